@@ -1,0 +1,84 @@
+# Build helpers shared by every subsystem.
+#
+# Each subsystem is one static library made of the sources of its folders.
+# The subsystems call each other both ways (the platform spine calls the
+# game's frame function, the game calls the platform), so every executable
+# links them all through one rescanned link group: `odyssa_engine`.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(ODY_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(ODY_EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(ODY_FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libavutil libswscale libswresample)
+pkg_check_modules(ODY_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(ODY_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(ODY_STB REQUIRED IMPORTED_TARGET stb)
+
+add_library(odyssa_deps INTERFACE)
+target_link_libraries(odyssa_deps INTERFACE
+  PkgConfig::ODY_SDL2 PkgConfig::ODY_EPOXY PkgConfig::ODY_FFMPEG
+  PkgConfig::ODY_TINYXML2 PkgConfig::ODY_SQLITE PkgConfig::ODY_STB
+  Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(odyssa_deps INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(odyssa_deps INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+
+set_property(GLOBAL PROPERTY ODYSSA_LIBRARIES "")
+
+# odyssa_library(<name> FOLDERS <dir>...)
+# A subsystem library from every .cpp below the given folders (relative to
+# the calling CMakeLists). A folder that does not exist yet is skipped.
+function(odyssa_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  set(sources "")
+  foreach(folder IN LISTS ARG_FOLDERS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+      list(APPEND sources ${found})
+    endif()
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC odyssa_deps)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
+  set_property(GLOBAL APPEND PROPERTY ODYSSA_LIBRARIES ${name})
+endfunction()
+
+function(odyssa_finish_engine)
+  get_property(libs GLOBAL PROPERTY ODYSSA_LIBRARIES)
+  list(JOIN libs "," joined)
+  add_library(odyssa_engine INTERFACE)
+  target_link_libraries(odyssa_engine INTERFACE
+    "$<LINK_GROUP:RESCAN,${joined}>" odyssa_deps)
+endfunction()
+
+# odyssa_test(<name> FOLDERS <dir>...)
+# One GoogleTest executable per subsystem; each test case is its own CTest test.
+function(odyssa_test name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  set(sources "")
+  foreach(folder IN LISTS ARG_FOLDERS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+      list(APPEND sources ${found})
+    endif()
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE odyssa_engine odyssa_testsupport
+    GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT
+      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;MESA_GL_VERSION_OVERRIDE=3.3;MESA_GLSL_VERSION_OVERRIDE=330;ODYSSA2_SAMPLE=${CMAKE_BINARY_DIR}/sample")
+endfunction()

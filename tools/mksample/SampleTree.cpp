@@ -1,0 +1,22 @@
+#include "tools/mksample/SampleTree.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace mksample {
+
+bool BuildSampleTree(const std::filesystem::path& root) {
+    std::error_code ec;
+    const auto gd = root / "resource" / "gd_PC";
+    for (const char* folder : {"", "SAVEDATA", "DLL/Win32"}) {
+        std::filesystem::create_directories(gd / folder, ec);
+        if (ec) {
+            std::fprintf(stderr, "mksample: cannot create %s: %s\n",
+                         (gd / folder).c_str(), ec.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace mksample
