@@ -3,6 +3,6 @@
 extern "C" {
 
 // Identifies the sample library; lets a test tell it apart from any other.
-__attribute__((visibility("default"))) const char SampleDataLibraryName[] = "odyssa2 sample data";
+extern __attribute__((visibility("default"))) const char SampleDataLibraryName[] = "odyssa2 sample data";
 
 }
