@@ -8,6 +8,7 @@
 #include "platform/app/Language.h"
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
+#include "platform/config/LaunchConfig.h"
 #include "src/main_gc/GameSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -183,6 +184,51 @@ TEST_F(WindowProcTest, InactiveLoopRunsNoFrameAndEndsOnTheQuitMessage) {
     HeadlessControls controls;
     controls.frameLimit = 5;
     EXPECT_EQ(RunMainLoop(controls), 0);
+}
+
+TEST(Window, MainWindowIsAnOpenGlWindowWithTheGameTitleAndClientSize) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = CreateMainWindow(640, nullptr, 360, true);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    EXPECT_EQ(MainWindow, window);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "TAVIK ODYSSA 2");
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    SDL_DestroyWindow(window);
+    MainWindow = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(AppStartup, StartUpReadsDebugModeCopiesKeysAndShutDownUndoesMetrics) {
+    odytest::TempDir dir;
+    odytest::ScopedCwd cwd(dir.path());
+    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    dir.write("Config/StageSelectConfig.ini", "[in_game_debug]\ndebug = 3\n");
+    dir.write("Config/UserConfig.cfg", R"(<UserConfig Analytics="1"/>)");
+    dir.write("Config/Keyboard.cfg", R"(<Players><P><A index="25"/></P></Players>)");
+    LaunchConfig* config = LaunchConfig::GetInstance();
+    ASSERT_NE(config, nullptr);
+    config->Load();
+
+    ASSERT_TRUE(AppInit(nullptr));
+    EXPECT_EQ(DebugMode, 3);
+    EXPECT_EQ(KeyTable[1].slot, 1);
+    EXPECT_EQ(KeyTable[1].key, 43);
+    EXPECT_TRUE(MetricsActive);
+    AppShutdown();
+    EXPECT_FALSE(MetricsActive);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "odyssa2" / "metrics.log"));
+
+    dir.write("Config/StageSelectConfig.ini", "[other]\ndebug = 3\n");
+    dir.write("Config/UserConfig.cfg", R"(<UserConfig Analytics="0"/>)");
+    config->Load();
+    ASSERT_TRUE(AppInit(nullptr));
+    EXPECT_EQ(DebugMode, 0);
+    EXPECT_FALSE(MetricsActive);
+    AppShutdown();
 }
 
 TEST(HeadlessControls, FrameCountComesFromTheEnvironment) {

@@ -172,3 +172,21 @@ TEST(ScanDecimal, ReadsAsPercentDDoes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LaunchConfigPaths, SettingsFilesAreFoundWhateverTheirCase) {
+    odytest::TempDir dir;
+    odytest::ScopedCwd cwd(dir.path());
+    dir.write("config/USERCONFIG.CFG", R"(<UserConfig Width="1280" Language="4"/>)");
+    dir.write("config/keyboard.cfg", R"(<Players><P InputWay="1"><A index="0"/></P></Players>)");
+    LaunchConfig config;
+    const LaunchSettings* s = config.Load();
+    EXPECT_EQ(s->width, 1280);
+    EXPECT_EQ(s->keyboardLoaded, 1);
+    EXPECT_EQ(s->keys[1].key, 29);
+    EXPECT_EQ(LaunchConfig::ReadLanguage(), 4);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Config"));  // the existing folder is used
+}
+
+} // namespace
