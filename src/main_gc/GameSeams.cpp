@@ -1,5 +1,7 @@
 #include "src/main_gc/GameSeams.h"
 
+#include "platform/app/FrameTimer.h"
+#include "platform/memory/DeferredFree.h"
 #include "platform/steam/SteamApi.h"
 
 uint8_t TextLanguage = 1;
@@ -13,9 +15,13 @@ int32_t InputWay[4] = {1, 1, 1, 1};
 void GameStartup() {}
 
 // STAND-IN: the game's frame. Until the game runtime and the Steam client take
-// over, it only pumps the online-service callbacks, as the client's frame step will.
+// over, it only does the frame's platform chores: the flag block exists, the
+// online-service callbacks run (as the Steam client's frame step will do), and
+// the deferred-free list advances one frame.
 int GameRunFrame() {
+    FrameFlagBlock::GetInstance();
     SteamAPI_RunCallbacks();
+    DeferredFreeUpdate(0);
     return 0;
 }
 

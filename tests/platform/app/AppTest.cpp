@@ -202,6 +202,18 @@ TEST(Window, MainWindowIsAnOpenGlWindowWithTheGameTitleAndClientSize) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+TEST(AppStartup, ScreenSaverIsSwitchedBackOnOnlyIfItWasOnAtStart) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    for (bool wasOn : {false, true}) {
+        SDL_DisableScreenSaver();
+        ScreenSaverWasActive = wasOn;
+        AppShutdown();
+        EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_TRUE, wasOn);
+    }
+    ScreenSaverWasActive = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST(AppStartup, StartUpReadsDebugModeCopiesKeysAndShutDownUndoesMetrics) {
     odytest::TempDir dir;
     odytest::ScopedCwd cwd(dir.path());
