@@ -53,7 +53,7 @@ int WinMain(AppInstanceHandle instance, AppInstanceHandle, const char* commandLi
         return kWinMainStartupFailed;
     }
     const int displays = SDL_GetNumVideoDisplays();
-    if (config->settings.display >= displays) {
+    if (displays > 0 && config->settings.display >= displays) {
         std::fprintf(stderr, "Launcher setting Display = %d: no such display; using 0\n", config->settings.display);
         config->settings.display = kDefaultDisplay;
     }
