@@ -1,37 +1,80 @@
 #include "platform/app/WinMain.h"
 
-#include "src/main_gc/GameSeams.h"
+#include "platform/app/AppGlobals.h"
+#include "platform/app/AppLifecycle.h"
+#include "platform/app/InstanceLock.h"
+#include "platform/app/Language.h"
+#include "platform/app/MainWindow.h"
+#include "platform/config/LaunchConfig.h"
+#include "platform/memory/DeferredFree.h"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 
-int WinMain(AppInstanceHandle, AppInstanceHandle, const char*, int) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("TAVIK ODYSSA 2", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, 853, 480, SDL_WINDOW_OPENGL);
-    if (!window) {
-        std::fprintf(stderr, "Window Creation Error.\n");
-        SDL_Quit();
-        return 1;
-    }
-    GameStartup();
-    long frameLimit = -1;
-    if (const char* frames = std::getenv("ODYSSA2_FRAMES")) frameLimit = std::strtol(frames, nullptr, 10);
-    bool running = true;
-    for (long frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) running = false;
-        }
-        if (running && GameRunFrame() != 0) running = false;
-    }
-    GameShutdown();
-    SDL_DestroyWindow(window);
+namespace {
+
+// Exit code of a start-up that could not complete.
+constexpr int kWinMainStartupFailed = 1;
+
+void WinMainEndSdl() {
+    if (MainWindow) SDL_DestroyWindow(MainWindow);
+    MainWindow = nullptr;
     SDL_Quit();
+}
+
+} // namespace
+
+int WinMain(AppInstanceHandle instance, AppInstanceHandle, const char* commandLine, int) {
+    InstanceLock instanceLock;
+    switch (instanceLock.Acquire()) {
+    case InstanceLock::Result::AlreadyRunning: return 0;  // a second copy never opens a window
+    case InstanceLock::Result::Failed: return kWinMainStartupFailed;
+    case InstanceLock::Result::Acquired: break;
+    }
+
+    RestartedByLauncher = IsLauncherRestartCommandLine(commandLine) ? 1 : 0;
+
+    LaunchConfig* config = LaunchConfig::GetInstance();
+    if (!config) return kWinMainStartupFailed;
+    const LaunchSettings* settings = config->Load();
+    ScreenWidth = static_cast<float>(settings->width);
+    ScreenHeight = static_cast<float>(settings->height);
+    VibrationEnabled = static_cast<uint8_t>(settings->vibrate[0] & 0xFF);
+
+    ApplyLauncherLanguage(LaunchConfig::ReadLanguage());
+
+    // SDL would switch the screen saver off by itself; the game decides that below.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Closing the window asks first; only our own quit message ends the loop.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "Failed To Register The Window Class. (%s)\n", SDL_GetError());
+        return kWinMainStartupFailed;
+    }
+    const int displays = SDL_GetNumVideoDisplays();
+    if (config->settings.display >= displays) {
+        std::fprintf(stderr, "Launcher setting Display = %d: no such display; using 0\n", config->settings.display);
+        config->settings.display = kDefaultDisplay;
+    }
+
+    if (!CreateMainWindow(settings->width, instance, settings->height, settings->fullScreen == 0)) {
+        WinMainEndSdl();
+        return kWinMainStartupFailed;
+    }
+    if (!AppInit(MainWindow)) {
+        WinMainEndSdl();
+        return kWinMainStartupFailed;
+    }
+
+    ScreenSaverWasActive = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+    if (ScreenSaverWasActive) SDL_DisableScreenSaver();
+
+    RunMainLoop(ReadHeadlessControls());
+
+    AppShutdown();
+    DeferredFreeUpdate(1);
+    WinMainEndSdl();
+    instanceLock.Release();
     return 0;
 }

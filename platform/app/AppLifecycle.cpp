@@ -1,0 +1,137 @@
+#include "platform/app/AppLifecycle.h"
+
+#include "platform/app/AppCallPoints.h"
+#include "platform/app/AppGlobals.h"
+#include "platform/app/FrameTimer.h"
+#include "platform/app/MainWindow.h"
+#include "platform/app/MetricsAgent.h"
+#include "platform/config/LaunchConfig.h"
+#include "platform/runix/base/IniFile.h"
+#include "platform/runix/base/Path.h"
+#include "platform/steam/SteamApi.h"
+#include "src/main_gc/GameSeams.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+std::string ScreenshotRequestPath;
+
+namespace {
+
+// A skipped turn waits this long for the next event instead of spinning.
+constexpr int kAppSkipWaitMs = 10;
+
+// The optional debug stage selection: [in_game_debug] debug = n.
+void AppReadDebugMode() {
+    DebugMode = 0;
+    Runix::Base::IniFile settings;
+    if (settings.Load(Runix::Base::NormalizePath(".\\Config\\StageSelectConfig.ini")) == Runix::Base::IniFile::kOk)
+        settings.GetInt("in_game_debug", "debug", 0, DebugMode);
+}
+
+} // namespace
+
+bool IsLauncherRestartCommandLine(const char* commandLine) {
+    return commandLine && std::strcmp(commandLine, "-r") == 0;
+}
+
+HeadlessControls ReadHeadlessControls() {
+    HeadlessControls controls;
+    if (const char* frames = std::getenv("ODYSSA2_FRAMES"); frames && *frames) {
+        char* end = nullptr;
+        const long value = std::strtol(frames, &end, 10);
+        if (end && *end == '\0' && value >= 0) {
+            controls.frameLimit = value;
+        } else {
+            std::fprintf(stderr, "ODYSSA2_FRAMES=%s is not a frame count; ignored\n", frames);
+        }
+    }
+    if (const char* shot = std::getenv("ODYSSA2_SCREENSHOT"); shot && *shot) controls.screenshotPath = shot;
+    return controls;
+}
+
+bool AppInit(SDL_Window* window) {
+    LaunchConfig* config = LaunchConfig::GetInstance();
+    const LaunchSettings* settings = config ? &config->settings : nullptr;
+
+    AppCallSteamClientCreate();
+    if (!AppCallSteamStartup()) return false;
+
+    if (settings && settings->analytics != 0) {
+        if (MetricsAgent* agent = MetricsAgent::GetInstance()) {
+            agent->Initialize("1.0", 10);
+            MetricsActive = true;
+        }
+    }
+
+    FullScreenMode = settings ? settings->fullScreen : 0;
+    AppCallCreateRenderRoot();
+    AppReadDebugMode();
+
+    AppDeviceRequest request;
+    request.width = static_cast<int32_t>(std::lround(ScreenWidth));
+    request.height = static_cast<int32_t>(std::lround(ScreenHeight));
+    request.window = window;
+    request.fullScreen = FullScreenMode > 0 ? 1 : 0;
+    request.verticalSync = 1;
+    request.refreshRate = settings ? settings->refreshRate : kDefaultRefreshRate;
+    request.adapter = settings ? settings->display : kDefaultDisplay;
+    request.multisample = settings ? settings->multisampleCode : 0;
+    AppCallCreateRenderDevice(request);
+    AppCallCreateRenderer();
+
+    if (FrameTimer* timer = FrameTimer::GetInstance()) timer->clock.Restart();
+    AppCallInputInit();
+    for (int i = 0; i < kKeyBindingCount; ++i) KeyTable[i] = settings ? settings->keys[i] : DefaultKeyTable[i];
+    AppCallRestartInputWays();
+    AppCallStreamSoundInit();
+    AppCallSoundInit();
+    GameStartup();
+    DataLibraryLoad();
+    return true;
+}
+
+void AppShutdown() {
+    GameShutdown();
+    AppCallSoundFinish();
+    AppCallStreamSoundFinish();
+    AppCallInputShutdown();
+    if (MetricsActive) {
+        MetricsAgent::GetInstance();
+        MetricsAgent::CleanInstance();
+        MetricsActive = false;
+    }
+    SteamAPI_Shutdown();
+    AppCallLeaderboardsDestroy();
+    AppCallDestroyRenderer();
+    AppCallDestroyRenderRoot();
+    if (ScreenSaverWasActive) SDL_EnableScreenSaver();
+}
+
+long RunMainLoop(const HeadlessControls& controls) {
+    long framesRun = 0;
+    if (controls.frameLimit == 0) return 0;
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) return framesRun;
+            MainWndProc(MainWindow, event);
+        }
+        if (AppCallCheckDeviceLost()) {
+            AppCallStreamSoundServer();
+            SeUpdate();
+            SDL_WaitEventTimeout(nullptr, kAppSkipWaitMs);
+            continue;
+        }
+        const bool lastFrame = controls.frameLimit > 0 && framesRun + 1 >= controls.frameLimit;
+        if (lastFrame && !controls.screenshotPath.empty()) ScreenshotRequestPath = controls.screenshotPath;
+        if (FrameTimer* timer = FrameTimer::GetInstance()) timer->Advance();
+        const int result = GameRunFrame();
+        ++framesRun;
+        if (result != 0 || lastFrame) return framesRun;
+    }
+}

@@ -1,0 +1,192 @@
+// Runs the real game executable headless on the sample resource tree.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game binary sits one folder above the test executables.
+fs::path GameBinary() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "odyssa2";
+}
+
+// One started copy of the game with its own environment, working folder and
+// captured output.
+class GameProcess {
+public:
+    GameProcess(const fs::path& workingFolder, const std::map<std::string, std::string>& overrides,
+                const fs::path& outputFolder, const std::string& name, std::vector<std::string> args = {})
+        : stdoutPath_(outputFolder / (name + ".out")), stderrPath_(outputFolder / (name + ".err")) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const auto eq = entry.find('=');
+            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        env.erase("ODYSSA2_FRAMES");
+        env.erase("ODYSSA2_SCREENSHOT");
+        for (const auto& [key, value] : overrides) env[key] = value;
+        std::vector<std::string> envText;
+        for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+        std::vector<char*> envp;
+        for (auto& text : envText) envp.push_back(text.data());
+        envp.push_back(nullptr);
+
+        std::string binary = GameBinary().string();
+        std::vector<char*> argv{binary.data()};
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) pid_ = -1;
+    }
+    ~GameProcess() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    // The exit code, or -1 when the process has not ended within the limit
+    // (then it is killed) or ended by a signal.
+    int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    void Signal(int signal) { kill(pid_, signal); }
+    std::string Stderr() const { return odytest::ReadFileBytes(stderrPath_); }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    fs::path stdoutPath_;
+    fs::path stderrPath_;
+};
+
+// True while some process holds the single-instance lock in `runtime`.
+bool LockHeld(const fs::path& runtime) {
+    const fs::path lock = runtime / "MUTEX_PROCESS_TAVIKOD2";
+    const int fd = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (!held) flock(fd, LOCK_UN);
+    close(fd);
+    return held;
+}
+
+class GameProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(GameBinary())) << GameBinary();
+        ASSERT_TRUE(fs::exists(odytest::SampleRoot() / "resource")) << odytest::SampleRoot();
+    }
+    std::map<std::string, std::string> Env(std::map<std::string, std::string> more = {}) const {
+        more.emplace("XDG_RUNTIME_DIR", runtime.path().string());
+        more.emplace("XDG_DATA_HOME", (scratch.path() / "data").string());
+        more.emplace("SDL_VIDEODRIVER", "offscreen");
+        more.emplace("SDL_AUDIODRIVER", "dummy");
+        return more;
+    }
+    // A working folder of its own that reaches the sample resource tree.
+    fs::path OwnWorkingFolder(const std::string& userConfig) const {
+        const fs::path folder = scratch.path() / "game";
+        fs::create_directories(folder / "Config");
+        if (!fs::exists(folder / "resource")) fs::create_directory_symlink(odytest::SampleRoot() / "resource", folder / "resource");
+        scratch.write("game/Config/UserConfig.cfg", userConfig);
+        return folder;
+    }
+    fs::path MetricsLog() const { return scratch.path() / "data" / "odyssa2" / "metrics.log"; }
+
+    odytest::TempDir runtime;
+    odytest::TempDir scratch;
+};
+
+TEST_F(GameProcessTest, HeadlessRunOfSomeFramesExitsCleanly) {
+    GameProcess game(odytest::SampleRoot(), Env({{"ODYSSA2_FRAMES", "30"}}), scratch.path(), "run");
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+    const std::string err = game.Stderr();
+    EXPECT_NE(err.find("The user dir is :"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Data library"), std::string::npos) << "the data library should load: " << err;
+    // Analytics is allowed by default: the local metrics file records the session.
+    const std::string metrics = odytest::ReadFileBytes(MetricsLog());
+    EXPECT_NE(metrics.find("session_start"), std::string::npos);
+    EXPECT_NE(metrics.find("session_end"), std::string::npos);
+    EXPECT_FALSE(LockHeld(runtime.path()));
+}
+
+TEST_F(GameProcessTest, AnalyticsOffWritesNoMetricsAndBadSizesFallBack) {
+    const fs::path folder = OwnWorkingFolder(
+        R"(<?xml version="1.0"?><UserConfig Analytics="0" Width="0" Height="-1" Language="7"/>)");
+    GameProcess game(folder, Env({{"ODYSSA2_FRAMES", "3"}}), scratch.path(), "quiet", {"-r"});
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+    EXPECT_FALSE(fs::exists(MetricsLog()));
+    const std::string err = game.Stderr();
+    EXPECT_NE(err.find("Width = 0 is out of range; using 853"), std::string::npos) << err;
+    EXPECT_NE(err.find("Height = -1 is out of range; using 480"), std::string::npos) << err;
+}
+
+TEST_F(GameProcessTest, SecondCopyExitsAtOnceWhileTheFirstRuns) {
+    GameProcess first(odytest::SampleRoot(), Env(), scratch.path(), "first");  // no frame limit
+    ASSERT_TRUE(first.started());
+    for (int i = 0; i < 1500 && !LockHeld(runtime.path()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(LockHeld(runtime.path())) << first.Stderr();
+
+    GameProcess second(odytest::SampleRoot(), Env({{"ODYSSA2_FRAMES", "1000000"}}), scratch.path(), "second");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.Wait(), 0);
+    // It left before reading any settings: nothing at all on its error output.
+    EXPECT_EQ(second.Stderr(), "");
+
+    // The first copy ends cleanly on a termination request.
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Stderr();
+}
+
+TEST_F(GameProcessTest, FatalStartupFailureExitsNonZero) {
+    GameProcess game(odytest::SampleRoot(), Env({{"SDL_VIDEODRIVER", "no-such-driver"}, {"ODYSSA2_FRAMES", "1"}}),
+                     scratch.path(), "broken");
+    ASSERT_TRUE(game.started());
+    const int code = game.Wait();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "it must exit, not hang or crash";
+    EXPECT_FALSE(LockHeld(runtime.path()));
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "src/main_gc/GameSeams.h"
+#include "tests/support/TestSupport.h"
+
+#include <cstring>
+
+namespace {
+
+TEST(DataLibrary, LoadsTheFixedPathBelowTheResourceFolder) {
+    DataLibraryRelease();
+    EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);  // nothing loaded yet
+
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_TRUE(DataLibraryLoad());
+    EXPECT_EQ(DataDllLookup("objLandTable9999"), nullptr);
+    EXPECT_EQ(DataDllLookup(nullptr), nullptr);
+    ASSERT_TRUE(DataLibraryLoad());  // a second load replaces the first
+    const auto* name = static_cast<const char*>(DataDllLookup("SampleDataLibraryName"));
+    if (name) {
+        EXPECT_STREQ(name, "odyssa2 sample data");
+    }
+
+    DataLibraryRelease();
+    EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);
+    if (!name) GTEST_SKIP() << "the sample data library exports no SampleDataLibraryName yet";
+}
+
+TEST(DataLibrary, MissingLibraryLeavesEveryLookupNull) {
+    odytest::TempDir empty;
+    odytest::ScopedCwd cwd(empty.path());
+    EXPECT_FALSE(DataLibraryLoad());
+    EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);
+    DataLibraryRelease();
+}
+
+} // namespace
