@@ -16,20 +16,7 @@ PadButtonMapEntry PadButtonMap[AbstractButtonCount] = {
     {9, 4},   {10, 5},  {11, 36}, {12, 37}, {13, 38}, {14, 39}, {15, 40}, {16, 41},
 };
 
-const KeyBinding DefaultKeyTable[KeyBindingCount] = {
-    {0, 27},   {1, 120},  {2, 125}, {3, 122}, {4, 123}, {5, 44},  {6, 43},  {7, 30},  {8, 29},
-    {9, -1},   {10, -1},  {11, 15}, {12, 16}, {13, -1}, {14, -1}, {15, -1}, {16, -1}, {17, 30},
-    {18, 37},  {19, 105}, {20, 71}, {21, 75}, {22, 74}, {23, 76}, {24, 81}, {25, 78}, {26, 79},
-    {27, 80},  {28, -1},  {29, -1}, {30, 115}, {31, 54}, {32, -1}, {33, -1}, {34, -1}, {35, -1},
-};
-
-KeyBinding KeyTable[KeyBindingCount] = {};
 RawPadRecord RawPadRecords[RawPadPortCount] = {};
-int32_t InputWay[RawPadPortCount] = {1, 1, 1, 1};
-
-void InstallLauncherKeyBindings() {
-    if (const KeyBinding* keys = LauncherKeyBindings()) std::copy(keys, keys + KeyBindingCount, KeyTable);
-}
 
 // ---- controller -----------------------------------------------------------
 
@@ -140,7 +127,7 @@ std::unique_ptr<InputSystem> gControllersInstance;
 InputSystem::InputSystem(std::unique_ptr<InputBackend> backend)
     : inputManager(std::make_unique<InputManager>(std::move(backend))) {
     for (int i = 0; i < ControllerCount; ++i) controllers[i] = std::make_unique<VKCController>(inputManager.get(), i);
-    std::copy(DefaultKeyTable, DefaultKeyTable + KeyBindingCount, KeyTable);
+    std::copy(DefaultKeyTable, DefaultKeyTable + kKeyBindingCount, KeyTable);
 }
 
 InputSystem::~InputSystem() {
@@ -320,7 +307,7 @@ void PadVibrate(int32_t port, int32_t mode, int32_t level, int32_t right) {
 }
 
 void RestartInputWays() {
-    if (!InputRestartedByLauncher()) return;
+    if (!RestartedByLauncher) return;
     InputSystem* system = InputSystem::GetInstance();
     int32_t n = system && system->inputManager ? system->inputManager->PadCount() : 0;
     if (n == 0) {

@@ -5,7 +5,9 @@
 // records that PcPadRead fills once per frame, asks the input system for
 // controllers, and starts and stops vibration with PadVibrate.
 #include "platform/input/InputManager.h"
-#include "platform/input/KeyBindingSeam.h"
+#include "platform/app/AppGlobals.h"
+#include "platform/config/LaunchConfig.h"
+#include "src/main_gc/GameSeams.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,14 +26,10 @@ struct PadButtonMapEntry {
 };
 
 extern PadButtonMapEntry PadButtonMap[AbstractButtonCount];
-// The 36 keyboard bindings in use; positions 0..18 are player 1's, 19..35
-// player 2's. A key is a keyboard code 0..143, -1 for none.
-extern KeyBinding KeyTable[KeyBindingCount];
-extern const KeyBinding DefaultKeyTable[KeyBindingCount];
-
-// Copies the launcher settings' 36 bindings into KeyTable (start-up, after
-// the input manager's Init).
-void InstallLauncherKeyBindings();
+// The keyboard bindings are KeyTable (application globals): positions 0..18
+// are player 1's, 19..35 player 2's; a key is a keyboard code 0..143, -1 for
+// none. The input system's constructor copies DefaultKeyTable into it; the
+// start-up then copies the launcher's bindings over it.
 
 // ---- raw pad records ------------------------------------------------------
 
@@ -66,9 +64,10 @@ constexpr int RawPadPortCount = 4;
 // controller reader.
 extern RawPadRecord RawPadRecords[RawPadPortCount];
 
-// Per-port input way: nonzero = pad, 0 = keyboard. Starts 1, 1, 1, 1; the
-// launcher settings set the first two and RestartInputWays may change them.
-extern int32_t InputWay[RawPadPortCount];
+// InputWay (game runtime's words, GameSeams.h): per port nonzero = pad,
+// 0 = keyboard; the launcher settings set the first two and RestartInputWays
+// may change them.
+static_assert(sizeof(InputWay) / sizeof(InputWay[0]) == RawPadPortCount);
 
 // ---- controllers ----------------------------------------------------------
 
@@ -162,6 +161,6 @@ int32_t PcPadRead();
 // Mode 1 starts a vibration (level = left motor, right = right motor, 0..32767,
 // -1 leaves a motor as it is), modes 0 and 2 stop it; other modes do nothing.
 void PadVibrate(int32_t port, int32_t mode, int32_t level, int32_t right);
-// At a launcher restart ("-r"), re-assigns the first two ports' input ways
+// At a launcher restart (RestartedByLauncher, "-r"), re-assigns the first two ports' input ways
 // from the number of connected pads.
 void RestartInputWays();

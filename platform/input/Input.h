@@ -1,9 +1,9 @@
 #pragma once
 // What other subsystems may call of the input layer.
 //
-// Start-up (application spine): InputSystem::GetInstance(), then
-//   InputSystem::GetInstance()->inputManager->Init(instance, window),
-//   InstallLauncherKeyBindings(), RestartInputWays().
+// Start-up (application spine): InputSystem::GetInstance()->inputManager->
+//   Init(AppInstance, MainWindow); copy the launcher bindings into KeyTable;
+//   RestartInputWays().
 // Each frame (graphics library's controller reader): PcPadRead(), then read
 //   RawPadRecords[0..3].
 // Vibration (game runtime): PadVibrate(port, mode, level, right); its stop-all

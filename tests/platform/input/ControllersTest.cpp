@@ -24,14 +24,14 @@ protected:
         std::fill(InputWay, InputWay + 4, 1);
         std::memset(RawPadRecords, 0, sizeof RawPadRecords);
         PlayerPortCount = 0;
-        SetInputRestartedByLauncherStandIn(0);
+        RestartedByLauncher = 0;
     }
     void TearDown() override {
         InputSystem::DestroyInstance();
         SetInputClock(nullptr);
         std::fill(InputWay, InputWay + 4, 1);
         PlayerPortCount = 0;
-        SetInputRestartedByLauncherStandIn(0);
+        RestartedByLauncher = 0;
     }
     // Starts the input system over a script: the keyboard and the pads of the
     // given slots.
@@ -88,15 +88,21 @@ TEST_F(Controllers, KeyboardPortsUseTheirOwnKeySlots) {
     EXPECT_EQ(RawPadRecords[2].buttons, 0u);
 }
 
-TEST_F(Controllers, LauncherBindingsReplaceTheDefaults) {
+TEST_F(Controllers, KeyRecordsFollowTheBindingsInUse) {
     Start({});
-    KeyTable[5].key = 56; // A on Space
-    script->Key(44, true);  // X: the default A key, no longer bound
+    KeyTable[5].key = 37;  // A on L, as the launcher may bind it
+    script->Key(44, true); // X: the default A key, no longer bound
     EXPECT_EQ(Read(0).buttons, 0u);
-    InstallLauncherKeyBindings(); // the stand-in answers the default table
+    script->Key(37, true);
     EXPECT_EQ(Read(0).buttons, static_cast<uint32_t>(RawPadA));
-    KeyTable[5].key = -1;
+    KeyTable[5].key = -1; // no key: never down
     EXPECT_EQ(Read(0).buttons, 0u);
+    KeyTable[5].key = 500; // outside the key table: never down
+    EXPECT_EQ(Read(0).buttons, 0u);
+    // A new input system starts from the default table again.
+    Start({});
+    script->Key(44, true);
+    EXPECT_EQ(Read(0).buttons, static_cast<uint32_t>(RawPadA));
 }
 
 TEST_F(Controllers, PadRecordFromSticksTriggersAndButtons) {
@@ -345,7 +351,7 @@ TEST_F(Controllers, RestartInputWaysFollowsThePadCount) {
         if (c.pads == 0) Start({});
         else if (c.pads == 1) Start({0});
         else Start({0, 3});
-        SetInputRestartedByLauncherStandIn(c.restarted);
+        RestartedByLauncher = c.restarted;
         InputWay[0] = c.before0;
         InputWay[1] = c.before1;
         RestartInputWays();
