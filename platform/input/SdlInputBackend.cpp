@@ -223,7 +223,15 @@ void SdlInputBackend::OnEvent(const SDL_Event& event) {
 
 bool SdlInputBackend::KeyboardOpen() {
     if (!open_) return false;
+    // Keys already held when the keyboard opens are known only to SDL's own
+    // state; later changes come through the event watch.
     std::memset(keys_, 0, sizeof keys_);
+    int count = 0;
+    const Uint8* held = SDL_GetKeyboardState(&count);
+    for (int sc = 0; held && sc < count; ++sc) {
+        uint8_t scan = held[sc] ? ScanCodeFromSdlScancode(static_cast<SDL_Scancode>(sc)) : 0;
+        if (scan) keys_[scan] = 0x80;
+    }
     keyboardOpen_ = true;
     UpdateWatch();
     return true;

@@ -176,4 +176,52 @@ TEST_F(SdlInput, KeyEventsDriveTheKeyboardRecords) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+TEST_F(SdlInput, MouseEventsDriveTheMouse) {
+    Start();
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 100;
+    e.motion.y = 50;
+    e.motion.xrel = 4;
+    e.motion.yrel = -2;
+    SDL_PushEvent(&e);
+    SDL_PushEvent(&e);
+    SDL_zero(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&e);
+    SDL_zero(e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    SDL_PushEvent(&e);
+    system->inputManager->Update();
+    Runix::Input::MouseDevice& mouse = system->inputManager->GetMouse(0);
+    EXPECT_EQ(mouse.GetMotionX(), 8);
+    EXPECT_EQ(mouse.GetMotionY(), -4);
+    EXPECT_EQ(mouse.GetWheel(), -1);
+    EXPECT_TRUE(mouse.IsPressed(1));
+    int32_t x = 0, y = 0;
+    mouse.GetCursor(x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+    // Motion is counted per frame.
+    system->inputManager->Update();
+    EXPECT_EQ(mouse.GetMotionX(), 0);
+    EXPECT_TRUE(mouse.IsHeld(1));
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST_F(SdlInput, EventsAfterShutdownReachNoDevice) {
+    Start();
+    system->inputManager->Shutdown();
+    PushKey(SDL_SCANCODE_RETURN, true);
+    InputSystem::DestroyInstance();
+    PushKey(SDL_SCANCODE_RETURN, false);
+    Start();
+    PcPadRead();
+    EXPECT_EQ(RawPadRecords[0].buttons, 0u);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 } // namespace sdl_input_test
