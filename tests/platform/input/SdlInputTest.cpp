@@ -154,6 +154,10 @@ TEST_F(SdlInput, KeyEventsDriveTheKeyboardRecords) {
     PushKey(SDL_SCANCODE_LEFT, true);
     PushKey(SDL_SCANCODE_X, true);
     PushKey(SDL_SCANCODE_KP_DIVIDE, true);
+    // The main loop drains the queue before the frame; the keys stay held.
+    SDL_Event drained;
+    while (SDL_PollEvent(&drained)) {
+    }
     PcPadRead();
     EXPECT_EQ(RawPadRecords[0].buttons, static_cast<uint32_t>(RawPadLeft | RawPadA));
     EXPECT_EQ(RawPadRecords[0].stickX, -128);
