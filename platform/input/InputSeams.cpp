@@ -1,0 +1,17 @@
+#include "platform/input/InputSeams.h"
+
+#include "platform/app/FrameTimer.h"
+
+namespace {
+InputClockFunction gInputSeamsClock = nullptr;
+}
+
+int32_t PlayerPortCount = 0; // STAND-IN: the front end owns this word
+
+double InputClockNowMs() {
+    if (gInputSeamsClock) return gInputSeamsClock();
+    FrameTimer* timer = FrameTimer::GetInstance();
+    return timer ? timer->clock.ElapsedMs() : 0.0;
+}
+
+void SetInputClock(InputClockFunction clock) { gInputSeamsClock = clock; }
