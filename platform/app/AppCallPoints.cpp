@@ -2,6 +2,8 @@
 
 #include "platform/app/AppGlobals.h"
 #include "platform/app/AppDialogs.h"
+#include "platform/input/Controllers.h"
+#include "platform/input/InputManager.h"
 #include "platform/steam/SteamApi.h"
 
 // STAND-IN until the Steam client exists.
@@ -23,9 +25,11 @@ void AppCallCreateRenderRoot() {}
 void AppCallCreateRenderDevice(const AppDeviceRequest&) {}
 void AppCallCreateRenderer() {}
 
-// STAND-INS until input is connected.
-void AppCallInputInit() {}
-void AppCallRestartInputWays() {}
+void AppCallInputInit() {
+    if (InputSystem* input = InputSystem::GetInstance()) input->inputManager->Init(AppInstance, MainWindow);
+}
+
+void AppCallRestartInputWays() { RestartInputWays(); }
 
 // STAND-INS until sound is connected.
 void AppCallStreamSoundInit() {}
@@ -40,7 +44,9 @@ bool AppCallCheckDeviceLost() {
 // STAND-INS of the shut-down steps.
 void AppCallSoundFinish() {}
 void AppCallStreamSoundFinish() {}
-void AppCallInputShutdown() {}
+void AppCallInputShutdown() {
+    if (InputSystem* input = InputSystem::GetInstance()) input->inputManager->Shutdown();
+}
 void AppCallLeaderboardsDestroy() {}
 void AppCallDestroyRenderer() {}
 void AppCallDestroyRenderRoot() {}
