@@ -161,3 +161,24 @@ TEST(TexNames, FoldOnlyLetters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SampleTree, MessageTextsOfTheSampleTreeLoad) {
+    if (!std::filesystem::exists(odytest::SampleRoot() / "resource/gd_PC/MessageK/text_e.prs"))
+        GTEST_SKIP() << "sample tree not built";
+    GameMemoryInstall();
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    TextLanguage = 1;
+    KeyboardPrompts = 0;
+    MessageBuffersInit();
+    MessageTextsLoad();
+    EXPECT_STREQ(MessageMainText(MessageStageNameBase + 14), "Stage 14");
+    EXPECT_STREQ(MessageMainText(0), "Sample text 0 (e, keyboard)");
+    EXPECT_STREQ(MessageCardWarningText(3), "Sample card warning 3");
+    MessageBuffersFree();
+    MemDeferredRelease(1);
+    TextLanguage = 0;
+}
+
+} // namespace
