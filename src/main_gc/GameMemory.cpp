@@ -1,6 +1,7 @@
 #include "src/main_gc/GameMemory.h"
 
 #include "platform/memory/DeferredFree.h"
+#include "src/misc/Diagnostic.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,11 @@ void* MemCalloc(std::size_t count, std::size_t size, const char* file, int line)
 void MemFree(void* pointer, const char* file, int line) {
     if (!pointer) return;
     std::uint32_t* guard = MemGuardOf(pointer);
+    if (*guard == GuardFreed) {
+        // Freed twice: queuing it again would release it twice.
+        RuntimeDiagnostic("block freed twice at %s line %d", file ? file : "(unknown)", line);
+        return;
+    }
     *guard = GuardFreed;
     GameAllocator->free(guard, file, line);
 }

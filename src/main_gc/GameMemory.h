@@ -37,6 +37,7 @@ extern AllocatorTable GameAllocatorTable;
 void GameMemoryInstall();
 
 // Guarded allocation (size bytes for the caller), zeroed guarded allocation, free.
+// Freeing a block whose guard already reads freed is refused with a diagnostic.
 void* MemAlloc(std::size_t size, const char* file, int line);
 void* MemCalloc(std::size_t count, std::size_t size, const char* file, int line);
 void MemFree(void* pointer, const char* file, int line);

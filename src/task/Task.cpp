@@ -123,10 +123,19 @@ Task* TaskCreateChild(std::uint8_t flags, TaskFunc exec, Task* parent) {
 }
 
 void TaskFree(Task* task) {
-    if (!task) return;
-    // 1. The destructor first.
-    TaskCallbackRunning = task->destructor;
-    if (task->destructor) task->destructor(task);
+    // A task already freed this frame (still readable until its release) is left alone,
+    // also when its own destructor freed it.
+    if (!task || MemGuardWord(task) == GuardFreed) return;
+    // 1. The destructor first (taken off the task before the call, so a destructor that
+    // frees its own task does not run again).
+    TaskFunc destructor = task->destructor;
+    task->destructor = nullptr;
+    TaskCallbackRunning = destructor;
+    if (destructor) destructor(task);
+    if (MemGuardWord(task) == GuardFreed) {
+        TaskCallbackRunning = nullptr;
+        return;
+    }
 
     // Walks in progress step past this task before its links go.
     TaskWalkForget(task);

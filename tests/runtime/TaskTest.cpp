@@ -1,3 +1,4 @@
+#include "platform/memory/DeferredFree.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/SetStatus.h"
@@ -373,6 +374,27 @@ TEST_F(TaskSystem, DisplayFunctionFreeingTheHeadEndsTheWalkCleanly) {
     for (const auto& line : RunLog) mains += line.rfind("main:", 0) == 0;
     EXPECT_EQ(mains, 3);
     EXPECT_EQ(RingNames(2), (std::vector<std::string>{"B", "C"}));
+}
+
+} // namespace
+
+namespace {
+
+void DestructorFreesItself(Task* t) { TaskFree(t); }
+
+TEST_F(TaskSystem, FreeingATaskTwiceQueuesItsMemoryOnce) {
+    MemDeferredRelease(1);
+    Task* t = TaskCreateWithWork(2, "twice", nullptr, TaskWithWork);
+    TaskFree(t);
+    const int queued = DeferredFreeCount();
+    TaskFree(t);
+    EXPECT_EQ(DeferredFreeCount(), queued);
+
+    Task* self = TaskCreateWithWork(2, "self", nullptr, TaskWithWork);
+    self->destructor = DestructorFreesItself;
+    TaskFree(self);
+    EXPECT_EQ(DeferredFreeCount(), queued + 2);
+    EXPECT_EQ(TaskLevelHeads[2], nullptr);
 }
 
 } // namespace
