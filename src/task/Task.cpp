@@ -61,6 +61,13 @@ T* TaskAllocZeroed(int line) {
     return static_cast<T*>(MemCalloc(1, sizeof(T), TaskSourceFile, line));
 }
 
+void TaskFreeEveryChild(Task* task) {
+    while (Task* child = task->child) {
+        TaskFree(child);
+        if (task->child == child) break; // never spin on a child that would not go
+    }
+}
+
 void TaskLinkAtTail(Task*& head, Task* task) {
     if (!head) {
         head = task;
@@ -153,7 +160,7 @@ void TaskFree(Task* task) {
     task->displayShade = nullptr;
 
     // 3. Children go first.
-    if (task->child) TaskFreeChildren(task);
+    TaskFreeEveryChild(task);
 
     // 4. Unlink (a task never linked anywhere has no links).
     const bool linked = next && prev;
@@ -214,12 +221,12 @@ void TaskMarkFree(Task* task) {
 
 void TaskFreeChildren(Task* task) {
     if (!task) return;
-    if (TaskCallbackRunning == TaskFreeChildren) {
-        // Installed as the exec: wait for the children to go by themselves.
+    if (TaskCallbackRunning == TaskFreeChildren && task->exec == TaskFreeChildren) {
+        // Running as the task's exec: wait for the children to go by themselves.
         if (!task->child) task->exec = TaskFree;
         return;
     }
-    while (task->child) TaskFree(task->child);
+    TaskFreeEveryChild(task);
 }
 
 void TaskRunChildren(Task* parent) {
