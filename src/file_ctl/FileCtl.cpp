@@ -22,8 +22,10 @@ int FileRead(const char* name, void* buffer, std::size_t capacity, std::size_t* 
         RuntimeDiagnostic("file %s refused: %zu bytes do not fit a buffer of %zu", name, size, capacity);
         return -1;
     }
-    if (!ResourceReadJobInline(name, buffer, capacity, &size)) return -1;
-    if (sizeOut) *sizeOut = size;
+    ResourceReadRecord record{name, buffer, capacity, 0};
+    RuntimeLoadingJob(ResourceReadJob, &record);
+    if (record.bytesRead == 0) return -1;
+    if (sizeOut) *sizeOut = record.bytesRead;
     return 0;
 }
 

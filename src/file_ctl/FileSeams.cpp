@@ -1,4 +1,4 @@
-// STAND-IN: see FileSeams.h.
+// STAND-INS: see FileSeams.h.
 #include "src/file_ctl/FileSeams.h"
 
 #include "platform/runix/base/PathResolver.h"
@@ -21,6 +21,10 @@ long FileSeamLength(std::FILE* file) {
 
 } // namespace
 
+void RuntimeLoadingJob(void (*job)(void*), void* argument) {
+    job(argument); // STAND-IN: inline until the loading jobs run it on their worker
+}
+
 bool ResourceSizeInline(const char* name, std::size_t* sizeOut) {
     std::FILE* file = Runix::Base::OpenFile(FileSeamFullPath(name), "rb");
     if (!file) return false;
@@ -31,18 +35,15 @@ bool ResourceSizeInline(const char* name, std::size_t* sizeOut) {
     return true;
 }
 
-bool ResourceReadJobInline(const char* name, void* buffer, std::size_t capacity, std::size_t* sizeOut) {
-    if (sizeOut) *sizeOut = 0;
-    std::FILE* file = Runix::Base::OpenFile(FileSeamFullPath(name), "rb");
-    if (!file) return false;
+void ResourceReadJob(void* argument) {
+    auto* record = static_cast<ResourceReadRecord*>(argument);
+    record->bytesRead = 0;
+    std::FILE* file = Runix::Base::OpenFile(FileSeamFullPath(record->name), "rb");
+    if (!file) return;
     const long length = FileSeamLength(file);
-    bool ok = length > 0 && static_cast<unsigned long>(length) <= capacity;
-    std::size_t got = 0;
-    if (ok) {
-        got = std::fread(buffer, 1, static_cast<std::size_t>(length), file);
-        ok = got == static_cast<std::size_t>(length);
+    if (length > 0 && static_cast<unsigned long>(length) <= record->capacity) {
+        const std::size_t got = std::fread(record->buffer, 1, static_cast<std::size_t>(length), file);
+        if (got == static_cast<std::size_t>(length)) record->bytesRead = got;
     }
     std::fclose(file);
-    if (ok && sizeOut) *sizeOut = got;
-    return ok;
 }

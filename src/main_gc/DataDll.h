@@ -24,8 +24,7 @@ struct DataDllLoadRequest {
 // normalises the path and loads it; result 1 when loaded.
 void DataDllLoadJob(void* request);
 
-// Loads the library at DataDllPath; 1 loaded, 0 not. STAND-IN: runs the job inline
-// until the loading jobs run it on their worker.
+// Loads the library at DataDllPath as a loading job (RuntimeLoadingJob); 1 loaded, 0 not.
 int DataDllLoad();
 
 // The address of the exported object, or null (no library loaded, or no such symbol).

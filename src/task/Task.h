@@ -52,6 +52,10 @@ struct alignas(16) AuxWork {
     std::uint32_t words[4];
 };
 
+// Pointer-free records keep at least the sizes the game gives them (64, 56, 16 bytes);
+// alignment may round the storage up, never down.
+static_assert(sizeof(VelocityWork) >= 64 && sizeof(ExtraWork) >= 56 && sizeof(AuxWork) == 16);
+
 template <class View, class Storage>
 View* TaskWorkView(Storage* record) {
     static_assert(sizeof(View) <= sizeof(Storage), "work view does not fit its record");
