@@ -1,4 +1,5 @@
 #include "tools/mksample/SampleTree.h"
+#include "tools/mksample/MessageTexts.h"
 
 #include <cstdio>
 #include <system_error>
@@ -16,6 +17,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
             return false;
         }
     }
+    if (!BuildMessageTexts(gd)) return false;
     return true;
 }
 

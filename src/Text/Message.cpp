@@ -1,0 +1,117 @@
+#include "src/Text/Message.h"
+
+#include "src/file_ctl/FileCtl.h"
+#include "src/file_ctl/Prs.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameGlobals.h"
+
+#include <cstring>
+
+namespace {
+
+const char TextSource[] = "..\\..\\src\\Text.c";
+
+struct MessageText {
+    std::uint8_t* buffer = nullptr;
+    std::size_t capacity = 0;
+    bool tried = false;             // loading is tried once per buffer
+    const std::uint8_t* loaded = nullptr;
+    std::size_t size = 0;           // expanded bytes in the buffer
+};
+
+MessageText MessageMain{nullptr, MessageMainSize};
+MessageText MessageCard{nullptr, MessageCardWarningSize};
+
+std::uint32_t MessageReadBE32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+void MessageLoadOne(MessageText& text, const char* name) {
+    if (text.tried || !text.buffer) return;
+    text.tried = true;
+    text.loaded = text.buffer;
+    text.size = 0;
+    std::size_t packed = 0;
+    if (FileRead(name, FileStagingArea, FileStagingSize, &packed) != 0) {
+        std::memset(text.buffer, 0, text.capacity);
+        return;
+    }
+    const std::ptrdiff_t expanded = PrsDecode(FileStagingArea, packed, text.buffer, text.capacity, name);
+    if (expanded < 0) {
+        // Refused (one diagnostic printed): no texts rather than half of them.
+        std::memset(text.buffer, 0, text.capacity);
+        return;
+    }
+    text.size = static_cast<std::size_t>(expanded);
+}
+
+const char* MessageLookup(const MessageText& text, int index) {
+    if (!text.loaded) return "";
+    // A zeroed buffer (missing file) reads as empty texts.
+    return MessageFromFile(text.loaded, text.size, index);
+}
+
+void MessageFreeOne(MessageText& text, int line) {
+    if (text.buffer) MemFree(text.buffer, TextSource, line);
+    text.buffer = nullptr;
+    text.tried = false;
+    text.loaded = nullptr;
+    text.size = 0;
+}
+
+} // namespace
+
+std::size_t MessageCount(const std::uint8_t* file, std::size_t size) {
+    if (!file || size < 4) return 0;
+    const std::uint32_t first = MessageReadBE32(file);
+    const std::size_t tableEnd = first < size ? first : size;
+    return tableEnd / 4;
+}
+
+const char* MessageFromFile(const std::uint8_t* file, std::size_t size, int index) {
+    if (!file || index < 0) return "";
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (i >= MessageCount(file, size)) return "";
+    const std::uint32_t offset = MessageReadBE32(file + 4 * i);
+    if (offset >= size) return "";
+    if (!std::memchr(file + offset, 0, size - offset)) return "";
+    return reinterpret_cast<const char*>(file + offset);
+}
+
+const char* MessageMainFileName(int language, bool padPrompts) {
+    static const char* const pad[] = {"Message/text_j.prs", "Message/text_e.prs", "Message/text_f.prs",
+                                      "Message/text_s.prs", "Message/text_g.prs", "Message/text_i.prs"};
+    static const char* const keys[] = {"MessageK/text_j.prs", "MessageK/text_e.prs", "MessageK/text_f.prs",
+                                       "MessageK/text_s.prs", "MessageK/text_g.prs", "MessageK/text_i.prs"};
+    const int l = language >= 0 && language < 6 ? language : 1;
+    return padPrompts ? pad[l] : keys[l];
+}
+
+const char* MessageCardWarningFileName(int language) {
+    static const char* const names[] = {"mcwarn_j.prs", "mcwarn_e.prs", "mcwarn_f.prs",
+                                        "mcwarn_s.prs", "mcwarn_g.prs", "mcwarn_i.prs"};
+    return names[language >= 0 && language < 6 ? language : 1];
+}
+
+void MessageBuffersInit() {
+    if (!MessageMain.buffer)
+        MessageMain.buffer = static_cast<std::uint8_t*>(MemCalloc(1, MessageMainSize, TextSource, 23));
+    if (!MessageCard.buffer)
+        MessageCard.buffer = static_cast<std::uint8_t*>(MemCalloc(1, MessageCardWarningSize, TextSource, 25));
+}
+
+void MessageTextsLoad() {
+    MessageLoadOne(MessageMain, MessageMainFileName(TextLanguage, KeyboardPrompts != 0));
+    MessageLoadOne(MessageCard, MessageCardWarningFileName(TextLanguage));
+}
+
+void MessageBuffersFree() {
+    MessageFreeOne(MessageMain, 96);
+    MessageFreeOne(MessageCard, 100);
+}
+
+const char* MessageMainText(int index) { return MessageLookup(MessageMain, index); }
+const char* MessageCardWarningText(int index) { return MessageLookup(MessageCard, index); }
+const std::uint8_t* MessageMainData() { return MessageMain.loaded; }
+std::size_t MessageMainDataSize() { return MessageMain.size; }

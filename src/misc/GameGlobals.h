@@ -1,0 +1,66 @@
+#pragma once
+// What is being played and the switches every part of a stage reads.
+//
+// Plain globals of the main thread. Front-end screens, the story sequence and
+// the stage flow write them; everyone else reads them.
+#include <cstdint>
+
+// Stage selection.
+extern std::uint16_t StageNumber;
+extern std::uint16_t PrevStageNumber;
+extern std::uint16_t NextStageNumber;
+extern std::uint16_t StageHistory[3];     // 0xFFFF = empty
+extern std::int32_t StageSelectFlag;
+extern std::int32_t StageSelectCharacter; // -2 = none
+
+// Players. Character ids 0..7 (runner, rival runner, sidekick, villain,
+// treasure hunter, rival hunter, sidekick's walker, villain's walker).
+extern std::int32_t PlayerCharacter[2];
+extern std::uint8_t TwoPlayerMode;  // non-zero: two players; 2 ends the match after one bout
+extern std::uint8_t TwoPlayerKind;
+extern std::uint8_t SplitScreen;
+extern std::int8_t MissionNumber;   // 0..4
+extern std::uint8_t DemoMode;       // 0 play, 1 demo, 2 demo that writes its record
+
+// Flow switches.
+extern std::uint32_t NextMode;
+extern std::uint8_t LumoKeyTaken;
+extern std::uint8_t ChainContinue;
+extern std::uint8_t StageCleared;
+extern std::uint8_t ResultRunning;
+extern std::int8_t HalfRateMode;     // 2: six logic updates per five frames
+extern std::int32_t LogicUpdateCount;
+extern std::int32_t LogicUpdateIndex;
+extern std::uint8_t HalfRateCounter;
+extern std::int8_t TextLanguage;     // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
+extern std::uint8_t VoiceLanguage;   // 0 Japanese, 1 English
+extern std::uint32_t KeyboardPrompts; // non-zero: pad prompts, texts from "Message/"
+extern std::uint32_t GardenFromMenu;
+extern std::uint8_t PlayerControl[2];
+extern std::uint8_t DisplayHide;     // 0 all; 1 levels 2..5 hidden on screen 0; 2 on screen 1; 3 both
+extern std::uint8_t FullScreenFlag;  // the camera's full-screen flag
+extern std::uint8_t MonoSound;
+extern std::uint8_t VibrationOn;
+extern std::uint32_t DebugSwitch;
+
+// The file-name letter of a text language ("j", "e", "f", "s", "g", "i"); 'e' when out of range.
+char TextLanguageLetter(int language);
+
+void SetStageNumber(std::uint16_t stage);
+void SetPlayer1Character(std::int32_t id);
+std::int32_t GetPlayerCharacter(std::int32_t player);
+void ControllerEnable(std::int32_t player);
+void ControllerDisable(std::int32_t player);
+std::int32_t SinglePadPlay();
+// The action of the stage-selection game mode: player 1's character from a pending
+// selection (else 0) and the random generator reseeded.
+void StageModeEnter();
+
+// Stage-number classes (all on the signed value).
+bool StageIsAction(int stage);            // 0..59
+bool StageHasMissions(int stage);         // below 61, or 70
+bool StageIsRival(int stage);             // 19, 20, 29, 33, 42
+bool StageIsFinalSection(int stage);      // 34..38
+bool StageIsBoss(int stage);              // 60..67
+bool StageIsKart(int stage);              // 70, 71
+bool StageIsGarden(int stage);            // 90

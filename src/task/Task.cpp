@@ -1,0 +1,491 @@
+#include "src/task/Task.h"
+
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/ScreenFade.h"
+#include "src/task/SetStatus.h"
+#include "src/task/TaskSeams.h"
+
+#include <cstring>
+
+Task* TaskLevelHeads[TaskLevelCount] = {};
+TaskFunc TaskCallbackRunning = nullptr;
+
+namespace {
+
+const char TaskSourceFile[] = "..\\..\\src\\task.c";
+
+// Every ring walk in progress keeps its cursor here, innermost first. TaskFree
+// moves a cursor off a task that is being freed, so a walk never steps onto a
+// freed task, whichever task an exec frees.
+struct TaskWalkCursor {
+    Task* current;   // the task whose function is running
+    Task* successor; // the task the walk goes to next (null: the walk is over)
+    Task* stop;      // the task at which the walk ends
+    bool followStop; // a freed stop mark hands over to its successor (display walks)
+    TaskWalkCursor* outer;
+};
+TaskWalkCursor* TaskWalkInnermost = nullptr;
+
+struct TaskWalkScope {
+    TaskWalkCursor cursor{};
+    TaskWalkScope() {
+        cursor.outer = TaskWalkInnermost;
+        TaskWalkInnermost = &cursor;
+    }
+    ~TaskWalkScope() { TaskWalkInnermost = cursor.outer; }
+    TaskWalkScope(const TaskWalkScope&) = delete;
+    TaskWalkScope& operator=(const TaskWalkScope&) = delete;
+};
+
+void TaskWalkForget(Task* task) {
+    Task* after = (task->next && task->next != task) ? task->next : nullptr;
+    for (TaskWalkCursor* c = TaskWalkInnermost; c; c = c->outer) {
+        if (c->successor == task) {
+            // The walk was about to end at this task anyway when it was the stop mark,
+            // and has nothing left once the ring leads straight back to the running task.
+            c->successor = (task == c->stop || after == c->current) ? nullptr : after;
+        }
+        if (c->followStop && c->stop == task) c->stop = after;
+    }
+}
+
+void TaskCall(TaskFunc fn, Task* task) {
+    TaskCallbackRunning = fn;
+    if (fn) fn(task);
+    TaskCallbackRunning = nullptr;
+}
+
+template <class T>
+T* TaskAllocZeroed(int line) {
+    return static_cast<T*>(MemCalloc(1, sizeof(T), TaskSourceFile, line));
+}
+
+void TaskFreeEveryChild(Task* task) {
+    while (Task* child = task->child) {
+        TaskFree(child);
+        if (task->child == child) break; // never spin on a child that would not go
+    }
+}
+
+void TaskLinkAtTail(Task*& head, Task* task) {
+    if (!head) {
+        head = task;
+        task->next = task;
+        task->prev = task;
+        return;
+    }
+    Task* tail = head->prev;
+    task->next = head;
+    task->prev = tail;
+    tail->next = task;
+    head->prev = task;
+}
+
+} // namespace
+
+void EmptyFunc(Task*) {}
+
+TaskWork* TaskAllocData1() { return TaskAllocZeroed<TaskWork>(167); }
+VelocityWork* TaskAllocData2() { return TaskAllocZeroed<VelocityWork>(181); }
+ExtraWork* TaskAllocWork3() { return TaskAllocZeroed<ExtraWork>(195); }
+AuxWork* TaskAllocWork4() { return TaskAllocZeroed<AuxWork>(209); }
+
+Task* TaskCreate(int level, TaskFunc exec, const char* name) {
+    if (level < 0 || level >= TaskLevelCount) return nullptr;
+    auto* task = static_cast<Task*>(MemCalloc(1, sizeof(Task), TaskSourceFile, 230));
+    if (!task) return nullptr;
+    task->exec = exec ? exec : EmptyFunc;
+    task->name = name;
+    if (level != TaskChildLevel) TaskLinkAtTail(TaskLevelHeads[level], task);
+    return task;
+}
+
+Task* TaskCreateWithWork(int level, const char* name, TaskFunc exec, std::uint8_t flags) {
+    Task* task = TaskCreate(level, exec, name);
+    if (!task) return nullptr;
+    bool ok = true;
+    if (flags & TaskWithWork) ok = ok && (task->work = TaskAllocData1()) != nullptr;
+    if (flags & TaskWithExtraWork) ok = ok && (task->extraWork = TaskAllocWork3()) != nullptr;
+    if (flags & TaskWithVelocityWork) ok = ok && (task->velocityWork = TaskAllocData2()) != nullptr;
+    if (flags & TaskWithAuxWork) ok = ok && (task->auxWork = TaskAllocWork4()) != nullptr;
+    if (!ok) {
+        TaskFree(task);
+        return nullptr;
+    }
+    return task;
+}
+
+Task* TaskCreateChild(std::uint8_t flags, TaskFunc exec, Task* parent) {
+    if (!parent) return nullptr;
+    Task* task = TaskCreateWithWork(TaskChildLevel, nullptr, exec, flags);
+    if (!task) return nullptr;
+    TaskLinkAtTail(parent->child, task);
+    task->parent = parent;
+    if (task->work && parent->work) {
+        std::memcpy(task->work->rotation, parent->work->rotation, sizeof task->work->rotation);
+        task->work->position = parent->work->position;
+    }
+    return task;
+}
+
+void TaskFree(Task* task) {
+    // A task already freed this frame (still readable until its release) is left alone,
+    // also when its own destructor freed it.
+    if (!task || MemGuardWord(task) == GuardFreed) return;
+    // 1. The destructor first (taken off the task before the call, so a destructor that
+    // frees its own task does not run again).
+    TaskFunc destructor = task->destructor;
+    task->destructor = nullptr;
+    TaskCallbackRunning = destructor;
+    if (destructor) destructor(task);
+    if (MemGuardWord(task) == GuardFreed) {
+        TaskCallbackRunning = nullptr;
+        return;
+    }
+
+    // Walks in progress step past this task before its links go.
+    TaskWalkForget(task);
+
+    // 2. Remember the links; clear the functions.
+    Task* next = task->next;
+    Task* prev = task->prev;
+    task->exec = nullptr;
+    task->display = nullptr;
+    task->destructor = nullptr;
+    task->displayLate = nullptr;
+    task->displaySorted = nullptr;
+    task->displayOverFade = nullptr;
+    task->displayTop = nullptr;
+    task->displayShade = nullptr;
+
+    // 3. Children go first.
+    TaskFreeEveryChild(task);
+
+    // 4. Unlink (a task never linked anywhere has no links).
+    const bool linked = next && prev;
+    if (linked) {
+        next->prev = prev;
+        prev->next = next;
+    }
+
+    // 5. Fix the ring's head.
+    Task* successor = (linked && next != task) ? next : nullptr;
+    if (task->parent) {
+        if (task->parent->child == task) task->parent->child = successor;
+    } else {
+        for (Task*& head : TaskLevelHeads) {
+            if (head == task) head = successor;
+        }
+    }
+
+    // 6. Work records, collision record first.
+    if (task->work) {
+        if (task->work->collision) rtseam::ColliFree(task);
+        MemFree(task->work, TaskSourceFile, 402);
+        task->work = nullptr;
+    }
+    if (task->extraWork) {
+        MemFree(task->extraWork, TaskSourceFile, 409);
+        task->extraWork = nullptr;
+    }
+    if (task->velocityWork) {
+        MemFree(task->velocityWork, TaskSourceFile, 414);
+        task->velocityWork = nullptr;
+    }
+    if (task->auxWork) {
+        MemFree(task->auxWork, TaskSourceFile, 419);
+        task->auxWork = nullptr;
+    }
+
+    // 7. A task spawned from a set file may be spawned again.
+    if (task->setStatus) {
+        task->setStatus->flags = static_cast<std::uint16_t>(task->setStatus->flags & ~SetStatusAlive);
+        task->setStatus = nullptr;
+    }
+
+    // 8. The record itself; it stays readable until the deferred release.
+    task->child = nullptr;
+    task->parent = nullptr;
+    task->prev = nullptr;
+    task->next = nullptr;
+    MemFree(task, TaskSourceFile, 437);
+
+    // 9.
+    TaskCallbackRunning = nullptr;
+}
+
+void TaskMarkFree(Task* task) {
+    if (task) task->exec = TaskFree;
+}
+
+void TaskFreeChildren(Task* task) {
+    if (!task) return;
+    if (TaskCallbackRunning == TaskFreeChildren && task->exec == TaskFreeChildren) {
+        // Running as the task's exec: wait for the children to go by themselves.
+        if (!task->child) task->exec = TaskFree;
+        return;
+    }
+    TaskFreeEveryChild(task);
+}
+
+void TaskRunChildren(Task* parent) {
+    if (!parent || !parent->child) return;
+    TaskWalkScope walk;
+    Task* current = parent->child;
+    for (;;) {
+        walk.cursor.current = current;
+        walk.cursor.successor = current->next;
+        walk.cursor.stop = parent->child;
+        TaskCall(current->exec, current);
+        if (current->child) TaskRunChildren(current);
+        Task* first = parent->child;
+        Task* successor = walk.cursor.successor;
+        if (!first || !successor || successor == first) return;
+        current = successor;
+    }
+}
+
+void TaskRunLevel(int level) {
+    if (level < 0 || level >= TaskLevelCount || !TaskLevelHeads[level]) return;
+    TaskWalkScope walk;
+    Task* current = TaskLevelHeads[level];
+    walk.cursor.stop = current;
+    for (;;) {
+        walk.cursor.current = current;
+        walk.cursor.successor = current->next;
+        TaskCall(current->exec, current);
+        if (current->child) TaskRunChildren(current);
+        Task* successor = walk.cursor.successor;
+        if (!successor || successor == walk.cursor.stop) return;
+        Task* head = TaskLevelHeads[level];
+        if (!head) return;
+        walk.cursor.stop = head;
+        current = successor;
+    }
+}
+
+void TaskRunLevels() {
+    for (int level = 0; level <= 5; ++level) TaskRunLevel(level);
+}
+
+// ---------------------------------------------------------------------------
+// Display passes
+
+namespace {
+
+using TaskPassField = TaskFunc Task::*;
+
+void TaskDisplayRing(Task* head, TaskPassField pass);
+
+void TaskDisplayOne(Task* task, TaskPassField pass) {
+    if (TaskFunc fn = task->*pass) TaskCall(fn, task);
+    if (task->child) TaskDisplayRing(task->child, pass);
+}
+
+// A plain walk over a ring (children right after their task), from the head back to it.
+void TaskDisplayRing(Task* head, TaskPassField pass) {
+    if (!head) return;
+    TaskWalkScope walk;
+    walk.cursor.stop = head;
+    walk.cursor.followStop = true;
+    Task* current = head;
+    for (;;) {
+        walk.cursor.current = current;
+        walk.cursor.successor = current->next;
+        TaskDisplayOne(current, pass);
+        Task* successor = walk.cursor.successor;
+        if (!successor || !walk.cursor.stop || successor == walk.cursor.stop) return;
+        current = successor;
+    }
+}
+
+bool TaskLevelsHidden() {
+    const int screen = rtseam::CameraCurrentScreen();
+    return DisplayHide == 3 || (DisplayHide == 1 && screen == 0) || (DisplayHide == 2 && screen == 1);
+}
+
+void TaskDisplayPassLevels(TaskPassField pass, bool hidden) {
+    TaskDisplayRing(TaskLevelHeads[0], pass);
+    TaskDisplayRing(TaskLevelHeads[1], pass);
+    if (hidden) return;
+    for (int level = 2; level <= 5; ++level) TaskDisplayRing(TaskLevelHeads[level], pass);
+}
+
+void TaskQueueSortedLevel(Task* head) {
+    if (!head) return;
+    TaskWalkScope walk;
+    walk.cursor.stop = head;
+    walk.cursor.followStop = true;
+    Task* current = head;
+    for (;;) {
+        walk.cursor.current = current;
+        walk.cursor.successor = current->next;
+        if (current->displaySorted && current->work) rtseam::DrawQueueAddTask(current, -1.0f);
+        Task* successor = walk.cursor.successor;
+        if (!successor || !walk.cursor.stop || successor == walk.cursor.stop) return;
+        current = successor;
+    }
+}
+
+void TaskShadePass() {
+    rtseam::ShadeStateBegin();
+    for (int level = 0; level <= 5; ++level) TaskDisplayRing(TaskLevelHeads[level], &Task::displayShade);
+    rtseam::ShadeStateEnd();
+}
+
+void TaskDisplayBody() {
+    const bool hidden = TaskLevelsHidden();
+
+    // 1. Main pass.
+    rtseam::SetMeshListMask(3);
+    TaskDisplayRing(TaskLevelHeads[0], &Task::display);
+    rtseam::SetMeshListMask(1);
+    TaskDisplayRing(TaskLevelHeads[1], &Task::display);
+    rtseam::SetMeshListMask(3);
+    if (!hidden) {
+        for (int level = 2; level <= 5; ++level) TaskDisplayRing(TaskLevelHeads[level], &Task::display);
+    }
+
+    // 2. Sorted pass, translucent meshes only.
+    rtseam::SetMeshListMask(2);
+    TaskDisplaySorted(TaskLevelHeads[0]);
+    TaskDisplayRing(TaskLevelHeads[1], &Task::displaySorted);
+    if (!hidden) {
+        if (rtseam::DrawQueueCapacity() != 0) {
+            for (int level = 2; level <= 5; ++level) TaskQueueSortedLevel(TaskLevelHeads[level]);
+            rtseam::DrawQueueDraw();
+        } else {
+            for (int level = 2; level <= 5; ++level) TaskDisplaySorted(TaskLevelHeads[level]);
+        }
+    }
+
+    // 3. Late pass; 4. the fade; 5. over the fade; 6. top.
+    TaskDisplayPassLevels(&Task::displayLate, hidden);
+    FadeQuadDraw();
+    TaskDisplayPassLevels(&Task::displayOverFade, hidden);
+    TaskDisplayPassLevels(&Task::displayTop, hidden);
+
+    // 7.
+    rtseam::SetMeshListMask(3);
+}
+
+} // namespace
+
+void TaskDisplaySorted(Task* head) {
+    if (!head) return;
+    // 1. Count the candidates of the ring (not their children).
+    std::size_t count = 0;
+    Task* t = head;
+    do {
+        if (t->displaySorted && t->work) ++count;
+        t = t->next;
+    } while (t && t != head);
+    if (count == 0) return;
+
+    // 2. Two arrays from the game allocator.
+    auto* depths = static_cast<float*>(MemCalloc(count, sizeof(float), TaskSourceFile, 780));
+    if (!depths) return;
+    auto* tasks = static_cast<Task**>(MemCalloc(count, sizeof(Task*), TaskSourceFile, 781));
+    if (!tasks) {
+        MemFree(depths, TaskSourceFile, 784);
+        return;
+    }
+
+    // 3. View-space depth of each.
+    std::size_t n = 0;
+    t = head;
+    do {
+        if (t->displaySorted && t->work && n < count) {
+            depths[n] = rtseam::ViewDepthOf(t->work->position);
+            tasks[n] = t;
+            ++n;
+        }
+        t = t->next;
+    } while (t && t != head);
+
+    // 4. Bidirectional bubble sort by depth, ascending; equal depths keep ring order.
+    std::size_t low = 0;
+    std::size_t high = n ? n - 1 : 0;
+    auto swap = [&](std::size_t a, std::size_t b) {
+        const float d = depths[a];
+        depths[a] = depths[b];
+        depths[b] = d;
+        Task* x = tasks[a];
+        tasks[a] = tasks[b];
+        tasks[b] = x;
+    };
+    while (low < high) {
+        std::size_t last = low;
+        for (std::size_t i = low; i < high; ++i) {
+            if (depths[i] > depths[i + 1]) {
+                swap(i, i + 1);
+                last = i;
+            }
+        }
+        high = last;
+        last = high;
+        for (std::size_t i = high; i > low; --i) {
+            if (depths[i - 1] > depths[i]) {
+                swap(i - 1, i);
+                last = i;
+            }
+        }
+        low = last;
+    }
+
+    // 5. Draw in order; each task's children right after it, unsorted. A task freed by
+    // an earlier display function has lost its function and is skipped.
+    for (std::size_t i = 0; i < n; ++i) {
+        Task* task = tasks[i];
+        if (task->displaySorted) task->displaySorted(task);
+        if (task->child) TaskDisplayRing(task->child, &Task::displaySorted);
+    }
+
+    // 6.
+    MemFree(tasks, TaskSourceFile, 835);
+    MemFree(depths, TaskSourceFile, 836);
+}
+
+void TaskDisplayAll() {
+    rtseam::SetOpaqueDepthState();
+    rtseam::EnableColourWrites();
+    rtseam::FrameFlip();
+    TaskShadePass();
+    TaskDisplayBody();
+
+    const bool locked = rtseam::FogLocked();
+    rtseam::SetFogEnable(0);
+    if (!locked) rtseam::RefreshFog();
+    rtseam::SetBlendSourceAlpha();
+    if (DebugSwitch == 1 && rtseam::DebugDisplaySwitch1()) rtseam::SetPlayer1Rings(999);
+    rtseam::SetFogEnable(1);
+    if (!locked) rtseam::RefreshFog();
+}
+
+void TaskDisplayAll2P() {
+    rtseam::SetOpaqueDepthState();
+    rtseam::EnableColourWrites();
+    rtseam::FrameFlip();
+    TaskShadePass();
+    const int screens = rtseam::CameraScreenCount();
+    for (int screen = 0; screen < screens; ++screen) {
+        rtseam::CameraBeginScreen(screen);
+        TaskDisplayBody();
+        if (FullScreenFlag) break;
+    }
+}
+
+namespace {
+void TaskFreeLevel(int level) {
+    while (TaskLevelHeads[level]) TaskFree(TaskLevelHeads[level]);
+}
+} // namespace
+
+void TaskFreeStageLevels() {
+    for (int level = 2; level <= 5; ++level) TaskFreeLevel(level);
+}
+
+void TaskFreeAll() {
+    for (int level = 0; level < TaskLevelCount; ++level) TaskFreeLevel(level);
+}

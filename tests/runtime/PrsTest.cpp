@@ -1,0 +1,180 @@
+#include "src/file_ctl/Prs.h"
+#include "src/misc/Diagnostic.h"
+#include "tools/prs/PrsCompress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Expand(const Bytes& packed, std::size_t room, PrsStatus* status = nullptr) {
+    Bytes out(room, 0xEE);
+    const PrsResult r = PrsExpand(packed.data(), packed.size(), out.data(), out.size());
+    if (status) *status = r.status;
+    out.resize(r.size);
+    return out;
+}
+
+TEST(PrsDecode, HandBuiltStreamsExpandAsTheFormatSays) {
+    struct Case {
+        const char* what;
+        Bytes stream;
+        Bytes expected;
+    };
+    std::vector<Case> cases;
+    {
+        // Control bits 0 1 then the bytes 00 00: the end mark, nothing written.
+        cases.push_back({"end mark only", {0x02, 0x00, 0x00}, {}});
+    }
+    {
+        prstool::PrsWriter w;
+        w.Literal('a');
+        w.LongCopy(1, 1, true); // lo & 7 == 0, length byte 0: copies one byte
+        w.End();
+        cases.push_back({"long copy with length byte 0", w.bytes(), {'a', 'a'}});
+    }
+    {
+        prstool::PrsWriter w;
+        w.Literal('x');
+        w.ShortCopy(5, 1); // offset byte 0xFF: the previous byte, repeated
+        w.End();
+        EXPECT_EQ(w.bytes()[2], 0xFF);
+        cases.push_back({"short copy distance 1 repeats", w.bytes(), Bytes(6, 'x')});
+    }
+    {
+        // Seven literals use seven bits of the first control byte; the short copy's
+        // first two bits finish it and its two length bits come from a control byte
+        // fetched before the copy's offset byte.
+        prstool::PrsWriter w;
+        Bytes expected;
+        for (std::uint8_t c = 'a'; c < 'a' + 6; ++c) {
+            w.Literal(c);
+            expected.push_back(c);
+        }
+        w.ShortCopy(4, 3);
+        for (int i = 0; i < 4; ++i) expected.push_back(expected[expected.size() - 3]);
+        w.End();
+        // 6 literal bits + 2 = 8: the length bits (1, 0) start the next control
+        // byte, which sits directly before the offset byte; the end mark's bits
+        // (0, 1) follow in it: 0b1001.
+        const Bytes& s = w.bytes();
+        EXPECT_EQ(s[7], 0x09);
+        EXPECT_EQ(s[8], 256 - 3);
+        cases.push_back({"control byte boundary inside a short copy", s, expected});
+    }
+    {
+        prstool::PrsWriter w;
+        for (int i = 0; i < 300; ++i) w.Literal(static_cast<std::uint8_t>(i));
+        w.LongCopy(256, 300);
+        w.LongCopy(9, 556);
+        w.End();
+        Bytes expected;
+        for (int i = 0; i < 300; ++i) expected.push_back(static_cast<std::uint8_t>(i));
+        for (int i = 0; i < 256; ++i) expected.push_back(expected[expected.size() - 300]);
+        for (int i = 0; i < 9; ++i) expected.push_back(expected[expected.size() - 556]);
+        cases.push_back({"long copies, longest length and far distance", w.bytes(), expected});
+    }
+    for (const Case& c : cases) {
+        PrsStatus status{};
+        EXPECT_EQ(Expand(c.stream, 4096, &status), c.expected) << c.what;
+        EXPECT_EQ(status, PrsStatus::Ok) << c.what;
+    }
+}
+
+TEST(PrsDecode, RefusesStreamsThatRunPastTheirBounds) {
+    struct Case {
+        const char* what;
+        Bytes stream;
+        std::size_t room;
+        PrsStatus expected;
+    };
+    prstool::PrsWriter beforeStart;
+    beforeStart.Literal('a');
+    beforeStart.ShortCopy(2, 2); // reaches one byte before the output
+    beforeStart.End();
+
+    prstool::PrsWriter farBack;
+    farBack.LongCopy(4, 100);
+    farBack.End();
+
+    prstool::PrsWriter long20;
+    long20.Literal('z');
+    long20.LongCopy(200, 1, true);
+    long20.End();
+
+    const Bytes literals = prstool::CompressLiterals(reinterpret_cast<const std::uint8_t*>("abcdefgh"), 8);
+    Bytes noEnd = literals;
+    noEnd.resize(noEnd.size() - 3); // drop the end mark's bits' bytes
+    const Case cases[] = {
+        {"copy before the start (short)", beforeStart.bytes(), 64, PrsStatus::BadDistance},
+        {"copy before the start (long)", farBack.bytes(), 64, PrsStatus::BadDistance},
+        {"literals past the room", literals, 7, PrsStatus::OutputOverrun},
+        {"copy past the room", long20.bytes(), 100, PrsStatus::OutputOverrun},
+        {"no end mark", noEnd, 64, PrsStatus::InputOverrun},
+        {"empty input", {}, 64, PrsStatus::InputOverrun},
+        {"end mark cut after its bits", {0x02, 0x00}, 64, PrsStatus::InputOverrun},
+    };
+    for (const Case& c : cases) {
+        Bytes out(c.room + 16, 0xEE);
+        const PrsResult r = PrsExpand(c.stream.data(), c.stream.size(), out.data(), c.room);
+        EXPECT_EQ(r.status, c.expected) << c.what;
+        EXPECT_LE(r.size, c.room) << c.what;
+        for (std::size_t i = c.room; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << c.what << " wrote past the room";
+    }
+}
+
+TEST(PrsDecode, RefusalPrintsOneDiagnostic) {
+    const Bytes literals = prstool::CompressLiterals(reinterpret_cast<const std::uint8_t*>("abcdefgh"), 8);
+    Bytes out(4);
+    const unsigned before = RuntimeDiagnosticCount();
+    EXPECT_EQ(PrsDecode(literals.data(), literals.size(), out.data(), out.size(), "test.prs"), -1);
+    EXPECT_EQ(RuntimeDiagnosticCount(), before + 1);
+    Bytes room(8);
+    EXPECT_EQ(PrsDecode(literals.data(), literals.size(), room.data(), room.size(), "test.prs"), 8);
+    EXPECT_EQ(RuntimeDiagnosticCount(), before + 1);
+}
+
+TEST(PrsCompress, RoundTripsDataOfManyShapes) {
+    std::mt19937 rng(7);
+    std::vector<Bytes> inputs;
+    inputs.push_back({});
+    inputs.push_back({42});
+    inputs.push_back(Bytes(100000, 0));                     // one long run
+    {
+        Bytes noise(70000);
+        for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+        inputs.push_back(noise);                            // incompressible
+    }
+    {
+        Bytes text;
+        const std::string words[] = {"ring ", "spring ", "dash panel ", "item box ", "goal "};
+        while (text.size() < 200000) {
+            const std::string& w = words[rng() % 5];
+            text.insert(text.end(), w.begin(), w.end());
+        }
+        inputs.push_back(text);                             // far and near repeats
+    }
+    {
+        Bytes periodic(50000);
+        for (std::size_t i = 0; i < periodic.size(); ++i)
+            periodic[i] = static_cast<std::uint8_t>((i % 8191) * 7 + (i / 8191));
+        inputs.push_back(periodic);                         // matches at the window's edge
+    }
+    for (const Bytes& input : inputs) {
+        const Bytes packed = prstool::Compress(input);
+        PrsStatus status{};
+        const Bytes out = Expand(packed, input.size(), &status);
+        ASSERT_EQ(status, PrsStatus::Ok) << "size " << input.size();
+        EXPECT_EQ(out, input) << "size " << input.size();
+    }
+    // Repetitive data really shrinks.
+    EXPECT_LT(prstool::Compress(inputs[2]).size(), inputs[2].size() / 50);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// Sample message texts: the main text of every language in both prompt folders
+// ("Message/" for pads, "MessageK/" for the keyboard) and the card-warning texts,
+// each a PRS-packed message file (big-endian offset table, zero-ended strings).
+#include "tools/mksample/MessageTexts.h"
+#include "tools/prs/PrsCompress.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+std::vector<std::uint8_t> MessageFileBytes(const std::vector<std::string>& texts) {
+    std::vector<std::uint8_t> file(4 * texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto offset = static_cast<std::uint32_t>(file.size());
+        for (int b = 0; b < 4; ++b) file[4 * i + b] = static_cast<std::uint8_t>(offset >> (24 - 8 * b));
+        file.insert(file.end(), texts[i].begin(), texts[i].end());
+        file.push_back(0);
+    }
+    return file;
+}
+
+bool WritePacked(const std::filesystem::path& path, const std::vector<std::string>& texts) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const auto packed = prstool::Compress(MessageFileBytes(texts));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+    if (!out) {
+        std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool BuildMessageTexts(const std::filesystem::path& gd) {
+    static const char letters[] = {'j', 'e', 'f', 's', 'g', 'i'};
+    for (char letter : letters) {
+        for (const char* folder : {"Message", "MessageK"}) {
+            std::vector<std::string> main;
+            const bool keys = std::string(folder) == "MessageK";
+            for (int i = 0; i < 72; ++i)
+                main.push_back("Sample text " + std::to_string(i) + " (" + letter + (keys ? ", keyboard)" : ", pad)"));
+            // Stage names from index 72 on: 72 + stage number, up to the garden (90) and beyond.
+            for (int stage = 0; stage <= 91; ++stage) {
+                char name[32];
+                std::snprintf(name, sizeof name, "Stage %02d", stage);
+                main.push_back(name);
+            }
+            const std::string file = std::string(folder) + "/text_" + letter + ".prs";
+            if (!WritePacked(gd / file, main)) return false;
+        }
+        std::vector<std::string> warnings;
+        for (int i = 0; i < 8; ++i) warnings.push_back("Sample card warning " + std::to_string(i));
+        if (!WritePacked(gd / (std::string("mcwarn_") + letter + ".prs"), warnings)) return false;
+    }
+    return true;
+}
+
+} // namespace mksample
