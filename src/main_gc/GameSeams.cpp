@@ -4,11 +4,6 @@
 #include "platform/memory/DeferredFree.h"
 #include "platform/steam/SteamApi.h"
 
-uint8_t TextLanguage = 1;
-uint8_t VoiceLanguage = 1;
-uint8_t PictureLanguage = 1;
-int32_t InputWay[4] = {1, 1, 1, 1};
-
 // STAND-IN: the game's start-up (allocator table, pools, graphics-library state,
 // sound banks, pad records, effect buffers, fog table, fonts) comes with the
 // game-runtime issues.
@@ -27,7 +22,7 @@ int GameRunFrame() {
 
 // STAND-IN: the game's shut-down; for now it only releases the data library.
 void GameShutdown() {
-    DataLibraryRelease();
+    DataDllRelease();
 }
 
 // STAND-INS: sound-effect slots, sound pause and resume, vibration.

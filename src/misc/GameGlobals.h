@@ -34,7 +34,13 @@ extern std::int32_t LogicUpdateIndex;
 extern std::uint8_t HalfRateCounter;
 extern std::int8_t TextLanguage;     // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
 extern std::uint8_t VoiceLanguage;   // 0 Japanese, 1 English
-extern std::uint32_t KeyboardPrompts; // non-zero: pad prompts, texts from "Message/"
+extern std::uint8_t PictureLanguage; // 0 Japanese, 1 English, 2 European
+// Per controller port: nonzero = played with a pad, 0 = with the keyboard. The
+// launcher settings set the first two; the platform changes them as pads come and go.
+extern std::int32_t InputWay[4];
+// Player 1's input-way word: non-zero: pad prompts, texts from "Message/";
+// 0: keyboard prompts, texts from "MessageK/".
+inline std::int32_t& KeyboardPrompts = InputWay[0];
 extern std::uint32_t GardenFromMenu;
 extern std::uint8_t PlayerControl[2];
 extern std::uint8_t DisplayHide;     // 0 all; 1 levels 2..5 hidden on screen 0; 2 on screen 1; 3 both

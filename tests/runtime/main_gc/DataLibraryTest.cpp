@@ -8,7 +8,7 @@
 namespace {
 
 TEST(DataLibrary, LoadsTheFixedPathBelowTheResourceFolder) {
-    DataLibraryRelease();
+    DataDllRelease();
     EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);  // nothing loaded yet
 
     odytest::ScopedCwd cwd(odytest::SampleRoot());
@@ -21,7 +21,7 @@ TEST(DataLibrary, LoadsTheFixedPathBelowTheResourceFolder) {
         EXPECT_STREQ(name, "odyssa2 sample data");
     }
 
-    DataLibraryRelease();
+    DataDllRelease();
     EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);
     if (!name) GTEST_SKIP() << "the sample data library exports no SampleDataLibraryName yet";
 }
@@ -31,7 +31,7 @@ TEST(DataLibrary, MissingLibraryLeavesEveryLookupNull) {
     odytest::ScopedCwd cwd(empty.path());
     EXPECT_FALSE(DataLibraryLoad());
     EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);
-    DataLibraryRelease();
+    DataDllRelease();
 }
 
 } // namespace
