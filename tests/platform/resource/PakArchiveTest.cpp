@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,8 @@ TEST(PakArchive, BuildSaveAndReopen) {
     const auto b = dir.write("Work/Tex/Sub/b.png", "bravo!");
     auto archive = NewArchive();
     archive->AddFile(a.c_str());
-    const char* const more[] = {b.c_str(), "", (dir.path() / "missing.bin").c_str()};
+    const std::string missingPath = (dir.path() / "missing.bin").string();
+    const char* const more[] = {b.c_str(), "", missingPath.c_str()};
     archive->AddFiles(more, 3);  // the empty and the missing path add nothing
     archive->AddFile(nullptr);
     PakData* built = archive->Current();
@@ -159,6 +161,26 @@ TEST(PakArchive, BuildSaveAndReopen) {
     PakEntry found;
     EXPECT_TRUE(read->Find("B.PNG", found));
     EXPECT_EQ(EntryBytes(found), "bravo!");
+}
+
+TEST(PakArchive, ToolBuildsFromAFolder) {
+    odytest::TempDir dir;
+    dir.write("src/Shader/Win32/Plain.VSH", "vs");
+    dir.write("src/top.txt", "top");
+    std::vector<PakImageEntry> entries;
+    ASSERT_TRUE(pakbuild::CollectFolder(dir.path() / "src", &entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "shader\\win32\\plain.vsh");
+    EXPECT_EQ(pakbuild::NormalisePakName("A//B\\/c.TXT"), "a\\b\\c.txt");
+    const auto path = dir.path() / "built.pak";
+    ASSERT_TRUE(pakbuild::WriteFileAtomically(path, pakbuild::BuildPakImage(entries)));
+    auto archive = NewArchive();
+    PakData* data = archive->OpenFile(path.c_str());
+    PakEntry entry;
+    ASSERT_TRUE(data->Find("/shader/WIN32/plain.vsh", entry));  // by its source path
+    EXPECT_EQ(EntryBytes(entry), "vs");
+    std::vector<PakImageEntry> none;
+    EXPECT_FALSE(pakbuild::CollectFolder(dir.path() / "absent", &none));
 }
 
 TEST(PakArchive, AddDirectoryNamesStartWithTheFolder) {
@@ -240,6 +262,32 @@ TEST(PakArchive, DamagedImagesReadAsEmptyWithOneDiagnostic) {
         EXPECT_NE(err.find("damaged archive"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+// Bytes overwritten anywhere in an image never lead to a read outside it
+// (run under the sanitizer build to catch one); whatever is read keeps its
+// entries' bytes inside their own blocks.
+TEST(PakArchive, CorruptedBytesNeverReadOutsideTheImage) {
+    const std::string good = pakbuild::BuildPakImage(SampleEntries());
+    std::mt19937 generator(20261214u);
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 3000; ++round) {
+        std::string image = good;
+        const int flips = 1 + static_cast<int>(generator() % 4);
+        for (int i = 0; i < flips; ++i) image[generator() % image.size()] = static_cast<char>(generator());
+        if (generator() % 4 == 0) image.resize(generator() % image.size() + 1);
+        std::unique_ptr<char[]> exact(new char[image.size()]);
+        std::memcpy(exact.get(), image.data(), image.size());
+        auto archive = NewArchive();
+        PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
+        ASSERT_NE(data, nullptr);
+        std::uint64_t stored = 0;
+        for (const PakEntry& e : data->Entries()) stored += e.storedSize;
+        EXPECT_LE(stored, image.size());
+        PakEntry entry;
+        data->Find("folder/pic.dds", entry);
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(PakArchive, MissingArgumentsAndFiles) {
