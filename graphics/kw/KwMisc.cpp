@@ -225,6 +225,18 @@ void ProbeLandFlipSurfaceAngles(const KwVector& normal, const KwAngles& current,
 }
 
 int ProbeLandSphere(KwVector* position, KwVector* motion, KwAngles* angles, float radius) {
+    static const LandProbeServices world = {LandPolygonsGather, LandModelSphereHit, LandSphereTestOrigin,
+                                            LandCandidateList,  LandCandidateCount, GravityDirection,
+                                            LandOwnerPlacement};
+    return ProbeLandSphereUsing(world, position, motion, angles, radius);
+}
+
+// The contact kept is the sphere's pushed-out centre (the centre moved back
+// out of the surface), and the motion kept is the movement along the surface:
+// an object placed at centre + motion minus its probe height then rests on
+// the surface instead of inside it.
+int ProbeLandSphereUsing(const LandProbeServices& world, KwVector* position, KwVector* motion, KwAngles* angles,
+                         float radius) {
     if (!position || !motion) return 0;
     KwVector up = {0.0f, 1.0f, 0.0f};
     if (angles) {
@@ -242,11 +254,11 @@ int ProbeLandSphere(KwVector* position, KwVector* motion, KwAngles* angles, floa
     query.centre = *position;
     query.movement = *motion;
     query.up = up;
-    LandPolygonsGather(&query);
+    world.gather(&query);
 
-    const LandCandidate* candidates = LandCandidateList();
-    const int candidateCount = candidates ? LandCandidateCount() : 0;
-    const KwVector gravity = GravityDirection();
+    const LandCandidate* candidates = world.candidates();
+    const int candidateCount = candidates ? world.candidateCount() : 0;
+    const KwVector gravity = world.gravity();
 
     int marks = 0;
     bool found = false;
@@ -257,15 +269,15 @@ int ProbeLandSphere(KwVector* position, KwVector* motion, KwAngles* angles, floa
         const LandCandidate& candidate = candidates[i];
         if (candidate.flags & 0x2u) continue;
         LandSphereQuery hit = query;
-        *LandSphereTestOrigin() = {0.0f, 0.0f, 0.0f};
-        if (!LandModelSphereHit(candidate.root, &hit, 0)) continue;
+        *world.testOrigin() = {0.0f, 0.0f, 0.0f};
+        if (!world.sphereHit(candidate.root, &hit, 0)) continue;
 
         if (angles && hit.facingNormal.y < 0.0f)
             ProbeLandFlipSurfaceAngles(hit.facingNormal, *angles, &hit.angleX, &hit.angleZ);
 
         KwAngles object = {0, 0, 0};
         KwVector ownerPosition = {0.0f, 0.0f, 0.0f};
-        if (candidate.owner && LandOwnerPlacement(candidate.owner, &ownerPosition, &object))
+        if (candidate.owner && world.ownerPlacement(candidate.owner, &ownerPosition, &object))
             kwAddVectorInPlace(&hit.pushedCentre, &ownerPosition);
 
         const float dx = hit.pushedCentre.x - position->x;

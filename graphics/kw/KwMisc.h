@@ -49,6 +49,23 @@ char* WriteDecimalBackward(char* end, std::uint32_t value);
 // (normal against gravity within 60 degrees) and bit 1 for any other; on a hit
 // position, motion and (when given) angles are rewritten.
 int ProbeLandSphere(KwVector* position, KwVector* motion, KwAngles* angles, float radius);
+
+// The world services the probe uses; ProbeLandSphere passes the world's own.
+// Tests hand in a small stand-in land.
+struct LandSphereQuery;
+struct LandCandidate;
+struct Task;
+struct LandProbeServices {
+    int (*gather)(LandSphereQuery* q);
+    int (*sphereHit)(KwObject* key, LandSphereQuery* q, std::int32_t loose);
+    KwVector* (*testOrigin)();
+    const LandCandidate* (*candidates)();
+    int (*candidateCount)();
+    KwVector (*gravity)();
+    bool (*ownerPlacement)(const Task* owner, KwVector* position, KwAngles* angles);
+};
+int ProbeLandSphereUsing(const LandProbeServices& world, KwVector* position, KwVector* motion, KwAngles* angles,
+                         float radius);
 // The surface angles that ProbeLandSphere gives an object with angles `current`
 // resting on a surface whose normal points down (normal.y < 0).
 void ProbeLandFlipSurfaceAngles(const KwVector& normal, const KwAngles& current, Angle* angleX,
