@@ -53,6 +53,8 @@ int CheckDeviceStatusChanged() {
     return changed;
 }
 
+void kwResetSeenKeySet() { SwapRegistryOpenPass(); }
+
 // ---- Object trees ---------------------------------------------------------------------
 
 namespace {

@@ -29,6 +29,9 @@ extern std::uint32_t kwDeviceStatusPending;
 // Clears the pending word, marks every status word 1; 1 when any held another value.
 int CheckDeviceStatusChanged();
 
+// Opens a byte-swap pass of the swap registry; the loader that opens it closes it.
+void kwResetSeenKeySet();
+
 // ---- Object trees --------------------------------------------------------------------
 // array[0] holds the root; the nodes are written depth first, child before
 // sibling, from array[*index] on. Returns the number of nodes.

@@ -1,7 +1,7 @@
 #pragma once
 // ============================================================================
 // STAND-IN SEAMS. The services below belong to subsystems that are not built
-// yet (platform back-buffer size, game memory, world land collision and
+// yet (platform back-buffer size and swap registry, game memory, world land collision and
 // gravity). The kw library calls them through these declarations only.
 // KwSeamsStandIn.cpp gives weak stand-in definitions so that the library
 // links and runs today. When the owning subsystem builds a service, it
@@ -20,6 +20,10 @@ struct Task;
 // ---- Platform: back-buffer size in pixels (ScreenWidth / ScreenHeight) -------
 float KwBackBufferWidth();
 float KwBackBufferHeight();
+
+// ---- Platform: the byte-swap registry of console-data loaders --------------
+// Opens a swap pass: depth + 1 and the set of swapped addresses emptied.
+void SwapRegistryOpenPass();
 
 // ---- Game runtime: guarded game allocations (AllocatorTable) ----------------
 // MemAlloc returns the address behind the guard word, or null.

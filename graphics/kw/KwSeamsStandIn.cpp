@@ -9,6 +9,9 @@
 KW_STAND_IN float KwBackBufferWidth() { return 640.0f; }
 KW_STAND_IN float KwBackBufferHeight() { return 480.0f; }
 
+// Nothing records swapped addresses yet, so there is no pass to open.
+KW_STAND_IN void SwapRegistryOpenPass() {}
+
 // Guarded block: a guard word in front of the caller's bytes (16-byte header
 // keeps the caller's address aligned), freed at once for want of the
 // deferred-free list.

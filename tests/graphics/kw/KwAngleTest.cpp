@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace kw_angle_test {
 
 TEST(KwAngle, SineTableAtTheQuarterTurns) {
     const float* t = kwSineTable();
@@ -117,4 +117,4 @@ TEST(KwAngle, FloatHelpers) {
     EXPECT_EQ(kwSwapFloatToShort(stored), 0x2C01);
 }
 
-} // namespace
+} // namespace kw_angle_test

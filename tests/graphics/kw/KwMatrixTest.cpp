@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace kw_matrix_test {
 
 constexpr float kTol = 1e-5f;
 
@@ -300,4 +300,36 @@ TEST(KwMatrix, PerspectiveRows) {
     EXPECT_NEAR(s.m[14], 101.0f / -100.0f, 1e-6f);
 }
 
-} // namespace
+TEST(KwMatrix, FrustumAndQuaternionBuilders) {
+    KwMatrix44 f;
+    kwMakeFrustumMatrix(&f, 1.0f, -1.0f, -2.0f, 2.0f, 1.0f, 11.0f);
+    EXPECT_FLOAT_EQ(f.m[0], 0.5f);
+    EXPECT_FLOAT_EQ(f.m[5], 1.0f);
+    EXPECT_FLOAT_EQ(f.m[2], 0.0f);
+    EXPECT_FLOAT_EQ(f.m[10], -1.1f);
+    EXPECT_FLOAT_EQ(f.m[11], -1.1f);
+    EXPECT_EQ(f.m[14], -1.0f);
+    KwMatrix s;
+    kwMakeScreenFrustumMatrix(&s, 1.0f, -1.0f, -2.0f, 2.0f, 1.0f, 2.0f, 3.0f, 0.25f, 0.5f);
+    EXPECT_FLOAT_EQ(s.m[0], 1.0f);
+    EXPECT_FLOAT_EQ(s.m[2], -0.25f);
+    EXPECT_FLOAT_EQ(s.m[5], 3.0f);
+    EXPECT_FLOAT_EQ(s.m[6], -0.5f);
+    EXPECT_EQ(s.m[10], -1.0f);
+
+    // A quarter turn about Z in row-vector form: +X goes to +Y.
+    const float h = std::sqrt(0.5f);
+    KwMatrix44 q;
+    kwMakeQuaternionMatrix4x4(&q, 0.0f, 0.0f, h, h);
+    EXPECT_NEAR(q.m[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(q.m[1], 1.0f, 1e-6f);
+    EXPECT_NEAR(q.m[4], -1.0f, 1e-6f);
+    EXPECT_EQ(q.m[15], 1.0f);
+    KwMatrix fromQ;
+    kwConvertMatrixFrom4x4(&fromQ, &q);
+    KwMatrix rz;
+    kwMakeRotationZMatrix(&rz, 16384);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(fromQ.m[i], rz.m[i], 1e-6f) << i;
+}
+
+} // namespace kw_matrix_test

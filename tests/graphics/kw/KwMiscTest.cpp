@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_misc_test {
 
 std::string Format(const char* format, ...) {
     char buffer[256];
@@ -152,4 +152,4 @@ TEST(KwMisc, VertexDeformerCopiesTheObjectAndItsList) {
     EXPECT_EQ(CreateVertexDeformer(nullptr), nullptr);
 }
 
-} // namespace
+} // namespace kw_misc_test

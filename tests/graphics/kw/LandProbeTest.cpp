@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace kw_land_probe_test {
 
 struct FakeLand {
     std::vector<LandCandidate> candidates;
@@ -135,4 +135,4 @@ TEST_F(LandProbeTest, NoRadiusOrNoHitWritesNothing) {
     EXPECT_EQ(motion.z, 6.0f);
 }
 
-} // namespace
+} // namespace kw_land_probe_test

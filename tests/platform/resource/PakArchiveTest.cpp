@@ -17,7 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/pak/PakBuild.h"
 
-namespace {
+namespace pak_archive_test {
 
 using Runix::Resource::PakArchive;
 using Runix::Resource::PakData;
@@ -392,4 +392,4 @@ TEST(PakArchive, TransformsRunOverTheWholeImage) {
     EXPECT_EQ(writer->TransformCount(), 0u);
 }
 
-} // namespace
+} // namespace pak_archive_test
