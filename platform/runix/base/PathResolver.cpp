@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -199,6 +200,32 @@ bool RenameFile(const std::string& from, const std::string& to) {
     const std::string hostFrom = ResolvePathForChange(from);
     const std::string hostTo = ResolvePath(to);
     const bool ok = std::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+    ForgetPathCache();
+    return ok;
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
+    if (path.empty() || (data == nullptr && size > 0)) return false;
+    const std::string host = ResolvePathForChange(path);
+    std::string temp = host + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; ok && done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    // Keep the replaced file's permissions; a new file gets 0644, not mkstemp's 0600.
+    struct stat old;
+    const mode_t mode = ::stat(host.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), host.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
     ForgetPathCache();
     return ok;
 }

@@ -8,6 +8,7 @@
 // cached listing of its folder. From the first component that matches nothing,
 // the rest keeps the spelling it was given, so a new file or folder is created
 // with the name the game chose. Safe to call from any thread.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -35,5 +36,9 @@ bool MakeDirectory(const std::string& path);
 // Renames a file, replacing any file at the new name (used for writing a
 // temporary file and moving it into place). True on success.
 bool RenameFile(const std::string& from, const std::string& to);
+// Writes the bytes to a temporary file beside the path and renames it into
+// place, so an interrupted write never loses the previous file. The folder
+// must exist. True on success.
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
 
 } // namespace Runix::Base

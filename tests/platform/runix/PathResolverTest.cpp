@@ -110,3 +110,19 @@ TEST_F(PathResolverTest, OpenFileRefusesFoldersAndBadModes) {
     ASSERT_NE(file, nullptr);
     std::fclose(file);
 }
+
+TEST_F(PathResolverTest, WriteFileAtomicReplacesTheFileWhole) {
+    const std::string save = Root() + "/resource/gd_PC/SAVEDATA/Save01.bin";
+    ASSERT_TRUE(Runix::Base::WriteFileAtomic(Root() + "\\RESOURCE\\gd_pc\\SAVEDATA\\SAVE01.BIN", "replaced", 8));
+    EXPECT_EQ(odytest::ReadFileBytes(save), "replaced");
+    ASSERT_TRUE(Runix::Base::WriteFileAtomic(Root() + "/resource/gd_PC/SAVEDATA/Fresh.bin", "", 0));
+    EXPECT_TRUE(std::filesystem::exists(Root() + "/resource/gd_PC/SAVEDATA/Fresh.bin"));
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Root() + "/resource/gd_PC/SAVEDATA")) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2) << "no temporary file is left behind";
+    EXPECT_FALSE(Runix::Base::WriteFileAtomic(Root() + "/no/such/folder/file.bin", "x", 1));
+    EXPECT_EQ(odytest::ReadFileBytes(save), "replaced");
+}
