@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "platform/runix/base/FileLoader.h"
-#include "platform/runix/base/FileStream.h"
 #include "platform/runix/base/Log.h"
 #include "platform/runix/base/Path.h"
 #include "platform/runix/base/PathResolver.h"
@@ -80,24 +79,10 @@ void PakPutText(std::vector<std::uint8_t>* out, const std::string& text) {
     out->insert(out->end(), text.begin(), text.end());
 }
 
-// Writes bytes whole to a temporary file beside `path` and renames it into
-// place, so an interrupted write never leaves half a file under the name.
+// Writes bytes whole through a temporary file and a rename, so an interrupted
+// write never leaves half a file under the name.
 bool PakWriteWhole(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
-    const std::string temporary = path + ".tmp";
-    Runix::Base::FileStream stream;
-    if (!stream.Open(temporary, Runix::Base::FileStream::kModeWrite)) return false;
-    std::size_t done = 0;
-    const bool wrote = size == 0 || (stream.Write(bytes, size, &done) && done == size);
-    const bool closed = stream.Close();
-    if (!wrote || !closed) {
-        Runix::Base::RemoveFile(temporary);
-        return false;
-    }
-    if (!Runix::Base::RenameFile(temporary, path)) {
-        Runix::Base::RemoveFile(temporary);
-        return false;
-    }
-    return true;
+    return Runix::Base::WriteFileAtomic(path, bytes, size);
 }
 
 bool PakIsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.'; }
