@@ -101,13 +101,20 @@ void PakScanFolder(PakDirectoryNode* node, int depth) {
     for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string item = it->path().filename().string();
         if (item == "." || item == "..") continue;
-        if (it->is_directory(ec)) folders.push_back(item);
-        else files.push_back(item);
+        // Linked folders are not followed: a link back up the tree would
+        // otherwise be scanned again and again.
+        std::error_code itemError;
+        if (it->is_symlink(itemError)) {
+            if (it->is_regular_file(itemError)) files.push_back(item);
+        } else if (it->is_directory(itemError)) {
+            folders.push_back(item);
+        } else {
+            files.push_back(item);
+        }
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     node->files = std::move(files);
-    // Symbolic-link loops cannot recurse forever.
     if (depth >= 64) return;
     for (const std::string& folder : folders) {
         PakDirectoryNode child;
