@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(DataLibrary, LoadsTheFixedPathBelowTheResourceFolder) {
+TEST(DataLibraryLoad, LoadsTheFixedPathBelowTheResourceFolder) {
     DataDllRelease();
     EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);  // nothing loaded yet
 
@@ -26,7 +26,7 @@ TEST(DataLibrary, LoadsTheFixedPathBelowTheResourceFolder) {
     if (!name) GTEST_SKIP() << "the sample data library exports no SampleDataLibraryName yet";
 }
 
-TEST(DataLibrary, MissingLibraryLeavesEveryLookupNull) {
+TEST(DataLibraryLoad, MissingLibraryLeavesEveryLookupNull) {
     odytest::TempDir empty;
     odytest::ScopedCwd cwd(empty.path());
     EXPECT_FALSE(DataLibraryLoad());
