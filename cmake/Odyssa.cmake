@@ -26,19 +26,26 @@ target_compile_options(odyssa_deps INTERFACE
 
 set_property(GLOBAL PROPERTY ODYSSA_LIBRARIES "")
 
-# odyssa_library(<name> FOLDERS <dir>...)
-# A subsystem library from every .cpp below the given folders (relative to
-# the calling CMakeLists). A folder that does not exist yet is skipped.
-function(odyssa_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+# Every .cpp below the given folders (relative to the calling CMakeLists);
+# a folder that does not exist yet is skipped.
+function(odyssa_collect_sources out)
   set(sources "")
-  foreach(folder IN LISTS ARG_FOLDERS)
+  foreach(folder IN LISTS ARGN)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
       file(GLOB_RECURSE found CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
       list(APPEND sources ${found})
     endif()
   endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# odyssa_library(<name> FOLDERS <dir>...)
+# A subsystem library from every .cpp below the given folders (relative to
+# the calling CMakeLists). A folder that does not exist yet is skipped.
+function(odyssa_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  odyssa_collect_sources(sources ${ARG_FOLDERS})
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT sources)
     return()
@@ -61,14 +68,7 @@ endfunction()
 # One GoogleTest executable per subsystem; each test case is its own CTest test.
 function(odyssa_test name)
   cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
-  set(sources "")
-  foreach(folder IN LISTS ARG_FOLDERS)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-      list(APPEND sources ${found})
-    endif()
-  endforeach()
+  odyssa_collect_sources(sources ${ARG_FOLDERS})
   if(NOT sources)
     return()
   endif()
