@@ -2,6 +2,8 @@
 
 #include "platform/runix/base/Thread.h"
 
+#include <thread>
+
 std::int32_t NowLoadingMode = 1;
 std::uint8_t CaptureFrameRequest = 1;
 std::int32_t LoadingTipsShown = 0;
@@ -28,10 +30,15 @@ bool LoadingWaitTurnStart(const VKC_AsynDo& job) {
 }
 
 // In full screen, present does not wait for the vertical blank: sleep one frame
-// so that the worker gets the processor.
+// so that the worker gets the processor. Otherwise at least yield, since a
+// headless present does not wait at all.
 void LoadingWaitTurnEnd(const VKC_AsynDo& job) {
+    if (!job.HasThread()) return;
     LoadingHooks& hooks = GetLoadingHooks();
-    if (job.HasThread() && hooks.fullScreen && hooks.fullScreen()) Runix::Base::SleepFrame();
+    if (hooks.fullScreen && hooks.fullScreen())
+        Runix::Base::SleepFrame();
+    else
+        std::this_thread::yield();
 }
 
 void LoadingWaitPresent() {

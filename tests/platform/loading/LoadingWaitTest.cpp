@@ -334,3 +334,42 @@ TEST(LoadingJob, DestroyingAJobWaitsForItsWorkerToEnd) {
 }
 
 } // namespace
+
+#include <SDL.h>
+
+namespace {
+
+TEST(LoadingWaitWindow, PumpingDuringAWaitLosesNoEvents) {
+    // SDL_VIDEODRIVER=offscreen in the test environment: a real window, no display.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("loading", 0, 0, 320, 240, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    ResetLoadingHooks();
+    std::atomic<int> pumps{0};
+    GetLoadingHooks().pumpEvents = [&] {
+        LoadingPumpWindowEvents(); // the default pump, counted
+        pumps.fetch_add(1);
+    };
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    WaitTestHoldJob job{&pumps, 3}; // held until the wait has pumped three times
+    VKC_AsynDoWithNowLoading(WaitTestHoldJobRun, &job);
+    EXPECT_GE(pumps.load(), 3);
+
+    // The quit request is still there for the main loop once the load is over.
+    bool sawQuit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT) sawQuit = true;
+    EXPECT_TRUE(sawQuit);
+
+    ResetLoadingHooks();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+} // namespace
