@@ -46,6 +46,13 @@ void LoadingWaitPresent() {
     if (hooks.present) hooks.present();
 }
 
+// After the job is done: device work it queued without waiting for it is
+// finished too before the wait returns to the loader.
+void LoadingWaitFinalDrain() {
+    LoadingHooks& hooks = GetLoadingHooks();
+    if (hooks.drainMainThreadQueue) hooks.drainMainThreadQueue();
+}
+
 void LoadingWaitClear() {
     LoadingHooks& hooks = GetLoadingHooks();
     if (hooks.clear) hooks.clear();
@@ -84,6 +91,7 @@ void VKC_AsynDoWithNowLoading(VKCJobFunction function, void* argument) {
         }
         LoadingWaitTurnEnd(job);
     }
+    LoadingWaitFinalDrain();
 }
 
 void VKC_AsynDoWithCurrentFrame(VKCJobFunction function, void* argument) {
@@ -129,6 +137,7 @@ void VKC_AsynDoWithCurrentFrame(VKCJobFunction function, void* argument) {
         LoadingWaitPresent();
         LoadingWaitTurnEnd(job);
     }
+    LoadingWaitFinalDrain();
 }
 
 void VKC_AsynDoByLoadingMode(VKCJobFunction function, void* argument) {

@@ -91,10 +91,11 @@ TEST_P(LoadingWaitTest, JobRunsOnAWorkerWhileTheWaitKeepsTurning) {
     // Everything the job wrote is visible once the wait has returned.
     for (int i = 0; i < 64; ++i) ASSERT_EQ(job.result[i], i * 3 + 1);
     // Every turn pumps the window and drains the main-thread queue, and both
-    // also happen in the turn that finds the job done (which draws nothing).
+    // also happen in the turn that finds the job done (which draws nothing);
+    // one more drain follows the job's end.
     EXPECT_GE(log.presents.load(), 3);
     EXPECT_EQ(log.pumps.load(), log.presents.load() + 1);
-    EXPECT_EQ(log.drains.load(), log.pumps.load());
+    EXPECT_EQ(log.drains.load(), log.pumps.load() + 1);
     EXPECT_EQ(LoadingActive, 1);
     EXPECT_EQ(LoadingFrames, 0);
 }
@@ -152,6 +153,21 @@ TEST_P(LoadingWaitTest, DeviceWorkQueuedByTheJobRunsOnTheMainThread) {
     ASSERT_EQ(job.ranOn.size(), 4u);
     for (const auto& id : job.ranOn) EXPECT_EQ(id, std::this_thread::get_id());
     EXPECT_EQ(job.order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+void WaitTestPostAndLeaveRun(void* argument) {
+    auto* job = static_cast<WaitTestQueueJob*>(argument);
+    // Posted without waiting for it: the job ends at once.
+    job->queue->Post([job] { job->ranOn.push_back(std::this_thread::get_id()); });
+}
+
+TEST_P(LoadingWaitTest, WorkQueuedWithoutWaitingIsDoneWhenTheWaitReturns) {
+    WaitTestMainQueue queue;
+    GetLoadingHooks().drainMainThreadQueue = [&] { queue.Drain(); };
+    WaitTestQueueJob job{&queue, {}, {}};
+    RunWait(WaitTestPostAndLeaveRun, &job);
+    ASSERT_EQ(job.ranOn.size(), 1u);
+    EXPECT_EQ(job.ranOn[0], std::this_thread::get_id());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWaits, LoadingWaitTest, ::testing::Values(true, false),
