@@ -9,8 +9,8 @@
 //                            the loading overlay;
 //   4. present               ends the frame.
 //
-// STAND-INS: every hook below except pumpEvents does nothing until the issue
-// that owns the real operation fills it in:
+// STAND-INS: every hook below except pumpEvents does nothing until the
+// subsystem that owns the real operation fills it in:
 //   - drainMainThreadQueue: the render core's main-thread queue;
 //   - screenSize, fullScreen: the application's ScreenWidth, ScreenHeight and
 //     FullScreenMode;
