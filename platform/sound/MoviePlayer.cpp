@@ -155,7 +155,7 @@ public:
             attenuation_ = -960;
         } else {
             volume_ = v;
-            attenuation_ = int32_t(200.0 * std::log10(double(v)));
+            attenuation_ = int32_t(200.0f * std::log10(v));
         }
         if (handle_) handle_->SetOutVolume(std::clamp(attenuation_, -960, 0));
     }

@@ -251,7 +251,7 @@ bool SoundKitDecodePass() {
             c->status = kAdxStatusPlaying;
             v.active = true;
         }
-        if (ended && c->status == kAdxStatusPlaying) c->status = kAdxStatusDecodeEnd;
+        // "Decoding ended" is reported by GetStatus once only the tail is left to play.
     }
     return worked;
 }
@@ -492,8 +492,10 @@ bool AdxStream::IsPaused() {
 
 int AdxStream::GetStatus() {
     std::lock_guard<std::mutex> lock(SoundKitState().mixer.Mutex());
-    if ((core_->status == kAdxStatusDecodeEnd || core_->status == kAdxStatusPlaying) && core_->voice->drained)
-        core_->status = kAdxStatusPlayEnd;
+    const MixVoice& v = *core_->voice;
+    if (core_->status == kAdxStatusPlaying && v.inputEnded && v.countFrames < v.sourceRate / 10)
+        core_->status = kAdxStatusDecodeEnd;
+    if (core_->status == kAdxStatusDecodeEnd && v.drained) core_->status = kAdxStatusPlayEnd;
     return core_->status;
 }
 

@@ -318,7 +318,8 @@ private:
 int32_t VolumeToAttenuation(float v) {
     if (v >= 1.0f) return 0;
     if (v <= 0.0f) return -960;
-    return int32_t(200.0 * std::log10(double(v)));
+    // Single precision, as the volume arrives: 0.1 gives exactly -200.
+    return int32_t(200.0f * std::log10(v));
 }
 
 StreamVoiceKitView InspectStreamVoice(StreamVoice* voice) {
