@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -74,9 +75,13 @@ public:
     bool OpenFile(const std::string& path, const MovieOpenParams* params) override {
         Close();
         name_ = path;
+        // A file that cannot be opened fails here; one that opens but is no movie
+        // we can read keeps an unknown duration and ends in the error state on Play.
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return false;
+        std::fclose(file);
         MovieHeaderInfo h;
-        if (!MovieReadHeader(path, h)) return false;
-        SetDuration(h);
+        if (MovieReadHeader(path, h)) SetDuration(h);
         return CreateHandle(params);
     }
 
@@ -183,7 +188,7 @@ public:
 
 private:
     void SetDuration(const MovieHeaderInfo& h) {
-        duration_ = h.frameRate1000 > 0 ? float(double(h.frameCount) * 1000000.0 / h.frameRate1000) : -1.0f;
+        duration_ = MovieDurationMs(h.frameCount, h.frameRate1000);
     }
 
     bool CreateHandle(const MovieOpenParams* params) {
@@ -224,6 +229,10 @@ private:
 };
 
 } // namespace
+
+float MovieDurationMs(int64_t frameCount, int32_t frameRate1000) {
+    return frameRate1000 > 0 ? float(double(frameCount) * 1000000.0 / frameRate1000) : -1.0f;
+}
 
 int32_t MovieFileTypeFor(int32_t code) {
     switch (code) {

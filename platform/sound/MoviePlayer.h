@@ -39,6 +39,10 @@ struct MovieOpenParams {
 // pointer (word 6, kept as the size here: no raw pointers in words), work size.
 using MovieCreateParams = int32_t[20];
 
+// Length in milliseconds of frameCount frames at frameRate1000 thousandths of a frame
+// per second; -1 when the rate is unknown.
+float MovieDurationMs(int64_t frameCount, int32_t frameRate1000);
+
 // The file type the movie layer uses for a caller's file-type code.
 int32_t MovieFileTypeFor(int32_t code);
 

@@ -107,8 +107,10 @@ bool MovieHeaderFrom(MovieInput& in, MovieHeaderInfo& out) {
     if (fr.num <= 0 || fr.den <= 0) return false;
     const double fps = av_q2d(fr);
     double seconds = 0.0;
-    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) seconds = double(st->duration) * av_q2d(st->time_base);
-    else if (fmt->duration > 0) seconds = double(fmt->duration) / AV_TIME_BASE;
+    // Program streams carry no length: libavformat estimates it from the time stamps
+    // at both ends of the file, which the container-wide figure reflects best.
+    if (fmt->duration > 0 && fmt->duration != AV_NOPTS_VALUE) seconds = double(fmt->duration) / AV_TIME_BASE;
+    else if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) seconds = double(st->duration) * av_q2d(st->time_base);
     out.frameRate1000 = int32_t(std::lround(fps * 1000.0));
     out.frameCount = int64_t(std::llround(seconds * fps));
     return true;
