@@ -77,18 +77,29 @@ TEST_F(StreamVoiceFixture, LoopsNeverEndWithHeaderLoopPointsOrTheLoopFlag) {
 }
 
 TEST_F(StreamVoiceFixture, MemoryVoiceWithLoopFlagRestartsThroughPreparing) {
-    const auto pcm = soundenc::SineTone(2205, 1, 22050, 300, 8000);
+    const auto pcm = soundenc::SineTone(11025, 1, 22050, 300, 8000);
     const std::string bytes = soundenc::EncodeAdx(pcm, 1, 22050);
     StreamVoice* v = mgr->CreateVoiceFromMemory(bytes.data(), int32_t(bytes.size()), nullptr);
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(v->Play(kPlayLoop));
     ASSERT_TRUE(RunUntil(v, kVoicePlaying));
-    // The player reaches its end; the voice answers playing (never ended) and restarts.
+    // The player reaches its end; the voice answers playing (never ended) and restarts:
+    // its position drops back.
     std::set<int32_t> seen;
-    RunUntil(v, 99, &seen, 40);
+    float last = 0.0f;
+    bool restarted = false;
+    soundtest::PumpUntil(
+        [&] {
+            seen.insert(v->GetState());
+            const float pos = v->GetPosition();
+            restarted = restarted || pos + 100.0f < last;
+            last = pos;
+            return false;
+        },
+        [&] { mgr->Server(); }, 120);
+    EXPECT_TRUE(restarted);
     EXPECT_EQ(seen.count(kVoiceEnded), 0u);
-    EXPECT_TRUE(seen.count(kVoicePreparing) || seen.count(kVoicePlaying));
-    EXPECT_NE(v->GetState(), kVoiceError);
+    EXPECT_EQ(seen.count(kVoiceError), 0u);
 }
 
 TEST_F(StreamVoiceFixture, AutoReleaseDestroysOnlyVoicesThatEndWithoutLooping) {
