@@ -1,5 +1,7 @@
 #include "tools/mksample/SampleTree.h"
 
+#include "tools/mksample/SampleSound.h"
+
 #include <cstdio>
 #include <system_error>
 
@@ -16,6 +18,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
             return false;
         }
     }
+    if (!BuildSampleSound(gd)) return false;
     return true;
 }
 
