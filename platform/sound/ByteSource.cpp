@@ -1,5 +1,8 @@
 #include "platform/sound/ByteSource.h"
 
+#include "platform/runix/base/FileStream.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -8,24 +11,25 @@ namespace Runix::Sound {
 
 namespace {
 
-// STAND-IN file access: plain stdio on the path as given. The callers hand us paths
-// already resolved by the engine path resolver; once Runix::Base::FileStream is on
-// this branch this class should open through it instead.
+// A file (or a slice of one) read through the engine's file stream, which opens
+// through the path resolver. Reads may come from the decode thread while the main
+// thread asks for the size, so the stream is guarded.
 class ByteSourceFile final : public ByteSource {
 public:
-    ByteSourceFile(std::FILE* file, uint64_t offset, uint64_t size)
-        : file_(file), offset_(offset), size_(size) {}
-    ~ByteSourceFile() override { std::fclose(file_); }
+    ByteSourceFile(std::unique_ptr<Runix::Base::FileStream> file, uint64_t offset, uint64_t size)
+        : file_(std::move(file)), offset_(offset), size_(size) {}
     uint64_t Size() const override { return size_; }
     std::size_t ReadAt(uint64_t offset, void* buffer, std::size_t n) override {
         if (offset >= size_) return 0;
         if (n > size_ - offset) n = std::size_t(size_ - offset);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (fseeko(file_, off_t(offset_ + offset), SEEK_SET) != 0) return 0;
-        return std::fread(buffer, 1, n, file_);
+        if (!file_->Seek(int64_t(offset_ + offset), SEEK_SET)) return 0;
+        std::size_t done = 0;
+        if (!file_->Read(buffer, n, &done)) return 0;
+        return done;
     }
 private:
-    std::FILE* file_;
+    std::unique_ptr<Runix::Base::FileStream> file_;
     uint64_t offset_;
     uint64_t size_;
     std::mutex mutex_;
@@ -50,18 +54,14 @@ private:
 } // namespace
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, uint64_t offset, uint64_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    if (fseeko(file, 0, SEEK_END) != 0) {
-        std::fclose(file);
-        return nullptr;
-    }
-    const off_t end = ftello(file);
-    const uint64_t fileSize = end > 0 ? uint64_t(end) : 0;
+    auto file = std::make_unique<Runix::Base::FileStream>();
+    if (!file->Open(path, Runix::Base::FileStream::kModeRead)) return nullptr;
+    const int64_t length = file->GetSize();
+    const uint64_t fileSize = length > 0 ? uint64_t(length) : 0;
     if (offset > fileSize) offset = fileSize;
-    uint64_t avail = fileSize - offset;
+    const uint64_t avail = fileSize - offset;
     if (size == 0 || size > avail) size = avail;
-    return std::make_unique<ByteSourceFile>(file, offset, size);
+    return std::make_unique<ByteSourceFile>(std::move(file), offset, size);
 }
 
 std::unique_ptr<ByteSource> OpenMemorySource(const void* data, std::size_t size) {

@@ -1,5 +1,6 @@
 #include "platform/sound/MoviePlayer.h"
 
+#include "platform/runix/base/FileStream.h"
 #include "platform/sound/MovieStream.h"
 
 #include <algorithm>
@@ -77,9 +78,7 @@ public:
         name_ = path;
         // A file that cannot be opened fails here; one that opens but is no movie
         // we can read keeps an unknown duration and ends in the error state on Play.
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return false;
-        std::fclose(file);
+        if (!Runix::Base::FileStream::Exists(path)) return false;
         MovieHeaderInfo h;
         if (MovieReadHeader(path, h)) SetDuration(h);
         return CreateHandle(params);

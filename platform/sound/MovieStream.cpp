@@ -1,5 +1,6 @@
 #include "platform/sound/MovieStream.h"
 
+#include "platform/runix/base/PathResolver.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/SoundKit.h"
 
@@ -41,7 +42,8 @@ public:
     }
 
     bool OpenFile(const std::string& path) {
-        if (avformat_open_input(&fmt_, path.c_str(), nullptr, nullptr) < 0) return false;
+        const std::string host = Runix::Base::ResolvePath(path);
+        if (avformat_open_input(&fmt_, host.c_str(), nullptr, nullptr) < 0) return false;
         return avformat_find_stream_info(fmt_, nullptr) >= 0;
     }
 

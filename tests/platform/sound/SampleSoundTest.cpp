@@ -44,6 +44,10 @@ TEST(SampleSound, MusicOnChannelZeroKeepsPlaying) {
                          [&] { sys->streamManager->Server(); }, 500);
     EXPECT_EQ(music->GetState(), kVoicePlaying);
     EXPECT_EQ(seen.count(kVoiceEnded), 0u);
+    // Windows-style spelling reaches the same file through the path resolver.
+    StreamVoice* again = sys->streamManager->CreateVoiceFromFile(".\\resource\\GD_PC\\adx\\ADVSNG_1.ADX", nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR(again->GetDuration(), 2000.0f, 1.0f);
     sys->Finish();
     EXPECT_EQ(sys->Channel(0), nullptr);
 }
