@@ -67,7 +67,8 @@ public:
                 frameTexture_ = hooks.create(cur->width, cur->height);
             if (frameTexture_ && hooks.upload(frameTexture_, frame_)) ++decodedFrames_;
         } else {
-            // No render core yet: the CPU frame is the frame store.
+            // SEAM (render core): with no texture hooks installed the CPU frame is
+            // the frame store, and GetFrameTexture stays null.
             ++decodedFrames_;
         }
         handle_->ReleaseCurrentFrame();
@@ -101,7 +102,6 @@ public:
         if (frameTexture_ && MoviePlayerHooks().destroy) MoviePlayerHooks().destroy(frameTexture_);
         frameTexture_ = nullptr;
         handle_.reset();
-        work_.reset();
         std::memset(createParams_, 0, sizeof(createParams_));
         state_ = kMovieIdle;
     }
@@ -191,7 +191,6 @@ private:
     }
 
     bool CreateHandle(const MovieOpenParams* params) {
-        work_.reset();
         std::memset(createParams_, 0, sizeof(createParams_));
         MovieOpenParams p = params ? *params : MovieOpenParams{0, kMovieDefaultBitRate, 1024, 768, 3};
         createParams_[0] = MovieFileTypeFor(p.fileType);
@@ -219,7 +218,6 @@ private:
     RenderCore::Texture* frameTexture_ = nullptr;
     int32_t createParams_[20] = {};
     std::unique_ptr<MovieStream> handle_;
-    std::unique_ptr<uint8_t[]> work_;
     MovieFrame frame_;
     std::string name_;
     const void* data_ = nullptr;

@@ -54,7 +54,7 @@ struct MovieFrame {
     std::vector<uint8_t> pixels;
 };
 
-// Seam to the render core. Until the render core's Texture lands, nothing creates
+// SEAM (render core): until the render core's Texture lands, nothing creates
 // frame textures: GetFrameTexture answers null and drawers read GetFrame().
 // The render core installs these hooks (main thread) to have each new frame copied
 // into a lockable A8R8G8B8 texture of the frame size.

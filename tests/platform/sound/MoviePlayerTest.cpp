@@ -6,7 +6,12 @@
 #include "tests/platform/sound/SoundTestUtil.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Runix::Movie;
 
@@ -191,4 +196,25 @@ TEST_F(MoviePlayerFixture, ABrokenMovieOpensButEndsInError) {
     ASSERT_TRUE(p->OpenFile(dir.write("cut.sfd", cut).string(), nullptr));
     ASSERT_TRUE(p->Play(0));
     ASSERT_TRUE(Pump([&] { const int s = p->GetState(); return s == kMovieEnded || s == kMovieError; }));
+}
+
+TEST_F(MoviePlayerFixture, SoundOfTheMovieReachesTheMixAtItsVolume) {
+    MoviePlayer* p = mgr->CreateMoviePlayer();
+    ASSERT_TRUE(p->OpenFile(movie, nullptr));
+    // Loudest output sample over one playthrough.
+    auto playPeak = [&] {
+        float m = 0.0f;
+        std::vector<float> out(2 * 480);
+        EXPECT_TRUE(p->Play(0));
+        for (int i = 0; i < 3000 && p->GetState() != kMovieEnded; ++i) {
+            Runix::Sound::Kit::Pull(out.data(), 480);
+            for (float v : out) m = std::max(m, std::fabs(v));
+            mgr->Server();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return m;
+    };
+    EXPECT_GT(playPeak(), 0.1f); // the 440 Hz tone at about a quarter of full scale
+    p->SetVolume(0.0f);
+    EXPECT_EQ(playPeak(), 0.0f);
 }
