@@ -4,6 +4,8 @@
 #include "platform/sound/Mixer.h"
 #include "platform/sound/SoundKit.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -376,6 +378,7 @@ void MovieStream::StartFile(const std::string& path) {
     d.status = kMovieStreamPreparing;
     d.stopRequested = false;
     d.worker = std::thread([&d, path] { d.Run(path, nullptr, 0); });
+    pthread_setname_np(d.worker.native_handle(), "MovieDecode");
 }
 
 void MovieStream::StartMemory(const void* data, int32_t size) {
@@ -384,6 +387,7 @@ void MovieStream::StartMemory(const void* data, int32_t size) {
     d.status = kMovieStreamPreparing;
     d.stopRequested = false;
     d.worker = std::thread([&d, data, size] { d.Run(std::string(), data, size); });
+    pthread_setname_np(d.worker.native_handle(), "MovieDecode");
 }
 
 void MovieStream::Stop() {

@@ -5,6 +5,7 @@
 #include "platform/sound/StreamDecoder.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -312,6 +313,7 @@ bool SetUp(SDL_Window*) {
     k.mixer.SetOutputRate(k.outputRate);
     k.decodeRun.store(true, std::memory_order_release);
     k.decodeThread = std::thread(SoundKitDecodeLoop);
+    pthread_setname_np(k.decodeThread.native_handle(), "SoundStreams");
     k.up = true;
     if (k.device) SDL_PauseAudioDevice(k.device, 0);
     return true;
