@@ -2,7 +2,7 @@
 
 #include "platform/sound/AdxHeader.h"
 #include "platform/sound/AfsArchive.h"
-#include "platform/sound/StreamSoundSystem.h"
+#include "platform/sound/SoundApi.h"
 #include "tests/platform/sound/SoundTestUtil.h"
 #include "tests/support/TestSupport.h"
 
