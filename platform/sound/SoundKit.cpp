@@ -377,8 +377,9 @@ const AfsArchive* AfsPartition(int partition) {
 
 AdxStream* AdxStream::Create(int maxChannels, void* work, int workSize) {
     auto& k = SoundKitState();
-    if (!k.up || maxChannels < 1 || maxChannels > 2 || !work || workSize < kAdxWorkSizePositional)
-        return nullptr;
+    // The work area is the caller's promise of memory for the player; this build keeps
+    // its buffers itself, so only its presence is checked.
+    if (!k.up || maxChannels < 1 || maxChannels > 2 || !work || workSize <= 0) return nullptr;
     auto* s = new AdxStream();
     s->core_ = std::make_shared<Core>();
     s->core_->voice = std::make_shared<MixVoice>(4096);

@@ -82,8 +82,7 @@ inline constexpr int kAfsPartitionCount = 64;
 // entry ahead on the decode thread into a mixer voice.
 class AdxStream {
 public:
-    // Null when the kit is down, maxChannels is not 1 or 2, or the work area is null
-    // or smaller than the size the voices pass.
+    // Null when the kit is down, maxChannels is not 1 or 2, or there is no work area.
     static AdxStream* Create(int maxChannels, void* work, int workSize);
     static void Destroy(AdxStream* stream);
 

@@ -106,6 +106,7 @@ TEST(AfsPartition, StreamsPlayNumberedFilesOfALoadedArchive) {
     AdxStream* s = AdxStream::Create(2, work.data(), int(work.size()));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(AdxStream::Create(2, nullptr, 100000), nullptr);
+    EXPECT_EQ(AdxStream::Create(3, work.data(), int(work.size())), nullptr);
     struct Case { int file; int status; } cases[] = {{0, kAdxStatusPlayEnd}, {1, kAdxStatusError}, {7, kAdxStatusError}};
     for (const auto& c : cases) {
         s->StartAfs(30, c.file);
