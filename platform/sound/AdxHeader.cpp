@@ -1,5 +1,6 @@
 #include "platform/sound/AdxHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Runix::Sound {
@@ -51,11 +52,12 @@ bool ParseAdxHeader(const uint8_t* data, std::size_t size, AdxHeaderInfo& out, s
     if (out.channels < 1 || out.channels > 2) return AdxHeaderFail(why, "unsupported channel count");
     if (out.flags != 0) return AdxHeaderFail(why, "encrypted stream");
 
-    // Loop information: version 3 keeps it right after the fixed fields, version 4
-    // after sixteen further bytes. Only used when the header is long enough to hold it.
+    // Loop information: version 3 keeps it right after the fixed fields; version 4
+    // after one further word and the decoder history (four bytes a channel, at
+    // least eight). Only used when the header is long enough to hold it.
     std::size_t loopBase = 0;
     if (out.version == 3) loopBase = 0x14;
-    else if (out.version == 4) loopBase = 0x24;
+    else if (out.version == 4) loopBase = 0x18 + std::max<std::size_t>(8, 4 * std::size_t(out.channels));
     const std::size_t headerEnd = dataOffset - 6;
     if (loopBase != 0 && loopBase + 0x18 <= headerEnd) {
         const uint8_t* lp = data + loopBase;

@@ -43,7 +43,9 @@ inline std::string EncodeAdx(const std::vector<int16_t>& pcm, int channels, uint
                              AdxLoop loop = {}, int version = 3) {
     const uint32_t frames = uint32_t(pcm.size() / std::size_t(channels));
     const int cutoff = 500;
-    const std::size_t loopBase = version == 4 ? 0x24 : 0x14;
+    // Version 4 keeps a word and the decoder history (eight bytes for one or two
+    // channels) before the loop information.
+    const std::size_t loopBase = version == 4 ? 0x20 : 0x14;
     const std::size_t dataOffset = version == 4 ? 0x50 : 0x40;
     std::string out(dataOffset, '\0');
     PutBe16(out, 0, 0x8000);
