@@ -206,31 +206,43 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
-// AHX: MPEG audio layer II frames after the header; frames found by FFmpeg's parser.
+// Size in bytes of the MPEG audio layer II frame whose header starts at h (4 bytes),
+// or 0 when it is no layer II header.
+int StreamDecoderLayer2Size(const uint8_t* h) {
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
+    const int version = (h[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const int layer = (h[1] >> 1) & 3;   // 2 = layer II
+    if (version == 1 || layer != 2) return 0;
+    const int rateIndex = (h[2] >> 2) & 3;
+    const int bitIndex = (h[2] >> 4) & 15;
+    if (rateIndex == 3 || bitIndex == 0 || bitIndex == 15) return 0;
+    static const int kRates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    static const int kBitsMpeg1[15] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+    static const int kBitsMpeg2[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    const int rate = kRates[version == 3 ? 2 : version == 2 ? 1 : 0][rateIndex];
+    const int kbps = version == 3 ? kBitsMpeg1[bitIndex] : kBitsMpeg2[bitIndex];
+    return 144 * kbps * 1000 / rate + ((h[2] >> 1) & 1);
+}
+
+// AHX: MPEG audio layer II frames after the header. The frames are cut at the next
+// frame header rather than at the size their header declares, since AHX encoders
+// may leave trailing bits out of a frame; each is handed to the decoder padded to
+// its declared size.
 class StreamDecoderAhx final : public StreamDecoderBase {
 public:
     using StreamDecoderBase::StreamDecoderBase;
-    ~StreamDecoderAhx() override {
-        if (parser_) av_parser_close(parser_);
-    }
 
     bool Init(std::string* why) {
         channels_ = 1;
         if (!OpenCodec(AV_CODEC_ID_MP2, nullptr, 0, why)) return false;
-        parser_ = av_parser_init(AV_CODEC_ID_MP2);
-        if (!parser_) {
-            if (why) *why = "no MPEG audio parser";
-            return false;
-        }
         readPos_ = header_.dataOffset;
         return true;
     }
 
 protected:
     int Refill() override {
-        for (int guard = 0; guard < 4096; ++guard) {
-            // Drain any frame the decoder still holds.
-            int r = avcodec_receive_frame(ctx_.get(), frame_.get());
+        for (int guard = 0; guard < 64; ++guard) {
+            const int r = avcodec_receive_frame(ctx_.get(), frame_.get());
             if (r == 0) {
                 channels_ = std::max(1, frame_->ch_layout.nb_channels);
                 pendingFirst_ = 0;
@@ -239,52 +251,70 @@ protected:
                 continue;
             }
             if (r != AVERROR(EAGAIN)) return r == AVERROR_EOF ? 0 : -1;
-            if (inFirst_ >= inCount_) {
-                if (flushed_) return 0;
-                inBuf_.assign(4096 + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-                inCount_ = src_->ReadAt(readPos_, inBuf_.data(), 4096);
-                inFirst_ = 0;
-                readPos_ += inCount_;
-            }
-            uint8_t* out = nullptr;
-            int outSize = 0;
-            const bool atEnd = inCount_ == 0;
-            const int used = av_parser_parse2(parser_, ctx_.get(), &out, &outSize,
-                                              atEnd ? nullptr : inBuf_.data() + inFirst_,
-                                              int(inCount_ - inFirst_), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-            if (used < 0) return -1;
-            inFirst_ += std::size_t(used);
-            if (outSize > 0) {
-                packet_->data = out;
-                packet_->size = outSize;
-                // A damaged frame is skipped, not fatal.
-                avcodec_send_packet(ctx_.get(), packet_.get());
-            } else if (atEnd) {
-                flushed_ = true;
-                return 0;
-            }
+            if (!NextFrame()) return 0;
+            packet_->data = frameBuf_.data();
+            packet_->size = frameSize_;
+            avcodec_send_packet(ctx_.get(), packet_.get()); // a damaged frame is skipped
         }
         return -1;
     }
 
     void SeekTo(uint32_t) override {
         // No loop points in AHX: a restart goes back to the first frame.
-        av_parser_close(parser_);
-        parser_ = av_parser_init(AV_CODEC_ID_MP2);
         readPos_ = header_.dataOffset;
-        inFirst_ = inCount_ = 0;
-        flushed_ = false;
         position_ = 0;
         skip_ = 0;
     }
 
 private:
-    AVCodecParserContext* parser_ = nullptr;
+    // Finds the frame at or after readPos_ and copies it into frameBuf_.
+    bool NextFrame() {
+        const uint64_t end = src_->Size();
+        uint8_t h[4];
+        // Resynchronise on the next valid header (skips junk and the end marker).
+        int size = 0;
+        uint8_t scan[4096];
+        for (bool found = false; !found;) {
+            if (readPos_ + 4 > end) return false;
+            const std::size_t got = src_->ReadAt(readPos_, scan, sizeof scan);
+            if (got < 4) return false;
+            std::size_t at = 0;
+            for (; at + 4 <= got; ++at) {
+                if ((size = StreamDecoderLayer2Size(scan + at)) > 0) {
+                    found = true;
+                    break;
+                }
+            }
+            readPos_ += at;
+        }
+        if (src_->ReadAt(readPos_, h, 4) != 4) return false;
+        // The window holds this frame and the header that follows it.
+        window_.assign(std::size_t(size) + 4, 0);
+        const std::size_t got = src_->ReadAt(readPos_, window_.data(), window_.size());
+        std::size_t cut = std::min<std::size_t>(std::size_t(size), got);
+        auto sameStream = [&](std::size_t at) {
+            return at + 3 <= got && window_[at] == h[0] && window_[at + 1] == h[1] &&
+                   (window_[at + 2] & 0xFD) == (h[2] & 0xFD);
+        };
+        if (!sameStream(std::size_t(size))) {
+            for (std::size_t at = 4; at < std::size_t(size); ++at) {
+                if (sameStream(at)) {
+                    cut = at;
+                    break;
+                }
+            }
+        }
+        frameSize_ = size;
+        frameBuf_.assign(std::size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        std::memcpy(frameBuf_.data(), window_.data(), cut);
+        readPos_ += cut;
+        return true;
+    }
+
     uint64_t readPos_ = 0;
-    std::vector<uint8_t> inBuf_;
-    std::size_t inFirst_ = 0;
-    std::size_t inCount_ = 0;
-    bool flushed_ = false;
+    std::vector<uint8_t> window_;
+    std::vector<uint8_t> frameBuf_;
+    int frameSize_ = 0;
 };
 
 } // namespace

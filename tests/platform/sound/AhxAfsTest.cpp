@@ -21,7 +21,9 @@ namespace {
 
 // An AHX file: the stream header (encoding 0x10, one channel) followed by MPEG-2
 // audio layer II frames made with FFmpeg's mp2 encoder.
-std::string AhxTestFile(uint32_t samples, uint32_t rate, double freq) {
+// With `trim`, each frame loses its trailing zero bytes (as AHX encoders may leave
+// them out) and the file ends with the end marker.
+std::string AhxTestFile(uint32_t samples, uint32_t rate, double freq, bool trim = false) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP2);
     AVCodecContext* enc = avcodec_alloc_context3(codec);
     enc->sample_rate = int(rate);
@@ -40,7 +42,9 @@ std::string AhxTestFile(uint32_t samples, uint32_t rate, double freq) {
     AVPacket* pkt = av_packet_alloc();
     auto drain = [&] {
         while (avcodec_receive_packet(enc, pkt) == 0) {
-            body.append(reinterpret_cast<const char*>(pkt->data), std::size_t(pkt->size));
+            std::size_t n = std::size_t(pkt->size);
+            while (trim && n > 4 && pkt->data[n - 1] == 0) --n;
+            body.append(reinterpret_cast<const char*>(pkt->data), n);
             av_packet_unref(pkt);
         }
     };
@@ -68,7 +72,16 @@ std::string AhxTestFile(uint32_t samples, uint32_t rate, double freq) {
     soundenc::PutBe32(head, 12, samples);
     head[18] = 6;
     head.replace(0x1E, 6, "(c)CRI");
+    if (trim) body += std::string("AHXE(c)CRI", 10) + std::string(6, '\0');
     return head + body;
+}
+
+std::vector<float> AhxDecodeAll(const std::string& ahx) {
+    std::vector<float> all, buf(2 * 1000);
+    auto dec = OpenStreamDecoder(OpenMemorySource(ahx.data(), ahx.size()), false);
+    if (!dec) return all;
+    for (int n; (n = dec->Decode(buf.data(), 1000)) > 0;) all.insert(all.end(), buf.begin(), buf.begin() + 2 * n);
+    return all;
 }
 
 } // namespace
@@ -88,6 +101,11 @@ TEST(AhxDecode, DecodesLayerTwoFramesToTheHeaderLength) {
         if (all[2 * (i - 1)] < 0 && all[2 * i] >= 0) ++crossings;
     EXPECT_NEAR(crossings / (16000.0 / 22050.0), 500.0, 15.0);
     EXPECT_FLOAT_EQ(all[2 * 5000], all[2 * 5000 + 1]) << "mono on both sides";
+
+    // Frames without their trailing zero bytes, and the end marker, decode the same.
+    const std::string trimmed = AhxTestFile(22050, 22050, 500.0, true);
+    ASSERT_LT(trimmed.size(), ahx.size() + 16);
+    EXPECT_EQ(AhxDecodeAll(trimmed), all);
 }
 
 TEST(AfsPartition, StreamsPlayNumberedFilesOfALoadedArchive) {
@@ -119,4 +137,19 @@ TEST(AfsPartition, StreamsPlayNumberedFilesOfALoadedArchive) {
     s->Stop();
     EXPECT_EQ(s->GetStatus(), kAdxStatusStopped);
     AdxStream::Destroy(s);
+}
+TEST(AhxDecode, DamagedFramesNeverCrashOrHang) {
+    const std::string ahx = AhxTestFile(8000, 22050, 300.0);
+    uint32_t seed = 777;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7FFF; };
+    std::vector<float> buf(2 * 1024);
+    for (int round = 0; round < 200; ++round) {
+        std::string bad = ahx;
+        for (int e = 0; e < 8; ++e) bad[0x24 + next() % (bad.size() - 0x24)] = char(next());
+        if (round % 4 == 0) bad.resize(0x24 + next() % (bad.size() - 0x24));
+        auto dec = OpenStreamDecoder(OpenMemorySource(bad.data(), bad.size()), round % 2 == 0);
+        ASSERT_NE(dec, nullptr);
+        for (int i = 0; i < 30; ++i)
+            if (dec->Decode(buf.data(), 1024) <= 0) break;
+    }
 }
