@@ -60,6 +60,7 @@ struct KitState {
     Kit::OutputMode mode = Kit::OutputMode::Device;
     Kit::ErrorReporter reporter = nullptr;
     bool errorShown = false;
+    SDL_Window* window = nullptr; // parent of the failure message
     Mixer mixer;
 
     // Streams (list guarded by the mixer mutex).
@@ -84,7 +85,7 @@ KitState& SoundKitState() {
 
 void SoundKitDefaultReporter(const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, SoundKitState().window);
 }
 
 void SDLCALL SoundKitOutputCallback(void*, Uint8* stream, int len) {
@@ -294,9 +295,10 @@ void ResetErrorShown() { SoundKitState().errorShown = false; }
 
 void Pull(float* stereo, int frames) { SoundKitState().mixer.Mix(stereo, frames); }
 
-bool SetUp(SDL_Window*) {
+bool SetUp(SDL_Window* window) {
     auto& k = SoundKitState();
     if (k.up) return true;
+    k.window = window;
     bool created = SoundKitCreateDevice();
     if (!created) {
         SDL_Delay(0);
