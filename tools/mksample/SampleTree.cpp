@@ -1,5 +1,7 @@
 #include "tools/mksample/SampleTree.h"
+
 #include "tools/mksample/MessageTexts.h"
+#include "tools/mksample/SampleSound.h"
 
 #include <cstdio>
 #include <system_error>
@@ -18,6 +20,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
         }
     }
     if (!BuildMessageTexts(gd)) return false;
+    if (!BuildSampleSound(gd)) return false;
     return true;
 }
 
