@@ -3,6 +3,8 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/AppDialogs.h"
 #include "platform/input/Controllers.h"
+#include "platform/sound/StreamSoundSystem.h"
+#include "platform/sound/SoundManager.h"
 #include "platform/input/InputManager.h"
 #include "platform/steam/SteamApi.h"
 
@@ -31,9 +33,15 @@ void AppCallInputInit() {
 
 void AppCallRestartInputWays() { RestartInputWays(); }
 
-// STAND-INS until sound is connected.
-void AppCallStreamSoundInit() {}
-void AppCallStreamSoundServer() {}
+// The stream-sound system; the sound manager comes with the sound-system singleton.
+void AppCallStreamSoundInit() {
+    StreamSoundSystem::SetInitTarget(AppInstance, MainWindow);
+    if (StreamSoundSystem* streams = StreamSoundSystem::GetInstance()) streams->Init();
+}
+void AppCallStreamSoundServer() {
+    StreamSoundSystem* streams = StreamSoundSystem::GetInstance();
+    if (streams && streams->initialised && streams->streamManager) streams->streamManager->Server();
+}
 void AppCallSoundInit() {}
 
 // STAND-IN: without a device only the focus part of the test applies.
@@ -43,7 +51,9 @@ bool AppCallCheckDeviceLost() {
 
 // STAND-INS of the shut-down steps.
 void AppCallSoundFinish() {}
-void AppCallStreamSoundFinish() {}
+void AppCallStreamSoundFinish() {
+    if (StreamSoundSystem* streams = StreamSoundSystem::GetInstance()) streams->Finish();
+}
 void AppCallInputShutdown() {
     if (InputSystem* input = InputSystem::GetInstance()) input->inputManager->Shutdown();
 }
