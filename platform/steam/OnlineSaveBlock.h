@@ -7,8 +7,8 @@
 // STAND-IN SEAM: the save block belongs to the game runtime, which does not
 // build it yet. Until it does, nothing is bound and the view is empty. The save
 // code hands its live block over once with OnlineSaveBlockBind(bytes, size)
-// (or replaces OnlineSaveBlockView's body with a view of its own block); the
-// readers below stay as they are.
+// (or, when its live block is a native record, replaces OnlineSaveBlockView's
+// body with a view of the record's encoded bytes); the readers stay as they are.
 //
 // Public for other subsystems: everything in this header.
 #include <cstddef>

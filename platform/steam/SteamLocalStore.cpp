@@ -44,7 +44,10 @@ private:
 
 bool StoreExec(sqlite3* db, const char* sql) {
     StoreStatement statement(db, sql);
-    return statement.ok() && statement.Run();
+    if (!statement.ok()) return false;
+    int step = statement.Step();
+    while (step == SQLITE_ROW) step = statement.Step();  // a pragma answers with a row
+    return step == SQLITE_DONE;
 }
 
 int64_t StoreUserKey(uint64_t id) {
@@ -100,6 +103,11 @@ std::unique_ptr<SteamLocalStore> SteamLocalStore::Open(const std::filesystem::pa
         } else {
             sqlite3_busy_timeout(store->db_, 1000);
             if (!store->CreateSchema()) why = sqlite3_errmsg(store->db_);
+            // A write-ahead log synced at checkpoints: a crash of the game loses
+            // nothing, and a write costs no sync of its own.
+            else if (!StoreExec(store->db_, "PRAGMA journal_mode = WAL") ||
+                     !StoreExec(store->db_, "PRAGMA synchronous = NORMAL"))
+                std::fprintf(stderr, "Online data: %s keeps its default journal\n", file.c_str());
         }
         if (!why.empty() && store->db_) {
             // Close without touching the file further: whatever is there stays as it was.

@@ -65,6 +65,37 @@ TEST_F(OnlineTest, BoardsAreFoundOneAfterTheOtherAndKeepTheirHandles) {
     for (int i = 0; i < kLeaderboardCount; ++i) EXPECT_EQ(VKCLB::GetInstance()->boardHandles[i], handles[i]);
 }
 
+TEST_F(OnlineTest, ServersConnectedResumesTheLookupsFromTheFirstMissingBoard) {
+    LeaderboardFindAll();
+    VKCLB* boards = VKCLB::GetInstance();
+    const uint64_t handle = boards->boardHandles[20];
+    // As after a lookup that failed at board 20: the chain stopped there.
+    for (int i = 20; i < kLeaderboardCount; ++i) boards->boardHandles[i] = 0;
+    boards->nextBoardToFind = 20;
+    TavikSteamClient* client = TavikSteamClient::GetInstance();
+    client->offline = 1;
+    client->connectionLost = 1;
+    client->state = TavikSteamClient::Offline;
+    EXPECT_TRUE(SteamPauseActive());
+    SteamServersConnected_t connected{};
+    SteamLocal_PostCallback(k_iSteamServersConnected, &connected, sizeof connected);
+    client->RunFrame();
+    EXPECT_EQ(client->state, TavikSteamClient::Online);
+    EXPECT_EQ(client->offline, 0);
+    EXPECT_EQ(client->connectionLost, 0);
+    EXPECT_FALSE(SteamPauseActive());
+    EXPECT_EQ(boards->lookupPending, 1u);
+    LeaderboardFindAll();
+    EXPECT_EQ(boards->boardHandles[20], handle);
+    EXPECT_NE(boards->boardHandles[36], 0u);
+
+    SteamServersDisconnected_t lost{};
+    SteamLocal_PostCallback(k_iSteamServersDisconnected, &lost, sizeof lost);
+    client->RunFrame();
+    EXPECT_EQ(client->offline, 1);
+    EXPECT_EQ(client->connectionLost, 1);
+}
+
 TEST_F(OnlineTest, TheSavesBestResultsAreUploadedKeepingTheBest) {
     LeaderboardFindAll();
     SetOwner(SteamAccountId);
@@ -122,6 +153,15 @@ TEST_F(OnlineTest, ASaveOfAnotherUserNeverStartsTheUploads) {
     SetOwner(SteamAccountId + 1);
     LeaderboardUploadRequest();
     EXPECT_EQ(VKCLB::GetInstance()->uploadState, VKCLB::UploadIdle);
+    // A block too short to hold the owner has none.
+    SetOwner(SteamAccountId);
+    OnlineSaveBlockBind(block.data(), 13475);
+    LeaderboardUploadRequest();
+    EXPECT_EQ(VKCLB::GetInstance()->uploadState, VKCLB::UploadIdle);
+    EXPECT_EQ(SaveBlockStageScore(OnlineSaveBlockView(), 13), 5000);
+    EXPECT_EQ(SaveBlockStageScore(OnlineSaveBlockView(), 62), 0);
+    OnlineSaveBlockBind(block.data(), block.size());
+    SetOwner(SteamAccountId + 1);
     // The screen's own start makes no owner test.
     VKCLB::GetInstance()->StartUpload();
     EXPECT_EQ(VKCLB::GetInstance()->uploadState, VKCLB::UploadStarted);
