@@ -45,6 +45,7 @@ void StatePauseSound() {
 void StateCarryCounters() { sseam::CountersCarryOver(); }
 
 std::int32_t StateNextModuleStep() {
+    const bool chainWasRunning = ChainContinue != 0; // the module end clears it
     StageModuleEnd();
     PrevStageNumber = StageNumber;
     StageNumber = NextStageNumber;
@@ -56,7 +57,7 @@ std::int32_t StateNextModuleStep() {
         return 1;
     }
     if (stage == 36) {
-        if (ChainContinue) {
+        if (chainWasRunning) {
             StateCarryCounters();
         } else {
             sseam::CountersStageInit();
