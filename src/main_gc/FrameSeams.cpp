@@ -18,6 +18,7 @@ void KwSetStateBlock(void*) {}
 void KwStartupLighting() {}
 void KwSceneDefaults() {}
 void KwBeginFrame() {}
+void KwFullScreenViewport() {}
 void KwEndFrame() {}
 void KwFirstFrameState() {}
 void KwTintEvent() {}

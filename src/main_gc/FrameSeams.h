@@ -33,6 +33,8 @@ void KwStartupLighting();
 void KwSceneDefaults();
 // Full-screen viewport (640 x 480 units) applied; frame begun; colour and depth cleared.
 void KwBeginFrame();
+// The whole 640 x 480 viewport applied again (after the two-screen display).
+void KwFullScreenViewport();
 // End of scene, present and the frame-end work.
 void KwEndFrame();
 // The one-time render state after the first frame.

@@ -119,6 +119,7 @@ int GameMainFrame() {
     }
     fseam::SteamClientFrame();
     GameFrameCount += static_cast<std::uint32_t>(LogicUpdateCount);
+    sseam::CounterMirrorAdvance(LogicUpdateCount);
     fseam::KwEndFrame();
     ++PresentedFrameCount;
     MemDeferredRelease(0);

@@ -1,6 +1,7 @@
 #include "src/main_gc/PlayFrame.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
@@ -52,6 +53,7 @@ std::int32_t PlayPauseRequest() {
 void PlayDisplay() {
     if (SplitScreen) {
         TaskDisplayAll2P();
+        fseam::KwFullScreenViewport();
     } else {
         TaskDisplayAll();
         if (kwGetMatrixStackDepth() > 0) kwPopMatrixStack();

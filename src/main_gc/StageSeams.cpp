@@ -28,6 +28,7 @@ void CountersReset() {
     Lives[0] = Lives[1] = 4;
     Rings[0] = Rings[1] = 0;
 }
+void CounterMirrorAdvance(int) {}
 void StageClockTick() {
     if (!GameFreeze) ++ClockFrameCount;
 }

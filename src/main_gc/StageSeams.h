@@ -23,6 +23,7 @@ extern std::int32_t Lives[2];
 extern std::int32_t Rings[2];
 extern std::int32_t TwoPlayerWins[2];
 void CountersReset();                 // start-up
+void CounterMirrorAdvance(int updates); // the counter mirror's update count, once per frame
 void StageClockTick();                // ClockFrameCount + 1 unless GameFreeze
 void CountersStageInit();             // checkpoint time, restart rings / score / ring total cleared
 void CountersCarryOver();             // checkpoint time saved; restart rings / score / ring total kept

@@ -98,6 +98,28 @@ TEST_F(HeadlessStageRun, DemoOfTheTestStageIsPlayedAndEndedByItsStartPress) {
     EXPECT_EQ(DemoMode, 0);
 }
 
+TEST_F(HeadlessStageRun, StartUpMakesThePoolsAndShutDownFreesThemAfterTheSave) {
+    odytest::ScopedCwd cwd(dir.path());
+    GameStartup();
+    EXPECT_TRUE(GameStarted());
+    for (void* pool : GamePools) EXPECT_NE(pool, nullptr);
+    EXPECT_NE(EffectBuffer, nullptr);
+    EXPECT_EQ(LogicUpdateCount, 1);
+    EXPECT_EQ(GameMode, 0);
+    EXPECT_EQ(GameRunFrame(), 0);
+    // Each port record is linked to its extension record, whose status word the reader keeps.
+    for (int port = 0; port < PadPortCount; ++port) {
+        const std::uint32_t status = *reinterpret_cast<const std::uint32_t*>(PadExtension[port]);
+        EXPECT_EQ(status, 0x101u) << port;
+    }
+    // A save still running when the loop ends does not hold the shut-down.
+    sseam::SaveStatus = 1;
+    GameShutdown();
+    EXPECT_NE(sseam::SaveStatus, 1);
+    for (void* pool : GamePools) EXPECT_EQ(pool, nullptr);
+    EXPECT_EQ(EffectBuffer, nullptr);
+}
+
 TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     odytest::ScopedCwd cwd(dir.path());
     RunStage::requestAt = 100;

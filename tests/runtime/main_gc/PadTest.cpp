@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 #include <filesystem>
 
 namespace padtest {
@@ -190,6 +193,27 @@ TEST_F(PadRecords, RecordedDemoIsReadBackByTheStageLoader) {
     dir.write("resource/gd_PC/demo07.bin", std::string(DemoAreaSize + 44, '\x01'));
     EXPECT_FALSE(DemoLoad(7, false));
     EXPECT_EQ(DemoRecords[0].held[0], 0u);
+}
+
+TEST_F(PadRecords, DemoImagesOfAnySizeDecodeInsideTheirBytes) {
+    std::mt19937 rng(44);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t size = round % 50 == 0 ? DemoAreaSize - round : rng() % 2000;
+        std::vector<std::uint8_t> image(size);
+        for (auto& b : image) b = static_cast<std::uint8_t>(rng());
+        DemoDecode(image.data(), image.size());
+        const std::size_t whole = std::min<std::size_t>(size / 44, DemoRecordCount);
+        if (whole < static_cast<std::size_t>(DemoRecordCount)) {
+            ASSERT_EQ(DemoRecords[whole].held[0], 0u);
+        }
+        // Every whole record encodes back to its bytes (the two padding bytes aside).
+        std::vector<std::uint8_t> again(whole * 44);
+        DemoEncode(again.data(), static_cast<int>(whole));
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            if (i % 44 == 24 || i % 44 == 25) continue;
+            ASSERT_EQ(again[i], image[i]) << "round " << round << " byte " << i;
+        }
+    }
 }
 
 } // namespace padtest
