@@ -87,7 +87,7 @@ void GameInit() {
     sseam::CountersReset();
     SceneDefaultsReset();
 
-    fseam::KwReadControllers();
+    PadStateRefreshLite(); // publishes the four port-record pointers
     sseam::InterpolationTablesBuild();
     fseam::KwStartupLighting();
     sseam::MiniEventReset();
