@@ -43,9 +43,11 @@ inline void PressOnPort(int port, std::uint32_t buttons) {
 inline void ReleasePorts() {
     for (int port = 0; port < PadPortCount; ++port) {
         PadState* record = Port(port);
+        void* info = record->info;
+        *record = PadState{};
         record->support = 0x001F07FE;
-        record->pressed = record->held = record->released = 0;
-        record->stickX = record->stickY = 0;
+        record->notHeld = 0xFFFFFFFFu;
+        record->info = info;
     }
 }
 
@@ -97,6 +99,12 @@ inline void ResetFlow() {
     CurrentModuleRow = nullptr;
     TestStage::starts = TestStage::ends = TestStage::frames = 0;
     ReleasePorts();
+    for (PadState& pad : PadStates) pad = PadState{};
+    for (int i = 0; i < PadRecordCount; ++i) {
+        StickAngle[i] = 0;
+        StickStrength[i] = 0.0f;
+    }
+    for (int i = 0; i < PadPortCount; ++i) MenuHeld[i] = MenuPressed[i] = MenuRepeatCounter[i] = 0;
     std::memset(DemoRecords, 0, sizeof DemoRecords);
 }
 
