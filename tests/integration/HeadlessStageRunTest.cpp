@@ -48,9 +48,13 @@ protected:
         RunStage::requestAt = -1;
         RunStage::sawRight = false;
         ModuleRegister("stg03", &RunStage::record);
+        // A fresh program: the front end has not been seen yet.
         GameMode = 0;
         GameEndLatch = 0;
         DemoMode = 0;
+        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
+        AdvertiseCounter = AdvertiseSkip = 0;
+        NextMode = 0;
     }
     void TearDown() override { ModuleUnregister("stg03"); }
 
