@@ -534,6 +534,18 @@ bool CachedRenderDevice::ResetWithSettings(const DisplaySettings& settings, OnDe
     return true;
 }
 
+void CachedRenderDevice::ForgetNative(const void* native) {
+    if (!native) return;
+    if (cache_.declaration == native) cache_.declaration = nullptr;
+    for (void*& s : cache_.streams)
+        if (s == native) s = nullptr;
+    if (cache_.indexBuffer == native) cache_.indexBuffer = nullptr;
+    for (SamplerCache& e : cache_.vertexSamplers)
+        if (e.texture == native) e.texture = nullptr;
+    for (SamplerCache& e : cache_.pixelSamplers)
+        if (e.texture == native) e.texture = nullptr;
+}
+
 void CachedRenderDevice::RegisterVolatile(const VolatileResourceRecord& record) {
     if (!record.resource || volatile_.count(record.resource)) return;
     volatile_[record.resource] = record;
@@ -543,6 +555,7 @@ void CachedRenderDevice::ReleaseVolatileResources() {
     RENDERCORE_ON_MAIN_THREAD(ReleaseVolatileResources());
     for (auto& [resource, record] : volatile_) {
         auto* texture = static_cast<Texture*>(resource);
+        ForgetNative(texture->GetNative());
         if (texture->GetNative()) NativeReleaseTexture(texture);
         texture->SetNative(nullptr);
     }
@@ -601,6 +614,7 @@ bool CachedRenderDevice::CreateTexture(Texture* texture, uint32_t kind, uint32_t
 void CachedRenderDevice::ReleaseTexture(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseTexture(texture));
     if (!texture) return;
+    ForgetNative(texture->GetNative());
     if (texture->GetNative()) NativeReleaseTexture(texture);
     texture->SetNative(nullptr);
     volatile_.erase(texture);

@@ -143,6 +143,9 @@ protected:
     void BindDeclarationCached(VertexDeclaration* decl);
     void BindIndexBufferCached(IndexBuffer* ib);
     void RegisterVolatile(const VolatileResourceRecord& record);
+    // Drops every cache entry that refers to a native object about to be
+    // freed, so a new object later allocated at the same address is bound.
+    void ForgetNative(const void* native);
     uint32_t CurrentRenderStateRaw(uint32_t state) const { return state < kRenderStateCount ? rawStates_[state] : 0; }
 
     virtual bool HasDriver() const = 0;

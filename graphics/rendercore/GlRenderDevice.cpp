@@ -597,6 +597,11 @@ void GlRenderDevice::PaceFrame() {
 RenderResult GlRenderDevice::Present() {
     RENDERCORE_ON_MAIN_THREAD(Present());
     if (!context_) return kRenderFail;
+    if (!screenshotPath_.empty()) {
+        if (SaveBackBuffer(screenshotPath_.c_str(), kImagePNG) != kRenderOk)
+            std::fprintf(stderr, "render core: screenshot not written to %s\n", screenshotPath_.c_str());
+        screenshotPath_.clear();
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
@@ -948,6 +953,7 @@ bool GlRenderDevice::CreateVertexDeclaration(VertexDeclaration* decl, const Vert
     auto* obj = new GlDeclarationObject;
     for (int i = 0; i < 63 && elements[i].stream != kDeclEndStream; ++i) obj->elements.push_back(elements[i]);
     glGenVertexArrays(1, &obj->vao);
+    declarations_.insert(obj);
     decl->SetNative(obj);
     return true;
 }
@@ -956,12 +962,24 @@ void GlRenderDevice::ReleaseVertexDeclaration(VertexDeclaration* decl) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseVertexDeclaration(decl));
     if (!decl || !decl->GetNative()) return;
     auto* obj = static_cast<GlDeclarationObject*>(static_cast<GlDeviceObject*>(decl->GetNative()));
+    declarations_.erase(obj);
+    ForgetNative(obj);
     if (declaration_ == obj) {
         declaration_ = nullptr;
         if (context_) glBindVertexArray(emptyVao_);
     }
     delete obj;
     decl->SetNative(nullptr);
+}
+
+void GlRenderDevice::ForgetBuffer(uint32_t id) {
+    // GL hands out a deleted buffer's name again; a vertex array that still
+    // names it must set its pointers up anew.
+    for (GlDeclarationObject* d : declarations_) {
+        for (uint32_t s = 0; s < 4; ++s)
+            if (d->boundBuffer[s] == id) d->bound[s] = false;
+        if (d->boundIndex == id) d->boundIndex = 0xFFFFFFFFu;
+    }
 }
 
 void GlRenderDevice::NativeBindDeclaration(VertexDeclaration* decl) {
@@ -1144,6 +1162,8 @@ void GlRenderDevice::ReleaseVertexBuffer(VertexBuffer* vb) {
     GLuint id = GlDeviceBuf(vb)->id;
     for (StreamBinding& s : streams_)
         if (s.buffer == id) s = StreamBinding{};
+    ForgetBuffer(id);
+    ForgetNative(vb->GetNative());
     delete static_cast<GlDeviceObject*>(vb->GetNative());
     vb->SetNative(nullptr);
 }
@@ -1177,6 +1197,8 @@ void GlRenderDevice::ReleaseIndexBuffer(IndexBuffer* ib) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseIndexBuffer(ib));
     if (!ib || !ib->GetNative()) return;
     if (indexBuffer_ == GlDeviceBuf(ib)->id) indexBuffer_ = 0;
+    ForgetBuffer(GlDeviceBuf(ib)->id);
+    ForgetNative(ib->GetNative());
     delete static_cast<GlDeviceObject*>(ib->GetNative());
     ib->SetNative(nullptr);
 }
@@ -1596,10 +1618,8 @@ RenderResult GlRenderDevice::SaveTextureToFile(const char* fileName, Texture* te
     RENDERCORE_ON_MAIN_THREAD(SaveTextureToFile(fileName, texture, imageFormat));
     std::vector<uint8_t> rgba;
     if (!ReadTexture(texture, &rgba)) return kRenderFail;
-    return WritePictureFile(fileName, imageFormat, texture->GetWidth() ? GlDeviceTex(texture)->width : 0,
-                            GlDeviceTex(texture)->height, rgba.data())
-               ? kRenderOk
-               : kRenderFail;
+    GlDeviceTexture* tex = GlDeviceTex(texture);
+    return WritePictureFile(fileName, imageFormat, tex->width, tex->height, rgba.data()) ? kRenderOk : kRenderFail;
 }
 
 } // namespace Runix::RenderCore

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,8 @@ public:
     // the CPU as on a driver without the extension (tests use it).
     void SetCompressedTextureSupport(bool enabled) { s3tc_ = enabled && s3tcAvailable_; }
     bool HasCompressedTextureSupport() const { return s3tc_; }
+    // The next Present first saves the frame it shows as a PNG at path.
+    void RequestScreenshotAtPresent(const std::string& path) { screenshotPath_ = path; }
     // Reads the back buffer as RGBA8 rows, top row first.
     bool ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* width, uint32_t* height);
     // Reads level 0 (face 0) of a colour texture as RGBA8 rows, top row first.
@@ -126,6 +129,7 @@ private:
     bool BindVolatileSurface(Texture* texture, Surface* out) const;
     void PaceFrame();
     void ReleasePrograms(uint32_t shaderId);
+    void ForgetBuffer(uint32_t id);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -169,6 +173,8 @@ private:
     uint32_t indexBuffer_ = 0;
     uint32_t indexSize_ = 2;
     GlDeclarationObject* declaration_ = nullptr;
+    std::set<GlDeclarationObject*> declarations_;
+    std::string screenshotPath_;
 
     uint32_t samplers_[kPixelSamplerCount + kVertexSamplerCount] = {};
     SamplerDesc samplerDescs_[kPixelSamplerCount + kVertexSamplerCount];

@@ -1,5 +1,7 @@
 #include "graphics/rendercore/NullRenderDevice.h"
 
+#include "graphics/rendercore/TextureFiles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -216,6 +218,7 @@ bool NullRenderDevice::CreateVertexDeclaration(VertexDeclaration* decl, const Ve
 
 void NullRenderDevice::ReleaseVertexDeclaration(VertexDeclaration* decl) {
     if (!decl || !decl->GetNative()) return;
+    ForgetNative(decl->GetNative());
     delete static_cast<NullDeviceObject*>(decl->GetNative());
     decl->SetNative(nullptr);
 }
@@ -233,6 +236,7 @@ bool NullRenderDevice::CreateVertexBuffer(VertexBuffer* vb, const void* data, ui
 
 void NullRenderDevice::ReleaseVertexBuffer(VertexBuffer* vb) {
     if (!vb || !vb->GetNative()) return;
+    ForgetNative(vb->GetNative());
     delete NullDeviceObj(vb);
     vb->SetNative(nullptr);
 }
@@ -264,6 +268,7 @@ bool NullRenderDevice::CreateIndexBuffer(IndexBuffer* ib, const void* data, uint
 
 void NullRenderDevice::ReleaseIndexBuffer(IndexBuffer* ib) {
     if (!ib || !ib->GetNative()) return;
+    ForgetNative(ib->GetNative());
     delete NullDeviceObj(ib);
     ib->SetNative(nullptr);
 }
@@ -286,17 +291,30 @@ void NullRenderDevice::UnlockIndexBuffer(IndexBuffer* ib) {
 bool NullRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, const void* data, uint32_t size,
                                                uint32_t* width, uint32_t* height, uint32_t* depth, uint32_t* format,
                                                uint32_t* mipCount, uint32_t* flags) {
-    // No decoding here: a null-device texture from memory is a 1x1 A8R8G8B8
-    // stand-in, enough for code that only needs a valid texture object.
-    if (!texture || !data || size == 0 || kind != kTexture2D) return false;
+    // The picture is decoded as on the real device, so sizes, formats and
+    // locked texels are the file's own; there is just nothing to draw.
+    if (!texture || !data || size == 0) return false;
+    DecodedImage image;
+    std::string error;
+    if (!DecodeTextureFile(static_cast<const uint8_t*>(data), size, &image, &error)) return false;
+    if ((kind == kTexture2D && image.faces != 1) || (kind == kTextureCube && image.faces != 6) ||
+        (kind != kTexture2D && kind != kTextureCube))
+        return false;
+    uint32_t full = FullMipChain(image.width, image.height);
+    uint32_t wanted = (mipCount && *mipCount != 0) ? std::min(*mipCount, full) : full;
+    uint32_t levels = IsBlockCompressed(image.format) ? std::min(wanted, image.mipCount) : wanted;
     auto* obj = new NullDeviceObject;
-    NullDeviceFillLevels(obj, kFormatA8R8G8B8, 1, 1, 1, 1);
+    NullDeviceFillLevels(obj, image.format, image.width, image.height, levels, image.faces);
+    for (uint32_t level = 0; level < std::min(levels, image.mipCount); ++level) {
+        const std::vector<uint8_t>& bytes = image.Level(0, level);
+        std::memcpy(obj->levels[level].data(), bytes.data(), std::min(bytes.size(), obj->levels[level].size()));
+    }
     texture->SetNative(obj);
-    if (width) *width = 1;
-    if (height) *height = 1;
+    if (width) *width = image.width;
+    if (height) *height = image.height;
     if (depth) *depth = 0;
-    if (format) *format = kFormatA8R8G8B8;
-    if (mipCount) *mipCount = 1;
+    if (format) *format = image.format;
+    if (mipCount) *mipCount = levels;
     if (flags) *flags |= 3u;
     Log("CreateTextureFromMemory");
     return true;

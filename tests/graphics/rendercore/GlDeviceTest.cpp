@@ -301,6 +301,40 @@ TEST(GlDevice, LockWritesInTheCallersLayoutAndUploadsOnUnlock) {
     dxt.Unlock();
 }
 
+TEST(GlDevice, ScreenQuadsLineTexelsUpWithPixels) {
+    // The game places a screen quad half a pixel up and left so that, with
+    // pixel centres on integer coordinates, texel centres meet pixel centres.
+    // Drawn that way with linear filtering, alternating columns stay pure.
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    std::vector<uint8_t> bgra;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t v = (x % 2 == 0) ? 255 : 0;
+            bgra.insert(bgra.end(), {v, v, v, 255});
+        }
+    auto dds = odytest::MakeDds(64, 64, nullptr, {bgra});
+    rc::Texture texture;
+    ASSERT_TRUE(texture.CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 1, 0));
+    rc::RenderDevice* d = ctx.device();
+    auto clipX = [](float px) { return px / 64.0f * 2.0f - 1.0f; };
+    auto clipY = [](float py) { return 1.0f - py / 64.0f * 2.0f; };
+    const float l = clipX(-0.5f), r = clipX(63.5f), t = clipY(-0.5f), b = clipY(63.5f);
+    const uint32_t c = 0xFFFFFFFFu;
+    const TestVertex quad[4] = {{l, t, 0.5f, c, 0, 0}, {r, t, 0.5f, c, 1, 0}, {l, b, 0.5f, c, 0, 1}, {r, b, 0.5f, c, 1, 1}};
+    rc::SamplerDesc linear{rc::kFilterLinear, rc::kFilterLinear, rc::kFilterNone, rc::kAddressClamp,
+                           rc::kAddressClamp, rc::kAddressClamp, 0};
+    d->SetTexture(1, 0, &texture, linear);
+    d->SetShaders(ctx.vertexShader(), ctx.texturedShader());
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    d->SetRenderState(rc::kRsZEnable, 0);
+    d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, quad, sizeof(TestVertex), 0);
+    for (uint32_t x : {0u, 1u, 30u, 31u, 62u, 63u}) {
+        Rgba expected = x % 2 == 0 ? kGlTestWhite : Rgba{0, 0, 0, 255};
+        EXPECT_TRUE(PixelNear(ctx.Pixel(x, 20), expected, 6)) << "column " << x << ": " << PixelText(ctx.Pixel(x, 20));
+    }
+}
+
 TEST(GlDevice, AlphaTestDiscardsFailingPixels) {
     GlTestContext ctx;
     GLTEST_REQUIRE_CONTEXT(ctx);
@@ -364,6 +398,22 @@ TEST(GlDevice, TextureCreatedOnAWorkerThreadRunsOnTheMainThread) {
     EXPECT_TRUE(created);
     EXPECT_TRUE(texture.IsValid());
     EXPECT_EQ(texture.GetMipCount(), 4u);
+}
+
+TEST(GlDevice, ScreenshotRequestedForTheNextPresent) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    odytest::TempDir dir;
+    std::string path = (dir.path() / "frame.png").string();
+    ctx.device()->Clear(rc::kClearTarget, 0xFF0000FFu, 1.0f, 0);
+    ctx.device()->RequestScreenshotAtPresent(path);
+    ASSERT_EQ(ctx.device()->Present(), rc::kRenderOk);
+    ctx.device()->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0); // the next frame starts
+    int w = 0, h = 0, n = 0;
+    stbi_uc* shot = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(PixelNear({shot[0], shot[1], shot[2], shot[3]}, kGlTestBlue));
+    stbi_image_free(shot);
 }
 
 TEST(GlDevice, StartRenderCoreReportsAFailedCreation) {

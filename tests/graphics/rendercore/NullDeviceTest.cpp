@@ -267,6 +267,29 @@ TEST_F(NullDeviceTest, TextureMemorySizesAndTexelOffsets) {
         << "a valid texture is not created twice";
 }
 
+TEST_F(NullDeviceTest, TextureFromMemoryKeepsTheFilesShape) {
+    std::vector<uint8_t> dds(128, 0);
+    const uint32_t header[] = {0x20534444u, 124, 0x1007, 4, 8, 0, 0, 1};
+    std::memcpy(dds.data(), header, sizeof(header));
+    const uint32_t pixelFormat[] = {32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, 0x1000};
+    std::memcpy(&dds[76], pixelFormat, sizeof(pixelFormat));
+    dds.resize(128 + 8 * 4 * 4, 0x11);
+    rc::Texture texture;
+    ASSERT_TRUE(texture.CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0, 0));
+    EXPECT_EQ(texture.GetWidth(), 8u);
+    EXPECT_EQ(texture.GetHeight(), 4u);
+    EXPECT_EQ(texture.GetMipCount(), 4u);
+    EXPECT_EQ(texture.GetFormat(), rc::kFormatA8R8G8B8);
+    EXPECT_EQ(texture.GetPool(), rc::kPoolManaged);
+    rc::TextureLock lock;
+    ASSERT_TRUE(texture.Lock(0, &lock, rc::kLockReadOnly));
+    EXPECT_EQ(static_cast<uint8_t*>(lock.data)[5], 0x11);
+    texture.Unlock();
+    rc::Texture broken;
+    EXPECT_FALSE(broken.CreateFromMemory(dds.data(), 100, 0, 0));
+    EXPECT_FALSE(broken.IsValid());
+}
+
 TEST_F(NullDeviceTest, CopyTexturePixelsChecksShapeAndCopiesEveryLevel) {
     rc::Texture a, b, other;
     ASSERT_TRUE(a.Create(rc::kTexture2D, rc::kPoolManaged, 4, 4, 1, rc::kFormatA8R8G8B8, 0, 0));
