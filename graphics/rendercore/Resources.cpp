@@ -32,15 +32,23 @@ void Resource::Reregister(uint32_t newType) {
 }
 
 void ResourceTable::Insert(uint32_t type, Resource* r) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (type < kResourceTypeCount) sets_[type].insert(r);
 }
 
 void ResourceTable::Remove(uint32_t type, Resource* r) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (type < kResourceTypeCount) sets_[type].erase(r);
 }
 
 bool ResourceTable::Contains(uint32_t type, const Resource* r) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     return type < kResourceTypeCount && sets_[type].count(const_cast<Resource*>(r)) != 0;
+}
+
+size_t ResourceTable::Count(uint32_t type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return type < kResourceTypeCount ? sets_[type].size() : 0;
 }
 
 // ---------------------------------------------------------------- Texture

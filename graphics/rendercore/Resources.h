@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,16 +57,17 @@ private:
     std::string secondName_;
 };
 
-// Eleven sets of live resources, one per resource type.
+// Eleven sets of live resources, one per resource type. Loading jobs make
+// and destroy resource objects on their own thread, so the sets are guarded.
 class ResourceTable {
 public:
     void Insert(uint32_t type, Resource* r);
     void Remove(uint32_t type, Resource* r);
     bool Contains(uint32_t type, const Resource* r) const;
-    size_t Count(uint32_t type) const { return type < kResourceTypeCount ? sets_[type].size() : 0; }
-    const std::set<Resource*>& Set(uint32_t type) const { return sets_[type]; }
+    size_t Count(uint32_t type) const;
 
 private:
+    mutable std::mutex mutex_;
     std::array<std::set<Resource*>, kResourceTypeCount> sets_;
 };
 

@@ -131,6 +131,51 @@ TEST_F(NullDeviceTest, StreamAndDeclarationBindingsAreCached) {
     EXPECT_EQ(Count("BindStream 0 0 16"), 2u);
 }
 
+TEST_F(NullDeviceTest, StreamsAndInstancesBindAsTheEngineSays) {
+    std::vector<uint8_t> bytes(256);
+    rc::VertexBuffer mesh, colours, instances;
+    ASSERT_TRUE(mesh.Create(rc::kPrimTriangleList, bytes.data(), 6, 16));
+    ASSERT_TRUE(colours.Create(rc::kPrimPointList, bytes.data(), 6, 4));
+    ASSERT_TRUE(instances.Create(rc::kPrimPointList, bytes.data(), 5, 32));
+    rc::IndexBuffer ib;
+    ASSERT_TRUE(ib.Create(bytes.data(), 6, 2));
+    device->ClearCalls();
+    rc::VertexBuffer* streams[2] = {&mesh, &colours};
+    const uint32_t offsets[2] = {0, 8};
+    device->DrawStreams(nullptr, 2, offsets, streams, 0, 6, nullptr, 0, 0);
+    EXPECT_EQ(Count("BindStream 1 8 4"), 1u);
+    EXPECT_EQ(Calls().back(), "Draw 3 2 start 0");
+
+    device->ClearCalls();
+    device->DrawStreamsInstanced(nullptr, &mesh, 3, 6, &ib, 0, 6, &instances, 0, 0, 0);
+    EXPECT_EQ(Count("BindStream 1 0 32"), 1u) << "instance stride from the buffer";
+    EXPECT_EQ(Calls().back(), "DrawIndexed 3 2 base 0 start 0 instances 5");
+
+    rc::Geometry geometry;
+    geometry.streams[0].buffer = &mesh;
+    geometry.vertexCount = 6;
+    geometry.indexBuffer = &ib;
+    geometry.indexCount = 3;
+    geometry.startIndex = 3;
+    device->DrawGeometry(nullptr, &geometry);
+    EXPECT_EQ(Calls().back(), "DrawIndexed 3 1 base 0 start 3");
+}
+
+TEST_F(NullDeviceTest, PushedTargetsAreRestoredByPop) {
+    rc::Texture target, depth;
+    ASSERT_TRUE(target.CreateRenderTarget(64, 64, rc::kFormatA8R8G8B8, 1, false));
+    ASSERT_TRUE(depth.CreateDepthSurface(64, 64, rc::kFormatD24S8));
+    void* backBuffer = device->CurrentTarget(0);
+    void* backDepth = device->CurrentDepth();
+    device->PushRenderTargets(&target, nullptr, nullptr, nullptr, &depth);
+    EXPECT_EQ(device->CurrentTarget(0), target.GetNative());
+    EXPECT_EQ(device->CurrentDepth(), depth.GetNative());
+    device->PopRenderTargets(true);
+    EXPECT_EQ(device->CurrentTarget(0), backBuffer);
+    EXPECT_EQ(device->CurrentDepth(), backDepth);
+    EXPECT_EQ(device->CurrentTarget(1), nullptr);
+}
+
 TEST_F(NullDeviceTest, SamplerWordsAndTexturesAreCachedPerSampler) {
     rc::Texture texture;
     ASSERT_TRUE(texture.Create(rc::kTexture2D, rc::kPoolManaged, 4, 4, 1, rc::kFormatA8R8G8B8, 1, 0));
