@@ -91,6 +91,13 @@ RenderCoreStartResult StartRenderCore(const DeviceCreateParams& params, SDL_Wind
     return result;
 }
 
+bool RequestScreenshot(const std::string& path) {
+    auto* device = dynamic_cast<GlRenderDevice*>(GetRenderDevice());
+    if (!device || path.empty()) return false;
+    device->RequestScreenshotAtPresent(path);
+    return true;
+}
+
 void ShutdownRenderCore() {
     if (RenderDevice* device = GetRenderDevice()) {
         device->ReleaseResources();

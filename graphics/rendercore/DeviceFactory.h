@@ -62,6 +62,10 @@ struct RenderCoreStartResult {
     RenderDevice* device = nullptr; // the process-wide device on success
 };
 RenderCoreStartResult StartRenderCore(const DeviceCreateParams& params, SDL_Window* window);
+// Headless runs and tests: the next Present of the process-wide device saves
+// the frame it shows as a PNG at path. False when the device has no pixels.
+bool RequestScreenshot(const std::string& path);
+
 // Releases the device's resources, clears the process-wide device, deletes
 // it and destroys the root. Does nothing for what is already gone.
 void ShutdownRenderCore();

@@ -406,7 +406,7 @@ TEST(GlDevice, ScreenshotRequestedForTheNextPresent) {
     odytest::TempDir dir;
     std::string path = (dir.path() / "frame.png").string();
     ctx.device()->Clear(rc::kClearTarget, 0xFF0000FFu, 1.0f, 0);
-    ctx.device()->RequestScreenshotAtPresent(path);
+    ASSERT_TRUE(rc::RequestScreenshot(path));
     ASSERT_EQ(ctx.device()->Present(), rc::kRenderOk);
     ctx.device()->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0); // the next frame starts
     int w = 0, h = 0, n = 0;
