@@ -1331,9 +1331,9 @@ bool GlRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, co
                      kind == kTextureCube ? "cube" : "2D", error.c_str());
         return false;
     }
-    if ((kind == kTexture2D && image.faces != 1) || (kind == kTextureCube && image.faces != 6) ||
-        kind == kTextureVolume || kind == 0)
-        return false;
+    // A 2D texture from a cube map file takes its first face.
+    if ((kind != kTexture2D && kind != kTextureCube) || (kind == kTextureCube && image.faces != 6)) return false;
+    uint32_t faces = kind == kTextureCube ? 6u : 1u;
     if (image.width > static_cast<uint32_t>(maxTextureSize_) || image.height > static_cast<uint32_t>(maxTextureSize_))
         return false;
     uint32_t full = FullMipChain(image.width, image.height);
@@ -1344,7 +1344,7 @@ bool GlRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, co
     uint32_t levels = generate ? wanted : fromFile;
 
     auto* tex = new GlDeviceTexture;
-    tex->target = image.faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    tex->target = faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     tex->format = image.format;
     tex->width = image.width;
     tex->height = image.height;
@@ -1353,8 +1353,8 @@ bool GlRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, co
         delete tex;
         return false;
     }
-    for (uint32_t face = 0; face < image.faces; ++face) {
-        GLenum target = image.faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+    for (uint32_t face = 0; face < faces; ++face) {
+        GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (uint32_t level = 0; level < (generate ? 1 : fromFile); ++level) {
             const std::vector<uint8_t>& bytes = image.Level(face, level);
             GlDeviceUploadLevel(tex, target, level, bytes.data(), bytes.size(), s3tc_);

@@ -297,14 +297,13 @@ bool NullRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, 
     DecodedImage image;
     std::string error;
     if (!DecodeTextureFile(static_cast<const uint8_t*>(data), size, &image, &error)) return false;
-    if ((kind == kTexture2D && image.faces != 1) || (kind == kTextureCube && image.faces != 6) ||
-        (kind != kTexture2D && kind != kTextureCube))
-        return false;
+    if ((kind != kTexture2D && kind != kTextureCube) || (kind == kTextureCube && image.faces != 6)) return false;
+    uint32_t faces = kind == kTextureCube ? 6u : 1u;
     uint32_t full = FullMipChain(image.width, image.height);
     uint32_t wanted = (mipCount && *mipCount != 0) ? std::min(*mipCount, full) : full;
     uint32_t levels = IsBlockCompressed(image.format) ? std::min(wanted, image.mipCount) : wanted;
     auto* obj = new NullDeviceObject;
-    NullDeviceFillLevels(obj, image.format, image.width, image.height, levels, image.faces);
+    NullDeviceFillLevels(obj, image.format, image.width, image.height, levels, faces);
     for (uint32_t level = 0; level < std::min(levels, image.mipCount); ++level) {
         const std::vector<uint8_t>& bytes = image.Level(0, level);
         std::memcpy(obj->levels[level].data(), bytes.data(), std::min(bytes.size(), obj->levels[level].size()));

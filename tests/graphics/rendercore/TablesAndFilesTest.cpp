@@ -10,7 +10,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <thread>
 
 namespace {
@@ -126,6 +128,34 @@ TEST(RenderPictures, BrokenDdsGivesADiagnosticOrKeepsCompleteLevels) {
         EXPECT_FALSE(error.empty()) << c.why;
     }
     EXPECT_FALSE(rc::DecodeTextureFile(reinterpret_cast<const uint8_t*>("not a picture"), 13, &image, &error));
+}
+
+TEST(RenderPictures, DamagedDdsNeverReadsOutsideTheBuffer) {
+    // Every cut of a valid file and a run of byte flips: each either decodes
+    // or is refused with a reason; the sanitizer build watches the reads.
+    auto good = odytest::MakeDds(16, 8, "DXT3", {std::vector<uint8_t>(128, 0x5A), std::vector<uint8_t>(32, 0xA5),
+                                                 std::vector<uint8_t>(16, 1), std::vector<uint8_t>(16, 2),
+                                                 std::vector<uint8_t>(16, 3)});
+    rc::DecodedImage image;
+    std::string error;
+    for (size_t cut = 0; cut <= good.size(); ++cut) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(cut));
+        bool ok = rc::DecodeTextureFile(bytes.data(), bytes.size(), &image, &error);
+        if (ok) {
+            for (uint32_t level = 0; level < image.mipCount; ++level)
+                EXPECT_EQ(image.Level(0, level).size(),
+                          rc::LevelByteSize(image.format, std::max(1u, 16u >> level), std::max(1u, 8u >> level)));
+        }
+    }
+    std::mt19937 random(1234);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<uint8_t> bytes = good;
+        for (int flips = 0; flips < 4; ++flips) bytes[random() % 128] ^= static_cast<uint8_t>(1u << (random() % 8));
+        if (rc::ParseDds(bytes.data(), bytes.size(), &image, &error)) {
+            ASSERT_GE(image.mipCount, 1u);
+            ASSERT_EQ(image.levels.size(), static_cast<size_t>(image.mipCount) * image.faces);
+        }
+    }
 }
 
 // ------------------------------------------------------------ DXT on the CPU
