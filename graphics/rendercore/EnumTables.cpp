@@ -10,7 +10,7 @@ namespace Runix::RenderCore {
 
 namespace {
 
-using Pair = std::pair<uint32_t, uint32_t>;
+using EnumTablesPair = std::pair<uint32_t, uint32_t>;
 
 // GL has no separate "mirror once" in 3.3 core; the extension value is kept
 // in the table and the device falls back to clamp when it is missing.
@@ -20,7 +20,7 @@ constexpr uint32_t kEnumTablesMirrorClampToEdge = 0x8743;
 // so that reading a GL value back gives the engine format most likely meant
 // (first match wins). The device keeps a texture's engine format itself, so
 // the backward search only serves values that come from GL.
-constexpr Pair kEnumTablesFormats[] = {
+constexpr EnumTablesPair kEnumTablesFormats[] = {
     {kFormatNone, 0},
     {kFormatA8R8G8B8, GL_RGBA8},
     {kFormatX8R8G8B8, GL_RGB8},
@@ -54,53 +54,53 @@ constexpr Pair kEnumTablesFormats[] = {
     {kFormatA32B32G32R32F, GL_RGBA32F},
 };
 
-constexpr Pair kEnumTablesMultisample[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}};
-constexpr Pair kEnumTablesFill[] = {{kFillPoint, GL_POINT}, {kFillWireframe, GL_LINE}, {kFillSolid, GL_FILL}};
-constexpr Pair kEnumTablesShade[] = {{kShadeFlat, 0x1D00 /* GL_FLAT */}, {kShadeGouraud, 0x1D01 /* GL_SMOOTH */}};
-constexpr Pair kEnumTablesCull[] = {{kCullNone, GL_NONE}, {kCullClockwise, GL_CCW}, {kCullCounterClockwise, GL_CW}};
-constexpr Pair kEnumTablesCompare[] = {
+constexpr EnumTablesPair kEnumTablesMultisample[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}};
+constexpr EnumTablesPair kEnumTablesFill[] = {{kFillPoint, GL_POINT}, {kFillWireframe, GL_LINE}, {kFillSolid, GL_FILL}};
+constexpr EnumTablesPair kEnumTablesShade[] = {{kShadeFlat, 0x1D00 /* GL_FLAT */}, {kShadeGouraud, 0x1D01 /* GL_SMOOTH */}};
+constexpr EnumTablesPair kEnumTablesCull[] = {{kCullNone, GL_NONE}, {kCullClockwise, GL_CCW}, {kCullCounterClockwise, GL_CW}};
+constexpr EnumTablesPair kEnumTablesCompare[] = {
     {kCmpNever, GL_NEVER}, {kCmpLess, GL_LESS}, {kCmpEqual, GL_EQUAL}, {kCmpLessEqual, GL_LEQUAL},
     {kCmpGreater, GL_GREATER}, {kCmpNotEqual, GL_NOTEQUAL}, {kCmpGreaterEqual, GL_GEQUAL},
     {kCmpAlways, GL_ALWAYS},
 };
-constexpr Pair kEnumTablesBlend[] = {
+constexpr EnumTablesPair kEnumTablesBlend[] = {
     {kBlendZero, GL_ZERO}, {kBlendOne, GL_ONE}, {kBlendSrcColor, GL_SRC_COLOR},
     {kBlendInvSrcColor, GL_ONE_MINUS_SRC_COLOR}, {kBlendSrcAlpha, GL_SRC_ALPHA},
     {kBlendInvSrcAlpha, GL_ONE_MINUS_SRC_ALPHA}, {kBlendDestAlpha, GL_DST_ALPHA},
     {kBlendInvDestAlpha, GL_ONE_MINUS_DST_ALPHA}, {kBlendDestColor, GL_DST_COLOR},
     {kBlendInvDestColor, GL_ONE_MINUS_DST_COLOR},
 };
-constexpr Pair kEnumTablesStencil[] = {
+constexpr EnumTablesPair kEnumTablesStencil[] = {
     {kStencilKeep, GL_KEEP}, {kStencilZero, GL_ZERO}, {kStencilReplace, GL_REPLACE},
     {kStencilIncrSat, GL_INCR}, {kStencilDecrSat, GL_DECR}, {kStencilInvert, GL_INVERT},
     {kStencilIncr, GL_INCR_WRAP}, {kStencilDecr, GL_DECR_WRAP},
 };
-constexpr Pair kEnumTablesPrimitive[] = {
+constexpr EnumTablesPair kEnumTablesPrimitive[] = {
     {kPrimPointList, GL_POINTS}, {kPrimLineList, GL_LINES}, {kPrimLineStrip, GL_LINE_STRIP},
     {kPrimTriangleList, GL_TRIANGLES}, {kPrimTriangleStrip, GL_TRIANGLE_STRIP},
     {kPrimTriangleFan, GL_TRIANGLE_FAN},
 };
-constexpr Pair kEnumTablesFilter[] = {
+constexpr EnumTablesPair kEnumTablesFilter[] = {
     {kFilterPoint, GL_NEAREST}, {kFilterLinear, GL_LINEAR}, {kFilterAnisotropic, GL_LINEAR},
 };
-constexpr Pair kEnumTablesAddress[] = {
+constexpr EnumTablesPair kEnumTablesAddress[] = {
     {kAddressWrap, GL_REPEAT}, {kAddressMirror, GL_MIRRORED_REPEAT}, {kAddressClamp, GL_CLAMP_TO_EDGE},
     {kAddressBorder, GL_CLAMP_TO_BORDER}, {kAddressMirrorOnce, kEnumTablesMirrorClampToEdge},
 };
-constexpr Pair kEnumTablesTarget[] = {
+constexpr EnumTablesPair kEnumTablesTarget[] = {
     {kTarget0, GL_COLOR_ATTACHMENT0}, {kTarget1, GL_COLOR_ATTACHMENT1},
     {kTarget2, GL_COLOR_ATTACHMENT2}, {kTarget3, GL_COLOR_ATTACHMENT3},
 };
-constexpr Pair kEnumTablesLock[] = {
+constexpr EnumTablesPair kEnumTablesLock[] = {
     {kLockNone, GL_MAP_READ_BIT | GL_MAP_WRITE_BIT},
     {kLockDiscard, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT},
     {kLockReadOnly, GL_MAP_READ_BIT},
     {kLockNoOverwrite, GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT},
 };
-constexpr Pair kEnumTablesPool[] = {
+constexpr EnumTablesPair kEnumTablesPool[] = {
     {kPoolDefault, GL_DYNAMIC_DRAW}, {kPoolManaged, GL_STATIC_DRAW}, {kPoolSystemMem, GL_STREAM_DRAW},
 };
-constexpr Pair kEnumTablesDeclType[] = {
+constexpr EnumTablesPair kEnumTablesDeclType[] = {
     {kDeclFloat1, GL_FLOAT}, {kDeclFloat2, GL_FLOAT}, {kDeclFloat3, GL_FLOAT}, {kDeclFloat4, GL_FLOAT},
     {kDeclColor, GL_UNSIGNED_BYTE}, {kDeclUByte4, GL_UNSIGNED_BYTE}, {kDeclShort2, GL_SHORT},
     {kDeclShort4, GL_SHORT}, {kDeclUByte4N, GL_UNSIGNED_BYTE}, {kDeclShort2N, GL_SHORT},
@@ -108,7 +108,7 @@ constexpr Pair kEnumTablesDeclType[] = {
     {kDeclUDec3, GL_UNSIGNED_INT_2_10_10_10_REV}, {kDeclDec3N, GL_INT_2_10_10_10_REV},
     {kDeclFloat16x2, GL_HALF_FLOAT}, {kDeclFloat16x4, GL_HALF_FLOAT},
 };
-constexpr Pair kEnumTablesUsage[] = {
+constexpr EnumTablesPair kEnumTablesUsage[] = {
     {kUsagePosition, kAttrPosition + 1}, {kUsageNormal, kAttrNormal + 1},
     {kUsageColor, kAttrColor0 + 1}, {kUsageTexCoord, kAttrTexCoord0 + 1},
     {kUsageBlendWeight, kAttrBlendWeight + 1}, {kUsageBlendIndices, kAttrBlendIndices + 1},
@@ -116,24 +116,24 @@ constexpr Pair kEnumTablesUsage[] = {
 };
 
 template <size_t N>
-constexpr EnumTable MakeEnumTable(const Pair (&pairs)[N]) { return EnumTable(pairs, N); }
+constexpr EnumTable EnumTablesMake(const EnumTablesPair (&pairs)[N]) { return EnumTable(pairs, N); }
 
-const EnumTable kFormatTableObj = MakeEnumTable(kEnumTablesFormats);
-const EnumTable kMultisampleTableObj = MakeEnumTable(kEnumTablesMultisample);
-const EnumTable kFillTableObj = MakeEnumTable(kEnumTablesFill);
-const EnumTable kShadeTableObj = MakeEnumTable(kEnumTablesShade);
-const EnumTable kCullTableObj = MakeEnumTable(kEnumTablesCull);
-const EnumTable kCompareTableObj = MakeEnumTable(kEnumTablesCompare);
-const EnumTable kBlendTableObj = MakeEnumTable(kEnumTablesBlend);
-const EnumTable kStencilTableObj = MakeEnumTable(kEnumTablesStencil);
-const EnumTable kPrimitiveTableObj = MakeEnumTable(kEnumTablesPrimitive);
-const EnumTable kFilterTableObj = MakeEnumTable(kEnumTablesFilter);
-const EnumTable kAddressTableObj = MakeEnumTable(kEnumTablesAddress);
-const EnumTable kTargetTableObj = MakeEnumTable(kEnumTablesTarget);
-const EnumTable kLockTableObj = MakeEnumTable(kEnumTablesLock);
-const EnumTable kPoolTableObj = MakeEnumTable(kEnumTablesPool);
-const EnumTable kDeclTypeTableObj = MakeEnumTable(kEnumTablesDeclType);
-const EnumTable kUsageTableObj = MakeEnumTable(kEnumTablesUsage);
+const EnumTable kEnumTablesFormatObj = EnumTablesMake(kEnumTablesFormats);
+const EnumTable kEnumTablesMultisampleObj = EnumTablesMake(kEnumTablesMultisample);
+const EnumTable kEnumTablesFillObj = EnumTablesMake(kEnumTablesFill);
+const EnumTable kEnumTablesShadeObj = EnumTablesMake(kEnumTablesShade);
+const EnumTable kEnumTablesCullObj = EnumTablesMake(kEnumTablesCull);
+const EnumTable kEnumTablesCompareObj = EnumTablesMake(kEnumTablesCompare);
+const EnumTable kEnumTablesBlendObj = EnumTablesMake(kEnumTablesBlend);
+const EnumTable kEnumTablesStencilObj = EnumTablesMake(kEnumTablesStencil);
+const EnumTable kEnumTablesPrimitiveObj = EnumTablesMake(kEnumTablesPrimitive);
+const EnumTable kEnumTablesFilterObj = EnumTablesMake(kEnumTablesFilter);
+const EnumTable kEnumTablesAddressObj = EnumTablesMake(kEnumTablesAddress);
+const EnumTable kEnumTablesTargetObj = EnumTablesMake(kEnumTablesTarget);
+const EnumTable kEnumTablesLockObj = EnumTablesMake(kEnumTablesLock);
+const EnumTable kEnumTablesPoolObj = EnumTablesMake(kEnumTablesPool);
+const EnumTable kEnumTablesDeclTypeObj = EnumTablesMake(kEnumTablesDeclType);
+const EnumTable kEnumTablesUsageObj = EnumTablesMake(kEnumTablesUsage);
 
 constexpr uint32_t kEnumTablesBits[31] = {
     0, 24, 32, 32, 16, 16, 16, 16, 8, 32, 32, 32, 64, 8, 4, 8,
@@ -143,23 +143,23 @@ constexpr uint32_t kEnumTablesBits[31] = {
 constexpr uint32_t kEnumTablesDeclSizes[18] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8, 0};
 
 const RenderStateInfo kEnumTablesStates[kRenderStateCount] = {
-    {GL_POLYGON_MODE, StateConversion::Table, &kFillTableObj},
-    {0x0B54 /* GL_SHADE_MODEL */, StateConversion::Table, &kShadeTableObj},
-    {GL_CULL_FACE, StateConversion::Table, &kCullTableObj},
+    {GL_POLYGON_MODE, StateConversion::Table, &kEnumTablesFillObj},
+    {0x0B54 /* GL_SHADE_MODEL */, StateConversion::Table, &kEnumTablesShadeObj},
+    {GL_CULL_FACE, StateConversion::Table, &kEnumTablesCullObj},
     {GL_DEPTH_TEST, StateConversion::Boolean, nullptr},
-    {GL_DEPTH_FUNC, StateConversion::Table, &kCompareTableObj},
+    {GL_DEPTH_FUNC, StateConversion::Table, &kEnumTablesCompareObj},
     {GL_DEPTH_WRITEMASK, StateConversion::Boolean, nullptr},
     {0x0BC0 /* GL_ALPHA_TEST */, StateConversion::Boolean, nullptr},
     {GL_BLEND, StateConversion::Boolean, nullptr},
-    {GL_BLEND_SRC, StateConversion::Table, &kBlendTableObj},
-    {GL_BLEND_DST, StateConversion::Table, &kBlendTableObj},
-    {0x0BC1 /* GL_ALPHA_TEST_FUNC */, StateConversion::Table, &kCompareTableObj},
+    {GL_BLEND_SRC, StateConversion::Table, &kEnumTablesBlendObj},
+    {GL_BLEND_DST, StateConversion::Table, &kEnumTablesBlendObj},
+    {0x0BC1 /* GL_ALPHA_TEST_FUNC */, StateConversion::Table, &kEnumTablesCompareObj},
     {0x0BC2 /* GL_ALPHA_TEST_REF */, StateConversion::Unchanged, nullptr},
     {GL_STENCIL_TEST, StateConversion::Boolean, nullptr},
-    {GL_STENCIL_FAIL, StateConversion::Table, &kStencilTableObj},
-    {GL_STENCIL_PASS_DEPTH_FAIL, StateConversion::Table, &kStencilTableObj},
-    {GL_STENCIL_PASS_DEPTH_PASS, StateConversion::Table, &kStencilTableObj},
-    {GL_STENCIL_FUNC, StateConversion::Table, &kCompareTableObj},
+    {GL_STENCIL_FAIL, StateConversion::Table, &kEnumTablesStencilObj},
+    {GL_STENCIL_PASS_DEPTH_FAIL, StateConversion::Table, &kEnumTablesStencilObj},
+    {GL_STENCIL_PASS_DEPTH_PASS, StateConversion::Table, &kEnumTablesStencilObj},
+    {GL_STENCIL_FUNC, StateConversion::Table, &kEnumTablesCompareObj},
     {GL_STENCIL_REF, StateConversion::Unchanged, nullptr},
     {GL_STENCIL_VALUE_MASK, StateConversion::Unchanged, nullptr},
     {GL_STENCIL_WRITEMASK, StateConversion::Unchanged, nullptr},
@@ -170,22 +170,22 @@ const RenderStateInfo kEnumTablesStates[kRenderStateCount] = {
 
 } // namespace
 
-const EnumTable& FormatTable() { return kFormatTableObj; }
-const EnumTable& MultisampleTable() { return kMultisampleTableObj; }
-const EnumTable& FillModeTable() { return kFillTableObj; }
-const EnumTable& ShadeModeTable() { return kShadeTableObj; }
-const EnumTable& CullModeTable() { return kCullTableObj; }
-const EnumTable& CompareFuncTable() { return kCompareTableObj; }
-const EnumTable& BlendFactorTable() { return kBlendTableObj; }
-const EnumTable& StencilOpTable() { return kStencilTableObj; }
-const EnumTable& PrimitiveTypeTable() { return kPrimitiveTableObj; }
-const EnumTable& TextureFilterTable() { return kFilterTableObj; }
-const EnumTable& TextureAddressTable() { return kAddressTableObj; }
-const EnumTable& RenderTargetTable() { return kTargetTableObj; }
-const EnumTable& LockFlagTable() { return kLockTableObj; }
-const EnumTable& ResourcePoolTable() { return kPoolTableObj; }
-const EnumTable& DeclTypeTable() { return kDeclTypeTableObj; }
-const EnumTable& DeclUsageTable() { return kUsageTableObj; }
+const EnumTable& FormatTable() { return kEnumTablesFormatObj; }
+const EnumTable& MultisampleTable() { return kEnumTablesMultisampleObj; }
+const EnumTable& FillModeTable() { return kEnumTablesFillObj; }
+const EnumTable& ShadeModeTable() { return kEnumTablesShadeObj; }
+const EnumTable& CullModeTable() { return kEnumTablesCullObj; }
+const EnumTable& CompareFuncTable() { return kEnumTablesCompareObj; }
+const EnumTable& BlendFactorTable() { return kEnumTablesBlendObj; }
+const EnumTable& StencilOpTable() { return kEnumTablesStencilObj; }
+const EnumTable& PrimitiveTypeTable() { return kEnumTablesPrimitiveObj; }
+const EnumTable& TextureFilterTable() { return kEnumTablesFilterObj; }
+const EnumTable& TextureAddressTable() { return kEnumTablesAddressObj; }
+const EnumTable& RenderTargetTable() { return kEnumTablesTargetObj; }
+const EnumTable& LockFlagTable() { return kEnumTablesLockObj; }
+const EnumTable& ResourcePoolTable() { return kEnumTablesPoolObj; }
+const EnumTable& DeclTypeTable() { return kEnumTablesDeclTypeObj; }
+const EnumTable& DeclUsageTable() { return kEnumTablesUsageObj; }
 
 uint32_t FormatBitsPerPixel(uint32_t format) {
     if (format < 1 || format > 30) return 0;
@@ -235,7 +235,7 @@ uint32_t RenderStateToEngine(uint32_t index, uint32_t native) {
 }
 
 int AttributeLocationFor(uint32_t usage, uint32_t usageIndex) {
-    uint32_t base = kUsageTableObj.ToNative(usage);
+    uint32_t base = kEnumTablesUsageObj.ToNative(usage);
     if (base == 0) return -1;
     uint32_t location = base - 1;
     if (usage == kUsageColor) return usageIndex < 2 ? static_cast<int>(location + usageIndex) : -1;

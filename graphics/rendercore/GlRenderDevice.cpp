@@ -68,7 +68,7 @@ struct GlDeviceTexture : GlDeviceObject {
     GLuint id = 0;
     GLenum target = GL_TEXTURE_2D;
     uint32_t format = 0;
-    uint32_t width = 0, height = 0, mipCount = 1;
+    uint32_t width = 0, height = 0, depth = 1, mipCount = 1;
     bool cpuDecoded = false; // DXT kept as blocks here, stored decoded in GL
     std::vector<std::vector<uint8_t>> blockShadow; // per level (face 0) for cpuDecoded
     std::vector<uint8_t> staging;
@@ -1259,7 +1259,23 @@ bool GlDeviceAllocate(GlDeviceTexture* tex, bool s3tc) {
     glBindTexture(tex->target, tex->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     uint32_t faces = tex->target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
-    while (glGetError() != GL_NO_ERROR) {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    if (tex->target == GL_TEXTURE_3D) {
+        // Volume textures: uncompressed formats only; block data has no volume layout here.
+        if (compressed) faces = 0;
+        for (uint32_t level = 0; level < tex->mipCount && faces; ++level)
+            glTexImage3D(GL_TEXTURE_3D, static_cast<GLint>(level), static_cast<GLint>(info.internal),
+                         static_cast<GLsizei>(std::max(1u, tex->width >> level)),
+                         static_cast<GLsizei>(std::max(1u, tex->height >> level)),
+                         static_cast<GLsizei>(std::max(1u, tex->depth >> level)), 0, info.format, info.type, nullptr);
+        if (!faces) {
+            glBindTexture(tex->target, 0);
+            glDeleteTextures(1, &tex->id);
+            tex->id = 0;
+            return false;
+        }
+        faces = 0; // nothing more to allocate below
     }
     for (uint32_t face = 0; face < faces; ++face) {
         GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
@@ -1296,16 +1312,20 @@ bool GlRenderDevice::NativeCreateTexture(Texture* texture, uint32_t kind, uint32
                                          uint32_t* depth, uint32_t format, uint32_t* mipCount, uint32_t pool) {
     RENDERCORE_ON_MAIN_THREAD(NativeCreateTexture(texture, kind, width, height, depth, format, mipCount, pool));
     (void)pool;
-    if (!context_ || (kind != kTexture2D && kind != kTextureCube)) return false; // no volume textures here
+    if (!context_ || kind < kTexture2D || kind > kTextureVolume) return false;
     uint32_t w = *width, h = kind == kTextureCube ? *width : *height;
-    if (w == 0 || h == 0 || w > static_cast<uint32_t>(maxTextureSize_) || h > static_cast<uint32_t>(maxTextureSize_))
+    uint32_t d = kind == kTextureVolume ? *depth : 1;
+    if (w == 0 || h == 0 || d == 0 || w > static_cast<uint32_t>(maxTextureSize_) ||
+        h > static_cast<uint32_t>(maxTextureSize_) || d > 2048)
         return false;
     auto* tex = new GlDeviceTexture;
-    tex->target = kind == kTextureCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    tex->target = kind == kTextureCube ? GL_TEXTURE_CUBE_MAP : kind == kTextureVolume ? GL_TEXTURE_3D : GL_TEXTURE_2D;
     tex->format = format;
     tex->width = w;
     tex->height = h;
-    tex->mipCount = *mipCount == 0 ? FullMipChain(w, h) : std::min(*mipCount, FullMipChain(w, h));
+    tex->depth = d;
+    uint32_t chain = std::max(FullMipChain(w, h), FullMipChain(d, 1));
+    tex->mipCount = *mipCount == 0 ? chain : std::min(*mipCount, chain);
     if (!GlDeviceAllocate(tex, s3tc_)) {
         delete tex;
         return false;
@@ -1313,7 +1333,7 @@ bool GlRenderDevice::NativeCreateTexture(Texture* texture, uint32_t kind, uint32
     texture->SetNative(tex);
     *width = w;
     *height = h;
-    *depth = 0;
+    *depth = kind == kTextureVolume ? d : 0;
     *mipCount = tex->mipCount;
     return true;
 }
@@ -1321,9 +1341,9 @@ bool GlRenderDevice::NativeCreateTexture(Texture* texture, uint32_t kind, uint32
 bool GlRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, const void* data, uint32_t size,
                                              uint32_t* width, uint32_t* height, uint32_t* depth, uint32_t* format,
                                              uint32_t* mipCount, uint32_t* flags) {
-    RENDERCORE_ON_MAIN_THREAD(
-        CreateTextureFromMemory(texture, kind, data, size, width, height, depth, format, mipCount, flags));
-    if (!texture || !data || size == 0 || !context_) return false;
+    if (!texture || !data || size == 0) return false;
+    // The file is decoded on the calling thread (a loading job's worker
+    // decodes its own pictures); only the upload runs on the main thread.
     DecodedImage image;
     std::string error;
     if (!DecodeTextureFile(static_cast<const uint8_t*>(data), size, &image, &error)) {
@@ -1331,6 +1351,15 @@ bool GlRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, co
                      kind == kTextureCube ? "cube" : "2D", error.c_str());
         return false;
     }
+    return CreateTextureFromImage(texture, kind, image, width, height, depth, format, mipCount, flags);
+}
+
+bool GlRenderDevice::CreateTextureFromImage(Texture* texture, uint32_t kind, const DecodedImage& image,
+                                            uint32_t* width, uint32_t* height, uint32_t* depth, uint32_t* format,
+                                            uint32_t* mipCount, uint32_t* flags) {
+    RENDERCORE_ON_MAIN_THREAD(
+        CreateTextureFromImage(texture, kind, image, width, height, depth, format, mipCount, flags));
+    if (!context_) return false;
     // A 2D texture from a cube map file takes its first face.
     if ((kind != kTexture2D && kind != kTextureCube) || (kind == kTextureCube && image.faces != 6)) return false;
     uint32_t faces = kind == kTextureCube ? 6u : 1u;
@@ -1424,7 +1453,7 @@ bool GlRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pit
     RENDERCORE_ON_MAIN_THREAD(LockTexture(texture, level, pitch, data, rect, flag));
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !pitch || !data || !context_ || tex->lockedLevel >= 0 || level >= tex->mipCount) return false;
-    if (IsDepthFormat(tex->format)) return false;
+    if (IsDepthFormat(tex->format) || tex->target == GL_TEXTURE_3D) return false;
     uint32_t w = std::max(1u, tex->width >> level), h = std::max(1u, tex->height >> level);
     size_t bytes = LevelByteSize(tex->format, w, h);
     // A CPU copy of the level in the layout the caller writes (rows top to

@@ -5,6 +5,7 @@
 // winding, half-texel offsets, shader registers) are at the top of
 // GlRenderDevice.cpp.
 #include "graphics/rendercore/CachedRenderDevice.h"
+#include "graphics/rendercore/TextureFiles.h"
 
 #include <chrono>
 #include <map>
@@ -121,6 +122,9 @@ public:
 private:
     GlRenderDevice() = default;
     bool Setup(const DeviceCreateParams& params, std::string* error);
+    bool CreateTextureFromImage(Texture* texture, uint32_t kind, const DecodedImage& image, uint32_t* width,
+                                uint32_t* height, uint32_t* depth, uint32_t* format, uint32_t* mipCount,
+                                uint32_t* flags);
     bool CreateBackBuffer(std::string* error);
     void ApplyFramebuffer();
     GlProgramObject* CurrentProgram();

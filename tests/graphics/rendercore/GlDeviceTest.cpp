@@ -416,6 +416,35 @@ TEST(GlDevice, ScreenshotRequestedForTheNextPresent) {
     stbi_image_free(shot);
 }
 
+TEST(GlDevice, TextureKindsAndRefusals) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::Texture volume, cube, tooBig, depth;
+    ASSERT_TRUE(volume.Create(rc::kTextureVolume, rc::kPoolManaged, 8, 8, 4, rc::kFormatA8R8G8B8, 0, 0));
+    EXPECT_EQ(volume.GetDepth(), 4u);
+    EXPECT_EQ(volume.GetMipCount(), 4u);
+    EXPECT_EQ(volume.GetMemorySize(), (8 * 8 * 4 + 4 * 4 * 2 + 2 * 2 * 1 + 1) * 4u);
+    ASSERT_TRUE(cube.Create(rc::kTextureCube, rc::kPoolManaged, 16, 0, 1, rc::kFormatX8R8G8B8, 1, 0));
+    EXPECT_TRUE(cube.IsCube());
+    EXPECT_EQ(cube.GetMemorySize(), 16u * 16 * 4 * 6);
+    EXPECT_FALSE(tooBig.Create(rc::kTexture2D, rc::kPoolManaged, 1 << 20, 4, 1, rc::kFormatA8R8G8B8, 1, 0));
+    EXPECT_FALSE(tooBig.IsValid());
+    EXPECT_FALSE(depth.CreateRenderTarget(16, 16, rc::kFormatD24S8, 1, false)) << "a depth format is no colour target";
+    // Rendering into a cube face.
+    rc::RenderDevice* d = ctx.device();
+    rc::Texture cubeTarget;
+    ASSERT_TRUE(cubeTarget.CreateRenderTarget(16, 16, rc::kFormatA8R8G8B8, 1, true));
+    rc::Texture holder;
+    d->GetRenderTarget(0, &holder);
+    d->SetRenderTargetCubeFace(0, &cubeTarget, 3);
+    EXPECT_EQ(d->Clear(rc::kClearTarget, 0xFFFF0000u, 1.0f, 0), rc::kRenderOk);
+    d->RestoreRenderTarget(0, &holder);
+    EXPECT_EQ(holder.GetNative(), nullptr);
+    float viewport[4];
+    d->GetViewport(viewport);
+    EXPECT_EQ(viewport[2], 64.0f);
+}
+
 TEST(GlDevice, StartRenderCoreReportsAFailedCreation) {
     rc::DeviceCreateParams params;
     rc::RenderCoreStartResult result = rc::StartRenderCore(params, nullptr);
