@@ -29,6 +29,8 @@ public:
 
     // Native calls made since the last ClearCalls, e.g. "RenderState 3 1".
     const std::vector<std::string>& Calls() const { return calls_; }
+    // Recording can be switched off for runs that only need the device to exist.
+    void SetRecording(bool on) { recording_ = on; }
     void ClearCalls() { calls_.clear(); }
     size_t CountCalls(const std::string& prefix) const;
     uint32_t ResetCount() const { return resetCount_; }
@@ -110,7 +112,14 @@ protected:
     void NativeReleaseTexture(Texture* texture) override;
 
 private:
-    void Log(std::string text) { calls_.push_back(std::move(text)); }
+    // Long runs keep only the latest calls.
+    void Log(std::string text) {
+        if (!recording_) return;
+        if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
+        calls_.push_back(std::move(text));
+    }
+    static constexpr size_t kMaxCalls = 65536;
+    bool recording_ = true;
 
     Status status_ = Status::Ok;
     bool resetSucceeds_ = true;
