@@ -41,7 +41,9 @@ int32_t CDeviceResetFunc::OnReset() {
     // uninitialised memory; keeping them re-uploads the light last set.
     if (device) {
         const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (uint32_t reg = 0; reg < 8; ++reg) device->SetConstantFloats(1, reg, zero, 1);
+        // One register at a time, all four components: the registers read
+        // as 0.0 whatever they held before the reset.
+        for (uint32_t reg = 0; reg < 8; ++reg) device->SetConstantFloats(1, reg, zero, 4);
     }
     if (client) {
         client->RefreshFogAfterReset();

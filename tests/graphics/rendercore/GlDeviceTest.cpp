@@ -7,6 +7,7 @@
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/support/TestSupport.h"
 
+#include <SDL.h>
 #include <stb/stb_image.h>
 
 #include <atomic>
@@ -451,7 +452,19 @@ TEST(GlDevice, StartRenderCoreReportsAFailedCreation) {
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(rc::GetRenderDevice(), nullptr);
+
+    // A window made without SDL_WINDOW_OPENGL gets no context either.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* plain = SDL_CreateWindow("plain", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(plain, nullptr);
+    params.width = params.height = 32;
+    result = rc::StartRenderCore(params, plain);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("context"), std::string::npos) << result.error;
+    EXPECT_EQ(rc::GetRenderDevice(), nullptr);
     rc::ShutdownRenderCore();
+    SDL_DestroyWindow(plain);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace

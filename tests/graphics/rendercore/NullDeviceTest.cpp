@@ -453,6 +453,7 @@ TEST_F(NullDeviceTest, NotResetDeviceIsRebuiltInTheSameTurn) {
     device->GetRenderState(rc::kRsCullMode, &cull);
     EXPECT_EQ(cull, rc::kCullClockwise);
     EXPECT_EQ(device->Registers(1).floats[3][0], 0.0f) << "pixel registers 0..7 are zeroed";
+    EXPECT_EQ(device->Registers(1).floats[3][3], 0.0f);
 
     // Volatile resources are back with their parameters; managed ones were untouched.
     EXPECT_TRUE(target.IsValid());
