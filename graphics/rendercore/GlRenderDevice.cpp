@@ -651,6 +651,9 @@ RenderResult GlRenderDevice::NativeClear(uint32_t flags, uint32_t argb, float de
     return kRenderOk;
 }
 
+// Viewport and scissor origin: the game counts y from the top of the target.
+// Every target is stored top row first (see the notes at the top), so GL's
+// y, counted from row 0, is the game's y and the rectangles pass unchanged.
 void GlRenderDevice::NativeSetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
     glViewport(x, y, std::max(0, w), std::max(0, h));
     glDepthRange(0.0, 1.0);
@@ -681,6 +684,9 @@ void GlRenderDevice::NativeApplyRenderState(uint32_t state, uint32_t raw) {
         // choice ("flat" inputs). The value is kept for GetRenderState only.
         break;
     case kRsCullMode:
+        // Cull winding: raw is the GL winding to cull. The y flip mirrors
+        // every triangle, so the table already maps the game's clockwise to
+        // GL_CCW (see the notes at the top); the same holds for every target.
         if (raw == GL_NONE) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -930,6 +936,10 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
         if (p->psB >= 0) glUniform1iv(p->psB, std::min<GLint>(p->psBSize, kBoolRegisterCount), ps.bools);
         p->psGen = ps.generation;
     }
+    // Clip-space rewrite appended to every vertex shader: y negated (targets
+    // stored top row first), half a pixel right and down in viewport pixels
+    // (pixel centres on integer coordinates), and z from [0, w] to [-w, w]
+    // (done in the shader itself).
     float vpW = viewport_[2] > 0 ? viewport_[2] : 1.0f, vpH = viewport_[3] > 0 ? viewport_[3] : 1.0f;
     float clip[4] = {1.0f / vpW, -1.0f, 1.0f / vpH, 0.0f};
     if (p->clipAdjust >= 0 && std::memcmp(clip, p->lastClip, sizeof(clip)) != 0) {
