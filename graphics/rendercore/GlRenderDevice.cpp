@@ -1231,7 +1231,9 @@ void GlRenderDevice::UnlockIndexBuffer(IndexBuffer* ib) {
 
 namespace {
 
-// Uploads one level of one face in the engine's layout.
+// Uploads one level of one face in the engine's layout. Texture orientation:
+// rows go to GL in file order, so row 0 is v = 0 as the game samples it, the
+// same as render targets (stored top row first).
 void GlDeviceUploadLevel(GlDeviceTexture* tex, GLenum faceTarget, uint32_t level, const uint8_t* data, size_t size,
                          bool s3tc) {
     uint32_t w = std::max(1u, tex->width >> level), h = std::max(1u, tex->height >> level);

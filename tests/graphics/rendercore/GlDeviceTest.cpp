@@ -137,6 +137,50 @@ TEST(GlDevice, VertexAndIndexBuffersDraw) {
     GlTestExpectQuadrants(ctx, blue);
 }
 
+TEST(GlDevice, InstancedDrawTakesPerInstanceDataFromStreamOne) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    static const char vs[] = R"(#version 330 core
+in vec3 a_Position;
+in vec4 a_Color0;
+in vec2 a_TexCoord1;
+out vec4 v_Color;
+out vec2 v_Uv;
+void main() { v_Color = a_Color0; v_Uv = vec2(0.0); gl_Position = vec4(a_Position.xy + a_TexCoord1, a_Position.z, 1.0); }
+)";
+    rc::VertexShader shader;
+    ASSERT_TRUE(shader.Create(vs, sizeof(vs)));
+    const rc::VertexElement elements[] = {{0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
+                                          {0, 12, rc::kDeclColor, 0, rc::kUsageColor, 0},
+                                          {1, 0, rc::kDeclFloat2, 0, rc::kUsageTexCoord, 1},
+                                          rc::kDeclEnd};
+    rc::RenderDevice* d = ctx.device();
+    rc::VertexDeclaration* decl = d->GetVertexDeclaration(elements, 4);
+    ASSERT_EQ(decl->GetStreamCount(), 2u);
+    const uint32_t c = 0xFFFFFF00u;
+    const float corner[4][4] = {{-0.25f, 0.25f, 0.5f, 0}, {0.25f, 0.25f, 0.5f, 0}, {-0.25f, -0.25f, 0.5f, 0},
+                                {0.25f, -0.25f, 0.5f, 0}};
+    std::vector<uint8_t> mesh(4 * 16);
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(&mesh[i * 16], corner[i], 12);
+        std::memcpy(&mesh[i * 16 + 12], &c, 4);
+    }
+    rc::VertexBuffer quad, offsets;
+    ASSERT_TRUE(quad.Create(rc::kPrimTriangleList, mesh.data(), 4, 16));
+    const float instanceOffsets[2][2] = {{-0.5f, 0.5f}, {0.5f, -0.5f}};
+    ASSERT_TRUE(offsets.Create(rc::kPrimPointList, instanceOffsets, 2, 8));
+    rc::IndexBuffer ib;
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_TRUE(ib.Create(indices, 6, 2));
+    d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    d->SetShaders(&shader, ctx.colourShader());
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    ASSERT_EQ(d->DrawStreamsInstanced(decl, &quad, 0, 4, &ib, 0, 6, &offsets, 0, 0, 0), rc::kRenderOk);
+    const Rgba yellow{255, 255, 0, 255}, black{0, 0, 0, 255};
+    const Rgba expected[4] = {yellow, black, black, yellow};
+    GlTestExpectQuadrants(ctx, expected);
+}
+
 TEST(GlDevice, TexturedQuadFromDdsKeepsRowsTopDown) {
     GlTestContext ctx;
     GLTEST_REQUIRE_CONTEXT(ctx);
