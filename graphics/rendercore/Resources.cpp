@@ -274,12 +274,15 @@ bool VertexDeclaration::CreateFromElements(const VertexElement* elements) {
     for (int s = 0; s < 3; ++s)
         if (strides_[s] > 0) ++streamCount_;
     RenderDevice* device = GetRenderDevice();
+    owner_ = device;
     return device && device->CreateVertexDeclaration(this, elements_.data());
 }
 
 void VertexDeclaration::Release() {
     if (!native_) return;
-    if (RenderDevice* d = GetRenderDevice()) d->ReleaseVertexDeclaration(this);
+    // Declarations live in their device's cache and are released through
+    // that device, even while another one is the process-wide device.
+    if (owner_) owner_->ReleaseVertexDeclaration(this);
     native_ = nullptr;
 }
 

@@ -201,6 +201,7 @@ public:
 private:
     std::vector<VertexElement> elements_;
     void* native_ = nullptr;
+    RenderDevice* owner_ = nullptr; // the device that made the native object
     uint32_t streamCount_ = 0;
     uint32_t strides_[4] = {0, 0, 0, 0};
 };
