@@ -201,22 +201,19 @@ GlAttribFormat GlDeviceAttribFormat(uint32_t declType) {
             norm[declType] ? GLboolean(GL_TRUE) : GLboolean(GL_FALSE)};
 }
 
-// Inserts the device's prelude after the #version line and wraps main.
+// Puts the shader's #version line first, then the device's prelude, then the
+// shader (its #version blanked out, line numbers kept), and wraps main.
 std::string GlDeviceWrapSource(const std::string& source, bool vertex) {
     std::string version = "#version 330 core\n";
     std::string body = source;
     size_t vpos = body.find("#version");
-    int lineAfter = 1;
     if (vpos != std::string::npos) {
         size_t end = body.find('\n', vpos);
         if (end == std::string::npos) end = body.size();
         version = body.substr(vpos, end - vpos) + "\n";
-        lineAfter = 1 + static_cast<int>(std::count(body.begin(), body.begin() + static_cast<long>(end), '\n'));
-        body = body.substr(0, vpos) + body.substr(std::min(end + 1, body.size()));
-        // Keep earlier lines (comments) out of the way of #version.
-        body = std::string(static_cast<size_t>(std::max(0, lineAfter - 1)), '\n') + body.substr(std::min(vpos, body.size()));
-        lineAfter = 1;
+        body.replace(vpos, end - vpos, std::string(end - vpos, ' '));
     }
+    const int lineAfter = 1;
     std::string out = version;
     if (vertex) {
         out += "uniform vec4 rc_ClipAdjust;\n";

@@ -397,7 +397,8 @@ TEST(GlDevice, AlphaTestDiscardsFailingPixels) {
 TEST(GlDevice, ShaderConstantsReachTheRegisterArrays) {
     GlTestContext ctx;
     GLTEST_REQUIRE_CONTEXT(ctx);
-    static const char ps[] = R"(#version 330 core
+    static const char ps[] = R"(// Tint: one colour from a named register.
+#version 330 core
 // @register Tint c5
 uniform vec4 ps_c[8];
 out vec4 o_Color;
