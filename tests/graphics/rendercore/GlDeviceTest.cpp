@@ -406,6 +406,12 @@ void main() { o_Color = ps_c[5]; }
 )";
     rc::PixelShader shader;
     ASSERT_TRUE(shader.Create(ps, sizeof(ps)));
+    static const char broken[] = "#version 330 core\nvoid main() { not glsl }\n";
+    rc::PixelShader bad;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(bad.Create(broken, sizeof(broken)));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not compiled"), std::string::npos);
+    EXPECT_FALSE(bad.IsValid());
     rc::RenderDevice* d = ctx.device();
     d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
     const float tint[4] = {0.0f, 1.0f, 1.0f, 1.0f};
