@@ -475,8 +475,10 @@ void CachedRenderDevice::WriteFloats(uint32_t stage, uint32_t first, const float
     // components when the count is not a multiple of four.
     count = std::min(count, (kFloatRegisterCount - first) * 4);
     std::memcpy(&r.floats[first][0], values, count * sizeof(float));
-    r.floatHighWater = std::max(r.floatHighWater, first + (count + 3) / 4);
+    uint32_t end = first + (count + 3) / 4;
+    r.floatHighWater = std::max(r.floatHighWater, end);
     ++r.generation;
+    for (uint32_t reg = first; reg < end; ++reg) r.floatGeneration[reg] = r.generation;
 }
 
 void CachedRenderDevice::SetConstantMatrix(uint32_t stage, uint32_t first, const float* m16) {

@@ -31,6 +31,7 @@ struct ConstantRegisters {
     int32_t bools[kBoolRegisterCount] = {};
     uint32_t floatHighWater = 0; // registers below this have been written
     uint64_t generation = 1;     // bumped on every change
+    uint64_t floatGeneration[kFloatRegisterCount] = {}; // generation of each float register's last write
 };
 
 // Native draw request after the engine-side work is done.

@@ -275,6 +275,7 @@ struct GlProgramObject {
     GLint vsC = -1, psC = -1, vsI = -1, psI = -1, vsB = -1, psB = -1;
     GLint vsCSize = 0, psCSize = 0, vsISize = 0, psISize = 0, vsBSize = 0, psBSize = 0;
     GLint clipAdjust = -1, alphaTest = -1;
+    bool vsCContiguous = false, psCContiguous = false;
     uint64_t vsGen = 0, psGen = 0;
     float lastClip[4] = {-1, -1, -1, -1};
     float lastAlpha[4] = {-1, -1, -1, -1};
@@ -908,27 +909,45 @@ GlProgramObject* GlRenderDevice::CurrentProgram() {
                 glUniform1i(loc, static_cast<GLint>(kPixelSamplerCount) + s);
         }
     }
+    if (program->vsC >= 0 && program->vsCSize > 1)
+        program->vsCContiguous = glGetUniformLocation(program->id, "vs_c[1]") == program->vsC + 1;
+    if (program->psC >= 0 && program->psCSize > 1)
+        program->psCContiguous = glGetUniformLocation(program->id, "ps_c[1]") == program->psC + 1;
     programs_[key] = program;
     return program;
 }
+
+namespace {
+
+// Uploads the float registers written since the program last saw them, as
+// one contiguous range (the world matrix changes per object; the rest rarely).
+void GlDeviceUploadFloats(GLint location, GLint arraySize, bool contiguous, const ConstantRegisters& r,
+                          uint64_t seen) {
+    GLint limit = std::min<GLint>(arraySize, static_cast<GLint>(r.floatHighWater));
+    GLint lo = -1, hi = -1;
+    for (GLint reg = 0; reg < limit; ++reg) {
+        if (r.floatGeneration[reg] <= seen) continue;
+        if (lo < 0) lo = reg;
+        hi = reg;
+    }
+    if (lo < 0) return;
+    if (!contiguous) lo = 0; // element locations not consecutive: start at element 0
+    glUniform4fv(location + lo, hi - lo + 1, &r.floats[lo][0]);
+}
+
+} // namespace
 
 void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
     const ConstantRegisters& vs = registers_[0];
     const ConstantRegisters& ps = registers_[1];
     if (p->vsGen != vs.generation) {
-        if (p->vsC >= 0) {
-            GLint n = std::min<GLint>(p->vsCSize, static_cast<GLint>(vs.floatHighWater));
-            if (n > 0) glUniform4fv(p->vsC, n, &vs.floats[0][0]);
-        }
+        if (p->vsC >= 0) GlDeviceUploadFloats(p->vsC, p->vsCSize, p->vsCContiguous, vs, p->vsGen);
         if (p->vsI >= 0) glUniform4iv(p->vsI, std::min<GLint>(p->vsISize, kIntRegisterCount), &vs.ints[0][0]);
         if (p->vsB >= 0) glUniform1iv(p->vsB, std::min<GLint>(p->vsBSize, kBoolRegisterCount), vs.bools);
         p->vsGen = vs.generation;
     }
     if (p->psGen != ps.generation) {
-        if (p->psC >= 0) {
-            GLint n = std::min<GLint>(p->psCSize, static_cast<GLint>(ps.floatHighWater));
-            if (n > 0) glUniform4fv(p->psC, n, &ps.floats[0][0]);
-        }
+        if (p->psC >= 0) GlDeviceUploadFloats(p->psC, p->psCSize, p->psCContiguous, ps, p->psGen);
         if (p->psI >= 0) glUniform4iv(p->psI, std::min<GLint>(p->psISize, kIntRegisterCount), &ps.ints[0][0]);
         if (p->psB >= 0) glUniform1iv(p->psB, std::min<GLint>(p->psBSize, kBoolRegisterCount), ps.bools);
         p->psGen = ps.generation;
