@@ -94,7 +94,7 @@ bool AppInit(SDL_Window* window) {
     request.refreshRate = settings ? settings->refreshRate : kDefaultRefreshRate;
     request.adapter = settings ? settings->display : kDefaultDisplay;
     request.multisample = settings ? settings->multisampleCode : 0;
-    AppCallCreateRenderDevice(request);
+    if (!AppCallCreateRenderDevice(request)) return false;
     AppCallCreateRenderer();
 
     if (FrameTimer* timer = FrameTimer::GetInstance()) timer->clock.Restart();

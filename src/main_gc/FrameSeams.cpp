@@ -2,8 +2,9 @@
 // replaces its call site with the real service and deletes it.
 #include "src/main_gc/FrameSeams.h"
 
+#include "graphics/rendercore/RenderCore.h"
+#include "platform/app/AppLifecycle.h"
 #include "platform/input/Controllers.h"
-#include "platform/steam/SteamApi.h"
 
 #include <cstring>
 
@@ -17,9 +18,27 @@ void KwSetScratch(void*) {}
 void KwSetStateBlock(void*) {}
 void KwStartupLighting() {}
 void KwSceneDefaults() {}
-void KwBeginFrame() {}
+// Until the renderer's frame begin exists: begin the scene on the whole back
+// buffer and clear colour and depth to black and 1.0.
+void KwBeginFrame() {
+    Runix::RenderCore::RenderDevice* device = Runix::RenderCore::GetRenderDevice();
+    if (!device) return;
+    device->BeginScene();
+    device->Clear(3, 0xFF000000u, 1.0f, 0);
+}
 void KwFullScreenViewport() {}
-void KwEndFrame() {}
+// Until the renderer's frame end exists: end the scene, save a requested
+// screenshot of the frame being shown, present, and note a lost device.
+void KwEndFrame() {
+    Runix::RenderCore::RenderDevice* device = Runix::RenderCore::GetRenderDevice();
+    if (!device) return;
+    device->EndScene();
+    if (!ScreenshotRequestPath.empty()) {
+        Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath);
+        ScreenshotRequestPath.clear();
+    }
+    Runix::RenderCore::NotePresentResult(device->Present());
+}
 void KwFirstFrameState() {}
 void KwTintEvent() {}
 void KwTintStage(std::uint32_t, int, int, int) {}
@@ -87,10 +106,7 @@ PadState* KwGetControllerRecord(int portCode) {
 
 bool CameraRelativeYaw(int, std::uint32_t*) { return false; }
 
-void AchievementsStep() {}
-void LeaderboardsStep() {}
 bool SteamPauseHolds() { return false; }
-void SteamClientFrame() { SteamAPI_RunCallbacks(); }
 void MessageFontsLoad() {}
 void MessageFontsFree() {}
 

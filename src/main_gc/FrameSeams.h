@@ -63,12 +63,8 @@ PadState* KwGetControllerRecord(int portCode);
 bool CameraRelativeYaw(int record, std::uint32_t* yaw);
 
 // ---- platform ------------------------------------------------------------------------
-void AchievementsStep();
-void LeaderboardsStep();
 // True while the online client's pause machine holds the game.
 bool SteamPauseHolds();
-// The online client's per-frame pump (its callbacks) and pause machine.
-void SteamClientFrame();
 // The message fonts of the object framework.
 void MessageFontsLoad();
 void MessageFontsFree();

@@ -7,6 +7,9 @@
 #include "platform/input/Controllers.h"
 #include "src/Text/Message.h"
 #include "src/main_gc/DataDll.h"
+#include "platform/steam/Achievements.h"
+#include "platform/steam/Leaderboards.h"
+#include "platform/steam/SteamClient.h"
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
@@ -105,8 +108,8 @@ void GameStartup() {
 int GameMainFrame() {
     int result = 0;
     FrameFlagBlock::GetInstance();
-    fseam::AchievementsStep();
-    fseam::LeaderboardsStep();
+    if (VKCWAchievement* achievements = VKCWAchievement::GetInstance()) achievements->RunFrame();
+    if (VKCLB* boards = VKCLB::GetInstance()) boards->UploadStep();
     fseam::KwReadControllers();
     AppCallStreamSoundServer();
     SeUpdate();
@@ -117,7 +120,7 @@ int GameMainFrame() {
             result = 1;
         }
     }
-    fseam::SteamClientFrame();
+    if (TavikSteamClient* client = TavikSteamClient::GetInstance()) client->RunFrame();
     GameFrameCount += static_cast<std::uint32_t>(LogicUpdateCount);
     sseam::CounterMirrorAdvance(LogicUpdateCount);
     fseam::KwEndFrame();
