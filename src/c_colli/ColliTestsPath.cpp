@@ -82,6 +82,9 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
         const KwVector point = ps.at(i);
         KwVector l;
         ColliTurnY(-yaw, &point, &base, &l);
+        // The corrections below are taken from the sample that touches, so the body
+        // is first put back at that point of its path.
+        const auto atSample = [&] { colli::SetPos(a.w, {point.x, point.y - s1->b, point.z}); };
         const float bot = l.y - s1->b;
         const float top = l.y + s1->b;
         if (std::fabs(l.z) >= s2->c + s1->a) continue;
@@ -95,6 +98,7 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
             a.r->flags |= ColliRecStandsOn;
             b.r->flags |= ColliRecStoodOn;
             if (ColliMayMove(a.r, b.r, s1, s2)) {
+                atSample();
                 a.w->flags &= static_cast<std::uint16_t>(~0x0008);
                 a.w->position.y += h1 - bot - 0.001f;
                 a.w->rotation[0] = 0;
@@ -115,6 +119,7 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
             a.r->flags |= ColliRecStoodOn;
             b.r->flags |= ColliRecStandsOn;
             if (ColliMayMove(a.r, b.r, s1, s2)) {
+                atSample();
                 if (!(a.w->flags & 0x0001)) a.w->position.y += h2 - l.y - s1->b;
                 a.w->flags &= static_cast<std::uint16_t>(~0x0008);
                 if (a.r->kind == 0) {
@@ -132,6 +137,7 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
             a.r->flags |= ColliRecSideContact;
             b.r->flags |= ColliRecSideContact;
             if (ColliMayMove(a.r, b.r, s1, s2)) {
+                atSample();
                 const float e = ex + s1->a;
                 const float z = s2->c + s1->a;
                 const float m = s.z * e - s.x * z;
