@@ -6,6 +6,7 @@
 #include "src/misc/Diagnostic.h"
 
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -113,6 +114,25 @@ TEST_F(SetObjectTest, EntryCountIsBoundedByTheRowsPresent) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->count, 0u);
     SetFileFree(f);
+}
+
+TEST_F(SetObjectTest, DamagedFilesDecodeOnlyTheRowsTheyHold) {
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<std::uint8_t> fs(rng() % 400), fu(rng() % 400);
+        for (auto& b : fs) b = static_cast<std::uint8_t>(rng());
+        for (auto& b : fu) b = static_cast<std::uint8_t>(rng());
+        const std::uint32_t capacity = rng() % 8;
+        SetFile* f = SetFileDecode(capacity, fs.data(), fs.size(), fu.empty() ? nullptr : fu.data(), fu.size());
+        ASSERT_NE(f, nullptr);
+        const std::size_t rowsS = fs.size() >= 32 ? (fs.size() - 32) / 32 : 0;
+        const std::size_t rowsU = fu.size() > 32 ? (fu.size() - 32) / 32 : 0;
+        ASSERT_LE(f->count, rowsS + rowsU) << "round " << round;
+        ASSERT_GE(f->capacity, f->count);
+        ASSERT_GE(f->capacity, capacity);
+        SetFileFree(f);
+    }
+    MemDeferredRelease(1);
 }
 
 TEST_F(SetObjectTest, LoadPicksTheTwoPlayerAndHardVariantsWithFallbacks) {
