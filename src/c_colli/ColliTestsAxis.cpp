@@ -8,14 +8,14 @@ using colli::Side;
 
 namespace {
 
-struct AxisFrame {
+struct ColliAxisFrame {
     KwVector c1, c2, u, e1, e2, q;
     float dist;
     bool between;
 };
 
-AxisFrame AxisFrameOf(const Side& a, const Side& b, float halfLength) {
-    AxisFrame f;
+ColliAxisFrame ColliAxisFrameOf(const Side& a, const Side& b, float halfLength) {
+    ColliAxisFrame f;
     f.c1 = colli::WorldPos(a);
     ColliShapeAxis(b.w, b.s, &f.u);
     f.c2 = colli::WorldPos(b);
@@ -27,7 +27,7 @@ AxisFrame AxisFrameOf(const Side& a, const Side& b, float halfLength) {
 }
 
 // Side contact shared by the sphere tests: both owners pushed radially.
-void AxisSidePush(const Side& a, const Side& b, const AxisFrame& f, float r) {
+void ColliAxisSidePush(const Side& a, const Side& b, const ColliAxisFrame& f, float r) {
     ColliRecordHit(a.t, a.s, b.t, b.s);
     ColliExchangeDamage(a.t, a.s, b.t, b.s);
     b.r->flags |= ColliRecSideContact;
@@ -38,7 +38,7 @@ void AxisSidePush(const Side& a, const Side& b, const AxisFrame& f, float r) {
 }
 
 // An end contact: only the sphere moves, along dir by k; the cylinder's record gets `flag`.
-void AxisEndPush(const Side& a, const Side& b, const KwVector& dirRaw, float k, std::uint16_t flag) {
+void ColliAxisEndPush(const Side& a, const Side& b, const KwVector& dirRaw, float k, std::uint16_t flag) {
     ColliRecordHit(a.t, a.s, b.t, b.s);
     ColliExchangeDamage(a.t, a.s, b.t, b.s);
     if (ColliMayMove(a.r, b.r, a.s, b.s)) {
@@ -52,38 +52,38 @@ void AxisEndPush(const Side& a, const Side& b, const KwVector& dirRaw, float k, 
 void ColliTestSphereOrientedCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
     const Side a = colli::SideOf(t1, s1);
     const Side b = colli::SideOf(t2, s2);
-    const AxisFrame f = AxisFrameOf(a, b, s2->b);
+    const ColliAxisFrame f = ColliAxisFrameOf(a, b, s2->b);
     const float r = s2->a + s1->a;
     if (f.dist >= r) return;
     if (f.between) {
-        AxisSidePush(a, b, f, r);
+        ColliAxisSidePush(a, b, f, r);
         return;
     }
     const KwVector toE1 = colmath::Sub(f.e1, f.q);
     const KwVector toE2 = colmath::Sub(f.e2, f.q);
     if (colmath::LengthSq(toE1) < s1->a * s1->a) {
-        AxisEndPush(a, b, colmath::Sub(f.q, f.e1), (s1->a - colmath::Length(toE1)) - 0.1f, ColliRecStoodOn);
+        ColliAxisEndPush(a, b, colmath::Sub(f.q, f.e1), (s1->a - colmath::Length(toE1)) - 0.1f, ColliRecStoodOn);
     } else if (colmath::LengthSq(toE2) < s1->a * s1->a) {
-        AxisEndPush(a, b, colmath::Sub(f.q, f.e2), (s1->a - colmath::Length(toE2)) - 0.1f, ColliRecStandsOn);
+        ColliAxisEndPush(a, b, colmath::Sub(f.q, f.e2), (s1->a - colmath::Length(toE2)) - 0.1f, ColliRecStandsOn);
     }
 }
 
 void ColliTestSphereCapsule(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
     const Side a = colli::SideOf(t1, s1);
     const Side b = colli::SideOf(t2, s2);
-    const AxisFrame f = AxisFrameOf(a, b, s2->b);
+    const ColliAxisFrame f = ColliAxisFrameOf(a, b, s2->b);
     const float r = s2->a + s1->a;
     if (f.dist >= r) return;
     if (f.between) {
-        AxisSidePush(a, b, f, r);
+        ColliAxisSidePush(a, b, f, r);
         return;
     }
     const KwVector fromE1 = colmath::Sub(f.c1, f.e1);
     const KwVector fromE2 = colmath::Sub(f.c1, f.e2);
     if (colmath::LengthSq(fromE1) < r * r) {
-        AxisEndPush(a, b, fromE1, (r - colmath::Length(fromE1)) - 0.1f, ColliRecStoodOn);
+        ColliAxisEndPush(a, b, fromE1, (r - colmath::Length(fromE1)) - 0.1f, ColliRecStoodOn);
     } else if (colmath::LengthSq(fromE2) < r * r) {
-        AxisEndPush(a, b, fromE2, (r - colmath::Length(fromE2)) - 0.1f, ColliRecStandsOn);
+        ColliAxisEndPush(a, b, fromE2, (r - colmath::Length(fromE2)) - 0.1f, ColliRecStandsOn);
     }
 }
 
@@ -91,7 +91,7 @@ void ColliTestBodyOrientedCylinder(Task* t1, CollisionShape* s1, Task* t2, Colli
     const Side a = colli::SideOf(t1, s1);
     const Side b = colli::SideOf(t2, s2);
     const float halfLength = s2->b + s1->b;
-    const AxisFrame f = AxisFrameOf(a, b, halfLength);
+    const ColliAxisFrame f = ColliAxisFrameOf(a, b, halfLength);
     const float r = s2->a + s1->a;
     if (f.dist >= r || !f.between) return;
     ColliRecordHit(t1, s1, t2, s2);

@@ -9,7 +9,7 @@ using colli::Side;
 namespace {
 
 // p snapped onto side s of the rectangle (ex, ez), 0.001 inside; n the side's outward normal.
-void BoxSnapToSide(KwVector* p, KwVector* n, int side, float ex, float ez) {
+void ColliBoxSnapToSide(KwVector* p, KwVector* n, int side, float ex, float ez) {
     switch (side) {
     case 0: p->x = -ex + 0.001f; *n = {-1.0f, 0.0f, 0.0f}; break;
     case 1: p->x = ex - 0.001f; *n = {1.0f, 0.0f, 0.0f}; break;
@@ -19,7 +19,7 @@ void BoxSnapToSide(KwVector* p, KwVector* n, int side, float ex, float ez) {
 }
 
 // Sphere (h1 = radius) or cylinder (h1 = half height) against a form-3 box.
-void BoxRoundAgainstBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2, float h1, bool keepOffset) {
+void ColliBoxRoundAgainstBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2, float h1, bool keepOffset) {
     const Side a = colli::SideOf(t1, s1);
     const Side b = colli::SideOf(t2, s2);
     const KwVector c1 = colli::WorldPos(a);
@@ -67,7 +67,7 @@ void BoxRoundAgainstBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
     const int side = ColliNearestRectSide(&local, ex, ez);
     KwVector p = local;
     KwVector n;
-    BoxSnapToSide(&p, &n, side, ex, ez);
+    ColliBoxSnapToSide(&p, &n, side, ex, ez);
     if (ColliMayMove(a.r, b.r, s1, s2)) {
         const KwVector w = colmath::RotateY(yaw, p);
         a.r->pushVector = colmath::RotateY(yaw, n);
@@ -79,7 +79,7 @@ void BoxRoundAgainstBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
 // The side contact of a body against a box, in the box's frame (prev and cur are
 // the body's previous and current centres there). Records each contact; true when
 // any, with the snapped point p and the outward normal n of the side that counts.
-bool BoxBodySide(const Side& a, const Side& b, const KwVector& prev, const KwVector& cur, float ex, float ez,
+bool ColliBoxBodySide(const Side& a, const Side& b, const KwVector& prev, const KwVector& cur, float ex, float ez,
                  bool keep, KwVector* p, KwVector* n) {
     auto contact = [&] {
         ColliRecordHit(a.t, a.s, b.t, b.s);
@@ -92,7 +92,7 @@ bool BoxBodySide(const Side& a, const Side& b, const KwVector& prev, const KwVec
         contact();
         const int side = ColliNearestRectSide(&prev, ex, ez);
         *p = keep ? prev : cur;
-        BoxSnapToSide(p, n, side, ex, ez);
+        ColliBoxSnapToSide(p, n, side, ex, ez);
         return true;
     }
     // From outside: where the path crossed a side plane within the side's edges.
@@ -138,7 +138,7 @@ bool BoxBodySide(const Side& a, const Side& b, const KwVector& prev, const KwVec
 }
 
 // World difference -> the aligned-box frame of the up axis, and back.
-KwVector AlignedToFrame(int code, const KwVector& d) {
+KwVector ColliAlignedToFrame(int code, const KwVector& d) {
     switch (code) {
     case 0: return {d.z, -d.x, d.y};
     case 1: return {d.z, d.x, d.y};
@@ -149,7 +149,7 @@ KwVector AlignedToFrame(int code, const KwVector& d) {
     }
 }
 
-KwVector AlignedFromFrame(int code, const KwVector& f) {
+KwVector ColliAlignedFromFrame(int code, const KwVector& f) {
     switch (code) {
     case 0: return {-f.y, f.z, f.x};
     case 1: return {f.y, f.z, f.x};
@@ -160,7 +160,7 @@ KwVector AlignedFromFrame(int code, const KwVector& f) {
     }
 }
 
-KwVector AlignedHalfSizes(int code, const CollisionShape& s) {
+KwVector ColliAlignedHalfSizes(int code, const CollisionShape& s) {
     switch (code) {
     case 0:
     case 1: return {s.c, s.a, s.b};
@@ -173,11 +173,11 @@ KwVector AlignedHalfSizes(int code, const CollisionShape& s) {
 } // namespace
 
 void ColliTestSphereBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
-    BoxRoundAgainstBox(t1, s1, t2, s2, s1->a, true);
+    ColliBoxRoundAgainstBox(t1, s1, t2, s2, s1->a, true);
 }
 
 void ColliTestCylinderBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
-    BoxRoundAgainstBox(t1, s1, t2, s2, s1->b, false);
+    ColliBoxRoundAgainstBox(t1, s1, t2, s2, s1->b, false);
 }
 
 void ColliTestBodyBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
@@ -234,7 +234,7 @@ void ColliTestBodyBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2
     if (bot2 >= top1 || top2 <= bot1) return;
     KwVector p, n;
     const bool keep = (s2->flags & ColliShapeKeepPath) != 0;
-    if (!BoxBodySide(a, b, prev, cur, s2->a + s1->a, s1->a + s2->c, keep, &p, &n)) return;
+    if (!ColliBoxBodySide(a, b, prev, cur, s2->a + s1->a, s1->a + s2->c, keep, &p, &n)) return;
     if (ColliMayMove(a.r, b.r, s1, s2)) {
         const KwVector w = colmath::RotateY(yaw, p);
         a.r->pushVector = colmath::RotateY(yaw, n);
@@ -254,9 +254,9 @@ void ColliTestBodyAlignedBox(Task* t1, CollisionShape* s1, Task* t2, CollisionSh
     ColliBodyCentre(&pos1, s1, &c1);
     ColliPrevPosition(t1, &prevPos);
     ColliBodyCentre(&prevPos, s1, &cp);
-    const KwVector cur = AlignedToFrame(code, colmath::Sub(c1, base));
-    const KwVector prev = AlignedToFrame(code, colmath::Sub(cp, base));
-    const KwVector half = AlignedHalfSizes(code, *s2);
+    const KwVector cur = ColliAlignedToFrame(code, colmath::Sub(c1, base));
+    const KwVector prev = ColliAlignedToFrame(code, colmath::Sub(cp, base));
+    const KwVector half = ColliAlignedHalfSizes(code, *s2);
     const float b1 = s1->b;
 
     bool contact = false;
@@ -288,12 +288,12 @@ void ColliTestBodyAlignedBox(Task* t1, CollisionShape* s1, Task* t2, CollisionSh
     } else {
         KwVector p;
         const bool keep = (s2->flags & ColliShapeKeepPath) != 0;
-        if (!BoxBodySide(a, b, prev, cur, half.x + s1->a, s1->a + half.z, keep, &p, &normal)) return;
+        if (!ColliBoxBodySide(a, b, prev, cur, half.x + s1->a, s1->a + half.z, keep, &p, &normal)) return;
         move = colmath::Sub(p, cur);
         contact = side = true;
     }
     if (!contact || !ColliMayMove(a.r, b.r, s1, s2)) return;
-    colli::AddPos(a.w, AlignedFromFrame(code, move));
+    colli::AddPos(a.w, ColliAlignedFromFrame(code, move));
     if (side) {
         // The side normal lies in the frame's x'z' plane; it never points along the up axis.
         if (code <= 1)

@@ -11,11 +11,11 @@ using colli::Side;
 
 namespace {
 
-constexpr float PathSampleStep = 2.5f;
+constexpr float ColliPathSampleStep = 2.5f;
 
 // The body-centre sample points from the previous history position to the
 // current one (the centre taken b above along +y). The last is the current centre.
-struct PathSamples {
+struct ColliPathSamples {
     KwVector start;
     KwVector step;
     KwVector current;
@@ -26,21 +26,21 @@ struct PathSamples {
     }
 };
 
-PathSamples PathSamplesOf(const Side& body) {
+ColliPathSamples ColliPathSamplesOf(const Side& body) {
     const KwVector pos = colli::Pos(body.w);
     KwVector prev = pos;
     const int player = worldseam::PlayerIndexOfTask(body.t);
     if (player >= 0) worldseam::PlayerHistoryPrevious(player, &prev);
     const KwVector m = colmath::Sub(pos, prev);
     float len = colmath::Length(m);
-    PathSamples ps;
+    ColliPathSamples ps;
     if (len > 0.0f) {
-        ps.step = colmath::Scale(m, PathSampleStep / len);
+        ps.step = colmath::Scale(m, ColliPathSampleStep / len);
     } else {
         len = 0.01f;
         ps.step = {0.0f, 0.0f, 0.0f};
     }
-    const float pieces = std::ceil(len / PathSampleStep);
+    const float pieces = std::ceil(len / ColliPathSampleStep);
     // A path longer than a stage is still walked in a bounded number of samples.
     ps.count = pieces < 1.0f ? 1 : (pieces > 4096.0f ? 4096 : static_cast<int>(pieces));
     ps.start = {prev.x, prev.y + body.s->b, prev.z};
@@ -48,7 +48,7 @@ PathSamples PathSamplesOf(const Side& body) {
     return ps;
 }
 
-void PathHistoryStep(const Side& body) {
+void ColliPathHistoryStep(const Side& body) {
     const int player = worldseam::PlayerIndexOfTask(body.t);
     if (player >= 0) worldseam::PlayerSetHistoryPosition(player, colli::Pos(body.w), 0);
 }
@@ -76,7 +76,7 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
     const float t = static_cast<float>(std::tan(static_cast<double>(theta) * 2.0 * M_PI / 65536.0));
     const KwVector base = colli::WorldPos(b);
     const Angle yaw = colli::ShapeYaw(b, true);
-    const PathSamples ps = PathSamplesOf(a);
+    const ColliPathSamples ps = ColliPathSamplesOf(a);
 
     for (int i = 0; i < ps.count; ++i) {
         const KwVector point = ps.at(i);
@@ -109,7 +109,7 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
                 }
             }
             ColliMarkStanding(t2, s2, t1, s1);
-            PathHistoryStep(a);
+            ColliPathHistoryStep(a);
             return;
         }
         if (-k2.x < l.x && l.x < -k1.x && h2 <= top && top <= h2 + 3.0f) {
@@ -127,7 +127,7 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
                     if (hit && hit->other) a.w->flags |= 0x0010;
                 }
             }
-            PathHistoryStep(a);
+            ColliPathHistoryStep(a);
             return;
         }
         const KwVector s = colmath::RotateZ(-theta, l);
@@ -162,7 +162,7 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
                 const float len = colmath::Length(w);
                 if (len > 0.0f) a.r->pushVector = colmath::Scale(w, 1.0f / len);
             }
-            PathHistoryStep(a);
+            ColliPathHistoryStep(a);
             return;
         }
     }
@@ -173,7 +173,7 @@ void ColliTestBodyWall(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s
     const Side b = colli::SideOf(t2, s2);
     const KwVector base = colli::WorldPos(b);
     const Angle yaw = colli::ShapeYaw(b, true);
-    const PathSamples ps = PathSamplesOf(a);
+    const ColliPathSamples ps = ColliPathSamplesOf(a);
     for (int i = 0; i < ps.count; ++i) {
         const KwVector point = ps.at(i);
         KwVector l;
@@ -187,7 +187,7 @@ void ColliTestBodyWall(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s
         ColliTurnYFrom(&base, -yaw, &l, &w);
         a.w->position.x = w.x;
         a.w->position.z = w.z;
-        PathHistoryStep(a);
+        ColliPathHistoryStep(a);
         return;
     }
 }

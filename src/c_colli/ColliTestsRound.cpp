@@ -9,7 +9,7 @@ using colli::Side;
 
 namespace {
 
-float RoundFlatDistSq(const KwVector& c1, const KwVector& c2) {
+float ColliRoundFlatDistSq(const KwVector& c1, const KwVector& c2) {
     const float dx = c1.x - c2.x;
     const float dz = c1.z - c2.z;
     return dx * dx + dz * dz;
@@ -18,14 +18,14 @@ float RoundFlatDistSq(const KwVector& c1, const KwVector& c2) {
 // Sphere or cylinder (S1, half height h1) against an upright cylinder (S2).
 // band: the fraction of the lower shape's height that counts as its top;
 // lift / drop: the small gaps a standing contact leaves.
-void RoundAgainstCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2, float h1, float band,
+void ColliRoundAgainstCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2, float h1, float band,
                           float liftGap, float dropGap) {
     const Side a = colli::SideOf(t1, s1);
     const Side b = colli::SideOf(t2, s2);
     const KwVector c1 = colli::WorldPos(a);
     const KwVector c2 = colli::WorldPos(b);
     const float r = s2->a + s1->a;
-    const float h2 = RoundFlatDistSq(c1, c2);
+    const float h2 = ColliRoundFlatDistSq(c1, c2);
     if (h2 >= r * r) return;
     const float top1 = c1.y + h1, bot1 = c1.y - h1;
     const float top2 = c2.y + s2->b, bot2 = c2.y - s2->b;
@@ -89,11 +89,11 @@ void ColliTestSphereSphere(Task* t1, CollisionShape* s1, Task* t2, CollisionShap
 }
 
 void ColliTestSphereCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
-    RoundAgainstCylinder(t1, s1, t2, s2, s1->a, 0.2f, 0.0f, 0.0f);
+    ColliRoundAgainstCylinder(t1, s1, t2, s2, s1->a, 0.2f, 0.0f, 0.0f);
 }
 
 void ColliTestCylinderCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
-    RoundAgainstCylinder(t1, s1, t2, s2, s1->b, 0.3f, 0.001f, 0.001f);
+    ColliRoundAgainstCylinder(t1, s1, t2, s2, s1->b, 0.3f, 0.001f, 0.001f);
 }
 
 void ColliTestBodyCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
@@ -106,7 +106,7 @@ void ColliTestBodyCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShap
     const float top1 = c1.y + s1->b, bot1 = c1.y - s1->b;
     const float top2 = c2.y + s2->b, bot2 = c2.y - s2->b;
     const float low1 = 0.6f * bot1 + 0.4f * top1;
-    const float h2 = RoundFlatDistSq(c1, c2);
+    const float h2 = ColliRoundFlatDistSq(c1, c2);
     const float foot = s1->c + s2->a;
 
     if (top2 > bot1 && top2 < low1 && h2 < foot * foot) {

@@ -67,9 +67,9 @@ void ObjectSharedStateReset() {
 
 namespace {
 
-enum class PhysicsVariant { Basic, Heavy, Tall };
+enum class GravityPhysicsVariant { Basic, Heavy, Tall };
 
-struct PhysicsTuning {
+struct GravityPhysicsTuning {
     float gravity;
     float airDamping;
     float probeHeight;
@@ -77,27 +77,27 @@ struct PhysicsTuning {
     float reOffset;
 };
 
-void PhysicsStep(Task* task, PhysicsVariant variant) {
+void GravityPhysicsStep(Task* task, GravityPhysicsVariant variant) {
     TaskWork* w = task ? task->work : nullptr;
     if (!w || !task->velocityWork) return;
     auto* phys = TaskWorkView<ObjectPhysicsView>(task->velocityWork);
-    const PhysicsTuning tune = variant == PhysicsVariant::Basic ? PhysicsTuning{0.02f, 0.996f, 2.48f, 2.5f, 2.5f}
-                               : variant == PhysicsVariant::Heavy
-                                   ? PhysicsTuning{0.1f, 0.98f, 4.9f, 5.0f, 5.0f}
-                                   : PhysicsTuning{0.1f, 0.98f, 14.9f, 5.0f, 15.0f};
+    const GravityPhysicsTuning tune = variant == GravityPhysicsVariant::Basic ? GravityPhysicsTuning{0.02f, 0.996f, 2.48f, 2.5f, 2.5f}
+                               : variant == GravityPhysicsVariant::Heavy
+                                   ? GravityPhysicsTuning{0.1f, 0.98f, 4.9f, 5.0f, 5.0f}
+                                   : GravityPhysicsTuning{0.1f, 0.98f, 14.9f, 5.0f, 15.0f};
     const bool held = (w->flags & ObjectHeld) != 0;
     KwVector& v = phys->velocity;
     KwVector& acc = phys->acceleration;
 
-    if (held && variant != PhysicsVariant::Heavy) {
+    if (held && variant != GravityPhysicsVariant::Heavy) {
         w->flags &= static_cast<std::uint16_t>(~ObjectOnGround);
-        if (variant == PhysicsVariant::Basic) return; // keeps its contact flags and acceleration
+        if (variant == GravityPhysicsVariant::Basic) return; // keeps its contact flags and acceleration
     } else {
         const bool onGround = (w->flags & ObjectOnGround) != 0;
         if (onGround) {
             v.y = 0.0f;
-            if (variant == PhysicsVariant::Basic) acc.y = 0.0f;
-        } else if (variant == PhysicsVariant::Basic) {
+            if (variant == GravityPhysicsVariant::Basic) acc.y = 0.0f;
+        } else if (variant == GravityPhysicsVariant::Basic) {
             acc.y = -tune.gravity;
             v.y += acc.y;
         } else {
@@ -114,7 +114,7 @@ void PhysicsStep(Task* task, PhysicsVariant variant) {
         }
         if (v.y < -6.0f) v.y = -6.0f;
         if (v.y > 6.0f) v.y = 6.0f;
-        const bool resting = variant == PhysicsVariant::Heavy && onGround && colmath::LengthSq(acc) == 0.0f;
+        const bool resting = variant == GravityPhysicsVariant::Heavy && onGround && colmath::LengthSq(acc) == 0.0f;
         if (!resting) {
             KwVector d = colmath::Add(v, acc);
             KwVector lift{0.0f, tune.probeHeight, 0.0f};
@@ -138,7 +138,7 @@ void PhysicsStep(Task* task, PhysicsVariant variant) {
                 ObjectRotateVector(w, &down);
                 const KwVector p = colmath::Sub(colmath::Add(c, d), down);
                 w->position = {p.x, p.y, p.z};
-                if (variant == PhysicsVariant::Basic) {
+                if (variant == GravityPhysicsVariant::Basic) {
                     v.x *= 0.1f;
                     v.z *= 0.1f;
                 }
@@ -162,6 +162,6 @@ void PhysicsStep(Task* task, PhysicsVariant variant) {
 
 } // namespace
 
-void ObjectMoveWithGravity(Task* task) { PhysicsStep(task, PhysicsVariant::Basic); }
-void ObjectMoveWithGravityHeavy(Task* task) { PhysicsStep(task, PhysicsVariant::Heavy); }
-void ObjectMoveWithGravityTall(Task* task) { PhysicsStep(task, PhysicsVariant::Tall); }
+void ObjectMoveWithGravity(Task* task) { GravityPhysicsStep(task, GravityPhysicsVariant::Basic); }
+void ObjectMoveWithGravityHeavy(Task* task) { GravityPhysicsStep(task, GravityPhysicsVariant::Heavy); }
+void ObjectMoveWithGravityTall(Task* task) { GravityPhysicsStep(task, GravityPhysicsVariant::Tall); }

@@ -4,6 +4,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/task/Task.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace worldseam {
@@ -51,7 +52,7 @@ KwVector* PlayerCollisionPush(int player) {
 float PlayerSpeedLength(int player) {
     if (!PlayerTask(player)) return 0.0f;
     const KwVector& s = SeamPlayers[player].speed;
-    return __builtin_sqrtf(s.x * s.x + s.y * s.y + s.z * s.z);
+    return std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
 }
 
 bool PlayerHistoryPrevious(int player, KwVector* out) {
