@@ -161,6 +161,15 @@ void ColliShapeWorldPos(const TaskWork* work, const CollisionShape* shape, KwVec
     *out = colmath::Add(pos, turned);
 }
 
+void ColliShapeWorldPos(const TaskWork* work, int n, KwVector* out) {
+    const CollisionRecord* rec = work ? work->collision : nullptr;
+    if (!rec || !rec->shapes || n < 0 || n >= rec->shapeCount) {
+        if (work) *out = {work->position.x, work->position.y, work->position.z};
+        return;
+    }
+    ColliShapeWorldPos(work, &rec->shapes[n], out);
+}
+
 std::uint32_t* ColliShapeEnable(Task* task, int n) {
     CollisionShape* s = ColliShapeAt(task, n);
     if (!s) return nullptr;

@@ -103,6 +103,9 @@ void ColliFree(Task* task);
 void ColliCalcRadius(Task* task);
 void ColliSetRadius(Task* task, float radius);
 void ColliShapeWorldPos(const TaskWork* work, const CollisionShape* shape, KwVector* out);
+// The same for shape n of the work record's collision record (callers that name a shape by
+// its index); without that shape, the work record's position.
+void ColliShapeWorldPos(const TaskWork* work, int n, KwVector* out);
 // Pointer to the shape's flags, or null for a missing record or shape.
 std::uint32_t* ColliShapeEnable(Task* task, int n);
 std::uint32_t* ColliShapeDisable(Task* task, int n);

@@ -120,6 +120,10 @@ TEST_F(ColliRecordTest, ShapeWorldPositionFollowsTheFlagsAndRotationOrder) {
     Sh(t)->flags = ColliShapeAbsolute;
     ColliShapeWorldPos(t->work, Sh(t), &out);
     ExpectVec(out, 0, 0, 5);
+    ColliShapeWorldPos(t->work, 0, &out); // by index
+    ExpectVec(out, 0, 0, 5);
+    ColliShapeWorldPos(t->work, 1, &out); // no such shape: the owner's position
+    ExpectVec(out, 10, 20, 30);
     // Y first then X (default) against X first then Y (flag 0x200).
     t->work->rotation[0] = 0x4000; // a quarter turn about x: +y goes to +z, +z to -y
     Sh(t)->flags = 0;
