@@ -42,7 +42,7 @@ ColliPathSamples ColliPathSamplesOf(const Side& body) {
     }
     const float pieces = std::ceil(len / ColliPathSampleStep);
     // A path longer than a stage is still walked in a bounded number of samples.
-    ps.count = pieces < 1.0f ? 1 : (pieces > 4096.0f ? 4096 : static_cast<int>(pieces));
+    ps.count = !(pieces >= 1.0f) ? 1 : (pieces > 4096.0f ? 4096 : static_cast<int>(pieces));
     ps.start = {prev.x, prev.y + body.s->b, prev.z};
     ps.current = {pos.x, pos.y + body.s->b, pos.z};
     return ps;
