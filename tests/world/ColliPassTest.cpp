@@ -30,6 +30,24 @@ TEST_F(ColliPassTest, OnlyTheFixedListPairsAreTested) {
     }
 }
 
+TEST_F(ColliPassTest, PairsAreTestedInTheFixedOrder) {
+    // An enemy touched by one record of each kind that meets kind 3: its contacts come in the
+    // order of the pass (kind 0, kind 1, kind 9, kind 3 pairs, then kind 3 against 4 and 5),
+    // whatever the order of registration.
+    Task* enemy = MakeObject({0, 0, 0}, {Shape(ColliFormSphere, 3)}, 3);
+    Task* garden = MakeObject({0, 1, 0}, {Shape(ColliFormSphere, 1)}, 5);
+    Task* object = MakeObject({1, 0, 0}, {Shape(ColliFormSphere, 1)}, 4);
+    Task* enemy2 = MakeObject({0, 0, 1}, {Shape(ColliFormSphere, 1)}, 3);
+    Task* pet = MakeObject({-1, 0, 0}, {Shape(ColliFormSphere, 1)}, 9);
+    Task* area = MakeObject({0, 0, -1}, {Shape(ColliFormSphere, 1)}, 1);
+    Task* player = MakeObject({0, -1, 0}, {Shape(ColliFormSphere, 1)}, 0);
+    for (Task* t : {garden, object, enemy2, pet, area, player, enemy}) ColliRegister(t);
+    ColliUpdate();
+    std::vector<Task*> order;
+    for (int i = 0; i < ColliHitCount(enemy); ++i) order.push_back(ColliGetHit(enemy, i)->other);
+    EXPECT_EQ(order, (std::vector<Task*>{player, area, pet, enemy2, object, garden}));
+}
+
 TEST_F(ColliPassTest, DispatchIsNotSymmetric) {
     // A sphere in kind 0 against a body in kind 4: form 0 against form 7 has no test.
     Task* player = MakeObject({0, 0, 0}, {Shape(ColliFormSphere, 2)}, 0);
