@@ -1,9 +1,10 @@
 #include "src/task/Task.h"
 
+#include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
-#include "src/task/SetStatus.h"
+#include "src/set/SetStatus.h"
 #include "src/task/TaskSeams.h"
 
 #include <cstring>
@@ -181,7 +182,7 @@ void TaskFree(Task* task) {
 
     // 6. Work records, collision record first.
     if (task->work) {
-        if (task->work->collision) rtseam::ColliFree(task);
+        if (task->work->collision) ColliFree(task);
         MemFree(task->work, TaskSourceFile, 402);
         task->work = nullptr;
     }

@@ -40,10 +40,6 @@ int CameraScreenCount() { return 2; }
 int CameraCurrentScreen() { return SeamCurrentScreen; }
 void CameraBeginScreen(int screen) { SeamCurrentScreen = screen; }
 
-void ColliFree(Task* task) {
-    if (task->work) task->work->collision = nullptr;
-}
-
 bool DebugDisplaySwitch1() { return false; }
 void SetPlayer1Rings(int) {}
 

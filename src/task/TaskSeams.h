@@ -56,9 +56,6 @@ int CameraScreenCount();
 int CameraCurrentScreen();
 void CameraBeginScreen(int screen);
 
-// World: frees the task's collision record and clears the field.
-void ColliFree(Task* task);
-
 // Play frame: the first debug display switch; counters: player 1's rings.
 bool DebugDisplaySwitch1();
 void SetPlayer1Rings(int rings);

@@ -2,6 +2,7 @@
 
 #include "tools/mksample/MessageTexts.h"
 #include "tools/mksample/SampleSound.h"
+#include "tools/mksample/SetFiles.h"
 
 #include <cstdio>
 #include <system_error>
@@ -21,6 +22,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     }
     if (!BuildMessageTexts(gd)) return false;
     if (!BuildSampleSound(gd)) return false;
+    if (!BuildSetFiles(gd)) return false;
     return true;
 }
 
