@@ -6,6 +6,9 @@
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
+#include "src/c_colli/Collision.h"
+#include "src/c_colli/Gravity.h"
+#include "src/set/SetObject.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -61,7 +64,7 @@ std::int32_t StateNextModuleStep() {
             StateCarryCounters();
         } else {
             sseam::CountersStageInit();
-            sseam::ObjectSharedStateReset();
+            ObjectSharedStateReset();
             sseam::SmallAnimalCountClear();
         }
         ChainContinue = 1;
@@ -419,7 +422,7 @@ std::int32_t GameStateStep() {
             ++RestartCount;
             if (Task* player = sseam::PlayerTask(0); player && player->work) player->work->flags |= 0x4000;
             StageRetryPrepare();
-            sseam::GravityReset();
+            GravityReset();
             StageRestartInPlace();
             StageStart();
             FadeColor = StateOpaqueBlack;

@@ -5,6 +5,9 @@
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
+#include "src/c_colli/Collision.h"
+#include "src/c_colli/Gravity.h"
+#include "src/set/SetObject.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -93,7 +96,7 @@ std::int32_t GameFrame() {
     for (int update = 0; update < LogicUpdateCount; ++update) {
         PadStateRefresh();
         TaskRunLevels();
-        sseam::CollisionPass();
+        ColliUpdate();
         sseam::LandPolyBuild();
         sseam::StageClockTick();
         PlayDebugToggles();

@@ -6,6 +6,9 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/PlayFrame.h"
+#include "src/c_colli/Collision.h"
+#include "src/c_colli/Gravity.h"
+#include "src/set/SetObject.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -75,11 +78,11 @@ int StageInit() {
     if (!ChainContinue) {
         GameState = 0;
         sseam::CountersStageInit();
-        sseam::ObjectSharedStateReset();
+        ObjectSharedStateReset();
         sseam::SmallAnimalCountClear();
     }
     StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;
-    sseam::GravityReset();
+    GravityReset();
     PauseCursor = 0;
 
     const int stage = StageSigned();
@@ -183,8 +186,8 @@ void StageStart() {
         }
     }
     sseam::LandPolyReset();
-    sseam::ColliStageInit();
-    sseam::SetStatusRearm();
+    ColliStageInit();
+    SetStatusRearm();
     sseam::BgmPlayStage();
     sseam::TimersStart();
     if (TwoPlayerMode) {
@@ -206,8 +209,8 @@ void StageStartFlags() {
     if (TwoPlayerMode) PlayerControl[1] = 1;
     HalfRateCounter = 0;
     sseam::EnemyGroupClear();
-    sseam::ObjectSharedStateReset();
-    sseam::SetRingTotalCount();
+    ObjectSharedStateReset();
+    SetRingTotalCount();
     sseam::TreasureHuntFlags(MissionNumber, false);
 }
 
@@ -216,15 +219,15 @@ void StageRestartReset() {
     if (!keep) sseam::CountersRestore();
     sseam::ClockStopped = 1;
     if (keep) {
-        sseam::SetStatusRestartKeep();
+        SetStatusRestartKeep();
     } else {
-        sseam::SetStatusRestart();
+        SetStatusRestart();
     }
     sseam::LightReset();
     sseam::EnemyGroupClear();
-    sseam::ObjectSharedStateReset();
+    ObjectSharedStateReset();
     sseam::RestartRecordReset();
-    sseam::GravityReset();
+    GravityReset();
     sseam::SpecialAttackClear();
     if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
     sseam::HudStageReset();
@@ -262,7 +265,7 @@ void StageRestartFromStart() {
     PlayersReset();
     StageCameraRestart();
     GameState = 7;
-    sseam::GravityReset();
+    GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
     PlayersReset();
@@ -283,7 +286,7 @@ void StageAdvance() {
     PlayersReset();
     StageCameraRestart();
     GameState = 7;
-    sseam::GravityReset();
+    GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
     PlayersReset();
@@ -303,10 +306,10 @@ void StageRestartInPlace() {
 }
 
 void StageTeardown() {
-    sseam::CollisionPass();
+    ColliUpdate();
     sseam::LandPolyBuild();
     TaskFreeStageLevels();
-    sseam::CollisionPass();
+    ColliUpdate();
     sseam::LandPolyBuild();
     VibStopAll();
     sseam::SeStopAll();

@@ -126,24 +126,16 @@ void MinimalLoad() {}
 void MinimalFree() {}
 void ExtraExec(Task*) {}
 void ExtraReset() {}
-void ObjectSharedStateReset() {}
 void SmallAnimalCountClear() {}
 
-void ColliStageInit() {}
-void CollisionPass() {}
 void LandPolyBuild() {}
 void LandPolyReset() {}
 void LandBuffersAlloc() {}
 void LandBuffersFree() {}
 void LandDisplayOn() {}
-void GravityReset() {}
 void LightReset() {}
 void LightEntriesClear() {}
 void FogStageReset(int) {}
-void SetStatusRearm() {}
-void SetStatusRestart() {}
-void SetStatusRestartKeep() {}
-void SetRingTotalCount() {}
 void CameraStart(int) {}
 void CameraRestart() {}
 void CameraEnd() {}

@@ -117,25 +117,17 @@ void MinimalLoad();
 void MinimalFree();
 void ExtraExec(Task* task);           // the collected-item icon row
 void ExtraReset();
-void ObjectSharedStateReset();
 void SmallAnimalCountClear();
 
 // ---- world and camera ------------------------------------------------------------------------------
-void ColliStageInit();
-void CollisionPass();
 void LandPolyBuild();
 void LandPolyReset();
 void LandBuffersAlloc();
 void LandBuffersFree();
 void LandDisplayOn();
-void GravityReset();
 void LightReset();
 void LightEntriesClear();
 void FogStageReset(int stage);
-void SetStatusRearm();
-void SetStatusRestart();
-void SetStatusRestartKeep();
-void SetRingTotalCount();
 void CameraStart(int screens);
 void CameraRestart();
 void CameraEnd();
