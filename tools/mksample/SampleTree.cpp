@@ -1,5 +1,6 @@
 #include "tools/mksample/SampleTree.h"
 #include "tools/mksample/MessageTexts.h"
+#include "tools/mksample/ChunkModels.h"
 
 #include <cstdio>
 #include <system_error>
@@ -18,6 +19,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
         }
     }
     if (!BuildMessageTexts(gd)) return false;
+    if (!BuildChunkModels(gd)) return false;
     return true;
 }
 
