@@ -94,6 +94,39 @@ void kwRotateCurrentMatrixByQuaternion(const float* xyz, float w) {
     kwMultiplyMatrix(top, top, &rotation);
 }
 
+void kwTransformPointCurrent(const KwMatrix* m, KwVector* output, const KwVector* input) {
+    const KwMatrix* by = m ? m : kwGetCurrentMatrix();
+    if (by && output && input) kwTransformPoint(by, output, input, 0);
+}
+
+void kwTransformVectorCurrent(const KwVector* input, KwVector* output, const KwMatrix* m) {
+    const KwMatrix* by = m ? m : kwGetCurrentMatrix();
+    if (by && output && input) kwTransformVector(input, output, by);
+}
+
+void kwRotateCurrentMatrixByAnglesFlagFirst(int flag, const KwAngles* angles) {
+    kwRotateCurrentMatrixByAngles(angles, flag);
+}
+
+void kwColorFloatsToArgb(const float* colour, std::uint8_t* output) {
+    auto toByte = [](float x) {
+        if (!(x > 0.0f)) x = 0.0f;  // NaN counts as 0
+        if (x > 1.0f) x = 1.0f;
+        return static_cast<std::uint8_t>(x * 255.0f);
+    };
+    output[3] = toByte(colour[0]);
+    output[0] = toByte(colour[1]);
+    output[1] = toByte(colour[2]);
+    output[2] = toByte(colour[3]);
+}
+
+void kwArgbToColorFloats(float* output, std::uint32_t argb) {
+    output[0] = static_cast<float>((argb >> 24) & 0xFFu) / 255.0f;
+    output[1] = static_cast<float>(argb & 0xFFu) / 255.0f;
+    output[2] = static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
+    output[3] = static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
+}
+
 int kwIsSphereOutsideView(const KwMatrix* m, const KwVector* centre, float radius, const KwChunkViewValues& view) {
     KwVector c = *centre;
     if (m) kwTransformPoint(m, &c, centre, 0);

@@ -30,6 +30,19 @@ void kwUseSavedBaseRotation();
 // top = top x rotation of the quaternion (x, y, z from `xyz`, w).
 void kwRotateCurrentMatrixByQuaternion(const float* xyz, float w);
 
+// kwTransformPoint (with translation) by `m`, or by the top matrix when null.
+void kwTransformPointCurrent(const KwMatrix* m, KwVector* output, const KwVector* input);
+// kwTransformVector by `m`, or by the top matrix when null.
+void kwTransformVectorCurrent(const KwVector* input, KwVector* output, const KwMatrix* m);
+// kwRotateCurrentMatrixByAngles with its arguments the other way round.
+void kwRotateCurrentMatrixByAnglesFlagFirst(int flag, const KwAngles* angles);
+
+// Colours: four floats (alpha first, then the channels for bytes 0, 1 and 2)
+// clamped to 0..1 and written as truncate(x x 255) into an ARGB word's bytes
+// (alpha in byte 3); and back, each byte / 255.
+void kwColorFloatsToArgb(const float* colour, std::uint8_t* output);
+void kwArgbToColorFloats(float* output, std::uint32_t argb);
+
 // ---- View test ------------------------------------------------------------------------
 
 // What the bounding-sphere test needs of the screen values and view limits:

@@ -442,11 +442,15 @@ private:
 
     bool DecodeVertexList(std::uint32_t at, std::uint32_t** list, std::uint32_t* words) {
         if (at % 4) return Fail("vertex list not on a word boundary", at);
-        const std::size_t capacity = (size_ - at) / 4;
-        std::vector<std::uint32_t> native(capacity);
-        for (std::size_t i = 0; i < capacity; ++i) native[i] = kwChunkBe32(body_ + at + 4 * i);
+        // The whole body as native words, converted once for all lists.
+        if (native32_.empty()) {
+            native32_.resize(size_ / 4);
+            for (std::size_t i = 0; i < native32_.size(); ++i) native32_[i] = kwChunkBe32(body_ + 4 * i);
+        }
+        const std::uint32_t* native = native32_.data() + at / 4;
+        const std::size_t capacity = native32_.size() - at / 4;
         KwChunkListInfo info;
-        if (!kwCheckChunkVertexList(native.data(), capacity, &info))
+        if (!kwCheckChunkVertexList(native, capacity, &info))
             return Fail(info.error, at + static_cast<std::uint32_t>(info.errorAt * 4));
         const auto length = static_cast<std::uint32_t>(info.words);
         bool bad = false;
@@ -459,7 +463,7 @@ private:
         auto* copy = arena_.New<std::uint32_t>(length);
         if (!copy) return OutOfMemoryOr(false);
         if (!Claim(at, length * 4, KwChunkRecordKind::VertexList, copy)) return false;
-        std::memcpy(copy, native.data(), length * 4);
+        std::memcpy(copy, native, std::size_t{length} * 4);
         *list = copy;
         *words = length;
         return true;
@@ -467,11 +471,14 @@ private:
 
     bool DecodePolygonList(std::uint32_t at, std::uint16_t** list, std::uint32_t* words) {
         if (at % 2) return Fail("polygon list not on a half-word boundary", at);
-        const std::size_t capacity = (size_ - at) / 2;
-        std::vector<std::uint16_t> native(capacity);
-        for (std::size_t i = 0; i < capacity; ++i) native[i] = kwChunkBe16(body_ + at + 2 * i);
+        if (native16_.empty()) {
+            native16_.resize(size_ / 2);
+            for (std::size_t i = 0; i < native16_.size(); ++i) native16_[i] = kwChunkBe16(body_ + 2 * i);
+        }
+        const std::uint16_t* native = native16_.data() + at / 2;
+        const std::size_t capacity = native16_.size() - at / 2;
         KwChunkListInfo info;
-        if (!kwCheckChunkPolygonList(native.data(), capacity, &info))
+        if (!kwCheckChunkPolygonList(native, capacity, &info))
             return Fail(info.error, at + static_cast<std::uint32_t>(info.errorAt * 2));
         const auto length = static_cast<std::uint32_t>(info.words);
         bool bad = false;
@@ -484,7 +491,7 @@ private:
         auto* copy = arena_.New<std::uint16_t>(length);
         if (!copy) return OutOfMemoryOr(false);
         if (!Claim(at, length * 2, KwChunkRecordKind::PolygonList, copy)) return false;
-        std::memcpy(copy, native.data(), length * 2);
+        std::memcpy(copy, native, std::size_t{length} * 2);
         *list = copy;
         *words = length;
         return true;
@@ -601,6 +608,8 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> pointers_;  // word offset -> target offset
     std::vector<std::uint32_t> targets_;                         // sorted non-null targets
     std::map<std::uint32_t, KwChunkRecord> records_;             // by start offset
+    std::vector<std::uint32_t> native32_;                        // the body as native words
+    std::vector<std::uint16_t> native16_;                        // the body as native half-words
     const char* error_ = nullptr;
     std::uint32_t errorAt_ = 0;
 };

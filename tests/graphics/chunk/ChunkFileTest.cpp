@@ -170,12 +170,13 @@ TEST(ChunkFile, ConsoleTagsAreReportedInTheirNativeForm) {
 }
 
 TEST(ChunkFile, PointerOffsetCodesMoveTheCursorByTheirValues) {
-    // 0x00 is padding, 0x41 moves one word, 0x81 0x00 moves 256 words.
+    // 0x00 is padding, 0x41 moves one word, 0x40 names the same word again
+    // (it is still one pointer), 0x81 0x00 moves 256 words.
     BodyWriter body;
     body.Reserve(1100);
     body.U32(4, 1096);
     body.U32(1028, 0);  // a null pointer stays null
-    const std::string codes = std::string("\x00\x41\x81\x00", 4);
+    const std::string codes = std::string("\x00\x41\x40\x81\x00", 5);
     const std::string stream = Chunk("KWCA", body.bytes()) + Chunk("POF0", codes);
     const ReadResult result = Read(stream);
     ASSERT_NE(result.object, nullptr);

@@ -241,4 +241,20 @@ TEST(ObjectTreeView, CulledNodeDrawReportsCullsOnlyWhileCullingIsOn) {
     RestoreDrawControlFlags();
 }
 
+TEST(ObjectTreeHelpers, ColourConversionsClampAndRoundTrip) {
+    const float colour[4] = {1.5f, 0.5f, -1.0f, 1.0f};
+    std::uint8_t bytes[4];
+    kwColorFloatsToArgb(colour, bytes);
+    EXPECT_EQ(bytes[3], 255);  // alpha, clamped
+    EXPECT_EQ(bytes[0], 127);  // truncated
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[2], 255);
+    float back[4];
+    kwArgbToColorFloats(back, 0x80FF4000u);
+    EXPECT_FLOAT_EQ(back[0], 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(back[1], 0.0f);
+    EXPECT_FLOAT_EQ(back[2], 64.0f / 255.0f);
+    EXPECT_FLOAT_EQ(back[3], 1.0f);
+}
+
 } // namespace object_tree_test
