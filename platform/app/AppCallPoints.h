@@ -33,7 +33,8 @@ bool AppCallSteamStartup();
 // Render core: the engine root (CreateDeviceFactory).
 void AppCallCreateRenderRoot();
 // Render core: CreateRenderDevice with the request; the first device becomes current and runs Init.
-void AppCallCreateRenderDevice(const AppDeviceRequest& request);
+// False (after showing why) when no device could be made: start-up ends.
+bool AppCallCreateRenderDevice(const AppDeviceRequest& request);
 // Renderer: KwRenderer over the current device.
 void AppCallCreateRenderer();
 // Input: the input system's engine input manager Init(AppInstance, MainWindow).

@@ -1,5 +1,7 @@
 #include "platform/app/AppLifecycle.h"
 
+#include "platform/loading/LoadingHooks.h"
+
 #include "platform/app/AppCallPoints.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
@@ -54,6 +56,16 @@ HeadlessControls ReadHeadlessControls() {
     return controls;
 }
 
+// The loading waits read the back-buffer size and the screen mode from here.
+static void AppConnectLoadingScreen() {
+    LoadingHooks& hooks = GetLoadingHooks();
+    hooks.screenSize = [](float* width, float* height) {
+        *width = ScreenWidth;
+        *height = ScreenHeight;
+    };
+    hooks.fullScreen = [] { return FullScreenMode > 0; };
+}
+
 bool AppInit(SDL_Window* window) {
     LaunchConfig* config = LaunchConfig::GetInstance();
     const LaunchSettings* settings = config ? &config->settings : nullptr;
@@ -69,6 +81,7 @@ bool AppInit(SDL_Window* window) {
     }
 
     FullScreenMode = settings ? settings->fullScreen : 0;
+    AppConnectLoadingScreen();
     AppCallCreateRenderRoot();
     AppReadDebugMode();
 
@@ -81,7 +94,7 @@ bool AppInit(SDL_Window* window) {
     request.refreshRate = settings ? settings->refreshRate : kDefaultRefreshRate;
     request.adapter = settings ? settings->display : kDefaultDisplay;
     request.multisample = settings ? settings->multisampleCode : 0;
-    AppCallCreateRenderDevice(request);
+    if (!AppCallCreateRenderDevice(request)) return false;
     AppCallCreateRenderer();
 
     if (FrameTimer* timer = FrameTimer::GetInstance()) timer->clock.Restart();

@@ -1,5 +1,7 @@
 #include "platform/steam/SteamApi.h"
 
+#include "platform/steam/SteamLocalStore.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -17,6 +20,21 @@ namespace {
 constexpr uint32_t kSteamLocalAppId = 1;
 // Individual account in the public universe: the upper half of a user id.
 constexpr uint64_t kSteamLocalIdHigh = 0x0110000100000000ull;
+// Downloads kept readable; older ones are forgotten.
+constexpr size_t kSteamLocalDownloadsKept = 32;
+// The achievements this game defines on the service.
+constexpr int kSteamLocalAchievementCount = 15;
+
+static_assert(sizeof(UserStatsReceived_t) == 24);
+static_assert(sizeof(UserAchievementStored_t) == 152);
+static_assert(sizeof(LeaderboardFindResult_t) == 16);
+static_assert(sizeof(LeaderboardScoresDownloaded_t) == 24);
+static_assert(sizeof(LeaderboardScoreUploaded_t) == 32);
+
+struct SteamLocalDownload {
+    SteamLeaderboardEntries_t handle = 0;
+    std::vector<SteamLocalStore::Entry> entries;
+};
 
 struct SteamLocalDelivery {
     bool isResult = false;
@@ -38,6 +56,15 @@ struct SteamLocalState {
     ISteamUser user;
     ISteamUtils utils;
     ISteamFriends friends;
+    ISteamUserStats userStats;
+    std::unique_ptr<SteamLocalStore> store;
+    // Achievements set since the last successful StoreStats, in order.
+    std::vector<std::string> setSinceStore;
+    bool storeFailureReported = false;
+    std::deque<SteamLocalDownload> downloads;
+    uint64_t nextDownload = 1;
+    // Text returned by the name calls; valid until the next such call.
+    std::string nameAnswer;
 };
 
 // Never destroyed: receivers owned by static singletons unregister during
@@ -94,6 +121,22 @@ void SteamLocalDeliver(SteamLocalState& s, const SteamLocalDelivery& d) {
     }
 }
 
+uint64_t SteamLocalGameId() {
+    return SteamUtils()->GetAppID() & 0xFFFFFFu;
+}
+
+template <class Payload>
+void SteamLocalNotice(const Payload& payload) {
+    SteamLocal_PostCallback(Payload::k_iCallback, &payload, sizeof payload);
+}
+
+template <class Payload>
+SteamAPICall_t SteamLocalResult(const Payload& payload) {
+    const SteamAPICall_t call = SteamLocal_NewCall();
+    SteamLocal_PostCallResult(call, Payload::k_iCallback, &payload, sizeof payload, false);
+    return call;
+}
+
 void SteamLocalQueue(SteamLocalDelivery delivery) {
     SteamLocalState& s = SteamLocal();
     std::lock_guard<std::mutex> lock(s.queueMutex);
@@ -132,6 +175,10 @@ void SteamAPI_RunCallbacks() {
 void SteamAPI_Shutdown() {
     SteamLocalState& s = SteamLocal();
     s.initialised = false;
+    s.store.reset();
+    s.setSinceStore.clear();
+    s.storeFailureReported = false;
+    s.downloads.clear();
     std::lock_guard<std::mutex> lock(s.queueMutex);
     s.queue.clear();
 }
@@ -200,7 +247,9 @@ const char* ISteamFriends::GetPersonaName() const {
 const char* ISteamFriends::GetFriendPersonaName(CSteamID id) const {
     SteamLocalState& s = SteamLocal();
     SteamLocalEnsureUser(s);
-    return id.ConvertToUint64() == s.steamId ? s.userName.c_str() : "";
+    if (id.ConvertToUint64() == s.steamId) return s.userName.c_str();
+    s.nameAnswer = SteamLocal_Store()->UserName(id.ConvertToUint64()).value_or("");
+    return s.nameAnswer.c_str();
 }
 
 ISteamUser* SteamUser() {
@@ -213,4 +262,192 @@ ISteamUtils* SteamUtils() {
 
 ISteamFriends* SteamFriends() {
     return &SteamLocal().friends;
+}
+
+ISteamUserStats* SteamUserStats() {
+    return &SteamLocal().userStats;
+}
+
+SteamLocalStore* SteamLocal_Store() {
+    SteamLocalState& s = SteamLocal();
+    if (!s.store) {
+        SteamLocalEnsureUser(s);
+        s.store = SteamLocalStore::Open(SteamLocalStore::UserDataFolder());
+        for (int i = 1; i <= kSteamLocalAchievementCount; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "achievement%02d", i);
+            s.store->DefineAchievement(name);
+        }
+        s.store->RecordUser(s.steamId, s.userName);
+    }
+    return s.store.get();
+}
+
+// Statistics and achievements ------------------------------------------------
+
+bool ISteamUserStats::RequestCurrentStats() {
+    SteamLocalState& s = SteamLocal();
+    UserStatsReceived_t notice{};
+    notice.gameId = SteamLocalGameId();
+    notice.result = SteamLocal_Store()->Usable() ? k_EResultOK : k_EResultFail;
+    notice.steamIdUser = CSteamID(s.steamId);
+    SteamLocalNotice(notice);
+    return true;
+}
+
+bool ISteamUserStats::GetAchievement(const char* name, bool* achieved) {
+    if (!name || !achieved) return false;
+    SteamLocalState& s = SteamLocal();
+    const std::optional<bool> unlocked = SteamLocal_Store()->AchievementUnlocked(s.steamId, name);
+    if (!unlocked) return false;
+    *achieved = *unlocked || std::find(s.setSinceStore.begin(), s.setSinceStore.end(), name) != s.setSinceStore.end();
+    return true;
+}
+
+bool ISteamUserStats::SetAchievement(const char* name) {
+    if (!name) return false;
+    SteamLocalState& s = SteamLocal();
+    if (!SteamLocal_Store()->AchievementDefined(name)) return false;
+    if (std::find(s.setSinceStore.begin(), s.setSinceStore.end(), name) == s.setSinceStore.end())
+        s.setSinceStore.emplace_back(name);
+    return true;
+}
+
+bool ISteamUserStats::StoreStats() {
+    SteamLocalState& s = SteamLocal();
+    if (!s.setSinceStore.empty() && !SteamLocal_Store()->UnlockAchievements(s.steamId, s.setSinceStore)) {
+        if (!s.storeFailureReported)
+            std::fprintf(stderr, "Online data: achievements could not be written; trying again\n");
+        s.storeFailureReported = true;
+        return false;
+    }
+    s.storeFailureReported = false;
+    const uint64_t gameId = SteamLocalGameId();
+    UserStatsStored_t stored{};
+    stored.gameId = gameId;
+    stored.result = k_EResultOK;
+    SteamLocalNotice(stored);
+    for (const std::string& name : s.setSinceStore) {
+        UserAchievementStored_t notice{};
+        notice.gameId = gameId;
+        std::snprintf(notice.achievementName, sizeof notice.achievementName, "%s", name.c_str());
+        SteamLocalNotice(notice);
+    }
+    s.setSinceStore.clear();
+    return true;
+}
+
+bool ISteamUserStats::IndicateAchievementProgress(const char* name, uint32_t curProgress, uint32_t maxProgress) {
+    if (!name || maxProgress == 0 || !SteamLocal_Store()->AchievementDefined(name)) return false;
+    UserAchievementStored_t notice{};
+    notice.gameId = SteamLocalGameId();
+    std::snprintf(notice.achievementName, sizeof notice.achievementName, "%s", name);
+    notice.curProgress = curProgress;
+    notice.maxProgress = maxProgress;
+    SteamLocalNotice(notice);
+    return true;
+}
+
+// Leaderboards ---------------------------------------------------------------
+
+SteamAPICall_t ISteamUserStats::FindOrCreateLeaderboard(const char* name, int sortMethod, int displayType) {
+    if (!name || !*name || sortMethod < k_LeaderboardSortAscending || sortMethod > k_LeaderboardSortDescending ||
+        displayType < k_LeaderboardDisplayNumeric || displayType > k_LeaderboardDisplayTimeMilliSeconds)
+        return k_uAPICallInvalid;
+    LeaderboardFindResult_t result{};
+    result.board = SteamLocal_Store()->FindOrCreateBoard(name, sortMethod, displayType);
+    result.found = result.board != 0 ? 1 : 0;
+    return SteamLocalResult(result);
+}
+
+const char* ISteamUserStats::GetLeaderboardName(SteamLeaderboard_t board) {
+    SteamLocalState& s = SteamLocal();
+    const std::optional<SteamLocalStore::Board> found = SteamLocal_Store()->BoardByHandle(board);
+    s.nameAnswer = found ? found->name : "";
+    return s.nameAnswer.c_str();
+}
+
+int ISteamUserStats::GetLeaderboardEntryCount(SteamLeaderboard_t board) {
+    return SteamLocal_Store()->EntryCount(board);
+}
+
+int ISteamUserStats::GetLeaderboardSortMethod(SteamLeaderboard_t board) {
+    const std::optional<SteamLocalStore::Board> found = SteamLocal_Store()->BoardByHandle(board);
+    return found ? found->sortMethod : 0;
+}
+
+int ISteamUserStats::GetLeaderboardDisplayType(SteamLeaderboard_t board) {
+    const std::optional<SteamLocalStore::Board> found = SteamLocal_Store()->BoardByHandle(board);
+    return found ? found->displayType : 0;
+}
+
+SteamAPICall_t ISteamUserStats::UploadLeaderboardScore(SteamLeaderboard_t board, int method, int32_t score,
+                                                       const int32_t* details, int detailCount) {
+    SteamLocalState& s = SteamLocal();
+    SteamLocalStore* store = SteamLocal_Store();
+    if (!store->BoardByHandle(board) ||
+        (method != k_LeaderboardUploadKeepBest && method != k_LeaderboardUploadForceUpdate))
+        return k_uAPICallInvalid;
+    const SteamLocalStore::UploadOutcome outcome = store->UploadScore(board, s.steamId, method, score, details, detailCount);
+    LeaderboardScoreUploaded_t result{};
+    result.success = outcome.ok ? 1 : 0;
+    result.board = board;
+    result.score = score;
+    result.scoreChanged = outcome.changed ? 1 : 0;
+    result.globalRankNew = outcome.newRank;
+    result.globalRankPrevious = outcome.previousRank;
+    return SteamLocalResult(result);
+}
+
+SteamAPICall_t ISteamUserStats::DownloadLeaderboardEntries(SteamLeaderboard_t board, int requestType, int first,
+                                                           int last) {
+    SteamLocalState& s = SteamLocal();
+    SteamLocalStore* store = SteamLocal_Store();
+    if (!store->BoardByHandle(board)) return k_uAPICallInvalid;
+    SteamLocalDownload download;
+    switch (requestType) {
+    case k_LeaderboardRequestGlobal:
+        download.entries = store->EntriesByRank(board, first, last);
+        break;
+    case k_LeaderboardRequestGlobalAroundUser:
+        if (const std::optional<SteamLocalStore::Entry> own = store->EntryOfUser(board, s.steamId)) {
+            const int64_t from = std::max<int64_t>(1, int64_t{own->globalRank} + first);
+            const int64_t to = std::min<int64_t>(INT32_MAX, int64_t{own->globalRank} + last);
+            if (from <= to)
+                download.entries = store->EntriesByRank(board, static_cast<int32_t>(from), static_cast<int32_t>(to));
+        }
+        break;
+    case k_LeaderboardRequestFriends:
+        if (const std::optional<SteamLocalStore::Entry> own = store->EntryOfUser(board, s.steamId))
+            download.entries.push_back(*own);
+        break;
+    default:
+        return k_uAPICallInvalid;
+    }
+    download.handle = s.nextDownload++;
+    LeaderboardScoresDownloaded_t result{};
+    result.board = board;
+    result.entries = download.handle;
+    result.entryCount = static_cast<int32_t>(download.entries.size());
+    s.downloads.push_back(std::move(download));
+    while (s.downloads.size() > kSteamLocalDownloadsKept) s.downloads.pop_front();
+    return SteamLocalResult(result);
+}
+
+bool ISteamUserStats::GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int index,
+                                                    LeaderboardEntry_t* entry, int32_t* details, int detailsMax) {
+    SteamLocalState& s = SteamLocal();
+    auto it = std::find_if(s.downloads.begin(), s.downloads.end(),
+                           [&](const SteamLocalDownload& d) { return d.handle == entries; });
+    if (it == s.downloads.end() || index < 0 || static_cast<size_t>(index) >= it->entries.size() || !entry)
+        return false;
+    const SteamLocalStore::Entry& found = it->entries[static_cast<size_t>(index)];
+    *entry = LeaderboardEntry_t{};
+    entry->steamIdUser = CSteamID(found.user);
+    entry->globalRank = found.globalRank;
+    entry->score = found.score;
+    entry->detailCount = found.detailCount;
+    if (details)
+        for (int i = 0; i < detailsMax && i < found.detailCount; ++i) details[i] = found.details[i];
+    return true;
 }

@@ -179,7 +179,9 @@ public:
             if (first == 0x41) ++ones;
             i += length;
             cursor += std::uint64_t{value} * 4;
-            if (cursor + 4 > size_) return Fail("pointer offset outside the body", static_cast<std::uint32_t>(i));
+            if (cursor + 4 > size_)
+                return Fail("pointer offset outside the body",
+                            static_cast<std::uint32_t>(std::min<std::uint64_t>(cursor, 0xFFFFFFFFu)));
             const std::uint32_t at = static_cast<std::uint32_t>(cursor);
             const std::uint32_t target = kwChunkBe32(body_ + at);
             if (target >= size_) return Fail("pointer outside the body", at);
@@ -241,8 +243,9 @@ public:
         motion->typeBits = kwChunkBe16(body_ + 8);
         motion->trackWord = kwChunkBe16(body_ + 10);
         // Motion chunks get the count of single-word pointer steps ORed into
-        // the low byte of their track word. Files whose track word that
-        // changes are refused below.
+        // the low byte of their track word (bits 4 to 7). A file whose track
+        // count that changes no longer matches its type bits and is refused
+        // below; a changed interpolation kind is kept unless it becomes 3.
         if (addOnesCount) motion->trackWord |= static_cast<std::uint16_t>((onesCount << 4) & 0xFFu);
 
         std::uint32_t kinds[16];

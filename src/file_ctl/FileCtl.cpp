@@ -1,6 +1,7 @@
 #include "src/file_ctl/FileCtl.h"
 
-#include "src/file_ctl/FileSeams.h"
+#include "platform/resource/Resource.h"
+
 #include "src/file_ctl/Prs.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
@@ -11,28 +12,36 @@ alignas(16) std::uint8_t FileStagingArea[FileStagingSize];
 
 namespace {
 const char FileCtlSource[] = "..\\..\\src\\file_ctl.c";
+
+// The resource file's length rounded up to whole words; false when it does not open.
+bool FileCtlSize(const char* name, std::size_t* sizeOut) {
+    std::uint32_t size = 0;
+    if (ResourceFileSize(name, &size) != 0) return false;
+    *sizeOut = size;
+    return true;
+}
 } // namespace
 
 int FileRead(const char* name, void* buffer, std::size_t capacity, std::size_t* sizeOut) {
     if (sizeOut) *sizeOut = 0;
     if (!name || !buffer) return -1;
     std::size_t size = 0;
-    if (!ResourceSizeInline(name, &size)) return -1;
-    if (size > capacity) {
+    if (!FileCtlSize(name, &size)) return -1;
+    // The size is rounded up to whole words, so compare with the capacity's words.
+    if (size > ((capacity + 3) & ~std::size_t{3})) {
         RuntimeDiagnostic("file %s refused: %zu bytes do not fit a buffer of %zu", name, size, capacity);
         return -1;
     }
-    ResourceReadRecord record{name, buffer, capacity, 0};
-    RuntimeLoadingJob(ResourceReadJob, &record);
-    if (record.bytesRead == 0) return -1;
-    if (sizeOut) *sizeOut = record.bytesRead;
+    std::uint32_t got = 0;
+    if (ResourceFileRead(name, buffer, static_cast<std::uint32_t>(capacity), &got) != 0 || got == 0) return -1;
+    if (sizeOut) *sizeOut = got;
     return 0;
 }
 
 void* FileLoad(const char* name, std::size_t* sizeOut) {
     if (sizeOut) *sizeOut = 0;
     std::size_t size = 0;
-    if (!name || !ResourceSizeInline(name, &size)) return nullptr;
+    if (!name || !FileCtlSize(name, &size)) return nullptr;
     void* block = MemAlloc((size + 3) & ~std::size_t{3}, FileCtlSource, 1041);
     if (!block) return nullptr;
     std::size_t got = 0;
@@ -49,7 +58,7 @@ void FileFree(void* pointer) { MemFree(pointer, FileCtlSource, 1091); }
 void* PrsFileLoad(const char* name, std::size_t* sizeOut) {
     if (sizeOut) *sizeOut = 0;
     std::size_t packed = 0;
-    if (!name || !ResourceSizeInline(name, &packed)) return nullptr;
+    if (!name || !FileCtlSize(name, &packed)) return nullptr;
     // Packed data at the top of the staging area, expansion from the bottom up to it.
     const std::size_t rounded = (packed + 2047) & ~std::size_t{2047};
     if (rounded > FileStagingSize) {

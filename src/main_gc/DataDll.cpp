@@ -2,7 +2,7 @@
 
 #include "platform/runix/base/DynamicLibrary.h"
 #include "platform/runix/base/Path.h"
-#include "src/file_ctl/FileSeams.h"
+#include "platform/loading/Loading.h"
 
 Runix::Base::DynamicLibrary* DataDllHandle = nullptr;
 const char DataDllPath[] = "./resource/gd_PC/DLL/Win32/Data_DLL.dll";
@@ -17,7 +17,7 @@ void DataDllLoadJob(void* argument) {
 
 int DataDllLoad() {
     DataDllLoadRequest request{DataDllPath, 0};
-    RuntimeLoadingJob(DataDllLoadJob, &request);
+    VKC_AsynDoByLoadingMode(DataDllLoadJob, &request);
     return request.result;
 }
 

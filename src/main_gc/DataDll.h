@@ -2,8 +2,8 @@
 // The data library: static game data (land tables, texture lists, motion tables)
 // exported by symbol name from "gd_PC/DLL/Win32/Data_DLL.dll" below "./resource/".
 //
-// For the start-up's DataLibraryLoad: run DataDllLoadJob on a DataDllLoadRequest as
-// the loading job (or call DataDllLoad, which runs it inline). The job fills the
+// For the start-up's DataLibraryLoad: DataDllLoad runs DataDllLoadJob on a
+// DataDllLoadRequest as a loading job. The job fills the
 // process-wide handle DataDllHandle that DataDllLookup searches.
 namespace Runix::Base {
 class DynamicLibrary;
@@ -24,7 +24,7 @@ struct DataDllLoadRequest {
 // normalises the path and loads it; result 1 when loaded.
 void DataDllLoadJob(void* request);
 
-// Loads the library at DataDllPath as a loading job (RuntimeLoadingJob); 1 loaded, 0 not.
+// Loads the library at DataDllPath as a loading job (the wait NowLoadingMode picks); 1 loaded, 0 not.
 int DataDllLoad();
 
 // The address of the exported object, or null (no library loaded, or no such symbol).

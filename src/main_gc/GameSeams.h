@@ -1,10 +1,11 @@
 #pragma once
 // What the platform spine calls and reads of the game runtime.
 //
-// STAND-INS: the bodies in GameSeams.cpp are placeholders that the game-runtime
-// issues replace with the real start-up, frame, shut-down, sound and vibration
-// code (and then delete from here). DataLibraryLoad is real: it loads the data
+// GameStartup, GameRunFrame (the game's per-frame function GameMainFrame) and
+// GameShutdown are the game's own (GameMain.h). DataLibraryLoad loads the data
 // library at its fixed path (DataDll.h) for the lookups by symbol name.
+// STAND-INS: SeUpdate, SoundPause, SoundResumeOnFocus and VibStopAll have
+// placeholder bodies in GameSeams.cpp until the sound and vibration issues.
 #include "src/main_gc/DataDll.h"
 #include "src/misc/GameGlobals.h"
 

@@ -150,6 +150,18 @@ TEST_F(GameProcessTest, HeadlessRunOfSomeFramesExitsCleanly) {
     EXPECT_FALSE(LockHeld(runtime.path()));
 }
 
+TEST_F(GameProcessTest, HeadlessRunSavesTheLastFrameAsPicture) {
+    const fs::path shot = scratch.path() / "last.png";
+    GameProcess game(odytest::SampleRoot(), Env({{"ODYSSA2_FRAMES", "5"}, {"ODYSSA2_SCREENSHOT", shot.string()}}),
+                     scratch.path(), "shot");
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+    // A PNG of the back buffer, as the window showed it.
+    const std::string png = odytest::ReadFileBytes(shot);
+    ASSERT_GT(png.size(), 8u) << game.Stderr();
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
 TEST_F(GameProcessTest, AnalyticsOffWritesNoMetricsAndBadSizesFallBack) {
     const fs::path folder = OwnWorkingFolder(
         R"(<?xml version="1.0"?><UserConfig Analytics="0" Width="0" Height="-1" Language="7"/>)");

@@ -1,6 +1,8 @@
 #include "tools/mksample/SampleTree.h"
-#include "tools/mksample/MessageTexts.h"
+
 #include "tools/mksample/ChunkModels.h"
+#include "tools/mksample/MessageTexts.h"
+#include "tools/mksample/SampleSound.h"
 
 #include <cstdio>
 #include <system_error>
@@ -19,6 +21,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
         }
     }
     if (!BuildMessageTexts(gd)) return false;
+    if (!BuildSampleSound(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     return true;
 }

@@ -225,7 +225,12 @@ TEST(AppStartup, StartUpReadsDebugModeCopiesKeysAndShutDownUndoesMetrics) {
     ASSERT_NE(config, nullptr);
     config->Load();
 
-    ASSERT_TRUE(AppInit(nullptr));
+    // The render device needs the game window (a GL window; hidden here).
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+
+    ASSERT_TRUE(AppInit(window));
     EXPECT_EQ(DebugMode, 3);
     EXPECT_EQ(KeyTable[1].slot, 1);
     EXPECT_EQ(KeyTable[1].key, 43);
@@ -237,10 +242,16 @@ TEST(AppStartup, StartUpReadsDebugModeCopiesKeysAndShutDownUndoesMetrics) {
     dir.write("Config/StageSelectConfig.ini", "[other]\ndebug = 3\n");
     dir.write("Config/UserConfig.cfg", R"(<UserConfig Analytics="0"/>)");
     config->Load();
-    ASSERT_TRUE(AppInit(nullptr));
+    ASSERT_TRUE(AppInit(window));
     EXPECT_EQ(DebugMode, 0);
     EXPECT_FALSE(MetricsActive);
     AppShutdown();
+
+    // Without a window no device can be made: start-up fails instead of going on.
+    EXPECT_FALSE(AppInit(nullptr));
+    AppShutdown();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(HeadlessControls, FrameCountComesFromTheEnvironment) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/steam/SteamApi.h"
+#include "tests/platform/steam/OnlineTestSupport.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ private:
 
 class SteamLocalTest : public ::testing::Test {
 protected:
+    // Names of other users come from the store: keep it in a scratch folder.
+    odytest::TempDir dataDir_;
+    onlinetest::OnlineScopedEnv data_{"XDG_DATA_HOME", dataDir_.path().string()};
+
     void SetUp() override { ASSERT_TRUE(SteamAPI_Init()); }
     void TearDown() override { SteamAPI_Shutdown(); }
 };

@@ -1,0 +1,45 @@
+#pragma once
+// The GL context belongs to the main thread. A render-device call made on
+// another thread (a loading job creating textures) is handed to the main
+// thread through this queue and the caller waits for it; the main thread's
+// wait loops run DrainMainThreadQueue each turn.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace Runix::RenderCore {
+
+// The calling thread becomes the main thread (device creation calls this).
+void SetMainThread();
+// True on the main thread, and on any thread while none is set.
+bool IsMainThread();
+// Runs fn at once on the main thread; from any other thread queues it and
+// waits until the main thread has run it.
+void RunOnMainThread(std::function<void()> fn);
+// Runs every queued call; returns how many ran. Main thread only.
+size_t DrainMainThreadQueue();
+
+// RunOnMainThread for a call with a result.
+template <class F>
+auto CallOnMainThread(F&& f) -> decltype(f()) {
+    using R = decltype(f());
+    if constexpr (std::is_void_v<R>) {
+        RunOnMainThread(std::forward<F>(f));
+    } else {
+        std::optional<R> result;
+        RunOnMainThread([&] { result.emplace(f()); });
+        return std::move(*result);
+    }
+}
+
+} // namespace Runix::RenderCore
+
+// First line of a device operation: off the main thread the whole call is
+// handed to the main thread and its result returned.
+#define RENDERCORE_ON_MAIN_THREAD(call)                                                    \
+    do {                                                                                   \
+        if (!::Runix::RenderCore::IsMainThread())                                         \
+            return ::Runix::RenderCore::CallOnMainThread([&]() { return call; });          \
+    } while (0)

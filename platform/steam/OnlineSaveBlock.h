@@ -1,0 +1,40 @@
+#pragma once
+// The fields of the game's progress block (the 13,476-byte `SaveBlock`) that
+// achievements and leaderboards read, taken from a byte view of the block at
+// their byte offsets, little-endian, bounds-checked: a short or missing block
+// reads as zeros (no owner, nothing recorded).
+//
+// STAND-IN SEAM: the save block belongs to the game runtime, which does not
+// build it yet. Until it does, nothing is bound and the view is empty. The save
+// code hands its live block over once with OnlineSaveBlockBind(bytes, size)
+// (or, when its live block is a native record, replaces OnlineSaveBlockView's
+// body with a view of the record's encoded bytes); the readers stay as they are.
+//
+// Public for other subsystems: everything in this header.
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr size_t kSaveBlockSize = 13476;
+
+struct OnlineSaveBlockBytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+// Binds the live block (the bytes must stay valid while bound); null unbinds.
+void OnlineSaveBlockBind(const uint8_t* data, size_t size);
+// The live block as bytes (empty while nothing is bound).
+OnlineSaveBlockBytes OnlineSaveBlockView();
+
+// Account id of the user who created the block (offset 13,472).
+uint32_t SaveBlockOwnerId(OnlineSaveBlockBytes block);
+// Stage record S (0 to 61): best score of mission 1, and its best time in
+// hundredths of a second, (minutes x 60 + seconds) x 100 + hundredths.
+int32_t SaveBlockStageScore(OnlineSaveBlockBytes block, int stage);
+int32_t SaveBlockStageTime(OnlineSaveBlockBytes block, int stage);
+// Story kart record A (character 0) or B (character 5, `which` 1): best time.
+int32_t SaveBlockStoryKartTime(OnlineSaveBlockBytes block, int which);
+// Kart course record k (0 to 2): best time.
+int32_t SaveBlockKartCourseTime(OnlineSaveBlockBytes block, int course);
+// Boss-attack record k (0 to 2): best time.
+int32_t SaveBlockBossAttackTime(OnlineSaveBlockBytes block, int record);

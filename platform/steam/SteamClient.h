@@ -1,0 +1,56 @@
+#pragma once
+// The game's connection to the online services: start-up, the account id of
+// the signed-in user, the server and overlay notices and the per-frame
+// callback pump.
+//
+// The held pause states (ConnectionLost, ControllerChanged: still frame,
+// notice, controller-change question, launcher hand-over) and the controller
+// poll are not built here yet: RunFrame only pumps the callbacks, and the
+// notices only keep the state words. The pause screen's issue adds them.
+//
+// Public for other subsystems: everything in this header.
+#include <cstdint>
+
+#include "platform/steam/SteamApi.h"
+
+// Low 32 bits of the signed-in user's id, stored by SteamStartup; 0 before it.
+extern uint32_t SteamAccountId;
+
+class TavikSteamClient {
+public:
+    enum State : int32_t { Online = 0, Offline = 1, ConnectionLost = 2, ControllerChanged = 4 };
+
+    static TavikSteamClient* GetInstance();
+    // Destroys the client (static clean-up does the same at exit).
+    static void DestroyInstance();
+
+    // Once per frame after the game's mode step: delivers the notices and call
+    // results (the handlers below run inside it).
+    void RunFrame();
+
+    void OnServersConnected(SteamServersConnected_t* notice);
+    void OnServersDisconnected(SteamServersDisconnected_t* notice);
+    void OnServerConnectFailure(SteamServerConnectFailure_t* notice);
+    void OnOverlayActivated(GameOverlayActivated_t* notice);
+
+    CCallback<TavikSteamClient, SteamServersConnected_t> serversConnected;
+    CCallback<TavikSteamClient, SteamServersDisconnected_t> serversDisconnected;
+    CCallback<TavikSteamClient, SteamServerConnectFailure_t> serverConnectFailure;
+    CCallback<TavikSteamClient, GameOverlayActivated_t> overlayActivated;
+    int32_t state = Online;
+    int32_t counter = 0;
+    int32_t choice = 1;
+    int32_t offline = 0;
+    int32_t connectionLost = 0;
+    int32_t controllerChanged = 0;
+
+private:
+    TavikSteamClient();
+};
+
+// Start-up step of the application: false (after the "ERROR" box) when the
+// service cannot be started; else overlay notices at the bottom right, the
+// account id stored, and Online or Offline by the logged-on state.
+bool SteamStartup(TavikSteamClient* client);
+// True whenever the client is not Online.
+bool SteamPauseActive();

@@ -1,0 +1,182 @@
+#include "src/main_gc/GameMain.h"
+
+#include "graphics/kw/KwMatrix.h"
+#include "platform/app/AppCallPoints.h"
+#include "platform/app/AppGlobals.h"
+#include "platform/app/FrameTimer.h"
+#include "platform/input/Controllers.h"
+#include "src/Text/Message.h"
+#include "src/main_gc/DataDll.h"
+#include "platform/steam/Achievements.h"
+#include "platform/steam/Leaderboards.h"
+#include "platform/steam/SteamClient.h"
+#include "src/main_gc/FrameSeams.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/main_gc/GameMode.h"
+#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Pad.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
+
+std::int32_t GameEndLatch = 0;
+std::uint32_t GameFrameCount = 0;
+std::uint32_t PresentedFrameCount = 0;
+std::uint32_t StageTintFrame = 0;
+std::uint8_t TimelineOverride = 0;
+void* GamePools[GamePoolCount] = {};
+const std::uint32_t GamePoolSizes[GamePoolCount] = {49152, 81920, 24576, 262144, 1536, 2492, 49248};
+void* EffectBuffer = nullptr;
+
+namespace {
+
+const char GameMainSource[] = "..\\..\\src\\main_gc.c";
+const char GameMainEffectSource[] = "..\\..\\src\\effect2.c";
+bool GameMainStarted = false;
+bool GameMainFirstFrameDone = false;
+bool GameMainStateBlockReady = false;
+
+void* GameMainPool(int index, const char* file, int line) {
+    // The allocator stops the program with the file and line when the heap is exhausted.
+    return MemCalloc(1, GamePoolSizes[index], file, line);
+}
+
+} // namespace
+
+bool GameStarted() { return GameMainStarted; }
+
+void GameInit() {
+    fseam::KwPreInit();
+    GameMemoryInstall();
+
+    const std::uint32_t w = static_cast<std::uint32_t>(ScreenWidth > 0 ? ScreenWidth : 640.0f);
+    const std::uint32_t h = static_cast<std::uint32_t>(ScreenHeight > 0 ? ScreenHeight : 480.0f);
+    const std::uint32_t s = ((w + 15) & ~15u) * h * 2;
+    fseam::KwInitSystem(s, 2 * s, 262144, 5242880);
+
+    GamePools[0] = GameMainPool(0, GameMainSource, 2091);
+    GamePools[1] = GameMainPool(1, GameMainSource, 2092);
+    fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
+    fseam::KwResetMaterialDefaults();
+    GamePools[2] = GameMainPool(2, GameMainSource, 2098);
+    GamePools[3] = GameMainPool(3, GameMainSource, 2103);
+    fseam::KwSetScratch(GamePools[3]);
+    GamePools[4] = GameMainPool(4, GameMainSource, 2111);
+    // The kw matrix stack keeps its own 32-slot storage; pool 5 stays reserved for it.
+    kwResetMatrixStack();
+
+    for (int port = 0; port < PadPortCount; ++port) {
+        if (PadState* record = fseam::KwGetControllerRecord(port * 6)) record->info = PadExtension[port];
+    }
+    PcPadRead();
+
+    GamePools[5] = GameMainPool(5, GameMainSource, 2119);
+    if (!GameMainStateBlockReady) {
+        fseam::KwSetStateBlock(GamePools[5]);
+        GameMainStateBlockReady = true;
+    }
+
+    LogicUpdateCount = 1;
+    LogicUpdateIndex = 0;
+    GameMode = 0;
+
+    sseam::SoundInit();
+    sseam::SoundMonoApply();
+    MessageBuffersInit();
+    if (!EffectBuffer) {
+        EffectBuffer = MemCalloc(1, GamePoolSizes[6], GameMainEffectSource, 283);
+        GamePools[6] = EffectBuffer;
+    }
+    sseam::CountersReset();
+    SceneDefaultsReset();
+
+    PadStateRefreshLite(); // publishes the four port-record pointers
+    sseam::InterpolationTablesBuild();
+    fseam::KwStartupLighting();
+    sseam::MiniEventReset();
+}
+
+void GameStartup() {
+    GameInit();
+    GameMainStarted = true;
+    sseam::ReadErrorInstall();
+    GameMode = 0;
+    fseam::MessageFontsLoad();
+    sseam::FrontEndRegister();
+}
+
+int GameMainFrame() {
+    int result = 0;
+    FrameFlagBlock::GetInstance();
+    if (VKCWAchievement* achievements = VKCWAchievement::GetInstance()) achievements->RunFrame();
+    if (VKCLB* boards = VKCLB::GetInstance()) boards->UploadStep();
+    fseam::KwReadControllers();
+    AppCallStreamSoundServer();
+    SeUpdate();
+    fseam::KwBeginFrame();
+    if (!fseam::SteamPauseHolds()) {
+        if (GameModeStep() == 1 && GameEndLatch == 0) {
+            GameEndLatch = 1;
+            result = 1;
+        }
+    }
+    if (TavikSteamClient* client = TavikSteamClient::GetInstance()) client->RunFrame();
+    GameFrameCount += static_cast<std::uint32_t>(LogicUpdateCount);
+    sseam::CounterMirrorAdvance(LogicUpdateCount);
+    fseam::KwEndFrame();
+    ++PresentedFrameCount;
+    MemDeferredRelease(0);
+    if (!GameMainFirstFrameDone) {
+        fseam::KwFirstFrameState();
+        GameMainFirstFrameDone = true;
+    }
+    if (GameMode == ModeCutScene) {
+        fseam::KwTintEvent();
+    } else if (GameMode == ModeEnterDemo) {
+        fseam::KwSetScreenTint(1.0f);
+        StageTintFrame = 0;
+    } else if (GameMode == ModeDemoPlay) {
+        fseam::KwTintStage(StageTintFrame, static_cast<std::int16_t>(StageNumber), PlayerCharacter[0],
+                           PlayerCharacter[1]);
+        ++StageTintFrame;
+    } else if (TimelineOverride == 1) {
+        fseam::KwTintOverride();
+    } else {
+        fseam::KwSetScreenTint(1.0f);
+    }
+    return result;
+}
+
+int GameRunFrame() { return GameMainFrame(); }
+
+void GameShutdown() {
+    // The save tasks no longer run once the loop has ended: a save still in progress is
+    // completed (or abandoned with the previous file kept) here instead of waited for.
+    if (sseam::SaveStatus == 1) sseam::SaveFinishOrAbandon();
+    DataDllRelease();
+    sseam::MenuButtonTextureDestroy();
+    fseam::MessageFontsFree();
+    fseam::KwReleaseNonResidentTextures();
+    if (!GameMainStarted) return;
+
+    sseam::SoundShutdown();
+    sseam::BgmTaskFree();
+    MessageBuffersFree();
+    if (EffectBuffer) {
+        MemFree(EffectBuffer, GameMainEffectSource, 288);
+        EffectBuffer = nullptr;
+        GamePools[6] = nullptr;
+    }
+    fseam::KwFinalRelease();
+    for (int i = 0; i < 6; ++i) {
+        if (GamePools[i]) MemFree(GamePools[i], GameMainSource, 2191 + i);
+        GamePools[i] = nullptr;
+    }
+    GameMainStarted = false;
+}
+
+void SceneDefaultsReset() {
+    fseam::KwSceneDefaults();
+    fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
+    GameRandSeed(GameRandModeSeed);
+}

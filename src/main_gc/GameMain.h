@@ -1,0 +1,34 @@
+#pragma once
+// The game's three entry points for the platform (start-up, one frame, shut-down)
+// and the reset of the graphics and scene defaults that every mode change runs.
+//
+// The platform spine reaches them through GameSeams.h (GameStartup, GameRunFrame,
+// GameShutdown); GameRunFrame is GameMainFrame.
+#include <cstdint>
+
+// Set the first time the mode machine asks to end the program; a later request is not
+// passed on. Front-end screens set it too.
+extern std::int32_t GameEndLatch;
+// Advanced by LogicUpdateCount every frame: the identity of the current frame.
+extern std::uint32_t GameFrameCount;
+// Presented frames, one per frame.
+extern std::uint32_t PresentedFrameCount;
+// The stage colour timeline's frame (reset when demo play is entered, counted in stage play).
+extern std::uint32_t StageTintFrame;
+// 1: the override colour timeline tints the screen outside the cut-scene and stage modes.
+extern std::uint8_t TimelineOverride;
+
+// The long-lived pools of the start-up (pool n at index n - 1; pool 7 is the effect
+// buffer of the object framework, made when missing).
+constexpr int GamePoolCount = 7;
+extern void* GamePools[GamePoolCount];
+extern const std::uint32_t GamePoolSizes[GamePoolCount];
+// The object framework's effect buffer (pool 7).
+extern void* EffectBuffer;
+
+void GameInit();
+// One frame in the fixed order; 1 when the game wants the program to end.
+int GameMainFrame();
+void SceneDefaultsReset();
+// True between GameStartup and GameShutdown.
+bool GameStarted();

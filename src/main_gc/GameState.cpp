@@ -1,0 +1,526 @@
+#include "src/main_gc/GameState.h"
+
+#include "src/main_gc/FrameSeams.h"
+#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Module.h"
+#include "src/main_gc/Pad.h"
+#include "src/main_gc/PlayFrame.h"
+#include "src/main_gc/Stage.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
+#include "src/misc/ScreenFade.h"
+#include "src/task/Task.h"
+
+#include <cstdio>
+
+std::int16_t GameState = 0;
+std::uint16_t StageEndRequest = 0;
+std::uint16_t RestartCount = 0;
+std::uint32_t PlayFrameCount = 0;
+std::uint8_t PauseOwner = 0;
+std::uint8_t PauseForbidden = 0;
+std::uint32_t PlayActive = 0;
+std::uint32_t PlayActiveLatch = 0;
+std::int16_t SaveMessageCountdown = 0;
+std::uint32_t ScreenCopyRequest = 0;
+std::int32_t PauseMenuItems = 6;
+std::uint8_t StickReleaseWait = 0;
+
+namespace {
+
+constexpr std::uint32_t StateOpaqueBlack = 0xFF000000u;
+
+int StateStage() { return static_cast<std::int16_t>(StageNumber); }
+bool StateChainSection(int stage) { return stage == 34 || stage == 35 || stage == 37 || stage == 38; }
+bool StateFinalLate(int stage) { return stage >= 35 && stage <= 38; }
+
+// The pause entry shared by the pause menu and the save messages.
+void StatePauseSound() {
+    sseam::SeRequest(0x8002);
+    sseam::SoundPauseGame();
+    VibStopAll();
+}
+
+void StateCarryCounters() { sseam::CountersCarryOver(); }
+
+std::int32_t StateNextModuleStep() {
+    const bool chainWasRunning = ChainContinue != 0; // the module end clears it
+    StageModuleEnd();
+    PrevStageNumber = StageNumber;
+    StageNumber = NextStageNumber;
+    const int stage = StateStage();
+    if (ResultRunning != 1 && StateChainSection(stage)) {
+        ChainContinue = 1;
+        StateCarryCounters();
+        GameState = StateQuickStart;
+        return 1;
+    }
+    if (stage == 36) {
+        if (chainWasRunning) {
+            StateCarryCounters();
+        } else {
+            sseam::CountersStageInit();
+            sseam::ObjectSharedStateReset();
+            sseam::SmallAnimalCountClear();
+        }
+        ChainContinue = 1;
+        GameState = StateQuickStart;
+        return 1;
+    }
+    GameState = StateLoad;
+    return 1;
+}
+
+// The next two-player bout's stage.
+std::uint16_t StateNextBoutStage() {
+    static const std::uint16_t runners[5][3] = {{52, 54, 0}, {13, 57, 4}, {3, 6, 14}, {30, 40, 0}, {49, 50, 0}};
+    static const std::uint16_t hunters[5][3] = {{49, 50, 0}, {46, 26, 8}, {41, 5, 32}, {44, 59, 0}, {51, 47, 0}};
+    const std::uint16_t current = StageNumber;
+    int bout = sseam::TwoPlayerWins[0] + sseam::TwoPlayerWins[1] - 1;
+    if (bout < 0) bout = 0;
+    if (bout <= 2) StageHistory[bout] = current;
+
+    const int kind = TwoPlayerKind;
+    const int character = PlayerCharacter[0];
+    const std::uint16_t(*table)[3] = nullptr;
+    if (character == 0 || character == 1) table = runners;
+    if (character == 4 || character == 5) table = hunters;
+    if (!table || kind < 1 || kind > 5) return current;
+    int length = (kind == 1 || kind == 4) ? 2 : 3;
+    if (kind == 4 && !sseam::KindFourUnlocked()) return current;
+    const std::uint16_t* list = table[kind - 1];
+
+    if (bout == 0) {
+        std::uint16_t filtered[3];
+        int count = 0;
+        for (int i = 0; i < length; ++i) {
+            if (list[i] != StageHistory[0]) filtered[count++] = list[i];
+        }
+        if (count == 0) return current;
+        int index = static_cast<int>(GameRand() * (1.0 / 32768.0) * count);
+        if (index >= count) index = count - 1;
+        return filtered[index];
+    }
+    if (bout == 1) {
+        for (int i = 0; i < length; ++i) {
+            if (list[i] != StageHistory[0] && list[i] != StageHistory[1]) return list[i];
+        }
+        return StageHistory[0];
+    }
+    return current;
+}
+
+void StatePlayStep() {
+    const int stage = StateStage();
+    if (stage != 90) sseam::LoadingDisplaySwitch(1);
+    const std::int32_t pause = GameFrame();
+    ++PlayFrameCount;
+
+    switch (StageEndRequest) {
+    case EndGameOver:
+        GameState = StateGameOver;
+        PlayStateReset();
+        return;
+    case EndCleared:
+        StageNextAfterClear();
+        PlayStateReset();
+        if (!LumoKeyTaken && !StateFinalLate(stage) && sseam::StorySequenceId() != 0) sseam::StoryAdvance();
+        return;
+    case EndMiss:
+        if (sseam::Lives[0] <= 0) {
+            GameState = StateGameOver;
+            NextStageNumber = 0;
+        } else if (StateChainSection(stage) && MissionNumber == 3) {
+            NextStageNumber = 36;
+            ChainContinue = 0;
+            LumoKeyTaken = 0;
+            GameState = StateNextStage;
+        } else {
+            if (stage == 63) {
+                sseam::ScreenTintSave();
+                sseam::ScreenTintSet(0, 0, 0);
+            }
+            GameState = StateMiss;
+        }
+        PlayStateReset();
+        return;
+    case EndNextStage:
+        GameState = StateNextStage;
+        PlayStateReset();
+        return;
+    case EndRestartFromStart:
+        if (stage == 34) {
+            NextStageNumber = 36;
+            ChainContinue = 1;
+            GameState = StateNextStage;
+        } else {
+            GameState = StateRestartFromStart;
+        }
+        PlayStateReset();
+        return;
+    case EndRestartFade:
+        GameState = StateRestartNoLoss;
+        PlayStateReset();
+        return;
+    case EndRestartTimeOut:
+        if (StateChainSection(stage)) {
+            NextStageNumber = 36;
+            ChainContinue = 0;
+            LumoKeyTaken = 0;
+            GameState = StateNextStage;
+        } else {
+            GameState = StateRestartTimeOut;
+        }
+        PlayStateReset();
+        sseam::SeStopAll();
+        return;
+    default:
+        break;
+    }
+
+    if (pause == 1 || pause == 2) {
+        sseam::SeRequest(0x8002);
+        sseam::ScreenTintSave();
+        sseam::ScreenTintSet(0, 0, 0);
+        GameState = StatePause;
+        PauseCursor = 0;
+        sseam::SoundPauseGame();
+        VibStopAll();
+        PauseOwner = static_cast<std::uint8_t>(pause);
+        const bool noLives =
+            sseam::Lives[0] <= 0 || (TwoPlayerMode && (sseam::Lives[0] <= 0 || sseam::Lives[1] <= 0));
+        PauseMenuItems = (stage == 90 || noLives) ? 5 : 6;
+        StickReleaseWait = StickStrength[0] > 0.0f ? 1 : 0;
+        sseam::PauseMenuOpen(PauseMenuItems);
+        return;
+    }
+    if (DemoMode) return;
+    const std::int8_t status = sseam::SaveStatus;
+    const bool failing = sseam::SaveRetryFlag || sseam::SaveSubState >= 4;
+    if (status != 0 && failing) {
+        SaveErrorOpen();
+    } else if (status < 0) {
+        SaveNoticeOpen(); // also in the garden, which has no notice of its own
+    } else if (status == 0 && failing) {
+        SaveRetryOpen();
+        if (PauseOwner == 0) {
+            StatePauseSound();
+            PauseOwner = 3;
+        }
+    }
+}
+
+// A fade step of a leaving state: white when the garden key was taken (unless the
+// final stage's later sections are still showing their result), else black.
+bool StateLeaveFade(bool whiteAllowed) {
+    if (LumoKeyTaken && whiteAllowed) return FadeToColorStep(255, 255, 255, 255) != 0;
+    return FadeOutStep() != 0;
+}
+
+void StateSaveQuestion(std::int16_t closeState) {
+    PausedDisplay();
+    sseam::SaveMessageStep();
+    if (PadPortRecord[0]->pressed & (PadB | PadA | PadStart)) {
+        sseam::SaveRetryFlag = 0;
+        sseam::SaveSubState = 0;
+        SaveMessageClose();
+        sseam::CardResult = -2;
+        if (closeState >= 0) GameState = closeState;
+    }
+}
+
+} // namespace
+
+void DiscWarnClear() {
+    sseam::DiscWarnFlags[0] = 0;
+    sseam::DiscWarnFlags[1] = 0;
+}
+
+void PlayStateReset() {
+    StageEndRequest = 0;
+    sseam::ClockStopped = 1;
+    GameInputActive = 0;
+    PauseForbidden = 1;
+}
+
+void StageNextAfterClear() {
+    const int stage = StateStage();
+    if (!TwoPlayerMode) {
+        if (LumoKeyTaken && !(StateFinalLate(stage) && ResultRunning != 1)) {
+            GameState = StateNextStage;
+            NextStageNumber = 90;
+            sseam::SeRequest(0x8012);
+            return;
+        }
+        GameState = StateLeaveAfterClear;
+        switch (stage) {
+        case 34: NextStageNumber = 66; break;
+        case 35: NextStageNumber = 37; break;
+        case 36: NextStageNumber = 35; break;
+        case 37: NextStageNumber = 38; break;
+        case 38: NextStageNumber = 34; break;
+        default: break;
+        }
+        return;
+    }
+    LumoKeyTaken = 0;
+    if (DemoMode || TwoPlayerMode == 2 || sseam::TwoPlayerWins[0] >= 2 || sseam::TwoPlayerWins[1] >= 2) {
+        GameState = StateGameOver;
+        return;
+    }
+    GameState = StateNextStage;
+    NextStageNumber = StateNextBoutStage();
+}
+
+void SaveNoticeOpen() {
+    GameState = StateSaveNotice;
+    PauseCursor = 0;
+    if (PauseOwner == 0) {
+        StatePauseSound();
+        PauseOwner = 3;
+    }
+    SaveMessageCountdown = 300;
+}
+
+void SaveErrorOpen() {
+    GameState = StateSaveError;
+    PauseCursor = 0;
+    sseam::SeRequest(0x8002);
+    sseam::SoundPauseGame();
+    VibStopAll();
+    if (PauseOwner == 0) PauseOwner = 3;
+}
+
+void SaveRetryOpen() {
+    GameState = sseam::SaveSubState == 7 ? StateRetryQuestion : StateRetryAfterError;
+    SaveMessageCountdown = 300;
+}
+
+void SaveMessageClose() {
+    sseam::SeRequest(0x8002);
+    if (PauseOwner == 1 || PauseOwner == 2) {
+        GameState = StatePause;
+        return;
+    }
+    GameState = StatePlay;
+    PauseOwner = 0;
+    if (PauseCursor == 0) sseam::SoundResumeGame();
+}
+
+std::int32_t GameStateStep() {
+    const int stage = StateStage();
+    switch (GameState) {
+    case StateLoad:
+        if (!TwoPlayerMode && (stage < 60 || stage == 70)) sseam::PlayCounterAdd();
+        GameInputActive = 0;
+        if (DemoMode || (TwoPlayerMode && TwoPlayerKind != 1)) {
+            GameState = StateQuickStart;
+        } else {
+            StageLoad();
+            if (sseam::TitleCardStart()) {
+                FadeColor = StateOpaqueBlack;
+                GameState = StateTitleCard;
+            } else {
+                GameState = StateStartAfterCard;
+            }
+        }
+        sseam::MiniEventRunning = 0;
+        return 0;
+    case StateTitleCard:
+        if (stage == 90 && sseam::SaveRetryFlag) {
+            SaveRetryOpen();
+            GameState = GameState == StateRetryQuestion ? StateGardenSave1 : StateGardenSave2;
+            StatePauseSound();
+            PauseOwner = 3;
+            PadStateRefreshLite();
+            return 0;
+        }
+        PadStateRefreshLite();
+        TaskRunLevels();
+        TaskDisplayAll();
+        if (StageEndRequest == EndTitleCardDone) {
+            fseam::KwScreenCopyGrab();
+            StageEndRequest = 0;
+            GameState = StateStartAfterCard;
+        }
+        return 0;
+    case StateStartAfterCard:
+        StageModuleStart();
+        StageStart();
+        FadeColor = StateOpaqueBlack;
+        PadStateRefreshLite();
+        TaskRunLevels();
+        fseam::KwDrawScreenCopy(255);
+        GameState = StateFadeIn;
+        return 0;
+    case StateQuickStart:
+        GameInputActive = 0;
+        FadeColor = StateOpaqueBlack;
+        StageLoad();
+        StageModuleStart();
+        StageStart();
+        GameState = StateFadeIn;
+        return 0;
+    case StateRestartAfterMiss:
+        GameInputActive = 0;
+        FadeColor = StateOpaqueBlack;
+        StageStart();
+        if (stage == 63) sseam::ScreenTintRestore();
+        GameState = StateFadeIn;
+        return 0;
+    case StateFadeIn: {
+        if (!sseam::MiniEventRunning && sseam::StoryIntroStart()) sseam::MiniEventRunning = 1;
+        const bool done = FadeInStep() != 0;
+        GameFrame();
+        if (done) {
+            sseam::ClockStopped = 0;
+            sseam::LandDisplayOn();
+            GameInputActive = 1;
+            PauseForbidden = 0;
+            FadeColor = 0;
+            GameState = StatePlay;
+        }
+        return 0;
+    }
+    case StateLeaveAfterClear:
+        GameFrame();
+        if (StateLeaveFade(!(ResultRunning == 0 && StateFinalLate(stage)))) {
+            StageTeardown();
+            StageEndRequest = 0;
+            GameState = StateNextModule;
+        }
+        return 0;
+    case StateMiss:
+        GameFrame();
+        if (FadeOutStep()) {
+            ++RestartCount;
+            StageRetryPrepare();
+            FadeColor = StateOpaqueBlack;
+            GameState = StateRestartAfterMiss;
+        }
+        return 0;
+    case StateNextStage:
+        GameFrame();
+        if (StateLeaveFade(!StateFinalLate(stage))) StageAdvance();
+        return 0;
+    case StateRestartNoLoss:
+        sseam::LoadingDisplaySwitch(1);
+        DisplayOnlyFrame();
+        if (FadeOutStep()) {
+            StageRetryPrepare();
+            GameState = StateRestartAfterMiss;
+        }
+        return 0;
+    case StateRestartTimeOut:
+        GameFrame();
+        if (FadeOutStep()) {
+            if (stage == 16 || stage == 41) sseam::ScreenTintSet(50, 170, 50);
+            ++RestartCount;
+            if (Task* player = sseam::PlayerTask(0); player && player->work) player->work->flags |= 0x4000;
+            StageRetryPrepare();
+            sseam::GravityReset();
+            StageRestartInPlace();
+            StageStart();
+            FadeColor = StateOpaqueBlack;
+            GameState = StateFadeIn;
+        }
+        return 0;
+    case StateGameOver:
+        GameFrame();
+        if (FadeOutStep()) {
+            StageTeardown();
+            StageEndRequest = 0;
+            if (DemoMode == 2) {
+                char name[32];
+                DemoFileName(name, sizeof name, stage, TwoPlayerMode != 0, "bin");
+                DemoRecordWrite(name);
+            }
+            GameState = StateEndOfPlay;
+        }
+        return 0;
+    case StateRestartFromStart:
+        GameFrame();
+        if (FadeToColorStep(255, 255, 255, 255)) StageRestartFromStart();
+        return 0;
+    case StatePlay:
+        StatePlayStep();
+        return 0;
+    case StateNextModule:
+        return StateNextModuleStep();
+    case StateEndOfPlay:
+        StageModuleEnd();
+        GameState = StateLoad;
+        return -1;
+    case StateSaveNotice:
+        PausedDisplay();
+        sseam::SaveMessageStep();
+        if (--SaveMessageCountdown <= 0) {
+            if (sseam::SaveRetryFlag) {
+                sseam::SaveRetryFlag = 0;
+            } else {
+                sseam::SaveStatus = 0;
+            }
+            sseam::SaveSubState = 0;
+            SaveMessageClose();
+        }
+        return 0;
+    case StateSaveRunning:
+        PausedDisplay();
+        sseam::SaveMessageStep();
+        if (sseam::SaveRetryFlag || sseam::SaveSubState >= 4) {
+            SaveErrorOpen();
+        } else if (sseam::SaveStatus < 0) {
+            SaveNoticeOpen();
+        } else if (sseam::SaveStatus == 0) {
+            SaveMessageClose();
+        }
+        return 0;
+    case StateSaveError:
+        if (sseam::CardResult == -2 || sseam::CardResult == -1) {
+            PausedDisplay();
+            sseam::SaveSubState = 0;
+            sseam::SaveRetryFlag = 0;
+            SaveMessageClose();
+            return 0;
+        }
+        StateSaveQuestion(-1);
+        return 0;
+    case StateRetryQuestion:
+    case StateRetryAfterError:
+        StateSaveQuestion(-1);
+        return 0;
+    case StateGardenSave1:
+    case StateGardenSave2:
+        StateSaveQuestion(StateTitleCard);
+        return 0;
+    case StateGardenExit:
+        sseam::LoadingDisplaySwitch(0);
+        if (ModuleHookTable[9]) ModuleHookTable[9](0);
+        PausedDisplay();
+        if (ScreenCopyRequest) {
+            fseam::KwScreenCopyGrab();
+            ScreenCopyRequest = 0;
+        }
+        sseam::LoadingDisplaySwitch(1);
+        if (StageEndRequest == EndCleared) {
+            StageNextAfterClear();
+            ScreenCopyRequest = 1;
+            StageTeardown();
+            FadeColor = StateOpaqueBlack;
+            GameState = StateEndOfPlay;
+            if (!LumoKeyTaken && !StateFinalLate(stage) && sseam::StorySequenceId() != 0) sseam::StoryAdvance();
+        }
+        return 0;
+    case StatePause:
+        sseam::PauseMenuStep();
+        return 0;
+    default:
+        if (GameState >= 35 && GameState <= 47) {
+            sseam::PauseMenuStep();
+            return 0;
+        }
+        GameState = StateNextModule;
+        return 0;
+    }
+}

@@ -1,0 +1,138 @@
+#include "src/main_gc/PlayFrame.h"
+
+#include "graphics/kw/KwMatrix.h"
+#include "src/main_gc/FrameSeams.h"
+#include "src/main_gc/GameMain.h"
+#include "src/main_gc/GameState.h"
+#include "src/main_gc/Pad.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
+
+std::int16_t TwoPlayerBannerCounter = 0;
+std::uint8_t PressStartPromptEnabled = 1;
+
+namespace {
+
+void PlayUpdateCount() {
+    LogicUpdateCount = 1;
+    LogicUpdateIndex = 0;
+    if (HalfRateMode == 2 && ++HalfRateCounter >= 5) {
+        LogicUpdateCount = 2;
+        HalfRateCounter = 0;
+    }
+}
+
+bool PlayerRestartBit(int slot) {
+    const Task* task = sseam::PlayerTask(slot);
+    return task && task->work && (task->work->flags & 0x4000);
+}
+
+bool PlayDemoEndTest() {
+    if (!DemoMode) return false;
+    return (PadPortRecord[0]->pressed & PadStart) || (PadStates[0].pressed & PadStart) || PlayerRestartBit(0) ||
+           PlayerRestartBit(1);
+}
+
+void PlayDebugToggles() {
+    if (DebugSwitch != 1) return;
+    const PadState& raw = *PadPortRecord[0];
+    // The display and completion toggles belong to their own subsystems; the stage-end
+    // shortcut is the flow's.
+    if ((raw.held & PadR) && (raw.pressed & PadY)) StageEndRequest = EndCleared;
+}
+
+std::int32_t PlayPauseRequest() {
+    if (DemoMode) return 0; // in demo play Start ends the demo instead
+    if (PauseForbidden || sseam::MiniEventRunning || StageCleared) return 0;
+    if (PadPortRecord[0]->pressed & PadStart) return 1;
+    if ((TwoPlayerMode || GardenFromMenu) && (PadPortRecord[1]->pressed & PadStart)) return 2;
+    return 0;
+}
+
+void PlayDisplay() {
+    if (SplitScreen) {
+        TaskDisplayAll2P();
+        fseam::KwFullScreenViewport();
+    } else {
+        TaskDisplayAll();
+        if (kwGetMatrixStackDepth() > 0) kwPopMatrixStack();
+    }
+}
+
+void PlayHud() {
+    sseam::HudDraw();
+    if (TwoPlayerMode && TwoPlayerBannerCounter > 0) {
+        sseam::TwoPlayerBannerDraw();
+        --TwoPlayerBannerCounter;
+    }
+}
+
+// The demo's press-start prompt; true when the demo ended this frame.
+bool PlayDemoPrompt(bool ended) {
+    if (!DemoMode || GameState != StatePlay) return false;
+    if ((GameFrameCount & 0x40) && PressStartPromptEnabled) sseam::PressStartDraw();
+    if (ended) StageEndRequest = EndCleared;
+    return ended;
+}
+
+} // namespace
+
+std::int32_t GameFrame() {
+    if (sseam::LonePlayerIndex != 0) {
+        LonePlayerFrame();
+        return 0;
+    }
+    PlayUpdateCount();
+    if (!TwoPlayerMode && StageHasMissions(static_cast<std::int16_t>(StageNumber)) && MissionNumber == 1 &&
+        sseam::Rings[0] >= 100 && !StageCleared) {
+        sseam::StageClear(0);
+    }
+    std::int32_t result = 0;
+    bool demoEnded = false;
+    for (int update = 0; update < LogicUpdateCount; ++update) {
+        PadStateRefresh();
+        TaskRunLevels();
+        sseam::CollisionPass();
+        sseam::LandPolyBuild();
+        sseam::StageClockTick();
+        PlayDebugToggles();
+        if (const std::int32_t pause = PlayPauseRequest(); pause != 0 && result == 0) result = pause;
+        if (PlayDemoEndTest()) demoEnded = true;
+        ++LogicUpdateIndex;
+    }
+    PlayDisplay();
+    PlayHud();
+    if (PlayDemoPrompt(demoEnded)) {
+        sseam::ExtraReset();
+        result = 0;
+    }
+    sseam::PlayTimeAdd();
+    return result;
+}
+
+void LonePlayerFrame() {
+    PlayUpdateCount();
+    bool demoEnded = false;
+    const int slot = sseam::LonePlayerIndex - 1;
+    for (int update = 0; update < LogicUpdateCount; ++update) {
+        PadStateRefresh();
+        TaskRunLevel(0);
+        if (Task* lone = sseam::PlayerTask(slot >= 0 && slot < 2 ? slot : 0); lone && lone->exec) lone->exec(lone);
+        sseam::LandPolyBuild();
+        if (PlayDemoEndTest()) demoEnded = true;
+        ++LogicUpdateIndex;
+    }
+    PlayDisplay();
+    PlayHud();
+    PlayDemoPrompt(demoEnded);
+}
+
+void PausedDisplay() {
+    PadStateRefresh();
+    LogicUpdateIndex = 0;
+    PlayDisplay();
+    sseam::HudDraw();
+}
+
+void DisplayOnlyFrame() { PausedDisplay(); }

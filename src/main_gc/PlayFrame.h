@@ -1,0 +1,16 @@
+#pragma once
+// One frame of stage play and the displays used while the logic is held.
+#include <cstdint>
+
+// Frames left to show the two-player banner (120 at stage start).
+extern std::int16_t TwoPlayerBannerCounter;
+// 1 while the demo's press-start prompt may be drawn.
+extern std::uint8_t PressStartPromptEnabled;
+
+// Runs the frame's logic updates (one; two every fifth frame at the 50 Hz option) and
+// draws it. 0 no pause, 1 player 1 asked to pause, 2 player 2.
+std::int32_t GameFrame();
+void LonePlayerFrame();
+// Draws the frame without logic (pads are still read).
+void PausedDisplay();
+void DisplayOnlyFrame();

@@ -1,0 +1,346 @@
+#include "src/main_gc/Stage.h"
+
+#include "src/main_gc/FrameSeams.h"
+#include "src/main_gc/GameMain.h"
+#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/GameState.h"
+#include "src/main_gc/Module.h"
+#include "src/main_gc/PlayFrame.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
+#include "src/misc/ScreenFade.h"
+#include "src/task/Task.h"
+
+#include <cstring>
+
+std::int32_t RestartInPlace = 0;
+std::int32_t PauseCursor = 0;
+Task* ExtraTask = nullptr;
+Task* SubProgramTask = nullptr;
+std::uint8_t StageCameraBuffer[StageCameraBufferSize];
+
+namespace {
+
+// The frame whose empty-slot reset already cost a kart life.
+std::uint32_t StageResetFrame = 0xFFFFFFFFu;
+bool StageResetFrameValid = false;
+
+void StageExtraDestructor(Task* task) {
+    if (ExtraTask == task) ExtraTask = nullptr;
+}
+
+void StageSubProgramDestructor(Task* task) {
+    if (SubProgramTask == task) SubProgramTask = nullptr;
+}
+
+// The sub-program manager: runs the stage module's per-frame function.
+void StageSubProgramExec(Task* task) {
+    auto* record = static_cast<ModuleRecord*>(task->userData.pointer);
+    if (record && record->exec) record->exec();
+}
+
+bool StageIsChainSection(int stage) { return stage == 34 || stage == 35 || stage == 37 || stage == 38; }
+
+int StageSigned() { return static_cast<std::int16_t>(StageNumber); }
+
+void StageLoadOneCharacter(int slot) {
+    const int id = PlayerCharacter[slot];
+    if (sseam::CharacterLoader loader = sseam::CharacterLoaderFor(id)) loader(slot);
+    sseam::PlayerSetStartPos(slot);
+}
+
+void StageSwapCharacter(std::int32_t id) {
+    sseam::PlayerTaskFree(0);
+    SetPlayer1Character(id);
+    PlayerCharactersLoad();
+}
+
+void StageCameraRestart() { sseam::CameraRestart(); }
+
+} // namespace
+
+void PlayerCharactersLoad() {
+    StageLoadOneCharacter(0);
+    if (TwoPlayerMode) StageLoadOneCharacter(1);
+}
+
+int StageInit() {
+    PlayActive = 1;
+    PlayActiveLatch = 1;
+    GameState = 3;
+    StageEndRequest = 0;
+    RestartInPlace = 0;
+    if (!LumoKeyTaken) DiscWarnClear();
+    if (!ChainContinue) {
+        GameState = 0;
+        sseam::CountersStageInit();
+        sseam::ObjectSharedStateReset();
+        sseam::SmallAnimalCountClear();
+    }
+    StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;
+    sseam::GravityReset();
+    PauseCursor = 0;
+
+    const int stage = StageSigned();
+    if (TwoPlayerMode) {
+        MissionNumber = 0;
+        const bool walkers = (PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) &&
+                             (PlayerCharacter[1] == 6 || PlayerCharacter[1] == 7);
+        if (walkers && TwoPlayerKind != 1 && TwoPlayerKind != 4) {
+            if (stage != 71) SplitScreen = 0;
+        } else {
+            SplitScreen = 1;
+        }
+    } else {
+        if ((stage > 60 && stage != 70) || StageIsRival(stage)) MissionNumber = 0;
+        SplitScreen = 0;
+    }
+
+    for (Task*& head : TaskLevelHeads) head = nullptr;
+    sseam::PauseResourcesLoad();
+    if (DemoMode) GameRandSeed(GameRandModeSeed);
+
+    if (stage == 90) {
+        SplitScreen = 1;
+        sseam::CameraStart(2);
+        sseam::StageCameraDataLoad();
+        FullScreenFlag = 1;
+    } else {
+        sseam::CameraStart(SplitScreen == 1 ? 2 : 1);
+    }
+    std::memset(StageCameraBuffer, 0, sizeof StageCameraBuffer);
+
+    if (stage != 70 && stage != 71) {
+        sseam::PlayerArraysClear();
+        sseam::PlayerCommonMotionsLoad();
+        PlayerCharactersLoad();
+    } else {
+        sseam::KartFlag = 1;
+    }
+    sseam::LandBuffersAlloc();
+    sseam::EnemyTableReset();
+    sseam::BgmTaskCreate();
+    sseam::SeStageReset();
+
+    ExtraTask = TaskCreateWithWork(1, "Extra_Exec", sseam::ExtraExec, TaskWithWork);
+    if (ExtraTask) {
+        if (!ExtraTask->work) {
+            TaskFree(ExtraTask);
+            ExtraTask = nullptr;
+        } else {
+            ExtraTask->destructor = StageExtraDestructor;
+        }
+    }
+    sseam::SaveSubState = 0;
+    sseam::SaveStatus = 0;
+    sseam::SaveRetryFlag = 0;
+    sseam::CardIndicatorCreate();
+    return 1;
+}
+
+int StageLoad() {
+    RestartCount = 0;
+    if (StageSigned() < 2) StageNumber = 90;
+    const int stage = StageSigned();
+    sseam::FogStageReset(stage);
+
+    if (stage == 90) {
+        if (PlayerCharacter[0] == 7) StageSwapCharacter(3);
+        else if (PlayerCharacter[0] == 6) StageSwapCharacter(2);
+    } else if ((stage >= 3 && stage <= 60) || stage == 70) {
+        if (PlayerCharacter[0] == 3) StageSwapCharacter(7);
+        else if (PlayerCharacter[0] == 2) StageSwapCharacter(6);
+    }
+    sseam::LightEntriesClear();
+    sseam::SeBanksLoad();
+    return StageModuleLoad();
+}
+
+void StageModuleStart() {
+    if (CurrentModuleRecord && CurrentModuleRecord->start) CurrentModuleRecord->start();
+    StageRestartReset();
+    PauseForbidden = 1;
+    PlayersReset();
+    StageCameraRestart();
+    sseam::MinimalLoad();
+}
+
+void StageStart() {
+    LogicUpdateCount = 1;
+    LogicUpdateIndex = 0;
+    StageStartFlags();
+
+    SubProgramTask = nullptr;
+    if (CurrentModuleRecord) {
+        Task* task = TaskCreateWithWork(2, "pfo->exec.subprgmanager", StageSubProgramExec, TaskWithWork);
+        if (task && !task->work) {
+            TaskFree(task);
+        } else if (task) {
+            task->userData.pointer = CurrentModuleRecord;
+            task->destructor = StageSubProgramDestructor;
+            SubProgramTask = task;
+        }
+    }
+    sseam::LandPolyReset();
+    sseam::ColliStageInit();
+    sseam::SetStatusRearm();
+    sseam::BgmPlayStage();
+    sseam::TimersStart();
+    if (TwoPlayerMode) {
+        sseam::PlayersTwoPlayerStart();
+        if (TwoPlayerBannerCounter > 0) sseam::TwoPlayerBannerRelease();
+        TwoPlayerBannerCounter = 120;
+        sseam::TwoPlayerBannerLoad();
+    }
+}
+
+void StageStartFlags() {
+    PauseForbidden = 1;
+    PauseOwner = 0;
+    StageCleared = 0;
+    ResultRunning = 0;
+    DisplayHide = 0;
+    sseam::LonePlayerIndex = 0;
+    PlayerControl[0] = 1;
+    if (TwoPlayerMode) PlayerControl[1] = 1;
+    HalfRateCounter = 0;
+    sseam::EnemyGroupClear();
+    sseam::ObjectSharedStateReset();
+    sseam::SetRingTotalCount();
+    sseam::TreasureHuntFlags(MissionNumber, false);
+}
+
+void StageRestartReset() {
+    const bool keep = RestartInPlace != 0;
+    if (!keep) sseam::CountersRestore();
+    sseam::ClockStopped = 1;
+    if (keep) {
+        sseam::SetStatusRestartKeep();
+    } else {
+        sseam::SetStatusRestart();
+    }
+    sseam::LightReset();
+    sseam::EnemyGroupClear();
+    sseam::ObjectSharedStateReset();
+    sseam::RestartRecordReset();
+    sseam::GravityReset();
+    sseam::SpecialAttackClear();
+    if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
+    sseam::HudStageReset();
+    FullScreenFlag = 0;
+    if (!keep) sseam::TreasureHuntFlags(MissionNumber, true);
+}
+
+void PlayersReset() {
+    if (RestartInPlace == 0) sseam::RingsScoreRestore();
+    for (int slot = 0; slot < 2; ++slot) {
+        if (sseam::PlayerTask(slot)) {
+            sseam::PlayerResetAfterMiss(slot);
+            sseam::PlayerSetStartPos(slot);
+        } else if (!StageResetFrameValid || StageResetFrame != GameFrameCount) {
+            // An empty slot costs at most one kart life per frame, however many are empty.
+            StageResetFrameValid = true;
+            StageResetFrame = GameFrameCount;
+            if (StageSigned() == 70) sseam::KartLifeLost(slot);
+            sseam::ClockFrameCount = 0;
+        }
+    }
+}
+
+void StageRetryPrepare() {
+    StageTeardown();
+    StageEndRequest = 0;
+    PlayersReset();
+    StageCameraRestart();
+}
+
+void StageRestartFromStart() {
+    RestartInPlace = 1;
+    StageTeardown();
+    StageEndRequest = 0;
+    PlayersReset();
+    StageCameraRestart();
+    GameState = 7;
+    sseam::GravityReset();
+    StageRestartReset();
+    PauseForbidden = 1;
+    PlayersReset();
+    StageCameraRestart();
+    sseam::MinimalLoad();
+    StageStart();
+    sseam::BgmPlayStage();
+    RestartInPlace = 0;
+}
+
+void StageAdvance() {
+    StageTeardown();
+    StageEndRequest = 0;
+    if (NextStageNumber != StageNumber) {
+        GameState = 19;
+        return;
+    }
+    PlayersReset();
+    StageCameraRestart();
+    GameState = 7;
+    sseam::GravityReset();
+    StageRestartReset();
+    PauseForbidden = 1;
+    PlayersReset();
+    StageCameraRestart();
+    sseam::MinimalLoad();
+    StageStart();
+    FadeColor = 0xFF000000u;
+    sseam::BgmPlayStage();
+}
+
+void StageRestartInPlace() {
+    StageRestartReset();
+    PauseForbidden = 1;
+    PlayersReset();
+    StageCameraRestart();
+    sseam::MinimalLoad();
+}
+
+void StageTeardown() {
+    sseam::CollisionPass();
+    sseam::LandPolyBuild();
+    TaskFreeStageLevels();
+    sseam::CollisionPass();
+    sseam::LandPolyBuild();
+    VibStopAll();
+    sseam::SeStopAll();
+    sseam::VoicesStop();
+    sseam::StreamsStop();
+    if (TwoPlayerBannerCounter >= 1) {
+        sseam::TwoPlayerBannerRelease();
+        TwoPlayerBannerCounter = 0;
+    }
+}
+
+void StageModuleEnd() {
+    ModuleUnload();
+    sseam::MinimalFree();
+    ChainContinue = 0;
+    for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
+    fseam::KwClearPrimitiveCaches();
+}
+
+int StageExit() {
+    fseam::KwClearPrimitiveCaches();
+    GardenFromMenu = 0;
+    TaskFreeAll();
+    sseam::PlayerCommonMotionsFree();
+    sseam::BgmTaskFree();
+    ExtraTask = nullptr;
+    SubProgramTask = nullptr;
+    sseam::CameraEnd();
+    sseam::LandBuffersFree();
+    sseam::PauseResourcesFree();
+    sseam::SaveSystemEnd();
+    ResultRunning = 0;
+    StageCleared = 0;
+    DisplayHide = 0;
+    PlayActive = 0;
+    return 1;
+}

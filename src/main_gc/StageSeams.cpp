@@ -1,0 +1,197 @@
+// STAND-INS: see StageSeams.h. Each body is a placeholder until the owning
+// subsystem's issue replaces its call sites and deletes it.
+#include "src/main_gc/StageSeams.h"
+
+#include "src/main_gc/Module.h"
+#include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
+
+namespace sseam {
+
+std::uint32_t ClockFrameCount = 0;
+std::uint8_t GameFreeze = 0;
+std::uint8_t ClockStopped = 1;
+std::int32_t Lives[2] = {4, 4};
+std::int32_t Rings[2] = {0, 0};
+std::int32_t TwoPlayerWins[2] = {0, 0};
+std::uint16_t EmblemCountShown = 0;
+std::int8_t SaveStatus = 0;
+std::uint8_t SaveSubState = 0;
+std::uint8_t SaveRetryFlag = 0;
+std::int32_t CardResult = -2;
+std::uint8_t MiniEventRunning = 0;
+std::uint8_t DiscWarnFlags[2] = {0, 0};
+std::uint8_t KartFlag = 0;
+std::int32_t LonePlayerIndex = 0;
+
+void CountersReset() {
+    Lives[0] = Lives[1] = 4;
+    Rings[0] = Rings[1] = 0;
+}
+void CounterMirrorAdvance(int) {}
+void StageClockTick() {
+    if (!GameFreeze) ++ClockFrameCount;
+}
+void CountersStageInit() {}
+void CountersCarryOver() {}
+void CountersRestore() {}
+void RingsScoreRestore() {}
+void KartLifeLost(int slot) {
+    if (slot < 0 || slot > 1) return;
+    if (--Lives[slot] > 99) Lives[slot] = 99;
+}
+void SpecialAttackClear() {}
+void PlayCounterAdd() {}
+void PlayTimeAdd() {}
+std::uint8_t SaveEmblemCount() { return static_cast<std::uint8_t>(EmblemCountShown); }
+void SaveBlockReset() {}
+void SaveProgressReset() {}
+
+void SaveFinishOrAbandon() { SaveStatus = 0; }
+void SaveSystemEnd() {}
+void CardIndicatorCreate() {}
+void SaveMessageStep() {}
+bool KindFourUnlocked() { return false; }
+
+void HudDraw() {}
+void HudStageReset() {}
+bool TitleCardStart() { return false; }
+void TimersStart() {}
+void PauseResourcesLoad() {}
+void PauseResourcesFree() {}
+void PauseMenuStep() {}
+void PauseMenuOpen(int) {}
+void StageClear(int) { StageCleared = 1; }
+void RestartRecordReset() {}
+void PlayerSetStartPos(int) {}
+void PressStartDraw() {}
+
+std::int32_t StorySequenceId() { return 0; }
+void StorySequenceReset() {}
+void StoryStep() {}
+void StoryAdvance() {}
+bool StoryIntroStart() { return false; }
+void MiniEventReset() { MiniEventRunning = 0; }
+void InterpolationTablesBuild() {}
+
+void ReadErrorInstall() { DiscWarnFlags[0] = DiscWarnFlags[1] = 0; }
+
+void SoundInit() {}
+void SoundMonoApply() {}
+void SoundShutdown() {}
+void SeRequest(int) {}
+void SeStopAll() {}
+void SeBanksLoad() {}
+void SeStageReset() {}
+void SoundPauseGame() {}
+void SoundResumeGame() {}
+void VoicesStop() {}
+void StreamsStop() {}
+void BgmTaskCreate() {}
+void BgmTaskFree() {}
+void BgmPlayStage() {}
+
+namespace {
+Task* SeamPlayerTasks[2] = {nullptr, nullptr};
+void SeamPlayerDestructor(Task* task) {
+    for (Task*& slot : SeamPlayerTasks) {
+        if (slot == task) slot = nullptr;
+    }
+}
+// Until the characters are built every loader makes a bare player task in its slot.
+void SeamCharacterLoad(int slot) {
+    if (slot < 0 || slot > 1) return;
+    Task* task = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
+    if (!task) return;
+    task->destructor = SeamPlayerDestructor;
+    SeamPlayerTasks[slot] = task;
+}
+} // namespace
+
+CharacterLoader CharacterLoaderFor(int id) { return id >= 0 && id <= 7 ? SeamCharacterLoad : nullptr; }
+Task* PlayerTask(int slot) { return slot >= 0 && slot < 2 ? SeamPlayerTasks[slot] : nullptr; }
+void PlayerTaskFree(int slot) {
+    if (Task* task = PlayerTask(slot)) TaskFree(task);
+}
+void PlayerArraysClear() { SeamPlayerTasks[0] = SeamPlayerTasks[1] = nullptr; }
+void PlayerCommonMotionsLoad() {}
+void PlayerCommonMotionsFree() {}
+void PlayerResetAfterMiss(int) {}
+void PlayersTwoPlayerStart() {}
+void TreasureHuntFlags(int, bool) {}
+
+void EnemyTableReset() {}
+void EnemyGroupClear() {}
+void MinimalLoad() {}
+void MinimalFree() {}
+void ExtraExec(Task*) {}
+void ExtraReset() {}
+void ObjectSharedStateReset() {}
+void SmallAnimalCountClear() {}
+
+void ColliStageInit() {}
+void CollisionPass() {}
+void LandPolyBuild() {}
+void LandPolyReset() {}
+void LandBuffersAlloc() {}
+void LandBuffersFree() {}
+void LandDisplayOn() {}
+void GravityReset() {}
+void LightReset() {}
+void LightEntriesClear() {}
+void FogStageReset(int) {}
+void SetStatusRearm() {}
+void SetStatusRestart() {}
+void SetStatusRestartKeep() {}
+void SetRingTotalCount() {}
+void CameraStart(int) {}
+void CameraRestart() {}
+void CameraEnd() {}
+void StageCameraDataLoad() {}
+void SetFullScreenView(bool) {}
+
+void LoadingPictureArm(bool) {}
+void LoadingPictureOff() {}
+void LoadingDisplaySwitch(int) {}
+namespace {
+bool SeamMenuButtonLoaded = false;
+}
+void MenuButtonTextureLoad(const char*) { SeamMenuButtonLoaded = true; }
+bool MenuButtonTextureLoaded() { return SeamMenuButtonLoaded; }
+void MenuButtonTextureDestroy() { SeamMenuButtonLoaded = false; }
+void TwoPlayerBannerLoad() {}
+void TwoPlayerBannerRelease() {}
+void TwoPlayerBannerDraw() {}
+void ScreenTintSave() {}
+void ScreenTintSet(int, int, int) {}
+void ScreenTintRestore() {}
+
+namespace {
+struct SeamFrontEndQueue {
+    bool pending = false;
+    int stage = 0;
+    int character = 0;
+    bool demo = false;
+};
+SeamFrontEndQueue SeamQueued;
+
+void SeamFrontEndStart() {}
+void SeamFrontEndEnd() {}
+// Idles until a stage is queued; then chooses it and leaves for stage (or demo) play.
+std::int32_t SeamFrontEndExec() {
+    if (!SeamQueued.pending) return 0;
+    SeamQueued.pending = false;
+    SetStageNumber(static_cast<std::uint16_t>(SeamQueued.stage));
+    SetPlayer1Character(SeamQueued.character);
+    DemoMode = SeamQueued.demo ? 1 : 0;
+    NextMode = SeamQueued.demo ? 9 : 4;
+    return 1;
+}
+ModuleRecord SeamFrontEndRecord = {{'A', 'D', 'V', 'E', 'R', 'T', 'I', 'Z'}, 3, SeamFrontEndStart,
+                                   SeamFrontEndEnd, SeamFrontEndExec};
+} // namespace
+
+void FrontEndRegister() { ModuleRegister("ADVERTISE", &SeamFrontEndRecord); }
+void FrontEndQueueStage(int stage, int character, bool demo) { SeamQueued = {true, stage, character, demo}; }
+
+} // namespace sseam
