@@ -54,7 +54,10 @@ int CheckDeviceStatusChanged() {
     return changed;
 }
 
-void kwResetSeenKeySet() { SwapRegistryOpenPass(); }
+// Console data is decoded into native objects once per read (the chunk
+// reader shares an object among the places that point at it), so there is no
+// byte-swap pass to open; the call stays for the loaders that make it.
+void kwResetSeenKeySet() {}
 
 // ---- Object trees ---------------------------------------------------------------------
 

@@ -29,7 +29,8 @@ extern std::uint32_t kwDeviceStatusPending;
 // Clears the pending word, marks every status word 1; 1 when any held another value.
 int CheckDeviceStatusChanged();
 
-// Opens a byte-swap pass of the swap registry; the loader that opens it closes it.
+// Kept for the loaders that call it before reading a file; decoding needs no
+// byte-swap pass, so it does nothing.
 void kwResetSeenKeySet();
 
 // ---- Object trees --------------------------------------------------------------------

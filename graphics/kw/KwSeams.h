@@ -1,7 +1,7 @@
 #pragma once
 // ============================================================================
 // STAND-IN SEAMS. The services below belong to subsystems that are not built
-// yet (the platform swap registry, world land collision and gravity). The kw library calls them through these declarations only.
+// yet (world land collision and gravity). The kw library calls them through these declarations only.
 // KwSeamsStandIn.cpp gives stand-in definitions so that the library links and
 // runs today. When the owning subsystem builds a service, it deletes the
 // matching declaration and stand-in here and defines it for real, including
@@ -14,10 +14,6 @@
 
 struct KwObject;
 struct Task;
-
-// ---- Platform: the byte-swap registry of console-data loaders --------------
-// Opens a swap pass: depth + 1 and the set of swapped addresses emptied.
-void SwapRegistryOpenPass();
 
 // ---- World: land sphere test ------------------------------------------------
 // The caller-owned sphere query of the land polygon collision (33 words).

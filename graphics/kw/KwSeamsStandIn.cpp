@@ -1,9 +1,6 @@
 // STAND-IN definitions of the seams in KwSeams.h. Delete each one when its owner builds it.
 #include "graphics/kw/KwSeams.h"
 
-// Nothing records swapped addresses yet, so there is no pass to open.
-void SwapRegistryOpenPass() {}
-
 // No land is loaded: nothing is gathered and nothing is hit.
 int LandPolygonsGather(LandSphereQuery*) { return 0; }
 int LandModelSphereHit(KwObject*, LandSphereQuery*, std::int32_t) { return 0; }

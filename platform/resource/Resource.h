@@ -4,7 +4,6 @@
 //   ResourceReader.h  ResourceReader (whole-file reads below "./resource/")
 //   PcFile.h          the save-file primitives PcFile*, PathDelete, PathExists,
 //                     PcFileLastStatus
-//   SwapRegistry.h    the byte-swap registry (SwapPassOpen/Close, AlreadySwapped)
 //   this file         the data folder, ResourceFileRead, ResourceFileSize,
 //                     StringToLower
 //
@@ -16,7 +15,6 @@
 
 #include "platform/resource/PcFile.h"
 #include "platform/resource/ResourceReader.h"
-#include "platform/resource/SwapRegistry.h"
 
 // The data folder used while none is set.
 constexpr const char* kResourceDefaultDataFolder = "gd_PC/";

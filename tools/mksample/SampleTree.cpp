@@ -1,5 +1,6 @@
 #include "tools/mksample/SampleTree.h"
 
+#include "tools/mksample/ChunkModels.h"
 #include "tools/mksample/MessageTexts.h"
 #include "tools/mksample/SampleSound.h"
 #include "tools/mksample/SetFiles.h"
@@ -23,6 +24,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMessageTexts(gd)) return false;
     if (!BuildSampleSound(gd)) return false;
     if (!BuildSetFiles(gd)) return false;
+    if (!BuildChunkModels(gd)) return false;
     return true;
 }
 

@@ -157,28 +157,4 @@ TEST(ResourceText, StringToLowerChangesOnlyLetters) {
     EXPECT_EQ(StringToLower(high), "a\xC9z\x80"); // the C locale leaves bytes above 127 alone
 }
 
-TEST(ResourceSwap, AlreadySwappedCountsOnlyInsideAPass) {
-    int words[3] = {};
-    EXPECT_FALSE(AlreadySwapped(&words[0]));
-    EXPECT_FALSE(AlreadySwapped(&words[0]));
-    EXPECT_TRUE(GetSwapRegistry().addresses.empty());
-
-    SwapPassOpen();
-    EXPECT_FALSE(AlreadySwapped(&words[0]));
-    EXPECT_TRUE(AlreadySwapped(&words[0]));
-    EXPECT_FALSE(AlreadySwapped(&words[1]));
-    SwapPassOpen(); // a nested pass starts from an empty set
-    EXPECT_EQ(GetSwapRegistry().depth, 2);
-    EXPECT_FALSE(AlreadySwapped(&words[0]));
-    SwapPassClose();
-    EXPECT_FALSE(AlreadySwapped(&words[1])); // closing empties the set too
-    SwapPassClose();
-    EXPECT_EQ(GetSwapRegistry().depth, 0);
-
-    SwapPassOpen();
-    EXPECT_FALSE(AlreadySwapped(&words[0]));
-    SwapPassClose();
-    EXPECT_TRUE(GetSwapRegistry().addresses.empty());
-}
-
 } // namespace

@@ -1,0 +1,162 @@
+// The object-tree walk and the bounding-sphere view test.
+#include "graphics/kw/KwObjectTree.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwModelDiagnostic.h"
+
+#include <cstring>
+
+namespace {
+
+KwMatrix gKwObjectTreeBase = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+
+// Nodes one walk may visit: a sibling chain that loops in memory ends here.
+constexpr std::uint32_t kKwObjectTreeVisitLimit = 1u << 20;
+
+// Draw-control bit 8: view culling by bounding sphere.
+constexpr std::uint32_t kKwObjectTreeViewCulling = 1u << 8;
+
+struct KwObjectTreeWalk {
+    KwModelDrawFunction draw;
+    std::uint32_t visits = 0;
+    const char* error = nullptr;
+};
+
+bool kwObjectTreeWalkChain(KwObjectTreeWalk& walk, KwObject* node, int depth) {
+    if (depth > kKwObjectTreeDepthLimit) {
+        walk.error = "object tree nests too deep";
+        return false;
+    }
+    for (; node; node = node->sibling) {
+        if (++walk.visits > kKwObjectTreeVisitLimit) {
+            walk.error = "object tree visits too many nodes";
+            return false;
+        }
+        const std::uint32_t flags = node->flags;
+        if (flags & kKwObjectSaveBase) {
+            if (const KwMatrix* top = kwGetCurrentMatrix()) gKwObjectTreeBase = *top;
+        }
+        const bool transform = (flags & 7u) != 7u;
+        const bool pushed = transform && kwPushMatrixStack() != 0;
+        if (transform) {
+            if (!(flags & kKwObjectNoTranslate))
+                kwTranslateMatrix(kwGetCurrentMatrix(), node->position.x, node->position.y, node->position.z);
+            if (!(flags & kKwObjectNoRotate)) {
+                if (flags & kKwObjectUseBase) {
+                    kwUseSavedBaseRotation();
+                } else if (flags & kKwObjectQuaternion) {
+                    float xyz[3];
+                    std::memcpy(xyz, node->angles, sizeof xyz);
+                    kwRotateCurrentMatrixByQuaternion(xyz, node->w);
+                } else {
+                    const KwAngles angles = {node->angles[0], node->angles[1], node->angles[2]};
+                    kwRotateCurrentMatrixByAngles(&angles, (flags & kKwObjectOrderYXZ) ? 1 : 0);
+                }
+            }
+            if (!(flags & kKwObjectNoScale)) kwScaleCurrentMatrix(node->scale.x, node->scale.y, node->scale.z);
+        }
+        int culled = 0;
+        if (!(flags & kKwObjectHidden) && node->model && walk.draw)
+            culled = walk.draw(static_cast<KwModel*>(node->model));
+        bool ok = true;
+        if (!(flags & kKwObjectSkipChildren) && !((flags & kKwObjectCullChildren) && culled) && node->child)
+            ok = kwObjectTreeWalkChain(walk, node->child, depth + 1);
+        if (pushed) kwPopMatrixStack();
+        if (!ok) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int kwWalkObjectTree(KwObject* root, KwModelDrawFunction draw) {
+    KwObjectTreeWalk walk{draw};
+    if (kwObjectTreeWalkChain(walk, root, 0)) return 0;
+    kwModelDiagnostic("object tree walk stopped: %s", walk.error);
+    return -1;
+}
+
+const KwMatrix& kwGetChunkBaseMatrix() { return gKwObjectTreeBase; }
+
+void kwUseSavedBaseRotation() {
+    KwMatrix* top = kwGetCurrentMatrix();
+    if (!top) return;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) top->m[row * 4 + column] = gKwObjectTreeBase.m[row * 4 + column];
+}
+
+void kwRotateCurrentMatrixByQuaternion(const float* xyz, float w) {
+    KwMatrix* top = kwGetCurrentMatrix();
+    if (!top || !xyz) return;
+    KwMatrix44 rotation44;
+    kwMakeQuaternionMatrix4x4(&rotation44, xyz[0], xyz[1], xyz[2], w);
+    KwMatrix rotation;
+    kwConvertMatrixFrom4x4(&rotation, &rotation44);
+    kwMultiplyMatrix(top, top, &rotation);
+}
+
+void kwTransformPointCurrent(const KwMatrix* m, KwVector* output, const KwVector* input) {
+    const KwMatrix* by = m ? m : kwGetCurrentMatrix();
+    if (by && output && input) kwTransformPoint(by, output, input, 0);
+}
+
+void kwTransformVectorCurrent(const KwVector* input, KwVector* output, const KwMatrix* m) {
+    const KwMatrix* by = m ? m : kwGetCurrentMatrix();
+    if (by && output && input) kwTransformVector(input, output, by);
+}
+
+void kwRotateCurrentMatrixByAnglesFlagFirst(int flag, const KwAngles* angles) {
+    kwRotateCurrentMatrixByAngles(angles, flag);
+}
+
+void kwColorFloatsToArgb(const float* colour, std::uint8_t* output) {
+    auto toByte = [](float x) {
+        if (!(x > 0.0f)) x = 0.0f;  // NaN counts as 0
+        if (x > 1.0f) x = 1.0f;
+        return static_cast<std::uint8_t>(x * 255.0f);
+    };
+    output[3] = toByte(colour[0]);
+    output[0] = toByte(colour[1]);
+    output[1] = toByte(colour[2]);
+    output[2] = toByte(colour[3]);
+}
+
+void kwArgbToColorFloats(float* output, std::uint32_t argb) {
+    output[0] = static_cast<float>((argb >> 24) & 0xFFu) / 255.0f;
+    output[1] = static_cast<float>(argb & 0xFFu) / 255.0f;
+    output[2] = static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
+    output[3] = static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
+}
+
+int kwIsSphereOutsideView(const KwMatrix* m, const KwVector* centre, float radius, const KwChunkViewValues& view) {
+    KwVector c = *centre;
+    if (m) kwTransformPoint(m, &c, centre, 0);
+    const float r = radius;
+    const float d = r - c.z;
+    if (d <= view.nearClip) return 1;
+    if (view.farClip < -c.z - r) return 1;
+    if ((c.x - r) * view.focalX > view.right * d) return 1;
+    if ((c.x + r) * view.focalX < view.left * d) return 1;
+    if ((c.y + r) * view.focalY > view.bottom * d) return 1;
+    if ((c.y - r) * view.focalY < view.top * d) return 1;
+    return 0;
+}
+
+int kwIsChunkModelOutsideView(const KwModel* model) {
+    if (!model) return 0;
+    KwChunkViewValues view;
+    kwGetChunkViewValues(&view);
+    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+}
+
+int kwDrawChunkNodeCulled(KwModel* model) {
+    if (!model) return 0;
+    if ((kwDrawControlFlags & kKwObjectTreeViewCulling) && model->radius > 0.0f && kwIsChunkModelOutsideView(model))
+        return -1;
+    kwDrawChunkModelLists(model);
+    return 0;
+}
+
+void kwDrawChunkObject(KwObject* root) {
+    kwResetChunkDrawState();
+    kwWalkObjectTree(root, kwDrawChunkNodeCulled);
+}

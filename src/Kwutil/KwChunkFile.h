@@ -1,0 +1,104 @@
+#pragma once
+// Chunk files of the Kwutil layer: models, motions, cameras and texture-name
+// lists that the game loads from files, each a tagged chunk followed by its
+// "POF0" pointer-offset chunk; the console palette loader; the release of a
+// texture list's textures; the path normaliser used before files are opened.
+//
+// A chunk body is console data (big-endian). The reader decodes it field by
+// field into native records (graphics/kw/KwObject.h) held in one block of the
+// game allocator: nothing in the body is ever used in place, and no offset
+// from the file is ever handed out as an address. Every pointer of the body
+// must be listed in the pointer-offset chunk and lie inside the body; a word
+// reached from several places decodes once and is shared. Decoded models are
+// writable: game code rewrites colours, texture numbers and coordinates in
+// their chunk lists.
+//
+// What other subsystems call:
+//   kwReadChunk / kwFreeChunk     read one chunk into native objects; free them
+//   kwLoadPalette                 "GVPL" palette block -> KwPalette
+//   kwReleaseTextureList          release a texture list's textures
+//   kwCopyNormalizedPath          "a//b/c" -> "a\b\c"
+#include "graphics/kw/KwObject.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// What a chunk decodes to, by the tag the reader reports.
+enum class KwChunkKind {
+    None,         // rejected
+    ObjectTree,   // "KWCM": KwObject root (chunk models)
+    TextureList,  // "KWTL": KwTexList
+    Motion,       // "KMDM": KwMotion
+    ShapeMotion,  // "KSSM": KwMotion with vertex and normal tracks
+    CameraMotion, // "KCAM": KwMotion with camera tracks
+    Raw,          // "KWBM", "KLIM", "KWCA", "KWIN", "KWLI": KwChunkRawBody
+};
+
+// A body whose layout the library does not interpret: the bytes as stored
+// (console byte order) and the pointer words the pointer-offset chunk named,
+// as (word offset, target offset) pairs, both inside the body, sorted by word.
+struct KwChunkPointer {
+    std::uint32_t at;
+    std::uint32_t target;    // 0: a null pointer
+};
+struct KwChunkRawBody {
+    std::uint8_t* bytes;
+    std::uint32_t size;
+    std::uint32_t pointerCount;
+    KwChunkPointer* pointers;
+};
+
+// The reported tag for a tag found in a file ("GWCM" -> "KWCM", "GCAM" ->
+// "KCAM", ...), or null for a tag the reader refuses.
+const char* kwNormalizeChunkTag(const char tag[4]);
+KwChunkKind kwChunkKindOfTag(const char reportedTag[4]);
+
+// Reads the chunk at stream + *offset (the stream holds `streamSize` bytes).
+// On success *offset moves past the chunk and its pointer-offset chunk,
+// `reportedTag` (four characters, no terminator) receives the normalised tag
+// and the result is the decoded object of kwChunkKindOfTag(reportedTag).
+// Otherwise the result is null, the reported tag "****", and one diagnostic
+// is written: a refused tag leaves *offset 8 bytes past the chunk's start; a
+// malformed chunk (no pointer-offset chunk, offsets outside the body, cyclic
+// trees, lists without end markers, counts beyond the body) leaves it past
+// the data chunk; a cut-short stream leaves it at the stream's end.
+void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offset, char reportedTag[4]);
+// Frees everything one kwReadChunk returned (null does nothing; anything not
+// returned by kwReadChunk is refused with a diagnostic).
+void kwFreeChunk(void* object);
+
+// ---- Palettes ----------------------------------------------------------------------------
+
+struct KwPalette {
+    void* entries;           // the caller's entry buffer
+    std::uint16_t field0;
+    std::uint16_t field1;
+    std::uint16_t field2;
+    std::uint16_t field3;
+};
+
+// The texture error record: the index of the last texture-list entry without
+// a surface record, one more index word, and three words the palette loader
+// clears.
+extern std::int32_t kwTextureErrorRecord[5];
+
+// Loads a "GVPL" block of `blockSize` bytes: its entries are copied into
+// palette->entries (room for `entryCapacity` bytes) and its four fields
+// decoded. 1 on success; -1 (nothing copied) for another identifier, a block
+// size beyond the block or entries beyond the buffer. The error record is
+// reset to (-1, -1, 0, 0, 0) either way.
+int kwLoadPalette(const void* block, std::size_t blockSize, KwPalette* palette, std::size_t entryCapacity);
+
+// ---- Texture lists ------------------------------------------------------------------------
+
+// Releases the textures of every entry of the list (by reference count) and
+// clears the entries' memory-entry pointers. 1 when every loaded entry had a
+// surface record, else -1 (the last such index is in kwTextureErrorRecord[0]).
+int kwReleaseTextureList(KwTexList* list);
+
+// ---- Paths ---------------------------------------------------------------------------------
+
+// Writes the path with every '/' and '\' turned into one '\' (runs collapse)
+// into `buffer` of `capacity` bytes, zero-terminated; a result that does not
+// fit is cut to the buffer. Returns the buffer.
+char* kwCopyNormalizedPath(const char* path, char* buffer, std::size_t capacity);

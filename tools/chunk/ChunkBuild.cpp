@@ -1,0 +1,255 @@
+#include "tools/chunk/ChunkBuild.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace chunkbuild {
+
+namespace {
+
+std::string LeWord(std::uint32_t value) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+} // namespace
+
+std::uint32_t FloatWord(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::uint32_t BodyWriter::Reserve(std::size_t bytes, std::size_t align) {
+    std::size_t at = bytes_.size();
+    if (align > 1) at = (at + align - 1) / align * align;
+    bytes_.resize(at + bytes, '\0');
+    return static_cast<std::uint32_t>(at);
+}
+
+void BodyWriter::U32(std::uint32_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+}
+
+void BodyWriter::U16(std::uint32_t at, std::uint16_t value) {
+    bytes_[at] = static_cast<char>(value >> 8);
+    bytes_[at + 1] = static_cast<char>(value & 0xFF);
+}
+
+void BodyWriter::F32(std::uint32_t at, float value) { U32(at, FloatWord(value)); }
+
+void BodyWriter::Bytes(std::uint32_t at, const std::string& bytes) { bytes_.replace(at, bytes.size(), bytes); }
+
+void BodyWriter::Pointer(std::uint32_t at, std::uint32_t target) {
+    U32(at, target);
+    MarkPointer(at);
+}
+
+void BodyWriter::MarkPointer(std::uint32_t at) { pointers_.push_back(at); }
+
+std::vector<std::uint32_t> BodyWriter::pointerWords() const {
+    std::vector<std::uint32_t> words = pointers_;
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+std::string PointerOffsetCodes(const std::vector<std::uint32_t>& words) {
+    std::string codes;
+    std::uint32_t cursor = 0;
+    for (std::uint32_t at : words) {
+        const std::uint32_t step = (at - cursor) / 4;
+        cursor = at;
+        if (step < 0x40) {
+            codes += static_cast<char>(0x40 | step);
+        } else if (step < 0x4000) {
+            codes += static_cast<char>(0x80 | (step >> 8));
+            codes += static_cast<char>(step & 0xFF);
+        } else {
+            codes += static_cast<char>(0xC0 | ((step >> 24) & 0x3F));
+            codes += static_cast<char>((step >> 16) & 0xFF);
+            codes += static_cast<char>((step >> 8) & 0xFF);
+            codes += static_cast<char>(step & 0xFF);
+        }
+    }
+    // Code lists are padded to whole words with no-op bytes.
+    while (codes.size() % 4) codes += '\0';
+    return codes;
+}
+
+std::string Chunk(const std::string& tag, const std::string& body, std::optional<std::uint32_t> sizeField) {
+    std::string out = tag.substr(0, 4);
+    out.resize(4, ' ');
+    out += LeWord(sizeField ? *sizeField : static_cast<std::uint32_t>(body.size()));
+    out += body;
+    return out;
+}
+
+std::string ChunkWithPointers(const std::string& tag, const BodyWriter& body) {
+    return Chunk(tag, body.bytes()) + Chunk("POF0", PointerOffsetCodes(body.pointerWords()));
+}
+
+// ---- Chunk models ----------------------------------------------------------------------
+
+BodyWriter ObjectTreeBody(const TreeDesc& tree, TreeLayout* layout) {
+    BodyWriter body;
+    TreeLayout where;
+    for (const NodeDesc& node : tree.nodes)
+        where.nodeOffsets.push_back(body.Reserve((node.flags & (1u << 10)) ? 56 : 52));
+    for (std::size_t i = 0; i < tree.models.size(); ++i) where.modelOffsets.push_back(body.Reserve(24));
+    for (const ModelDesc& model : tree.models) {
+        std::uint32_t vertices = 0, polygons = 0;
+        if (!model.vertexWords.empty()) {
+            vertices = body.Reserve(model.vertexWords.size() * 4);
+            for (std::size_t i = 0; i < model.vertexWords.size(); ++i)
+                body.U32(vertices + static_cast<std::uint32_t>(i * 4), model.vertexWords[i]);
+        }
+        if (!model.polygonWords.empty()) {
+            polygons = body.Reserve(model.polygonWords.size() * 2);
+            for (std::size_t i = 0; i < model.polygonWords.size(); ++i)
+                body.U16(polygons + static_cast<std::uint32_t>(i * 2), model.polygonWords[i]);
+        }
+        where.vertexListOffsets.push_back(vertices);
+        where.polygonListOffsets.push_back(polygons);
+    }
+    for (std::size_t i = 0; i < tree.models.size(); ++i) {
+        const ModelDesc& model = tree.models[i];
+        const std::uint32_t at = where.modelOffsets[i];
+        if (where.vertexListOffsets[i]) body.Pointer(at, where.vertexListOffsets[i]);
+        if (where.polygonListOffsets[i]) body.Pointer(at + 4, where.polygonListOffsets[i]);
+        for (int k = 0; k < 3; ++k) body.F32(at + 8 + 4 * k, model.centre[k]);
+        body.F32(at + 20, model.radius);
+    }
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const NodeDesc& node = tree.nodes[i];
+        const std::uint32_t at = where.nodeOffsets[i];
+        body.U32(at, node.flags);
+        if (node.model >= 0) body.Pointer(at + 4, where.modelOffsets[node.model]);
+        for (int k = 0; k < 3; ++k) {
+            body.F32(at + 8 + 4 * k, node.position[k]);
+            body.U32(at + 20 + 4 * k, static_cast<std::uint32_t>(node.angles[k]));
+            body.F32(at + 32 + 4 * k, node.scale[k]);
+        }
+        if (node.child >= 0) body.Pointer(at + 44, where.nodeOffsets[node.child]);
+        if (node.sibling >= 0) body.Pointer(at + 48, where.nodeOffsets[node.sibling]);
+        if (node.flags & (1u << 10)) body.F32(at + 52, node.w);
+    }
+    if (layout) *layout = where;
+    return body;
+}
+
+std::string ObjectTreeChunk(const TreeDesc& tree, const std::string& tag) {
+    return ChunkWithPointers(tag, ObjectTreeBody(tree));
+}
+
+std::vector<std::uint32_t> VertexChunk(std::uint8_t type, std::uint8_t flags, std::uint16_t first,
+                                       std::uint16_t count, const std::vector<std::uint32_t>& vertexWords) {
+    std::vector<std::uint32_t> words;
+    const auto follow = static_cast<std::uint32_t>(1 + vertexWords.size());
+    words.push_back(type | (std::uint32_t{flags} << 8) | (follow << 16));
+    words.push_back(first | (std::uint32_t{count} << 16));
+    words.insert(words.end(), vertexWords.begin(), vertexWords.end());
+    return words;
+}
+
+std::vector<std::uint16_t> TextureChunk(std::uint8_t flags, std::uint16_t index) {
+    return {static_cast<std::uint16_t>(8 | (flags << 8)), static_cast<std::uint16_t>(index & 0x1FFF)};
+}
+
+std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, const std::vector<StripDesc>& strips) {
+    std::vector<std::uint16_t> words = {static_cast<std::uint16_t>(type | (flags << 8)), 0,
+                                        static_cast<std::uint16_t>(strips.size() & 0x3FFF)};
+    for (const StripDesc& strip : strips) {
+        const auto count = static_cast<std::int16_t>(strip.vertices.size());
+        words.push_back(static_cast<std::uint16_t>(strip.reversed ? -count : count));
+        for (const auto& vertex : strip.vertices) {
+            words.push_back(vertex[0]);
+            if (type != 64) {
+                words.push_back(vertex[1]);
+                words.push_back(vertex[2]);
+            }
+        }
+    }
+    words[1] = static_cast<std::uint16_t>(words.size() - 2);
+    return words;
+}
+
+ModelDesc CubeModel(float half) {
+    struct Face {
+        float n[3], a[3], b[3];
+    };
+    // Normal, then the two axes across the face (a x b = n).
+    const Face faces[6] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    // Strip order: (-a, +b), (-a, -b), (+a, +b), (+a, -b).
+    const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    const std::uint16_t uv[4][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}};
+    std::vector<std::uint32_t> vertexWords;
+    std::vector<StripDesc> strips;
+    for (int f = 0; f < 6; ++f) {
+        StripDesc strip;
+        for (int c = 0; c < 4; ++c) {
+            for (int k = 0; k < 3; ++k)
+                vertexWords.push_back(FloatWord(
+                    half * (faces[f].n[k] + corners[c][0] * faces[f].a[k] + corners[c][1] * faces[f].b[k])));
+            for (int k = 0; k < 3; ++k) vertexWords.push_back(FloatWord(faces[f].n[k]));
+            strip.vertices.push_back({static_cast<std::uint16_t>(f * 4 + c), uv[c][0], uv[c][1]});
+        }
+        strips.push_back(strip);
+    }
+    ModelDesc model;
+    model.vertexWords = VertexChunk(41, 0, 0, 24, vertexWords);
+    model.vertexWords.push_back(0xFF);
+    model.polygonWords = TextureChunk(0, 0);
+    const auto stripWords = StripChunk(65, 0, strips);
+    model.polygonWords.insert(model.polygonWords.end(), stripWords.begin(), stripWords.end());
+    model.polygonWords.push_back(0xFF);
+    model.centre = {0.0f, 0.0f, 0.0f};
+    model.radius = half * 1.7320508f;
+    return model;
+}
+
+TreeDesc CubeTree(float half) {
+    TreeDesc tree;
+    tree.models.push_back(CubeModel(half));
+    NodeDesc root;
+    root.model = 0;
+    tree.nodes.push_back(root);
+    return tree;
+}
+
+// ---- Texture-name lists --------------------------------------------------------------------
+
+std::string TextureListChunk(const std::vector<std::string>& names, std::uint32_t attributes, const std::string& tag) {
+    BodyWriter body;
+    const std::uint32_t list = body.Reserve(8);
+    const std::uint32_t entries = body.Reserve(names.size() * 12);
+    if (!names.empty()) body.Pointer(list, entries);
+    body.U32(list + 4, static_cast<std::uint32_t>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::uint32_t text = body.Reserve(names[i].size() + 1, 1);
+        body.Bytes(text, names[i]);
+        const auto at = static_cast<std::uint32_t>(entries + i * 12);
+        body.Pointer(at, text);
+        body.U32(at + 4, attributes);
+    }
+    body.Reserve(0, 4);
+    return ChunkWithPointers(tag, body);
+}
+
+// ---- Palettes -----------------------------------------------------------------------------------
+
+std::string PaletteBlock(const std::array<std::uint16_t, 4>& fields, const std::string& entries) {
+    std::string out = "GVPL" + LeWord(static_cast<std::uint32_t>(8 + entries.size()));
+    for (std::uint16_t field : fields) {
+        out += static_cast<char>(field >> 8);
+        out += static_cast<char>(field & 0xFF);
+    }
+    return out + entries;
+}
+
+} // namespace chunkbuild
