@@ -25,8 +25,5 @@ void GameShutdown() {
     DataDllRelease();
 }
 
-// STAND-INS: sound-effect slots, sound pause and resume, vibration.
-void SeUpdate() {}
-void SoundPause() {}
-void SoundResumeOnFocus() {}
+// STAND-IN: vibration.
 void VibStopAll() {}
