@@ -1,6 +1,7 @@
 #include "tools/mksample/SampleTree.h"
 
 #include "tools/mksample/MessageTexts.h"
+#include "tools/mksample/SampleCueBanks.h"
 #include "tools/mksample/SampleSound.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     }
     if (!BuildMessageTexts(gd)) return false;
     if (!BuildSampleSound(gd)) return false;
+    if (!BuildSampleCueBanks(gd)) return false;
     return true;
 }
 
