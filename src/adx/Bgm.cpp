@@ -225,7 +225,10 @@ int BgmTaskCreate() {
 void BgmTaskInit() {
     BgmWork* w = MusicWork;
     if (!w) return;
-    if (VoiceLanguageLoaded != std::int8_t(VoiceLanguage)) BgmVoiceArchiveLoad();
+    // (The kit forgets its partitions when it goes down; load again then too.)
+    if (VoiceLanguageLoaded != std::int8_t(VoiceLanguage) ||
+        Runix::Sound::Kit::AfsPartitionStatus(BgmVoicePartition) != 3)
+        BgmVoiceArchiveLoad();
     for (auto& v : w->voices)
         if (!v.handle) v.handle = Runix::Sound::AdxStream::Create(1, v.work, BgmVoiceWorkSize);
     w->player = StreamOpen(nullptr, 0);

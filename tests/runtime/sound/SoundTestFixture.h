@@ -4,6 +4,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/sound/Sound.h"
 #include "tests/platform/sound/SoundTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
