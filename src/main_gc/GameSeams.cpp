@@ -1,10 +1,7 @@
 #include "src/main_gc/GameSeams.h"
 
-// The game's start-up, frame and shut-down are in GameMain.cpp.
+// The game's start-up, frame and shut-down are in GameMain.cpp; the sound-effect
+// slots and sound pause and resume in src/sound.
 
-// STAND-INS: sound-effect slots, sound pause and resume, vibration. The sound and
-// vibration issues replace these bodies.
-void SeUpdate() {}
-void SoundPause() {}
-void SoundResumeOnFocus() {}
+// STAND-IN: vibration. The vibration-requests issue replaces this body.
 void VibStopAll() {}

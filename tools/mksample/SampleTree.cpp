@@ -2,6 +2,7 @@
 
 #include "tools/mksample/ChunkModels.h"
 #include "tools/mksample/MessageTexts.h"
+#include "tools/mksample/SampleCueBanks.h"
 #include "tools/mksample/SampleSound.h"
 #include "tools/mksample/SetFiles.h"
 
@@ -25,6 +26,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSampleSound(gd)) return false;
     if (!BuildSetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
+    if (!BuildSampleCueBanks(gd)) return false;
     return true;
 }
 
