@@ -6,6 +6,8 @@
 
 namespace mksample {
 
+bool BuildLandBlockMap(const std::filesystem::path& gd);
+
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
     const auto gd = root / "resource" / "gd_PC";
@@ -18,6 +20,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
         }
     }
     if (!BuildMessageTexts(gd)) return false;
+    if (!BuildLandBlockMap(gd)) return false;
     return true;
 }
 
