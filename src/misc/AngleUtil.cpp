@@ -218,9 +218,10 @@ void ModelUvAnimate(const UvAnim* anim, KwModel* model, std::uint32_t time) {
             const std::int32_t uSpeed = static_cast<std::int16_t>(anim->period & 0xFFFF);
             const std::int32_t vSpeed = static_cast<std::int16_t>(anim->period >> 16);
             const std::int32_t f = static_cast<std::int32_t>(frame % 512);
-            ModelUvScroll(anim, model, f * uSpeed, f * vSpeed);
+            ModelUvScroll(anim, model, f * uSpeed, f * vSpeed); // enters the model itself
+        } else {
+            landseam::ChangedModelAdd(model);
         }
-        landseam::ChangedModelAdd(model);
         return;
     }
     const std::uint32_t period = anim->period ? anim->period : 1;
