@@ -1,6 +1,7 @@
 // Ground queries: ground height, six-direction searches and ground probes.
 #include "src/land/LandGround.h"
 
+#include "src/land/LandSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -152,4 +153,32 @@ void LandProbePoint(const KwVector* p, GroundProbe* probe) {
             }
         }
     }
+}
+
+void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
+    if (!work || !character) return;
+    const landseam::CharacterProbeRecord probes = landseam::CharacterProbes(character);
+    if (!probes.body || !probes.ahead) return;
+    const KwVector position = {work->position.x, work->position.y, work->position.z};
+    // Under a water surface: ripples, and a splash when the surface is new.
+    if (probes.body->flagsAbove & LandFlagWater) {
+        const KwVector at = {position.x, probes.body->heightAbove, position.z};
+        if (landseam::StageHasWaterRipple()) landseam::PlayerWaterRipple(character, at);
+        if (!(probes.body->flagsAbovePrev & LandFlagWater)) landseam::PlayerWaterSplash(character, at);
+    }
+    LandGatherNear(position.x, position.y, position.z, 200.0f);
+    LandProbePoint(&position, probes.body);
+
+    const KwVector offset = {probes.physicsWord28 + 2.0f, probes.physicsWord29 + 2.0f, 0.0f};
+    Angle heading = work->rotation[1];
+    Angle stick = 0;
+    if (landseam::PlayerGetStickInput(work, character, &stick)) heading = stick;
+    KwMatrix m = kwIdentityMatrix();
+    kwRotateMatrixZ(&m, work->rotation[2]);
+    kwRotateMatrixX(&m, work->rotation[0]);
+    kwRotateMatrixY(&m, -heading);
+    KwVector turned;
+    kwTransformVector(&offset, &turned, &m);
+    const KwVector ahead = {position.x + turned.x, position.y + turned.y, position.z + turned.z};
+    LandProbePoint(&ahead, probes.ahead);
 }

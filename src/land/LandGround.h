@@ -28,3 +28,6 @@ int LandRaySixDirAll(GroundQuery* q);
 // Fills a probe from the current candidate list (gather first).
 void LandProbePoint(const KwVector* p, GroundProbe* probe);
 float VectorLengthSquared(float x, float y, float z);
+struct CharacterWork;
+// Each update for each player: the probe under the body and the probe ahead.
+void PlayerGroundProbe(TaskWork* work, CharacterWork* character);

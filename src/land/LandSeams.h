@@ -20,6 +20,8 @@
 struct Task;
 struct TaskWork;
 struct LandAnimEntry;
+struct GroundProbe;
+struct CharacterWork;
 struct KwMotion;
 namespace rtseam {
 struct TexList;
@@ -60,6 +62,32 @@ struct PlayerPathState {
 };
 PlayerPathState* PlayerPath(int player);
 void PlayerPathAction(int player, const void* path, int action, float distance);
+
+// Player records the ground probes read: the two probes kept in the character
+// work (under the body, ahead), words 28 and 29 of its physics row, the stick.
+struct CharacterProbeRecord {
+    GroundProbe* body;
+    GroundProbe* ahead;
+    float physicsWord28;
+    float physicsWord29;
+};
+CharacterProbeRecord CharacterProbes(CharacterWork* character);
+// PlayerGetStickInput: true with the stick's heading when the stick is used.
+bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
+// Stage hook table: is there a water-ripple spawner; the player's ripple and splash.
+bool StageHasWaterRipple();
+void SetStageWaterRipple(bool present); // test hook of the stand-in
+void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
+void PlayerWaterSplash(CharacterWork* character, const KwVector& at);
+// The stand-in's character record (a CharacterWork* handed to the stand-ins points at one).
+struct CharacterStandIn {
+    CharacterProbeRecord probes;
+    bool stickUsed;
+    Angle stickHeading;
+    int ripples;
+    int splashes;
+    KwVector lastRipple;
+};
 
 // ---- Object collision: record flag 0x0010 (moved by a solid) of the task's record.
 bool ColliMovedBySolid(const Task* task);

@@ -36,6 +36,27 @@ void PlayerPathAction(int player, const void* path, int action, float distance) 
 bool ColliMovedBySolid(const Task* task) { return task && task == SeamMovedBySolid; }
 void SetColliMovedBySolid(const Task* task) { SeamMovedBySolid = task; }
 
+CharacterProbeRecord CharacterProbes(CharacterWork* character) {
+    return character ? reinterpret_cast<CharacterStandIn*>(character)->probes : CharacterProbeRecord{};
+}
+bool PlayerGetStickInput(TaskWork*, CharacterWork* character, Angle* heading) {
+    auto* c = reinterpret_cast<CharacterStandIn*>(character);
+    if (!c || !c->stickUsed) return false;
+    if (heading) *heading = c->stickHeading;
+    return true;
+}
+namespace {
+bool SeamRippleSpawner = false;
+}
+bool StageHasWaterRipple() { return SeamRippleSpawner; }
+void SetStageWaterRipple(bool present) { SeamRippleSpawner = present; }
+void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
+    auto* c = reinterpret_cast<CharacterStandIn*>(character);
+    ++c->ripples;
+    c->lastRipple = at;
+}
+void PlayerWaterSplash(CharacterWork* character, const KwVector&) { ++reinterpret_cast<CharacterStandIn*>(character)->splashes; }
+
 void SetTextureList(rtseam::TexList*) {}
 void SetLandDrawFlags(bool on) {
     if (on) ++SeamRecord.drawFlagSets;

@@ -93,6 +93,40 @@ TEST_F(LandGroundLayers, ProbeTakesWaterAboveMoreThanOneUnitUp) {
     EXPECT_FLOAT_EQ(probe.heightBelow, 5.0f);
 }
 
+TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) {
+    GroundProbe body = {}, ahead = {};
+    landseam::CharacterStandIn character = {};
+    character.probes = {&body, &ahead, 3.0f, 0.0f};
+    auto* work = reinterpret_cast<CharacterWork*>(&character);
+    TaskWork player = {};
+    player.position = {8, 3, 0};
+    landseam::SetStageWaterRipple(true);
+
+    PlayerGroundProbe(&player, work);
+    EXPECT_FLOAT_EQ(body.heightAbove, 5.0f);
+    EXPECT_FLOAT_EQ(body.heightBelow, 0.0f);
+    // Ahead: (3 + 2, 0 + 2, 0) from the body: x 13 lies off the land.
+    EXPECT_FLOAT_EQ(ahead.heightBelow, LandNoGround);
+    EXPECT_EQ(character.ripples, 0);
+
+    // Under the water now: a ripple at the surface and, the first time, a splash.
+    character.stickUsed = true;
+    character.stickHeading = 0x4000; // the offset turns onto +z: (8, 5, 5)
+    PlayerGroundProbe(&player, work);
+    EXPECT_EQ(character.ripples, 1);
+    EXPECT_EQ(character.splashes, 1);
+    EXPECT_FLOAT_EQ(character.lastRipple.y, 5.0f);
+    EXPECT_FLOAT_EQ(ahead.heightBelow, 5.0f);
+    EXPECT_FLOAT_EQ(ahead.heightAbove, 10.0f);
+    PlayerGroundProbe(&player, work);
+    EXPECT_EQ(character.ripples, 2);
+    EXPECT_EQ(character.splashes, 1);
+
+    landseam::SetStageWaterRipple(false);
+    PlayerGroundProbe(&player, work);
+    EXPECT_EQ(character.ripples, 2);
+}
+
 TEST_F(LandGround, LowerCeilingAfterWaterReplacesItOnlyInStage34) {
     AddEntry(Square(5.0f), LandFlagDrawn | LandFlagWater);
     AddEntry(Square(4.5f));
