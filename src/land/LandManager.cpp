@@ -307,7 +307,7 @@ std::int32_t LandBlockMapRefuse(const char* why) {
 } // namespace
 
 std::int32_t LandBlockMapFromImage(const std::uint8_t* image, std::size_t size, const LandColourRow* colours,
-                                   const KwVector* origin, const KwVector* cellSize) {
+                                   int rowCount, const KwVector* origin, const KwVector* cellSize) {
     if (!image || size < 54) return LandBlockMapRefuse("shorter than its headers");
     if (image[0] != 'B' || image[1] != 'M') return LandBlockMapRefuse("not a bitmap");
     const std::uint32_t pixelOffset = LandBmpU32(image + 10);
@@ -348,7 +348,8 @@ std::int32_t LandBlockMapFromImage(const std::uint8_t* image, std::size_t size, 
         palette[i * 2] = key;
         palette[i * 2 + 1] = 0;
         if (!colours) continue;
-        for (std::uint32_t row = 0; row < paletteCount; ++row) {
+        const std::uint32_t rows = rowCount > 0 ? static_cast<std::uint32_t>(rowCount) : 0u;
+        for (std::uint32_t row = 0; row < paletteCount && row < rows; ++row) {
             if ((colours[row].colour & 0xFFFFFFu) == key) {
                 palette[i * 2] = colours[row].colour;
                 palette[i * 2 + 1] = colours[row].blockBits;
@@ -371,8 +372,8 @@ std::int32_t LandBlockMapFromImage(const std::uint8_t* image, std::size_t size, 
     return 1;
 }
 
-std::int32_t LandBlockMapLoad(const char* fileName, const LandColourRow* colours, const KwVector* origin,
-                              const KwVector* cellSize) {
+std::int32_t LandBlockMapLoad(const char* fileName, const LandColourRow* colours, int rowCount,
+                              const KwVector* origin, const KwVector* cellSize) {
     if (!fileName) return 0;
     const char* dot = std::strrchr(fileName, '.');
     if (!dot) return LandBlockMapRefuse("name without an extension");
@@ -387,7 +388,7 @@ std::int32_t LandBlockMapLoad(const char* fileName, const LandColourRow* colours
         got = FileRead(fileName, buffer.data(), capacity, &size) == 0 ? static_cast<std::ptrdiff_t>(size) : 0;
     }
     if (got <= 0) return 0;
-    return LandBlockMapFromImage(buffer.data(), static_cast<std::size_t>(got), colours, origin, cellSize);
+    return LandBlockMapFromImage(buffer.data(), static_cast<std::size_t>(got), colours, rowCount, origin, cellSize);
 }
 
 void LandBlockMapFree() {

@@ -156,11 +156,14 @@ void LandCull(int screen);
 void LandDrawVisible();
 void LandDrawAnimated();
 
-std::int32_t LandBlockMapLoad(const char* fileName, const LandColourRow* colours, const KwVector* origin,
-                              const KwVector* cellSize);
+// Loads "name.prs" (or the plain file) as the block map; 1 loaded, 0 not. The colour
+// table has rowCount rows: a palette colour is matched against at most that many
+// (and at most the palette's count), so a file cannot make the search run past it.
+std::int32_t LandBlockMapLoad(const char* fileName, const LandColourRow* colours, int rowCount,
+                              const KwVector* origin, const KwVector* cellSize);
 // As LandBlockMapLoad, from a bitmap already in memory.
 std::int32_t LandBlockMapFromImage(const std::uint8_t* image, std::size_t size, const LandColourRow* colours,
-                                   const KwVector* origin, const KwVector* cellSize);
+                                   int rowCount, const KwVector* origin, const KwVector* cellSize);
 void LandBlockMapFree();
 std::uint32_t LandBlockLookup(std::uint32_t fallback, float x, float z);
 

@@ -51,7 +51,7 @@ protected:
     }
     void LoadTestMap() {
         const auto bytes = landtool::BuildTestLandBlockMap();
-        ASSERT_EQ(LandBlockMapFromImage(bytes.data(), bytes.size(), TestColours, &TestOrigin, &TestCell), 1);
+        ASSERT_EQ(LandBlockMapFromImage(bytes.data(), bytes.size(), TestColours, 3, &TestOrigin, &TestCell), 1);
     }
 };
 
@@ -117,7 +117,7 @@ TEST_F(LandManagerTest, BlockMapRowsArePaddedAndEveryDepthIsRead) {
                                                    [](int column, int row) { return (column + row) % 2; });
         const LandColourRow rows[] = {{0x000001u, 0x10}, {0x000002u, 0x20}};
         const KwVector origin = {0, 0, 0}, cell = {1, 0, 1};
-        ASSERT_EQ(LandBlockMapFromImage(bytes.data(), bytes.size(), rows, &origin, &cell), 1);
+        ASSERT_EQ(LandBlockMapFromImage(bytes.data(), bytes.size(), rows, 2, &origin, &cell), 1);
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < c.width; ++column)
                 EXPECT_EQ(LandBlockLookup(0, column + 0.5f, -(row + 0.5f)), (column + row) % 2 ? 0x20u : 0x10u)
@@ -154,21 +154,47 @@ TEST_F(LandManagerTest, MalformedBlockMapsAreRefused) {
         auto bytes = good;
         c.damage(bytes);
         const unsigned before = RuntimeDiagnosticCount();
-        EXPECT_EQ(LandBlockMapFromImage(bytes.data(), bytes.size(), TestColours, &TestOrigin, &TestCell), 0);
+        EXPECT_EQ(LandBlockMapFromImage(bytes.data(), bytes.size(), TestColours, 3, &TestOrigin, &TestCell), 0);
         EXPECT_EQ(RuntimeDiagnosticCount(), before + 1);
         EXPECT_EQ(LandBlocks.present, 0);
         EXPECT_EQ(LandBlockLookup(5, 0, 0), 0xFFFFFFFFu);
     }
 }
 
+TEST_F(LandManagerTest, RandomlyDamagedBlockMapsNeverReadOutside) {
+    // A simple seeded generator of our own: the test must not depend on the game's.
+    std::uint32_t state = 12345u;
+    auto next = [&]() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    };
+    const auto good = landtool::BuildBlockMap(13, 7, 1, {0xFF0000u, 0x00FF00u}, [](int c, int r) { return (c * r) & 1; });
+    for (int round = 0; round < 300; ++round) {
+        auto bytes = good;
+        const int flips = 1 + static_cast<int>(next() % 6);
+        for (int i = 0; i < flips; ++i) bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+        const KwVector origin = {0, 0, 0}, cell = {1, 0, 1};
+        if (LandBlockMapFromImage(bytes.data(), bytes.size(), TestColours, 3, &origin, &cell)) {
+            for (int probe = 0; probe < 20; ++probe)
+                LandBlockLookup(0, static_cast<float>(next() % 300) - 20.0f, -static_cast<float>(next() % 300) + 20.0f);
+        }
+        LandBlockMapFree();
+    }
+}
+
 TEST_F(LandManagerTest, BlockMapLoadsFromTheSampleTree) {
     odytest::ScopedCwd cwd(odytest::SampleRoot());
-    ASSERT_EQ(LandBlockMapLoad(landtool::TestLandBlockMapName, TestColours, &TestOrigin, &TestCell), 1);
+    ASSERT_EQ(LandBlockMapLoad(landtool::TestLandBlockMapName, TestColours, 3, &TestOrigin, &TestCell), 1);
     EXPECT_EQ(LandBlockLookup(0, -150, 0), 1u);
     EXPECT_EQ(LandBlockLookup(0, 0, 0), 2u);
     EXPECT_EQ(LandBlockLookup(0, 150, 0), 0u);
-    EXPECT_EQ(LandBlockMapLoad("no_such_map.bmp", TestColours, &TestOrigin, &TestCell), 0);
-    EXPECT_EQ(LandBlockMapLoad("no_extension", TestColours, &TestOrigin, &TestCell), 0);
+    // A table shorter than the palette: the colours past its rows get no block bits.
+    ASSERT_EQ(LandBlockMapLoad(landtool::TestLandBlockMapName, TestColours, 1, &TestOrigin, &TestCell), 1);
+    EXPECT_EQ(LandBlockLookup(0, -150, 0), 1u);
+    EXPECT_EQ(LandBlockLookup(0, 0, 0), 0u);
+    EXPECT_EQ(LandBlockMapLoad("no_such_map.bmp", TestColours, 3, &TestOrigin, &TestCell), 0);
+    EXPECT_EQ(LandBlockMapLoad("no_extension", TestColours, 3, &TestOrigin, &TestCell), 0);
 }
 
 TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
