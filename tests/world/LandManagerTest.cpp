@@ -2,6 +2,7 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/TaskSeams.h"
+#include "src/texture/TexArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/world/LandTestModels.h"
 #include "tools/land/BlockMapBuild.h"
@@ -245,6 +246,27 @@ TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
     EXPECT_EQ(LandDrawSwitch, 0u);
     EXPECT_EQ(LandCollisionSwitch, 0u);
     LandManagerKill();
+}
+
+TEST_F(LandManagerTest, RestartingReleasesTheTextureListAndLoadsItAgain) {
+    AddAt(0, 0, -50);
+    UseEntries();
+    int marker = 0;
+    rtseam::TexName names[1] = {};
+    names[0].texture = &marker;
+    TexList list = {names, 1};
+    table_.textureArchive = "no_such_land_archive";
+    table_.texList = &list;
+
+    ASSERT_EQ(LandManagerInit(&table_), 1);
+    EXPECT_EQ(table_.textureLoadCount, 1);
+    EXPECT_EQ(names[0].texture, &marker);
+    ASSERT_EQ(LandManagerInit(&table_), 1); // the old manager's destructor releases first
+    EXPECT_EQ(table_.textureLoadCount, 1);
+    EXPECT_EQ(names[0].texture, nullptr);
+    EXPECT_EQ(LandCurrentTable, &table_);
+    LandManagerKill();
+    EXPECT_EQ(table_.textureLoadCount, 0);
 }
 
 } // namespace

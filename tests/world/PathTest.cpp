@@ -169,4 +169,44 @@ TEST_F(PathControl, OrientedUpTakesAPlayerFallingOntoThePath) {
     EXPECT_NEAR(landseam::PlayerPath(0)->lastDistance, 50.0f, 1e-4);
 }
 
+TEST_F(PathControl, OrientedDownLooksNineUnitsAgainstGravity) {
+    PathData path = FloorPath();
+    Task* control = PathCtrlCreate(PathCtrlOrientedDown);
+    ASSERT_NE(control, nullptr);
+    PathCtrlWorkOf(control)->path = &path;
+    player_.position = {-30, -8, 2}; // (-30, 1, 2) lies 2.24 from the path
+    TaskRunLevel(0);
+    TaskRunLevel(0);
+    EXPECT_EQ(PathCtrlWorkOf(control)->mode, 2);
+    EXPECT_EQ(landseam::PlayerPath(0)->lastAction, 32);
+    EXPECT_NEAR(landseam::PlayerPath(0)->lastDistance, 50.0f, 1e-4);
+}
+
+TEST_F(PathControl, CurrentTakesPlayersInWaterAndPushesThemAlong) {
+    PathData path = FloorPath();
+    Task* control = PathCtrlCreate(PathCtrlCurrent);
+    ASSERT_NE(control, nullptr);
+    PathCtrlWorkOf(control)->path = &path;
+    landseam::PlayerPathState* s = landseam::PlayerPath(0);
+    player_.position = {-30, 0, 5};
+    for (int i = 0; i < 20; ++i) TaskRunLevel(0);
+    EXPECT_EQ(s->lastAction, 0); // no water above
+    s->bodyFlagsAbovePrev = 0x2002;
+    TaskRunLevel(0);
+    EXPECT_EQ(s->lastAction, 35);
+    EXPECT_EQ(player_.subMode, 35);
+    EXPECT_TRUE(player_.flags & 0x1000);
+
+    // Riding it: pushed along the path and toward it.
+    player_.flags |= 0x2000;
+    TaskRunLevel(0);
+    EXPECT_GT(s->push.x, 0.0f);
+    EXPECT_LT(s->push.z, 0.0f);
+    EXPECT_GE(s->actionTimer, 2);
+    // Past the path's end the player is let go.
+    player_.position = {200, 0, 80};
+    TaskRunLevel(0);
+    EXPECT_FALSE(player_.flags & 0x2000);
+}
+
 } // namespace
