@@ -89,6 +89,10 @@ struct CharacterStandIn {
     KwVector lastRipple;
 };
 
+// ---- Game counters: the play freeze flag (GameFreeze).
+std::uint8_t GameFreeze();
+void SetGameFreeze(std::uint8_t value); // test hook of the stand-in
+
 // ---- Object collision: record flag 0x0010 (moved by a solid) of the task's record.
 bool ColliMovedBySolid(const Task* task);
 // Test hook of the stand-in.

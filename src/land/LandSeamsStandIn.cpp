@@ -57,6 +57,12 @@ void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
 }
 void PlayerWaterSplash(CharacterWork* character, const KwVector&) { ++reinterpret_cast<CharacterStandIn*>(character)->splashes; }
 
+namespace {
+std::uint8_t SeamGameFreeze = 0;
+}
+std::uint8_t GameFreeze() { return SeamGameFreeze; }
+void SetGameFreeze(std::uint8_t value) { SeamGameFreeze = value; }
+
 void SetTextureList(rtseam::TexList*) {}
 void SetLandDrawFlags(bool on) {
     if (on) ++SeamRecord.drawFlagSets;

@@ -204,7 +204,10 @@ void PathCtrlCurrent(Task* task) {
     PathCtrlCommon(task, 10, [&](int n, TaskWork* p) {
         landseam::PlayerPathState* s = landseam::PlayerPath(n);
         if (!PathActionFree(p)) return false;
-        if ((p->flags & 0x2000u) && s->path) return false; // carried by another current
+        if (landseam::GameFreeze()) return false;
+        // Already carried by another current.
+        const auto* riding = static_cast<const PathData*>(s->path);
+        if ((p->flags & 0x2000u) && riding && riding->control == PathCtrlCurrent) return false;
         if (!(s->bodyFlagsAbovePrev & 0x2002u)) return false;
         if (!(s->holdCounter > 4 || p->mode != 6)) return false;
         if (!(s->controlId != 0 || (p->mode != 69 && p->mode != 70))) return false;

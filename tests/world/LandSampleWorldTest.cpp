@@ -199,6 +199,33 @@ TEST_F(SampleLand, RayCastAndTheGraphicsLibrarysSphereProbeMeetTheRealLand) {
     ASSERT_EQ(LandRayCast(&ray), 1);
     EXPECT_FLOAT_EQ(ray.bestDistance, 100.0f);
 
+    // A sphere over the ramp (normal (0, 2, -1) / sqrt 5), 5 units up at z = 110:
+    // 4.47 from the plane, pushed out to 5 along the normal.
+    Place(-125, 30, 110);
+    LandSphereQuery q = {};
+    q.radius = 5.0f;
+    q.centre = {-125, 35, 110};
+    q.movement = {0, -1, 0};
+    LandPolygonsGather(&q);
+    const LandCandidate* list = LandCandidateList();
+    bool hitRamp = false;
+    for (int i = 0; i < LandCandidateCount(); ++i) {
+        if (list[i].root != table_->entries[3].object) continue;
+        *LandSphereTestOrigin() = {0, 0, 0};
+        hitRamp = LandModelSphereHit(list[i].root, &q, 0) == 1;
+    }
+    ASSERT_TRUE(hitRamp);
+    EXPECT_NEAR(q.facingNormal.y, 0.894427f, 1e-4);
+    EXPECT_NEAR(q.facingNormal.z, -0.447214f, 1e-4);
+    EXPECT_NEAR(LandSphereHitList()[q.chosenHit].startHeight, 4.472136f, 2e-3);
+    EXPECT_NEAR(q.pushedCentre.y, 35.472136f, 2e-3);
+    EXPECT_NEAR(q.pushedCentre.z, 109.763932f, 2e-3);
+    EXPECT_NEAR(q.moveAlongNormal.y, -0.8f, 2e-3);
+    EXPECT_NEAR(q.moveAlongNormal.z, 0.4f, 2e-3);
+    EXPECT_NEAR(q.moveAlongSurface.y, -0.2f, 2e-3);
+    EXPECT_NEAR(q.moveAlongSurface.z, -0.4f, 2e-3);
+
+    Place(0, 0, 0);
     KwVector position = {10, 1, 5};
     KwVector motion = {0, -2, 0};
     EXPECT_EQ(ProbeLandSphere(&position, &motion, nullptr, 2.0f), 1); // ground below

@@ -192,6 +192,10 @@ TEST_F(PathControl, CurrentTakesPlayersInWaterAndPushesThemAlong) {
     for (int i = 0; i < 20; ++i) TaskRunLevel(0);
     EXPECT_EQ(s->lastAction, 0); // no water above
     s->bodyFlagsAbovePrev = 0x2002;
+    landseam::SetGameFreeze(1);
+    TaskRunLevel(0);
+    EXPECT_EQ(s->lastAction, 0); // play frozen
+    landseam::SetGameFreeze(0);
     TaskRunLevel(0);
     EXPECT_EQ(s->lastAction, 35);
     EXPECT_EQ(player_.subMode, 35);
