@@ -182,3 +182,48 @@ void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
     const KwVector ahead = {position.x + turned.x, position.y + turned.y, position.z + turned.z};
     LandProbePoint(&ahead, probes.ahead);
 }
+
+void DrawShadeModel(const KwVector* position, const Angle* angles, const KwVector* scale, std::int32_t index) {
+    if (!kwPushMatrixStack()) return;
+    if (position) kwTranslateCurrentMatrixByVector(position);
+    if (angles) {
+        kwRotateMatrixZOrCurrent(angles[2], nullptr);
+        kwRotateMatrixXOrCurrent(angles[0], nullptr);
+        kwRotateMatrixYOrCurrent(angles[1], nullptr);
+    }
+    if (scale) kwScaleCurrentMatrixByVector(scale);
+    landseam::DrawShadeTree(index, 0.5f, 0.2f);
+    kwPopMatrixStack();
+}
+
+void ShadeTextureRender(std::uint32_t size, const KwVector* position, KwMatrix* projectionOut, const Angle* angleX,
+                        const Angle* angleY, void* texture) {
+    if (!position) return;
+    landseam::SetShadeViewport(size);
+    kwPushMatrixStack();
+    *kwGetCurrentMatrix() = kwIdentityMatrix();
+    // The view's up vector: the library's default (0, 1, 0) turned by the angles; looking
+    // straight down along it, the look-at gets the same nudge the camera gives it.
+    KwMatrix turn = kwIdentityMatrix();
+    if (angleX) kwRotateMatrixX(&turn, *angleX);
+    if (angleY) kwRotateMatrixY(&turn, *angleY);
+    const KwVector defaultUp = {0.0f, 1.0f, 0.0f};
+    KwVector up;
+    kwTransformVector(&defaultUp, &up, &turn);
+    if (up.x == 0.0f && up.z == 0.0f) up.x = 1.1920929e-07f;
+    const float h = size == 128 ? 8000.0f : 13000.0f;
+    const KwVector eye = {position->x, position->y + h, position->z};
+    kwSetLookAtMatrix(position, &eye, &up);
+    KwMatrix view;
+    kwCopyCurrentMatrix(&view);
+
+    KwMatrix44 projection;
+    kwMakeFrustumMatrix(&projection, 1.0f, -1.0f, -1.0f, 1.0f, 500.0f, 15000.0f);
+    landseam::UploadProjection(projection);
+    if (projectionOut) {
+        KwMatrix screen;
+        kwMakeScreenFrustumMatrix(&screen, 1.0f, -1.0f, -1.0f, 1.0f, 500.0f, 0.5f, 0.5f, 0.5f, 0.5f);
+        kwMultiplyMatrix(&screen, projectionOut, &view);
+    }
+    landseam::BeginRenderToTexture(texture);
+}

@@ -114,6 +114,16 @@ void DrawAnimatedLand(KwObject* object, KwMotion* motion, float frame);
 // The graphics layer's set of changed models.
 void ChangedModelAdd(void* model);
 
+// ---- Graphics: shade marks
+// Draws built-in shade model `index` at the current matrix with a constant material
+// (alpha, grey), translucent and unlit, and restores the material state.
+void DrawShadeTree(int index, float alpha, float grey);
+// Viewport and scissor (0, 0, size, size) in 640 x 480 units; the projection upload;
+// the render target (kwBeginRenderToTexture).
+void SetShadeViewport(std::uint32_t size);
+void UploadProjection(const KwMatrix44& projection);
+void BeginRenderToTexture(void* texture);
+
 // ---- Graphics: lights -----------------------------------------------------
 void SetAmbientColor(float r, float g, float b);
 void SetLightColor(int light, float r, float g, float b);
@@ -150,6 +160,10 @@ struct Record {
     const void* boundTextures[8]{};
     KwMatrix44 pointLightMatrix[8]{};
     std::vector<void*> changedModels;
+    std::vector<std::pair<int, KwMatrix>> shadeDraws;
+    std::uint32_t shadeViewport = 0;
+    KwMatrix44 projection{};
+    void* renderTarget = nullptr;
 };
 Record& Recorded();
 void ResetRecord();

@@ -82,6 +82,15 @@ void DrawLandModel(void* model, bool lit) {
 void DrawAnimatedLand(KwObject*, KwMotion*, float) { ++SeamRecord.animatedDraws; }
 void ChangedModelAdd(void* model) { SeamRecord.changedModels.push_back(model); }
 
+void DrawShadeTree(int index, float, float) {
+    KwMatrix m;
+    kwCopyCurrentMatrix(&m);
+    SeamRecord.shadeDraws.emplace_back(index, m);
+}
+void SetShadeViewport(std::uint32_t size) { SeamRecord.shadeViewport = size; }
+void UploadProjection(const KwMatrix44& projection) { SeamRecord.projection = projection; }
+void BeginRenderToTexture(void* texture) { SeamRecord.renderTarget = texture; }
+
 void SetAmbientColor(float r, float g, float b) { SeamRecord.ambient = {r, g, b}; }
 void SetLightColor(int light, float r, float g, float b) {
     if (light == 0) SeamRecord.lightColour = {r, g, b};

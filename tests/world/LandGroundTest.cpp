@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using landtest::LandFixture;
@@ -125,6 +127,52 @@ TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) 
     landseam::SetStageWaterRipple(false);
     PlayerGroundProbe(&player, work);
     EXPECT_EQ(character.ripples, 2);
+}
+
+TEST_F(LandGround, ShadeModelAndShadeTextureProjection) {
+    kwResetMatrixStack();
+    const KwVector position = {1, 2, 3};
+    const Angle angles[3] = {0, 0x4000, 0};
+    const KwVector scale = {2, 2, 2};
+    DrawShadeModel(&position, angles, &scale, 4);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+    ASSERT_EQ(landseam::Recorded().shadeDraws.size(), 1u);
+    const auto& [index, m] = landseam::Recorded().shadeDraws[0];
+    EXPECT_EQ(index, 4);
+    EXPECT_FLOAT_EQ(m.m[3], 1.0f);
+    EXPECT_FLOAT_EQ(m.m[11], 3.0f);
+    EXPECT_NEAR(m.m[0], 0.0f, 1e-5);
+    EXPECT_NEAR(m.m[2], 2.0f, 1e-5);
+
+    // The texture covers 52 units across at size 256 and 32 at size 128, centred on
+    // the position: u, v = x / z, y / z of the projected point.
+    struct Case {
+        std::uint32_t size;
+        float half;
+    };
+    for (const Case c : {Case{256, 26.0f}, Case{128, 16.0f}}) {
+        SCOPED_TRACE(c.size);
+        KwMatrix projection;
+        int target = 0;
+        const KwVector centre = {10, 2, -5};
+        ShadeTextureRender(c.size, &centre, &projection, nullptr, nullptr, &target);
+        EXPECT_EQ(landseam::Recorded().renderTarget, &target);
+        EXPECT_EQ(landseam::Recorded().shadeViewport, c.size);
+        EXPECT_EQ(kwGetMatrixStackDepth(), 1);
+        kwPopMatrixStack();
+        auto uv = [&](KwVector p) {
+            KwVector out;
+            kwTransformPoint(&projection, &out, &p, 0);
+            return std::pair<float, float>(out.x / out.z, out.y / out.z);
+        };
+        const auto mid = uv(centre);
+        EXPECT_NEAR(mid.first, 0.5f, 1e-4);
+        EXPECT_NEAR(mid.second, 0.5f, 1e-4);
+        const auto alongZ = uv({centre.x, centre.y, centre.z + c.half});
+        EXPECT_NEAR(std::fabs(alongZ.first - 0.5f) + std::fabs(alongZ.second - 0.5f), 0.5f, 1e-3);
+        const auto alongX = uv({centre.x + c.half, centre.y, centre.z});
+        EXPECT_NEAR(std::fabs(alongX.first - 0.5f) + std::fabs(alongX.second - 0.5f), 0.5f, 1e-3);
+    }
 }
 
 TEST_F(LandGround, LowerCeilingAfterWaterReplacesItOnlyInStage34) {
