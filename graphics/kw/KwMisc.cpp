@@ -1,7 +1,8 @@
 // Misc helpers of the kw library: masks, flags, formatter, tree lister,
 // land sphere probe and the vertex-deformer record.
 #include "graphics/kw/KwMisc.h"
-#include "graphics/kw/KwSeams.h"
+#include "src/c_colli/Gravity.h"
+#include "src/land/LandCollision.h"
 #include "src/main_gc/GameMemory.h"
 
 #include <cmath>

@@ -15,6 +15,8 @@ std::int32_t CollisionUpAxis = 3;
 std::uint32_t ObjectSharedWords[8];
 std::uint32_t ObjectCommonWords[9];
 
+KwVector GravityDirection() { return Gravity.direction; }
+
 void GravityReset() {
     Gravity = {{0.0f, -1.0f, 0.0f}, 0, 0};
     Gravity2 = Gravity;

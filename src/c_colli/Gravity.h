@@ -26,6 +26,8 @@ extern std::uint32_t ObjectSharedWords[8];
 extern std::uint32_t ObjectCommonWords[9];
 
 // Both records to (0, -1, 0) with angles 0; up axis +y.
+// The current gravity direction (a unit vector), as the land probe compares normals with it.
+KwVector GravityDirection();
 void GravityReset();
 // The first record from two angles.
 void GravitySetAngles(Angle a, Angle b);

@@ -11,6 +11,8 @@
 
 namespace mksample {
 
+bool BuildLandBlockMap(const std::filesystem::path& gd);
+
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
     const auto gd = root / "resource" / "gd_PC";
@@ -27,6 +29,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;
+    if (!BuildLandBlockMap(gd)) return false;
     return true;
 }
 

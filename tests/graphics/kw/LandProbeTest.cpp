@@ -1,6 +1,7 @@
 // The land sphere probe against a small stand-in land.
 #include "graphics/kw/KwMisc.h"
-#include "graphics/kw/KwSeams.h"
+#include "src/c_colli/Gravity.h"
+#include "src/land/LandCollision.h"
 
 #include <gtest/gtest.h>
 
