@@ -8,6 +8,9 @@
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
 #include "src/set/SetObject.h"
+#include "src/land/LandCollision.h"
+#include "src/land/LandTable.h"
+#include "src/land/Light.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -97,7 +100,7 @@ std::int32_t GameFrame() {
         PadStateRefresh();
         TaskRunLevels();
         ColliUpdate();
-        sseam::LandPolyBuild();
+        LandPolyBuild();
         sseam::StageClockTick();
         PlayDebugToggles();
         if (const std::int32_t pause = PlayPauseRequest(); pause != 0 && result == 0) result = pause;
@@ -122,7 +125,7 @@ void LonePlayerFrame() {
         PadStateRefresh();
         TaskRunLevel(0);
         if (Task* lone = sseam::PlayerTask(slot >= 0 && slot < 2 ? slot : 0); lone && lone->exec) lone->exec(lone);
-        sseam::LandPolyBuild();
+        LandPolyBuild();
         if (PlayDemoEndTest()) demoEnded = true;
         ++LogicUpdateIndex;
     }

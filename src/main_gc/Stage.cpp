@@ -9,6 +9,9 @@
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
 #include "src/set/SetObject.h"
+#include "src/land/LandCollision.h"
+#include "src/land/LandTable.h"
+#include "src/land/Light.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -121,7 +124,7 @@ int StageInit() {
     } else {
         sseam::KartFlag = 1;
     }
-    sseam::LandBuffersAlloc();
+    LandBuffersAlloc();
     sseam::EnemyTableReset();
     sseam::BgmTaskCreate();
     sseam::SeStageReset();
@@ -185,7 +188,7 @@ void StageStart() {
             SubProgramTask = task;
         }
     }
-    sseam::LandPolyReset();
+    LandPolyReset();
     ColliStageInit();
     SetStatusRearm();
     sseam::BgmPlayStage();
@@ -223,7 +226,7 @@ void StageRestartReset() {
     } else {
         SetStatusRestart();
     }
-    sseam::LightReset();
+    LightReset();
     sseam::EnemyGroupClear();
     ObjectSharedStateReset();
     sseam::RestartRecordReset();
@@ -307,10 +310,10 @@ void StageRestartInPlace() {
 
 void StageTeardown() {
     ColliUpdate();
-    sseam::LandPolyBuild();
+    LandPolyBuild();
     TaskFreeStageLevels();
     ColliUpdate();
-    sseam::LandPolyBuild();
+    LandPolyBuild();
     VibStopAll();
     sseam::SeStopAll();
     sseam::VoicesStop();
@@ -338,7 +341,7 @@ int StageExit() {
     ExtraTask = nullptr;
     SubProgramTask = nullptr;
     sseam::CameraEnd();
-    sseam::LandBuffersFree();
+    LandBuffersFree();
     sseam::PauseResourcesFree();
     sseam::SaveSystemEnd();
     ResultRunning = 0;

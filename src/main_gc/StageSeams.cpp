@@ -128,12 +128,7 @@ void ExtraExec(Task*) {}
 void ExtraReset() {}
 void SmallAnimalCountClear() {}
 
-void LandPolyBuild() {}
-void LandPolyReset() {}
-void LandBuffersAlloc() {}
-void LandBuffersFree() {}
 void LandDisplayOn() {}
-void LightReset() {}
 void LightEntriesClear() {}
 void FogStageReset(int) {}
 void CameraStart(int) {}

@@ -120,12 +120,7 @@ void ExtraReset();
 void SmallAnimalCountClear();
 
 // ---- world and camera ------------------------------------------------------------------------------
-void LandPolyBuild();
-void LandPolyReset();
-void LandBuffersAlloc();
-void LandBuffersFree();
 void LandDisplayOn();
-void LightReset();
 void LightEntriesClear();
 void FogStageReset(int stage);
 void CameraStart(int screens);
