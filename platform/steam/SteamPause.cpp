@@ -12,7 +12,6 @@
 
 #include "platform/app/MainWindow.h"
 #include "platform/input/Input.h"
-#include "platform/runix/base/PathResolver.h"
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamPauseSeams.h"
 #include "src/main_gc/GameSeams.h"
@@ -201,7 +200,11 @@ std::string SteamPauseOwnExecutable() {
 std::string SteamPauseLauncherPath(const std::string& gameExecutable) {
     const std::filesystem::path game(gameExecutable);
     if (gameExecutable.empty() || !game.is_absolute()) return std::string();
-    const std::string path = Runix::Base::ResolvePath((game.parent_path() / "Launcher").string());
+    // A host path of the running program, not one of the game's own resource
+    // paths: it is used exactly as the system gave it (no separator rewriting,
+    // no case folding), so nothing but the file named "Launcher" in the game's
+    // own folder can ever be started.
+    const std::string path = (game.parent_path() / "Launcher").string();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) {
         return std::string();

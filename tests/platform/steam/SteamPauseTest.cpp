@@ -278,12 +278,15 @@ TEST_F(SteamPauseTest, WithoutAStartableLauncherTheGameStillQuits) {
          [](const fs::path& d) { SteamPauseWriteFile(d / "Launcher", "", fs::perms::owner_read | fs::perms::owner_write); },
          true, 0},
         {"a folder", [](const fs::path& d) { fs::create_directory(d / "Launcher"); }, true, 0},
+        {"another spelling",
+         [](const fs::path& d) { SteamPauseWriteFile(d / "launcher", "", fs::perms::owner_all); }, true, 0},
         {"start fails", [](const fs::path& d) { SteamPauseWriteFile(d / "Launcher", "", fs::perms::owner_all); }, false,
          1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fs::remove_all(dir.path() / "Launcher");
+        fs::remove_all(dir.path() / "launcher");
         row.prepare(dir.path());
         spawnOk = row.spawnOk;
         spawns.clear();
