@@ -38,6 +38,11 @@ void TavikSteamClient::DestroyInstance() {
 
 void TavikSteamClient::RunFrame() {
     SteamAPI_RunCallbacks();
+    SteamPauseRunFrame(*this);
+}
+
+bool TavikSteamClient::HoldsGame() {
+    return SteamPauseHoldsGame(*GetInstance());
 }
 
 void TavikSteamClient::OnServersConnected(SteamServersConnected_t*) {
@@ -49,6 +54,8 @@ void TavikSteamClient::OnServersConnected(SteamServersConnected_t*) {
     offline = 0;
     connectionLost = 0;
     state = Online;
+    // A pause ended here gives the game its sound back.
+    SteamPauseReleaseSound(*this);
     VKCLB::GetInstance()->FindNextBoard();
 }
 

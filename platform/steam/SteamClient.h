@@ -3,15 +3,14 @@
 // the signed-in user, the server and overlay notices and the per-frame
 // callback pump.
 //
-// The held pause states (ConnectionLost, ControllerChanged: still frame,
-// notice, controller-change question, launcher hand-over) and the controller
-// poll are not built here yet: RunFrame only pumps the callbacks, and the
-// notices only keep the state words. The pause screen's issue adds them.
+// RunFrame also runs the pause machine (SteamPause.h): a lost connection or a
+// change of the controller set holds the game behind a still frame.
 //
 // Public for other subsystems: everything in this header.
 #include <cstdint>
 
 #include "platform/steam/SteamApi.h"
+#include "platform/steam/SteamPause.h"
 
 // Low 32 bits of the signed-in user's id, stored by SteamStartup; 0 before it.
 extern uint32_t SteamAccountId;
@@ -25,8 +24,13 @@ public:
     static void DestroyInstance();
 
     // Once per frame after the game's mode step: delivers the notices and call
-    // results (the handlers below run inside it).
+    // results (the handlers below run inside it), then one frame of the pause
+    // machine.
     void RunFrame();
+    // True while the pause machine holds the game (the pause pictures are loaded
+    // and the state is ConnectionLost or ControllerChanged): the game frame then
+    // skips its mode step.
+    static bool HoldsGame();
 
     void OnServersConnected(SteamServersConnected_t* notice);
     void OnServersDisconnected(SteamServersDisconnected_t* notice);
@@ -43,6 +47,8 @@ public:
     int32_t offline = 0;
     int32_t connectionLost = 0;
     int32_t controllerChanged = 0;
+    // 1 while the sound is paused by a held pause frame and not yet resumed.
+    int32_t soundHeld = 0;
 
 private:
     TavikSteamClient();

@@ -106,7 +106,6 @@ PadState* KwGetControllerRecord(int portCode) {
 
 bool CameraRelativeYaw(int, std::uint32_t*) { return false; }
 
-bool SteamPauseHolds() { return false; }
 void MessageFontsLoad() {}
 void MessageFontsFree() {}
 

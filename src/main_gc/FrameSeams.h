@@ -63,8 +63,6 @@ PadState* KwGetControllerRecord(int portCode);
 bool CameraRelativeYaw(int record, std::uint32_t* yaw);
 
 // ---- platform ------------------------------------------------------------------------
-// True while the online client's pause machine holds the game.
-bool SteamPauseHolds();
 // The message fonts of the object framework.
 void MessageFontsLoad();
 void MessageFontsFree();

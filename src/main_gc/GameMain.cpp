@@ -114,7 +114,7 @@ int GameMainFrame() {
     AppCallStreamSoundServer();
     SeUpdate();
     fseam::KwBeginFrame();
-    if (!fseam::SteamPauseHolds()) {
+    if (!TavikSteamClient::HoldsGame()) {
         if (GameModeStep() == 1 && GameEndLatch == 0) {
             GameEndLatch = 1;
             result = 1;
