@@ -39,12 +39,6 @@ void KwFullScreenViewport();
 void KwEndFrame();
 // The one-time render state after the first frame.
 void KwFirstFrameState();
-// The screen tint of the next frame: the cut-scene timeline, the stage timeline (frame,
-// stage, player characters), the override timeline, or a plain value (1.0 neutral).
-void KwTintEvent();
-void KwTintStage(std::uint32_t frame, int stage, int character1, int character2);
-void KwTintOverride();
-void KwSetScreenTint(float value);
 // Textures not marked resident are released (every mode cleanup); the library's final
 // release at shut-down; the per-stage primitive caches.
 void KwReleaseNonResidentTextures();
@@ -53,11 +47,6 @@ void KwClearPrimitiveCaches();
 // Back buffer grabbed into the screen-copy texture / drawn full screen.
 void KwScreenCopyGrab();
 void KwDrawScreenCopy(int alpha);
-// The controller reader: copies the previous raw pad records, runs PcPadRead and
-// converts the four raw records into the controller port records.
-void KwReadControllers();
-// The port record of port code 0, 6, 12 or 18 (ports 1 to 4); null for other codes.
-PadState* KwGetControllerRecord(int portCode);
 // The camera's relative-input yaw for a player's pad record; false when input is not
 // camera-relative.
 bool CameraRelativeYaw(int record, std::uint32_t* yaw);

@@ -5,6 +5,8 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
+#include "src/Kwutil/KwController.h"
+#include "src/Kwutil/KwTint.h"
 #include "src/Text/Message.h"
 #include "src/main_gc/DataDll.h"
 #include "platform/steam/Achievements.h"
@@ -66,7 +68,7 @@ void GameInit() {
     kwResetMatrixStack();
 
     for (int port = 0; port < PadPortCount; ++port) {
-        if (PadState* record = fseam::KwGetControllerRecord(port * 6)) record->info = PadExtension[port];
+        if (KwControllerRecord* record = kwGetControllerRecord(port * 6)) record->info = PadExtension[port];
     }
     PcPadRead();
 
@@ -110,7 +112,7 @@ int GameMainFrame() {
     FrameFlagBlock::GetInstance();
     if (VKCWAchievement* achievements = VKCWAchievement::GetInstance()) achievements->RunFrame();
     if (VKCLB* boards = VKCLB::GetInstance()) boards->UploadStep();
-    fseam::KwReadControllers();
+    kwReadControllers();
     AppCallStreamSoundServer();
     SeUpdate();
     fseam::KwBeginFrame();
@@ -131,18 +133,18 @@ int GameMainFrame() {
         GameMainFirstFrameDone = true;
     }
     if (GameMode == ModeCutScene) {
-        fseam::KwTintEvent();
+        kwApplyEventTint();
     } else if (GameMode == ModeEnterDemo) {
-        fseam::KwSetScreenTint(1.0f);
+        kwSetScreenBrightness(1.0f);
         StageTintFrame = 0;
     } else if (GameMode == ModeDemoPlay) {
-        fseam::KwTintStage(StageTintFrame, static_cast<std::int16_t>(StageNumber), PlayerCharacter[0],
-                           PlayerCharacter[1]);
+        kwApplyStageTint(static_cast<float>(StageTintFrame), static_cast<std::int16_t>(StageNumber),
+                         PlayerCharacter[0], PlayerCharacter[1]);
         ++StageTintFrame;
     } else if (TimelineOverride == 1) {
-        fseam::KwTintOverride();
+        kwApplyMiniEventTint();
     } else {
-        fseam::KwSetScreenTint(1.0f);
+        kwSetScreenBrightness(1.0f);
     }
     return result;
 }

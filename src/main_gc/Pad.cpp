@@ -1,6 +1,7 @@
 #include "src/main_gc/Pad.h"
 
 #include "platform/runix/base/PathResolver.h"
+#include "src/Kwutil/KwController.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/StageSeams.h"
@@ -37,6 +38,27 @@ DemoRecord DemoRecords[DemoRecordCount] = {};
 namespace {
 
 PadState PadEmptyRecord = {};
+// The game's copies of the four controller records, refreshed by every port read.
+PadState PadPortCopy[PadPortCount] = {};
+
+void PadCopyPortRecord(const KwControllerRecord& from, PadState& to) {
+    to.id = from.id;
+    to.support = from.support;
+    to.held = from.held;
+    to.notHeld = from.notHeld;
+    to.pressed = from.pressed;
+    to.released = from.released;
+    to.triggerR = from.triggerR;
+    to.triggerL = from.triggerL;
+    to.stickX = from.stickX;
+    to.stickY = from.stickY;
+    to.stick2X = from.stick2X;
+    to.stick2Y = from.stick2Y;
+    to.name = from.name;
+    to.extension = from.extension;
+    to.previous = from.previous;
+    to.info = from.info;
+}
 // The raw demo area: file images are read here, then decoded into DemoRecords.
 alignas(16) std::uint8_t PadDemoArea[DemoAreaSize];
 
@@ -52,13 +74,14 @@ void PadClearRecord(PadState& record) {
 
 void PadReadPorts() {
     for (int port = 0; port < PadPortCount; ++port) {
-        PadState* record = fseam::KwGetControllerRecord(port * 6);
+        const KwControllerRecord* record = kwGetControllerRecord(port * 6);
         if (!record || (record->support & PadSupportMask) != PadSupportMask) {
             PadPortRecord[port] = &PadEmptyRecord;
             PadPortConnected[port] = 0;
             PadPlayerPort[port] = -1;
         } else {
-            PadPortRecord[port] = record;
+            PadCopyPortRecord(*record, PadPortCopy[port]);
+            PadPortRecord[port] = &PadPortCopy[port];
             PadPortConnected[port] = 1;
             PadPlayerPort[port] = port;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the stage-flow tests: every flow global back to its start value,
 // no tasks, and a test stage module whose per-frame function counts its calls.
+#include "src/Kwutil/KwController.h"
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
@@ -33,18 +34,18 @@ struct TestStage {
 };
 
 // The controller record of a port, connected, with the given buttons newly pressed.
-inline PadState* Port(int port) { return fseam::KwGetControllerRecord(port * 6); }
+inline KwControllerRecord* Port(int port) { return kwGetControllerRecord(port * 6); }
 inline void PressOnPort(int port, std::uint32_t buttons) {
-    PadState* record = Port(port);
+    KwControllerRecord* record = Port(port);
     record->support = 0x001F07FE;
     record->pressed = buttons;
     record->held = buttons;
 }
 inline void ReleasePorts() {
     for (int port = 0; port < PadPortCount; ++port) {
-        PadState* record = Port(port);
+        KwControllerRecord* record = Port(port);
         void* info = record->info;
-        *record = PadState{};
+        *record = KwControllerRecord{};
         record->support = 0x001F07FE;
         record->notHeld = 0xFFFFFFFFu;
         record->info = info;

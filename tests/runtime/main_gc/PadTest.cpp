@@ -61,7 +61,7 @@ TEST_F(PadRecords, StickPushedOnlyWhenStrengthCrossesHalf) {
 TEST_F(PadRecords, HeldDirectionRepeatsAfterThirtyOneUpdatesThenEverySix) {
     std::vector<int> repeats;
     for (int update = 0; update < 50; ++update) {
-        PadState* port = flowtest::Port(0);
+        KwControllerRecord* port = flowtest::Port(0);
         port->held = PadDown;
         port->pressed = update == 0 ? std::uint32_t{PadDown} : 0u;
         PadStateRefresh();
