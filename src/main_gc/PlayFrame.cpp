@@ -8,7 +8,10 @@
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
 #include "src/set/SetObject.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -88,7 +91,7 @@ std::int32_t GameFrame() {
     }
     PlayUpdateCount();
     if (!TwoPlayerMode && StageHasMissions(static_cast<std::int16_t>(StageNumber)) && MissionNumber == 1 &&
-        sseam::Rings[0] >= 100 && !StageCleared) {
+        Rings[0] >= 100 && !StageCleared) {
         sseam::StageClear(0);
     }
     std::int32_t result = 0;
@@ -98,7 +101,7 @@ std::int32_t GameFrame() {
         TaskRunLevels();
         ColliUpdate();
         sseam::LandPolyBuild();
-        sseam::StageClockTick();
+        TimerTick();
         PlayDebugToggles();
         if (const std::int32_t pause = PlayPauseRequest(); pause != 0 && result == 0) result = pause;
         if (PlayDemoEndTest()) demoEnded = true;
@@ -110,7 +113,7 @@ std::int32_t GameFrame() {
         sseam::ExtraReset();
         result = 0;
     }
-    sseam::PlayTimeAdd();
+    PlayTimeAdd();
     return result;
 }
 
