@@ -12,6 +12,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -185,6 +187,28 @@ TEST_F(SaveFileTest, TeardownAndShutDownWriteWhatIsPending) {
     GameShutdown();
     EXPECT_EQ(BlockOf(OnDisk("TAVIK2B__S01")), Str(last));
     EXPECT_NE(SaveStatus, 1);
+}
+
+TEST_F(SaveFileTest, KillingTheProcessDuringSavesNeverLosesTheFile) {
+    const std::vector<std::uint8_t> a = SftBlock(0xAA, 1);
+    const std::vector<std::uint8_t> b = SftBlock(0xBB, 2);
+    ASSERT_EQ(SaveFileWrite(0, SavePath, a.data()), 0);
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Writes without pause until killed (bounded in case the kill never comes).
+            for (int i = 0; i < 20000; ++i) SaveFileWrite(0, SavePath, (i & 1 ? a : b).data());
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(3000 + 4000 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Runix::Base::ForgetPathCache();
+        const std::string block = BlockOf(OnDisk("TAVIK2B__S01"));
+        EXPECT_TRUE(block == Str(a) || block == Str(b)) << "round " << round;
+    }
 }
 
 std::uint32_t SftNow = 0;
