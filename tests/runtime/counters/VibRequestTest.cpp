@@ -6,6 +6,13 @@
 #include "src/misc/VibRequest.h"
 #include "src/task/Task.h"
 
+#include "platform/input/Controllers.h"
+#include "platform/input/InputSeams.h"
+#include "tests/platform/input/ScriptedInputBackend.h"
+
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 class VibRequests : public ::testing::Test {
@@ -135,6 +142,40 @@ TEST_F(VibRequests, ASaveEndsEveryPortsTaskAtItsNextFrame) {
     EXPECT_EQ(VibPortTasks[1], nullptr);
     // A stop of both controllers with nothing vibrating is harmless.
     VibStopAll();
+}
+
+TEST_F(VibRequests, MotorsStartOnTheSecondFrameAndStopAtTheEnd) {
+    auto backend = std::make_unique<odytest::ScriptedInputBackend>();
+    odytest::ScriptedInputBackend* script = backend.get();
+    script->Plug(0);
+    InputSystem* system = InputSystem::CreateInstance(std::move(backend));
+    system->inputManager->Init(nullptr, nullptr);
+    std::fill(InputWay, InputWay + 4, 1);
+    PlayerPortCount = 0;
+    PcPadRead();
+
+    VibRequest(0, 3, 30, 7);
+    TaskRunLevel(0);
+    EXPECT_TRUE(script->vibrations.empty()); // first frame: nothing yet
+    TaskRunLevel(0);
+    ASSERT_EQ(script->vibrations.size(), 1u);
+    EXPECT_EQ(script->vibrations[0].slot, 0);
+    EXPECT_GT(script->vibrations[0].left, 0);
+    for (int frame = 0; frame < 10; ++frame) TaskRunLevel(0);
+    EXPECT_EQ(VibPortTasks[0], nullptr);
+    ASSERT_EQ(script->vibrations.size(), 2u);
+    EXPECT_EQ(script->vibrations[1].left, 0);
+    EXPECT_EQ(script->vibrations[1].right, 0);
+    // Stopping both players reaches the same pad while it vibrates.
+    VibRequest(0, 100, 30, 7);
+    TaskRunLevel(0);
+    TaskRunLevel(0);
+    ASSERT_EQ(script->vibrations.size(), 3u);
+    VibStopAll();
+    ASSERT_EQ(script->vibrations.size(), 4u);
+    EXPECT_EQ(script->vibrations.back().slot, 0);
+    EXPECT_EQ(script->vibrations.back().left, 0);
+    InputSystem::DestroyInstance();
 }
 
 } // namespace
