@@ -4,11 +4,9 @@
 // their byte offsets, little-endian, bounds-checked: a short or missing block
 // reads as zeros (no owner, nothing recorded).
 //
-// STAND-IN SEAM: the save block belongs to the game runtime, which does not
-// build it yet. Until it does, nothing is bound and the view is empty. The save
-// code hands its live block over once with OnlineSaveBlockBind(bytes, size)
-// (or, when its live block is a native record, replaces OnlineSaveBlockView's
-// body with a view of the record's encoded bytes); the readers stay as they are.
+// The game runtime's save code (src/card/SaveBlock.cpp) binds the encoded bytes of
+// its live block once and re-encodes them whenever the block changes; before that
+// nothing is bound and the view is empty.
 //
 // Public for other subsystems: everything in this header.
 #include <cstddef>

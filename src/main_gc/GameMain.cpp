@@ -17,7 +17,10 @@
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Pad.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 
@@ -89,7 +92,7 @@ void GameInit() {
         EffectBuffer = MemCalloc(1, GamePoolSizes[6], GameMainEffectSource, 283);
         GamePools[6] = EffectBuffer;
     }
-    sseam::CountersReset();
+    CountersInit();
     SceneDefaultsReset();
 
     PadStateRefreshLite(); // publishes the four port-record pointers
@@ -124,7 +127,7 @@ int GameMainFrame() {
     }
     if (TavikSteamClient* client = TavikSteamClient::GetInstance()) client->RunFrame();
     GameFrameCount += static_cast<std::uint32_t>(LogicUpdateCount);
-    sseam::CounterMirrorAdvance(LogicUpdateCount);
+    CounterMirrorAdvance(LogicUpdateCount);
     fseam::KwEndFrame();
     ++PresentedFrameCount;
     MemDeferredRelease(0);
@@ -152,9 +155,10 @@ int GameMainFrame() {
 int GameRunFrame() { return GameMainFrame(); }
 
 void GameShutdown() {
-    // The save tasks no longer run once the loop has ended: a save still in progress is
-    // completed (or abandoned with the previous file kept) here instead of waited for.
-    if (sseam::SaveStatus == 1) sseam::SaveFinishOrAbandon();
+    // The save tasks no longer run once the loop has ended: every delayed write still
+    // waiting is written now, so quitting never drops a save.
+    SaveFileFlushPending();
+    if (SaveStatus == 1) SaveStatus = 0;
     DataDllRelease();
     sseam::MenuButtonTextureDestroy();
     fseam::MessageFontsFree();

@@ -5,6 +5,8 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Stage.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -156,7 +158,7 @@ std::int32_t ModeDemoPlayStep() {
 void ModeEnterFrontEndStep() {
     if (SaveBlockResetRequest) {
         SaveBlockResetRequest = 0;
-        sseam::SaveBlockReset();
+        SaveBlockReset();
         ProgressByte = 0xFF;
     }
     if (TitleSeen && AdvertiseSkip == 0) {
@@ -295,7 +297,7 @@ void EmblemAwardCheck() {
         return;
     }
     if (sseam::StorySequenceId() == 15) return;
-    if (sseam::SaveEmblemCount() != sseam::EmblemCountShown) {
+    if (SaveBlockLive.emblemCount != EmblemCountShown) {
         ReturnMode = GameMode;
         GameMode = ModeEnterEmblem;
     }

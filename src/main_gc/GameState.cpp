@@ -9,7 +9,10 @@
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
 #include "src/set/SetObject.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
@@ -45,7 +48,7 @@ void StatePauseSound() {
     VibStopAll();
 }
 
-void StateCarryCounters() { sseam::CountersCarryOver(); }
+void StateCarryCounters() { CountersCarryOver(); }
 
 std::int32_t StateNextModuleStep() {
     const bool chainWasRunning = ChainContinue != 0; // the module end clears it
@@ -63,7 +66,7 @@ std::int32_t StateNextModuleStep() {
         if (chainWasRunning) {
             StateCarryCounters();
         } else {
-            sseam::CountersStageInit();
+            CountersStageInit();
             ObjectSharedStateReset();
             sseam::SmallAnimalCountClear();
         }
@@ -131,7 +134,7 @@ void StatePlayStep() {
         if (!LumoKeyTaken && !StateFinalLate(stage) && sseam::StorySequenceId() != 0) sseam::StoryAdvance();
         return;
     case EndMiss:
-        if (sseam::Lives[0] <= 0) {
+        if (Lives[0] <= 0) {
             GameState = StateGameOver;
             NextStageNumber = 0;
         } else if (StateChainSection(stage) && MissionNumber == 3) {
@@ -192,15 +195,15 @@ void StatePlayStep() {
         VibStopAll();
         PauseOwner = static_cast<std::uint8_t>(pause);
         const bool noLives =
-            sseam::Lives[0] <= 0 || (TwoPlayerMode && (sseam::Lives[0] <= 0 || sseam::Lives[1] <= 0));
+            Lives[0] <= 0 || (TwoPlayerMode && (Lives[0] <= 0 || Lives[1] <= 0));
         PauseMenuItems = (stage == 90 || noLives) ? 5 : 6;
         StickReleaseWait = StickStrength[0] > 0.0f ? 1 : 0;
         sseam::PauseMenuOpen(PauseMenuItems);
         return;
     }
     if (DemoMode) return;
-    const std::int8_t status = sseam::SaveStatus;
-    const bool failing = sseam::SaveRetryFlag || sseam::SaveSubState >= 4;
+    const std::int8_t status = SaveStatus;
+    const bool failing = SaveRetryFlag || sseam::SaveSubState >= 4;
     if (status != 0 && failing) {
         SaveErrorOpen();
     } else if (status < 0) {
@@ -225,7 +228,7 @@ void StateSaveQuestion(std::int16_t closeState) {
     PausedDisplay();
     sseam::SaveMessageStep();
     if (PadPortRecord[0]->pressed & (PadB | PadA | PadStart)) {
-        sseam::SaveRetryFlag = 0;
+        SaveRetryFlag = 0;
         sseam::SaveSubState = 0;
         SaveMessageClose();
         sseam::CardResult = -2;
@@ -242,7 +245,7 @@ void DiscWarnClear() {
 
 void PlayStateReset() {
     StageEndRequest = 0;
-    sseam::ClockStopped = 1;
+    ClockStopped = 1;
     GameInputActive = 0;
     PauseForbidden = 1;
 }
@@ -315,7 +318,7 @@ std::int32_t GameStateStep() {
     const int stage = StateStage();
     switch (GameState) {
     case StateLoad:
-        if (!TwoPlayerMode && (stage < 60 || stage == 70)) sseam::PlayCounterAdd();
+        if (!TwoPlayerMode && (stage < 60 || stage == 70)) PlayCounterAdd();
         GameInputActive = 0;
         if (DemoMode || (TwoPlayerMode && TwoPlayerKind != 1)) {
             GameState = StateQuickStart;
@@ -331,7 +334,7 @@ std::int32_t GameStateStep() {
         sseam::MiniEventRunning = 0;
         return 0;
     case StateTitleCard:
-        if (stage == 90 && sseam::SaveRetryFlag) {
+        if (stage == 90 && SaveRetryFlag) {
             SaveRetryOpen();
             GameState = GameState == StateRetryQuestion ? StateGardenSave1 : StateGardenSave2;
             StatePauseSound();
@@ -377,7 +380,7 @@ std::int32_t GameStateStep() {
         const bool done = FadeInStep() != 0;
         GameFrame();
         if (done) {
-            sseam::ClockStopped = 0;
+            ClockStopped = 0;
             sseam::LandDisplayOn();
             GameInputActive = 1;
             PauseForbidden = 0;
@@ -459,10 +462,10 @@ std::int32_t GameStateStep() {
         PausedDisplay();
         sseam::SaveMessageStep();
         if (--SaveMessageCountdown <= 0) {
-            if (sseam::SaveRetryFlag) {
-                sseam::SaveRetryFlag = 0;
+            if (SaveRetryFlag) {
+                SaveRetryFlag = 0;
             } else {
-                sseam::SaveStatus = 0;
+                SaveStatus = 0;
             }
             sseam::SaveSubState = 0;
             SaveMessageClose();
@@ -471,11 +474,11 @@ std::int32_t GameStateStep() {
     case StateSaveRunning:
         PausedDisplay();
         sseam::SaveMessageStep();
-        if (sseam::SaveRetryFlag || sseam::SaveSubState >= 4) {
+        if (SaveRetryFlag || sseam::SaveSubState >= 4) {
             SaveErrorOpen();
-        } else if (sseam::SaveStatus < 0) {
+        } else if (SaveStatus < 0) {
             SaveNoticeOpen();
-        } else if (sseam::SaveStatus == 0) {
+        } else if (SaveStatus == 0) {
             SaveMessageClose();
         }
         return 0;
@@ -483,7 +486,7 @@ std::int32_t GameStateStep() {
         if (sseam::CardResult == -2 || sseam::CardResult == -1) {
             PausedDisplay();
             sseam::SaveSubState = 0;
-            sseam::SaveRetryFlag = 0;
+            SaveRetryFlag = 0;
             SaveMessageClose();
             return 0;
         }

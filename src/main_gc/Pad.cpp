@@ -5,6 +5,7 @@
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/score/Counters.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 
@@ -134,7 +135,7 @@ void PadAnalyseSticks() {
 }
 
 void PadDemoInput() {
-    const std::uint32_t index = sseam::ClockFrameCount;
+    const std::uint32_t index = ClockFrameCount;
     if (DemoMode == 2) {
         if (index >= static_cast<std::uint32_t>(DemoRecordCount)) return; // the buffer is full
         DemoRecord& record = DemoRecords[index];
@@ -317,7 +318,7 @@ bool DemoLoad(int stage, bool twoPlayer) {
 }
 
 bool DemoRecordWrite(const char* name) {
-    const std::uint32_t last = sseam::ClockFrameCount;
+    const std::uint32_t last = ClockFrameCount;
     const int count = last >= static_cast<std::uint32_t>(DemoRecordCount) ? DemoRecordCount : static_cast<int>(last) + 1;
     std::vector<std::uint8_t> image(static_cast<std::size_t>(count) * DemoFileRecordSize);
     DemoEncode(image.data(), count);

@@ -11,7 +11,10 @@
 #include "src/land/LandCollision.h"
 #include "src/land/LandTable.h"
 #include "src/land/Light.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -91,7 +94,7 @@ std::int32_t GameFrame() {
     }
     PlayUpdateCount();
     if (!TwoPlayerMode && StageHasMissions(static_cast<std::int16_t>(StageNumber)) && MissionNumber == 1 &&
-        sseam::Rings[0] >= 100 && !StageCleared) {
+        Rings[0] >= 100 && !StageCleared) {
         sseam::StageClear(0);
     }
     std::int32_t result = 0;
@@ -101,7 +104,7 @@ std::int32_t GameFrame() {
         TaskRunLevels();
         ColliUpdate();
         LandPolyBuild();
-        sseam::StageClockTick();
+        TimerTick();
         PlayDebugToggles();
         if (const std::int32_t pause = PlayPauseRequest(); pause != 0 && result == 0) result = pause;
         if (PlayDemoEndTest()) demoEnded = true;
@@ -113,7 +116,7 @@ std::int32_t GameFrame() {
         sseam::ExtraReset();
         result = 0;
     }
-    sseam::PlayTimeAdd();
+    PlayTimeAdd();
     return result;
 }
 

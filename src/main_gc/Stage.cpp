@@ -12,7 +12,10 @@
 #include "src/land/LandCollision.h"
 #include "src/land/LandTable.h"
 #include "src/land/Light.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
@@ -80,7 +83,7 @@ int StageInit() {
     if (!LumoKeyTaken) DiscWarnClear();
     if (!ChainContinue) {
         GameState = 0;
-        sseam::CountersStageInit();
+        CountersStageInit();
         ObjectSharedStateReset();
         sseam::SmallAnimalCountClear();
     }
@@ -139,9 +142,9 @@ int StageInit() {
         }
     }
     sseam::SaveSubState = 0;
-    sseam::SaveStatus = 0;
-    sseam::SaveRetryFlag = 0;
-    sseam::CardIndicatorCreate();
+    SaveStatus = 0;
+    SaveRetryFlag = 0;
+    CardIndicatorCreate();
     return 1;
 }
 
@@ -219,8 +222,8 @@ void StageStartFlags() {
 
 void StageRestartReset() {
     const bool keep = RestartInPlace != 0;
-    if (!keep) sseam::CountersRestore();
-    sseam::ClockStopped = 1;
+    if (!keep) CountersRestore();
+    ClockStopped = 1;
     if (keep) {
         SetStatusRestartKeep();
     } else {
@@ -231,7 +234,7 @@ void StageRestartReset() {
     ObjectSharedStateReset();
     sseam::RestartRecordReset();
     GravityReset();
-    sseam::SpecialAttackClear();
+    SpecialAttackClear();
     if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
     sseam::HudStageReset();
     FullScreenFlag = 0;
@@ -239,7 +242,7 @@ void StageRestartReset() {
 }
 
 void PlayersReset() {
-    if (RestartInPlace == 0) sseam::RingsScoreRestore();
+    if (RestartInPlace == 0) RingsScoreRestore();
     for (int slot = 0; slot < 2; ++slot) {
         if (sseam::PlayerTask(slot)) {
             sseam::PlayerResetAfterMiss(slot);
@@ -248,8 +251,8 @@ void PlayersReset() {
             // An empty slot costs at most one kart life per frame, however many are empty.
             StageResetFrameValid = true;
             StageResetFrame = GameFrameCount;
-            if (StageSigned() == 70) sseam::KartLifeLost(slot);
-            sseam::ClockFrameCount = 0;
+            if (StageSigned() == 70) KartLifeLost(slot);
+            ClockFrameCount = 0;
         }
     }
 }
@@ -335,6 +338,8 @@ void StageModuleEnd() {
 int StageExit() {
     fseam::KwClearPrimitiveCaches();
     GardenFromMenu = 0;
+    // A delayed save still waiting is written before its task goes with the others.
+    SaveFileFlushPending();
     TaskFreeAll();
     sseam::PlayerCommonMotionsFree();
     sseam::BgmTaskFree();
@@ -343,7 +348,7 @@ int StageExit() {
     sseam::CameraEnd();
     LandBuffersFree();
     sseam::PauseResourcesFree();
-    sseam::SaveSystemEnd();
+    CardSystemEnd();
     ResultRunning = 0;
     StageCleared = 0;
     DisplayHide = 0;

@@ -8,48 +8,16 @@
 
 namespace sseam {
 
-std::uint32_t ClockFrameCount = 0;
-std::uint8_t GameFreeze = 0;
-std::uint8_t ClockStopped = 1;
-std::int32_t Lives[2] = {4, 4};
-std::int32_t Rings[2] = {0, 0};
 std::int32_t TwoPlayerWins[2] = {0, 0};
-std::uint16_t EmblemCountShown = 0;
-std::int8_t SaveStatus = 0;
 std::uint8_t SaveSubState = 0;
-std::uint8_t SaveRetryFlag = 0;
 std::int32_t CardResult = -2;
 std::uint8_t MiniEventRunning = 0;
 std::uint8_t DiscWarnFlags[2] = {0, 0};
 std::uint8_t KartFlag = 0;
 std::int32_t LonePlayerIndex = 0;
 
-void CountersReset() {
-    Lives[0] = Lives[1] = 4;
-    Rings[0] = Rings[1] = 0;
-}
-void CounterMirrorAdvance(int) {}
-void StageClockTick() {
-    if (!GameFreeze) ++ClockFrameCount;
-}
-void CountersStageInit() {}
-void CountersCarryOver() {}
-void CountersRestore() {}
-void RingsScoreRestore() {}
-void KartLifeLost(int slot) {
-    if (slot < 0 || slot > 1) return;
-    if (--Lives[slot] > 99) Lives[slot] = 99;
-}
-void SpecialAttackClear() {}
-void PlayCounterAdd() {}
-void PlayTimeAdd() {}
-std::uint8_t SaveEmblemCount() { return static_cast<std::uint8_t>(EmblemCountShown); }
-void SaveBlockReset() {}
 void SaveProgressReset() {}
 
-void SaveFinishOrAbandon() { SaveStatus = 0; }
-void SaveSystemEnd() {}
-void CardIndicatorCreate() {}
 void SaveMessageStep() {}
 bool KindFourUnlocked() { return false; }
 

@@ -16,35 +16,11 @@ struct Task;
 namespace sseam {
 
 // ---- counters and records (stage clock, lives, rings, score, save block) --------------
-extern std::uint32_t ClockFrameCount; // the stage clock's count; also the demo record index
-extern std::uint8_t GameFreeze;       // the clock does not count while set
-extern std::uint8_t ClockStopped;
-extern std::int32_t Lives[2];
-extern std::int32_t Rings[2];
 extern std::int32_t TwoPlayerWins[2];
-void CountersReset();                 // start-up
-void CounterMirrorAdvance(int updates); // the counter mirror's update count, once per frame
-void StageClockTick();                // ClockFrameCount + 1 unless GameFreeze
-void CountersStageInit();             // checkpoint time, restart rings / score / ring total cleared
-void CountersCarryOver();             // checkpoint time saved; restart rings / score / ring total kept
-void CountersRestore();               // checkpoint time, rings and score restored
-void RingsScoreRestore();             // rings and score restored
-void KartLifeLost(int slot);          // one life of that slot, capped at 99, HUD copy updated
-void SpecialAttackClear();
-void PlayCounterAdd();                // the stage's play counter of the save block
-void PlayTimeAdd();                   // the save block's two play-time counters
-std::uint8_t SaveEmblemCount();
-extern std::uint16_t EmblemCountShown;
-void SaveBlockReset();                // the save block zero-filled
 void SaveProgressReset();             // story-sequence block and progress flags zero-filled
 
 // ---- save file ---------------------------------------------------------------------------
-extern std::int8_t SaveStatus;        // 1 busy, 254 / 255 notices (negative as i8)
 extern std::uint8_t SaveSubState;
-extern std::uint8_t SaveRetryFlag;
-void SaveFinishOrAbandon();           // shut-down: a save in progress completes first
-void SaveSystemEnd();
-void CardIndicatorCreate();           // the save indicator task, when missing
 void SaveMessageStep();               // states 22 to 26: the save message windows
 extern std::int32_t CardResult;       // the card slot of the last save (-2, -1: none)
 bool KindFourUnlocked();              // both kind-4 flags of the progress data set

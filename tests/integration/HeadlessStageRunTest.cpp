@@ -9,6 +9,7 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/support/TestSupport.h"
@@ -117,9 +118,9 @@ TEST_F(HeadlessStageRun, StartUpMakesThePoolsAndShutDownFreesThemAfterTheSave) {
         EXPECT_EQ(status, 0x101u) << port;
     }
     // A save still running when the loop ends does not hold the shut-down.
-    sseam::SaveStatus = 1;
+    SaveStatus = 1;
     GameShutdown();
-    EXPECT_NE(sseam::SaveStatus, 1);
+    EXPECT_NE(SaveStatus, 1);
     for (void* pool : GamePools) EXPECT_EQ(pool, nullptr);
     EXPECT_EQ(EffectBuffer, nullptr);
 }

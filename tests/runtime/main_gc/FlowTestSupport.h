@@ -11,7 +11,10 @@
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/task/Task.h"
@@ -84,13 +87,13 @@ inline void ResetFlow() {
     GardenFromMenu = 0;
     PlayerControl[0] = PlayerControl[1] = 0;
     DebugSwitch = 0;
-    sseam::Lives[0] = sseam::Lives[1] = 4;
-    sseam::Rings[0] = sseam::Rings[1] = 0;
+    Lives[0] = Lives[1] = 4;
+    Rings[0] = Rings[1] = 0;
     sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
-    sseam::SaveStatus = 0;
-    sseam::SaveSubState = sseam::SaveRetryFlag = 0;
+    SaveStatus = 0;
+    sseam::SaveSubState = SaveRetryFlag = 0;
     sseam::CardResult = -2;
-    sseam::ClockFrameCount = 0;
+    ClockFrameCount = 0;
     sseam::MiniEventRunning = 0;
     sseam::LonePlayerIndex = 0;
     FadeColor = 0xFF000000u;

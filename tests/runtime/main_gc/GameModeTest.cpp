@@ -27,7 +27,8 @@ protected:
         for (const char* row : ScreenRows) ModuleRegister(row, &ScreenModule::record);
         ScreenModule::result = 0;
         ScreenModule::starts = ScreenModule::ends = 0;
-        sseam::EmblemCountShown = 0;
+        EmblemCountShown = 0;
+        SaveBlockLive.emblemCount = 0;
     }
     void TearDown() override {
         for (const char* row : ScreenRows) ModuleUnregister(row);
@@ -239,7 +240,8 @@ TEST_F(ModeMachine, EmblemAwardShownWhenTheCountChanged) {
     NextMode = 13;
     CurrentModuleRecord = &ScreenModule::record;
     ScreenModule::result = 1;
-    sseam::EmblemCountShown = 1; // the stand-in save block reports the shown count: no change
+    SaveBlockLive.emblemCount = 1; // the count shown is the block's: no change
+    EmblemCountShown = 1;
     GameModeStep();
     EXPECT_EQ(GameMode, 13);
     // Front-end kind 6 in a two-player game shows the other-print screen instead.

@@ -58,7 +58,7 @@ TEST_F(InGameStates, EnteringStagePlayLoadsStartsAndFadesIn) {
     EXPECT_EQ(flowtest::TestStage::starts, 1);
     EXPECT_EQ(GameInputActive, 1);
     EXPECT_EQ(PauseForbidden, 0);
-    EXPECT_EQ(sseam::ClockStopped, 0);
+    EXPECT_EQ(ClockStopped, 0);
     EXPECT_EQ(FadeLevel(), 0);
     EXPECT_NE(SubProgramTask, nullptr);
     // The module's per-frame function runs once per logic update from its task.
@@ -90,9 +90,9 @@ TEST_F(InGameStates, EveryStageEndRequestTakesItsPath) {
     const RequestCase cases[] = {
         {"clear", 5, [] { NextStageNumber = 6; }, EndCleared, {8, 19, 0}, 1,
          [] { EXPECT_EQ(StageNumber, 6); EXPECT_EQ(PrevStageNumber, 5); }},
-        {"miss with a life left", 5, [] { sseam::Lives[0] = 1; }, EndMiss, {9, 5, 7, 16}, 0,
+        {"miss with a life left", 5, [] { Lives[0] = 1; }, EndMiss, {9, 5, 7, 16}, 0,
          [] { EXPECT_EQ(RestartCount, 1); EXPECT_EQ(StageEndRequest, 0); }},
-        {"miss without lives", 5, [] { sseam::Lives[0] = 0; }, EndMiss, {14, 21, 0}, -1,
+        {"miss without lives", 5, [] { Lives[0] = 0; }, EndMiss, {14, 21, 0}, -1,
          [] { EXPECT_EQ(NextStageNumber, 0); }},
         {"miss in the chain's mission 3", 34, [] { MissionNumber = 3; }, EndMiss, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); EXPECT_EQ(ChainContinue, 1); }},
@@ -152,7 +152,7 @@ TEST_F(InGameStates, PauseOpensOnStartButNotWithAClearOrInDemoPlay) {
     const PauseCase cases[] = {
         {"player 1", 5, [] {}, 0, StatePause, 1, 6},
         {"garden menu has five items", 90, [] {}, 0, StatePause, 1, 5},
-        {"no lives left", 5, [] { sseam::Lives[0] = 0; }, 0, StatePause, 1, 5},
+        {"no lives left", 5, [] { Lives[0] = 0; }, 0, StatePause, 1, 5},
         {"player 2 in two-player mode", 5, [] { TwoPlayerMode = 1; }, 1, StatePause, 2, 6},
         {"player 2 alone is ignored", 5, [] {}, 1, StatePlay, 0, 0},
         {"Start with a clear", 5, [] { StageEndRequest = EndCleared; }, 0, StateLeaveAfterClear, 0, 0},
@@ -188,7 +188,7 @@ TEST_F(InGameStates, UnknownStateGoesToTheNextModule) {
 
 TEST_F(InGameStates, SaveNoticeHoldsPlayForThreeHundredFrames) {
     EnterPlay(5);
-    sseam::SaveStatus = -1; // 255: saved
+    SaveStatus = -1; // 255: saved
     GameStateStep();
     EXPECT_EQ(GameState, StateSaveNotice);
     EXPECT_EQ(PauseOwner, 3);
@@ -200,7 +200,7 @@ TEST_F(InGameStates, SaveNoticeHoldsPlayForThreeHundredFrames) {
     EXPECT_EQ(frames, 300);
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(PauseOwner, 0);
-    EXPECT_EQ(sseam::SaveStatus, 0);
+    EXPECT_EQ(SaveStatus, 0);
 }
 
 TEST_F(InGameStates, GameOverOfARecordingDemoWritesAPlayableDemo) {
@@ -213,7 +213,7 @@ TEST_F(InGameStates, GameOverOfARecordingDemoWritesAPlayableDemo) {
     DemoMode = 2;
     flowtest::PressOnPort(0, PadRight);
     Run([] { return false; }, 10);
-    const std::uint32_t index = sseam::ClockFrameCount;
+    const std::uint32_t index = ClockFrameCount;
     StageEndRequest = EndGameOver;
     const std::int32_t r = Run([] { return false; });
     EXPECT_EQ(r, -1);
@@ -230,7 +230,7 @@ TEST_F(InGameStates, HalfRateRunsSixUpdatesInFiveFrames) {
     EnterPlay(5);
     HalfRateMode = 2;
     HalfRateCounter = 0;
-    const std::uint32_t clock = sseam::ClockFrameCount;
+    const std::uint32_t clock = ClockFrameCount;
     const int frames = flowtest::TestStage::frames;
     std::vector<int> counts;
     for (int i = 0; i < 5; ++i) {
@@ -238,7 +238,7 @@ TEST_F(InGameStates, HalfRateRunsSixUpdatesInFiveFrames) {
         counts.push_back(LogicUpdateCount);
     }
     EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 1, 2}));
-    EXPECT_EQ(sseam::ClockFrameCount - clock, 6u);
+    EXPECT_EQ(ClockFrameCount - clock, 6u);
     EXPECT_EQ(flowtest::TestStage::frames - frames, 6);
 }
 
@@ -246,7 +246,7 @@ TEST_F(InGameStates, RingMissionClearsAtAHundredRings) {
     MissionNumber = 1;
     EnterPlay(5);
     EXPECT_EQ(MissionNumber, 1);
-    sseam::Rings[0] = 100;
+    Rings[0] = 100;
     GameStateStep();
     EXPECT_EQ(StageCleared, 1);
 }
@@ -321,14 +321,14 @@ TEST_F(InGameStates, ScreenSplitByPlayersAndCharacters) {
 
 TEST_F(InGameStates, KartRestartWithBothSlotsEmptyCostsOneLife) {
     StageNumber = 70;
-    sseam::Lives[0] = 3;
+    Lives[0] = 3;
     sseam::PlayerArraysClear();
-    sseam::ClockFrameCount = 55;
+    ClockFrameCount = 55;
     ++GameFrameCount;
     StageRetryPrepare();
     PlayersReset();
-    EXPECT_EQ(sseam::Lives[0] + sseam::Lives[1], 3 + 4 - 1);
-    EXPECT_EQ(sseam::ClockFrameCount, 0u);
+    EXPECT_EQ(Lives[0] + Lives[1], 3 + 4 - 1);
+    EXPECT_EQ(ClockFrameCount, 0u);
 }
 
 } // namespace statetest

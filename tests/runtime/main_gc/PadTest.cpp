@@ -130,9 +130,9 @@ TEST_F(PadRecords, DemoPlaybackFeedsRecordedInputAndReleasedIsTheChange) {
     DemoRecords[0] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, 0, 0.0f, 0, 0.0f};
     DemoRecords[1] = {{PadA, 0}, {PadA, 0}, {40, 0}, {-20, 0}, {1, 0}, {0, 0}, 0x1234, 0.5f, 0, 0.0f};
     flowtest::Port(0)->stickX = 90; // the live stick is replaced in playback
-    sseam::ClockFrameCount = 0;
+    ClockFrameCount = 0;
     PadStateRefresh();
-    sseam::ClockFrameCount = 1;
+    ClockFrameCount = 1;
     PadStateRefresh();
     EXPECT_EQ(PadStates[0].held, PadA);
     EXPECT_EQ(PadStates[0].released, PadA); // previous ^ held: a new press is also "released"
@@ -147,15 +147,15 @@ TEST_F(PadRecords, DemoIndexStopsAtTheEndOfTheBuffer) {
     DemoMode = 2;
     flowtest::PressOnPort(0, PadA);
     const DemoRecord before = DemoRecords[DemoRecordCount - 1];
-    sseam::ClockFrameCount = DemoRecordCount; // one past the last record
+    ClockFrameCount = DemoRecordCount; // one past the last record
     PadStateRefresh();
     EXPECT_EQ(std::memcmp(&before, &DemoRecords[DemoRecordCount - 1], sizeof before), 0);
-    sseam::ClockFrameCount = DemoRecordCount - 1;
+    ClockFrameCount = DemoRecordCount - 1;
     PadStateRefresh();
     EXPECT_EQ(DemoRecords[DemoRecordCount - 1].held[0], PadA);
     // Playback past the end gives no input.
     DemoMode = 1;
-    sseam::ClockFrameCount = 1000000;
+    ClockFrameCount = 1000000;
     PadStateRefresh();
     EXPECT_EQ(PadStates[0].held, 0u);
     EXPECT_EQ(StickStrength[0], 0.0f);
@@ -169,7 +169,7 @@ TEST_F(PadRecords, RecordedDemoIsReadBackByTheStageLoader) {
     DemoMode = 2;
     const std::uint32_t buttons[] = {0, PadA, PadA | PadRight, PadB, 0};
     for (std::uint32_t i = 0; i < 5; ++i) {
-        sseam::ClockFrameCount = i;
+        ClockFrameCount = i;
         flowtest::Port(0)->held = buttons[i];
         flowtest::Port(0)->pressed = buttons[i];
         flowtest::Port(0)->stickX = static_cast<std::int16_t>(10 * i);
