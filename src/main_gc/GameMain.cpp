@@ -1,6 +1,9 @@
 #include "src/main_gc/GameMain.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/rendercore/RenderCore.h"
+#include "platform/app/AppLifecycle.h"
 #include "platform/app/AppCallPoints.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
@@ -113,7 +116,7 @@ int GameMainFrame() {
     fseam::KwReadControllers();
     AppCallStreamSoundServer();
     SeUpdate();
-    fseam::KwBeginFrame();
+    kwBeginFrame();
     if (!fseam::SteamPauseHolds()) {
         if (GameModeStep() == 1 && GameEndLatch == 0) {
             GameEndLatch = 1;
@@ -123,7 +126,11 @@ int GameMainFrame() {
     if (TavikSteamClient* client = TavikSteamClient::GetInstance()) client->RunFrame();
     GameFrameCount += static_cast<std::uint32_t>(LogicUpdateCount);
     sseam::CounterMirrorAdvance(LogicUpdateCount);
-    fseam::KwEndFrame();
+    // A headless run's picture of its last frame is taken by this frame's
+    // present; without a device that has pixels the request stays unanswered.
+    if (!ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
+        ScreenshotRequestPath.clear();
+    kwEndFrame();
     ++PresentedFrameCount;
     MemDeferredRelease(0);
     if (!GameMainFirstFrameDone) {
