@@ -304,6 +304,20 @@ TEST_F(KwRendererRegisters, DeviceResetRebuildsScreenStateAndShaderMode) {
     EXPECT_EQ(KwRendererInstance, nullptr);
 }
 
+TEST_F(KwRendererRegisters, LoadingHooksReachTheDevice) {
+    ResetLoadingHooks();
+    kwConnectLoadingHooks();
+    LoadingHooks& hooks = GetLoadingHooks();
+    ASSERT_TRUE(hooks.drainMainThreadQueue && hooks.clear && hooks.present && hooks.setOverlayConstant);
+    kwSetScreenBrightness(0.25f);
+    hooks.setOverlayConstant();
+    KwExpectRegister(Ps(kwreg::kPsBrightness), 1, 1, 1, 1, "PS 70 for the overlay");
+    hooks.drainMainThreadQueue();
+    hooks.clear();
+    hooks.present();
+    ResetLoadingHooks();
+}
+
 TEST(KwRendererShaderFiles, GlslInTheArchiveReplacesTheBuiltInText) {
     odytest::TempDir dir;
     const std::string glsl = "#version 330 core\nout vec4 o_Colour;\nvoid main() { o_Colour = vec4(1.0); }\n";
