@@ -167,6 +167,44 @@ TEST_F(KwRendererPixels, LinearFogMixesTowardTheFogColourWithDepth) {
     ExpectHalves({255, 255, 255, 255}, {255, 255, 255, 255});
 }
 
+TEST_F(KwRendererPixels, TextureStageFollowsItsTextureMatrix) {
+    // A 2 x 1 picture: red on the left, green on the right (BGRA bytes).
+    const std::vector<uint8_t> texels = {0, 0, 255, 255, 0, 255, 0, 255};
+    const std::vector<uint8_t> dds = odytest::MakeDds(2, 1, nullptr, {texels});
+    rc::Texture texture;
+    ASSERT_TRUE(texture.CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 1, 0));
+    const rc::SamplerDesc point{rc::kFilterPoint, rc::kFilterPoint, rc::kFilterNone, rc::kAddressWrap,
+                                rc::kAddressWrap, rc::kAddressWrap, 0};
+    ctx_.device()->SetTexture(1, 0, &texture, point);
+    const float noLights[4] = {0, 0, 0, 0};
+    kwSetShaderLight(0, 0.0f, 1.0f, 0.0f, noLights, 0.0f, 1.0f);
+    kwSetShaderLight(2, 0.0f, 1.0f, 0.0f, noLights, 0.0f, 1.0f);
+    kwSetVertexSwitch(1);
+    kwSetPixelShaderInt(0, 0);
+    kwSetTextureMatrix(4, 60); // identity, coordinates from the vertices
+    kwSetShaderMode(1);
+    const odytest::TestVertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFFu, 1, 0},
+                                         {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 1}, {1, -1, 0.5f, 0xFFFFFFFFu, 1, 1}};
+    auto draw = [&] {
+        ASSERT_EQ(ctx_.device()->DrawFromMemory(ctx_.declaration(), rc::kPrimTriangleStrip, 2, quad,
+                                                sizeof(odytest::TestVertex), 0),
+                  rc::kRenderOk);
+    };
+    draw();
+    ExpectHalves({255, 0, 0, 255}, {0, 255, 0, 255});
+    // A texture matrix moving u by half a turn swaps the halves.
+    KwMatrix44 scroll = kwIdentityMatrix4x4();
+    scroll.m[12] = 0.5f;
+    kwUploadTextureMatrix(&scroll, 0, 2);
+    draw();
+    ExpectHalves({0, 255, 0, 255}, {255, 0, 0, 255});
+    // Combine mode 4: the stage is skipped and the colour shows as it is.
+    kwSetPixelShaderInt(0, 4);
+    draw();
+    ExpectHalves({255, 255, 255, 255}, {255, 255, 255, 255});
+    ctx_.device()->SetTexture(1, 0, nullptr, point);
+}
+
 TEST_F(KwRendererPixels, BlankFrameRequestPresentsABlackFrame) {
     odytest::TempDir dir;
     const float noLights[4] = {0, 0, 0, 0};
