@@ -2,6 +2,7 @@
 
 #include "platform/app/AppGlobals.h"
 #include "platform/app/AppDialogs.h"
+#include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/RenderCore.h"
 #include "platform/input/Controllers.h"
 #include "platform/sound/StreamSoundSystem.h"
@@ -37,8 +38,13 @@ bool AppCallCreateRenderDevice(const AppDeviceRequest& request) {
     return true;
 }
 
-// STAND-IN until the renderer (KwRenderer) is built.
-void AppCallCreateRenderer() {}
+// The renderer over the current device; it also fills the loading waits' device hooks.
+void AppCallCreateRenderer() {
+    if (Runix::RenderCore::RenderDevice* device = Runix::RenderCore::GetRenderDevice()) {
+        new KwRenderer(device);
+        kwConnectLoadingHooks();
+    }
+}
 
 void AppCallInputInit() {
     if (InputSystem* input = InputSystem::GetInstance()) input->inputManager->Init(AppInstance, MainWindow);
@@ -55,12 +61,15 @@ void AppCallStreamSoundServer() {
     StreamSoundSystem* streams = StreamSoundSystem::GetInstance();
     if (streams && streams->initialised && streams->streamManager) streams->streamManager->Server();
 }
-void AppCallSoundInit() {}
+void AppCallSoundInit() {
+    SoundSystem* sound = SoundSystem::GetInstance();
+    if (sound && sound->soundManager) sound->soundManager->Init(AppInstance, MainWindow);
+}
 
 bool AppCallCheckDeviceLost() { return CheckDeviceLost(AppActive != 0); }
 
-// STAND-INS of the shut-down steps.
-void AppCallSoundFinish() {}
+// Movie player stopped and handed back, sound manager finished, both destroyed.
+void AppCallSoundFinish() { SoundSystem::Shutdown(); }
 void AppCallStreamSoundFinish() {
     if (StreamSoundSystem* streams = StreamSoundSystem::GetInstance()) streams->Finish();
 }
@@ -68,5 +77,6 @@ void AppCallInputShutdown() {
     if (InputSystem* input = InputSystem::GetInstance()) input->inputManager->Shutdown();
 }
 void AppCallLeaderboardsDestroy() { VKCLB::DestroyInstance(); }
-void AppCallDestroyRenderer() {}
+// The renderer releases the device's resources and deletes the device.
+void AppCallDestroyRenderer() { delete KwRendererInstance; }
 void AppCallDestroyRenderRoot() { Runix::RenderCore::ShutdownRenderCore(); }

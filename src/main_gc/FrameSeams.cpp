@@ -2,10 +2,6 @@
 // replaces its call site with the real service and deletes it.
 #include "src/main_gc/FrameSeams.h"
 
-#include "graphics/rendercore/RenderCore.h"
-#include "platform/app/AppLifecycle.h"
-
-
 namespace fseam {
 
 void KwPreInit() {}
@@ -16,27 +12,7 @@ void KwSetScratch(void*) {}
 void KwSetStateBlock(void*) {}
 void KwStartupLighting() {}
 void KwSceneDefaults() {}
-// Until the renderer's frame begin exists: begin the scene on the whole back
-// buffer and clear colour and depth to black and 1.0.
-void KwBeginFrame() {
-    Runix::RenderCore::RenderDevice* device = Runix::RenderCore::GetRenderDevice();
-    if (!device) return;
-    device->BeginScene();
-    device->Clear(3, 0xFF000000u, 1.0f, 0);
-}
 void KwFullScreenViewport() {}
-// Until the renderer's frame end exists: end the scene, save a requested
-// screenshot of the frame being shown, present, and note a lost device.
-void KwEndFrame() {
-    Runix::RenderCore::RenderDevice* device = Runix::RenderCore::GetRenderDevice();
-    if (!device) return;
-    device->EndScene();
-    if (!ScreenshotRequestPath.empty()) {
-        Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath);
-        ScreenshotRequestPath.clear();
-    }
-    Runix::RenderCore::NotePresentResult(device->Present());
-}
 void KwFirstFrameState() {}
 void KwReleaseNonResidentTextures() {}
 void KwFinalRelease() {}

@@ -31,12 +31,8 @@ void KwStartupLighting();
 // colour, material and shading defaults, clip distances (-3, -3000), light defaults,
 // fog colour and the fog-enable byte, the stored fog re-applied unless locked.
 void KwSceneDefaults();
-// Full-screen viewport (640 x 480 units) applied; frame begun; colour and depth cleared.
-void KwBeginFrame();
 // The whole 640 x 480 viewport applied again (after the two-screen display).
 void KwFullScreenViewport();
-// End of scene, present and the frame-end work.
-void KwEndFrame();
 // The one-time render state after the first frame.
 void KwFirstFrameState();
 // Textures not marked resident are released (every mode cleanup); the library's final

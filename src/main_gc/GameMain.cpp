@@ -1,6 +1,9 @@
 #include "src/main_gc/GameMain.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/rendercore/RenderCore.h"
+#include "platform/app/AppLifecycle.h"
 #include "platform/app/AppCallPoints.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
@@ -118,7 +121,7 @@ int GameMainFrame() {
     kwReadControllers();
     AppCallStreamSoundServer();
     SeUpdate();
-    fseam::KwBeginFrame();
+    kwBeginFrame();
     if (!TavikSteamClient::HoldsGame()) {
         if (GameModeStep() == 1 && GameEndLatch == 0) {
             GameEndLatch = 1;
@@ -128,7 +131,11 @@ int GameMainFrame() {
     if (TavikSteamClient* client = TavikSteamClient::GetInstance()) client->RunFrame();
     GameFrameCount += static_cast<std::uint32_t>(LogicUpdateCount);
     CounterMirrorAdvance(LogicUpdateCount);
-    fseam::KwEndFrame();
+    // A headless run's picture of its last frame is taken by this frame's
+    // present; without a device that has pixels the request stays unanswered.
+    if (!ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
+        ScreenshotRequestPath.clear();
+    kwEndFrame();
     ++PresentedFrameCount;
     MemDeferredRelease(0);
     if (!GameMainFirstFrameDone) {

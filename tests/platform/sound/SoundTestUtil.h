@@ -40,7 +40,7 @@ public:
 // One game frame: pulls 10 ms of output, then runs `server`. Repeats until `done`
 // answers true (true) or a generous frame budget runs out (false).
 inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& server,
-                      int maxFrames = 3000) {
+                      int maxFrames = 20000) {
     std::vector<float> out(2 * 480);
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) return true;

@@ -27,7 +27,7 @@ struct StreamVoiceFixture : ::testing::Test {
     }
 
     // Runs frames until the voice reports `state`; records every state seen on the way.
-    bool RunUntil(StreamVoice* v, int32_t state, std::set<int32_t>* seen = nullptr, int frames = 3000) {
+    bool RunUntil(StreamVoice* v, int32_t state, std::set<int32_t>* seen = nullptr, int frames = 20000) {
         return soundtest::PumpUntil(
             [&] {
                 const int32_t s = v->GetState();

@@ -1,0 +1,397 @@
+#include "graphics/kw/KwRenderer.h"
+
+#include "src/Kwutil/KwTint.h"
+
+#include "graphics/kw/KwRendererSeams.h"
+#include "graphics/kw/KwShaderSources.h"
+#include "graphics/rendercore/DeviceLost.h"
+#include "platform/app/AppGlobals.h"
+#include "platform/runix/base/Path.h"
+#include "platform/runix/resource/PakArchive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace rc = Runix::RenderCore;
+
+std::uint32_t KwShaderFeatures = 0;
+std::int32_t KwShaderModeCurrent = 0;
+std::uint8_t KwShaderModeForce = 0;
+std::int32_t KwBlankFrameRequest = 0;
+KwRenderer* KwRendererInstance = nullptr;
+
+namespace {
+
+rc::RenderDevice* KwRendererDevice = nullptr;
+KwMatrix44 KwRendererIdentity = {};
+KwMatrix44 KwRendererZero = {};
+KwMatrix44 KwRendererMatrixTable[kKwMatrixTableSlots] = {};
+
+// What the render core's reset rebuilds of the renderer.
+class KwRendererResetClient : public rc::DeviceResetClient {
+public:
+    void ResetScreenState() override { kwResetScreenState(KwRendererInstance); }
+    void SelectShaderMode(std::int32_t mode) override { kwSetShaderMode(mode); }
+    void RefreshFogAfterReset() override {
+        if (KwRenderer* r = KwRendererInstance) kwSetFogConstants(r->fogColour, r->fogMode, r->fogNear, r->fogFar);
+    }
+    void UploadCurrentLight() override {
+        // The registers are kept by the device across a reset; the light
+        // slots are uploaded again from the renderer's copies.
+        if (KwRenderer* r = KwRendererInstance) {
+            for (int slot = 0; slot < 4; ++slot) {
+                const KwLightRecord copy = r->lights[slot];
+                kwUploadLight(&copy, 0, slot);
+            }
+        }
+    }
+    // The library's culling table maps code 0 to "no culling".
+    std::uint32_t CullModeForLibraryCode0() override { return rc::kCullNone; }
+};
+
+KwRendererResetClient KwRendererResetClientInstance;
+
+void KwRendererSetFloat(std::uint32_t stage, std::uint32_t reg, float value) {
+    if (!KwRendererDevice) return;
+    const float v[4] = {value, 0.0f, 0.0f, 0.0f};
+    KwRendererDevice->SetConstantFloats(stage, reg, v, 1);
+}
+
+void KwRendererColourFromArgb(std::uint32_t argb, float* bgra) {
+    bgra[0] = static_cast<float>(argb & 0xFF) / 255.0f;
+    bgra[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+    bgra[2] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+    bgra[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
+}
+
+// The shader text of one file: a GLSL file in the archive wins, anything else
+// there (Direct3D byte code) or a missing file takes the built-in program.
+std::string KwRendererShaderText(const Runix::Resource::PakData* archive, const std::string& folder,
+                                 const char* file) {
+    if (archive) {
+        Runix::Resource::PakEntry entry;
+        if (archive->Find((folder + file).c_str(), entry) || archive->Find(file, entry)) {
+            static const char kVersion[] = "#version";
+            const std::size_t n = sizeof(kVersion) - 1;
+            if (entry.data && entry.size > n && std::memcmp(entry.data, kVersion, n) == 0)
+                return std::string(reinterpret_cast<const char*>(entry.data), entry.size);
+        }
+    }
+    return kwBuiltInShaderSource(file);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- 4x4 helpers
+
+void kwScaleMatrix4x4(KwMatrix44* matrix, float factor) {
+    if (!matrix) return;
+    for (float& v : matrix->m) v *= factor;
+}
+
+const KwMatrix44& kwMakeDiagonalMatrix(float a, float b, float c, float d) {
+    KwRendererIdentity = KwMatrix44{};
+    KwRendererIdentity.m[0] = a;
+    KwRendererIdentity.m[5] = b;
+    KwRendererIdentity.m[10] = c;
+    KwRendererIdentity.m[15] = d;
+    return KwRendererIdentity;
+}
+
+const KwMatrix44& kwFillMatrix4x4(float value) {
+    for (float& v : KwRendererZero.m) v = value;
+    return KwRendererZero;
+}
+
+const KwMatrix44& kwIdentityMatrix4x4() { return KwRendererIdentity; }
+const KwMatrix44& kwZeroMatrix4x4() { return KwRendererZero; }
+
+KwMatrix44* kwGetMatrixTableSlot(std::int32_t matrixCode) {
+    if (matrixCode < 0 || matrixCode % 3 != 0 || matrixCode / 3 >= kKwMatrixTableSlots) return nullptr;
+    return &KwRendererMatrixTable[matrixCode / 3];
+}
+
+// ---------------------------------------------------------------- renderer object
+
+KwRenderer::KwRenderer(rc::RenderDevice* renderDevice, bool ownsDevice) : ownsDevice_(ownsDevice) {
+    kwMakeDiagonalMatrix(1.0f, 1.0f, 1.0f, 1.0f);
+    kwFillMatrix4x4(0.0f);
+    samplerDesc = rc::SamplerDesc{2, 2, 2, 2, 2, 2, 0};
+    device = renderDevice;
+    KwRendererInstance = this;
+    KwRendererDevice = renderDevice;
+    shaderFolder = "/shader/win32/";
+    kwUploadWorldMatrix(&KwRendererIdentity, this);
+    projection = KwRendererIdentity;
+    kwUploadProjectionMatrix(&projection);
+    currentTexture = nullptr;
+    std::fill(std::begin(programs), std::end(programs), nullptr);
+    LoadShaderSets();
+    kwResetScreenState(this);
+    // Neutral starting values the programs rely on until the library sets its
+    // own: identity texture matrices reading texture coordinates, full
+    // brightness, no texture stages.
+    for (int t = 0; t < kKwTexMatrixSlots; ++t) kwUploadTextureMatrix(&KwRendererIdentity, t, 2);
+    kwSetScreenBrightness(1.0f);
+    KwRendererSetFloat(0, kwreg::kVsStageCount, 0.0f);
+    rc::SetDeviceResetClient(&KwRendererResetClientInstance);
+}
+
+KwRenderer::~KwRenderer() {
+    for (rc::ShaderProgram*& p : programs) {
+        delete p;
+        p = nullptr;
+    }
+    if (rc::GetDeviceResetClient() == &KwRendererResetClientInstance) rc::SetDeviceResetClient(nullptr);
+    if (device && ownsDevice_) {
+        device->ReleaseResources();
+        if (rc::GetRenderDevice() == device) rc::SetRenderDevice(nullptr);
+        delete device;
+    }
+    device = nullptr;
+    if (KwRendererInstance == this) {
+        KwRendererInstance = nullptr;
+        KwRendererDevice = nullptr;
+    }
+}
+
+void KwRenderer::LoadShaderSets() {
+    std::string path = "./resource/" + shaderFolder + "obj.pak";
+    std::transform(path.begin(), path.end(), path.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    path = Runix::Base::NormalizePath(path);
+    std::unique_ptr<Runix::Resource::PakArchive> archive(Runix::Resource::PakArchive::Create());
+    const Runix::Resource::PakData* data = archive ? archive->OpenFile(path.c_str()) : nullptr;
+    const KwShaderProgramRow* rows = kwShaderProgramTable();
+    for (int i = 0; i < kKwProgramCount; ++i) {
+        auto* vs = new rc::VertexShader;
+        const std::string vsText = KwRendererShaderText(data, shaderFolder, rows[i].vertexFile);
+        if (!vsText.empty()) vs->Create(vsText.data(), static_cast<std::int32_t>(vsText.size()));
+        vs->SetName(rows[i].vertexFile);
+        auto* ps = new rc::PixelShader;
+        const std::string psText = KwRendererShaderText(data, shaderFolder, rows[i].pixelFile);
+        if (!psText.empty()) ps->Create(psText.data(), static_cast<std::int32_t>(psText.size()));
+        ps->SetName(rows[i].pixelFile);
+        delete programs[i];
+        programs[i] = new rc::ShaderProgram;
+        programs[i]->SetShaders(vs, ps);
+    }
+}
+
+// ---------------------------------------------------------------- programs
+
+void kwSetShaderMode(std::int32_t mode) {
+    if (KwShaderModeForce) {
+        mode = KwShaderModeCurrent;
+    } else {
+        KwShaderModeCurrent = mode;
+    }
+    KwRenderer* r = KwRendererInstance;
+    if (!r || !KwRendererDevice) return;
+    int program = -1;
+    if (mode == 0) {
+        program = 0;
+    } else if (mode == 1) {
+        if (KwShaderFeatures <= 7) program = 1 + static_cast<int>(KwShaderFeatures);
+    } else if (mode >= 2 && mode <= 5) {
+        program = 7 + mode;
+    }
+    if (program < 0 || !r->programs[program]) return;
+    KwRendererDevice->SetShaders(r->programs[program]->GetVertexShader(), r->programs[program]->GetPixelShader());
+}
+
+bool kwSetShaderFeatureBits(std::uint32_t bits, bool on) {
+    const std::uint32_t before = KwShaderFeatures;
+    KwShaderFeatures = on ? (before | bits) : (before & ~bits);
+    if (KwShaderFeatures == before) return false;
+    kwSetShaderMode(1);
+    return true;
+}
+
+void kwBeginForcedShadePass() {
+    kwSetShaderMode(4);
+    KwRendererSetFloat(0, kwreg::kVsForcedPass, 1.0f);
+    KwShaderModeForce = 1;
+}
+
+void kwEndForcedShadePass() {
+    KwRendererSetFloat(0, kwreg::kVsForcedPass, 0.0f);
+    KwShaderModeForce = 0;
+    kwSetShaderMode(1);
+}
+
+// ---------------------------------------------------------------- matrices
+
+void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer) {
+    if (!matrix) return;
+    if (!renderer) renderer = KwRendererInstance;
+    KwMatrix44 t;
+    kwTransposeMatrix4x4To(&t, matrix);
+    KwMatrix44 n;
+    const KwMatrix44 inverse = kwInvertMatrix4x4(t);
+    kwTransposeMatrix4x4To(&n, &inverse);
+    if (KwRendererDevice) {
+        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsWorld, t.m);
+        KwRendererDevice->SetConstantMatrix(1, kwreg::kPsWorld, t.m);
+        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsNormal, n.m);
+    }
+    if (renderer) renderer->worldMatrix = *matrix;
+}
+
+void kwUploadProjectionMatrix(const KwMatrix44* matrix) {
+    if (!matrix) return;
+    if (KwRendererInstance) KwRendererInstance->projection = *matrix;
+    if (KwRendererDevice) KwRendererDevice->SetConstantMatrix(0, kwreg::kVsProjection, matrix->m);
+}
+
+void kwUploadTextureMatrix(const KwMatrix44* source, std::int32_t slot, std::int32_t kind) {
+    if (!source || slot < 0 || slot >= kKwTexMatrixSlots) return;
+    KwMatrix44 t;
+    kwTransposeMatrix4x4To(&t, source);
+    if (KwRendererInstance) KwRendererInstance->textureMatrices[slot] = t;
+    if (!KwRendererDevice) return;
+    const std::uint32_t reg = kwreg::kTexMatrix0 + 4u * static_cast<std::uint32_t>(slot);
+    KwRendererDevice->SetConstantMatrix(0, reg, t.m);
+    KwRendererDevice->SetConstantMatrix(1, reg, t.m);
+    if (slot == 0) KwRendererSetFloat(0, kwreg::kVsTexGenKind, static_cast<float>(kind) + 0.5f);
+}
+
+void kwSetTextureMatrix(std::int32_t kind, std::int32_t matrixCode) {
+    if (kind == 4 && matrixCode == 60) {
+        kwUploadTextureMatrix(&KwRendererIdentity, 0, 2);
+        return;
+    }
+    if (kind != 0 && kind != 1 && kind != 4) return;
+    const KwMatrix44* slot = kwGetMatrixTableSlot(matrixCode);
+    if (!slot) return;
+    kwUploadTextureMatrix(slot, 0, kind == 4 ? 2 : kind);
+}
+
+// ---------------------------------------------------------------- lights
+
+void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, float materialSource,
+                      const float* lightMask4, float attenuation, float diffuseFunction) {
+    if (channel < 0 || channel > 3) return;
+    KwRenderer* r = KwRendererInstance;
+    const std::uint32_t k = static_cast<std::uint32_t>(channel);
+    float* p = r ? &r->channelParams[k * 9] : nullptr;
+    if (p) {
+        p[0] = materialSource;
+        p[3] = enable;
+    }
+    KwRendererSetFloat(0, kwreg::kVsChannelEnable + k, enable);
+    KwRendererSetFloat(0, kwreg::kVsChannelMaterialSource + k, materialSource);
+    if (!(enable > 0.5f)) return;
+    const float zeroMask[4] = {0, 0, 0, 0};
+    const float* mask = lightMask4 ? lightMask4 : zeroMask;
+    if (p) {
+        p[1] = ambientSource;
+        p[2] = attenuation;
+        p[4] = diffuseFunction;
+        for (int j = 0; j < 4; ++j) p[5 + j] = mask[j];
+    }
+    KwRendererSetFloat(0, kwreg::kVsChannelAmbientSource + k, ambientSource);
+    KwRendererSetFloat(0, kwreg::kVsChannelAttenuation + k, attenuation);
+    KwRendererSetFloat(0, kwreg::kVsChannelDiffuse + k, diffuseFunction);
+    for (std::uint32_t j = 0; j < 4; ++j) KwRendererSetFloat(0, kwreg::kVsLightMask + 4 * k + j, mask[j]);
+}
+
+void kwUploadLight(const KwLightRecord* record, std::int32_t, std::int32_t slot) {
+    // A slot outside the renderer's eight (the fifth light's kind has none)
+    // is ignored rather than written before or after the array.
+    if (!record || slot < 0 || slot >= kKwLightSlotCount) return;
+    if (KwRendererInstance) {
+        KwLightRecord& copy = KwRendererInstance->lights[slot];
+        std::memcpy(copy.f, record->f, 17 * sizeof(float));
+        copy.f[17] = record->f[17];
+    }
+    // Only slots 0..3 have register windows (20 + k ... 36 + k); a higher
+    // slot's windows would overlap the first four slots' registers.
+    if (slot > 3 || !KwRendererDevice) return;
+    const std::uint32_t k = static_cast<std::uint32_t>(slot);
+    KwRendererDevice->SetConstantVector(0, kwreg::kVsLightWindow0 + k, &record->f[0]);
+    KwRendererDevice->SetConstantVector(0, kwreg::kVsLightWindow0 + 4 + k, &record->f[3]);
+    KwRendererDevice->SetConstantVector(0, kwreg::kVsLightWindow0 + 8 + k, &record->f[6]);
+    KwRendererDevice->SetConstantVector(0, kwreg::kVsLightWindow0 + 12 + k, &record->f[10]);
+    KwRendererDevice->SetConstantVector(0, kwreg::kVsLightWindow0 + 16 + k, &record->f[14]);
+}
+
+// ---------------------------------------------------------------- colours, fog, single registers
+
+void kwSetMaterialColor(std::int32_t slot, std::uint32_t argb) {
+    float c[4];
+    KwRendererColourFromArgb(argb, c);
+    KwRenderer* r = KwRendererInstance;
+    float stored[4] = {c[0], c[1], c[2], c[3]};
+    std::uint32_t reg = kwreg::kVsMaterial0;
+    if (slot == 1) {
+        reg = kwreg::kVsMaterial1;
+        if (r) {
+            std::memcpy(r->materialColours[1], c, 3 * sizeof(float));
+            stored[3] = r->materialColours[1][3];
+        }
+    } else if (r) {
+        std::memcpy(r->materialColours[0], c, sizeof c);
+    }
+    if (KwRendererDevice) KwRendererDevice->SetConstantVector(0, reg, stored);
+}
+
+void kwSetColorConstant(std::uint32_t argb) {
+    float c[4];
+    KwRendererColourFromArgb(argb, c);
+    if (KwRendererInstance) std::memcpy(KwRendererInstance->ambientColour, c, sizeof c);
+    if (KwRendererDevice) KwRendererDevice->SetConstantVector(0, kwreg::kVsAmbient, c);
+}
+
+void kwSetFog(std::int32_t mode, float nearZ, float farZ, std::uint32_t argb) {
+    float c[4];
+    KwRendererColourFromArgb(argb, c);
+    kwSetFogConstants(c, mode, nearZ, farZ);
+}
+
+void kwSetFogConstants(const float* colourBgra, std::int32_t mode, float nearZ, float farZ) {
+    const float zero[4] = {0, 0, 0, 0};
+    const float* colour = colourBgra ? colourBgra : zero;
+    float stored[4] = {colour[0], colour[1], colour[2], colour[3]};
+    if (KwRenderer* r = KwRendererInstance) {
+        r->fogMode = mode;
+        r->fogNear = nearZ;
+        r->fogFar = farZ;
+        std::memcpy(r->fogColour, stored, sizeof stored);
+    }
+    if (mode == 0) {
+        nearZ = 0.0f;
+        farZ = 100000.0f;
+    }
+    kwSetShaderFeatureBits(kKwFeatureFog, mode != 0);
+    if (!KwRendererDevice) return;
+    const float fog[4] = {static_cast<float>(mode), nearZ, farZ, 0.0f};
+    KwRendererDevice->SetConstantVector(1, kwreg::kPsFog, fog);
+    KwRendererDevice->SetConstantVector(1, kwreg::kPsFogColour, stored);
+}
+
+void kwSetChannelControl(std::int32_t channel, std::int32_t diffuseKind, std::int32_t enable,
+                         std::int32_t ambientSource, std::int32_t materialSource, std::uint32_t lightMask,
+                         std::int32_t attenuation) {
+    const float mask[4] = {(lightMask & 1u) ? 1.0f : 0.0f, (lightMask & 2u) ? 1.0f : 0.0f,
+                           (lightMask & 4u) ? 1.0f : 0.0f, (lightMask & 8u) ? 1.0f : 0.0f};
+    const float e = enable == 1 ? 1.0f : 0.0f;
+    const float amb = ambientSource != 0 ? 0.0f : 1.0f;
+    const float mat = materialSource == 0 ? 1.0f : 0.0f;
+    const float att = attenuation != 0 ? 1.0f : 0.0f;
+    const float diff = diffuseKind == 0 ? 0.0f : (diffuseKind == 1 ? 0.5f : 1.0f);
+    int slots[2] = {channel, -1};
+    if (channel == 4) slots[0] = 0, slots[1] = 2;
+    if (channel == 5) slots[0] = 1, slots[1] = 3;
+    for (int s : slots)
+        if (s >= 0) kwSetShaderLight(s, e, amb, mat, mask, att, diff);
+}
+
+void kwSetPixelShaderInt(std::uint32_t reg, std::int32_t value) {
+    KwRendererSetFloat(1, reg, static_cast<float>(value));
+}
+
+void kwSetVertexSwitch(std::uint8_t value) { KwRendererSetFloat(0, kwreg::kVsStageCount, static_cast<float>(value)); }
+
