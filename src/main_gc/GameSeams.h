@@ -4,8 +4,9 @@
 // GameStartup, GameRunFrame (the game's per-frame function GameMainFrame) and
 // GameShutdown are the game's own (GameMain.h). DataLibraryLoad loads the data
 // library at its fixed path (DataDll.h) for the lookups by symbol name.
-// STAND-INS: SeUpdate, SoundPause, SoundResumeOnFocus and VibStopAll have
-// placeholder bodies in GameSeams.cpp until the sound and vibration issues.
+// SeUpdate, SoundPause and SoundResumeOnFocus are the game sound's own
+// (src/sound/SeSlot.h). STAND-IN: VibStopAll has a placeholder body in
+// GameSeams.cpp until the vibration issue.
 #include "src/main_gc/DataDll.h"
 #include "src/misc/GameGlobals.h"
 

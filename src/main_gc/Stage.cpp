@@ -16,6 +16,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
+#include "src/sound/Sound.h"
 #include "src/task/Task.h"
 
 #include <cstring>
@@ -126,8 +127,10 @@ int StageInit() {
     }
     LandBuffersAlloc();
     sseam::EnemyTableReset();
-    sseam::BgmTaskCreate();
-    sseam::SeStageReset();
+    // Nothing of the previous stage or menu may go on sounding into this one.
+    BgmTaskCreate();
+    VoiceStopAll();
+    SeStopAll();
 
     ExtraTask = TaskCreateWithWork(1, "Extra_Exec", sseam::ExtraExec, TaskWithWork);
     if (ExtraTask) {
@@ -159,7 +162,7 @@ int StageLoad() {
         else if (PlayerCharacter[0] == 2) StageSwapCharacter(6);
     }
     sseam::LightEntriesClear();
-    sseam::SeBanksLoad();
+    SeBankStage();
     return StageModuleLoad();
 }
 
@@ -191,7 +194,7 @@ void StageStart() {
     LandPolyReset();
     ColliStageInit();
     SetStatusRearm();
-    sseam::BgmPlayStage();
+    BgmPlay();
     sseam::TimersStart();
     if (TwoPlayerMode) {
         sseam::PlayersTwoPlayerStart();
@@ -275,7 +278,7 @@ void StageRestartFromStart() {
     StageCameraRestart();
     sseam::MinimalLoad();
     StageStart();
-    sseam::BgmPlayStage();
+    BgmPlay();
     RestartInPlace = 0;
 }
 
@@ -297,7 +300,7 @@ void StageAdvance() {
     sseam::MinimalLoad();
     StageStart();
     FadeColor = 0xFF000000u;
-    sseam::BgmPlayStage();
+    BgmPlay();
 }
 
 void StageRestartInPlace() {
@@ -315,9 +318,11 @@ void StageTeardown() {
     ColliUpdate();
     LandPolyBuild();
     VibStopAll();
-    sseam::SeStopAll();
-    sseam::VoicesStop();
-    sseam::StreamsStop();
+    SeStopAll();
+    SoundPaused = false;
+    VoiceStopAll();
+    StreamStop(1);
+    StreamClose(1);
     if (TwoPlayerBannerCounter >= 1) {
         sseam::TwoPlayerBannerRelease();
         TwoPlayerBannerCounter = 0;
@@ -337,7 +342,7 @@ int StageExit() {
     GardenFromMenu = 0;
     TaskFreeAll();
     sseam::PlayerCommonMotionsFree();
-    sseam::BgmTaskFree();
+    BgmTaskEnd();
     ExtraTask = nullptr;
     SubProgramTask = nullptr;
     sseam::CameraEnd();
