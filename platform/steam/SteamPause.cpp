@@ -16,7 +16,7 @@
 #include "platform/steam/SteamPauseSeams.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
+#include "src/sound/SeSlot.h"
 #include "src/misc/GameGlobals.h"
 
 extern char** environ;
@@ -122,7 +122,7 @@ SteamPauseHookSet SteamPauseDefaultHooks() {
     hooks.soundResume = [] { SoundResumeOnFocus(); };
     hooks.vibrationStop = [] { VibStopAll(); };
     hooks.padUpdate = [] { PadStateRefreshLite(); };
-    hooks.soundEffect = [](int id) { sseam::SeRequest(id); };
+    hooks.soundEffect = [](int id) { SeRequest(id, nullptr, 0, 0); };
     hooks.pollDeviceChange = []() -> int32_t {
         InputSystem* input = InputSystem::GetInstance();
         return input && input->inputManager ? input->inputManager->PollDeviceChange() : 0;

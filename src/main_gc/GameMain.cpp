@@ -26,6 +26,7 @@
 #include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
+#include "src/sound/Sound.h"
 
 std::int32_t GameEndLatch = 0;
 std::uint32_t GameFrameCount = 0;
@@ -88,8 +89,8 @@ void GameInit() {
     LogicUpdateIndex = 0;
     GameMode = 0;
 
-    sseam::SoundInit();
-    sseam::SoundMonoApply();
+    SoundInit();
+    SoundMonoApply();
     MessageBuffersInit();
     if (!EffectBuffer) {
         EffectBuffer = MemCalloc(1, GamePoolSizes[6], GameMainEffectSource, 283);
@@ -172,8 +173,10 @@ void GameShutdown() {
     fseam::KwReleaseNonResidentTextures();
     if (!GameMainStarted) return;
 
-    sseam::SoundShutdown();
-    sseam::BgmTaskFree();
+    SoundShutdown();
+    // The next music task start loads the voice archive again.
+    BgmTaskEnd();
+    VoiceLanguageReset();
     MessageBuffersFree();
     if (EffectBuffer) {
         MemFree(EffectBuffer, GameMainEffectSource, 288);

@@ -4,9 +4,9 @@
 // GameStartup, GameRunFrame (the game's per-frame function GameMainFrame) and
 // GameShutdown are the game's own (GameMain.h). DataLibraryLoad loads the data
 // library at its fixed path (DataDll.h) for the lookups by symbol name.
-// STAND-INS: SeUpdate, SoundPause and SoundResumeOnFocus have
-// placeholder bodies in GameSeams.cpp until the sound issue. VibStopAll stops
-// both players' controllers (src/misc/VibRequest.h).
+// SeUpdate, SoundPause and SoundResumeOnFocus are the game sound's own
+// (src/sound/SeSlot.h); VibStopAll stops both players' controllers
+// (src/misc/VibRequest.h).
 #include "src/main_gc/DataDll.h"
 #include "src/misc/GameGlobals.h"
 

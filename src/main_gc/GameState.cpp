@@ -16,6 +16,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
+#include "src/sound/Sound.h"
 #include "src/task/Task.h"
 
 #include <cstdio>
@@ -41,10 +42,14 @@ int StateStage() { return static_cast<std::int16_t>(StageNumber); }
 bool StateChainSection(int stage) { return stage == 34 || stage == 35 || stage == 37 || stage == 38; }
 bool StateFinalLate(int stage) { return stage >= 35 && stage <= 38; }
 
+// A system sound of table 0: nobody owns it, at the nominal level; its row sets the
+// priority.
+void StateSystemSound(int id) { SeRequest(id, nullptr, 0, 0); }
+
 // The pause entry shared by the pause menu and the save messages.
 void StatePauseSound() {
-    sseam::SeRequest(0x8002);
-    sseam::SoundPauseGame();
+    StateSystemSound(0x8002);
+    SoundPause();
     VibStopAll();
 }
 
@@ -179,19 +184,20 @@ void StatePlayStep() {
             GameState = StateRestartTimeOut;
         }
         PlayStateReset();
-        sseam::SeStopAll();
+        SeStopAll();
+        SoundPaused = false;
         return;
     default:
         break;
     }
 
     if (pause == 1 || pause == 2) {
-        sseam::SeRequest(0x8002);
+        StateSystemSound(0x8002);
         sseam::ScreenTintSave();
         sseam::ScreenTintSet(0, 0, 0);
         GameState = StatePause;
         PauseCursor = 0;
-        sseam::SoundPauseGame();
+        SoundPause();
         VibStopAll();
         PauseOwner = static_cast<std::uint8_t>(pause);
         const bool noLives =
@@ -256,7 +262,7 @@ void StageNextAfterClear() {
         if (LumoKeyTaken && !(StateFinalLate(stage) && ResultRunning != 1)) {
             GameState = StateNextStage;
             NextStageNumber = 90;
-            sseam::SeRequest(0x8012);
+            StateSystemSound(0x8012);
             return;
         }
         GameState = StateLeaveAfterClear;
@@ -292,8 +298,8 @@ void SaveNoticeOpen() {
 void SaveErrorOpen() {
     GameState = StateSaveError;
     PauseCursor = 0;
-    sseam::SeRequest(0x8002);
-    sseam::SoundPauseGame();
+    StateSystemSound(0x8002);
+    SoundPause();
     VibStopAll();
     if (PauseOwner == 0) PauseOwner = 3;
 }
@@ -304,14 +310,14 @@ void SaveRetryOpen() {
 }
 
 void SaveMessageClose() {
-    sseam::SeRequest(0x8002);
+    StateSystemSound(0x8002);
     if (PauseOwner == 1 || PauseOwner == 2) {
         GameState = StatePause;
         return;
     }
     GameState = StatePlay;
     PauseOwner = 0;
-    if (PauseCursor == 0) sseam::SoundResumeGame();
+    if (PauseCursor == 0) SoundResume();
 }
 
 std::int32_t GameStateStep() {

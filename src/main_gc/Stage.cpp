@@ -19,6 +19,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
+#include "src/sound/Sound.h"
 #include "src/task/Task.h"
 
 #include <cstring>
@@ -129,8 +130,10 @@ int StageInit() {
     }
     LandBuffersAlloc();
     sseam::EnemyTableReset();
-    sseam::BgmTaskCreate();
-    sseam::SeStageReset();
+    // Nothing of the previous stage or menu may go on sounding into this one.
+    BgmTaskCreate();
+    VoiceStopAll();
+    SeStopAll();
 
     ExtraTask = TaskCreateWithWork(1, "Extra_Exec", sseam::ExtraExec, TaskWithWork);
     if (ExtraTask) {
@@ -162,7 +165,7 @@ int StageLoad() {
         else if (PlayerCharacter[0] == 2) StageSwapCharacter(6);
     }
     sseam::LightEntriesClear();
-    sseam::SeBanksLoad();
+    SeBankStage();
     return StageModuleLoad();
 }
 
@@ -194,7 +197,7 @@ void StageStart() {
     LandPolyReset();
     ColliStageInit();
     SetStatusRearm();
-    sseam::BgmPlayStage();
+    BgmPlay();
     sseam::TimersStart();
     if (TwoPlayerMode) {
         sseam::PlayersTwoPlayerStart();
@@ -278,7 +281,7 @@ void StageRestartFromStart() {
     StageCameraRestart();
     sseam::MinimalLoad();
     StageStart();
-    sseam::BgmPlayStage();
+    BgmPlay();
     RestartInPlace = 0;
 }
 
@@ -300,7 +303,7 @@ void StageAdvance() {
     sseam::MinimalLoad();
     StageStart();
     FadeColor = 0xFF000000u;
-    sseam::BgmPlayStage();
+    BgmPlay();
 }
 
 void StageRestartInPlace() {
@@ -318,9 +321,11 @@ void StageTeardown() {
     ColliUpdate();
     LandPolyBuild();
     VibStopAll();
-    sseam::SeStopAll();
-    sseam::VoicesStop();
-    sseam::StreamsStop();
+    SeStopAll();
+    SoundPaused = false;
+    VoiceStopAll();
+    StreamStop(1);
+    StreamClose(1);
     if (TwoPlayerBannerCounter >= 1) {
         sseam::TwoPlayerBannerRelease();
         TwoPlayerBannerCounter = 0;
@@ -342,7 +347,7 @@ int StageExit() {
     SaveFileFlushPending();
     TaskFreeAll();
     sseam::PlayerCommonMotionsFree();
-    sseam::BgmTaskFree();
+    BgmTaskEnd();
     ExtraTask = nullptr;
     SubProgramTask = nullptr;
     sseam::CameraEnd();

@@ -44,21 +44,6 @@ void InterpolationTablesBuild() {}
 
 void ReadErrorInstall() { DiscWarnFlags[0] = DiscWarnFlags[1] = 0; }
 
-void SoundInit() {}
-void SoundMonoApply() {}
-void SoundShutdown() {}
-void SeRequest(int) {}
-void SeStopAll() {}
-void SeBanksLoad() {}
-void SeStageReset() {}
-void SoundPauseGame() {}
-void SoundResumeGame() {}
-void VoicesStop() {}
-void StreamsStop() {}
-void BgmTaskCreate() {}
-void BgmTaskFree() {}
-void BgmPlayStage() {}
-
 namespace {
 Task* SeamPlayerTasks[2] = {nullptr, nullptr};
 void SeamPlayerDestructor(Task* task) {

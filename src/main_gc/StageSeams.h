@@ -1,7 +1,7 @@
 #pragma once
 // ============================================================================
 // STAND-IN SEAMS of the stage flow: services of the game's other subsystems
-// (counters, HUD, title card, pause menu, save data, sound, story, players and
+// (counters, HUD, title card, pause menu, save data, story, players and
 // characters, the world and the camera, the front end) that the mode machine,
 // the stage lifecycle, the in-game state machine and the play frame call, and
 // that are not built yet. Each entry is a placeholder with the behaviour the
@@ -53,22 +53,6 @@ void InterpolationTablesBuild();
 // ---- read-error warning --------------------------------------------------------------------
 extern std::uint8_t DiscWarnFlags[2];
 void ReadErrorInstall();
-
-// ---- sound, music, vibration -----------------------------------------------------------------
-void SoundInit();
-void SoundMonoApply();
-void SoundShutdown();
-void SeRequest(int id);
-void SeStopAll();
-void SeBanksLoad();
-void SeStageReset();                  // slot table word, streams' voice player, voices, per-stage state
-void SoundPauseGame();                // the pause: effects, music and voices paused
-void SoundResumeGame();
-void VoicesStop();
-void StreamsStop();                   // voice and second stream channels; a playing cue
-void BgmTaskCreate();
-void BgmTaskFree();                   // also marks its voice language as none
-void BgmPlayStage();
 
 // ---- players and characters --------------------------------------------------------------------
 using CharacterLoader = void (*)(int slot);

@@ -1,11 +1,12 @@
 #include "src/sound/SoundSeams.h"
 
 #include "platform/app/FrameTimer.h"
+#include "src/main_gc/GameState.h"
 
 namespace {
 
 bool SoundSeamNoView(int, SeListener*) { return false; }
-int SoundSeamZeroState() { return 0; }
+int SoundSeamGameState() { return GameState; }
 std::uint32_t SoundSeamHowToPlayClosed() { return 0; }
 int SoundSeamNoStoryIntro() { return 0; }
 int SoundSeamNoRings(int) { return 0; }
@@ -23,7 +24,7 @@ double SoundSeamFrameClock() {
 } // namespace
 
 bool (*SeListenerViewHook)(int, SeListener*) = SoundSeamNoView;
-int (*SoundGameStateHook)() = SoundSeamZeroState;
+int (*SoundGameStateHook)() = SoundSeamGameState;
 std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayClosed;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 int (*SePlayerRingCountHook)(int) = SoundSeamNoRings;

@@ -1,7 +1,8 @@
 #pragma once
 // SEAMS: what the sound code reads of subsystems that are not built yet.
 //
-// Each is a plain hook with a stand-in default; the owning subsystem (or a test)
+// Each is a plain hook with a stand-in default (SoundGameStateHook's default
+// already reads the game's own state word); the owning subsystem (or a test)
 // points it at the real thing. When that subsystem lands, it sets the hook at its
 // start-up (or the hook is replaced by a direct call) and the stand-in goes.
 #include <cstdint>
@@ -16,7 +17,8 @@ struct SeListener {
 // returns true when that view exists. Default: no view exists.
 extern bool (*SeListenerViewHook)(int screen, SeListener* out);
 
-// STAND-IN (in-game state machine): the current GameState. Default 0.
+// The current GameState of the in-game state machine (the default reads it; tests
+// may point it elsewhere).
 extern int (*SoundGameStateHook)();
 
 // STAND-IN (platform pages): HowToPlayOpenWord, nonzero while the how-to-play pages
