@@ -3,6 +3,7 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/AppDialogs.h"
 #include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwMovieTexture.h"
 #include "graphics/rendercore/RenderCore.h"
 #include "platform/input/Controllers.h"
 #include "platform/sound/StreamSoundSystem.h"
@@ -43,6 +44,7 @@ void AppCallCreateRenderer() {
     if (Runix::RenderCore::RenderDevice* device = Runix::RenderCore::GetRenderDevice()) {
         new KwRenderer(device);
         kwConnectLoadingHooks();
+        kwInstallMovieTextureHooks();
     }
 }
 

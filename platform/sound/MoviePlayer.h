@@ -54,7 +54,7 @@ struct MovieFrame {
     std::vector<uint8_t> pixels;
 };
 
-// SEAM (render core): until the render core's Texture lands, nothing creates
+// Until the render core installs the hooks (kwInstallMovieTextureHooks), nothing creates
 // frame textures: GetFrameTexture answers null and drawers read GetFrame().
 // The render core installs these hooks (main thread) to have each new frame copied
 // into a lockable A8R8G8B8 texture of the frame size.
