@@ -10,6 +10,8 @@
 
 namespace mksample {
 
+bool BuildLandBlockMap(const std::filesystem::path& gd);
+
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
     const auto gd = root / "resource" / "gd_PC";
@@ -25,6 +27,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSampleSound(gd)) return false;
     if (!BuildSetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
+    if (!BuildLandBlockMap(gd)) return false;
     return true;
 }
 

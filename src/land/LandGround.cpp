@@ -1,0 +1,184 @@
+// Ground queries: ground height, six-direction searches and ground probes.
+#include "src/land/LandGround.h"
+
+#include "src/land/LandSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
+
+#include <cmath>
+
+namespace {
+
+// The owner's vertical offset: the sixth word of its third work record.
+float GroundOwnerOffset(const Task* owner) {
+    if (!owner || !owner->extraWork) return 0.0f;
+    float offset;
+    static_assert(sizeof(ExtraWork) >= 6 * sizeof(float));
+    __builtin_memcpy(&offset, owner->extraWork->storage + 5 * sizeof(float), sizeof offset);
+    return offset;
+}
+
+float GroundReach(const KwObject* node) { return LandModelRadius(node) * LandNodeMaxScale(node); }
+
+int GroundSixDir(GroundQuery* q, bool withWater) {
+    for (int i = 0; i < 6; ++i) {
+        q->side[i] = {};
+        q->side[i].coordinate = (i & 1) ? LandNoCeiling : LandNoGround;
+    }
+    LandGatherNear(q->point.x, q->point.y, q->point.z, 1.0f);
+    const LandCandidate* list = LandCandidateList();
+    const int count = LandCandidateCount();
+    const float P[3] = {q->point.x, q->point.y, q->point.z};
+    bool any = false;
+    bool water = false;
+    for (int i = 0; i < count; ++i) {
+        const LandCandidate& c = list[i];
+        if (c.owner && c.root) {
+            const float dx = P[0] - c.root->position.x, dy = P[1] - c.root->position.y, dz = P[2] - c.root->position.z;
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) > GroundReach(c.root)) continue;
+        }
+        const bool isWater = (c.flags & LandFlagWater) != 0;
+        if (isWater && !withWater) continue;
+        GroundQuery scratch;
+        scratch.point = q->point;
+        LandModelRaySixDir(c.root, &scratch);
+        for (int s = 0; s < 6; ++s) {
+            const LandSurfaceHit& b = scratch.side[s];
+            if (!b.hit) continue;
+            const float axis = P[s / 2];
+            const bool nearer = std::fabs(b.coordinate - axis) < std::fabs(q->side[s].coordinate - axis);
+            if (!nearer) continue;
+            q->side[s] = b;
+            any = true;
+            if (s == GroundMinusY && isWater) water = true;
+        }
+    }
+    return withWater ? (water ? 1 : 0) : (any ? 1 : 0);
+}
+
+} // namespace
+
+float VectorLengthSquared(float x, float y, float z) { return x * x + y * y + z * z; }
+
+float LandGroundHeight(float x, float y, float z, std::int32_t* angles) {
+    LandGatherNear(x, y, z, 10.0f);
+    float best = LandNoGround;
+    bool found = false;
+    Angle ax = 0, az = 0;
+    const LandCandidate* list = LandCandidateList();
+    const int count = LandCandidateCount();
+    for (int i = 0; i < count; ++i) {
+        const LandCandidate& c = list[i];
+        if (c.owner && c.root) {
+            const float dx = x - c.root->position.x, dz = z - c.root->position.z;
+            if (std::sqrt(dx * dx + dz * dz) > GroundReach(c.root)) continue;
+        }
+        if (c.flags & LandFlagWater) continue;
+        LandRayDownQuery q = {};
+        q.point = {x, y, z};
+        LandModelRayDown(c.root, &q);
+        const float offset = GroundOwnerOffset(c.owner);
+        q.below.coordinate += offset;
+        q.above.coordinate += offset;
+        // A surface exactly at y lands in the block above; it is ground at y all the same.
+        const LandSurfaceHit* ground = nullptr;
+        if (q.below.hit && q.below.coordinate <= y) ground = &q.below;
+        if (q.above.hit && q.above.coordinate <= y && (!ground || q.above.coordinate > ground->coordinate))
+            ground = &q.above;
+        if (ground && (!found || ground->coordinate > best)) {
+            found = true;
+            best = ground->coordinate;
+            ax = ground->angleX;
+            az = ground->angleZ;
+        }
+    }
+    if (angles) {
+        angles[0] = found ? ax : 0;
+        angles[2] = found ? az : 0;
+    }
+    return best;
+}
+
+int LandRaySixDir(GroundQuery* q) { return q ? GroundSixDir(q, false) : 0; }
+int LandRaySixDirAll(GroundQuery* q) { return q ? GroundSixDir(q, true) : 0; }
+
+void LandProbePoint(const KwVector* p, GroundProbe* probe) {
+    if (!p || !probe) return;
+    probe->flagsAbovePrev = probe->flagsAbove;
+    probe->flagsBelowPrev = probe->flagsBelow;
+    probe->heightAbove = LandNoCeiling;
+    probe->heightBelow = LandNoGround;
+    probe->flagsAbove = 0;
+    probe->flagsBelow = 0;
+    const float t = p->y + 1.0f;
+    const bool stage34 = StageNumber == 34;
+    const LandCandidate* list = LandCandidateList();
+    const int count = LandCandidateCount();
+    for (int i = 0; i < count; ++i) {
+        const LandCandidate& c = list[i];
+        const bool isWater = (c.flags & LandFlagWater) != 0;
+        if (isWater) {
+            LandRayDownQuery q = {};
+            q.point = {p->x, t, p->z};
+            LandEntryRayDown(&q, c.root);
+            if (q.above.hit && q.above.coordinate > t && (!stage34 || q.above.coordinate < probe->heightAbove)) {
+                probe->heightAbove = q.above.coordinate;
+                probe->flagsAbove = c.flags;
+            }
+        } else if (c.owner && c.root) {
+            if (c.owner->work && !(c.owner->work->flags & 0x100u)) continue;
+            KwVector at = c.root->position;
+            if (c.flags & LandFlagRotated) at = LandDynamicCentre({c.flags, c.root, c.owner}, true);
+            const float dx = p->x - at.x, dz = p->z - at.z;
+            if (std::sqrt(dx * dx + dz * dz) > GroundReach(c.root) + 30.0f) continue;
+        }
+        LandRayDownQuery q = {};
+        q.point = {p->x, t, p->z};
+        LandModelRayDown(c.root, &q);
+        const float offset = GroundOwnerOffset(c.owner);
+        if (q.above.hit) {
+            const float h = q.above.coordinate + offset;
+            if ((!(probe->flagsAbove & LandFlagWater) || stage34) && t < h && h < probe->heightAbove) {
+                probe->heightAbove = h;
+                probe->flagsAbove = c.flags;
+            }
+        }
+        if (q.below.hit) {
+            const float h = q.below.coordinate + offset;
+            if (h <= t && h > probe->heightBelow) {
+                probe->heightBelow = h;
+                probe->flagsBelow = c.flags;
+                probe->angleX = q.below.angleX;
+                probe->angleZ = q.below.angleZ;
+            }
+        }
+    }
+}
+
+void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
+    if (!work || !character) return;
+    const landseam::CharacterProbeRecord probes = landseam::CharacterProbes(character);
+    if (!probes.body || !probes.ahead) return;
+    const KwVector position = {work->position.x, work->position.y, work->position.z};
+    // Under a water surface: ripples, and a splash when the surface is new.
+    if (probes.body->flagsAbove & LandFlagWater) {
+        const KwVector at = {position.x, probes.body->heightAbove, position.z};
+        if (landseam::StageHasWaterRipple()) landseam::PlayerWaterRipple(character, at);
+        if (!(probes.body->flagsAbovePrev & LandFlagWater)) landseam::PlayerWaterSplash(character, at);
+    }
+    LandGatherNear(position.x, position.y, position.z, 200.0f);
+    LandProbePoint(&position, probes.body);
+
+    const KwVector offset = {probes.physicsWord28 + 2.0f, probes.physicsWord29 + 2.0f, 0.0f};
+    Angle heading = work->rotation[1];
+    Angle stick = 0;
+    if (landseam::PlayerGetStickInput(work, character, &stick)) heading = stick;
+    KwMatrix m = kwIdentityMatrix();
+    kwRotateMatrixZ(&m, work->rotation[2]);
+    kwRotateMatrixX(&m, work->rotation[0]);
+    kwRotateMatrixY(&m, -heading);
+    KwVector turned;
+    kwTransformVector(&offset, &turned, &m);
+    const KwVector ahead = {position.x + turned.x, position.y + turned.y, position.z + turned.z};
+    LandProbePoint(&ahead, probes.ahead);
+}

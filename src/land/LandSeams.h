@@ -1,0 +1,157 @@
+#pragma once
+// ============================================================================
+// STAND-IN SEAMS of the land, light and path code. The services below belong
+// to subsystems that are not built yet:
+//  - the graphics library's chunk/GC model drawing, draw flags, fog and light
+//    calls (the renderer);
+//  - the camera's per-screen view (CameraView);
+//  - the player's TaskWork, character record and path actions.
+// LandSeamsStandIn.cpp defines each one with the least behaviour the world
+// code relies on, and records what was asked so that tests can see it. When
+// the owner builds a service, delete its declaration and stand-in here and
+// call the owner's own function at the call site.
+// ============================================================================
+#include "graphics/kw/KwObject.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct Task;
+struct TaskWork;
+struct LandAnimEntry;
+struct GroundProbe;
+struct CharacterWork;
+struct KwMotion;
+namespace rtseam {
+struct TexList;
+}
+
+namespace landseam {
+
+// ---- Camera: the per-screen view -------------------------------------------
+struct CameraViewRecord {
+    KwVector pos;
+    KwVector dir;   // unit view direction
+    Angle angleX;
+    Angle angleY;
+};
+CameraViewRecord CameraView(int screen);
+// Test hook of the stand-in: sets a screen's view.
+void SetCameraView(int screen, const CameraViewRecord& view);
+
+// ---- Player: TaskWork of players 0 and 1 (null when absent) ---------------
+TaskWork* PlayerWork(int player);
+// Test hook of the stand-in: which TaskWork stands for a player.
+void SetPlayerWork(int player, TaskWork* work);
+
+// Player records the path controls read.
+struct PlayerPathState {
+    std::int32_t actionTimer;  // the character record's forced-action frame counter
+    std::int32_t stickStrength; // analog stick strength of the player's controller
+    KwVector localVelocity;    // velocity in the player's own frame
+    const void* path;          // path stored in the character record
+    std::int32_t holdCounter;
+    std::int32_t controlId;
+    std::uint32_t bodyFlagsAbovePrev; // body ground probe: flags above from the previous probe
+    float bodyGroundHeight;    // body ground probe: height below
+    KwVector push;             // the character's push vector
+    KwVector setVelocity;      // last PlayerSetVelocity
+    std::int32_t lastAction;   // last path action asked for (17, 1, 31, 32, 35), 0 none
+    float lastDistance;        // distance along given with it
+};
+PlayerPathState* PlayerPath(int player);
+void PlayerPathAction(int player, const void* path, int action, float distance);
+
+// Player records the ground probes read: the two probes kept in the character
+// work (under the body, ahead), words 28 and 29 of its physics row, the stick.
+struct CharacterProbeRecord {
+    GroundProbe* body;
+    GroundProbe* ahead;
+    float physicsWord28;
+    float physicsWord29;
+};
+CharacterProbeRecord CharacterProbes(CharacterWork* character);
+// PlayerGetStickInput: true with the stick's heading when the stick is used.
+bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
+// Stage hook table: is there a water-ripple spawner; the player's ripple and splash.
+bool StageHasWaterRipple();
+void SetStageWaterRipple(bool present); // test hook of the stand-in
+void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
+void PlayerWaterSplash(CharacterWork* character, const KwVector& at);
+// The stand-in's character record (a CharacterWork* handed to the stand-ins points at one).
+struct CharacterStandIn {
+    CharacterProbeRecord probes;
+    bool stickUsed;
+    Angle stickHeading;
+    int ripples;
+    int splashes;
+    KwVector lastRipple;
+};
+
+// ---- Game counters: the play freeze flag (GameFreeze).
+std::uint8_t GameFreeze();
+void SetGameFreeze(std::uint8_t value); // test hook of the stand-in
+
+// ---- Object collision: record flag 0x0010 (moved by a solid) of the task's record.
+bool ColliMovedBySolid(const Task* task);
+// Test hook of the stand-in.
+void SetColliMovedBySolid(const Task* task);
+
+// ---- Graphics: land drawing ------------------------------------------------
+void SetTextureList(rtseam::TexList* list);
+void SetLandDrawFlags(bool on);
+void SaveAttributeWords();
+void RestoreAttributeWords();
+bool FogDisabledGlobally();
+void FogOff();          // kwSetFog mode 0 with the current colour and range
+void FogRestoreStage(); // back to the stage fog mode
+float FarClipDistance();
+// kwDrawGcModel (lit: with point lights) or kwDrawChunkModel, at the current matrix.
+void DrawLandModel(void* model, bool lit);
+// kwPrepareMotion + kwDrawMotionObjectTree with the chunk-model callback.
+void DrawAnimatedLand(KwObject* object, KwMotion* motion, float frame);
+// The graphics layer's set of changed models.
+void ChangedModelAdd(void* model);
+
+// ---- Graphics: lights -----------------------------------------------------
+void SetAmbientColor(float r, float g, float b);
+void SetLightColor(int light, float r, float g, float b);
+void SetLightKindParameters(int light, const float parameters[7]);
+void SetSpecularColor(std::uint32_t argb);
+void SetLightEnableBits(std::uint32_t bits);
+std::uint32_t LightEnableBits();
+void SetLightPosition(int light, const KwVector& position);
+void ApplyLight(int light);
+// Point lights in the renderer.
+void SetPointLightDrawFlag(bool on);
+void BindPointLightTexture(int stage, const void* textureDescription);
+void SetPointLightCounts(int count);
+void SetPointLightCallbacks(void (*a)(int), void (*b)(int));
+void SetPointLightFeature(bool on);
+void SetPointLightMatrix(int slot, const KwMatrix44& m);
+
+// What the stand-ins were asked (for tests).
+struct Record {
+    std::vector<std::pair<void*, bool>> drawnModels;
+    std::vector<KwMatrix> drawnMatrices;
+    int animatedDraws = 0;
+    int fogOffCount = 0;
+    int drawFlagSets = 0;
+    KwVector ambient{};
+    KwVector lightColour{};
+    KwVector lightPosition{};
+    float lightParameters[7]{};
+    std::uint32_t specular = 0;
+    std::uint32_t lightEnable = 0x1F;
+    bool pointLightFlag = false;
+    bool pointLightFeature = false;
+    int pointLightCount = 0;
+    const void* boundTextures[8]{};
+    KwMatrix44 pointLightMatrix[8]{};
+    std::vector<void*> changedModels;
+};
+Record& Recorded();
+void ResetRecord();
+
+} // namespace landseam

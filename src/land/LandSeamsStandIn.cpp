@@ -1,0 +1,111 @@
+// STAND-IN definitions of the seams in LandSeams.h: the renderer, the camera and
+// the player are not built yet. Each records what it was asked so that tests can
+// check it; delete each one when its owner builds the real service.
+#include "src/land/LandSeams.h"
+
+namespace landseam {
+
+namespace {
+Record SeamRecord;
+CameraViewRecord SeamViews[2] = {{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 0, 0},
+                                 {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 0, 0}};
+TaskWork* SeamPlayers[2] = {nullptr, nullptr};
+PlayerPathState SeamPlayerPath[2] = {};
+const Task* SeamMovedBySolid = nullptr;
+} // namespace
+
+Record& Recorded() { return SeamRecord; }
+void ResetRecord() { SeamRecord = Record{}; }
+
+CameraViewRecord CameraView(int screen) { return SeamViews[screen & 1]; }
+void SetCameraView(int screen, const CameraViewRecord& view) { SeamViews[screen & 1] = view; }
+
+TaskWork* PlayerWork(int player) { return (player == 0 || player == 1) ? SeamPlayers[player] : nullptr; }
+void SetPlayerWork(int player, TaskWork* work) {
+    if (player == 0 || player == 1) SeamPlayers[player] = work;
+}
+
+PlayerPathState* PlayerPath(int player) { return &SeamPlayerPath[player & 1]; }
+void PlayerPathAction(int player, const void* path, int action, float distance) {
+    PlayerPathState* s = PlayerPath(player);
+    s->path = path;
+    s->lastAction = action;
+    s->lastDistance = distance;
+}
+
+bool ColliMovedBySolid(const Task* task) { return task && task == SeamMovedBySolid; }
+void SetColliMovedBySolid(const Task* task) { SeamMovedBySolid = task; }
+
+CharacterProbeRecord CharacterProbes(CharacterWork* character) {
+    return character ? reinterpret_cast<CharacterStandIn*>(character)->probes : CharacterProbeRecord{};
+}
+bool PlayerGetStickInput(TaskWork*, CharacterWork* character, Angle* heading) {
+    auto* c = reinterpret_cast<CharacterStandIn*>(character);
+    if (!c || !c->stickUsed) return false;
+    if (heading) *heading = c->stickHeading;
+    return true;
+}
+namespace {
+bool SeamRippleSpawner = false;
+}
+bool StageHasWaterRipple() { return SeamRippleSpawner; }
+void SetStageWaterRipple(bool present) { SeamRippleSpawner = present; }
+void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
+    auto* c = reinterpret_cast<CharacterStandIn*>(character);
+    ++c->ripples;
+    c->lastRipple = at;
+}
+void PlayerWaterSplash(CharacterWork* character, const KwVector&) { ++reinterpret_cast<CharacterStandIn*>(character)->splashes; }
+
+namespace {
+std::uint8_t SeamGameFreeze = 0;
+}
+std::uint8_t GameFreeze() { return SeamGameFreeze; }
+void SetGameFreeze(std::uint8_t value) { SeamGameFreeze = value; }
+
+void SetTextureList(rtseam::TexList*) {}
+void SetLandDrawFlags(bool on) {
+    if (on) ++SeamRecord.drawFlagSets;
+}
+void SaveAttributeWords() {}
+void RestoreAttributeWords() {}
+bool FogDisabledGlobally() { return false; }
+void FogOff() { ++SeamRecord.fogOffCount; }
+void FogRestoreStage() {}
+float FarClipDistance() { return 10000.0f; }
+void DrawLandModel(void* model, bool lit) {
+    SeamRecord.drawnModels.emplace_back(model, lit);
+    KwMatrix m;
+    kwCopyCurrentMatrix(&m);
+    SeamRecord.drawnMatrices.push_back(m);
+}
+void DrawAnimatedLand(KwObject*, KwMotion*, float) { ++SeamRecord.animatedDraws; }
+void ChangedModelAdd(void* model) { SeamRecord.changedModels.push_back(model); }
+
+void SetAmbientColor(float r, float g, float b) { SeamRecord.ambient = {r, g, b}; }
+void SetLightColor(int light, float r, float g, float b) {
+    if (light == 0) SeamRecord.lightColour = {r, g, b};
+}
+void SetLightKindParameters(int light, const float parameters[7]) {
+    if (light != 0) return;
+    for (int i = 0; i < 7; ++i) SeamRecord.lightParameters[i] = parameters[i];
+}
+void SetSpecularColor(std::uint32_t argb) { SeamRecord.specular = argb; }
+void SetLightEnableBits(std::uint32_t bits) { SeamRecord.lightEnable = bits; }
+std::uint32_t LightEnableBits() { return SeamRecord.lightEnable; }
+void SetLightPosition(int light, const KwVector& position) {
+    if (light == 0) SeamRecord.lightPosition = position;
+}
+void ApplyLight(int) {}
+void SetPointLightDrawFlag(bool on) { SeamRecord.pointLightFlag = on; }
+void BindPointLightTexture(int stage, const void* textureDescription) {
+    if (stage >= 0 && stage < 8) SeamRecord.boundTextures[stage] = textureDescription;
+}
+void SetPointLightCounts(int count) { SeamRecord.pointLightCount = count; }
+void SetPointLightCallbacks(void (*)(int), void (*)(int)) {}
+void SetPointLightFeature(bool on) { SeamRecord.pointLightFeature = on; }
+void SetPointLightMatrix(int slot, const KwMatrix44& m) {
+    if (slot >= 0 && slot < 8) SeamRecord.pointLightMatrix[slot] = m;
+}
+
+} // namespace landseam

@@ -1,0 +1,161 @@
+// Scene lights and point lights. The renderer's light calls go through the land seams.
+#include "src/land/Light.h"
+
+#include "src/land/LandSeams.h"
+
+#include <cmath>
+#include <cstring>
+
+LightEntry LightTable[LightEntryCount] = {};
+LightEntryEx LightTableEx[LightEntryCount] = {};
+std::uint8_t LightScreen = 0;
+std::uint8_t LightObject = 2;
+std::uint8_t LightPlayer[2] = {0, 0};
+std::uint8_t LightExtra[2] = {0, 0};
+PointLight PointLightList[PointLightMax] = {};
+std::int16_t PointLightCount = 0;
+PointLight PointLightPicked[PointLightPickMax] = {};
+std::int16_t PointLightPickedCount = 0;
+const int PointLightSlots[PointLightPickMax] = {5, 6, 7, 3, 4};
+
+void LightReset() {
+    LightScreen = 0;
+    LightObject = 2;
+    LightPlayer[0] = LightPlayer[1] = 0;
+    LightExtra[0] = LightExtra[1] = 0;
+    landseam::SetLightEnableBits(landseam::LightEnableBits() & ~0x1Eu);
+}
+
+void LightSetEntry(std::int32_t n, const LightEntry* src) {
+    if (n < 0 || n >= LightEntryCount || !src) return;
+    LightTable[n] = *src;
+}
+
+void LightSetAmbientIntensity(std::int32_t n, float v) {
+    if (n < 0 || n >= LightEntryCount) return;
+    LightTable[n].ambient = v;
+}
+
+void LightSetScreenLight(std::uint8_t n) { LightScreen = n; }
+void LightSetObjectLight(std::uint8_t n) { LightObject = n; }
+void LightSetPlayerLight(std::int32_t player, std::uint8_t n) { LightPlayer[player & 1] = n; }
+
+void LightSelect(std::int32_t n) {
+    if (n < 0 || n >= LightEntryCount) return;
+    KwVector direction;
+    const LightEntryEx& ex = LightTableEx[n];
+    if (ex.flags & 1u) {
+        direction = ex.direction;
+        landseam::SetAmbientColor(ex.ambient.x, ex.ambient.y, ex.ambient.z);
+        landseam::SetLightColor(0, ex.colour.x, ex.colour.y, ex.colour.z);
+    } else {
+        const LightEntry& e = LightTable[n];
+        direction = e.direction;
+        landseam::SetAmbientColor(e.red * e.ambient, e.green * e.ambient, e.blue * e.ambient);
+        landseam::SetLightColor(0, e.red * e.intensity, e.green * e.intensity, e.blue * e.intensity);
+    }
+    static const float kinds[7] = {0.0f, 0.0f, 1.0f, 90.0f, 4.0f, 0.0f, -3.0f};
+    landseam::SetLightKindParameters(0, kinds);
+    landseam::SetSpecularColor(0xFFFFFFFFu);
+    landseam::SetLightEnableBits(landseam::LightEnableBits() | 1u);
+    // A light far away on the side the light comes from.
+    const KwVector far = {direction.x * -100000.0f, direction.y * -100000.0f, direction.z * -100000.0f};
+    KwVector position;
+    kwApplyCurrentMatrixToPoint(&far, &position);
+    landseam::SetLightPosition(0, position);
+    landseam::ApplyLight(0);
+}
+
+void LightSelectForPlayer(std::int32_t player) { LightSelect(LightPlayer[player & 1]); }
+
+// ---- Point lights -----------------------------------------------------------
+
+void PointLightAdd(const KwVector* position, std::uint32_t kind, float range, const void* texture,
+                   std::uint32_t value, const KwMatrix* matrix) {
+    if (PointLightCount >= PointLightMax || !position) return;
+    PointLight& light = PointLightList[PointLightCount++];
+    light.kind = kind;
+    light.position = *position;
+    light.range = range;
+    light.texture = texture;
+    light.value = value;
+    light.matrix = matrix;
+}
+
+void PointLightListClear() { PointLightCount = 0; }
+
+namespace {
+
+void LightPointCallbackA(int stage) {
+    for (int i = 0; i < PointLightPickedCount; ++i) {
+        KwMatrix44 m;
+        if (PointLightPicked[i].matrix) kwConvertMatrixTo4x4(&m, PointLightPicked[i].matrix);
+        landseam::SetPointLightMatrix(stage + i, m);
+    }
+}
+
+void LightPointCallbackB(int) {}
+
+void LightPickWhere(const KwVector* centre, float radius, bool inHeight, float top, float bottom) {
+    if (PointLightCount == 0 || !centre) return;
+    PointLightPickedCount = 0;
+    for (int i = 0; i < PointLightCount; ++i) {
+        const PointLight& light = PointLightList[i];
+        if ((light.kind & 0xFFu) == 0) continue;
+        if (inHeight && !(light.position.y >= bottom - 1.0f && light.position.y <= top + 1.0f)) continue;
+        const float dx = light.position.x - centre->x;
+        const float dy = light.position.y - centre->y;
+        const float dz = light.position.z - centre->z;
+        const float sq = dx * dx + dy * dy + dz * dz;
+        const float distance = sq < 0.025f ? 0.0f : std::sqrt(sq);
+        if (distance > light.range + radius) continue;
+        if (PointLightPickedCount >= PointLightPickMax) break;
+        PointLightPicked[PointLightPickedCount++] = light;
+    }
+    if (PointLightPickedCount == 0) return;
+    landseam::SetPointLightDrawFlag(true);
+    for (int i = 0; i < PointLightPickedCount; ++i)
+        landseam::BindPointLightTexture(PointLightSlots[i], PointLightPicked[i].texture);
+    landseam::SetPointLightCounts(PointLightPickedCount);
+    landseam::SetPointLightCallbacks(LightPointCallbackA, LightPointCallbackB);
+    landseam::SetPointLightFeature(true);
+}
+
+void LightApplyWith(const KwVector* position, const KwAngles* angles, const KwMatrix* whole) {
+    for (int i = 0; i < PointLightPickedCount; ++i) {
+        KwMatrix m = PointLightPicked[i].matrix ? *PointLightPicked[i].matrix : kwIdentityMatrix();
+        if (whole) {
+            kwMultiplyMatrix(&m, &m, whole);
+        } else {
+            if (position) kwTranslateMatrix(&m, position->x, position->y, position->z);
+            if (angles) kwRotateMatrixZYX(angles->z, angles->y, angles->x, &m);
+        }
+        KwMatrix44 m4;
+        kwConvertMatrixTo4x4(&m4, &m);
+        landseam::SetPointLightMatrix(PointLightSlots[i], m4);
+    }
+}
+
+} // namespace
+
+void PointLightPick(const KwVector* centre, float radius) { LightPickWhere(centre, radius, false, 0.0f, 0.0f); }
+
+void PointLightPickInHeight(const KwVector* centre, float radius, float top, float bottom) {
+    LightPickWhere(centre, radius, true, top, bottom);
+}
+
+void PointLightApply(const KwVector* position, const KwAngles* angles) { LightApplyWith(position, angles, nullptr); }
+
+void PointLightApplyMatrix(const KwMatrix* m) {
+    if (m) LightApplyWith(nullptr, nullptr, m);
+    else LightApplyWith(nullptr, nullptr, nullptr);
+}
+
+void PointLightEnd() {
+    if (PointLightPickedCount == 0) return;
+    landseam::SetPointLightDrawFlag(false);
+    landseam::SetPointLightCounts(0);
+    landseam::SetPointLightCallbacks(nullptr, nullptr);
+    PointLightPickedCount = 0;
+    landseam::SetPointLightFeature(false);
+}
