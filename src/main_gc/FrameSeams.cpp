@@ -104,7 +104,6 @@ PadState* KwGetControllerRecord(int portCode) {
     return &SeamPortRecords[portCode / 6];
 }
 
-bool CameraRelativeYaw(int, std::uint32_t*) { return false; }
 
 bool SteamPauseHolds() { return false; }
 void MessageFontsLoad() {}

@@ -58,9 +58,6 @@ void KwDrawScreenCopy(int alpha);
 void KwReadControllers();
 // The port record of port code 0, 6, 12 or 18 (ports 1 to 4); null for other codes.
 PadState* KwGetControllerRecord(int portCode);
-// The camera's relative-input yaw for a player's pad record; false when input is not
-// camera-relative.
-bool CameraRelativeYaw(int record, std::uint32_t* yaw);
 
 // ---- platform ------------------------------------------------------------------------
 // True while the online client's pause machine holds the game.

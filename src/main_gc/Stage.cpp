@@ -1,5 +1,8 @@
 #include "src/main_gc/Stage.h"
 
+#include "src/Camera/Camera.h"
+#include "src/Camera/CameraArea.h"
+
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
@@ -59,7 +62,8 @@ void StageSwapCharacter(std::int32_t id) {
     PlayerCharactersLoad();
 }
 
-void StageCameraRestart() { sseam::CameraRestart(); }
+// The camera restarts for the screen count it was started with.
+void StageCameraRestart() { CameraInit(CameraScreenCount); }
 
 } // namespace
 
@@ -106,11 +110,11 @@ int StageInit() {
 
     if (stage == 90) {
         SplitScreen = 1;
-        sseam::CameraStart(2);
-        sseam::StageCameraDataLoad();
+        CameraInit(2);
+        CameraDataLoad();
         FullScreenFlag = 1;
     } else {
-        sseam::CameraStart(SplitScreen == 1 ? 2 : 1);
+        CameraInit(SplitScreen == 1 ? 2 : 1);
     }
     std::memset(StageCameraBuffer, 0, sizeof StageCameraBuffer);
 
@@ -337,7 +341,7 @@ int StageExit() {
     sseam::BgmTaskFree();
     ExtraTask = nullptr;
     SubProgramTask = nullptr;
-    sseam::CameraEnd();
+    CameraExit();
     sseam::LandBuffersFree();
     sseam::PauseResourcesFree();
     sseam::SaveSystemEnd();

@@ -136,10 +136,6 @@ void LandDisplayOn() {}
 void LightReset() {}
 void LightEntriesClear() {}
 void FogStageReset(int) {}
-void CameraStart(int) {}
-void CameraRestart() {}
-void CameraEnd() {}
-void StageCameraDataLoad() {}
 void SetFullScreenView(bool) {}
 
 void LoadingPictureArm(bool) {}

@@ -128,10 +128,6 @@ void LandDisplayOn();
 void LightReset();
 void LightEntriesClear();
 void FogStageReset(int stage);
-void CameraStart(int screens);
-void CameraRestart();
-void CameraEnd();
-void StageCameraDataLoad();
 void SetFullScreenView(bool on);
 
 // ---- platform loading picture and textures -------------------------------------------------------------
