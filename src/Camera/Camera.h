@@ -120,7 +120,7 @@ enum : std::uint32_t {
 };
 constexpr std::uint32_t CameraModeCount = 28;
 enum : std::uint32_t {
-    AdjNone = 0, AdjUser = 1, AdjHalf = 2, AdjThree1 = 3, AdjThree5 = 7, AdjRelative1 = 8,
+    AdjNone = 0, AdjUser = 1, AdjHalf = 2, AdjThree1 = 3, AdjThree2 = 4, AdjThree5 = 7, AdjRelative1 = 8,
     AdjRelative2 = 9, AdjRelative3 = 10, AdjRelative6 = 13,
 };
 constexpr std::uint32_t CameraAdjustCount = 14;

@@ -490,23 +490,19 @@ void CameraModeSpace(CameraBlock* block, CameraEntry* entry) {
     const CameraLineRecord* lines = CamSpaceLines(&count);
     CameraWork& cw = CameraWorking;
     bool onLine = false;
-    for (int attempt = 0; attempt < 2 && !onLine; ++attempt) {
-        if (fw->spaceState != 2) {
-            if (!CamSpaceSearch(fw, lines, count, pos, block)) break;
-        }
+    if (fw->spaceState == 2) {
+        // Still on the segment? Otherwise search again at once.
         const int cur = fw->spaceCurrent, other = fw->spaceOther;
-        if (!CamSpaceValid(cur, count) || !CamSpaceValid(other, count)) {
-            fw->spaceState = 1;
-            continue;
-        }
         KwVector nearest;
-        if (CamSpaceSegmentDistance(lines[cur], lines[other], pos, &nearest) <= 0.0f) {
+        if (CamSpaceValid(cur, count) && CamSpaceValid(other, count) &&
+            CamSpaceSegmentDistance(lines[cur], lines[other], pos, &nearest) > 0.0f) {
+            fw->spaceNearest = nearest;
+            onLine = true;
+        } else {
             fw->spaceState = 1;
-            continue;
         }
-        fw->spaceNearest = nearest;
-        onLine = true;
     }
+    if (!onLine) onLine = CamSpaceSearch(fw, lines, count, pos, block);
     if (onLine) {
         const int cur = fw->spaceCurrent, other = fw->spaceOther;
         KwVector camera, target = head;

@@ -11,6 +11,7 @@
 namespace mksample {
 
 bool BuildLandBlockMap(const std::filesystem::path& gd);
+bool BuildCameraFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -28,6 +29,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;
+    if (!BuildCameraFiles(gd)) return false;
     return true;
 }
 
