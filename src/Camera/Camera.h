@@ -13,7 +13,13 @@
 //   shake                        : write shakeMode 1, shakeTimer, shakeAmplitude of
 //                                  CameraBlocks[player]
 //   read                         : CameraViews[screen] (null beyond the screen count)
-//   camera files                 : CameraDataLoad() at stage start (CameraData.h)
+//   camera files and areas       : CameraDataLoad() at stage start, CameraAddCollisionArea
+//                                  (CameraArea.h)
+//   land queries                 : CameraCastNearest, CameraSweep (CameraCollision.h)
+//   key tracks                   : KeyTrackSample (KeyTrack.h)
+//   pad input                    : CameraRelativeYaw (set CameraRelativeInput)
+// The drawing camera, viewport, camera motions and the player's height value go
+// through the stand-in seams of CameraSeams.h until their owners exist.
 #include "graphics/kw/KwMatrix.h"
 
 #include <cstddef>

@@ -24,6 +24,11 @@ struct CamBossInitWork {
     BossInitRecord record;
 };
 
+static_assert(sizeof(CamMotionWork) <= sizeof(CameraEntry::work));
+static_assert(sizeof(CamBossInitWork) <= sizeof(CameraEntry::work));
+static_assert(sizeof(BossPointWork) <= sizeof(CameraEntry::work));
+static_assert(sizeof(TnRecord) <= sizeof(CameraEntry::work));
+
 CamMotionWork* CamEventMotion[CameraBlockCount] = {};
 KwVector CamEventJitterRing[CameraBlockCount][10];
 std::int32_t CamEventJitterSamples[CameraBlockCount] = {};
@@ -205,8 +210,9 @@ void CameraModeBossPoint(CameraBlock* block, CameraEntry* entry) {
     } else if (r.framing > 0) {
         --r.framing;
     }
-    const std::int64_t a = 16384 - static_cast<std::int64_t>(pw->rotation[1]);
-    const KwVector front{p.x + CamSin(a), p.y, p.z + CamCos(a)};
+    // One unit ahead along the player's facing (its yaw turns +x toward -z).
+    const std::int64_t yaw = pw->rotation[1];
+    const KwVector front{p.x + CamCos(yaw), p.y, p.z - CamSin(yaw)};
     CameraCast cast{};
     cast.start = {front.x, front.y + 10.0f, front.z};
     cast.end = {front.x, front.y - 10.0f, front.z};

@@ -27,6 +27,12 @@ struct CamPstone2Work {
     KwVector savedDir;
 };
 
+static_assert(sizeof(CamLeaveWork) <= sizeof(CameraEntry::work));
+static_assert(sizeof(CamKlamathWork) <= sizeof(CameraEntry::work));
+static_assert(sizeof(CamPstoneWork) <= sizeof(CameraEntry::work));
+static_assert(sizeof(CamPstone2Work) <= sizeof(CameraEntry::work));
+static_assert(sizeof(BossKlamathRecord) <= sizeof(CameraEntry::work));
+
 void CamFixedFlags(std::uint32_t calc, std::uint32_t collide, std::uint32_t manual) {
     CameraWorking.calc = calc;
     CameraWorking.collide = collide;

@@ -45,6 +45,11 @@ struct CamSnapshotWork {
     KwVector target;
 };
 
+// Each mode's view of its entry's work storage must fit it.
+static_assert(sizeof(CamFollowWork) <= sizeof(CameraEntry::work));
+static_assert(sizeof(CamAction40Work) <= sizeof(CameraEntry::work));
+static_assert(sizeof(CamSnapshotWork) <= sizeof(CameraEntry::work));
+
 std::uint32_t CamFollowAction40Mode = CamGrumols; // shared by all screens
 std::int32_t CamFollowPrevAction[CameraBlockCount] = {};
 

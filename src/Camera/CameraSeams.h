@@ -30,6 +30,10 @@ ViewportRect LastViewport();
 CameraDrawRecord LastDrawCamera();
 int DrawCameraCount();
 
+// One full clear of the back buffer at the end of the frame (two-player starts).
+void RequestBackBufferClear();
+int BackBufferClearRequests(); // test side
+
 // ---- Graphics library: camera motions ----------------------------------------------------
 // Frame count of a camera motion (0 for none).
 int CameraMotionFrameCount(const KwMotion* motion);

@@ -43,6 +43,12 @@ void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script)
 
 void LightSelectCurrent() {}
 
+namespace {
+int CamSeamClearRequests = 0;
+} // namespace
+void RequestBackBufferClear() { ++CamSeamClearRequests; }
+int BackBufferClearRequests() { return CamSeamClearRequests; }
+
 float PlayerHeight(int player) { return player >= 0 && player < 8 ? CamSeamHeights[player] : 0.0f; }
 void SeamSetPlayerHeight(int player, float height) {
     if (player >= 0 && player < 8) CamSeamHeights[player] = height;

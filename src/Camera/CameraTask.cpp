@@ -396,6 +396,7 @@ void CameraInit(int screenCount) {
     CameraLayoutFlag = 0;
     CameraFreeze = 0;
     std::memset(CameraRotationLock, 0, sizeof CameraRotationLock);
+    if (TwoPlayerMode) camseam::RequestBackBufferClear();
 }
 
 void CameraExit() {

@@ -1,5 +1,6 @@
 // Each camera mode driven by a stand-in target.
 #include "tests/world/camera/CameraTestSupport.h"
+#include "src/main_gc/FrameSeams.h"
 #include "tools/camera/CameraFileBuilder.h"
 
 namespace {
@@ -214,6 +215,20 @@ TEST_F(CameraModeTest, FollowAndSnapshotOrbitTheTarget) {
     Update();
     EXPECT_NEAR(B().view.target.x, 5.0f, 1e-3f);
     EXPECT_NEAR(Dist(B().view.pos, B().view.target), B().view.dist, 1e-2f);
+    // The screen's own controller moves the snapshot point: down alone moves along
+    // the view's heading, L raises it; with Start held nothing moves.
+    PadState* pad = fseam::KwGetControllerRecord(0);
+    ASSERT_NE(pad, nullptr);
+    B().view.ang[1] = 0;
+    KwVector point{0, 0, 0};
+    pad->held = PadDown | PadL;
+    CameraMoveByPad(&point, 1.0f, 0);
+    EXPECT_NEAR(point.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(point.y, 1.0f, 1e-4f);
+    pad->held = PadDown | PadStart;
+    CameraMoveByPad(&point, 1.0f, 0);
+    EXPECT_NEAR(point.z, 1.0f, 1e-4f);
+    pad->held = 0;
 }
 
 TEST_F(CameraModeTest, SpaceRunsAlongTheCameraLines) {
