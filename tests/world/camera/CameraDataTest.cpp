@@ -91,6 +91,28 @@ TEST_F(CameraTest, CombinedFileHeaderAndPartsAreBounded) {
     EXPECT_FALSE(CameraCombinedDecode(tooBig.data(), tooBig.size(), false));
 }
 
+TEST_F(CameraTest, DamagedCombinedFilesNeverReadPastTheirData) {
+    // Seeded random damage of a good file: every result is either a clean refusal
+    // or tables filled from inside the data.
+    const auto good = camfile::EncodeCombined({camfile::EncodeSetRows(camfile::SampleStageRows()),
+                                               camfile::EncodeLines(camfile::SampleStageLines())});
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        const int flips = 1 + static_cast<int>(next() % 6);
+        for (int f = 0; f < flips; ++f) bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        const std::size_t cut = round % 3 == 0 ? next() % bytes.size() : bytes.size();
+        std::vector<std::uint8_t> exact(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        CameraDataClear();
+        CameraCombinedDecode(exact.data(), exact.size(), round % 2 == 0);
+        EXPECT_LE(CameraLineCount[0], CameraLineRecords);
+    }
+}
+
 TEST_F(CameraTest, SeparateFilesLoadWithDemoAndCharacterVariants) {
     odytest::TempDir dir;
     const auto gd = dir.path() / "resource" / "gd_PC";

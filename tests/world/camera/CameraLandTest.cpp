@@ -94,6 +94,28 @@ TEST_F(CameraLandTest, RayCastFindsTheNearestSurface) {
     EXPECT_EQ(CameraViewBlocked({60, 10, 0}, 0), 0);
 }
 
+TEST_F(CameraLandTest, CarmelRecoversAViewBlockedByTheWall) {
+    PlayerCharacter[0] = 4; // the characters whose blocked view CARMEL repairs
+    Task* p = AddPlayer(0, {80, 0, 0});
+    BuildNear(p);
+    StageNumber = 60;
+    CameraInit(1);
+    Update(10);
+    ASSERT_EQ(CameraGetMode(0, CameraTopLevel(0)), CamCarmel);
+    // Put the view behind wall A; the follow step sees it blocked and recovers.
+    CameraNoCollision = 1;
+    B().view.pos = {130, 20, 0};
+    CameraSetAdjust(0, 0, AdjNone);
+    bool clear = false;
+    for (int i = 0; i < 200 && !clear; ++i) {
+        Update();
+        BuildNear(p);
+        clear = i > 5 && CameraViewBlocked(B().view.pos, 0) == 0;
+    }
+    EXPECT_TRUE(clear);
+    EXPECT_LT(B().view.pos.x, 100.0f);
+}
+
 TEST_F(CameraLandTest, HeadlessRunFollowsAScriptedTargetAroundTheLand) {
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     StageNumber = 1;
