@@ -209,6 +209,11 @@ bool CameraPlayerHead(int player, KwVector* head);
 // The shared empty mode function (FIX2).
 void CameraEmptyMode(CameraBlock* block, CameraEntry* entry);
 
+// A direction objects read (the camera does not): (0, 0, 1) at game start-up,
+// (0, 1, 0) at stage starts beside the scene lights.
+extern KwVector GlobalDirection;
+void SetGlobalDirection(float x, float y, float z);
+
 // ---- mode functions ---------------------------------------------------------------------------
 void CameraModeFollow(CameraBlock*, CameraEntry*);      // FOLLOW
 void CameraModeGrumols(CameraBlock*, CameraEntry*);     // GRUMOLS

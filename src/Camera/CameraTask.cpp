@@ -35,6 +35,9 @@ std::uint8_t CameraPlayerRingIndex[2] = {};
 CameraWork CameraEasySet[CameraBlockCount];
 CameraEditorRecord CameraEditor;
 
+KwVector GlobalDirection = {0.0f, 0.0f, 1.0f};
+void SetGlobalDirection(float x, float y, float z) { GlobalDirection = {x, y, z}; }
+
 void CameraEmptyMode(CameraBlock*, CameraEntry*) {}
 
 void CameraModeUser(CameraBlock* block, CameraEntry* entry) {
