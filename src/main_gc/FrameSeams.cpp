@@ -20,7 +20,6 @@ void KwClearPrimitiveCaches() {}
 void KwScreenCopyGrab() {}
 void KwDrawScreenCopy(int) {}
 
-bool CameraRelativeYaw(int, std::uint32_t*) { return false; }
 
 void MessageFontsLoad() {}
 void MessageFontsFree() {}

@@ -43,9 +43,6 @@ void KwClearPrimitiveCaches();
 // Back buffer grabbed into the screen-copy texture / drawn full screen.
 void KwScreenCopyGrab();
 void KwDrawScreenCopy(int alpha);
-// The camera's relative-input yaw for a player's pad record; false when input is not
-// camera-relative.
-bool CameraRelativeYaw(int record, std::uint32_t* yaw);
 
 // ---- platform ------------------------------------------------------------------------
 // The message fonts of the object framework.

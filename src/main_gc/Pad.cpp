@@ -1,5 +1,7 @@
 #include "src/main_gc/Pad.h"
 
+#include "src/Camera/Camera.h"
+
 #include "platform/runix/base/PathResolver.h"
 #include "src/Kwutil/KwController.h"
 #include "src/file_ctl/FileCtl.h"
@@ -118,7 +120,7 @@ void PadAnalyseSticks() {
                                                 10430.38043493439);
             }
             std::uint32_t yaw = 0;
-            if (fseam::CameraRelativeYaw(i, &yaw)) raw -= yaw;
+            if (CameraRelativeYaw(i, &yaw)) raw -= yaw;
             angle = static_cast<std::uint32_t>(raw) & 0xFFFFu;
             const double s = static_cast<double>(x) * x + static_cast<double>(y) * y;
             const double value = std::sqrt(s) * s / 125000.0;

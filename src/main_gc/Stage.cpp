@@ -1,5 +1,8 @@
 #include "src/main_gc/Stage.h"
 
+#include "src/Camera/Camera.h"
+#include "src/Camera/CameraArea.h"
+
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
@@ -66,7 +69,8 @@ void StageSwapCharacter(std::int32_t id) {
     PlayerCharactersLoad();
 }
 
-void StageCameraRestart() { sseam::CameraRestart(); }
+// The camera restarts for the screen count it was started with.
+void StageCameraRestart() { CameraInit(CameraScreenCount); }
 
 } // namespace
 
@@ -113,11 +117,11 @@ int StageInit() {
 
     if (stage == 90) {
         SplitScreen = 1;
-        sseam::CameraStart(2);
-        sseam::StageCameraDataLoad();
+        CameraInit(2);
+        CameraDataLoad();
         FullScreenFlag = 1;
     } else {
-        sseam::CameraStart(SplitScreen == 1 ? 2 : 1);
+        CameraInit(SplitScreen == 1 ? 2 : 1);
     }
     std::memset(StageCameraBuffer, 0, sizeof StageCameraBuffer);
 
@@ -350,7 +354,7 @@ int StageExit() {
     BgmTaskEnd();
     ExtraTask = nullptr;
     SubProgramTask = nullptr;
-    sseam::CameraEnd();
+    CameraExit();
     LandBuffersFree();
     sseam::PauseResourcesFree();
     CardSystemEnd();

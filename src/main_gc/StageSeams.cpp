@@ -84,10 +84,6 @@ void SmallAnimalCountClear() {}
 void LandDisplayOn() {}
 void LightEntriesClear() {}
 void FogStageReset(int) {}
-void CameraStart(int) {}
-void CameraRestart() {}
-void CameraEnd() {}
-void StageCameraDataLoad() {}
 void SetFullScreenView(bool) {}
 
 void LoadingPictureArm(bool) {}

@@ -83,10 +83,6 @@ void SmallAnimalCountClear();
 void LandDisplayOn();
 void LightEntriesClear();
 void FogStageReset(int stage);
-void CameraStart(int screens);
-void CameraRestart();
-void CameraEnd();
-void StageCameraDataLoad();
 void SetFullScreenView(bool on);
 
 // ---- platform loading picture and textures -------------------------------------------------------------

@@ -1,0 +1,60 @@
+#pragma once
+// ============================================================================
+// STAND-IN SEAMS of the camera. The services below belong to subsystems that are
+// not built on this branch: the graphics library's camera output (kw camera,
+// viewport and camera motions), the scene-light selection and the player's
+// height value. The camera calls them through these declarations only;
+// CameraSeamsStandIn.cpp gives stand-ins that record what they are handed. When an
+// owner builds a service, the matching declaration and stand-in go away and the
+// call site calls the real one.
+// ============================================================================
+#include "graphics/kw/KwMatrix.h"
+#include "src/Camera/Camera.h"
+
+#include <cstdint>
+
+struct KwMotion;
+
+namespace camseam {
+
+// ---- Graphics library: the drawing camera of a screen ---------------------------------
+// The viewport rectangle (640 x 480 units) and the view of the screen being drawn
+// (kwSetViewFromCamera with the block's drawing record).
+struct ViewportRect {
+    int x0, y0, x1, y1;
+};
+void SetViewport(const ViewportRect& rect, bool fullScreen);
+void SetViewFromCamera(const CameraDrawRecord& camera);
+// Test side: the last viewport and camera handed over, and how many.
+ViewportRect LastViewport();
+CameraDrawRecord LastDrawCamera();
+int DrawCameraCount();
+
+// One full clear of the back buffer at the end of the frame (two-player starts).
+void RequestBackBufferClear();
+int BackBufferClearRequests(); // test side
+
+// ---- Graphics library: camera motions ----------------------------------------------------
+// Frame count of a camera motion (0 for none).
+int CameraMotionFrameCount(const KwMotion* motion);
+// Position, direction and roll of a camera motion at a frame.
+void EvaluateCameraMotion(const KwMotion* motion, float frame, KwVector* position, KwVector* direction,
+                          std::uint32_t* roll);
+// Test side: a scripted motion: frame count, and position = start + frame x step,
+// direction fixed.
+struct ScriptedMotion {
+    int frames;
+    KwVector start;
+    KwVector step;
+    KwVector direction;
+};
+void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script);
+
+// ---- Scene lights --------------------------------------------------------------------------
+void LightSelectCurrent();
+
+// ---- Player: height value (word 31 of its physics row) ----------------------------------
+float PlayerHeight(int player);
+void SeamSetPlayerHeight(int player, float height);
+
+} // namespace camseam
