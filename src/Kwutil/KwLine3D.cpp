@@ -52,7 +52,7 @@ void AddLine3DPoint(const KwVector* points, const std::uint32_t* colour, std::ui
             continue;
         }
         const Line3DRecord& r = gKwLine3DRecords[i];
-        if (found < 0 && r.kind == kind && r.colour == *colour && r.count < kLine3DMaxPoints - n) found = i;
+        if (found < 0 && r.kind == kind && r.colour == *colour && r.count + n <= kLine3DMaxPoints) found = i;  // room for the new points
     }
     if (found < 0 && empty >= 0) {
         if (Task* task = TaskCreate(5, DrawLine3DExec, "DrawLine3DExec")) {
