@@ -457,8 +457,12 @@ int kwEvaluateNoTrack(void*) { return 0; }
 KwMotionKeySearch kwFindMotionKeys(const void* keys, std::size_t keySize, std::uint32_t count, float frame) {
     KwMotionKeySearch r{0, 0, 0.0f};
     if (!keys || count == 0) return r;
-    // Truncate toward zero as an unsigned number (negative frames wrap like the console's conversion).
-    const std::uint32_t k = static_cast<std::uint32_t>(static_cast<std::int64_t>(frame));
+    // Truncate toward zero as an unsigned number; negative (and NaN) frames
+    // convert to 0 and huge ones to the largest frame, as a saturating
+    // conversion does, instead of an undefined one.
+    std::uint32_t k = 0;
+    if (frame >= 4294967295.0f) k = 0xFFFFFFFFu;
+    else if (frame > 0.0f) k = static_cast<std::uint32_t>(frame);
     std::uint32_t lo = 0;
     if (count > 1) {
         std::uint32_t hi = count;

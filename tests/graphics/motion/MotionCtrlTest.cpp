@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace motion_ctrl_test {
@@ -138,6 +139,51 @@ TEST(MotionCtrl, ClampAndRowBounds) {
     EXPECT_EQ(ctrl.flags, kept.flags);
     EXPECT_EQ(ctrl.currentRow, 0);
     EXPECT_FLOAT_EQ(ctrl.frame, kept.frame);
+}
+
+} // namespace motion_ctrl_test
+
+namespace motion_ctrl_test {
+
+std::vector<KwMatrix> gHooked;
+void RecordNode(KwObject*) { gHooked.push_back(*kwGetCurrentMatrix()); }
+
+// Position-only motions of one node, at x = 0 and x = 8.
+struct PlaceMotion {
+    KwVectorKey key;
+    void* table[2] = {};
+    KwMotion motion{};
+    explicit PlaceMotion(float x) : key{0, x, 0, 0} {
+        table[0] = &key;
+        std::uint32_t count = 1;
+        std::memcpy(&table[1], &count, sizeof count);
+        motion = {table, 30, kKwMotionPosition, 1, 1};
+    }
+};
+
+TEST(MotionCtrl, DrawPosesTheBlendWhileFading) {
+    PlaceMotion still(0.0f), away(8.0f);
+    const MotionTableRow table[] = {Row(0, 0, 30, 1, -1, 4, &still.motion), Row(0, 0, 30, 1, -1, 4, &away.motion)};
+    MotionCtrl ctrl;
+    InitMotionCtrl(&ctrl, table, 2);
+    ctrl.factor = 1.0f;
+    KwObject node{};
+    node.scale = {1, 1, 1};
+    kwResetMatrixStack();
+    kwSetNodeHook(RecordNode);
+    RequestMotionCtrlChange(&ctrl, 1);
+    UpdateMotionCtrl(&ctrl);  // blend 0.25
+    gHooked.clear();
+    DrawMotionCtrl(&ctrl, &node);
+    ASSERT_EQ(gHooked.size(), 1u);
+    EXPECT_NEAR(gHooked[0].m[3], 2.0f, 1e-5f);
+    for (int i = 0; i < 3; ++i) UpdateMotionCtrl(&ctrl);
+    EXPECT_FALSE(ctrl.flags & kMotionCtrlBlending);
+    gHooked.clear();
+    DrawMotionCtrl(&ctrl, &node);
+    ASSERT_EQ(gHooked.size(), 1u);
+    EXPECT_NEAR(gHooked[0].m[3], 8.0f, 1e-5f);
+    kwSetNodeHook(nullptr);
 }
 
 } // namespace motion_ctrl_test
