@@ -51,6 +51,13 @@ float kwDeformerRadius(const VertexDeformerWork* work) {
     return static_cast<const KwModel*>(work->copy->model)->radius;
 }
 
+// Truncates toward zero into an Angle, keeping the low bits that matter
+// for the sine table even when the value is outside the 32-bit range.
+Angle kwDeformerToAngle(double value) {
+    if (!(std::fabs(value) < 9.0e18)) return 0;
+    return static_cast<Angle>(static_cast<std::uint32_t>(static_cast<std::int64_t>(value)));
+}
+
 float kwDeformerRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 // The phase before the random step; the record gets the stepped phase.
@@ -82,18 +89,18 @@ void kwDeformerPulse(VertexDeformerWork* w, const KwDeformVertices& src, const K
         const float x = v[0], y = v[1], z = v[2];
         if (w->kind == 0) {
             const float d = y - r;
-            const Angle a = static_cast<Angle>(k * d + static_cast<float>(p));
+            const Angle a = kwDeformerToAngle(k * d + static_cast<float>(p));
             const float s = kwGetSine(a) * (1.0f - s0) + s0;
             o[0] = s * x; o[1] = r + s * d; o[2] = s * z;
             continue;
         }
-        const Angle a = static_cast<Angle>(k * y + static_cast<float>(p));
+        const Angle a = kwDeformerToAngle(k * y + static_cast<float>(p));
         const float s = kwGetSine(a) * (1.0f - s0) + s0;
         if (w->kind == 2 && y < -3.0f) {
             o[0] = s * x; o[1] = y;
             o[2] = x > 0.0f ? z + kwGetSine(a) : z - kwGetSine(a);
         } else if (w->kind == 4 && y < -25.0f) {
-            const float side = 5.0f * kwGetSine(static_cast<Angle>(k * y + static_cast<float>(p) / 2.0f));
+            const float side = 5.0f * kwGetSine(kwDeformerToAngle(k * y + static_cast<float>(p) / 2.0f));
             o[0] = s * x; o[1] = y;
             o[2] = x > 0.0f ? z + side : z - side;
         } else {
@@ -119,7 +126,7 @@ void kwDeformerRollVertex(const VertexDeformerWork* w, const float* v, float t, 
     if (y < 0.0f) {
         oy = y;
     } else if (y < H) {
-        const Angle a = static_cast<Angle>(y / H * 32768.0f);
+        const Angle a = kwDeformerToAngle(y / H * 32768.0f);
         ox = kwGetSine(a) * t * L / 2.0f;
         oy = (1.0f - kwGetCosine(a)) * L / 2.0f;
         b = (a + 16384) >> 1;
@@ -127,7 +134,7 @@ void kwDeformerRollVertex(const VertexDeformerWork* w, const float* v, float t, 
     } else if (H2 == 0.0f) {
         oy = L + (y - H);
     } else {
-        const Angle a = 65536 - static_cast<Angle>((y - H) / H2 * 32768.0f);
+        const Angle a = 65536 - kwDeformerToAngle((y - H) / H2 * 32768.0f);
         ox = kwGetSine(a) * t * R / 2.0f;
         oy = L + (1.0f - kwGetCosine(a)) * R / 2.0f;
         b = (16384 - a) >> 1;
@@ -212,7 +219,7 @@ void kwDeformerBend(VertexDeformerWork* w, const KwDeformVertices& src, const Kw
         const std::int32_t p = w->phase;
         w->phase = static_cast<std::int32_t>(static_cast<float>(p) + 2048.0f + 2048.0f * kwDeformerRandom());
         for (int i = 0; i < 4; ++i) {
-            const Angle theta = static_cast<Angle>(
+            const Angle theta = kwDeformerToAngle(
                 std::atan(kwGetSine(w->phase - 4096 * i) * 0.5) * kDeformerAngleScale);
             g.S[i + 1] = kwGetSine(theta);
             g.C[i + 1] = std::fabs(kwGetCosine(theta));
@@ -232,7 +239,7 @@ void kwDeformerBend(VertexDeformerWork* w, const KwDeformVertices& src, const Kw
         const std::int32_t p = w->phase;
         w->phase += step;
         const float limited = std::clamp(before, -limit, limit);
-        const Angle theta = static_cast<Angle>(std::atan(kwGetSine(p) * limited / divisor) * kDeformerAngleScale);
+        const Angle theta = kwDeformerToAngle(std::atan(kwGetSine(p) * limited / divisor) * kDeformerAngleScale);
         g = kwDeformerBendFromTheta(theta);
         if (kind == 15 || kind == 18 || kind == 19) {
             const bool running = w->frequency > 0;
@@ -447,7 +454,7 @@ void DeformSpringChain(VertexDeformerWork* work, const KwDeformVertices& source,
         const float* v = source.position[i];
         float* o = copy.position[i];
         // The chain ends at joint 11 (height 10): higher vertices take that joint.
-        const float h = std::min(std::max(v[1], 0.0f), 10.0f);
+        const float h = v[1] > 0.0f ? std::min(v[1], 10.0f) : 0.0f;
         const float lo = std::floor(h), hi = std::ceil(h), f = h - lo;
         const KwVector& A = joint(static_cast<int>(lo) + 1);
         const KwVector& B = joint(static_cast<int>(hi) + 1);
