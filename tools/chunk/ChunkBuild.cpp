@@ -253,3 +253,72 @@ std::string PaletteBlock(const std::array<std::uint16_t, 4>& fields, const std::
 }
 
 } // namespace chunkbuild
+
+namespace chunkbuild {
+
+namespace {
+std::uint32_t MotionKeyBytes(std::uint16_t typeBits, int track) {
+    // Track kinds in the order of the type bits; the quaternion takes the angle track's place.
+    std::vector<std::uint32_t> sizes;
+    if (typeBits & 0x0001) sizes.push_back(16);
+    if (typeBits & 0x0002) sizes.push_back(16);
+    else if (typeBits & 0x2000) sizes.push_back(20);
+    if (typeBits & 0x0004) sizes.push_back(16);
+    if (typeBits & 0x0008) sizes.push_back(16);
+    if (typeBits & 0x0010) sizes.push_back(8);
+    if (typeBits & 0x0020) sizes.push_back(8);
+    if (typeBits & 0x0040) sizes.push_back(16);
+    if (typeBits & 0x0080) sizes.push_back(8);
+    if (typeBits & 0x0100) sizes.push_back(8);
+    return track < static_cast<int>(sizes.size()) ? sizes[track] : 16;
+}
+bool MotionTrackIsAngle(std::uint16_t typeBits, int track, std::uint32_t size) {
+    if (size == 8) return true;
+    const int angleTrack = (typeBits & 0x0001) ? 1 : 0;
+    return (typeBits & 0x0002) && track == angleTrack;
+}
+} // namespace
+
+std::string MotionChunk(const MotionDesc& motion, const std::string& tag) {
+    BodyWriter body;
+    body.Reserve(12);
+    body.U32(4, motion.frameCount);
+    body.U16(8, motion.typeBits);
+    body.U16(10, motion.trackWord);
+    const std::uint32_t n = motion.trackWord & 0xFF3Fu;
+    std::vector<std::vector<std::uint32_t>> arrays(motion.tracks.size());
+    for (std::size_t node = 0; node < motion.tracks.size(); ++node) {
+        for (std::size_t t = 0; t < motion.tracks[node].size(); ++t) {
+            const auto& keys = motion.tracks[node][t];
+            const std::uint32_t size = MotionKeyBytes(motion.typeBits, static_cast<int>(t));
+            const bool angle = MotionTrackIsAngle(motion.typeBits, static_cast<int>(t), size);
+            std::uint32_t at = 0;
+            if (!keys.empty()) {
+                at = body.Reserve(keys.size() * size);
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    const auto key = static_cast<std::uint32_t>(at + k * size);
+                    body.U32(key, keys[k].frame);
+                    for (std::uint32_t v = 0; v + 1 < size / 4; ++v) {
+                        if (angle) body.U32(key + 4 + v * 4, static_cast<std::uint32_t>(static_cast<std::int32_t>(keys[k].values[v])));
+                        else body.F32(key + 4 + v * 4, keys[k].values[v]);
+                    }
+                }
+            }
+            arrays[node].push_back(at);
+        }
+    }
+    if (!motion.tracks.empty() && n > 0) {
+        const std::uint32_t tables = body.Reserve(motion.tracks.size() * 8 * n);
+        body.Pointer(0, tables);
+        for (std::size_t node = 0; node < motion.tracks.size(); ++node) {
+            const auto base = static_cast<std::uint32_t>(tables + node * 8 * n);
+            for (std::uint32_t t = 0; t < n && t < arrays[node].size(); ++t) {
+                if (arrays[node][t]) body.Pointer(base + 4 * t, arrays[node][t]);
+                body.U32(base + 4 * n + 4 * t, static_cast<std::uint32_t>(motion.tracks[node][t].size()));
+            }
+        }
+    }
+    return ChunkWithPointers(tag, body);
+}
+
+} // namespace chunkbuild

@@ -121,3 +121,31 @@ std::string TextureListChunk(const std::vector<std::string>& names, std::uint32_
 std::string PaletteBlock(const std::array<std::uint16_t, 4>& fields, const std::string& entries);
 
 } // namespace chunkbuild
+
+namespace chunkbuild {
+
+// ---- Motions ----------------------------------------------------------------------------------
+
+// One key: its frame and up to four values (vector keys x, y, z; angle keys
+// as integers in the floats; quaternion keys real, x, y, z; single-angle keys
+// the first value).
+struct MotionKeyDesc {
+    std::uint32_t frame = 0;
+    std::array<float, 4> values{};
+};
+// tracks[node][track]: the keys of each track in the order of the type bits;
+// an empty track is a null key array.
+struct MotionDesc {
+    std::uint32_t frameCount = 0;
+    std::uint16_t typeBits = 0;
+    std::uint16_t trackWord = 0;
+    std::vector<std::vector<std::vector<MotionKeyDesc>>> tracks;
+};
+// Body: the motion (12 bytes) at 0, the key arrays, then the node tables
+// (n pointers, then n counts per node). Reader quirk of motion chunks: every
+// single-word step between pointer words is ORed into the track word's low
+// byte, so tools write motions whose node tables hold one track (n = 1) or
+// whose single-word steps come in multiples of 16.
+std::string MotionChunk(const MotionDesc& motion, const std::string& tag = "KMDM");
+
+} // namespace chunkbuild
