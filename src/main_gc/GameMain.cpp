@@ -16,6 +16,8 @@
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/MiniEvent.h"
+#include "src/misc/ReadError.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 
@@ -93,13 +95,13 @@ void GameInit() {
     PadStateRefreshLite(); // publishes the four port-record pointers
     sseam::InterpolationTablesBuild();
     fseam::KwStartupLighting();
-    sseam::MiniEventReset();
+    MiniEventReset();
 }
 
 void GameStartup() {
     GameInit();
     GameMainStarted = true;
-    sseam::ReadErrorInstall();
+    ReadErrorInstall();
     GameMode = 0;
     fseam::MessageFontsLoad();
     sseam::FrontEndRegister();

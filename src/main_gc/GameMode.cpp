@@ -6,6 +6,7 @@
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/Story.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/texture/TexArchive.h"
@@ -106,7 +107,7 @@ void ModeStageCleared() {
         }
     } else if (LumoKeyTaken || TwoPlayerMode) {
         GameMode = ModeNextStage;
-    } else if (sseam::StorySequenceId() != 0) {
+    } else if (StorySequence != 0) {
         GameMode = ModeStory;
     } else {
         GameMode = ModeToFrontEnd;
@@ -187,7 +188,7 @@ void ModeEnterFrontEndStep() {
         }
         ++AdvertiseCounter;
     }
-    sseam::StorySequenceReset();
+    StoryReset();
     ModeEnterModule(ModuleFixedArea, "ADVERTISE", ModeFrontEnd);
     TitleSeen = 1;
     TitleEntryKind = 0;
@@ -207,7 +208,7 @@ std::int32_t ModeModuleStep() {
             sseam::LoadingPictureOff();
             ModeModuleExit(false);
             GameMode = static_cast<std::int32_t>(NextMode);
-            if (FrontEndKind != 6 && sseam::StorySequenceId() == 3) EmblemAwardCheck();
+            if (FrontEndKind != 6 && StorySequence == 3) EmblemAwardCheck();
             TitleSeen = 0;
         }
         break;
@@ -294,7 +295,7 @@ void EmblemAwardCheck() {
         }
         return;
     }
-    if (sseam::StorySequenceId() == 15) return;
+    if (StorySequence == 15) return;
     if (sseam::SaveEmblemCount() != sseam::EmblemCountShown) {
         ReturnMode = GameMode;
         GameMode = ModeEnterEmblem;
@@ -344,7 +345,7 @@ std::int32_t GameModeStep() {
     case ModeDemoPlay:
         return ModeDemoPlayStep();
     case ModeStory:
-        sseam::StoryStep();
+        StorySequenceStep();
         return 0;
     case ModeEnterFrontEnd:
         ModeEnterFrontEndStep();

@@ -13,6 +13,9 @@
 #include "src/land/LandTable.h"
 #include "src/land/Light.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/CollectedIcons.h"
+#include "src/misc/Countdown.h"
+#include "src/misc/PauseMenu.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
@@ -104,7 +107,7 @@ int StageInit() {
     }
 
     for (Task*& head : TaskLevelHeads) head = nullptr;
-    sseam::PauseResourcesLoad();
+    PauseTextsMake();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -129,7 +132,7 @@ int StageInit() {
     sseam::BgmTaskCreate();
     sseam::SeStageReset();
 
-    ExtraTask = TaskCreateWithWork(1, "Extra_Exec", sseam::ExtraExec, TaskWithWork);
+    ExtraTask = TaskCreateWithWork(1, "Extra_Exec", Extra_Exec, TaskWithWork);
     if (ExtraTask) {
         if (!ExtraTask->work) {
             TaskFree(ExtraTask);
@@ -192,7 +195,7 @@ void StageStart() {
     ColliStageInit();
     SetStatusRearm();
     sseam::BgmPlayStage();
-    sseam::TimersStart();
+    TimersStart();
     if (TwoPlayerMode) {
         sseam::PlayersTwoPlayerStart();
         if (TwoPlayerBannerCounter > 0) sseam::TwoPlayerBannerRelease();
@@ -342,7 +345,7 @@ int StageExit() {
     SubProgramTask = nullptr;
     sseam::CameraEnd();
     LandBuffersFree();
-    sseam::PauseResourcesFree();
+    PauseTextsFree();
     sseam::SaveSystemEnd();
     ResultRunning = 0;
     StageCleared = 0;

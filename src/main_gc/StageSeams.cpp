@@ -19,8 +19,6 @@ std::int8_t SaveStatus = 0;
 std::uint8_t SaveSubState = 0;
 std::uint8_t SaveRetryFlag = 0;
 std::int32_t CardResult = -2;
-std::uint8_t MiniEventRunning = 0;
-std::uint8_t DiscWarnFlags[2] = {0, 0};
 std::uint8_t KartFlag = 0;
 std::int32_t LonePlayerIndex = 0;
 
@@ -55,26 +53,12 @@ bool KindFourUnlocked() { return false; }
 
 void HudDraw() {}
 void HudStageReset() {}
-bool TitleCardStart() { return false; }
-void TimersStart() {}
-void PauseResourcesLoad() {}
-void PauseResourcesFree() {}
-void PauseMenuStep() {}
-void PauseMenuOpen(int) {}
 void StageClear(int) { StageCleared = 1; }
 void RestartRecordReset() {}
 void PlayerSetStartPos(int) {}
 void PressStartDraw() {}
 
-std::int32_t StorySequenceId() { return 0; }
-void StorySequenceReset() {}
-void StoryStep() {}
-void StoryAdvance() {}
-bool StoryIntroStart() { return false; }
-void MiniEventReset() { MiniEventRunning = 0; }
 void InterpolationTablesBuild() {}
-
-void ReadErrorInstall() { DiscWarnFlags[0] = DiscWarnFlags[1] = 0; }
 
 void SoundInit() {}
 void SoundMonoApply() {}
@@ -124,8 +108,6 @@ void EnemyTableReset() {}
 void EnemyGroupClear() {}
 void MinimalLoad() {}
 void MinimalFree() {}
-void ExtraExec(Task*) {}
-void ExtraReset() {}
 void SmallAnimalCountClear() {}
 
 void LandDisplayOn() {}

@@ -11,6 +11,7 @@
 #include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/task/Task.h"
@@ -90,7 +91,7 @@ inline void ResetFlow() {
     sseam::SaveSubState = sseam::SaveRetryFlag = 0;
     sseam::CardResult = -2;
     sseam::ClockFrameCount = 0;
-    sseam::MiniEventRunning = 0;
+    MiniEventRunning = 0;
     sseam::LonePlayerIndex = 0;
     FadeColor = 0xFF000000u;
     GameEndLatch = 0;
