@@ -42,8 +42,6 @@ std::uint32_t MissionReadBE32(const std::uint8_t* p) {
 std::string MissionEntry(const std::vector<std::uint8_t>& data, std::size_t size, int index) {
     const std::size_t at = 4 * static_cast<std::size_t>(index);
     if (index < 0 || at + 4 > size) return {};
-    const std::uint32_t first = MissionReadBE32(data.data());
-    if (at >= first) return {}; // past the offset table
     const std::uint32_t offset = MissionReadBE32(data.data() + at);
     if (offset == 0 || offset >= size) return {};
     const void* end = std::memchr(data.data() + offset, 0, size - offset);

@@ -12,6 +12,7 @@
 namespace mksample {
 
 bool BuildLandBlockMap(const std::filesystem::path& gd);
+bool BuildStageDressing(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -30,6 +31,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;
+    if (!BuildStageDressing(gd)) return false;
     return true;
 }
 
