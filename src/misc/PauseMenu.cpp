@@ -308,7 +308,7 @@ void PauseMenuStep() {
     const std::uint32_t held = PadPortRecord[0]->held;
     PauseHidden = (held & (PadX | PadY)) == (PadX | PadY) ? -1 : 0;
     bool readInput = true;
-    if (StickStrength[0] <= 0.0f) {
+    if (RawStickStrength[0] <= 0.0f) {
         PauseStickRelease = 0;
     } else if (PauseStickRelease > 0) {
         if (++PauseStickRelease > 240) PauseStickRelease = 0;
