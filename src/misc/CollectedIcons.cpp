@@ -119,7 +119,7 @@ void ExtraDisplay(Task*) {
     if (GardenFromMenu || !dseam::OverlayVisible || StageCleared == 1 || sseam::LonePlayerIndex != 0 ||
         MiniEventRunning == 1)
         return;
-    if (GameState == StatePause && (PadPortRecord[0]->held & (PadX | PadY)) == (PadX | PadY)) return;
+    if (GameState == StatePause && PadPortRecord[0] && (PadPortRecord[0]->held & (PadX | PadY)) == (PadX | PadY)) return;
     if (TwoPlayerMode) return;
     const int stage = static_cast<std::int16_t>(StageNumber);
     if (stage == 19 || stage == 20 || stage == 29 || stage == 33 || stage == 42 || (stage >= 60 && stage <= 67) ||
