@@ -1,4 +1,5 @@
 #include "src/card/SaveBlock.h"
+#include "src/misc/Story.h"
 
 #include "src/card/SaveFile.h"
 #include "src/card/SaveSeams.h"
@@ -605,7 +606,7 @@ void SaveBlockCompleteAll() {
 
 int SaveGameBuild() {
     SaveBlock& b = SaveBlockLive;
-    const int sequence = sseam::StorySequenceId();
+    const int sequence = StorySequence;
     if (sequence >= 1 && sequence <= 3 && b.storyProgress[sequence - 1] <= svseam::StoryStep &&
         !svseam::SettingsScreenOpen) {
         b.storyProgress[sequence - 1] = static_cast<std::uint8_t>(svseam::StoryStep + 1);

@@ -24,6 +24,8 @@
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
+#include "src/misc/MiniEvent.h"
+#include "src/misc/ReadError.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/sound/Sound.h"
@@ -102,13 +104,13 @@ void GameInit() {
     PadStateRefreshLite(); // publishes the four port-record pointers
     sseam::InterpolationTablesBuild();
     fseam::KwStartupLighting();
-    sseam::MiniEventReset();
+    MiniEventReset();
 }
 
 void GameStartup() {
     GameInit();
     GameMainStarted = true;
-    sseam::ReadErrorInstall();
+    ReadErrorInstall();
     GameMode = 0;
     fseam::MessageFontsLoad();
     sseam::FrontEndRegister();

@@ -8,6 +8,7 @@
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/Story.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/texture/TexArchive.h"
@@ -108,7 +109,7 @@ void ModeStageCleared() {
         }
     } else if (LumoKeyTaken || TwoPlayerMode) {
         GameMode = ModeNextStage;
-    } else if (sseam::StorySequenceId() != 0) {
+    } else if (StorySequence != 0) {
         GameMode = ModeStory;
     } else {
         GameMode = ModeToFrontEnd;
@@ -189,7 +190,7 @@ void ModeEnterFrontEndStep() {
         }
         ++AdvertiseCounter;
     }
-    sseam::StorySequenceReset();
+    StoryReset();
     ModeEnterModule(ModuleFixedArea, "ADVERTISE", ModeFrontEnd);
     TitleSeen = 1;
     TitleEntryKind = 0;
@@ -209,7 +210,7 @@ std::int32_t ModeModuleStep() {
             sseam::LoadingPictureOff();
             ModeModuleExit(false);
             GameMode = static_cast<std::int32_t>(NextMode);
-            if (FrontEndKind != 6 && sseam::StorySequenceId() == 3) EmblemAwardCheck();
+            if (FrontEndKind != 6 && StorySequence == 3) EmblemAwardCheck();
             TitleSeen = 0;
         }
         break;
@@ -296,7 +297,7 @@ void EmblemAwardCheck() {
         }
         return;
     }
-    if (sseam::StorySequenceId() == 15) return;
+    if (StorySequence == 15) return;
     if (SaveBlockLive.emblemCount != EmblemCountShown) {
         ReturnMode = GameMode;
         GameMode = ModeEnterEmblem;
@@ -346,7 +347,7 @@ std::int32_t GameModeStep() {
     case ModeDemoPlay:
         return ModeDemoPlayStep();
     case ModeStory:
-        sseam::StoryStep();
+        StorySequenceStep();
         return 0;
     case ModeEnterFrontEnd:
         ModeEnterFrontEndStep();

@@ -13,6 +13,11 @@
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
+#include "src/misc/MiniEvent.h"
+#include "src/misc/PauseMenu.h"
+#include "src/misc/ReadError.h"
+#include "src/misc/Story.h"
+#include "src/misc/TitleCard.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
@@ -136,7 +141,7 @@ void StatePlayStep() {
     case EndCleared:
         StageNextAfterClear();
         PlayStateReset();
-        if (!LumoKeyTaken && !StateFinalLate(stage) && sseam::StorySequenceId() != 0) sseam::StoryAdvance();
+        if (!LumoKeyTaken && !StateFinalLate(stage) && StorySequence != 0) StoryAdvance();
         return;
     case EndMiss:
         if (Lives[0] <= 0) {
@@ -204,7 +209,7 @@ void StatePlayStep() {
             Lives[0] <= 0 || (TwoPlayerMode && (Lives[0] <= 0 || Lives[1] <= 0));
         PauseMenuItems = (stage == 90 || noLives) ? 5 : 6;
         StickReleaseWait = StickStrength[0] > 0.0f ? 1 : 0;
-        sseam::PauseMenuOpen(PauseMenuItems);
+        PauseMenuOpen(PauseMenuItems);
         return;
     }
     if (DemoMode) return;
@@ -245,8 +250,8 @@ void StateSaveQuestion(std::int16_t closeState) {
 } // namespace
 
 void DiscWarnClear() {
-    sseam::DiscWarnFlags[0] = 0;
-    sseam::DiscWarnFlags[1] = 0;
+    DiscWarnFlags[0] = 0;
+    DiscWarnFlags[1] = 0;
 }
 
 void PlayStateReset() {
@@ -330,14 +335,14 @@ std::int32_t GameStateStep() {
             GameState = StateQuickStart;
         } else {
             StageLoad();
-            if (sseam::TitleCardStart()) {
+            if (StageNameDisplayStart()) {
                 FadeColor = StateOpaqueBlack;
                 GameState = StateTitleCard;
             } else {
                 GameState = StateStartAfterCard;
             }
         }
-        sseam::MiniEventRunning = 0;
+        MiniEventRunning = 0;
         return 0;
     case StateTitleCard:
         if (stage == 90 && SaveRetryFlag) {
@@ -382,7 +387,7 @@ std::int32_t GameStateStep() {
         GameState = StateFadeIn;
         return 0;
     case StateFadeIn: {
-        if (!sseam::MiniEventRunning && sseam::StoryIntroStart()) sseam::MiniEventRunning = 1;
+        if (!MiniEventRunning) StoryIntroStart();
         const bool done = FadeInStep() != 0;
         GameFrame();
         if (done) {
@@ -521,15 +526,15 @@ std::int32_t GameStateStep() {
             StageTeardown();
             FadeColor = StateOpaqueBlack;
             GameState = StateEndOfPlay;
-            if (!LumoKeyTaken && !StateFinalLate(stage) && sseam::StorySequenceId() != 0) sseam::StoryAdvance();
+            if (!LumoKeyTaken && !StateFinalLate(stage) && StorySequence != 0) StoryAdvance();
         }
         return 0;
     case StatePause:
-        sseam::PauseMenuStep();
+        PauseMenuStep();
         return 0;
     default:
         if (GameState >= 35 && GameState <= 47) {
-            sseam::PauseMenuStep();
+            PauseMenuStep();
             return 0;
         }
         GameState = StateNextModule;

@@ -15,6 +15,8 @@
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
+#include "src/misc/CollectedIcons.h"
+#include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -53,7 +55,7 @@ void PlayDebugToggles() {
 
 std::int32_t PlayPauseRequest() {
     if (DemoMode) return 0; // in demo play Start ends the demo instead
-    if (PauseForbidden || sseam::MiniEventRunning || StageCleared) return 0;
+    if (PauseForbidden || MiniEventRunning || StageCleared) return 0;
     if (PadPortRecord[0]->pressed & PadStart) return 1;
     if ((TwoPlayerMode || GardenFromMenu) && (PadPortRecord[1]->pressed & PadStart)) return 2;
     return 0;
@@ -113,7 +115,7 @@ std::int32_t GameFrame() {
     PlayDisplay();
     PlayHud();
     if (PlayDemoPrompt(demoEnded)) {
-        sseam::ExtraReset();
+        ExtraReset();
         result = 0;
     }
     PlayTimeAdd();

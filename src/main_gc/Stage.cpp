@@ -19,6 +19,9 @@
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
+#include "src/misc/CollectedIcons.h"
+#include "src/misc/Countdown.h"
+#include "src/misc/PauseMenu.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
@@ -112,7 +115,7 @@ int StageInit() {
     }
 
     for (Task*& head : TaskLevelHeads) head = nullptr;
-    sseam::PauseResourcesLoad();
+    PauseTextsMake();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -139,7 +142,7 @@ int StageInit() {
     VoiceStopAll();
     SeStopAll();
 
-    ExtraTask = TaskCreateWithWork(1, "Extra_Exec", sseam::ExtraExec, TaskWithWork);
+    ExtraTask = TaskCreateWithWork(1, "Extra_Exec", Extra_Exec, TaskWithWork);
     if (ExtraTask) {
         if (!ExtraTask->work) {
             TaskFree(ExtraTask);
@@ -202,7 +205,7 @@ void StageStart() {
     ColliStageInit();
     SetStatusRearm();
     BgmPlay();
-    sseam::TimersStart();
+    TimersStart();
     if (TwoPlayerMode) {
         sseam::PlayersTwoPlayerStart();
         if (TwoPlayerBannerCounter > 0) sseam::TwoPlayerBannerRelease();
@@ -356,7 +359,7 @@ int StageExit() {
     SubProgramTask = nullptr;
     CameraExit();
     LandBuffersFree();
-    sseam::PauseResourcesFree();
+    PauseTextsFree();
     CardSystemEnd();
     ResultRunning = 0;
     StageCleared = 0;

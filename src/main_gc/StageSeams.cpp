@@ -11,8 +11,6 @@ namespace sseam {
 std::int32_t TwoPlayerWins[2] = {0, 0};
 std::uint8_t SaveSubState = 0;
 std::int32_t CardResult = -2;
-std::uint8_t MiniEventRunning = 0;
-std::uint8_t DiscWarnFlags[2] = {0, 0};
 std::uint8_t KartFlag = 0;
 std::int32_t LonePlayerIndex = 0;
 
@@ -23,26 +21,13 @@ bool KindFourUnlocked() { return false; }
 
 void HudDraw() {}
 void HudStageReset() {}
-bool TitleCardStart() { return false; }
-void TimersStart() {}
-void PauseResourcesLoad() {}
-void PauseResourcesFree() {}
-void PauseMenuStep() {}
-void PauseMenuOpen(int) {}
 void StageClear(int) { StageCleared = 1; }
 void RestartRecordReset() {}
 void PlayerSetStartPos(int) {}
 void PressStartDraw() {}
 
-std::int32_t StorySequenceId() { return 0; }
-void StorySequenceReset() {}
-void StoryStep() {}
-void StoryAdvance() {}
-bool StoryIntroStart() { return false; }
-void MiniEventReset() { MiniEventRunning = 0; }
 void InterpolationTablesBuild() {}
 
-void ReadErrorInstall() { DiscWarnFlags[0] = DiscWarnFlags[1] = 0; }
 
 namespace {
 Task* SeamPlayerTasks[2] = {nullptr, nullptr};
@@ -77,8 +62,6 @@ void EnemyTableReset() {}
 void EnemyGroupClear() {}
 void MinimalLoad() {}
 void MinimalFree() {}
-void ExtraExec(Task*) {}
-void ExtraReset() {}
 void SmallAnimalCountClear() {}
 
 void LandDisplayOn() {}

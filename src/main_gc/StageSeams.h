@@ -28,31 +28,14 @@ bool KindFourUnlocked();              // both kind-4 flags of the progress data 
 // ---- HUD, title card, timers, pause menu, results ---------------------------------------
 void HudDraw();
 void HudStageReset();                 // rings shown, no second character
-bool TitleCardStart();                // true when the stage's title card started
-void TimersStart();
-void PauseResourcesLoad();            // pause texts and pictures, message box, press-start picture
-void PauseResourcesFree();
-// One step of the pause menu (state 17 and its sub-screens); may change GameState.
-void PauseMenuStep();
-void PauseMenuOpen(int items);
 void StageClear(int player);
 void RestartRecordReset();
 void PlayerSetStartPos(int slot);
 void PressStartDraw();
 
 // ---- story and mini events ----------------------------------------------------------------
-std::int32_t StorySequenceId();
-void StorySequenceReset();            // id and step bytes cleared, restart byte set
-void StoryStep();                     // mode 12: one step of the story sequence
-void StoryAdvance();                  // a cleared stage advances the story
-bool StoryIntroStart();               // the stage's intro mini event started
-extern std::uint8_t MiniEventRunning;
-void MiniEventReset();
 void InterpolationTablesBuild();
 
-// ---- read-error warning --------------------------------------------------------------------
-extern std::uint8_t DiscWarnFlags[2];
-void ReadErrorInstall();
 
 // ---- players and characters --------------------------------------------------------------------
 using CharacterLoader = void (*)(int slot);
@@ -75,8 +58,6 @@ void EnemyTableReset();
 void EnemyGroupClear();
 void MinimalLoad();
 void MinimalFree();
-void ExtraExec(Task* task);           // the collected-item icon row
-void ExtraReset();
 void SmallAnimalCountClear();
 
 // ---- world and camera ------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "src/score/Counters.h"
+#include "src/misc/MiniEvent.h"
 
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
@@ -260,7 +261,7 @@ void CheckpointTimeClear() {
 void TimerTick() {
     if (GameFreeze) return;
     ++ClockFrameCount;
-    if (ClockStopped == 1 || sseam::MiniEventRunning == 1) return;
+    if (ClockStopped == 1 || MiniEventRunning == 1) return;
     if (++PlayTime.frames >= 60) {
         PlayTime.frames = 0;
         if (++PlayTime.seconds >= 60) {

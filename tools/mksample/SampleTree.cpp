@@ -13,6 +13,7 @@ namespace mksample {
 
 bool BuildLandBlockMap(const std::filesystem::path& gd);
 bool BuildCameraFiles(const std::filesystem::path& gd);
+bool BuildStageDressing(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -32,6 +33,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSampleCueBanks(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;
     if (!BuildCameraFiles(gd)) return false;
+    if (!BuildStageDressing(gd)) return false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/misc/MiniEvent.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
@@ -17,7 +18,7 @@ protected:
         CatchUpSetting = 0;
         GameFreeze = 0;
         ClockStopped = 0;
-        sseam::MiniEventRunning = 0;
+        MiniEventRunning = 0;
         cseam::TestModelsValid = false;
         cseam::TestScoreDoubled = false;
         cseam::EffectRequests = cseam::VoiceRequests = 0;
@@ -122,10 +123,10 @@ TEST_F(Counters, ClockStopsAt99_59_59AndRespectsTheStopFlags) {
     EXPECT_EQ(ClockFrameCount, count + 1);
     EXPECT_EQ(PlayTime.frames, 0);
     ClockStopped = 0;
-    sseam::MiniEventRunning = 1;
+    MiniEventRunning = 1;
     TimerTick();
     EXPECT_EQ(PlayTime.frames, 0);
-    sseam::MiniEventRunning = 0;
+    MiniEventRunning = 0;
     GameFreeze = 1;
     TimerTick();
     EXPECT_EQ(ClockFrameCount, count + 2);

@@ -15,6 +15,7 @@
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
+#include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/task/Task.h"
@@ -94,7 +95,7 @@ inline void ResetFlow() {
     sseam::SaveSubState = SaveRetryFlag = 0;
     sseam::CardResult = -2;
     ClockFrameCount = 0;
-    sseam::MiniEventRunning = 0;
+    MiniEventRunning = 0;
     sseam::LonePlayerIndex = 0;
     FadeColor = 0xFF000000u;
     GameEndLatch = 0;

@@ -2,6 +2,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "src/misc/GameRand.h"
+#include "src/misc/TitleCard.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ protected:
         path.clear();
         Run([] { return GameState == StatePlay; });
         ASSERT_EQ(GameState, StatePlay);
+        // The title card finishes its exit during play and forbids pausing until then.
+        Run([] { return TitleCardTask == nullptr; });
+        ASSERT_EQ(GameState, StatePlay);
         path.clear();
     }
     // Steps the machine (as the mode machine does each frame) until `done` or a
@@ -54,7 +58,7 @@ TEST_F(InGameStates, EnteringStagePlayLoadsStartsAndFadesIn) {
     StageInit();
     EXPECT_EQ(GameState, StateLoad);
     Run([] { return GameState == StatePlay; });
-    EXPECT_EQ(path, (std::vector<int>{2, 7, 16}));
+    EXPECT_EQ(path, (std::vector<int>{1, 2, 7, 16})); // stage 5 opens with its title card
     EXPECT_EQ(flowtest::TestStage::starts, 1);
     EXPECT_EQ(GameInputActive, 1);
     EXPECT_EQ(PauseForbidden, 0);

@@ -1,0 +1,204 @@
+#include "src/Text/MissionText.h"
+
+#include "src/Text/SafeFormat.h"
+#include "src/file_ctl/FileCtl.h"
+#include "src/misc/Countdown.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
+
+#include <cstring>
+#include <vector>
+
+dseam::MsgPicture* MissionTextPicture = nullptr;
+std::uint16_t MissionTextWidth = 16, MissionTextHeight = 16;
+
+namespace {
+
+constexpr std::size_t MissionFileCapacity = 65536;
+
+int MissionRowOf(int stage, int character) {
+    switch (stage) {
+    case 52: return 0;
+    case 54: return 1;
+    case 49: return 2;
+    case 50: return 3;
+    case 51: return 4;
+    case 47: return 5;
+    case 70:
+        if (character == 2 || character == 6) return 19;
+        if (character == 5) return 20;
+        return -1;
+    default: return stage;
+    }
+}
+
+std::uint32_t MissionReadBE32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The zero-ended entry `index` of an expanded message table, or empty when the entry is
+// absent, has offset 0, or runs past the data.
+std::string MissionEntry(const std::vector<std::uint8_t>& data, std::size_t size, int index) {
+    const std::size_t at = 4 * static_cast<std::size_t>(index);
+    if (index < 0 || at + 4 > size) return {};
+    const std::uint32_t offset = MissionReadBE32(data.data() + at);
+    if (offset == 0 || offset >= size) return {};
+    const void* end = std::memchr(data.data() + offset, 0, size - offset);
+    if (!end) return {};
+    return std::string(reinterpret_cast<const char*>(data.data() + offset),
+                       static_cast<const std::uint8_t*>(end) - (data.data() + offset));
+}
+
+struct MissionWindowWork {
+    float right, left, bottom, top; // targets
+    std::int32_t state;
+    std::int32_t counter;
+};
+
+void MissionWindowExec(Task* task) {
+    auto* w = reinterpret_cast<MissionWindowWork*>(task->userData.pointer);
+    if (w && w->counter < 10) ++w->counter; // eases open in ten updates
+}
+
+void MissionWindowDisplay(Task* task) {
+    auto* w = reinterpret_cast<MissionWindowWork*>(task->userData.pointer);
+    if (!w || !dseam::OverlayVisible) return;
+    const float t = static_cast<float>(w->counter) / 10.0f;
+    const float cx = (w->left + w->right) / 2, cy = (w->top + w->bottom) / 2;
+    dseam::Quad("mission.window", cx + (w->left - cx) * t, cy + (w->top - cy) * t, cx + (w->right - cx) * t,
+                cy + (w->bottom - cy) * t, 0xFFFFFFFF, 0.9993f);
+}
+
+void MissionWindowDestroy(Task* task) {
+    delete reinterpret_cast<MissionWindowWork*>(task->userData.pointer);
+    task->userData.pointer = nullptr;
+}
+
+struct MissionBadge {
+    float width;
+};
+constexpr MissionBadge MissionBadges[5] = {{30}, {44}, {40}, {40}, {40}};
+
+void MissionDisplayerExec(Task* task) {
+    TaskWork* w = task->work;
+    switch (w->mode) {
+    case 0:
+        w->mode = 1;
+        [[fallthrough]];
+    case 1:
+        if (w->timer++ > 20) w->mode = 2;
+        break;
+    case 2:
+        w->mode = 3;
+        [[fallthrough]];
+    case 3:
+        if (w->timer++ > 135) w->mode = 4;
+        break;
+    default:
+        if (Task* window = reinterpret_cast<Task*>(task->userData.pointer)) TaskFree(window);
+        task->userData.pointer = nullptr;
+        TaskFree(task);
+        break;
+    }
+}
+
+void MissionDisplayerDisplay(Task* task) {
+    TaskWork* w = task->work;
+    if (!dseam::OverlayVisible || w->mode < 2 || w->mode > 4 || !MissionTextPicture) return;
+    const float x0 = 320.0f - w->scale.x / 2;
+    float x1 = x0;
+    if (!TwoPlayerMode) {
+        const int m = MissionNumber >= 0 && MissionNumber < 5 ? MissionNumber : 0;
+        dseam::Quad("mission.badge", x0, 318, x0 + MissionBadges[m].width, 332, 0xFFFFFFFF, 0.9994f);
+        x1 = x0 + MissionBadges[m].width;
+    }
+    dseam::Quad("mission.piece63", x1 + 4, 318, x1 + 4 + 63, 332, 0xFFFFFFFF, 0.9994f);
+    dseam::Quad("mission.piece29", x1 + 4 + 63, 318, x1 + 4 + 63 + 29, 332, 0xFFFFFFFF, 0.9994f);
+    dseam::Text("mission.shade", MissionTextPicture->text, x0 + 2, 340, 0xFF000040, 0.9994f);
+    dseam::Text("mission.text", MissionTextPicture->text, x0, 338, 0xFFE0E0E0, 0.9995f);
+}
+
+void MissionDisplayerDestroy(Task*) { MissionTextFree(); }
+
+} // namespace
+
+MissionTextPlace MissionTextLocate(int stage, int mission, int language, int keyboardPrompts, int character) {
+    MissionTextPlace place;
+    const int row = MissionRowOf(stage, character);
+    if (row < 0 || mission < 0 || mission > 4) return place;
+    static const char letters[] = {'J', 'E', 'F', 'S', 'G', 'I'};
+    const char letter = letters[language >= 0 && language < 6 ? language : 1];
+    const bool ex = stage == 47 || stage == 49 || stage == 50 || stage == 51 || stage == 52 || stage == 54;
+    place.file = std::string(keyboardPrompts ? "Message/" : "MessageK/") + (ex ? "EX_MISSION" : "MISSION") + letter + ".PRS";
+    place.row = row;
+    place.index = row * 5 + mission;
+    place.valid = true;
+    return place;
+}
+
+void MissionTextLoad() {
+    const int stage = static_cast<std::int16_t>(StageNumber);
+    if (stage >= 61 && stage != 70) return;
+    if (TwoPlayerMode && TwoPlayerKind != 1) return;
+    const MissionTextPlace place =
+        MissionTextLocate(stage, MissionNumber, TextLanguage, KeyboardPrompts, PlayerCharacter[0]);
+    if (!place.valid) return;
+    std::vector<std::uint8_t> data(MissionFileCapacity);
+    const std::ptrdiff_t size = PrsLoadTo(place.file.c_str(), data.data(), data.size());
+    if (size <= 0) return;
+    std::string text = MissionEntry(data, static_cast<std::size_t>(size), place.index);
+    if (text.empty()) return;
+    if (!TwoPlayerMode && MissionNumber == 3) {
+        int minutes = 1, seconds = 0;
+        if (stage == 70) {
+            minutes = 5;
+        } else if (!TimeLimitRow(place.row, &minutes, &seconds)) {
+            minutes = 1;
+            seconds = 0;
+        }
+        // The text is a format with two integers; anything else is not formatted.
+        auto formatted = SafeFormat(text.c_str(), {{'i', minutes}, {'i', seconds}});
+        if (!formatted) {
+            RuntimeDiagnostic("mission text %d is not a time-limit format; shown as it stands\n", place.index);
+        } else {
+            text = std::move(*formatted);
+        }
+    }
+    if (!MissionTextPicture) MissionTextPicture = dseam::MsgTexCreate(text, TextLanguage);
+    MissionTextWidth = MissionTextHeight = 16;
+    dseam::MsgTextMeasure(MissionTextPicture ? MissionTextPicture->text : text, &MissionTextWidth,
+                          &MissionTextHeight);
+}
+
+Task* MissionWindowOpen(float right, float left, float bottom, float top) {
+    Task* task = TaskCreate(0, MissionWindowExec, "MissionWindow");
+    if (!task) return nullptr;
+    task->userData.pointer = new MissionWindowWork{right, left, bottom, top, 4, 0};
+    task->destructor = MissionWindowDestroy;
+    task->displayOverFade = MissionWindowDisplay;
+    return task;
+}
+
+void MissionTextShow() {
+    if (!MissionTextPicture) return;
+    const float w = MissionTextWidth, h = MissionTextHeight;
+    Task* window = MissionWindowOpen(320 + w / 2 + 16, 320 - w / 2 - 16, h + 348, 308);
+    Task* task = TaskCreateWithWork(0, "MissionMessageDisplayerExecutor", MissionDisplayerExec, TaskWithWork);
+    if (!task) {
+        if (window) TaskFree(window);
+        return;
+    }
+    task->displayOverFade = MissionDisplayerDisplay;
+    task->destructor = MissionDisplayerDestroy;
+    dseam::MsgTextMeasure(MissionTextPicture->text, &MissionTextWidth, &MissionTextHeight);
+    task->userData.pointer = window;
+    task->work->scale.x = MissionTextWidth;
+    task->work->scale.y = MissionTextHeight;
+}
+
+void MissionTextFree() {
+    if (!MissionTextPicture) return;
+    dseam::MsgTexFree(MissionTextPicture);
+    MissionTextPicture = nullptr;
+}

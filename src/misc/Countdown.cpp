@@ -1,0 +1,360 @@
+#include "src/misc/Countdown.h"
+#include "src/card/SaveFile.h"
+#include "src/score/Counters.h"
+
+#include "src/adx/Bgm.h"
+#include "src/main_gc/GameState.h"
+#include "src/main_gc/Pad.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/DressingDrawSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/MiniEvent.h"
+#include "src/misc/ScreenFade.h"
+#include "src/sound/Sound.h"
+#include "src/task/Task.h"
+
+#include <cmath>
+
+std::uint8_t TwoPlayerTimeLimitOn = 0;
+
+namespace cdseam {
+float GoalDistance[2] = {0, 0};
+std::int32_t GemsFound[2] = {0, 0};
+float Gauge[2] = {0, 0};
+std::uint32_t Player1StatusWord = 0;
+std::uint8_t HuntStateExists = 0, HuntStateByte1 = 0;
+std::uint8_t BoutWins[2] = {0, 0};
+std::uint8_t LastWinnerCharacter = 255;
+} // namespace cdseam
+
+namespace {
+
+struct CountdownRow {
+    std::int16_t stage;
+    std::int8_t minutes, seconds;
+};
+constexpr CountdownRow CountdownLimits[] = {
+    {13, 3, 0}, {16, 2, 0}, {9, 3, 0},  {10, 2, 0}, {3, 4, 0},  {5, 3, 0},  {17, 3, 30}, {7, 3, 30},
+    {23, 3, 30}, {28, 4, 0}, {25, 5, 0}, {24, 5, 0}, {32, 4, 30}, {22, 5, 0}, {30, 5, 0}, {11, 4, 0},
+    {18, 3, 30}, {21, 4, 0}, {14, 3, 0}, {26, 3, 0}, {27, 3, 30}, {12, 2, 45}, {8, 3, 30}, {4, 3, 0},
+    {6, 2, 0},  {44, 4, 30}, {43, 8, 0}, {40, 5, 30}, {36, 7, 0}, {31, 5, 0}, {91, 0, 0}};
+
+struct CountdownWork {
+    std::int8_t minutes;
+    std::int8_t seconds;
+};
+
+bool CountdownReached(const CountdownWork& w) {
+    std::int32_t m, s, f;
+    dseam::PlayTimeRead(&m, &s, &f);
+    return m > w.minutes || (m == w.minutes && s >= w.seconds);
+}
+
+std::uint8_t CountdownFastPulse(std::uint8_t b) {
+    return static_cast<std::uint8_t>((b & 8) == 0 ? 16 * (b & 15) : 16 * (15 - (b & 15)));
+}
+
+void CountdownGameOverDisplay(Task* task);
+void CountdownTwoPlayerDisplay(Task* task);
+
+void CountdownGameOverExec(Task* task) {
+    if (StageCleared) {
+        task->displayOverFade = nullptr;
+        task->exec = EmptyFunc;
+        return;
+    }
+    const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
+    if (!CountdownReached(w)) return;
+    PauseForbidden = 1;
+    if (Lives[0] < 1) {
+        StageEndRequest = EndMiss;
+    } else {
+        StageEndRequest = EndRestartTimeOut;
+        if (cdseam::HuntStateExists) {
+            cdseam::HuntStateByte1 = 1;
+            sseam::RestartRecordReset();
+        }
+    }
+    cdseam::Player1StatusWord |= 1u << 14;
+    task->exec = EmptyFunc;
+}
+
+void CountdownGameOverDisplay(Task* task) {
+    if (MiniEventRunning || SaveStatus != 0 || GameState == 2) return;
+    if (!dseam::OverlayVisible) return;
+    const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
+    std::int32_t m, s, f;
+    dseam::PlayTimeRead(&m, &s, &f);
+    const CountdownShown shown = CountdownRemaining(w.minutes, w.seconds, m, s, f);
+    const std::uint8_t b = static_cast<std::uint8_t>(ClockFrameCount);
+    std::uint32_t colour;
+    if (shown.minutes == 0 && shown.seconds == 0 && shown.hundredths == 0) {
+        colour = 0xFFFF0000;
+    } else {
+        std::uint8_t g;
+        if (shown.minutes == 0 && shown.seconds < 16) {
+            g = CountdownFastPulse(b);
+        } else if (shown.minutes == 0) {
+            g = static_cast<std::uint8_t>((b & 16) == 0 ? 8 * (b & 31) : 8 * (31 - (b & 31)));
+        } else {
+            int c = b >= 192 ? 255 - b : b >= 128 ? b - 128 : b >= 64 ? 127 - b : b;
+            g = static_cast<std::uint8_t>(2 * c - 128);
+        }
+        colour = 0xFFFF0000u | (std::uint32_t{g} << 8);
+    }
+    const float saved = dseam::HudOffsetX;
+    dseam::HudOffsetX = -saved;
+    dseam::Number("countdown.minutes", shown.minutes, 428, 48, 0.91f, colour);
+    dseam::Number("countdown.seconds", shown.seconds, 500, 48, 0.91f, colour);
+    dseam::Number("countdown.hundredths", shown.hundredths, 576, 48, 0.91f, colour);
+    dseam::HudOffsetX = saved;
+}
+
+void CountdownTwoPlayerExec(Task* task) {
+    if (StageCleared || ResultRunning == 1) {
+        task->displayOverFade = nullptr;
+        task->exec = EmptyFunc;
+        return;
+    }
+    const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
+    if (!CountdownReached(w)) return;
+    sseam::StageClear(CountdownWinnerOf(PlayerCharacter[0]));
+    task->exec = EmptyFunc;
+}
+
+void CountdownTwoPlayerDisplay(Task* task) {
+    if (MiniEventRunning || sseam::LonePlayerIndex != 0) return;
+    const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
+    std::int32_t cm, cs, frames;
+    dseam::PlayTimeRead(&cm, &cs, &frames);
+    std::int32_t m = w.minutes - cm, s = w.seconds - cs - 1;
+    const std::int32_t f = 60 - frames;
+    if (s < 0) {
+        s += 60;
+        m -= 1;
+    }
+    if (m != 0 || s > 30 || !dseam::OverlayVisible) return;
+    const std::uint8_t b = static_cast<std::uint8_t>(ClockFrameCount);
+    float scale = 1.0f;
+    std::uint32_t colour = 0xFFFFFF00;
+    const std::uint32_t alpha = static_cast<std::uint32_t>(frames * 255 / 60 > 255 ? 255 : frames * 255 / 60);
+    if (s <= 10) {
+        scale = 1.0f + 0.02f * f;
+        colour = 0xFFFF0000u | (std::uint32_t{CountdownFastPulse(b)} << 8);
+    } else if (s == 20) {
+        scale = 1.0f + 0.02f * f;
+        colour = (alpha << 24) | 0x00FFFF00;
+    } else if (s == 30) {
+        scale = 1.0f + 0.05f * f;
+        colour = (alpha << 24) | 0x00FFFF00;
+    }
+    const float x = s >= 10 ? 320 - scale * 16 : 320 - scale * 32;
+    dseam::Number("countdown2p", s, x, 120, scale, colour);
+}
+
+// ---- the winner screen ----------------------------------------------------------------
+struct WinnerWork {
+    std::int8_t state;
+    std::uint8_t winner;
+    std::uint8_t choice;
+    std::uint8_t pad;
+    std::int32_t timer;
+};
+
+void WinnerDisplay(Task* task) {
+    const auto& w = *TaskWorkView<WinnerWork>(task->auxWork);
+    if (w.winner >= 2) {
+        dseam::Quad("winner.draw", 212, 295, 396, 320, 0xFFFFFFFF, 0.9993f);
+        return;
+    }
+    if (w.state == 1) dseam::Quad("winner.outcome", 212, 295, 396, 320, 0xFFFFFFFF, 0.9993f);
+    if (w.state == 2 || w.state == 4) dseam::Quad("winner.question", 196, 231, 436, 256, 0xFFFFFFFF, 0.9993f);
+    if (w.state == 2) {
+        dseam::Quad(w.choice == 1 ? "winner.left.choice1" : "winner.left.choice0", 232, 299, 299, 320, 0xFFFFFFFF, 0.9993f);
+        dseam::Quad(w.choice == 1 ? "winner.right.choice1" : "winner.right.choice0", 340, 299, 388, 320, 0xFFFFFFFF, 0.9993f);
+        dseam::Quad("winner.separator", 308, 298, 329, 320, 0xFFFFFFFF, 0.9993f);
+    }
+    if (w.state == 4 && (w.timer & 2)) dseam::Quad("winner.left.choice1", 232, 299, 299, 320, 0xFFFFFFFF, 0.9993f);
+}
+
+void WinnerDestroy(Task*) {
+    PlayActive = 1;
+    // The two-player texture list is released with the draw seams' lists.
+}
+
+void WinnerExec(Task* task) {
+    auto& w = *TaskWorkView<WinnerWork>(task->auxWork);
+    switch (w.state) {
+    case 0:
+        PlayActive = 0;
+        if (FadeToLevelStep(255) == 1) {
+            dseam::TexListRelease(dseam::TexListMake("GAME2PTEX"));
+            task->displayOverFade = WinnerDisplay;
+            w.state = 1;
+            w.timer = 0;
+            BgmResume();
+            BgmChange("rndclear.adx");
+        }
+        break;
+    case 1:
+        FadeToLevelStep(0);
+        if (++w.timer >= 361) {
+            w.timer = 0;
+            if (w.winner >= 2) {
+                w.state = 5;
+            } else if (TwoPlayerMode != 2 && cdseam::BoutWins[0] < 2 && cdseam::BoutWins[1] < 2) {
+                w.state = 3;
+                w.choice = 0;
+            } else {
+                w.state = 2;
+            }
+        }
+        break;
+    case 2: {
+        if (++w.timer >= 601) {
+            w.state = 3;
+            break;
+        }
+        const std::uint32_t pressed = MenuPressed[0] | MenuPressed[1];
+        if (pressed & 0x0C) {
+            w.state = w.choice == 0 ? 3 : 4;
+            w.timer = 0;
+            SeRequest(0x8001, nullptr, 0, 0);
+        } else if (pressed & 0xC0) {
+            w.choice ^= 1;
+            SeRequest(0x8000, nullptr, 0, 0);
+        }
+        break;
+    }
+    case 3:
+        StageEndRequest = EndCleared;
+        TaskFree(task);
+        break;
+    case 4:
+        if (++w.timer >= 62) {
+            cdseam::BoutWins[0] = cdseam::BoutWins[1] = 0;
+            cdseam::LastWinnerCharacter = 255;
+            StageEndRequest = EndRestartTimeOut;
+            TaskFree(task);
+        }
+        break;
+    case 5:
+        if (++w.timer >= 302) {
+            StageEndRequest = EndRestartTimeOut;
+            TaskFree(task);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool TimeLimitRow(int stage, int* minutes, int* seconds) {
+    for (const CountdownRow& row : CountdownLimits) {
+        if (row.stage == 91) break;
+        if (row.stage == stage) {
+            *minutes = row.minutes;
+            *seconds = row.seconds;
+            return true;
+        }
+    }
+    return false;
+}
+
+CountdownShown CountdownRemaining(int limitMinutes, int limitSeconds, int minutes, int seconds, int frames) {
+    std::int32_t m = limitMinutes - minutes, s = limitSeconds - seconds;
+    if (frames > 0) s -= 1;
+    if (s < 0) {
+        s += 60;
+        m -= 1;
+    }
+    if (m < 0) return {0, 0, 0};
+    std::int32_t hundredths = 0;
+    if (frames != 0) hundredths = 100 - static_cast<std::int32_t>(std::ceil(frames * 100 * 0.01666));
+    return {m, s, hundredths};
+}
+
+int CountdownWinnerOf(int character) {
+    switch (character) {
+    case 0:
+    case 1: {
+        const float d1 = cdseam::GoalDistance[0], d2 = cdseam::GoalDistance[1];
+        if (d1 + 200 < d2) return 0;
+        if (d1 > d2 + 200) return 1;
+        return 3;
+    }
+    case 4:
+    case 5:
+        if (cdseam::GemsFound[0] > cdseam::GemsFound[1]) return 0;
+        if (cdseam::GemsFound[0] < cdseam::GemsFound[1]) return 1;
+        return 3;
+    case 6:
+    case 7:
+        if (cdseam::Gauge[0] > cdseam::Gauge[1]) return 0;
+        if (cdseam::Gauge[0] < cdseam::Gauge[1]) return 1;
+        return 3;
+    default:
+        return 3; // no rule for this family: a draw
+    }
+}
+
+Task* CountDownTimerForGameOver(int minutes, int seconds) {
+    Task* task = TaskCreateWithWork(3, "CountDownTimerForGameOver", CountdownGameOverExec, TaskWithAuxWork);
+    if (!task) return nullptr;
+    auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
+    w.minutes = static_cast<std::int8_t>(minutes);
+    w.seconds = static_cast<std::int8_t>(seconds);
+    task->displayOverFade = CountdownGameOverDisplay;
+    return task;
+}
+
+Task* CountDownTimerForTimeLimit2P(int minutes) {
+    const int stage = static_cast<std::int16_t>(StageNumber);
+    if (stage == 70 || stage == 71) return nullptr;
+    Task* task = TaskCreateWithWork(3, "CountDownTimerForTimeLimit2P", CountdownTwoPlayerExec, TaskWithAuxWork);
+    if (!task) return nullptr;
+    auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
+    w.minutes = static_cast<std::int8_t>(minutes);
+    w.seconds = 0;
+    task->displayOverFade = CountdownTwoPlayerDisplay;
+    return task;
+}
+
+Task* DispWinnerAndContinue(int winner) {
+    Task* task = TaskCreateWithWork(3, "DispWinnerAndContinue", WinnerExec, TaskWithAuxWork);
+    if (!task) return nullptr;
+    auto& w = *TaskWorkView<WinnerWork>(task->auxWork);
+    w = WinnerWork{};
+    w.winner = static_cast<std::uint8_t>(winner);
+    task->destructor = WinnerDestroy;
+    return task;
+}
+
+void TimersStart() {
+    const int stage = static_cast<std::int16_t>(StageNumber);
+    if (!TwoPlayerMode) {
+        if (stage == 70) return;
+        if (MissionNumber == 3) {
+            int minutes = 10, seconds = 0;
+            TimeLimitRow(stage >= 34 && stage <= 38 ? 36 : stage, &minutes, &seconds);
+            CountDownTimerForGameOver(minutes, seconds);
+        } else if (MissionNumber == 0) {
+            if (stage == 3) CountDownTimerForGameOver(8, 0);
+            if (stage == 4) CountDownTimerForGameOver(10, 0);
+            if (stage == 8) CountDownTimerForGameOver(5, 0);
+        }
+        return;
+    }
+    if (TwoPlayerTimeLimitOn != 1) return;
+    int minutes;
+    switch (TwoPlayerKind) {
+    case 1: minutes = stage == 54 ? 4 : 2; break;
+    case 2: minutes = 4; break;
+    case 3: minutes = 5; break;
+    case 4: minutes = 7; break;
+    default: minutes = 10; break;
+    }
+    CountDownTimerForTimeLimit2P(minutes);
+}

@@ -1,0 +1,327 @@
+#include "src/misc/MiniEvent.h"
+
+#include "src/adx/Bgm.h"
+#include "src/file_ctl/FileCtl.h"
+#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/DressingDrawSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/ScreenFade.h"
+#include "src/misc/Story.h"
+#include "src/sound/Sound.h"
+#include "src/task/Task.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+std::uint8_t MiniEventRunning = 0;
+MiniEventState MiniEvent;
+std::vector<MiniEventVibration> MiniEventVibrations;
+
+namespace {
+
+struct MiniEventOpening {
+    std::int16_t stage, character, event;
+};
+constexpr MiniEventOpening MiniEventOpenings[15] = {
+    {60, 0, 1},   {19, 0, 7},   {3, 0, 8},    {5, 4, 10},   {7, 4, 13},   {63, 4, 18},  {33, 4, 23}, {21, 7, 104},
+    {26, 5, 108}, {27, 7, 110}, {8, 5, 114},  {62, 5, 115}, {19, 1, 117}, {6, 1, 121},  {33, 5, 125}};
+
+// Voice numbers of the cues by event x 1000 + number. The voice data of the events
+// come with the cut-scene player; until then no cue voice is mapped.
+struct MiniEventVoice {
+    std::int32_t key, voice;
+};
+constexpr MiniEventVoice MiniEventVoices[] = {{-1, -1}};
+
+struct MiniEventSaved {
+    bool saved = false;
+    float position[3] = {0, 0, 0};
+    std::int32_t rotation[3] = {0, 0, 0};
+};
+MiniEventSaved MiniEventPlayersSaved[8];
+
+std::uint32_t MiniEventBE32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+std::int32_t MiniEventI32(const std::uint8_t* p) { return static_cast<std::int32_t>(MiniEventBE32(p)); }
+float MiniEventF32(const std::uint8_t* p) {
+    const std::uint32_t bits = MiniEventBE32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void MiniEventPlayerSave(int slot) {
+    Task* player = sseam::PlayerTask(slot);
+    if (!player || !player->work) return;
+    auto& s = MiniEventPlayersSaved[slot];
+    s.saved = true;
+    s.position[0] = player->work->position.x;
+    s.position[1] = player->work->position.y;
+    s.position[2] = player->work->position.z;
+    std::copy(player->work->rotation, player->work->rotation + 3, s.rotation);
+}
+void MiniEventPlayerRestore(int slot) {
+    Task* player = sseam::PlayerTask(slot);
+    auto& s = MiniEventPlayersSaved[slot];
+    if (!player || !player->work || !s.saved) return;
+    player->work->position = {s.position[0], s.position[1], s.position[2]};
+    std::copy(s.rotation, s.rotation + 3, player->work->rotation);
+}
+
+void MiniEventVibrate(std::int32_t code) {
+    const bool byTime = code >= 10000000;
+    if (byTime) code %= 10000000;
+    MiniEventVibration v;
+    v.player = code / 1000000;
+    v.power = code / 10000 % 100;
+    v.frequency = code / 100 % 100;
+    v.time = code % 100;
+    v.byTime = byTime;
+    MiniEventVibrations.push_back(v);
+}
+
+void MiniEventCueFire(const MiniEventCue& cue) {
+    if (cue.effect1 >= 0) SeRequest(cue.effect1, nullptr, 0, 0);
+    if (cue.effect2 >= 0) SeRequest(cue.effect2, nullptr, 0, 0);
+    if (cue.voice >= 0) {
+        const std::int32_t key = MiniEvent.event * 1000 + cue.voice;
+        for (const auto& v : MiniEventVoices) {
+            if (v.key == -1) break;
+            if (v.key == key) {
+                VoiceRequest(2, v.voice);
+                break;
+            }
+        }
+    }
+    if (!cue.music.empty() && cue.music[0] != ' ') {
+        if (cue.music[0] == '-') {
+            if (BgmDeferredName[0]) BgmSetName(BgmDeferredName);
+        } else {
+            BgmSetName(cue.music.c_str());
+        }
+        BgmPlay();
+    }
+    if (!cue.jingle.empty() && cue.jingle[0] != ' ') JinglePlay(cue.jingle.c_str());
+    if (cue.fade > 0) MiniEvent.fadeCommand = cue.fade;
+    if (cue.vibration > 0) MiniEventVibrate(cue.vibration);
+}
+
+void MiniEventFadeStep() {
+    switch (MiniEvent.fadeCommand) {
+    case 1:
+        FadeColor = 0xFF000000;
+        MiniEvent.fadeCommand = 3;
+        break;
+    case 2:
+        MiniEvent.fadeCommand = 4;
+        break;
+    case 3:
+        if (FadeInStep()) MiniEvent.fadeCommand = 0;
+        break;
+    case 4:
+        if (FadeOutStep()) MiniEvent.fadeCommand = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void MiniEventExec(Task*) {
+    ++MiniEvent.updates;
+    MiniEvent.previousFrame = MiniEvent.frame;
+    const float last = std::max(0.0f, MiniEvent.endFrame - 1);
+    MiniEvent.frame = std::min(MiniEvent.frame + 1, last);
+    const float prev = MiniEvent.previousFrame, now = MiniEvent.frame;
+    const std::size_t subtitles = std::min<std::size_t>(MiniEvent.subtitles.size(), 32);
+    for (std::size_t i = 0; i < subtitles; ++i) {
+        const float at = static_cast<float>(MiniEvent.script.subtitleFrame[i]);
+        if (now >= at && prev < at)
+            dseam::SubtitleOpen(MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
+    }
+    for (const MiniEventCue& cue : MiniEvent.script.cues) {
+        const float at = static_cast<float>(cue.frame);
+        if (prev < at && now >= at) MiniEventCueFire(cue);
+    }
+    MiniEventFadeStep();
+    // Stand-in for the event camera's end callback: without a camera block (the file
+    // failed to load) the event ends at once, else when its frames have played.
+    if (!MiniEvent.cameraLoaded || static_cast<float>(MiniEvent.updates) >= MiniEvent.endFrame) MiniEventEnd();
+}
+
+void MiniEventRelease(Task*) {
+    for (int slot = 0; slot < 8; ++slot)
+        if (MiniEvent.slotMask & (1u << slot)) MiniEventPlayerRestore(slot);
+    VibStopAll();
+    MiniEventRunning = 0;
+    MiniEvent.finished = true;
+    MiniEvent.task = nullptr;
+}
+
+int MiniEventQueryIntro() { return StoryIntroStage(); }
+
+} // namespace
+
+std::string MiniEventNameField(const std::uint8_t* field) {
+    const void* end = std::memchr(field, 0, 16);
+    if (!end) return {};
+    std::string name(reinterpret_cast<const char*>(field), static_cast<const std::uint8_t*>(end) - field);
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find("..") != std::string::npos) {
+        RuntimeDiagnostic("mini event: stream name \"%s\" rejected\n", name.c_str());
+        return {};
+    }
+    return name;
+}
+
+MiniEventScript MiniEventScriptDecode(const std::uint8_t* data, std::size_t size) {
+    MiniEventScript s;
+    if (!data || size < MiniEventOriginOffset + 28) return s;
+    for (int i = 0; i < 32; ++i) {
+        s.subtitleFrame[i] = MiniEventI32(data + 8 * i);
+        s.subtitleLength[i] = MiniEventI32(data + 8 * i + 4);
+    }
+    for (int i = 0; i < 64; ++i) {
+        const std::uint8_t* e = data + MiniEventCueOffset + MiniEventCueSize * i;
+        MiniEventCue& c = s.cues[i];
+        c.frame = MiniEventI32(e);
+        c.fade = static_cast<std::int8_t>(e[4]);
+        c.effect1 = static_cast<std::int8_t>(e[5]);
+        c.effect2 = static_cast<std::int8_t>(e[6]);
+        c.voice = static_cast<std::int16_t>((e[8] << 8) | e[9]);
+        c.music = MiniEventNameField(e + 10);
+        c.jingle = MiniEventNameField(e + 26);
+        c.vibration = MiniEventI32(e + 44);
+    }
+    const std::uint8_t* o = data + MiniEventOriginOffset;
+    for (int i = 0; i < 3; ++i) {
+        s.origin[i] = MiniEventF32(o + 4 * i);
+        s.rotation[i] = MiniEventI32(o + 12 + 4 * i);
+    }
+    s.cameraParameter = MiniEventI32(o + 24);
+    return s;
+}
+
+std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std::size_t size, int event) {
+    std::vector<std::string> texts;
+    if (!data) return texts;
+    for (std::size_t at = 0; at + 12 <= size; at += 12) {
+        const std::int32_t number = MiniEventI32(data + at);
+        if (number == -1) break;
+        if (number != event) continue;
+        const std::uint32_t pairs = MiniEventBE32(data + at + 4);
+        std::uint32_t count = MiniEventBE32(data + at + 8);
+        if (count > 32) {
+            RuntimeDiagnostic("mini event %d: %u subtitles, the script has 32\n", event, count);
+            count = 32;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t pair = static_cast<std::size_t>(pairs) + 8 * i;
+            if (pair + 8 > size) break;
+            const std::uint32_t offset = MiniEventBE32(data + pair + 4);
+            if (offset >= size || !std::memchr(data + offset, 0, size - offset)) break;
+            texts.emplace_back(reinterpret_cast<const char*>(data + offset));
+        }
+        break;
+    }
+    return texts;
+}
+
+int StoryOpeningEvent(int stage, int character) {
+    for (const auto& row : MiniEventOpenings)
+        if (row.stage == stage && row.character == character) return row.event;
+    return -1;
+}
+
+std::int32_t StoryIntroStage() {
+    if (!StorySequence || !StoryStepAdvanced) return 0;
+    Task* player = sseam::PlayerTask(0);
+    const int character = player ? PlayerCharacter[0] : -1;
+    return StoryOpeningEvent(static_cast<std::int16_t>(StageNumber), character) >= 0 ? 1 : 0;
+}
+
+void StoryIntroStart() {
+    if (!StoryStepAdvanced || !StorySequence) return;
+    const int event = StoryOpeningEvent(static_cast<std::int16_t>(StageNumber), PlayerCharacter[0]);
+    if (event >= 0) {
+        MiniEventLoad(event);
+        MiniEventStart();
+    }
+    StoryStepAdvanced = 0;
+}
+
+void MiniEventLoad(int event) {
+    VoiceStopAll();
+    MiniEvent.event = event;
+    MiniEvent.cameraLoaded = false;
+    MiniEvent.slotMask = 0;
+    MiniEvent.endFrame = 0;
+    char name[64];
+    std::snprintf(name, sizeof name, "EVENT/me%04d.prs", event);
+    std::vector<std::uint8_t> data(MiniEventDataSize);
+    const std::ptrdiff_t size = PrsLoadTo(name, data.data(), data.size());
+    if (size >= 44) {
+        MiniEvent.slotMask = MiniEventBE32(data.data()) & 0x1FF;
+        const std::uint32_t camera = MiniEventBE32(data.data() + 4);
+        if (camera != 0 && camera + 8 <= static_cast<std::size_t>(size)) {
+            MiniEvent.endFrame = static_cast<float>(MiniEventBE32(data.data() + camera + 4));
+            MiniEvent.cameraLoaded = true;
+        } else {
+            RuntimeDiagnostic("mini event %d: camera block outside the data\n", event);
+        }
+    } else {
+        RuntimeDiagnostic("mini event %d: no event data\n", event);
+    }
+    const char range = event < 100 ? 'H' : event < 200 ? 'D' : 'L';
+    const int language = TextLanguage >= 0 && TextLanguage <= 9 ? TextLanguage : 1;
+    std::snprintf(name, sizeof name, "EVENT/evmes%c%1d.prs", range, language);
+    std::vector<std::uint8_t> texts(48 * 1024);
+    const std::ptrdiff_t textSize = PrsLoadTo(name, texts.data(), texts.size());
+    MiniEvent.subtitles =
+        textSize > 0 ? MiniEventSubtitlesDecode(texts.data(), static_cast<std::size_t>(textSize), event)
+                     : std::vector<std::string>{};
+    std::vector<std::uint8_t> script(MiniEventScriptSize, 0);
+    std::snprintf(name, sizeof name, "EVENT/me%04d_%1d.scr", event, language);
+    std::size_t scriptSize = 0;
+    if (FileRead(name, script.data(), script.size(), &scriptSize) != 0) scriptSize = 0;
+    MiniEvent.script = MiniEventScriptDecode(script.data(), script.size());
+}
+
+std::int32_t MiniEventStart() {
+    Task* task = TaskCreateWithWork(2, "miniEventExec", MiniEventExec, TaskWithWork);
+    if (!task) return -1;
+    task->destructor = MiniEventRelease;
+    MiniEvent.task = task;
+    MiniEventRunning = 1;
+    for (auto& s : MiniEventPlayersSaved) s = MiniEventSaved{};
+    // Slot 8 of the data has no player of its own and drives nothing here.
+    for (int slot = 0; slot < 8; ++slot) {
+        MiniEventPlayerSave(slot);
+        Task* player = sseam::PlayerTask(slot);
+        if (!player || !player->work) continue;
+        const auto& s = MiniEvent.script;
+        player->work->position = {s.origin[0], s.origin[1], s.origin[2]};
+        std::copy(s.rotation, s.rotation + 3, player->work->rotation);
+    }
+    MiniEvent.frame = MiniEvent.previousFrame = 0;
+    MiniEvent.fadeCommand = 0;
+    MiniEvent.finished = false;
+    MiniEvent.updates = 0;
+    return 0;
+}
+
+void MiniEventEnd() {
+    if (MiniEvent.task) TaskFree(MiniEvent.task);
+    for (int slot = 0; slot < 8; ++slot) MiniEventPlayerRestore(slot);
+}
+
+void MiniEventReset() {
+    if (MiniEvent.task) TaskFree(MiniEvent.task);
+    MiniEvent = MiniEventState{};
+    MiniEventRunning = 0;
+    MiniEventVibrations.clear();
+    BgmStoryIntroStageHook = MiniEventQueryIntro;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Mini events: short scripted scenes played inside a running story stage before play
+// begins. The players are moved to a scene origin, an event camera runs, and subtitles,
+// voices, sound effects, music, jingles, fades and vibrations are cued by frame.
+//
+// Files (cut-scene data folder "EVENT"): "me%04d.prs" the event data (slot mask, camera
+// block, motions), "evmes[HDL]%1d.prs" the subtitle texts, "me%04d_%1d.scr" the cue
+// script (big-endian; decoded field by field here).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Task;
+
+extern std::uint8_t MiniEventRunning; // 1 while a mini event runs
+
+struct MiniEventCue {
+    std::int32_t frame = 0;
+    std::int8_t fade = 0;
+    std::int8_t effect1 = -1, effect2 = -1;
+    std::int16_t voice = -1;
+    std::string music;   // empty when absent, unterminated or unsafe
+    std::string jingle;
+    std::int32_t vibration = 0;
+};
+
+struct MiniEventScript {
+    std::array<std::int32_t, 32> subtitleFrame{};
+    std::array<std::int32_t, 32> subtitleLength{};
+    std::array<MiniEventCue, 64> cues{};
+    float origin[3] = {0, 0, 0};
+    std::int32_t rotation[3] = {0, 0, 0};
+    std::int32_t cameraParameter = 0;
+};
+
+struct MiniEventState {
+    std::int32_t event = 0;
+    float frame = 0, previousFrame = 0, endFrame = 0;
+    std::int32_t fadeCommand = 0;
+    Task* task = nullptr;
+    bool cameraLoaded = false;      // the event data with its camera block were read
+    std::uint32_t slotMask = 0;
+    std::vector<std::string> subtitles; // at most 32
+    MiniEventScript script;
+    bool finished = false;
+    std::int32_t updates = 0;
+};
+extern MiniEventState MiniEvent;
+
+// Byte layouts (exposed for the file builders and tests).
+constexpr std::size_t MiniEventScriptSize = 12288;
+constexpr std::size_t MiniEventCueOffset = 256;
+constexpr std::size_t MiniEventCueSize = 76;
+constexpr std::size_t MiniEventOriginOffset = 5120;
+constexpr std::size_t MiniEventDataSize = 917504;
+
+// Decoders of the three files (bounded; bad input gives an empty result).
+MiniEventScript MiniEventScriptDecode(const std::uint8_t* data, std::size_t size);
+std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std::size_t size, int event);
+// A 16-byte name field: the name when it ends in a NUL within the field and names no
+// other folder ("/", "\\" or ".."), else empty.
+std::string MiniEventNameField(const std::uint8_t* field);
+
+// The mini event of the story opening table for a stage and character, or -1.
+int StoryOpeningEvent(int stage, int character);
+std::int32_t StoryIntroStage();
+void StoryIntroStart();
+
+void MiniEventLoad(int event);
+std::int32_t MiniEventStart();
+void MiniEventEnd();
+void MiniEventReset(); // start-up: state zeroed, the music's story-opening query installed
+
+// ---- STAND-INS for the player motions, event camera and vibration of other subsystems ----
+// The event camera's motion is not run yet: the mini event ends (as its end callback
+// would) once the camera block's frame count has played. Vibrations are recorded.
+struct MiniEventVibration {
+    int player, power, frequency, time;
+    bool byTime;
+};
+extern std::vector<MiniEventVibration> MiniEventVibrations;

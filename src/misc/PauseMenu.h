@@ -1,0 +1,37 @@
+#pragma once
+// The pause menu (in-game state 17) and the message boxes it shares with the
+// platform's own pause machine: a framed list of items with a cursor, yes/no
+// confirmations for quitting and restarting, a help sub-menu and its sub-screens.
+#include <cstdint>
+#include <string>
+
+extern std::int8_t PauseCursorPos;     // the highlighted item (mirrored into PauseCursor)
+extern std::int8_t PauseItemCount;     // 6, 5 (no restart) or 4 (help sub-menu)
+extern std::uint32_t PauseMenuLevel;   // 1 main, 2 help
+extern std::uint32_t PauseQuitQuestion, PauseRestartQuestion;
+extern std::uint32_t PauseYes;         // 1 when "Yes" is highlighted
+extern std::int16_t PauseStickRelease; // counts while the stick was held at opening
+extern std::int8_t PauseHidden;        // -1 while player 1 holds X and Y
+extern std::uint32_t PauseSettingsOpenFlag;
+extern std::uint8_t PausePlatformPage;
+
+// Texts by language (0 Japanese .. 5 Italian). Items are stored with the centring
+// mark (byte 7) and a blank before the words.
+const char* PauseItemText(int language, int item);      // items 0..9
+const char* PauseConfirmText(int language, int entry);  // entries 0..7
+const char* PauseBoxText(int language, int entry);      // 0 notice, 1 first button, 2 second button
+
+// Stage init / exit: the pause texts and the message-box texts.
+void PauseTextsMake();
+void PauseTextsFree();
+void MessageBoxTextsMake();
+void MessageBoxTextsFree();
+
+// State 16 -> 17: the menu opens with this many items.
+void PauseMenuOpen(int items);
+// One frame of state 17 (input, drawing and the actions) or of a sub-screen (35..47).
+void PauseMenuStep();
+void PauseMenuDraw();
+
+void MessageBoxDrawOk();
+void MessageBoxDrawYesNo(const std::string& message, int choice);

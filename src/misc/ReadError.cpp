@@ -1,0 +1,77 @@
+#include "src/misc/ReadError.h"
+
+#include "src/Text/Message.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/GameMode.h"
+#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Module.h"
+#include "src/main_gc/Pad.h"
+#include "src/misc/DressingDrawSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/sound/Sound.h"
+
+#include <string>
+
+std::uint8_t ReadErrorCode = 0;
+std::uint32_t GameStartedFlag = 0;
+std::uint8_t DiscWarnFlags[2] = {0, 0};
+
+namespace rdseam {
+std::uint8_t StreamFailed = 0;
+}
+
+namespace {
+std::uint8_t ReadErrorSavedKind = 0;
+}
+
+void ReadErrorInstall() {
+    GameStartedFlag = 1;
+    DiscWarnFlags[0] = DiscWarnFlags[1] = 0;
+    ReadErrorCode = 0;
+}
+
+void ReadErrorKindSet(int request) {
+    if (CardWarningByte < 20 || CardWarningByte > 23) ReadErrorSavedKind = CardWarningByte;
+    if (request == 11) {
+        CardWarningByte = 22;
+        ReadErrorCode = 236;
+    } else if (CardWarningByte == 22) {
+        ReadErrorCode = 236;
+    }
+}
+
+std::int32_t StreamErrorTest() { return rdseam::StreamFailed ? 1 : 0; }
+
+void ReadErrorCheck() {
+    const bool cutScene = GameMode == ModeCutScene && ModuleHookTable[10];
+    const std::intptr_t cutState = cutScene && ModuleHookTable[11] ? ModuleHookTable[11](0) : 0;
+    const int request = (StreamErrorTest() == 1 || cutState == 4) ? 11 : 6;
+    ReadErrorKindSet(request);
+    if (ReadErrorCode == 0) return;
+    VibStopAll();
+    SoundPause();
+    if (cutScene) ModuleHookTable[10](1);
+    if (request == 11) {
+        ReadErrorKindSet(11);
+        ReadErrorScreenDraw();
+    }
+    if (!DiscWarnFlags[0] && !DiscWarnFlags[1]) PadStateRefreshLite();
+    if (cutScene && ModuleHookTable[13]) ModuleHookTable[13](0);
+    ReadErrorCode = 0;
+    CardWarningByte = ReadErrorSavedKind;
+    if (cutScene) ModuleHookTable[10](0);
+    if (request == 11) {
+        // The failed stream restarts through the music task's own retry.
+        rdseam::StreamFailed = 0;
+        VoiceStopAll();
+    }
+    SoundResume();
+}
+
+void ReadErrorScreenDraw() {
+    const std::string text = MessageCardWarningText(20) ? MessageCardWarningText(20) : "";
+    std::uint16_t w = 0, h = 0;
+    dseam::MsgTextMeasure(text, &w, &h);
+    const float left = 320 - w / 2.0f, top = 240 - h / 2.0f;
+    for (int i = 0; i < 2; ++i) dseam::Text("readerror.window", text, left, top, 0xFFE0E0E0, 0.0f);
+}

@@ -1,0 +1,145 @@
+// Headless runs of the real start-up, mode machine and in-game state machine on the
+// sample resource tree: a stage opens with its title card and mission text, is paused,
+// resumed and quit from the pause menu; a story step opens its stage with a mini event.
+#include <gtest/gtest.h>
+
+#include "src/Kwutil/KwController.h"
+#include "platform/input/Controllers.h"
+#include "src/main_gc/FrameSeams.h"
+#include "src/main_gc/GameMain.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/main_gc/GameMode.h"
+#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/GameState.h"
+#include "src/main_gc/Module.h"
+#include "src/main_gc/Pad.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/DressingDrawSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/MiniEvent.h"
+#include "src/misc/PauseMenu.h"
+#include "src/misc/Story.h"
+#include "src/misc/TitleCard.h"
+#include "tests/support/TestSupport.h"
+
+#include <functional>
+#include <string>
+
+namespace dressingrun {
+
+struct DressingStage {
+    static inline int frames = 0;
+    static void Start() {}
+    static void End() {}
+    static std::int32_t Exec() {
+        ++frames;
+        return 0;
+    }
+    static inline ModuleRecord record = {{'S', 'T', 'G', 'D', 'R', 'E', 'S', 'S'}, 0, Start, End, Exec};
+};
+
+class HeadlessDressingRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DressingStage::frames = 0;
+        ModuleRegister("stg03", &DressingStage::record);
+        GameMode = 0;
+        GameEndLatch = 0;
+        DemoMode = 0;
+        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
+        AdvertiseCounter = AdvertiseSkip = 0;
+        NextMode = 0;
+        dseam::DrawLogClear();
+    }
+    void TearDown() override {
+        ModuleUnregister("stg03");
+        StoryReset();
+    }
+    // A frame with player 1's buttons newly pressed. No input device serves a headless
+    // run, so the frame's controller read is left out: the mode machine runs on the
+    // port record as the reader would have filled it.
+    static void InputFrame(std::uint32_t buttons) {
+        KwControllerRecord* record = kwGetControllerRecord(0);
+        record->support = 0x001F07FE;
+        record->previous = record->held;
+        record->held = buttons;
+        record->notHeld = ~buttons;
+        record->pressed = buttons;
+        EXPECT_EQ(GameModeStep(), 0);
+        GameFrameCount += static_cast<std::uint32_t>(LogicUpdateCount);
+        MemDeferredRelease(0);
+    }
+    // Runs frames until done() (true) or the limit (false).
+    static bool RunUntil(const std::function<bool()>& done, int limit) {
+        for (int frame = 0; frame < limit; ++frame) {
+            EXPECT_EQ(GameRunFrame(), 0);
+            if (done()) return true;
+        }
+        return false;
+    }
+    static void Tap(std::uint32_t buttons) {
+        InputFrame(buttons);
+        GameRunFrame();
+    }
+};
+
+TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResumedAndQuit) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    GameStartup();
+    TextLanguage = 1;
+    sseam::FrontEndQueueStage(3, 0, false);
+    ASSERT_TRUE(RunUntil([] { return TitleCardTask != nullptr; }, 2000));
+    EXPECT_EQ(GameState, StateTitleCard);
+    ASSERT_TRUE(RunUntil([] { return !dseam::DrawsOf("mission.text").empty(); }, 400));
+    EXPECT_EQ(dseam::DrawsOf("mission.text").back().text, "Stage 3, mission 1");
+    EXPECT_FALSE(dseam::DrawsOf("title.lineB").empty());
+    ASSERT_TRUE(RunUntil([] { return GameState == StatePlay && !TitleCardTask; }, 1000));
+    const int played = DressingStage::frames;
+
+    Tap(PadStart);
+    ASSERT_EQ(GameState, StatePause);
+    dseam::DrawLogClear();
+    GameRunFrame();
+    EXPECT_EQ(dseam::DrawsOf("pause.item").size(), 6u);
+    const int pausedAt = DressingStage::frames;
+    GameRunFrame();
+    EXPECT_EQ(DressingStage::frames, pausedAt); // play holds while paused
+    Tap(PadStart);
+    EXPECT_EQ(GameState, StatePlay);
+    GameRunFrame();
+    EXPECT_GT(DressingStage::frames, played);
+
+    // Quit: the last item, "Yes", A.
+    Tap(PadStart);
+    ASSERT_EQ(GameState, StatePause);
+    for (int i = 0; i < 5; ++i) Tap(PadDown);
+    EXPECT_EQ(PauseCursorPos, 5);
+    Tap(PadA);
+    ASSERT_EQ(PauseQuitQuestion, 1u);
+    Tap(PadLeft);
+    Tap(PadA);
+    EXPECT_TRUE(RunUntil([] { return GameMode == ModeFrontEnd; }, 2000));
+    GameShutdown();
+}
+
+TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    GameStartup();
+    TextLanguage = 1;
+    StoryStart(1);
+    StoryStep = 12; // the hero on stage 3, opened by mini event 8
+    GameMode = ModeStory;
+    ASSERT_TRUE(RunUntil([] { return MiniEventRunning == 1; }, 3000));
+    EXPECT_EQ(StageNumber, 3);
+    EXPECT_EQ(MiniEvent.event, 8);
+    EXPECT_TRUE(MiniEvent.cameraLoaded);
+    EXPECT_EQ(StoryStepAdvanced, 0);
+    ASSERT_TRUE(RunUntil([] { return MiniEvent.finished; }, 400));
+    const auto subtitles = dseam::DrawsOf("subtitle");
+    ASSERT_EQ(subtitles.size(), 2u);
+    EXPECT_EQ(subtitles[0].text, "The ruins lie ahead.");
+    EXPECT_TRUE(RunUntil([] { return GameState == StatePlay; }, 400));
+    GameShutdown();
+}
+
+} // namespace dressingrun

@@ -1,0 +1,107 @@
+#include "tools/minievent/MiniEventBuild.h"
+
+#include "tools/prs/PrsCompress.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace minieventbuild {
+
+namespace {
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4);
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+void PutName(std::vector<std::uint8_t>& b, std::size_t at, const std::string& name) {
+    std::memcpy(b.data() + at, name.data(), name.size() < 16 ? name.size() : 16);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset) {
+    std::vector<std::uint8_t> b(52, 0);
+    Put32(b, 0, mask);
+    Put32(b, 4, cameraOffset >= 0 ? static_cast<std::uint32_t>(cameraOffset) : 44u);
+    Put32(b, 44, 0);
+    Put32(b, 48, frames);
+    return b;
+}
+
+std::vector<std::uint8_t> ScriptBytes(const Script& s) {
+    std::vector<std::uint8_t> b(12288, 0);
+    for (std::size_t i = 0; i < s.subtitles.size() && i < 32; ++i) {
+        Put32(b, 8 * i, static_cast<std::uint32_t>(s.subtitles[i].first));
+        Put32(b, 8 * i + 4, static_cast<std::uint32_t>(s.subtitles[i].second));
+    }
+    for (std::size_t i = 0; i < s.cues.size() && i < 64; ++i) {
+        const Cue& c = s.cues[i];
+        const std::size_t at = 256 + 76 * i;
+        Put32(b, at, static_cast<std::uint32_t>(c.frame));
+        b[at + 4] = static_cast<std::uint8_t>(c.fade);
+        b[at + 5] = static_cast<std::uint8_t>(c.effect1);
+        b[at + 6] = static_cast<std::uint8_t>(c.effect2);
+        b[at + 8] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.voice) >> 8);
+        b[at + 9] = static_cast<std::uint8_t>(c.voice);
+        PutName(b, at + 10, c.music);
+        PutName(b, at + 26, c.jingle);
+        Put32(b, at + 44, static_cast<std::uint32_t>(c.vibration));
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &s.origin[i], 4);
+        Put32(b, 5120 + 4 * i, bits);
+        Put32(b, 5132 + 4 * i, static_cast<std::uint32_t>(s.rotation[i]));
+    }
+    Put32(b, 5144, static_cast<std::uint32_t>(s.cameraParameter));
+    return b;
+}
+
+std::vector<std::uint8_t> SubtitleTable(const std::vector<std::pair<std::int32_t, std::vector<std::string>>>& events,
+                                        std::int64_t countOverride) {
+    std::vector<std::uint8_t> b(12 * (events.size() + 1), 0);
+    Put32(b, 12 * events.size(), 0xFFFFFFFFu);
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        const auto& texts = events[e].second;
+        const std::size_t pairs = b.size();
+        b.resize(pairs + 8 * texts.size(), 0);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::size_t text = b.size();
+            b.insert(b.end(), texts[i].begin(), texts[i].end());
+            b.push_back(0);
+            Put32(b, pairs + 8 * i + 4, static_cast<std::uint32_t>(text));
+        }
+        Put32(b, 12 * e, static_cast<std::uint32_t>(events[e].first));
+        Put32(b, 12 * e + 4, static_cast<std::uint32_t>(pairs));
+        Put32(b, 12 * e + 8, static_cast<std::uint32_t>(countOverride >= 0 ? countOverride : static_cast<std::int64_t>(texts.size())));
+    }
+    while (b.size() % 4) b.push_back(0);
+    return b;
+}
+
+std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& bytes) { return prstool::Compress(bytes); }
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool WriteEvent(const std::string& folder, int event, int language, std::uint32_t mask, std::uint32_t frames,
+                const Script& script, const std::vector<std::string>& subtitles) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/me%04d.prs", event);
+    if (!WriteFile(folder + name, Pack(EventData(mask, frames)))) return false;
+    std::snprintf(name, sizeof name, "/me%04d_%1d.scr", event, language);
+    if (!WriteFile(folder + name, ScriptBytes(script))) return false;
+    const char range = event < 100 ? 'H' : event < 200 ? 'D' : 'L';
+    std::snprintf(name, sizeof name, "/evmes%c%1d.prs", range, language);
+    return WriteFile(folder + name, Pack(SubtitleTable({{event, subtitles}})));
+}
+
+} // namespace minieventbuild

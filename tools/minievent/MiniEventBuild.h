@@ -1,0 +1,48 @@
+#pragma once
+// Builds the three files of a mini event in the cut-scene folder "EVENT":
+//   "me%04d.prs"       PRS-packed event data: slot mask, camera block (frame count), motions
+//   "evmes[HDL]%d.prs" PRS-packed subtitle table {event, texts pointer, count}, ended by -1
+//   "me%04d_%d.scr"    the 12,288-byte cue script, big-endian
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace minieventbuild {
+
+struct Cue {
+    std::int32_t frame = 0;
+    std::int8_t fade = 0;
+    std::int8_t effect1 = -1, effect2 = -1;
+    std::int16_t voice = -1;
+    std::string music;    // written into 16 bytes (cut to 16 without a NUL when longer)
+    std::string jingle;
+    std::int32_t vibration = 0;
+};
+
+struct Script {
+    std::vector<std::pair<std::int32_t, std::int32_t>> subtitles; // {frame, length}, at most 32
+    std::vector<Cue> cues;                                        // at most 64
+    float origin[3] = {0, 0, 0};
+    std::int32_t rotation[3] = {0, 0, 0};
+    std::int32_t cameraParameter = 0;
+};
+
+// Event data (unpacked): the slot mask and a camera block of `frames` frames. When
+// cameraOffset is given it replaces the camera block's offset (tests of bad data).
+std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset = -1);
+std::vector<std::uint8_t> ScriptBytes(const Script& script);
+// Subtitle table of several events: {event, texts}; `countOverride` >= 0 writes that
+// count for every event instead of the number of texts.
+std::vector<std::uint8_t> SubtitleTable(const std::vector<std::pair<std::int32_t, std::vector<std::string>>>& events,
+                                        std::int64_t countOverride = -1);
+
+std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& bytes);
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Writes a whole event into folder (the "EVENT" folder): data, script of language and
+// the subtitle file of that language holding this event.
+bool WriteEvent(const std::string& folder, int event, int language, std::uint32_t mask, std::uint32_t frames,
+                const Script& script, const std::vector<std::string>& subtitles);
+
+} // namespace minieventbuild
