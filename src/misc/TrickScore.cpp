@@ -3,6 +3,7 @@
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDrawSeams.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Counters.h"
 #include "src/task/Task.h"
 
 std::uint8_t PopupCount = 0;
@@ -10,12 +11,7 @@ std::uint8_t PopupDrawIndex = 0;
 Task* EnemyChainTask = nullptr;
 
 namespace tsseam {
-std::int32_t Score = 0;
 std::uint8_t BlastActive = 0;
-void ScoreAdd(std::int32_t points) {
-    const std::int64_t total = std::int64_t{Score} + points;
-    Score = static_cast<std::int32_t>(total > 99999999 ? 99999999 : total < 0 ? 0 : total);
-}
 } // namespace tsseam
 
 namespace {
@@ -56,7 +52,7 @@ void PopupExec(Task* task) {
 void PopupDestroy(Task* task) {
     if (task->auxWork) {
         auto& w = *TaskWorkView<PopupWork>(task->auxWork);
-        if (w.points != 0) tsseam::ScoreAdd(w.points);
+        if (w.points > 0) ScoreAdd(static_cast<std::uint32_t>(w.points));
         w.points = 0;
     }
     if (PopupCount) --PopupCount;
@@ -145,7 +141,7 @@ void TechniqueScoreShow(std::int16_t points) {
 }
 
 void ScoreAddEnemyDefeat(std::uint32_t points) {
-    tsseam::ScoreAdd(static_cast<std::int32_t>(points));
+    ScoreAdd(points);
     if (TwoPlayerMode || tsseam::BlastActive || PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) return;
     if (!ChainAllowed()) return;
     if (EnemyChainTask) {

@@ -18,11 +18,8 @@ std::int32_t ChainBonus(std::uint32_t count);
 void TechniqueScoreShow(std::int16_t points);
 void ScoreAddEnemyDefeat(std::uint32_t points);
 
-// ---- STAND-INS for the counters and object states the pop-ups read ------------------------
-// Until the counters are built the score lives here (kept at 99,999,999 at most);
+// ---- STAND-IN for the object state the pop-ups read ----------------------------------------
 // BlastActive stands for the item-box explosion's enemy damage hook being installed.
 namespace tsseam {
-extern std::int32_t Score;
-void ScoreAdd(std::int32_t points);
 extern std::uint8_t BlastActive;
 } // namespace tsseam

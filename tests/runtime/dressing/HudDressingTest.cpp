@@ -239,7 +239,7 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     EXPECT_EQ(ChainBonus(1), 100);
     EXPECT_EQ(ChainBonus(11), 2000);
 
-    tsseam::Score = 0;
+    Score = 0;
     TechniqueScoreShow(99);
     TechniqueScoreShow(300);
     TechniqueScoreShow(2000);
@@ -257,12 +257,12 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     EXPECT_EQ(PopupCount, 3);
     Update();
     EXPECT_EQ(PopupCount, 0);
-    EXPECT_EQ(tsseam::Score, 2399);
+    EXPECT_EQ(Score, 2399);
 
     // A chain of three enemies: their points, then a pop-up of 200 when the chain ends.
     sseam::CharacterLoaderFor(0)(0);
     Task* player = sseam::PlayerTask(0);
-    tsseam::Score = 0;
+    Score = 0;
     for (int i = 0; i < 3; ++i) ScoreAddEnemyDefeat(100);
     ASSERT_NE(EnemyChainTask, nullptr);
     player->work->flags = 1; // the player's state breaks the chain
@@ -271,7 +271,7 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     EXPECT_EQ(PopupCount, 1);
     StageCleared = 1; // a clear ends the pop-up at once and still credits it
     Update(2);
-    EXPECT_EQ(tsseam::Score, 500);
+    EXPECT_EQ(Score, 500);
 
     // A chain freed by the teardown gives no pop-up; two-player mode only adds points.
     StageCleared = 0;
@@ -283,7 +283,7 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     TwoPlayerMode = 1;
     ScoreAddEnemyDefeat(10);
     EXPECT_EQ(EnemyChainTask, nullptr);
-    EXPECT_EQ(tsseam::Score, 530);
+    EXPECT_EQ(Score, 530);
 }
 
 TEST_F(Dressing, ReadErrorWarningSavesTheCardWarningKind) {
