@@ -5,6 +5,7 @@
 // seven part sizes, then the parts). Header-only so that the sample-tree builder and
 // the tests share it; PRS packing of the combined form is the caller's.
 #include <bit>
+#include "tools/common/ToolFiles.h"
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -113,10 +114,7 @@ inline std::string CombinedFileName(int stage) {
 }
 
 inline bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    return toolfiles::WriteWhole(path, bytes);
 }
 
 // The camera areas and lines of the sample test stage (stage 1): a FIX sphere near

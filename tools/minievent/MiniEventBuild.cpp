@@ -1,4 +1,5 @@
 #include "tools/minievent/MiniEventBuild.h"
+#include "tools/common/ToolFiles.h"
 
 #include "tools/prs/PrsCompress.h"
 
@@ -84,12 +85,7 @@ std::vector<std::uint8_t> SubtitleTable(const std::vector<std::pair<std::int32_t
 std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& bytes) { return prstool::Compress(bytes); }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return toolfiles::WriteWhole(path, bytes);
 }
 
 bool WriteEvent(const std::string& folder, int event, int language, std::uint32_t mask, std::uint32_t frames,

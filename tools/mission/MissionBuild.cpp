@@ -1,4 +1,5 @@
 #include "tools/mission/MissionBuild.h"
+#include "tools/common/ToolFiles.h"
 
 #include "tools/prs/PrsCompress.h"
 
@@ -24,12 +25,7 @@ std::vector<std::uint8_t> Packed(const std::vector<std::optional<std::string>>& 
 }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return toolfiles::WriteWhole(path, bytes);
 }
 
 } // namespace missionbuild

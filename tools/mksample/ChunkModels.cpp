@@ -1,4 +1,5 @@
 #include "tools/mksample/ChunkModels.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/chunk/ChunkBuild.h"
 
 #include <cstdio>
@@ -9,14 +10,10 @@ namespace mksample {
 bool BuildChunkModels(const std::filesystem::path& gd) {
     const std::string bytes =
         chunkbuild::ObjectTreeChunk(chunkbuild::CubeTree(10.0f)) + chunkbuild::TextureListChunk({"sample_cube"});
-    const auto path = gd / "SAMPLE_CUBE.BIN";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (toolfiles::WriteWhole(gd / "SAMPLE_CUBE.BIN", bytes, &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
 }
 
 } // namespace mksample

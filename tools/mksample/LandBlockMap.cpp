@@ -1,5 +1,6 @@
 // The sample test land's block map.
 #include "tools/land/BlockMapBuild.h"
+#include "tools/common/ToolFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,15 +8,10 @@
 namespace mksample {
 
 bool BuildLandBlockMap(const std::filesystem::path& gd) {
-    const auto bytes = landtool::BuildTestLandBlockMap();
-    const auto path = gd / landtool::TestLandBlockMapName;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    std::string error;
+    if (toolfiles::WriteWhole(gd / landtool::TestLandBlockMapName, landtool::BuildTestLandBlockMap(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
 }
 
 } // namespace mksample

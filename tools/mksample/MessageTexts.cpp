@@ -2,6 +2,7 @@
 // ("Message/" for pads, "MessageK/" for the keyboard) and the card-warning texts,
 // each a PRS-packed message file (big-endian offset table, zero-ended strings).
 #include "tools/mksample/MessageTexts.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/prs/PrsCompress.h"
 
 #include <cstdio>
@@ -25,16 +26,10 @@ std::vector<std::uint8_t> MessageFileBytes(const std::vector<std::string>& texts
 }
 
 bool WritePacked(const std::filesystem::path& path, const std::vector<std::string>& texts) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    const auto packed = prstool::Compress(MessageFileBytes(texts));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-    if (!out) {
-        std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (toolfiles::WriteWhole(path, prstool::Compress(MessageFileBytes(texts)), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tools/mksample/SampleCueBanks.h"
+#include "tools/common/ToolFiles.h"
 
 #include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/cuesheet/MidiBuild.h"
@@ -13,23 +14,10 @@ namespace mksample {
 namespace {
 
 bool SampleCueWrite(const std::filesystem::path& file, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const auto tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "mksample: cannot write %s\n", file.c_str());
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::fprintf(stderr, "mksample: cannot write %s: %s\n", file.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (toolfiles::WriteWhole(file, bytes, &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
 }
 
 // A cue sheet of short tones: cue n sounds at base + 20 n Hz (looping cues repeat).

@@ -1,4 +1,5 @@
 #include "tools/mksample/SampleSound.h"
+#include "tools/common/ToolFiles.h"
 
 #include "tools/mksample/SoundEncode.h"
 
@@ -13,23 +14,10 @@ namespace mksample {
 namespace {
 
 bool SampleSoundWrite(const std::filesystem::path& file, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const auto tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "mksample: cannot write %s\n", file.c_str());
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::fprintf(stderr, "mksample: cannot write %s: %s\n", file.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (toolfiles::WriteWhole(file, bytes, &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
 }
 
 // A short stereo tune of soft sine notes (with a little decay), `beats` beats long.

@@ -1,4 +1,5 @@
 #include "tools/pak/PakBuild.h"
+#include "tools/common/ToolFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,31 +72,7 @@ std::string BuildPakImage(const std::vector<PakImageEntry>& entries, const PakIm
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            if (error) *error = "cannot create " + temporary.string();
-            return false;
-        }
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            if (error) *error = "cannot write " + temporary.string();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        if (error) *error = "cannot rename into " + path.string() + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return toolfiles::WriteWhole(path, bytes, error);
 }
 
 bool CollectFolder(const std::filesystem::path& root, std::vector<PakImageEntry>* entries, std::string* error) {
