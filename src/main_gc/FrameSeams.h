@@ -14,13 +14,8 @@
 namespace fseam {
 
 // ---- graphics library (kw) -------------------------------------------------------
-// Library pre-initialisation and its system state sized from the display: buffer
-// sizes S = ((w + 15) & ~15) x h x 2, 2S, 262,144 and 5,242,880.
-void KwPreInit();
-void KwInitSystem(std::uint32_t bufferSize, std::uint32_t bufferSize2, std::uint32_t workSize, std::uint32_t bigSize);
 // The two start-up work buffers (pools 1 and 2); repeated by every scene-defaults reset.
 void KwSetWorkBuffers(void* pool1, void* pool2);
-void KwResetMaterialDefaults();
 // The shared scratch pool (pool 4) and the graphics state block (pool 6, set up once).
 void KwSetScratch(void* pool4);
 void KwSetStateBlock(void* pool6);

@@ -1,5 +1,6 @@
 #include "src/main_gc/GameMain.h"
 
+#include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/RenderCore.h"
@@ -55,18 +56,18 @@ void* GameMainPool(int index, const char* file, int line) {
 bool GameStarted() { return GameMainStarted; }
 
 void GameInit() {
-    fseam::KwPreInit();
+    kwInitLibraryDefaults();
     GameMemoryInstall();
 
     const std::uint32_t w = static_cast<std::uint32_t>(ScreenWidth > 0 ? ScreenWidth : 640.0f);
     const std::uint32_t h = static_cast<std::uint32_t>(ScreenHeight > 0 ? ScreenHeight : 480.0f);
     const std::uint32_t s = ((w + 15) & ~15u) * h * 2;
-    fseam::KwInitSystem(s, 2 * s, 262144, 5242880);
+    kwStartGraphicsLibrary(s, 2 * s, GameAllocator->allocate);
 
     GamePools[0] = GameMainPool(0, GameMainSource, 2091);
     GamePools[1] = GameMainPool(1, GameMainSource, 2092);
     fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
-    fseam::KwResetMaterialDefaults();
+    kwInitMaterialDefaults();
     GamePools[2] = GameMainPool(2, GameMainSource, 2098);
     GamePools[3] = GameMainPool(3, GameMainSource, 2103);
     fseam::KwSetScratch(GamePools[3]);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <cstring>
 #include <thread>
 
 namespace {
