@@ -21,10 +21,8 @@ void KwSetScratch(void* pool4);
 void KwSetStateBlock(void* pool6);
 // Clear colour, culling, ambient colour and light 0 of the start-up.
 void KwStartupLighting();
-// Everything of the scene-defaults reset that belongs to the library: screen 640 x 480
-// centred at (320, 240), perspective angle 12,743, the default camera, black clear
-// colour, material and shading defaults, clip distances (-3, -3000), light defaults,
-// fog colour and the fog-enable byte, the stored fog re-applied unless locked.
+// What is left of the scene-defaults reset for the draw state: black clear colour,
+// material attribute bits, material and shading defaults.
 void KwSceneDefaults();
 // The whole 640 x 480 viewport applied again (after the two-screen display).
 void KwFullScreenViewport();

@@ -9,7 +9,9 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
+#include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
+#include "src/Kwutil/KwScreen.h"
 #include "src/Kwutil/KwTint.h"
 #include "src/Text/Message.h"
 #include "src/main_gc/DataDll.h"
@@ -193,7 +195,25 @@ void GameShutdown() {
 }
 
 void SceneDefaultsReset() {
+    KwScreenValues screen = kwScreenValues();
+    screen.centreX = 320.0f;
+    screen.centreY = 240.0f;
+    screen.width = 640.0f;
+    screen.height = 480.0f;
+    kwSetScreenParameters(&screen);
+    kwSetFieldOfView(12743);
+    KwCamera camera;
+    kwInitCamera(&camera);
+    camera.farClip = -60000.0f;
+    kwSetViewFromCamera(&camera);
     fseam::KwSceneDefaults();
+    kwSetClipDistances(-3.0f, -3000.0f);
+    kwSetLightVector(0, 0.0f, 0.0f, 1.0f);
+    kwSetAmbientColor(0.3f, 0.3f, 0.3f);
+    kwSetLightColor(0, 0.1f, 0.1f, 0.1f);
+    kwFogSettings().colour = 0x0000FFFFu;
+    kwFogSettings().enable = 1;
+    kwRefreshFog();
     fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
     GameRandSeed(GameRandModeSeed);
 }
