@@ -11,6 +11,7 @@
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderCore.h"
 #include "platform/app/AppGlobals.h"
+#include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwScreen.h"
 
 #include <cmath>
@@ -127,6 +128,21 @@ TEST_F(KwLibraryRegisters, WideBackBufferWidensTheHorizontalView) {
     kwSetProjection(4.0f / 3.0f, 1.0f, 1000.0f, 0);
     EXPECT_NEAR(kwScreenValues().focalDistance, 320.0f, 1e-3f);
     EXPECT_TRUE(std::isfinite(kwScreenValues().inverseFocalX));
+}
+
+// The camera rebuilds the projection for its own field of view once a
+// perspective has been stored.
+TEST_F(KwLibraryRegisters, CameraRebuildsTheProjectionAfterAPerspectiveIsStored) {
+    kwSetFieldOfView(12743);
+    kwSetPerspective(4.0f / 3.0f, 1.0f, 100000.0f);
+    KwCamera camera;
+    kwInitCamera(&camera);
+    camera.viewAngle = 16384;
+    kwSetViewFromCamera(&camera);
+    EXPECT_EQ(kwProjectionState().fieldOfView, 16384);
+    EXPECT_EQ(kwProjectionState().verticalAngle, 13422);
+    EXPECT_NEAR(kwScreenValues().focalDistance, 320.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(kwViewLimits().farClip, 100000.0f);
 }
 
 TEST_F(KwLibraryRegisters, FogSuspendAndRefreshFollowLockAndEnable) {
