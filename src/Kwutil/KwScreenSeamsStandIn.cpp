@@ -1,5 +1,5 @@
 // STAND-IN definitions of the seams in KwScreenSeams.h. Delete each one when
-// its owner (draw state, library start and projection) builds it.
+// its owner (the draw state) builds it.
 #include "src/Kwutil/KwScreenSeams.h"
 
 void kwGetViewportRect(float* out4) {
@@ -10,10 +10,3 @@ void kwGetViewportRect(float* out4) {
     out4[3] = 480.0f;
 }
 
-void kwGetPerspectiveParameters(float* aspect, float* nearZ, float* farZ) {
-    if (aspect) *aspect = 0.0f;
-    if (nearZ) *nearZ = 0.0f;
-    if (farZ) *farZ = 0.0f;
-}
-
-void kwSetProjection(float, float, float, Angle) {}

@@ -132,7 +132,6 @@ void SetSpecularColor(std::uint32_t argb);
 void SetLightEnableBits(std::uint32_t bits);
 std::uint32_t LightEnableBits();
 void SetLightPosition(int light, const KwVector& position);
-void ApplyLight(int light);
 // Point lights in the renderer.
 void SetPointLightDrawFlag(bool on);
 void BindPointLightTexture(int stage, const void* textureDescription);

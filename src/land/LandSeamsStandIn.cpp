@@ -105,7 +105,6 @@ std::uint32_t LightEnableBits() { return SeamRecord.lightEnable; }
 void SetLightPosition(int light, const KwVector& position) {
     if (light == 0) SeamRecord.lightPosition = position;
 }
-void ApplyLight(int) {}
 void SetPointLightDrawFlag(bool on) { SeamRecord.pointLightFlag = on; }
 void BindPointLightTexture(int stage, const void* textureDescription) {
     if (stage >= 0 && stage < 8) SeamRecord.boundTextures[stage] = textureDescription;

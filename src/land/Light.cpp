@@ -1,6 +1,7 @@
 // Scene lights and point lights. The renderer's light calls go through the land seams.
 #include "src/land/Light.h"
 
+#include "graphics/kw/KwLibrary.h"
 #include "src/land/LandSeams.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ void LightSelect(std::int32_t n) {
     KwVector position;
     kwApplyCurrentMatrixToPoint(&far, &position);
     landseam::SetLightPosition(0, position);
-    landseam::ApplyLight(0);
+    kwApplyLight(0);
 }
 
 void LightSelectForPlayer(std::int32_t player) { LightSelect(LightPlayer[player & 1]); }

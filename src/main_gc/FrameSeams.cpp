@@ -4,10 +4,7 @@
 
 namespace fseam {
 
-void KwPreInit() {}
-void KwInitSystem(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
 void KwSetWorkBuffers(void*, void*) {}
-void KwResetMaterialDefaults() {}
 void KwSetScratch(void*) {}
 void KwSetStateBlock(void*) {}
 void KwStartupLighting() {}

@@ -1,5 +1,6 @@
 #include "src/main_gc/GameMain.h"
 
+#include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/RenderCore.h"
@@ -8,7 +9,9 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
+#include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
+#include "src/Kwutil/KwScreen.h"
 #include "src/Kwutil/KwTint.h"
 #include "src/Text/Message.h"
 #include "src/main_gc/DataDll.h"
@@ -57,18 +60,18 @@ void* GameMainPool(int index, const char* file, int line) {
 bool GameStarted() { return GameMainStarted; }
 
 void GameInit() {
-    fseam::KwPreInit();
+    kwInitLibraryDefaults();
     GameMemoryInstall();
 
     const std::uint32_t w = static_cast<std::uint32_t>(ScreenWidth > 0 ? ScreenWidth : 640.0f);
     const std::uint32_t h = static_cast<std::uint32_t>(ScreenHeight > 0 ? ScreenHeight : 480.0f);
     const std::uint32_t s = ((w + 15) & ~15u) * h * 2;
-    fseam::KwInitSystem(s, 2 * s, 262144, 5242880);
+    kwStartGraphicsLibrary(s, 2 * s, GameAllocator->allocate);
 
     GamePools[0] = GameMainPool(0, GameMainSource, 2091);
     GamePools[1] = GameMainPool(1, GameMainSource, 2092);
     fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
-    fseam::KwResetMaterialDefaults();
+    kwInitMaterialDefaults();
     GamePools[2] = GameMainPool(2, GameMainSource, 2098);
     GamePools[3] = GameMainPool(3, GameMainSource, 2103);
     fseam::KwSetScratch(GamePools[3]);
@@ -194,7 +197,25 @@ void GameShutdown() {
 }
 
 void SceneDefaultsReset() {
+    KwScreenValues screen = kwScreenValues();
+    screen.centreX = 320.0f;
+    screen.centreY = 240.0f;
+    screen.width = 640.0f;
+    screen.height = 480.0f;
+    kwSetScreenParameters(&screen);
+    kwSetFieldOfView(12743);
+    KwCamera camera;
+    kwInitCamera(&camera);
+    camera.farClip = -60000.0f;
+    kwSetViewFromCamera(&camera);
     fseam::KwSceneDefaults();
+    kwSetClipDistances(-3.0f, -3000.0f);
+    kwSetLightVector(0, 0.0f, 0.0f, 1.0f);
+    kwSetAmbientColor(0.3f, 0.3f, 0.3f);
+    kwSetLightColor(0, 0.1f, 0.1f, 0.1f);
+    kwFogSettings().colour = 0x0000FFFFu;
+    kwFogSettings().enable = 1;
+    kwRefreshFog();
     fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
     GameRandSeed(GameRandModeSeed);
 }

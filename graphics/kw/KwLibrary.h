@@ -1,0 +1,151 @@
+#pragma once
+// The library's view of the screen and its start: render mode, frame-buffer
+// words, viewport of the whole screen, the six texture contexts, the
+// perspective projection derived from a field of view, fog suspend and
+// refresh, and the five-light table fed to the shaders.
+//
+// Start-up (the game, once, main thread): kwInitLibraryDefaults(),
+// kwInitMaterialDefaults(), then kwStartGraphicsLibrary() with the game's
+// allocator. The camera code calls kwSetProjection whenever the field of
+// view, aspect or clip distances change.
+//
+// Public for other subsystems: everything in this header.
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Render mode and screen system -------------------------------------------------
+struct KwRenderMode {
+    std::uint32_t tvMode;
+    std::uint16_t frameWidth;
+    std::uint16_t embeddedFrameHeight;
+    std::uint16_t externalFrameHeight;
+    std::uint16_t displayX;
+    std::uint16_t displayY;
+    std::uint16_t displayWidth;
+    std::uint16_t displayHeight;
+    std::uint32_t frameBufferMode;
+    std::uint8_t fieldRendering;
+    std::uint8_t antiAliasing;
+    std::uint8_t samplePattern[12][2];
+    std::uint8_t verticalFilter[7];
+};
+
+struct KwScreenSystemParams {
+    const KwRenderMode* renderMode; // null: the default record
+    std::uint32_t renderModeFlag;
+    std::uintptr_t frameBuffer1;
+    std::uintptr_t frameBuffer2;
+};
+
+// The default record (640 x 480).
+const KwRenderMode& kwDefaultRenderMode();
+// The record in use and its flag.
+const KwRenderMode& kwCurrentRenderMode();
+std::uint32_t kwRenderModeFlag();
+
+void kwInitScreenSystem(const KwScreenSystemParams* params);
+void kwSetRenderMode(const KwRenderMode* mode, std::uint32_t flag);
+// Runs the library initialisation (only the first time), then the device
+// viewport and scissor of the whole frame and clear colour 0.
+void kwSetScreenViewport();
+// Whether the library initialisation has run.
+bool kwGraphicsLibraryReady();
+void kwFlipFrameBuffer();
+std::uintptr_t kwCurrentFrameBuffer();
+extern std::uint8_t kwFrameFlipPending;
+void kwEnableColorWrite();
+
+// ---- Library defaults ------------------------------------------------------------
+// A texture context: eleven words (see kwInitLibraryDefaults for their defaults).
+struct KwTextureContext {
+    std::uint32_t word0;
+    std::uint32_t word1;
+    std::uint32_t texture;
+    std::uint32_t attributes;
+    std::uint32_t word4;
+    std::int32_t globalIndex;
+    std::int32_t paletteBank;
+    std::uint32_t word7;
+    std::uint32_t textureList;
+    std::uint32_t word9;
+    std::uint32_t textureIndex;
+};
+inline constexpr int kKwTextureContextCount = 6;
+extern KwTextureContext kwTextureContexts[kKwTextureContextCount];
+extern KwTextureContext* kwCurrentTextureContext;
+
+void kwInitLibraryDefaults();
+
+// Constant material colour (alpha, red, green, blue) and the other material
+// defaults: draw-control flags 0, attribute masks, light mask 0, light-0
+// distance scale, light 0's vector (1, 0, 0).
+extern float kwConstantMaterialColour[4];
+void kwInitMaterialDefaults();
+
+// ---- Projection ----------------------------------------------------------------------
+struct KwProjectionState {
+    KwMatrix44 projection;
+    Angle fieldOfView;     // horizontal
+    Angle verticalAngle;
+    float nearZ;
+    float farZ;
+    float aspect;
+    float focalLength;     // pixels: external-frame height x projection[1][1] / 2
+    float inverseFocalLength;
+};
+const KwProjectionState& kwProjectionState();
+
+void kwSetFieldOfView(Angle fieldOfView);
+void kwSetPerspective(float aspect, float nearZ, float farZ);
+void kwSetProjection(float aspect, float nearZ, float farZ, Angle fieldOfView);
+// The aspect, near and far stored by the last kwSetPerspective (0 before any).
+void kwGetPerspectiveParameters(float* aspect, float* nearZ, float* farZ);
+
+// ---- Fog --------------------------------------------------------------------------
+struct KwFogSettings {
+    std::uint32_t colour; // ARGB
+    float nearZ;
+    float farZ;
+    std::int32_t mode;
+    std::int8_t enable;   // positive: the stored mode is used by kwRefreshFog
+    std::uint8_t lock;    // set by kwSuspendFog; cleared by the game
+};
+// The stored settings; the game writes them, the enable byte and the lock.
+KwFogSettings& kwFogSettings();
+void kwSuspendFog();
+void kwRefreshFog();
+
+// ---- Lights -------------------------------------------------------------------------
+inline constexpr int kKwLightCount = 5;
+struct KwLightTable {
+    KwLightRecord* records[kKwLightCount];
+    std::int32_t kinds[kKwLightCount]; // 1, 2, 4, 8, 16
+    std::uint32_t mask;                // bits 0-3: lights in use
+    float distanceScale;               // light 0 is placed this far away
+};
+KwLightTable& kwLightTable();
+
+// The ARGB word made of colour fractions (clamped to 0..1), alpha 255.
+std::uint32_t kwColorWordFromFractions(float r, float g, float b);
+void kwSetAmbientColor(float r, float g, float b);
+void kwSetLightColor(int light, float r, float g, float b);
+void kwSetLightVector(int light, float x, float y, float z);
+void kwApplyLight(int light);
+// Shader slot of a light kind: 1 -> 0, 2 -> 1, 4 -> 2, 8 -> 3, other -> -1.
+int kwLightSlotOfKind(std::int32_t kind);
+
+// ---- The game's start of the library ---------------------------------------------------
+inline constexpr std::size_t kKwMorphBufferBytes = 24576;
+using KwLibraryAllocate = void* (*)(std::size_t size, const char* file, int line);
+// Screen values of a 640 x 480 screen (centre and focal distance as they are),
+// the screen system with the default render mode and the two frame-buffer
+// words, and the morph work buffer.
+void kwStartGraphicsLibrary(std::uintptr_t frameBuffer1, std::uintptr_t frameBuffer2, KwLibraryAllocate allocate);
+// Allocates the morph work buffer once: a block of the size plus a guard word
+// 0x12345678 in front; the bytes behind the guard go to the motion code.
+// Returns the usable buffer (the same one on later calls), null when the
+// allocation failed.
+void* kwAllocateMorphBuffer(KwLibraryAllocate allocate);

@@ -1,0 +1,43 @@
+#pragma once
+// ============================================================================
+// STAND-IN SEAM of the library start. The draw state (viewport, scissor, clear
+// colour, light-record colour, colour writes), the primitive batching's
+// library initialisation, the depth state and the motion code's morph-buffer
+// pointer are built elsewhere. The screen set-up, fog and light code reaches
+// them only through this one table. KwLibrarySeamsStandIn.cpp fills it with
+// stand-ins; when those services exist, point each entry of
+// kwLibraryDefaultServices() at the real function and delete its stand-in.
+// Tests may install their own table (kwSetLibraryServices) to record calls.
+// ============================================================================
+#include "graphics/kw/KwRenderer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct KwLibraryServices {
+    // The library's one-time initialisation (light records, vertex formats,
+    // batch, screen copy, loading pictures, palette banks). Returns 0.
+    int (*initGraphicsLibrary)();
+    // Device viewport and scissor in 640 x 480 units.
+    void (*setViewport)(float x, float y, float width, float height, float minDepth, float maxDepth);
+    void (*setScissorRect)(float x, float y, float width, float height);
+    void (*setClearColor)(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    // Writes an ARGB word as (blue, green, red, alpha) / 255 into the record.
+    void (*setLightRecordColor)(KwLightRecord* record, std::uint32_t argb);
+    // Depth test on, compare code 1, depth write on. Returns 0.
+    int (*setOpaqueDepthState)();
+    // Sets the red, green and blue bits (0-2) of the device colour-write state.
+    void (*enableColorWriteRgb)();
+    // The motion code's morph work buffer (24,576 bytes).
+    void (*setMorphBuffer)(void* buffer, std::size_t bytes);
+};
+
+// The table in use (the default one unless a test installed another).
+const KwLibraryServices& kwLibraryServices();
+// The table of the real (today: stand-in) services.
+const KwLibraryServices& kwLibraryDefaultServices();
+// Installs a table; null restores the default one.
+void kwSetLibraryServices(const KwLibraryServices* services);
+
+// Stand-in state, readable by tests: the buffer given to setMorphBuffer.
+void* kwLibraryStandInMorphBuffer();
