@@ -138,7 +138,6 @@ void kwApplyLight(int light);
 int kwLightSlotOfKind(std::int32_t kind);
 
 // ---- The game's start of the library ---------------------------------------------------
-inline constexpr std::size_t kKwMorphBufferBytes = 24576;
 using KwLibraryAllocate = void* (*)(std::size_t size, const char* file, int line);
 // Screen values of a 640 x 480 screen (centre and focal distance as they are),
 // the screen system with the default render mode and the two frame-buffer

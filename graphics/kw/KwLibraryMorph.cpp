@@ -1,6 +1,7 @@
 // The morph work buffer: allocated once through the game's allocator with the
 // live guard word in front, handed to the motion code.
 #include "graphics/kw/KwLibrary.h"
+#include "src/Kwutil/KwMotion.h"
 #include "graphics/kw/KwLibrarySeams.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "graphics/kw/KwLibrarySeams.h"
 
 #include "platform/app/AppGlobals.h"
+#include "src/Kwutil/KwMotion.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ void kwLibSeamSetLightRecordColor(KwLightRecord* record, std::uint32_t argb) {
 }
 int kwLibSeamSetOpaqueDepthState() { return 0; }
 void kwLibSeamEnableColorWriteRgb() {}
-void kwLibSeamSetMorphBuffer(void* buffer, std::size_t) { kwLibSeamMorphBuffer = buffer; }
+void kwLibSeamSetMorphBuffer(void* buffer, std::size_t bytes) {
+    kwLibSeamMorphBuffer = buffer;
+    kwSetMorphBuffer(buffer, bytes);
+}
 
 const KwLibraryServices kwLibSeamDefault = {
     kwLibSeamInitGraphicsLibrary, kwLibSeamSetViewport,         kwLibSeamSetScissorRect,

@@ -2,6 +2,7 @@
 // without pixels (constant registers read back from the device's cache), and
 // the start sequence through a recording service table.
 #include <gtest/gtest.h>
+#include "src/Kwutil/KwMotion.h"
 
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwLibrarySeams.h"
