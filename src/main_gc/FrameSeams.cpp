@@ -14,11 +14,7 @@ void KwStartupLighting() {}
 void KwSceneDefaults() {}
 void KwFullScreenViewport() {}
 void KwFirstFrameState() {}
-void KwReleaseNonResidentTextures() {}
 void KwFinalRelease() {}
-void KwClearPrimitiveCaches() {}
-void KwScreenCopyGrab() {}
-void KwDrawScreenCopy(int) {}
 
 bool CameraRelativeYaw(int, std::uint32_t*) { return false; }
 

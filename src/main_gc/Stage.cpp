@@ -1,6 +1,7 @@
 #include "src/main_gc/Stage.h"
 
 #include "src/main_gc/FrameSeams.h"
+#include "graphics/kw/KwDisplayList.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameState.h"
@@ -337,11 +338,11 @@ void StageModuleEnd() {
     sseam::MinimalFree();
     ChainContinue = 0;
     for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
-    fseam::KwClearPrimitiveCaches();
+    kwClearPrimitiveCaches();
 }
 
 int StageExit() {
-    fseam::KwClearPrimitiveCaches();
+    kwClearPrimitiveCaches();
     GardenFromMenu = 0;
     // A delayed save still waiting is written before its task goes with the others.
     SaveFileFlushPending();
