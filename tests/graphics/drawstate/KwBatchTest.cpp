@@ -248,6 +248,10 @@ TEST_F(KwBatchNull, SpecialTexturesAndRenderToTexture) {
     EXPECT_EQ(kwRenderToTexture, 0);
     kwCaptureScreen();
     EXPECT_EQ(CallsStarting("CopyBackBuffer").size(), 1u);
+    // The copy drawn back as one textured quad, blended by its alpha.
+    kwDrawFullScreenTexture(128);
+    EXPECT_EQ(CallsStarting("DrawFromMemory"), std::vector<std::string>{"DrawFromMemory 4 2 24"});
+    EXPECT_EQ(State(rc::kRsAlphaBlendEnable), 1u);
     target->Release();
     delete target;
 }
