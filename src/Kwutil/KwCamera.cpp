@@ -1,7 +1,8 @@
 // The library camera.
 #include "src/Kwutil/KwCamera.h"
 
-#include "src/Kwutil/KwScreenSeams.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Vector and geometry helpers of the utility layer.
 #include "src/Kwutil/KwGeometry.h"
 
-#include "src/Kwutil/KwScreenSeams.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,8 @@
 // Immediate 2D and 3D primitives: vertex generation and one submitted draw per call.
 #include "src/Kwutil/KwPrimitives.h"
 
-#include "src/Kwutil/KwScreenSeams.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
 
 #include <cmath>
 #include <vector>

@@ -1,13 +1,8 @@
 #pragma once
-// ============================================================================
-// STAND-IN SEAM. The primitive batch and the draw state are not built yet. The
-// immediate 2D and 3D drawing calls of KwPrimitives.h build their vertices and
-// hand each draw, with the state sequence it needs, to kwSubmitPrimitiveDraw.
-// KwPrimitivesSeamsStandIn.cpp gives a stand-in definition that draws nothing.
-// The batching and draw-state work defines kwSubmitPrimitiveDraw for real (set
-// the state the `setup` names, write the vertices into the batch in the
-// vertex format, flush) and deletes the stand-in.
-// ============================================================================
+// The handover from the immediate 2D and 3D drawing calls of KwPrimitives.h to
+// the library's batch: each call builds its vertices and hands them, with the
+// state sequence it needs, to kwSubmitPrimitiveDraw (graphics/kw/KwBatchSubmit.cpp),
+// which sets that state, writes the vertices into the batch and flushes it.
 #include <cstdint>
 
 // The draw-state sequence that precedes the vertices.
@@ -57,5 +52,4 @@ struct KwPrimitiveDraw {
 };
 
 // Sets the draw state, writes the vertices into the batch and flushes it.
-// Stand-in: draws nothing.
 void kwSubmitPrimitiveDraw(const KwPrimitiveDraw& draw);

@@ -11,11 +11,7 @@ void KwStartupLighting() {}
 void KwSceneDefaults() {}
 void KwFullScreenViewport() {}
 void KwFirstFrameState() {}
-void KwReleaseNonResidentTextures() {}
 void KwFinalRelease() {}
-void KwClearPrimitiveCaches() {}
-void KwScreenCopyGrab() {}
-void KwDrawScreenCopy(int) {}
 
 
 void MessageFontsLoad() {}

@@ -28,14 +28,8 @@ void KwSceneDefaults();
 void KwFullScreenViewport();
 // The one-time render state after the first frame.
 void KwFirstFrameState();
-// Textures not marked resident are released (every mode cleanup); the library's final
-// release at shut-down; the per-stage primitive caches.
-void KwReleaseNonResidentTextures();
+// The library's final release at shut-down.
 void KwFinalRelease();
-void KwClearPrimitiveCaches();
-// Back buffer grabbed into the screen-copy texture / drawn full screen.
-void KwScreenCopyGrab();
-void KwDrawScreenCopy(int alpha);
 
 // ---- platform ------------------------------------------------------------------------
 // The message fonts of the object framework.

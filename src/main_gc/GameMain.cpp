@@ -19,6 +19,7 @@
 #include "platform/steam/Leaderboards.h"
 #include "platform/steam/SteamClient.h"
 #include "src/main_gc/FrameSeams.h"
+#include "graphics/kw/KwTexTable.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
@@ -175,7 +176,7 @@ void GameShutdown() {
     DataDllRelease();
     sseam::MenuButtonTextureDestroy();
     fseam::MessageFontsFree();
-    fseam::KwReleaseNonResidentTextures();
+    kwResetTextureTables();
     if (!GameMainStarted) return;
 
     SoundShutdown();

@@ -1,6 +1,7 @@
 #include "src/main_gc/GameMode.h"
 
 #include "src/main_gc/FrameSeams.h"
+#include "graphics/kw/KwTexTable.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
@@ -283,7 +284,7 @@ std::int32_t ModeModuleStep() {
 } // namespace
 
 void ModeCleanup() {
-    fseam::KwReleaseNonResidentTextures();
+    kwResetTextureTables();
     SceneDefaultsReset();
 }
 

@@ -1,6 +1,7 @@
 #include "src/main_gc/GameState.h"
 
 #include "src/main_gc/FrameSeams.h"
+#include "graphics/kw/KwSpecialTex.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
@@ -357,7 +358,7 @@ std::int32_t GameStateStep() {
         TaskRunLevels();
         TaskDisplayAll();
         if (StageEndRequest == EndTitleCardDone) {
-            fseam::KwScreenCopyGrab();
+            kwCaptureScreen();
             StageEndRequest = 0;
             GameState = StateStartAfterCard;
         }
@@ -368,7 +369,7 @@ std::int32_t GameStateStep() {
         FadeColor = StateOpaqueBlack;
         PadStateRefreshLite();
         TaskRunLevels();
-        fseam::KwDrawScreenCopy(255);
+        kwDrawFullScreenTexture(255);
         GameState = StateFadeIn;
         return 0;
     case StateQuickStart:
@@ -516,7 +517,7 @@ std::int32_t GameStateStep() {
         if (ModuleHookTable[9]) ModuleHookTable[9](0);
         PausedDisplay();
         if (ScreenCopyRequest) {
-            fseam::KwScreenCopyGrab();
+            kwCaptureScreen();
             ScreenCopyRequest = 0;
         }
         sseam::LoadingDisplaySwitch(1);

@@ -4,6 +4,7 @@
 #include "src/Camera/CameraArea.h"
 
 #include "src/main_gc/FrameSeams.h"
+#include "graphics/kw/KwDisplayList.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameState.h"
@@ -344,11 +345,11 @@ void StageModuleEnd() {
     sseam::MinimalFree();
     ChainContinue = 0;
     for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
-    fseam::KwClearPrimitiveCaches();
+    kwClearPrimitiveCaches();
 }
 
 int StageExit() {
-    fseam::KwClearPrimitiveCaches();
+    kwClearPrimitiveCaches();
     GardenFromMenu = 0;
     // A delayed save still waiting is written before its task goes with the others.
     SaveFileFlushPending();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwTexTable.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -438,11 +440,25 @@ TEST(ChunkPalette, LoadsFieldsAndEntries) {
 }
 
 TEST(ChunkTextureList, ReleaseClearsTheMemoryEntries) {
-    KwTexName names[3] = {{"a", 0, reinterpret_cast<KwTexMemEntry*>(&names[1])}, {"b", 0, nullptr},
-                          {"c", 0, reinterpret_cast<KwTexMemEntry*>(&names[0])}};
+    kwInitTextureMemTable();
+    kwInitTextureInfoTable();
+    KwTexSurface* surface = kwAllocTextureSurface(7);
+    ASSERT_NE(surface, nullptr);
+    surface->referenceCount = 2;
+    KwTexMemEntry* entry = kwAllocTextureMemEntry(surface);
+    ASSERT_NE(entry, nullptr);
+    entry->referenceCount = 2;
+    KwTexName names[3] = {{"a", 0, entry}, {"b", 0, nullptr}, {"c", 0, entry}};
     KwTexList list = {names, 3};
     EXPECT_EQ(kwReleaseTextureList(&list), 1);
     for (const KwTexName& name : names) EXPECT_EQ(name.memEntry, nullptr);
+    EXPECT_EQ(entry->word2, -1);
+    EXPECT_EQ(surface->globalIndex, -1);
+    // An entry without a surface reports failure.
+    KwTexMemEntry bare{0, 0, 0, nullptr, 1, 0};
+    KwTexName lone[1] = {{"d", 0, &bare}};
+    KwTexList loneList = {lone, 1};
+    EXPECT_EQ(kwReleaseTextureList(&loneList), -1);
 }
 
 TEST(ChunkPath, NormalisedCopyJoinsNamesWithSingleBackslashes) {

@@ -1,0 +1,401 @@
+// Vertex attributes and declarations, the vertex batch with strip joining, and
+// cached copies of a batch.
+#include "graphics/kw/KwBatch.h"
+
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "graphics/rendercore/Resources.h"
+#include "platform/runix/base/Log.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace rc = Runix::RenderCore;
+
+KwBatch kwBatch;
+
+namespace {
+
+KwVertexAttr kwBatchAttrs[kKwVertexAttrSlots] = {};
+bool kwBatchAttrsChanged = true;
+rc::VertexDeclaration* kwBatchCurrentDecl = nullptr;
+std::uint32_t kwBatchCurrentStride = 0;
+rc::VertexDeclaration* kwBatchStandardDecls[12] = {};
+std::uint32_t kwBatchOverflows = 0;
+
+void kwBatchDefaultFormats() {
+    for (int i = 0; i < kKwVertexAttrSlots; ++i) {
+        KwVertexAttrFormat& f = kwBatchAttrs[i].format;
+        f.formatSet = 0;
+        f.attrCode = 9u + static_cast<std::uint32_t>(i);
+        if (f.countKind > 1) f.countKind = 1;
+    }
+}
+
+// The device element and size of one slot.
+rc::VertexElement kwBatchElementOf(int slot, std::uint32_t offset, std::uint32_t* size) {
+    const KwVertexAttrFormat& f = kwBatchAttrs[slot].format;
+    rc::VertexElement e{0, offset, rc::kDeclFloat3, 0, rc::kUsagePosition, 0};
+    if (slot == 0) {
+        e.type = f.countKind == 1 ? rc::kDeclFloat3 : rc::kDeclFloat2;
+        *size = f.countKind == 1 ? 12u : 8u;
+    } else if (slot == 1) {
+        e.type = rc::kDeclFloat3;
+        e.usage = rc::kUsageNormal;
+        *size = 12u;
+    } else if (slot == 2 || slot == 3) {
+        e.type = f.countKind == 1 ? rc::kDeclColor : rc::kDeclFloat1;
+        e.usage = rc::kUsageColor;
+        e.usageIndex = static_cast<std::uint32_t>(slot - 2);
+        *size = 4u;
+    } else {
+        e.type = f.countKind == 1 ? rc::kDeclFloat2 : rc::kDeclFloat1;
+        e.usage = rc::kUsageTexCoord;
+        e.usageIndex = static_cast<std::uint32_t>(slot - 4);
+        *size = f.countKind == 1 ? 8u : 4u;
+    }
+    return e;
+}
+
+void kwBatchOverflow(std::uint32_t bytes) {
+    if (kwBatch.dropping) return;
+    kwBatch.dropping = 1;
+    ++kwBatchOverflows;
+    Runix::Base::Log::LogWrite(Runix::Base::Log::kWarning2, "KwBatch",
+                               "vertex batch full (%u of %u bytes used, %u asked): primitive dropped",
+                               kwBatch.writeOffset, kwBatch.capacity, bytes);
+}
+
+} // namespace
+
+// ---- Vertex attributes ---------------------------------------------------------------
+
+void kwSetVertexAttribute(int slot, std::int32_t enable) {
+    if (slot < 0 || slot >= kKwVertexAttrSlots) return;
+    if (kwBatchAttrs[slot].enable != enable) kwBatchAttrsChanged = true;
+    kwBatchAttrs[slot].enable = enable;
+}
+
+void kwSetVertexAttributeFormat(int slot, std::uint32_t countKind, std::uint32_t componentType,
+                                std::uint32_t fractionBits) {
+    if (slot < 0 || slot >= kKwVertexAttrSlots) return;
+    KwVertexAttrFormat& f = kwBatchAttrs[slot].format;
+    if (f.countKind != countKind) kwBatchAttrsChanged = true;
+    f = KwVertexAttrFormat{0, 9u + static_cast<std::uint32_t>(slot), countKind, componentType, fractionBits};
+}
+
+void kwClearVertexAttributes() {
+    for (KwVertexAttr& a : kwBatchAttrs) {
+        if (a.enable != 0) kwBatchAttrsChanged = true;
+        a.enable = 0;
+    }
+}
+
+const KwVertexAttr& kwVertexAttribute(int slot) {
+    static const KwVertexAttr none{};
+    return slot >= 0 && slot < kKwVertexAttrSlots ? kwBatchAttrs[slot] : none;
+}
+
+int kwCollectVertexAttributes(int* slotsOut12) {
+    int n = 0;
+    for (int i = 0; i < kKwVertexAttrSlots; ++i)
+        if (kwBatchAttrs[i].enable != 0) {
+            if (slotsOut12) slotsOut12[n] = i;
+            ++n;
+        }
+    return n;
+}
+
+void kwUpdateVertexFormat() {
+    if (!kwBatchAttrsChanged) return;
+    kwBatchDefaultFormats();
+    int slots[kKwVertexAttrSlots];
+    const int n = kwCollectVertexAttributes(slots);
+    rc::VertexElement elements[kKwVertexAttrSlots + 1];
+    std::uint32_t offset = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t size = 0;
+        elements[i] = kwBatchElementOf(slots[i], offset, &size);
+        offset += size;
+    }
+    elements[n] = rc::kDeclEnd;
+    kwBatchCurrentStride = offset;
+    rc::RenderDevice* d = kwDrawDevice();
+    kwBatchCurrentDecl = d && n > 0 ? d->GetVertexDeclaration(elements, static_cast<std::uint32_t>(n + 1)) : nullptr;
+    kwBatchAttrsChanged = false;
+}
+
+namespace {
+
+// P position, N normal, C colour 0, T texture coordinates 0 with their format.
+struct KwBatchStdFormat {
+    bool normal, colour, tex;
+    std::uint32_t texType, texFrac;
+};
+constexpr KwBatchStdFormat kwBatchStdFormats[12] = {
+    {false, false, false, 0, 0},                                                // (unused 0)
+    {false, false, false, 0, 0}, {true, false, false, 0, 0}, {false, true, false, 0, 0},
+    {true, true, false, 0, 0},   {false, true, true, 4, 0},  {false, true, true, 3, 12},
+    {false, true, true, 3, 8},   {true, false, true, 4, 0},  {true, false, true, 3, 12},
+    {true, false, true, 3, 8},   {true, true, true, 4, 0},
+};
+
+void kwBatchSetStandardAttributes(int format) {
+    const KwBatchStdFormat& f = kwBatchStdFormats[format];
+    kwClearVertexAttributes();
+    kwSetVertexAttributeFormat(0, 1, 4, 0);
+    kwSetVertexAttribute(0, kKwAttrDirect);
+    if (f.normal) {
+        kwSetVertexAttributeFormat(1, 0, 4, 0);
+        kwSetVertexAttribute(1, kKwAttrDirect);
+    }
+    if (f.colour) {
+        kwSetVertexAttributeFormat(2, 1, 5, 0);
+        kwSetVertexAttribute(2, kKwAttrDirect);
+    }
+    if (f.tex) {
+        kwSetVertexAttributeFormat(4, 1, f.texType, f.texFrac);
+        kwSetVertexAttribute(4, kKwAttrDirect);
+    }
+    kwBatchAttrsChanged = true;
+}
+
+} // namespace
+
+void kwBuildStandardVertexFormats() {
+    for (int format = 1; format <= 11; ++format) {
+        kwBatchSetStandardAttributes(format);
+        kwUpdateVertexFormat();
+        kwBatchStandardDecls[format] = kwBatchCurrentDecl;
+    }
+    kwBatchCurrentDecl = nullptr;
+}
+
+void kwSelectVertexFormat(int format) {
+    if (format < 1 || format > 11) return;
+    kwBatchSetStandardAttributes(format);
+    kwUpdateVertexFormat();
+}
+
+rc::VertexDeclaration* kwCurrentVertexDeclaration() { return kwBatchCurrentDecl; }
+std::uint32_t kwCurrentVertexStride() { return kwBatchCurrentStride; }
+
+rc::VertexDeclaration* kwStandardVertexDeclaration(int format) {
+    return format >= 1 && format <= 11 ? kwBatchStandardDecls[format] : nullptr;
+}
+
+std::uint32_t kwStandardVertexStride(int format) {
+    if (format < 1 || format > 11) return 0;
+    const KwBatchStdFormat& f = kwBatchStdFormats[format];
+    return 12u + (f.normal ? 12u : 0u) + (f.colour ? 4u : 0u) + (f.tex ? 8u : 0u);
+}
+
+// ---- Primitive codes -----------------------------------------------------------------
+
+std::uint32_t kwPrimitiveTypeFromCode(std::uint32_t code) {
+    switch (code) {
+    case kKwPrimPoints: return rc::kPrimPointList;
+    case kKwPrimLines: return rc::kPrimLineList;
+    case kKwPrimLineStrip: return rc::kPrimLineStrip;
+    case kKwPrimTriangles: return rc::kPrimTriangleList;
+    case kKwPrimStrip: return rc::kPrimTriangleStrip;
+    case kKwPrimFan: return rc::kPrimTriangleFan;
+    case kKwPrimQuads: return rc::kPrimTriangleStrip;
+    default: return rc::kPrimPointList;
+    }
+}
+
+std::uint32_t kwPrimitiveCountFromCode(std::uint32_t code, std::uint32_t n) {
+    auto minus = [n](std::uint32_t k) { return n > k ? n - k : 0u; };
+    switch (code) {
+    case kKwPrimPoints: return n;
+    case kKwPrimLines: return n / 2;
+    case kKwPrimLineStrip: return minus(1);
+    case kKwPrimTriangles: return n / 3;
+    case kKwPrimStrip:
+    case kKwPrimFan:
+    case kKwPrimQuads: return minus(2);
+    default: return n;
+    }
+}
+
+// ---- The batch ---------------------------------------------------------------------
+
+bool kwAllocPrimitiveBatch(std::uint32_t capacity) {
+    kwFreePrimitiveBatch();
+    kwBatch.buffer = static_cast<std::uint8_t*>(std::calloc(capacity, 1));
+    kwBatch.capacity = kwBatch.buffer ? capacity : 0;
+    kwResetPrimitiveBatch();
+    return kwBatch.buffer != nullptr;
+}
+
+void kwFreePrimitiveBatch() {
+    std::free(kwBatch.buffer);
+    kwBatch = KwBatch{};
+}
+
+void kwResetPrimitiveBatch() {
+    kwBatch.code = 0;
+    kwBatch.reserved = 0;
+    kwBatch.vertexCount = 0;
+    kwBatch.startOffset = 0;
+    kwBatch.writeOffset = 0;
+    kwBatch.joinSlot = 0;
+    kwBatch.reversed = 0;
+    kwBatch.dropping = 0;
+}
+
+std::uint32_t kwBatchOverflowCount() { return kwBatchOverflows; }
+
+bool kwBatchHasRoom(std::uint32_t bytes) {
+    return kwBatch.buffer && kwBatch.writeOffset <= kwBatch.capacity && bytes <= kwBatch.capacity - kwBatch.writeOffset;
+}
+
+bool kwBeginPrimitive(std::uint8_t code, std::uint32_t count) {
+    const std::uint64_t bytes = std::uint64_t(count) * kwBatchCurrentStride;
+    if (bytes > 0xFFFFFFFFull || !kwBatchHasRoom(static_cast<std::uint32_t>(bytes))) {
+        kwBatchOverflow(static_cast<std::uint32_t>(bytes > 0xFFFFFFFFull ? 0xFFFFFFFFull : bytes));
+        return false;
+    }
+    kwBatch.dropping = 0;
+    kwBatch.code = code;
+    kwBatch.vertexCount = count;
+    kwBatch.startOffset = kwBatch.writeOffset;
+    kwBatch.joinSlot = 0;
+    kwBatch.reversed = 0;
+    return true;
+}
+
+bool kwBeginStrip(std::int16_t n) {
+    const std::uint32_t count = static_cast<std::uint32_t>(n < 0 ? -static_cast<int>(n) : n);
+    const bool reversed = n < 1;
+    if (kwBatch.vertexCount == 0 || kwBatch.code != kKwPrimStrip) {
+        if (kwBatch.vertexCount != 0) kwFlushPrimitiveBatch();
+        if (!kwBeginPrimitive(kKwPrimStrip, count)) return false;
+        kwBatch.reversed = reversed ? 1 : 0;
+        return true;
+    }
+    const std::uint32_t s = kwBatchCurrentStride;
+    // Up to two repeats, the join slot and the strip itself.
+    if (!kwBatchHasRoom((3u + count) * s)) {
+        kwFlushPrimitiveBatch();
+        kwBatchOverflow((3u + count) * s);
+        return false;
+    }
+    kwCompleteStripJoin();
+    const std::uint32_t m = kwBatch.vertexCount - 2;
+    if (kwBatch.vertexCount > 2 && s > 0) {
+        std::uint8_t* b = kwBatch.buffer;
+        std::memcpy(b + kwBatch.writeOffset, b + kwBatch.writeOffset - s, s);
+        kwBatch.writeOffset += s;
+        ++kwBatch.vertexCount;
+        if ((m % 2 == 0) == reversed) {
+            std::memcpy(b + kwBatch.writeOffset, b + kwBatch.writeOffset - s, s);
+            kwBatch.writeOffset += s;
+            ++kwBatch.vertexCount;
+        }
+    }
+    kwBatch.joinSlot = kwBatch.writeOffset;
+    kwBatch.writeOffset += s;
+    kwBatch.reversed = reversed ? 1 : 0;
+    kwBatch.vertexCount += 1 + count;
+    kwBatch.dropping = 0;
+    return true;
+}
+
+void kwWriteVertex(const void* vertex) {
+    const std::uint32_t s = kwBatchCurrentStride;
+    if (kwBatch.dropping || !vertex || s == 0) return;
+    if (!kwBatchHasRoom(s)) {
+        kwBatchOverflow(s);
+        return;
+    }
+    std::memcpy(kwBatch.buffer + kwBatch.writeOffset, vertex, s);
+    kwBatch.writeOffset += s;
+}
+
+void kwCompleteStripJoin() {
+    const std::uint32_t s = kwBatchCurrentStride;
+    if (kwBatch.joinSlot != 0 && kwBatch.vertexCount > 2 && kwBatch.joinSlot + 2 * s <= kwBatch.writeOffset)
+        std::memcpy(kwBatch.buffer + kwBatch.joinSlot, kwBatch.buffer + kwBatch.joinSlot + s, s);
+    kwBatch.joinSlot = 0;
+}
+
+void kwFlushPrimitiveBatch() {
+    if (kwBatch.vertexCount != 0 && !kwBatch.dropping && kwBatch.buffer) {
+        kwCompleteStripJoin();
+        rc::RenderDevice* d = kwDrawDevice();
+        const std::uint32_t count = kwPrimitiveCountFromCode(kwBatch.code, kwBatch.vertexCount);
+        if (d && kwBatchCurrentDecl && count > 0)
+            d->DrawFromMemory(kwBatchCurrentDecl, kwPrimitiveTypeFromCode(kwBatch.code), count,
+                              kwBatch.buffer + kwBatch.startOffset, kwBatchCurrentStride, 0);
+    }
+    kwBatch.code = 0;
+    kwBatch.vertexCount = 0;
+    kwBatch.startOffset = kwBatch.writeOffset;
+    kwBatch.joinSlot = 0;
+    kwBatch.reversed = 0;
+    kwBatch.dropping = 0;
+}
+
+// ---- Cached batches --------------------------------------------------------------------
+
+void kwFreePrimitiveCache(KwPrimitiveCache* record) {
+    if (!record) return;
+    delete[] record->vertexCopy;
+    record->vertexCopy = nullptr;
+    if (record->vertexBuffer) {
+        record->vertexBuffer->Release();
+        delete record->vertexBuffer;
+        record->vertexBuffer = nullptr;
+    }
+}
+
+void kwDrawCachedPrimitives(KwPrimitiveCache* record, bool draw) {
+    if (!record) return;
+    rc::RenderDevice* d = kwDrawDevice();
+    if (record->vertexBuffer) {
+        if (draw && d) d->Draw(record->declaration, record->vertexBuffer, 0, record->vertexCount, nullptr, 0, 0);
+        return;
+    }
+    if (record->vertexCopy) {
+        if (draw && d && record->primitiveCount > 0)
+            d->DrawFromMemory(record->declaration, record->primitiveType, record->primitiveCount, record->vertexCopy,
+                              record->stride, 0);
+        auto* vb = new rc::VertexBuffer();
+        if (vb->Create(record->primitiveType, record->vertexCopy, static_cast<std::int32_t>(record->vertexCount),
+                       static_cast<std::int32_t>(record->stride))) {
+            record->vertexBuffer = vb;
+            delete[] record->vertexCopy;
+            record->vertexCopy = nullptr;
+        } else {
+            // No device buffer: keep drawing from the copy.
+            delete vb;
+        }
+        return;
+    }
+    // First use: take the batch.
+    kwCompleteStripJoin();
+    record->declaration = kwBatchCurrentDecl;
+    record->primitiveType = kwPrimitiveTypeFromCode(kwBatch.code);
+    record->primitiveCount = kwPrimitiveCountFromCode(kwBatch.code, kwBatch.vertexCount);
+    record->vertexCount = kwBatch.vertexCount;
+    record->stride = kwBatchCurrentStride;
+    const std::uint32_t bytes = record->vertexCount * record->stride;
+    if (kwBatch.dropping || !kwBatch.buffer || bytes == 0 || kwBatch.startOffset + bytes > kwBatch.capacity) {
+        record->vertexCount = record->primitiveCount = 0;
+    } else {
+        if (draw && d && record->primitiveCount > 0)
+            d->DrawFromMemory(record->declaration, record->primitiveType, record->primitiveCount,
+                              kwBatch.buffer + kwBatch.startOffset, record->stride, 0);
+        record->vertexCopy = new std::uint8_t[bytes];
+        std::memcpy(record->vertexCopy, kwBatch.buffer + kwBatch.startOffset, bytes);
+    }
+    kwBatch.code = 0;
+    kwBatch.vertexCount = 0;
+    kwBatch.startOffset = kwBatch.writeOffset;
+    kwBatch.joinSlot = 0;
+    kwBatch.reversed = 0;
+    kwBatch.dropping = 0;
+}
