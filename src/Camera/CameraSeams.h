@@ -1,12 +1,11 @@
 #pragma once
 // ============================================================================
-// STAND-IN SEAMS of the camera. The services below belong to subsystems that are
-// not built on this branch: the graphics library's camera output (kw camera,
-// viewport and camera motions), the scene-light selection and the player's
-// height value. The camera calls them through these declarations only;
-// CameraSeamsStandIn.cpp gives stand-ins that record what they are handed. When an
-// owner builds a service, the matching declaration and stand-in go away and the
-// call site calls the real one.
+// The camera's calls into other subsystems. The drawing camera goes to the
+// library's view (kwSetViewFromCamera), real camera motions to the library's
+// motion code and the light selection to the world's lights; each also records
+// what it was handed for the tests, which may script a camera motion. STAND-INS:
+// the viewport (until the viewport calls of the sprites issue exist), the
+// back-buffer clear request and the player's height value (the player issue).
 // ============================================================================
 #include "graphics/kw/KwMatrix.h"
 #include "src/Camera/Camera.h"

@@ -1,5 +1,11 @@
-// STAND-IN definitions of the camera seams (see CameraSeams.h).
+// The camera's services: the library's view, camera motions and light selection
+// where they exist; STAND-INs (recording for tests) for the rest (see CameraSeams.h).
 #include "src/Camera/CameraSeams.h"
+
+#include "graphics/kw/KwObject.h"
+#include "src/Kwutil/KwCamera.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/land/Light.h"
 
 namespace camseam {
 
@@ -13,16 +19,26 @@ float CamSeamHeights[8] = {};
 } // namespace
 
 void SetViewport(const ViewportRect& rect, bool) { CamSeamViewport = rect; }
+// The drawing camera becomes the library's view (the matrix stack's bottom).
 void SetViewFromCamera(const CameraDrawRecord& camera) {
     CamSeamDraw = camera;
     ++CamSeamDrawCount;
+    KwCamera view;
+    kwInitCamera(&view);
+    view.position = camera.pos;
+    view.direction = camera.dir;
+    view.roll = static_cast<Angle>(camera.roll);
+    view.viewAngle = static_cast<Angle>(camera.fov);
+    kwSetViewFromCamera(&view);
 }
 ViewportRect LastViewport() { return CamSeamViewport; }
 CameraDrawRecord LastDrawCamera() { return CamSeamDraw; }
 int DrawCameraCount() { return CamSeamDrawCount; }
 
 int CameraMotionFrameCount(const KwMotion* motion) {
-    return motion && motion == CamSeamMotion ? CamSeamScript.frames : 0;
+    if (!motion) return 0;
+    if (motion == CamSeamMotion) return CamSeamScript.frames;
+    return static_cast<int>(motion->frameCount);
 }
 
 void EvaluateCameraMotion(const KwMotion* motion, float frame, KwVector* position, KwVector* direction,
@@ -30,7 +46,19 @@ void EvaluateCameraMotion(const KwMotion* motion, float frame, KwVector* positio
     *position = {0.0f, 0.0f, 0.0f};
     *direction = {0.0f, 0.0f, -1.0f};
     *roll = 0;
-    if (!motion || motion != CamSeamMotion) return;
+    if (!motion) return;
+    if (motion != CamSeamMotion) {
+        // A real camera motion, evaluated by the library's motion code.
+        KwCamera defaults;
+        kwInitCamera(&defaults);
+        float p[3] = {0.0f, 0.0f, 0.0f}, d[3] = {0.0f, 0.0f, -1.0f};
+        std::int32_t rollWord = 0, viewAngle = 0;
+        kwEvaluateCameraMotion(motion, frame, p, d, &rollWord, &viewAngle, &defaults);
+        *position = {p[0], p[1], p[2]};
+        *direction = {d[0], d[1], d[2]};
+        *roll = static_cast<std::uint32_t>(rollWord);
+        return;
+    }
     const ScriptedMotion& s = CamSeamScript;
     *position = {s.start.x + s.step.x * frame, s.start.y + s.step.y * frame, s.start.z + s.step.z * frame};
     *direction = s.direction;
@@ -41,7 +69,7 @@ void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script)
     CamSeamScript = script;
 }
 
-void LightSelectCurrent() {}
+void LightSelectCurrent() { LightSelect(LightScreen); }
 
 namespace {
 int CamSeamClearRequests = 0;
