@@ -3,7 +3,7 @@
 #include "graphics/kw/KwBatch.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwRenderer.h"
-#include "graphics/kw/KwSpecialTex.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/Kwutil/KwPrimitivesSeams.h"

@@ -3,7 +3,7 @@
 #include "graphics/kw/KwLibrarySeams.h"
 
 #include "graphics/kw/KwDrawState.h"
-#include "graphics/kw/KwSpecialTex.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "src/Kwutil/KwMotion.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "src/main_gc/GameState.h"
 
 #include "src/main_gc/FrameSeams.h"
-#include "graphics/kw/KwSpecialTex.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"

@@ -8,7 +8,7 @@
 #include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwRenderer.h"
-#include "graphics/kw/KwSpecialTex.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/CachedRenderDevice.h"
 #include "graphics/rendercore/DeviceFactory.h"

@@ -1,5 +1,5 @@
 // Screen copy, render targets, the library start and end.
-#include "graphics/kw/KwSpecialTex.h"
+#include "graphics/kw/KwTargetTex.h"
 
 #include "graphics/kw/KwBatch.h"
 #include "graphics/kw/KwDisplayList.h"
