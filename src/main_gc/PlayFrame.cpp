@@ -14,6 +14,8 @@
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/StageClear.h"
+#include "src/score/Hud.h"
 #include "src/score/Counters.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -70,7 +72,7 @@ void PlayDisplay() {
 }
 
 void PlayHud() {
-    sseam::HudDraw();
+    HudDraw();
     if (TwoPlayerMode && TwoPlayerBannerCounter > 0) {
         sseam::TwoPlayerBannerDraw();
         --TwoPlayerBannerCounter;
@@ -95,7 +97,7 @@ std::int32_t GameFrame() {
     PlayUpdateCount();
     if (!TwoPlayerMode && StageHasMissions(static_cast<std::int16_t>(StageNumber)) && MissionNumber == 1 &&
         Rings[0] >= 100 && !StageCleared) {
-        sseam::StageClear(0);
+        StageClear(0);
     }
     std::int32_t result = 0;
     bool demoEnded = false;
@@ -141,7 +143,7 @@ void PausedDisplay() {
     PadStateRefresh();
     LogicUpdateIndex = 0;
     PlayDisplay();
-    sseam::HudDraw();
+    HudDraw();
 }
 
 void DisplayOnlyFrame() { PausedDisplay(); }

@@ -21,17 +21,12 @@ void SaveProgressReset() {}
 void SaveMessageStep() {}
 bool KindFourUnlocked() { return false; }
 
-void HudDraw() {}
-void HudStageReset() {}
 bool TitleCardStart() { return false; }
 void TimersStart() {}
 void PauseResourcesLoad() {}
 void PauseResourcesFree() {}
 void PauseMenuStep() {}
 void PauseMenuOpen(int) {}
-void StageClear(int) { StageCleared = 1; }
-void RestartRecordReset() {}
-void PlayerSetStartPos(int) {}
 void PressStartDraw() {}
 
 std::int32_t StorySequenceId() { return 0; }

@@ -26,8 +26,6 @@ extern std::int32_t CardResult;       // the card slot of the last save (-2, -1:
 bool KindFourUnlocked();              // both kind-4 flags of the progress data set
 
 // ---- HUD, title card, timers, pause menu, results ---------------------------------------
-void HudDraw();
-void HudStageReset();                 // rings shown, no second character
 bool TitleCardStart();                // true when the stage's title card started
 void TimersStart();
 void PauseResourcesLoad();            // pause texts and pictures, message box, press-start picture
@@ -35,9 +33,6 @@ void PauseResourcesFree();
 // One step of the pause menu (state 17 and its sub-screens); may change GameState.
 void PauseMenuStep();
 void PauseMenuOpen(int items);
-void StageClear(int player);
-void RestartRecordReset();
-void PlayerSetStartPos(int slot);
 void PressStartDraw();
 
 // ---- story and mini events ----------------------------------------------------------------
