@@ -269,7 +269,8 @@ void CalcTotalTimeDisplay(Task* task) {
 void TallyDestructor(Task* task, int lastStep) {
     const TallyWork* work = TallyOf(task);
     if (!work) return;
-    if (work->state != lastStep) PlayDisplayFlag = 1;
+    // A tally that reached its last step (or waits after it) ended normally.
+    if (work->state < lastStep) PlayDisplayFlag = 1;
     if (work->state != 0) TallyPicturesRelease();
 }
 void CalcTotalScoreDestructor(Task* task) { TallyDestructor(task, 16); }

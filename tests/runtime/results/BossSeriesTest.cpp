@@ -1,0 +1,97 @@
+// Boss-series times: records, sums and the series screen.
+#include <gtest/gtest.h>
+
+#include "tests/runtime/main_gc/FlowTestSupport.h"
+
+#include "src/score/BossSeries.h"
+#include "src/score/ResultTally.h"
+
+namespace {
+
+class BossSeriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        flowtest::ResetFlow();
+        BossSeriesBegin(0);
+        SaveSlotSelected = -1;
+    }
+    void TearDown() override {
+        TaskFreeAll();
+        for (Task*& head : TaskLevelHeads) head = nullptr;
+    }
+};
+
+TEST_F(BossSeriesTest, SumsCarryAndCap) {
+    const BossTime two[2] = {{0, 1, 50, 40}, {0, 2, 20, 80}};
+    const BossTime s = BossTimeSum(two, 2);
+    EXPECT_EQ(s.minutes, 4u);
+    EXPECT_EQ(s.seconds, 11u);
+    EXPECT_EQ(s.hundredths, 20u);
+    BossTime eight[8];
+    for (auto& r : eight) r = {0, 15, 0, 0};
+    const BossTime capped = BossTimeSum(eight, 8);
+    EXPECT_EQ(capped.minutes, 99u);
+    EXPECT_EQ(capped.seconds, 59u);
+    EXPECT_EQ(capped.hundredths, 99u);
+}
+
+TEST_F(BossSeriesTest, RecordsTakeFightIdsAndStopAtEighteen) {
+    PlayerCharacter[0] = 1; // dark side
+    StageNumber = 19;
+    PlayTime = {2, 3, 30};
+    BossTimeRecord();
+    EXPECT_EQ(BossTimeList.count, 1u);
+    EXPECT_EQ(BossTimeList.records[0].id, 11u);
+    EXPECT_EQ(BossTimeList.records[0].hundredths, 50u);
+    PlayerCharacter[0] = 0;
+    StageNumber = 64;
+    BossTimeRecord();
+    EXPECT_EQ(BossTimeList.records[1].id, 4u);
+    for (int i = 0; i < 20; ++i) BossTimeRecord();
+    EXPECT_EQ(BossTimeList.count, 18u);
+    BossSeriesBegin(1);
+    EXPECT_EQ(BossTimeList.count, 8u);
+}
+
+TEST_F(BossSeriesTest, SeriesResultSumsStoresTheBestTimeAndEndsOnConfirm) {
+    StageNumber = 60;
+    PlayTime = {1, 50, 24}; // 1:50:40
+    BossTimeRecord();
+    PlayTime = {2, 20, 48}; // 2:20:80
+    BossTimeRecord();
+    // A best list holding slower times (an all-zero list takes no time at all).
+    for (auto& e : SaveBlockLive.bossSeries[0].best[0]) {
+        e.minutes = 99;
+        e.seconds = 59;
+        e.hundredths = 99;
+    }
+    BossSeriesResultStart(); // story sequence 0 -> group 0
+    EXPECT_EQ(BossTimeList.groups[0].minutes, 4u);
+    EXPECT_EQ(BossTimeList.groups[0].seconds, 11u);
+    EXPECT_EQ(BossTimeList.groups[0].hundredths, 20u);
+    EXPECT_EQ(BossTimeList.groups[1].id, 18u);
+    EXPECT_EQ(BossTimeList.grand.minutes, 4u);
+    EXPECT_EQ(SaveBlockLive.bossSeries[0].grade[0], 1);
+    EXPECT_EQ(SaveBlockLive.bossSeries[0].best[0][0].minutes, 4);
+    EXPECT_EQ(SaveBlockLive.bossSeries[0].best[0][0].seconds, 11);
+    EXPECT_EQ(BossResultHighlight, -1);
+
+    Task* task = TaskLevelHeads[0];
+    ASSERT_NE(task, nullptr);
+    TaskRunLevels();
+    EXPECT_EQ(BossResultRunning, 1u);
+    int updates = 0;
+    while (BossResultHighlight < 0 && updates < 2000) {
+        TaskRunLevels();
+        ++updates;
+    }
+    EXPECT_EQ(BossResultShown, 8);
+    EXPECT_EQ(BossResultHighlight, 0);
+    MenuPressed[0] = 0x04;
+    TaskRunLevels();
+    TaskRunLevels();
+    MenuPressed[0] = 0;
+    EXPECT_EQ(BossResultRunning, 0u);
+}
+
+} // namespace
