@@ -506,6 +506,15 @@ void CalcTotalScore(Task* task) {
         } else {
             TallyNext(*work, 13);
             SeRequestTimed(0x8004, work, 1, 0, 120);
+            // The closing count sound plays at full volume.
+            if (SeWorkData) {
+                for (SeSlot& slot : SeWorkData->slots) {
+                    if (slot.owner == work && slot.id == 0x8004 && slot.requestedVolume != 127) {
+                        slot.requestedVolume = 127;
+                        slot.flags = static_cast<std::uint16_t>((slot.flags & ~SeFlagDistanceVolume) | SeFlagApplyVolumeOnce);
+                    }
+                }
+            }
             TallySave(work->total);
         }
         break;
