@@ -208,7 +208,42 @@ void TallyNext(TallyWork& work, int state) {
     work.timer = -1; // the step counter starts at 0 on the next update
 }
 
-// The numbers of the score tally as far as they are revealed.
+// Pictures of the result atlas: their number (the draw record's texture) and screen rectangle.
+enum TallyPicture : int {
+    TallyPicMissionWord = 0, // + mission 0..4
+    TallyPicSecondWord = 5,
+    TallyPicThirdWord = 6,
+    TallyPicStage31Title = 7,
+    TallyPicScoreLabel = 8,
+    TallyPicTimeLabel = 9,
+    TallyPicRingsLabel = 10,
+    TallyPicRingsLabelPlural = 11,
+    TallyPicSeparator = 12,
+    TallyPicPerfect = 13,
+    TallyPicBonusLabel = 14, // two words: 14, 15
+    TallyPicTotalLabel = 16, // two words: 16, 17
+    TallyPicRank = 100,      // + rank 0..4
+};
+
+void TallyPicture(int picture, float x0, float y0, float x1, float y1, float z = 0.9998f) {
+    if (!ResultTexList) return; // no pictures: the numbers still show
+    hudseam::DrawQuad(DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, 0xFFFFFFFFu);
+}
+
+void TallyTitleDraw(bool timeTally) {
+    if (TallyStage() == 31 && !timeTally) {
+        TallyPicture(TallyPicStage31Title, 247, 69, 394, 88);
+        return;
+    }
+    const int m = MissionNumber < 0 || MissionNumber > 4 ? 0 : MissionNumber;
+    static const float wordWidth[5] = {50, 63, 57, 54, 76};
+    const float end = 128 + wordWidth[m];
+    TallyPicture(TallyPicMissionWord + m, 128, 69, end, 87);
+    TallyPicture(TallyPicSecondWord, end + 16, 69, end + 16 + 127, 87);
+    TallyPicture(TallyPicThirdWord, end + 16 + 127 + 8, 69, end + 16 + 127 + 8 + 147, 88);
+}
+
+// The score tally as far as its steps have revealed it.
 void CalcTotalScoreDisplay(Task* task) {
     const TallyWork* work = TallyOf(task);
     if (!work) return;
@@ -217,6 +252,21 @@ void CalcTotalScoreDisplay(Task* task) {
     HudOffsetY = 5.0f;
     hudseam::FogSet(false);
     const int s = work->state;
+    if (s >= 3) TallyTitleDraw(false);
+    if (s >= 4) {
+        TallyPicture(TallyPicScoreLabel, 128, 117, 227, 134);
+        TallyPicture(TallyPicTimeLabel, 128, 145, 196, 162);
+        if (Rings[0] > 1) TallyPicture(TallyPicRingsLabelPlural, 128, 175, 213, 192);
+        else TallyPicture(TallyPicRingsLabel, 128, 175, 194, 192);
+    }
+    if (s >= 7) TallyPicture(TallyPicSeparator, 420, 175, 437, 194);
+    if (s >= 8 && work->perfect) TallyPicture(TallyPicPerfect, 396, 167, 501, 184, 0.9999f);
+    if (s >= 9) {
+        TallyPicture(TallyPicBonusLabel, 128, 269, 196, 286);
+        TallyPicture(TallyPicBonusLabel + 1, 206, 269, 308, 286);
+        TallyPicture(TallyPicTotalLabel, 128, 305, 217, 322);
+        TallyPicture(TallyPicTotalLabel + 1, 225, 305, 324, 322);
+    }
     if (s >= 5) DispNumber({0x81, 0x40, 0, Score, 464.0f, 120.0f, 0.725f, 0xFFFFFFFFu});
     if (s >= 6) {
         const std::uint32_t values[5] = {static_cast<std::uint32_t>(PlayTime.minutes), 0,
@@ -238,9 +288,7 @@ void CalcTotalScoreDisplay(Task* task) {
     }
     if (s >= 10) DispNumber({0x81, 0x40, 0, static_cast<std::uint32_t>(work->bonus), 464.0f, 272.0f, 0.725f, 0xFFFFFFFFu});
     if (s >= 11) DispNumber({0x81, 0x40, 0, static_cast<std::uint32_t>(work->total), 464.0f, 308.0f, 0.725f, 0xFFFFFFFFu});
-    if (s >= 14 && ResultTexList)
-        hudseam::DrawQuad(DrawKind::Picture, DrawList::Result, 100 + work->rank, 281.0f, 352.5f, 359.0f, 415.5f,
-                          0.9998f, 0xFFFFFFFFu);
+    if (s >= 14) TallyPicture(TallyPicRank + work->rank, 281.0f, 352.5f, 359.0f, 415.5f);
     hudseam::FogSet(true);
     HudOffsetX = savedX;
     HudOffsetY = savedY;
@@ -248,7 +296,11 @@ void CalcTotalScoreDisplay(Task* task) {
 
 void CalcTotalTimeDisplay(Task* task) {
     const TallyWork* work = TallyOf(task);
-    if (!work || work->state < 5) return;
+    if (!work) return;
+    if (work->state >= 3) TallyTitleDraw(true);
+    if (work->state >= 4) TallyPicture(TallyPicTimeLabel, 128, 159, 196, 176);
+    if (work->state >= 6) TallyPicture(TallyPicRank + work->rank, 281.0f, 352.5f, 359.0f, 415.5f);
+    if (work->state < 5) return;
     const float savedX = HudOffsetX, savedY = HudOffsetY;
     HudOffsetX = 0.0f;
     HudOffsetY = 5.0f;

@@ -4,7 +4,9 @@
 
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
+#include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
+#include "src/texture/TexSeams.h"
 #include "src/misc/StartPosSeams.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Hud.h"
@@ -228,6 +230,62 @@ TEST_F(TallyTest, BossSceneWaitsForTheSeriesResult) {
     BossResultRunning = 0;
     EXPECT_LT(RunUntilStageEnd(100), 100);
     EXPECT_EQ(StageEndRequest, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TallyTest, ScoreTallyShowsItsLinesAndPicturesAsTheStepsReveal) {
+    StageNumber = 3;
+    MissionNumber = 0;
+    Score = 12345;
+    Rings[0] = 2;
+    ResultStart(0);
+    Task* tally = TaskLevelHeads[1];
+    ASSERT_NE(tally, nullptr);
+    ASSERT_NE(tally->displayOverFade, nullptr);
+    TallyWork* work = TaskWorkView<TallyWork>(tally->auxWork);
+    work->perfect = 1;
+    work->rank = 4;
+    work->bonus = 300;
+    work->total = 12345;
+    const auto count = [](hudseam::DrawKind kind) {
+        int n = 0;
+        for (const auto& r : hudseam::DrawLog) n += r.kind == kind;
+        return n;
+    };
+    // Step 2: nothing revealed yet.
+    work->state = 2;
+    hudseam::DrawLogClear();
+    tally->displayOverFade(tally);
+    EXPECT_TRUE(hudseam::DrawLog.empty());
+    // Step 14 without pictures: the numbers only.
+    work->state = 14;
+    hudseam::DrawLogClear();
+    tally->displayOverFade(tally);
+    EXPECT_EQ(count(hudseam::DrawKind::Picture), 0);
+    EXPECT_GT(count(hudseam::DrawKind::Glyph), 0);
+    // With the pictures: title (3), labels (3), separator, perfect mark, bonus and total
+    // labels (4), rank.
+    auto* list = static_cast<rtseam::TexList*>(GAME_CALLOC(1, sizeof(rtseam::TexList)));
+    ResultTexList = list;
+    hudseam::DrawLogClear();
+    tally->displayOverFade(tally);
+    EXPECT_EQ(count(hudseam::DrawKind::Picture), 13);
+    bool plural = false, rank4 = false;
+    for (const auto& r : hudseam::DrawLog) {
+        if (r.kind != hudseam::DrawKind::Picture) continue;
+        if (r.texture == 11) plural = r.x1 == 213.0f;
+        if (r.texture == 104) rank4 = r.x0 == 281.0f && r.y0 == 352.5f;
+    }
+    EXPECT_TRUE(plural);
+    EXPECT_TRUE(rank4);
+    // The offsets come back after the result numbers.
+    EXPECT_FLOAT_EQ(HudOffsetY, HudOffsetYPlay);
+    TaskFreeAll(); // the destructor releases the pictures
+    for (Task*& head : TaskLevelHeads) head = nullptr;
+    EXPECT_EQ(ResultTexList, nullptr);
 }
 
 } // namespace
