@@ -197,8 +197,8 @@ void execTotalBossScore(Task* task) {
         break;
     case 2: {
         const BossSeriesGroupLayout& l = BossSeriesLayouts[group];
-        ScoreWindowOpen(l.first[0], l.first[1], l.first[2], l.first[3]);
-        ScoreWindowOpen(l.second[0], l.second[1], l.second[2], l.second[3]);
+        ScoreWindowDrawDeep(ScoreWindowOpen(l.first[0], l.first[1], l.first[2], l.first[3]));
+        ScoreWindowDrawDeep(ScoreWindowOpen(l.second[0], l.second[1], l.second[2], l.second[3]));
         w->state = 3;
         BossResultShown = 0;
         BossResultTimer = 60;

@@ -345,6 +345,7 @@ Task* TallyCreate(int level, const char* name, TaskFunc exec, TaskFunc destructo
 // ---- the result windows and the ring total ---------------------------------------------
 struct ScoreWindowWork {
     std::uint8_t state;
+    std::uint8_t deep; // drawn at depth 0.9 instead of 0.99985
     std::int32_t step;
     float current[4][3];
     float target[4][3];
@@ -361,7 +362,7 @@ void ScoreWindowDisplay(Task* task) {
     const ScoreWindowWork* w = ScoreWindowOf(task);
     if (!w) return;
     hudseam::DrawQuad(DrawKind::Window, DrawList::Result, 3, w->current[0][0], w->current[0][1], w->current[3][0],
-                      w->current[3][1], 0.99985f, 0xFFFFFFFFu);
+                      w->current[3][1], w->deep ? 0.9f : 0.99985f, 0xFFFFFFFFu);
 }
 
 // The corners open from the centre towards the target over a few updates.
@@ -737,6 +738,11 @@ Task* ScoreWindowOpen(float right, float left, float bottom, float top) {
     w->state = 4;
     task->displayLate = ScoreWindowDisplay;
     return task;
+}
+
+void ScoreWindowDrawDeep(Task* window) {
+    if (window && window->exec == ScoreWindowExec && window->userData.pointer)
+        static_cast<ScoreWindowWork*>(window->userData.pointer)->deep = 1;
 }
 
 Task* DisplayTotalRings(std::uint32_t before, std::uint32_t after) {

@@ -43,6 +43,8 @@ void RankByKartTime(TallyWork& work);
 // Starts the result scene of a cleared stage for the player that cleared it.
 void ResultStart(std::uint8_t player);
 Task* ScoreWindowOpen(float right, float left, float bottom, float top);
+// A window drawn in front (depth 0.9), as the boss-series screen's.
+void ScoreWindowDrawDeep(Task* window);
 Task* DisplayTotalRings(std::uint32_t before, std::uint32_t after);
 
 // The task functions (exposed for tests and the kart module).

@@ -1,9 +1,13 @@
 // Boss-series times: records, sums and the series screen.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
 #include "src/score/BossSeries.h"
+#include "src/score/Hud.h"
+#include "src/score/HudDrawSeams.h"
 #include "src/score/ResultTally.h"
 
 namespace {
@@ -87,6 +91,36 @@ TEST_F(BossSeriesTest, SeriesResultSumsStoresTheBestTimeAndEndsOnConfirm) {
     }
     EXPECT_EQ(BossResultShown, 8);
     EXPECT_EQ(BossResultHighlight, 0);
+
+    // The list: a name sprite and a time per fight, then the total; times move right on
+    // wide screens; the windows are drawn in front.
+    for (int wide = 0; wide < 2; ++wide) {
+        hudseam::SeamSetScreenSize(wide ? 1280 : 640, wide ? 720 : 480);
+        hudseam::DrawLogClear();
+        task->displayTop(task);
+        std::vector<hudseam::DrawRecord> sprites;
+        float firstGlyphRight = 0.0f;
+        for (const auto& r : hudseam::DrawLog) {
+            if (r.kind == hudseam::DrawKind::Sprite) sprites.push_back(r);
+            if (r.kind == hudseam::DrawKind::Glyph && firstGlyphRight == 0.0f) firstGlyphRight = r.x1;
+        }
+        ASSERT_EQ(sprites.size(), 9u);
+        EXPECT_EQ(sprites[0].texture, 0);
+        EXPECT_FLOAT_EQ(sprites[0].x0, 136.0f);
+        EXPECT_FLOAT_EQ(sprites[0].y0, 146.0f);
+        EXPECT_FLOAT_EQ(sprites[1].y0, 166.0f);
+        EXPECT_EQ(sprites[8].texture, 20);
+        EXPECT_FLOAT_EQ(sprites[8].y0, 146.0f + 140.0f + 50.0f);
+        // Minutes are the first number: two glyphs of 22.4 centred on x (plus the HUD offset).
+        EXPECT_NEAR(firstGlyphRight, HudOffsetX + (wide ? 436.0f : 341.0f) + 22.4f * 1.5f, 1e-3f);
+    }
+    hudseam::SeamSetScreenSize(640, 480);
+    int deepWindows = 0;
+    for (int i = 0; i < 8; ++i) TaskRunLevels(); // the windows open fully
+    hudseam::DrawLogClear();
+    TaskDisplayAll();
+    for (const auto& r : hudseam::DrawLog) deepWindows += r.kind == hudseam::DrawKind::Window && r.z == 0.9f;
+    EXPECT_EQ(deepWindows, 2);
     MenuPressed[0] = 0x04;
     TaskRunLevels();
     TaskRunLevels();
