@@ -14,6 +14,8 @@
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/StageClear.h"
+#include "src/score/Hud.h"
 #include "src/score/Counters.h"
 #include "src/misc/CollectedIcons.h"
 #include "src/misc/MiniEvent.h"
@@ -72,7 +74,7 @@ void PlayDisplay() {
 }
 
 void PlayHud() {
-    sseam::HudDraw();
+    HudDraw();
     if (TwoPlayerMode && TwoPlayerBannerCounter > 0) {
         sseam::TwoPlayerBannerDraw();
         --TwoPlayerBannerCounter;
@@ -97,7 +99,7 @@ std::int32_t GameFrame() {
     PlayUpdateCount();
     if (!TwoPlayerMode && StageHasMissions(static_cast<std::int16_t>(StageNumber)) && MissionNumber == 1 &&
         Rings[0] >= 100 && !StageCleared) {
-        sseam::StageClear(0);
+        StageClear(0);
     }
     std::int32_t result = 0;
     bool demoEnded = false;
@@ -143,7 +145,7 @@ void PausedDisplay() {
     PadStateRefresh();
     LogicUpdateIndex = 0;
     PlayDisplay();
-    sseam::HudDraw();
+    HudDraw();
 }
 
 void DisplayOnlyFrame() { PausedDisplay(); }

@@ -19,6 +19,8 @@
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/StartPos.h"
+#include "src/score/Hud.h"
 #include "src/score/Counters.h"
 #include "src/misc/CollectedIcons.h"
 #include "src/misc/Countdown.h"
@@ -64,7 +66,7 @@ int StageSigned() { return static_cast<std::int16_t>(StageNumber); }
 void StageLoadOneCharacter(int slot) {
     const int id = PlayerCharacter[slot];
     if (sseam::CharacterLoader loader = sseam::CharacterLoaderFor(id)) loader(slot);
-    sseam::PlayerSetStartPos(slot);
+    PlayerSetStartPos(slot);
 }
 
 void StageSwapCharacter(std::int32_t id) {
@@ -243,11 +245,12 @@ void StageRestartReset() {
     LightReset();
     sseam::EnemyGroupClear();
     ObjectSharedStateReset();
-    sseam::RestartRecordReset();
+    RestartRecordReset(0);
+    RestartRecordReset(1);
     GravityReset();
     SpecialAttackClear();
     if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
-    sseam::HudStageReset();
+    HudStageReset();
     FullScreenFlag = 0;
     if (!keep) sseam::TreasureHuntFlags(MissionNumber, true);
 }
@@ -257,7 +260,7 @@ void PlayersReset() {
     for (int slot = 0; slot < 2; ++slot) {
         if (sseam::PlayerTask(slot)) {
             sseam::PlayerResetAfterMiss(slot);
-            sseam::PlayerSetStartPos(slot);
+            PlayerSetStartPos(slot);
         } else if (!StageResetFrameValid || StageResetFrame != GameFrameCount) {
             // An empty slot costs at most one kart life per frame, however many are empty.
             StageResetFrameValid = true;

@@ -19,11 +19,6 @@ void SaveProgressReset() {}
 void SaveMessageStep() {}
 bool KindFourUnlocked() { return false; }
 
-void HudDraw() {}
-void HudStageReset() {}
-void StageClear(int) { StageCleared = 1; }
-void RestartRecordReset() {}
-void PlayerSetStartPos(int) {}
 void PressStartDraw() {}
 
 void InterpolationTablesBuild() {}

@@ -26,11 +26,6 @@ extern std::int32_t CardResult;       // the card slot of the last save (-2, -1:
 bool KindFourUnlocked();              // both kind-4 flags of the progress data set
 
 // ---- HUD, title card, timers, pause menu, results ---------------------------------------
-void HudDraw();
-void HudStageReset();                 // rings shown, no second character
-void StageClear(int player);
-void RestartRecordReset();
-void PlayerSetStartPos(int slot);
 void PressStartDraw();
 
 // ---- story and mini events ----------------------------------------------------------------

@@ -1,4 +1,6 @@
 #include "src/misc/Countdown.h"
+#include "src/misc/StageClear.h"
+#include "src/misc/StartPos.h"
 #include "src/card/SaveFile.h"
 #include "src/score/Counters.h"
 
@@ -72,7 +74,7 @@ void CountdownGameOverExec(Task* task) {
         StageEndRequest = EndRestartTimeOut;
         if (cdseam::HuntStateExists) {
             cdseam::HuntStateByte1 = 1;
-            sseam::RestartRecordReset();
+            RestartRecordReset(0);
         }
     }
     cdseam::Player1StatusWord |= 1u << 14;
@@ -118,7 +120,7 @@ void CountdownTwoPlayerExec(Task* task) {
     }
     const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
     if (!CountdownReached(w)) return;
-    sseam::StageClear(CountdownWinnerOf(PlayerCharacter[0]));
+    StageClear(CountdownWinnerOf(PlayerCharacter[0]));
     task->exec = EmptyFunc;
 }
 

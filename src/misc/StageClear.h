@@ -1,0 +1,18 @@
+#pragma once
+// Ending a stage: StageClear (every goal, boss and mission condition calls it),
+// StageFailEnd and the victory set-up of the result scene.
+//
+// Public for other subsystems: everything in this header.
+#include <cstdint>
+
+// Per-player bout wins live in sseam::TwoPlayerWins until the two-player records move.
+extern std::int32_t LastWinnerCharacter;
+// Total match wins per player (0..999).
+extern std::int32_t TwoPlayerMatchWins[2];
+
+void StageClear(int player);
+void StageFailEnd(int player);
+void VictorySetup(int player);
+// The victory voice of a winner (-1: none).
+int VictoryVoice(int winnerModel, int loserModel, int winnerWins, int stage, bool twoPlayers, int winnerRings,
+                 int loserRings);
