@@ -13,7 +13,13 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/app/AppGlobals.h"
+#include "src/land/LandSeams.h"
+#include "src/land/LandTable.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/task/Task.h"
 #include "tests/graphics/support/GlTestContext.h"
+#include "tests/support/TestSupport.h"
 #include "tools/chunk/ChunkBuild.h"
 
 #include <memory>
@@ -115,6 +121,58 @@ TEST_F(ChunkDrawPixels, FacesTowardTheLightAreBrighter) {
         EXPECT_GT(Brightness(lit), Brightness(dark) + 150)
             << "lit " << PixelText(lit) << " dark " << PixelText(dark) << " travel " << travel;
     }
+}
+
+// The sample test land of stage 1 drawn by the land manager, seen from above:
+// world x and z map straight onto the screen (250 units to the edge) and the
+// height onto depth.
+TEST_F(ChunkDrawPixels, SampleLandFromAbove) {
+    TaskFreeAll();
+    MemDeferredRelease(1);
+    {
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        ASSERT_EQ(DataDllLoad(), 1);
+    }
+    LandTable* table = LandTableLookup(1);
+    ASSERT_NE(table, nullptr);
+    LandBuffersAlloc();
+    ASSERT_EQ(LandManagerInit(table), 1);
+    landseam::ResetRecord();
+    // The land culls by the camera; this view keeps every piece. The picture
+    // itself is made by the matrix below.
+    landseam::SetCameraView(0, {{0, 50, 300}, {0, 0, -1}, 0, 0});
+
+    ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    KwMatrix* top = kwGetCurrentMatrix();
+    *top = KwMatrix{};
+    top->m[0] = 1.0f / 250.0f;          // clip x = x / 250
+    top->m[6] = -1.0f / 250.0f;         // clip y = -z / 250
+    top->m[9] = -1.0f / 200.0f;         // depth = 0.5 - y / 200
+    top->m[11] = 0.5f;
+    LandManagerDisplay(LandManagerTask);
+    EXPECT_EQ(landseam::Recorded().drawnModels.size(), 6u);
+
+    // The floor (grey vertex colour) where nothing stands on it; black past its edge.
+    auto at = [&](float x, float z) {
+        return ctx_.Pixel(static_cast<uint32_t>((x / 250.0f + 1.0f) * 32.0f), static_cast<uint32_t>((z / 250.0f + 1.0f) * 32.0f));
+    };
+    for (const auto& p : {std::pair{-50.0f, -50.0f}, std::pair{50.0f, 150.0f}, std::pair{-150.0f, 0.0f}}) {
+        const Rgba floor = at(p.first, p.second);
+        EXPECT_TRUE(odytest::PixelNear({floor[0], floor[1], floor[2], 0}, {128, 128, 128, 0}, 8))
+            << p.first << ", " << p.second << " " << PixelText(floor);
+    }
+    const Rgba past = at(240.0f, 0.0f);
+    EXPECT_EQ(Brightness(past), 0) << PixelText(past);
+    // The ledge top (yellow) lies over the floor.
+    const Rgba ledge = at(40.0f, 40.0f);
+    EXPECT_TRUE(odytest::PixelNear({ledge[0], ledge[1], ledge[2], 0}, {0xC0, 0xC0, 0x40, 0}, 8)) << PixelText(ledge);
+
+    kwResetMatrixStack();
+    EXPECT_EQ(LandManagerKill(), 1);
+    TaskFreeAll();
+    LandBuffersFree();
+    MemDeferredRelease(1);
+    DataDllRelease();
 }
 
 } // namespace
