@@ -14,6 +14,7 @@ namespace chunkdrawtest {
 namespace {
 
 using drawstatetest::NullLibrary;
+namespace rc = Runix::RenderCore;
 
 // One quad strip over vertices 0..3 of a coloured vertex list.
 struct ChunkDrawQuad {
@@ -100,6 +101,37 @@ TEST_F(ChunkDrawNull, BadIndicesAreBoundedNotRead) {
     replayModel.polygonWords = 2;
     kwDrawChunkModelLists(&replayModel);
     EXPECT_GT(kwModelDiagnosticCount(), before);
+}
+
+TEST_F(ChunkDrawNull, BlendChunksAndStripFlagsChooseBlendAndDepth) {
+    struct Case {
+        std::uint16_t blendChunk;  // 0: none
+        std::uint8_t stripFlags;
+        std::uint32_t blendOn, depthWrite, source, destination;
+    };
+    const std::uint16_t srcAlphaInvAlpha = static_cast<std::uint16_t>(1 | ((4u << 3 | 5u) << 8));
+    const Case cases[] = {
+        {0, 0x00, 0, 1, 0, 0},                   // opaque
+        {srcAlphaInvAlpha, 0x80, 1, 0, 4, 5},    // use alpha: translucent
+        {srcAlphaInvAlpha, 0x08, 1, 0, 4, 5},    // blending without a one-bit-alpha texture: translucent
+        {static_cast<std::uint16_t>(1 | ((1u << 3 | 5u) << 8)), 0x08, 1, 0, 1, 5},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> prefix;
+        if (c.blendChunk) prefix.push_back(c.blendChunk);
+        ChunkDrawQuad quad(64, 0, prefix);
+        quad.polygons[prefix.size()] = static_cast<std::uint16_t>(64 | (c.stripFlags << 8));
+        kwDrawChunkModel(&quad.model);
+        EXPECT_EQ(State(rc::kRsAlphaBlendEnable), c.blendOn) << int(c.stripFlags);
+        EXPECT_EQ(State(rc::kRsZWriteEnable), c.depthWrite) << int(c.stripFlags);
+        EXPECT_EQ(State(rc::kRsZEnable), 1u);
+        if (c.blendChunk) {
+            EXPECT_EQ(State(rc::kRsSrcBlend), kwBlendFactorFromCode(static_cast<std::int32_t>(c.source)));
+            EXPECT_EQ(State(rc::kRsDestBlend), kwBlendFactorFromCode(static_cast<std::int32_t>(c.destination)));
+            EXPECT_EQ(kwMaterialBlendWord >> 29, c.source);
+            EXPECT_EQ((kwMaterialBlendWord >> 26) & 7u, c.destination);
+        }
+    }
 }
 
 } // namespace
