@@ -108,6 +108,8 @@ void FogOff();          // kwSetFog mode 0 with the current colour and range
 void FogRestoreStage(); // back to the stage fog mode
 float FarClipDistance();
 // kwDrawGcModel (lit: with point lights) or kwDrawChunkModel, at the current matrix.
+// The unlit form draws the chunk model for real (kwDrawChunkModel); the lit
+// form is still a stand-in that only records the call.
 void DrawLandModel(void* model, bool lit);
 // kwPrepareMotion + kwDrawMotionObjectTree with the chunk-model callback.
 void DrawAnimatedLand(KwObject* object, KwMotion* motion, float frame);

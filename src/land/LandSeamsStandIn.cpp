@@ -3,6 +3,8 @@
 // check it; delete each one when its owner builds the real service.
 #include "src/land/LandSeams.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+
 namespace landseam {
 
 namespace {
@@ -73,11 +75,15 @@ bool FogDisabledGlobally() { return false; }
 void FogOff() { ++SeamRecord.fogOffCount; }
 void FogRestoreStage() {}
 float FarClipDistance() { return 10000.0f; }
+// Unlit land pieces are chunk models and draw for real. The lit (point-light)
+// form is a console-format model whose drawing is not built yet: STAND-IN,
+// recorded only.
 void DrawLandModel(void* model, bool lit) {
     SeamRecord.drawnModels.emplace_back(model, lit);
     KwMatrix m;
     kwCopyCurrentMatrix(&m);
     SeamRecord.drawnMatrices.push_back(m);
+    if (!lit && model) kwDrawChunkModel(static_cast<KwModel*>(model));
 }
 void DrawAnimatedLand(KwObject*, KwMotion*, float) { ++SeamRecord.animatedDraws; }
 void ChangedModelAdd(void* model) { SeamRecord.changedModels.push_back(model); }
