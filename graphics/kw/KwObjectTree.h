@@ -72,18 +72,12 @@ int kwDrawChunkNodeCulled(KwModel* model);
 // Resets the chunk draw state once, then walks the tree with the culled node draw.
 void kwDrawChunkObject(KwObject* root);
 
-// ============================================================================
-// STAND-IN SEAMS. Defined in KwObjectTreeStandIn.cpp until their owners build
-// them; each owner deletes the stand-in and defines the function for real.
-// ============================================================================
+// What the walk calls to draw (KwChunkDraw.cpp) and to cull (the screen values, src/Kwutil):
 // Chunk-model drawing: loads the vertex list into the shared vertex buffer
 // (kwLoadChunkVertices) and draws the polygon list into the primitive batch
-// with the current matrix, keeping the stack balanced. Stand-in: draws
-// nothing, returns 0.
+// with the current matrix, keeping the stack balanced.
 int kwDrawChunkModelLists(KwModel* model);
-// Chunk-model drawing: resets the chunk draw state before a model or tree.
-// Stand-in: nothing.
+// Resets the chunk draw state before a model or tree.
 void kwResetChunkDrawState();
-// Screen values: the view values of the current screen. Stand-in: a 640 x 480
-// screen with a 60-degree view, near 1 and far 60000.
+// The view values of the current screen.
 void kwGetChunkViewValues(KwChunkViewValues* out);

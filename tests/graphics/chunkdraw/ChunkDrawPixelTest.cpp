@@ -9,7 +9,7 @@
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
-#include "graphics/kw/KwSpecialTex.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/app/AppGlobals.h"
