@@ -126,6 +126,23 @@ TEST_P(KwDrawPixels, ColouredStripThroughTheTopMatrix) {
     Expect(160, 120, kBlue);
 }
 
+TEST_P(KwDrawPixels, ThreeDLineLandsOnItsColumn) {
+    // Identity projection and model-view: a vertical line at clip x = 0.5 (virtual x 480).
+    kwBeginLines3D(0xFFFF0000u, 0);
+    const KwVector points[2] = {{0.5f, 0.9f, 0.5f}, {0.5f, -0.9f, 0.5f}};
+    kwDrawLines3D(points, 2);
+    // A line is one pixel wide: look at the pixels either side of its column.
+    auto redNear = [&](float y) {
+        const uint32_t cx = ctx_.width() * 3 / 4, cy = static_cast<uint32_t>(y * ctx_.height() / 480.0f);
+        for (uint32_t x = cx - 1; x <= cx + 1; ++x)
+            if (PixelNear(ctx_.Pixel(x, cy), kRed, 6)) return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(240));
+    EXPECT_TRUE(redNear(100));
+    Expect(160, 240, kBlack);
+}
+
 TEST_P(KwDrawPixels, ConvertedConsoleTextureOnA2DQuad) {
     // Left two columns red, right two green (RGB 565).
     std::vector<std::uint32_t> argb(16);
