@@ -19,10 +19,12 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
 #include "tests/graphics/support/GlTestContext.h"
+#include "tests/graphics/support/KwLibraryScope.h"
 #include "tests/support/TestSupport.h"
 #include "tools/chunk/ChunkBuild.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace chunkdrawpixeltest {
@@ -38,32 +40,16 @@ protected:
     ChunkDrawPixels() : ctx_(64, 64) {}
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        savedWidth_ = ScreenWidth;
-        savedHeight_ = ScreenHeight;
-        ScreenWidth = static_cast<float>(ctx_.width());
-        ScreenHeight = static_cast<float>(ctx_.height());
-        KwShaderFeatures = 0;
-        KwShaderModeForce = 0;
-        renderer_ = std::make_unique<KwRenderer>(ctx_.device(), false);
-        kwResetDrawState();
-        kwInitGraphicsLibrary();
-        kwResetMatrixStack();
-        kwSetViewport(0, 0, 640, 480, 0, 1);
-        ctx_.device()->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+        library_.emplace(ctx_);
     }
     void TearDown() override {
         if (!ctx_.ok()) return;
-        kwShutdownGraphicsLibrary();
-        kwResetTextureTables();
-        renderer_.reset();
-        ScreenWidth = savedWidth_;
-        ScreenHeight = savedHeight_;
+        library_.reset();
     }
     static int Brightness(const Rgba& p) { return p[0] + p[1] + p[2]; }
 
     GlTestContext ctx_;
-    std::unique_ptr<KwRenderer> renderer_;
-    float savedWidth_ = 0, savedHeight_ = 0;
+    std::optional<odytest::KwLibraryScope> library_;
 };
 
 // The cube of the chunk tool with untextured strips (same vertices and strips)

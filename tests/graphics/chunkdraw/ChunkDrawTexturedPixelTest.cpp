@@ -16,11 +16,13 @@
 #include "platform/app/AppGlobals.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "tests/graphics/support/GlTestContext.h"
+#include "tests/graphics/support/KwLibraryScope.h"
 #include "tools/chunk/ChunkBuild.h"
 #include "tools/texture/TexBuild.h"
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,32 +40,16 @@ protected:
     TexturedChunkPixels() : ctx_(64, 64) {}
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        savedWidth_ = ScreenWidth;
-        savedHeight_ = ScreenHeight;
-        ScreenWidth = static_cast<float>(ctx_.width());
-        ScreenHeight = static_cast<float>(ctx_.height());
-        KwShaderFeatures = 0;
-        KwShaderModeForce = 0;
-        renderer_ = std::make_unique<KwRenderer>(ctx_.device(), false);
-        kwResetDrawState();
-        kwInitGraphicsLibrary();
-        kwResetMatrixStack();
-        kwSetViewport(0, 0, 640, 480, 0, 1);
-        ctx_.device()->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+        library_.emplace(ctx_);
     }
     void TearDown() override {
         if (!ctx_.ok()) return;
         kwSetTextureList(nullptr);
-        kwShutdownGraphicsLibrary();
-        kwResetTextureTables();
-        renderer_.reset();
-        ScreenWidth = savedWidth_;
-        ScreenHeight = savedHeight_;
+        library_.reset();
     }
 
     GlTestContext ctx_;
-    std::unique_ptr<KwRenderer> renderer_;
-    float savedWidth_ = 0, savedHeight_ = 0;
+    std::optional<odytest::KwLibraryScope> library_;
 };
 
 void* TexCubeRead(const std::string& stream, std::size_t* offset, const char* wantTag) {

@@ -13,9 +13,11 @@
 #include "platform/app/AppGlobals.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "tests/graphics/support/GlTestContext.h"
+#include "tests/graphics/support/KwLibraryScope.h"
 #include "tools/texture/TexBuild.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,29 +35,14 @@ protected:
     KwDrawPixels() : ctx_(GetParam().first, GetParam().second) {}
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        savedWidth_ = ScreenWidth;
-        savedHeight_ = ScreenHeight;
-        ScreenWidth = static_cast<float>(ctx_.width());
-        ScreenHeight = static_cast<float>(ctx_.height());
-        KwShaderFeatures = 0;
-        KwShaderModeForce = 0;
-        renderer_ = std::make_unique<KwRenderer>(ctx_.device(), false);
-        kwResetDrawState();
-        kwInitGraphicsLibrary();
-        kwResetMatrixStack();
-        kwSetViewport(0, 0, 640, 480, 0, 1);
+        library_.emplace(ctx_);
         rc::RenderDevice* d = ctx_.device();
-        d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
         d->SetRenderState(rc::kRsZEnable, 0);
         d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
     }
     void TearDown() override {
         if (!ctx_.ok()) return;
-        kwShutdownGraphicsLibrary();
-        kwResetTextureTables();
-        renderer_.reset();
-        ScreenWidth = savedWidth_;
-        ScreenHeight = savedHeight_;
+        library_.reset();
     }
     // Pixel at a point of the virtual 640 x 480 screen.
     Rgba At(float x, float y) const {
@@ -69,8 +56,7 @@ protected:
     }
 
     GlTestContext ctx_;
-    std::unique_ptr<KwRenderer> renderer_;
-    float savedWidth_ = 0, savedHeight_ = 0;
+    std::optional<odytest::KwLibraryScope> library_;
 };
 
 const Rgba kBlack{0, 0, 0, 255};
