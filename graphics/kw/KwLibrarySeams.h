@@ -2,7 +2,7 @@
 // ============================================================================
 // STAND-IN SEAM of the library start. The draw state (viewport, scissor, clear
 // colour, light-record colour, colour writes), the primitive batching's
-// library initialisation, the depth state and the motion code's morph-buffer
+// library initialisation and the motion code's morph-buffer
 // pointer are built elsewhere. The screen set-up, fog and light code reaches
 // them only through this one table. KwLibrarySeamsStandIn.cpp fills it with
 // stand-ins; when those services exist, point each entry of

@@ -2,6 +2,7 @@
 // STAND-INs for the rest (each replaced by the real service when it is built).
 #include "graphics/kw/KwLibrarySeams.h"
 
+#include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/Kwutil/KwMotion.h"
@@ -10,8 +11,7 @@ namespace {
 
 void* kwLibSeamMorphBuffer = nullptr;
 
-// STAND-INS until the depth and colour-write states are built.
-int kwLibSeamSetOpaqueDepthState() { return 0; }
+// STAND-IN until the colour-write state is built.
 void kwLibSeamEnableColorWriteRgb() {}
 void kwLibSeamSetMorphBuffer(void* buffer, std::size_t bytes) {
     kwLibSeamMorphBuffer = buffer;
@@ -20,7 +20,7 @@ void kwLibSeamSetMorphBuffer(void* buffer, std::size_t bytes) {
 
 const KwLibraryServices kwLibSeamDefault = {
     kwInitGraphicsLibrary,        kwSetViewport,                kwSetScissorRect,
-    kwSetClearColor,              kwSetLightRecordColor,        kwLibSeamSetOpaqueDepthState,
+    kwSetClearColor,              kwSetLightRecordColor,        kwSetOpaqueDepthState,
     kwLibSeamEnableColorWriteRgb, kwLibSeamSetMorphBuffer,
 };
 const KwLibraryServices* kwLibSeamCurrent = &kwLibSeamDefault;
