@@ -55,7 +55,11 @@ std::uint32_t kwChunkVertexWords(std::uint32_t type) {
     }
 }
 
-bool kwCheckChunkVertexList(const std::uint32_t* list, std::size_t capacity, KwChunkListInfo* info) {
+std::uint32_t kwChunkVertexWordsToTexture(std::uint32_t type) {
+    return type == kKwVertexWeighted ? 4u : kwChunkVertexWords(type);
+}
+
+bool kwCheckChunkVertexList(const std::uint32_t* list, std::size_t capacity, KwChunkListInfo* info, bool toTexture) {
     KwChunkListInfo result;
     std::size_t at = 0;
     auto fail = [&](const char* why) {
@@ -72,7 +76,7 @@ bool kwCheckChunkVertexList(const std::uint32_t* list, std::size_t capacity, KwC
         if (type == kKwChunkEnd) break;
         const std::size_t follow = header >> 16;
         if (follow > capacity - at - 1) return fail("chunk runs past the list");
-        const std::uint32_t perVertex = kwChunkVertexWords(type);
+        const std::uint32_t perVertex = toTexture ? kwChunkVertexWordsToTexture(type) : kwChunkVertexWords(type);
         if (perVertex) {
             if (follow < 1) return fail("vertex chunk without its index word");
             const std::uint32_t first = list[at + 1] & 0xFFFFu;
@@ -114,16 +118,21 @@ bool kwCheckChunkPolygonList(const std::uint16_t* list, std::size_t capacity, Kw
     return true;
 }
 
-int kwLoadChunkVertices(const std::uint32_t* list, std::size_t listWords, const KwMatrix* m,
-                        KwChunkVertex* buffer, std::size_t capacity) {
+namespace {
+
+// Both loaders: the ordinary one (positions, normals and colours) and the
+// to-texture one (positions only, type 35 also its colour; weighted vertices
+// without normals, accumulating positions only).
+int kwModelChunksLoad(const std::uint32_t* list, std::size_t listWords, const KwMatrix* m, KwChunkVertex* buffer,
+                      std::size_t capacity, bool toTexture) {
     if (!list) return 0;
     const std::size_t bound = listWords ? listWords : kKwChunkListMaxWords;
     KwChunkListInfo info;
-    if (!kwCheckChunkVertexList(list, bound, &info)) {
+    if (!kwCheckChunkVertexList(list, bound, &info, toTexture)) {
         kwModelDiagnostic("vertex list refused at word %zu: %s", info.errorAt, info.error);
         return -1;
     }
-    int flags = 0;
+    int flags = toTexture ? static_cast<int>(kKwChunkVertexNoNormal) : 0;
     bool outOfRange = false;
     auto place = [&](const std::uint32_t* words, KwVector* position, KwVector* normal) {
         *position = kwModelChunksVector(words);
@@ -144,25 +153,26 @@ int kwLoadChunkVertices(const std::uint32_t* list, std::size_t listWords, const 
         if (type != 35 && type != 41 && type != 42 && type != 44) continue;
         const std::uint32_t first = list[at + 1] & 0xFFFFu;
         const std::uint32_t count = list[at + 1] >> 16;
-        const std::uint32_t perVertex = kwChunkVertexWords(type);
+        const std::uint32_t perVertex = toTexture ? kwChunkVertexWordsToTexture(type) : kwChunkVertexWords(type);
         const std::uint32_t* v = list + at + 2;
         for (std::uint32_t i = 0; i < count; ++i, v += perVertex) {
             if (type == 44) {
-                const std::uint32_t weightWord = v[6];
+                const std::uint32_t weightWord = toTexture ? v[3] : v[6];
                 const std::size_t index = first + (weightWord & 0xFFFFu);
                 if (index >= capacity) {
                     outOfRange = true;
                     continue;
                 }
                 const float w = static_cast<float>(weightWord >> 16) / 255.0f;
-                KwVector p, n;
-                place(v, &p, &n);
+                KwVector p, n{};
+                place(v, &p, toTexture ? nullptr : &n);
                 KwChunkVertex& out = buffer[index];
                 if (chunkFlags == 0) {
                     out.position = {p.x * w, p.y * w, p.z * w};
-                    out.normal = {n.x * w, n.y * w, n.z * w};
+                    if (!toTexture) out.normal = {n.x * w, n.y * w, n.z * w};
                 } else {
                     out.position = {out.position.x + p.x * w, out.position.y + p.y * w, out.position.z + p.z * w};
+                    if (toTexture) continue;
                     out.normal = {out.normal.x + n.x * w, out.normal.y + n.y * w, out.normal.z + n.z * w};
                     if (chunkFlags == 2) out.colour = 0xFFFFFFFFu;
                 }
@@ -178,6 +188,8 @@ int kwLoadChunkVertices(const std::uint32_t* list, std::size_t listWords, const 
                 place(v, &out.position, nullptr);
                 out.colour = v[3];
                 flags |= static_cast<int>(kKwChunkVertexNoNormal | kKwChunkVertexHasColour);
+            } else if (toTexture) {
+                place(v, &out.position, nullptr);
             } else if (type == 41) {
                 place(v, &out.position, &out.normal);
                 out.colour = 0xFFFFFFFFu;
@@ -193,6 +205,18 @@ int kwLoadChunkVertices(const std::uint32_t* list, std::size_t listWords, const 
         return -1;
     }
     return flags;
+}
+
+} // namespace
+
+int kwLoadChunkVertices(const std::uint32_t* list, std::size_t listWords, const KwMatrix* m,
+                        KwChunkVertex* buffer, std::size_t capacity) {
+    return kwModelChunksLoad(list, listWords, m, buffer, capacity, false);
+}
+
+int kwLoadChunkVerticesToTexture(const std::uint32_t* list, std::size_t listWords, const KwMatrix* m,
+                                 KwChunkVertex* buffer, std::size_t capacity) {
+    return kwModelChunksLoad(list, listWords, m, buffer, capacity, true);
 }
 
 namespace {

@@ -25,6 +25,9 @@ inline constexpr std::uint32_t kKwVertexWeighted = 44;              // position,
 // Words per vertex of a vertex chunk type (0 for a type that carries no
 // vertices the loaders know).
 std::uint32_t kwChunkVertexWords(std::uint32_t type);
+// The same in the to-texture layout, where weighted vertices (type 44) carry
+// no normal: position and weight word, 4 words.
+std::uint32_t kwChunkVertexWordsToTexture(std::uint32_t type);
 
 struct KwChunkListInfo {
     std::size_t words = 0;         // up to and including the end marker
@@ -36,7 +39,9 @@ struct KwChunkListInfo {
 
 // Checks a vertex list of at most `capacity` words: every chunk lies inside,
 // the vertices of a known type fit their chunk, and an end marker comes.
-bool kwCheckChunkVertexList(const std::uint32_t* list, std::size_t capacity, KwChunkListInfo* info);
+// toTexture measures the vertices in the to-texture layout.
+bool kwCheckChunkVertexList(const std::uint32_t* list, std::size_t capacity, KwChunkListInfo* info,
+                            bool toTexture = false);
 
 // Checks a polygon list of at most `capacity` 16-bit words: every chunk and
 // every strip lies inside its chunk, and an end marker comes.
@@ -62,6 +67,12 @@ inline constexpr std::uint32_t kKwChunkVertexNoNormal = 1u << 1;
 // range (the vertices that fit are loaded all the same).
 int kwLoadChunkVertices(const std::uint32_t* list, std::size_t listWords, const KwMatrix* m,
                         KwChunkVertex* buffer, std::size_t capacity);
+// The loader used while rendering into a texture: positions only (type 35
+// also its colour); weighted vertices (type 44) are position and weight word
+// and accumulate positions only. Normals and the other colours in the buffer
+// are left as they are. The flags always hold kKwChunkVertexNoNormal.
+int kwLoadChunkVerticesToTexture(const std::uint32_t* list, std::size_t listWords, const KwMatrix* m,
+                                 KwChunkVertex* buffer, std::size_t capacity);
 
 // Walk bound for lists whose length nobody measured.
 inline constexpr std::size_t kKwChunkListMaxWords = std::size_t{1} << 22;

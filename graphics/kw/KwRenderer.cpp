@@ -269,6 +269,14 @@ void kwSetTextureMatrix(std::int32_t kind, std::int32_t matrixCode) {
     kwUploadTextureMatrix(slot, 0, kind == 4 ? 2 : kind);
 }
 
+void kwSetTextureMatrix(std::int32_t kind, std::int32_t matrixCode, std::int32_t stage) {
+    if (stage < 0 || stage >= kKwTexMatrixSlots) return;
+    if (kind != 0 && kind != 1 && (kind < 4 || kind > 11)) return;
+    const KwMatrix44* matrix = matrixCode == 60 ? &KwRendererIdentity : kwGetMatrixTableSlot(matrixCode);
+    if (!matrix) return;
+    kwUploadTextureMatrix(matrix, stage, kind >= 4 ? 2 : kind);
+}
+
 // ---------------------------------------------------------------- lights
 
 void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, float materialSource,

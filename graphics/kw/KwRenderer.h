@@ -162,6 +162,10 @@ void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer = nullpt
 void kwUploadProjectionMatrix(const KwMatrix44* matrix);
 void kwUploadTextureMatrix(const KwMatrix44* source, std::int32_t slot, std::int32_t kind);
 void kwSetTextureMatrix(std::int32_t kind, std::int32_t matrixCode);
+// The same for texture stage `stage` (0..7): the stage's source is `kind`
+// (0 position, 1 normal, 4 + n texture coordinates n), its matrix the table
+// slot of `matrixCode` (60: the identity), uploaded as texture matrix `stage`.
+void kwSetTextureMatrix(std::int32_t kind, std::int32_t matrixCode, std::int32_t stage);
 // The renderer's matrix table: slot code / 3 for codes 0, 3, ... 60; null otherwise.
 KwMatrix44* kwGetMatrixTableSlot(std::int32_t matrixCode);
 

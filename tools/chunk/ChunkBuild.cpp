@@ -157,9 +157,11 @@ std::vector<std::uint16_t> TextureChunk(std::uint8_t flags, std::uint16_t index)
     return {static_cast<std::uint16_t>(8 | (flags << 8)), static_cast<std::uint16_t>(index & 0x1FFF)};
 }
 
-std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, const std::vector<StripDesc>& strips) {
+std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, const std::vector<StripDesc>& strips,
+                                      std::uint8_t extraWords) {
+    extraWords &= 3;
     std::vector<std::uint16_t> words = {static_cast<std::uint16_t>(type | (flags << 8)), 0,
-                                        static_cast<std::uint16_t>(strips.size() & 0x3FFF)};
+                                        static_cast<std::uint16_t>((strips.size() & 0x3FFF) | (extraWords << 14))};
     for (const StripDesc& strip : strips) {
         const auto count = static_cast<std::int16_t>(strip.vertices.size());
         words.push_back(static_cast<std::uint16_t>(strip.reversed ? -count : count));
@@ -169,6 +171,7 @@ std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, con
                 words.push_back(vertex[1]);
                 words.push_back(vertex[2]);
             }
+            words.insert(words.end(), extraWords, 0);
         }
     }
     words[1] = static_cast<std::uint16_t>(words.size() - 2);
@@ -210,6 +213,56 @@ ModelDesc CubeModel(float half) {
     model.polygonWords.push_back(0xFF);
     model.centre = {0.0f, 0.0f, 0.0f};
     model.radius = half * 1.7320508f;
+    return model;
+}
+
+ModelDesc LayeredQuadModel(std::uint8_t layers, float z) {
+    if (layers < 1) layers = 1;
+    if (layers > 4) layers = 4;
+    ModelDesc model;
+    std::vector<std::uint32_t> vertexWords;
+    const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    for (const auto& c : corners)
+        for (float f : {c[0], c[1], z, 0.0f, 0.0f, -1.0f}) vertexWords.push_back(FloatWord(f));
+    model.vertexWords = VertexChunk(41, 0, 0, 4, vertexWords);
+    model.vertexWords.push_back(0xFF);
+    for (std::uint8_t layer = 0; layer < layers; ++layer) {
+        StripDesc strip;
+        for (std::uint16_t i = 0; i < 4; ++i) {
+            // Layer 0 spans the texture once; layer j repeats it j + 1 times across the quad.
+            const auto u = static_cast<std::uint16_t>((i < 2 ? 0 : 255) * (layer + 1));
+            const auto v = static_cast<std::uint16_t>((i % 2 == 0 ? 0 : 255) * (layer + 1));
+            strip.vertices.push_back({i, u, v});
+        }
+        const auto texture = TextureChunk(0, layer);
+        model.polygonWords.insert(model.polygonWords.end(), texture.begin(), texture.end());
+        const auto s = StripChunk(65, 0, {strip}, layer == 0 ? static_cast<std::uint8_t>(layers - 1) : 0);
+        model.polygonWords.insert(model.polygonWords.end(), s.begin(), s.end());
+    }
+    model.polygonWords.push_back(0xFF);
+    model.radius = 1.5f;
+    return model;
+}
+
+ModelDesc VertexColourQuadModel(std::uint32_t argb, std::uint8_t stripFlags, std::uint8_t sourceCode,
+                                std::uint8_t destinationCode, float z) {
+    ModelDesc model;
+    std::vector<std::uint32_t> vertexWords;
+    const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    for (const auto& c : corners) {
+        for (float f : {c[0], c[1], z}) vertexWords.push_back(FloatWord(f));
+        vertexWords.push_back(argb);
+    }
+    model.vertexWords = VertexChunk(35, 0, 0, 4, vertexWords);
+    model.vertexWords.push_back(0xFF);
+    const auto blend = static_cast<std::uint16_t>(1 | (((sourceCode & 7u) << 3 | (destinationCode & 7u)) << 8));
+    model.polygonWords.push_back(blend);
+    StripDesc strip;
+    for (std::uint16_t i = 0; i < 4; ++i) strip.vertices.push_back({i, 0, 0});
+    const auto s = StripChunk(64, stripFlags, {strip});
+    model.polygonWords.insert(model.polygonWords.end(), s.begin(), s.end());
+    model.polygonWords.push_back(0xFF);
+    model.radius = 1.5f;
     return model;
 }
 

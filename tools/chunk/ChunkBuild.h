@@ -99,12 +99,27 @@ struct StripDesc {
     std::vector<std::array<std::uint16_t, 3>> vertices;  // index, u, v
 };
 std::vector<std::uint16_t> TextureChunk(std::uint8_t flags, std::uint16_t index);
-std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, const std::vector<StripDesc>& strips);
+// extraWords (0..3) goes into bits 14-15 of the third word; every vertex then
+// carries that many zero words after its index and coordinates. On a textured
+// strip chunk the same value opens a layer group of that many more strip chunks.
+std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, const std::vector<StripDesc>& strips,
+                                      std::uint8_t extraWords = 0);
 
 // A cube of half-size `half` centred on the origin: 24 vertices (position and
 // normal, type 41), one texture chunk of texture 0 and a strip chunk (type 65)
 // with one four-vertex strip per face, coordinates 0 or 255.
 ModelDesc CubeModel(float half);
+// A quad over x, y in -1..1 at depth z facing -z (four type-41 vertices, one
+// strip over vertices 0..3) drawn as a layer group of `layers` (1..4) textured
+// strip chunks: a texture chunk of entry j before layer j's strip chunk, the
+// first strip chunk opening the group. Layer j's coordinates run from 0 to
+// (j + 1) x 255 across the quad (the texture repeated j + 1 times).
+ModelDesc LayeredQuadModel(std::uint8_t layers, float z = 0.5f);
+// The same quad with vertex colour `argb` (type 35: position and colour, no
+// normal), a blend chunk of the two codes and one untextured strip chunk
+// (type 64) with the given flag byte.
+ModelDesc VertexColourQuadModel(std::uint32_t argb, std::uint8_t stripFlags, std::uint8_t sourceCode = 4,
+                                std::uint8_t destinationCode = 5, float z = 0.5f);
 // One node holding the cube.
 TreeDesc CubeTree(float half);
 

@@ -1,8 +1,11 @@
 // chunkbuild cube HALF OUTPUT [TEXTURENAME]
 // chunkbuild texlist OUTPUT NAME...
+// chunkbuild layers LAYERS OUTPUT
 // Writes chunk files with their pointer-offset chunks: a one-node tree
 // holding a textured cube of half-size HALF ("KWCM", followed by a "KWTL"
-// list naming its texture when TEXTURENAME is given), or a texture-name list.
+// list naming its texture when TEXTURENAME is given), a texture-name list, or
+// a one-node tree holding a quad drawn as a layer group of LAYERS (1..4)
+// textured strip chunks (texture entries 0..LAYERS-1).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,11 +40,25 @@ int main(int argc, char** argv) {
         if (argc == 5) bytes += chunkbuild::TextureListChunk({argv[4]});
         return ChunkBuildWrite(argv[3], bytes);
     }
+    if (kind == "layers" && argc == 4) {
+        const long layers = std::strtol(argv[2], nullptr, 10);
+        if (layers < 1 || layers > 4) {
+            std::fprintf(stderr, "chunkbuild: LAYERS must be 1 to 4\n");
+            return 2;
+        }
+        chunkbuild::TreeDesc tree;
+        tree.models.push_back(chunkbuild::LayeredQuadModel(static_cast<std::uint8_t>(layers)));
+        chunkbuild::NodeDesc root;
+        root.model = 0;
+        tree.nodes.push_back(root);
+        return ChunkBuildWrite(argv[3], chunkbuild::ObjectTreeChunk(tree));
+    }
     if (kind == "texlist" && argc >= 4) {
         std::vector<std::string> names(argv + 3, argv + argc);
         return ChunkBuildWrite(argv[2], chunkbuild::TextureListChunk(names));
     }
     std::fprintf(stderr, "usage: chunkbuild cube HALF OUTPUT [TEXTURENAME]\n"
-                         "       chunkbuild texlist OUTPUT NAME...\n");
+                         "       chunkbuild texlist OUTPUT NAME...\n"
+                         "       chunkbuild layers LAYERS OUTPUT\n");
     return 2;
 }
