@@ -4,6 +4,7 @@
 #include "graphics/kw/KwChunkDraw.h"
 
 #include "graphics/kw/KwBatch.h"
+#include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
@@ -11,6 +12,7 @@
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 
@@ -34,6 +36,11 @@ struct KwChunkDrawStateRecord {
     std::uint32_t blend = 0;  // bits 3-5 source code, bits 0-2 destination code
     KwTexSurface* surface = nullptr;  // the bound texture, null when none
     KwChunkCacheSlots slots;
+    // The strip-layer collector: the strip chunks of an open layer group.
+    std::uint32_t layerTotal = 0;      // k + 1 while a group is open, else 0
+    std::uint32_t layerCollected = 0;  // strip chunks collected so far
+    KwChunkPolyChunk layers[kKwChunkMaxLayers] = {};
+    bool toTexture = false;            // the list is drawn by the to-texture variant
 };
 
 KwChunkDrawStateRecord kwChunkDrawState;
@@ -76,7 +83,10 @@ void KwChunkDrawLighting(std::uint32_t attributes) {
     const float maskVector[4] = {(mask & 1u) ? 1.0f : 0.0f, (mask & 2u) ? 1.0f : 0.0f, (mask & 4u) ? 1.0f : 0.0f,
                                  (mask & 8u) ? 1.0f : 0.0f};
     const float enable = lit ? 1.0f : 0.0f;
-    const float source = hasColour ? 1.0f : 0.0f;
+    // The vertex-colour switch makes the vertex colour the material source of
+    // the other channels too (alpha included). The register reads 0.0 as
+    // "vertex colour", the value kwSetChannelControl gives that source.
+    const float source = hasColour ? 0.0f : 1.0f;
     kwSetShaderLight(2, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
     kwSetShaderLight(1, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
     if ((attributes & 2u) == 0) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
@@ -87,14 +97,16 @@ void KwChunkDrawBlendDepth(std::uint32_t attributes) {
     const std::int32_t source = static_cast<std::int32_t>((kwChunkDrawState.blend >> 3) & 7u);
     const std::int32_t destination = static_cast<std::int32_t>(kwChunkDrawState.blend & 7u);
     kwSetAlphaBlend(blending ? 1 : 0, source, destination);
-    bool translucent = false;
-    if (blending) {
-        const bool alphaTested = (attributes & 0x80u) == 0 && source != 1 && destination != 1 &&
-                                 kwChunkDrawState.surface && kwChunkDrawState.surface->formatWord == 14;
-        translucent = !alphaTested;
+    if (!blending) {
+        kwSetOpaqueDepthState();
+    } else if ((attributes & 0x80u) != 0 || source == 1 || destination == 1) {
+        kwSetTranslucentDepthState();
+    } else if (kwChunkDrawState.surface && kwChunkDrawState.surface->formatWord == 14) {
+        // One-bit alpha: cut out by the alpha test and written to depth like an opaque strip.
+        kwSetAlphaTestDepthState();
+    } else {
+        kwSetTranslucentDepthState();
     }
-    // Translucent strips test depth but leave it for what lies behind them.
-    kwSetDepthState(1, translucent ? 0 : 1);
 }
 
 void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
@@ -136,17 +148,176 @@ void KwChunkDrawTexture(const KwChunkPolyChunk& chunk) {
     const std::uint32_t f = chunk.flags;
     const std::int32_t wrapU = (f & 0x20u) ? 0 : (f & 0x80u) ? 2 : 1;
     const std::int32_t wrapV = (f & 0x10u) ? 0 : (f & 0x40u) ? 2 : 1;
-    kwBindTextureByIndex(index, wrapV, wrapU, 8);
+    const KwChunkDrawStateRecord& st = kwChunkDrawState;
+    if (st.layerTotal != 0 && !st.toTexture)
+        kwSetChunkLayerTexture(st.layerCollected, index, wrapV, wrapU);
+    else
+        kwBindTextureByIndex(index, wrapV, wrapU, 8);
+}
+
+// Reads the strips of one strip chunk in order, bounded by the chunk.
+struct KwChunkDrawStripReader {
+    const std::uint16_t* w = nullptr;
+    std::size_t end = 0;
+    std::size_t at = 3;
+    std::size_t perVertex = 1;
+    std::uint32_t type = 64;
+    std::uint32_t stripsLeft = 0;
+
+    KwChunkDrawStripReader() = default;
+    explicit KwChunkDrawStripReader(const KwChunkPolyChunk& chunk)
+        : w(chunk.words), end(chunk.size), type(chunk.type) {
+        if (end < 3) return;
+        stripsLeft = w[2] & 0x3FFFu;
+        perVertex = 1 + (type != 64 ? 2 : 0) + (w[2] >> 14);
+    }
+    // The next strip's signed count, or false when the chunk has no more
+    // strips or the strip would run past the chunk (one diagnostic).
+    bool Next(std::int16_t* n) {
+        if (stripsLeft == 0 || at >= end) return false;
+        --stripsLeft;
+        const auto count = static_cast<std::int16_t>(w[at]);
+        const std::size_t c = count < 0 ? static_cast<std::size_t>(-static_cast<int>(count))
+                                        : static_cast<std::size_t>(count);
+        if (c * perVertex > end - at - 1) {
+            kwModelDiagnostic("chunk model: strip runs past its chunk (%zu vertices)", c);
+            stripsLeft = 0;
+            return false;
+        }
+        ++at;
+        *n = count;
+        return true;
+    }
+    // Vertex v of the strip begun by the last Next.
+    const std::uint16_t* Vertex(std::size_t v) const { return w + at + v * perVertex; }
+    void Skip(std::size_t count) { at += count * perVertex; }
+    // Texture coordinates of a strip vertex: c / 255 (type 65) or (c >> 4) / 255 (type 66).
+    void Coordinates(const std::uint16_t* vertex, float* u, float* t) const {
+        const auto cu = static_cast<std::int16_t>(vertex[1]);
+        const auto cv = static_cast<std::int16_t>(vertex[2]);
+        if (type == 65) {
+            *u = cu / 255.0f;
+            *t = cv / 255.0f;
+        } else {
+            *u = (cu >> 4) / 255.0f;
+            *t = (cv >> 4) / 255.0f;
+        }
+    }
+};
+
+KwChunkVertex KwChunkDrawBufferVertex(std::uint16_t index) {
+    if (index < kKwChunkVertexBufferSize) return kwChunkDrawBuffer[index];
+    ++kwChunkDrawCount.skippedVertices;
+    return KwChunkVertex{};
+}
+
+// A layer group: the first chunk gives the strips, positions, normals,
+// colours and layer 0's coordinates; chunk j gives layer j's coordinates for
+// the same strip vertices. The group is one device draw.
+void KwChunkDrawEmitLayers() {
+    KwChunkDrawStateRecord& st = kwChunkDrawState;
+    const std::uint32_t layers = st.layerCollected;
+    st.layerTotal = 0;
+    st.layerCollected = 0;
+    if (layers == 0) return;
+    ++kwChunkDrawCount.layerGroups;
+    kwSetupChunkLayers(layers);
+    for (std::uint32_t k = 0; k < layers; ++k)
+        kwSetTextureMatrix(static_cast<std::int32_t>(k + 4), 60, static_cast<std::int32_t>(k));
+
+    kwClearVertexAttributes();
+    kwSetVertexAttributeFormat(0, 1, 4, 0);
+    kwSetVertexAttribute(0, kKwAttrDirect);
+    kwSetVertexAttributeFormat(1, 0, 4, 0);
+    kwSetVertexAttribute(1, kKwAttrDirect);
+    kwSetVertexAttributeFormat(2, 1, 5, 0);
+    kwSetVertexAttribute(2, kKwAttrDirect);
+    for (std::uint32_t k = 0; k < layers; ++k) {
+        kwSetVertexAttributeFormat(static_cast<int>(4 + k), 1, 4, 0);
+        kwSetVertexAttribute(static_cast<int>(4 + k), kKwAttrDirect);
+    }
+    kwUpdateVertexFormat();
+
+    KwChunkDrawStripReader first(st.layers[0]);
+    KwChunkDrawStripReader others[kKwChunkMaxLayers - 1];
+    for (std::uint32_t k = 1; k < layers; ++k) others[k - 1] = KwChunkDrawStripReader(st.layers[k]);
+    bool mismatch = false;
+    std::int16_t n = 0;
+    while (first.Next(&n)) {
+        const std::size_t count = n < 0 ? static_cast<std::size_t>(-static_cast<int>(n)) : static_cast<std::size_t>(n);
+        // How many vertices of this strip each other layer has.
+        std::size_t layerCount[kKwChunkMaxLayers - 1] = {};
+        for (std::uint32_t k = 1; k < layers; ++k) {
+            std::int16_t m = 0;
+            if (others[k - 1].Next(&m)) {
+                layerCount[k - 1] = m < 0 ? static_cast<std::size_t>(-static_cast<int>(m)) : static_cast<std::size_t>(m);
+            }
+            if (layerCount[k - 1] != count) mismatch = true;
+        }
+        ++kwChunkDrawCount.strips;
+        kwBeginStrip(n);
+        for (std::size_t v = 0; v < count; ++v) {
+            const std::uint16_t* at = first.Vertex(v);
+            const KwChunkVertex vertex = KwChunkDrawBufferVertex(at[0]);
+            float out[7 + 2 * kKwChunkMaxLayers] = {vertex.position.x, vertex.position.y, vertex.position.z,
+                                                   vertex.normal.x,   vertex.normal.y,   vertex.normal.z};
+            const std::uint32_t colour =
+                (st.vertexFlags & kKwChunkVertexHasColour) ? vertex.colour : 0xFFFFFFFFu;
+            std::memcpy(&out[6], &colour, sizeof colour);
+            first.Coordinates(at, &out[7], &out[8]);
+            for (std::uint32_t k = 1; k < layers; ++k) {
+                if (v < layerCount[k - 1])
+                    others[k - 1].Coordinates(others[k - 1].Vertex(v), &out[7 + 2 * k], &out[8 + 2 * k]);
+                else
+                    out[7 + 2 * k] = out[8 + 2 * k] = 0.0f;
+            }
+            kwWriteVertex(out);
+        }
+        first.Skip(count);
+        for (std::uint32_t k = 1; k < layers; ++k) others[k - 1].Skip(layerCount[k - 1]);
+    }
+    if (mismatch) {
+        ++kwChunkDrawCount.layerMismatches;
+        kwModelDiagnostic("chunk model: the strips of a layer group differ; missing coordinates read 0");
+    }
+    // The group is drawn before any later chunk changes the stages, the
+    // textures or the vertex layout under it.
+    kwFlushPrimitiveBatch();
+}
+
+// The to-texture variant of a strip chunk: positions only, joined into the
+// batch that the list flushes once at its end.
+void KwChunkDrawStripsToTexture(const KwChunkPolyChunk& chunk) {
+    KwChunkDrawStripReader strips(chunk);
+    std::int16_t n = 0;
+    while (strips.Next(&n)) {
+        const std::size_t count = n < 0 ? static_cast<std::size_t>(-static_cast<int>(n)) : static_cast<std::size_t>(n);
+        ++kwChunkDrawCount.strips;
+        kwBeginStrip(n);
+        for (std::size_t v = 0; v < count; ++v) {
+            const KwChunkVertex vertex = KwChunkDrawBufferVertex(strips.Vertex(v)[0]);
+            const float out[3] = {vertex.position.x, vertex.position.y, vertex.position.z};
+            kwWriteVertex(out);
+        }
+        strips.Skip(count);
+    }
 }
 
 void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     if (chunk.size < 3) return;
     ++kwChunkDrawCount.stripChunks;
+    KwChunkDrawStateRecord& st = kwChunkDrawState;
+
+    // A chunk inside an open layer group only lends its coordinates.
+    if (st.layerTotal != 0) {
+        st.layers[st.layerCollected++] = chunk;
+        if (st.layerCollected == st.layerTotal) KwChunkDrawEmitLayers();
+        return;
+    }
+
     std::uint32_t attributes = chunk.flags;
     if (kwDrawControlFlags & kKwChunkDrawAttrMasks)
         attributes = ((attributes & kwConstantAttrAndMask) | kwConstantAttrOrMask) & 0xFFu;
-
-    KwChunkDrawStateRecord& st = kwChunkDrawState;
     if (((attributes ^ st.lastAttributes) & 1u) || (st.dirty & 1u) || st.vertexFlags != st.lastVertexFlags) {
         KwChunkDrawLighting(attributes);
         st.dirty &= ~1u;
@@ -155,8 +326,24 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     st.lastAttributes = attributes;
     KwChunkDrawBlendDepth(attributes);
 
+    if (st.toTexture) {
+        KwChunkDrawStripsToTexture(chunk);
+        return;
+    }
+
     const bool environment = (attributes & 0x40u) != 0;
     const bool hasCoords = chunk.type != 64;
+    // Bits 14-15 of the third word open a layer group of that many more
+    // strip chunks (textured, not environment-mapped strips only: the others
+    // have no coordinates to layer).
+    const std::uint32_t more = chunk.words[2] >> 14;
+    if (more != 0 && hasCoords && !environment) {
+        st.layerTotal = more + 1;
+        st.layerCollected = 1;
+        st.layers[0] = chunk;
+        return;
+    }
+
     int format = 4;
     if (environment) {
         SetTexturedStripConstants();
@@ -171,29 +358,15 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     }
     kwSelectVertexFormat(format);
 
-    const std::uint16_t* w = chunk.words;
-    const std::size_t end = chunk.size;
-    const std::uint32_t stripCount = w[2] & 0x3FFFu;
-    const std::size_t extra = w[2] >> 14;
-    const std::size_t perVertex = 1 + (hasCoords ? 2 : 0) + extra;
-    std::size_t at = 3;
-    for (std::uint32_t s = 0; s < stripCount; ++s) {
-        if (at >= end) break;
-        const auto n = static_cast<std::int16_t>(w[at++]);
+    KwChunkDrawStripReader strips(chunk);
+    std::int16_t n = 0;
+    while (strips.Next(&n)) {
         const std::size_t count = n < 0 ? static_cast<std::size_t>(-static_cast<int>(n)) : static_cast<std::size_t>(n);
-        if (count * perVertex > end - at) {
-            kwModelDiagnostic("chunk model: strip runs past its chunk (%zu vertices)", count);
-            break;
-        }
         ++kwChunkDrawCount.strips;
         kwBeginStrip(n);
-        for (std::size_t v = 0; v < count; ++v, at += perVertex) {
-            const std::uint16_t index = w[at];
-            KwChunkVertex vertex{};
-            if (index < kKwChunkVertexBufferSize)
-                vertex = kwChunkDrawBuffer[index];
-            else
-                ++kwChunkDrawCount.skippedVertices;
+        for (std::size_t v = 0; v < count; ++v) {
+            const std::uint16_t* at = strips.Vertex(v);
+            const KwChunkVertex vertex = KwChunkDrawBufferVertex(at[0]);
             const std::uint32_t colour =
                 (st.vertexFlags & kKwChunkVertexHasColour) ? vertex.colour : 0xFFFFFFFFu;
             if (format == 2) {
@@ -207,15 +380,7 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
                 kwWriteVertex(&out);
             } else {
                 float u = 0.0f, t = 0.0f;
-                const auto cu = static_cast<std::int16_t>(w[at + 1]);
-                const auto cv = static_cast<std::int16_t>(w[at + 2]);
-                if (chunk.type == 65) {
-                    u = cu / 255.0f;
-                    t = cv / 255.0f;
-                } else {
-                    u = (cu >> 4) / 255.0f;
-                    t = (cv >> 4) / 255.0f;
-                }
+                strips.Coordinates(at, &u, &t);
                 const KwChunkDrawVertexPNCT out{{vertex.position.x, vertex.position.y, vertex.position.z},
                                                 {vertex.normal.x, vertex.normal.y, vertex.normal.z},
                                                 colour,
@@ -223,6 +388,7 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
                 kwWriteVertex(&out);
             }
         }
+        strips.Skip(count);
     }
     // Each strip chunk is one device draw.
     kwFlushPrimitiveBatch();
@@ -267,21 +433,53 @@ int kwSetTextureList(KwTexList* list) {
 
 KwTexList* kwCurrentTextureList() { return kwChunkDrawTextureList; }
 
-bool kwBindTextureByIndex(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter) {
+namespace {
+
+// Binds entry `index` of the current list at `sampler`; the surface, or null
+// when the index lies beyond the list or the entry has no loaded texture.
+KwTexSurface* KwChunkDrawBindEntry(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter,
+                                   std::uint32_t sampler) {
     KwTexList* list = kwChunkDrawTextureList;
-    kwChunkDrawState.surface = nullptr;
-    if (!list || !list->textures || index >= list->count) return false;
+    if (!list || !list->textures || index >= list->count) return nullptr;
     KwTexMemEntry* entry = list->textures[index].memEntry;
-    if (!entry || !entry->surface || !entry->surface->texture) return false;
+    if (!entry || !entry->surface || !entry->surface->texture) return nullptr;
     KwTexSurface* surface = entry->surface;
     KwTexDesc desc{};
     kwInitTextureDesc(&desc, surface->texture, wrapU, wrapV, (surface->flags & 0x80000000u) ? 1 : 0);
     const std::int32_t code = filter == 8 ? 255 : filter;
     kwSetTextureDescFilter(&desc, code, code);
     desc.paletteBank = (surface->flags & 0x8000u) ? entry->word2 : -1;
-    kwBindTextureSampler(&desc, 0);
-    kwChunkDrawState.surface = surface;
-    return true;
+    kwBindTextureSampler(&desc, sampler);
+    return surface;
+}
+
+} // namespace
+
+bool kwBindTextureByIndex(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter) {
+    kwChunkDrawState.surface = KwChunkDrawBindEntry(index, wrapV, wrapU, filter, 0);
+    return kwChunkDrawState.surface != nullptr;
+}
+
+bool kwSetChunkLayerTexture(std::uint32_t stage, std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU) {
+    if (stage >= kKwChunkMaxLayers) return false;
+    if (stage == 0) return kwBindTextureByIndex(index, wrapV, wrapU, 8);
+    return KwChunkDrawBindEntry(index, wrapV, wrapU, 8, stage) != nullptr;
+}
+
+void kwSetupChunkLayers(std::uint32_t layers) {
+    if (layers < 1) layers = 1;
+    if (layers > kKwChunkMaxLayers) layers = kKwChunkMaxLayers;
+    KwChunkDrawSetFloat(0, kwreg::kVsStageCount, static_cast<float>(layers));
+    for (std::uint32_t k = 0; k < layers; ++k) {
+        // Layer 0 is laid down as it is; every further layer over the ones before it.
+        KwChunkDrawSetFloat(1, kwreg::kPsCombine0 + k, k == 0 ? 0.0f : 1.0f);
+        // Layer k reads coordinate set k through the renderer's texture matrix k.
+        KwRenderer* r = KwRendererInstance;
+        if (r && r->Device()) {
+            r->Device()->SetConstantMatrix(0, kwreg::kTexMatrix0 + 4 * k, r->textureMatrices[k].m);
+            r->Device()->SetConstantMatrix(1, kwreg::kTexMatrix0 + 4 * k, r->textureMatrices[k].m);
+        }
+    }
 }
 
 void kwResetChunkDrawState() {
@@ -293,6 +491,9 @@ void kwResetChunkDrawState() {
     st.blend = 0;
     st.surface = nullptr;
     st.slots = KwChunkCacheSlots{};
+    st.layerTotal = 0;
+    st.layerCollected = 0;
+    st.toTexture = false;
     kwChunkDrawCount = KwChunkDrawCounters{};
     kwUploadWorldMatrix(&kwIdentityMatrix4x4());
     if ((kwDrawControlFlags & kKwChunkDrawEnvBuilt) == 0) {
@@ -314,14 +515,33 @@ void kwResetChunkDrawState() {
 
 int kwDrawChunkModelLists(KwModel* model) {
     if (!model) return 0;
+    KwChunkDrawStateRecord& st = kwChunkDrawState;
+    st.toTexture = kwRenderToTexture != 0;
     if (model->vertexList) {
-        const int flags = kwLoadChunkVertices(model->vertexList, model->vertexWords, kwGetCurrentMatrix(),
-                                              kwChunkDrawBuffer, kKwChunkVertexBufferSize);
-        if (flags >= 0) kwChunkDrawState.vertexFlags = static_cast<std::uint32_t>(flags);
+        const int flags =
+            st.toTexture
+                ? kwLoadChunkVerticesToTexture(model->vertexList, model->vertexWords, kwGetCurrentMatrix(),
+                                               kwChunkDrawBuffer, kKwChunkVertexBufferSize)
+                : kwLoadChunkVertices(model->vertexList, model->vertexWords, kwGetCurrentMatrix(), kwChunkDrawBuffer,
+                                      kKwChunkVertexBufferSize);
+        if (flags >= 0) st.vertexFlags = static_cast<std::uint32_t>(flags);
+    }
+    if (st.toTexture) {
+        // Positions only: the batch carries no colour, normal or coordinates.
+        st.vertexFlags = kKwChunkVertexNoNormal;
+        SetUntexturedStripConstants();
+        kwSelectVertexFormat(1);
     }
     if (model->polygonList)
-        kwWalkChunkPolygonList(model->polygonList, model->polygonWords, &kwChunkDrawState.slots, KwChunkDrawVisit,
-                               nullptr);
+        kwWalkChunkPolygonList(model->polygonList, model->polygonWords, &st.slots, KwChunkDrawVisit, nullptr);
+    if (st.layerTotal != 0) {
+        // The list ended inside a layer group: draw the layers it has.
+        kwModelDiagnostic("chunk model: a layer group of %u strip chunks ends after %u", st.layerTotal,
+                          st.layerCollected);
+        KwChunkDrawEmitLayers();
+    }
+    if (st.toTexture) kwFlushPrimitiveBatch();
+    st.toTexture = false;
     return 0;
 }
 

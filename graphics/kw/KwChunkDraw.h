@@ -13,6 +13,9 @@
 // Records of the shared vertex buffer: the largest index a model may use + 1.
 inline constexpr std::size_t kKwChunkVertexBufferSize = 8192;
 
+// Texture stages a layer group may use (a group is at most 1 + 3 strip chunks).
+inline constexpr std::uint32_t kKwChunkMaxLayers = 4;
+
 // Strip shader constants: untextured (VS 155 = 0, PS 0 = 4) and textured
 // (VS 155 = 1, PS 0 = 0, stage 0 takes coordinate set 0, texture matrix 0 to
 // VS/PS 160-163).
@@ -27,6 +30,21 @@ KwTexList* kwCurrentTextureList();
 // beyond the list or the entry has no loaded texture (nothing bound).
 bool kwBindTextureByIndex(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter);
 
+// Layer groups: a strip chunk (types 65 and 66, not environment-mapped)
+// whose third word has bits 14-15 = k > 0 opens a group of itself and the
+// next k strip chunks, drawn as one batch with the first chunk's attributes.
+// Chunk j lends layer j's texture coordinates to the first chunk's strips;
+// texture chunks inside the group bind the texture of the layer that follows.
+//
+// Binds entry `index` of the current list at texture stage `stage` (0..3).
+// Stage 0 is kwBindTextureByIndex; other stages leave the texture that the
+// blend and depth choice looks at unchanged.
+bool kwSetChunkLayerTexture(std::uint32_t stage, std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU);
+// Sets the stages up for `layers` (1..4) layers: VS 155 = layers, PS 0 = 0
+// (modulate) and PS 1..layers-1 = 1 (laid over), and layer k reads its
+// coordinate set k through the renderer's texture matrix k (VS and PS 160 + 4k).
+void kwSetupChunkLayers(std::uint32_t layers);
+
 // Culls (draw-control bit 8, positive radius), else resets the chunk draw
 // state and draws the model's lists at the current matrix. Returns 0.
 int kwDrawChunkModel(KwModel* model);
@@ -40,5 +58,7 @@ struct KwChunkDrawCounters {
     std::uint32_t strips = 0;
     std::uint32_t skippedVertices = 0; // strip indices beyond the vertex buffer
     std::uint32_t badTextures = 0;     // texture indices beyond the current list
+    std::uint32_t layerGroups = 0;     // layer groups drawn
+    std::uint32_t layerMismatches = 0; // groups whose chunks' strips differ
 };
 KwChunkDrawCounters& kwChunkDrawCounters();

@@ -75,7 +75,10 @@ void kwDrawChunkObject(KwObject* root);
 // What the walk calls to draw (KwChunkDraw.cpp) and to cull (the screen values, src/Kwutil):
 // Chunk-model drawing: loads the vertex list into the shared vertex buffer
 // (kwLoadChunkVertices) and draws the polygon list into the primitive batch
-// with the current matrix, keeping the stack balanced.
+// with the current matrix, keeping the stack balanced. While a texture is the
+// render target (kwRenderToTexture) the to-texture variant runs: positions
+// only (kwLoadChunkVerticesToTexture), the position-only layout, and one
+// flush after the whole list.
 int kwDrawChunkModelLists(KwModel* model);
 // Resets the chunk draw state before a model or tree.
 void kwResetChunkDrawState();
