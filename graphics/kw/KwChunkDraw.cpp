@@ -73,42 +73,6 @@ void KwChunkDrawSetFloat(std::uint32_t stage, std::uint32_t reg, float value) {
     KwRendererInstance->Device()->SetConstantFloats(stage, reg, v, 1);
 }
 
-void KwChunkDrawLighting(std::uint32_t attributes) {
-    const std::uint32_t vf = kwChunkDrawState.vertexFlags;
-    const bool hasNormal = (vf & kKwChunkVertexNoNormal) == 0;
-    const bool hasColour = (vf & kKwChunkVertexHasColour) != 0;
-    const bool lit = hasNormal && (attributes & 1u) == 0;
-    const std::uint32_t mask = kwLightTable().mask & 0xFu;
-    kwSetChannelControl(0, 2, lit ? 1 : 0, 0, hasColour ? 1 : 0, mask, 2);
-    const float maskVector[4] = {(mask & 1u) ? 1.0f : 0.0f, (mask & 2u) ? 1.0f : 0.0f, (mask & 4u) ? 1.0f : 0.0f,
-                                 (mask & 8u) ? 1.0f : 0.0f};
-    const float enable = lit ? 1.0f : 0.0f;
-    // The vertex-colour switch makes the vertex colour the material source of
-    // the other channels too (alpha included). The register reads 0.0 as
-    // "vertex colour", the value kwSetChannelControl gives that source.
-    const float source = hasColour ? 0.0f : 1.0f;
-    kwSetShaderLight(2, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
-    kwSetShaderLight(1, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
-    if ((attributes & 2u) == 0) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
-}
-
-void KwChunkDrawBlendDepth(std::uint32_t attributes) {
-    const bool blending = (attributes & 0x88u) != 0;
-    const std::int32_t source = static_cast<std::int32_t>((kwChunkDrawState.blend >> 3) & 7u);
-    const std::int32_t destination = static_cast<std::int32_t>(kwChunkDrawState.blend & 7u);
-    kwSetAlphaBlend(blending ? 1 : 0, source, destination);
-    if (!blending) {
-        kwSetOpaqueDepthState();
-    } else if ((attributes & 0x80u) != 0 || source == 1 || destination == 1) {
-        kwSetTranslucentDepthState();
-    } else if (kwChunkDrawState.surface && kwChunkDrawState.surface->formatWord == 14) {
-        // One-bit alpha: cut out by the alpha test and written to depth like an opaque strip.
-        kwSetAlphaTestDepthState();
-    } else {
-        kwSetTranslucentDepthState();
-    }
-}
-
 void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
     if ((kwDrawControlFlags & kKwChunkDrawIgnoreBlend) == 0) {
         kwChunkDrawState.blend = (chunk.words[0] >> 8) & 0x3Fu;
@@ -319,12 +283,12 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     if (kwDrawControlFlags & kKwChunkDrawAttrMasks)
         attributes = ((attributes & kwConstantAttrAndMask) | kwConstantAttrOrMask) & 0xFFu;
     if (((attributes ^ st.lastAttributes) & 1u) || (st.dirty & 1u) || st.vertexFlags != st.lastVertexFlags) {
-        KwChunkDrawLighting(attributes);
+        kwSetChunkLighting(attributes);
         st.dirty &= ~1u;
         st.lastVertexFlags = st.vertexFlags;
     }
     st.lastAttributes = attributes;
-    KwChunkDrawBlendDepth(attributes);
+    kwSetChunkBlendDepth(attributes);
 
     if (st.toTexture) {
         KwChunkDrawStripsToTexture(chunk);
@@ -406,6 +370,46 @@ void KwChunkDrawVisit(const KwChunkPolyChunk& chunk, void*) {
 }
 
 } // namespace
+
+std::uint8_t kwChunkForceBlend = 0;
+std::uint8_t kwChunkForceDestination = 0;
+
+void kwSetChunkLighting(std::uint32_t attributes) {
+    const std::uint32_t vf = kwChunkDrawState.vertexFlags;
+    const bool hasNormal = (vf & kKwChunkVertexNoNormal) == 0;
+    const bool hasColour = (vf & kKwChunkVertexHasColour) != 0;
+    const bool lit = hasNormal && (attributes & 1u) == 0;
+    const std::uint32_t mask = kwLightTable().mask & 0xFu;
+    kwSetChannelControl(0, 2, lit ? 1 : 0, 0, hasColour ? 1 : 0, mask, 2);
+    const float maskVector[4] = {(mask & 1u) ? 1.0f : 0.0f, (mask & 2u) ? 1.0f : 0.0f, (mask & 4u) ? 1.0f : 0.0f,
+                                 (mask & 8u) ? 1.0f : 0.0f};
+    const float enable = lit ? 1.0f : 0.0f;
+    // The vertex-colour switch makes the vertex colour the material source of
+    // the other channels too (alpha included). The register reads 0.0 as
+    // "vertex colour", the value kwSetChannelControl gives that source.
+    const float source = hasColour ? 0.0f : 1.0f;
+    kwSetShaderLight(2, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
+    kwSetShaderLight(1, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
+    if ((attributes & 2u) == 0) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
+}
+
+void kwSetChunkBlendDepth(std::uint32_t attributes) {
+    const bool blending = kwChunkForceBlend != 0 || (attributes & 0x88u) != 0;
+    const std::int32_t source = static_cast<std::int32_t>((kwChunkDrawState.blend >> 3) & 7u);
+    const std::int32_t destination =
+        kwChunkForceDestination == 1 ? 3 : static_cast<std::int32_t>(kwChunkDrawState.blend & 7u);
+    kwSetAlphaBlend(blending ? 1 : 0, source, destination);
+    if (!blending) {
+        kwSetOpaqueDepthState();
+    } else if ((attributes & 0x80u) != 0 || source == 1 || destination == 1) {
+        kwSetTranslucentDepthState();
+    } else if (kwChunkDrawState.surface && kwChunkDrawState.surface->formatWord == 14) {
+        // One-bit alpha: cut out by the alpha test and written to depth like an opaque strip.
+        kwSetAlphaTestDepthState();
+    } else {
+        kwSetTranslucentDepthState();
+    }
+}
 
 KwChunkVertex* kwChunkVertexBuffer() { return kwChunkDrawBuffer; }
 KwChunkDrawCounters& kwChunkDrawCounters() { return kwChunkDrawCount; }

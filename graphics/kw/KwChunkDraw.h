@@ -45,6 +45,21 @@ bool kwSetChunkLayerTexture(std::uint32_t stage, std::uint32_t index, std::int32
 // coordinate set k through the renderer's texture matrix k (VS and PS 160 + 4k).
 void kwSetupChunkLayers(std::uint32_t layers);
 
+// Set-up of a strip chunk from its attribute byte (the flag byte after the
+// constant attribute masks): bit 0 ignore lighting, bit 1 single-channel
+// light set-up, bits 3 and 7 blending, bit 7 translucent.
+// Lighting channels from the vertex flags of the last vertex list and the light mask.
+void kwSetChunkLighting(std::uint32_t attributes);
+// Blending with the codes of the last blend or material chunk, and the depth
+// state: opaque without blending; with it translucent for bit 7 or a source
+// or destination code of 1, else alpha-tested when the current texture's
+// format word is 14 (one-bit alpha), else translucent.
+void kwSetChunkBlendDepth(std::uint32_t attributes);
+// Set by game code: blending on for every strip chunk (force blend), and
+// destination code 3 in place of the chunk's (force destination, when 1).
+extern std::uint8_t kwChunkForceBlend;
+extern std::uint8_t kwChunkForceDestination;
+
 // Culls (draw-control bit 8, positive radius), else resets the chunk draw
 // state and draws the model's lists at the current matrix. Returns 0.
 int kwDrawChunkModel(KwModel* model);

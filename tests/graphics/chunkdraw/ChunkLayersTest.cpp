@@ -80,6 +80,7 @@ TEST_F(ChunkLayersNull, StripBlendingChoosesTheDepthState) {
         std::uint32_t formatWord;
         std::uint8_t flags, source, destination;
         std::int32_t state;
+        std::uint8_t forceBlend = 0, forceDestination = 0;
     };
     const Case cases[] = {
         {"no blending", 14, 0x00, 4, 5, kKwDepthOpaque},
@@ -88,9 +89,13 @@ TEST_F(ChunkLayersNull, StripBlendingChoosesTheDepthState) {
         {"additive source", 14, 0x08, 1, 5, kKwDepthTranslucent},
         {"additive destination", 14, 0x08, 4, 1, kKwDepthTranslucent},
         {"other texture format", 0x10000, 0x08, 4, 5, kKwDepthTranslucent},
+        {"forced blending", 14, 0x00, 4, 5, kKwDepthAlphaTest, 1, 0},
+        {"forced destination 3 over 1", 14, 0x08, 4, 1, kKwDepthAlphaTest, 0, 1},
     };
     for (const Case& c : cases) {
         surfaces_[0].formatWord = c.formatWord;
+        kwChunkForceBlend = c.forceBlend;
+        kwChunkForceDestination = c.forceDestination;
         chunkbuild::ModelDesc desc = chunkbuild::LayeredQuadModel(1);
         // Blend chunk first, then the texture and strip chunks with the case's flags.
         desc.polygonWords.insert(desc.polygonWords.begin(),
@@ -99,7 +104,10 @@ TEST_F(ChunkLayersNull, StripBlendingChoosesTheDepthState) {
         ChunkLayersModel m(desc);
         kwDrawChunkModel(&m.model);
         EXPECT_EQ(kwDepthState, c.state) << c.name;
-        EXPECT_EQ(State(rc::kRsAlphaBlendEnable), c.flags ? 1u : 0u) << c.name;
+        EXPECT_EQ(State(rc::kRsAlphaBlendEnable), c.flags || c.forceBlend ? 1u : 0u) << c.name;
+        if (c.flags || c.forceBlend) {
+            EXPECT_EQ(State(rc::kRsDestBlend), kwBlendFactorFromCode(c.forceDestination ? 3 : c.destination)) << c.name;
+        }
         EXPECT_EQ(State(rc::kRsZEnable), 1u) << c.name;
         EXPECT_EQ(State(rc::kRsZWriteEnable), c.state == kKwDepthTranslucent ? 0u : 1u) << c.name;
         if (c.state == kKwDepthAlphaTest) {
@@ -112,6 +120,8 @@ TEST_F(ChunkLayersNull, StripBlendingChoosesTheDepthState) {
             EXPECT_EQ(State(rc::kRsZFunc), kwCompareFromCode(3)) << c.name;
         }
     }
+    kwChunkForceBlend = 0;
+    kwChunkForceDestination = 0;
 }
 
 TEST_F(ChunkLayersNull, LayerGroupIsOneBatchWithItsStages) {
