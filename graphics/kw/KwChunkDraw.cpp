@@ -106,7 +106,7 @@ void KwChunkDrawTexture(const KwChunkPolyChunk& chunk) {
     std::uint32_t index = 0;
     if (!kwChunkTextureIndex(chunk, count, &index)) {
         ++kwChunkDrawCount.badTextures;
-        kwChunkDrawState.surface = nullptr;
+        if (kwChunkDrawState.layerTotal == 0) kwChunkDrawState.surface = nullptr;
         return;
     }
     const std::uint32_t f = chunk.flags;
@@ -230,7 +230,8 @@ void KwChunkDrawEmitLayers() {
             std::memcpy(&out[6], &colour, sizeof colour);
             first.Coordinates(at, &out[7], &out[8]);
             for (std::uint32_t k = 1; k < layers; ++k) {
-                if (v < layerCount[k - 1])
+                // A member without coordinates (type 64) lends none.
+                if (v < layerCount[k - 1] && others[k - 1].type != 64)
                     others[k - 1].Coordinates(others[k - 1].Vertex(v), &out[7 + 2 * k], &out[8 + 2 * k]);
                 else
                     out[7 + 2 * k] = out[8 + 2 * k] = 0.0f;
