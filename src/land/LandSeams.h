@@ -24,7 +24,6 @@ struct TaskWork;
 struct LandAnimEntry;
 struct GroundProbe;
 struct CharacterWork;
-struct KwMotion;
 namespace rtseam {
 struct TexList;
 }
@@ -61,15 +60,11 @@ void SetLandDrawFlags(bool on);
 void SaveAttributeWords();
 void RestoreAttributeWords();
 bool FogDisabledGlobally();
-void FogOff();          // kwSetFog mode 0 with the current colour and range
-void FogRestoreStage(); // back to the stage fog mode
 float FarClipDistance();
 // kwDrawGcModel (lit: with point lights) or kwDrawChunkModel, at the current matrix.
 // The unlit form draws the chunk model for real (kwDrawChunkModel); the lit
 // form is still a stand-in that only records the call.
 void DrawLandModel(void* model, bool lit);
-// kwPrepareMotion + kwDrawMotionObjectTree with the chunk-model callback.
-void DrawAnimatedLand(KwObject* object, KwMotion* motion, float frame);
 // The graphics layer's set of changed models.
 void ChangedModelAdd(void* model);
 
@@ -103,8 +98,6 @@ void SetPointLightMatrix(int slot, const KwMatrix44& m);
 struct Record {
     std::vector<std::pair<void*, bool>> drawnModels;
     std::vector<KwMatrix> drawnMatrices;
-    int animatedDraws = 0;
-    int fogOffCount = 0;
     int drawFlagSets = 0;
     KwVector ambient{};
     KwVector lightColour{};

@@ -42,8 +42,6 @@ void SetLandDrawFlags(bool on) {
 void SaveAttributeWords() {}
 void RestoreAttributeWords() {}
 bool FogDisabledGlobally() { return false; }
-void FogOff() { ++SeamRecord.fogOffCount; }
-void FogRestoreStage() {}
 float FarClipDistance() { return 10000.0f; }
 // Unlit land pieces are chunk models and draw for real. The lit (point-light)
 // form is a console-format model whose drawing is not built yet: STAND-IN,
@@ -55,7 +53,6 @@ void DrawLandModel(void* model, bool lit) {
     SeamRecord.drawnMatrices.push_back(m);
     if (!lit && model) kwDrawChunkModel(static_cast<KwModel*>(model));
 }
-void DrawAnimatedLand(KwObject*, KwMotion*, float) { ++SeamRecord.animatedDraws; }
 void ChangedModelAdd(void* model) { SeamRecord.changedModels.push_back(model); }
 
 void DrawShadeTree(int index, float, float) {
