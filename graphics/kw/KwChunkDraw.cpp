@@ -88,13 +88,17 @@ void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
     std::uint32_t argb = static_cast<std::uint32_t>(d1 & 0xFFu) | (static_cast<std::uint32_t>(d0 >> 8) << 8) |
                          (static_cast<std::uint32_t>(d0 & 0xFFu) << 16) | (static_cast<std::uint32_t>(d1 >> 8) << 24);
     if (kwDrawControlFlags & (kKwChunkDrawGlobalColour | kKwChunkDrawAddColour)) {
+        // The chunk colour's floats come in byte order (alpha, blue, green,
+        // red); the constant colour is kept as alpha, red, green, blue.
+        static constexpr int kKwChunkDrawConstantChannel[4] = {0, 3, 2, 1};
         float colour[4];
         kwArgbToColorFloats(colour, argb);
         for (int i = 0; i < 4; ++i) {
+            const float constant = kwConstantMaterialColour[kKwChunkDrawConstantChannel[i]];
             if (kwDrawControlFlags & kKwChunkDrawGlobalColour)
-                colour[i] = kwConstantMaterialColour[i];
+                colour[i] = constant;
             else
-                colour[i] += kwConstantMaterialColour[i];
+                colour[i] += constant;
         }
         kwColorFloatsToArgb(colour, reinterpret_cast<std::uint8_t*>(&argb));
     }
@@ -556,4 +560,11 @@ int kwDrawChunkModel(KwModel* model) {
         return 0;
     kwResetChunkDrawState();
     return kwDrawChunkModelLists(model);
+}
+
+void SetConstantMaterialColor(float alpha, float red, float green, float blue) {
+    kwConstantMaterialColour[0] = alpha;
+    kwConstantMaterialColour[1] = red;
+    kwConstantMaterialColour[2] = green;
+    kwConstantMaterialColour[3] = blue;
 }

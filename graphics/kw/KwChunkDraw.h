@@ -77,3 +77,8 @@ struct KwChunkDrawCounters {
     std::uint32_t layerMismatches = 0; // groups whose chunks' strips differ
 };
 KwChunkDrawCounters& kwChunkDrawCounters();
+
+// The constant material colour (kwConstantMaterialColour: alpha, red, green,
+// blue, each 0..1) that draw-control bit 4 puts in place of a material
+// chunk's colour and bit 5 adds to it.
+void SetConstantMaterialColor(float alpha, float red, float green, float blue);

@@ -33,7 +33,7 @@ std::uint16_t CamDataBe16(const std::uint8_t* p) { return static_cast<std::uint1
 bool CamDataDemo() { return DemoMode == 1 || DemoMode == 3; }
 
 bool CamDataPlayer2Exists() {
-    return worldseam::PlayerTask(1) != nullptr && PlayerCharacter[1] >= 0 && PlayerCharacter[1] < 255;
+    return playerseam::PlayerTask(1) != nullptr && PlayerCharacter[1] >= 0 && PlayerCharacter[1] < 255;
 }
 
 // Reads a separate camera-set file into a table.

@@ -177,7 +177,7 @@ void CameraModeEditor2(CameraBlock*, CameraEntry*) {
 void CameraModePstone(CameraBlock* block, CameraEntry* entry) {
     KwVector p0, p1;
     const CameraSetRow* row = entry->param;
-    if (!CamPlayerPos(0, &p0) || !worldseam::PlayerTask(1) || !CamPlayerPos(1, &p1)) return;
+    if (!CamPlayerPos(0, &p0) || !playerseam::PlayerTask(1) || !CamPlayerPos(1, &p1)) return;
     CamPstoneWork* pw = CameraWorkView<CamPstoneWork>(entry);
     if (entry->frames == 0) {
         pw->direction = row ? CamUnit(CamSub(row->V(13), row->V(19))) : KwVector{0.0f, 0.0f, 1.0f};

@@ -94,7 +94,7 @@ void CamFollowRun(CameraBlock* block, CameraEntry* entry, bool wide) {
     const int action = CamPlayerAction(p);
     const int character = CamPlayerCharacterId(p);
     if (!wide && (character == 4 || character == 5) &&
-        ((action >= 65 && action <= 69) || worldseam::PlayerTask(1) != nullptr)) {
+        ((action >= 65 && action <= 69) || playerseam::PlayerTask(1) != nullptr)) {
         CamFollowRun(block, entry, true);
         return;
     }

@@ -41,7 +41,7 @@ inline float CamCos(std::int64_t a) { return kwGetCosine(static_cast<Angle>(a & 
 inline std::int32_t CamAngleOf(float radians) { return static_cast<std::int32_t>(radians * CamRadToAngle); }
 
 inline KwVector CamToKw(const TaskVector& v) { return {v.x, v.y, v.z}; }
-inline TaskWork* CamPlayer(int player) { return worldseam::PlayerTaskWork(player); }
+inline TaskWork* CamPlayer(int player) { return playerseam::PlayerTaskWork(player); }
 inline bool CamPlayerPos(int player, KwVector* out) {
     const TaskWork* w = CamPlayer(player);
     if (!w) return false;

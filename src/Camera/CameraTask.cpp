@@ -184,7 +184,7 @@ void CamTaskUpdateStill(CameraBlock& b, int p) {
     const TaskWork* w = CamPlayer(p);
     if (!w || CamTaskKartStage()) return;
     KwVector prev;
-    const bool hasPrev = worldseam::PlayerHistoryPrevious(p, &prev);
+    const bool hasPrev = playerseam::PlayerHistoryPrevious(p, &prev);
     const float d = hasPrev ? CamLength(CamSub(prev, CamToKw(w->position))) : 1.0f;
     b.playerStill = (d < 0.1f && (w->flags & 1u)) ? 1u : 0u;
 }
@@ -614,7 +614,7 @@ void CameraResetToPlayer(int player, const KwVector& position) {
     CameraWorking.ang[2] = 0;
     CameraComplete(&CameraWorking);
     CamTaskStoreView(b);
-    for (int i = 0; i < 8; ++i) worldseam::PlayerSetHistoryPosition(player, head, i);
+    for (int i = 0; i < 8; ++i) playerseam::PlayerSetHistoryPosition(player, head, i);
     if (b.top < 16) CameraSetMode(player, b.top, CamGrumols);
     CameraEntry& a = b.adjusts[b.top];
     a.mode = 0;

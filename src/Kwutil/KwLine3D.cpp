@@ -1,5 +1,7 @@
 // 3D lines drawn by short-lived tasks.
 #include "src/Kwutil/KwLine3D.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/task/Task.h"
 
@@ -37,7 +39,36 @@ void kwLine3DDraw(Task* task, bool lines) {
     if (kwLine3DIsLastView()) record->count = 0;
 }
 
+// The fog-enable byte as it was before the line draw cleared it.
+std::int8_t gKwLine3DSavedFogEnable = 1;
+
+constexpr std::uint32_t kKwLine3DSourceField = 7u << 29;
+constexpr std::uint32_t kKwLine3DDestinationField = 7u << 26;
+
 } // namespace
+
+void kwLine3DSetFog(int on) {
+    KwFogSettings& fog = kwFogSettings();
+    if (on) {
+        fog.enable = gKwLine3DSavedFogEnable;
+    } else {
+        gKwLine3DSavedFogEnable = fog.enable;
+        fog.enable = 0;
+    }
+    kwRefreshFog();
+}
+
+void kwLine3DBeginBlend(std::uint32_t kind) {
+    // Kind 1 draws with the material's own factors, which the translucent
+    // line draw applies; kind 2 adds onto what lies behind.
+    if (kind != 2) return;
+    kwSetBlendFactor(8, 0);
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~kKwLine3DDestinationField) | (1u << 26);
+}
+
+void kwLine3DRestoreBlend() {
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~(kKwLine3DSourceField | kKwLine3DDestinationField)) | (4u << 29) | (5u << 26);
+}
 
 Line3DRecord* Line3DRecords() { return gKwLine3DRecords; }
 Task** Line3DTasks() { return gKwLine3DTasks; }

@@ -32,18 +32,20 @@ void DrawLine3DLines(Task* task);
 void DrawLine3DPoints(Task* task);
 void DrawLine3DDestructor(Task* task);
 
-// ============================================================================
-// STAND-IN SEAMS (KwLine3DSeamsStandIn.cpp) until the draw state and the
-// primitive batch are built: delete each stand-in when its owner defines it.
-// ============================================================================
 // Fog for the line draw: 0 clears the fog-enable byte and refreshes the fog,
-// 1 sets it again and refreshes. Stand-in: nothing.
+// 1 gives the byte back the value it had and refreshes again.
 void kwLine3DSetFog(int on);
 // The blend a kind draws with (1: the material's factors; 2: kwSetBlendFactor
-// mode 8 with destination 1). Stand-in: nothing.
+// mode 8 for the source, destination field 1).
 void kwLine3DBeginBlend(std::uint32_t kind);
-// Restores the material's blend fields to source 4, destination 5. Stand-in: nothing.
+// Sets the material's blend fields to source 4, destination 5.
 void kwLine3DRestoreBlend();
+
+// ============================================================================
+// STAND-IN SEAM (KwLine3DSeamsStandIn.cpp): the game's view loop knows which
+// view of a split screen is being drawn; this library does not. Delete the
+// stand-in when the game defines it.
+// ============================================================================
 // True when the view being drawn is the frame's last (split screens draw
 // once per view). Stand-in: always true.
 bool kwLine3DIsLastView();

@@ -1,8 +1,5 @@
-// STAND-IN definitions of the line-drawing seams of KwLine3D.h. Delete each
-// one when the draw state and primitive batch define it.
+// STAND-IN definition of the last-view seam of KwLine3D.h. Delete it when the
+// game's view loop defines it.
 #include "src/Kwutil/KwLine3D.h"
 
-void kwLine3DSetFog(int) {}
-void kwLine3DBeginBlend(std::uint32_t) {}
-void kwLine3DRestoreBlend() {}
 bool kwLine3DIsLastView() { return true; }

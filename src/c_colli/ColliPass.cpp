@@ -51,7 +51,7 @@ void ColliTargetRule(Task* a, Task* b, float d2) {
     CollisionRecord* rb = b->work->collision;
     if (ra->kind != 0 || !(rb->flags & ColliRecTarget) || !(d2 < 10000.0f)) return;
     for (int p = 0; p < 2; ++p) {
-        TaskWork* pw = worldseam::PlayerTaskWork(p);
+        TaskWork* pw = playerseam::PlayerTaskWork(p);
         if (!pw || pw != a->work) continue;
         if (b->work->objectClass == 17)
             ColliTargetAppend(ColliTargetRing[p], ColliTargetRingCount[p], ColliTargetRingCapacity, b->work, d2);

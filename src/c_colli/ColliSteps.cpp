@@ -171,8 +171,8 @@ void ColliTurnYFrom(const KwVector* base, Angle angle, const KwVector* v, KwVect
 void ColliPrevPosition(Task* task, KwVector* out) {
     CollisionRecord* rec = task->work ? task->work->collision : nullptr;
     if (rec && rec->kind == 0) {
-        const int p = worldseam::PlayerIndexOfTask(task);
-        if (p >= 0 && worldseam::PlayerTaskWork(p) && worldseam::PlayerHistoryPrevious(p, out)) return;
+        const int p = playerseam::PlayerIndexOfTask(task);
+        if (p >= 0 && playerseam::PlayerTaskWork(p) && playerseam::PlayerHistoryPrevious(p, out)) return;
     }
     *out = task->work ? colli::Pos(task->work) : KwVector{};
 }
@@ -180,8 +180,8 @@ void ColliPrevPosition(Task* task, KwVector* out) {
 void ColliSetPrevPosition(Task* task, const KwVector* position) {
     CollisionRecord* rec = task->work ? task->work->collision : nullptr;
     if (!rec || rec->kind != 0) return;
-    const int p = worldseam::PlayerIndexOfTask(task);
-    if (p >= 0) worldseam::PlayerSetHistoryPosition(p, *position, 0);
+    const int p = playerseam::PlayerIndexOfTask(task);
+    if (p >= 0) playerseam::PlayerSetHistoryPosition(p, *position, 0);
 }
 
 namespace colli {
@@ -192,9 +192,9 @@ void StandingFlags(const Side& first, const Side& second, bool firstUpper) {
 }
 
 void PlayerPushRoute(const Side& side, const KwVector& push) {
-    const int p = worldseam::PlayerIndexOfTask(side.t);
+    const int p = playerseam::PlayerIndexOfTask(side.t);
     if (p >= 0 && !side.t->parent) {
-        if (KwVector* stored = worldseam::PlayerCollisionPush(p)) *stored = push;
+        if (KwVector* stored = playerseam::PlayerCollisionPush(p)) *stored = push;
         return;
     }
     AddPos(side.w, push);

@@ -29,8 +29,8 @@ struct ColliPathSamples {
 ColliPathSamples ColliPathSamplesOf(const Side& body) {
     const KwVector pos = colli::Pos(body.w);
     KwVector prev = pos;
-    const int player = worldseam::PlayerIndexOfTask(body.t);
-    if (player >= 0) worldseam::PlayerHistoryPrevious(player, &prev);
+    const int player = playerseam::PlayerIndexOfTask(body.t);
+    if (player >= 0) playerseam::PlayerHistoryPrevious(player, &prev);
     const KwVector m = colmath::Sub(pos, prev);
     float len = colmath::Length(m);
     ColliPathSamples ps;
@@ -49,8 +49,8 @@ ColliPathSamples ColliPathSamplesOf(const Side& body) {
 }
 
 void ColliPathHistoryStep(const Side& body) {
-    const int player = worldseam::PlayerIndexOfTask(body.t);
-    if (player >= 0) worldseam::PlayerSetHistoryPosition(player, colli::Pos(body.w), 0);
+    const int player = playerseam::PlayerIndexOfTask(body.t);
+    if (player >= 0) playerseam::PlayerSetHistoryPosition(player, colli::Pos(body.w), 0);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // its animated entries, the block map and the working buffers of the land code.
 #include "src/land/LandTable.h"
 
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwRenderer.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/land/LandSeams.h"
 #include "src/land/Light.h"
@@ -252,7 +255,10 @@ void LandDrawVisible() {
         kwTranslateCurrentMatrixByVector(&root->position);
         kwRotateMatrixZYX(root->angles[2], root->angles[1], root->angles[0], nullptr);
         const bool noFog = (entry.flags & LandFlagNoFog) && !landseam::FogDisabledGlobally();
-        if (noFog) landseam::FogOff();
+        if (noFog) {
+            const KwFogSettings& fog = kwFogSettings();
+            kwSetFog(0, fog.nearZ, fog.farZ, fog.colour);
+        }
         if (LandPointLighting) {
             const bool points = !(entry.flags & LandFlagNoPointLight);
             if (points) {
@@ -265,7 +271,7 @@ void LandDrawVisible() {
         } else {
             landseam::DrawLandModel(root->model, false);
         }
-        if (noFog) landseam::FogRestoreStage();
+        if (noFog) kwRefreshFog();
     }
     kwPopMatrixStack();
     landseam::SetLandDrawFlags(false);
@@ -278,7 +284,13 @@ void LandDrawAnimated() {
     landseam::SetLandDrawFlags(true);
     for (int i = 0; i < table->animCount; ++i) {
         const LandAnimEntry& anim = table->animEntries[i];
-        landseam::DrawAnimatedLand(anim.object, anim.motion, anim.frame);
+        if (!anim.object) continue;
+        // Posed by its motion at the entry's frame, each node's chunk model
+        // drawn at the current (camera) matrix.
+        kwCurrentMotionContext = kwMainMotionContext();
+        kwPrepareMotion(anim.motion, anim.frame);
+        kwCurrentModelDraw = kwDrawChunkModelCallback;
+        kwDrawMotionObjectTree(anim.object);
     }
     landseam::SetLandDrawFlags(false);
 }

@@ -5,13 +5,15 @@
 //  - the graphics library's chunk/GC model drawing, draw flags, fog and light
 //    calls (the renderer);
 //  - the camera's per-screen view (CameraView);
-//  - the player's TaskWork, character record and path actions.
+//  - the player's TaskWork, character record and path actions are in the one
+//    player seam, src/c_colli/PlayerSeams.h.
 // LandSeamsStandIn.cpp defines each one with the least behaviour the world
 // code relies on, and records what was asked so that tests can see it. When
 // the owner builds a service, delete its declaration and stand-in here and
 // call the owner's own function at the call site.
 // ============================================================================
 #include "graphics/kw/KwObject.h"
+#include "src/c_colli/PlayerSeams.h"
 
 #include <cstdint>
 #include <utility>
@@ -22,7 +24,6 @@ struct TaskWork;
 struct LandAnimEntry;
 struct GroundProbe;
 struct CharacterWork;
-struct KwMotion;
 namespace rtseam {
 struct TexList;
 }
@@ -40,55 +41,10 @@ CameraViewRecord CameraView(int screen);
 // Test hook of the stand-in: sets a screen's view.
 void SetCameraView(int screen, const CameraViewRecord& view);
 
-// ---- Player: TaskWork of players 0 and 1 (null when absent) ---------------
-TaskWork* PlayerWork(int player);
-// Test hook of the stand-in: which TaskWork stands for a player.
-void SetPlayerWork(int player, TaskWork* work);
-
-// Player records the path controls read.
-struct PlayerPathState {
-    std::int32_t actionTimer;  // the character record's forced-action frame counter
-    std::int32_t stickStrength; // analog stick strength of the player's controller
-    KwVector localVelocity;    // velocity in the player's own frame
-    const void* path;          // path stored in the character record
-    std::int32_t holdCounter;
-    std::int32_t controlId;
-    std::uint32_t bodyFlagsAbovePrev; // body ground probe: flags above from the previous probe
-    float bodyGroundHeight;    // body ground probe: height below
-    KwVector push;             // the character's push vector
-    KwVector setVelocity;      // last PlayerSetVelocity
-    std::int32_t lastAction;   // last path action asked for (17, 1, 31, 32, 35), 0 none
-    float lastDistance;        // distance along given with it
-};
-PlayerPathState* PlayerPath(int player);
-void PlayerPathAction(int player, const void* path, int action, float distance);
-
-// Player records the ground probes read: the two probes kept in the character
-// work (under the body, ahead), words 28 and 29 of its physics row, the stick.
-struct CharacterProbeRecord {
-    GroundProbe* body;
-    GroundProbe* ahead;
-    float physicsWord28;
-    float physicsWord29;
-};
-CharacterProbeRecord CharacterProbes(CharacterWork* character);
-// PlayerGetStickInput: true with the stick's heading when the stick is used.
-bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
-// Stage hook table: is there a water-ripple spawner; the player's ripple and splash.
+// Stage hook table: is there a water-ripple spawner (the player's ripple and
+// splash are in the player seam).
 bool StageHasWaterRipple();
 void SetStageWaterRipple(bool present); // test hook of the stand-in
-void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
-void PlayerWaterSplash(CharacterWork* character, const KwVector& at);
-// The stand-in's character record (a CharacterWork* handed to the stand-ins points at one).
-struct CharacterStandIn {
-    CharacterProbeRecord probes;
-    bool stickUsed;
-    Angle stickHeading;
-    int ripples;
-    int splashes;
-    KwVector lastRipple;
-};
-
 // ---- Game counters: the play freeze flag (GameFreeze).
 std::uint8_t GameFreeze();
 void SetGameFreeze(std::uint8_t value); // test hook of the stand-in
@@ -104,15 +60,11 @@ void SetLandDrawFlags(bool on);
 void SaveAttributeWords();
 void RestoreAttributeWords();
 bool FogDisabledGlobally();
-void FogOff();          // kwSetFog mode 0 with the current colour and range
-void FogRestoreStage(); // back to the stage fog mode
 float FarClipDistance();
 // kwDrawGcModel (lit: with point lights) or kwDrawChunkModel, at the current matrix.
 // The unlit form draws the chunk model for real (kwDrawChunkModel); the lit
 // form is still a stand-in that only records the call.
 void DrawLandModel(void* model, bool lit);
-// kwPrepareMotion + kwDrawMotionObjectTree with the chunk-model callback.
-void DrawAnimatedLand(KwObject* object, KwMotion* motion, float frame);
 // The graphics layer's set of changed models.
 void ChangedModelAdd(void* model);
 
@@ -146,8 +98,6 @@ void SetPointLightMatrix(int slot, const KwMatrix44& m);
 struct Record {
     std::vector<std::pair<void*, bool>> drawnModels;
     std::vector<KwMatrix> drawnMatrices;
-    int animatedDraws = 0;
-    int fogOffCount = 0;
     int drawFlagSets = 0;
     KwVector ambient{};
     KwVector lightColour{};

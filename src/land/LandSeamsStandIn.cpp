@@ -11,8 +11,6 @@ namespace {
 Record SeamRecord;
 CameraViewRecord SeamViews[2] = {{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 0, 0},
                                  {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 0, 0}};
-TaskWork* SeamPlayers[2] = {nullptr, nullptr};
-PlayerPathState SeamPlayerPath[2] = {};
 const Task* SeamMovedBySolid = nullptr;
 } // namespace
 
@@ -22,42 +20,14 @@ void ResetRecord() { SeamRecord = Record{}; }
 CameraViewRecord CameraView(int screen) { return SeamViews[screen & 1]; }
 void SetCameraView(int screen, const CameraViewRecord& view) { SeamViews[screen & 1] = view; }
 
-TaskWork* PlayerWork(int player) { return (player == 0 || player == 1) ? SeamPlayers[player] : nullptr; }
-void SetPlayerWork(int player, TaskWork* work) {
-    if (player == 0 || player == 1) SeamPlayers[player] = work;
-}
-
-PlayerPathState* PlayerPath(int player) { return &SeamPlayerPath[player & 1]; }
-void PlayerPathAction(int player, const void* path, int action, float distance) {
-    PlayerPathState* s = PlayerPath(player);
-    s->path = path;
-    s->lastAction = action;
-    s->lastDistance = distance;
-}
-
 bool ColliMovedBySolid(const Task* task) { return task && task == SeamMovedBySolid; }
 void SetColliMovedBySolid(const Task* task) { SeamMovedBySolid = task; }
 
-CharacterProbeRecord CharacterProbes(CharacterWork* character) {
-    return character ? reinterpret_cast<CharacterStandIn*>(character)->probes : CharacterProbeRecord{};
-}
-bool PlayerGetStickInput(TaskWork*, CharacterWork* character, Angle* heading) {
-    auto* c = reinterpret_cast<CharacterStandIn*>(character);
-    if (!c || !c->stickUsed) return false;
-    if (heading) *heading = c->stickHeading;
-    return true;
-}
 namespace {
 bool SeamRippleSpawner = false;
 }
 bool StageHasWaterRipple() { return SeamRippleSpawner; }
 void SetStageWaterRipple(bool present) { SeamRippleSpawner = present; }
-void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
-    auto* c = reinterpret_cast<CharacterStandIn*>(character);
-    ++c->ripples;
-    c->lastRipple = at;
-}
-void PlayerWaterSplash(CharacterWork* character, const KwVector&) { ++reinterpret_cast<CharacterStandIn*>(character)->splashes; }
 
 namespace {
 std::uint8_t SeamGameFreeze = 0;
@@ -72,8 +42,6 @@ void SetLandDrawFlags(bool on) {
 void SaveAttributeWords() {}
 void RestoreAttributeWords() {}
 bool FogDisabledGlobally() { return false; }
-void FogOff() { ++SeamRecord.fogOffCount; }
-void FogRestoreStage() {}
 float FarClipDistance() { return 10000.0f; }
 // Unlit land pieces are chunk models and draw for real. The lit (point-light)
 // form is a console-format model whose drawing is not built yet: STAND-IN,
@@ -85,7 +53,6 @@ void DrawLandModel(void* model, bool lit) {
     SeamRecord.drawnMatrices.push_back(m);
     if (!lit && model) kwDrawChunkModel(static_cast<KwModel*>(model));
 }
-void DrawAnimatedLand(KwObject*, KwMotion*, float) { ++SeamRecord.animatedDraws; }
 void ChangedModelAdd(void* model) { SeamRecord.changedModels.push_back(model); }
 
 void DrawShadeTree(int index, float, float) {

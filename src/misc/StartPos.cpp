@@ -72,9 +72,9 @@ void StartPosSettle(int player, int light) {
     posseam::PlayerExtra& extra = posseam::Extra[player];
     extra.turnAngle = work->rotation[1];
     extra.groundReference = work->position.y - 10.0f;
-    worldseam::PlayerSetHistoryPosition(player, KwVector{work->position.x, work->position.y, work->position.z}, 0);
+    playerseam::PlayerSetHistoryPosition(player, KwVector{work->position.x, work->position.y, work->position.z}, 0);
     extra.lightSelector = light;
-    worldseam::SeamSetPlayerSpeed(player, KwVector{0.0f, 0.0f, 0.0f});
+    playerseam::SeamSetPlayerSpeed(player, KwVector{0.0f, 0.0f, 0.0f});
     ++extra.settles;
 }
 

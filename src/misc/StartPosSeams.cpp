@@ -17,7 +17,7 @@ void ExtraReset() {
 
 Task* PlayerTaskOf(int player) {
     if (player < 0 || player > 1) return nullptr;
-    if (Task* task = worldseam::PlayerTask(player)) return task;
+    if (Task* task = playerseam::PlayerTask(player)) return task;
     return sseam::PlayerTask(player);
 }
 

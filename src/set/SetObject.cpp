@@ -44,10 +44,10 @@ void SetFreeSaved(SetStatus& status) {
 }
 
 void SetSpawnPass(bool twoPlayers) {
-    const TaskWork* p1 = worldseam::PlayerTaskWork(0);
+    const TaskWork* p1 = playerseam::PlayerTaskWork(0);
     const TaskWork* refA = p1 ? p1 : worldseam::CameraTaskWork();
     if (!refA) return;
-    const TaskWork* refB = twoPlayers ? worldseam::PlayerTaskWork(1) : nullptr;
+    const TaskWork* refB = twoPlayers ? playerseam::PlayerTaskWork(1) : nullptr;
     const ObjectList* list = SetObjectListCurrent;
     if (!list || !list->rows) return;
 
@@ -144,7 +144,7 @@ void SetObjectKill() {
 
 void SetObjectExec(Task* task) {
     if (!task->work || task->work->mode != 1) return;
-    SetSpawnPass(worldseam::PlayerTaskWork(1) != nullptr);
+    SetSpawnPass(playerseam::PlayerTaskWork(1) != nullptr);
     SetFirstPassDone = 1;
 }
 
@@ -155,8 +155,8 @@ int ObjectRangeCheck(Task* task, float rangeSq) {
     const TaskVector& p = task->work->position;
     // A recorded or played demo leaves the players alone as the reference.
     if (!DemoMode && SetWithin(worldseam::CameraTaskWork(), p, rangeSq)) return 0;
-    if (SetWithin(worldseam::PlayerTaskWork(0), p, rangeSq)) return 0;
-    if (SetWithin(worldseam::PlayerTaskWork(1), p, rangeSq)) return 0;
+    if (SetWithin(playerseam::PlayerTaskWork(0), p, rangeSq)) return 0;
+    if (SetWithin(playerseam::PlayerTaskWork(1), p, rangeSq)) return 0;
     task->exec = TaskFree;
     return 1;
 }

@@ -1,8 +1,15 @@
 // The real start-up, per-frame function, mode machine and in-game state machine run
 // headless through a test stage module (a fixture of this test, registered for the
-// "stg03" row) entered from the stand-in front end.
+// "stg03" row) entered from the stand-in front end. The stage can show an animated
+// object: the sample tree's turning arm, played by a motion controller and drawn
+// through the motion drawing every frame.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMotionCtrl.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/Kwutil/KwDeformer.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
@@ -12,15 +19,68 @@
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace headlesstest {
 
+// The sample tree's turning arm as an object of the test stage: its task plays
+// the arm's motion with a motion controller each update and draws the posed tree
+// each frame, noting the controller's frame and where the arm cube was placed.
+struct ArmObject {
+    struct Drawn {
+        float frame;
+        KwVector arm;  // centre of the arm cube's posed vertices
+    };
+    static inline std::filesystem::path file;  // absolute: the run changes the folder
+    static inline KwObject* tree = nullptr;
+    static inline KwMotion* motion = nullptr;
+    static inline MotionTableRow rows[1] = {};
+    static inline MotionCtrl ctrl = {};
+    static inline std::vector<Drawn> drawn;
+
+    static void Load() {
+        const std::string bytes = odytest::ReadFileBytes(file);
+        std::size_t offset = 0;
+        char tag[4];
+        tree = static_cast<KwObject*>(kwReadChunk(bytes.data(), bytes.size(), &offset, tag));
+        motion = static_cast<KwMotion*>(kwReadChunk(bytes.data(), bytes.size(), &offset, tag));
+        if (!tree || !motion) return;
+        rows[0] = {motion, 0, 0, -1, 0, 0.0f, 60.0f, 0.5f};  // loop over the whole turn at half speed
+        InitMotionCtrl(&ctrl, rows, 1);
+        if (Task* task = TaskCreate(1, Exec, "ArmObject")) task->display = Display;
+    }
+    static void Free() {
+        kwFreeChunk(tree);
+        kwFreeChunk(motion);
+        tree = nullptr;
+        motion = nullptr;
+    }
+    static void Exec(Task*) { UpdateMotionCtrl(&ctrl); }
+    static void Display(Task*) {
+        if (!tree) return;
+        PushIdentityMatrix();
+        DrawMotionCtrl(&ctrl, tree);
+        kwPopMatrixStack();
+        // The hub's cube is drawn first, then the arm's into the same 24 vertex records.
+        KwVector sum{};
+        const KwChunkVertex* v = kwChunkVertexBuffer();
+        for (int i = 0; i < 24; ++i) {
+            sum.x += v[i].position.x;
+            sum.y += v[i].position.y;
+            sum.z += v[i].position.z;
+        }
+        drawn.push_back({ctrl.frame, {sum.x / 24.0f, sum.y / 24.0f, sum.z / 24.0f}});
+    }
+};
+
 struct RunStage {
+    static inline bool showArm = false;
     static inline int starts = 0;
     static inline int ends = 0;
     static inline int frames = 0;
@@ -30,8 +90,12 @@ struct RunStage {
     static void Start() {
         ++starts;
         NextStageNumber = 3;
+        if (showArm) ArmObject::Load();
     }
-    static void End() { ++ends; }
+    static void End() {
+        ++ends;
+        if (showArm) ArmObject::Free();
+    }
     static std::int32_t Exec() {
         ++frames;
         if (PadStates[0].held & PadRight) sawRight = true;
@@ -48,6 +112,8 @@ protected:
         RunStage::starts = RunStage::ends = RunStage::frames = 0;
         RunStage::requestAt = -1;
         RunStage::sawRight = false;
+        RunStage::showArm = false;
+        ArmObject::drawn.clear();
         ModuleRegister("stg03", &RunStage::record);
         // A fresh program: the front end has not been seen yet.
         GameMode = 0;
@@ -142,6 +208,49 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     EXPECT_GE(RunStage::frames, 100);
     EXPECT_EQ(GameState, StateLoad);
     EXPECT_FALSE(GameStarted());
+}
+
+TEST_F(HeadlessStageRun, TestStageDrawsItsTurningArmPosedByTheMotionControllerEveryFrame) {
+    ArmObject::file = std::filesystem::absolute(odytest::SampleRoot() / "resource/gd_PC/SAMPLE_ARM.BIN");
+    odytest::ScopedCwd cwd(dir.path());
+    RunStage::showArm = true;
+    RunStage::requestAt = 100;
+    RunStage::requestValue = EndGameOver;
+
+    GameStartup();
+    sseam::FrontEndQueueStage(3, 0, false);
+    RunUntilBackAtFrontEnd(2000);
+    GameShutdown();
+
+    ASSERT_GE(RunStage::frames, 100);
+    const auto& drawn = ArmObject::drawn;
+    ASSERT_GE(drawn.size(), 90u);
+    EXPECT_EQ(ArmObject::tree, nullptr);  // freed with the stage
+    // The controller's frame moved on by half a frame per update and wrapped at 60;
+    // every draw placed the arm where the motion turns it at that frame.
+    const float keys[4] = {0.0f, 21845.0f, 43690.0f, 65536.0f};
+    int advanced = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const float f = drawn[i].frame;
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 60.0f);
+        if (i > 0 && f != drawn[i - 1].frame) ++advanced;
+        const int k = static_cast<int>(f / 20.0f);
+        const Angle turn = static_cast<Angle>(keys[k] + (keys[k + 1] - keys[k]) * (f - 20.0f * k) / 20.0f);
+        KwMatrix m;
+        kwMakeRotationZMatrix(&m, turn);
+        const KwVector reach{12.0f, 0.0f, 0.0f};
+        KwVector expected{};
+        kwTransformPoint(&m, &expected, &reach, 1);
+        EXPECT_NEAR(drawn[i].arm.x, expected.x, 0.05f) << "frame " << f;
+        EXPECT_NEAR(drawn[i].arm.y, expected.y, 0.05f) << "frame " << f;
+        EXPECT_NEAR(drawn[i].arm.z, 0.0f, 1e-4f) << "frame " << f;
+    }
+    EXPECT_GE(advanced, static_cast<int>(drawn.size()) - 10);
+    // Half way round the arm points the other way.
+    const auto opposite = std::find_if(drawn.begin(), drawn.end(), [](const auto& d) { return d.frame == 30.0f; });
+    ASSERT_NE(opposite, drawn.end());
+    EXPECT_NEAR(opposite->arm.x, -12.0f, 0.05f);
 }
 
 } // namespace headlesstest

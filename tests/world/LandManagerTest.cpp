@@ -1,3 +1,4 @@
+#include "src/Kwutil/KwMotion.h"
 #include "src/land/LandTable.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -8,6 +9,8 @@
 #include "tools/land/BlockMapBuild.h"
 
 #include <gtest/gtest.h>
+
+#include "src/Kwutil/KwMotion.h"
 
 #include <algorithm>
 
@@ -215,15 +218,21 @@ TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
     TaskRunLevel(1);
     EXPECT_FLOAT_EQ(anim.frame, 0.0f);
 
+    // The animated entry is walked through the motion drawing: every node of
+    // its tree reaches the node hook once per display.
+    static std::vector<KwObject*> hooked;
+    hooked.clear();
+    kwSetNodeHook([](KwObject* node) { hooked.push_back(node); });
     LandManagerDisplay(LandManagerTask);
+    kwSetNodeHook(nullptr);
+    ASSERT_EQ(hooked.size(), 1u);
+    EXPECT_EQ(hooked[0], entries_[0].object);
     const auto& rec = landseam::Recorded();
     ASSERT_EQ(rec.drawnModels.size(), 2u);
     EXPECT_EQ(rec.drawnModels[0].first, entries_[0].object->model);
     EXPECT_FALSE(rec.drawnModels[0].second);
     EXPECT_FLOAT_EQ(rec.drawnMatrices[1].m[3], 3.0f);
     EXPECT_FLOAT_EQ(rec.drawnMatrices[1].m[11], -40.0f);
-    EXPECT_EQ(rec.fogOffCount, 1);
-    EXPECT_EQ(rec.animatedDraws, 1);
 
     // A skipped screen draws nothing; with point lighting the models are drawn lit.
     landseam::ResetRecord();

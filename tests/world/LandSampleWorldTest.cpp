@@ -35,12 +35,12 @@ protected:
         mw_ = MoveWorkAlloc(ball_);
         ASSERT_NE(mw_, nullptr);
         MoveSetGravity(ball_, -0.1f);
-        landseam::SetPlayerWork(0, ball_->work);
-        landseam::SetPlayerWork(1, nullptr);
+        playerseam::SeamSetPlayerWork(0, ball_->work);
+        playerseam::SeamSetPlayerWork(1, nullptr);
         landseam::ResetRecord();
     }
     void TearDown() override {
-        landseam::SetPlayerWork(0, nullptr);
+        playerseam::SeamSetPlayerWork(0, nullptr);
         TaskFreeAll();
         LandBuffersFree();
         MemDeferredRelease(1);

@@ -85,11 +85,11 @@ protected:
         LandPolyReset();
         landseam::ResetRecord();
         player_ = {};
-        landseam::SetPlayerWork(0, &player_);
-        landseam::SetPlayerWork(1, nullptr);
+        playerseam::SeamSetPlayerWork(0, &player_);
+        playerseam::SeamSetPlayerWork(1, nullptr);
     }
     void TearDown() override {
-        landseam::SetPlayerWork(0, nullptr);
+        playerseam::SeamSetPlayerWork(0, nullptr);
         LandCurrentTable = nullptr;
         TaskFreeAll();
         LandBuffersFree();

@@ -56,7 +56,7 @@ protected:
         SetObjectKill();
         TaskFreeAll();
         MemDeferredRelease(1);
-        worldseam::SeamClearPlayers();
+        playerseam::SeamClearPlayers();
         worldseam::SeamSetCameraWork(nullptr);
         worldseam::SeamSetRestartRingTotal(0);
         worldseam::SetStageRingTotal(0);

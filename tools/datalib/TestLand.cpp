@@ -9,6 +9,10 @@
 //   ramp   x -150..-100, rising from (z 50, y 0) to (z 150, y 50)
 //   water  y = 10 over x 120..180, z -50..50 (flags 0x2002: measured flat)
 //   ledge  top y = 20 over x 20..60, z 20..60, front face at z = 20 facing -z
+// Animated entry (drawn, not collided):
+//   bar    a red 60 x 16 bar at y = 25 over (140, 140), along x at frame 0,
+//          turning about y by its hub's motion: a third of a turn every 20
+//          frames, one turn in 60
 #include "src/land/LandTable.h"
 #include "tools/land/TestLandPaths.h"
 
@@ -143,6 +147,27 @@ LandEntry TestLandEntries[] = {
     {{40, 10, 40}, 32.0f, &LedgeO, 0, 0, LandFlagDrawn | LandFlagSolid},
 };
 
+// The turning bar: a hub node without a model (posed by the motion) and the
+// bar below it (no keys: its own values).
+constexpr float BarP[4][3] = {{-30, 0, -8}, {-30, 0, 8}, {30, 0, -8}, {30, 0, 8}};
+QuadVertices BarV = MakeQuad(BarP, 0xFFE04040u);
+KwModel BarM = {BarV.words, QuadStrip, {0, 0, 0}, 31.0f};
+KwObject BarO = Node(&BarM);
+KwObject BarHubO = {0u, nullptr, {140, 25, 140}, {0, 0, 0}, {1, 1, 1}, &BarO, nullptr, 0.0f};
+
+KwAngleKey BarTurnKeys[] = {{0, 0, 0, 0}, {20, 0, 0x5555, 0}, {40, 0, 0xAAAA, 0}, {60, 0, 0x10000, 0}};
+// A node table of a one-track motion as the motion code reads it.
+struct BarMotionNode {
+    void* keys;
+    std::uint32_t count;
+    std::uint32_t padding;
+};
+static_assert(sizeof(BarMotionNode) == kwMotionNodeTableBytes(1));
+BarMotionNode BarTurnNodes[] = {{BarTurnKeys, 4, 0}, {nullptr, 0, 0}};
+KwMotion BarTurn = {BarTurnNodes, 60, kKwMotionAngles, 1, 2};
+
+LandAnimEntry TestLandAnimated[] = {{0.0f, 1.0f, 61.0f, &BarHubO, &BarTurn}};
+
 PathData FloorPath = {1, 4, testland::FloorPathLength, testland::FloorPathPoints, nullptr};
 
 } // namespace
@@ -150,8 +175,9 @@ PathData FloorPath = {1, 4, testland::FloorPathLength, testland::FloorPathPoints
 extern "C" {
 
 __attribute__((visibility("default"))) LandTable objLandTable0001 = {
-    static_cast<std::int16_t>(sizeof TestLandEntries / sizeof TestLandEntries[0]), -1, 0, 0, 0, 0, 3000.0f,
-    TestLandEntries, nullptr, nullptr, nullptr};
+    static_cast<std::int16_t>(sizeof TestLandEntries / sizeof TestLandEntries[0]), -1, 0,
+    static_cast<std::int16_t>(sizeof TestLandAnimated / sizeof TestLandAnimated[0]), 0, 0, 3000.0f,
+    TestLandEntries, TestLandAnimated, nullptr, nullptr};
 
 __attribute__((visibility("default"))) PathData* pathList0001[] = {&FloorPath, nullptr};
 

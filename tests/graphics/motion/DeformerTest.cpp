@@ -1,4 +1,6 @@
 // The vertex deformer on a small two-chunk model, and the 3D line tasks.
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "src/Kwutil/KwDeformer.h"
 #include "src/Kwutil/KwLine3D.h"
@@ -223,6 +225,29 @@ TEST_F(Lines, NinthColourAndFullLines) {
     EXPECT_EQ(Line3DRecords()[0].count, 512u);
     AddLine3DPoint(segment, &colour, 3);
     EXPECT_EQ(LiveLines(), 2);
+}
+
+TEST_F(Lines, DrawLeavesTheFogAsItWasAndTheAddedBlendRestored) {
+    const KwVector segment[2] = {{0, 0, 0}, {1, 0, 0}};
+    KwFogSettings& fog = kwFogSettings();
+    const KwFogSettings savedFog = fog;
+    const std::uint32_t savedBlend = kwMaterialBlendWord;
+    for (const std::int8_t enable : {std::int8_t{1}, std::int8_t{0}}) {
+        fog.enable = enable;
+        const std::uint32_t colour = 0xFF203040u + static_cast<std::uint32_t>(enable);
+        AddLine3DPoint(segment, &colour, 2);
+        Task* task = nullptr;
+        for (int i = 0; i < kLine3DCount; ++i)
+            if (Line3DTasks()[i] && Line3DRecords()[i].colour == colour) task = Line3DTasks()[i];
+        ASSERT_NE(task, nullptr);
+        kwMaterialBlendWord = 0;
+        DrawLine3DLines(task);
+        EXPECT_EQ(fog.enable, enable);
+        EXPECT_EQ(kwMaterialBlendWord >> 29, 4u);
+        EXPECT_EQ((kwMaterialBlendWord >> 26) & 7u, 5u);
+    }
+    fog = savedFog;
+    kwMaterialBlendWord = savedBlend;
 }
 
 } // namespace deformer_test

@@ -33,10 +33,10 @@ protected:
     void SetUp() override {
         flowtest::ResetFlow();
         posseam::ExtraReset();
-        worldseam::SeamClearPlayers();
+        playerseam::SeamClearPlayers();
         for (int p = 0; p < 2; ++p) {
             players[p] = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
-            worldseam::SeamSetPlayer(p, players[p]);
+            playerseam::SeamSetPlayer(p, players[p]);
         }
         cseam::TestModelsValid = true;
         SetModel(0, 0, 0);
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         cseam::TestModelsValid = false;
-        worldseam::SeamClearPlayers();
+        playerseam::SeamClearPlayers();
         TaskFreeAll();
         for (Task*& head : TaskLevelHeads) head = nullptr;
     }
@@ -100,7 +100,7 @@ TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
     EXPECT_EQ(posseam::Extra[0].turnAngle, -16384);
     EXPECT_EQ(Score, 100u); // the restart score comes back
     // No task: nothing.
-    worldseam::SeamSetPlayer(1, nullptr);
+    playerseam::SeamSetPlayer(1, nullptr);
     float p[3];
     std::int32_t r[3];
     EXPECT_EQ(PlayerStartPosGet(1, p, r), 0);

@@ -45,7 +45,7 @@ protected:
         CameraExit();
         TaskFreeAll();
         MemDeferredRelease(1);
-        worldseam::SeamClearPlayers();
+        playerseam::SeamClearPlayers();
         CameraDataClear();
         for (int p = 0; p < 2; ++p) camseam::SeamSetPlayerHeight(p, 0.0f);
         CameraRelativeInput = 0;
@@ -55,7 +55,7 @@ protected:
     // A stand-in player at a position facing +x (yaw 0).
     Task* AddPlayer(int slot, KwVector at, float height = 10.0f) {
         Task* t = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
-        worldseam::SeamSetPlayer(slot, t);
+        playerseam::SeamSetPlayer(slot, t);
         camseam::SeamSetPlayerHeight(slot, height);
         Move(t, at);
         return t;
@@ -63,7 +63,7 @@ protected:
     // The player's own update: history and position.
     void Move(Task* t, KwVector to) {
         t->work->position = {to.x, to.y, to.z};
-        worldseam::SeamPlayerHistoryAdvance(worldseam::PlayerIndexOfTask(t), to);
+        playerseam::SeamPlayerHistoryAdvance(playerseam::PlayerIndexOfTask(t), to);
     }
     // One logic update of the camera task.
     static void Update(int n = 1) {
