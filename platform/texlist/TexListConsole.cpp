@@ -151,6 +151,10 @@ int GvmArchiveLoad(KwTexList* list, std::uint32_t capacity, const std::uint8_t* 
             list->count = expected < capacity ? expected : capacity;
             if (expected == 0) return 1;
         } else if (head.tag == kTexChunkGvrt || head.tag == kTexChunkPvrt) {
+            if (head.available < head.length) {
+                Diagnostic("texture archive: texture %u is cut short by the end of the image", number);
+                return 0;
+            }
             if (number >= capacity) {
                 Diagnostic("texture archive: no room for texture %u; the rest are not loaded", number);
                 return 0;

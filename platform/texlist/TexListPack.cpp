@@ -12,8 +12,8 @@
 #include "platform/texlist/TexListInternal.h"
 #include "src/main_gc/GameSeams.h"
 
-namespace rc = Runix::RenderCore;
-namespace rr = Runix::Resource;
+namespace texlist_rc = Runix::RenderCore;
+namespace texlist_res = Runix::Resource;
 
 namespace {
 
@@ -27,23 +27,23 @@ const char* const kTexPackKeyboardNames[] = {
 // A pack opened for one call; the archive (and with it every block of the
 // pack) goes when this goes.
 struct TexPackOpen {
-    std::unique_ptr<rr::PakArchive> archive;
-    rr::PakData* data = nullptr;
+    std::unique_ptr<texlist_res::PakArchive> archive;
+    texlist_res::PakData* data = nullptr;
 
-    explicit TexPackOpen(const std::string& path) : archive(rr::PakArchive::Create()) {
+    explicit TexPackOpen(const std::string& path) : archive(texlist_res::PakArchive::Create()) {
         if (archive) data = PakOpenByLoadingJob(archive.get(), Runix::Base::NormalizePath(path).c_str());
     }
-    bool Find(const std::string& name, rr::PakEntry& entry) const {
+    bool Find(const std::string& name, texlist_res::PakEntry& entry) const {
         return data && data->Find(name.c_str(), entry);
     }
 };
 
 // An engine texture of the whole chain from a pack picture; null when the
 // picture is missing or rejected.
-rc::Texture* TexPackPicture(const TexPackOpen& pack, const std::string& name) {
-    rr::PakEntry entry;
+texlist_rc::Texture* TexPackPicture(const TexPackOpen& pack, const std::string& name) {
+    texlist_res::PakEntry entry;
     if (!pack.Find(name, entry) || !entry.data) return nullptr;
-    auto* texture = new rc::Texture();
+    auto* texture = new texlist_rc::Texture();
     if (!texture->CreateFromMemory(entry.data, entry.size, 0, 0)) {
         delete texture;
         return nullptr;
@@ -52,7 +52,7 @@ rc::Texture* TexPackPicture(const TexPackOpen& pack, const std::string& name) {
 }
 
 // Entry and surface words of a texture from a pack record.
-void TexPackFill(KwTexMemEntry& entry, const PakTextureInfo& info, rc::Texture* texture) {
+void TexPackFill(KwTexMemEntry& entry, const PakTextureInfo& info, texlist_rc::Texture* texture) {
     KwTexSurface& s = *entry.surface;
     entry.word0 = 0;
     entry.word1 = 0;
@@ -73,7 +73,7 @@ void TexPackFill(KwTexMemEntry& entry, const PakTextureInfo& info, rc::Texture* 
 
 // The record's texture into a texture-memory entry; null (and the new texture
 // deleted) when no entry can be had.
-KwTexMemEntry* TexPackStore(const PakTextureInfo& info, rc::Texture* texture) {
+KwTexMemEntry* TexPackStore(const PakTextureInfo& info, texlist_rc::Texture* texture) {
     KwTexMemEntry* entry = texlist_detail::EntryForGlobalIndex(info.globalIndex);
     if (!entry) {
         texlist_detail::Diagnostic("no free texture entry for \"%s\"; its picture is dropped", info.name);
@@ -121,7 +121,7 @@ bool TexListLoadFromOwnPack(KwTexName& name) {
     if (!PathExists(path)) return false;
     const TexPackOpen pack(path);
     const std::string folder = std::string(name.name) + "\\" + name.name;
-    rr::PakEntry inf;
+    texlist_res::PakEntry inf;
     PakTextureInfo info;
     if (!pack.Find(folder + ".inf", inf)) {
         texlist_detail::Diagnostic("pack %s has no .inf table; \"%s\" gets no texture", path.c_str(), name.name);
@@ -132,7 +132,7 @@ bool TexListLoadFromOwnPack(KwTexName& name) {
                                    path.c_str(), inf.size, name.name);
         return true;
     }
-    rc::Texture* texture = TexPackPicture(pack, folder + ".dds");
+    texlist_rc::Texture* texture = TexPackPicture(pack, folder + ".dds");
     if (KwTexMemEntry* entry = TexPackStore(info, texture)) name.memEntry = entry;
     return true;
 }
@@ -195,7 +195,7 @@ int TexArchiveLoadFromPak(const char* name, KwTexList* list, std::uint32_t capac
     if (!list->textures) capacity = 0;
     const TexPackOpen pack(path);
     const std::string folder = std::string(name) + "\\";
-    rr::PakEntry inf;
+    texlist_res::PakEntry inf;
     if (!pack.Find(folder + name + ".inf", inf)) {
         Diagnostic("pack %s has no .inf table; no textures loaded", path.c_str());
         list->count = 0;
@@ -208,7 +208,7 @@ int TexArchiveLoadFromPak(const char* name, KwTexList* list, std::uint32_t capac
     for (std::uint32_t r = 0; r < loaded; ++r) {
         PakTextureInfo info;
         PakTextureInfoDecode(inf.data + std::size_t(r) * kPakTextureInfoBytes, kPakTextureInfoBytes, info);
-        rc::Texture* texture = TexPackPicture(pack, folder + TexPackPictureName(info.name));
+        texlist_rc::Texture* texture = TexPackPicture(pack, folder + TexPackPictureName(info.name));
         if (KwTexMemEntry* entry = TexPackStore(info, texture)) list->textures[r].memEntry = entry;
     }
     list->count = loaded;

@@ -1,4 +1,5 @@
 #include "graphics/kw/KwTexTable.h"
+#include "src/Kwutil/KwChunkFile.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/texture/TexArchive.h"
@@ -117,6 +118,24 @@ TEST_F(TexArchives, PathFormExpandsIntoTheCallersBufferOnlyWhenItFits) {
     ASSERT_NE(entries[0].memEntry, nullptr);
     ASSERT_NE(entries[1].memEntry, nullptr);
     EXPECT_EQ(entries[1].memEntry->surface->globalIndex, 201);
+}
+
+TEST(TexArchiveSample, ConsoleArchiveOfTheSampleTreeLoads) {
+    GameMemoryInstall();
+    kwInitTextureMemTable();
+    kwInitTextureInfoTable();
+    {
+        odytest::ScopedCwd sample(odytest::SampleRoot());
+        TexListEntry entries[2] = {};
+        TexList list{entries, 2};
+        TexArchiveLoad("AL_PANEL", &list);
+        ASSERT_NE(entries[1].memEntry, nullptr);
+        EXPECT_EQ(entries[1].memEntry->surface->globalIndex, 0x5101);
+        EXPECT_EQ(entries[1].memEntry->surface->width, 16u);
+        EXPECT_EQ(kwReleaseTextureList(&list), 1);
+    }
+    EXPECT_EQ(kwTextureSurfacesInUse(), 0);
+    MemDeferredRelease(1);
 }
 
 } // namespace
