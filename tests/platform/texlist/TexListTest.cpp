@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,13 @@ TEST_F(TexListTest, NoFreeEntryLeavesTheListEntryAndSetsTheErrorWord) {
     WritePack("FULL", texbuild::PakTextureInfoTable({{"a", 1, {}}}), {{"a.dds", TexListTestDds(2)}});
     KwTexName names[1] = {};
     KwTexList list{names, 0};
+    Null()->ClearCalls();
     ASSERT_EQ(TexArchiveLoadFromPak("FULL", &list, 1), 1);
     EXPECT_EQ(names[0].memEntry, nullptr);
     EXPECT_EQ(kwTextureMemError, kKwTexErrorTablesFull);
+    // The picture made for it is not kept.
+    EXPECT_EQ(Null()->CountCalls("CreateTextureFromMemory"), 1u);
+    EXPECT_EQ(Null()->CountCalls("ReleaseTexture"), 1u);
     EXPECT_EQ(ConsoleTextureLoad(5, nullptr, 0), nullptr);
 }
 
@@ -224,6 +229,32 @@ TEST_F(TexListTest, ArchiveIsBoundedByTheListsCapacityAndTheImagesEnd) {
     KwTexList list{names, 0};
     EXPECT_EQ(GvmArchiveLoad(nullptr, 3, image.data(), image.size()), -1);
     EXPECT_EQ(GvmArchiveLoad(&list, 3, nullptr, 0), -1);
+}
+
+TEST_F(TexListTest, DamagedArchivesStayInsideTheImageAndTheList) {
+    std::mt19937 rng(1123);
+    texbuild::GvmArchiveOptions options;
+    options.flags = 0x000F;
+    auto textures = TexListTestTextures(3, 400);
+    textures[2].gbixBefore = 9;
+    const auto original = Bytes(texbuild::GvmArchiveImage(textures, options));
+    const KwTexMemEntry* const guard = TexNameGlobalIndexWord(0x7777);
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 400; ++round) {
+        auto image = original;
+        const int damage = 1 + static_cast<int>(rng() % 4);
+        for (int d = 0; d < damage; ++d) image[rng() % image.size()] = static_cast<std::uint8_t>(rng());
+        if (rng() % 4 == 0) image.resize(rng() % image.size());
+        KwTexName names[4] = {};
+        names[2].memEntry = names[3].memEntry = const_cast<KwTexMemEntry*>(guard);
+        KwTexList list{names, 0};
+        const int result = GvmArchiveLoad(&list, 2, image.data(), image.size());
+        ASSERT_GE(result, 0);
+        ASSERT_LE(list.count, 2u);
+        ASSERT_EQ(names[2].memEntry, guard) << "round " << round;
+        if (round % 100 == 99) kwResetTextureTables();
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(TexListTest, EntryGlobalIndexReadsTheLastWordOfEachEntry) {
