@@ -156,7 +156,8 @@ int GvmArchiveLoad(KwTexList* list, std::uint32_t capacity, const std::uint8_t* 
                 return 0;
             }
             if (number >= capacity) {
-                Diagnostic("texture archive: no room for texture %u; the rest are not loaded", number);
+                // An archive header has already said so.
+                if (!haveHeader) Diagnostic("texture archive: no room for texture %u; the rest are not loaded", number);
                 return 0;
             }
             const std::int32_t globalIndex = haveHeader ? GvmEntryGlobalIndex(header, number) : -1;
