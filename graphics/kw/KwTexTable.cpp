@@ -9,20 +9,26 @@
 namespace rc = Runix::RenderCore;
 
 std::int32_t kwCurrentMaterialTextureId = -1;
+std::int32_t kwTextureMemError = 0;
 KwPaletteSource kwPaletteSource = {nullptr, 0, 0};
 
 namespace {
 
 KwTexMemEntry kwTexTableEntries[kKwTexTableSize];
 KwTexSurface kwTexTableSurfaces[kKwTexTableSize];
+// In use beside the global index, which may be -1 on a surface in use.
+bool kwTexTableSurfaceUsed[kKwTexTableSize];
 std::int32_t kwTexTableInUse = 0;
 rc::Texture** kwTexTableBanks = nullptr;
 
 void kwTexTableFreeEntry(KwTexMemEntry& e) { e = KwTexMemEntry{0, 0, -1, nullptr, 0, 0}; }
 
+// Only the records of the pool have a use flag; other records are just cleared.
 void kwTexTableFreeSurface(KwTexSurface& s) {
     s = KwTexSurface{};
     s.globalIndex = -1;
+    if (&s >= kwTexTableSurfaces && &s < kwTexTableSurfaces + kKwTexTableSize)
+        kwTexTableSurfaceUsed[&s - kwTexTableSurfaces] = false;
 }
 
 void kwTexTableDeleteTexture(KwTexSurface& s) {
@@ -58,20 +64,51 @@ KwTexMemEntry* kwTextureMemEntries() { return kwTexTableEntries; }
 KwTexSurface* kwTextureSurfaces() { return kwTexTableSurfaces; }
 std::int32_t kwTextureSurfacesInUse() { return kwTexTableInUse; }
 
-KwTexSurface* kwAllocTextureSurface(std::int32_t globalIndex) {
-    for (KwTexSurface& s : kwTexTableSurfaces)
-        if (s.globalIndex == -1) {
-            kwTexTableFreeSurface(s);
-            s.globalIndex = globalIndex == -1 ? -2 : globalIndex;
-            ++kwTexTableInUse;
-            return &s;
-        }
+bool kwTextureSurfaceInUse(const KwTexSurface* surface) {
+    return kwTexTableOwnsSurface(surface) && kwTexTableSurfaceUsed[surface - kwTexTableSurfaces];
+}
+
+KwTexSurface* kwFindFreeTextureSurface() {
+    for (int i = 0; i < kKwTexTableSize; ++i)
+        if (!kwTexTableSurfaceUsed[i]) return &kwTexTableSurfaces[i];
     return nullptr;
+}
+
+KwTexMemEntry* kwFindFreeTextureMemEntry() {
+    for (KwTexMemEntry& e : kwTexTableEntries)
+        if (!e.surface) return &e;
+    return nullptr;
+}
+
+bool kwClaimTextureSurface(KwTexSurface* surface, std::int32_t globalIndex) {
+    if (!kwTexTableOwnsSurface(surface) || kwTextureSurfaceInUse(surface)) return false;
+    kwTexTableFreeSurface(*surface);
+    surface->globalIndex = globalIndex;
+    kwTexTableSurfaceUsed[surface - kwTexTableSurfaces] = true;
+    ++kwTexTableInUse;
+    return true;
+}
+
+void kwFreeTextureSurface(KwTexSurface* surface) {
+    if (!kwTextureSurfaceInUse(surface)) return;
+    kwTexTableDeleteTexture(*surface);
+    kwTexTableFreeSurface(*surface);
+    if (kwTexTableInUse > 0) --kwTexTableInUse;
+}
+
+void kwDeleteSurfaceTexture(KwTexSurface* surface) {
+    if (surface) kwTexTableDeleteTexture(*surface);
+}
+
+KwTexSurface* kwAllocTextureSurface(std::int32_t globalIndex) {
+    KwTexSurface* s = kwFindFreeTextureSurface();
+    if (!s || !kwClaimTextureSurface(s, globalIndex)) return nullptr;
+    return s;
 }
 
 KwTexMemEntry* kwAllocTextureMemEntry(KwTexSurface* surface) {
     for (KwTexMemEntry& e : kwTexTableEntries)
-        if (!e.surface && e.word2 == -1) {
+        if (!e.surface) {
             e = KwTexMemEntry{0, 0, 0, surface, 0, 1};
             return &e;
         }
@@ -80,7 +117,7 @@ KwTexMemEntry* kwAllocTextureMemEntry(KwTexSurface* surface) {
 
 KwTexMemEntry* kwFindTextureByGlobalIndex(std::int32_t globalIndex) {
     for (KwTexMemEntry& e : kwTexTableEntries)
-        if (e.surface && e.surface->globalIndex == globalIndex && e.surface->globalIndex != -1) return &e;
+        if (globalIndex != -1 && e.surface && e.surface->globalIndex == globalIndex) return &e;
     return nullptr;
 }
 
@@ -95,11 +132,11 @@ bool kwReleaseTextureMemEntry(KwTexMemEntry* entry) {
             kwCurrentMaterialTextureId = -1;
         }
     }
-    if (s->referenceCount < 1 && s->globalIndex != -1) {
-        kwTexTableDeleteTexture(*s);
-        if (kwTexTableOwnsSurface(s)) {
-            kwTexTableFreeSurface(*s);
-            if (kwTexTableInUse > 0) --kwTexTableInUse;
+    if (s->referenceCount < 1) {
+        if (kwTextureSurfaceInUse(s)) {
+            kwFreeTextureSurface(s);
+        } else if (!kwTexTableOwnsSurface(s)) {
+            kwTexTableDeleteTexture(*s);
         }
     }
     if (entry->referenceCount < 1) kwTexTableFreeEntry(*entry);
@@ -107,12 +144,9 @@ bool kwReleaseTextureMemEntry(KwTexMemEntry* entry) {
 }
 
 void kwResetTextureTables() {
-    for (KwTexSurface& s : kwTexTableSurfaces) {
-        if (s.globalIndex == -1 || s.globalIndex == -2) {
-            kwTexTableFreeSurface(s);
-            continue;
-        }
-        if (s.flags != kKwTexResident) kwTexTableDeleteTexture(s);
+    for (int i = 0; i < kKwTexTableSize; ++i) {
+        KwTexSurface& s = kwTexTableSurfaces[i];
+        if (kwTexTableSurfaceUsed[i] && s.flags != kKwTexResident) kwTexTableDeleteTexture(s);
         kwTexTableFreeSurface(s);
     }
     kwInitTextureInfoTable();

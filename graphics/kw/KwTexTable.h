@@ -34,11 +34,31 @@ void kwInitTextureInfoTable();
 KwTexMemEntry* kwTextureMemEntries();   // kKwTexTableSize entries
 KwTexSurface* kwTextureSurfaces();      // kKwTexTableSize records
 std::int32_t kwTextureSurfacesInUse();
+// A surface record is in use from its claim until it is freed, whatever its
+// global index says: a texture without a global index keeps -1 there and must
+// not be handed out again while a list uses it.
+bool kwTextureSurfaceInUse(const KwTexSurface* surface);
+// The first surface record not in use / the first entry without a surface;
+// null when there is none. Nothing is claimed.
+KwTexSurface* kwFindFreeTextureSurface();
+KwTexMemEntry* kwFindFreeTextureMemEntry();
+// Marks a free record of the pool in use with the global index (every other
+// word 0) and counts it; false for a record outside the pool or already in use.
+bool kwClaimTextureSurface(KwTexSurface* surface, std::int32_t globalIndex);
+// Gives a claimed record back: its texture deleted, the record free.
+void kwFreeTextureSurface(KwTexSurface* surface);
 // A free surface record / entry, taken (null when the pool is full).
 KwTexSurface* kwAllocTextureSurface(std::int32_t globalIndex);
 KwTexMemEntry* kwAllocTextureMemEntry(KwTexSurface* surface);
-// The first entry whose surface has the global index; null when none.
+// The first entry whose surface has the global index; null when none, and
+// always for -1 (textures without a global index are never shared).
 KwTexMemEntry* kwFindTextureByGlobalIndex(std::int32_t globalIndex);
+// Deletes the surface's engine texture (when it has one) and clears the word.
+void kwDeleteSurfaceTexture(KwTexSurface* surface);
+// The library's texture error word: 7 after a loader found no free entry or
+// surface record.
+extern std::int32_t kwTextureMemError;
+inline constexpr std::int32_t kKwTexErrorTablesFull = 7;
 // Drops one reference of the entry and of its surface (freeing the texture,
 // the surface and the entry as their counts reach 0); false when the entry has
 // no surface.

@@ -1,5 +1,7 @@
 #include "src/texture/TexArchive.h"
 
+#include "platform/texlist/TexList.h"
+#include "src/Kwutil/KwChunkFile.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/file_ctl/Prs.h"
 #include "src/main_gc/GameMemory.h"
@@ -15,7 +17,7 @@ const char TextureSource[] = "..\\..\\src\\texture.c";
 // The scratch list an archive is loaded into.
 char TexScratchNames[TexArchiveMaxTextures][28];
 TexListEntry TexScratchEntries[TexArchiveMaxTextures];
-TexList TexScratch{TexScratchEntries, 0};
+KwTexList TexScratch{TexScratchEntries, 0};
 
 void TexScratchPrepare() {
     for (int i = 0; i < TexArchiveMaxTextures; ++i) {
@@ -30,13 +32,13 @@ void TexScratchFromPacked(const std::uint8_t* packed, std::size_t packedSize, st
                           std::size_t room, const char* what) {
     const std::ptrdiff_t expanded = PrsDecode(packed, packedSize, into, room, what);
     if (expanded < 0) return;
-    rtseam::GvmArchiveLoad(&TexScratch, into, static_cast<std::size_t>(expanded));
+    GvmArchiveLoad(&TexScratch, TexArchiveMaxTextures, into, static_cast<std::size_t>(expanded));
 }
 
 // Loads one archive into the scratch list: the platform pack first, else "<name>.PRS".
 void TexArchiveLoadScratch(const char* archiveName) {
     TexScratchPrepare();
-    if (rtseam::TexArchivePackLoad(archiveName, &TexScratch)) return;
+    if (TexArchiveLoadFromPak(archiveName, &TexScratch, TexArchiveMaxTextures)) return;
     char fileName[256];
     std::snprintf(fileName, sizeof fileName, "%s.PRS", archiveName);
     std::size_t packedSize = 0;
@@ -47,18 +49,18 @@ void TexArchiveLoadScratch(const char* archiveName) {
     FileFree(packed);
 }
 
-void TexCopyFromScratch(TexList* list) {
+void TexCopyFromScratch(KwTexList* list) {
     if (!list || !list->textures) return;
     const std::uint32_t n = list->count < TexScratch.count ? list->count : TexScratch.count;
     for (std::uint32_t i = 0; i < n; ++i) {
         list->textures[i].attributes = TexScratch.textures[i].attributes;
-        list->textures[i].texture = TexScratch.textures[i].texture;
+        list->textures[i].memEntry = TexScratch.textures[i].memEntry;
     }
 }
 
 } // namespace
 
-void TexArchiveLoad(const char* archiveName, TexList* list) {
+void TexArchiveLoad(const char* archiveName, KwTexList* list) {
     TexArchiveLoadScratch(archiveName ? archiveName : "");
     TexCopyFromScratch(list);
 }
@@ -73,16 +75,16 @@ TexList* TexListFromArchive(const char* archiveName) {
     list->textures = reinterpret_cast<TexListEntry*>(block + sizeof(TexList));
     list->count = count;
     for (std::uint32_t i = 0; i < count; ++i)
-        list->textures[i] = {nullptr, TexScratch.textures[i].attributes, TexScratch.textures[i].texture};
+        list->textures[i] = {nullptr, TexScratch.textures[i].attributes, TexScratch.textures[i].memEntry};
     return list;
 }
 
-void TexArchiveLoadFromPath(const char* path, TexList* list, void* buffer, std::size_t bufferSize) {
+void TexArchiveLoadFromPath(const char* path, KwTexList* list, void* buffer, std::size_t bufferSize) {
     const std::string full = path ? path : "";
     const std::size_t dot = full.rfind('.');
     const std::string name = dot == std::string::npos ? std::string() : full.substr(0, dot);
     TexScratchPrepare();
-    if (!rtseam::TexArchivePackLoad(name.c_str(), &TexScratch)) {
+    if (!TexArchiveLoadFromPak(name.c_str(), &TexScratch, TexArchiveMaxTextures)) {
         std::size_t packedSize = 0;
         void* packed = FileLoad(full.c_str(), &packedSize);
         if (packed) {
@@ -94,7 +96,7 @@ void TexArchiveLoadFromPath(const char* path, TexList* list, void* buffer, std::
     TexCopyFromScratch(list);
 }
 
-void TexListLink(TexList* objectList, const TexList* archiveList) {
+void TexListLink(KwTexList* objectList, const KwTexList* archiveList) {
     if (!objectList || !archiveList) return;
     for (std::uint32_t i = 0; i < objectList->count; ++i) {
         TexListEntry& entry = objectList->textures[i];
@@ -102,7 +104,7 @@ void TexListLink(TexList* objectList, const TexList* archiveList) {
             const TexListEntry& source = archiveList->textures[j];
             if (TexNameEqual(entry.name, source.name)) {
                 entry.attributes = source.attributes;
-                entry.texture = source.texture;
+                entry.memEntry = source.memEntry;
                 break;
             }
         }
@@ -125,14 +127,14 @@ void TexArchiveListFree(const TexArchivePair* archives, TexList* const* const* g
             for (TexList* const* objectList = *group; *objectList; ++objectList) {
                 for (std::uint32_t i = 0; i < (*objectList)->count; ++i) {
                     (*objectList)->textures[i].attributes = 0;
-                    (*objectList)->textures[i].texture = nullptr;
+                    (*objectList)->textures[i].memEntry = nullptr;
                 }
             }
         }
     }
     if (!archives) return;
     for (const TexArchivePair* pair = archives; pair->list; ++pair)
-        if (pair->name) rtseam::ReleaseTextureList(pair->list);
+        if (pair->name) kwReleaseTextureList(pair->list);
 }
 
 void ModeTexturesLoad(const TexArchivePair* archives) {
@@ -141,7 +143,9 @@ void ModeTexturesLoad(const TexArchivePair* archives) {
         if (pair->name) {
             TexArchiveLoad(pair->name, pair->list);
         } else {
-            rtseam::TexListLoadByNames(pair->list);
+            TexListLoadByNames(pair->list);
         }
     }
 }
+
+int rtseam::ReleaseTextureList(KwTexList* list) { return kwReleaseTextureList(list); }

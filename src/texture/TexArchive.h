@@ -3,13 +3,24 @@
 // platform's texture packs or, failing that, from a PRS-packed console archive
 // ("<name>.PRS"). Object texture lists are then linked to the archives' textures by
 // texture name.
+#include "graphics/kw/KwObject.h"
 #include "src/texture/TexName.h"
-#include "src/texture/TexSeams.h"
 
 #include <cstddef>
 
+// The engine's texture lists under the names the game's tables use (the land
+// tables declare `rtseam::TexList` ahead of this header, so it is a class of
+// the same layout rather than an alias).
+namespace rtseam {
+struct TexList : KwTexList {};
+using TexName = KwTexName;
+// Releases the list's textures through their use counts (kwReleaseTextureList).
+int ReleaseTextureList(KwTexList* list);
+} // namespace rtseam
+static_assert(sizeof(rtseam::TexList) == sizeof(KwTexList));
+
 using TexList = rtseam::TexList;
-using TexListEntry = rtseam::TexName;
+using TexListEntry = KwTexName;
 
 // One pair of an archive list: an archive name (or null) and its texture list. A list
 // of pairs ends with a pair whose texture list is null.
@@ -21,21 +32,21 @@ struct TexArchivePair {
 // An archive holds at most this many textures.
 constexpr int TexArchiveMaxTextures = 512;
 
-// Loads the archive and copies each loaded entry's attributes and texture into the
-// list's entries, in order, for as many entries as the list has.
-void TexArchiveLoad(const char* archiveName, TexList* list);
+// Loads the archive and copies each loaded entry's attributes and texture-memory
+// entry into the list's entries, in order, for as many entries as the list has.
+void TexArchiveLoad(const char* archiveName, KwTexList* list);
 // A new texture list of exactly the archive's textures (names null) in one guarded
 // block; FileFree / MemFree it. Null when it cannot be made.
 TexList* TexListFromArchive(const char* archiveName);
 // As TexArchiveLoad, with the archive name taken from the path without its extension;
 // the packed fallback reads the full path and expands into the given buffer.
-void TexArchiveLoadFromPath(const char* path, TexList* list, void* buffer, std::size_t bufferSize);
+void TexArchiveLoadFromPath(const char* path, KwTexList* list, void* buffer, std::size_t bufferSize);
 
 // groups: a null-ended array of null-ended arrays of object texture lists.
 void TexArchiveListLoad(const TexArchivePair* archives, TexList* const* const* groups);
 void TexArchiveListFree(const TexArchivePair* archives, TexList* const* const* groups);
 void ModeTexturesLoad(const TexArchivePair* archives);
 
-// Gives every entry of the object list the attributes and texture of the first
-// archive entry with an equal name.
-void TexListLink(TexList* objectList, const TexList* archiveList);
+// Gives every entry of the object list the attributes and texture-memory entry of
+// the first archive entry with an equal name.
+void TexListLink(KwTexList* objectList, const KwTexList* archiveList);

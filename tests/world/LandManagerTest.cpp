@@ -1,3 +1,4 @@
+#include "graphics/kw/KwTexTable.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/land/LandTable.h"
 #include "src/misc/Diagnostic.h"
@@ -260,19 +261,26 @@ TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
 TEST_F(LandManagerTest, RestartingReleasesTheTextureListAndLoadsItAgain) {
     AddAt(0, 0, -50);
     UseEntries();
-    int marker = 0;
+    kwInitTextureMemTable();
+    kwInitTextureInfoTable();
+    KwTexSurface* surface = kwAllocTextureSurface(12);
+    ASSERT_NE(surface, nullptr);
+    surface->referenceCount = 1;
+    KwTexMemEntry* entry = kwAllocTextureMemEntry(surface);
+    entry->referenceCount = 1;
     rtseam::TexName names[1] = {};
-    names[0].texture = &marker;
+    names[0].memEntry = entry;
     TexList list = {names, 1};
     table_.textureArchive = "no_such_land_archive";
     table_.texList = &list;
 
     ASSERT_EQ(LandManagerInit(&table_), 1);
     EXPECT_EQ(table_.textureLoadCount, 1);
-    EXPECT_EQ(names[0].texture, &marker);
+    EXPECT_EQ(names[0].memEntry, entry);
     ASSERT_EQ(LandManagerInit(&table_), 1); // the old manager's destructor releases first
     EXPECT_EQ(table_.textureLoadCount, 1);
-    EXPECT_EQ(names[0].texture, nullptr);
+    EXPECT_EQ(names[0].memEntry, nullptr);
+    EXPECT_EQ(kwTextureSurfacesInUse(), 0);
     EXPECT_EQ(LandCurrentTable, &table_);
     LandManagerKill();
     EXPECT_EQ(table_.textureLoadCount, 0);

@@ -6,7 +6,7 @@
 
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
-#include "src/texture/TexSeams.h"
+#include "src/texture/TexArchive.h"
 #include "src/misc/StartPosSeams.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Hud.h"
