@@ -242,6 +242,12 @@ TEST_F(ViewportSprites, BlendAndDepthChoice) {
     // A 3D sprite takes only bit 5 for translucency.
     kwDrawSprite3D(0, &sprite_, kKwSpriteTranslucent2D);
     EXPECT_EQ(kwDepthState, kKwDepthOpaque);
+    // Blend modes set on the material word are the context's codes.
+    kwSetBlendFactor(0, 0); // source 5, destination 4
+    kwDrawSprite3D(0, &sprite_, kKwSpriteTranslucent);
+    EXPECT_EQ(State(rc::kRsSrcBlend), kwBlendFactorFromCode(5));
+    EXPECT_EQ(State(rc::kRsDestBlend), kwBlendFactorFromCode(4));
+    EXPECT_EQ(kwCurrentTextureContext->attributes >> 26, (5u << 3) | 4u);
 }
 
 TEST_F(ViewportSprites, Sprite3DScalesWithDepthAndTurnsBeforeTheAspect) {
