@@ -2,6 +2,7 @@
 // and scissor in 640 x 480 units, samplers, palettes and the small states.
 #include "graphics/kw/KwDrawState.h"
 
+#include "graphics/kw/KwLibrary.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "graphics/rendercore/Resources.h"
 #include "platform/app/AppGlobals.h"
@@ -11,7 +12,7 @@
 
 namespace rc = Runix::RenderCore;
 
-std::uint32_t kwMaterialBlendWord = 0;
+std::uint32_t& kwMaterialBlendWord = kwTextureContexts[0].attributes;
 KwSamplerOverride kwSamplerOverride = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 KwClearColor kwClearColor = {0, 0, 0, 0, 0};
 

@@ -36,8 +36,11 @@ std::uint32_t kwTextureFilterFromCode(std::int32_t code); // fallback 0 none
 
 // ---- Blending and culling ------------------------------------------------------------
 // The current material's blend word: bits 29-31 source code, bits 26-28
-// destination code (blend-factor codes 0..7).
-extern std::uint32_t kwMaterialBlendWord;
+// destination code (blend-factor codes 0..7). It is the attribute word of the
+// current texture context (KwLibrary.h; context 0, the one made current at
+// start), so blend codes written through either name reach the sprites and
+// every other reader of the context.
+extern std::uint32_t& kwMaterialBlendWord;
 void kwSetAlphaBlend(std::int32_t enable, std::int32_t sourceCode, std::int32_t destinationCode);
 // Mode 0: source 5, destination 4; modes 1..11 write their value into the
 // source (which 0) or destination field. Modes above 11 change nothing.

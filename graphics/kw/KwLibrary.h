@@ -60,16 +60,23 @@ void kwEnableColorWrite();
 
 // ---- Library defaults ------------------------------------------------------------
 // A texture context: eleven words (see kwInitLibraryDefaults for their defaults).
+// The texture and the list are native pointers (null when none): the surface
+// record of the current texture (its first words are the global index and the
+// format word) and the texture list it was taken from.
+struct KwTexSurface;
+struct KwTexList;
 struct KwTextureContext {
     std::uint32_t word0;
     std::uint32_t word1;
-    std::uint32_t texture;
+    KwTexSurface* texture;
+    // Bits 29-31 source blend code, 26-28 destination code, 16 clamp U, 18
+    // mirror U, 15 clamp V, 17 mirror V.
     std::uint32_t attributes;
     std::uint32_t word4;
     std::int32_t globalIndex;
     std::int32_t paletteBank;
     std::uint32_t word7;
-    std::uint32_t textureList;
+    KwTexList* textureList;
     std::uint32_t word9;
     std::uint32_t textureIndex;
 };

@@ -21,7 +21,7 @@ std::uintptr_t kwScreenSetupCurrentFrameBuffer = 0;
 bool kwScreenSetupLibraryReady = false;
 
 constexpr KwTextureContext kwScreenSetupDefaultContext = {
-    0x808C0000u, 0, 0, 0x949004C0u, 0x00080012u, -1, -1, 0x20000000u, 0, 0, 0,
+    0x808C0000u, 0, nullptr, 0x949004C0u, 0x00080012u, -1, -1, 0x20000000u, nullptr, 0, 0,
 };
 
 } // namespace

@@ -3,9 +3,10 @@
 // The camera's calls into other subsystems. The drawing camera goes to the
 // library's view (kwSetViewFromCamera), real camera motions to the library's
 // motion code and the light selection to the world's lights; each also records
-// what it was handed for the tests, which may script a camera motion. STAND-INS:
-// the viewport (until the viewport calls of the sprites issue exist), the
-// back-buffer clear request and the player's height value (the player issue).
+// what it was handed for the tests, which may script a camera motion. The
+// viewport goes straight to the library's viewport calls (KwViewport.h).
+// STAND-INS: the back-buffer clear request and the player's height value (the
+// player issue).
 // ============================================================================
 #include "graphics/kw/KwMatrix.h"
 #include "src/Camera/Camera.h"
@@ -17,15 +18,10 @@ struct KwMotion;
 namespace camseam {
 
 // ---- Graphics library: the drawing camera of a screen ---------------------------------
-// The viewport rectangle (640 x 480 units) and the view of the screen being drawn
-// (kwSetViewFromCamera with the block's drawing record).
-struct ViewportRect {
-    int x0, y0, x1, y1;
-};
-void SetViewport(const ViewportRect& rect, bool fullScreen);
+// The view of the screen being drawn (kwSetViewFromCamera with the block's
+// drawing record).
 void SetViewFromCamera(const CameraDrawRecord& camera);
-// Test side: the last viewport and camera handed over, and how many.
-ViewportRect LastViewport();
+// Test side: the last camera handed over, and how many.
 CameraDrawRecord LastDrawCamera();
 int DrawCameraCount();
 

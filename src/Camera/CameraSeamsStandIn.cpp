@@ -10,7 +10,6 @@
 namespace camseam {
 
 namespace {
-ViewportRect CamSeamViewport{0, 0, 640, 480};
 CameraDrawRecord CamSeamDraw{};
 int CamSeamDrawCount = 0;
 const KwMotion* CamSeamMotion = nullptr;
@@ -18,7 +17,6 @@ ScriptedMotion CamSeamScript{};
 float CamSeamHeights[8] = {};
 } // namespace
 
-void SetViewport(const ViewportRect& rect, bool) { CamSeamViewport = rect; }
 // The drawing camera becomes the library's view (the matrix stack's bottom).
 void SetViewFromCamera(const CameraDrawRecord& camera) {
     CamSeamDraw = camera;
@@ -31,7 +29,6 @@ void SetViewFromCamera(const CameraDrawRecord& camera) {
     view.viewAngle = static_cast<Angle>(camera.fov);
     kwSetViewFromCamera(&view);
 }
-ViewportRect LastViewport() { return CamSeamViewport; }
 CameraDrawRecord LastDrawCamera() { return CamSeamDraw; }
 int DrawCameraCount() { return CamSeamDrawCount; }
 

@@ -1,5 +1,6 @@
 // The camera task, its blocks and mode stacks, the field of view, the shake and the
 // drawing camera.
+#include "graphics/kw/KwViewport.h"
 #include "src/Camera/CameraArea.h"
 #include "src/Camera/CameraCollision.h"
 #include "src/Camera/CameraInternal.h"
@@ -135,6 +136,33 @@ bool CamIntersectLinePlane(const KwVector& a, const KwVector& b, const KwVector&
 
 
 namespace {
+
+// A screen's rectangle in 640 x 480 units.
+struct CamTaskRect {
+    float x0, y0, x1, y1;
+};
+
+// Centre of the part of the span [0, full) beside [a, b) (the whole span when
+// [a, b) covers it).
+float CamTaskRestCentre(float a, float b, float full) {
+    if (a <= 0.0f && b >= full) return full / 2.0f;
+    return a <= 0.0f ? (b + full) / 2.0f : a / 2.0f;
+}
+
+// The full screen takes the whole-screen viewport; a split or quad screen its
+// rectangle with screen values, drawing light, viewport, scissor and perspective.
+void CamTaskSetViewport(const CamTaskRect& r, bool fullScreen) {
+    const KwViewportRect rect = {r.x0,
+                                 r.y0,
+                                 r.x1,
+                                 r.y1,
+                                 (r.x0 + r.x1) / 2.0f,
+                                 (r.y0 + r.y1) / 2.0f,
+                                 CamTaskRestCentre(r.x0, r.x1, 640.0f),
+                                 CamTaskRestCentre(r.y0, r.y1, 480.0f)};
+    SetViewportRect(&rect);
+    ApplyViewport(fullScreen ? kKwViewportFull : kKwViewportRect);
+}
 
 int CamTaskStageSigned() { return static_cast<std::int16_t>(StageNumber); }
 bool CamTaskKartStage() {
@@ -478,16 +506,16 @@ void CameraDisplay(Task*) {
 void CameraApplyView() {
     const int s = CameraCurrentScreen;
     CameraBlock& b = CameraBlocks[s];
-    static constexpr camseam::ViewportRect Quad[4] = {
+    static constexpr CamTaskRect Quad[4] = {
         {0, 0, 320, 224}, {320, 0, 640, 224}, {0, 256, 320, 480}, {320, 256, 640, 480}};
-    static constexpr camseam::ViewportRect Split[4] = {
+    static constexpr CamTaskRect Split[4] = {
         {0, 0, 320, 480}, {320, 0, 640, 480}, {0, 0, 640, 240}, {0, 240, 640, 480}};
     if (CameraScreenCount == 1 || FullScreenFlag) {
-        camseam::SetViewport({0, 0, 640, 480}, true);
+        CamTaskSetViewport({0, 0, 640, 480}, true);
     } else if (CameraScreenCount == 4) {
-        camseam::SetViewport(Quad[s], false);
+        CamTaskSetViewport(Quad[s], false);
     } else {
-        camseam::SetViewport(Split[(s + 2 * (CameraLayoutFlag ? 1 : 0)) & 3], false);
+        CamTaskSetViewport(Split[(s + 2 * (CameraLayoutFlag ? 1 : 0)) & 3], false);
     }
     b.drawCamera.pos = CamAdd(b.view.pos, b.shakeOffset);
     b.drawCamera.dir = b.view.dir;

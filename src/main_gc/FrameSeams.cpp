@@ -9,7 +9,6 @@ void KwSetScratch(void*) {}
 void KwSetStateBlock(void*) {}
 void KwStartupLighting() {}
 void KwSceneDefaults() {}
-void KwFullScreenViewport() {}
 void KwFirstFrameState() {}
 void KwFinalRelease() {}
 

@@ -24,8 +24,6 @@ void KwStartupLighting();
 // What is left of the scene-defaults reset for the draw state: black clear colour,
 // material attribute bits, material and shading defaults.
 void KwSceneDefaults();
-// The whole 640 x 480 viewport applied again (after the two-screen display).
-void KwFullScreenViewport();
 // The one-time render state after the first frame.
 void KwFirstFrameState();
 // The library's final release at shut-down.

@@ -1,6 +1,7 @@
 #include "src/main_gc/PlayFrame.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwViewport.h"
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
@@ -66,7 +67,7 @@ std::int32_t PlayPauseRequest() {
 void PlayDisplay() {
     if (SplitScreen) {
         TaskDisplayAll2P();
-        fseam::KwFullScreenViewport();
+        ResetViewport();
     } else {
         TaskDisplayAll();
         if (kwGetMatrixStackDepth() > 0) kwPopMatrixStack();

@@ -1,4 +1,5 @@
 // Mode stacks, completion rules, field of view, shake and the adjust filters.
+#include "graphics/kw/KwViewport.h"
 #include "src/misc/GameRand.h"
 #include "tests/world/camera/CameraTestSupport.h"
 
@@ -167,15 +168,24 @@ TEST_F(CameraTest, ViewportsFollowTheLayout) {
     CameraInit(2);
     CameraCurrentScreen = 1;
     CameraApplyView();
-    EXPECT_EQ(camseam::LastViewport().x0, 320);
+    // The library's stored viewport: left and top edges in 32-unit tiles.
+    EXPECT_FLOAT_EQ(StoredViewport().leftTile * 32.0f, 320.0f);
+    EXPECT_FLOAT_EQ(StoredViewport().restCentreX, 160.0f);
+    EXPECT_FLOAT_EQ(kwScreenValues().centreX, 480.0f);
+    EXPECT_FLOAT_EQ(kwScreenValues().width, 320.0f);
     CameraLayoutFlag = 1;
     CameraApplyView();
-    EXPECT_EQ(camseam::LastViewport().y0, 240);
+    EXPECT_FLOAT_EQ(StoredViewport().topTile * 32.0f, 240.0f);
+    EXPECT_FLOAT_EQ(kwScreenValues().height, 240.0f);
     CameraInit(4);
     CameraCurrentScreen = 3;
     CameraApplyView();
-    EXPECT_EQ(camseam::LastViewport().x0, 320);
-    EXPECT_EQ(camseam::LastViewport().y0, 256);
+    EXPECT_FLOAT_EQ(StoredViewport().leftTile * 32.0f, 320.0f);
+    EXPECT_FLOAT_EQ(StoredViewport().topTile * 32.0f, 256.0f);
+    CameraInit(1);
+    CameraApplyView();
+    EXPECT_FLOAT_EQ(StoredViewport().width, 640.0f);
+    EXPECT_FLOAT_EQ(kwScreenValues().centreX, 320.0f);
 }
 
 TEST_F(CameraTest, AdjustFiltersBlendFromTheLastView) {
