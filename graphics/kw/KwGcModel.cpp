@@ -61,6 +61,15 @@ KwMatrix44 kwGcEnvironmentMatrix() {
     return m;
 }
 
+// Elements of an attribute array of `bytes`-sized elements: the smaller of
+// its count and its byte size when both are given.
+std::uint32_t kwGcAttrElements(const KwGcVertexAttr& a, std::uint32_t bytes) {
+    const std::uint32_t bySize = a.size / bytes;
+    if (a.count == 0) return bySize;
+    if (a.size == 0) return a.count;
+    return a.count < bySize ? a.count : bySize;
+}
+
 // ---- Parameter handlers ----------------------------------------------------------------
 
 void kwGcVertexFormat(std::uint32_t value, std::uint32_t) {
@@ -80,25 +89,23 @@ void kwGcIndexFormats(std::uint32_t value, std::uint32_t) {
 }
 
 void kwGcLighting(std::uint32_t value, std::uint32_t changed) {
-    std::int32_t channels = static_cast<std::int32_t>(value & 3u);
-    std::int32_t coords = static_cast<std::int32_t>((value >> 4) & 0xFu);
-    std::int32_t stages = static_cast<std::int32_t>((value >> 16) & 0xFu);
+    const std::int32_t channels = static_cast<std::int32_t>(value & 3u);
+    const std::int32_t coords = static_cast<std::int32_t>((value >> 4) & 0xFu);
+    const std::int32_t stages = static_cast<std::int32_t>((value >> 16) & 0xFu);
+    // While draw-control bit 19 is set an installed hook replaces the device
+    // call and gets the count with what the earlier hook users took added.
     const bool hooked = (kwDrawControlFlags & kKwDrawGcHooks) != 0;
-    if (hooked) {
-        channels += kwGcHookBase.channels;
-        coords += kwGcHookBase.texCoords;
-        stages += kwGcHookBase.stages;
-    }
     if (changed & 0x1903u) {
         if (hooked && kwGcParamHooks.channels) {
-            kwGcParamHooks.channels(channels, value);
-            kwGcState.channelCounts[0] = channels;
+            const std::int32_t total = channels + kwGcHookBase.channels;
+            kwGcParamHooks.channels(total, value);
+            kwGcState.channelCounts[0] = total;
         } else {
             const std::int32_t enable = (value & 0x100u) ? 0 : 1;
             const std::int32_t ambient = (value >> 12) & 1u;
             const std::int32_t material = (value >> 11) & 1u;
             const std::uint32_t mask = kwLightTable().mask & 0xFu;
-            for (std::int32_t k = 0; k < (channels & 3); ++k) {
+            for (std::int32_t k = 0; k < channels; ++k) {
                 kwSetChannelControl(k, 2, enable, ambient, material, mask, 2);
                 kwSetChannelControl(k + 2, 2, 0, ambient, material, mask, 2);
             }
@@ -106,14 +113,15 @@ void kwGcLighting(std::uint32_t value, std::uint32_t changed) {
     }
     if (changed & 0xF0u) {
         if (hooked && kwGcParamHooks.texCoords) {
-            kwGcParamHooks.texCoords(coords);
-            kwGcState.channelCounts[1] = coords;
+            const std::int32_t total = coords + kwGcHookBase.texCoords;
+            kwGcParamHooks.texCoords(total);
+            kwGcState.channelCounts[1] = total;
         } else {
             kwGcSetFloat(0, kwreg::kVsStageCount, static_cast<float>(coords));
         }
     }
     // The stage count only matters to the hooks.
-    if ((changed & 0xF0000u) && hooked && kwGcParamHooks.stages) kwGcParamHooks.stages(stages);
+    if ((changed & 0xF0000u) && hooked && kwGcParamHooks.stages) kwGcParamHooks.stages(stages + kwGcHookBase.stages);
 }
 
 void kwGcBlend(std::uint32_t value, std::uint32_t) {
@@ -308,18 +316,19 @@ void kwSetGcVertexAttributes(KwGcVertexAttr* attributes, std::uint32_t entries) 
     for (; i < limit && attributes[i].type != kKwGcAttrEnd; ++i) {
         KwGcVertexAttr& a = attributes[i];
         switch (a.type) {
-        case kKwGcAttrPosition: kwSetVertexArray(kKwArrayPosition, a.data, 12, a.size / 12u); break;
-        case kKwGcAttrNormal: kwSetVertexArray(kKwArrayNormal, a.data, 12, a.size / 12u); break;
-        case kKwGcAttrTexCoord0: kwSetVertexArray(kKwArrayTexCoord, a.data, 4, a.size / 4u); break;
+        case kKwGcAttrPosition: kwSetVertexArray(kKwArrayPosition, a.data, 12, kwGcAttrElements(a, 12)); break;
+        case kKwGcAttrNormal: kwSetVertexArray(kKwArrayNormal, a.data, 12, kwGcAttrElements(a, 12)); break;
+        case kKwGcAttrTexCoord0: kwSetVertexArray(kKwArrayTexCoord, a.data, 4, kwGcAttrElements(a, 4)); break;
         case kKwGcAttrColour0: {
-            kwSetVertexArray(kKwArrayColor, a.data, 4, a.size / 4u);
+            const std::uint32_t colours = kwGcAttrElements(a, 4);
+            kwSetVertexArray(kKwArrayColor, a.data, 4, colours);
             if (!(a.flags & kKwGcAttrScanned)) {
                 ++kwGcCounters.colourScans;
                 const auto* bytes = static_cast<const std::uint8_t*>(a.data);
                 bool translucent = false;
-                for (std::uint32_t c = 0; bytes && c + 4 <= a.size; c += 4) {
+                for (std::uint32_t c = 0; bytes && c < colours; ++c) {
                     std::uint32_t rgba;
-                    std::memcpy(&rgba, bytes + c, 4);
+                    std::memcpy(&rgba, bytes + 4u * c, 4);
                     if ((rgba & 0xFFu) < 255u) {
                         translucent = true;
                         break;

@@ -25,13 +25,17 @@ struct KwTexSurface;
 // ---- Records ------------------------------------------------------------------------
 
 // One vertex attribute array. A list of these ends with an entry whose type is 255.
+// The arrays are in host order: positions and normals three floats, colours
+// RGBA words, texture coordinates two s16 values. An array holds `count`
+// elements and `size` bytes; readers take the smaller of the two when both
+// are given (0 = not given).
 struct KwGcVertexAttr {
-    std::uint8_t type;    // 0 matrix index, 1 position, 2 normal, 3 colour 0, 4 colour 1, 5-12 texture coordinates 0-7
-    std::uint8_t format;  // component format (the arrays themselves are host order: floats, RGBA words, s16 pairs)
-    std::uint16_t size;   // bytes of data
-    std::uint32_t flags;  // kKwGcAttr* bits
+    std::uint8_t type;       // 0 matrix index, 1 position, 2 normal, 3 colour 0, 4 colour 1, 5-12 texture coordinates 0-7
+    std::uint8_t component;  // component format (not read by drawing)
+    std::uint16_t count;     // elements
+    std::uint32_t flags;     // bits 0-7 the format code (0x41, 0xA6, 0x38); kKwGcAttr* bits
     void* data;
-    std::uint32_t extra;  // not read by drawing
+    std::uint32_t size;      // bytes of data
 };
 inline constexpr std::uint8_t kKwGcAttrEnd = 255;
 inline constexpr std::uint8_t kKwGcAttrPosition = 1;

@@ -84,13 +84,15 @@ struct GcModelData {
     // Fills the attribute list (ended by the 255 entry) from the arrays that are not empty.
     void MakeAttributes() {
         attributes.clear();
-        auto add = [&](std::uint8_t type, void* data, std::size_t bytes) {
-            if (bytes) attributes.push_back({type, 0, static_cast<std::uint16_t>(bytes), 0, data, 0});
+        auto add = [&](std::uint8_t type, std::uint32_t format, void* data, std::size_t bytes, std::size_t element) {
+            if (bytes)
+                attributes.push_back({type, 0, static_cast<std::uint16_t>(bytes / element), format, data,
+                                      static_cast<std::uint32_t>(bytes)});
         };
-        add(kKwGcAttrPosition, positions.data(), positions.size() * sizeof(float));
-        add(kKwGcAttrNormal, normals.data(), normals.size() * sizeof(float));
-        add(kKwGcAttrColour0, colours.data(), colours.size() * sizeof(std::uint32_t));
-        add(kKwGcAttrTexCoord0, texCoords.data(), texCoords.size() * sizeof(std::int16_t));
+        add(kKwGcAttrPosition, 0x41, positions.data(), positions.size() * sizeof(float), 12);
+        add(kKwGcAttrNormal, 0x41, normals.data(), normals.size() * sizeof(float), 12);
+        add(kKwGcAttrColour0, 0xA6, colours.data(), colours.size() * sizeof(std::uint32_t), 4);
+        add(kKwGcAttrTexCoord0, 0x38, texCoords.data(), texCoords.size() * sizeof(std::int16_t), 4);
         attributes.push_back({kKwGcAttrEnd, 0, 0, 0, nullptr, 0});
     }
     // Adds a mesh to the opaque or translucent list.

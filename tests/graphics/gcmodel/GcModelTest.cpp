@@ -186,6 +186,13 @@ TEST_F(GcModelNull, ColourZeroAlphaIsScannedOnceAtTheFirstDraw) {
               kKwGcAttrScanned | kKwGcAttrTranslucent);
     EXPECT_TRUE(kwGcParamState().translucentColours);
     EXPECT_EQ(kwGcDrawCounters().colourScans, 2u);
+
+    // An array whose count is below its byte size is read only up to the
+    // count: the translucent colour behind it is neither scanned nor drawn.
+    auto counted = gcbuild::CubeModel();
+    counted->attributes[1].count = 1;
+    kwDrawGcModel(&counted->model);
+    EXPECT_EQ(counted->attributes[1].flags & (kKwGcAttrScanned | kKwGcAttrTranslucent), kKwGcAttrScanned);
 }
 
 TEST_F(GcModelNull, AttributeListWithoutItsEndStopsAtTheWalkLimit) {
@@ -193,8 +200,8 @@ TEST_F(GcModelNull, AttributeListWithoutItsEndStopsAtTheWalkLimit) {
     // Twice the limit of entries, none of them the end entry; only the first
     // kKwGcAttrWalkLimit are read.
     std::vector<KwGcVertexAttr> attributes(2 * kKwGcAttrWalkLimit,
-                                           KwGcVertexAttr{kKwGcAttrPosition, 0, 36, 0, positions.data(), 0});
-    attributes[kKwGcAttrWalkLimit] = KwGcVertexAttr{kKwGcAttrColour0, 0, 0xFFFF, 0, nullptr, 0};
+                                           KwGcVertexAttr{kKwGcAttrPosition, 0, 3, 0x41, positions.data(), 36});
+    attributes[kKwGcAttrWalkLimit] = KwGcVertexAttr{kKwGcAttrColour0, 0, 0xFFFF, 0xA6, nullptr, 0x40000};
     KwGcModel model{};
     model.attributes = attributes.data();
     EXPECT_EQ(kwDrawGcModel(&model), 0);
