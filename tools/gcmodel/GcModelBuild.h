@@ -10,6 +10,7 @@
 #include "graphics/kw/KwGcModel.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,82 @@ inline std::unique_ptr<GcModelData> CubeModel(const GcCubeDesc& d = {}) {
                Lighting(1, true, true, false, 0, 0), Blend(1, d.blendSource, d.blendDestination), TexGen(8, 8, 0)},
               std::move(quadList));
     m.Link({0.0f, 0.0f, 0.0f}, 1.8f * h + d.quadDistance);
+    return out;
+}
+
+// ---- Console form ----------------------------------------------------------------------
+
+// The model in the console's big-endian layout (graphics/kw/KwGcModelDecode.h),
+// pointers as byte offsets from the start: the header at 0, then the
+// attribute records, arrays, mesh records, parameters and display lists.
+inline std::vector<std::uint8_t> ConsoleBytes(const GcModelData& m) {
+    std::vector<std::uint8_t> out(36, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    auto put16 = [&](std::size_t at, std::uint16_t v) {
+        out[at] = static_cast<std::uint8_t>(v >> 8);
+        out[at + 1] = static_cast<std::uint8_t>(v);
+    };
+    auto putF = [&](std::size_t at, float f) {
+        std::uint32_t w;
+        std::memcpy(&w, &f, 4);
+        put32(at, w);
+    };
+    auto grow = [&](std::size_t bytes) {
+        const std::size_t at = out.size();
+        out.resize(at + ((bytes + 3) & ~std::size_t{3}), 0);
+        return at;
+    };
+    const std::size_t attributesAt = grow(m.attributes.size() * 16);
+    put32(0, static_cast<std::uint32_t>(attributesAt));
+    for (std::size_t i = 0; i < m.attributes.size(); ++i) {
+        const KwGcVertexAttr& a = m.attributes[i];
+        const std::size_t rec = attributesAt + 16 * i;
+        out[rec] = a.type;
+        out[rec + 1] = a.component;
+        put16(rec + 2, a.count);
+        out[rec + 4] = static_cast<std::uint8_t>(a.flags);
+        if (a.type == kKwGcAttrEnd || !a.data) continue;
+        const std::size_t dataAt = grow(a.size);
+        put32(rec + 8, static_cast<std::uint32_t>(dataAt));
+        put32(rec + 12, a.size);
+        const auto* bytes = static_cast<const std::uint8_t*>(a.data);
+        const std::size_t unit = a.type >= kKwGcAttrTexCoord0 ? 2 : 4;
+        for (std::size_t b = 0; b + unit <= a.size; b += unit) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, bytes + b, unit);
+            if (unit == 4) put32(dataAt + b, v);
+            else put16(dataAt + b, static_cast<std::uint16_t>(v));
+        }
+    }
+    auto meshes = [&](const std::vector<KwGcMesh>& list, std::size_t countAt, std::size_t pointerAt) {
+        put16(countAt, static_cast<std::uint16_t>(list.size()));
+        if (list.empty()) return;
+        const std::size_t recs = grow(list.size() * 16);
+        put32(pointerAt, static_cast<std::uint32_t>(recs));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const KwGcMesh& mesh = list[i];
+            const std::size_t rec = recs + 16 * i;
+            const std::size_t paramsAt = grow(std::size_t(mesh.paramCount) * 8);
+            for (std::uint32_t p = 0; p < mesh.paramCount; ++p) {
+                put32(paramsAt + 8 * p, mesh.params[p].type);
+                put32(paramsAt + 8 * p + 4, mesh.params[p].value);
+            }
+            put32(rec, mesh.paramCount ? static_cast<std::uint32_t>(paramsAt) : 0);
+            put32(rec + 4, mesh.paramCount);
+            const std::size_t listAt = grow(mesh.displayListSize);
+            if (mesh.displayListSize) std::memcpy(out.data() + listAt, mesh.displayList, mesh.displayListSize);
+            put32(rec + 8, mesh.displayListSize ? static_cast<std::uint32_t>(listAt) : 0);
+            put32(rec + 12, mesh.displayListSize);
+        }
+    };
+    meshes(m.opaque, 16, 8);
+    meshes(m.translucent, 18, 12);
+    putF(20, m.model.centre.x);
+    putF(24, m.model.centre.y);
+    putF(28, m.model.centre.z);
+    putF(32, m.model.radius);
     return out;
 }
 
