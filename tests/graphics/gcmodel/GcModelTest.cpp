@@ -10,6 +10,8 @@
 #include "graphics/kw/KwMisc.h"
 #include "graphics/rendercore/Resources.h"
 #include "src/Kwutil/KwGcMotion.h"
+#include "src/main_gc/DataDll.h"
+#include "tests/support/TestSupport.h"
 #include "tests/graphics/drawstate/DrawStateFixture.h"
 #include "tools/gcmodel/GcModelBuild.h"
 
@@ -133,6 +135,22 @@ TEST_F(GcModelNull, DepthLockKeepsTheDeviceStatesOfEveryMesh) {
     EXPECT_EQ(kwGcDrawCounters().opaqueMeshes, 1u);
     EXPECT_EQ(kwDepthState, kKwDepthTranslucent);
     EXPECT_EQ(State(rc::kRsZWriteEnable), 0u) << "the opaque mesh left the locked state alone";
+}
+
+TEST_F(GcModelNull, SampleDataLibraryHoldsADrawableModel) {
+    {
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        ASSERT_EQ(DataDllLoad(), 1);
+    }
+    auto* model = static_cast<KwGcModel*>(DataDllLookup("objGcSampleCube"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->opaqueCount, 1u);
+    EXPECT_EQ(model->translucentCount, 1u);
+    EXPECT_EQ(kwDrawGcModel(model), 0);
+    EXPECT_EQ(kwGcDrawCounters().opaqueMeshes, 1u);
+    EXPECT_EQ(kwGcDrawCounters().translucentMeshes, 1u);
+    kwReleaseGcModelLists(model);
+    DataDllRelease();
 }
 
 // Records what the queue draws: the model and the world matrix's x translation.
