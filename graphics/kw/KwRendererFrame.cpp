@@ -7,6 +7,7 @@
 #include "graphics/rendercore/MainThreadQueue.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/loading/Loading.h"
+#include "src/Kwutil/KwTint.h"
 
 namespace rc = Runix::RenderCore;
 
