@@ -6,6 +6,7 @@
 // tree so that weighted chunks of later nodes can add into earlier vertices.
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwObject.h"
+#include "graphics/kw/texconv/KwTexSurface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +23,21 @@ inline constexpr std::uint32_t kKwChunkMaxLayers = 4;
 void SetUntexturedStripConstants();
 void SetTexturedStripConstants();
 
-// The current texture list of chunk drawing (null: none). Returns 1.
+// The current texture context's list (null: none). Returns 1.
 int kwSetTextureList(KwTexList* list);
 KwTexList* kwCurrentTextureList();
+// Takes entry `index` of the current list as the context's current texture
+// (null for an index beyond the list or an entry not loaded), remembers the
+// index and copies the surface's global index. Returns 1.
+int kwSetTextureIndex(std::int32_t index);
+// The context's current texture: the surface the last kwSetTextureIndex or
+// kwBindTextureByIndex took (null when none). Blend and depth choices look at
+// its format word.
+KwTexSurface* kwCurrentTextureSurface();
 // Binds entry `index` of the current list to stage 0 with the wrap codes of
-// the draw state (0 clamp, 1 repeat, 2 mirror). False when the index lies
-// beyond the list or the entry has no loaded texture (nothing bound).
+// the draw state (0 clamp, 1 repeat, 2 mirror) and makes its surface the
+// context's current texture. False when the index lies beyond the list or the
+// entry has no loaded texture (nothing bound, no current texture).
 bool kwBindTextureByIndex(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter);
 
 // Layer groups: a strip chunk (types 65 and 66, not environment-mapped)

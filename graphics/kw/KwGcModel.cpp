@@ -157,10 +157,7 @@ void kwGcTexture(std::uint32_t value, std::uint32_t) {
     const std::int32_t filter = static_cast<std::int32_t>((value >> 13) & 3u);
     const std::int32_t wrapV = static_cast<std::int32_t>((value >> 16) & 3u);
     const std::int32_t wrapU = static_cast<std::int32_t>((value >> 18) & 3u);
-    kwGcState.surface = nullptr;
-    if (!kwBindTextureByIndex(index, wrapV, wrapU, filter)) return;
-    // kwBindTextureByIndex checked the list, the entry and its surface.
-    kwGcState.surface = kwCurrentTextureList()->textures[index].memEntry->surface;
+    kwBindTextureByIndex(index, wrapV, wrapU, filter);
 }
 
 void kwGcTexGen(std::uint32_t value, std::uint32_t) {
@@ -209,7 +206,7 @@ void kwGcDrawTranslucentMesh(KwGcMesh& mesh) {
     const std::uint32_t source = (blend >> 11) & 7u;
     if (source == 1 || destination == 1) {
         kwSetTranslucentDepthState();
-    } else if (kwGcState.surface && kwGcState.surface->formatWord == 14) {
+    } else if (kwCurrentTextureSurface() && kwCurrentTextureSurface()->formatWord == 14) {
         kwSetAlphaTestDepthState();
         ++kwGcCounters.alphaTestedMeshes;
     } else {
@@ -282,7 +279,7 @@ void kwResetGcParamCache() {
         kwGcState.forced[t] = ~0u;
     }
     kwGcState.drawControl = kwDrawControlFlags;
-    kwGcState.surface = nullptr;
+    kwCurrentTextureContext->texture = nullptr;
     // Every mesh list states its layout through types 0 and 1, which the
     // reset forces to be applied again; slots other code enabled go.
     kwClearVertexAttributes();

@@ -151,7 +151,6 @@ struct KwGcParamState {
     std::uint32_t drawControl;               // the draw-control word at the last reset
     std::int32_t channelCounts[2];           // colour channels and coordinate sets last given to the hooks (-1 none)
     std::uint32_t colours[2];                // types 6 and 7, stored only
-    KwTexSurface* surface;                   // texture bound by the last type 8 handler (null: none)
     bool translucentColours;                 // the last attribute list has translucent colour 0
 };
 const KwGcParamState& kwGcParamState();
