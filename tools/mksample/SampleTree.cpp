@@ -14,6 +14,7 @@ namespace mksample {
 bool BuildLandBlockMap(const std::filesystem::path& gd);
 bool BuildCameraFiles(const std::filesystem::path& gd);
 bool BuildStageDressing(const std::filesystem::path& gd);
+bool BuildPcPictures(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -34,6 +35,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildLandBlockMap(gd)) return false;
     if (!BuildCameraFiles(gd)) return false;
     if (!BuildStageDressing(gd)) return false;
+    if (!BuildPcPictures(gd)) return false;
     return true;
 }
 
