@@ -50,9 +50,11 @@ bool BuildPcPictures(const std::filesystem::path& gd) {
     for (int language = 0; language <= 1; ++language)
         for (const char* prompts : {"tips", "tipsK"}) {
             const std::string folder = prompts + std::to_string(language);
+            // The keyboard sprite sheet is wider, so that a test can tell the two apart.
+            const std::uint32_t spriteWidth = folder[4] == 'K' ? 45 : 36;
             const std::vector<pakbuild::PakImageEntry> tips = {
-                PcPicturesEntry(folder + "\\kibbit.dds",
-                                picbuild::BuildDds(picbuild::CheckerPicture(36, 16, 4, 0x40C0FFFFu, 0xFFFFFF00u))),
+                PcPicturesEntry(folder + "\\kibbit.dds", picbuild::BuildDds(picbuild::CheckerPicture(
+                                                               spriteWidth, 16, 4, 0x40C0FFFFu, 0xFFFFFF00u))),
                 PcPicturesEntry(folder + "\\tips.dds",
                                 picbuild::BuildDds(picbuild::CheckerPicture(32, 64, 8, 0xFFFFFFFFu, 0x303030FFu))),
             };
