@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,8 +46,10 @@ protected:
         DeferredFreeUpdate(1);
         NullLibrary::TearDown();
     }
+    // The image in a buffer of exactly its size, so a read past it is a read past the allocation.
     PcModel* Decode(const std::string& bytes) {
-        return PcModelDecode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "test");
+        const std::vector<std::uint8_t> image(bytes.begin(), bytes.end());
+        return PcModelDecode(image.empty() ? nullptr : image.data(), image.size(), "test");
     }
     // The quad kwDrawScreenQuad or DrawScreenTexture just wrote.
     void LastQuad(std::uint32_t start, PcModelTestQuadVertex out[4]) const {
@@ -122,7 +125,7 @@ TEST_F(PcModelNull, DamagedFilesGiveNullWithoutReadingPastTheImage) {
     PcModel* whole = Decode(good);
     ASSERT_NE(whole, nullptr);
     kwReleasePcModel(whole);
-    // Every cut of the file: the bytes live in a buffer of exactly that size.
+    // Every cut of the file.
     for (std::size_t size = 0; size < good.size(); ++size) {
         SCOPED_TRACE(size);
         const std::string cut = good.substr(0, size);

@@ -150,4 +150,16 @@ TEST_F(PakTextureTest, SharedPackGivesOneLevelPicturesUntilReleased) {
     EXPECT_EQ(PakSharedData, nullptr);
 }
 
+TEST_F(PakTextureTest, SampleTitleMenuPicturesLoadByPath) {
+    odytest::ScopedCwd sample(odytest::SampleRoot());
+    TextureHolder* dds = TextureLoadByPath("VKC\\titlemenu\\title_1.dds");
+    TextureHolder* png = TextureLoadByPath("\\VKC\\titlemenu\\title_2.png");
+    ASSERT_NE(dds, nullptr);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(dds->desc.texture->GetMipCount(), 6u); // 32 x 32 with its chain
+    EXPECT_EQ(png->desc.texture->GetMipCount(), 1u);
+    TextureHolderDelete(dds);
+    TextureHolderDelete(png);
+}
+
 } // namespace
