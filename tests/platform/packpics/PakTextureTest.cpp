@@ -60,6 +60,7 @@ protected:
     }
 
     odytest::TempDir dir_;
+    const std::filesystem::path sample_ = odytest::SampleRoot(); // before the working folder changes
     odytest::ScopedCwd cwd_;
     rc::RenderDevice* device_ = nullptr;
 };
@@ -151,7 +152,7 @@ TEST_F(PakTextureTest, SharedPackGivesOneLevelPicturesUntilReleased) {
 }
 
 TEST_F(PakTextureTest, SampleTitleMenuPicturesLoadByPath) {
-    odytest::ScopedCwd sample(odytest::SampleRoot());
+    odytest::ScopedCwd sample(sample_);
     TextureHolder* dds = TextureLoadByPath("VKC\\titlemenu\\title_1.dds");
     TextureHolder* png = TextureLoadByPath("\\VKC\\titlemenu\\title_2.png");
     ASSERT_NE(dds, nullptr);
