@@ -4,6 +4,7 @@
 #include "graphics/kw/KwBatch.h"
 #include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
@@ -117,6 +118,7 @@ std::int32_t kwInitGraphicsLibrary() {
     kwMakePaletteBanks();
     TexConvSetTarget(kwDeviceTexConvTarget());
     kwSetShaderMode(0);
+    kwLoadLoadingPictures();
     kwSpecialStarted = true;
     return 0;
 }
@@ -127,6 +129,7 @@ void kwShutdownGraphicsLibrary() {
     kwFreePaletteBanks();
     kwSpecialDelete(kwSpecialDepth);
     kwSpecialDelete(kwSpecialScreenCopy);
+    kwFreeLoadingPictures();
     delete[] kwSpecialLights;
     kwSpecialLights = nullptr;
     if (TexConvGetTarget() == kwDeviceTexConvTarget()) TexConvSetTarget(nullptr);
