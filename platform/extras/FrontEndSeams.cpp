@@ -6,6 +6,7 @@
 
 #include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRenderer.h"
+#include "platform/extras/ExtraPages.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/MoviePlayer.h"
 #include "platform/steam/Leaderboards.h"
@@ -113,8 +114,20 @@ std::uint32_t InGameMenuFlag = 0;
 
 MenuModuleRow MenuModule[kMenuModuleRows] = {};
 
+namespace {
+
+// The pages' own rows carry their load and unload functions.
+void FeSeamPageRows() {
+    if (!MenuModule[kMenuRowControls].load)
+        MenuModule[kMenuRowControls] = MenuModuleRow{0, ControlMapModuleLoad, ControlMapModuleUnload};
+    if (!MenuModule[kMenuRowHowToPlay].load)
+        MenuModule[kMenuRowHowToPlay] = MenuModuleRow{0, HowToPlayLoadPages, HowToPlayFreePages};
+}
+
+} // namespace
 
 void MenuModulesActivate(const std::vector<int>& active) {
+    FeSeamPageRows();
     for (int row = 0; row < kMenuModuleRows; ++row)
         MenuModule[row].active = std::find(active.begin(), active.end(), row) != active.end() ? 1u : 0u;
     for (const MenuModuleRow& row : MenuModule)
