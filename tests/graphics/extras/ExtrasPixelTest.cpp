@@ -10,12 +10,15 @@
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "platform/steam/Leaderboards.h"
+#include "platform/steam/SteamApi.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/graphics/support/KwLibraryScope.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace extraspixeltest {
 namespace {
@@ -27,7 +30,15 @@ using odytest::Rgba;
 
 class ExtrasPixels : public ::testing::Test {
 protected:
-    ExtrasPixels() : ctx_(640, 480), cwd_(odytest::SampleRoot()) {}
+    ExtrasPixels() : ctx_(640, 480), cwd_(odytest::SampleRoot()) {
+        // The leaderboard object reaches the online store: keep it in a scratch folder.
+        if (const char* old = std::getenv("XDG_DATA_HOME")) savedData_ = old;
+        setenv("XDG_DATA_HOME", dataDir_.path().c_str(), 1);
+    }
+    ~ExtrasPixels() override {
+        if (savedData_) setenv("XDG_DATA_HOME", savedData_->c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+    }
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
         library_.emplace(ctx_);
@@ -46,12 +57,15 @@ protected:
         HowToPlayFreePages();
         HowToPlayFade = PageFade{};
         VKCLB::DestroyInstance();
+        SteamAPI_Shutdown();
         feseam::ScreenEffectFade = 0.0f;
         ResetLoadingHooks();
         library_.reset();
     }
     void Clear() { ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0); }
 
+    odytest::TempDir dataDir_;
+    std::optional<std::string> savedData_;
     odytest::GlTestContext ctx_;
     odytest::ScopedCwd cwd_;
     std::optional<odytest::KwLibraryScope> library_;

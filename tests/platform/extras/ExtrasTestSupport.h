@@ -1,6 +1,8 @@
 #pragma once
 // The PC pages on the tool-built sample tree (the working folder) with a null
-// render device; the seams' hooks only record.
+// render device; the seams' hooks only record. The online store (which the
+// main menu's reset of the leaderboard screen reaches) lives in a scratch
+// user data folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "platform/resource/Resource.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
+#include "tests/platform/steam/OnlineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace extrastest {
@@ -56,7 +59,7 @@ inline void ExtrasTestHooks() {
 
 class ExtrasSampleTest : public ::testing::Test {
 protected:
-    ExtrasSampleTest() : cwd_(odytest::SampleRoot()) {}
+    ExtrasSampleTest() : data_("XDG_DATA_HOME", dataDir_.path().string()), cwd_(odytest::SampleRoot()) {}
     void SetUp() override {
         ResetLoadingHooks();
         SetResourceDataFolder(kResourceDefaultDataFolder);
@@ -72,6 +75,8 @@ protected:
     void TearDown() override {
         feseam::ResetHooks();
         feseam::PauseExtrasFlag = 0;
+        VKCLB::DestroyInstance();
+        SteamAPI_Shutdown();
         ScreenWidth = savedWidth_;
         ScreenHeight = savedHeight_;
         Runix::RenderCore::SetRenderDevice(nullptr);
@@ -88,6 +93,8 @@ protected:
         return result;
     }
 
+    odytest::TempDir dataDir_;
+    onlinetest::OnlineScopedEnv data_;
     odytest::ScopedCwd cwd_;
     Runix::RenderCore::RenderDevice* device_ = nullptr;
     float savedWidth_ = 0.0f, savedHeight_ = 0.0f;
