@@ -47,11 +47,6 @@ uint32_t LbFadeColour() {
     return c << 24 | c << 16 | c << 8 | c;
 }
 
-// Names longer than 15 characters show their first 14 and "...".
-std::string LbShownName(const std::string& name) {
-    return name.size() > 15 ? name.substr(0, 14) + "..." : name;
-}
-
 const char kLbLanguageLetters[] = "jefsgi";
 
 char LbLanguageLetter(int language) {
@@ -59,6 +54,16 @@ char LbLanguageLetter(int language) {
 }
 
 } // namespace
+
+std::string VKCLB::ShownName(const std::string& name) {
+    return name.size() > 15 ? name.substr(0, 14) + "..." : name;
+}
+
+std::string VKCLB::ShownTime(int32_t time) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", time / 6000, (time / 100) % 60, time % 100);
+    return text;
+}
 
 std::string VKCLB::TextPictureName(int language) {
     return std::string("VKC\\leaderboards\\leaderboard_text_") + LbLanguageLetter(language) + ".png";
@@ -405,11 +410,8 @@ void VKCLB::DrawScreen() {
             const LeaderboardRow& row = rows[k];
             const float y = 149.0f + 24.0f * static_cast<float>(k);
             DrawNumber(row.globalRank, 81, y, c, false, 0);
-            DrawText(LbShownName(row.name).c_str(), 164, y, c);
-            char time[32];
-            std::snprintf(time, sizeof time, "%02d:%02d:%02d", row.time / 6000, (row.time / 100) % 60,
-                          row.time % 100);
-            DrawText(time, 367, y, c);
+            DrawText(ShownName(row.name).c_str(), 164, y, c);
+            DrawText(ShownTime(row.time).c_str(), 367, y, c);
             if (scoreBoard) DrawNumber(row.score, 468, y, c, true, 6);
         }
     } else if (screenState == ScreenEmpty) {

@@ -123,6 +123,10 @@ public:
     void ResetOwnEntry();
     void RequestPage();
     void OnPageDownloaded(LeaderboardScoresDownloaded_t* result, bool ioFailure);
+    // A row's name as drawn: longer than 15 characters, its first 14 and "...".
+    static std::string ShownName(const std::string& name);
+    // A time in hundredths as drawn: "mm:ss:hh".
+    static std::string ShownTime(int32_t time);
     // The picture names for a text language (0..5; others as 1).
     static std::string TextPictureName(int language);
     static std::string MessagePictureName(int language);

@@ -80,6 +80,16 @@ protected:
     VKCLB* lb = nullptr;
 };
 
+TEST(LeaderboardScreenText, NamesAreCutAfterFifteenAndTimesShowMinutesSecondsHundredths) {
+    EXPECT_EQ(VKCLB::ShownName("ABCDEFGHIJKLMNO"), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(VKCLB::ShownName("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMN...");
+    EXPECT_EQ(VKCLB::ShownTime(12345), "02:03:45");
+    EXPECT_EQ(VKCLB::ShownTime(0), "00:00:00");
+    EXPECT_EQ(VKCLB::ShownTime(179999), "29:59:99");
+    EXPECT_EQ(VKCLB::TextPictureName(0), "VKC\\leaderboards\\leaderboard_text_j.png");
+    EXPECT_EQ(VKCLB::MessagePictureName(5), "VKC\\leaderboards\\leaderboard_message_i.png");
+}
+
 TEST_F(LeaderboardScreenTest, GlobalViewPagesThroughTheBoardAndStopsAtItsEnd) {
     SeedBoard0();
     Settle();
