@@ -24,6 +24,7 @@ PageFade HowToPlayFade;
 PageFade ControlMapFade;
 InterviewState Interview;
 HowToPlayState HowToPlay;
+std::uint32_t HowToPlayOpenWord = 0;
 ControlMapState ControlMap;
 
 namespace {
@@ -219,6 +220,7 @@ std::int32_t HowToPlayLastPage() {
 
 void HowToPlayOpen() {
     HowToPlay.page = 0;
+    HowToPlayOpenWord = 1;
     feseam::MenuSubState = 0;
     if (PagesInGame()) {
         HowToPlayLoadPages();
@@ -277,6 +279,7 @@ std::int32_t HowToPlayUpdate() {
 
 void HowToPlayClose() {
     HowToPlayFade.visible = 0;
+    HowToPlayOpenWord = 0;
     if (!PagesInGame()) return;
     HowToPlayFreePages();
     feseam::SecondChannelClose();

@@ -74,6 +74,9 @@ struct HowToPlayState {
     std::uint32_t loaded = 0;
 };
 extern HowToPlayState HowToPlay;
+// Nonzero from HowToPlayOpen until HowToPlayClose (the game's sound resume on
+// regaining focus then resumes only the second stream channel).
+extern std::uint32_t HowToPlayOpenWord;
 // The last page index: 22 for text language 0, 21 for the others.
 std::int32_t HowToPlayLastPage();
 void HowToPlayOpen();

@@ -43,6 +43,7 @@ TEST(PageFade, ThirtyFramesEachWayAndTheFlagClearsOneFrameLater) {
 
 TEST_F(ExtrasSampleTest, HowToPlayFromTheTitleMenuTurnsPagesAndReturnsToTheMainMenu) {
     HowToPlayOpen();
+    EXPECT_EQ(HowToPlayOpenWord, 1u);
     EXPECT_EQ(feseam::LogCount("music stop all"), 1);
     EXPECT_EQ(feseam::LogCount("music advsng_5.adx"), 1);
     EXPECT_EQ(feseam::MenuModule[feseam::kMenuRowHowToPlay].active, 1u);
@@ -80,6 +81,7 @@ TEST_F(ExtrasSampleTest, HowToPlayFromTheTitleMenuTurnsPagesAndReturnsToTheMainM
     EXPECT_EQ(feseam::MenuSubState, 3);
     EXPECT_EQ(feseam::LogCount("se 8009"), 1);
     EXPECT_EQ(HowToPlayFade.visible, 0u);
+    EXPECT_EQ(HowToPlayOpenWord, 0u);
     frames = 0;
     while (feseam::MenuScreenId != 1) {
         ASSERT_EQ(frame(), 0);
