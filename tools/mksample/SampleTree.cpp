@@ -16,6 +16,7 @@ bool BuildCameraFiles(const std::filesystem::path& gd);
 bool BuildStageDressing(const std::filesystem::path& gd);
 bool BuildTexturePacks(const std::filesystem::path& gd);
 bool BuildPcPictures(const std::filesystem::path& gd);
+bool BuildExtrasPictures(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -38,6 +39,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStageDressing(gd)) return false;
     if (!BuildTexturePacks(gd)) return false;
     if (!BuildPcPictures(gd)) return false;
+    if (!BuildExtrasPictures(gd)) return false;
     return true;
 }
 
