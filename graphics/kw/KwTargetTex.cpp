@@ -1,6 +1,8 @@
 // Screen copy, render targets, the library start and end.
 #include "graphics/kw/KwTargetTex.h"
 
+#include "graphics/kw/KwLibrary.h"
+
 #include "graphics/kw/KwBatch.h"
 #include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwDrawState.h"
@@ -110,7 +112,8 @@ bool kwGraphicsLibraryStarted() { return kwSpecialStarted; }
 
 std::int32_t kwInitGraphicsLibrary() {
     if (kwSpecialStarted) return 0;
-    kwSpecialLights = new KwLightRecord[5]();
+    kwSpecialLights = new KwLightRecord[kKwLightCount]();
+    for (int i = 0; i < kKwLightCount; ++i) kwLightTable().records[i] = &kwSpecialLights[i];
     for (std::uint32_t r = 0; r < 8; ++r) kwSetPixelShaderInt(r, 0);
     kwBuildStandardVertexFormats();
     kwAllocPrimitiveBatch(kKwBatchBytes);
@@ -130,6 +133,7 @@ void kwShutdownGraphicsLibrary() {
     kwSpecialDelete(kwSpecialDepth);
     kwSpecialDelete(kwSpecialScreenCopy);
     kwFreeLoadingPictures();
+    kwLightTableUseBuiltInRecords();
     delete[] kwSpecialLights;
     kwSpecialLights = nullptr;
     if (TexConvGetTarget() == kwDeviceTexConvTarget()) TexConvSetTarget(nullptr);
