@@ -15,6 +15,7 @@ bool BuildLandBlockMap(const std::filesystem::path& gd);
 bool BuildCameraFiles(const std::filesystem::path& gd);
 bool BuildStageDressing(const std::filesystem::path& gd);
 bool BuildTexturePacks(const std::filesystem::path& gd);
+bool BuildDressingTextures(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -36,6 +37,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildCameraFiles(gd)) return false;
     if (!BuildStageDressing(gd)) return false;
     if (!BuildTexturePacks(gd)) return false;
+    if (!BuildDressingTextures(gd)) return false;
     return true;
 }
 
