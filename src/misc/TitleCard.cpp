@@ -75,8 +75,11 @@ void TitleCardDisplay(Task* task) {
         dressdraw::Picture("title.lineB", TitleCardList, 0, AtlasRect(0, 96, 255, 184), w->scale.x, 236, w->scale.y,
                            281, TitleWhite, 0.9993f, true);
     }
-    // The finished card is kept as the still picture that loads show.
+    // The finished card is kept as the still picture that loads show; the garden
+    // takes it again while its card stands.
     if (w->mode == 2 && w->timer >= 64) kwCaptureScreen();
+    if (static_cast<std::int16_t>(StageNumber) == 90 && w->mode == 3 && w->timer >= 3 && w->timer <= 8)
+        kwCaptureScreen();
 }
 
 void TitleCardExec(Task* task) {

@@ -8,6 +8,9 @@
 #include "src/misc/Countdown.h"
 #include "src/misc/ReadError.h"
 #include "src/misc/TrickScore.h"
+#include "src/misc/Diagnostic.h"
+
+#include <filesystem>
 
 namespace dressingtest {
 
@@ -183,6 +186,26 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
     Update();
     EXPECT_EQ(StageEndRequest, EndRestartTimeOut);
     EXPECT_EQ(sseam::TwoPlayerWins[0], 0);
+}
+
+TEST_F(Dressing, WinnerScreenWithoutItsPicturesGoesOnAfterAFewTries) {
+    std::filesystem::remove(pictures_.path() / "resource/gd_PC/prs/GAME2PTEX.pak");
+    const unsigned diagnostics = RuntimeDiagnosticCount();
+    Task* task = DispWinnerAndContinue(0);
+    const auto* work = reinterpret_cast<const std::int8_t*>(task->auxWork);
+    int updates = 0;
+    while (work[0] == 0 && updates < 2000) {
+        ++updates;
+        Update();
+    }
+    EXPECT_EQ(work[0], 1);
+    EXPECT_EQ(RuntimeDiagnosticCount(), diagnostics + 1);
+    EXPECT_EQ(dressdraw::ArchivesAsked(), (std::vector<std::string>{"GAME2PTEX", "GAME2PTEX", "GAME2PTEX"}));
+    dressdraw::DrawLogClear();
+    Update();
+    EXPECT_EQ(dressdraw::DrawsOf("winner.outcome").size(), 1u); // laid out, drawn without a picture
+    TaskFree(task);
+    EXPECT_EQ(PlayActive, 1u);
 }
 
 TEST_F(Dressing, IconRowTakesTenAndPushesTheOldestOut) {
