@@ -90,6 +90,11 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
     sseam::FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(RunUntil([] { return TitleCardTask != nullptr; }, 2000));
     EXPECT_EQ(GameState, StateTitleCard);
+    // The card's pictures come from the sample tree's "stg_title03" and "MISSIONTEX_TK" packs.
+    ASSERT_NE(TitleCardList, nullptr);
+    ASSERT_EQ(TitleCardList->count, 1u);
+    EXPECT_NE(TitleCardList->textures[0].memEntry, nullptr);
+    EXPECT_NE(TitleMissionList1.textures[4].memEntry, nullptr);
     ASSERT_TRUE(RunUntil([] { return !dressdraw::DrawsOf("mission.text").empty(); }, 400));
     EXPECT_EQ(dressdraw::DrawsOf("mission.text").back().text, "Stage 3, mission 1");
     EXPECT_FALSE(dressdraw::DrawsOf("title.lineB").empty());
