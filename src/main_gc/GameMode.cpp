@@ -45,6 +45,12 @@ const TexArchivePair ModePlayTextures[] = {
     {nullptr, nullptr},
 };
 
+} // namespace
+
+KwTexList* ModePlayTexList(int index) { return index >= 0 && index < 3 ? &ModePlayLists[index] : nullptr; }
+
+namespace {
+
 void ModeTitleChoice() {
     if (TitleReturnRequest) {
         GameMode = ModeEnterFrontEnd;

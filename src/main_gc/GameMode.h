@@ -4,6 +4,8 @@
 // screen. GameModeStep runs once per frame from the per-frame function.
 #include <cstdint>
 
+struct KwTexList;
+
 // Mode numbers.
 enum : std::int32_t {
     ModeStart = 0,
@@ -52,6 +54,9 @@ extern std::uint8_t StageStartBytes[3]; // two cleared, the third set to 0xFF at
 
 // One step; 1 asks the per-frame function to end the program.
 std::int32_t GameModeStep();
+// The play texture lists every stage entry loads: 0 "CONSOLE", 1 "AL_PANEL",
+// 2 "VORRADRIVE_TEX" (null for any other index).
+KwTexList* ModePlayTexList(int index);
 // Mode cleanup: non-resident textures released, scene defaults reset.
 void ModeCleanup();
 void EmblemAwardCheck();

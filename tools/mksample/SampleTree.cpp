@@ -17,6 +17,7 @@ bool BuildStageDressing(const std::filesystem::path& gd);
 bool BuildTexturePacks(const std::filesystem::path& gd);
 bool BuildPcPictures(const std::filesystem::path& gd);
 bool BuildExtrasPictures(const std::filesystem::path& gd);
+bool BuildDressingTextures(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -40,6 +41,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildTexturePacks(gd)) return false;
     if (!BuildPcPictures(gd)) return false;
     if (!BuildExtrasPictures(gd)) return false;
+    if (!BuildDressingTextures(gd)) return false;
     return true;
 }
 
