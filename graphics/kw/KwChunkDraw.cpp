@@ -378,7 +378,15 @@ void KwChunkDrawVisit(const KwChunkPolyChunk& chunk, void*) {
 std::uint8_t kwChunkForceBlend = 0;
 std::uint8_t kwChunkForceDestination = 0;
 
+void (*kwChunkLightingHook)(std::uint32_t) = nullptr;
+
 void kwSetChunkLighting(std::uint32_t attributes) {
+    // Code that takes the lighting over installs a hook and sets draw-control
+    // bit 19; it gets 0 in place of the set-up.
+    if ((kwDrawControlFlags & (1u << 19)) && kwChunkLightingHook) {
+        kwChunkLightingHook(0);
+        return;
+    }
     const std::uint32_t vf = kwChunkDrawState.vertexFlags;
     const bool hasNormal = (vf & kKwChunkVertexNoNormal) == 0;
     const bool hasColour = (vf & kKwChunkVertexHasColour) != 0;

@@ -60,6 +60,9 @@ void kwSetupChunkLayers(std::uint32_t layers);
 // light set-up, bits 3 and 7 blending, bit 7 translucent.
 // Lighting channels from the vertex flags of the last vertex list and the light mask.
 void kwSetChunkLighting(std::uint32_t attributes);
+// While draw-control bit 19 is set and this hook is installed, kwSetChunkLighting
+// calls it with 0 instead of setting the lighting up.
+extern void (*kwChunkLightingHook)(std::uint32_t);
 // Blending with the codes of the last blend or material chunk, and the depth
 // state: opaque without blending; with it translucent for bit 7 or a source
 // or destination code of 1, else alpha-tested when the current texture's
