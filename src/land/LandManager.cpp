@@ -258,10 +258,10 @@ void LandDrawVisible() {
     LightSelect(2);
     kwSetTextureList(table->texList);
     SetDrawControlFlags(LandDrawControlBits);
-    // Fog switched off for one entry is left alone while the game holds it
-    // suspended or has it disabled.
+    // While fog changes are locked (fog suspended for the whole game) the
+    // entries without fog leave it alone.
     const KwFogSettings& fog = kwFogSettings();
-    const bool fogHeld = fog.lock != 0 || fog.enable <= 0;
+    const bool fogHeld = fog.lock != 0;
     for (int i = 0; i < LandVisibleCount; ++i) {
         const LandEntry& entry = *LandVisibleList[i];
         KwObject* root = entry.object;

@@ -102,8 +102,10 @@ namespace {
 
 void LightPointCallbackA(int stage) {
     for (int i = 0; i < PointLightPickedCount; ++i) {
+        const KwMatrix identity = kwIdentityMatrix();
+        const KwMatrix* light = PointLightPicked[i].matrix ? PointLightPicked[i].matrix : &identity;
         KwMatrix44 m;
-        if (PointLightPicked[i].matrix) kwConvertMatrixTo4x4(&m, PointLightPicked[i].matrix);
+        kwConvertMatrixTo4x4(&m, light);
         kwUploadTextureMatrix(&m, stage + i, 0);
     }
 }

@@ -172,6 +172,14 @@ TEST_F(SampleLandPixels, FogGrowsWithDistanceAndSpareEntriesStayClear) {
     const Rgba clear = At(40.0f, 40.0f);
     EXPECT_TRUE(odytest::PixelNear({clear[0], clear[1], clear[2], 0}, {0xC0, 0xC0, 0x40, 0}, 8)) << PixelText(clear);
     EXPECT_EQ(KwRendererInstance->fogMode, 1);
+    // While fog changes are locked the flag leaves the fog as it is.
+    fog.lock = 1;
+    ledge.flags |= LandFlagNoFog;
+    Draw(zToDepth, yToDepth, -0.5f);
+    ledge.flags = flags;
+    fog.lock = 0;
+    const Rgba locked = At(40.0f, 40.0f);
+    EXPECT_GT(locked[2], 0xA0) << PixelText(locked);
     fog = saved;
 }
 
