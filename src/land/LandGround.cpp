@@ -1,6 +1,12 @@
 // Ground queries: ground height, six-direction searches and ground probes.
 #include "src/land/LandGround.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "src/land/LandSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -8,6 +14,14 @@
 #include <cmath>
 
 namespace {
+
+// Draw-control bits of the constant-material mode: set 4 (material colour =
+// the constant colour) and 11 (apply the constant attribute masks), clear 5
+// (add the colour) and 9; the OR mask makes every strip unlit (bit 0) and
+// translucent (bit 7).
+constexpr std::uint32_t GroundShadeDrawSet = 0x810u;
+constexpr std::uint32_t GroundShadeDrawClear = 0x220u;
+constexpr std::uint32_t GroundShadeAttributes = 0x81u;
 
 // The owner's vertical offset: the sixth word of its third work record.
 float GroundOwnerOffset(const Task* owner) {
@@ -192,14 +206,32 @@ void DrawShadeModel(const KwVector* position, const Angle* angles, const KwVecto
         kwRotateMatrixYOrCurrent(angles[1], nullptr);
     }
     if (scale) kwScaleCurrentMatrixByVector(scale);
-    landseam::DrawShadeTree(index, 0.5f, 0.2f);
+    // Constant-material mode: every material takes the constant colour (alpha
+    // 0.5, grey 0.2) through the constant attribute masks, translucent and
+    // unlit. The library's state is put back as it was found.
+    const std::uint32_t savedFlags = kwDrawControlFlags;
+    const std::uint32_t savedAnd = kwConstantAttrAndMask;
+    const std::uint32_t savedOr = kwConstantAttrOrMask;
+    float savedColour[4];
+    for (int i = 0; i < 4; ++i) savedColour[i] = kwConstantMaterialColour[i];
+    SetDrawControlFlags(GroundShadeDrawSet);
+    ClearDrawControlFlags(GroundShadeDrawClear);
+    AddConstantAttrMasks(0, GroundShadeAttributes);
+    SetConstantMaterialColor(0.5f, 0.2f, 0.2f, 0.2f);
+    landseam::DrawShadeTree(index);
+    SetConstantMaterialColor(savedColour[0], savedColour[1], savedColour[2], savedColour[3]);
+    kwConstantAttrAndMask = savedAnd;
+    kwConstantAttrOrMask = savedOr;
+    kwDrawControlFlags = savedFlags;
     kwPopMatrixStack();
 }
 
 void ShadeTextureRender(std::uint32_t size, const KwVector* position, KwMatrix* projectionOut, const Angle* angleX,
-                        const Angle* angleY, void* texture) {
+                        const Angle* angleY, Runix::RenderCore::Texture* texture) {
     if (!position) return;
-    landseam::SetShadeViewport(size);
+    const float side = static_cast<float>(size);
+    kwSetViewport(0.0f, 0.0f, side, side, 0.0f, 1.0f);
+    kwSetScissorRect(0.0f, 0.0f, side, side);
     kwPushMatrixStack();
     *kwGetCurrentMatrix() = kwIdentityMatrix();
     // The view's up vector: the library's default (0, 1, 0) turned by the angles; looking
@@ -219,11 +251,11 @@ void ShadeTextureRender(std::uint32_t size, const KwVector* position, KwMatrix* 
 
     KwMatrix44 projection;
     kwMakeFrustumMatrix(&projection, 1.0f, -1.0f, -1.0f, 1.0f, 500.0f, 15000.0f);
-    landseam::UploadProjection(projection);
+    kwUploadProjectionMatrix(&projection);
     if (projectionOut) {
         KwMatrix screen;
         kwMakeScreenFrustumMatrix(&screen, 1.0f, -1.0f, -1.0f, 1.0f, 500.0f, 0.5f, 0.5f, 0.5f, 0.5f);
         kwMultiplyMatrix(&screen, projectionOut, &view);
     }
-    landseam::BeginRenderToTexture(texture);
+    kwBeginRenderToTexture(texture);
 }

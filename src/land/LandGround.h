@@ -29,14 +29,18 @@ int LandRaySixDirAll(GroundQuery* q);
 void LandProbePoint(const KwVector* p, GroundProbe* probe);
 float VectorLengthSquared(float x, float y, float z);
 struct CharacterWork;
+namespace Runix::RenderCore {
+class Texture;
+}
 // Built-in shade model `index` (callers use 4, the disc, 2 and 1) at a position with
 // optional angles {x, y, z} and scale, drawn flat dark (alpha 0.5, grey 0.2).
 void DrawShadeModel(const KwVector* position, const Angle* angles, const KwVector* scale, std::int32_t index);
 // Begins rendering into a square shade texture (size 128 or 256) seen from high
 // above position; projectionOut receives the matrix that projects world points
 // onto the texture (u, v = x / z, y / z of the result). The caller draws the
-// character, then ends the render and pops the matrix pushed here.
+// character, then ends the render (kwEndRenderToTexture) and pops the matrix
+// pushed here. The texture is a render target of the library (kwCreateTexture).
 void ShadeTextureRender(std::uint32_t size, const KwVector* position, KwMatrix* projectionOut, const Angle* angleX,
-                        const Angle* angleY, void* texture);
+                        const Angle* angleY, Runix::RenderCore::Texture* texture);
 // Each update for each player: the probe under the body and the probe ahead.
 void PlayerGroundProbe(TaskWork* work, CharacterWork* character);

@@ -2,11 +2,15 @@
 // its animated entries, the block map and the working buffers of the land code.
 #include "src/land/LandTable.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwRenderer.h"
+#include "src/Camera/Camera.h"
+#include "src/Kwutil/KwScreen.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/file_ctl/FileCtl.h"
-#include "src/land/LandSeams.h"
 #include "src/land/Light.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -24,6 +28,8 @@
 
 namespace {
 constexpr const char* LandSourceFile = "..\\..\\src\\land.c";
+// The library's land draw flags, set in its draw-control word while land draws.
+constexpr std::uint32_t LandDrawControlBits = 0x2400u;
 }
 
 LandTable* LandCurrentTable = nullptr;
@@ -171,20 +177,20 @@ bool LandScreenSkipped() {
 
 void LandManagerDisplay(Task*) {
     if (LandScreenSkipped()) return;
-    landseam::SaveAttributeWords();
+    SaveConstantAttrMasks();
     if (LandDrawSwitch) {
         LandCull(rtseam::CameraCurrentScreen());
         LandDrawVisible();
         LandDrawAnimated();
     }
-    landseam::RestoreAttributeWords();
+    RestoreConstantAttrMasks();
 }
 
 void LandManagerDisplaySorted(Task*) {
     if (LandScreenSkipped()) return;
-    landseam::SaveAttributeWords();
+    SaveConstantAttrMasks();
     if (LandDrawSwitch && LandPointLighting) LandDrawVisible();
-    landseam::RestoreAttributeWords();
+    RestoreConstantAttrMasks();
 }
 
 void LandManagerDestructor(Task* task) {
@@ -210,25 +216,30 @@ void LandCull(int screen) {
     if (screen < 0 || screen > 1) screen = 0;
     const float d = table->drawDistance;
     const std::uint32_t mask = LandBlockMask[screen];
-    const landseam::CameraViewRecord view = landseam::CameraView(screen);
+    // The screen's camera; a screen without one looks from the origin down -z.
+    const CameraView* camera = CameraViews[screen];
+    const KwVector cameraPos = camera ? camera->pos : KwVector{0.0f, 0.0f, 0.0f};
 
     KwMatrix turn = kwIdentityMatrix();
-    kwRotateMatrixY(&turn, view.angleY);
-    kwRotateMatrixX(&turn, view.angleX);
+    if (camera) {
+        kwRotateMatrixY(&turn, static_cast<Angle>(camera->ang[1]));
+        kwRotateMatrixX(&turn, static_cast<Angle>(camera->ang[0]));
+    }
     const KwVector ahead = {0.0f, 0.0f, -d * 0.5f};
     KwVector offset;
     kwTransformPoint(&turn, &offset, &ahead, 0);
-    const KwVector centre = {view.pos.x + offset.x, view.pos.y + offset.y, view.pos.z + offset.z};
+    const KwVector centre = {cameraPos.x + offset.x, cameraPos.y + offset.y, cameraPos.z + offset.z};
 
-    const std::uint32_t visible = mask & LandBlockLookup(mask, view.pos.x, view.pos.z);
+    const std::uint32_t visible = mask & LandBlockLookup(mask, cameraPos.x, cameraPos.z);
     LandVisibleBlocks[screen] = visible;
 
+    const float farClip = kwViewLimits().farClip;
     const int n = table->visibleCount < 0 ? table->entryCount : table->visibleCount;
     for (int i = 0; i < n && i < table->entryCount; ++i) {
         LandEntry& entry = table->entries[i];
         if (entry.blockBits != 0 && (entry.blockBits & visible) == 0) continue;
         if (!(entry.flags & LandFlagDrawn)) continue;
-        const float r = entry.radius + ((entry.flags & LandFlagFar) ? landseam::FarClipDistance() : d * 0.5f);
+        const float r = entry.radius + ((entry.flags & LandFlagFar) ? farClip : d * 0.5f);
         const float dx = centre.x - entry.centre.x;
         const float dy = centre.y - entry.centre.y;
         const float dz = centre.z - entry.centre.z;
@@ -245,8 +256,12 @@ void LandDrawVisible() {
     KwMatrix base;
     kwCopyCurrentMatrix(&base);
     LightSelect(2);
-    landseam::SetTextureList(table->texList);
-    landseam::SetLandDrawFlags(true);
+    kwSetTextureList(table->texList);
+    SetDrawControlFlags(LandDrawControlBits);
+    // While fog changes are locked (fog suspended for the whole game) the
+    // entries without fog leave it alone.
+    const KwFogSettings& fog = kwFogSettings();
+    const bool fogHeld = fog.lock != 0;
     for (int i = 0; i < LandVisibleCount; ++i) {
         const LandEntry& entry = *LandVisibleList[i];
         KwObject* root = entry.object;
@@ -254,9 +269,8 @@ void LandDrawVisible() {
         *kwGetCurrentMatrix() = base;
         kwTranslateCurrentMatrixByVector(&root->position);
         kwRotateMatrixZYX(root->angles[2], root->angles[1], root->angles[0], nullptr);
-        const bool noFog = (entry.flags & LandFlagNoFog) && !landseam::FogDisabledGlobally();
+        const bool noFog = (entry.flags & LandFlagNoFog) && !fogHeld;
         if (noFog) {
-            const KwFogSettings& fog = kwFogSettings();
             kwSetFog(0, fog.nearZ, fog.farZ, fog.colour);
         }
         if (LandPointLighting) {
@@ -266,22 +280,23 @@ void LandDrawVisible() {
                 const KwAngles angles = {root->angles[0], root->angles[1], root->angles[2]};
                 PointLightApply(&root->position, &angles);
             }
-            landseam::DrawLandModel(root->model, true);
+            // Point-lit land pieces are console-format models.
+            kwDrawGcModel(static_cast<KwGcModel*>(root->model));
             if (points) PointLightEnd();
         } else {
-            landseam::DrawLandModel(root->model, false);
+            kwDrawChunkModel(static_cast<KwModel*>(root->model));
         }
         if (noFog) kwRefreshFog();
     }
     kwPopMatrixStack();
-    landseam::SetLandDrawFlags(false);
+    ClearDrawControlFlags(LandDrawControlBits);
 }
 
 void LandDrawAnimated() {
     const LandTable* table = LandCurrentTable;
     if (!table || !table->animEntries || table->animCount <= 0) return;
-    landseam::SetTextureList(table->texList);
-    landseam::SetLandDrawFlags(true);
+    kwSetTextureList(table->texList);
+    SetDrawControlFlags(LandDrawControlBits);
     for (int i = 0; i < table->animCount; ++i) {
         const LandAnimEntry& anim = table->animEntries[i];
         if (!anim.object) continue;
@@ -292,7 +307,7 @@ void LandDrawAnimated() {
         kwCurrentModelDraw = kwDrawChunkModelCallback;
         kwDrawMotionObjectTree(anim.object);
     }
-    landseam::SetLandDrawFlags(false);
+    ClearDrawControlFlags(LandDrawControlBits);
 }
 
 LandTable* LandTableLookup(int stage) {

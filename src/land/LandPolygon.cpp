@@ -2,6 +2,7 @@
 // and moving-sphere tests against cached world-space triangles.
 #include "src/land/LandCollision.h"
 
+#include "src/Camera/Camera.h"
 #include "src/land/LandSeams.h"
 #include "src/task/Task.h"
 
@@ -458,7 +459,8 @@ void LandNearSetup() {
     const TaskWork* p1 = playerseam::PlayerTaskWork(1);
     if (p0) points[pointCount++] = {p0->position.x, p0->position.y, p0->position.z};
     if (p1) points[pointCount++] = {p1->position.x, p1->position.y, p1->position.z};
-    if (pointCount == 0) points[pointCount++] = landseam::CameraView(0).pos;
+    // Without players, the land around the first screen's camera.
+    if (pointCount == 0) points[pointCount++] = CameraViews[0] ? CameraViews[0]->pos : KwVector{0.0f, 0.0f, 0.0f};
 
     LandCandidateCountValue = 0;
     LandNearDynamicCount = 0;

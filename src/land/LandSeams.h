@@ -1,16 +1,20 @@
 #pragma once
 // ============================================================================
-// STAND-IN SEAMS of the land, light and path code. The services below belong
-// to subsystems that are not built yet:
-//  - the graphics library's chunk/GC model drawing, draw flags, fog and light
-//    calls (the renderer);
-//  - the camera's per-screen view (CameraView);
-//  - the player's TaskWork, character record and path actions are in the one
-//    player seam, src/c_colli/PlayerSeams.h.
-// LandSeamsStandIn.cpp defines each one with the least behaviour the world
-// code relies on, and records what was asked so that tests can see it. When
-// the owner builds a service, delete its declaration and stand-in here and
-// call the owner's own function at the call site.
+// What is left of the land code's seams. The land, light and path code call
+// the graphics library, the camera, the game counters and the collision
+// records directly; only the services below stand apart:
+//  - STAND-INS for services whose owners are not built: the graphics layer's
+//    set of changed models, the library's built-in shade models, the
+//    renderer's per-draw point-light counts and callbacks, the seven kind
+//    parameters of the renderer's light 0, and the stage hook table's
+//    water-ripple spawner. Each records what it was asked so that
+//    tests can see it; when the owner builds the service, delete the stand-in
+//    and call the owner at the call site.
+//  - Two plain forwarders to built services (the camera's per-screen view and
+//    the collision record's moved-by-a-solid flag) for the angle and move-work
+//    utilities in src/misc/, which still call them through this header.
+// The player's TaskWork, character record and path actions are in the one
+// player seam, src/c_colli/PlayerSeams.h.
 // ============================================================================
 #include "graphics/kw/KwObject.h"
 #include "src/c_colli/PlayerSeams.h"
@@ -20,103 +24,65 @@
 #include <vector>
 
 struct Task;
-struct TaskWork;
-struct LandAnimEntry;
-struct GroundProbe;
-struct CharacterWork;
-namespace rtseam {
-struct TexList;
-}
 
 namespace landseam {
 
-// ---- Camera: the per-screen view -------------------------------------------
+// ---- Camera: the per-screen view (forwards to CameraViews, src/Camera/Camera.h).
 struct CameraViewRecord {
     KwVector pos;
-    KwVector dir;   // unit view direction
+    KwVector dir;   // view direction (position to target)
     Angle angleX;
     Angle angleY;
 };
+// The view of a screen; a screen without a camera looks from the origin down -z.
 CameraViewRecord CameraView(int screen);
-// Test hook of the stand-in: sets a screen's view.
-void SetCameraView(int screen, const CameraViewRecord& view);
 
-// Stage hook table: is there a water-ripple spawner (the player's ripple and
-// splash are in the player seam).
+// ---- Object collision: record flag 0x0010 (moved by a solid) of the task's
+// record (forwards to the collision record, src/c_colli/Collision.h).
+bool ColliMovedBySolid(const Task* task);
+
+// ---- STAND-IN: the stage hook table's water-ripple spawner (the player's
+// ripple and splash are in the player seam).
 bool StageHasWaterRipple();
 void SetStageWaterRipple(bool present); // test hook of the stand-in
-// ---- Game counters: the play freeze flag (GameFreeze).
-std::uint8_t GameFreeze();
-void SetGameFreeze(std::uint8_t value); // test hook of the stand-in
 
-// ---- Object collision: record flag 0x0010 (moved by a solid) of the task's record.
-bool ColliMovedBySolid(const Task* task);
-// Test hook of the stand-in.
-void SetColliMovedBySolid(const Task* task);
-
-// ---- Graphics: land drawing ------------------------------------------------
-void SetTextureList(rtseam::TexList* list);
-void SetLandDrawFlags(bool on);
-void SaveAttributeWords();
-void RestoreAttributeWords();
-bool FogDisabledGlobally();
-float FarClipDistance();
-// kwDrawGcModel (lit: with point lights) or kwDrawChunkModel, at the current matrix.
-// Both forms draw for real (a lit land model is a console-format model) and
-// record the call for the tests.
-void DrawLandModel(void* model, bool lit);
-// The graphics layer's set of changed models.
+// ---- STAND-IN: the graphics layer's set of changed models.
 void ChangedModelAdd(void* model);
 
-// ---- Graphics: shade marks
-// Draws built-in shade model `index` at the current matrix with a constant material
-// (alpha, grey), translucent and unlit, and restores the material state.
-void DrawShadeTree(int index, float alpha, float grey);
-// Viewport and scissor (0, 0, size, size) in 640 x 480 units; the projection upload;
-// the render target (kwBeginRenderToTexture).
-void SetShadeViewport(std::uint32_t size);
-void UploadProjection(const KwMatrix44& projection);
-void BeginRenderToTexture(void* texture);
+// ---- STAND-IN: the library's table of eight built-in shade models. Draws
+// model `index` at the current matrix with the material state the caller has
+// set (the constant-material mode of DrawShadeModel); the stand-in has no
+// models and records the call with the library state it met.
+void DrawShadeTree(int index);
 
-// ---- Graphics: lights -----------------------------------------------------
-void SetAmbientColor(float r, float g, float b);
-void SetLightColor(int light, float r, float g, float b);
-void SetLightKindParameters(int light, const float parameters[7]);
-void SetSpecularColor(std::uint32_t argb);
-void SetLightEnableBits(std::uint32_t bits);
-std::uint32_t LightEnableBits();
-void SetLightPosition(int light, const KwVector& position);
-// Point lights in the renderer: the draw flag (draw-control bit 19), the
-// light textures and matrices of stages 3 to 7 and the shader feature are
-// real; the counts and the per-draw callbacks are recorded only.
-void SetPointLightDrawFlag(bool on);
-void BindPointLightTexture(int stage, const void* textureDescription);
+// ---- STAND-IN: the renderer's two point-light counts and its two per-draw
+// point-light callbacks. This renderer keeps the picked lights' textures at
+// the fixed stages 3 to 7, whose matrices PointLightApply sets, so it has no
+// counts or callbacks; the calls are recorded only.
 void SetPointLightCounts(int count);
 void SetPointLightCallbacks(void (*a)(int), void (*b)(int));
-void SetPointLightFeature(bool on);
-void SetPointLightMatrix(int slot, const KwMatrix44& m);
+
+// ---- STAND-IN: the seven kind-parameter fields of the renderer's light 0.
+// The library has no call for them, and the fields of its light record at
+// that place are the spot and distance attenuation coefficients that the
+// chunk lighting applies; the console's values written there would dim every
+// model that light 0 lights. Recorded only until the library maps them.
+void SetLightKindParameters(int light, const float parameters[7]);
 
 // What the stand-ins were asked (for tests).
+struct ShadeDraw {
+    int index;
+    KwMatrix matrix;
+    std::uint32_t drawControl;  // kwDrawControlFlags at the draw
+    std::uint32_t attrOrMask;   // kwConstantAttrOrMask at the draw
+    float colour[4];            // kwConstantMaterialColour at the draw
+};
 struct Record {
-    std::vector<std::pair<void*, bool>> drawnModels;
-    std::vector<KwMatrix> drawnMatrices;
-    int drawFlagSets = 0;
-    KwVector ambient{};
-    KwVector lightColour{};
-    KwVector lightPosition{};
     float lightParameters[7]{};
-    std::uint32_t specular = 0;
-    std::uint32_t lightEnable = 0x1F;
-    bool pointLightFlag = false;
-    bool pointLightFeature = false;
     int pointLightCount = 0;
-    const void* boundTextures[8]{};
-    KwMatrix44 pointLightMatrix[8]{};
+    bool pointLightCallbacks = false;
     std::vector<void*> changedModels;
-    std::vector<std::pair<int, KwMatrix>> shadeDraws;
-    std::uint32_t shadeViewport = 0;
-    KwMatrix44 projection{};
-    void* renderTarget = nullptr;
+    std::vector<ShadeDraw> shadeDraws;
 };
 Record& Recorded();
 void ResetRecord();

@@ -1,7 +1,12 @@
-// Scene lights and point lights. The renderer's light calls go through the land seams.
+// Scene lights and point lights, fed to the library's light table and the
+// renderer's point-light stages.
 #include "src/land/Light.h"
 
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwRenderer.h"
 #include "src/land/LandSeams.h"
 
 #include <cmath>
@@ -19,12 +24,17 @@ PointLight PointLightPicked[PointLightPickMax] = {};
 std::int16_t PointLightPickedCount = 0;
 const int PointLightSlots[PointLightPickMax] = {5, 6, 7, 3, 4};
 
+namespace {
+// The library's light-enable bits: lights 0 to 4.
+constexpr std::uint32_t LightEnableAll = 0x1Fu;
+} // namespace
+
 void LightReset() {
     LightScreen = 0;
     LightObject = 2;
     LightPlayer[0] = LightPlayer[1] = 0;
     LightExtra[0] = LightExtra[1] = 0;
-    landseam::SetLightEnableBits(landseam::LightEnableBits() & ~0x1Eu);
+    kwLightTable().mask &= ~(LightEnableAll & ~1u);
 }
 
 void LightSetEntry(std::int32_t n, const LightEntry* src) {
@@ -47,23 +57,26 @@ void LightSelect(std::int32_t n) {
     const LightEntryEx& ex = LightTableEx[n];
     if (ex.flags & 1u) {
         direction = ex.direction;
-        landseam::SetAmbientColor(ex.ambient.x, ex.ambient.y, ex.ambient.z);
-        landseam::SetLightColor(0, ex.colour.x, ex.colour.y, ex.colour.z);
+        kwSetAmbientColor(ex.ambient.x, ex.ambient.y, ex.ambient.z);
+        kwSetLightColor(0, ex.colour.x, ex.colour.y, ex.colour.z);
     } else {
         const LightEntry& e = LightTable[n];
         direction = e.direction;
-        landseam::SetAmbientColor(e.red * e.ambient, e.green * e.ambient, e.blue * e.ambient);
-        landseam::SetLightColor(0, e.red * e.intensity, e.green * e.intensity, e.blue * e.intensity);
+        kwSetAmbientColor(e.red * e.ambient, e.green * e.ambient, e.blue * e.ambient);
+        kwSetLightColor(0, e.red * e.intensity, e.green * e.intensity, e.blue * e.intensity);
     }
     static const float kinds[7] = {0.0f, 0.0f, 1.0f, 90.0f, 4.0f, 0.0f, -3.0f};
     landseam::SetLightKindParameters(0, kinds);
-    landseam::SetSpecularColor(0xFFFFFFFFu);
-    landseam::SetLightEnableBits(landseam::LightEnableBits() | 1u);
+    kwSetMaterialColor(1, 0xFFFFFFFFu); // specular: white
+    kwLightTable().mask |= 1u;
     // A light far away on the side the light comes from.
     const KwVector far = {direction.x * -100000.0f, direction.y * -100000.0f, direction.z * -100000.0f};
     KwVector position;
     kwApplyCurrentMatrixToPoint(&far, &position);
-    landseam::SetLightPosition(0, position);
+    float* at = kwLightTable().records[0]->f + KwLightRecord::kPosition;
+    at[0] = position.x;
+    at[1] = position.y;
+    at[2] = position.z;
     kwApplyLight(0);
 }
 
@@ -89,9 +102,11 @@ namespace {
 
 void LightPointCallbackA(int stage) {
     for (int i = 0; i < PointLightPickedCount; ++i) {
+        const KwMatrix identity = kwIdentityMatrix();
+        const KwMatrix* light = PointLightPicked[i].matrix ? PointLightPicked[i].matrix : &identity;
         KwMatrix44 m;
-        if (PointLightPicked[i].matrix) kwConvertMatrixTo4x4(&m, PointLightPicked[i].matrix);
-        landseam::SetPointLightMatrix(stage + i, m);
+        kwConvertMatrixTo4x4(&m, light);
+        kwUploadTextureMatrix(&m, stage + i, 0);
     }
 }
 
@@ -114,12 +129,13 @@ void LightPickWhere(const KwVector* centre, float radius, bool inHeight, float t
         PointLightPicked[PointLightPickedCount++] = light;
     }
     if (PointLightPickedCount == 0) return;
-    landseam::SetPointLightDrawFlag(true);
+    SetDrawControlFlags(kKwDrawGcHooks);
     for (int i = 0; i < PointLightPickedCount; ++i)
-        landseam::BindPointLightTexture(PointLightSlots[i], PointLightPicked[i].texture);
+        kwBindTextureSampler(static_cast<const KwTexDesc*>(PointLightPicked[i].texture),
+                             static_cast<std::uint32_t>(PointLightSlots[i]));
     landseam::SetPointLightCounts(PointLightPickedCount);
     landseam::SetPointLightCallbacks(LightPointCallbackA, LightPointCallbackB);
-    landseam::SetPointLightFeature(true);
+    kwSetShaderFeatureBits(kKwFeaturePointLights, true);
 }
 
 void LightApplyWith(const KwVector* position, const KwAngles* angles, const KwMatrix* whole) {
@@ -133,7 +149,7 @@ void LightApplyWith(const KwVector* position, const KwAngles* angles, const KwMa
         }
         KwMatrix44 m4;
         kwConvertMatrixTo4x4(&m4, &m);
-        landseam::SetPointLightMatrix(PointLightSlots[i], m4);
+        kwUploadTextureMatrix(&m4, PointLightSlots[i], 0);
     }
 }
 
@@ -154,9 +170,9 @@ void PointLightApplyMatrix(const KwMatrix* m) {
 
 void PointLightEnd() {
     if (PointLightPickedCount == 0) return;
-    landseam::SetPointLightDrawFlag(false);
+    ClearDrawControlFlags(kKwDrawGcHooks);
     landseam::SetPointLightCounts(0);
     landseam::SetPointLightCallbacks(nullptr, nullptr);
     PointLightPickedCount = 0;
-    landseam::SetPointLightFeature(false);
+    kwSetShaderFeatureBits(kKwFeaturePointLights, false);
 }

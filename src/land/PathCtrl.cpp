@@ -1,10 +1,11 @@
 // The path manager and the path-control tasks that put players onto paths.
-#include "src/land/LandSeams.h"
 #include "src/land/Path.h"
 
 #include "src/c_colli/Gravity.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Counters.h"
 
 #include <cmath>
 
@@ -204,7 +205,7 @@ void PathCtrlCurrent(Task* task) {
     PathCtrlCommon(task, 10, [&](int n, TaskWork* p) {
         playerseam::PlayerPathState* s = playerseam::PlayerPath(n);
         if (!PathActionFree(p)) return false;
-        if (landseam::GameFreeze()) return false;
+        if (GameFreeze) return false;
         // Already carried by another current.
         const auto* riding = static_cast<const PathData*>(s->path);
         if ((p->flags & 0x2000u) && riding && riding->control == PathCtrlCurrent) return false;

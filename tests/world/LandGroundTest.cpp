@@ -1,6 +1,10 @@
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/land/LandDynamic.h"
 #include "src/land/LandGround.h"
 #include "src/misc/GameGlobals.h"
+#include "tests/graphics/drawstate/DrawStateFixture.h"
 #include "tests/world/LandTestModels.h"
 
 #include <gtest/gtest.h>
@@ -129,35 +133,71 @@ TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) 
     EXPECT_EQ(character.ripples, 2);
 }
 
-TEST_F(LandGround, ShadeModelAndShadeTextureProjection) {
+TEST_F(LandGround, ShadeModelDrawsInTheConstantMaterialModeAndRestoresIt) {
     kwResetMatrixStack();
+    kwDrawControlFlags = 0x220u | 0x100u;
+    kwConstantAttrOrMask = 0x40u;
+    SetConstantMaterialColor(1.0f, 0.0f, 0.0f, 0.0f);
     const KwVector position = {1, 2, 3};
     const Angle angles[3] = {0, 0x4000, 0};
     const KwVector scale = {2, 2, 2};
     DrawShadeModel(&position, angles, &scale, 4);
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);
     ASSERT_EQ(landseam::Recorded().shadeDraws.size(), 1u);
-    const auto& [index, m] = landseam::Recorded().shadeDraws[0];
-    EXPECT_EQ(index, 4);
-    EXPECT_FLOAT_EQ(m.m[3], 1.0f);
-    EXPECT_FLOAT_EQ(m.m[11], 3.0f);
-    EXPECT_NEAR(m.m[0], 0.0f, 1e-5);
-    EXPECT_NEAR(m.m[2], 2.0f, 1e-5);
+    const landseam::ShadeDraw& draw = landseam::Recorded().shadeDraws[0];
+    EXPECT_EQ(draw.index, 4);
+    EXPECT_FLOAT_EQ(draw.matrix.m[3], 1.0f);
+    EXPECT_FLOAT_EQ(draw.matrix.m[11], 3.0f);
+    EXPECT_NEAR(draw.matrix.m[0], 0.0f, 1e-5);
+    EXPECT_NEAR(draw.matrix.m[2], 2.0f, 1e-5);
+    // Constant colour in place of the materials, through the masks; unlit and
+    // translucent; the caller's other flags stay.
+    EXPECT_EQ(draw.drawControl, 0x810u | 0x100u);
+    EXPECT_EQ(draw.attrOrMask, 0x40u | 0x81u);
+    EXPECT_FLOAT_EQ(draw.colour[0], 0.5f);
+    for (int i = 1; i < 4; ++i) EXPECT_FLOAT_EQ(draw.colour[i], 0.2f);
+    // Everything as it was found.
+    EXPECT_EQ(kwDrawControlFlags, 0x220u | 0x100u);
+    EXPECT_EQ(kwConstantAttrOrMask, 0x40u);
+    EXPECT_FLOAT_EQ(kwConstantMaterialColour[0], 1.0f);
+    EXPECT_FLOAT_EQ(kwConstantMaterialColour[1], 0.0f);
+    kwDrawControlFlags = 0;
+    kwConstantAttrOrMask = 0;
+}
 
+// The shade texture on a renderer over the null device (1280 x 720).
+class ShadeTextureRenderTest : public drawstatetest::NullLibrary {};
+
+TEST_F(ShadeTextureRenderTest, RendersIntoTheTextureFromHighAboveWithItsProjection) {
     // The texture covers 52 units across at size 256 and 32 at size 128, centred on
     // the position: u, v = x / z, y / z of the projected point.
     struct Case {
         std::uint32_t size;
         float half;
     };
+    Runix::RenderCore::Texture* target = kwCreateTextureKind(2, 256, 256);
     for (const Case c : {Case{256, 26.0f}, Case{128, 16.0f}}) {
         SCOPED_TRACE(c.size);
+        kwResetMatrixStack();
+        Null()->ClearCalls();
         KwMatrix projection;
-        int target = 0;
         const KwVector centre = {10, 2, -5};
-        ShadeTextureRender(c.size, &centre, &projection, nullptr, nullptr, &target);
-        EXPECT_EQ(landseam::Recorded().renderTarget, &target);
-        EXPECT_EQ(landseam::Recorded().shadeViewport, c.size);
+        ShadeTextureRender(c.size, &centre, &projection, nullptr, nullptr, target);
+        // Viewport and scissor (0, 0, size, size) in 640 x 480 units.
+        float viewport[4], scissor[4];
+        device_->GetViewport(viewport);
+        device_->GetScissorRect(scissor);
+        EXPECT_FLOAT_EQ(viewport[2], c.size * 2.0f);
+        EXPECT_FLOAT_EQ(viewport[3], c.size * 1.5f);
+        EXPECT_FLOAT_EQ(scissor[2], c.size * 2.0f);
+        EXPECT_FLOAT_EQ(scissor[3], c.size * 1.5f);
+        // The frustum (near 500, far 15000) is the projection; the texture the target.
+        KwMatrix44 frustum;
+        kwMakeFrustumMatrix(&frustum, 1.0f, -1.0f, -1.0f, 1.0f, 500.0f, 15000.0f);
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(renderer_->projection.m[i], frustum.m[i]) << i;
+        EXPECT_EQ(kwRenderToTexture, 1);
+        EXPECT_EQ(CallsStarting("SetRenderTarget 0"), std::vector<std::string>{"SetRenderTarget 0"});
+        kwEndRenderToTexture();
         EXPECT_EQ(kwGetMatrixStackDepth(), 1);
         kwPopMatrixStack();
         auto uv = [&](KwVector p) {
@@ -173,6 +213,7 @@ TEST_F(LandGround, ShadeModelAndShadeTextureProjection) {
         const auto alongX = uv({centre.x + c.half, centre.y, centre.z});
         EXPECT_NEAR(std::fabs(alongX.first - 0.5f) + std::fabs(alongX.second - 0.5f), 0.5f, 1e-3);
     }
+    kwDeleteObject(target);
 }
 
 TEST_F(LandGround, LowerCeilingAfterWaterReplacesItOnlyInStage34) {

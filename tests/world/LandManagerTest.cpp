@@ -1,3 +1,6 @@
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwTexTable.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/land/LandTable.h"
@@ -6,6 +9,7 @@
 #include "src/task/TaskSeams.h"
 #include "src/texture/TexArchive.h"
 #include "tests/support/TestSupport.h"
+#include "tests/world/LandCameraView.h"
 #include "tests/world/LandTestModels.h"
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/land/BlockMapBuild.h"
@@ -28,13 +32,14 @@ class LandManagerTest : public LandFixture {
 protected:
     void SetUp() override {
         LandFixture::SetUp();
-        landseam::SetCameraView(0, {{0, 0, 0}, {0, 0, -1}, 0, 0});
+        landtest::SetCameraView(0, {0, 0, 0});
         DisplayHide = 0;
         rtseam::CameraBeginScreen(0);
     }
     void TearDown() override {
         LandBlockMapFree();
         LandPointLighting = 0;
+        landtest::ClearCameraViews();
         LandFixture::TearDown();
     }
     KwObject* Marker(float x, float y, float z, float radius = 1.0f) {
@@ -74,12 +79,12 @@ TEST_F(LandManagerTest, CullKeepsEntriesInTheSphereAheadOfTheCamera) {
     EXPECT_EQ(Visible(), (std::vector<int>{0, 2, 3}));
 
     // Turned around (Y angle 0x8000), the sphere lies behind.
-    landseam::SetCameraView(0, {{0, 0, 0}, {0, 0, 1}, 0, 0x8000});
+    landtest::SetCameraView(0, {0, 0, 0}, 0, 0x8000);
     LandCull(0);
     EXPECT_EQ(Visible(), (std::vector<int>{1, 3}));
 
     // With a visible count of 2 only the first two entries are ever drawn.
-    landseam::SetCameraView(0, {{0, 0, 0}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {0, 0, 0});
     table_.visibleCount = 2;
     LandCull(0);
     EXPECT_EQ(Visible(), (std::vector<int>{0}));
@@ -93,19 +98,19 @@ TEST_F(LandManagerTest, BlockBitsFollowTheMapUnderTheCamera) {
     table_.drawDistance = 1000.0f;
     LoadTestMap();
 
-    landseam::SetCameraView(0, {{-150, 0, 0}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {-150, 0, 0});
     LandCull(0);
     EXPECT_EQ(LandVisibleBlocks[0], 1u);
     EXPECT_EQ(Visible(), (std::vector<int>{0, 1}));
 
     // Blue has no block bits: only the entries of every block.
-    landseam::SetCameraView(0, {{150, 0, 0}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {150, 0, 0});
     LandCull(0);
     EXPECT_EQ(Visible(), (std::vector<int>{0}));
 
     // Outside the map the screen's mask stands unchanged.
     LandBlockMask[0] = 0x2;
-    landseam::SetCameraView(0, {{-150, 0, 500}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {-150, 0, 500});
     LandCull(0);
     EXPECT_EQ(LandVisibleBlocks[0], 2u);
     EXPECT_EQ(Visible(), (std::vector<int>{0, 2}));
@@ -221,36 +226,48 @@ TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
     EXPECT_FLOAT_EQ(anim.frame, 0.0f);
 
     // The animated entry is walked through the motion drawing: every node of
-    // its tree reaches the node hook once per display.
+    // its tree reaches the node hook once per display, under the land draw
+    // flags, which are cleared again afterwards. Drawing may change the
+    // constant attribute masks (the hook does); the display puts them back.
     static std::vector<KwObject*> hooked;
+    static std::vector<std::uint32_t> hookedFlags;
     hooked.clear();
-    kwSetNodeHook([](KwObject* node) { hooked.push_back(node); });
+    hookedFlags.clear();
+    kwSetNodeHook([](KwObject* node) {
+        hooked.push_back(node);
+        hookedFlags.push_back(kwDrawControlFlags);
+        kwConstantAttrOrMask = 0x99u;
+    });
+    kwChunkDrawCounters() = {};
+    kwDrawControlFlags = 0;
+    kwConstantAttrOrMask = 0x40u;
     LandManagerDisplay(LandManagerTask);
     kwSetNodeHook(nullptr);
     ASSERT_EQ(hooked.size(), 1u);
     EXPECT_EQ(hooked[0], entries_[0].object);
-    const auto& rec = landseam::Recorded();
-    ASSERT_EQ(rec.drawnModels.size(), 2u);
-    EXPECT_EQ(rec.drawnModels[0].first, entries_[0].object->model);
-    EXPECT_FALSE(rec.drawnModels[0].second);
-    EXPECT_FLOAT_EQ(rec.drawnMatrices[1].m[3], 3.0f);
-    EXPECT_FLOAT_EQ(rec.drawnMatrices[1].m[11], -40.0f);
+    EXPECT_EQ(hookedFlags[0] & 0x2400u, 0x2400u);
+    EXPECT_EQ(kwDrawControlFlags & 0x2400u, 0u);
+    EXPECT_EQ(kwConstantAttrOrMask, 0x40u);
+    kwConstantAttrOrMask = 0;
+    kwDrawControlFlags = 0;
+    // Drawn as chunk models (without point lighting).
+    EXPECT_GT(kwChunkDrawCounters().stripChunks, 0u);
 
     // A skipped screen draws nothing; with point lighting the models are drawn lit.
-    landseam::ResetRecord();
+    kwChunkDrawCounters() = {};
     DisplayHide = 1;
     LandManagerDisplay(LandManagerTask);
-    EXPECT_TRUE(landseam::Recorded().drawnModels.empty());
+    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 0u);
     DisplayHide = 0;
     // Point-lit land pieces are console-format models.
     auto lit = gcbuild::CubeModel();
     for (LandEntry& e : entries_) e.object->model = &lit->model;
     LandPointLighting = 1;
     kwResetGcDrawCounters();
+    kwChunkDrawCounters() = {};
     LandManagerDisplaySorted(LandManagerTask);
-    ASSERT_EQ(landseam::Recorded().drawnModels.size(), 2u);
-    EXPECT_TRUE(landseam::Recorded().drawnModels[0].second);
     EXPECT_EQ(kwGcDrawCounters().opaqueMeshes, 2u);
+    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 0u);
 
     EXPECT_EQ(LandManagerKill(), 1);
     EXPECT_EQ(LandManagerTask, nullptr);

@@ -1,12 +1,14 @@
 // A ball of scripted positions on the sample test land of stage 1 (the sample data
 // library): it falls and bounces, rolls into walls, settles on the ramp and the
 // ledge, passes the water and follows the floor path.
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/land/LandGround.h"
 #include "src/land/Path.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/MoveWork.h"
 #include "tests/support/TestSupport.h"
+#include "tests/world/LandCameraView.h"
 #include "tests/world/LandTestModels.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +68,13 @@ protected:
 TEST_F(SampleLand, TheTableHoldsTheSixPiecesAndDraws) {
     EXPECT_EQ(table_->entryCount, 6);
     EXPECT_EQ(table_->visibleCount, -1);
-    landseam::SetCameraView(0, {{0, 50, 300}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {0, 50, 300});
+    kwChunkDrawCounters() = {};
     LandManagerDisplay(LandManagerTask);
-    EXPECT_EQ(landseam::Recorded().drawnModels.size(), 6u);
+    landtest::ClearCameraViews();
+    // Every piece is visible and drawn as a chunk model.
+    EXPECT_EQ(LandVisibleCount, 6);
+    EXPECT_GT(kwChunkDrawCounters().stripChunks, 0u);
 }
 
 TEST_F(SampleLand, BallFallsBouncesAndComesToRestOnTheFloor) {

@@ -1,5 +1,7 @@
 #include "src/misc/AngleUtil.h"
 #include "src/misc/MoveWork.h"
+#include "src/c_colli/Collision.h"
+#include "tests/world/LandCameraView.h"
 #include "tests/world/LandTestModels.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ protected:
         ASSERT_NE(mw_, nullptr);
     }
     void TearDown() override {
-        landseam::SetColliMovedBySolid(nullptr);
+        task_->work->collision = nullptr;
         LandFixture::TearDown();
     }
     void FloorAtZero() {
@@ -105,12 +107,15 @@ TEST_F(MoveWorkTest, AutoStopHoldsStillUntilPushedOrGivenSpeed) {
     mw_->velocity = {0.009f, 0, 0};
     MoveWorkStep(task_);
     EXPECT_FLOAT_EQ(task_->work->position.x, 0.0f);
-    landseam::SetColliMovedBySolid(task_);
+    // Moved by a solid this update: the collision record says so.
+    CollisionRecord record{};
+    record.flags = ColliRecMoved;
+    task_->work->collision = &record;
     MoveWorkStep(task_);
     EXPECT_FALSE(mw_->flags & MoveStopped);
     EXPECT_FLOAT_EQ(task_->work->position.x, 0.009f);
 
-    landseam::SetColliMovedBySolid(nullptr);
+    task_->work->collision = nullptr;
     mw_->flags |= MoveStopped;
     mw_->velocity = {0.02f, 0, 0};
     MoveWorkStep(task_);
@@ -240,12 +245,13 @@ TEST(AngleUtil, MatrixDecompositionRecoversTheAngles) {
 }
 
 TEST(AngleUtil, CameraViewConeSkipsPointsBehindAndFar) {
-    landseam::SetCameraView(0, {{0, 0, 0}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {0, 0, 0});
     rtseam::CameraBeginScreen(0);
     const KwVector behind40 = {0, 0, 40}, behind60 = {0, 0, 60}, ahead = {0, 0, -60};
     EXPECT_EQ(CameraOutOfView(&behind40, 0.0f), 0);
     EXPECT_EQ(CameraOutOfView(&behind60, 0.0f), 1);
     EXPECT_EQ(CameraOutOfView(&ahead, 0.0f), 0);
+    landtest::ClearCameraViews();
 }
 
 class UvAnimTest : public ::testing::Test {

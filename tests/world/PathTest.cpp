@@ -1,6 +1,7 @@
 #include "src/land/LandSeams.h"
 #include "src/land/Path.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/score/Counters.h"
 #include "tools/land/TestLandPaths.h"
 
 #include <gtest/gtest.h>
@@ -192,10 +193,10 @@ TEST_F(PathControl, CurrentTakesPlayersInWaterAndPushesThemAlong) {
     for (int i = 0; i < 20; ++i) TaskRunLevel(0);
     EXPECT_EQ(s->lastAction, 0); // no water above
     s->bodyFlagsAbovePrev = 0x2002;
-    landseam::SetGameFreeze(1);
+    GameFreeze = 1;
     TaskRunLevel(0);
     EXPECT_EQ(s->lastAction, 0); // play frozen
-    landseam::SetGameFreeze(0);
+    GameFreeze = 0;
     TaskRunLevel(0);
     EXPECT_EQ(s->lastAction, 35);
     EXPECT_EQ(player_.subMode, 35);

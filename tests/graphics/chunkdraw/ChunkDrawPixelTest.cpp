@@ -13,7 +13,6 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/app/AppGlobals.h"
-#include "src/land/LandSeams.h"
 #include "src/land/LandTable.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -21,6 +20,7 @@
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/graphics/support/KwLibraryScope.h"
 #include "tests/support/TestSupport.h"
+#include "tests/world/LandCameraView.h"
 #include "tools/chunk/ChunkBuild.h"
 
 #include <memory>
@@ -123,10 +123,9 @@ TEST_F(ChunkDrawPixels, SampleLandFromAbove) {
     ASSERT_NE(table, nullptr);
     LandBuffersAlloc();
     ASSERT_EQ(LandManagerInit(table), 1);
-    landseam::ResetRecord();
     // The land culls by the camera; this view keeps every piece. The picture
     // itself is made by the matrix below.
-    landseam::SetCameraView(0, {{0, 50, 300}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {0, 50, 300});
 
     ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
     KwMatrix* top = kwGetCurrentMatrix();
@@ -136,7 +135,8 @@ TEST_F(ChunkDrawPixels, SampleLandFromAbove) {
     top->m[9] = -1.0f / 200.0f;         // depth = 0.5 - y / 200
     top->m[11] = 0.5f;
     LandManagerDisplay(LandManagerTask);
-    EXPECT_EQ(landseam::Recorded().drawnModels.size(), 6u);
+    landtest::ClearCameraViews();
+    EXPECT_EQ(LandVisibleCount, 6);
 
     // The floor (grey vertex colour) where nothing stands on it; black past its edge.
     auto at = [&](float x, float z) {

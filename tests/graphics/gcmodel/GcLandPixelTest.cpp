@@ -14,13 +14,14 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/kw/texconv/TexConv.h"
 #include "graphics/rendercore/RenderDevice.h"
-#include "src/land/LandSeams.h"
 #include "src/land/LandTable.h"
 #include "src/land/Light.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
+#include "src/texture/TexArchive.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/graphics/support/KwLibraryScope.h"
+#include "tests/world/LandCameraView.h"
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/texture/TexBuild.h"
 
@@ -67,12 +68,14 @@ protected:
         PointLightPickedCount = 0;
     }
     void TearDown() override {
+        landtest::ClearCameraViews();
         if (!ctx_.ok()) return;
         LandManagerKill();
         TaskFreeAll();
         LandBuffersFree();
         MemDeferredRelease(1);
         LandPointLighting = 0;
+        LightTable[2] = {};
         PointLightListClear();
         kwSetTextureList(nullptr);
         kwClearPrimitiveCaches();
@@ -92,8 +95,10 @@ TEST_F(GcLandPixels, PointLightBrightensTheEntryItReaches) {
     ASSERT_NE(cubeTexture, nullptr);
     ASSERT_NE(lightTexture, nullptr);
     KwTexName names[1] = {{"gcland", 0, kwAllocTextureMemEntry(cubeTexture)}};
-    KwTexList list{names, 1};
-    kwSetTextureList(&list);
+    // The land's texture list, made current by the land drawing.
+    rtseam::TexList list;
+    list.textures = names;
+    list.count = 1;
     KwTexDesc lightDesc{};
     kwInitTextureDesc(&lightDesc, lightTexture->texture, 0, 0, 0);
     kwSetTextureDescFilter(&lightDesc, 1, 1);
@@ -114,12 +119,16 @@ TEST_F(GcLandPixels, PointLightBrightensTheEntryItReaches) {
     }
     LandEntry entries[2] = {{{xs[0], 0.0f, 0.6f}, 0.4f, &roots[0], 0, 0, LandFlagDrawn},
                             {{xs[1], 0.0f, 0.6f}, 0.4f, &roots[1], 0, 0, LandFlagDrawn | LandFlagNoPointLight}};
-    LandTable table{2, -1, 0, 0, 0, 0, 3000.0f, entries, nullptr, nullptr, nullptr};
+    LandTable table{2, -1, 0, 0, 0, 0, 3000.0f, entries, nullptr, nullptr, &list};
+    // The land's scene light (2): white ambient and no directional light, so
+    // the cubes show their own colour.
+    const LightEntry neutral = {{0, -1, 0}, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    LightSetEntry(2, &neutral);
     ASSERT_EQ(LandManagerInitLit(&table), 1);
     EXPECT_EQ(LandPointLighting, 1u);
     // The land culls by a sphere ahead of the camera; this view keeps both
     // entries. The picture itself is made by the identity matrices.
-    landseam::SetCameraView(0, {{0, 0, 10}, {0, 0, -1}, 0, 0});
+    landtest::SetCameraView(0, {0, 0, 10});
 
     auto draw = [&](bool withLight) {
         PointLightListClear();
@@ -138,9 +147,8 @@ TEST_F(GcLandPixels, PointLightBrightensTheEntryItReaches) {
         ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
         kwResetMatrixStack();
         kwResetGcDrawCounters();
-        landseam::ResetRecord();
         LandManagerDisplay(LandManagerTask);
-        EXPECT_EQ(landseam::Recorded().drawnModels.size(), 2u);
+        EXPECT_EQ(LandVisibleCount, 2);
         EXPECT_EQ(kwGcDrawCounters().opaqueMeshes, 2u);
         // Point lighting is off again after each entry.
         EXPECT_EQ(KwShaderFeatures & kKwFeaturePointLights, 0u);

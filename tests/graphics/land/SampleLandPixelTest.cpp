@@ -7,7 +7,6 @@
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/RenderDevice.h"
-#include "src/land/LandSeams.h"
 #include "src/land/LandTable.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -15,6 +14,7 @@
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/graphics/support/KwLibraryScope.h"
 #include "tests/support/TestSupport.h"
+#include "tests/world/LandCameraView.h"
 
 #include <optional>
 #include <string>
@@ -49,12 +49,12 @@ protected:
         ASSERT_NE(table_->animEntries, nullptr);
         LandBuffersAlloc();
         ASSERT_EQ(LandManagerInit(table_), 1);
-        landseam::ResetRecord();
         // The land culls by the camera; this view keeps every piece. The
         // picture itself is made by the matrix of each test.
-        landseam::SetCameraView(0, {{0, 50, 300}, {0, 0, -1}, 0, 0});
+        landtest::SetCameraView(0, {0, 50, 300});
     }
     void TearDown() override {
+        landtest::ClearCameraViews();
         if (!ctx_.ok()) return;
         if (table_ && table_->animEntries) table_->animEntries[0].frame = 0.0f;
         kwSetFog(0, 0.0f, 0.0f, 0);
@@ -125,8 +125,8 @@ TEST_F(SampleLandPixels, AnimatedEntryIsDrawnPosedByItsMotion) {
         EXPECT_TRUE(IsFloor(At(off.x, off.z))) << off.x << ", " << off.z << " " << PixelText(At(off.x, off.z));
         EXPECT_TRUE(IsBar(At(hub.x, hub.z))) << PixelText(At(hub.x, hub.z));
     }
-    // The pieces of the table were drawn as well.
-    EXPECT_EQ(landseam::Recorded().drawnModels.size(), 6u * 3u);
+    // The pieces of the table were culled in view as well.
+    EXPECT_EQ(LandVisibleCount, 6);
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);
 
     // The manager's update advances the entry by its speed and wraps it.
@@ -172,6 +172,14 @@ TEST_F(SampleLandPixels, FogGrowsWithDistanceAndSpareEntriesStayClear) {
     const Rgba clear = At(40.0f, 40.0f);
     EXPECT_TRUE(odytest::PixelNear({clear[0], clear[1], clear[2], 0}, {0xC0, 0xC0, 0x40, 0}, 8)) << PixelText(clear);
     EXPECT_EQ(KwRendererInstance->fogMode, 1);
+    // While fog changes are locked the flag leaves the fog as it is.
+    fog.lock = 1;
+    ledge.flags |= LandFlagNoFog;
+    Draw(zToDepth, yToDepth, -0.5f);
+    ledge.flags = flags;
+    fog.lock = 0;
+    const Rgba locked = At(40.0f, 40.0f);
+    EXPECT_GT(locked[2], 0xA0) << PixelText(locked);
     fog = saved;
 }
 
