@@ -45,6 +45,12 @@ const TexArchivePair ModePlayTextures[] = {
     {nullptr, nullptr},
 };
 
+} // namespace
+
+KwTexList* ModePlayTexList(int which) { return which >= 0 && which < 3 ? &ModePlayLists[which] : nullptr; }
+
+namespace {
+
 void ModeTitleChoice() {
     if (TitleReturnRequest) {
         GameMode = ModeEnterFrontEnd;

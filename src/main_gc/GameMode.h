@@ -50,6 +50,11 @@ extern std::uint8_t FrontEndKind;       // the front-end kind byte of the global
 extern std::uint8_t ProgressByte;       // set to 0xFF by a save-block reset
 extern std::uint8_t StageStartBytes[3]; // two cleared, the third set to 0xFF at stage entry
 
+struct KwTexList;
+// The play texture lists every stage entry loads: 0 "CONSOLE" (HUD digits and
+// icons), 1 "AL_PANEL", 2 "VORRADRIVE_TEX"; null for any other number.
+KwTexList* ModePlayTexList(int which);
+
 // One step; 1 asks the per-frame function to end the program.
 std::int32_t GameModeStep();
 // Mode cleanup: non-resident textures released, scene defaults reset.

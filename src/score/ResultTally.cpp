@@ -17,7 +17,7 @@
 #include "src/misc/VibRequest.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
@@ -28,8 +28,6 @@ rtseam::TexList* ResultTexList = nullptr;
 
 namespace {
 
-using hudseam::DrawKind;
-using hudseam::DrawList;
 
 struct TallyScoreRow {
     std::uint8_t stage;
@@ -166,6 +164,7 @@ void TallyPicturesLoad() {
 
 void TallyPicturesRelease() {
     if (!ResultTexList) return;
+    rtseam::ReleaseTextureList(ResultTexList);
     GAME_FREE(ResultTexList);
     ResultTexList = nullptr;
 }
@@ -223,17 +222,43 @@ enum TallyPicture : int {
     TallyPicPerfect = 13,
     TallyPicBonusLabel = 14, // two words: 14, 15
     TallyPicTotalLabel = 16, // two words: 16, 17
+    TallyPicRingTotalLabel = 18,
     TallyPicRank = 100,      // + rank 0..4
 };
 
-void TallyPicture(int picture, float x0, float y0, float x1, float y1, float z = 0.9998f) {
+// Where each picture lies in the 256 x 256 atlas (texture 0 of the result list), in pixels.
+struct TallyAtlasRect {
+    std::uint8_t left, top, right, bottom;
+};
+constexpr TallyAtlasRect TallyAtlasWords[19] = {
+    {194, 19, 244, 37}, {0, 38, 63, 56},   {0, 58, 57, 76},     {60, 58, 114, 76},  {66, 38, 142, 56},
+    {117, 58, 244, 76}, {0, 78, 147, 97},  {0, 78, 147, 97},    {0, 0, 99, 17},     {100, 0, 168, 17},
+    {170, 0, 236, 17},  {170, 0, 255, 17}, {0, 98, 17, 117},    {149, 79, 254, 96}, {19, 100, 87, 117},
+    {0, 19, 102, 36},   {102, 19, 191, 36}, {144, 38, 243, 55}, {93, 100, 182, 118},
+};
+constexpr TallyAtlasRect TallyAtlasRanks[5] = {
+    {80, 184, 158, 247}, {0, 184, 78, 247}, {160, 119, 238, 182}, {80, 119, 158, 182}, {0, 119, 78, 182},
+};
+
+bool TallyAtlasOf(int picture, huddraw::QuadUv& uv) {
+    const TallyAtlasRect* r = nullptr;
+    if (picture >= 0 && picture < 19) r = &TallyAtlasWords[picture];
+    else if (picture >= TallyPicRank && picture < TallyPicRank + 5) r = &TallyAtlasRanks[picture - TallyPicRank];
+    if (!r) return false;
+    uv = {r->left / 256.0f, r->top / 256.0f, r->right / 256.0f, r->bottom / 256.0f};
+    return true;
+}
+
+void TallyPicture(int picture, float x0, float y0, float x1, float y1, float z = 0.9998f, bool opaque = false) {
     if (!ResultTexList) return; // no pictures: the numbers still show
-    hudseam::DrawQuad(DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, 0xFFFFFFFFu);
+    huddraw::QuadUv uv{};
+    if (!TallyAtlasOf(picture, uv)) return;
+    huddraw::DrawPicture(picture, uv, x0, y0, x1, y1, z, 0xFFFFFFFFu, opaque);
 }
 
 void TallyTitleDraw(bool timeTally) {
     if (TallyStage() == 31 && !timeTally) {
-        TallyPicture(TallyPicStage31Title, 247, 69, 394, 88);
+        TallyPicture(TallyPicStage31Title, 247, 69, 394, 88, 0.9998f, true);
         return;
     }
     const int m = MissionNumber < 0 || MissionNumber > 4 ? 0 : MissionNumber;
@@ -251,7 +276,8 @@ void CalcTotalScoreDisplay(Task* task) {
     const float savedX = HudOffsetX, savedY = HudOffsetY;
     HudOffsetX = 0.0f;
     HudOffsetY = 5.0f;
-    hudseam::FogSet(false);
+    const bool fog = huddraw::FogOn();
+    huddraw::FogSet(false);
     const int s = work->state;
     if (s >= 3) TallyTitleDraw(false);
     if (s >= 4) {
@@ -290,7 +316,7 @@ void CalcTotalScoreDisplay(Task* task) {
     if (s >= 10) DispNumber({0x81, 0x40, 0, static_cast<std::uint32_t>(work->bonus), 464.0f, 272.0f, 0.725f, 0xFFFFFFFFu});
     if (s >= 11) DispNumber({0x81, 0x40, 0, static_cast<std::uint32_t>(work->total), 464.0f, 308.0f, 0.725f, 0xFFFFFFFFu});
     if (s >= 14) TallyPicture(TallyPicRank + work->rank, 281.0f, 352.5f, 359.0f, 415.5f);
-    hudseam::FogSet(true);
+    huddraw::FogSet(fog);
     HudOffsetX = savedX;
     HudOffsetY = savedY;
 }
@@ -362,8 +388,14 @@ void ScoreWindowDestructor(Task* task) {
 void ScoreWindowDisplay(Task* task) {
     const ScoreWindowWork* w = ScoreWindowOf(task);
     if (!w) return;
-    hudseam::DrawQuad(DrawKind::Window, DrawList::Result, 3, w->current[0][0], w->current[0][1], w->current[3][0],
-                      w->current[3][1], w->deep ? 0.9f : 0.99985f, 0xFFFFFFFFu);
+    const float corners[4][2] = {{w->current[0][0], w->current[0][1]},
+                                 {w->current[1][0], w->current[1][1]},
+                                 {w->current[2][0], w->current[2][1]},
+                                 {w->current[3][0], w->current[3][1]}};
+    const bool fog = huddraw::FogOn();
+    huddraw::FogSet(false);
+    huddraw::DrawWindow(corners, w->deep ? 0.9f : 0.99985f);
+    huddraw::FogSet(fog);
 }
 
 // The corners open from the centre towards the target over a few updates.
@@ -407,11 +439,18 @@ void TotalRingsExec(Task* task) {
 
 void TotalRingsLate(Task* task) {
     const auto* w = TaskWorkView<TotalRingsWork>(task->auxWork);
-    hudseam::DrawBar(214.0f + w->slide, 215.0f, 534.0f + w->slide, 237.0f, 0xC0B88030u);
+    const bool fog = huddraw::FogOn();
+    huddraw::FogSet(false);
+    huddraw::DrawBar(214.0f + w->slide, 215.0f, 534.0f + w->slide, 237.0f, 0xC0B88030u);
+    huddraw::FogSet(fog);
 }
 
 void TotalRingsOverFade(Task* task) {
     const auto* w = TaskWorkView<TotalRingsWork>(task->auxWork);
+    const float slide = w->slide;
+    TallyPicture(TallyPicRingTotalLabel, 232.0f + slide, 219.0f, 304.0f + slide, 234.0f);
+    if (w->shown > 0) TallyPicture(TallyPicRingsLabelPlural, 308.0f + slide, 219.0f, 375.0f + slide, 234.0f);
+    else TallyPicture(TallyPicRingsLabel, 308.0f + slide, 219.0f, 361.0f + slide, 234.0f);
     if (w->shown < 0) return;
     const float o = MissionNumber == 1 || MissionNumber == 2 ? -16.0f : 0.0f;
     const float savedX = HudOffsetX, savedY = HudOffsetY;

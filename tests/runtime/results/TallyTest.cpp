@@ -10,7 +10,7 @@
 #include "src/misc/StartPosSeams.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Hud.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
 
 namespace {
@@ -250,32 +250,32 @@ TEST_F(TallyTest, ScoreTallyShowsItsLinesAndPicturesAsTheStepsReveal) {
     work->rank = 4;
     work->bonus = 300;
     work->total = 12345;
-    const auto count = [](hudseam::DrawKind kind) {
+    const auto count = [](huddraw::DrawKind kind) {
         int n = 0;
-        for (const auto& r : hudseam::DrawLog) n += r.kind == kind;
+        for (const auto& r : huddraw::DrawLog) n += r.kind == kind;
         return n;
     };
     // Step 2: nothing revealed yet.
     work->state = 2;
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     tally->displayOverFade(tally);
-    EXPECT_TRUE(hudseam::DrawLog.empty());
+    EXPECT_TRUE(huddraw::DrawLog.empty());
     // Step 14 without pictures: the numbers only.
     work->state = 14;
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     tally->displayOverFade(tally);
-    EXPECT_EQ(count(hudseam::DrawKind::Picture), 0);
-    EXPECT_GT(count(hudseam::DrawKind::Glyph), 0);
+    EXPECT_EQ(count(huddraw::DrawKind::Picture), 0);
+    EXPECT_GT(count(huddraw::DrawKind::Glyph), 0);
     // With the pictures: title (3), labels (3), separator, perfect mark, bonus and total
     // labels (4), rank.
     auto* list = static_cast<rtseam::TexList*>(GAME_CALLOC(1, sizeof(rtseam::TexList)));
     ResultTexList = list;
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     tally->displayOverFade(tally);
-    EXPECT_EQ(count(hudseam::DrawKind::Picture), 13);
+    EXPECT_EQ(count(huddraw::DrawKind::Picture), 13);
     bool plural = false, rank4 = false;
-    for (const auto& r : hudseam::DrawLog) {
-        if (r.kind != hudseam::DrawKind::Picture) continue;
+    for (const auto& r : huddraw::DrawLog) {
+        if (r.kind != huddraw::DrawKind::Picture) continue;
         if (r.texture == 11) plural = r.x1 == 213.0f;
         if (r.texture == 104) rank4 = r.x0 == 281.0f && r.y0 == 352.5f;
     }
