@@ -109,8 +109,8 @@ void DispNumber(const NumberDesc& desc) {
             glyph = static_cast<int>(v % 10);
             v /= 10;
         }
-        // The kart module's number hook (two digits of its own glyphs) is not built yet:
-        // those digits use the CONSOLE glyphs meanwhile.
+        // STAND-IN: flag 0x10 asks the kart module's number hook for its own glyphs; the
+        // module is not built yet, so those two digits use the CONSOLE glyphs meanwhile.
         if (drawing) huddraw::DrawQuad(DrawKind::Glyph, DrawList::Console, glyph, x, y, x + w, y + w, z, desc.colour);
         drawing = (desc.flags & 0x40) || (desc.flags & 0x10) || v != 0;
         x -= w;

@@ -5,6 +5,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
+#include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwSprite.h"
 #include "graphics/kw/texconv/KwTexSurface.h"
 #include "platform/app/AppGlobals.h"
@@ -26,8 +27,7 @@ namespace {
 KwTexList* HudLayerBossNames = nullptr;
 
 // The life-icon lists by model kind: kinds that share a picture share a list.
-// STAND-IN: the character loaders load a character's list by its names when the
-// character is loaded; until they are built the HUD loads a list on first use.
+// STAND-IN (loading only, see HudLifeIconList in the header).
 KwTexName HudIconTavik[1] = {{"zanki_tavik", 0, nullptr}};
 KwTexName HudIconNoctel[1] = {{"zanki_noctel", 0, nullptr}};
 KwTexName HudIconRusko[1] = {{"zanki_rusko", 0, nullptr}};
@@ -70,8 +70,8 @@ KwTexList* HudLayerList(DrawList which, int lifeIconKind) {
 
 // ---- drawing -------------------------------------------------------------------------
 
-// Source-alpha blending for everything the HUD draws (the material blend word:
-// source code 4, destination code 5).
+// Source-alpha blending (the material blend word: source code 4, destination
+// code 5), which the sprites and the 2D polygon read.
 void HudLayerSourceAlpha() {
     constexpr std::uint32_t fields = (7u << 29) | (7u << 26);
     kwMaterialBlendWord = (kwMaterialBlendWord & ~fields) | (4u << 29) | (5u << 26);
@@ -90,16 +90,27 @@ struct HudCorner {
     float x, y, u, v;
 };
 
-// One translucent textured quad of the list's entry; corners in strip order
-// (top-left, top-right, bottom-left, bottom-right).
+const KwTexSurface* HudLayerSurface(const KwTexList* list, int texture) {
+    if (!list || !list->textures || texture < 0 || static_cast<std::uint32_t>(texture) >= list->count) return nullptr;
+    const KwTexMemEntry* entry = list->textures[texture].memEntry;
+    return entry ? entry->surface : nullptr;
+}
+
+// One textured quad of the list's entry (drawn untextured in its colour when the
+// entry holds no texture); corners in strip order (top-left, top-right,
+// bottom-left, bottom-right). The library's 2D quad draws with the renderer's
+// current texture, which is put back afterwards.
 void HudLayerQuad(KwTexList* list, int texture, const HudCorner (&c)[4], float z, std::uint32_t colour,
                   int translucent = 1) {
-    kwSelectContextTexture(list, texture);
-    HudLayerSourceAlpha();
+    const KwTexSurface* surface = HudLayerSurface(list, texture);
+    KwRenderer* r = KwRendererInstance;
+    Runix::RenderCore::Texture* saved = r ? r->currentTexture : nullptr;
+    if (r) r->currentTexture = surface ? surface->texture : nullptr;
     const float d = HudLayerViewDepth(z);
     KwTexturedVertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {c[i].x, c[i].y, d, c[i].u, c[i].v, colour};
     kwDrawTexturedQuad2D(v, translucent);
+    if (r) r->currentTexture = saved;
 }
 
 void HudLayerRect(KwTexList* list, int texture, float x0, float y0, float x1, float y1, const QuadUv& uv, float z,
@@ -107,12 +118,6 @@ void HudLayerRect(KwTexList* list, int texture, float x0, float y0, float x1, fl
     const HudCorner c[4] = {{x0, y0, uv.u0, uv.v0}, {x1, y0, uv.u1, uv.v0}, {x0, y1, uv.u0, uv.v1},
                             {x1, y1, uv.u1, uv.v1}};
     HudLayerQuad(list, texture, c, z, colour, translucent);
-}
-
-const KwTexSurface* HudLayerSurface(const KwTexList* list, int texture) {
-    if (!list || !list->textures || texture < 0 || static_cast<std::uint32_t>(texture) >= list->count) return nullptr;
-    const KwTexMemEntry* entry = list->textures[texture].memEntry;
-    return entry ? entry->surface : nullptr;
 }
 
 } // namespace

@@ -86,8 +86,10 @@ float ScreenHeight();
 // list; the result pictures are the tallies' ResultTexList; the boss-series
 // names are set by the series screen while it runs.
 KwTexList* HudConsoleTexList();
-// Life icons by model kind 0..16 (null outside); each list is loaded by its
-// names on first use.
+// Life icons by model kind 0..16 (null outside).
+// STAND-IN (loading only): the character loaders load a character's icon list by
+// its names when the character is loaded; until they are built, each list is
+// loaded by its names (TexListLoadByNames) on first use here.
 KwTexList* HudLifeIconList(int kind);
 void SetBossResultList(KwTexList* list);
 // Releases the life-icon lists' textures (they load again on next use).

@@ -1,0 +1,149 @@
+// The HUD on the GL device: the ring counter's digits, its icon and the key
+// sprite drawn from a CONSOLE list loaded from a tool-built texture pack, and
+// the tallies' translucent bar, each landing where the layout puts it.
+#include <gtest/gtest.h>
+
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwSprite.h"
+#include "graphics/kw/KwTexTable.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/main_gc/GameMode.h"
+#include "src/misc/GameGlobals.h"
+#include "src/score/Counters.h"
+#include "src/score/Hud.h"
+#include "src/score/HudDrawLayer.h"
+#include "src/texture/TexArchive.h"
+#include "tests/graphics/support/GlTestContext.h"
+#include "tests/graphics/support/KwLibraryScope.h"
+#include "tests/support/TestSupport.h"
+#include "tools/texture/TexArchiveBuild.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hudpixeltest {
+namespace {
+
+namespace rc = Runix::RenderCore;
+using odytest::PixelText;
+using odytest::Rgba;
+
+// The CONSOLE textures in their order; each one is a solid colour so that a
+// pixel tells which texture was drawn there.
+struct HudPixelTexture {
+    const char* name;
+    std::uint32_t argb;
+};
+const HudPixelTexture HudPixelConsole[] = {
+    {"no_00", 0xFFFFFFFFu},     {"no_01", 0xFFFF0000u},    {"no_02", 0xFF00FF00u},      {"no_03", 0xFF0000FFu},
+    {"no_04", 0xFF808080u},     {"no_05", 0xFF808080u},    {"no_06", 0xFF808080u},      {"no_07", 0xFF808080u},
+    {"no_08", 0xFF808080u},     {"no_09", 0xFF808080u},    {"no_colon", 0xFF808080u},   {"ring_kazu", 0xFFFFFF00u},
+    {"actionw01", 0xFF808080u}, {"actionw02", 0xFF808080u}, {"2pvs_on", 0xFF808080u},    {"2pvs_off", 0xFF808080u},
+    {"h_teckpoint_all", 0xFF808080u}, {"lumokey", 0xFFFF00FFu},
+};
+
+class HudPixels : public ::testing::Test {
+protected:
+    // 320 x 240: one pixel is two units of the 640 x 480 layout.
+    HudPixels() : ctx_(320, 240) {}
+    void SetUp() override {
+        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
+        library_.emplace(ctx_);
+        kwInitLibraryDefaults();
+        kwInitMaterialDefaults();
+        kwSetProjection(4.0f / 3.0f, 1.0f, 100000.0f, 0x2AAA);
+        kwInitTextureMemTable();
+        kwInitTextureInfoTable();
+
+        std::vector<texbuild::PakTextureRecord> records;
+        std::vector<texbuild::TexturePackFile> files;
+        std::uint32_t globalIndex = 0x7000;
+        for (const HudPixelTexture& t : HudPixelConsole) {
+            records.push_back({t.name, globalIndex++, {}});
+            files.push_back({std::string(t.name) + ".dds", texbuild::DdsArgb(8, 8, std::vector<std::uint32_t>(64, t.argb))});
+        }
+        dir_.write("resource/gd_PC/prs/CONSOLE.pak",
+                   texbuild::TexturePackImage("CONSOLE", texbuild::PakTextureInfoTable(records), files));
+        cwd_ = std::make_unique<odytest::ScopedCwd>(dir_.path());
+        // Loaded as the game-mode machine loads it at stage entry.
+        TexArchiveLoad("CONSOLE", ModePlayTexList(0));
+
+        HudOffsetX = 40.0f;
+        HudOffsetY = HudOffsetYPlay;
+        Rings[0] = Rings[1] = 0;
+        HudSecondCharacter = 0;
+        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    }
+    void TearDown() override {
+        if (!ctx_.ok()) return;
+        kwReleaseTextureList(ModePlayTexList(0));
+        cwd_.reset();
+        kwSetTextureList(nullptr);
+        kwSelectContextTexture(nullptr, 0);
+        library_.reset();
+        Rings[0] = 0;
+        LumoKeyTaken = 0;
+        huddraw::DrawLogClear();
+    }
+
+    // The pixel at a point of the 640 x 480 layout.
+    Rgba At(float x, float y) const {
+        return ctx_.Pixel(static_cast<std::uint32_t>(x * ctx_.width() / 640.0f),
+                          static_cast<std::uint32_t>(y * ctx_.height() / 480.0f));
+    }
+    void ExpectRgb(float x, float y, int r, int g, int b, const char* what) const {
+        const Rgba p = At(x, y);
+        const bool near = std::abs(p[0] - r) <= 10 && std::abs(p[1] - g) <= 10 && std::abs(p[2] - b) <= 10;
+        EXPECT_TRUE(near) << what << " at (" << x << ", " << y << "): " << PixelText(p);
+    }
+
+    odytest::GlTestContext ctx_;
+    std::optional<odytest::KwLibraryScope> library_;
+    odytest::TempDir dir_;
+    std::unique_ptr<odytest::ScopedCwd> cwd_;
+};
+
+TEST_F(HudPixels, RingCounterDigitsAndIconLandWhereTheLayoutPutsThem) {
+    ASSERT_NE(ModePlayTexList(0)->textures[1].memEntry, nullptr);
+    // 123 rings, row 0, 4:3: HudOffsetX 40, number centred on x 64 at y 88 (plus
+    // the offsets), three 16-unit glyphs: "1" 88..104, "2" 104..120, "3" 120..136,
+    // y 87..103; the ring icon 52..84 x 71..103.
+    Rings[0] = 123;
+    RingsHudDraw(0, 0, 0);
+    EXPECT_FLOAT_EQ(HudOffsetX, 40.0f);
+    ExpectRgb(96, 95, 255, 0, 0, "digit 1");
+    ExpectRgb(112, 95, 0, 255, 0, "digit 2");
+    ExpectRgb(128, 95, 0, 0, 255, "digit 3");
+    ExpectRgb(68, 87, 255, 255, 0, "ring icon");
+    ExpectRgb(148, 95, 0, 0, 0, "right of the number");
+    ExpectRgb(112, 80, 0, 0, 0, "above the number");
+    ExpectRgb(112, 110, 0, 0, 0, "below the number");
+
+    // No rings: three white zeros tinted by the pulsing red (blink 0: pure red).
+    ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    Rings[0] = 0;
+    RingsHudDraw(0, 0, 0);
+    for (float x : {96.0f, 112.0f, 128.0f}) ExpectRgb(x, 95, 255, 0, 0, "red zero");
+}
+
+TEST_F(HudPixels, KeySpriteAndTranslucentBar) {
+    // The key: texture 17 as a 32 x 32 sprite centred on (HudOffsetX + 112, HudOffsetY + 80).
+    LumoKeyTaken = 1;
+    KeyIconDraw();
+    ExpectRgb(152, 87, 255, 0, 255, "key centre");
+    ExpectRgb(140, 75, 255, 0, 255, "key corner");
+    ExpectRgb(176, 87, 0, 0, 0, "right of the key");
+    ExpectRgb(152, 110, 0, 0, 0, "below the key");
+
+    // The ring-total bar: 0xC0B88030 over black gives three quarters of its colour.
+    huddraw::DrawBar(214.0f, 215.0f, 534.0f, 237.0f, 0xC0B88030u);
+    ExpectRgb(374, 226, 138, 96, 36, "bar");
+    ExpectRgb(200, 226, 0, 0, 0, "left of the bar");
+    ExpectRgb(374, 245, 0, 0, 0, "below the bar");
+}
+
+} // namespace
+} // namespace hudpixeltest
