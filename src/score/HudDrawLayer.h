@@ -92,7 +92,8 @@ KwTexList* HudConsoleTexList();
 // loaded by its names (TexListLoadByNames) on first use here.
 KwTexList* HudLifeIconList(int kind);
 void SetBossResultList(KwTexList* list);
-// Releases the life-icon lists' textures (they load again on next use).
+// Releases the life-icon lists' textures (they load again on next use); the
+// mode cleanup calls it before the texture tables are reset.
 void HudTexturesRelease();
 
 } // namespace huddraw

@@ -10,6 +10,7 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/main_gc/GameMode.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
@@ -18,6 +19,7 @@
 #include "tests/graphics/support/KwLibraryScope.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texture/TexArchiveBuild.h"
+#include "tools/texture/TexBuild.h"
 
 #include <memory>
 #include <optional>
@@ -67,6 +69,10 @@ protected:
         }
         dir_.write("resource/gd_PC/prs/CONSOLE.pak",
                    texbuild::TexturePackImage("CONSOLE", texbuild::PakTextureInfoTable(records), files));
+        // A life icon as a loose console texture, loaded by its name.
+        const std::vector<std::uint16_t> cyan(16 * 16, texbuild::Rgb5a3FromArgb(0xFF00FFFFu));
+        dir_.write("resource/gd_PC/zanki_tavik.GVR",
+                   texbuild::TextureImage(0x7100, texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(cyan, 16, 16))));
         cwd_ = std::make_unique<odytest::ScopedCwd>(dir_.path());
         // Loaded as the game-mode machine loads it at stage entry.
         TexArchiveLoad("CONSOLE", ModePlayTexList(0));
@@ -80,6 +86,8 @@ protected:
     void TearDown() override {
         if (!ctx_.ok()) return;
         kwReleaseTextureList(ModePlayTexList(0));
+        huddraw::HudTexturesRelease();
+        cseam::TestModelsValid = false;
         cwd_.reset();
         kwSetTextureList(nullptr);
         kwSelectContextTexture(nullptr, 0);
@@ -127,6 +135,25 @@ TEST_F(HudPixels, RingCounterDigitsAndIconLandWhereTheLayoutPutsThem) {
     Rings[0] = 0;
     RingsHudDraw(0, 0, 0);
     for (float x : {96.0f, 112.0f, 128.0f}) ExpectRgb(x, 95, 255, 0, 0, "red zero");
+}
+
+TEST_F(HudPixels, LivesIconLoadsByNameAndSitsBesideTheCount) {
+    // Model kind 0: icon 56..88 x 418..450 (offsets 40 and 7), then "03" centred on
+    // x 40 + 64 at y 431 + 7: "0" 96..112 and "3" 112..128, y 430..446.
+    cseam::TestModelsValid = true;
+    cseam::TestModels[0] = {0, 0, 0};
+    Lives[0] = 3;
+    LivesHudDraw();
+    ExpectRgb(72, 434, 0, 255, 255, "life icon");
+    ExpectRgb(104, 438, 255, 255, 255, "lives leading zero");
+    ExpectRgb(120, 438, 0, 0, 255, "lives digit");
+    ExpectRgb(48, 434, 0, 0, 0, "left of the icon");
+    ExpectRgb(72, 410, 0, 0, 0, "above the icon");
+    ExpectRgb(136, 438, 0, 0, 0, "right of the count");
+    // Releasing the icon lists gives their texture back.
+    const int inUse = kwTextureSurfacesInUse();
+    huddraw::HudTexturesRelease();
+    EXPECT_EQ(kwTextureSurfacesInUse(), inUse - 1);
 }
 
 TEST_F(HudPixels, KeySpriteAndTranslucentBar) {
