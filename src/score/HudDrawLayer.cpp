@@ -16,6 +16,8 @@
 #include "src/score/ResultTally.h"
 #include "src/texture/TexArchive.h"
 
+#include <algorithm>
+
 namespace huddraw {
 
 std::vector<DrawRecord> DrawLog;
@@ -134,6 +136,22 @@ void DrawPicture(int picture, const QuadUv& atlas, float x0, float y0, float x1,
                  std::uint32_t colour, bool opaque) {
     DrawLog.push_back({DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, colour});
     HudLayerRect(ResultTexList, 0, x0, y0, x1, y1, atlas, z, colour, opaque ? 0 : 1);
+}
+
+void DrawPictureCorners(int picture, const QuadUv& atlas, const float corners[4][2], float z, std::uint32_t colour) {
+    float x0 = corners[0][0], y0 = corners[0][1], x1 = x0, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, corners[i][0]);
+        x1 = std::max(x1, corners[i][0]);
+        y0 = std::min(y0, corners[i][1]);
+        y1 = std::max(y1, corners[i][1]);
+    }
+    DrawLog.push_back({DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, colour});
+    const HudCorner c[4] = {{corners[0][0], corners[0][1], atlas.u0, atlas.v0},
+                            {corners[2][0], corners[2][1], atlas.u1, atlas.v0},
+                            {corners[1][0], corners[1][1], atlas.u0, atlas.v1},
+                            {corners[3][0], corners[3][1], atlas.u1, atlas.v1}};
+    HudLayerQuad(ResultTexList, 0, c, z, colour);
 }
 
 void DrawSprite(DrawList list, int texture, float x, float y, float scale, float z, int lifeIconKind,

@@ -60,6 +60,9 @@ void DrawQuad(DrawKind kind, DrawList list, int texture, float x0, float y0, flo
 // record's number; `atlas` its rectangle in texture coordinates.
 void DrawPicture(int picture, const QuadUv& atlas, float x0, float y0, float x1, float y1, float z,
                  std::uint32_t colour, bool opaque = false);
+// The same with the picture's four corners given (top-left, bottom-left,
+// top-right, bottom-right), for a picture scaled or turned on screen.
+void DrawPictureCorners(int picture, const QuadUv& atlas, const float corners[4][2], float z, std::uint32_t colour);
 // A sprite of the list at (x, y): the 32 x 32 record of the HUD (centre 16, 16,
 // the whole texture) unless `nameStrip` asks for the texture's own size with
 // its left edge at x (the boss-series fight names).

@@ -8,12 +8,14 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/Kwutil/KwChunkFile.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
+#include "src/score/ResultTally.h"
 #include "src/texture/TexArchive.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/graphics/support/KwLibraryScope.h"
@@ -73,6 +75,19 @@ protected:
         const std::vector<std::uint16_t> cyan(16 * 16, texbuild::Rgb5a3FromArgb(0xFF00FFFFu));
         dir_.write("resource/gd_PC/zanki_tavik.GVR",
                    texbuild::TextureImage(0x7100, texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(cyan, 16, 16))));
+        // The result pictures: an atlas whose left half is green and right half red, a
+        // blue corner piece, a yellow edge and a white centre.
+        std::vector<std::uint32_t> atlas(16 * 16);
+        for (int i = 0; i < 256; ++i) atlas[std::size_t(i)] = (i % 16) < 8 ? 0xFF00FF00u : 0xFFFF0000u;
+        const std::string result = texbuild::TexturePackImage(
+            "RESULT",
+            texbuild::PakTextureInfoTable(
+                {{"result_atlas", 0x7200, {}}, {"win_corner", 0x7201, {}}, {"win_edge", 0x7202, {}}, {"win_centre", 0x7203, {}}}),
+            {{"result_atlas.dds", texbuild::DdsArgb(16, 16, atlas)},
+             {"win_corner.dds", texbuild::DdsArgb(8, 8, std::vector<std::uint32_t>(64, 0xFF0000FFu))},
+             {"win_edge.dds", texbuild::DdsArgb(8, 8, std::vector<std::uint32_t>(64, 0xFFFFFF00u))},
+             {"win_centre.dds", texbuild::DdsArgb(8, 8, std::vector<std::uint32_t>(64, 0xFFFFFFFFu))}});
+        dir_.write("resource/gd_PC/prs/RESULT.pak", result);
         cwd_ = std::make_unique<odytest::ScopedCwd>(dir_.path());
         // Loaded as the game-mode machine loads it at stage entry.
         TexArchiveLoad("CONSOLE", ModePlayTexList(0));
@@ -87,6 +102,11 @@ protected:
         if (!ctx_.ok()) return;
         kwReleaseTextureList(ModePlayTexList(0));
         huddraw::HudTexturesRelease();
+        if (ResultTexList) {
+            rtseam::ReleaseTextureList(ResultTexList);
+            GAME_FREE(ResultTexList);
+            ResultTexList = nullptr;
+        }
         cseam::TestModelsValid = false;
         cwd_.reset();
         kwSetTextureList(nullptr);
@@ -170,6 +190,33 @@ TEST_F(HudPixels, KeySpriteAndTranslucentBar) {
     ExpectRgb(374, 226, 138, 96, 36, "bar");
     ExpectRgb(200, 226, 0, 0, 0, "left of the bar");
     ExpectRgb(374, 245, 0, 0, 0, "below the bar");
+}
+
+TEST_F(HudPixels, ResultWindowFrameAndAtlasPictures) {
+    // Loaded as a tally loads its pictures.
+    ResultTexList = TexListFromArchive("RESULT");
+    ASSERT_NE(ResultTexList, nullptr);
+    ASSERT_EQ(ResultTexList->count, 4u);
+    // A window on 100..540 x 96..208, drawn five units lower: 101..213.
+    const float corners[4][2] = {{100, 96}, {100, 208}, {540, 96}, {540, 208}};
+    huddraw::DrawWindow(corners, 0.99985f);
+    ExpectRgb(104, 105, 0, 0, 255, "top-left corner piece");
+    ExpectRgb(536, 209, 0, 0, 255, "bottom-right corner piece");
+    ExpectRgb(320, 105, 255, 255, 0, "top edge");
+    ExpectRgb(104, 150, 255, 255, 0, "left edge");
+    ExpectRgb(320, 150, 255, 255, 255, "centre");
+    ExpectRgb(320, 90, 0, 0, 0, "above the window");
+    ExpectRgb(560, 150, 0, 0, 0, "right of the window");
+
+    // Pictures take their rectangle of the atlas: its left half, then its right half.
+    huddraw::DrawPicture(8, {0.0f, 0.0f, 0.5f, 1.0f}, 200, 300, 300, 340, 0.9998f, 0xFFFFFFFFu);
+    huddraw::DrawPicture(9, {0.5f, 0.0f, 1.0f, 1.0f}, 340, 300, 440, 340, 0.9998f, 0xFFFFFFFFu);
+    // (Checked a little inside the edges: filtering blends across the halves' border.)
+    ExpectRgb(204, 320, 0, 255, 0, "left-half picture, left edge");
+    ExpectRgb(286, 320, 0, 255, 0, "left-half picture, right side");
+    ExpectRgb(354, 320, 255, 0, 0, "right-half picture, left side");
+    ExpectRgb(436, 320, 255, 0, 0, "right-half picture, right edge");
+    ExpectRgb(320, 320, 0, 0, 0, "between the pictures");
 }
 
 } // namespace

@@ -270,6 +270,7 @@ TEST_F(TallyTest, ScoreTallyShowsItsLinesAndPicturesAsTheStepsReveal) {
     // labels (4), rank.
     auto* list = static_cast<rtseam::TexList*>(GAME_CALLOC(1, sizeof(rtseam::TexList)));
     ResultTexList = list;
+    work->timer = 10; // long after the rank appeared
     huddraw::DrawLogClear();
     tally->displayOverFade(tally);
     EXPECT_EQ(count(huddraw::DrawKind::Picture), 13);
@@ -281,6 +282,32 @@ TEST_F(TallyTest, ScoreTallyShowsItsLinesAndPicturesAsTheStepsReveal) {
     }
     EXPECT_TRUE(plural);
     EXPECT_TRUE(rank4);
+    // In the first update of its step the rank is twice its size, turned and faint;
+    // the total, revealed earlier, stays at its own size.
+    work->timer = 0;
+    huddraw::DrawLogClear();
+    tally->displayOverFade(tally);
+    const huddraw::DrawRecord* rank = nullptr;
+    float glyphWidth = 0.0f;
+    for (const auto& r : huddraw::DrawLog) {
+        if (r.kind == huddraw::DrawKind::Picture && r.texture == 104) rank = &r;
+        if (r.kind == huddraw::DrawKind::Glyph) glyphWidth = r.x1 - r.x0;
+    }
+    ASSERT_NE(rank, nullptr);
+    EXPECT_GT(rank->x1 - rank->x0, 2.0f * 78.0f); // scaled by 2, and the turn widens its box
+    EXPECT_NEAR((rank->x0 + rank->x1) / 2.0f, 320.0f, 1e-3f);
+    EXPECT_NEAR((rank->y0 + rank->y1) / 2.0f, 384.0f, 1e-3f);
+    EXPECT_EQ(rank->colour, 0x10FFFFFFu);
+    EXPECT_NEAR(glyphWidth, 32.0f * 0.725f, 1e-3f);
+    // The total in the first update of its own step: twice the glyph size, faint.
+    work->state = 11;
+    huddraw::DrawLogClear();
+    tally->displayOverFade(tally);
+    ASSERT_FALSE(huddraw::DrawLog.empty());
+    const huddraw::DrawRecord& last = huddraw::DrawLog.back();
+    EXPECT_EQ(last.kind, huddraw::DrawKind::Glyph);
+    EXPECT_FLOAT_EQ(last.x1 - last.x0, 64.0f);
+    EXPECT_EQ(last.colour, 0x10FFFFFFu);
     // The offsets come back after the result numbers.
     EXPECT_FLOAT_EQ(HudOffsetY, HudOffsetYPlay);
     TaskFreeAll(); // the destructor releases the pictures
