@@ -34,7 +34,6 @@ struct KwChunkDrawStateRecord {
     std::uint32_t lastAttributes = 0;
     std::uint32_t dirty = ~0u;
     std::uint32_t blend = 0;  // bits 3-5 source code, bits 0-2 destination code
-    KwTexSurface* surface = nullptr;  // the bound texture, null when none
     KwChunkCacheSlots slots;
     // The strip-layer collector: the strip chunks of an open layer group.
     std::uint32_t layerTotal = 0;      // k + 1 while a group is open, else 0
@@ -45,7 +44,6 @@ struct KwChunkDrawStateRecord {
 
 KwChunkDrawStateRecord kwChunkDrawState;
 KwChunkVertex kwChunkDrawBuffer[kKwChunkVertexBufferSize];
-KwTexList* kwChunkDrawTextureList = nullptr;
 KwChunkDrawCounters kwChunkDrawCount;
 
 // Batch vertex records of the standard formats the strips use.
@@ -106,11 +104,12 @@ void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
 }
 
 void KwChunkDrawTexture(const KwChunkPolyChunk& chunk) {
-    const std::uint32_t count = kwChunkDrawTextureList ? kwChunkDrawTextureList->count : 0;
+    const KwTexList* list = kwCurrentTextureList();
+    const std::uint32_t count = list ? list->count : 0;
     std::uint32_t index = 0;
     if (!kwChunkTextureIndex(chunk, count, &index)) {
         ++kwChunkDrawCount.badTextures;
-        if (kwChunkDrawState.layerTotal == 0) kwChunkDrawState.surface = nullptr;
+        if (kwChunkDrawState.layerTotal == 0) kwCurrentTextureContext->texture = nullptr;
         return;
     }
     const std::uint32_t f = chunk.flags;
@@ -379,7 +378,15 @@ void KwChunkDrawVisit(const KwChunkPolyChunk& chunk, void*) {
 std::uint8_t kwChunkForceBlend = 0;
 std::uint8_t kwChunkForceDestination = 0;
 
+void (*kwChunkLightingHook)(std::uint32_t) = nullptr;
+
 void kwSetChunkLighting(std::uint32_t attributes) {
+    // Code that takes the lighting over installs a hook and sets draw-control
+    // bit 19; it gets 0 in place of the set-up.
+    if ((kwDrawControlFlags & (1u << 19)) && kwChunkLightingHook) {
+        kwChunkLightingHook(0);
+        return;
+    }
     const std::uint32_t vf = kwChunkDrawState.vertexFlags;
     const bool hasNormal = (vf & kKwChunkVertexNoNormal) == 0;
     const bool hasColour = (vf & kKwChunkVertexHasColour) != 0;
@@ -408,7 +415,7 @@ void kwSetChunkBlendDepth(std::uint32_t attributes) {
         kwSetOpaqueDepthState();
     } else if ((attributes & 0x80u) != 0 || source == 1 || destination == 1) {
         kwSetTranslucentDepthState();
-    } else if (kwChunkDrawState.surface && kwChunkDrawState.surface->formatWord == 14) {
+    } else if (kwCurrentTextureSurface() && kwCurrentTextureSurface()->formatWord == 14) {
         // One-bit alpha: cut out by the alpha test and written to depth like an opaque strip.
         kwSetAlphaTestDepthState();
     } else {
@@ -436,11 +443,27 @@ void SetTexturedStripConstants() {
 }
 
 int kwSetTextureList(KwTexList* list) {
-    kwChunkDrawTextureList = list;
+    kwCurrentTextureContext->textureList = list;
     return 1;
 }
 
-KwTexList* kwCurrentTextureList() { return kwChunkDrawTextureList; }
+KwTexList* kwCurrentTextureList() { return kwCurrentTextureContext->textureList; }
+
+KwTexSurface* kwCurrentTextureSurface() { return kwCurrentTextureContext->texture; }
+
+int kwSetTextureIndex(std::int32_t index) {
+    KwTextureContext& ctx = *kwCurrentTextureContext;
+    const KwTexList* list = ctx.textureList;
+    ctx.textureIndex = static_cast<std::uint32_t>(index);
+    ctx.texture = nullptr;
+    ctx.globalIndex = -1;
+    if (!list || !list->textures || index < 0 || static_cast<std::uint32_t>(index) >= list->count) return 1;
+    const KwTexMemEntry* entry = list->textures[index].memEntry;
+    if (!entry || !entry->surface) return 1;
+    ctx.texture = entry->surface;
+    ctx.globalIndex = entry->surface->globalIndex;
+    return 1;
+}
 
 namespace {
 
@@ -448,7 +471,7 @@ namespace {
 // when the index lies beyond the list or the entry has no loaded texture.
 KwTexSurface* KwChunkDrawBindEntry(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter,
                                    std::uint32_t sampler) {
-    KwTexList* list = kwChunkDrawTextureList;
+    KwTexList* list = kwCurrentTextureContext->textureList;
     if (!list || !list->textures || index >= list->count) return nullptr;
     KwTexMemEntry* entry = list->textures[index].memEntry;
     if (!entry || !entry->surface || !entry->surface->texture) return nullptr;
@@ -465,8 +488,9 @@ KwTexSurface* KwChunkDrawBindEntry(std::uint32_t index, std::int32_t wrapV, std:
 } // namespace
 
 bool kwBindTextureByIndex(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter) {
-    kwChunkDrawState.surface = KwChunkDrawBindEntry(index, wrapV, wrapU, filter, 0);
-    return kwChunkDrawState.surface != nullptr;
+    KwTexSurface* surface = KwChunkDrawBindEntry(index, wrapV, wrapU, filter, 0);
+    kwCurrentTextureContext->texture = surface;
+    return surface != nullptr;
 }
 
 bool kwSetChunkLayerTexture(std::uint32_t stage, std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU) {
@@ -498,7 +522,7 @@ void kwResetChunkDrawState() {
     st.lastAttributes = 0;
     st.dirty = ~0u;
     st.blend = 0;
-    st.surface = nullptr;
+    kwCurrentTextureContext->texture = nullptr;
     st.slots = KwChunkCacheSlots{};
     st.layerTotal = 0;
     st.layerCollected = 0;

@@ -6,6 +6,7 @@
 // tree so that weighted chunks of later nodes can add into earlier vertices.
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwObject.h"
+#include "graphics/kw/texconv/KwTexSurface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +23,21 @@ inline constexpr std::uint32_t kKwChunkMaxLayers = 4;
 void SetUntexturedStripConstants();
 void SetTexturedStripConstants();
 
-// The current texture list of chunk drawing (null: none). Returns 1.
+// The current texture context's list (null: none). Returns 1.
 int kwSetTextureList(KwTexList* list);
 KwTexList* kwCurrentTextureList();
+// Takes entry `index` of the current list as the context's current texture
+// (null for an index beyond the list or an entry not loaded), remembers the
+// index and copies the surface's global index. Returns 1.
+int kwSetTextureIndex(std::int32_t index);
+// The context's current texture: the surface the last kwSetTextureIndex or
+// kwBindTextureByIndex took (null when none). Blend and depth choices look at
+// its format word.
+KwTexSurface* kwCurrentTextureSurface();
 // Binds entry `index` of the current list to stage 0 with the wrap codes of
-// the draw state (0 clamp, 1 repeat, 2 mirror). False when the index lies
-// beyond the list or the entry has no loaded texture (nothing bound).
+// the draw state (0 clamp, 1 repeat, 2 mirror) and makes its surface the
+// context's current texture. False when the index lies beyond the list or the
+// entry has no loaded texture (nothing bound, no current texture).
 bool kwBindTextureByIndex(std::uint32_t index, std::int32_t wrapV, std::int32_t wrapU, std::int32_t filter);
 
 // Layer groups: a strip chunk (types 65 and 66, not environment-mapped)
@@ -50,6 +60,9 @@ void kwSetupChunkLayers(std::uint32_t layers);
 // light set-up, bits 3 and 7 blending, bit 7 translucent.
 // Lighting channels from the vertex flags of the last vertex list and the light mask.
 void kwSetChunkLighting(std::uint32_t attributes);
+// While draw-control bit 19 is set and this hook is installed, kwSetChunkLighting
+// calls it with 0 instead of setting the lighting up.
+extern void (*kwChunkLightingHook)(std::uint32_t);
 // Blending with the codes of the last blend or material chunk, and the depth
 // state: opaque without blending; with it translucent for bit 7 or a source
 // or destination code of 1, else alpha-tested when the current texture's

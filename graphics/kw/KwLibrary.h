@@ -133,7 +133,11 @@ struct KwLightTable {
     std::uint32_t mask;                // bits 0-3: lights in use
     float distanceScale;               // light 0 is placed this far away
 };
+// The records are the library's own while it is started (kwInitGraphicsLibrary
+// allocates them); before the start and after the shut-down the table points at
+// built-in records, so the light calls always have somewhere to write.
 KwLightTable& kwLightTable();
+void kwLightTableUseBuiltInRecords();
 
 // The ARGB word made of colour fractions (clamped to 0..1), alpha 255.
 std::uint32_t kwColorWordFromFractions(float r, float g, float b);

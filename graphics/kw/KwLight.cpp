@@ -24,6 +24,10 @@ bool kwLightValid(int light) { return light >= 0 && light < kKwLightCount; }
 
 KwLightTable& kwLightTable() { return kwLightTableCurrent; }
 
+void kwLightTableUseBuiltInRecords() {
+    for (int i = 0; i < kKwLightCount; ++i) kwLightTableCurrent.records[i] = &kwLightRecords[i];
+}
+
 // Alpha 255 over red, green and blue in their ARGB places, so that the colour
 // constants (which read the word as ARGB) see red as red.
 std::uint32_t kwColorWordFromFractions(float r, float g, float b) {

@@ -194,8 +194,9 @@ void kwApplyViewport(const KwViewportRecord* viewport);
 // the clear for the next frame; a pending blank-frame request presents black.
 void kwEndFrame();
 void kwResetScreenState(KwRenderer* renderer);
-// Fills the loading waits' device hooks: main-thread queue, clear, overlay
-// constant and present.
+// Fills the loading waits' hooks: main-thread queue, screen size and mode,
+// viewport, scissor, render states, clear, screen copy, overlay constant, the
+// pictures (DrawScreenTexture) and present.
 void kwConnectLoadingHooks();
 
 // ---- 4x4 helpers (transpose and inverse are in KwMatrix.h) -------------------------

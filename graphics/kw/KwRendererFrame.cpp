@@ -2,11 +2,16 @@
 // waits' device hooks.
 #include "graphics/kw/KwRenderer.h"
 
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRendererSeams.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/DeviceLost.h"
 #include "graphics/rendercore/MainThreadQueue.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/loading/Loading.h"
+#include "src/Kwutil/KwTint.h"
+#include "platform/resource/PakTexture.h"
 
 namespace rc = Runix::RenderCore;
 
@@ -18,6 +23,30 @@ rc::RenderDevice* KwFrameDevice() {
 }
 
 constexpr std::uint32_t kKwFrameClearAll = rc::kClearTarget | rc::kClearDepth | rc::kClearStencil;
+
+// Holders for the library's own pictures (the screen copy and the two loading
+// pictures) as the loading overlay draws them; the textures stay the library's.
+TextureHolder kwFrameScreenCopyHolder;
+TextureHolder kwFrameLoadingHolders[2];
+
+TextureHolder* kwFrameLoadingHolder(LoadingPicture picture) {
+    switch (picture) {
+    case LoadingPicture::ScreenCopy:
+        kwFrameScreenCopyHolder.desc.texture = kwScreenCopyTexture();
+        return &kwFrameScreenCopyHolder;
+    case LoadingPicture::TipsSprite:
+        return TipsSpriteTexture;
+    case LoadingPicture::TipsPage:
+        return TipsPageTexture;
+    case LoadingPicture::LoadingIcon:
+        kwFrameLoadingHolders[kLoadingPictureIcon].desc.texture = kwLoadingPicture(kLoadingPictureIcon);
+        return &kwFrameLoadingHolders[kLoadingPictureIcon];
+    case LoadingPicture::LoadingText:
+        kwFrameLoadingHolders[kLoadingPictureText].desc.texture = kwLoadingPicture(kLoadingPictureText);
+        return &kwFrameLoadingHolders[kLoadingPictureText];
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -85,6 +114,38 @@ void kwConnectLoadingHooks() {
         if (rc::RenderDevice* device = KwFrameDevice()) device->Clear(kKwFrameClearAll, 0xFF000000u, 1.0f, 0);
     };
     hooks.setOverlayConstant = [] { kwSetScreenBrightness(1.0f); };
+    hooks.screenSize = [](float* width, float* height) {
+        *width = ScreenWidth > 0.0f ? ScreenWidth : 640.0f;
+        *height = ScreenHeight > 0.0f ? ScreenHeight : 480.0f;
+    };
+    hooks.fullScreen = [] { return FullScreenMode != 0; };
+    hooks.getView = [](LoadingViewport* viewport, LoadingScissorRect* scissor) {
+        float v[6];
+        kwGetViewport(v);
+        *viewport = LoadingViewport{v[0], v[1], v[2], v[3], v[4], v[5]};
+        float s[4];
+        kwGetScissorRect(s);
+        *scissor = LoadingScissorRect{s[0], s[1], s[2], s[3]};
+    };
+    hooks.setViewport = [](const LoadingViewport& v) {
+        kwSetViewport(v.x, v.y, v.width, v.height, v.minDepth, v.maxDepth);
+    };
+    hooks.setScissorRect = [](const LoadingScissorRect& r) {
+        if (rc::RenderDevice* device = KwFrameDevice()) device->SetScissorRect(r.x, r.y, r.width, r.height);
+    };
+    hooks.getRenderState = [](int state) -> std::uint32_t {
+        std::uint32_t value = 0;
+        if (rc::RenderDevice* device = KwFrameDevice()) device->GetRenderState(static_cast<std::uint32_t>(state), &value);
+        return value;
+    };
+    hooks.setRenderState = [](int state, std::uint32_t value) {
+        if (rc::RenderDevice* device = KwFrameDevice()) device->SetRenderState(static_cast<std::uint32_t>(state), value);
+    };
+    hooks.captureFrame = [] { kwCaptureScreen(); };
+    hooks.drawPicture = [](LoadingPicture picture, const LoadingQuad& q) {
+        DrawScreenTexture(kwFrameLoadingHolder(picture), q.x, q.y, q.width, q.height, q.depth, q.u0, q.v0, q.u1, q.v1,
+                          q.colour);
+    };
     hooks.present = [] {
         rc::RenderDevice* device = KwFrameDevice();
         if (!device) return;

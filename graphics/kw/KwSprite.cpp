@@ -112,17 +112,8 @@ void kwSpriteEmit(const float* px, const float* py, float d, std::uint32_t colou
 // ---- Texture context --------------------------------------------------------------
 
 void kwSelectContextTexture(KwTexList* list, std::int32_t index) {
-    KwTextureContext& ctx = *kwCurrentTextureContext;
     kwSetTextureList(list);
-    ctx.textureList = list;
-    ctx.textureIndex = static_cast<std::uint32_t>(index);
-    ctx.texture = nullptr;
-    ctx.globalIndex = -1;
-    if (!list || !list->textures || index < 0 || static_cast<std::uint32_t>(index) >= list->count) return;
-    const KwTexMemEntry* entry = list->textures[index].memEntry;
-    if (!entry || !entry->surface) return;
-    ctx.texture = entry->surface;
-    ctx.globalIndex = entry->surface->globalIndex;
+    kwSetTextureIndex(index);
 }
 
 void kwBindCurrentTexture() {

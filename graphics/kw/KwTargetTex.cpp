@@ -1,9 +1,12 @@
 // Screen copy, render targets, the library start and end.
 #include "graphics/kw/KwTargetTex.h"
 
+#include "graphics/kw/KwLibrary.h"
+
 #include "graphics/kw/KwBatch.h"
 #include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
@@ -109,7 +112,8 @@ bool kwGraphicsLibraryStarted() { return kwSpecialStarted; }
 
 std::int32_t kwInitGraphicsLibrary() {
     if (kwSpecialStarted) return 0;
-    kwSpecialLights = new KwLightRecord[5]();
+    kwSpecialLights = new KwLightRecord[kKwLightCount]();
+    for (int i = 0; i < kKwLightCount; ++i) kwLightTable().records[i] = &kwSpecialLights[i];
     for (std::uint32_t r = 0; r < 8; ++r) kwSetPixelShaderInt(r, 0);
     kwBuildStandardVertexFormats();
     kwAllocPrimitiveBatch(kKwBatchBytes);
@@ -117,6 +121,7 @@ std::int32_t kwInitGraphicsLibrary() {
     kwMakePaletteBanks();
     TexConvSetTarget(kwDeviceTexConvTarget());
     kwSetShaderMode(0);
+    kwLoadLoadingPictures();
     kwSpecialStarted = true;
     return 0;
 }
@@ -127,6 +132,8 @@ void kwShutdownGraphicsLibrary() {
     kwFreePaletteBanks();
     kwSpecialDelete(kwSpecialDepth);
     kwSpecialDelete(kwSpecialScreenCopy);
+    kwFreeLoadingPictures();
+    kwLightTableUseBuiltInRecords();
     delete[] kwSpecialLights;
     kwSpecialLights = nullptr;
     if (TexConvGetTarget() == kwDeviceTexConvTarget()) TexConvSetTarget(nullptr);

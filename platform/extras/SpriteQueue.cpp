@@ -1,12 +1,13 @@
 // The front end's depth-ordered sprite queue.
 #include "platform/extras/SpriteQueue.h"
 
-#include "platform/extras/SpriteQueueSeams.h"
+#include "platform/resource/PakTexture.h"
 
 namespace {
 
 // The list hangs behind this head node, in ascending depth.
 SpriteQueueNode SpriteQueueHeadNode = {};
+SpriteQueueDrawFunction SpriteQueueDraw = DrawScreenTexture;
 
 } // namespace
 
@@ -32,7 +33,7 @@ void SpriteQueueFlush(float w) {
         // Unlinked before drawing, so a draw that queues again cannot see it.
         SpriteQueueHeadNode.next = node->next;
         const SpriteQueueRecord& s = node->sprite;
-        spritequeueseam::Draw(s.texture, s.x, s.y, s.width, s.height, s.depth, s.s0, s.t0, s.s1, s.t1, s.colour);
+        SpriteQueueDraw(s.texture, s.x, s.y, s.width, s.height, s.depth, s.s0, s.t0, s.s1, s.t1, s.colour);
         delete node;
     }
 }
@@ -50,4 +51,8 @@ void SpriteQueueDiscard() {
         SpriteQueueHeadNode.next = node->next;
         delete node;
     }
+}
+
+void SpriteQueueSetDrawFunction(SpriteQueueDrawFunction function) {
+    SpriteQueueDraw = function ? function : DrawScreenTexture;
 }

@@ -48,3 +48,9 @@ int SpriteQueueCount();
 const SpriteQueueNode* SpriteQueueHead();
 // Frees every queued sprite without drawing it (shut-down).
 void SpriteQueueDiscard();
+
+// The draw a flush uses: DrawScreenTexture unless a test installed its own
+// (null restores DrawScreenTexture).
+using SpriteQueueDrawFunction = void (*)(TextureHolder* holder, float x, float y, float width, float height,
+                                         float depth, float s0, float t0, float s1, float t1, std::uint32_t colour);
+void SpriteQueueSetDrawFunction(SpriteQueueDrawFunction function);

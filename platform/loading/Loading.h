@@ -4,7 +4,8 @@
 //   AsynDo.h        VKC_AsynDo, VKCThreadProcess, VKCJobFunction
 //   LoadingHooks.h  the per-turn seams of the waits (events, main-thread queue,
 //                   drawing, present) and GetLoadingHooks
-//   this file       the two waits, DrawLoadingOverlay and the loading-screen words
+//   this file       the two waits, DrawLoadingOverlay, the loading-screen words
+//                   and the tips pictures (LoadTipsPictures)
 //
 // A loader packs its work into a job function and calls VKC_AsynDoWithNowLoading
 // when NowLoadingMode is nonzero, else VKC_AsynDoWithCurrentFrame; both return
@@ -32,6 +33,11 @@ extern std::int32_t TipsPage;           // 0..12
 extern std::int32_t TipsSpriteFrame;    // 0..23
 extern std::int32_t LoadingIconCounter;
 
+// The two pictures of the tips pack (null until loaded; kept for the rest of the run).
+struct TextureHolder;
+extern TextureHolder* TipsSpriteTexture;
+extern TextureHolder* TipsPageTexture;
+
 // Row numbers of the tips picture: page p spans rows TipsRowTable[p] to
 // TipsRowTable[p + 1], each row 30 texels of the picture's 1024.
 extern const std::int32_t TipsRowTable[14];
@@ -50,3 +56,11 @@ void VKC_AsynDoByLoadingMode(VKCJobFunction function, void* argument);
 // Draws the overlay of the loading screen and advances its animations. The
 // frame end calls it too while LoadingActive is set.
 void DrawLoadingOverlay();
+
+// Loads the tips pack of the text language ("\VKC\tips<language>.pak" with pad
+// prompts, "\VKC\tipsK<language>.pak" with keyboard prompts, as player 1's
+// InputWay says) and its two pictures, those not loaded yet. The logo screen
+// calls it once. Main thread only.
+void LoadTipsPictures(std::int32_t language);
+// Deletes both tips pictures (tests and shut-down).
+void FreeTipsPictures();

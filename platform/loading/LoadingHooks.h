@@ -1,5 +1,5 @@
 #pragma once
-// Seams between the loading waits and the subsystems that are not built yet.
+// Seams between the loading waits and the device work they need.
 //
 // Every turn of a loading wait (LoadingWait.h) runs, on the main thread:
 //   1. pumpEvents            keeps the window responsive while a job loads;
@@ -9,19 +9,18 @@
 //                            the loading overlay;
 //   4. present               ends the frame.
 //
-// STAND-INS: every hook below except pumpEvents does nothing until the
-// subsystem that owns the real operation fills it in:
+// Every hook except pumpEvents starts empty; the graphics library fills them
+// all when the renderer exists (kwConnectLoadingHooks, KwRenderer.h):
 //   - drainMainThreadQueue: the render core's main-thread queue;
-//   - screenSize, fullScreen: the application's ScreenWidth, ScreenHeight and
-//     FullScreenMode;
+//   - screenSize, fullScreen: ScreenWidth, ScreenHeight and FullScreenMode;
 //   - getView, setViewport, setScissorRect, getRenderState, setRenderState,
-//     clear, captureFrame, setOverlayConstant, present: the draw state and the
-//     render device (kwGetViewport, kwGetScissorRect, kwSetViewport, the
-//     device's SetScissorRect, render states, Clear, CopyBackBufferToTexture,
-//     the pixel-shader constant, EndScene + Present + batch reset + clear +
-//     BeginScene);
-//   - drawPicture: DrawScreenTexture with the screen copy, the tips pictures and
-//     the two loading pictures.
+//     clear, captureFrame, setOverlayConstant, present: kwGetViewport,
+//     kwGetScissorRect, kwSetViewport, the device's SetScissorRect and render
+//     states, Clear, the library's screen copy (kwCaptureScreen), PS 70,
+//     EndScene + Present + batch reset + clear + BeginScene;
+//   - drawPicture: DrawScreenTexture with the screen copy, the tips pictures
+//     (TipsSpriteTexture, TipsPageTexture) and the two loading pictures.
+// Tests install their own.
 // An empty hook is skipped.
 #include <cstdint>
 #include <functional>

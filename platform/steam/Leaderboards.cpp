@@ -61,6 +61,7 @@ VKCLB::~VKCLB() {
     findResult.Cancel();
     downloadResult.Cancel();
     uploadResult.Cancel();
+    FreeScreenPictures();
 }
 
 VKCLB* VKCLB::GetInstance() {

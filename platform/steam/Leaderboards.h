@@ -2,13 +2,21 @@
 // The game's 37 leaderboards: every board is looked up (or created) once, each
 // board's value is collected from the save block and the values are uploaded
 // one board after the other, keeping the player's best. The leaderboard screen
-// lives in the same object and reads the boards back (its members and steps
-// are added with the screen).
+// lives in the same object and reads the boards back (LeaderboardScreen.cpp).
 //
 // Public for other subsystems: VKCLB::GetInstance, VKCLB::UploadStep,
 // VKCLB::FindNextBoard, VKCLB::StartUpload, VKCLB::StopUpload,
-// VKCLB::DestroyInstance, LeaderboardUploadRequest.
+// VKCLB::DestroyInstance, LeaderboardUploadRequest; the screen's
+// VKCLB::ResetScreen, VKCLB::UpdateScreen, VKCLB::DrawScreen.
+//
+// The screen from a menu: ResetScreen each time the main menu's module set is
+// activated; then, while the screen runs, once per frame UpdateScreen and
+// DrawScreen (the title menu skips the draw in the frame UpdateScreen
+// returned 1, which means "leave"). The pause menu sets PauseExtrasFlag
+// (platform/extras/FrontEndSeams.h) first.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/steam/SteamApi.h"
 
@@ -20,6 +28,18 @@ struct BoardSource {
     int32_t score;
     int32_t time;  // hundredths of a second
 };
+
+// One entry of the screen's page. Score boards: time = the entry's first
+// detail value, score = its score; time boards: time = its score, score 0.
+struct LeaderboardRow {
+    uint64_t userId = 0;
+    int32_t globalRank = 0;
+    std::string name;
+    int32_t time = 0;  // hundredths of a second
+    int32_t score = 0;
+};
+
+struct TextureHolder;
 
 // The board names, index 0 to 36.
 extern const char* const LeaderboardNames[kLeaderboardCount];
@@ -73,6 +93,62 @@ public:
     int32_t uploadDetails[2] = {0, 0};
     uint32_t uploadState = UploadIdle;
     int32_t uploadBoard = 0;
+
+    // ---- the leaderboard screen ----------------------------------------------------
+    enum ScreenState : uint32_t {
+        ScreenOpening = 0,
+        ScreenStopUploads = 1,
+        ScreenWaitIdle = 2,
+        ScreenRequestOwn = 3,
+        ScreenWaitOwn = 4,
+        ScreenRequestPage = 5,
+        ScreenWaitPage = 6,
+        ScreenShown = 7,
+        ScreenEmpty = 8,
+    };
+    enum ScreenView : uint32_t { ViewGlobal = 0, ViewFriends = 1, ViewAroundPlayer = 2 };
+    static constexpr int32_t kRowsPerPage = 10;
+
+    // 1 when the screen is to be left (the caller resumes its menu), else 0.
+    int32_t UpdateScreen();
+    void DrawScreen();
+    // Board 0, view 0, first rank 1, everything else 0, rows cleared, screen
+    // inactive; the four pictures are loaded the first time only.
+    void ResetScreen();
+    // Font drawing at whole x and y in 640 x 480 units.
+    void DrawText(const char* text, float x, float y, uint32_t colour);
+    void DrawNumber(int32_t value, float x, float y, uint32_t colour, bool zeroPad, int32_t width);
+    void RequestOwnEntry();
+    void OnOwnEntryDownloaded(LeaderboardScoresDownloaded_t* result, bool ioFailure);
+    void ResetOwnEntry();
+    void RequestPage();
+    void OnPageDownloaded(LeaderboardScoresDownloaded_t* result, bool ioFailure);
+    // A row's name as drawn: longer than 15 characters, its first 14 and "...".
+    static std::string ShownName(const std::string& name);
+    // A time in hundredths as drawn: "mm:ss:hh".
+    static std::string ShownTime(int32_t time);
+    // The picture names for a text language (0..5; others as 1).
+    static std::string TextPictureName(int language);
+    static std::string MessagePictureName(int language);
+    void FreeScreenPictures();
+
+    TextureHolder* backdropPicture = nullptr;
+    TextureHolder* textPicture = nullptr;
+    TextureHolder* messagePicture = nullptr;
+    TextureHolder* fontPicture = nullptr;
+    uint8_t picturesLoaded = 0;
+    uint32_t screenState = ScreenOpening;
+    uint32_t view = ViewGlobal;
+    int32_t board = 0;
+    int32_t firstRank = 1;
+    int32_t lastRank = 0;
+    int32_t entriesOnPage = 0;
+    int32_t cursor = 0;
+    int32_t total = 0;
+    int32_t ownRank = 0;
+    int32_t frameCounter = 0;
+    uint32_t screenActive = 0;
+    std::vector<LeaderboardRow> rows;
 
 private:
     VKCLB();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "graphics/kw/KwTargetTex.h"
 #include "platform/app/MainWindow.h"
 #include "platform/input/Input.h"
 #include "platform/steam/SteamClient.h"
@@ -127,8 +128,8 @@ SteamPauseHookSet SteamPauseDefaultHooks() {
         InputSystem* input = InputSystem::GetInstance();
         return input && input->inputManager ? input->inputManager->PollDeviceChange() : 0;
     };
-    hooks.stillFrameGrab = [] { spseam::StillFrameGrab(); };
-    hooks.stillFrameDraw = [](int alpha) { spseam::StillFrameDraw(alpha); };
+    hooks.stillFrameGrab = [] { kwCaptureScreen(); };
+    hooks.stillFrameDraw = [](int alpha) { kwDrawFullScreenTexture(alpha); };
     hooks.drawNotice = [] { spseam::PauseScreenDrawNotice(); };
     hooks.drawChoice = [](int picture, int choice) { spseam::PauseScreenDrawChoice(picture, choice); };
     hooks.ownExecutable = SteamPauseOwnExecutable;

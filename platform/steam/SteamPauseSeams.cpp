@@ -7,7 +7,5 @@ namespace spseam {
 std::uint32_t PauseScreenReady = 0;
 void PauseScreenDrawNotice() {}
 void PauseScreenDrawChoice(int, int) {}
-void StillFrameGrab() {}
-void StillFrameDraw(int) {}
 
 } // namespace spseam

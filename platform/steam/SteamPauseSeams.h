@@ -1,9 +1,8 @@
 #pragma once
 // ============================================================================
 // STAND-IN SEAMS of the online pause machine (SteamPause.h): the pause-screen
-// pictures of the front end's pause menu and the still frame of the graphics
-// library, neither built yet. Each entry is a placeholder with the behaviour
-// the machine relies on; the issue that builds the owner replaces the entry's
+// pictures of the front end's pause menu, not built yet. Each entry is a
+// placeholder with the behaviour the machine relies on; the issue that builds the owner replaces the entry's
 // use in SteamPauseHooks (SteamPause.cpp) with the real service and deletes the
 // entry here and its body in SteamPauseSeams.cpp.
 //
@@ -28,14 +27,5 @@ constexpr int PauseChoiceControllerChange = 0;
 // A two-answer pause picture with answer `choice` highlighted (1 upper, 0 lower).
 // STAND-IN: draws nothing.
 void PauseScreenDrawChoice(int picture, int choice);
-
-// ---- graphics library: the still frame ------------------------------------------------------
-// Copies the back buffer into the screen-copy texture (the render device's
-// CopyBackBufferToTexture on the library's screen-copy texture).
-// STAND-IN: copies nothing.
-void StillFrameGrab();
-// Draws the screen-copy texture over the whole screen at `alpha` (0..255).
-// STAND-IN: draws nothing.
-void StillFrameDraw(int alpha);
 
 } // namespace spseam

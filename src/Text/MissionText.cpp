@@ -3,7 +3,11 @@
 #include "src/Text/SafeFormat.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/Countdown.h"
+#include "graphics/kw/KwViewport.h"
 #include "src/misc/Diagnostic.h"
+#include "src/misc/DressingDraw.h"
+#include "src/misc/TitleCard.h"
+#include "src/score/Hud.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -61,13 +65,51 @@ void MissionWindowExec(Task* task) {
     if (w && w->counter < 10) ++w->counter; // eases open in ten updates
 }
 
+// While the screen is split the mission texts draw in the full-screen viewport.
+class MissionFullScreen {
+public:
+    MissionFullScreen() : split_(TwoPlayerMode != 0) {
+        if (!split_) return;
+        SaveViewport();
+        ResetViewport();
+    }
+    ~MissionFullScreen() {
+        if (split_) RestoreViewport();
+    }
+    MissionFullScreen(const MissionFullScreen&) = delete;
+    MissionFullScreen& operator=(const MissionFullScreen&) = delete;
+
+private:
+    bool split_;
+};
+
+// The frame as nine pieces of the first mission list: 8 x 8 corners (texture 1,
+// mirrored per corner), edges (texture 2) and the centre (texture 0).
+void MissionWindowFrame(float left, float top, float right, float bottom) {
+    constexpr std::uint32_t white = 0xFFFFFFFFu;
+    constexpr float depth = 0.9993f;
+    KwTexList* list = &TitleMissionList1;
+    const float l8 = left + 8, t8 = top + 8, r8 = right - 8, b8 = bottom - 8;
+    dressdraw::Picture("mission.window.corner", list, 1, {0, 0, 1, 1}, left, top, l8, t8, white, depth, true);
+    dressdraw::Picture("mission.window.corner", list, 1, {1, 0, 0, 1}, r8, top, right, t8, white, depth, true);
+    dressdraw::Picture("mission.window.corner", list, 1, {0, 1, 1, 0}, left, b8, l8, bottom, white, depth, true);
+    dressdraw::Picture("mission.window.corner", list, 1, {1, 1, 0, 0}, r8, b8, right, bottom, white, depth, true);
+    dressdraw::Picture("mission.window.edge", list, 2, {0, 0, 1, 1}, l8, top, r8, t8, white, depth, true);
+    dressdraw::Picture("mission.window.edge", list, 2, {0, 1, 1, 0}, l8, b8, r8, bottom, white, depth, true);
+    dressdraw::Picture("mission.window.edge", list, 2, {0, 0, 1, 1}, left, t8, l8, b8, white, depth, true);
+    dressdraw::Picture("mission.window.edge", list, 2, {1, 0, 0, 1}, r8, t8, right, b8, white, depth, true);
+    dressdraw::Picture("mission.window", list, 0, dressdraw::kWholeTexture, l8, t8, r8, b8, white, depth, true);
+}
+
 void MissionWindowDisplay(Task* task) {
     auto* w = reinterpret_cast<MissionWindowWork*>(task->userData.pointer);
-    if (!w || !dseam::OverlayVisible) return;
+    if (!w || !OverlayVisible) return;
     const float t = static_cast<float>(w->counter) / 10.0f;
     const float cx = (w->left + w->right) / 2, cy = (w->top + w->bottom) / 2;
-    dseam::Quad("mission.window", cx + (w->left - cx) * t, cy + (w->top - cy) * t, cx + (w->right - cx) * t,
-                cy + (w->bottom - cy) * t, 0xFFFFFFFF, 0.9993f);
+    dressdraw::FogOff fog;
+    MissionFullScreen full;
+    MissionWindowFrame(cx + (w->left - cx) * t, cy + (w->top - cy) * t, cx + (w->right - cx) * t,
+                       cy + (w->bottom - cy) * t);
 }
 
 void MissionWindowDestroy(Task* task) {
@@ -76,9 +118,11 @@ void MissionWindowDestroy(Task* task) {
 }
 
 struct MissionBadge {
+    float left, top, right, bottom; // in the 256 x 256 pixels of texture 3
     float width;
 };
-constexpr MissionBadge MissionBadges[5] = {{30}, {44}, {40}, {40}, {40}};
+constexpr MissionBadge MissionBadges[5] = {
+    {66, 98, 126, 126, 30}, {0, 0, 88, 28, 44}, {0, 34, 80, 62, 40}, {130, 0, 208, 28, 40}, {130, 34, 228, 62, 40}};
 
 void MissionDisplayerExec(Task* task) {
     TaskWork* w = task->work;
@@ -105,16 +149,22 @@ void MissionDisplayerExec(Task* task) {
 
 void MissionDisplayerDisplay(Task* task) {
     TaskWork* w = task->work;
-    if (!dseam::OverlayVisible || w->mode < 2 || w->mode > 4 || !MissionTextPicture) return;
+    if (!OverlayVisible || w->mode < 2 || w->mode > 4 || !MissionTextPicture) return;
+    MissionFullScreen full;
     const float x0 = 320.0f - w->scale.x / 2;
     float x1 = x0;
+    KwTexList* list = &TitleMissionList1;
     if (!TwoPlayerMode) {
         const int m = MissionNumber >= 0 && MissionNumber < 5 ? MissionNumber : 0;
-        dseam::Quad("mission.badge", x0, 318, x0 + MissionBadges[m].width, 332, 0xFFFFFFFF, 0.9994f);
-        x1 = x0 + MissionBadges[m].width;
+        const MissionBadge& b = MissionBadges[m];
+        dressdraw::Picture("mission.badge", list, 3, dressdraw::AtlasRect(b.left, b.top, b.right, b.bottom), x0, 318,
+                           x0 + b.width, 332, 0xFFFFFFFF, 0.9994f, true);
+        x1 = x0 + b.width;
     }
-    dseam::Quad("mission.piece63", x1 + 4, 318, x1 + 4 + 63, 332, 0xFFFFFFFF, 0.9994f);
-    dseam::Quad("mission.piece29", x1 + 4 + 63, 318, x1 + 4 + 63 + 29, 332, 0xFFFFFFFF, 0.9994f);
+    dressdraw::Picture("mission.piece63", list, 3, dressdraw::AtlasRect(0, 66, 126, 94), x1 + 4, 318, x1 + 4 + 63, 332,
+                       0xFFFFFFFF, 0.9994f, true);
+    dressdraw::Picture("mission.piece29", list, 3, dressdraw::AtlasRect(0, 96, 58, 124), x1 + 4 + 63, 318,
+                       x1 + 4 + 63 + 29, 332, 0xFFFFFFFF, 0.9994f, true);
     dseam::Text("mission.shade", MissionTextPicture->text, x0 + 2, 340, 0xFF000040, 0.9994f);
     dseam::Text("mission.text", MissionTextPicture->text, x0, 338, 0xFFE0E0E0, 0.9995f);
 }

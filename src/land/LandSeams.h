@@ -62,8 +62,8 @@ void RestoreAttributeWords();
 bool FogDisabledGlobally();
 float FarClipDistance();
 // kwDrawGcModel (lit: with point lights) or kwDrawChunkModel, at the current matrix.
-// The unlit form draws the chunk model for real (kwDrawChunkModel); the lit
-// form is still a stand-in that only records the call.
+// Both forms draw for real (a lit land model is a console-format model) and
+// record the call for the tests.
 void DrawLandModel(void* model, bool lit);
 // The graphics layer's set of changed models.
 void ChangedModelAdd(void* model);
@@ -86,7 +86,9 @@ void SetSpecularColor(std::uint32_t argb);
 void SetLightEnableBits(std::uint32_t bits);
 std::uint32_t LightEnableBits();
 void SetLightPosition(int light, const KwVector& position);
-// Point lights in the renderer.
+// Point lights in the renderer: the draw flag (draw-control bit 19), the
+// light textures and matrices of stages 3 to 7 and the shader feature are
+// real; the counts and the per-draw callbacks are recorded only.
 void SetPointLightDrawFlag(bool on);
 void BindPointLightTexture(int stage, const void* textureDescription);
 void SetPointLightCounts(int count);

@@ -4,6 +4,10 @@
 #include "src/land/LandSeams.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwRenderer.h"
 
 namespace landseam {
 
@@ -43,15 +47,16 @@ void SaveAttributeWords() {}
 void RestoreAttributeWords() {}
 bool FogDisabledGlobally() { return false; }
 float FarClipDistance() { return 10000.0f; }
-// Unlit land pieces are chunk models and draw for real. The lit (point-light)
-// form is a console-format model whose drawing is not built yet: STAND-IN,
-// recorded only.
+// Unlit land pieces are chunk models, lit (point-light) ones console-format
+// models; both draw for real and are recorded for the tests.
 void DrawLandModel(void* model, bool lit) {
     SeamRecord.drawnModels.emplace_back(model, lit);
     KwMatrix m;
     kwCopyCurrentMatrix(&m);
     SeamRecord.drawnMatrices.push_back(m);
-    if (!lit && model) kwDrawChunkModel(static_cast<KwModel*>(model));
+    if (!model) return;
+    if (lit) kwDrawGcModel(static_cast<KwGcModel*>(model));
+    else kwDrawChunkModel(static_cast<KwModel*>(model));
 }
 void ChangedModelAdd(void* model) { SeamRecord.changedModels.push_back(model); }
 
@@ -78,15 +83,33 @@ std::uint32_t LightEnableBits() { return SeamRecord.lightEnable; }
 void SetLightPosition(int light, const KwVector& position) {
     if (light == 0) SeamRecord.lightPosition = position;
 }
-void SetPointLightDrawFlag(bool on) { SeamRecord.pointLightFlag = on; }
-void BindPointLightTexture(int stage, const void* textureDescription) {
-    if (stage >= 0 && stage < 8) SeamRecord.boundTextures[stage] = textureDescription;
+// The renderer's point lights (recorded for the tests as well): the draw-flag
+// bit 0x80000, the projected light textures at stages 3 to 7 with their
+// texture matrices (light matrix x model matrix), and the shader feature.
+void SetPointLightDrawFlag(bool on) {
+    SeamRecord.pointLightFlag = on;
+    if (on) kwDrawControlFlags |= kKwDrawGcHooks;
+    else kwDrawControlFlags &= ~kKwDrawGcHooks;
 }
+void BindPointLightTexture(int stage, const void* textureDescription) {
+    if (stage < 0 || stage >= 8) return;
+    SeamRecord.boundTextures[stage] = textureDescription;
+    kwBindTextureSampler(static_cast<const KwTexDesc*>(textureDescription), static_cast<std::uint32_t>(stage));
+}
+// STAND-IN: the console's per-draw point-light callbacks place the light
+// textures after the model's own stages; this renderer's programs keep them at
+// the fixed stages 3 to 7, whose matrices PointLightApply sets, so the counts
+// and callbacks are recorded only.
 void SetPointLightCounts(int count) { SeamRecord.pointLightCount = count; }
 void SetPointLightCallbacks(void (*)(int), void (*)(int)) {}
-void SetPointLightFeature(bool on) { SeamRecord.pointLightFeature = on; }
+void SetPointLightFeature(bool on) {
+    SeamRecord.pointLightFeature = on;
+    kwSetShaderFeatureBits(kKwFeaturePointLights, on);
+}
 void SetPointLightMatrix(int slot, const KwMatrix44& m) {
-    if (slot >= 0 && slot < 8) SeamRecord.pointLightMatrix[slot] = m;
+    if (slot < 0 || slot >= 8) return;
+    SeamRecord.pointLightMatrix[slot] = m;
+    kwUploadTextureMatrix(&m, slot, 0);
 }
 
 } // namespace landseam

@@ -48,7 +48,7 @@ const TexArchivePair ModePlayTextures[] = {
 
 } // namespace
 
-KwTexList* ModePlayTexList(int which) { return which >= 0 && which < 3 ? &ModePlayLists[which] : nullptr; }
+KwTexList* ModePlayTexList(int index) { return index >= 0 && index < 3 ? &ModePlayLists[index] : nullptr; }
 
 namespace {
 

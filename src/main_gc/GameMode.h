@@ -4,6 +4,8 @@
 // screen. GameModeStep runs once per frame from the per-frame function.
 #include <cstdint>
 
+struct KwTexList;
+
 // Mode numbers.
 enum : std::int32_t {
     ModeStart = 0,
@@ -50,13 +52,11 @@ extern std::uint8_t FrontEndKind;       // the front-end kind byte of the global
 extern std::uint8_t ProgressByte;       // set to 0xFF by a save-block reset
 extern std::uint8_t StageStartBytes[3]; // two cleared, the third set to 0xFF at stage entry
 
-struct KwTexList;
-// The play texture lists every stage entry loads: 0 "CONSOLE" (HUD digits and
-// icons), 1 "AL_PANEL", 2 "VORRADRIVE_TEX"; null for any other number.
-KwTexList* ModePlayTexList(int which);
-
 // One step; 1 asks the per-frame function to end the program.
 std::int32_t GameModeStep();
+// The play texture lists every stage entry loads: 0 "CONSOLE", 1 "AL_PANEL",
+// 2 "VORRADRIVE_TEX" (null for any other index).
+KwTexList* ModePlayTexList(int index);
 // Mode cleanup: non-resident textures released, scene defaults reset.
 void ModeCleanup();
 void EmblemAwardCheck();

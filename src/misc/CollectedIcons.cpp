@@ -4,9 +4,10 @@
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
+#include "src/score/Hud.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
 
@@ -20,7 +21,7 @@ const std::int32_t ExtraIconTextures[25] = {140607, 140594, 140603, 140597, 1405
 
 namespace {
 
-float ExtraAspectQ() { return (dseam::ScreenWidth / 640.0f) / (dseam::ScreenHeight / 480.0f); }
+float ExtraAspectQ() { return dressdraw::AspectK(); }
 
 void ExtraRecordStep(ExtraRecord& r) {
     const bool busy = r.entries[9 + r.count].life > 0 || r.entries[9].life > 0;
@@ -57,15 +58,15 @@ void ExtraTaskDestroy(Task* task) {
     if (ExtraTask == task) ExtraTask = nullptr;
 }
 
+// An icon's picture: a translucent strip of its global texture.
 void ExtraIcon(const char* what, int icon, float depth, const float (&xy)[8]) {
-    // Stand-in record: the bounding box of the four vertices; the texture id in `value`.
-    float x0 = xy[0], x1 = xy[0], y0 = xy[1], y1 = xy[1];
-    for (int i = 1; i < 4; ++i) {
-        x0 = std::fmin(x0, xy[2 * i]), x1 = std::fmax(x1, xy[2 * i]);
-        y0 = std::fmin(y0, xy[2 * i + 1]), y1 = std::fmax(y1, xy[2 * i + 1]);
-    }
-    dseam::Quad(what, x0, y0, x1, y1, 0xFFFFFFFF, depth);
-    if (icon >= 0 && icon < 25) dseam::DrawLog().back().value = ExtraIconTextures[icon];
+    const std::int32_t texture = icon >= 0 && icon < 25 ? ExtraIconTextures[icon] : -1;
+    dressdraw::GlobalTextureStrip(what, texture, xy, 0xFFFFFFFFu, depth);
+}
+
+// The backing behind an icon: an untextured opaque strip.
+void ExtraBacking(const char* what, float depth, const float (&xy)[8]) {
+    dressdraw::FlatStrip(what, xy, 0xFFFFFFFFu, depth);
 }
 
 } // namespace
@@ -116,7 +117,7 @@ void Extra_Exec(Task* task) {
 }
 
 void ExtraDisplay(Task*) {
-    if (GardenFromMenu || !dseam::OverlayVisible || StageCleared == 1 || sseam::LonePlayerIndex != 0 ||
+    if (GardenFromMenu || !OverlayVisible || StageCleared == 1 || sseam::LonePlayerIndex != 0 ||
         MiniEventRunning == 1)
         return;
     if (GameState == StatePause && PadPortRecord[0] && (PadPortRecord[0]->held & (PadX | PadY)) == (PadX | PadY)) return;
@@ -156,7 +157,7 @@ void ExtraDraw(std::uint32_t player, float x0, float y0, float width) {
         const float C = Xp + (q - 1) * (Xp - 320);
         const float b[8] = {C - (h - 2), y0 - (h - 2), C - (h - 2), y0 + (h - 2),
                             C + (h - 2), y0 - (h - 2), C + (h - 2), y0 + (h - 2)};
-        ExtraIcon("icons.backing", -1, 0.9f + e * 0.001f, b);
+        ExtraBacking("icons.backing", 0.9f + e * 0.001f, b);
         const float v[8] = {C - h, y0 - h, C - h, y0 + h, C + h, y0 - h, C + h, y0 + h};
         ExtraIcon("icons.picture", r.entries[e].value, 0.9f + e * 0.001f, v);
     }
@@ -172,7 +173,7 @@ void ExtraDraw(std::uint32_t player, float x0, float y0, float width) {
         const float sn = std::sin(radians) * d, cs = std::cos(radians) * d;
         const float b[8] = {C + (sn - 2), Y - (cs - 2), C - (cs - 2), Y - (sn - 2),
                             C + (cs - 2), Y + (sn - 2), C - (sn - 2), Y + (cs - 2)};
-        ExtraIcon("icons.departing.backing", -1, 0.9f + k * 0.001f, b);
+        ExtraBacking("icons.departing.backing", 0.9f + k * 0.001f, b);
         const float v[8] = {C + sn, Y - cs, C - cs, Y - sn, C + cs, Y + sn, C - sn, Y + cs};
         ExtraIcon("icons.departing", r.entries[k].value, 0.98f + k * 0.001f, v);
     }

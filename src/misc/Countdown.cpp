@@ -8,7 +8,11 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/StageSeams.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "graphics/kw/KwViewport.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/DressingDraw.h"
+#include "src/score/Hud.h"
+#include "src/score/ResultTally.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/ScreenFade.h"
@@ -18,6 +22,10 @@
 #include <cmath>
 
 std::uint8_t TwoPlayerTimeLimitOn = 0;
+namespace {
+KwTexName CountdownTwoPlayerEntries[CountdownTwoPlayerListCapacity] = {};
+} // namespace
+KwTexList TwoPlayerTexList = {CountdownTwoPlayerEntries, 0};
 
 namespace cdseam {
 float GoalDistance[2] = {0, 0};
@@ -25,8 +33,6 @@ std::int32_t GemsFound[2] = {0, 0};
 float Gauge[2] = {0, 0};
 std::uint32_t Player1StatusWord = 0;
 std::uint8_t HuntStateExists = 0, HuntStateByte1 = 0;
-std::uint8_t BoutWins[2] = {0, 0};
-std::uint8_t LastWinnerCharacter = 255;
 } // namespace cdseam
 
 namespace {
@@ -47,9 +53,16 @@ struct CountdownWork {
 };
 
 bool CountdownReached(const CountdownWork& w) {
-    std::int32_t m, s, f;
-    dseam::PlayTimeRead(&m, &s, &f);
+    const std::int32_t m = PlayTime.minutes, s = PlayTime.seconds;
     return m > w.minutes || (m == w.minutes && s >= w.seconds);
+}
+
+// Draw a countdown number; the layout flags change while the result screen holds
+// the play display.
+void CountdownNumber(const char* what, std::uint8_t flags, std::uint32_t max, std::int32_t value, float x, float y,
+                     float scale, std::uint32_t colour) {
+    const NumberDesc desc{flags, 0, max, static_cast<std::uint32_t>(value < 0 ? 0 : value), x, y, scale, colour};
+    dressdraw::Number(what, desc);
 }
 
 std::uint8_t CountdownFastPulse(std::uint8_t b) {
@@ -83,11 +96,10 @@ void CountdownGameOverExec(Task* task) {
 
 void CountdownGameOverDisplay(Task* task) {
     if (MiniEventRunning || SaveStatus != 0 || GameState == 2) return;
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
-    std::int32_t m, s, f;
-    dseam::PlayTimeRead(&m, &s, &f);
-    const CountdownShown shown = CountdownRemaining(w.minutes, w.seconds, m, s, f);
+    const CountdownShown shown = CountdownRemaining(w.minutes, w.seconds, PlayTime.minutes, PlayTime.seconds,
+                                                    PlayTime.frames);
     const std::uint8_t b = static_cast<std::uint8_t>(ClockFrameCount);
     std::uint32_t colour;
     if (shown.minutes == 0 && shown.seconds == 0 && shown.hundredths == 0) {
@@ -104,12 +116,18 @@ void CountdownGameOverDisplay(Task* task) {
         }
         colour = 0xFFFF0000u | (std::uint32_t{g} << 8);
     }
-    const float saved = dseam::HudOffsetX;
-    dseam::HudOffsetX = -saved;
-    dseam::Number("countdown.minutes", shown.minutes, 428, 48, 0.91f, colour);
-    dseam::Number("countdown.seconds", shown.seconds, 500, 48, 0.91f, colour);
-    dseam::Number("countdown.hundredths", shown.hundredths, 576, 48, 0.91f, colour);
-    dseam::HudOffsetX = saved;
+    const std::uint8_t number = PlayDisplayFlag ? 0x49 : 0xC9;
+    const std::uint8_t separator = PlayDisplayFlag ? 0x21 : 0xA1;
+    dressdraw::FogOff fog;
+    // The margin mirrors to the right side for the call.
+    const float saved = HudOffsetX;
+    HudOffsetX = -saved;
+    CountdownNumber("countdown.minutes", number, 99, shown.minutes, 428, 48, 0.91f, colour);
+    CountdownNumber("countdown.separator", separator, 0, 0, 460, 48, 0.91f, colour);
+    CountdownNumber("countdown.seconds", number, 59, shown.seconds, 500, 48, 0.91f, colour);
+    CountdownNumber("countdown.separator", separator, 0, 0, 536, 48, 0.91f, colour);
+    CountdownNumber("countdown.hundredths", number, 99, shown.hundredths, 576, 48, 0.91f, colour);
+    HudOffsetX = saved;
 }
 
 void CountdownTwoPlayerExec(Task* task) {
@@ -127,15 +145,14 @@ void CountdownTwoPlayerExec(Task* task) {
 void CountdownTwoPlayerDisplay(Task* task) {
     if (MiniEventRunning || sseam::LonePlayerIndex != 0) return;
     const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
-    std::int32_t cm, cs, frames;
-    dseam::PlayTimeRead(&cm, &cs, &frames);
-    std::int32_t m = w.minutes - cm, s = w.seconds - cs - 1;
+    const std::int32_t frames = PlayTime.frames;
+    std::int32_t m = w.minutes - PlayTime.minutes, s = w.seconds - PlayTime.seconds - 1;
     const std::int32_t f = 60 - frames;
     if (s < 0) {
         s += 60;
         m -= 1;
     }
-    if (m != 0 || s > 30 || !dseam::OverlayVisible) return;
+    if (m != 0 || s > 30 || !OverlayVisible) return;
     const std::uint8_t b = static_cast<std::uint8_t>(ClockFrameCount);
     float scale = 1.0f;
     std::uint32_t colour = 0xFFFFFF00;
@@ -151,7 +168,15 @@ void CountdownTwoPlayerDisplay(Task* task) {
         colour = (alpha << 24) | 0x00FFFF00;
     }
     const float x = s >= 10 ? 320 - scale * 16 : 320 - scale * 32;
-    dseam::Number("countdown2p", s, x, 120, scale, colour);
+    // One number over both halves of a split screen, without the HUD margin.
+    const float saved = HudOffsetX;
+    HudOffsetX = 0;
+    dressdraw::FogOff fog;
+    SaveViewport();
+    ResetViewport();
+    CountdownNumber("countdown2p", PlayDisplayFlag ? 0x09 : 0x89, 59, s, x, 120, scale, colour);
+    RestoreViewport();
+    HudOffsetX = saved;
 }
 
 // ---- the winner screen ----------------------------------------------------------------
@@ -163,25 +188,71 @@ struct WinnerWork {
     std::int32_t timer;
 };
 
+// A picture of the atlas (texture 0 of the two-player list): pixel rectangle and
+// screen rectangle.
+struct WinnerPicture {
+    const char* what;
+    float left, top, right, bottom;
+    float x0, y0, x1, y1;
+};
+constexpr WinnerPicture WinnerOutcome = {"winner.outcome", 1, 54, 185, 104, 212, 295, 396, 320};
+constexpr WinnerPicture WinnerDraw = {"winner.draw", 1, 158, 185, 208, 212, 295, 396, 320};
+constexpr WinnerPicture WinnerQuestion = {"winner.question", 1, 106, 241, 156, 196, 231, 436, 256};
+constexpr WinnerPicture WinnerLeft1 = {"winner.left.choice1", 2, 210, 69, 252, 232, 299, 299, 320};
+constexpr WinnerPicture WinnerLeft0 = {"winner.left.choice0", 74, 210, 140, 252, 232, 299, 298, 320};
+constexpr WinnerPicture WinnerRight0 = {"winner.right.choice0", 146, 210, 194, 252, 340, 299, 388, 320};
+constexpr WinnerPicture WinnerRight1 = {"winner.right.choice1", 200, 210, 248, 252, 340, 299, 388, 320};
+constexpr WinnerPicture WinnerSeparator = {"winner.separator", 159, 8, 180, 52, 308, 298, 329, 320};
+
+void WinnerPictureDraw(const WinnerPicture& p) {
+    dressdraw::Picture(p.what, &TwoPlayerTexList, 0, dressdraw::AtlasRect(p.left, p.top, p.right, p.bottom), p.x0,
+                       p.y0, p.x1, p.y1, 0xFFFFFFFFu, 0.9993f, true);
+}
+
 void WinnerDisplay(Task* task) {
     const auto& w = *TaskWorkView<WinnerWork>(task->auxWork);
+    dressdraw::FogOff fog;
     if (w.winner >= 2) {
-        dseam::Quad("winner.draw", 212, 295, 396, 320, 0xFFFFFFFF, 0.9993f);
+        SaveViewport();
+        SetViewportRect(&kKwDefaultViewportRect);
+        ApplyViewport(kKwViewportFull);
+        WinnerPictureDraw(WinnerDraw);
+        RestoreViewport();
         return;
     }
-    if (w.state == 1) dseam::Quad("winner.outcome", 212, 295, 396, 320, 0xFFFFFFFF, 0.9993f);
-    if (w.state == 2 || w.state == 4) dseam::Quad("winner.question", 196, 231, 436, 256, 0xFFFFFFFF, 0.9993f);
+    if (w.state == 1) WinnerPictureDraw(WinnerOutcome);
+    if (w.state == 2 || w.state == 4) WinnerPictureDraw(WinnerQuestion);
     if (w.state == 2) {
-        dseam::Quad(w.choice == 1 ? "winner.left.choice1" : "winner.left.choice0", 232, 299, 299, 320, 0xFFFFFFFF, 0.9993f);
-        dseam::Quad(w.choice == 1 ? "winner.right.choice1" : "winner.right.choice0", 340, 299, 388, 320, 0xFFFFFFFF, 0.9993f);
-        dseam::Quad("winner.separator", 308, 298, 329, 320, 0xFFFFFFFF, 0.9993f);
+        WinnerPictureDraw(w.choice == 1 ? WinnerLeft1 : WinnerLeft0);
+        WinnerPictureDraw(w.choice == 1 ? WinnerRight1 : WinnerRight0);
+        WinnerPictureDraw(WinnerSeparator);
     }
-    if (w.state == 4 && (w.timer & 2)) dseam::Quad("winner.left.choice1", 232, 299, 299, 320, 0xFFFFFFFF, 0.9993f);
+    if (w.state == 4 && (w.timer & 2)) WinnerPictureDraw(WinnerLeft1);
 }
 
 void WinnerDestroy(Task*) {
     PlayActive = 1;
-    // The two-player texture list is released with the draw seams' lists.
+    dressdraw::FixedListRelease(&TwoPlayerTexList);
+}
+
+// A failed load is tried again on the next updates; after a few tries the screen
+// goes on without its pictures rather than holding the game at a black screen.
+constexpr int WinnerLoadTries = 3;
+int WinnerLoadFailures = 0;
+
+bool WinnerPicturesLoad() {
+    dressdraw::FixedListLoad("GAME2PTEX", &TwoPlayerTexList, CountdownTwoPlayerListCapacity);
+    if (TwoPlayerTexList.textures[0].memEntry) {
+        WinnerLoadFailures = 0;
+        return true;
+    }
+    if (++WinnerLoadFailures < WinnerLoadTries) {
+        dressdraw::FixedListRelease(&TwoPlayerTexList);
+        return false;
+    }
+    RuntimeDiagnostic("winner screen: \"GAME2PTEX\" did not load; shown without its pictures\n");
+    WinnerLoadFailures = 0;
+    return true;
 }
 
 void WinnerExec(Task* task) {
@@ -190,7 +261,7 @@ void WinnerExec(Task* task) {
     case 0:
         PlayActive = 0;
         if (FadeToLevelStep(255) == 1) {
-            dseam::TexListRelease(dseam::TexListMake("GAME2PTEX"));
+            if (!WinnerPicturesLoad()) break;
             task->displayOverFade = WinnerDisplay;
             w.state = 1;
             w.timer = 0;
@@ -204,7 +275,7 @@ void WinnerExec(Task* task) {
             w.timer = 0;
             if (w.winner >= 2) {
                 w.state = 5;
-            } else if (TwoPlayerMode != 2 && cdseam::BoutWins[0] < 2 && cdseam::BoutWins[1] < 2) {
+            } else if (TwoPlayerMode != 2 && sseam::TwoPlayerWins[0] < 2 && sseam::TwoPlayerWins[1] < 2) {
                 w.state = 3;
                 w.choice = 0;
             } else {
@@ -234,8 +305,8 @@ void WinnerExec(Task* task) {
         break;
     case 4:
         if (++w.timer >= 62) {
-            cdseam::BoutWins[0] = cdseam::BoutWins[1] = 0;
-            cdseam::LastWinnerCharacter = 255;
+            sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+            LastWinnerCharacter = 255;
             StageEndRequest = EndRestartTimeOut;
             TaskFree(task);
         }

@@ -5,6 +5,8 @@
 // stage clock reaches the limit (CountDownTimerForGameOver). Two-player: an optional
 // limit decides the bout (CountDownTimerForTimeLimit2P). After a bout the winner screen
 // (DispWinnerAndContinue) shows the outcome and asks how to go on.
+#include "graphics/kw/KwObject.h"
+
 #include <cstdint>
 
 struct Task;
@@ -14,6 +16,9 @@ bool TimeLimitRow(int stage, int* minutes, int* seconds);
 
 // The two-player time-limit setting of the two-player menu (1: on).
 extern std::uint8_t TwoPlayerTimeLimitOn;
+// The winner screen's pictures ("GAME2PTEX"), loaded while the screen shows.
+inline constexpr std::uint32_t CountdownTwoPlayerListCapacity = 4;
+extern KwTexList TwoPlayerTexList;
 
 void TimersStart();
 Task* CountDownTimerForGameOver(int minutes, int seconds);
@@ -32,13 +37,12 @@ int CountdownWinnerOf(int character);
 // ---- STAND-INS for the player and character services the countdowns read --------------
 // Until the characters are built: the runners' distances from the race goal, the gem
 // pieces each treasure hunter found, the walkers' gauges, and the hooks run when a
-// try ends by time (player 1's status bit, the treasure hunt's state).
+// try ends by time (player 1's status bit, the treasure hunt's state). The bout wins
+// and the last winner's character are the stage clear's (StageClear.h).
 namespace cdseam {
 extern float GoalDistance[2];
 extern std::int32_t GemsFound[2];
 extern float Gauge[2];
 extern std::uint32_t Player1StatusWord;
 extern std::uint8_t HuntStateExists, HuntStateByte1;
-extern std::uint8_t BoutWins[2];
-extern std::uint8_t LastWinnerCharacter;
 } // namespace cdseam

@@ -9,6 +9,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/misc/Story.h"
+#include "src/misc/VibRequest.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
 
@@ -82,6 +83,11 @@ void MiniEventVibrate(std::int32_t code) {
     v.time = code % 100;
     v.byTime = byTime;
     MiniEventVibrations.push_back(v);
+    if (byTime) {
+        VibRequestByTime(v.player, v.power, v.frequency, v.time);
+    } else {
+        VibRequest(v.player, v.time, v.frequency, v.power);
+    }
 }
 
 void MiniEventCueFire(const MiniEventCue& cue) {

@@ -72,9 +72,12 @@ std::int32_t MiniEventStart();
 void MiniEventEnd();
 void MiniEventReset(); // start-up: state zeroed, the music's story-opening query installed
 
-// ---- STAND-INS for the player motions, event camera and vibration of other subsystems ----
+// ---- STAND-IN for the event camera and the players' event motions --------------------------
 // The event camera's motion is not run yet: the mini event ends (as its end callback
-// would) once the camera block's frame count has played. Vibrations are recorded.
+// would) once the camera block's frame count has played.
+//
+// Vibration cues are requested from the controller vibration (VibRequest.h); each
+// decoded request is also kept here for tests.
 struct MiniEventVibration {
     int player, power, frequency, time;
     bool byTime;

@@ -9,6 +9,7 @@
 #include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/DressingDrawSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
@@ -255,7 +256,7 @@ float PauseTextWidth(const std::string& text) {
 
 // A confirmation: the message-box picture, the question, "Yes" and "No".
 void PauseConfirmDraw(int language) {
-    dseam::Quad("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
+    dseam::PausePicture("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
     const std::string question = PauseConfirms[language][PauseQuitQuestion ? 0 : 1];
     float w = PauseTextWidth(question);
     if (language == 0) w -= 40;
@@ -343,6 +344,7 @@ void PauseMenuStep() {
 }
 
 void PauseMenuDraw() {
+    dressdraw::FogOff fog;
     const int language = PauseLanguage();
     if (PauseQuitQuestion || PauseRestartQuestion) {
         PauseConfirmDraw(language);
@@ -351,9 +353,9 @@ void PauseMenuDraw() {
     const int count = PauseItemCount;
     const float x = language <= 1 ? 191.0f : 168.0f;
     const float w = language <= 1 ? 256.0f : 512.0f;
-    if (count == 6) dseam::Quad("pause.frame1", x, 101, x + w, 101 + 256, 0xFFFFFFFF, 0.9999f);
-    if (count == 5) dseam::Quad("pause.frame2", x, 127, x + w, 127 + 256, 0xFFFFFFFF, 0.9999f);
-    if (count == 4) dseam::Quad("pause.frame3", x, 145, x + w, 145 + 256, 0xFFFFFFFF, 0.9999f);
+    if (count == 6) dseam::PausePicture("pause.frame1", x, 101, x + w, 101 + 256, 0xFFFFFFFF, 0.9999f);
+    if (count == 5) dseam::PausePicture("pause.frame2", x, 127, x + w, 127 + 256, 0xFFFFFFFF, 0.9999f);
+    if (count == 4) dseam::PausePicture("pause.frame3", x, 145, x + w, 145 + 256, 0xFFFFFFFF, 0.9999f);
     for (int i = 0; i < count; ++i) {
         int item = PauseMenuLevel == 2 ? 6 + i : i;
         if (PauseMenuLevel == 1 && count == 5 && i >= 1) item = i + 1; // no restart item
@@ -368,7 +370,7 @@ void PauseMenuDraw() {
 void MessageBoxDrawOk() {
     if (!PauseBoxReady) return;
     const int language = PauseLanguage();
-    dseam::Quad("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
+    dseam::PausePicture("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
     const std::string notice = PauseBoxText(language, 0);
     float w = PauseTextWidth(notice);
     if (language == 0) w -= 40;
@@ -380,7 +382,7 @@ void MessageBoxDrawOk() {
 void MessageBoxDrawYesNo(const std::string& message, int choice) {
     if (!PauseBoxReady || message.empty()) return;
     const int language = PauseLanguage();
-    dseam::Quad("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
+    dseam::PausePicture("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
     float w = PauseTextWidth(message);
     if (language == 0) w -= 40;
     const float left = 320 - w / 2 + (language == 0 ? -10 : 2);

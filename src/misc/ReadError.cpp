@@ -1,6 +1,8 @@
 #include "src/misc/ReadError.h"
 
 #include "src/Text/Message.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwViewport.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
@@ -69,9 +71,15 @@ void ReadErrorCheck() {
 }
 
 void ReadErrorScreenDraw() {
+    // The warning draws on the whole screen with its own perspective (70 degrees,
+    // 4:3); the screen set-up in use comes back afterwards.
+    SaveViewport();
+    ResetViewport();
+    kwSetProjection(1.3333334f, 1.0f, 100000.0f, 12743);
     const std::string text = MessageCardWarningText(20) ? MessageCardWarningText(20) : "";
     std::uint16_t w = 0, h = 0;
     dseam::MsgTextMeasure(text, &w, &h);
     const float left = 320 - w / 2.0f, top = 240 - h / 2.0f;
     for (int i = 0; i < 2; ++i) dseam::Text("readerror.window", text, left, top, 0xFFE0E0E0, 0.0f);
+    RestoreViewport();
 }

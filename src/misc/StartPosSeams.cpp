@@ -1,6 +1,7 @@
 // STAND-INS: see StartPosSeams.h.
 #include "src/misc/StartPosSeams.h"
 
+#include "src/Camera/Camera.h"
 #include "src/c_colli/WorldSeams.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/CounterSeams.h"
@@ -29,9 +30,10 @@ bool PlayerIdentity(int player, int& characterId, int& modelKind) {
     return true;
 }
 
-void CameraModePush(int, int mode) {
+void CameraModePush(int player, int mode) {
     ++Camera.modePushes;
     Camera.lastMode = mode;
+    CameraPushMode(player, static_cast<std::uint32_t>(mode));
 }
 
 void CameraVictoryMotion(int camera, int, int, std::int32_t facing) {

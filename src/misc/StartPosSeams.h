@@ -28,7 +28,9 @@ Task* PlayerTaskOf(int player);
 // Character id and model kind of a player (false without a task).
 bool PlayerIdentity(int player, int& characterId, int& modelKind);
 
-// Camera requests: the mode pushed (24 FIX2) and its level, the victory camera.
+// Camera requests. A mode push goes onto the camera's mode stack (Camera.h) and is
+// counted here for tests; the victory camera motion is only recorded until the
+// event camera's victory motions are built.
 struct CameraLog {
     int modePushes = 0;
     int lastMode = -1;

@@ -1,6 +1,11 @@
 #include "src/misc/TitleCard.h"
 
 #include "src/Text/MissionText.h"
+#include "graphics/kw/KwTargetTex.h"
+#include "graphics/kw/KwViewport.h"
+#include "platform/app/AppGlobals.h"
+#include "src/misc/DressingDraw.h"
+#include "src/score/Hud.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
@@ -11,11 +16,39 @@
 #include <cstdio>
 
 Task* TitleCardTask = nullptr;
-dseam::TexListToken* TitleCardList = nullptr;
-dseam::TexListToken* TitleMissionList1 = nullptr;
-dseam::TexListToken* TitleMissionList2 = nullptr;
+KwTexList* TitleCardList = nullptr;
+namespace {
+KwTexName TitleMissionEntries1[TitleMissionListCapacity] = {};
+KwTexName TitleMissionEntries2[TitleMissionListCapacity] = {};
+} // namespace
+KwTexList TitleMissionList1 = {TitleMissionEntries1, 0};
+KwTexList TitleMissionList2 = {TitleMissionEntries2, 0};
 
 namespace {
+
+using dressdraw::AtlasRect;
+using dressdraw::kWholeTexture;
+
+constexpr std::uint32_t TitleWhite = 0xFFFFFFFFu;
+constexpr float TitleChildDepth = 0.9992f;
+
+// While the screen is split the card draws in the full-screen viewport.
+class TitleFullScreen {
+public:
+    TitleFullScreen() : split_(TwoPlayerMode != 0) {
+        if (!split_) return;
+        SaveViewport();
+        ResetViewport();
+    }
+    ~TitleFullScreen() {
+        if (split_) RestoreViewport();
+    }
+    TitleFullScreen(const TitleFullScreen&) = delete;
+    TitleFullScreen& operator=(const TitleFullScreen&) = delete;
+
+private:
+    bool split_;
+};
 
 // Moves value toward target by step; true once it stands there.
 bool TitleStep(float& value, float target, float step) {
@@ -27,16 +60,26 @@ bool TitleStep(float& value, float target, float step) {
     return value == target;
 }
 
-float TitleWidthScale() { return dseam::ScreenWidth / 640.0f; }
-float TitleAspectK() { return (dseam::ScreenWidth / 640.0f) / (dseam::ScreenHeight / 480.0f); }
+float TitleWidthScale() { return (ScreenWidth > 0.0f ? ScreenWidth : 640.0f) / 640.0f; }
+float TitleAspectK() { return dressdraw::AspectK(); }
+// The left band's resting x (the right and zoom bands stand there too).
+float TitleBandX() { return (129 - (TitleAspectK() - 1) * 191) / TitleWidthScale(); }
 
 // Line edges of the main work: A left/right in position.x/.y, B in scale.x/.y.
 void TitleCardDisplay(Task* task) {
     TaskWork* w = task->work;
-    if (w->mode == 2 && w->timer >= 64) dseam::Quad("title.screencopy", 0, 0, 640, 480, 0xFFFFFFFF, 0);
-    if (!dseam::OverlayVisible) return;
-    dseam::Quad("title.lineA", w->position.x, 188, w->position.y, 236, 0xFFFFFFFF, 0.9993f);
-    dseam::Quad("title.lineB", w->scale.x, 236, w->scale.y, 281, 0xFFFFFFFF, 0.9993f);
+    if (OverlayVisible) {
+        TitleFullScreen full;
+        dressdraw::Picture("title.lineA", TitleCardList, 0, AtlasRect(0, 0, 255, 94), w->position.x, 188, w->position.y,
+                           236, TitleWhite, 0.9993f, true);
+        dressdraw::Picture("title.lineB", TitleCardList, 0, AtlasRect(0, 96, 255, 184), w->scale.x, 236, w->scale.y,
+                           281, TitleWhite, 0.9993f, true);
+    }
+    // The finished card is kept as the still picture that loads show; the garden
+    // takes it again while its card stands.
+    if (w->mode == 2 && w->timer >= 64) kwCaptureScreen();
+    if (static_cast<std::int16_t>(StageNumber) == 90 && w->mode == 3 && w->timer >= 3 && w->timer <= 8)
+        kwCaptureScreen();
 }
 
 void TitleCardExec(Task* task) {
@@ -60,12 +103,15 @@ void TitleCardExec(Task* task) {
         break;
     case 2:
         ++w->timer;
-        if (w->timer == 65) MissionTextShow();
+        if (w->timer == 65) {
+            SaveViewport();
+            MissionTextShow();
+            RestoreViewport();
+        }
         if (w->timer == 92) {
             w->mode = 3;
             w->timer = 0;
-            dseam::TexListRelease(TitleMissionList2);
-            TitleMissionList2 = nullptr;
+            dressdraw::FixedListRelease(&TitleMissionList2);
             StageEndRequest = EndTitleCardDone;
         }
         break;
@@ -100,13 +146,11 @@ void TitleCardExec(Task* task) {
 }
 
 void TitleCardDestroy(Task* task) {
-    if (task->work && task->work->mode < 3) dseam::TexListRelease(TitleMissionList2);
-    TitleMissionList2 = nullptr;
+    // Released at most once: the list remembers whether it holds textures.
+    if (task->work && task->work->mode < 3) dressdraw::FixedListRelease(&TitleMissionList2);
     MissionTextFree();
-    dseam::TexListRelease(TitleMissionList1);
-    TitleMissionList1 = nullptr;
-    dseam::TexListRelease(TitleCardList);
-    TitleCardList = nullptr;
+    dressdraw::FixedListRelease(&TitleMissionList1);
+    dressdraw::ListFree(TitleCardList);
     PauseForbidden = 0;
     if (static_cast<std::int16_t>(StageNumber) == 90) sseam::LoadingDisplaySwitch(1);
     if (TitleCardTask == task) TitleCardTask = nullptr;
@@ -114,9 +158,13 @@ void TitleCardDestroy(Task* task) {
 
 // ---- decoration children: state in mode, counter in timer, floats in position/scale ----
 void TitleChildLeftBandDisplay(Task* task) {
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     const float x = task->work->position.x;
-    dseam::Quad("title.leftband", x - 160, 0, x + 32, 480, 0xFFFFFFFF, 0.9992f);
+    for (int i = 0; i < 15; ++i)
+        dressdraw::Picture("title.leftband.tile", TitleCardList, 0, AtlasRect(188, 192, 218, 250), x, 32.0f * i,
+                           x + 32, 32.0f * (i + 1), TitleWhite, TitleChildDepth, true);
+    dressdraw::Picture("title.leftband.strip", TitleCardList, 0, AtlasRect(221, 192, 251, 250), x - 160, 0, x, 480,
+                       TitleWhite, TitleChildDepth, true);
 }
 void TitleChildLeftBand(Task* task) {
     TaskWork* w = task->work;
@@ -124,8 +172,8 @@ void TitleChildLeftBand(Task* task) {
     switch (w->mode) {
     case 0:
         task->displayTop = TitleChildLeftBandDisplay;
-        TitleStep(w->position.x, (129 - (k - 1) * 191) / TitleWidthScale(), 16);
-        if (std::fabs(w->position.x - (129 - (k - 1) * 191) / TitleWidthScale()) < 0.1f) w->mode = 1;
+        TitleStep(w->position.x, TitleBandX(), 16);
+        if (std::fabs(w->position.x - TitleBandX()) < 0.1f) w->mode = 1;
         break;
     case 1:
         if (++w->timer >= 152) w->mode = 2;
@@ -138,17 +186,17 @@ void TitleChildLeftBand(Task* task) {
 }
 
 void TitleChildRightBandDisplay(Task* task) {
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     const TaskWork* w = task->work;
     const auto alpha = static_cast<std::uint32_t>(w->scale.x * 255) << 24;
-    dseam::Quad("title.rightband", w->position.x - 64, w->position.y, w->position.x, w->position.y + 1024,
-                alpha | 0xFFFFFF, 0.52f);
+    dressdraw::Picture("title.rightband", &TitleMissionList2, 0, kWholeTexture, w->position.x - 64, w->position.y,
+                       w->position.x, w->position.y + 1024, alpha | 0xFFFFFF, 0.52f, true);
 }
 void TitleChildRightBand(Task* task) {
     TaskWork* w = task->work;
     if (w->mode == 0) {
         task->displayTop = TitleChildRightBandDisplay;
-        w->position.x = (129 - (TitleAspectK() - 1) * 191) / TitleWidthScale();
+        w->position.x = TitleBandX();
         w->scale.x = 1.0f;
         w->mode = 1;
     }
@@ -157,12 +205,13 @@ void TitleChildRightBand(Task* task) {
 }
 
 void TitleChildZoomBandDisplay(Task* task) {
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     const float s = task->work->scale.x;
     float a = 2 - s;
     a = a < 0 ? 0 : a > 1 ? 1 : a;
-    dseam::Quad("title.zoomband", 0, 0, 64 * s, 1024 * s, (static_cast<std::uint32_t>(a * 255) << 24) | 0xFFFFFF,
-                0.9992f);
+    const float x = TitleBandX();
+    dressdraw::Picture("title.zoomband", &TitleMissionList2, 0, kWholeTexture, x - 64 * s, 0, x, 1024 * s,
+                       (static_cast<std::uint32_t>(a * 255) << 24) | 0xFFFFFF, TitleChildDepth, true);
 }
 void TitleChildZoomBand(Task* task) {
     TaskWork* w = task->work;
@@ -186,11 +235,20 @@ void TitleChildZoomBand(Task* task) {
 }
 
 void TitleChildEmblemDisplay(Task* task) {
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     const TaskWork* w = task->work;
     const float h = 128 * w->scale.y;
-    dseam::Quad("title.emblem", 394 - h, 256 - h, 394 + h, 256 + h,
-                (static_cast<std::uint32_t>(w->scale.z * 255) << 24) | 0xFFFFFF, 0.9992f);
+    // The square turned by the angle about its centre, corners in strip order.
+    const float radians = static_cast<float>(w->rotation[0]) * (6.2831853f / 65536.0f);
+    const float sn = std::sin(radians), cs = std::cos(radians);
+    const float dx[4] = {-h, -h, h, h}, dy[4] = {-h, h, -h, h};
+    float xy[8];
+    for (int i = 0; i < 4; ++i) {
+        xy[2 * i] = 394 + cs * dx[i] - sn * dy[i];
+        xy[2 * i + 1] = 256 + sn * dx[i] + cs * dy[i];
+    }
+    dressdraw::PictureCorners("title.emblem", &TitleMissionList2, 0, kWholeTexture, xy,
+                              (static_cast<std::uint32_t>(w->scale.z * 255) << 24) | 0xFFFFFF, TitleChildDepth, true);
 }
 void TitleChildEmblem(Task* task) {
     TaskWork* w = task->work;
@@ -211,9 +269,10 @@ void TitleChildEmblem(Task* task) {
 }
 
 void TitleChildSlideDisplay(Task* task) {
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     const float x = task->work->position.x;
-    dseam::Quad("title.slide", x, 166, x + 128, 294, 0xFFFFFFFF, 0.9992f);
+    dressdraw::Picture("title.slide", &TitleMissionList1, 4, kWholeTexture, x, 166, x + 128, 294, TitleWhite,
+                       TitleChildDepth, true);
 }
 void TitleChildSlide(Task* task) {
     TaskWork* w = task->work;
@@ -239,9 +298,10 @@ void TitleChildSlide(Task* task) {
 }
 
 void TitleChildPlateDisplay(Task* task) {
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     const float x = task->work->position.x;
-    dseam::Quad("title.plate", x, 139, x + 180, 166, 0xFFFFFFFF, 0.9992f);
+    dressdraw::Picture("title.plate", TitleCardList, 0, AtlasRect(1, 192, 181, 246), x, 139, x + 180, 166, TitleWhite,
+                       TitleChildDepth, true);
 }
 void TitleChildPlate(Task* task) {
     TaskWork* w = task->work;
@@ -303,17 +363,17 @@ int StageNameDisplayStart() {
     const std::string digits = TitleCardDigits(stage, PlayerCharacter[0]);
     if (digits.empty()) {
         sseam::LoadingDisplaySwitch(1);
+        kwCreateScreenCopyTexture();
         return 0;
     }
-    TitleCardList = dseam::TexListMake("stg_title" + digits);
+    TitleCardList = dressdraw::ListFromArchive(("stg_title" + digits).c_str());
     if (!TitleCardList) {
         sseam::LoadingDisplaySwitch(1);
         return 0;
     }
     Task* task = TaskCreateWithWork(0, "StageNameDisplayExecutor", TitleCardExec, TaskWithWork);
     if (!task) {
-        dseam::TexListRelease(TitleCardList);
-        TitleCardList = nullptr;
+        dressdraw::ListFree(TitleCardList);
         sseam::LoadingDisplaySwitch(1);
         return 0;
     }
@@ -321,8 +381,8 @@ int StageNameDisplayStart() {
     task->destructor = TitleCardDestroy;
     SeRequest(0x8019, nullptr, 0, 0);
     const std::string code = TitleCardCharacterCode(stage, PlayerCharacter[0], TwoPlayerMode != 0);
-    TitleMissionList1 = dseam::TexListMake("MISSIONTEX_" + code);
-    TitleMissionList2 = dseam::TexListMake("MISSIONTEX_" + code + "2");
+    dressdraw::FixedListLoad(("MISSIONTEX_" + code).c_str(), &TitleMissionList1, TitleMissionListCapacity);
+    dressdraw::FixedListLoad(("MISSIONTEX_" + code + "2").c_str(), &TitleMissionList2, TitleMissionListCapacity);
     if (!TwoPlayerMode) {
         TaskCreateChild(TaskWithWork, TitleChildEmblem, task);
         TaskCreateChild(TaskWithWork, TitleChildSlide, task);

@@ -4,8 +4,9 @@
 // across the screen, the mission text is shown, and the card slides away. The in-game
 // state machine starts it and waits for StageEndRequest 6, which the card posts while
 // its name still stands; the card's tasks then finish their exit on their own.
-#include "src/misc/DressingDrawSeams.h"
+#include "graphics/kw/KwObject.h"
 
+#include <cstdint>
 #include <string>
 
 struct Task;
@@ -18,8 +19,12 @@ const char* TitleCardCharacterCode(int stage, int character, bool twoPlayer);
 // 1 when the card runs, 0 when the stage has none or it cannot be made.
 int StageNameDisplayStart();
 
-// The card's main task while it exists, and its texture lists.
+// The card's main task while it exists, and its texture lists: the stage title list
+// (made from "stg_titleNN", null when none) and the two fixed lists of the playing
+// character's mission pictures ("MISSIONTEX_xx" and "MISSIONTEX_xx2"). The mission
+// window of the mission text draws from the first mission list.
 extern Task* TitleCardTask;
-extern dseam::TexListToken* TitleCardList;
-extern dseam::TexListToken* TitleMissionList1;
-extern dseam::TexListToken* TitleMissionList2;
+extern KwTexList* TitleCardList;
+inline constexpr std::uint32_t TitleMissionListCapacity = 8;
+extern KwTexList TitleMissionList1;
+extern KwTexList TitleMissionList2;

@@ -1,9 +1,12 @@
 #include "src/misc/TrickScore.h"
 
 #include "src/main_gc/StageSeams.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "platform/app/AppGlobals.h"
+#include "src/main_gc/GameMode.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
+#include "src/score/Hud.h"
 #include "src/task/Task.h"
 
 std::uint8_t PopupCount = 0;
@@ -26,14 +29,21 @@ struct PopupWork {
 
 struct PopupGradeRow {
     std::int32_t from;
+    float left, top;   // the word's rectangle in the 256 x 256 texture "h_teckpoint_all"
     float width, height, centre;
     std::uint32_t colour;
 };
 constexpr PopupGradeRow PopupGrades[11] = {
-    {0, 0, 0, 0, 0x00000000},      {100, 91, 18, 8, 0xFF00B4FF},  {200, 77, 20, 10, 0xFF01FF62},
-    {300, 98, 19, 9, 0xFF00FFF2},  {400, 143, 19, 9, 0xFFD7FF00}, {500, 80, 20, 10, 0xFFFFCE00},
-    {600, 126, 20, 10, 0xFFFFA000}, {800, 91, 24, 14, 0xFFFF6F00}, {1000, 173, 19, 9, 0xFFFF4800},
-    {1500, 148, 20, 10, 0xFFFF0093}, {2000, 127, 20, 10, 0}};
+    {0, 0, 0, 0, 0, 0, 0x00000000},          {100, 4, 4, 91, 18, 8, 0xFF00B4FF},
+    {200, 4, 49, 77, 20, 10, 0xFF01FF62},    {300, 4, 26, 98, 19, 9, 0xFF00FFF2},
+    {400, 4, 72, 143, 19, 9, 0xFFD7FF00},    {500, 4, 94, 80, 20, 10, 0xFFFFCE00},
+    {600, 4, 117, 126, 20, 10, 0xFFFFA000},  {800, 4, 140, 91, 24, 14, 0xFFFF6F00},
+    {1000, 4, 170, 173, 19, 9, 0xFFFF4800},  {1500, 4, 193, 148, 20, 10, 0xFFFF0093},
+    {2000, 4, 217, 127, 20, 10, 0}};
+// The word pictures are texture 16 of CONSOLE; texture coordinates are pixels / 255.
+constexpr int PopupWordTexture = 16;
+// The picture shown in place of the points of grade 10.
+constexpr float PopupTopLeft = 135, PopupTopTop = 218, PopupTopRight = 222, PopupTopBottom = 238;
 
 void PopupExec(Task* task) {
     if (StageCleared) {
@@ -59,28 +69,35 @@ void PopupDestroy(Task* task) {
 }
 
 void PopupDisplay(Task* task) {
-    if (!dseam::OverlayVisible) return;
+    if (!OverlayVisible) return;
     auto& w = *TaskWorkView<PopupWork>(task->auxWork);
     int i = PopupDrawIndex;
     if (i >= PopupCount) i = 0;
     if (w.slide > 0) w.slide = static_cast<std::int16_t>(w.slide - 2);
     const PopupGradeRow& g = PopupGrades[w.grade];
-    const float k = (dseam::ScreenWidth / 640.0f) / (dseam::ScreenHeight / 480.0f);
+    const float k = dressdraw::AspectK();
+    KwTexList* console = ModePlayTexList(0);
     if (!w.showPoints) {
         if (w.grade != 0) {
-            const float left = k * 5 * w.slide + dseam::HudOffsetX + 12;
-            float top = 112 - g.centre + dseam::HudOffsetY + 3;
+            const float left = k * 5 * w.slide + HudOffsetX + 12;
+            float top = 112 - g.centre + HudOffsetY + 3;
             if (w.slide == 0) top -= 24.0f * i;
-            dseam::Quad("trick.word", left, top, left + g.width, top + g.height, 0xFFFFFFFF, 0.9999f);
+            dressdraw::Picture("trick.word", console, PopupWordTexture,
+                               dressdraw::AtlasRect(g.left, g.top, g.left + g.width, g.top + g.height, 255.0f), left,
+                               top, left + g.width, top + g.height, 0xFFFFFFFFu, 0.9999f, true);
         }
     } else if (w.grade < 10) {
-        dseam::Number("trick.points", w.points, 16.0f + 16 * w.slide, 114.0f + 24 * i, 0.75f, g.colour);
+        const NumberDesc desc{0x01, 0x80, 0, static_cast<std::uint32_t>(w.points < 0 ? 0 : w.points),
+                              16.0f + 16 * w.slide, 114.0f + 24 * i, 0.75f, g.colour};
+        dressdraw::Number("trick.points", desc);
     } else {
         const float e = (k - 1) * (16.0f * w.slide + 16 - 320);
-        const float wide = dseam::ScreenWidth / dseam::ScreenHeight;
-        const float left = 16.0f * w.slide + 16 + e - 1 + (wide <= 1.6f ? dseam::HudOffsetX : -dseam::HudOffsetX);
-        const float top = 112 - 10 + dseam::HudOffsetY + 3 + 24.0f * i;
-        dseam::Quad("trick.top", left, top, left + 87, top + 20, 0xFFFFFFFF, 0.9999f);
+        const float wide = ScreenHeight > 0.0f ? ScreenWidth / ScreenHeight : 4.0f / 3.0f;
+        const float left = 16.0f * w.slide + 16 + e - 1 + (wide <= 1.6f ? HudOffsetX : -HudOffsetX);
+        const float top = 112 - 10 + HudOffsetY + 3 + 24.0f * i;
+        dressdraw::Picture("trick.top", console, PopupWordTexture,
+                           dressdraw::AtlasRect(PopupTopLeft, PopupTopTop, PopupTopRight, PopupTopBottom, 255.0f), left,
+                           top, left + 87, top + 20, 0xFFFFFFFFu, 0.9999f, true);
     }
     if (++PopupDrawIndex >= PopupCount) PopupDrawIndex = 0;
 }

@@ -14,7 +14,7 @@
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/StageSeams.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/PauseMenu.h"
@@ -49,7 +49,7 @@ protected:
         TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
         AdvertiseCounter = AdvertiseSkip = 0;
         NextMode = 0;
-        dseam::DrawLogClear();
+        dressdraw::DrawLogClear();
     }
     void TearDown() override {
         ModuleUnregister("stg03");
@@ -90,17 +90,22 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
     sseam::FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(RunUntil([] { return TitleCardTask != nullptr; }, 2000));
     EXPECT_EQ(GameState, StateTitleCard);
-    ASSERT_TRUE(RunUntil([] { return !dseam::DrawsOf("mission.text").empty(); }, 400));
-    EXPECT_EQ(dseam::DrawsOf("mission.text").back().text, "Stage 3, mission 1");
-    EXPECT_FALSE(dseam::DrawsOf("title.lineB").empty());
+    // The card's pictures come from the sample tree's "stg_title03" and "MISSIONTEX_TK" packs.
+    ASSERT_NE(TitleCardList, nullptr);
+    ASSERT_EQ(TitleCardList->count, 1u);
+    EXPECT_NE(TitleCardList->textures[0].memEntry, nullptr);
+    EXPECT_NE(TitleMissionList1.textures[4].memEntry, nullptr);
+    ASSERT_TRUE(RunUntil([] { return !dressdraw::DrawsOf("mission.text").empty(); }, 400));
+    EXPECT_EQ(dressdraw::DrawsOf("mission.text").back().text, "Stage 3, mission 1");
+    EXPECT_FALSE(dressdraw::DrawsOf("title.lineB").empty());
     ASSERT_TRUE(RunUntil([] { return GameState == StatePlay && !TitleCardTask; }, 1000));
     const int played = DressingStage::frames;
 
     Tap(PadStart);
     ASSERT_EQ(GameState, StatePause);
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     GameRunFrame();
-    EXPECT_EQ(dseam::DrawsOf("pause.item").size(), 6u);
+    EXPECT_EQ(dressdraw::DrawsOf("pause.item").size(), 6u);
     const int pausedAt = DressingStage::frames;
     GameRunFrame();
     EXPECT_EQ(DressingStage::frames, pausedAt); // play holds while paused
@@ -135,7 +140,7 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     EXPECT_TRUE(MiniEvent.cameraLoaded);
     EXPECT_EQ(StoryStepAdvanced, 0);
     ASSERT_TRUE(RunUntil([] { return MiniEvent.finished; }, 400));
-    const auto subtitles = dseam::DrawsOf("subtitle");
+    const auto subtitles = dressdraw::DrawsOf("subtitle");
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[0].text, "The ruins lie ahead.");
     EXPECT_TRUE(RunUntil([] { return GameState == StatePlay; }, 400));

@@ -7,6 +7,7 @@
 #include "src/texture/TexArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/world/LandTestModels.h"
+#include "tools/gcmodel/GcModelBuild.h"
 #include "tools/land/BlockMapBuild.h"
 
 #include <gtest/gtest.h>
@@ -241,10 +242,15 @@ TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
     LandManagerDisplay(LandManagerTask);
     EXPECT_TRUE(landseam::Recorded().drawnModels.empty());
     DisplayHide = 0;
+    // Point-lit land pieces are console-format models.
+    auto lit = gcbuild::CubeModel();
+    for (LandEntry& e : entries_) e.object->model = &lit->model;
     LandPointLighting = 1;
+    kwResetGcDrawCounters();
     LandManagerDisplaySorted(LandManagerTask);
     ASSERT_EQ(landseam::Recorded().drawnModels.size(), 2u);
     EXPECT_TRUE(landseam::Recorded().drawnModels[0].second);
+    EXPECT_EQ(kwGcDrawCounters().opaqueMeshes, 2u);
 
     EXPECT_EQ(LandManagerKill(), 1);
     EXPECT_EQ(LandManagerTask, nullptr);

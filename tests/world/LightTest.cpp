@@ -1,3 +1,4 @@
+#include "graphics/kw/KwDrawState.h"
 #include "src/land/LandSeams.h"
 #include "src/land/Light.h"
 
@@ -51,7 +52,9 @@ TEST_F(LightTest, OverrideRowReplacesTheEntryWhileFlagged) {
 }
 
 TEST_F(LightTest, PickTakesLightsThatReachTheSphereUpToFive) {
-    static const int textures[8] = {};
+    // Texture descriptions without a picture (nothing is bound on the device).
+    static KwTexDesc textures[8];
+    for (KwTexDesc& t : textures) t = KwTexDesc{nullptr, 0, 0, 0, 0, 0, -1};
     KwMatrix m = kwIdentityMatrix();
     const KwVector centre = {0, 0, 0};
     // Exactly range + radius away: lit.

@@ -15,6 +15,9 @@ bool BuildLandBlockMap(const std::filesystem::path& gd);
 bool BuildCameraFiles(const std::filesystem::path& gd);
 bool BuildStageDressing(const std::filesystem::path& gd);
 bool BuildTexturePacks(const std::filesystem::path& gd);
+bool BuildPcPictures(const std::filesystem::path& gd);
+bool BuildExtrasPictures(const std::filesystem::path& gd);
+bool BuildDressingTextures(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -36,6 +39,9 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildCameraFiles(gd)) return false;
     if (!BuildStageDressing(gd)) return false;
     if (!BuildTexturePacks(gd)) return false;
+    if (!BuildPcPictures(gd)) return false;
+    if (!BuildExtrasPictures(gd)) return false;
+    if (!BuildDressingTextures(gd)) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "tests/graphics/drawstate/DrawStateFixture.h"
@@ -122,6 +123,27 @@ TEST_F(ChunkLayersNull, StripBlendingChoosesTheDepthState) {
     }
     kwChunkForceBlend = 0;
     kwChunkForceDestination = 0;
+}
+
+std::vector<std::uint32_t> ChunkLayersHookCalls;
+void ChunkLayersHook(std::uint32_t value) { ChunkLayersHookCalls.push_back(value); }
+
+TEST_F(ChunkLayersNull, LightingHookReplacesTheSetUpOnlyWhileBit19IsSet) {
+    ChunkLayersModel m(chunkbuild::LayeredQuadModel(1));
+    const std::uint32_t savedFlags = kwDrawControlFlags;
+    kwChunkLightingHook = ChunkLayersHook;
+    ChunkLayersHookCalls.clear();
+    kwDrawControlFlags = savedFlags & ~(1u << 19);
+    kwDrawChunkModel(&m.model);
+    EXPECT_TRUE(ChunkLayersHookCalls.empty());
+
+    kwDrawControlFlags = savedFlags | (1u << 19);
+    Null()->ClearCalls();
+    kwDrawChunkModel(&m.model);
+    EXPECT_EQ(ChunkLayersHookCalls, std::vector<std::uint32_t>{0u});
+    EXPECT_EQ(kwChunkDrawCounters().strips, 1u) << "the strip is still drawn";
+    kwChunkLightingHook = nullptr;
+    kwDrawControlFlags = savedFlags;
 }
 
 TEST_F(ChunkLayersNull, LayerGroupIsOneBatchWithItsStages) {

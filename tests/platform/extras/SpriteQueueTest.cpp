@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/extras/SpriteQueue.h"
-#include "platform/extras/SpriteQueueSeams.h"
 
 #include <vector>
 
@@ -27,11 +26,11 @@ protected:
     void SetUp() override {
         SpriteQueueDiscard();
         SpriteQueueTestDrawn.clear();
-        spritequeueseam::SetDrawFunction(SpriteQueueTestRecord);
+        SpriteQueueSetDrawFunction(SpriteQueueTestRecord);
     }
     void TearDown() override {
         SpriteQueueDiscard();
-        spritequeueseam::SetDrawFunction(nullptr);
+        SpriteQueueSetDrawFunction(nullptr);
     }
     // A sprite whose x tells which one it is.
     static void Add(float id, float depth) { SpriteQueueAdd(id, 2, 3, 4, depth, nullptr, 0.1f, 0.2f, 0.3f, 0.4f); }

@@ -8,11 +8,16 @@
 #include "src/misc/Countdown.h"
 #include "src/misc/ReadError.h"
 #include "src/misc/TrickScore.h"
+#include "src/misc/Diagnostic.h"
+
+#include <filesystem>
 
 namespace dressingtest {
 
-std::uint32_t ClockAt(int minutes, int seconds, int frames) {
-    return static_cast<std::uint32_t>(minutes * 3600 + seconds * 60 + frames);
+// The stage clock at a time (the blink phase follows the frame count).
+void ClockAt(int minutes, int seconds, int frames) {
+    PlayTime = {static_cast<std::int8_t>(minutes), static_cast<std::int8_t>(seconds), static_cast<std::int8_t>(frames)};
+    ClockFrameCount = static_cast<std::uint32_t>(minutes * 3600 + seconds * 60 + frames);
 }
 
 TEST_F(Dressing, TimersStartByModeMissionAndStage) {
@@ -74,15 +79,15 @@ TEST_F(Dressing, GameOverCountdownEndsTheTryAtTheLimit) {
         StageEndRequest = 0;
         Lives[0] = lives;
         CountDownTimerForGameOver(3, 0);
-        ClockFrameCount = ClockAt(2, 59, 59);
+        ClockAt(2, 59, 59);
         Update();
         EXPECT_EQ(StageEndRequest, 0);
-        ClockFrameCount = ClockAt(3, 0, 0);
-        dseam::DrawLogClear();
+        ClockAt(3, 0, 0);
+        dressdraw::DrawLogClear();
         Update();
         EXPECT_EQ(StageEndRequest, lives ? EndRestartTimeOut : EndMiss);
         EXPECT_EQ(PauseForbidden, 1);
-        const auto shown = dseam::DrawsOf("countdown.seconds");
+        const auto shown = dressdraw::DrawsOf("countdown.seconds");
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].colour, 0xFFFF0000u); // 0:00 in red
     }
@@ -118,10 +123,10 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
     const Digits digits[] = {{1, 28, false, 0}, {1, 29, true, 1}, {1, 39, true, 1}, {1, 45, true, 0}, {1, 55, true, 1}};
     for (const Digits& d : digits) {
         SCOPED_TRACE(d.seconds);
-        ClockFrameCount = ClockAt(d.minutes, d.seconds, 30);
-        dseam::DrawLogClear();
+        ClockAt(d.minutes, d.seconds, 30);
+        dressdraw::DrawLogClear();
         TaskDisplayAll();
-        const auto n = dseam::DrawsOf("countdown2p");
+        const auto n = dressdraw::DrawsOf("countdown2p");
         ASSERT_EQ(n.size(), d.shown ? 1u : 0u);
         if (d.shown) {
             EXPECT_EQ(n[0].x1 > 1.0f, d.scaleAbove1 > 0);
@@ -130,7 +135,7 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
     cdseam::GoalDistance[0] = 0;
     cdseam::GoalDistance[1] = 1000;
     PlayerCharacter[0] = 0;
-    ClockFrameCount = ClockAt(2, 0, 0);
+    ClockAt(2, 0, 0);
     StageCleared = 0;
     Update();
     EXPECT_EQ(StageCleared, 1); // the stand-in clear of the winner
@@ -158,7 +163,7 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
     TaskFreeAll();
     MemDeferredRelease(1);
     StageEndRequest = 0;
-    cdseam::BoutWins[0] = 2;
+    sseam::TwoPlayerWins[0] = 2;
     Task* task = DispWinnerAndContinue(0);
     updates = 0;
     const auto* work = reinterpret_cast<const std::int8_t*>(task->auxWork);
@@ -167,9 +172,9 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
         Update();
     }
     ASSERT_EQ(work[0], 2);
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     Update();
-    EXPECT_EQ(dseam::DrawsOf("winner.question").size(), 1u);
+    EXPECT_EQ(dressdraw::DrawsOf("winner.question").size(), 1u);
     MenuPressed[1] = PadRight;
     Update();
     MenuPressed[1] = PadA;
@@ -180,7 +185,27 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
     EXPECT_EQ(StageEndRequest, 0);
     Update();
     EXPECT_EQ(StageEndRequest, EndRestartTimeOut);
-    EXPECT_EQ(cdseam::BoutWins[0], 0);
+    EXPECT_EQ(sseam::TwoPlayerWins[0], 0);
+}
+
+TEST_F(Dressing, WinnerScreenWithoutItsPicturesGoesOnAfterAFewTries) {
+    std::filesystem::remove(pictures_.path() / "resource/gd_PC/prs/GAME2PTEX.pak");
+    const unsigned diagnostics = RuntimeDiagnosticCount();
+    Task* task = DispWinnerAndContinue(0);
+    const auto* work = reinterpret_cast<const std::int8_t*>(task->auxWork);
+    int updates = 0;
+    while (work[0] == 0 && updates < 2000) {
+        ++updates;
+        Update();
+    }
+    EXPECT_EQ(work[0], 1);
+    EXPECT_EQ(RuntimeDiagnosticCount(), diagnostics + 1);
+    EXPECT_EQ(dressdraw::ArchivesAsked(), (std::vector<std::string>{"GAME2PTEX", "GAME2PTEX", "GAME2PTEX"}));
+    dressdraw::DrawLogClear();
+    Update();
+    EXPECT_EQ(dressdraw::DrawsOf("winner.outcome").size(), 1u); // laid out, drawn without a picture
+    TaskFree(task);
+    EXPECT_EQ(PlayActive, 1u);
 }
 
 TEST_F(Dressing, IconRowTakesTenAndPushesTheOldestOut) {
@@ -208,21 +233,21 @@ TEST_F(Dressing, IconRowTakesTenAndPushesTheOldestOut) {
     StageNumber = 5;
     Update(20);
     EXPECT_FLOAT_EQ(r.slide, 1.0f);
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     Update();
-    EXPECT_FALSE(dseam::DrawsOf("icons.picture").empty());
-    EXPECT_EQ(dseam::DrawsOf("icons.departing").size(), 2u); // the falling icon and its backing
+    EXPECT_FALSE(dressdraw::DrawsOf("icons.picture").empty());
+    EXPECT_EQ(dressdraw::DrawsOf("icons.departing").size(), 2u); // the falling icon and its backing
     MiniEventRunning = 1;
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     Update();
-    EXPECT_TRUE(dseam::DrawLog().empty());
+    EXPECT_TRUE(dressdraw::DrawLog().empty());
     MiniEventRunning = 0;
     GameState = StatePause;
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     TaskDisplayAll();
-    EXPECT_EQ(dseam::DrawsOf("icons.picture").size(), 10u);
-    EXPECT_TRUE(dseam::DrawsOf("icons.departing").empty());
-    EXPECT_TRUE(dseam::DrawsOf("icons.backing").empty());
+    EXPECT_EQ(dressdraw::DrawsOf("icons.picture").size(), 10u);
+    EXPECT_TRUE(dressdraw::DrawsOf("icons.departing").empty());
+    EXPECT_TRUE(dressdraw::DrawsOf("icons.backing").empty());
     TaskFree(task);
     EXPECT_EQ(ExtraTask, nullptr);
     ExtraReset();
@@ -245,14 +270,14 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     TechniqueScoreShow(2000);
     EXPECT_EQ(PopupCount, 3);
     Update(61);
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     Update();
-    const auto points = dseam::DrawsOf("trick.points");
+    const auto points = dressdraw::DrawsOf("trick.points");
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].colour, 0x00000000u);
     EXPECT_FLOAT_EQ(points[0].y0, 114);
     EXPECT_FLOAT_EQ(points[1].y0, 138);
-    EXPECT_EQ(dseam::DrawsOf("trick.top").size(), 1u);
+    EXPECT_EQ(dressdraw::DrawsOf("trick.top").size(), 1u);
     Update(60); // the exit is set on the 122nd update, the task goes on the next
     EXPECT_EQ(PopupCount, 3);
     Update();
@@ -298,11 +323,11 @@ TEST_F(Dressing, ReadErrorWarningSavesTheCardWarningKind) {
         SCOPED_TRACE(int(c.kind));
         CardWarningByte = c.kind;
         rdseam::StreamFailed = c.failed ? 1 : 0;
-        dseam::DrawLogClear();
+        dressdraw::DrawLogClear();
         ReadErrorCheck();
         EXPECT_EQ(CardWarningByte, c.kind);
         EXPECT_EQ(ReadErrorCode, 0);
-        EXPECT_EQ(dseam::DrawsOf("readerror.window").size(), c.drawn ? 2u : 0u);
+        EXPECT_EQ(dressdraw::DrawsOf("readerror.window").size(), c.drawn ? 2u : 0u);
     }
     ReadErrorKindSet(11);
     EXPECT_EQ(CardWarningByte, 22);

@@ -1,6 +1,7 @@
 // Mission texts (lookup, the checked formatter, loading from a tool-built file, the
 // displayer's timing) and the stage title card (archives, children, timing).
 #include "tests/runtime/dressing/DressingTestSupport.h"
+#include "src/misc/Diagnostic.h"
 #include "tests/support/TestSupport.h"
 
 #include "src/Text/SafeFormat.h"
@@ -130,9 +131,9 @@ TEST_F(MissionFiles, TheWindowShowsTheTextFromThe22ndUpdateAndEndsAtThe138th) {
     MissionTextShow();
     int firstShown = 0, lastAlive = 0;
     for (int update = 1; update <= 150; ++update) {
-        dseam::DrawLogClear();
+        dressdraw::DrawLogClear();
         Update();
-        if (!firstShown && !dseam::DrawsOf("mission.text").empty()) firstShown = update;
+        if (!firstShown && !dressdraw::DrawsOf("mission.text").empty()) firstShown = update;
         if (TaskLevelHeads[0]) lastAlive = update;
     }
     EXPECT_EQ(firstShown, 22);
@@ -161,19 +162,27 @@ TEST_F(Dressing, TitleCardArchivesAndCharacterCodes) {
     StageNumber = 15;
     EXPECT_EQ(StageNameDisplayStart(), 0);
     EXPECT_EQ(TaskLevelHeads[0], nullptr);
-    EXPECT_TRUE(dseam::TexArchivesAsked().empty());
+    EXPECT_TRUE(dressdraw::ArchivesAsked().empty());
 
     StageNumber = 70;
     PlayerCharacter[0] = 5;
     EXPECT_EQ(StageNameDisplayStart(), 1);
-    EXPECT_EQ(dseam::TexArchivesAsked(),
+    EXPECT_EQ(dressdraw::ArchivesAsked(),
               (std::vector<std::string>{"stg_title71", "MISSIONTEX_ZR", "MISSIONTEX_ZR2"}));
 }
 
 TEST_F(Dressing, TitleCardTimingChildrenAndRelease) {
     StageNumber = 13;
-    const int listsBefore = dseam::TexListsLive();
+    const int listsBefore = dressdraw::ListsLive();
     ASSERT_EQ(StageNameDisplayStart(), 1);
+    // The title list holds the archive's texture; the mission lists theirs.
+    ASSERT_NE(TitleCardList, nullptr);
+    ASSERT_EQ(TitleCardList->count, 1u);
+    ASSERT_NE(TitleCardList->textures[0].memEntry, nullptr);
+    EXPECT_EQ(TitleCardList->textures[0].memEntry->surface->globalIndex, 0x7000);
+    ASSERT_NE(TitleMissionList1.textures[4].memEntry, nullptr);
+    EXPECT_EQ(TitleMissionList1.textures[5].memEntry, nullptr);
+    EXPECT_EQ(kwTextureSurfacesInUse(), 1 + 5 + 1);
     Task* card = TitleCardTask;
     ASSERT_NE(card, nullptr);
     int children = 0;
@@ -189,7 +198,9 @@ TEST_F(Dressing, TitleCardTimingChildrenAndRelease) {
     }
     EXPECT_EQ(request - arrived, 92);
     EXPECT_EQ(TitleCardTask, nullptr);
-    EXPECT_EQ(dseam::TexListsLive(), listsBefore);
+    EXPECT_EQ(dressdraw::ListsLive(), listsBefore);
+    EXPECT_EQ(TitleCardList, nullptr);
+    EXPECT_EQ(kwTextureSurfacesInUse(), 0); // every picture released
     EXPECT_EQ(PauseForbidden, 0);
 }
 
@@ -205,11 +216,19 @@ TEST_F(Dressing, TwoPlayerTitleCardHasOnlyTheNamePlate) {
     EXPECT_EQ(TitleCardTask, nullptr);
 }
 
-TEST_F(Dressing, MissingTitleArchiveGivesNoCard) {
-    dseam::TexArchiveMissingSet("stg_title04");
-    StageNumber = 4;
-    EXPECT_EQ(StageNameDisplayStart(), 0);
+TEST_F(Dressing, MissingTitleArchiveRunsTheCardWithoutItsPictures) {
+    const int listsBefore = dressdraw::ListsLive();
+    const unsigned diagnostics = RuntimeDiagnosticCount();
+    StageNumber = 4; // no "stg_title04" in the folder
+    ASSERT_EQ(StageNameDisplayStart(), 1);
+    ASSERT_NE(TitleCardList, nullptr);
+    EXPECT_EQ(TitleCardList->count, 0u);
+    EXPECT_EQ(RuntimeDiagnosticCount(), diagnostics + 1);
+    Update(20);
+    TaskFree(TitleCardTask);
     EXPECT_EQ(TitleCardTask, nullptr);
+    EXPECT_EQ(TitleCardList, nullptr);
+    EXPECT_EQ(dressdraw::ListsLive(), listsBefore);
 }
 
 } // namespace dressingtest

@@ -66,15 +66,15 @@ TEST_F(PauseMenu, CursorMovesAndWrapsAndStartResumes) {
     EXPECT_EQ(PauseCursorPos, 5);
     Tap(PadDown);
     EXPECT_EQ(PauseCursorPos, 0);
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     Step();
-    const auto items = dseam::DrawsOf("pause.item");
+    const auto items = dressdraw::DrawsOf("pause.item");
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0].text, "\x07 RESUME GAME");
     EXPECT_EQ(items[0].colour, 0xFFFFFFFFu);
     EXPECT_EQ(items[1].colour, 0xFF5A7290u);
     EXPECT_FLOAT_EQ(items[1].y0, 136 + 32 + 2);
-    EXPECT_EQ(dseam::DrawsOf("pause.frame1").size(), 1u);
+    EXPECT_EQ(dressdraw::DrawsOf("pause.frame1").size(), 1u);
     Tap(PadStart);
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(PauseOwner, 0);
@@ -105,11 +105,11 @@ TEST_F(PauseMenu, QuitAndRestartQuestions) {
         Tap(PadA);
         ASSERT_EQ(c.cursor == 5 ? PauseQuitQuestion : PauseRestartQuestion, 1u);
         EXPECT_EQ(PauseYes, 0u); // a question starts on "No"
-        dseam::DrawLogClear();
+        dressdraw::DrawLogClear();
         if (c.yes) Tap(PadLeft);
         else Step();
         EXPECT_EQ(PauseYes, c.yes ? 1u : 0u);
-        EXPECT_EQ(dseam::DrawsOf("pause.yes").size(), 1u);
+        EXPECT_EQ(dressdraw::DrawsOf("pause.yes").size(), 1u);
         Tap(c.answer);
         EXPECT_EQ(GameState, c.state);
         EXPECT_EQ(PauseQuitQuestion | PauseRestartQuestion, 0u);
@@ -135,9 +135,9 @@ TEST_F(PauseMenu, FiveItemsHelpSubMenuAndHeldStick) {
     Tap(PadA); // help sub-menu
     EXPECT_EQ(PauseMenuLevel, 2u);
     EXPECT_EQ(PauseItemCount, 4);
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     Step();
-    const auto items = dseam::DrawsOf("pause.item");
+    const auto items = dressdraw::DrawsOf("pause.item");
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, "\x07 HOW TO PLAY");
     Tap(PadB);
@@ -183,9 +183,9 @@ TEST_F(PauseMenu, TextsInSixLanguages) {
         EXPECT_STREQ(PauseConfirmText(c.language, 2), c.yes);
         TextLanguage = static_cast<std::int8_t>(c.language);
         PauseMenuOpen(6);
-        dseam::DrawLogClear();
+        dressdraw::DrawLogClear();
         PauseMenuDraw();
-        const auto frame = dseam::DrawsOf("pause.frame1");
+        const auto frame = dressdraw::DrawsOf("pause.frame1");
         ASSERT_EQ(frame.size(), 1u);
         EXPECT_FLOAT_EQ(frame[0].x0, c.frameX);
     }
@@ -202,23 +202,23 @@ TEST_F(Dressing, MessageBoxButtonColoursFollowTheChoice) {
     const Case cases[] = {{1, 0xFFFFFFFF, 0xFF5A7290}, {0, 0xFF5A7290, 0xFFFFFFFF}, {2, 0xFF5A7290, 0xFF5A7290}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        dseam::DrawLogClear();
+        dressdraw::DrawLogClear();
         MessageBoxDrawYesNo(PauseConfirmText(1, 7), c.choice);
-        ASSERT_EQ(dseam::DrawsOf("box.first").size(), 1u);
-        EXPECT_EQ(dseam::DrawsOf("box.first")[0].colour, c.first);
-        EXPECT_EQ(dseam::DrawsOf("box.second")[0].colour, c.second);
-        EXPECT_EQ(dseam::DrawsOf("box.first")[0].text, "Reboot now");
+        ASSERT_EQ(dressdraw::DrawsOf("box.first").size(), 1u);
+        EXPECT_EQ(dressdraw::DrawsOf("box.first")[0].colour, c.first);
+        EXPECT_EQ(dressdraw::DrawsOf("box.second")[0].colour, c.second);
+        EXPECT_EQ(dressdraw::DrawsOf("box.first")[0].text, "Reboot now");
     }
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     MessageBoxDrawYesNo("", 1);
-    EXPECT_TRUE(dseam::DrawLog().empty());
+    EXPECT_TRUE(dressdraw::DrawLog().empty());
     MessageBoxDrawOk();
-    ASSERT_EQ(dseam::DrawsOf("box.ok").size(), 1u);
-    EXPECT_FLOAT_EQ(dseam::DrawsOf("box.ok")[0].x0, 300);
+    ASSERT_EQ(dressdraw::DrawsOf("box.ok").size(), 1u);
+    EXPECT_FLOAT_EQ(dressdraw::DrawsOf("box.ok")[0].x0, 300);
     MessageBoxTextsFree();
-    dseam::DrawLogClear();
+    dressdraw::DrawLogClear();
     MessageBoxDrawOk();
-    EXPECT_TRUE(dseam::DrawLog().empty());
+    EXPECT_TRUE(dressdraw::DrawLog().empty());
 }
 
 } // namespace dressingtest

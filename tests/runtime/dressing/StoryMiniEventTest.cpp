@@ -156,7 +156,7 @@ TEST_F(MiniEventFiles, StoryOpeningPlaysItsEventAndFiresItsCues) {
     EXPECT_EQ(MiniEventVibrations[1].power, 34);
     EXPECT_EQ(MiniEventVibrations[1].time, 78);
     EXPECT_TRUE(MiniEventVibrations[1].byTime);
-    const auto subtitles = dseam::DrawsOf("subtitle");
+    const auto subtitles = dressdraw::DrawsOf("subtitle");
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[0].text, "First line");
     EXPECT_EQ(subtitles[1].value, 30);

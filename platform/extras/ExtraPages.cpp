@@ -1,0 +1,450 @@
+#include "platform/extras/ExtraPages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwRenderer.h"
+#include "platform/app/AppGlobals.h"
+#include "platform/app/FrameTimer.h"
+#include "platform/extras/FrontEndSeams.h"
+#include "platform/resource/PakTexture.h"
+#include "platform/resource/Resource.h"
+#include "platform/sound/SoundManager.h"
+#include "platform/sound/StreamSoundSystem.h"
+#include "platform/steam/SteamApi.h"
+#include "platform/steam/SteamClient.h"
+#include "src/main_gc/Pad.h"
+#include "src/misc/GameGlobals.h"
+
+PageFade InterviewFade;
+PageFade HowToPlayFade;
+PageFade ControlMapFade;
+InterviewState Interview;
+HowToPlayState HowToPlay;
+std::uint32_t HowToPlayOpenWord = 0;
+ControlMapState ControlMap;
+
+namespace {
+
+constexpr int kPagesSeLeave = 0x8009;
+constexpr int kPagesMaxSubtitles = 512;
+constexpr std::uint32_t kPagesMaxSubtitleFile = 256u * 1024u;
+const char kPagesLetters[] = "jefsgi";
+
+ExtrasClockFunction g_pagesClock = nullptr;
+std::vector<InterviewSubtitle> g_pagesSubtitles = {InterviewSubtitle{}};
+
+double PagesNowMs() {
+    if (g_pagesClock) return g_pagesClock();
+    FrameTimer* timer = FrameTimer::GetInstance();
+    return timer ? timer->clock.ElapsedMs() : 0.0;
+}
+
+bool PagesInGame() {
+    return feseam::PauseExtrasFlag != 0;
+}
+
+std::uint32_t PagesFadeColour(float fade) {
+    const std::uint32_t c = static_cast<std::uint32_t>(std::clamp(fade, 0.0f, 1.0f) * 255.0f) & 0xFFu;
+    return c << 24 | c << 16 | c << 8 | c;
+}
+
+std::uint32_t PagesWhiteAlpha(float fade) {
+    return 0xFFFFFF00u | (PagesFadeColour(fade) & 0xFFu);
+}
+
+// The window's shape against 4:3: 1 for a 4:3 window, more for a wider one.
+float PagesAspect() {
+    if (ScreenWidth <= 0.0f || ScreenHeight <= 0.0f) return 1.0f;
+    return (ScreenWidth / 640.0f) / (ScreenHeight / 480.0f);
+}
+
+// The library's constant material colour, which the pages set to their fade.
+void PagesMaterialFade(float fade) {
+    for (float& channel : kwConstantMaterialColour) channel = fade;
+}
+
+// Back to the main menu from a page of the title menu.
+void PagesBackToMainMenu() {
+    feseam::MainMenuModulesActivate();
+    feseam::NewMenuSetReturnState(4);
+    feseam::MenuScreenId = 1;
+}
+
+std::vector<InterviewSubtitle> PagesReadSubtitles(int language) {
+    if (language < 2 || language > 5) return {InterviewSubtitle{}};
+    const std::string name = std::string("VKC\\interview_") + kPagesLetters[language] + ".txt";
+    std::uint32_t size = 0;
+    if (ResourceFileSize(name, &size) != 0 || size == 0 || size > kPagesMaxSubtitleFile) return {InterviewSubtitle{}};
+    std::string text(size, '\0');
+    std::uint32_t read = 0;
+    if (ResourceFileRead(name, text.data(), size, &read) != 0) return {InterviewSubtitle{}};
+    text.resize(read);
+    return InterviewParseSubtitles(text);
+}
+
+} // namespace
+
+void SetExtrasClock(ExtrasClockFunction clock) {
+    g_pagesClock = clock;
+}
+
+void PageFadeStep(PageFade& page) {
+    page.fading = 0;
+    if (feseam::ApproachValue(&page.fade, page.visible ? 1.0f : 0.0f, 1.0f / 30.0f)) page.fading = 1;
+}
+
+// ---- interview ---------------------------------------------------------------------------
+
+std::vector<InterviewSubtitle> InterviewParseSubtitles(const std::string& text) {
+    std::vector<InterviewSubtitle> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && static_cast<int>(rows.size()) < kPagesMaxSubtitles) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        int start = 0, end = 0, used = 0;
+        if (std::sscanf(line.c_str(), "%d %d %n", &start, &end, &used) != 2 || start < 0 || end < start) {
+            std::fprintf(stderr, "Interview subtitles: a line not understood; skipped\n");
+            continue;
+        }
+        InterviewSubtitle row;
+        row.start = start;
+        row.end = end;
+        row.text = std::string(1, '\x07') + line.substr(static_cast<std::size_t>(used));
+        rows.push_back(std::move(row));
+    }
+    rows.push_back(InterviewSubtitle{});
+    return rows;
+}
+
+const std::vector<InterviewSubtitle>& InterviewSubtitleTable() {
+    return g_pagesSubtitles;
+}
+
+void InterviewOpen() {
+    feseam::MusicStopForPage(false);
+    if (SoundSystem::Exists()) {
+        SoundSystem* sound = SoundSystem::GetInstance();
+        if (sound->soundManager && !sound->moviePlayer) sound->moviePlayer = sound->soundManager->CreateMoviePlayer();
+        if (sound->moviePlayer &&
+            feseam::MovieOpen(TextLanguage == 0 ? "interview_jp.sfd" : "interview.sfd", 1280,
+                              720))
+            sound->moviePlayer->Play(0);
+    }
+    g_pagesSubtitles = PagesReadSubtitles(TextLanguage);
+    feseam::MenuSubState = 0;
+    InterviewFade.visible = 1;
+    Interview.startMs = Interview.currentMs = PagesNowMs();
+    Interview.subtitle = 0;
+}
+
+void InterviewStep() {
+    PageFadeStep(InterviewFade);
+    const double t = (Interview.currentMs - Interview.startMs) * 60.0 / 1000.0;
+    if (Interview.subtitle < g_pagesSubtitles.size()) {
+        const InterviewSubtitle& row = g_pagesSubtitles[Interview.subtitle];
+        if (row.start != -1 && row.end < t) ++Interview.subtitle;
+    }
+    Interview.currentMs = PagesNowMs();
+}
+
+void InterviewDraw() {
+    const float fade = InterviewFade.fade;
+    if (fade == 0.0f) return;
+    PagesMaterialFade(fade);
+    const std::uint32_t c = PagesFadeColour(fade);
+    const float r = PagesAspect();
+    if (r <= 1.0f) feseam::MovieDraw(0, 60, 640, 360, -10000.0f, c);
+    else feseam::MovieDraw(-(r - 1.0f) * 320.0f, 0, r * 640.0f, 480, -10000.0f, c);
+    if (TextLanguage < 2 || TextLanguage > 5 || Interview.subtitle >= g_pagesSubtitles.size()) return;
+    const InterviewSubtitle& row = g_pagesSubtitles[Interview.subtitle];
+    const double t = (Interview.currentMs - Interview.startMs) * 60.0 / 1000.0;
+    if (row.start == -1 || !(row.start < t && t <= row.end)) return;
+    const float position[3] = {340.0f, r > 1.0f ? 430.0f : 420.0f, -9000.0f};
+    feseam::MenuTextDraw(row.text.c_str(), position);
+}
+
+std::int32_t InterviewUpdate() {
+    switch (feseam::MenuSubState) {
+    case 0:
+        InterviewFade.visible = 1;
+        feseam::MenuSubState = 1;
+        break;
+    case 1:
+        if (!InterviewFade.fading) feseam::MenuSubState = 2;
+        break;
+    case 2: {
+        Runix::Movie::MoviePlayer* player = nullptr;
+        if (SoundSystem::Exists()) {
+            SoundSystem* sound = SoundSystem::GetInstance();
+            if (sound->soundManager) sound->soundManager->Server();
+            player = sound->moviePlayer;
+        }
+        if ((player && player->GetState() == Runix::Movie::kMovieEnded) || (feseam::FirstPadPressed() & PadB)) {
+            InterviewClose();
+            feseam::MenuSubState = 3;
+            feseam::SoundEffect(kPagesSeLeave);
+        }
+        break;
+    }
+    case 3:
+        if (!InterviewFade.fading) PagesBackToMainMenu();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void InterviewClose() {
+    InterviewFade.visible = 0;
+    if (!SoundSystem::Exists()) return;
+    SoundSystem* sound = SoundSystem::GetInstance();
+    if (Runix::Movie::MoviePlayer* player = sound->moviePlayer) {
+        player->Stop();
+        feseam::MovieClose();
+        if (sound->soundManager) sound->soundManager->ReleaseMoviePlayer(player);
+        sound->moviePlayer = nullptr;
+    }
+}
+
+// ---- how-to-play ------------------------------------------------------------------------
+
+std::int32_t HowToPlayLastPage() {
+    return TextLanguage == 0 ? 22 : 21;
+}
+
+void HowToPlayOpen() {
+    HowToPlay.page = 0;
+    HowToPlayOpenWord = 1;
+    feseam::MenuSubState = 0;
+    if (PagesInGame()) {
+        HowToPlayLoadPages();
+        feseam::SecondChannelOpen("advsng_5.adx");
+    } else {
+        if (!feseam::InGameMenuFlag) feseam::MusicStopForPage(true);
+        feseam::MenuModulesActivate({feseam::kMenuRowShared, feseam::kMenuRowBackdrop, feseam::kMenuRowHowToPlay});
+        feseam::MusicPlayForPage("advsng_5.adx");
+    }
+    HowToPlayFade.visible = 1;
+}
+
+void HowToPlayFadeStep() {
+    PageFadeStep(HowToPlayFade);
+}
+
+void HowToPlayDraw() {
+    const float fade = HowToPlayFade.fade;
+    if (fade == 0.0f || HowToPlay.page < 0 || HowToPlay.page >= kHowToPlayPictures) return;
+    DrawScreenTexture(HowToPlay.pictures[HowToPlay.page], 0, 0, 640, 480, 1.0f / 9999.0f, 0, 0, 959.0f / 1024.0f,
+                      719.0f / 1024.0f, PagesWhiteAlpha(fade));
+}
+
+std::int32_t HowToPlayUpdate() {
+    switch (feseam::MenuSubState) {
+    case 0:
+        HowToPlayFade.visible = 1;
+        feseam::MenuSubState = 1;
+        break;
+    case 1:
+        if (!HowToPlayFade.fading) feseam::MenuSubState = 2;
+        break;
+    case 2: {
+        const std::uint32_t pressed = feseam::MenuPadPressed();
+        if (pressed & PadLeft) HowToPlay.page = std::max(0, HowToPlay.page - 1);
+        if (pressed & PadRight) HowToPlay.page = std::min(HowToPlayLastPage(), HowToPlay.page + 1);
+        if (pressed & PadB) {
+            if (PagesInGame()) {
+                feseam::SoundEffect(kPagesSeLeave);
+                return 1;
+            }
+            HowToPlayClose();
+            feseam::MenuSubState = 3;
+            feseam::SoundEffect(kPagesSeLeave);
+        }
+        break;
+    }
+    case 3:
+        if (!HowToPlayFade.fading && !PagesInGame()) PagesBackToMainMenu();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void HowToPlayClose() {
+    HowToPlayFade.visible = 0;
+    HowToPlayOpenWord = 0;
+    if (!PagesInGame()) return;
+    HowToPlayFreePages();
+    feseam::SecondChannelClose();
+}
+
+void HowToPlayLoadPages() {
+    if (HowToPlay.loaded) return;
+    const int language = std::clamp<int>(TextLanguage, 0, 5);
+    char name[64];
+    std::snprintf(name, sizeof name, "\\VKC\\%s%d.pak", "howtoplay", language);
+    PakLoad(name);
+    for (int page = 0; page < kHowToPlayPictures; ++page) {
+        std::snprintf(name, sizeof name, "/%s%d/%s_%02d.dds", "howtoplay", language, "xbla", page + 1);
+        TextureHolderDelete(HowToPlay.pictures[page]);
+        HowToPlay.pictures[page] = PakTextureLoad(name);
+    }
+    PakRelease();
+    HowToPlay.loaded = 1;
+}
+
+void HowToPlayFreePages() {
+    if (!HowToPlay.loaded) return;
+    for (TextureHolder*& picture : HowToPlay.pictures) {
+        TextureHolderDelete(picture);
+        picture = nullptr;
+    }
+    HowToPlay.loaded = 0;
+}
+
+// ---- controls ----------------------------------------------------------------------------
+
+void ControlMapOpen() {
+    ControlMap.savedClearColour = kwClearColor.word;
+    kwSetClearColor(0, 0, 0);
+    if (PagesInGame()) {
+        feseam::SecondChannelOpen("advsng_1.adx");
+    } else {
+        if (!feseam::InGameMenuFlag) feseam::MusicStopForPage(true);
+        feseam::MenuModulesActivate({feseam::kMenuRowShared, feseam::kMenuRowBackdrop, feseam::kMenuRowControls});
+        feseam::MusicPlayForPage("advsng_1.adx");
+    }
+    feseam::MenuSubState = 0;
+    ControlMapFade.visible = 1;
+    feseam::ScreenEffectShown = 1;
+}
+
+void ControlMapFadeStep() {
+    PageFadeStep(ControlMapFade);
+}
+
+void ControlMapDraw() {
+    if (PagesInGame()) feseam::ScreenEffectDrawBackdrop();
+    const float fade = ControlMapFade.fade;
+    if (fade == 0.0f) return;
+    PagesMaterialFade(fade);
+    const std::uint32_t c = PagesFadeColour(fade);
+    const float s = PagesAspect() == 1.0f ? 0.67f : 1.0f;
+    const float depth = 1.0f / 7999.0f;
+    if (TextLanguage == 0 || TextLanguage == 1)
+        DrawScreenTexture(ControlMap.title, 57, 36, 0.667f * s * 512.0f, 0.667f * s * 64.0f, depth, 0, 0, 1, 1, c);
+    else
+        DrawScreenTexture(ControlMap.languageTitle, 59, 35, 468.1143f, 32, depth, 0, 350.0f / 1024.0f, 1,
+                          420.0f / 1024.0f, PagesWhiteAlpha(fade));
+    DrawScreenTexture(ControlMap.controls, 32, 96, 576, 288, depth, 0, 0, 1, 1, c);
+    feseam::DrawBackPrompt(feseam::MenuPromptBackX(TextLanguage), 440, c);
+}
+
+std::int32_t ControlMapUpdate() {
+    switch (feseam::MenuSubState) {
+    case 0:
+        ControlMapFade.visible = 1;
+        feseam::MenuSubState = 1;
+        break;
+    case 1:
+        if (!ControlMapFade.fading) feseam::MenuSubState = 2;
+        break;
+    case 2:
+        if (PagesInGame()) {
+            StreamSoundSystem* streams = StreamSoundSystem::GetInstance();
+            if (streams->initialised && streams->streamManager) streams->streamManager->Server();
+        }
+        if (feseam::MenuPadPressed() & PadB) {
+            ControlMapClose();
+            feseam::MenuSubState = 3;
+            feseam::SoundEffect(kPagesSeLeave);
+        }
+        break;
+    case 3:
+        if (ControlMapFade.fading) break;
+        if (PagesInGame()) return 1;
+        PagesBackToMainMenu();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void ControlMapClose() {
+    ControlMapFade.visible = 0;
+    feseam::ScreenEffectShown = 0;
+    if (PagesInGame()) feseam::SecondChannelClose();
+}
+
+void ControlMapRestoreBackground() {
+    const std::uint32_t word = ControlMap.savedClearColour;
+    kwSetClearColor(static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
+                    static_cast<std::uint8_t>(word));
+}
+
+void ControlMapLoadPictures(int number) {
+    const bool pad = InputWay[0] != 0;
+    const char* folder = pad ? "controlmap" : "controlmapK";
+    char name[64];
+    std::snprintf(name, sizeof name, "\\VKC\\%s.pak", folder);
+    PakLoad(name);
+    std::snprintf(name, sizeof name, "/%s/controlmap_%d.dds", folder, number);
+    TextureHolderDelete(ControlMap.controls);
+    ControlMap.controls = PakTextureLoad(name);
+    std::snprintf(name, sizeof name, "/%s/control_title.png", folder);
+    TextureHolderDelete(ControlMap.title);
+    ControlMap.title = PakTextureLoad(name);
+    PakRelease();
+    if (PagesInGame()) feseam::ScreenEffectLoadBackdrop(2);
+}
+
+void TitlePictureLoad(int number) {
+    if (number <= 1) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "VKC\\titlemenu\\title_%d.dds", number);
+    TextureHolderDelete(ControlMap.languageTitle);
+    ControlMap.languageTitle = TextureLoadByPath(name);
+}
+
+void ControlMapFreePictures() {
+    TextureHolderDelete(ControlMap.controls);
+    TextureHolderDelete(ControlMap.title);
+    ControlMap.controls = ControlMap.title = nullptr;
+    if (PagesInGame()) feseam::ScreenEffectFreeBackdrop();
+}
+
+void ControlMapModuleLoad() {
+    if (ControlMap.loaded) return;
+    ControlMapLoadPictures(TextLanguage);
+    if (TextLanguage >= 2 && TextLanguage <= 5) TitlePictureLoad(TextLanguage);
+    ControlMap.loaded = 1;
+}
+
+void ControlMapModuleUnload() {
+    if (!ControlMap.loaded) return;
+    TextureHolderDelete(ControlMap.languageTitle);
+    ControlMap.languageTitle = nullptr;
+    ControlMapFreePictures();
+    ControlMap.loaded = 0;
+}
+
+// ---- achievements ------------------------------------------------------------------------
+
+std::int32_t ShowAchievementsOverlay() {
+    SteamFriends()->ActivateGameOverlay("Achievements");
+    feseam::Log("overlay Achievements");
+    return 0;
+}
+
+void AchievementsMenuEntry() {
+    if (!SteamPauseActive()) ShowAchievementsOverlay();
+    else SteamPauseBegin();
+}

@@ -1,0 +1,233 @@
+#include "platform/extras/FrontEndSeams.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "graphics/kw/KwPcModel.h"
+#include "graphics/kw/KwRenderer.h"
+#include "platform/extras/ExtraPages.h"
+#include "platform/resource/Resource.h"
+#include "platform/sound/MoviePlayer.h"
+#include "platform/steam/Leaderboards.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/Pad.h"
+#include "src/misc/GameGlobals.h"
+#include "src/sound/SeSlot.h"
+#include "src/task/Task.h"
+
+namespace feseam {
+
+std::vector<std::string> CallLog;
+
+void Log(const std::string& entry) {
+    // Bounded: a page left running for hours must not grow it without end.
+    if (CallLog.size() >= 4096) CallLog.erase(CallLog.begin(), CallLog.begin() + 2048);
+    CallLog.push_back(entry);
+}
+
+int LogCount(const std::string& entry) {
+    return static_cast<int>(std::count(CallLog.begin(), CallLog.end(), entry));
+}
+
+namespace {
+
+std::string FeSeamHex(int id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "se %X", static_cast<unsigned>(id));
+    return text;
+}
+
+void FeSeamSoundEffect(int id) {
+    Log(FeSeamHex(id));
+    SeRequest(id, nullptr, 0, 0);
+}
+
+void FeSeamPadRefresh() {
+    PadStateRefreshLite();
+}
+
+void FeSeamMusicStop(bool freeTask) {
+    Log(freeTask ? "music stop all" : "music stop");
+    if (MusicWork && MusicWork->state == 1) StreamStop(0);
+    if (!freeTask) return;
+    VoiceStopAll();
+    if (BgmTask) TaskFree(BgmTask);
+}
+
+void FeSeamMusicPlay(const char* file) {
+    Log(std::string("music ") + file);
+    BgmTaskCreate();
+    BgmPlayIfNew(file);
+}
+
+void FeSeamSecondOpen(const char* file) {
+    Log(std::string("stream2 open ") + file);
+    StreamOpen(file, 1);
+    StreamStartChannel(1);
+}
+
+void FeSeamSecondRestart() {
+    Log("stream2 restart");
+    StreamStartChannel(1);
+}
+
+void FeSeamSecondClose() {
+    Log("stream2 close");
+    StreamStop(1);
+    StreamDestroy(1);
+}
+
+} // namespace
+
+void (*SoundEffect)(int id) = FeSeamSoundEffect;
+void (*PadRefresh)() = FeSeamPadRefresh;
+void (*MusicStopForPage)(bool freeTask) = FeSeamMusicStop;
+void (*MusicPlayForPage)(const char* file) = FeSeamMusicPlay;
+void (*SecondChannelOpen)(const char* file) = FeSeamSecondOpen;
+void (*SecondChannelRestart)() = FeSeamSecondRestart;
+void (*SecondChannelClose)() = FeSeamSecondClose;
+
+void ResetHooks() {
+    SoundEffect = FeSeamSoundEffect;
+    PadRefresh = FeSeamPadRefresh;
+    MusicStopForPage = FeSeamMusicStop;
+    MusicPlayForPage = FeSeamMusicPlay;
+    SecondChannelOpen = FeSeamSecondOpen;
+    SecondChannelRestart = FeSeamSecondRestart;
+    SecondChannelClose = FeSeamSecondClose;
+    CallLog.clear();
+}
+
+std::uint32_t FirstPadPressed() {
+    return PadStates[0].pressed;
+}
+
+std::uint32_t MenuPadPressed() {
+    std::uint32_t bits = PadStates[0].pressed;
+    if (TwoPlayerMode != 0 || GardenFromMenu != 0) bits |= PadStates[1].pressed;
+    return bits;
+}
+
+std::uint32_t PauseExtrasFlag = 0;
+std::uint32_t InGameMenuFlag = 0;
+
+MenuModuleRow MenuModule[kMenuModuleRows] = {};
+
+namespace {
+
+// The pages' own rows carry their load and unload functions.
+void FeSeamPageRows() {
+    if (!MenuModule[kMenuRowControls].load)
+        MenuModule[kMenuRowControls] = MenuModuleRow{0, ControlMapModuleLoad, ControlMapModuleUnload};
+    if (!MenuModule[kMenuRowHowToPlay].load)
+        MenuModule[kMenuRowHowToPlay] = MenuModuleRow{0, HowToPlayLoadPages, HowToPlayFreePages};
+}
+
+} // namespace
+
+void MenuModulesActivate(const std::vector<int>& active) {
+    FeSeamPageRows();
+    for (int row = 0; row < kMenuModuleRows; ++row)
+        MenuModule[row].active = std::find(active.begin(), active.end(), row) != active.end() ? 1u : 0u;
+    for (const MenuModuleRow& row : MenuModule)
+        if (!row.active && row.unload) row.unload();
+    for (const MenuModuleRow& row : MenuModule)
+        if (row.active && row.load) row.load();
+}
+
+std::int32_t MenuScreenId = 0;
+std::int32_t MenuSubState = 0;
+std::int32_t MenuReturnEntry = 0;
+
+void MainMenuModulesActivate() {
+    Log("MainMenuModulesActivate");
+    // The main menu's own rows are the front end's; the pages' rows become
+    // inactive (which frees their pictures) and the leaderboard screen resets.
+    MenuModulesActivate({});
+    VKCLB::GetInstance()->ResetScreen();
+}
+
+void NewMenuSetReturnState(std::int32_t entry) {
+    MenuReturnEntry = entry;
+    Log("NewMenuSetReturnState " + std::to_string(entry));
+}
+
+void MenuTextDraw(const char* text, const float position[3]) {
+    std::string shown = text ? text : "";
+    while (!shown.empty() && static_cast<unsigned char>(shown[0]) < 0x20) shown.erase(0, 1);
+    Log("MenuTextDraw " + std::to_string(static_cast<int>(position[0])) + " " +
+        std::to_string(static_cast<int>(position[1])) + " " + shown);
+}
+
+int ApproachValue(float* value, float target, float step) {
+    if (*value == target) return 0;
+    if (*value < target) *value = std::min(*value + step, target);
+    else *value = std::max(*value - step, target);
+    return 1;
+}
+
+void DrawButtonPromptsBoard(std::uint32_t) {
+    Log("DrawButtonPromptsBoard");
+}
+
+float MenuPromptBackX(int language) {
+    static const float kBackX[6] = {484.0f, 484.0f, 466.0f, 478.0f, 463.0f, 458.0f};
+    return language >= 0 && language < 6 ? kBackX[language] : kBackX[1];
+}
+
+void DrawBackPrompt(float x, float y, std::uint32_t) {
+    Log("DrawBackPrompt " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
+}
+
+std::uint32_t ScreenEffectShown = 0;
+float ScreenEffectFade = 0.0f;
+
+void ScreenEffectLoadBackdrop(int number) {
+    Log("backdrop load " + std::to_string(number));
+}
+
+void ScreenEffectDrawBackdrop() {
+    Log("backdrop draw");
+}
+
+void ScreenEffectFreeBackdrop() {
+    Log("backdrop free");
+}
+
+void screenEffectExec() {
+    ApproachValue(&ScreenEffectFade, ScreenEffectShown == 1 ? 1.0f : 0.0f, 1.0f / 30.0f);
+}
+
+// ---- movie calls --------------------------------------------------------------------------
+
+bool MovieOpen(const char* name, int width, int height) {
+    if (!name || !SoundSystem::Exists()) return false;
+    Runix::Movie::MoviePlayer* player = SoundSystem::GetInstance()->moviePlayer;
+    if (!player) return false;
+    std::string file = name;
+    if (file.size() >= 4 && StringToLower(file.substr(file.size() - 4)) == ".m1v")
+        file.replace(file.size() - 4, 4, ".sfd");
+    Runix::Movie::MovieOpenParams params;
+    params.maxWidth = width;
+    params.maxHeight = height;
+    return player->OpenFile(std::string(kResourceRoot) + ResourceRelativeName(file), &params);
+}
+
+void MovieClose() {
+    if (!SoundSystem::Exists()) return;
+    if (Runix::Movie::MoviePlayer* player = SoundSystem::GetInstance()->moviePlayer) player->Close();
+}
+
+void MovieDraw(float x, float y, float width, float height, float depth, std::uint32_t colour) {
+    if (!SoundSystem::Exists()) return;
+    Runix::Movie::MoviePlayer* player = SoundSystem::GetInstance()->moviePlayer;
+    Runix::RenderCore::Texture* frame = player ? player->GetFrameTexture() : nullptr;
+    if (!frame) return;
+    KwTexDesc desc{};
+    desc.texture = frame;
+    desc.paletteBank = -1;
+    kwDrawScreenQuad(&desc, x, y, width, height, depth, 0.0f, 0.0f, 1.0f, 1.0f, colour);
+}
+
+} // namespace feseam

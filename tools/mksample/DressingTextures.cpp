@@ -1,0 +1,65 @@
+// Sample pictures of the stage dressing as PC texture packs ("prs\<name>.pak" with
+// their ".inf" tables): the stage title cards "stg_titleNN" of every stage with a
+// card, the mission pictures "MISSIONTEX_xx" and "MISSIONTEX_xx2" of every
+// character code, and the two-player winner screen "GAME2PTEX". Each picture is a
+// small plain-coloured square; texture 0 of the title cards and of "GAME2PTEX" is
+// the atlas the layouts cut their rectangles from.
+#include "tools/common/ToolFiles.h"
+#include "tools/texture/TexArchiveBuild.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+namespace {
+
+struct DressingPackPicture {
+    std::string name;
+    std::uint32_t argb;
+};
+
+bool DressingPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
+                       const std::vector<DressingPackPicture>& pictures) {
+    std::vector<texbuild::PakTextureRecord> records;
+    std::vector<texbuild::TexturePackFile> files;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        records.push_back({pictures[i].name, firstIndex + static_cast<std::uint32_t>(i), {}});
+        files.push_back({pictures[i].name + ".dds",
+                         texbuild::DdsArgb(16, 16, std::vector<std::uint32_t>(16 * 16, pictures[i].argb))});
+    }
+    const std::string image = texbuild::TexturePackImage(pack, texbuild::PakTextureInfoTable(records), files);
+    std::string error;
+    if (toolfiles::WriteWhole(gd / "prs" / (pack + ".pak"), image.data(), image.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+} // namespace
+
+bool BuildDressingTextures(const std::filesystem::path& gd) {
+    static const int cardStages[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 21, 22, 23, 24,
+                                     25, 26, 27, 28, 30, 31, 32, 36, 40, 43, 44, 47, 49, 50, 51, 52, 54, 70, 71, 90};
+    std::uint32_t index = 0x6000;
+    for (int stage : cardStages) {
+        char name[16];
+        std::snprintf(name, sizeof name, "stg_title%02d", stage);
+        if (!DressingPackWrite(gd, name, index, {{std::string(name) + "_0", 0xFFE0C040u}})) return false;
+        ++index;
+    }
+    for (const char* code : {"TK", "OC", "RS", "VX", "GB", "ZR"}) {
+        const std::string first = std::string("MISSIONTEX_") + code;
+        // Window centre, corner, edge, mission badges, the picture slide.
+        if (!DressingPackWrite(gd, first, index,
+                               {{first + "_0", 0xC0203060u}, {first + "_1", 0xFF4060A0u}, {first + "_2", 0xFF4060A0u},
+                                {first + "_3", 0xFFF0F0F0u}, {first + "_4", 0xFF60A0E0u}}))
+            return false;
+        index += 5;
+        if (!DressingPackWrite(gd, first + "2", index, {{first + "2_0", 0xA0FFFFFFu}})) return false;
+        ++index;
+    }
+    return DressingPackWrite(gd, "GAME2PTEX", index, {{"game2p_0", 0xFFFFFFFFu}});
+}
+
+} // namespace mksample
