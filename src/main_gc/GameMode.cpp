@@ -12,6 +12,7 @@
 #include "src/misc/Story.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/HudDrawLayer.h"
 #include "src/texture/TexArchive.h"
 
 #include <cstdio>
@@ -290,6 +291,8 @@ std::int32_t ModeModuleStep() {
 } // namespace
 
 void ModeCleanup() {
+    // The HUD's life-icon lists give their textures back before the tables go.
+    huddraw::HudTexturesRelease();
     kwResetTextureTables();
     SceneDefaultsReset();
 }

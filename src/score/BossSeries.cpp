@@ -10,7 +10,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
@@ -42,14 +42,22 @@ constexpr BossSeriesGroupLayout BossSeriesLayouts[3] = {
 };
 
 rtseam::TexList* BossSeriesNames = nullptr;
+// The names stand at the nearest sprite depth, in front of the windows.
+constexpr float BossSeriesNameDepth = -1.0f;
 
 BossSeriesWork* BossSeriesOf(Task* task) { return task && task->work ? TaskWorkView<BossSeriesWork>(task->work) : nullptr; }
 
+void BossSeriesRelease(rtseam::TexList*& list) {
+    if (!list) return;
+    rtseam::ReleaseTextureList(list);
+    GAME_FREE(list);
+    list = nullptr;
+}
+
 void BossSeriesDestructor(Task*) {
-    if (BossSeriesNames) GAME_FREE(BossSeriesNames);
-    BossSeriesNames = nullptr;
-    if (ResultTexList) GAME_FREE(ResultTexList);
-    ResultTexList = nullptr;
+    huddraw::SetBossResultList(nullptr);
+    BossSeriesRelease(BossSeriesNames);
+    BossSeriesRelease(ResultTexList);
     BossResultRunning = 0;
 }
 
@@ -68,8 +76,7 @@ void BossSeriesDisplay(Task* task) {
     const int group = w->group;
     const float base = group == 2 ? 150.0f : 146.0f;
     const float drop = group == 2 ? 6.0f : 0.0f;
-    const bool narrow =
-        static_cast<float>(hudseam::ScreenWidth()) / static_cast<float>(hudseam::ScreenHeight()) <= 1.6f;
+    const bool narrow = huddraw::ScreenWidth() / huddraw::ScreenHeight() <= 1.6f;
     const float timeX = narrow ? 341.0f : 436.0f;
     const BossTime* rows = group == 0 ? &BossTimeList.records[0]
                            : group == 1 ? &BossTimeList.records[8]
@@ -77,13 +84,14 @@ void BossSeriesDisplay(Task* task) {
     const int lines = BossSeriesLayouts[group].lines;
     for (int i = 0; i < BossResultShown && i < lines; ++i) {
         const float y = base + 20.0f * static_cast<float>(i) + drop;
-        hudseam::DrawSprite(hudseam::DrawList::BossResult, static_cast<int>(rows[i].id), 136.0f, y, 1.0f, 0.9f);
+        huddraw::DrawSprite(huddraw::DrawList::BossResult, static_cast<int>(rows[i].id), 136.0f, y, 1.0f,
+                            BossSeriesNameDepth, 0, true);
         TimeDraw(timeX, y + 1.0f, static_cast<int>(rows[i].minutes), static_cast<int>(rows[i].seconds),
                  static_cast<int>(rows[i].hundredths));
     }
     if (BossResultHighlight >= 0) {
         const float y = base + 20.0f * static_cast<float>(lines - 1) + (group == 2 ? 46.0f : 50.0f);
-        hudseam::DrawSprite(hudseam::DrawList::BossResult, 20, 136.0f, y, 1.0f, 0.9f);
+        huddraw::DrawSprite(huddraw::DrawList::BossResult, 20, 136.0f, y, 1.0f, BossSeriesNameDepth, 0, true);
         TimeDraw(timeX, y + 1.0f, static_cast<int>(BossTimeList.grand.minutes),
                  static_cast<int>(BossTimeList.grand.seconds), static_cast<int>(BossTimeList.grand.hundredths));
     }
@@ -188,6 +196,7 @@ void execTotalBossScore(Task* task) {
         task->displayTop = BossSeriesDisplay;
         task->destructor = BossSeriesDestructor;
         if (!BossSeriesNames) BossSeriesNames = BossSeriesLoad("bossResult");
+        huddraw::SetBossResultList(BossSeriesNames);
         if (!ResultTexList) ResultTexList = BossSeriesLoad("RESULT");
         BossResultTimer = 120;
         w->state = 1;

@@ -2,7 +2,7 @@
 // The head-up display and the one routine that draws every on-screen number.
 //
 // Layouts are on a 640 x 480 virtual screen; HudOffsetX / HudOffsetY are added to
-// every HUD position. All drawing goes through src/score/HudDrawSeams.h.
+// every HUD position. All drawing goes through the HUD draw layer, src/score/HudDrawLayer.h.
 //
 // Public for other subsystems: everything in this header.
 #include <cstdint>

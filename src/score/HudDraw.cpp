@@ -6,7 +6,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
 
 #include <cmath>
 
@@ -20,8 +20,8 @@ std::uint8_t HudSecondCharacter = 0;
 
 namespace {
 
-using hudseam::DrawKind;
-using hudseam::DrawList;
+using huddraw::DrawKind;
+using huddraw::DrawList;
 
 constexpr std::uint32_t HudWhite = 0xFFFFFFFFu;
 constexpr float HudLayerDepth = 0.90909f;
@@ -36,13 +36,13 @@ int HudDigitCount(std::uint32_t v) {
 }
 
 float HudAspectK() {
-    const float w = static_cast<float>(hudseam::ScreenWidth());
-    const float h = static_cast<float>(hudseam::ScreenHeight());
+    const float w = huddraw::ScreenWidth();
+    const float h = huddraw::ScreenHeight();
     return (w / 640.0f) / (h / 480.0f);
 }
 
 bool HudWide() {
-    return static_cast<float>(hudseam::ScreenWidth()) / static_cast<float>(hudseam::ScreenHeight()) > 1.6f;
+    return huddraw::ScreenWidth() / huddraw::ScreenHeight() > 1.6f;
 }
 
 NumberDesc HudCountDesc(std::uint32_t max, float x, float y, std::uint32_t value) {
@@ -109,9 +109,9 @@ void DispNumber(const NumberDesc& desc) {
             glyph = static_cast<int>(v % 10);
             v /= 10;
         }
-        // The kart module's number hook (two digits of its own glyphs) is not built yet:
-        // those digits use the CONSOLE glyphs meanwhile.
-        if (drawing) hudseam::DrawQuad(DrawKind::Glyph, DrawList::Console, glyph, x, y, x + w, y + w, z, desc.colour);
+        // STAND-IN: flag 0x10 asks the kart module's number hook for its own glyphs; the
+        // module is not built yet, so those two digits use the CONSOLE glyphs meanwhile.
+        if (drawing) huddraw::DrawQuad(DrawKind::Glyph, DrawList::Console, glyph, x, y, x + w, y + w, z, desc.colour);
         drawing = (desc.flags & 0x40) || (desc.flags & 0x10) || v != 0;
         x -= w;
     }
@@ -119,7 +119,7 @@ void DispNumber(const NumberDesc& desc) {
 
 void HudDraw() {
     if (!HudVisible) return;
-    hudseam::FogSet(false);
+    huddraw::FogSet(false);
     const std::uint16_t b = HudBlinkValue(ClockFrameCount);
     const int stage = static_cast<std::int16_t>(StageNumber);
     const bool boss = stage > 60 || StageIsRival(stage);
@@ -137,7 +137,7 @@ void HudDraw() {
         WinMarkersDraw(0);
         WinMarkersDraw(1);
     }
-    hudseam::FogSet(true);
+    huddraw::FogSet(true);
 }
 
 void ScoreHudDraw() {
@@ -183,7 +183,7 @@ void RingsHudDraw(int row, std::uint16_t blink, int player) {
         }
     }
     const float top = iconTop[row] + HudOffsetY;
-    hudseam::DrawQuad(DrawKind::Icon, DrawList::Console, 11, iconLeft, top, iconLeft + 32.0f, top + 32.0f,
+    huddraw::DrawQuad(DrawKind::Icon, DrawList::Console, 11, iconLeft, top, iconLeft + 32.0f, top + 32.0f,
                       HudLayerDepth, HudWhite);
     const int who = HudSecondCharacter ? 1 : (player == 1 ? 1 : 0);
     const int rings = Rings[who] < 0 ? 0 : Rings[who];
@@ -204,12 +204,12 @@ void LivesHudDraw() {
     }
     const float z = index == 0 ? 1.0f : 0.5f;
     const float top = HudOffsetY + 411.0f;
-    hudseam::DrawQuad(DrawKind::Icon, DrawList::LifeIcon, index * 2, left, top, HudOffsetX + 48.0f, bottom, z,
-                      HudWhite);
+    huddraw::DrawQuad(DrawKind::Icon, DrawList::LifeIcon, 0, left, top, HudOffsetX + 48.0f, bottom, z, HudWhite,
+                      index);
     float numberX = 64.0f;
     if (index == 3 || index == 7) {
-        hudseam::DrawQuad(DrawKind::Icon, DrawList::LifeIcon, index * 2 + 1, left + 32.0f, top,
-                          HudOffsetX + 80.0f, bottom, z, HudWhite);
+        huddraw::DrawQuad(DrawKind::Icon, DrawList::LifeIcon, 1, left + 32.0f, top, HudOffsetX + 80.0f, bottom, z,
+                          HudWhite, index);
         numberX = 72.0f;
     }
     const int lives = Lives[0] < 0 ? 0 : Lives[0];
@@ -218,19 +218,19 @@ void LivesHudDraw() {
 
 void KeyIconDraw() {
     if (!LumoKeyTaken) return;
-    hudseam::DrawSprite(DrawList::Console, 17, HudOffsetX + 112.0f, HudOffsetY + 80.0f, 1.0f, -2.0f);
+    huddraw::DrawSprite(DrawList::Console, 17, HudOffsetX + 112.0f, HudOffsetY + 80.0f, 1.0f, -2.0f);
 }
 
 void WinMarkersDraw(int player) {
     if (TwoPlayerMode == 2 || player < 0 || player > 1) return;
     const float k = HudAspectK();
     const float t = (k - 1.0f) * 288.0f;
-    const float ratio = static_cast<float>(hudseam::ScreenWidth()) / static_cast<float>(hudseam::ScreenHeight());
+    const float ratio = huddraw::ScreenWidth() / huddraw::ScreenHeight();
     const float c = ratio >= 1.6f ? 58.0f : 35.0f;
     const float xs[2][2] = {{32.0f - t + c, 70.0f - t + c}, {608.0f + t - c, 570.0f + t - c}};
     for (int i = 0; i < 2; ++i) {
         const int texture = sseam::TwoPlayerWins[player] > i ? 14 : 15;
-        hudseam::DrawSprite(DrawList::Console, texture, xs[player][i], 424.0f, 1.0f, -2.0f);
+        huddraw::DrawSprite(DrawList::Console, texture, xs[player][i], 424.0f, 1.0f, -2.0f);
     }
 }
 
@@ -243,7 +243,7 @@ void RingsHudDrawKart(std::uint16_t blink, int player, float y) {
     HudOffsetY = 0.0f;
     const float k = HudAspectK();
     HudOffsetX = 40.0f - (k - 1.0f) * 276.0f;
-    hudseam::DrawQuad(DrawKind::Icon, DrawList::Console, 11, HudOffsetX + 12.0f, y + 48.0f, HudOffsetX + 44.0f,
+    huddraw::DrawQuad(DrawKind::Icon, DrawList::Console, 11, HudOffsetX + 12.0f, y + 48.0f, HudOffsetX + 44.0f,
                       y + 80.0f, HudLayerDepth, HudWhite);
     const int slot = player == 1 ? 1 : 0;
     const int rings = Rings[slot] < 0 ? 0 : Rings[slot];
@@ -255,10 +255,10 @@ void RingsHudDrawKart(std::uint16_t blink, int player, float y) {
 
 void LivesHudDrawKart(int icon) {
     if (icon < 0 || icon > 16) return;
-    hudseam::DrawSprite(DrawList::LifeIcon, icon * 2, HudOffsetX + 32.0f, 424.0f, 1.0f, -2.0f);
+    huddraw::DrawSprite(DrawList::LifeIcon, 0, HudOffsetX + 32.0f, 424.0f, 1.0f, -2.0f, icon);
     float numberX = 64.0f;
     if (icon == 3 || icon == 7) {
-        hudseam::DrawSprite(DrawList::LifeIcon, icon * 2 + 1, HudOffsetX + 64.0f, 424.0f, 1.0f, -2.0f);
+        huddraw::DrawSprite(DrawList::LifeIcon, 1, HudOffsetX + 64.0f, 424.0f, 1.0f, -2.0f, icon);
         numberX = 72.0f;
     }
     const int lives = Lives[0] < 0 ? 0 : Lives[0];

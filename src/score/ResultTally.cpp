@@ -17,10 +17,11 @@
 #include "src/misc/VibRequest.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
+#include "graphics/kw/KwMatrix.h"
 
 std::uint32_t BossResultRunning = 0;
 std::uint8_t PlayDisplayFlag = 0;
@@ -28,8 +29,6 @@ rtseam::TexList* ResultTexList = nullptr;
 
 namespace {
 
-using hudseam::DrawKind;
-using hudseam::DrawList;
 
 struct TallyScoreRow {
     std::uint8_t stage;
@@ -166,6 +165,7 @@ void TallyPicturesLoad() {
 
 void TallyPicturesRelease() {
     if (!ResultTexList) return;
+    rtseam::ReleaseTextureList(ResultTexList);
     GAME_FREE(ResultTexList);
     ResultTexList = nullptr;
 }
@@ -223,17 +223,43 @@ enum TallyPicture : int {
     TallyPicPerfect = 13,
     TallyPicBonusLabel = 14, // two words: 14, 15
     TallyPicTotalLabel = 16, // two words: 16, 17
+    TallyPicRingTotalLabel = 18,
     TallyPicRank = 100,      // + rank 0..4
 };
 
-void TallyPicture(int picture, float x0, float y0, float x1, float y1, float z = 0.9998f) {
+// Where each picture lies in the 256 x 256 atlas (texture 0 of the result list), in pixels.
+struct TallyAtlasRect {
+    std::uint8_t left, top, right, bottom;
+};
+constexpr TallyAtlasRect TallyAtlasWords[19] = {
+    {194, 19, 244, 37}, {0, 38, 63, 56},   {0, 58, 57, 76},     {60, 58, 114, 76},  {66, 38, 142, 56},
+    {117, 58, 244, 76}, {0, 78, 147, 97},  {0, 78, 147, 97},    {0, 0, 99, 17},     {100, 0, 168, 17},
+    {170, 0, 236, 17},  {170, 0, 255, 17}, {0, 98, 17, 117},    {149, 79, 254, 96}, {19, 100, 87, 117},
+    {0, 19, 102, 36},   {102, 19, 191, 36}, {144, 38, 243, 55}, {93, 100, 182, 118},
+};
+constexpr TallyAtlasRect TallyAtlasRanks[5] = {
+    {80, 184, 158, 247}, {0, 184, 78, 247}, {160, 119, 238, 182}, {80, 119, 158, 182}, {0, 119, 78, 182},
+};
+
+bool TallyAtlasOf(int picture, huddraw::QuadUv& uv) {
+    const TallyAtlasRect* r = nullptr;
+    if (picture >= 0 && picture < 19) r = &TallyAtlasWords[picture];
+    else if (picture >= TallyPicRank && picture < TallyPicRank + 5) r = &TallyAtlasRanks[picture - TallyPicRank];
+    if (!r) return false;
+    uv = {r->left / 256.0f, r->top / 256.0f, r->right / 256.0f, r->bottom / 256.0f};
+    return true;
+}
+
+void TallyPicture(int picture, float x0, float y0, float x1, float y1, float z = 0.9998f, bool opaque = false) {
     if (!ResultTexList) return; // no pictures: the numbers still show
-    hudseam::DrawQuad(DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, 0xFFFFFFFFu);
+    huddraw::QuadUv uv{};
+    if (!TallyAtlasOf(picture, uv)) return;
+    huddraw::DrawPicture(picture, uv, x0, y0, x1, y1, z, 0xFFFFFFFFu, opaque);
 }
 
 void TallyTitleDraw(bool timeTally) {
     if (TallyStage() == 31 && !timeTally) {
-        TallyPicture(TallyPicStage31Title, 247, 69, 394, 88);
+        TallyPicture(TallyPicStage31Title, 247, 69, 394, 88, 0.9998f, true);
         return;
     }
     const int m = MissionNumber < 0 || MissionNumber > 4 ? 0 : MissionNumber;
@@ -244,6 +270,67 @@ void TallyTitleDraw(bool timeTally) {
     TallyPicture(TallyPicThirdWord, end + 16 + 127 + 8, 69, end + 16 + 127 + 8 + 147, 88);
 }
 
+// A line newly revealed by its step grows into place and fades in over the
+// step's first six updates; the rank picture also turns into place.
+constexpr float TallyAppearScale[6] = {2.0f, 1.475f, 1.175f, 0.925f, 0.8f, 0.725f};
+constexpr std::uint32_t TallyAppearColour[6] = {0x10FFFFFFu, 0x30FFFFFFu, 0x60FFFFFFu,
+                                                0xC0FFFFFFu, 0xE8FFFFFFu, 0xFFFFFFFFu};
+constexpr float TallyRankScale[6] = {2.0f, 1.6f, 1.4f, 1.2f, 1.1f, 1.0f};
+constexpr Angle TallyRankAngle[6] = {0x1800, 0xC00, 0x600, 0x200, 0x100, 0};
+
+// The appearance index of a line revealed in `step`: the step's timer while the
+// tally is in that step (its first display comes before the timer's first count),
+// else the last entry.
+int TallyAppearIndex(const TallyWork& work, int step) {
+    if (work.state != step) return 5;
+    return work.timer < 0 ? 0 : work.timer > 5 ? 5 : work.timer;
+}
+
+// A result number at the scale and colour of its appearance.
+void TallyNumber(const TallyWork& work, int step, NumberDesc desc) {
+    const int i = TallyAppearIndex(work, step);
+    desc.scale = TallyAppearScale[i];
+    desc.colour = TallyAppearColour[i];
+    DispNumber(desc);
+}
+
+// The time row (minutes, separator, seconds, separator, hundredths) of the tallies.
+void TallyTimeNumbers(const TallyWork& work, int step, float y) {
+    const std::uint32_t values[5] = {static_cast<std::uint32_t>(PlayTime.minutes), 0,
+                                     static_cast<std::uint32_t>(PlayTime.seconds), 0,
+                                     static_cast<std::uint32_t>(HundredthsOfFrames(PlayTime.frames))};
+    const std::uint32_t maxes[5] = {99, 0, 59, 0, 99};
+    const float xs[5] = {348.0f, 380.0f, 410.0f, 444.0f, 476.0f};
+    for (int i = 0; i < 5; ++i) {
+        const bool sep = i == 1 || i == 3;
+        TallyNumber(work, step, {static_cast<std::uint8_t>(sep ? 0xA1 : 0xC9), 0, maxes[i], values[i], xs[i], y,
+                                 0.725f, 0xFFFFFFFFu});
+    }
+}
+
+// The rank picture: its 78 x 63 corners scaled, turned and moved to (320, 384).
+void TallyRankDraw(const TallyWork& work, int step) {
+    if (!ResultTexList || work.rank < 0 || work.rank > 4) return;
+    huddraw::QuadUv uv{};
+    if (!TallyAtlasOf(TallyPicRank + work.rank, uv)) return;
+    const int i = TallyAppearIndex(work, step);
+    KwMatrix m = kwIdentityMatrix();
+    kwTranslateMatrix(&m, 320.0f, 384.0f, 1.0f);
+    kwRotateMatrixZ(&m, TallyRankAngle[i]);
+    KwMatrix scale{};
+    scale.m[0] = scale.m[5] = scale.m[10] = TallyRankScale[i];
+    kwMultiplyMatrix(&m, &m, &scale);
+    const KwVector local[4] = {{-39.0f, -31.5f, 0.0f}, {-39.0f, 31.5f, 0.0f}, {39.0f, -31.5f, 0.0f}, {39.0f, 31.5f, 0.0f}};
+    float corners[4][2];
+    for (int c = 0; c < 4; ++c) {
+        KwVector p{};
+        kwTransformPoint(&m, &p, &local[c], 0);
+        corners[c][0] = p.x;
+        corners[c][1] = p.y;
+    }
+    huddraw::DrawPictureCorners(TallyPicRank + work.rank, uv, corners, 0.9998f, TallyAppearColour[i]);
+}
+
 // The score tally as far as its steps have revealed it.
 void CalcTotalScoreDisplay(Task* task) {
     const TallyWork* work = TallyOf(task);
@@ -251,7 +338,8 @@ void CalcTotalScoreDisplay(Task* task) {
     const float savedX = HudOffsetX, savedY = HudOffsetY;
     HudOffsetX = 0.0f;
     HudOffsetY = 5.0f;
-    hudseam::FogSet(false);
+    const bool fog = huddraw::FogOn();
+    huddraw::FogSet(false);
     const int s = work->state;
     if (s >= 3) TallyTitleDraw(false);
     if (s >= 4) {
@@ -268,29 +356,22 @@ void CalcTotalScoreDisplay(Task* task) {
         TallyPicture(TallyPicTotalLabel, 128, 305, 217, 322);
         TallyPicture(TallyPicTotalLabel + 1, 225, 305, 324, 322);
     }
-    if (s >= 5) DispNumber({0x81, 0x40, 0, Score, 464.0f, 120.0f, 0.725f, 0xFFFFFFFFu});
-    if (s >= 6) {
-        const std::uint32_t values[5] = {static_cast<std::uint32_t>(PlayTime.minutes), 0,
-                                         static_cast<std::uint32_t>(PlayTime.seconds), 0,
-                                         static_cast<std::uint32_t>(HundredthsOfFrames(PlayTime.frames))};
-        const std::uint32_t maxes[5] = {99, 0, 59, 0, 99};
-        const float xs[5] = {348.0f, 380.0f, 410.0f, 444.0f, 476.0f};
-        for (int i = 0; i < 5; ++i) {
-            const bool sep = i == 1 || i == 3;
-            DispNumber({static_cast<std::uint8_t>(sep ? 0xA1 : 0xC9), 0, maxes[i], values[i], xs[i], 148.0f, 0.725f,
-                        0xFFFFFFFFu});
-        }
-    }
+    if (s >= 5) TallyNumber(*work, 5, {0x81, 0x40, 0, Score, 464.0f, 120.0f, 0.725f, 0xFFFFFFFFu});
+    if (s >= 6) TallyTimeNumbers(*work, 6, 148.0f);
     if (s >= 7) {
-        DispNumber({0x89, 0x40, 999, static_cast<std::uint32_t>(Rings[0] < 0 ? 0 : Rings[0]), 368.0f, 178.0f, 0.725f,
-                    0xFFFFFFFFu});
-        DispNumber({0x89, 0x40, 999, static_cast<std::uint32_t>(StageRingTotal < 0 ? 0 : StageRingTotal), 464.0f,
-                    178.0f, 0.725f, 0xFFFFFFFFu});
+        TallyNumber(*work, 7, {0x89, 0x40, 999, static_cast<std::uint32_t>(Rings[0] < 0 ? 0 : Rings[0]), 368.0f,
+                               178.0f, 0.725f, 0xFFFFFFFFu});
+        TallyNumber(*work, 7, {0x89, 0x40, 999, static_cast<std::uint32_t>(StageRingTotal < 0 ? 0 : StageRingTotal),
+                               464.0f, 178.0f, 0.725f, 0xFFFFFFFFu});
     }
-    if (s >= 10) DispNumber({0x81, 0x40, 0, static_cast<std::uint32_t>(work->bonus), 464.0f, 272.0f, 0.725f, 0xFFFFFFFFu});
-    if (s >= 11) DispNumber({0x81, 0x40, 0, static_cast<std::uint32_t>(work->total), 464.0f, 308.0f, 0.725f, 0xFFFFFFFFu});
-    if (s >= 14) TallyPicture(TallyPicRank + work->rank, 281.0f, 352.5f, 359.0f, 415.5f);
-    hudseam::FogSet(true);
+    if (s >= 10)
+        TallyNumber(*work, 10, {0x81, 0x40, 0, static_cast<std::uint32_t>(work->bonus), 464.0f, 272.0f, 0.725f,
+                                0xFFFFFFFFu});
+    if (s >= 11)
+        TallyNumber(*work, 11, {0x81, 0x40, 0, static_cast<std::uint32_t>(work->total), 464.0f, 308.0f, 0.725f,
+                                0xFFFFFFFFu});
+    if (s >= 14) TallyRankDraw(*work, 14);
+    huddraw::FogSet(fog);
     HudOffsetX = savedX;
     HudOffsetY = savedY;
 }
@@ -300,21 +381,12 @@ void CalcTotalTimeDisplay(Task* task) {
     if (!work) return;
     if (work->state >= 3) TallyTitleDraw(true);
     if (work->state >= 4) TallyPicture(TallyPicTimeLabel, 128, 159, 196, 176);
-    if (work->state >= 6) TallyPicture(TallyPicRank + work->rank, 281.0f, 352.5f, 359.0f, 415.5f);
+    if (work->state >= 6) TallyRankDraw(*work, 6);
     if (work->state < 5) return;
     const float savedX = HudOffsetX, savedY = HudOffsetY;
     HudOffsetX = 0.0f;
     HudOffsetY = 5.0f;
-    const std::uint32_t values[5] = {static_cast<std::uint32_t>(PlayTime.minutes), 0,
-                                     static_cast<std::uint32_t>(PlayTime.seconds), 0,
-                                     static_cast<std::uint32_t>(HundredthsOfFrames(PlayTime.frames))};
-    const std::uint32_t maxes[5] = {99, 0, 59, 0, 99};
-    const float xs[5] = {348.0f, 380.0f, 410.0f, 444.0f, 476.0f};
-    for (int i = 0; i < 5; ++i) {
-        const bool sep = i == 1 || i == 3;
-        DispNumber({static_cast<std::uint8_t>(sep ? 0xA1 : 0xC9), 0, maxes[i], values[i], xs[i], 160.0f, 0.725f,
-                    0xFFFFFFFFu});
-    }
+    TallyTimeNumbers(*work, 5, 160.0f);
     HudOffsetX = savedX;
     HudOffsetY = savedY;
 }
@@ -362,8 +434,14 @@ void ScoreWindowDestructor(Task* task) {
 void ScoreWindowDisplay(Task* task) {
     const ScoreWindowWork* w = ScoreWindowOf(task);
     if (!w) return;
-    hudseam::DrawQuad(DrawKind::Window, DrawList::Result, 3, w->current[0][0], w->current[0][1], w->current[3][0],
-                      w->current[3][1], w->deep ? 0.9f : 0.99985f, 0xFFFFFFFFu);
+    const float corners[4][2] = {{w->current[0][0], w->current[0][1]},
+                                 {w->current[1][0], w->current[1][1]},
+                                 {w->current[2][0], w->current[2][1]},
+                                 {w->current[3][0], w->current[3][1]}};
+    const bool fog = huddraw::FogOn();
+    huddraw::FogSet(false);
+    huddraw::DrawWindow(corners, w->deep ? 0.9f : 0.99985f);
+    huddraw::FogSet(fog);
 }
 
 // The corners open from the centre towards the target over a few updates.
@@ -407,11 +485,18 @@ void TotalRingsExec(Task* task) {
 
 void TotalRingsLate(Task* task) {
     const auto* w = TaskWorkView<TotalRingsWork>(task->auxWork);
-    hudseam::DrawBar(214.0f + w->slide, 215.0f, 534.0f + w->slide, 237.0f, 0xC0B88030u);
+    const bool fog = huddraw::FogOn();
+    huddraw::FogSet(false);
+    huddraw::DrawBar(214.0f + w->slide, 215.0f, 534.0f + w->slide, 237.0f, 0xC0B88030u);
+    huddraw::FogSet(fog);
 }
 
 void TotalRingsOverFade(Task* task) {
     const auto* w = TaskWorkView<TotalRingsWork>(task->auxWork);
+    const float slide = w->slide;
+    TallyPicture(TallyPicRingTotalLabel, 232.0f + slide, 219.0f, 304.0f + slide, 234.0f);
+    if (w->shown > 0) TallyPicture(TallyPicRingsLabelPlural, 308.0f + slide, 219.0f, 375.0f + slide, 234.0f);
+    else TallyPicture(TallyPicRingsLabel, 308.0f + slide, 219.0f, 361.0f + slide, 234.0f);
     if (w->shown < 0) return;
     const float o = MissionNumber == 1 || MissionNumber == 2 ? -16.0f : 0.0f;
     const float savedX = HudOffsetX, savedY = HudOffsetY;

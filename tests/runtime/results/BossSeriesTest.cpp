@@ -7,10 +7,17 @@
 
 #include "src/score/BossSeries.h"
 #include "src/score/Hud.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
+#include "platform/app/AppGlobals.h"
 
 namespace {
+
+// The back-buffer size the series screen lays out for (the application globals).
+void BossTestScreen(int width, int height) {
+    ::ScreenWidth = static_cast<float>(width);
+    ::ScreenHeight = static_cast<float>(height);
+}
 
 class BossSeriesTest : public ::testing::Test {
 protected:
@@ -95,14 +102,14 @@ TEST_F(BossSeriesTest, SeriesResultSumsStoresTheBestTimeAndEndsOnConfirm) {
     // The list: a name sprite and a time per fight, then the total; times move right on
     // wide screens; the windows are drawn in front.
     for (int wide = 0; wide < 2; ++wide) {
-        hudseam::SeamSetScreenSize(wide ? 1280 : 640, wide ? 720 : 480);
-        hudseam::DrawLogClear();
+        BossTestScreen(wide ? 1280 : 640, wide ? 720 : 480);
+        huddraw::DrawLogClear();
         task->displayTop(task);
-        std::vector<hudseam::DrawRecord> sprites;
+        std::vector<huddraw::DrawRecord> sprites;
         float firstGlyphRight = 0.0f;
-        for (const auto& r : hudseam::DrawLog) {
-            if (r.kind == hudseam::DrawKind::Sprite) sprites.push_back(r);
-            if (r.kind == hudseam::DrawKind::Glyph && firstGlyphRight == 0.0f) firstGlyphRight = r.x1;
+        for (const auto& r : huddraw::DrawLog) {
+            if (r.kind == huddraw::DrawKind::Sprite) sprites.push_back(r);
+            if (r.kind == huddraw::DrawKind::Glyph && firstGlyphRight == 0.0f) firstGlyphRight = r.x1;
         }
         ASSERT_EQ(sprites.size(), 9u);
         EXPECT_EQ(sprites[0].texture, 0);
@@ -114,12 +121,12 @@ TEST_F(BossSeriesTest, SeriesResultSumsStoresTheBestTimeAndEndsOnConfirm) {
         // Minutes are the first number: two glyphs of 22.4 centred on x (plus the HUD offset).
         EXPECT_NEAR(firstGlyphRight, HudOffsetX + (wide ? 436.0f : 341.0f) + 22.4f * 1.5f, 1e-3f);
     }
-    hudseam::SeamSetScreenSize(640, 480);
+    BossTestScreen(640, 480);
     int deepWindows = 0;
     for (int i = 0; i < 8; ++i) TaskRunLevels(); // the windows open fully
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     TaskDisplayAll();
-    for (const auto& r : hudseam::DrawLog) deepWindows += r.kind == hudseam::DrawKind::Window && r.z == 0.9f;
+    for (const auto& r : huddraw::DrawLog) deepWindows += r.kind == huddraw::DrawKind::Window && r.z == 0.9f;
     EXPECT_EQ(deepWindows, 2);
     MenuPressed[0] = 0x04;
     TaskRunLevels();

@@ -6,19 +6,26 @@
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
+#include "platform/app/AppGlobals.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using hudseam::DrawKind;
-using hudseam::DrawRecord;
+using huddraw::DrawKind;
+using huddraw::DrawRecord;
+
+// The back-buffer size the HUD lays out for (the application globals).
+void HudTestScreen(int width, int height) {
+    ::ScreenWidth = static_cast<float>(width);
+    ::ScreenHeight = static_cast<float>(height);
+}
 
 std::vector<DrawRecord> Glyphs() {
     std::vector<DrawRecord> out;
-    for (const DrawRecord& r : hudseam::DrawLog)
+    for (const DrawRecord& r : huddraw::DrawLog)
         if (r.kind == DrawKind::Glyph) out.push_back(r);
     return out;
 }
@@ -33,8 +40,10 @@ std::string Text(const std::vector<DrawRecord>& glyphs) {
 class HudTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hudseam::DrawLogClear();
-        hudseam::SeamSetScreenSize(640, 480);
+        savedWidth_ = ::ScreenWidth;
+        savedHeight_ = ::ScreenHeight;
+        huddraw::DrawLogClear();
+        HudTestScreen(640, 480);
         HudOffsetX = 0.0f;
         HudOffsetY = 0.0f;
         HudVisible = HudLivesShown = HudRingsShown = 1;
@@ -54,10 +63,12 @@ protected:
     }
     void TearDown() override {
         cseam::TestModelsValid = false;
-        hudseam::SeamSetScreenSize(640, 480);
+        ::ScreenWidth = savedWidth_;
+        ::ScreenHeight = savedHeight_;
         HudOffsetX = 40.0f;
         HudOffsetY = HudOffsetYPlay;
     }
+    float savedWidth_ = 0.0f, savedHeight_ = 0.0f;
 };
 
 TEST_F(HudTest, DispNumberPlacesDigitsByFlagsAndLayout) {
@@ -81,7 +92,7 @@ TEST_F(HudTest, DispNumberPlacesDigitsByFlagsAndLayout) {
         {{0x21, 0, 0, 0, 0, 0, 0.5f, 0xFFFFFFFF}, ":", 0, -8},
     };
     for (const Case& c : cases) {
-        hudseam::DrawLogClear();
+        huddraw::DrawLogClear();
         DispNumber(c.desc);
         const auto g = Glyphs();
         ASSERT_FALSE(g.empty());
@@ -89,17 +100,17 @@ TEST_F(HudTest, DispNumberPlacesDigitsByFlagsAndLayout) {
         EXPECT_FLOAT_EQ(g.front().x0, c.firstLeft) << c.text;
         EXPECT_FLOAT_EQ(g.front().y0, c.top) << c.text;
     }
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     DispNumber({0x80, 3, 0, 1, 0, 0, 1, 0});
     EXPECT_FLOAT_EQ(Glyphs()[0].z, 1.0f);
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     DispNumber({0x00, 3, 0, 1, 0, 0, 1, 0});
     EXPECT_FLOAT_EQ(Glyphs()[0].z, 0.90909f - 3 * 0.00001f);
 }
 
 TEST_F(HudTest, ScoreShowsEightPlacesWithDimLeadingZeros) {
     for (std::uint32_t score : {0u, 12345u, 10000000u}) {
-        hudseam::DrawLogClear();
+        huddraw::DrawLogClear();
         Score = score;
         ScoreHudDraw();
         const auto g = Glyphs();
@@ -126,7 +137,7 @@ TEST_F(HudTest, TimeHundredthsRoundUpAndBossLayoutMovesTheRow) {
     TimeHudDraw(false);
     EXPECT_EQ(Text(Glyphs()), "50:05:01");
     EXPECT_FLOAT_EQ(Glyphs().front().y0, 52.0f - 8.0f);
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     TimeHudDraw(true);
     EXPECT_FLOAT_EQ(Glyphs().front().y0, 36.0f - 8.0f);
 }
@@ -138,11 +149,11 @@ TEST_F(HudTest, RingCountPulsesAtZeroAndOffsetFollowsTheAspect) {
     auto g = Glyphs();
     ASSERT_EQ(g.size(), 3u);
     EXPECT_EQ(g[0].colour, 0xFFFF0000u | (40u * 257u));
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     Rings[0] = 1;
     RingsHudDraw(0, HudBlinkValue(ClockFrameCount), 0);
     EXPECT_EQ(Glyphs()[0].colour, 0xFFFFFFFFu);
-    hudseam::SeamSetScreenSize(1280, 720);
+    HudTestScreen(1280, 720);
     RingsHudDraw(0, 0, 0);
     EXPECT_NEAR(HudOffsetX, -52.0f, 1e-3f);
     // The blink value rises and falls over 128 frames.
@@ -175,25 +186,25 @@ TEST_F(HudTest, WholeHudLayoutsInOneAndTwoPlayerModes) {
     };
     LumoKeyTaken = 1;
     for (const auto& c : cases) {
-        hudseam::DrawLogClear();
-        hudseam::SeamSetScreenSize(c.width, c.height);
+        huddraw::DrawLogClear();
+        HudTestScreen(c.width, c.height);
         TwoPlayerMode = static_cast<std::uint8_t>(c.twoPlayer);
         StageNumber = static_cast<std::uint16_t>(c.stage);
         HudDraw();
         std::size_t icons = 0, sprites = 0;
-        for (const auto& r : hudseam::DrawLog) {
+        for (const auto& r : huddraw::DrawLog) {
             if (r.kind == DrawKind::Icon) ++icons;
             if (r.kind == DrawKind::Sprite) ++sprites;
         }
         EXPECT_EQ(Glyphs().size(), c.glyphs) << c.name;
         EXPECT_EQ(icons, c.icons) << c.name;
         EXPECT_EQ(sprites, c.sprites) << c.name;
-        EXPECT_TRUE(hudseam::FogEnabled) << c.name;
+        EXPECT_TRUE(huddraw::FogOn()) << c.name;
     }
     HudVisible = 0;
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     HudDraw();
-    EXPECT_TRUE(hudseam::DrawLog.empty());
+    EXPECT_TRUE(huddraw::DrawLog.empty());
 }
 
 TEST_F(HudTest, TwoPlayerRingsAndWinMarkersMoveOnWideScreens) {
@@ -210,13 +221,13 @@ TEST_F(HudTest, TwoPlayerRingsAndWinMarkersMoveOnWideScreens) {
         {1280, 720, 389.0f, 32.0f - 96.0f + 58.0f, 608.0f + 96.0f - 58.0f},
     };
     for (const Case& c : cases) {
-        hudseam::DrawLogClear();
-        hudseam::SeamSetScreenSize(c.width, c.height);
+        huddraw::DrawLogClear();
+        HudTestScreen(c.width, c.height);
         RingsHudDraw(2, 0, 1);
         WinMarkersDraw(0);
         WinMarkersDraw(1);
         std::vector<DrawRecord> icons, sprites;
-        for (const auto& r : hudseam::DrawLog) {
+        for (const auto& r : huddraw::DrawLog) {
             if (r.kind == DrawKind::Icon) icons.push_back(r);
             if (r.kind == DrawKind::Sprite) sprites.push_back(r);
         }
@@ -236,11 +247,11 @@ TEST_F(HudTest, LivesIconAndNumberFollowTheModelKind) {
     HudOffsetX = 40.0f;
     HudOffsetY = 7.0f;
     for (int kind : {0, 3, 1}) {
-        hudseam::DrawLogClear();
+        huddraw::DrawLogClear();
         cseam::TestModels[0] = {kind, 0, kind};
         LivesHudDraw();
         std::vector<DrawRecord> icons;
-        for (const auto& r : hudseam::DrawLog)
+        for (const auto& r : huddraw::DrawLog)
             if (r.kind == DrawKind::Icon) icons.push_back(r);
         ASSERT_EQ(icons.size(), kind == 3 ? 2u : 1u) << kind;
         EXPECT_FLOAT_EQ(icons[0].x0, kind == 1 ? 56.0f - 1.28f : 56.0f) << kind;

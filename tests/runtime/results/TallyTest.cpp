@@ -10,7 +10,7 @@
 #include "src/misc/StartPosSeams.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Hud.h"
-#include "src/score/HudDrawSeams.h"
+#include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
 
 namespace {
@@ -250,37 +250,64 @@ TEST_F(TallyTest, ScoreTallyShowsItsLinesAndPicturesAsTheStepsReveal) {
     work->rank = 4;
     work->bonus = 300;
     work->total = 12345;
-    const auto count = [](hudseam::DrawKind kind) {
+    const auto count = [](huddraw::DrawKind kind) {
         int n = 0;
-        for (const auto& r : hudseam::DrawLog) n += r.kind == kind;
+        for (const auto& r : huddraw::DrawLog) n += r.kind == kind;
         return n;
     };
     // Step 2: nothing revealed yet.
     work->state = 2;
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     tally->displayOverFade(tally);
-    EXPECT_TRUE(hudseam::DrawLog.empty());
+    EXPECT_TRUE(huddraw::DrawLog.empty());
     // Step 14 without pictures: the numbers only.
     work->state = 14;
-    hudseam::DrawLogClear();
+    huddraw::DrawLogClear();
     tally->displayOverFade(tally);
-    EXPECT_EQ(count(hudseam::DrawKind::Picture), 0);
-    EXPECT_GT(count(hudseam::DrawKind::Glyph), 0);
+    EXPECT_EQ(count(huddraw::DrawKind::Picture), 0);
+    EXPECT_GT(count(huddraw::DrawKind::Glyph), 0);
     // With the pictures: title (3), labels (3), separator, perfect mark, bonus and total
     // labels (4), rank.
     auto* list = static_cast<rtseam::TexList*>(GAME_CALLOC(1, sizeof(rtseam::TexList)));
     ResultTexList = list;
-    hudseam::DrawLogClear();
+    work->timer = 10; // long after the rank appeared
+    huddraw::DrawLogClear();
     tally->displayOverFade(tally);
-    EXPECT_EQ(count(hudseam::DrawKind::Picture), 13);
+    EXPECT_EQ(count(huddraw::DrawKind::Picture), 13);
     bool plural = false, rank4 = false;
-    for (const auto& r : hudseam::DrawLog) {
-        if (r.kind != hudseam::DrawKind::Picture) continue;
+    for (const auto& r : huddraw::DrawLog) {
+        if (r.kind != huddraw::DrawKind::Picture) continue;
         if (r.texture == 11) plural = r.x1 == 213.0f;
         if (r.texture == 104) rank4 = r.x0 == 281.0f && r.y0 == 352.5f;
     }
     EXPECT_TRUE(plural);
     EXPECT_TRUE(rank4);
+    // In the first update of its step the rank is twice its size, turned and faint;
+    // the total, revealed earlier, stays at its own size.
+    work->timer = 0;
+    huddraw::DrawLogClear();
+    tally->displayOverFade(tally);
+    const huddraw::DrawRecord* rank = nullptr;
+    float glyphWidth = 0.0f;
+    for (const auto& r : huddraw::DrawLog) {
+        if (r.kind == huddraw::DrawKind::Picture && r.texture == 104) rank = &r;
+        if (r.kind == huddraw::DrawKind::Glyph) glyphWidth = r.x1 - r.x0;
+    }
+    ASSERT_NE(rank, nullptr);
+    EXPECT_GT(rank->x1 - rank->x0, 2.0f * 78.0f); // scaled by 2, and the turn widens its box
+    EXPECT_NEAR((rank->x0 + rank->x1) / 2.0f, 320.0f, 1e-3f);
+    EXPECT_NEAR((rank->y0 + rank->y1) / 2.0f, 384.0f, 1e-3f);
+    EXPECT_EQ(rank->colour, 0x10FFFFFFu);
+    EXPECT_NEAR(glyphWidth, 32.0f * 0.725f, 1e-3f);
+    // The total in the first update of its own step: twice the glyph size, faint.
+    work->state = 11;
+    huddraw::DrawLogClear();
+    tally->displayOverFade(tally);
+    ASSERT_FALSE(huddraw::DrawLog.empty());
+    const huddraw::DrawRecord& last = huddraw::DrawLog.back();
+    EXPECT_EQ(last.kind, huddraw::DrawKind::Glyph);
+    EXPECT_FLOAT_EQ(last.x1 - last.x0, 64.0f);
+    EXPECT_EQ(last.colour, 0x10FFFFFFu);
     // The offsets come back after the result numbers.
     EXPECT_FLOAT_EQ(HudOffsetY, HudOffsetYPlay);
     TaskFreeAll(); // the destructor releases the pictures
