@@ -1,9 +1,9 @@
 #include "graphics/kw/KwTexTable.h"
+#include "src/Camera/Camera.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/land/LandTable.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
-#include "src/task/TaskSeams.h"
 #include "src/texture/TexArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/world/LandTestModels.h"
@@ -30,7 +30,7 @@ protected:
         LandFixture::SetUp();
         landseam::SetCameraView(0, {{0, 0, 0}, {0, 0, -1}, 0, 0});
         DisplayHide = 0;
-        rtseam::CameraBeginScreen(0);
+        CameraCurrentScreen = 0;
     }
     void TearDown() override {
         LandBlockMapFree();
