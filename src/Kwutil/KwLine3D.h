@@ -41,11 +41,7 @@ void kwLine3DBeginBlend(std::uint32_t kind);
 // Sets the material's blend fields to source 4, destination 5.
 void kwLine3DRestoreBlend();
 
-// ============================================================================
-// STAND-IN SEAM (KwLine3DSeamsStandIn.cpp): the game's view loop knows which
-// view of a split screen is being drawn; this library does not. Delete the
-// stand-in when the game defines it.
-// ============================================================================
-// True when the view being drawn is the frame's last (split screens draw
-// once per view). Stand-in: always true.
+// Defined by the game's view loop (the task system's display), which knows which
+// view of a split screen is being drawn: true when the view being drawn is the
+// frame's last (split screens draw once per view), and outside split-screen drawing.
 bool kwLine3DIsLastView();

@@ -170,7 +170,7 @@ void LandManager(Task* task) {
 
 namespace {
 bool LandScreenSkipped() {
-    const int screen = rtseam::CameraCurrentScreen();
+    const int screen = ::CameraCurrentScreen;
     return (screen == 0 && (DisplayHide & 1)) || (screen == 1 && (DisplayHide & 2));
 }
 } // namespace
@@ -179,7 +179,7 @@ void LandManagerDisplay(Task*) {
     if (LandScreenSkipped()) return;
     SaveConstantAttrMasks();
     if (LandDrawSwitch) {
-        LandCull(rtseam::CameraCurrentScreen());
+        LandCull(::CameraCurrentScreen);
         LandDrawVisible();
         LandDrawAnimated();
     }

@@ -2,7 +2,7 @@
 #include "src/misc/AngleUtil.h"
 
 #include "src/land/LandSeams.h"
-#include "src/task/TaskSeams.h"
+#include "src/Camera/Camera.h"
 
 #include <cmath>
 
@@ -154,7 +154,7 @@ void PointTowards(const KwVector* a, const KwVector* b, float distance, KwVector
 }
 
 int CameraOutOfView(const KwVector* position, float radius) {
-    const landseam::CameraViewRecord view = landseam::CameraView(rtseam::CameraCurrentScreen());
+    const landseam::CameraViewRecord view = landseam::CameraView(CameraCurrentScreen);
     KwVector to = {position->x - view.pos.x, position->y - view.pos.y, position->z - view.pos.z};
     const float sq = to.x * to.x + to.y * to.y + to.z * to.z;
     const float l = std::sqrt(sq);

@@ -1,8 +1,11 @@
 #include "src/misc/ScreenFade.h"
 
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwLibrary.h"
+#include "platform/app/AppGlobals.h"
+#include "src/Kwutil/KwPrimitives.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
-#include "src/task/TaskSeams.h"
 
 std::uint32_t FadeColor = 0xFF000000u;
 
@@ -72,24 +75,28 @@ int FadeToColorStep(int alpha, int red, int green, int blue) {
 void FadeQuadDraw() {
     const int level = FadeChannel(24);
     if (level == 0) return;
-    rtseam::SetFogEnable(0);
-    rtseam::RefreshFog();
+    KwFogSettings& fog = kwFogSettings();
+    fog.enable = 0;
+    kwRefreshFog();
 
-    // Cover the side areas of a wide window as well.
-    const float sx = rtseam::WindowWidth() / 640.0f;
-    const float sy = rtseam::WindowHeight() / 480.0f;
+    // Cover the side areas of a wide window as well. The quad lies at depth 0.999,
+    // just beyond the near plane (the 2D calls take the depth as a negative z).
+    const float sx = ScreenWidth / 640.0f;
+    const float sy = ScreenHeight / 480.0f;
     const float left = (sx / sy - 1.0f) * -320.0f;
     const float right = 640.0f * sx;
     const float bottom = 480.0f * sy;
-    const rtseam::Vertex2D quad[4] = {
-        {left, 0.0f, 0.999f, FadeColor},
-        {right, 0.0f, 0.999f, FadeColor},
-        {left, bottom, 0.999f, FadeColor},
-        {right, bottom, 0.999f, FadeColor},
+    constexpr float z = -0.999f;
+    const KwColorVertex quad[4] = {
+        {left, 0.0f, z, FadeColor},
+        {right, 0.0f, z, FadeColor},
+        {left, bottom, z, FadeColor},
+        {right, bottom, z, FadeColor},
     };
-    rtseam::SetBlendSourceAlpha();
-    rtseam::DrawPolygon2D(level != 255, 4, quad);
+    // Source alpha / inverse source alpha in the current material's blend fields.
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
+    kwDrawPolygon2D(level != 255 ? 1 : 0, 4, quad);
 
-    rtseam::SetFogEnable(1);
-    rtseam::RefreshFog();
+    fog.enable = 1;
+    kwRefreshFog();
 }

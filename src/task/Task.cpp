@@ -1,16 +1,29 @@
 #include "src/task/Task.h"
 
+#include "graphics/kw/KwDepthState.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "graphics/rendercore/RenderTypes.h"
+#include "src/Camera/Camera.h"
+#include "src/Kwutil/KwLine3D.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
+#include "src/score/Counters.h"
 #include "src/set/SetStatus.h"
 #include "src/task/TaskSeams.h"
 
+#include <cmath>
 #include <cstring>
 
 Task* TaskLevelHeads[TaskLevelCount] = {};
 TaskFunc TaskCallbackRunning = nullptr;
+std::uint8_t DebugDisplaySwitch1 = 0;
 
 namespace {
 
@@ -302,7 +315,7 @@ void TaskDisplayRing(Task* head, TaskPassField pass) {
 }
 
 bool TaskLevelsHidden() {
-    const int screen = rtseam::CameraCurrentScreen();
+    const int screen = CameraCurrentScreen;
     return DisplayHide == 3 || (DisplayHide == 1 && screen == 0) || (DisplayHide == 2 && screen == 1);
 }
 
@@ -329,27 +342,100 @@ void TaskQueueSortedLevel(Task* head) {
     }
 }
 
-void TaskShadePass() {
-    rtseam::ShadeStateBegin();
-    for (int level = 0; level <= 5; ++level) TaskDisplayRing(TaskLevelHeads[level], &Task::displayShade);
-    rtseam::ShadeStateEnd();
+// The drop shades are drawn flat: translucent black (alpha 0xC0) under a white
+// ambient with every light off, no depth writes, no fog, through the forced shade
+// programs. What the pass changes is put back afterwards.
+struct TaskShadeSaved {
+    std::uint32_t lightMask;
+    std::int8_t fogEnable;
+    bool haveColourWrites;
+    std::uint32_t colourWrites;
+    bool haveColours;
+    float ambient[4];  // blue, green, red, alpha
+    float material[4];
+};
+
+std::uint32_t TaskShadeArgbOf(const float* bgra) {
+    std::uint32_t argb = 0;
+    for (int i = 3; i >= 0; --i) {
+        const float c = bgra[i] < 0.0f ? 0.0f : (bgra[i] > 1.0f ? 1.0f : bgra[i]);
+        argb = (argb << 8) | static_cast<std::uint32_t>(std::lround(c * 255.0f));
+    }
+    return argb;
 }
+
+constexpr std::uint32_t TaskShadeColour = 0xC0000000u;
+constexpr std::uint32_t TaskShadeAlphaWrite = 0x8u; // colour-write bit 3
+
+TaskShadeSaved TaskShadeStateBegin() {
+    TaskShadeSaved saved{};
+    KwLightTable& lights = kwLightTable();
+    saved.lightMask = lights.mask;
+    saved.fogEnable = kwFogSettings().enable;
+    if (KwRenderer* r = KwRendererInstance) {
+        saved.haveColours = true;
+        std::memcpy(saved.ambient, r->ambientColour, sizeof saved.ambient);
+        std::memcpy(saved.material, r->materialColours[0], sizeof saved.material);
+    }
+
+    kwSetAmbientColor(1.0f, 1.0f, 1.0f);
+    lights.mask = 0;
+    kwSetMaterialColor(0, TaskShadeColour);
+    kwSetAlphaBlend(1, 4, 5);
+    kwSetTranslucentDepthState();
+    if (Runix::RenderCore::RenderDevice* d = kwDrawDevice()) {
+        saved.haveColourWrites = true;
+        d->GetRenderState(Runix::RenderCore::kRsColorWriteEnable, &saved.colourWrites);
+        d->SetRenderState(Runix::RenderCore::kRsColorWriteEnable, saved.colourWrites | TaskShadeAlphaWrite);
+    }
+    kwFogSettings().enable = 0;
+    kwRefreshFog();
+    kwBeginForcedShadePass();
+    return saved;
+}
+
+void TaskShadeStateEnd(const TaskShadeSaved& saved) {
+    kwEndForcedShadePass();
+    kwFogSettings().enable = saved.fogEnable;
+    kwRefreshFog();
+    if (saved.haveColourWrites) {
+        if (Runix::RenderCore::RenderDevice* d = kwDrawDevice())
+            d->SetRenderState(Runix::RenderCore::kRsColorWriteEnable, saved.colourWrites);
+    }
+    kwSetOpaqueDepthState();
+    kwApplyMaterialBlend(0);
+    if (saved.haveColours) {
+        kwSetMaterialColor(0, TaskShadeArgbOf(saved.material));
+        kwSetColorConstant(TaskShadeArgbOf(saved.ambient));
+    }
+    kwLightTable().mask = saved.lightMask;
+}
+
+void TaskShadePass() {
+    const TaskShadeSaved saved = TaskShadeStateBegin();
+    for (int level = 0; level <= 5; ++level) TaskDisplayRing(TaskLevelHeads[level], &Task::displayShade);
+    TaskShadeStateEnd(saved);
+}
+
+// Split screens draw the frame once per view; code that gathers for a whole frame
+// (the 3D lines) empties its records only after the last view.
+bool TaskViewIsLast = true;
 
 void TaskDisplayBody() {
     const bool hidden = TaskLevelsHidden();
 
     // 1. Main pass.
-    rtseam::SetMeshListMask(3);
+    kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
     TaskDisplayRing(TaskLevelHeads[0], &Task::display);
-    rtseam::SetMeshListMask(1);
+    kwGcDrawParts = kKwGcPartsOpaque;
     TaskDisplayRing(TaskLevelHeads[1], &Task::display);
-    rtseam::SetMeshListMask(3);
+    kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
     if (!hidden) {
         for (int level = 2; level <= 5; ++level) TaskDisplayRing(TaskLevelHeads[level], &Task::display);
     }
 
     // 2. Sorted pass, translucent meshes only.
-    rtseam::SetMeshListMask(2);
+    kwGcDrawParts = kKwGcPartsTranslucent;
     TaskDisplaySorted(TaskLevelHeads[0]);
     TaskDisplayRing(TaskLevelHeads[1], &Task::displaySorted);
     if (!hidden) {
@@ -368,7 +454,7 @@ void TaskDisplayBody() {
     TaskDisplayPassLevels(&Task::displayTop, hidden);
 
     // 7.
-    rtseam::SetMeshListMask(3);
+    kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
 }
 
 } // namespace
@@ -398,7 +484,10 @@ void TaskDisplaySorted(Task* head) {
     t = head;
     do {
         if (t->displaySorted && t->work && n < count) {
-            depths[n] = rtseam::ViewDepthOf(t->work->position);
+            const KwVector position = {t->work->position.x, t->work->position.y, t->work->position.z};
+            KwVector view;
+            kwTransformPoint(kwGetCurrentMatrix(), &view, &position, 0);
+            depths[n] = view.z;
             tasks[n] = t;
             ++n;
         }
@@ -448,34 +537,52 @@ void TaskDisplaySorted(Task* head) {
     MemFree(depths, TaskSourceFile, 836);
 }
 
+namespace {
+// Opaque depth state, red, green and blue writes on, the library's buffer flip.
+void TaskFrameBegin() {
+    kwSetOpaqueDepthState();
+    kwEnableColorWrite();
+    kwFlipFrameBuffer();
+}
+
+// Source alpha / inverse source alpha in the current material's blend fields.
+constexpr std::uint32_t TaskBlendFieldsMask = 0xFC000000u;
+constexpr std::uint32_t TaskBlendSourceAlpha = 0x94000000u;
+} // namespace
+
 void TaskDisplayAll() {
-    rtseam::SetOpaqueDepthState();
-    rtseam::EnableColourWrites();
-    rtseam::FrameFlip();
+    TaskViewIsLast = true;
+    TaskFrameBegin();
     TaskShadePass();
     TaskDisplayBody();
 
-    const bool locked = rtseam::FogLocked();
-    rtseam::SetFogEnable(0);
-    if (!locked) rtseam::RefreshFog();
-    rtseam::SetBlendSourceAlpha();
-    if (DebugSwitch == 1 && rtseam::DebugDisplaySwitch1()) rtseam::SetPlayer1Rings(999);
-    rtseam::SetFogEnable(1);
-    if (!locked) rtseam::RefreshFog();
+    KwFogSettings& fog = kwFogSettings();
+    const bool locked = fog.lock != 0;
+    fog.enable = 0;
+    if (!locked) kwRefreshFog();
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~TaskBlendFieldsMask) | TaskBlendSourceAlpha;
+    if (DebugSwitch == 1 && DebugDisplaySwitch1) {
+        Rings[0] = 999;
+        CounterMirrorRecord.rings[0] = Rings[0];
+    }
+    fog.enable = 1;
+    if (!locked) kwRefreshFog();
 }
 
 void TaskDisplayAll2P() {
-    rtseam::SetOpaqueDepthState();
-    rtseam::EnableColourWrites();
-    rtseam::FrameFlip();
+    TaskFrameBegin();
     TaskShadePass();
-    const int screens = rtseam::CameraScreenCount();
+    const int screens = CameraScreenCount;
     for (int screen = 0; screen < screens; ++screen) {
-        rtseam::CameraBeginScreen(screen);
+        CameraCurrentScreen = screen;
+        TaskViewIsLast = screen == screens - 1 || FullScreenFlag;
         TaskDisplayBody();
         if (FullScreenFlag) break;
     }
+    TaskViewIsLast = true;
 }
+
+bool kwLine3DIsLastView() { return TaskViewIsLast; }
 
 namespace {
 void TaskFreeLevel(int level) {

@@ -135,9 +135,19 @@ void TaskRunLevel(int level);
 void TaskRunLevels();
 void TaskRunChildren(Task* parent);
 
+// One screen: depth and colour-write state, the buffer flip, the shade pass, the
+// display body, then the fog and blend steps and the debug step.
 void TaskDisplayAll();
+// Split screen: the shade pass once, then the display body once per camera screen
+// (only the first while the camera's full-screen flag is set). Before each body the
+// camera's current screen becomes the screen drawn; the camera task's own display
+// (level 0) sets up that screen's view.
 void TaskDisplayAll2P();
 void TaskDisplaySorted(Task* head);
+
+// The first debug display switch: the play frame toggles it while DebugSwitch is 1;
+// while it is on, TaskDisplayAll keeps player 1's rings at 999.
+extern std::uint8_t DebugDisplaySwitch1;
 
 void TaskFreeStageLevels();
 void TaskFreeAll();

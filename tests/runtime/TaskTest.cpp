@@ -1,9 +1,12 @@
+#include "graphics/kw/KwGcModel.h"
 #include "platform/memory/DeferredFree.h"
+#include "src/Camera/Camera.h"
+#include "src/Kwutil/KwLine3D.h"
+#include "src/score/Counters.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/SetStatus.h"
 #include "src/task/Task.h"
-#include "src/task/TaskSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,8 @@ protected:
         RunLog.clear();
         DisplayHide = 0;
         FullScreenFlag = 0;
-        rtseam::CameraBeginScreen(0);
+        CameraScreenCount = 1;
+        CameraCurrentScreen = 0;
     }
 };
 
@@ -271,7 +275,7 @@ TEST_F(TaskSystem, StageTeardownKeepsLevelsZeroAndOne) {
 // --- display passes
 
 void LogPass(const char* pass, Task* t) {
-    RunLog.push_back(std::string(pass) + ":" + t->name + ":" + std::to_string(rtseam::GetMeshListMask()));
+    RunLog.push_back(std::string(pass) + ":" + t->name + ":" + std::to_string(kwGcDrawParts));
 }
 void ShadeFn(Task* t) { LogPass("shade", t); }
 void DisplayFn(Task* t) { LogPass("main", t); }
@@ -306,7 +310,7 @@ TEST_F(TaskSystem, OneScreenDrawsThePassesInTheirFixedOrderWithTheirMasks) {
         "top:L0:2", "top:L1:2", "top:L2:2",
     };
     EXPECT_EQ(RunLog, expected);
-    EXPECT_EQ(rtseam::GetMeshListMask(), 3u);
+    EXPECT_EQ(kwGcDrawParts, 3u);
 }
 
 TEST_F(TaskSystem, SortedPassDrawsBackToFrontKeepingRingOrderForEqualDepths) {
@@ -346,6 +350,7 @@ TEST_F(TaskSystem, SplitScreenHidesGameLevelsOnTheScreensDisplayHideNames) {
         MakeDrawn(2, "L2", 1.0f);
         DisplayHide = c.hide;
         FullScreenFlag = c.fullScreen;
+        CameraScreenCount = 2;
         TaskDisplayAll2P();
         int l0 = 0, l2 = 0, shades = 0;
         for (const auto& line : RunLog) {
@@ -357,6 +362,70 @@ TEST_F(TaskSystem, SplitScreenHidesGameLevelsOnTheScreensDisplayHideNames) {
         EXPECT_EQ(l2, c.mainsOfLevel2) << "hide " << int(c.hide);
         EXPECT_EQ(shades, 2) << "the shade pass runs once per frame";
     }
+}
+
+TEST_F(TaskSystem, SortedPassDepthIsTheViewSpaceZUnderTheCurrentMatrix) {
+    MakeDrawn(0, "a", 1.0f);
+    MakeDrawn(0, "b", 5.0f);
+    // Half a turn about y turns z around: b now lies nearer than a.
+    ASSERT_EQ(kwPushMatrixStack(), 1);
+    kwRotateMatrixY(kwGetCurrentMatrix(), 0x8000);
+    TaskDisplaySorted(TaskLevelHeads[0]);
+    kwPopMatrixStack();
+    EXPECT_EQ(RunLog, (std::vector<std::string>{"sorted:b:3", "sorted:a:3"}));
+}
+
+void LogScreen(Task* t) {
+    RunLog.push_back(std::string(t->name) + ":" + std::to_string(CameraCurrentScreen) +
+                     (kwLine3DIsLastView() ? ":last" : ""));
+}
+
+TEST_F(TaskSystem, EachViewIsDrawnAsTheCameraScreenAndOnlyTheFramesLastViewSaysSo) {
+    struct Case {
+        int screens;
+        std::uint8_t fullScreen;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {2, 0, {"v:0", "v:1:last"}},
+        {2, 1, {"v:0:last"}},
+        {4, 0, {"v:0", "v:1", "v:2", "v:3:last"}},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        TaskCreate(2, nullptr, "v")->display = LogScreen;
+        CameraScreenCount = c.screens;
+        FullScreenFlag = c.fullScreen;
+        TaskDisplayAll2P();
+        EXPECT_EQ(RunLog, c.seen) << c.screens << " screens";
+        EXPECT_TRUE(kwLine3DIsLastView());
+    }
+    // One screen: its only view is the last.
+    Reset();
+    TaskCreate(2, nullptr, "v")->display = LogScreen;
+    TaskDisplayAll();
+    EXPECT_EQ(RunLog, std::vector<std::string>{"v:0:last"});
+}
+
+TEST_F(TaskSystem, DebugStepKeepsPlayerOnesRingsFullOnlyWithBothSwitches) {
+    struct Case {
+        std::uint32_t debug;
+        std::uint8_t display;
+        std::int16_t rings;
+    };
+    for (const Case& c : {Case{1, 1, 999}, Case{1, 0, 5}, Case{0, 1, 5}}) {
+        Rings[0] = 5;
+        CounterMirrorRecord.rings[0] = 5;
+        DebugSwitch = c.debug;
+        DebugDisplaySwitch1 = c.display;
+        TaskDisplayAll();
+        EXPECT_EQ(Rings[0], c.rings);
+        EXPECT_EQ(CounterMirrorRecord.rings[0], c.rings);
+    }
+    DebugSwitch = 0;
+    DebugDisplaySwitch1 = 0;
+    Rings[0] = 0;
+    CounterMirrorRecord.rings[0] = 0;
 }
 
 void DisplayFreesHead(Task* t) {

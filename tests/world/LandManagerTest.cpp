@@ -2,11 +2,11 @@
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwTexTable.h"
+#include "src/Camera/Camera.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/land/LandTable.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
-#include "src/task/TaskSeams.h"
 #include "src/texture/TexArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tests/world/LandCameraView.h"
@@ -34,7 +34,7 @@ protected:
         LandFixture::SetUp();
         landtest::SetCameraView(0, {0, 0, 0});
         DisplayHide = 0;
-        rtseam::CameraBeginScreen(0);
+        CameraCurrentScreen = 0;
     }
     void TearDown() override {
         LandBlockMapFree();

@@ -1,3 +1,4 @@
+#include "src/Camera/Camera.h"
 #include "src/misc/AngleUtil.h"
 #include "src/misc/MoveWork.h"
 #include "src/c_colli/Collision.h"
@@ -246,7 +247,7 @@ TEST(AngleUtil, MatrixDecompositionRecoversTheAngles) {
 
 TEST(AngleUtil, CameraViewConeSkipsPointsBehindAndFar) {
     landtest::SetCameraView(0, {0, 0, 0});
-    rtseam::CameraBeginScreen(0);
+    CameraCurrentScreen = 0;
     const KwVector behind40 = {0, 0, 40}, behind60 = {0, 0, 60}, ahead = {0, 0, -60};
     EXPECT_EQ(CameraOutOfView(&behind40, 0.0f), 0);
     EXPECT_EQ(CameraOutOfView(&behind60, 0.0f), 1);
