@@ -183,7 +183,7 @@ void GameShutdown() {
     SaveFileFlushPending();
     if (SaveStatus == 1) SaveStatus = 0;
     DataDllRelease();
-    sseam::MenuButtonTextureDestroy();
+    MenuButtonTextureDestroy();
     fseam::MessageFontsFree();
     kwResetTextureTables();
     if (!GameMainStarted) return;
