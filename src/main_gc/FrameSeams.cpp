@@ -4,15 +4,6 @@
 
 namespace fseam {
 
-void KwSetWorkBuffers(void*, void*) {}
-void KwSetScratch(void*) {}
-void KwSetStateBlock(void*) {}
-void KwStartupLighting() {}
-void KwSceneDefaults() {}
-void KwFirstFrameState() {}
-void KwFinalRelease() {}
-
-
 void MessageFontsLoad() {}
 void MessageFontsFree() {}
 

@@ -1,8 +1,10 @@
 #include "src/main_gc/GameMain.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/RenderCore.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/AppCallPoints.h"
@@ -48,8 +50,8 @@ namespace {
 const char GameMainSource[] = "..\\..\\src\\main_gc.c";
 const char GameMainEffectSource[] = "..\\..\\src\\effect2.c";
 bool GameMainStarted = false;
-bool GameMainFirstFrameDone = false;
-bool GameMainStateBlockReady = false;
+// Bits 15 to 18 of a material attribute word: clamp V, clamp U, mirror V, mirror U.
+constexpr std::uint32_t GameMainAddressBits = 0x00078000u;
 
 void* GameMainPool(int index, const char* file, int line) {
     // The allocator stops the program with the file and line when the heap is exhausted.
@@ -60,6 +62,17 @@ void* GameMainPool(int index, const char* file, int line) {
 
 bool GameStarted() { return GameMainStarted; }
 
+void GameStartupLighting() {
+    kwSetClearColor(0, 0, 0);
+    kwSetCullMode(0);
+    kwSetAmbientColor(0.5f, 0.5f, 0.4f);
+    // Light 0 shines along +y; the library places it its light distance away.
+    kwSetLightVector(0, 0.0f, 1.0f, 0.0f);
+    kwSetLightColor(0, 1.0f, 1.0f, 1.0f);
+    kwLightTable().mask |= 1u;
+    kwApplyLight(0);
+}
+
 void GameInit() {
     kwInitLibraryDefaults();
     GameMemoryInstall();
@@ -68,14 +81,18 @@ void GameInit() {
     const std::uint32_t h = static_cast<std::uint32_t>(ScreenHeight > 0 ? ScreenHeight : 480.0f);
     const std::uint32_t s = ((w + 15) & ~15u) * h * 2;
     kwStartGraphicsLibrary(s, 2 * s, GameAllocator->allocate);
+    // The library's records are made by its first viewport set-up only; a start after
+    // an earlier shut-down in the same run makes them again.
+    if (!kwGraphicsLibraryStarted()) kwInitGraphicsLibrary();
 
+    // Pools 1 to 4 and 6 keep their sizes and lifetimes, but this library keeps its
+    // work areas (chunk-draw scratch, morph buffer, render state) itself and is
+    // handed none of them.
     GamePools[0] = GameMainPool(0, GameMainSource, 2091);
     GamePools[1] = GameMainPool(1, GameMainSource, 2092);
-    fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
     kwInitMaterialDefaults();
     GamePools[2] = GameMainPool(2, GameMainSource, 2098);
     GamePools[3] = GameMainPool(3, GameMainSource, 2103);
-    fseam::KwSetScratch(GamePools[3]);
     GamePools[4] = GameMainPool(4, GameMainSource, 2111);
     // The kw matrix stack keeps its own 32-slot storage; pool 5 stays reserved for it.
     kwResetMatrixStack();
@@ -86,10 +103,6 @@ void GameInit() {
     PcPadRead();
 
     GamePools[5] = GameMainPool(5, GameMainSource, 2119);
-    if (!GameMainStateBlockReady) {
-        fseam::KwSetStateBlock(GamePools[5]);
-        GameMainStateBlockReady = true;
-    }
 
     LogicUpdateCount = 1;
     LogicUpdateIndex = 0;
@@ -107,7 +120,7 @@ void GameInit() {
 
     PadStateRefreshLite(); // publishes the four port-record pointers
     sseam::InterpolationTablesBuild();
-    fseam::KwStartupLighting();
+    GameStartupLighting();
     MiniEventReset();
 }
 
@@ -145,10 +158,6 @@ int GameMainFrame() {
     kwEndFrame();
     ++PresentedFrameCount;
     MemDeferredRelease(0);
-    if (!GameMainFirstFrameDone) {
-        fseam::KwFirstFrameState();
-        GameMainFirstFrameDone = true;
-    }
     if (GameMode == ModeCutScene) {
         kwApplyEventTint();
     } else if (GameMode == ModeEnterDemo) {
@@ -174,7 +183,7 @@ void GameShutdown() {
     SaveFileFlushPending();
     if (SaveStatus == 1) SaveStatus = 0;
     DataDllRelease();
-    sseam::MenuButtonTextureDestroy();
+    MenuButtonTextureDestroy();
     fseam::MessageFontsFree();
     kwResetTextureTables();
     if (!GameMainStarted) return;
@@ -189,7 +198,7 @@ void GameShutdown() {
         EffectBuffer = nullptr;
         GamePools[6] = nullptr;
     }
-    fseam::KwFinalRelease();
+    kwShutdownGraphicsLibrary();
     for (int i = 0; i < 6; ++i) {
         if (GamePools[i]) MemFree(GamePools[i], GameMainSource, 2191 + i);
         GamePools[i] = nullptr;
@@ -209,7 +218,9 @@ void SceneDefaultsReset() {
     kwInitCamera(&camera);
     camera.farClip = -60000.0f;
     kwSetViewFromCamera(&camera);
-    fseam::KwSceneDefaults();
+    kwSetClearColor(0, 0, 0);
+    // Texture addressing back to repeat: the clamp and mirror bits of the current material.
+    kwCurrentTextureContext->attributes &= ~GameMainAddressBits;
     kwSetClipDistances(-3.0f, -3000.0f);
     kwSetLightVector(0, 0.0f, 0.0f, 1.0f);
     kwSetAmbientColor(0.3f, 0.3f, 0.3f);
@@ -217,6 +228,5 @@ void SceneDefaultsReset() {
     kwFogSettings().colour = 0x0000FFFFu;
     kwFogSettings().enable = 1;
     kwRefreshFog();
-    fseam::KwSetWorkBuffers(GamePools[0], GamePools[1]);
     GameRandSeed(GameRandModeSeed);
 }

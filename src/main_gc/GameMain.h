@@ -30,5 +30,8 @@ void GameInit();
 // One frame in the fixed order; 1 when the game wants the program to end.
 int GameMainFrame();
 void SceneDefaultsReset();
+// The start-up's render state and light 0: clear colour black, culling off, ambient
+// (0.5, 0.5, 0.4), light 0 white along +y, switched on and uploaded.
+void GameStartupLighting();
 // True between GameStartup and GameShutdown.
 bool GameStarted();

@@ -1,14 +1,15 @@
 #include "src/main_gc/GameMode.h"
 
-#include "src/main_gc/FrameSeams.h"
 #include "graphics/kw/KwTexTable.h"
+#include "platform/loading/Loading.h"
+#include "platform/resource/PakTexture.h"
+#include "src/card/SaveSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Stage.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/Story.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -16,6 +17,7 @@
 #include "src/texture/TexArchive.h"
 
 #include <cstdio>
+#include <cstring>
 
 std::int32_t GameMode = 0;
 std::int32_t ReturnMode = 0;
@@ -34,6 +36,13 @@ std::uint8_t ProgressByte = 0;
 std::uint8_t StageStartBytes[3] = {0, 0, 0};
 
 namespace {
+
+// Arms the loading picture for the next loads; with a reset the next load turns to
+// the next tips page instead of keeping the one shown last.
+void ModeLoadingPictureArm(bool resetChoice) {
+    LoadingTipsShown = 1;
+    if (resetChoice) TipsTimer = 0;
+}
 
 // The play textures every stage entry loads (the HUD panel, the collected-item panel
 // and the drive items).
@@ -88,7 +97,7 @@ std::int32_t ModeModuleResult() {
 }
 
 void ModeStageEntry(bool demo) {
-    sseam::LoadingPictureArm(!demo);
+    ModeLoadingPictureArm(!demo);
     ModeTexturesLoad(ModePlayTextures);
     StageStartBytes[0] = 0;
     StageStartBytes[1] = 0;
@@ -189,12 +198,12 @@ void ModeEnterFrontEndStep() {
         }
         if (LoadingRearmRequest) {
             LoadingRearmRequest = 0;
-            sseam::LoadingPictureArm(true);
+            ModeLoadingPictureArm(true);
         }
-        if (!sseam::MenuButtonTextureLoaded()) {
+        if (!MenuButtonTexture) {
             char path[64];
             MenuButtonTexturePath(path, sizeof path, TextLanguage, KeyboardPrompts != 0);
-            sseam::MenuButtonTextureLoad(path);
+            MenuButtonTexture = TextureLoadByPath(path);
         }
         ++AdvertiseCounter;
     }
@@ -215,7 +224,7 @@ std::int32_t ModeModuleStep() {
             if (DemoMode == 1) return 1;
             ModeTitlePath();
         } else {
-            sseam::LoadingPictureOff();
+            LoadingTipsShown = 0;
             ModeModuleExit(false);
             GameMode = static_cast<std::int32_t>(NextMode);
             if (FrontEndKind != 6 && StorySequence == 3) EmblemAwardCheck();
@@ -314,7 +323,17 @@ void EmblemAwardCheck() {
     }
 }
 
-void ProgressReset() { sseam::SaveProgressReset(); }
+void ProgressReset() {
+    std::memset(svseam::PersistentState, 0, sizeof svseam::PersistentState);
+    std::memset(svseam::EventFlags, 0, sizeof svseam::EventFlags);
+}
+
+TextureHolder* MenuButtonTexture = nullptr;
+
+void MenuButtonTextureDestroy() {
+    TextureHolderDelete(MenuButtonTexture);
+    MenuButtonTexture = nullptr;
+}
 
 void MenuButtonTexturePath(char* out, int size, int language, bool padPrompts) {
     std::snprintf(out, static_cast<std::size_t>(size),
@@ -342,7 +361,7 @@ std::int32_t GameModeStep() {
     case ModeStagePlay:
         return ModeStagePlayStep();
     case ModeNextStage:
-        sseam::LoadingPictureArm(false);
+        ModeLoadingPictureArm(false);
         ModeTexturesLoad(ModePlayTextures);
         StageInit();
         GameMode = ModeStagePlay;

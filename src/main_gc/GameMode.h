@@ -64,3 +64,9 @@ void EmblemAwardCheck();
 void ProgressReset();
 // The menu-button texture path for a text language.
 void MenuButtonTexturePath(char* out, int size, int language, bool padPrompts);
+// The menu-button picture: loaded once, the first time the front end is entered
+// through the advertisement path (null until then, or while it cannot be read);
+// deleted by the shut-down.
+struct TextureHolder;
+extern TextureHolder* MenuButtonTexture;
+void MenuButtonTextureDestroy();

@@ -9,6 +9,8 @@
 #include "src/main_gc/Stage.h"
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
+#include "src/land/LandTable.h"
+#include "platform/loading/Loading.h"
 #include "src/set/SetObject.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
@@ -130,7 +132,7 @@ std::uint16_t StateNextBoutStage() {
 
 void StatePlayStep() {
     const int stage = StateStage();
-    if (stage != 90) sseam::LoadingDisplaySwitch(1);
+    if (stage != 90) NowLoadingMode = 1;
     const std::int32_t pause = GameFrame();
     ++PlayFrameCount;
 
@@ -393,7 +395,7 @@ std::int32_t GameStateStep() {
         GameFrame();
         if (done) {
             ClockStopped = 0;
-            sseam::LandDisplayOn();
+            LandDrawSwitch = 1;
             GameInputActive = 1;
             PauseForbidden = 0;
             FadeColor = 0;
@@ -423,7 +425,7 @@ std::int32_t GameStateStep() {
         if (StateLeaveFade(!StateFinalLate(stage))) StageAdvance();
         return 0;
     case StateRestartNoLoss:
-        sseam::LoadingDisplaySwitch(1);
+        NowLoadingMode = 1;
         DisplayOnlyFrame();
         if (FadeOutStep()) {
             StageRetryPrepare();
@@ -513,14 +515,14 @@ std::int32_t GameStateStep() {
         StateSaveQuestion(StateTitleCard);
         return 0;
     case StateGardenExit:
-        sseam::LoadingDisplaySwitch(0);
+        NowLoadingMode = 0;
         if (ModuleHookTable[9]) ModuleHookTable[9](0);
         PausedDisplay();
         if (ScreenCopyRequest) {
             kwCaptureScreen();
             ScreenCopyRequest = 0;
         }
-        sseam::LoadingDisplaySwitch(1);
+        NowLoadingMode = 1;
         if (StageEndRequest == EndCleared) {
             StageNextAfterClear();
             ScreenCopyRequest = 1;

@@ -24,6 +24,10 @@
 #include "src/task/Task.h"
 
 std::int16_t TwoPlayerBannerCounter = 0;
+namespace {
+KwTexName PlayFrameBannerEntries[TwoPlayerBannerListCapacity] = {};
+}
+KwTexList TwoPlayerBannerList = {PlayFrameBannerEntries, 0};
 std::uint8_t PressStartPromptEnabled = 1;
 
 namespace {

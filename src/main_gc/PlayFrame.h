@@ -1,9 +1,15 @@
 #pragma once
 // One frame of stage play and the displays used while the logic is held.
+#include "graphics/kw/KwObject.h"
+
 #include <cstdint>
 
 // Frames left to show the two-player banner (120 at stage start).
 extern std::int16_t TwoPlayerBannerCounter;
+// The banner's pictures ("GAME2PTEX"): loaded by a two-player stage start, released
+// by the teardown. The winner screen loads the archive into a list of its own.
+inline constexpr std::uint32_t TwoPlayerBannerListCapacity = 4;
+extern KwTexList TwoPlayerBannerList;
 // 1 while the demo's press-start prompt may be drawn.
 extern std::uint8_t PressStartPromptEnabled;
 

@@ -3,8 +3,8 @@
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 
-#include "src/main_gc/FrameSeams.h"
 #include "graphics/kw/KwDisplayList.h"
+#include "graphics/kw/KwLibrary.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameState.h"
@@ -24,6 +24,7 @@
 #include "src/score/Counters.h"
 #include "src/misc/CollectedIcons.h"
 #include "src/misc/Countdown.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/PauseMenu.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -166,6 +167,7 @@ int StageLoad() {
     if (StageSigned() < 2) StageNumber = 90;
     const int stage = StageSigned();
     sseam::FogStageReset(stage);
+    kwFogSettings().lock = 0;
 
     if (stage == 90) {
         if (PlayerCharacter[0] == 7) StageSwapCharacter(3);
@@ -174,7 +176,8 @@ int StageLoad() {
         if (PlayerCharacter[0] == 3) StageSwapCharacter(7);
         else if (PlayerCharacter[0] == 2) StageSwapCharacter(6);
     }
-    sseam::LightEntriesClear();
+    for (LightEntry& entry : LightTable) entry = {};
+    for (LightEntryEx& entry : LightTableEx) entry = {};
     SeBankStage();
     return StageModuleLoad();
 }
@@ -211,9 +214,9 @@ void StageStart() {
     TimersStart();
     if (TwoPlayerMode) {
         sseam::PlayersTwoPlayerStart();
-        if (TwoPlayerBannerCounter > 0) sseam::TwoPlayerBannerRelease();
+        if (TwoPlayerBannerCounter > 0) dressdraw::FixedListRelease(&TwoPlayerBannerList);
         TwoPlayerBannerCounter = 120;
-        sseam::TwoPlayerBannerLoad();
+        dressdraw::FixedListLoad("GAME2PTEX", &TwoPlayerBannerList, TwoPlayerBannerListCapacity);
     }
 }
 
@@ -337,10 +340,10 @@ void StageTeardown() {
     VoiceStopAll();
     StreamStop(1);
     StreamClose(1);
-    if (TwoPlayerBannerCounter >= 1) {
-        sseam::TwoPlayerBannerRelease();
-        TwoPlayerBannerCounter = 0;
-    }
+    // The banner's pictures go with the stage even when the banner has run out (its
+    // counter at 0): a later mode change would otherwise free them under the list.
+    dressdraw::FixedListRelease(&TwoPlayerBannerList);
+    TwoPlayerBannerCounter = 0;
 }
 
 void StageModuleEnd() {

@@ -14,8 +14,6 @@ std::int32_t CardResult = -2;
 std::uint8_t KartFlag = 0;
 std::int32_t LonePlayerIndex = 0;
 
-void SaveProgressReset() {}
-
 void SaveMessageStep() {}
 bool KindFourUnlocked() { return false; }
 
@@ -59,22 +57,8 @@ void MinimalLoad() {}
 void MinimalFree() {}
 void SmallAnimalCountClear() {}
 
-void LandDisplayOn() {}
-void LightEntriesClear() {}
 void FogStageReset(int) {}
-void SetFullScreenView(bool) {}
 
-void LoadingPictureArm(bool) {}
-void LoadingPictureOff() {}
-void LoadingDisplaySwitch(int) {}
-namespace {
-bool SeamMenuButtonLoaded = false;
-}
-void MenuButtonTextureLoad(const char*) { SeamMenuButtonLoaded = true; }
-bool MenuButtonTextureLoaded() { return SeamMenuButtonLoaded; }
-void MenuButtonTextureDestroy() { SeamMenuButtonLoaded = false; }
-void TwoPlayerBannerLoad() {}
-void TwoPlayerBannerRelease() {}
 void TwoPlayerBannerDraw() {}
 void ScreenTintSave() {}
 void ScreenTintSet(int, int, int) {}

@@ -1,9 +1,9 @@
 #pragma once
 // ============================================================================
 // STAND-IN SEAMS of the stage flow: services of the game's other subsystems
-// (counters, HUD, title card, pause menu, save data, story, players and
-// characters, the world and the camera, the front end) that the mode machine,
-// the stage lifecycle, the in-game state machine and the play frame call, and
+// (two-player records, save messages, story tables, players and characters,
+// enemies, objects and the fog manager, the screen tint, the front end) that
+// the mode machine, the stage lifecycle, the in-game state machine and the play frame call, and
 // that are not built yet. Each entry is a placeholder with the behaviour the
 // flow relies on (mostly nothing). The issue that builds the owning subsystem
 // replaces the call sites with its real service and deletes the entry here and
@@ -15,9 +15,9 @@ struct Task;
 
 namespace sseam {
 
-// ---- counters and records (stage clock, lives, rings, score, save block) --------------
+// ---- counters and records ---------------------------------------------------------------
+// The bout wins of the two players (0..999), kept by the stage-clear code.
 extern std::int32_t TwoPlayerWins[2];
-void SaveProgressReset();             // story-sequence block and progress flags zero-filled
 
 // ---- save file ---------------------------------------------------------------------------
 extern std::uint8_t SaveSubState;
@@ -55,22 +55,17 @@ void MinimalLoad();
 void MinimalFree();
 void SmallAnimalCountClear();
 
-// ---- world and camera ------------------------------------------------------------------------------
-void LandDisplayOn();
-void LightEntriesClear();
+// ---- fog manager (object framework) --------------------------------------------------------------------
+// The fog and light stage-number copy set to the stage and the manager's three fog
+// switches cleared (the caller clears the library's fog lock itself).
 void FogStageReset(int stage);
-void SetFullScreenView(bool on);
 
-// ---- platform loading picture and textures -------------------------------------------------------------
-void LoadingPictureArm(bool resetChoice);
-void LoadingPictureOff();
-void LoadingDisplaySwitch(int on);
-void MenuButtonTextureLoad(const char* path);
-bool MenuButtonTextureLoaded();
-void MenuButtonTextureDestroy();
-void TwoPlayerBannerLoad();
-void TwoPlayerBannerRelease();
+// ---- two-player banner and screen tint -------------------------------------------------------------------
+// The first picture of the banner list drawn as a screen sprite with fog off; its
+// place and size come with the two-player screens.
 void TwoPlayerBannerDraw();
+// The four screen-tint bytes that the pause and the stage-63 miss save, set and
+// restore; the library's per-frame brightness keeps no such bytes.
 void ScreenTintSave();
 void ScreenTintSet(int red, int green, int blue);
 void ScreenTintRestore();

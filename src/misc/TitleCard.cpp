@@ -4,10 +4,10 @@
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwViewport.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/loading/Loading.h"
 #include "src/misc/DressingDraw.h"
 #include "src/score/Hud.h"
 #include "src/main_gc/GameState.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
@@ -152,7 +152,11 @@ void TitleCardDestroy(Task* task) {
     dressdraw::FixedListRelease(&TitleMissionList1);
     dressdraw::ListFree(TitleCardList);
     PauseForbidden = 0;
-    if (static_cast<std::int16_t>(StageNumber) == 90) sseam::LoadingDisplaySwitch(1);
+    if (static_cast<std::int16_t>(StageNumber) == 90) {
+        NowLoadingMode = 1;
+        LoadingTipsShown = 0;
+        TipsTimer = 0;
+    }
     if (TitleCardTask == task) TitleCardTask = nullptr;
 }
 
@@ -358,23 +362,23 @@ const char* TitleCardCharacterCode(int stage, int character, bool twoPlayer) {
 }
 
 int StageNameDisplayStart() {
-    sseam::LoadingDisplaySwitch(0);
+    NowLoadingMode = 0;
     const int stage = static_cast<std::int16_t>(StageNumber);
     const std::string digits = TitleCardDigits(stage, PlayerCharacter[0]);
     if (digits.empty()) {
-        sseam::LoadingDisplaySwitch(1);
+        NowLoadingMode = 1;
         kwCreateScreenCopyTexture();
         return 0;
     }
     TitleCardList = dressdraw::ListFromArchive(("stg_title" + digits).c_str());
     if (!TitleCardList) {
-        sseam::LoadingDisplaySwitch(1);
+        NowLoadingMode = 1;
         return 0;
     }
     Task* task = TaskCreateWithWork(0, "StageNameDisplayExecutor", TitleCardExec, TaskWithWork);
     if (!task) {
         dressdraw::ListFree(TitleCardList);
-        sseam::LoadingDisplaySwitch(1);
+        NowLoadingMode = 1;
         return 0;
     }
     TitleCardTask = task;

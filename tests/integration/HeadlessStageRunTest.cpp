@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwMotionCtrl.h"
 #include "src/Kwutil/KwChunkFile.h"
@@ -189,6 +191,27 @@ TEST_F(HeadlessStageRun, StartUpMakesThePoolsAndShutDownFreesThemAfterTheSave) {
     EXPECT_NE(SaveStatus, 1);
     for (void* pool : GamePools) EXPECT_EQ(pool, nullptr);
     EXPECT_EQ(EffectBuffer, nullptr);
+    EXPECT_FALSE(kwGraphicsLibraryStarted());
+}
+
+TEST_F(HeadlessStageRun, StartUpLightingReachesTheLibraryLightsAgainAfterARestart) {
+    odytest::ScopedCwd cwd(dir.path());
+    for (int run = 0; run < 2; ++run) {
+        GameStartup();
+        // The light calls write the records the library start made, not spare ones.
+        ASSERT_TRUE(kwGraphicsLibraryStarted()) << run;
+        KwLightRecord* light0 = kwLightTable().records[0];
+        ASSERT_EQ(light0, kwGraphicsLibraryLight(0)) << run;
+        const float* position = light0->f + KwLightRecord::kPosition;
+        EXPECT_FLOAT_EQ(position[0], 0.0f);
+        EXPECT_FLOAT_EQ(position[1], -kwLightTable().distanceScale);
+        EXPECT_FLOAT_EQ(position[2], 0.0f);
+        const float* colour = light0->f + KwLightRecord::kColour;
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(colour[i], 1.0f) << run << " " << i;
+        EXPECT_EQ(kwLightTable().mask & 1u, 1u);
+        GameShutdown();
+        EXPECT_FALSE(kwGraphicsLibraryStarted()) << run;
+    }
 }
 
 TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {

@@ -2,7 +2,7 @@
 // Shared set-up of the stage-flow tests: every flow global back to its start value,
 // no tasks, and a test stage module whose per-frame function counts its calls.
 #include "src/Kwutil/KwController.h"
-#include "src/main_gc/FrameSeams.h"
+#include "platform/loading/Loading.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
@@ -67,6 +67,8 @@ inline void ResetFlow() {
     TitleReturnRequest = TitleSeen = TitleEntryKind = 0;
     AdvertiseCounter = AdvertiseSkip = DirectPlayRequest = OtherPrintKind = 0;
     SaveBlockResetRequest = LoadingRearmRequest = 0;
+    NowLoadingMode = 1;
+    LoadingTipsShown = TipsTimer = 0;
     CardWarningByte = FrontEndKind = 0;
     GameState = 0;
     StageEndRequest = 0;

@@ -1,5 +1,7 @@
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
+#include "platform/loading/Loading.h"
+#include "src/card/SaveSeams.h"
 #include "src/misc/GameRand.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +268,34 @@ TEST_F(ModeMachine, EveryModeChangeReseedsTheRandomGenerator) {
     NextMode = 3;
     GameModeStep();
     for (int value : first) EXPECT_EQ(GameRand(), value);
+}
+
+TEST_F(ModeMachine, StageEntryArmsTheLoadingPictureAndOnlyANewEntryTurnsItsPage) {
+    // The waits of the entry's loads may advance the page timer a little.
+    LoadingTipsShown = 0;
+    TipsTimer = 57;
+    StageNumber = 5;
+    GameMode = ModeEnterStage;
+    GameModeStep();
+    EXPECT_EQ(LoadingTipsShown, 1);
+    EXPECT_LT(TipsTimer, 57);
+
+    LoadingTipsShown = 0;
+    TipsTimer = 100;
+    GameMode = ModeNextStage;
+    GameModeStep();
+    EXPECT_EQ(LoadingTipsShown, 1);
+    EXPECT_GE(TipsTimer, 100);
+    TipsTimer = 0;
+    LoadingTipsShown = 0;
+}
+
+TEST_F(ModeMachine, ProgressResetClearsTheStoryBlockAndTheProgressFlags) {
+    svseam::PersistentState[0] = svseam::PersistentState[511] = 7;
+    svseam::EventFlags[0] = svseam::EventFlags[609] = 1;
+    ProgressReset();
+    for (std::uint8_t b : svseam::PersistentState) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : svseam::EventFlags) ASSERT_EQ(b, 0);
 }
 
 TEST_F(ModeMachine, MenuButtonTexturePathByPrompts) {

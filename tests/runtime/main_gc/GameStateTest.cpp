@@ -1,6 +1,10 @@
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "graphics/kw/KwLibrary.h"
+#include "platform/loading/Loading.h"
+#include "src/land/LandTable.h"
+#include "src/land/Light.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/TitleCard.h"
 
@@ -54,11 +58,22 @@ protected:
 };
 
 TEST_F(InGameStates, EnteringStagePlayLoadsStartsAndFadesIn) {
+    // What the previous stage left: its lights, a fog lock and the land hidden.
+    LightTable[3].intensity = 5.0f;
+    LightTableEx[2].flags = 1;
+    kwFogSettings().lock = 1;
+    LandDrawSwitch = 0;
     StageNumber = 5;
     StageInit();
     EXPECT_EQ(GameState, StateLoad);
     Run([] { return GameState == StatePlay; });
     EXPECT_EQ(path, (std::vector<int>{1, 2, 7, 16})); // stage 5 opens with its title card
+    EXPECT_EQ(LightTable[3].intensity, 0.0f);
+    EXPECT_EQ(LightTableEx[2].flags, 0u);
+    EXPECT_EQ(kwFogSettings().lock, 0);
+    EXPECT_EQ(LandDrawSwitch, 1u);
+    // The title card's loads keep the current frame on screen.
+    EXPECT_EQ(NowLoadingMode, 0);
     EXPECT_EQ(flowtest::TestStage::starts, 1);
     EXPECT_EQ(GameInputActive, 1);
     EXPECT_EQ(PauseForbidden, 0);
@@ -69,6 +84,8 @@ TEST_F(InGameStates, EnteringStagePlayLoadsStartsAndFadesIn) {
     const int before = flowtest::TestStage::frames;
     Run([] { return false; }, 3);
     EXPECT_EQ(flowtest::TestStage::frames - before, 3);
+    // Loads during play show the loading screen again.
+    EXPECT_EQ(NowLoadingMode, 1);
 }
 
 TEST_F(InGameStates, ChainContinueStartsWithTheQuickStart) {
@@ -321,6 +338,27 @@ TEST_F(InGameStates, ScreenSplitByPlayersAndCharacters) {
         EXPECT_EQ(SplitScreen, c.split) << "stage " << c.stage;
         EXPECT_EQ(MissionNumber, c.twoPlayer ? 0 : (c.stage == 20 ? 0 : 2));
     }
+}
+
+TEST_F(InGameStates, TwoPlayerStageHoldsItsBannerPicturesUntilTheTeardown) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    StageNumber = 5;
+    TwoPlayerMode = 1;
+    TwoPlayerKind = 2;
+    PlayerCharacter[1] = 1;
+    StageInit();
+    Run([] { return GameState == StatePlay; });
+    ASSERT_EQ(GameState, StatePlay);
+    EXPECT_GT(TwoPlayerBannerCounter, 0);
+    EXPECT_NE(TwoPlayerBannerList.textures[0].memEntry, nullptr);
+    // The banner runs out after 120 frames; its pictures stay until the teardown.
+    Run([] { return false; }, 130);
+    ASSERT_EQ(GameState, StatePlay);
+    EXPECT_EQ(TwoPlayerBannerCounter, 0);
+    EXPECT_NE(TwoPlayerBannerList.textures[0].memEntry, nullptr);
+    StageTeardown();
+    EXPECT_EQ(TwoPlayerBannerCounter, 0);
+    EXPECT_EQ(TwoPlayerBannerList.textures[0].memEntry, nullptr);
 }
 
 TEST_F(InGameStates, KartRestartWithBothSlotsEmptyCostsOneLife) {
