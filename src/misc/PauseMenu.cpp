@@ -26,6 +26,8 @@ std::int16_t PauseStickRelease = 0;
 std::int8_t PauseHidden = 0;
 std::uint32_t PauseSettingsOpenFlag = 0;
 std::uint8_t PausePlatformPage = 0;
+std::uint32_t PauseExtrasFlag = 0;
+std::uint32_t InGameMenuFlag = 0;
 
 namespace {
 

@@ -14,6 +14,13 @@ extern std::int16_t PauseStickRelease; // counts while the stick was held at ope
 extern std::int8_t PauseHidden;        // -1 while player 1 holds X and Y
 extern std::uint32_t PauseSettingsOpenFlag;
 extern std::uint8_t PausePlatformPage;
+// 1 while the pause menu runs a PC page or the leaderboard screen (the pages
+// then take the in-game paths: their music on the second stream channel, pads
+// read by themselves); 0 again once it is back in the menu.
+extern std::uint32_t PauseExtrasFlag;
+// 1 while a front-end menu runs from the pause menu; an extras page opened
+// from the title path then leaves the music alone.
+extern std::uint32_t InGameMenuFlag;
 
 // Texts by language (0 Japanese .. 5 Italian). Items are stored with the centring
 // mark (byte 7) and a blank before the words.
