@@ -267,7 +267,8 @@ void PauseLeaderboardsOpen() {
     GameState = PauseStateBoards;
     PausePlatformPage = 1;
     PauseExtrasFlag = 1;
-    PauseSubMusicOpen("advsng_1.adx");
+    // The screen starts the channel itself once it has stopped the uploads.
+    StreamOpen("advsng_1.adx", 1);
     VKCLB::GetInstance()->ResetScreen();
 }
 

@@ -13,6 +13,8 @@
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "src/misc/PauseMenu.h"
+#include "src/sound/SoundSeams.h"
+#include "platform/extras/Credits.h"
 #include "tests/platform/steam/OnlineTestSupport.h"
 
 #include <filesystem>
@@ -344,6 +346,7 @@ TEST_F(PauseMenuPages, HowToPlayRunsInThePauseAndLeavesWithB) {
     EXPECT_EQ(HowToPlay.loaded, 1u);
     for (TextureHolder* picture : HowToPlay.pictures) ASSERT_NE(picture, nullptr);
     EXPECT_EQ(HowToPlayOpenWord, 1u);
+    EXPECT_EQ(SoundHowToPlayOpenHook(), 1u) << "regaining the focus resumes only the pages' music";
     for (int i = 0; i < 60 && feseam::MenuSubState != 2; ++i) Step();
     ASSERT_EQ(feseam::MenuSubState, 2);
     Tap(PadRight);
@@ -356,6 +359,31 @@ TEST_F(PauseMenuPages, HowToPlayRunsInThePauseAndLeavesWithB) {
     EXPECT_EQ(HowToPlay.loaded, 0u) << "the pages are freed on the way back";
     EXPECT_EQ(HowToPlayOpenWord, 0u);
     EXPECT_EQ(PauseMenuLevel, 2u) << "back in the help sub-menu it was opened from";
+}
+
+TEST_F(PauseMenuPages, CreditsRunInThePauseAndLeaveWithB) {
+    Pause();
+    Step();
+    for (int i = 0; i < 4; ++i) Tap(PadDown);
+    Tap(PadA); // help sub-menu
+    Tap(PadUp);
+    Tap(PadA); // credits, the last item
+    ASSERT_EQ(GameState, PauseStateCredits);
+    EXPECT_EQ(PauseExtrasFlag, 1u);
+    feseam::CallLog.clear();
+    Step();
+    EXPECT_EQ(GameState, PauseStateCredits + 1);
+    EXPECT_NE(Credits.font, nullptr);
+    EXPECT_EQ(feseam::LogCount("backdrop load 2"), 1);
+    for (int i = 0; i < 40; ++i) Step();
+    EXPECT_GT(Credits.scroll, 0) << "scrolling once the backdrop has faded in";
+    Tap(PadB);
+    EXPECT_EQ(GameState, PauseStateCredits + 2);
+    Step();
+    EXPECT_EQ(GameState, StatePause);
+    EXPECT_EQ(PauseExtrasFlag, 0u);
+    EXPECT_EQ(Credits.font, nullptr) << "the pictures are freed on the way back";
+    EXPECT_EQ(feseam::LogCount("backdrop free"), 1) << "the backdrop the pause loaded goes too";
 }
 
 } // namespace dressingtest
