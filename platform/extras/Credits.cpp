@@ -6,6 +6,7 @@
 
 #include "platform/extras/ExtrasFont.h"
 #include "platform/extras/FrontEndSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
 #include "src/main_gc/Pad.h"
@@ -179,7 +180,7 @@ void CreditsDraw() {
 void CreditsClose() {
     feseam::ScreenEffectFade = 0.0f;
     feseam::ScreenEffectShown = 0;
-    if (feseam::PauseExtrasFlag) feseam::ScreenEffectFreeBackdrop();
+    if (PauseExtrasFlag) feseam::ScreenEffectFreeBackdrop();
     for (TextureHolder** picture : {&Credits.font, &Credits.logo, &Credits.legal}) {
         TextureHolderDelete(*picture);
         *picture = nullptr;

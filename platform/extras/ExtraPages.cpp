@@ -10,6 +10,7 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/extras/FrontEndSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/SoundManager.h"
@@ -44,7 +45,7 @@ double PagesNowMs() {
 }
 
 bool PagesInGame() {
-    return feseam::PauseExtrasFlag != 0;
+    return PauseExtrasFlag != 0;
 }
 
 std::uint32_t PagesFadeColour(float fade) {
@@ -226,7 +227,7 @@ void HowToPlayOpen() {
         HowToPlayLoadPages();
         feseam::SecondChannelOpen("advsng_5.adx");
     } else {
-        if (!feseam::InGameMenuFlag) feseam::MusicStopForPage(true);
+        if (!InGameMenuFlag) feseam::MusicStopForPage(true);
         feseam::MenuModulesActivate({feseam::kMenuRowShared, feseam::kMenuRowBackdrop, feseam::kMenuRowHowToPlay});
         feseam::MusicPlayForPage("advsng_5.adx");
     }
@@ -317,7 +318,7 @@ void ControlMapOpen() {
     if (PagesInGame()) {
         feseam::SecondChannelOpen("advsng_1.adx");
     } else {
-        if (!feseam::InGameMenuFlag) feseam::MusicStopForPage(true);
+        if (!InGameMenuFlag) feseam::MusicStopForPage(true);
         feseam::MenuModulesActivate({feseam::kMenuRowShared, feseam::kMenuRowBackdrop, feseam::kMenuRowControls});
         feseam::MusicPlayForPage("advsng_1.adx");
     }

@@ -109,9 +109,6 @@ std::uint32_t MenuPadPressed() {
     return bits;
 }
 
-std::uint32_t PauseExtrasFlag = 0;
-std::uint32_t InGameMenuFlag = 0;
-
 MenuModuleRow MenuModule[kMenuModuleRows] = {};
 
 namespace {

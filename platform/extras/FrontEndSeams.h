@@ -58,14 +58,6 @@ std::uint32_t MenuPadPressed();
 // Newly pressed buttons of the first pad only.
 std::uint32_t FirstPadPressed();
 
-// ---- game runtime words no one defines yet --------------------------------------------------
-// STAND-IN: set by the pause menu while it runs a PC page or the leaderboard
-// screen (1 = in game). Nothing sets it until the pause menu exists.
-extern std::uint32_t PauseExtrasFlag;
-// STAND-IN: set while a front-end menu runs from the pause menu; an extras
-// page opened then leaves the music alone.
-extern std::uint32_t InGameMenuFlag;
-
 // ---- front end ------------------------------------------------------------------------------
 // STAND-IN: the front end's module table {active; load; unload}. The pages own
 // rows 22 (controls) and 24 (how-to-play) and put their hooks there

@@ -10,6 +10,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "platform/extras/ExtrasFont.h"
 #include "platform/extras/FrontEndSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/steam/OnlineSaveBlock.h"
 #include "platform/steam/SteamClient.h"
@@ -214,7 +215,7 @@ int32_t VKCLB::UpdateScreen() {
         ResetScreen();
         return 1;
     }
-    const bool inGame = feseam::PauseExtrasFlag != 0;
+    const bool inGame = PauseExtrasFlag != 0;
     feseam::screenEffectExec();
     if (inGame) feseam::PadRefresh();
     frameCounter = (frameCounter + 1) % 60;

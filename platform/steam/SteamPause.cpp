@@ -14,7 +14,7 @@
 #include "platform/app/MainWindow.h"
 #include "platform/input/Input.h"
 #include "platform/steam/SteamClient.h"
-#include "platform/steam/SteamPauseSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Pad.h"
 #include "src/sound/SeSlot.h"
@@ -93,7 +93,7 @@ void SteamPauseHandOver() {
 
 void SteamPauseControllerChangedFrame(TavikSteamClient& client) {
     SteamPauseHeldFrame(client);
-    SteamPauseCall(SteamPauseHooks.drawChoice, spseam::PauseChoiceControllerChange, static_cast<int>(client.choice));
+    SteamPauseCall(SteamPauseHooks.drawChoice, PauseChoiceControllerChange, static_cast<int>(client.choice));
     if (client.counter < kSteamPauseInputDelay) {
         ++client.counter;
         return;
@@ -130,8 +130,8 @@ SteamPauseHookSet SteamPauseDefaultHooks() {
     };
     hooks.stillFrameGrab = [] { kwCaptureScreen(); };
     hooks.stillFrameDraw = [](int alpha) { kwDrawFullScreenTexture(alpha); };
-    hooks.drawNotice = [] { spseam::PauseScreenDrawNotice(); };
-    hooks.drawChoice = [](int picture, int choice) { spseam::PauseScreenDrawChoice(picture, choice); };
+    hooks.drawNotice = [] { PauseScreenDrawNotice(); };
+    hooks.drawChoice = [](int picture, int choice) { PauseScreenDrawChoice(picture, choice); };
     hooks.ownExecutable = SteamPauseOwnExecutable;
     hooks.spawn = SteamPauseSpawnProcess;
     hooks.quit = [] { PostQuitMessage(); };
@@ -169,10 +169,10 @@ void SteamPauseRunFrame(TavikSteamClient& client) {
         if (client.controllerChanged) SteamPauseChangeState(client, TavikSteamClient::ControllerChanged);
         break;
     case TavikSteamClient::ConnectionLost:
-        if (spseam::PauseScreenReady) SteamPauseConnectionLostFrame(client);
+        if (PauseScreenReady) SteamPauseConnectionLostFrame(client);
         break;
     case TavikSteamClient::ControllerChanged:
-        if (spseam::PauseScreenReady) SteamPauseControllerChangedFrame(client);
+        if (PauseScreenReady) SteamPauseControllerChangedFrame(client);
         break;
     default:
         break;
@@ -180,7 +180,7 @@ void SteamPauseRunFrame(TavikSteamClient& client) {
 }
 
 bool SteamPauseHoldsGame(const TavikSteamClient& client) {
-    return spseam::PauseScreenReady != 0 &&
+    return PauseScreenReady != 0 &&
            (client.state == TavikSteamClient::ConnectionLost || client.state == TavikSteamClient::ControllerChanged);
 }
 

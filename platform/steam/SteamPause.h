@@ -8,9 +8,9 @@
 //   ControllerChanged  the question whether to continue (upper answer) or to
 //                      hand over to the launcher (lower answer), which restarts
 //                      the game; the game then quits.
-// The game is held only while the pause pictures are loaded (PauseScreenReady,
-// SteamPauseSeams.h); until then the state waits and the game runs on. The
-// overlay never pauses the game.
+// The game is held only while the pause pictures are loaded (PauseScreenReady
+// of the game's pause menu, src/misc/PauseMenu.h); until then the state waits
+// and the game runs on. The overlay never pauses the game.
 //
 // TavikSteamClient::RunFrame runs SteamPauseRunFrame after the notices are
 // delivered; TavikSteamClient::HoldsGame answers the game frame.
@@ -67,7 +67,7 @@ std::string SteamPauseOwnExecutable();
 // ---- services the machine calls ---------------------------------------------------------------
 // Defaults: the game's sound pause and resume, vibration stop, pad refresh and
 // system sound effects, the input manager's device-change poll, the still frame
-// and pause pictures of SteamPauseSeams.h, the launcher next to the running
+// and the pause menu's message boxes (PauseScreenDrawNotice / PauseScreenDrawChoice), the launcher next to the running
 // executable, and the quit message of the main loop. Tests put their own in.
 struct SteamPauseHookSet {
     std::function<void()> soundPause;

@@ -21,15 +21,6 @@ void Text(const char* what, const std::string& text, float x, float y, std::uint
     dressdraw::DrawLogAppend(std::move(r));
 }
 
-void PausePicture(const char* what, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth) {
-    dressdraw::DrawRecord r;
-    r.what = what;
-    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
-    r.colour = colour;
-    r.depth = depth;
-    dressdraw::DrawLogAppend(std::move(r));
-}
-
 MsgPicture* MsgTexCreate(const std::string& text, int) {
     auto* picture = new MsgPicture{text, 0, 0};
     MsgTextMeasure(text, &picture->width, &picture->height);

@@ -1,12 +1,10 @@
 #pragma once
 // ============================================================================
-// STAND-IN SEAMS of the stage dressing for the object framework and the
-// platform's pause pictures, which are not built yet:
+// STAND-IN SEAMS of the stage dressing for the object framework, which is not
+// built yet:
 //   - text pictures (EfMsgTexCreate / EfMsgTexFree / EfMsgTextMeasure) and the
 //     drawing of a text picture,
-//   - the in-game message window that shows subtitles (EfMsgWnd0Create),
-//   - the pause pictures and the message-box picture that the platform's
-//     pause-picture pak gives (PakTextureLoad / DrawScreenTexture).
+//   - the in-game message window that shows subtitles (EfMsgWnd0Create).
 // Each call appends one record to the dressing draw log (src/misc/DressingDraw.h)
 // that tests read; nothing is put on screen. Everything else of the dressing is
 // drawn for real through DressingDraw.h.
@@ -18,9 +16,6 @@ namespace dseam {
 
 // A text picture drawn at (x, y).
 void Text(const char* what, const std::string& text, float x, float y, std::uint32_t colour, float depth);
-
-// A pause picture or the message-box picture of the platform's pause-picture pak.
-void PausePicture(const char* what, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth);
 
 // Text pictures of the object framework: the rendered text, its size.
 struct MsgPicture {

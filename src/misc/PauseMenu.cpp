@@ -1,4 +1,10 @@
 #include "src/misc/PauseMenu.h"
+#include "platform/extras/Credits.h"
+#include "platform/extras/ExtraPages.h"
+#include "platform/extras/FrontEndSeams.h"
+#include "platform/resource/PakTexture.h"
+#include "platform/steam/Leaderboards.h"
+#include "platform/steam/SteamClient.h"
 #include "src/score/Counters.h"
 #include "src/card/SaveFile.h"
 #include "src/sound/SeSlot.h"
@@ -15,6 +21,7 @@
 #include "src/misc/ScreenFade.h"
 #include "src/sound/Sound.h"
 
+#include <cstdio>
 #include <string>
 
 std::int8_t PauseCursorPos = 0;
@@ -26,6 +33,9 @@ std::int16_t PauseStickRelease = 0;
 std::int8_t PauseHidden = 0;
 std::uint32_t PauseSettingsOpenFlag = 0;
 std::uint8_t PausePlatformPage = 0;
+std::uint32_t PauseExtrasFlag = 0;
+std::uint32_t InGameMenuFlag = 0;
+std::uint32_t PauseScreenReady = 0;
 
 namespace {
 
@@ -94,6 +104,55 @@ int PauseLanguage() { return TextLanguage >= 0 && TextLanguage < 6 ? TextLanguag
 
 constexpr std::uint32_t PauseHighlight = 0xFFFFFFFF;
 constexpr std::uint32_t PauseNormal = 0xFF5A7290;
+
+// The pause pictures: the frames for six, five and four items, and the message box.
+TextureHolder* PauseFramePictures[3] = {};
+TextureHolder* PauseBoxPicture = nullptr;
+
+void PauseScreenReadyUpdate() { PauseScreenReady = PauseBoxPicture ? 1u : 0u; }
+
+void PauseFramePicturesFree() {
+    for (TextureHolder*& picture : PauseFramePictures) {
+        TextureHolderDelete(picture);
+        picture = nullptr;
+    }
+}
+
+void PauseBoxPictureFree() {
+    TextureHolderDelete(PauseBoxPicture);
+    PauseBoxPicture = nullptr;
+    PauseScreenReadyUpdate();
+}
+
+// The frames of the text language's group (1 Japanese and English, 3 Spanish and
+// Italian, 2 the others) and the message box, out of the pause pack.
+void PausePicturesLoad() {
+    PauseFramePicturesFree();
+    PauseBoxPictureFree();
+    const int group = (TextLanguage == 0 || TextLanguage == 1) ? 1 : (TextLanguage == 3 || TextLanguage == 5) ? 3 : 2;
+    PakLoad("/VKC/PauseMenu.pak");
+    for (int i = 0; i < 3; ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, "/PauseMenu/pausemenu_%d_%d.png", group, i + 1);
+        PauseFramePictures[i] = PakTextureLoad(name);
+    }
+    PauseBoxPicture = PakTextureLoad("/PauseMenu/pausemenu_message_box.png");
+    PakRelease();
+    PauseScreenReadyUpdate();
+}
+
+// A pause picture drawn whole as the screen rectangle (x0, y0)-(x1, y1); the
+// draw log keeps it for layout tests even when the picture is missing.
+void PauseDrawPicture(const char* what, TextureHolder* picture, float x0, float y0, float x1, float y1,
+                      std::uint32_t colour, float depth) {
+    dressdraw::DrawRecord r;
+    r.what = what;
+    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+    r.colour = colour;
+    r.depth = depth;
+    dressdraw::DrawLogAppend(std::move(r));
+    DrawScreenTexture(picture, x0, y0, x1 - x0, y1 - y0, depth, 0.0f, 0.0f, 1.0f, 1.0f, colour);
+}
 
 bool PauseFirstFrame = false;
 std::uint32_t PauseSavedPlayActive = 0;
@@ -174,12 +233,122 @@ int PauseChosenItem() {
     return PauseCursorPos;
 }
 
-void PauseSubScreenStep() {
-    // STAND-IN: the platform pages (leaderboards, credits, controls, how to play) and
-    // the front end's options screen are not built; each returns to the menu at once.
-    if (GameState >= 35 && GameState <= 37) PauseSettingsOpenFlag = 0;
+// A PC page of the help sub-menu: its first state opens it next frame.
+void PauseSubScreenOpen(std::int16_t state) {
+    GameState = state;
+    PausePlatformPage = 1;
+    PauseExtrasFlag = 1;
+}
+
+// The music of a sub-screen on the second stream channel, and its end.
+void PauseSubMusicOpen(const char* file) {
+    StreamOpen(file, 1);
+    StreamStartChannel(1);
+}
+void PauseSubMusicClose() {
+    StreamStop(1);
+    StreamDestroy(1);
+}
+
+// Back from a sub-screen: the menu as it was left, its music still paused.
+void PauseSubScreenReturn() {
+    PauseExtrasFlag = 0;
     PausePlatformPage = 0;
     GameState = StatePause;
+}
+
+// Leaderboards and achievements need the online client; while its own pause is
+// active (offline, or a pause of its own) that pause shows instead.
+void PauseLeaderboardsOpen() {
+    if (SteamPauseActive()) {
+        SteamPauseBegin();
+        return;
+    }
+    GameState = PauseStateBoards;
+    PausePlatformPage = 1;
+    PauseExtrasFlag = 1;
+    // The screen starts the channel itself once it has stopped the uploads.
+    StreamOpen("advsng_1.adx", 1);
+    VKCLB::GetInstance()->ResetScreen();
+}
+
+void PauseSubScreenStep() {
+    switch (GameState) {
+    case PauseStateSettings:
+    case PauseStateSettings + 1:
+    case PauseStateSettings + 2:
+        // STAND-IN: the options screen belongs to the front end, which is not
+        // built; the settings item returns to the menu at once.
+        PauseSettingsOpenFlag = 0;
+        PauseSubScreenReturn();
+        break;
+    case PauseStateBoards: {
+        VKCLB* boards = VKCLB::GetInstance();
+        const std::int32_t left = boards->UpdateScreen();
+        boards->DrawScreen();
+        if (left) {
+            PauseSubMusicClose();
+            PauseSubScreenReturn();
+        }
+        break;
+    }
+    case PauseStateCredits:
+        CreditsOpen();
+        PauseSubMusicOpen("advsng_1.adx");
+        GameState = PauseStateCredits + 1;
+        break;
+    case PauseStateCredits + 1: {
+        const std::int32_t finished = CreditsUpdate();
+        CreditsDraw();
+        if (finished) GameState = PauseStateCredits + 2;
+        break;
+    }
+    case PauseStateCredits + 2:
+        CreditsClose();
+        PauseSubMusicClose();
+        PauseSubScreenReturn();
+        break;
+    case PauseStateControls:
+        ControlMapLoadPictures(TextLanguage);
+        TitlePictureLoad(TextLanguage);
+        ControlMapOpen();
+        GameState = PauseStateControls + 1;
+        break;
+    case PauseStateControls + 1:
+        ControlMapDraw();
+        PadStateRefreshLite();
+        feseam::screenEffectExec();
+        ControlMapFadeStep();
+        if (ControlMapUpdate()) GameState = PauseStateControls + 2;
+        break;
+    case PauseStateControls + 2:
+        ControlMapClose();
+        ControlMapFreePictures();
+        // The language title is loaded for this visit only.
+        TextureHolderDelete(ControlMap.languageTitle);
+        ControlMap.languageTitle = nullptr;
+        ControlMapRestoreBackground();
+        PauseSubScreenReturn();
+        break;
+    case PauseStateHowToPlay:
+        HowToPlayOpen();
+        GameState = PauseStateHowToPlay + 1;
+        break;
+    case PauseStateHowToPlay + 1: {
+        PadStateRefreshLite();
+        HowToPlayFadeStep();
+        HowToPlayDraw();
+        if (HowToPlayUpdate()) GameState = PauseStateHowToPlay + 2;
+        break;
+    }
+    case PauseStateHowToPlay + 2:
+        HowToPlayClose();
+        PauseSubScreenReturn();
+        break;
+    default:
+        PauseSubScreenReturn();
+        break;
+    }
 }
 
 void PauseActions() {
@@ -221,14 +390,14 @@ void PauseActions() {
         switch (PauseChosenItem()) {
         case 0: PauseResume(); break;
         case 1: PauseRestartQuestion = 1; PauseYes = 0; break;
-        case 2: GameState = 38; PausePlatformPage = 1; break;
-        case 3: break; // the platform overlay's achievements page
+        case 2: PauseLeaderboardsOpen(); break;
+        case 3: AchievementsMenuEntry(); break;
         case 4: PauseMenuLevel = 2; PauseCursorPos = 0; PauseItemCount = 4; break;
         case 5: PauseQuitQuestion = 1; PauseYes = 0; break;
-        case 6: GameState = 45; PausePlatformPage = 1; break;
-        case 7: GameState = 42; PausePlatformPage = 1; break;
-        case 8: GameState = 35; PauseSettingsOpenFlag = 1; break;
-        case 9: GameState = 39; PausePlatformPage = 1; break;
+        case 6: PauseSubScreenOpen(PauseStateHowToPlay); break;
+        case 7: PauseSubScreenOpen(PauseStateControls); break;
+        case 8: GameState = PauseStateSettings; PauseSettingsOpenFlag = 1; break;
+        case 9: PauseSubScreenOpen(PauseStateCredits); break;
         default: break;
         }
         return;
@@ -256,7 +425,7 @@ float PauseTextWidth(const std::string& text) {
 
 // A confirmation: the message-box picture, the question, "Yes" and "No".
 void PauseConfirmDraw(int language) {
-    dseam::PausePicture("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
+    PauseDrawPicture("box.picture", PauseBoxPicture, 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
     const std::string question = PauseConfirms[language][PauseQuitQuestion ? 0 : 1];
     float w = PauseTextWidth(question);
     if (language == 0) w -= 40;
@@ -282,15 +451,31 @@ const char* PauseBoxText(int language, int entry) {
 }
 
 void PauseTextsMake() {
+    PausePicturesLoad();
     PauseTextsReady = true;
     MessageBoxTextsMake();
 }
 void PauseTextsFree() {
     PauseTextsReady = false;
+    PauseFramePicturesFree();
     MessageBoxTextsFree();
 }
-void MessageBoxTextsMake() { PauseBoxReady = true; }
-void MessageBoxTextsFree() { PauseBoxReady = false; }
+void MessageBoxTextsMake() {
+    if (!PauseBoxPicture) PauseBoxPicture = TextureLoadByPath("/VKC/PauseMenu/pausemenu_message_box.png");
+    PauseScreenReadyUpdate();
+    PauseBoxReady = true;
+}
+void MessageBoxTextsFree() {
+    PauseBoxPictureFree();
+    PauseBoxReady = false;
+}
+
+void PauseScreenDrawNotice() { MessageBoxDrawOk(); }
+
+void PauseScreenDrawChoice(int picture, int choice) {
+    if (picture != PauseChoiceControllerChange) return;
+    MessageBoxDrawYesNo(PauseConfirmText(PauseLanguage(), 7), choice);
+}
 
 void PauseMenuOpen(int items) {
     PauseItemCount = static_cast<std::int8_t>(items);
@@ -353,9 +538,9 @@ void PauseMenuDraw() {
     const int count = PauseItemCount;
     const float x = language <= 1 ? 191.0f : 168.0f;
     const float w = language <= 1 ? 256.0f : 512.0f;
-    if (count == 6) dseam::PausePicture("pause.frame1", x, 101, x + w, 101 + 256, 0xFFFFFFFF, 0.9999f);
-    if (count == 5) dseam::PausePicture("pause.frame2", x, 127, x + w, 127 + 256, 0xFFFFFFFF, 0.9999f);
-    if (count == 4) dseam::PausePicture("pause.frame3", x, 145, x + w, 145 + 256, 0xFFFFFFFF, 0.9999f);
+    if (count == 6) PauseDrawPicture("pause.frame1", PauseFramePictures[0], x, 101, x + w, 101 + 256, 0xFFFFFFFF, 0.9999f);
+    if (count == 5) PauseDrawPicture("pause.frame2", PauseFramePictures[1], x, 127, x + w, 127 + 256, 0xFFFFFFFF, 0.9999f);
+    if (count == 4) PauseDrawPicture("pause.frame3", PauseFramePictures[2], x, 145, x + w, 145 + 256, 0xFFFFFFFF, 0.9999f);
     for (int i = 0; i < count; ++i) {
         int item = PauseMenuLevel == 2 ? 6 + i : i;
         if (PauseMenuLevel == 1 && count == 5 && i >= 1) item = i + 1; // no restart item
@@ -370,7 +555,7 @@ void PauseMenuDraw() {
 void MessageBoxDrawOk() {
     if (!PauseBoxReady) return;
     const int language = PauseLanguage();
-    dseam::PausePicture("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
+    PauseDrawPicture("box.picture", PauseBoxPicture, 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
     const std::string notice = PauseBoxText(language, 0);
     float w = PauseTextWidth(notice);
     if (language == 0) w -= 40;
@@ -382,7 +567,7 @@ void MessageBoxDrawOk() {
 void MessageBoxDrawYesNo(const std::string& message, int choice) {
     if (!PauseBoxReady || message.empty()) return;
     const int language = PauseLanguage();
-    dseam::PausePicture("box.picture", 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
+    PauseDrawPicture("box.picture", PauseBoxPicture, 85, 118, 85 + 512, 118 + 256, 0xFFFFFFFF, 0.9999f);
     float w = PauseTextWidth(message);
     if (language == 0) w -= 40;
     const float left = 320 - w / 2 + (language == 0 ? -10 : 2);

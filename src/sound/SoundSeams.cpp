@@ -1,13 +1,14 @@
 #include "src/sound/SoundSeams.h"
 
 #include "platform/app/FrameTimer.h"
+#include "platform/extras/ExtraPages.h"
 #include "src/main_gc/GameState.h"
 
 namespace {
 
 bool SoundSeamNoView(int, SeListener*) { return false; }
 int SoundSeamGameState() { return GameState; }
-std::uint32_t SoundSeamHowToPlayClosed() { return 0; }
+std::uint32_t SoundSeamHowToPlayOpenWord() { return HowToPlayOpenWord; }
 int SoundSeamNoStoryIntro() { return 0; }
 int SoundSeamNoRings(int) { return 0; }
 void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
@@ -25,7 +26,7 @@ double SoundSeamFrameClock() {
 
 bool (*SeListenerViewHook)(int, SeListener*) = SoundSeamNoView;
 int (*SoundGameStateHook)() = SoundSeamGameState;
-std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayClosed;
+std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayOpenWord;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 int (*SePlayerRingCountHook)(int) = SoundSeamNoRings;
 void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;

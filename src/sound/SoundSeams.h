@@ -21,8 +21,8 @@ extern bool (*SeListenerViewHook)(int screen, SeListener* out);
 // may point it elsewhere).
 extern int (*SoundGameStateHook)();
 
-// STAND-IN (platform pages): HowToPlayOpenWord, nonzero while the how-to-play pages
-// are open. Default 0.
+// Nonzero while the how-to-play pages are open. Default: the pages' own
+// HowToPlayOpenWord (platform/extras/ExtraPages.h); tests may point it elsewhere.
 extern std::uint32_t (*SoundHowToPlayOpenHook)();
 
 // STAND-IN (story openings): nonzero when the stage opens with a story event

@@ -18,6 +18,7 @@ bool BuildTexturePacks(const std::filesystem::path& gd);
 bool BuildPcPictures(const std::filesystem::path& gd);
 bool BuildExtrasPictures(const std::filesystem::path& gd);
 bool BuildDressingTextures(const std::filesystem::path& gd);
+bool BuildPausePictures(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -42,6 +43,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildPcPictures(gd)) return false;
     if (!BuildExtrasPictures(gd)) return false;
     if (!BuildDressingTextures(gd)) return false;
+    if (!BuildPausePictures(gd)) return false;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/extras/ExtraPages.h"
 #include "platform/extras/FrontEndSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "platform/steam/Leaderboards.h"
@@ -49,7 +50,7 @@ protected:
         SetResourceDataFolder(kResourceDefaultDataFolder);
         NowLoadingMode = 1;
         feseam::ResetHooks();
-        feseam::PauseExtrasFlag = 0;
+        PauseExtrasFlag = 0;
         TextLanguage = 1;
     }
     void TearDown() override {

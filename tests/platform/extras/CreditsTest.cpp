@@ -103,7 +103,7 @@ TEST_F(ExtrasSampleTest, CreditsScrollToTheEndAndFinish180FramesLater) {
 }
 
 TEST_F(ExtrasSampleTest, CreditsBLeavesAtOnceEvenDuringTheFadeAndFromThePauseMenu) {
-    feseam::PauseExtrasFlag = 1;
+    PauseExtrasFlag = 1;
     CreditsOpen();
     EXPECT_EQ(CreditsUpdate(), 0);
     EXPECT_EQ(Pressed(PadB, [] { return CreditsUpdate(); }), 1);
@@ -112,7 +112,7 @@ TEST_F(ExtrasSampleTest, CreditsBLeavesAtOnceEvenDuringTheFadeAndFromThePauseMen
     EXPECT_EQ(feseam::LogCount("backdrop free"), 1);
 
     // Two-player mode: the second pad's B counts too.
-    feseam::PauseExtrasFlag = 0;
+    PauseExtrasFlag = 0;
     CreditsOpen();
     TwoPlayerMode = 1;
     PadStates[1].pressed = PadB;

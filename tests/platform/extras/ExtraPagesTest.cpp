@@ -94,7 +94,7 @@ TEST_F(ExtrasSampleTest, HowToPlayFromTheTitleMenuTurnsPagesAndReturnsToTheMainM
 }
 
 TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
-    feseam::PauseExtrasFlag = 1;
+    PauseExtrasFlag = 1;
     TextLanguage = 0;
     HowToPlayOpen();
     EXPECT_EQ(feseam::LogCount("stream2 open advsng_5.adx"), 1);

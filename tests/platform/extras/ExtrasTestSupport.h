@@ -11,6 +11,7 @@
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/extras/FrontEndSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "platform/loading/Loading.h"
 #include "platform/memory/DeferredFree.h"
 #include "platform/resource/Resource.h"
@@ -43,8 +44,8 @@ inline void ExtrasTestHooks() {
     feseam::SecondChannelOpen = ExtrasTestSecondOpen;
     feseam::SecondChannelRestart = ExtrasTestSecondRestart;
     feseam::SecondChannelClose = ExtrasTestSecondClose;
-    feseam::PauseExtrasFlag = 0;
-    feseam::InGameMenuFlag = 0;
+    PauseExtrasFlag = 0;
+    InGameMenuFlag = 0;
     feseam::MenuScreenId = 0;
     feseam::MenuSubState = 0;
     feseam::MenuReturnEntry = 0;
@@ -74,7 +75,7 @@ protected:
     }
     void TearDown() override {
         feseam::ResetHooks();
-        feseam::PauseExtrasFlag = 0;
+        PauseExtrasFlag = 0;
         VKCLB::DestroyInstance();
         SteamAPI_Shutdown();
         ScreenWidth = savedWidth_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/extras/FrontEndSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/platform/steam/OnlineTestSupport.h"
@@ -25,7 +26,7 @@ protected:
         feseam::ResetHooks();
         feseam::SoundEffect = LbTestSoundEffect;
         feseam::PadRefresh = LbTestNoPadRefresh;
-        feseam::PauseExtrasFlag = 0;
+        PauseExtrasFlag = 0;
         TwoPlayerMode = 0;
         GardenFromMenu = 0;
         PadStates[0].pressed = PadStates[1].pressed = 0;

@@ -12,10 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/rendercore/DeviceFactory.h"
+#include "graphics/rendercore/RenderDevice.h"
 #include "platform/input/Input.h"
+#include "platform/loading/Loading.h"
+#include "platform/resource/Resource.h"
 #include "platform/steam/SteamPause.h"
-#include "platform/steam/SteamPauseSeams.h"
+#include "src/misc/PauseMenu.h"
 #include "src/main_gc/Pad.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/platform/input/ScriptedInputBackend.h"
 #include "tests/platform/steam/OnlineTestSupport.h"
@@ -73,14 +78,14 @@ protected:
         };
         hooks.quit = [this] { log.push_back("quit"); };
         SteamPauseHooks = hooks;
-        spseam::PauseScreenReady = 1;
+        PauseScreenReady = 1;
         std::fill(std::begin(MenuPressed), std::end(MenuPressed), 0u);
         TwoPlayerMode = 0;
         GardenFromMenu = 0;
     }
     void TearDown() override {
         SteamPauseHooks = SteamPauseDefaultHooks();
-        spseam::PauseScreenReady = 0;
+        PauseScreenReady = 0;
         std::fill(std::begin(MenuPressed), std::end(MenuPressed), 0u);
         TwoPlayerMode = 0;
         GardenFromMenu = 0;
@@ -420,7 +425,7 @@ TEST_F(SteamPauseTest, ReconnectEndsThePauseAndResumesSound) {
 }
 
 TEST_F(SteamPauseTest, WithoutPausePicturesTheGameRunsOnUntilTheyAreLoaded) {
-    spseam::PauseScreenReady = 0;
+    PauseScreenReady = 0;
     Post<SteamServersDisconnected_t>();
     Frame();
     EXPECT_EQ(client->state, SteamPauseClientState::ConnectionLost);
@@ -439,7 +444,7 @@ TEST_F(SteamPauseTest, WithoutPausePicturesTheGameRunsOnUntilTheyAreLoaded) {
     Post<SteamServersDisconnected_t>();
     Frame();
     for (int i = 0; i < 10; ++i) Frame();
-    spseam::PauseScreenReady = 1;
+    PauseScreenReady = 1;
     EXPECT_TRUE(TavikSteamClient::HoldsGame());
     log.clear();
     IgnoredFrames(kSptConfirm);
@@ -447,6 +452,49 @@ TEST_F(SteamPauseTest, WithoutPausePicturesTheGameRunsOnUntilTheyAreLoaded) {
     EXPECT_EQ(Count("notice"), 30);
     Frame(kSptConfirm);
     EXPECT_EQ(client->state, SteamPauseClientState::Offline);
+}
+
+// The stage's pause pictures from the sample tree: loading them lets the machine
+// hold the game, and its notice and question are the pause menu's message boxes
+// on the loaded box picture; releasing them lets the game run on again.
+TEST_F(SteamPauseTest, StagePausePicturesHoldTheGameWhileLoaded) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ResetLoadingHooks();
+    SetResourceDataFolder(kResourceDefaultDataFolder);
+    std::unique_ptr<Runix::RenderCore::RenderDevice> device(Runix::RenderCore::CreateNullRenderDevice(640, 480));
+    Runix::RenderCore::SetRenderDevice(device.get());
+    const int8_t language = TextLanguage;
+    TextLanguage = 1;
+    PauseScreenReady = 0;
+    PauseTextsMake();
+    EXPECT_EQ(PauseScreenReady, 1u);
+
+    Post<SteamServersDisconnected_t>();
+    Frame();
+    EXPECT_TRUE(TavikSteamClient::HoldsGame());
+    const SteamPauseHookSet real = SteamPauseDefaultHooks();
+    dressdraw::DrawLogClear();
+    real.drawNotice();
+    ASSERT_EQ(dressdraw::DrawsOf("box.picture").size(), 1u);
+    EXPECT_FLOAT_EQ(dressdraw::DrawsOf("box.picture")[0].x1, 85 + 512);
+    ASSERT_EQ(dressdraw::DrawsOf("box.message").size(), 1u);
+    EXPECT_EQ(dressdraw::DrawsOf("box.message")[0].text, "An internet connection is required.");
+    dressdraw::DrawLogClear();
+    real.drawChoice(PauseChoiceControllerChange, 0);
+    ASSERT_EQ(dressdraw::DrawsOf("box.message").size(), 1u);
+    EXPECT_EQ(dressdraw::DrawsOf("box.message")[0].text, PauseConfirmText(1, 7));
+    ASSERT_EQ(dressdraw::DrawsOf("box.second").size(), 1u);
+    EXPECT_EQ(dressdraw::DrawsOf("box.second")[0].colour, 0xFFFFFFFFu);
+
+    PauseTextsFree();
+    EXPECT_EQ(PauseScreenReady, 0u);
+    EXPECT_FALSE(TavikSteamClient::HoldsGame());
+    dressdraw::DrawLogClear();
+    real.drawNotice();
+    EXPECT_TRUE(dressdraw::DrawLog().empty()) << "no box once the pictures are released";
+    TextLanguage = language;
+    Runix::RenderCore::SetRenderDevice(nullptr);
+    ResetLoadingHooks();
 }
 
 TEST_F(SteamPauseTest, OverlayDoesNotPause) {

@@ -1,33 +1,63 @@
 // The pause menu through the in-game state machine: navigation, resume, the quit and
-// restart questions, the help sub-menu, its texts in six languages and message boxes.
+// restart questions, the help sub-menu, its texts in six languages, message boxes,
+// and the PC pages it opens (the leaderboard screen on a seeded local store, the
+// how-to-play pages) with the pause pictures of the sample tree.
 #include "src/misc/MiniEvent.h"
 #include "src/score/Counters.h"
 #include "tests/runtime/dressing/DressingTestSupport.h"
 
+#include "graphics/rendercore/DeviceFactory.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "platform/extras/ExtraPages.h"
+#include "platform/extras/FrontEndSeams.h"
+#include "platform/loading/Loading.h"
+#include "platform/resource/Resource.h"
 #include "src/misc/PauseMenu.h"
+#include "src/sound/SoundSeams.h"
+#include "platform/extras/Credits.h"
+#include "tests/platform/steam/OnlineTestSupport.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace dressingtest {
 
+// The online client runs on a local store in a scratch user data folder, and
+// each frame pumps its results as the game's frame does.
 class PauseMenu : public Dressing {
 protected:
+    PauseMenu() : onlineEnv_("XDG_DATA_HOME", onlineData_.path().string()) {}
     void SetUp() override {
         Dressing::SetUp();
         ModuleRegister("stg05", &flowtest::TestStage::record);
         ModuleRegister("stg15", &flowtest::TestStage::record);
+        ASSERT_TRUE(SteamStartup(TavikSteamClient::GetInstance()));
     }
     void TearDown() override {
+        PauseExtrasFlag = 0;
+        onlinetest::OnlineTearDownObjects();
+        SteamAPI_Shutdown();
         Dressing::TearDown();
         ModuleUnregister("stg05");
         ModuleUnregister("stg15");
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
+            SteamAPI_RunCallbacks();
             GameStateStep();
             ++GameFrameCount;
             MemDeferredRelease(0);
         }
+    }
+    // Frames until the leaderboard screen shows a page or its empty message.
+    void SettleBoards() {
+        VKCLB* boards = VKCLB::GetInstance();
+        for (int i = 0; i < 300; ++i) {
+            if (boards->screenState == VKCLB::ScreenShown || boards->screenState == VKCLB::ScreenEmpty) return;
+            ASSERT_EQ(GameState, PauseStateBoards);
+            Step();
+        }
+        FAIL() << "leaderboard screen stuck in state " << boards->screenState;
     }
     // Stage play of a stage without a card, then a pause by player 1's Start.
     void Pause(int stage = 15) {
@@ -53,6 +83,9 @@ protected:
         Step();
         Release();
     }
+
+    odytest::TempDir onlineData_;
+    onlinetest::OnlineScopedEnv onlineEnv_;
 };
 
 TEST_F(PauseMenu, CursorMovesAndWrapsAndStartResumes) {
@@ -127,9 +160,12 @@ TEST_F(PauseMenu, FiveItemsHelpSubMenuAndHeldStick) {
     EXPECT_EQ(PauseItemCount, 5);
     Tap(PadDown);
     Tap(PadA); // cursor 1 of five items: the leaderboards
-    EXPECT_EQ(GameState, 38);
-    Step();    // the stand-in page returns at once
+    EXPECT_EQ(GameState, PauseStateBoards);
+    EXPECT_EQ(PauseExtrasFlag, 1u);
+    SettleBoards();
+    Tap(PadB);
     EXPECT_EQ(GameState, StatePause);
+    EXPECT_EQ(PauseExtrasFlag, 0u);
     Tap(PadDown);
     Tap(PadDown);
     Tap(PadA); // help sub-menu
@@ -219,6 +255,135 @@ TEST_F(Dressing, MessageBoxButtonColoursFollowTheChoice) {
     dressdraw::DrawLogClear();
     MessageBoxDrawOk();
     EXPECT_TRUE(dressdraw::DrawLog().empty());
+}
+
+// The pause menu on the sample tree with a null render device: the stage's pause
+// pictures load, and the PC pages load their pictures.
+class PauseMenuPages : public PauseMenu {
+protected:
+    // Taken before the fixture enters its picture folder (the root may be relative).
+    PauseMenuPages() : sampleRoot_(std::filesystem::absolute(odytest::SampleRoot())) {}
+    void SetUp() override {
+        PauseMenu::SetUp();
+        sampleCwd_ = std::make_unique<odytest::ScopedCwd>(sampleRoot_);
+        ResetLoadingHooks();
+        SetResourceDataFolder(kResourceDefaultDataFolder);
+        device_.reset(Runix::RenderCore::CreateNullRenderDevice(640, 480));
+        Runix::RenderCore::SetRenderDevice(device_.get());
+    }
+    void TearDown() override {
+        // Pictures go while their device is still there.
+        PauseTextsFree();
+        HowToPlayFreePages();
+        PauseMenu::TearDown();
+        Runix::RenderCore::SetRenderDevice(nullptr);
+        device_.reset();
+        ResetLoadingHooks();
+        sampleCwd_.reset();
+    }
+    std::filesystem::path sampleRoot_;
+    std::unique_ptr<odytest::ScopedCwd> sampleCwd_;
+    std::unique_ptr<Runix::RenderCore::RenderDevice> device_;
+};
+
+TEST_F(PauseMenuPages, LeaderboardsRunInThePauseAndLeaveWithB) {
+    // Board 0 holds two players and the local user.
+    VKCLB* boards = VKCLB::GetInstance();
+    for (int i = 0; i < 2 * kLeaderboardCount && boards->nextBoardToFind < kLeaderboardCount; ++i)
+        SteamAPI_RunCallbacks();
+    ASSERT_EQ(boards->nextBoardToFind, kLeaderboardCount);
+    SteamLocalStore* store = SteamLocal_Store();
+    const int32_t details[2] = {1234, 500};
+    for (uint64_t user : {0x0110000100000101ull, 0x0110000100000102ull}) {
+        ASSERT_TRUE(store->RecordUser(user, "Rival"));
+        ASSERT_TRUE(
+            store->UploadScore(boards->boardHandles[0], user, SteamLocalStore::kUploadKeepBest, 700, details, 2).ok);
+    }
+    const uint64_t self = SteamUser()->GetSteamID().ConvertToUint64();
+    ASSERT_TRUE(
+        store->UploadScore(boards->boardHandles[0], self, SteamLocalStore::kUploadKeepBest, 500, details, 2).ok);
+
+    Pause();
+    EXPECT_EQ(PauseScreenReady, 1u) << "the stage start loaded the pause pictures";
+    Step();
+    dressdraw::DrawLogClear();
+    Step();
+    ASSERT_EQ(dressdraw::DrawsOf("pause.frame1").size(), 1u);
+    Tap(PadDown);
+    Tap(PadDown);
+    Tap(PadA);
+    ASSERT_EQ(GameState, PauseStateBoards);
+    EXPECT_EQ(PauseExtrasFlag, 1u);
+    EXPECT_EQ(PausePlatformPage, 1u);
+    SettleBoards();
+    ASSERT_EQ(boards->screenState, VKCLB::ScreenShown);
+    ASSERT_EQ(boards->rows.size(), 3u);
+    EXPECT_EQ(boards->rows[2].userId, self);
+
+    Tap(PadB);
+    EXPECT_EQ(GameState, StatePause);
+    EXPECT_EQ(PauseExtrasFlag, 0u);
+    EXPECT_EQ(PausePlatformPage, 0u);
+    EXPECT_EQ(boards->screenState, VKCLB::ScreenOpening) << "the next visit starts afresh";
+    dressdraw::DrawLogClear();
+    Step();
+    EXPECT_EQ(dressdraw::DrawsOf("pause.item").size(), 6u) << "the menu is back";
+
+    StageExit();
+    EXPECT_EQ(PauseScreenReady, 0u) << "the stage exit released the pause pictures";
+}
+
+TEST_F(PauseMenuPages, HowToPlayRunsInThePauseAndLeavesWithB) {
+    Pause();
+    Step();
+    for (int i = 0; i < 4; ++i) Tap(PadDown);
+    Tap(PadA); // help sub-menu
+    ASSERT_EQ(PauseMenuLevel, 2u);
+    Tap(PadA); // how to play
+    ASSERT_EQ(GameState, PauseStateHowToPlay);
+    EXPECT_EQ(PauseExtrasFlag, 1u);
+    Step();
+    EXPECT_EQ(HowToPlay.loaded, 1u);
+    for (TextureHolder* picture : HowToPlay.pictures) ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(HowToPlayOpenWord, 1u);
+    EXPECT_EQ(SoundHowToPlayOpenHook(), 1u) << "regaining the focus resumes only the pages' music";
+    for (int i = 0; i < 60 && feseam::MenuSubState != 2; ++i) Step();
+    ASSERT_EQ(feseam::MenuSubState, 2);
+    Tap(PadRight);
+    EXPECT_EQ(HowToPlay.page, 1);
+    Tap(PadB);
+    EXPECT_EQ(GameState, PauseStateHowToPlay + 2);
+    Step();
+    EXPECT_EQ(GameState, StatePause);
+    EXPECT_EQ(PauseExtrasFlag, 0u);
+    EXPECT_EQ(HowToPlay.loaded, 0u) << "the pages are freed on the way back";
+    EXPECT_EQ(HowToPlayOpenWord, 0u);
+    EXPECT_EQ(PauseMenuLevel, 2u) << "back in the help sub-menu it was opened from";
+}
+
+TEST_F(PauseMenuPages, CreditsRunInThePauseAndLeaveWithB) {
+    Pause();
+    Step();
+    for (int i = 0; i < 4; ++i) Tap(PadDown);
+    Tap(PadA); // help sub-menu
+    Tap(PadUp);
+    Tap(PadA); // credits, the last item
+    ASSERT_EQ(GameState, PauseStateCredits);
+    EXPECT_EQ(PauseExtrasFlag, 1u);
+    feseam::CallLog.clear();
+    Step();
+    EXPECT_EQ(GameState, PauseStateCredits + 1);
+    EXPECT_NE(Credits.font, nullptr);
+    EXPECT_EQ(feseam::LogCount("backdrop load 2"), 1);
+    for (int i = 0; i < 40; ++i) Step();
+    EXPECT_GT(Credits.scroll, 0) << "scrolling once the backdrop has faded in";
+    Tap(PadB);
+    EXPECT_EQ(GameState, PauseStateCredits + 2);
+    Step();
+    EXPECT_EQ(GameState, StatePause);
+    EXPECT_EQ(PauseExtrasFlag, 0u);
+    EXPECT_EQ(Credits.font, nullptr) << "the pictures are freed on the way back";
+    EXPECT_EQ(feseam::LogCount("backdrop free"), 1) << "the backdrop the pause loaded goes too";
 }
 
 } // namespace dressingtest

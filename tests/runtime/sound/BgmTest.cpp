@@ -191,6 +191,7 @@ TEST_F(BgmTest, PauseAndFocusHoldTheMusic) {
     SoundPause();
     EXPECT_EQ(MusicWork->state, 4);
     EXPECT_EQ(MusicWork->player->GetState(), Runix::Sound::kVoicePaused);
+    const auto keptHook = SoundHowToPlayOpenHook;
     SoundHowToPlayOpenHook = [] { return std::uint32_t(1); };
     SoundResumeOnFocus();
     EXPECT_EQ(MusicWork->state, 1) << "the pages' music resumes, the music state says playing";
@@ -199,6 +200,7 @@ TEST_F(BgmTest, PauseAndFocusHoldTheMusic) {
     SoundResumeOnFocus();
     EXPECT_FALSE(SoundPaused);
     EXPECT_EQ(MusicWork->player->GetState(), Runix::Sound::kVoicePlaying);
+    SoundHowToPlayOpenHook = keptHook;
 }
 
 } // namespace
