@@ -72,13 +72,18 @@ function(odyssa_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # The headless drivers and the sample tree are set inside every test
+  # executable (tests/support/TestEnvironment.cpp), so a test started by hand
+  # runs exactly as under CTest.
+  set(env_source ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  add_executable(${name} ${sources} ${env_source})
+  set_source_files_properties(${env_source} TARGET_DIRECTORY ${name} PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON
+    COMPILE_DEFINITIONS "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
   target_link_libraries(${name} PRIVATE odyssa_engine odyssa_testsupport
     GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;MESA_GL_VERSION_OVERRIDE=3.3;MESA_GLSL_VERSION_OVERRIDE=330;ODYSSA2_SAMPLE=${CMAKE_BINARY_DIR}/sample")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
