@@ -221,11 +221,10 @@ void kwSubmitPrimitiveDraw(const KwPrimitiveDraw& draw) {
 
 void kwDrawScreenTexture(rc::Texture* texture, float x, float y, float width, float height, float u0, float v0,
                          float u1, float v1, std::uint32_t argb, bool translucent) {
-    // Screen copies and loading pictures fill the viewport they were taken
-    // from, so they go through the screen rectangles' projection (y flipped
-    // against the viewport height), with the picture as the context's current
-    // texture and source-alpha blending; the context's texture and codes come
-    // back afterwards.
+    // A 2D quad in the virtual screen, as the game's own quads (so the full-screen
+    // rectangle of kwFullScreenTextureRect reaches both edges of a wide back
+    // buffer), with the picture as the context's current texture blended by its
+    // source alpha; the context's texture and codes come back afterwards.
     KwTextureContext& ctx = *kwCurrentTextureContext;
     KwTexSurface* savedTexture = ctx.texture;
     const std::uint32_t savedAttributes = ctx.attributes;
@@ -235,24 +234,13 @@ void kwDrawScreenTexture(rc::Texture* texture, float x, float y, float width, fl
     ctx.texture = texture ? &screenSurface : nullptr;
     constexpr std::uint32_t kFields = (7u << 29) | (7u << 26) | (7u << 15);
     ctx.attributes = (ctx.attributes & ~kFields) | (4u << 29) | (5u << 26);
-    float vp[4];
-    kwGetViewportRect(vp);
-    const float h = vp[3];
-    const KwPrimitiveVertex quad[4] = {
-        {x, h - y, 1.0f, argb, u0, v0},
-        {x + width, h - y, 1.0f, argb, u1, v0},
-        {x, h - y - height, 1.0f, argb, u0, v1},
-        {x + width, h - y - height, 1.0f, argb, u1, v1},
+    const KwTexturedVertex quad[4] = {
+        {x, y, -1.0f, u0, v0, argb},
+        {x + width, y, -1.0f, u1, v0, argb},
+        {x, y + height, -1.0f, u0, v1, argb},
+        {x + width, y + height, -1.0f, u1, v1, argb},
     };
-    KwPrimitiveDraw draw{};
-    draw.setup = KwPrimitiveSetup::ScreenRect;
-    draw.code = kKwPrimQuads;
-    draw.vertexFormat = 5;
-    draw.translucent = translucent ? 1 : 0;
-    draw.globalTextureId = -1;
-    draw.vertices = quad;
-    draw.count = 4;
-    kwSubmitPrimitiveDraw(draw);
+    kwDrawTexturedQuad2D(quad, translucent ? 1 : 0);
     ctx.texture = savedTexture;
     ctx.attributes = savedAttributes;
 }

@@ -252,6 +252,31 @@ TEST_P(KwDrawPixels, ThreeDPrimitivesAreFogged) {
     kwSetFog(0, 0.0f, 0.0f, 0);
 }
 
+TEST_P(KwDrawPixels, FullScreenCopyReachesBothEdges) {
+    UseGameProjection();
+    // Left half red with a blue strip at the left edge, right half green (screen
+    // rectangles span the whole back buffer), copied and drawn back over black.
+    const uint32_t w = ctx_.width(), h = ctx_.height();
+    ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFFFF0000u, 1.0f, 0);
+    kwBeginScreenRects(0);
+    kwScreenRectColor = 0x00FF00FFu;
+    const KwScreenRect right{320, 0, 640, 480, 0, 0, 1, 1};
+    kwDrawScreenRect(&right, -1.0f);
+    kwScreenRectColor = 0x0000FFFFu;
+    const KwScreenRect edge{0, 0, 40, 480, 0, 0, 1, 1};
+    kwDrawScreenRect(&edge, -1.0f);
+    kwScreenRectColor = 0xFFFFFFFFu;
+    ASSERT_TRUE(PixelNear(ctx_.Pixel(0, h / 2), kBlue, 10));
+    kwCreateScreenCopyTexture();
+    kwCaptureScreen();
+    ClearAll();
+    kwDrawFullScreenTexture(255);
+    EXPECT_TRUE(PixelNear(ctx_.Pixel(0, h / 2), kBlue, 10)) << PixelText(ctx_.Pixel(0, h / 2));
+    EXPECT_TRUE(PixelNear(ctx_.Pixel(w / 4, h / 2), kRed, 10)) << PixelText(ctx_.Pixel(w / 4, h / 2));
+    EXPECT_TRUE(PixelNear(ctx_.Pixel(w * 3 / 4, h / 2), kGreen, 10)) << PixelText(ctx_.Pixel(w * 3 / 4, h / 2));
+    EXPECT_TRUE(PixelNear(ctx_.Pixel(w - 1, h / 2), kGreen, 10)) << PixelText(ctx_.Pixel(w - 1, h / 2));
+}
+
 INSTANTIATE_TEST_SUITE_P(BackBuffers, KwDrawPixels,
                          ::testing::Values(std::make_pair(64u, 48u), std::make_pair(128u, 48u)),
                          [](const auto& info) {
