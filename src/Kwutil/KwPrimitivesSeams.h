@@ -5,30 +5,38 @@
 // which sets that state, writes the vertices into the batch and flushes it.
 #include <cstdint>
 
-// The draw-state sequence that precedes the vertices.
+// The draw-state sequence that precedes the vertices. The 2D setups go
+// through the sprites' screen transform (kwSet2DScreenTransform, KwSprite.h),
+// so on a wide back buffer they land in the same centred 4:3 box as sprites;
+// they show both faces whatever the cull mode and select the shader mode that
+// was current before them again afterwards.
 enum class KwPrimitiveSetup : std::uint8_t {
-    // 2D screen transform; texture-blend mode 3 (parameters 0); opaque or
-    // translucent texture blend (translucent also the unlit draw state); blend mode
-    // back to 0. The texture is the one of `globalTextureId` (none when no entry
-    // has that index).
+    // The entry of `globalTextureId` in the texture memory list becomes the
+    // texture context's current texture (none when no entry has that index);
+    // 2D screen transform; clamp wrapping while the texture is bound; opaque:
+    // kwApplyTextureBlendOpaque, translucent: kwApplyTextureBlendTranslucent
+    // then kwSetUnlitDrawState (blend codes from the context's attribute word).
     TexturedStrip2D,
-    // Shader mode 0, then as TexturedStrip2D with the current texture; afterwards
-    // the shader set of the current drawing mode again.
+    // Shader mode 0, then as TexturedStrip2D with the context's current texture.
     TexturedQuad2D,
     // 2D screen transform, neutral lights, untextured-draw constants, material
-    // blend and depth state by the flag; shader set of the drawing mode again after.
+    // blend (kwApplyMaterialBlend) and depth state by the flag.
     Polygon2D,
-    // The state prepared by kwBeginColoredPolygons (world matrix from the top
-    // matrix, neutral lights, untextured constants, material blend, shader mode 1).
+    // World matrix from the top matrix, neutral lights, untextured-draw
+    // constants, material blend by the flag, shader mode 1 (lit set, fogged
+    // when fog is on); left selected.
     ColoredStrip3D,
-    // As ColoredStrip3D, with the current texture.
+    // As ColoredStrip3D, with the context's current texture (kwSetUnlitDrawState).
     TexturedStrip3D,
-    // The state prepared by kwBeginLines3D.
+    // As ColoredStrip3D without a texture: material blend by the flag, mode 1.
     Lines3D,
-    // The state prepared by kwBeginPoints3D; point size set first (`pointSize`).
+    // Point size first (`pointSize`); as Lines3D with alpha blending off and
+    // shader mode 2 (the sprite program, fogged when fog is on).
     Points3D,
-    // The state prepared by kwBeginScreenRects (screen projection, identity world
-    // matrix, fog off, blend and depth by the flag).
+    // The rectangles' own screen projection (viewport 640 x 480 units across
+    // the whole viewport, y up), identity world, shader mode 0, material blend
+    // and depth by the flag, the context's current texture clamped; world and
+    // projection come back afterwards.
     ScreenRect,
 };
 

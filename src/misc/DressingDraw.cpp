@@ -1,5 +1,6 @@
 #include "src/misc/DressingDraw.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwSprite.h"
@@ -36,6 +37,13 @@ void DressDrawRecord(const char* what, const float (&xy)[8], std::uint32_t colou
     r.depth = depth;
     r.value = value;
     DrawLogAppend(std::move(r));
+}
+
+// The library's textured 2D calls blend with the texture context's codes: the
+// dressing's pictures blend by their source alpha.
+void DressDrawSourceAlpha() {
+    constexpr std::uint32_t fields = (7u << 29) | (7u << 26);
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~fields) | (4u << 29) | (5u << 26);
 }
 
 // Textured vertices of four corners in strip order at z = -depth.
@@ -80,17 +88,12 @@ void PictureCorners(const char* what, KwTexList* list, int index, TexRect uv, co
     if (!list || !list->textures || index < 0 || static_cast<std::uint32_t>(index) >= list->count ||
         !list->textures[index].memEntry)
         return;
-    // The list's texture becomes the context's and the renderer's current texture
-    // for the quad; the renderer's previous texture comes back afterwards.
+    // The list's texture becomes the context's current texture for the quad.
     kwSelectContextTexture(list, index);
-    KwRenderer* renderer = KwRendererInstance;
-    Runix::RenderCore::Texture* saved = renderer ? renderer->currentTexture : nullptr;
-    const KwTexSurface* surface = kwCurrentTextureContext->texture;
-    if (renderer) renderer->currentTexture = surface ? surface->texture : nullptr;
+    DressDrawSourceAlpha();
     KwTexturedVertex quad[4];
     DressDrawCorners(xy, uv, colour, depth, quad);
     kwDrawTexturedQuad2D(quad, translucent ? 1 : 0);
-    if (renderer) renderer->currentTexture = saved;
 }
 
 void GlobalTextureStrip(const char* what, std::int32_t globalTextureId, const float (&xy)[8], std::uint32_t colour,
@@ -98,6 +101,7 @@ void GlobalTextureStrip(const char* what, std::int32_t globalTextureId, const fl
     DressDrawRecord(what, xy, colour, depth, globalTextureId);
     KwTexturedVertex strip[4];
     DressDrawCorners(xy, kWholeTexture, colour, depth, strip);
+    DressDrawSourceAlpha();
     kwDrawTexturedStrip2D(4, globalTextureId, strip, 1);
 }
 

@@ -100,19 +100,16 @@ const KwTexSurface* HudLayerSurface(const KwTexList* list, int texture) {
 
 // One textured quad of the list's entry (drawn untextured in its colour when the
 // entry holds no texture); corners in strip order (top-left, top-right,
-// bottom-left, bottom-right). The library's 2D quad draws with the renderer's
-// current texture, which is put back afterwards.
+// bottom-left, bottom-right). The library's 2D quad draws the texture context's
+// current texture with the context's blend codes (source alpha, as the sprites).
 void HudLayerQuad(KwTexList* list, int texture, const HudCorner (&c)[4], float z, std::uint32_t colour,
                   int translucent = 1) {
-    const KwTexSurface* surface = HudLayerSurface(list, texture);
-    KwRenderer* r = KwRendererInstance;
-    Runix::RenderCore::Texture* saved = r ? r->currentTexture : nullptr;
-    if (r) r->currentTexture = surface ? surface->texture : nullptr;
+    kwSelectContextTexture(list, texture);
+    HudLayerSourceAlpha();
     const float d = HudLayerViewDepth(z);
     KwTexturedVertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {c[i].x, c[i].y, d, c[i].u, c[i].v, colour};
     kwDrawTexturedQuad2D(v, translucent);
-    if (r) r->currentTexture = saved;
 }
 
 void HudLayerRect(KwTexList* list, int texture, float x0, float y0, float x1, float y1, const QuadUv& uv, float z,

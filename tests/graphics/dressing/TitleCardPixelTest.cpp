@@ -3,6 +3,7 @@
 // the layout's place, y 188..236 and 236..281 from x 191 to 447.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/main_gc/GameMemory.h"
@@ -45,6 +46,9 @@ protected:
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
         library_.emplace(ctx_);
+        // The game's projection: the card's quads go through the 2D screen transform,
+        // which undoes it.
+        kwSetProjection(4.0f / 3.0f, 1.0f, 100000.0f, 0x2AAA);
         GameMemoryInstall();
         TaskFreeAll();
         MemDeferredRelease(1);
