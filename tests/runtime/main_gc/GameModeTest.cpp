@@ -271,21 +271,32 @@ TEST_F(ModeMachine, EveryModeChangeReseedsTheRandomGenerator) {
 }
 
 TEST_F(ModeMachine, StageEntryArmsTheLoadingPictureAndOnlyANewEntryTurnsItsPage) {
-    // The waits of the entry's loads may advance the page timer a little.
+    // The waits of the entry's loads draw the overlay, and each overlay draw with
+    // the tips shown advances the page timer once: count those draws.
+    LoadingHooks& hooks = GetLoadingHooks();
+    const auto savedDraw = hooks.drawPicture;
+    int pageDraws = 0;
+    hooks.drawPicture = [&pageDraws](LoadingPicture picture, const LoadingQuad&) {
+        if (picture == LoadingPicture::TipsPage) ++pageDraws;
+    };
+
     LoadingTipsShown = 0;
     TipsTimer = 57;
     StageNumber = 5;
     GameMode = ModeEnterStage;
     GameModeStep();
     EXPECT_EQ(LoadingTipsShown, 1);
-    EXPECT_LT(TipsTimer, 57);
+    EXPECT_EQ(TipsTimer, pageDraws % kTipsPageFrames) << "a new entry starts the page timer again";
 
     LoadingTipsShown = 0;
     TipsTimer = 100;
+    pageDraws = 0;
     GameMode = ModeNextStage;
     GameModeStep();
     EXPECT_EQ(LoadingTipsShown, 1);
-    EXPECT_GE(TipsTimer, 100);
+    EXPECT_EQ(TipsTimer, (100 + pageDraws) % kTipsPageFrames) << "the next stage keeps the page timer";
+
+    hooks.drawPicture = savedDraw;
     TipsTimer = 0;
     LoadingTipsShown = 0;
 }
