@@ -1,14 +1,9 @@
 #pragma once
-// ============================================================================
-// STAND-IN SEAM of the library start. The draw state (viewport, scissor, clear
-// colour, light-record colour, colour writes), the primitive batching's
-// library initialisation and the motion code's morph-buffer
-// pointer are built elsewhere. The screen set-up, fog and light code reaches
-// them only through this one table. KwLibrarySeamsStandIn.cpp fills it with
-// stand-ins; when those services exist, point each entry of
-// kwLibraryDefaultServices() at the real function and delete its stand-in.
-// Tests may install their own table (kwSetLibraryServices) to record calls.
-// ============================================================================
+// The services the library start, the screen set-up, fog and light code call
+// (viewport, scissor, clear colour, light-record colour, colour writes, the
+// library initialisation, the depth state, the motion code's morph buffer),
+// reached through one table so that tests can install their own to record the
+// calls (kwSetLibraryServices). KwLibraryServices.cpp holds the default table.
 #include "graphics/kw/KwRenderer.h"
 
 #include <cstddef>
@@ -34,10 +29,10 @@ struct KwLibraryServices {
 
 // The table in use (the default one unless a test installed another).
 const KwLibraryServices& kwLibraryServices();
-// The table of the real (today: stand-in) services.
+// The default table of the real services.
 const KwLibraryServices& kwLibraryDefaultServices();
 // Installs a table; null restores the default one.
 void kwSetLibraryServices(const KwLibraryServices* services);
 
-// Stand-in state, readable by tests: the buffer given to setMorphBuffer.
+// Readable by tests: the buffer last given to setMorphBuffer.
 void* kwLibraryStandInMorphBuffer();

@@ -1,18 +1,26 @@
-// The services the library start calls: the draw state's where it exists,
-// STAND-INs for the rest (each replaced by the real service when it is built).
+// The services the library start calls, gathered in one table that tests may
+// replace.
 #include "graphics/kw/KwLibrarySeams.h"
 
 #include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwTargetTex.h"
+#include "graphics/rendercore/RenderDevice.h"
 #include "src/Kwutil/KwMotion.h"
 
 namespace {
 
 void* kwLibSeamMorphBuffer = nullptr;
 
-// STAND-IN until the colour-write state is built.
-void kwLibSeamEnableColorWriteRgb() {}
+// The device's colour-write state with its red, green and blue bits set,
+// the rest (alpha) kept.
+void kwLibSeamEnableColorWriteRgb() {
+    Runix::RenderCore::RenderDevice* d = kwDrawDevice();
+    if (!d) return;
+    std::uint32_t bits = 0;
+    d->GetRenderState(Runix::RenderCore::kRsColorWriteEnable, &bits);
+    d->SetRenderState(Runix::RenderCore::kRsColorWriteEnable, bits | 7u);
+}
 void kwLibSeamSetMorphBuffer(void* buffer, std::size_t bytes) {
     kwLibSeamMorphBuffer = buffer;
     kwSetMorphBuffer(buffer, bytes);
