@@ -234,28 +234,7 @@ bool kwGcWalkChain(KwGcWalk& walk, KwObject* node, int depth) {
             return false;
         }
         const std::uint32_t flags = node->flags;
-        if (flags & kKwObjectSaveBase) {
-            if (const KwMatrix* top = kwGetCurrentMatrix()) kwGcBaseMatrix = *top;
-        }
-        const bool transform = (flags & 7u) != 7u;
-        const bool pushed = transform && kwPushMatrixStack() != 0;
-        if (transform) {
-            if (!(flags & kKwObjectNoTranslate))
-                kwTranslateMatrix(kwGetCurrentMatrix(), node->position.x, node->position.y, node->position.z);
-            if (!(flags & kKwObjectNoRotate)) {
-                if (flags & kKwObjectUseBase) {
-                    kwUseSavedBaseRotationGc();
-                } else if (flags & kKwObjectQuaternion) {
-                    float xyz[3];
-                    std::memcpy(xyz, node->angles, sizeof xyz);
-                    kwRotateCurrentMatrixByQuaternion(xyz, node->w);
-                } else {
-                    const KwAngles angles = {node->angles[0], node->angles[1], node->angles[2]};
-                    kwRotateCurrentMatrixByAngles(&angles, (flags & kKwObjectOrderYXZ) ? 1 : 0);
-                }
-            }
-            if (!(flags & kKwObjectNoScale)) kwScaleCurrentMatrix(node->scale.x, node->scale.y, node->scale.z);
-        }
+        const bool pushed = kwPushObjectNodeTransform(node, &kwGcBaseMatrix);
         if (!(flags & kKwObjectHidden) && node->model && walk.visit) walk.visit(static_cast<KwGcModel*>(node->model));
         bool ok = true;
         if (!(flags & kKwObjectSkipChildren) && node->child) ok = kwGcWalkChain(walk, node->child, depth + 1);
@@ -440,12 +419,7 @@ int kwWalkGcObjectTree(KwObject* root, KwGcModelVisit visit) {
     return -1;
 }
 
-void kwUseSavedBaseRotationGc() {
-    KwMatrix* top = kwGetCurrentMatrix();
-    if (!top) return;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) top->m[row * 4 + column] = kwGcBaseMatrix.m[row * 4 + column];
-}
+void kwUseSavedBaseRotationGc() { kwUseBaseRotation(kwGcBaseMatrix); }
 
 void kwDrawGcObject(KwObject* root) {
     kwResetGcParamCache();

@@ -32,28 +32,7 @@ bool kwObjectTreeWalkChain(KwObjectTreeWalk& walk, KwObject* node, int depth) {
             return false;
         }
         const std::uint32_t flags = node->flags;
-        if (flags & kKwObjectSaveBase) {
-            if (const KwMatrix* top = kwGetCurrentMatrix()) gKwObjectTreeBase = *top;
-        }
-        const bool transform = (flags & 7u) != 7u;
-        const bool pushed = transform && kwPushMatrixStack() != 0;
-        if (transform) {
-            if (!(flags & kKwObjectNoTranslate))
-                kwTranslateMatrix(kwGetCurrentMatrix(), node->position.x, node->position.y, node->position.z);
-            if (!(flags & kKwObjectNoRotate)) {
-                if (flags & kKwObjectUseBase) {
-                    kwUseSavedBaseRotation();
-                } else if (flags & kKwObjectQuaternion) {
-                    float xyz[3];
-                    std::memcpy(xyz, node->angles, sizeof xyz);
-                    kwRotateCurrentMatrixByQuaternion(xyz, node->w);
-                } else {
-                    const KwAngles angles = {node->angles[0], node->angles[1], node->angles[2]};
-                    kwRotateCurrentMatrixByAngles(&angles, (flags & kKwObjectOrderYXZ) ? 1 : 0);
-                }
-            }
-            if (!(flags & kKwObjectNoScale)) kwScaleCurrentMatrix(node->scale.x, node->scale.y, node->scale.z);
-        }
+        const bool pushed = kwPushObjectNodeTransform(node, &gKwObjectTreeBase);
         int culled = 0;
         if (!(flags & kKwObjectHidden) && node->model && walk.draw)
             culled = walk.draw(static_cast<KwModel*>(node->model));
@@ -77,11 +56,39 @@ int kwWalkObjectTree(KwObject* root, KwModelDrawFunction draw) {
 
 const KwMatrix& kwGetChunkBaseMatrix() { return gKwObjectTreeBase; }
 
-void kwUseSavedBaseRotation() {
+void kwUseBaseRotation(const KwMatrix& base) {
     KwMatrix* top = kwGetCurrentMatrix();
     if (!top) return;
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) top->m[row * 4 + column] = gKwObjectTreeBase.m[row * 4 + column];
+        for (int column = 0; column < 3; ++column) top->m[row * 4 + column] = base.m[row * 4 + column];
+}
+
+void kwUseSavedBaseRotation() { kwUseBaseRotation(gKwObjectTreeBase); }
+
+bool kwPushObjectNodeTransform(const KwObject* node, KwMatrix* base) {
+    const std::uint32_t flags = node->flags;
+    if (flags & kKwObjectSaveBase) {
+        if (const KwMatrix* top = kwGetCurrentMatrix()) *base = *top;
+    }
+    const bool transform = (flags & 7u) != 7u;
+    const bool pushed = transform && kwPushMatrixStack() != 0;
+    if (!transform) return false;
+    if (!(flags & kKwObjectNoTranslate))
+        kwTranslateMatrix(kwGetCurrentMatrix(), node->position.x, node->position.y, node->position.z);
+    if (!(flags & kKwObjectNoRotate)) {
+        if (flags & kKwObjectUseBase) {
+            kwUseBaseRotation(*base);
+        } else if (flags & kKwObjectQuaternion) {
+            float xyz[3];
+            std::memcpy(xyz, node->angles, sizeof xyz);
+            kwRotateCurrentMatrixByQuaternion(xyz, node->w);
+        } else {
+            const KwAngles angles = {node->angles[0], node->angles[1], node->angles[2]};
+            kwRotateCurrentMatrixByAngles(&angles, (flags & kKwObjectOrderYXZ) ? 1 : 0);
+        }
+    }
+    if (!(flags & kKwObjectNoScale)) kwScaleCurrentMatrix(node->scale.x, node->scale.y, node->scale.z);
+    return pushed;
 }
 
 void kwRotateCurrentMatrixByQuaternion(const float* xyz, float w) {

@@ -27,6 +27,13 @@ const KwMatrix& kwGetChunkBaseMatrix();
 // Copies the 3x3 part of the saved base matrix into the top matrix, keeping
 // its translation.
 void kwUseSavedBaseRotation();
+// The rotation part of the current matrix replaced by the base's.
+void kwUseBaseRotation(const KwMatrix& base);
+// One node's place in its tree: saves the current matrix as `base` when the
+// node asks (flag bit 11), then pushes the stack and applies the translation,
+// rotation (angles, quaternion or the base's) and scale its flags leave on.
+// True when it pushed (the caller pops after the node's children).
+bool kwPushObjectNodeTransform(const KwObject* node, KwMatrix* base);
 // top = top x rotation of the quaternion (x, y, z from `xyz`, w).
 void kwRotateCurrentMatrixByQuaternion(const float* xyz, float w);
 
