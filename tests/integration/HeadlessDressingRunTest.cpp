@@ -3,6 +3,7 @@
 // resumed and quit from the pause menu; a story step opens its stage with a mini event.
 #include <gtest/gtest.h>
 
+#include "src/FrontEnd.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/input/Controllers.h"
 #include "src/main_gc/FrameSeams.h"
@@ -43,6 +44,7 @@ protected:
     void SetUp() override {
         DressingStage::frames = 0;
         ModuleRegister("stg03", &DressingStage::record);
+        FrontEndRegister();
         GameMode = 0;
         GameEndLatch = 0;
         DemoMode = 0;
@@ -87,7 +89,7 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(RunUntil([] { return TitleCardTask != nullptr; }, 2000));
     EXPECT_EQ(GameState, StateTitleCard);
     // The card's pictures come from the sample tree's "stg_title03" and "MISSIONTEX_TK" packs.

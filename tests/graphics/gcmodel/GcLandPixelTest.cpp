@@ -6,6 +6,7 @@
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDepthState.h"
+#include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwMatrix.h"

@@ -3,6 +3,7 @@
 // start reads back.
 #include <gtest/gtest.h>
 
+#include "src/FrontEnd.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/main_gc/GameMain.h"
@@ -56,6 +57,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
     std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
     odytest::ScopedCwd cwd(dir.path());
     ModuleRegister("stg03", &GoalStage::record);
+    FrontEndRegister();
     GoalStage::frames = GoalStage::ends = 0;
     GoalStage::tallySeen = false;
     GameMode = 0;
@@ -71,7 +73,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
     SaveFileName(1);
     SavePath = SaveFilePathS();
     SaveSlotSelected = 0;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     bool played = false;
     int frame = 0;
     for (; frame < 6000; ++frame) {
