@@ -34,7 +34,7 @@ bool kwObjectTreeWalkChain(KwObjectTreeWalk& walk, KwObject* node, int depth) {
         const std::uint32_t flags = node->flags;
         const bool pushed = kwPushObjectNodeTransform(node, &gKwObjectTreeBase);
         int culled = 0;
-        if (!(flags & kKwObjectHidden) && node->model && walk.draw)
+        if (!(flags & kKwObjectHidden) && kwNodeConsoleModel(node) && walk.draw)
             culled = walk.draw(static_cast<KwModel*>(node->model));
         bool ok = true;
         if (!(flags & kKwObjectSkipChildren) && !((flags & kKwObjectCullChildren) && culled) && node->child)
