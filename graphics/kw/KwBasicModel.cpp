@@ -116,10 +116,7 @@ const KwBasicMaterial* kwBasicMeshSetMaterial(const KwBasicModel& model, const K
 }
 
 int kwIsBasicModelOutsideView(const KwBasicModel* model) {
-    if (!model) return 0;
-    KwChunkViewValues view;
-    kwGetChunkViewValues(&view);
-    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+    return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
 }
 
 int kwDrawBasicModel(KwBasicModel* model) {

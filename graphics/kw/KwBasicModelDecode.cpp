@@ -107,7 +107,7 @@ KwBasicMaterial* KwBasicModelDecoder::DecodeMaterials(std::uint32_t at, std::uin
     return materials;
 }
 
-bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, std::uint32_t points, KwBasicMeshSet* out) {
+bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, KwBasicMeshSet* out) {
     const std::uint8_t* p = data_ + at;
     out->kindMaterial = KwBasicBe16(p);
     out->polygonCount = KwBasicBe16(p + 2);
@@ -149,13 +149,6 @@ bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, std::uint32_t points, 
         out->indices = copy;
     }
     out->indexWords = static_cast<std::uint32_t>(words);
-    // Every index read must name a point of the model.
-    bool inside = true;
-    kwForEachBasicPolygon(*out, [&](const KwBasicPolygon& polygon) {
-        for (std::uint32_t v = 0; v < polygon.count && inside; ++v) inside = polygon.indices[v] < points;
-        return inside;
-    });
-    if (!inside) return Fail("vertex index beyond the points", indices);
 
     if (colours) {
         const std::uint64_t length = entries * 4;
@@ -230,11 +223,21 @@ KwBasicModel* KwBasicModelDecoder::Decode(std::uint32_t at) {
             if (!sets) return nullptr;
             for (std::uint32_t i = 0; i < meshSetCount; ++i) {
                 new (&sets[i]) KwBasicMeshSet{};
-                if (!DecodeMeshSet(meshSets + i * kKwBasicMeshSetBytes, usable, &sets[i])) return nullptr;
+                if (!DecodeMeshSet(meshSets + i * kKwBasicMeshSetBytes, &sets[i])) return nullptr;
             }
             model->meshSets = sets;
         }
         model->meshSetCount = meshSetCount;
+        // Every index read must name a point of this model (mesh sets may be
+        // shared with a model of other points).
+        for (std::uint32_t i = 0; i < meshSetCount; ++i) {
+            bool inside = true;
+            kwForEachBasicPolygon(model->meshSets[i], [&](const KwBasicPolygon& polygon) {
+                for (std::uint32_t v = 0; v < polygon.count && inside; ++v) inside = polygon.indices[v] < usable;
+                return inside;
+            });
+            if (!inside) return Fail("vertex index beyond the points", meshSets + i * kKwBasicMeshSetBytes), nullptr;
+        }
     }
     return model;
 }

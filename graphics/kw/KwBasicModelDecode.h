@@ -80,7 +80,7 @@ private:
     void* Claim(std::uint32_t at, Kind kind, std::uint64_t length, std::size_t nativeBytes);
 
     KwVector* DecodeVectors(std::uint32_t at, std::uint32_t count);
-    bool DecodeMeshSet(std::uint32_t at, std::uint32_t points, KwBasicMeshSet* out);
+    bool DecodeMeshSet(std::uint32_t at, KwBasicMeshSet* out);
     KwBasicMaterial* DecodeMaterials(std::uint32_t at, std::uint32_t count);
 
     const std::uint8_t* data_;

@@ -353,10 +353,7 @@ int kwDrawGcMeshLists(KwGcModel* model) {
 }
 
 int kwIsGcModelOutsideView(const KwGcModel* model) {
-    if (!model) return 0;
-    KwChunkViewValues view;
-    kwGetChunkViewValues(&view);
-    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+    return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
 }
 
 int kwDrawGcModel(KwGcModel* model) {

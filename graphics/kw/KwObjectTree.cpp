@@ -148,11 +148,14 @@ int kwIsSphereOutsideView(const KwMatrix* m, const KwVector* centre, float radiu
     return 0;
 }
 
-int kwIsChunkModelOutsideView(const KwModel* model) {
-    if (!model) return 0;
+int kwIsSphereOutsideCurrentView(const KwVector* centre, float radius) {
     KwChunkViewValues view;
     kwGetChunkViewValues(&view);
-    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+    return kwIsSphereOutsideView(kwGetCurrentMatrix(), centre, radius, view);
+}
+
+int kwIsChunkModelOutsideView(const KwModel* model) {
+    return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
 }
 
 int kwDrawChunkNodeCulled(KwModel* model) {
