@@ -81,6 +81,7 @@ std::int32_t StateNextModuleStep() {
         } else {
             CountersStageInit();
             ObjectSharedStateReset();
+            StageOnceFlags = 0;
             sseam::SmallAnimalCountClear();
         }
         ChainContinue = 1;

@@ -1,6 +1,7 @@
 #include "src/misc/Countdown.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
+#include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/score/Counters.h"
 
@@ -265,8 +266,11 @@ void WinnerExec(Task* task) {
             task->displayOverFade = WinnerDisplay;
             w.state = 1;
             w.timer = 0;
+            VictorySetup(w.winner);
             BgmResume();
             BgmChange("rndclear.adx");
+            // The bout's wins and the match totals are written at once.
+            SaveGameAfterResult(0);
         }
         break;
     case 1:
@@ -396,7 +400,7 @@ Task* CountDownTimerForTimeLimit2P(int minutes) {
 }
 
 Task* DispWinnerAndContinue(int winner) {
-    Task* task = TaskCreateWithWork(3, "DispWinnerAndContinue", WinnerExec, TaskWithAuxWork);
+    Task* task = TaskCreateWithWork(0, "DispWinnerAndContinue", WinnerExec, TaskWithAuxWork);
     if (!task) return nullptr;
     auto& w = *TaskWorkView<WinnerWork>(task->auxWork);
     w = WinnerWork{};

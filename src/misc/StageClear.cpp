@@ -17,7 +17,6 @@
 #include <cmath>
 
 std::int32_t LastWinnerCharacter = -1;
-std::int32_t TwoPlayerMatchWins[2] = {0, 0};
 
 namespace {
 
@@ -100,7 +99,6 @@ void StageClear(int player) {
         int id = -1, kind = -1;
         LastWinnerCharacter = posseam::PlayerIdentity(player, id, kind) ? id : PlayerCharacter[player];
         if (TwoPlayerMode == 2 || sseam::TwoPlayerWins[0] >= 2 || sseam::TwoPlayerWins[1] >= 2) {
-            // The match total of the save data is not a field of the block yet; kept here.
             int& total = TwoPlayerMatchWins[player];
             total = total < 0 ? 1 : (total >= 999 ? 999 : total + 1);
         }

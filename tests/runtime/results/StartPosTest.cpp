@@ -3,7 +3,7 @@
 
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
 #include "src/misc/StartPosSeams.h"
