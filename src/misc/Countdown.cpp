@@ -279,7 +279,7 @@ void WinnerExec(Task* task) {
             w.timer = 0;
             if (w.winner >= 2) {
                 w.state = 5;
-            } else if (TwoPlayerMode != 2 && sseam::TwoPlayerWins[0] < 2 && sseam::TwoPlayerWins[1] < 2) {
+            } else if (TwoPlayerMode != 2 && TwoPlayerBoutWins[0] < 2 && TwoPlayerBoutWins[1] < 2) {
                 w.state = 3;
                 w.choice = 0;
             } else {
@@ -309,7 +309,7 @@ void WinnerExec(Task* task) {
         break;
     case 4:
         if (++w.timer >= 62) {
-            sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+            TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
             LastWinnerCharacter = 255;
             StageEndRequest = EndRestartTimeOut;
             TaskFree(task);

@@ -5,8 +5,9 @@
 // Public for other subsystems: everything in this header.
 #include <cstdint>
 
-// Per-player bout wins live in sseam::TwoPlayerWins until the two-player records move;
-// the match totals are the save data's (TwoPlayerMatchWins, SaveBlock.h).
+// The bouts each player has won in the current two-player match; the match totals
+// are the save data's (TwoPlayerMatchWins, SaveBlock.h).
+extern std::int32_t TwoPlayerBoutWins[2];
 extern std::int32_t LastWinnerCharacter;
 
 void StageClear(int player);

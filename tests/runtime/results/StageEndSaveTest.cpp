@@ -195,7 +195,7 @@ protected:
         DebugSwitch = 0;
         DebugCompleteSwitch = 0;
         DebugDisplaySwitch1 = 0;
-        sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+        TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
         TwoPlayerMatchWins[0] = TwoPlayerMatchWins[1] = 0;
         SaveSlotSelected = -1;
         SavePath = SaveFilePathS();
@@ -372,7 +372,7 @@ TEST_F(PlayedStageSave, TwoPlayerClearShowsTheWinnerScreenAndSavesTheMatchTotals
     PlayerCharacter[1] = 1;
     sseam::FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(PlayUntilTheStageEnds(8000)) << "the bout did not end";
-    const int boutWins = sseam::TwoPlayerWins[0];
+    const int boutWins = TwoPlayerBoutWins[0];
     const int playedAfterClear = PlayedStage::playFrames - clearedAt;
     GameShutdown();
 
