@@ -115,14 +115,13 @@ struct FrontEndQueuedStart {
 };
 FrontEndQueuedStart FrontEndQueued;
 
-// The queued start leaves the way a stage is chosen on the map.
+// The queued start leaves the way a stage is chosen on the map; the other
+// hand-over values (two players, mission) stay as the caller set them.
 std::int32_t FrontEndQueuedLeave() {
     const FrontEndQueuedStart start = FrontEndQueued;
     FrontEndQueued.pending = false;
     SetStageNumber(static_cast<std::uint16_t>(start.stage));
     SetPlayer1Character(start.character);
-    TwoPlayerMode = 0;
-    MissionNumber = 0;
     DemoMode = start.demo ? 1 : 0;
     NextMode = start.demo ? ModeEnterDemo : ModeEnterStage;
     StoryReset();

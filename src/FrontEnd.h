@@ -31,8 +31,9 @@ void FrontEndRegister();
 
 // A start-up control for tests and tools: the next front-end frame leaves for
 // play of `stage` with player 1 as `character` (demo play when `demo`), writing
-// the hand-over values the way the stage selection does, instead of running
-// its screen. One queued start at a time; a later call replaces it.
+// the stage, character, demo flag and next mode the way the stage selection
+// does, instead of running its screen; the other hand-over values stay as the
+// caller set them. One queued start at a time; a later call replaces it.
 void FrontEndQueueStage(int stage, int character, bool demo);
 
 // ---- screen words -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "tests/frontend/FrontEndTestSupport.h"
 
 #include "src/misc/DressingDraw.h"
+#include "tests/support/DrawRecording.h"
 #include "src/misc/DressingDrawSeams.h"
 #include "src/misc/Story.h"
 
@@ -336,6 +337,7 @@ TEST_F(FrontEndTest, FadeManagerReachesItsColourIn32FramesAndHolds30BeforeFading
 }
 
 TEST_F(FrontEndTest, CaptionsComeFromTheCacheAndAreMadeAgainEvery120Frames) {
+    const odytest::DrawRecording recording;
     Enter();
     const float at[3] = {0.0f, 400.0f, -12.0f};
     const int live = dseam::MsgPicturesLive();

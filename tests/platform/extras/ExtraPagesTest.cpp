@@ -7,6 +7,7 @@
 #include "platform/extras/ExtraPages.h"
 #include "platform/resource/PakJobs.h"
 #include "src/misc/DressingDraw.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/platform/extras/ExtrasTestSupport.h"
 
 namespace {
@@ -150,6 +151,7 @@ TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
 }
 
 TEST_F(ExtrasSampleTest, InterviewShowsEachSubtitleBetweenItsFramesAndLeavesWithB) {
+    const odytest::DrawRecording recording;
     SetExtrasClock(PagesTestClock);
     g_pagesTestMs = 1000.0;
     TextLanguage = 2;
