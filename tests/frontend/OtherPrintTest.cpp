@@ -81,6 +81,17 @@ TEST_F(OtherPrintScreen, TheMakerLogoFollowsThePictureLanguage) {
     }
 }
 
+TEST_F(OtherPrintScreen, ASoftResetEndsTheScreenUnlessASaveIsBeingWritten) {
+    Start(1);
+    SoftResetPending = 1;
+    SaveStatus = 1;
+    EXPECT_EQ(Frame(), 0);
+    SaveStatus = 0;
+    EXPECT_EQ(Frame(), -2);
+    EXPECT_EQ(SoftResetPending, 0);
+    EXPECT_EQ(Frame(), 0);
+}
+
 TEST_F(OtherPrintScreen, OtherKindsAndTheUnusedScreensEndAtOnce) {
     Start(2);
     EXPECT_EQ(VektLogoTask, nullptr);
