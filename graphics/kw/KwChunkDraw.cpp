@@ -85,22 +85,7 @@ void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
     const std::uint16_t d1 = chunk.words[3];
     std::uint32_t argb = static_cast<std::uint32_t>(d1 & 0xFFu) | (static_cast<std::uint32_t>(d0 >> 8) << 8) |
                          (static_cast<std::uint32_t>(d0 & 0xFFu) << 16) | (static_cast<std::uint32_t>(d1 >> 8) << 24);
-    if (kwDrawControlFlags & (kKwChunkDrawGlobalColour | kKwChunkDrawAddColour)) {
-        // The chunk colour's floats come in byte order (alpha, blue, green,
-        // red); the constant colour is kept as alpha, red, green, blue.
-        static constexpr int kKwChunkDrawConstantChannel[4] = {0, 3, 2, 1};
-        float colour[4];
-        kwArgbToColorFloats(colour, argb);
-        for (int i = 0; i < 4; ++i) {
-            const float constant = kwConstantMaterialColour[kKwChunkDrawConstantChannel[i]];
-            if (kwDrawControlFlags & kKwChunkDrawGlobalColour)
-                colour[i] = constant;
-            else
-                colour[i] += constant;
-        }
-        kwColorFloatsToArgb(colour, reinterpret_cast<std::uint8_t*>(&argb));
-    }
-    kwSetMaterialColor(4, argb);
+    kwSetMaterialColor(4, kwApplyConstantMaterialColor(argb));
 }
 
 void KwChunkDrawTexture(const KwChunkPolyChunk& chunk) {
@@ -584,6 +569,26 @@ int kwDrawChunkModel(KwModel* model) {
         return 0;
     kwResetChunkDrawState();
     return kwDrawChunkModelLists(model);
+}
+
+std::uint32_t kwApplyConstantMaterialColor(std::uint32_t argb) {
+    if ((kwDrawControlFlags & (kKwChunkDrawGlobalColour | kKwChunkDrawAddColour)) == 0) return argb;
+    // A colour word's floats come in byte order (alpha, blue, green, red);
+    // the constant colour is kept as alpha, red, green, blue.
+    static constexpr int kKwChunkDrawConstantChannel[4] = {0, 3, 2, 1};
+    float colour[4];
+    kwArgbToColorFloats(colour, argb);
+    for (int i = 0; i < 4; ++i) {
+        const float constant = kwConstantMaterialColour[kKwChunkDrawConstantChannel[i]];
+        if (kwDrawControlFlags & kKwChunkDrawGlobalColour)
+            colour[i] = constant;
+        else
+            colour[i] += constant;
+    }
+    std::uint8_t bytes[4];
+    kwColorFloatsToArgb(colour, bytes);
+    std::memcpy(&argb, bytes, sizeof argb);
+    return argb;
 }
 
 void SetConstantMaterialColor(float alpha, float red, float green, float blue) {

@@ -92,6 +92,10 @@ struct KwChunkDrawCounters {
 KwChunkDrawCounters& kwChunkDrawCounters();
 
 // The constant material colour (kwConstantMaterialColour: alpha, red, green,
-// blue, each 0..1) that draw-control bit 4 puts in place of a material
-// chunk's colour and bit 5 adds to it.
+// blue, each 0..1) that draw-control bit 4 puts in place of a model's
+// material colour and bit 5 adds to it.
 void SetConstantMaterialColor(float alpha, float red, float green, float blue);
+// A material colour (ARGB) as chunk and console-format models use it: with
+// draw-control bit 4 the constant colour instead, with bit 5 the constant
+// colour added (each channel clamped to 0..1), else unchanged.
+std::uint32_t kwApplyConstantMaterialColor(std::uint32_t argb);
