@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint32_t kKwChunkDrawViewCulling = 1u << 8;
 constexpr std::uint32_t kKwChunkDrawGlobalColour = 1u << 4;
 constexpr std::uint32_t kKwChunkDrawAddColour = 1u << 5;
 constexpr std::uint32_t kKwChunkDrawAttrMasks = 1u << 11;
@@ -301,6 +300,7 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     if (environment) {
         SetTexturedStripConstants();
         if (KwMatrix44* e = kwGetMatrixTableSlot(kKwChunkDrawEnvMatrixCode)) kwUploadTextureMatrix(e, 0, 1);
+        if (!hasCoords && EventEnvMapSwitch) kwSetPixelShaderInt(kwreg::kPsCombine0, 3);
         format = 2;
     } else if (!hasCoords) {
         SetUntexturedStripConstants();
@@ -362,6 +362,7 @@ void KwChunkDrawVisit(const KwChunkPolyChunk& chunk, void*) {
 
 std::uint8_t kwChunkForceBlend = 0;
 std::uint8_t kwChunkForceDestination = 0;
+std::int32_t EventEnvMapSwitch = 0;
 
 void (*kwChunkLightingHook)(std::uint32_t) = nullptr;
 
@@ -564,11 +565,8 @@ int kwDrawChunkModelLists(KwModel* model) {
 }
 
 int kwDrawChunkModel(KwModel* model) {
-    if (!model) return 0;
-    if ((kwDrawControlFlags & kKwChunkDrawViewCulling) && model->radius > 0.0f && kwIsChunkModelOutsideView(model))
-        return 0;
-    kwResetChunkDrawState();
-    return kwDrawChunkModelLists(model);
+    kwDrawChunkModelResetCulled(model);
+    return 0;
 }
 
 std::uint32_t kwApplyConstantMaterialColor(std::uint32_t argb) {

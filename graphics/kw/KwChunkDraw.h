@@ -72,6 +72,12 @@ void kwSetChunkBlendDepth(std::uint32_t attributes);
 // destination code 3 in place of the chunk's (force destination, when 1).
 extern std::uint8_t kwChunkForceBlend;
 extern std::uint8_t kwChunkForceDestination;
+// The cut-scene player's environment switch: it sets the word to 1 around
+// the drawing of some of its object trees and back to 0 afterwards. While it
+// is set, environment-mapped untextured strips (type 64, attribute bit 6) add
+// the environment texture to their colour (pixel-shader register 0 = 3)
+// instead of modulating it.
+extern std::int32_t EventEnvMapSwitch;
 
 // Culls (draw-control bit 8, positive radius), else resets the chunk draw
 // state and draws the model's lists at the current matrix. Returns 0.

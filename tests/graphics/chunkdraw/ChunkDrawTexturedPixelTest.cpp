@@ -65,6 +65,23 @@ std::string TexCubeRow(const GlTestContext& ctx, std::uint32_t y) {
     return out.str();
 }
 
+// A 4 x 4 console texture of these texels, converted into a device texture
+// and entered in the tables the way the texture-list loader does it; null
+// (after a failed expectation) when any step fails.
+KwTexMemEntry* TexCubeTexture(const std::vector<std::uint32_t>& argb, std::int32_t globalIndex) {
+    const std::string image = texbuild::ImageFromArgb("pvrt-565", 4, 4, argb, static_cast<std::uint32_t>(globalIndex));
+    EXPECT_FALSE(image.empty());
+    KwTexSurface* surface = kwAllocTextureSurface(globalIndex);
+    EXPECT_NE(surface, nullptr);
+    if (image.empty() || !surface) return nullptr;
+    TexConvTexels texels;
+    EXPECT_EQ(TextureChunkParse(*surface, texels, reinterpret_cast<const std::uint8_t*>(image.data()), image.size()),
+              kTexChunkPvrt);
+    EXPECT_EQ(PvrTextureConvert(*surface, texels), TexConvResult::kConverted);
+    EXPECT_NE(surface->texture, nullptr);
+    return surface->texture ? kwAllocTextureMemEntry(surface) : nullptr;
+}
+
 TEST_F(TexturedChunkPixels, LitTexturedCubeFromChunkFiles) {
     // The chunk tool's cube (textured strips with coordinates after a texture
     // chunk of entry 0), turned an eighth about Y so that two faces show.
@@ -81,21 +98,11 @@ TEST_F(TexturedChunkPixels, LitTexturedCubeFromChunkFiles) {
     ASSERT_EQ(list->count, 1u);
     EXPECT_STREQ(list->textures[0].name, "cubetex");
 
-    // The texture, converted into a device texture and entered in the tables
-    // the way the loader does it.
+    // The texture: left half red, right half blue.
     std::vector<std::uint32_t> argb(16);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) argb[std::size_t(y * 4 + x)] = x < 2 ? 0xFFFF0000u : 0xFF0000FFu;
-    const std::string image = texbuild::ImageFromArgb("pvrt-565", 4, 4, argb, 91);
-    ASSERT_FALSE(image.empty());
-    KwTexSurface* surface = kwAllocTextureSurface(91);
-    ASSERT_NE(surface, nullptr);
-    TexConvTexels texels;
-    ASSERT_EQ(TextureChunkParse(*surface, texels, reinterpret_cast<const std::uint8_t*>(image.data()), image.size()),
-              kTexChunkPvrt);
-    ASSERT_EQ(PvrTextureConvert(*surface, texels), TexConvResult::kConverted);
-    ASSERT_NE(surface->texture, nullptr);
-    KwTexMemEntry* entry = kwAllocTextureMemEntry(surface);
+    KwTexMemEntry* entry = TexCubeTexture(argb, 91);
     ASSERT_NE(entry, nullptr);
     list->textures[0].memEntry = entry;
     kwSetTextureList(list);
@@ -148,6 +155,59 @@ TEST_F(TexturedChunkPixels, LitTexturedCubeFromChunkFiles) {
     EXPECT_EQ(kwReleaseTextureList(list), 1);
     kwFreeChunk(list);
     kwFreeChunk(root);
+}
+
+// An environment-mapped plain strip (type 64, attributes: environment and
+// unlit) over a grey material with a green environment texture: the texture
+// modulates the grey normally, and is added to it while the cut-scene
+// player's environment switch is on.
+TEST_F(TexturedChunkPixels, EnvironmentSwitchAddsTheEnvironmentTexture) {
+    KwTexMemEntry* entry = TexCubeTexture(std::vector<std::uint32_t>(16, 0xFF00FF00u), 92);
+    ASSERT_NE(entry, nullptr);
+    KwTexName names[1] = {{"shine", 0, entry}};
+    KwTexList list{names, 1};
+    kwSetTextureList(&list);
+
+    std::vector<std::uint32_t> words;
+    const float corners[4][2] = {{-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    for (const auto& c : corners)
+        for (float f : {c[0], c[1], 0.5f, 0.0f, 0.0f, -1.0f}) words.push_back(chunkbuild::FloatWord(f));
+    std::vector<std::uint32_t> vertices = chunkbuild::VertexChunk(41, 0, 0, 4, words);
+    vertices.push_back(0xFF);
+    std::vector<std::uint16_t> polygons = chunkbuild::TextureChunk(0, 0);
+    // Material chunk: grey 0x80 in every channel, opaque.
+    for (std::uint16_t w : {std::uint16_t{17}, std::uint16_t{2}, std::uint16_t{0x8080}, std::uint16_t{0xFF80}})
+        polygons.push_back(w);
+    chunkbuild::StripDesc strip;
+    for (std::uint16_t i = 0; i < 4; ++i) strip.vertices.push_back({i, 0, 0});
+    const auto strips = chunkbuild::StripChunk(64, 0x41, {strip});
+    polygons.insert(polygons.end(), strips.begin(), strips.end());
+    polygons.push_back(0xFF);
+    KwModel model{};
+    model.vertexList = vertices.data();
+    model.vertexWords = static_cast<std::uint32_t>(vertices.size());
+    model.polygonList = polygons.data();
+    model.polygonWords = static_cast<std::uint32_t>(polygons.size());
+
+    const struct {
+        std::int32_t envSwitch;
+        Rgba want;
+    } cases[] = {{0, {0, 128, 0, 255}}, {1, {128, 255, 128, 255}}, {0, {0, 128, 0, 255}}};
+    for (const auto& c : cases) {
+        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        EventEnvMapSwitch = c.envSwitch;
+        kwDrawChunkModel(&model);
+        EventEnvMapSwitch = 0;
+        const Rgba p = ctx_.Pixel(32, 32);
+        Rgba want = c.want;
+        want[3] = p[3];
+        EXPECT_TRUE(odytest::PixelNear(p, want, 8))
+            << "switch " << c.envSwitch << ": " << PixelText(p) << " want " << PixelText(want) << " "
+            << TexCubeRow(ctx_, 32);
+        const Rgba outside = ctx_.Pixel(4, 4);
+        EXPECT_EQ(outside[0] + outside[1] + outside[2], 0) << PixelText(outside);
+    }
+    kwSetTextureList(nullptr);
 }
 
 } // namespace
