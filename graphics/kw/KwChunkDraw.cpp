@@ -17,6 +17,7 @@
 #include "graphics/rendercore/RenderDevice.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -42,7 +43,10 @@ struct KwChunkDrawStateRecord {
 };
 
 KwChunkDrawStateRecord kwChunkDrawState;
-KwChunkVertex kwChunkDrawBuffer[kKwChunkVertexBufferSize];
+// The shared vertex buffer: the library's own until the game hands it storage.
+KwChunkVertex kwChunkDrawOwnBuffer[kKwChunkVertexBufferSize];
+KwChunkVertex* kwChunkDrawBuffer = kwChunkDrawOwnBuffer;
+std::size_t kwChunkDrawBufferCount = kKwChunkVertexBufferSize;
 KwChunkDrawCounters kwChunkDrawCount;
 
 // Batch vertex records of the standard formats the strips use.
@@ -157,7 +161,7 @@ struct KwChunkDrawStripReader {
 };
 
 KwChunkVertex KwChunkDrawBufferVertex(std::uint16_t index) {
-    if (index < kKwChunkVertexBufferSize) return kwChunkDrawBuffer[index];
+    if (index < kwChunkDrawBufferCount) return kwChunkDrawBuffer[index];
     ++kwChunkDrawCount.skippedVertices;
     return KwChunkVertex{};
 }
@@ -410,6 +414,21 @@ void kwSetChunkBlendDepth(std::uint32_t attributes) {
 }
 
 KwChunkVertex* kwChunkVertexBuffer() { return kwChunkDrawBuffer; }
+std::size_t kwChunkVertexBufferCount() { return kwChunkDrawBufferCount; }
+
+void kwSetChunkVertexStorage(void* storage, std::size_t bytes) {
+    const std::size_t count = storage ? bytes / sizeof(KwChunkVertex) : 0;
+    if (count == 0) {
+        kwChunkDrawBuffer = kwChunkDrawOwnBuffer;
+        kwChunkDrawBufferCount = kKwChunkVertexBufferSize;
+        return;
+    }
+    // Vertex records are plain words: they begin their lives in the block.
+    auto* records = static_cast<KwChunkVertex*>(storage);
+    for (std::size_t i = 0; i < count; ++i) new (&records[i]) KwChunkVertex{};
+    kwChunkDrawBuffer = records;
+    kwChunkDrawBufferCount = count;
+}
 KwChunkDrawCounters& kwChunkDrawCounters() { return kwChunkDrawCount; }
 
 void SetUntexturedStripConstants() {
@@ -540,9 +559,9 @@ int kwDrawChunkModelLists(KwModel* model) {
         const int flags =
             st.toTexture
                 ? kwLoadChunkVerticesToTexture(model->vertexList, model->vertexWords, kwGetCurrentMatrix(),
-                                               kwChunkDrawBuffer, kKwChunkVertexBufferSize)
+                                               kwChunkDrawBuffer, kwChunkDrawBufferCount)
                 : kwLoadChunkVertices(model->vertexList, model->vertexWords, kwGetCurrentMatrix(), kwChunkDrawBuffer,
-                                      kKwChunkVertexBufferSize);
+                                      kwChunkDrawBufferCount);
         if (flags >= 0) st.vertexFlags = static_cast<std::uint32_t>(flags);
     }
     if (st.toTexture) {

@@ -11,7 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Records of the shared vertex buffer: the largest index a model may use + 1.
+// Records of the library's own shared vertex buffer: the largest index a
+// model may use + 1 until the game hands the buffer storage of its own.
 inline constexpr std::size_t kKwChunkVertexBufferSize = 8192;
 
 // Texture stages a layer group may use (a group is at most 1 + 3 strip chunks).
@@ -83,8 +84,14 @@ extern std::int32_t EventEnvMapSwitch;
 // state and draws the model's lists at the current matrix. Returns 0.
 int kwDrawChunkModel(KwModel* model);
 
-// The shared vertex buffer (kKwChunkVertexBufferSize records).
+// The shared vertex buffer and the number of records it holds.
 KwChunkVertex* kwChunkVertexBuffer();
+std::size_t kwChunkVertexBufferCount();
+// Moves the shared vertex buffer into `storage` (the game's 262,144-byte
+// scratch pool), as many records as fit; null or a block too small for one
+// record gives it back its own kKwChunkVertexBufferSize records. The records
+// start zeroed.
+void kwSetChunkVertexStorage(void* storage, std::size_t bytes);
 
 // What the last strip chunks did, for tests and diagnostics.
 struct KwChunkDrawCounters {
