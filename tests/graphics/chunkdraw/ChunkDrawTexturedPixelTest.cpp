@@ -17,6 +17,7 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/graphics/support/KwLibraryScope.h"
+#include "tests/graphics/support/SolidTexture.h"
 #include "tools/chunk/ChunkBuild.h"
 #include "tools/texture/TexBuild.h"
 
@@ -65,23 +66,6 @@ std::string TexCubeRow(const GlTestContext& ctx, std::uint32_t y) {
     return out.str();
 }
 
-// A 4 x 4 console texture of these texels, converted into a device texture
-// and entered in the tables the way the texture-list loader does it; null
-// (after a failed expectation) when any step fails.
-KwTexMemEntry* TexCubeTexture(const std::vector<std::uint32_t>& argb, std::int32_t globalIndex) {
-    const std::string image = texbuild::ImageFromArgb("pvrt-565", 4, 4, argb, static_cast<std::uint32_t>(globalIndex));
-    EXPECT_FALSE(image.empty());
-    KwTexSurface* surface = kwAllocTextureSurface(globalIndex);
-    EXPECT_NE(surface, nullptr);
-    if (image.empty() || !surface) return nullptr;
-    TexConvTexels texels;
-    EXPECT_EQ(TextureChunkParse(*surface, texels, reinterpret_cast<const std::uint8_t*>(image.data()), image.size()),
-              kTexChunkPvrt);
-    EXPECT_EQ(PvrTextureConvert(*surface, texels), TexConvResult::kConverted);
-    EXPECT_NE(surface->texture, nullptr);
-    return surface->texture ? kwAllocTextureMemEntry(surface) : nullptr;
-}
-
 TEST_F(TexturedChunkPixels, LitTexturedCubeFromChunkFiles) {
     // The chunk tool's cube (textured strips with coordinates after a texture
     // chunk of entry 0), turned an eighth about Y so that two faces show.
@@ -98,11 +82,21 @@ TEST_F(TexturedChunkPixels, LitTexturedCubeFromChunkFiles) {
     ASSERT_EQ(list->count, 1u);
     EXPECT_STREQ(list->textures[0].name, "cubetex");
 
-    // The texture: left half red, right half blue.
+    // The texture, converted into a device texture and entered in the tables
+    // the way the loader does it.
     std::vector<std::uint32_t> argb(16);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) argb[std::size_t(y * 4 + x)] = x < 2 ? 0xFFFF0000u : 0xFF0000FFu;
-    KwTexMemEntry* entry = TexCubeTexture(argb, 91);
+    const std::string image = texbuild::ImageFromArgb("pvrt-565", 4, 4, argb, 91);
+    ASSERT_FALSE(image.empty());
+    KwTexSurface* surface = kwAllocTextureSurface(91);
+    ASSERT_NE(surface, nullptr);
+    TexConvTexels texels;
+    ASSERT_EQ(TextureChunkParse(*surface, texels, reinterpret_cast<const std::uint8_t*>(image.data()), image.size()),
+              kTexChunkPvrt);
+    ASSERT_EQ(PvrTextureConvert(*surface, texels), TexConvResult::kConverted);
+    ASSERT_NE(surface->texture, nullptr);
+    KwTexMemEntry* entry = kwAllocTextureMemEntry(surface);
     ASSERT_NE(entry, nullptr);
     list->textures[0].memEntry = entry;
     kwSetTextureList(list);
@@ -162,7 +156,9 @@ TEST_F(TexturedChunkPixels, LitTexturedCubeFromChunkFiles) {
 // modulates the grey normally, and is added to it while the cut-scene
 // player's environment switch is on.
 TEST_F(TexturedChunkPixels, EnvironmentSwitchAddsTheEnvironmentTexture) {
-    KwTexMemEntry* entry = TexCubeTexture(std::vector<std::uint32_t>(16, 0xFF00FF00u), 92);
+    KwTexSurface* surface = odytest::SolidTextureSurface(92, 0xFF00FF00u);
+    ASSERT_NE(surface, nullptr);
+    KwTexMemEntry* entry = kwAllocTextureMemEntry(surface);
     ASSERT_NE(entry, nullptr);
     KwTexName names[1] = {{"shine", 0, entry}};
     KwTexList list{names, 1};
