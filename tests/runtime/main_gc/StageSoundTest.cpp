@@ -1,8 +1,8 @@
 // The game's sound through the real start-up and stage flow, headless: a stage start
 // installs the stage's sound banks and starts the stage music; the pause entry of a
 // save message pauses and resumes it; leaving stage play frees the music task. The
-// camera's views are the listeners of positioned effects and a failing stream shows the
-// read-error warning.
+// camera's views are the listeners of positioned effects, a failing stream shows the
+// read-error warning, and the counters' effect and voices reach the slots and voices.
 #include <gtest/gtest.h>
 
 #include "platform/sound/StreamSoundSystem.h"
@@ -16,6 +16,7 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Counters.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
 #include "tests/platform/sound/SoundTestUtil.h"
@@ -284,6 +285,39 @@ TEST_F(StageSound, AFailingStreamShowsTheReadErrorWarning) {
         CardWarningByte = 0;
         LeaveStage();
     }
+}
+
+TEST_F(StageSound, CountersPlayTheExtraLifeEffectAndTheSpecialAttackVoice) {
+    // The runner's special-attack voice, in an archive of the voice numbers.
+    std::vector<std::pair<std::string, std::string>> voices(1520);
+    voices[1519] = {"v1519.adx", TestVoice(22050)};
+    WriteVoiceArchives(voices);
+
+    // A hundred rings give a life: the life effect takes a slot and starts.
+    PlayStage();
+    const std::int16_t lives = Lives[0];
+    RingsAdd(0, 100);
+    EXPECT_EQ(Lives[0], lives + 1);
+    const int slot = SeFindSlot(nullptr, 0x1008);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(GameRunFrame(), 0);
+    EXPECT_EQ(SeWorkData->slots[slot].id, 0x1008);
+    EXPECT_FALSE(SeWorkData->slots[slot].flags & SeFlagStartPending);
+    LeaveStage();
+
+    // Two players: the runner reaching its first level calls its voice (the only
+    // voice of the archive that plays).
+    PlayStage(true);
+    ASSERT_NE(sseam::PlayerTask(0), nullptr);
+    Rings[0] = 18;
+    RingsAdd(0, 4);
+    EXPECT_EQ(SpecialAttackLevel[0][0], 1);
+    ASSERT_TRUE(FramesUntil([] {
+        for (const VoiceChannel& v : MusicWork->voices)
+            if (v.priority == 2 && v.lastStatus == Runix::Sound::kAdxStatusPlaying) return true;
+        return false;
+    }, 500));
+    LeaveStage();
 }
 
 } // namespace stagesoundtest
