@@ -20,6 +20,7 @@
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
 #include "tests/platform/sound/SoundTestUtil.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mksample/SoundEncode.h"
 
@@ -119,6 +120,7 @@ protected:
     }
 
     soundtest::ManualKit kit;
+    odytest::DrawRecording recording; // the read-error warning's draws
     odytest::TempDir dir;
     std::unique_ptr<odytest::ScopedCwd> cwd;
 };
