@@ -186,7 +186,6 @@ void CamTaskConstructor(Task* task);
 void CamTaskDestructor(Task*) {
     CameraTask = nullptr;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
 }
 
 void CamTaskConstructor(Task* task) {
@@ -431,7 +430,6 @@ void CameraInit(int screenCount) {
     }
     CameraSkipStart = 0;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
     // The sound sits below the camera: it reads the views through its listener hook.
     SeListenerViewHook = CamTaskListenerView;
     CameraAreaStagingClear();
@@ -446,7 +444,6 @@ void CameraExit() {
     if (CameraTask) TaskFree(CameraTask);
     CameraTask = nullptr;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
     CameraCollisionLogFree();
 }
 
@@ -498,7 +495,6 @@ void CameraExec(Task* task) {
         for (int i = 0; i < 3; ++i) w->rotation[i] = static_cast<std::int32_t>(CameraBlocks[0].view.ang[i]);
         w->scale = {1.0f, 1.0f, 1.0f};
         CameraTaskWorkPtr = w;
-        worldseam::SeamSetCameraWork(w);
     }
     ++CameraUpdateCount;
     CameraCurrentScreen = 0;

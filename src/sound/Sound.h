@@ -16,7 +16,7 @@
 //                          the stream channel helpers (StreamOpen, StreamClose,
 //                          StreamStartChannel / StreamRestartAtVolume), heard-music bits
 //   src/sound/SoundSeams.h the hooks the camera, game state, story openings, read-error
-//                          warning, player, front end and save block fill in
+//                          warning, player and front end fill in
 #include "src/adx/Bgm.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SeSlot.h"
