@@ -136,6 +136,7 @@ enum class KwChunkRecordKind {
     TexList,
     TexNames,
     Text,
+    Reserved,
     Motion,
     NodeTables,
     VectorKeys,
@@ -157,6 +158,14 @@ class KwChunkDecoder {
 public:
     KwChunkDecoder(const std::uint8_t* body, std::uint32_t size)
         : body_(body), size_(size), arena_(std::size_t{size} * 2 + 256) {}
+
+    // A buffer without a pointer-offset chunk whose pointer words are byte
+    // offsets from its start (0 = null). Its first `reserved` bytes are not
+    // data: nothing may point into them.
+    bool UsePlainOffsets(std::uint32_t reserved) {
+        offsets_ = true;
+        return reserved == 0 || Claim(0, reserved, KwChunkRecordKind::Reserved, nullptr);
+    }
 
     const char* error() const { return error_; }
     std::uint32_t errorAt() const { return errorAt_; }
@@ -199,10 +208,10 @@ public:
     // ---- Object trees --------------------------------------------------------------
 
     // `basic`: the nodes hold basic models ("KWBM") instead of chunk models.
-    KwObject* DecodeTree(bool basic) {
+    KwObject* DecodeTree(bool basic, std::uint32_t at = 0) {
         basic_ = basic;
         KwObject* root = nullptr;
-        if (!DecodeChain(0, 0, &root)) return nullptr;
+        if (!DecodeChain(at, 0, &root)) return nullptr;
         return root;
     }
 
@@ -238,14 +247,34 @@ public:
     // ---- Motions -----------------------------------------------------------------------
 
     KwMotion* DecodeMotion(bool addOnesCount, std::uint32_t onesCount) {
-        if (!Has(0, 12)) return Fail("motion cut short", 0), nullptr;
+        return DecodeMotionAt(0, addOnesCount, onesCount, 0);
+    }
+
+    // A motion of a plain-offset buffer: its node tables are as many as the
+    // caller says (the buffer names no end for them). A motion two callers
+    // name is decoded once.
+    KwMotion* DecodeMotionWithNodes(std::uint32_t at, std::uint32_t nodes) {
+        bool bad = false;
+        if (KwChunkRecord* shared = Shared(at, KwChunkRecordKind::Motion, 12, &bad))
+            return static_cast<KwMotion*>(shared->object);
+        if (bad) return nullptr;
+        return DecodeMotionAt(at, false, 0, nodes);
+    }
+
+private:
+    // `givenNodes`: node tables of a plain-offset motion; a chunk motion's
+    // tables run up to the next record a pointer names.
+    KwMotion* DecodeMotionAt(std::uint32_t base, bool addOnesCount, std::uint32_t onesCount,
+                             std::uint32_t givenNodes) {
+        if (!Has(base, 12)) return Fail("motion cut short", base), nullptr;
         auto* motion = arena_.New<KwMotion>();
-        if (!motion || !Claim(0, 12, KwChunkRecordKind::Motion, motion)) return OutOfMemoryOr(nullptr);
+        if (!motion) return OutOfMemoryOr(nullptr);
+        if (!Claim(base, 12, KwChunkRecordKind::Motion, motion)) return nullptr;
         std::uint32_t nodeData = 0;
-        if (!Pointer(0, &nodeData)) return nullptr;
-        motion->frameCount = kwChunkBe32(body_ + 4);
-        motion->typeBits = kwChunkBe16(body_ + 8);
-        motion->trackWord = kwChunkBe16(body_ + 10);
+        if (!Pointer(base, &nodeData)) return nullptr;
+        motion->frameCount = kwChunkBe32(body_ + base + 4);
+        motion->typeBits = kwChunkBe16(body_ + base + 8);
+        motion->trackWord = kwChunkBe16(body_ + base + 10);
         // Motion chunks get the count of single-word pointer steps ORed into
         // the low byte of their track word (bits 4 to 7). A file whose track
         // count that changes no longer matches its type bits and is refused
@@ -255,14 +284,25 @@ public:
         std::uint32_t kinds[16];
         const std::uint32_t expected = TrackKinds(motion->typeBits, kinds);
         const std::uint32_t tracks = kwMotionTrackCount(motion->trackWord);
-        if (tracks != expected) return Fail("motion track count does not match its tracks", 10), nullptr;
-        if (kwMotionInterpolation(motion->trackWord) == 3) return Fail("motion interpolation kind 3", 10), nullptr;
+        if (tracks != expected) return Fail("motion track count does not match its tracks", base + 10), nullptr;
+        if (kwMotionInterpolation(motion->trackWord) == 3)
+            return Fail("motion interpolation kind 3", base + 10), nullptr;
+        // Shape keys end where the next record begins, which a plain-offset
+        // buffer does not tell.
+        if (offsets_ && (motion->typeBits & (kKwMotionVertices | kKwMotionNormals)))
+            return Fail("shape tracks in a file without pointer offsets", base + 8), nullptr;
         if (!nodeData || tracks == 0) return motion;
 
-        // The node tables run until the next record a pointer names.
-        const std::uint32_t end = NextTarget(nodeData);
         const std::uint32_t tableBytes = tracks * 8;
-        const std::uint32_t nodes = (end - nodeData) / tableBytes;
+        std::uint32_t nodes = givenNodes;
+        if (!offsets_) {
+            // The node tables run until the next record a pointer names.
+            nodes = (NextTarget(nodeData) - nodeData) / tableBytes;
+        } else if (nodes == 0) {
+            return motion;
+        } else if (!Has(nodeData, std::uint64_t{nodes} * tableBytes)) {
+            return Fail("motion node tables beyond the body", nodeData), nullptr;
+        }
         if (nodes == 0) return Fail("motion node tables cut short", nodeData), nullptr;
         auto* tables = static_cast<std::uint8_t*>(arena_.Allocate(nodes * kwMotionNodeTableBytes(tracks)));
         if (!tables || !Claim(nodeData, nodes * tableBytes, KwChunkRecordKind::NodeTables, tables))
@@ -285,6 +325,7 @@ public:
         return motion;
     }
 
+public:
     // ---- Bodies kept as stored ---------------------------------------------------------
 
     KwChunkRawBody* DecodeRaw() {
@@ -331,6 +372,12 @@ private:
     // A pointer field: its target (0 = null). A word that the pointer-offset
     // chunk does not name must be zero.
     bool Pointer(std::uint32_t at, std::uint32_t* target) {
+        if (offsets_) {
+            const std::uint32_t value = kwChunkBe32(body_ + at);
+            if (value >= size_) return Fail("pointer outside the body", at);
+            *target = value;
+            return true;
+        }
         const auto it = pointers_.find(at);
         if (it != pointers_.end()) {
             *target = it->second;
@@ -623,6 +670,7 @@ private:
     std::uint32_t size_;
     KwChunkArena arena_;
     bool basic_ = false;
+    bool offsets_ = false;  // pointer words are plain offsets (no pointer-offset chunk)
     std::unique_ptr<KwBasicModelDecoder> basicDecoder_;  // made for the first basic model
     std::unordered_map<std::uint32_t, std::uint32_t> pointers_;  // word offset -> target offset
     std::vector<std::uint32_t> targets_;                         // sorted non-null targets
@@ -761,6 +809,45 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
     decoder.arena().Keep();
     kwChunkReportTag(reportedTag, reported);
     return object;
+}
+
+void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t reserved, KwOffsetRootKind kind,
+                          KwOffsetRoot* roots, std::size_t count, std::size_t headBytes, const char* what) {
+    if (!what) what = "offset file";
+    if (!data || (count && !roots)) {
+        kwModelDiagnostic("%s: no data", what);
+        return nullptr;
+    }
+    if (size > 0xFFFFFFFFu || reserved > size) {
+        kwModelDiagnostic("%s: %zu bytes with an index of %u cannot be read", what, size, reserved);
+        return nullptr;
+    }
+    KwChunkDecoder decoder(static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(size));
+    // The caller's head comes first, right behind the block head, so that
+    // kwFreeChunk takes it for the block's first object.
+    void* head = decoder.arena().Allocate(headBytes ? headBytes : 1);
+    bool ok = head != nullptr && decoder.UsePlainOffsets(reserved);
+    for (std::size_t i = 0; ok && i < count; ++i) {
+        KwOffsetRoot& root = roots[i];
+        root.object = nullptr;
+        if (root.offset == 0) continue;
+        if (root.offset >= size) {
+            kwModelDiagnostic("%s: entry %zu names offset %u past the end (%zu bytes)", what, i, root.offset, size);
+            return nullptr;
+        }
+        root.object = kind == KwOffsetRootKind::ObjectTree
+                          ? static_cast<void*>(decoder.DecodeTree(false, root.offset))
+                          : static_cast<void*>(decoder.DecodeMotionWithNodes(root.offset, root.nodeCount));
+        ok = root.object != nullptr;
+    }
+    if (!ok) {
+        kwModelDiagnostic("%s refused: %s (offset %u)", what, decoder.error() ? decoder.error() : "out of memory",
+                          decoder.errorAt());
+        for (std::size_t i = 0; i < count; ++i) roots[i].object = nullptr;
+        return nullptr;
+    }
+    decoder.arena().Keep();
+    return head;
 }
 
 void kwFreeChunk(void* object) {

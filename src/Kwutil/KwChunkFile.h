@@ -68,6 +68,33 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
 // returned by kwReadChunk is refused with a diagnostic).
 void kwFreeChunk(void* object);
 
+// ---- Console data with plain offsets -------------------------------------------------
+//
+// Files that carry no pointer-offset chunk (the players' model and motion
+// files) hold big-endian records whose pointer words are byte offsets from the
+// start of the file, 0 for null. The same rules hold as for chunk bodies:
+// every offset and count is checked against the buffer, records may not
+// overlap, and an offset that several records or roots name decodes once and
+// is shared.
+
+enum class KwOffsetRootKind { ObjectTree, Motion };
+
+struct KwOffsetRoot {
+    std::uint32_t offset;     // where the root record starts; 0: no root (object stays null)
+    std::uint32_t nodeCount;  // motions: node tables behind the node data
+    void* object;             // set by the decoder: KwObject or KwMotion
+};
+
+// Decodes every root of `data` into native records held in one block of the
+// game allocator. The first `reserved` bytes of the buffer (the file's own
+// index) are not data: a pointer into them is refused. `headBytes` zeroed
+// bytes for the caller come first in the block; their address is the result,
+// which kwFreeChunk frees with everything decoded. When any root does not
+// decode, nothing is kept: one diagnostic naming `what` and the fault, and the
+// result is null.
+void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t reserved, KwOffsetRootKind kind,
+                          KwOffsetRoot* roots, std::size_t count, std::size_t headBytes, const char* what);
+
 // ---- Palettes ----------------------------------------------------------------------------
 
 struct KwPalette {

@@ -1,0 +1,9 @@
+#pragma once
+// Shared inside the player core only.
+#include "src/player/Player.h"
+
+// Source name handed to the game allocator with the player's records.
+inline constexpr const char* PlayerSourceFile = "..\\..\\src\\player\\player.c";
+
+// atan2(y, x) as an Angle, truncated toward zero.
+Angle PlayerAtan2(float y, float x);
