@@ -6,6 +6,7 @@
 // names a slot keeps it, and freeing a file empties only the slots that still
 // hold its own objects.
 #include "src/player/Player.h"
+#include "src/player/PlayerInternal.h"
 
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/file_ctl/FileCtl.h"
@@ -108,52 +109,59 @@ PlayerFile* PlayerMotionFileDecode(const void* data, std::size_t size) {
     return PlayerFileDecode(data, size, PlayerFileMotions);
 }
 
-PlayerFile* PlayerModelFileLoad(const char* name) {
-    PlayerFile* file = PlayerFileLoad(name, PlayerFileModels);
-    if (!file) return nullptr;
+// Fills the empty slots the file's entries name: the first file keeps a slot.
+void PlayerFileRegister(const PlayerFile* file) {
+    if (!file) return;
+    const bool models = file->kind == PlayerFileModels;
+    const int slots = models ? PlayerModelSlots : PlayerMotionSlots;
     for (std::uint32_t i = 0; i < file->entryCount; ++i) {
         const PlayerFileEntry& e = file->entries[i];
-        if (e.number < 0 || e.number >= PlayerModelSlots || !e.object) continue;
-        PlayerModelSlot& slot = PlayerModelTable[e.number];
-        if (!slot.model) slot.model = static_cast<KwObject*>(e.object);
+        if (e.number < 0 || e.number >= slots || !e.object) continue;
+        if (models) {
+            PlayerModelSlot& slot = PlayerModelTable[e.number];
+            if (!slot.model) slot.model = static_cast<KwObject*>(e.object);
+        } else {
+            PlayerMotionSlot& slot = PlayerMotionTable[e.number];
+            if (slot.motion) continue;
+            slot.motion = static_cast<KwMotion*>(e.object);
+            slot.nodeCount = static_cast<std::uint16_t>(e.nodeCount);
+        }
     }
-    return file;
 }
 
-void PlayerModelFileFree(PlayerFile* file) {
-    if (!file || file->kind != PlayerFileModels) return;
+namespace {
+
+// Empties the slots that still hold this file's own objects, then frees it.
+void PlayerFileRelease(PlayerFile* file, std::uint32_t kind) {
+    if (!file || file->kind != kind) return;
     for (std::uint32_t i = 0; i < file->entryCount; ++i) {
         const PlayerFileEntry& e = file->entries[i];
-        if (e.number < 0 || e.number >= PlayerModelSlots || !e.object) continue;
-        PlayerModelSlot& slot = PlayerModelTable[e.number];
-        if (slot.model == e.object) slot.model = nullptr;
+        if (e.number < 0 || !e.object) continue;
+        if (kind == PlayerFileModels) {
+            if (e.number < PlayerModelSlots && PlayerModelTable[e.number].model == e.object)
+                PlayerModelTable[e.number].model = nullptr;
+        } else if (e.number < PlayerMotionSlots && PlayerMotionTable[e.number].motion == e.object) {
+            PlayerMotionTable[e.number].motion = nullptr;
+            PlayerMotionTable[e.number].nodeCount = 0;
+        }
     }
     kwFreeChunk(file);
 }
+
+} // namespace
+
+PlayerFile* PlayerModelFileLoad(const char* name) {
+    PlayerFile* file = PlayerFileLoad(name, PlayerFileModels);
+    PlayerFileRegister(file);
+    return file;
+}
+
+void PlayerModelFileFree(PlayerFile* file) { PlayerFileRelease(file, PlayerFileModels); }
 
 PlayerFile* PlayerMotionFileLoad(const char* name) {
     PlayerFile* file = PlayerFileLoad(name, PlayerFileMotions);
-    if (!file) return nullptr;
-    for (std::uint32_t i = 0; i < file->entryCount; ++i) {
-        const PlayerFileEntry& e = file->entries[i];
-        if (e.number < 0 || e.number >= PlayerMotionSlots || !e.object) continue;
-        PlayerMotionSlot& slot = PlayerMotionTable[e.number];
-        if (slot.motion) continue;
-        slot.motion = static_cast<KwMotion*>(e.object);
-        slot.nodeCount = static_cast<std::uint16_t>(e.nodeCount);
-    }
+    PlayerFileRegister(file);
     return file;
 }
 
-void PlayerMotionFileFree(PlayerFile* file) {
-    if (!file || file->kind != PlayerFileMotions) return;
-    for (std::uint32_t i = 0; i < file->entryCount; ++i) {
-        const PlayerFileEntry& e = file->entries[i];
-        if (e.number < 0 || e.number >= PlayerMotionSlots || !e.object) continue;
-        PlayerMotionSlot& slot = PlayerMotionTable[e.number];
-        if (slot.motion != e.object) continue;
-        slot.motion = nullptr;
-        slot.nodeCount = 0;
-    }
-    kwFreeChunk(file);
-}
+void PlayerMotionFileFree(PlayerFile* file) { PlayerFileRelease(file, PlayerFileMotions); }

@@ -7,3 +7,6 @@ inline constexpr const char* PlayerSourceFile = "..\\..\\src\\player\\player.c";
 
 // atan2(y, x) as an Angle, truncated toward zero.
 Angle PlayerAtan2(float y, float x);
+
+// Fills the empty table slots a decoded file's entries name (first file wins).
+void PlayerFileRegister(const PlayerFile* file);

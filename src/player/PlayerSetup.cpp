@@ -48,18 +48,6 @@ constexpr PlayerUpgradeRange PlayerUpgradeRanges[] = {
     {0, 0, 5}, {6, 6, 9}, {4, 10, 14}, {1, 16, 19}, {7, 20, 24}, {5, 25, 28},
 };
 
-void PlayerRegisterMotions(const PlayerFile* file) {
-    if (!file) return;
-    for (std::uint32_t i = 0; i < file->entryCount; ++i) {
-        const PlayerFileEntry& e = file->entries[i];
-        if (e.number < 0 || e.number >= PlayerMotionSlots || !e.object) continue;
-        PlayerMotionSlot& slot = PlayerMotionTable[e.number];
-        if (slot.motion) continue;
-        slot.motion = static_cast<KwMotion*>(e.object);
-        slot.nodeCount = static_cast<std::uint16_t>(e.nodeCount);
-    }
-}
-
 } // namespace
 
 bool PlayerLowGravityStage(int stage) {
@@ -84,7 +72,7 @@ void PlayerSystemInit() {
         PlayerCommonMotions = PlayerMotionFileLoad("PLCOMMTN.PRS");
     } else {
         // Kept from the last stage: its motions go back into the emptied table.
-        PlayerRegisterMotions(PlayerCommonMotions);
+        PlayerFileRegister(PlayerCommonMotions);
     }
     if (!PlayerHistoryPositions)
         PlayerHistoryPositions = static_cast<KwVector*>(MemCalloc(1, PlayerHistoryBlockBytes, PlayerSourceName, 160));

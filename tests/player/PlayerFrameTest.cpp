@@ -20,24 +20,16 @@ int TasksNamed(const char* name) {
     return n;
 }
 
-class PlayerFrameTest : public PlayerTest {
+// The player of slot 1, with a collision record.
+class PlayerFrameTest : public OnePlayerTest {
 protected:
+    PlayerFrameTest() { slot_ = 1; }
     void SetUp() override {
-        PlayerTest::SetUp();
-        task_ = MakePlayer(1, 0, 0);
-        ASSERT_NE(task_, nullptr);
+        OnePlayerTest::SetUp();
         const CollisionShape body = {0, ColliFormBody, 0, 0, 0x7Fu, {0, 1, 0}, 4, 4, 0.65f, 0, 0, 0, 0};
         ColliInit(task_, &body, 1, 0);
-        w_ = task_->work;
-        cw_ = CharacterWorkOf(task_);
-        v_ = PlayerVelocityOf(task_->velocityWork);
     }
     void End() { PlayerBeginFrame(w_, task_->velocityWork, cw_); }
-
-    Task* task_ = nullptr;
-    TaskWork* w_ = nullptr;
-    CharacterWork* cw_ = nullptr;
-    PlayerVelocityView* v_ = nullptr;
 };
 
 TEST_F(PlayerFrameTest, TheResetClearsThisUpdatesFlagsAndAccumulatorsAndCountsTimersDown) {

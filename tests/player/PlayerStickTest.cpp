@@ -8,22 +8,12 @@ namespace {
 
 using namespace playertest;
 
-class PlayerStickTest : public PlayerTest {
+class PlayerStickTest : public OnePlayerTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        task_ = MakePlayer(0, 0, 0);
-        ASSERT_NE(task_, nullptr);
-        w_ = task_->work;
-        cw_ = CharacterWorkOf(task_);
-    }
     void Stick(Angle angle, float strength) {
         StickAngle[0] = static_cast<std::uint32_t>(angle);
         StickStrength[0] = strength;
     }
-    Task* task_ = nullptr;
-    TaskWork* w_ = nullptr;
-    CharacterWork* cw_ = nullptr;
 };
 
 TEST_F(PlayerStickTest, TheStickGivesItsWorldAngleAndStrengthUnlessControlIsOff) {

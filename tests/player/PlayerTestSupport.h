@@ -86,4 +86,24 @@ protected:
     }
 };
 
+// One player of the lead's row in slot `slot_` (0 unless a test's constructor
+// says otherwise), with its records at hand.
+class OnePlayerTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        task_ = MakePlayer(slot_, 0, 0);
+        ASSERT_NE(task_, nullptr);
+        w_ = task_->work;
+        cw_ = CharacterWorkOf(task_);
+        v_ = PlayerVelocityOf(task_->velocityWork);
+    }
+
+    int slot_ = 0;
+    Task* task_ = nullptr;
+    TaskWork* w_ = nullptr;
+    CharacterWork* cw_ = nullptr;
+    PlayerVelocityView* v_ = nullptr;
+};
+
 } // namespace playertest

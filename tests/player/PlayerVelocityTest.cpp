@@ -15,24 +15,14 @@ void ExpectNear(const KwVector& v, float x, float y, float z) {
     EXPECT_NEAR(v.z, z, 1e-3f);
 }
 
-class PlayerVelocityTest : public PlayerTest {
+class PlayerVelocityTest : public OnePlayerTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
-        task_ = MakePlayer(0, 0, 0);
-        ASSERT_NE(task_, nullptr);
-        w_ = task_->work;
-        cw_ = CharacterWorkOf(task_);
-        v_ = PlayerVelocityOf(task_->velocityWork);
+        OnePlayerTest::SetUp();
         cw_->slopeCos = 1.0f;
         cw_->groundNormal = {0.0f, 1.0f, 0.0f};
     }
     void Apply() { PlayerApplyAccel(w_, cw_, task_->velocityWork); }
-
-    Task* task_ = nullptr;
-    TaskWork* w_ = nullptr;
-    CharacterWork* cw_ = nullptr;
-    PlayerVelocityView* v_ = nullptr;
 };
 
 TEST_F(PlayerVelocityTest, TheOwnFrameFacesTheHeadingAndTheConversionsUndoEachOther) {
