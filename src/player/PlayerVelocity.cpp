@@ -89,8 +89,9 @@ void PlayerApplyAccelWith(TaskWork* work, CharacterWork* cw, VelocityWork* veloc
     KwVector& world = PlayerVelocityOf(velocity)->velocity;
     const float worldRise = world.y;
     KwVector next = lv;
-    const bool rising = work->mode == 6 && !(worldRise > 0.0f);
-    if (!fine && (cw->contactFlags & 0x100) && !rising) {
+    // A jump that no longer rises leaves the surface it started from.
+    const bool jumpFalling = work->mode == 6 && !(worldRise > 0.0f);
+    if (!fine && (cw->contactFlags & 0x100) && !jumpFalling) {
         CalcVectorSurfaceToWorld(&cw->groundNormal, &next, work->rotation[1]);
     } else {
         CalcVectorLocalToWorld(work, &next);
