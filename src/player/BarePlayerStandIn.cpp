@@ -6,7 +6,7 @@
 // motion machine, the collision registration and the frame reset). It stands,
 // runs under the stick through its running rows, brakes and stops. The
 // character families replace it id by id.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"

@@ -1,5 +1,5 @@
 // The hooks through which the layers below the player reach it.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 
 #include "src/misc/GameGlobals.h"
 #include "src/sound/SoundSeams.h"

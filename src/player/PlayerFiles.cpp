@@ -5,7 +5,7 @@
 // the empty slots of the shared model and motion tables: the first file that
 // names a slot keeps it, and freeing a file empties only the slots that still
 // hold its own objects.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "src/Kwutil/KwChunkFile.h"

@@ -2,7 +2,7 @@
 // movement code filled during the update is cleared for the next one, the
 // timers count down, the position goes into the history and the time the head
 // has spent under water is measured.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "src/c_colli/Collision.h"

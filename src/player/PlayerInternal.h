@@ -1,6 +1,6 @@
 #pragma once
 // Shared inside the player core only.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 
 // Source name handed to the game allocator with the player's records.
 inline constexpr const char* PlayerSourceFile = "..\\..\\src\\player\\player.c";

@@ -7,7 +7,7 @@
 // A row whose motion is missing, or has no frames or one frame, plays as a
 // still pose of one frame: the loops have nothing to wrap and the once-modes
 // end at once, instead of spinning or reading an empty slot.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "src/main_gc/GameMemory.h"

@@ -1,7 +1,7 @@
 // The physics table: 19 rows of movement constants indexed by model kind.
 // Several kinds share a row; the table below lists each distinct row once
 // (one column per row) and the kinds that use it.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // The player system's lifecycle: the stage-start reset and stage-end release,
 // a player's set-up and teardown, the gravity of the character, the position
 // history, and the choice of the characters' sound and voice banks.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "graphics/kw/KwTargetTex.h"

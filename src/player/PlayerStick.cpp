@@ -3,7 +3,7 @@
 // scrambling of a confused player and the steering on bars), the direction
 // classes the action machines switch on, the jump-hold counter, the search for
 // the object in front of the player and the turns toward targets.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "src/c_colli/Collision.h"

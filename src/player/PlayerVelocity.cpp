@@ -3,7 +3,7 @@
 // collision moves it. These are the conversions between the two frames and the
 // steps that carry the velocity across an update: PlayerApplyAccel before the
 // move, PlayerUpdateLocalVelocity after it.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "src/c_colli/Collision.h"

@@ -8,7 +8,7 @@
 #include "src/main_gc/Pad.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
 #include "tests/support/TestSupport.h"
 #include "tools/player/PlayerFileBuild.h"

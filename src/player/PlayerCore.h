@@ -14,7 +14,10 @@
 // PlayerBeginFrame; the family's destructor calls PlayerTeardown and frees its
 // files; the stage end calls PlayerSystemExit.
 //
-// Public for other subsystems: everything in this header.
+// Public for the character families and the game code above the player:
+// everything in this header. The layers below the player (world, stage flow,
+// services) see the players only through the face src/player/Player.h, whose
+// records and hooks this core fills.
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
 #include "src/land/LandCollision.h"
@@ -449,7 +452,7 @@ void PlayerUpdateLocalVelocity(TaskWork* work, VelocityWork* velocity, Character
 bool PlayerHasNoControl(const TaskWork* work, const CharacterWork* cw);
 
 // ---- Steering, accelerations, moving, breath ------------------------------------------------
-// The bodies in PlayerStandIn.cpp are STAND-INs: simple forms that let a bare
+// The bodies in PlayerStepsStandIn.cpp are STAND-INs: simple forms that let a bare
 // player stand, run and stop on flat land until the movement, steering and
 // breath-counter steps of the player core replace them (same names and
 // arguments).

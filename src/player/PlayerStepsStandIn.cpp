@@ -3,7 +3,7 @@
 // Player.h). They are the simplest forms that let a bare player stand, turn,
 // run and stop on flat land: no slopes, walls, objects or water. The steps of
 // the player core that specify them replace these bodies and delete this file.
-#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
 #include "src/c_colli/Gravity.h"
