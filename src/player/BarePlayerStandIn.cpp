@@ -89,9 +89,12 @@ void BarePlayerExec(Task* task) {
     CharacterWork* cw = CharacterWorkOf(task);
     if (!work || !velocity || !cw) return;
     BarePlayerActions(work, cw);
-    PlayerRunControl(work, velocity, cw);
-    PlayerRunAccel(work, velocity, cw);
-    PlayerGravityAccel(work, velocity, cw);
+    if (work->flags & PlayerStatusGround) {
+        PlayerRunControl(work, velocity, cw);
+        PlayerRunAccel(work, velocity, cw);
+    } else {
+        PlayerAirControlAccel(work, velocity, cw);
+    }
     PlayerApplyAccel(work, cw, velocity);
     PlayerMoveCollide(work, velocity, cw);
     PlayerUpdateLocalVelocity(work, velocity, cw);

@@ -69,7 +69,7 @@ TEST_F(BarePlayerTest, StandsRunsRightThroughItsRunningRowsAndStops) {
     bool blendedBetweenCycles = false;
     float lastX = task_->work->position.x;
     float lastSpeed = 0.0f;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 150; ++i) {
         Update(1.0f);
         const int row = cw_->motion.currentRow;
         if (rows.empty() || rows.back() != row) rows.push_back(row);
