@@ -420,15 +420,6 @@ void LandPushOffSteep(PlayerLandStep* s) {
     s->view->velocity.z += n.z * 2.0f;
 }
 
-// Projects the centre onto the plane through the chosen hit's contact with the
-// up axis as normal, then lifts it by B.
-KwVector LandSettleCentre(const PlayerLandStep* s, KwVector centre) {
-    const LandSphereQuery* q = s->q;
-    const KwVector& contact = q->chosenHit >= 0 && q->chosenHit < q->hitCount ? LandSphereHitList()[q->chosenHit].contact : q->contact;
-    centre = pvec::Sub(centre, pvec::Scale(q->up, pvec::Dot(pvec::Sub(centre, contact), q->up)));
-    return pvec::Add(centre, s->body);
-}
-
 // Local flags of one candidate in the main pass.
 struct LandMainBits {
     bool valid = true;
@@ -439,6 +430,15 @@ struct LandMainBits {
 };
 
 } // namespace
+
+// Projects the centre onto the plane through the chosen hit's contact with the
+// up axis as normal, then lifts it by B.
+KwVector PlayerLandSettleCentre(const PlayerLandStep* s, KwVector centre) {
+    const LandSphereQuery* q = s->q;
+    const KwVector& contact = q->chosenHit >= 0 && q->chosenHit < q->hitCount ? LandSphereHitList()[q->chosenHit].contact : q->contact;
+    centre = pvec::Sub(centre, pvec::Scale(q->up, pvec::Dot(pvec::Sub(centre, contact), q->up)));
+    return pvec::Add(centre, s->body);
+}
 
 int PlayerLandPrePassAir(PlayerLandStep* s, const LandCandidate& c) {
     LandSphereQuery* q = s->q;
@@ -712,7 +712,7 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
         cw->groundNormal = nrm;
         q->movement = {0.0f, 0.0f, 0.0f};
         if (s->wedged) q->moveAlongSurface = {0.0f, 0.0f, 0.0f};
-        KwVector centre = LandSettleCentre(s, pvec::Add(q->pushedCentre, q->moveAlongSurface));
+        KwVector centre = PlayerLandSettleCentre(s, pvec::Add(q->pushedCentre, q->moveAlongSurface));
         bool objectMoved = false;
         if (c.owner) {
             cw->groundObject = c.owner;

@@ -235,11 +235,12 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
         if (p <= SimpleCorrectionStep) {
             q->movement = {0.0f, 0.0f, 0.0f};
         } else if (restarts < SimpleRestartLimit) {
-            // Too large for one go: the rest becomes a further move and the
-            // pass starts over with this candidate last.
+            // Too large for one go: 4.1 of it now, the rest as a further move
+            // from there, and the pass starts over with this candidate last.
             const KwVector dir = pvec::Unit(q->moveAlongSurface);
             q->movement = pvec::Scale(dir, p - SimpleCorrectionStep);
-            q->moveAlongSurface = pvec::Scale(dir, SimpleCorrectionStep);
+            q->centre = PlayerLandSettleCentre(s, pvec::Add(q->pushedCentre, pvec::Scale(dir, SimpleCorrectionStep)));
+            PlayerSetPosition(work, pvec::Sub(q->centre, s->body));
             const LandCandidate swap = order[i];
             order[i] = order[n - 1];
             order[n - 1] = swap;
@@ -247,16 +248,15 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
             i = -1;
             continue;
         } else {
-            if (restarts == SimpleRestartLimit) {
-                RuntimeDiagnostic("player %d: land corrections still too large after %d passes\n", cw->playerNumber, restarts);
-                ++restarts;
-            }
+            // Bounded: the rest of the move is dropped for this update.
+            if (restarts++ == SimpleRestartLimit)
+                RuntimeDiagnostic("player %d: land corrections still too large after %d passes\n", cw->playerNumber,
+                                  SimpleRestartLimit);
+            q->moveAlongSurface = pvec::Scale(pvec::Unit(q->moveAlongSurface), SimpleCorrectionStep);
             q->movement = {0.0f, 0.0f, 0.0f};
         }
 
-        KwVector centre = pvec::Add(q->pushedCentre, q->moveAlongSurface);
-        const KwVector& contact = q->chosenHit >= 0 && q->chosenHit < q->hitCount ? LandSphereHitList()[q->chosenHit].contact : q->contact;
-        centre = pvec::Add(pvec::Sub(centre, pvec::Scale(q->up, pvec::Dot(pvec::Sub(centre, contact), q->up))), s->body);
+        KwVector centre = PlayerLandSettleCentre(s, pvec::Add(q->pushedCentre, q->moveAlongSurface));
         cw->groundObject = c.owner;
         const bool moved = c.owner && PlayerRideGroundObject(s, &centre);
         q->centre = centre;

@@ -62,6 +62,9 @@ int PlayerLandPrePassAir(PlayerLandStep* s, const LandCandidate& c);
 void PlayerTiltToFloor(PlayerLandStep* s, Angle tiltX, Angle tiltZ, const KwVector& n);
 // Tilts made continuous with the player's; returns whether the heading must turn round.
 bool PlayerLandContinuousTilts(const PlayerLandStep* s, Angle* tiltX, Angle* tiltZ, const KwVector& n, bool full);
+// A resolved centre projected onto the plane through the chosen hit's contact
+// (the up axis as its normal), then lifted by B.
+KwVector PlayerLandSettleCentre(const PlayerLandStep* s, KwVector centre);
 bool PlayerRideGroundObject(PlayerLandStep* s, KwVector* centre);
 // The ledge hold of a slow walker; true when it held the player back.
 bool PlayerLandLedgeHold(PlayerLandStep* s, bool checkSlippery);
