@@ -96,7 +96,9 @@ void BarePlayerExec(Task* task) {
         PlayerAirControlAccel(work, velocity, cw);
     }
     PlayerApplyAccel(work, cw, velocity);
-    PlayerMoveCollide(work, velocity, cw);
+    // The bare player has no reactions of its own to the contact codes; it
+    // keeps the last one in its family word for whoever watches it.
+    cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
     PlayerUpdateLocalVelocity(work, velocity, cw);
     PlayerMotionUpdate(&cw->motion);
     ColliRegister(task);

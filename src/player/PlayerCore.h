@@ -527,7 +527,8 @@ void BreathCounterP(Task* task);
 // STAND-IN character for every character id whose family loader is not built:
 // the player core on the lead's sample files, a few motion-link rows and a
 // per-frame task in the families' order (BarePlayerStandIn.cpp). Family
-// loaders take its ids as they land.
+// loaders take its ids as they land. Its familyWord holds the contact code of
+// its last move.
 void BarePlayerLoad(int slot);
 // Its motion-link rows (stand, three running rows, jump, fall, landing, brake,
 // the scale motion).

@@ -122,14 +122,14 @@ TEST_F(PlayerLandTest, ASlowPlayerFallsOffASheerSurfaceARunnerHoldsOnToIt) {
 }
 
 // A platform task that carries whoever stands on it.
-struct Platform {
+struct CarrierPlatform {
     Task* task = nullptr;
     landtest::Model model;
     KwObject* root = nullptr;
 };
 
 TEST_F(PlayerLandTest, AMovingPlatformCarriesAndTurnsWhoeverStandsOnIt) {
-    Platform p;
+    CarrierPlatform p;
     p.task = TaskCreateWithWork(2, "Platform", EmptyFunc, TaskWithWork | TaskWithExtraWork);
     ASSERT_NE(p.task, nullptr);
     p.model.Quad({-20, 0, -20}, {0, 0, 40}, {40, 0, 0});
