@@ -440,6 +440,24 @@ KwVector PlayerLandSettleCentre(const PlayerLandStep* s, KwVector centre) {
     return pvec::Add(centre, s->body);
 }
 
+int PlayerLandOrder(PlayerLandStep* s, const LandCandidate* local, int used, int remembered, LandCandidate* order) {
+    CharacterWork* cw = s->cw;
+    int n = 0;
+    if (remembered >= 0) order[n++] = local[remembered];
+    const bool backwards = cw->groundObject == nullptr;
+    for (int k = 0; k < used; ++k) {
+        const int i = backwards ? used - 1 - k : k;
+        if (i == remembered || local[i].root == cw->lastFloorModel) continue;
+        order[n++] = local[i];
+    }
+    for (int i = 0; i < used; ++i)
+        if (i != remembered && local[i].root == cw->lastFloorModel) order[n++] = local[i];
+    s->q->centre = pvec::Add(PlayerPosition(s->work), s->body);
+    s->q->movement = pvec::Add(s->view->velocity, cw->carryMove);
+    cw->groundObject = nullptr;
+    return n;
+}
+
 int PlayerLandPrePassAir(PlayerLandStep* s, const LandCandidate& c) {
     LandSphereQuery* q = s->q;
     const LandSphereHit* hits = LandSphereHitList();
@@ -581,23 +599,8 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
     }
     if (used == 0) return PlayerLandNothing(s, code);
 
-    // Order: the remembered one first; the rest backwards while nothing is
-    // stood on; the last floor's model at the end.
     LandCandidate order[PlayerLandCandidateMax];
-    int n = 0;
-    if (remembered >= 0) order[n++] = local[remembered];
-    const bool backwards = cw->groundObject == nullptr;
-    for (int k = 0; k < used; ++k) {
-        const int i = backwards ? used - 1 - k : k;
-        if (i == remembered || local[i].root == cw->lastFloorModel) continue;
-        order[n++] = local[i];
-    }
-    for (int i = 0; i < used; ++i)
-        if (i != remembered && local[i].root == cw->lastFloorModel) order[n++] = local[i];
-
-    q->centre = pvec::Add(PlayerPosition(work), s->body);
-    q->movement = pvec::Add(s->view->velocity, cw->carryMove);
-    cw->groundObject = nullptr;
+    const int n = PlayerLandOrder(s, local, used, remembered, order);
     const KwObject* floorModel = nullptr;
     bool floorStepped = false;
     const bool noControl = PlayerHasNoControl(work, cw);

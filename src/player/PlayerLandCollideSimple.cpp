@@ -177,20 +177,7 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
         local[used++] = c;
     }
     if (used == 0) return PlayerLandNothing(s, 0);
-    int n = 0;
-    if (remembered >= 0) order[n++] = local[remembered];
-    const bool backwards = cw->groundObject == nullptr;
-    for (int k = 0; k < used; ++k) {
-        const int i = backwards ? used - 1 - k : k;
-        if (i == remembered || local[i].root == cw->lastFloorModel) continue;
-        order[n++] = local[i];
-    }
-    for (int i = 0; i < used; ++i)
-        if (i != remembered && local[i].root == cw->lastFloorModel) order[n++] = local[i];
-
-    q->centre = pvec::Add(PlayerPosition(work), s->body);
-    q->movement = pvec::Add(s->view->velocity, cw->carryMove);
-    cw->groundObject = nullptr;
+    const int n = PlayerLandOrder(s, local, used, remembered, order);
     int code = 0;
     const KwObject* floorModel = nullptr;
     int restarts = 0;

@@ -58,6 +58,10 @@ bool PlayerLandIsFloorHit(const PlayerLandStep* s, const KwVector& n);
 bool PlayerLandShrunken(const CharacterWork* cw);
 // No land met: the carried move, no contact bits, nothing stood on.
 int PlayerLandNothing(PlayerLandStep* s, int code);
+// The main pass's order (the pre-pass's hit first; the rest backwards while
+// nothing is stood on; the last floor's model at the end) into `order`, its
+// count returned; the query reset for the pass and nothing stood on yet.
+int PlayerLandOrder(PlayerLandStep* s, const LandCandidate* local, int used, int remembered, LandCandidate* order);
 int PlayerLandPrePassAir(PlayerLandStep* s, const LandCandidate& c);
 void PlayerTiltToFloor(PlayerLandStep* s, Angle tiltX, Angle tiltZ, const KwVector& n);
 // Tilts made continuous with the player's; returns whether the heading must turn round.

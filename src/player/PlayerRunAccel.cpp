@@ -179,6 +179,25 @@ void RunSideFriction(KwVector* a, const CharacterWork* cw, float lim) {
     a->z = PlayerTowardZero(a->z, kin);
 }
 
+// The drive against the ground's hold, the sideways friction, and the result.
+void RunFinish(KwVector a, CharacterWork* cw, float f, bool input, float pathPull, bool steepRule) {
+    const float lim = cw->physics.staticFriction * a.y * cw->grip;
+    RunCombine(&a, cw, f, input, lim, steepRule);
+    RunSideFriction(&a, cw, lim);
+    cw->localAccel = {a.x, a.y + pathPull, a.z};
+}
+
+// Without the stick: no drive; on steep ground a turn to the fall line, else
+// the brake against the motion.
+float RunNoInput(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    cw->driveAccel = 0.0f;
+    if (cw->slopeCos < 0.71f) {
+        PlayerTurnDownhillIdle(cw, work, velocity);
+        return 0.0f;
+    }
+    return cw->physics.brakeAccel * RunSign(cw->localVelocity.x);
+}
+
 // The fall-line heading of the own-frame gravity g.
 Angle RunFallLine(const TaskWork* work, const KwVector& g) {
     return work->rotation[1] + PlayerAtan2(g.z, std::fabs(g.x));
@@ -235,9 +254,7 @@ void PlayerRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     float f = 0.0f;
     float pathPull = 0.0f;
     if (!input) {
-        cw->driveAccel = 0.0f;
-        if (cw->slopeCos < 0.71f) PlayerTurnDownhillIdle(cw, work, velocity);
-        else f = ph.brakeAccel * RunSign(speed);
+        f = RunNoInput(work, velocity, cw);
     } else {
         if (work->flags & PlayerStatusPath) {
             pathPull = RunPathStep(work, velocity, cw, &h);
@@ -250,10 +267,7 @@ void PlayerRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
         RunTurn(work, cw, h, &f);
         cw->driveAccel = f;
     }
-    const float lim = ph.staticFriction * a.y * cw->grip;
-    RunCombine(&a, cw, f, input, lim, true);
-    RunSideFriction(&a, cw, lim);
-    cw->localAccel = {a.x, a.y + pathPull, a.z};
+    RunFinish(a, cw, f, input, pathPull, true);
 }
 
 void PlayerSurfaceRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
@@ -270,9 +284,7 @@ void PlayerSurfaceRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork
     float f = 0.0f;
     float pathPull = 0.0f;
     if (!input) {
-        cw->driveAccel = 0.0f;
-        if (cw->slopeCos < 0.71f) PlayerTurnDownhillIdle(cw, work, velocity);
-        else f = ph.brakeAccel * RunSign(speed);
+        f = RunNoInput(work, velocity, cw);
     } else {
         pathPull = RunPathStep(work, velocity, cw, &h);
         f = RunDrive(cw, s, true);
@@ -312,11 +324,8 @@ void PlayerSurfaceRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork
     }
     PlayerTurnHeadingQuick(work, cw, view->angles[1]);
     cw->driveAccel = f;
-    const float lim = ph.staticFriction * a.y * cw->grip;
     // As the ground run, without its steep-ground rule.
-    RunCombine(&a, cw, f, input, lim, false);
-    RunSideFriction(&a, cw, lim);
-    cw->localAccel = {a.x, a.y + pathPull, a.z};
+    RunFinish(a, cw, f, input, pathPull, false);
 }
 
 void PlayerFlatRunAccel(CharacterWork* cw, VelocityWork* velocity, TaskWork* work) {

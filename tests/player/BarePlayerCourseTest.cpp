@@ -4,11 +4,9 @@
 // climbs the 30-degree slope, slides off the 60-degree one, is stopped dead
 // by the hard wall at dash speed but slides along it at an angle, steps back
 // from a ledge at a walk, falls and lands, and rides a moving platform.
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/player/BarePlayerFixture.h"
 
 #include "src/land/LandDynamic.h"
-#include "src/land/LandTable.h"
-#include "src/main_gc/DataDll.h"
 #include "tests/world/LandTestModels.h"
 #include "tools/land/TestLandCourse.h"
 
@@ -20,32 +18,8 @@ namespace {
 using namespace playertest;
 using namespace testland;
 
-class BarePlayerCourseTest : public PlayerTest {
+class BarePlayerCourseTest : public BarePlayerFixture {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-        LandBuffersAlloc();
-        LandPolyReset();
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
-        PlayerCharacter[0] = 0;
-        BarePlayerLoad(0);
-        ASSERT_NE(PlayerTasks[0], nullptr);
-        task_ = PlayerTasks[0];
-        w_ = task_->work;
-        cw_ = CharacterWorkOf(task_);
-        v_ = PlayerVelocityOf(task_->velocityWork);
-        playerseam::SeamSetPlayerWork(0, w_);
-    }
-    void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
-        TaskFreeAll();
-        LandBuffersFree();
-        MemDeferredRelease(1);
-        DataDllRelease();
-        PlayerTest::TearDown();
-    }
     // Standing still at a point, facing along the heading.
     void Place(float x, float y, float z, Angle heading = 0, float speed = 0.0f) {
         w_->position = {x, y, z};
@@ -62,22 +36,9 @@ protected:
         v_->velocity = world;
         LandPolyBuild();
     }
-    // One logic update with the stick at `strength` toward `angle`.
-    void Update(float strength, Angle angle = 0) {
-        StickAngle[0] = static_cast<std::uint32_t>(angle & 0xFFFF);
-        StickStrength[0] = strength;
-        TaskRunLevels();
-        ColliUpdate();
-        LandPolyBuild();
-    }
     float Speed() const { return cw_->localVelocity.x; }
     bool OnGround() const { return (w_->flags & PlayerStatusGround) != 0; }
     int Code() const { return cw_->familyWord; }
-
-    Task* task_ = nullptr;
-    TaskWork* w_ = nullptr;
-    CharacterWork* cw_ = nullptr;
-    PlayerVelocityView* v_ = nullptr;
 };
 
 TEST_F(BarePlayerCourseTest, ReachesTopSpeedTurnsAndBrakes) {

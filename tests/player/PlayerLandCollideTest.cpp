@@ -96,6 +96,29 @@ TEST_F(PlayerLandTest, AHardWallStopsAHeadOnDashButAnAngledRunSlidesAlongIt) {
     EXPECT_EQ(cw_->wallNormal.x, -1.0f);
 }
 
+TEST_F(PlayerLandTest, TwoWallsWedgeThePlayerOneLetsItSlide) {
+    Floor(-50, 50, -50, 50);
+    WallFacingMinusX(10.0f, -50, 50, 30);
+    UseLand();
+    StandAt(4.0f, 0.0f, 0.0f, 0x2000, 2.0f);
+    Move(1.0f);
+    EXPECT_GT(w_->position.z, 0.5f) << "one wall: along it";
+    // A corner: the second wall faces -z at z = 10.
+    Quad({-50, 0, 10}, {0, 30, 0}, {100, 0, 0});
+    UseLand();
+    StandAt(4.0f, 0.0f, 4.0f, 0x2000, 2.0f);
+    Move(1.0f);
+    EXPECT_LE(w_->position.x, 5.0f + 1e-3f);
+    EXPECT_LE(w_->position.z, 5.0f + 1e-3f);
+    EXPECT_TRUE(OnGround());
+    // Pushing on into the corner: it stays where both walls hold it.
+    const KwVector held = {w_->position.x, w_->position.y, w_->position.z};
+    Moving(2.0f);
+    Move(1.0f);
+    EXPECT_NEAR(w_->position.x, held.x, 1e-3f);
+    EXPECT_NEAR(w_->position.z, held.z, 1e-3f);
+}
+
 TEST_F(PlayerLandTest, ASlowPlayerFallsOffASheerSurfaceARunnerHoldsOnToIt) {
     // A wall the player stands on: its up axis points away from the wall (-x).
     Quad({0, 0, -50}, {0, 0, 100}, {0, 100, 0});
