@@ -87,7 +87,12 @@ void kwBeginFrame() {
 
 void kwEndFrame() {
     rc::RenderDevice* device = KwFrameDevice();
-    if (!device) return;
+    if (!device) {
+        // A run without a device still writes each frame's vertices: the batch is
+        // set back all the same, or it would fill up over a long run.
+        kwResetPrimitiveBatch();
+        return;
+    }
     if (KwBlankFrameRequest == 1) {
         device->Clear(rc::kClearTarget | rc::kClearDepth, 0x00000000u, 0.0f, 0);
         KwBlankFrameRequest = 0;

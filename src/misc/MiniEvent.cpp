@@ -261,6 +261,7 @@ void StoryIntroStart() {
 
 void MiniEventLoad(int event) {
     VoiceStopAll();
+    MiniEventVibrations.clear();
     MiniEvent.event = event;
     MiniEvent.cameraLoaded = false;
     MiniEvent.slotMask = 0;

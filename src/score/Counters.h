@@ -45,8 +45,7 @@ extern std::uint8_t CatchUpSetting;       // 0 off; 1 on; 2 on and every level r
 // Flags that stop the clock.
 extern std::uint8_t ClockStopped;         // 1: the clock stands
 extern std::uint8_t GameFreeze;           // nonzero: play frozen, nothing counts
-// STAND-IN: the mini-event player's running flag lives in the stand-in seams of the
-// stage flow (sseam::MiniEventRunning) until mini events are built.
+// A running mini event (MiniEventRunning) stops the clock as well.
 
 extern CounterMirror CounterMirrorRecord;
 extern CounterMirror* CounterMirrorPtr;   // set by the game start-up

@@ -1,8 +1,10 @@
 // Headless runs of the real start-up, mode machine and in-game state machine on the
 // sample resource tree: a stage opens with its title card and mission text, is paused,
-// resumed and quit from the pause menu; a story step opens its stage with a mini event.
+// resumed and quit from the pause menu; a story step opens its stage with a mini event;
+// a long played stage keeps no record of its draws unless a test asks for one.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwBatch.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/input/Controllers.h"
 #include "src/main_gc/FrameSeams.h"
@@ -20,6 +22,8 @@
 #include "src/misc/PauseMenu.h"
 #include "src/misc/Story.h"
 #include "src/misc/TitleCard.h"
+#include "src/score/HudDrawLayer.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 
 #include <functional>
@@ -84,6 +88,7 @@ protected:
 };
 
 TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResumedAndQuit) {
+    odytest::DrawRecording recording;
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
@@ -128,6 +133,7 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
 }
 
 TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
+    odytest::DrawRecording recording;
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
@@ -144,6 +150,38 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[0].text, "The ruins lie ahead.");
     EXPECT_TRUE(RunUntil([] { return GameState == StatePlay; }, 400));
+    GameShutdown();
+}
+
+TEST_F(HeadlessDressingRun, LongPlayedStageRecordsNoDrawUnlessATestAsks) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    GameStartup();
+    TextLanguage = 1;
+    sseam::FrontEndQueueStage(3, 0, false);
+    // The title card, the mission window and then play, with the HUD over it.
+    ASSERT_TRUE(RunUntil([] { return GameState == StatePlay && !TitleCardTask; }, 3000));
+    EXPECT_FALSE(RunUntil([] { return GameState != StatePlay; }, 3000));
+    EXPECT_TRUE(huddraw::DrawLog.empty());
+    EXPECT_EQ(huddraw::DrawLog.capacity(), 0u);
+    EXPECT_TRUE(dressdraw::DrawLog().empty());
+    EXPECT_EQ(dressdraw::DrawLog().capacity(), 0u);
+    EXPECT_TRUE(dressdraw::ArchivesAsked().empty());
+    // Without a device the frame end still sets the vertex batch back.
+    EXPECT_EQ(kwBatch.writeOffset, 0u);
+
+    {
+        // The same callers record once the test asks, until it stops.
+        odytest::DrawRecording recording;
+        GameRunFrame();
+        EXPECT_FALSE(huddraw::DrawLog.empty());
+        Tap(PadStart);
+        ASSERT_EQ(GameState, StatePause);
+        dressdraw::DrawLogClear();
+        GameRunFrame();
+        EXPECT_EQ(dressdraw::DrawsOf("pause.item").size(), 6u);
+    }
+    EXPECT_EQ(huddraw::DrawLog.capacity(), 0u);
+    EXPECT_EQ(dressdraw::DrawLog().capacity(), 0u);
     GameShutdown();
 }
 

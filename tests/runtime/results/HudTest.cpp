@@ -8,6 +8,7 @@
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
 #include "platform/app/AppGlobals.h"
+#include "tests/support/DrawRecording.h"
 
 #include <string>
 #include <vector>
@@ -69,6 +70,7 @@ protected:
         HudOffsetY = HudOffsetYPlay;
     }
     float savedWidth_ = 0.0f, savedHeight_ = 0.0f;
+    odytest::DrawRecording recording_;
 };
 
 TEST_F(HudTest, DispNumberPlacesDigitsByFlagsAndLayout) {
