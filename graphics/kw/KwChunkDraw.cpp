@@ -390,7 +390,10 @@ void kwSetChunkLighting(std::uint32_t attributes) {
     const std::uint32_t vf = kwChunkDrawState.vertexFlags;
     const bool hasNormal = (vf & kKwChunkVertexNoNormal) == 0;
     const bool hasColour = (vf & kKwChunkVertexHasColour) != 0;
-    const bool lit = hasNormal && (attributes & 1u) == 0;
+    kwSetModelLighting(hasNormal && (attributes & 1u) == 0, hasColour, (attributes & 2u) != 0);
+}
+
+void kwSetModelLighting(bool lit, bool hasColour, bool singleChannel) {
     const std::uint32_t mask = kwLightTable().mask & 0xFu;
     kwSetChannelControl(0, 2, lit ? 1 : 0, 0, hasColour ? 1 : 0, mask, 2);
     const float maskVector[4] = {(mask & 1u) ? 1.0f : 0.0f, (mask & 2u) ? 1.0f : 0.0f, (mask & 4u) ? 1.0f : 0.0f,
@@ -402,7 +405,7 @@ void kwSetChunkLighting(std::uint32_t attributes) {
     const float source = hasColour ? 0.0f : 1.0f;
     kwSetShaderLight(2, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
     kwSetShaderLight(1, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
-    if ((attributes & 2u) == 0) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
+    if (!singleChannel) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
 }
 
 void kwSetChunkBlendDepth(std::uint32_t attributes) {

@@ -60,6 +60,11 @@ void kwSetupChunkLayers(std::uint32_t layers);
 // light set-up, bits 3 and 7 blending, bit 7 translucent.
 // Lighting channels from the vertex flags of the last vertex list and the light mask.
 void kwSetChunkLighting(std::uint32_t attributes);
+// The lighting channels of a model draw: lit (normals, lighting not ignored)
+// through the light mask; the material colour from the vertices when they
+// carry colours, else from the material register; channel 3 left alone for a
+// single-channel set-up. Chunk strips and basic models share it.
+void kwSetModelLighting(bool lit, bool hasColour, bool singleChannel);
 // While draw-control bit 19 is set and this hook is installed, kwSetChunkLighting
 // calls it with 0 instead of setting the lighting up.
 extern void (*kwChunkLightingHook)(std::uint32_t);

@@ -235,7 +235,8 @@ bool kwGcWalkChain(KwGcWalk& walk, KwObject* node, int depth) {
         }
         const std::uint32_t flags = node->flags;
         const bool pushed = kwPushObjectNodeTransform(node, &kwGcBaseMatrix);
-        if (!(flags & kKwObjectHidden) && node->model && walk.visit) walk.visit(static_cast<KwGcModel*>(node->model));
+        if (!(flags & kKwObjectHidden) && kwNodeConsoleModel(node) && walk.visit)
+            walk.visit(static_cast<KwGcModel*>(node->model));
         bool ok = true;
         if (!(flags & kKwObjectSkipChildren) && node->child) ok = kwGcWalkChain(walk, node->child, depth + 1);
         if (pushed) kwPopMatrixStack();
@@ -352,10 +353,7 @@ int kwDrawGcMeshLists(KwGcModel* model) {
 }
 
 int kwIsGcModelOutsideView(const KwGcModel* model) {
-    if (!model) return 0;
-    KwChunkViewValues view;
-    kwGetChunkViewValues(&view);
-    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+    return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
 }
 
 int kwDrawGcModel(KwGcModel* model) {

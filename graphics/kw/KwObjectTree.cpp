@@ -34,7 +34,7 @@ bool kwObjectTreeWalkChain(KwObjectTreeWalk& walk, KwObject* node, int depth) {
         const std::uint32_t flags = node->flags;
         const bool pushed = kwPushObjectNodeTransform(node, &gKwObjectTreeBase);
         int culled = 0;
-        if (!(flags & kKwObjectHidden) && node->model && walk.draw)
+        if (!(flags & kKwObjectHidden) && kwNodeConsoleModel(node) && walk.draw)
             culled = walk.draw(static_cast<KwModel*>(node->model));
         bool ok = true;
         if (!(flags & kKwObjectSkipChildren) && !((flags & kKwObjectCullChildren) && culled) && node->child)
@@ -148,11 +148,14 @@ int kwIsSphereOutsideView(const KwMatrix* m, const KwVector* centre, float radiu
     return 0;
 }
 
-int kwIsChunkModelOutsideView(const KwModel* model) {
-    if (!model) return 0;
+int kwIsSphereOutsideCurrentView(const KwVector* centre, float radius) {
     KwChunkViewValues view;
     kwGetChunkViewValues(&view);
-    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+    return kwIsSphereOutsideView(kwGetCurrentMatrix(), centre, radius, view);
+}
+
+int kwIsChunkModelOutsideView(const KwModel* model) {
+    return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
 }
 
 int kwDrawChunkNodeCulled(KwModel* model) {

@@ -70,6 +70,8 @@ struct KwChunkViewValues {
 // 1 when the sphere (centre in model space, moved by `m`) lies outside the
 // view, else 0. Single precision; touching an edge counts as inside.
 int kwIsSphereOutsideView(const KwMatrix* m, const KwVector* centre, float radius, const KwChunkViewValues& view);
+// The same for a sphere in the top matrix's space, with the library's view values.
+int kwIsSphereOutsideCurrentView(const KwVector* centre, float radius);
 // The same for a model's sphere and the top matrix, with the library's view values.
 int kwIsChunkModelOutsideView(const KwModel* model);
 

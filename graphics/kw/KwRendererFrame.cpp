@@ -2,6 +2,7 @@
 // waits' device hooks.
 #include "graphics/kw/KwRenderer.h"
 
+#include "graphics/kw/KwChangedModels.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRendererSeams.h"
@@ -86,6 +87,8 @@ void kwBeginFrame() {
 }
 
 void kwEndFrame() {
+    // The frame's model changes have been drawn.
+    kwClearChangedModels();
     rc::RenderDevice* device = KwFrameDevice();
     if (!device) {
         // A run without a device still writes each frame's vertices: the batch is

@@ -1,6 +1,6 @@
 // Loading the stage's camera files into the camera-set tables and camera-line lists.
 #include "src/Camera/CameraArea.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/GameGlobals.h"
 

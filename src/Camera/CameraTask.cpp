@@ -185,7 +185,6 @@ void CamTaskConstructor(Task* task);
 void CamTaskDestructor(Task*) {
     CameraTask = nullptr;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
 }
 
 void CamTaskConstructor(Task* task) {
@@ -421,7 +420,6 @@ void CameraInit(int screenCount) {
     }
     CameraSkipStart = 0;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
     CameraAreaStagingClear();
     std::memset(&CameraEditor, 0, sizeof CameraEditor);
     CameraLayoutFlag = 0;
@@ -434,7 +432,6 @@ void CameraExit() {
     if (CameraTask) TaskFree(CameraTask);
     CameraTask = nullptr;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
     CameraCollisionLogFree();
 }
 
@@ -486,7 +483,6 @@ void CameraExec(Task* task) {
         for (int i = 0; i < 3; ++i) w->rotation[i] = static_cast<std::int32_t>(CameraBlocks[0].view.ang[i]);
         w->scale = {1.0f, 1.0f, 1.0f};
         CameraTaskWorkPtr = w;
-        worldseam::SeamSetCameraWork(w);
     }
     ++CameraUpdateCount;
     CameraCurrentScreen = 0;

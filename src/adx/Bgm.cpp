@@ -99,7 +99,7 @@ bool BgmNamesEqualNoCase(const char* a, const char* b) {
 
 int BgmMusicIndex(const char* name) {
     if (!name || !BgmMusicFileList) return -1;
-    for (int i = 0; i < BgmMusicFileCount && i < BgmHeardBitsBytes * 8; ++i)
+    for (int i = 0; i < BgmMusicFileCount && i < HeardMusicBytes * 8; ++i)
         if (BgmMusicFileList[i] && BgmNamesEqualNoCase(BgmMusicFileList[i], name)) return i;
     return -1;
 }
@@ -557,17 +557,17 @@ void VoiceLanguageReset() { VoiceLanguageLoaded = -1; }
 
 // ---- heard music -----------------------------------------------------------
 
+// The field lives in the persistent state, so every save carries it.
 void BgmMarkHeard(const char* name) {
     if (!name) name = MusicWork ? MusicWork->musicName : nullptr;
     const int i = BgmMusicIndex(name);
-    std::uint8_t* bits = BgmHeardBitsHook();
-    if (i < 0 || !bits) return;
-    bits[i >> 3] = std::uint8_t(bits[i >> 3] | (1u << (i & 7)));
+    if (i < 0) return;
+    std::uint8_t& byte = PersistentState[HeardMusicOffset + (i >> 3)];
+    byte = std::uint8_t(byte | (1u << (i & 7)));
 }
 
 int BgmWasHeard(const char* name) {
     const int i = BgmMusicIndex(name);
-    const std::uint8_t* bits = BgmHeardBitsHook();
-    if (i < 0 || !bits) return 0;
-    return (bits[i >> 3] >> (i & 7)) & 1;
+    if (i < 0) return 0;
+    return (PersistentState[HeardMusicOffset + (i >> 3)] >> (i & 7)) & 1;
 }

@@ -2,6 +2,7 @@
 // its animated entries, the block map and the working buffers of the land code.
 #include "src/land/LandTable.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwLibrary.h"
@@ -249,6 +250,17 @@ void LandCull(int screen) {
     }
 }
 
+namespace {
+// One entry's root model at the current matrix: basic models as they are,
+// other land models as GC-format models when lit by point lights, else as
+// chunk models.
+void LandDrawModel(KwObject* root, bool pointLit) {
+    if (root->form == KwModelForm::Basic) kwDrawBasicModel(static_cast<KwBasicModel*>(root->model));
+    else if (pointLit) kwDrawGcModel(static_cast<KwGcModel*>(root->model));
+    else kwDrawChunkModel(static_cast<KwModel*>(root->model));
+}
+} // namespace
+
 void LandDrawVisible() {
     const LandTable* table = LandCurrentTable;
     if (!table || !LandVisibleList) return;
@@ -280,11 +292,11 @@ void LandDrawVisible() {
                 const KwAngles angles = {root->angles[0], root->angles[1], root->angles[2]};
                 PointLightApply(&root->position, &angles);
             }
-            // Point-lit land pieces are console-format models.
-            kwDrawGcModel(static_cast<KwGcModel*>(root->model));
+            // Point-lit land pieces are console-format models, or basic models.
+            LandDrawModel(root, true);
             if (points) PointLightEnd();
         } else {
-            kwDrawChunkModel(static_cast<KwModel*>(root->model));
+            LandDrawModel(root, false);
         }
         if (noFog) kwRefreshFog();
     }

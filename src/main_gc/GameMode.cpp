@@ -3,7 +3,6 @@
 #include "graphics/kw/KwTexTable.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/PakTexture.h"
-#include "src/card/SaveSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
@@ -324,8 +323,8 @@ void EmblemAwardCheck() {
 }
 
 void ProgressReset() {
-    std::memset(svseam::PersistentState, 0, sizeof svseam::PersistentState);
-    std::memset(svseam::EventFlags, 0, sizeof svseam::EventFlags);
+    std::memset(PersistentState, 0, sizeof PersistentState);
+    std::memset(EventFlags, 0, sizeof EventFlags);
 }
 
 TextureHolder* MenuButtonTexture = nullptr;

@@ -55,8 +55,10 @@ bool PlayDemoEndTest() {
 void PlayDebugToggles() {
     if (DebugSwitch != 1) return;
     const PadState& raw = *PadPortRecord[0];
-    // The display and completion toggles belong to their own subsystems; the stage-end
-    // shortcut is the flow's.
+    if (raw.held & PadL) {
+        if (raw.pressed & PadA) DebugDisplaySwitch1 ^= 1;
+        if (raw.pressed & PadX) DebugCompleteSwitch ^= 1;
+    }
     if ((raw.held & PadR) && (raw.pressed & PadY)) StageEndRequest = EndCleared;
 }
 

@@ -97,6 +97,7 @@ int StageInit() {
         GameState = 0;
         CountersStageInit();
         ObjectSharedStateReset();
+        StageOnceFlags = 0;
         sseam::SmallAnimalCountClear();
     }
     StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;

@@ -8,7 +8,6 @@
 
 namespace sseam {
 
-std::int32_t TwoPlayerWins[2] = {0, 0};
 std::uint8_t SaveSubState = 0;
 std::int32_t CardResult = -2;
 std::uint8_t KartFlag = 0;

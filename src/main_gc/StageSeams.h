@@ -1,7 +1,7 @@
 #pragma once
 // ============================================================================
 // STAND-IN SEAMS of the stage flow: services of the game's other subsystems
-// (two-player records, save messages, story tables, players and characters,
+// (save messages, story tables, players and characters,
 // enemies, objects and the fog manager, the screen tint, the front end) that
 // the mode machine, the stage lifecycle, the in-game state machine and the play frame call, and
 // that are not built yet. Each entry is a placeholder with the behaviour the
@@ -14,10 +14,6 @@
 struct Task;
 
 namespace sseam {
-
-// ---- counters and records ---------------------------------------------------------------
-// The bout wins of the two players (0..999), kept by the stage-clear code.
-extern std::int32_t TwoPlayerWins[2];
 
 // ---- save file ---------------------------------------------------------------------------
 extern std::uint8_t SaveSubState;

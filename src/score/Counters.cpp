@@ -289,6 +289,11 @@ void GameRingTotalAdd(std::int32_t amount) {
     GameRingTotal = static_cast<std::uint32_t>(total);
 }
 
+void StageRingTotalSet(int total) {
+    StageRingTotal = static_cast<std::int16_t>(total < 0 ? 0 : (total > INT16_MAX ? INT16_MAX : total));
+    CounterMirrorRecord.ringTotal = StageRingTotal;
+}
+
 void CountersStageInit() {
     CheckpointTimeClear();
     RestartRings = 0;

@@ -69,6 +69,9 @@ void TimerSet(int minutes, int seconds, int frames);
 std::int32_t CatchUpLevel2P(int player);
 // GameRingTotal plus amount, kept within 0..9,999,999.
 void GameRingTotalAdd(std::int32_t amount);
+// The object placement's count of the stage's rings (RestartRingTotal included) into
+// StageRingTotal, held within its 16 bits; mirrored.
+void StageRingTotalSet(int total);
 
 // The stage-flow steps the lifecycle calls.
 // Stage init without a chain going on: checkpoint time cleared, restart values 0.

@@ -13,10 +13,6 @@ int SoundSeamNoStoryIntro() { return 0; }
 int SoundSeamNoRings(int) { return 0; }
 void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
 void SoundSeamNoCharacterBanks(int, int) {}
-std::uint8_t* SoundSeamOwnHeardBits() {
-    static std::uint8_t bits[BgmHeardBitsBytes] = {};
-    return bits;
-}
 double SoundSeamFrameClock() {
     FrameTimer* timer = FrameTimer::GetInstance();
     return timer ? timer->clock.ElapsedMs() : 0.0;
@@ -33,5 +29,4 @@ void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;
 void (*SeCharacterBanksHook)(int, int) = SoundSeamNoCharacterBanks;
 const char* const* BgmMusicFileList = nullptr;
 int BgmMusicFileCount = 0;
-std::uint8_t* (*BgmHeardBitsHook)() = SoundSeamOwnHeardBits;
 double (*SeqClockMsHook)() = SoundSeamFrameClock;

@@ -44,11 +44,6 @@ extern void (*SeCharacterBanksHook)(int withVoicesOnly, int variant);
 extern const char* const* BgmMusicFileList;
 extern int BgmMusicFileCount;
 
-// STAND-IN (save block): the heard-music bit field (156 bits). Default: a field of
-// this file's own.
-extern std::uint8_t* (*BgmHeardBitsHook)();
-constexpr int BgmHeardBitsBytes = 20;
-
 // The clock the event sequence steps by, in milliseconds. Default: the frame timer's
 // clock. Tests set their own.
 extern double (*SeqClockMsHook)();

@@ -19,6 +19,10 @@
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
 #include "src/card/SaveFile.h"
+#include "src/land/LandTable.h"
+#include "src/main_gc/DataDll.h"
+#include "src/misc/MoveWork.h"
+#include "graphics/kw/KwBasicModel.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -81,8 +85,35 @@ struct ArmObject {
     }
 };
 
+// A ball dropped onto the sample data library's stage land (basic models),
+// moved and collided with the land by its own task each update.
+struct LandBall {
+    static inline Task* task = nullptr;
+    static inline std::vector<float> heights;
+    static inline bool landed = false;
+    static inline bool floorIsBasic = false;
+
+    static void Start() {
+        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
+        ASSERT_NE(LandCurrentTable, nullptr);
+        floorIsBasic = LandCurrentTable->entries[0].object->form == KwModelForm::Basic;
+        task = TaskCreateWithWork(2, "LandBall", Exec, TaskWithWork);
+        ASSERT_NE(task, nullptr);
+        ASSERT_NE(MoveWorkAlloc(task), nullptr);
+        MoveSetGravity(task, -0.1f);
+        task->work->position = {-40.0f, 20.0f, -40.0f};
+    }
+    static void Exec(Task* self) {
+        MoveWorkStep(self);
+        MoveLandCollide(self);
+        heights.push_back(self->work->position.y);
+        if (MoveWorkOf(self)->flags & MoveOnGround) landed = true;
+    }
+};
+
 struct RunStage {
     static inline bool showArm = false;
+    static inline bool onLand = false;
     static inline int starts = 0;
     static inline int ends = 0;
     static inline int frames = 0;
@@ -93,6 +124,7 @@ struct RunStage {
         ++starts;
         NextStageNumber = 3;
         if (showArm) ArmObject::Load();
+        if (onLand) LandBall::Start();
     }
     static void End() {
         ++ends;
@@ -115,7 +147,11 @@ protected:
         RunStage::requestAt = -1;
         RunStage::sawRight = false;
         RunStage::showArm = false;
+        RunStage::onLand = false;
         ArmObject::drawn.clear();
+        LandBall::heights.clear();
+        LandBall::landed = false;
+        LandBall::floorIsBasic = false;
         ModuleRegister("stg03", &RunStage::record);
         // A fresh program: the front end has not been seen yet.
         GameMode = 0;
@@ -274,6 +310,34 @@ TEST_F(HeadlessStageRun, TestStageDrawsItsTurningArmPosedByTheMotionControllerEv
     const auto opposite = std::find_if(drawn.begin(), drawn.end(), [](const auto& d) { return d.frame == 30.0f; });
     ASSERT_NE(opposite, drawn.end());
     EXPECT_NEAR(opposite->arm.x, -12.0f, 0.05f);
+}
+
+TEST_F(HeadlessStageRun, TestStageBallComesToRestOnTheBasicModelLandOfTheSampleLibrary) {
+    {
+        odytest::ScopedCwd sample(odytest::SampleRoot());
+        ASSERT_EQ(DataDllLoad(), 1);
+    }
+    odytest::ScopedCwd cwd(dir.path());
+    RunStage::onLand = true;
+    RunStage::requestAt = 150;
+    RunStage::requestValue = EndGameOver;
+    const std::uint32_t drawnBefore = kwBasicDrawCounters().models;
+
+    GameStartup();
+    sseam::FrontEndQueueStage(3, 0, false);
+    RunUntilBackAtFrontEnd(2000);
+    GameShutdown();
+    DataDllRelease();
+
+    // The stage's land is the library's table, its floor a basic model; the
+    // play frame's land build made its triangles and the land was drawn.
+    EXPECT_TRUE(LandBall::floorIsBasic);
+    EXPECT_GT(kwBasicDrawCounters().models, drawnBefore);
+    ASSERT_GE(LandBall::heights.size(), 140u);
+    EXPECT_TRUE(LandBall::landed);
+    for (float y : LandBall::heights) ASSERT_GE(y, -0.001f);
+    EXPECT_LT(LandBall::heights.back(), 0.2f);
+    EXPECT_EQ(LandManagerTask, nullptr);  // ended with the stage
 }
 
 } // namespace headlesstest

@@ -7,6 +7,7 @@
 #include "src/misc/CollectedIcons.h"
 #include "src/misc/Countdown.h"
 #include "src/misc/ReadError.h"
+#include "src/misc/StageClear.h"
 #include "src/misc/TrickScore.h"
 #include "src/misc/Diagnostic.h"
 
@@ -163,7 +164,7 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
     TaskFreeAll();
     MemDeferredRelease(1);
     StageEndRequest = 0;
-    sseam::TwoPlayerWins[0] = 2;
+    TwoPlayerBoutWins[0] = 2;
     Task* task = DispWinnerAndContinue(0);
     updates = 0;
     const auto* work = reinterpret_cast<const std::int8_t*>(task->auxWork);
@@ -185,7 +186,7 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
     EXPECT_EQ(StageEndRequest, 0);
     Update();
     EXPECT_EQ(StageEndRequest, EndRestartTimeOut);
-    EXPECT_EQ(sseam::TwoPlayerWins[0], 0);
+    EXPECT_EQ(TwoPlayerBoutWins[0], 0);
 }
 
 TEST_F(Dressing, WinnerScreenWithoutItsPicturesGoesOnAfterAFewTries) {

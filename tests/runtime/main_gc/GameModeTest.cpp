@@ -1,7 +1,6 @@
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
 #include "platform/loading/Loading.h"
-#include "src/card/SaveSeams.h"
 #include "src/misc/GameRand.h"
 
 #include <gtest/gtest.h>
@@ -302,11 +301,11 @@ TEST_F(ModeMachine, StageEntryArmsTheLoadingPictureAndOnlyANewEntryTurnsItsPage)
 }
 
 TEST_F(ModeMachine, ProgressResetClearsTheStoryBlockAndTheProgressFlags) {
-    svseam::PersistentState[0] = svseam::PersistentState[511] = 7;
-    svseam::EventFlags[0] = svseam::EventFlags[609] = 1;
+    PersistentState[0] = PersistentState[511] = 7;
+    EventFlags[0] = EventFlags[609] = 1;
     ProgressReset();
-    for (std::uint8_t b : svseam::PersistentState) ASSERT_EQ(b, 0);
-    for (std::uint8_t b : svseam::EventFlags) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : PersistentState) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : EventFlags) ASSERT_EQ(b, 0);
 }
 
 TEST_F(ModeMachine, MenuButtonTexturePathByPrompts) {

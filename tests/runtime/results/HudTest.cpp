@@ -1,7 +1,7 @@
 // Number drawing and the HUD layouts in one- and two-player modes and on wide screens.
 #include <gtest/gtest.h>
 
-#include "src/main_gc/StageSeams.h"
+#include "src/misc/StageClear.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
@@ -57,7 +57,7 @@ protected:
         Lives[0] = 3;
         LumoKeyTaken = 0;
         ClockFrameCount = 0;
-        sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+        TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
         cseam::TestModelsValid = true;
         cseam::TestModels[0] = {0, 0, 0};
         cseam::TestModels[1] = {1, 0, 1};
@@ -211,7 +211,7 @@ TEST_F(HudTest, WholeHudLayoutsInOneAndTwoPlayerModes) {
 
 TEST_F(HudTest, TwoPlayerRingsAndWinMarkersMoveOnWideScreens) {
     TwoPlayerMode = 1;
-    sseam::TwoPlayerWins[1] = 1;
+    TwoPlayerBoutWins[1] = 1;
     struct Case {
         int width, height;
         float iconLeft1;   // player 2's ring icon
