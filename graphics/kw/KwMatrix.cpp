@@ -1,6 +1,6 @@
 // The 3x4 matrix, the matrix stack and the transforms of the kw library.
 #include "graphics/kw/KwMatrix.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 
 #include <cmath>
 #include <cstring>

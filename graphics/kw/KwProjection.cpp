@@ -1,7 +1,7 @@
 // The perspective projection derived from a field of view and an aspect, and
 // the screen values that go with it.
 #include "graphics/kw/KwLibrary.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/Kwutil/KwScreen.h"
 
 #include <cmath>

@@ -52,7 +52,7 @@ void AppCallInputInit() {
     if (InputSystem* input = InputSystem::GetInstance()) input->inputManager->Init(AppInstance, MainWindow);
 }
 
-void AppCallRestartInputWays() { RestartInputWays(); }
+void AppCallRestartInputWays() { RestartInputWays(RestartedByLauncher != 0); }
 
 // The stream-sound system; the sound manager comes with the sound-system singleton.
 void AppCallStreamSoundInit() {

@@ -3,7 +3,6 @@
 // channels, each holding at most one voice (not owned: the voices belong to the
 // manager). Channel 0 carries the music, channel 1 the second music stream of the
 // PC screens. Main thread only.
-#include "platform/app/WinMain.h"
 #include "platform/sound/SoundManager.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "platform/steam/OnlineSaveBlock.h"
 
+uint32_t SteamAccountId = 0;
+
 namespace {
 
 constexpr size_t kSaveBlockOwnerOffset = 13472;

@@ -6,7 +6,6 @@
 #include "platform/app/AppDialogs.h"
 #include "platform/steam/Leaderboards.h"
 
-uint32_t SteamAccountId = 0;
 
 namespace {
 

@@ -9,11 +9,12 @@
 // Public for other subsystems: everything in this header.
 #include <cstdint>
 
+#include "platform/steam/OnlineSaveBlock.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamPause.h"
 
-// Low 32 bits of the signed-in user's id, stored by SteamStartup; 0 before it.
-extern uint32_t SteamAccountId;
+// SteamAccountId, the signed-in user's id that SteamStartup stores, lives with the
+// save block's owner word (OnlineSaveBlock.h).
 
 class TavikSteamClient {
 public:

@@ -10,7 +10,7 @@
 #include "platform/runix/resource/PakArchive.h"
 #include "platform/texlist/TexList.h"
 #include "platform/texlist/TexListInternal.h"
-#include "src/main_gc/GameSeams.h"
+#include "platform/config/LaunchConfig.h"
 
 namespace texlist_rc = Runix::RenderCore;
 namespace texlist_res = Runix::Resource;

@@ -11,7 +11,6 @@
 #include "platform/resource/PcFile.h"
 #include "platform/steam/Achievements.h"
 #include "platform/steam/OnlineSaveBlock.h"
-#include "platform/steam/SteamClient.h"
 
 #include <cmath>
 #include <cstring>

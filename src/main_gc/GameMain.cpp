@@ -3,12 +3,13 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/RenderCore.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/AppCallPoints.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
 #include "src/Kwutil/KwCamera.h"
@@ -34,6 +35,9 @@
 #include "src/misc/ReadError.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
+#include "src/misc/ScreenFade.h"
+#include "src/land/WorldConnect.h"
+#include "src/task/Task.h"
 #include "src/sound/Sound.h"
 
 std::int32_t GameEndLatch = 0;
@@ -62,6 +66,15 @@ void* GameMainPool(int index, const char* file, int line) {
 
 bool GameStarted() { return GameMainStarted; }
 
+void GameConnectLowerLayers() {
+    WorldConnect();
+    TaskHooks.drawFade = FadeQuadDraw;
+    TaskHooks.keepDebugRings = [] {
+        Rings[0] = 999;
+        CounterMirrorRecord.rings[0] = Rings[0];
+    };
+}
+
 void GameStartupLighting() {
     kwSetClearColor(0, 0, 0);
     kwSetCullMode(0);
@@ -74,12 +87,14 @@ void GameStartupLighting() {
 }
 
 void GameInit() {
+    GameConnectLowerLayers();
     kwInitLibraryDefaults();
     GameMemoryInstall();
 
     const std::uint32_t w = static_cast<std::uint32_t>(ScreenWidth > 0 ? ScreenWidth : 640.0f);
     const std::uint32_t h = static_cast<std::uint32_t>(ScreenHeight > 0 ? ScreenHeight : 480.0f);
     const std::uint32_t s = ((w + 15) & ~15u) * h * 2;
+    kwSetLoadingPictureLanguage(TextLanguage);
     kwStartGraphicsLibrary(s, 2 * s, GameAllocator->allocate);
     // The library's records are made by its first viewport set-up only; a start after
     // an earlier shut-down in the same run makes them again.

@@ -26,6 +26,9 @@ extern const std::uint32_t GamePoolSizes[GamePoolCount];
 // The object framework's effect buffer (pool 7).
 extern void* EffectBuffer;
 
+// Fills the hooks of the layers below the game with its services (the world's
+// WorldConnect, the task system's fade and debug rings); GameInit starts with it.
+void GameConnectLowerLayers();
 void GameInit();
 // One frame in the fixed order; 1 when the game wants the program to end.
 int GameMainFrame();

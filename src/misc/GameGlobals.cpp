@@ -28,7 +28,6 @@ std::uint8_t HalfRateCounter = 0;
 std::int8_t TextLanguage = 0;
 std::uint8_t VoiceLanguage = 0;
 std::uint8_t PictureLanguage = 1;
-std::int32_t InputWay[4] = {1, 1, 1, 1};
 std::uint32_t GardenFromMenu = 0;
 std::uint8_t PlayerControl[2] = {0, 0};
 std::uint8_t DisplayHide = 0;

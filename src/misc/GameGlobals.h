@@ -3,6 +3,8 @@
 //
 // Plain globals of the main thread. Front-end screens, the story sequence and
 // the stage flow write them; everyone else reads them.
+#include "platform/config/LaunchConfig.h"
+
 #include <cstdint>
 
 // Stage selection.
@@ -35,9 +37,8 @@ extern std::uint8_t HalfRateCounter;
 extern std::int8_t TextLanguage;     // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
 extern std::uint8_t VoiceLanguage;   // 0 Japanese, 1 English
 extern std::uint8_t PictureLanguage; // 0 Japanese, 1 English, 2 European
-// Per controller port: nonzero = played with a pad, 0 = with the keyboard. The
-// launcher settings set the first two; the platform changes them as pads come and go.
-extern std::int32_t InputWay[4];
+// InputWay (per controller port, pad or keyboard) lives with the key table
+// (platform/config/LaunchConfig.h).
 // Player 1's input-way word: non-zero: pad prompts, texts from "Message/";
 // 0: keyboard prompts, texts from "MessageK/".
 inline std::int32_t& KeyboardPrompts = InputWay[0];

@@ -1,7 +1,7 @@
 #include "src/misc/TrickScore.h"
 
 #include "src/main_gc/StageSeams.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/main_gc/GameMode.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"

@@ -8,7 +8,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwSprite.h"
 #include "graphics/kw/texconv/KwTexSurface.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/texlist/TexList.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwPrimitives.h"

@@ -6,6 +6,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/land/LandGround.h"
 #include "src/land/Path.h"
+#include "src/land/WorldConnect.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/MoveWork.h"
 #include "tests/support/TestSupport.h"
@@ -22,6 +23,7 @@ namespace {
 class SampleLand : public ::testing::Test {
 protected:
     void SetUp() override {
+        WorldConnect();
         TaskFreeAll();
         MemDeferredRelease(1);
         {

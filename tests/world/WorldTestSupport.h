@@ -5,6 +5,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
 #include "src/c_colli/PlayerSeams.h"
+#include "src/land/WorldConnect.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -55,6 +56,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        WorldConnect();
         SetObjectKill();
         TaskFreeAll();
         MemDeferredRelease(1);
