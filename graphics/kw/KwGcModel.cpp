@@ -131,23 +131,7 @@ void kwGcBlend(std::uint32_t value, std::uint32_t) {
     kwSetAlphaBlend(kind != 0 ? 1 : 0, source, destination);
 }
 
-void kwGcMaterialColour(std::uint32_t value, std::uint32_t) {
-    std::uint32_t argb = value;
-    if (kwDrawControlFlags & (kKwDrawGlobalColour | kKwDrawAddColour)) {
-        float colour[4];
-        kwArgbToColorFloats(colour, argb);
-        for (int i = 0; i < 4; ++i) {
-            if (kwDrawControlFlags & kKwDrawGlobalColour)
-                colour[i] = kwConstantMaterialColour[i];
-            else
-                colour[i] += kwConstantMaterialColour[i];
-        }
-        std::uint8_t bytes[4];
-        kwColorFloatsToArgb(colour, bytes);
-        std::memcpy(&argb, bytes, 4);
-    }
-    kwSetMaterialColor(0, argb);
-}
+void kwGcMaterialColour(std::uint32_t value, std::uint32_t) { kwSetMaterialColor(0, kwApplyConstantMaterialColor(value)); }
 
 void kwGcColour1(std::uint32_t value, std::uint32_t) { kwGcState.colours[0] = value; }
 void kwGcColour2(std::uint32_t value, std::uint32_t) { kwGcState.colours[1] = value; }

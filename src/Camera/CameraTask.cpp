@@ -8,6 +8,7 @@
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
+#include "src/sound/SoundSeams.h"
 
 #include <cstring>
 
@@ -322,6 +323,15 @@ void CamTaskShake(CameraBlock& b) {
     }
 }
 
+// What the sound hears from: a screen's view position and its line of sight (the
+// shake is left out, so a shaking screen does not wobble the pan).
+bool CamTaskListenerView(int screen, SeListener* out) {
+    const CameraView* view = screen >= 0 && screen < CameraBlockCount ? CameraViews[screen] : nullptr;
+    if (!view || !out) return false;
+    *out = SeListener{{view->pos.x, view->pos.y, view->pos.z}, {view->dir.x, view->dir.y, view->dir.z}};
+    return true;
+}
+
 } // namespace
 
 // ---- working camera ----------------------------------------------------------------------------
@@ -420,6 +430,8 @@ void CameraInit(int screenCount) {
     }
     CameraSkipStart = 0;
     CameraTaskWorkPtr = nullptr;
+    // The sound sits below the camera: it reads the views through its listener hook.
+    SeListenerViewHook = CamTaskListenerView;
     CameraAreaStagingClear();
     std::memset(&CameraEditor, 0, sizeof CameraEditor);
     CameraLayoutFlag = 0;

@@ -421,13 +421,12 @@ std::int32_t LandBlockMapLoad(const char* fileName, const LandColourRow* colours
     std::vector<std::uint8_t> buffer(capacity);
     std::string packed(fileName, static_cast<std::size_t>(dot - fileName));
     packed += ".prs";
-    std::ptrdiff_t got = PrsLoadTo(packed.c_str(), buffer.data(), capacity);
-    if (got <= 0) {
-        std::size_t size = 0;
-        got = FileRead(fileName, buffer.data(), capacity, &size) == 0 ? static_cast<std::ptrdiff_t>(size) : 0;
+    std::size_t size = 0;
+    if (PrsLoadTo(packed.c_str(), buffer.data(), capacity, &size) != 0 || size == 0) {
+        if (FileRead(fileName, buffer.data(), capacity, &size) != 0) size = 0;
     }
-    if (got <= 0) return 0;
-    return LandBlockMapFromImage(buffer.data(), static_cast<std::size_t>(got), colours, rowCount, origin, cellSize);
+    if (size == 0) return 0;
+    return LandBlockMapFromImage(buffer.data(), size, colours, rowCount, origin, cellSize);
 }
 
 void LandBlockMapFree() {

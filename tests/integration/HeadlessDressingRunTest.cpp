@@ -23,9 +23,11 @@
 #include "src/misc/Story.h"
 #include "src/misc/TitleCard.h"
 #include "src/score/HudDrawLayer.h"
+#include "src/sound/Sound.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -33,7 +35,8 @@ namespace dressingrun {
 
 struct DressingStage {
     static inline int frames = 0;
-    static void Start() {}
+    // As a stage module's start does: its music waits while a story event opens the stage.
+    static void Start() { BgmPlayOrDefer("advsng_1.adx"); }
     static void End() {}
     static std::int32_t Exec() {
         ++frames;
@@ -53,7 +56,11 @@ protected:
         TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
         AdvertiseCounter = AdvertiseSkip = 0;
         NextMode = 0;
+        BgmDeferredName[0] = '\0';
         dressdraw::DrawLogClear();
+    }
+    static bool MusicIs(const char* name) {
+        return MusicWork && MusicWork->musicName && std::strcmp(MusicWork->musicName, name) == 0;
     }
     void TearDown() override {
         ModuleUnregister("stg03");
@@ -104,6 +111,8 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
     EXPECT_EQ(dressdraw::DrawsOf("mission.text").back().text, "Stage 3, mission 1");
     EXPECT_FALSE(dressdraw::DrawsOf("title.lineB").empty());
     ASSERT_TRUE(RunUntil([] { return GameState == StatePlay && !TitleCardTask; }, 1000));
+    EXPECT_TRUE(MusicIs("advsng_1.adx")) << "no story opening: the stage music is set at once";
+    EXPECT_EQ(BgmDeferredName[0], '\0');
     const int played = DressingStage::frames;
 
     Tap(PadStart);
@@ -145,7 +154,11 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     EXPECT_EQ(MiniEvent.event, 8);
     EXPECT_TRUE(MiniEvent.cameraLoaded);
     EXPECT_EQ(StoryStepAdvanced, 0);
+    // The stage's music waits for the opening, whose "-" cue starts it.
+    EXPECT_STREQ(BgmDeferredName, "advsng_1.adx");
+    EXPECT_FALSE(MusicIs("advsng_1.adx"));
     ASSERT_TRUE(RunUntil([] { return MiniEvent.finished; }, 400));
+    EXPECT_TRUE(MusicIs("advsng_1.adx"));
     const auto subtitles = dressdraw::DrawsOf("subtitle");
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[0].text, "The ruins lie ahead.");

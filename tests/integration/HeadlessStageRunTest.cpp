@@ -12,6 +12,7 @@
 #include "graphics/kw/KwMotionCtrl.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwDeformer.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
@@ -216,6 +217,26 @@ TEST_F(HeadlessStageRun, StartUpMakesThePoolsAndShutDownFreesThemAfterTheSave) {
     EXPECT_EQ(LogicUpdateCount, 1);
     EXPECT_EQ(GameMode, 0);
     EXPECT_EQ(GameRunFrame(), 0);
+    // The pools reach the library: its two work buffers, the motion code's
+    // morph buffer, the chunk drawing's shared vertex buffer, the matrix
+    // stack (at its bottom between frames) and the state block.
+    EXPECT_EQ(kwWorkBuffer1(), GamePools[0]);
+    EXPECT_EQ(kwWorkBuffer2(), GamePools[1]);
+    EXPECT_EQ(static_cast<void*>(kwMorphBuffer()), GamePools[2]);
+    EXPECT_EQ(kwMorphBufferBytes(), GamePoolSizes[2]);
+    EXPECT_EQ(static_cast<void*>(kwChunkVertexBuffer()), GamePools[3]);
+    EXPECT_EQ(kwChunkVertexBufferCount(), GamePoolSizes[3] / sizeof(KwChunkVertex));
+    EXPECT_EQ(static_cast<void*>(kwGetCurrentMatrix()), GamePools[4]);
+    EXPECT_EQ(kwStateBlock().block, GamePools[5]);
+    EXPECT_EQ(kwStateBlock().count, 4);
+    // Every scene-defaults reset hands the work buffers over again.
+    kwSetWorkBuffer1(nullptr);
+    kwSetWorkBuffer2(nullptr);
+    SceneDefaultsReset();
+    EXPECT_EQ(kwWorkBuffer1(), GamePools[0]);
+    EXPECT_EQ(kwWorkBuffer2(), GamePools[1]);
+    const auto* stackPool = static_cast<const std::uint8_t*>(GamePools[4]);
+    const void* vertexPool = GamePools[3];
     // Each port record is linked to its extension record, whose status word the reader keeps.
     for (int port = 0; port < PadPortCount; ++port) {
         const std::uint32_t status = *reinterpret_cast<const std::uint32_t*>(PadExtension[port]);
@@ -228,6 +249,14 @@ TEST_F(HeadlessStageRun, StartUpMakesThePoolsAndShutDownFreesThemAfterTheSave) {
     for (void* pool : GamePools) EXPECT_EQ(pool, nullptr);
     EXPECT_EQ(EffectBuffer, nullptr);
     EXPECT_FALSE(kwGraphicsLibraryStarted());
+    // The library let go of every pool before it was freed.
+    EXPECT_EQ(kwWorkBuffer1(), nullptr);
+    EXPECT_EQ(kwWorkBuffer2(), nullptr);
+    EXPECT_EQ(kwMorphBuffer(), nullptr);
+    EXPECT_NE(static_cast<const void*>(kwChunkVertexBuffer()), vertexPool);
+    const auto* top = reinterpret_cast<const std::uint8_t*>(kwGetCurrentMatrix());
+    EXPECT_TRUE(top < stackPool || top >= stackPool + 1536);
+    EXPECT_EQ(kwStateBlock().block, nullptr);
 }
 
 TEST_F(HeadlessStageRun, StartUpLightingReachesTheLibraryLightsAgainAfterARestart) {
