@@ -10,7 +10,10 @@
 #include "platform/config/LaunchConfig.h"
 #include "platform/runix/base/IniFile.h"
 #include "platform/runix/base/Path.h"
+#include "platform/sound/StreamSoundSystem.h"
 #include "platform/steam/SteamApi.h"
+#include "platform/steam/SteamPause.h"
+#include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 
 #include <SDL.h>
@@ -20,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 
-std::string ScreenshotRequestPath;
 
 namespace {
 
@@ -72,6 +74,8 @@ bool AppInit(SDL_Window* window) {
 
     AppCallSteamClientCreate();
     if (!AppCallSteamStartup()) return false;
+    // The online client's pause ends the program through the main loop's quit message.
+    SteamPauseHooks.quit = PostQuitMessage;
 
     if (settings && settings->analytics != 0) {
         if (MetricsAgent* agent = MetricsAgent::GetInstance()) {
@@ -135,7 +139,7 @@ long RunMainLoop(const HeadlessControls& controls) {
             MainWndProc(MainWindow, event);
         }
         if (AppCallCheckDeviceLost()) {
-            AppCallStreamSoundServer();
+            StreamSoundSystem::Serve();
             SeUpdate();
             SDL_WaitEventTimeout(nullptr, kAppSkipWaitMs);
             continue;

@@ -7,7 +7,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/extras/FrontEndSeams.h"
 #include "src/misc/PauseMenu.h"

@@ -27,6 +27,10 @@ public:
     // (the application sets them before Init; both may stay null).
     static void SetInitTarget(AppInstanceHandle instance, SDL_Window* window);
 
+    // Once per frame (the game frame, and the main loop while it skips frames):
+    // the stream manager's Server, when the system is initialised.
+    static void Serve();
+
     // Channel n's voice or null (null too for n outside 0..35).
     Runix::Sound::StreamVoice* Channel(int n) const;
     void SetChannel(int n, Runix::Sound::StreamVoice* voice);

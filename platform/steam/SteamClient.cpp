@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/app/AppDialogs.h"
 #include "platform/steam/Leaderboards.h"
 
 
@@ -75,7 +74,6 @@ void TavikSteamClient::OnOverlayActivated(GameOverlayActivated_t* notice) {
 
 bool SteamStartup(TavikSteamClient* client) {
     if (!SteamAPI_Init()) {
-        ShowErrorBox("Steam must be running to play this game (SteamAPI_Init() failed).\n");
         return false;
     }
     SteamUtils()->SetOverlayNotificationPosition(kSteamClientNoticePosition);

@@ -55,8 +55,8 @@ private:
     TavikSteamClient();
 };
 
-// Start-up step of the application: false (after the "ERROR" box) when the
-// service cannot be started; else overlay notices at the bottom right, the
+// Start-up step of the application: false when the service cannot be started
+// (the application then shows its "ERROR" box); else overlay notices at the bottom right, the
 // account id stored, and Online or Offline by the logged-on state.
 bool SteamStartup(TavikSteamClient* client);
 // True whenever the client is not Online.

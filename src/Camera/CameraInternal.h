@@ -3,7 +3,7 @@
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraSeams.h"
 #include "src/c_colli/PlayerSeams.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 

@@ -8,8 +8,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/RenderCore.h"
-#include "platform/app/AppLifecycle.h"
-#include "platform/app/AppCallPoints.h"
+#include "platform/sound/StreamSoundSystem.h"
 #include "graphics/kw/KwBackBuffer.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
@@ -38,12 +37,15 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
+#include "platform/extras/ExtraPages.h"
+#include "src/main_gc/GameState.h"
+#include "src/sound/SoundSeams.h"
 #include "src/land/WorldConnect.h"
 #include "src/task/Task.h"
 #include "src/sound/Sound.h"
 
 std::int32_t GameEndLatch = 0;
-std::uint32_t GameFrameCount = 0;
+std::string ScreenshotRequestPath;
 std::uint32_t PresentedFrameCount = 0;
 std::uint32_t StageTintFrame = 0;
 std::uint8_t TimelineOverride = 0;
@@ -77,6 +79,8 @@ bool GameStarted() { return GameMainStarted; }
 void GameConnectLowerLayers() {
     WorldConnect();
     TaskHooks.drawFade = FadeQuadDraw;
+    SoundGameStateHook = [] { return static_cast<int>(GameState); };
+    SoundHowToPlayOpenHook = [] { return HowToPlayOpenWord; };
     TaskHooks.keepDebugRings = [] {
         Rings[0] = 999;
         CounterMirrorRecord.rings[0] = Rings[0];
@@ -164,7 +168,7 @@ int GameMainFrame() {
     if (VKCWAchievement* achievements = VKCWAchievement::GetInstance()) achievements->RunFrame();
     if (VKCLB* boards = VKCLB::GetInstance()) boards->UploadStep();
     kwReadControllers();
-    AppCallStreamSoundServer();
+    StreamSoundSystem::Serve();
     SeUpdate();
     kwBeginFrame();
     if (!TavikSteamClient::HoldsGame()) {

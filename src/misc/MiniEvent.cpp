@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-std::uint8_t MiniEventRunning = 0;
 MiniEventState MiniEvent;
 std::vector<MiniEventVibration> MiniEventVibrations;
 

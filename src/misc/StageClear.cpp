@@ -16,7 +16,6 @@
 
 #include <cmath>
 
-std::int32_t TwoPlayerBoutWins[2] = {0, 0};
 std::int32_t LastWinnerCharacter = -1;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "src/main_gc/StageSeams.h"
 #include "graphics/kw/KwBackBuffer.h"
 #include "src/main_gc/GameMode.h"
+#include "src/texture/TexArchive.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"

@@ -2,6 +2,7 @@
 #include "src/score/CounterSeams.h"
 
 #include "src/main_gc/StageSeams.h"
+
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
 

@@ -1,8 +1,6 @@
 #include "src/score/Counters.h"
-#include "src/misc/MiniEvent.h"
 
 #include "src/adx/Bgm.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/sound/SeSlot.h"

@@ -2,7 +2,6 @@
 // and DispNumber, which draws every number of the 2D screens.
 #include "src/score/Hud.h"
 
-#include "src/misc/StageClear.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"

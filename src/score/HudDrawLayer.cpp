@@ -12,11 +12,11 @@
 #include "platform/texlist/TexList.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwPrimitives.h"
-#include "src/main_gc/GameMode.h"
-#include "src/score/ResultTally.h"
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>
+
+rtseam::TexList* ResultTexList = nullptr;
 
 namespace huddraw {
 

@@ -26,7 +26,6 @@
 
 std::uint32_t BossResultRunning = 0;
 std::uint8_t PlayDisplayFlag = 0;
-rtseam::TexList* ResultTexList = nullptr;
 
 namespace {
 

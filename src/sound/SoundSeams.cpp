@@ -1,14 +1,12 @@
 #include "src/sound/SoundSeams.h"
 
 #include "platform/app/FrameTimer.h"
-#include "platform/extras/ExtraPages.h"
-#include "src/main_gc/GameState.h"
 
 namespace {
 
 bool SoundSeamNoView(int, SeListener*) { return false; }
-int SoundSeamGameState() { return GameState; }
-std::uint32_t SoundSeamHowToPlayOpenWord() { return HowToPlayOpenWord; }
+int SoundSeamNoGameState() { return 0; }
+std::uint32_t SoundSeamHowToPlayClosed() { return 0; }
 int SoundSeamNoStoryIntro() { return 0; }
 void SoundSeamNoReadErrorCheck() {}
 int SoundSeamNoRings(int) { return 0; }
@@ -22,8 +20,8 @@ double SoundSeamFrameClock() {
 } // namespace
 
 bool (*SeListenerViewHook)(int, SeListener*) = SoundSeamNoView;
-int (*SoundGameStateHook)() = SoundSeamGameState;
-std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayOpenWord;
+int (*SoundGameStateHook)() = SoundSeamNoGameState;
+std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayClosed;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 void (*BgmReadErrorCheckHook)() = SoundSeamNoReadErrorCheck;
 int (*SePlayerRingCountHook)(int) = SoundSeamNoRings;
