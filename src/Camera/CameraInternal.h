@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the camera's own files.
+#include "graphics/kw/KwVectorMath.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraSeams.h"
 #include "src/c_colli/PlayerSeams.h"
@@ -13,23 +14,6 @@
 
 constexpr float CamRadToAngle = 10430.38f;
 
-inline KwVector CamAdd(const KwVector& a, const KwVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline KwVector CamSub(const KwVector& a, const KwVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline KwVector CamScale(const KwVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float CamDot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline KwVector CamCross(const KwVector& a, const KwVector& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float CamLength(const KwVector& a) { return std::sqrt(CamDot(a, a)); }
-inline float CamLengthSq(const KwVector& a) { return CamDot(a, a); }
-inline KwVector CamLerp(const KwVector& a, const KwVector& b, float t) {
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-// Unit vector; a zero vector stays zero.
-inline KwVector CamUnit(const KwVector& a) {
-    const float l = CamLength(a);
-    return l > 0.0f ? CamScale(a, 1.0f / l) : KwVector{0.0f, 0.0f, 0.0f};
-}
 inline float CamHorizontalDistance(const KwVector& a, const KwVector& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);

@@ -1,4 +1,5 @@
 #include "src/Text/MissionText.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "src/Text/SafeFormat.h"
 #include "src/file_ctl/FileCtl.h"
@@ -37,16 +38,13 @@ int MissionRowOf(int stage, int character) {
     }
 }
 
-std::uint32_t MissionReadBE32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 // The zero-ended entry `index` of an expanded message table, or empty when the entry is
 // absent, has offset 0, or runs past the data.
 std::string MissionEntry(const std::vector<std::uint8_t>& data, std::size_t size, int index) {
     const std::size_t at = 4 * static_cast<std::size_t>(index);
     if (index < 0 || at + 4 > size) return {};
-    const std::uint32_t offset = MissionReadBE32(data.data() + at);
+    const std::uint32_t offset = ReadBe32(data.data() + at);
     if (offset == 0 || offset >= size) return {};
     const void* end = std::memchr(data.data() + offset, 0, size - offset);
     if (!end) return {};

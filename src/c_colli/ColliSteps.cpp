@@ -161,11 +161,11 @@ int ColliNearestRectSide(const KwVector* p, float ex, float ez) {
 }
 
 void ColliTurnY(Angle angle, const KwVector* p, const KwVector* base, KwVector* out) {
-    *out = colmath::RotateY(angle, colmath::Sub(*p, *base));
+    *out = colmath::RotateY(angle, VecSub(*p, *base));
 }
 
 void ColliTurnYFrom(const KwVector* base, Angle angle, const KwVector* v, KwVector* out) {
-    *out = colmath::Add(*base, colmath::RotateY(-angle, *v));
+    *out = VecAdd(*base, colmath::RotateY(-angle, *v));
 }
 
 void ColliPrevPosition(Task* task, KwVector* out) {

@@ -62,8 +62,8 @@ void ColliRoundAgainstCylinder(Task* t1, CollisionShape* s1, Task* t2, Collision
         b.r->flags |= ColliRecSideContact;
         a.r->pushVector.x = dir.x;
         a.r->pushVector.z = dir.z;
-        if (ColliMayMove(a.r, b.r, s1, s2)) colli::AddPos(a.w, colmath::Scale(dir, k));
-        if (ColliMayMove(b.r, a.r, s2, s1)) colli::AddPos(b.w, colmath::Scale(dir, -k));
+        if (ColliMayMove(a.r, b.r, s1, s2)) colli::AddPos(a.w, VecScale(dir, k));
+        if (ColliMayMove(b.r, a.r, s2, s1)) colli::AddPos(b.w, VecScale(dir, -k));
     }
 }
 
@@ -75,17 +75,17 @@ void ColliTestSphereSphere(Task* t1, CollisionShape* s1, Task* t2, CollisionShap
     const KwVector c1 = colli::WorldPos(a);
     const KwVector c2 = colli::WorldPos(b);
     const float r = s1->a + s2->a;
-    const float d2 = colmath::LengthSq(colmath::Sub(c1, c2));
+    const float d2 = VecLengthSq(VecSub(c1, c2));
     if (d2 >= r * r) return;
     ColliRecordHit(t1, s1, t2, s2);
     ColliExchangeDamage(t1, s1, t2, s2);
     const float k = 0.49f * (r - std::sqrt(d2));
     const KwVector dir = colmath::FlatDirection(c1, c2);
-    const KwVector push = colmath::Scale(dir, k);
+    const KwVector push = VecScale(dir, k);
     a.r->pushVector.x = dir.x;
     a.r->pushVector.z = dir.z;
     if (ColliMayMove(a.r, b.r, s1, s2)) colli::PlayerPushRoute(a, push);
-    if (ColliMayMove(b.r, a.r, s2, s1)) colli::PlayerPushRoute(b, colmath::Scale(push, -1.0f));
+    if (ColliMayMove(b.r, a.r, s2, s1)) colli::PlayerPushRoute(b, VecScale(push, -1.0f));
 }
 
 void ColliTestSphereCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
@@ -159,7 +159,7 @@ void ColliTestBodyBody(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s
     const KwVector c1 = colli::WorldPos(a);
     const KwVector c2 = colli::WorldPos(b);
     const float r = s1->a + s2->a;
-    const float d2 = colmath::LengthSq(colmath::Sub(c1, c2));
+    const float d2 = VecLengthSq(VecSub(c1, c2));
     if (d2 >= r * r) return;
     ColliRecordHit(t1, s1, t2, s2);
     ColliExchangeDamage(t1, s1, t2, s2);
@@ -176,9 +176,9 @@ void ColliTestBodyBody(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s
     a.r->pushVector.x = dir.x;
     a.r->pushVector.z = dir.z;
     if (ColliMayMove(a.r, b.r, s1, s2) && p1 >= 0) {
-        if (KwVector* push = playerseam::PlayerCollisionPush(p1)) *push = colmath::Scale(dir, share * overlap);
+        if (KwVector* push = playerseam::PlayerCollisionPush(p1)) *push = VecScale(dir, share * overlap);
     }
     if (ColliMayMove(b.r, a.r, s2, s1) && p2 >= 0) {
-        if (KwVector* push = playerseam::PlayerCollisionPush(p2)) *push = colmath::Scale(dir, -(1.0f - share) * overlap);
+        if (KwVector* push = playerseam::PlayerCollisionPush(p2)) *push = VecScale(dir, -(1.0f - share) * overlap);
     }
 }

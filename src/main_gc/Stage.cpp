@@ -89,12 +89,12 @@ void PlayerCharactersLoad() {
 int StageInit() {
     PlayActive = 1;
     PlayActiveLatch = 1;
-    GameState = 3;
+    GameState = StateQuickStart;
     StageEndRequest = 0;
     RestartInPlace = 0;
     if (!LumoKeyTaken) DiscWarnClear();
     if (!ChainContinue) {
-        GameState = 0;
+        GameState = StateLoad;
         CountersStageInit();
         ObjectSharedStateReset();
         StageOnceFlags = 0;
@@ -288,7 +288,7 @@ void StageRestartFromStart() {
     StageEndRequest = 0;
     PlayersReset();
     StageCameraRestart();
-    GameState = 7;
+    GameState = StateFadeIn;
     GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
@@ -304,12 +304,12 @@ void StageAdvance() {
     StageTeardown();
     StageEndRequest = 0;
     if (NextStageNumber != StageNumber) {
-        GameState = 19;
+        GameState = StateNextModule;
         return;
     }
     PlayersReset();
     StageCameraRestart();
-    GameState = 7;
+    GameState = StateFadeIn;
     GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
