@@ -8,11 +8,13 @@
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
+#include "platform/extras/ExtraPages.h"
 #include "platform/runix/base/IniFile.h"
 #include "platform/runix/base/Path.h"
 #include "platform/sound/StreamSoundSystem.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamPause.h"
+#include "src/FrontEnd.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 
@@ -107,6 +109,9 @@ bool AppInit(SDL_Window* window) {
     AppCallRestartInputWays();
     AppCallStreamSoundInit();
     AppCallSoundInit();
+    // The game's modules and the pages the front end runs, entered once.
+    FrontEndRegister();
+    ExtraPagesRegister();
     GameStartup();
     DataLibraryLoad();
     return true;

@@ -60,7 +60,7 @@ VKCLB::~VKCLB() {
     findResult.Cancel();
     downloadResult.Cancel();
     uploadResult.Cancel();
-    FreeScreenPictures();
+    if (releasePictures) releasePictures(*this);
 }
 
 VKCLB* VKCLB::GetInstance() {

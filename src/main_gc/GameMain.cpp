@@ -37,7 +37,6 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
-#include "platform/extras/ExtraPages.h"
 #include "src/main_gc/GameState.h"
 #include "src/sound/SoundSeams.h"
 #include "src/land/WorldConnect.h"
@@ -80,7 +79,6 @@ void GameConnectLowerLayers() {
     WorldConnect();
     TaskHooks.drawFade = FadeQuadDraw;
     SoundGameStateHook = [] { return static_cast<int>(GameState); };
-    SoundHowToPlayOpenHook = [] { return HowToPlayOpenWord; };
     TaskHooks.keepDebugRings = [] {
         Rings[0] = 999;
         CounterMirrorRecord.rings[0] = Rings[0];
@@ -159,7 +157,8 @@ void GameStartup() {
     ReadErrorInstall();
     GameMode = 0;
     fseam::MessageFontsLoad();
-    sseam::FrontEndRegister();
+    // The first entry of the front end starts from a cleared progress block.
+    SaveBlockResetRequest = 1;
 }
 
 int GameMainFrame() {

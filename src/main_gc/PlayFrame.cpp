@@ -29,6 +29,7 @@ KwTexName PlayFrameBannerEntries[TwoPlayerBannerListCapacity] = {};
 }
 KwTexList TwoPlayerBannerList = {PlayFrameBannerEntries, 0};
 std::uint8_t PressStartPromptEnabled = 1;
+PressStartPictureHooks PressStartPictureFunctions = {};
 
 namespace {
 
@@ -91,7 +92,10 @@ void PlayHud() {
 // The demo's press-start prompt; true when the demo ended this frame.
 bool PlayDemoPrompt(bool ended) {
     if (!DemoMode || GameState != StatePlay) return false;
-    if ((GameFrameCount & 0x40) && PressStartPromptEnabled) sseam::PressStartDraw();
+    if ((GameFrameCount & 0x40) && PressStartPromptEnabled) {
+        if (TextLanguage <= 1) sseam::PressStartDraw();
+        else if (PressStartPictureFunctions.draw) PressStartPictureFunctions.draw();
+    }
     if (ended) StageEndRequest = EndCleared;
     return ended;
 }

@@ -121,6 +121,7 @@ int StageInit() {
 
     for (Task*& head : TaskLevelHeads) head = nullptr;
     PauseTextsMake();
+    if (TextLanguage > 1 && PressStartPictureFunctions.load) PressStartPictureFunctions.load();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -368,6 +369,7 @@ int StageExit() {
     CameraExit();
     LandBuffersFree();
     PauseTextsFree();
+    if (PressStartPictureFunctions.release) PressStartPictureFunctions.release();
     CardSystemEnd();
     ResultRunning = 0;
     StageCleared = 0;

@@ -6,8 +6,8 @@
 // read-error warning and the game's state machine sit above the sound and fill
 // their hooks at their own start-up (the camera at CameraInit, the story
 // openings at the game start-up's mini-event reset, the warning at
-// ReadErrorInstall, the game state and the pages' how-to-play word at the game
-// start, GameConnectLowerLayers). Hooks marked STAND-IN wait
+// ReadErrorInstall, the game state at the game start, GameConnectLowerLayers,
+// the how-to-play word when the pages register, ExtraPagesRegister). Hooks marked STAND-IN wait
 // for their owning subsystem, which will set them at its start-up (or the hook is
 // replaced by a direct call) and the stand-in default goes.
 #include <cstdint>
@@ -26,8 +26,8 @@ extern bool (*SeListenerViewHook)(int screen, SeListener* out);
 // there (GameConnectLowerLayers); 0 before. Tests may point it elsewhere.
 extern int (*SoundGameStateHook)();
 
-// Nonzero while the how-to-play pages are open: the game start points it at
-// the pages' own HowToPlayOpenWord (GameConnectLowerLayers); 0 before. Tests
+// Nonzero while the how-to-play pages are open: the pages point it at their own
+// HowToPlayOpenWord when they register (ExtraPagesRegister); 0 before. Tests
 // may point it elsewhere.
 extern std::uint32_t (*SoundHowToPlayOpenHook)();
 
