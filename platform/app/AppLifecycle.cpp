@@ -4,17 +4,16 @@
 
 #include "platform/app/AppCallPoints.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/app/BuiltInModules.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
-#include "platform/extras/ExtraPages.h"
 #include "platform/runix/base/IniFile.h"
 #include "platform/runix/base/Path.h"
 #include "platform/sound/StreamSoundSystem.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamPause.h"
-#include "src/FrontEnd.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 
@@ -109,9 +108,7 @@ bool AppInit(SDL_Window* window) {
     AppCallRestartInputWays();
     AppCallStreamSoundInit();
     AppCallSoundInit();
-    // The game's modules and the pages the front end runs, entered once.
-    FrontEndRegister();
-    ExtraPagesRegister();
+    BuiltInModulesRegister();
     GameStartup();
     DataLibraryLoad();
     return true;
