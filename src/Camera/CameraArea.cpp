@@ -154,7 +154,7 @@ void CameraAreaScanTable(CameraSetTableRef table, int player) {
     KwVector p;
     if (!table.rows || !CamPlayerPos(player, &p)) return;
     KwVector q = p;
-    playerseam::PlayerHistoryPrevious(player, &q);
+    PlayerGetHistory(player, 1, &q, nullptr);
     const CameraBlock& b = CameraBlocks[player];
     const CameraSetRow* current = b.modes[b.top].param;
     for (int i = 0; i < table.count; ++i) {

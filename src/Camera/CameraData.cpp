@@ -1,7 +1,7 @@
 // Loading the stage's camera files into the camera-set tables and camera-line lists.
 #include "src/Camera/CameraArea.h"
 #include "platform/runix/base/ByteOrder.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/GameGlobals.h"
 
@@ -30,7 +30,7 @@ std::uint8_t CamDataFile[65536];
 bool CamDataDemo() { return DemoMode == 1 || DemoMode == 3; }
 
 bool CamDataPlayer2Exists() {
-    return playerseam::PlayerTask(1) != nullptr && PlayerCharacter[1] >= 0 && PlayerCharacter[1] < 255;
+    return PlayerTasks[1] != nullptr && PlayerCharacter[1] >= 0 && PlayerCharacter[1] < 255;
 }
 
 // Reads a separate camera-set file into a table.

@@ -218,7 +218,7 @@ void CameraModeBossPoint(CameraBlock* block, CameraEntry* entry) {
     cast.end = {front.x, front.y - 10.0f, front.z};
     cast.ignoreMask = 0;
     if (CameraCastNearest(&cast)) {
-        const float floor = cast.result.y + camseam::PlayerHeight(followed);
+        const float floor = cast.result.y + PlayerHeight(followed);
         if (c.y < floor) c.y = floor;
     }
     CameraWork& cw = CameraWorking;

@@ -103,7 +103,7 @@ void CameraModePoint(CameraBlock*, CameraEntry* entry) {
     if (!row || !CamPlayerPos(CamScreen(), &pos)) return;
     CameraWork& cw = CameraWorking;
     cw.target = pos;
-    cw.target.y += camseam::PlayerHeight(CamScreen()) + row->F(31);
+    cw.target.y += PlayerHeight(CamScreen()) + row->F(31);
     KwVector u = VecSub(pos, row->V(19));
     if (VecLengthSq(u) == 0.0f) u.x = 0.01f;
     cw.pos = VecAdd(cw.target, VecScale(VecUnit(u), row->F(30)));
@@ -177,7 +177,7 @@ void CameraModeEditor2(CameraBlock*, CameraEntry*) {
 void CameraModePstone(CameraBlock* block, CameraEntry* entry) {
     KwVector p0, p1;
     const CameraSetRow* row = entry->param;
-    if (!CamPlayerPos(0, &p0) || !playerseam::PlayerTask(1) || !CamPlayerPos(1, &p1)) return;
+    if (!CamPlayerPos(0, &p0) || !PlayerTasks[1] || !CamPlayerPos(1, &p1)) return;
     CamPstoneWork* pw = CameraWorkView<CamPstoneWork>(entry);
     if (entry->frames == 0) {
         pw->direction = row ? VecUnit(VecSub(row->V(13), row->V(19))) : KwVector{0.0f, 0.0f, 1.0f};
@@ -221,7 +221,7 @@ void CameraModePstone(CameraBlock* block, CameraEntry* entry) {
     CameraWork& cw = CameraWorking;
     cw.pos = pos;
     cw.target = m;
-    cw.target.y += camseam::PlayerHeight(CamScreen());
+    cw.target.y += PlayerHeight(CamScreen());
     CamFixedFlags(0, 0, 0);
 }
 

@@ -70,7 +70,7 @@ std::int32_t CamFollowUnits(int units) {
 
 KwVector CamFollowHeadBack(int player, int back) {
     KwVector p = CamPlayerRingBack(player, back);
-    p.y += camseam::PlayerHeight(player);
+    p.y += PlayerHeight(player);
     return p;
 }
 
@@ -94,7 +94,7 @@ void CamFollowRun(CameraBlock* block, CameraEntry* entry, bool wide) {
     const int action = CamPlayerAction(p);
     const int character = CamPlayerCharacterId(p);
     if (!wide && (character == 4 || character == 5) &&
-        ((action >= 65 && action <= 69) || playerseam::PlayerTask(1) != nullptr)) {
+        ((action >= 65 && action <= 69) || PlayerTasks[1] != nullptr)) {
         CamFollowRun(block, entry, true);
         return;
     }

@@ -3,7 +3,7 @@
 #include "graphics/kw/KwVectorMath.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraSeams.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -25,7 +25,7 @@ inline float CamCos(std::int64_t a) { return kwGetCosine(static_cast<Angle>(a & 
 inline std::int32_t CamAngleOf(float radians) { return static_cast<std::int32_t>(radians * CamRadToAngle); }
 
 inline KwVector CamToKw(const TaskVector& v) { return {v.x, v.y, v.z}; }
-inline TaskWork* CamPlayer(int player) { return playerseam::PlayerTaskWork(player); }
+inline TaskWork* CamPlayer(int player) { return PlayerTaskWorkAt(player); }
 inline bool CamPlayerPos(int player, KwVector* out) {
     const TaskWork* w = CamPlayer(player);
     if (!w) return false;

@@ -211,7 +211,7 @@ void CamTaskUpdateStill(CameraBlock& b, int p) {
     const TaskWork* w = CamPlayer(p);
     if (!w || CamTaskKartStage()) return;
     KwVector prev;
-    const bool hasPrev = playerseam::PlayerHistoryPrevious(p, &prev);
+    const bool hasPrev = PlayerGetHistory(p, 1, &prev, nullptr);
     const float d = hasPrev ? VecLength(VecSub(prev, CamToKw(w->position))) : 1.0f;
     b.playerStill = (d < 0.1f && (w->flags & 1u)) ? 1u : 0u;
 }
@@ -381,7 +381,7 @@ void CameraComplete(CameraWork* w) {
 
 bool CameraPlayerHead(int player, KwVector* head) {
     if (!CamPlayerPos(player, head)) return false;
-    head->y += camseam::PlayerHeight(player);
+    head->y += PlayerHeight(player);
     return true;
 }
 
@@ -649,7 +649,7 @@ void CameraResetToPlayer(int player, const KwVector& position) {
     CameraWorking.ang[2] = 0;
     CameraComplete(&CameraWorking);
     CamTaskStoreView(b);
-    for (int i = 0; i < 8; ++i) playerseam::PlayerSetHistoryPosition(player, head, i);
+    for (int i = 0; i < 8; ++i) PlayerSetHistoryPosition(player, &head, static_cast<std::uint8_t>(i));
     if (b.top < 16) CameraSetMode(player, b.top, CamGrumols);
     CameraEntry& a = b.adjusts[b.top];
     a.mode = 0;

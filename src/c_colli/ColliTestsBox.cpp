@@ -2,7 +2,7 @@
 // Only the first owner is ever moved.
 #include "src/c_colli/ColliInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 using colli::Side;
 
@@ -223,9 +223,9 @@ void ColliTestBodyBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2
         b.r->flags |= ColliRecStandsOn;
         if (ColliMayMove(a.r, b.r, s1, s2)) {
             colli::StandingFlags(a, b, false);
-            const int player = playerseam::PlayerIndexOfTask(t1);
+            const int player = PlayerIndexOfTask(t1);
             if (player >= 0) {
-                if (KwVector* push = playerseam::PlayerCollisionPush(player)) push->y = (bot2 + 0.01f) - top1;
+                if (KwVector* push = PlayerCollisionPush(player)) push->y = (bot2 + 0.01f) - top1;
             }
         }
         ColliMarkStanding(t1, s1, t2, s2);

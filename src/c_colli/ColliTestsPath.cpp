@@ -2,7 +2,7 @@
 // one-sided walls (sampled 2.5 apart from the previous position), and the
 // swept segment of form 8.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <cmath>
 #include <utility>
@@ -29,8 +29,8 @@ struct ColliPathSamples {
 ColliPathSamples ColliPathSamplesOf(const Side& body) {
     const KwVector pos = colli::Pos(body.w);
     KwVector prev = pos;
-    const int player = playerseam::PlayerIndexOfTask(body.t);
-    if (player >= 0) playerseam::PlayerHistoryPrevious(player, &prev);
+    const int player = PlayerIndexOfTask(body.t);
+    if (player >= 0) PlayerGetHistory(player, 1, &prev, nullptr);
     const KwVector m = VecSub(pos, prev);
     float len = VecLength(m);
     ColliPathSamples ps;
@@ -49,8 +49,11 @@ ColliPathSamples ColliPathSamplesOf(const Side& body) {
 }
 
 void ColliPathHistoryStep(const Side& body) {
-    const int player = playerseam::PlayerIndexOfTask(body.t);
-    if (player >= 0) playerseam::PlayerSetHistoryPosition(player, colli::Pos(body.w), 0);
+    const int player = PlayerIndexOfTask(body.t);
+    if (player >= 0) {
+        const KwVector at = colli::Pos(body.w);
+        PlayerSetHistoryPosition(player, &at, 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Shape pairs with circular cross-sections: spheres, upright cylinders, bodies.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,21 +164,21 @@ void ColliTestBodyBody(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s
     ColliRecordHit(t1, s1, t2, s2);
     ColliExchangeDamage(t1, s1, t2, s2);
     const float overlap = r - std::sqrt(d2);
-    const int p1 = playerseam::PlayerIndexOfTask(t1);
-    const int p2 = playerseam::PlayerIndexOfTask(t2);
+    const int p1 = PlayerIndexOfTask(t1);
+    const int p2 = PlayerIndexOfTask(t2);
     float share = 0.5f;
     if (p1 >= 0 && p2 >= 0) {
-        const float v1 = playerseam::PlayerSpeedLength(p1);
-        const float v2 = playerseam::PlayerSpeedLength(p2);
+        const float v1 = PlayerSpeedLength(p1);
+        const float v2 = PlayerSpeedLength(p2);
         if (v1 + v2 > 0.0f) share = std::min(1.0f, v1 / (v1 + v2));
     }
     const KwVector dir = colmath::FlatDirection(c1, c2);
     a.r->pushVector.x = dir.x;
     a.r->pushVector.z = dir.z;
     if (ColliMayMove(a.r, b.r, s1, s2) && p1 >= 0) {
-        if (KwVector* push = playerseam::PlayerCollisionPush(p1)) *push = VecScale(dir, share * overlap);
+        if (KwVector* push = PlayerCollisionPush(p1)) *push = VecScale(dir, share * overlap);
     }
     if (ColliMayMove(b.r, a.r, s2, s1) && p2 >= 0) {
-        if (KwVector* push = playerseam::PlayerCollisionPush(p2)) *push = VecScale(dir, -(1.0f - share) * overlap);
+        if (KwVector* push = PlayerCollisionPush(p2)) *push = VecScale(dir, -(1.0f - share) * overlap);
     }
 }

@@ -173,14 +173,14 @@ void LandProbePoint(const KwVector* p, GroundProbe* probe) {
 
 void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
     if (!work || !character) return;
-    const playerseam::CharacterProbeRecord probes = playerseam::CharacterProbes(character);
+    const CharacterProbeRecord probes = CharacterProbes(character);
     if (!probes.body || !probes.ahead) return;
     const KwVector position = {work->position.x, work->position.y, work->position.z};
     // Under a water surface: ripples, and a splash when the surface is new.
     if (probes.body->flagsAbove & LandFlagWater) {
         const KwVector at = {position.x, probes.body->heightAbove, position.z};
-        if (landseam::StageHasWaterRipple()) playerseam::PlayerWaterRipple(character, at);
-        if (!(probes.body->flagsAbovePrev & LandFlagWater)) playerseam::PlayerWaterSplash(character, at);
+        if (landseam::StageHasWaterRipple()) PlayerWaterRipple(character, at);
+        if (!(probes.body->flagsAbovePrev & LandFlagWater)) PlayerSplash(character, at);
     }
     LandGatherNear(position.x, position.y, position.z, 200.0f);
     LandProbePoint(&position, probes.body);
@@ -188,7 +188,7 @@ void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
     const KwVector offset = {probes.physicsWord28 + 2.0f, probes.physicsWord29 + 2.0f, 0.0f};
     Angle heading = work->rotation[1];
     Angle stick = 0;
-    if (playerseam::PlayerGetStickInput(work, character, &stick)) heading = stick;
+    if (PlayerGetStickInput(work, character, &stick)) heading = stick;
     KwMatrix m = kwIdentityMatrix();
     kwRotateMatrixZ(&m, work->rotation[2]);
     kwRotateMatrixX(&m, work->rotation[0]);

@@ -393,8 +393,8 @@ void LandNearSetup() {
     if (!LandCandidates || !LandNearDynamic || !LandNearStatic) return;
     KwVector points[2];
     int pointCount = 0;
-    const TaskWork* p0 = playerseam::PlayerTaskWork(0);
-    const TaskWork* p1 = playerseam::PlayerTaskWork(1);
+    const TaskWork* p0 = PlayerTaskWorks[0];
+    const TaskWork* p1 = PlayerTaskWorks[1];
     if (p0) points[pointCount++] = {p0->position.x, p0->position.y, p0->position.z};
     if (p1) points[pointCount++] = {p1->position.x, p1->position.y, p1->position.z};
     // Without players, the land around the first screen's camera.

@@ -16,7 +16,7 @@
 // player seam, src/c_colli/PlayerSeams.h.
 // ============================================================================
 #include "graphics/kw/KwObject.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <cstdint>
 

@@ -439,7 +439,7 @@ std::int32_t GameStateStep() {
         if (FadeOutStep()) {
             if (stage == 16 || stage == 41) sseam::ScreenTintSet(50, 170, 50);
             ++RestartCount;
-            if (Task* player = sseam::PlayerTask(0); player && player->work) player->work->flags |= 0x4000;
+            if (Task* player = PlayerTasks[0]; player && player->work) player->work->flags |= 0x4000;
             StageRetryPrepare();
             GravityReset();
             StageRestartInPlace();

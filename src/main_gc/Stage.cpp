@@ -66,12 +66,15 @@ int StageSigned() { return static_cast<std::int16_t>(StageNumber); }
 
 void StageLoadOneCharacter(int slot) {
     const int id = PlayerCharacter[slot];
-    if (sseam::CharacterLoader loader = sseam::CharacterLoaderFor(id)) loader(slot);
+    // Each character id is tested in turn: exactly one loader runs.
+    static constexpr void (*const loaders[8])(int) = {TavikLoad,   NoctelLoad, PelloLoad,       VorbexLoad,
+                                                      GrumbolLoad, ZirraLoad,  RuskoWalkerLoad, VorbexWalkerLoad};
+    if (id >= 0 && id < 8) loaders[id](slot);
     PlayerSetStartPos(slot);
 }
 
 void StageSwapCharacter(std::int32_t id) {
-    sseam::PlayerTaskFree(0);
+    if (PlayerTasks[0]) TaskFree(PlayerTasks[0]);
     SetPlayer1Character(id);
     PlayerCharactersLoad();
 }
@@ -135,8 +138,7 @@ int StageInit() {
     std::memset(StageCameraBuffer, 0, sizeof StageCameraBuffer);
 
     if (stage != 70 && stage != 71) {
-        sseam::PlayerArraysClear();
-        sseam::PlayerCommonMotionsLoad();
+        PlayerSystemInit();
         PlayerCharactersLoad();
     } else {
         sseam::KartFlag = 1;
@@ -215,7 +217,8 @@ void StageStart() {
     BgmPlay();
     TimersStart();
     if (TwoPlayerMode) {
-        sseam::PlayersTwoPlayerStart();
+        PlayerSetTwoPlayerStartPos(0);
+        PlayerSetTwoPlayerStartPos(1);
         if (TwoPlayerBannerCounter > 0) dressdraw::FixedListRelease(&TwoPlayerBannerList);
         TwoPlayerBannerCounter = 120;
         dressdraw::FixedListLoad("GAME2PTEX", &TwoPlayerBannerList, TwoPlayerBannerListCapacity);
@@ -228,14 +231,14 @@ void StageStartFlags() {
     StageCleared = 0;
     ResultRunning = 0;
     DisplayHide = 0;
-    sseam::LonePlayerIndex = 0;
+    LonePlayerIndex = 0;
     PlayerControl[0] = 1;
     if (TwoPlayerMode) PlayerControl[1] = 1;
     HalfRateCounter = 0;
     sseam::EnemyGroupClear();
     ObjectSharedStateReset();
     SetRingTotalCount();
-    sseam::TreasureHuntFlags(MissionNumber, false);
+    TreasureHuntFlags(MissionNumber, false);
 }
 
 void StageRestartReset() {
@@ -257,14 +260,14 @@ void StageRestartReset() {
     if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
     HudStageReset();
     FullScreenFlag = 0;
-    if (!keep) sseam::TreasureHuntFlags(MissionNumber, true);
+    if (!keep) TreasureHuntFlags(MissionNumber, true);
 }
 
 void PlayersReset() {
     if (RestartInPlace == 0) RingsScoreRestore();
     for (int slot = 0; slot < 2; ++slot) {
-        if (sseam::PlayerTask(slot)) {
-            sseam::PlayerResetAfterMiss(slot);
+        if (PlayerTasks[slot]) {
+            PlayerResetAfterMiss(slot);
             PlayerSetStartPos(slot);
         } else if (!StageResetFrameValid || StageResetFrame != GameFrameCount) {
             // An empty slot costs at most one kart life per frame, however many are empty.
@@ -362,7 +365,7 @@ int StageExit() {
     // A delayed save still waiting is written before its task goes with the others.
     SaveFileFlushPending();
     TaskFreeAll();
-    sseam::PlayerCommonMotionsFree();
+    PlayerSystemExit();
     BgmTaskEnd();
     ExtraTask = nullptr;
     SubProgramTask = nullptr;

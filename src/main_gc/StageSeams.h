@@ -29,21 +29,8 @@ void PressStartDraw();
 void InterpolationTablesBuild();
 
 
-// ---- players and characters --------------------------------------------------------------------
-using CharacterLoader = void (*)(int slot);
-// The loader of character id 0..7 (runner, rival runner, sidekick, villain, hunter,
-// rival hunter, sidekick's walker, villain's walker).
-CharacterLoader CharacterLoaderFor(int id);
-Task* PlayerTask(int slot);
-void PlayerTaskFree(int slot);
-void PlayerArraysClear();
-void PlayerCommonMotionsLoad();
-void PlayerCommonMotionsFree();
-void PlayerResetAfterMiss(int slot);
-void PlayersTwoPlayerStart();
+// ---- kart racing ----------------------------------------------------------------------------------
 extern std::uint8_t KartFlag;
-void TreasureHuntFlags(int mission, bool restart);
-extern std::int32_t LonePlayerIndex;  // nonzero while only one player's task runs
 
 // ---- objects, enemies ----------------------------------------------------------------------------
 void EnemyTableReset();

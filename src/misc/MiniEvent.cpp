@@ -47,7 +47,7 @@ MiniEventSaved MiniEventPlayersSaved[8];
 std::int32_t MiniEventI32(const std::uint8_t* p) { return static_cast<std::int32_t>(ReadBe32(p)); }
 
 void MiniEventPlayerSave(int slot) {
-    Task* player = sseam::PlayerTask(slot);
+    Task* player = PlayerTaskAt(slot);
     if (!player || !player->work) return;
     auto& s = MiniEventPlayersSaved[slot];
     s.saved = true;
@@ -57,7 +57,7 @@ void MiniEventPlayerSave(int slot) {
     std::copy(player->work->rotation, player->work->rotation + 3, s.rotation);
 }
 void MiniEventPlayerRestore(int slot) {
-    Task* player = sseam::PlayerTask(slot);
+    Task* player = PlayerTaskAt(slot);
     auto& s = MiniEventPlayersSaved[slot];
     if (!player || !player->work || !s.saved) return;
     player->work->position = {s.position[0], s.position[1], s.position[2]};
@@ -235,7 +235,7 @@ int StoryOpeningEvent(int stage, int character) {
 
 std::int32_t StoryIntroStage() {
     if (!StorySequence || !StoryStepAdvanced) return 0;
-    Task* player = sseam::PlayerTask(0);
+    Task* player = PlayerTasks[0];
     const int character = player ? PlayerCharacter[0] : -1;
     return StoryOpeningEvent(static_cast<std::int16_t>(StageNumber), character) >= 0 ? 1 : 0;
 }
@@ -298,7 +298,7 @@ std::int32_t MiniEventStart() {
     // Slot 8 of the data has no player of its own and drives nothing here.
     for (int slot = 0; slot < 8; ++slot) {
         MiniEventPlayerSave(slot);
-        Task* player = sseam::PlayerTask(slot);
+        Task* player = PlayerTaskAt(slot);
         if (!player || !player->work) continue;
         const auto& s = MiniEvent.script;
         player->work->position = {s.origin[0], s.origin[1], s.origin[2]};

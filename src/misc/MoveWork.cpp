@@ -103,14 +103,14 @@ Angle MoveTurnToTarget(Task* task, Angle maxStep) {
 }
 
 Angle MoveAngleToPlayer(Task* task, int player) {
-    const TaskWork* p = playerseam::PlayerTaskWork(player);
+    const TaskWork* p = PlayerTaskWorkAt(player);
     if (!task || !task->work || !p) return 0;
     return MoveHeading(task->work, p->position.x, p->position.z);
 }
 
 Angle MoveTurnToPlayer(Task* task, int player, Angle maxStep) {
     MoveWork* mw = MoveWorkOf(task);
-    const TaskWork* p = playerseam::PlayerTaskWork(player);
+    const TaskWork* p = PlayerTaskWorkAt(player);
     if (!mw || !task->work || !p) return 0;
     mw->wantedYaw = MoveHeading(task->work, p->position.x, p->position.z);
     return MoveTurnBy(task->work, mw->wantedYaw, maxStep);

@@ -104,7 +104,7 @@ void PopupDisplay(Task* task) {
 }
 
 bool ChainAllowed() {
-    Task* player = sseam::PlayerTask(0);
+    Task* player = PlayerTasks[0];
     if (!player || !player->work) return false;
     const std::uint16_t flags = player->work->flags;
     if (!(flags & 3)) return true;

@@ -101,7 +101,7 @@ TEST_F(LandGroundLayers, ProbeTakesWaterAboveMoreThanOneUnitUp) {
 
 TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) {
     GroundProbe body = {}, ahead = {};
-    playerseam::CharacterStandIn character = {};
+    CharacterStandIn character = {};
     character.probes = {&body, &ahead, 3.0f, 0.0f};
     auto* work = reinterpret_cast<CharacterWork*>(&character);
     TaskWork player = {};

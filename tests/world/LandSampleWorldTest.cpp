@@ -40,12 +40,12 @@ protected:
         mw_ = MoveWorkAlloc(ball_);
         ASSERT_NE(mw_, nullptr);
         MoveSetGravity(ball_, -0.1f);
-        playerseam::SeamSetPlayerWork(0, ball_->work);
-        playerseam::SeamSetPlayerWork(1, nullptr);
+        PlayerStandInSetWork(0, ball_->work);
+        PlayerStandInSetWork(1, nullptr);
         landseam::ResetRecord();
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerStandInSetWork(0, nullptr);
         TaskFreeAll();
         LandBuffersFree();
         MemDeferredRelease(1);

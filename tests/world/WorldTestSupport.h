@@ -4,7 +4,7 @@
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/PlayerStandIn.h"
 #include "src/land/WorldConnect.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
@@ -60,7 +60,7 @@ protected:
         SetObjectKill();
         TaskFreeAll();
         MemDeferredRelease(1);
-        playerseam::SeamClearPlayers();
+        PlayerSystemInit();
         CameraTaskWorkPtr = nullptr;
         RestartRingTotal = 0;
         StageRingTotalSet(0);
