@@ -1,5 +1,6 @@
 // Ground queries: ground height, six-direction searches and ground probes.
 #include "src/land/LandGround.h"
+#include "src/OBJECT/Object.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
@@ -179,7 +180,7 @@ void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
     // Under a water surface: ripples, and a splash when the surface is new.
     if (probes.body->flagsAbove & LandFlagWater) {
         const KwVector at = {position.x, probes.body->heightAbove, position.z};
-        if (landseam::StageHasWaterRipple()) PlayerWaterRipple(character, at);
+        if (StageHasWaterRipple()) PlayerWaterRipple(character, at);
         if (!(probes.body->flagsAbovePrev & LandFlagWater)) PlayerSplash(character, at);
     }
     LandGatherNear(position.x, position.y, position.z, 200.0f);

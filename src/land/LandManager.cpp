@@ -19,7 +19,6 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
-#include "src/task/TaskSeams.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>

@@ -22,7 +22,7 @@
 #include "platform/steam/Achievements.h"
 #include "platform/steam/Leaderboards.h"
 #include "platform/steam/SteamClient.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "graphics/kw/KwTexTable.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
@@ -156,7 +156,7 @@ void GameStartup() {
     GameMainStarted = true;
     ReadErrorInstall();
     GameMode = 0;
-    fseam::MessageFontsLoad();
+    EfMsgFontLoad();
     // The first entry of the front end starts from a cleared progress block.
     SaveBlockResetRequest = 1;
 }
@@ -212,7 +212,7 @@ void GameShutdown() {
     if (SaveStatus == 1) SaveStatus = 0;
     DataDllRelease();
     MenuButtonTextureDestroy();
-    fseam::MessageFontsFree();
+    EfMsgFontFree();
     kwResetTextureTables();
     if (!GameMainStarted) return;
 

@@ -1,6 +1,6 @@
 #include "src/main_gc/GameState.h"
 
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Module.h"

@@ -6,7 +6,7 @@
 #include "platform/runix/base/PathResolver.h"
 #include "src/Kwutil/KwController.h"
 #include "src/file_ctl/FileCtl.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
 #include "src/misc/Diagnostic.h"

@@ -2,7 +2,7 @@
 
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwViewport.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"

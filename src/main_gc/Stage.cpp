@@ -1,4 +1,5 @@
 #include "src/main_gc/Stage.h"
+#include "src/OBJECT/Object.h"
 
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
@@ -170,7 +171,7 @@ int StageLoad() {
     RestartCount = 0;
     if (StageSigned() < 2) StageNumber = 90;
     const int stage = StageSigned();
-    sseam::FogStageReset(stage);
+    FogStageReset(stage);
     kwFogSettings().lock = 0;
 
     if (stage == 90) {

@@ -26,8 +26,6 @@ void MinimalLoad() {}
 void MinimalFree() {}
 void SmallAnimalCountClear() {}
 
-void FogStageReset(int) {}
-
 void TwoPlayerBannerDraw() {}
 void ScreenTintSave() {}
 void ScreenTintSet(int, int, int) {}

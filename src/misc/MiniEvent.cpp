@@ -6,7 +6,7 @@
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/Diagnostic.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/misc/Story.h"
@@ -137,7 +137,7 @@ void MiniEventExec(Task*) {
     for (std::size_t i = 0; i < subtitles; ++i) {
         const float at = static_cast<float>(MiniEvent.script.subtitleFrame[i]);
         if (now >= at && prev < at)
-            dseam::SubtitleOpen(MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
+            EfMsgWnd0Create(0, MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
     }
     for (const MiniEventCue& cue : MiniEvent.script.cues) {
         const float at = static_cast<float>(cue.frame);

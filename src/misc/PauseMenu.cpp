@@ -12,7 +12,7 @@
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/sound/Sound.h"
@@ -397,13 +397,13 @@ void PauseActions() {
 }
 
 void PauseTextDrawTwice(const char* what, const std::string& text, float x, float y, std::uint32_t colour) {
-    dseam::Text("box.shade", text, x, y, 0xFF000000, 0.9998f);
-    dseam::Text(what, text, x - 2, y - 2, colour, 0.9999f);
+    EfMsgTexDrawText("box.shade", text, x, y, 0xFF000000, 0.9998f);
+    EfMsgTexDrawText(what, text, x - 2, y - 2, colour, 0.9999f);
 }
 
 float PauseTextWidth(const std::string& text) {
     std::uint16_t w = 0, h = 0;
-    dseam::MsgTextMeasure(text, &w, &h);
+    EfMsgTextMeasure(text, nullptr, TextLanguage, &w, &h);
     return w;
 }
 
@@ -531,7 +531,7 @@ void PauseMenuDraw() {
         const std::string text = PauseItemText(language, item);
         const float width = PauseTextWidth(text) + (language != 0 ? 10.0f : 0.0f);
         const float y = count == 6 ? 136.0f + 32 * i + 2 : 240.0f - count * 16 + 32 * i + 2;
-        dseam::Text("pause.item", text, 320 - width / 2 + 2, y, i == PauseCursorPos ? PauseHighlight : PauseNormal,
+        EfMsgTexDrawText("pause.item", text, 320 - width / 2 + 2, y, i == PauseCursorPos ? PauseHighlight : PauseNormal,
                     0.9999f);
     }
 }

@@ -11,7 +11,6 @@
 #include "src/Kwutil/KwLine3D.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/task/TaskSeams.h"
 
 #include <cmath>
 #include <cstring>
@@ -331,7 +330,7 @@ void TaskQueueSortedLevel(Task* head) {
     for (;;) {
         walk.cursor.current = current;
         walk.cursor.successor = current->next;
-        if (current->displaySorted && current->work) rtseam::DrawQueueAddTask(current, -1.0f);
+        if (current->displaySorted && current->work && TaskHooks.queueTask) TaskHooks.queueTask(current, -1.0f);
         Task* successor = walk.cursor.successor;
         if (!successor || !walk.cursor.stop || successor == walk.cursor.stop) return;
         current = successor;
@@ -435,9 +434,9 @@ void TaskDisplayBody() {
     TaskDisplaySorted(TaskLevelHeads[0]);
     TaskDisplayRing(TaskLevelHeads[1], &Task::displaySorted);
     if (!hidden) {
-        if (rtseam::DrawQueueCapacity() != 0) {
+        if (TaskHooks.queueCapacity && TaskHooks.queueCapacity() != 0) {
             for (int level = 2; level <= 5; ++level) TaskQueueSortedLevel(TaskLevelHeads[level]);
-            rtseam::DrawQueueDraw();
+            if (TaskHooks.queueDraw) TaskHooks.queueDraw();
         } else {
             for (int level = 2; level <= 5; ++level) TaskDisplaySorted(TaskLevelHeads[level]);
         }

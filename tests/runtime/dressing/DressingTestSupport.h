@@ -7,7 +7,7 @@
 #include "src/Text/MissionText.h"
 #include "src/main_gc/GameMain.h"
 #include "src/misc/DressingDraw.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/ObjectStandIn.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/Story.h"
 #include "src/misc/TitleCard.h"
