@@ -25,7 +25,7 @@ protected:
         LandPolyReset();
         ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
         PlayerCharacter[0] = 0;
-        BarePlayerLoad(0);
+        BarePlayerLoad(0, 0);
         ASSERT_NE(PlayerTasks[0], nullptr);
         task_ = PlayerTasks[0];
         cw_ = CharacterWorkOf(task_);
