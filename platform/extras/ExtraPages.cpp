@@ -7,13 +7,15 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/app/FrameTimer.h"
+#include "platform/extras/Credits.h"
 #include "platform/extras/PageSeams.h"
 #include "platform/steam/Leaderboards.h"
 #include "src/FrontEnd.h"
 #include "src/main_gc/GameMode.h"
 #include "src/misc/PauseMenu.h"
+#include "src/sound/SoundSeams.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/SoundManager.h"
@@ -105,6 +107,50 @@ std::vector<InterviewSubtitle> PagesReadSubtitles(int language) {
     return InterviewParseSubtitles(text);
 }
 
+// The pages as the pause menu runs them (PausePages).
+std::int32_t PagesPauseBoardsStep() {
+    VKCLB* boards = VKCLB::GetInstance();
+    const std::int32_t left = boards->UpdateScreen();
+    boards->DrawScreen();
+    return left;
+}
+
+std::int32_t PagesPauseCreditsStep() {
+    const std::int32_t finished = CreditsUpdate();
+    CreditsDraw();
+    return finished;
+}
+
+void PagesPauseControlsOpen() {
+    ControlMapLoadPictures(TextLanguage);
+    TitlePictureLoad(TextLanguage);
+    ControlMapOpen();
+}
+
+std::int32_t PagesPauseControlsStep() {
+    ControlMapDraw();
+    PadStateRefreshLite();
+    PagesBackdropStep();
+    ControlMapFadeStep();
+    return ControlMapUpdate();
+}
+
+void PagesPauseControlsClose() {
+    ControlMapClose();
+    ControlMapFreePictures();
+    // The language title is loaded for this visit only.
+    TextureHolderDelete(ControlMap.languageTitle);
+    ControlMap.languageTitle = nullptr;
+    ControlMapRestoreBackground();
+}
+
+std::int32_t PagesPauseHowToPlayStep() {
+    PadStateRefreshLite();
+    HowToPlayFadeStep();
+    HowToPlayDraw();
+    return HowToPlayUpdate();
+}
+
 } // namespace
 
 void ExtraPagesRegister() {
@@ -113,6 +159,13 @@ void ExtraPagesRegister() {
     MenuPages[1] = {InterviewStep, InterviewDraw, InterviewUpdate};
     MenuPages[2] = {HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate};
     MenuLeaderboardPrepare = [] { VKCLB::GetInstance()->ResetScreen(); };
+    PausePages.boards = {[] { VKCLB::GetInstance()->ResetScreen(); }, PagesPauseBoardsStep, nullptr};
+    PausePages.credits = {CreditsOpen, PagesPauseCreditsStep, CreditsClose};
+    PausePages.controls = {PagesPauseControlsOpen, PagesPauseControlsStep, PagesPauseControlsClose};
+    PausePages.howToPlay = {HowToPlayOpen, PagesPauseHowToPlayStep, HowToPlayClose};
+    PausePages.achievements = AchievementsMenuEntry;
+    // The game's sound keeps the pages' music going while how to play is open.
+    SoundHowToPlayOpenHook = [] { return HowToPlayOpenWord; };
 }
 
 void PagesBackdropStep() {

@@ -101,6 +101,7 @@ void VKCLB::ResetScreen() {
     messagePicture = TextureLoadByPath(MessagePictureName(TextLanguage).c_str());
     fontPicture = TextureLoadByPath("VKC\\leaderboards\\leaderboard_font.png");
     picturesLoaded = 1;
+    releasePictures = [](VKCLB& boards) { boards.FreeScreenPictures(); };
 }
 
 namespace {

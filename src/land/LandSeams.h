@@ -4,9 +4,8 @@
 // the graphics library, the camera, the game counters and the collision
 // records directly; only the services below stand apart:
 //  - STAND-INS for services whose owners are not built: the renderer's
-//    per-draw point-light counts and callbacks, the seven kind
-//    parameters of the renderer's light 0, and the stage hook table's
-//    water-ripple spawner. Each records what it was asked so that
+//    per-draw point-light counts and callbacks and the seven kind
+//    parameters of the renderer's light 0. Each records what it was asked so that
 //    tests can see it; when the owner builds the service, delete the stand-in
 //    and call the owner at the call site.
 //  - Two plain forwarders to built services (the camera's per-screen view and
@@ -16,7 +15,7 @@
 // player seam, src/c_colli/PlayerSeams.h.
 // ============================================================================
 #include "graphics/kw/KwObject.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <cstdint>
 
@@ -37,11 +36,6 @@ CameraViewRecord CameraView(int screen);
 // ---- Object collision: record flag 0x0010 (moved by a solid) of the task's
 // record (forwards to the collision record, src/c_colli/Collision.h).
 bool ColliMovedBySolid(const Task* task);
-
-// ---- STAND-IN: the stage hook table's water-ripple spawner (the player's
-// ripple and splash are in the player seam).
-bool StageHasWaterRipple();
-void SetStageWaterRipple(bool present); // test hook of the stand-in
 
 // ---- STAND-IN: the renderer's two point-light counts and its two per-draw
 // point-light callbacks. This renderer keeps the picked lights' textures at

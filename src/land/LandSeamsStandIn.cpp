@@ -12,7 +12,6 @@ namespace landseam {
 
 namespace {
 Record SeamRecord;
-bool SeamRippleSpawner = false;
 } // namespace
 
 Record& Recorded() { return SeamRecord; }
@@ -28,9 +27,6 @@ bool ColliMovedBySolid(const Task* task) {
     const CollisionRecord* record = (task && task->work) ? task->work->collision : nullptr;
     return record && (record->flags & ColliRecMoved);
 }
-
-bool StageHasWaterRipple() { return SeamRippleSpawner; }
-void SetStageWaterRipple(bool present) { SeamRippleSpawner = present; }
 
 void SetLightKindParameters(int light, const float parameters[7]) {
     if (light != 0 || !parameters) return;

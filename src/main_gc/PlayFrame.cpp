@@ -2,7 +2,7 @@
 
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwViewport.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
@@ -43,7 +43,7 @@ void PlayUpdateCount() {
 }
 
 bool PlayerRestartBit(int slot) {
-    const Task* task = sseam::PlayerTask(slot);
+    const Task* task = PlayerTaskAt(slot);
     return task && task->work && (task->work->flags & 0x4000);
 }
 
@@ -103,7 +103,7 @@ bool PlayDemoPrompt(bool ended) {
 } // namespace
 
 std::int32_t GameFrame() {
-    if (sseam::LonePlayerIndex != 0) {
+    if (LonePlayerIndex != 0) {
         LonePlayerFrame();
         return 0;
     }
@@ -138,11 +138,11 @@ std::int32_t GameFrame() {
 void LonePlayerFrame() {
     PlayUpdateCount();
     bool demoEnded = false;
-    const int slot = sseam::LonePlayerIndex - 1;
+    const int slot = LonePlayerIndex - 1;
     for (int update = 0; update < LogicUpdateCount; ++update) {
         PadStateRefresh();
         TaskRunLevel(0);
-        if (Task* lone = sseam::PlayerTask(slot >= 0 && slot < 2 ? slot : 0); lone && lone->exec) lone->exec(lone);
+        if (Task* lone = PlayerTasks[slot >= 0 && slot < 2 ? slot : 0]; lone && lone->exec) lone->exec(lone);
         LandPolyBuild();
         if (PlayDemoEndTest()) demoEnded = true;
         ++LogicUpdateIndex;

@@ -6,6 +6,8 @@
 // Files (cut-scene data folder "EVENT"): "me%04d.prs" the event data (slot mask, camera
 // block, motions), "evmes[HDL]%1d.prs" the subtitle texts, "me%04d_%1d.scr" the cue
 // script (big-endian; decoded field by field here).
+#include "src/misc/GameGlobals.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,7 +15,7 @@
 
 struct Task;
 
-extern std::uint8_t MiniEventRunning; // 1 while a mini event runs
+// MiniEventRunning, 1 while a mini event runs, is a game global (GameGlobals.h).
 
 struct MiniEventCue {
     std::int32_t frame = 0;

@@ -1,8 +1,9 @@
 #include "src/misc/TrickScore.h"
 
 #include "src/main_gc/StageSeams.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/main_gc/GameMode.h"
+#include "src/texture/TexArchive.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -103,7 +104,7 @@ void PopupDisplay(Task* task) {
 }
 
 bool ChainAllowed() {
-    Task* player = sseam::PlayerTask(0);
+    Task* player = PlayerTasks[0];
     if (!player || !player->work) return false;
     const std::uint16_t flags = player->work->flags;
     if (!(flags & 3)) return true;

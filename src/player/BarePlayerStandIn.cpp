@@ -178,7 +178,7 @@ void BarePlayerDestruct(Task* task) {
 
 } // namespace
 
-void BarePlayerLoad(int slot) {
+void BarePlayerLoad(int characterId, int slot) {
     if (slot < 0 || slot >= PlayerCount) return;
     Task* task = TaskCreateWithWork(1, "BarePlayer", BarePlayerExec,
                                     TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
@@ -189,10 +189,10 @@ void BarePlayerLoad(int slot) {
         return;
     }
     task->auxWork = reinterpret_cast<AuxWork*>(cw);
-    const int id = slot < 2 ? PlayerCharacter[slot] : 0;
     cw->playerNumber = static_cast<std::int8_t>(slot);
-    cw->characterId = static_cast<std::int8_t>(id);
-    cw->modelKind = static_cast<std::int8_t>(id >= 0 && id < PlayerPhysicsRowCount ? id : 0);
+    cw->characterId = static_cast<std::int8_t>(characterId);
+    // Ids 0..7 are also the model kinds of the characters' own forms.
+    cw->modelKind = static_cast<std::int8_t>(characterId >= 0 && characterId < PlayerPhysicsRowCount ? characterId : 0);
     task->work->mode = 0;
     task->work->subMode = 0;
     cw->idleCounter = 0;

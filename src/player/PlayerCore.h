@@ -17,11 +17,12 @@
 // Public for the character families and the game code above the player:
 // everything in this header. The layers below the player (world, stage flow,
 // services) see the players only through the face src/player/Player.h, whose
-// records and hooks this core fills.
+// records and hooks this core fills (PlayerConnect).
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
 #include "src/land/LandCollision.h"
 #include "src/land/LandGround.h"
+#include "src/player/Player.h"
 #include "src/task/Task.h"
 
 #include <cstddef>
@@ -34,10 +35,9 @@ class Texture;
 
 // ---- Numbers ---------------------------------------------------------------------------
 
-constexpr int PlayerCount = 8;
+constexpr int PlayerCount = PlayerArraySize;
 constexpr int PlayerModelSlots = 532;
 constexpr int PlayerMotionSlots = 300;
-constexpr int PlayerHistoryLength = 256;
 constexpr int PlayerBodyPointCount = 24;
 constexpr int PlayerLandingSpotCount = 15;
 // Nodes a cross-fade can carry: larger models change motions without a blend.
@@ -263,12 +263,7 @@ struct PlayerVelocityView {
     Angle angles[3];      // tilt x, target heading, tilt z
 };
 
-// ---- Player arrays (null for an absent player) --------------------------------------------
-
-extern Task* PlayerTasks[PlayerCount];
-extern TaskWork* PlayerTaskWorks[PlayerCount];
-extern VelocityWork* PlayerVelocityWorks[PlayerCount];
-extern CharacterWork* PlayerCharacterWorks[PlayerCount];
+// ---- Player records (the arrays are the face's, Player.h) -----------------------------------
 
 inline PlayerVelocityView* PlayerVelocityOf(VelocityWork* work) {
     return reinterpret_cast<PlayerVelocityView*>(work);
@@ -319,24 +314,17 @@ PlayerFile* PlayerMotionFileDecode(const void* data, std::size_t size);
 
 // ---- Position history --------------------------------------------------------------------
 
-// Entry i of player p lies at p x 256 + i of each block (null before the
-// first PlayerSystemInit).
-extern KwVector* PlayerHistoryPositions;
-extern KwAngles* PlayerHistoryRotations;
-extern std::uint8_t PlayerHistoryIndex[PlayerCount];
-
+// The rings and their readers are the face's (Player.h): the player advances
+// its index and writes its position and rotation there.
 void PlayerRecordHistory(int player);
-// The entry `framesBack` updates back (0: written by the last record). 0 when
-// the player has no TaskWork.
-int PlayerGetHistory(int player, std::uint8_t framesBack, KwVector* position, KwAngles* rotation);
-int PlayerSetHistoryPosition(int player, const KwVector* position, std::uint8_t framesBack);
 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
-// Stage start: the arrays and tables emptied, the common motion file and the
-// history blocks made (both kept from stage to stage until PlayerSystemExit).
-void PlayerSystemInit();
-void PlayerSystemExit();
+// The core's part of PlayerSystemInit (Player.h): the model and motion tables
+// emptied and the common motion file loaded (kept from stage to stage until
+// PlayerSystemExit, whose core part frees it).
+void PlayerCoreInit();
+void PlayerCoreExit();
 // The common motion file held across stages, or null.
 PlayerFile* PlayerCommonMotionFile();
 
@@ -529,7 +517,8 @@ void BreathCounterP(Task* task);
 // per-frame task in the families' order (BarePlayerStandIn.cpp). Family
 // loaders take its ids as they land. Its familyWord holds the contact code of
 // its last move.
-void BarePlayerLoad(int slot);
+// Loads the character `characterId` as a bare player in the slot.
+void BarePlayerLoad(int characterId, int slot);
 // Its motion-link rows (stand, three running rows, jump, fall, landing, brake,
 // the scale motion).
 enum : int {
@@ -547,7 +536,7 @@ enum : int {
 extern const MotionLinkRow BarePlayerLinkRows[BareRowCount];
 
 // Fills the hooks through which the layers below reach the players (the
-// stage flow's character loaders and player steps, the sound's character
-// banks). The program start calls it before the game starts; calling it
-// again changes nothing.
+// face's PlayerHooks: the character loaders, the core's part of the stage
+// start and end, the queries; the sound's character banks). The program start
+// calls it before the game starts; calling it again changes nothing.
 void PlayerConnect();

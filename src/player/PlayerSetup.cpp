@@ -15,20 +15,9 @@
 #include <cmath>
 #include <cstring>
 
-Task* PlayerTasks[PlayerCount];
-TaskWork* PlayerTaskWorks[PlayerCount];
-VelocityWork* PlayerVelocityWorks[PlayerCount];
-CharacterWork* PlayerCharacterWorks[PlayerCount];
-
-KwVector* PlayerHistoryPositions = nullptr;
-KwAngles* PlayerHistoryRotations = nullptr;
-std::uint8_t PlayerHistoryIndex[PlayerCount];
-
 namespace {
 
 constexpr const char* PlayerSourceName = PlayerSourceFile;
-constexpr std::size_t PlayerHistoryBlockBytes = std::size_t{PlayerCount} * PlayerHistoryLength * 12;
-static_assert(sizeof(KwVector) == 12 && sizeof(KwAngles) == 12, "history entries are 12 bytes");
 
 PlayerFile* PlayerCommonMotions = nullptr;
 
@@ -59,13 +48,7 @@ bool PlayerLowGravityStage(int stage) {
 
 PlayerFile* PlayerCommonMotionFile() { return PlayerCommonMotions; }
 
-void PlayerSystemInit() {
-    for (int p = 0; p < PlayerCount; ++p) {
-        PlayerTasks[p] = nullptr;
-        PlayerTaskWorks[p] = nullptr;
-        PlayerVelocityWorks[p] = nullptr;
-        PlayerCharacterWorks[p] = nullptr;
-    }
+void PlayerCoreInit() {
     for (int i = 0; i < PlayerModelSlots; ++i) PlayerModelTable[i] = {static_cast<std::uint32_t>(i), nullptr};
     for (int i = 0; i < PlayerMotionSlots; ++i) PlayerMotionTable[i] = {static_cast<std::uint16_t>(i), 0, nullptr};
     if (!PlayerCommonMotions) {
@@ -74,19 +57,11 @@ void PlayerSystemInit() {
         // Kept from the last stage: its motions go back into the emptied table.
         PlayerFileRegister(PlayerCommonMotions);
     }
-    if (!PlayerHistoryPositions)
-        PlayerHistoryPositions = static_cast<KwVector*>(MemCalloc(1, PlayerHistoryBlockBytes, PlayerSourceName, 160));
-    if (!PlayerHistoryRotations)
-        PlayerHistoryRotations = static_cast<KwAngles*>(MemCalloc(1, PlayerHistoryBlockBytes, PlayerSourceName, 164));
 }
 
-void PlayerSystemExit() {
+void PlayerCoreExit() {
     PlayerMotionFileFree(PlayerCommonMotions);
     PlayerCommonMotions = nullptr;
-    if (PlayerHistoryPositions) MemFree(PlayerHistoryPositions, PlayerSourceName, 190);
-    if (PlayerHistoryRotations) MemFree(PlayerHistoryRotations, PlayerSourceName, 191);
-    PlayerHistoryPositions = nullptr;
-    PlayerHistoryRotations = nullptr;
 }
 
 std::uint32_t PlayerUpgradeBitsFor(int characterId) {
@@ -197,23 +172,6 @@ void PlayerRecordHistory(int player) {
     const int at = player * PlayerHistoryLength + index;
     PlayerHistoryPositions[at] = {work->position.x, work->position.y, work->position.z};
     PlayerHistoryRotations[at] = {work->rotation[0], work->rotation[1], work->rotation[2]};
-}
-
-int PlayerGetHistory(int player, std::uint8_t framesBack, KwVector* position, KwAngles* rotation) {
-    if (player < 0 || player >= PlayerCount || !PlayerTaskWorks[player]) return 0;
-    if (!PlayerHistoryPositions || !PlayerHistoryRotations) return 0;
-    const int at = player * PlayerHistoryLength + static_cast<std::uint8_t>(PlayerHistoryIndex[player] - framesBack);
-    if (position) *position = PlayerHistoryPositions[at];
-    if (rotation) *rotation = PlayerHistoryRotations[at];
-    return 1;
-}
-
-int PlayerSetHistoryPosition(int player, const KwVector* position, std::uint8_t framesBack) {
-    if (player < 0 || player >= PlayerCount || !PlayerTaskWorks[player]) return 0;
-    if (!PlayerHistoryPositions) return 0;
-    const int at = player * PlayerHistoryLength + static_cast<std::uint8_t>(PlayerHistoryIndex[player] - framesBack);
-    if (position) PlayerHistoryPositions[at] = *position;
-    return 1;
 }
 
 // ---- Angles of a unit vector ----------------------------------------------------------------

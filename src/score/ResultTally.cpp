@@ -14,7 +14,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/misc/StageClear.h"
-#include "src/misc/StartPosSeams.h"
+#include "src/player/Player.h"
 #include "src/misc/VibRequest.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
@@ -26,7 +26,6 @@
 
 std::uint32_t BossResultRunning = 0;
 std::uint8_t PlayDisplayFlag = 0;
-rtseam::TexList* ResultTexList = nullptr;
 
 namespace {
 
@@ -180,7 +179,7 @@ void TallySave(std::int32_t score) {
 void TallyVoice(const TallyWork& work) {
     if (TallyStage() == 70) return;
     int id = -1, kind = -1;
-    if (!posseam::PlayerIdentity(work.player > 1 ? 0 : work.player, id, kind)) return;
+    if (!PlayerIdentity(work.player > 1 ? 0 : work.player, id, kind)) return;
     const int voice = RankVoice(kind, work.rank);
     if (voice >= 0) VoiceRequest(2, voice);
 }

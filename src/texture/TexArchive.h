@@ -47,6 +47,13 @@ void TexArchiveListLoad(const TexArchivePair* archives, TexList* const* const* g
 void TexArchiveListFree(const TexArchivePair* archives, TexList* const* const* groups);
 void ModeTexturesLoad(const TexArchivePair* archives);
 
+// The play textures every stage entry loads, as ModeTexturesLoad takes them: the
+// HUD panel "CONSOLE", the collected-item panel "AL_PANEL" and the drive items
+// "VORRADRIVE_TEX", ending in a null pair.
+extern const TexArchivePair ModePlayTextures[];
+// Play list 0, 1 or 2 of them (null for any other index).
+KwTexList* ModePlayTexList(int index);
+
 // Gives every entry of the object list the attributes and texture-memory entry of
 // the first archive entry with an equal name.
 void TexListLink(KwTexList* objectList, const KwTexList* archiveList);

@@ -8,7 +8,7 @@
 #include "src/FrontEnd.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/input/Controllers.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/ObjectStandIn.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
@@ -23,6 +23,7 @@
 #include "src/misc/PauseMenu.h"
 #include "src/misc/Story.h"
 #include "src/misc/TitleCard.h"
+#include "src/player/PlayerCore.h"
 #include "src/score/HudDrawLayer.h"
 #include "src/sound/Sound.h"
 #include "tests/support/DrawRecording.h"
@@ -52,7 +53,10 @@ protected:
         DressingStage::frames = 0;
         ModuleRegister("stg03", &DressingStage::record);
         FrontEndRegister();
+        PlayerConnect();  // as the program's start: the stage's character loads make players
+        // A fresh program: no earlier test's play state is left.
         GameMode = 0;
+        GameState = 0;
         GameEndLatch = 0;
         DemoMode = 0;
         TitleSeen = TitleEntryKind = TitleReturnRequest = 0;

@@ -5,6 +5,7 @@
 // through the motion drawing every frame.
 #include <gtest/gtest.h>
 
+#include "src/player/Player.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTargetTex.h"
@@ -105,6 +106,8 @@ struct LandBall {
         ASSERT_NE(MoveWorkAlloc(task), nullptr);
         MoveSetGravity(task, -0.1f);
         task->work->position = {-40.0f, 20.0f, -40.0f};
+        // The ball stands in for the first player, so the camera follows it over the land.
+        PlayerTaskWorks[0] = task->work;
     }
     static void Exec(Task* self) {
         MoveWorkStep(self);

@@ -4,7 +4,6 @@
 // collision pass, the land build.
 #include "tests/player/PlayerTestSupport.h"
 
-#include "src/c_colli/PlayerSeams.h"
 #include "src/land/LandTable.h"
 #include "src/main_gc/DataDll.h"
 
@@ -20,16 +19,14 @@ protected:
         LandPolyReset();
         ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
         PlayerCharacter[0] = 0;
-        BarePlayerLoad(0);
+        BarePlayerLoad(0, 0);
         ASSERT_NE(PlayerTasks[0], nullptr);
         task_ = PlayerTasks[0];
         w_ = task_->work;
         cw_ = CharacterWorkOf(task_);
         v_ = PlayerVelocityOf(task_->velocityWork);
-        playerseam::SeamSetPlayerWork(0, w_);
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
         TaskFreeAll();
         LandBuffersFree();
         MemDeferredRelease(1);

@@ -17,13 +17,11 @@ protected:
         OnePlayerTest::SetUp();
         LandBuffersAlloc();
         LandPolyReset();
-        playerseam::SeamSetPlayerWork(0, w_);
         cw_->slopeCos = 1.0f;
         cw_->groundNormal = {0.0f, 1.0f, 0.0f};
         cw_->waterSurfaceHeight = -1000000.0f;
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
         LandCurrentTable = nullptr;
         TaskFreeAll();
         LandBuffersFree();

@@ -10,6 +10,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
+#include "tests/support/PlayerSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/player/PlayerFileBuild.h"
 
@@ -20,23 +21,7 @@
 
 namespace playertest {
 
-// A player task with its records, set up as a family loader does it; null
-// when set-up failed (the task is then freed).
-inline Task* MakePlayer(int slot, int characterId, int modelKind, TaskFunc exec = EmptyFunc) {
-    Task* task = TaskCreateWithWork(1, "PlayerTest", exec, TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
-    if (!task) return nullptr;
-    auto* cw = static_cast<CharacterWork*>(MemCalloc(1, sizeof(CharacterWork), __FILE__, __LINE__));
-    task->auxWork = reinterpret_cast<AuxWork*>(cw);
-    cw->playerNumber = static_cast<std::int8_t>(slot);
-    cw->characterId = static_cast<std::int8_t>(characterId);
-    cw->modelKind = static_cast<std::int8_t>(modelKind);
-    if (!PlayerSetup(task, slot)) {
-        TaskFree(task);
-        return nullptr;
-    }
-    task->destructor = [](Task* t) { PlayerTeardown(CharacterWorkOf(t)->playerNumber); };
-    return task;
-}
+using odytest::MakePlayer;
 
 inline PlayerFile* DecodeModels(const playerbuild::ModelFileDesc& desc) {
     const std::string image = playerbuild::ModelFileImage(desc);
@@ -82,6 +67,7 @@ protected:
         }
         JumpHeld[0] = JumpHeld[1] = 0;
         odytest::ScopedCwd cwd(odytest::SampleRoot());
+        PlayerConnect();
         PlayerSystemInit();
     }
 };

@@ -66,11 +66,11 @@ protected:
         LandPolyReset();
         landseam::ResetRecord();
         player_ = {};
-        playerseam::SeamSetPlayerWork(0, &player_);
-        playerseam::SeamSetPlayerWork(1, nullptr);
+        PlayerTaskWorks[0] = &player_;
+        PlayerTaskWorks[1] = nullptr;
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerTaskWorks[0] = nullptr;
         LandCurrentTable = nullptr;
         TaskFreeAll();
         LandBuffersFree();

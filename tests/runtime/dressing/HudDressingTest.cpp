@@ -1,5 +1,7 @@
 // Countdowns and the winner screen, the collected-icon row, trick pop-ups with the
 // enemy chain, and the read-error warning.
+#include "src/player/PlayerCore.h"
+#include "tests/support/PlayerSupport.h"
 #include "src/misc/MiniEvent.h"
 #include "src/score/Counters.h"
 #include "tests/runtime/dressing/DressingTestSupport.h"
@@ -102,16 +104,22 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
     };
     const Case cases[] = {{0, 150, 300, 3}, {0, 150, 360, 0}, {1, 500, 100, 1}, {2, 0, 0, 3}};
     for (const Case& c : cases) {
-        cdseam::GoalDistance[0] = c.d1;
-        cdseam::GoalDistance[1] = c.d2;
+        PlayerGoalDistance[0] = c.d1;
+        PlayerGoalDistance[1] = c.d2;
         EXPECT_EQ(CountdownWinnerOf(c.character), c.winner) << c.d2;
     }
-    cdseam::GemsFound[0] = 2;
-    cdseam::GemsFound[1] = 1;
+    PlayerGemsFound[0] = 2;
+    PlayerGemsFound[1] = 1;
     EXPECT_EQ(CountdownWinnerOf(5), 0);
-    cdseam::Gauge[0] = 1;
-    cdseam::Gauge[1] = 1;
+    // Two walkers with equal gauges draw.
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_NE(odytest::MakePlayer(p, 6 + p, 6 + p), nullptr);
+        PlayerCharacterWorks[p]->health = 1.0f;
+    }
     EXPECT_EQ(CountdownWinnerOf(7), 3);
+    PlayerCharacterWorks[1]->health = 2.0f;
+    EXPECT_EQ(CountdownWinnerOf(7), 1);
+    for (int p = 0; p < 2; ++p) TaskFree(PlayerTasks[p]);
 
     TwoPlayerMode = 1;
     StageNumber = 10;
@@ -133,8 +141,8 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
             EXPECT_EQ(n[0].x1 > 1.0f, d.scaleAbove1 > 0);
         }
     }
-    cdseam::GoalDistance[0] = 0;
-    cdseam::GoalDistance[1] = 1000;
+    PlayerGoalDistance[0] = 0;
+    PlayerGoalDistance[1] = 1000;
     PlayerCharacter[0] = 0;
     ClockAt(2, 0, 0);
     StageCleared = 0;
@@ -212,7 +220,7 @@ TEST_F(Dressing, WinnerScreenWithoutItsPicturesGoesOnAfterAFewTries) {
 TEST_F(Dressing, IconRowTakesTenAndPushesTheOldestOut) {
     for (auto& r : ExtraRecords) r = ExtraRecord{};
     EXPECT_EQ(ExtraRecordOfPlayer(0), &ExtraRecords[2]); // no character work
-    sseam::CharacterLoaderFor(0)(0);
+    TavikLoad(0);
     PlayerCharacter[0] = 10;
     EXPECT_EQ(ExtraRecordOfPlayer(0), &ExtraRecords[1]);
     PlayerCharacter[0] = 4;
@@ -286,8 +294,9 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     EXPECT_EQ(Score, 2399);
 
     // A chain of three enemies: their points, then a pop-up of 200 when the chain ends.
-    sseam::CharacterLoaderFor(0)(0);
-    Task* player = sseam::PlayerTask(0);
+    // A player whose state the test sets (no update of its own moves it).
+    Task* player = odytest::MakePlayer(0);
+    ASSERT_NE(player, nullptr);
     Score = 0;
     for (int i = 0; i < 3; ++i) ScoreAddEnemyDefeat(100);
     ASSERT_NE(EnemyChainTask, nullptr);

@@ -32,6 +32,8 @@ protected:
         Dressing::SetUp();
         ModuleRegister("stg05", &flowtest::TestStage::record);
         ModuleRegister("stg15", &flowtest::TestStage::record);
+        // The pages the menu opens register as at start-up.
+        ExtraPagesRegister();
         ASSERT_TRUE(SteamStartup(TavikSteamClient::GetInstance()));
     }
     void TearDown() override {

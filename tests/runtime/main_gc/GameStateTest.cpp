@@ -1,3 +1,4 @@
+#include "src/player/PlayerCore.h"
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -126,8 +127,8 @@ TEST_F(InGameStates, EveryStageEndRequestTakesItsPath) {
         {"time-out", 5, [] {}, EndRestartTimeOut, {13, 7, 16}, 0,
          [] {
              EXPECT_EQ(RestartCount, 1);
-             ASSERT_NE(sseam::PlayerTask(0), nullptr);
-             EXPECT_TRUE(sseam::PlayerTask(0)->work->flags & 0x4000);
+             ASSERT_NE(PlayerTasks[0], nullptr);
+             EXPECT_TRUE(PlayerTasks[0]->work->flags & 0x4000);
          }},
         {"time-out in the chain", 35, [] {}, EndRestartTimeOut, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); }},
@@ -364,7 +365,7 @@ TEST_F(InGameStates, TwoPlayerStageHoldsItsBannerPicturesUntilTheTeardown) {
 TEST_F(InGameStates, KartRestartWithBothSlotsEmptyCostsOneLife) {
     StageNumber = 70;
     Lives[0] = 3;
-    sseam::PlayerArraysClear();
+    PlayerSystemInit();
     ClockFrameCount = 55;
     ++GameFrameCount;
     StageRetryPrepare();

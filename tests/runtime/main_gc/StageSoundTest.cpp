@@ -17,6 +17,7 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
+#include "src/player/PlayerCore.h"
 #include "src/score/Counters.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
@@ -70,6 +71,7 @@ protected:
         cwd = std::make_unique<odytest::ScopedCwd>(dir.path());
         ModuleRegister("stg03", &SoundStage::record);
         FrontEndRegister();
+        PlayerConnect();  // the stage's character loads make players
         SoundStage::requestAt = -1;
         SoundStage::frames = 0;
         SoundStage::music = "advsng_1.adx";
@@ -313,7 +315,7 @@ TEST_F(StageSound, CountersPlayTheExtraLifeEffectAndTheSpecialAttackVoice) {
     // Two players: the runner reaching its first level calls its voice (the only
     // voice of the archive that plays).
     PlayStage(true);
-    ASSERT_NE(sseam::PlayerTask(0), nullptr);
+    ASSERT_NE(PlayerTasks[0], nullptr);
     Rings[0] = 18;
     RingsAdd(0, 4);
     EXPECT_EQ(SpecialAttackLevel[0][0], 1);

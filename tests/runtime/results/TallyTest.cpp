@@ -7,8 +7,9 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
 #include "src/texture/TexArchive.h"
-#include "src/misc/StartPosSeams.h"
-#include "src/score/CounterSeams.h"
+#include "src/player/PlayerCore.h"
+#include "src/Camera/Camera.h"
+#include "src/Camera/CameraSeams.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
@@ -21,7 +22,8 @@ protected:
     odytest::DrawRecording recording_;
     void SetUp() override {
         flowtest::ResetFlow();
-        posseam::ExtraReset();
+        PlayerExtrasReset();
+        CameraVictoryRecord = {};
         PlayTime = {0, 0, 0};
         Score = 0;
         StageRingTotal = 0;

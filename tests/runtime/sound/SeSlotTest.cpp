@@ -1,5 +1,6 @@
 #include "tests/runtime/sound/SoundTestFixture.h"
 
+#include "src/score/Counters.h"
 #include "src/task/Task.h"
 
 namespace {
@@ -301,21 +302,18 @@ TEST_F(SeSlotTest, PauseSilencesAndResumeRestores) {
 }
 
 TEST_F(SeSlotTest, RingSoundAlternatesItsPan) {
-    int rings = 3;
-    static int* ringCount;
-    ringCount = &rings;
-    SePlayerRingCountHook = [](int) { return *ringCount; };
+    Rings[0] = 3;
     int s = SeRequestRing(0);
     ASSERT_GE(s, 0);
     EXPECT_EQ(SeWorkData->slots[s].pan, -64);
-    rings = 4;
+    Rings[0] = 4;
     s = SeRequestRing(0);
     EXPECT_EQ(SeWorkData->slots[s].pan, 64);
     TwoPlayerMode = 1;
     EXPECT_EQ(SeWorkData->slots[SeRequestRing(1)].pan, 64);
     StageCleared = 1;
     EXPECT_EQ(SeRequestRing(0), -1) << "row 5 of table 0 has no after-clear flag";
-    SePlayerRingCountHook = [](int) { return 0; };
+    Rings[0] = 0;
 }
 
 TEST_F(SeSlotTest, CommandRecordsTurnIntoPlayerSettings) {

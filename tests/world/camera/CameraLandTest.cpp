@@ -31,7 +31,7 @@ protected:
         CameraInit(1);
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerTaskWorks[0] = PlayerTasks[0] ? PlayerTasks[0]->work : nullptr;
         CameraTest::TearDown();
         LandBuffersFree();
         MemDeferredRelease(1);
@@ -39,7 +39,7 @@ protected:
     }
     // Builds the land polygons near a point (the land build follows player 0).
     void BuildNear(Task* player) {
-        playerseam::SeamSetPlayerWork(0, player->work);
+        PlayerTaskWorks[0] = player->work;
         LandPolyBuild();
     }
     int Sweep(KwVector from, KwVector to, CameraCast* cast) {

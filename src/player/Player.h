@@ -1,0 +1,208 @@
+#pragma once
+// The players as every other part of the game sees them: the player arrays,
+// the position history, the character loaders, and what the world, the
+// counters, the camera and the stage flow ask of a player or its character.
+// Player numbers are 0..7 (0 the first player, 1 the second in two-player play).
+//
+// The player core (PlayerCore.h) sits above the world and the stage flow, so
+// the layers below never call it: it fills the records declared here (the
+// arrays, the history rings) and the hook table PlayerHooks, through which
+// every question below is answered. PlayerConnect, run once by the program's
+// start, fills the hooks; before that (and in tests that make no player) each
+// question gets its absent answer: no player, no push, speed 0.
+//
+// What the player and character subsystems do not answer yet stands in
+// PlayerStandIn.cpp (marked STAND-IN there).
+#include "graphics/kw/KwMatrix.h"
+
+#include <cstdint>
+
+struct Task;
+struct TaskWork;
+struct VelocityWork;
+struct CharacterWork;
+struct GroundProbe;
+
+// ---- Player arrays ---------------------------------------------------------------------
+// Filled by the player's set-up, emptied by its teardown and by PlayerSystemInit;
+// null while the player is absent.
+inline constexpr int PlayerArraySize = 8;
+extern Task* PlayerTasks[PlayerArraySize];
+extern TaskWork* PlayerTaskWorks[PlayerArraySize];
+extern VelocityWork* PlayerVelocityWorks[PlayerArraySize];
+extern CharacterWork* PlayerCharacterWorks[PlayerArraySize];
+// The same for a number that may lie outside 0..7 (null there).
+inline Task* PlayerTaskAt(int player) {
+    return player >= 0 && player < PlayerArraySize ? PlayerTasks[player] : nullptr;
+}
+inline TaskWork* PlayerTaskWorkAt(int player) {
+    return player >= 0 && player < PlayerArraySize ? PlayerTaskWorks[player] : nullptr;
+}
+
+// ---- Position history ------------------------------------------------------------------
+// Per player a ring of the last 256 positions and rotations: entry i of player
+// p lies at p x 256 + i of each block (null before the first PlayerSystemInit).
+// The player's frame reset advances the one-byte index and writes the entry.
+inline constexpr int PlayerHistoryLength = 256;
+extern KwVector* PlayerHistoryPositions;
+extern KwAngles* PlayerHistoryRotations;
+extern std::uint8_t PlayerHistoryIndex[PlayerArraySize];
+// The entry `framesBack` updates back (0: the newest); 1, or 0 when the player
+// has no TaskWork.
+int PlayerGetHistory(int player, std::uint8_t framesBack, KwVector* position, KwAngles* rotation);
+// Overwrites the position `framesBack` updates back; 1, or 0 when the player has no TaskWork.
+int PlayerSetHistoryPosition(int player, const KwVector* position, std::uint8_t framesBack);
+
+// ---- Set-up and teardown -----------------------------------------------------------------
+// The stage-start reset (every player absent, the model and motion tables
+// emptied, the common motions and the history rings made) and the stage-end
+// release.
+void PlayerSystemInit();
+void PlayerSystemExit();
+// The character loaders by character id 0..7: each creates that character's
+// player task in the given player slot.
+void TavikLoad(int slot);
+void NoctelLoad(int slot);
+void PelloLoad(int slot);
+void VorbexLoad(int slot);
+void GrumbolLoad(int slot);
+void ZirraLoad(int slot);
+void RuskoWalkerLoad(int slot);
+void VorbexWalkerLoad(int slot);
+// Nonzero while only one player's task runs (the player number + 1).
+extern std::int32_t LonePlayerIndex;
+// Set by the stage load on the kart stages (70 and 71), where no player is made.
+extern std::uint8_t KartFlag;
+
+// ---- Queries -------------------------------------------------------------------------------
+// The player number the task stands for (the player's own task or a task below
+// it); -1 for any other task.
+int PlayerIndexOfTask(const Task* task);
+// The push (a displacement its own movement applies) that collisions give the
+// player; null when the player is absent.
+KwVector* PlayerCollisionPush(int player);
+// Length of the player's world velocity (0 when absent).
+float PlayerSpeedLength(int player);
+// The head height (word 31 of the player's physics row) that the camera aims above.
+float PlayerHeight(int player);
+
+// What the counters and the result tallies read of a player's character; false
+// when the player has no character work.
+struct PlayerModel {
+    int modelKind;    // the physics row of the character
+    int variant;      // 1 for the two-player alternative form of a model
+    int characterId;  // values as PlayerCharacter
+};
+bool PlayerModelGet(int player, PlayerModel& out);
+// Character id and model kind of a player (false without a character work).
+bool PlayerIdentity(int player, int& characterId, int& modelKind);
+// The character's 16-bit status word (bit 15: scores count double; bit 14: set
+// when a try ends by time); null when the player is absent.
+std::uint16_t* PlayerStatusWord(int player);
+// Bit 15 of the first player's status word: scores count double.
+bool PlayerScoreDoubled();
+// A walker's gauge (its health); 0 when the player is absent.
+float PlayerGauge(int player);
+
+// ---- Character record: ground probes, stick ------------------------------------------------
+// The two probes kept in the character work (under the body, ahead) and words
+// 28 and 29 of its physics row, which place the probe ahead.
+struct CharacterProbeRecord {
+    GroundProbe* body;
+    GroundProbe* ahead;
+    float physicsWord28;
+    float physicsWord29;
+};
+CharacterProbeRecord CharacterProbes(CharacterWork* character);
+// The stick as a world heading: true with input (the player core's
+// PlayerGetStickInput without its magnitude).
+bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
+// The player's world velocity, and the same in its own frame.
+void PlayerSetVelocity(int player, float x, float y, float z);
+
+// ---- The hook table ------------------------------------------------------------------------
+// Filled by the player core (PlayerConnect); an empty slot gives the absent answer.
+inline constexpr int PlayerLoaderCount = 8;
+struct PlayerHookTable {
+    void (*loaders[PlayerLoaderCount])(int slot);  // by character id
+    void (*systemInit)();                          // the core's part of PlayerSystemInit
+    void (*systemExit)();                          // the core's part of PlayerSystemExit
+    KwVector* (*collisionPush)(int player);
+    float (*speedLength)(int player);
+    float (*height)(int player);
+    bool (*model)(int player, PlayerModel& out);
+    std::uint16_t* (*statusWord)(int player);
+    float (*gauge)(int player);
+    CharacterProbeRecord (*probes)(CharacterWork* character);
+    int (*stick)(TaskWork* work, CharacterWork* character, Angle* angle, float* magnitude);
+    void (*setVelocity)(int player, float x, float y, float z);
+};
+extern PlayerHookTable PlayerHooks;
+
+// ---- STAND-INs: what the characters keep and do that is not built yet ------------------------
+// (PlayerStandIn.cpp.)
+
+// What the two-player catch-up (CatchUpLevel2P) compares of the players and
+// their stage.
+struct CatchUpInputs {
+    float player[3], other[3]; // positions
+    float start[3], goal[3];   // the player's start and the two-player course's goal
+    int huntCount, otherHuntCount;
+    int piecesFound, otherPiecesFound;
+    float gauge, otherGauge;
+};
+void CatchUpInputsGet(int player, CatchUpInputs& out);
+// What the two-player countdown compares when time runs out: the runners'
+// distances from the race goal and the gem pieces each treasure hunter found.
+extern float PlayerGoalDistance[2];
+extern std::int32_t PlayerGemsFound[2];
+// The treasure hunt's state: whether it exists, and its full-restart request.
+extern std::uint8_t HuntStateExists;
+extern std::uint8_t HuntFullRestartRequest;
+// The hunt's flags for the mission at a stage start or restart.
+void TreasureHuntFlags(int mission, bool restart);
+
+// Character records the placement, the stage clear and the victory write.
+struct PlayerExtra {
+    float groundReference = 0.0f;   // position y - 10 after a placement
+    std::int32_t turnAngle = 0;     // the second work's turn angle
+    int lightSelector = -1;         // -1: the stage default
+    int action = -1;                // last forced action (54 victory pose, 85 waiting)
+    std::uint8_t subState = 0;
+    std::uint16_t characterFlags = 0xFFFF;
+    int settles = 0;
+};
+extern PlayerExtra PlayerExtras[2];
+void PlayerExtrasReset();
+
+// What the path controls read and ask of a player.
+struct PlayerPathState {
+    std::int32_t actionTimer;   // the character record's forced-action frame counter
+    std::int32_t stickStrength; // analog stick strength of the player's controller
+    KwVector localVelocity;     // velocity in the player's own frame
+    const void* path;           // path stored in the character record
+    std::int32_t holdCounter;
+    std::int32_t controlId;
+    std::uint32_t bodyFlagsAbovePrev; // body ground probe: flags above from the previous probe
+    float bodyGroundHeight;     // body ground probe: height below
+    KwVector push;              // the character's push vector
+    KwVector setVelocity;       // last PlayerSetVelocity
+    std::int32_t lastAction;    // last path action asked for (17, 1, 31, 32, 35), 0 none
+    float lastDistance;         // distance along given with it
+};
+// Players 0 and 1 (any other number reads player (number & 1)).
+PlayerPathState* PlayerPath(int player);
+// Forced path actions: ride a path from its nearest point (1), follow it from
+// its nearest point (17), follow it from a distance (31, 32), be carried by a
+// current along it (35).
+void PlayerPathAction1(int player, const void* path);
+void PlayerPathAction17(int player, const void* path);
+void PlayerPathAction31(int player, const void* path, float distance);
+void PlayerPathAction32(int player, const void* path, float distance);
+void PlayerPathAction35(int player, const void* path);
+
+// The water-surface ripple and the water-entry splash of a character.
+void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
+void PlayerSplash(CharacterWork* character, const KwVector& at);
+// Restores a player after a miss or a restart.
+void PlayerResetAfterMiss(int player);

@@ -1,0 +1,68 @@
+// STAND-IN for what the player core and the character families do not answer
+// yet (see Player.h): the catch-up and countdown inputs, the treasure hunt's
+// state, the records the placement and the victory write, the path actions,
+// the water effects and the reset after a miss. The Parts that specify them
+// replace these bodies when they land; PlayerStandIn.h holds what tests set.
+#include "src/player/PlayerStandIn.h"
+
+#include "src/task/Task.h"
+
+float PlayerGoalDistance[2] = {0, 0};
+std::int32_t PlayerGemsFound[2] = {0, 0};
+std::uint8_t HuntStateExists = 0;
+std::uint8_t HuntFullRestartRequest = 0;
+PlayerExtra PlayerExtras[2];
+PlayerWaterEffects PlayerStandInWater = {};
+
+namespace {
+
+PlayerPathState PlayerStandInPaths[2] = {};
+
+void PlayerStandInRecordPath(int player, const void* path, int action, float distance) {
+    PlayerPathState* s = PlayerPath(player);
+    s->path = path;
+    s->lastAction = action;
+    s->lastDistance = distance;
+}
+
+} // namespace
+
+int PlayerIndexOfTask(const Task* task) {
+    for (const Task* t = task; t; t = t->parent) {
+        for (int p = 0; p < PlayerArraySize; ++p) {
+            if (PlayerTasks[p] && PlayerTasks[p] == t) return p;
+        }
+    }
+    return -1;
+}
+
+void CatchUpInputsGet(int, CatchUpInputs& out) { out = CatchUpInputs{}; }
+
+void TreasureHuntFlags(int, bool) {}
+
+void PlayerExtrasReset() { PlayerExtras[0] = PlayerExtras[1] = PlayerExtra{}; }
+
+PlayerPathState* PlayerPath(int player) { return &PlayerStandInPaths[player & 1]; }
+
+void PlayerPathAction1(int player, const void* path) { PlayerStandInRecordPath(player, path, 1, 0.0f); }
+void PlayerPathAction17(int player, const void* path) { PlayerStandInRecordPath(player, path, 17, 0.0f); }
+void PlayerPathAction31(int player, const void* path, float distance) {
+    PlayerStandInRecordPath(player, path, 31, distance);
+}
+void PlayerPathAction32(int player, const void* path, float distance) {
+    PlayerStandInRecordPath(player, path, 32, distance);
+}
+void PlayerPathAction35(int player, const void* path) { PlayerStandInRecordPath(player, path, 35, 0.0f); }
+
+void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
+    ++PlayerStandInWater.ripples;
+    PlayerStandInWater.lastRipple = at;
+    PlayerStandInWater.lastCharacter = character;
+}
+
+void PlayerSplash(CharacterWork* character, const KwVector&) {
+    ++PlayerStandInWater.splashes;
+    PlayerStandInWater.lastCharacter = character;
+}
+
+void PlayerResetAfterMiss(int) {}

@@ -1,0 +1,13 @@
+#pragma once
+// What tests read of the player stand-ins (PlayerStandIn.cpp). It goes away
+// with them when the player and character Parts they stand for land.
+#include "src/player/Player.h"
+
+// The water effects asked for so far.
+struct PlayerWaterEffects {
+    int ripples;
+    int splashes;
+    KwVector lastRipple;
+    const CharacterWork* lastCharacter;
+};
+extern PlayerWaterEffects PlayerStandInWater;
