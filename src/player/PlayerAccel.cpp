@@ -42,7 +42,7 @@ void AccelGroundPush(KwVector* a, const TaskWork* work, CharacterWork* cw) {
     const PlayerPhysics& ph = cw->physics;
     KwVector& correction = cw->sphereQuery->moveAlongNormal;
     const float divisor = ph.topSpeed / (ph.weight / 1.4f);
-    KwVector v = divisor != 0.0f ? pvec::Scale(correction, 1.0f / divisor) : KwVector{0.0f, 0.0f, 0.0f};
+    KwVector v = divisor != 0.0f ? VecScale(correction, 1.0f / divisor) : KwVector{0.0f, 0.0f, 0.0f};
     correction = {0.0f, 0.0f, 0.0f};
     CalcVectorWorldToLocal(work, &v);
     a->y += v.y;
@@ -208,7 +208,7 @@ void PlayerLowGravityAirAccel(TaskWork* work, VelocityWork* velocity, CharacterW
     if (!work || !velocity || !cw || AccelHeld(work)) return;
     const PlayerPhysics& ph = cw->physics;
     PlayerVelocityView* view = PlayerVelocityOf(velocity);
-    KwVector a = pvec::Add(pvec::Scale(Gravity.direction, ph.weight * 0.05f), view->push);
+    KwVector a = VecAdd(VecScale(Gravity.direction, ph.weight * 0.05f), view->push);
     CalcVectorWorldToLocal(work, &a);
     AccelThreeDrags(&a, cw, 0.5f);
     Angle h = 0;
@@ -247,7 +247,7 @@ void PlayerFixedGravityAirAccel(TaskWork* work, VelocityWork* velocity, Characte
             KwVector u;
             kwTransformVector(&up, &u, &m);
             u.y = 0.0f;
-            if (pvec::Length(u) > 0.01f) {
+            if (VecLength(u) > 0.01f) {
                 view->angles[1] = StepAngleToward(PlayerAtan2(u.z, u.x), 0x200, work->rotation[1]);
                 PlayerTurnHeadingQuick(work, cw, view->angles[1]);
             }
@@ -283,7 +283,7 @@ void PlayerPushObjectAccel(TaskWork* work, VelocityWork* velocity, CharacterWork
     const Angle heading = PlayerGravityPlaneAngle(p);
     work->rotation[1] = heading;
     PlayerVelocityOf(velocity)->angles[1] = heading;
-    KwVector a = pvec::Scale(Gravity.direction, ph.weight);
+    KwVector a = VecScale(Gravity.direction, ph.weight);
     CalcVectorWorldToLocal(work, &a);
     a.x += ph.forwardDrag * cw->localVelocity.x;
     float s = 0.0f;
@@ -299,7 +299,7 @@ void PlayerPathRideAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* 
     if (!work || !velocity || !cw) return;
     const PlayerPhysics& ph = cw->physics;
     PlayerVelocityView* view = PlayerVelocityOf(velocity);
-    KwVector a = pvec::Sub(view->push, pvec::Scale(cw->groundNormal, ph.weight));
+    KwVector a = VecSub(view->push, VecScale(cw->groundNormal, ph.weight));
     CalcVectorWorldToLocal(work, &a);
     const float speed = cw->localVelocity.x;
     if (speed > 5.0f) a.x += ph.forwardDrag * (speed - 5.0f);
@@ -418,7 +418,7 @@ void PlayerSlideTurnAccel(TaskWork* work, VelocityWork* velocity, CharacterWork*
     const Angle fallLine =
         std::fabs(down.y) >= kwGetCosine(0x400) ? work->rotation[1] + PlayerAtan2(down.z, down.x) : work->rotation[1];
     const KwVector world = view->velocity;
-    if (pvec::Length(world) > ph.walkSpeed) view->angles[1] = PlayerAtan2(world.z, world.x);
+    if (VecLength(world) > ph.walkSpeed) view->angles[1] = PlayerAtan2(world.z, world.x);
     work->rotation[1] = StepAngleToward(view->angles[1], 0x200, work->rotation[1]);
     KwVector v1 = world;
     CalcVectorWorldToLocal(work, &v1);
@@ -426,7 +426,7 @@ void PlayerSlideTurnAccel(TaskWork* work, VelocityWork* velocity, CharacterWork*
     work->rotation[1] = StepAngleToward(fallLine, 0x400, work->rotation[1]);
     KwVector v2 = world;
     CalcVectorWorldToLocal(work, &v2);
-    cw->localVelocity = pvec::Add(pvec::Scale(v1, 0.8f), pvec::Scale(v2, 0.2f));
+    cw->localVelocity = VecAdd(VecScale(v1, 0.8f), VecScale(v2, 0.2f));
     const float speed = cw->localVelocity.x;
     const float lim = AccelHold(a, cw);
     const float f = speed > 2.2f ? -0.03f * speed : speed > 0.5f ? -0.015f * speed : 0.0f;

@@ -2,6 +2,8 @@
 // Shared inside the player core only.
 #include "src/player/PlayerCore.h"
 
+#include "graphics/kw/KwVectorMath.h"
+
 // Source name handed to the game allocator with the player's records.
 inline constexpr const char* PlayerSourceFile = "..\\..\\src\\player\\player.c";
 
@@ -11,23 +13,9 @@ Angle PlayerAtan2(float y, float x);
 // Fills the empty table slots a decoded file's entries name (first file wins).
 void PlayerFileRegister(const PlayerFile* file);
 
-// ---- Small vector arithmetic of the movement code ----------------------------------------
+// ---- Vectors of the movement code -------------------------------------------------------
 
-namespace pvec {
-
-inline KwVector Add(const KwVector& a, const KwVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline KwVector Sub(const KwVector& a, const KwVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline KwVector Scale(const KwVector& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-inline float Dot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline KwVector Cross(const KwVector& a, const KwVector& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Length(const KwVector& a);
-// The unit vector; a zero vector stays zero.
-KwVector Unit(const KwVector& a);
-inline bool IsZero(const KwVector& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
-
-} // namespace pvec
+inline bool VecIsZero(const KwVector& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
 
 // The task's position as a vector, and back.
 inline KwVector PlayerPosition(const TaskWork* work) { return {work->position.x, work->position.y, work->position.z}; }

@@ -58,7 +58,7 @@ float PlayerGroundSnapOffset(const PlayerLandStep* s) {
     } else if (cw->previousContactFlags & LandBitVerySlippery) {
         k = 0.3f;
     } else {
-        const float c = -pvec::Dot(s->q->up, Gravity.direction);
+        const float c = -VecDot(s->q->up, Gravity.direction);
         if (path) {
             k = c <= -0.6f ? 1.8f : c <= 0.05f ? 1.65f : 1.4f;
         } else if (speed >= ph.rushSpeed && s->groundBefore) {
@@ -66,7 +66,7 @@ float PlayerGroundSnapOffset(const PlayerLandStep* s) {
         } else if (c <= -0.1f) {
             k = 1.0f;
         } else if (c < 0.2f) {
-            k = std::fabs(pvec::Unit(v).y) < 0.25f ? 1.5f : 0.3f;
+            k = std::fabs(VecUnit(v).y) < 0.25f ? 1.5f : 0.3f;
         } else if (speed <= ph.jogSpeed) {
             k = 0.5f;
         } else if (s->groundBefore) {
@@ -87,7 +87,7 @@ int PlayerLandTest(const LandCandidate& c, LandSphereQuery* q) {
 int PlayerLandAngle(const KwVector& a, const KwVector& b) { return GetAngleBetweenVectors(&a, &b, nullptr); }
 
 bool PlayerLandMoreUpward(const PlayerLandStep* s, const KwVector& n) {
-    return pvec::Dot(n, Gravity.direction) < pvec::Dot(s->q->up, Gravity.direction);
+    return VecDot(n, Gravity.direction) < VecDot(s->q->up, Gravity.direction);
 }
 
 bool PlayerLandIsFloorHit(const PlayerLandStep* s, const KwVector& n) {
@@ -101,8 +101,8 @@ bool PlayerLandShrunken(const CharacterWork* cw) {
 }
 
 int PlayerLandNothing(PlayerLandStep* s, int code) {
-    const KwVector move = pvec::Add(s->cw->carryMove, s->view->velocity);
-    PlayerSetPosition(s->work, pvec::Add(PlayerPosition(s->work), move));
+    const KwVector move = VecAdd(s->cw->carryMove, s->view->velocity);
+    PlayerSetPosition(s->work, VecAdd(PlayerPosition(s->work), move));
     PlayerApplyContactFlags(s->cw, s->work, 0);
     s->cw->groundObject = nullptr;
     s->cw->lastFloorModel = nullptr;
@@ -111,16 +111,16 @@ int PlayerLandNothing(PlayerLandStep* s, int code) {
 
 namespace {
 
-float LandDistance(const KwVector& a, const KwVector& b) { return pvec::Length(pvec::Sub(a, b)); }
+float LandDistance(const KwVector& a, const KwVector& b) { return VecLength(VecSub(a, b)); }
 
 // Shortens the query's move to `distance`.
 void LandShortenMove(LandSphereQuery* q, float distance) {
-    q->movement = pvec::Scale(pvec::Unit(q->movement), distance);
+    q->movement = VecScale(VecUnit(q->movement), distance);
 }
 
 void LandLimitSpeed(KwVector* v, float limit) {
-    const float length = pvec::Length(*v);
-    if (length > limit) *v = pvec::Scale(*v, limit / length);
+    const float length = VecLength(*v);
+    if (length > limit) *v = VecScale(*v, limit / length);
 }
 
 bool LandWedgeExempt(const PlayerLandStep* s) {
@@ -143,16 +143,16 @@ int LandPrePassGround(PlayerLandStep* s, const LandCandidate& c, bool* hit) {
     CharacterWork* cw = s->cw;
     LandSphereQuery* q = s->q;
     const LandSphereHit* hits = LandSphereHitList();
-    const KwVector dir = pvec::Unit(q->movement);
+    const KwVector dir = VecUnit(q->movement);
     LandPrePass pass;
     int code = 0;
     for (int i = 0; i < q->hitCount; ++i) {
         const LandSphereHit& h = hits[i];
         const float distance = LandDistance(q->centre, h.contact);
         if (PlayerLandIsFloorHit(s, h.facingNormal)) continue;
-        const float m = pvec::Dot(h.facingNormal, dir);
+        const float m = VecDot(h.facingNormal, dir);
         if (m >= 0.0f) continue;
-        if (pass.walls == 0 || pvec::Dot(h.facingNormal, pass.wallNormal) < 0.99999f) ++pass.walls;
+        if (pass.walls == 0 || VecDot(h.facingNormal, pass.wallNormal) < 0.99999f) ++pass.walls;
         if (distance < pass.nearestWall) {
             pass.nearestWall = distance;
             pass.wallNormal = h.facingNormal;
@@ -162,7 +162,7 @@ int LandPrePassGround(PlayerLandStep* s, const LandCandidate& c, bool* hit) {
             s->view->velocity = {0.0f, 0.0f, 0.0f};
             if ((c.flags & LandBitHardWall) && cw->localVelocity.x >= cw->physics.dashSpeed) code = 2;
         }
-        if (pvec::Dot(q->movement, h.facingNormal) < -4.5f) {
+        if (VecDot(q->movement, h.facingNormal) < -4.5f) {
             LandLimitSpeed(&s->view->velocity, cw->physics.jogSpeed);
             if (code == 0) code = 1;
         }
@@ -180,7 +180,7 @@ int LandPrePassGround(PlayerLandStep* s, const LandCandidate& c, bool* hit) {
         LandLimitSpeed(&s->view->velocity, cw->physics.walkSpeed * 0.6f);
         return code > 1 ? code : 1;
     }
-    if (pass.nearestWall < pvec::Length(q->movement)) LandShortenMove(q, pass.nearestWall);
+    if (pass.nearestWall < VecLength(q->movement)) LandShortenMove(q, pass.nearestWall);
     return code;
 }
 
@@ -211,7 +211,7 @@ bool LandWallAhead(const PlayerLandStep* s) {
     const LandSphereHit* hits = LandSphereHitList();
     const KwVector forward = LandForward(s);
     for (int i = 0; i < s->q->hitCount; ++i)
-        if (!PlayerLandIsFloorHit(s, hits[i].facingNormal) && pvec::Dot(hits[i].facingNormal, forward) < -0.5f) return true;
+        if (!PlayerLandIsFloorHit(s, hits[i].facingNormal) && VecDot(hits[i].facingNormal, forward) < -0.5f) return true;
     return false;
 }
 
@@ -229,11 +229,11 @@ int LandReprobe(PlayerLandStep* s, const LandCandidate& c) {
         const float half = (cw->characterId == 8 ? 4.0f : ph.height) * 0.5f;
         snap = PlayerLandToWorld(s, {0.0f, half - PlayerGroundSnapOffset(s), 0.0f}, true);
     }
-    q->centre = pvec::Add(pvec::Add(pvec::Sub(q->pushedCentre, saved.centre), PlayerPosition(s->work)), snap);
+    q->centre = VecAdd(VecAdd(VecSub(q->pushedCentre, saved.centre), PlayerPosition(s->work)), snap);
     if (c.flags & LandBitUpright) {
-        q->centre = pvec::Add(q->centre, q->moveAlongSurface);
+        q->centre = VecAdd(q->centre, q->moveAlongSurface);
         q->movement = {0.0f, 0.0f, 0.0f};
-    } else if (PlayerLandAngle(q->facingNormal, q->up) > 0x2bff && pvec::Length(q->moveAlongSurface) >= 1.0f) {
+    } else if (PlayerLandAngle(q->facingNormal, q->up) > 0x2bff && VecLength(q->moveAlongSurface) >= 1.0f) {
         q->movement = q->moveAlongSurface;
     }
     const float speed = cw->localVelocity.x;
@@ -248,7 +248,7 @@ int LandReprobe(PlayerLandStep* s, const LandCandidate& c) {
     const bool hit = PlayerLandTest(c, q) != 0;
     const KwVector& n = q->facingNormal;
     const bool wallHit = hit && PlayerLandAngle(n, q->up) > 0x2c00 && !PlayerLandMoreUpward(s, n) && !(c.flags & LandBitUpright);
-    const bool downward = hit && pvec::Dot(n, Gravity.direction) > 0.0f && !s->groundBefore;
+    const bool downward = hit && VecDot(n, Gravity.direction) > 0.0f && !s->groundBefore;
     if (!hit || wallHit || downward) {
         *q = saved;
         return 0;
@@ -260,8 +260,8 @@ int LandReprobe(PlayerLandStep* s, const LandCandidate& c) {
         q->moveAlongSurface = saved.moveAlongSurface;
     } else {
         // The resolved point on the new hit's plane.
-        const KwVector toPlane = pvec::Sub(q->contact, saved.pushedCentre);
-        q->pushedCentre = pvec::Add(saved.pushedCentre, pvec::Scale(n, pvec::Dot(toPlane, n) + saved.radius));
+        const KwVector toPlane = VecSub(q->contact, saved.pushedCentre);
+        q->pushedCentre = VecAdd(saved.pushedCentre, VecScale(n, VecDot(toPlane, n) + saved.radius));
     }
     LandQueryFixAxisNormal(s);
     return 1;
@@ -271,15 +271,15 @@ void LandWallSlide(PlayerLandStep* s) {
     CharacterWork* cw = s->cw;
     LandSphereQuery* q = s->q;
     if (cw->characterId == 6 || cw->characterId == 7) return;
-    const float p = pvec::Length(q->moveAlongSurface);
+    const float p = VecLength(q->moveAlongSurface);
     if (!s->groundBefore && !(p > cw->physics.walkSpeed)) return;
-    KwVector line = pvec::Cross(cw->wallNormal, cw->groundNormal);
-    if (pvec::Length(line) >= 0.15f) line = pvec::Unit(line);
-    if (pvec::Dot(line, q->moveAlongSurface) < 0.0f) line = pvec::Scale(line, -1.0f);
-    const KwVector oldDir = pvec::Unit(q->moveAlongSurface);
-    q->moveAlongSurface = pvec::Scale(line, p);
-    if (cw->previousContactFlags & LandBitSloped) s->view->velocity = pvec::Scale(line, pvec::Length(s->view->velocity));
-    if (p > 0.2f) PlayerLandFollowMotion(s, oldDir, pvec::Unit(line));
+    KwVector line = VecCross(cw->wallNormal, cw->groundNormal);
+    if (VecLength(line) >= 0.15f) line = VecUnit(line);
+    if (VecDot(line, q->moveAlongSurface) < 0.0f) line = VecScale(line, -1.0f);
+    const KwVector oldDir = VecUnit(q->moveAlongSurface);
+    q->moveAlongSurface = VecScale(line, p);
+    if (cw->previousContactFlags & LandBitSloped) s->view->velocity = VecScale(line, VecLength(s->view->velocity));
+    if (p > 0.2f) PlayerLandFollowMotion(s, oldDir, VecUnit(line));
 }
 
 int LandWallResponse(PlayerLandStep* s, std::uint32_t bits, int code) {
@@ -296,14 +296,14 @@ int LandWallResponse(PlayerLandStep* s, std::uint32_t bits, int code) {
             code = 1;
         } else {
             KwVector d = PlayerHoldAligned ? PlayerAxisToWorld(work, {-1.0f, 0.0f, 0.0f})
-                                           : pvec::Unit(pvec::Scale(s->view->velocity, -1.0f));
+                                           : VecUnit(VecScale(s->view->velocity, -1.0f));
             const int a = PlayerLandAngle(d, n);
             if (!(bits & LandBitWallKind)) {
-                if (cw->localVelocity.y > 0.0f && pvec::Dot(q->up, n) < kwGetCosine(0x7000)) {
+                if (cw->localVelocity.y > 0.0f && VecDot(q->up, n) < kwGetCosine(0x7000)) {
                     // A ceiling bumped on the way up.
                     const KwVector& up = q->up;
-                    q->moveAlongSurface = pvec::Sub(q->moveAlongSurface, pvec::Scale(up, pvec::Dot(q->moveAlongSurface, up)));
-                    s->view->velocity = pvec::Sub(s->view->velocity, pvec::Scale(up, pvec::Dot(s->view->velocity, up)));
+                    q->moveAlongSurface = VecSub(q->moveAlongSurface, VecScale(up, VecDot(q->moveAlongSurface, up)));
+                    s->view->velocity = VecSub(s->view->velocity, VecScale(up, VecDot(s->view->velocity, up)));
                     cw->jumpHoldCounter = static_cast<std::uint16_t>(cw->physics.jumpHoldFrames);
                     code = 1;
                 } else if ((cw->characterId == 4 || cw->characterId == 5) && a <= 0x3400 && !(bits & 0x1080)) {
@@ -320,14 +320,14 @@ int LandWallResponse(PlayerLandStep* s, std::uint32_t bits, int code) {
                 if (static_cast<std::int16_t>(StageNumber) == 43) {
                     q->movement = {0.0f, q->moveAlongSurface.y, 0.0f};
                     q->centre = q->pushedCentre;
-                    PlayerSetPosition(work, pvec::Sub(q->pushedCentre, s->body));
+                    PlayerSetPosition(work, VecSub(q->pushedCentre, s->body));
                     return code;
                 }
                 LandWallSlide(s);
             }
         }
     } else {
-        KwVector d = pvec::Unit(pvec::Sub(q->pushedCentre, PlayerPosition(work)));
+        KwVector d = VecUnit(VecSub(q->pushedCentre, PlayerPosition(work)));
         const int a = PlayerLandAngle(d, n);
         const float speed = cw->localVelocity.x;
         if (!(bits & LandBitWallKind)) {
@@ -351,12 +351,12 @@ int LandWallResponse(PlayerLandStep* s, std::uint32_t bits, int code) {
         }
     }
     q->centre = q->pushedCentre;
-    KwVector position = pvec::Sub(q->pushedCentre, s->body);
-    if (action == 56) position = pvec::Sub(q->pushedCentre, s->snap);
+    KwVector position = VecSub(q->pushedCentre, s->body);
+    if (action == 56) position = VecSub(q->pushedCentre, s->snap);
     PlayerSetPosition(work, position);
     q->movement = q->moveAlongSurface;
-    if ((action == 10 || action == 13) && pvec::Length(q->movement) > 3.0f)
-        q->movement = pvec::Scale(pvec::Unit(q->movement), 3.0f);
+    if ((action == 10 || action == 13) && VecLength(q->movement) > 3.0f)
+        q->movement = VecScale(VecUnit(q->movement), 3.0f);
     return code;
 }
 
@@ -365,15 +365,15 @@ int LandFloorStep(PlayerLandStep* s, const LandCandidate& floor) {
     CharacterWork* cw = s->cw;
     LandSphereQuery* q = s->q;
     const LandSphereHit* hits = LandSphereHitList();
-    const KwVector dir = pvec::Unit(q->movement);
+    const KwVector dir = VecUnit(q->movement);
     float nearest = 1000.0f;
     KwVector wall = {0.0f, 0.0f, 0.0f};
     bool any = false;
     for (int i = 0; i < q->hitCount; ++i) {
         const LandSphereHit& h = hits[i];
         if (PlayerLandIsFloorHit(s, h.facingNormal) || (floor.flags & LandBitUpright)) continue;
-        const float m = pvec::Dot(h.facingNormal, dir);
-        if (!(m < 0.0f && (m < -kwGetCosine(0x600) || pvec::Dot(q->movement, h.facingNormal) < -4.5f))) continue;
+        const float m = VecDot(h.facingNormal, dir);
+        if (!(m < 0.0f && (m < -kwGetCosine(0x600) || VecDot(q->movement, h.facingNormal) < -4.5f))) continue;
         const float distance = LandDistance(q->centre, h.contact);
         if (!any || distance < nearest) {
             nearest = distance;
@@ -388,17 +388,17 @@ int LandFloorStep(PlayerLandStep* s, const LandCandidate& floor) {
         v = {0.0f, 0.0f, 0.0f};
         return 0;
     }
-    const float p = pvec::Length(q->moveAlongSurface);
+    const float p = VecLength(q->moveAlongSurface);
     if (nearest >= p || (cw->previousContactFlags & LandBitUpright)) return 0;
-    q->moveAlongSurface = pvec::Scale(pvec::Unit(q->moveAlongSurface), nearest);
-    if (pvec::IsZero(q->moveAlongSurface)) return 0;
+    q->moveAlongSurface = VecScale(VecUnit(q->moveAlongSurface), nearest);
+    if (VecIsZero(q->moveAlongSurface)) return 0;
     cw->wallNormal = wall;
-    if (pvec::IsZero(v)) return 1;
-    const KwVector unitV = pvec::Unit(v);
-    if (PlayerLandAngle(unitV, pvec::Scale(wall, -1.0f)) > 0x1000) {
+    if (VecIsZero(v)) return 1;
+    const KwVector unitV = VecUnit(v);
+    if (PlayerLandAngle(unitV, VecScale(wall, -1.0f)) > 0x1000) {
         const KwVector line = PlayerPlanesLine(wall, q->facingNormal, v);
-        const float speed = pvec::Length(v);
-        v = pvec::Scale(line, speed);
+        const float speed = VecLength(v);
+        v = VecScale(line, speed);
         q->moveAlongSurface = v;
         s->work->rotation[1] = PlayerAtan2(line.z, line.x);
         if (GetAngleDistance(s->work->rotation[1], s->view->angles[1]) > 0x6000) s->work->rotation[1] += 0x8000;
@@ -406,7 +406,7 @@ int LandFloorStep(PlayerLandStep* s, const LandCandidate& floor) {
         return 1;
     }
     if (cw->localVelocity.x < cw->physics.dashSpeed) {
-        if (pvec::Length(v) > cw->physics.walkSpeed) LandLimitSpeed(&v, cw->physics.walkSpeed * 0.2f);
+        if (VecLength(v) > cw->physics.walkSpeed) LandLimitSpeed(&v, cw->physics.walkSpeed * 0.2f);
         return 1;
     }
     q->moveAlongSurface = {0.0f, 0.0f, 0.0f};
@@ -415,7 +415,7 @@ int LandFloorStep(PlayerLandStep* s, const LandCandidate& floor) {
 
 void LandPushOffSteep(PlayerLandStep* s) {
     const KwVector& n = s->q->normal;
-    PlayerSetPosition(s->work, pvec::Add(PlayerPosition(s->work), pvec::Scale(n, 3.0f)));
+    PlayerSetPosition(s->work, VecAdd(PlayerPosition(s->work), VecScale(n, 3.0f)));
     s->view->velocity.x += n.x * 2.0f;
     s->view->velocity.z += n.z * 2.0f;
 }
@@ -436,8 +436,8 @@ struct LandMainBits {
 KwVector PlayerLandSettleCentre(const PlayerLandStep* s, KwVector centre) {
     const LandSphereQuery* q = s->q;
     const KwVector& contact = q->chosenHit >= 0 && q->chosenHit < q->hitCount ? LandSphereHitList()[q->chosenHit].contact : q->contact;
-    centre = pvec::Sub(centre, pvec::Scale(q->up, pvec::Dot(pvec::Sub(centre, contact), q->up)));
-    return pvec::Add(centre, s->body);
+    centre = VecSub(centre, VecScale(q->up, VecDot(VecSub(centre, contact), q->up)));
+    return VecAdd(centre, s->body);
 }
 
 int PlayerLandOrder(PlayerLandStep* s, const LandCandidate* local, int used, int remembered, LandCandidate* order) {
@@ -452,8 +452,8 @@ int PlayerLandOrder(PlayerLandStep* s, const LandCandidate* local, int used, int
     }
     for (int i = 0; i < used; ++i)
         if (i != remembered && local[i].root == cw->lastFloorModel) order[n++] = local[i];
-    s->q->centre = pvec::Add(PlayerPosition(s->work), s->body);
-    s->q->movement = pvec::Add(s->view->velocity, cw->carryMove);
+    s->q->centre = VecAdd(PlayerPosition(s->work), s->body);
+    s->q->movement = VecAdd(s->view->velocity, cw->carryMove);
     cw->groundObject = nullptr;
     return n;
 }
@@ -461,7 +461,7 @@ int PlayerLandOrder(PlayerLandStep* s, const LandCandidate* local, int used, int
 int PlayerLandPrePassAir(PlayerLandStep* s, const LandCandidate& c) {
     LandSphereQuery* q = s->q;
     const LandSphereHit* hits = LandSphereHitList();
-    const KwVector dir = pvec::Unit(q->movement);
+    const KwVector dir = VecUnit(q->movement);
     LandPrePass pass;
     for (int i = 0; i < q->hitCount; ++i) {
         const LandSphereHit& h = hits[i];
@@ -471,8 +471,8 @@ int PlayerLandPrePassAir(PlayerLandStep* s, const LandCandidate& c) {
             if (distance < pass.nearestFloor) pass.nearestFloor = distance;
             continue;
         }
-        if (pvec::Dot(h.facingNormal, dir) >= -0.2f) continue;
-        if (pass.walls == 0 || pvec::Dot(h.facingNormal, pass.wallNormal) < 1.0f) ++pass.walls;
+        if (VecDot(h.facingNormal, dir) >= -0.2f) continue;
+        if (pass.walls == 0 || VecDot(h.facingNormal, pass.wallNormal) < 1.0f) ++pass.walls;
         if (distance < pass.nearestWall) {
             pass.nearestWall = distance;
             pass.wallNormal = h.facingNormal;
@@ -485,7 +485,7 @@ int PlayerLandPrePassAir(PlayerLandStep* s, const LandCandidate& c) {
         return 1;
     }
     if (pass.floors == 0) return 0;
-    if (pass.nearestFloor < pvec::Length(q->movement)) LandShortenMove(q, pass.nearestFloor);
+    if (pass.nearestFloor < VecLength(q->movement)) LandShortenMove(q, pass.nearestFloor);
     return 1;
 }
 
@@ -525,15 +525,15 @@ bool PlayerRideGroundObject(PlayerLandStep* s, KwVector* centre) {
     TaskWork* work = s->work;
     if (carry->callback) {
         const KwVector saved = PlayerPosition(work);
-        PlayerSetPosition(work, pvec::Sub(*centre, s->body));
+        PlayerSetPosition(work, VecSub(*centre, s->body));
         if (s->cw->playerNumber >= 0 && s->cw->playerNumber < PlayerCount && PlayerTasks[s->cw->playerNumber])
             carry->callback(PlayerTasks[s->cw->playerNumber]);
-        *centre = pvec::Add(PlayerPosition(work), s->body);
+        *centre = VecAdd(PlayerPosition(work), s->body);
         PlayerSetPosition(work, saved);
     }
-    *centre = pvec::Add(*centre, carry->displacement);
+    *centre = VecAdd(*centre, carry->displacement);
     for (int i = 0; i < 3; ++i) work->rotation[i] = (work->rotation[i] + carry->rotationDelta[i]) & 0xFFFF;
-    return !pvec::IsZero(carry->displacement);
+    return !VecIsZero(carry->displacement);
 }
 
 bool PlayerLandLedgeHold(PlayerLandStep* s, bool checkSlippery) {
@@ -547,7 +547,7 @@ bool PlayerLandLedgeHold(PlayerLandStep* s, bool checkSlippery) {
     if (checkSlippery && (cw->previousContactFlags & (LandBitSlippery | LandBitVerySlippery | LandBitHalfGrip))) return false;
     if (!(cw->slopeCos > 0.7f)) return false;
     // A slow walker at a ledge steps back instead of dropping off.
-    PlayerSetPosition(work, pvec::Sub(PlayerPosition(work), pvec::Scale(s->view->velocity, 0.5f)));
+    PlayerSetPosition(work, VecSub(PlayerPosition(work), VecScale(s->view->velocity, 0.5f)));
     s->view->velocity = {0.0f, 0.0f, 0.0f};
     PlayerApplyContactFlags(cw, work, 0);
     return true;
@@ -555,7 +555,7 @@ bool PlayerLandLedgeHold(PlayerLandStep* s, bool checkSlippery) {
 
 void PlayerLandFollowMotion(PlayerLandStep* s, const KwVector& oldDir, const KwVector& newDir) {
     TaskWork* work = s->work;
-    const KwVector axis = pvec::IsZero(s->cw->groundNormal) ? KwVector{0.0f, 1.0f, 0.0f} : s->cw->groundNormal;
+    const KwVector axis = VecIsZero(s->cw->groundNormal) ? KwVector{0.0f, 1.0f, 0.0f} : s->cw->groundNormal;
     work->rotation[1] = (work->rotation[1] + PlayerTurnBetween(oldDir, newDir, axis)) & 0xFFFF;
     if (GetAngleDistance(work->rotation[1], s->view->angles[1]) > 0x6000) work->rotation[1] = (work->rotation[1] + 0x8000) & 0xFFFF;
     s->view->angles[1] = work->rotation[1];
@@ -569,8 +569,8 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
     LandSphereQuery* q = s->q;
     PlayerLandOffsets(s, surface);
     q->radius = cw->physics.height * 0.5f;
-    q->centre = pvec::Add(PlayerPosition(work), s->snap);
-    q->movement = pvec::Add(s->view->velocity, cw->carryMove);
+    q->centre = VecAdd(PlayerPosition(work), s->snap);
+    q->movement = VecAdd(s->view->velocity, cw->carryMove);
     LandPolygonsGather(q);
     const int count = LandCandidateCount();
     if (count == 0) return PlayerLandNothing(s, 0);
@@ -611,26 +611,26 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
         KwVector nrm = q->facingNormal;
         const KwVector& P = q->moveAlongSurface;
         if (floorModel && floorModel != c.root) {
-            KwVector p = s->movingLand ? pvec::Sub(pvec::Add(q->contact, P), PlayerPosition(work))
-                                       : pvec::Sub(pvec::Sub(pvec::Add(q->pushedCentre, P), s->body), PlayerPosition(work));
-            const float length = pvec::Length(p);
+            KwVector p = s->movingLand ? VecSub(VecAdd(q->contact, P), PlayerPosition(work))
+                                       : VecSub(VecSub(VecAdd(q->pushedCentre, P), s->body), PlayerPosition(work));
+            const float length = VecLength(p);
             if (length > 0.0f) {
-                p = pvec::Scale(p, 1.0f / length);
+                p = VecScale(p, 1.0f / length);
                 const bool skip = (c.flags & LandBitUpright) && p.y > 0.0f;
-                if ((!skip && pvec::Dot(p, nrm) < -0.2f) || length > cw->physics.height) bits.valid = false;
+                if ((!skip && VecDot(p, nrm) < -0.2f) || length > cw->physics.height) bits.valid = false;
             }
         }
         if ((work->flags & PlayerStatusGround) && !(s->status & PlayerStatusPath)) {
-            KwVector r = pvec::Sub(pvec::Add(q->contact, P), q->centre);
+            KwVector r = VecSub(VecAdd(q->contact, P), q->centre);
             if (s->movingLand) r.y = 0.0f;
-            r = pvec::Unit(r);
+            r = VecUnit(r);
             const KwVector f = LandForward(s);
-            if (pvec::Dot(f, r) < -0.4f && !(s->movingLand && std::fabs(f.y) == 1.0f)) bits.ahead = false;
+            if (VecDot(f, r) < -0.4f && !(s->movingLand && std::fabs(f.y) == 1.0f)) bits.ahead = false;
         }
         if (s->groundBefore && !(s->status & PlayerStatusPath) && !(cw->previousContactFlags & LandBitUpright)) {
-            const KwVector v = pvec::Unit(s->view->velocity);
-            const KwVector qq = pvec::Add(pvec::Sub(pvec::Add(q->contact, P), q->centre), s->snap);
-            if (pvec::Length(qq) > 1.0f && pvec::Dot(v, qq) < 0.0f) bits.clear = false;
+            const KwVector v = VecUnit(s->view->velocity);
+            const KwVector qq = VecAdd(VecSub(VecAdd(q->contact, P), q->centre), s->snap);
+            if (VecLength(qq) > 1.0f && VecDot(v, qq) < 0.0f) bits.clear = false;
         }
         int a = PlayerLandAngle(nrm, q->up);
         bool reprobed = false;
@@ -638,9 +638,9 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
         if (a <= 0x2c00) {
             // Level ground under a runner counts as settled too: the contact
             // then lies exactly under the feet.
-            bits.settled = pvec::IsZero(P) ||
-                           (s->groundBefore && pvec::Dot(P, pvec::Sub(q->contact, PlayerPosition(work))) >= 0.0f);
-        } else if (pvec::Dot(nrm, Gravity.direction) < 0.0f) {
+            bits.settled = VecIsZero(P) ||
+                           (s->groundBefore && VecDot(P, VecSub(q->contact, PlayerPosition(work))) >= 0.0f);
+        } else if (VecDot(nrm, Gravity.direction) < 0.0f) {
             a = PlayerLandAngle(nrm, {0.0f, 1.0f, 0.0f});
             bits.settled = bits.steep = true;
         } else {
@@ -650,7 +650,7 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
             a = PlayerLandAngle(nrm, q->up);
             bits.settled = true;
         }
-        const float ng = pvec::Dot(nrm, Gravity.direction);
+        const float ng = VecDot(nrm, Gravity.direction);
         const bool floorTest =
             PlayerLandMoreUpward(s, nrm) ||
             (a <= 0x2c00 && bits.valid && bits.ahead && !(noControl && ng >= 0.0f && !s->groundBefore)) ||
@@ -665,9 +665,9 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
         if (!wall) {
             const bool action6 = work->mode == 6;
             const bool upright = (c.flags & LandBitUpright) != 0;
-            const float worldSpeed = pvec::Length(s->view->velocity);
+            const float worldSpeed = VecLength(s->view->velocity);
             if (worldSpeed >= cw->physics.jogSpeed && (action6 ? upright : !upright) &&
-                pvec::Dot(pvec::Unit(s->view->velocity), nrm) > 0.52f && !bits.steep)
+                VecDot(VecUnit(s->view->velocity), nrm) > 0.52f && !bits.steep)
                 wall = true;
         }
         if (!wall && !(cw->localVelocity.y <= 0.0f || !s->groundBefore || bits.steep)) wall = true;
@@ -685,7 +685,7 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
         Angle tiltX = q->angleX, tiltZ = q->angleZ;
         const KwVector& horizontal = s->view->velocity;
         const bool standing = s->groundBefore && horizontal.x == 0.0f && horizontal.z == 0.0f &&
-                              !(pvec::Dot(nrm, Gravity.direction) < pvec::Dot(cw->groundNormal, Gravity.direction));
+                              !(VecDot(nrm, Gravity.direction) < VecDot(cw->groundNormal, Gravity.direction));
         if (c.flags & LandBitUpright) {
             work->rotation[0] = work->rotation[2] = 0;
         } else if (!(c.flags & (LandBitSlippery | LandBitVerySlippery | LandBitHalfGrip))) {
@@ -715,21 +715,21 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
         cw->groundNormal = nrm;
         q->movement = {0.0f, 0.0f, 0.0f};
         if (s->wedged) q->moveAlongSurface = {0.0f, 0.0f, 0.0f};
-        KwVector centre = PlayerLandSettleCentre(s, pvec::Add(q->pushedCentre, q->moveAlongSurface));
+        KwVector centre = PlayerLandSettleCentre(s, VecAdd(q->pushedCentre, q->moveAlongSurface));
         bool objectMoved = false;
         if (c.owner) {
             cw->groundObject = c.owner;
             objectMoved = PlayerRideGroundObject(s, &centre);
         }
         q->centre = centre;
-        const KwVector next = pvec::Sub(centre, s->body);
+        const KwVector next = VecSub(centre, s->body);
         const float away = LandDistance(next, PlayerPosition(work));
         // A landing player (still falling in its own frame) is put onto the
         // floor as well; else it would hover where its last fall step ended.
         const bool moving = objectMoved || cw->localVelocity.x != 0.0f || cw->localVelocity.z != 0.0f ||
                             cw->localVelocity.y < 0.0f || away > 1.0f || PlayerHoldAligned;
         if (moving && (away > 0.0001f || PlayerHoldAligned)) PlayerSetPosition(work, next);
-        if (std::fabs(cw->localVelocity.x) >= 1.85f || pvec::Dot(q->up, Gravity.direction) < -0.34f || (c.flags & LandBitUpright)) {
+        if (std::fabs(cw->localVelocity.x) >= 1.85f || VecDot(q->up, Gravity.direction) < -0.34f || (c.flags & LandBitUpright)) {
             work->flags |= PlayerStatusGround;
             PlayerApplyContactFlags(cw, work, c.flags);
         } else {
@@ -740,11 +740,11 @@ int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
     }
     if (floorStepped) {
         cw->lastFloorModel = floorModel;
-        PlayerSetPosition(work, pvec::Add(PlayerPosition(work), q->movement));
+        PlayerSetPosition(work, VecAdd(PlayerPosition(work), q->movement));
         return code;
     }
     if (PlayerLandLedgeHold(s, true)) return code;
-    PlayerSetPosition(work, pvec::Add(PlayerPosition(work), q->movement));
+    PlayerSetPosition(work, VecAdd(PlayerPosition(work), q->movement));
     PlayerApplyContactFlags(cw, work, 0);
     return code;
 }

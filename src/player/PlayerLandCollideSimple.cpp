@@ -25,15 +25,15 @@ bool SimpleWallLike(const PlayerLandStep* s, const KwVector& n) {
 int SimplePrePassGround(PlayerLandStep* s, const LandCandidate& c) {
     LandSphereQuery* q = s->q;
     const LandSphereHit* hits = LandSphereHitList();
-    const KwVector dir = pvec::Unit(q->movement);
+    const KwVector dir = VecUnit(q->movement);
     int walls = 0;
     float nearest = 1000.0f;
     KwVector nearestNormal = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < q->hitCount; ++i) {
         const LandSphereHit& h = hits[i];
-        if (!SimpleWallLike(s, h.facingNormal) || pvec::Dot(h.facingNormal, dir) >= 0.0f) continue;
-        if (walls == 0 || pvec::Dot(h.facingNormal, nearestNormal) < 1.0f) ++walls;
-        const float distance = pvec::Length(pvec::Sub(q->centre, h.contact));
+        if (!SimpleWallLike(s, h.facingNormal) || VecDot(h.facingNormal, dir) >= 0.0f) continue;
+        if (walls == 0 || VecDot(h.facingNormal, nearestNormal) < 1.0f) ++walls;
+        const float distance = VecLength(VecSub(q->centre, h.contact));
         if (distance < nearest) {
             nearest = distance;
             nearestNormal = h.facingNormal;
@@ -47,8 +47,8 @@ int SimplePrePassGround(PlayerLandStep* s, const LandCandidate& c) {
         s->view->velocity = {0.0f, 0.0f, 0.0f};
         return 1;
     }
-    if (nearest < pvec::Length(q->movement)) {
-        q->movement = pvec::Scale(pvec::Unit(q->movement), nearest);
+    if (nearest < VecLength(q->movement)) {
+        q->movement = VecScale(VecUnit(q->movement), nearest);
         return 1;
     }
     return 0;
@@ -58,7 +58,7 @@ int SimpleFloorStep(PlayerLandStep* s, const LandCandidate& c) {
     CharacterWork* cw = s->cw;
     LandSphereQuery* q = s->q;
     const LandSphereHit* hits = LandSphereHitList();
-    const KwVector dir = pvec::Unit(q->movement);
+    const KwVector dir = VecUnit(q->movement);
     bool any = false;
     float nearest = 1000.0f;
     KwVector wall = {0.0f, 0.0f, 0.0f};
@@ -67,9 +67,9 @@ int SimpleFloorStep(PlayerLandStep* s, const LandCandidate& c) {
         const KwVector& n = h.facingNormal;
         const bool floor = PlayerLandAngle(n, q->up) <= 0x2c00 || n.y > q->up.y;
         if (floor || PlayerLandAngle(n, q->up) >= 0x7000) continue;
-        const float m = pvec::Dot(n, dir);
-        if (!(m < 0.0f && (m < -kwGetCosine(0x600) || pvec::Dot(q->movement, n) < -4.5f))) continue;
-        const float distance = pvec::Length(pvec::Sub(q->centre, h.contact));
+        const float m = VecDot(n, dir);
+        if (!(m < 0.0f && (m < -kwGetCosine(0x600) || VecDot(q->movement, n) < -4.5f))) continue;
+        const float distance = VecLength(VecSub(q->centre, h.contact));
         if (!any || distance < nearest) {
             nearest = distance;
             wall = n;
@@ -83,12 +83,12 @@ int SimpleFloorStep(PlayerLandStep* s, const LandCandidate& c) {
         v = {0.0f, 0.0f, 0.0f};
         return 0;
     }
-    if (nearest >= pvec::Length(q->moveAlongSurface) || (cw->previousContactFlags & LandBitUpright)) return 0;
-    if (pvec::IsZero(q->moveAlongSurface)) return 0;
-    q->moveAlongSurface = pvec::Add(q->moveAlongSurface, q->moveAlongNormal);
+    if (nearest >= VecLength(q->moveAlongSurface) || (cw->previousContactFlags & LandBitUpright)) return 0;
+    if (VecIsZero(q->moveAlongSurface)) return 0;
+    q->moveAlongSurface = VecAdd(q->moveAlongSurface, q->moveAlongNormal);
     cw->wallNormal = wall;
-    if (pvec::IsZero(v)) return 0;
-    v = pvec::Scale(PlayerPlanesLine(wall, q->facingNormal, v), pvec::Length(v));
+    if (VecIsZero(v)) return 0;
+    v = VecScale(PlayerPlanesLine(wall, q->facingNormal, v), VecLength(v));
     q->moveAlongSurface = v;
     return 1;
 }
@@ -97,20 +97,20 @@ void SimpleWallSlide(PlayerLandStep* s) {
     CharacterWork* cw = s->cw;
     LandSphereQuery* q = s->q;
     KwVector& v = s->view->velocity;
-    const float worldSpeed = pvec::Length(v);
+    const float worldSpeed = VecLength(v);
     if (!s->groundBefore && !(worldSpeed > cw->physics.walkSpeed)) return;
-    const KwVector oldDir = pvec::Unit(v);
-    if (std::fabs(pvec::Dot(oldDir, cw->wallNormal)) >= 1.0f) return;
+    const KwVector oldDir = VecUnit(v);
+    if (std::fabs(VecDot(oldDir, cw->wallNormal)) >= 1.0f) return;
     if (PlayerLandShrunken(cw)) {
         q->moveAlongSurface = {0.0f, 0.0f, 0.0f};
         v = {0.0f, 0.0f, 0.0f};
         return;
     }
-    const KwVector newDir = pvec::Unit(q->moveAlongSurface);
-    if (!pvec::IsZero(oldDir) && !pvec::IsZero(newDir)) PlayerLandFollowMotion(s, oldDir, newDir);
-    if (pvec::Length(q->moveAlongSurface) >= 0.4f) {
+    const KwVector newDir = VecUnit(q->moveAlongSurface);
+    if (!VecIsZero(oldDir) && !VecIsZero(newDir)) PlayerLandFollowMotion(s, oldDir, newDir);
+    if (VecLength(q->moveAlongSurface) >= 0.4f) {
         const float kept = worldSpeed > 0.6f && s->groundBefore ? worldSpeed * 0.96f : worldSpeed;
-        v = pvec::Scale(newDir, kept);
+        v = VecScale(newDir, kept);
     }
 }
 
@@ -120,9 +120,9 @@ int SimpleWallResponse(PlayerLandStep* s, std::uint32_t bits, int code) {
     LandSphereQuery* q = s->q;
     const KwVector& n = q->facingNormal;
     cw->wallNormal = n;
-    const KwVector back = pvec::Unit(pvec::Scale(s->view->velocity, -1.0f));
+    const KwVector back = VecUnit(VecScale(s->view->velocity, -1.0f));
     if (!(work->flags & PlayerStatusGround)) {
-        if (!pvec::IsZero(back)) {
+        if (!VecIsZero(back)) {
             const int a = PlayerLandAngle(back, n);
             if (a >= 0x4000) return code;
             if (bits & LandBitWallKind) {
@@ -134,14 +134,14 @@ int SimpleWallResponse(PlayerLandStep* s, std::uint32_t bits, int code) {
             SimpleWallSlide(s);
         }
     } else {
-        KwVector d = pvec::Unit(pvec::Sub(q->pushedCentre, PlayerPosition(work)));
-        if (pvec::IsZero(d)) d = back;
-        if (pvec::IsZero(d) || PlayerLandAngle(d, n) >= 0x4000) return code;
+        KwVector d = VecUnit(VecSub(q->pushedCentre, PlayerPosition(work)));
+        if (VecIsZero(d)) d = back;
+        if (VecIsZero(d) || PlayerLandAngle(d, n) >= 0x4000) return code;
         code = 1;
         SimpleWallSlide(s);
     }
     q->centre = q->pushedCentre;
-    PlayerSetPosition(work, pvec::Sub(q->pushedCentre, s->body));
+    PlayerSetPosition(work, VecSub(q->pushedCentre, s->body));
     q->movement = q->moveAlongSurface;
     return code;
 }
@@ -155,8 +155,8 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
     LandSphereQuery* q = s->q;
     PlayerLandOffsets(s, false);
     q->radius = cw->physics.height * 0.5f;
-    q->centre = pvec::Add(PlayerPosition(work), s->snap);
-    q->movement = pvec::Add(s->view->velocity, cw->carryMove);
+    q->centre = VecAdd(PlayerPosition(work), s->snap);
+    q->movement = VecAdd(s->view->velocity, cw->carryMove);
     LandPolygonsGather(q);
     const int count = LandCandidateCount();
     if (count == 0) return PlayerLandNothing(s, 0);
@@ -186,7 +186,7 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
         if (!PlayerLandTest(c, q)) continue;
         const KwVector nrm = q->facingNormal;
         const int a = PlayerLandAngle(nrm, q->up);
-        const float ng = pvec::Dot(nrm, Gravity.direction);
+        const float ng = VecDot(nrm, Gravity.direction);
         bool wall = (work->flags & PlayerStatusGroundFollow) || (c.flags & (LandBitHardWall | LandBitWallKind)) ||
                     (a > 0x2c00 && !PlayerLandMoreUpward(s, nrm)) || (s->groundTwoAgo && !s->groundBefore) ||
                     (ng > 0.0f && !s->groundBefore);
@@ -218,16 +218,16 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
         s->view->angles[2] = q->angleZ;
         cw->groundNormal = nrm;
 
-        const float p = pvec::Length(q->moveAlongSurface);
+        const float p = VecLength(q->moveAlongSurface);
         if (p <= SimpleCorrectionStep) {
             q->movement = {0.0f, 0.0f, 0.0f};
         } else if (restarts < SimpleRestartLimit) {
             // Too large for one go: 4.1 of it now, the rest as a further move
             // from there, and the pass starts over with this candidate last.
-            const KwVector dir = pvec::Unit(q->moveAlongSurface);
-            q->movement = pvec::Scale(dir, p - SimpleCorrectionStep);
-            q->centre = PlayerLandSettleCentre(s, pvec::Add(q->pushedCentre, pvec::Scale(dir, SimpleCorrectionStep)));
-            PlayerSetPosition(work, pvec::Sub(q->centre, s->body));
+            const KwVector dir = VecUnit(q->moveAlongSurface);
+            q->movement = VecScale(dir, p - SimpleCorrectionStep);
+            q->centre = PlayerLandSettleCentre(s, VecAdd(q->pushedCentre, VecScale(dir, SimpleCorrectionStep)));
+            PlayerSetPosition(work, VecSub(q->centre, s->body));
             const LandCandidate swap = order[i];
             order[i] = order[n - 1];
             order[n - 1] = swap;
@@ -239,16 +239,16 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
             if (restarts++ == SimpleRestartLimit)
                 RuntimeDiagnostic("player %d: land corrections still too large after %d passes\n", cw->playerNumber,
                                   SimpleRestartLimit);
-            q->moveAlongSurface = pvec::Scale(pvec::Unit(q->moveAlongSurface), SimpleCorrectionStep);
+            q->moveAlongSurface = VecScale(VecUnit(q->moveAlongSurface), SimpleCorrectionStep);
             q->movement = {0.0f, 0.0f, 0.0f};
         }
 
-        KwVector centre = PlayerLandSettleCentre(s, pvec::Add(q->pushedCentre, q->moveAlongSurface));
+        KwVector centre = PlayerLandSettleCentre(s, VecAdd(q->pushedCentre, q->moveAlongSurface));
         cw->groundObject = c.owner;
         const bool moved = c.owner && PlayerRideGroundObject(s, &centre);
         q->centre = centre;
-        const KwVector next = pvec::Sub(centre, s->body);
-        const float away = pvec::Length(pvec::Sub(next, PlayerPosition(work)));
+        const KwVector next = VecSub(centre, s->body);
+        const float away = VecLength(VecSub(next, PlayerPosition(work)));
         if ((moved || cw->localVelocity.x != 0.0f || cw->localVelocity.z != 0.0f || cw->localVelocity.y < 0.0f || away > 1.0f) &&
             away > 0.0001f)
             PlayerSetPosition(work, next);
@@ -257,11 +257,11 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
     }
     if (floorModel) {
         cw->lastFloorModel = floorModel;
-        PlayerSetPosition(work, pvec::Add(PlayerPosition(work), q->movement));
+        PlayerSetPosition(work, VecAdd(PlayerPosition(work), q->movement));
         return code;
     }
     if (PlayerLandLedgeHold(s, false)) return code;
-    PlayerSetPosition(work, pvec::Add(PlayerPosition(work), q->movement));
+    PlayerSetPosition(work, VecAdd(PlayerPosition(work), q->movement));
     PlayerApplyContactFlags(cw, work, 0);
     return code;
 }

@@ -54,7 +54,7 @@ void MoveGoAround(TaskWork* work, PlayerVelocityView* view, const KwVector& p, c
     const float h = std::sqrt(v.x * v.x + v.z * v.z);
     float ratio = h / (objectRadius + playerRadius);
     ratio = ratio > 1.0f ? 1.0f : ratio;
-    Angle t = static_cast<Angle>(std::asin(ratio) * kKwAnglePerRadian);
+    Angle t = static_cast<Angle>(std::asin(ratio) * kAnglePerRadian);
     const Angle headingP = -PlayerAtan2(p.z, p.x);
     const Angle headingV = -PlayerAtan2(v.z, v.x);
     if (static_cast<std::int16_t>(headingP - headingV + 0x8000) < 0) t = 65536 - t;
@@ -73,10 +73,10 @@ void MoveGoAround(TaskWork* work, PlayerVelocityView* view, const KwVector& p, c
 int MoveObjectContact(TaskWork* work, PlayerVelocityView* view, CharacterWork* cw, Task* object) {
     const PlayerPhysics& ph = cw->physics;
     const CollisionShape* shape = MoveHitShape(work, object);
-    const KwVector p = pvec::Unit(MovePushVector(work));
+    const KwVector p = VecUnit(MovePushVector(work));
     cw->wallNormal = p;
-    const KwVector v = pvec::Unit(view->velocity);
-    const float d = pvec::Dot(v, p);
+    const KwVector v = VecUnit(view->velocity);
+    const float d = VecDot(v, p);
     const float speed = cw->localVelocity.x;
     const std::uint8_t code = shape ? shape->code : 0;
     if (speed >= 15.0f && code != 0x10) {
@@ -114,7 +114,7 @@ int MoveObjectContact(TaskWork* work, PlayerVelocityView* view, CharacterWork* c
             KwVector fv = {v.x, 0.0f, v.z};
             KwVector fp = {p.x, 0.0f, p.z};
             KwVector sum = {0.0f, 0.0f, 0.0f};
-            if (!pvec::IsZero(fv) && !pvec::IsZero(fp)) sum = pvec::Unit(pvec::Add(pvec::Unit(fv), pvec::Unit(fp)));
+            if (!VecIsZero(fv) && !VecIsZero(fp)) sum = VecUnit(VecAdd(VecUnit(fv), VecUnit(fp)));
             view->velocity.x = speed * sum.x;
             view->velocity.z = speed * sum.z;
         } else {
@@ -183,14 +183,14 @@ void PlayerSlideAlongObject(CharacterWork* cw, TaskWork* work, VelocityWork* vel
     if (!cw || !work || !velocity) return;
     PlayerVelocityView* view = PlayerVelocityOf(velocity);
     if (!(work->flags & PlayerStatusGround) || (work->flags & PlayerStatusHurt)) return;
-    if (pvec::Length(view->velocity) < 1.0f || cw->localVelocity.y > 0.0f || !MoveSolidContact(work)) return;
+    if (VecLength(view->velocity) < 1.0f || cw->localVelocity.y > 0.0f || !MoveSolidContact(work)) return;
     const KwVector p = MovePushVector(work);
-    if (pvec::IsZero(p)) return;
-    cw->wallNormal = pvec::Unit(p);
-    const KwVector oldDir = pvec::Unit(view->velocity);
+    if (VecIsZero(p)) return;
+    cw->wallNormal = VecUnit(p);
+    const KwVector oldDir = VecUnit(view->velocity);
     const KwVector line = PlayerPlanesLine(cw->wallNormal, cw->groundNormal, view->velocity);
-    view->velocity = pvec::Scale(line, pvec::Length(view->velocity));
-    if (pvec::IsZero(line)) return;
+    view->velocity = VecScale(line, VecLength(view->velocity));
+    if (VecIsZero(line)) return;
     work->rotation[1] = (work->rotation[1] + PlayerTurnBetween(oldDir, line, cw->groundNormal)) & 0xFFFF;
     if (GetAngleDistance(work->rotation[1], view->angles[1]) > 0x6000) work->rotation[1] = (work->rotation[1] + 0x8000) & 0xFFFF;
     view->angles[1] = work->rotation[1];

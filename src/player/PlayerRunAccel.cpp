@@ -66,13 +66,13 @@ float RunPathStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, Ang
 
 // Pushing into a wall turns the stick's heading onto the wall's line.
 Angle RunAlongWall(const TaskWork* work, const CharacterWork* cw, Angle h) {
-    if (pvec::IsZero(cw->wallNormal)) return h;
+    if (VecIsZero(cw->wallNormal)) return h;
     TaskWork turned = *work;
     turned.rotation[1] = h;
     const KwVector d = PlayerAxisToWorld(&turned, {1.0f, 0.0f, 0.0f});
-    if (pvec::Dot(d, cw->wallNormal) >= 0.0f) return h;
+    if (VecDot(d, cw->wallNormal) >= 0.0f) return h;
     const KwVector line = PlayerPlanesLine(cw->wallNormal, cw->groundNormal, d);
-    if (pvec::IsZero(line)) return h;
+    if (VecIsZero(line)) return h;
     return h + PlayerTurnBetween(d, line, cw->groundNormal);
 }
 
@@ -228,7 +228,7 @@ void PlayerRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     float s = 0.0f;
     const bool input = PlayerGetStickInput(work, cw, &h, &s) != 0;
     const KwVector up = cw->sphereQuery ? cw->sphereQuery->up : KwVector{0.0f, 1.0f, 0.0f};
-    const KwVector c = pvec::Cross(view->velocity, up);
+    const KwVector c = VecCross(view->velocity, up);
     const float speed = cw->localVelocity.x;
     const float weight = ph.weight;
     const bool slow = speed > -ph.jogSpeed && speed < ph.jogSpeed;
@@ -274,7 +274,7 @@ void PlayerSurfaceRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork
     if (!work || !velocity || !cw) return;
     const PlayerPhysics& ph = cw->physics;
     PlayerVelocityView* view = PlayerVelocityOf(velocity);
-    KwVector a = pvec::Sub(view->push, pvec::Scale(cw->groundNormal, ph.weight));
+    KwVector a = VecSub(view->push, VecScale(cw->groundNormal, ph.weight));
     CalcVectorWorldToLocal(work, &a);
     Angle h = work->rotation[1];
     float s = 0.0f;
@@ -299,14 +299,14 @@ void PlayerSurfaceRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork
             const CameraView* camera = cw->playerNumber < CameraBlockCount ? CameraViews[cw->playerNumber] : nullptr;
             const KwVector& n = cw->groundNormal;
             const KwVector look = camera ? camera->dir : KwVector{0.0f, 0.0f, -1.0f};
-            const KwVector p = pvec::Unit(pvec::Sub(look, pvec::Scale(n, pvec::Dot(look, n))));
+            const KwVector p = VecUnit(VecSub(look, VecScale(n, VecDot(look, n))));
             KwMatrix turn;
-            kwMakeAxisRotationMatrix(&n, &turn, static_cast<float>(stick / kKwAnglePerRadian));
+            kwMakeAxisRotationMatrix(&n, &turn, static_cast<float>(stick / kAnglePerRadian));
             KwVector dir;
             kwTransformVector(&p, &dir, &turn);
             const KwVector forward = PlayerAxisToWorld(work, {1.0f, 0.0f, 0.0f});
             int t = PlayerTurnBetween(forward, dir, n);
-            if (pvec::Dot(pvec::Cross(p, forward), pvec::Cross(p, dir)) >= 0.0f) {
+            if (VecDot(VecCross(p, forward), VecCross(p, dir)) >= 0.0f) {
                 if (speed > ph.rushSpeed) {
                     a.z += kwGetSine(t);
                 } else {
@@ -316,8 +316,8 @@ void PlayerSurfaceRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork
             }
             view->angles[1] = work->rotation[1] + t;
         }
-        if (pvec::Length(view->velocity) > ph.walkSpeed &&
-            pvec::Dot(pvec::Unit(view->velocity), Gravity.direction) >= -0.86f) {
+        if (VecLength(view->velocity) > ph.walkSpeed &&
+            VecDot(VecUnit(view->velocity), Gravity.direction) >= -0.86f) {
             const KwVector g = RunGravityLocal(work);
             view->angles[1] = StepAngleToward(RunFallLine(work, g), static_cast<Angle>(std::fabs(g.z) * 512.0f), view->angles[1]);
         }
@@ -332,7 +332,7 @@ void PlayerFlatRunAccel(CharacterWork* cw, VelocityWork* velocity, TaskWork* wor
     if (!work || !velocity || !cw) return;
     const PlayerPhysics& ph = cw->physics;
     PlayerVelocityView* view = PlayerVelocityOf(velocity);
-    KwVector a = pvec::Add(pvec::Scale(Gravity.direction, ph.weight), view->push);
+    KwVector a = VecAdd(VecScale(Gravity.direction, ph.weight), view->push);
     Angle h = work->rotation[1];
     float s = 0.0f;
     const bool input = PlayerGetStickInput(work, cw, &h, &s) != 0;
@@ -414,8 +414,8 @@ void PlayerTurnDownhillRunning(CharacterWork* cw, TaskWork* work, VelocityWork* 
     if (!cw || !work || !velocity) return;
     const PlayerPhysics& ph = cw->physics;
     PlayerVelocityView* view = PlayerVelocityOf(velocity);
-    if (cw->controlLockTimer != 0 || pvec::Length(view->velocity) <= ph.walkSpeed) return;
-    if (pvec::Dot(pvec::Unit(view->velocity), Gravity.direction) < -0.86f) return;
+    if (cw->controlLockTimer != 0 || VecLength(view->velocity) <= ph.walkSpeed) return;
+    if (VecDot(VecUnit(view->velocity), Gravity.direction) < -0.86f) return;
     const KwVector g = RunGravityLocal(work);
     if (g.y <= -0.87f) {
         view->angles[1] = work->rotation[1];

@@ -12,13 +12,6 @@
 
 #include <cmath>
 
-float pvec::Length(const KwVector& a) { return std::sqrt(Dot(a, a)); }
-
-KwVector pvec::Unit(const KwVector& a) {
-    const float length = Length(a);
-    return length > 0.0f ? Scale(a, 1.0f / length) : KwVector{0.0f, 0.0f, 0.0f};
-}
-
 KwVector PlayerAxisToWorld(const TaskWork* work, KwVector local) {
     CalcVectorLocalToWorld(work, &local);
     return local;
@@ -26,7 +19,7 @@ KwVector PlayerAxisToWorld(const TaskWork* work, KwVector local) {
 
 KwVector PlayerGravityAccelLocal(const TaskWork* work, const VelocityWork* velocity, const CharacterWork* cw) {
     const KwVector& extra = reinterpret_cast<const PlayerVelocityView*>(velocity)->push;
-    KwVector a = pvec::Add(pvec::Scale(Gravity.direction, cw->physics.weight), extra);
+    KwVector a = VecAdd(VecScale(Gravity.direction, cw->physics.weight), extra);
     CalcVectorWorldToLocal(work, &a);
     return a;
 }
@@ -38,8 +31,8 @@ Angle PlayerTurnBetween(const KwVector& from, const KwVector& to, const KwVector
 }
 
 KwVector PlayerPlanesLine(const KwVector& normalA, const KwVector& normalB, const KwVector& along) {
-    const KwVector line = pvec::Unit(pvec::Cross(normalA, normalB));
-    return pvec::Dot(line, along) < 0.0f ? pvec::Scale(line, -1.0f) : line;
+    const KwVector line = VecUnit(VecCross(normalA, normalB));
+    return VecDot(line, along) < 0.0f ? VecScale(line, -1.0f) : line;
 }
 
 float PlayerTowardZero(float value, float step) {
@@ -70,7 +63,7 @@ KwVector PlayerLocalOfWorld(const TaskWork* work, KwVector world) {
 }
 
 KwVector PlayerBlend(const KwVector& a, float ka, const KwVector& b, float kb) {
-    return pvec::Add(pvec::Scale(a, ka), pvec::Scale(b, kb));
+    return VecAdd(VecScale(a, ka), VecScale(b, kb));
 }
 
 // Turns the heading by at most `step` and rebuilds the velocity: keep = the
@@ -162,7 +155,7 @@ void PlayerRunControl(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
     KwVector c;
     kwTransformVector(&back, &c, &m);
     KwMatrix turn;
-    kwMakeAxisRotationMatrix(&cw->groundNormal, &turn, static_cast<float>(a / kKwAnglePerRadian));
+    kwMakeAxisRotationMatrix(&cw->groundNormal, &turn, static_cast<float>(a / kAnglePerRadian));
     KwVector d;
     kwTransformVector(&c, &d, &turn);
     const KwVector forward = PlayerAxisToWorld(work, {1.0f, 0.0f, 0.0f});
@@ -189,7 +182,7 @@ void PlayerSteerSlow(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) 
 
 bool PlayerSlidingStraightDown(const CharacterWork* cw, const VelocityWork* velocity) {
     const KwVector& v = reinterpret_cast<const PlayerVelocityView*>(velocity)->velocity;
-    return pvec::Length(v) > cw->physics.walkSpeed && pvec::Dot(pvec::Unit(v), Gravity.direction) < -0.86f;
+    return VecLength(v) > cw->physics.walkSpeed && VecDot(VecUnit(v), Gravity.direction) < -0.86f;
 }
 
 float PlayerTurnDownhill(CharacterWork* cw, TaskWork* work, VelocityWork* velocity) {
@@ -221,10 +214,10 @@ void PlayerAirTiltToGravity(TaskWork* work, CharacterWork* cw) {
     if (!(cw->upgradeBits & 0x8000) && !slow) return;
     const KwVector world = PlayerWorldOfLocal(work, cw);
     const KwVector half = {0.0f, cw->physics.height * 0.5f, 0.0f};
-    const KwVector centre = pvec::Add(PlayerPosition(work), PlayerAxisToWorld(work, half));
+    const KwVector centre = VecAdd(PlayerPosition(work), PlayerAxisToWorld(work, half));
     work->rotation[0] = StepAngleToward(Gravity.angleX, 0x800, work->rotation[0]);
     work->rotation[2] = StepAngleToward(Gravity.angleZ, 0x800, work->rotation[2]);
     cw->localVelocity = PlayerLocalOfWorld(work, world);
     // The body turns about its centre, not about its feet.
-    PlayerSetPosition(work, pvec::Sub(centre, PlayerAxisToWorld(work, half)));
+    PlayerSetPosition(work, VecSub(centre, PlayerAxisToWorld(work, half)));
 }
