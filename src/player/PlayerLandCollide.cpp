@@ -26,8 +26,8 @@ void PlayerLandOffsets(PlayerLandStep* s, bool surface) {
     s->snap = PlayerLandToWorld(s, {0.0f, half - PlayerGroundSnapOffset(s), 0.0f}, surface);
 }
 
-bool PlayerLandBegin(PlayerLandStep* s, TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    if (!work || !velocity || !cw || !cw->sphereQuery) return false;
+int PlayerLandBegin(PlayerLandStep* s, TaskWork* work, VelocityWork* velocity, CharacterWork* cw, bool surface) {
+    if (!work || !velocity || !cw || !cw->sphereQuery) return -1;
     *s = {};
     s->work = work;
     s->view = PlayerVelocityOf(velocity);
@@ -41,7 +41,12 @@ bool PlayerLandBegin(PlayerLandStep* s, TaskWork* work, VelocityWork* velocity, 
     s->q->up = PlayerAxisToWorld(work, {0.0f, 1.0f, 0.0f});
     s->q->angleX = work->rotation[0];
     s->q->angleZ = work->rotation[2];
-    return true;
+    PlayerLandOffsets(s, surface);
+    s->q->radius = cw->physics.height * 0.5f;
+    s->q->centre = VecAdd(PlayerPosition(work), s->snap);
+    s->q->movement = VecAdd(s->view->velocity, cw->carryMove);
+    LandPolygonsGather(s->q);
+    return LandCandidateCount();
 }
 
 float PlayerGroundSnapOffset(const PlayerLandStep* s) {
@@ -564,16 +569,10 @@ void PlayerLandFollowMotion(PlayerLandStep* s, const KwVector& oldDir, const KwV
 int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerLandStep step;
     PlayerLandStep* s = &step;
-    if (!PlayerLandBegin(s, work, velocity, cw)) return 0;
-    const bool surface = (cw->previousContactFlags & LandBitUpright) != 0;
-    LandSphereQuery* q = s->q;
-    PlayerLandOffsets(s, surface);
-    q->radius = cw->physics.height * 0.5f;
-    q->centre = VecAdd(PlayerPosition(work), s->snap);
-    q->movement = VecAdd(s->view->velocity, cw->carryMove);
-    LandPolygonsGather(q);
-    const int count = LandCandidateCount();
+    const int count = PlayerLandBegin(s, work, velocity, cw, (cw && (cw->previousContactFlags & LandBitUpright)));
+    if (count < 0) return 0;
     if (count == 0) return PlayerLandNothing(s, 0);
+    LandSphereQuery* q = s->q;
 
     // Pre-pass: walls ahead before moving; the candidates worth a closer look.
     const LandCandidate* list = LandCandidateList();

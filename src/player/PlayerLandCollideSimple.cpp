@@ -151,15 +151,10 @@ int SimpleWallResponse(PlayerLandStep* s, std::uint32_t bits, int code) {
 int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerLandStep step;
     PlayerLandStep* s = &step;
-    if (!PlayerLandBegin(s, work, velocity, cw)) return 0;
-    LandSphereQuery* q = s->q;
-    PlayerLandOffsets(s, false);
-    q->radius = cw->physics.height * 0.5f;
-    q->centre = VecAdd(PlayerPosition(work), s->snap);
-    q->movement = VecAdd(s->view->velocity, cw->carryMove);
-    LandPolygonsGather(q);
-    const int count = LandCandidateCount();
+    const int count = PlayerLandBegin(s, work, velocity, cw, false);
+    if (count < 0) return 0;
     if (count == 0) return PlayerLandNothing(s, 0);
+    LandSphereQuery* q = s->q;
 
     const LandCandidate* list = LandCandidateList();
     LandCandidate order[PlayerLandCandidateMax];

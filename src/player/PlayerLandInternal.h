@@ -41,8 +41,10 @@ struct PlayerLandStep {
 };
 
 // Starts a step: moveStatus renewed, the on-ground bit cleared, the up axis
-// and tilts of the query set. False when the player has no query.
-bool PlayerLandBegin(PlayerLandStep* s, TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// and tilts of the query set, B and S built (in the surface frame when
+// `surface`), the sphere set at the snap offset with the update's move and
+// the land gathered. The candidate count, or -1 when the player has no query.
+int PlayerLandBegin(PlayerLandStep* s, TaskWork* work, VelocityWork* velocity, CharacterWork* cw, bool surface);
 // B and S from the current angles (the surface frame when `surface`).
 void PlayerLandOffsets(PlayerLandStep* s, bool surface);
 // A vector of the own frame in world terms, as the land step turns it.
