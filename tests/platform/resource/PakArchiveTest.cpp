@@ -264,6 +264,51 @@ TEST(PakArchive, DamagedImagesReadAsEmptyWithOneDiagnostic) {
     }
 }
 
+// Readers take `size` bytes from an entry's data: an entry that records more
+// than it stores is left out with one diagnostic naming it, while its stored
+// bytes are still skipped so the entries after it keep theirs. Fewer recorded
+// than stored bytes is no damage.
+TEST(PakArchive, EntryRecordingMoreThanItStoresIsLeftOut) {
+    struct Case {
+        const char* what;
+        std::uint32_t sizeField;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"one byte more", 12, false},
+        {"far more", 0xFFFFFFF0u, false},
+        {"equal", 11, true},
+        {"fewer", 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entries = SampleEntries();
+        entries[0].sizeField = c.sizeField;  // "folder\pic.dds" stores 11 bytes
+        const std::string image = pakbuild::BuildPakImage(entries);
+        std::unique_ptr<char[]> exact(new char[image.size()]);
+        std::memcpy(exact.get(), image.data(), image.size());
+        auto archive = NewArchive();
+        testing::internal::CaptureStderr();
+        PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(data, nullptr);
+        PakEntry entry;
+        EXPECT_EQ(data->Find("folder\\pic.dds", entry), c.kept);
+        EXPECT_EQ(data->Entries().size(), c.kept ? 5u : 4u);
+        for (const PakEntry& e : data->Entries()) EXPECT_LE(e.size, e.storedSize) << e.name;
+        ASSERT_TRUE(data->Find("shader/win32/a.vsh", entry));
+        EXPECT_EQ(EntryBytes(entry), std::string("\x00\x01\x02\xff", 4));
+        ASSERT_TRUE(data->Find("dup.txt", entry));
+        EXPECT_EQ(EntryBytes(entry), "second");
+        if (c.kept) {
+            EXPECT_TRUE(err.empty()) << err;
+        } else {
+            EXPECT_NE(err.find("\"folder\\pic.dds\""), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
+}
+
 // Bytes overwritten anywhere in an image never lead to a read outside it
 // (run under the sanitizer build to catch one); whatever is read keeps its
 // entries' bytes inside their own blocks.
@@ -282,7 +327,10 @@ TEST(PakArchive, CorruptedBytesNeverReadOutsideTheImage) {
         PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
         ASSERT_NE(data, nullptr);
         std::uint64_t stored = 0;
-        for (const PakEntry& e : data->Entries()) stored += e.storedSize;
+        for (const PakEntry& e : data->Entries()) {
+            stored += e.storedSize;
+            EXPECT_LE(e.size, e.storedSize);
+        }
         EXPECT_LE(stored, image.size());
         PakEntry entry;
         data->Find("folder/pic.dds", entry);
