@@ -456,6 +456,10 @@ void GlRenderDevice::ReleaseResources() {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
+    // Without a context no call needs the main thread: a later device (the
+    // null device of a test, a headless run) must not hand work to a thread
+    // that no longer drains the queue.
+    ClearMainThread();
 }
 
 void GlRenderDevice::GetCaps(RenderCaps* out) {

@@ -6,6 +6,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/loading/Loading.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,6 +39,10 @@ protected:
         ScreenHeight = 64.0f;
         KwShaderFeatures = 0;
         KwShaderModeForce = 0;
+        // A load finished by an earlier test keeps the loading screen up for
+        // a few frame ends; these frames are the game's own.
+        LoadingActive = 0;
+        LoadingFrames = 0;
         renderer_ = std::make_unique<KwRenderer>(ctx_.device(), false);
         const rc::VertexElement elements[4] = {
             {0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
