@@ -921,6 +921,30 @@ GlProgramObject* GlRenderDevice::CurrentProgram() {
     return program;
 }
 
+void GlRenderDevice::PrepareShaders(VertexShader* vs, PixelShader* ps) {
+    RENDERCORE_ON_MAIN_THREAD(PrepareShaders(vs, ps));
+    if (!context_ || !vs || !ps || !vs->GetNative() || !ps->GetNative()) return;
+    const uint32_t keptVertex = vertexShader_, keptPixel = pixelShader_;
+    GlProgramObject* const keptBound = boundProgram_;
+    vertexShader_ = GlDeviceShaderId(vs);
+    pixelShader_ = GlDeviceShaderId(ps);
+    CurrentProgram();
+    vertexShader_ = keptVertex;
+    pixelShader_ = keptPixel;
+    // Linking binds the new program; the one the next draw expects goes back.
+    if (boundProgram_ != keptBound) {
+        glUseProgram(keptBound ? keptBound->id : 0);
+        boundProgram_ = keptBound;
+    }
+}
+
+size_t GlRenderDevice::LinkedProgramCount() const {
+    size_t count = 0;
+    for (const auto& [key, program] : programs_)
+        if (program->id != 0) ++count;
+    return count;
+}
+
 namespace {
 
 // Uploads the float registers written since the program last saw them, as

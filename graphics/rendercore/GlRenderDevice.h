@@ -38,6 +38,9 @@ public:
 
     bool Init() override;
     void ReleaseResources() override;
+    void PrepareShaders(VertexShader* vs, PixelShader* ps) override;
+    // Programs linked so far (one per shader pair drawn with or prepared).
+    size_t LinkedProgramCount() const;
     const char* GetApiName() const override { return "opengl_3_3"; }
     void* GetNativeDevice() const override { return context_; }
     void GetCaps(RenderCaps* out) override;

@@ -11,6 +11,7 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
+#include "platform/runix/base/FrameSplit.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
 #include "src/Kwutil/KwScreen.h"
@@ -155,7 +156,10 @@ int GameMainFrame() {
     // present; without a device that has pixels the request stays unanswered.
     if (!ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
         ScreenshotRequestPath.clear();
-    kwEndFrame();
+    {
+        const Runix::Base::FrameDrawSpan drawing;
+        kwEndFrame();
+    }
     ++PresentedFrameCount;
     MemDeferredRelease(0);
     if (GameMode == ModeCutScene) {

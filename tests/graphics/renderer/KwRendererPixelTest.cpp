@@ -121,6 +121,22 @@ TEST_F(KwRendererPixels, EveryProgramDrawsTheColourOfAnUntexturedQuad) {
     }
 }
 
+// The renderer links all its programs while it loads: drawing with each of
+// them afterwards links nothing more (no stall on a stage's first frames).
+TEST_F(KwRendererPixels, EveryProgramIsLinkedBeforeItsFirstDraw) {
+    EXPECT_EQ(ctx_.device()->LinkedProgramCount(), static_cast<size_t>(kKwProgramCount));
+    const float noLights[4] = {0, 0, 0, 0};
+    kwSetShaderLight(0, 0.0f, 1.0f, 0.0f, noLights, 0.0f, 1.0f);
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        for (uint32_t features = 0; features <= (mode == 1 ? 7u : 0u); ++features) {
+            KwShaderFeatures = features;
+            kwSetShaderMode(mode);
+            DrawHalf(true, 0.5f, 1.0f, 0xFF20C040u);
+        }
+    }
+    EXPECT_EQ(ctx_.device()->LinkedProgramCount(), static_cast<size_t>(kKwProgramCount));
+}
+
 TEST_F(KwRendererPixels, OneDirectionalLightLightsTheFacesTowardIt) {
     // Light 0 far away along +z (toward the viewer), red; ambient a dark grey;
     // white material from the register; diffuse clamped at 0.
