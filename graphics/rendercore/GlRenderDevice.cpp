@@ -5,7 +5,9 @@
 #include "graphics/rendercore/TextureFiles.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +65,15 @@ struct GlDeviceObject {
 namespace {
 
 bool gGlDeviceContextAlive = false;
+
+#if defined(__SANITIZE_ADDRESS__)
+int GlDeviceKeepDriverLibrary(struct dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL_") || std::strstr(name, "libGLX_")))
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
 
 struct GlDeviceTexture : GlDeviceObject {
     GLuint id = 0;
@@ -330,6 +341,7 @@ bool GlRenderDevice::Setup(const DeviceCreateParams& params, std::string* error)
     gGlDeviceContextAlive = true;
     glReady_ = true;
     SetMainThread();
+    KeepGlDriverMapped();
 
     const char* driver = SDL_GetCurrentVideoDriver();
     headless_ = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -424,6 +436,12 @@ bool GlRenderDevice::CreateBackBuffer(std::string* error) {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     return true;
+}
+
+void KeepGlDriverMapped() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(GlDeviceKeepDriverLibrary, nullptr);
+#endif
 }
 
 GlRenderDevice::~GlRenderDevice() {

@@ -18,6 +18,16 @@ namespace Runix::RenderCore {
 struct GlProgramObject;
 struct GlDeclarationObject;
 
+// Sanitizer builds only (nothing elsewhere). The GL driver unloads its
+// libraries when its display goes, before LeakSanitizer reports at exit; its
+// own allocations that it never frees would then show up under no library
+// name, and no suppression could set them apart from ours. This keeps every
+// driver library loaded now mapped until the process ends (the handles are
+// never closed), so the test runs' suppression file (tests/lsan.supp) names
+// them. Called once the driver is loaded: by the GL device, and when the game
+// window (a GL window, for which SDL loads the driver) has been made.
+void KeepGlDriverMapped();
+
 class GlRenderDevice : public CachedRenderDevice {
 public:
     // Creates the GL context on params.window and the back buffer. Returns

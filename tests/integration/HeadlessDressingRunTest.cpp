@@ -13,6 +13,7 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
+#include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
@@ -144,6 +145,10 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[0].text, "The ruins lie ahead.");
     EXPECT_TRUE(RunUntil([] { return GameState == StatePlay; }, 400));
+    // Stage play ends as the mode machine ends it: its tasks go before the next
+    // stage's set-up (in a later test) starts from empty task lists.
+    StageExit();
+    ModeCleanup();
     GameShutdown();
 }
 

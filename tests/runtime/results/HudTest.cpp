@@ -67,6 +67,11 @@ protected:
         ::ScreenHeight = savedHeight_;
         HudOffsetX = 40.0f;
         HudOffsetY = HudOffsetYPlay;
+        // Play modes the cases chose are not left to the next test.
+        TwoPlayerMode = 0;
+        LumoKeyTaken = 0;
+        StageNumber = 0;
+        sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
     }
     float savedWidth_ = 0.0f, savedHeight_ = 0.0f;
 };
