@@ -124,6 +124,7 @@ int main() {
                      samplestage::kSampleStageNumber);
     samplestage::ArmObject::file = std::filesystem::absolute("resource/gd_PC/SAMPLE_ARM.BIN");
     samplestage::Stage::showArm = true;
+    samplestage::Stage::onLand = true;
     samplestage::Register();
     SetMainLoopFrameObserver(BenchObserve);
     const int code = WinMain(nullptr, nullptr, "", 1);

@@ -17,10 +17,10 @@
 #include "graphics/rendercore/RenderDevice.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
-constexpr std::uint32_t kKwChunkDrawViewCulling = 1u << 8;
 constexpr std::uint32_t kKwChunkDrawGlobalColour = 1u << 4;
 constexpr std::uint32_t kKwChunkDrawAddColour = 1u << 5;
 constexpr std::uint32_t kKwChunkDrawAttrMasks = 1u << 11;
@@ -43,7 +43,10 @@ struct KwChunkDrawStateRecord {
 };
 
 KwChunkDrawStateRecord kwChunkDrawState;
-KwChunkVertex kwChunkDrawBuffer[kKwChunkVertexBufferSize];
+// The shared vertex buffer: the library's own until the game hands it storage.
+KwChunkVertex kwChunkDrawOwnBuffer[kKwChunkVertexBufferSize];
+KwChunkVertex* kwChunkDrawBuffer = kwChunkDrawOwnBuffer;
+std::size_t kwChunkDrawBufferCount = kKwChunkVertexBufferSize;
 KwChunkDrawCounters kwChunkDrawCount;
 
 // Batch vertex records of the standard formats the strips use.
@@ -85,22 +88,7 @@ void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
     const std::uint16_t d1 = chunk.words[3];
     std::uint32_t argb = static_cast<std::uint32_t>(d1 & 0xFFu) | (static_cast<std::uint32_t>(d0 >> 8) << 8) |
                          (static_cast<std::uint32_t>(d0 & 0xFFu) << 16) | (static_cast<std::uint32_t>(d1 >> 8) << 24);
-    if (kwDrawControlFlags & (kKwChunkDrawGlobalColour | kKwChunkDrawAddColour)) {
-        // The chunk colour's floats come in byte order (alpha, blue, green,
-        // red); the constant colour is kept as alpha, red, green, blue.
-        static constexpr int kKwChunkDrawConstantChannel[4] = {0, 3, 2, 1};
-        float colour[4];
-        kwArgbToColorFloats(colour, argb);
-        for (int i = 0; i < 4; ++i) {
-            const float constant = kwConstantMaterialColour[kKwChunkDrawConstantChannel[i]];
-            if (kwDrawControlFlags & kKwChunkDrawGlobalColour)
-                colour[i] = constant;
-            else
-                colour[i] += constant;
-        }
-        kwColorFloatsToArgb(colour, reinterpret_cast<std::uint8_t*>(&argb));
-    }
-    kwSetMaterialColor(4, argb);
+    kwSetMaterialColor(4, kwApplyConstantMaterialColor(argb));
 }
 
 void KwChunkDrawTexture(const KwChunkPolyChunk& chunk) {
@@ -173,7 +161,7 @@ struct KwChunkDrawStripReader {
 };
 
 KwChunkVertex KwChunkDrawBufferVertex(std::uint16_t index) {
-    if (index < kKwChunkVertexBufferSize) return kwChunkDrawBuffer[index];
+    if (index < kwChunkDrawBufferCount) return kwChunkDrawBuffer[index];
     ++kwChunkDrawCount.skippedVertices;
     return KwChunkVertex{};
 }
@@ -316,6 +304,7 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     if (environment) {
         SetTexturedStripConstants();
         if (KwMatrix44* e = kwGetMatrixTableSlot(kKwChunkDrawEnvMatrixCode)) kwUploadTextureMatrix(e, 0, 1);
+        if (!hasCoords && EventEnvMapSwitch) kwSetPixelShaderInt(kwreg::kPsCombine0, 3);
         format = 2;
     } else if (!hasCoords) {
         SetUntexturedStripConstants();
@@ -377,6 +366,7 @@ void KwChunkDrawVisit(const KwChunkPolyChunk& chunk, void*) {
 
 std::uint8_t kwChunkForceBlend = 0;
 std::uint8_t kwChunkForceDestination = 0;
+std::int32_t EventEnvMapSwitch = 0;
 
 void (*kwChunkLightingHook)(std::uint32_t) = nullptr;
 
@@ -390,7 +380,10 @@ void kwSetChunkLighting(std::uint32_t attributes) {
     const std::uint32_t vf = kwChunkDrawState.vertexFlags;
     const bool hasNormal = (vf & kKwChunkVertexNoNormal) == 0;
     const bool hasColour = (vf & kKwChunkVertexHasColour) != 0;
-    const bool lit = hasNormal && (attributes & 1u) == 0;
+    kwSetModelLighting(hasNormal && (attributes & 1u) == 0, hasColour, (attributes & 2u) != 0);
+}
+
+void kwSetModelLighting(bool lit, bool hasColour, bool singleChannel) {
     const std::uint32_t mask = kwLightTable().mask & 0xFu;
     kwSetChannelControl(0, 2, lit ? 1 : 0, 0, hasColour ? 1 : 0, mask, 2);
     const float maskVector[4] = {(mask & 1u) ? 1.0f : 0.0f, (mask & 2u) ? 1.0f : 0.0f, (mask & 4u) ? 1.0f : 0.0f,
@@ -402,7 +395,7 @@ void kwSetChunkLighting(std::uint32_t attributes) {
     const float source = hasColour ? 0.0f : 1.0f;
     kwSetShaderLight(2, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
     kwSetShaderLight(1, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
-    if ((attributes & 2u) == 0) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
+    if (!singleChannel) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
 }
 
 void kwSetChunkBlendDepth(std::uint32_t attributes) {
@@ -424,6 +417,21 @@ void kwSetChunkBlendDepth(std::uint32_t attributes) {
 }
 
 KwChunkVertex* kwChunkVertexBuffer() { return kwChunkDrawBuffer; }
+std::size_t kwChunkVertexBufferCount() { return kwChunkDrawBufferCount; }
+
+void kwSetChunkVertexStorage(void* storage, std::size_t bytes) {
+    const std::size_t count = storage ? bytes / sizeof(KwChunkVertex) : 0;
+    if (count == 0) {
+        kwChunkDrawBuffer = kwChunkDrawOwnBuffer;
+        kwChunkDrawBufferCount = kKwChunkVertexBufferSize;
+        return;
+    }
+    // Vertex records are plain words: they begin their lives in the block.
+    auto* records = static_cast<KwChunkVertex*>(storage);
+    for (std::size_t i = 0; i < count; ++i) new (&records[i]) KwChunkVertex{};
+    kwChunkDrawBuffer = records;
+    kwChunkDrawBufferCount = count;
+}
 KwChunkDrawCounters& kwChunkDrawCounters() { return kwChunkDrawCount; }
 
 void SetUntexturedStripConstants() {
@@ -554,9 +562,9 @@ int kwDrawChunkModelLists(KwModel* model) {
         const int flags =
             st.toTexture
                 ? kwLoadChunkVerticesToTexture(model->vertexList, model->vertexWords, kwGetCurrentMatrix(),
-                                               kwChunkDrawBuffer, kKwChunkVertexBufferSize)
+                                               kwChunkDrawBuffer, kwChunkDrawBufferCount)
                 : kwLoadChunkVertices(model->vertexList, model->vertexWords, kwGetCurrentMatrix(), kwChunkDrawBuffer,
-                                      kKwChunkVertexBufferSize);
+                                      kwChunkDrawBufferCount);
         if (flags >= 0) st.vertexFlags = static_cast<std::uint32_t>(flags);
     }
     if (st.toTexture) {
@@ -579,11 +587,28 @@ int kwDrawChunkModelLists(KwModel* model) {
 }
 
 int kwDrawChunkModel(KwModel* model) {
-    if (!model) return 0;
-    if ((kwDrawControlFlags & kKwChunkDrawViewCulling) && model->radius > 0.0f && kwIsChunkModelOutsideView(model))
-        return 0;
-    kwResetChunkDrawState();
-    return kwDrawChunkModelLists(model);
+    kwDrawChunkModelResetCulled(model);
+    return 0;
+}
+
+std::uint32_t kwApplyConstantMaterialColor(std::uint32_t argb) {
+    if ((kwDrawControlFlags & (kKwChunkDrawGlobalColour | kKwChunkDrawAddColour)) == 0) return argb;
+    // A colour word's floats come in byte order (alpha, blue, green, red);
+    // the constant colour is kept as alpha, red, green, blue.
+    static constexpr int kKwChunkDrawConstantChannel[4] = {0, 3, 2, 1};
+    float colour[4];
+    kwArgbToColorFloats(colour, argb);
+    for (int i = 0; i < 4; ++i) {
+        const float constant = kwConstantMaterialColour[kKwChunkDrawConstantChannel[i]];
+        if (kwDrawControlFlags & kKwChunkDrawGlobalColour)
+            colour[i] = constant;
+        else
+            colour[i] += constant;
+    }
+    std::uint8_t bytes[4];
+    kwColorFloatsToArgb(colour, bytes);
+    std::memcpy(&argb, bytes, sizeof argb);
+    return argb;
 }
 
 void SetConstantMaterialColor(float alpha, float red, float green, float blue) {

@@ -11,7 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Records of the shared vertex buffer: the largest index a model may use + 1.
+// Records of the library's own shared vertex buffer: the largest index a
+// model may use + 1 until the game hands the buffer storage of its own.
 inline constexpr std::size_t kKwChunkVertexBufferSize = 8192;
 
 // Texture stages a layer group may use (a group is at most 1 + 3 strip chunks).
@@ -60,6 +61,11 @@ void kwSetupChunkLayers(std::uint32_t layers);
 // light set-up, bits 3 and 7 blending, bit 7 translucent.
 // Lighting channels from the vertex flags of the last vertex list and the light mask.
 void kwSetChunkLighting(std::uint32_t attributes);
+// The lighting channels of a model draw: lit (normals, lighting not ignored)
+// through the light mask; the material colour from the vertices when they
+// carry colours, else from the material register; channel 3 left alone for a
+// single-channel set-up. Chunk strips and basic models share it.
+void kwSetModelLighting(bool lit, bool hasColour, bool singleChannel);
 // While draw-control bit 19 is set and this hook is installed, kwSetChunkLighting
 // calls it with 0 instead of setting the lighting up.
 extern void (*kwChunkLightingHook)(std::uint32_t);
@@ -72,13 +78,25 @@ void kwSetChunkBlendDepth(std::uint32_t attributes);
 // destination code 3 in place of the chunk's (force destination, when 1).
 extern std::uint8_t kwChunkForceBlend;
 extern std::uint8_t kwChunkForceDestination;
+// The cut-scene player's environment switch: it sets the word to 1 around
+// the drawing of some of its object trees and back to 0 afterwards. While it
+// is set, environment-mapped untextured strips (type 64, attribute bit 6) add
+// the environment texture to their colour (pixel-shader register 0 = 3)
+// instead of modulating it.
+extern std::int32_t EventEnvMapSwitch;
 
 // Culls (draw-control bit 8, positive radius), else resets the chunk draw
 // state and draws the model's lists at the current matrix. Returns 0.
 int kwDrawChunkModel(KwModel* model);
 
-// The shared vertex buffer (kKwChunkVertexBufferSize records).
+// The shared vertex buffer and the number of records it holds.
 KwChunkVertex* kwChunkVertexBuffer();
+std::size_t kwChunkVertexBufferCount();
+// Moves the shared vertex buffer into `storage` (the game's 262,144-byte
+// scratch pool), as many records as fit; null or a block too small for one
+// record gives it back its own kKwChunkVertexBufferSize records. The records
+// start zeroed.
+void kwSetChunkVertexStorage(void* storage, std::size_t bytes);
 
 // What the last strip chunks did, for tests and diagnostics.
 struct KwChunkDrawCounters {
@@ -92,6 +110,10 @@ struct KwChunkDrawCounters {
 KwChunkDrawCounters& kwChunkDrawCounters();
 
 // The constant material colour (kwConstantMaterialColour: alpha, red, green,
-// blue, each 0..1) that draw-control bit 4 puts in place of a material
-// chunk's colour and bit 5 adds to it.
+// blue, each 0..1) that draw-control bit 4 puts in place of a model's
+// material colour and bit 5 adds to it.
 void SetConstantMaterialColor(float alpha, float red, float green, float blue);
+// A material colour (ARGB) as chunk and console-format models use it: with
+// draw-control bit 4 the constant colour instead, with bit 5 the constant
+// colour added (each channel clamped to 0..1), else unchanged.
+std::uint32_t kwApplyConstantMaterialColor(std::uint32_t argb);

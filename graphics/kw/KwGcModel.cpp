@@ -131,23 +131,7 @@ void kwGcBlend(std::uint32_t value, std::uint32_t) {
     kwSetAlphaBlend(kind != 0 ? 1 : 0, source, destination);
 }
 
-void kwGcMaterialColour(std::uint32_t value, std::uint32_t) {
-    std::uint32_t argb = value;
-    if (kwDrawControlFlags & (kKwDrawGlobalColour | kKwDrawAddColour)) {
-        float colour[4];
-        kwArgbToColorFloats(colour, argb);
-        for (int i = 0; i < 4; ++i) {
-            if (kwDrawControlFlags & kKwDrawGlobalColour)
-                colour[i] = kwConstantMaterialColour[i];
-            else
-                colour[i] += kwConstantMaterialColour[i];
-        }
-        std::uint8_t bytes[4];
-        kwColorFloatsToArgb(colour, bytes);
-        std::memcpy(&argb, bytes, 4);
-    }
-    kwSetMaterialColor(0, argb);
-}
+void kwGcMaterialColour(std::uint32_t value, std::uint32_t) { kwSetMaterialColor(0, kwApplyConstantMaterialColor(value)); }
 
 void kwGcColour1(std::uint32_t value, std::uint32_t) { kwGcState.colours[0] = value; }
 void kwGcColour2(std::uint32_t value, std::uint32_t) { kwGcState.colours[1] = value; }
@@ -235,7 +219,8 @@ bool kwGcWalkChain(KwGcWalk& walk, KwObject* node, int depth) {
         }
         const std::uint32_t flags = node->flags;
         const bool pushed = kwPushObjectNodeTransform(node, &kwGcBaseMatrix);
-        if (!(flags & kKwObjectHidden) && node->model && walk.visit) walk.visit(static_cast<KwGcModel*>(node->model));
+        if (!(flags & kKwObjectHidden) && kwNodeConsoleModel(node) && walk.visit)
+            walk.visit(static_cast<KwGcModel*>(node->model));
         bool ok = true;
         if (!(flags & kKwObjectSkipChildren) && node->child) ok = kwGcWalkChain(walk, node->child, depth + 1);
         if (pushed) kwPopMatrixStack();
@@ -352,10 +337,7 @@ int kwDrawGcMeshLists(KwGcModel* model) {
 }
 
 int kwIsGcModelOutsideView(const KwGcModel* model) {
-    if (!model) return 0;
-    KwChunkViewValues view;
-    kwGetChunkViewValues(&view);
-    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+    return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
 }
 
 int kwDrawGcModel(KwGcModel* model) {

@@ -5,9 +5,9 @@
 // refresh, and the five-light table fed to the shaders.
 //
 // Start-up (the game, once, main thread): kwInitLibraryDefaults(),
-// kwInitMaterialDefaults(), then kwStartGraphicsLibrary() with the game's
-// allocator. The camera code calls kwSetProjection whenever the field of
-// view, aspect or clip distances change.
+// kwInitMaterialDefaults(), kwStartGraphicsLibrary(), and the game's work
+// areas handed over. The camera code calls kwSetProjection whenever the field
+// of view, aspect or clip distances change.
 //
 // Public for other subsystems: everything in this header.
 #include "graphics/kw/KwMatrix.h"
@@ -149,13 +149,41 @@ void kwApplyLight(int light);
 int kwLightSlotOfKind(std::int32_t kind);
 
 // ---- The game's start of the library ---------------------------------------------------
-using KwLibraryAllocate = void* (*)(std::size_t size, const char* file, int line);
 // Screen values of a 640 x 480 screen (centre and focal distance as they are),
-// the screen system with the default render mode and the two frame-buffer
-// words, and the morph work buffer.
-void kwStartGraphicsLibrary(std::uintptr_t frameBuffer1, std::uintptr_t frameBuffer2, KwLibraryAllocate allocate);
-// Allocates the morph work buffer once: a block of the size plus a guard word
-// 0x12345678 in front; the bytes behind the guard go to the motion code.
-// Returns the usable buffer (the same one on later calls), null when the
-// allocation failed.
-void* kwAllocateMorphBuffer(KwLibraryAllocate allocate);
+// and the screen system with the default render mode and the two frame-buffer
+// words.
+void kwStartGraphicsLibrary(std::uintptr_t frameBuffer1, std::uintptr_t frameBuffer2);
+
+// ---- The game's work areas -------------------------------------------------------------
+// The game's start-up makes the library's long-lived work areas in game
+// memory and hands them over: these two buffers and the state block below,
+// the matrix stack's storage (kwInitMatrixStack) and the shared chunk vertex
+// buffer's (kwSetChunkVertexStorage). The library uses them until its final
+// release (kwShutdownGraphicsLibrary, which lets go of every one); the game
+// frees them after that.
+//
+// The first and second work buffers (the game's pools of 49,152 and 81,920
+// bytes); every scene-defaults reset hands them over again.
+void kwSetWorkBuffer1(void* buffer);
+void kwSetWorkBuffer2(void* buffer);
+void* kwWorkBuffer1();
+void* kwWorkBuffer2();
+// The graphics state block (the game's 2,492-byte pool), set up the first
+// time one is handed over while the library holds none: a 32-byte-aligned
+// area inside the block, a count of 4 and the block's last 368 bytes zeroed.
+struct KwStateBlock {
+    void* block = nullptr;          // null: none held
+    void* area = nullptr;           // 32-byte aligned, inside the block
+    std::int32_t count = 0;
+    std::uint8_t* tail = nullptr;   // the block's last kKwStateBlockTail bytes
+};
+inline constexpr std::size_t kKwStateBlockTail = 368;
+// True when the block was taken; false (one diagnostic, nothing kept) for a
+// null block or one too small for the aligned area and the tail, and false
+// when the library already holds one.
+bool kwSetStateBlock(void* block, std::size_t bytes);
+const KwStateBlock& kwStateBlock();
+// Lets go of the game's work areas: the buffers and the state block are
+// forgotten, the matrix stack and the chunk vertex buffer go back to the
+// library's own storage.
+void kwReleaseWorkAreas();

@@ -1,12 +1,11 @@
 #pragma once
 // The services the library start, the screen set-up, fog and light code call
 // (viewport, scissor, clear colour, light-record colour, colour writes, the
-// library initialisation, the depth state, the motion code's morph buffer),
-// reached through one table so that tests can install their own to record the
-// calls (kwSetLibraryServices). KwLibraryServices.cpp holds the default table.
+// library initialisation, the depth state), reached through one table so that
+// tests can install their own to record the calls (kwSetLibraryServices).
+// KwLibraryServices.cpp holds the default table.
 #include "graphics/kw/KwRenderer.h"
 
-#include <cstddef>
 #include <cstdint>
 
 struct KwLibraryServices {
@@ -23,8 +22,6 @@ struct KwLibraryServices {
     int (*setOpaqueDepthState)();
     // Sets the red, green and blue bits (0-2) of the device colour-write state.
     void (*enableColorWriteRgb)();
-    // The motion code's morph work buffer (24,576 bytes).
-    void (*setMorphBuffer)(void* buffer, std::size_t bytes);
 };
 
 // The table in use (the default one unless a test installed another).
@@ -34,5 +31,3 @@ const KwLibraryServices& kwLibraryDefaultServices();
 // Installs a table; null restores the default one.
 void kwSetLibraryServices(const KwLibraryServices* services);
 
-// Readable by tests: the buffer last given to setMorphBuffer.
-void* kwLibraryStandInMorphBuffer();

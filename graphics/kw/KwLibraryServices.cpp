@@ -6,11 +6,8 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/RenderDevice.h"
-#include "src/Kwutil/KwMotion.h"
 
 namespace {
-
-void* kwLibSeamMorphBuffer = nullptr;
 
 // The device's colour-write state with its red, green and blue bits set,
 // the rest (alpha) kept.
@@ -21,15 +18,11 @@ void kwLibSeamEnableColorWriteRgb() {
     d->GetRenderState(Runix::RenderCore::kRsColorWriteEnable, &bits);
     d->SetRenderState(Runix::RenderCore::kRsColorWriteEnable, bits | 7u);
 }
-void kwLibSeamSetMorphBuffer(void* buffer, std::size_t bytes) {
-    kwLibSeamMorphBuffer = buffer;
-    kwSetMorphBuffer(buffer, bytes);
-}
 
 const KwLibraryServices kwLibSeamDefault = {
     kwInitGraphicsLibrary,        kwSetViewport,                kwSetScissorRect,
     kwSetClearColor,              kwSetLightRecordColor,        kwSetOpaqueDepthState,
-    kwLibSeamEnableColorWriteRgb, kwLibSeamSetMorphBuffer,
+    kwLibSeamEnableColorWriteRgb,
 };
 const KwLibraryServices* kwLibSeamCurrent = &kwLibSeamDefault;
 
@@ -40,4 +33,3 @@ const KwLibraryServices& kwLibraryDefaultServices() { return kwLibSeamDefault; }
 void kwSetLibraryServices(const KwLibraryServices* services) {
     kwLibSeamCurrent = services ? services : &kwLibSeamDefault;
 }
-void* kwLibraryStandInMorphBuffer() { return kwLibSeamMorphBuffer; }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -11,13 +12,15 @@ constexpr KwMatrix kKwMatrixIdentity = {{1.0f, 0.0f, 0.0f, 0.0f,
                                          0.0f, 1.0f, 0.0f, 0.0f,
                                          0.0f, 0.0f, 1.0f, 0.0f}};
 
-// The stack lives from start-up to exit; it starts reset so that drawing
-// before the game's own reset still has a valid top.
+// The stack lives from start-up to exit; it starts reset on its own slots so
+// that drawing before the game hands it storage still has a valid top.
 struct KwMatrixStackState {
-    KwMatrix slots[kKwMatrixStackSlots] = {kKwMatrixIdentity};
-    KwMatrix* current = &slots[0];
-    KwMatrix* lower = &slots[0];
-    KwMatrix* upper = &slots[kKwMatrixStackSlots - 1];
+    KwMatrix own[kKwMatrixStackSlots] = {kKwMatrixIdentity};
+    KwMatrix* slots = own;
+    int slotCount = kKwMatrixStackSlots;
+    KwMatrix* current = &own[0];
+    KwMatrix* lower = &own[0];
+    KwMatrix* upper = &own[kKwMatrixStackSlots - 1];
 };
 
 KwMatrixStackState kwMatrixStack;
@@ -33,8 +36,24 @@ inline float& kwMatrixAt(KwMatrix* m, int r, int c) { return m->m[r * 4 + c]; }
 void kwResetMatrixStack() {
     kwMatrixStack.current = &kwMatrixStack.slots[0];
     kwMatrixStack.lower = &kwMatrixStack.slots[0];
-    kwMatrixStack.upper = &kwMatrixStack.slots[kKwMatrixStackSlots - 1];
+    kwMatrixStack.upper = &kwMatrixStack.slots[kwMatrixStack.slotCount - 1];
     kwMatrixStack.slots[0] = kKwMatrixIdentity;
+}
+
+void kwInitMatrixStack(void* storage, std::size_t bytes) {
+    std::size_t count = storage ? bytes / sizeof(KwMatrix) : 0;
+    if (count > static_cast<std::size_t>(kKwMatrixStackSlots)) count = kKwMatrixStackSlots;
+    if (count == 0) {
+        kwMatrixStack.slots = kwMatrixStack.own;
+        kwMatrixStack.slotCount = kKwMatrixStackSlots;
+    } else {
+        // Matrices are plain floats: the slots begin their lives in the block.
+        auto* slots = static_cast<KwMatrix*>(storage);
+        for (std::size_t i = 0; i < count; ++i) new (&slots[i]) KwMatrix{};
+        kwMatrixStack.slots = slots;
+        kwMatrixStack.slotCount = static_cast<int>(count);
+    }
+    kwResetMatrixStack();
 }
 
 int kwPushMatrixStack() {

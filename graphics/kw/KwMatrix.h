@@ -12,6 +12,7 @@
 //  - A null matrix or a zero angle makes an operation do nothing.
 //  - Angles are 65536 units per turn; only the low 16 bits matter for
 //    trigonometry, which always goes through the sine table.
+#include <cstddef>
 #include <cstdint>
 
 using Angle = std::int32_t;
@@ -44,6 +45,10 @@ inline constexpr int kKwMatrixStackSlots = 32;
 // ---- Matrix stack -------------------------------------------------------------
 // Makes the bottom slot the identity and the current matrix (start-up).
 void kwResetMatrixStack();
+// Puts the stack's slots into `storage` (the game's 1,536-byte pool: 32
+// slots; a smaller block holds fewer) and resets it. Null, or a block too
+// small for one slot, puts it back into the library's own 32 slots.
+void kwInitMatrixStack(void* storage, std::size_t bytes);
 // Copy the top into the next slot and make it the top; 0 (nothing changed) when full.
 int kwPushMatrixStack();
 // Drop the top; 0 (nothing changed) at the bottom.

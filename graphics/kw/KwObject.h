@@ -26,16 +26,33 @@ struct KwModel {
     std::uint32_t polygonWords = 0;
 };
 
+// Which record a node's model pointer holds. The console data marks nothing:
+// its code knew the form from where a tree came from. Land trees are the
+// exception that mixes them (drawn entries hold chunk or GC models, the
+// collision reads basic models), so a native node says what it holds, and
+// code that meets trees of unknown origin reads a model only as its form.
+enum class KwModelForm : std::uint8_t {
+    ChunkOrGc = 0,  // a chunk model or a GC-format model: the caller knows which
+    Basic = 1,      // a KwBasicModel (graphics/kw/KwBasicModel.h)
+};
+
 struct KwObject {
     std::uint32_t flags;         // kKwObject* bits below
-    void* model;                 // KwModel or a GC-format model, or null
+    void* model;                 // KwModel, a GC-format model or a basic model (see form), or null
     KwVector position;
     Angle angles[3];             // X, Y, Z; quaternion nodes keep x, y, z as float bits here
     KwVector scale;
     KwObject* child;
     KwObject* sibling;
     float w;                     // quaternion w, read only when flag bit 10 is set
+    KwModelForm form = KwModelForm::ChunkOrGc;
 };
+
+// The node's model when it is a chunk or GC-format model, the forms the tree
+// walks of chunk and GC drawing hand to their draws; null for other forms.
+inline void* kwNodeConsoleModel(const KwObject* node) {
+    return node->form == KwModelForm::ChunkOrGc ? node->model : nullptr;
+}
 
 // KwObject flag bits.
 inline constexpr std::uint32_t kKwObjectNoTranslate = 1u << 0;

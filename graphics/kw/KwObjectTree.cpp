@@ -34,7 +34,7 @@ bool kwObjectTreeWalkChain(KwObjectTreeWalk& walk, KwObject* node, int depth) {
         const std::uint32_t flags = node->flags;
         const bool pushed = kwPushObjectNodeTransform(node, &gKwObjectTreeBase);
         int culled = 0;
-        if (!(flags & kKwObjectHidden) && node->model && walk.draw)
+        if (!(flags & kKwObjectHidden) && kwNodeConsoleModel(node) && walk.draw)
             culled = walk.draw(static_cast<KwModel*>(node->model));
         bool ok = true;
         if (!(flags & kKwObjectSkipChildren) && !((flags & kKwObjectCullChildren) && culled) && node->child)
@@ -148,22 +148,105 @@ int kwIsSphereOutsideView(const KwMatrix* m, const KwVector* centre, float radiu
     return 0;
 }
 
-int kwIsChunkModelOutsideView(const KwModel* model) {
-    if (!model) return 0;
+int kwIsSphereOutsideCurrentView(const KwVector* centre, float radius) {
     KwChunkViewValues view;
     kwGetChunkViewValues(&view);
-    return kwIsSphereOutsideView(kwGetCurrentMatrix(), &model->centre, model->radius, view);
+    return kwIsSphereOutsideView(kwGetCurrentMatrix(), centre, radius, view);
 }
+
+int kwIsChunkModelOutsideView(const KwModel* model) {
+    return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
+}
+
+namespace {
+
+// Draw-control bit 8 with a positive radius: the model's sphere against the view.
+int kwObjectTreeCulled(const KwModel* model) {
+    if ((kwDrawControlFlags & kKwObjectTreeViewCulling) == 0 || model->radius <= 0.0f) return 0;
+    return kwIsChunkModelOutsideView(model);
+}
+
+// The default object's cube: 24 vertices (position and normal, type 41), a
+// white material chunk and one strip chunk (type 64) of six four-vertex strips.
+struct KwDefaultCube {
+    static constexpr std::uint32_t kVertexWords = 2 + 24 * 6 + 1;
+    static constexpr std::uint32_t kPolygonWords = 4 + 3 + 6 * 5 + 1;
+    std::uint32_t vertices[kVertexWords] = {};
+    std::uint16_t polygons[kPolygonWords] = {};
+    KwModel model{};
+    KwObject node{};
+
+    KwDefaultCube() {
+        std::uint32_t* v = vertices;
+        *v++ = 41u | ((kVertexWords - 2) << 16);
+        *v++ = 24u << 16;
+        std::uint16_t* p = polygons;
+        // Material chunk: data words 0xFFFF 0xFFFF are opaque white.
+        for (std::uint16_t word : {std::uint16_t{17}, std::uint16_t{2}, std::uint16_t{0xFFFF}, std::uint16_t{0xFFFF}})
+            *p++ = word;
+        *p++ = 64;
+        *p++ = static_cast<std::uint16_t>(kPolygonWords - 6);
+        *p++ = 6;
+        // Face (axis k, side s): normal s x e_k, spanned by a x b = normal with
+        // a, b the other two axes; corners in strip order (-a, +b), (-a, -b),
+        // (+a, +b), (+a, -b).
+        std::uint16_t index = 0;
+        for (int k = 0; k < 3; ++k) {
+            for (float side : {1.0f, -1.0f}) {
+                const int a = side > 0 ? (k + 1) % 3 : (k + 2) % 3;
+                const int b = side > 0 ? (k + 2) % 3 : (k + 1) % 3;
+                *p++ = 4;
+                static constexpr float kCorners[4][2] = {{-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+                for (const auto& corner : kCorners) {
+                    float position[3] = {};
+                    float normal[3] = {};
+                    position[k] = normal[k] = side;
+                    position[a] = corner[0];
+                    position[b] = corner[1];
+                    for (float f : position) std::memcpy(v++, &f, 4);
+                    for (float f : normal) std::memcpy(v++, &f, 4);
+                    *p++ = index++;
+                }
+            }
+        }
+        *v = kKwChunkEnd;
+        *p = kKwChunkEnd;
+        model.vertexList = vertices;
+        model.polygonList = polygons;
+        model.centre = {0.0f, 0.0f, 0.0f};
+        model.radius = 1.7320508f;
+        model.vertexWords = kVertexWords;
+        model.polygonWords = kPolygonWords;
+        node.flags = kKwObjectNoTranslate | kKwObjectNoRotate | kKwObjectNoScale;
+        node.model = &model;
+        node.scale = {1.0f, 1.0f, 1.0f};
+    }
+};
+
+} // namespace
 
 int kwDrawChunkNodeCulled(KwModel* model) {
     if (!model) return 0;
-    if ((kwDrawControlFlags & kKwObjectTreeViewCulling) && model->radius > 0.0f && kwIsChunkModelOutsideView(model))
-        return -1;
+    if (kwObjectTreeCulled(model)) return -1;
     kwDrawChunkModelLists(model);
     return 0;
+}
+
+int kwDrawChunkModelResetCulled(KwModel* model) {
+    if (!model) return 0;
+    if (const int culled = kwObjectTreeCulled(model)) return culled;
+    kwResetChunkDrawState();
+    return kwDrawChunkModelLists(model);
 }
 
 void kwDrawChunkObject(KwObject* root) {
     kwResetChunkDrawState();
     kwWalkObjectTree(root, kwDrawChunkNodeCulled);
 }
+
+KwObject* kwDefaultChunkObject() {
+    static KwDefaultCube cube;
+    return &cube.node;
+}
+
+void kwDrawDefaultChunkObject() { kwDrawChunkObject(kwDefaultChunkObject()); }

@@ -70,14 +70,25 @@ struct KwChunkViewValues {
 // 1 when the sphere (centre in model space, moved by `m`) lies outside the
 // view, else 0. Single precision; touching an edge counts as inside.
 int kwIsSphereOutsideView(const KwMatrix* m, const KwVector* centre, float radius, const KwChunkViewValues& view);
+// The same for a sphere in the top matrix's space, with the library's view values.
+int kwIsSphereOutsideCurrentView(const KwVector* centre, float radius);
 // The same for a model's sphere and the top matrix, with the library's view values.
 int kwIsChunkModelOutsideView(const KwModel* model);
 
 // Culls when draw-control bit 8 is set and the radius is positive: -1 for a
 // culled model; else draws the lists (kwDrawChunkModelLists) and returns 0.
 int kwDrawChunkNodeCulled(KwModel* model);
+// Culls like kwDrawChunkNodeCulled; an unculled model gets a fresh chunk
+// draw state and is drawn. The culling result (1 = culled) or the draw's (0).
+int kwDrawChunkModelResetCulled(KwModel* model);
 // Resets the chunk draw state once, then walks the tree with the culled node draw.
 void kwDrawChunkObject(KwObject* root);
+// The library's built-in default object: one node without a transform of its
+// own (drawn at the current matrix) holding a white cube of half-edge 1, one
+// untextured strip per face. Its lists are writable like any loaded model's.
+KwObject* kwDefaultChunkObject();
+// kwDrawChunkObject of the default object.
+void kwDrawDefaultChunkObject();
 
 // What the walk calls to draw (KwChunkDraw.cpp) and to cull (the screen values, src/Kwutil):
 // Chunk-model drawing: loads the vertex list into the shared vertex buffer

@@ -2,6 +2,7 @@
 // waits' device hooks.
 #include "graphics/kw/KwRenderer.h"
 
+#include "graphics/kw/KwChangedModels.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRendererSeams.h"
@@ -86,8 +87,15 @@ void kwBeginFrame() {
 }
 
 void kwEndFrame() {
+    // The frame's model changes have been drawn.
+    kwClearChangedModels();
     rc::RenderDevice* device = KwFrameDevice();
-    if (!device) return;
+    if (!device) {
+        // A run without a device still writes each frame's vertices: the batch is
+        // set back all the same, or it would fill up over a long run.
+        kwResetPrimitiveBatch();
+        return;
+    }
     if (KwBlankFrameRequest == 1) {
         device->Clear(rc::kClearTarget | rc::kClearDepth, 0x00000000u, 0.0f, 0);
         KwBlankFrameRequest = 0;

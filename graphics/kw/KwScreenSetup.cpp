@@ -133,12 +133,11 @@ void kwInitMaterialDefaults() {
 }
 
 // The game's start of the library.
-void kwStartGraphicsLibrary(std::uintptr_t frameBuffer1, std::uintptr_t frameBuffer2, KwLibraryAllocate allocate) {
+void kwStartGraphicsLibrary(std::uintptr_t frameBuffer1, std::uintptr_t frameBuffer2) {
     KwScreenValues record = kwScreenValues();
     record.width = 640.0f;
     record.height = 480.0f;
     kwSetScreenParameters(&record);
     const KwScreenSystemParams params = {nullptr, 1, frameBuffer1, frameBuffer2};
     kwInitScreenSystem(&params);
-    kwAllocateMorphBuffer(allocate);
 }

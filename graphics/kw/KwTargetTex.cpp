@@ -141,5 +141,6 @@ void kwShutdownGraphicsLibrary() {
     delete[] kwSpecialLights;
     kwSpecialLights = nullptr;
     if (TexConvGetTarget() == kwDeviceTexConvTarget()) TexConvSetTarget(nullptr);
+    kwReleaseWorkAreas();
     kwSpecialStarted = false;
 }

@@ -36,6 +36,8 @@ void kwDrawScreenTexture(Runix::RenderCore::Texture* texture, float x, float y, 
 
 // Run once when the library starts (after the renderer exists); returns 0.
 std::int32_t kwInitGraphicsLibrary();
+// The final release: the library's own resources, and the game's work areas
+// let go of (kwReleaseWorkAreas) so that the game may free them.
 void kwShutdownGraphicsLibrary();
 bool kwGraphicsLibraryStarted();
 // The library's five light records (null outside 0..4 or before start).

@@ -1,11 +1,8 @@
 #pragma once
 // Call points of the start-up, main loop and shut-down into services that
 // other parts of the engine build (render core, renderer, input, sound, the
-// Steam client and the leaderboards).
-//
-// STAND-INS: each body in AppCallPoints.cpp is a placeholder. Whoever
-// integrates the named service replaces the body with the call written in its
-// comment; the spine already calls these in the right order.
+// Steam client and the leaderboards): each names the call it makes, and the
+// spine makes them in the order start-up and shut-down need.
 #include <cstdint>
 
 struct SDL_Window;

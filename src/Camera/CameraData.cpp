@@ -1,6 +1,6 @@
 // Loading the stage's camera files into the camera-set tables and camera-line lists.
 #include "src/Camera/CameraArea.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/GameGlobals.h"
 
@@ -156,9 +156,10 @@ void CameraDataLoad() {
     const char* demo = CamDataDemo() ? "D" : "";
     char name[64];
     std::snprintf(name, sizeof name, "stg%02dcam.prs", stage);
-    const std::ptrdiff_t expanded = PrsLoadTo(name, CamDataExpand, CamDataExpandSize);
-    if (expanded >= 0) {
-        if (!CameraCombinedDecode(CamDataExpand, static_cast<std::size_t>(expanded), CamDataDemo())) {
+    std::size_t expanded = 0;
+    const int loaded = PrsLoadTo(name, CamDataExpand, CamDataExpandSize, &expanded);
+    if (loaded == 0) {
+        if (!CameraCombinedDecode(CamDataExpand, expanded, CamDataDemo())) {
             CameraDataClear();
         } else if (!TwoPlayerMode) {
             std::snprintf(name, sizeof name, "camset%04d%s.bin", stage, CameraCharacterLetter(PlayerCharacter[0]));
@@ -169,7 +170,7 @@ void CameraDataLoad() {
                 CamDataReadSet(name, CameraSetTable2, CameraSet12Rows);
             }
         }
-    } else if (expanded == -1) {
+    } else if (loaded == -1) {
         std::snprintf(name, sizeof name, "camset%04d%s.bin", stage, demo);
         CamDataReadSet(name, CameraSetTable0, CameraSet0Rows);
         std::snprintf(name, sizeof name, "camset%04d%s%s.bin", stage, CameraCharacterLetter(PlayerCharacter[0]), demo);

@@ -2,7 +2,7 @@
 // Helpers shared by the camera's own files.
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraSeams.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"

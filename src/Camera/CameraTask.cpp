@@ -8,6 +8,7 @@
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
+#include "src/sound/SoundSeams.h"
 
 #include <cstring>
 
@@ -185,7 +186,6 @@ void CamTaskConstructor(Task* task);
 void CamTaskDestructor(Task*) {
     CameraTask = nullptr;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
 }
 
 void CamTaskConstructor(Task* task) {
@@ -323,6 +323,15 @@ void CamTaskShake(CameraBlock& b) {
     }
 }
 
+// What the sound hears from: a screen's view position and its line of sight (the
+// shake is left out, so a shaking screen does not wobble the pan).
+bool CamTaskListenerView(int screen, SeListener* out) {
+    const CameraView* view = screen >= 0 && screen < CameraBlockCount ? CameraViews[screen] : nullptr;
+    if (!view || !out) return false;
+    *out = SeListener{{view->pos.x, view->pos.y, view->pos.z}, {view->dir.x, view->dir.y, view->dir.z}};
+    return true;
+}
+
 } // namespace
 
 // ---- working camera ----------------------------------------------------------------------------
@@ -421,7 +430,8 @@ void CameraInit(int screenCount) {
     }
     CameraSkipStart = 0;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
+    // The sound sits below the camera: it reads the views through its listener hook.
+    SeListenerViewHook = CamTaskListenerView;
     CameraAreaStagingClear();
     std::memset(&CameraEditor, 0, sizeof CameraEditor);
     CameraLayoutFlag = 0;
@@ -434,7 +444,6 @@ void CameraExit() {
     if (CameraTask) TaskFree(CameraTask);
     CameraTask = nullptr;
     CameraTaskWorkPtr = nullptr;
-    worldseam::SeamSetCameraWork(nullptr);
     CameraCollisionLogFree();
 }
 
@@ -486,7 +495,6 @@ void CameraExec(Task* task) {
         for (int i = 0; i < 3; ++i) w->rotation[i] = static_cast<std::int32_t>(CameraBlocks[0].view.ang[i]);
         w->scale = {1.0f, 1.0f, 1.0f};
         CameraTaskWorkPtr = w;
-        worldseam::SeamSetCameraWork(w);
     }
     ++CameraUpdateCount;
     CameraCurrentScreen = 0;

@@ -3,6 +3,7 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwChunkSeams.h"
 
+#include "graphics/kw/KwBasicModelDecode.h"
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "platform/runix/base/Path.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -196,7 +198,9 @@ public:
 
     // ---- Object trees --------------------------------------------------------------
 
-    KwObject* DecodeTree() {
+    // `basic`: the nodes hold basic models ("KWBM") instead of chunk models.
+    KwObject* DecodeTree(bool basic) {
+        basic_ = basic;
         KwObject* root = nullptr;
         if (!DecodeChain(0, 0, &root)) return nullptr;
         return root;
@@ -299,7 +303,16 @@ public:
         return raw;
     }
 
+    // A pointer field of the body as the pointer-offset chunk names it (for
+    // the basic-model decoder, which reads through this body's rules).
+    bool ListedPointer(std::uint32_t at, std::uint32_t* target) {
+        if (!Has(at, 4)) return Fail("pointer word outside the body", at);
+        return Pointer(at, target);
+    }
+
 private:
+    KwBasicModel* DecodeBasicModel(std::uint32_t at);
+
     bool Fail(const char* why, std::uint32_t at) {
         if (!error_) {
             error_ = why;
@@ -408,7 +421,8 @@ private:
                 ok = false;
                 break;
             }
-            if (model && !(node->model = DecodeModel(model))) {
+            if (basic_) node->form = KwModelForm::Basic;
+            if (model && !(node->model = basic_ ? DecodeBasicModel(model) : static_cast<void*>(DecodeModel(model)))) {
                 ok = false;
                 break;
             }
@@ -608,6 +622,8 @@ private:
     const std::uint8_t* body_;
     std::uint32_t size_;
     KwChunkArena arena_;
+    bool basic_ = false;
+    std::unique_ptr<KwBasicModelDecoder> basicDecoder_;  // made for the first basic model
     std::unordered_map<std::uint32_t, std::uint32_t> pointers_;  // word offset -> target offset
     std::vector<std::uint32_t> targets_;                         // sorted non-null targets
     std::map<std::uint32_t, KwChunkRecord> records_;             // by start offset
@@ -616,6 +632,32 @@ private:
     const char* error_ = nullptr;
     std::uint32_t errorAt_ = 0;
 };
+
+// Basic models of a "KWBM" body: decoded into the chunk's blocks, with
+// pointers taken only where the pointer-offset chunk names them.
+class KwChunkBasicDecoder : public KwBasicModelDecoder {
+public:
+    KwChunkBasicDecoder(KwChunkDecoder& chunk, const std::uint8_t* body, std::uint32_t size)
+        : KwBasicModelDecoder(body, size), chunk_(chunk) {}
+
+protected:
+    void* Allocate(std::size_t bytes) override { return chunk_.arena().Allocate(bytes); }
+    bool Pointer(std::uint32_t at, std::uint32_t* target) override {
+        if (chunk_.ListedPointer(at, target)) return true;
+        return Fail(chunk_.error(), chunk_.errorAt());
+    }
+
+private:
+    KwChunkDecoder& chunk_;
+};
+
+KwBasicModel* KwChunkDecoder::DecodeBasicModel(std::uint32_t at) {
+    if (!basicDecoder_) basicDecoder_ = std::make_unique<KwChunkBasicDecoder>(*this, body_, size_);
+    KwBasicModel* model = basicDecoder_->Decode(at);
+    if (!model)
+        Fail(basicDecoder_->error() ? basicDecoder_->error() : "basic model not decoded", basicDecoder_->errorAt());
+    return model;
+}
 
 struct KwChunkTagRow {
     const char* file;
@@ -641,11 +683,12 @@ const char* kwNormalizeChunkTag(const char tag[4]) {
 
 KwChunkKind kwChunkKindOfTag(const char reportedTag[4]) {
     if (std::memcmp(reportedTag, "KWCM", 4) == 0) return KwChunkKind::ObjectTree;
+    if (std::memcmp(reportedTag, "KWBM", 4) == 0) return KwChunkKind::BasicTree;
     if (std::memcmp(reportedTag, "KWTL", 4) == 0) return KwChunkKind::TextureList;
     if (std::memcmp(reportedTag, "KMDM", 4) == 0) return KwChunkKind::Motion;
     if (std::memcmp(reportedTag, "KSSM", 4) == 0) return KwChunkKind::ShapeMotion;
     if (std::memcmp(reportedTag, "KCAM", 4) == 0) return KwChunkKind::CameraMotion;
-    for (const char* raw : {"KWBM", "KLIM", "KWCA", "KWIN", "KWLI"})
+    for (const char* raw : {"KLIM", "KWCA", "KWIN", "KWLI"})
         if (std::memcmp(reportedTag, raw, 4) == 0) return KwChunkKind::Raw;
     return KwChunkKind::None;
 }
@@ -700,7 +743,8 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
     void* object = nullptr;
     if (decoder.ReadPointerOffsets(codes, codeSize, &ones)) {
         switch (kwChunkKindOfTag(reported)) {
-        case KwChunkKind::ObjectTree: object = decoder.DecodeTree(); break;
+        case KwChunkKind::ObjectTree: object = decoder.DecodeTree(false); break;
+        case KwChunkKind::BasicTree: object = decoder.DecodeTree(true); break;
         case KwChunkKind::TextureList: object = decoder.DecodeTexList(); break;
         case KwChunkKind::Motion: object = decoder.DecodeMotion(true, ones); break;
         case KwChunkKind::ShapeMotion:

@@ -27,11 +27,12 @@
 enum class KwChunkKind {
     None,         // rejected
     ObjectTree,   // "KWCM": KwObject root (chunk models)
+    BasicTree,    // "KWBM": KwObject root (basic models, every node's form Basic)
     TextureList,  // "KWTL": KwTexList
     Motion,       // "KMDM": KwMotion
     ShapeMotion,  // "KSSM": KwMotion with vertex and normal tracks
     CameraMotion, // "KCAM": KwMotion with camera tracks
-    Raw,          // "KWBM", "KLIM", "KWCA", "KWIN", "KWLI": KwChunkRawBody
+    Raw,          // "KLIM", "KWCA", "KWIN", "KWLI": KwChunkRawBody
 };
 
 // A body whose layout the library does not interpret: the bytes as stored

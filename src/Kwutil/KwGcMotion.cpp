@@ -28,7 +28,8 @@ void kwGcMotionWalkChain(KwObject* node, bool blended, int depth) {
         if (blended) kwApplyBlendedMotionNodeTransform(node);
         else kwApplyMotionNodeTransform(node);
         if (kwGcNodeHook) kwGcNodeHook(node);
-        if (node->model && !(node->flags & kKwObjectHidden)) kwQueueGcModel(static_cast<KwGcModel*>(node->model));
+        if (kwNodeConsoleModel(node) && !(node->flags & kKwObjectHidden))
+            kwQueueGcModel(static_cast<KwGcModel*>(node->model));
         if (node->child) kwGcMotionWalkChain(node->child, blended, depth + 1);
         if (pushed) kwPopMatrixStack();
     }

@@ -186,7 +186,7 @@ void kwMotionWalkChain(KwObject* node, KwMotionWalk kind, int swapKeys, bool hoo
 // Draws one node's model in a shape walk, through a model record whose
 // vertex list is the morphed one: the shared model is never changed.
 void kwMotionDrawShapeNode(KwObject* node, bool blended, int swapKeys) {
-    KwModel* model = static_cast<KwModel*>(node->model);
+    KwModel* model = static_cast<KwModel*>(kwNodeConsoleModel(node));
     if (node->flags & kKwObjectNoShape) {
         if (model && !(node->flags & kKwObjectHidden) && kwCurrentModelDraw) kwCurrentModelDraw(model);
         return;
@@ -212,7 +212,7 @@ void kwMotionWalkNode(KwObject* node, KwMotionWalk kind, int swapKeys, bool hook
     if (hook && kwNodeHook) kwNodeHook(node);
     if (kind == KwMotionWalk::Shape || kind == KwMotionWalk::BlendedShape) {
         kwMotionDrawShapeNode(node, kind == KwMotionWalk::BlendedShape, swapKeys);
-    } else if (node->model && !(node->flags & kKwObjectHidden) && kwCurrentModelDraw) {
+    } else if (kwNodeConsoleModel(node) && !(node->flags & kKwObjectHidden) && kwCurrentModelDraw) {
         kwCurrentModelDraw(static_cast<KwModel*>(node->model));
     }
     if (node->child) kwMotionWalkChain(node->child, kind, swapKeys, kind == KwMotionWalk::Plain || kind == KwMotionWalk::Blended, depth + 1);

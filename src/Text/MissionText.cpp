@@ -195,9 +195,9 @@ void MissionTextLoad() {
         MissionTextLocate(stage, MissionNumber, TextLanguage, KeyboardPrompts, PlayerCharacter[0]);
     if (!place.valid) return;
     std::vector<std::uint8_t> data(MissionFileCapacity);
-    const std::ptrdiff_t size = PrsLoadTo(place.file.c_str(), data.data(), data.size());
-    if (size <= 0) return;
-    std::string text = MissionEntry(data, static_cast<std::size_t>(size), place.index);
+    std::size_t size = 0;
+    if (PrsLoadTo(place.file.c_str(), data.data(), data.size(), &size) != 0 || size == 0) return;
+    std::string text = MissionEntry(data, size, place.index);
     if (text.empty()) return;
     if (!TwoPlayerMode && MissionNumber == 3) {
         int minutes = 1, seconds = 0;

@@ -1,7 +1,9 @@
 #include "src/adx/Bgm.h"
 
 #include "platform/resource/ResourceReader.h"
+#include "platform/runix/base/FileStream.h"
 #include "platform/runix/base/Path.h"
+#include "platform/sound/AfsArchive.h"
 #include "platform/sound/SoundKit.h"
 #include "platform/sound/StreamSoundSystem.h"
 #include "platform/sound/StreamVoice.h"
@@ -99,7 +101,7 @@ bool BgmNamesEqualNoCase(const char* a, const char* b) {
 
 int BgmMusicIndex(const char* name) {
     if (!name || !BgmMusicFileList) return -1;
-    for (int i = 0; i < BgmMusicFileCount && i < BgmHeardBitsBytes * 8; ++i)
+    for (int i = 0; i < BgmMusicFileCount && i < HeardMusicBytes * 8; ++i)
         if (BgmMusicFileList[i] && BgmNamesEqualNoCase(BgmMusicFileList[i], name)) return i;
     return -1;
 }
@@ -111,6 +113,17 @@ void BgmVoiceArchiveLoad() {
     // The partition load finishes before it returns: 3 loaded, 4 failed.
     VoiceLanguageLoaded = Runix::Sound::Kit::AfsPartitionStatus(BgmVoicePartition) == 3
                               ? std::int8_t(VoiceLanguage) : std::int8_t(-1);
+}
+
+// Whether the loaded voice archive holds the voice. A voice it lacks stays silent
+// (as every voice does without an archive) instead of reaching the stream player,
+// which would report it as a read error.
+bool BgmVoiceInArchive(int voiceNumber) {
+    const Runix::Sound::AfsArchive* archive = Runix::Sound::Kit::AfsPartition(BgmVoicePartition);
+    if (!archive) return false;
+    if (archive->Entry(std::size_t(voiceNumber))) return true;
+    RuntimeDiagnostic("voice %d is not in the voice archive: it stays silent", voiceNumber);
+    return false;
 }
 
 } // namespace
@@ -156,7 +169,16 @@ void StreamPlayFile(const char* name) {
     StreamSoundSystem* s = BgmStreams();
     StreamVoice* v = s ? s->Channel(0) : nullptr;
     if (!v || !BgmCheckName(name)) return;
-    v->OpenFile(BgmStreamPath(name), nullptr, true);
+    const std::string path = BgmStreamPath(name);
+    // A music file that is not there is missing data, not a failing read: the
+    // channel is left empty (silent, so the start that follows plays nothing) rather
+    // than handing the stream player a file it would report as a read error.
+    if (!Runix::Base::FileStream::Exists(path)) {
+        RuntimeDiagnostic("music file \"%s\" not found: the music stays silent", name);
+        v->Close();
+        return;
+    }
+    v->OpenFile(path, nullptr, true);
 }
 
 void StreamStartChannel(int channel) {
@@ -275,6 +297,7 @@ void BgmTaskDestroy(Task*) {
 }
 
 void ADX_TaskLoop(Task*) {
+    BgmReadErrorCheckHook();
     BgmWork* w = MusicWork;
     if (!w) return;
     if (w->player) {
@@ -302,7 +325,7 @@ void ADX_TaskLoop(Task*) {
     for (auto& v : w->voices) {
         if (!v.handle || v.state != 1) continue;
         if (v.requested >= 0) {
-            v.handle->StartAfs(BgmVoicePartition, v.requested);
+            if (BgmVoiceInArchive(v.requested)) v.handle->StartAfs(BgmVoicePartition, v.requested);
             v.requested = -1;
         }
         const int status = v.handle->GetStatus();
@@ -557,17 +580,17 @@ void VoiceLanguageReset() { VoiceLanguageLoaded = -1; }
 
 // ---- heard music -----------------------------------------------------------
 
+// The field lives in the persistent state, so every save carries it.
 void BgmMarkHeard(const char* name) {
     if (!name) name = MusicWork ? MusicWork->musicName : nullptr;
     const int i = BgmMusicIndex(name);
-    std::uint8_t* bits = BgmHeardBitsHook();
-    if (i < 0 || !bits) return;
-    bits[i >> 3] = std::uint8_t(bits[i >> 3] | (1u << (i & 7)));
+    if (i < 0) return;
+    std::uint8_t& byte = PersistentState[HeardMusicOffset + (i >> 3)];
+    byte = std::uint8_t(byte | (1u << (i & 7)));
 }
 
 int BgmWasHeard(const char* name) {
     const int i = BgmMusicIndex(name);
-    const std::uint8_t* bits = BgmHeardBitsHook();
-    if (i < 0 || !bits) return 0;
-    return (bits[i >> 3] >> (i & 7)) & 1;
+    if (i < 0) return 0;
+    return (PersistentState[HeardMusicOffset + (i >> 3)] >> (i & 7)) & 1;
 }

@@ -1,7 +1,7 @@
 // The collision pass, the players' target lists and the contact queries.
 #include "src/c_colli/ColliInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 // The contact steps every shape-pair test shares and the small geometry helpers.
 #include "src/c_colli/ColliInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 
 namespace {
 

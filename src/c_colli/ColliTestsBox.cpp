@@ -2,7 +2,7 @@
 // Only the first owner is ever moved.
 #include "src/c_colli/ColliInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 
 using colli::Side;
 

@@ -2,7 +2,7 @@
 // one-sided walls (sampled 2.5 apart from the previous position), and the
 // swept segment of form 8.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
 // Shape pairs with circular cross-sections: spheres, upright cylinders, bodies.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 
 #include <algorithm>
 #include <cmath>

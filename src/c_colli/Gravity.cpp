@@ -3,7 +3,7 @@
 
 #include "src/c_colli/ColliMath.h"
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/WorldSeams.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -64,7 +64,8 @@ void ObjectRotateVector(const TaskWork* work, KwVector* vector) {
 void ObjectSharedStateReset() {
     for (std::uint32_t& w : ObjectSharedWords) w = 0;
     for (std::uint32_t& w : ObjectCommonWords) w = 0;
-    if (StageNumber < 34 || StageNumber > 38) worldseam::InGameSharedByteClear();
+    // The sections of the final stage keep their once-per-visit marks over a restart.
+    if (StageNumber < 34 || StageNumber > 38) StageOnceFlags &= ~0xFFu;
 }
 
 namespace {
@@ -123,7 +124,7 @@ void GravityPhysicsStep(Task* task, GravityPhysicsVariant variant) {
             ObjectRotateVector(w, &lift);
             KwVector c = colmath::Add(KwVector{w->position.x, w->position.y, w->position.z}, lift);
             KwAngles angles{w->rotation[0], w->rotation[1], w->rotation[2]};
-            const int bits = worldseam::LandSphereCast(&c, &d, &angles, tune.radius);
+            const int bits = ProbeLandSphere(&c, &d, &angles, tune.radius);
             const bool onlyGround = (w->flags & ObjectGroundLandingOnly) != 0;
             const bool lands = onlyGround ? (bits & 1) != 0 : bits != 0;
             if (lands) {

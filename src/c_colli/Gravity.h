@@ -35,9 +35,12 @@ void GravitySetAngles(Angle a, Angle b);
 int ObjectSetHoldClass(TaskWork* work, int objectClass);
 // In place: Rz x Rx x Ry of the object's rotation.
 void ObjectRotateVector(const TaskWork* work, KwVector* vector);
+// The two word groups above and the low byte of StageOnceFlags (GameGlobals.h; kept in
+// stages 34 to 38).
 void ObjectSharedStateReset();
 
-// One physics step; each ends by registering the collision record (not while held).
+// One physics step; each casts its sphere against the land with the graphics library's
+// ProbeLandSphere and ends by registering the collision record (not while held).
 void ObjectMoveWithGravity(Task* task);
 void ObjectMoveWithGravityHeavy(Task* task);
 void ObjectMoveWithGravityTall(Task* task);

@@ -2,10 +2,9 @@
 #include "src/misc/Story.h"
 
 #include "src/card/SaveFile.h"
-#include "src/card/SaveSeams.h"
 #include "src/main_gc/GameMode.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/PauseMenu.h"
 #include "src/misc/VibRequest.h"
 #include "src/score/Counters.h"
 
@@ -18,6 +17,9 @@
 #include <cstring>
 
 static_assert(SaveBlockSize == kSaveBlockSize, "the online view and the save block agree on the size");
+static_assert(SavePersistentStateSize == PersistentStateSize && SaveEventFlagCount == EventFlagCount,
+              "the block holds the whole persistent state and every event flag");
+static_assert(HeardMusicOffset + HeardMusicBytes <= PersistentStateSize);
 
 SaveBlock SaveBlockLive = {};
 SaveBlock SaveBlockLastSaved = {};
@@ -29,6 +31,7 @@ std::uint16_t EmblemCountShown = 0;
 std::int8_t MenuTheme = 0;
 std::uint8_t AwardQueue[4] = {};
 std::uint8_t AwardPending = 0;
+std::int32_t TwoPlayerMatchWins[2] = {0, 0};
 std::int32_t KartCourseNumber = 0;
 
 namespace SbOff = SaveOffset;
@@ -88,7 +91,6 @@ constexpr int SbMarkGroupCleared = 90;
 constexpr int SbMarkKartOne = 96;
 constexpr int SbMarkKartBoth = 97;
 constexpr int SbMarkAllEmblems = 98;
-constexpr int SbHeardMusicByte = 40; // 32 bytes of heard-music bits
 constexpr int SbHeardMusicKeptBit = 111;
 
 constexpr int SbEmblemRecords[29] = {13, 10, 3, 28, 22, 30, 9, 17, 23, 24, 16, 5, 7, 25, 32,
@@ -119,26 +121,36 @@ bool SbGroupAll(const SbGroup& g, bool gradeA) {
 }
 
 void SbHeardMusicSet(int bit) {
-    if (bit < 0 || bit >= 256) return;
-    svseam::PersistentState[SbHeardMusicByte + (bit >> 3)] |= static_cast<std::uint8_t>(1u << (bit & 7));
+    if (bit < 0 || bit >= HeardMusicBytes * 8) return;
+    PersistentState[HeardMusicOffset + (bit >> 3)] |= static_cast<std::uint8_t>(1u << (bit & 7));
 }
 
 void SbHeardMusicAllButKept() {
-    const std::uint8_t kept = svseam::PersistentState[SbHeardMusicByte + (SbHeardMusicKeptBit >> 3)];
-    for (int i = 0; i < 32; ++i) svseam::PersistentState[SbHeardMusicByte + i] = 0xFF;
+    std::uint8_t* heard = PersistentState + HeardMusicOffset;
+    const std::uint8_t kept = heard[SbHeardMusicKeptBit >> 3];
+    for (int i = 0; i < HeardMusicBytes; ++i) heard[i] = 0xFF;
     const std::uint8_t mask = static_cast<std::uint8_t>(1u << (SbHeardMusicKeptBit & 7));
-    std::uint8_t& byte = svseam::PersistentState[SbHeardMusicByte + (SbHeardMusicKeptBit >> 3)];
+    std::uint8_t& byte = heard[SbHeardMusicKeptBit >> 3];
     byte = static_cast<std::uint8_t>((byte & ~mask) | (kept & mask));
 }
 
 void SbEventFlagsToBlock(SaveBlock& b) {
     std::memset(b.eventFlagBits, 0, sizeof b.eventFlagBits);
     for (int i = 0; i < SaveEventFlagCount; ++i) {
-        if (svseam::EventFlags[i]) b.eventFlagBits[i >> 3] |= static_cast<std::uint8_t>(1u << (i & 7));
+        if (EventFlags[i]) b.eventFlagBits[i >> 3] |= static_cast<std::uint8_t>(1u << (i & 7));
     }
 }
 void SbEventFlagsFromBlock(const SaveBlock& b) {
-    for (int i = 0; i < SaveEventFlagCount; ++i) svseam::EventFlags[i] = (b.eventFlagBits[i >> 3] >> (i & 7)) & 1;
+    for (int i = 0; i < SaveEventFlagCount; ++i) EventFlags[i] = (b.eventFlagBits[i >> 3] >> (i & 7)) & 1;
+}
+
+// The match totals are kept within 0..999 by the stage clear; a stray value is held
+// there rather than wrapped into the 16-bit field.
+void SbMatchWinsToBlock(SaveBlock& b) {
+    for (int p = 0; p < 2; ++p) {
+        const std::int32_t wins = TwoPlayerMatchWins[p];
+        b.twoPlayerWins[p] = static_cast<std::int16_t>(wins < 0 ? 0 : (wins > 999 ? 999 : wins));
+    }
 }
 
 void SbHeaderFromGlobals(SaveBlock& b) {
@@ -150,8 +162,7 @@ void SbHeaderFromGlobals(SaveBlock& b) {
     b.lives[1] = Lives[1];
     b.menuTheme = MenuTheme;
     b.ringTotal = GameRingTotal;
-    b.twoPlayerWins[0] = static_cast<std::int16_t>(sseam::TwoPlayerWins[0]);
-    b.twoPlayerWins[1] = static_cast<std::int16_t>(sseam::TwoPlayerWins[1]);
+    SbMatchWinsToBlock(b);
 }
 
 void SbHeaderToGlobals(const SaveBlock& b, bool withTextLanguage) {
@@ -167,8 +178,8 @@ void SbHeaderToGlobals(const SaveBlock& b, bool withTextLanguage) {
     MenuTheme = b.menuTheme;
     GameRingTotal = b.ringTotal;
     SaveCount = b.saveCount;
-    sseam::TwoPlayerWins[0] = b.twoPlayerWins[0];
-    sseam::TwoPlayerWins[1] = b.twoPlayerWins[1];
+    TwoPlayerMatchWins[0] = b.twoPlayerWins[0];
+    TwoPlayerMatchWins[1] = b.twoPlayerWins[1];
 }
 
 // Steps 6 to 8 of the save operations: copies, the write, the rollback on failure.
@@ -480,8 +491,8 @@ void BossRecordInsert(int record, int minutes, int seconds, int hundredths) {
 
 void EmblemCount() {
     SaveBlock& b = SaveBlockLive;
-    std::uint8_t* marks = svseam::PersistentState;
-    if (svseam::DebugCompleteSwitch) SaveBlockCompleteAll();
+    std::uint8_t* marks = PersistentState;
+    if (DebugCompleteSwitch) SaveBlockCompleteAll();
     if (!AwardPending) {
         std::memset(AwardQueue, 0, sizeof AwardQueue);
         static constexpr int clearedAwards[6] = {6, 9, 7, 8, 10, 11};
@@ -509,21 +520,21 @@ void EmblemCount() {
                 SbQueueAward(allAAwards[f]);
             }
         }
-        if (svseam::EventFlags[28]) {
+        if (EventFlags[28]) {
             if (!b.awardFlags[6]) {
                 b.awardFlags[6] = 1;
                 SbQueueAward(1);
                 SbQueueAward(19);
             }
         }
-        if (svseam::EventFlags[131]) {
+        if (EventFlags[131]) {
             if (!b.awardFlags[7]) {
                 b.awardFlags[7] = 1;
                 SbQueueAward(2);
                 SbQueueAward(19);
             }
         }
-        if (svseam::EventFlags[210]) {
+        if (EventFlags[210]) {
             if (!b.awardFlags[8]) {
                 b.awardFlags[8] = 1;
                 SbQueueAward(3);
@@ -532,9 +543,9 @@ void EmblemCount() {
         }
         if (MissionsAllA(34)) b.awardFlags[12] = 1;
         SaveBlockPublish();
-        if (svseam::EventFlags[28]) AchievementRequest(3 + 1, 1);
-        if (svseam::EventFlags[131]) AchievementRequest(4 + 1, 1);
-        if (svseam::EventFlags[210]) AchievementRequest(8 + 1, 1);
+        if (EventFlags[28]) AchievementRequest(3 + 1, 1);
+        if (EventFlags[131]) AchievementRequest(4 + 1, 1);
+        if (EventFlags[210]) AchievementRequest(8 + 1, 1);
     }
     int count = 0;
     const auto countGrades = [&](int record) {
@@ -607,23 +618,23 @@ void SaveBlockCompleteAll() {
 int SaveGameBuild() {
     SaveBlock& b = SaveBlockLive;
     const int sequence = StorySequence;
-    if (sequence >= 1 && sequence <= 3 && b.storyProgress[sequence - 1] <= svseam::StoryStep &&
-        !svseam::SettingsScreenOpen) {
-        b.storyProgress[sequence - 1] = static_cast<std::uint8_t>(svseam::StoryStep + 1);
+    if (sequence >= 1 && sequence <= 3 && b.storyProgress[sequence - 1] <= StoryStep &&
+        !PauseSettingsOpenFlag) {
+        b.storyProgress[sequence - 1] = static_cast<std::uint8_t>(StoryStep + 1);
     }
-    std::memcpy(b.persistentState, svseam::PersistentState, SavePersistentStateSize);
+    std::memcpy(b.persistentState, PersistentState, SavePersistentStateSize);
     SbEventFlagsToBlock(b);
     SbHeaderFromGlobals(b);
     b.saveCount = ++SaveCount;
     EmblemCount();
     SaveAchievementsCheck();
     if (SaveSlotSelected == -1) return 1;
-    return SbWrite(GameMode == ModeStagePlay && !svseam::SettingsScreenOpen, true);
+    return SbWrite(GameMode == ModeStagePlay && !PauseSettingsOpenFlag, true);
 }
 
 int SaveGameAtPoint() {
     SaveBlock& b = SaveBlockLive;
-    std::memcpy(b.persistentState, svseam::PersistentState, 29);
+    std::memcpy(b.persistentState, PersistentState, 29);
     b.saveCount = ++SaveCount;
     SaveAchievementsCheck();
     if (SaveSlotSelected == -1) return 1;
@@ -633,9 +644,8 @@ int SaveGameAtPoint() {
 int SaveGameAfterResult(std::int32_t delayed) {
     SaveBlock& b = SaveBlockLive;
     b.ringTotal = GameRingTotal;
-    b.twoPlayerWins[0] = static_cast<std::int16_t>(sseam::TwoPlayerWins[0]);
-    b.twoPlayerWins[1] = static_cast<std::int16_t>(sseam::TwoPlayerWins[1]);
-    std::memcpy(b.persistentState + 100, svseam::PersistentState + 100, 4);
+    SbMatchWinsToBlock(b);
+    std::memcpy(b.persistentState + 100, PersistentState + 100, 4);
     EmblemCount();
     if (TwoPlayerMode) {
         switch (static_cast<std::int16_t>(StageNumber)) {
@@ -672,7 +682,7 @@ int SaveBlockApply(std::uint32_t flags) {
     SaveBlockClamp(loaded);
     SaveBlockLive = loaded;
     if (!(flags & 2)) {
-        std::memcpy(svseam::PersistentState, loaded.persistentState, SavePersistentStateSize);
+        std::memcpy(PersistentState, loaded.persistentState, SavePersistentStateSize);
         if (loaded.awardFlags[8]) SbHeardMusicAllButKept();
     }
     if (!(flags & 4)) SbEventFlagsFromBlock(loaded);
@@ -680,7 +690,7 @@ int SaveBlockApply(std::uint32_t flags) {
         SbHeaderToGlobals(loaded, false);
         SaveBlockLastSaved = SaveBlockLive;
     }
-    if (!svseam::ChainRunning && !(StageIsGarden(static_cast<std::int16_t>(StageNumber)) && GameMode == ModeStagePlay))
+    if (!ChainContinue && !(StageIsGarden(static_cast<std::int16_t>(StageNumber)) && GameMode == ModeStagePlay))
         EmblemCountShown = loaded.emblemCount;
     SaveBlockPublish();
     return 1;
@@ -688,7 +698,7 @@ int SaveBlockApply(std::uint32_t flags) {
 
 void SaveBlockCapture() {
     SaveBlock& b = SaveBlockLive;
-    std::memcpy(b.persistentState, svseam::PersistentState, SavePersistentStateSize);
+    std::memcpy(b.persistentState, PersistentState, SavePersistentStateSize);
     SbEventFlagsToBlock(b);
     SbHeaderFromGlobals(b);
     b.dataIdentity = SaveDataIdentity;
@@ -698,7 +708,7 @@ void SaveBlockCapture() {
 
 void SaveBlockRestore() {
     SaveBlockLive = SaveBlockScratch;
-    std::memcpy(svseam::PersistentState, SaveBlockLive.persistentState, SavePersistentStateSize);
+    std::memcpy(PersistentState, SaveBlockLive.persistentState, SavePersistentStateSize);
     SbEventFlagsFromBlock(SaveBlockLive);
     SbHeaderToGlobals(SaveBlockLive, true);
     EmblemCountShown = SaveBlockLive.emblemCount;
@@ -712,8 +722,8 @@ void SaveBlockNew() {
     SaveDataIdentity = ClockFrameCount;
     SaveCount = 0;
     CountersInit();
-    std::memset(svseam::PersistentState, 0, sizeof svseam::PersistentState);
-    std::memset(svseam::EventFlags, 0, sizeof svseam::EventFlags);
+    std::memset(PersistentState, 0, sizeof PersistentState);
+    std::memset(EventFlags, 0, sizeof EventFlags);
     for (int music : {27, 59, 60, 61, 67, 34, 66, 134, 147, 146, 133, 145, 148, 144}) SbHeardMusicSet(music);
     for (StageRecord& r : b.stages) {
         for (auto& mission : r.best) {

@@ -110,6 +110,9 @@ extern std::uint16_t EmblemCountShown;  // the count the menus show
 extern std::int8_t MenuTheme;           // 0..10
 extern std::uint8_t AwardQueue[4];      // award ids for the award screen; 0 = none
 extern std::uint8_t AwardPending;
+// The two players' total match wins (0..999): the stage clear adds a won match, the
+// save carries them in the block's header.
+extern std::int32_t TwoPlayerMatchWins[2];
 
 // Record number of a stage (-1: none): 33..38 share 34; kart stage 70 uses 60,
 // or 61 when player 1 is character 5.

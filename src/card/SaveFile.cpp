@@ -135,7 +135,7 @@ void SfIndicatorDrawStep() {
         return;
     }
     // STAND-IN: drawing "Saving..." (text 0 at x = 608 - width + 2, y = 50, back then
-    // main colour) waits for the message-text pictures and sprites.
+    // main colour) waits for the object framework's message-text pictures and sprites.
 }
 
 void SfIndicatorDisplay(Task*) {

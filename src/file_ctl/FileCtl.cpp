@@ -81,11 +81,14 @@ void* PrsFileLoad(const char* name, std::size_t* sizeOut) {
     return block;
 }
 
-std::ptrdiff_t PrsLoadTo(const char* name, void* destination, std::size_t capacity) {
+int PrsLoadTo(const char* name, void* destination, std::size_t capacity, std::size_t* sizeOut) {
+    if (sizeOut) *sizeOut = 0;
     std::size_t got = 0;
     const int read = FileRead(name, FileStagingArea, FileStagingSize, &got);
     if (read != 0) return read;
     const std::ptrdiff_t expanded =
         PrsDecode(FileStagingArea, got, static_cast<std::uint8_t*>(destination), capacity, name);
-    return expanded < 0 ? -2 : expanded;
+    if (expanded < 0) return -2;
+    if (sizeOut) *sizeOut = static_cast<std::size_t>(expanded);
+    return 0;
 }

@@ -25,6 +25,7 @@ void FileFree(void* pointer);
 // The expanded contents of a packed file in a new guarded block of the expanded
 // size rounded up to 4 (FileFree it), or null.
 void* PrsFileLoad(const char* name, std::size_t* sizeOut = nullptr);
-// Expands a packed file into the caller's buffer of capacity bytes. The expanded
-// size (>= 0) on success; negative when the file cannot be read or does not fit.
-std::ptrdiff_t PrsLoadTo(const char* name, void* destination, std::size_t capacity);
+// Expands a packed file into the caller's buffer of capacity bytes. 0 on success
+// (sizeOut gets the expanded size); -1 when the file cannot be read, -2 when its
+// data do not expand into the buffer (sizeOut 0 on failure).
+int PrsLoadTo(const char* name, void* destination, std::size_t capacity, std::size_t* sizeOut = nullptr);

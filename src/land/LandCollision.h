@@ -4,9 +4,10 @@
 // the near land (LandGatherNear) and test rays or a moving sphere against the
 // cached triangles of each candidate model.
 //
-// Land models are chunk models: the triangles come from the vertex chunks
-// (types 35, 41, 42 and weighted 44) and the strip chunks (64-66) of every node
-// of the model tree. A strip chunk whose flag byte has bit 4 set is double-sided.
+// Land models are basic models (graphics/kw/KwBasicModel.h): the triangles
+// come from the mesh sets (triangles, quads, strips) of every node of the model
+// tree whose form is Basic; a mesh set whose material has attribute 0x00800000
+// is double-sided. Nodes holding other models give no triangles.
 //
 // How callers use it:
 //   LandGatherNear(x, y, z, r);                 // fills the candidate list
@@ -162,6 +163,6 @@ void LandSurfaceAngles(const KwVector& n, Angle* angleX, Angle* angleZ);
 KwVector LandDynamicCentre(const DynamicLandEntry& entry, bool turn);
 // Largest of a node's three scale factors.
 float LandNodeMaxScale(const KwObject* node);
-// The radius of a node's chunk model (0 without a model).
+// The radius and centre of a node's model (0 without a model).
 float LandModelRadius(const KwObject* node);
 KwVector LandModelCentre(const KwObject* node);

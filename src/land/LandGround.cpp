@@ -5,7 +5,9 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwShadeModels.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/land/LandSeams.h"
 #include "src/misc/GameGlobals.h"
@@ -218,7 +220,7 @@ void DrawShadeModel(const KwVector* position, const Angle* angles, const KwVecto
     ClearDrawControlFlags(GroundShadeDrawClear);
     AddConstantAttrMasks(0, GroundShadeAttributes);
     SetConstantMaterialColor(0.5f, 0.2f, 0.2f, 0.2f);
-    landseam::DrawShadeTree(index);
+    if (KwObject* tree = ShadeModelTable(index)) kwDrawChunkObject(tree);
     SetConstantMaterialColor(savedColour[0], savedColour[1], savedColour[2], savedColour[3]);
     kwConstantAttrAndMask = savedAnd;
     kwConstantAttrOrMask = savedOr;

@@ -2,6 +2,7 @@
 // its animated entries, the block map and the working buffers of the land code.
 #include "src/land/LandTable.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwLibrary.h"
@@ -249,6 +250,17 @@ void LandCull(int screen) {
     }
 }
 
+namespace {
+// One entry's root model at the current matrix: basic models as they are,
+// other land models as GC-format models when lit by point lights, else as
+// chunk models.
+void LandDrawModel(KwObject* root, bool pointLit) {
+    if (root->form == KwModelForm::Basic) kwDrawBasicModel(static_cast<KwBasicModel*>(root->model));
+    else if (pointLit) kwDrawGcModel(static_cast<KwGcModel*>(root->model));
+    else kwDrawChunkModel(static_cast<KwModel*>(root->model));
+}
+} // namespace
+
 void LandDrawVisible() {
     const LandTable* table = LandCurrentTable;
     if (!table || !LandVisibleList) return;
@@ -280,11 +292,11 @@ void LandDrawVisible() {
                 const KwAngles angles = {root->angles[0], root->angles[1], root->angles[2]};
                 PointLightApply(&root->position, &angles);
             }
-            // Point-lit land pieces are console-format models.
-            kwDrawGcModel(static_cast<KwGcModel*>(root->model));
+            // Point-lit land pieces are console-format models, or basic models.
+            LandDrawModel(root, true);
             if (points) PointLightEnd();
         } else {
-            kwDrawChunkModel(static_cast<KwModel*>(root->model));
+            LandDrawModel(root, false);
         }
         if (noFog) kwRefreshFog();
     }
@@ -409,13 +421,12 @@ std::int32_t LandBlockMapLoad(const char* fileName, const LandColourRow* colours
     std::vector<std::uint8_t> buffer(capacity);
     std::string packed(fileName, static_cast<std::size_t>(dot - fileName));
     packed += ".prs";
-    std::ptrdiff_t got = PrsLoadTo(packed.c_str(), buffer.data(), capacity);
-    if (got <= 0) {
-        std::size_t size = 0;
-        got = FileRead(fileName, buffer.data(), capacity, &size) == 0 ? static_cast<std::ptrdiff_t>(size) : 0;
+    std::size_t size = 0;
+    if (PrsLoadTo(packed.c_str(), buffer.data(), capacity, &size) != 0 || size == 0) {
+        if (FileRead(fileName, buffer.data(), capacity, &size) != 0) size = 0;
     }
-    if (got <= 0) return 0;
-    return LandBlockMapFromImage(buffer.data(), static_cast<std::size_t>(got), colours, rowCount, origin, cellSize);
+    if (size == 0) return 0;
+    return LandBlockMapFromImage(buffer.data(), size, colours, rowCount, origin, cellSize);
 }
 
 void LandBlockMapFree() {

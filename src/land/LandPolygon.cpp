@@ -2,6 +2,7 @@
 // and moving-sphere tests against cached world-space triangles.
 #include "src/land/LandCollision.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "src/Camera/Camera.h"
 #include "src/land/LandSeams.h"
 #include "src/task/Task.h"
@@ -26,10 +27,8 @@ LandHitTriangle LandHitTriangles[LandSphereHitMax];
 KwVector LandTestOrigin = {0.0f, 0.0f, 0.0f};
 bool LandPoolsReady = false;
 
-// Vertex buffer shared by the nodes of one converted tree (chunk indices are 16-bit,
-// so a chunk's first index plus its count stays below this).
-constexpr int LandVertexMax = 0x20000;
-KwVector LandVertexBuffer[LandVertexMax];
+// A converted model's points, transformed (indices are 16-bit).
+KwVector LandPointBuffer[kKwBasicMaxPoints];
 
 struct LandSlice {
     LandPolygon* head;
@@ -48,11 +47,6 @@ inline float LandLength(const KwVector& a) { return std::sqrt(LandDot(a, a)); }
 inline KwVector LandUnit(const KwVector& a, const KwVector& fallback) {
     const float l = LandLength(a);
     return l > 0.0f ? LandScale(a, 1.0f / l) : fallback;
-}
-inline float LandBits(std::uint32_t w) {
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
 }
 
 KwVector LandTransformPoint(const KwMatrix& m, const KwVector& p) {
@@ -75,95 +69,39 @@ void LandNodeTransform(KwMatrix* m, const KwObject* node, bool honourFlags) {
     }
 }
 
-// Reads a chunk model's vertex list into the shared vertex buffer, transformed by m.
-void LandLoadVertices(const KwModel* model, const KwMatrix& m) {
-    const std::uint32_t* w = model->vertexList;
-    if (!w) return;
-    std::size_t at = 0;
-    for (int chunks = 0; chunks < 65536; ++chunks) {
-        const std::uint32_t header = w[at];
-        const std::uint32_t type = header & 0xFFu;
-        if (type == kKwChunkEnd) break;
-        const std::uint32_t size = header >> 16;
-        const std::uint32_t* body = w + at + 1;
-        int stride = 0;
-        if (type == 35) stride = 4;
-        else if (type == 41) stride = 6;
-        else if (type == 42 || type == 44) stride = 7;
-        if (stride && size >= 1) {
-            const std::uint32_t first = body[0] & 0xFFFFu;
-            std::uint32_t count = body[0] >> 16;
-            if (count * static_cast<std::uint32_t>(stride) > size - 1) count = (size - 1) / stride;
-            const std::uint32_t mode = (header >> 8) & 0xFFu;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint32_t* v = body + 1 + i * stride;
-                const KwVector p = LandTransformPoint(m, {LandBits(v[0]), LandBits(v[1]), LandBits(v[2])});
-                if (type == 44) {
-                    const std::uint32_t index = first + (v[6] & 0xFFFFu);
-                    const float weight = static_cast<float>(v[6] >> 16) / 255.0f;
-                    if (index >= static_cast<std::uint32_t>(LandVertexMax)) continue;
-                    if (mode == 0) LandVertexBuffer[index] = LandScale(p, weight);
-                    else LandVertexBuffer[index] = LandAdd(LandVertexBuffer[index], LandScale(p, weight));
-                } else {
-                    const std::uint32_t index = first + i;
-                    if (index < static_cast<std::uint32_t>(LandVertexMax)) LandVertexBuffer[index] = p;
-                }
-            }
-        }
-        at += 1 + size;
-    }
-}
-
-// Walks a chunk model's strip chunks and hands each triangle (in the winding of the
-// strip) with its surface attributes to emit; emit returns false to stop.
+// Hands every triangle of a node's own basic model, its points transformed by
+// m, to emit with the attribute flags of its mesh set's material (0 without
+// materials); emit returns false to stop. Nodes holding another form of model
+// are not land models and give no triangles. Triangles that repeat an index
+// have no area and are left out; an index beyond the points drops its triangle.
 template <class Emit>
-bool LandWalkStrips(const KwModel* model, Emit&& emit) {
-    const std::uint16_t* w = model->polygonList;
-    if (!w) return true;
-    std::size_t at = 0;
-    for (int chunks = 0; chunks < 65536; ++chunks) {
-        const std::uint16_t header = w[at];
-        const int type = header & 0xFF;
-        const int flags = header >> 8;
-        if (type == 0xFF) break;
-        if (type < 8) {
-            at += 1; // blend, cache and empty chunks carry no geometry
-        } else if (type < 16) {
-            at += 2;
-        } else if (type < 64) {
-            at += 2 + w[at + 1];
-        } else if (type <= 66) {
-            const std::size_t end = at + 2 + w[at + 1];
-            const std::uint16_t info = w[at + 2];
-            const int strips = info & 0x3FFF;
-            const int extra = info >> 14;
-            const int perVertex = 1 + (type == 64 ? 0 : 2) + extra;
-            const std::uint32_t attributes = (flags & 0x10) ? LandDoubleSided : 0u;
-            std::size_t p = at + 3;
-            for (int s = 0; s < strips && p < end; ++s) {
-                const int signedCount = static_cast<std::int16_t>(w[p++]);
-                const int reversed = signedCount < 0 ? 1 : 0;
-                int n = signedCount < 0 ? -signedCount : signedCount;
-                if (n > 1024) n = 1024;
-                if (p + static_cast<std::size_t>(n) * perVertex > end) break;
-                for (int i = 0; i + 2 < n; ++i) {
-                    const std::uint16_t i0 = w[p + i * perVertex];
-                    const std::uint16_t i1 = w[p + (i + 1) * perVertex];
-                    const std::uint16_t i2 = w[p + (i + 2) * perVertex];
-                    // Strips are joined by repeated vertices: those triangles have no area.
-                    if (i0 == i1 || i1 == i2 || i0 == i2) continue;
-                    const KwVector& a = LandVertexBuffer[i0];
-                    const KwVector& b = LandVertexBuffer[i1];
-                    const KwVector& c = LandVertexBuffer[i2];
-                    const bool ok = ((i + reversed) & 1) == 0 ? emit(a, b, c, attributes) : emit(a, c, b, attributes);
-                    if (!ok) return false;
+bool LandModelTriangles(const KwObject* node, const KwMatrix& m, Emit&& emit) {
+    if (!node || !node->model || node->form != KwModelForm::Basic) return true;
+    const auto* model = static_cast<const KwBasicModel*>(node->model);
+    if (!model->points || !model->meshSets || model->pointCount <= 0) return true;
+    const auto points = static_cast<std::uint32_t>(
+        model->pointCount < static_cast<std::int32_t>(kKwBasicMaxPoints) ? model->pointCount
+                                                                                         : kKwBasicMaxPoints);
+    for (std::uint32_t i = 0; i < points; ++i) LandPointBuffer[i] = LandTransformPoint(m, model->points[i]);
+    for (std::uint32_t s = 0; s < model->meshSetCount; ++s) {
+        const KwBasicMeshSet& set = model->meshSets[s];
+        const KwBasicMaterial* material = kwBasicMeshSetMaterial(*model, set);
+        const std::uint32_t attributes = material ? material->attributes : 0u;
+        bool go = true;
+        kwForEachBasicPolygon(set, [&](const KwBasicPolygon& polygon) {
+            for (std::uint32_t i = 0; i + 2 < polygon.count; ++i) {
+                std::uint16_t t[3];
+                kwBasicTriangle(polygon, i, t);
+                if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
+                if (t[0] >= points || t[1] >= points || t[2] >= points) continue;
+                if (!emit(LandPointBuffer[t[0]], LandPointBuffer[t[1]], LandPointBuffer[t[2]], attributes)) {
+                    go = false;
+                    return false;
                 }
-                p += static_cast<std::size_t>(signedCount < 0 ? -signedCount : signedCount) * perVertex;
             }
-            at = end;
-        } else {
-            at += 2 + w[at + 1];
-        }
+            return true;
+        });
+        if (!go) return false;
     }
     return true;
 }
@@ -267,12 +205,9 @@ void LandConvertTree(const KwObject* node, const KwMatrix& parent, LandConvertSt
         LandNodeTransform(&m, node, false);
         if (node->child) LandConvertTree(node->child, m, st, depth + 1);
         if (st.exhausted) return;
-        if (const auto* model = static_cast<const KwModel*>(node->model)) {
-            LandLoadVertices(model, m);
-            LandWalkStrips(model, [&](const KwVector& a, const KwVector& b, const KwVector& c, std::uint32_t at) {
-                return LandAddPolygon(st, a, b, c, at);
-            });
-        }
+        LandModelTriangles(node, m, [&](const KwVector& a, const KwVector& b, const KwVector& c, std::uint32_t at) {
+            return LandAddPolygon(st, a, b, c, at);
+        });
     }
 }
 
@@ -379,13 +314,17 @@ float LandNodeMaxScale(const KwObject* node) {
 }
 
 float LandModelRadius(const KwObject* node) {
-    const auto* model = node ? static_cast<const KwModel*>(node->model) : nullptr;
-    return model ? model->radius : 0.0f;
+    KwVector centre;
+    float radius;
+    kwNodeModelSphere(node, &centre, &radius);
+    return radius;
 }
 
 KwVector LandModelCentre(const KwObject* node) {
-    const auto* model = node ? static_cast<const KwModel*>(node->model) : nullptr;
-    return model ? model->centre : KwVector{0.0f, 0.0f, 0.0f};
+    KwVector centre;
+    float radius;
+    kwNodeModelSphere(node, &centre, &radius);
+    return centre;
 }
 
 KwVector LandDynamicCentre(const DynamicLandEntry& entry, bool turn) {
@@ -850,10 +789,8 @@ int LandEntryRayDown(LandRayDownQuery* q, KwObject* root) {
     if (!root || !root->model) return 0;
     KwMatrix m = kwIdentityMatrix();
     LandNodeTransform(&m, root, true);
-    const auto* model = static_cast<const KwModel*>(root->model);
-    LandLoadVertices(model, m);
     LandEntryScratch.clear();
-    LandWalkStrips(model, [&](const KwVector& a, const KwVector& b, const KwVector& c, std::uint32_t at) {
+    LandModelTriangles(root, m, [&](const KwVector& a, const KwVector& b, const KwVector& c, std::uint32_t at) {
         LandPolygon p = {};
         p.a = a;
         p.b = b;

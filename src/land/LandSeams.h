@@ -3,9 +3,8 @@
 // What is left of the land code's seams. The land, light and path code call
 // the graphics library, the camera, the game counters and the collision
 // records directly; only the services below stand apart:
-//  - STAND-INS for services whose owners are not built: the graphics layer's
-//    set of changed models, the library's built-in shade models, the
-//    renderer's per-draw point-light counts and callbacks, the seven kind
+//  - STAND-INS for services whose owners are not built: the renderer's
+//    per-draw point-light counts and callbacks, the seven kind
 //    parameters of the renderer's light 0, and the stage hook table's
 //    water-ripple spawner. Each records what it was asked so that
 //    tests can see it; when the owner builds the service, delete the stand-in
@@ -20,8 +19,6 @@
 #include "src/c_colli/PlayerSeams.h"
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 struct Task;
 
@@ -46,15 +43,6 @@ bool ColliMovedBySolid(const Task* task);
 bool StageHasWaterRipple();
 void SetStageWaterRipple(bool present); // test hook of the stand-in
 
-// ---- STAND-IN: the graphics layer's set of changed models.
-void ChangedModelAdd(void* model);
-
-// ---- STAND-IN: the library's table of eight built-in shade models. Draws
-// model `index` at the current matrix with the material state the caller has
-// set (the constant-material mode of DrawShadeModel); the stand-in has no
-// models and records the call with the library state it met.
-void DrawShadeTree(int index);
-
 // ---- STAND-IN: the renderer's two point-light counts and its two per-draw
 // point-light callbacks. This renderer keeps the picked lights' textures at
 // the fixed stages 3 to 7, whose matrices PointLightApply sets, so it has no
@@ -70,19 +58,10 @@ void SetPointLightCallbacks(void (*a)(int), void (*b)(int));
 void SetLightKindParameters(int light, const float parameters[7]);
 
 // What the stand-ins were asked (for tests).
-struct ShadeDraw {
-    int index;
-    KwMatrix matrix;
-    std::uint32_t drawControl;  // kwDrawControlFlags at the draw
-    std::uint32_t attrOrMask;   // kwConstantAttrOrMask at the draw
-    float colour[4];            // kwConstantMaterialColour at the draw
-};
 struct Record {
     float lightParameters[7]{};
     int pointLightCount = 0;
     bool pointLightCallbacks = false;
-    std::vector<void*> changedModels;
-    std::vector<ShadeDraw> shadeDraws;
 };
 Record& Recorded();
 void ResetRecord();

@@ -4,8 +4,6 @@
 // one when its owner builds the real service.
 #include "src/land/LandSeams.h"
 
-#include "graphics/kw/KwLibrary.h"
-#include "graphics/kw/KwMisc.h"
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/task/Task.h"
@@ -33,18 +31,6 @@ bool ColliMovedBySolid(const Task* task) {
 
 bool StageHasWaterRipple() { return SeamRippleSpawner; }
 void SetStageWaterRipple(bool present) { SeamRippleSpawner = present; }
-
-void ChangedModelAdd(void* model) { SeamRecord.changedModels.push_back(model); }
-
-void DrawShadeTree(int index) {
-    ShadeDraw draw{};
-    draw.index = index;
-    kwCopyCurrentMatrix(&draw.matrix);
-    draw.drawControl = kwDrawControlFlags;
-    draw.attrOrMask = kwConstantAttrOrMask;
-    for (int i = 0; i < 4; ++i) draw.colour[i] = kwConstantMaterialColour[i];
-    SeamRecord.shadeDraws.push_back(draw);
-}
 
 void SetLightKindParameters(int light, const float parameters[7]) {
     if (light != 0 || !parameters) return;

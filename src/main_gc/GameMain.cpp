@@ -1,5 +1,6 @@
 #include "src/main_gc/GameMain.h"
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
@@ -14,6 +15,7 @@
 #include "platform/runix/base/FrameSplit.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/Kwutil/KwScreen.h"
 #include "src/Kwutil/KwTint.h"
 #include "src/Text/Message.h"
@@ -59,6 +61,12 @@ void* GameMainPool(int index, const char* file, int line) {
     return MemCalloc(1, GamePoolSizes[index], file, line);
 }
 
+// Pools 1 and 2 are the library's two work buffers.
+void GameMainHandWorkBuffers() {
+    kwSetWorkBuffer1(GamePools[0]);
+    kwSetWorkBuffer2(GamePools[1]);
+}
+
 } // namespace
 
 bool GameStarted() { return GameMainStarted; }
@@ -81,22 +89,23 @@ void GameInit() {
     const std::uint32_t w = static_cast<std::uint32_t>(ScreenWidth > 0 ? ScreenWidth : 640.0f);
     const std::uint32_t h = static_cast<std::uint32_t>(ScreenHeight > 0 ? ScreenHeight : 480.0f);
     const std::uint32_t s = ((w + 15) & ~15u) * h * 2;
-    kwStartGraphicsLibrary(s, 2 * s, GameAllocator->allocate);
+    kwStartGraphicsLibrary(s, 2 * s);
     // The library's records are made by its first viewport set-up only; a start after
     // an earlier shut-down in the same run makes them again.
     if (!kwGraphicsLibraryStarted()) kwInitGraphicsLibrary();
 
-    // Pools 1 to 4 and 6 keep their sizes and lifetimes, but this library keeps its
-    // work areas (chunk-draw scratch, morph buffer, render state) itself and is
-    // handed none of them.
     GamePools[0] = GameMainPool(0, GameMainSource, 2091);
     GamePools[1] = GameMainPool(1, GameMainSource, 2092);
+    GameMainHandWorkBuffers();
     kwInitMaterialDefaults();
     GamePools[2] = GameMainPool(2, GameMainSource, 2098);
     GamePools[3] = GameMainPool(3, GameMainSource, 2103);
     GamePools[4] = GameMainPool(4, GameMainSource, 2111);
-    // The kw matrix stack keeps its own 32-slot storage; pool 5 stays reserved for it.
-    kwResetMatrixStack();
+    // Pool 3 is the motion code's morph work buffer, pool 4 the shared vertex
+    // buffer of chunk-model drawing, pool 5 the matrix stack (reset to identity).
+    kwSetMorphBuffer(GamePools[2], GamePoolSizes[2]);
+    kwSetChunkVertexStorage(GamePools[3], GamePoolSizes[3]);
+    kwInitMatrixStack(GamePools[4], GamePoolSizes[4]);
 
     for (int port = 0; port < PadPortCount; ++port) {
         if (KwControllerRecord* record = kwGetControllerRecord(port * 6)) record->info = PadExtension[port];
@@ -104,6 +113,7 @@ void GameInit() {
     PcPadRead();
 
     GamePools[5] = GameMainPool(5, GameMainSource, 2119);
+    kwSetStateBlock(GamePools[5], GamePoolSizes[5]);
 
     LogicUpdateCount = 1;
     LogicUpdateIndex = 0;
@@ -131,7 +141,8 @@ void GameStartup() {
     ReadErrorInstall();
     GameMode = 0;
     fseam::MessageFontsLoad();
-    sseam::FrontEndRegister();
+    // The first entry of the front end starts from a cleared progress block.
+    SaveBlockResetRequest = 1;
 }
 
 int GameMainFrame() {
@@ -202,7 +213,9 @@ void GameShutdown() {
         EffectBuffer = nullptr;
         GamePools[6] = nullptr;
     }
+    // The final release lets go of the work areas before their pools are freed.
     kwShutdownGraphicsLibrary();
+    kwSetMorphBuffer(nullptr, 0);
     for (int i = 0; i < 6; ++i) {
         if (GamePools[i]) MemFree(GamePools[i], GameMainSource, 2191 + i);
         GamePools[i] = nullptr;
@@ -222,6 +235,7 @@ void SceneDefaultsReset() {
     kwInitCamera(&camera);
     camera.farClip = -60000.0f;
     kwSetViewFromCamera(&camera);
+    GameMainHandWorkBuffers();
     kwSetClearColor(0, 0, 0);
     // Texture addressing back to repeat: the clamp and mirror bits of the current material.
     kwCurrentTextureContext->attributes &= ~GameMainAddressBits;

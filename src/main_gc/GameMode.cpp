@@ -3,7 +3,6 @@
 #include "graphics/kw/KwTexTable.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/PakTexture.h"
-#include "src/card/SaveSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameState.h"
@@ -35,6 +34,13 @@ std::uint8_t CardWarningByte = 0;
 std::uint8_t FrontEndKind = 0;
 std::uint8_t ProgressByte = 0;
 std::uint8_t StageStartBytes[3] = {0, 0, 0};
+std::uint8_t SoftResetPending = 0;
+
+std::int32_t SoftResetCheck() {
+    if (!SoftResetPending || SaveStatus == 1) return 0;
+    SoftResetPending = 0;
+    return 1;
+}
 
 namespace {
 
@@ -215,10 +221,14 @@ void ModeEnterFrontEndStep() {
 }
 
 std::int32_t ModeModuleStep() {
+    const bool built = CurrentModuleRecord != nullptr;
     const std::int32_t r = ModeModuleResult();
     if (r == 0) return 0;
     switch (GameMode) {
     case ModeCutScene:
+        // A cut scene that is not built has played: its story moves on as the
+        // cut-scene player would move it, instead of asking for it again.
+        if (!built && StorySequence != 0) StoryAdvance();
         if (r == -2) {
             ModeModuleExit(false);
             GameMode = ModeToFrontEnd;
@@ -325,8 +335,8 @@ void EmblemAwardCheck() {
 }
 
 void ProgressReset() {
-    std::memset(svseam::PersistentState, 0, sizeof svseam::PersistentState);
-    std::memset(svseam::EventFlags, 0, sizeof svseam::EventFlags);
+    std::memset(PersistentState, 0, sizeof PersistentState);
+    std::memset(EventFlags, 0, sizeof EventFlags);
 }
 
 TextureHolder* MenuButtonTexture = nullptr;
@@ -349,6 +359,7 @@ void GameEnterStageAtStartup(int stage) {
     SetPlayer1Character(0);
     DemoMode = 0;
     NextMode = 0;
+    StoryReset();
     GameMode = ModeEnterStage;
 }
 

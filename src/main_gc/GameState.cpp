@@ -15,6 +15,7 @@
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/StageClear.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/PauseMenu.h"
@@ -81,6 +82,7 @@ std::int32_t StateNextModuleStep() {
         } else {
             CountersStageInit();
             ObjectSharedStateReset();
+            StageOnceFlags = 0;
             sseam::SmallAnimalCountClear();
         }
         ChainContinue = 1;
@@ -96,7 +98,7 @@ std::uint16_t StateNextBoutStage() {
     static const std::uint16_t runners[5][3] = {{52, 54, 0}, {13, 57, 4}, {3, 6, 14}, {30, 40, 0}, {49, 50, 0}};
     static const std::uint16_t hunters[5][3] = {{49, 50, 0}, {46, 26, 8}, {41, 5, 32}, {44, 59, 0}, {51, 47, 0}};
     const std::uint16_t current = StageNumber;
-    int bout = sseam::TwoPlayerWins[0] + sseam::TwoPlayerWins[1] - 1;
+    int bout = TwoPlayerBoutWins[0] + TwoPlayerBoutWins[1] - 1;
     if (bout < 0) bout = 0;
     if (bout <= 2) StageHistory[bout] = current;
 
@@ -285,7 +287,7 @@ void StageNextAfterClear() {
         return;
     }
     LumoKeyTaken = 0;
-    if (DemoMode || TwoPlayerMode == 2 || sseam::TwoPlayerWins[0] >= 2 || sseam::TwoPlayerWins[1] >= 2) {
+    if (DemoMode || TwoPlayerMode == 2 || TwoPlayerBoutWins[0] >= 2 || TwoPlayerBoutWins[1] >= 2) {
         GameState = StateGameOver;
         return;
     }

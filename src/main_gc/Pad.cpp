@@ -310,9 +310,8 @@ bool DemoLoad(int stage, bool twoPlayer) {
         return true;
     }
     DemoFileName(name, sizeof name, stage, twoPlayer, "prs");
-    const std::ptrdiff_t expanded = PrsLoadTo(name, PadDemoArea, DemoAreaSize);
-    if (expanded >= 0) {
-        DemoDecode(PadDemoArea, static_cast<std::size_t>(expanded));
+    if (PrsLoadTo(name, PadDemoArea, DemoAreaSize, &size) == 0) {
+        DemoDecode(PadDemoArea, size);
         return true;
     }
     std::memset(DemoRecords, 0, sizeof DemoRecords);

@@ -30,6 +30,7 @@ KwTexName PlayFrameBannerEntries[TwoPlayerBannerListCapacity] = {};
 }
 KwTexList TwoPlayerBannerList = {PlayFrameBannerEntries, 0};
 std::uint8_t PressStartPromptEnabled = 1;
+PressStartPictureHooks PressStartPictureFunctions = {};
 
 namespace {
 
@@ -56,8 +57,10 @@ bool PlayDemoEndTest() {
 void PlayDebugToggles() {
     if (DebugSwitch != 1) return;
     const PadState& raw = *PadPortRecord[0];
-    // The display and completion toggles belong to their own subsystems; the stage-end
-    // shortcut is the flow's.
+    if (raw.held & PadL) {
+        if (raw.pressed & PadA) DebugDisplaySwitch1 ^= 1;
+        if (raw.pressed & PadX) DebugCompleteSwitch ^= 1;
+    }
     if ((raw.held & PadR) && (raw.pressed & PadY)) StageEndRequest = EndCleared;
 }
 
@@ -92,7 +95,10 @@ void PlayHud() {
 // The demo's press-start prompt; true when the demo ended this frame.
 bool PlayDemoPrompt(bool ended) {
     if (!DemoMode || GameState != StatePlay) return false;
-    if ((GameFrameCount & 0x40) && PressStartPromptEnabled) sseam::PressStartDraw();
+    if ((GameFrameCount & 0x40) && PressStartPromptEnabled) {
+        if (TextLanguage <= 1) sseam::PressStartDraw();
+        else if (PressStartPictureFunctions.draw) PressStartPictureFunctions.draw();
+    }
     if (ended) StageEndRequest = EndCleared;
     return ended;
 }

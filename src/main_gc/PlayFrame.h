@@ -12,6 +12,16 @@ inline constexpr std::uint32_t TwoPlayerBannerListCapacity = 4;
 extern KwTexList TwoPlayerBannerList;
 // 1 while the demo's press-start prompt may be drawn.
 extern std::uint8_t PressStartPromptEnabled;
+// The front end's press-start picture of text languages 2 to 5, which demo play
+// shows: the stage init loads it, the demo prompt draws it and the stage exit
+// releases it. The front end installs the three functions; an empty slot does
+// nothing.
+struct PressStartPictureHooks {
+    void (*load)();
+    void (*draw)();
+    void (*release)();
+};
+extern PressStartPictureHooks PressStartPictureFunctions;
 
 // Runs the frame's logic updates (one; two every fifth frame at the 50 Hz option) and
 // draws it. 0 no pause, 1 player 1 asked to pause, 2 player 2.

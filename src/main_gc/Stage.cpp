@@ -97,6 +97,7 @@ int StageInit() {
         GameState = 0;
         CountersStageInit();
         ObjectSharedStateReset();
+        StageOnceFlags = 0;
         sseam::SmallAnimalCountClear();
     }
     StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;
@@ -120,6 +121,7 @@ int StageInit() {
 
     for (Task*& head : TaskLevelHeads) head = nullptr;
     PauseTextsMake();
+    if (TextLanguage > 1 && PressStartPictureFunctions.load) PressStartPictureFunctions.load();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -367,6 +369,7 @@ int StageExit() {
     CameraExit();
     LandBuffersFree();
     PauseTextsFree();
+    if (PressStartPictureFunctions.release) PressStartPictureFunctions.release();
     CardSystemEnd();
     ResultRunning = 0;
     StageCleared = 0;

@@ -2,13 +2,11 @@
 // subsystem's issue replaces its call sites and deletes it.
 #include "src/main_gc/StageSeams.h"
 
-#include "src/main_gc/Module.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
 namespace sseam {
 
-std::int32_t TwoPlayerWins[2] = {0, 0};
 std::uint8_t SaveSubState = 0;
 std::int32_t CardResult = -2;
 std::uint8_t KartFlag = 0;
@@ -63,33 +61,5 @@ void TwoPlayerBannerDraw() {}
 void ScreenTintSave() {}
 void ScreenTintSet(int, int, int) {}
 void ScreenTintRestore() {}
-
-namespace {
-struct SeamFrontEndQueue {
-    bool pending = false;
-    int stage = 0;
-    int character = 0;
-    bool demo = false;
-};
-SeamFrontEndQueue SeamQueued;
-
-void SeamFrontEndStart() {}
-void SeamFrontEndEnd() {}
-// Idles until a stage is queued; then chooses it and leaves for stage (or demo) play.
-std::int32_t SeamFrontEndExec() {
-    if (!SeamQueued.pending) return 0;
-    SeamQueued.pending = false;
-    SetStageNumber(static_cast<std::uint16_t>(SeamQueued.stage));
-    SetPlayer1Character(SeamQueued.character);
-    DemoMode = SeamQueued.demo ? 1 : 0;
-    NextMode = SeamQueued.demo ? 9 : 4;
-    return 1;
-}
-ModuleRecord SeamFrontEndRecord = {{'A', 'D', 'V', 'E', 'R', 'T', 'I', 'Z'}, 3, SeamFrontEndStart,
-                                   SeamFrontEndEnd, SeamFrontEndExec};
-} // namespace
-
-void FrontEndRegister() { ModuleRegister("ADVERTISE", &SeamFrontEndRecord); }
-void FrontEndQueueStage(int stage, int character, bool demo) { SeamQueued = {true, stage, character, demo}; }
 
 } // namespace sseam

@@ -1,8 +1,8 @@
 #pragma once
 // ============================================================================
 // STAND-IN SEAMS of the stage flow: services of the game's other subsystems
-// (two-player records, save messages, story tables, players and characters,
-// enemies, objects and the fog manager, the screen tint, the front end) that
+// (save messages, story tables, players and characters,
+// enemies, objects and the fog manager and the screen tint) that
 // the mode machine, the stage lifecycle, the in-game state machine and the play frame call, and
 // that are not built yet. Each entry is a placeholder with the behaviour the
 // flow relies on (mostly nothing). The issue that builds the owning subsystem
@@ -15,10 +15,6 @@ struct Task;
 
 namespace sseam {
 
-// ---- counters and records ---------------------------------------------------------------
-// The bout wins of the two players (0..999), kept by the stage-clear code.
-extern std::int32_t TwoPlayerWins[2];
-
 // ---- save file ---------------------------------------------------------------------------
 extern std::uint8_t SaveSubState;
 void SaveMessageStep();               // states 22 to 26: the save message windows
@@ -26,6 +22,7 @@ extern std::int32_t CardResult;       // the card slot of the last save (-2, -1:
 bool KindFourUnlocked();              // both kind-4 flags of the progress data set
 
 // ---- HUD, title card, timers, pause menu, results ---------------------------------------
+// The "PRESSSTART" list of text languages 0 and 1 drawn by the demo prompt.
 void PressStartDraw();
 
 // ---- story and mini events ----------------------------------------------------------------
@@ -69,12 +66,5 @@ void TwoPlayerBannerDraw();
 void ScreenTintSave();
 void ScreenTintSet(int red, int green, int blue);
 void ScreenTintRestore();
-
-// ---- front end ----------------------------------------------------------------------------------------------
-// Registers the stand-in front-end module under "ADVERTISE" (start-up). Until the front
-// end is built it idles, or — when a stage was queued with FrontEndQueueStage — sets
-// the stage and characters, NextMode 4 and finishes.
-void FrontEndRegister();
-void FrontEndQueueStage(int stage, int character, bool demo);
 
 } // namespace sseam

@@ -1,6 +1,7 @@
 // Angle, vector and texture-coordinate utilities.
 #include "src/misc/AngleUtil.h"
 
+#include "graphics/kw/KwChangedModels.h"
 #include "src/land/LandSeams.h"
 #include "src/Camera/Camera.h"
 
@@ -185,7 +186,7 @@ void ModelUvScroll(const UvAnim* anim, KwModel* model, std::int32_t uOffset, std
         }
         g = data + 2 * pairs * (keyCount > 0 ? keyCount : 0);
     }
-    landseam::ChangedModelAdd(model);
+    kwEnterChangedModel(model);
 }
 
 void ModelUvAnimate(const UvAnim* anim, KwModel* model, std::uint32_t time) {
@@ -220,7 +221,7 @@ void ModelUvAnimate(const UvAnim* anim, KwModel* model, std::uint32_t time) {
             const std::int32_t f = static_cast<std::int32_t>(frame % 512);
             ModelUvScroll(anim, model, f * uSpeed, f * vSpeed); // enters the model itself
         } else {
-            landseam::ChangedModelAdd(model);
+            kwEnterChangedModel(model);
         }
         return;
     }
@@ -276,5 +277,5 @@ void ModelUvAnimate(const UvAnim* anim, KwModel* model, std::uint32_t time) {
             g = data + 2 * pairs * K;
         }
     }
-    landseam::ChangedModelAdd(model);
+    kwEnterChangedModel(model);
 }

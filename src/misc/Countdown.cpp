@@ -1,6 +1,7 @@
 #include "src/misc/Countdown.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
+#include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/score/Counters.h"
 
@@ -265,8 +266,11 @@ void WinnerExec(Task* task) {
             task->displayOverFade = WinnerDisplay;
             w.state = 1;
             w.timer = 0;
+            VictorySetup(w.winner);
             BgmResume();
             BgmChange("rndclear.adx");
+            // The bout's wins and the match totals are written at once.
+            SaveGameAfterResult(0);
         }
         break;
     case 1:
@@ -275,7 +279,7 @@ void WinnerExec(Task* task) {
             w.timer = 0;
             if (w.winner >= 2) {
                 w.state = 5;
-            } else if (TwoPlayerMode != 2 && sseam::TwoPlayerWins[0] < 2 && sseam::TwoPlayerWins[1] < 2) {
+            } else if (TwoPlayerMode != 2 && TwoPlayerBoutWins[0] < 2 && TwoPlayerBoutWins[1] < 2) {
                 w.state = 3;
                 w.choice = 0;
             } else {
@@ -305,7 +309,7 @@ void WinnerExec(Task* task) {
         break;
     case 4:
         if (++w.timer >= 62) {
-            sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+            TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
             LastWinnerCharacter = 255;
             StageEndRequest = EndRestartTimeOut;
             TaskFree(task);
@@ -396,7 +400,7 @@ Task* CountDownTimerForTimeLimit2P(int minutes) {
 }
 
 Task* DispWinnerAndContinue(int winner) {
-    Task* task = TaskCreateWithWork(3, "DispWinnerAndContinue", WinnerExec, TaskWithAuxWork);
+    Task* task = TaskCreateWithWork(0, "DispWinnerAndContinue", WinnerExec, TaskWithAuxWork);
     if (!task) return nullptr;
     auto& w = *TaskWorkView<WinnerWork>(task->auxWork);
     w = WinnerWork{};

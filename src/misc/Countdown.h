@@ -23,7 +23,7 @@ extern KwTexList TwoPlayerTexList;
 void TimersStart();
 Task* CountDownTimerForGameOver(int minutes, int seconds);
 Task* CountDownTimerForTimeLimit2P(int minutes);
-// Created by the result start with the winner (0 player 1, 1 player 2, 2+ a draw).
+// Created by the result start (level 0) with the winner (0 player 1, 1 player 2, 2+ a draw).
 Task* DispWinnerAndContinue(int winner);
 
 // Remaining time shown by the game-over countdown for a limit and a clock reading.

@@ -24,9 +24,10 @@ std::vector<DrawRecord> DressDrawLog;
 std::vector<std::string> DressDrawArchives;
 std::set<const KwTexList*> DressDrawLoadedLists;
 int DressDrawMadeLists = 0;
-constexpr std::size_t DressDrawLogLimit = 100000; // a long run keeps the latest draws only
+bool DressDrawRecording = false;
 
 void DressDrawRecord(const char* what, const float (&xy)[8], std::uint32_t colour, float depth, std::int32_t value) {
+    if (!DressDrawRecording) return;
     DrawRecord r;
     r.what = what;
     r.x0 = std::min({xy[0], xy[2], xy[4], xy[6]});
@@ -58,6 +59,13 @@ void DressDrawCorners(const float (&xy)[8], TexRect uv, std::uint32_t colour, fl
 
 std::vector<DrawRecord>& DrawLog() { return DressDrawLog; }
 void DrawLogClear() { DressDrawLog.clear(); }
+void DrawLogRecord(bool on) {
+    DressDrawRecording = on;
+    if (on) return;
+    std::vector<DrawRecord>().swap(DressDrawLog);
+    std::vector<std::string>().swap(DressDrawArchives);
+}
+bool DrawLogRecording() { return DressDrawRecording; }
 std::vector<DrawRecord> DrawsOf(const std::string& prefix) {
     std::vector<DrawRecord> out;
     for (const auto& r : DressDrawLog)
@@ -65,9 +73,7 @@ std::vector<DrawRecord> DrawsOf(const std::string& prefix) {
     return out;
 }
 void DrawLogAppend(DrawRecord record) {
-    if (DressDrawLog.size() >= DressDrawLogLimit)
-        DressDrawLog.erase(DressDrawLog.begin(), DressDrawLog.begin() + DressDrawLogLimit / 2);
-    DressDrawLog.push_back(std::move(record));
+    if (DressDrawRecording) DressDrawLog.push_back(std::move(record));
 }
 
 TexRect AtlasRect(float left, float top, float right, float bottom, float size) {
@@ -114,12 +120,14 @@ void FlatStrip(const char* what, const float (&xy)[8], std::uint32_t colour, flo
 }
 
 void Number(const char* what, const NumberDesc& desc) {
-    DrawRecord r;
-    r.what = what;
-    r.x0 = desc.x, r.y0 = desc.y, r.x1 = desc.scale;
-    r.colour = desc.colour;
-    r.value = static_cast<std::int32_t>(desc.value);
-    DrawLogAppend(std::move(r));
+    if (DressDrawRecording) {
+        DrawRecord r;
+        r.what = what;
+        r.x0 = desc.x, r.y0 = desc.y, r.x1 = desc.scale;
+        r.colour = desc.colour;
+        r.value = static_cast<std::int32_t>(desc.value);
+        DressDrawLog.push_back(std::move(r));
+    }
     DispNumber(desc);
 }
 
@@ -145,7 +153,7 @@ float AspectK() {
 }
 
 KwTexList* ListFromArchive(const char* archive) {
-    DressDrawArchives.emplace_back(archive ? archive : "");
+    if (DressDrawRecording) DressDrawArchives.emplace_back(archive ? archive : "");
     TexList* list = TexListFromArchive(archive);
     if (!list) {
         RuntimeDiagnostic("no room for the texture list of \"%s\"\n", archive ? archive : "");
@@ -166,7 +174,7 @@ void ListFree(KwTexList*& list) {
 }
 
 void FixedListLoad(const char* archive, KwTexList* list, std::uint32_t capacity) {
-    DressDrawArchives.emplace_back(archive ? archive : "");
+    if (DressDrawRecording) DressDrawArchives.emplace_back(archive ? archive : "");
     if (!list || !list->textures) return;
     FixedListRelease(list);
     for (std::uint32_t i = 0; i < capacity; ++i) list->textures[i].attributes = 0, list->textures[i].memEntry = nullptr;

@@ -7,9 +7,10 @@
 // Positions are in the 640 x 480 virtual screen (y down). A depth d of the
 // layouts is drawn at z = -d, the nearest depths in front.
 //
-// Every draw also appends one record to a log (what, rectangle, colour, depth,
-// value) that layout tests read; a long run keeps only the latest records.
-// Main thread only.
+// While recording is on, every draw also appends one record to a log (what,
+// rectangle, colour, depth, value) that layout tests read. Recording is off
+// unless a test turns it on: the game reads no record, so nothing is built or
+// kept for one. Main thread only.
 #include "graphics/kw/KwObject.h"
 
 #include <cstdint>
@@ -32,9 +33,14 @@ struct DrawRecord {
 
 std::vector<DrawRecord>& DrawLog();
 void DrawLogClear();
+// Turns recording on or off (off also empties the log and the archive names and
+// gives their memory back).
+void DrawLogRecord(bool on);
+// Writers outside this file build their record only while this is true.
+bool DrawLogRecording();
 // The records whose `what` begins with prefix.
 std::vector<DrawRecord> DrawsOf(const std::string& prefix);
-// Appends a record (the text stand-ins log through this too).
+// Appends a record while recording (the text stand-ins log through this too).
 void DrawLogAppend(DrawRecord record);
 
 // Texture coordinates (0..1) of a picture.
@@ -92,8 +98,8 @@ void ListFree(KwTexList*& list);
 void FixedListLoad(const char* archive, KwTexList* list, std::uint32_t capacity);
 // Releases the textures of a fixed list (nothing when none is loaded).
 void FixedListRelease(KwTexList* list);
-// Names of every archive asked for since the last clear, and the lists made or
-// loaded and not released yet (tests read both).
+// Names of every archive asked for while recording since the last clear, and the
+// lists made or loaded and not released yet (tests read both).
 std::vector<std::string>& ArchivesAsked();
 int ListsLive();
 

@@ -12,6 +12,7 @@ int DressingPicturesLive = 0;
 } // namespace
 
 void Text(const char* what, const std::string& text, float x, float y, std::uint32_t colour, float depth) {
+    if (!dressdraw::DrawLogRecording()) return;
     dressdraw::DrawRecord r;
     r.what = what;
     r.x0 = x, r.y0 = y;
@@ -48,6 +49,7 @@ void MsgTextMeasure(const std::string& text, std::uint16_t* width, std::uint16_t
 int MsgPicturesLive() { return DressingPicturesLive; }
 
 void SubtitleOpen(const std::string& text, std::int32_t length, int) {
+    if (!dressdraw::DrawLogRecording()) return;
     dressdraw::DrawRecord r;
     r.what = "subtitle";
     r.text = text;

@@ -5,8 +5,8 @@
 //   - text pictures (EfMsgTexCreate / EfMsgTexFree / EfMsgTextMeasure) and the
 //     drawing of a text picture,
 //   - the in-game message window that shows subtitles (EfMsgWnd0Create).
-// Each call appends one record to the dressing draw log (src/misc/DressingDraw.h)
-// that tests read; nothing is put on screen. Everything else of the dressing is
+// While recording is on, each call appends one record to the dressing draw log
+// (src/misc/DressingDraw.h) that tests read; nothing is put on screen. Everything else of the dressing is
 // drawn for real through DressingDraw.h.
 // ============================================================================
 #include <cstdint>

@@ -36,6 +36,10 @@ std::uint8_t FullScreenFlag = 0;
 std::uint8_t MonoSound = 0;
 std::uint8_t VibrationOn = 0;
 std::uint32_t DebugSwitch = 0;
+std::uint8_t DebugCompleteSwitch = 0;
+std::uint32_t StageOnceFlags = 0;
+std::uint8_t PersistentState[PersistentStateSize] = {};
+std::uint8_t EventFlags[EventFlagCount] = {};
 
 char TextLanguageLetter(int language) {
     static const char letters[] = {'j', 'e', 'f', 's', 'g', 'i'};

@@ -48,6 +48,26 @@ extern std::uint8_t FullScreenFlag;  // the camera's full-screen flag
 extern std::uint8_t MonoSound;
 extern std::uint8_t VibrationOn;
 extern std::uint32_t DebugSwitch;
+// With DebugSwitch 1 the play frame toggles it (L held, X pressed); while it is on,
+// the next emblem count fills the save block first.
+extern std::uint8_t DebugCompleteSwitch;
+
+// A word of objects that act once per stage visit: the stage start clears it whole,
+// the shared object-state reset clears its low byte (not in the sections 34 to 38 of
+// the final stage, so their marks survive a restart there).
+extern std::uint32_t StageOnceFlags;
+
+// The game's progress state, saved and loaded whole with the game: the story's
+// state (its first 29 bytes the upgrade flags), the heard-music field and the award
+// marks. The event flags are one byte each, nonzero = set; the save packs them to bits.
+constexpr int PersistentStateSize = 512;
+constexpr int EventFlagCount = 610;
+// The heard-music field: bit i & 7 of byte HeardMusicOffset + (i >> 3) is music file i
+// of the sound test's list.
+constexpr int HeardMusicOffset = 40;
+constexpr int HeardMusicBytes = 32;
+extern std::uint8_t PersistentState[PersistentStateSize];
+extern std::uint8_t EventFlags[EventFlagCount];
 
 // The file-name letter of a text language ("j", "e", "f", "s", "g", "i"); 'e' when out of range.
 char TextLanguageLetter(int language);

@@ -261,6 +261,7 @@ void StoryIntroStart() {
 
 void MiniEventLoad(int event) {
     VoiceStopAll();
+    MiniEventVibrations.clear();
     MiniEvent.event = event;
     MiniEvent.cameraLoaded = false;
     MiniEvent.slotMask = 0;
@@ -268,11 +269,11 @@ void MiniEventLoad(int event) {
     char name[64];
     std::snprintf(name, sizeof name, "EVENT/me%04d.prs", event);
     std::vector<std::uint8_t> data(MiniEventDataSize);
-    const std::ptrdiff_t size = PrsLoadTo(name, data.data(), data.size());
-    if (size >= 44) {
+    std::size_t size = 0;
+    if (PrsLoadTo(name, data.data(), data.size(), &size) == 0 && size >= 44) {
         MiniEvent.slotMask = MiniEventBE32(data.data()) & 0x1FF;
         const std::uint32_t camera = MiniEventBE32(data.data() + 4);
-        if (camera != 0 && camera + 8 <= static_cast<std::size_t>(size)) {
+        if (camera != 0 && camera + 8 <= size) {
             MiniEvent.endFrame = static_cast<float>(MiniEventBE32(data.data() + camera + 4));
             MiniEvent.cameraLoaded = true;
         } else {
@@ -285,10 +286,10 @@ void MiniEventLoad(int event) {
     const int language = TextLanguage >= 0 && TextLanguage <= 9 ? TextLanguage : 1;
     std::snprintf(name, sizeof name, "EVENT/evmes%c%1d.prs", range, language);
     std::vector<std::uint8_t> texts(48 * 1024);
-    const std::ptrdiff_t textSize = PrsLoadTo(name, texts.data(), texts.size());
-    MiniEvent.subtitles =
-        textSize > 0 ? MiniEventSubtitlesDecode(texts.data(), static_cast<std::size_t>(textSize), event)
-                     : std::vector<std::string>{};
+    std::size_t textSize = 0;
+    MiniEvent.subtitles = PrsLoadTo(name, texts.data(), texts.size(), &textSize) == 0 && textSize > 0
+                              ? MiniEventSubtitlesDecode(texts.data(), textSize, event)
+                              : std::vector<std::string>{};
     std::vector<std::uint8_t> script(MiniEventScriptSize, 0);
     std::snprintf(name, sizeof name, "EVENT/me%04d_%1d.scr", event, language);
     std::size_t scriptSize = 0;

@@ -77,7 +77,8 @@ void MiniEventReset(); // start-up: state zeroed, the music's story-opening quer
 // would) once the camera block's frame count has played.
 //
 // Vibration cues are requested from the controller vibration (VibRequest.h); each
-// decoded request is also kept here for tests.
+// decoded request of the event last loaded is also kept here for tests (loading an
+// event clears them, so a long session keeps no more than one event's).
 struct MiniEventVibration {
     int player, power, frequency, time;
     bool byTime;

@@ -1,7 +1,6 @@
 #include "src/misc/PauseMenu.h"
 #include "platform/extras/Credits.h"
 #include "platform/extras/ExtraPages.h"
-#include "platform/extras/FrontEndSeams.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/steam/Leaderboards.h"
 #include "platform/steam/SteamClient.h"
@@ -141,16 +140,18 @@ void PausePicturesLoad() {
     PauseScreenReadyUpdate();
 }
 
-// A pause picture drawn whole as the screen rectangle (x0, y0)-(x1, y1); the
-// draw log keeps it for layout tests even when the picture is missing.
+// A pause picture drawn whole as the screen rectangle (x0, y0)-(x1, y1); while
+// recording, the draw log keeps it for layout tests even when the picture is missing.
 void PauseDrawPicture(const char* what, TextureHolder* picture, float x0, float y0, float x1, float y1,
                       std::uint32_t colour, float depth) {
-    dressdraw::DrawRecord r;
-    r.what = what;
-    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
-    r.colour = colour;
-    r.depth = depth;
-    dressdraw::DrawLogAppend(std::move(r));
+    if (dressdraw::DrawLogRecording()) {
+        dressdraw::DrawRecord r;
+        r.what = what;
+        r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+        r.colour = colour;
+        r.depth = depth;
+        dressdraw::DrawLogAppend(std::move(r));
+    }
     DrawScreenTexture(picture, x0, y0, x1 - x0, y1 - y0, depth, 0.0f, 0.0f, 1.0f, 1.0f, colour);
 }
 
@@ -277,8 +278,8 @@ void PauseSubScreenStep() {
     case PauseStateSettings:
     case PauseStateSettings + 1:
     case PauseStateSettings + 2:
-        // STAND-IN: the options screen belongs to the front end, which is not
-        // built; the settings item returns to the menu at once.
+        // STAND-IN: the front end's options screen is not built yet; the
+        // settings item returns to the menu at once.
         PauseSettingsOpenFlag = 0;
         PauseSubScreenReturn();
         break;
@@ -317,7 +318,7 @@ void PauseSubScreenStep() {
     case PauseStateControls + 1:
         ControlMapDraw();
         PadStateRefreshLite();
-        feseam::screenEffectExec();
+        PagesBackdropStep();
         ControlMapFadeStep();
         if (ControlMapUpdate()) GameState = PauseStateControls + 2;
         break;

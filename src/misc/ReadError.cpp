@@ -3,6 +3,9 @@
 #include "src/Text/Message.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwViewport.h"
+#include "platform/sound/SoundKit.h"
+#include "platform/sound/StreamSoundSystem.h"
+#include "platform/sound/StreamVoice.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
@@ -18,15 +21,16 @@ std::uint8_t ReadErrorCode = 0;
 std::uint32_t GameStartedFlag = 0;
 std::uint8_t DiscWarnFlags[2] = {0, 0};
 
-namespace rdseam {
-std::uint8_t StreamFailed = 0;
-}
-
 namespace {
 std::uint8_t ReadErrorSavedKind = 0;
-}
+
+// The music work has started its stream on channel 0 (playing, fading or paused
+// since; a start still counting down has not).
+bool ReadErrorMusicStarted() { return MusicWork && MusicWork->player && MusicWork->state != 0; }
+} // namespace
 
 void ReadErrorInstall() {
+    BgmReadErrorCheckHook = ReadErrorCheck;
     GameStartedFlag = 1;
     DiscWarnFlags[0] = DiscWarnFlags[1] = 0;
     ReadErrorCode = 0;
@@ -42,7 +46,23 @@ void ReadErrorKindSet(int request) {
     }
 }
 
-std::int32_t StreamErrorTest() { return rdseam::StreamFailed ? 1 : 0; }
+std::int32_t StreamErrorTest() {
+    std::int32_t failed = 0;
+    if (ReadErrorMusicStarted()) {
+        StreamSoundSystem* streams = StreamSoundSystem::GetInstance();
+        Runix::Sound::StreamVoice* player = streams && streams->initialised ? streams->Channel(0) : nullptr;
+        if (!player || player->GetState() == Runix::Sound::kVoiceError) failed = 1;
+    }
+    // The two voice channels that voices are played on. A handle keeps reporting its
+    // error until it is stopped, which the warning does (VoiceStopAll) once shown.
+    if (MusicWork) {
+        for (int ch = 0; ch < 2; ++ch) {
+            Runix::Sound::AdxStream* handle = MusicWork->voices[ch].handle;
+            if (handle && handle->GetStatus() == Runix::Sound::kAdxStatusError) failed = 1;
+        }
+    }
+    return failed;
+}
 
 void ReadErrorCheck() {
     const bool cutScene = GameMode == ModeCutScene && ModuleHookTable[10];
@@ -63,8 +83,8 @@ void ReadErrorCheck() {
     CardWarningByte = ReadErrorSavedKind;
     if (cutScene) ModuleHookTable[10](0);
     if (request == 11) {
-        // The failed stream restarts through the music task's own retry.
-        rdseam::StreamFailed = 0;
+        // The music starts its file again; voices are not taken up again.
+        if (ReadErrorMusicStarted()) StreamRestartAtVolume(0);
         VoiceStopAll();
     }
     SoundResume();

@@ -14,10 +14,3 @@ void ReadErrorKindSet(int request);
 std::int32_t StreamErrorTest();
 void ReadErrorCheck();                 // every update, from the music task
 void ReadErrorScreenDraw();
-
-// ---- STAND-IN for the stream players' error reports ------------------------------------
-// The music task does not report stream failures yet; tests and the sound layer set
-// this to make StreamErrorTest report one.
-namespace rdseam {
-extern std::uint8_t StreamFailed;
-}

@@ -16,8 +16,8 @@
 
 #include <cmath>
 
+std::int32_t TwoPlayerBoutWins[2] = {0, 0};
 std::int32_t LastWinnerCharacter = -1;
-std::int32_t TwoPlayerMatchWins[2] = {0, 0};
 
 namespace {
 
@@ -96,11 +96,10 @@ void StageClear(int player) {
     PauseForbidden = 1;
     ClockStopped = 1;
     if (TwoPlayerMode && (player == 0 || player == 1)) {
-        ++sseam::TwoPlayerWins[player];
+        ++TwoPlayerBoutWins[player];
         int id = -1, kind = -1;
         LastWinnerCharacter = posseam::PlayerIdentity(player, id, kind) ? id : PlayerCharacter[player];
-        if (TwoPlayerMode == 2 || sseam::TwoPlayerWins[0] >= 2 || sseam::TwoPlayerWins[1] >= 2) {
-            // The match total of the save data is not a field of the block yet; kept here.
+        if (TwoPlayerMode == 2 || TwoPlayerBoutWins[0] >= 2 || TwoPlayerBoutWins[1] >= 2) {
             int& total = TwoPlayerMatchWins[player];
             total = total < 0 ? 1 : (total >= 999 ? 999 : total + 1);
         }
@@ -186,7 +185,7 @@ void VictorySetup(int player) {
     if (Task* t = posseam::PlayerTaskOf(player); t && t->work) rotation = t->work->rotation[1];
     const int camera = TwoPlayerMode || stage == 66 ? 0 : player;
     posseam::CameraVictoryMotion(camera, id, kind, 0x8000 - rotation);
-    const int voice = VictoryVoice(kind, otherKind, sseam::TwoPlayerWins[player], stage, TwoPlayerMode != 0,
+    const int voice = VictoryVoice(kind, otherKind, TwoPlayerBoutWins[player], stage, TwoPlayerMode != 0,
                                    Rings[player], Rings[other]);
     if (voice >= 0) VoiceRequest(2, voice);
 }

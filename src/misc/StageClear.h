@@ -5,10 +5,10 @@
 // Public for other subsystems: everything in this header.
 #include <cstdint>
 
-// Per-player bout wins live in sseam::TwoPlayerWins until the two-player records move.
+// The bouts each player has won in the current two-player match; the match totals
+// are the save data's (TwoPlayerMatchWins, SaveBlock.h).
+extern std::int32_t TwoPlayerBoutWins[2];
 extern std::int32_t LastWinnerCharacter;
-// Total match wins per player (0..999).
-extern std::int32_t TwoPlayerMatchWins[2];
 
 void StageClear(int player);
 void StageFailEnd(int player);

@@ -2,7 +2,7 @@
 #include "src/misc/StartPos.h"
 
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/Stage.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/StartPosSeams.h"

@@ -2,7 +2,7 @@
 #include "src/misc/StartPosSeams.h"
 
 #include "src/Camera/Camera.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/CounterSeams.h"
 

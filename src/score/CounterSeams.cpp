@@ -10,10 +10,6 @@ namespace cseam {
 bool TestModelsValid = false;
 PlayerModel TestModels[2] = {{0, 0, 0}, {0, 0, 0}};
 bool TestScoreDoubled = false;
-int EffectRequests = 0;
-int LastEffect = -1;
-int VoiceRequests = 0;
-int LastVoice = -1;
 
 bool PlayerModelGet(int player, PlayerModel& out) {
     if (player < 0 || player > 1) return false;
@@ -31,15 +27,5 @@ bool PlayerModelGet(int player, PlayerModel& out) {
 bool ScoreDoubled() { return TestScoreDoubled; }
 
 void CatchUpInputsGet(int, CatchUpInputs& out) { out = CatchUpInputs{}; }
-
-void EffectRequest(int id) {
-    ++EffectRequests;
-    LastEffect = id;
-}
-
-void VoiceRequest(int voice, int) {
-    ++VoiceRequests;
-    LastVoice = voice;
-}
 
 } // namespace cseam

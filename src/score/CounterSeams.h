@@ -1,9 +1,9 @@
 #pragma once
 // ============================================================================
-// STAND-IN SEAMS of the counters: what RingsAdd, LivesAdd, ScoreAdd and
-// CatchUpLevel2P need of the player, the characters and the sound, which are not
-// built yet. Each entry is replaced by the owning subsystem's real service (and
-// deleted here) when that subsystem is built.
+// STAND-IN SEAMS of the counters: what RingsAdd, ScoreAdd and CatchUpLevel2P
+// need of the player and the characters, which are not built yet. Each entry is
+// replaced by the owning subsystem's real service (and deleted here) when that
+// subsystem is built.
 // ============================================================================
 #include <cstdint>
 
@@ -23,18 +23,10 @@ bool PlayerModelGet(int player, PlayerModel& out);
 bool ScoreDoubled();
 // The positions, hunt state and gauges CatchUpLevel2P compares.
 void CatchUpInputsGet(int player, CatchUpInputs& out);
-// Sound effect and voice requests (priority 2).
-void EffectRequest(int id);
-void VoiceRequest(int voice, int priority);
 
-// Test hooks of the stand-ins: what a test wants the players to be, and the last
-// requests made.
+// Test hooks of the stand-ins: what a test wants the players to be.
 extern bool TestModelsValid;
 extern PlayerModel TestModels[2];
 extern bool TestScoreDoubled;
-extern int EffectRequests;
-extern int LastEffect;
-extern int VoiceRequests;
-extern int LastVoice;
 
 } // namespace cseam

@@ -1,9 +1,11 @@
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
 
+#include "src/adx/Bgm.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
+#include "src/sound/SeSlot.h"
 
 #include <cmath>
 
@@ -103,7 +105,7 @@ void ScoreAdd(std::uint32_t points) {
 
 void LivesAdd(int player, std::int16_t amount) {
     const int p = player & 1;
-    if (amount > 0) cseam::EffectRequest(0x1008);
+    if (amount > 0) SeRequest(0x1008, nullptr, 0, 0);
     std::int16_t result = static_cast<std::int16_t>(Lives[p] + amount);
     if (result > 99) result = 99;
     if (result < 0 && amount > 0) result = 99; // 16-bit overflow of a gain
@@ -189,7 +191,7 @@ void RingsAdd(int player, std::int16_t amount) {
     for (int i = 0; i < 3; ++i) SpecialAttackLevel[p][i] = i == level - 1 ? 1 : 0;
     cseam::PlayerModel other{};
     const int otherKind = cseam::PlayerModelGet(p ^ 1, other) ? other.modelKind : -1;
-    if (const int voice = CountersVoiceFor(model.modelKind, otherKind); voice >= 0) cseam::VoiceRequest(voice, 2);
+    if (const int voice = CountersVoiceFor(model.modelKind, otherKind); voice >= 0) VoiceRequest(2, voice);
     SpecialAttackNotice[p] = 60;
 }
 
@@ -287,6 +289,11 @@ void GameRingTotalAdd(std::int32_t amount) {
     if (total < 0) total = 0;
     if (total > GameRingTotalMax) total = GameRingTotalMax;
     GameRingTotal = static_cast<std::uint32_t>(total);
+}
+
+void StageRingTotalSet(int total) {
+    StageRingTotal = static_cast<std::int16_t>(total < 0 ? 0 : (total > INT16_MAX ? INT16_MAX : total));
+    CounterMirrorRecord.ringTotal = StageRingTotal;
 }
 
 void CountersStageInit() {

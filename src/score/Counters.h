@@ -45,8 +45,7 @@ extern std::uint8_t CatchUpSetting;       // 0 off; 1 on; 2 on and every level r
 // Flags that stop the clock.
 extern std::uint8_t ClockStopped;         // 1: the clock stands
 extern std::uint8_t GameFreeze;           // nonzero: play frozen, nothing counts
-// STAND-IN: the mini-event player's running flag lives in the stand-in seams of the
-// stage flow (sseam::MiniEventRunning) until mini events are built.
+// A running mini event (MiniEventRunning) stops the clock as well.
 
 extern CounterMirror CounterMirrorRecord;
 extern CounterMirror* CounterMirrorPtr;   // set by the game start-up
@@ -70,6 +69,9 @@ void TimerSet(int minutes, int seconds, int frames);
 std::int32_t CatchUpLevel2P(int player);
 // GameRingTotal plus amount, kept within 0..9,999,999.
 void GameRingTotalAdd(std::int32_t amount);
+// The object placement's count of the stage's rings (RestartRingTotal included) into
+// StageRingTotal, held within its 16 bits; mirrored.
+void StageRingTotalSet(int total);
 
 // The stage-flow steps the lifecycle calls.
 // Stage init without a chain going on: checkpoint time cleared, restart values 0.

@@ -2,7 +2,7 @@
 // and DispNumber, which draws every number of the 2D screens.
 #include "src/score/Hud.h"
 
-#include "src/main_gc/StageSeams.h"
+#include "src/misc/StageClear.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
@@ -229,7 +229,7 @@ void WinMarkersDraw(int player) {
     const float c = ratio >= 1.6f ? 58.0f : 35.0f;
     const float xs[2][2] = {{32.0f - t + c, 70.0f - t + c}, {608.0f + t - c, 570.0f + t - c}};
     for (int i = 0; i < 2; ++i) {
-        const int texture = sseam::TwoPlayerWins[player] > i ? 14 : 15;
+        const int texture = TwoPlayerBoutWins[player] > i ? 14 : 15;
         huddraw::DrawSprite(DrawList::Console, texture, xs[player][i], 424.0f, 1.0f, -2.0f);
     }
 }

@@ -1,5 +1,5 @@
-// The HUD's draw layer: records each draw and puts it on screen through the
-// graphics library.
+// The HUD's draw layer: puts each draw on screen through the graphics library,
+// recording it while a test asks for that.
 #include "src/score/HudDrawLayer.h"
 
 #include "graphics/kw/KwDrawState.h"
@@ -23,6 +23,12 @@ namespace huddraw {
 std::vector<DrawRecord> DrawLog;
 
 namespace {
+
+bool HudLayerRecording = false;
+
+void HudLayerRecord(const DrawRecord& record) {
+    if (HudLayerRecording) DrawLog.push_back(record);
+}
 
 // ---- texture lists ---------------------------------------------------------------------
 
@@ -123,15 +129,22 @@ void HudLayerRect(KwTexList* list, int texture, float x0, float y0, float x1, fl
 
 void DrawLogClear() { DrawLog.clear(); }
 
+void DrawLogRecord(bool on) {
+    HudLayerRecording = on;
+    if (!on) std::vector<DrawRecord>().swap(DrawLog);
+}
+
+bool DrawLogRecording() { return HudLayerRecording; }
+
 void DrawQuad(DrawKind kind, DrawList list, int texture, float x0, float y0, float x1, float y1, float z,
               std::uint32_t colour, int lifeIconKind) {
-    DrawLog.push_back({kind, list, texture, x0, y0, x1, y1, z, colour});
+    HudLayerRecord({kind, list, texture, x0, y0, x1, y1, z, colour});
     HudLayerRect(HudLayerList(list, lifeIconKind), texture, x0, y0, x1, y1, {0.0f, 0.0f, 1.0f, 1.0f}, z, colour);
 }
 
 void DrawPicture(int picture, const QuadUv& atlas, float x0, float y0, float x1, float y1, float z,
                  std::uint32_t colour, bool opaque) {
-    DrawLog.push_back({DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, colour});
+    HudLayerRecord({DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, colour});
     HudLayerRect(ResultTexList, 0, x0, y0, x1, y1, atlas, z, colour, opaque ? 0 : 1);
 }
 
@@ -143,7 +156,7 @@ void DrawPictureCorners(int picture, const QuadUv& atlas, const float corners[4]
         y0 = std::min(y0, corners[i][1]);
         y1 = std::max(y1, corners[i][1]);
     }
-    DrawLog.push_back({DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, colour});
+    HudLayerRecord({DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, colour});
     const HudCorner c[4] = {{corners[0][0], corners[0][1], atlas.u0, atlas.v0},
                             {corners[2][0], corners[2][1], atlas.u1, atlas.v0},
                             {corners[1][0], corners[1][1], atlas.u0, atlas.v1},
@@ -153,7 +166,7 @@ void DrawPictureCorners(int picture, const QuadUv& atlas, const float corners[4]
 
 void DrawSprite(DrawList list, int texture, float x, float y, float scale, float z, int lifeIconKind,
                 bool nameStrip) {
-    DrawLog.push_back({DrawKind::Sprite, list, texture, x, y, scale, 0.0f, z, 0xFFFFFFFFu});
+    HudLayerRecord({DrawKind::Sprite, list, texture, x, y, scale, 0.0f, z, 0xFFFFFFFFu});
     KwTexList* texList = HudLayerList(list, lifeIconKind);
     KwTexAnim anim{32, 32, 16, 16, 0, 0, 255, 255, static_cast<std::int16_t>(texture), 0};
     if (nameStrip) {
@@ -169,7 +182,7 @@ void DrawSprite(DrawList list, int texture, float x, float y, float scale, float
 }
 
 void DrawBar(float x0, float y0, float x1, float y1, std::uint32_t colour) {
-    DrawLog.push_back({DrawKind::Bar, DrawList::None, 0, x0, y0, x1, y1, 0.0f, colour});
+    HudLayerRecord({DrawKind::Bar, DrawList::None, 0, x0, y0, x1, y1, 0.0f, colour});
     HudLayerSourceAlpha();
     const float d = HudLayerViewDepth(0.0f);
     const KwColorVertex v[4] = {{x0, y0, d, colour}, {x1, y0, d, colour}, {x0, y1, d, colour}, {x1, y1, d, colour}};
@@ -181,7 +194,7 @@ void DrawWindow(const float corners[4][2], float z) {
     constexpr float drop = 5.0f; // the frame sits five units below its corners
     const float l = corners[0][0], t = corners[0][1] + drop;
     const float r = corners[3][0], b = corners[3][1] + drop;
-    DrawLog.push_back({DrawKind::Window, DrawList::Result, 3, l, corners[0][1], r, corners[3][1], z, 0xFFFFFFFFu});
+    HudLayerRecord({DrawKind::Window, DrawList::Result, 3, l, corners[0][1], r, corners[3][1], z, 0xFFFFFFFFu});
     KwTexList* list = ResultTexList;
     constexpr std::uint32_t white = 0xFFFFFFFFu;
     const float il = l + piece, ir = r - piece, it = t + piece, ib = b - piece;

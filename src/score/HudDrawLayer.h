@@ -6,9 +6,11 @@
 // stored fog settings and kwRefreshFog). The 2D layouts adapt to the back-buffer
 // size of the application globals.
 //
-// Each draw also appends one record (kind, texture, rectangle, depth, colour) to
-// DrawLog, which tests read to check layouts without a display; the record is
-// written whether or not a texture or a device is there.
+// While recording is on, each draw also appends one record (kind, texture,
+// rectangle, depth, colour) to DrawLog, which tests read to check layouts without
+// a display; the record is written whether or not a texture or a device is there.
+// Recording is off unless a test turns it on: the game reads no record, so a long
+// stage keeps nothing.
 //
 // Depths: quads take the HUD's screen depth (0 nearest .. 1 farthest, as the
 // layouts give it); sprites take a view depth (negative, -1 nearest).
@@ -43,9 +45,12 @@ struct DrawRecord {
     std::uint32_t colour;
 };
 
-// Every draw since the last DrawLogClear (a test aid; cleared by nothing else).
+// Every draw made while recording since the last DrawLogClear (a test aid).
 extern std::vector<DrawRecord> DrawLog;
 void DrawLogClear();
+// Turns recording on or off (off also empties the log and gives its memory back).
+void DrawLogRecord(bool on);
+bool DrawLogRecording();
 
 // Texture coordinates of a quad (0..1 across the texture).
 struct QuadUv {

@@ -9,6 +9,7 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/Countdown.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
@@ -781,8 +782,7 @@ void ResultStart(std::uint8_t player) {
     FadeColor = 0x00FFFFFFu;
     PlayDisplayFlag = 0;
     if (TwoPlayerMode) {
-        // STAND-IN: the two-player winner screen is not built yet; the bout ends at once.
-        StageEndRequest = 1;
+        DispWinnerAndContinue(player);
         return;
     }
     const int stage = TallyStage();

@@ -2,9 +2,11 @@
 // that despawns them, re-arming and restarts, and the ring total.
 #include "src/set/SetObject.h"
 
-#include "src/c_colli/WorldSeams.h"
+#include "src/Camera/Camera.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Counters.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,7 +47,7 @@ void SetFreeSaved(SetStatus& status) {
 
 void SetSpawnPass(bool twoPlayers) {
     const TaskWork* p1 = playerseam::PlayerTaskWork(0);
-    const TaskWork* refA = p1 ? p1 : worldseam::CameraTaskWork();
+    const TaskWork* refA = p1 ? p1 : CameraTaskWorkPtr;
     if (!refA) return;
     const TaskWork* refB = twoPlayers ? playerseam::PlayerTaskWork(1) : nullptr;
     const ObjectList* list = SetObjectListCurrent;
@@ -154,7 +156,7 @@ int ObjectRangeCheck(Task* task, float rangeSq) {
     if (rangeSq == 0.0f) return 0;
     const TaskVector& p = task->work->position;
     // A recorded or played demo leaves the players alone as the reference.
-    if (!DemoMode && SetWithin(worldseam::CameraTaskWork(), p, rangeSq)) return 0;
+    if (!DemoMode && SetWithin(CameraTaskWorkPtr, p, rangeSq)) return 0;
     if (SetWithin(playerseam::PlayerTaskWork(0), p, rangeSq)) return 0;
     if (SetWithin(playerseam::PlayerTaskWork(1), p, rangeSq)) return 0;
     task->exec = TaskFree;
@@ -203,7 +205,7 @@ void SetStatusRestart() { SetStatusRestartWith(0); }
 void SetStatusRestartKeep() { SetStatusRestartWith(SetStatusKeepRestart); }
 
 void SetRingTotalCount() {
-    int total = worldseam::RestartRingTotal();
+    int total = RestartRingTotal;
     const ObjectList* list = SetObjectListCurrent;
     const SetFile* file = SetFileCurrent;
     if (list && list->rows && file) {
@@ -230,5 +232,5 @@ void SetRingTotalCount() {
             }
         }
     }
-    worldseam::SetStageRingTotal(total);
+    StageRingTotalSet(total);
 }

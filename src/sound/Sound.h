@@ -15,8 +15,8 @@
 //                          pause), JinglePlay, voices (VoicePlay, VoiceRequest, VoiceStopAll),
 //                          the stream channel helpers (StreamOpen, StreamClose,
 //                          StreamStartChannel / StreamRestartAtVolume), heard-music bits
-//   src/sound/SoundSeams.h the hooks the camera, game state, player, front end and save
-//                          block fill in
+//   src/sound/SoundSeams.h the hooks the camera, game state, story openings, read-error
+//                          warning, player and front end fill in
 #include "src/adx/Bgm.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SeSlot.h"

@@ -10,13 +10,10 @@ bool SoundSeamNoView(int, SeListener*) { return false; }
 int SoundSeamGameState() { return GameState; }
 std::uint32_t SoundSeamHowToPlayOpenWord() { return HowToPlayOpenWord; }
 int SoundSeamNoStoryIntro() { return 0; }
+void SoundSeamNoReadErrorCheck() {}
 int SoundSeamNoRings(int) { return 0; }
 void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
 void SoundSeamNoCharacterBanks(int, int) {}
-std::uint8_t* SoundSeamOwnHeardBits() {
-    static std::uint8_t bits[BgmHeardBitsBytes] = {};
-    return bits;
-}
 double SoundSeamFrameClock() {
     FrameTimer* timer = FrameTimer::GetInstance();
     return timer ? timer->clock.ElapsedMs() : 0.0;
@@ -28,10 +25,10 @@ bool (*SeListenerViewHook)(int, SeListener*) = SoundSeamNoView;
 int (*SoundGameStateHook)() = SoundSeamGameState;
 std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayOpenWord;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
+void (*BgmReadErrorCheckHook)() = SoundSeamNoReadErrorCheck;
 int (*SePlayerRingCountHook)(int) = SoundSeamNoRings;
 void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;
 void (*SeCharacterBanksHook)(int, int) = SoundSeamNoCharacterBanks;
 const char* const* BgmMusicFileList = nullptr;
 int BgmMusicFileCount = 0;
-std::uint8_t* (*BgmHeardBitsHook)() = SoundSeamOwnHeardBits;
 double (*SeqClockMsHook)() = SoundSeamFrameClock;

@@ -1,10 +1,13 @@
 #pragma once
-// SEAMS: what the sound code reads of subsystems that are not built yet.
+// HOOKS: what the sound code reads of the layers above it and of subsystems that
+// are not built yet.
 //
-// Each is a plain hook with a stand-in default (SoundGameStateHook's default
-// already reads the game's own state word); the owning subsystem (or a test)
-// points it at the real thing. When that subsystem lands, it sets the hook at its
-// start-up (or the hook is replaced by a direct call) and the stand-in goes.
+// Each is a plain hook with a default. The camera, the story openings and the
+// read-error warning sit above the sound and fill their hooks at their own
+// start-up (the camera at CameraInit, the story openings at the game start-up's
+// mini-event reset, the warning at ReadErrorInstall). Hooks marked STAND-IN wait
+// for their owning subsystem, which will set them at its start-up (or the hook is
+// replaced by a direct call) and the stand-in default goes.
 #include <cstdint>
 
 // One screen's listener: the camera view's position and direction vector.
@@ -13,8 +16,8 @@ struct SeListener {
     float direction[3];
 };
 
-// STAND-IN (camera, CameraView per screen): fills the view of screen 0 or 1 and
-// returns true when that view exists. Default: no view exists.
+// The camera's view of screen 0 or 1 (CameraView): fills it and returns true when
+// that view exists. Set by the camera at CameraInit; before that no view exists.
 extern bool (*SeListenerViewHook)(int screen, SeListener* out);
 
 // The current GameState of the in-game state machine (the default reads it; tests
@@ -25,9 +28,13 @@ extern int (*SoundGameStateHook)();
 // HowToPlayOpenWord (platform/extras/ExtraPages.h); tests may point it elsewhere.
 extern std::uint32_t (*SoundHowToPlayOpenHook)();
 
-// STAND-IN (story openings): nonzero when the stage opens with a story event
-// (StoryIntroStage). Default 0.
+// Nonzero when the stage opens with a story event (StoryIntroStage). Set by the
+// story openings at the game start-up; before that 0.
 extern int (*BgmStoryIntroStageHook)();
+
+// The read-error check the music task runs every update (ReadErrorCheck). Set by
+// ReadErrorInstall at the game start-up; before that nothing is checked.
+extern void (*BgmReadErrorCheckHook)();
 
 // STAND-IN (player): a player's ring count and current position, for the ring sound.
 // Defaults: 0 rings, the origin.
@@ -43,11 +50,6 @@ extern void (*SeCharacterBanksHook)(int withVoicesOnly, int variant);
 // its order fixes the bit numbers of the heard-music field. Default: empty.
 extern const char* const* BgmMusicFileList;
 extern int BgmMusicFileCount;
-
-// STAND-IN (save block): the heard-music bit field (156 bits). Default: a field of
-// this file's own.
-extern std::uint8_t* (*BgmHeardBitsHook)();
-constexpr int BgmHeardBitsBytes = 20;
 
 // The clock the event sequence steps by, in milliseconds. Default: the frame timer's
 // clock. Tests set their own.

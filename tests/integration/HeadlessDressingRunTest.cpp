@@ -1,8 +1,11 @@
 // Headless runs of the real start-up, mode machine and in-game state machine on the
 // sample resource tree: a stage opens with its title card and mission text, is paused,
-// resumed and quit from the pause menu; a story step opens its stage with a mini event.
+// resumed and quit from the pause menu; a story step opens its stage with a mini event;
+// a long played stage keeps no record of its draws unless a test asks for one.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwBatch.h"
+#include "src/FrontEnd.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/input/Controllers.h"
 #include "src/main_gc/FrameSeams.h"
@@ -21,8 +24,12 @@
 #include "src/misc/PauseMenu.h"
 #include "src/misc/Story.h"
 #include "src/misc/TitleCard.h"
+#include "src/score/HudDrawLayer.h"
+#include "src/sound/Sound.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -30,7 +37,8 @@ namespace dressingrun {
 
 struct DressingStage {
     static inline int frames = 0;
-    static void Start() {}
+    // As a stage module's start does: its music waits while a story event opens the stage.
+    static void Start() { BgmPlayOrDefer("advsng_1.adx"); }
     static void End() {}
     static std::int32_t Exec() {
         ++frames;
@@ -44,13 +52,19 @@ protected:
     void SetUp() override {
         DressingStage::frames = 0;
         ModuleRegister("stg03", &DressingStage::record);
+        FrontEndRegister();
         GameMode = 0;
+        GameState = 0;  // a fresh program has not played: waits for play must not see an earlier test's
         GameEndLatch = 0;
         DemoMode = 0;
         TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
         AdvertiseCounter = AdvertiseSkip = 0;
         NextMode = 0;
+        BgmDeferredName[0] = '\0';
         dressdraw::DrawLogClear();
+    }
+    static bool MusicIs(const char* name) {
+        return MusicWork && MusicWork->musicName && std::strcmp(MusicWork->musicName, name) == 0;
     }
     void TearDown() override {
         ModuleUnregister("stg03");
@@ -85,10 +99,11 @@ protected:
 };
 
 TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResumedAndQuit) {
+    odytest::DrawRecording recording;
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(RunUntil([] { return TitleCardTask != nullptr; }, 2000));
     EXPECT_EQ(GameState, StateTitleCard);
     // The card's pictures come from the sample tree's "stg_title03" and "MISSIONTEX_TK" packs.
@@ -100,6 +115,8 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
     EXPECT_EQ(dressdraw::DrawsOf("mission.text").back().text, "Stage 3, mission 1");
     EXPECT_FALSE(dressdraw::DrawsOf("title.lineB").empty());
     ASSERT_TRUE(RunUntil([] { return GameState == StatePlay && !TitleCardTask; }, 1000));
+    EXPECT_TRUE(MusicIs("advsng_1.adx")) << "no story opening: the stage music is set at once";
+    EXPECT_EQ(BgmDeferredName[0], '\0');
     const int played = DressingStage::frames;
 
     Tap(PadStart);
@@ -129,6 +146,7 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
 }
 
 TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
+    odytest::DrawRecording recording;
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
@@ -140,7 +158,11 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     EXPECT_EQ(MiniEvent.event, 8);
     EXPECT_TRUE(MiniEvent.cameraLoaded);
     EXPECT_EQ(StoryStepAdvanced, 0);
+    // The stage's music waits for the opening, whose "-" cue starts it.
+    EXPECT_STREQ(BgmDeferredName, "advsng_1.adx");
+    EXPECT_FALSE(MusicIs("advsng_1.adx"));
     ASSERT_TRUE(RunUntil([] { return MiniEvent.finished; }, 400));
+    EXPECT_TRUE(MusicIs("advsng_1.adx"));
     const auto subtitles = dressdraw::DrawsOf("subtitle");
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[0].text, "The ruins lie ahead.");
@@ -149,6 +171,38 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     // stage's set-up (in a later test) starts from empty task lists.
     StageExit();
     ModeCleanup();
+    GameShutdown();
+}
+
+TEST_F(HeadlessDressingRun, LongPlayedStageRecordsNoDrawUnlessATestAsks) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    GameStartup();
+    TextLanguage = 1;
+    FrontEndQueueStage(3, 0, false);
+    // The title card, the mission window and then play, with the HUD over it.
+    ASSERT_TRUE(RunUntil([] { return GameMode == ModeStagePlay && GameState == StatePlay && !TitleCardTask; }, 3000));
+    EXPECT_FALSE(RunUntil([] { return GameState != StatePlay; }, 3000));
+    EXPECT_TRUE(huddraw::DrawLog.empty());
+    EXPECT_EQ(huddraw::DrawLog.capacity(), 0u);
+    EXPECT_TRUE(dressdraw::DrawLog().empty());
+    EXPECT_EQ(dressdraw::DrawLog().capacity(), 0u);
+    EXPECT_TRUE(dressdraw::ArchivesAsked().empty());
+    // Without a device the frame end still sets the vertex batch back.
+    EXPECT_EQ(kwBatch.writeOffset, 0u);
+
+    {
+        // The same callers record once the test asks, until it stops.
+        odytest::DrawRecording recording;
+        GameRunFrame();
+        EXPECT_FALSE(huddraw::DrawLog.empty());
+        Tap(PadStart);
+        ASSERT_EQ(GameState, StatePause);
+        dressdraw::DrawLogClear();
+        GameRunFrame();
+        EXPECT_EQ(dressdraw::DrawsOf("pause.item").size(), 6u);
+    }
+    EXPECT_EQ(huddraw::DrawLog.capacity(), 0u);
+    EXPECT_EQ(dressdraw::DrawLog().capacity(), 0u);
     GameShutdown();
 }
 

@@ -1,8 +1,8 @@
 // The real start-up, per-frame function, mode machine and in-game state machine run
 // headless through the sample stage module (tests/support/SampleStage.h, registered
-// for the "stg03" row) entered from the stand-in front end. The stage can show an
-// animated object: the sample tree's turning arm, played by a motion controller and
-// drawn through the motion drawing every frame.
+// for the "stg03" row) entered from the front end or straight from start-up. The
+// stage can show the sample tree's turning arm, posed by a motion controller and
+// drawn every frame, and a ball that comes to rest on the sample library's land.
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -10,8 +10,10 @@
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwMotionCtrl.h"
+#include "src/FrontEndInternal.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwDeformer.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
@@ -19,6 +21,10 @@
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
 #include "src/card/SaveFile.h"
+#include "src/land/LandTable.h"
+#include "src/main_gc/DataDll.h"
+#include "src/misc/MoveWork.h"
+#include "graphics/kw/KwBasicModel.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -27,12 +33,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace headlesstest {
 
 using samplestage::ArmObject;
+using samplestage::LandBall;
 using RunStage = samplestage::Stage;
 
 class HeadlessStageRun : public ::testing::Test {
@@ -41,6 +49,7 @@ protected:
         std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
         RunStage::Reset();
         samplestage::Register();
+        FrontEndRegister();
         // A fresh program: the front end has not been seen yet.
         GameMode = 0;
         GameEndLatch = 0;
@@ -54,9 +63,11 @@ protected:
     // Runs frames until the front end is open again after stage play; the modes seen.
     std::vector<int> RunUntilBackAtFrontEnd(int limit) {
         std::vector<int> modes{GameMode};
+        framesIn.clear();
         bool played = false;
         for (int frame = 0; frame < limit; ++frame) {
             EXPECT_EQ(GameRunFrame(), 0);
+            ++framesIn[GameMode];
             if (GameMode != modes.back()) modes.push_back(GameMode);
             if (GameMode == ModeStagePlay || GameMode == ModeDemoPlay) played = true;
             if (played && GameMode == ModeFrontEnd) break;
@@ -65,6 +76,7 @@ protected:
     }
 
     odytest::TempDir dir;
+    std::map<int, int> framesIn;  // frames that ended in each mode
 };
 
 TEST_F(HeadlessStageRun, DemoOfTheTestStageIsPlayedAndEndedByItsStartPress) {
@@ -80,13 +92,16 @@ TEST_F(HeadlessStageRun, DemoOfTheTestStageIsPlayedAndEndedByItsStartPress) {
     odytest::ScopedCwd cwd(dir.path());
 
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, true);
+    FrontEndQueueStage(3, 0, true);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     GameShutdown();
 
-    // Back from the demo the advertisement rotation shows the other-print screen first
-    // (not built yet: it finishes at once and returns to the front end).
+    // Back from the demo the advertisement rotation shows the maker logos first
+    // (two logos of 30 + 120 + 30 frames each) and then the front end again.
     EXPECT_EQ(modes, (std::vector<int>{0, 2, 13, 14, 9, 10, 2, 13, 21, 22, 13, 14}));
+    EXPECT_GE(framesIn[ModeOtherPrint], 360);
+    EXPECT_LT(framesIn[ModeOtherPrint], 380);
+    EXPECT_EQ(OtherPrintDone, 1u);
     EXPECT_EQ(RunStage::starts, 1);
     EXPECT_EQ(RunStage::ends, 1);
     EXPECT_GT(RunStage::frames, 150);
@@ -104,6 +119,26 @@ TEST_F(HeadlessStageRun, StartUpMakesThePoolsAndShutDownFreesThemAfterTheSave) {
     EXPECT_EQ(LogicUpdateCount, 1);
     EXPECT_EQ(GameMode, 0);
     EXPECT_EQ(GameRunFrame(), 0);
+    // The pools reach the library: its two work buffers, the motion code's
+    // morph buffer, the chunk drawing's shared vertex buffer, the matrix
+    // stack (at its bottom between frames) and the state block.
+    EXPECT_EQ(kwWorkBuffer1(), GamePools[0]);
+    EXPECT_EQ(kwWorkBuffer2(), GamePools[1]);
+    EXPECT_EQ(static_cast<void*>(kwMorphBuffer()), GamePools[2]);
+    EXPECT_EQ(kwMorphBufferBytes(), GamePoolSizes[2]);
+    EXPECT_EQ(static_cast<void*>(kwChunkVertexBuffer()), GamePools[3]);
+    EXPECT_EQ(kwChunkVertexBufferCount(), GamePoolSizes[3] / sizeof(KwChunkVertex));
+    EXPECT_EQ(static_cast<void*>(kwGetCurrentMatrix()), GamePools[4]);
+    EXPECT_EQ(kwStateBlock().block, GamePools[5]);
+    EXPECT_EQ(kwStateBlock().count, 4);
+    // Every scene-defaults reset hands the work buffers over again.
+    kwSetWorkBuffer1(nullptr);
+    kwSetWorkBuffer2(nullptr);
+    SceneDefaultsReset();
+    EXPECT_EQ(kwWorkBuffer1(), GamePools[0]);
+    EXPECT_EQ(kwWorkBuffer2(), GamePools[1]);
+    const auto* stackPool = static_cast<const std::uint8_t*>(GamePools[4]);
+    const void* vertexPool = GamePools[3];
     // Each port record is linked to its extension record, whose status word the reader keeps.
     for (int port = 0; port < PadPortCount; ++port) {
         const std::uint32_t status = *reinterpret_cast<const std::uint32_t*>(PadExtension[port]);
@@ -116,6 +151,14 @@ TEST_F(HeadlessStageRun, StartUpMakesThePoolsAndShutDownFreesThemAfterTheSave) {
     for (void* pool : GamePools) EXPECT_EQ(pool, nullptr);
     EXPECT_EQ(EffectBuffer, nullptr);
     EXPECT_FALSE(kwGraphicsLibraryStarted());
+    // The library let go of every pool before it was freed.
+    EXPECT_EQ(kwWorkBuffer1(), nullptr);
+    EXPECT_EQ(kwWorkBuffer2(), nullptr);
+    EXPECT_EQ(kwMorphBuffer(), nullptr);
+    EXPECT_NE(static_cast<const void*>(kwChunkVertexBuffer()), vertexPool);
+    const auto* top = reinterpret_cast<const std::uint8_t*>(kwGetCurrentMatrix());
+    EXPECT_TRUE(top < stackPool || top >= stackPool + 1536);
+    EXPECT_EQ(kwStateBlock().block, nullptr);
 }
 
 TEST_F(HeadlessStageRun, StartUpLightingReachesTheLibraryLightsAgainAfterARestart) {
@@ -144,7 +187,7 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     RunStage::requestValue = EndGameOver;
 
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     EXPECT_EQ(StageNumber, 3);
     GameShutdown();
@@ -184,12 +227,12 @@ TEST_F(HeadlessStageRun, TestStageDrawsItsTurningArmPosedByTheMotionControllerEv
     ArmObject::file = std::filesystem::absolute(odytest::SampleRoot() / "resource/gd_PC/SAMPLE_ARM.BIN");
     odytest::ScopedCwd cwd(dir.path());
     RunStage::showArm = true;
-    ArmObject::recordDraws = true;
+    samplestage::KeepRecords = true;
     RunStage::requestAt = 100;
     RunStage::requestValue = EndGameOver;
 
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     RunUntilBackAtFrontEnd(2000);
     GameShutdown();
 
@@ -222,6 +265,36 @@ TEST_F(HeadlessStageRun, TestStageDrawsItsTurningArmPosedByTheMotionControllerEv
     const auto opposite = std::find_if(drawn.begin(), drawn.end(), [](const auto& d) { return d.frame == 30.0f; });
     ASSERT_NE(opposite, drawn.end());
     EXPECT_NEAR(opposite->arm.x, -12.0f, 0.05f);
+}
+
+TEST_F(HeadlessStageRun, TestStageBallComesToRestOnTheBasicModelLandOfTheSampleLibrary) {
+    {
+        odytest::ScopedCwd sample(odytest::SampleRoot());
+        ASSERT_EQ(DataDllLoad(), 1);
+    }
+    odytest::ScopedCwd cwd(dir.path());
+    RunStage::onLand = true;
+    samplestage::KeepRecords = true;
+    RunStage::requestAt = 150;
+    RunStage::requestValue = EndGameOver;
+    const std::uint32_t drawnBefore = kwBasicDrawCounters().models;
+
+    GameStartup();
+    FrontEndQueueStage(3, 0, false);
+    RunUntilBackAtFrontEnd(2000);
+    GameShutdown();
+    DataDllRelease();
+
+    // The stage's land is the library's table, its floor a basic model; the
+    // play frame's land build made its triangles and the land was drawn.
+    EXPECT_TRUE(RunStage::landStarted);
+    EXPECT_TRUE(LandBall::floorIsBasic);
+    EXPECT_GT(kwBasicDrawCounters().models, drawnBefore);
+    ASSERT_GE(LandBall::heights.size(), 140u);
+    EXPECT_TRUE(LandBall::landed);
+    for (float y : LandBall::heights) ASSERT_GE(y, -0.001f);
+    EXPECT_LT(LandBall::heights.back(), 0.2f);
+    EXPECT_EQ(LandManagerTask, nullptr);  // ended with the stage
 }
 
 } // namespace headlesstest

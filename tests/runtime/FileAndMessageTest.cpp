@@ -136,10 +136,15 @@ TEST_F(ResourceTree, FileLoadsAndPackedLoads) {
     EXPECT_EQ(std::string(packed, 13), "hello hello!!");
     FileFree(packed);
 
+    // Into the caller's buffer: 0 on success with the expanded size beside it.
     char small[8];
-    EXPECT_LT(PrsLoadTo("PACKED.PRS", small, sizeof small), 0); // 13 bytes do not fit in 8
+    EXPECT_EQ(PrsLoadTo("PACKED.PRS", small, sizeof small, &size), -2); // 13 bytes do not fit in 8
+    EXPECT_EQ(size, 0u);
     char room[32];
-    EXPECT_EQ(PrsLoadTo("PACKED.PRS", room, sizeof room), 13);
+    EXPECT_EQ(PrsLoadTo("PACKED.PRS", room, sizeof room, &size), 0);
+    EXPECT_EQ(size, 13u);
+    EXPECT_EQ(std::string(room, 13), "hello hello!!");
+    EXPECT_EQ(PrsLoadTo("PACKED.PRS", room, sizeof room), 0); // the size is optional
 
     EXPECT_EQ(FileRead("plain.bin", room, 4, &size), -1); // larger than the buffer
     EXPECT_EQ(FileRead("plain.bin", room, sizeof room, &size), 0);
@@ -147,7 +152,8 @@ TEST_F(ResourceTree, FileLoadsAndPackedLoads) {
 
     EXPECT_EQ(FileLoad("missing.bin"), nullptr);
     EXPECT_EQ(PrsFileLoad("missing.prs"), nullptr);
-    EXPECT_LT(PrsLoadTo("missing.prs", room, sizeof room), 0);
+    EXPECT_EQ(PrsLoadTo("missing.prs", room, sizeof room, &size), -1);
+    EXPECT_EQ(size, 0u);
     Put("empty.bin", "");
     EXPECT_EQ(FileLoad("empty.bin"), nullptr);
 }

@@ -1,14 +1,19 @@
 #pragma once
 // The sample stage: a stage module played in place of a real one until the
 // stages are built, by the headless stage tests and by the stage benchmark.
-// It is registered for the "stg03" row and can show an animated object: the
+// It is registered for the "stg03" row and can show an animated object (the
 // sample tree's turning arm, played by a motion controller each update and
-// drawn as a posed tree each frame.
+// drawn as a posed tree each frame) and a ball dropped onto the sample data
+// library's stage land (basic models), moved and collided with the land by
+// its own task each update.
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwMotionCtrl.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwDeformer.h"
+#include "graphics/kw/KwBasicModel.h"
+#include "src/land/LandTable.h"
+#include "src/misc/MoveWork.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/StageSeams.h"
@@ -26,6 +31,9 @@ namespace samplestage {
 // The stage number whose module row the sample stage fills.
 constexpr int kSampleStageNumber = 3;
 
+// Tests keep each draw's and each update's values; long runs keep none.
+inline bool KeepRecords = false;
+
 struct ArmObject {
     struct Drawn {
         float frame;
@@ -36,9 +44,7 @@ struct ArmObject {
     static inline KwMotion* motion = nullptr;
     static inline MotionTableRow rows[1] = {};
     static inline MotionCtrl ctrl = {};
-    // Each draw's controller frame and arm place, kept only when asked for (tests).
-    static inline bool recordDraws = false;
-    static inline std::vector<Drawn> drawn;
+    static inline std::vector<Drawn> drawn;  // with KeepRecords
 
     static void Load() {
         std::ifstream in(file, std::ios::binary);
@@ -64,7 +70,7 @@ struct ArmObject {
         PushIdentityMatrix();
         DrawMotionCtrl(&ctrl, tree);
         kwPopMatrixStack();
-        if (!recordDraws) return;
+        if (!KeepRecords) return;
         // The hub's cube is drawn first, then the arm's into the same 24 vertex records.
         KwVector sum{};
         const KwChunkVertex* v = kwChunkVertexBuffer();
@@ -77,8 +83,34 @@ struct ArmObject {
     }
 };
 
+struct LandBall {
+    static inline Task* task = nullptr;
+    static inline std::vector<float> heights;  // with KeepRecords
+    static inline bool landed = false;
+    static inline bool floorIsBasic = false;
+
+    // False when the land or the ball could not be set up.
+    static bool Start() {
+        if (LandManagerInit(LandTableLookup(1)) != 1 || !LandCurrentTable) return false;
+        floorIsBasic = LandCurrentTable->entries[0].object->form == KwModelForm::Basic;
+        task = TaskCreateWithWork(2, "LandBall", Exec, TaskWithWork);
+        if (!task || !MoveWorkAlloc(task)) return false;
+        MoveSetGravity(task, -0.1f);
+        task->work->position = {-40.0f, 20.0f, -40.0f};
+        return true;
+    }
+    static void Exec(Task* self) {
+        MoveWorkStep(self);
+        MoveLandCollide(self);
+        if (KeepRecords) heights.push_back(self->work->position.y);
+        if (MoveWorkOf(self)->flags & MoveOnGround) landed = true;
+    }
+};
+
 struct Stage {
     static inline bool showArm = false;
+    static inline bool onLand = false;
+    static inline bool landStarted = false;
     static inline int starts = 0;
     static inline int ends = 0;
     static inline int frames = 0;
@@ -89,6 +121,7 @@ struct Stage {
         ++starts;
         NextStageNumber = kSampleStageNumber;
         if (showArm) ArmObject::Load();
+        if (onLand) landStarted = LandBall::Start();
     }
     static void End() {
         ++ends;
@@ -109,8 +142,14 @@ struct Stage {
         requestValue = 0;
         sawRight = false;
         showArm = false;
-        ArmObject::recordDraws = false;
+        onLand = false;
+        landStarted = false;
+        KeepRecords = false;
         ArmObject::drawn.clear();
+        LandBall::task = nullptr;
+        LandBall::heights.clear();
+        LandBall::landed = false;
+        LandBall::floorIsBasic = false;
     }
 };
 

@@ -19,9 +19,9 @@ protected:
         return m.Finish({0, h, 0}, 15.0f);
     }
     // One triangle over x + z <= 0 of the square, facing up, at y = h.
-    KwObject* Triangle(float h, std::uint8_t flags = 0) {
+    KwObject* Triangle(float h, std::uint32_t attributes = 0) {
         Model& m = NewModel();
-        m.Strip({{-10, h, -10}, {-10, h, 10}, {10, h, -10}}, flags);
+        m.Strip({{-10, h, -10}, {-10, h, 10}, {10, h, -10}}, attributes);
         return m.Finish({-3, h, -3}, 15.0f);
     }
     LandSphereQuery Sphere(KwVector centre, KwVector movement, float radius) {
@@ -173,25 +173,46 @@ TEST_F(LandCollision, TwoTouchedTrianglesChooseTheLowerEndAndAverageTheContacts)
     EXPECT_NEAR(q.pushedCentre.y, 4.5f, 1e-4);
 }
 
-TEST_F(LandCollision, DoubleSidedPolygonFacesTheSphereBelowIt) {
-    KwObject* two = Triangle(10.0f, 0x10);
-    KwObject* one = Triangle(30.0f);
-    AddEntry(two);
-    AddEntry(one);
-    UseEntries();
-    Build(0, 20, 0);
+TEST_F(LandCollision, DoubleSidednessComesFromTheMaterialAndDecidesTheBackFace) {
+    // One upward-facing triangle at y = 10 over x + z <= 0; a sphere of
+    // radius 4 at rest 3 below it (y = 7), and a ray from y = 0 straight up.
+    // The material attribute 0x00800000 makes it double-sided: the sphere
+    // below is pushed out downwards and the ray meets its back. Single-sided,
+    // the sphere is pushed out through it to the front (10 + 4) and the ray
+    // passes.
+    struct Case {
+        std::uint32_t attributes;
+        float facingY;
+        float pushedY;
+        int rayHits;
+    };
+    for (const Case c : {Case{LandDoubleSided, -1.0f, 6.0f, 1}, Case{0u, 1.0f, 14.0f, 0},
+                         Case{0x00400000u | 0x1u, 1.0f, 14.0f, 0}}) {
+        SCOPED_TRACE(c.attributes);
+        entries_.clear();
+        KwObject* tri = Triangle(10.0f, c.attributes);
+        AddEntry(tri);
+        UseEntries();
+        Build(0, 10, 0);
+        ASSERT_NE(LandCacheFind(tri), nullptr);
 
-    LandSphereQuery q = Sphere({-5, 7, -5}, {0, 0, 0}, 4.0f);
-    ASSERT_EQ(SphereHit(two, &q), 1);
-    EXPECT_NEAR(q.facingNormal.y, -1.0f, 1e-6);
-    EXPECT_NEAR(q.normal.y, 1.0f, 1e-6);
-    EXPECT_NEAR(q.pushedCentre.y, 6.0f, 1e-4);
+        LandSphereQuery q = Sphere({-5, 7, -5}, {0, 0, 0}, 4.0f);
+        ASSERT_EQ(SphereHit(tri, &q), 1);
+        EXPECT_NEAR(q.normal.y, 1.0f, 1e-6);
+        EXPECT_NEAR(q.facingNormal.y, c.facingY, 1e-6);
+        EXPECT_NEAR(q.pushedCentre.y, c.pushedY, 1e-4);
+        EXPECT_NEAR(q.contact.y, 10.0f, 1e-4);
+        EXPECT_FLOAT_EQ(LandSphereHitList()[0].startHeight, -3.0f);
 
-    // A single-sided polygon keeps its own normal and pushes out on its front side.
-    q = Sphere({-5, 27, -5}, {0, 0, 0}, 4.0f);
-    ASSERT_EQ(SphereHit(one, &q), 1);
-    EXPECT_NEAR(q.facingNormal.y, 1.0f, 1e-6);
-    EXPECT_NEAR(q.pushedCentre.y, 34.0f, 1e-4);
+        LandRayCastQuery ray = {};
+        ray.length = 50.0f;
+        ray.origin = {-5, 0, -5};
+        ray.direction = {0, 1, 0};
+        EXPECT_EQ(LandRayCast(&ray), c.rayHits);
+        if (c.rayHits) {
+            EXPECT_FLOAT_EQ(ray.bestDistance, 10.0f);
+        }
+    }
 }
 
 TEST_F(LandCollision, GatherStopsAt192Polygons) {
@@ -254,7 +275,7 @@ TEST_F(LandCollision, FullCollectionKeepsStaleNodesAndAFullCacheConvertsNothingM
     // A model without a node simply gives no hits.
     ASSERT_NE(uncached, nullptr);
     LandRayDownQuery q = {};
-    q.point = {static_cast<const KwModel*>(uncached->model)->centre.x + 0.1f, 1.0f, 0.1f};
+    q.point = {LandModelCentre(uncached).x + 0.1f, 1.0f, 0.1f};
     EXPECT_EQ(LandModelRayDown(uncached, &q), 0);
 }
 

@@ -133,36 +133,64 @@ TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) 
     EXPECT_EQ(character.ripples, 2);
 }
 
-TEST_F(LandGround, ShadeModelDrawsInTheConstantMaterialModeAndRestoresIt) {
+// What the chunk drawing met when it set the lighting of the shade model's strips.
+struct ShadeDrawSeen {
+    int strips = 0;
+    std::uint32_t drawControl = 0;
+    std::uint32_t attrOrMask = 0;
+    float colour[4] = {};
+};
+ShadeDrawSeen ShadeSeen;
+
+TEST_F(LandGround, ShadeModelDrawsTheBuiltInDiscInTheConstantMaterialModeAndRestoresIt) {
     kwResetMatrixStack();
-    kwDrawControlFlags = 0x220u | 0x100u;
+    // The caller's bit 19 hands the strips' lighting set-up to a hook: it sees
+    // the library's state at the real draw of the built-in disc.
+    ShadeSeen = {};
+    kwChunkLightingHook = [](std::uint32_t) {
+        ++ShadeSeen.strips;
+        ShadeSeen.drawControl = kwDrawControlFlags;
+        ShadeSeen.attrOrMask = kwConstantAttrOrMask;
+        for (int i = 0; i < 4; ++i) ShadeSeen.colour[i] = kwConstantMaterialColour[i];
+    };
+    kwDrawControlFlags = 0x220u | 0x80000u;
     kwConstantAttrOrMask = 0x40u;
     SetConstantMaterialColor(1.0f, 0.0f, 0.0f, 0.0f);
     const KwVector position = {1, 2, 3};
     const Angle angles[3] = {0, 0x4000, 0};
     const KwVector scale = {2, 2, 2};
     DrawShadeModel(&position, angles, &scale, 4);
+    kwChunkLightingHook = nullptr;
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);
-    ASSERT_EQ(landseam::Recorded().shadeDraws.size(), 1u);
-    const landseam::ShadeDraw& draw = landseam::Recorded().shadeDraws[0];
-    EXPECT_EQ(draw.index, 4);
-    EXPECT_FLOAT_EQ(draw.matrix.m[3], 1.0f);
-    EXPECT_FLOAT_EQ(draw.matrix.m[11], 3.0f);
-    EXPECT_NEAR(draw.matrix.m[0], 0.0f, 1e-5);
-    EXPECT_NEAR(draw.matrix.m[2], 2.0f, 1e-5);
+    // The disc's first rim point (1, 0, 0), scaled by 2 and turned a quarter
+    // about y, lands at the position plus (0, 0, -2).
+    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 1u);
+    const KwVector rim = kwChunkVertexBuffer()[0].position;
+    EXPECT_NEAR(rim.x, 1.0f, 1e-5);
+    EXPECT_NEAR(rim.y, 2.0f, 1e-5);
+    EXPECT_NEAR(rim.z, 1.0f, 1e-5);
     // Constant colour in place of the materials, through the masks; unlit and
     // translucent; the caller's other flags stay.
-    EXPECT_EQ(draw.drawControl, 0x810u | 0x100u);
-    EXPECT_EQ(draw.attrOrMask, 0x40u | 0x81u);
-    EXPECT_FLOAT_EQ(draw.colour[0], 0.5f);
-    for (int i = 1; i < 4; ++i) EXPECT_FLOAT_EQ(draw.colour[i], 0.2f);
+    ASSERT_EQ(ShadeSeen.strips, 1);
+    EXPECT_EQ(ShadeSeen.drawControl & ~(1u << 20), 0x810u | 0x80000u);
+    EXPECT_EQ(ShadeSeen.attrOrMask, 0x40u | 0x81u);
+    EXPECT_FLOAT_EQ(ShadeSeen.colour[0], 0.5f);
+    for (int i = 1; i < 4; ++i) EXPECT_FLOAT_EQ(ShadeSeen.colour[i], 0.2f);
     // Everything as it was found.
-    EXPECT_EQ(kwDrawControlFlags, 0x220u | 0x100u);
+    EXPECT_EQ(kwDrawControlFlags, 0x220u | 0x80000u);
     EXPECT_EQ(kwConstantAttrOrMask, 0x40u);
     EXPECT_FLOAT_EQ(kwConstantMaterialColour[0], 1.0f);
     EXPECT_FLOAT_EQ(kwConstantMaterialColour[1], 0.0f);
     kwDrawControlFlags = 0;
     kwConstantAttrOrMask = 0;
+
+    // Indices outside the table draw nothing; the empty slots have no model.
+    kwChunkDrawCounters() = {};
+    DrawShadeModel(&position, nullptr, nullptr, 8);
+    DrawShadeModel(&position, nullptr, nullptr, -1);
+    DrawShadeModel(&position, nullptr, nullptr, 3);
+    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 0u);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
 }
 
 // The shade texture on a renderer over the null device (1280 x 720).

@@ -1,3 +1,4 @@
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwMisc.h"
@@ -238,7 +239,7 @@ TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
         hookedFlags.push_back(kwDrawControlFlags);
         kwConstantAttrOrMask = 0x99u;
     });
-    kwChunkDrawCounters() = {};
+    kwBasicDrawCounters() = {};
     kwDrawControlFlags = 0;
     kwConstantAttrOrMask = 0x40u;
     LandManagerDisplay(LandManagerTask);
@@ -250,18 +251,23 @@ TEST_F(LandManagerTest, ManagerAnimatesDrawsAndResets) {
     EXPECT_EQ(kwConstantAttrOrMask, 0x40u);
     kwConstantAttrOrMask = 0;
     kwDrawControlFlags = 0;
-    // Drawn as chunk models (without point lighting).
-    EXPECT_GT(kwChunkDrawCounters().stripChunks, 0u);
+    // Both entries are drawn as the basic models they hold (the animated
+    // entry's walk hands a basic model to no chunk draw).
+    EXPECT_EQ(kwBasicDrawCounters().models, 2u);
+    EXPECT_EQ(kwBasicDrawCounters().polygons, 2u);
 
     // A skipped screen draws nothing; with point lighting the models are drawn lit.
-    kwChunkDrawCounters() = {};
+    kwBasicDrawCounters() = {};
     DisplayHide = 1;
     LandManagerDisplay(LandManagerTask);
-    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 0u);
+    EXPECT_EQ(kwBasicDrawCounters().models, 0u);
     DisplayHide = 0;
     // Point-lit land pieces are console-format models.
     auto lit = gcbuild::CubeModel();
-    for (LandEntry& e : entries_) e.object->model = &lit->model;
+    for (LandEntry& e : entries_) {
+        e.object->model = &lit->model;
+        e.object->form = KwModelForm::ChunkOrGc;
+    }
     LandPointLighting = 1;
     kwResetGcDrawCounters();
     kwChunkDrawCounters() = {};

@@ -1,6 +1,7 @@
 // A ball of scripted positions on the sample test land of stage 1 (the sample data
 // library): it falls and bounces, rolls into walls, settles on the ramp and the
 // ledge, passes the water and follows the floor path.
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/land/LandGround.h"
@@ -69,12 +70,15 @@ TEST_F(SampleLand, TheTableHoldsTheSixPiecesAndDraws) {
     EXPECT_EQ(table_->entryCount, 6);
     EXPECT_EQ(table_->visibleCount, -1);
     landtest::SetCameraView(0, {0, 50, 300});
-    kwChunkDrawCounters() = {};
+    kwBasicDrawCounters() = {};
     LandManagerDisplay(LandManagerTask);
     landtest::ClearCameraViews();
-    // Every piece is visible and drawn as a chunk model.
+    // Every piece is visible and drawn as the basic model it holds.
     EXPECT_EQ(LandVisibleCount, 6);
-    EXPECT_GT(kwChunkDrawCounters().stripChunks, 0u);
+    for (int i = 0; i < table_->entryCount; ++i)
+        EXPECT_EQ(table_->entries[i].object->form, KwModelForm::Basic) << i;
+    EXPECT_EQ(kwBasicDrawCounters().models, 6u);
+    EXPECT_EQ(kwBasicDrawCounters().skippedPolygons, 0u);
 }
 
 TEST_F(SampleLand, BallFallsBouncesAndComesToRestOnTheFloor) {

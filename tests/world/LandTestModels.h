@@ -1,77 +1,58 @@
 #pragma once
-// Small chunk models and a land fixture for the land tests.
+// Small basic models (the land's model form) and a land fixture for the land tests.
 #include "src/land/LandCollision.h"
 #include "src/land/LandSeams.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
+#include "tools/basicmodel/BasicModelBuild.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace landtest {
 
-// One chunk model made of strips of its own vertices, in one node.
+// One basic model made of strips of their own points, in one node.
 struct Model {
-    std::vector<std::uint32_t> vertices;
-    std::vector<std::uint16_t> polygons;
-    KwModel model{};
+    std::unique_ptr<basicbuild::BasicModelData> data;
     KwObject node{};
 
-    // Adds a strip (positions in strip order); flags is the strip chunk's flag byte.
-    void Strip(const std::vector<KwVector>& points, std::uint8_t flags = 0, bool reversed = false) {
-        strips_.push_back({points, flags, reversed});
+    // Adds a strip (points in strip order) as a mesh set of its own, whose
+    // material carries `attributes` (LandDoubleSided).
+    void Strip(const std::vector<KwVector>& points, std::uint32_t attributes = 0, bool reversed = false) {
+        const auto first = static_cast<std::uint16_t>(desc_.points.size());
+        desc_.points.insert(desc_.points.end(), points.begin(), points.end());
+        basicbuild::MeshSetDesc set;
+        set.material = static_cast<std::uint16_t>(desc_.materials.size());
+        std::vector<std::uint16_t> indices;
+        for (std::size_t i = 0; i < points.size(); ++i) indices.push_back(static_cast<std::uint16_t>(first + i));
+        set.polygons.push_back(indices);
+        set.reversed.push_back(reversed);
+        desc_.meshSets.push_back(set);
+        basicbuild::MaterialDesc material;
+        material.attributes = attributes;
+        desc_.materials.push_back(material);
     }
     // A quad p0, p1 = p0 + a, p2 = p0 + b, p3 = p0 + a + b; faces along a x b.
-    void Quad(KwVector p0, KwVector a, KwVector b, std::uint8_t flags = 0) {
+    void Quad(KwVector p0, KwVector a, KwVector b, std::uint32_t attributes = 0) {
         Strip({p0, {p0.x + a.x, p0.y + a.y, p0.z + a.z}, {p0.x + b.x, p0.y + b.y, p0.z + b.z},
                {p0.x + a.x + b.x, p0.y + a.y + b.y, p0.z + a.z + b.z}},
-              flags);
+              attributes);
     }
-    // Builds the word streams; centre and radius of the bounding sphere.
+    // Builds the model; centre and radius of the bounding sphere.
     KwObject* Finish(KwVector centre, float radius) {
-        vertices.clear();
-        polygons.clear();
-        std::uint32_t total = 0;
-        for (const auto& s : strips_) total += static_cast<std::uint32_t>(s.points.size());
-        vertices.push_back(35u | ((1u + 4u * total) << 16));
-        vertices.push_back(total << 16);
-        for (const auto& s : strips_)
-            for (const KwVector& p : s.points) {
-                vertices.push_back(std::bit_cast<std::uint32_t>(p.x));
-                vertices.push_back(std::bit_cast<std::uint32_t>(p.y));
-                vertices.push_back(std::bit_cast<std::uint32_t>(p.z));
-                vertices.push_back(0xFFFFFFFFu);
-            }
-        vertices.push_back(255u);
-        std::uint16_t index = 0;
-        for (const auto& s : strips_) {
-            // One strip chunk per strip so that each keeps its own flags.
-            polygons.push_back(static_cast<std::uint16_t>(64 | (s.flags << 8)));
-            polygons.push_back(static_cast<std::uint16_t>(2 + s.points.size()));
-            polygons.push_back(1);
-            const int n = static_cast<int>(s.points.size());
-            polygons.push_back(static_cast<std::uint16_t>(s.reversed ? -n : n));
-            for (int i = 0; i < n; ++i) polygons.push_back(index++);
-        }
-        polygons.push_back(255);
-        model = {vertices.data(), polygons.data(), centre, radius};
-        node = {};
-        node.model = &model;
-        node.scale = {1.0f, 1.0f, 1.0f};
+        desc_.centre = centre;
+        desc_.radius = radius;
+        data = basicbuild::Build(desc_);
+        node = basicbuild::Node(&data->model);
         return &node;
     }
+    const KwBasicModel& model() const { return data->model; }
 
 private:
-    struct StripDef {
-        std::vector<KwVector> points;
-        std::uint8_t flags;
-        bool reversed;
-    };
-    std::vector<StripDef> strips_;
+    basicbuild::ModelDesc desc_;
 };
 
 // Buffers, pools and a land table of the test's own entries; the player seam points
@@ -110,8 +91,7 @@ protected:
         LandCollisionSwitch = 1;
     }
     void AddEntry(KwObject* root, std::uint32_t flags = LandFlagDrawn | LandFlagSolid) {
-        const auto* m = static_cast<const KwModel*>(root->model);
-        entries_.push_back({m->centre, m->radius, root, 0, 0, flags});
+        entries_.push_back({LandModelCentre(root), LandModelRadius(root), root, 0, 0, flags});
     }
     void PlayerAt(float x, float y, float z) { player_.position = {x, y, z}; }
     void Build(float x, float y, float z) {

@@ -1,3 +1,5 @@
+#include "graphics/kw/KwChangedModels.h"
+#include "graphics/kw/KwRenderer.h"
 #include "src/Camera/Camera.h"
 #include "src/misc/AngleUtil.h"
 #include "src/misc/MoveWork.h"
@@ -257,7 +259,8 @@ TEST(AngleUtil, CameraViewConeSkipsPointsBehindAndFar) {
 
 class UvAnimTest : public ::testing::Test {
 protected:
-    void SetUp() override { landseam::ResetRecord(); }
+    void SetUp() override { kwClearChangedModels(); }
+    void TearDown() override { kwClearChangedModels(); }
     std::uint16_t words_[16] = {};
     KwModel model_ = {nullptr, words_, {0, 0, 0}, 1.0f};
 };
@@ -271,8 +274,12 @@ TEST_F(UvAnimTest, PingPongPhasesAndSteppedKeys) {
         ModelUvAnimate(&anim, &model_, static_cast<std::uint32_t>(frame));
         EXPECT_NEAR(static_cast<std::int16_t>(words_[1]), expected[frame], 1) << frame;
     }
-    EXPECT_EQ(landseam::Recorded().changedModels.size(), 21u);
-    EXPECT_EQ(landseam::Recorded().changedModels[0], &model_);
+    // The rewritten model is in the library's set of changed models (once),
+    // until the frame ends.
+    EXPECT_TRUE(kwIsChangedModel(&model_));
+    EXPECT_EQ(kwChangedModelCount(), 1u);
+    kwEndFrame();
+    EXPECT_FALSE(kwIsChangedModel(&model_));
 
     // Stepped with four keys: q = 0.99 uses key 3. Time is divided by the step.
     const std::int16_t four[] = {1, 4, 1, 1, 0, 0, 10, 0, 20, 0, 30, 0};
@@ -295,12 +302,16 @@ TEST_F(UvAnimTest, ScrollAndIndexWords) {
     ModelUvAnimate(&scroll, &model_, 517); // frame mod 512 = 5
     EXPECT_EQ(words_[2], 15);
 
+    EXPECT_TRUE(kwIsChangedModel(&model_));
+
+    // Texture-number animation alone does not enter the model.
+    kwClearChangedModels();
     const std::int16_t index[] = {2, 10, 100, 4, 11, 200, 3};
     const UvAnim counter = {1u, 1u, 1u, nullptr, nullptr, nullptr, index};
     ModelUvAnimate(&counter, &model_, 5); // ping-pong: 5 mod 8 = 5 -> 8 - 5 - 1 = 2; 5 mod 6 = 5 -> 0
     EXPECT_EQ(words_[10], 102);
     EXPECT_EQ(words_[11], 200);
-    EXPECT_EQ(landseam::Recorded().changedModels.size(), 2u); // the scroll calls only
+    EXPECT_FALSE(kwIsChangedModel(&model_));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(PlacementRunTest, PlayerRunsThroughTheSampleStage) {
     ObjectSharedStateReset();
     ASSERT_EQ(SetObjectInit(&SampleList, file), 1);
     SetStatusRearm();
-    EXPECT_EQ(worldseam::StageRingTotal(), 15) << "5 rings and an item box of 10";
+    EXPECT_EQ(StageRingTotal, 15) << "5 rings and an item box of 10";
 
     Task* player = TaskCreateWithWork(1, "PLAYER", ScriptedPlayerExec, TaskWithWork);
     const CollisionShape body = Shape(ColliFormBody, 5, 5, 3, {0, 5, 0});

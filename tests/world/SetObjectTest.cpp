@@ -240,7 +240,7 @@ TEST_F(SetObjectTest, PlayerTwoAndTheCameraAsReferences) {
     // The camera places objects when player 1 is absent.
     TaskWork camera{};
     camera.position = {1000, 0, 100};
-    worldseam::SeamSetCameraWork(&camera);
+    CameraTaskWorkPtr = &camera;
     RunUpdate();
     EXPECT_EQ(AliveCount(), 1);
     Task* obj = SetStatusTable[0].task;
@@ -259,7 +259,7 @@ TEST_F(SetObjectTest, PlayerTwoAndTheCameraAsReferences) {
     RunUpdate();
     EXPECT_EQ(AliveCount(), 1);
     DemoMode = 0;
-    worldseam::SeamSetCameraWork(nullptr);
+    CameraTaskWorkPtr = nullptr;
     SetObjectKill();
     SetFileFree(f);
 }
@@ -347,18 +347,19 @@ TEST_F(SetObjectTest, RingTotalByObjectClass) {
         {"row index beyond the list", {Row(9, 0, 0, 0), Row(0x8000, 0, 0, 0)}, 0, 1},
     };
     for (const Case& c : cases) {
-        worldseam::SeamSetRestartRingTotal(c.restart);
+        RestartRingTotal = static_cast<std::int16_t>(c.restart);
         SetFile* f = Decode(c.rows, {});
         SetObjectInit(&PlacedList, f);
-        EXPECT_EQ(worldseam::StageRingTotal(), c.total) << c.what;
+        EXPECT_EQ(StageRingTotal, c.total) << c.what;
+        EXPECT_EQ(CounterMirrorRecord.ringTotal, c.total) << c.what;
         SetObjectKill();
         SetFileFree(f);
     }
     // Without a set file the total is the restart total.
-    worldseam::SeamSetRestartRingTotal(7);
+    RestartRingTotal = 7;
     ASSERT_EQ(SetObjectInit(&PlacedList, nullptr), 1);
     EXPECT_EQ(SetStatusCount, 0);
-    EXPECT_EQ(worldseam::StageRingTotal(), 7);
+    EXPECT_EQ(StageRingTotal, 7);
     EXPECT_NE(SetObjectTask, nullptr);
     SetObjectKill();
     EXPECT_EQ(SetObjectTask, nullptr);

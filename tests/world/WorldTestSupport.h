@@ -1,11 +1,13 @@
 #pragma once
 // Small fixture of the world tests: tasks with a TaskWork and a collision record,
 // shapes built from a few numbers, and a clean slate between tests.
+#include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Counters.h"
 #include "src/set/SetObject.h"
 #include "src/task/Task.h"
 
@@ -57,10 +59,9 @@ protected:
         TaskFreeAll();
         MemDeferredRelease(1);
         playerseam::SeamClearPlayers();
-        worldseam::SeamSetCameraWork(nullptr);
-        worldseam::SeamSetRestartRingTotal(0);
-        worldseam::SetStageRingTotal(0);
-        worldseam::SeamSetLandSphereCast(nullptr);
+        CameraTaskWorkPtr = nullptr;
+        RestartRingTotal = 0;
+        StageRingTotalSet(0);
         ColliStageInit();
         GravityReset();
         DemoMode = 0;

@@ -92,11 +92,136 @@ std::string ChunkWithPointers(const std::string& tag, const BodyWriter& body) {
 
 // ---- Chunk models ----------------------------------------------------------------------
 
+namespace {
+
+std::vector<std::uint32_t> ReserveNodes(BodyWriter& body, const std::vector<NodeDesc>& nodes) {
+    std::vector<std::uint32_t> offsets;
+    for (const NodeDesc& node : nodes) offsets.push_back(body.Reserve((node.flags & (1u << 10)) ? 56 : 52));
+    return offsets;
+}
+
+void WriteNodes(BodyWriter& body, const std::vector<NodeDesc>& nodes, const std::vector<std::uint32_t>& nodeOffsets,
+                const std::vector<std::uint32_t>& modelOffsets) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const NodeDesc& node = nodes[i];
+        const std::uint32_t at = nodeOffsets[i];
+        body.U32(at, node.flags);
+        if (node.model >= 0) body.Pointer(at + 4, modelOffsets[node.model]);
+        for (int k = 0; k < 3; ++k) {
+            body.F32(at + 8 + 4 * k, node.position[k]);
+            body.U32(at + 20 + 4 * k, static_cast<std::uint32_t>(node.angles[k]));
+            body.F32(at + 32 + 4 * k, node.scale[k]);
+        }
+        if (node.child >= 0) body.Pointer(at + 44, nodeOffsets[node.child]);
+        if (node.sibling >= 0) body.Pointer(at + 48, nodeOffsets[node.sibling]);
+        if (node.flags & (1u << 10)) body.F32(at + 52, node.w);
+    }
+}
+
+std::uint32_t WriteVectors(BodyWriter& body, const std::vector<KwVector>& vectors) {
+    if (vectors.empty()) return 0;
+    const std::uint32_t at = body.Reserve(vectors.size() * 12);
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const auto v = static_cast<std::uint32_t>(at + i * 12);
+        body.F32(v, vectors[i].x);
+        body.F32(v + 4, vectors[i].y);
+        body.F32(v + 8, vectors[i].z);
+    }
+    return at;
+}
+
+} // namespace
+
+std::uint32_t BasicModelRecord(BodyWriter& body, const basicbuild::ModelDesc& model) {
+    const std::uint32_t at = body.Reserve(40);
+    const std::uint32_t points = WriteVectors(body, model.points);
+    const std::uint32_t normals = WriteVectors(body, model.normals);
+    std::uint32_t materials = 0;
+    if (!model.materials.empty()) {
+        materials = body.Reserve(model.materials.size() * 20);
+        for (std::size_t i = 0; i < model.materials.size(); ++i) {
+            const basicbuild::MaterialDesc& m = model.materials[i];
+            const auto r = static_cast<std::uint32_t>(materials + i * 20);
+            body.U32(r, m.diffuse);
+            body.U32(r + 4, m.specular);
+            body.F32(r + 8, m.exponent);
+            body.U32(r + 12, m.texture);
+            body.U32(r + 16, m.attributes);
+        }
+    }
+    std::uint32_t sets = 0;
+    if (!model.meshSets.empty()) sets = body.Reserve(model.meshSets.size() * 24);
+    for (std::size_t i = 0; i < model.meshSets.size(); ++i) {
+        const basicbuild::MeshSetDesc& set = model.meshSets[i];
+        const auto r = static_cast<std::uint32_t>(sets + i * 24);
+        body.U16(r, static_cast<std::uint16_t>((set.kind & kKwBasicKindMask) | (set.material & kKwBasicMaterialMask)));
+        body.U16(r + 2, static_cast<std::uint16_t>(set.polygons.size()));
+        const std::vector<std::uint16_t> words = basicbuild::IndexWords(set);
+        if (!words.empty()) {
+            const std::uint32_t indices = body.Reserve(words.size() * 2);
+            for (std::size_t k = 0; k < words.size(); ++k) body.U16(static_cast<std::uint32_t>(indices + k * 2), words[k]);
+            body.Pointer(r + 4, indices);
+        }
+        if (!set.colours.empty()) {
+            const std::uint32_t colours = body.Reserve(set.colours.size() * 4);
+            for (std::size_t k = 0; k < set.colours.size(); ++k)
+                body.U32(static_cast<std::uint32_t>(colours + k * 4), set.colours[k]);
+            body.Pointer(r + 16, colours);
+        }
+        if (!set.uvs.empty()) {
+            const std::uint32_t uvs = body.Reserve(set.uvs.size() * 4);
+            for (std::size_t k = 0; k < set.uvs.size(); ++k) {
+                body.U16(static_cast<std::uint32_t>(uvs + k * 4), static_cast<std::uint16_t>(set.uvs[k].u));
+                body.U16(static_cast<std::uint32_t>(uvs + k * 4 + 2), static_cast<std::uint16_t>(set.uvs[k].v));
+            }
+            body.Pointer(r + 20, uvs);
+        }
+    }
+    if (points) body.Pointer(at, points);
+    if (normals) body.Pointer(at + 4, normals);
+    body.U32(at + 8, static_cast<std::uint32_t>(model.points.size()));
+    if (sets) body.Pointer(at + 12, sets);
+    if (materials) body.Pointer(at + 16, materials);
+    body.U16(at + 20, static_cast<std::uint16_t>(model.meshSets.size()));
+    body.U16(at + 22, static_cast<std::uint16_t>(model.materials.size()));
+    body.F32(at + 24, model.centre.x);
+    body.F32(at + 28, model.centre.y);
+    body.F32(at + 32, model.centre.z);
+    body.F32(at + 36, model.radius);
+    return at;
+}
+
+BodyWriter BasicTreeBody(const BasicTreeDesc& tree) {
+    BodyWriter body;
+    const std::vector<std::uint32_t> nodeOffsets = ReserveNodes(body, tree.nodes);
+    std::vector<std::uint32_t> modelOffsets;
+    for (const basicbuild::ModelDesc& model : tree.models) modelOffsets.push_back(BasicModelRecord(body, model));
+    WriteNodes(body, tree.nodes, nodeOffsets, modelOffsets);
+    return body;
+}
+
+std::string BasicTreeChunk(const BasicTreeDesc& tree, const std::string& tag) {
+    return ChunkWithPointers(tag, BasicTreeBody(tree));
+}
+
+basicbuild::ModelDesc BasicPlateModel(float half, std::uint32_t diffuse, std::uint32_t attributes) {
+    basicbuild::ModelDesc model;
+    basicbuild::MeshSetDesc quads;
+    quads.kind = kKwBasicQuads;
+    basicbuild::AddQuad(model, quads, {-half, 0.0f, -half}, {0.0f, 0.0f, 2.0f * half}, {2.0f * half, 0.0f, 0.0f});
+    model.meshSets.push_back(quads);
+    basicbuild::MaterialDesc material;
+    material.diffuse = diffuse;
+    material.attributes = attributes;
+    model.materials.push_back(material);
+    model.radius = half * 1.5f;
+    return model;
+}
+
 BodyWriter ObjectTreeBody(const TreeDesc& tree, TreeLayout* layout) {
     BodyWriter body;
     TreeLayout where;
-    for (const NodeDesc& node : tree.nodes)
-        where.nodeOffsets.push_back(body.Reserve((node.flags & (1u << 10)) ? 56 : 52));
+    where.nodeOffsets = ReserveNodes(body, tree.nodes);
     for (std::size_t i = 0; i < tree.models.size(); ++i) where.modelOffsets.push_back(body.Reserve(24));
     for (const ModelDesc& model : tree.models) {
         std::uint32_t vertices = 0, polygons = 0;
@@ -121,20 +246,7 @@ BodyWriter ObjectTreeBody(const TreeDesc& tree, TreeLayout* layout) {
         for (int k = 0; k < 3; ++k) body.F32(at + 8 + 4 * k, model.centre[k]);
         body.F32(at + 20, model.radius);
     }
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        const NodeDesc& node = tree.nodes[i];
-        const std::uint32_t at = where.nodeOffsets[i];
-        body.U32(at, node.flags);
-        if (node.model >= 0) body.Pointer(at + 4, where.modelOffsets[node.model]);
-        for (int k = 0; k < 3; ++k) {
-            body.F32(at + 8 + 4 * k, node.position[k]);
-            body.U32(at + 20 + 4 * k, static_cast<std::uint32_t>(node.angles[k]));
-            body.F32(at + 32 + 4 * k, node.scale[k]);
-        }
-        if (node.child >= 0) body.Pointer(at + 44, where.nodeOffsets[node.child]);
-        if (node.sibling >= 0) body.Pointer(at + 48, where.nodeOffsets[node.sibling]);
-        if (node.flags & (1u << 10)) body.F32(at + 52, node.w);
-    }
+    WriteNodes(body, tree.nodes, where.nodeOffsets, where.modelOffsets);
     if (layout) *layout = where;
     return body;
 }

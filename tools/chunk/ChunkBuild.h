@@ -4,6 +4,8 @@
 // command-line tool, the sample-tree builders and the tests (which can also
 // write damaged files: a body writer marks pointers at will, and chunk heads
 // take a size override).
+#include "tools/basicmodel/BasicModelBuild.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -85,6 +87,24 @@ struct TreeLayout {
 // each model's vertex list and polygon list.
 BodyWriter ObjectTreeBody(const TreeDesc& tree, TreeLayout* layout = nullptr);
 std::string ObjectTreeChunk(const TreeDesc& tree, const std::string& tag = "KWCM");
+
+// ---- Basic models ------------------------------------------------------------------------
+
+// A tree of basic models: nodes as above, whose model indices name `models`.
+struct BasicTreeDesc {
+    std::vector<NodeDesc> nodes;
+    std::vector<basicbuild::ModelDesc> models;
+};
+// Writes one basic model (40-byte record, then its points, normals,
+// materials, mesh sets and each set's index data, colours and coordinates)
+// and returns the record's offset.
+std::uint32_t BasicModelRecord(BodyWriter& body, const basicbuild::ModelDesc& model);
+// Body layout: the nodes (root at 0), then the models.
+BodyWriter BasicTreeBody(const BasicTreeDesc& tree);
+std::string BasicTreeChunk(const BasicTreeDesc& tree, const std::string& tag = "KWBM");
+// A square plate over x, z in -half..half at y = 0, facing up: one quad of a
+// quad set whose material has the given diffuse colour and attributes.
+basicbuild::ModelDesc BasicPlateModel(float half, std::uint32_t diffuse = 0xFFFFFFFFu, std::uint32_t attributes = 0);
 
 // Vertex chunk words: header (type, flags, size), index word (first, count),
 // then the given words of every vertex.

@@ -1,11 +1,13 @@
 // chunkbuild cube HALF OUTPUT [TEXTURENAME]
 // chunkbuild texlist OUTPUT NAME...
 // chunkbuild layers LAYERS OUTPUT
+// chunkbuild plate HALF OUTPUT
 // Writes chunk files with their pointer-offset chunks: a one-node tree
 // holding a textured cube of half-size HALF ("KWCM", followed by a "KWTL"
-// list naming its texture when TEXTURENAME is given), a texture-name list, or
+// list naming its texture when TEXTURENAME is given), a texture-name list,
 // a one-node tree holding a quad drawn as a layer group of LAYERS (1..4)
-// textured strip chunks (texture entries 0..LAYERS-1).
+// textured strip chunks (texture entries 0..LAYERS-1), or a one-node tree of
+// a basic model ("KWBM"): a square land plate of half-size HALF at y = 0.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,12 +55,26 @@ int main(int argc, char** argv) {
         tree.nodes.push_back(root);
         return ChunkBuildWrite(argv[3], chunkbuild::ObjectTreeChunk(tree));
     }
+    if (kind == "plate" && argc == 4) {
+        const float half = std::strtof(argv[2], nullptr);
+        if (!(half > 0.0f)) {
+            std::fprintf(stderr, "chunkbuild: HALF must be positive\n");
+            return 2;
+        }
+        chunkbuild::BasicTreeDesc tree;
+        tree.models.push_back(chunkbuild::BasicPlateModel(half));
+        chunkbuild::NodeDesc root;
+        root.model = 0;
+        tree.nodes.push_back(root);
+        return ChunkBuildWrite(argv[3], chunkbuild::BasicTreeChunk(tree));
+    }
     if (kind == "texlist" && argc >= 4) {
         std::vector<std::string> names(argv + 3, argv + argc);
         return ChunkBuildWrite(argv[2], chunkbuild::TextureListChunk(names));
     }
     std::fprintf(stderr, "usage: chunkbuild cube HALF OUTPUT [TEXTURENAME]\n"
                          "       chunkbuild texlist OUTPUT NAME...\n"
-                         "       chunkbuild layers LAYERS OUTPUT\n");
+                         "       chunkbuild layers LAYERS OUTPUT\n"
+                         "       chunkbuild plate HALF OUTPUT\n");
     return 2;
 }

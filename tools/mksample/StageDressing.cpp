@@ -42,6 +42,11 @@ bool BuildStageDressing(const std::filesystem::path& gd) {
     cue.frame = 30;
     cue.effect1 = 1;
     script.cues.push_back(cue);
+    // Near its end the opening hands over to the music the stage put off ("-").
+    minieventbuild::Cue music;
+    music.frame = 80;
+    music.music = "-";
+    script.cues.push_back(music);
     script.origin[0] = 100.0f;
     for (int language = 0; language < 6; ++language) {
         if (!minieventbuild::WriteEvent((gd / "EVENT").string(), 8, language, 1, 90, script,

@@ -234,10 +234,16 @@ TEST(ObjectTreeView, CulledNodeDrawReportsCullsOnlyWhileCullingIsOn) {
     SaveDrawControlFlags();
     ClearDrawControlFlags(1u << 8);
     EXPECT_EQ(kwDrawChunkNodeCulled(&behind), 0);
+    EXPECT_EQ(kwDrawChunkModelResetCulled(&behind), 0);
     SetDrawControlFlags(1u << 8);
+    // The node draw reports a cull as -1 (for flag bit 8 of the walk), the
+    // reset draw passes the view test's 1 on.
     EXPECT_EQ(kwDrawChunkNodeCulled(&behind), -1);
-    EXPECT_EQ(kwDrawChunkNodeCulled(&flat), 0);  // radius 0: never culled
-    EXPECT_EQ(kwDrawChunkNodeCulled(&ahead), 0);
+    EXPECT_EQ(kwDrawChunkModelResetCulled(&behind), 1);
+    for (KwModel* drawn : {&flat, &ahead}) {  // radius 0: never culled
+        EXPECT_EQ(kwDrawChunkNodeCulled(drawn), 0);
+        EXPECT_EQ(kwDrawChunkModelResetCulled(drawn), 0);
+    }
     RestoreDrawControlFlags();
 }
 

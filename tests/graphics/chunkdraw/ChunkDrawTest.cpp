@@ -8,6 +8,7 @@
 #include "tests/graphics/drawstate/DrawStateFixture.h"
 #include "tools/chunk/ChunkBuild.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace chunkdrawtest {
@@ -69,6 +70,54 @@ TEST_F(ChunkDrawNull, StripKindsChooseTheirConstants) {
     SetUntexturedStripConstants();
     EXPECT_FLOAT_EQ(Vs(kwreg::kVsStageCount)[0], 0.0f);
     EXPECT_FLOAT_EQ(Ps(kwreg::kPsCombine0)[0], 4.0f);
+}
+
+TEST_F(ChunkDrawNull, EnvironmentSwitchAddsTheShineOfPlainEnvironmentStrips) {
+    // Environment-mapped strips (attribute bit 6) take the textured constants;
+    // while the cut-scene player's switch is on, the plain ones (type 64) add
+    // the environment texture (pixel-shader register 0 = 3) instead.
+    struct Case {
+        std::uint8_t type;
+        std::int32_t envSwitch;
+        float combine;
+    };
+    for (const Case& c : {Case{64, 0, 0.0f}, Case{64, 1, 3.0f}, Case{65, 1, 0.0f}, Case{64, 0, 0.0f}}) {
+        EventEnvMapSwitch = c.envSwitch;
+        ChunkDrawQuad quad(c.type, 0);
+        quad.polygons[0] = static_cast<std::uint16_t>(c.type | (0x40u << 8));
+        kwDrawChunkModel(&quad.model);
+        EventEnvMapSwitch = 0;
+        EXPECT_EQ(kwChunkDrawCounters().strips, 1u);
+        EXPECT_FLOAT_EQ(Vs(kwreg::kVsStageCount)[0], 1.0f) << int(c.type) << " switch " << c.envSwitch;
+        EXPECT_FLOAT_EQ(Ps(kwreg::kPsCombine0)[0], c.combine) << int(c.type) << " switch " << c.envSwitch;
+        EXPECT_FLOAT_EQ(Vs(kwreg::kVsTexGenKind)[0], 1.5f) << "stage 0 reads the view-space normal";
+    }
+}
+
+TEST_F(ChunkDrawNull, DefaultObjectIsAWhiteCubeAtTheCurrentMatrix) {
+    const int depth = kwGetMatrixStackDepth();
+    kwSetMaterialColor(4, 0u);
+    kwDrawDefaultChunkObject();
+    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 1u);
+    EXPECT_EQ(kwChunkDrawCounters().strips, 6u);
+    EXPECT_EQ(kwChunkDrawCounters().skippedVertices, 0u);
+    EXPECT_EQ(kwGetMatrixStackDepth(), depth);
+    // The material chunk made the material colour opaque white; the vertices
+    // carry no colour, so the strips take it.
+    EXPECT_FLOAT_EQ(Vs(kwreg::kVsMaterial0)[0], 1.0f);
+    EXPECT_FLOAT_EQ(Vs(kwreg::kVsMaterial0)[3], 1.0f);
+    // Its vertices went through the current matrix into the shared buffer.
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), 10.0f, 0.0f, 0.0f);
+    kwDrawDefaultChunkObject();
+    kwPopMatrixStack();
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 24; ++i) {
+        lowest = std::min(lowest, kwChunkVertexBuffer()[i].position.x);
+        highest = std::max(highest, kwChunkVertexBuffer()[i].position.x);
+    }
+    EXPECT_FLOAT_EQ(lowest, 9.0f);
+    EXPECT_FLOAT_EQ(highest, 11.0f);
 }
 
 TEST_F(ChunkDrawNull, BadIndicesAreBoundedNotRead) {

@@ -17,6 +17,7 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/graphics/support/KwLibraryScope.h"
+#include "tests/graphics/support/SolidTexture.h"
 #include "tools/chunk/ChunkBuild.h"
 #include "tools/texture/TexBuild.h"
 
@@ -148,6 +149,61 @@ TEST_F(TexturedChunkPixels, LitTexturedCubeFromChunkFiles) {
     EXPECT_EQ(kwReleaseTextureList(list), 1);
     kwFreeChunk(list);
     kwFreeChunk(root);
+}
+
+// An environment-mapped plain strip (type 64, attributes: environment and
+// unlit) over a grey material with a green environment texture: the texture
+// modulates the grey normally, and is added to it while the cut-scene
+// player's environment switch is on.
+TEST_F(TexturedChunkPixels, EnvironmentSwitchAddsTheEnvironmentTexture) {
+    KwTexSurface* surface = odytest::SolidTextureSurface(92, 0xFF00FF00u);
+    ASSERT_NE(surface, nullptr);
+    KwTexMemEntry* entry = kwAllocTextureMemEntry(surface);
+    ASSERT_NE(entry, nullptr);
+    KwTexName names[1] = {{"shine", 0, entry}};
+    KwTexList list{names, 1};
+    kwSetTextureList(&list);
+
+    std::vector<std::uint32_t> words;
+    const float corners[4][2] = {{-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    for (const auto& c : corners)
+        for (float f : {c[0], c[1], 0.5f, 0.0f, 0.0f, -1.0f}) words.push_back(chunkbuild::FloatWord(f));
+    std::vector<std::uint32_t> vertices = chunkbuild::VertexChunk(41, 0, 0, 4, words);
+    vertices.push_back(0xFF);
+    std::vector<std::uint16_t> polygons = chunkbuild::TextureChunk(0, 0);
+    // Material chunk: grey 0x80 in every channel, opaque.
+    for (std::uint16_t w : {std::uint16_t{17}, std::uint16_t{2}, std::uint16_t{0x8080}, std::uint16_t{0xFF80}})
+        polygons.push_back(w);
+    chunkbuild::StripDesc strip;
+    for (std::uint16_t i = 0; i < 4; ++i) strip.vertices.push_back({i, 0, 0});
+    const auto strips = chunkbuild::StripChunk(64, 0x41, {strip});
+    polygons.insert(polygons.end(), strips.begin(), strips.end());
+    polygons.push_back(0xFF);
+    KwModel model{};
+    model.vertexList = vertices.data();
+    model.vertexWords = static_cast<std::uint32_t>(vertices.size());
+    model.polygonList = polygons.data();
+    model.polygonWords = static_cast<std::uint32_t>(polygons.size());
+
+    const struct {
+        std::int32_t envSwitch;
+        Rgba want;
+    } cases[] = {{0, {0, 128, 0, 255}}, {1, {128, 255, 128, 255}}, {0, {0, 128, 0, 255}}};
+    for (const auto& c : cases) {
+        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        EventEnvMapSwitch = c.envSwitch;
+        kwDrawChunkModel(&model);
+        EventEnvMapSwitch = 0;
+        const Rgba p = ctx_.Pixel(32, 32);
+        Rgba want = c.want;
+        want[3] = p[3];
+        EXPECT_TRUE(odytest::PixelNear(p, want, 8))
+            << "switch " << c.envSwitch << ": " << PixelText(p) << " want " << PixelText(want) << " "
+            << TexCubeRow(ctx_, 32);
+        const Rgba outside = ctx_.Pixel(4, 4);
+        EXPECT_EQ(outside[0] + outside[1] + outside[2], 0) << PixelText(outside);
+    }
+    kwSetTextureList(nullptr);
 }
 
 } // namespace

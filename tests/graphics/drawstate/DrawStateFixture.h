@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwBatch.h"
+#include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwRenderer.h"
@@ -39,6 +40,8 @@ protected:
         rc::SetRenderDevice(device_);
         renderer_ = std::make_unique<KwRenderer>(device_, false);
         kwResetDrawState();
+        // A new device holds none of the depth states the library last sent.
+        kwDepthState = kKwDepthResend;
         kwInitGraphicsLibrary();
         Null()->ClearCalls();
     }

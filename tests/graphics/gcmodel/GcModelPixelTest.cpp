@@ -20,6 +20,7 @@
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/texture/TexBuild.h"
 
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -153,6 +154,51 @@ TEST_F(GcModelPixels, CubePosedByAMotionAtTwoFrames) {
         ExpectNear(At(f.centre + 0.05f, 0.0f), {128, 128, 255, 255}, 12, "quad over white " + row);
         ExpectNear(At(-f.centre, 0.15f), {0, 0, 0, 255}, 0, "the other frame's place " + row);
         EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+    }
+}
+
+// An unlit, untextured quad over the middle of the screen whose only colour
+// is its material colour parameter (blue): the colour that draw-control bits
+// 4 and 5 replace or add to.
+std::unique_ptr<gcbuild::GcModelData> MaterialQuad(std::uint32_t argb) {
+    auto out = std::make_unique<gcbuild::GcModelData>();
+    gcbuild::GcModelData& m = *out;
+    m.positions = {-0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, -0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f};
+    m.MakeAttributes();
+    std::vector<std::uint8_t> list;
+    gcbuild::AppendPrimitive(list, 0x98, {{0}, {1}, {2}, {3}}, {1});
+    m.AddMesh(false,
+              {gcbuild::VertexFormat(9, 1, 4), gcbuild::IndexFormats(2, 0, 0, 0),
+               gcbuild::Lighting(1, true, false, false, 0, 0), gcbuild::Blend(0, 4, 5),
+               gcbuild::MaterialColour(argb), gcbuild::TexGen(8, 8, 0)},
+              std::move(list));
+    m.Link({0.0f, 0.0f, 0.0f}, 0.0f);
+    return out;
+}
+
+TEST_F(GcModelPixels, ConstantMaterialColourReplacesOrAddsToTheMaterialColour) {
+    auto quad = MaterialQuad(0xFF0000FFu);
+    const struct {
+        std::uint32_t flags;
+        float colour[4];  // alpha, red, green, blue
+        Rgba want;
+    } cases[] = {
+        {0x00, {1, 0, 1, 0}, {0, 0, 255, 255}},    // off: the quad's own blue
+        {0x10, {1, 0, 1, 0}, {0, 255, 0, 255}},    // replaced: green
+        {0x10, {1, 1, 0, 0}, {255, 0, 0, 255}},    // replaced: red stays red
+        {0x10, {1, 0, 0, 1}, {0, 0, 255, 255}},    // replaced: blue stays blue
+        {0x20, {0, 1, 0, 0}, {255, 0, 255, 255}},  // added: blue + red
+    };
+    for (const auto& c : cases) {
+        Clear();
+        kwResetMatrixStack();
+        kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.0f, 0.6f);
+        kwDrawControlFlags = c.flags;
+        SetConstantMaterialColor(c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
+        kwDrawGcModel(&quad->model);
+        kwDrawControlFlags = 0;
+        ExpectNear(At(0.0f, 0.0f), c.want, 6, "flags " + std::to_string(c.flags) + " " + Row(32));
+        ExpectNear(At(0.8f, 0.8f), {0, 0, 0, 255}, 0, "outside the quad " + Row(32));
     }
 }
 

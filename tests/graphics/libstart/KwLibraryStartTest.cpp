@@ -2,7 +2,6 @@
 // without pixels (constant registers read back from the device's cache), and
 // the start sequence through a recording service table.
 #include <gtest/gtest.h>
-#include "src/Kwutil/KwMotion.h"
 
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwLibrarySeams.h"
@@ -311,8 +310,6 @@ TEST_F(KwLibraryRegisters, LibraryDefaultsFollowTheBackBuffer) {
 // ---- The start sequence through a recording service table -------------------------
 
 std::vector<std::string> KwLibStartLog;
-void* KwLibStartMorph = nullptr;
-std::size_t KwLibStartMorphBytes = 0;
 
 std::string KwLibStartRect(const char* name, float x, float y, float w, float h) {
     return std::string(name) + " " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +
@@ -329,11 +326,6 @@ const KwLibraryServices KwLibStartRecorder = {
     [](KwLightRecord*, std::uint32_t) { KwLibStartLog.push_back("lightcolour"); },
     [] { KwLibStartLog.push_back("opaque"); return 0; },
     [] { KwLibStartLog.push_back("colourwrite"); },
-    [](void* buffer, std::size_t bytes) {
-        KwLibStartLog.push_back("morph");
-        KwLibStartMorph = buffer;
-        KwLibStartMorphBytes = bytes;
-    },
 };
 
 class KwLibraryStart : public ::testing::Test {
@@ -384,37 +376,14 @@ TEST_F(KwLibraryStart, ScreenSystemRunsTheLibraryInitOnceThenViewportScissorClea
     EXPECT_EQ(KwLibStartLog, (std::vector<std::string>{"opaque", "colourwrite"}));
 }
 
-// The game's allocator as the start sees it: table blocks, the caller writes the guard.
-struct KwLibStartHeap {
-    static inline int calls = 0;
-    static inline std::size_t lastSize = 0;
-    static inline bool fail = false;
-    alignas(16) static inline unsigned char block[kKwMorphBufferBytes + 16];
-    static void* Allocate(std::size_t size, const char*, int) {
-        ++calls;
-        lastSize = size;
-        if (fail || size > sizeof block) return nullptr;
-        std::memset(block, 0xCD, sizeof block);
-        return block;
-    }
-};
-
-TEST_F(KwLibraryStart, StartSetsThe640x480ScreenThenTheScreenSystemThenOneGuardedMorphBuffer) {
-    // A failing allocation stores nothing and is tried again later.
-    KwLibStartHeap::fail = true;
-    EXPECT_EQ(kwAllocateMorphBuffer(&KwLibStartHeap::Allocate), nullptr);
-    EXPECT_EQ(kwAllocateMorphBuffer(nullptr), nullptr);
-    EXPECT_TRUE(KwLibStartLog.empty());
-    KwLibStartHeap::fail = false;
-    KwLibStartHeap::calls = 0;
-
+TEST_F(KwLibraryStart, StartSetsThe640x480ScreenThenTheScreenSystem) {
     const float savedW = ScreenWidth, savedH = ScreenHeight;
     ScreenWidth = 1280.0f;
     ScreenHeight = 720.0f;
     kwInitLibraryDefaults();
     EXPECT_EQ(kwScreenValues().width, 1280.0f);
     const bool wasReady = kwGraphicsLibraryReady();
-    kwStartGraphicsLibrary(0x10, 0x20, &KwLibStartHeap::Allocate);
+    kwStartGraphicsLibrary(0x10, 0x20);
     ScreenWidth = savedW;
     ScreenHeight = savedH;
 
@@ -425,21 +394,7 @@ TEST_F(KwLibraryStart, StartSetsThe640x480ScreenThenTheScreenSystemThenOneGuarde
     EXPECT_EQ(kwRenderModeFlag(), 1u);
     EXPECT_EQ(kwCurrentFrameBuffer(), 0x20u);
     EXPECT_EQ(KwLibStartLog,
-              WithInit(wasReady, {"viewport 0,0,640,480", "scissor 0,0,640,480", "clear 0", "opaque", "morph"}));
-
-    ASSERT_EQ(KwLibStartHeap::calls, 1);
-    EXPECT_EQ(KwLibStartHeap::lastSize, kKwMorphBufferBytes + 4);
-    std::uint32_t guard = 0;
-    std::memcpy(&guard, KwLibStartHeap::block, 4);
-    EXPECT_EQ(guard, 0x12345678u);
-    EXPECT_EQ(KwLibStartMorph, KwLibStartHeap::block + 4);
-    EXPECT_EQ(KwLibStartMorphBytes, kKwMorphBufferBytes);
-
-    // Once only: a second request hands back the same buffer without allocating.
-    KwLibStartLog.clear();
-    EXPECT_EQ(kwAllocateMorphBuffer(&KwLibStartHeap::Allocate), KwLibStartHeap::block + 4);
-    EXPECT_EQ(KwLibStartHeap::calls, 1);
-    EXPECT_TRUE(KwLibStartLog.empty());
+              WithInit(wasReady, {"viewport 0,0,640,480", "scissor 0,0,640,480", "clear 0", "opaque"}));
 }
 
 } // namespace

@@ -45,8 +45,10 @@ TEST_F(StreamVoiceFixture, PlaysToTheEndThroughPreparingAndPlaying) {
     EXPECT_NEAR(v->GetDuration(), 200.0f, 0.01f);
     EXPECT_FALSE(v->Pause()) << "not playing yet";
     ASSERT_TRUE(v->Play(0));
-    EXPECT_EQ(v->GetState(), kVoicePreparing);
-    std::set<int32_t> seen;
+    // The decoder thread may already have filled the first buffers by the time we
+    // ask: right after Play the voice is preparing or already playing, never more.
+    std::set<int32_t> seen{v->GetState()};
+    EXPECT_TRUE(seen.count(kVoicePreparing) || seen.count(kVoicePlaying)) << *seen.begin();
     ASSERT_TRUE(RunUntil(v, kVoiceEnded, &seen));
     EXPECT_TRUE(seen.count(kVoicePlaying));
     EXPECT_FLOAT_EQ(v->GetPosition(), 200.0f); // capped at the duration

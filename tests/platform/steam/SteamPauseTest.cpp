@@ -24,6 +24,7 @@
 #include "src/misc/GameGlobals.h"
 #include "tests/platform/input/ScriptedInputBackend.h"
 #include "tests/platform/steam/OnlineTestSupport.h"
+#include "tests/support/DrawRecording.h"
 
 namespace {
 
@@ -458,6 +459,7 @@ TEST_F(SteamPauseTest, WithoutPausePicturesTheGameRunsOnUntilTheyAreLoaded) {
 // hold the game, and its notice and question are the pause menu's message boxes
 // on the loaded box picture; releasing them lets the game run on again.
 TEST_F(SteamPauseTest, StagePausePicturesHoldTheGameWhileLoaded) {
+    odytest::DrawRecording recording;
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     ResetLoadingHooks();
     SetResourceDataFolder(kResourceDefaultDataFolder);

@@ -1,17 +1,48 @@
 #include <gtest/gtest.h>
 
+#include "src/main_gc/GameMemory.h"
 #include "src/misc/MiniEvent.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
+#include "src/sound/Sound.h"
+#include "src/task/Task.h"
+
+#include <vector>
 
 namespace {
 
+// The counters ask the game's sound for the extra-life effect and the voices: the
+// effect slots with the common table of the effect, and the music work's voice channels.
 class Counters : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
+    void SetUp() override {
+        GameMemoryInstall();
+        SoundInit();
+        SeWorkData->tables[1] = &SeCommonTable1;
+        ASSERT_EQ(BgmTaskCreate(), 1);
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        BgmTaskEnd();
+        TaskFreeAll();
+        SoundShutdown();
+    }
+    // Slots playing the extra-life effect.
+    static int LifeEffects() {
+        int n = 0;
+        for (const SeSlot& slot : SeWorkData->slots) n += slot.id == 0x1008;
+        return n;
+    }
+    // Voices waiting on the voice channels, by number.
+    static std::vector<int> VoicesRequested() {
+        std::vector<int> voices;
+        for (const VoiceChannel& v : MusicWork->voices)
+            if (v.requested >= 0) voices.push_back(v.requested);
+        return voices;
+    }
     static void Reset() {
         StageNumber = 10;
         TwoPlayerMode = 0;
@@ -21,8 +52,9 @@ protected:
         MiniEventRunning = 0;
         cseam::TestModelsValid = false;
         cseam::TestScoreDoubled = false;
-        cseam::EffectRequests = cseam::VoiceRequests = 0;
-        cseam::LastEffect = cseam::LastVoice = -1;
+        SeSlotsClear();
+        if (MusicWork)
+            for (VoiceChannel& v : MusicWork->voices) v.requested = v.lastStatus = -1;
         SpecialAttackClear();
         SpecialAttackNotice[0] = SpecialAttackNotice[1] = 0;
         CountersInit();
@@ -47,7 +79,7 @@ TEST_F(Counters, RingsGiveALifePerHundredAndStayWithinTheirRange) {
         RingsAdd(0, c.amount);
         EXPECT_EQ(Rings[0], c.rings) << c.start << " + " << c.amount;
         EXPECT_EQ(Lives[0], c.lives) << c.start << " + " << c.amount;
-        EXPECT_EQ(cseam::EffectRequests, c.effects) << c.start << " + " << c.amount;
+        EXPECT_EQ(LifeEffects(), c.effects) << c.start << " + " << c.amount;
         EXPECT_EQ(CounterMirrorRecord.rings[0], c.rings);
         EXPECT_EQ(CounterMirrorRecord.lives[0], c.lives);
     }
@@ -75,10 +107,7 @@ TEST_F(Counters, LivesAreCappedAt99AndMayGoNegative) {
         Lives[1] = c.start;
         LivesAdd(1, c.amount);
         EXPECT_EQ(Lives[1], c.lives) << c.start << " + " << c.amount;
-        EXPECT_EQ(cseam::EffectRequests, c.effects);
-        if (c.effects) {
-            EXPECT_EQ(cseam::LastEffect, 0x1008);
-        }
+        EXPECT_EQ(LifeEffects(), c.effects) << c.start << " + " << c.amount;
     }
 }
 
@@ -189,16 +218,13 @@ TEST_F(Counters, SpecialAttackLevelsInTwoPlayerMode) {
     for (const Case& c : cases) {
         SpecialAttackClear();
         SpecialAttackNotice[0] = 0;
-        cseam::VoiceRequests = 0;
+        for (VoiceChannel& v : MusicWork->voices) v.requested = -1;
         Rings[0] = c.start;
         RingsAdd(0, c.amount);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(SpecialAttackLevel[0][i], c.level == i + 1 ? 1 : 0) << c.start << " + " << c.amount;
         EXPECT_EQ(SpecialAttackNotice[0], c.level ? 60 : 0);
-        EXPECT_EQ(cseam::VoiceRequests, c.level ? 1 : 0);
-        if (c.level) {
-            EXPECT_EQ(cseam::LastVoice, 1519);
-        }
+        EXPECT_EQ(VoicesRequested(), c.level ? std::vector<int>{1519} : std::vector<int>{});
     }
     // The notice counts down with the clock.
     SpecialAttackNotice[0] = 60;

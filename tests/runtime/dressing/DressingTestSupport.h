@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the stage-dressing tests: the stage flow reset, the draw log
-// cleared and the dressing state back to its start.
+// cleared and the dressing state back to its start. The fixture records draws.
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
 #include "graphics/kw/KwTexTable.h"
@@ -12,6 +12,7 @@
 #include "src/misc/TitleCard.h"
 
 #include "src/score/Hud.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texture/TexArchiveBuild.h"
 
@@ -80,6 +81,7 @@ protected:
             MemDeferredRelease(0);
         }
     }
+    odytest::DrawRecording recording_;
     odytest::TempDir pictures_;
     std::unique_ptr<odytest::ScopedCwd> picturesCwd_;
 };

@@ -7,6 +7,7 @@
 #include "src/misc/CollectedIcons.h"
 #include "src/misc/Countdown.h"
 #include "src/misc/ReadError.h"
+#include "src/misc/StageClear.h"
 #include "src/misc/TrickScore.h"
 #include "src/misc/Diagnostic.h"
 
@@ -163,7 +164,7 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
     TaskFreeAll();
     MemDeferredRelease(1);
     StageEndRequest = 0;
-    sseam::TwoPlayerWins[0] = 2;
+    TwoPlayerBoutWins[0] = 2;
     Task* task = DispWinnerAndContinue(0);
     updates = 0;
     const auto* work = reinterpret_cast<const std::int8_t*>(task->auxWork);
@@ -185,7 +186,7 @@ TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {
     EXPECT_EQ(StageEndRequest, 0);
     Update();
     EXPECT_EQ(StageEndRequest, EndRestartTimeOut);
-    EXPECT_EQ(sseam::TwoPlayerWins[0], 0);
+    EXPECT_EQ(TwoPlayerBoutWins[0], 0);
 }
 
 TEST_F(Dressing, WinnerScreenWithoutItsPicturesGoesOnAfterAFewTries) {
@@ -311,24 +312,42 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     EXPECT_EQ(Score, 530);
 }
 
+// The running cut scene's error state (hook slot 11 reporting 4) raises the warning:
+// the cut scene is paused (slot 10 with 1) around it and resumed (0) afterwards.
+std::vector<std::intptr_t> ReadErrCutPauses;
+std::intptr_t ReadErrCutState = 0;
+std::intptr_t ReadErrCutPause(std::intptr_t on) {
+    ReadErrCutPauses.push_back(on);
+    return 0;
+}
+std::intptr_t ReadErrCutStateRead(std::intptr_t) { return ReadErrCutState; }
+
 TEST_F(Dressing, ReadErrorWarningSavesTheCardWarningKind) {
     ReadErrorInstall();
+    GameMode = ModeCutScene;
+    ModuleHookTable[10] = ReadErrCutPause;
+    ModuleHookTable[11] = ReadErrCutStateRead;
     struct Case {
         std::uint8_t kind;
-        bool failed;
+        std::intptr_t cutState;
         bool drawn;
     };
-    const Case cases[] = {{5, false, false}, {5, true, true}, {0, true, true}, {21, false, false}};
+    const Case cases[] = {{5, 0, false}, {5, 4, true}, {0, 4, true}, {21, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         CardWarningByte = c.kind;
-        rdseam::StreamFailed = c.failed ? 1 : 0;
+        ReadErrCutState = c.cutState;
+        ReadErrCutPauses.clear();
         dressdraw::DrawLogClear();
         ReadErrorCheck();
         EXPECT_EQ(CardWarningByte, c.kind);
         EXPECT_EQ(ReadErrorCode, 0);
         EXPECT_EQ(dressdraw::DrawsOf("readerror.window").size(), c.drawn ? 2u : 0u);
+        const std::vector<std::intptr_t> pauses = c.drawn ? std::vector<std::intptr_t>{1, 0} : std::vector<std::intptr_t>{};
+        EXPECT_EQ(ReadErrCutPauses, pauses);
     }
+    ModuleHookTable[10] = ModuleHookTable[11] = nullptr;
+    GameMode = 0;
     ReadErrorKindSet(11);
     EXPECT_EQ(CardWarningByte, 22);
     EXPECT_EQ(ReadErrorCode, 236);

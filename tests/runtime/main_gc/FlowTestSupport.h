@@ -14,6 +14,7 @@
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/misc/StageClear.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
@@ -92,7 +93,7 @@ inline void ResetFlow() {
     DebugSwitch = 0;
     Lives[0] = Lives[1] = 4;
     Rings[0] = Rings[1] = 0;
-    sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+    TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
     SaveStatus = 0;
     sseam::SaveSubState = SaveRetryFlag = 0;
     sseam::CardResult = -2;

@@ -1,12 +1,13 @@
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
 #include "platform/loading/Loading.h"
-#include "src/card/SaveSeams.h"
 #include "src/misc/GameRand.h"
+#include "src/misc/Story.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace modetest {
 
@@ -178,6 +179,30 @@ TEST_F(ModeMachine, SaveBlockResetRequestIsConsumedOnEnteringTheFrontEnd) {
     EXPECT_EQ(ProgressByte, 0xFF);
 }
 
+TEST_F(ModeMachine, ACutSceneThatIsNotBuiltMovesItsStoryOn) {
+    ModuleUnregister("EVENT");
+    StoryStart(4);  // the opening: one cut scene, then back to the front end
+    GameMode = ModeStory;
+    std::vector<int> modes{GameMode};
+    for (int frame = 0; frame < 8 && GameMode != ModeEnterFrontEnd; ++frame) {
+        EXPECT_EQ(GameModeStep(), 0);
+        modes.push_back(GameMode);
+    }
+    EXPECT_EQ(modes, (std::vector<int>{12, 7, 8, 12, 2, 13}));
+    EXPECT_EQ(StoryStep, 1);
+    // A built cut-scene module moves the story itself.
+    ModuleRegister("EVENT", &ScreenModule::record);
+    StoryStart(4);
+    GameMode = ModeEnterCutScene;
+    NextMode = ModeStory;
+    ScreenModule::result = 1;
+    GameModeStep();
+    GameModeStep();
+    EXPECT_EQ(GameMode, ModeStory);
+    EXPECT_EQ(StoryStep, 0);
+    StoryReset();
+}
+
 TEST_F(ModeMachine, StagePlayResultsChooseTheFlow) {
     struct Case {
         const char* name;
@@ -307,11 +332,11 @@ TEST_F(ModeMachine, StageEntryArmsTheLoadingPictureAndOnlyANewEntryTurnsItsPage)
 }
 
 TEST_F(ModeMachine, ProgressResetClearsTheStoryBlockAndTheProgressFlags) {
-    svseam::PersistentState[0] = svseam::PersistentState[511] = 7;
-    svseam::EventFlags[0] = svseam::EventFlags[609] = 1;
+    PersistentState[0] = PersistentState[511] = 7;
+    EventFlags[0] = EventFlags[609] = 1;
     ProgressReset();
-    for (std::uint8_t b : svseam::PersistentState) ASSERT_EQ(b, 0);
-    for (std::uint8_t b : svseam::EventFlags) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : PersistentState) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : EventFlags) ASSERT_EQ(b, 0);
 }
 
 TEST_F(ModeMachine, MenuButtonTexturePathByPrompts) {

@@ -281,22 +281,22 @@ TEST_F(InGameStates, SecondBoutNeverReplaysTheFirst) {
         GameRandSeed(seed * 7919);
         StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;
         StageNumber = 3;
-        sseam::TwoPlayerWins[0] = 1;
-        sseam::TwoPlayerWins[1] = 0;
+        TwoPlayerBoutWins[0] = 1;
+        TwoPlayerBoutWins[1] = 0;
         StageNextAfterClear();
         EXPECT_EQ(GameState, StateNextStage);
         const std::uint16_t second = NextStageNumber;
         EXPECT_NE(second, 3);
         EXPECT_TRUE(second == 6 || second == 14);
         StageNumber = second;
-        sseam::TwoPlayerWins[1] = 1;
+        TwoPlayerBoutWins[1] = 1;
         StageNextAfterClear();
         EXPECT_NE(NextStageNumber, 3);
         EXPECT_NE(NextStageNumber, second);
         EXPECT_TRUE(std::find(std::begin(list), std::end(list), NextStageNumber) != std::end(list));
     }
     // Two wins end the match.
-    sseam::TwoPlayerWins[0] = 2;
+    TwoPlayerBoutWins[0] = 2;
     StageNextAfterClear();
     EXPECT_EQ(GameState, StateGameOver);
 }

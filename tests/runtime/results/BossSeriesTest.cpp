@@ -10,6 +10,7 @@
 #include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
 #include "platform/app/AppGlobals.h"
+#include "tests/support/DrawRecording.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void BossTestScreen(int width, int height) {
 
 class BossSeriesTest : public ::testing::Test {
 protected:
+    odytest::DrawRecording recording_;
     void SetUp() override {
         flowtest::ResetFlow();
         BossSeriesBegin(0);

@@ -1,13 +1,14 @@
 // Number drawing and the HUD layouts in one- and two-player modes and on wide screens.
 #include <gtest/gtest.h>
 
-#include "src/main_gc/StageSeams.h"
+#include "src/misc/StageClear.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/CounterSeams.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
 #include "platform/app/AppGlobals.h"
+#include "tests/support/DrawRecording.h"
 
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ protected:
         Lives[0] = 3;
         LumoKeyTaken = 0;
         ClockFrameCount = 0;
-        sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+        TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
         cseam::TestModelsValid = true;
         cseam::TestModels[0] = {0, 0, 0};
         cseam::TestModels[1] = {1, 0, 1};
@@ -71,9 +72,10 @@ protected:
         TwoPlayerMode = 0;
         LumoKeyTaken = 0;
         StageNumber = 0;
-        sseam::TwoPlayerWins[0] = sseam::TwoPlayerWins[1] = 0;
+        TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
     }
     float savedWidth_ = 0.0f, savedHeight_ = 0.0f;
+    odytest::DrawRecording recording_;
 };
 
 TEST_F(HudTest, DispNumberPlacesDigitsByFlagsAndLayout) {
@@ -214,7 +216,7 @@ TEST_F(HudTest, WholeHudLayoutsInOneAndTwoPlayerModes) {
 
 TEST_F(HudTest, TwoPlayerRingsAndWinMarkersMoveOnWideScreens) {
     TwoPlayerMode = 1;
-    sseam::TwoPlayerWins[1] = 1;
+    TwoPlayerBoutWins[1] = 1;
     struct Case {
         int width, height;
         float iconLeft1;   // player 2's ring icon

@@ -3,7 +3,7 @@
 
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
 #include "src/misc/StartPosSeams.h"
@@ -196,14 +196,14 @@ TEST_F(StartPosTest, FinalSectionClearWithoutHundredRingsEndsAtOnce) {
 TEST_F(StartPosTest, TwoPlayerClearCountsWinsAndMatchTotals) {
     TwoPlayerMode = 1;
     TwoPlayerMatchWins[1] = 998;
-    sseam::TwoPlayerWins[1] = 1;
+    TwoPlayerBoutWins[1] = 1;
     StageClear(1);
-    EXPECT_EQ(sseam::TwoPlayerWins[1], 2);
+    EXPECT_EQ(TwoPlayerBoutWins[1], 2);
     EXPECT_EQ(LastWinnerCharacter, 1);
     EXPECT_EQ(TwoPlayerMatchWins[1], 999);
     flowtest::ResetFlow();
     TwoPlayerMode = 1;
-    sseam::TwoPlayerWins[1] = 1;
+    TwoPlayerBoutWins[1] = 1;
     StageClear(1);
     EXPECT_EQ(TwoPlayerMatchWins[1], 999); // capped
     StageFailEnd(0);

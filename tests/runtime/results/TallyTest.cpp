@@ -12,11 +12,13 @@
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
+#include "tests/support/DrawRecording.h"
 
 namespace {
 
 class TallyTest : public ::testing::Test {
 protected:
+    odytest::DrawRecording recording_;
     void SetUp() override {
         flowtest::ResetFlow();
         posseam::ExtraReset();

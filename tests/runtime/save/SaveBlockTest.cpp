@@ -2,7 +2,6 @@
 
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/card/SaveSeams.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -209,7 +208,7 @@ protected:
         SaveStatus = 0;
         SaveSlotSelected = 0;
         SaveFileName(1);
-        std::memset(svseam::EventFlags, 0, sizeof svseam::EventFlags);
+        std::memset(EventFlags, 0, sizeof EventFlags);
         AwardPending = 0;
         SaveBlockNew();
         SaveBlockLastSaved = SaveBlockPrevious = SaveBlockLive;

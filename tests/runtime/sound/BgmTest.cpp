@@ -18,7 +18,7 @@ protected:
         SoundTest::SetUp();
         cwd_ = std::make_unique<odytest::ScopedCwd>(odytest::SampleRoot());
         StreamSoundSystem::GetInstance()->Init();
-        std::memset(BgmHeardBitsHook(), 0, BgmHeardBitsBytes);
+        std::memset(PersistentState + HeardMusicOffset, 0, HeardMusicBytes);
         BgmMusicFileList = kMusicList;
         BgmMusicFileCount = 3;
         VoiceLanguage = 0;
@@ -70,7 +70,7 @@ TEST_F(BgmTest, MusicStartsOnceAfterTheDelay) {
     ASSERT_TRUE(FramesUntil([] { return BgmStatus() == 3; }));
     EXPECT_EQ(BgmWasHeard("ADVSNG_1.adx"), 1) << "the heard bit ignores letter case";
     EXPECT_EQ(BgmWasHeard("advsng_0.adx"), 0);
-    EXPECT_EQ(BgmHeardBitsHook()[0], 0x02);
+    EXPECT_EQ(PersistentState[HeardMusicOffset], 0x02) << "the field of the persistent state that the save carries";
     // The same name again changes nothing.
     BgmPlayIfNew("advsng_1.adx");
     EXPECT_EQ(MusicWork->state, 1);

@@ -155,8 +155,8 @@ TEST_F(CameraLandTest, HeadlessRunFollowsAScriptedTargetAroundTheLand) {
     EXPECT_TRUE(CameraRelativeYaw(0, &yaw));
     EXPECT_EQ(yaw, B().view.ang[1]);
     // The camera task publishes screen 0's view.
-    ASSERT_NE(worldseam::CameraTaskWork(), nullptr);
-    EXPECT_FLOAT_EQ(worldseam::CameraTaskWork()->position.x, B().view.pos.x);
+    ASSERT_NE(CameraTaskWorkPtr, nullptr);
+    EXPECT_FLOAT_EQ(CameraTaskWorkPtr->position.x, B().view.pos.x);
     EXPECT_GT(camseam::DrawCameraCount(), 0);
 }
 

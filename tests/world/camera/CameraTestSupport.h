@@ -6,7 +6,7 @@
 #include "src/Camera/CameraCollision.h"
 #include "src/Camera/CameraSeams.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/WorldSeams.h"
+#include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Pad.h"
