@@ -26,6 +26,7 @@
 #include "src/main_gc/FrameSeams.h"
 #include "graphics/kw/KwTexTable.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/task/Task.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Pad.h"
@@ -197,6 +198,11 @@ void GameShutdown() {
     // waiting is written now, so quitting never drops a save.
     SaveFileFlushPending();
     if (SaveStatus == 1) SaveStatus = 0;
+    // Every task still running (the front end's, a stage's) ends here, while the
+    // services its end uses are still up; the pools go below, and a later
+    // start-up in the same run begins from empty task lists.
+    TaskFreeAll();
+    MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
     fseam::MessageFontsFree();

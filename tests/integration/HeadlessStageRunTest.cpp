@@ -190,7 +190,10 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     FrontEndQueueStage(3, 0, false);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     EXPECT_EQ(StageNumber, 3);
+    ASSERT_TRUE(std::any_of(std::begin(TaskLevelHeads), std::end(TaskLevelHeads), [](Task* t) { return t; }))
+        << "the front end's tasks run";
     GameShutdown();
+    for (Task* head : TaskLevelHeads) EXPECT_EQ(head, nullptr) << "shut-down ends every task";
 
     EXPECT_EQ(modes, (std::vector<int>{0, 2, 13, 14, 4, 5, 2, 13, 14}));
     EXPECT_EQ(RunStage::starts, 1);
