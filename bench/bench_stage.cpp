@@ -38,6 +38,7 @@ struct BenchRun {
     long playFrames = 0;                    // frames after the first play frame
     double logicTotalMs = 0, drawTotalMs = 0;
     double logicWorstMs = 0, drawWorstMs = 0, frameWorstMs = 0;
+    long frameWorstAt = 0;                  // the play frame it was
     double playSeconds = 0;
     long residentAtFrom = -1, residentAtTo = -1;  // KiB
 };
@@ -84,7 +85,10 @@ void BenchObserve(long framesRun) {
     gBench.drawTotalMs += drawMs;
     gBench.logicWorstMs = std::max(gBench.logicWorstMs, logicMs);
     gBench.drawWorstMs = std::max(gBench.drawWorstMs, drawMs);
-    gBench.frameWorstMs = std::max(gBench.frameWorstMs, frameMs);
+    if (frameMs > gBench.frameWorstMs) {
+        gBench.frameWorstMs = frameMs;
+        gBench.frameWorstAt = gBench.playFrames;
+    }
     gBench.playSeconds = std::chrono::duration<double>(now - gBench.firstPlayEnd).count();
     if (gBench.playFrames == kBenchGrowthFrom) gBench.residentAtFrom = BenchResidentKiB();
     if (gBench.playFrames == kBenchGrowthTo) gBench.residentAtTo = BenchResidentKiB();
@@ -103,7 +107,7 @@ void BenchReport() {
         const double n = static_cast<double>(b.playFrames);
         std::printf("logic_mean_ms %.3f\nlogic_worst_ms %.3f\n", b.logicTotalMs / n, b.logicWorstMs);
         std::printf("draw_mean_ms %.3f\ndraw_worst_ms %.3f\n", b.drawTotalMs / n, b.drawWorstMs);
-        std::printf("frame_worst_ms %.3f\n", b.frameWorstMs);
+        std::printf("frame_worst_ms %.3f\nframe_worst_at %ld\n", b.frameWorstMs, b.frameWorstAt);
         if (b.playSeconds > 0)
             std::printf("real_time_multiple %.1f\n", n / b.playSeconds / kBenchRealFramesPerSecond);
     }

@@ -265,8 +265,10 @@ std::vector<std::uint8_t> PakData::BuildImage() const {
     std::vector<std::uint8_t> out;
     out.reserve(total);
     out.push_back(1);
-    const char tag[32] = "pak";
-    out.insert(out.end(), tag, tag + 32);
+    // The tag: "pak" padded with zero bytes to 32.
+    static constexpr char kTag[] = "pak";
+    out.resize(out.size() + 32, 0);
+    std::memcpy(out.data() + 1, kTag, sizeof kTag - 1);
     PakPutWord(&out, 0);
     for (std::uint32_t word : header_) PakPutWord(&out, word);
     PakPutWord(&out, static_cast<std::uint32_t>(entries_.size()));

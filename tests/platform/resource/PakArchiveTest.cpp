@@ -40,6 +40,17 @@ std::vector<PakImageEntry> SampleEntries() {
 
 std::unique_ptr<PakArchive> NewArchive() { return std::unique_ptr<PakArchive>(PakArchive::Create()); }
 
+// Opens an image copied into a buffer of exactly its size, so that a read past
+// it is caught by the sanitizer build; what the reader printed goes to *err.
+PakData* OpenExactImage(PakArchive* archive, const std::string& image, std::string* err) {
+    std::unique_ptr<char[]> exact(new char[image.size()]);
+    std::memcpy(exact.get(), image.data(), image.size());
+    testing::internal::CaptureStderr();
+    PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
+    *err = testing::internal::GetCapturedStderr();
+    return data;
+}
+
 // The lookups every reading path must answer the same way.
 void ExpectSampleDirectory(const PakData* data) {
     ASSERT_NE(data, nullptr);
@@ -246,14 +257,9 @@ TEST(PakArchive, DamagedImagesReadAsEmptyWithOneDiagnostic) {
 
     for (const auto& [what, image] : damaged) {
         SCOPED_TRACE(what);
-        // Copy into an exactly sized buffer so that a read past it is caught
-        // by the sanitizer build.
-        std::unique_ptr<char[]> exact(new char[image.size()]);
-        std::memcpy(exact.get(), image.data(), image.size());
         auto archive = NewArchive();
-        testing::internal::CaptureStderr();
-        PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err;
+        PakData* data = OpenExactImage(archive.get(), image, &err);
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->FileCount(), 0u);
         EXPECT_TRUE(data->Entries().empty());
@@ -284,13 +290,9 @@ TEST(PakArchive, EntryRecordingMoreThanItStoresIsLeftOut) {
         SCOPED_TRACE(c.what);
         auto entries = SampleEntries();
         entries[0].sizeField = c.sizeField;  // "folder\pic.dds" stores 11 bytes
-        const std::string image = pakbuild::BuildPakImage(entries);
-        std::unique_ptr<char[]> exact(new char[image.size()]);
-        std::memcpy(exact.get(), image.data(), image.size());
         auto archive = NewArchive();
-        testing::internal::CaptureStderr();
-        PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err;
+        PakData* data = OpenExactImage(archive.get(), pakbuild::BuildPakImage(entries), &err);
         ASSERT_NE(data, nullptr);
         PakEntry entry;
         EXPECT_EQ(data->Find("folder\\pic.dds", entry), c.kept);
