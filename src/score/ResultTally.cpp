@@ -154,7 +154,7 @@ void TallySetRank(TallyWork& work, int rank) {
 // reported once and the tally goes on without its pictures: the stage must still end.
 void TallyPicturesLoad() {
     if (ResultTexList) return;
-    rtseam::TexList* list = TexListFromArchive("RESULT");
+    TexList* list = TexListFromArchive("RESULT");
     if (list && list->count == 0) {
         GAME_FREE(list);
         list = nullptr;
@@ -165,7 +165,7 @@ void TallyPicturesLoad() {
 
 void TallyPicturesRelease() {
     if (!ResultTexList) return;
-    rtseam::ReleaseTextureList(ResultTexList);
+    TexListRelease(ResultTexList);
     GAME_FREE(ResultTexList);
     ResultTexList = nullptr;
 }

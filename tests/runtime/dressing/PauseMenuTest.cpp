@@ -373,7 +373,7 @@ TEST_F(PauseMenuPages, CreditsRunInThePauseAndLeaveWithB) {
     Tap(PadA); // credits, the last item
     ASSERT_EQ(GameState, PauseStateCredits);
     EXPECT_EQ(PauseExtrasFlag, 1u);
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     Step();
     EXPECT_EQ(GameState, PauseStateCredits + 1);
     EXPECT_NE(Credits.font, nullptr);
