@@ -190,6 +190,9 @@ void kwSetVertexSwitch(std::uint8_t value);
 // ---- Frame ------------------------------------------------------------------------
 void kwBeginFrame();
 void kwApplyViewport(const KwViewportRecord* viewport);
+// The game frame's clear after kwBeginFrame: colour and depth to the clear word
+// of the draw state (kwSetClearColor), depth 1.0, stencil 0.
+void kwClearFrame();
 // Loading overlay, present (a lost device sets the lost flag), batch reset and
 // the clear for the next frame; a pending blank-frame request presents black.
 void kwEndFrame();

@@ -12,6 +12,7 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
+#include "src/Camera/KeyTrack.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
 #include "src/Kwutil/KwMotion.h"
@@ -129,7 +130,7 @@ void GameInit() {
     SceneDefaultsReset();
 
     PadStateRefreshLite(); // publishes the four port-record pointers
-    sseam::InterpolationTablesBuild();
+    KeyTrackTablesBuild();
     GameStartupLighting();
     MiniEventReset();
 }
@@ -152,6 +153,7 @@ int GameMainFrame() {
     AppCallStreamSoundServer();
     SeUpdate();
     kwBeginFrame();
+    kwClearFrame();
     if (!TavikSteamClient::HoldsGame()) {
         if (GameModeStep() == 1 && GameEndLatch == 0) {
             GameEndLatch = 1;

@@ -8,18 +8,9 @@
 
 namespace sseam {
 
-std::uint8_t SaveSubState = 0;
-std::int32_t CardResult = -2;
 std::uint8_t KartFlag = 0;
-std::int32_t LonePlayerIndex = 0;
 
 void SaveMessageStep() {}
-bool KindFourUnlocked() { return false; }
-
-void PressStartDraw() {}
-
-void InterpolationTablesBuild() {}
-
 
 namespace {
 Task* SeamPlayerTasks[2] = {nullptr, nullptr};
@@ -47,7 +38,6 @@ void PlayerArraysClear() { SeamPlayerTasks[0] = SeamPlayerTasks[1] = nullptr; }
 void PlayerCommonMotionsLoad() {}
 void PlayerCommonMotionsFree() {}
 void PlayerResetAfterMiss(int) {}
-void PlayersTwoPlayerStart() {}
 void TreasureHuntFlags(int, bool) {}
 
 void EnemyTableReset() {}
@@ -58,10 +48,6 @@ void SmallAnimalCountClear() {}
 
 void FogStageReset(int) {}
 
-void TwoPlayerBannerDraw() {}
-void ScreenTintSave() {}
-void ScreenTintSet(int, int, int) {}
-void ScreenTintRestore() {}
 
 namespace {
 struct SeamFrontEndQueue {
