@@ -10,11 +10,11 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/NullRenderDevice.h"
 #include "graphics/rendercore/RenderCore.h"
+#include "src/FrontEnd.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
-#include "src/main_gc/StageSeams.h"
 
 #include <sys/resource.h>
 
@@ -53,13 +53,14 @@ int main(int argc, char** argv) {
     const long frames = FrameArgument(argc, argv, 1, 30000);
     const long shortRun = FrameArgument(argc, argv, 2, 3000);
     ModuleRegister("stg03", &BenchStageRecord);
+    FrontEndRegister();
     auto* device = new Runix::RenderCore::NullRenderDevice(640, 480);
     // The device stands in for the GL one: it keeps no log of its calls.
     device->SetRecording(false);
     Runix::RenderCore::SetRenderDevice(device);
     new KwRenderer(device); // owns the device from here
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     long shortPeak = 0;
     for (long frame = 1; frame <= frames; ++frame) {
         if (GameRunFrame() != 0) break;

@@ -40,12 +40,17 @@ function(odyssa_collect_sources out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# odyssa_library(<name> FOLDERS <dir>...)
-# A subsystem library from every .cpp below the given folders (relative to
-# the calling CMakeLists). A folder that does not exist yet is skipped.
+# odyssa_library(<name> FOLDERS <dir>... LOOSE <dir>...)
+# A subsystem library from every .cpp below the FOLDERS and the .cpp files
+# directly in the LOOSE folders (not below them), relative to the calling
+# CMakeLists. A folder that does not exist yet is skipped.
 function(odyssa_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;LOOSE" ${ARGN})
   odyssa_collect_sources(sources ${ARG_FOLDERS})
+  foreach(folder IN LISTS ARG_LOOSE)
+    file(GLOB loose CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${loose})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT sources)
     return()

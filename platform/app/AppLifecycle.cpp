@@ -8,9 +8,11 @@
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
+#include "platform/extras/ExtraPages.h"
 #include "platform/runix/base/IniFile.h"
 #include "platform/runix/base/Path.h"
 #include "platform/steam/SteamApi.h"
+#include "src/FrontEnd.h"
 #include "src/main_gc/GameSeams.h"
 
 #include <SDL.h>
@@ -103,6 +105,9 @@ bool AppInit(SDL_Window* window) {
     AppCallRestartInputWays();
     AppCallStreamSoundInit();
     AppCallSoundInit();
+    // The game's modules and the pages the front end runs, entered once.
+    FrontEndRegister();
+    ExtraPagesRegister();
     GameStartup();
     DataLibraryLoad();
     return true;

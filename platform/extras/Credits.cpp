@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "platform/extras/ExtrasFont.h"
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/PageSeams.h"
+#include "src/FrontEnd.h"
 #include "src/misc/PauseMenu.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
@@ -131,14 +132,14 @@ void CreditsOpen() {
     Credits.font = TextureLoadByPath(kCreditsFontPicture);
     Credits.logo = TextureLoadByPath(kCreditsLogoPicture);
     Credits.legal = TextureLoadByPath(kCreditsLegalPicture);
-    feseam::ScreenEffectLoadBackdrop(2);
-    feseam::ScreenEffectShown = 1;
+    ScreenEffectLoadBackdrop(2);
+    ScreenEffectState.head.shown = 1;
 }
 
 std::int32_t CreditsUpdate() {
-    feseam::screenEffectExec();
-    feseam::PadRefresh();
-    if (feseam::ScreenEffectFade >= 1.0f) {
+    screenEffectExec(nullptr);
+    pageseam::PadRefresh();
+    if (ScreenEffectAlpha >= 1.0f) {
         const std::int32_t n = Credits.scroll + 1;
         if (((Credits.rowCount + 8) * 15 - n) * 2 < 21) {
             ++Credits.endCounter;
@@ -146,12 +147,12 @@ std::int32_t CreditsUpdate() {
         }
         Credits.scroll = n;
     }
-    return (feseam::MenuPadPressed() & PadB) ? 1 : 0;
+    return (pageseam::MenuPadPressed() & PadB) ? 1 : 0;
 }
 
 void CreditsDraw() {
-    feseam::ScreenEffectDrawBackdrop();
-    const float fade = feseam::ScreenEffectFade;
+    ScreenEffectDrawBackdrop(nullptr);
+    const float fade = ScreenEffectAlpha;
     const std::uint32_t c = static_cast<std::uint32_t>(std::fmin(std::fmax(fade, 0.0f), 1.0f) * 255.0f) & 0xFFu;
     const std::uint32_t colour = c << 24 | c << 16 | c << 8 | c;
     if (fade < 1.0f) return;
@@ -178,9 +179,9 @@ void CreditsDraw() {
 }
 
 void CreditsClose() {
-    feseam::ScreenEffectFade = 0.0f;
-    feseam::ScreenEffectShown = 0;
-    if (PauseExtrasFlag) feseam::ScreenEffectFreeBackdrop();
+    ScreenEffectAlpha = 0.0f;
+    ScreenEffectState.head.shown = 0;
+    if (PauseExtrasFlag) ScreenEffectFreeBackdrop();
     for (TextureHolder** picture : {&Credits.font, &Credits.logo, &Credits.legal}) {
         TextureHolderDelete(*picture);
         *picture = nullptr;

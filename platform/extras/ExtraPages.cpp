@@ -9,7 +9,10 @@
 #include "graphics/kw/KwRenderer.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/PageSeams.h"
+#include "platform/steam/Leaderboards.h"
+#include "src/FrontEnd.h"
+#include "src/main_gc/GameMode.h"
 #include "src/misc/PauseMenu.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
@@ -68,11 +71,26 @@ void PagesMaterialFade(float fade) {
     for (float& channel : kwConstantMaterialColour) channel = fade;
 }
 
+// The pages' own rows of the front end's menu modules carry their load and unload.
+void PagesMenuRows() {
+    MenuModule[MenuRowControls].load = ControlMapModuleLoad;
+    MenuModule[MenuRowControls].unload = ControlMapModuleUnload;
+    MenuModule[MenuRowHowToPlay].load = HowToPlayLoadPages;
+    MenuModule[MenuRowHowToPlay].unload = HowToPlayFreePages;
+}
+
+// The front end's shared glyphs and backdrop with the page's own row.
+void PagesModulesActivate(int pageRow) {
+    PagesMenuRows();
+    const int rows[3] = {MenuRowAdvShareData, MenuRowScreenEffect, pageRow};
+    MenuModuleSetActivate(rows, 3);
+}
+
 // Back to the main menu from a page of the title menu.
 void PagesBackToMainMenu() {
-    feseam::MainMenuModulesActivate();
-    feseam::NewMenuSetReturnState(4);
-    feseam::MenuScreenId = 1;
+    MainMenuModulesActivate();
+    NewMenuSetReturnState(4);
+    MenuScreenId = 1;
 }
 
 std::vector<InterviewSubtitle> PagesReadSubtitles(int language) {
@@ -89,13 +107,25 @@ std::vector<InterviewSubtitle> PagesReadSubtitles(int language) {
 
 } // namespace
 
+void ExtraPagesRegister() {
+    PagesMenuRows();
+    MenuPages[0] = {ControlMapFadeStep, ControlMapDraw, ControlMapUpdate};
+    MenuPages[1] = {InterviewStep, InterviewDraw, InterviewUpdate};
+    MenuPages[2] = {HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate};
+    MenuLeaderboardPrepare = [] { VKCLB::GetInstance()->ResetScreen(); };
+}
+
+void PagesBackdropStep() {
+    screenEffectExec(nullptr);
+}
+
 void SetExtrasClock(ExtrasClockFunction clock) {
     g_pagesClock = clock;
 }
 
 void PageFadeStep(PageFade& page) {
     page.fading = 0;
-    if (feseam::ApproachValue(&page.fade, page.visible ? 1.0f : 0.0f, 1.0f / 30.0f)) page.fading = 1;
+    if (ApproachValue(&page.fade, page.visible ? 1.0f : 0.0f, 1.0f / 30.0f)) page.fading = 1;
 }
 
 // ---- interview ---------------------------------------------------------------------------
@@ -127,17 +157,17 @@ const std::vector<InterviewSubtitle>& InterviewSubtitleTable() {
 }
 
 void InterviewOpen() {
-    feseam::MusicStopForPage(false);
+    pageseam::MusicStopForPage(false);
     if (SoundSystem::Exists()) {
         SoundSystem* sound = SoundSystem::GetInstance();
         if (sound->soundManager && !sound->moviePlayer) sound->moviePlayer = sound->soundManager->CreateMoviePlayer();
         if (sound->moviePlayer &&
-            feseam::MovieOpen(TextLanguage == 0 ? "interview_jp.sfd" : "interview.sfd", 1280,
+            pageseam::MovieOpen(TextLanguage == 0 ? "interview_jp.sfd" : "interview.sfd", 1280,
                               720))
             sound->moviePlayer->Play(0);
     }
     g_pagesSubtitles = PagesReadSubtitles(TextLanguage);
-    feseam::MenuSubState = 0;
+    MenuSubState = 0;
     InterviewFade.visible = 1;
     Interview.startMs = Interview.currentMs = PagesNowMs();
     Interview.subtitle = 0;
@@ -159,24 +189,24 @@ void InterviewDraw() {
     PagesMaterialFade(fade);
     const std::uint32_t c = PagesFadeColour(fade);
     const float r = PagesAspect();
-    if (r <= 1.0f) feseam::MovieDraw(0, 60, 640, 360, -10000.0f, c);
-    else feseam::MovieDraw(-(r - 1.0f) * 320.0f, 0, r * 640.0f, 480, -10000.0f, c);
+    if (r <= 1.0f) pageseam::MovieDraw(0, 60, 640, 360, -10000.0f, c);
+    else pageseam::MovieDraw(-(r - 1.0f) * 320.0f, 0, r * 640.0f, 480, -10000.0f, c);
     if (TextLanguage < 2 || TextLanguage > 5 || Interview.subtitle >= g_pagesSubtitles.size()) return;
     const InterviewSubtitle& row = g_pagesSubtitles[Interview.subtitle];
     const double t = (Interview.currentMs - Interview.startMs) * 60.0 / 1000.0;
     if (row.start == -1 || !(row.start < t && t <= row.end)) return;
     const float position[3] = {340.0f, r > 1.0f ? 430.0f : 420.0f, -9000.0f};
-    feseam::MenuTextDraw(row.text.c_str(), position);
+    MenuTextDraw(row.text.c_str(), position);
 }
 
 std::int32_t InterviewUpdate() {
-    switch (feseam::MenuSubState) {
+    switch (MenuSubState) {
     case 0:
         InterviewFade.visible = 1;
-        feseam::MenuSubState = 1;
+        MenuSubState = 1;
         break;
     case 1:
-        if (!InterviewFade.fading) feseam::MenuSubState = 2;
+        if (!InterviewFade.fading) MenuSubState = 2;
         break;
     case 2: {
         Runix::Movie::MoviePlayer* player = nullptr;
@@ -185,10 +215,10 @@ std::int32_t InterviewUpdate() {
             if (sound->soundManager) sound->soundManager->Server();
             player = sound->moviePlayer;
         }
-        if ((player && player->GetState() == Runix::Movie::kMovieEnded) || (feseam::FirstPadPressed() & PadB)) {
+        if ((player && player->GetState() == Runix::Movie::kMovieEnded) || (pageseam::FirstPadPressed() & PadB)) {
             InterviewClose();
-            feseam::MenuSubState = 3;
-            feseam::SoundEffect(kPagesSeLeave);
+            MenuSubState = 3;
+            pageseam::SoundEffect(kPagesSeLeave);
         }
         break;
     }
@@ -207,7 +237,7 @@ void InterviewClose() {
     SoundSystem* sound = SoundSystem::GetInstance();
     if (Runix::Movie::MoviePlayer* player = sound->moviePlayer) {
         player->Stop();
-        feseam::MovieClose();
+        pageseam::MovieClose();
         if (sound->soundManager) sound->soundManager->ReleaseMoviePlayer(player);
         sound->moviePlayer = nullptr;
     }
@@ -222,14 +252,14 @@ std::int32_t HowToPlayLastPage() {
 void HowToPlayOpen() {
     HowToPlay.page = 0;
     HowToPlayOpenWord = 1;
-    feseam::MenuSubState = 0;
+    MenuSubState = 0;
     if (PagesInGame()) {
         HowToPlayLoadPages();
-        feseam::SecondChannelOpen("advsng_5.adx");
+        pageseam::SecondChannelOpen("advsng_5.adx");
     } else {
-        if (!InGameMenuFlag) feseam::MusicStopForPage(true);
-        feseam::MenuModulesActivate({feseam::kMenuRowShared, feseam::kMenuRowBackdrop, feseam::kMenuRowHowToPlay});
-        feseam::MusicPlayForPage("advsng_5.adx");
+        if (!InGameMenuFlag) pageseam::MusicStopForPage(true);
+        PagesModulesActivate(MenuRowHowToPlay);
+        pageseam::MusicPlayForPage("advsng_5.adx");
     }
     HowToPlayFade.visible = 1;
 }
@@ -246,26 +276,26 @@ void HowToPlayDraw() {
 }
 
 std::int32_t HowToPlayUpdate() {
-    switch (feseam::MenuSubState) {
+    switch (MenuSubState) {
     case 0:
         HowToPlayFade.visible = 1;
-        feseam::MenuSubState = 1;
+        MenuSubState = 1;
         break;
     case 1:
-        if (!HowToPlayFade.fading) feseam::MenuSubState = 2;
+        if (!HowToPlayFade.fading) MenuSubState = 2;
         break;
     case 2: {
-        const std::uint32_t pressed = feseam::MenuPadPressed();
+        const std::uint32_t pressed = pageseam::MenuPadPressed();
         if (pressed & PadLeft) HowToPlay.page = std::max(0, HowToPlay.page - 1);
         if (pressed & PadRight) HowToPlay.page = std::min(HowToPlayLastPage(), HowToPlay.page + 1);
         if (pressed & PadB) {
             if (PagesInGame()) {
-                feseam::SoundEffect(kPagesSeLeave);
+                pageseam::SoundEffect(kPagesSeLeave);
                 return 1;
             }
             HowToPlayClose();
-            feseam::MenuSubState = 3;
-            feseam::SoundEffect(kPagesSeLeave);
+            MenuSubState = 3;
+            pageseam::SoundEffect(kPagesSeLeave);
         }
         break;
     }
@@ -283,7 +313,7 @@ void HowToPlayClose() {
     HowToPlayOpenWord = 0;
     if (!PagesInGame()) return;
     HowToPlayFreePages();
-    feseam::SecondChannelClose();
+    pageseam::SecondChannelClose();
 }
 
 void HowToPlayLoadPages() {
@@ -316,15 +346,15 @@ void ControlMapOpen() {
     ControlMap.savedClearColour = kwClearColor.word;
     kwSetClearColor(0, 0, 0);
     if (PagesInGame()) {
-        feseam::SecondChannelOpen("advsng_1.adx");
+        pageseam::SecondChannelOpen("advsng_1.adx");
     } else {
-        if (!InGameMenuFlag) feseam::MusicStopForPage(true);
-        feseam::MenuModulesActivate({feseam::kMenuRowShared, feseam::kMenuRowBackdrop, feseam::kMenuRowControls});
-        feseam::MusicPlayForPage("advsng_1.adx");
+        if (!InGameMenuFlag) pageseam::MusicStopForPage(true);
+        PagesModulesActivate(MenuRowControls);
+        pageseam::MusicPlayForPage("advsng_1.adx");
     }
-    feseam::MenuSubState = 0;
+    MenuSubState = 0;
     ControlMapFade.visible = 1;
-    feseam::ScreenEffectShown = 1;
+    ScreenEffectState.head.shown = 1;
 }
 
 void ControlMapFadeStep() {
@@ -332,7 +362,7 @@ void ControlMapFadeStep() {
 }
 
 void ControlMapDraw() {
-    if (PagesInGame()) feseam::ScreenEffectDrawBackdrop();
+    if (PagesInGame()) ScreenEffectDrawBackdrop(nullptr);
     const float fade = ControlMapFade.fade;
     if (fade == 0.0f) return;
     PagesMaterialFade(fade);
@@ -345,27 +375,29 @@ void ControlMapDraw() {
         DrawScreenTexture(ControlMap.languageTitle, 59, 35, 468.1143f, 32, depth, 0, 350.0f / 1024.0f, 1,
                           420.0f / 1024.0f, PagesWhiteAlpha(fade));
     DrawScreenTexture(ControlMap.controls, 32, 96, 576, 288, depth, 0, 0, 1, 1, c);
-    feseam::DrawBackPrompt(feseam::MenuPromptBackX(TextLanguage), 440, c);
+    // The "back" strip of the menu-button picture.
+    DrawScreenTexture(MenuButtonTexture, ButtonPromptX(TextLanguage, 2), 440, 256, 30, 0, 0, 120.0f / 1024.0f, 1,
+                      178.0f / 1024.0f, c);
 }
 
 std::int32_t ControlMapUpdate() {
-    switch (feseam::MenuSubState) {
+    switch (MenuSubState) {
     case 0:
         ControlMapFade.visible = 1;
-        feseam::MenuSubState = 1;
+        MenuSubState = 1;
         break;
     case 1:
-        if (!ControlMapFade.fading) feseam::MenuSubState = 2;
+        if (!ControlMapFade.fading) MenuSubState = 2;
         break;
     case 2:
         if (PagesInGame()) {
             StreamSoundSystem* streams = StreamSoundSystem::GetInstance();
             if (streams->initialised && streams->streamManager) streams->streamManager->Server();
         }
-        if (feseam::MenuPadPressed() & PadB) {
+        if (pageseam::MenuPadPressed() & PadB) {
             ControlMapClose();
-            feseam::MenuSubState = 3;
-            feseam::SoundEffect(kPagesSeLeave);
+            MenuSubState = 3;
+            pageseam::SoundEffect(kPagesSeLeave);
         }
         break;
     case 3:
@@ -381,8 +413,8 @@ std::int32_t ControlMapUpdate() {
 
 void ControlMapClose() {
     ControlMapFade.visible = 0;
-    feseam::ScreenEffectShown = 0;
-    if (PagesInGame()) feseam::SecondChannelClose();
+    ScreenEffectState.head.shown = 0;
+    if (PagesInGame()) pageseam::SecondChannelClose();
 }
 
 void ControlMapRestoreBackground() {
@@ -404,7 +436,7 @@ void ControlMapLoadPictures(int number) {
     TextureHolderDelete(ControlMap.title);
     ControlMap.title = PakTextureLoad(name);
     PakRelease();
-    if (PagesInGame()) feseam::ScreenEffectLoadBackdrop(2);
+    if (PagesInGame()) ScreenEffectLoadBackdrop(2);
 }
 
 void TitlePictureLoad(int number) {
@@ -419,7 +451,7 @@ void ControlMapFreePictures() {
     TextureHolderDelete(ControlMap.controls);
     TextureHolderDelete(ControlMap.title);
     ControlMap.controls = ControlMap.title = nullptr;
-    if (PagesInGame()) feseam::ScreenEffectFreeBackdrop();
+    if (PagesInGame()) ScreenEffectFreeBackdrop();
 }
 
 void ControlMapModuleLoad() {
@@ -441,7 +473,7 @@ void ControlMapModuleUnload() {
 
 std::int32_t ShowAchievementsOverlay() {
     SteamFriends()->ActivateGameOverlay("Achievements");
-    feseam::Log("overlay Achievements");
+    pageseam::Log("overlay Achievements");
     return 0;
 }
 

@@ -26,6 +26,14 @@
 
 struct TextureHolder;
 
+// Puts the pages into the front end: rows 22 (controls) and 24 (how-to-play)
+// of its menu modules, the screens 21 to 23, and the leaderboard screen the hub
+// prepares. The shell calls it once at start-up.
+void ExtraPagesRegister();
+// The front end's backdrop effect steps one frame (the pause menu's controls
+// page; from the title path the front end's own task steps it).
+void PagesBackdropStep();
+
 // A page's fade: visible is the target (1 in, 0 out), fading is 1 when the
 // fade moved in the last step, fade runs 0..1 by 1/30 a frame.
 struct PageFade {

@@ -17,6 +17,7 @@ PadButtonMapEntry PadButtonMap[AbstractButtonCount] = {
 };
 
 RawPadRecord RawPadRecords[RawPadPortCount] = {};
+int32_t PlayerPortCount = 0;
 
 // ---- controller -----------------------------------------------------------
 

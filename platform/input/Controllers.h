@@ -152,6 +152,10 @@ int32_t FirstStartController();
 // no pad serves it. PadVibrate and the game's vibration clean-up use the
 // same lookup, so a port always reaches the pad that drives its record.
 VKCController* PortPadController(int32_t port);
+// The players' port count of a two-player game (2, or 0 when none is set up):
+// nonzero makes the vibration path trade port 1 with the last port. The front
+// end's two-player screens write it; the input layer only reads it.
+extern int32_t PlayerPortCount;
 // PortPadController after the two port exchanges of the vibration path
 // (PlayerPortCount, then the active controller).
 VKCController* VibrationPortController(int32_t port);

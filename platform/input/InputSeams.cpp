@@ -6,8 +6,6 @@ namespace {
 InputClockFunction gInputSeamsClock = nullptr;
 }
 
-int32_t PlayerPortCount = 0; // STAND-IN: the front end owns this word
-
 double InputClockNowMs() {
     if (gInputSeamsClock) return gInputSeamsClock();
     FrameTimer* timer = FrameTimer::GetInstance();

@@ -9,7 +9,8 @@
 
 #include "graphics/kw/KwDrawState.h"
 #include "platform/extras/ExtrasFont.h"
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/PageSeams.h"
+#include "src/FrontEnd.h"
 #include "src/misc/PauseMenu.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/steam/OnlineSaveBlock.h"
@@ -43,7 +44,7 @@ void LbGlyph(TextureHolder* font, const ExtrasGlyph& glyph, float x, float y, fl
 }
 
 uint32_t LbFadeColour() {
-    const float fade = std::clamp(feseam::ScreenEffectFade, 0.0f, 1.0f);
+    const float fade = std::clamp(ScreenEffectAlpha, 0.0f, 1.0f);
     const uint32_t c = static_cast<uint32_t>(fade * 255.0f) & 0xFFu;
     return c << 24 | c << 16 | c << 8 | c;
 }
@@ -211,28 +212,28 @@ void VKCLB::OnPageDownloaded(LeaderboardScoresDownloaded_t* result, bool ioFailu
 int32_t VKCLB::UpdateScreen() {
     ISteamUser* user = SteamUser();
     if (!user || !user->BLoggedOn()) {
-        feseam::ScreenEffectShown = 0;
+        ScreenEffectState.head.shown = 0;
         ResetScreen();
         return 1;
     }
     const bool inGame = PauseExtrasFlag != 0;
-    feseam::screenEffectExec();
-    if (inGame) feseam::PadRefresh();
+    screenEffectExec(nullptr);
+    if (inGame) pageseam::PadRefresh();
     frameCounter = (frameCounter + 1) % 60;
 
     switch (screenState) {
     case ScreenOpening:
         ResetScreen();
-        feseam::ScreenEffectFade = 0.0f;
-        feseam::ScreenEffectFreeBackdrop();
-        feseam::ScreenEffectLoadBackdrop(1);
+        ScreenEffectAlpha = 0.0f;
+        ScreenEffectFreeBackdrop();
+        ScreenEffectLoadBackdrop(1);
         FindNextBoard();
-        feseam::ScreenEffectShown = 1;
+        ScreenEffectState.head.shown = 1;
         screenActive = 1;
         screenState = ScreenStopUploads;
         break;
     case ScreenStopUploads:
-        if (inGame) feseam::SecondChannelRestart();
+        if (inGame) pageseam::SecondChannelRestart();
         // Cancels the outstanding upload too: a result arriving for the
         // stopped chain moves nothing (OnScoreUploaded).
         if (uploadState != UploadIdle) StopUpload();
@@ -271,7 +272,7 @@ int32_t VKCLB::UpdateScreen() {
     }
 
     if (screenState != ScreenShown && screenState != ScreenEmpty) return 0;
-    const uint32_t pressed = feseam::MenuPadPressed();
+    const uint32_t pressed = pageseam::MenuPadPressed();
     auto resetPaging = [this] {
         screenState = ScreenRequestOwn;
         total = 0;
@@ -281,28 +282,28 @@ int32_t VKCLB::UpdateScreen() {
     if (pressed & PadB) {
         const uint32_t owner = SaveBlockOwnerId(OnlineSaveBlockView());
         if (owner != 0 && owner == SteamAccountId) StartUpload();
-        feseam::ScreenEffectShown = 0;
+        ScreenEffectState.head.shown = 0;
         ResetScreen();
-        feseam::SoundEffect(kLbSeLeave);
+        pageseam::SoundEffect(kLbSeLeave);
         return 1;
     }
     if (pressed & PadX) {
         view = (view + 1) % 3;
         resetPaging();
-        feseam::SoundEffect(kLbSeConfirm);
+        pageseam::SoundEffect(kLbSeConfirm);
     } else if (pressed & PadUp) {
         if (--cursor < 0) {
             if (firstRank == 1) {
                 cursor = 0;
-                feseam::SoundEffect(kLbSeBlocked);
+                pageseam::SoundEffect(kLbSeBlocked);
             } else {
                 firstRank = std::max(1, firstRank - kRowsPerPage);
                 cursor = 9;
                 screenState = ScreenRequestOwn;
-                feseam::SoundEffect(kLbSeMove);
+                pageseam::SoundEffect(kLbSeMove);
             }
         } else {
-            feseam::SoundEffect(kLbSeMove);
+            pageseam::SoundEffect(kLbSeMove);
         }
     } else if (pressed & PadDown) {
         if (++cursor >= entriesOnPage) {
@@ -313,26 +314,26 @@ int32_t VKCLB::UpdateScreen() {
                 firstRank = next;
                 cursor = 0;
                 screenState = ScreenRequestOwn;
-                feseam::SoundEffect(kLbSeMove);
+                pageseam::SoundEffect(kLbSeMove);
             } else {
                 cursor = std::max(0, entriesOnPage - 1);
-                feseam::SoundEffect(kLbSeBlocked);
+                pageseam::SoundEffect(kLbSeBlocked);
             }
         } else {
-            feseam::SoundEffect(kLbSeMove);
+            pageseam::SoundEffect(kLbSeMove);
         }
     } else if (pressed & PadRight) {
         board = board + 1 >= kLeaderboardCount ? 0 : board + 1;
         resetPaging();
-        feseam::SoundEffect(kLbSeMove);
+        pageseam::SoundEffect(kLbSeMove);
     } else if (pressed & PadLeft) {
         board = board <= 0 ? kLeaderboardCount - 1 : board - 1;
         resetPaging();
-        feseam::SoundEffect(kLbSeMove);
+        pageseam::SoundEffect(kLbSeMove);
     } else if ((pressed & PadA) && screenState == ScreenShown && cursor >= 0 &&
                cursor < static_cast<int32_t>(rows.size())) {
         SteamFriends()->ActivateGameOverlayToUser("steamid", CSteamID(rows[static_cast<size_t>(cursor)].userId));
-        feseam::SoundEffect(kLbSeConfirm);
+        pageseam::SoundEffect(kLbSeConfirm);
     }
     return 0;
 }
@@ -370,9 +371,9 @@ void VKCLB::DrawNumber(int32_t value, float x, float y, uint32_t colour, bool ze
 void VKCLB::DrawScreen() {
     kwSetDepthState(0, 0);
     kwSetDepthFunc(kLbCompareAlways);
-    feseam::ScreenEffectDrawBackdrop();
+    ScreenEffectDrawBackdrop(nullptr);
     const uint32_t c = LbFadeColour();
-    feseam::DrawButtonPromptsBoard(c);
+    DrawButtonPromptsBoard(c);
 
     LbQuad(textPicture, 48, 32, 415.54f, 37.35f, 0, 6, 633, 62, c);
     if (frameCounter <= 30) {

@@ -141,7 +141,8 @@ void GameStartup() {
     ReadErrorInstall();
     GameMode = 0;
     fseam::MessageFontsLoad();
-    sseam::FrontEndRegister();
+    // The first entry of the front end starts from a cleared progress block.
+    SaveBlockResetRequest = 1;
 }
 
 int GameMainFrame() {

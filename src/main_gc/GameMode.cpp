@@ -33,6 +33,13 @@ std::uint8_t CardWarningByte = 0;
 std::uint8_t FrontEndKind = 0;
 std::uint8_t ProgressByte = 0;
 std::uint8_t StageStartBytes[3] = {0, 0, 0};
+std::uint8_t SoftResetPending = 0;
+
+std::int32_t SoftResetCheck() {
+    if (!SoftResetPending || SaveStatus == 1) return 0;
+    SoftResetPending = 0;
+    return 1;
+}
 
 namespace {
 
@@ -213,10 +220,14 @@ void ModeEnterFrontEndStep() {
 }
 
 std::int32_t ModeModuleStep() {
+    const bool built = CurrentModuleRecord != nullptr;
     const std::int32_t r = ModeModuleResult();
     if (r == 0) return 0;
     switch (GameMode) {
     case ModeCutScene:
+        // A cut scene that is not built has played: its story moves on as the
+        // cut-scene player would move it, instead of asking for it again.
+        if (!built && StorySequence != 0) StoryAdvance();
         if (r == -2) {
             ModeModuleExit(false);
             GameMode = ModeToFrontEnd;

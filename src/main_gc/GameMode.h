@@ -52,6 +52,11 @@ extern std::uint8_t FrontEndKind;       // the front-end kind byte of the global
 extern std::uint8_t ProgressByte;       // set to 0xFF by a save-block reset
 extern std::uint8_t StageStartBytes[3]; // two cleared, the third set to 0xFF at stage entry
 
+// A soft reset asked for; SoftResetCheck takes it (1) unless a save is being
+// written, else 0.
+extern std::uint8_t SoftResetPending;
+std::int32_t SoftResetCheck();
+
 // One step; 1 asks the per-frame function to end the program.
 std::int32_t GameModeStep();
 // The play texture lists every stage entry loads: 0 "CONSOLE", 1 "AL_PANEL",

@@ -41,6 +41,7 @@ KwTexList TwoPlayerBannerList = {PlayFrameBannerEntries, 0};
 KwTexList PressStartList = {PlayFramePressStartEntries, 0};
 std::uint8_t PressStartPromptEnabled = 1;
 std::int32_t LonePlayerIndex = 0;
+PressStartPictureHooks PressStartPictureFunctions = {};
 
 namespace {
 
@@ -103,7 +104,10 @@ void PlayHud() {
 // The demo's press-start prompt; true when the demo ended this frame.
 bool PlayDemoPrompt(bool ended) {
     if (!DemoMode || GameState != StatePlay) return false;
-    if ((GameFrameCount & 0x40) && PressStartPromptEnabled) PressStartDraw();
+    if ((GameFrameCount & 0x40) && PressStartPromptEnabled) {
+        if (TextLanguage <= 1) PressStartDraw();
+        else if (PressStartPictureFunctions.draw) PressStartPictureFunctions.draw();
+    }
     if (ended) StageEndRequest = EndCleared;
     return ended;
 }

@@ -19,6 +19,16 @@ extern KwTexList PressStartList;
 // The lone player: player slot + 1 while only that player's task runs (0: all run).
 // The stage start clears it.
 extern std::int32_t LonePlayerIndex;
+// The front end's press-start picture of text languages 2 to 5, which demo play
+// shows: the stage init loads it, the demo prompt draws it and the stage exit
+// releases it. The front end installs the three functions; an empty slot does
+// nothing.
+struct PressStartPictureHooks {
+    void (*load)();
+    void (*draw)();
+    void (*release)();
+};
+extern PressStartPictureHooks PressStartPictureFunctions;
 
 // Runs the frame's logic updates (one; two every fifth frame at the 50 Hz option) and
 // draws it. 0 no pause, 1 player 1 asked to pause, 2 player 2.

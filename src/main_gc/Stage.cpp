@@ -122,6 +122,7 @@ int StageInit() {
     for (Task*& head : TaskLevelHeads) head = nullptr;
     PauseTextsMake();
     if (TextLanguage <= 1) dressdraw::FixedListLoad("PRESSSTART", &PressStartList, PressStartListCapacity);
+    else if (PressStartPictureFunctions.load) PressStartPictureFunctions.load();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -370,6 +371,7 @@ int StageExit() {
     LandBuffersFree();
     PauseTextsFree();
     dressdraw::FixedListRelease(&PressStartList);
+    if (PressStartPictureFunctions.release) PressStartPictureFunctions.release();
     CardSystemEnd();
     ResultRunning = 0;
     StageCleared = 0;

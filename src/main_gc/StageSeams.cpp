@@ -2,7 +2,6 @@
 // subsystem's issue replaces its call sites and deletes it.
 #include "src/main_gc/StageSeams.h"
 
-#include "src/main_gc/Module.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -47,34 +46,5 @@ void MinimalFree() {}
 void SmallAnimalCountClear() {}
 
 void FogStageReset(int) {}
-
-
-namespace {
-struct SeamFrontEndQueue {
-    bool pending = false;
-    int stage = 0;
-    int character = 0;
-    bool demo = false;
-};
-SeamFrontEndQueue SeamQueued;
-
-void SeamFrontEndStart() {}
-void SeamFrontEndEnd() {}
-// Idles until a stage is queued; then chooses it and leaves for stage (or demo) play.
-std::int32_t SeamFrontEndExec() {
-    if (!SeamQueued.pending) return 0;
-    SeamQueued.pending = false;
-    SetStageNumber(static_cast<std::uint16_t>(SeamQueued.stage));
-    SetPlayer1Character(SeamQueued.character);
-    DemoMode = SeamQueued.demo ? 1 : 0;
-    NextMode = SeamQueued.demo ? 9 : 4;
-    return 1;
-}
-ModuleRecord SeamFrontEndRecord = {{'A', 'D', 'V', 'E', 'R', 'T', 'I', 'Z'}, 3, SeamFrontEndStart,
-                                   SeamFrontEndEnd, SeamFrontEndExec};
-} // namespace
-
-void FrontEndRegister() { ModuleRegister("ADVERTISE", &SeamFrontEndRecord); }
-void FrontEndQueueStage(int stage, int character, bool demo) { SeamQueued = {true, stage, character, demo}; }
 
 } // namespace sseam

@@ -2,7 +2,7 @@
 // ============================================================================
 // STAND-IN SEAMS of the stage flow: services of the game's subsystems that are
 // not built yet (the object framework's message windows, small animals and fog
-// manager; the player and the characters; the enemies; the front end) that the
+// manager; the player and the characters; the enemies) that the
 // mode machine, the stage lifecycle, the in-game state machine and the play frame
 // call. Each entry is a placeholder with the behaviour the
 // flow relies on (mostly nothing). The issue that builds the owning subsystem
@@ -43,12 +43,5 @@ void SmallAnimalCountClear();
 // The fog and light stage-number copy set to the stage and the manager's three fog
 // switches cleared (the caller clears the library's fog lock itself).
 void FogStageReset(int stage);
-
-// ---- front end ----------------------------------------------------------------------------------------------
-// Registers the stand-in front-end module under "ADVERTISE" (start-up). Until the front
-// end is built it idles, or — when a stage was queued with FrontEndQueueStage — sets
-// the stage and characters, NextMode 4 and finishes.
-void FrontEndRegister();
-void FrontEndQueueStage(int stage, int character, bool demo);
 
 } // namespace sseam

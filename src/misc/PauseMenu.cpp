@@ -1,7 +1,6 @@
 #include "src/misc/PauseMenu.h"
 #include "platform/extras/Credits.h"
 #include "platform/extras/ExtraPages.h"
-#include "platform/extras/FrontEndSeams.h"
 #include "graphics/kw/KwDrawState.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/steam/Leaderboards.h"
@@ -279,8 +278,8 @@ void PauseSubScreenStep() {
     case PauseStateSettings:
     case PauseStateSettings + 1:
     case PauseStateSettings + 2:
-        // STAND-IN: the options screen belongs to the front end, which is not
-        // built; the settings item returns to the menu at once.
+        // STAND-IN: the front end's options screen is not built yet; the
+        // settings item returns to the menu at once.
         PauseSettingsOpenFlag = 0;
         PauseSubScreenReturn();
         break;
@@ -319,7 +318,7 @@ void PauseSubScreenStep() {
     case PauseStateControls + 1:
         ControlMapDraw();
         PadStateRefreshLite();
-        feseam::screenEffectExec();
+        PagesBackdropStep();
         ControlMapFadeStep();
         if (ControlMapUpdate()) GameState = PauseStateControls + 2;
         break;

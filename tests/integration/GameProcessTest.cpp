@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <stb/stb_image.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -160,6 +162,32 @@ TEST_F(GameProcessTest, HeadlessRunSavesTheLastFrameAsPicture) {
     const std::string png = odytest::ReadFileBytes(shot);
     ASSERT_GT(png.size(), 8u) << game.Stderr();
     EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(GameProcessTest, HeadlessRunStartsIntoTheTitle) {
+    const fs::path folder = OwnWorkingFolder(R"(<?xml version="1.0"?><UserConfig Width="640" Height="480" Language="1"/>)");
+    const fs::path shot = scratch.path() / "title.png";
+    // Past the opening's attract row, the title's intro and its white flash.
+    GameProcess game(folder, Env({{"ODYSSA2_FRAMES", "260"}, {"ODYSSA2_SCREENSHOT", shot.string()}}), scratch.path(),
+                     "title");
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << game.Stderr();
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    auto near = [&](int x, int y, std::array<int, 3> rgb) {
+        const stbi_uc* p = pixels + (y * w + x) * 4;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[i] - rgb[i]) > 12) return false;
+        return true;
+    };
+    // The sample title picture's pieces and the red logo.
+    EXPECT_TRUE(near(100, 300, {0x30, 0x50, 0xA0}));
+    EXPECT_TRUE(near(600, 100, {0x40, 0xA0, 0x60}));
+    EXPECT_TRUE(near(320, 170, {0xE0, 0x30, 0x30}));
+    stbi_image_free(pixels);
 }
 
 TEST_F(GameProcessTest, AnalyticsOffWritesNoMetricsAndBadSizesFallBack) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwBatch.h"
+#include "src/FrontEnd.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/input/Controllers.h"
 #include "src/main_gc/FrameSeams.h"
@@ -50,6 +51,7 @@ protected:
     void SetUp() override {
         DressingStage::frames = 0;
         ModuleRegister("stg03", &DressingStage::record);
+        FrontEndRegister();
         GameMode = 0;
         GameEndLatch = 0;
         DemoMode = 0;
@@ -99,7 +101,7 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(RunUntil([] { return TitleCardTask != nullptr; }, 2000));
     EXPECT_EQ(GameState, StateTitleCard);
     // The card's pictures come from the sample tree's "stg_title03" and "MISSIONTEX_TK" packs.
@@ -170,7 +172,7 @@ TEST_F(HeadlessDressingRun, LongPlayedStageRecordsNoDrawUnlessATestAsks) {
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     // The title card, the mission window and then play, with the HUD over it.
     ASSERT_TRUE(RunUntil([] { return GameState == StatePlay && !TitleCardTask; }, 3000));
     EXPECT_FALSE(RunUntil([] { return GameState != StatePlay; }, 3000));

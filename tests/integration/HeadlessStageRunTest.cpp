@@ -10,6 +10,7 @@
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwMotionCtrl.h"
+#include "src/FrontEndInternal.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwDeformer.h"
 #include "src/Kwutil/KwMotion.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,7 @@ protected:
         LandBall::landed = false;
         LandBall::floorIsBasic = false;
         ModuleRegister("stg03", &RunStage::record);
+        FrontEndRegister();
         // A fresh program: the front end has not been seen yet.
         GameMode = 0;
         GameEndLatch = 0;
@@ -167,9 +170,11 @@ protected:
     // Runs frames until the front end is open again after stage play; the modes seen.
     std::vector<int> RunUntilBackAtFrontEnd(int limit) {
         std::vector<int> modes{GameMode};
+        framesIn.clear();
         bool played = false;
         for (int frame = 0; frame < limit; ++frame) {
             EXPECT_EQ(GameRunFrame(), 0);
+            ++framesIn[GameMode];
             if (GameMode != modes.back()) modes.push_back(GameMode);
             if (GameMode == ModeStagePlay || GameMode == ModeDemoPlay) played = true;
             if (played && GameMode == ModeFrontEnd) break;
@@ -178,6 +183,7 @@ protected:
     }
 
     odytest::TempDir dir;
+    std::map<int, int> framesIn;  // frames that ended in each mode
 };
 
 TEST_F(HeadlessStageRun, DemoOfTheTestStageIsPlayedAndEndedByItsStartPress) {
@@ -193,13 +199,16 @@ TEST_F(HeadlessStageRun, DemoOfTheTestStageIsPlayedAndEndedByItsStartPress) {
     odytest::ScopedCwd cwd(dir.path());
 
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, true);
+    FrontEndQueueStage(3, 0, true);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     GameShutdown();
 
-    // Back from the demo the advertisement rotation shows the other-print screen first
-    // (not built yet: it finishes at once and returns to the front end).
+    // Back from the demo the advertisement rotation shows the maker logos first
+    // (two logos of 30 + 120 + 30 frames each) and then the front end again.
     EXPECT_EQ(modes, (std::vector<int>{0, 2, 13, 14, 9, 10, 2, 13, 21, 22, 13, 14}));
+    EXPECT_GE(framesIn[ModeOtherPrint], 360);
+    EXPECT_LT(framesIn[ModeOtherPrint], 380);
+    EXPECT_EQ(OtherPrintDone, 1u);
     EXPECT_EQ(RunStage::starts, 1);
     EXPECT_EQ(RunStage::ends, 1);
     EXPECT_GT(RunStage::frames, 150);
@@ -285,7 +294,7 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     RunStage::requestValue = EndGameOver;
 
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     EXPECT_EQ(StageNumber, 3);
     GameShutdown();
@@ -306,7 +315,7 @@ TEST_F(HeadlessStageRun, TestStageDrawsItsTurningArmPosedByTheMotionControllerEv
     RunStage::requestValue = EndGameOver;
 
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     RunUntilBackAtFrontEnd(2000);
     GameShutdown();
 
@@ -353,7 +362,7 @@ TEST_F(HeadlessStageRun, TestStageBallComesToRestOnTheBasicModelLandOfTheSampleL
     const std::uint32_t drawnBefore = kwBasicDrawCounters().models;
 
     GameStartup();
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     RunUntilBackAtFrontEnd(2000);
     GameShutdown();
     DataDllRelease();

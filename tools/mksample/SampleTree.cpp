@@ -19,6 +19,7 @@ bool BuildPcPictures(const std::filesystem::path& gd);
 bool BuildExtrasPictures(const std::filesystem::path& gd);
 bool BuildDressingTextures(const std::filesystem::path& gd);
 bool BuildPausePictures(const std::filesystem::path& gd);
+bool BuildFrontEndPictures(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -44,6 +45,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildExtrasPictures(gd)) return false;
     if (!BuildDressingTextures(gd)) return false;
     if (!BuildPausePictures(gd)) return false;
+    if (!BuildFrontEndPictures(gd)) return false;
     return true;
 }
 

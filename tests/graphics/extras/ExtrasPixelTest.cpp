@@ -6,7 +6,8 @@
 #include "graphics/rendercore/MainThreadQueue.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/extras/ExtraPages.h"
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/PageSeams.h"
+#include "src/FrontEnd.h"
 #include "src/misc/PauseMenu.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
@@ -49,7 +50,7 @@ protected:
         GetLoadingHooks().drainMainThreadQueue = [] { rc::DrainMainThreadQueue(); };
         SetResourceDataFolder(kResourceDefaultDataFolder);
         NowLoadingMode = 1;
-        feseam::ResetHooks();
+        pageseam::ResetHooks();
         PauseExtrasFlag = 0;
         TextLanguage = 1;
     }
@@ -59,7 +60,7 @@ protected:
         HowToPlayFade = PageFade{};
         VKCLB::DestroyInstance();
         SteamAPI_Shutdown();
-        feseam::ScreenEffectFade = 0.0f;
+        ScreenEffectAlpha = 0.0f;
         ResetLoadingHooks();
         library_.reset();
     }
@@ -105,7 +106,7 @@ TEST_F(ExtrasPixels, LeaderboardEmptyBoardShowsFrameMessageAndZeroTotal) {
     ASSERT_NE(lb->fontPicture, nullptr);
     ASSERT_NE(lb->messagePicture, nullptr);
     lb->screenState = VKCLB::ScreenEmpty;
-    feseam::ScreenEffectFade = 1.0f;
+    ScreenEffectAlpha = 1.0f;
     Clear();
     lb->DrawScreen();
 

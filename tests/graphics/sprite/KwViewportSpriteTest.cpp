@@ -2,6 +2,7 @@
 // vertices, colours and blend and depth choices on the null device.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwSprite.h"

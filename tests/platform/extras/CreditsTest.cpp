@@ -76,13 +76,13 @@ TEST_F(ExtrasSampleTest, CreditsScrollToTheEndAndFinish180FramesLater) {
     EXPECT_NE(Credits.font, nullptr);
     EXPECT_NE(Credits.logo, nullptr);
     EXPECT_NE(Credits.legal, nullptr);
-    EXPECT_EQ(feseam::LogCount("backdrop load 2"), 1);
-    EXPECT_EQ(feseam::ScreenEffectShown, 1u);
+    EXPECT_EQ(ScreenEffectTheme, 0) << "the default theme's backdrop is loaded";
+    EXPECT_EQ(ScreenEffectState.head.shown, 1);
 
     // Nothing moves while the backdrop fades in; the frame in which the fade
     // arrives makes the first step.
     int frames = 0;
-    while (feseam::ScreenEffectFade < 1.0f) {
+    while (ScreenEffectAlpha < 1.0f) {
         ASSERT_EQ(Credits.scroll, 0);
         ASSERT_EQ(CreditsUpdate(), 0);
         ASSERT_LT(++frames, 60);
@@ -96,10 +96,10 @@ TEST_F(ExtrasSampleTest, CreditsScrollToTheEndAndFinish180FramesLater) {
     EXPECT_EQ(frames, 7818 + kCreditsEndFrames);
 
     CreditsClose();
-    EXPECT_EQ(feseam::ScreenEffectShown, 0u);
-    EXPECT_EQ(feseam::ScreenEffectFade, 0.0f);
+    EXPECT_EQ(ScreenEffectState.head.shown, 0);
+    EXPECT_EQ(ScreenEffectAlpha, 0.0f);
     EXPECT_EQ(Credits.font, nullptr);
-    EXPECT_EQ(feseam::LogCount("backdrop free"), 0);  // the title menu keeps its backdrop
+    EXPECT_EQ(ScreenEffectTheme, 0);  // the title menu keeps its backdrop
 }
 
 TEST_F(ExtrasSampleTest, CreditsBLeavesAtOnceEvenDuringTheFadeAndFromThePauseMenu) {
@@ -109,7 +109,7 @@ TEST_F(ExtrasSampleTest, CreditsBLeavesAtOnceEvenDuringTheFadeAndFromThePauseMen
     EXPECT_EQ(Pressed(PadB, [] { return CreditsUpdate(); }), 1);
     EXPECT_EQ(Credits.endCounter, 0);
     CreditsClose();
-    EXPECT_EQ(feseam::LogCount("backdrop free"), 1);
+    EXPECT_EQ(ScreenEffectTheme, -1) << "the backdrop the pause menu loaded goes with it";
 
     // Two-player mode: the second pad's B counts too.
     PauseExtrasFlag = 0;

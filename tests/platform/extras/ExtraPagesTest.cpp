@@ -6,6 +6,8 @@
 #include "graphics/rendercore/Resources.h"
 #include "platform/extras/ExtraPages.h"
 #include "platform/resource/PakJobs.h"
+#include "src/misc/DressingDraw.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/platform/extras/ExtrasTestSupport.h"
 
 namespace {
@@ -44,15 +46,17 @@ TEST(PageFade, ThirtyFramesEachWayAndTheFlagClearsOneFrameLater) {
 TEST_F(ExtrasSampleTest, HowToPlayFromTheTitleMenuTurnsPagesAndReturnsToTheMainMenu) {
     HowToPlayOpen();
     EXPECT_EQ(HowToPlayOpenWord, 1u);
-    EXPECT_EQ(feseam::LogCount("music stop all"), 1);
-    EXPECT_EQ(feseam::LogCount("music advsng_5.adx"), 1);
-    EXPECT_EQ(feseam::MenuModule[feseam::kMenuRowHowToPlay].active, 1u);
+    EXPECT_EQ(pageseam::LogCount("music stop all"), 1);
+    EXPECT_EQ(pageseam::LogCount("music advsng_5.adx"), 1);
+    EXPECT_EQ(MenuModule[MenuRowHowToPlay].active, 1u);
+    EXPECT_EQ(MenuModule[MenuRowScreenEffect].active, 1u);
+    EXPECT_EQ(MenuModule[MenuRowAlphaTitle].active, 0u);
     ASSERT_EQ(HowToPlay.loaded, 1u);
     for (TextureHolder* picture : HowToPlay.pictures) ASSERT_NE(picture, nullptr);
 
     auto frame = [] { return PagesFrame(HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate); };
     int frames = 0;
-    while (feseam::MenuSubState != 2) {
+    while (MenuSubState != 2) {
         ASSERT_EQ(frame(), 0);
         ASSERT_LT(++frames, 40);
     }
@@ -74,22 +78,25 @@ TEST_F(ExtrasSampleTest, HowToPlayFromTheTitleMenuTurnsPagesAndReturnsToTheMainM
     }
     for (int i = 0; i < 30; ++i) Pressed(PadRight, frame);
     EXPECT_EQ(HowToPlay.page, 21);  // the last page for the languages other than Japanese
-    EXPECT_TRUE(feseam::CallLog.empty() || feseam::CallLog.back() != "se 8000");  // turning pages is silent
+    EXPECT_TRUE(pageseam::CallLog.empty() || pageseam::CallLog.back() != "se 8000");  // turning pages is silent
 
-    feseam::CallLog.clear();
+    pageseam::CallLog.clear();
     EXPECT_EQ(Pressed(PadB, frame), 0);
-    EXPECT_EQ(feseam::MenuSubState, 3);
-    EXPECT_EQ(feseam::LogCount("se 8009"), 1);
+    EXPECT_EQ(MenuSubState, 3);
+    EXPECT_EQ(pageseam::LogCount("se 8009"), 1);
     EXPECT_EQ(HowToPlayFade.visible, 0u);
     EXPECT_EQ(HowToPlayOpenWord, 0u);
     frames = 0;
-    while (feseam::MenuScreenId != 1) {
+    while (MenuScreenId != 1) {
         ASSERT_EQ(frame(), 0);
         ASSERT_LT(++frames, 40);
     }
     EXPECT_EQ(HowToPlayFade.fade, 0.0f);
-    EXPECT_EQ(feseam::MenuReturnEntry, 4);
-    EXPECT_EQ(feseam::LogCount("MainMenuModulesActivate"), 1);
+    // The hub's set is active again and the hub resumes at its options list.
+    EXPECT_EQ(MenuModule[MenuRowAlphaTitle].active, 1u);
+    EXPECT_EQ(MenuModule[MenuRowHowToPlay].active, 0u);
+    EXPECT_EQ(MenuBlock(MenuRowNewMenu)->shown, 1);
+    EXPECT_EQ(MenuSubState, 15);
     EXPECT_EQ(HowToPlay.loaded, 0u);  // its row went inactive: pictures freed
 }
 
@@ -97,17 +104,17 @@ TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
     PauseExtrasFlag = 1;
     TextLanguage = 0;
     HowToPlayOpen();
-    EXPECT_EQ(feseam::LogCount("stream2 open advsng_5.adx"), 1);
-    EXPECT_EQ(feseam::LogCount("music stop all"), 0);
+    EXPECT_EQ(pageseam::LogCount("stream2 open advsng_5.adx"), 1);
+    EXPECT_EQ(pageseam::LogCount("music stop all"), 0);
     EXPECT_EQ(HowToPlay.loaded, 1u);
     auto htp = [] { return PagesFrame(HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate); };
-    while (feseam::MenuSubState != 2) htp();
+    while (MenuSubState != 2) htp();
     for (int i = 0; i < 30; ++i) Pressed(PadRight, htp);
     EXPECT_EQ(HowToPlay.page, 22);  // Japanese has one page more
     EXPECT_EQ(Pressed(PadB, htp), 1);
     HowToPlayClose();
     EXPECT_EQ(HowToPlay.loaded, 0u);
-    EXPECT_EQ(feseam::LogCount("stream2 close"), 1);
+    EXPECT_EQ(pageseam::LogCount("stream2 close"), 1);
 
     // Controls: the pause menu loads the pictures first; a keyboard player gets the keyboard ones.
     TextLanguage = 1;
@@ -121,16 +128,15 @@ TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
     EXPECT_EQ(kwClearColor.word, 0u);
     auto cm = [] { return PagesFrame(ControlMapFadeStep, ControlMapDraw, ControlMapUpdate); };
     int frames = 0;
-    while (feseam::MenuSubState != 2) {
+    while (MenuSubState != 2) {
         cm();
         ASSERT_LT(++frames, 40);
     }
-    EXPECT_GE(feseam::LogCount("DrawBackPrompt 484 440"), 1);
     EXPECT_EQ(Pressed(PadB, cm), 0);  // leaves after the fade-out
     frames = 0;
     while (cm() == 0) ASSERT_LT(++frames, 40);
     EXPECT_EQ(ControlMapFade.fade, 0.0f);
-    EXPECT_EQ(feseam::LogCount("stream2 close"), 2);
+    EXPECT_EQ(pageseam::LogCount("stream2 close"), 2);
     ControlMapFreePictures();
     ControlMapRestoreBackground();
     EXPECT_EQ(kwClearColor.word, 0x102030u);
@@ -145,11 +151,12 @@ TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
 }
 
 TEST_F(ExtrasSampleTest, InterviewShowsEachSubtitleBetweenItsFramesAndLeavesWithB) {
+    const odytest::DrawRecording recording;
     SetExtrasClock(PagesTestClock);
     g_pagesTestMs = 1000.0;
     TextLanguage = 2;
     InterviewOpen();
-    EXPECT_EQ(feseam::LogCount("music stop"), 1);
+    EXPECT_EQ(pageseam::LogCount("music stop"), 1);
     const std::vector<InterviewSubtitle>& table = InterviewSubtitleTable();
     ASSERT_EQ(table.size(), 5u);  // four rows and the end row
     EXPECT_EQ(table[0].start, 30);
@@ -160,7 +167,7 @@ TEST_F(ExtrasSampleTest, InterviewShowsEachSubtitleBetweenItsFramesAndLeavesWith
     auto frameAt = [](double playFrames) {
         g_pagesTestMs = 1000.0 + playFrames * 1000.0 / 60.0;
         InterviewStep();
-        feseam::CallLog.clear();
+        dressdraw::DrawLogClear();
         InterviewDraw();
         return InterviewUpdate();
     };
@@ -171,33 +178,36 @@ TEST_F(ExtrasSampleTest, InterviewShowsEachSubtitleBetweenItsFramesAndLeavesWith
     const Case cases[] = {
         {10, nullptr},
         {30, nullptr},  // start < t is strict
-        {31, "MenuTextDraw 340 420 Placeholder subtitle f1"},
-        {120, "MenuTextDraw 340 420 Placeholder subtitle f1"},  // t <= end
+        {31, "\x07Placeholder subtitle f1"},
+        {120, "\x07Placeholder subtitle f1"},  // t <= end
         {125, nullptr},  // past the end: the index moves on next frame, row 2 starts at 150
-        {160, "MenuTextDraw 340 420 Placeholder subtitle f2"},
+        {160, "\x07Placeholder subtitle f2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         frameAt(c.t);
-        const bool drawn = !feseam::CallLog.empty() && feseam::CallLog.back().rfind("MenuTextDraw", 0) == 0;
+        const std::vector<dressdraw::DrawRecord> drawn = dressdraw::DrawsOf("menu.text");
         if (c.shown) {
-            ASSERT_TRUE(drawn);
-            EXPECT_EQ(feseam::CallLog.back(), c.shown);
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_EQ(drawn[0].text, c.shown);
+            // The printer code centres the line on the screen, at the page's height.
+            EXPECT_FLOAT_EQ(drawn[0].x0 * 2.0f + 8.0f * static_cast<float>(drawn[0].text.size()), 640.0f);
+            EXPECT_EQ(drawn[0].y0, 420.0f);
         } else {
-            EXPECT_FALSE(drawn);
+            EXPECT_TRUE(drawn.empty());
         }
     }
     EXPECT_EQ(Interview.subtitle, 1u);
 
     // No movie player here: only B leaves.
-    while (feseam::MenuSubState != 2) frameAt(200);
+    while (MenuSubState != 2) frameAt(200);
     PadStates[0].pressed = PadB;
     frameAt(200);
     PadStates[0].pressed = 0;
-    EXPECT_EQ(feseam::MenuSubState, 3);
+    EXPECT_EQ(MenuSubState, 3);
     EXPECT_EQ(InterviewFade.visible, 0u);
     int frames = 0;
-    while (feseam::MenuScreenId != 1) {
+    while (MenuScreenId != 1) {
         frameAt(200);
         ASSERT_LT(++frames, 40);
     }

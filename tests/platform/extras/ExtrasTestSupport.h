@@ -10,7 +10,9 @@
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/app/AppGlobals.h"
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/ExtraPages.h"
+#include "platform/extras/PageSeams.h"
+#include "src/FrontEnd.h"
 #include "src/misc/PauseMenu.h"
 #include "platform/loading/Loading.h"
 #include "platform/memory/DeferredFree.h"
@@ -25,32 +27,33 @@ namespace extrastest {
 inline void ExtrasTestSe(int id) {
     char text[16];
     std::snprintf(text, sizeof text, "se %X", static_cast<unsigned>(id));
-    feseam::Log(text);
+    pageseam::Log(text);
 }
 inline void ExtrasTestNothing() {}
-inline void ExtrasTestMusicStop(bool all) { feseam::Log(all ? "music stop all" : "music stop"); }
-inline void ExtrasTestMusicPlay(const char* file) { feseam::Log(std::string("music ") + file); }
-inline void ExtrasTestSecondOpen(const char* file) { feseam::Log(std::string("stream2 open ") + file); }
-inline void ExtrasTestSecondRestart() { feseam::Log("stream2 restart"); }
-inline void ExtrasTestSecondClose() { feseam::Log("stream2 close"); }
+inline void ExtrasTestMusicStop(bool all) { pageseam::Log(all ? "music stop all" : "music stop"); }
+inline void ExtrasTestMusicPlay(const char* file) { pageseam::Log(std::string("music ") + file); }
+inline void ExtrasTestSecondOpen(const char* file) { pageseam::Log(std::string("stream2 open ") + file); }
+inline void ExtrasTestSecondRestart() { pageseam::Log("stream2 restart"); }
+inline void ExtrasTestSecondClose() { pageseam::Log("stream2 close"); }
 
 // Installs the recording hooks and puts every word the pages read at its start value.
 inline void ExtrasTestHooks() {
-    feseam::ResetHooks();
-    feseam::SoundEffect = ExtrasTestSe;
-    feseam::PadRefresh = ExtrasTestNothing;
-    feseam::MusicStopForPage = ExtrasTestMusicStop;
-    feseam::MusicPlayForPage = ExtrasTestMusicPlay;
-    feseam::SecondChannelOpen = ExtrasTestSecondOpen;
-    feseam::SecondChannelRestart = ExtrasTestSecondRestart;
-    feseam::SecondChannelClose = ExtrasTestSecondClose;
+    pageseam::ResetHooks();
+    pageseam::SoundEffect = ExtrasTestSe;
+    pageseam::PadRefresh = ExtrasTestNothing;
+    pageseam::MusicStopForPage = ExtrasTestMusicStop;
+    pageseam::MusicPlayForPage = ExtrasTestMusicPlay;
+    pageseam::SecondChannelOpen = ExtrasTestSecondOpen;
+    pageseam::SecondChannelRestart = ExtrasTestSecondRestart;
+    pageseam::SecondChannelClose = ExtrasTestSecondClose;
     PauseExtrasFlag = 0;
     InGameMenuFlag = 0;
-    feseam::MenuScreenId = 0;
-    feseam::MenuSubState = 0;
-    feseam::MenuReturnEntry = 0;
-    feseam::ScreenEffectShown = 0;
-    feseam::ScreenEffectFade = 0.0f;
+    MenuScreenId = 0;
+    MenuSubState = 0;
+    ScreenEffectState.head.shown = 0;
+    ScreenEffectAlpha = 0.0f;
+    // The pages run inside the front end: its rows, screens and leaderboard hook.
+    ExtraPagesRegister();
     TextLanguage = 1;
     InputWay[0] = 1;
     TwoPlayerMode = 0;
@@ -74,7 +77,7 @@ protected:
         ExtrasTestHooks();
     }
     void TearDown() override {
-        feseam::ResetHooks();
+        pageseam::ResetHooks();
         PauseExtrasFlag = 0;
         VKCLB::DestroyInstance();
         SteamAPI_Shutdown();

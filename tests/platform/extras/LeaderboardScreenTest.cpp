@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/PageSeams.h"
 #include "src/misc/PauseMenu.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
@@ -15,7 +15,7 @@ namespace {
 void LbTestSoundEffect(int id) {
     char text[16];
     std::snprintf(text, sizeof text, "se %X", static_cast<unsigned>(id));
-    feseam::Log(text);
+    pageseam::Log(text);
 }
 void LbTestNoPadRefresh() {}
 
@@ -23,9 +23,9 @@ class LeaderboardScreenTest : public onlinetest::OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        feseam::ResetHooks();
-        feseam::SoundEffect = LbTestSoundEffect;
-        feseam::PadRefresh = LbTestNoPadRefresh;
+        pageseam::ResetHooks();
+        pageseam::SoundEffect = LbTestSoundEffect;
+        pageseam::PadRefresh = LbTestNoPadRefresh;
         PauseExtrasFlag = 0;
         TwoPlayerMode = 0;
         GardenFromMenu = 0;
@@ -37,7 +37,7 @@ protected:
         lb->ResetScreen();
     }
     void TearDown() override {
-        feseam::ResetHooks();
+        pageseam::ResetHooks();
         OnlineTest::TearDown();
     }
 
@@ -106,10 +106,10 @@ TEST_F(LeaderboardScreenTest, GlobalViewPagesThroughTheBoardAndStopsAtItsEnd) {
     EXPECT_EQ(lb->rows[9].globalRank, 10);
 
     // Up on the first row of the first page is refused.
-    feseam::CallLog.clear();
+    pageseam::CallLog.clear();
     Frame(PadUp);
     EXPECT_EQ(lb->cursor, 0);
-    EXPECT_EQ(feseam::CallLog.back(), "se 800A");
+    EXPECT_EQ(pageseam::CallLog.back(), "se 800A");
 
     // Down through the page, then onto the next ones.
     for (int i = 0; i < 9; ++i) Frame(PadDown);
@@ -126,12 +126,12 @@ TEST_F(LeaderboardScreenTest, GlobalViewPagesThroughTheBoardAndStopsAtItsEnd) {
     EXPECT_EQ(lb->entriesOnPage, 5);
     EXPECT_EQ(lb->lastRank, 25);
     for (int i = 0; i < 4; ++i) Frame(PadDown);
-    feseam::CallLog.clear();
+    pageseam::CallLog.clear();
     Frame(PadDown);  // rank 25 is the last: stays
     EXPECT_EQ(lb->cursor, 4);
     EXPECT_EQ(lb->firstRank, 21);
     EXPECT_EQ(lb->screenState, VKCLB::ScreenShown);
-    EXPECT_EQ(feseam::CallLog.back(), "se 800A");
+    EXPECT_EQ(pageseam::CallLog.back(), "se 800A");
 
     // Up from the first row goes back a whole page with the cursor on its last row.
     for (int i = 0; i < 4; ++i) Frame(PadUp);
@@ -174,7 +174,7 @@ TEST_F(LeaderboardScreenTest, FriendsAndAroundPlayerViews) {
     SeedBoard0();
     Settle();
     Frame(PadX);  // friends: the local user's own entry
-    EXPECT_EQ(feseam::CallLog.back(), "se 8001");
+    EXPECT_EQ(pageseam::CallLog.back(), "se 8001");
     Settle();
     ASSERT_EQ(lb->screenState, VKCLB::ScreenShown);
     EXPECT_EQ(lb->view, VKCLB::ViewFriends);
@@ -260,17 +260,17 @@ TEST_F(LeaderboardScreenTest, BLeavesResetsAndRestartsTheUploadForTheOwner) {
     SetOwner(SteamAccountId);
     SetStage(13, 5000, 1, 2, 3);
     Settle();
-    feseam::CallLog.clear();
+    pageseam::CallLog.clear();
     Frame(PadRight);
     EXPECT_EQ(lb->board, 1);
     Settle();
-    feseam::CallLog.clear();
+    pageseam::CallLog.clear();
     EXPECT_EQ(Frame(PadB), 1);
-    EXPECT_EQ(feseam::CallLog.back(), "se 8009");
+    EXPECT_EQ(pageseam::CallLog.back(), "se 8009");
     EXPECT_EQ(lb->screenState, VKCLB::ScreenOpening);
     EXPECT_EQ(lb->screenActive, 0u);
     EXPECT_EQ(lb->board, 0);
-    EXPECT_EQ(feseam::ScreenEffectShown, 0u);
+    EXPECT_EQ(ScreenEffectState.head.shown, 0);
     EXPECT_EQ(lb->uploadState, VKCLB::UploadStarted);
 
     // The next visit starts afresh; a save of another user uploads nothing.

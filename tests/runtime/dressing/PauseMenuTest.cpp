@@ -10,7 +10,8 @@
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/extras/ExtraPages.h"
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/PageSeams.h"
+#include "src/FrontEnd.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "src/misc/PauseMenu.h"
@@ -364,8 +365,8 @@ TEST_F(PauseMenuPages, HowToPlayRunsInThePauseAndLeavesWithB) {
     for (TextureHolder* picture : HowToPlay.pictures) ASSERT_NE(picture, nullptr);
     EXPECT_EQ(HowToPlayOpenWord, 1u);
     EXPECT_EQ(SoundHowToPlayOpenHook(), 1u) << "regaining the focus resumes only the pages' music";
-    for (int i = 0; i < 60 && feseam::MenuSubState != 2; ++i) Step();
-    ASSERT_EQ(feseam::MenuSubState, 2);
+    for (int i = 0; i < 60 && MenuSubState != 2; ++i) Step();
+    ASSERT_EQ(MenuSubState, 2);
     Tap(PadRight);
     EXPECT_EQ(HowToPlay.page, 1);
     Tap(PadB);
@@ -387,11 +388,11 @@ TEST_F(PauseMenuPages, CreditsRunInThePauseAndLeaveWithB) {
     Tap(PadA); // credits, the last item
     ASSERT_EQ(GameState, PauseStateCredits);
     EXPECT_EQ(PauseExtrasFlag, 1u);
-    feseam::CallLog.clear();
+    pageseam::CallLog.clear();
     Step();
     EXPECT_EQ(GameState, PauseStateCredits + 1);
     EXPECT_NE(Credits.font, nullptr);
-    EXPECT_EQ(feseam::LogCount("backdrop load 2"), 1);
+    EXPECT_GE(ScreenEffectTheme, 0) << "the menu backdrop is loaded";
     for (int i = 0; i < 40; ++i) Step();
     EXPECT_GT(Credits.scroll, 0) << "scrolling once the backdrop has faded in";
     Tap(PadB);
@@ -400,7 +401,7 @@ TEST_F(PauseMenuPages, CreditsRunInThePauseAndLeaveWithB) {
     EXPECT_EQ(GameState, StatePause);
     EXPECT_EQ(PauseExtrasFlag, 0u);
     EXPECT_EQ(Credits.font, nullptr) << "the pictures are freed on the way back";
-    EXPECT_EQ(feseam::LogCount("backdrop free"), 1) << "the backdrop the pause loaded goes too";
+    EXPECT_EQ(ScreenEffectTheme, -1) << "the backdrop the pause loaded goes too";
 }
 
 } // namespace dressingtest

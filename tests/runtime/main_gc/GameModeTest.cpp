@@ -2,10 +2,12 @@
 
 #include "platform/loading/Loading.h"
 #include "src/misc/GameRand.h"
+#include "src/misc/Story.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace modetest {
 
@@ -175,6 +177,30 @@ TEST_F(ModeMachine, SaveBlockResetRequestIsConsumedOnEnteringTheFrontEnd) {
     GameModeStep();
     EXPECT_EQ(SaveBlockResetRequest, 0);
     EXPECT_EQ(ProgressByte, 0xFF);
+}
+
+TEST_F(ModeMachine, ACutSceneThatIsNotBuiltMovesItsStoryOn) {
+    ModuleUnregister("EVENT");
+    StoryStart(4);  // the opening: one cut scene, then back to the front end
+    GameMode = ModeStory;
+    std::vector<int> modes{GameMode};
+    for (int frame = 0; frame < 8 && GameMode != ModeEnterFrontEnd; ++frame) {
+        EXPECT_EQ(GameModeStep(), 0);
+        modes.push_back(GameMode);
+    }
+    EXPECT_EQ(modes, (std::vector<int>{12, 7, 8, 12, 2, 13}));
+    EXPECT_EQ(StoryStep, 1);
+    // A built cut-scene module moves the story itself.
+    ModuleRegister("EVENT", &ScreenModule::record);
+    StoryStart(4);
+    GameMode = ModeEnterCutScene;
+    NextMode = ModeStory;
+    ScreenModule::result = 1;
+    GameModeStep();
+    GameModeStep();
+    EXPECT_EQ(GameMode, ModeStory);
+    EXPECT_EQ(StoryStep, 0);
+    StoryReset();
 }
 
 TEST_F(ModeMachine, StagePlayResultsChooseTheFlow) {

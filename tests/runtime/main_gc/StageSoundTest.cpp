@@ -7,6 +7,7 @@
 
 #include "platform/sound/StreamSoundSystem.h"
 #include "src/Camera/Camera.h"
+#include "src/FrontEnd.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameMode.h"
@@ -68,6 +69,7 @@ protected:
         std::filesystem::copy_file(sample / "ADX" / "advsng_1.adx", gd / "ADX" / "advsng_1.adx");
         cwd = std::make_unique<odytest::ScopedCwd>(dir.path());
         ModuleRegister("stg03", &SoundStage::record);
+        FrontEndRegister();
         SoundStage::requestAt = -1;
         SoundStage::frames = 0;
         SoundStage::music = "advsng_1.adx";
@@ -95,7 +97,7 @@ protected:
         GameStartup();
         TwoPlayerMode = twoPlayers ? 1 : 0;
         PlayerCharacter[1] = twoPlayers ? 1 : 0;
-        sseam::FrontEndQueueStage(3, 0, false);
+        FrontEndQueueStage(3, 0, false);
         ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStagePlay && GameState == StatePlay; }));
     }
     // Ends the stage with a game over and shuts the game down.
@@ -128,7 +130,7 @@ protected:
 TEST_F(StageSound, StageStartLoadsTheBanksAndStartsTheStageMusic) {
     GameStartup();
     ASSERT_NE(SeWorkData, nullptr);
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStagePlay && GameState == StateFadeIn; }));
 
     // The stage bank: system and common tables from the stage set-up, the stage's own
@@ -162,9 +164,10 @@ TEST_F(StageSound, StageStartLoadsTheBanksAndStartsTheStageMusic) {
     EXPECT_EQ(MusicWork->state, 1);
     EXPECT_EQ(GameState, StatePlay);
 
-    // Game over: the teardown stops the effects and leaving stage play frees the music.
+    // Game over: the teardown stops the effects and leaving stage play frees the music
+    // (the front end makes its own music task when it opens).
     SoundStage::requestAt = SoundStage::frames + 5;
-    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd; }));
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeToFrontEnd; }));
     EXPECT_EQ(BgmTask, nullptr);
     EXPECT_EQ(MusicWork, nullptr);
     for (const SeSlot& slot : SeWorkData->slots) EXPECT_EQ(slot.id, -1);

@@ -6,6 +6,7 @@
 // counts and the two-player match totals written by the winner screen.
 #include <gtest/gtest.h>
 
+#include "src/FrontEnd.h"
 #include "src/Kwutil/KwController.h"
 #include "src/adx/Bgm.h"
 #include "src/card/SaveBlock.h"
@@ -72,6 +73,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
     std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
     odytest::ScopedCwd cwd(dir.path());
     ModuleRegister("stg03", &GoalStage::record);
+    FrontEndRegister();
     GoalStage::frames = GoalStage::ends = 0;
     GoalStage::tallySeen = false;
     GameMode = 0;
@@ -87,7 +89,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
     SaveFileName(1);
     SavePath = SaveFilePathS();
     SaveSlotSelected = 0;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     bool played = false;
     int frame = 0;
     for (; frame < 6000; ++frame) {
@@ -171,6 +173,7 @@ protected:
         PlayedStage::onPlayFrame = nullptr;
         PlayedStage::playFrames = PlayedStage::ends = 0;
         ModuleRegister("stg03", &PlayedStage::record);
+        FrontEndRegister();
         GameMode = 0;
         GameEndLatch = 0;
         DemoMode = 0;
@@ -322,7 +325,7 @@ TEST_F(PlayedStageSave, DebugCompleteKeysOfThePlayFrameFillTheNextSave) {
     };
     StartGame();
     DebugSwitch = 1;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     for (int frame = 0; frame < 3000 && PlayedStage::playFrames < 30; ++frame) GameRunFrame();
     ASSERT_EQ(PlayedStage::playFrames, 30);
     Tap(PadL | PadX);
@@ -370,7 +373,7 @@ TEST_F(PlayedStageSave, TwoPlayerClearShowsTheWinnerScreenAndSavesTheMatchTotals
     EXPECT_EQ(TwoPlayerMatchWins[0], 41);
     TwoPlayerMode = 2; // one bout decides the match
     PlayerCharacter[1] = 1;
-    sseam::FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(PlayUntilTheStageEnds(8000)) << "the bout did not end";
     const int boutWins = TwoPlayerBoutWins[0];
     const int playedAfterClear = PlayedStage::playFrames - clearedAt;

@@ -2,7 +2,7 @@
 // and the depth limit of a flush.
 #include <gtest/gtest.h>
 
-#include "platform/extras/SpriteQueue.h"
+#include "platform/resource/SpriteQueue.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/extras/FrontEndSeams.h"
+#include "platform/extras/PageSeams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,17 +6,15 @@
 
 #include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRenderer.h"
-#include "platform/extras/ExtraPages.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/MoviePlayer.h"
-#include "platform/steam/Leaderboards.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
 
-namespace feseam {
+namespace pageseam {
 
 std::vector<std::string> CallLog;
 
@@ -109,93 +107,6 @@ std::uint32_t MenuPadPressed() {
     return bits;
 }
 
-MenuModuleRow MenuModule[kMenuModuleRows] = {};
-
-namespace {
-
-// The pages' own rows carry their load and unload functions.
-void FeSeamPageRows() {
-    if (!MenuModule[kMenuRowControls].load)
-        MenuModule[kMenuRowControls] = MenuModuleRow{0, ControlMapModuleLoad, ControlMapModuleUnload};
-    if (!MenuModule[kMenuRowHowToPlay].load)
-        MenuModule[kMenuRowHowToPlay] = MenuModuleRow{0, HowToPlayLoadPages, HowToPlayFreePages};
-}
-
-} // namespace
-
-void MenuModulesActivate(const std::vector<int>& active) {
-    FeSeamPageRows();
-    for (int row = 0; row < kMenuModuleRows; ++row)
-        MenuModule[row].active = std::find(active.begin(), active.end(), row) != active.end() ? 1u : 0u;
-    for (const MenuModuleRow& row : MenuModule)
-        if (!row.active && row.unload) row.unload();
-    for (const MenuModuleRow& row : MenuModule)
-        if (row.active && row.load) row.load();
-}
-
-std::int32_t MenuScreenId = 0;
-std::int32_t MenuSubState = 0;
-std::int32_t MenuReturnEntry = 0;
-
-void MainMenuModulesActivate() {
-    Log("MainMenuModulesActivate");
-    // The main menu's own rows are the front end's; the pages' rows become
-    // inactive (which frees their pictures) and the leaderboard screen resets.
-    MenuModulesActivate({});
-    VKCLB::GetInstance()->ResetScreen();
-}
-
-void NewMenuSetReturnState(std::int32_t entry) {
-    MenuReturnEntry = entry;
-    Log("NewMenuSetReturnState " + std::to_string(entry));
-}
-
-void MenuTextDraw(const char* text, const float position[3]) {
-    std::string shown = text ? text : "";
-    while (!shown.empty() && static_cast<unsigned char>(shown[0]) < 0x20) shown.erase(0, 1);
-    Log("MenuTextDraw " + std::to_string(static_cast<int>(position[0])) + " " +
-        std::to_string(static_cast<int>(position[1])) + " " + shown);
-}
-
-int ApproachValue(float* value, float target, float step) {
-    if (*value == target) return 0;
-    if (*value < target) *value = std::min(*value + step, target);
-    else *value = std::max(*value - step, target);
-    return 1;
-}
-
-void DrawButtonPromptsBoard(std::uint32_t) {
-    Log("DrawButtonPromptsBoard");
-}
-
-float MenuPromptBackX(int language) {
-    static const float kBackX[6] = {484.0f, 484.0f, 466.0f, 478.0f, 463.0f, 458.0f};
-    return language >= 0 && language < 6 ? kBackX[language] : kBackX[1];
-}
-
-void DrawBackPrompt(float x, float y, std::uint32_t) {
-    Log("DrawBackPrompt " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
-}
-
-std::uint32_t ScreenEffectShown = 0;
-float ScreenEffectFade = 0.0f;
-
-void ScreenEffectLoadBackdrop(int number) {
-    Log("backdrop load " + std::to_string(number));
-}
-
-void ScreenEffectDrawBackdrop() {
-    Log("backdrop draw");
-}
-
-void ScreenEffectFreeBackdrop() {
-    Log("backdrop free");
-}
-
-void screenEffectExec() {
-    ApproachValue(&ScreenEffectFade, ScreenEffectShown == 1 ? 1.0f : 0.0f, 1.0f / 30.0f);
-}
-
 // ---- movie calls --------------------------------------------------------------------------
 
 bool MovieOpen(const char* name, int width, int height) {
@@ -227,4 +138,4 @@ void MovieDraw(float x, float y, float width, float height, float depth, std::ui
     kwDrawScreenQuad(&desc, x, y, width, height, depth, 0.0f, 0.0f, 1.0f, 1.0f, colour);
 }
 
-} // namespace feseam
+} // namespace pageseam

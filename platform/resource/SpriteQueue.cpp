@@ -1,5 +1,5 @@
 // The front end's depth-ordered sprite queue.
-#include "platform/extras/SpriteQueue.h"
+#include "platform/resource/SpriteQueue.h"
 
 #include "platform/resource/PakTexture.h"
 

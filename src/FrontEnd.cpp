@@ -1,0 +1,397 @@
+// The front-end module "ADVERTISE": its start, end and per-frame functions, the
+// menu tasks, the menu module table with its set activation, the state blocks
+// (saved across a stage, restored on return) and the screen dispatcher.
+#include "src/FrontEndInternal.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwRenderer.h"
+#include "src/adx/Bgm.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
+#include "src/land/Light.h"
+#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Module.h"
+#include "src/main_gc/Pad.h"
+#include "src/main_gc/PlayFrame.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/PauseMenu.h"
+#include "src/misc/ScreenFade.h"
+#include "src/misc/Story.h"
+#include "src/score/Counters.h"
+#include "src/sound/SeSlot.h"
+#include "src/sound/SoundBank.h"
+#include "src/task/Task.h"
+
+#include <cstring>
+
+std::int32_t MenuScreenId = 0;
+std::int32_t MenuSubState = 0;
+std::int32_t MenuScreenTimer = 0;
+std::int32_t MenuFadeInHold = 0;
+std::int32_t MenuReturnReason = 0;
+std::int32_t ButtonPromptsOn = 0;
+std::int32_t FrontEndFirstEntry = 0;
+std::int32_t TitleIntroPending = 1;
+std::uint32_t FrontEndFrameCounter = 0;
+std::int32_t MenuPromptSuppress = 0;
+std::int32_t MenuPromptSuppressPair = 0;
+std::uint8_t FrontEndFlagByte = 0;
+std::uint8_t FrontEndDrawFlag = 0;
+std::uint8_t StorageWarningCode = 0;
+std::int32_t AttractIndex = 0;
+std::uint8_t AfterDemoFlag = 0;
+std::uint8_t BattleRules[2] = {0, 0};
+Task* MenuOverlayTask = nullptr;
+MenuPageHooks MenuPages[3] = {};
+
+const AttractRow AttractTable[8] = {
+    {-1, 0, 0, 0}, {13, 2, 0, 1}, {48, 2, 6, 7}, {50, 1, 4, 5},
+    {-1, 0, 0, 0}, {54, 1, 0, 1}, {53, 2, 6, 7}, {46, 2, 4, 5},
+};
+
+const int MenuStateBlockSizes[MenuStateBlockCount] = {6,  40, 27, 37, 32, 47, 7, 5,  54,  18, 48,
+                                                      4,  96, 35, 4,  6,  23, 9, 63, 101, 13, 22};
+
+MenuModuleRow MenuModule[MenuModuleCount] = {
+    {0, AlphaTitleLoad, AlphaTitleUnload},     // 0 alphaTitle
+    {0, nullptr, nullptr},                     // 1 mainMenu
+    {0, nullptr, nullptr},                     // 2 stageMap
+    {0, nullptr, nullptr},                     // 3 storyMain
+    {0, nullptr, nullptr},                     // 4 twoPVS
+    {0, nullptr, nullptr},                     // 5 newMenu
+    {0, nullptr, nullptr},                     // 6 arasuji
+    {0, FadeManagerLoad, FadeManagerUnload},   // 7 fadeManager
+    {0, nullptr, nullptr},                     // 8 options
+    {0, nullptr, nullptr},                     // 9 tvSetting
+    {0, nullptr, nullptr},                     // 10 soundTest
+    {0, AdvShareDataLoad, AdvShareDataUnload}, // 11 advShareData
+    {0, nullptr, nullptr},                     // 12 fileSelect
+    {0, nullptr, nullptr},                     // 13 kartRace
+    {0, nullptr, nullptr},                     // 14 download
+    {0, nullptr, nullptr},                     // 15 bossAttack
+    {0, nullptr, nullptr},                     // 16 tutorial
+    {0, ScreenEffectLoad, ScreenEffectUnload}, // 17 screenEffect
+    {0, nullptr, nullptr},                     // 18 emblemResult
+    {0, nullptr, nullptr},                     // 19 battleA
+    {0, nullptr, nullptr},                     // 20 rvxTitle
+    {0, nullptr, nullptr},                     // 21 battleB
+    {0, nullptr, nullptr},                     // 22 the controls page (the shell installs it)
+    {0, nullptr, nullptr},                     // 23 none
+    {0, nullptr, nullptr},                     // 24 the how-to-play pages (the shell installs them)
+};
+
+ModuleRecord AdvertiseRecord = {{'A', 'D', 'V', 'E', 'R', 'T', 'I', 'Z'}, 3, AdvertiseInit, AdvertiseFree, nullptr};
+
+namespace {
+
+static_assert(sizeof(AlphaTitleBlock) == 6 * 4 && sizeof(ScreenEffectBlock) == 9 * 4 &&
+                  sizeof(FadeManagerBlock) == 5 * 4 && sizeof(MenuBlockHead) == 4 * 4,
+              "the built modules' blocks have their word counts");
+
+// The blocks of the modules whose screens come later: their words are written
+// by the screens (and saved and restored) like every other block.
+struct FrontEndLaterBlock {
+    MenuBlockHead head;
+    std::int32_t rest[101 - 4];
+};
+FrontEndLaterBlock FrontEndLaterBlocks[MenuStateBlockCount] = {};
+std::int32_t FrontEndSavedBlocks[MenuStateBlockCount][101] = {};
+
+void* FrontEndBlockAddress(int row) {
+    switch (row) {
+    case MenuRowAlphaTitle: return &AlphaTitleState;
+    case MenuRowFadeManager: return &FadeManagerState;
+    case MenuRowAdvShareData: return &AdvShareDataState;
+    case MenuRowScreenEffect: return &ScreenEffectState;
+    default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
+    }
+}
+
+struct FrontEndQueuedStart {
+    bool pending = false;
+    int stage = 0;
+    int character = 0;
+    bool demo = false;
+};
+FrontEndQueuedStart FrontEndQueued;
+
+// The queued start leaves the way a stage is chosen on the map; the other
+// hand-over values (two players, mission) stay as the caller set them.
+std::int32_t FrontEndQueuedLeave() {
+    const FrontEndQueuedStart start = FrontEndQueued;
+    FrontEndQueued.pending = false;
+    SetStageNumber(static_cast<std::uint16_t>(start.stage));
+    SetPlayer1Character(start.character);
+    DemoMode = start.demo ? 1 : 0;
+    NextMode = start.demo ? ModeEnterDemo : ModeEnterStage;
+    StoryReset();
+    MenuReturnReason = 0;
+    return 1;
+}
+
+std::int32_t FrontEndScreenUpdate() {
+    switch (MenuScreenId) {
+    case 0: return TitleScreenUpdate();
+    case 21:
+    case 22:
+    case 23: {
+        const MenuPageHooks& page = MenuPages[MenuScreenId - 21];
+        if (page.fadeStep) page.fadeStep();
+        if (page.draw) page.draw();
+        return page.update ? page.update() : 0;
+    }
+    default:
+        // The other screens come with their own menus; until then nothing runs.
+        return 0;
+    }
+}
+
+// The bottom row of prompts, queued from the menu-button picture.
+void FrontEndPromptsQueue() {
+    const int language = TextLanguage;
+    struct Strip {
+        int column;
+        float depth, v0, v1;
+    };
+    static const Strip strips[3] = {
+        {0, 5.0f, 0.0f, 0.0537109f}, {1, 10.0f, 0.0585938f, 0.112305f}, {2, 0.0f, 0.117188f, 0.170898f}};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2 && MenuScreenId == 9) break;
+        const Strip& s = strips[i];
+        MenuQuadQueue(MenuButtonTexture, ButtonPromptX(language, s.column), 440.0f, 256.0f, 30.0f, s.depth, 0.0f,
+                      s.v0, 1.0f, s.v1, 0xFFFFFFFFu);
+    }
+}
+
+void FrontEndMusicFadeIn() {
+    BgmWork* music = MusicWork;
+    if (!music) return;
+    const int target = MonoSound == 1 ? -55 : 0;
+    if (music->player) BgmSetVolume(-999);
+    music->queuedState = 2;
+    music->targetVolume = target;
+    if ((music->state == 0 || music->state == 1) && music->player) BgmSetVolume(target);
+}
+
+} // namespace
+
+MenuBlockHead* MenuBlock(int row) { return static_cast<MenuBlockHead*>(FrontEndBlockAddress(row)); }
+
+std::int32_t* MenuBlockWords(int row) { return static_cast<std::int32_t*>(FrontEndBlockAddress(row)); }
+
+int MenuBlockWordCount(int row) { return row >= 0 && row < MenuStateBlockCount ? MenuStateBlockSizes[row] : 0; }
+
+void FrontEndQueueStage(int stage, int character, bool demo) { FrontEndQueued = {true, stage, character, demo}; }
+
+void AdvertiseSelect() { ModuleRecordSet(&AdvertiseRecord); }
+
+void FrontEndRegister() {
+    ModuleRegister("ADVERTISE", &AdvertiseRecord, AdvertiseSelect);
+    OtherPrintRegister();
+    PressStartPictureFunctions = {PressStartPictureLoad, [] { AlphaTitlePressStartDraw(1); }, PressStartPictureFree};
+}
+
+void AdvertiseInit() {
+    LogicUpdateCount = 1;
+    LogicUpdateIndex = 0;
+    HalfRateCounter = 0;
+    TaskFreeAll();
+    BgmTaskCreate();
+    SeBankMenu();
+    MenuSpriteFlushDiscard();
+    StorageWarningCode = 0;
+    if (!CardIndicatorTask) CardIndicatorCreate();
+    std::memset(LightTableEx, 0, sizeof LightTableEx);
+    if (Lives[0] == 0) LivesReset();
+    MenuScreenSetUp();
+    MenuOverlayTaskCreate();
+    FrontEndInit();
+    AdvertiseRecord.exec = AdvertiseExec;
+    FrontEndFirstEntry = ProgressByte == 0xFF ? 1 : 0;
+    ProgressByte = 0;
+    FrontEndFlagByte = 0;
+    FrontEndDrawFlag = 0;
+    MenuPromptSuppress = 0;
+    MenuPromptSuppressPair = 0;
+}
+
+void AdvertiseFree() {
+    CardSystemEnd();
+    if (MenuOverlayTask) TaskFree(MenuOverlayTask);
+    MenuOverlayTask = nullptr;
+    SeStopAll();
+    if (BgmTask) TaskFree(BgmTask);
+    TaskFreeAll();
+    FrontEndFlagByte = 1;
+    StorageWarningCode = 0;
+    MessageBoxTextsFree();
+}
+
+std::int32_t AdvertiseExec() {
+    if (!MenuFadeInHold) FadeInStep();
+    FrontEndFlagByte = 0;
+    FrontEndDrawFlag = 0;
+    const KwFogSettings& fog = kwFogSettings();
+    kwSetFog(0, fog.nearZ, fog.farZ, fog.colour);
+    for (int level = 0; level <= 5; ++level) TaskRunLevel(level);
+    TaskDisplayAll();
+    const std::int32_t result = FrontEndDispatch();
+    ++FrontEndFrameCounter;
+    return result == 1 ? 1 : 0;
+}
+
+void FrontEndInit() {
+    if (AfterDemoFlag) {
+        SaveBlockRestore();
+        AfterDemoFlag = 0;
+    }
+    AlphaTitleCreate();
+    MenuIdleTaskCreate(1, "mainMenuExec");
+    MenuIdleTaskCreate(2, "stageMapExec");
+    ScreenEffectCreate();
+    MenuIdleTaskCreate(3, "storyMainExec");
+    MenuIdleTaskCreate(4, "twoPVSExec");
+    MenuIdleTaskCreate(5, "newMenuExec");
+    MenuIdleTaskCreate(6, "arasujiExec");
+    FadeManagerCreate();
+    MenuIdleTaskCreate(8, "optionsExec");
+    MenuIdleTaskCreate(9, "tvSettingExec");
+    MenuIdleTaskCreate(10, "soundTestExec");
+    AdvShareDataCreate();
+    MenuIdleTaskCreate(12, "fileSelectExec");
+    MenuIdleTaskCreate(13, "kartRaceExec");
+    MenuIdleTaskCreate(14, "downloadExec");
+    MenuIdleTaskCreate(15, "bossAttackExec");
+    MenuIdleTaskCreate(16, "tutorialExec");
+    MenuIdleTaskCreate(18, "emblemResultExec");
+    MenuIdleTaskCreate(19, "battleAExec");
+    MenuIdleTaskCreate(20, "rvxTitleExec");
+    MenuIdleTaskCreate(21, "battleBExec");
+    MenuScreenId = 0;
+    MenuSubState = 0;
+    MenuScreenTimer = 0;
+    MenuFadeInHold = 0;
+    FrontEndMusicFadeIn();
+    FrontEndResume();
+}
+
+void MenuIdleTaskCreate(int row, const char* name) {
+    if (MenuBlockHead* head = MenuBlock(row)) std::memset(head, 0, MenuStateBlockSizes[row] * sizeof(std::int32_t));
+    TaskCreateWithWork(2, name, EmptyFunc, TaskWithWork);
+}
+
+void FrontEndResume() {
+    const std::int32_t reason = MenuReturnReason;
+    if (reason != 0) TitleIntroPending = 0;
+    switch (reason) {
+    case 3:
+        MenuStateRestore();
+        StageSelectModulesActivate();
+        MenuSubState = 0;
+        MenuScreenId = 3;
+        MenuBlockWords(MenuRowStageMap)[21] = 0;
+        break;
+    case 4:
+        MenuStateRestore();
+        KartModulesActivate();
+        MenuScreenId = 10;
+        MenuSubState = 12;
+        break;
+    case 5:
+        MenuStateRestore();
+        BossAttackModulesActivate();
+        MenuSubState = 0;
+        MenuScreenId = 12;
+        break;
+    case 6:
+        MenuStateRestore();
+        EmblemResultModulesActivate();
+        MenuScreenId = 15;
+        MenuSubState = 1;
+        break;
+    default:
+        // 9 and 10 come back to the two-player screen with its own menu; until that
+        // menu is here they come back to the title like every other reason.
+        TitleScreenEnter();
+        MenuScreenId = 0;
+        break;
+    }
+    MenuReturnReason = 0;
+    FadeManagerState.head.shown = 0;
+}
+
+std::int32_t FrontEndDispatch() {
+    PadStateRefresh();
+    MenuThemeColourUpdate();
+    const std::int32_t result = FrontEndQueued.pending ? FrontEndQueuedLeave() : FrontEndScreenUpdate();
+    if (result != 0) {
+        if (Lives[0] < 4) LivesReset();
+        return 1;
+    }
+    if (ButtonPromptsOn && MenuPromptSuppress == 0) FrontEndPromptsQueue();
+    return 0;
+}
+
+void MenuStateSave() {
+    for (int row = 0; row < MenuStateBlockCount; ++row)
+        std::memcpy(FrontEndSavedBlocks[row], FrontEndBlockAddress(row), MenuStateBlockSizes[row] * sizeof(std::int32_t));
+}
+
+// The loaded word tells whether the module's pictures are in memory now; the
+// front end was left and entered since the save, so it is never taken from the
+// saved copy (else the next activation would not load the pictures again).
+void MenuStateRestore() {
+    for (int row = 0; row < MenuStateBlockCount; ++row) {
+        MenuBlockHead* head = MenuBlock(row);
+        const std::int32_t loaded = head->loaded;
+        std::memcpy(FrontEndBlockAddress(row), FrontEndSavedBlocks[row], MenuStateBlockSizes[row] * sizeof(std::int32_t));
+        head->loaded = loaded;
+    }
+}
+
+void MenuStateResetAll() {
+    static const int rows[] = {1, 2, 3, 4, 5, 6, 10, 11, 14, 15, 18, 19, 20, 21, 8};
+    for (int row : rows) {
+        MenuBlockHead* head = MenuBlock(row);
+        const std::int32_t loaded = head->loaded;
+        std::memset(head, 0, MenuStateBlockSizes[row] * sizeof(std::int32_t));
+        head->loaded = loaded;
+    }
+    ScreenEffectReset();
+}
+
+void MenuModuleSetActivate(const int* rows, int count) {
+    if (!PauseSettingsOpenFlag) {
+        if (MusicWork && MusicWork->player) StreamStop(0);
+        VoiceStopAll();
+        if (BgmTask) TaskFree(BgmTask);
+    }
+    for (MenuModuleRow& row : MenuModule) row.active = 0;
+    for (int i = 0; i < count; ++i)
+        if (rows[i] >= 0 && rows[i] < MenuModuleCount) MenuModule[rows[i]].active = 1;
+    for (const MenuModuleRow& row : MenuModule)
+        if (!row.active && row.unload) row.unload();
+    for (const MenuModuleRow& row : MenuModule)
+        if (row.active && row.load) row.load();
+    BgmTaskCreate();
+}
+
+int MenuModulesActivate(int row) {
+    static const int mainSet[] = {0, 3, 5, 12, 17, 11};
+    if (row == 0) MenuModuleSetActivate(mainSet, 6);
+    else MenuModuleSetActivate(&row, 1);
+    return BgmTask ? 1 : 0;
+}
+
+void MenuOverlayTaskCreate() {
+    // The creation passes no name; the task system names it by the null text.
+    MenuOverlayTask = TaskCreateWithWork(2, "((void *)0)", EmptyFunc, TaskWithWork);
+    if (!MenuOverlayTask) return;
+    MenuOverlayTask->displayLate = MenuOverlayDraw;
+    MenuOverlayTask->destructor = [](Task*) { MenuOverlayTask = nullptr; };
+}
+
+void MenuOverlayDraw(Task*) {
+    MenuSpriteFlush();
+    MenuQuadFlush();
+}

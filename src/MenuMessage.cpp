@@ -1,0 +1,161 @@
+// The front end's short texts and their text pictures: a table per text
+// language and prompt set, a cache of 32 pictures that live 120 frames after
+// they were made, and pictures made for one use that live two frames.
+#include "src/FrontEndInternal.h"
+
+#include "src/main_gc/Pad.h"
+#include "src/misc/DressingDrawSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The texts the menus show by number. A leading tab (code 9) or code 7 centres
+// a text on the screen.
+const char* MenuTextsEnglish(int n) {
+    switch (n) {
+    case 0: return "\tSingle player mode.";
+    case 1: return "\t2P versus mode.";
+    case 2: return "\tView Leaderboards.";
+    case 3: return "\tView Achievements.";
+    case 4: return "\tView help or set options.";
+    case 6: return "\tQuit game.";
+    case 7: return "\tView extra game contents.";
+    case 8: return "\tBonus video.";
+    case 9: return "\tView description of how to play.";
+    case 10: return "\tView Control Mapping.";
+    case 11: return "\tConfigure game settings.";
+    case 12: return "\tView credits.";
+    case 13: return "\tPlay along with the story.";
+    case 15: return "\tPlay the stages you cleared.";
+    case 17: return "\tThis is the Kart racing game.";
+    case 19: return "\tDisplay or update world ranking data.";
+    case 20: return "\tKibbito will explain the game.";
+    case 21: return "\tDisplay the list of emblems collected.";
+    case 30: return "\tListen to BGM.";
+    case 77: return "\tSelect a mission.";
+    case 79: return "\tPlay boss stages in each Story.";
+    default: return "";
+    }
+}
+
+struct MenuCachedPicture {
+    std::int32_t number;
+    dseam::MsgPicture* picture;
+};
+MenuCachedPicture MenuMessageCache[MenuMessageCacheSize] = {};
+bool MenuMessageCacheReady = false;
+
+void MenuMessageCacheInit() {
+    if (MenuMessageCacheReady) return;
+    for (MenuCachedPicture& entry : MenuMessageCache) entry = {-1, nullptr};
+    MenuMessageCacheReady = true;
+}
+
+bool MenuTextCentred(const char* text) { return text && (text[0] == 7 || text[0] == 9); }
+
+void keepMessageExec(Task* task) {
+    auto life = static_cast<std::int8_t>(task->work->mode);
+    task->work->mode = static_cast<std::uint8_t>(--life);
+    if (life <= 0) TaskFree(task);
+}
+
+void keepMessageDestroy(Task* task) {
+    dseam::MsgTexFree(static_cast<dseam::MsgPicture*>(task->userData.pointer));
+    task->userData.pointer = nullptr;
+    const std::uint8_t entry = task->work ? task->work->id : 0xFF;
+    if (entry < MenuMessageCacheSize) MenuMessageCache[entry] = {-1, nullptr};
+}
+
+// A task that frees the picture after `life` frames (and empties its cache entry,
+// 0xFF none). False when it could not be made.
+bool MenuMessageKeep(dseam::MsgPicture* picture, int life, std::uint8_t entry) {
+    Task* task = TaskCreateWithWork(2, "keepMessage", keepMessageExec, TaskWithWork);
+    if (!task || !task->work) {
+        if (task) TaskFree(task);
+        return false;
+    }
+    task->work->mode = static_cast<std::uint8_t>(life);
+    task->work->id = entry;
+    task->userData.pointer = picture;
+    task->destructor = keepMessageDestroy;
+    return true;
+}
+
+void MenuPictureDraw(const char* what, const dseam::MsgPicture* picture, float x, const float* position,
+                     std::uint32_t colour) {
+    dseam::Text(what, picture->text, x, position[1], colour, position[2]);
+}
+
+// A picture made for this call only, drawn and let go two frames later; `around`
+// centres it on the caller's x.
+void MenuTextOnce(const char* what, const char* text, const float* position, bool around, std::uint32_t colour) {
+    dseam::MsgPicture* picture = dseam::MsgTexCreate(text ? text : "", TextLanguage);
+    if (!picture) return;
+    const float half = static_cast<float>(picture->width) / 2.0f;
+    const float x = MenuTextCentred(text) ? 320.0f - half : around ? position[0] - half : position[0];
+    MenuPictureDraw(what, picture, x, position, colour);
+    if (!MenuMessageKeep(picture, 2, 0xFF)) dseam::MsgTexFree(picture);
+}
+
+} // namespace
+
+const char* FrontEndText(int n) {
+    if (n < 0 || n >= FrontEndTextCount) return "";
+    // Every text language and both prompt sets share the texts of this table.
+    return MenuTextsEnglish(n);
+}
+
+int MenuMessageLineBreaks(int n) {
+    const char* text = FrontEndText(n);
+    return static_cast<int>(std::count(text, text + std::strlen(text), '\n'));
+}
+
+void MenuMessageDraw(int n, const float* position, float scale) {
+    MenuMessageCacheInit();
+    const char* text = FrontEndText(n);
+    int entry = -1;
+    for (int i = 0; i < MenuMessageCacheSize; ++i)
+        if (MenuMessageCache[i].number == n) entry = i;
+    dseam::MsgPicture* picture = entry >= 0 ? MenuMessageCache[entry].picture : nullptr;
+    const bool made = !picture;
+    if (made) {
+        picture = dseam::MsgTexCreate(text, TextLanguage);
+        if (!picture) return;
+        entry = -1;
+        for (int i = 0; i < MenuMessageCacheSize && entry < 0; ++i)
+            if (MenuMessageCache[i].number == -1) entry = i;
+        if (entry >= 0) MenuMessageCache[entry] = {n, picture};
+    }
+    const float x =
+        MenuTextCentred(text) ? 320.0f - scale * static_cast<float>(picture->width) / 2.0f : position[0];
+    MenuPictureDraw("menu.message", picture, x, position, 0xFFFFFFFFu);
+    if (!made) return;
+    if (entry >= 0) {
+        // Without its task the cache keeps the picture.
+        MenuMessageKeep(picture, 120, static_cast<std::uint8_t>(entry));
+    } else if (!MenuMessageKeep(picture, 2, 0xFF)) {
+        // The cache is full: a picture nobody keeps is let go at once.
+        dseam::MsgTexFree(picture);
+    }
+}
+
+void MenuCaptionDraw(const float* position) {
+    MenuTextOnce("menu.caption", FrontEndText(77), position, false, 0x800000FFu);
+}
+
+void MenuTextDraw(const char* text, const float* position) {
+    MenuTextOnce("menu.text", text, position, false, 0xFFFFFFFFu);
+}
+
+void MenuTextDrawAround(const char* text, const float* position) {
+    MenuTextOnce("menu.text", text, position, true, 0xFFFFFFFFu);
+}
+
+std::int32_t MenuMessageCached(int entry) {
+    MenuMessageCacheInit();
+    return entry >= 0 && entry < MenuMessageCacheSize ? MenuMessageCache[entry].number : -1;
+}

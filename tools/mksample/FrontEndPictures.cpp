@@ -1,0 +1,169 @@
+// Sample pictures of the front end:
+//   - texture packs (prs\<name>.pak): the glyphs "advShareData" (digits as
+//     small block figures, two separators and two symbols), the title picture
+//     "alphaTitle" / "alphaTitle_e" (six pieces, prompt, line, logo, three
+//     drifting sprites), the default menu backdrop "BG_default" / "BG_default_e"
+//     and the maker logos "vektlogo";
+//   - VKC packs: the two wide title pictures (alphaTitle.pak), the button-prompt
+//     pictures of every text language for pads and keyboards (menuButton<n>.pak,
+//     menuButtonK<n>.pak), the wide default backdrops (screenEffect_DLC_<g>.pak)
+//     and the translated press-start pictures (pressstartFIGS.pak).
+// Every picture is small and plain; colours tell the pieces apart.
+#include "tools/common/ToolFiles.h"
+#include "tools/pak/PakBuild.h"
+#include "tools/picture/PictureBuild.h"
+#include "tools/texture/TexArchiveBuild.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+bool FrontWrite(const std::filesystem::path& file, const std::string& bytes) {
+    std::string error;
+    if (toolfiles::WriteWhole(file, bytes, &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+struct FrontPackPicture {
+    std::string name;
+    std::uint32_t width, height;
+    std::vector<std::uint32_t> argb;
+};
+
+FrontPackPicture FrontSolid(const std::string& name, std::uint32_t argb, std::uint32_t size = 16) {
+    return {name, size, size, std::vector<std::uint32_t>(size * size, argb)};
+}
+
+// A texture pack with its ".inf" table; global indices from `firstIndex` on.
+bool FrontPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
+                    const std::vector<FrontPackPicture>& pictures) {
+    std::vector<texbuild::PakTextureRecord> records;
+    std::vector<texbuild::TexturePackFile> files;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        records.push_back({pictures[i].name, firstIndex + static_cast<std::uint32_t>(i), {}});
+        files.push_back(
+            {pictures[i].name + ".dds", texbuild::DdsArgb(pictures[i].width, pictures[i].height, pictures[i].argb)});
+    }
+    return FrontWrite(gd / "prs" / (pack + ".pak"),
+                      texbuild::TexturePackImage(pack, texbuild::PakTextureInfoTable(records), files));
+}
+
+// Glyphs as 3 x 5 block figures, each block 4 x 4 texels, on a 16 x 24 picture.
+const char* const FrontGlyphRows[14][5] = {
+    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
+    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"}, {"###", "#.#", "###", "#.#", "###"},
+    {"###", "#.#", "###", "..#", "###"}, {"...", ".#.", "...", ".#.", "..."}, {"#.#", "#.#", "...", "...", "..."},
+    {"..#", "..#", ".#.", "#..", "#.."}, {"...", "...", "###", "...", "..."},
+};
+
+FrontPackPicture FrontGlyph(int glyph) {
+    FrontPackPicture picture{"share_glyph_" + std::to_string(glyph), 16, 24, std::vector<std::uint32_t>(16 * 24, 0)};
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 3; ++column) {
+            if (FrontGlyphRows[glyph][row][column] != '#') continue;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) picture.argb[(2 + row * 4 + y) * 16 + 2 + column * 4 + x] = 0xFFFFFFFFu;
+        }
+    return picture;
+}
+
+std::vector<FrontPackPicture> FrontTitlePictures(std::uint32_t tint) {
+    return {
+        FrontSolid("title_bg_a", 0xFF3050A0u ^ tint), FrontSolid("title_bg_b", 0xFF40A060u ^ tint),
+        FrontSolid("title_bg_c", 0xFFA06030u ^ tint), FrontSolid("title_bg_d", 0xFF606060u),
+        FrontSolid("title_bg_e", 0xFF606060u),        FrontSolid("title_bg_f", 0xFF606060u),
+        FrontSolid("title_press_start", 0xFFFFE040u), FrontSolid("title_licensed", 0xFFC0C0C0u),
+        FrontSolid("title_logo", 0xFFE03030u),        FrontSolid("title_star_a", 0xFFFFFFFFu, 8),
+        FrontSolid("title_star_b", 0xFFFFFFFFu, 8),   FrontSolid("title_star_c", 0xFFFFFFFFu, 8),
+    };
+}
+
+pakbuild::PakImageEntry FrontEntry(const std::string& name, const std::string& bytes) {
+    pakbuild::PakImageEntry entry;
+    entry.name = name;
+    entry.sourcePath = pakbuild::NormalisePakName(name);
+    entry.bytes = bytes;
+    return entry;
+}
+
+bool FrontVkcPack(const std::filesystem::path& gd, const std::string& pack,
+                  const std::vector<pakbuild::PakImageEntry>& entries) {
+    return FrontWrite(gd / "VKC" / (pack + ".pak"), pakbuild::BuildPakImage(entries));
+}
+
+// The prompt picture: 256 x 512 texels of 30-texel strips, drawn here at a
+// quarter size; each strip a shade of its own.
+picbuild::Picture FrontPromptPicture(int language, bool keyboard) {
+    picbuild::Picture picture = picbuild::SolidPicture(64, 128, 0x00000000u);
+    for (std::uint32_t y = 0; y < 128; ++y) {
+        const std::uint32_t strip = y * 4 / 30;
+        const std::uint32_t red = 0x40u + strip * 12u;
+        const std::uint32_t green = keyboard ? 0x40u : 0xC0u;
+        const std::uint32_t blue = 0x40u + static_cast<std::uint32_t>(language) * 30u;
+        for (std::uint32_t x = 4; x < 60; ++x) {
+            std::uint8_t* texel = &picture.rgba[(y * 64 + x) * 4];
+            texel[0] = static_cast<std::uint8_t>(red);
+            texel[1] = static_cast<std::uint8_t>(green);
+            texel[2] = static_cast<std::uint8_t>(blue);
+            texel[3] = 0xFF;
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+bool BuildFrontEndPictures(const std::filesystem::path& gd) {
+    std::vector<FrontPackPicture> glyphs;
+    for (int glyph = 0; glyph < 14; ++glyph) glyphs.push_back(FrontGlyph(glyph));
+    if (!FrontPackWrite(gd, "advShareData", 0x7000, glyphs)) return false;
+    if (!FrontPackWrite(gd, "alphaTitle", 0x7020, FrontTitlePictures(0))) return false;
+    if (!FrontPackWrite(gd, "alphaTitle_e", 0x7040, FrontTitlePictures(0))) return false;
+    for (const char* suffix : {"", "_e"}) {
+        std::vector<FrontPackPicture> backdrop;
+        for (char piece = 'a'; piece <= 'h'; ++piece)
+            backdrop.push_back(FrontSolid(std::string("themebg_default_") + piece, 0xFF204080u + 0x080800u * (piece - 'a')));
+        if (!FrontPackWrite(gd, std::string("BG_default") + suffix, suffix[0] ? 0x7080 : 0x7060, backdrop)) return false;
+    }
+    std::vector<FrontPackPicture> logos = {FrontSolid("beta_vektlogo_l", 0xFF2060E0u),
+                                           FrontSolid("beta_vektlogo_us_l", 0xFF20E060u),
+                                           FrontSolid("beta_teamlogo_l", 0xFFE0A020u)};
+    for (int i = 3; i <= 10; ++i) logos.push_back(FrontSolid("beta_logo_" + std::to_string(i), 0xFF808080u));
+    logos.push_back(FrontSolid("title_licensed", 0xFFC0C0C0u));
+    if (!FrontPackWrite(gd, "vektlogo", 0x70A0, logos)) return false;
+
+    if (!FrontVkcPack(gd, "alphaTitle",
+                      {FrontEntry("alphaTitle\\DLC_title_menu_1.png",
+                                  picbuild::BuildPng(picbuild::SolidPicture(64, 32, 0x5030A0FFu))),
+                       FrontEntry("alphaTitle\\DLC_title_menu_2.png",
+                                  picbuild::BuildPng(picbuild::SolidPicture(64, 32, 0xA03050FFu)))}))
+        return false;
+    for (int language = 0; language < 6; ++language) {
+        for (bool keyboard : {false, true}) {
+            const std::string pack = std::string(keyboard ? "menuButtonK" : "menuButton") + std::to_string(language);
+            const std::string name = pack + "\\menu_button_" + std::to_string(language) + ".png";
+            if (!FrontVkcPack(gd, pack, {FrontEntry(name, picbuild::BuildPng(FrontPromptPicture(language, keyboard)))}))
+                return false;
+        }
+    }
+    for (int group = 0; group < 2; ++group) {
+        const std::string pack = "screenEffect_DLC_" + std::to_string(group);
+        const std::string name = pack + "\\DLC_menu_" + std::to_string(group) + "_0.dds";
+        if (!FrontVkcPack(gd, pack, {FrontEntry(name, picbuild::BuildDds(picbuild::SolidPicture(32, 16, 0x304870FFu)))}))
+            return false;
+    }
+    std::vector<pakbuild::PakImageEntry> pressStart;
+    for (const char* code : {"fr", "es", "ge", "it"})
+        pressStart.push_back(FrontEntry(std::string("pressstartFIGS\\pressstart_") + code + ".dds",
+                                        picbuild::BuildDds(picbuild::SolidPicture(64, 8, 0xF0E040FFu))));
+    return FrontVkcPack(gd, "pressstartFIGS", pressStart);
+}
+
+} // namespace mksample
