@@ -266,6 +266,8 @@ struct CameraMotionRecord {
 };
 void CameraStartMotion(int player, const CameraMotionRecord& record);
 void CameraEndMotion(int player);
+// The motion the camera's motion mode (level 13) is playing, or null.
+const KwMotion* CameraMotionPlaying(int player);
 
 struct BossInitRecord {
     float speed;
