@@ -30,12 +30,6 @@ bool PlayerIdentity(int player, int& characterId, int& modelKind) {
     return true;
 }
 
-void CameraModePush(int player, int mode) {
-    ++Camera.modePushes;
-    Camera.lastMode = mode;
-    CameraPushMode(player, static_cast<std::uint32_t>(mode));
-}
-
 void CameraVictoryMotion(int camera, int, int, std::int32_t facing) {
     ++Camera.victoryMotions;
     Camera.victoryCamera = camera;
