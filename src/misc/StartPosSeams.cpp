@@ -1,7 +1,6 @@
 // STAND-INS: see StartPosSeams.h.
 #include "src/misc/StartPosSeams.h"
 
-#include "src/Camera/Camera.h"
 #include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/CounterSeams.h"
