@@ -4,6 +4,7 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/kw/texconv/KwTexSurface.h"
 #include "graphics/kw/KwViewport.h"
+#include "platform/runix/base/FrameSplit.h"
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
@@ -84,6 +85,7 @@ std::int32_t PlayPauseRequest() {
 }
 
 void PlayDisplay() {
+    const Runix::Base::FrameDrawSpan drawing;
     if (SplitScreen) {
         TaskDisplayAll2P();
         ResetViewport();
@@ -94,6 +96,7 @@ void PlayDisplay() {
 }
 
 void PlayHud() {
+    const Runix::Base::FrameDrawSpan drawing;
     HudDraw();
     if (TwoPlayerMode && TwoPlayerBannerCounter > 0) {
         TwoPlayerBannerDraw();
