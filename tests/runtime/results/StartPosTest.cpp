@@ -33,6 +33,7 @@ class StartPosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         flowtest::ResetFlow();
+        camera0 = CameraBlocks[0];
         posseam::ExtraReset();
         playerseam::SeamClearPlayers();
         for (int p = 0; p < 2; ++p) {
@@ -51,6 +52,7 @@ protected:
         HudRingsShown = 1;
     }
     void TearDown() override {
+        CameraBlocks[0] = camera0;
         cseam::TestModelsValid = false;
         playerseam::SeamClearPlayers();
         TaskFreeAll();
@@ -59,6 +61,7 @@ protected:
     static void SetModel(int p, int id, int kind) { cseam::TestModels[p] = {kind, 0, id}; }
     TaskWork& W(int p) { return *players[p]->work; }
     Task* players[2] = {nullptr, nullptr};
+    CameraBlock camera0{};
 };
 
 TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
@@ -192,7 +195,6 @@ TEST_F(StartPosTest, StageFailAtTheTopCameraLevelOnlyDropsTheAdjust) {
     EXPECT_EQ(CameraTopLevel(0), 15);
     EXPECT_EQ(CameraGetMode(0, 15), CamFix);
     EXPECT_EQ(CameraBlocks[0].adjusts[15].mode, AdjNone);
-    CameraRestart(0);
 }
 
 TEST_F(StartPosTest, FinalSectionClearWithoutHundredRingsEndsAtOnce) {
