@@ -7,28 +7,14 @@
 
 namespace sseam {
 
-std::uint8_t SaveSubState = 0;
-std::int32_t CardResult = -2;
 std::uint8_t KartFlag = 0;
 
 void SaveMessageStep() {}
-bool KindFourUnlocked() { return false; }
-
-void PressStartDraw() {}
-
-void InterpolationTablesBuild() {}
-
-
 
 void EnemyTableReset() {}
 void EnemyGroupClear() {}
 void MinimalLoad() {}
 void MinimalFree() {}
 void SmallAnimalCountClear() {}
-
-void TwoPlayerBannerDraw() {}
-void ScreenTintSave() {}
-void ScreenTintSet(int, int, int) {}
-void ScreenTintRestore() {}
 
 } // namespace sseam

@@ -46,8 +46,6 @@ void GrumbolLoad(int slot);
 void ZirraLoad(int slot);
 void RuskoWalkerLoad(int slot);
 void VorbexWalkerLoad(int slot);
-// Nonzero while only one player's task runs (the player number + 1).
-extern std::int32_t LonePlayerIndex;
 
 // ---- Queries -------------------------------------------------------------------------------
 // The player number the task stands for (the player's own task or a task below

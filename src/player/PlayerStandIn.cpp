@@ -9,7 +9,6 @@
 
 Task* PlayerTasks[PlayerArraySize] = {};
 TaskWork* PlayerTaskWorks[PlayerArraySize] = {};
-std::int32_t LonePlayerIndex = 0;
 std::uint32_t Player1StatusWord = 0;
 float PlayerGoalDistance[2] = {0, 0};
 std::int32_t PlayerGemsFound[2] = {0, 0};

@@ -9,7 +9,6 @@ int SoundSeamNoGameState() { return 0; }
 std::uint32_t SoundSeamHowToPlayClosed() { return 0; }
 int SoundSeamNoStoryIntro() { return 0; }
 void SoundSeamNoReadErrorCheck() {}
-int SoundSeamNoRings(int) { return 0; }
 void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
 void SoundSeamNoCharacterBanks(int, int) {}
 double SoundSeamFrameClock() {
@@ -24,7 +23,6 @@ int (*SoundGameStateHook)() = SoundSeamNoGameState;
 std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayClosed;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 void (*BgmReadErrorCheckHook)() = SoundSeamNoReadErrorCheck;
-int (*SePlayerRingCountHook)(int) = SoundSeamNoRings;
 void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;
 void (*SeCharacterBanksHook)(int, int) = SoundSeamNoCharacterBanks;
 const char* const* BgmMusicFileList = nullptr;

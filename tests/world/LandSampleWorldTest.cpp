@@ -42,7 +42,6 @@ protected:
         MoveSetGravity(ball_, -0.1f);
         PlayerStandInSetWork(0, ball_->work);
         PlayerStandInSetWork(1, nullptr);
-        landseam::ResetRecord();
     }
     void TearDown() override {
         PlayerStandInSetWork(0, nullptr);

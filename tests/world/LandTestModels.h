@@ -64,7 +64,6 @@ protected:
         MemDeferredRelease(1);
         LandBuffersAlloc();
         LandPolyReset();
-        landseam::ResetRecord();
         player_ = {};
         PlayerStandInSetWork(0, &player_);
         PlayerStandInSetWork(1, nullptr);
