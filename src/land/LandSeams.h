@@ -6,8 +6,8 @@
 //  - Two plain forwarders to built services (the camera's per-screen view and
 //    the collision record's moved-by-a-solid flag) for the angle and move-work
 //    utilities in src/misc/, which still call them through this header.
-// The player's TaskWork, character record and path actions are in the one
-// player seam, src/c_colli/PlayerSeams.h.
+// The player's TaskWork, character record and path actions come from the
+// players' face, src/player/Player.h.
 // ============================================================================
 #include "graphics/kw/KwObject.h"
 #include "src/player/Player.h"

@@ -1,5 +1,4 @@
-// The remaining land seams: two forwarders to built services and the STAND-IN
-// of the object framework's water-ripple spawner (see LandSeams.h).
+// The remaining land seams: two forwarders to built services (see LandSeams.h).
 #include "src/land/LandSeams.h"
 
 #include "src/Camera/Camera.h"
@@ -7,9 +6,6 @@
 #include "src/task/Task.h"
 
 namespace landseam {
-
-namespace {
-} // namespace
 
 CameraViewRecord CameraView(int screen) {
     const ::CameraView* view = (screen >= 0 && screen < CameraBlockCount) ? CameraViews[screen] : nullptr;
