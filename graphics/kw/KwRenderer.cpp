@@ -176,6 +176,8 @@ void KwRenderer::LoadShaderSets() {
         delete programs[i];
         programs[i] = new rc::ShaderProgram;
         programs[i]->SetShaders(vs, ps);
+        // Linked now, while loading, rather than on the first frame that draws with it.
+        if (device) device->PrepareShaders(vs, ps);
     }
 }
 
@@ -207,6 +209,24 @@ bool kwSetShaderFeatureBits(std::uint32_t bits, bool on) {
     if (KwShaderFeatures == before) return false;
     kwSetShaderMode(1);
     return true;
+}
+
+KwPointLightDraw kwPointLightDraw;
+
+void kwSetPointLightCounts(std::uint8_t coordinateSets, std::uint8_t stages) {
+    kwPointLightDraw.coordinateSets = coordinateSets;
+    kwPointLightDraw.stages = stages;
+}
+
+void kwSetPointLightCallbacks(void (*matrices)(std::int32_t), void (*stagesAfter)(std::int32_t)) {
+    kwPointLightDraw.matrices = matrices;
+    kwPointLightDraw.stagesAfter = stagesAfter;
+}
+
+void kwRunPointLightCallbacks() {
+    if (!(KwShaderFeatures & kKwFeaturePointLights)) return;
+    if (kwPointLightDraw.matrices) kwPointLightDraw.matrices(kKwPointLightFirstStage);
+    if (kwPointLightDraw.stagesAfter) kwPointLightDraw.stagesAfter(kKwPointLightFirstStage + kwPointLightDraw.stages);
 }
 
 void kwBeginForcedShadePass() {

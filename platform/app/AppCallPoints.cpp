@@ -22,7 +22,7 @@ bool AppCallSteamStartup() {
 
 void AppCallCreateRenderRoot() { Runix::RenderCore::CreateDeviceFactory(); }
 
-bool AppCallCreateRenderDevice(const AppDeviceRequest& request) {
+bool AppCallCreateRenderDevice(const AppDeviceRequest& request, bool withoutPixels) {
     Runix::RenderCore::DeviceCreateParams params;
     params.backBufferFormat = static_cast<uint32_t>(request.backBufferFormat);
     params.depthFormat = static_cast<uint32_t>(request.depthFormat);
@@ -34,7 +34,7 @@ bool AppCallCreateRenderDevice(const AppDeviceRequest& request) {
     params.refreshRate = static_cast<uint32_t>(request.refreshRate);
     params.adapter = static_cast<uint32_t>(request.adapter);
     params.multisample = static_cast<uint32_t>(request.multisample);
-    const Runix::RenderCore::RenderCoreStartResult started = Runix::RenderCore::StartRenderCore(params, request.window);
+    const Runix::RenderCore::RenderCoreStartResult started = Runix::RenderCore::StartRenderCore(params, request.window, withoutPixels);
     if (!started.ok) {
         // No drawing is possible without a device: the start-up ends here.
         ShowErrorBox(("Render device creation failed: " + started.error).c_str());

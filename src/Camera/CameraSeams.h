@@ -5,8 +5,8 @@
 // motion code and the light selection to the world's lights; each also records
 // what it was handed for the tests, which may script a camera motion. The
 // viewport goes straight to the library's viewport calls (KwViewport.h).
-// STAND-INS: the back-buffer clear request and the event camera's victory
-// motions. The player's height comes from the player (src/player/Player.h).
+// STAND-IN: the event camera's victory motions. The player's height comes
+// from the player (src/player/Player.h).
 // ============================================================================
 #include "graphics/kw/KwMatrix.h"
 #include "src/Camera/Camera.h"
@@ -24,10 +24,6 @@ void SetViewFromCamera(const CameraDrawRecord& camera);
 // Test side: the last camera handed over, and how many.
 CameraDrawRecord LastDrawCamera();
 int DrawCameraCount();
-
-// One full clear of the back buffer at the end of the frame (two-player starts).
-void RequestBackBufferClear();
-int BackBufferClearRequests(); // test side
 
 // ---- Graphics library: camera motions ----------------------------------------------------
 // Frame count of a camera motion (0 for none).

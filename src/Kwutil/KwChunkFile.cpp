@@ -144,12 +144,16 @@ class KwChunkDecoder {
 public:
     KwChunkDecoder(const std::uint8_t* body, std::uint32_t size)
         : body_(body), size_(size), arena_(std::size_t{size} * 2 + 256) {}
+    // A block whose pointer words hold offsets from its start (0: none) instead of
+    // a pointer-offset chunk naming them; the objects decoded from it are small
+    // beside the block, so the arena starts small.
+    struct OffsetPointers {};
+    KwChunkDecoder(const std::uint8_t* block, std::uint32_t size, OffsetPointers)
+        : body_(block), size_(size), arena_(1024), offsetPointers_(true) {}
 
-    // A buffer without a pointer-offset chunk whose pointer words are byte
-    // offsets from its start (0 = null). Its first `reserved` bytes are not
-    // data: nothing may point into them.
-    bool UsePlainOffsets(std::uint32_t reserved) {
-        offsets_ = true;
+    // The first `reserved` bytes of a block (a file's own index) are not data:
+    // nothing may point into them.
+    bool Reserve(std::uint32_t reserved) {
         return reserved == 0 || Claim(0, reserved, KwChunkRecordKind::Reserved, nullptr);
     }
 
@@ -232,35 +236,25 @@ public:
 
     // ---- Motions -----------------------------------------------------------------------
 
-    KwMotion* DecodeMotion(bool addOnesCount, std::uint32_t onesCount) {
-        return DecodeMotionAt(0, addOnesCount, onesCount, 0);
-    }
-
-    // A motion of a plain-offset buffer: its node tables are as many as the
-    // caller says (the buffer names no end for them). A motion two callers
-    // name is decoded once.
-    KwMotion* DecodeMotionWithNodes(std::uint32_t at, std::uint32_t nodes) {
+    // The motion record at `at`. `givenNodes`: in a block of offset pointers,
+    // the node tables behind the node data (the block names no end for them; a
+    // camera's motion has one); in a chunk they run up to the next record a
+    // listed pointer names. A motion that two roots name is decoded once.
+    KwMotion* DecodeMotion(bool addOnesCount, std::uint32_t onesCount, std::uint32_t at = 0,
+                           std::uint32_t givenNodes = 0) {
         bool bad = false;
         if (KwChunkRecord* shared = Shared(at, KwChunkRecordKind::Motion, 12, &bad))
             return static_cast<KwMotion*>(shared->object);
         if (bad) return nullptr;
-        return DecodeMotionAt(at, false, 0, nodes);
-    }
-
-private:
-    // `givenNodes`: node tables of a plain-offset motion; a chunk motion's
-    // tables run up to the next record a pointer names.
-    KwMotion* DecodeMotionAt(std::uint32_t base, bool addOnesCount, std::uint32_t onesCount,
-                             std::uint32_t givenNodes) {
-        if (!Has(base, 12)) return Fail("motion cut short", base), nullptr;
+        if (!Has(at, 12)) return Fail("motion cut short", at), nullptr;
         auto* motion = arena_.New<KwMotion>();
         if (!motion) return OutOfMemoryOr(nullptr);
-        if (!Claim(base, 12, KwChunkRecordKind::Motion, motion)) return nullptr;
+        if (!Claim(at, 12, KwChunkRecordKind::Motion, motion)) return nullptr;
         std::uint32_t nodeData = 0;
-        if (!Pointer(base, &nodeData)) return nullptr;
-        motion->frameCount = ReadBe32(body_ + base + 4);
-        motion->typeBits = ReadBe16(body_ + base + 8);
-        motion->trackWord = ReadBe16(body_ + base + 10);
+        if (!Pointer(at, &nodeData)) return nullptr;
+        motion->frameCount = ReadBe32(body_ + at + 4);
+        motion->typeBits = ReadBe16(body_ + at + 8);
+        motion->trackWord = ReadBe16(body_ + at + 10);
         // Motion chunks get the count of single-word pointer steps ORed into
         // the low byte of their track word (bits 4 to 7). A file whose track
         // count that changes no longer matches its type bits and is refused
@@ -270,24 +264,22 @@ private:
         std::uint32_t kinds[16];
         const std::uint32_t expected = TrackKinds(motion->typeBits, kinds);
         const std::uint32_t tracks = kwMotionTrackCount(motion->trackWord);
-        if (tracks != expected) return Fail("motion track count does not match its tracks", base + 10), nullptr;
-        if (kwMotionInterpolation(motion->trackWord) == 3)
-            return Fail("motion interpolation kind 3", base + 10), nullptr;
-        // Shape keys end where the next record begins, which a plain-offset
-        // buffer does not tell.
-        if (offsets_ && (motion->typeBits & (kKwMotionVertices | kKwMotionNormals)))
-            return Fail("shape tracks in a file without pointer offsets", base + 8), nullptr;
+        if (tracks != expected) return Fail("motion track count does not match its tracks", at + 10), nullptr;
+        if (kwMotionInterpolation(motion->trackWord) == 3) return Fail("motion interpolation kind 3", at + 10), nullptr;
+        // Shape keys end where the next record begins, which a block of offset
+        // pointers does not tell.
+        if (offsetPointers_ && (motion->typeBits & (kKwMotionVertices | kKwMotionNormals)))
+            return Fail("shape tracks in a block without pointer offsets", at + 8), nullptr;
         if (!nodeData || tracks == 0) return motion;
 
         const std::uint32_t tableBytes = tracks * 8;
         std::uint32_t nodes = givenNodes;
-        if (!offsets_) {
-            // The node tables run until the next record a pointer names.
+        if (!offsetPointers_) {
             nodes = (NextTarget(nodeData) - nodeData) / tableBytes;
         } else if (nodes == 0) {
-            return motion;
+            return motion;  // it drives no node
         } else if (!Has(nodeData, std::uint64_t{nodes} * tableBytes)) {
-            return Fail("motion node tables beyond the body", nodeData), nullptr;
+            return Fail("motion node tables beyond the block", nodeData), nullptr;
         }
         if (nodes == 0) return Fail("motion node tables cut short", nodeData), nullptr;
         auto* tables = static_cast<std::uint8_t*>(arena_.Allocate(nodes * kwMotionNodeTableBytes(tracks)));
@@ -356,12 +348,13 @@ private:
     bool Has(std::uint32_t at, std::uint64_t length) const { return at <= size_ && length <= size_ - at; }
 
     // A pointer field: its target (0 = null). A word that the pointer-offset
-    // chunk does not name must be zero.
+    // chunk does not name must be zero. In a block of offset pointers every
+    // pointer word holds its target, which must lie inside the block.
     bool Pointer(std::uint32_t at, std::uint32_t* target) {
-        if (offsets_) {
-            const std::uint32_t value = ReadBe32(body_ + at);
-            if (value >= size_) return Fail("pointer outside the body", at);
-            *target = value;
+        if (offsetPointers_) {
+            const std::uint32_t word = ReadBe32(body_ + at);
+            if (word >= size_) return Fail("pointer outside the block", at);
+            *target = word;
             return true;
         }
         const auto it = pointers_.find(at);
@@ -655,8 +648,8 @@ private:
     const std::uint8_t* body_;
     std::uint32_t size_;
     KwChunkArena arena_;
+    bool offsetPointers_ = false;
     bool basic_ = false;
-    bool offsets_ = false;  // pointer words are plain offsets (no pointer-offset chunk)
     std::unique_ptr<KwBasicModelDecoder> basicDecoder_;  // made for the first basic model
     std::unordered_map<std::uint32_t, std::uint32_t> pointers_;  // word offset -> target offset
     std::vector<std::uint32_t> targets_;                         // sorted non-null targets
@@ -808,11 +801,12 @@ void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t rese
         kwModelDiagnostic("%s: %zu bytes with an index of %u cannot be read", what, size, reserved);
         return nullptr;
     }
-    KwChunkDecoder decoder(static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(size));
+    KwChunkDecoder decoder(static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(size),
+                           KwChunkDecoder::OffsetPointers{});
     // The caller's head comes first, right behind the block head, so that
     // kwFreeChunk takes it for the block's first object.
     void* head = decoder.arena().Allocate(headBytes ? headBytes : 1);
-    bool ok = head != nullptr && decoder.UsePlainOffsets(reserved);
+    bool ok = head != nullptr && decoder.Reserve(reserved);
     for (std::size_t i = 0; ok && i < count; ++i) {
         KwOffsetRoot& root = roots[i];
         root.object = nullptr;
@@ -823,7 +817,7 @@ void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t rese
         }
         root.object = kind == KwOffsetRootKind::ObjectTree
                           ? static_cast<void*>(decoder.DecodeTree(false, root.offset))
-                          : static_cast<void*>(decoder.DecodeMotionWithNodes(root.offset, root.nodeCount));
+                          : static_cast<void*>(decoder.DecodeMotion(false, 0, root.offset, root.nodeCount));
         ok = root.object != nullptr;
     }
     if (!ok) {
@@ -834,6 +828,23 @@ void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t rese
     }
     decoder.arena().Keep();
     return head;
+}
+
+KwMotion* kwReadCameraMotionBlock(const void* block, std::size_t size, std::uint32_t at) {
+    if (!block || size > 0xFFFFFFFFu) {
+        kwModelDiagnostic("camera motion block: no block");
+        return nullptr;
+    }
+    KwChunkDecoder decoder(static_cast<const std::uint8_t*>(block), static_cast<std::uint32_t>(size),
+                           KwChunkDecoder::OffsetPointers{});
+    KwMotion* motion = decoder.DecodeMotion(false, 0, at, 1);
+    if (!motion) {
+        kwModelDiagnostic("camera motion block at %u refused: %s (offset %u)", at,
+                          decoder.error() ? decoder.error() : "nothing decoded", decoder.errorAt());
+        return nullptr;
+    }
+    decoder.arena().Keep();
+    return motion;
 }
 
 void kwFreeChunk(void* object) {

@@ -15,6 +15,7 @@
 //
 // What other subsystems call:
 //   kwReadChunk / kwFreeChunk     read one chunk into native objects; free them
+//   kwReadCameraMotionBlock       a camera motion inside event data (offset pointers)
 //   kwLoadPalette                 "GVPL" palette block -> KwPalette
 //   kwReleaseTextureList          release a texture list's textures
 //   kwCopyNormalizedPath          "a//b/c" -> "a\b\c"
@@ -70,12 +71,12 @@ void kwFreeChunk(void* object);
 
 // ---- Console data with plain offsets -------------------------------------------------
 //
-// Files that carry no pointer-offset chunk (the players' model and motion
-// files) hold big-endian records whose pointer words are byte offsets from the
-// start of the file, 0 for null. The same rules hold as for chunk bodies:
-// every offset and count is checked against the buffer, records may not
-// overlap, and an offset that several records or roots name decodes once and
-// is shared.
+// Blocks that carry no pointer-offset chunk (the players' model and motion
+// files, the mini events' camera data) hold big-endian records whose pointer
+// words are byte offsets from the start of the block, 0 for null. The same
+// rules hold as for chunk bodies: every offset and count is checked against
+// the block, records may not overlap, and an offset that several records or
+// roots name decodes once and is shared.
 
 enum class KwOffsetRootKind { ObjectTree, Motion };
 
@@ -94,6 +95,12 @@ struct KwOffsetRoot {
 // result is null.
 void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t reserved, KwOffsetRootKind kind,
                           KwOffsetRoot* roots, std::size_t count, std::size_t headBytes, const char* what);
+
+// Decodes the camera motion record at `at` of such a block, as the mini-event
+// data keep them. A camera is one node, so the record's node data is one table. Null, with
+// one diagnostic, when a record, a pointer or a key array lies outside the block or
+// the track word does not match the tracks. Free the result with kwFreeChunk.
+KwMotion* kwReadCameraMotionBlock(const void* block, std::size_t size, std::uint32_t at);
 
 // ---- Palettes ----------------------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the rest of the game uses of the object framework: text pictures and
 // their fonts, the message window, the fog state of a stage start, the stage
-// hook table's water-ripple spawner. (The task system reaches the framework's
-// depth-sorted draw queue through its hook table, TaskHooks.)
+// hook table's water-ripple spawner, the explosion blasts' test hook. (The
+// task system reaches the framework's depth-sorted draw queue through its
+// hook table, TaskHooks.)
 //
 // STAND-IN: the object framework is not built. ObjectStandIn.cpp answers for it:
 // a text picture keeps its text and a measured size, and what would be drawn
@@ -41,6 +42,12 @@ void EfMsgWnd0Create(int variant, const std::string& text, std::int32_t pageTime
 // A stage start: the fog and light stage-number copy set to the stage, the
 // three fog switches cleared.
 void FogStageReset(int stage);
+
+// ---- Explosion blasts ---------------------------------------------------------------------
+struct KwVector;
+// Installed while an explosion blast runs (null otherwise): whether a position
+// lies inside a growing blast, nonzero for a hit.
+extern std::int32_t (*BlastTestHook)(const KwVector* position);
 
 // ---- Stage hook table --------------------------------------------------------------------
 // Whether the stage's hook table has a water-ripple spawner.

@@ -66,6 +66,9 @@ void EfMsgWnd0Create(int, const std::string& text, std::int32_t pageTime, int) {
 
 void FogStageReset(int) {}
 
+// No explosion blast runs without the framework.
+std::int32_t (*BlastTestHook)(const KwVector*) = nullptr;
+
 bool StageHasWaterRipple() { return ObjectStandInRipple; }
 
 int EfMsgTexLive() { return ObjectStandInPictures; }

@@ -197,7 +197,7 @@ void LandManagerDisplaySorted(Task*) {
 void LandManagerDestructor(Task* task) {
     LandTable* table = LandCurrentTable;
     if (table && table->textureArchive && table->textureLoadCount != 0) {
-        if (--table->textureLoadCount == 0 && table->texList) rtseam::ReleaseTextureList(table->texList);
+        if (--table->textureLoadCount == 0 && table->texList) TexListRelease(table->texList);
     }
     // Only the manager that is current owns the shared state.
     if (task == LandManagerTask || !LandManagerTask) {

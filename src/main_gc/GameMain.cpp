@@ -12,6 +12,8 @@
 #include "graphics/kw/KwBackBuffer.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
+#include "platform/runix/base/FrameSplit.h"
+#include "src/Camera/KeyTrack.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
 #include "src/Kwutil/KwMotion.h"
@@ -25,6 +27,7 @@
 #include "src/OBJECT/Object.h"
 #include "graphics/kw/KwTexTable.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/task/Task.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Pad.h"
@@ -146,7 +149,7 @@ void GameInit() {
     SceneDefaultsReset();
 
     PadStateRefreshLite(); // publishes the four port-record pointers
-    sseam::InterpolationTablesBuild();
+    KeyTrackTablesBuild();
     GameStartupLighting();
     MiniEventReset();
 }
@@ -170,6 +173,7 @@ int GameMainFrame() {
     StreamSoundSystem::Serve();
     SeUpdate();
     kwBeginFrame();
+    kwClearFrame();
     if (!TavikSteamClient::HoldsGame()) {
         if (GameModeStep() == 1 && GameEndLatch == 0) {
             GameEndLatch = 1;
@@ -183,7 +187,10 @@ int GameMainFrame() {
     // present; without a device that has pixels the request stays unanswered.
     if (!ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
         ScreenshotRequestPath.clear();
-    kwEndFrame();
+    {
+        const Runix::Base::FrameDrawSpan drawing;
+        kwEndFrame();
+    }
     ++PresentedFrameCount;
     MemDeferredRelease(0);
     if (GameMode == ModeCutScene) {
@@ -210,6 +217,11 @@ void GameShutdown() {
     // waiting is written now, so quitting never drops a save.
     SaveFileFlushPending();
     if (SaveStatus == 1) SaveStatus = 0;
+    // Every task still running (the front end's, a stage's) ends here, while the
+    // services its end uses are still up; the pools go below, and a later
+    // start-up in the same run begins from empty task lists.
+    TaskFreeAll();
+    MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
     EfMsgFontFree();

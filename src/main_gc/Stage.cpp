@@ -125,7 +125,8 @@ int StageInit() {
 
     for (Task*& head : TaskLevelHeads) head = nullptr;
     PauseTextsMake();
-    if (TextLanguage > 1 && PressStartPictureFunctions.load) PressStartPictureFunctions.load();
+    if (TextLanguage <= 1) dressdraw::FixedListLoad("PRESSSTART", &PressStartList, PressStartListCapacity);
+    else if (PressStartPictureFunctions.load) PressStartPictureFunctions.load();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -160,7 +161,7 @@ int StageInit() {
             ExtraTask->destructor = StageExtraDestructor;
         }
     }
-    sseam::SaveSubState = 0;
+    SaveSubState = 0;
     SaveStatus = 0;
     SaveRetryFlag = 0;
     CardIndicatorCreate();
@@ -218,8 +219,7 @@ void StageStart() {
     BgmPlay();
     TimersStart();
     if (TwoPlayerMode) {
-        PlayerSetTwoPlayerStartPos(0);
-        PlayerSetTwoPlayerStartPos(1);
+        for (int player = 0; player < 2; ++player) PlayerSetTwoPlayerStartPos(player);
         if (TwoPlayerBannerCounter > 0) dressdraw::FixedListRelease(&TwoPlayerBannerList);
         TwoPlayerBannerCounter = 120;
         dressdraw::FixedListLoad("GAME2PTEX", &TwoPlayerBannerList, TwoPlayerBannerListCapacity);
@@ -373,6 +373,7 @@ int StageExit() {
     CameraExit();
     LandBuffersFree();
     PauseTextsFree();
+    dressdraw::FixedListRelease(&PressStartList);
     if (PressStartPictureFunctions.release) PressStartPictureFunctions.release();
     CardSystemEnd();
     ResultRunning = 0;

@@ -7,27 +7,12 @@
 
 namespace sseam {
 
-std::uint8_t SaveSubState = 0;
-std::int32_t CardResult = -2;
-
 void SaveMessageStep() {}
-bool KindFourUnlocked() { return false; }
-
-void PressStartDraw() {}
-
-void InterpolationTablesBuild() {}
-
-
 
 void EnemyTableReset() {}
 void EnemyGroupClear() {}
 void MinimalLoad() {}
 void MinimalFree() {}
 void SmallAnimalCountClear() {}
-
-void TwoPlayerBannerDraw() {}
-void ScreenTintSave() {}
-void ScreenTintSet(int, int, int) {}
-void ScreenTintRestore() {}
 
 } // namespace sseam

@@ -2,6 +2,7 @@
 
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
+#include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"

@@ -9,7 +9,7 @@
 #include "src/adx/Bgm.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
+#include "src/main_gc/PlayFrame.h"
 #include "graphics/kw/KwViewport.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"

@@ -1,4 +1,5 @@
 #include "src/misc/TrickScore.h"
+#include "src/OBJECT/Object.h"
 
 #include "src/main_gc/StageSeams.h"
 #include "graphics/kw/KwBackBuffer.h"
@@ -13,10 +14,6 @@
 std::uint8_t PopupCount = 0;
 std::uint8_t PopupDrawIndex = 0;
 Task* EnemyChainTask = nullptr;
-
-namespace tsseam {
-std::uint8_t BlastActive = 0;
-} // namespace tsseam
 
 namespace {
 
@@ -113,7 +110,7 @@ bool ChainAllowed() {
 }
 
 void ChainExec(Task* task) {
-    if (tsseam::BlastActive || !ChainAllowed()) {
+    if (BlastTestHook || !ChainAllowed()) {
         task->exec = TaskFree;
         if (EnemyChainTask == task) EnemyChainTask = nullptr;
     }
@@ -160,7 +157,7 @@ void TechniqueScoreShow(std::int16_t points) {
 
 void ScoreAddEnemyDefeat(std::uint32_t points) {
     ScoreAdd(points);
-    if (TwoPlayerMode || tsseam::BlastActive || PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) return;
+    if (TwoPlayerMode || BlastTestHook || PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) return;
     if (!ChainAllowed()) return;
     if (EnemyChainTask) {
         ++EnemyChainTask->auxWork->words[0];

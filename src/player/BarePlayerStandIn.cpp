@@ -169,7 +169,7 @@ void BarePlayerDestruct(Task* task) {
     PlayerModelFileFree(cw->modelFile);
     PlayerMotionFileFree(cw->motionFile);
     if (cw->modelTextures) {
-        rtseam::ReleaseTextureList(cw->modelTextures);
+        TexListRelease(cw->modelTextures);
         MemFree(cw->modelTextures, PlayerSourceFile, 880);
     }
     cw->modelFile = cw->motionFile = nullptr;

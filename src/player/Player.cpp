@@ -16,7 +16,6 @@ KwVector* PlayerHistoryPositions = nullptr;
 KwAngles* PlayerHistoryRotations = nullptr;
 std::uint8_t PlayerHistoryIndex[PlayerArraySize] = {};
 
-std::int32_t LonePlayerIndex = 0;
 std::uint8_t KartFlag = 0;
 
 PlayerHookTable PlayerHooks = {};

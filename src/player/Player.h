@@ -69,8 +69,6 @@ void GrumbolLoad(int slot);
 void ZirraLoad(int slot);
 void RuskoWalkerLoad(int slot);
 void VorbexWalkerLoad(int slot);
-// Nonzero while only one player's task runs (the player number + 1).
-extern std::int32_t LonePlayerIndex;
 // Set by the stage load on the kart stages (70 and 71), where no player is made.
 extern std::uint8_t KartFlag;
 

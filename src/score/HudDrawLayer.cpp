@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-rtseam::TexList* ResultTexList = nullptr;
+TexList* ResultTexList = nullptr;
 
 namespace huddraw {
 

@@ -8,7 +8,6 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/Countdown.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -154,7 +153,7 @@ void TallySetRank(TallyWork& work, int rank) {
 // reported once and the tally goes on without its pictures: the stage must still end.
 void TallyPicturesLoad() {
     if (ResultTexList) return;
-    rtseam::TexList* list = TexListFromArchive("RESULT");
+    TexList* list = TexListFromArchive("RESULT");
     if (list && list->count == 0) {
         GAME_FREE(list);
         list = nullptr;
@@ -165,14 +164,14 @@ void TallyPicturesLoad() {
 
 void TallyPicturesRelease() {
     if (!ResultTexList) return;
-    rtseam::ReleaseTextureList(ResultTexList);
+    TexListRelease(ResultTexList);
     GAME_FREE(ResultTexList);
     ResultTexList = nullptr;
 }
 
 void TallySave(std::int32_t score) {
     StageRecordUpdate(score);
-    sseam::SaveSubState = 0;
+    SaveSubState = 0;
     SaveGameBuild();
 }
 
@@ -753,7 +752,7 @@ void NotCalcTotalScore(Task* task) {
             BgmChange("rndclear.adx");
             const int story = StorySequence;
             if (story >= 1 && story <= 3) {
-                sseam::SaveSubState = 0;
+                SaveSubState = 0;
                 SaveGameBuild();
             }
         }

@@ -8,9 +8,7 @@
 #include <cstdint>
 
 struct Task;
-namespace rtseam {
 struct TexList;
-}
 
 // The work of a tally task (its 16-byte auxiliary work).
 struct TallyWork {

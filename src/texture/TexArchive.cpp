@@ -162,4 +162,4 @@ void ModeTexturesLoad(const TexArchivePair* archives) {
     }
 }
 
-int rtseam::ReleaseTextureList(KwTexList* list) { return kwReleaseTextureList(list); }
+int TexListRelease(KwTexList* list) { return kwReleaseTextureList(list); }

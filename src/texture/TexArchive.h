@@ -9,18 +9,13 @@
 #include <cstddef>
 
 // The engine's texture lists under the names the game's tables use (the land
-// tables declare `rtseam::TexList` ahead of this header, so it is a class of
-// the same layout rather than an alias).
-namespace rtseam {
+// tables declare `TexList` ahead of this header, so it is a class of the same
+// layout rather than an alias).
 struct TexList : KwTexList {};
-using TexName = KwTexName;
-// Releases the list's textures through their use counts (kwReleaseTextureList).
-int ReleaseTextureList(KwTexList* list);
-} // namespace rtseam
-static_assert(sizeof(rtseam::TexList) == sizeof(KwTexList));
-
-using TexList = rtseam::TexList;
+static_assert(sizeof(TexList) == sizeof(KwTexList));
 using TexListEntry = KwTexName;
+// Releases the list's textures through their use counts (kwReleaseTextureList).
+int TexListRelease(KwTexList* list);
 
 // One pair of an archive list: an archive name (or null) and its texture list. A list
 // of pairs ends with a pair whose texture list is null.

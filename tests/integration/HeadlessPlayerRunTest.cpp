@@ -1,253 +1,187 @@
-// The real game, headless, plays the sample stage as a demo whose records
-// script the first player's stick: the bare player (the stage flow's
-// character) runs the course of the sample data library's test land. The
-// stage module sets the player at the start of each leg, as a restart would,
-// keeps a platform moving under a carry record, and notes what the player did.
+// The real start-up enters the sample stage with the lead as the first
+// player: the stage's character load makes the bare player on the sample
+// lead's files, the stage puts it on the sample land, and a virtual game
+// controller, read through the game's own pad reading, scripts its stick. It
+// stands, runs to the right through its blended running rows, brakes and stops,
+// its position history written every update and the camera following it.
 #include <gtest/gtest.h>
 
-#include "src/FrontEndInternal.h"
-#include "src/land/LandDynamic.h"
-#include "src/land/LandTable.h"
-#include "src/main_gc/DataDll.h"
+#include "platform/app/AppGlobals.h"
+#include "platform/app/AppLifecycle.h"
+#include "platform/config/LaunchConfig.h"
+#include "src/Camera/Camera.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameState.h"
-#include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
-#include "src/task/Task.h"
+#include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
-#include "tests/world/LandTestModels.h"
-#include "tools/land/TestLandCourse.h"
 
-#include <algorithm>
+#include <SDL.h>
+
 #include <cmath>
-#include <filesystem>
-#include <string>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace headlessplayer {
+namespace {
 
-using namespace testland;
-
-// One leg of the run: where the player is set, its speed, and the stick.
-struct Leg {
-    const char* what;
-    int frames;
-    KwVector start;
-    Angle heading;
-    float speed;      // forward speed it is given (0: standing)
-    Angle stick;
-    float strength;
-};
-
-constexpr float Lane(float z0, float z1) { return (z0 + z1) * 0.5f; }
-
-const Leg Legs[] = {
-    {"top speed", 200, {-195, 0, -120}, 0, 0.0f, 0, 1.0f},
-    {"turn", 24, {}, 0, -1.0f, 0x4000, 1.0f},
-    {"brake", 110, {}, 0, -1.0f, 0, 0.0f},
-    {"climb", 230, {CourseX0 + 5, 0, Lane(Slope30Z0, Slope30Z1)}, 0, 0.0f, 0, 1.0f},
-    {"slide", 120, {SlopeX0 + 15, 15 * 1.7320508f, Lane(Slope60Z0, Slope60Z1)}, 0, 0.0f, 0, 0.0f},
-    {"wall head-on", 10, {HardWallX - 12, 0, Lane(HardWallZ0, HardWallZ1)}, 0, 3.8f, 0, 1.0f},
-    {"wall at an angle", 12, {HardWallX - 12, 0, HardWallZ0 + 5}, 0x1800, 3.8f, 0x1800, 1.0f},
-    {"ledge", 150, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 0, 0.0f, 0, 0.5f},
-    {"fall", 110, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 0, 0.0f, 0, 1.0f},
-    {"ride", 80, {0, 30, -300}, 0, 0.0f, 0, 0.0f},
-};
-constexpr int LegCount = sizeof Legs / sizeof Legs[0];
-
-// What each leg saw, by leg.
-struct Seen {
-    float topSpeed = 0.0f;
-    float lastSpeed = 0.0f;
-    float highest = -1e9f;
-    float lowest = 1e9f;
-    KwVector end{};
-    Angle heading = 0;
-    bool codeTwo = false;
-    bool steppedBack = false;
-    bool airborne = false;
-    bool grounded = false;
-    Task* groundObject = nullptr;
-};
-
-struct PlayerRunStage {
-    static inline Seen seen[LegCount];
-    static inline int frame = 0;
-    static inline int leg = -1;
-    static inline int legFrame = 0;
-    static inline float lastX = 0.0f;
-    static inline landtest::Model* platformModel = nullptr;
-    static inline KwObject* platform = nullptr;
-    static inline Task* platformTask = nullptr;
-
-    static void PlatformExec(Task* task) {
-        if (!platform) return;
-        const KwVector step = {0.25f, 0.0f, 0.0f};
-        platform->position.x += step.x;
-        task->work->position.x += step.x;
-        if (CarryRecords* carry = CarryRecordsOf(task)) carry->player[0].displacement = step;
-    }
-    static void Start() {
-        NextStageNumber = 3;
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
-        // A platform beside the course that carries whoever stands on it.
-        platformModel = new landtest::Model;
-        platformModel->Quad({-10, 0, -10}, {0, 0, 20}, {20, 0, 0});
-        platform = platformModel->Finish({0, 0, 0}, 15.0f);
-        platform->position = {0.0f, 30.0f, -300.0f};
-        platformTask = TaskCreateWithWork(2, "Platform", PlatformExec, TaskWithWork | TaskWithExtraWork);
-        ASSERT_NE(platformTask, nullptr);
-        platformTask->work->position = {platform->position.x, platform->position.y, platform->position.z};
-        platformTask->work->flags |= 0x100;
-        DynamicLandAdd(0x08000001, platform, platformTask);
-    }
-    static void End() {
-        if (platformTask) DynamicLandRemove(platformTask, platform);
-        platformTask = nullptr;
-        delete platformModel;
-        platformModel = nullptr;
-        platform = nullptr;
-    }
-    static void Place(const Leg& l) {
-        TaskWork* w = PlayerTaskWorks[0];
-        CharacterWork* cw = PlayerCharacterWorks[0];
-        PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
-        w->position = {l.start.x, l.start.y, l.start.z};
-        w->rotation[0] = w->rotation[2] = 0;
-        w->rotation[1] = l.heading;
-        v->angles[1] = l.heading;
-        w->flags = PlayerStatusGround;
-        cw->moveStatus = PlayerStatusGround;
-        cw->groundNormal = {0.0f, 1.0f, 0.0f};
-        cw->slopeCos = 1.0f;
-        cw->localVelocity = {l.speed, 0.0f, 0.0f};
-        KwVector world = cw->localVelocity;
-        CalcVectorLocalToWorld(w, &world);
-        v->velocity = world;
-        if (l.what == std::string("ride")) {
-            // Onto the platform, wherever it has got to.
-            w->position = {platform->position.x, platform->position.y, platform->position.z};
-        }
-    }
-    static std::int32_t Exec() {
-        TaskWork* w = PlayerTaskWorks[0];
-        CharacterWork* cw = PlayerCharacterWorks[0];
-        if (!w || !cw) return 0;
-        if (leg >= 0 && leg < LegCount) {
-            Seen& s = seen[leg];
-            s.topSpeed = std::max(s.topSpeed, cw->localVelocity.x);
-            s.lastSpeed = cw->localVelocity.x;
-            s.highest = std::max(s.highest, w->position.y);
-            s.lowest = std::min(s.lowest, w->position.y);
-            s.end = {w->position.x, w->position.y, w->position.z};
-            s.heading = w->rotation[1] & 0xFFFF;
-            s.codeTwo = s.codeTwo || cw->familyWord == 2;
-            s.steppedBack = s.steppedBack || (w->position.x < lastX && w->position.y > -1.0f && legFrame > 1);
-            s.airborne = s.airborne || !(w->flags & PlayerStatusGround);
-            s.grounded = (w->flags & PlayerStatusGround) != 0;
-            s.groundObject = cw->groundObject;
-        }
-        lastX = w->position.x;
-        ++frame;
-        ++legFrame;
-        if (leg < 0 || legFrame >= Legs[leg].frames) {
-            ++leg;
-            legFrame = 0;
-            if (leg >= LegCount) {
-                StageEndRequest = EndGameOver;
-                return 0;
-            }
-            if (Legs[leg].speed >= 0.0f) Place(Legs[leg]);
-            lastX = w->position.x;
-        }
-        return 0;
-    }
-    static inline ModuleRecord record = {{'S', 'T', 'G', 'T', 'E', 'S', 'T', ' '}, 0, Start, End, Exec};
-};
-
-// The demo: each leg's stick, shifted by the stage's own frames of set-up.
-void WriteDemo(const odytest::TempDir& dir) {
-    std::vector<DemoRecord> records;
-    for (int lead = 0; lead < 2; ++lead) records.push_back({});
-    for (const Leg& l : Legs)
-        for (int i = 0; i < l.frames; ++i) {
-            DemoRecord r = {};
-            r.angle1 = static_cast<std::uint32_t>(l.stick);
-            r.strength1 = l.strength;
-            records.push_back(r);
-        }
-    for (int i = 0; i < 200; ++i) records.push_back({});
-    std::copy(records.begin(), records.end(), DemoRecords);
-    std::vector<std::uint8_t> image(records.size() * DemoFileRecordSize);
-    DemoEncode(image.data(), static_cast<int>(records.size()));
-    dir.write("resource/gd_PC/demo03.bin", std::string(image.begin(), image.end()));
-}
+using RunStage = samplestage::Stage;
 
 class HeadlessPlayerRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
-        for (Seen& s : PlayerRunStage::seen) s = {};
-        PlayerRunStage::frame = 0;
-        PlayerRunStage::leg = -1;
-        PlayerRunStage::legFrame = 0;
-        ModuleRegister("stg03", &PlayerRunStage::record);
-        FrontEndRegister();
-        PlayerConnect();  // as the program's start: the stage's character loads make players
-        GameMode = 0;
+        setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+        // The hidden window never has the focus; the pad still counts.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "player test pad";
+        pad_ = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(pad_, 0) << SDL_GetError();
+        joystick_ = SDL_JoystickOpen(pad_);
+        ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+        ASSERT_NE(LaunchConfig::GetInstance(), nullptr);
+        LaunchConfig::GetInstance()->Load();
+        ScreenWidth = 640.0f;
+        ScreenHeight = 480.0f;
+        window_ = SDL_CreateWindow("player", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        // A fresh program that has not played.
+        GameMode = ModeStart;
+        GameState = 0;
         GameEndLatch = 0;
         DemoMode = 0;
-        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
-        AdvertiseCounter = AdvertiseSkip = 0;
         NextMode = 0;
+        RunStage::Reset();
+        RunStage::playerOnLand = true;
+        samplestage::Register();
     }
-    void TearDown() override { ModuleUnregister("stg03"); }
+    void TearDown() override {
+        if (started_) AppShutdown();
+        samplestage::Unregister();
+        RunStage::Reset();
+        if (window_) SDL_DestroyWindow(window_);
+        if (joystick_) SDL_JoystickClose(joystick_);
+        if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    }
+    // Game frames until done(); false when it never came.
+    bool FramesUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            Frame();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void Frame() {
+        SDL_PumpEvents();
+        EXPECT_EQ(GameRunFrame(), 0);
+    }
+    // The left stick pushed right by `amount` (0..1).
+    void StickRight(float amount) {
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(32767 * amount));
+        SDL_JoystickUpdate();
+    }
 
-    odytest::TempDir dir;
+    odytest::TempDir data_;
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+    int pad_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    bool started_ = false;
 };
 
-TEST_F(HeadlessPlayerRun, TheBarePlayerRunsTheCourseUnderAScriptedStick) {
-    {
-        odytest::ScopedCwd sample(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-    }
-    WriteDemo(dir);
-    odytest::ScopedCwd cwd(dir.path());
-    GameStartup();
-    FrontEndQueueStage(3, 0, true);
-    bool played = false;
-    for (int frame = 0; frame < 3000; ++frame) {
-        ASSERT_EQ(GameRunFrame(), 0);
-        if (GameMode == ModeStagePlay || GameMode == ModeDemoPlay) played = true;
-        if (played && PlayerRunStage::leg >= LegCount) break;
-    }
-    GameShutdown();
-    DataDllRelease();
-    ASSERT_GE(PlayerRunStage::leg, LegCount) << "the stage ran every leg";
+TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndStopsUnderTheScriptedPad) {
+    HeadlessControls controls;
+    controls.nullDevice = true;
+    controls.stage = samplestage::kSampleStageNumber;
+    ASSERT_TRUE(AppInit(window_, controls));
+    started_ = true;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
+    ASSERT_TRUE(RunStage::landStarted);
 
-    const PlayerPhysics& ph = PlayerPhysicsTable[0];
-    const Seen* s = PlayerRunStage::seen;
-    EXPECT_GE(s[0].topSpeed, ph.topSpeed) << Legs[0].what;
-    EXPECT_NEAR(static_cast<std::int16_t>(s[1].heading - 0x4000), 0, 0x400) << Legs[1].what;
-    EXPECT_EQ(s[2].lastSpeed, 0.0f) << Legs[2].what;
-    EXPECT_GE(s[3].highest, 100.0f * 0.57735f - 0.1f) << Legs[3].what;
-    EXPECT_LT(s[4].end.x, SlopeX0) << Legs[4].what;
-    EXPECT_NEAR(s[4].end.y, 0.0f, 0.5f) << Legs[4].what;
-    EXPECT_TRUE(s[5].codeTwo) << Legs[5].what;
-    EXPECT_LT(s[5].end.x, HardWallX) << Legs[5].what;
-    EXPECT_FALSE(s[6].codeTwo) << Legs[6].what;
-    EXPECT_GT(s[6].end.z, HardWallZ0 + 20.0f) << Legs[6].what;
-    EXPECT_TRUE(s[7].steppedBack) << Legs[7].what;
-    EXPECT_TRUE(s[8].airborne) << Legs[8].what;
-    EXPECT_NEAR(s[8].end.y, -100.0f, 0.05f) << Legs[8].what;
-    EXPECT_TRUE(s[8].grounded) << Legs[8].what;
-    EXPECT_TRUE(s[9].grounded) << Legs[9].what;
-    EXPECT_NE(s[9].groundObject, nullptr) << Legs[9].what;
-    EXPECT_NEAR(s[9].end.y, 30.0f, 0.05f) << Legs[9].what;
+    // The stage's character load made the lead as a bare player, on the lead's files.
+    Task* task = PlayerTasks[0];
+    ASSERT_NE(task, nullptr);
+    CharacterWork* cw = CharacterWorkOf(task);
+    ASSERT_NE(cw, nullptr);
+    EXPECT_EQ(cw->characterId, 0);
+    EXPECT_EQ(cw->motion.linkTable, BarePlayerLinkRows);
+    EXPECT_NE(PlayerModelTable[0].model, nullptr);
+    EXPECT_NE(PlayerMotionTable[250].motion, nullptr) << "the common motions";
+    TaskWork* work = task->work;
+    const CameraView* view = CameraViews[0];
+    ASSERT_NE(view, nullptr);
+
+    // Standing where the stage put it.
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(work->mode, 0);
+    EXPECT_EQ(cw->motion.currentRow, BareRowStand);
+    EXPECT_NEAR(work->position.x, RunStage::playerStart[0], 1e-3f);
+    EXPECT_NEAR(work->position.y, 0.0f, 1e-3f);
+    EXPECT_TRUE(work->flags & PlayerStatusGround);
+    const KwVector targetAtRest = view->target;
+
+    // The stick right: the pad reading turns it into the first player's stick.
+    StickRight(1.0f);
+    std::vector<int> rows;
+    bool blendedBetweenCycles = false;
+    float lastX = work->position.x;
+    for (int i = 0; i < 150; ++i) {
+        Frame();
+        ASSERT_GT(StickStrength[0], 0.9f);
+        const int row = cw->motion.currentRow;
+        if (rows.empty() || rows.back() != row) rows.push_back(row);
+        if (cw->motion.playState == 2 && row != BareRowWalk && cw->motion.blend->capturedNodes == 31)
+            blendedBetweenCycles = true;
+        EXPECT_GE(work->position.x, lastX);
+        lastX = work->position.x;
+        KwVector newest;
+        ASSERT_EQ(PlayerGetHistory(0, 0, &newest, nullptr), 1);
+        ASSERT_FLOAT_EQ(newest.x, work->position.x) << "the history's newest entry is this update's position";
+    }
+    EXPECT_EQ(StickAngle[0], 0u) << "right, in the world";
+    EXPECT_EQ(work->mode, 1);
+    EXPECT_EQ(work->rotation[1] & 0xFFFF, 0) << "faces right";
+    EXPECT_EQ(rows, (std::vector<int>{BareRowWalk, BareRowJog, BareRowRun}));
+    EXPECT_TRUE(blendedBetweenCycles);
+    EXPECT_GT(cw->localVelocity.x, cw->physics.runSpeed);
+    EXPECT_GT(work->position.x - RunStage::playerStart[0], 100.0f);
+    EXPECT_NEAR(work->position.z, RunStage::playerStart[2], 1e-3f);
+    EXPECT_NEAR(work->position.y, 0.0f, 1e-3f);
+    // The display placed the body points on the drawn body.
+    EXPECT_NEAR(cw->bodyPoints[0].x, work->position.x, 20.0f);
+    // The camera went along.
+    EXPECT_GT(view->target.x - targetAtRest.x, 80.0f);
+
+    // The stick let go: the player brakes and stops.
+    StickRight(0.0f);
+    rows.clear();
+    for (int i = 0; i < 120; ++i) {
+        Frame();
+        const int row = cw->motion.currentRow;
+        if (rows.empty() || rows.back() != row) rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (std::vector<int>{BareRowBrake, BareRowStand}));
+    EXPECT_EQ(work->mode, 0);
+    EXPECT_FLOAT_EQ(cw->localVelocity.x, 0.0f);
+    const float stopped = work->position.x;
+    Frame();
+    EXPECT_FLOAT_EQ(work->position.x, stopped);
+    KwVector before;
+    ASSERT_EQ(PlayerGetHistory(0, 150, &before, nullptr), 1);
+    EXPECT_LT(before.x, stopped - 50.0f);
+    EXPECT_NEAR(view->target.x, stopped, 60.0f) << "the camera looks at the stopped player";
 }
 
+} // namespace
 } // namespace headlessplayer

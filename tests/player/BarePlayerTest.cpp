@@ -94,4 +94,20 @@ TEST_F(BarePlayerTest, OffTheFloorItFallsAndLandsAndItsDestructorEmptiesTheTable
     EXPECT_NE(PlayerMotionTable[250].motion, nullptr) << "the shared motions stay";
 }
 
+// A player whose model is absent has nothing to draw: its body points rest at
+// the body's centre, where effects aimed at it still find it.
+TEST_F(BarePlayerTest, WithoutItsModelItsBodyPointsRestAtTheBodysCentre) {
+    KwObject* const model = PlayerModelTable[0].model;
+    ASSERT_NE(model, nullptr);
+    PlayerModelTable[0].model = nullptr;
+    task_->work->position = {10.0f, 2.0f, 3.0f};
+    task_->display(task_);
+    PlayerModelTable[0].model = model;
+    for (const KwVector& point : cw_->bodyPoints) {
+        EXPECT_FLOAT_EQ(point.x, 10.0f);
+        EXPECT_FLOAT_EQ(point.y, 2.0f + cw_->physics.centerHeight);
+        EXPECT_FLOAT_EQ(point.z, 3.0f);
+    }
+}
+
 } // namespace

@@ -203,7 +203,7 @@ TEST_F(PlayerTest, BrokenFilesAreRefusedWithADiagnostic) {
 // Replays damaged copies of the tool-built files: whatever the bytes, a file
 // is refused or decodes into trees and motions whose every pointer stays in
 // the decoded block (walked here), and nothing is read past the image.
-TEST(PlayerFileReplay, DamagedPlayerFilesAreRefusedOrDecodeIntoWalkableObjects) {
+TEST(DecoderFuzz, DamagedPlayerFilesAreRefusedOrDecodeIntoWalkableObjects) {
     const std::string seeds[] = {
         playerbuild::ModelFileImage(playerbuild::SampleLeadModels()),
         playerbuild::MotionFileImage(playerbuild::SampleLeadMotions()),

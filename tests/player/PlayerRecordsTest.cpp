@@ -5,6 +5,7 @@
 #include "src/sound/SeSlot.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -125,6 +126,30 @@ TEST_F(PlayerTest, SetUpFillsTheArraysAndTheRecordsAndTeardownReleasesThem) {
 
     TaskFree(task);
     for (int i = 0; i < PlayerCount; ++i) EXPECT_EQ(PlayerCharacterWorks[i], nullptr);
+}
+
+// A set-up that cannot have one of its two records fails: the loader frees its
+// task, the arrays stay empty and the other record is not kept.
+TEST_F(PlayerTest, SetUpWithoutItsRecordsFailsAndKeepsNothing) {
+    static std::size_t refused;
+    AllocatorTable refusing = GameAllocatorTable;
+    refusing.allocate = [](std::size_t size, const char* file, int line) -> void* {
+        // The player's own allocations of the refused size (with the guard word).
+        if (size == refused + 4 && file && std::strstr(file, "player.c")) return nullptr;
+        return GameAllocatorTable.allocate(size, file, line);
+    };
+    for (std::size_t size : {sizeof(LandSphereQuery), sizeof(PlayerLandingSpot) * PlayerLandingSpotCount}) {
+        SCOPED_TRACE(size);
+        refused = size;
+        GameAllocator = &refusing;
+        Task* task = MakePlayer(1, 0, 0);
+        GameAllocator = &GameAllocatorTable;
+        EXPECT_EQ(task, nullptr);
+        for (int p = 0; p < PlayerCount; ++p) {
+            EXPECT_EQ(PlayerTasks[p], nullptr);
+            EXPECT_EQ(PlayerCharacterWorks[p], nullptr);
+        }
+    }
 }
 
 TEST_F(PlayerTest, WeightComesFromTheIdsRowAndLowGravityStagesChangeOnlyTheHeavierCharacters) {

@@ -42,7 +42,6 @@ protected:
         MoveSetGravity(ball_, -0.1f);
         PlayerTaskWorks[0] = ball_->work;
         PlayerTaskWorks[1] = nullptr;
-        landseam::ResetRecord();
     }
     void TearDown() override {
         PlayerTaskWorks[0] = nullptr;

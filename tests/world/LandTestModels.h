@@ -64,7 +64,6 @@ protected:
         MemDeferredRelease(1);
         LandBuffersAlloc();
         LandPolyReset();
-        landseam::ResetRecord();
         player_ = {};
         PlayerTaskWorks[0] = &player_;
         PlayerTaskWorks[1] = nullptr;

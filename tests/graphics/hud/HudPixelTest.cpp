@@ -103,7 +103,7 @@ protected:
         kwReleaseTextureList(ModePlayTexList(0));
         huddraw::HudTexturesRelease();
         if (ResultTexList) {
-            rtseam::ReleaseTextureList(ResultTexList);
+            TexListRelease(ResultTexList);
             GAME_FREE(ResultTexList);
             ResultTexList = nullptr;
         }

@@ -3,9 +3,15 @@
 // blank-frame request.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/app/AppLifecycle.h"
+#include "platform/loading/Loading.h"
+#include "src/main_gc/GameMain.h"
+#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Module.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,6 +44,10 @@ protected:
         ScreenHeight = 64.0f;
         KwShaderFeatures = 0;
         KwShaderModeForce = 0;
+        // A load finished by an earlier test keeps the loading screen up for
+        // a few frame ends; these frames are the game's own.
+        LoadingActive = 0;
+        LoadingFrames = 0;
         renderer_ = std::make_unique<KwRenderer>(ctx_.device(), false);
         const rc::VertexElement elements[4] = {
             {0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
@@ -114,6 +124,22 @@ TEST_F(KwRendererPixels, EveryProgramDrawsTheColourOfAnUntexturedQuad) {
         EXPECT_TRUE(PixelNear(p, {0x20, 0xC0, 0x40, 255})) << "mode " << c.mode << " features " << c.features << ": "
                                                              << PixelText(p);
     }
+}
+
+// The renderer links all its programs while it loads: drawing with each of
+// them afterwards links nothing more (no stall on a stage's first frames).
+TEST_F(KwRendererPixels, EveryProgramIsLinkedBeforeItsFirstDraw) {
+    EXPECT_EQ(ctx_.device()->LinkedProgramCount(), static_cast<size_t>(kKwProgramCount));
+    const float noLights[4] = {0, 0, 0, 0};
+    kwSetShaderLight(0, 0.0f, 1.0f, 0.0f, noLights, 0.0f, 1.0f);
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        for (uint32_t features = 0; features <= (mode == 1 ? 7u : 0u); ++features) {
+            KwShaderFeatures = features;
+            kwSetShaderMode(mode);
+            DrawHalf(true, 0.5f, 1.0f, 0xFF20C040u);
+        }
+    }
+    EXPECT_EQ(ctx_.device()->LinkedProgramCount(), static_cast<size_t>(kKwProgramCount));
 }
 
 TEST_F(KwRendererPixels, OneDirectionalLightLightsTheFacesTowardIt) {
@@ -235,6 +261,28 @@ TEST_F(KwRendererPixels, BlankFrameRequestPresentsABlackFrame) {
     EXPECT_EQ(KwBlankFrameRequest, 0);
     // The frame end leaves the back buffer cleared for the next frame.
     EXPECT_TRUE(PixelNear(ctx_.Pixel(32, 32), {0, 0, 0, 255}));
+}
+
+TEST_F(KwRendererPixels, GameFrameShowsTheClearColourWhereNothingIsDrawn) {
+    odytest::TempDir dir;
+    // A screen module that draws nothing.
+    static ModuleRecord idle = {{'I', 'D', 'L', 'E', ' ', ' ', ' ', ' '}, 4, [] {}, [] {}, []() -> std::int32_t { return 0; }};
+    GameMode = ModeOtherPrint;
+    CurrentModuleRecord = &idle;
+    kwSetClearColor(50, 170, 50);
+    const std::string path = (dir.path() / "frame.png").string();
+    ScreenshotRequestPath = path;
+    GameMainFrame();
+    kwSetClearColor(0, 0, 0);
+    CurrentModuleRecord = nullptr;
+    GameMode = 0;
+    ScreenshotRequestPath.clear();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << path;
+    const Rgba centre{pixels[4 * (32 * w + 32)], pixels[4 * (32 * w + 32) + 1], pixels[4 * (32 * w + 32) + 2], 255};
+    stbi_image_free(pixels);
+    EXPECT_TRUE(PixelNear(centre, {50, 170, 50, 255})) << PixelText(centre);
 }
 
 } // namespace

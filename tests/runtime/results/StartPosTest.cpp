@@ -33,6 +33,7 @@ class StartPosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         flowtest::ResetFlow();
+        camera0 = CameraBlocks[0];
         PlayerExtrasReset();
         CameraVictoryRecord = {};
         PlayerSystemInit();
@@ -49,6 +50,7 @@ protected:
         HudRingsShown = 1;
     }
     void TearDown() override {
+        CameraBlocks[0] = camera0;
         PlayerSystemInit();
         TaskFreeAll();
         for (Task*& head : TaskLevelHeads) head = nullptr;
@@ -59,6 +61,7 @@ protected:
     }
     TaskWork& W(int p) { return *players[p]->work; }
     Task* players[2] = {nullptr, nullptr};
+    CameraBlock camera0{};
 };
 
 TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
@@ -164,6 +167,8 @@ TEST_F(StartPosTest, EndPositionsMissionMarkAndPartner) {
 TEST_F(StartPosTest, StageClearOnceStartsTheResultAndRecordsTheBossTime) {
     StageNumber = 61;
     PlayTime = {0, 45, 0};
+    CameraRestart(0);
+    CameraSetAdjust(0, 0, AdjRelative1);
     StageClear(0);
     EXPECT_EQ(StageCleared, 1);
     EXPECT_EQ(PauseForbidden, 1);
@@ -171,12 +176,26 @@ TEST_F(StartPosTest, StageClearOnceStartsTheResultAndRecordsTheBossTime) {
     EXPECT_EQ(BossTimeList.count, 1u);
     EXPECT_EQ(BossTimeList.records[0].id, 8u);
     EXPECT_NE(FindTask("NotCalcTotalScore"), nullptr);
-    const int level = CameraTopLevel(0);
-    EXPECT_EQ(CameraGetMode(0, level), 24u);
+    // The result's camera: FIX2 one level above the top, without the adjust it inherited.
+    EXPECT_EQ(CameraTopLevel(0), 1);
+    EXPECT_EQ(CameraGetMode(0, 1), CamFix2);
+    EXPECT_EQ(CameraBlocks[0].adjusts[1].mode, AdjNone);
     // A second clear has no effect.
     StageClear(0);
     EXPECT_EQ(BossTimeList.count, 1u);
-    EXPECT_EQ(CameraTopLevel(0), level);
+    EXPECT_EQ(CameraTopLevel(0), 1);
+}
+
+TEST_F(StartPosTest, StageFailAtTheTopCameraLevelOnlyDropsTheAdjust) {
+    StageNumber = 61;
+    CameraRestart(0);
+    CameraSetMode(0, 15, CamFix);
+    CameraSetAdjust(0, 15, AdjRelative1);
+    StageFailEnd(0);
+    EXPECT_EQ(StageEndRequest, 7);
+    EXPECT_EQ(CameraTopLevel(0), 15);
+    EXPECT_EQ(CameraGetMode(0, 15), CamFix);
+    EXPECT_EQ(CameraBlocks[0].adjusts[15].mode, AdjNone);
 }
 
 TEST_F(StartPosTest, FinalSectionClearWithoutHundredRingsEndsAtOnce) {

@@ -272,7 +272,7 @@ TEST_F(TallyTest, ScoreTallyShowsItsLinesAndPicturesAsTheStepsReveal) {
     EXPECT_GT(count(huddraw::DrawKind::Glyph), 0);
     // With the pictures: title (3), labels (3), separator, perfect mark, bonus and total
     // labels (4), rank.
-    auto* list = static_cast<rtseam::TexList*>(GAME_CALLOC(1, sizeof(rtseam::TexList)));
+    auto* list = static_cast<TexList*>(GAME_CALLOC(1, sizeof(TexList)));
     ResultTexList = list;
     work->timer = 10; // long after the rank appeared
     huddraw::DrawLogClear();

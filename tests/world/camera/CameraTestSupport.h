@@ -1,6 +1,7 @@
 #pragma once
 // Fixture of the camera tests: a player task that scripts the target, a
 // fresh camera per test and one logic update at a time.
+#include "graphics/kw/KwRenderer.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 #include "src/Camera/CameraCollision.h"
@@ -50,6 +51,7 @@ protected:
         CameraRelativeInput = 0;
         CameraNoCollision = 0;
         CameraMotionFlag = 0;
+        KwBlankFrameRequest = 0;
     }
     // A player at a position facing +x (yaw 0), its head `height` above its feet.
     Task* AddPlayer(int slot, KwVector at, float height = 10.0f) {
