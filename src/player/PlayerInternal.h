@@ -10,3 +10,7 @@ Angle PlayerAtan2(float y, float x);
 
 // Fills the empty table slots a decoded file's entries name (first file wins).
 void PlayerFileRegister(const PlayerFile* file);
+
+// Frees what PlayerSetup made for a character work (the land query, the
+// landing spots, the shade texture) and releases its motion blend.
+void PlayerReleaseRecords(CharacterWork* cw);

@@ -1,6 +1,6 @@
 // STAND-IN bodies of the player core's steering, run and gravity
 // accelerations, move-and-collide and breath countdown (declared in
-// Player.h). They are the simplest forms that let a bare player stand, turn,
+// PlayerCore.h). They are the simplest forms that let a bare player stand, turn,
 // run and stop on flat land: no slopes, walls, objects or water. The steps of
 // the player core that specify them replace these bodies and delete this file.
 #include "src/player/PlayerCore.h"
