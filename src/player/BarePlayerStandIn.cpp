@@ -165,7 +165,7 @@ void BarePlayerDisplay(Task* task) {
 void BarePlayerDestruct(Task* task) {
     BarePlayerWork* cw = BareWorkOf(task);
     if (!cw) return;
-    PlayerTeardown(cw->playerNumber);
+    PlayerTeardownWork(cw);
     PlayerModelFileFree(cw->modelFile);
     PlayerMotionFileFree(cw->motionFile);
     if (cw->modelTextures) {

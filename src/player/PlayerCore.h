@@ -335,6 +335,11 @@ PlayerFile* PlayerCommonMotionFile();
 // had: the loader then frees the task.
 int PlayerSetup(Task* task, int playerNumber);
 void PlayerTeardown(int playerNumber);
+// The task end's teardown of the player a character work belongs to (the
+// families' destructors call it): PlayerTeardown while the arrays still name
+// this work; after a stage-start reset, or with another player in the slot,
+// only this work's own records are released and the arrays are left alone.
+void PlayerTeardownWork(CharacterWork* cw);
 void PlayerSetGravity(CharacterWork* cw);
 // One byte per upgrade (game progress) into upgradeBits, by character id.
 std::uint32_t PlayerUpgradeBitsFor(int characterId);

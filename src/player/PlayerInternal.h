@@ -43,3 +43,7 @@ inline bool PlayerOnGround(const TaskWork* work) {
 }
 // Faster than walkSpeed and moving within about 30 degrees of straight down.
 bool PlayerSlidingStraightDown(const CharacterWork* cw, const VelocityWork* velocity);
+
+// Frees what PlayerSetup made for a character work (the land query, the
+// landing spots, the shade texture) and releases its motion blend.
+void PlayerReleaseRecords(CharacterWork* cw);

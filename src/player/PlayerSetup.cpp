@@ -151,6 +151,22 @@ void PlayerTeardown(int playerNumber) {
     PlayerTaskWorks[playerNumber] = nullptr;
     PlayerVelocityWorks[playerNumber] = nullptr;
     PlayerCharacterWorks[playerNumber] = nullptr;
+    PlayerReleaseRecords(cw);
+}
+
+void PlayerTeardownWork(CharacterWork* cw) {
+    if (!cw) return;
+    const int player = cw->playerNumber;
+    if (player >= 0 && player < PlayerCount && PlayerCharacterWorks[player] == cw) {
+        PlayerTeardown(player);
+        return;
+    }
+    // The arrays no longer name this player (a stage-start reset ran, or
+    // another player took the slot): only its own records go.
+    PlayerReleaseRecords(cw);
+}
+
+void PlayerReleaseRecords(CharacterWork* cw) {
     if (!cw) return;
     if (cw->sphereQuery) MemFree(cw->sphereQuery, PlayerSourceName, 400);
     cw->sphereQuery = nullptr;

@@ -2,7 +2,7 @@
 // yet (see Player.h): the catch-up and countdown inputs, the treasure hunt's
 // state, the records the placement and the victory write, the path actions,
 // the water effects and the reset after a miss. The Parts that specify them
-// replace these bodies when they land; PlayerStandIn.h holds what tests set.
+// replace these bodies when they land; PlayerStandIn.h holds what tests read.
 #include "src/player/PlayerStandIn.h"
 
 #include "src/task/Task.h"

@@ -4,26 +4,13 @@
 // controller, read through the game's own pad reading, scripts its stick. It
 // stands, runs to the right through its blended running rows, brakes and stops,
 // its position history written every update and the camera following it.
-#include <gtest/gtest.h>
-
-#include "platform/app/AppGlobals.h"
-#include "platform/app/AppLifecycle.h"
-#include "platform/config/LaunchConfig.h"
 #include "src/Camera/Camera.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
+#include "tests/support/HeadlessApp.h"
 #include "tests/support/SampleStage.h"
-#include "tests/support/TestSupport.h"
 
-#include <SDL.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace headlessplayer {
@@ -31,81 +18,27 @@ namespace {
 
 using RunStage = samplestage::Stage;
 
-class HeadlessPlayerRun : public ::testing::Test {
+class HeadlessPlayerRun : public odytest::HeadlessAppTest {
 protected:
     void SetUp() override {
-        setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
-        // The hidden window never has the focus; the pad still counts.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "player test pad";
-        pad_ = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(pad_, 0) << SDL_GetError();
-        joystick_ = SDL_JoystickOpen(pad_);
-        ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-        ASSERT_NE(LaunchConfig::GetInstance(), nullptr);
-        LaunchConfig::GetInstance()->Load();
-        ScreenWidth = 640.0f;
-        ScreenHeight = 480.0f;
-        window_ = SDL_CreateWindow("player", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        // A fresh program that has not played.
-        GameMode = ModeStart;
-        GameState = 0;
-        GameEndLatch = 0;
-        DemoMode = 0;
-        NextMode = 0;
+        HeadlessAppTest::SetUp();
         RunStage::Reset();
         RunStage::playerOnLand = true;
         samplestage::Register();
     }
     void TearDown() override {
-        if (started_) AppShutdown();
+        HeadlessAppTest::TearDown();
         samplestage::Unregister();
         RunStage::Reset();
-        if (window_) SDL_DestroyWindow(window_);
-        if (joystick_) SDL_JoystickClose(joystick_);
-        if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
-    }
-    // Game frames until done(); false when it never came.
-    bool FramesUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            Frame();
-            if (done()) return true;
-        }
-        return false;
-    }
-    void Frame() {
-        SDL_PumpEvents();
-        EXPECT_EQ(GameRunFrame(), 0);
     }
     // The left stick pushed right by `amount` (0..1).
-    void StickRight(float amount) {
-        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(32767 * amount));
-        SDL_JoystickUpdate();
-    }
-
-    odytest::TempDir data_;
-    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
-    int pad_ = -1;
-    SDL_Joystick* joystick_ = nullptr;
-    SDL_Window* window_ = nullptr;
-    bool started_ = false;
+    void StickRight(float amount) { Axis(SDL_CONTROLLER_AXIS_LEFTX, amount); }
 };
 
 TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndStopsUnderTheScriptedPad) {
     HeadlessControls controls;
-    controls.nullDevice = true;
     controls.stage = samplestage::kSampleStageNumber;
-    ASSERT_TRUE(AppInit(window_, controls));
-    started_ = true;
+    ASSERT_TRUE(Start(controls));
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
     ASSERT_TRUE(RunStage::landStarted);
 
@@ -181,6 +114,13 @@ TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndSt
     ASSERT_EQ(PlayerGetHistory(0, 150, &before, nullptr), 1);
     EXPECT_LT(before.x, stopped - 50.0f);
     EXPECT_NEAR(view->target.x, stopped, 60.0f) << "the camera looks at the stopped player";
+
+    // Leaving the stage ends the player: its slot and its own files' slots empty.
+    RunStage::requestAt = RunStage::frames + 1;
+    RunStage::requestValue = EndGameOver;
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd; }, 2000));
+    EXPECT_EQ(PlayerTasks[0], nullptr);
+    EXPECT_EQ(PlayerModelTable[0].model, nullptr);
 }
 
 } // namespace

@@ -152,6 +152,26 @@ TEST_F(PlayerTest, SetUpWithoutItsRecordsFailsAndKeepsNothing) {
     }
 }
 
+// A player task that ends after a stage-start reset releases its own records
+// (the sanitizer build sees none left) and leaves the player now in its slot alone.
+TEST_F(PlayerTest, APlayerEndingAfterAResetReleasesOnlyItsOwnRecords) {
+    Task* old = MakePlayer(0, 0, 0);
+    ASSERT_NE(old, nullptr);
+    PlayerSystemInit();
+    EXPECT_EQ(PlayerTasks[0], nullptr);
+    Task* fresh = MakePlayer(0, 1, 1);
+    ASSERT_NE(fresh, nullptr);
+    CharacterWork* cw = CharacterWorkOf(fresh);
+    TaskFree(old);
+    EXPECT_EQ(PlayerTasks[0], fresh);
+    EXPECT_EQ(PlayerCharacterWorks[0], cw);
+    EXPECT_NE(cw->sphereQuery, nullptr);
+    EXPECT_NE(cw->landingSpots, nullptr);
+    EXPECT_NE(cw->shade.owner, nullptr);
+    TaskFree(fresh);
+    EXPECT_EQ(PlayerTasks[0], nullptr);
+}
+
 TEST_F(PlayerTest, WeightComesFromTheIdsRowAndLowGravityStagesChangeOnlyTheHeavierCharacters) {
     struct Case {
         int stage, id, kind;

@@ -4,6 +4,7 @@
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
+#include "src/land/WorldConnect.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/Diagnostic.h"
@@ -52,6 +53,7 @@ protected:
         MemDeferredRelease(1);
     }
     void Reset() {
+        WorldConnect();  // a freed task's collision record goes with it
         TaskFreeAll();
         MemDeferredRelease(1);
         ColliStageInit();

@@ -21,7 +21,7 @@ inline bool MakePlayerOf(Task* task, int slot, int characterId = 0, int modelKin
     cw->characterId = static_cast<std::int8_t>(characterId);
     cw->modelKind = static_cast<std::int8_t>(modelKind);
     if (!PlayerSetup(task, slot)) return false;
-    task->destructor = [](Task* t) { PlayerTeardown(CharacterWorkOf(t)->playerNumber); };
+    task->destructor = [](Task* t) { PlayerTeardownWork(CharacterWorkOf(t)); };
     return true;
 }
 
