@@ -1,0 +1,92 @@
+#include "tests/fuzz/FuzzSupport.h"
+
+#include "graphics/kw/KwTargetTex.h"
+#include "graphics/kw/KwTexTable.h"
+#include "graphics/rendercore/DeviceFactory.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "platform/resource/Resource.h"
+#include "platform/runix/base/PathResolver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace fuzzsupport {
+
+namespace {
+
+std::filesystem::path ScratchFolder;
+
+void RemoveScratchFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    if (!ScratchFolder.empty()) std::filesystem::remove_all(ScratchFolder, ec);
+}
+
+} // namespace
+
+void EnterScratchTree() {
+    if (!ScratchFolder.empty()) return;
+    std::random_device rd;
+    for (;;) {
+        auto candidate = std::filesystem::temp_directory_path() / ("odyssa2-fuzz-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(candidate)) {
+            ScratchFolder = candidate;
+            break;
+        }
+    }
+    std::filesystem::create_directories(ScratchFolder / "resource" / "gd_PC");
+    std::filesystem::current_path(ScratchFolder);
+    std::atexit(RemoveScratchFolder);
+    SetResourceDataFolder(kResourceDefaultDataFolder);
+    Runix::Base::ForgetPathCache();
+}
+
+void WriteFile(const std::string& relative, const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path path = relative;
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) {
+        std::fprintf(stderr, "fuzz: cannot write %s\n", relative.c_str());
+        std::abort();
+    }
+}
+
+void StartNullGraphics() {
+    static Runix::RenderCore::RenderDevice* device = nullptr;
+    if (device) return;
+    device = Runix::RenderCore::CreateNullRenderDevice(640, 480);
+    Runix::RenderCore::SetRenderDevice(device);
+    kwInitGraphicsLibrary();
+    kwInitTextureMemTable();
+    kwInitTextureInfoTable();
+    std::atexit([] {
+        ResetTextures();
+        kwShutdownGraphicsLibrary();
+        Runix::RenderCore::SetRenderDevice(nullptr);
+        delete device;
+        device = nullptr;
+    });
+}
+
+void ResetTextures() {
+    // Resident textures outlive a table reset in the game; here nothing may.
+    KwTexSurface* surfaces = kwTextureSurfaces();
+    for (int i = 0; i < kKwTexTableSize; ++i)
+        if (kwTextureSurfaceInUse(&surfaces[i])) kwDeleteSurfaceTexture(&surfaces[i]);
+    kwResetTextureTables();
+    kwTextureMemError = 0;
+}
+
+std::uint32_t WordAt(const std::uint8_t* data, std::size_t size, std::size_t at, std::uint32_t fallback) {
+    if (size < 4 || at > size - 4) return fallback;
+    return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 | std::uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+}
+
+} // namespace fuzzsupport

@@ -1,0 +1,9 @@
+// Demo records (the recorded pad input a stage replays), decoded into the demo area.
+#include "src/main_gc/Pad.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    DemoDecode(data, size);
+    return 0;
+}
