@@ -4,6 +4,7 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
+#include "platform/memory/DeferredFree.h"
 #include "platform/resource/Resource.h"
 #include "platform/runix/base/PathResolver.h"
 
@@ -83,10 +84,6 @@ void ResetTextures() {
     kwTextureMemError = 0;
 }
 
-std::uint32_t WordAt(const std::uint8_t* data, std::size_t size, std::size_t at, std::uint32_t fallback) {
-    if (size < 4 || at > size - 4) return fallback;
-    return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 | std::uint32_t{data[at + 2]} << 8 |
-           data[at + 3];
-}
+void EndInput() { DeferredFreeUpdate(1); }
 
 } // namespace fuzzsupport

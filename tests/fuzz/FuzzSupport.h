@@ -22,7 +22,9 @@ void StartNullGraphics();
 // so each input starts from the same state.
 void ResetTextures();
 
-// A big-endian word of the input at `at`, or `fallback` when the input is shorter.
-std::uint32_t WordAt(const std::uint8_t* data, std::size_t size, std::size_t at, std::uint32_t fallback);
+// Frees at once what the game's allocator holds back for its ten-frame delay,
+// so an input leaves nothing behind (libFuzzer looks for leaks after an input
+// that allocated more than it freed).
+void EndInput();
 
 } // namespace fuzzsupport

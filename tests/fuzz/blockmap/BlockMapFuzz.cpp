@@ -1,6 +1,7 @@
 // Land block maps (bitmaps whose colours name block bits), read as the land
 // manager reads them, then looked up across their area.
 #include "src/land/LandTable.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int x = -2; x < 70; x += 3) bits = bits | LandBlockLookup(0, float(x) + 0.5f, float(z) - 0.5f);
     }
     LandBlockMapFree();
+    fuzzsupport::EndInput();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Camera files: the combined packed file of a stage (expanded) in both of its
 // readings, and the separate area and line files.
 #include "src/Camera/CameraArea.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CameraSetDecode(data, size, rows.data(), CameraSet0Rows);
     CameraLineDecode(data, size, lines.data(), CameraLineRecords);
     CameraDataClear();
+    fuzzsupport::EndInput();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Chunk files (models, basic models, motions, cameras, texture-name lists) as
 // the loaders read them: one chunk after another until the stream ends.
 #include "src/Kwutil/KwChunkFile.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 
@@ -13,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kwFreeChunk(object);
         if (offset <= before) break;
     }
+    fuzzsupport::EndInput();
     return 0;
 }

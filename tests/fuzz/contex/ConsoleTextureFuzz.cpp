@@ -13,5 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ConsoleTextureLoad(-1, data, size);
     fuzzsupport::ResetTextures();
+    fuzzsupport::EndInput();
     return 0;
 }

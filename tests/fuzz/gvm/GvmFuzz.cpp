@@ -16,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KwTexList list{names, 0};
     GvmArchiveLoad(&list, 16, data, size);
     fuzzsupport::ResetTextures();
+    fuzzsupport::EndInput();
     return 0;
 }

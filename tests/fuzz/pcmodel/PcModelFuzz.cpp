@@ -14,5 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (PcModel* model = PcModelDecode(data, size, "fuzz input")) kwReleasePcModel(model);
+    fuzzsupport::EndInput();
     return 0;
 }

@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Runix::RenderCore::Texture texture;
         texture.CreateFromMemory(data, static_cast<std::uint32_t>(size), mips, 1);
     }
+    fuzzsupport::EndInput();
     return 0;
 }

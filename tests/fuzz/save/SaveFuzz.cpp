@@ -27,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::WriteFile(path, file.data(), file.size());
     SavePath = path;
     SaveBlockApply(0);
+    fuzzsupport::EndInput();
     return 0;
 }

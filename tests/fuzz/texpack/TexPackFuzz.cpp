@@ -57,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextureHolderDelete(TextureLoadByPath(("prs\\fuzz\\" + file).c_str()));
     }
     PakRelease();
+    fuzzsupport::EndInput();
     return 0;
 }
