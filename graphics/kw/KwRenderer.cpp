@@ -5,7 +5,6 @@
 #include "graphics/kw/KwRendererSeams.h"
 #include "graphics/kw/KwShaderSources.h"
 #include "graphics/rendercore/DeviceLost.h"
-#include "platform/app/AppGlobals.h"
 #include "platform/runix/base/Path.h"
 #include "platform/runix/resource/PakArchive.h"
 
@@ -210,6 +209,24 @@ bool kwSetShaderFeatureBits(std::uint32_t bits, bool on) {
     if (KwShaderFeatures == before) return false;
     kwSetShaderMode(1);
     return true;
+}
+
+KwPointLightDraw kwPointLightDraw;
+
+void kwSetPointLightCounts(std::uint8_t coordinateSets, std::uint8_t stages) {
+    kwPointLightDraw.coordinateSets = coordinateSets;
+    kwPointLightDraw.stages = stages;
+}
+
+void kwSetPointLightCallbacks(void (*matrices)(std::int32_t), void (*stagesAfter)(std::int32_t)) {
+    kwPointLightDraw.matrices = matrices;
+    kwPointLightDraw.stagesAfter = stagesAfter;
+}
+
+void kwRunPointLightCallbacks() {
+    if (!(KwShaderFeatures & kKwFeaturePointLights)) return;
+    if (kwPointLightDraw.matrices) kwPointLightDraw.matrices(kKwPointLightFirstStage);
+    if (kwPointLightDraw.stagesAfter) kwPointLightDraw.stagesAfter(kKwPointLightFirstStage + kwPointLightDraw.stages);
 }
 
 void kwBeginForcedShadePass() {

@@ -9,7 +9,7 @@
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/DeviceLost.h"
 #include "graphics/rendercore/MainThreadQueue.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/loading/Loading.h"
 #include "src/Kwutil/KwTint.h"
 #include "platform/resource/PakTexture.h"
@@ -84,6 +84,11 @@ void kwBeginFrame() {
     device->GetDisplaySettings(&display);
     r->viewport = KwViewportRecord{0, 0, display.width, display.height, 0.0f, 1.0f};
     kwApplyViewport(&r->viewport);
+}
+
+void kwClearFrame() {
+    if (rc::RenderDevice* device = KwFrameDevice())
+        device->Clear(rc::kClearTarget | rc::kClearDepth, kwClearColor.word, 1.0f, 0);
 }
 
 void kwEndFrame() {

@@ -4,15 +4,17 @@
 
 #include "platform/app/AppCallPoints.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/app/BuiltInModules.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
-#include "platform/extras/ExtraPages.h"
 #include "platform/runix/base/IniFile.h"
 #include "platform/runix/base/Path.h"
+#include "platform/sound/StreamSoundSystem.h"
 #include "platform/steam/SteamApi.h"
-#include "src/FrontEnd.h"
+#include "platform/steam/SteamPause.h"
+#include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 
 #include <SDL.h>
@@ -22,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 
-std::string ScreenshotRequestPath;
 
 namespace {
 
@@ -104,6 +105,8 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
 
     AppCallSteamClientCreate();
     if (!AppCallSteamStartup()) return false;
+    // The online client's pause ends the program through the main loop's quit message.
+    SteamPauseHooks.quit = PostQuitMessage;
 
     if (settings && settings->analytics != 0) {
         if (MetricsAgent* agent = MetricsAgent::GetInstance()) {
@@ -135,9 +138,7 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
     AppCallRestartInputWays();
     AppCallStreamSoundInit();
     AppCallSoundInit();
-    // The game's modules and the pages the front end runs, entered once.
-    FrontEndRegister();
-    ExtraPagesRegister();
+    BuiltInModulesRegister();
     GameStartup();
     DataLibraryLoad();
     if (controls.stage >= 0) GameEnterStageAtStartup(controls.stage);
@@ -172,7 +173,7 @@ long RunMainLoop(const HeadlessControls& controls) {
             MainWndProc(MainWindow, event);
         }
         if (AppCallCheckDeviceLost()) {
-            AppCallStreamSoundServer();
+            StreamSoundSystem::Serve();
             SeUpdate();
             SDL_WaitEventTimeout(nullptr, kAppSkipWaitMs);
             continue;

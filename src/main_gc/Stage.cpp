@@ -1,4 +1,5 @@
 #include "src/main_gc/Stage.h"
+#include "src/OBJECT/Object.h"
 
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
@@ -66,12 +67,15 @@ int StageSigned() { return static_cast<std::int16_t>(StageNumber); }
 
 void StageLoadOneCharacter(int slot) {
     const int id = PlayerCharacter[slot];
-    if (sseam::CharacterLoader loader = sseam::CharacterLoaderFor(id)) loader(slot);
+    // Each character id is tested in turn: exactly one loader runs.
+    static constexpr void (*const loaders[8])(int) = {TavikLoad,   NoctelLoad, PelloLoad,       VorbexLoad,
+                                                      GrumbolLoad, ZirraLoad,  RuskoWalkerLoad, VorbexWalkerLoad};
+    if (id >= 0 && id < 8) loaders[id](slot);
     PlayerSetStartPos(slot);
 }
 
 void StageSwapCharacter(std::int32_t id) {
-    sseam::PlayerTaskFree(0);
+    if (PlayerTasks[0]) TaskFree(PlayerTasks[0]);
     SetPlayer1Character(id);
     PlayerCharactersLoad();
 }
@@ -89,12 +93,12 @@ void PlayerCharactersLoad() {
 int StageInit() {
     PlayActive = 1;
     PlayActiveLatch = 1;
-    GameState = 3;
+    GameState = StateQuickStart;
     StageEndRequest = 0;
     RestartInPlace = 0;
     if (!LumoKeyTaken) DiscWarnClear();
     if (!ChainContinue) {
-        GameState = 0;
+        GameState = StateLoad;
         CountersStageInit();
         ObjectSharedStateReset();
         StageOnceFlags = 0;
@@ -121,7 +125,8 @@ int StageInit() {
 
     for (Task*& head : TaskLevelHeads) head = nullptr;
     PauseTextsMake();
-    if (TextLanguage > 1 && PressStartPictureFunctions.load) PressStartPictureFunctions.load();
+    if (TextLanguage <= 1) dressdraw::FixedListLoad("PRESSSTART", &PressStartList, PressStartListCapacity);
+    else if (PressStartPictureFunctions.load) PressStartPictureFunctions.load();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -135,8 +140,7 @@ int StageInit() {
     std::memset(StageCameraBuffer, 0, sizeof StageCameraBuffer);
 
     if (stage != 70 && stage != 71) {
-        sseam::PlayerArraysClear();
-        sseam::PlayerCommonMotionsLoad();
+        PlayerSystemInit();
         PlayerCharactersLoad();
     } else {
         sseam::KartFlag = 1;
@@ -157,7 +161,7 @@ int StageInit() {
             ExtraTask->destructor = StageExtraDestructor;
         }
     }
-    sseam::SaveSubState = 0;
+    SaveSubState = 0;
     SaveStatus = 0;
     SaveRetryFlag = 0;
     CardIndicatorCreate();
@@ -168,7 +172,7 @@ int StageLoad() {
     RestartCount = 0;
     if (StageSigned() < 2) StageNumber = 90;
     const int stage = StageSigned();
-    sseam::FogStageReset(stage);
+    FogStageReset(stage);
     kwFogSettings().lock = 0;
 
     if (stage == 90) {
@@ -215,7 +219,7 @@ void StageStart() {
     BgmPlay();
     TimersStart();
     if (TwoPlayerMode) {
-        sseam::PlayersTwoPlayerStart();
+        for (int player = 0; player < 2; ++player) PlayerSetTwoPlayerStartPos(player);
         if (TwoPlayerBannerCounter > 0) dressdraw::FixedListRelease(&TwoPlayerBannerList);
         TwoPlayerBannerCounter = 120;
         dressdraw::FixedListLoad("GAME2PTEX", &TwoPlayerBannerList, TwoPlayerBannerListCapacity);
@@ -228,14 +232,14 @@ void StageStartFlags() {
     StageCleared = 0;
     ResultRunning = 0;
     DisplayHide = 0;
-    sseam::LonePlayerIndex = 0;
+    LonePlayerIndex = 0;
     PlayerControl[0] = 1;
     if (TwoPlayerMode) PlayerControl[1] = 1;
     HalfRateCounter = 0;
     sseam::EnemyGroupClear();
     ObjectSharedStateReset();
     SetRingTotalCount();
-    sseam::TreasureHuntFlags(MissionNumber, false);
+    TreasureHuntFlags(MissionNumber, false);
 }
 
 void StageRestartReset() {
@@ -257,14 +261,14 @@ void StageRestartReset() {
     if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
     HudStageReset();
     FullScreenFlag = 0;
-    if (!keep) sseam::TreasureHuntFlags(MissionNumber, true);
+    if (!keep) TreasureHuntFlags(MissionNumber, true);
 }
 
 void PlayersReset() {
     if (RestartInPlace == 0) RingsScoreRestore();
     for (int slot = 0; slot < 2; ++slot) {
-        if (sseam::PlayerTask(slot)) {
-            sseam::PlayerResetAfterMiss(slot);
+        if (PlayerTasks[slot]) {
+            PlayerResetAfterMiss(slot);
             PlayerSetStartPos(slot);
         } else if (!StageResetFrameValid || StageResetFrame != GameFrameCount) {
             // An empty slot costs at most one kart life per frame, however many are empty.
@@ -289,7 +293,7 @@ void StageRestartFromStart() {
     StageEndRequest = 0;
     PlayersReset();
     StageCameraRestart();
-    GameState = 7;
+    GameState = StateFadeIn;
     GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
@@ -305,12 +309,12 @@ void StageAdvance() {
     StageTeardown();
     StageEndRequest = 0;
     if (NextStageNumber != StageNumber) {
-        GameState = 19;
+        GameState = StateNextModule;
         return;
     }
     PlayersReset();
     StageCameraRestart();
-    GameState = 7;
+    GameState = StateFadeIn;
     GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
@@ -362,13 +366,14 @@ int StageExit() {
     // A delayed save still waiting is written before its task goes with the others.
     SaveFileFlushPending();
     TaskFreeAll();
-    sseam::PlayerCommonMotionsFree();
+    PlayerSystemExit();
     BgmTaskEnd();
     ExtraTask = nullptr;
     SubProgramTask = nullptr;
     CameraExit();
     LandBuffersFree();
     PauseTextsFree();
+    dressdraw::FixedListRelease(&PressStartList);
     if (PressStartPictureFunctions.release) PressStartPictureFunctions.release();
     CardSystemEnd();
     ResultRunning = 0;

@@ -2,6 +2,7 @@
 
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
+#include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"
@@ -72,7 +73,7 @@ void ExtraBacking(const char* what, float depth, const float (&xy)[8]) {
 } // namespace
 
 ExtraRecord* ExtraRecordOfPlayer(std::uint32_t player) {
-    if (player > 1 || !sseam::PlayerTask(static_cast<int>(player))) return &ExtraRecords[2];
+    if (player > 1 || !PlayerTasks[player]) return &ExtraRecords[2];
     const std::int32_t id = PlayerCharacter[player];
     return (id == 0 || id == 2 || id == 4 || id == 6 || id == 8) ? &ExtraRecords[0] : &ExtraRecords[1];
 }
@@ -90,7 +91,7 @@ void ExtraAdd(std::uint32_t player, std::int32_t icon) {
     r.entries[10 + r.count] = {icon, 30};
     ++r.count;
     float position[3] = {0, 0, 0};
-    if (Task* task = sseam::PlayerTask(static_cast<int>(player)); task && task->work) {
+    if (Task* task = PlayerTaskAt(static_cast<int>(player)); task && task->work) {
         position[0] = task->work->position.x;
         position[1] = task->work->position.y;
         position[2] = task->work->position.z;
@@ -117,7 +118,7 @@ void Extra_Exec(Task* task) {
 }
 
 void ExtraDisplay(Task*) {
-    if (GardenFromMenu || !OverlayVisible || StageCleared == 1 || sseam::LonePlayerIndex != 0 ||
+    if (GardenFromMenu || !OverlayVisible || StageCleared == 1 || LonePlayerIndex != 0 ||
         MiniEventRunning == 1)
         return;
     if (GameState == StatePause && PadPortRecord[0] && (PadPortRecord[0]->held & (PadX | PadY)) == (PadX | PadY)) return;

@@ -1,11 +1,15 @@
 #include "src/misc/MiniEvent.h"
+#include "platform/runix/base/ByteOrder.h"
 
+#include "src/Camera/Camera.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/Kwutil/KwTint.h"
 #include "src/adx/Bgm.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/Diagnostic.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/misc/Story.h"
@@ -17,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 
-std::uint8_t MiniEventRunning = 0;
 MiniEventState MiniEvent;
 std::vector<MiniEventVibration> MiniEventVibrations;
 
@@ -44,19 +47,10 @@ struct MiniEventSaved {
 };
 MiniEventSaved MiniEventPlayersSaved[8];
 
-std::uint32_t MiniEventBE32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::int32_t MiniEventI32(const std::uint8_t* p) { return static_cast<std::int32_t>(MiniEventBE32(p)); }
-float MiniEventF32(const std::uint8_t* p) {
-    const std::uint32_t bits = MiniEventBE32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+std::int32_t MiniEventI32(const std::uint8_t* p) { return static_cast<std::int32_t>(ReadBe32(p)); }
 
 void MiniEventPlayerSave(int slot) {
-    Task* player = sseam::PlayerTask(slot);
+    Task* player = PlayerTaskAt(slot);
     if (!player || !player->work) return;
     auto& s = MiniEventPlayersSaved[slot];
     s.saved = true;
@@ -66,7 +60,7 @@ void MiniEventPlayerSave(int slot) {
     std::copy(player->work->rotation, player->work->rotation + 3, s.rotation);
 }
 void MiniEventPlayerRestore(int slot) {
-    Task* player = sseam::PlayerTask(slot);
+    Task* player = PlayerTaskAt(slot);
     auto& s = MiniEventPlayersSaved[slot];
     if (!player || !player->work || !s.saved) return;
     player->work->position = {s.position[0], s.position[1], s.position[2]};
@@ -136,6 +130,39 @@ void MiniEventFadeStep() {
     }
 }
 
+// Lets go of the event camera's motion: camera 0 stops playing it first, so that
+// nothing is left pointing at the freed motion.
+void MiniEventCameraFree() {
+    if (!MiniEvent.cameraMotion) return;
+    if (CameraMotionPlaying(0) == MiniEvent.cameraMotion) CameraReleaseMode(0, 13);
+    kwFreeChunk(MiniEvent.cameraMotion);
+    MiniEvent.cameraMotion = nullptr;
+    MiniEvent.cameraRunning = false;
+}
+
+// The event camera for camera 0: the levels above 13 released (the top moves down to
+// the highest level in use), then the motion at level 13 around the scene origin,
+// turned by the script's camera parameter, ending the event when it has played.
+void MiniEventCameraStart() {
+    MiniEvent.cameraRunning = false;
+    if (!MiniEvent.cameraMotion || !CameraTask) return;
+    for (int top = CameraTopLevel(0); top > 13; top = CameraTopLevel(0)) {
+        CameraReleaseMode(0, top);
+        if (CameraTopLevel(0) == top) break;
+    }
+    const MiniEventScript& s = MiniEvent.script;
+    MiniEvent.cameraOrigin = {s.origin[0], s.origin[1], s.origin[2]};
+    CameraMotionRecord record{};
+    record.speed = 1.0f;
+    record.yaw = static_cast<std::uint32_t>(s.cameraParameter);
+    record.motion = MiniEvent.cameraMotion;
+    record.origin = &MiniEvent.cameraOrigin;
+    record.flags = 0x60; // the end callback is called; the motion turns about the origin
+    record.endCallback = MiniEventEnd;
+    CameraStartMotion(0, record);
+    MiniEvent.cameraRunning = CameraMotionPlaying(0) == MiniEvent.cameraMotion;
+}
+
 void MiniEventExec(Task*) {
     ++MiniEvent.updates;
     MiniEvent.previousFrame = MiniEvent.frame;
@@ -146,16 +173,19 @@ void MiniEventExec(Task*) {
     for (std::size_t i = 0; i < subtitles; ++i) {
         const float at = static_cast<float>(MiniEvent.script.subtitleFrame[i]);
         if (now >= at && prev < at)
-            dseam::SubtitleOpen(MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
+            EfMsgWnd0Create(0, MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
     }
     for (const MiniEventCue& cue : MiniEvent.script.cues) {
         const float at = static_cast<float>(cue.frame);
         if (prev < at && now >= at) MiniEventCueFire(cue);
     }
     MiniEventFadeStep();
-    // Stand-in for the event camera's end callback: without a camera block (the file
-    // failed to load) the event ends at once, else when its frames have played.
-    if (!MiniEvent.cameraLoaded || static_cast<float>(MiniEvent.updates) >= MiniEvent.endFrame) MiniEventEnd();
+    MiniEventTintFrame = MiniEvent.frame;
+    // Without event data the event ends at once; without a camera to play the motion,
+    // once its frames have played. Otherwise the camera ends it.
+    if (!MiniEvent.cameraLoaded ||
+        (!MiniEvent.cameraRunning && static_cast<float>(MiniEvent.updates) >= MiniEvent.endFrame))
+        MiniEventEnd();
 }
 
 void MiniEventRelease(Task*) {
@@ -165,9 +195,13 @@ void MiniEventRelease(Task*) {
     MiniEventRunning = 0;
     MiniEvent.finished = true;
     MiniEvent.task = nullptr;
+    MiniEventTintNumber = -1;
+    MiniEventTintFrame = 0.0f;
+    MiniEventCameraFree();
 }
 
 int MiniEventQueryIntro() { return StoryIntroStage(); }
+
 
 } // namespace
 
@@ -197,14 +231,14 @@ MiniEventScript MiniEventScriptDecode(const std::uint8_t* data, std::size_t size
         c.fade = static_cast<std::int8_t>(e[4]);
         c.effect1 = static_cast<std::int8_t>(e[5]);
         c.effect2 = static_cast<std::int8_t>(e[6]);
-        c.voice = static_cast<std::int16_t>((e[8] << 8) | e[9]);
+        c.voice = static_cast<std::int16_t>(ReadBe16(e + 8));
         c.music = MiniEventNameField(e + 10);
         c.jingle = MiniEventNameField(e + 26);
         c.vibration = MiniEventI32(e + 44);
     }
     const std::uint8_t* o = data + MiniEventOriginOffset;
     for (int i = 0; i < 3; ++i) {
-        s.origin[i] = MiniEventF32(o + 4 * i);
+        s.origin[i] = ReadBeFloat(o + 4 * i);
         s.rotation[i] = MiniEventI32(o + 12 + 4 * i);
     }
     s.cameraParameter = MiniEventI32(o + 24);
@@ -218,8 +252,8 @@ std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std:
         const std::int32_t number = MiniEventI32(data + at);
         if (number == -1) break;
         if (number != event) continue;
-        const std::uint32_t pairs = MiniEventBE32(data + at + 4);
-        std::uint32_t count = MiniEventBE32(data + at + 8);
+        const std::uint32_t pairs = ReadBe32(data + at + 4);
+        std::uint32_t count = ReadBe32(data + at + 8);
         if (count > 32) {
             RuntimeDiagnostic("mini event %d: %u subtitles, the script has 32\n", event, count);
             count = 32;
@@ -227,7 +261,7 @@ std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std:
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t pair = static_cast<std::size_t>(pairs) + 8 * i;
             if (pair + 8 > size) break;
-            const std::uint32_t offset = MiniEventBE32(data + pair + 4);
+            const std::uint32_t offset = ReadBe32(data + pair + 4);
             if (offset >= size || !std::memchr(data + offset, 0, size - offset)) break;
             texts.emplace_back(reinterpret_cast<const char*>(data + offset));
         }
@@ -244,7 +278,7 @@ int StoryOpeningEvent(int stage, int character) {
 
 std::int32_t StoryIntroStage() {
     if (!StorySequence || !StoryStepAdvanced) return 0;
-    Task* player = sseam::PlayerTask(0);
+    Task* player = PlayerTasks[0];
     const int character = player ? PlayerCharacter[0] : -1;
     return StoryOpeningEvent(static_cast<std::int16_t>(StageNumber), character) >= 0 ? 1 : 0;
 }
@@ -262,6 +296,7 @@ void StoryIntroStart() {
 void MiniEventLoad(int event) {
     VoiceStopAll();
     MiniEventVibrations.clear();
+    MiniEventCameraFree();
     MiniEvent.event = event;
     MiniEvent.cameraLoaded = false;
     MiniEvent.slotMask = 0;
@@ -271,13 +306,14 @@ void MiniEventLoad(int event) {
     std::vector<std::uint8_t> data(MiniEventDataSize);
     std::size_t size = 0;
     if (PrsLoadTo(name, data.data(), data.size(), &size) == 0 && size >= 44) {
-        MiniEvent.slotMask = MiniEventBE32(data.data()) & 0x1FF;
-        const std::uint32_t camera = MiniEventBE32(data.data() + 4);
-        if (camera != 0 && camera + 8 <= size) {
-            MiniEvent.endFrame = static_cast<float>(MiniEventBE32(data.data() + camera + 4));
+        MiniEvent.slotMask = ReadBe32(data.data()) & 0x1FF;
+        const std::uint32_t camera = ReadBe32(data.data() + 4);
+        MiniEvent.cameraMotion = camera != 0 ? kwReadCameraMotionBlock(data.data(), size, camera) : nullptr;
+        if (MiniEvent.cameraMotion) {
+            MiniEvent.endFrame = static_cast<float>(MiniEvent.cameraMotion->frameCount);
             MiniEvent.cameraLoaded = true;
         } else {
-            RuntimeDiagnostic("mini event %d: camera block outside the data\n", event);
+            RuntimeDiagnostic("mini event %d: no usable camera motion in the data\n", event);
         }
     } else {
         RuntimeDiagnostic("mini event %d: no event data\n", event);
@@ -307,7 +343,7 @@ std::int32_t MiniEventStart() {
     // Slot 8 of the data has no player of its own and drives nothing here.
     for (int slot = 0; slot < 8; ++slot) {
         MiniEventPlayerSave(slot);
-        Task* player = sseam::PlayerTask(slot);
+        Task* player = PlayerTaskAt(slot);
         if (!player || !player->work) continue;
         const auto& s = MiniEvent.script;
         player->work->position = {s.origin[0], s.origin[1], s.origin[2]};
@@ -317,6 +353,9 @@ std::int32_t MiniEventStart() {
     MiniEvent.fadeCommand = 0;
     MiniEvent.finished = false;
     MiniEvent.updates = 0;
+    MiniEventTintNumber = MiniEvent.event;
+    MiniEventTintFrame = 0.0f;
+    MiniEventCameraStart();
     return 0;
 }
 
@@ -327,6 +366,7 @@ void MiniEventEnd() {
 
 void MiniEventReset() {
     if (MiniEvent.task) TaskFree(MiniEvent.task);
+    MiniEventCameraFree();
     MiniEvent = MiniEventState{};
     MiniEventRunning = 0;
     MiniEventVibrations.clear();

@@ -8,13 +8,12 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/Countdown.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/misc/StageClear.h"
-#include "src/misc/StartPosSeams.h"
+#include "src/player/Player.h"
 #include "src/misc/VibRequest.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
@@ -26,7 +25,6 @@
 
 std::uint32_t BossResultRunning = 0;
 std::uint8_t PlayDisplayFlag = 0;
-rtseam::TexList* ResultTexList = nullptr;
 
 namespace {
 
@@ -155,7 +153,7 @@ void TallySetRank(TallyWork& work, int rank) {
 // reported once and the tally goes on without its pictures: the stage must still end.
 void TallyPicturesLoad() {
     if (ResultTexList) return;
-    rtseam::TexList* list = TexListFromArchive("RESULT");
+    TexList* list = TexListFromArchive("RESULT");
     if (list && list->count == 0) {
         GAME_FREE(list);
         list = nullptr;
@@ -166,21 +164,21 @@ void TallyPicturesLoad() {
 
 void TallyPicturesRelease() {
     if (!ResultTexList) return;
-    rtseam::ReleaseTextureList(ResultTexList);
+    TexListRelease(ResultTexList);
     GAME_FREE(ResultTexList);
     ResultTexList = nullptr;
 }
 
 void TallySave(std::int32_t score) {
     StageRecordUpdate(score);
-    sseam::SaveSubState = 0;
+    SaveSubState = 0;
     SaveGameBuild();
 }
 
 void TallyVoice(const TallyWork& work) {
     if (TallyStage() == 70) return;
     int id = -1, kind = -1;
-    if (!posseam::PlayerIdentity(work.player > 1 ? 0 : work.player, id, kind)) return;
+    if (!PlayerIdentity(work.player > 1 ? 0 : work.player, id, kind)) return;
     const int voice = RankVoice(kind, work.rank);
     if (voice >= 0) VoiceRequest(2, voice);
 }
@@ -754,7 +752,7 @@ void NotCalcTotalScore(Task* task) {
             BgmChange("rndclear.adx");
             const int story = StorySequence;
             if (story >= 1 && story <= 3) {
-                sseam::SaveSubState = 0;
+                SaveSubState = 0;
                 SaveGameBuild();
             }
         }

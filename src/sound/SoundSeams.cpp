@@ -1,17 +1,14 @@
 #include "src/sound/SoundSeams.h"
 
 #include "platform/app/FrameTimer.h"
-#include "platform/extras/ExtraPages.h"
-#include "src/main_gc/GameState.h"
 
 namespace {
 
 bool SoundSeamNoView(int, SeListener*) { return false; }
-int SoundSeamGameState() { return GameState; }
-std::uint32_t SoundSeamHowToPlayOpenWord() { return HowToPlayOpenWord; }
+int SoundSeamNoGameState() { return 0; }
+std::uint32_t SoundSeamHowToPlayClosed() { return 0; }
 int SoundSeamNoStoryIntro() { return 0; }
 void SoundSeamNoReadErrorCheck() {}
-int SoundSeamNoRings(int) { return 0; }
 void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
 void SoundSeamNoCharacterBanks(int, int) {}
 double SoundSeamFrameClock() {
@@ -22,11 +19,10 @@ double SoundSeamFrameClock() {
 } // namespace
 
 bool (*SeListenerViewHook)(int, SeListener*) = SoundSeamNoView;
-int (*SoundGameStateHook)() = SoundSeamGameState;
-std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayOpenWord;
+int (*SoundGameStateHook)() = SoundSeamNoGameState;
+std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayClosed;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 void (*BgmReadErrorCheckHook)() = SoundSeamNoReadErrorCheck;
-int (*SePlayerRingCountHook)(int) = SoundSeamNoRings;
 void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;
 void (*SeCharacterBanksHook)(int, int) = SoundSeamNoCharacterBanks;
 const char* const* BgmMusicFileList = nullptr;

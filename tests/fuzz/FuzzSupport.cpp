@@ -1,11 +1,6 @@
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "graphics/kw/KwTargetTex.h"
-#include "graphics/kw/KwTexTable.h"
-#include "graphics/rendercore/DeviceFactory.h"
-#include "graphics/rendercore/RenderDevice.h"
 #include "platform/memory/DeferredFree.h"
-#include "platform/resource/Resource.h"
 #include "platform/runix/base/PathResolver.h"
 
 #include <cstdio>
@@ -42,7 +37,6 @@ void EnterScratchTree() {
     std::filesystem::create_directories(ScratchFolder / "resource" / "gd_PC");
     std::filesystem::current_path(ScratchFolder);
     std::atexit(RemoveScratchFolder);
-    SetResourceDataFolder(kResourceDefaultDataFolder);
     Runix::Base::ForgetPathCache();
 }
 
@@ -56,32 +50,6 @@ void WriteFile(const std::string& relative, const std::uint8_t* data, std::size_
         std::fprintf(stderr, "fuzz: cannot write %s\n", relative.c_str());
         std::abort();
     }
-}
-
-void StartNullGraphics() {
-    static Runix::RenderCore::RenderDevice* device = nullptr;
-    if (device) return;
-    device = Runix::RenderCore::CreateNullRenderDevice(640, 480);
-    Runix::RenderCore::SetRenderDevice(device);
-    kwInitGraphicsLibrary();
-    kwInitTextureMemTable();
-    kwInitTextureInfoTable();
-    std::atexit([] {
-        ResetTextures();
-        kwShutdownGraphicsLibrary();
-        Runix::RenderCore::SetRenderDevice(nullptr);
-        delete device;
-        device = nullptr;
-    });
-}
-
-void ResetTextures() {
-    // Resident textures outlive a table reset in the game; here nothing may.
-    KwTexSurface* surfaces = kwTextureSurfaces();
-    for (int i = 0; i < kKwTexTableSize; ++i)
-        if (kwTextureSurfaceInUse(&surfaces[i])) kwDeleteSurfaceTexture(&surfaces[i]);
-    kwResetTextureTables();
-    kwTextureMemError = 0;
 }
 
 void EndInput() { DeferredFreeUpdate(1); }

@@ -64,13 +64,12 @@ protected:
         MemDeferredRelease(1);
         LandBuffersAlloc();
         LandPolyReset();
-        landseam::ResetRecord();
         player_ = {};
-        playerseam::SeamSetPlayerWork(0, &player_);
-        playerseam::SeamSetPlayerWork(1, nullptr);
+        PlayerStandInSetWork(0, &player_);
+        PlayerStandInSetWork(1, nullptr);
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerStandInSetWork(0, nullptr);
         LandCurrentTable = nullptr;
         TaskFreeAll();
         LandBuffersFree();

@@ -1,6 +1,7 @@
 // Console textures (a GBIX chunk, then a GVRT or PVRT chunk) as a loose ".GVR"
 // file is loaded: decoded and converted into an engine texture.
 #include "platform/texlist/TexList.h"
+#include "tests/fuzz/FuzzGraphics.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // of it loaded into a list, as the stage and object archives are.
 #include "graphics/kw/KwObject.h"
 #include "platform/texlist/TexList.h"
+#include "tests/fuzz/FuzzGraphics.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // textures are looked up in the scratch tree and found missing).
 #include "graphics/kw/KwPcModel.h"
 #include "platform/resource/PakTexture.h"
+#include "tests/fuzz/FuzzGraphics.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

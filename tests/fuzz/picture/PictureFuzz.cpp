@@ -1,6 +1,7 @@
 // Picture files (DDS and PNG) made into engine textures as the packs and loose
 // files are: the full chain and one level.
 #include "graphics/rendercore/Resources.h"
+#include "tests/fuzz/FuzzGraphics.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "platform/resource/PakTexture.h"
 #include "platform/runix/resource/PakArchive.h"
 #include "platform/texlist/TexList.h"
+#include "tests/fuzz/FuzzGraphics.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "src/score/Counters.h"
 #include "tests/runtime/dressing/DressingTestSupport.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/extras/ExtraPages.h"
@@ -32,6 +33,8 @@ protected:
         Dressing::SetUp();
         ModuleRegister("stg05", &flowtest::TestStage::record);
         ModuleRegister("stg15", &flowtest::TestStage::record);
+        // The pages the menu opens register as at start-up.
+        ExtraPagesRegister();
         ASSERT_TRUE(SteamStartup(TavikSteamClient::GetInstance()));
     }
     void TearDown() override {
@@ -112,6 +115,22 @@ TEST_F(PauseMenu, CursorMovesAndWrapsAndStartResumes) {
     Tap(PadStart);
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(PauseOwner, 0);
+}
+
+TEST_F(PauseMenu, PauseClearsToBlackAndResumeBringsTheStageClearColourBack) {
+    StageNumber = 15;
+    StageInit();
+    for (int i = 0; i < 600 && (GameState != StatePlay || TitleCardTask); ++i) Step();
+    ASSERT_EQ(GameState, StatePlay);
+    kwSetClearColor(50, 170, 50);
+    Tap(PadStart);
+    ASSERT_EQ(GameState, StatePause);
+    EXPECT_EQ(kwClearColor.word, 0u);
+    Step();
+    Tap(PadStart);
+    EXPECT_EQ(GameState, StatePlay);
+    EXPECT_EQ(kwClearColor.word, 0x0032AA32u);
+    kwSetClearColor(0, 0, 0);
 }
 
 TEST_F(PauseMenu, QuitAndRestartQuestions) {
@@ -371,7 +390,7 @@ TEST_F(PauseMenuPages, CreditsRunInThePauseAndLeaveWithB) {
     Tap(PadA); // credits, the last item
     ASSERT_EQ(GameState, PauseStateCredits);
     EXPECT_EQ(PauseExtrasFlag, 1u);
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     Step();
     EXPECT_EQ(GameState, PauseStateCredits + 1);
     EXPECT_NE(Credits.font, nullptr);

@@ -1,7 +1,6 @@
 // Camera collision sweeps and ray casts on the sample test land of stage 1, and a
 // headless run in which the camera follows a scripted target around it.
 #include "src/land/LandCollision.h"
-#include "src/land/LandSeams.h"
 #include "src/land/LandTable.h"
 #include "src/main_gc/DataDll.h"
 #include "tests/support/TestSupport.h"
@@ -27,11 +26,10 @@ protected:
         LandBuffersAlloc();
         LandPolyReset();
         ASSERT_EQ(LandManagerInit(table), 1);
-        landseam::ResetRecord();
         CameraInit(1);
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerStandInSetWork(0, nullptr);
         CameraTest::TearDown();
         LandBuffersFree();
         MemDeferredRelease(1);
@@ -39,7 +37,7 @@ protected:
     }
     // Builds the land polygons near a point (the land build follows player 0).
     void BuildNear(Task* player) {
-        playerseam::SeamSetPlayerWork(0, player->work);
+        PlayerStandInSetWork(0, player->work);
         LandPolyBuild();
     }
     int Sweep(KwVector from, KwVector to, CameraCast* cast) {
