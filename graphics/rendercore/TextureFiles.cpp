@@ -202,8 +202,66 @@ bool ParseDds(const uint8_t* data, size_t size, DecodedImage* out, std::string* 
     return true;
 }
 
+namespace {
+
+// Raw pixel data of a PNG above this is refused (four times a 4096 x 4096
+// picture of 32-bit pixels, far beyond any picture of the game).
+constexpr size_t kPngRawLimit = size_t{256} << 20;
+
+// A PNG's compressed pixel data must expand to no more than its header's
+// pictures need. The picture decoder reads a cut-off stream as if zeros
+// followed it and grows its output until the stream says it ends, so a
+// damaged file of a hundred bytes can claim hundreds of megabytes; the data
+// is expanded here first into room of exactly the size the header allows.
+// True for a picture that is not a PNG (the decoder judges it).
+bool TexFilePngFitsItsHeader(const uint8_t* data, size_t size, std::string* error) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0) return true;
+    ByteCursor cursor(data, size, ByteOrder::Big);
+    cursor.Skip(8);
+    uint32_t width = 0, height = 0;
+    uint8_t depth = 0, colourType = 0, interlace = 0;
+    std::vector<char> packed;
+    while (cursor.Left() >= 12) {
+        uint32_t length = 0, tag = 0;
+        cursor.U32(&length);
+        cursor.U32(&tag);
+        const uint8_t* body = cursor.Take(length);
+        if (!body || !cursor.Skip(4)) return TexFileFail(error, "PNG chunk runs past the end of the file"), false;
+        if (tag == 0x49484452u && length >= 13) {  // IHDR
+            width = ReadBe32(body);
+            height = ReadBe32(body + 4);
+            depth = body[8];
+            colourType = body[9];
+            interlace = body[12];
+        } else if (tag == 0x49444154u) {  // IDAT
+            packed.insert(packed.end(), body, body + length);
+        } else if (tag == 0x49454E44u) {  // IEND
+            break;
+        }
+    }
+    static const uint8_t channelsOfType[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint32_t channels = colourType < 7 ? channelsOfType[colourType] : 0;
+    if (width == 0 || height == 0 || channels == 0 || depth == 0 || depth > 16 || packed.empty())
+        return TexFileFail(error, "PNG without a usable header or pixel data"), false;
+    const uint64_t rowBytes = (uint64_t{width} * channels * depth + 7) / 8;
+    uint64_t raw = uint64_t{height} * (1 + rowBytes);
+    // Each of the seven interlace passes rounds its rows up and adds its own filter bytes.
+    if (interlace) raw += 7 * (uint64_t{height} + rowBytes + 8);
+    if (raw > kPngRawLimit) return TexFileFail(error, "PNG larger than any picture"), false;
+    std::vector<char> room(static_cast<size_t>(raw));
+    if (packed.size() > 0x7FFFFFFF ||
+        stbi_zlib_decode_buffer(room.data(), static_cast<int>(room.size()), packed.data(),
+                                static_cast<int>(packed.size())) < 0)
+        return TexFileFail(error, "PNG pixel data do not expand to the size of its header"), false;
+    return true;
+}
+
+} // namespace
+
 bool DecodePicture(const uint8_t* data, size_t size, DecodedImage* out, std::string* error) {
     if (!data || size == 0 || size > 0x7FFFFFFF) return TexFileFail(error, "empty picture data"), false;
+    if (!TexFilePngFitsItsHeader(data, size, error)) return false;
     int w = 0, h = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
     if (!pixels) return TexFileFail(error, std::string("picture not decoded: ") + stbi_failure_reason()), false;

@@ -6,6 +6,7 @@
 #include "graphics/rendercore/MainThreadQueue.h"
 #include "graphics/rendercore/TextureFiles.h"
 #include "tests/graphics/support/GlTestContext.h"
+#include "tools/picture/PictureBuild.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -161,6 +162,43 @@ TEST(RenderPictures, DamagedDdsNeverReadsOutsideTheBuffer) {
 }
 
 // ------------------------------------------------------------ DXT on the CPU
+
+TEST(RenderPictures, PngWhosePixelDataOutgrowItsHeaderIsRefused) {
+    const std::string good = picbuild::BuildPng(picbuild::SolidPicture(4, 4, 0x11223344u));
+    std::string oneRow = good;
+    oneRow[23] = 1;  // IHDR height 4 -> 1: the data expand to four rows
+    // A fuzzing find: an IDAT whose length runs past the file, which the
+    // picture decoder expanded to hundreds of megabytes.
+    static const char kRunaway[] =
+        "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04"
+        "\x08\x06\x00\x00\x00\xA9\xF1\x9E\x7E\x1B\x00\x00\x15\x49\x44\x41\x54\x78\x5E\x63\x64\x60\xF8\xFF"
+        "\x9F\x01\x09\x30\x31\xA0\x01\xC2\x02\x00\x81\xD3\x02\x06\x2C\x6D\xA2\x68\x00\x00\x00\x00\x49\x45"
+        "\x4E\x44\xAE\x42\x60\x82";
+    struct Case {
+        std::string bytes;
+        const char* error;  // null: decodes
+    };
+    const Case cases[] = {
+        {good, nullptr},
+        {oneRow, "PNG pixel data do not expand to the size of its header"},
+        {std::string(kRunaway, sizeof kRunaway - 1), "PNG chunk runs past the end of the file"},
+        {good.substr(0, 40), "PNG without a usable header or pixel data"},
+    };
+    for (const Case& c : cases) {
+        rc::DecodedImage image;
+        std::string error;
+        const bool decoded = rc::DecodePicture(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &image,
+                                               &error);
+        if (!c.error) {
+            ASSERT_TRUE(decoded) << error;
+            EXPECT_EQ(image.width, 4u);
+            EXPECT_EQ(image.levels[0][0], 0x33);  // blue first
+            continue;
+        }
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(error, c.error);
+    }
+}
 
 TEST(RenderPictures, BlockDecoderHandlesEveryMode) {
     std::vector<uint8_t> rgba;
