@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Runix::RenderCore {
 
@@ -204,15 +205,34 @@ bool ParseDds(const uint8_t* data, size_t size, DecodedImage* out, std::string* 
 
 namespace {
 
-// Raw pixel data of a PNG above this is refused (four times a 4096 x 4096
+// Raw pixel data of a PNG above this are refused (four times a 4096 x 4096
 // picture of 32-bit pixels, far beyond any picture of the game).
-constexpr size_t kPngRawLimit = size_t{256} << 20;
+constexpr uint64_t kPngRawLimit = uint64_t{256} << 20;
+// Deflate expands a byte to at most this many.
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
-// A PNG's compressed pixel data must expand to no more than its header's
-// pictures need. The picture decoder reads a cut-off stream as if zeros
-// followed it and grows its output until the stream says it ends, so a
-// damaged file of a hundred bytes can claim hundreds of megabytes; the data
-// is expanded here first into room of exactly the size the header allows.
+// Bytes of raw (filtered) pixel data a PNG header calls for: one filter byte
+// a row, of each of the seven passes when interlaced.
+uint64_t TexFilePngRawBytes(uint32_t width, uint32_t height, uint32_t bitsPerPixel, bool interlaced) {
+    auto rows = [&](uint64_t w, uint64_t h) { return w && h ? h * (1 + (w * bitsPerPixel + 7) / 8) : 0; };
+    if (!interlaced) return rows(width, height);
+    static const uint8_t start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+    static const uint8_t step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+    uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const uint64_t w = width > start[pass][0] ? (width - start[pass][0] + step[pass][0] - 1) / step[pass][0] : 0;
+        const uint64_t h = height > start[pass][1] ? (height - start[pass][1] + step[pass][1] - 1) / step[pass][1] : 0;
+        total += rows(w, h);
+    }
+    return total;
+}
+
+// A PNG's compressed pixel data must expand to exactly what its header calls
+// for. The picture decoder reads a cut-off stream as if zeros followed it and
+// makes its output as large as the header says before it looks at the data,
+// so a damaged file of a hundred bytes could claim hundreds of megabytes; the
+// data are expanded here first, into room of the header's size, and a header
+// the data cannot fill is refused before anything that large is made.
 // True for a picture that is not a PNG (the decoder judges it).
 bool TexFilePngFitsItsHeader(const uint8_t* data, size_t size, std::string* error) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -244,16 +264,16 @@ bool TexFilePngFitsItsHeader(const uint8_t* data, size_t size, std::string* erro
     const uint32_t channels = colourType < 7 ? channelsOfType[colourType] : 0;
     if (width == 0 || height == 0 || channels == 0 || depth == 0 || depth > 16 || packed.empty())
         return TexFileFail(error, "PNG without a usable header or pixel data"), false;
-    const uint64_t rowBytes = (uint64_t{width} * channels * depth + 7) / 8;
-    uint64_t raw = uint64_t{height} * (1 + rowBytes);
-    // Each of the seven interlace passes rounds its rows up and adds its own filter bytes.
-    if (interlace) raw += 7 * (uint64_t{height} + rowBytes + 8);
+    const uint64_t raw = TexFilePngRawBytes(width, height, channels * depth, interlace != 0);
     if (raw > kPngRawLimit) return TexFileFail(error, "PNG larger than any picture"), false;
-    std::vector<char> room(static_cast<size_t>(raw));
-    if (packed.size() > 0x7FFFFFFF ||
-        stbi_zlib_decode_buffer(room.data(), static_cast<int>(room.size()), packed.data(),
-                                static_cast<int>(packed.size())) < 0)
-        return TexFileFail(error, "PNG pixel data do not expand to the size of its header"), false;
+    if (packed.size() > 0x7FFFFFFF || raw > packed.size() * kDeflateMaxRatio)
+        return TexFileFail(error, "PNG pixel data too short for its header"), false;
+    // Left unfilled: only what the data expand to is ever touched.
+    const std::unique_ptr<char[]> room(new char[static_cast<size_t>(raw)]);
+    const int expanded =
+        stbi_zlib_decode_buffer(room.get(), static_cast<int>(raw), packed.data(), static_cast<int>(packed.size()));
+    if (expanded < 0) return TexFileFail(error, "PNG pixel data do not expand to the size of its header"), false;
+    if (static_cast<uint64_t>(expanded) < raw) return TexFileFail(error, "PNG pixel data too short for its header"), false;
     return true;
 }
 
