@@ -139,30 +139,21 @@ void FileSelectRowDraw(const FileSelectBlock& s, int entry, float x0, float y0) 
     ShareNumberDraw(0, count, e.emblems, 0.5f);
 }
 
-// The new-file row is drawn once the window reaches the end of the list.
-bool FileSelectNewRowVisible(const FileSelectBlock& s) {
-    const int count = s.fileCount;
-    const int top = FileSelectAnim.listTop;
-    if (count == 0) return true;
-    if (count == 1 && top == 0) return true;
-    if (top == count - 2) return true;
-    return count == 10 && top > 7;
-}
-
 void FileSelectNewRowDraw(const FileSelectBlock& s) {
     const float y = 122.0f + 100.0f * static_cast<float>(std::min(s.fileCount, 2));
     const float x = static_cast<float>(FileSelectAnim.listX) - 3.0f;
     const bool chosen = s.newRowSelected && s.cursorShown;
     const float colour = chosen ? 1.0f : 0.5f;
     MenuMaterialScope::Set(colour);
-    if (s.canCreate) {
+    const int variant = FileSelectNewRowVariant(s);
+    if (variant == 0) {
         if (TextLanguage == 0) {
             FileSelectFrameDraw(17, x, y, -5.0f, 1.0f, 1.0f);
             FileSelectFrameDraw(27, x, y, -5.0f, 1.0f, 1.0f);
         } else {
             FileSelectLabelDraw(17, x, y, -5.0f);
         }
-    } else if (s.full) {
+    } else if (variant == 1) {
         if (TextLanguage == 0) {
             FileSelectFrameDraw(110, x, y, -5.0f, 1.0f, 1.0f);
             FileSelectFrameDraw(111, x, y, -5.0f, 1.0f, 1.0f);
@@ -199,6 +190,16 @@ void FileSelectQuestionDraw(const FileSelectBlock& s) {
 }
 
 } // namespace
+
+bool FileSelectNewRowVisible(const FileSelectBlock& s, int top) {
+    const int count = s.fileCount;
+    if (count == 0) return true;
+    if (count == 1 && top == 0) return true;
+    if (top == count - 2) return true;
+    return count == 10 && top > 7;
+}
+
+int FileSelectNewRowVariant(const FileSelectBlock& s) { return s.canCreate ? 0 : s.full ? 1 : 2; }
 
 int FileSelectStageFrame(int lastStage, int lastCharacter, int language) {
     int frame = -1;
@@ -292,7 +293,7 @@ void fileSelectDisplay(Task*) {
             const bool chosen = s.cursorShown && !s.newRowSelected && s.cursor == entry;
             FileSelectBoxDraw(0, x0 + 90.0f, y0 + 30.0f, chosen ? 1.0f : 0.5f);
         }
-        if (FileSelectNewRowVisible(s)) FileSelectNewRowDraw(s);
+        if (FileSelectNewRowVisible(s, FileSelectAnim.listTop)) FileSelectNewRowDraw(s);
     }
     if (s.message >= 0) {
         const float pos[3] = {0.0f, 400.0f, -1.0f};

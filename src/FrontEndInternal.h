@@ -455,6 +455,10 @@ void fileSelectLoad();
 void fileSelectUnload();
 void fileSelectExec(Task* task);
 void fileSelectDisplay(Task* task);
+// The new-file row shows once the list's window (from row `top`) reaches its
+// end; its variant: 0 a file can be made, 1 the ten files exist, 2 neither.
+bool FileSelectNewRowVisible(const FileSelectBlock& state, int top);
+int FileSelectNewRowVariant(const FileSelectBlock& state);
 // The pictures of a file row: the last stage's (-1 none) and the last character's.
 int FileSelectStageFrame(int lastStage, int lastCharacter, int language);
 int FileSelectCharacterFrame(int lastCharacter);

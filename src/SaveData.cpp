@@ -34,6 +34,13 @@ constexpr int SaveDataFileCount = 11;
 constexpr double SaveDataCardWaitMs = 1000.0;
 constexpr int SaveDataErrorFrames = 60;
 
+// The readers and writers use the file the save path points to: the first
+// path buffer, named by its file number.
+void SaveDataUseFile(int number) {
+    SaveFileName(number);
+    SavePath = SaveFilePathS();
+}
+
 // The save path names one file number; the scan and the operations change it
 // and give it back.
 int SaveDataPathNumber() {
@@ -88,7 +95,7 @@ void SaveDataCursorTo(int row) {
 // No file read: the game goes on without one, its saves kept in the working file.
 void SaveDataPlayWithoutFile() {
     SaveSlotSelected = -2;
-    SaveFileName(0);
+    SaveDataUseFile(0);
     SaveBlockNew();
 }
 
@@ -254,13 +261,13 @@ void SaveDataStateLoad() {
     int result = 0;
     if (slot >= 0) {
         SaveSlotSelected = slot;
-        SaveFileName(slot);
+        SaveDataUseFile(slot);
         result = SaveBlockApply(0);
     }
     if (result != 1) {
         RuntimeDiagnostic("Save file %02d could not be read; the list is read again.\n", slot);
         SaveSlotSelected = previousSlot;
-        SaveFileName(previousNumber);
+        SaveDataUseFile(previousNumber);
         MenuSound(MenuSeRefused);
         SaveDataPanels(0, 0);
         MenuSubState = 16;
@@ -274,9 +281,10 @@ void SaveDataStateLoad() {
 void SaveDataStateDelete() {
     if (!SaveDataWaited()) return;
     const int slot = SaveDataCursorSlot();
-    SaveFileName(slot < 0 ? 0 : slot);
+    const int previousNumber = SaveDataPathNumber();
+    SaveDataUseFile(slot < 0 ? 0 : slot);
     if (slot < 0 || PcFileDelete(SaveFilePathS()) != kPcFileOk) {
-        SaveFileName(SaveDataPathNumber());
+        SaveDataUseFile(previousNumber);
         SaveDataError();
         return;
     }
@@ -297,7 +305,7 @@ bool SaveFilesScan(SaveScanRecord* record) {
     const bool readable = SaveDataFolderReadable();
     int valid = 0;
     for (int n = 0; readable && n < SaveDataFileCount; ++n) {
-        SaveFileName(n);
+        SaveDataUseFile(n);
         if (!Runix::Base::PathEntryExists(SaveFilePathS())) {
             if (n > 0) ++record->freeNumbered;
             continue;
@@ -314,7 +322,7 @@ bool SaveFilesScan(SaveScanRecord* record) {
         }
     }
     SaveSlotSelected = slot;
-    SaveFileName(number);
+    SaveDataUseFile(number);
     record->drawn = 299;
     record->room = 225;
     record->full = valid == 10 ? 1 : 0;
@@ -372,7 +380,7 @@ std::int32_t SaveListChanged() {
 std::int32_t SaveNewFile() {
     int free = 0;
     for (int n = 1; n < SaveDataFileCount && !free; ++n) {
-        SaveFileName(n);
+        SaveDataUseFile(n);
         if (!Runix::Base::PathEntryExists(SaveFilePathS())) free = n;
     }
     if (!free) {
@@ -380,7 +388,7 @@ std::int32_t SaveNewFile() {
         return 0;
     }
     SaveSlotSelected = free;
-    SaveFileName(free);
+    SaveDataUseFile(free);
     SaveBlockNew();
     if (SaveGameBuild() != 1) {
         RuntimeDiagnostic("Save file %02d could not be written.\n", free);
@@ -453,7 +461,7 @@ std::int32_t SaveDataUpdate() {
             MenuSound(MenuSeAccept);
             MenuVoicePlay(12);
             f.cursorShown = 1;
-            SaveDataCursorTo(f.fileCount == 0 ? 0 : 0);
+            SaveDataCursorTo(0);
             MenuSubState = 3;
         } else if (MenuPressed[0] & PadB) {
             // A folder that cannot be read leaves a way back: the game goes on

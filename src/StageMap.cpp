@@ -156,7 +156,8 @@ void StageMapBackgroundDraw() {
             const float x = StageMapTilePlaces[i][0] + static_cast<float>(StageMap.scroll);
             if (x < -256.0f || x > 896.0f) continue;
             sprite.position = {x, StageMapTilePlaces[i][1], 0.0f};
-            MenuSpriteDraw(i, &sprite, -1000.0f, 0x22u);
+            // Drawn at once (not queued), so the help band drawn next lies over them.
+            MenuSpriteDraw(i, &sprite, -1000.0f, 0x02u);
         }
         return;
     }
