@@ -69,8 +69,12 @@ function(odyssa_finish_engine)
     "$<LINK_GROUP:RESCAN,${joined}>" odyssa_deps)
 endfunction()
 
+set(ODYSSA_TEST_SHARDS 0 CACHE STRING
+  "0: every test case is its own CTest test; N: each test executable runs as N CTest shards")
+
 # odyssa_test(<name> FOLDERS <dir>...)
-# One GoogleTest executable per subsystem; each test case is its own CTest test.
+# One GoogleTest executable per subsystem; each test case is its own CTest
+# test, or each executable runs as ODYSSA_TEST_SHARDS shards.
 function(odyssa_test name)
   cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
   odyssa_collect_sources(sources ${ARG_FOLDERS})
@@ -88,7 +92,19 @@ function(odyssa_test name)
   target_link_libraries(${name} PRIVATE odyssa_engine odyssa_testsupport
     GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  if(ODYSSA_TEST_SHARDS GREATER 0)
+    # Each shard runs its share of the cases in one process: the suite must
+    # not depend on a test running alone, and start-up is paid once a shard.
+    math(EXPR last "${ODYSSA_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard}
+        COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${ODYSSA_TEST_SHARDS} GTEST_SHARD_INDEX=${shard}
+                $<TARGET_FILE:${name}>
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
 endfunction()

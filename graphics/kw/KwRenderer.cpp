@@ -177,6 +177,8 @@ void KwRenderer::LoadShaderSets() {
         delete programs[i];
         programs[i] = new rc::ShaderProgram;
         programs[i]->SetShaders(vs, ps);
+        // Linked now, while loading, rather than on the first frame that draws with it.
+        if (device) device->PrepareShaders(vs, ps);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "graphics/kw/KwLibrary.h"
 
 #include "graphics/kw/KwBatch.h"
+#include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwPcModel.h"
@@ -121,6 +122,9 @@ std::int32_t kwInitGraphicsLibrary() {
     kwMakePaletteBanks();
     TexConvSetTarget(kwDeviceTexConvTarget());
     kwSetShaderMode(0);
+    // The device starts from its own states: the remembered depth state is
+    // sent again on first use instead of being taken as already set.
+    kwDepthState = kKwDepthResend;
     kwLoadLoadingPictures();
     kwSpecialStarted = true;
     return 0;

@@ -2,6 +2,7 @@
 
 #include "graphics/rendercore/EnumTables.h"
 #include "graphics/rendercore/GlRenderDevice.h"
+#include "graphics/rendercore/MainThreadQueue.h"
 #include "graphics/rendercore/NullRenderDevice.h"
 
 #include <SDL.h>
@@ -66,7 +67,7 @@ RenderDevice* CreateRenderDevice(const DeviceCreateParams& params, std::string* 
 
 RenderDevice* CreateNullRenderDevice(uint32_t width, uint32_t height) { return new NullRenderDevice(width, height); }
 
-RenderCoreStartResult StartRenderCore(const DeviceCreateParams& params, SDL_Window* window) {
+RenderCoreStartResult StartRenderCore(const DeviceCreateParams& params, SDL_Window* window, bool withoutPixels) {
     RenderCoreStartResult result;
     if (!CreateDeviceFactory()) {
         result.error = "the render core could not be started";
@@ -79,7 +80,15 @@ RenderCoreStartResult StartRenderCore(const DeviceCreateParams& params, SDL_Wind
     }
     DeviceCreateParams p = params;
     p.window = window;
-    RenderDevice* device = CreateRenderDevice(p, &result.error);
+    RenderDevice* device = nullptr;
+    if (withoutPixels) {
+        auto* null = new NullRenderDevice(p.width ? p.width : 640, p.height ? p.height : 480);
+        null->SetRecording(false);
+        SetMainThread();
+        device = null;
+    } else {
+        device = CreateRenderDevice(p, &result.error);
+    }
     if (!device) {
         if (result.error.empty()) result.error = "the render device could not be created";
         return result;
@@ -104,6 +113,7 @@ void ShutdownRenderCore() {
         SetRenderDevice(nullptr);
         delete device;
     }
+    ClearMainThread();
     DestroyDeviceFactory();
 }
 

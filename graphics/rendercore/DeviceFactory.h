@@ -61,7 +61,11 @@ struct RenderCoreStartResult {
     std::string error;            // for the message shown before exiting non-zero
     RenderDevice* device = nullptr; // the process-wide device on success
 };
-RenderCoreStartResult StartRenderCore(const DeviceCreateParams& params, SDL_Window* window);
+// With `withoutPixels` the device is the null device (headless runs that draw
+// nothing yet walk every model): it keeps no call log, and the calling thread
+// becomes the main thread that loading jobs hand their device calls to.
+RenderCoreStartResult StartRenderCore(const DeviceCreateParams& params, SDL_Window* window,
+                                      bool withoutPixels = false);
 // Headless runs and tests: the next Present of the process-wide device saves
 // the frame it shows as a PNG at path. False when the device has no pixels.
 bool RequestScreenshot(const std::string& path);

@@ -5,7 +5,9 @@
 #include "graphics/rendercore/TextureFiles.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +65,15 @@ struct GlDeviceObject {
 namespace {
 
 bool gGlDeviceContextAlive = false;
+
+#if defined(__SANITIZE_ADDRESS__)
+int GlDeviceKeepDriverLibrary(struct dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL_") || std::strstr(name, "libGLX_")))
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
 
 struct GlDeviceTexture : GlDeviceObject {
     GLuint id = 0;
@@ -330,6 +341,7 @@ bool GlRenderDevice::Setup(const DeviceCreateParams& params, std::string* error)
     gGlDeviceContextAlive = true;
     glReady_ = true;
     SetMainThread();
+    KeepGlDriverMapped();
 
     const char* driver = SDL_GetCurrentVideoDriver();
     headless_ = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -426,6 +438,12 @@ bool GlRenderDevice::CreateBackBuffer(std::string* error) {
     return true;
 }
 
+void KeepGlDriverMapped() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(GlDeviceKeepDriverLibrary, nullptr);
+#endif
+}
+
 GlRenderDevice::~GlRenderDevice() {
     if (context_ || GetResourceTable()) ReleaseResources();
 }
@@ -456,6 +474,10 @@ void GlRenderDevice::ReleaseResources() {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
+    // Without a context no call needs the main thread: a later device (the
+    // null device of a test, a headless run) must not hand work to a thread
+    // that no longer drains the queue.
+    ClearMainThread();
 }
 
 void GlRenderDevice::GetCaps(RenderCaps* out) {
@@ -915,6 +937,30 @@ GlProgramObject* GlRenderDevice::CurrentProgram() {
         program->psCContiguous = glGetUniformLocation(program->id, "ps_c[1]") == program->psC + 1;
     programs_[key] = program;
     return program;
+}
+
+void GlRenderDevice::PrepareShaders(VertexShader* vs, PixelShader* ps) {
+    RENDERCORE_ON_MAIN_THREAD(PrepareShaders(vs, ps));
+    if (!context_ || !vs || !ps || !vs->GetNative() || !ps->GetNative()) return;
+    const uint32_t keptVertex = vertexShader_, keptPixel = pixelShader_;
+    GlProgramObject* const keptBound = boundProgram_;
+    vertexShader_ = GlDeviceShaderId(vs);
+    pixelShader_ = GlDeviceShaderId(ps);
+    CurrentProgram();
+    vertexShader_ = keptVertex;
+    pixelShader_ = keptPixel;
+    // Linking binds the new program; the one the next draw expects goes back.
+    if (boundProgram_ != keptBound) {
+        glUseProgram(keptBound ? keptBound->id : 0);
+        boundProgram_ = keptBound;
+    }
+}
+
+size_t GlRenderDevice::LinkedProgramCount() const {
+    size_t count = 0;
+    for (const auto& [key, program] : programs_)
+        if (program->id != 0) ++count;
+    return count;
 }
 
 namespace {

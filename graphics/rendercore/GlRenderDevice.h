@@ -18,6 +18,16 @@ namespace Runix::RenderCore {
 struct GlProgramObject;
 struct GlDeclarationObject;
 
+// Sanitizer builds only (nothing elsewhere). The GL driver unloads its
+// libraries when its display goes, before LeakSanitizer reports at exit; its
+// own allocations that it never frees would then show up under no library
+// name, and no suppression could set them apart from ours. This keeps every
+// driver library loaded now mapped until the process ends (the handles are
+// never closed), so the test runs' suppression file (tests/lsan.supp) names
+// them. Called once the driver is loaded: by the GL device, and when the game
+// window (a GL window, for which SDL loads the driver) has been made.
+void KeepGlDriverMapped();
+
 class GlRenderDevice : public CachedRenderDevice {
 public:
     // Creates the GL context on params.window and the back buffer. Returns
@@ -38,6 +48,9 @@ public:
 
     bool Init() override;
     void ReleaseResources() override;
+    void PrepareShaders(VertexShader* vs, PixelShader* ps) override;
+    // Programs linked so far (one per shader pair drawn with or prepared).
+    size_t LinkedProgramCount() const;
     const char* GetApiName() const override { return "opengl_3_3"; }
     void* GetNativeDevice() const override { return context_; }
     void GetCaps(RenderCaps* out) override;

@@ -33,6 +33,8 @@ MainThreadQueueState& MainThreadQueueGlobal() {
 
 void SetMainThread() { gMainThreadQueueMain.store(std::this_thread::get_id()); }
 
+void ClearMainThread() { gMainThreadQueueMain.store(std::thread::id()); }
+
 bool IsMainThread() {
     std::thread::id main = gMainThreadQueueMain.load();
     return main == std::thread::id() || main == std::this_thread::get_id();

@@ -13,6 +13,9 @@ namespace Runix::RenderCore {
 
 // The calling thread becomes the main thread (device creation calls this).
 void SetMainThread();
+// No thread is the main thread any more (the device's context is gone, so
+// nothing needs handing over; calls from any thread run where they are made).
+void ClearMainThread();
 // True on the main thread, and on any thread while none is set.
 bool IsMainThread();
 // Runs fn at once on the main thread; from any other thread queues it and

@@ -163,6 +163,10 @@ public:
                                            uint32_t* pool, uint32_t* flags, bool cube) = 0;
     virtual RenderResult SaveTextureToFile(const char* fileName, Texture* texture, uint32_t imageFormat) = 0;
     virtual void ApplyDefaultRenderStates();
+    // Makes the drawing program of a shader pair ready now (a driver that links
+    // programs does it here), so the first draw with it does not stall a frame.
+    // Loading calls it for the programs it knows will be drawn with.
+    virtual void PrepareShaders(VertexShader*, PixelShader*) {}
 
     ResourceTable* GetResourceTable() const { return resourceTable_; }
     VertexDeclarationCache* GetDeclarationCache() const { return declarationCache_; }

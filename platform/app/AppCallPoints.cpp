@@ -18,7 +18,7 @@ bool AppCallSteamStartup() { return SteamStartup(TavikSteamClient::GetInstance()
 
 void AppCallCreateRenderRoot() { Runix::RenderCore::CreateDeviceFactory(); }
 
-bool AppCallCreateRenderDevice(const AppDeviceRequest& request) {
+bool AppCallCreateRenderDevice(const AppDeviceRequest& request, bool withoutPixels) {
     Runix::RenderCore::DeviceCreateParams params;
     params.backBufferFormat = static_cast<uint32_t>(request.backBufferFormat);
     params.depthFormat = static_cast<uint32_t>(request.depthFormat);
@@ -30,7 +30,7 @@ bool AppCallCreateRenderDevice(const AppDeviceRequest& request) {
     params.refreshRate = static_cast<uint32_t>(request.refreshRate);
     params.adapter = static_cast<uint32_t>(request.adapter);
     params.multisample = static_cast<uint32_t>(request.multisample);
-    const Runix::RenderCore::RenderCoreStartResult started = Runix::RenderCore::StartRenderCore(params, request.window);
+    const Runix::RenderCore::RenderCoreStartResult started = Runix::RenderCore::StartRenderCore(params, request.window, withoutPixels);
     if (!started.ok) {
         // No drawing is possible without a device: the start-up ends here.
         ShowErrorBox(("Render device creation failed: " + started.error).c_str());

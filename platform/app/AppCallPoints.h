@@ -31,7 +31,8 @@ bool AppCallSteamStartup();
 void AppCallCreateRenderRoot();
 // Render core: CreateRenderDevice with the request; the first device becomes current and runs Init.
 // False (after showing why) when no device could be made: start-up ends.
-bool AppCallCreateRenderDevice(const AppDeviceRequest& request);
+// `withoutPixels` makes it the null device (ODYSSA2_NULL_DEVICE).
+bool AppCallCreateRenderDevice(const AppDeviceRequest& request, bool withoutPixels = false);
 // Renderer: KwRenderer over the current device.
 void AppCallCreateRenderer();
 // Input: the input system's engine input manager Init(AppInstance, MainWindow).

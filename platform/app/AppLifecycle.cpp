@@ -43,6 +43,17 @@ bool IsLauncherRestartCommandLine(const char* commandLine) {
     return commandLine && std::strcmp(commandLine, "-r") == 0;
 }
 
+namespace {
+
+MainLoopFrameObserver AppFrameObserver = nullptr;
+
+// Highest stage number the game's tables know (the garden's).
+constexpr long kAppHighestStage = 99;
+
+} // namespace
+
+void SetMainLoopFrameObserver(MainLoopFrameObserver observer) { AppFrameObserver = observer; }
+
 HeadlessControls ReadHeadlessControls() {
     HeadlessControls controls;
     if (const char* frames = std::getenv("ODYSSA2_FRAMES"); frames && *frames) {
@@ -55,6 +66,23 @@ HeadlessControls ReadHeadlessControls() {
         }
     }
     if (const char* shot = std::getenv("ODYSSA2_SCREENSHOT"); shot && *shot) controls.screenshotPath = shot;
+    if (const char* null = std::getenv("ODYSSA2_NULL_DEVICE"); null && *null) {
+        if (std::strcmp(null, "1") == 0) {
+            controls.nullDevice = true;
+        } else if (std::strcmp(null, "0") != 0) {
+            std::fprintf(stderr, "ODYSSA2_NULL_DEVICE=%s is neither 1 nor 0; ignored\n", null);
+        }
+    }
+    if (const char* stage = std::getenv("ODYSSA2_STAGE"); stage && *stage) {
+        char* end = nullptr;
+        const long value = std::strtol(stage, &end, 10);
+        if (end && *end == '\0' && value >= 0 && value <= kAppHighestStage) {
+            controls.stage = static_cast<int>(value);
+        } else {
+            std::fprintf(stderr, "ODYSSA2_STAGE=%s is not a stage number (0 to %ld); ignored\n", stage,
+                         kAppHighestStage);
+        }
+    }
     return controls;
 }
 
@@ -68,7 +96,9 @@ static void AppConnectLoadingScreen() {
     hooks.fullScreen = [] { return FullScreenMode > 0; };
 }
 
-bool AppInit(SDL_Window* window) {
+bool AppInit(SDL_Window* window) { return AppInit(window, HeadlessControls{}); }
+
+bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
     LaunchConfig* config = LaunchConfig::GetInstance();
     const LaunchSettings* settings = config ? &config->settings : nullptr;
 
@@ -96,7 +126,7 @@ bool AppInit(SDL_Window* window) {
     request.refreshRate = settings ? settings->refreshRate : kDefaultRefreshRate;
     request.adapter = settings ? settings->display : kDefaultDisplay;
     request.multisample = settings ? settings->multisampleCode : 0;
-    if (!AppCallCreateRenderDevice(request)) return false;
+    if (!AppCallCreateRenderDevice(request, controls.nullDevice)) return false;
     AppCallCreateRenderer();
 
     if (FrameTimer* timer = FrameTimer::GetInstance()) timer->clock.Restart();
@@ -110,6 +140,7 @@ bool AppInit(SDL_Window* window) {
     ExtraPagesRegister();
     GameStartup();
     DataLibraryLoad();
+    if (controls.stage >= 0) GameEnterStageAtStartup(controls.stage);
     return true;
 }
 
@@ -133,6 +164,7 @@ void AppShutdown() {
 long RunMainLoop(const HeadlessControls& controls) {
     long framesRun = 0;
     if (controls.frameLimit == 0) return 0;
+    if (AppFrameObserver) AppFrameObserver(0);
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -150,6 +182,7 @@ long RunMainLoop(const HeadlessControls& controls) {
         if (FrameTimer* timer = FrameTimer::GetInstance()) timer->Advance();
         const int result = GameRunFrame();
         ++framesRun;
+        if (AppFrameObserver) AppFrameObserver(framesRun);
         if (result != 0 || lastFrame) return framesRun;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/app/AppDialogs.h"
 #include "platform/app/AppGlobals.h"
+#include "graphics/rendercore/GlRenderDevice.h"
 #include "src/main_gc/GameSeams.h"
 
 #include <cstdio>
@@ -35,6 +36,8 @@ SDL_Window* CreateMainWindow(int width, AppInstanceTag* instance, int height, bo
         ShowErrorBox("Window Creation Error.");
         return nullptr;
     }
+    // SDL has loaded the GL driver for the window (see KeepGlDriverMapped).
+    Runix::RenderCore::KeepGlDriverMapped();
     SDL_RaiseWindow(window);
     SDL_ShowCursor(windowed ? SDL_ENABLE : SDL_DISABLE);
     MainWindow = window;

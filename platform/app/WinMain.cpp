@@ -62,7 +62,8 @@ int WinMain(AppInstanceHandle instance, AppInstanceHandle, const char* commandLi
         WinMainEndSdl();
         return kWinMainStartupFailed;
     }
-    if (!AppInit(MainWindow)) {
+    const HeadlessControls controls = ReadHeadlessControls();
+    if (!AppInit(MainWindow, controls)) {
         WinMainEndSdl();
         return kWinMainStartupFailed;
     }
@@ -70,7 +71,7 @@ int WinMain(AppInstanceHandle instance, AppInstanceHandle, const char* commandLi
     ScreenSaverWasActive = SDL_IsScreenSaverEnabled() == SDL_TRUE;
     if (ScreenSaverWasActive) SDL_DisableScreenSaver();
 
-    RunMainLoop(ReadHeadlessControls());
+    RunMainLoop(controls);
 
     AppShutdown();
     DeferredFreeUpdate(1);

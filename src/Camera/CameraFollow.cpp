@@ -370,7 +370,7 @@ void CameraModeCarmel(CameraBlock* block, CameraEntry* entry) {
     CamFollowWork* fw = CameraWorkView<CamFollowWork>(entry);
     if (entry->frames == 0) fw->state = 2;
     CameraWork& cw = CameraWorking;
-    KwVector head, pos;
+    KwVector head{}, pos{};
     CameraPlayerHead(p, &head);
     CamPlayerPos(p, &pos);
     if (fw->state == 0) {

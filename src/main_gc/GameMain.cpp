@@ -12,6 +12,7 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
+#include "platform/runix/base/FrameSplit.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
 #include "src/Kwutil/KwMotion.h"
@@ -25,6 +26,7 @@
 #include "src/main_gc/FrameSeams.h"
 #include "graphics/kw/KwTexTable.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/task/Task.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Pad.h"
@@ -166,7 +168,10 @@ int GameMainFrame() {
     // present; without a device that has pixels the request stays unanswered.
     if (!ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
         ScreenshotRequestPath.clear();
-    kwEndFrame();
+    {
+        const Runix::Base::FrameDrawSpan drawing;
+        kwEndFrame();
+    }
     ++PresentedFrameCount;
     MemDeferredRelease(0);
     if (GameMode == ModeCutScene) {
@@ -193,6 +198,11 @@ void GameShutdown() {
     // waiting is written now, so quitting never drops a save.
     SaveFileFlushPending();
     if (SaveStatus == 1) SaveStatus = 0;
+    // Every task still running (the front end's, a stage's) ends here, while the
+    // services its end uses are still up; the pools go below, and a later
+    // start-up in the same run begins from empty task lists.
+    TaskFreeAll();
+    MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
     fseam::MessageFontsFree();

@@ -4,6 +4,7 @@
 #include "platform/loading/Loading.h"
 #include "platform/resource/PakTexture.h"
 #include "src/main_gc/GameMain.h"
+#include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Stage.h"
@@ -349,6 +350,17 @@ void MenuButtonTexturePath(char* out, int size, int language, bool padPrompts) {
     std::snprintf(out, static_cast<std::size_t>(size),
                   padPrompts ? "\\VKC\\menuButton%d\\menu_button_%d.png" : "\\VKC\\menuButtonK%d\\menu_button_%d.png",
                   language, language);
+}
+
+void GameEnterStageAtStartup(int stage) {
+    // What the first mode step and a front end choosing a stage would have set.
+    StageModeEnter();
+    SetStageNumber(static_cast<std::uint16_t>(stage));
+    SetPlayer1Character(0);
+    DemoMode = 0;
+    NextMode = 0;
+    StoryReset();
+    GameMode = ModeEnterStage;
 }
 
 std::int32_t GameModeStep() {

@@ -16,6 +16,9 @@ void GameStartup();
 // One game frame; nonzero ends the program.
 int GameRunFrame();
 void GameShutdown();
+// Right after start-up: the next frame enters stage `stage` as the front end
+// leaves for a chosen one (headless runs and benchmarks).
+void GameEnterStageAtStartup(int stage);
 // Loads "gd_PC/DLL/Win32/Data_DLL.dll" below "./resource/" (an earlier handle is
 // released first). True when the library loaded.
 bool DataLibraryLoad();

@@ -2,6 +2,7 @@
 
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwViewport.h"
+#include "platform/runix/base/FrameSplit.h"
 #include "src/main_gc/FrameSeams.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
@@ -72,6 +73,7 @@ std::int32_t PlayPauseRequest() {
 }
 
 void PlayDisplay() {
+    const Runix::Base::FrameDrawSpan drawing;
     if (SplitScreen) {
         TaskDisplayAll2P();
         ResetViewport();
@@ -82,6 +84,7 @@ void PlayDisplay() {
 }
 
 void PlayHud() {
+    const Runix::Base::FrameDrawSpan drawing;
     HudDraw();
     if (TwoPlayerMode && TwoPlayerBannerCounter > 0) {
         sseam::TwoPlayerBannerDraw();

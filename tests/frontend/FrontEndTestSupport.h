@@ -103,6 +103,11 @@ protected:
         if (CurrentModuleRecord == &AdvertiseRecord) ModuleUnload();
         TaskFreeAll();
         MenuSetRenderFunctions(nullptr, nullptr);
+        // The pictures the screens loaded go before the device they were made on.
+        const int noModules[] = {-1};
+        MenuModuleSetActivate(noModules, 1);
+        ScreenEffectFreeBackdrop();
+        kwResetTextureTables();
         Runix::RenderCore::SetRenderDevice(nullptr);
         delete device_;
         ResetLoadingHooks();

@@ -45,8 +45,8 @@ public:
             const auto eq = entry.find('=');
             if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
-        env.erase("ODYSSA2_FRAMES");
-        env.erase("ODYSSA2_SCREENSHOT");
+        for (const char* control : {"ODYSSA2_FRAMES", "ODYSSA2_SCREENSHOT", "ODYSSA2_NULL_DEVICE", "ODYSSA2_STAGE"})
+            env.erase(control);
         for (const auto& [key, value] : overrides) env[key] = value;
         std::vector<std::string> envText;
         for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
@@ -162,6 +162,21 @@ TEST_F(GameProcessTest, HeadlessRunSavesTheLastFrameAsPicture) {
     const std::string png = odytest::ReadFileBytes(shot);
     ASSERT_GT(png.size(), 8u) << game.Stderr();
     EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// The null device draws no pixels (no picture is saved) while the game runs on;
+// the stage control leaves start-up for the stage at once (the program has no
+// module for it yet, which it says).
+TEST_F(GameProcessTest, NullDeviceRunEntersTheChosenStageFromStartUp) {
+    const fs::path shot = scratch.path() / "none.png";
+    GameProcess game(odytest::SampleRoot(),
+                     Env({{"ODYSSA2_FRAMES", "40"}, {"ODYSSA2_NULL_DEVICE", "1"}, {"ODYSSA2_STAGE", "3"},
+                          {"ODYSSA2_SCREENSHOT", shot.string()}}),
+                     scratch.path(), "null");
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_NE(game.Stderr().find("Module stg03 is not built into this program."), std::string::npos) << game.Stderr();
 }
 
 TEST_F(GameProcessTest, HeadlessRunStartsIntoTheTitle) {

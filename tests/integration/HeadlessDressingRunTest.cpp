@@ -16,6 +16,7 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
+#include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
@@ -53,6 +54,7 @@ protected:
         ModuleRegister("stg03", &DressingStage::record);
         FrontEndRegister();
         GameMode = 0;
+        GameState = 0;  // a fresh program has not played: waits for play must not see an earlier test's
         GameEndLatch = 0;
         DemoMode = 0;
         TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
@@ -165,6 +167,10 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[0].text, "The ruins lie ahead.");
     EXPECT_TRUE(RunUntil([] { return GameState == StatePlay; }, 400));
+    // Stage play ends as the mode machine ends it: its tasks go before the next
+    // stage's set-up (in a later test) starts from empty task lists.
+    StageExit();
+    ModeCleanup();
     GameShutdown();
 }
 
@@ -174,7 +180,7 @@ TEST_F(HeadlessDressingRun, LongPlayedStageRecordsNoDrawUnlessATestAsks) {
     TextLanguage = 1;
     FrontEndQueueStage(3, 0, false);
     // The title card, the mission window and then play, with the HUD over it.
-    ASSERT_TRUE(RunUntil([] { return GameState == StatePlay && !TitleCardTask; }, 3000));
+    ASSERT_TRUE(RunUntil([] { return GameMode == ModeStagePlay && GameState == StatePlay && !TitleCardTask; }, 3000));
     EXPECT_FALSE(RunUntil([] { return GameState != StatePlay; }, 3000));
     EXPECT_TRUE(huddraw::DrawLog.empty());
     EXPECT_EQ(huddraw::DrawLog.capacity(), 0u);

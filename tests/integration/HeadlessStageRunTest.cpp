@@ -1,8 +1,8 @@
 // The real start-up, per-frame function, mode machine and in-game state machine run
-// headless through a test stage module (a fixture of this test, registered for the
-// "stg03" row) entered from the stand-in front end. The stage can show an animated
-// object: the sample tree's turning arm, played by a motion controller and drawn
-// through the motion drawing every frame.
+// headless through the sample stage module (tests/support/SampleStage.h, registered
+// for the "stg03" row) entered from the front end or straight from start-up. The
+// stage can show the sample tree's turning arm, posed by a motion controller and
+// drawn every frame, and a ball that comes to rest on the sample library's land.
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -28,6 +28,7 @@
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
+#include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
@@ -38,124 +39,16 @@
 
 namespace headlesstest {
 
-// The sample tree's turning arm as an object of the test stage: its task plays
-// the arm's motion with a motion controller each update and draws the posed tree
-// each frame, noting the controller's frame and where the arm cube was placed.
-struct ArmObject {
-    struct Drawn {
-        float frame;
-        KwVector arm;  // centre of the arm cube's posed vertices
-    };
-    static inline std::filesystem::path file;  // absolute: the run changes the folder
-    static inline KwObject* tree = nullptr;
-    static inline KwMotion* motion = nullptr;
-    static inline MotionTableRow rows[1] = {};
-    static inline MotionCtrl ctrl = {};
-    static inline std::vector<Drawn> drawn;
-
-    static void Load() {
-        const std::string bytes = odytest::ReadFileBytes(file);
-        std::size_t offset = 0;
-        char tag[4];
-        tree = static_cast<KwObject*>(kwReadChunk(bytes.data(), bytes.size(), &offset, tag));
-        motion = static_cast<KwMotion*>(kwReadChunk(bytes.data(), bytes.size(), &offset, tag));
-        if (!tree || !motion) return;
-        rows[0] = {motion, 0, 0, -1, 0, 0.0f, 60.0f, 0.5f};  // loop over the whole turn at half speed
-        InitMotionCtrl(&ctrl, rows, 1);
-        if (Task* task = TaskCreate(1, Exec, "ArmObject")) task->display = Display;
-    }
-    static void Free() {
-        kwFreeChunk(tree);
-        kwFreeChunk(motion);
-        tree = nullptr;
-        motion = nullptr;
-    }
-    static void Exec(Task*) { UpdateMotionCtrl(&ctrl); }
-    static void Display(Task*) {
-        if (!tree) return;
-        PushIdentityMatrix();
-        DrawMotionCtrl(&ctrl, tree);
-        kwPopMatrixStack();
-        // The hub's cube is drawn first, then the arm's into the same 24 vertex records.
-        KwVector sum{};
-        const KwChunkVertex* v = kwChunkVertexBuffer();
-        for (int i = 0; i < 24; ++i) {
-            sum.x += v[i].position.x;
-            sum.y += v[i].position.y;
-            sum.z += v[i].position.z;
-        }
-        drawn.push_back({ctrl.frame, {sum.x / 24.0f, sum.y / 24.0f, sum.z / 24.0f}});
-    }
-};
-
-// A ball dropped onto the sample data library's stage land (basic models),
-// moved and collided with the land by its own task each update.
-struct LandBall {
-    static inline Task* task = nullptr;
-    static inline std::vector<float> heights;
-    static inline bool landed = false;
-    static inline bool floorIsBasic = false;
-
-    static void Start() {
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
-        ASSERT_NE(LandCurrentTable, nullptr);
-        floorIsBasic = LandCurrentTable->entries[0].object->form == KwModelForm::Basic;
-        task = TaskCreateWithWork(2, "LandBall", Exec, TaskWithWork);
-        ASSERT_NE(task, nullptr);
-        ASSERT_NE(MoveWorkAlloc(task), nullptr);
-        MoveSetGravity(task, -0.1f);
-        task->work->position = {-40.0f, 20.0f, -40.0f};
-    }
-    static void Exec(Task* self) {
-        MoveWorkStep(self);
-        MoveLandCollide(self);
-        heights.push_back(self->work->position.y);
-        if (MoveWorkOf(self)->flags & MoveOnGround) landed = true;
-    }
-};
-
-struct RunStage {
-    static inline bool showArm = false;
-    static inline bool onLand = false;
-    static inline int starts = 0;
-    static inline int ends = 0;
-    static inline int frames = 0;
-    static inline int requestAt = -1; // posts requestValue on this frame of play
-    static inline std::uint16_t requestValue = 0;
-    static inline bool sawRight = false;
-    static void Start() {
-        ++starts;
-        NextStageNumber = 3;
-        if (showArm) ArmObject::Load();
-        if (onLand) LandBall::Start();
-    }
-    static void End() {
-        ++ends;
-        if (showArm) ArmObject::Free();
-    }
-    static std::int32_t Exec() {
-        ++frames;
-        if (PadStates[0].held & PadRight) sawRight = true;
-        if (frames == requestAt) StageEndRequest = requestValue;
-        return 0;
-    }
-    static inline ModuleRecord record = {{'S', 'T', 'G', 'T', 'E', 'S', 'T', ' '}, 0, Start, End, Exec};
-};
+using samplestage::ArmObject;
+using samplestage::LandBall;
+using RunStage = samplestage::Stage;
 
 class HeadlessStageRun : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
-        RunStage::starts = RunStage::ends = RunStage::frames = 0;
-        RunStage::requestAt = -1;
-        RunStage::sawRight = false;
-        RunStage::showArm = false;
-        RunStage::onLand = false;
-        ArmObject::drawn.clear();
-        LandBall::heights.clear();
-        LandBall::landed = false;
-        LandBall::floorIsBasic = false;
-        ModuleRegister("stg03", &RunStage::record);
+        RunStage::Reset();
+        samplestage::Register();
         FrontEndRegister();
         // A fresh program: the front end has not been seen yet.
         GameMode = 0;
@@ -165,7 +58,7 @@ protected:
         AdvertiseCounter = AdvertiseSkip = 0;
         NextMode = 0;
     }
-    void TearDown() override { ModuleUnregister("stg03"); }
+    void TearDown() override { samplestage::Unregister(); }
 
     // Runs frames until the front end is open again after stage play; the modes seen.
     std::vector<int> RunUntilBackAtFrontEnd(int limit) {
@@ -297,7 +190,10 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     FrontEndQueueStage(3, 0, false);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     EXPECT_EQ(StageNumber, 3);
+    ASSERT_TRUE(std::any_of(std::begin(TaskLevelHeads), std::end(TaskLevelHeads), [](Task* t) { return t; }))
+        << "the front end's tasks run";
     GameShutdown();
+    for (Task* head : TaskLevelHeads) EXPECT_EQ(head, nullptr) << "shut-down ends every task";
 
     EXPECT_EQ(modes, (std::vector<int>{0, 2, 13, 14, 4, 5, 2, 13, 14}));
     EXPECT_EQ(RunStage::starts, 1);
@@ -307,10 +203,34 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     EXPECT_FALSE(GameStarted());
 }
 
+// The headless stage control: from start-up straight into the stage, as the front
+// end leaves for it, with no front-end frame on the way.
+TEST_F(HeadlessStageRun, StageChosenAtStartUpIsEnteredByTheFirstFrame) {
+    odytest::ScopedCwd cwd(dir.path());
+    StageNumber = 0;
+    PlayerCharacter[0] = 5;
+    DemoMode = 1;
+    RunStage::requestAt = 30;
+    RunStage::requestValue = EndGameOver;
+    GameStartup();
+    GameEnterStageAtStartup(samplestage::kSampleStageNumber);
+    EXPECT_EQ(StageNumber, samplestage::kSampleStageNumber);
+    EXPECT_EQ(PlayerCharacter[0], 0);
+    EXPECT_EQ(DemoMode, 0);
+    const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
+    GameShutdown();
+
+    EXPECT_EQ(modes, (std::vector<int>{ModeEnterStage, ModeStagePlay, 2, 13, 14}));
+    EXPECT_EQ(RunStage::starts, 1);
+    EXPECT_EQ(RunStage::ends, 1);
+    EXPECT_GE(RunStage::frames, 30);
+}
+
 TEST_F(HeadlessStageRun, TestStageDrawsItsTurningArmPosedByTheMotionControllerEveryFrame) {
     ArmObject::file = std::filesystem::absolute(odytest::SampleRoot() / "resource/gd_PC/SAMPLE_ARM.BIN");
     odytest::ScopedCwd cwd(dir.path());
     RunStage::showArm = true;
+    samplestage::KeepRecords = true;
     RunStage::requestAt = 100;
     RunStage::requestValue = EndGameOver;
 
@@ -357,6 +277,7 @@ TEST_F(HeadlessStageRun, TestStageBallComesToRestOnTheBasicModelLandOfTheSampleL
     }
     odytest::ScopedCwd cwd(dir.path());
     RunStage::onLand = true;
+    samplestage::KeepRecords = true;
     RunStage::requestAt = 150;
     RunStage::requestValue = EndGameOver;
     const std::uint32_t drawnBefore = kwBasicDrawCounters().models;
@@ -369,6 +290,7 @@ TEST_F(HeadlessStageRun, TestStageBallComesToRestOnTheBasicModelLandOfTheSampleL
 
     // The stage's land is the library's table, its floor a basic model; the
     // play frame's land build made its triangles and the land was drawn.
+    EXPECT_TRUE(RunStage::landStarted);
     EXPECT_TRUE(LandBall::floorIsBasic);
     EXPECT_GT(kwBasicDrawCounters().models, drawnBefore);
     ASSERT_GE(LandBall::heights.size(), 140u);

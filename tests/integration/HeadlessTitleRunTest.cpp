@@ -11,6 +11,7 @@
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameSeams.h"
+#include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,8 +49,15 @@ protected:
         ScreenHeight = 480.0f;
         window_ = SDL_CreateWindow("title", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
+        // A fresh program: no earlier test's front-end visit or play is remembered.
         GameMode = ModeStart;
+        GameState = 0;
         GameEndLatch = 0;
+        DemoMode = 0;
+        NextMode = 0;
+        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
+        AdvertiseCounter = AdvertiseSkip = DirectPlayRequest = 0;
+        MenuReturnReason = 0;
         TitleIntroPending = 1;
         AttractIndex = 0;
     }

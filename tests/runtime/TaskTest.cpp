@@ -1,4 +1,5 @@
 #include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwMatrix.h"
 #include "platform/memory/DeferredFree.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwLine3D.h"
@@ -25,6 +26,7 @@ protected:
     static void Reset() {
         TaskFreeAll();
         MemDeferredRelease(1);
+        kwResetMatrixStack();  // the sorted pass reads depths under the current matrix
         RunLog.clear();
         DisplayHide = 0;
         FullScreenFlag = 0;

@@ -14,6 +14,7 @@
 //   DynamicLibrary.h  DynamicLibrary (Load, Release, FreeModule, FindSymbol)
 //   Log.h             Log::LogWrite
 //   Decibel.h         DbToAmplitude, AmplitudeToDb
+//   FrameSplit.h      FrameDrawSpan, FrameDrawTakeNanoseconds (benchmarks' logic/drawing split)
 // The deferred free list is in platform/memory/DeferredFree.h.
 #include "platform/runix/base/Clock.h"
 #include "platform/runix/base/DateTime.h"
@@ -21,6 +22,7 @@
 #include "platform/runix/base/DynamicLibrary.h"
 #include "platform/runix/base/FileLoader.h"
 #include "platform/runix/base/FileStream.h"
+#include "platform/runix/base/FrameSplit.h"
 #include "platform/runix/base/IniFile.h"
 #include "platform/runix/base/Log.h"
 #include "platform/runix/base/MemoryBuffer.h"

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include "platform/runix/base/PathResolver.h"
 
 namespace Runix::Base {
@@ -20,6 +22,14 @@ bool DynamicLibrary::Load(const std::string& path) {
     std::string host = ResolvePath(path);
     // A name without a '/' would make the loader search the system's folders.
     if (host.find('/') == std::string::npos) host = "./" + host;
+    // The loader hands back a library it already holds when the name it was
+    // opened by matches, wherever that name now points: a relative name opened
+    // again from another working folder would give the old library. The full
+    // path names this file alone.
+    if (char* full = ::realpath(host.c_str(), nullptr)) {
+        host = full;
+        std::free(full);
+    }
     record_->module = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (record_->module == nullptr) {
         const char* message = ::dlerror();

@@ -1,6 +1,7 @@
 #include "platform/runix/base/PathResolver.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,12 +205,64 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return ok;
 }
 
+namespace {
+
+// The temporary files of a whole-file write are named "<name>.tmp.XXXXXX"
+// (six characters chosen by mkstemp), so the stale ones a killed writer left
+// can be told from anything else beside the file.
+constexpr char kWriteTempMark[] = ".tmp.";
+constexpr std::size_t kWriteTempRandomChars = 6;
+
+bool WriteIsTempOf(const std::string& candidate, const std::string& name) {
+    const std::string prefix = name + kWriteTempMark;
+    if (candidate.size() != prefix.size() + kWriteTempRandomChars || candidate.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+// Removes the temporaries an earlier, interrupted write of the file left.
+void WriteRemoveStaleTemps(const std::filesystem::path& host) {
+    const std::filesystem::path folder = host.has_parent_path() ? host.parent_path() : std::filesystem::path(".");
+    const std::string name = host.filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        if (WriteIsTempOf(it->path().filename().string(), name)) ::unlink(it->path().c_str());
+    }
+}
+
+// Makes the rename itself durable: the folder's entry is written out too.
+void WriteSyncFolder(const std::filesystem::path& host) {
+    const std::filesystem::path folder = host.has_parent_path() ? host.parent_path() : std::filesystem::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// One whole-file write at a time: a write clears the temporaries of its file,
+// which must never be those of another write of the same file still running.
+std::mutex gWriteFileAtomicMutex;
+
+} // namespace
+
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
     if (path.empty() || (data == nullptr && size > 0)) return false;
+    std::lock_guard writing(gWriteFileAtomicMutex);
     const std::string host = ResolvePathForChange(path);
-    std::string temp = host + ".XXXXXX";
+    WriteRemoveStaleTemps(host);
+    std::string temp = host + kWriteTempMark + std::string(kWriteTempRandomChars, 'X');
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        ForgetPathCache();
+        return false;
+    }
     bool ok = true;
     const auto* bytes = static_cast<const char*>(data);
     for (std::size_t done = 0; ok && done < size;) {
@@ -225,7 +278,8 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temp.c_str(), host.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (ok) WriteSyncFolder(host);
+    else ::unlink(temp.c_str());
     ForgetPathCache();
     return ok;
 }

@@ -36,8 +36,10 @@ bool MakeDirectory(const std::string& path);
 // Renames a file, replacing any file at the new name (used for writing a
 // temporary file and moving it into place). True on success.
 bool RenameFile(const std::string& from, const std::string& to);
-// Writes the bytes to a temporary file beside the path and renames it into
-// place, so an interrupted write never loses the previous file. The folder
+// Writes the bytes to a temporary file beside the path ("<name>.tmp.XXXXXX")
+// and renames it into place, so an interrupted write never loses the previous
+// file; the folder is synced after the rename. Temporaries that an earlier,
+// killed write of the same file left behind are removed first. The folder
 // must exist. True on success.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
 

@@ -208,7 +208,19 @@ bool PakData::ReadImage(const std::uint8_t* image, std::size_t size, const char*
 
     std::copy(std::begin(header), std::end(header), std::begin(header_));
     blocks_.reserve(entries.size());
+    entries_.reserve(entries.size());
     for (PakEntry& entry : entries) {
+        // Every reader takes `size` bytes from `data`: an entry that records
+        // more than it stores would send them past its block. It is refused
+        // (its stored bytes skipped); the rest of the archive stays readable.
+        if (entry.size > entry.storedSize) {
+            Runix::Base::Log::LogWrite(Runix::Base::Log::kWarning1, "Resource",
+                                       "damaged archive %s: entry \"%s\" records %u bytes but stores %u; left out",
+                                       origin ? origin : "(memory)", entry.name.c_str(), entry.size,
+                                       entry.storedSize);
+            reader.Skip(entry.storedSize);
+            continue;
+        }
         Block block;
         block.size = entry.storedSize;
         if (entry.storedSize > 0) {
@@ -219,8 +231,8 @@ bool PakData::ReadImage(const std::uint8_t* image, std::size_t size, const char*
         entry.data = block.bytes.get();
         blocks_.push_back(std::move(block));
         nameMap_[entry.name] = entry;
+        entries_.push_back(std::move(entry));
     }
-    entries_ = std::move(entries);
     return true;
 }
 
@@ -253,8 +265,10 @@ std::vector<std::uint8_t> PakData::BuildImage() const {
     std::vector<std::uint8_t> out;
     out.reserve(total);
     out.push_back(1);
-    const char tag[32] = "pak";
-    out.insert(out.end(), tag, tag + 32);
+    // The tag: "pak" padded with zero bytes to 32.
+    static constexpr char kTag[] = "pak";
+    out.resize(out.size() + 32, 0);
+    std::memcpy(out.data() + 1, kTag, sizeof kTag - 1);
     PakPutWord(&out, 0);
     for (std::uint32_t word : header_) PakPutWord(&out, word);
     PakPutWord(&out, static_cast<std::uint32_t>(entries_.size()));

@@ -12,7 +12,9 @@
 //
 // Names are found case-blind with either separator (see PakData::Find).
 // Reading is bounded by the image: a damaged archive gives one diagnostic and
-// an empty directory, never a read past its end.
+// an empty directory, never a read past its end. An entry whose size is larger
+// than its stored size is left out with one diagnostic, so `size` bytes at
+// `data` are always there for every entry handed out.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -27,8 +29,8 @@ struct PakEntry {
     std::string sourcePath;
     std::uint32_t size = 0;
     std::uint32_t storedSize = 0;
-    // The entry's bytes inside its PakData (null when it has none); valid
-    // only while that PakData lives.
+    // The entry's bytes inside its PakData (null when it has none): at least
+    // `size` of them, valid only while that PakData lives.
     const std::uint8_t* data = nullptr;
 };
 

@@ -62,6 +62,8 @@ protected:
     }
     void TearDown() override {
         kwSetTextureList(nullptr);
+        // The surfaces are this fixture's: the context must not point at them afterwards.
+        kwCurrentTextureContext->texture = nullptr;
         for (KwTexSurface& s : surfaces_) kwDeleteObject(s.texture);
         kwRenderToTexture = 0;
         NullLibrary::TearDown();

@@ -14,6 +14,7 @@
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -265,6 +266,21 @@ TEST_F(KwLibraryRegisters, AmbientColourKeepsRedAsRed) {
 }
 
 TEST_F(KwLibraryRegisters, LibraryDefaultsFollowTheBackBuffer) {
+    // What the defaults overwrite goes back afterwards: later tests start from the same library state.
+    struct Kept {
+        KwScreenValues screen = kwScreenValues();
+        KwViewLimits limits = kwViewLimits();
+        std::uint32_t flags = kwDrawControlFlags;
+        KwTextureContext* current = kwCurrentTextureContext;
+        std::vector<KwTextureContext> contexts{std::begin(kwTextureContexts), std::end(kwTextureContexts)};
+        ~Kept() {
+            kwScreenValues() = screen;
+            kwViewLimits() = limits;
+            kwDrawControlFlags = flags;
+            kwCurrentTextureContext = current;
+            std::copy(contexts.begin(), contexts.end(), std::begin(kwTextureContexts));
+        }
+    } kept;
     Reopen(1280, 720);
     kwDrawControlFlags = 0x100;
     kwInitLibraryDefaults();

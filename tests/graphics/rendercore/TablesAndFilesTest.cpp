@@ -225,6 +225,14 @@ TEST(RenderMainThread, CallsFromAWorkerRunWhenTheMainThreadDrains) {
     EXPECT_EQ(result, 42);
     EXPECT_EQ(drained, 1u);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    // Once cleared, every thread runs its calls itself.
+    rc::ClearMainThread();
+    std::thread::id ranLater;
+    std::thread later([&] { rc::RunOnMainThread([&] { ranLater = std::this_thread::get_id(); }); });
+    const std::thread::id laterId = later.get_id();
+    later.join();
+    EXPECT_EQ(ranLater, laterId);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/loading/Loading.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,6 +39,10 @@ protected:
         ScreenHeight = 64.0f;
         KwShaderFeatures = 0;
         KwShaderModeForce = 0;
+        // A load finished by an earlier test keeps the loading screen up for
+        // a few frame ends; these frames are the game's own.
+        LoadingActive = 0;
+        LoadingFrames = 0;
         renderer_ = std::make_unique<KwRenderer>(ctx_.device(), false);
         const rc::VertexElement elements[4] = {
             {0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
@@ -114,6 +119,22 @@ TEST_F(KwRendererPixels, EveryProgramDrawsTheColourOfAnUntexturedQuad) {
         EXPECT_TRUE(PixelNear(p, {0x20, 0xC0, 0x40, 255})) << "mode " << c.mode << " features " << c.features << ": "
                                                              << PixelText(p);
     }
+}
+
+// The renderer links all its programs while it loads: drawing with each of
+// them afterwards links nothing more (no stall on a stage's first frames).
+TEST_F(KwRendererPixels, EveryProgramIsLinkedBeforeItsFirstDraw) {
+    EXPECT_EQ(ctx_.device()->LinkedProgramCount(), static_cast<size_t>(kKwProgramCount));
+    const float noLights[4] = {0, 0, 0, 0};
+    kwSetShaderLight(0, 0.0f, 1.0f, 0.0f, noLights, 0.0f, 1.0f);
+    for (int32_t mode = 0; mode <= 5; ++mode) {
+        for (uint32_t features = 0; features <= (mode == 1 ? 7u : 0u); ++features) {
+            KwShaderFeatures = features;
+            kwSetShaderMode(mode);
+            DrawHalf(true, 0.5f, 1.0f, 0xFF20C040u);
+        }
+    }
+    EXPECT_EQ(ctx_.device()->LinkedProgramCount(), static_cast<size_t>(kKwProgramCount));
 }
 
 TEST_F(KwRendererPixels, OneDirectionalLightLightsTheFacesTowardIt) {

@@ -266,6 +266,24 @@ TEST(HeadlessControls, FrameCountComesFromTheEnvironment) {
         ScopedEnv frames("ODYSSA2_FRAMES", bad);
         EXPECT_EQ(ReadHeadlessControls().frameLimit, -1) << bad;
     }
+    EXPECT_FALSE(ReadHeadlessControls().nullDevice);
+    EXPECT_EQ(ReadHeadlessControls().stage, -1);
+    const struct {
+        const char* nullDevice;
+        const char* stage;
+        bool expectNull;
+        int expectStage;
+    } cases[] = {
+        {"1", "3", true, 3}, {"0", "0", false, 0}, {"yes", "99", false, 99},
+        {"", "100", false, -1}, {"2", "-1", false, -1}, {"1", "3a", true, -1},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv null("ODYSSA2_NULL_DEVICE", c.nullDevice);
+        ScopedEnv stage("ODYSSA2_STAGE", c.stage);
+        const HeadlessControls controls = ReadHeadlessControls();
+        EXPECT_EQ(controls.nullDevice, c.expectNull) << c.nullDevice;
+        EXPECT_EQ(controls.stage, c.expectStage) << c.stage;
+    }
 }
 
 TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {

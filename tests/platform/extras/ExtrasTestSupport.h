@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/app/AppGlobals.h"
@@ -83,6 +84,11 @@ protected:
         SteamAPI_Shutdown();
         ScreenWidth = savedWidth_;
         ScreenHeight = savedHeight_;
+        // The pictures the pages loaded go before the device they were made on.
+        const int noModules[] = {-1};
+        MenuModuleSetActivate(noModules, 1);
+        ScreenEffectFreeBackdrop();
+        kwResetTextureTables();
         Runix::RenderCore::SetRenderDevice(nullptr);
         delete device_;
         ResetLoadingHooks();

@@ -40,6 +40,17 @@ std::vector<PakImageEntry> SampleEntries() {
 
 std::unique_ptr<PakArchive> NewArchive() { return std::unique_ptr<PakArchive>(PakArchive::Create()); }
 
+// Opens an image copied into a buffer of exactly its size, so that a read past
+// it is caught by the sanitizer build; what the reader printed goes to *err.
+PakData* OpenExactImage(PakArchive* archive, const std::string& image, std::string* err) {
+    std::unique_ptr<char[]> exact(new char[image.size()]);
+    std::memcpy(exact.get(), image.data(), image.size());
+    testing::internal::CaptureStderr();
+    PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
+    *err = testing::internal::GetCapturedStderr();
+    return data;
+}
+
 // The lookups every reading path must answer the same way.
 void ExpectSampleDirectory(const PakData* data) {
     ASSERT_NE(data, nullptr);
@@ -246,14 +257,9 @@ TEST(PakArchive, DamagedImagesReadAsEmptyWithOneDiagnostic) {
 
     for (const auto& [what, image] : damaged) {
         SCOPED_TRACE(what);
-        // Copy into an exactly sized buffer so that a read past it is caught
-        // by the sanitizer build.
-        std::unique_ptr<char[]> exact(new char[image.size()]);
-        std::memcpy(exact.get(), image.data(), image.size());
         auto archive = NewArchive();
-        testing::internal::CaptureStderr();
-        PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err;
+        PakData* data = OpenExactImage(archive.get(), image, &err);
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->FileCount(), 0u);
         EXPECT_TRUE(data->Entries().empty());
@@ -261,6 +267,47 @@ TEST(PakArchive, DamagedImagesReadAsEmptyWithOneDiagnostic) {
         EXPECT_FALSE(data->Find("folder\\pic.dds", entry));
         EXPECT_NE(err.find("damaged archive"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// Readers take `size` bytes from an entry's data: an entry that records more
+// than it stores is left out with one diagnostic naming it, while its stored
+// bytes are still skipped so the entries after it keep theirs. Fewer recorded
+// than stored bytes is no damage.
+TEST(PakArchive, EntryRecordingMoreThanItStoresIsLeftOut) {
+    struct Case {
+        const char* what;
+        std::uint32_t sizeField;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"one byte more", 12, false},
+        {"far more", 0xFFFFFFF0u, false},
+        {"equal", 11, true},
+        {"fewer", 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entries = SampleEntries();
+        entries[0].sizeField = c.sizeField;  // "folder\pic.dds" stores 11 bytes
+        auto archive = NewArchive();
+        std::string err;
+        PakData* data = OpenExactImage(archive.get(), pakbuild::BuildPakImage(entries), &err);
+        ASSERT_NE(data, nullptr);
+        PakEntry entry;
+        EXPECT_EQ(data->Find("folder\\pic.dds", entry), c.kept);
+        EXPECT_EQ(data->Entries().size(), c.kept ? 5u : 4u);
+        for (const PakEntry& e : data->Entries()) EXPECT_LE(e.size, e.storedSize) << e.name;
+        ASSERT_TRUE(data->Find("shader/win32/a.vsh", entry));
+        EXPECT_EQ(EntryBytes(entry), std::string("\x00\x01\x02\xff", 4));
+        ASSERT_TRUE(data->Find("dup.txt", entry));
+        EXPECT_EQ(EntryBytes(entry), "second");
+        if (c.kept) {
+            EXPECT_TRUE(err.empty()) << err;
+        } else {
+            EXPECT_NE(err.find("\"folder\\pic.dds\""), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
     }
 }
 
@@ -282,7 +329,10 @@ TEST(PakArchive, CorruptedBytesNeverReadOutsideTheImage) {
         PakData* data = archive->OpenMemory(exact.get(), static_cast<std::int64_t>(image.size()));
         ASSERT_NE(data, nullptr);
         std::uint64_t stored = 0;
-        for (const PakEntry& e : data->Entries()) stored += e.storedSize;
+        for (const PakEntry& e : data->Entries()) {
+            stored += e.storedSize;
+            EXPECT_LE(e.size, e.storedSize);
+        }
         EXPECT_LE(stored, image.size());
         PakEntry entry;
         data->Find("folder/pic.dds", entry);

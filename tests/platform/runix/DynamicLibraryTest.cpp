@@ -77,3 +77,21 @@ TEST(DynamicLibrary, FailuresLeaveNothingLoaded) {
     odytest::ScopedCwd cwd(dir.path());
     EXPECT_FALSE(library.Load("libc.so.6"));
 }
+
+// A relative name names the file below the working folder of the load: the
+// library opened by that name from another folder (still loaded) is not it.
+TEST(DynamicLibrary, SameRelativeNameFromAnotherFolderIsAnotherFile) {
+    const std::string relative = "./resource/gd_PC/DLL/Win32/Data_DLL.dll";
+    DynamicLibrary held;
+    {
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        ASSERT_TRUE(held.Load(relative)) << held.GetLastError();
+    }
+    odytest::TempDir dir;
+    dir.write("resource/gd_PC/DLL/Win32/Data_DLL.dll", "not a library");
+    odytest::ScopedCwd cwd(dir.path());
+    DynamicLibrary other;
+    EXPECT_FALSE(other.Load(relative));
+    EXPECT_EQ(other.GetModule(), nullptr);
+    EXPECT_TRUE(held.IsLoaded());
+}

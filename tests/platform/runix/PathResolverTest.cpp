@@ -126,3 +126,30 @@ TEST_F(PathResolverTest, WriteFileAtomicReplacesTheFileWhole) {
     EXPECT_FALSE(Runix::Base::WriteFileAtomic(Root() + "/no/such/folder/file.bin", "x", 1));
     EXPECT_EQ(odytest::ReadFileBytes(save), "replaced");
 }
+
+// A writer killed between creating its temporary file and the rename leaves
+// that file behind; the next write of the same file clears it, and nothing
+// else beside the file.
+TEST_F(PathResolverTest, WriteFileAtomicClearsTheTemporariesAKilledWriteLeft) {
+    const std::string folder = Root() + "/resource/gd_PC/SAVEDATA/";
+    const struct {
+        const char* name;
+        bool stale;
+    } beside[] = {
+        {"Save01.bin.tmp.a1B2c3", true},
+        {"Save01.bin.tmp.ZZZZZZ", true},
+        {"Save01.bin.tmp.a1B2c", false},   // not six characters
+        {"Save01.bin.tmp.a1B2c34", false},
+        {"Save01.bin.tmp.a1-2c3", false},  // not mkstemp's characters
+        {"Save01.bin.backup", false},
+        {"Save02.bin.tmp.a1B2c3", false},  // another file's
+        {"XSave01.bin.tmp.a1B2c3", false},
+    };
+    for (const auto& b : beside) dir.write(std::string("resource/gd_PC/SAVEDATA/") + b.name, std::string(24576, 'x'));
+    std::filesystem::create_directory(folder + "Save01.bin.tmp.dir123");
+
+    ASSERT_TRUE(Runix::Base::WriteFileAtomic(Root() + "\\RESOURCE\\gd_pc\\SAVEDATA\\SAVE01.BIN", "new", 3));
+    EXPECT_EQ(odytest::ReadFileBytes(folder + "Save01.bin"), "new");
+    for (const auto& b : beside) EXPECT_EQ(std::filesystem::exists(folder + b.name), !b.stale) << b.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "Save01.bin.tmp.dir123"));
+}

@@ -312,6 +312,9 @@ TEST_F(ModeMachine, StageEntryArmsTheLoadingPictureAndOnlyANewEntryTurnsItsPage)
     GameModeStep();
     EXPECT_EQ(LoadingTipsShown, 1);
     EXPECT_EQ(TipsTimer, pageDraws % kTipsPageFrames) << "a new entry starts the page timer again";
+    // The next stage follows a cleared stage, which has left play first.
+    StageExit();
+    ModeCleanup();
 
     LoadingTipsShown = 0;
     TipsTimer = 100;
@@ -320,6 +323,8 @@ TEST_F(ModeMachine, StageEntryArmsTheLoadingPictureAndOnlyANewEntryTurnsItsPage)
     GameModeStep();
     EXPECT_EQ(LoadingTipsShown, 1);
     EXPECT_EQ(TipsTimer, (100 + pageDraws) % kTipsPageFrames) << "the next stage keeps the page timer";
+    StageExit();
+    ModeCleanup();
 
     hooks.drawPicture = savedDraw;
     TipsTimer = 0;

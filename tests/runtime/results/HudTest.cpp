@@ -68,6 +68,11 @@ protected:
         ::ScreenHeight = savedHeight_;
         HudOffsetX = 40.0f;
         HudOffsetY = HudOffsetYPlay;
+        // Play modes the cases chose are not left to the next test.
+        TwoPlayerMode = 0;
+        LumoKeyTaken = 0;
+        StageNumber = 0;
+        TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
     }
     float savedWidth_ = 0.0f, savedHeight_ = 0.0f;
     odytest::DrawRecording recording_;

@@ -83,6 +83,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
     AdvertiseCounter = AdvertiseSkip = 0;
     NextMode = 0;
     MissionNumber = 0;
+    TwoPlayerMode = 0;
 
     GameStartup();
     SaveBlockReset();

@@ -1,0 +1,159 @@
+#pragma once
+// The sample stage: a stage module played in place of a real one until the
+// stages are built, by the headless stage tests and by the stage benchmark.
+// It is registered for the "stg03" row and can show an animated object (the
+// sample tree's turning arm, played by a motion controller each update and
+// drawn as a posed tree each frame) and a ball dropped onto the sample data
+// library's stage land (basic models), moved and collided with the land by
+// its own task each update.
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMotionCtrl.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/Kwutil/KwDeformer.h"
+#include "graphics/kw/KwBasicModel.h"
+#include "src/land/LandTable.h"
+#include "src/misc/MoveWork.h"
+#include "src/main_gc/Module.h"
+#include "src/main_gc/Pad.h"
+#include "src/main_gc/StageSeams.h"
+#include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace samplestage {
+
+// The stage number whose module row the sample stage fills.
+constexpr int kSampleStageNumber = 3;
+
+// Tests keep each draw's and each update's values; long runs keep none.
+inline bool KeepRecords = false;
+
+struct ArmObject {
+    struct Drawn {
+        float frame;
+        KwVector arm;  // centre of the arm cube's posed vertices
+    };
+    static inline std::filesystem::path file;  // absolute: runs change the working folder
+    static inline KwObject* tree = nullptr;
+    static inline KwMotion* motion = nullptr;
+    static inline MotionTableRow rows[1] = {};
+    static inline MotionCtrl ctrl = {};
+    static inline std::vector<Drawn> drawn;  // with KeepRecords
+
+    static void Load() {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t offset = 0;
+        char tag[4];
+        tree = static_cast<KwObject*>(kwReadChunk(bytes.data(), bytes.size(), &offset, tag));
+        motion = static_cast<KwMotion*>(kwReadChunk(bytes.data(), bytes.size(), &offset, tag));
+        if (!tree || !motion) return;
+        rows[0] = {motion, 0, 0, -1, 0, 0.0f, 60.0f, 0.5f};  // loop over the whole turn at half speed
+        InitMotionCtrl(&ctrl, rows, 1);
+        if (Task* task = TaskCreate(1, Exec, "ArmObject")) task->display = Display;
+    }
+    static void Free() {
+        kwFreeChunk(tree);
+        kwFreeChunk(motion);
+        tree = nullptr;
+        motion = nullptr;
+    }
+    static void Exec(Task*) { UpdateMotionCtrl(&ctrl); }
+    static void Display(Task*) {
+        if (!tree) return;
+        PushIdentityMatrix();
+        DrawMotionCtrl(&ctrl, tree);
+        kwPopMatrixStack();
+        if (!KeepRecords) return;
+        // The hub's cube is drawn first, then the arm's into the same 24 vertex records.
+        KwVector sum{};
+        const KwChunkVertex* v = kwChunkVertexBuffer();
+        for (int i = 0; i < 24; ++i) {
+            sum.x += v[i].position.x;
+            sum.y += v[i].position.y;
+            sum.z += v[i].position.z;
+        }
+        drawn.push_back({ctrl.frame, {sum.x / 24.0f, sum.y / 24.0f, sum.z / 24.0f}});
+    }
+};
+
+struct LandBall {
+    static inline Task* task = nullptr;
+    static inline std::vector<float> heights;  // with KeepRecords
+    static inline bool landed = false;
+    static inline bool floorIsBasic = false;
+
+    // False when the land or the ball could not be set up.
+    static bool Start() {
+        if (LandManagerInit(LandTableLookup(1)) != 1 || !LandCurrentTable) return false;
+        floorIsBasic = LandCurrentTable->entries[0].object->form == KwModelForm::Basic;
+        task = TaskCreateWithWork(2, "LandBall", Exec, TaskWithWork);
+        if (!task || !MoveWorkAlloc(task)) return false;
+        MoveSetGravity(task, -0.1f);
+        task->work->position = {-40.0f, 20.0f, -40.0f};
+        return true;
+    }
+    static void Exec(Task* self) {
+        MoveWorkStep(self);
+        MoveLandCollide(self);
+        if (KeepRecords) heights.push_back(self->work->position.y);
+        if (MoveWorkOf(self)->flags & MoveOnGround) landed = true;
+    }
+};
+
+struct Stage {
+    static inline bool showArm = false;
+    static inline bool onLand = false;
+    static inline bool landStarted = false;
+    static inline int starts = 0;
+    static inline int ends = 0;
+    static inline int frames = 0;
+    static inline int requestAt = -1; // posts requestValue on this frame of play
+    static inline std::uint16_t requestValue = 0;
+    static inline bool sawRight = false;
+    static void Start() {
+        ++starts;
+        NextStageNumber = kSampleStageNumber;
+        if (showArm) ArmObject::Load();
+        if (onLand) landStarted = LandBall::Start();
+    }
+    static void End() {
+        ++ends;
+        if (showArm) ArmObject::Free();
+    }
+    static std::int32_t Exec() {
+        ++frames;
+        if (PadStates[0].held & PadRight) sawRight = true;
+        if (frames == requestAt) StageEndRequest = requestValue;
+        return 0;
+    }
+    static inline ModuleRecord record = {{'S', 'T', 'G', 'T', 'E', 'S', 'T', ' '}, 0, Start, End, Exec};
+
+    // Back to a stage that has not run, without the arm.
+    static void Reset() {
+        starts = ends = frames = 0;
+        requestAt = -1;
+        requestValue = 0;
+        sawRight = false;
+        showArm = false;
+        onLand = false;
+        landStarted = false;
+        KeepRecords = false;
+        ArmObject::drawn.clear();
+        LandBall::task = nullptr;
+        LandBall::heights.clear();
+        LandBall::landed = false;
+        LandBall::floorIsBasic = false;
+    }
+};
+
+inline void Register() { ModuleRegister(StageModuleName(kSampleStageNumber), &Stage::record); }
+inline void Unregister() { ModuleUnregister(StageModuleName(kSampleStageNumber)); }
+
+} // namespace samplestage
