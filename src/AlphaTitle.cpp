@@ -130,10 +130,7 @@ KwTexAnim AlphaTitleFrames[AlphaTitleFrameCount] = {};
 
 void AlphaTitleCreate() {
     std::memset(&AlphaTitleState, 0, sizeof AlphaTitleState);
-    if (Task* task = TaskCreateWithWork(2, "alphaTitleExec", alphaTitleExec, TaskWithWork)) {
-        task->display = AlphaTitleDisplay;
-        task->destructor = [](Task*) { AlphaTitleUnload(); };
-    }
+    MenuTaskCreate("alphaTitleExec", alphaTitleExec, AlphaTitleDisplay, [](Task*) { AlphaTitleUnload(); });
     for (int i = 0; i < AlphaTitleFrameCount; ++i) {
         const AlphaTitleFrameSize& size = AlphaTitleSizes[i];
         AlphaTitleFrames[i] = {size.width, size.height, static_cast<std::int16_t>(size.centred ? size.width / 2 : 0),

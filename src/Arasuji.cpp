@@ -95,23 +95,16 @@ const ArasujiRow ArasujiRows[ArasujiRowCount + 1] = {
 };
 
 void ArasujiCreate() {
-    const std::int32_t loaded = ArasujiState.head.loaded;
-    std::memset(&ArasujiState, 0, sizeof ArasujiState);
-    ArasujiState.head.loaded = loaded;
+    MenuBlockClear(ArasujiState);
     Arasuji = {};
-    if (Task* task = TaskCreateWithWork(2, "arasujiExec", arasujiExec, TaskWithWork)) {
-        task->display = ArasujiDisplay;
-        task->destructor = [](Task*) {
-            ArasujiLinesFree();
-            ArasujiUnload();
-        };
-    }
+    MenuTaskCreate("arasujiExec", arasujiExec, ArasujiDisplay, [](Task*) {
+        ArasujiLinesFree();
+        ArasujiUnload();
+    });
 }
 
 void ArasujiReset() {
-    const std::int32_t loaded = ArasujiState.head.loaded;
-    std::memset(&ArasujiState, 0, sizeof ArasujiState);
-    ArasujiState.head.loaded = loaded;
+    MenuBlockClear(ArasujiState);
     Arasuji.brightness = 0.0f;
     Arasuji.crawl = 0.0f;
     ArasujiLinesFree();

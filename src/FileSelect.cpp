@@ -223,11 +223,8 @@ void fileSelectCreate() {
     std::memset(&FileSelectState, 0, sizeof FileSelectState);
     FileSelectAnim = FileSelectStart;
     FileSelectState.message = -1;
-    if (Task* task = TaskCreateWithWork(2, "fileSelectExec", fileSelectExec, TaskWithWork)) {
-        task->display = fileSelectDisplay;
-        task->destructor = [](Task*) { fileSelectUnload(); };
+    if (Task* task = MenuTaskCreate("fileSelectExec", fileSelectExec, fileSelectDisplay, [](Task*) { fileSelectUnload(); }))
         task->displayLate = EmptyFunc;
-    }
     if (KwTexAnim* frames = FileSelectFrames().frames) MenuFramesCentre(frames, 0, FileSelectFrameCount - 1);
 }
 

@@ -5,6 +5,7 @@
 #include "src/FrontEnd.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct KwTexList;
 struct ModuleRecord;
@@ -171,6 +172,17 @@ void MenuFrameDraw(const MenuFrameSet& set, int frame, const float* position, fl
                    Angle angle, std::uint32_t flags);
 // Sets the centre of frames first..last (inclusive) to half their size.
 void MenuFramesCentre(KwTexAnim* frames, int first, int last);
+// A menu module's state block cleared but for its loaded word: the pictures it
+// holds stay with it.
+template <class Block>
+void MenuBlockClear(Block& block) {
+    const std::int32_t loaded = block.head.loaded;
+    std::memset(&block, 0, sizeof block);
+    block.head.loaded = loaded;
+}
+// A menu module's task at level 2 with its exec, display and destructor (null
+// when it could not be made: the module is then simply absent).
+Task* MenuTaskCreate(const char* name, void (*exec)(Task*), void (*display)(Task*), void (*destructor)(Task*));
 // A clock in milliseconds for the waits of the card operations (tests install
 // their own; null restores the platform clock).
 double FrontEndClockMs();

@@ -245,6 +245,14 @@ void MenuFramesCentre(KwTexAnim* frames, int first, int last) {
     }
 }
 
+Task* MenuTaskCreate(const char* name, void (*exec)(Task*), void (*display)(Task*), void (*destructor)(Task*)) {
+    Task* task = TaskCreateWithWork(2, name, exec, TaskWithWork);
+    if (!task) return nullptr;
+    task->display = display;
+    task->destructor = destructor;
+    return task;
+}
+
 // ---- quad ring ---------------------------------------------------------------------------------
 
 void MenuQuadQueue(TextureHolder* texture, float x, float y, float width, float height, float depth, float s0,

@@ -157,13 +157,8 @@ void NewMenuBlockDefaults() {
 }
 
 void NewMenuCreate() {
-    const std::int32_t loaded = NewMenuState.head.loaded;
-    std::memset(&NewMenuState, 0, sizeof NewMenuState);
-    NewMenuState.head.loaded = loaded;
-    if (Task* task = TaskCreateWithWork(2, "newMenuExec", newMenuExec, TaskWithWork)) {
-        task->display = NewMenuDisplay;
-        task->destructor = [](Task*) { NewMenuUnload(); };
-    }
+    MenuBlockClear(NewMenuState);
+    MenuTaskCreate("newMenuExec", newMenuExec, NewMenuDisplay, [](Task*) { NewMenuUnload(); });
     NewMenuPagesReset();
     NewMenuBlockDefaults();
     NewMenuFramesBuild();

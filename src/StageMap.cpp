@@ -319,6 +319,17 @@ void StageMapPageFromSelection() {
     else if ((stage == 16 || stage == 18) && StageMapRatio() < 1.6f) s.page = 2;
 }
 
+// The map is left for play: the menus kept for the return to this node, the
+// pictures faded out before the hand-over.
+void StageMapLeaveForPlay() {
+    StageMapBlock& s = StageMapState;
+    MenuStateSave();
+    MenuReturnReason = 3;
+    s.head.shown = s.head.inputOn = 0;
+    ButtonPromptsOn = 0;
+    MenuSubState = 5;
+}
+
 } // namespace
 
 KwTexList StageMapTexList = {StageMapNames, 16};
@@ -359,15 +370,10 @@ void StageMapAvailability() {
 }
 
 void StageMapCreate() {
-    const std::int32_t loaded = StageMapState.head.loaded;
-    std::memset(&StageMapState, 0, sizeof StageMapState);
-    StageMapState.head.loaded = loaded;
+    MenuBlockClear(StageMapState);
     StageMap = {};
     StageMap.panelY = 300.0f;
-    if (Task* task = TaskCreateWithWork(2, "stageMapExec", stageMapExec, TaskWithWork)) {
-        task->display = StageMapDisplay;
-        task->destructor = [](Task*) { StageMapUnload(); };
-    }
+    MenuTaskCreate("stageMapExec", stageMapExec, StageMapDisplay, [](Task*) { StageMapUnload(); });
     StageMapFramesBuild();
     StageMapTilesBuild();
 }
@@ -558,11 +564,7 @@ std::int32_t StageSelectUpdate() {
             }
             MenuSound(MenuSeAccept);
             if (StageMapSelectedNode().stage == 31) {
-                MenuStateSave();
-                MenuReturnReason = 3;
-                s.head.shown = s.head.inputOn = 0;
-                ButtonPromptsOn = 0;
-                MenuSubState = 5;
+                StageMapLeaveForPlay();
                 break;
             }
             s.highlight = s.infoPanel = 0;
@@ -596,11 +598,7 @@ std::int32_t StageSelectUpdate() {
             }
             MenuSound(MenuSeAccept);
             s.prompt = 0;
-            MenuStateSave();
-            MenuReturnReason = 3;
-            s.head.shown = s.head.inputOn = 0;
-            ButtonPromptsOn = 0;
-            MenuSubState = 5;
+            StageMapLeaveForPlay();
         }
         break;
     case 4:

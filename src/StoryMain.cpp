@@ -282,14 +282,9 @@ void StorySelectEpisodes() {
 KwTexList StoryMainTexList = {StoryMainNames, 16};
 
 void storyMainCreate() {
-    const std::int32_t loaded = StoryMainState.head.loaded;
-    std::memset(&StoryMainState, 0, sizeof StoryMainState);
-    StoryMainState.head.loaded = loaded;
+    MenuBlockClear(StoryMainState);
     StoryMainAnim = {};
-    if (Task* task = TaskCreateWithWork(2, "storyMainExec", storyMainExec, TaskWithWork)) {
-        task->display = storyMainDisplay;
-        task->destructor = [](Task*) { storyMainUnload(); };
-    }
+    MenuTaskCreate("storyMainExec", storyMainExec, storyMainDisplay, [](Task*) { storyMainUnload(); });
     StoryFramesBuild();
     MenuFramesCentre(StoryMainFrames, 42, 44);
 }

@@ -1,115 +1,62 @@
 // The real application start-up driven by a virtual game controller through
 // the front end, on a copy of the sample tree whose save folder is the test's
 // own: from the title a save is loaded (or a new one made), the hub leads to
-// the stage map, and a mission the save allows is started. The stage has no
-// module in this program, so play ends at once and the map comes back.
-#include <gtest/gtest.h>
-
-#include "platform/app/AppGlobals.h"
-#include "platform/app/AppLifecycle.h"
-#include "platform/config/LaunchConfig.h"
+// the stage map, and a mission the save allows is started, or to the story
+// select, and a story is started. The stages and cut scenes have no module in
+// this program, so play ends at once and the front end comes back.
 #include "src/FrontEndInternal.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/Pad.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Story.h"
 #include "tests/support/GameTree.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/HeadlessGame.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace headlesswalk {
 namespace {
 
-class HeadlessMenuWalk : public ::testing::Test {
+class HeadlessMenuWalk : public odytest::HeadlessGame {
 protected:
+    // The game started on a tree of its own holding the sample saves named.
     void Start(std::initializer_list<const char*> saves) {
         tree_ = std::make_unique<odytest::GameTree>(saves);
         cwd_ = std::make_unique<odytest::ScopedCwd>(tree_->root());
-        setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "walk test pad";
-        pad_ = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(pad_, 0) << SDL_GetError();
-        joystick_ = SDL_JoystickOpen(pad_);
-        ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-        ASSERT_NE(LaunchConfig::GetInstance(), nullptr);
-        LaunchConfig::GetInstance()->Load();
-        ScreenWidth = 640.0f;
-        ScreenHeight = 480.0f;
-        window_ = SDL_CreateWindow("walk", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        GameMode = ModeStart;
-        GameEndLatch = 0;
-        TitleIntroPending = 1;
-        AttractIndex = 0;
         SaveSlotSelected = -1;
         SaveFileName(1);
         SavePath = SaveFilePathS();
-        ASSERT_TRUE(AppInit(window_));
-        started_ = true;
+        ASSERT_NO_FATAL_FAILURE(HeadlessGame::Start());
         // The first entry plays the opening's attract row, then the title waits for START.
         ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; },
                                 600));
     }
     void TearDown() override {
-        if (started_) AppShutdown();
-        if (window_) SDL_DestroyWindow(window_);
-        if (joystick_) SDL_JoystickClose(joystick_);
-        if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        HeadlessGame::TearDown();
         SaveSlotSelected = -1;
         SaveFileName(1);
         SavePath = SaveFilePathS();
         cwd_.reset();
         tree_.reset();
     }
-    bool FramesUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            SDL_PumpEvents();
-            EXPECT_EQ(GameRunFrame(), 0);
-            if (watch_) watch_();
-            if (done()) return true;
-        }
-        return false;
-    }
-    // A button held for one frame and let go for two.
-    void Tap(SDL_GameControllerButton button) {
-        SDL_JoystickSetVirtualButton(joystick_, button, 1);
-        SDL_JoystickUpdate();
-        FramesUntil([] { return false; }, 1);
-        SDL_JoystickSetVirtualButton(joystick_, button, 0);
-        SDL_JoystickUpdate();
-        FramesUntil([] { return false; }, 2);
+    // From the list of the save-data screen: the file under the cursor loaded, on to the hub's top list.
+    void LoadTheChosenFile() {
+        // The file's question opens on "cancel"; left to "load".
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_EQ(MenuSubState, 5);
+        EXPECT_EQ(FileSelectState.answer, 1);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kCardWaitFrames)) << MenuSubState;
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
     }
     // The card operations wait a second of the clock: the frames run unpaced meanwhile.
     static constexpr int kCardWaitFrames = 200000;
 
-    odytest::TempDir data_;
     std::unique_ptr<odytest::GameTree> tree_;
     std::unique_ptr<odytest::ScopedCwd> cwd_;
-    int pad_ = -1;
-    SDL_Joystick* joystick_ = nullptr;
-    SDL_Window* window_ = nullptr;
-    bool started_ = false;
-    std::function<void()> watch_;
 };
 
 TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBackToTheMap) {
@@ -124,19 +71,12 @@ TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBack
     EXPECT_EQ(FileSelectState.entries[0].seconds, 7);
     EXPECT_EQ(FileSelectState.cursor, 0);
 
-    // The file's question opens on "cancel"; left to "load".
-    Tap(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_EQ(MenuSubState, 5);
-    EXPECT_EQ(FileSelectState.answer, 1);
-    Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    Tap(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kCardWaitFrames)) << MenuSubState;
+    ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
     EXPECT_EQ(SaveSlotSelected, 1);
     EXPECT_EQ(SaveBlockLive.storyProgress[0], 3);
     EXPECT_NE(ProgressFlagByte(ProgressStageSelectA), 0);
 
     // The hub: single player opens its list (story and stage select are enabled).
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
@@ -180,6 +120,31 @@ TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBack
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 3; }, 300));
     EXPECT_EQ(StageMapState.selected, 14);
     EXPECT_EQ(StageMapState.missionCursor, 1);
+}
+
+TEST_F(HeadlessMenuWalk, AStoryStartedFromANewGameComesBackToTheTitleWhileItsModulesAreNotBuilt) {
+    Start({"TAVIK2B__S02"});
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+    ASSERT_EQ(FileSelectState.fileCount, 1);
+    ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
+    EXPECT_EQ(ProgressFlagByte(ProgressStageSelectA) | ProgressFlagByte(ProgressStageSelectB), 0);
+
+    // Only the story is open: single player goes straight to the story select.
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2 && MenuSubState == 2; }, 300));
+    EXPECT_EQ(StoryMainState.column, 0);
+    const unsigned told = RuntimeDiagnosticCount();
+    // The hero story from its first step: no synopsis, the story sequence at once.
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStory; }, 300));
+    EXPECT_EQ(StorySequence, 1);
+    EXPECT_EQ(StoryStep, 0);
+    // Its first cut scene and stage are not built: each is told and passed, and the
+    // front end comes back at the title, as after a stage.
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0; }, 600));
+    EXPECT_GT(RuntimeDiagnosticCount(), told);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 600)) << "the title waits for START again";
 }
 
 TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {

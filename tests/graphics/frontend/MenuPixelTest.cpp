@@ -2,36 +2,14 @@
 // the tool-built sample tree: the hub's top list with its highlighted first
 // button, and the map's tiles, the selected node under its cursor ring and a
 // node that is only available.
-#include <gtest/gtest.h>
-
-#include "graphics/kw/KwLibrary.h"
-#include "graphics/kw/KwTexTable.h"
-#include "graphics/rendercore/MainThreadQueue.h"
-#include "graphics/rendercore/RenderDevice.h"
-#include "platform/loading/Loading.h"
-#include "platform/resource/Resource.h"
-#include "src/FrontEndInternal.h"
 #include "src/card/SaveBlock.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/DataDll.h"
-#include "src/main_gc/GameMemory.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/Module.h"
-#include "src/misc/GameGlobals.h"
-#include "src/misc/ScreenFade.h"
-#include "src/task/Task.h"
-#include "tests/graphics/support/GlTestContext.h"
-#include "tests/graphics/support/KwLibraryScope.h"
-#include "tests/support/TestSupport.h"
+#include "tests/graphics/frontend/FrontEndOnDevice.h"
 
 #include <cstdlib>
-#include <functional>
-#include <optional>
 
 namespace menupixeltest {
 namespace {
 
-namespace rc = Runix::RenderCore;
 using odytest::PixelNear;
 using odytest::PixelText;
 using odytest::Rgba;
@@ -54,55 +32,21 @@ bool RgbNear(const Rgba& a, const Rgba& e, int tolerance) {
 
 class MenuPixels : public ::testing::Test {
 protected:
-    MenuPixels() : ctx_(640, 480), cwd_(odytest::SampleRoot()) {}
+    MenuPixels() : run_(640, 480) {}
     void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        ResetLoadingHooks();
-        GetLoadingHooks().drainMainThreadQueue = [] { rc::DrainMainThreadQueue(); };
-        SetResourceDataFolder(kResourceDefaultDataFolder);
-        GameMemoryInstall();
-        TaskFreeAll();
-        kwInitTextureMemTable();
-        kwInitTextureInfoTable();
-        SceneDefaultsReset();
-        TextLanguage = 1;
-        PictureLanguage = 1;
-        if (!DataDllHandle) {
-            ASSERT_EQ(DataDllLoad(), 1);
-        }
-        FrontEndRegister();
-        TitleIntroPending = 0;
-        MenuReturnReason = 0;
-        ProgressByte = 0;
-        FrontEndFrameCounter = 0;
-        FadeColor = 0;
+        if (!run_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << run_.error();
         SaveBlockLive = SaveBlock{};
-        ASSERT_EQ(ModuleLoad(ModuleFixedArea, "ADVERTISE"), 1);
-        CurrentModuleRecord->start();
+        ASSERT_NO_FATAL_FAILURE(run_.Start());
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }));
     }
     void TearDown() override {
-        if (!ctx_.ok()) return;
-        ModuleUnload();
-        MemDeferredRelease(1);
-        ResetLoadingHooks();
-        library_.reset();
+        run_.Stop();
         SaveBlockLive = SaveBlock{};
     }
-    bool FramesUntil(const std::function<bool()>& done, int limit = 200) {
-        for (int i = 0; i < limit; ++i) {
-            ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
-            EXPECT_EQ(CurrentModuleRecord->exec(), 0);
-            if (done()) return true;
-        }
-        return false;
-    }
-    Rgba At(float x, float y) const { return ctx_.Pixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)); }
+    bool FramesUntil(const std::function<bool()>& done, int limit = 200) { return run_.FramesUntil(done, limit); }
+    Rgba At(float x, float y) const { return run_.At(x, y); }
 
-    odytest::GlTestContext ctx_;
-    odytest::ScopedCwd cwd_;
-    std::optional<odytest::KwLibraryScope> library_;
+    odytest::FrontEndOnDevice run_;
 };
 
 TEST_F(MenuPixels, HubShowsTheTopListWithTheFirstButtonHighlighted) {
