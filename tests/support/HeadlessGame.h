@@ -14,6 +14,7 @@
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/GameState.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualPad.h"
 
 #include <SDL.h>
 
@@ -29,13 +30,7 @@ protected:
         // The hidden window never has the focus; the pad still counts.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "headless test pad";
+        SDL_VirtualJoystickDesc desc = VirtualPadDesc("headless test pad");
         pad_ = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(pad_, 0) << SDL_GetError();
         joystick_ = SDL_JoystickOpen(pad_);
