@@ -131,6 +131,7 @@ int kwDrawBasicModel(KwBasicModel* model) {
     kwConvertMatrixTo4x4(&world, kwGetCurrentMatrix());
     kwUploadWorldMatrix(&world);
     kwSetShaderMode(1);
+    kwRunPointLightCallbacks();
     if (model->points && model->meshSets)
         for (std::uint32_t i = 0; i < model->meshSetCount; ++i) KwBasicDrawMeshSet(*model, model->meshSets[i]);
     kwUploadWorldMatrix(&kwIdentityMatrix4x4());

@@ -321,6 +321,7 @@ int kwDrawGcMeshLists(KwGcModel* model) {
         kwGcState.drawControl = kwDrawControlFlags;
     }
     kwSetGcVertexAttributes(model->attributes, model->attributeEntries);
+    kwRunPointLightCallbacks();
     if ((kwGcDrawParts & kKwGcPartsOpaque) && model->opaqueMeshes) {
         for (std::uint32_t i = 0; i < model->opaqueCount; ++i) {
             KwGcMesh& mesh = model->opaqueMeshes[i];

@@ -127,11 +127,16 @@ void kwRefreshFog();
 
 // ---- Lights -------------------------------------------------------------------------
 inline constexpr int kKwLightCount = 5;
+inline constexpr int kKwLightKindParameters = 7;
 struct KwLightTable {
     KwLightRecord* records[kKwLightCount];
     std::int32_t kinds[kKwLightCount]; // 1, 2, 4, 8, 16
     std::uint32_t mask;                // bits 0-3: lights in use
     float distanceScale;               // light 0 is placed this far away
+    // Light 0's seven kind parameters, kept beside its record: the record's words at
+    // that place are the spot and distance coefficients the lit programs apply,
+    // and the console's parameters there would dim everything light 0 lights.
+    float kindParameters[kKwLightKindParameters];
 };
 // The records are the library's own while it is started (kwInitGraphicsLibrary
 // allocates them); before the start and after the shut-down the table points at
@@ -145,6 +150,8 @@ void kwSetAmbientColor(float r, float g, float b);
 void kwSetLightColor(int light, float r, float g, float b);
 void kwSetLightVector(int light, float x, float y, float z);
 void kwApplyLight(int light);
+// Light 0's seven kind parameters (other lights keep none; the call ignores them).
+void kwSetLightKindParameters(int light, const float parameters[kKwLightKindParameters]);
 // Shader slot of a light kind: 1 -> 0, 2 -> 1, 4 -> 2, 8 -> 3, other -> -1.
 int kwLightSlotOfKind(std::int32_t kind);
 

@@ -10,6 +10,7 @@ KwLightTable kwLightTableCurrent = {
     {1, 2, 4, 8, 16},
     0,
     100000000.0f,
+    {},
 };
 
 std::uint32_t kwLightByte(float v) {
@@ -67,6 +68,11 @@ int kwLightSlotOfKind(std::int32_t kind) {
     case 8: return 3;
     default: return -1;
     }
+}
+
+void kwSetLightKindParameters(int light, const float parameters[kKwLightKindParameters]) {
+    if (light != 0 || !parameters) return;
+    for (int i = 0; i < kKwLightKindParameters; ++i) kwLightTableCurrent.kindParameters[i] = parameters[i];
 }
 
 void kwApplyLight(int light) {

@@ -212,6 +212,24 @@ bool kwSetShaderFeatureBits(std::uint32_t bits, bool on) {
     return true;
 }
 
+KwPointLightDraw kwPointLightDraw;
+
+void kwSetPointLightCounts(std::uint8_t coordinateSets, std::uint8_t stages) {
+    kwPointLightDraw.coordinateSets = coordinateSets;
+    kwPointLightDraw.stages = stages;
+}
+
+void kwSetPointLightCallbacks(void (*matrices)(std::int32_t), void (*stagesAfter)(std::int32_t)) {
+    kwPointLightDraw.matrices = matrices;
+    kwPointLightDraw.stagesAfter = stagesAfter;
+}
+
+void kwRunPointLightCallbacks() {
+    if (!(KwShaderFeatures & kKwFeaturePointLights)) return;
+    if (kwPointLightDraw.matrices) kwPointLightDraw.matrices(kKwPointLightFirstStage);
+    if (kwPointLightDraw.stagesAfter) kwPointLightDraw.stagesAfter(kKwPointLightFirstStage + kwPointLightDraw.stages);
+}
+
 void kwBeginForcedShadePass() {
     kwSetShaderMode(4);
     KwRendererSetFloat(0, kwreg::kVsForcedPass, 1.0f);

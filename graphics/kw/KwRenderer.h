@@ -45,6 +45,27 @@ extern std::uint32_t KwShaderFeatures;
 extern std::int32_t KwShaderModeCurrent;
 extern std::uint8_t KwShaderModeForce;
 
+// ---- Point lights of a model --------------------------------------------------------
+// While the point-light code has lights picked for a model it keeps here how many
+// texture-coordinate sets and texture stages its lights take, and two callbacks.
+// Each time the renderer draws a model with the point-light feature on it calls
+// the first with the first texture stage of the lights (the callback places each
+// light's matrix) and the second with the first stage after them. The programs read
+// the projected light textures at the fixed stages from kKwPointLightFirstStage
+// (SHADING.md). An empty callback slot is skipped.
+inline constexpr std::int32_t kKwPointLightFirstStage = 3;
+struct KwPointLightDraw {
+    std::uint8_t coordinateSets = 0;
+    std::uint8_t stages = 0;
+    void (*matrices)(std::int32_t firstStage) = nullptr;
+    void (*stagesAfter)(std::int32_t firstFreeStage) = nullptr;
+};
+extern KwPointLightDraw kwPointLightDraw;
+void kwSetPointLightCounts(std::uint8_t coordinateSets, std::uint8_t stages);
+void kwSetPointLightCallbacks(void (*matrices)(std::int32_t), void (*stagesAfter)(std::int32_t));
+// The model draws call this once per model; nothing while the feature is off.
+void kwRunPointLightCallbacks();
+
 // Set to 1 by the camera when it (re)starts: the frame in progress is
 // presented black, and the frame end clears the word.
 extern std::int32_t KwBlankFrameRequest;
@@ -190,6 +211,9 @@ void kwSetVertexSwitch(std::uint8_t value);
 // ---- Frame ------------------------------------------------------------------------
 void kwBeginFrame();
 void kwApplyViewport(const KwViewportRecord* viewport);
+// The game frame's clear after kwBeginFrame: colour and depth to the clear word
+// of the draw state (kwSetClearColor), depth 1.0, stencil 0.
+void kwClearFrame();
 // Loading overlay, present (a lost device sets the lost flag), batch reset and
 // the clear for the next frame; a pending blank-frame request presents black.
 void kwEndFrame();

@@ -86,6 +86,11 @@ void kwBeginFrame() {
     kwApplyViewport(&r->viewport);
 }
 
+void kwClearFrame() {
+    if (rc::RenderDevice* device = KwFrameDevice())
+        device->Clear(rc::kClearTarget | rc::kClearDepth, kwClearColor.word, 1.0f, 0);
+}
+
 void kwEndFrame() {
     // The frame's model changes have been drawn.
     kwClearChangedModels();

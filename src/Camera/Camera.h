@@ -18,8 +18,8 @@
 //   land queries                 : CameraCastNearest, CameraSweep (CameraCollision.h)
 //   key tracks                   : KeyTrackSample (KeyTrack.h)
 //   pad input                    : CameraRelativeYaw (set CameraRelativeInput)
-// The drawing camera, viewport, camera motions and the player's height value go
-// through the stand-in seams of CameraSeams.h until their owners exist.
+// The drawing camera, camera motions and light selection go through CameraSeams.h,
+// and so does the player's height value, a stand-in until the player exists.
 #include "graphics/kw/KwMatrix.h"
 
 #include <cstddef>
@@ -266,6 +266,8 @@ struct CameraMotionRecord {
 };
 void CameraStartMotion(int player, const CameraMotionRecord& record);
 void CameraEndMotion(int player);
+// The motion the camera's motion mode (level 13) is playing, or null.
+const KwMotion* CameraMotionPlaying(int player);
 
 struct BossInitRecord {
     float speed;

@@ -83,6 +83,11 @@ void CameraEndMotion(int player) {
     CameraJitterCountdown[CameraCurrentScreen] = 60;
 }
 
+const KwMotion* CameraMotionPlaying(int player) {
+    if (!CamEventValid(player) || CameraBlocks[player].modes[13].mode != CamMotion) return nullptr;
+    return CameraWorkView<CamMotionWork>(&CameraBlocks[player].modes[13])->record.motion;
+}
+
 void CameraModeMotion(CameraBlock*, CameraEntry* entry) {
     *kwGetCurrentMatrix() = kwIdentityMatrix();
     CamMotionWork* mw = CameraWorkView<CamMotionWork>(entry);

@@ -5,8 +5,7 @@
 // motion code and the light selection to the world's lights; each also records
 // what it was handed for the tests, which may script a camera motion. The
 // viewport goes straight to the library's viewport calls (KwViewport.h).
-// STAND-INS: the back-buffer clear request and the player's height value (the
-// player issue).
+// STAND-IN: the player's height value (the player subsystem, not built yet).
 // ============================================================================
 #include "graphics/kw/KwMatrix.h"
 #include "src/Camera/Camera.h"
@@ -24,10 +23,6 @@ void SetViewFromCamera(const CameraDrawRecord& camera);
 // Test side: the last camera handed over, and how many.
 CameraDrawRecord LastDrawCamera();
 int DrawCameraCount();
-
-// One full clear of the back buffer at the end of the frame (two-player starts).
-void RequestBackBufferClear();
-int BackBufferClearRequests(); // test side
 
 // ---- Graphics library: camera motions ----------------------------------------------------
 // Frame count of a camera motion (0 for none).
@@ -48,7 +43,7 @@ void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script)
 // ---- Scene lights --------------------------------------------------------------------------
 void LightSelectCurrent();
 
-// ---- Player: height value (word 31 of its physics row) ----------------------------------
+// ---- STAND-IN (player): height value (word 31 of its physics row) ----------------------
 float PlayerHeight(int player);
 void SeamSetPlayerHeight(int player, float height);
 

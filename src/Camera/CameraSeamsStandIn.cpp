@@ -1,5 +1,5 @@
-// The camera's services: the library's view, camera motions and light selection
-// where they exist; STAND-INs (recording for tests) for the rest (see CameraSeams.h).
+// The camera's services: the library's view, camera motions and light selection,
+// and the STAND-IN of the player's height value (see CameraSeams.h).
 #include "src/Camera/CameraSeams.h"
 
 #include "graphics/kw/KwObject.h"
@@ -67,12 +67,6 @@ void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script)
 }
 
 void LightSelectCurrent() { LightSelect(LightScreen); }
-
-namespace {
-int CamSeamClearRequests = 0;
-} // namespace
-void RequestBackBufferClear() { ++CamSeamClearRequests; }
-int BackBufferClearRequests() { return CamSeamClearRequests; }
 
 float PlayerHeight(int player) { return player >= 0 && player < 8 ? CamSeamHeights[player] : 0.0f; }
 void SeamSetPlayerHeight(int player, float height) {

@@ -1,5 +1,6 @@
 // The camera task, its blocks and mode stacks, the field of view, the shake and the
 // drawing camera.
+#include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwViewport.h"
 #include "src/Camera/CameraArea.h"
 #include "src/Camera/CameraCollision.h"
@@ -437,7 +438,8 @@ void CameraInit(int screenCount) {
     CameraLayoutFlag = 0;
     CameraFreeze = 0;
     std::memset(CameraRotationLock, 0, sizeof CameraRotationLock);
-    if (TwoPlayerMode) camseam::RequestBackBufferClear();
+    // Two screens start from a black picture: the frame in progress is presented cleared.
+    if (TwoPlayerMode) KwBlankFrameRequest = 1;
 }
 
 void CameraExit() {

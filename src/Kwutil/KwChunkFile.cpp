@@ -157,6 +157,12 @@ class KwChunkDecoder {
 public:
     KwChunkDecoder(const std::uint8_t* body, std::uint32_t size)
         : body_(body), size_(size), arena_(std::size_t{size} * 2 + 256) {}
+    // A block whose pointer words hold offsets from its start (0: none) instead of
+    // a pointer-offset chunk naming them; the objects decoded from it are small
+    // beside the block, so the arena starts small.
+    struct OffsetPointers {};
+    KwChunkDecoder(const std::uint8_t* block, std::uint32_t size, OffsetPointers)
+        : body_(block), size_(size), arena_(1024), offsetPointers_(true) {}
 
     const char* error() const { return error_; }
     std::uint32_t errorAt() const { return errorAt_; }
@@ -237,15 +243,18 @@ public:
 
     // ---- Motions -----------------------------------------------------------------------
 
-    KwMotion* DecodeMotion(bool addOnesCount, std::uint32_t onesCount) {
-        if (!Has(0, 12)) return Fail("motion cut short", 0), nullptr;
+    // The motion record at `at`. `oneNode`: the record animates one node (a camera),
+    // so its node data is one table; otherwise the tables run up to the next record
+    // a listed pointer names.
+    KwMotion* DecodeMotion(bool addOnesCount, std::uint32_t onesCount, std::uint32_t at = 0, bool oneNode = false) {
+        if (!Has(at, 12)) return Fail("motion cut short", at), nullptr;
         auto* motion = arena_.New<KwMotion>();
-        if (!motion || !Claim(0, 12, KwChunkRecordKind::Motion, motion)) return OutOfMemoryOr(nullptr);
+        if (!motion || !Claim(at, 12, KwChunkRecordKind::Motion, motion)) return OutOfMemoryOr(nullptr);
         std::uint32_t nodeData = 0;
-        if (!Pointer(0, &nodeData)) return nullptr;
-        motion->frameCount = kwChunkBe32(body_ + 4);
-        motion->typeBits = kwChunkBe16(body_ + 8);
-        motion->trackWord = kwChunkBe16(body_ + 10);
+        if (!Pointer(at, &nodeData)) return nullptr;
+        motion->frameCount = kwChunkBe32(body_ + at + 4);
+        motion->typeBits = kwChunkBe16(body_ + at + 8);
+        motion->trackWord = kwChunkBe16(body_ + at + 10);
         // Motion chunks get the count of single-word pointer steps ORed into
         // the low byte of their track word (bits 4 to 7). A file whose track
         // count that changes no longer matches its type bits and is refused
@@ -255,14 +264,12 @@ public:
         std::uint32_t kinds[16];
         const std::uint32_t expected = TrackKinds(motion->typeBits, kinds);
         const std::uint32_t tracks = kwMotionTrackCount(motion->trackWord);
-        if (tracks != expected) return Fail("motion track count does not match its tracks", 10), nullptr;
-        if (kwMotionInterpolation(motion->trackWord) == 3) return Fail("motion interpolation kind 3", 10), nullptr;
+        if (tracks != expected) return Fail("motion track count does not match its tracks", at + 10), nullptr;
+        if (kwMotionInterpolation(motion->trackWord) == 3) return Fail("motion interpolation kind 3", at + 10), nullptr;
         if (!nodeData || tracks == 0) return motion;
 
-        // The node tables run until the next record a pointer names.
-        const std::uint32_t end = NextTarget(nodeData);
         const std::uint32_t tableBytes = tracks * 8;
-        const std::uint32_t nodes = (end - nodeData) / tableBytes;
+        const std::uint32_t nodes = oneNode ? (Has(nodeData, tableBytes) ? 1 : 0) : (NextTarget(nodeData) - nodeData) / tableBytes;
         if (nodes == 0) return Fail("motion node tables cut short", nodeData), nullptr;
         auto* tables = static_cast<std::uint8_t*>(arena_.Allocate(nodes * kwMotionNodeTableBytes(tracks)));
         if (!tables || !Claim(nodeData, nodes * tableBytes, KwChunkRecordKind::NodeTables, tables))
@@ -329,8 +336,15 @@ private:
     bool Has(std::uint32_t at, std::uint64_t length) const { return at <= size_ && length <= size_ - at; }
 
     // A pointer field: its target (0 = null). A word that the pointer-offset
-    // chunk does not name must be zero.
+    // chunk does not name must be zero. In a block of offset pointers every
+    // pointer word holds its target, which must lie inside the block.
     bool Pointer(std::uint32_t at, std::uint32_t* target) {
+        if (offsetPointers_) {
+            const std::uint32_t word = kwChunkBe32(body_ + at);
+            if (word >= size_) return Fail("pointer outside the block", at);
+            *target = word;
+            return true;
+        }
         const auto it = pointers_.find(at);
         if (it != pointers_.end()) {
             *target = it->second;
@@ -622,6 +636,7 @@ private:
     const std::uint8_t* body_;
     std::uint32_t size_;
     KwChunkArena arena_;
+    bool offsetPointers_ = false;
     bool basic_ = false;
     std::unique_ptr<KwBasicModelDecoder> basicDecoder_;  // made for the first basic model
     std::unordered_map<std::uint32_t, std::uint32_t> pointers_;  // word offset -> target offset
@@ -761,6 +776,23 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
     decoder.arena().Keep();
     kwChunkReportTag(reportedTag, reported);
     return object;
+}
+
+KwMotion* kwReadCameraMotionBlock(const void* block, std::size_t size, std::uint32_t at) {
+    if (!block || size > 0xFFFFFFFFu) {
+        kwModelDiagnostic("camera motion block: no block");
+        return nullptr;
+    }
+    KwChunkDecoder decoder(static_cast<const std::uint8_t*>(block), static_cast<std::uint32_t>(size),
+                           KwChunkDecoder::OffsetPointers{});
+    KwMotion* motion = decoder.DecodeMotion(false, 0, at, true);
+    if (!motion) {
+        kwModelDiagnostic("camera motion block at %u refused: %s (offset %u)", at,
+                          decoder.error() ? decoder.error() : "nothing decoded", decoder.errorAt());
+        return nullptr;
+    }
+    decoder.arena().Keep();
+    return motion;
 }
 
 void kwFreeChunk(void* object) {

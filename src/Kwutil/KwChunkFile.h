@@ -15,6 +15,7 @@
 //
 // What other subsystems call:
 //   kwReadChunk / kwFreeChunk     read one chunk into native objects; free them
+//   kwReadCameraMotionBlock       a camera motion inside event data (offset pointers)
 //   kwLoadPalette                 "GVPL" palette block -> KwPalette
 //   kwReleaseTextureList          release a texture list's textures
 //   kwCopyNormalizedPath          "a//b/c" -> "a\b\c"
@@ -67,6 +68,13 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
 // Frees everything one kwReadChunk returned (null does nothing; anything not
 // returned by kwReadChunk is refused with a diagnostic).
 void kwFreeChunk(void* object);
+
+// Decodes the camera motion record at `at` of a block of console data whose pointer
+// words hold offsets from the block's start (0: none), as the mini-event data keep
+// them. A camera is one node, so the record's node data is one table. Null, with
+// one diagnostic, when a record, a pointer or a key array lies outside the block or
+// the track word does not match the tracks. Free the result with kwFreeChunk.
+KwMotion* kwReadCameraMotionBlock(const void* block, std::size_t size, std::uint32_t at);
 
 // ---- Palettes ----------------------------------------------------------------------------
 

@@ -135,7 +135,7 @@ void kwApplyEventTint() {
 // nothing and the tint stays white.
 void kwApplyStageTint(float, std::int32_t, std::int32_t, std::int32_t) { kwTintWrite(1.0f, 1.0f, 1.0f); }
 
-void kwApplyMiniEventTint() { kwTintWrite(1.0f, 1.0f, 1.0f); }
+void kwApplyMiniEventTint() { kwTintLookup(nullptr, 0, MiniEventTintNumber, MiniEventTintFrame); }
 
 void kwApplyMovieTint(std::int32_t movieKey) {
     kwTintLookup(kKwTintMovieTable, static_cast<int>(sizeof kKwTintMovieTable / sizeof kKwTintMovieTable[0]),

@@ -55,15 +55,16 @@ void kwFindTintColor(const KwTintKey* keys, int count, float frame, float* rgb);
 const KwTintTimeline* kwEventTintTable(int* count);
 const KwTintTimeline* kwMovieTintTable(int* count);
 
+// The tint keys of the mini events: the mini event sets them while it runs (-1:
+// none). They live here, below the game that writes them, as the selectors' inputs.
+extern std::int32_t MiniEventTintNumber; // the current mini-event number
+extern float MiniEventTintFrame;         // the mini-event frame
+
 // ============================================================================
 // STAND-IN WORDS. The tint keys below belong to the cut-scene player (event
-// number and frame, movie frame) and to the game runtime's mini events
-// (mini-event number and frame), which are not built yet. They live here until
-// their owners define them; the owner then deletes them here and keeps the
-// names and types.
+// number and frame, movie frame), which is not built yet. They live here until
+// it defines them; it then deletes them here and keeps the names and types.
 // ============================================================================
 extern std::int32_t EventTintNumber;     // the current event number
 extern float EventTintFrame;             // the event frame
-extern std::int32_t MiniEventTintNumber; // the current mini-event number
-extern float MiniEventTintFrame;         // the mini-event frame
 extern float MovieTintFrame;             // the frame of the full-screen movie loop

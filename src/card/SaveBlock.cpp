@@ -669,6 +669,11 @@ int SaveGameAfterResult(std::int32_t delayed) {
     return SbWrite(delayed != 0, false);
 }
 
+bool TwoPlayerMarksBoth(int pair) {
+    if (pair < 0 || pair > 2) return false;
+    return (SaveBlockLive.twoPlayerMarks[pair] & 0x11) == 0x11;
+}
+
 int SaveBlockApply(std::uint32_t flags) {
     // The file is read into scratch bytes; the live block changes only once the bytes
     // are whole and their checksum matches, so a damaged file never corrupts it.

@@ -114,6 +114,10 @@ extern std::uint8_t AwardPending;
 // save carries them in the block's header.
 extern std::int32_t TwoPlayerMatchWins[2];
 
+// Both two-player marks of a pair of stages in the live block (pair 0: stages 30
+// and 40; 1: 59 and 44; 2: 55 and 56).
+bool TwoPlayerMarksBoth(int pair);
+
 // Record number of a stage (-1: none): 33..38 share 34; kart stage 70 uses 60,
 // or 61 when player 1 is character 5.
 int SaveRecordOfStage(int stage, int player1Character);

@@ -36,6 +36,11 @@ extern std::int32_t SaveSlotSelected;   // -1 none, -2 new data chosen on the fi
 extern const char* SavePath;            // the path the writers and the reader use
 extern std::int8_t SaveStatus;
 extern std::uint8_t SaveRetryFlag;
+// The save messages of the in-game state machine: their sub-state (4 and above: a
+// save failed and waits for its question; 5 a retry was asked; 7 the retry question)
+// and the card slot of the failed operation (-2 or -1: none).
+extern std::uint8_t SaveSubState;
+extern std::int32_t CardResult;
 extern std::uint8_t SaveRevertOnFailure;
 extern Task* CardIndicatorTask;
 

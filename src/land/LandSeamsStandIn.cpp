@@ -1,7 +1,5 @@
-// The remaining land seams: two forwarders to built services and the
-// STAND-INS of services whose owners are not built (see LandSeams.h). Each
-// stand-in records what it was asked so that tests can check it; delete each
-// one when its owner builds the real service.
+// The remaining land seams: two forwarders to built services and the STAND-IN
+// of the object framework's water-ripple spawner (see LandSeams.h).
 #include "src/land/LandSeams.h"
 
 #include "src/Camera/Camera.h"
@@ -11,12 +9,8 @@
 namespace landseam {
 
 namespace {
-Record SeamRecord;
 bool SeamRippleSpawner = false;
 } // namespace
-
-Record& Recorded() { return SeamRecord; }
-void ResetRecord() { SeamRecord = Record{}; }
 
 CameraViewRecord CameraView(int screen) {
     const ::CameraView* view = (screen >= 0 && screen < CameraBlockCount) ? CameraViews[screen] : nullptr;
@@ -31,13 +25,5 @@ bool ColliMovedBySolid(const Task* task) {
 
 bool StageHasWaterRipple() { return SeamRippleSpawner; }
 void SetStageWaterRipple(bool present) { SeamRippleSpawner = present; }
-
-void SetLightKindParameters(int light, const float parameters[7]) {
-    if (light != 0 || !parameters) return;
-    for (int i = 0; i < 7; ++i) SeamRecord.lightParameters[i] = parameters[i];
-}
-
-void SetPointLightCounts(int count) { SeamRecord.pointLightCount = count; }
-void SetPointLightCallbacks(void (*a)(int), void (*)(int)) { SeamRecord.pointLightCallbacks = a != nullptr; }
 
 } // namespace landseam

@@ -7,7 +7,6 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwRenderer.h"
-#include "src/land/LandSeams.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,6 +22,7 @@ std::int16_t PointLightCount = 0;
 PointLight PointLightPicked[PointLightPickMax] = {};
 std::int16_t PointLightPickedCount = 0;
 const int PointLightSlots[PointLightPickMax] = {5, 6, 7, 3, 4};
+KwMatrix44 PointLightSlotMatrices[PointLightPickMax] = {};
 
 namespace {
 // The library's light-enable bits: lights 0 to 4.
@@ -65,8 +65,8 @@ void LightSelect(std::int32_t n) {
         kwSetAmbientColor(e.red * e.ambient, e.green * e.ambient, e.blue * e.ambient);
         kwSetLightColor(0, e.red * e.intensity, e.green * e.intensity, e.blue * e.intensity);
     }
-    static const float kinds[7] = {0.0f, 0.0f, 1.0f, 90.0f, 4.0f, 0.0f, -3.0f};
-    landseam::SetLightKindParameters(0, kinds);
+    static const float kinds[kKwLightKindParameters] = {0.0f, 0.0f, 1.0f, 90.0f, 4.0f, 0.0f, -3.0f};
+    kwSetLightKindParameters(0, kinds);
     kwSetMaterialColor(1, 0xFFFFFFFFu); // specular: white
     kwLightTable().mask |= 1u;
     // A light far away on the side the light comes from.
@@ -100,17 +100,15 @@ void PointLightListClear() { PointLightCount = 0; }
 
 namespace {
 
-void LightPointCallbackA(int stage) {
-    for (int i = 0; i < PointLightPickedCount; ++i) {
-        const KwMatrix identity = kwIdentityMatrix();
-        const KwMatrix* light = PointLightPicked[i].matrix ? PointLightPicked[i].matrix : &identity;
-        KwMatrix44 m;
-        kwConvertMatrixTo4x4(&m, light);
-        kwUploadTextureMatrix(&m, stage + i, 0);
-    }
+// Called by the renderer as it draws the model: each picked light's matrix becomes
+// the texture matrix of the stage its texture was bound to. The renderer's programs
+// read a stage's texture through that stage's own matrix, so a light's matrix goes
+// to its slot's place among the lights' stages from `firstStage`, not to stage
+// firstStage + i.
+void LightPointMatrices(std::int32_t firstStage) {
+    for (int i = 0; i < PointLightPickedCount; ++i)
+        kwUploadTextureMatrix(&PointLightSlotMatrices[i], firstStage + PointLightSlots[i] - kKwPointLightFirstStage, 0);
 }
-
-void LightPointCallbackB(int) {}
 
 void LightPickWhere(const KwVector* centre, float radius, bool inHeight, float top, float bottom) {
     if (PointLightCount == 0 || !centre) return;
@@ -133,8 +131,11 @@ void LightPickWhere(const KwVector* centre, float radius, bool inHeight, float t
     for (int i = 0; i < PointLightPickedCount; ++i)
         kwBindTextureSampler(static_cast<const KwTexDesc*>(PointLightPicked[i].texture),
                              static_cast<std::uint32_t>(PointLightSlots[i]));
-    landseam::SetPointLightCounts(PointLightPickedCount);
-    landseam::SetPointLightCallbacks(LightPointCallbackA, LightPointCallbackB);
+    const auto picked = static_cast<std::uint8_t>(PointLightPickedCount);
+    kwSetPointLightCounts(picked, picked);
+    // Only the first callback: every stage samples its own texture through its own
+    // matrix, so the stages after the lights' need nothing from them.
+    kwSetPointLightCallbacks(LightPointMatrices, nullptr);
     kwSetShaderFeatureBits(kKwFeaturePointLights, true);
 }
 
@@ -147,9 +148,7 @@ void LightApplyWith(const KwVector* position, const KwAngles* angles, const KwMa
             if (position) kwTranslateMatrix(&m, position->x, position->y, position->z);
             if (angles) kwRotateMatrixZYX(angles->z, angles->y, angles->x, &m);
         }
-        KwMatrix44 m4;
-        kwConvertMatrixTo4x4(&m4, &m);
-        kwUploadTextureMatrix(&m4, PointLightSlots[i], 0);
+        kwConvertMatrixTo4x4(&PointLightSlotMatrices[i], &m);
     }
 }
 
@@ -171,8 +170,8 @@ void PointLightApplyMatrix(const KwMatrix* m) {
 void PointLightEnd() {
     if (PointLightPickedCount == 0) return;
     ClearDrawControlFlags(kKwDrawGcHooks);
-    landseam::SetPointLightCounts(0);
-    landseam::SetPointLightCallbacks(nullptr, nullptr);
+    kwSetPointLightCounts(0, 0);
+    kwSetPointLightCallbacks(nullptr, nullptr);
     PointLightPickedCount = 0;
     kwSetShaderFeatureBits(kKwFeaturePointLights, false);
 }

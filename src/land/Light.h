@@ -51,6 +51,9 @@ extern PointLight PointLightPicked[PointLightPickMax];
 extern std::int16_t PointLightPickedCount;
 // Renderer slots of the five picked lights, in pick order.
 extern const int PointLightSlots[PointLightPickMax];
+// Each picked light's matrix in the model's frame, in the renderer's 4x4 form
+// (PointLightApply); the renderer's per-draw callback uploads them.
+extern KwMatrix44 PointLightSlotMatrices[PointLightPickMax];
 
 void LightReset();
 void LightSetEntry(std::int32_t n, const LightEntry* src);

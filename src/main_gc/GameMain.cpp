@@ -13,6 +13,7 @@
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
 #include "platform/runix/base/FrameSplit.h"
+#include "src/Camera/KeyTrack.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwController.h"
 #include "src/Kwutil/KwMotion.h"
@@ -131,7 +132,7 @@ void GameInit() {
     SceneDefaultsReset();
 
     PadStateRefreshLite(); // publishes the four port-record pointers
-    sseam::InterpolationTablesBuild();
+    KeyTrackTablesBuild();
     GameStartupLighting();
     MiniEventReset();
 }
@@ -155,6 +156,7 @@ int GameMainFrame() {
     AppCallStreamSoundServer();
     SeUpdate();
     kwBeginFrame();
+    kwClearFrame();
     if (!TavikSteamClient::HoldsGame()) {
         if (GameModeStep() == 1 && GameEndLatch == 0) {
             GameEndLatch = 1;

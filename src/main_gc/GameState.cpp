@@ -1,6 +1,7 @@
 #include "src/main_gc/GameState.h"
 
 #include "src/main_gc/FrameSeams.h"
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Module.h"
@@ -42,6 +43,7 @@ std::int16_t SaveMessageCountdown = 0;
 std::uint32_t ScreenCopyRequest = 0;
 std::int32_t PauseMenuItems = 6;
 std::uint8_t StickReleaseWait = 0;
+std::uint8_t SavedTint[4] = {};
 
 namespace {
 
@@ -109,7 +111,9 @@ std::uint16_t StateNextBoutStage() {
     if (character == 4 || character == 5) table = hunters;
     if (!table || kind < 1 || kind > 5) return current;
     int length = (kind == 1 || kind == 4) ? 2 : 3;
-    if (kind == 4 && !sseam::KindFourUnlocked()) return current;
+    // Kind 4 alternates between its two stages once both have been played in a
+    // two-player match before (their marks in the progress data).
+    if (kind == 4 && !TwoPlayerMarksBoth(table == runners ? 0 : 1)) return current;
     const std::uint16_t* list = table[kind - 1];
 
     if (bout == 0) {
@@ -159,8 +163,8 @@ void StatePlayStep() {
             GameState = StateNextStage;
         } else {
             if (stage == 63) {
-                sseam::ScreenTintSave();
-                sseam::ScreenTintSet(0, 0, 0);
+                ScreenTintSave();
+                kwSetClearColor(0, 0, 0);
             }
             GameState = StateMiss;
         }
@@ -203,8 +207,8 @@ void StatePlayStep() {
 
     if (pause == 1 || pause == 2) {
         StateSystemSound(0x8002);
-        sseam::ScreenTintSave();
-        sseam::ScreenTintSet(0, 0, 0);
+        ScreenTintSave();
+        kwSetClearColor(0, 0, 0);
         GameState = StatePause;
         PauseCursor = 0;
         SoundPause();
@@ -219,7 +223,7 @@ void StatePlayStep() {
     }
     if (DemoMode) return;
     const std::int8_t status = SaveStatus;
-    const bool failing = SaveRetryFlag || sseam::SaveSubState >= 4;
+    const bool failing = SaveRetryFlag || SaveSubState >= 4;
     if (status != 0 && failing) {
         SaveErrorOpen();
     } else if (status < 0) {
@@ -245,14 +249,23 @@ void StateSaveQuestion(std::int16_t closeState) {
     sseam::SaveMessageStep();
     if (PadPortRecord[0]->pressed & (PadB | PadA | PadStart)) {
         SaveRetryFlag = 0;
-        sseam::SaveSubState = 0;
+        SaveSubState = 0;
         SaveMessageClose();
-        sseam::CardResult = -2;
+        CardResult = -2;
         if (closeState >= 0) GameState = closeState;
     }
 }
 
 } // namespace
+
+void ScreenTintSave() {
+    SavedTint[0] = kwClearColor.red;
+    SavedTint[1] = kwClearColor.green;
+    SavedTint[2] = kwClearColor.blue;
+    SavedTint[3] = kwClearColor.alpha;
+}
+
+void ScreenTintRestore() { kwSetClearColor(SavedTint[0], SavedTint[1], SavedTint[2]); }
 
 void DiscWarnClear() {
     DiscWarnFlags[0] = 0;
@@ -315,7 +328,7 @@ void SaveErrorOpen() {
 }
 
 void SaveRetryOpen() {
-    GameState = sseam::SaveSubState == 7 ? StateRetryQuestion : StateRetryAfterError;
+    GameState = SaveSubState == 7 ? StateRetryQuestion : StateRetryAfterError;
     SaveMessageCountdown = 300;
 }
 
@@ -394,7 +407,7 @@ std::int32_t GameStateStep() {
         GameInputActive = 0;
         FadeColor = StateOpaqueBlack;
         StageStart();
-        if (stage == 63) sseam::ScreenTintRestore();
+        if (stage == 63) ScreenTintRestore();
         GameState = StateFadeIn;
         return 0;
     case StateFadeIn: {
@@ -443,7 +456,7 @@ std::int32_t GameStateStep() {
     case StateRestartTimeOut:
         GameFrame();
         if (FadeOutStep()) {
-            if (stage == 16 || stage == 41) sseam::ScreenTintSet(50, 170, 50);
+            if (stage == 16 || stage == 41) kwSetClearColor(50, 170, 50);
             ++RestartCount;
             if (Task* player = sseam::PlayerTask(0); player && player->work) player->work->flags |= 0x4000;
             StageRetryPrepare();
@@ -489,14 +502,14 @@ std::int32_t GameStateStep() {
             } else {
                 SaveStatus = 0;
             }
-            sseam::SaveSubState = 0;
+            SaveSubState = 0;
             SaveMessageClose();
         }
         return 0;
     case StateSaveRunning:
         PausedDisplay();
         sseam::SaveMessageStep();
-        if (SaveRetryFlag || sseam::SaveSubState >= 4) {
+        if (SaveRetryFlag || SaveSubState >= 4) {
             SaveErrorOpen();
         } else if (SaveStatus < 0) {
             SaveNoticeOpen();
@@ -505,9 +518,9 @@ std::int32_t GameStateStep() {
         }
         return 0;
     case StateSaveError:
-        if (sseam::CardResult == -2 || sseam::CardResult == -1) {
+        if (CardResult == -2 || CardResult == -1) {
             PausedDisplay();
-            sseam::SaveSubState = 0;
+            SaveSubState = 0;
             SaveRetryFlag = 0;
             SaveMessageClose();
             return 0;

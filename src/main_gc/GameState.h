@@ -21,6 +21,12 @@ extern std::int16_t SaveMessageCountdown;
 extern std::uint32_t ScreenCopyRequest;
 extern std::int32_t PauseMenuItems;
 extern std::uint8_t StickReleaseWait;
+// The saved screen tint: the graphics library's four clear-colour bytes, taken when
+// the pause opens (and before the miss fade on stage 63) and given back on resume.
+// The tint itself is set with kwSetClearColor.
+extern std::uint8_t SavedTint[4];
+void ScreenTintSave();
+void ScreenTintRestore();
 
 // Stage-end requests.
 enum : std::uint16_t {

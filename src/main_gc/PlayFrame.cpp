@@ -1,6 +1,8 @@
 #include "src/main_gc/PlayFrame.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwTexTable.h"
+#include "graphics/kw/texconv/KwTexSurface.h"
 #include "graphics/kw/KwViewport.h"
 #include "platform/runix/base/FrameSplit.h"
 #include "src/main_gc/FrameSeams.h"
@@ -20,6 +22,7 @@
 #include "src/score/Hud.h"
 #include "src/score/Counters.h"
 #include "src/misc/CollectedIcons.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -27,9 +30,18 @@
 std::int16_t TwoPlayerBannerCounter = 0;
 namespace {
 KwTexName PlayFrameBannerEntries[TwoPlayerBannerListCapacity] = {};
+KwTexName PlayFramePressStartEntries[PressStartListCapacity] = {};
+
+// The loaded surface of a list's first picture, or null.
+const KwTexSurface* PlayFrameFirstSurface(const KwTexList& list) {
+    const KwTexName* entry = list.count > 0 ? &list.textures[0] : nullptr;
+    return entry && entry->memEntry ? entry->memEntry->surface : nullptr;
+}
 }
 KwTexList TwoPlayerBannerList = {PlayFrameBannerEntries, 0};
+KwTexList PressStartList = {PlayFramePressStartEntries, 0};
 std::uint8_t PressStartPromptEnabled = 1;
+std::int32_t LonePlayerIndex = 0;
 PressStartPictureHooks PressStartPictureFunctions = {};
 
 namespace {
@@ -87,7 +99,7 @@ void PlayHud() {
     const Runix::Base::FrameDrawSpan drawing;
     HudDraw();
     if (TwoPlayerMode && TwoPlayerBannerCounter > 0) {
-        sseam::TwoPlayerBannerDraw();
+        TwoPlayerBannerDraw();
         --TwoPlayerBannerCounter;
     }
 }
@@ -96,7 +108,7 @@ void PlayHud() {
 bool PlayDemoPrompt(bool ended) {
     if (!DemoMode || GameState != StatePlay) return false;
     if ((GameFrameCount & 0x40) && PressStartPromptEnabled) {
-        if (TextLanguage <= 1) sseam::PressStartDraw();
+        if (TextLanguage <= 1) PressStartDraw();
         else if (PressStartPictureFunctions.draw) PressStartPictureFunctions.draw();
     }
     if (ended) StageEndRequest = EndCleared;
@@ -106,7 +118,7 @@ bool PlayDemoPrompt(bool ended) {
 } // namespace
 
 std::int32_t GameFrame() {
-    if (sseam::LonePlayerIndex != 0) {
+    if (LonePlayerIndex != 0) {
         LonePlayerFrame();
         return 0;
     }
@@ -141,7 +153,7 @@ std::int32_t GameFrame() {
 void LonePlayerFrame() {
     PlayUpdateCount();
     bool demoEnded = false;
-    const int slot = sseam::LonePlayerIndex - 1;
+    const int slot = LonePlayerIndex - 1;
     for (int update = 0; update < LogicUpdateCount; ++update) {
         PadStateRefresh();
         TaskRunLevel(0);
@@ -163,3 +175,21 @@ void PausedDisplay() {
 }
 
 void DisplayOnlyFrame() { PausedDisplay(); }
+
+void PressStartDraw() {
+    const KwTexSurface* surface = PlayFrameFirstSurface(PressStartList);
+    if (!surface) return;
+    const float w = static_cast<float>(surface->width), h = static_cast<float>(surface->height);
+    const dressdraw::FogOff fog;
+    dressdraw::Picture("demo.pressStart", &PressStartList, 0, dressdraw::kWholeTexture, 320.0f - w / 2.0f, 272.0f,
+                       320.0f + w / 2.0f, 272.0f + h, 0xFFFFFFFFu, 0.0f, true);
+}
+
+void TwoPlayerBannerDraw() {
+    const KwTexSurface* surface = PlayFrameFirstSurface(TwoPlayerBannerList);
+    if (!surface) return;
+    const float w = static_cast<float>(surface->width), h = static_cast<float>(surface->height);
+    const dressdraw::FogOff fog;
+    dressdraw::Picture("twoPlayer.banner", &TwoPlayerBannerList, 0, dressdraw::kWholeTexture, 320.0f - w / 2.0f,
+                       240.0f - h / 2.0f, 320.0f + w / 2.0f, 240.0f + h / 2.0f, 0xFFFFFFFFu, 0.9993f, true);
+}

@@ -12,6 +12,13 @@ inline constexpr std::uint32_t TwoPlayerBannerListCapacity = 4;
 extern KwTexList TwoPlayerBannerList;
 // 1 while the demo's press-start prompt may be drawn.
 extern std::uint8_t PressStartPromptEnabled;
+// The press-start picture of text languages 0 and 1 ("PRESSSTART"): loaded by the
+// stage init, released by the stage exit.
+inline constexpr std::uint32_t PressStartListCapacity = 1;
+extern KwTexList PressStartList;
+// The lone player: player slot + 1 while only that player's task runs (0: all run).
+// The stage start clears it.
+extern std::int32_t LonePlayerIndex;
 // The front end's press-start picture of text languages 2 to 5, which demo play
 // shows: the stage init loads it, the demo prompt draws it and the stage exit
 // releases it. The front end installs the three functions; an empty slot does
@@ -30,3 +37,9 @@ void LonePlayerFrame();
 // Draws the frame without logic (pads are still read).
 void PausedDisplay();
 void DisplayOnlyFrame();
+// The demo's press-start prompt: the first picture of its list at its own size,
+// centred across the screen with its top at y 272, with fog off.
+void PressStartDraw();
+// The two-player banner: the first picture of its list at its own pixel size in the
+// middle of the screen, with fog off (unless fog changes are locked).
+void TwoPlayerBannerDraw();

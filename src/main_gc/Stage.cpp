@@ -121,7 +121,8 @@ int StageInit() {
 
     for (Task*& head : TaskLevelHeads) head = nullptr;
     PauseTextsMake();
-    if (TextLanguage > 1 && PressStartPictureFunctions.load) PressStartPictureFunctions.load();
+    if (TextLanguage <= 1) dressdraw::FixedListLoad("PRESSSTART", &PressStartList, PressStartListCapacity);
+    else if (PressStartPictureFunctions.load) PressStartPictureFunctions.load();
     if (DemoMode) GameRandSeed(GameRandModeSeed);
 
     if (stage == 90) {
@@ -157,7 +158,7 @@ int StageInit() {
             ExtraTask->destructor = StageExtraDestructor;
         }
     }
-    sseam::SaveSubState = 0;
+    SaveSubState = 0;
     SaveStatus = 0;
     SaveRetryFlag = 0;
     CardIndicatorCreate();
@@ -215,7 +216,7 @@ void StageStart() {
     BgmPlay();
     TimersStart();
     if (TwoPlayerMode) {
-        sseam::PlayersTwoPlayerStart();
+        for (int player = 0; player < 2; ++player) PlayerSetTwoPlayerStartPos(player);
         if (TwoPlayerBannerCounter > 0) dressdraw::FixedListRelease(&TwoPlayerBannerList);
         TwoPlayerBannerCounter = 120;
         dressdraw::FixedListLoad("GAME2PTEX", &TwoPlayerBannerList, TwoPlayerBannerListCapacity);
@@ -228,7 +229,7 @@ void StageStartFlags() {
     StageCleared = 0;
     ResultRunning = 0;
     DisplayHide = 0;
-    sseam::LonePlayerIndex = 0;
+    LonePlayerIndex = 0;
     PlayerControl[0] = 1;
     if (TwoPlayerMode) PlayerControl[1] = 1;
     HalfRateCounter = 0;
@@ -369,6 +370,7 @@ int StageExit() {
     CameraExit();
     LandBuffersFree();
     PauseTextsFree();
+    dressdraw::FixedListRelease(&PressStartList);
     if (PressStartPictureFunctions.release) PressStartPictureFunctions.release();
     CardSystemEnd();
     ResultRunning = 0;

@@ -7,18 +7,9 @@
 
 namespace sseam {
 
-std::uint8_t SaveSubState = 0;
-std::int32_t CardResult = -2;
 std::uint8_t KartFlag = 0;
-std::int32_t LonePlayerIndex = 0;
 
 void SaveMessageStep() {}
-bool KindFourUnlocked() { return false; }
-
-void PressStartDraw() {}
-
-void InterpolationTablesBuild() {}
-
 
 namespace {
 Task* SeamPlayerTasks[2] = {nullptr, nullptr};
@@ -46,7 +37,6 @@ void PlayerArraysClear() { SeamPlayerTasks[0] = SeamPlayerTasks[1] = nullptr; }
 void PlayerCommonMotionsLoad() {}
 void PlayerCommonMotionsFree() {}
 void PlayerResetAfterMiss(int) {}
-void PlayersTwoPlayerStart() {}
 void TreasureHuntFlags(int, bool) {}
 
 void EnemyTableReset() {}
@@ -56,10 +46,5 @@ void MinimalFree() {}
 void SmallAnimalCountClear() {}
 
 void FogStageReset(int) {}
-
-void TwoPlayerBannerDraw() {}
-void ScreenTintSave() {}
-void ScreenTintSet(int, int, int) {}
-void ScreenTintRestore() {}
 
 } // namespace sseam

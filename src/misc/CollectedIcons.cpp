@@ -2,6 +2,7 @@
 
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
+#include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"
@@ -117,7 +118,7 @@ void Extra_Exec(Task* task) {
 }
 
 void ExtraDisplay(Task*) {
-    if (GardenFromMenu || !OverlayVisible || StageCleared == 1 || sseam::LonePlayerIndex != 0 ||
+    if (GardenFromMenu || !OverlayVisible || StageCleared == 1 || LonePlayerIndex != 0 ||
         MiniEventRunning == 1)
         return;
     if (GameState == StatePause && PadPortRecord[0] && (PadPortRecord[0]->held & (PadX | PadY)) == (PadX | PadY)) return;

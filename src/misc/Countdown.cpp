@@ -8,7 +8,7 @@
 #include "src/adx/Bgm.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
+#include "src/main_gc/PlayFrame.h"
 #include "graphics/kw/KwViewport.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
@@ -144,7 +144,7 @@ void CountdownTwoPlayerExec(Task* task) {
 }
 
 void CountdownTwoPlayerDisplay(Task* task) {
-    if (MiniEventRunning || sseam::LonePlayerIndex != 0) return;
+    if (MiniEventRunning || LonePlayerIndex != 0) return;
     const auto& w = *TaskWorkView<CountdownWork>(task->auxWork);
     const std::int32_t frames = PlayTime.frames;
     std::int32_t m = w.minutes - PlayTime.minutes, s = w.seconds - PlayTime.seconds - 1;

@@ -1,5 +1,8 @@
 #include "src/misc/MiniEvent.h"
 
+#include "src/Camera/Camera.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/Kwutil/KwTint.h"
 #include "src/adx/Bgm.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/GameSeams.h"
@@ -136,6 +139,39 @@ void MiniEventFadeStep() {
     }
 }
 
+// Lets go of the event camera's motion: camera 0 stops playing it first, so that
+// nothing is left pointing at the freed motion.
+void MiniEventCameraFree() {
+    if (!MiniEvent.cameraMotion) return;
+    if (CameraMotionPlaying(0) == MiniEvent.cameraMotion) CameraReleaseMode(0, 13);
+    kwFreeChunk(MiniEvent.cameraMotion);
+    MiniEvent.cameraMotion = nullptr;
+    MiniEvent.cameraRunning = false;
+}
+
+// The event camera for camera 0: the levels above 13 released (the top moves down to
+// the highest level in use), then the motion at level 13 around the scene origin,
+// turned by the script's camera parameter, ending the event when it has played.
+void MiniEventCameraStart() {
+    MiniEvent.cameraRunning = false;
+    if (!MiniEvent.cameraMotion || !CameraTask) return;
+    for (int top = CameraTopLevel(0); top > 13; top = CameraTopLevel(0)) {
+        CameraReleaseMode(0, top);
+        if (CameraTopLevel(0) == top) break;
+    }
+    const MiniEventScript& s = MiniEvent.script;
+    MiniEvent.cameraOrigin = {s.origin[0], s.origin[1], s.origin[2]};
+    CameraMotionRecord record{};
+    record.speed = 1.0f;
+    record.yaw = static_cast<std::uint32_t>(s.cameraParameter);
+    record.motion = MiniEvent.cameraMotion;
+    record.origin = &MiniEvent.cameraOrigin;
+    record.flags = 0x60; // the end callback is called; the motion turns about the origin
+    record.endCallback = MiniEventEnd;
+    CameraStartMotion(0, record);
+    MiniEvent.cameraRunning = CameraMotionPlaying(0) == MiniEvent.cameraMotion;
+}
+
 void MiniEventExec(Task*) {
     ++MiniEvent.updates;
     MiniEvent.previousFrame = MiniEvent.frame;
@@ -153,9 +189,12 @@ void MiniEventExec(Task*) {
         if (prev < at && now >= at) MiniEventCueFire(cue);
     }
     MiniEventFadeStep();
-    // Stand-in for the event camera's end callback: without a camera block (the file
-    // failed to load) the event ends at once, else when its frames have played.
-    if (!MiniEvent.cameraLoaded || static_cast<float>(MiniEvent.updates) >= MiniEvent.endFrame) MiniEventEnd();
+    MiniEventTintFrame = MiniEvent.frame;
+    // Without event data the event ends at once; without a camera to play the motion,
+    // once its frames have played. Otherwise the camera ends it.
+    if (!MiniEvent.cameraLoaded ||
+        (!MiniEvent.cameraRunning && static_cast<float>(MiniEvent.updates) >= MiniEvent.endFrame))
+        MiniEventEnd();
 }
 
 void MiniEventRelease(Task*) {
@@ -165,9 +204,13 @@ void MiniEventRelease(Task*) {
     MiniEventRunning = 0;
     MiniEvent.finished = true;
     MiniEvent.task = nullptr;
+    MiniEventTintNumber = -1;
+    MiniEventTintFrame = 0.0f;
+    MiniEventCameraFree();
 }
 
 int MiniEventQueryIntro() { return StoryIntroStage(); }
+
 
 } // namespace
 
@@ -262,6 +305,7 @@ void StoryIntroStart() {
 void MiniEventLoad(int event) {
     VoiceStopAll();
     MiniEventVibrations.clear();
+    MiniEventCameraFree();
     MiniEvent.event = event;
     MiniEvent.cameraLoaded = false;
     MiniEvent.slotMask = 0;
@@ -273,11 +317,12 @@ void MiniEventLoad(int event) {
     if (PrsLoadTo(name, data.data(), data.size(), &size) == 0 && size >= 44) {
         MiniEvent.slotMask = MiniEventBE32(data.data()) & 0x1FF;
         const std::uint32_t camera = MiniEventBE32(data.data() + 4);
-        if (camera != 0 && camera + 8 <= size) {
-            MiniEvent.endFrame = static_cast<float>(MiniEventBE32(data.data() + camera + 4));
+        MiniEvent.cameraMotion = camera != 0 ? kwReadCameraMotionBlock(data.data(), size, camera) : nullptr;
+        if (MiniEvent.cameraMotion) {
+            MiniEvent.endFrame = static_cast<float>(MiniEvent.cameraMotion->frameCount);
             MiniEvent.cameraLoaded = true;
         } else {
-            RuntimeDiagnostic("mini event %d: camera block outside the data\n", event);
+            RuntimeDiagnostic("mini event %d: no usable camera motion in the data\n", event);
         }
     } else {
         RuntimeDiagnostic("mini event %d: no event data\n", event);
@@ -317,6 +362,9 @@ std::int32_t MiniEventStart() {
     MiniEvent.fadeCommand = 0;
     MiniEvent.finished = false;
     MiniEvent.updates = 0;
+    MiniEventTintNumber = MiniEvent.event;
+    MiniEventTintFrame = 0.0f;
+    MiniEventCameraStart();
     return 0;
 }
 
@@ -327,6 +375,7 @@ void MiniEventEnd() {
 
 void MiniEventReset() {
     if (MiniEvent.task) TaskFree(MiniEvent.task);
+    MiniEventCameraFree();
     MiniEvent = MiniEventState{};
     MiniEventRunning = 0;
     MiniEventVibrations.clear();

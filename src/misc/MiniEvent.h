@@ -6,11 +6,14 @@
 // Files (cut-scene data folder "EVENT"): "me%04d.prs" the event data (slot mask, camera
 // block, motions), "evmes[HDL]%1d.prs" the subtitle texts, "me%04d_%1d.scr" the cue
 // script (big-endian; decoded field by field here).
+#include "graphics/kw/KwMatrix.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+struct KwMotion;
 struct Task;
 
 extern std::uint8_t MiniEventRunning; // 1 while a mini event runs
@@ -39,7 +42,10 @@ struct MiniEventState {
     float frame = 0, previousFrame = 0, endFrame = 0;
     std::int32_t fadeCommand = 0;
     Task* task = nullptr;
-    bool cameraLoaded = false;      // the event data with its camera block were read
+    bool cameraLoaded = false;      // the event data with its camera motion were read
+    KwMotion* cameraMotion = nullptr;  // the event camera's motion, decoded from the data
+    KwVector cameraOrigin{};        // the scene origin the camera motion plays around
+    bool cameraRunning = false;     // camera 0 plays the motion and ends the event
     std::uint32_t slotMask = 0;
     std::vector<std::string> subtitles; // at most 32
     MiniEventScript script;
@@ -72,9 +78,13 @@ std::int32_t MiniEventStart();
 void MiniEventEnd();
 void MiniEventReset(); // start-up: state zeroed, the music's story-opening query installed
 
-// ---- STAND-IN for the event camera and the players' event motions --------------------------
-// The event camera's motion is not run yet: the mini event ends (as its end callback
-// would) once the camera block's frame count has played.
+// The event camera: camera 0 plays the data's camera motion around the scene origin
+// and ends the event when it has played (MiniEventEnd is its end callback). Without
+// a camera task the event ends once the motion's frame count has played.
+//
+// STAND-IN (player): the players' event motions of the slot mask are not started;
+// the player subsystem is not built yet. The players are still moved to the scene
+// origin and put back.
 //
 // Vibration cues are requested from the controller vibration (VibRequest.h); each
 // decoded request of the event last loaded is also kept here for tests (loading an

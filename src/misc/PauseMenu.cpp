@@ -1,6 +1,7 @@
 #include "src/misc/PauseMenu.h"
 #include "platform/extras/Credits.h"
 #include "platform/extras/ExtraPages.h"
+#include "graphics/kw/KwDrawState.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/steam/Leaderboards.h"
 #include "platform/steam/SteamClient.h"
@@ -13,7 +14,6 @@
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/DressingDrawSeams.h"
 #include "src/misc/GameGlobals.h"
@@ -177,7 +177,7 @@ void PauseResume() {
     PlayActive = PauseSavedPlayActive;
     PauseMenuLevel = 1;
     PauseOwner = 0;
-    sseam::ScreenTintRestore();
+    ScreenTintRestore();
     SoundResume();
 }
 
@@ -196,7 +196,7 @@ void PauseQuitYes() {
     } else {
         StageTeardown();
         FadeColor = 0xFF000000;
-        sseam::ScreenTintSet(0, 0, 0);
+        kwSetClearColor(0, 0, 0);
         PrevStageNumber = StageNumber;
         StageNumber = 0;
         if (StageSelectFlag) StageSelectFlag = 0;
@@ -214,7 +214,7 @@ void PauseRestartYes() {
         LumoKeyTaken = 0;
         GameState = StateNextStage;
     } else {
-        if (stage == 16 || stage == 41) sseam::ScreenTintSet(0, 0, 0);
+        if (stage == 16 || stage == 41) kwSetClearColor(0, 0, 0);
         GameState = StateRestartTimeOut;
     }
     PlayStateReset();
@@ -358,7 +358,7 @@ void PauseActions() {
         PauseSavedPlayActive = PlayActive;
         PlayActive = 0;
     }
-    if (SaveRetryFlag || sseam::SaveSubState >= 4) {
+    if (SaveRetryFlag || SaveSubState >= 4) {
         SaveRetryOpen();
         return;
     }

@@ -2,6 +2,8 @@
 #include "src/misc/StageClear.h"
 #include "src/misc/Story.h"
 
+#include "src/Camera/Camera.h"
+
 #include "src/adx/Bgm.h"
 #include "src/card/SaveBlock.h"
 #include "src/main_gc/GameState.h"
@@ -21,7 +23,12 @@ std::int32_t LastWinnerCharacter = -1;
 
 namespace {
 
-constexpr int StageClearCameraFix2 = 24;
+// The result's camera: FIX2 pushed one level above the player's top (refused at the
+// top level), and no adjust at the new top.
+void StageClearCameraFix(int player) {
+    CameraPushMode(player, CamFix2);
+    CameraSetAdjust(player, CameraTopLevel(player), AdjNone);
+}
 
 struct StageVictoryRow {
     std::int16_t stage;
@@ -110,7 +117,7 @@ void StageClear(int player) {
     if (stage >= 35 && stage <= 38) {
         if (MissionNumber == 1 && Rings[0] >= 100) {
             ResultStart(static_cast<std::uint8_t>(player));
-            posseam::CameraModePush(player, StageClearCameraFix2);
+            StageClearCameraFix(player);
         } else {
             StageEndRequest = 1;
         }
@@ -119,7 +126,7 @@ void StageClear(int player) {
     const int story = StorySequence;
     if ((stage == 42 && (story == 12 || story == 13)) || (stage == 66 && story == 14)) BossSeriesResultStart();
     ResultStart(static_cast<std::uint8_t>(player));
-    posseam::CameraModePush(player, StageClearCameraFix2);
+    StageClearCameraFix(player);
 }
 
 void StageFailEnd(int player) {
@@ -127,7 +134,7 @@ void StageFailEnd(int player) {
     PlayerControl[0] = 0;
     PauseForbidden = 1;
     ClockStopped = 1;
-    posseam::CameraModePush(player, StageClearCameraFix2);
+    StageClearCameraFix(player);
 }
 
 int VictoryVoice(int model, int loserModel, int wins, int stage, bool two, int rings, int loserRings) {

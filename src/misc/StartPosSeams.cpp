@@ -1,7 +1,6 @@
 // STAND-INS: see StartPosSeams.h.
 #include "src/misc/StartPosSeams.h"
 
-#include "src/Camera/Camera.h"
 #include "src/c_colli/PlayerSeams.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/CounterSeams.h"
@@ -28,12 +27,6 @@ bool PlayerIdentity(int player, int& characterId, int& modelKind) {
     characterId = model.characterId;
     modelKind = model.modelKind;
     return true;
-}
-
-void CameraModePush(int player, int mode) {
-    ++Camera.modePushes;
-    Camera.lastMode = mode;
-    CameraPushMode(player, static_cast<std::uint32_t>(mode));
 }
 
 void CameraVictoryMotion(int camera, int, int, std::int32_t facing) {

@@ -1,9 +1,9 @@
 #pragma once
 // ============================================================================
-// STAND-IN SEAM: the parts of a player's character work and of the camera that
-// placement, the stage clear and the victory set-up write, while the player,
-// character and camera subsystems are not built. Each call records its values
-// here; the owners replace these bodies when they land.
+// STAND-IN SEAM: the parts of a player's character work that placement, the stage
+// clear and the victory set-up write, while the player and character subsystems
+// are not built, and the characters' victory camera motions. Each call records its
+// values here; the owners replace these bodies when they land.
 // ============================================================================
 #include <cstdint>
 
@@ -28,18 +28,15 @@ Task* PlayerTaskOf(int player);
 // Character id and model kind of a player (false without a task).
 bool PlayerIdentity(int player, int& characterId, int& modelKind);
 
-// Camera requests. A mode push goes onto the camera's mode stack (Camera.h) and is
-// counted here for tests; the victory camera motion is only recorded until the
-// event camera's victory motions are built.
+// STAND-IN (characters): the victory camera motion chosen by the winner's character
+// id and model kind, started on the camera at level 13 with the facing angle. The
+// motions come with the characters; until then the request is only recorded.
 struct CameraLog {
-    int modePushes = 0;
-    int lastMode = -1;
     int victoryMotions = 0;
     int victoryCamera = -1;
     std::int32_t victoryFacing = 0;
 };
 extern CameraLog Camera;
-void CameraModePush(int player, int mode);
 void CameraVictoryMotion(int camera, int characterId, int modelKind, std::int32_t facing);
 
 } // namespace posseam

@@ -6,7 +6,7 @@
 #include "src/card/SaveBlock.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
+#include "src/card/SaveFile.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
@@ -178,7 +178,7 @@ void BossSeriesResultStart() {
         // BossRecordInsert also marks the series cleared.
         BossRecordInsert(group, static_cast<int>(best.minutes), static_cast<int>(best.seconds),
                          static_cast<int>(best.hundredths));
-        sseam::SaveSubState = 0;
+        SaveSubState = 0;
         SaveGameBuild();
     }
     BossResultTimer = 0;

@@ -8,7 +8,6 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/Countdown.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -173,7 +172,7 @@ void TallyPicturesRelease() {
 
 void TallySave(std::int32_t score) {
     StageRecordUpdate(score);
-    sseam::SaveSubState = 0;
+    SaveSubState = 0;
     SaveGameBuild();
 }
 
@@ -754,7 +753,7 @@ void NotCalcTotalScore(Task* task) {
             BgmChange("rndclear.adx");
             const int story = StorySequence;
             if (story >= 1 && story <= 3) {
-                sseam::SaveSubState = 0;
+                SaveSubState = 0;
                 SaveGameBuild();
             }
         }

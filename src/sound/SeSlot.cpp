@@ -2,6 +2,7 @@
 
 #include "src/adx/Bgm.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Counters.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SoundCue.h"
 #include "src/sound/SoundSeams.h"
@@ -377,7 +378,7 @@ int SeRequestRing(int player) {
     SeSlot* slot = SeSlotAt(s);
     if (!slot) return -1;
     if (TwoPlayerMode) slot->pan = std::int8_t(player == 0 ? -64 : 64);
-    else slot->pan = std::int8_t((SePlayerRingCountHook(player & 1) & 1) ? -64 : 64);
+    else slot->pan = std::int8_t((Rings[player & 1] & 1) ? -64 : 64);
     return s;
 }
 

@@ -11,7 +11,6 @@ int SoundSeamGameState() { return GameState; }
 std::uint32_t SoundSeamHowToPlayOpenWord() { return HowToPlayOpenWord; }
 int SoundSeamNoStoryIntro() { return 0; }
 void SoundSeamNoReadErrorCheck() {}
-int SoundSeamNoRings(int) { return 0; }
 void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
 void SoundSeamNoCharacterBanks(int, int) {}
 double SoundSeamFrameClock() {
@@ -26,7 +25,6 @@ int (*SoundGameStateHook)() = SoundSeamGameState;
 std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayOpenWord;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 void (*BgmReadErrorCheckHook)() = SoundSeamNoReadErrorCheck;
-int (*SePlayerRingCountHook)(int) = SoundSeamNoRings;
 void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;
 void (*SeCharacterBanksHook)(int, int) = SoundSeamNoCharacterBanks;
 const char* const* BgmMusicFileList = nullptr;

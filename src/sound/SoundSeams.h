@@ -36,9 +36,7 @@ extern int (*BgmStoryIntroStageHook)();
 // ReadErrorInstall at the game start-up; before that nothing is checked.
 extern void (*BgmReadErrorCheckHook)();
 
-// STAND-IN (player): a player's ring count and current position, for the ring sound.
-// Defaults: 0 rings, the origin.
-extern int (*SePlayerRingCountHook)(int player);
+// STAND-IN (player): a player's current position, for the ring sound. Default: the origin.
 extern void (*SePlayerPositionHook)(int player, float out[3]);
 
 // STAND-IN (player): loads the current characters' sound-effect bank into table 2

@@ -1,7 +1,9 @@
 // Damaged inputs for the decoders of outside data: whatever the bytes, they stay
 // inside their buffers and report failure instead of crashing.
+#include "src/Kwutil/KwChunkFile.h"
 #include "src/Text/Message.h"
 #include "src/file_ctl/Prs.h"
+#include "tools/minievent/MiniEventBuild.h"
 #include "tools/prs/PrsCompress.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,30 @@ TEST(DecoderFuzz, MessageLookupsOnRandomBytesStayInsideTheFile) {
             ASSERT_LT(p, file.data() + file.size());
             ASSERT_NE(std::memchr(p, 0, file.data() + file.size() - p), nullptr);
         }
+    }
+}
+
+TEST(DecoderFuzz, DamagedEventCameraMotionsStayInsideTheirBlock) {
+    std::mt19937 rng(44);
+    const auto good = minieventbuild::EventData(1, 90, -1, {{0, 0, 10, 50}, {89, 40, 10, 50}}, {{0, 0, 0, 0}});
+    for (int round = 0; round < 3000; ++round) {
+        auto block = good;
+        const int damage = 1 + static_cast<int>(rng() % 4);
+        for (int d = 0; d < damage; ++d) block[44 + rng() % (block.size() - 44)] = static_cast<std::uint8_t>(rng());
+        if (rng() % 4 == 0) block.resize(44 + rng() % (block.size() - 44));
+        KwMotion* motion = kwReadCameraMotionBlock(block.data(), block.size(), 44);
+        if (!motion) continue;
+        // Whatever decoded holds only counts whose keys were inside the block.
+        const std::uint32_t tracks = kwMotionTrackCount(motion->trackWord);
+        ASSERT_LE(tracks, 16u);
+        if (motion->nodeData) {
+            ASSERT_EQ(motion->nodeCount, 1u);
+            for (std::uint32_t t = 0; t < tracks; ++t) {
+                if (!kwMotionNodeKeys(motion, 0)[t]) continue;
+                ASSERT_LE(std::uint64_t{kwMotionNodeCounts(motion, 0)[t]} * 8, block.size());
+            }
+        }
+        kwFreeChunk(motion);
     }
 }
 

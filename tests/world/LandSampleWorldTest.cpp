@@ -40,7 +40,6 @@ protected:
         MoveSetGravity(ball_, -0.1f);
         playerseam::SeamSetPlayerWork(0, ball_->work);
         playerseam::SeamSetPlayerWork(1, nullptr);
-        landseam::ResetRecord();
     }
     void TearDown() override {
         playerseam::SeamSetPlayerWork(0, nullptr);

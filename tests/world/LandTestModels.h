@@ -64,7 +64,6 @@ protected:
         MemDeferredRelease(1);
         LandBuffersAlloc();
         LandPolyReset();
-        landseam::ResetRecord();
         player_ = {};
         playerseam::SeamSetPlayerWork(0, &player_);
         playerseam::SeamSetPlayerWork(1, nullptr);

@@ -2,9 +2,10 @@
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
-#include "src/land/LandSeams.h"
+#include "graphics/kw/KwRenderer.h"
 #include "src/land/Light.h"
 #include "tests/graphics/drawstate/DrawStateFixture.h"
+#include "tools/gcmodel/GcModelBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ class LightTest : public drawstatetest::NullLibrary {
 protected:
     void SetUp() override {
         NullLibrary::SetUp();
-        landseam::ResetRecord();
+        kwPointLightDraw = KwPointLightDraw{};
+        for (float& p : kwLightTable().kindParameters) p = 0.0f;
         for (auto& row : LightTableEx) row = {};
         PointLightListClear();
         PointLightPickedCount = 0;
@@ -51,8 +53,13 @@ TEST_F(LightTest, OverrideRowReplacesTheEntryWhileFlagged) {
     EXPECT_FLOAT_EQ(Vs(kwreg::kVsLightWindow0)[0], -100000.0f);
     ExpectRgb(renderer_->materialColours[1], 1.0f, 1.0f, 1.0f); // specular white
     EXPECT_EQ(kwLightTable().mask, 1u);
-    EXPECT_FLOAT_EQ(landseam::Recorded().lightParameters[3], 90.0f);
-    EXPECT_FLOAT_EQ(landseam::Recorded().lightParameters[6], -3.0f);
+    // The seven kind parameters go to the library's light 0 beside its record: the
+    // record's spot and distance coefficients stay zero (no attenuation).
+    EXPECT_FLOAT_EQ(kwLightTable().kindParameters[2], 1.0f);
+    EXPECT_FLOAT_EQ(kwLightTable().kindParameters[3], 90.0f);
+    EXPECT_FLOAT_EQ(kwLightTable().kindParameters[6], -3.0f);
+    for (int i = KwLightRecord::kAngleCoef; i < KwLightRecord::kDistCoef + 3; ++i)
+        EXPECT_FLOAT_EQ(Light0().f[i], 0.0f) << "word " << i;
 
     LightTableEx[2].flags = 0;
     LightSelect(2);
@@ -93,24 +100,33 @@ TEST_F(LightTest, PickTakesLightsThatReachTheSphereUpToFive) {
     EXPECT_EQ(PointLightPicked[4].texture, &textures[6]);
     EXPECT_TRUE(kwDrawControlFlags & kKwDrawGcHooks);
     EXPECT_TRUE(KwShaderFeatures & kKwFeaturePointLights);
-    EXPECT_EQ(landseam::Recorded().pointLightCount, 5);
+    EXPECT_EQ(kwPointLightDraw.coordinateSets, 5);
+    EXPECT_EQ(kwPointLightDraw.stages, 5);
+    EXPECT_NE(kwPointLightDraw.matrices, nullptr);
     // The picked lights' textures go to stages 5, 6, 7, 3 and 4 in pick order.
     EXPECT_EQ(CallsStarting("BindTexture"),
               (std::vector<std::string>{"BindTexture 5", "BindTexture 6", "BindTexture 7", "BindTexture 3",
                                         "BindTexture 4"}));
 
-    // Brought into the model's frame: texture matrix 5 (the first pick) moves
-    // by the model's position.
+    // Brought into the model's frame, the lights' matrices reach the renderer as the
+    // model is drawn: texture matrix 5 (the first pick) moves by the model's
+    // position, matrix 3 (the fourth) too.
     const KwVector where = {1, 2, 3};
     PointLightApply(&where, nullptr);
-    EXPECT_FLOAT_EQ(renderer_->textureMatrices[5].m[3], 1.0f);
-    EXPECT_FLOAT_EQ(renderer_->textureMatrices[5].m[11], 3.0f);
+    EXPECT_FLOAT_EQ(renderer_->textureMatrices[5].m[3], 0.0f);
+    auto cube = gcbuild::CubeModel();
+    kwDrawGcModel(&cube->model);
+    for (int stage : {5, 3}) {
+        EXPECT_FLOAT_EQ(renderer_->textureMatrices[stage].m[3], 1.0f) << stage;
+        EXPECT_FLOAT_EQ(renderer_->textureMatrices[stage].m[11], 3.0f) << stage;
+    }
 
     PointLightEnd();
     EXPECT_EQ(PointLightPickedCount, 0);
     EXPECT_FALSE(kwDrawControlFlags & kKwDrawGcHooks);
     EXPECT_FALSE(KwShaderFeatures & kKwFeaturePointLights);
-    EXPECT_EQ(landseam::Recorded().pointLightCount, 0);
+    EXPECT_EQ(kwPointLightDraw.stages, 0);
+    EXPECT_EQ(kwPointLightDraw.matrices, nullptr);
 
     // Heights outside top + 1 / bottom - 1 are left out.
     PointLightPickInHeight(&centre, 2.0f, -1.0f, -5.0f);

@@ -22,12 +22,35 @@ void PutName(std::vector<std::uint8_t>& b, std::size_t at, const std::string& na
 
 } // namespace
 
-std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset) {
-    std::vector<std::uint8_t> b(52, 0);
+std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset,
+                                    const std::vector<CameraKey>& positions, const std::vector<CameraKey>& targets) {
+    std::vector<std::uint8_t> b(56, 0);
     Put32(b, 0, mask);
     Put32(b, 4, cameraOffset >= 0 ? static_cast<std::uint32_t>(cameraOffset) : 44u);
-    Put32(b, 44, 0);
+    // The motion record: node data, frame count, type bits and track word.
     Put32(b, 48, frames);
+    if (positions.empty() && targets.empty()) return b;
+    Put32(b, 44, 56);
+    Put32(b, 52, (0x0041u << 16) | 2u); // position and target tracks, two per node
+    // The node table at 56: two key-array pointers, then two key counts.
+    std::size_t at = 72;
+    const std::vector<CameraKey>* tracks[2] = {&positions, &targets};
+    for (int t = 0; t < 2; ++t) {
+        const auto& keys = *tracks[t];
+        Put32(b, 64 + 4 * t, static_cast<std::uint32_t>(keys.size()));
+        if (keys.empty()) continue;
+        Put32(b, 56 + 4 * t, static_cast<std::uint32_t>(at));
+        for (const CameraKey& k : keys) {
+            const float xyz[3] = {k.x, k.y, k.z};
+            Put32(b, at, k.frame);
+            for (int i = 0; i < 3; ++i) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &xyz[i], 4);
+                Put32(b, at + 4 + 4 * i, bits);
+            }
+            at += 16;
+        }
+    }
     return b;
 }
 

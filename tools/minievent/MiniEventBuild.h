@@ -1,6 +1,6 @@
 #pragma once
 // Builds the three files of a mini event in the cut-scene folder "EVENT":
-//   "me%04d.prs"       PRS-packed event data: slot mask, camera block (frame count), motions
+//   "me%04d.prs"       PRS-packed event data: slot mask, the event camera's motion, motions
 //   "evmes[HDL]%d.prs" PRS-packed subtitle table {event, texts pointer, count}, ended by -1
 //   "me%04d_%d.scr"    the 12,288-byte cue script, big-endian
 #include <array>
@@ -28,9 +28,19 @@ struct Script {
     std::int32_t cameraParameter = 0;
 };
 
-// Event data (unpacked): the slot mask and a camera block of `frames` frames. When
-// cameraOffset is given it replaces the camera block's offset (tests of bad data).
-std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset = -1);
+// A key of the event camera: frame and a point (position or target).
+struct CameraKey {
+    std::uint32_t frame;
+    float x, y, z;
+};
+// Event data (unpacked): the slot mask and the event camera's motion record of
+// `frames` frames at byte 44, its pointers offsets from the data's start. With keys
+// the motion has a position and a target track (one node table, then the key
+// arrays); without, no tracks. When cameraOffset is given it replaces the camera
+// record's offset in the header (tests of bad data).
+std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset = -1,
+                                    const std::vector<CameraKey>& positions = {},
+                                    const std::vector<CameraKey>& targets = {});
 std::vector<std::uint8_t> ScriptBytes(const Script& script);
 // Subtitle table of several events: {event, texts}; `countOverride` >= 0 writes that
 // count for every event instead of the number of texts.

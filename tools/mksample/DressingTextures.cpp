@@ -1,7 +1,8 @@
 // Sample pictures of the stage dressing as PC texture packs ("prs\<name>.pak" with
 // their ".inf" tables): the stage title cards "stg_titleNN" of every stage with a
 // card, the mission pictures "MISSIONTEX_xx" and "MISSIONTEX_xx2" of every
-// character code, and the two-player winner screen "GAME2PTEX". Each picture is a
+// character code, the two-player winner screen "GAME2PTEX" and the demo's
+// press-start prompt "PRESSSTART". Each picture is a
 // small plain-coloured square; texture 0 of the title cards and of "GAME2PTEX" is
 // the atlas the layouts cut their rectangles from.
 #include "tools/common/ToolFiles.h"
@@ -25,7 +26,8 @@ bool DressingPackWrite(const std::filesystem::path& gd, const std::string& pack,
     std::vector<texbuild::PakTextureRecord> records;
     std::vector<texbuild::TexturePackFile> files;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        records.push_back({pictures[i].name, firstIndex + static_cast<std::uint32_t>(i), {}});
+        // The record carries the picture's size as the game's packs do (surface words 4 and 5).
+        records.push_back({pictures[i].name, firstIndex + static_cast<std::uint32_t>(i), {0, 0, 0, 16, 16, 0, 0}});
         files.push_back({pictures[i].name + ".dds",
                          texbuild::DdsArgb(16, 16, std::vector<std::uint32_t>(16 * 16, pictures[i].argb))});
     }
@@ -59,7 +61,9 @@ bool BuildDressingTextures(const std::filesystem::path& gd) {
         if (!DressingPackWrite(gd, first + "2", index, {{first + "2_0", 0xA0FFFFFFu}})) return false;
         ++index;
     }
-    return DressingPackWrite(gd, "GAME2PTEX", index, {{"game2p_0", 0xFFFFFFFFu}});
+    if (!DressingPackWrite(gd, "GAME2PTEX", index, {{"game2p_0", 0xFFFFFFFFu}})) return false;
+    // The demo's press-start prompt of the Japanese and English texts.
+    return DressingPackWrite(gd, "PRESSSTART", index + 1, {{"pressstart_0", 0xFFFFFFFFu}});
 }
 
 } // namespace mksample

@@ -3,10 +3,15 @@
 // blank-frame request.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/app/AppLifecycle.h"
 #include "platform/loading/Loading.h"
+#include "src/main_gc/GameMain.h"
+#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Module.h"
 #include "tests/graphics/support/GlTestContext.h"
 #include "tests/support/TestSupport.h"
 
@@ -256,6 +261,28 @@ TEST_F(KwRendererPixels, BlankFrameRequestPresentsABlackFrame) {
     EXPECT_EQ(KwBlankFrameRequest, 0);
     // The frame end leaves the back buffer cleared for the next frame.
     EXPECT_TRUE(PixelNear(ctx_.Pixel(32, 32), {0, 0, 0, 255}));
+}
+
+TEST_F(KwRendererPixels, GameFrameShowsTheClearColourWhereNothingIsDrawn) {
+    odytest::TempDir dir;
+    // A screen module that draws nothing.
+    static ModuleRecord idle = {{'I', 'D', 'L', 'E', ' ', ' ', ' ', ' '}, 4, [] {}, [] {}, []() -> std::int32_t { return 0; }};
+    GameMode = ModeOtherPrint;
+    CurrentModuleRecord = &idle;
+    kwSetClearColor(50, 170, 50);
+    const std::string path = (dir.path() / "frame.png").string();
+    ScreenshotRequestPath = path;
+    GameMainFrame();
+    kwSetClearColor(0, 0, 0);
+    CurrentModuleRecord = nullptr;
+    GameMode = 0;
+    ScreenshotRequestPath.clear();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << path;
+    const Rgba centre{pixels[4 * (32 * w + 32)], pixels[4 * (32 * w + 32) + 1], pixels[4 * (32 * w + 32) + 2], 255};
+    stbi_image_free(pixels);
+    EXPECT_TRUE(PixelNear(centre, {50, 170, 50, 255})) << PixelText(centre);
 }
 
 } // namespace

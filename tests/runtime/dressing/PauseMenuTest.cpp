@@ -6,6 +6,7 @@
 #include "src/score/Counters.h"
 #include "tests/runtime/dressing/DressingTestSupport.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/extras/ExtraPages.h"
@@ -112,6 +113,22 @@ TEST_F(PauseMenu, CursorMovesAndWrapsAndStartResumes) {
     Tap(PadStart);
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(PauseOwner, 0);
+}
+
+TEST_F(PauseMenu, PauseClearsToBlackAndResumeBringsTheStageClearColourBack) {
+    StageNumber = 15;
+    StageInit();
+    for (int i = 0; i < 600 && (GameState != StatePlay || TitleCardTask); ++i) Step();
+    ASSERT_EQ(GameState, StatePlay);
+    kwSetClearColor(50, 170, 50);
+    Tap(PadStart);
+    ASSERT_EQ(GameState, StatePause);
+    EXPECT_EQ(kwClearColor.word, 0u);
+    Step();
+    Tap(PadStart);
+    EXPECT_EQ(GameState, StatePlay);
+    EXPECT_EQ(kwClearColor.word, 0x0032AA32u);
+    kwSetClearColor(0, 0, 0);
 }
 
 TEST_F(PauseMenu, QuitAndRestartQuestions) {

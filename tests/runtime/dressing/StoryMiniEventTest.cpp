@@ -4,6 +4,9 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/app/MetricsAgent.h"
+#include "src/Camera/Camera.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/Kwutil/KwTint.h"
 #include "tools/minievent/MiniEventBuild.h"
 
 #include <cstdlib>
@@ -162,6 +165,49 @@ TEST_F(MiniEventFiles, StoryOpeningPlaysItsEventAndFiresItsCues) {
     EXPECT_EQ(subtitles[1].value, 30);
 }
 
+TEST_F(MiniEventFiles, EventCameraPlaysItsMotionAroundTheSceneOriginAndEndsTheEvent) {
+    minieventbuild::Script script;
+    script.origin[0] = 500.0f;
+    minieventbuild::Cue cue;
+    cue.frame = 20;
+    cue.vibration = 1023040;
+    script.cues = {cue};
+    // The camera 100 behind and 10 above the origin, looking at it, for 40 frames.
+    minieventbuild::WriteFile(folder + "/me0008.prs",
+                              minieventbuild::Pack(minieventbuild::EventData(1, 40, -1, {{0, 0, 10, 100}, {39, 0, 10, 100}},
+                                                                             {{0, 0, 0, 0}})));
+    minieventbuild::WriteFile(folder + "/me0008_1.scr", minieventbuild::ScriptBytes(script));
+    PlayerAt(7.0f);
+    CameraInit(1);
+    MiniEventLoad(8);
+    ASSERT_TRUE(MiniEvent.cameraLoaded);
+    ASSERT_EQ(MiniEventStart(), 0);
+    EXPECT_TRUE(MiniEvent.cameraRunning);
+    EXPECT_EQ(CameraMotionPlaying(0), MiniEvent.cameraMotion);
+    EXPECT_EQ(CameraTopLevel(0), 13);
+    EXPECT_EQ(MiniEventTintNumber, 8);
+
+    Update(5);
+    ASSERT_NE(CameraViews[0], nullptr);
+    EXPECT_NEAR(CameraViews[0]->pos.x, 500.0f, 0.01f);
+    EXPECT_NEAR(CameraViews[0]->pos.y, 10.0f, 0.01f);
+    EXPECT_NEAR(CameraViews[0]->pos.z, 100.0f, 0.01f);
+    EXPECT_FLOAT_EQ(MiniEventTintFrame, MiniEvent.frame);
+
+    // The camera ends the event when its motion has played; the camera lets go of
+    // the motion and the players are back where they were.
+    // The motion plays frames 1 to 39, its last frame.
+    EXPECT_EQ(5 + RunToEnd(), 39);
+    EXPECT_TRUE(MiniEvent.finished);
+    EXPECT_EQ(MiniEventVibrations.size(), 1u);
+    EXPECT_EQ(CameraMotionPlaying(0), nullptr);
+    EXPECT_EQ(MiniEvent.cameraMotion, nullptr);
+    EXPECT_LT(CameraTopLevel(0), 13);
+    EXPECT_EQ(MiniEventTintNumber, -1);
+    EXPECT_FLOAT_EQ(sseam::PlayerTask(0)->work->position.x, 7.0f);
+    CameraExit();
+}
+
 TEST_F(MiniEventFiles, DamagedEventFilesEndTheEventSafely) {
     // No files at all: the event ends at once.
     MiniEventLoad(13);
@@ -188,6 +234,53 @@ TEST_F(MiniEventFiles, DamagedEventFilesEndTheEventSafely) {
     ASSERT_EQ(MiniEventStart(), 0);
     EXPECT_EQ(RunToEnd(), 1);
     EXPECT_EQ(MiniEventRunning, 0);
+}
+
+TEST(MiniEventDecode, CameraMotionsDecodeInsideTheirBlockOrNotAtAll) {
+    const std::vector<minieventbuild::CameraKey> positions = {{0, 1, 2, 3}, {30, 4, 5, 6}};
+    const std::vector<minieventbuild::CameraKey> targets = {{0, 7, 8, 9}};
+    const auto good = minieventbuild::EventData(1, 31, -1, positions, targets);
+    KwMotion* motion = kwReadCameraMotionBlock(good.data(), good.size(), 44);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->frameCount, 31u);
+    EXPECT_EQ(motion->typeBits, kKwMotionPosition | kKwMotionTarget);
+    ASSERT_EQ(motion->nodeCount, 1u);
+    EXPECT_EQ(kwMotionNodeCounts(motion, 0)[0], 2u);
+    const auto* keys = static_cast<const KwVectorKey*>(kwMotionNodeKeys(motion, 0)[0]);
+    EXPECT_EQ(keys[1].frame, 30u);
+    EXPECT_FLOAT_EQ(keys[1].z, 6.0f);
+    EXPECT_FLOAT_EQ(static_cast<const KwVectorKey*>(kwMotionNodeKeys(motion, 0)[1])->y, 8.0f);
+    kwFreeChunk(motion);
+    // A motion without tracks carries its frame count only.
+    const auto bare = minieventbuild::EventData(1, 60);
+    motion = kwReadCameraMotionBlock(bare.data(), bare.size(), 44);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->frameCount, 60u);
+    EXPECT_EQ(motion->nodeData, nullptr);
+    kwFreeChunk(motion);
+
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint32_t value;  // written big-endian at `at`
+        std::size_t cut;      // the block cut to this size (0: kept)
+    };
+    const Case cases[] = {
+        {"record past the end", 0, 0, 50},
+        {"node data outside the block", 44, 5000, 0},
+        {"node table cut short", 0, 0, 60},
+        {"key array outside the block", 56, 0xFFFFFF00u, 0},
+        {"key count beyond the block", 64, 1000, 0},
+        {"track word without its tracks", 52, 0x00410003u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto block = good;
+        if (c.cut) block.resize(c.cut);
+        else for (int i = 0; i < 4; ++i) block[c.at + i] = static_cast<std::uint8_t>(c.value >> (24 - 8 * i));
+        EXPECT_EQ(kwReadCameraMotionBlock(block.data(), block.size(), 44), nullptr);
+    }
+    EXPECT_EQ(kwReadCameraMotionBlock(good.data(), good.size(), 0xFFFFFFF0u), nullptr);
 }
 
 TEST(MiniEventDecode, NameFieldsNeedANulAndNoOtherFolder) {

@@ -95,11 +95,11 @@ inline void ResetFlow() {
     Rings[0] = Rings[1] = 0;
     TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
     SaveStatus = 0;
-    sseam::SaveSubState = SaveRetryFlag = 0;
-    sseam::CardResult = -2;
+    SaveSubState = SaveRetryFlag = 0;
+    CardResult = -2;
     ClockFrameCount = 0;
     MiniEventRunning = 0;
-    sseam::LonePlayerIndex = 0;
+    LonePlayerIndex = 0;
     FadeColor = 0xFF000000u;
     GameEndLatch = 0;
     GameFrameCount += 1000; // a new frame for the once-per-frame latches

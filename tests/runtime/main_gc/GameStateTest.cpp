@@ -5,6 +5,7 @@
 #include "platform/loading/Loading.h"
 #include "src/land/LandTable.h"
 #include "src/land/Light.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/TitleCard.h"
 
@@ -301,6 +302,35 @@ TEST_F(InGameStates, SecondBoutNeverReplaysTheFirst) {
     EXPECT_EQ(GameState, StateGameOver);
 }
 
+TEST_F(InGameStates, KindFourBoutsAlternateOnlyOnceBothStagesWereMarked) {
+    TwoPlayerMode = 1;
+    TwoPlayerKind = 4;
+    TwoPlayerBoutWins[0] = 1;
+    TwoPlayerBoutWins[1] = 0;
+    struct Case {
+        int character, stage, other;
+    };
+    for (const Case& c : {Case{0, 30, 40}, Case{4, 44, 59}}) {
+        SCOPED_TRACE(c.stage);
+        PlayerCharacter[0] = c.character;
+        SaveBlockLive = SaveBlock{};
+        // Marked by the saves after two-player results on these stages.
+        for (int played : {c.stage, c.other}) {
+            StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;
+            StageNumber = static_cast<std::uint16_t>(c.stage);
+            StageNextAfterClear();
+            EXPECT_EQ(NextStageNumber, c.stage) << "before stage " << played << " was marked";
+            StageNumber = static_cast<std::uint16_t>(played);
+            SaveGameAfterResult(0);
+        }
+        StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;
+        StageNumber = static_cast<std::uint16_t>(c.stage);
+        StageNextAfterClear();
+        EXPECT_EQ(NextStageNumber, c.other);
+    }
+    SaveBlockLive = SaveBlock{};
+}
+
 TEST_F(InGameStates, StageLoadSwapsRidersAndWalkers) {
     struct Case {
         int stage, chosen, played;
@@ -351,14 +381,75 @@ TEST_F(InGameStates, TwoPlayerStageHoldsItsBannerPicturesUntilTheTeardown) {
     ASSERT_EQ(GameState, StatePlay);
     EXPECT_GT(TwoPlayerBannerCounter, 0);
     EXPECT_NE(TwoPlayerBannerList.textures[0].memEntry, nullptr);
-    // The banner runs out after 120 frames; its pictures stay until the teardown.
+    // Each play frame shows the banner's first picture centred at its own size (the
+    // sample picture is 16 x 16) until the counter runs out after 120 frames; its
+    // pictures stay until the teardown.
+    dressdraw::DrawLogRecord(true);
+    const int left = TwoPlayerBannerCounter;
     Run([] { return false; }, 130);
     ASSERT_EQ(GameState, StatePlay);
     EXPECT_EQ(TwoPlayerBannerCounter, 0);
+    const auto banners = dressdraw::DrawsOf("twoPlayer.banner");
+    EXPECT_EQ(static_cast<int>(banners.size()), left);
+    ASSERT_FALSE(banners.empty());
+    EXPECT_FLOAT_EQ(banners[0].x0, 312.0f);
+    EXPECT_FLOAT_EQ(banners[0].y1, 248.0f);
+    EXPECT_EQ(banners[0].value, 0);
+    dressdraw::DrawLogRecord(false);
     EXPECT_NE(TwoPlayerBannerList.textures[0].memEntry, nullptr);
     StageTeardown();
     EXPECT_EQ(TwoPlayerBannerCounter, 0);
     EXPECT_EQ(TwoPlayerBannerList.textures[0].memEntry, nullptr);
+}
+
+TEST_F(InGameStates, TwoPlayerStageStartsBothPlayersAtTheirTwoPlayerStarts) {
+    ModuleRegister("stg03", &flowtest::TestStage::record);
+    TwoPlayerMode = 1;
+    TwoPlayerKind = 2;
+    PlayerCharacter[0] = 0;
+    PlayerCharacter[1] = 1;
+    EnterPlay(3);
+    const float x[2] = {15.0f, -15.0f};
+    for (int player = 0; player < 2; ++player) {
+        const Task* task = sseam::PlayerTask(player);
+        ASSERT_NE(task, nullptr);
+        EXPECT_FLOAT_EQ(task->work->position.x, x[player]);
+        EXPECT_FLOAT_EQ(task->work->position.z, -416.0f);
+        EXPECT_EQ(task->work->rotation[1], 0x4000);
+    }
+    ModuleUnregister("stg03");
+}
+
+TEST_F(InGameStates, DemoShowsThePressStartPictureOfJapaneseAndEnglishEveryOtherPeriod) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    struct Case {
+        std::int8_t language;
+        bool loaded;
+        std::size_t shown; // of 128 frames: the half with bit 0x40 of the frame counter
+    };
+    for (const Case& c : {Case{0, true, 64}, Case{1, true, 64}, Case{2, false, 0}}) {
+        SCOPED_TRACE(c.language);
+        TearDown();
+        SetUp();
+        TextLanguage = c.language;
+        EnterPlay(5);
+        EXPECT_EQ(PressStartList.textures[0].memEntry != nullptr, c.loaded);
+        DemoMode = 1;
+        dressdraw::DrawLogRecord(true);
+        Run([] { return false; }, 128);
+        ASSERT_EQ(GameState, StatePlay);
+        const auto shown = dressdraw::DrawsOf("demo.pressStart");
+        EXPECT_EQ(shown.size(), c.shown);
+        if (!shown.empty()) {
+            EXPECT_FLOAT_EQ(shown[0].x0, 312.0f);
+            EXPECT_FLOAT_EQ(shown[0].y0, 272.0f);
+        }
+        dressdraw::DrawLogRecord(false);
+        DemoMode = 0;
+        StageExit();
+        EXPECT_EQ(PressStartList.textures[0].memEntry, nullptr);
+    }
+    TextLanguage = 0;
 }
 
 TEST_F(InGameStates, KartRestartWithBothSlotsEmptyCostsOneLife) {

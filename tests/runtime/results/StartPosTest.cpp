@@ -3,6 +3,7 @@
 
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
+#include "src/Camera/Camera.h"
 #include "src/c_colli/PlayerSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
@@ -32,6 +33,7 @@ class StartPosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         flowtest::ResetFlow();
+        camera0 = CameraBlocks[0];
         posseam::ExtraReset();
         playerseam::SeamClearPlayers();
         for (int p = 0; p < 2; ++p) {
@@ -50,6 +52,7 @@ protected:
         HudRingsShown = 1;
     }
     void TearDown() override {
+        CameraBlocks[0] = camera0;
         cseam::TestModelsValid = false;
         playerseam::SeamClearPlayers();
         TaskFreeAll();
@@ -58,6 +61,7 @@ protected:
     static void SetModel(int p, int id, int kind) { cseam::TestModels[p] = {kind, 0, id}; }
     TaskWork& W(int p) { return *players[p]->work; }
     Task* players[2] = {nullptr, nullptr};
+    CameraBlock camera0{};
 };
 
 TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
@@ -162,6 +166,8 @@ TEST_F(StartPosTest, EndPositionsMissionMarkAndPartner) {
 TEST_F(StartPosTest, StageClearOnceStartsTheResultAndRecordsTheBossTime) {
     StageNumber = 61;
     PlayTime = {0, 45, 0};
+    CameraRestart(0);
+    CameraSetAdjust(0, 0, AdjRelative1);
     StageClear(0);
     EXPECT_EQ(StageCleared, 1);
     EXPECT_EQ(PauseForbidden, 1);
@@ -169,11 +175,26 @@ TEST_F(StartPosTest, StageClearOnceStartsTheResultAndRecordsTheBossTime) {
     EXPECT_EQ(BossTimeList.count, 1u);
     EXPECT_EQ(BossTimeList.records[0].id, 8u);
     EXPECT_NE(FindTask("NotCalcTotalScore"), nullptr);
-    EXPECT_EQ(posseam::Camera.lastMode, 24);
+    // The result's camera: FIX2 one level above the top, without the adjust it inherited.
+    EXPECT_EQ(CameraTopLevel(0), 1);
+    EXPECT_EQ(CameraGetMode(0, 1), CamFix2);
+    EXPECT_EQ(CameraBlocks[0].adjusts[1].mode, AdjNone);
     // A second clear has no effect.
     StageClear(0);
     EXPECT_EQ(BossTimeList.count, 1u);
-    EXPECT_EQ(posseam::Camera.modePushes, 1);
+    EXPECT_EQ(CameraTopLevel(0), 1);
+}
+
+TEST_F(StartPosTest, StageFailAtTheTopCameraLevelOnlyDropsTheAdjust) {
+    StageNumber = 61;
+    CameraRestart(0);
+    CameraSetMode(0, 15, CamFix);
+    CameraSetAdjust(0, 15, AdjRelative1);
+    StageFailEnd(0);
+    EXPECT_EQ(StageEndRequest, 7);
+    EXPECT_EQ(CameraTopLevel(0), 15);
+    EXPECT_EQ(CameraGetMode(0, 15), CamFix);
+    EXPECT_EQ(CameraBlocks[0].adjusts[15].mode, AdjNone);
 }
 
 TEST_F(StartPosTest, FinalSectionClearWithoutHundredRingsEndsAtOnce) {

@@ -1,5 +1,6 @@
 #include "tests/runtime/sound/SoundTestFixture.h"
 
+#include "src/score/Counters.h"
 #include "src/task/Task.h"
 
 namespace {
@@ -301,21 +302,22 @@ TEST_F(SeSlotTest, PauseSilencesAndResumeRestores) {
 }
 
 TEST_F(SeSlotTest, RingSoundAlternatesItsPan) {
-    int rings = 3;
-    static int* ringCount;
-    ringCount = &rings;
-    SePlayerRingCountHook = [](int) { return *ringCount; };
+    // The pan follows the counter's ring count as the pick-ups add to it.
+    Rings[0] = Rings[1] = 0;
+    RingsAdd(0, 3);
     int s = SeRequestRing(0);
     ASSERT_GE(s, 0);
     EXPECT_EQ(SeWorkData->slots[s].pan, -64);
-    rings = 4;
+    RingsAdd(0, 1);
     s = SeRequestRing(0);
     EXPECT_EQ(SeWorkData->slots[s].pan, 64);
+    RingsAdd(1, 1);
+    EXPECT_EQ(SeWorkData->slots[SeRequestRing(3)].pan, -64) << "player numbers are taken & 1";
     TwoPlayerMode = 1;
     EXPECT_EQ(SeWorkData->slots[SeRequestRing(1)].pan, 64);
     StageCleared = 1;
     EXPECT_EQ(SeRequestRing(0), -1) << "row 5 of table 0 has no after-clear flag";
-    SePlayerRingCountHook = [](int) { return 0; };
+    Rings[0] = Rings[1] = 0;
 }
 
 TEST_F(SeSlotTest, CommandRecordsTurnIntoPlayerSettings) {

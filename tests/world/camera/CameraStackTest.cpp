@@ -16,11 +16,12 @@ TEST_F(CameraTest, InitPutsCarmelAtLevelZeroAndInitAtFourteen) {
     EXPECT_EQ(CameraViews[1], nullptr);
     EXPECT_EQ(B(0).fov, CameraFov70);
 
+    // One screen asks for no black frame; two screens ask the frame end for one.
+    EXPECT_EQ(KwBlankFrameRequest, 0);
     StageNumber = 60; // no start camera from stage 60 on
-    const int clears = camseam::BackBufferClearRequests();
     TwoPlayerMode = 1;
     CameraInit(2);
-    EXPECT_EQ(camseam::BackBufferClearRequests(), clears + 1);
+    EXPECT_EQ(KwBlankFrameRequest, 1);
     EXPECT_EQ(CameraTopLevel(0), 0);
     EXPECT_NE(CameraViews[1], nullptr);
 }

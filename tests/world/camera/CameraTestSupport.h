@@ -1,6 +1,7 @@
 #pragma once
 // Fixture of the camera tests: a stand-in player task that scripts the target, a
 // fresh camera per test and one logic update at a time.
+#include "graphics/kw/KwRenderer.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 #include "src/Camera/CameraCollision.h"
@@ -51,6 +52,7 @@ protected:
         CameraRelativeInput = 0;
         CameraNoCollision = 0;
         CameraMotionFlag = 0;
+        KwBlankFrameRequest = 0;
     }
     // A stand-in player at a position facing +x (yaw 0).
     Task* AddPlayer(int slot, KwVector at, float height = 10.0f) {
