@@ -4,6 +4,7 @@
 // player's; "...S00" is the working file a new game uses before it is saved.
 #include "src/FrontEndInternal.h"
 
+#include "graphics/kw/KwMisc.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/PcFile.h"
 #include "platform/runix/base/PathResolver.h"
@@ -428,6 +429,13 @@ void SaveDataLeave() {
 
 std::int32_t SaveDataUpdate() {
     FileSelectBlock& f = FileSelectState;
+    // A card (device) that came or went starts the screen again on a fresh list;
+    // the change is taken every frame so that an old one never restarts it later.
+    if (CheckDeviceStatusChanged() && MenuSubState != 0 && MenuSubState != 14) {
+        SaveDataPanels(0, 0);
+        SaveDataScreenEnter();
+        SaveListRefresh();
+    }
     switch (MenuSubState) {
     case 0:
         SaveDataPanels(0, 0);

@@ -5,6 +5,7 @@
 // between the scan and the load, a write that fails).
 #include "tests/frontend/FrontEndTestSupport.h"
 
+#include "graphics/kw/KwMisc.h"
 #include "src/misc/Diagnostic.h"
 #include "tests/support/GameTree.h"
 
@@ -265,6 +266,23 @@ TEST_F(SaveDataScreen, AFileAddedWhileTheListShowsIsNoticedWithinTenFrames) {
     ASSERT_TRUE(FramesUntil([] { return MenuSubState != 3; }, 10));
     ASSERT_TRUE(Until(3));
     EXPECT_EQ(FileSelectState.fileCount, 1);
+}
+
+TEST_F(SaveDataScreen, ADeviceChangeWhileTheListShowsStartsTheScreenAgain) {
+    Tree();
+    WriteSave(tree_->save(1), 60u);
+    OpenFromTitle();
+    ASSERT_TRUE(Until(3));
+    Press(PadDown);
+    ASSERT_EQ(FileSelectState.newRowSelected, 1);
+    kwDeviceStatusWords[5] = 0;
+    Frame();
+    EXPECT_EQ(MenuSubState, 1) << "entered again, on a fresh list";
+    ASSERT_TRUE(Until(3));
+    EXPECT_EQ(FileSelectState.cursor, 0);
+    EXPECT_EQ(FileSelectState.newRowSelected, 0);
+    FramesUntil([] { return false; }, 5);
+    EXPECT_EQ(MenuSubState, 3) << "a change is taken once";
 }
 
 TEST_F(SaveDataScreen, AnUnreadableSaveFolderRefusesButBackLeavesWithoutAFile) {
