@@ -1,9 +1,8 @@
 # Build helpers shared by every subsystem.
 #
-# Each subsystem is one static library made of the sources of its folders.
-# The subsystems call each other both ways (the platform spine calls the
-# game's frame function, the game calls the platform), so every executable
-# links them all through one rescanned link group: `odyssa_engine`.
+# The game's libraries and what each may use come from the layer table,
+# cmake/Layers.txt (odyssa_layer_libraries below): each library links only
+# the libraries below it, and an executable links the library it needs.
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -24,7 +23,6 @@ target_include_directories(odyssa_deps INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(odyssa_deps INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
 
-set_property(GLOBAL PROPERTY ODYSSA_LIBRARIES "")
 
 # Every .cpp below the given folders (relative to the calling CMakeLists);
 # a folder that does not exist yet is skipped.
@@ -40,33 +38,68 @@ function(odyssa_collect_sources out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# odyssa_library(<name> FOLDERS <dir>... LOOSE <dir>...)
-# A subsystem library from every .cpp below the FOLDERS and the .cpp files
-# directly in the LOOSE folders (not below them), relative to the calling
-# CMakeLists. A folder that does not exist yet is skipped.
-function(odyssa_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;LOOSE" ${ARGN})
-  odyssa_collect_sources(sources ${ARG_FOLDERS})
-  foreach(folder IN LISTS ARG_LOOSE)
-    file(GLOB loose CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-    list(APPEND sources ${loose})
+# The game's libraries, one per library of the layer table: `odyssa_<name>`
+# made of the .cpp files directly in its folders (never those of a folder
+# below, which is a member of its own) and of its units, linked to the
+# libraries it uses. The last library is the top one, which pulls in all the
+# others; ODYSSA_TOP_LIBRARY names it.
+function(odyssa_layer_libraries)
+  set(table ${PROJECT_SOURCE_DIR}/cmake/Layers.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(STRINGS ${table} lines)
+  set(libs "")
+  set(current "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    if(line MATCHES "^library[ \t]+([A-Za-z0-9_]+)([ \t]+uses[ \t]+(.*))?$")
+      set(current ${CMAKE_MATCH_1})
+      list(APPEND libs ${current})
+      separate_arguments(uses_${current} UNIX_COMMAND "${CMAKE_MATCH_3}")
+      set(members_${current} "")
+    elseif(current AND line MATCHES "^[ \t]+([^ \t].*)$")
+      separate_arguments(found UNIX_COMMAND "${CMAKE_MATCH_1}")
+      list(APPEND members_${current} ${found})
+    endif()
   endforeach()
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  if(NOT sources)
-    return()
-  endif()
-  add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC odyssa_deps)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
-  set_property(GLOBAL APPEND PROPERTY ODYSSA_LIBRARIES ${name})
-endfunction()
 
-function(odyssa_finish_engine)
-  get_property(libs GLOBAL PROPERTY ODYSSA_LIBRARIES)
-  list(JOIN libs "," joined)
-  add_library(odyssa_engine INTERFACE)
-  target_link_libraries(odyssa_engine INTERFACE
-    "$<LINK_GROUP:RESCAN,${joined}>" odyssa_deps)
+  # A unit belongs to its own library, not to its folder's.
+  set(claimed "")
+  foreach(lib IN LISTS libs)
+    foreach(member IN LISTS members_${lib})
+      if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${member})
+        list(APPEND claimed ${PROJECT_SOURCE_DIR}/${member}.cpp)
+      endif()
+    endforeach()
+  endforeach()
+
+  foreach(lib IN LISTS libs)
+    set(sources "")
+    foreach(member IN LISTS members_${lib})
+      if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${member})
+        file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${member}/*.cpp)
+        # A main.cpp is an executable's own.
+        list(REMOVE_ITEM found ${claimed} ${PROJECT_SOURCE_DIR}/${member}/main.cpp)
+        list(APPEND sources ${found})
+      elseif(EXISTS ${PROJECT_SOURCE_DIR}/${member}.cpp)
+        list(APPEND sources ${PROJECT_SOURCE_DIR}/${member}.cpp)
+      endif()
+    endforeach()
+    set(uses odyssa_deps)
+    foreach(used IN LISTS uses_${lib})
+      list(APPEND uses odyssa_${used})
+    endforeach()
+    if(sources)
+      add_library(odyssa_${lib} STATIC ${sources})
+      target_link_libraries(odyssa_${lib} PUBLIC ${uses})
+      set_target_properties(odyssa_${lib} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
+    else()
+      add_library(odyssa_${lib} INTERFACE)
+      target_link_libraries(odyssa_${lib} INTERFACE ${uses})
+    endif()
+  endforeach()
+
+  list(GET libs -1 top)
+  set(ODYSSA_TOP_LIBRARY odyssa_${top} PARENT_SCOPE)
 endfunction()
 
 set(ODYSSA_TEST_SHARDS 0 CACHE STRING
@@ -89,7 +122,7 @@ function(odyssa_test name)
   set_source_files_properties(${env_source} TARGET_DIRECTORY ${name} PROPERTIES
     SKIP_UNITY_BUILD_INCLUSION ON
     COMPILE_DEFINITIONS "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
-  target_link_libraries(${name} PRIVATE odyssa_engine odyssa_testsupport
+  target_link_libraries(${name} PRIVATE ${ODYSSA_TOP_LIBRARY} odyssa_testsupport
     GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   if(ODYSSA_TEST_SHARDS GREATER 0)

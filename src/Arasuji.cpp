@@ -6,7 +6,7 @@
 
 #include "platform/resource/PakTexture.h"
 #include "src/adx/Bgm.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -57,7 +57,7 @@ constexpr ArasujiRow ArasujiRowOf(int row) {
 }
 
 TextureHolder* ArasujiPictures[2] = {nullptr, nullptr};
-dseam::MsgPicture* ArasujiLineTextures[ArasujiMaxLines] = {};
+EfMsgTex* ArasujiLineTextures[ArasujiMaxLines] = {};
 
 const ArasujiRow& ArasujiChosenRow() {
     return ArasujiRows[std::clamp<int>(ArasujiState.row, 0, ArasujiRowCount - 1)];
@@ -69,13 +69,13 @@ void ArasujiLinesMake() {
     const ArasujiRow& row = ArasujiChosenRow();
     for (int i = 0; i < row.lineCount && i < ArasujiMaxLines; ++i) {
         if (ArasujiLineTextures[i]) continue;
-        ArasujiLineTextures[i] = dseam::MsgTexCreate(FrontEndText(row.lines[i].message), TextLanguage);
+        ArasujiLineTextures[i] = EfMsgTexCreate(FrontEndText(row.lines[i].message), TextLanguage);
     }
 }
 
 void ArasujiLinesFree() {
-    for (dseam::MsgPicture*& line : ArasujiLineTextures) {
-        dseam::MsgTexFree(line);
+    for (EfMsgTex*& line : ArasujiLineTextures) {
+        EfMsgTexFree(line);
         line = nullptr;
     }
 }
@@ -185,8 +185,8 @@ void ArasujiDisplay(Task*) {
         const ArasujiLine& line = row.lines[i];
         const float y = Arasuji.crawl + 480.0f + static_cast<float>(line.offsets[slot]);
         lastY = y;
-        if (const dseam::MsgPicture* picture = ArasujiLineTextures[i])
-            dseam::Text("menu.synopsis", picture->text, 50.0f, y, 0xFFFFFFFFu, -1.0f);
+        if (const EfMsgTex* picture = ArasujiLineTextures[i])
+            EfMsgTexDrawText("menu.synopsis", picture->text, 50.0f, y, 0xFFFFFFFFu, -1.0f);
         if (y >= 359.0f && y < 360.0f && line.voice >= 0) VoicePlay(line.voice);
     }
     if (row.lineCount > 0 && lastY < -120.0f) s.done = 1;
@@ -194,6 +194,6 @@ void ArasujiDisplay(Task*) {
 
 int ArasujiLinesLive() {
     int live = 0;
-    for (const dseam::MsgPicture* line : ArasujiLineTextures) live += line ? 1 : 0;
+    for (const EfMsgTex* line : ArasujiLineTextures) live += line ? 1 : 0;
     return live;
 }

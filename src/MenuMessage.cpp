@@ -4,7 +4,7 @@
 #include "src/FrontEndInternal.h"
 
 #include "src/main_gc/Pad.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -85,7 +85,7 @@ const char* MenuTextsEnglish(int n) {
 
 struct MenuCachedPicture {
     std::int32_t number;
-    dseam::MsgPicture* picture;
+    EfMsgTex* picture;
 };
 MenuCachedPicture MenuMessageCache[MenuMessageCacheSize] = {};
 bool MenuMessageCacheReady = false;
@@ -105,7 +105,7 @@ void keepMessageExec(Task* task) {
 }
 
 void keepMessageDestroy(Task* task) {
-    dseam::MsgTexFree(static_cast<dseam::MsgPicture*>(task->userData.pointer));
+    EfMsgTexFree(static_cast<EfMsgTex*>(task->userData.pointer));
     task->userData.pointer = nullptr;
     const std::uint8_t entry = task->work ? task->work->id : 0xFF;
     if (entry < MenuMessageCacheSize) MenuMessageCache[entry] = {-1, nullptr};
@@ -113,7 +113,7 @@ void keepMessageDestroy(Task* task) {
 
 // A task that frees the picture after `life` frames (and empties its cache entry,
 // 0xFF none). False when it could not be made.
-bool MenuMessageKeep(dseam::MsgPicture* picture, int life, std::uint8_t entry) {
+bool MenuMessageKeep(EfMsgTex* picture, int life, std::uint8_t entry) {
     Task* task = TaskCreateWithWork(2, "keepMessage", keepMessageExec, TaskWithWork);
     if (!task || !task->work) {
         if (task) TaskFree(task);
@@ -126,20 +126,20 @@ bool MenuMessageKeep(dseam::MsgPicture* picture, int life, std::uint8_t entry) {
     return true;
 }
 
-void MenuPictureDraw(const char* what, const dseam::MsgPicture* picture, float x, const float* position,
+void MenuPictureDraw(const char* what, const EfMsgTex* picture, float x, const float* position,
                      std::uint32_t colour) {
-    dseam::Text(what, picture->text, x, position[1], colour, position[2]);
+    EfMsgTexDrawText(what, picture->text, x, position[1], colour, position[2]);
 }
 
 // A picture made for this call only, drawn and let go two frames later; `around`
 // centres it on the caller's x.
 void MenuTextOnce(const char* what, const char* text, const float* position, bool around, std::uint32_t colour) {
-    dseam::MsgPicture* picture = dseam::MsgTexCreate(text ? text : "", TextLanguage);
+    EfMsgTex* picture = EfMsgTexCreate(text ? text : "", TextLanguage);
     if (!picture) return;
     const float half = static_cast<float>(picture->width) / 2.0f;
     const float x = MenuTextCentred(text) ? 320.0f - half : around ? position[0] - half : position[0];
     MenuPictureDraw(what, picture, x, position, colour);
-    if (!MenuMessageKeep(picture, 2, 0xFF)) dseam::MsgTexFree(picture);
+    if (!MenuMessageKeep(picture, 2, 0xFF)) EfMsgTexFree(picture);
 }
 
 } // namespace
@@ -161,10 +161,10 @@ void MenuMessageDraw(int n, const float* position, float scale) {
     int entry = -1;
     for (int i = 0; i < MenuMessageCacheSize; ++i)
         if (MenuMessageCache[i].number == n) entry = i;
-    dseam::MsgPicture* picture = entry >= 0 ? MenuMessageCache[entry].picture : nullptr;
+    EfMsgTex* picture = entry >= 0 ? MenuMessageCache[entry].picture : nullptr;
     const bool made = !picture;
     if (made) {
-        picture = dseam::MsgTexCreate(text, TextLanguage);
+        picture = EfMsgTexCreate(text, TextLanguage);
         if (!picture) return;
         entry = -1;
         for (int i = 0; i < MenuMessageCacheSize && entry < 0; ++i)
@@ -180,7 +180,7 @@ void MenuMessageDraw(int n, const float* position, float scale) {
         MenuMessageKeep(picture, 120, static_cast<std::uint8_t>(entry));
     } else if (!MenuMessageKeep(picture, 2, 0xFF)) {
         // The cache is full: a picture nobody keeps is let go at once.
-        dseam::MsgTexFree(picture);
+        EfMsgTexFree(picture);
     }
 }
 

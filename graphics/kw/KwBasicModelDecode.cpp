@@ -1,5 +1,6 @@
 // Decoding of console-format (big-endian) basic models into native records.
 #include "graphics/kw/KwBasicModelDecode.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "graphics/kw/KwModelDiagnostic.h"
 
@@ -12,16 +13,6 @@ constexpr std::uint32_t kKwBasicModelBytes = 40;
 constexpr std::uint32_t kKwBasicMeshSetBytes = 24;
 constexpr std::uint32_t kKwBasicMaterialBytes = 20;
 
-std::uint16_t KwBasicBe16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-std::uint32_t KwBasicBe32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-float KwBasicBeFloat(const std::uint8_t* p) {
-    const std::uint32_t w = KwBasicBe32(p);
-    float f;
-    std::memcpy(&f, &w, sizeof f);
-    return f;
-}
 
 } // namespace
 
@@ -51,7 +42,7 @@ bool KwBasicModelDecoder::Fail(const char* why, std::uint32_t at) {
     return false;
 }
 
-std::uint32_t KwBasicModelDecoder::U32(std::uint32_t at) const { return KwBasicBe32(data_ + at); }
+std::uint32_t KwBasicModelDecoder::U32(std::uint32_t at) const { return ReadBe32(data_ + at); }
 
 void* KwBasicModelDecoder::Shared(std::uint32_t at, Kind kind, std::uint64_t length, bool* bad) {
     *bad = false;
@@ -85,7 +76,7 @@ KwVector* KwBasicModelDecoder::DecodeVectors(std::uint32_t at, std::uint32_t cou
     if (!vectors) return nullptr;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* p = data_ + at + i * 12;
-        vectors[i] = {KwBasicBeFloat(p), KwBasicBeFloat(p + 4), KwBasicBeFloat(p + 8)};
+        vectors[i] = {ReadBeFloat(p), ReadBeFloat(p + 4), ReadBeFloat(p + 8)};
     }
     return vectors;
 }
@@ -101,16 +92,16 @@ KwBasicMaterial* KwBasicModelDecoder::DecodeMaterials(std::uint32_t at, std::uin
     if (!materials) return nullptr;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* p = data_ + at + i * kKwBasicMaterialBytes;
-        materials[i] = {KwBasicBe32(p), KwBasicBe32(p + 4), KwBasicBeFloat(p + 8), KwBasicBe32(p + 12),
-                        KwBasicBe32(p + 16)};
+        materials[i] = {ReadBe32(p), ReadBe32(p + 4), ReadBeFloat(p + 8), ReadBe32(p + 12),
+                        ReadBe32(p + 16)};
     }
     return materials;
 }
 
 bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, KwBasicMeshSet* out) {
     const std::uint8_t* p = data_ + at;
-    out->kindMaterial = KwBasicBe16(p);
-    out->polygonCount = KwBasicBe16(p + 2);
+    out->kindMaterial = ReadBe16(p);
+    out->polygonCount = ReadBe16(p + 2);
     std::uint32_t indices = 0, attributes = 0, normals = 0, colours = 0, coordinates = 0;
     if (!Pointer(at + 4, &indices) || !Pointer(at + 8, &attributes) || !Pointer(at + 12, &normals) ||
         !Pointer(at + 16, &colours) || !Pointer(at + 20, &coordinates))
@@ -131,7 +122,7 @@ bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, KwBasicMeshSet* out) {
     } else {
         for (std::uint32_t s = 0; s < out->polygonCount; ++s) {
             if (!Has(indices, (words + 1) * 2)) return Fail("strip header outside the data", indices);
-            const std::uint32_t n = KwBasicBe16(data_ + indices + words * 2) & 0x7FFFu;
+            const std::uint32_t n = ReadBe16(data_ + indices + words * 2) & 0x7FFFu;
             words += 1 + n;
             entries += n;
             if (!Has(indices, words * 2)) return Fail("strip outside the data", indices);
@@ -145,7 +136,7 @@ bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, KwBasicMeshSet* out) {
         if (bad) return false;
         auto* copy = static_cast<std::uint16_t*>(Claim(indices, Kind::Indices, words * 2, sizeof(std::uint16_t) * words));
         if (!copy) return false;
-        for (std::uint64_t i = 0; i < words; ++i) copy[i] = KwBasicBe16(data_ + indices + i * 2);
+        for (std::uint64_t i = 0; i < words; ++i) copy[i] = ReadBe16(data_ + indices + i * 2);
         out->indices = copy;
     }
     out->indexWords = static_cast<std::uint32_t>(words);
@@ -159,7 +150,7 @@ bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, KwBasicMeshSet* out) {
             if (!Has(colours, length)) return Fail("vertex colours outside the data", colours);
             auto* copy = static_cast<std::uint32_t*>(Claim(colours, Kind::Colours, length, sizeof(std::uint32_t) * entries));
             if (!copy) return false;
-            for (std::uint64_t i = 0; i < entries; ++i) copy[i] = KwBasicBe32(data_ + colours + i * 4);
+            for (std::uint64_t i = 0; i < entries; ++i) copy[i] = ReadBe32(data_ + colours + i * 4);
             out->colours = copy;
         }
     }
@@ -174,7 +165,7 @@ bool KwBasicModelDecoder::DecodeMeshSet(std::uint32_t at, KwBasicMeshSet* out) {
             if (!copy) return false;
             for (std::uint64_t i = 0; i < entries; ++i) {
                 const std::uint8_t* c = data_ + coordinates + i * 4;
-                copy[i] = {static_cast<std::int16_t>(KwBasicBe16(c)), static_cast<std::int16_t>(KwBasicBe16(c + 2))};
+                copy[i] = {static_cast<std::int16_t>(ReadBe16(c)), static_cast<std::int16_t>(ReadBe16(c + 2))};
             }
             out->uvs = copy;
         }
@@ -194,15 +185,15 @@ KwBasicModel* KwBasicModelDecoder::Decode(std::uint32_t at) {
     if (!Pointer(at, &points) || !Pointer(at + 4, &normals) || !Pointer(at + 12, &meshSets) ||
         !Pointer(at + 16, &materials))
         return nullptr;
-    const auto pointCount = static_cast<std::int32_t>(KwBasicBe32(p + 8));
+    const auto pointCount = static_cast<std::int32_t>(ReadBe32(p + 8));
     if (pointCount < 0 || static_cast<std::uint32_t>(pointCount) > kKwBasicMaxPoints)
         return Fail("point count out of range", at + 8), nullptr;
     const std::uint32_t usable = points ? static_cast<std::uint32_t>(pointCount) : 0u;
-    const std::uint16_t meshSetCount = KwBasicBe16(p + 20);
-    const std::uint16_t materialCount = KwBasicBe16(p + 22);
+    const std::uint16_t meshSetCount = ReadBe16(p + 20);
+    const std::uint16_t materialCount = ReadBe16(p + 22);
     model->pointCount = static_cast<std::int32_t>(usable);
-    model->centre = {KwBasicBeFloat(p + 24), KwBasicBeFloat(p + 28), KwBasicBeFloat(p + 32)};
-    model->radius = KwBasicBeFloat(p + 36);
+    model->centre = {ReadBeFloat(p + 24), ReadBeFloat(p + 28), ReadBeFloat(p + 32)};
+    model->radius = ReadBeFloat(p + 36);
     if (usable) {
         if (!(model->points = DecodeVectors(points, usable))) return nullptr;
         if (normals && !(model->normals = DecodeVectors(normals, usable))) return nullptr;

@@ -5,7 +5,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "graphics/rendercore/Resources.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 
 #include <cmath>
 #include <cstdarg>

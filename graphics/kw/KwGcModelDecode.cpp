@@ -2,6 +2,7 @@
 #include "graphics/kw/KwGcModelDecode.h"
 
 #include "graphics/kw/KwModelDiagnostic.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include <cstring>
 
@@ -19,17 +20,9 @@ struct KwGcReader {
         if (!error) error = what;
         return false;
     }
-    std::uint32_t U32(std::size_t at) const {
-        return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 | std::uint32_t(data[at + 2]) << 8 |
-               data[at + 3];
-    }
-    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]); }
-    float F32(std::size_t at) const {
-        const std::uint32_t w = U32(at);
-        float f;
-        std::memcpy(&f, &w, 4);
-        return f;
-    }
+    std::uint32_t U32(std::size_t at) const { return ReadBe32(data + at); }
+    std::uint16_t U16(std::size_t at) const { return ReadBe16(data + at); }
+    float F32(std::size_t at) const { return ReadBeFloat(data + at); }
 };
 
 // Host-order copy of an attribute array of `bytes` bytes at `at`.

@@ -1,6 +1,7 @@
 // The 3x4 matrix, the matrix stack and the transforms of the kw library.
 #include "graphics/kw/KwMatrix.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwVectorMath.h"
+#include "graphics/kw/KwBackBuffer.h"
 
 #include <cmath>
 #include <cstring>
@@ -317,7 +318,7 @@ void kwRotateCurrentMatrixByAngles(const KwAngles* angles, int flag) {
 namespace {
 
 KwVector kwMatrixNormalised(KwVector v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const float length = VecLength(v);
     if (length > 0.0f) {
         v.x /= length;
         v.y /= length;
@@ -330,7 +331,6 @@ KwVector kwMatrixCross(const KwVector& a, const KwVector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float kwMatrixDot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace
 
@@ -344,7 +344,7 @@ void kwSetLookAtMatrix(const KwVector* target, const KwVector* eye, const KwVect
     const KwMatrix44 view = {{x.x, y.x, z.x, 0.0f,
                               x.y, y.y, z.y, 0.0f,
                               x.z, y.z, z.z, 0.0f,
-                              -kwMatrixDot(x, *eye), -kwMatrixDot(y, *eye), -kwMatrixDot(z, *eye), 1.0f}};
+                              -VecDot(x, *eye), -VecDot(y, *eye), -VecDot(z, *eye), 1.0f}};
     kwConvertMatrixFrom4x4(top, &view);
 }
 

@@ -51,29 +51,12 @@ char* WriteDecimalBackward(char* end, std::uint32_t value);
 // Nearest land contact of a sphere of `radius` at `position` moving by `motion`.
 // Returns 0 (nothing written) without a hit, else bit 0 for a ground contact
 // (normal against gravity within 60 degrees) and bit 1 for any other; on a hit
-// position, motion and (when given) angles are rewritten.
+// position, motion and (when given) angles are rewritten. The land is the
+// world's, so the world installs the probe (kwSetLandProbe); without one
+// nothing is ever hit.
 int ProbeLandSphere(KwVector* position, KwVector* motion, KwAngles* angles, float radius);
-
-// The world services the probe uses; ProbeLandSphere passes the world's own.
-// Tests hand in a small stand-in land.
-struct LandSphereQuery;
-struct LandCandidate;
-struct Task;
-struct LandProbeServices {
-    int (*gather)(LandSphereQuery* q);
-    int (*sphereHit)(KwObject* key, LandSphereQuery* q, std::int32_t loose);
-    KwVector* (*testOrigin)();
-    const LandCandidate* (*candidates)();
-    int (*candidateCount)();
-    KwVector (*gravity)();
-    bool (*ownerPlacement)(const Task* owner, KwVector* position, KwAngles* angles);
-};
-int ProbeLandSphereUsing(const LandProbeServices& world, KwVector* position, KwVector* motion, KwAngles* angles,
-                         float radius);
-// The surface angles that ProbeLandSphere gives an object with angles `current`
-// resting on a surface whose normal points down (normal.y < 0).
-void ProbeLandFlipSurfaceAngles(const KwVector& normal, const KwAngles& current, Angle* angleX,
-                                Angle* angleZ);
+using KwLandProbe = int (*)(KwVector* position, KwVector* motion, KwAngles* angles, float radius);
+void kwSetLandProbe(KwLandProbe probe);
 
 // ---- Vertex deformer --------------------------------------------------------------------
 struct VertexDeformerWork {

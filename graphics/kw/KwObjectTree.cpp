@@ -4,6 +4,7 @@
 #include "graphics/kw/KwModelDiagnostic.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "platform/runix/base/Path.h"
 #include "platform/runix/resource/PakArchive.h"
 #include "platform/resource/Resource.h"
-#include "src/misc/GameGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +272,12 @@ void kwLoadLoadingPicturesFor(int language) {
     }
 }
 
-void kwLoadLoadingPictures() { kwLoadLoadingPicturesFor(TextLanguage); }
+namespace {
+int kwPcModelLoadingLanguage = 0;
+} // namespace
+
+void kwSetLoadingPictureLanguage(int language) { kwPcModelLoadingLanguage = language; }
+void kwLoadLoadingPictures() { kwLoadLoadingPicturesFor(kwPcModelLoadingLanguage); }
 
 rc::Texture* kwLoadingPicture(int entry) {
     return entry == 0 || entry == 1 ? kwPcModelLoadingPictures[entry] : nullptr;

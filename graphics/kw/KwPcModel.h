@@ -80,7 +80,10 @@ inline constexpr int kLoadingPictureIcon = 1;
 // Loads "LOAD_text_<language>.dds" (language 0..5 of TextLanguage, 0 for any
 // other value) and "LOAD.dds" from gd_PC\VKC\NowLoading.pak below the working
 // folder. A missing picture leaves an empty texture in its entry. Run by
-// kwInitGraphicsLibrary; pictures loaded before are deleted first.
+// kwInitGraphicsLibrary with the language the game passed down before the
+// start (kwSetLoadingPictureLanguage, 0 until then); pictures loaded before
+// are deleted first.
+void kwSetLoadingPictureLanguage(int language);
 void kwLoadLoadingPictures();
 void kwLoadLoadingPicturesFor(int language);
 // The name of the text picture for a language.

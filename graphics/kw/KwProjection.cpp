@@ -1,14 +1,14 @@
 // The perspective projection derived from a field of view and an aspect, and
 // the screen values that go with it.
 #include "graphics/kw/KwLibrary.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwVectorMath.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/Kwutil/KwScreen.h"
 
 #include <cmath>
 
 namespace {
 KwProjectionState kwProjectionCurrent = {};
-constexpr double kwProjectionTwoPi = 6.283185307179586;
 } // namespace
 
 const KwProjectionState& kwProjectionState() { return kwProjectionCurrent; }
@@ -20,7 +20,7 @@ void kwSetFieldOfView(Angle fieldOfView) {
     const Angle half = fieldOfView / 2;
     const double ratio = sv.width != 0.0f ? static_cast<double>(sv.height) / sv.width : 0.75;
     const double vertical =
-        std::atan(std::tan(half * kwProjectionTwoPi / 65536.0) * ratio) * 10430.38043493439;
+        std::atan(std::tan(half * kTwoPi / 65536.0) * ratio) * 10430.38043493439;
     p.verticalAngle = 2 * static_cast<Angle>(std::trunc(vertical));
 }
 
@@ -46,7 +46,7 @@ void kwSetProjection(float aspect, float nearZ, float farZ, Angle fieldOfView) {
     sv.aspectX = aspect * sv.height / sv.width;
     sv.aspectY = 1.0f;
     sv.aspectThird = 1.0f / aspect;
-    const double halfTurn = static_cast<double>(fieldOfView / 2) * kwProjectionTwoPi / 65536.0;
+    const double halfTurn = static_cast<double>(fieldOfView / 2) * kTwoPi / 65536.0;
     const double tanHalf = std::tan(halfTurn);
     // A closed or turned-over field of view has no focal distance: keep the last one.
     if (tanHalf > 0.0) sv.focalDistance = static_cast<float>((sv.width / sv.aspectX) / (2.0 * tanHalf));

@@ -5,7 +5,6 @@
 #include "graphics/kw/KwRendererSeams.h"
 #include "graphics/kw/KwShaderSources.h"
 #include "graphics/rendercore/DeviceLost.h"
-#include "platform/app/AppGlobals.h"
 #include "platform/runix/base/Path.h"
 #include "platform/runix/resource/PakArchive.h"
 

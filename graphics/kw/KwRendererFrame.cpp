@@ -9,7 +9,7 @@
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/DeviceLost.h"
 #include "graphics/rendercore/MainThreadQueue.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/loading/Loading.h"
 #include "src/Kwutil/KwTint.h"
 #include "platform/resource/PakTexture.h"

@@ -3,7 +3,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwLibrarySeams.h"
 #include "graphics/kw/KwMisc.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/Kwutil/KwScreen.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "graphics/rendercore/Resources.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 
 namespace rc = Runix::RenderCore;
 

@@ -3,7 +3,6 @@
 
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
-#include "src/land/Light.h"
 
 namespace {
 
@@ -17,6 +16,7 @@ KwStoredViewport kwViewportStoredFrom(const KwViewportRect& r) {
 
 KwStoredViewport kwViewportStored = kwViewportStoredFrom(kKwDefaultViewportRect);
 KwSavedViewport kwViewportSaved = {};
+KwViewportLight kwViewportLight = nullptr;
 
 // Device viewport and scissor of a screen of the size around the centre.
 void kwViewportSetDevice(float centreX, float centreY, float width, float height) {
@@ -76,10 +76,12 @@ void ApplyViewport(int mode) {
     }
     kwSetScreenParameters(&screen);
     // The directional light is placed with the new view.
-    LightSelect(LightScreen);
+    if (kwViewportLight) kwViewportLight();
     kwViewportSetDevice(screen.centreX, screen.centreY, screen.width, screen.height);
     kwSetPerspective(kwViewportAspect(screen.width, screen.height), kKwViewportNear, kKwViewportFar);
 }
+
+void kwSetViewportLight(KwViewportLight select) { kwViewportLight = select; }
 
 void SaveViewport() {
     kwViewportSaved.screen = kwScreenValues();

@@ -67,6 +67,10 @@ void SetViewportRect(const KwViewportRect* rect);
 // left beside the rectangle (640 - its width); the height likewise (480 - its
 // height, or 480).
 void ApplyViewport(int mode);
+// ApplyViewport places the directional light with the new view through the
+// light choice the world installs (its screen light); none: the light stays.
+using KwViewportLight = void (*)();
+void kwSetViewportLight(KwViewportLight select);
 // Saves the screen values, the stored viewport and the field-of-view angle.
 void SaveViewport();
 // Puts the saved values back; re-applies the screen parameters, the device

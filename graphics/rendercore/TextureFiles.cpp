@@ -1,4 +1,5 @@
 #include "graphics/rendercore/TextureFiles.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "graphics/rendercore/RenderTypes.h"
 
@@ -12,12 +13,7 @@ namespace Runix::RenderCore {
 
 namespace {
 
-uint32_t TexFileReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
-uint16_t TexFileReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr uint32_t TexFileFourCC(char a, char b, char c, char d) {
     return static_cast<uint32_t>(static_cast<uint8_t>(a)) | (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
@@ -81,8 +77,8 @@ TexFileRgb TexFileExpand565(uint16_t c) {
 // Decodes a colour block into 16 RGBA texels; alpha is 255 except for the
 // transparent entry of a three-colour DXT1 block.
 void TexFileColourBlock(const uint8_t* block, bool dxt1, uint8_t out[16][4]) {
-    uint16_t c0 = TexFileReadU16(block), c1 = TexFileReadU16(block + 2);
-    uint32_t indices = TexFileReadU32(block + 4);
+    uint16_t c0 = ReadLe16(block), c1 = ReadLe16(block + 2);
+    uint32_t indices = ReadLe32(block + 4);
     TexFileRgb p0 = TexFileExpand565(c0), p1 = TexFileExpand565(c1);
     uint8_t palette[4][4] = {{p0.r, p0.g, p0.b, 255}, {p1.r, p1.g, p1.b, 255}, {}, {}};
     if (!dxt1 || c0 > c1) {
@@ -149,18 +145,18 @@ bool IsDdsFile(const uint8_t* data, size_t size) {
 
 bool ParseDds(const uint8_t* data, size_t size, DecodedImage* out, std::string* error) {
     if (!IsDdsFile(data, size)) return TexFileFail(error, "not a DDS file"), false;
-    if (size < kDdsHeaderEnd || TexFileReadU32(data + 4) != 124)
+    if (size < kDdsHeaderEnd || ReadLe32(data + 4) != 124)
         return TexFileFail(error, "DDS header truncated or of the wrong size"), false;
-    uint32_t flags = TexFileReadU32(data + 8);
-    uint32_t height = TexFileReadU32(data + 12);
-    uint32_t width = TexFileReadU32(data + 16);
-    uint32_t mips = (flags & kDdsFlagMipCount) ? std::max(1u, TexFileReadU32(data + 28)) : 1u;
-    uint32_t pfFlags = TexFileReadU32(data + 80);
-    uint32_t fourCC = TexFileReadU32(data + 84);
-    uint32_t format = TexFileDdsFormat(pfFlags, fourCC, TexFileReadU32(data + 88), TexFileReadU32(data + 92),
-                                       TexFileReadU32(data + 96), TexFileReadU32(data + 100),
-                                       TexFileReadU32(data + 104));
-    uint32_t caps2 = TexFileReadU32(data + 112);
+    uint32_t flags = ReadLe32(data + 8);
+    uint32_t height = ReadLe32(data + 12);
+    uint32_t width = ReadLe32(data + 16);
+    uint32_t mips = (flags & kDdsFlagMipCount) ? std::max(1u, ReadLe32(data + 28)) : 1u;
+    uint32_t pfFlags = ReadLe32(data + 80);
+    uint32_t fourCC = ReadLe32(data + 84);
+    uint32_t format = TexFileDdsFormat(pfFlags, fourCC, ReadLe32(data + 88), ReadLe32(data + 92),
+                                       ReadLe32(data + 96), ReadLe32(data + 100),
+                                       ReadLe32(data + 104));
+    uint32_t caps2 = ReadLe32(data + 112);
     if (width == 0 || height == 0 || width > 16384 || height > 16384)
         return TexFileFail(error, "DDS size out of range"), false;
     if (format == kFormatNone) return TexFileFail(error, "DDS pixel format not supported"), false;

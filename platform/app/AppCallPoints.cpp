@@ -14,7 +14,11 @@
 
 void AppCallSteamClientCreate() { TavikSteamClient::GetInstance(); }
 
-bool AppCallSteamStartup() { return SteamStartup(TavikSteamClient::GetInstance()); }
+bool AppCallSteamStartup() {
+    if (SteamStartup(TavikSteamClient::GetInstance())) return true;
+    ShowErrorBox("Steam must be running to play this game (SteamAPI_Init() failed).\n");
+    return false;
+}
 
 void AppCallCreateRenderRoot() { Runix::RenderCore::CreateDeviceFactory(); }
 
@@ -52,16 +56,12 @@ void AppCallInputInit() {
     if (InputSystem* input = InputSystem::GetInstance()) input->inputManager->Init(AppInstance, MainWindow);
 }
 
-void AppCallRestartInputWays() { RestartInputWays(); }
+void AppCallRestartInputWays() { RestartInputWays(RestartedByLauncher != 0); }
 
 // The stream-sound system; the sound manager comes with the sound-system singleton.
 void AppCallStreamSoundInit() {
     StreamSoundSystem::SetInitTarget(AppInstance, MainWindow);
     if (StreamSoundSystem* streams = StreamSoundSystem::GetInstance()) streams->Init();
-}
-void AppCallStreamSoundServer() {
-    StreamSoundSystem* streams = StreamSoundSystem::GetInstance();
-    if (streams && streams->initialised && streams->streamManager) streams->streamManager->Server();
 }
 void AppCallSoundInit() {
     SoundSystem* sound = SoundSystem::GetInstance();

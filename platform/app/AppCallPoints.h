@@ -24,7 +24,7 @@ struct AppDeviceRequest {
 
 // Steam client: TavikSteamClient::GetInstance().
 void AppCallSteamClientCreate();
-// Steam start-up of the client: SteamAPI_Init (false: the "ERROR" box was shown),
+// Steam start-up of the client: SteamAPI_Init (false: after the "ERROR" box),
 // overlay notices bottom right, account id, online/offline state.
 bool AppCallSteamStartup();
 // Render core: the engine root (CreateDeviceFactory).
@@ -41,8 +41,6 @@ void AppCallInputInit();
 void AppCallRestartInputWays();
 // Music streams: StreamSoundSystem::Init().
 void AppCallStreamSoundInit();
-// Music streams: when the stream-sound system is initialised, its stream manager's Server().
-void AppCallStreamSoundServer();
 // Sound manager: SoundSystem::GetInstance() engine sound manager Init(AppInstance, MainWindow).
 void AppCallSoundInit();
 // Frame-skip test (CheckDeviceLost): skip while AppActive is 0, or while the device

@@ -4,15 +4,18 @@
 
 #include "platform/app/AppCallPoints.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/app/BuiltInModules.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
-#include "platform/extras/ExtraPages.h"
 #include "platform/runix/base/IniFile.h"
 #include "platform/runix/base/Path.h"
+#include "platform/sound/StreamSoundSystem.h"
 #include "platform/steam/SteamApi.h"
+#include "platform/steam/SteamPause.h"
 #include "src/FrontEnd.h"
+#include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 
 #include <SDL.h>
@@ -22,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 
-std::string ScreenshotRequestPath;
 
 namespace {
 
@@ -104,6 +106,10 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
 
     AppCallSteamClientCreate();
     if (!AppCallSteamStartup()) return false;
+    // The online client's pause and the hub's quit entry end the program through
+    // the main loop's quit message.
+    SteamPauseHooks.quit = PostQuitMessage;
+    MenuPlatform.quit = PostQuitMessage;
 
     if (settings && settings->analytics != 0) {
         if (MetricsAgent* agent = MetricsAgent::GetInstance()) {
@@ -135,9 +141,7 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
     AppCallRestartInputWays();
     AppCallStreamSoundInit();
     AppCallSoundInit();
-    // The game's modules and the pages the front end runs, entered once.
-    FrontEndRegister();
-    ExtraPagesRegister();
+    BuiltInModulesRegister();
     GameStartup();
     DataLibraryLoad();
     if (controls.stage >= 0) GameEnterStageAtStartup(controls.stage);
@@ -172,7 +176,7 @@ long RunMainLoop(const HeadlessControls& controls) {
             MainWndProc(MainWindow, event);
         }
         if (AppCallCheckDeviceLost()) {
-            AppCallStreamSoundServer();
+            StreamSoundSystem::Serve();
             SeUpdate();
             SDL_WaitEventTimeout(nullptr, kAppSkipWaitMs);
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 // Start-up, main loop and shut-down of the application.
+#include "src/main_gc/GameMain.h"  // ScreenshotRequestPath
+
 #include <string>
 
 struct SDL_Window;
@@ -30,10 +32,8 @@ struct HeadlessControls {
 };
 HeadlessControls ReadHeadlessControls();
 
-// The screenshot wanted of the frame now being drawn ("" for none). The main
-// loop sets it before the last frame of a limited run; the render core's
-// present writes the back buffer there as PNG and clears it.
-extern std::string ScreenshotRequestPath;
+// The main loop sets the game frame's ScreenshotRequestPath (GameMain.h) before
+// the last frame of a limited run.
 
 // Runs the main loop until the quit message, a nonzero game frame or the
 // frame limit. Returns the number of game frames run.

@@ -1,7 +1,6 @@
 #include "platform/config/LaunchConfig.h"
 
 #include "platform/config/ConfigPaths.h"
-#include "src/main_gc/GameSeams.h"
 
 #include <tinyxml2.h>
 
@@ -25,6 +24,9 @@ const int32_t KeyIndexTable[kKeyIndexCount] = {
     39, 97, 42, 96, 98, 50, 12, 40, 25, 11, 51, 26, 38, 52,          // punctuation
     56, 93, 55, 117, 28, 106, 41, 53, 129, 130, 131, 13, 57, 91,     // Space .. Convert
 };
+
+KeyBinding KeyTable[kKeyBindingCount] = {};
+int32_t InputWay[4] = {1, 1, 1, 1};
 
 namespace {
 

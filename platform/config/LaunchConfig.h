@@ -4,7 +4,7 @@
 // both written by the separate launcher and only ever read here.
 //
 // Public for other subsystems: LaunchConfig::GetInstance, the settings block,
-// KeyBinding, DefaultKeyTable, KeyIndexTable, ScanDecimal.
+// KeyBinding, DefaultKeyTable, KeyIndexTable, KeyTable, InputWay, ScanDecimal.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +22,16 @@ inline constexpr int kKeyIndexCount = 64;
 extern const KeyBinding DefaultKeyTable[kKeyBindingCount];
 // Launcher key index (0..63) -> engine keyboard code.
 extern const int32_t KeyIndexTable[kKeyIndexCount];
+
+// The live key table and input ways: set from the launcher's Keyboard.cfg, read
+// by the input system and by everything that picks pad or keyboard pictures.
+//
+// The keyboard bindings of the pad conversion (the input system's constructor
+// copies DefaultKeyTable into them).
+extern KeyBinding KeyTable[kKeyBindingCount];
+// Per controller port: nonzero = played with a pad, 0 = with the keyboard. The
+// launcher settings set the first two; the platform changes them as pads come and go.
+extern int32_t InputWay[4];
 
 // Defaults of the user settings; also what an out-of-range value falls back to.
 inline constexpr int32_t kDefaultWidth = 853;

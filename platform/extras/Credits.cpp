@@ -138,7 +138,7 @@ void CreditsOpen() {
 
 std::int32_t CreditsUpdate() {
     screenEffectExec(nullptr);
-    pageseam::PadRefresh();
+    pages::PadRefresh();
     if (ScreenEffectAlpha >= 1.0f) {
         const std::int32_t n = Credits.scroll + 1;
         if (((Credits.rowCount + 8) * 15 - n) * 2 < 21) {
@@ -147,7 +147,7 @@ std::int32_t CreditsUpdate() {
         }
         Credits.scroll = n;
     }
-    return (pageseam::MenuPadPressed() & PadB) ? 1 : 0;
+    return (pages::MenuPadPressed() & PadB) ? 1 : 0;
 }
 
 void CreditsDraw() {

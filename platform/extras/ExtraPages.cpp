@@ -7,16 +7,16 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/extras/Credits.h"
 #include "platform/extras/PageSeams.h"
-#include "platform/app/MainWindow.h"
 #include "platform/steam/SteamPause.h"
 #include "platform/steam/Leaderboards.h"
 #include "src/FrontEnd.h"
 #include "src/main_gc/GameMode.h"
 #include "src/misc/PauseMenu.h"
+#include "src/sound/SoundSeams.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/SoundManager.h"
@@ -108,6 +108,50 @@ std::vector<InterviewSubtitle> PagesReadSubtitles(int language) {
     return InterviewParseSubtitles(text);
 }
 
+// The pages as the pause menu runs them (PausePages).
+std::int32_t PagesPauseBoardsStep() {
+    VKCLB* boards = VKCLB::GetInstance();
+    const std::int32_t left = boards->UpdateScreen();
+    boards->DrawScreen();
+    return left;
+}
+
+std::int32_t PagesPauseCreditsStep() {
+    const std::int32_t finished = CreditsUpdate();
+    CreditsDraw();
+    return finished;
+}
+
+void PagesPauseControlsOpen() {
+    ControlMapLoadPictures(TextLanguage);
+    TitlePictureLoad(TextLanguage);
+    ControlMapOpen();
+}
+
+std::int32_t PagesPauseControlsStep() {
+    ControlMapDraw();
+    PadStateRefreshLite();
+    PagesBackdropStep();
+    ControlMapFadeStep();
+    return ControlMapUpdate();
+}
+
+void PagesPauseControlsClose() {
+    ControlMapClose();
+    ControlMapFreePictures();
+    // The language title is loaded for this visit only.
+    TextureHolderDelete(ControlMap.languageTitle);
+    ControlMap.languageTitle = nullptr;
+    ControlMapRestoreBackground();
+}
+
+std::int32_t PagesPauseHowToPlayStep() {
+    PadStateRefreshLite();
+    HowToPlayFadeStep();
+    HowToPlayDraw();
+    return HowToPlayUpdate();
+}
+
 } // namespace
 
 void ExtraPagesRegister() {
@@ -133,7 +177,13 @@ void ExtraPagesRegister() {
     MenuPlatform.creditsDraw = CreditsDraw;
     MenuPlatform.creditsUpdate = CreditsUpdate;
     MenuPlatform.creditsClose = CreditsClose;
-    MenuPlatform.quit = PostQuitMessage;
+    PausePages.boards = {[] { VKCLB::GetInstance()->ResetScreen(); }, PagesPauseBoardsStep, nullptr};
+    PausePages.credits = {CreditsOpen, PagesPauseCreditsStep, CreditsClose};
+    PausePages.controls = {PagesPauseControlsOpen, PagesPauseControlsStep, PagesPauseControlsClose};
+    PausePages.howToPlay = {HowToPlayOpen, PagesPauseHowToPlayStep, HowToPlayClose};
+    PausePages.achievements = AchievementsMenuEntry;
+    // The game's sound keeps the pages' music going while how to play is open.
+    SoundHowToPlayOpenHook = [] { return HowToPlayOpenWord; };
 }
 
 void PagesBackdropStep() {
@@ -178,12 +228,12 @@ const std::vector<InterviewSubtitle>& InterviewSubtitleTable() {
 }
 
 void InterviewOpen() {
-    pageseam::MusicStopForPage(false);
+    pages::MusicStopForPage(false);
     if (SoundSystem::Exists()) {
         SoundSystem* sound = SoundSystem::GetInstance();
         if (sound->soundManager && !sound->moviePlayer) sound->moviePlayer = sound->soundManager->CreateMoviePlayer();
         if (sound->moviePlayer &&
-            pageseam::MovieOpen(TextLanguage == 0 ? "interview_jp.sfd" : "interview.sfd", 1280,
+            pages::MovieOpen(TextLanguage == 0 ? "interview_jp.sfd" : "interview.sfd", 1280,
                               720))
             sound->moviePlayer->Play(0);
     }
@@ -210,8 +260,8 @@ void InterviewDraw() {
     PagesMaterialFade(fade);
     const std::uint32_t c = PagesFadeColour(fade);
     const float r = PagesAspect();
-    if (r <= 1.0f) pageseam::MovieDraw(0, 60, 640, 360, -10000.0f, c);
-    else pageseam::MovieDraw(-(r - 1.0f) * 320.0f, 0, r * 640.0f, 480, -10000.0f, c);
+    if (r <= 1.0f) pages::MovieDraw(0, 60, 640, 360, -10000.0f, c);
+    else pages::MovieDraw(-(r - 1.0f) * 320.0f, 0, r * 640.0f, 480, -10000.0f, c);
     if (TextLanguage < 2 || TextLanguage > 5 || Interview.subtitle >= g_pagesSubtitles.size()) return;
     const InterviewSubtitle& row = g_pagesSubtitles[Interview.subtitle];
     const double t = (Interview.currentMs - Interview.startMs) * 60.0 / 1000.0;
@@ -236,10 +286,10 @@ std::int32_t InterviewUpdate() {
             if (sound->soundManager) sound->soundManager->Server();
             player = sound->moviePlayer;
         }
-        if ((player && player->GetState() == Runix::Movie::kMovieEnded) || (pageseam::FirstPadPressed() & PadB)) {
+        if ((player && player->GetState() == Runix::Movie::kMovieEnded) || (pages::FirstPadPressed() & PadB)) {
             InterviewClose();
             MenuSubState = 3;
-            pageseam::SoundEffect(kPagesSeLeave);
+            pages::SoundEffect(kPagesSeLeave);
         }
         break;
     }
@@ -258,7 +308,7 @@ void InterviewClose() {
     SoundSystem* sound = SoundSystem::GetInstance();
     if (Runix::Movie::MoviePlayer* player = sound->moviePlayer) {
         player->Stop();
-        pageseam::MovieClose();
+        pages::MovieClose();
         if (sound->soundManager) sound->soundManager->ReleaseMoviePlayer(player);
         sound->moviePlayer = nullptr;
     }
@@ -276,11 +326,11 @@ void HowToPlayOpen() {
     MenuSubState = 0;
     if (PagesInGame()) {
         HowToPlayLoadPages();
-        pageseam::SecondChannelOpen("advsng_5.adx");
+        pages::SecondChannelOpen("advsng_5.adx");
     } else {
-        if (!InGameMenuFlag) pageseam::MusicStopForPage(true);
+        if (!InGameMenuFlag) pages::MusicStopForPage(true);
         PagesModulesActivate(MenuRowHowToPlay);
-        pageseam::MusicPlayForPage("advsng_5.adx");
+        pages::MusicPlayForPage("advsng_5.adx");
     }
     HowToPlayFade.visible = 1;
 }
@@ -306,17 +356,17 @@ std::int32_t HowToPlayUpdate() {
         if (!HowToPlayFade.fading) MenuSubState = 2;
         break;
     case 2: {
-        const std::uint32_t pressed = pageseam::MenuPadPressed();
+        const std::uint32_t pressed = pages::MenuPadPressed();
         if (pressed & PadLeft) HowToPlay.page = std::max(0, HowToPlay.page - 1);
         if (pressed & PadRight) HowToPlay.page = std::min(HowToPlayLastPage(), HowToPlay.page + 1);
         if (pressed & PadB) {
             if (PagesInGame()) {
-                pageseam::SoundEffect(kPagesSeLeave);
+                pages::SoundEffect(kPagesSeLeave);
                 return 1;
             }
             HowToPlayClose();
             MenuSubState = 3;
-            pageseam::SoundEffect(kPagesSeLeave);
+            pages::SoundEffect(kPagesSeLeave);
         }
         break;
     }
@@ -334,7 +384,7 @@ void HowToPlayClose() {
     HowToPlayOpenWord = 0;
     if (!PagesInGame()) return;
     HowToPlayFreePages();
-    pageseam::SecondChannelClose();
+    pages::SecondChannelClose();
 }
 
 void HowToPlayLoadPages() {
@@ -367,11 +417,11 @@ void ControlMapOpen() {
     ControlMap.savedClearColour = kwClearColor.word;
     kwSetClearColor(0, 0, 0);
     if (PagesInGame()) {
-        pageseam::SecondChannelOpen("advsng_1.adx");
+        pages::SecondChannelOpen("advsng_1.adx");
     } else {
-        if (!InGameMenuFlag) pageseam::MusicStopForPage(true);
+        if (!InGameMenuFlag) pages::MusicStopForPage(true);
         PagesModulesActivate(MenuRowControls);
-        pageseam::MusicPlayForPage("advsng_1.adx");
+        pages::MusicPlayForPage("advsng_1.adx");
     }
     MenuSubState = 0;
     ControlMapFade.visible = 1;
@@ -415,10 +465,10 @@ std::int32_t ControlMapUpdate() {
             StreamSoundSystem* streams = StreamSoundSystem::GetInstance();
             if (streams->initialised && streams->streamManager) streams->streamManager->Server();
         }
-        if (pageseam::MenuPadPressed() & PadB) {
+        if (pages::MenuPadPressed() & PadB) {
             ControlMapClose();
             MenuSubState = 3;
-            pageseam::SoundEffect(kPagesSeLeave);
+            pages::SoundEffect(kPagesSeLeave);
         }
         break;
     case 3:
@@ -435,7 +485,7 @@ std::int32_t ControlMapUpdate() {
 void ControlMapClose() {
     ControlMapFade.visible = 0;
     ScreenEffectState.head.shown = 0;
-    if (PagesInGame()) pageseam::SecondChannelClose();
+    if (PagesInGame()) pages::SecondChannelClose();
 }
 
 void ControlMapRestoreBackground() {
@@ -494,7 +544,7 @@ void ControlMapModuleUnload() {
 
 std::int32_t ShowAchievementsOverlay() {
     SteamFriends()->ActivateGameOverlay("Achievements");
-    pageseam::Log("overlay Achievements");
+    pages::Log("overlay Achievements");
     return 0;
 }
 

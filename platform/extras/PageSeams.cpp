@@ -14,7 +14,7 @@
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
 
-namespace pageseam {
+namespace pages {
 
 std::vector<std::string> CallLog;
 
@@ -138,4 +138,4 @@ void MovieDraw(float x, float y, float width, float height, float depth, std::ui
     kwDrawScreenQuad(&desc, x, y, width, height, depth, 0.0f, 0.0f, 1.0f, 1.0f, colour);
 }
 
-} // namespace pageseam
+} // namespace pages

@@ -1,6 +1,6 @@
 #pragma once
 // ============================================================================
-// SEAMS of the PC pages (leaderboard screen, credits, interview, how-to-play,
+// HOOKS of the PC pages (leaderboard screen, credits, interview, how-to-play,
 // controls) towards services other parts of the game own. The front end's
 // menus, backdrop, text printer and prompts are called directly (src/FrontEnd.h).
 //
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace pageseam {
+namespace pages {
 
 // ---- call log ----------------------------------------------------------------------------
 extern std::vector<std::string> CallLog;
@@ -66,4 +66,4 @@ void MovieClose();
 // there is no frame texture.
 void MovieDraw(float x, float y, float width, float height, float depth, std::uint32_t colour);
 
-} // namespace pageseam
+} // namespace pages

@@ -307,8 +307,8 @@ void PadVibrate(int32_t port, int32_t mode, int32_t level, int32_t right) {
     else if (mode == 0 || mode == 2) c->StopVibration();
 }
 
-void RestartInputWays() {
-    if (!RestartedByLauncher) return;
+void RestartInputWays(bool restartedByLauncher) {
+    if (!restartedByLauncher) return;
     InputSystem* system = InputSystem::GetInstance();
     int32_t n = system && system->inputManager ? system->inputManager->PadCount() : 0;
     if (n == 0) {

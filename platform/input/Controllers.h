@@ -5,9 +5,7 @@
 // records that PcPadRead fills once per frame, asks the input system for
 // controllers, and starts and stops vibration with PadVibrate.
 #include "platform/input/InputManager.h"
-#include "platform/app/AppGlobals.h"
 #include "platform/config/LaunchConfig.h"
-#include "src/main_gc/GameSeams.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +24,7 @@ struct PadButtonMapEntry {
 };
 
 extern PadButtonMapEntry PadButtonMap[AbstractButtonCount];
-// The keyboard bindings are KeyTable (application globals): positions 0..18
+// The keyboard bindings are KeyTable (LaunchConfig.h): positions 0..18
 // are player 1's, 19..35 player 2's; a key is a keyboard code 0..143, -1 for
 // none. The input system's constructor copies DefaultKeyTable into it; the
 // start-up then copies the launcher's bindings over it.
@@ -64,7 +62,7 @@ constexpr int RawPadPortCount = 4;
 // controller reader.
 extern RawPadRecord RawPadRecords[RawPadPortCount];
 
-// InputWay (game runtime's words, GameSeams.h): per port nonzero = pad,
+// InputWay (LaunchConfig.h): per port nonzero = pad,
 // 0 = keyboard; the launcher settings set the first two and RestartInputWays
 // may change them.
 static_assert(sizeof(InputWay) / sizeof(InputWay[0]) == RawPadPortCount);
@@ -165,6 +163,6 @@ int32_t PcPadRead();
 // Mode 1 starts a vibration (level = left motor, right = right motor, 0..32767,
 // -1 leaves a motor as it is), modes 0 and 2 stop it; other modes do nothing.
 void PadVibrate(int32_t port, int32_t mode, int32_t level, int32_t right);
-// At a launcher restart (RestartedByLauncher, "-r"), re-assigns the first two ports' input ways
-// from the number of connected pads.
-void RestartInputWays();
+// At a launcher restart (the app spine passes its RestartedByLauncher, "-r"),
+// re-assigns the first two ports' input ways from the number of connected pads.
+void RestartInputWays(bool restartedByLauncher);

@@ -3,7 +3,7 @@
 #include "platform/loading/Loading.h"
 
 #include "platform/resource/PakTexture.h"
-#include "src/misc/GameGlobals.h"
+#include "platform/config/LaunchConfig.h"
 
 #include <cstdio>
 

@@ -15,6 +15,7 @@
 
 #include "graphics/kw/KwPcModel.h"
 #include "platform/resource/Resource.h"
+#include "platform/runix/base/ByteOrder.h"
 #include "platform/runix/base/Log.h"
 #include "platform/runix/resource/PakArchive.h"
 
@@ -26,59 +27,23 @@ namespace {
 constexpr std::uint32_t kPcModelNameLimit = 103;
 constexpr std::size_t kPcModelVertexBytes = 36;
 
-class PcModelCursor {
-public:
-    PcModelCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
-
-    std::size_t Left() const { return size_ - pos_; }
-    bool Word(std::uint32_t* out) {
-        if (Left() < 4) return false;
-        *out = PcModelWordAt(data_ + pos_);
-        pos_ += 4;
-        return true;
-    }
-    // The next n bytes (null when fewer are left).
-    const std::uint8_t* Take(std::uint64_t n) {
-        if (n > Left()) return nullptr;
-        const std::uint8_t* at = data_ + pos_;
-        pos_ += static_cast<std::size_t>(n);
-        return at;
-    }
-    bool Skip(std::uint64_t n) { return n == 0 || Take(n) != nullptr; }
-    bool SkipBlock() {
-        std::uint32_t n = 0;
-        return Word(&n) && Skip(n);
-    }
-
-    static std::uint32_t PcModelWordAt(const std::uint8_t* p) {
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
-float PcModelFloatAt(const std::uint8_t* p) {
-    const std::uint32_t bits = PcModelCursor::PcModelWordAt(p);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+// A length-prefixed block the loader does not read.
+bool PcModelSkipBlock(ByteCursor& cursor) {
+    std::uint32_t n = 0;
+    return cursor.U32(&n) && cursor.Skip(n);
 }
 
 PcVertex PcModelVertexAt(const std::uint8_t* p) {
     PcVertex v;
-    v.x = PcModelFloatAt(p + 0);
-    v.y = PcModelFloatAt(p + 4);
-    v.z = PcModelFloatAt(p + 8);
-    v.nx = PcModelFloatAt(p + 12);
-    v.ny = PcModelFloatAt(p + 16);
-    v.nz = PcModelFloatAt(p + 20);
-    v.colour = PcModelCursor::PcModelWordAt(p + 24);
-    v.u = PcModelFloatAt(p + 28);
-    v.v = PcModelFloatAt(p + 32);
+    v.x = ReadLeFloat(p + 0);
+    v.y = ReadLeFloat(p + 4);
+    v.z = ReadLeFloat(p + 8);
+    v.nx = ReadLeFloat(p + 12);
+    v.ny = ReadLeFloat(p + 16);
+    v.nz = ReadLeFloat(p + 20);
+    v.colour = ReadLe32(p + 24);
+    v.u = ReadLeFloat(p + 28);
+    v.v = ReadLeFloat(p + 32);
     return v;
 }
 
@@ -90,15 +55,15 @@ TextureHolder* PcModelMeshTexture(const std::string& name) {
 }
 
 // Reads one mesh into the model; the fault (nothing appended) when it runs past the image.
-const char* PcModelReadMesh(PcModelCursor& cursor, PcModel* model) {
+const char* PcModelReadMesh(ByteCursor& cursor, PcModel* model) {
     std::uint32_t nameLength = 0, vertexCount = 0, indexCount = 0;
-    if (!cursor.SkipBlock() || !cursor.Skip(64) || !cursor.Word(&nameLength)) return "a mesh header is cut short";
+    if (!PcModelSkipBlock(cursor) || !cursor.Skip(64) || !cursor.U32(&nameLength)) return "a mesh header is cut short";
     if (nameLength > kPcModelNameLimit) return "a texture name is longer than 103 bytes";
     const std::uint8_t* name = cursor.Take(nameLength);
-    if (name == nullptr || !cursor.Word(&vertexCount)) return "a texture name is cut short";
-    const std::uint8_t* vertices = cursor.Take(std::uint64_t{vertexCount} * kPcModelVertexBytes);
-    if (vertices == nullptr || !cursor.Word(&indexCount)) return "a vertex count goes past the end";
-    const std::uint8_t* indices = cursor.Take(std::uint64_t{indexCount} * 4);
+    if (name == nullptr || !cursor.U32(&vertexCount)) return "a texture name is cut short";
+    const std::uint8_t* vertices = cursor.Take(std::size_t{vertexCount} * kPcModelVertexBytes);
+    if (vertices == nullptr || !cursor.U32(&indexCount)) return "a vertex count goes past the end";
+    const std::uint8_t* indices = cursor.Take(std::size_t{indexCount} * 4);
     if (indices == nullptr) return "an index count goes past the end";
 
     TextureHolder* record = PcModelMeshTexture(std::string(reinterpret_cast<const char*>(name), nameLength));
@@ -106,7 +71,7 @@ const char* PcModelReadMesh(PcModelCursor& cursor, PcModel* model) {
     model->meshes.push_back(record);
     std::int32_t kept = 0;
     for (std::uint32_t i = 0; i < indexCount; ++i) {
-        const std::uint32_t index = PcModelCursor::PcModelWordAt(indices + 4 * std::size_t{i});
+        const std::uint32_t index = ReadLe32(indices + 4 * std::size_t{i});
         if (index >= vertexCount) continue;
         model->vertices.push_back(PcModelVertexAt(vertices + kPcModelVertexBytes * index));
         ++kept;
@@ -118,16 +83,16 @@ const char* PcModelReadMesh(PcModelCursor& cursor, PcModel* model) {
 } // namespace
 
 PcModel* PcModelDecode(const std::uint8_t* data, std::size_t size, const char* origin) {
-    PcModelCursor cursor(data, size);
+    ByteCursor cursor(data, size, ByteOrder::Little);
     auto* model = new PcModel;
     const char* fault = nullptr;
     std::uint32_t objectWord = 0;
-    if (!cursor.SkipBlock() || !cursor.SkipBlock() || !cursor.Word(&objectWord)) fault = "the header is cut short";
+    if (!PcModelSkipBlock(cursor) || !PcModelSkipBlock(cursor) || !cursor.U32(&objectWord)) fault = "the header is cut short";
     const auto objectCount = static_cast<std::int32_t>(objectWord);
     if (fault == nullptr && objectCount < 0) fault = "the object count is negative";
     for (std::int32_t object = 0; fault == nullptr && object < objectCount; ++object) {
         std::uint32_t meshWord = 0;
-        if (!cursor.SkipBlock() || !cursor.Word(&meshWord)) {
+        if (!PcModelSkipBlock(cursor) || !cursor.U32(&meshWord)) {
             fault = "an object header is cut short";
             break;
         }

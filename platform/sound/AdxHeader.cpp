@@ -1,4 +1,5 @@
 #include "platform/sound/AdxHeader.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,10 +8,6 @@ namespace Runix::Sound {
 
 namespace {
 
-uint16_t AdxHeaderRd16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t AdxHeaderRd32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 bool AdxHeaderFail(std::string* why, const char* text) {
     if (why) *why = text;
@@ -22,8 +19,8 @@ bool AdxHeaderFail(std::string* why, const char* text) {
 bool ParseAdxHeader(const uint8_t* data, std::size_t size, AdxHeaderInfo& out, std::string* why) {
     out = AdxHeaderInfo{};
     if (!data || size < 0x14) return AdxHeaderFail(why, "too short for a stream header");
-    if (AdxHeaderRd16(data) != 0x8000) return AdxHeaderFail(why, "no stream signature");
-    const uint32_t dataOffset = uint32_t(AdxHeaderRd16(data + 2)) + 4;
+    if (ReadBe16(data) != 0x8000) return AdxHeaderFail(why, "no stream signature");
+    const uint32_t dataOffset = uint32_t(ReadBe16(data + 2)) + 4;
     if (dataOffset < 0x14 + 6 || dataOffset > size)
         return AdxHeaderFail(why, "data offset outside the header bytes");
     // Decoders expect the copyright mark right before the data.
@@ -34,9 +31,9 @@ bool ParseAdxHeader(const uint8_t* data, std::size_t size, AdxHeaderInfo& out, s
     out.blockSize = data[5];
     out.bitDepth = data[6];
     out.channels = data[7];
-    out.sampleRate = AdxHeaderRd32(data + 8);
-    out.sampleCount = AdxHeaderRd32(data + 12);
-    out.highPassCutoff = AdxHeaderRd16(data + 16);
+    out.sampleRate = ReadBe32(data + 8);
+    out.sampleCount = ReadBe32(data + 12);
+    out.highPassCutoff = ReadBe16(data + 16);
     out.version = data[18];
     out.flags = data[19];
     out.dataOffset = dataOffset;
@@ -61,9 +58,9 @@ bool ParseAdxHeader(const uint8_t* data, std::size_t size, AdxHeaderInfo& out, s
     const std::size_t headerEnd = dataOffset - 6;
     if (loopBase != 0 && loopBase + 0x18 <= headerEnd) {
         const uint8_t* lp = data + loopBase;
-        const uint32_t enabled = AdxHeaderRd32(lp + 4);
-        const uint32_t start = AdxHeaderRd32(lp + 8);
-        const uint32_t end = AdxHeaderRd32(lp + 16);
+        const uint32_t enabled = ReadBe32(lp + 4);
+        const uint32_t start = ReadBe32(lp + 8);
+        const uint32_t end = ReadBe32(lp + 16);
         if (enabled != 0 && start < end && end <= out.sampleCount) {
             out.hasLoop = true;
             out.loopStartSample = start;

@@ -1,4 +1,5 @@
 #include "platform/sound/AfsArchive.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "platform/sound/ByteSource.h"
 
@@ -10,9 +11,6 @@ namespace Runix::Sound {
 
 namespace {
 
-uint32_t AfsRdLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 bool AfsFail(std::string* why, const std::string& text) {
     if (why) *why = text;
@@ -29,7 +27,7 @@ bool AfsArchive::Parse(const uint8_t* data, std::size_t size, uint64_t fileSize,
     if (!data || size < 8) return AfsFail(why, "too short for an archive header");
     if (!(data[0] == 'A' && data[1] == 'F' && data[2] == 'S' && data[3] == 0))
         return AfsFail(why, "no archive signature");
-    const uint32_t count = AfsRdLe32(data + 4);
+    const uint32_t count = ReadLe32(data + 4);
     if (count > kAfsMaxEntries) return AfsFail(why, "entry count out of range");
     const uint64_t tocEnd = 8 + uint64_t(count) * 8;
     if (tocEnd > size) return AfsFail(why, "table of contents cut short");
@@ -37,8 +35,8 @@ bool AfsArchive::Parse(const uint8_t* data, std::size_t size, uint64_t fileSize,
     uint64_t firstData = fileSize;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* rec = data + 8 + 8 * std::size_t(i);
-        entries[i].offset = AfsRdLe32(rec);
-        entries[i].size = AfsRdLe32(rec + 4);
+        entries[i].offset = ReadLe32(rec);
+        entries[i].size = ReadLe32(rec + 4);
         if (uint64_t(entries[i].offset) + entries[i].size > fileSize)
             return AfsFail(why, "entry " + std::to_string(i) + " reaches past the end of the archive");
         if (entries[i].size && entries[i].offset < tocEnd)
@@ -48,12 +46,12 @@ bool AfsArchive::Parse(const uint8_t* data, std::size_t size, uint64_t fileSize,
     // The name table pointer follows the entries, or sits just before the first file.
     uint32_t namesAt = 0, namesSize = 0;
     if (tocEnd + 8 <= size) {
-        namesAt = AfsRdLe32(data + tocEnd);
-        namesSize = AfsRdLe32(data + tocEnd + 4);
+        namesAt = ReadLe32(data + tocEnd);
+        namesSize = ReadLe32(data + tocEnd + 4);
     }
     if (namesAt == 0 && firstData >= 8 && firstData <= size) {
-        namesAt = AfsRdLe32(data + firstData - 8);
-        namesSize = AfsRdLe32(data + firstData - 4);
+        namesAt = ReadLe32(data + firstData - 8);
+        namesSize = ReadLe32(data + firstData - 4);
     }
     const uint64_t namesEnd = uint64_t(namesAt) + uint64_t(count) * kAfsNameRecord;
     if (namesAt != 0 && namesSize >= uint64_t(count) * kAfsNameRecord && namesEnd <= size) {
@@ -75,7 +73,7 @@ bool AfsArchive::Open(const std::string& path, std::string* why) {
     if (!src) return AfsFail(why, "cannot open " + path);
     uint8_t head[8];
     if (src->ReadAt(0, head, 8) != 8) return AfsFail(why, "too short for an archive header");
-    const uint32_t count = AfsRdLe32(head + 4);
+    const uint32_t count = ReadLe32(head + 4);
     if (count > kAfsMaxEntries) return AfsFail(why, "entry count out of range");
     // Table of contents plus the name-table pointer after it, never past the file.
     const std::size_t tocBytes = std::size_t(std::min<uint64_t>(src->Size(), 8 + uint64_t(count) * 8 + 8));
@@ -85,13 +83,13 @@ bool AfsArchive::Open(const std::string& path, std::string* why) {
 
     // Names: read only the name table, wherever the archive points at it.
     uint64_t namesAt = 0;
-    if (tocBytes >= 8 + uint64_t(count) * 8 + 8) namesAt = AfsRdLe32(toc.data() + 8 + std::size_t(count) * 8);
+    if (tocBytes >= 8 + uint64_t(count) * 8 + 8) namesAt = ReadLe32(toc.data() + 8 + std::size_t(count) * 8);
     if (namesAt == 0) {
         uint64_t firstData = src->Size();
         for (const auto& e : entries_)
             if (e.size && e.offset < firstData) firstData = e.offset;
         uint8_t ptr[8];
-        if (firstData >= 8 && src->ReadAt(firstData - 8, ptr, 8) == 8) namesAt = AfsRdLe32(ptr);
+        if (firstData >= 8 && src->ReadAt(firstData - 8, ptr, 8) == 8) namesAt = ReadLe32(ptr);
     }
     const uint64_t namesBytes = uint64_t(count) * kAfsNameRecord;
     if (namesAt != 0 && namesAt + namesBytes <= src->Size()) {

@@ -3,7 +3,6 @@
 // SoundManager owns the movie players, StreamManager the stream voices.
 // Both release in two steps: the owner asks (Release...), the next Server destroys.
 // Main thread only.
-#include "platform/app/WinMain.h"
 #include "platform/sound/MoviePlayer.h"
 #include "platform/sound/StreamVoice.h"
 
@@ -11,6 +10,9 @@
 #include <string>
 
 struct SDL_Window;
+// The application's instance handle (WinMain.h), passed through untouched.
+struct AppInstanceTag;
+using AppInstanceHandle = AppInstanceTag*;
 
 namespace Runix::Sound {
 

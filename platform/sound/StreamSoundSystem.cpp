@@ -51,6 +51,11 @@ Runix::Sound::StreamVoice* StreamSoundSystem::Channel(int n) const {
     return n >= 0 && n < kChannelCount ? channels[n] : nullptr;
 }
 
+void StreamSoundSystem::Serve() {
+    StreamSoundSystem* streams = GetInstance();
+    if (streams && streams->initialised && streams->streamManager) streams->streamManager->Server();
+}
+
 void StreamSoundSystem::SetChannel(int n, Runix::Sound::StreamVoice* voice) {
     if (n >= 0 && n < kChannelCount) channels[n] = voice;
 }

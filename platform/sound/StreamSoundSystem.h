@@ -3,7 +3,6 @@
 // channels, each holding at most one voice (not owned: the voices belong to the
 // manager). Channel 0 carries the music, channel 1 the second music stream of the
 // PC screens. Main thread only.
-#include "platform/app/WinMain.h"
 #include "platform/sound/SoundManager.h"
 
 #include <cstdint>
@@ -27,6 +26,10 @@ public:
     // The instance handle and window handed to the stream manager's Init
     // (the application sets them before Init; both may stay null).
     static void SetInitTarget(AppInstanceHandle instance, SDL_Window* window);
+
+    // Once per frame (the game frame, and the main loop while it skips frames):
+    // the stream manager's Server, when the system is initialised.
+    static void Serve();
 
     // Channel n's voice or null (null too for n outside 0..35).
     Runix::Sound::StreamVoice* Channel(int n) const;

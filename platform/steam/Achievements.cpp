@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/steam/OnlineSaveBlock.h"
-#include "platform/steam/SteamClient.h"
 
 AchievementEntry AchievementTable[kAchievementCount] = {
     {"achievement01", 0}, {"achievement02", 0}, {"achievement03", 0}, {"achievement04", 0}, {"achievement05", 0},

@@ -101,6 +101,7 @@ void VKCLB::ResetScreen() {
     messagePicture = TextureLoadByPath(MessagePictureName(TextLanguage).c_str());
     fontPicture = TextureLoadByPath("VKC\\leaderboards\\leaderboard_font.png");
     picturesLoaded = 1;
+    releasePictures = [](VKCLB& boards) { boards.FreeScreenPictures(); };
 }
 
 namespace {
@@ -218,7 +219,7 @@ int32_t VKCLB::UpdateScreen() {
     }
     const bool inGame = PauseExtrasFlag != 0;
     screenEffectExec(nullptr);
-    if (inGame) pageseam::PadRefresh();
+    if (inGame) pages::PadRefresh();
     frameCounter = (frameCounter + 1) % 60;
 
     switch (screenState) {
@@ -233,7 +234,7 @@ int32_t VKCLB::UpdateScreen() {
         screenState = ScreenStopUploads;
         break;
     case ScreenStopUploads:
-        if (inGame) pageseam::SecondChannelRestart();
+        if (inGame) pages::SecondChannelRestart();
         // Cancels the outstanding upload too: a result arriving for the
         // stopped chain moves nothing (OnScoreUploaded).
         if (uploadState != UploadIdle) StopUpload();
@@ -272,7 +273,7 @@ int32_t VKCLB::UpdateScreen() {
     }
 
     if (screenState != ScreenShown && screenState != ScreenEmpty) return 0;
-    const uint32_t pressed = pageseam::MenuPadPressed();
+    const uint32_t pressed = pages::MenuPadPressed();
     auto resetPaging = [this] {
         screenState = ScreenRequestOwn;
         total = 0;
@@ -284,26 +285,26 @@ int32_t VKCLB::UpdateScreen() {
         if (owner != 0 && owner == SteamAccountId) StartUpload();
         ScreenEffectState.head.shown = 0;
         ResetScreen();
-        pageseam::SoundEffect(kLbSeLeave);
+        pages::SoundEffect(kLbSeLeave);
         return 1;
     }
     if (pressed & PadX) {
         view = (view + 1) % 3;
         resetPaging();
-        pageseam::SoundEffect(kLbSeConfirm);
+        pages::SoundEffect(kLbSeConfirm);
     } else if (pressed & PadUp) {
         if (--cursor < 0) {
             if (firstRank == 1) {
                 cursor = 0;
-                pageseam::SoundEffect(kLbSeBlocked);
+                pages::SoundEffect(kLbSeBlocked);
             } else {
                 firstRank = std::max(1, firstRank - kRowsPerPage);
                 cursor = 9;
                 screenState = ScreenRequestOwn;
-                pageseam::SoundEffect(kLbSeMove);
+                pages::SoundEffect(kLbSeMove);
             }
         } else {
-            pageseam::SoundEffect(kLbSeMove);
+            pages::SoundEffect(kLbSeMove);
         }
     } else if (pressed & PadDown) {
         if (++cursor >= entriesOnPage) {
@@ -314,26 +315,26 @@ int32_t VKCLB::UpdateScreen() {
                 firstRank = next;
                 cursor = 0;
                 screenState = ScreenRequestOwn;
-                pageseam::SoundEffect(kLbSeMove);
+                pages::SoundEffect(kLbSeMove);
             } else {
                 cursor = std::max(0, entriesOnPage - 1);
-                pageseam::SoundEffect(kLbSeBlocked);
+                pages::SoundEffect(kLbSeBlocked);
             }
         } else {
-            pageseam::SoundEffect(kLbSeMove);
+            pages::SoundEffect(kLbSeMove);
         }
     } else if (pressed & PadRight) {
         board = board + 1 >= kLeaderboardCount ? 0 : board + 1;
         resetPaging();
-        pageseam::SoundEffect(kLbSeMove);
+        pages::SoundEffect(kLbSeMove);
     } else if (pressed & PadLeft) {
         board = board <= 0 ? kLeaderboardCount - 1 : board - 1;
         resetPaging();
-        pageseam::SoundEffect(kLbSeMove);
+        pages::SoundEffect(kLbSeMove);
     } else if ((pressed & PadA) && screenState == ScreenShown && cursor >= 0 &&
                cursor < static_cast<int32_t>(rows.size())) {
         SteamFriends()->ActivateGameOverlayToUser("steamid", CSteamID(rows[static_cast<size_t>(cursor)].userId));
-        pageseam::SoundEffect(kLbSeConfirm);
+        pages::SoundEffect(kLbSeConfirm);
     }
     return 0;
 }

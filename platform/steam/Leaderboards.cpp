@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/steam/OnlineSaveBlock.h"
-#include "platform/steam/SteamClient.h"
 
 const char* const LeaderboardNames[kLeaderboardCount] = {
     "LBBOARD_HERO1",          "LBBOARD_HERO2",          "LBBOARD_HERO3",        "LBBOARD_HERO4",
@@ -61,7 +60,7 @@ VKCLB::~VKCLB() {
     findResult.Cancel();
     downloadResult.Cancel();
     uploadResult.Cancel();
-    FreeScreenPictures();
+    if (releasePictures) releasePictures(*this);
 }
 
 VKCLB* VKCLB::GetInstance() {

@@ -131,6 +131,10 @@ public:
     static std::string TextPictureName(int language);
     static std::string MessagePictureName(int language);
     void FreeScreenPictures();
+    // Frees the screen's pictures when the object goes. The screen sets it when
+    // it loads them: the service below it draws nothing and holds no pictures
+    // of its own.
+    void (*releasePictures)(VKCLB& boards) = nullptr;
 
     TextureHolder* backdropPicture = nullptr;
     TextureHolder* textPicture = nullptr;

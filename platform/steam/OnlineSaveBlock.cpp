@@ -1,5 +1,9 @@
 #include "platform/steam/OnlineSaveBlock.h"
 
+#include "platform/runix/base/ByteOrder.h"
+
+uint32_t SteamAccountId = 0;
+
 namespace {
 
 constexpr size_t kSaveBlockOwnerOffset = 13472;
@@ -23,8 +27,7 @@ bool SaveBlockHas(OnlineSaveBlockBytes block, size_t offset, size_t count) {
 
 uint32_t SaveBlockU32(OnlineSaveBlockBytes block, size_t offset) {
     if (!SaveBlockHas(block, offset, 4)) return 0;
-    const uint8_t* p = block.data + offset;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return ReadLe32(block.data + offset);
 }
 
 // Stage and boss records keep their times as unsigned bytes.

@@ -14,6 +14,11 @@
 
 inline constexpr size_t kSaveBlockSize = 13476;
 
+// Low 32 bits of the signed-in user's id, stored by the online client's
+// start-up (SteamStartup, SteamClient.h); 0 before it. A block counts as the
+// user's own when its owner word matches.
+extern uint32_t SteamAccountId;
+
 struct OnlineSaveBlockBytes {
     const uint8_t* data = nullptr;
     size_t size = 0;

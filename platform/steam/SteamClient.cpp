@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/app/AppDialogs.h"
 #include "platform/steam/Leaderboards.h"
 
-uint32_t SteamAccountId = 0;
 
 namespace {
 
@@ -76,7 +74,6 @@ void TavikSteamClient::OnOverlayActivated(GameOverlayActivated_t* notice) {
 
 bool SteamStartup(TavikSteamClient* client) {
     if (!SteamAPI_Init()) {
-        ShowErrorBox("Steam must be running to play this game (SteamAPI_Init() failed).\n");
         return false;
     }
     SteamUtils()->SetOverlayNotificationPosition(kSteamClientNoticePosition);

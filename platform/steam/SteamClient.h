@@ -9,11 +9,12 @@
 // Public for other subsystems: everything in this header.
 #include <cstdint>
 
+#include "platform/steam/OnlineSaveBlock.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamPause.h"
 
-// Low 32 bits of the signed-in user's id, stored by SteamStartup; 0 before it.
-extern uint32_t SteamAccountId;
+// SteamAccountId, the signed-in user's id that SteamStartup stores, lives with the
+// save block's owner word (OnlineSaveBlock.h).
 
 class TavikSteamClient {
 public:
@@ -54,8 +55,8 @@ private:
     TavikSteamClient();
 };
 
-// Start-up step of the application: false (after the "ERROR" box) when the
-// service cannot be started; else overlay notices at the bottom right, the
+// Start-up step of the application: false when the service cannot be started
+// (the application then shows its "ERROR" box); else overlay notices at the bottom right, the
 // account id stored, and Online or Offline by the logged-on state.
 bool SteamStartup(TavikSteamClient* client);
 // True whenever the client is not Online.

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "graphics/kw/KwTargetTex.h"
-#include "platform/app/MainWindow.h"
 #include "platform/input/Input.h"
 #include "platform/steam/SteamClient.h"
 #include "src/misc/PauseMenu.h"
@@ -134,7 +133,8 @@ SteamPauseHookSet SteamPauseDefaultHooks() {
     hooks.drawChoice = [](int picture, int choice) { PauseScreenDrawChoice(picture, choice); };
     hooks.ownExecutable = SteamPauseOwnExecutable;
     hooks.spawn = SteamPauseSpawnProcess;
-    hooks.quit = [] { PostQuitMessage(); };
+    // The quit message belongs to the main loop: the app spine fills `quit`
+    // (AppConnectGame) when it starts.
     return hooks;
 }
 

@@ -68,7 +68,8 @@ std::string SteamPauseOwnExecutable();
 // Defaults: the game's sound pause and resume, vibration stop, pad refresh and
 // system sound effects, the input manager's device-change poll, the still frame
 // and the pause menu's message boxes (PauseScreenDrawNotice / PauseScreenDrawChoice), the launcher next to the running
-// executable, and the quit message of the main loop. Tests put their own in.
+// executable; the quit message of the main loop is the app spine's, which fills
+// `quit` at start-up. Tests put their own in.
 struct SteamPauseHookSet {
     std::function<void()> soundPause;
     std::function<void()> soundResume;

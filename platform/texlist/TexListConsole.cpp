@@ -3,19 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/runix/base/Log.h"
+#include "src/misc/Diagnostic.h"
 #include "platform/texlist/TexList.h"
 #include "platform/texlist/TexListInternal.h"
 
 namespace texlist_detail {
 
 void Diagnostic(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    DiagnosticV(DiagnosticChannel::TexList, format, args);
     va_end(args);
-    Runix::Base::Log::LogWrite(Runix::Base::Log::kWarning2, "TexList", "%s", text);
 }
 
 KwTexMemEntry* EntryForGlobalIndex(std::int32_t globalIndex) {
@@ -124,7 +122,7 @@ std::int32_t GvmEntryGlobalIndex(const GvmHeader& header, std::uint32_t i) {
     if (i >= header.count || !(header.flags & kGvmFlagGlobalIndices) || !header.chunk) return -1;
     const std::uint64_t at = 8 + std::uint64_t(i + 1) * header.entrySize;
     if (at + 4 > header.chunkBytes) return -1;
-    return static_cast<std::int32_t>(texlist_detail::ReadBe32(header.chunk + at));
+    return static_cast<std::int32_t>(ReadBe32(header.chunk + at));
 }
 
 int GvmArchiveLoad(KwTexList* list, std::uint32_t capacity, const std::uint8_t* image,

@@ -10,7 +10,7 @@
 #include "platform/runix/resource/PakArchive.h"
 #include "platform/texlist/TexList.h"
 #include "platform/texlist/TexListInternal.h"
-#include "src/main_gc/GameSeams.h"
+#include "platform/config/LaunchConfig.h"
 
 namespace texlist_rc = Runix::RenderCore;
 namespace texlist_res = Runix::Resource;
@@ -151,8 +151,8 @@ bool PakTextureInfoDecode(const std::uint8_t* bytes, std::size_t size, PakTextur
     if (!bytes || size < kPakTextureInfoBytes) return false;
     std::memcpy(info.name, bytes, 28);
     info.name[28] = '\0';
-    info.globalIndex = static_cast<std::int32_t>(texlist_detail::ReadLe32(bytes + 28));
-    for (int w = 0; w < 7; ++w) info.words[w] = texlist_detail::ReadLe32(bytes + 32 + 4 * w);
+    info.globalIndex = static_cast<std::int32_t>(ReadLe32(bytes + 28));
+    for (int w = 0; w < 7; ++w) info.words[w] = ReadLe32(bytes + 32 + 4 * w);
     return true;
 }
 

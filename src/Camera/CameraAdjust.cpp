@@ -17,7 +17,7 @@ std::uint32_t CamAdjustStepAngle(std::uint32_t from, std::uint32_t to, float t) 
 } // namespace
 
 void CameraAdjustHalf(CameraBlock* block, CameraEntry*) {
-    CameraWorking.pos = CamScale(CamAdd(block->view.pos, CameraWorking.pos), 0.5f);
+    CameraWorking.pos = VecScale(VecAdd(block->view.pos, CameraWorking.pos), 0.5f);
     CameraWorking.calc = 1;
 }
 
@@ -37,36 +37,36 @@ void CameraAdjustThreeRelative(CameraBlock* block, CameraEntry* entry) {
         CamPlayerPos(player, &now);
         const int recorded = player < CameraBlockCount ? CameraActionRing[player][(GameFrameCountForCamera() - 3) & 15] : 0;
         const KwVector before = recorded == 40 ? now : CamPlayerRingBack(player, 1);
-        from.pos = CamSub(from.pos, before);
-        from.target = CamSub(from.target, before);
-        to.pos = CamSub(to.pos, now);
-        to.target = CamSub(to.target, now);
+        from.pos = VecSub(from.pos, before);
+        from.target = VecSub(from.target, before);
+        to.pos = VecSub(to.pos, now);
+        to.target = VecSub(to.target, now);
     }
     switch (to.calc) {
     case 0:
-        to.pos = CamLerp(from.pos, to.pos, t);
-        to.target = CamLerp(from.target, to.target, t);
+        to.pos = VecLerp(from.pos, to.pos, t);
+        to.target = VecLerp(from.target, to.target, t);
         break;
     case 1:
     case 3:
-        if (to.calc == 1) to.pos = CamLerp(from.pos, to.pos, t);
-        else to.target = CamLerp(from.target, to.target, t);
+        if (to.calc == 1) to.pos = VecLerp(from.pos, to.pos, t);
+        else to.target = VecLerp(from.target, to.target, t);
         for (int i = 0; i < 3; ++i) to.ang[i] = CamAdjustStepAngle(from.ang[i], to.ang[i], t);
         to.dist = from.dist + (to.dist - from.dist) * t;
         break;
     case 2:
-        to.pos = CamLerp(from.pos, to.pos, t);
-        to.dir = CamLerp(from.dir, to.dir, t);
+        to.pos = VecLerp(from.pos, to.pos, t);
+        to.dir = VecLerp(from.dir, to.dir, t);
         break;
     case 4:
-        to.target = CamLerp(from.target, to.target, t);
-        to.dir = CamLerp(from.dir, to.dir, t);
+        to.target = VecLerp(from.target, to.target, t);
+        to.dir = VecLerp(from.dir, to.dir, t);
         break;
     default:
         break;
     }
     if (relative) {
-        to.pos = CamAdd(to.pos, now);
-        to.target = CamAdd(to.target, now);
+        to.pos = VecAdd(to.pos, now);
+        to.target = VecAdd(to.target, now);
     }
 }

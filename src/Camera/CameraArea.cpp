@@ -16,12 +16,12 @@ bool CamAreaRowUsable(const CameraSetRow& row) {
 }
 
 bool CamAreaSphereInside(const CameraSetRow& row, const KwVector& p) {
-    return CamLengthSq(CamSub(p, row.V(4))) < row.F(12);
+    return VecLengthSq(VecSub(p, row.V(4))) < row.F(12);
 }
 
 bool CamAreaBoxInside(const CameraSetRow& row, const KwVector& p) {
     const KwVector half = row.V(10);
-    if (CamLengthSq(CamSub(p, row.V(4))) > CamLengthSq(half)) return false;
+    if (VecLengthSq(VecSub(p, row.V(4))) > VecLengthSq(half)) return false;
     const std::int32_t rot[3] = {row.I(7), row.I(8), row.I(9)};
     const KwVector l = CamIntoFrame(p, row.V(4), rot);
     return std::fabs(l.x) <= half.x && std::fabs(l.y) <= half.y && std::fabs(l.z) <= half.z;
@@ -29,7 +29,7 @@ bool CamAreaBoxInside(const CameraSetRow& row, const KwVector& p) {
 
 bool CamAreaGateCrossed(const CameraSetRow& row, const KwVector& p, const KwVector& q) {
     const float w = row.F(10), h = row.F(11);
-    if (CamLengthSq(CamSub(p, row.V(4))) > w * w + h * h) return false;
+    if (VecLengthSq(VecSub(p, row.V(4))) > w * w + h * h) return false;
     const std::int32_t rot[3] = {row.I(7), row.I(8), row.I(9)};
     const KwVector lp = CamIntoFrame(p, row.V(4), rot);
     const KwVector lq = CamIntoFrame(q, row.V(4), rot);
@@ -43,10 +43,10 @@ bool CamAreaGateCrossed(const CameraSetRow& row, const KwVector& p, const KwVect
 bool CamAreaPushOut(const CameraSetRow& row, KwVector* c) {
     if (row.U(3) == 1) {
         const KwVector centre = row.V(4);
-        KwVector d = CamSub(*c, centre);
-        if (CamLengthSq(d) >= row.F(12)) return false;
-        if (CamLengthSq(d) == 0.0f) d.x = 0.01f;
-        *c = CamAdd(centre, CamScale(CamUnit(d), row.F(10)));
+        KwVector d = VecSub(*c, centre);
+        if (VecLengthSq(d) >= row.F(12)) return false;
+        if (VecLengthSq(d) == 0.0f) d.x = 0.01f;
+        *c = VecAdd(centre, VecScale(VecUnit(d), row.F(10)));
         return true;
     }
     if (row.U(3) == 3) {
@@ -80,13 +80,13 @@ bool CamAreaSlide(const CameraSetRow& row, CameraWork& w) {
     if (row.U(3) == 1) {
         if (!CamAreaSphereInside(row, t)) return false;
         const KwVector u = CamAnglesToUnitFromDir(w);
-        const KwVector rel = CamSub(row.V(4), t);
-        const float z = CamDot(rel, u);
-        const float xy2 = CamLengthSq(rel) - z * z;
+        const KwVector rel = VecSub(row.V(4), t);
+        const float z = VecDot(rel, u);
+        const float xy2 = VecLengthSq(rel) - z * z;
         const float s2 = row.F(12) - xy2;
         const float s = s2 > 0.0f ? std::sqrt(s2) : 0.0f;
         const float along = std::fabs(z - s) < std::fabs(z + s) ? z - s : z + s;
-        w.pos = CamAdd(t, CamScale(u, along));
+        w.pos = VecAdd(t, VecScale(u, along));
         return true;
     }
     if (row.U(3) == 3) {
@@ -104,7 +104,7 @@ bool CamAreaSlide(const CameraSetRow& row, CameraWork& w) {
             const float denom = cc[axis] - tc[axis];
             if (denom == 0.0f) continue;
             const float k = (face - tc[axis]) / denom;
-            const KwVector pt = CamAdd(lt, CamScale(CamSub(lc, lt), k));
+            const KwVector pt = VecAdd(lt, VecScale(VecSub(lc, lt), k));
             const float pc[3] = {pt.x, pt.y, pt.z};
             bool inside = true;
             for (int o = 0; o < 3; ++o)
@@ -129,7 +129,7 @@ KwVector CamAnglesToUnitFromDir(const CameraWork& w) {
     CameraDirToAngles(w.dir, &pitch, &yaw);
     // The line of sight looks from the camera toward the target; the frame's z axis
     // points back toward the camera.
-    return CamScale(CameraAnglesToUnit(pitch, yaw), -1.0f);
+    return VecScale(CameraAnglesToUnit(pitch, yaw), -1.0f);
 }
 
 bool CameraAreaInside(const CameraSetRow& row, const KwVector& p) { return CamAreaVolumeHolds(row, p); }
@@ -154,7 +154,7 @@ void CameraAreaScanTable(CameraSetTableRef table, int player) {
     KwVector p;
     if (!table.rows || !CamPlayerPos(player, &p)) return;
     KwVector q = p;
-    playerseam::PlayerHistoryPrevious(player, &q);
+    PlayerGetHistory(player, 1, &q, nullptr);
     const CameraBlock& b = CameraBlocks[player];
     const CameraSetRow* current = b.modes[b.top].param;
     for (int i = 0; i < table.count; ++i) {

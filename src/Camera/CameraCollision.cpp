@@ -16,10 +16,10 @@ bool CamColliNear(float a, float b) { return std::fabs(a - b) < 0.2f; }
 
 // Prepares the query; false when the segment is too long to test.
 bool CamColliPrepare(CameraCast* cast) {
-    cast->delta = CamSub(cast->end, cast->start);
+    cast->delta = VecSub(cast->end, cast->start);
     cast->lastPolygon = -1;
     cast->result = cast->end;
-    if (CamLengthSq(cast->delta) > CameraLongestQuerySq) return false;
+    if (VecLengthSq(cast->delta) > CameraLongestQuerySq) return false;
     CamColliQuery = LandSphereQuery{};
     CamColliQuery.radius = 10.0f;
     CamColliQuery.centre = cast->start;
@@ -53,28 +53,28 @@ int CamColliResolve(CameraCast* cast) {
     for (int pass = 0; pass < 3; ++pass) {
         const KwVector f = cast->start;
         const KwVector e = cast->result;
-        const KwVector ePrime = CamAdd(e, CamScale(CamUnit(CamSub(e, f)), cast->radius));
-        const KwVector seg = CamSub(ePrime, f);
+        const KwVector ePrime = VecAdd(e, VecScale(VecUnit(VecSub(e, f)), cast->radius));
+        const KwVector seg = VecSub(ePrime, f);
         int best = -1;
         float bestDist = 0.0f;
         for (int i = 0; i < CamColliLogCount; ++i) {
             if (i == cast->lastPolygon) continue;
             const LandHitTriangle& t = CamColliLog[i].triangle;
-            const KwVector n = CamUnit(CamColliLog[i].hit.normal);
+            const KwVector n = VecUnit(CamColliLog[i].hit.normal);
             KwVector cut;
             bool candidate = false;
             if (CamIntersectLinePlane(f, ePrime, t.a, n, &cut) &&
                 CameraPointInPolygon(t.a, t.b, t.c, cut, f, seg)) {
                 candidate = true;
             } else {
-                const float d = CamDot(CamSub(e, t.a), n);
+                const float d = VecDot(VecSub(e, t.a), n);
                 if (d < cast->radius) {
-                    cut = CamSub(e, CamScale(n, d));
+                    cut = VecSub(e, VecScale(n, d));
                     candidate = CameraPointInPolygon(t.a, t.b, t.c, cut, f, seg);
                 }
             }
             if (!candidate) continue;
-            const float dist = CamLength(CamSub(cut, f));
+            const float dist = VecLength(VecSub(cut, f));
             if (best < 0 || dist < bestDist) {
                 best = i;
                 bestDist = dist;
@@ -85,9 +85,9 @@ int CamColliResolve(CameraCast* cast) {
             break;
         }
         const LandHitTriangle& t = CamColliLog[best].triangle;
-        const KwVector n = CamUnit(CamColliLog[best].hit.normal);
-        const float d = CamDot(CamSub(e, t.a), n) - cast->radius;
-        cast->result = CamSub(e, CamScale(n, d));
+        const KwVector n = VecUnit(CamColliLog[best].hit.normal);
+        const float d = VecDot(VecSub(e, t.a), n) - cast->radius;
+        cast->result = VecSub(e, VecScale(n, d));
         cast->passNormals[pass] = n;
         cast->lastPolygon = best;
         ++passes;
@@ -121,8 +121,8 @@ const CameraPolygonLogRecord* CameraPolygonLog() { return CamColliLog; }
 
 bool CameraPointInPolygon(const KwVector& a, const KwVector& b, const KwVector& c, const KwVector& p,
                           const KwVector& f, const KwVector& e) {
-    const KwVector half = CamScale(e, 0.5f);
-    if (CamLengthSq(CamSub(p, CamAdd(f, half))) > CamLengthSq(half)) return false;
+    const KwVector half = VecScale(e, 0.5f);
+    if (VecLengthSq(VecSub(p, VecAdd(f, half))) > VecLengthSq(half)) return false;
     // Projection: 0 (z, y), 1 (x, z), 2 (x, y).
     int proj;
     if (CamColliNear(a.x, b.x) && CamColliNear(b.x, c.x)) {
@@ -214,18 +214,18 @@ int CameraCastNearest(CameraCast* cast) {
         for (int h = 0; h < CamColliQuery.hitCount && hits && tris; ++h) {
             if (hits[h].startHeight < 0.0f) continue;
             const LandHitTriangle& t = tris[h];
-            const KwVector tn = CamCross(CamSub(t.b, t.a), CamSub(t.c, t.a));
+            const KwVector tn = VecCross(VecSub(t.b, t.a), VecSub(t.c, t.a));
             KwVector cut;
             if (!CamIntersectLinePlane(cast->start, cast->end, t.a, tn, &cut)) continue;
             if (!CameraPointInPolygon(t.a, t.b, t.c, cut, f, seg)) continue;
-            const float d2 = CamLengthSq(CamSub(cut, f));
+            const float d2 = VecLengthSq(VecSub(cut, f));
             if (d2 < bestSq) {
                 bestSq = d2;
                 point = cut;
                 chosen = &hits[h];
             }
         }
-        const float d = CamLength(CamSub(point, f));
+        const float d = VecLength(VecSub(point, f));
         if (d < bestOverall) {
             bestOverall = d;
             cast->result = point;

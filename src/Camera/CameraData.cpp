@@ -1,6 +1,7 @@
 // Loading the stage's camera files into the camera-set tables and camera-line lists.
 #include "src/Camera/CameraArea.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "platform/runix/base/ByteOrder.h"
+#include "src/player/Player.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/GameGlobals.h"
 
@@ -25,15 +26,11 @@ std::uint8_t CamDataExpand[CamDataExpandSize];
 // Room for one separate file (the largest table).
 std::uint8_t CamDataFile[65536];
 
-std::uint32_t CamDataBe32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::uint16_t CamDataBe16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
 bool CamDataDemo() { return DemoMode == 1 || DemoMode == 3; }
 
 bool CamDataPlayer2Exists() {
-    return playerseam::PlayerTask(1) != nullptr && PlayerCharacter[1] >= 0 && PlayerCharacter[1] < 255;
+    return PlayerTasks[1] != nullptr && PlayerCharacter[1] >= 0 && PlayerCharacter[1] < 255;
 }
 
 // Reads a separate camera-set file into a table.
@@ -81,7 +78,7 @@ int CameraSetDecode(const std::uint8_t* data, std::size_t size, CameraSetRow* ta
         return -1;
     }
     for (std::size_t r = 0; r < rows; ++r)
-        for (int w = 0; w < 38; ++w) table[r].words[w] = CamDataBe32(data + r * CameraSetRowBytes + w * 4);
+        for (int w = 0; w < 38; ++w) table[r].words[w] = ReadBe32(data + r * CameraSetRowBytes + w * 4);
     return static_cast<int>(rows);
 }
 
@@ -94,14 +91,14 @@ int CameraLineDecode(const std::uint8_t* data, std::size_t size, CameraLineRecor
     for (std::size_t r = 0; r < count; ++r) {
         const std::uint8_t* p = data + r * CameraLineBytes;
         CameraLineRecord& rec = table[r];
-        rec.point = {std::bit_cast<float>(CamDataBe32(p)), std::bit_cast<float>(CamDataBe32(p + 4)),
-                     std::bit_cast<float>(CamDataBe32(p + 8))};
-        rec.radius = std::bit_cast<float>(CamDataBe32(p + 12));
-        rec.camera = {std::bit_cast<float>(CamDataBe32(p + 16)), std::bit_cast<float>(CamDataBe32(p + 20)),
-                      std::bit_cast<float>(CamDataBe32(p + 24))};
-        rec.unused = CamDataBe32(p + 28);
-        for (int i = 0; i < 6; ++i) rec.neighbour[i] = static_cast<std::int16_t>(CamDataBe16(p + 32 + 2 * i));
-        rec.next = static_cast<std::int16_t>(CamDataBe16(p + 44));
+        rec.point = {std::bit_cast<float>(ReadBe32(p)), std::bit_cast<float>(ReadBe32(p + 4)),
+                     std::bit_cast<float>(ReadBe32(p + 8))};
+        rec.radius = std::bit_cast<float>(ReadBe32(p + 12));
+        rec.camera = {std::bit_cast<float>(ReadBe32(p + 16)), std::bit_cast<float>(ReadBe32(p + 20)),
+                      std::bit_cast<float>(ReadBe32(p + 24))};
+        rec.unused = ReadBe32(p + 28);
+        for (int i = 0; i < 6; ++i) rec.neighbour[i] = static_cast<std::int16_t>(ReadBe16(p + 32 + 2 * i));
+        rec.next = static_cast<std::int16_t>(ReadBe16(p + 44));
         rec.start = p[46];
         rec.addOffset = p[47];
     }
@@ -113,7 +110,7 @@ bool CameraCombinedDecode(const std::uint8_t* data, std::size_t size, bool demo)
         std::fprintf(stderr, "camera: combined camera file too short (%zu bytes)\n", size);
         return false;
     }
-    std::uint32_t count = CamDataBe32(data);
+    std::uint32_t count = ReadBe32(data);
     if (count > 7) {
         std::fprintf(stderr, "camera: combined camera file names %u parts (at most 7)\n", count);
         return false;
@@ -121,7 +118,7 @@ bool CameraCombinedDecode(const std::uint8_t* data, std::size_t size, bool demo)
     std::uint32_t sizes[7] = {};
     std::size_t total = 32;
     for (std::uint32_t i = 0; i < count; ++i) {
-        sizes[i] = CamDataBe32(data + 4 + 4 * i);
+        sizes[i] = ReadBe32(data + 4 + 4 * i);
         total += sizes[i];
         if (sizes[i] > size || total > size) {
             std::fprintf(stderr, "camera: combined camera file parts run past its %zu bytes\n", size);

@@ -105,12 +105,12 @@ void CameraModeMotion(CameraBlock*, CameraEntry* entry) {
     cw.calc = cw.collide = cw.manualAllowed = 0;
     camseam::EvaluateCameraMotion(r.motion, mw->frame, &cw.pos, &cw.dir, &cw.ang[2]);
     if (r.origin) {
-        cw.pos = CamAdd(cw.pos, mw->origin);
-        cw.target = CamAdd(cw.pos, cw.dir);
+        cw.pos = VecAdd(cw.pos, mw->origin);
+        cw.target = VecAdd(cw.pos, cw.dir);
         const KwVector pivot = (r.flags & 0x40u) ? mw->origin : cw.target;
         const std::int32_t yaw = static_cast<std::int32_t>(r.yaw);
-        cw.pos = CamAdd(pivot, CamEventTurnY(CamSub(cw.pos, pivot), yaw));
-        if (r.flags & 0x40u) cw.target = CamAdd(pivot, CamEventTurnY(CamSub(cw.target, pivot), yaw));
+        cw.pos = VecAdd(pivot, CamEventTurnY(VecSub(cw.pos, pivot), yaw));
+        if (r.flags & 0x40u) cw.target = VecAdd(pivot, CamEventTurnY(VecSub(cw.target, pivot), yaw));
     }
     if (ended) CameraEndMotion(CamScreen());
 }
@@ -150,7 +150,7 @@ void CameraModeBossInit(CameraBlock*, CameraEntry* entry) {
     }
     CameraWork& cw = CameraWorking;
     const KwVector point = r.point ? *r.point : KwVector{0.0f, 0.0f, 0.0f};
-    cw.pos = CamAdd(point, CamEventTurnY({distance, 0.0f, 0.0f}, angle));
+    cw.pos = VecAdd(point, CamEventTurnY({distance, 0.0f, 0.0f}, angle));
     cw.target = point;
     cw.calc = cw.collide = cw.manualAllowed = 0;
     cw.ang[2] = 0;
@@ -197,18 +197,18 @@ void CameraModeBossPoint(CameraBlock* block, CameraEntry* entry) {
     r.height += (r.heightGoal - r.height) * 0.1f;
     r.distance += (r.distanceGoal - r.distance) * 0.1f;
     r.approach += (r.approachGoal - r.approach) * 0.1f;
-    KwVector away = CamSub(p, bpt);
-    if (CamLengthSq(away) == 0.0f) away.x = 0.01f;
-    KwVector c = CamAdd(p, CamScale(CamUnit(away), r.distance));
+    KwVector away = VecSub(p, bpt);
+    if (VecLengthSq(away) == 0.0f) away.x = 0.01f;
+    KwVector c = VecAdd(p, VecScale(VecUnit(away), r.distance));
     if (!r.trackPlayer) c.y += r.height;
     KwVector t;
-    if (CamLength(CamSub(p, bpt)) >= 10.0f) {
+    if (VecLength(VecSub(p, bpt)) >= 10.0f) {
         const float k = 1.0f - static_cast<float>(r.framing) * r.approach / 30.0f;
-        t = CamAdd(bpt, CamScale(CamSub(p, bpt), k));
+        t = VecAdd(bpt, VecScale(VecSub(p, bpt), k));
         t.y += (1.0f - static_cast<float>(r.framing) / 30.0f) * r.raise;
-        w->bossToPlayer = CamSub(bpt, p);
+        w->bossToPlayer = VecSub(bpt, p);
     } else {
-        t = CamAdd(p, w->bossToPlayer);
+        t = VecAdd(p, w->bossToPlayer);
     }
     if (r.trackPlayer == 0) {
         if (r.framing < 30) ++r.framing;
@@ -223,11 +223,11 @@ void CameraModeBossPoint(CameraBlock* block, CameraEntry* entry) {
     cast.end = {front.x, front.y - 10.0f, front.z};
     cast.ignoreMask = 0;
     if (CameraCastNearest(&cast)) {
-        const float floor = cast.result.y + camseam::PlayerHeight(followed);
+        const float floor = cast.result.y + PlayerHeight(followed);
         if (c.y < floor) c.y = floor;
     }
     CameraWork& cw = CameraWorking;
-    cw.target = entry->frames < 11 ? t : CamLerp(block->view.target, t, 0.2f);
+    cw.target = entry->frames < 11 ? t : VecLerp(block->view.target, t, 0.2f);
     cw.pos = c;
     cw.calc = 0;
     cw.ang[2] = 0;
@@ -250,12 +250,12 @@ void CameraModeTn(CameraBlock* block, CameraEntry* entry) {
     if (!r->pointA || !r->pointB) return;
     const KwVector a = *r->pointA, b = *r->pointB;
     CameraWork& cw = CameraWorking;
-    cw.target = CamLerp(a, b, r->t);
-    KwVector o = CamUnit(CamSub(block->view.pos, block->view.target));
+    cw.target = VecLerp(a, b, r->t);
+    KwVector o = VecUnit(VecSub(block->view.pos, block->view.target));
     o.y = 0.5f;
-    o = CamUnit(o);
-    const KwVector wish = CamAdd(cw.target, CamScale(o, CamLength(CamSub(a, b))));
-    cw.pos = CamLerp(block->view.pos, wish, 0.2f);
+    o = VecUnit(o);
+    const KwVector wish = VecAdd(cw.target, VecScale(o, VecLength(VecSub(a, b))));
+    cw.pos = VecLerp(block->view.pos, wish, 0.2f);
     cw.ang[2] = 0;
     cw.calc = 0;
     cw.collide = 1;
@@ -301,9 +301,9 @@ void CameraModeGakugaku(CameraBlock* block, CameraEntry* entry) {
             cast.radius = 1.0f;
             cast.ignoreMask = 0;
             if (CameraSweepAll(&cast)) {
-                const KwVector seg = CamSub(cast.end, cast.start);
-                const float l = CamLength(seg) * CamLength(cast.passNormals[0]);
-                const float c = l > 0.0f ? CamDot(seg, cast.passNormals[0]) / l : 1.0f;
+                const KwVector seg = VecSub(cast.end, cast.start);
+                const float l = VecLength(seg) * VecLength(cast.passNormals[0]);
+                const float c = l > 0.0f ? VecDot(seg, cast.passNormals[0]) / l : 1.0f;
                 if (CamAngleOf(std::acos(std::fmax(-1.0f, std::fmin(1.0f, c)))) < 16384) {
                     block->view.pos = cast.result;
                     CameraWorking.pos = cast.result;

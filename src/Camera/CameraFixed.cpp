@@ -44,7 +44,7 @@ void CamFixedPivot(const KwVector& axis, const KwVector& player, float distance,
     cw.target = player;
     KwVector u{player.x - axis.x, 0.0f, player.z - axis.z};
     if (u.x == 0.0f && u.z == 0.0f) u.x = 0.01f; // a player on the axis looks along x
-    u = CamUnit(u);
+    u = VecUnit(u);
     cw.pos = {player.x + distance * u.x, player.y + height, player.z + distance * u.z};
     const float l = CamHorizontalDistance(cw.pos, axis);
     if (l > 0.0f) cw.target.y += (l - distance) * height / l;
@@ -53,9 +53,9 @@ void CamFixedPivot(const KwVector& axis, const KwVector& player, float distance,
 
 // Unsigned angle between two vectors (0..32768); 0 when either is zero.
 std::int32_t CamFixedAngleBetween(const KwVector& a, const KwVector& b) {
-    const float l = CamLength(a) * CamLength(b);
+    const float l = VecLength(a) * VecLength(b);
     if (l <= 0.0f) return 0;
-    float c = CamDot(a, b) / l;
+    float c = VecDot(a, b) / l;
     if (c > 1.0f) c = 1.0f;
     if (c < -1.0f) c = -1.0f;
     return CamAngleOf(std::acos(c));
@@ -103,10 +103,10 @@ void CameraModePoint(CameraBlock*, CameraEntry* entry) {
     if (!row || !CamPlayerPos(CamScreen(), &pos)) return;
     CameraWork& cw = CameraWorking;
     cw.target = pos;
-    cw.target.y += camseam::PlayerHeight(CamScreen()) + row->F(31);
-    KwVector u = CamSub(pos, row->V(19));
-    if (CamLengthSq(u) == 0.0f) u.x = 0.01f;
-    cw.pos = CamAdd(cw.target, CamScale(CamUnit(u), row->F(30)));
+    cw.target.y += PlayerHeight(CamScreen()) + row->F(31);
+    KwVector u = VecSub(pos, row->V(19));
+    if (VecLengthSq(u) == 0.0f) u.x = 0.01f;
+    cw.pos = VecAdd(cw.target, VecScale(VecUnit(u), row->F(30)));
     cw.ang[2] = 0;
     CamFixedFlags(0, 1, 1);
 }
@@ -125,7 +125,7 @@ void CameraModeBossKlamath(CameraBlock*, CameraEntry* entry) {
     const BossKlamathRecord* r = CameraWorkView<BossKlamathRecord>(entry);
     KwVector pos;
     if (!CamPlayerPos(CamScreen(), &pos) || !r->pointA || !r->pointB) return;
-    const KwVector c = CamAdd(CamScale(*r->pointA, r->t), CamScale(*r->pointB, 1.0f - r->t));
+    const KwVector c = VecAdd(VecScale(*r->pointA, r->t), VecScale(*r->pointB, 1.0f - r->t));
     CamFixedPivot({c.x, 0.0f, c.z}, pos, r->distance, r->height);
     CamFixedFlags(0, r->collide, r->manualAllowed);
 }
@@ -177,19 +177,19 @@ void CameraModeEditor2(CameraBlock*, CameraEntry*) {
 void CameraModePstone(CameraBlock* block, CameraEntry* entry) {
     KwVector p0, p1;
     const CameraSetRow* row = entry->param;
-    if (!CamPlayerPos(0, &p0) || !playerseam::PlayerTask(1) || !CamPlayerPos(1, &p1)) return;
+    if (!CamPlayerPos(0, &p0) || !PlayerTasks[1] || !CamPlayerPos(1, &p1)) return;
     CamPstoneWork* pw = CameraWorkView<CamPstoneWork>(entry);
     if (entry->frames == 0) {
-        pw->direction = row ? CamUnit(CamSub(row->V(13), row->V(19))) : KwVector{0.0f, 0.0f, 1.0f};
+        pw->direction = row ? VecUnit(VecSub(row->V(13), row->V(19))) : KwVector{0.0f, 0.0f, 1.0f};
         pw->easeTimer = 0;
     }
     const KwVector d = pw->direction;
-    const KwVector m = CamScale(CamAdd(p0, p1), 0.5f);
-    float l = CamLength(CamSub(p0, p1));
+    const KwVector m = VecScale(VecAdd(p0, p1), 0.5f);
+    float l = VecLength(VecSub(p0, p1));
     if (l < 50.0f) l = 50.0f;
     const KwVector above{m.x, m.y + 10.0f, m.z};
-    KwVector side = CamUnit(CamCross(CamSub(p1, p0), CamSub(above, p0)));
-    if (CamDot(side, d) < 0.0f) side = CamScale(side, -1.0f);
+    KwVector side = VecUnit(VecCross(VecSub(p1, p0), VecSub(above, p0)));
+    if (VecDot(side, d) < 0.0f) side = VecScale(side, -1.0f);
     const std::int32_t sideAngle = CamFixedAngleBetween(side, d);
     const int stage = static_cast<std::int16_t>(StageNumber);
     KwVector pos;
@@ -209,19 +209,19 @@ void CameraModePstone(CameraBlock* block, CameraEntry* entry) {
         pw->farView = 0;
     } else {
         pos = {m.x + side.x * l, m.y + l * (stage == 53 ? 0.8f : 0.65f), m.z + side.z * l};
-        pw->direction = CamUnit(CamSub(pos, m));
+        pw->direction = VecUnit(VecSub(pos, m));
         if (!pw->farView) pw->easeTimer = 30;
         pw->farView = 1;
     }
     if (entry->frames > 10) {
         const float k = pw->easeTimer > 0 ? 0.05f : 0.2f;
-        pos = CamLerp(block->view.pos, pos, k);
+        pos = VecLerp(block->view.pos, pos, k);
     }
     if (pw->easeTimer > 0) --pw->easeTimer;
     CameraWork& cw = CameraWorking;
     cw.pos = pos;
     cw.target = m;
-    cw.target.y += camseam::PlayerHeight(CamScreen());
+    cw.target.y += PlayerHeight(CamScreen());
     CamFixedFlags(0, 0, 0);
 }
 
@@ -231,10 +231,10 @@ void CameraModePstone2(CameraBlock* block, CameraEntry* entry) {
     CamPstone2Work* pw = CameraWorkView<CamPstone2Work>(entry);
     if (entry->frames == 0) pw->savedDir = block->view.dir;
     CameraWork& cw = CameraWorking;
-    cw.target = CamScale(CamAdd(p0, p1), 0.5f);
-    cw.pos = CamAdd(cw.target, cw.target);
+    cw.target = VecScale(VecAdd(p0, p1), 0.5f);
+    cw.pos = VecAdd(cw.target, cw.target);
     CamFixedFlags(0, 0, 0);
-    if (CamLength(CamSub(cw.pos, cw.target)) > 150.0f) {
+    if (VecLength(VecSub(cw.pos, cw.target)) > 150.0f) {
         const int p = CamScreen();
         CameraReleaseMode(p, block->top);
         CameraSetAdjust(p, block->top, AdjRelative1);

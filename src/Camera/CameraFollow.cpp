@@ -70,7 +70,7 @@ std::int32_t CamFollowUnits(int units) {
 
 KwVector CamFollowHeadBack(int player, int back) {
     KwVector p = CamPlayerRingBack(player, back);
-    p.y += camseam::PlayerHeight(player);
+    p.y += PlayerHeight(player);
     return p;
 }
 
@@ -94,7 +94,7 @@ void CamFollowRun(CameraBlock* block, CameraEntry* entry, bool wide) {
     const int action = CamPlayerAction(p);
     const int character = CamPlayerCharacterId(p);
     if (!wide && (character == 4 || character == 5) &&
-        ((action >= 65 && action <= 69) || playerseam::PlayerTask(1) != nullptr)) {
+        ((action >= 65 && action <= 69) || PlayerTasks[1] != nullptr)) {
         CamFollowRun(block, entry, true);
         return;
     }
@@ -108,7 +108,7 @@ void CamFollowRun(CameraBlock* block, CameraEntry* entry, bool wide) {
     const KwVector pos = CamToKw(w->position);
     KwVector head;
     CameraPlayerHead(p, &head);
-    const float moved = CamLength(CamSub(pos, fw->remembered));
+    const float moved = VecLength(VecSub(pos, fw->remembered));
     if (!fw->frozen) {
         if (moved >= 2.0f) {
             fw->remembered = pos;
@@ -128,14 +128,14 @@ void CamFollowRun(CameraBlock* block, CameraEntry* entry, bool wide) {
         wish = head;
         const int earlier = CameraActionRing[p][(GameFrameCountForCamera() - 5) & 15];
         if (wide || earlier != 40) {
-            KwVector v = CamScale(CamSub(head, CamFollowHeadBack(p, 5)), 0.2f);
-            const float s = CamLength(v);
-            if (s < 1.0f) v = s >= 0.5f ? CamScale(v, (s - 0.5f) * 2.0f) : KwVector{0.0f, 0.0f, 0.0f};
-            wish = CamAdd(wish, CamScale(v, 12.0f));
+            KwVector v = VecScale(VecSub(head, CamFollowHeadBack(p, 5)), 0.2f);
+            const float s = VecLength(v);
+            if (s < 1.0f) v = s >= 0.5f ? VecScale(v, (s - 0.5f) * 2.0f) : KwVector{0.0f, 0.0f, 0.0f};
+            wish = VecAdd(wish, VecScale(v, 12.0f));
         }
     }
     CameraWork& cw = CameraWorking;
-    cw.target = CameraUpdateCount < 5 ? wish : CamLerp(block->view.target, wish, 0.1f);
+    cw.target = CameraUpdateCount < 5 ? wish : VecLerp(block->view.target, wish, 0.1f);
     cw.pos = block->view.pos;
     if (CameraUpdateCount < 5) {
         const KwVector r = CamRotateZXY({0.0f, 0.0f, wide ? -85.0f : -42.5f}, w->rotation[0], w->rotation[1],
@@ -176,9 +176,9 @@ void CamFollowRun(CameraBlock* block, CameraEntry* entry, bool wide) {
             cw.pos.z = pos.z + CamSin(angle) * d;
         }
     }
-    KwVector v = CamSub(pos, cw.pos);
-    if (CamLengthSq(v) == 0.0f) v.x = 0.01f;
-    float l = CamLength(v);
+    KwVector v = VecSub(pos, cw.pos);
+    if (VecLengthSq(v) == 0.0f) v.x = 0.01f;
+    float l = VecLength(v);
     const float nearLimit = wide ? 100.0f : 50.0f;
     if (l <= nearLimit) {
         if (!wide) {
@@ -198,7 +198,7 @@ void CamFollowRun(CameraBlock* block, CameraEntry* entry, bool wide) {
         if (fw->holdDistance == 0 && l > cap) l = cap;
         fw->skipPitchFix = 0;
     }
-    cw.pos = CamSub(pos, CamScale(CamUnit(v), l));
+    cw.pos = VecSub(pos, VecScale(VecUnit(v), l));
     CamFollowHorizontalMin(&cw.pos, pos, wide ? 40.0f : 30.0f);
     cw.ang[2] = 0;
     cw.calc = 0;
@@ -229,7 +229,7 @@ int CamSpaceNearestStart(const CameraLineRecord* lines, int count, const KwVecto
     float bestDist = 10000.0f;
     for (int i = 0; i < count; ++i) {
         if (!lines[i].start) continue;
-        float d2 = CamLengthSq(CamSub(byCamera ? lines[i].camera : lines[i].point, point));
+        float d2 = VecLengthSq(VecSub(byCamera ? lines[i].camera : lines[i].point, point));
         if (d2 < 0.025f) d2 = 0.0f;
         const float d = std::sqrt(d2);
         if (d < bestDist) {
@@ -275,14 +275,14 @@ int CamSpaceChain(const CameraLineRecord* lines, int count, int earlier, int* li
 // Distance from p to the segment's line; -1 when the segment does not apply.
 float CamSpaceSegmentDistance(const CameraLineRecord& a, const CameraLineRecord& b, const KwVector& p,
                               KwVector* nearest) {
-    const KwVector ab = CamSub(b.point, a.point);
-    const float len2 = CamLengthSq(ab);
+    const KwVector ab = VecSub(b.point, a.point);
+    const float len2 = VecLengthSq(ab);
     if (len2 == 0.0f) return -1.0f;
-    const float t = CamDot(CamSub(p, a.point), ab) / len2;
-    *nearest = CamAdd(a.point, CamScale(ab, t));
-    const KwVector mid = CamScale(CamAdd(a.point, b.point), 0.5f);
-    if (CamLengthSq(CamSub(*nearest, mid)) > len2 * 0.25f) return -1.0f;
-    const float d = CamLength(CamSub(p, *nearest));
+    const float t = VecDot(VecSub(p, a.point), ab) / len2;
+    *nearest = VecAdd(a.point, VecScale(ab, t));
+    const KwVector mid = VecScale(VecAdd(a.point, b.point), 0.5f);
+    if (VecLengthSq(VecSub(*nearest, mid)) > len2 * 0.25f) return -1.0f;
+    const float d = VecLength(VecSub(p, *nearest));
     if (a.radius < 50.0f || b.radius < 50.0f) return d <= 50.0f ? d : -1.0f;
     float k;
     if (ab.x != 0.0f) k = (nearest->x - a.point.x) / ab.x;
@@ -322,7 +322,7 @@ bool CamSpaceSearch(CamFollowWork* fw, const CameraLineRecord* lines, int count,
         fw->spaceState = 2;
         return true;
     }
-    if (neighbours > 1 && CamLength(CamSub(player, lines[cur].point)) < 50.0f) {
+    if (neighbours > 1 && VecLength(VecSub(player, lines[cur].point)) < 50.0f) {
         fw->spaceOther = last;
         fw->spaceNearest = lines[cur].point;
         fw->spaceState = 2;
@@ -394,11 +394,11 @@ void CameraModeCarmel(CameraBlock* block, CameraEntry* entry) {
             return CameraTrail[p][i];
         };
         const KwVector tn = trail(n), tn1 = trail(n + 1);
-        const KwVector point = CamAdd(tn, CamScale(CamSub(tn, tn1), 1.0f - u));
-        cw.pos = CamLerp(block->view.pos, point, t);
+        const KwVector point = VecAdd(tn, VecScale(VecSub(tn, tn1), 1.0f - u));
+        cw.pos = VecLerp(block->view.pos, point, t);
         CamFollowHorizontalMin(&cw.pos, pos, 1.0f);
         cw.target = head;
-        bool reached = CamLength(CamSub(cw.pos, cw.target)) < 35.0f;
+        bool reached = VecLength(VecSub(cw.pos, cw.target)) < 35.0f;
         if (++fw->rewindCount >= 90) reached = true;
         cw.calc = cw.collide = cw.manualAllowed = 0;
         if (reached) {
@@ -410,7 +410,7 @@ void CameraModeCarmel(CameraBlock* block, CameraEntry* entry) {
     if (fw->state == 3) {
         fw->searchRadius = 35.0f;
         std::uint32_t pitch = 0, yaw = 0;
-        CameraDirToAngles(CamSub(block->view.pos, head), &pitch, &yaw);
+        CameraDirToAngles(VecSub(block->view.pos, head), &pitch, &yaw);
         fw->searchPitch = -CamSigned16(pitch);
         fw->searchYaw = static_cast<std::int32_t>(yaw);
         fw->searchIndex = 0;
@@ -420,7 +420,7 @@ void CameraModeCarmel(CameraBlock* block, CameraEntry* entry) {
         const int i = fw->searchIndex % 60;
         const KwVector u = CameraAnglesToUnit(CamAngle16(fw->searchPitch + CamFollowUnits(CamFollowSearch[i][0])),
                                               CamAngle16(fw->searchYaw + CamFollowUnits(CamFollowSearch[i][1])));
-        const KwVector candidate = CamAdd(pos, CamScale(u, fw->searchRadius));
+        const KwVector candidate = VecAdd(pos, VecScale(u, fw->searchRadius));
         if (!CameraViewBlocked(candidate, p)) {
             fw->found = candidate;
             fw->flyCount = 0;
@@ -432,7 +432,7 @@ void CameraModeCarmel(CameraBlock* block, CameraEntry* entry) {
         }
     }
     if (fw->state == 5) {
-        cw.pos = CamLerp(block->view.pos, fw->found, static_cast<float>(fw->flyCount) / 60.0f);
+        cw.pos = VecLerp(block->view.pos, fw->found, static_cast<float>(fw->flyCount) / 60.0f);
         cw.target = head;
         cw.calc = cw.collide = cw.manualAllowed = 0;
         if (++fw->flyCount >= 30) fw->state = 2;
@@ -462,7 +462,7 @@ void CameraModeInit(CameraBlock* block, CameraEntry* entry) {
     CameraWork& cw = CameraWorking;
     cw.target = head;
     const KwVector forward = CamRotateZXY({1.0f, 0.0f, 0.0f}, w->rotation[0], w->rotation[1], w->rotation[2]);
-    cw.pos = CamSub(CamToKw(w->position), CamScale(forward, 60.0f));
+    cw.pos = VecSub(CamToKw(w->position), VecScale(forward, 60.0f));
     cw.pos.y += 30.0f;
     cw.ang[2] = 0;
     cw.calc = cw.collide = cw.manualAllowed = 0;
@@ -521,8 +521,8 @@ void CameraModeSpace(CameraBlock* block, CameraEntry* entry) {
             if (n >= 5 && position >= 0) {
                 KwVector keys[CameraLineRecords + 4];
                 for (int i = 0; i < n; ++i) keys[i] = lines[list[i]].camera;
-                const float seg = CamLength(CamSub(lines[later].point, lines[earlier].point));
-                const float frac = seg > 0.0f ? CamLength(CamSub(fw->spaceNearest, lines[earlier].point)) / seg : 0.0f;
+                const float seg = VecLength(VecSub(lines[later].point, lines[earlier].point));
+                const float frac = seg > 0.0f ? VecLength(VecSub(fw->spaceNearest, lines[earlier].point)) / seg : 0.0f;
                 const float param = static_cast<float>(position) + frac;
                 KeyTrack track{keys, n, "FFF", 0, &camera, 1};
                 KeyTrackSample(&track, param);
@@ -532,25 +532,25 @@ void CameraModeSpace(CameraBlock* block, CameraEntry* entry) {
                 }
                 chained = true;
                 if (lines[cur].addOffset) {
-                    KwVector off = CamSub(pos, fw->spaceNearest);
+                    KwVector off = VecSub(pos, fw->spaceNearest);
                     off.y *= 0.5f;
                     if (cur == earlier) {
                         off.x *= 0.8f;
                         off.z *= 0.8f;
                     }
-                    camera = CamAdd(camera, off);
-                    target = CamAdd(target, off);
+                    camera = VecAdd(camera, off);
+                    target = VecAdd(target, off);
                 }
             }
         }
         if (!chained) {
-            const float seg = CamLength(CamSub(lines[other].point, lines[cur].point));
-            const float frac = seg > 0.0f ? CamLength(CamSub(fw->spaceNearest, lines[cur].point)) / seg : 0.0f;
-            camera = CamLerp(lines[cur].camera, lines[other].camera, frac);
+            const float seg = VecLength(VecSub(lines[other].point, lines[cur].point));
+            const float frac = seg > 0.0f ? VecLength(VecSub(fw->spaceNearest, lines[cur].point)) / seg : 0.0f;
+            camera = VecLerp(lines[cur].camera, lines[other].camera, frac);
             target = head;
         }
-        cw.pos = CamLerp(block->view.pos, camera, 0.3f);
-        cw.target = CamLerp(block->view.target, target, 0.3f);
+        cw.pos = VecLerp(block->view.pos, camera, 0.3f);
+        cw.target = VecLerp(block->view.target, target, 0.3f);
         row->SetV(13, cw.pos);
         row->words[18] = 0;
         row->SetV(19, cw.target);

@@ -1,9 +1,10 @@
 #pragma once
 // Helpers shared by the camera's own files.
+#include "graphics/kw/KwVectorMath.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraSeams.h"
-#include "src/c_colli/PlayerSeams.h"
-#include "src/main_gc/Pad.h"
+#include "src/player/Player.h"
+#include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -13,23 +14,6 @@
 
 constexpr float CamRadToAngle = 10430.38f;
 
-inline KwVector CamAdd(const KwVector& a, const KwVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline KwVector CamSub(const KwVector& a, const KwVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline KwVector CamScale(const KwVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float CamDot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline KwVector CamCross(const KwVector& a, const KwVector& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float CamLength(const KwVector& a) { return std::sqrt(CamDot(a, a)); }
-inline float CamLengthSq(const KwVector& a) { return CamDot(a, a); }
-inline KwVector CamLerp(const KwVector& a, const KwVector& b, float t) {
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-// Unit vector; a zero vector stays zero.
-inline KwVector CamUnit(const KwVector& a) {
-    const float l = CamLength(a);
-    return l > 0.0f ? CamScale(a, 1.0f / l) : KwVector{0.0f, 0.0f, 0.0f};
-}
 inline float CamHorizontalDistance(const KwVector& a, const KwVector& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -41,7 +25,7 @@ inline float CamCos(std::int64_t a) { return kwGetCosine(static_cast<Angle>(a & 
 inline std::int32_t CamAngleOf(float radians) { return static_cast<std::int32_t>(radians * CamRadToAngle); }
 
 inline KwVector CamToKw(const TaskVector& v) { return {v.x, v.y, v.z}; }
-inline TaskWork* CamPlayer(int player) { return playerseam::PlayerTaskWork(player); }
+inline TaskWork* CamPlayer(int player) { return PlayerTaskWorkAt(player); }
 inline bool CamPlayerPos(int player, KwVector* out) {
     const TaskWork* w = CamPlayer(player);
     if (!w) return false;

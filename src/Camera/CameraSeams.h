@@ -5,7 +5,8 @@
 // motion code and the light selection to the world's lights; each also records
 // what it was handed for the tests, which may script a camera motion. The
 // viewport goes straight to the library's viewport calls (KwViewport.h).
-// STAND-IN: the player's height value (the player subsystem, not built yet).
+// STAND-IN: the event camera's victory motions. The player's height comes
+// from the player (src/player/Player.h).
 // ============================================================================
 #include "graphics/kw/KwMatrix.h"
 #include "src/Camera/Camera.h"
@@ -43,8 +44,15 @@ void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script)
 // ---- Scene lights --------------------------------------------------------------------------
 void LightSelectCurrent();
 
-// ---- STAND-IN (player): height value (word 31 of its physics row) ----------------------
-float PlayerHeight(int player);
-void SeamSetPlayerHeight(int player, float height);
-
 } // namespace camseam
+
+// ---- STAND-IN: the event camera's victory motions ---------------------------------------
+// The victory camera motion of a character is only recorded until the event
+// camera's victory motions are built.
+struct CameraVictoryLog {
+    int motions = 0;
+    int camera = -1;
+    std::int32_t facing = 0;
+};
+extern CameraVictoryLog CameraVictoryRecord;
+void CameraVictoryMotion(int camera, int characterId, int modelKind, std::int32_t facing);

@@ -14,7 +14,6 @@ CameraDrawRecord CamSeamDraw{};
 int CamSeamDrawCount = 0;
 const KwMotion* CamSeamMotion = nullptr;
 ScriptedMotion CamSeamScript{};
-float CamSeamHeights[8] = {};
 } // namespace
 
 // The drawing camera becomes the library's view (the matrix stack's bottom).
@@ -68,9 +67,13 @@ void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script)
 
 void LightSelectCurrent() { LightSelect(LightScreen); }
 
-float PlayerHeight(int player) { return player >= 0 && player < 8 ? CamSeamHeights[player] : 0.0f; }
-void SeamSetPlayerHeight(int player, float height) {
-    if (player >= 0 && player < 8) CamSeamHeights[player] = height;
-}
 
 } // namespace camseam
+
+CameraVictoryLog CameraVictoryRecord;
+
+void CameraVictoryMotion(int camera, int, int, std::int32_t facing) {
+    ++CameraVictoryRecord.motions;
+    CameraVictoryRecord.camera = camera;
+    CameraVictoryRecord.facing = facing;
+}

@@ -5,8 +5,7 @@
 #include "src/Camera/CameraArea.h"
 #include "src/Camera/CameraCollision.h"
 #include "src/Camera/CameraInternal.h"
-#include "src/main_gc/FrameSeams.h"
-#include "src/main_gc/GameMain.h"
+#include "src/misc/GameGlobals.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "src/sound/SoundSeams.h"
@@ -113,7 +112,7 @@ KwVector CamRotateZXY(const KwVector& v, std::int32_t ax, std::int32_t ay, std::
 }
 
 KwVector CamIntoFrame(const KwVector& p, const KwVector& centre, const std::int32_t rot[3]) {
-    KwVector r = CamSub(p, centre);
+    KwVector r = VecSub(p, centre);
     // inverse of z, x, y: undo y, then x, then z
     const std::int32_t ay = -rot[1], ax = -rot[0], az = -rot[2];
     r = {r.x * CamCos(ay) + r.z * CamSin(ay), r.y, -r.x * CamSin(ay) + r.z * CamCos(ay)};
@@ -122,16 +121,16 @@ KwVector CamIntoFrame(const KwVector& p, const KwVector& centre, const std::int3
 }
 
 KwVector CamOutOfFrame(const KwVector& local, const KwVector& centre, const std::int32_t rot[3]) {
-    return CamAdd(CamRotateZXY(local, rot[0], rot[1], rot[2]), centre);
+    return VecAdd(CamRotateZXY(local, rot[0], rot[1], rot[2]), centre);
 }
 
 bool CamIntersectLinePlane(const KwVector& a, const KwVector& b, const KwVector& planePoint, const KwVector& normal,
                         KwVector* out) {
-    const KwVector d = CamSub(b, a);
-    const float denom = CamDot(normal, d);
+    const KwVector d = VecSub(b, a);
+    const float denom = VecDot(normal, d);
     if (std::fabs(denom) < 1e-12f) return false;
-    const float t = CamDot(normal, CamSub(planePoint, a)) / denom;
-    *out = CamAdd(a, CamScale(d, t));
+    const float t = VecDot(normal, VecSub(planePoint, a)) / denom;
+    *out = VecAdd(a, VecScale(d, t));
     return true;
 }
 
@@ -213,8 +212,8 @@ void CamTaskUpdateStill(CameraBlock& b, int p) {
     const TaskWork* w = CamPlayer(p);
     if (!w || CamTaskKartStage()) return;
     KwVector prev;
-    const bool hasPrev = playerseam::PlayerHistoryPrevious(p, &prev);
-    const float d = hasPrev ? CamLength(CamSub(prev, CamToKw(w->position))) : 1.0f;
+    const bool hasPrev = PlayerGetHistory(p, 1, &prev, nullptr);
+    const float d = hasPrev ? VecLength(VecSub(prev, CamToKw(w->position))) : 1.0f;
     b.playerStill = (d < 0.1f && (w->flags & 1u)) ? 1u : 0u;
 }
 
@@ -280,7 +279,7 @@ void CamTaskTrail(int p) {
     KwVector head;
     CameraPlayerHead(p, &head);
     const KwVector& last = CameraTrail[p][CameraTrailIndex[p]];
-    if (CamLength(CamSub(head, last)) > 1.0f) {
+    if (VecLength(VecSub(head, last)) > 1.0f) {
         CameraTrailIndex[p] = (CameraTrailIndex[p] + 1) % CameraTrailLength;
         CameraTrail[p][CameraTrailIndex[p]] = head;
         ++CameraTrailSamples;
@@ -354,27 +353,27 @@ KwVector CameraAnglesToUnit(std::uint32_t pitch, std::uint32_t yaw) {
 void CameraComplete(CameraWork* w) {
     switch (w->calc) {
     case 0:
-        w->dir = CamSub(w->target, w->pos);
-        w->dist = CamLength(w->dir);
+        w->dir = VecSub(w->target, w->pos);
+        w->dist = VecLength(w->dir);
         CameraDirToAngles(w->dir, &w->ang[0], &w->ang[1]);
         break;
     case 1:
-        w->dir = CamScale(CameraAnglesToUnit(w->ang[0], w->ang[1]), w->dist);
-        w->target = CamAdd(w->pos, w->dir);
+        w->dir = VecScale(CameraAnglesToUnit(w->ang[0], w->ang[1]), w->dist);
+        w->target = VecAdd(w->pos, w->dir);
         break;
     case 2:
         CameraDirToAngles(w->dir, &w->ang[0], &w->ang[1]);
-        w->dist = CamLength(w->dir);
-        w->target = CamAdd(w->pos, w->dir);
+        w->dist = VecLength(w->dir);
+        w->target = VecAdd(w->pos, w->dir);
         break;
     case 3:
-        w->dir = CamScale(CameraAnglesToUnit(w->ang[0], w->ang[1]), w->dist);
-        w->pos = CamSub(w->target, w->dir);
+        w->dir = VecScale(CameraAnglesToUnit(w->ang[0], w->ang[1]), w->dist);
+        w->pos = VecSub(w->target, w->dir);
         break;
     case 4:
         CameraDirToAngles(w->dir, &w->ang[0], &w->ang[1]);
-        w->dist = CamLength(w->dir);
-        w->pos = CamSub(w->target, w->dir);
+        w->dist = VecLength(w->dir);
+        w->pos = VecSub(w->target, w->dir);
         break;
     default:
         break;
@@ -383,7 +382,7 @@ void CameraComplete(CameraWork* w) {
 
 bool CameraPlayerHead(int player, KwVector* head) {
     if (!CamPlayerPos(player, head)) return false;
-    head->y += camseam::PlayerHeight(player);
+    head->y += PlayerHeight(player);
     return true;
 }
 
@@ -527,7 +526,7 @@ void CameraApplyView() {
     } else {
         CamTaskSetViewport(Split[(s + 2 * (CameraLayoutFlag ? 1 : 0)) & 3], false);
     }
-    b.drawCamera.pos = CamAdd(b.view.pos, b.shakeOffset);
+    b.drawCamera.pos = VecAdd(b.view.pos, b.shakeOffset);
     b.drawCamera.dir = b.view.dir;
     if (b.drawCamera.dir.x == 0.0f && b.drawCamera.dir.y == 0.0f && b.drawCamera.dir.z == 0.0f)
         b.drawCamera.dir = {0.01f, 0.0f, 0.0f};
@@ -652,7 +651,7 @@ void CameraResetToPlayer(int player, const KwVector& position) {
     CameraWorking.ang[2] = 0;
     CameraComplete(&CameraWorking);
     CamTaskStoreView(b);
-    for (int i = 0; i < 8; ++i) playerseam::PlayerSetHistoryPosition(player, head, i);
+    for (int i = 0; i < 8; ++i) PlayerSetHistoryPosition(player, &head, static_cast<std::uint8_t>(i));
     if (b.top < 16) CameraSetMode(player, b.top, CamGrumols);
     CameraEntry& a = b.adjusts[b.top];
     a.mode = 0;

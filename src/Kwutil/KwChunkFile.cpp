@@ -1,6 +1,7 @@
 // Chunk files: tagged console bodies with their pointer-offset chunks,
 // decoded field by field into native records.
 #include "src/Kwutil/KwChunkFile.h"
+#include "platform/runix/base/ByteOrder.h"
 #include "src/Kwutil/KwChunkSeams.h"
 
 #include "graphics/kw/KwBasicModelDecode.h"
@@ -32,21 +33,6 @@ constexpr int kKwChunkTreeDepthLimit = 256;
 
 // ---- Byte order of the console body -------------------------------------------
 
-std::uint32_t kwChunkBe32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::uint16_t kwChunkBe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-std::uint32_t kwChunkLe32(const std::uint8_t* p) {
-    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-}
-float kwChunkBeFloat(const std::uint8_t* p) {
-    const std::uint32_t bits = kwChunkBe32(p);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // ---- The block the decoded objects live in ---------------------------------------
 //
@@ -191,7 +177,7 @@ public:
                 return Fail("pointer offset outside the body",
                             static_cast<std::uint32_t>(std::min<std::uint64_t>(cursor, 0xFFFFFFFFu)));
             const std::uint32_t at = static_cast<std::uint32_t>(cursor);
-            const std::uint32_t target = kwChunkBe32(body_ + at);
+            const std::uint32_t target = ReadBe32(body_ + at);
             if (target >= size_) return Fail("pointer outside the body", at);
             pointers_[at] = target;
             if (target) targets_.push_back(target);
@@ -220,7 +206,7 @@ public:
         if (!list || !Claim(0, 8, KwChunkRecordKind::TexList, list)) return OutOfMemoryOr(nullptr);
         std::uint32_t names = 0;
         if (!Pointer(0, &names)) return nullptr;
-        const std::uint32_t count = kwChunkBe32(body_ + 4);
+        const std::uint32_t count = ReadBe32(body_ + 4);
         if (count == 0) return list;
         if (!names) return Fail("texture names missing", 0), nullptr;
         if (std::uint64_t{count} * 12 > size_ - names) return Fail("texture count beyond the body", 4), nullptr;
@@ -233,7 +219,7 @@ public:
             if (!text) return Fail("texture name missing", at), nullptr;
             entries[i].name = DecodeText(text);
             if (!entries[i].name) return nullptr;
-            entries[i].attributes = kwChunkBe32(body_ + at + 4);
+            entries[i].attributes = ReadBe32(body_ + at + 4);
             entries[i].memEntry = nullptr;  // filled when the textures are loaded
         }
         list->textures = entries;
@@ -252,9 +238,9 @@ public:
         if (!motion || !Claim(at, 12, KwChunkRecordKind::Motion, motion)) return OutOfMemoryOr(nullptr);
         std::uint32_t nodeData = 0;
         if (!Pointer(at, &nodeData)) return nullptr;
-        motion->frameCount = kwChunkBe32(body_ + at + 4);
-        motion->typeBits = kwChunkBe16(body_ + at + 8);
-        motion->trackWord = kwChunkBe16(body_ + at + 10);
+        motion->frameCount = ReadBe32(body_ + at + 4);
+        motion->typeBits = ReadBe16(body_ + at + 8);
+        motion->trackWord = ReadBe16(body_ + at + 10);
         // Motion chunks get the count of single-word pointer steps ORed into
         // the low byte of their track word (bits 4 to 7). A file whose track
         // count that changes no longer matches its type bits and is refused
@@ -283,7 +269,7 @@ public:
             for (std::uint32_t t = 0; t < tracks; ++t) {
                 std::uint32_t array = 0;
                 if (!Pointer(at + t * 4, &array)) return nullptr;
-                counts[t] = kwChunkBe32(body_ + at + tracks * 4 + t * 4);
+                counts[t] = ReadBe32(body_ + at + tracks * 4 + t * 4);
                 if (!array) continue;
                 keys[t] = DecodeKeys(kinds[t], array, counts[t]);
                 if (!keys[t]) return nullptr;
@@ -340,7 +326,7 @@ private:
     // pointer word holds its target, which must lie inside the block.
     bool Pointer(std::uint32_t at, std::uint32_t* target) {
         if (offsetPointers_) {
-            const std::uint32_t word = kwChunkBe32(body_ + at);
+            const std::uint32_t word = ReadBe32(body_ + at);
             if (word >= size_) return Fail("pointer outside the block", at);
             *target = word;
             return true;
@@ -350,7 +336,7 @@ private:
             *target = it->second;
             return true;
         }
-        if (kwChunkBe32(body_ + at) != 0) return Fail("pointer word not in the pointer-offset chunk", at);
+        if (ReadBe32(body_ + at) != 0) return Fail("pointer word not in the pointer-offset chunk", at);
         *target = 0;
         return true;
     }
@@ -411,7 +397,7 @@ private:
                 break;
             }
             auto* node = arena_.New<KwObject>();
-            const std::uint32_t flags = kwChunkBe32(body_ + at);
+            const std::uint32_t flags = ReadBe32(body_ + at);
             const std::uint32_t length = (flags & kKwObjectQuaternion) ? 56 : 52;
             if (!node) {
                 ok = OutOfMemoryOr(false);
@@ -425,10 +411,10 @@ private:
             *slot = node;
             node->flags = flags;
             const std::uint8_t* p = body_ + at;
-            node->position = {kwChunkBeFloat(p + 8), kwChunkBeFloat(p + 12), kwChunkBeFloat(p + 16)};
-            for (int i = 0; i < 3; ++i) node->angles[i] = static_cast<Angle>(kwChunkBe32(p + 20 + 4 * i));
-            node->scale = {kwChunkBeFloat(p + 32), kwChunkBeFloat(p + 36), kwChunkBeFloat(p + 40)};
-            node->w = (flags & kKwObjectQuaternion) ? kwChunkBeFloat(p + 52) : 0.0f;
+            node->position = {ReadBeFloat(p + 8), ReadBeFloat(p + 12), ReadBeFloat(p + 16)};
+            for (int i = 0; i < 3; ++i) node->angles[i] = static_cast<Angle>(ReadBe32(p + 20 + 4 * i));
+            node->scale = {ReadBeFloat(p + 32), ReadBeFloat(p + 36), ReadBeFloat(p + 40)};
+            node->w = (flags & kKwObjectQuaternion) ? ReadBeFloat(p + 52) : 0.0f;
 
             std::uint32_t model = 0, child = 0, sibling = 0;
             if (!Pointer(at + 4, &model) || !Pointer(at + 44, &child) || !Pointer(at + 48, &sibling)) {
@@ -462,8 +448,8 @@ private:
         if (!model) return OutOfMemoryOr(nullptr);
         if (!Claim(at, 24, KwChunkRecordKind::Model, model)) return nullptr;
         const std::uint8_t* p = body_ + at;
-        model->centre = {kwChunkBeFloat(p + 8), kwChunkBeFloat(p + 12), kwChunkBeFloat(p + 16)};
-        model->radius = kwChunkBeFloat(p + 20);
+        model->centre = {ReadBeFloat(p + 8), ReadBeFloat(p + 12), ReadBeFloat(p + 16)};
+        model->radius = ReadBeFloat(p + 20);
         std::uint32_t vertices = 0, polygons = 0;
         if (!Pointer(at, &vertices) || !Pointer(at + 4, &polygons)) return nullptr;
         if (vertices && !DecodeVertexList(vertices, &model->vertexList, &model->vertexWords)) return nullptr;
@@ -476,7 +462,7 @@ private:
         // The whole body as native words, converted once for all lists.
         if (native32_.empty()) {
             native32_.resize(size_ / 4);
-            for (std::size_t i = 0; i < native32_.size(); ++i) native32_[i] = kwChunkBe32(body_ + 4 * i);
+            for (std::size_t i = 0; i < native32_.size(); ++i) native32_[i] = ReadBe32(body_ + 4 * i);
         }
         const std::uint32_t* native = native32_.data() + at / 4;
         const std::size_t capacity = native32_.size() - at / 4;
@@ -504,7 +490,7 @@ private:
         if (at % 2) return Fail("polygon list not on a half-word boundary", at);
         if (native16_.empty()) {
             native16_.resize(size_ / 2);
-            for (std::size_t i = 0; i < native16_.size(); ++i) native16_[i] = kwChunkBe16(body_ + 2 * i);
+            for (std::size_t i = 0; i < native16_.size(); ++i) native16_[i] = ReadBe16(body_ + 2 * i);
         }
         const std::uint16_t* native = native16_.data() + at / 2;
         const std::size_t capacity = native16_.size() - at / 2;
@@ -583,23 +569,23 @@ private:
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t k = at + i * fileSize;
             const std::uint8_t* p = body_ + k;
-            const std::uint32_t frame = kwChunkBe32(p);
+            const std::uint32_t frame = ReadBe32(p);
             switch (kind) {
             case KwChunkRecordKind::VectorKeys:
-                static_cast<KwVectorKey*>(keys)[i] = {frame, kwChunkBeFloat(p + 4), kwChunkBeFloat(p + 8),
-                                                      kwChunkBeFloat(p + 12)};
+                static_cast<KwVectorKey*>(keys)[i] = {frame, ReadBeFloat(p + 4), ReadBeFloat(p + 8),
+                                                      ReadBeFloat(p + 12)};
                 break;
             case KwChunkRecordKind::AngleKeys:
-                static_cast<KwAngleKey*>(keys)[i] = {frame, static_cast<std::int32_t>(kwChunkBe32(p + 4)),
-                                                     static_cast<std::int32_t>(kwChunkBe32(p + 8)),
-                                                     static_cast<std::int32_t>(kwChunkBe32(p + 12))};
+                static_cast<KwAngleKey*>(keys)[i] = {frame, static_cast<std::int32_t>(ReadBe32(p + 4)),
+                                                     static_cast<std::int32_t>(ReadBe32(p + 8)),
+                                                     static_cast<std::int32_t>(ReadBe32(p + 12))};
                 break;
             case KwChunkRecordKind::QuaternionKeys:
-                static_cast<KwQuaternionKey*>(keys)[i] = {frame, kwChunkBeFloat(p + 4), kwChunkBeFloat(p + 8),
-                                                          kwChunkBeFloat(p + 12), kwChunkBeFloat(p + 16)};
+                static_cast<KwQuaternionKey*>(keys)[i] = {frame, ReadBeFloat(p + 4), ReadBeFloat(p + 8),
+                                                          ReadBeFloat(p + 12), ReadBeFloat(p + 16)};
                 break;
             case KwChunkRecordKind::SingleAngleKeys:
-                static_cast<KwSingleAngleKey*>(keys)[i] = {frame, static_cast<std::int32_t>(kwChunkBe32(p + 4))};
+                static_cast<KwSingleAngleKey*>(keys)[i] = {frame, static_cast<std::int32_t>(ReadBe32(p + 4))};
                 break;
             case KwChunkRecordKind::PointsKeys: {
                 std::uint32_t points = 0;
@@ -720,7 +706,7 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
     }
     char tag[4];
     std::memcpy(tag, bytes + start, 4);
-    const std::uint32_t size = kwChunkLe32(bytes + start + 4);
+    const std::uint32_t size = ReadLe32(bytes + start + 4);
     std::size_t at = start + 8;
     *offset = at;
     const char* reported = kwNormalizeChunkTag(tag);
@@ -743,7 +729,7 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
         kwModelDiagnostic("chunk file: \"%.4s\" at %zu has no pointer-offset chunk", tag, start);
         return nullptr;
     }
-    const std::uint32_t codeSize = kwChunkLe32(bytes + at + 4);
+    const std::uint32_t codeSize = ReadLe32(bytes + at + 4);
     if (codeSize > streamSize - at - 8) {
         kwModelDiagnostic("chunk file: pointer-offset chunk of \"%.4s\" at %zu is cut short", tag, start);
         *offset = streamSize;
@@ -814,7 +800,7 @@ int kwLoadPalette(const void* block, std::size_t blockSize, KwPalette* palette, 
         kwModelDiagnostic("palette: not a GVPL block");
         return -1;
     }
-    const std::uint32_t size = kwChunkLe32(p + 4);
+    const std::uint32_t size = ReadLe32(p + 4);
     if (size < 8 || size > blockSize - 8) {
         kwModelDiagnostic("palette: block size %u does not fit a block of %zu bytes", size, blockSize);
         return -1;
@@ -825,10 +811,10 @@ int kwLoadPalette(const void* block, std::size_t blockSize, KwPalette* palette, 
         return -1;
     }
     if (entryBytes) std::memcpy(palette->entries, p + 16, entryBytes);
-    palette->field0 = kwChunkBe16(p + 8);
-    palette->field1 = kwChunkBe16(p + 10);
-    palette->field2 = kwChunkBe16(p + 12);
-    palette->field3 = kwChunkBe16(p + 14);
+    palette->field0 = ReadBe16(p + 8);
+    palette->field1 = ReadBe16(p + 10);
+    palette->field2 = ReadBe16(p + 12);
+    palette->field3 = ReadBe16(p + 14);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // The vertex deformer.
 #include "src/Kwutil/KwDeformer.h"
+#include "graphics/kw/KwVectorMath.h"
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "src/misc/GameRand.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kDeformerAngleScale = 10430.38043493439;
 
 // Position pointers of every vertex of a list, through its chunk headers.
 struct KwDeformerList {
@@ -220,7 +220,7 @@ void kwDeformerBend(VertexDeformerWork* w, const KwDeformVertices& src, const Kw
         w->phase = static_cast<std::int32_t>(static_cast<float>(p) + 2048.0f + 2048.0f * kwDeformerRandom());
         for (int i = 0; i < 4; ++i) {
             const Angle theta = kwDeformerToAngle(
-                std::atan(kwGetSine(w->phase - 4096 * i) * 0.5) * kDeformerAngleScale);
+                std::atan(kwGetSine(w->phase - 4096 * i) * 0.5) * kKwAnglePerRadian);
             g.S[i + 1] = kwGetSine(theta);
             g.C[i + 1] = std::fabs(kwGetCosine(theta));
         }
@@ -239,7 +239,7 @@ void kwDeformerBend(VertexDeformerWork* w, const KwDeformVertices& src, const Kw
         const std::int32_t p = w->phase;
         w->phase += step;
         const float limited = std::clamp(before, -limit, limit);
-        const Angle theta = kwDeformerToAngle(std::atan(kwGetSine(p) * limited / divisor) * kDeformerAngleScale);
+        const Angle theta = kwDeformerToAngle(std::atan(kwGetSine(p) * limited / divisor) * kKwAnglePerRadian);
         g = kwDeformerBendFromTheta(theta);
         if (kind == 15 || kind == 18 || kind == 19) {
             const bool running = w->frequency > 0;
@@ -412,7 +412,7 @@ void DeformSpringChain(VertexDeformerWork* work, const KwDeformVertices& source,
     auto joint = [work](int n) -> KwVector& { return n == 0 ? work->anchorJoint : work->springJoints[n - 1]; };
     KwVector* V = work->springVelocities;
     const KwVector input = {work->chainInput, work->anchorJoint.x, work->anchorJoint.y};
-    const float inputLength = std::sqrt(input.x * input.x + input.y * input.y + input.z * input.z);
+    const float inputLength = VecLength(input);
     bool quiet = inputLength <= 0.001f;
     for (int n = 2; n <= 10 && quiet; ++n)
         if (std::fabs(V[n].x) >= 4.0f) quiet = false;
@@ -440,11 +440,11 @@ void DeformSpringChain(VertexDeformerWork* work, const KwDeformVertices& source,
             P.z = 0.9f * J.z + V[n].z;
         }
         KwVector d = {P.x - Jp.x, P.y - Jp.y, P.z - Jp.z};
-        float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        float length = VecLength(d);
         if (length > 0.0f) { d.x /= length; d.y /= length; d.z /= length; }
         d.x *= kLinks[n]; d.y *= kLinks[n]; d.z *= kLinks[n];
         d.y = std::max(d.y, w * w);
-        length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        length = VecLength(d);
         if (length > 0.0f) { d.x /= length; d.y /= length; d.z /= length; }
         J = {Jp.x + d.x, Jp.y + d.y, Jp.z + d.z};
         if (mode & 2) J.x = std::min(J.x, work->amplitude);

@@ -1,5 +1,6 @@
 // Vector and geometry helpers of the utility layer.
 #include "src/Kwutil/KwGeometry.h"
+#include "graphics/kw/KwVectorMath.h"
 
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
@@ -12,14 +13,13 @@ namespace {
 KwVector kwGeoSub(const KwVector& a, const KwVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 KwVector kwGeoAdd(const KwVector& a, const KwVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 KwVector kwGeoScale(const KwVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float kwGeoDot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 KwVector kwGeoCross(const KwVector& a, const KwVector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float kwGeoLength(const KwVector& a) { return std::sqrt(kwGeoDot(a, a)); }
+float kwGeoLength(const KwVector& a) { return std::sqrt(VecDot(a, a)); }
 // |a . b| / (|a| |b|)
 float kwGeoAbsCos(const KwVector& a, const KwVector& b) {
-    return std::fabs(kwGeoDot(a, b)) / (kwGeoLength(a) * kwGeoLength(b));
+    return std::fabs(VecDot(a, b)) / (kwGeoLength(a) * kwGeoLength(b));
 }
 // Every component of a within 0.025 of b.
 bool kwGeoSameDirection(const KwVector& a, const KwVector& b) {
@@ -40,13 +40,13 @@ void kwNormalizeVector(KwVector* v) {
 
 float kwGetVectorLength(const KwVector* v) {
     if (!v) return 0.0f;
-    const float s = kwGeoDot(*v, *v);
+    const float s = VecDot(*v, *v);
     return s > 0.0f ? std::sqrt(s) : 0.0f;
 }
 
-float kwGetVectorLengthSquared(const KwVector* v) { return v ? kwGeoDot(*v, *v) : 0.0f; }
+float kwGetVectorLengthSquared(const KwVector* v) { return v ? VecDot(*v, *v) : 0.0f; }
 
-float kwGetDotProduct(const KwVector* a, const KwVector* b) { return kwGeoDot(*a, *b); }
+float kwGetDotProduct(const KwVector* a, const KwVector* b) { return VecDot(*a, *b); }
 
 float kwGetCrossProduct(const KwVector* a, KwVector* output, const KwVector* b) {
     const KwVector c = kwGeoCross(*a, *b);
@@ -56,7 +56,7 @@ float kwGetCrossProduct(const KwVector* a, KwVector* output, const KwVector* b) 
 
 float kwGetPointDistance(const KwVector* a, const KwVector* b) {
     const KwVector d = kwGeoSub(*a, *b);
-    const float s = kwGeoDot(d, d);
+    const float s = VecDot(d, d);
     if (s < kKwTouchDistanceSquared) return 0.0f;
     return std::sqrt(s);
 }
@@ -80,19 +80,19 @@ void kwGetTriangleNormal(const KwVector* p, KwVector* output) {
 
 float kwGetPointLineDistance(const KwLine* line, const KwVector* p, KwVector* nearest) {
     const KwVector& d = line->direction;
-    const float t = kwGeoDot(kwGeoSub(*p, line->point), d) / kwGeoDot(d, d);
+    const float t = VecDot(kwGeoSub(*p, line->point), d) / VecDot(d, d);
     const KwVector n = kwGeoAdd(line->point, kwGeoScale(d, t));
     if (nearest) *nearest = n;
     const KwVector off = kwGeoSub(*p, n);
-    const float s = kwGeoDot(off, off);
+    const float s = VecDot(off, off);
     if (s < kKwTouchDistanceSquared) return 0.0f;
     return std::sqrt(s);
 }
 
 float kwGetPointPlaneDistance(const KwPlane* plane, const KwVector* p, KwVector* foot) {
     const KwVector& n = plane->normal;
-    const float s = kwGeoDot(n, *p) - kwGeoDot(n, plane->point);
-    if (foot) *foot = kwGeoSub(*p, kwGeoScale(n, s / kwGeoDot(n, n)));
+    const float s = VecDot(n, *p) - VecDot(n, plane->point);
+    if (foot) *foot = kwGeoSub(*p, kwGeoScale(n, s / VecDot(n, n)));
     return std::fabs(s) / kwGeoLength(n);
 }
 
@@ -102,7 +102,7 @@ float kwIntersectLinePlane(const KwLine* line, const KwPlane* plane, KwVector* o
     if (kwGeoAbsCos(d, n) < kKwPerpendicularCos) {
         return kwGetPointPlaneDistance(plane, &line->point, output);
     }
-    const float t = -(kwGeoDot(n, line->point) - kwGeoDot(n, plane->point)) / kwGeoDot(n, d);
+    const float t = -(VecDot(n, line->point) - VecDot(n, plane->point)) / VecDot(n, d);
     if (output) *output = kwGeoAdd(line->point, kwGeoScale(d, t));
     return 0.0f;
 }
@@ -117,9 +117,9 @@ float kwIntersectPlanes(const KwPlane* a, const KwPlane* b, KwLine* output) {
     const KwVector d = kwGeoCross(nb, na);
     // Rows nB, nA, D; right-hand side nB.PB, nA.PA, D.PA; Cramer's rule.
     const KwVector r0 = nb, r1 = na, r2 = d;
-    const float k0 = kwGeoDot(nb, b->point);
-    const float k1 = kwGeoDot(na, a->point);
-    const float k2 = kwGeoDot(d, a->point);
+    const float k0 = VecDot(nb, b->point);
+    const float k1 = VecDot(na, a->point);
+    const float k2 = VecDot(d, a->point);
     auto det3 = [](const KwVector& c0, const KwVector& c1, const KwVector& c2) {
         // Determinant of the matrix whose columns are c0, c1, c2.
         return c0.x * (c1.y * c2.z - c2.y * c1.z) - c1.x * (c0.y * c2.z - c2.y * c0.z) +
@@ -214,9 +214,9 @@ int kwTestCapsuleBoxHit(const KwVector* c, const KwCapsule* capsule) {
     for (int f = 0; f < 6; ++f) {
         const KwVector& n = normal[f];
         const KwVector& c0 = c[kKwGeoFaceCorners[f][0]];
-        const float un = kwGeoDot(u, n);
+        const float un = VecDot(u, n);
         if (std::fabs(un) > 0.025f) {
-            const float t = -(kwGeoDot(n, s) - kwGeoDot(n, c0)) / un;
+            const float t = -(VecDot(n, s) - VecDot(n, c0)) / un;
             const KwVector x = kwGeoAdd(s, kwGeoScale(u, t));
             const float d0 = kwGeoLength(kwGeoSub(x, s));
             const float d1 = kwGeoLength(kwGeoSub(x, e));
@@ -227,7 +227,7 @@ int kwTestCapsuleBoxHit(const KwVector* c, const KwCapsule* capsule) {
                 const KwVector& a = c[kKwGeoFaceCorners[f][k]];
                 const KwVector& b = c[kKwGeoFaceCorners[f][(k + 1) & 3]];
                 const KwVector ab = kwGeoSub(b, a);
-                const float tf = kwGeoDot(kwGeoSub(x, a), ab) / kwGeoDot(ab, ab);
+                const float tf = VecDot(kwGeoSub(x, a), ab) / VecDot(ab, ab);
                 const KwVector foot = kwGeoAdd(a, kwGeoScale(ab, tf));
                 const KwVector toEdge = kwGeoSub(foot, x);
                 const float toEdgeLength = kwGeoLength(toEdge);
@@ -250,7 +250,7 @@ int kwTestCapsuleBoxHit(const KwVector* c, const KwCapsule* capsule) {
         }
         for (int i = 0; i < 2; ++i) {
             const KwVector& qv = *ends[i];
-            const float sf = -(kwGeoDot(n, qv) - kwGeoDot(n, c0)) / kwGeoDot(n, n);
+            const float sf = -(VecDot(n, qv) - VecDot(n, c0)) / VecDot(n, n);
             const KwVector foot = kwGeoAdd(qv, kwGeoScale(n, sf));
             const KwVector toFoot = kwGeoSub(foot, qv);
             const float toFootLength = kwGeoLength(toFoot);

@@ -2,7 +2,7 @@
 #include "src/Kwutil/KwScreen.h"
 
 #include "graphics/kw/KwObjectTree.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 
 namespace {
 

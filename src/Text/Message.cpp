@@ -1,4 +1,5 @@
 #include "src/Text/Message.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "src/file_ctl/FileCtl.h"
 #include "src/file_ctl/Prs.h"
@@ -23,9 +24,6 @@ struct MessageText {
 MessageText MessageMain{nullptr, MessageMainSize};
 MessageText MessageCard{nullptr, MessageCardWarningSize};
 
-std::uint32_t MessageReadBE32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 void MessageLoadOne(MessageText& text, const char* name) {
     if (text.tried || !text.buffer) return;
@@ -64,7 +62,7 @@ void MessageFreeOne(MessageText& text, int line) {
 
 std::size_t MessageCount(const std::uint8_t* file, std::size_t size) {
     if (!file || size < 4) return 0;
-    const std::uint32_t first = MessageReadBE32(file);
+    const std::uint32_t first = ReadBe32(file);
     const std::size_t tableEnd = first < size ? first : size;
     return tableEnd / 4;
 }
@@ -73,7 +71,7 @@ const char* MessageFromFile(const std::uint8_t* file, std::size_t size, int inde
     if (!file || index < 0) return "";
     const std::size_t i = static_cast<std::size_t>(index);
     if (i >= MessageCount(file, size)) return "";
-    const std::uint32_t offset = MessageReadBE32(file + 4 * i);
+    const std::uint32_t offset = ReadBe32(file + 4 * i);
     if (offset >= size) return "";
     if (!std::memchr(file + offset, 0, size - offset)) return "";
     return reinterpret_cast<const char*>(file + offset);

@@ -1,4 +1,6 @@
 #include "src/Text/MissionText.h"
+#include "src/OBJECT/Object.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "src/Text/SafeFormat.h"
 #include "src/file_ctl/FileCtl.h"
@@ -14,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-dseam::MsgPicture* MissionTextPicture = nullptr;
+EfMsgTex* MissionTextPicture = nullptr;
 std::uint16_t MissionTextWidth = 16, MissionTextHeight = 16;
 
 namespace {
@@ -37,16 +39,13 @@ int MissionRowOf(int stage, int character) {
     }
 }
 
-std::uint32_t MissionReadBE32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 // The zero-ended entry `index` of an expanded message table, or empty when the entry is
 // absent, has offset 0, or runs past the data.
 std::string MissionEntry(const std::vector<std::uint8_t>& data, std::size_t size, int index) {
     const std::size_t at = 4 * static_cast<std::size_t>(index);
     if (index < 0 || at + 4 > size) return {};
-    const std::uint32_t offset = MissionReadBE32(data.data() + at);
+    const std::uint32_t offset = ReadBe32(data.data() + at);
     if (offset == 0 || offset >= size) return {};
     const void* end = std::memchr(data.data() + offset, 0, size - offset);
     if (!end) return {};
@@ -165,8 +164,8 @@ void MissionDisplayerDisplay(Task* task) {
                        0xFFFFFFFF, 0.9994f, true);
     dressdraw::Picture("mission.piece29", list, 3, dressdraw::AtlasRect(0, 96, 58, 124), x1 + 4 + 63, 318,
                        x1 + 4 + 63 + 29, 332, 0xFFFFFFFF, 0.9994f, true);
-    dseam::Text("mission.shade", MissionTextPicture->text, x0 + 2, 340, 0xFF000040, 0.9994f);
-    dseam::Text("mission.text", MissionTextPicture->text, x0, 338, 0xFFE0E0E0, 0.9995f);
+    EfMsgTexDrawText("mission.shade", MissionTextPicture->text, x0 + 2, 340, 0xFF000040, 0.9994f);
+    EfMsgTexDrawText("mission.text", MissionTextPicture->text, x0, 338, 0xFFE0E0E0, 0.9995f);
 }
 
 void MissionDisplayerDestroy(Task*) { MissionTextFree(); }
@@ -215,9 +214,9 @@ void MissionTextLoad() {
             text = std::move(*formatted);
         }
     }
-    if (!MissionTextPicture) MissionTextPicture = dseam::MsgTexCreate(text, TextLanguage);
+    if (!MissionTextPicture) MissionTextPicture = EfMsgTexCreate(text, TextLanguage);
     MissionTextWidth = MissionTextHeight = 16;
-    dseam::MsgTextMeasure(MissionTextPicture ? MissionTextPicture->text : text, &MissionTextWidth,
+    EfMsgTextMeasure(MissionTextPicture ? MissionTextPicture->text : text, nullptr, TextLanguage, &MissionTextWidth,
                           &MissionTextHeight);
 }
 
@@ -241,7 +240,7 @@ void MissionTextShow() {
     }
     task->displayOverFade = MissionDisplayerDisplay;
     task->destructor = MissionDisplayerDestroy;
-    dseam::MsgTextMeasure(MissionTextPicture->text, &MissionTextWidth, &MissionTextHeight);
+    EfMsgTextMeasure(MissionTextPicture->text, nullptr, TextLanguage, &MissionTextWidth, &MissionTextHeight);
     task->userData.pointer = window;
     task->work->scale.x = MissionTextWidth;
     task->work->scale.y = MissionTextHeight;
@@ -249,6 +248,6 @@ void MissionTextShow() {
 
 void MissionTextFree() {
     if (!MissionTextPicture) return;
-    dseam::MsgTexFree(MissionTextPicture);
+    EfMsgTexFree(MissionTextPicture);
     MissionTextPicture = nullptr;
 }

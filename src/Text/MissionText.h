@@ -7,7 +7,7 @@
 //   MissionTextLoad     reads the file and makes the text picture (MissionTextPicture)
 //   MissionTextShow     opens the window and the displayer task for a fixed time
 //   MissionTextFree     releases the picture (does nothing the second time)
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +24,7 @@ struct MissionTextPlace {
 // keyboardPrompts nonzero reads "Message/", zero "MessageK/".
 MissionTextPlace MissionTextLocate(int stage, int mission, int language, int keyboardPrompts, int character);
 
-extern dseam::MsgPicture* MissionTextPicture;
+extern EfMsgTex* MissionTextPicture;
 extern std::uint16_t MissionTextWidth, MissionTextHeight;
 
 void MissionTextLoad();

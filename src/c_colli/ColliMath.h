@@ -1,39 +1,32 @@
 #pragma once
 // Small vector helpers of the collision code (internal to c_colli).
-#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwVectorMath.h"
 
 #include <cmath>
 
 namespace colmath {
 
-inline KwVector Add(const KwVector& a, const KwVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline KwVector Sub(const KwVector& a, const KwVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline KwVector Scale(const KwVector& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-inline float Dot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float LengthSq(const KwVector& a) { return Dot(a, a); }
-inline float Length(const KwVector& a) { return std::sqrt(LengthSq(a)); }
-
 // |a - b|, or 0 when the squared distance is below 0.025.
 inline float PointDistance(const KwVector& a, const KwVector& b) {
-    const float sq = LengthSq(Sub(a, b));
+    const float sq = VecLengthSq(VecSub(a, b));
     return sq < 0.025f ? 0.0f : std::sqrt(sq);
 }
 
 // Distance from p to the line {p0, d}; q receives the nearest point. A zero
 // direction counts as the point p0 itself. 0 below a squared distance of 0.025.
 inline float PointLineDistance(const KwVector& p0, const KwVector& d, const KwVector& p, KwVector* q) {
-    const float dd = Dot(d, d);
-    const float t = dd > 0.0f ? Dot(Sub(p, p0), d) / dd : 0.0f;
-    const KwVector nearest = Add(p0, Scale(d, t));
+    const float dd = VecDot(d, d);
+    const float t = dd > 0.0f ? VecDot(VecSub(p, p0), d) / dd : 0.0f;
+    const KwVector nearest = VecAdd(p0, VecScale(d, t));
     if (q) *q = nearest;
     return PointDistance(p, nearest);
 }
 
 // The unit vector, or (0, 0, 0.1) unchanged when the length is 0.
 inline KwVector NormalOrNudge(const KwVector& v) {
-    const float len = Length(v);
+    const float len = VecLength(v);
     if (len <= 0.0f) return {0.0f, 0.0f, 0.1f};
-    return Scale(v, 1.0f / len);
+    return VecScale(v, 1.0f / len);
 }
 
 // Horizontal direction from b to a (y = 0), normalized or nudged.

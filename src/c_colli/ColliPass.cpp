@@ -1,7 +1,7 @@
 // The collision pass, the players' target lists and the contact queries.
 #include "src/c_colli/ColliInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -51,7 +51,7 @@ void ColliTargetRule(Task* a, Task* b, float d2) {
     CollisionRecord* rb = b->work->collision;
     if (ra->kind != 0 || !(rb->flags & ColliRecTarget) || !(d2 < 10000.0f)) return;
     for (int p = 0; p < 2; ++p) {
-        TaskWork* pw = playerseam::PlayerTaskWork(p);
+        TaskWork* pw = PlayerTaskWorks[p];
         if (!pw || pw != a->work) continue;
         if (b->work->objectClass == 17)
             ColliTargetAppend(ColliTargetRing[p], ColliTargetRingCount[p], ColliTargetRingCapacity, b->work, d2);

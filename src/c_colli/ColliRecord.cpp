@@ -127,7 +127,7 @@ void ColliCalcRadius(Task* task) {
         case ColliFormCapsule: extent = s.a + s.b; break;
         default: extent = std::sqrt(s.a * s.a + s.b * s.b + s.c * s.c); break;
         }
-        largest = std::max(largest, colmath::Length(s.centre) + extent);
+        largest = std::max(largest, VecLength(s.centre) + extent);
     }
     rec->radius = largest < 0.1f ? 25.0f : 1.01f * largest;
 }
@@ -143,7 +143,7 @@ void ColliShapeWorldPos(const TaskWork* work, const CollisionShape* shape, KwVec
     }
     const KwVector pos{work->position.x, work->position.y, work->position.z};
     if (shape->flags & ColliShapeNoRotation) {
-        *out = colmath::Add(pos, shape->centre);
+        *out = VecAdd(pos, shape->centre);
         return;
     }
     KwMatrix m = kwIdentityMatrix();
@@ -158,7 +158,7 @@ void ColliShapeWorldPos(const TaskWork* work, const CollisionShape* shape, KwVec
     }
     KwVector turned;
     kwTransformPoint(&m, &turned, &shape->centre, 1);
-    *out = colmath::Add(pos, turned);
+    *out = VecAdd(pos, turned);
 }
 
 void ColliShapeWorldPos(const TaskWork* work, int n, KwVector* out) {

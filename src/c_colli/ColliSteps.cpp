@@ -1,7 +1,7 @@
 // The contact steps every shape-pair test shares and the small geometry helpers.
 #include "src/c_colli/ColliInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 namespace {
 
@@ -161,18 +161,18 @@ int ColliNearestRectSide(const KwVector* p, float ex, float ez) {
 }
 
 void ColliTurnY(Angle angle, const KwVector* p, const KwVector* base, KwVector* out) {
-    *out = colmath::RotateY(angle, colmath::Sub(*p, *base));
+    *out = colmath::RotateY(angle, VecSub(*p, *base));
 }
 
 void ColliTurnYFrom(const KwVector* base, Angle angle, const KwVector* v, KwVector* out) {
-    *out = colmath::Add(*base, colmath::RotateY(-angle, *v));
+    *out = VecAdd(*base, colmath::RotateY(-angle, *v));
 }
 
 void ColliPrevPosition(Task* task, KwVector* out) {
     CollisionRecord* rec = task->work ? task->work->collision : nullptr;
     if (rec && rec->kind == 0) {
-        const int p = playerseam::PlayerIndexOfTask(task);
-        if (p >= 0 && playerseam::PlayerTaskWork(p) && playerseam::PlayerHistoryPrevious(p, out)) return;
+        const int p = PlayerIndexOfTask(task);
+        if (p >= 0 && PlayerTaskWorks[p] && PlayerGetHistory(p, 1, out, nullptr)) return;
     }
     *out = task->work ? colli::Pos(task->work) : KwVector{};
 }
@@ -180,8 +180,8 @@ void ColliPrevPosition(Task* task, KwVector* out) {
 void ColliSetPrevPosition(Task* task, const KwVector* position) {
     CollisionRecord* rec = task->work ? task->work->collision : nullptr;
     if (!rec || rec->kind != 0) return;
-    const int p = playerseam::PlayerIndexOfTask(task);
-    if (p >= 0) playerseam::PlayerSetHistoryPosition(p, *position, 0);
+    const int p = PlayerIndexOfTask(task);
+    if (p >= 0) PlayerSetHistoryPosition(p, position, 0);
 }
 
 namespace colli {
@@ -192,9 +192,9 @@ void StandingFlags(const Side& first, const Side& second, bool firstUpper) {
 }
 
 void PlayerPushRoute(const Side& side, const KwVector& push) {
-    const int p = playerseam::PlayerIndexOfTask(side.t);
+    const int p = PlayerIndexOfTask(side.t);
     if (p >= 0 && !side.t->parent) {
-        if (KwVector* stored = playerseam::PlayerCollisionPush(p)) *stored = push;
+        if (KwVector* stored = PlayerCollisionPush(p)) *stored = push;
         return;
     }
     AddPos(side.w, push);

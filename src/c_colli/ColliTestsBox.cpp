@@ -2,7 +2,7 @@
 // Only the first owner is ever moved.
 #include "src/c_colli/ColliInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 using colli::Side;
 
@@ -25,7 +25,7 @@ void ColliBoxRoundAgainstBox(Task* t1, CollisionShape* s1, Task* t2, CollisionSh
     const KwVector c1 = colli::WorldPos(a);
     const KwVector base = colli::WorldPos(b);
     const Angle yaw = colli::ShapeYaw(b, false);
-    const KwVector off = colmath::Sub(colli::Pos(a.w), c1);
+    const KwVector off = VecSub(colli::Pos(a.w), c1);
     KwVector local;
     ColliTurnY(-yaw, &c1, &base, &local);
     const float ex = s2->a + s1->a;
@@ -97,7 +97,7 @@ bool ColliBoxBodySide(const Side& a, const Side& b, const KwVector& prev, const 
     }
     // From outside: where the path crossed a side plane within the side's edges.
     // A path with no motion across a plane (m = 0 on that axis) crosses nothing.
-    const KwVector m = colmath::Sub(cur, prev);
+    const KwVector m = VecSub(cur, prev);
     bool found = false;
     float t = 0.0f;
     int sideX = -1;
@@ -223,9 +223,9 @@ void ColliTestBodyBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2
         b.r->flags |= ColliRecStandsOn;
         if (ColliMayMove(a.r, b.r, s1, s2)) {
             colli::StandingFlags(a, b, false);
-            const int player = playerseam::PlayerIndexOfTask(t1);
+            const int player = PlayerIndexOfTask(t1);
             if (player >= 0) {
-                if (KwVector* push = playerseam::PlayerCollisionPush(player)) push->y = (bot2 + 0.01f) - top1;
+                if (KwVector* push = PlayerCollisionPush(player)) push->y = (bot2 + 0.01f) - top1;
             }
         }
         ColliMarkStanding(t1, s1, t2, s2);
@@ -247,15 +247,15 @@ void ColliTestBodyBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2
 void ColliTestBodyAlignedBox(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
     const Side a = colli::SideOf(t1, s1);
     const Side b = colli::SideOf(t2, s2);
-    const KwVector base = (s2->flags & ColliShapeAbsolute) ? s2->centre : colmath::Add(colli::Pos(b.w), s2->centre);
+    const KwVector base = (s2->flags & ColliShapeAbsolute) ? s2->centre : VecAdd(colli::Pos(b.w), s2->centre);
     const int code = (CollisionUpAxis >= 0 && CollisionUpAxis <= 5) ? CollisionUpAxis : 3;
     const KwVector pos1 = colli::Pos(a.w);
     KwVector c1, cp, prevPos;
     ColliBodyCentre(&pos1, s1, &c1);
     ColliPrevPosition(t1, &prevPos);
     ColliBodyCentre(&prevPos, s1, &cp);
-    const KwVector cur = ColliAlignedToFrame(code, colmath::Sub(c1, base));
-    const KwVector prev = ColliAlignedToFrame(code, colmath::Sub(cp, base));
+    const KwVector cur = ColliAlignedToFrame(code, VecSub(c1, base));
+    const KwVector prev = ColliAlignedToFrame(code, VecSub(cp, base));
     const KwVector half = ColliAlignedHalfSizes(code, *s2);
     const float b1 = s1->b;
 
@@ -289,7 +289,7 @@ void ColliTestBodyAlignedBox(Task* t1, CollisionShape* s1, Task* t2, CollisionSh
         KwVector p;
         const bool keep = (s2->flags & ColliShapeKeepPath) != 0;
         if (!ColliBoxBodySide(a, b, prev, cur, half.x + s1->a, s1->a + half.z, keep, &p, &normal)) return;
-        move = colmath::Sub(p, cur);
+        move = VecSub(p, cur);
         contact = side = true;
     }
     if (!contact || !ColliMayMove(a.r, b.r, s1, s2)) return;

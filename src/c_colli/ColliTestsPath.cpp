@@ -2,7 +2,7 @@
 // one-sided walls (sampled 2.5 apart from the previous position), and the
 // swept segment of form 8.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <cmath>
 #include <utility>
@@ -22,20 +22,20 @@ struct ColliPathSamples {
     int count;
     KwVector at(int i) const {
         if (i == count - 1) return current;
-        return colmath::Add(start, colmath::Scale(step, static_cast<float>(i + 1)));
+        return VecAdd(start, VecScale(step, static_cast<float>(i + 1)));
     }
 };
 
 ColliPathSamples ColliPathSamplesOf(const Side& body) {
     const KwVector pos = colli::Pos(body.w);
     KwVector prev = pos;
-    const int player = playerseam::PlayerIndexOfTask(body.t);
-    if (player >= 0) playerseam::PlayerHistoryPrevious(player, &prev);
-    const KwVector m = colmath::Sub(pos, prev);
-    float len = colmath::Length(m);
+    const int player = PlayerIndexOfTask(body.t);
+    if (player >= 0) PlayerGetHistory(player, 1, &prev, nullptr);
+    const KwVector m = VecSub(pos, prev);
+    float len = VecLength(m);
     ColliPathSamples ps;
     if (len > 0.0f) {
-        ps.step = colmath::Scale(m, ColliPathSampleStep / len);
+        ps.step = VecScale(m, ColliPathSampleStep / len);
     } else {
         len = 0.01f;
         ps.step = {0.0f, 0.0f, 0.0f};
@@ -49,8 +49,11 @@ ColliPathSamples ColliPathSamplesOf(const Side& body) {
 }
 
 void ColliPathHistoryStep(const Side& body) {
-    const int player = playerseam::PlayerIndexOfTask(body.t);
-    if (player >= 0) playerseam::PlayerSetHistoryPosition(player, colli::Pos(body.w), 0);
+    const int player = PlayerIndexOfTask(body.t);
+    if (player >= 0) {
+        const KwVector at = colli::Pos(body.w);
+        PlayerSetHistoryPosition(player, &at, 0);
+    }
 }
 
 } // namespace
@@ -159,8 +162,8 @@ void ColliTestBodySlope(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* 
                 a.w->position.x += 0.3f * w.x;
                 a.w->position.z += 0.3f * w.z;
                 if (!(a.w->flags & 0x0001)) a.w->position.y += 0.3f * w.y;
-                const float len = colmath::Length(w);
-                if (len > 0.0f) a.r->pushVector = colmath::Scale(w, 1.0f / len);
+                const float len = VecLength(w);
+                if (len > 0.0f) a.r->pushVector = VecScale(w, 1.0f / len);
             }
             ColliPathHistoryStep(a);
             return;
@@ -199,22 +202,22 @@ void ColliTestSegment(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2
     if (s1->flags & ColliShapeHasPrevious) {
         prev = s1->centre;
     } else {
-        prev = colmath::Add(colli::Pos(a.w), {0.001f, 0.0f, 0.0f});
+        prev = VecAdd(colli::Pos(a.w), {0.001f, 0.0f, 0.0f});
         s1->flags |= ColliShapeHasPrevious;
     }
     const KwVector end = colli::Pos(a.w);
     const KwVector c2 = colli::WorldPos(b);
     const float r = s1->a + s2->a;
-    const KwVector dir = colmath::Sub(end, prev);
+    const KwVector dir = VecSub(end, prev);
     KwVector q;
     bool touches;
-    if (colmath::LengthSq(dir) <= 0.0f) {
+    if (VecLengthSq(dir) <= 0.0f) {
         // No path yet: a sphere of the segment's radius at the owner's position.
         touches = colmath::PointDistance(c2, end) < r;
     } else {
         const float dist = colmath::PointLineDistance(end, dir, c2, &q);
         if (dist >= r) return;
-        touches = colmath::Dot(colmath::Sub(end, q), colmath::Sub(prev, q)) < 0.0f ||
+        touches = VecDot(VecSub(end, q), VecSub(prev, q)) < 0.0f ||
                   colmath::PointDistance(c2, end) < r || colmath::PointDistance(c2, prev) < r;
     }
     if (!touches) return;

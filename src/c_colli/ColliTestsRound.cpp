@@ -1,6 +1,6 @@
 // Shape pairs with circular cross-sections: spheres, upright cylinders, bodies.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +62,8 @@ void ColliRoundAgainstCylinder(Task* t1, CollisionShape* s1, Task* t2, Collision
         b.r->flags |= ColliRecSideContact;
         a.r->pushVector.x = dir.x;
         a.r->pushVector.z = dir.z;
-        if (ColliMayMove(a.r, b.r, s1, s2)) colli::AddPos(a.w, colmath::Scale(dir, k));
-        if (ColliMayMove(b.r, a.r, s2, s1)) colli::AddPos(b.w, colmath::Scale(dir, -k));
+        if (ColliMayMove(a.r, b.r, s1, s2)) colli::AddPos(a.w, VecScale(dir, k));
+        if (ColliMayMove(b.r, a.r, s2, s1)) colli::AddPos(b.w, VecScale(dir, -k));
     }
 }
 
@@ -75,17 +75,17 @@ void ColliTestSphereSphere(Task* t1, CollisionShape* s1, Task* t2, CollisionShap
     const KwVector c1 = colli::WorldPos(a);
     const KwVector c2 = colli::WorldPos(b);
     const float r = s1->a + s2->a;
-    const float d2 = colmath::LengthSq(colmath::Sub(c1, c2));
+    const float d2 = VecLengthSq(VecSub(c1, c2));
     if (d2 >= r * r) return;
     ColliRecordHit(t1, s1, t2, s2);
     ColliExchangeDamage(t1, s1, t2, s2);
     const float k = 0.49f * (r - std::sqrt(d2));
     const KwVector dir = colmath::FlatDirection(c1, c2);
-    const KwVector push = colmath::Scale(dir, k);
+    const KwVector push = VecScale(dir, k);
     a.r->pushVector.x = dir.x;
     a.r->pushVector.z = dir.z;
     if (ColliMayMove(a.r, b.r, s1, s2)) colli::PlayerPushRoute(a, push);
-    if (ColliMayMove(b.r, a.r, s2, s1)) colli::PlayerPushRoute(b, colmath::Scale(push, -1.0f));
+    if (ColliMayMove(b.r, a.r, s2, s1)) colli::PlayerPushRoute(b, VecScale(push, -1.0f));
 }
 
 void ColliTestSphereCylinder(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s2) {
@@ -159,26 +159,26 @@ void ColliTestBodyBody(Task* t1, CollisionShape* s1, Task* t2, CollisionShape* s
     const KwVector c1 = colli::WorldPos(a);
     const KwVector c2 = colli::WorldPos(b);
     const float r = s1->a + s2->a;
-    const float d2 = colmath::LengthSq(colmath::Sub(c1, c2));
+    const float d2 = VecLengthSq(VecSub(c1, c2));
     if (d2 >= r * r) return;
     ColliRecordHit(t1, s1, t2, s2);
     ColliExchangeDamage(t1, s1, t2, s2);
     const float overlap = r - std::sqrt(d2);
-    const int p1 = playerseam::PlayerIndexOfTask(t1);
-    const int p2 = playerseam::PlayerIndexOfTask(t2);
+    const int p1 = PlayerIndexOfTask(t1);
+    const int p2 = PlayerIndexOfTask(t2);
     float share = 0.5f;
     if (p1 >= 0 && p2 >= 0) {
-        const float v1 = playerseam::PlayerSpeedLength(p1);
-        const float v2 = playerseam::PlayerSpeedLength(p2);
+        const float v1 = PlayerSpeedLength(p1);
+        const float v2 = PlayerSpeedLength(p2);
         if (v1 + v2 > 0.0f) share = std::min(1.0f, v1 / (v1 + v2));
     }
     const KwVector dir = colmath::FlatDirection(c1, c2);
     a.r->pushVector.x = dir.x;
     a.r->pushVector.z = dir.z;
     if (ColliMayMove(a.r, b.r, s1, s2) && p1 >= 0) {
-        if (KwVector* push = playerseam::PlayerCollisionPush(p1)) *push = colmath::Scale(dir, share * overlap);
+        if (KwVector* push = PlayerCollisionPush(p1)) *push = VecScale(dir, share * overlap);
     }
     if (ColliMayMove(b.r, a.r, s2, s1) && p2 >= 0) {
-        if (KwVector* push = playerseam::PlayerCollisionPush(p2)) *push = colmath::Scale(dir, -(1.0f - share) * overlap);
+        if (KwVector* push = PlayerCollisionPush(p2)) *push = VecScale(dir, -(1.0f - share) * overlap);
     }
 }

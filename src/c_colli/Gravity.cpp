@@ -117,12 +117,12 @@ void GravityPhysicsStep(Task* task, GravityPhysicsVariant variant) {
         }
         if (v.y < -6.0f) v.y = -6.0f;
         if (v.y > 6.0f) v.y = 6.0f;
-        const bool resting = variant == GravityPhysicsVariant::Heavy && onGround && colmath::LengthSq(acc) == 0.0f;
+        const bool resting = variant == GravityPhysicsVariant::Heavy && onGround && VecLengthSq(acc) == 0.0f;
         if (!resting) {
-            KwVector d = colmath::Add(v, acc);
+            KwVector d = VecAdd(v, acc);
             KwVector lift{0.0f, tune.probeHeight, 0.0f};
             ObjectRotateVector(w, &lift);
-            KwVector c = colmath::Add(KwVector{w->position.x, w->position.y, w->position.z}, lift);
+            KwVector c = VecAdd(KwVector{w->position.x, w->position.y, w->position.z}, lift);
             KwAngles angles{w->rotation[0], w->rotation[1], w->rotation[2]};
             const int bits = ProbeLandSphere(&c, &d, &angles, tune.radius);
             const bool onlyGround = (w->flags & ObjectGroundLandingOnly) != 0;
@@ -133,13 +133,13 @@ void GravityPhysicsStep(Task* task, GravityPhysicsVariant variant) {
                 w->rotation[2] = angles.z;
                 KwVector down{0.0f, tune.reOffset, 0.0f};
                 ObjectRotateVector(w, &down);
-                const KwVector p = colmath::Sub(colmath::Add(c, d), down);
+                const KwVector p = VecSub(VecAdd(c, d), down);
                 w->position = {p.x, p.y, p.z};
                 w->flags |= ObjectOnGround;
             } else if (onlyGround && bits == 2) {
                 KwVector down{0.0f, tune.reOffset, 0.0f};
                 ObjectRotateVector(w, &down);
-                const KwVector p = colmath::Sub(colmath::Add(c, d), down);
+                const KwVector p = VecSub(VecAdd(c, d), down);
                 w->position = {p.x, p.y, p.z};
                 if (variant == GravityPhysicsVariant::Basic) {
                     v.x *= 0.1f;

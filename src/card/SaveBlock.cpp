@@ -1,4 +1,5 @@
 #include "src/card/SaveBlock.h"
+#include "platform/runix/base/ByteOrder.h"
 #include "src/misc/Story.h"
 
 #include "src/card/SaveFile.h"
@@ -11,7 +12,6 @@
 #include "platform/resource/PcFile.h"
 #include "platform/steam/Achievements.h"
 #include "platform/steam/OnlineSaveBlock.h"
-#include "platform/steam/SteamClient.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,10 +46,6 @@ void SbPut16(std::uint8_t* p, std::uint16_t v) {
 void SbPut32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-std::uint16_t SbGet16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t SbGet32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 void SbEncodeStage(const StageRecord& r, std::uint8_t* p) {
     std::memcpy(p, r.grade, 5);
@@ -68,13 +64,13 @@ void SbEncodeStage(const StageRecord& r, std::uint8_t* p) {
 }
 void SbDecodeStage(const std::uint8_t* p, StageRecord& r) {
     std::memcpy(r.grade, p, 5);
-    for (int m = 0; m < 5; ++m) r.playCount[m] = SbGet16(p + 6 + 2 * m);
+    for (int m = 0; m < 5; ++m) r.playCount[m] = ReadLe16(p + 6 + 2 * m);
     for (int m = 0; m < 5; ++m) {
         for (int e = 0; e < 3; ++e) {
             const std::uint8_t* q = p + 16 + 36 * m + 12 * e;
             StageRecordEntry& x = r.best[m][e];
-            x.rings = static_cast<std::int16_t>(SbGet16(q));
-            x.score = static_cast<std::int32_t>(SbGet32(q + 4));
+            x.rings = static_cast<std::int16_t>(ReadLe16(q));
+            x.score = static_cast<std::int32_t>(ReadLe32(q + 4));
             x.minutes = q[8];
             x.seconds = q[9];
             x.hundredths = q[10];
@@ -272,8 +268,8 @@ void SaveBlockEncode(const SaveBlock& b, std::uint8_t* out) {
 bool SaveBlockDecode(const std::uint8_t* in, std::size_t size, SaveBlock& b) {
     if (!in || size < SaveBlockSize) return false;
     b = SaveBlock{};
-    b.checksum = SbGet32(in + SbOff::Checksum);
-    b.dataIdentity = SbGet32(in + SbOff::DataIdentity);
+    b.checksum = ReadLe32(in + SbOff::Checksum);
+    b.dataIdentity = ReadLe32(in + SbOff::DataIdentity);
     b.mono = in[SbOff::Mono];
     b.textLanguage = static_cast<std::int8_t>(in[SbOff::TextLanguage]);
     b.voiceLanguage = in[SbOff::VoiceLanguage];
@@ -284,14 +280,14 @@ bool SaveBlockDecode(const std::uint8_t* in, std::size_t size, SaveBlock& b) {
     b.lastStage = in[SbOff::LastStage];
     b.menuTheme = static_cast<std::int8_t>(in[SbOff::MenuTheme]);
     for (int p = 0; p < 2; ++p) {
-        b.lives[p] = static_cast<std::int16_t>(SbGet16(in + SbOff::Lives + 2 * p));
-        b.twoPlayerWins[p] = static_cast<std::int16_t>(SbGet16(in + SbOff::TwoPlayerWins + 2 * p));
+        b.lives[p] = static_cast<std::int16_t>(ReadLe16(in + SbOff::Lives + 2 * p));
+        b.twoPlayerWins[p] = static_cast<std::int16_t>(ReadLe16(in + SbOff::TwoPlayerWins + 2 * p));
     }
-    b.emblemScreenValue = SbGet32(in + SbOff::EmblemScreenValue);
-    b.playTimeUntilAll = SbGet32(in + SbOff::PlayTimeUntilAll);
-    b.totalPlayTime = SbGet32(in + SbOff::TotalPlayTime);
-    b.ringTotal = SbGet32(in + SbOff::RingTotal);
-    b.saveCount = SbGet32(in + SbOff::SaveCount);
+    b.emblemScreenValue = ReadLe32(in + SbOff::EmblemScreenValue);
+    b.playTimeUntilAll = ReadLe32(in + SbOff::PlayTimeUntilAll);
+    b.totalPlayTime = ReadLe32(in + SbOff::TotalPlayTime);
+    b.ringTotal = ReadLe32(in + SbOff::RingTotal);
+    b.saveCount = ReadLe32(in + SbOff::SaveCount);
     for (int r = 0; r < SaveStageRecordCount; ++r) SbDecodeStage(in + SbOff::StageRecords + SbOff::StageRecordSize * r, b.stages[r]);
     for (int k = 0; k < 3; ++k) {
         const std::uint8_t* p = in + SbOff::KartCourses + SbOff::KartCourseSize * k;
@@ -312,7 +308,7 @@ bool SaveBlockDecode(const std::uint8_t* in, std::size_t size, SaveBlock& b) {
     std::memcpy(b.eventFlagBits, in + SbOff::EventFlags, 84);
     std::memcpy(b.awardFlags, in + SbOff::AwardFlags, SaveAwardFlagCount);
     std::memcpy(b.twoPlayerMarks, in + SbOff::TwoPlayerMarks, 3);
-    b.owner = SbGet32(in + SbOff::Owner);
+    b.owner = ReadLe32(in + SbOff::Owner);
     return true;
 }
 

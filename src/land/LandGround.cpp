@@ -1,5 +1,6 @@
 // Ground queries: ground height, six-direction searches and ground probes.
 #include "src/land/LandGround.h"
+#include "src/OBJECT/Object.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
@@ -173,14 +174,14 @@ void LandProbePoint(const KwVector* p, GroundProbe* probe) {
 
 void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
     if (!work || !character) return;
-    const playerseam::CharacterProbeRecord probes = playerseam::CharacterProbes(character);
+    const CharacterProbeRecord probes = CharacterProbes(character);
     if (!probes.body || !probes.ahead) return;
     const KwVector position = {work->position.x, work->position.y, work->position.z};
     // Under a water surface: ripples, and a splash when the surface is new.
     if (probes.body->flagsAbove & LandFlagWater) {
         const KwVector at = {position.x, probes.body->heightAbove, position.z};
-        if (landseam::StageHasWaterRipple()) playerseam::PlayerWaterRipple(character, at);
-        if (!(probes.body->flagsAbovePrev & LandFlagWater)) playerseam::PlayerWaterSplash(character, at);
+        if (StageHasWaterRipple()) PlayerWaterRipple(character, at);
+        if (!(probes.body->flagsAbovePrev & LandFlagWater)) PlayerSplash(character, at);
     }
     LandGatherNear(position.x, position.y, position.z, 200.0f);
     LandProbePoint(&position, probes.body);
@@ -188,7 +189,7 @@ void PlayerGroundProbe(TaskWork* work, CharacterWork* character) {
     const KwVector offset = {probes.physicsWord28 + 2.0f, probes.physicsWord29 + 2.0f, 0.0f};
     Angle heading = work->rotation[1];
     Angle stick = 0;
-    if (playerseam::PlayerGetStickInput(work, character, &stick)) heading = stick;
+    if (PlayerGetStickInput(work, character, &stick)) heading = stick;
     KwMatrix m = kwIdentityMatrix();
     kwRotateMatrixZ(&m, work->rotation[2]);
     kwRotateMatrixX(&m, work->rotation[0]);

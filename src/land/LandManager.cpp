@@ -1,6 +1,7 @@
 // The land manager: the current land table, its culling and drawing per screen,
 // its animated entries, the block map and the working buffers of the land code.
 #include "src/land/LandTable.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwChunkDraw.h"
@@ -18,7 +19,6 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
-#include "src/task/TaskSeams.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
@@ -197,7 +197,7 @@ void LandManagerDisplaySorted(Task*) {
 void LandManagerDestructor(Task* task) {
     LandTable* table = LandCurrentTable;
     if (table && table->textureArchive && table->textureLoadCount != 0) {
-        if (--table->textureLoadCount == 0 && table->texList) rtseam::ReleaseTextureList(table->texList);
+        if (--table->textureLoadCount == 0 && table->texList) TexListRelease(table->texList);
     }
     // Only the manager that is current owns the shared state.
     if (task == LandManagerTask || !LandManagerTask) {
@@ -334,10 +334,6 @@ LandTable* LandTableLookup(int stage) {
 // their standard padding to four bytes and kept in the file's row order.
 
 namespace {
-std::uint32_t LandBmpU32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t LandBmpU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::int32_t LandBlockMapRefuse(const char* why) {
     RuntimeDiagnostic("block map refused: %s", why);
@@ -349,13 +345,13 @@ std::int32_t LandBlockMapFromImage(const std::uint8_t* image, std::size_t size, 
                                    int rowCount, const KwVector* origin, const KwVector* cellSize) {
     if (!image || size < 54) return LandBlockMapRefuse("shorter than its headers");
     if (image[0] != 'B' || image[1] != 'M') return LandBlockMapRefuse("not a bitmap");
-    const std::uint32_t pixelOffset = LandBmpU32(image + 10);
-    const std::uint32_t infoSize = LandBmpU32(image + 14);
-    const std::int32_t width = static_cast<std::int32_t>(LandBmpU32(image + 18));
-    const std::int32_t rawHeight = static_cast<std::int32_t>(LandBmpU32(image + 22));
-    const std::uint16_t bits = LandBmpU16(image + 28);
-    const std::uint32_t compression = LandBmpU32(image + 30);
-    const std::uint32_t coloursUsed = LandBmpU32(image + 46);
+    const std::uint32_t pixelOffset = ReadLe32(image + 10);
+    const std::uint32_t infoSize = ReadLe32(image + 14);
+    const std::int32_t width = static_cast<std::int32_t>(ReadLe32(image + 18));
+    const std::int32_t rawHeight = static_cast<std::int32_t>(ReadLe32(image + 22));
+    const std::uint16_t bits = ReadLe16(image + 28);
+    const std::uint32_t compression = ReadLe32(image + 30);
+    const std::uint32_t coloursUsed = ReadLe32(image + 46);
     if (infoSize < 40) return LandBlockMapRefuse("information header too small");
     if (bits != 1 && bits != 4 && bits != 8) return LandBlockMapRefuse("bits per pixel not 1, 4 or 8");
     if (compression != 0) return LandBlockMapRefuse("compressed pixels");

@@ -1,6 +1,7 @@
 // Land polygon collision: the near-land lists, the polygon cache and the ray
 // and moving-sphere tests against cached world-space triangles.
 #include "src/land/LandCollision.h"
+#include "graphics/kw/KwVectorMath.h"
 
 #include "graphics/kw/KwBasicModel.h"
 #include "src/Camera/Camera.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double LandAngleScale = 65536.0 / (2.0 * 3.14159265358979323846);
 
 LandPolygon LandPolyPool[LandPolygonPoolSize];
 LandModelCacheNode LandNodePool[LandCacheNodePoolSize];
@@ -39,11 +39,10 @@ LandSlice LandSlices[128];
 inline KwVector LandSub(const KwVector& a, const KwVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline KwVector LandAdd(const KwVector& a, const KwVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline KwVector LandScale(const KwVector& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float LandDot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline KwVector LandCross(const KwVector& a, const KwVector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float LandLength(const KwVector& a) { return std::sqrt(LandDot(a, a)); }
+inline float LandLength(const KwVector& a) { return std::sqrt(VecDot(a, a)); }
 inline KwVector LandUnit(const KwVector& a, const KwVector& fallback) {
     const float l = LandLength(a);
     return l > 0.0f ? LandScale(a, 1.0f / l) : fallback;
@@ -185,7 +184,7 @@ bool LandAddPolygon(LandConvertState& st, const KwVector& a, const KwVector& b, 
     p->attributes = attributes;
     p->centroid = LandScale(LandAdd(LandAdd(a, b), c), 0.3333f);
     const KwVector da = LandSub(a, p->centroid), db = LandSub(b, p->centroid), dc = LandSub(c, p->centroid);
-    p->radiusSq = std::fmax(LandDot(da, da), std::fmax(LandDot(db, db), LandDot(dc, dc)));
+    p->radiusSq = std::fmax(VecDot(da, da), std::fmax(VecDot(db, db), VecDot(dc, dc)));
     int slice = (static_cast<int>(p->centroid.z - st.sliceReference) >> 4) + 64;
     if (slice < 0) slice = 0;
     if (slice > 127) slice = 127;
@@ -305,8 +304,8 @@ void LandSurfaceAngles(const KwVector& n0, Angle* angleX, Angle* angleZ) {
     KwVector n = n0;
     if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) n = {0.0f, 1.0f, 0.0f};
     const float z = std::fmax(-1.0f, std::fmin(1.0f, n.z));
-    *angleX = static_cast<Angle>(std::asin(z) * LandAngleScale);
-    *angleZ = static_cast<Angle>(std::atan2(n.x, n.y) * -LandAngleScale);
+    *angleX = static_cast<Angle>(std::asin(z) * kAnglePerRadian);
+    *angleZ = static_cast<Angle>(std::atan2(n.x, n.y) * -kAnglePerRadian);
 }
 
 float LandNodeMaxScale(const KwObject* node) {
@@ -394,8 +393,8 @@ void LandNearSetup() {
     if (!LandCandidates || !LandNearDynamic || !LandNearStatic) return;
     KwVector points[2];
     int pointCount = 0;
-    const TaskWork* p0 = playerseam::PlayerTaskWork(0);
-    const TaskWork* p1 = playerseam::PlayerTaskWork(1);
+    const TaskWork* p0 = PlayerTaskWorks[0];
+    const TaskWork* p1 = PlayerTaskWorks[1];
     if (p0) points[pointCount++] = {p0->position.x, p0->position.y, p0->position.z};
     if (p1) points[pointCount++] = {p1->position.x, p1->position.y, p1->position.z};
     // Without players, the land around the first screen's camera.
@@ -543,7 +542,7 @@ int LandPolygonsGather(LandSphereQuery* q) {
         auto test = [&](LandPolygon* p) {
             if (LandGatheredN >= LandGatheredMax) return false;
             const KwVector d = LandSub(q->centre, p->centroid);
-            if (LandDot(d, d) <= p->radiusSq + RR) {
+            if (VecDot(d, d) <= p->radiusSq + RR) {
                 if (node->gatheredCount == 0) node->gatheredStart = LandGatheredN;
                 LandGathered[LandGatheredN++] = p;
                 ++node->gatheredCount;
@@ -596,8 +595,8 @@ int LandModelSphereHit(KwObject* key, LandSphereQuery* q, std::int32_t loose) {
             kwRotateMatrixX(&R, 0x8000);
             kwRotateMatrixY(&R, 0x8000);
         } else {
-            const Angle ax = static_cast<Angle>(std::acos(n.y) * -LandAngleScale);
-            const Angle ay = static_cast<Angle>(std::atan2(n.x, n.z) * -LandAngleScale);
+            const Angle ax = static_cast<Angle>(std::acos(n.y) * -kAnglePerRadian);
+            const Angle ay = static_cast<Angle>(std::atan2(n.x, n.z) * -kAnglePerRadian);
             kwRotateMatrixX(&R, ax);
             kwRotateMatrixY(&R, ay);
         }
@@ -634,7 +633,7 @@ int LandModelSphereHit(KwObject* key, LandSphereQuery* q, std::int32_t loose) {
                 } else {
                     const KwVector c = LandScale(LandAdd(LandAdd(ra, rb), rc), 0.33333f);
                     const KwVector da = LandSub(ra, c), db = LandSub(rb, c), dc = LandSub(rc, c);
-                    const float m = std::fmax(LandDot(da, da), std::fmax(LandDot(db, db), LandDot(dc, dc)));
+                    const float m = std::fmax(VecDot(da, da), std::fmax(VecDot(db, db), VecDot(dc, dc)));
                     for (const KwVector* V : {&ra, &rb, &rc}) {
                         const float dx = V->x - at.x, dz = V->z - at.z, dy = V->y - at.y;
                         if (dx * dx < m && dx * dx + dz * dz < m && dx * dx + dy * dy + dz * dz < m) contact = true;
@@ -696,7 +695,7 @@ int LandModelRayDown(KwObject* key, LandRayDownQuery* q) {
     if (!node) return 0;
     for (LandPolygon* p = node->head; p; p = p->next) {
         const KwVector d = LandSub(p->a, q->point);
-        if (LandDot(d, d) > 48400.0f) continue;
+        if (VecDot(d, d) > 48400.0f) continue;
         float h;
         KwVector n;
         if (!LandDownThrough(*p, q->point.x, q->point.z, &h, &n)) continue;
@@ -713,7 +712,7 @@ int LandModelRaySixDir(KwObject* key, GroundQuery* q) {
     const float P[3] = {q->point.x, q->point.y, q->point.z};
     for (LandPolygon* p = node->head; p; p = p->next) {
         const KwVector dv = LandSub(p->a, q->point);
-        if (LandDot(dv, dv) > 48400.0f) continue;
+        if (VecDot(dv, dv) > 48400.0f) continue;
         const KwVector n = LandCross(LandSub(p->b, p->a), LandSub(p->c, p->a));
         const float N[3] = {n.x, n.y, n.z};
         const float A[3] = {p->a.x, p->a.y, p->a.z};
@@ -751,23 +750,23 @@ int LandRayCast(LandRayCastQuery* q) {
         LandModelCacheNode* node = LandFindNode(LandCandidates[i].root);
         if (!node) continue;
         for (LandPolygon* p = node->head; p; p = p->next) {
-            if (LandDot(dir, LandSub(p->a, o)) < 0.0f && LandDot(dir, LandSub(p->b, o)) < 0.0f &&
-                LandDot(dir, LandSub(p->c, o)) < 0.0f)
+            if (VecDot(dir, LandSub(p->a, o)) < 0.0f && VecDot(dir, LandSub(p->b, o)) < 0.0f &&
+                VecDot(dir, LandSub(p->c, o)) < 0.0f)
                 continue;
             const KwVector n = LandCross(LandSub(p->b, p->a), LandSub(p->c, p->a));
-            if (!(p->attributes & LandDoubleSided) && LandDot(dir, n) > -0.01f) continue;
+            if (!(p->attributes & LandDoubleSided) && VecDot(dir, n) > -0.01f) continue;
             const KwVector un = LandUnit(n, {0.0f, 1.0f, 0.0f});
-            const float height = LandDot(LandSub(o, p->a), un);
+            const float height = VecDot(LandSub(o, p->a), un);
             if (std::fabs(height) > q->length + 220.0f) continue;
-            const float dy = LandDot(dir, un);
+            const float dy = VecDot(dir, un);
             if (height < 0.0f ? dy < 0.01f : dy > -0.01f) continue;
             const KwVector hitPoint = LandAdd(o, LandScale(dir, -height / dy));
-            const float c0 = LandDot(LandCross(LandSub(p->b, p->a), LandSub(hitPoint, p->a)), un);
-            const float c1 = LandDot(LandCross(LandSub(p->c, p->b), LandSub(hitPoint, p->b)), un);
-            const float c2 = LandDot(LandCross(LandSub(p->a, p->c), LandSub(hitPoint, p->c)), un);
+            const float c0 = VecDot(LandCross(LandSub(p->b, p->a), LandSub(hitPoint, p->a)), un);
+            const float c1 = VecDot(LandCross(LandSub(p->c, p->b), LandSub(hitPoint, p->b)), un);
+            const float c2 = VecDot(LandCross(LandSub(p->a, p->c), LandSub(hitPoint, p->c)), un);
             if (c0 * c1 < 0.0f || c1 * c2 < 0.0f || c0 * c2 < 0.0f) continue;
             const KwVector between = LandSub(hitPoint, o);
-            const float sq = LandDot(between, between);
+            const float sq = VecDot(between, between);
             const float distance = sq < 0.025f ? 0.0f : std::sqrt(sq);
             if (distance > q->length || (q->hit && !(distance < best))) continue;
             best = distance;

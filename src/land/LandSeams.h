@@ -3,17 +3,14 @@
 // What is left of the land code's seams. The land, light and path code call
 // the graphics library, the camera, the game counters and the collision
 // records directly; only the services below stand apart:
-//  - A STAND-IN for the stage hook table's water-ripple spawner (the object
-//    framework, not built yet), with a test hook; when the object framework
-//    builds the hook table, delete it and call the table at the call site.
 //  - Two plain forwarders to built services (the camera's per-screen view and
 //    the collision record's moved-by-a-solid flag) for the angle and move-work
 //    utilities in src/misc/, which still call them through this header.
-// The player's TaskWork, character record and path actions are in the one
-// player seam, src/c_colli/PlayerSeams.h.
+// The player's TaskWork, character record and path actions come from the
+// players' face, src/player/Player.h.
 // ============================================================================
 #include "graphics/kw/KwObject.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 
 #include <cstdint>
 
@@ -35,9 +32,5 @@ CameraViewRecord CameraView(int screen);
 // record (forwards to the collision record, src/c_colli/Collision.h).
 bool ColliMovedBySolid(const Task* task);
 
-// ---- STAND-IN (object framework): the stage hook table's water-ripple spawner
-// (the player's ripple and splash are in the player seam).
-bool StageHasWaterRipple();
-void SetStageWaterRipple(bool present); // test hook of the stand-in
 
 } // namespace landseam

@@ -1,5 +1,4 @@
-// The remaining land seams: two forwarders to built services and the STAND-IN
-// of the object framework's water-ripple spawner (see LandSeams.h).
+// The remaining land seams: two forwarders to built services (see LandSeams.h).
 #include "src/land/LandSeams.h"
 
 #include "src/Camera/Camera.h"
@@ -7,10 +6,6 @@
 #include "src/task/Task.h"
 
 namespace landseam {
-
-namespace {
-bool SeamRippleSpawner = false;
-} // namespace
 
 CameraViewRecord CameraView(int screen) {
     const ::CameraView* view = (screen >= 0 && screen < CameraBlockCount) ? CameraViews[screen] : nullptr;
@@ -23,7 +18,5 @@ bool ColliMovedBySolid(const Task* task) {
     return record && (record->flags & ColliRecMoved);
 }
 
-bool StageHasWaterRipple() { return SeamRippleSpawner; }
-void SetStageWaterRipple(bool present) { SeamRippleSpawner = present; }
 
 } // namespace landseam

@@ -21,9 +21,7 @@
 struct Task;
 struct TaskWork;
 struct KwMotion;
-namespace rtseam {
 struct TexList;
-}
 
 // LandEntry flag bits.
 inline constexpr std::uint32_t LandFlagDrawn = 0x80000000u;
@@ -65,7 +63,7 @@ struct LandTable {
     LandEntry* entries;
     LandAnimEntry* animEntries;  // null: none
     const char* textureArchive;  // null: the stage manages the texture list
-    rtseam::TexList* texList;
+    TexList* texList;
 };
 
 // One row of a stage's block-map colour table: 0x??RRGGBB and the block bits.

@@ -1,11 +1,11 @@
 // Path arithmetic: points, segments, positions along a path and nearest points.
 #include "src/land/Path.h"
+#include "graphics/kw/KwVectorMath.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double PathAngleScale = 65536.0 / (2.0 * 3.14159265358979323846);
 
 const PathPoint1* PathP1(const PathData* p, int i) { return static_cast<const PathPoint1*>(p->points) + i; }
 const PathPoint2* PathP2(const PathData* p, int i) { return static_cast<const PathPoint2*>(p->points) + i; }
@@ -18,7 +18,7 @@ float PathPointLength(const PathData* p, int i) {
 }
 
 KwVector PathUnit(const KwVector& v) {
-    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const float l = VecLength(v);
     return l > 0.0f ? KwVector{v.x / l, v.y / l, v.z / l} : v;
 }
 
@@ -28,8 +28,8 @@ KwVector PathUpOfAngles(Angle x, Angle y) {
 
 void PathAnglesOfUp(const KwVector& up, Angle* x, Angle* y) {
     const float z = std::fmax(-1.0f, std::fmin(1.0f, up.z));
-    *x = static_cast<Angle>(std::asin(z) * PathAngleScale);
-    *y = -static_cast<Angle>(std::atan2(up.x, up.y) * PathAngleScale);
+    *x = static_cast<Angle>(std::asin(z) * kAnglePerRadian);
+    *y = -static_cast<Angle>(std::atan2(up.x, up.y) * kAnglePerRadian);
 }
 
 } // namespace
@@ -154,18 +154,18 @@ float SegmentNearestPoint(const KwVector* a, const KwVector* b, const KwVector* 
     const KwVector ap = {pos->x - a->x, pos->y - a->y, pos->z - a->z};
     const KwVector bp = {pos->x - b->x, pos->y - b->y, pos->z - b->z};
     KwVector q;
-    if (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z < 0.0f) {
+    if (VecDot(ap, ab) < 0.0f) {
         q = *a;
-    } else if (-(bp.x * ab.x + bp.y * ab.y + bp.z * ab.z) < 0.0f) {
+    } else if (-VecDot(bp, ab) < 0.0f) {
         q = *b;
     } else {
-        const float dd = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
-        const float t = dd > 0.0f ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / dd : 0.0f;
+        const float dd = VecDot(ab, ab);
+        const float t = dd > 0.0f ? VecDot(ap, ab) / dd : 0.0f;
         q = {a->x + ab.x * t, a->y + ab.y * t, a->z + ab.z * t};
     }
     if (out) *out = q;
     const KwVector e = {pos->x - q.x, pos->y - q.y, pos->z - q.z};
-    const float sq = e.x * e.x + e.y * e.y + e.z * e.z;
+    const float sq = VecDot(e, e);
     return sq < 0.025f ? 0.0f : std::sqrt(sq);
 }
 
@@ -186,7 +186,7 @@ float PathNearestPoint(const PathData* p, const KwVector* pos, KwVector* point, 
             best = d;
             bestPoint = q;
             const KwVector e = {q.x - a.x, q.y - a.y, q.z - a.z};
-            const float sq = e.x * e.x + e.y * e.y + e.z * e.z;
+            const float sq = VecDot(e, e);
             bestAlong = accumulated + (sq < 0.025f ? 0.0f : std::sqrt(sq));
         }
         accumulated += PathPointLength(p, k);

@@ -2,7 +2,7 @@
 #include "src/land/Path.h"
 
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -37,7 +37,7 @@ bool PathNearSomePoint(const PathData* path, const TaskWork* p) {
 }
 
 bool PathPlayerEligible(int n, const TaskWork* p) {
-    return !(p->flags & 0x4000u) && playerseam::PlayerPath(n)->stickStrength != 0;
+    return !(p->flags & 0x4000u) && PlayerPath(n)->stickStrength != 0;
 }
 
 bool PathActionFree(const TaskWork* p) { return p->subMode != 36 && p->subMode != 37; }
@@ -49,7 +49,7 @@ void PathCtrlCommon(Task* task, int wait, Attach&& attach) {
     PathCtrlWork* w = PathCtrlWorkOf(task);
     if (!w || !w->path) return;
     for (int n = 0; n < 2; ++n) {
-        TaskWork* p = playerseam::PlayerTaskWork(n);
+        TaskWork* p = PlayerTaskWorks[n];
         if (!p) continue;
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << n);
         if (w->players & bit) {
@@ -79,9 +79,13 @@ void PathCtrlNear(Task* task, bool fast) {
     if (w->mode == 0) PathCtrlSetUp(w, 0, 40.0f, 1);
     PathCtrlCommon(task, 60, [&](int n, TaskWork* p) {
         if (!PathNearSomePoint(w->path, p)) return false;
-        if (!PathPlayerEligible(n, p) && playerseam::PlayerPath(n)->actionTimer == 0) return false;
+        if (!PathPlayerEligible(n, p) && PlayerPath(n)->actionTimer == 0) return false;
         if (fast && !PathActionFree(p)) return false;
-        playerseam::PlayerPathAction(n, w->path, fast ? 1 : 17, 0.0f);
+        if (fast) {
+            PlayerPathAction1(n, w->path);
+        } else {
+            PlayerPathAction17(n, w->path);
+        }
         return true;
     });
 }
@@ -137,7 +141,7 @@ void PathCtrlOriented(Task* task) {
     const KwVector g = GravityDirection();
     w->mode = (w->up.x * g.x + w->up.y * g.y + w->up.z * g.z <= 0.1f) ? 1 : 2;
     PathCtrlCommon(task, 12, [&](int n, TaskWork* p) {
-        playerseam::PlayerPathState* s = playerseam::PlayerPath(n);
+        PlayerPathState* s = PlayerPath(n);
         if (!PathActionFree(p)) return false;
         const KwVector at = PathPlayerPosition(p);
         if (w->mode == 1) {
@@ -150,13 +154,13 @@ void PathCtrlOriented(Task* task) {
             float along = 0.0f;
             if (PathNearestPoint(w->path, &at, nullptr, &along) > limit) return false;
             if (along >= w->path->totalLength) along = w->path->totalLength - 0.01f;
-            playerseam::PlayerPathAction(n, w->path, 31, along);
+            PlayerPathAction31(n, w->path, along);
             return true;
         }
         const KwVector above = {at.x - 9.0f * g.x, at.y - 9.0f * g.y, at.z - 9.0f * g.z};
         float along = 0.0f;
         if (PathNearestPoint(w->path, &above, nullptr, &along) > 4.0f) return false;
-        playerseam::PlayerPathAction(n, w->path, 32, along);
+        PlayerPathAction32(n, w->path, along);
         return true;
     });
 }
@@ -168,10 +172,10 @@ void PathCtrlCurrent(Task* task) {
     const PathData* path = w->path;
     // Players riding this current are pushed along it.
     for (int n = 0; n < 2; ++n) {
-        TaskWork* p = playerseam::PlayerTaskWork(n);
+        TaskWork* p = PlayerTaskWorks[n];
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << n);
         if (!p || !(w->players & bit)) continue;
-        playerseam::PlayerPathState* s = playerseam::PlayerPath(n);
+        PlayerPathState* s = PlayerPath(n);
         if (!(p->flags & 0x2000u) || s->path != path) continue; // let go below
         if (!(s->bodyFlagsAbovePrev & 0x2002u)) continue;
         const KwVector at = PathPlayerPosition(p);
@@ -203,7 +207,7 @@ void PathCtrlCurrent(Task* task) {
         }
     }
     PathCtrlCommon(task, 10, [&](int n, TaskWork* p) {
-        playerseam::PlayerPathState* s = playerseam::PlayerPath(n);
+        PlayerPathState* s = PlayerPath(n);
         if (!PathActionFree(p)) return false;
         if (GameFreeze) return false;
         // Already carried by another current.
@@ -216,7 +220,7 @@ void PathCtrlCurrent(Task* task) {
         if (PathNearestPoint(path, &at, nullptr, nullptr) > 100.0f) return false;
         p->flags |= 0x1000u;
         p->subMode = 35;
-        playerseam::PlayerPathAction(n, path, 35, 0.0f);
+        PlayerPathAction35(n, path);
         return true;
     });
 }

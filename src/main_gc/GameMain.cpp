@@ -4,12 +4,12 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/RenderCore.h"
-#include "platform/app/AppLifecycle.h"
-#include "platform/app/AppCallPoints.h"
-#include "platform/app/AppGlobals.h"
+#include "platform/sound/StreamSoundSystem.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/input/Controllers.h"
 #include "platform/runix/base/FrameSplit.h"
@@ -24,7 +24,7 @@
 #include "platform/steam/Achievements.h"
 #include "platform/steam/Leaderboards.h"
 #include "platform/steam/SteamClient.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "graphics/kw/KwTexTable.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
@@ -39,10 +39,15 @@
 #include "src/misc/ReadError.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
+#include "src/misc/ScreenFade.h"
+#include "src/main_gc/GameState.h"
+#include "src/sound/SoundSeams.h"
+#include "src/land/WorldConnect.h"
+#include "src/task/Task.h"
 #include "src/sound/Sound.h"
 
 std::int32_t GameEndLatch = 0;
-std::uint32_t GameFrameCount = 0;
+std::string ScreenshotRequestPath;
 std::uint32_t PresentedFrameCount = 0;
 std::uint32_t StageTintFrame = 0;
 std::uint8_t TimelineOverride = 0;
@@ -73,6 +78,16 @@ void GameMainHandWorkBuffers() {
 
 bool GameStarted() { return GameMainStarted; }
 
+void GameConnectLowerLayers() {
+    WorldConnect();
+    TaskHooks.drawFade = FadeQuadDraw;
+    SoundGameStateHook = [] { return static_cast<int>(GameState); };
+    TaskHooks.keepDebugRings = [] {
+        Rings[0] = 999;
+        CounterMirrorRecord.rings[0] = Rings[0];
+    };
+}
+
 void GameStartupLighting() {
     kwSetClearColor(0, 0, 0);
     kwSetCullMode(0);
@@ -85,12 +100,14 @@ void GameStartupLighting() {
 }
 
 void GameInit() {
+    GameConnectLowerLayers();
     kwInitLibraryDefaults();
     GameMemoryInstall();
 
     const std::uint32_t w = static_cast<std::uint32_t>(ScreenWidth > 0 ? ScreenWidth : 640.0f);
     const std::uint32_t h = static_cast<std::uint32_t>(ScreenHeight > 0 ? ScreenHeight : 480.0f);
     const std::uint32_t s = ((w + 15) & ~15u) * h * 2;
+    kwSetLoadingPictureLanguage(TextLanguage);
     kwStartGraphicsLibrary(s, 2 * s);
     // The library's records are made by its first viewport set-up only; a start after
     // an earlier shut-down in the same run makes them again.
@@ -142,7 +159,7 @@ void GameStartup() {
     GameMainStarted = true;
     ReadErrorInstall();
     GameMode = 0;
-    fseam::MessageFontsLoad();
+    EfMsgFontLoad();
     // The first entry of the front end starts from a cleared progress block.
     SaveBlockResetRequest = 1;
 }
@@ -153,7 +170,7 @@ int GameMainFrame() {
     if (VKCWAchievement* achievements = VKCWAchievement::GetInstance()) achievements->RunFrame();
     if (VKCLB* boards = VKCLB::GetInstance()) boards->UploadStep();
     kwReadControllers();
-    AppCallStreamSoundServer();
+    StreamSoundSystem::Serve();
     SeUpdate();
     kwBeginFrame();
     kwClearFrame();
@@ -207,7 +224,7 @@ void GameShutdown() {
     MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
-    fseam::MessageFontsFree();
+    EfMsgFontFree();
     kwResetTextureTables();
     if (!GameMainStarted) return;
 

@@ -51,22 +51,6 @@ void ModeLoadingPictureArm(bool resetChoice) {
     if (resetChoice) TipsTimer = 0;
 }
 
-// The play textures every stage entry loads (the HUD panel, the collected-item panel
-// and the drive items).
-TexListEntry ModePlayEntries[3][64] = {};
-TexList ModePlayLists[3] = {{ModePlayEntries[0], 64}, {ModePlayEntries[1], 64}, {ModePlayEntries[2], 64}};
-const TexArchivePair ModePlayTextures[] = {
-    {"CONSOLE", &ModePlayLists[0]},
-    {"AL_PANEL", &ModePlayLists[1]},
-    {"VORRADRIVE_TEX", &ModePlayLists[2]},
-    {nullptr, nullptr},
-};
-
-} // namespace
-
-KwTexList* ModePlayTexList(int index) { return index >= 0 && index < 3 ? &ModePlayLists[index] : nullptr; }
-
-namespace {
 
 void ModeTitleChoice() {
     if (TitleReturnRequest) {

@@ -59,9 +59,8 @@ std::int32_t SoftResetCheck();
 
 // One step; 1 asks the per-frame function to end the program.
 std::int32_t GameModeStep();
-// The play texture lists every stage entry loads: 0 "CONSOLE", 1 "AL_PANEL",
-// 2 "VORRADRIVE_TEX" (null for any other index).
-KwTexList* ModePlayTexList(int index);
+// The play texture lists every stage entry loads are the texture archives'
+// (ModePlayTexList, src/texture/TexArchive.h).
 // Mode cleanup: non-resident textures released, scene defaults reset.
 void ModeCleanup();
 void EmblemAwardCheck();

@@ -5,7 +5,7 @@
 //                              TaskCreate*, TaskFree, TaskMarkFree, TaskFreeChildren, TaskRunLevel(s),
 //                              TaskDisplayAll(2P), TaskDisplaySorted, TaskFreeStageLevels, TaskFreeAll,
 //                              TaskCallbackRunning, EmptyFunc
-//   src/task/SetStatus.h       SetStatus (the placement status record a task may point to)
+//   src/set/SetStatus.h        SetStatus (the placement status record a task may point to)
 //   src/main_gc/GameMemory.h   AllocatorTable, GameAllocator, MemAlloc / MemCalloc / MemFree / MemRealloc,
 //                              guard words, MemDeferredRelease
 //   src/main_gc/DataDll.h      DataDllLoad, DataDllLoadJob, DataDllLookup, DataDllRelease, DataDllHandle
@@ -46,6 +46,6 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/ScreenFade.h"
-#include "src/task/SetStatus.h"
+#include "src/set/SetStatus.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"

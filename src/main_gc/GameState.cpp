@@ -1,6 +1,6 @@
 #include "src/main_gc/GameState.h"
 
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/main_gc/GameSeams.h"
@@ -458,7 +458,7 @@ std::int32_t GameStateStep() {
         if (FadeOutStep()) {
             if (stage == 16 || stage == 41) kwSetClearColor(50, 170, 50);
             ++RestartCount;
-            if (Task* player = sseam::PlayerTask(0); player && player->work) player->work->flags |= 0x4000;
+            if (Task* player = PlayerTasks[0]; player && player->work) player->work->flags |= 0x4000;
             StageRetryPrepare();
             GravityReset();
             StageRestartInPlace();

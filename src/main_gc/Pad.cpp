@@ -1,11 +1,12 @@
 #include "src/main_gc/Pad.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "src/Camera/Camera.h"
 
 #include "platform/runix/base/PathResolver.h"
 #include "src/Kwutil/KwController.h"
 #include "src/file_ctl/FileCtl.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
 #include "src/misc/Diagnostic.h"
@@ -18,24 +19,6 @@
 #include <string>
 #include <vector>
 
-PadState PadStates[PadRecordCount] = {};
-PadState* PadPortRecord[PadPortCount] = {};
-std::uint32_t PadPortConnected[PadPortCount] = {};
-std::int32_t PadPlayerPort[PadPortCount] = {-1, -1, -1, -1};
-std::uint32_t MenuHeld[PadPortCount] = {};
-std::uint32_t MenuPressed[PadPortCount] = {};
-std::uint32_t MenuRepeatCounter[PadPortCount] = {};
-std::uint32_t GameMenuHeld[PadPortCount] = {};
-std::uint32_t GameMenuPressed[PadPortCount] = {};
-std::uint32_t StickAngle[PadRecordCount] = {};
-float StickStrength[PadRecordCount] = {};
-std::uint32_t RawStickAngle[PadRecordCount] = {};
-float RawStickStrength[PadRecordCount] = {};
-std::uint8_t StickPushed[PadRecordCount] = {};
-std::uint8_t JumpHeld[2], JumpPressed[2], JumpReleased[2];
-std::uint8_t ActionHeld[2], ActionPressed[2], ActionReleased[2];
-std::uint8_t PadExtension[PadPortCount][PadExtensionSize] = {};
-std::uint8_t GameInputActive = 0;
 DemoRecord DemoRecords[DemoRecordCount] = {};
 
 namespace {
@@ -218,9 +201,6 @@ void PadMenuBits() {
     }
 }
 
-std::uint32_t PadReadBig32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
 void PadWriteBig32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24);
     p[1] = static_cast<std::uint8_t>(v >> 16);
@@ -254,24 +234,24 @@ void DemoDecode(const std::uint8_t* image, std::size_t size) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = image + i * DemoFileRecordSize;
         DemoRecord& r = DemoRecords[i];
-        r.held[0] = PadReadBig32(p + 0);
-        r.held[1] = PadReadBig32(p + 4);
-        r.pressed[0] = PadReadBig32(p + 8);
-        r.pressed[1] = PadReadBig32(p + 12);
-        const std::uint32_t sticksX = PadReadBig32(p + 16);
-        const std::uint32_t sticksY = PadReadBig32(p + 20);
-        const std::uint32_t pushed = PadReadBig32(p + 24);
+        r.held[0] = ReadBe32(p + 0);
+        r.held[1] = ReadBe32(p + 4);
+        r.pressed[0] = ReadBe32(p + 8);
+        r.pressed[1] = ReadBe32(p + 12);
+        const std::uint32_t sticksX = ReadBe32(p + 16);
+        const std::uint32_t sticksY = ReadBe32(p + 20);
+        const std::uint32_t pushed = ReadBe32(p + 24);
         r.stickX[0] = static_cast<std::int16_t>(sticksX & 0xFFFF);
         r.stickX[1] = static_cast<std::int16_t>(sticksX >> 16);
         r.stickY[0] = static_cast<std::int16_t>(sticksY & 0xFFFF);
         r.stickY[1] = static_cast<std::int16_t>(sticksY >> 16);
         r.stickPushed[0] = static_cast<std::uint8_t>(pushed & 0xFF);
         r.stickPushed[1] = static_cast<std::uint8_t>((pushed >> 8) & 0xFF);
-        r.angle1 = PadReadBig32(p + 28);
-        std::uint32_t bits = PadReadBig32(p + 32);
+        r.angle1 = ReadBe32(p + 28);
+        std::uint32_t bits = ReadBe32(p + 32);
         std::memcpy(&r.strength1, &bits, 4);
-        r.angle2 = PadReadBig32(p + 36);
-        bits = PadReadBig32(p + 40);
+        r.angle2 = ReadBe32(p + 36);
+        bits = ReadBe32(p + 40);
         std::memcpy(&r.strength2, &bits, 4);
     }
 }

@@ -5,7 +5,7 @@
 #include "graphics/kw/texconv/KwTexSurface.h"
 #include "graphics/kw/KwViewport.h"
 #include "platform/runix/base/FrameSplit.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Pad.h"
@@ -56,7 +56,7 @@ void PlayUpdateCount() {
 }
 
 bool PlayerRestartBit(int slot) {
-    const Task* task = sseam::PlayerTask(slot);
+    const Task* task = PlayerTaskAt(slot);
     return task && task->work && (task->work->flags & 0x4000);
 }
 
@@ -157,7 +157,7 @@ void LonePlayerFrame() {
     for (int update = 0; update < LogicUpdateCount; ++update) {
         PadStateRefresh();
         TaskRunLevel(0);
-        if (Task* lone = sseam::PlayerTask(slot >= 0 && slot < 2 ? slot : 0); lone && lone->exec) lone->exec(lone);
+        if (Task* lone = PlayerTasks[slot >= 0 && slot < 2 ? slot : 0]; lone && lone->exec) lone->exec(lone);
         LandPolyBuild();
         if (PlayDemoEndTest()) demoEnded = true;
         ++LogicUpdateIndex;

@@ -1,4 +1,5 @@
 #include "src/main_gc/Stage.h"
+#include "src/OBJECT/Object.h"
 
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
@@ -66,12 +67,15 @@ int StageSigned() { return static_cast<std::int16_t>(StageNumber); }
 
 void StageLoadOneCharacter(int slot) {
     const int id = PlayerCharacter[slot];
-    if (sseam::CharacterLoader loader = sseam::CharacterLoaderFor(id)) loader(slot);
+    // Each character id is tested in turn: exactly one loader runs.
+    static constexpr void (*const loaders[8])(int) = {TavikLoad,   NoctelLoad, PelloLoad,       VorbexLoad,
+                                                      GrumbolLoad, ZirraLoad,  RuskoWalkerLoad, VorbexWalkerLoad};
+    if (id >= 0 && id < 8) loaders[id](slot);
     PlayerSetStartPos(slot);
 }
 
 void StageSwapCharacter(std::int32_t id) {
-    sseam::PlayerTaskFree(0);
+    if (PlayerTasks[0]) TaskFree(PlayerTasks[0]);
     SetPlayer1Character(id);
     PlayerCharactersLoad();
 }
@@ -89,12 +93,12 @@ void PlayerCharactersLoad() {
 int StageInit() {
     PlayActive = 1;
     PlayActiveLatch = 1;
-    GameState = 3;
+    GameState = StateQuickStart;
     StageEndRequest = 0;
     RestartInPlace = 0;
     if (!LumoKeyTaken) DiscWarnClear();
     if (!ChainContinue) {
-        GameState = 0;
+        GameState = StateLoad;
         CountersStageInit();
         ObjectSharedStateReset();
         StageOnceFlags = 0;
@@ -136,8 +140,7 @@ int StageInit() {
     std::memset(StageCameraBuffer, 0, sizeof StageCameraBuffer);
 
     if (stage != 70 && stage != 71) {
-        sseam::PlayerArraysClear();
-        sseam::PlayerCommonMotionsLoad();
+        PlayerSystemInit();
         PlayerCharactersLoad();
     } else {
         sseam::KartFlag = 1;
@@ -169,7 +172,7 @@ int StageLoad() {
     RestartCount = 0;
     if (StageSigned() < 2) StageNumber = 90;
     const int stage = StageSigned();
-    sseam::FogStageReset(stage);
+    FogStageReset(stage);
     kwFogSettings().lock = 0;
 
     if (stage == 90) {
@@ -236,7 +239,7 @@ void StageStartFlags() {
     sseam::EnemyGroupClear();
     ObjectSharedStateReset();
     SetRingTotalCount();
-    sseam::TreasureHuntFlags(MissionNumber, false);
+    TreasureHuntFlags(MissionNumber, false);
 }
 
 void StageRestartReset() {
@@ -258,14 +261,14 @@ void StageRestartReset() {
     if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
     HudStageReset();
     FullScreenFlag = 0;
-    if (!keep) sseam::TreasureHuntFlags(MissionNumber, true);
+    if (!keep) TreasureHuntFlags(MissionNumber, true);
 }
 
 void PlayersReset() {
     if (RestartInPlace == 0) RingsScoreRestore();
     for (int slot = 0; slot < 2; ++slot) {
-        if (sseam::PlayerTask(slot)) {
-            sseam::PlayerResetAfterMiss(slot);
+        if (PlayerTasks[slot]) {
+            PlayerResetAfterMiss(slot);
             PlayerSetStartPos(slot);
         } else if (!StageResetFrameValid || StageResetFrame != GameFrameCount) {
             // An empty slot costs at most one kart life per frame, however many are empty.
@@ -290,7 +293,7 @@ void StageRestartFromStart() {
     StageEndRequest = 0;
     PlayersReset();
     StageCameraRestart();
-    GameState = 7;
+    GameState = StateFadeIn;
     GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
@@ -306,12 +309,12 @@ void StageAdvance() {
     StageTeardown();
     StageEndRequest = 0;
     if (NextStageNumber != StageNumber) {
-        GameState = 19;
+        GameState = StateNextModule;
         return;
     }
     PlayersReset();
     StageCameraRestart();
-    GameState = 7;
+    GameState = StateFadeIn;
     GravityReset();
     StageRestartReset();
     PauseForbidden = 1;
@@ -363,7 +366,7 @@ int StageExit() {
     // A delayed save still waiting is written before its task goes with the others.
     SaveFileFlushPending();
     TaskFreeAll();
-    sseam::PlayerCommonMotionsFree();
+    PlayerSystemExit();
     BgmTaskEnd();
     ExtraTask = nullptr;
     SubProgramTask = nullptr;

@@ -1,5 +1,6 @@
 // Angle, vector and texture-coordinate utilities.
 #include "src/misc/AngleUtil.h"
+#include "graphics/kw/KwVectorMath.h"
 
 #include "graphics/kw/KwChangedModels.h"
 #include "src/land/LandSeams.h"
@@ -9,9 +10,8 @@
 
 namespace {
 
-constexpr double AngleUtilScale = 65536.0 / (2.0 * 3.14159265358979323846);
 
-Angle AngleUtilAtan2(float y, float x) { return static_cast<Angle>(std::atan2(y, x) * AngleUtilScale); }
+Angle AngleUtilAtan2(float y, float x) { return static_cast<Angle>(std::atan2(y, x) * kAnglePerRadian); }
 
 inline float AngleUtilM(const KwMatrix* m, int r, int c) { return m->m[r * 4 + c]; }
 
@@ -122,19 +122,19 @@ float SegmentPointDistSq(const KwVector* point, const KwLine* segment) {
     const KwVector& s = segment->start;
     const KwVector& d = segment->direction;
     const KwVector v = {point->x - s.x, point->y - s.y, point->z - s.z};
-    const float t = v.x * d.x + v.y * d.y + v.z * d.z;
-    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float t = VecDot(v, d);
+    const float dd = VecDot(d, d);
     KwVector q;
-    if (t <= 0.0f) return v.x * v.x + v.y * v.y + v.z * v.z;
+    if (t <= 0.0f) return VecDot(v, v);
     if (t >= dd) q = {s.x + d.x, s.y + d.y, s.z + d.z};
     else q = {s.x + d.x * (t / dd), s.y + d.y * (t / dd), s.z + d.z * (t / dd)};
     const KwVector e = {point->x - q.x, point->y - q.y, point->z - q.z};
-    return e.x * e.x + e.y * e.y + e.z * e.z;
+    return VecDot(e, e);
 }
 
 float PointPlaneSignedDistance(const KwPlane* plane, const KwVector* p, KwVector* foot) {
     const KwVector& n = plane->normal;
-    const float nn = n.x * n.x + n.y * n.y + n.z * n.z;
+    const float nn = VecDot(n, n);
     if (nn <= 0.0f) {
         if (foot) *foot = *p;
         return 0.0f;
@@ -146,7 +146,7 @@ float PointPlaneSignedDistance(const KwPlane* plane, const KwVector* p, KwVector
 
 void PointTowards(const KwVector* a, const KwVector* b, float distance, KwVector* out) {
     const KwVector d = {a->x - b->x, a->y - b->y, a->z - b->z};
-    const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const float l = VecLength(d);
     if (l <= 0.0f) {
         *out = *b;
         return;
@@ -157,11 +157,11 @@ void PointTowards(const KwVector* a, const KwVector* b, float distance, KwVector
 int CameraOutOfView(const KwVector* position, float radius) {
     const landseam::CameraViewRecord view = landseam::CameraView(CameraCurrentScreen);
     KwVector to = {position->x - view.pos.x, position->y - view.pos.y, position->z - view.pos.z};
-    const float sq = to.x * to.x + to.y * to.y + to.z * to.z;
+    const float sq = VecDot(to, to);
     const float l = std::sqrt(sq);
     if (l > 0.0f) to = {to.x / l, to.y / l, to.z / l};
     KwVector dir = view.dir;
-    const float dl = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    const float dl = VecLength(dir);
     if (dl > 0.0f) dir = {dir.x / dl, dir.y / dl, dir.z / dl};
     const Angle between = GetAngleBetweenVectors(&dir, &to, nullptr);
     return (between >= 9102 && sq + radius * radius >= 2500.0f) ? 1 : 0;

@@ -73,7 +73,7 @@ void ExtraBacking(const char* what, float depth, const float (&xy)[8]) {
 } // namespace
 
 ExtraRecord* ExtraRecordOfPlayer(std::uint32_t player) {
-    if (player > 1 || !sseam::PlayerTask(static_cast<int>(player))) return &ExtraRecords[2];
+    if (player > 1 || !PlayerTasks[player]) return &ExtraRecords[2];
     const std::int32_t id = PlayerCharacter[player];
     return (id == 0 || id == 2 || id == 4 || id == 6 || id == 8) ? &ExtraRecords[0] : &ExtraRecords[1];
 }
@@ -91,7 +91,7 @@ void ExtraAdd(std::uint32_t player, std::int32_t icon) {
     r.entries[10 + r.count] = {icon, 30};
     ++r.count;
     float position[3] = {0, 0, 0};
-    if (Task* task = sseam::PlayerTask(static_cast<int>(player)); task && task->work) {
+    if (Task* task = PlayerTaskAt(static_cast<int>(player)); task && task->work) {
         position[0] = task->work->position.x;
         position[1] = task->work->position.y;
         position[2] = task->work->position.z;

@@ -1,6 +1,7 @@
 #include "src/misc/Countdown.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
+#include "src/player/Player.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
 #include "src/score/Counters.h"
@@ -28,13 +29,6 @@ KwTexName CountdownTwoPlayerEntries[CountdownTwoPlayerListCapacity] = {};
 } // namespace
 KwTexList TwoPlayerTexList = {CountdownTwoPlayerEntries, 0};
 
-namespace cdseam {
-float GoalDistance[2] = {0, 0};
-std::int32_t GemsFound[2] = {0, 0};
-float Gauge[2] = {0, 0};
-std::uint32_t Player1StatusWord = 0;
-std::uint8_t HuntStateExists = 0, HuntStateByte1 = 0;
-} // namespace cdseam
 
 namespace {
 
@@ -86,12 +80,12 @@ void CountdownGameOverExec(Task* task) {
         StageEndRequest = EndMiss;
     } else {
         StageEndRequest = EndRestartTimeOut;
-        if (cdseam::HuntStateExists) {
-            cdseam::HuntStateByte1 = 1;
+        if (HuntStateExists) {
+            HuntFullRestartRequest = 1;
             RestartRecordReset(0);
         }
     }
-    cdseam::Player1StatusWord |= 1u << 14;
+    Player1StatusWord |= 1u << 14;
     task->exec = EmptyFunc;
 }
 
@@ -357,20 +351,20 @@ int CountdownWinnerOf(int character) {
     switch (character) {
     case 0:
     case 1: {
-        const float d1 = cdseam::GoalDistance[0], d2 = cdseam::GoalDistance[1];
+        const float d1 = PlayerGoalDistance[0], d2 = PlayerGoalDistance[1];
         if (d1 + 200 < d2) return 0;
         if (d1 > d2 + 200) return 1;
         return 3;
     }
     case 4:
     case 5:
-        if (cdseam::GemsFound[0] > cdseam::GemsFound[1]) return 0;
-        if (cdseam::GemsFound[0] < cdseam::GemsFound[1]) return 1;
+        if (PlayerGemsFound[0] > PlayerGemsFound[1]) return 0;
+        if (PlayerGemsFound[0] < PlayerGemsFound[1]) return 1;
         return 3;
     case 6:
     case 7:
-        if (cdseam::Gauge[0] > cdseam::Gauge[1]) return 0;
-        if (cdseam::Gauge[0] < cdseam::Gauge[1]) return 1;
+        if (PlayerGauge[0] > PlayerGauge[1]) return 0;
+        if (PlayerGauge[0] < PlayerGauge[1]) return 1;
         return 3;
     default:
         return 3; // no rule for this family: a draw

@@ -34,15 +34,6 @@ CountdownShown CountdownRemaining(int limitMinutes, int limitSeconds, int minute
 // The two-player bout winner by player 1's character: 0 player 1, 1 player 2, 3 a draw.
 int CountdownWinnerOf(int character);
 
-// ---- STAND-INS for the player and character services the countdowns read --------------
-// Until the characters are built: the runners' distances from the race goal, the gem
-// pieces each treasure hunter found, the walkers' gauges, and the hooks run when a
-// try ends by time (player 1's status bit, the treasure hunt's state). The bout wins
-// and the last winner's character are the stage clear's (StageClear.h).
-namespace cdseam {
-extern float GoalDistance[2];
-extern std::int32_t GemsFound[2];
-extern float Gauge[2];
-extern std::uint32_t Player1StatusWord;
-extern std::uint8_t HuntStateExists, HuntStateByte1;
-} // namespace cdseam
+// The runners' goal distances, the treasure hunters' gem pieces, the walkers'
+// gauges and the hunt's state that the countdowns read are the players'
+// (src/player/Player.h).

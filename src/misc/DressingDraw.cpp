@@ -5,7 +5,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwSprite.h"
 #include "graphics/kw/KwTexTable.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/main_gc/GameMemory.h"

@@ -3,6 +3,8 @@
 //
 // Plain globals of the main thread. Front-end screens, the story sequence and
 // the stage flow write them; everyone else reads them.
+#include "platform/config/LaunchConfig.h"
+
 #include <cstdint>
 
 // Stage selection.
@@ -18,6 +20,9 @@ extern std::int32_t StageSelectCharacter; // -2 = none
 extern std::int32_t PlayerCharacter[2];
 extern std::uint8_t TwoPlayerMode;  // non-zero: two players; 2 ends the match after one bout
 extern std::uint8_t TwoPlayerKind;
+// The bouts each player has won in the current two-player match; the match totals
+// are the save data's (TwoPlayerMatchWins, SaveBlock.h).
+extern std::int32_t TwoPlayerBoutWins[2];
 extern std::uint8_t SplitScreen;
 extern std::int8_t MissionNumber;   // 0..4
 extern std::uint8_t DemoMode;       // 0 play, 1 demo, 2 demo that writes its record
@@ -32,12 +37,15 @@ extern std::int8_t HalfRateMode;     // 2: six logic updates per five frames
 extern std::int32_t LogicUpdateCount;
 extern std::int32_t LogicUpdateIndex;
 extern std::uint8_t HalfRateCounter;
+// 1 while a mini event runs (the mini-event player sets it; the clock stops).
+extern std::uint8_t MiniEventRunning;
+// Advanced by LogicUpdateCount every frame (the game frame): the identity of the current frame.
+extern std::uint32_t GameFrameCount;
 extern std::int8_t TextLanguage;     // 0 j, 1 e, 2 f, 3 s, 4 g, 5 i
 extern std::uint8_t VoiceLanguage;   // 0 Japanese, 1 English
 extern std::uint8_t PictureLanguage; // 0 Japanese, 1 English, 2 European
-// Per controller port: nonzero = played with a pad, 0 = with the keyboard. The
-// launcher settings set the first two; the platform changes them as pads come and go.
-extern std::int32_t InputWay[4];
+// InputWay (per controller port, pad or keyboard) lives with the key table
+// (platform/config/LaunchConfig.h).
 // Player 1's input-way word: non-zero: pad prompts, texts from "Message/";
 // 0: keyboard prompts, texts from "MessageK/".
 inline std::int32_t& KeyboardPrompts = InputWay[0];

@@ -1,4 +1,5 @@
 #include "src/misc/MiniEvent.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwChunkFile.h"
@@ -8,7 +9,7 @@
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/Diagnostic.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/misc/Story.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 
-std::uint8_t MiniEventRunning = 0;
 MiniEventState MiniEvent;
 std::vector<MiniEventVibration> MiniEventVibrations;
 
@@ -47,19 +47,10 @@ struct MiniEventSaved {
 };
 MiniEventSaved MiniEventPlayersSaved[8];
 
-std::uint32_t MiniEventBE32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::int32_t MiniEventI32(const std::uint8_t* p) { return static_cast<std::int32_t>(MiniEventBE32(p)); }
-float MiniEventF32(const std::uint8_t* p) {
-    const std::uint32_t bits = MiniEventBE32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+std::int32_t MiniEventI32(const std::uint8_t* p) { return static_cast<std::int32_t>(ReadBe32(p)); }
 
 void MiniEventPlayerSave(int slot) {
-    Task* player = sseam::PlayerTask(slot);
+    Task* player = PlayerTaskAt(slot);
     if (!player || !player->work) return;
     auto& s = MiniEventPlayersSaved[slot];
     s.saved = true;
@@ -69,7 +60,7 @@ void MiniEventPlayerSave(int slot) {
     std::copy(player->work->rotation, player->work->rotation + 3, s.rotation);
 }
 void MiniEventPlayerRestore(int slot) {
-    Task* player = sseam::PlayerTask(slot);
+    Task* player = PlayerTaskAt(slot);
     auto& s = MiniEventPlayersSaved[slot];
     if (!player || !player->work || !s.saved) return;
     player->work->position = {s.position[0], s.position[1], s.position[2]};
@@ -182,7 +173,7 @@ void MiniEventExec(Task*) {
     for (std::size_t i = 0; i < subtitles; ++i) {
         const float at = static_cast<float>(MiniEvent.script.subtitleFrame[i]);
         if (now >= at && prev < at)
-            dseam::SubtitleOpen(MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
+            EfMsgWnd0Create(0, MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
     }
     for (const MiniEventCue& cue : MiniEvent.script.cues) {
         const float at = static_cast<float>(cue.frame);
@@ -240,14 +231,14 @@ MiniEventScript MiniEventScriptDecode(const std::uint8_t* data, std::size_t size
         c.fade = static_cast<std::int8_t>(e[4]);
         c.effect1 = static_cast<std::int8_t>(e[5]);
         c.effect2 = static_cast<std::int8_t>(e[6]);
-        c.voice = static_cast<std::int16_t>((e[8] << 8) | e[9]);
+        c.voice = static_cast<std::int16_t>(ReadBe16(e + 8));
         c.music = MiniEventNameField(e + 10);
         c.jingle = MiniEventNameField(e + 26);
         c.vibration = MiniEventI32(e + 44);
     }
     const std::uint8_t* o = data + MiniEventOriginOffset;
     for (int i = 0; i < 3; ++i) {
-        s.origin[i] = MiniEventF32(o + 4 * i);
+        s.origin[i] = ReadBeFloat(o + 4 * i);
         s.rotation[i] = MiniEventI32(o + 12 + 4 * i);
     }
     s.cameraParameter = MiniEventI32(o + 24);
@@ -261,8 +252,8 @@ std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std:
         const std::int32_t number = MiniEventI32(data + at);
         if (number == -1) break;
         if (number != event) continue;
-        const std::uint32_t pairs = MiniEventBE32(data + at + 4);
-        std::uint32_t count = MiniEventBE32(data + at + 8);
+        const std::uint32_t pairs = ReadBe32(data + at + 4);
+        std::uint32_t count = ReadBe32(data + at + 8);
         if (count > 32) {
             RuntimeDiagnostic("mini event %d: %u subtitles, the script has 32\n", event, count);
             count = 32;
@@ -270,7 +261,7 @@ std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std:
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t pair = static_cast<std::size_t>(pairs) + 8 * i;
             if (pair + 8 > size) break;
-            const std::uint32_t offset = MiniEventBE32(data + pair + 4);
+            const std::uint32_t offset = ReadBe32(data + pair + 4);
             if (offset >= size || !std::memchr(data + offset, 0, size - offset)) break;
             texts.emplace_back(reinterpret_cast<const char*>(data + offset));
         }
@@ -287,7 +278,7 @@ int StoryOpeningEvent(int stage, int character) {
 
 std::int32_t StoryIntroStage() {
     if (!StorySequence || !StoryStepAdvanced) return 0;
-    Task* player = sseam::PlayerTask(0);
+    Task* player = PlayerTasks[0];
     const int character = player ? PlayerCharacter[0] : -1;
     return StoryOpeningEvent(static_cast<std::int16_t>(StageNumber), character) >= 0 ? 1 : 0;
 }
@@ -315,8 +306,8 @@ void MiniEventLoad(int event) {
     std::vector<std::uint8_t> data(MiniEventDataSize);
     std::size_t size = 0;
     if (PrsLoadTo(name, data.data(), data.size(), &size) == 0 && size >= 44) {
-        MiniEvent.slotMask = MiniEventBE32(data.data()) & 0x1FF;
-        const std::uint32_t camera = MiniEventBE32(data.data() + 4);
+        MiniEvent.slotMask = ReadBe32(data.data()) & 0x1FF;
+        const std::uint32_t camera = ReadBe32(data.data() + 4);
         MiniEvent.cameraMotion = camera != 0 ? kwReadCameraMotionBlock(data.data(), size, camera) : nullptr;
         if (MiniEvent.cameraMotion) {
             MiniEvent.endFrame = static_cast<float>(MiniEvent.cameraMotion->frameCount);
@@ -352,7 +343,7 @@ std::int32_t MiniEventStart() {
     // Slot 8 of the data has no player of its own and drives nothing here.
     for (int slot = 0; slot < 8; ++slot) {
         MiniEventPlayerSave(slot);
-        Task* player = sseam::PlayerTask(slot);
+        Task* player = PlayerTaskAt(slot);
         if (!player || !player->work) continue;
         const auto& s = MiniEvent.script;
         player->work->position = {s.origin[0], s.origin[1], s.origin[2]};

@@ -6,6 +6,7 @@
 // Files (cut-scene data folder "EVENT"): "me%04d.prs" the event data (slot mask, camera
 // block, motions), "evmes[HDL]%1d.prs" the subtitle texts, "me%04d_%1d.scr" the cue
 // script (big-endian; decoded field by field here).
+#include "src/misc/GameGlobals.h"
 #include "graphics/kw/KwMatrix.h"
 
 #include <array>
@@ -16,7 +17,7 @@
 struct KwMotion;
 struct Task;
 
-extern std::uint8_t MiniEventRunning; // 1 while a mini event runs
+// MiniEventRunning, 1 while a mini event runs, is a game global (GameGlobals.h).
 
 struct MiniEventCue {
     std::int32_t frame = 0;

@@ -1,5 +1,6 @@
 // Move work: integration, turning and the land response of simple movers.
 #include "src/misc/MoveWork.h"
+#include "graphics/kw/KwVectorMath.h"
 
 #include "src/land/LandSeams.h"
 #include "src/main_gc/GameMemory.h"
@@ -8,10 +9,9 @@
 
 namespace {
 
-constexpr double MoveAngleScale = 65536.0 / (2.0 * 3.14159265358979323846);
 
 Angle MoveHeading(const TaskWork* w, float x, float z) {
-    return static_cast<Angle>(std::atan2(x - w->position.x, z - w->position.z) * MoveAngleScale);
+    return static_cast<Angle>(std::atan2(x - w->position.x, z - w->position.z) * kAnglePerRadian);
 }
 
 // Turns rotation y toward wanted by at most step; the remaining difference.
@@ -26,10 +26,9 @@ Angle MoveTurnBy(TaskWork* w, Angle wanted, Angle step) {
     return std::abs(rest);
 }
 
-float MoveDot(const KwVector& a, const KwVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 void MoveReflect(KwVector& v, const KwVector& n, float e) {
-    const float k = -2.0f * MoveDot(v, n) * e;
+    const float k = -2.0f * VecDot(v, n) * e;
     v.x += n.x * k;
     v.y += n.y * k;
     v.z += n.z * k;
@@ -66,7 +65,7 @@ void MoveWorkStep(Task* task) {
     mw->acceleration = {0.0f, 0.0f, 0.0f};
     if (mw->flags & MoveAutoStop) {
         if (mw->flags & MoveStopped) {
-            const float speed = std::sqrt(MoveDot(mw->velocity, mw->velocity));
+            const float speed = std::sqrt(VecDot(mw->velocity, mw->velocity));
             if (landseam::ColliMovedBySolid(task) || speed > 0.01f) mw->flags &= ~MoveStopped;
             else return;
         } else if ((mw->flags & MoveOnGround) && !(mw->flags & MoveAtWall)) {
@@ -104,14 +103,14 @@ Angle MoveTurnToTarget(Task* task, Angle maxStep) {
 }
 
 Angle MoveAngleToPlayer(Task* task, int player) {
-    const TaskWork* p = playerseam::PlayerTaskWork(player);
+    const TaskWork* p = PlayerTaskWorkAt(player);
     if (!task || !task->work || !p) return 0;
     return MoveHeading(task->work, p->position.x, p->position.z);
 }
 
 Angle MoveTurnToPlayer(Task* task, int player, Angle maxStep) {
     MoveWork* mw = MoveWorkOf(task);
-    const TaskWork* p = playerseam::PlayerTaskWork(player);
+    const TaskWork* p = PlayerTaskWorkAt(player);
     if (!mw || !task->work || !p) return 0;
     mw->wantedYaw = MoveHeading(task->work, p->position.x, p->position.z);
     return MoveTurnBy(task->work, mw->wantedYaw, maxStep);
@@ -219,10 +218,10 @@ void MoveHitWall(Task* task) {
         KwVector onPlane = P;
         if (order[k] <= GroundPlusX) onPlane.x = b.coordinate;
         else onPlane.z = b.coordinate;
-        const float nl = std::sqrt(MoveDot(n, n));
+        const float nl = std::sqrt(VecDot(n, n));
         const KwVector diff = {P.x - onPlane.x, P.y - onPlane.y, P.z - onPlane.z};
-        const float dist = nl > 0.0f ? std::fabs(MoveDot(diff, n)) / nl : 0.0f;
-        const float na = MoveDot(n, sideAxis[k]);
+        const float dist = nl > 0.0f ? std::fabs(VecDot(diff, n)) / nl : 0.0f;
+        const float na = VecDot(n, sideAxis[k]);
         float push;
         if (na < -0.2f) {
             if (!(dist < mw->wallRadius)) continue;
@@ -236,7 +235,7 @@ void MoveHitWall(Task* task) {
         w->position.x += n.x * push;
         w->position.z += n.z * push;
         mw->flags |= MoveAtWall;
-        if (MoveDot(facing, n) < -0.0707f) {
+        if (VecDot(facing, n) < -0.0707f) {
             mw->wallPlane[0] = onPlane.x;
             mw->wallPlane[1] = onPlane.y;
             mw->wallPlane[2] = onPlane.z;
@@ -245,7 +244,7 @@ void MoveHitWall(Task* task) {
             mw->wallPlane[5] = n.z;
             mw->flags |= MoveFacingWall;
         }
-        if (MoveDot(mw->velocity, n) < 0.0f) {
+        if (VecDot(mw->velocity, n) < 0.0f) {
             const KwVector unit = nl > 0.0f ? KwVector{n.x / nl, n.y / nl, n.z / nl} : KwVector{1.0f, 0.0f, 0.0f};
             MoveReflect(mw->velocity, unit, mw->wallBounce);
         }

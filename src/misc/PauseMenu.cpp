@@ -1,9 +1,6 @@
 #include "src/misc/PauseMenu.h"
-#include "platform/extras/Credits.h"
-#include "platform/extras/ExtraPages.h"
 #include "graphics/kw/KwDrawState.h"
 #include "platform/resource/PakTexture.h"
-#include "platform/steam/Leaderboards.h"
 #include "platform/steam/SteamClient.h"
 #include "src/score/Counters.h"
 #include "src/card/SaveFile.h"
@@ -15,7 +12,7 @@
 #include "src/main_gc/PlayFrame.h"
 #include "src/main_gc/Stage.h"
 #include "src/misc/DressingDraw.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/sound/Sound.h"
@@ -35,6 +32,8 @@ std::uint8_t PausePlatformPage = 0;
 std::uint32_t PauseExtrasFlag = 0;
 std::uint32_t InGameMenuFlag = 0;
 std::uint32_t PauseScreenReady = 0;
+
+PausePageTable PausePages = {};
 
 namespace {
 
@@ -270,7 +269,13 @@ void PauseLeaderboardsOpen() {
     PauseExtrasFlag = 1;
     // The screen starts the channel itself once it has stopped the uploads.
     StreamOpen("advsng_1.adx", 1);
-    VKCLB::GetInstance()->ResetScreen();
+    if (PausePages.boards.open) PausePages.boards.open();
+}
+
+// One frame of a page; a page that is not there is done at once.
+std::int32_t PausePageStep(const PausePage& page) { return page.step ? page.step() : 1; }
+void PausePageCall(void (*call)()) {
+    if (call) call();
 }
 
 void PauseSubScreenStep() {
@@ -283,67 +288,45 @@ void PauseSubScreenStep() {
         PauseSettingsOpenFlag = 0;
         PauseSubScreenReturn();
         break;
-    case PauseStateBoards: {
-        VKCLB* boards = VKCLB::GetInstance();
-        const std::int32_t left = boards->UpdateScreen();
-        boards->DrawScreen();
-        if (left) {
+    case PauseStateBoards:
+        if (PausePageStep(PausePages.boards)) {
             PauseSubMusicClose();
             PauseSubScreenReturn();
         }
         break;
-    }
     case PauseStateCredits:
-        CreditsOpen();
+        PausePageCall(PausePages.credits.open);
         PauseSubMusicOpen("advsng_1.adx");
         GameState = PauseStateCredits + 1;
         break;
-    case PauseStateCredits + 1: {
-        const std::int32_t finished = CreditsUpdate();
-        CreditsDraw();
-        if (finished) GameState = PauseStateCredits + 2;
+    case PauseStateCredits + 1:
+        if (PausePageStep(PausePages.credits)) GameState = PauseStateCredits + 2;
         break;
-    }
     case PauseStateCredits + 2:
-        CreditsClose();
+        PausePageCall(PausePages.credits.close);
         PauseSubMusicClose();
         PauseSubScreenReturn();
         break;
     case PauseStateControls:
-        ControlMapLoadPictures(TextLanguage);
-        TitlePictureLoad(TextLanguage);
-        ControlMapOpen();
+        PausePageCall(PausePages.controls.open);
         GameState = PauseStateControls + 1;
         break;
     case PauseStateControls + 1:
-        ControlMapDraw();
-        PadStateRefreshLite();
-        PagesBackdropStep();
-        ControlMapFadeStep();
-        if (ControlMapUpdate()) GameState = PauseStateControls + 2;
+        if (PausePageStep(PausePages.controls)) GameState = PauseStateControls + 2;
         break;
     case PauseStateControls + 2:
-        ControlMapClose();
-        ControlMapFreePictures();
-        // The language title is loaded for this visit only.
-        TextureHolderDelete(ControlMap.languageTitle);
-        ControlMap.languageTitle = nullptr;
-        ControlMapRestoreBackground();
+        PausePageCall(PausePages.controls.close);
         PauseSubScreenReturn();
         break;
     case PauseStateHowToPlay:
-        HowToPlayOpen();
+        PausePageCall(PausePages.howToPlay.open);
         GameState = PauseStateHowToPlay + 1;
         break;
-    case PauseStateHowToPlay + 1: {
-        PadStateRefreshLite();
-        HowToPlayFadeStep();
-        HowToPlayDraw();
-        if (HowToPlayUpdate()) GameState = PauseStateHowToPlay + 2;
+    case PauseStateHowToPlay + 1:
+        if (PausePageStep(PausePages.howToPlay)) GameState = PauseStateHowToPlay + 2;
         break;
-    }
     case PauseStateHowToPlay + 2:
-        HowToPlayClose();
+        PausePageCall(PausePages.howToPlay.close);
         PauseSubScreenReturn();
         break;
     default:
@@ -392,7 +375,7 @@ void PauseActions() {
         case 0: PauseResume(); break;
         case 1: PauseRestartQuestion = 1; PauseYes = 0; break;
         case 2: PauseLeaderboardsOpen(); break;
-        case 3: AchievementsMenuEntry(); break;
+        case 3: PausePageCall(PausePages.achievements); break;
         case 4: PauseMenuLevel = 2; PauseCursorPos = 0; PauseItemCount = 4; break;
         case 5: PauseQuitQuestion = 1; PauseYes = 0; break;
         case 6: PauseSubScreenOpen(PauseStateHowToPlay); break;
@@ -414,13 +397,13 @@ void PauseActions() {
 }
 
 void PauseTextDrawTwice(const char* what, const std::string& text, float x, float y, std::uint32_t colour) {
-    dseam::Text("box.shade", text, x, y, 0xFF000000, 0.9998f);
-    dseam::Text(what, text, x - 2, y - 2, colour, 0.9999f);
+    EfMsgTexDrawText("box.shade", text, x, y, 0xFF000000, 0.9998f);
+    EfMsgTexDrawText(what, text, x - 2, y - 2, colour, 0.9999f);
 }
 
 float PauseTextWidth(const std::string& text) {
     std::uint16_t w = 0, h = 0;
-    dseam::MsgTextMeasure(text, &w, &h);
+    EfMsgTextMeasure(text, nullptr, TextLanguage, &w, &h);
     return w;
 }
 
@@ -548,7 +531,7 @@ void PauseMenuDraw() {
         const std::string text = PauseItemText(language, item);
         const float width = PauseTextWidth(text) + (language != 0 ? 10.0f : 0.0f);
         const float y = count == 6 ? 136.0f + 32 * i + 2 : 240.0f - count * 16 + 32 * i + 2;
-        dseam::Text("pause.item", text, 320 - width / 2 + 2, y, i == PauseCursorPos ? PauseHighlight : PauseNormal,
+        EfMsgTexDrawText("pause.item", text, 320 - width / 2 + 2, y, i == PauseCursorPos ? PauseHighlight : PauseNormal,
                     0.9999f);
     }
 }

@@ -57,6 +57,24 @@ inline constexpr int PauseChoiceControllerChange = 0;
 // lower); the controller change asks about a restart for the new control scheme.
 void PauseScreenDrawChoice(int picture, int choice);
 
+// The PC pages the pause menu opens (leaderboards, achievements, and in the help
+// level how to play, controls and credits). They sit above the game, with the
+// front end they draw with, and fill this table when they register
+// (ExtraPagesRegister). A page whose slots are empty is done at once.
+struct PausePage {
+    void (*open)();          // the page's first frame
+    std::int32_t (*step)();  // one frame; nonzero when the page is done
+    void (*close)();         // after the last frame
+};
+struct PausePageTable {
+    PausePage boards;        // open: when the item is chosen
+    PausePage credits;
+    PausePage controls;
+    PausePage howToPlay;
+    void (*achievements)();
+};
+extern PausePageTable PausePages;
+
 // State 16 -> 17: the menu opens with this many items.
 void PauseMenuOpen(int items);
 // One frame of state 17 (input, drawing and the actions) or of a sub-screen (35..47).

@@ -11,7 +11,7 @@
 #include "src/main_gc/GameSeams.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/sound/Sound.h"
 
@@ -98,8 +98,8 @@ void ReadErrorScreenDraw() {
     kwSetProjection(1.3333334f, 1.0f, 100000.0f, 12743);
     const std::string text = MessageCardWarningText(20) ? MessageCardWarningText(20) : "";
     std::uint16_t w = 0, h = 0;
-    dseam::MsgTextMeasure(text, &w, &h);
+    EfMsgTextMeasure(text, nullptr, TextLanguage, &w, &h);
     const float left = 320 - w / 2.0f, top = 240 - h / 2.0f;
-    for (int i = 0; i < 2; ++i) dseam::Text("readerror.window", text, left, top, 0xFFE0E0E0, 0.0f);
+    for (int i = 0; i < 2; ++i) EfMsgTexDrawText("readerror.window", text, left, top, 0xFFE0E0E0, 0.0f);
     RestoreViewport();
 }

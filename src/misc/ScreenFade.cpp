@@ -2,7 +2,7 @@
 
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"

@@ -1,8 +1,9 @@
 // The stage clear and the victory set-up.
 #include "src/misc/StageClear.h"
-#include "src/misc/Story.h"
 
 #include "src/Camera/Camera.h"
+#include "src/Camera/CameraSeams.h"
+#include "src/misc/Story.h"
 
 #include "src/adx/Bgm.h"
 #include "src/card/SaveBlock.h"
@@ -10,7 +11,7 @@
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/StartPos.h"
-#include "src/misc/StartPosSeams.h"
+#include "src/player/Player.h"
 #include "src/score/BossSeries.h"
 #include "src/score/Counters.h"
 #include "src/score/ResultTally.h"
@@ -18,7 +19,6 @@
 
 #include <cmath>
 
-std::int32_t TwoPlayerBoutWins[2] = {0, 0};
 std::int32_t LastWinnerCharacter = -1;
 
 namespace {
@@ -50,12 +50,12 @@ constexpr VictoryOffset VictoryOffsetWinner = {0.0f, 0.0f, -16384};
 constexpr VictoryOffset VictoryOffsetPartner = {8.0f, -12.0f, -16384};
 
 void StageClearMark(int player, int action) {
-    if (player < 0 || player > 1 || !posseam::PlayerTaskOf(player)) return;
-    Task* task = posseam::PlayerTaskOf(player);
+    if (player < 0 || player > 1 || !PlayerTaskAt(player)) return;
+    Task* task = PlayerTaskAt(player);
     if (task->work) task->work->flags |= 0x1000;
-    posseam::Extra[player].subState = 9;
-    posseam::Extra[player].action = action;
-    posseam::Extra[player].characterFlags &= 0x7FFC;
+    PlayerExtras[player].subState = 9;
+    PlayerExtras[player].action = action;
+    PlayerExtras[player].characterFlags &= 0x7FFC;
 }
 
 void StageClearOffsetPlace(int player, const TaskWork& base, const VictoryOffset& o, float drop) {
@@ -80,16 +80,16 @@ void StageVictoryPlacement() {
     } else {
         PlayerSetEndPos(0);
     }
-    Task* t0 = posseam::PlayerTaskOf(0);
+    Task* t0 = PlayerTaskAt(0);
     if (t0 && t0->work) {
         const TaskWork base = *t0->work;
         StageClearOffsetPlace(1, base, VictoryOffsetPartner, 0.0f);
         StageClearMark(0, 85);
         StageClearMark(1, 85);
         FullScreenFlag = 1;
-        posseam::CameraVictoryMotion(0, -1, -1, 0);
+        CameraVictoryMotion(0, -1, -1, 0);
         int id = -1, kind = -1;
-        posseam::PlayerIdentity(0, id, kind);
+        PlayerIdentity(0, id, kind);
         StageClearOffsetPlace(0, base, VictoryOffsetWinner, kind == 13 || kind == 14 ? 3.0f : 0.0f);
     }
 }
@@ -105,7 +105,7 @@ void StageClear(int player) {
     if (TwoPlayerMode && (player == 0 || player == 1)) {
         ++TwoPlayerBoutWins[player];
         int id = -1, kind = -1;
-        LastWinnerCharacter = posseam::PlayerIdentity(player, id, kind) ? id : PlayerCharacter[player];
+        LastWinnerCharacter = PlayerIdentity(player, id, kind) ? id : PlayerCharacter[player];
         if (TwoPlayerMode == 2 || TwoPlayerBoutWins[0] >= 2 || TwoPlayerBoutWins[1] >= 2) {
             int& total = TwoPlayerMatchWins[player];
             total = total < 0 ? 1 : (total >= 999 ? 999 : total + 1);
@@ -186,12 +186,12 @@ void VictorySetup(int player) {
     if (TwoPlayerMode || stage == 66) StageClearMark(other, 85);
     if (TwoPlayerMode) FullScreenFlag = 1;
     int id = -1, kind = -1, otherId = -1, otherKind = -1;
-    posseam::PlayerIdentity(player, id, kind);
-    posseam::PlayerIdentity(other, otherId, otherKind);
+    PlayerIdentity(player, id, kind);
+    PlayerIdentity(other, otherId, otherKind);
     std::int32_t rotation = 0;
-    if (Task* t = posseam::PlayerTaskOf(player); t && t->work) rotation = t->work->rotation[1];
+    if (Task* t = PlayerTaskAt(player); t && t->work) rotation = t->work->rotation[1];
     const int camera = TwoPlayerMode || stage == 66 ? 0 : player;
-    posseam::CameraVictoryMotion(camera, id, kind, 0x8000 - rotation);
+    CameraVictoryMotion(camera, id, kind, 0x8000 - rotation);
     const int voice = VictoryVoice(kind, otherKind, TwoPlayerBoutWins[player], stage, TwoPlayerMode != 0,
                                    Rings[player], Rings[other]);
     if (voice >= 0) VoiceRequest(2, voice);

@@ -3,11 +3,12 @@
 // StageFailEnd and the victory set-up of the result scene.
 //
 // Public for other subsystems: everything in this header.
+#include "src/misc/GameGlobals.h"
+
 #include <cstdint>
 
-// The bouts each player has won in the current two-player match; the match totals
-// are the save data's (TwoPlayerMatchWins, SaveBlock.h).
-extern std::int32_t TwoPlayerBoutWins[2];
+// TwoPlayerBoutWins, the bouts each player has won in the current two-player
+// match, is a game global (GameGlobals.h), since the HUD shows them.
 extern std::int32_t LastWinnerCharacter;
 
 void StageClear(int player);

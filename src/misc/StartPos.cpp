@@ -2,10 +2,9 @@
 #include "src/misc/StartPos.h"
 
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 #include "src/main_gc/Stage.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/StartPosSeams.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/task/Task.h"
@@ -61,25 +60,26 @@ int StartPosStage() { return static_cast<std::int16_t>(StageNumber); }
 
 int StartPosCharacter(int player) {
     int id = -1, kind = -1;
-    if (!posseam::PlayerIdentity(player, id, kind)) return -1;
+    if (!PlayerIdentity(player, id, kind)) return -1;
     return id;
 }
 
 void StartPosSettle(int player, int light) {
-    Task* task = posseam::PlayerTaskOf(player);
+    Task* task = PlayerTaskAt(player);
     if (!task || !task->work) return;
     TaskWork* work = task->work;
-    posseam::PlayerExtra& extra = posseam::Extra[player];
+    PlayerExtra& extra = PlayerExtras[player];
     extra.turnAngle = work->rotation[1];
     extra.groundReference = work->position.y - 10.0f;
-    playerseam::PlayerSetHistoryPosition(player, KwVector{work->position.x, work->position.y, work->position.z}, 0);
+    const KwVector placed = {work->position.x, work->position.y, work->position.z};
+    PlayerSetHistoryPosition(player, &placed, 0);
     extra.lightSelector = light;
-    playerseam::SeamSetPlayerSpeed(player, KwVector{0.0f, 0.0f, 0.0f});
+    PlayerSetVelocity(player, 0.0f, 0.0f, 0.0f);
     ++extra.settles;
 }
 
 void StartPosSet(int player, const float p[3], std::int32_t rx, std::int32_t ry, std::int32_t rz) {
-    Task* task = posseam::PlayerTaskOf(player);
+    Task* task = PlayerTaskAt(player);
     if (!task || !task->work) return;
     task->work->position = {p[0], p[1], p[2]};
     task->work->rotation[0] = rx;
@@ -88,7 +88,7 @@ void StartPosSet(int player, const float p[3], std::int32_t rx, std::int32_t ry,
 }
 
 void StartPosApply(int player, bool keep) {
-    if (player < 0 || player > 1 || !posseam::PlayerTaskOf(player)) return;
+    if (player < 0 || player > 1 || !PlayerTaskAt(player)) return;
     RestartRecord& record = RestartRecords[player];
     const int stage = StartPosStage();
     if (record.stage != stage) RestartRecordReset(player);
@@ -147,7 +147,7 @@ int StartVariant(int player) {
 }
 
 std::int32_t PlayerStartPosGet(int player, float position[3], std::int32_t rotation[3]) {
-    if (!posseam::PlayerTaskOf(player)) return 0;
+    if (!PlayerTaskAt(player)) return 0;
     for (int i = 0; i < 3; ++i) {
         position[i] = 0.0f;
         rotation[i] = 0;
@@ -165,7 +165,7 @@ void PlayerSetStartPos(int player) { StartPosApply(player, RestartInPlace != 0);
 void PlayerSetStartPosKeep(int player) { StartPosApply(player, true); }
 
 void PlayerSetTwoPlayerStartPos(int player) {
-    if (player < 0 || player > 1 || !posseam::PlayerTaskOf(player)) return;
+    if (player < 0 || player > 1 || !PlayerTaskAt(player)) return;
     const PosRow2* row = StartPosFindRow(TwoPlayerStartTableOf(StartPosCharacter(player)), StartPosStage());
     const float origin[3] = {0, 0, 0};
     if (row) {
@@ -180,7 +180,7 @@ std::int32_t PlayerSetMissionEndPos(int player) {
     const int stage = StartPosStage();
     if (TwoPlayerMode || StageIsRival(stage) || !(stage < 61 || stage == 70)) return 0;
     if (MissionNumber != 1 && MissionNumber != 2) return 0;
-    if (player < 0 || player > 1 || !posseam::PlayerTaskOf(player)) return 0;
+    if (player < 0 || player > 1 || !PlayerTaskAt(player)) return 0;
     const PosRow2* row = StartPosFindRow(MissionEndTableOf(StartPosCharacter(player)), stage);
     const int v = MissionNumber - 1;
     if (!row || row->rotation[v] == 0xFFFF) return 0;
@@ -190,7 +190,7 @@ std::int32_t PlayerSetMissionEndPos(int player) {
 }
 
 void PlayerSetEndPos(int player) {
-    if (player < 0 || player > 1 || !posseam::PlayerTaskOf(player)) return;
+    if (player < 0 || player > 1 || !PlayerTaskAt(player)) return;
     if (PlayerSetMissionEndPos(player)) return;
     const int stage = StartPosStage();
     const PosRow3* row = StartPosFindRow(EndTableOf(StartPosCharacter(player)), stage);
@@ -210,10 +210,10 @@ void PlayerPlace(int player, const float position[3], std::int32_t rotationY) {
 }
 
 void PlayerSetPartnerPos(int partner, int winner) {
-    Task* wt = posseam::PlayerTaskOf(winner);
-    if (!wt || !wt->work || !posseam::PlayerTaskOf(partner)) return;
+    Task* wt = PlayerTaskAt(winner);
+    if (!wt || !wt->work || !PlayerTaskAt(partner)) return;
     int id = -1, kind = -1;
-    posseam::PlayerIdentity(winner, id, kind);
+    PlayerIdentity(winner, id, kind);
     float a = 0, b = 0;
     std::int32_t offset = 0;
     switch (id) {

@@ -3,7 +3,7 @@
 #include "src/Text/MissionText.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwViewport.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/loading/Loading.h"
 #include "src/misc/DressingDraw.h"
 #include "src/score/Hud.h"

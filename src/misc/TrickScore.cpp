@@ -1,8 +1,10 @@
 #include "src/misc/TrickScore.h"
+#include "src/OBJECT/Object.h"
 
 #include "src/main_gc/StageSeams.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/main_gc/GameMode.h"
+#include "src/texture/TexArchive.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -12,10 +14,6 @@
 std::uint8_t PopupCount = 0;
 std::uint8_t PopupDrawIndex = 0;
 Task* EnemyChainTask = nullptr;
-
-namespace tsseam {
-std::uint8_t BlastActive = 0;
-} // namespace tsseam
 
 namespace {
 
@@ -103,7 +101,7 @@ void PopupDisplay(Task* task) {
 }
 
 bool ChainAllowed() {
-    Task* player = sseam::PlayerTask(0);
+    Task* player = PlayerTasks[0];
     if (!player || !player->work) return false;
     const std::uint16_t flags = player->work->flags;
     if (!(flags & 3)) return true;
@@ -112,7 +110,7 @@ bool ChainAllowed() {
 }
 
 void ChainExec(Task* task) {
-    if (tsseam::BlastActive || !ChainAllowed()) {
+    if (BlastTestHook || !ChainAllowed()) {
         task->exec = TaskFree;
         if (EnemyChainTask == task) EnemyChainTask = nullptr;
     }
@@ -159,7 +157,7 @@ void TechniqueScoreShow(std::int16_t points) {
 
 void ScoreAddEnemyDefeat(std::uint32_t points) {
     ScoreAdd(points);
-    if (TwoPlayerMode || tsseam::BlastActive || PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) return;
+    if (TwoPlayerMode || BlastTestHook || PlayerCharacter[0] == 6 || PlayerCharacter[0] == 7) return;
     if (!ChainAllowed()) return;
     if (EnemyChainTask) {
         ++EnemyChainTask->auxWork->words[0];

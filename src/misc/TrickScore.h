@@ -17,9 +17,3 @@ std::int32_t ChainBonus(std::uint32_t count);
 
 void TechniqueScoreShow(std::int16_t points);
 void ScoreAddEnemyDefeat(std::uint32_t points);
-
-// ---- STAND-IN for the object state the pop-ups read ----------------------------------------
-// BlastActive stands for the item-box explosion's enemy damage hook being installed.
-namespace tsseam {
-extern std::uint8_t BlastActive;
-} // namespace tsseam

@@ -41,15 +41,15 @@ constexpr BossSeriesGroupLayout BossSeriesLayouts[3] = {
     {{540, 100, 220, 140}, {540, 100, 290, 240}, 3},
 };
 
-rtseam::TexList* BossSeriesNames = nullptr;
+TexList* BossSeriesNames = nullptr;
 // The names stand at the nearest sprite depth, in front of the windows.
 constexpr float BossSeriesNameDepth = -1.0f;
 
 BossSeriesWork* BossSeriesOf(Task* task) { return task && task->work ? TaskWorkView<BossSeriesWork>(task->work) : nullptr; }
 
-void BossSeriesRelease(rtseam::TexList*& list) {
+void BossSeriesRelease(TexList*& list) {
     if (!list) return;
-    rtseam::ReleaseTextureList(list);
+    TexListRelease(list);
     GAME_FREE(list);
     list = nullptr;
 }
@@ -61,8 +61,8 @@ void BossSeriesDestructor(Task*) {
     BossResultRunning = 0;
 }
 
-rtseam::TexList* BossSeriesLoad(const char* name) {
-    rtseam::TexList* list = TexListFromArchive(name);
+TexList* BossSeriesLoad(const char* name) {
+    TexList* list = TexListFromArchive(name);
     if (list && list->count == 0) {
         GAME_FREE(list);
         list = nullptr;

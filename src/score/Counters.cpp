@@ -1,10 +1,8 @@
 #include "src/score/Counters.h"
-#include "src/misc/MiniEvent.h"
 
 #include "src/adx/Bgm.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/CounterSeams.h"
+#include "src/player/Player.h"
 #include "src/sound/SeSlot.h"
 
 #include <cmath>
@@ -97,7 +95,7 @@ void CountersInit() {
 }
 
 void ScoreAdd(std::uint32_t points) {
-    if (cseam::ScoreDoubled()) points *= 2u;
+    if (PlayerScoreDoubled()) points *= 2u;
     const std::uint64_t sum = std::uint64_t{Score} + points;
     Score = sum > ScoreMax ? ScoreMax : static_cast<std::uint32_t>(sum);
     CounterMirrorRecord.score = Score;
@@ -181,16 +179,16 @@ void RingsAdd(int player, std::int16_t amount) {
 
     const int stage = CountersStageSigned();
     if (!TwoPlayerMode || stage == 70 || stage == 71) return;
-    cseam::PlayerModel model{};
-    if (!cseam::PlayerModelGet(p, model)) return;
+    PlayerModel model{};
+    if (!PlayerModelGet(p, model)) return;
     const int L = CatchUpLevel2P(p);
     int level = SpecialAttackLevelReached(SpecialAttackRingMarks(model.modelKind, model.variant, L), old, now);
     if (level == 0) return;
     level = SpecialAttackLevelAdjust(level, model.characterId, model.modelKind, model.variant, L);
     if (level == 0) return;
     for (int i = 0; i < 3; ++i) SpecialAttackLevel[p][i] = i == level - 1 ? 1 : 0;
-    cseam::PlayerModel other{};
-    const int otherKind = cseam::PlayerModelGet(p ^ 1, other) ? other.modelKind : -1;
+    PlayerModel other{};
+    const int otherKind = PlayerModelGet(p ^ 1, other) ? other.modelKind : -1;
     if (const int voice = CountersVoiceFor(model.modelKind, otherKind); voice >= 0) VoiceRequest(2, voice);
     SpecialAttackNotice[p] = 60;
 }
@@ -223,10 +221,10 @@ int CatchUpBaseLevel(int character, const CatchUpInputs& in) {
 
 std::int32_t CatchUpLevel2P(int player) {
     if (!TwoPlayerMode || !CatchUpSetting || player < 0 || player > 1) return 0;
-    cseam::PlayerModel self{}, other{};
-    if (!cseam::PlayerModelGet(player, self) || !cseam::PlayerModelGet(player ^ 1, other)) return 0;
+    PlayerModel self{}, other{};
+    if (!PlayerModelGet(player, self) || !PlayerModelGet(player ^ 1, other)) return 0;
     CatchUpInputs in{};
-    cseam::CatchUpInputsGet(player, in);
+    CatchUpInputsGet(player, in);
     int level = CatchUpBaseLevel(PlayerCharacter[player], in);
     if (CatchUpSetting == 2) level += (self.characterId == 4 || self.characterId == 5) ? 4 : 3;
     return level;

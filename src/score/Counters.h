@@ -6,6 +6,8 @@
 // at once into the counter mirror. Main thread only.
 //
 // Public for other subsystems: everything in this header.
+#include "src/player/Player.h"
+
 #include <cstdint>
 
 struct PlayClock {
@@ -99,13 +101,7 @@ int SpecialAttackLevelReached(RingMarks marks, int oldRings, int newRings);
 // The level after the character's adjustment; 0 when the character gets none.
 int SpecialAttackLevelAdjust(int level, int characterId, int modelKind, int variant, int catchUp);
 
-// What CatchUpLevel2P needs to know of the players and their stage.
-struct CatchUpInputs {
-    float player[3], other[3]; // positions
-    float start[3], goal[3];   // the player's start and the two-player course's goal
-    int huntCount, otherHuntCount;
-    int piecesFound, otherPiecesFound;
-    float gauge, otherGauge;
-};
+// What CatchUpLevel2P needs to know of the players and their stage is theirs
+// (CatchUpInputs, src/player/Player.h).
 // The base level of a character (before the setting-2 raise).
 int CatchUpBaseLevel(int character, const CatchUpInputs& in);

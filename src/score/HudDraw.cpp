@@ -2,9 +2,8 @@
 // and DispNumber, which draws every number of the 2D screens.
 #include "src/score/Hud.h"
 
-#include "src/misc/StageClear.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/CounterSeams.h"
+#include "src/player/Player.h"
 #include "src/score/Counters.h"
 #include "src/score/HudDrawLayer.h"
 
@@ -193,8 +192,8 @@ void RingsHudDraw(int row, std::uint16_t blink, int player) {
 }
 
 void LivesHudDraw() {
-    cseam::PlayerModel model{};
-    if (!cseam::PlayerModelGet(0, model) || model.modelKind < 0) return;
+    PlayerModel model{};
+    if (!PlayerModelGet(0, model) || model.modelKind < 0) return;
     const int index = HudSecondCharacter ? 10 : (model.modelKind > 16 ? 0 : model.modelKind);
     float left = HudOffsetX + 16.0f;
     float bottom = HudOffsetY + 443.0f;

@@ -8,15 +8,15 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwSprite.h"
 #include "graphics/kw/texconv/KwTexSurface.h"
-#include "platform/app/AppGlobals.h"
+#include "graphics/kw/KwBackBuffer.h"
 #include "platform/texlist/TexList.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwPrimitives.h"
-#include "src/main_gc/GameMode.h"
-#include "src/score/ResultTally.h"
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>
+
+TexList* ResultTexList = nullptr;
 
 namespace huddraw {
 

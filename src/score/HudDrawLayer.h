@@ -21,6 +21,11 @@
 #include <vector>
 
 struct KwTexList;
+struct TexList;
+
+// The result pictures ("RESULT", loaded by the tallies and the boss series);
+// null while not loaded or when the archive is missing.
+extern TexList* ResultTexList;
 
 namespace huddraw {
 

@@ -13,7 +13,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/ScreenFade.h"
 #include "src/misc/StageClear.h"
-#include "src/misc/StartPosSeams.h"
+#include "src/player/Player.h"
 #include "src/misc/VibRequest.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
@@ -25,7 +25,6 @@
 
 std::uint32_t BossResultRunning = 0;
 std::uint8_t PlayDisplayFlag = 0;
-rtseam::TexList* ResultTexList = nullptr;
 
 namespace {
 
@@ -154,7 +153,7 @@ void TallySetRank(TallyWork& work, int rank) {
 // reported once and the tally goes on without its pictures: the stage must still end.
 void TallyPicturesLoad() {
     if (ResultTexList) return;
-    rtseam::TexList* list = TexListFromArchive("RESULT");
+    TexList* list = TexListFromArchive("RESULT");
     if (list && list->count == 0) {
         GAME_FREE(list);
         list = nullptr;
@@ -165,7 +164,7 @@ void TallyPicturesLoad() {
 
 void TallyPicturesRelease() {
     if (!ResultTexList) return;
-    rtseam::ReleaseTextureList(ResultTexList);
+    TexListRelease(ResultTexList);
     GAME_FREE(ResultTexList);
     ResultTexList = nullptr;
 }
@@ -179,7 +178,7 @@ void TallySave(std::int32_t score) {
 void TallyVoice(const TallyWork& work) {
     if (TallyStage() == 70) return;
     int id = -1, kind = -1;
-    if (!posseam::PlayerIdentity(work.player > 1 ? 0 : work.player, id, kind)) return;
+    if (!PlayerIdentity(work.player > 1 ? 0 : work.player, id, kind)) return;
     const int voice = RankVoice(kind, work.rank);
     if (voice >= 0) VoiceRequest(2, voice);
 }

@@ -1,5 +1,6 @@
 // Reading and decoding the pair of set files into native placement rows.
 #include "src/set/SetObject.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "src/file_ctl/FileCtl.h"
 #include "platform/resource/Resource.h"
@@ -15,32 +16,22 @@ namespace {
 
 const char SetFileSource[] = "..\\..\\src\\set.c";
 
-std::uint32_t SetReadBe32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::uint16_t SetReadBe16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-float SetReadBeFloat(const std::uint8_t* p) {
-    const std::uint32_t bits = SetReadBe32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 SetEntry SetDecodeRow(const std::uint8_t* row) {
     SetEntry e;
-    e.id = SetReadBe16(row);
-    e.rotX = static_cast<std::int16_t>(SetReadBe16(row + 2));
-    e.rotY = static_cast<std::int16_t>(SetReadBe16(row + 4));
-    e.rotZ = static_cast<std::int16_t>(SetReadBe16(row + 6));
-    for (int i = 0; i < 3; ++i) e.pos[i] = SetReadBeFloat(row + 8 + 4 * i);
-    for (int i = 0; i < 3; ++i) e.param[i] = SetReadBeFloat(row + 20 + 4 * i);
+    e.id = ReadBe16(row);
+    e.rotX = static_cast<std::int16_t>(ReadBe16(row + 2));
+    e.rotY = static_cast<std::int16_t>(ReadBe16(row + 4));
+    e.rotZ = static_cast<std::int16_t>(ReadBe16(row + 6));
+    for (int i = 0; i < 3; ++i) e.pos[i] = ReadBeFloat(row + 8 + 4 * i);
+    for (int i = 0; i < 3; ++i) e.param[i] = ReadBeFloat(row + 20 + 4 * i);
     return e;
 }
 
 // Rows of one file: its header's count, bounded by the rows its data really holds.
 std::uint32_t SetRowsOf(const std::uint8_t* file, std::size_t size, const char* which) {
     if (!file || size < SetFileHeaderSize) return 0;
-    const std::uint32_t declared = SetReadBe32(file);
+    const std::uint32_t declared = ReadBe32(file);
     const std::size_t present = (size - SetFileHeaderSize) / SetFileRowSize;
     if (declared > present) {
         RuntimeDiagnostic("set file %s: %u rows declared, %zu present; the rest is ignored", which, declared,

@@ -3,7 +3,7 @@
 #include "src/set/SetObject.h"
 
 #include "src/Camera/Camera.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/Player.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -46,10 +46,10 @@ void SetFreeSaved(SetStatus& status) {
 }
 
 void SetSpawnPass(bool twoPlayers) {
-    const TaskWork* p1 = playerseam::PlayerTaskWork(0);
+    const TaskWork* p1 = PlayerTaskWorks[0];
     const TaskWork* refA = p1 ? p1 : CameraTaskWorkPtr;
     if (!refA) return;
-    const TaskWork* refB = twoPlayers ? playerseam::PlayerTaskWork(1) : nullptr;
+    const TaskWork* refB = twoPlayers ? PlayerTaskWorks[1] : nullptr;
     const ObjectList* list = SetObjectListCurrent;
     if (!list || !list->rows) return;
 
@@ -146,7 +146,7 @@ void SetObjectKill() {
 
 void SetObjectExec(Task* task) {
     if (!task->work || task->work->mode != 1) return;
-    SetSpawnPass(playerseam::PlayerTaskWork(1) != nullptr);
+    SetSpawnPass(PlayerTaskWorks[1] != nullptr);
     SetFirstPassDone = 1;
 }
 
@@ -157,8 +157,8 @@ int ObjectRangeCheck(Task* task, float rangeSq) {
     const TaskVector& p = task->work->position;
     // A recorded or played demo leaves the players alone as the reference.
     if (!DemoMode && SetWithin(CameraTaskWorkPtr, p, rangeSq)) return 0;
-    if (SetWithin(playerseam::PlayerTaskWork(0), p, rangeSq)) return 0;
-    if (SetWithin(playerseam::PlayerTaskWork(1), p, rangeSq)) return 0;
+    if (SetWithin(PlayerTaskWorks[0], p, rangeSq)) return 0;
+    if (SetWithin(PlayerTaskWorks[1], p, rangeSq)) return 0;
     task->exec = TaskFree;
     return 1;
 }

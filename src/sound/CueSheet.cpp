@@ -1,4 +1,5 @@
 #include "src/sound/CueSheet.h"
+#include "platform/runix/base/ByteOrder.h"
 
 #include "platform/sound/AdxHeader.h"
 #include "src/misc/Diagnostic.h"
@@ -7,10 +8,6 @@
 
 namespace {
 
-std::uint32_t CueSheetBe16(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
-std::uint32_t CueSheetBe32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 } // namespace
 
@@ -27,7 +24,7 @@ bool CueSheetDecode(const std::uint8_t* data, std::size_t size, CueSheetIndex& o
         RuntimeDiagnostic("%s refused: not a cue sheet", what);
         return false;
     }
-    const std::uint32_t count = CueSheetBe16(data + 4);
+    const std::uint32_t count = ReadBe16(data + 4);
     const std::size_t tableEnd = 8 + std::size_t(12) * count;
     if (tableEnd > size) {
         RuntimeDiagnostic("%s refused: %u cues do not fit %zu bytes", what, count, size);
@@ -38,10 +35,10 @@ bool CueSheetDecode(const std::uint8_t* data, std::size_t size, CueSheetIndex& o
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* p = data + 8 + 12 * std::size_t(i);
         CueSheetEntry e;
-        e.number = std::uint16_t(CueSheetBe16(p));
+        e.number = std::uint16_t(ReadBe16(p));
         e.flags = p[2];
-        e.offset = CueSheetBe32(p + 4);
-        e.size = CueSheetBe32(p + 8);
+        e.offset = ReadBe32(p + 4);
+        e.size = ReadBe32(p + 8);
         if (e.offset < tableEnd || e.offset > size || e.size > size - e.offset) {
             RuntimeDiagnostic("%s refused: cue %u lies outside the file", what, e.number);
             return false;

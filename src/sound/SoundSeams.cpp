@@ -1,14 +1,12 @@
 #include "src/sound/SoundSeams.h"
 
 #include "platform/app/FrameTimer.h"
-#include "platform/extras/ExtraPages.h"
-#include "src/main_gc/GameState.h"
 
 namespace {
 
 bool SoundSeamNoView(int, SeListener*) { return false; }
-int SoundSeamGameState() { return GameState; }
-std::uint32_t SoundSeamHowToPlayOpenWord() { return HowToPlayOpenWord; }
+int SoundSeamNoGameState() { return 0; }
+std::uint32_t SoundSeamHowToPlayClosed() { return 0; }
 int SoundSeamNoStoryIntro() { return 0; }
 void SoundSeamNoReadErrorCheck() {}
 void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
@@ -21,8 +19,8 @@ double SoundSeamFrameClock() {
 } // namespace
 
 bool (*SeListenerViewHook)(int, SeListener*) = SoundSeamNoView;
-int (*SoundGameStateHook)() = SoundSeamGameState;
-std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayOpenWord;
+int (*SoundGameStateHook)() = SoundSeamNoGameState;
+std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayClosed;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 void (*BgmReadErrorCheckHook)() = SoundSeamNoReadErrorCheck;
 void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;

@@ -2,10 +2,12 @@
 // HOOKS: what the sound code reads of the layers above it and of subsystems that
 // are not built yet.
 //
-// Each is a plain hook with a default. The camera, the story openings and the
-// read-error warning sit above the sound and fill their hooks at their own
-// start-up (the camera at CameraInit, the story openings at the game start-up's
-// mini-event reset, the warning at ReadErrorInstall). Hooks marked STAND-IN wait
+// Each is a plain hook with a default. The camera, the story openings, the
+// read-error warning and the game's state machine sit above the sound and fill
+// their hooks at their own start-up (the camera at CameraInit, the story
+// openings at the game start-up's mini-event reset, the warning at
+// ReadErrorInstall, the game state at the game start, GameConnectLowerLayers,
+// the how-to-play word when the pages register, ExtraPagesRegister). Hooks marked STAND-IN wait
 // for their owning subsystem, which will set them at its start-up (or the hook is
 // replaced by a direct call) and the stand-in default goes.
 #include <cstdint>
@@ -20,12 +22,13 @@ struct SeListener {
 // that view exists. Set by the camera at CameraInit; before that no view exists.
 extern bool (*SeListenerViewHook)(int screen, SeListener* out);
 
-// The current GameState of the in-game state machine (the default reads it; tests
-// may point it elsewhere).
+// The current GameState of the in-game state machine: the game start points it
+// there (GameConnectLowerLayers); 0 before. Tests may point it elsewhere.
 extern int (*SoundGameStateHook)();
 
-// Nonzero while the how-to-play pages are open. Default: the pages' own
-// HowToPlayOpenWord (platform/extras/ExtraPages.h); tests may point it elsewhere.
+// Nonzero while the how-to-play pages are open: the pages point it at their own
+// HowToPlayOpenWord when they register (ExtraPagesRegister); 0 before. Tests
+// may point it elsewhere.
 extern std::uint32_t (*SoundHowToPlayOpenHook)();
 
 // Nonzero when the stage opens with a story event (StoryIntroStage). Set by the

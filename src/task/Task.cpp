@@ -8,15 +8,9 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "graphics/rendercore/RenderTypes.h"
-#include "src/Camera/Camera.h"
 #include "src/Kwutil/KwLine3D.h"
-#include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/ScreenFade.h"
-#include "src/score/Counters.h"
-#include "src/set/SetStatus.h"
-#include "src/task/TaskSeams.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,6 +18,7 @@
 Task* TaskLevelHeads[TaskLevelCount] = {};
 TaskFunc TaskCallbackRunning = nullptr;
 std::uint8_t DebugDisplaySwitch1 = 0;
+TaskHookTable TaskHooks = {};
 
 namespace {
 
@@ -195,7 +190,7 @@ void TaskFree(Task* task) {
 
     // 6. Work records, collision record first.
     if (task->work) {
-        if (task->work->collision) ColliFree(task);
+        if (task->work->collision && TaskHooks.freeCollision) TaskHooks.freeCollision(task);
         MemFree(task->work, TaskSourceFile, 402);
         task->work = nullptr;
     }
@@ -214,7 +209,7 @@ void TaskFree(Task* task) {
 
     // 7. A task spawned from a set file may be spawned again.
     if (task->setStatus) {
-        task->setStatus->flags = static_cast<std::uint16_t>(task->setStatus->flags & ~SetStatusAlive);
+        if (TaskHooks.releaseSetStatus) TaskHooks.releaseSetStatus(task->setStatus);
         task->setStatus = nullptr;
     }
 
@@ -315,7 +310,7 @@ void TaskDisplayRing(Task* head, TaskPassField pass) {
 }
 
 bool TaskLevelsHidden() {
-    const int screen = CameraCurrentScreen;
+    const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
     return DisplayHide == 3 || (DisplayHide == 1 && screen == 0) || (DisplayHide == 2 && screen == 1);
 }
 
@@ -335,7 +330,7 @@ void TaskQueueSortedLevel(Task* head) {
     for (;;) {
         walk.cursor.current = current;
         walk.cursor.successor = current->next;
-        if (current->displaySorted && current->work) rtseam::DrawQueueAddTask(current, -1.0f);
+        if (current->displaySorted && current->work && TaskHooks.queueTask) TaskHooks.queueTask(current, -1.0f);
         Task* successor = walk.cursor.successor;
         if (!successor || !walk.cursor.stop || successor == walk.cursor.stop) return;
         current = successor;
@@ -439,9 +434,9 @@ void TaskDisplayBody() {
     TaskDisplaySorted(TaskLevelHeads[0]);
     TaskDisplayRing(TaskLevelHeads[1], &Task::displaySorted);
     if (!hidden) {
-        if (rtseam::DrawQueueCapacity() != 0) {
+        if (TaskHooks.queueCapacity && TaskHooks.queueCapacity() != 0) {
             for (int level = 2; level <= 5; ++level) TaskQueueSortedLevel(TaskLevelHeads[level]);
-            rtseam::DrawQueueDraw();
+            if (TaskHooks.queueDraw) TaskHooks.queueDraw();
         } else {
             for (int level = 2; level <= 5; ++level) TaskDisplaySorted(TaskLevelHeads[level]);
         }
@@ -449,7 +444,7 @@ void TaskDisplayBody() {
 
     // 3. Late pass; 4. the fade; 5. over the fade; 6. top.
     TaskDisplayPassLevels(&Task::displayLate, hidden);
-    FadeQuadDraw();
+    if (TaskHooks.drawFade) TaskHooks.drawFade();
     TaskDisplayPassLevels(&Task::displayOverFade, hidden);
     TaskDisplayPassLevels(&Task::displayTop, hidden);
 
@@ -561,10 +556,7 @@ void TaskDisplayAll() {
     fog.enable = 0;
     if (!locked) kwRefreshFog();
     kwMaterialBlendWord = (kwMaterialBlendWord & ~TaskBlendFieldsMask) | TaskBlendSourceAlpha;
-    if (DebugSwitch == 1 && DebugDisplaySwitch1) {
-        Rings[0] = 999;
-        CounterMirrorRecord.rings[0] = Rings[0];
-    }
+    if (DebugSwitch == 1 && DebugDisplaySwitch1 && TaskHooks.keepDebugRings) TaskHooks.keepDebugRings();
     fog.enable = 1;
     if (!locked) kwRefreshFog();
 }
@@ -572,9 +564,9 @@ void TaskDisplayAll() {
 void TaskDisplayAll2P() {
     TaskFrameBegin();
     TaskShadePass();
-    const int screens = CameraScreenCount;
+    const int screens = TaskHooks.screenCount ? TaskHooks.screenCount() : 1;
     for (int screen = 0; screen < screens; ++screen) {
-        CameraCurrentScreen = screen;
+        if (TaskHooks.setCurrentScreen) TaskHooks.setCurrentScreen(screen);
         TaskViewIsLast = screen == screens - 1 || FullScreenFlag;
         TaskDisplayBody();
         if (FullScreenFlag) break;

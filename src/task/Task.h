@@ -152,6 +152,26 @@ extern std::uint8_t DebugDisplaySwitch1;
 void TaskFreeStageLevels();
 void TaskFreeAll();
 
+// What the task system needs of the layers above it. The world fills the
+// camera, collision and placement slots (WorldConnect), the game start the
+// fade and the counters', the object framework its draw queue; an empty slot
+// is skipped (no split screen: one screen, screen 0; no draw queue).
+struct TaskHookTable {
+    void (*freeCollision)(Task* task);           // the task's collision record
+    void (*releaseSetStatus)(SetStatus* status); // the set entry may spawn again
+    std::int32_t (*screenCount)();               // camera screens of the frame
+    std::int32_t (*currentScreen)();             // the camera screen being drawn
+    void (*setCurrentScreen)(std::int32_t screen);
+    void (*drawFade)();                          // the screen fade, between the late and over-fade passes
+    void (*keepDebugRings)();                    // DebugDisplaySwitch1: player 1's rings stay at 999
+    // The object framework's depth-sorted draw queue (EpQueueTask, EpQueueDraw)
+    // and its capacity; without it the sorted pass sorts the game levels itself.
+    std::uint32_t (*queueCapacity)();
+    void (*queueTask)(Task* task, float radius);
+    void (*queueDraw)();
+};
+extern TaskHookTable TaskHooks;
+
 // True while a task is being freed or is marked to free itself.
 inline bool TaskIsDying(const Task* task) {
     return task->exec == TaskFree;

@@ -137,6 +137,20 @@ void TexArchiveListFree(const TexArchivePair* archives, TexList* const* const* g
         if (pair->name) kwReleaseTextureList(pair->list);
 }
 
+namespace {
+TexListEntry ModePlayEntries[3][64] = {};
+TexList ModePlayLists[3] = {{ModePlayEntries[0], 64}, {ModePlayEntries[1], 64}, {ModePlayEntries[2], 64}};
+} // namespace
+
+const TexArchivePair ModePlayTextures[] = {
+    {"CONSOLE", &ModePlayLists[0]},
+    {"AL_PANEL", &ModePlayLists[1]},
+    {"VORRADRIVE_TEX", &ModePlayLists[2]},
+    {nullptr, nullptr},
+};
+
+KwTexList* ModePlayTexList(int index) { return index >= 0 && index < 3 ? &ModePlayLists[index] : nullptr; }
+
 void ModeTexturesLoad(const TexArchivePair* archives) {
     if (!archives) return;
     for (const TexArchivePair* pair = archives; pair->list; ++pair) {
@@ -148,4 +162,4 @@ void ModeTexturesLoad(const TexArchivePair* archives) {
     }
 }
 
-int rtseam::ReleaseTextureList(KwTexList* list) { return kwReleaseTextureList(list); }
+int TexListRelease(KwTexList* list) { return kwReleaseTextureList(list); }

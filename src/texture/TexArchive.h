@@ -9,18 +9,13 @@
 #include <cstddef>
 
 // The engine's texture lists under the names the game's tables use (the land
-// tables declare `rtseam::TexList` ahead of this header, so it is a class of
-// the same layout rather than an alias).
-namespace rtseam {
+// tables declare `TexList` ahead of this header, so it is a class of the same
+// layout rather than an alias).
 struct TexList : KwTexList {};
-using TexName = KwTexName;
-// Releases the list's textures through their use counts (kwReleaseTextureList).
-int ReleaseTextureList(KwTexList* list);
-} // namespace rtseam
-static_assert(sizeof(rtseam::TexList) == sizeof(KwTexList));
-
-using TexList = rtseam::TexList;
+static_assert(sizeof(TexList) == sizeof(KwTexList));
 using TexListEntry = KwTexName;
+// Releases the list's textures through their use counts (kwReleaseTextureList).
+int TexListRelease(KwTexList* list);
 
 // One pair of an archive list: an archive name (or null) and its texture list. A list
 // of pairs ends with a pair whose texture list is null.
@@ -46,6 +41,13 @@ void TexArchiveLoadFromPath(const char* path, KwTexList* list, void* buffer, std
 void TexArchiveListLoad(const TexArchivePair* archives, TexList* const* const* groups);
 void TexArchiveListFree(const TexArchivePair* archives, TexList* const* const* groups);
 void ModeTexturesLoad(const TexArchivePair* archives);
+
+// The play textures every stage entry loads, as ModeTexturesLoad takes them: the
+// HUD panel "CONSOLE", the collected-item panel "AL_PANEL" and the drive items
+// "VORRADRIVE_TEX", ending in a null pair.
+extern const TexArchivePair ModePlayTextures[];
+// Play list 0, 1 or 2 of them (null for any other index).
+KwTexList* ModePlayTexList(int index);
 
 // Gives every entry of the object list the attributes and texture-memory entry of
 // the first archive entry with an equal name.

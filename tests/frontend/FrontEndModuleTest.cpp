@@ -6,7 +6,7 @@
 
 #include "src/misc/DressingDraw.h"
 #include "tests/support/DrawRecording.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/ObjectStandIn.h"
 #include "src/misc/Story.h"
 
 #include <string>
@@ -341,12 +341,12 @@ TEST_F(FrontEndTest, CaptionsComeFromTheCacheAndAreMadeAgainEvery120Frames) {
     const odytest::DrawRecording recording;
     Enter();
     const float at[3] = {0.0f, 400.0f, -12.0f};
-    const int live = dseam::MsgPicturesLive();
+    const int live = EfMsgTexLive();
     int made = 0;
     for (int frame = 0; frame < 250; ++frame) {
-        const int before = dseam::MsgPicturesLive();
+        const int before = EfMsgTexLive();
         MenuMessageDraw(13, at, 1.0f);
-        if (dseam::MsgPicturesLive() > before) ++made;
+        if (EfMsgTexLive() > before) ++made;
         Frame();
     }
     EXPECT_EQ(made, 3) << "frames 0, 120 and 240";
@@ -359,7 +359,7 @@ TEST_F(FrontEndTest, CaptionsComeFromTheCacheAndAreMadeAgainEvery120Frames) {
     // More messages than the cache holds: the extra pictures are made, drawn and let go.
     for (int n = 0; n < MenuMessageCacheSize + 4; ++n) MenuMessageDraw(n % FrontEndTextCount, at, 1.0f);
     for (int frame = 0; frame < 125; ++frame) Frame();
-    EXPECT_EQ(dseam::MsgPicturesLive(), live) << "no picture is kept past its life";
+    EXPECT_EQ(EfMsgTexLive(), live) << "no picture is kept past its life";
     for (int entry = 0; entry < MenuMessageCacheSize; ++entry) EXPECT_EQ(MenuMessageCached(entry), -1);
     EXPECT_STREQ(FrontEndText(-1), "");
     EXPECT_STREQ(FrontEndText(FrontEndTextCount), "");

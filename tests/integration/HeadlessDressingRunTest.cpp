@@ -8,7 +8,7 @@
 #include "src/FrontEnd.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/input/Controllers.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/ObjectStandIn.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"

@@ -4,9 +4,10 @@
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwLine3D.h"
 #include "src/score/Counters.h"
+#include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/task/SetStatus.h"
+#include "src/set/SetStatus.h"
 #include "src/task/Task.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        // The game's camera, placement, fade and counter services behind the task hooks.
+        GameConnectLowerLayers();
         TaskFreeAll();
         MemDeferredRelease(1);
         kwResetMatrixStack();  // the sorted pass reads depths under the current matrix

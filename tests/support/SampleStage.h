@@ -17,6 +17,7 @@
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/StageSeams.h"
+#include "src/player/PlayerStandIn.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -97,6 +98,10 @@ struct LandBall {
         if (!task || !MoveWorkAlloc(task)) return false;
         MoveSetGravity(task, -0.1f);
         task->work->position = {-40.0f, 20.0f, -40.0f};
+        // The ball stands in for the first player, so the camera follows it over
+        // the land; the player keeps its own work again when the ball goes.
+        PlayerStandInSetWork(0, task->work);
+        task->destructor = [](Task*) { PlayerStandInSetWork(0, nullptr); };
         return true;
     }
     static void Exec(Task* self) {

@@ -81,9 +81,9 @@ BodyBoxRig MakeBodyBox(KwVector pos, bool player, KwVector prev, std::uint8_t fo
     box.solidMask = 0x01;
     rig.box = MakeObject({}, {box}, 4);
     if (player) {
-        playerseam::SeamSetPlayer(0, rig.body);
-        playerseam::SeamPlayerHistoryAdvance(0, prev);
-        playerseam::SeamPlayerHistoryAdvance(0, pos);
+        PlayerStandInSet(0, rig.body);
+        PlayerStandInHistoryAdvance(0, prev);
+        PlayerStandInHistoryAdvance(0, pos);
     }
     return rig;
 }
@@ -122,7 +122,7 @@ TEST_F(ColliBoxTest, BodyAgainstBox) {
         EXPECT_EQ(Rec(rig.body)->flags & 0x0E, c.flags1);
         TaskFree(rig.body);
         TaskFree(rig.box);
-        playerseam::SeamClearPlayers();
+        PlayerSystemInit();
     }
 }
 
@@ -131,18 +131,18 @@ TEST_F(ColliBoxTest, BodyBoxSideResultsAndPlayerPushUnderTheBox) {
     BodyBoxRig rig = MakeBodyBox({-5, -2, -5}, true, {-7, -2, -7});
     ColliTestBodyBox(rig.body, Sh(rig.body), rig.box, Sh(rig.box));
     ExpectVec(Rec(rig.body)->pushVector, 0, 0, -1);
-    playerseam::SeamPlayerHistoryAdvance(0, {});
+    PlayerStandInHistoryAdvance(0, {});
     KwVector prev;
-    ASSERT_TRUE(playerseam::PlayerHistoryPrevious(0, &prev));
+    ASSERT_TRUE(PlayerGetHistory(0, 1, &prev, nullptr));
     ExpectVec(prev, -6, -2, -5.999f, 1e-3f);
     TaskFree(rig.body);
     TaskFree(rig.box);
-    playerseam::SeamClearPlayers();
+    PlayerSystemInit();
     // A player's body under the box gets only the y of its collision push: (-1 + 0.01) - (-0.5).
     rig = MakeBodyBox({0, -4.5f, 0}, true, {0, -4.5f, 0});
-    *playerseam::PlayerCollisionPush(0) = {3, 0, 4};
+    *PlayerCollisionPush(0) = {3, 0, 4};
     ColliTestBodyBox(rig.body, Sh(rig.body), rig.box, Sh(rig.box));
-    ExpectVec(*playerseam::PlayerCollisionPush(0), 3, -0.49f, 4);
+    ExpectVec(*PlayerCollisionPush(0), 3, -0.49f, 4);
     ExpectVec(PosOf(rig.body), 0, -4.5f, 0);
     EXPECT_EQ(Rec(rig.box)->hits[0].flags & 3, 1) << "the box stands on the body";
     EXPECT_EQ(Rec(rig.body)->hits[0].flags & 3, 2);
@@ -186,9 +186,9 @@ TEST_F(ColliBoxTest, BodyAgainstAlignedBoxInTheFrameOfEachUpAxis) {
     // Along a side plane without motion across it: no contact, no division by zero.
     CollisionUpAxis = 3;
     Task* body = MakeObject({-6, -2, -8}, {Shape(ColliFormBody, 1, 2, 0.5f)}, 0);
-    playerseam::SeamSetPlayer(0, body);
-    playerseam::SeamPlayerHistoryAdvance(0, {-6, -2, -10});
-    playerseam::SeamPlayerHistoryAdvance(0, {-6, -2, -8});
+    PlayerStandInSet(0, body);
+    PlayerStandInHistoryAdvance(0, {-6, -2, -10});
+    PlayerStandInHistoryAdvance(0, {-6, -2, -8});
     CollisionShape box = Shape(ColliFormAlignedBox, 5, 1, 5);
     Task* b = MakeObject({}, {box}, 4);
     ColliTestBodyAlignedBox(body, Sh(body), b, Sh(b));

@@ -67,20 +67,20 @@ TEST_F(ColliRoundTest, SphereAgainstSphere) {
 
 TEST_F(ColliRoundTest, SphereAgainstSphereStoresAPlayersPushInsteadOfMovingIt) {
     Task* player = MakeObject({8, 0, 0}, {Shape(ColliFormSphere, 5)}, 0);
-    playerseam::SeamSetPlayer(0, player);
+    PlayerStandInSet(0, player);
     Task* obj = MakeObject({0, 0, 0}, {Shape(ColliFormSphere, 5, 0, 0, {}, 0x01)}, 4);
     ColliTestSphereSphere(player, Sh(player), obj, Sh(obj));
     ExpectVec(PosOf(player), 8, 0, 0);
-    ExpectVec(*playerseam::PlayerCollisionPush(0), 0.98f, 0, 0);
+    ExpectVec(*PlayerCollisionPush(0), 0.98f, 0, 0);
     // A child task of the player is moved, not pushed.
     Task* child = TaskCreateChild(TaskWithWork, EmptyFunc, player);
     child->work->position = {8, 0, 0};
     const CollisionShape s = Shape(ColliFormSphere, 5);
     ColliInit(child, &s, 1, 0);
-    *playerseam::PlayerCollisionPush(0) = {};
+    *PlayerCollisionPush(0) = {};
     ColliTestSphereSphere(child, Sh(child), obj, Sh(obj));
     ExpectVec(PosOf(child), 8.98f, 0, 0);
-    ExpectVec(*playerseam::PlayerCollisionPush(0), 0, 0, 0);
+    ExpectVec(*PlayerCollisionPush(0), 0, 0, 0);
 }
 
 TEST_F(ColliRoundTest, SphereAndCylinderStandSideAndBelow) {
@@ -146,18 +146,18 @@ TEST_F(ColliRoundTest, BodyAgainstBodySharesTheSeparationBySpeed) {
     for (const Case& c : cases) {
         Task* a = MakeObject({3, 0, 0}, {body}, 0);
         Task* b = MakeObject({0, 0, 0}, {body}, 0);
-        playerseam::SeamSetPlayer(0, a);
-        playerseam::SeamSetPlayer(1, b);
-        playerseam::SeamSetPlayerSpeed(0, {c.speed1, 0, 0});
-        playerseam::SeamSetPlayerSpeed(1, {0, 0, c.speed2});
+        PlayerStandInSet(0, a);
+        PlayerStandInSet(1, b);
+        PlayerStandInSetSpeed(0, {c.speed1, 0, 0});
+        PlayerStandInSetSpeed(1, {0, 0, c.speed2});
         ColliTestBodyBody(a, Sh(a), b, Sh(b));
         SCOPED_TRACE(c.what);
-        ExpectVec(*playerseam::PlayerCollisionPush(0), c.push1, 0, 0);
-        ExpectVec(*playerseam::PlayerCollisionPush(1), c.push2, 0, 0);
+        ExpectVec(*PlayerCollisionPush(0), c.push1, 0, 0);
+        ExpectVec(*PlayerCollisionPush(1), c.push2, 0, 0);
         ExpectVec(PosOf(a), 3, 0, 0);
         TaskFree(a);
         TaskFree(b);
-        playerseam::SeamClearPlayers();
+        PlayerSystemInit();
     }
     // Bodies of objects record the contact and damage but move neither.
     Task* a = MakeObject({3, 0, 0}, {body}, 4);

@@ -1,4 +1,5 @@
 #include "graphics/kw/KwChunkDraw.h"
+#include "src/OBJECT/ObjectStandIn.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/land/LandDynamic.h"
@@ -101,12 +102,12 @@ TEST_F(LandGroundLayers, ProbeTakesWaterAboveMoreThanOneUnitUp) {
 
 TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) {
     GroundProbe body = {}, ahead = {};
-    playerseam::CharacterStandIn character = {};
+    CharacterStandIn character = {};
     character.probes = {&body, &ahead, 3.0f, 0.0f};
     auto* work = reinterpret_cast<CharacterWork*>(&character);
     TaskWork player = {};
     player.position = {8, 3, 0};
-    landseam::SetStageWaterRipple(true);
+    SetStageWaterRipple(true);
 
     PlayerGroundProbe(&player, work);
     EXPECT_FLOAT_EQ(body.heightAbove, 5.0f);
@@ -128,7 +129,7 @@ TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) 
     EXPECT_EQ(character.ripples, 2);
     EXPECT_EQ(character.splashes, 1);
 
-    landseam::SetStageWaterRipple(false);
+    SetStageWaterRipple(false);
     PlayerGroundProbe(&player, work);
     EXPECT_EQ(character.ripples, 2);
 }

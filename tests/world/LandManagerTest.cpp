@@ -297,7 +297,7 @@ TEST_F(LandManagerTest, RestartingReleasesTheTextureListAndLoadsItAgain) {
     surface->referenceCount = 1;
     KwTexMemEntry* entry = kwAllocTextureMemEntry(surface);
     entry->referenceCount = 1;
-    rtseam::TexName names[1] = {};
+    TexListEntry names[1] = {};
     names[0].memEntry = entry;
     TexList list = {names, 1};
     table_.textureArchive = "no_such_land_archive";

@@ -6,6 +6,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/land/LandGround.h"
 #include "src/land/Path.h"
+#include "src/land/WorldConnect.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/MoveWork.h"
 #include "tests/support/TestSupport.h"
@@ -22,6 +23,7 @@ namespace {
 class SampleLand : public ::testing::Test {
 protected:
     void SetUp() override {
+        WorldConnect();
         TaskFreeAll();
         MemDeferredRelease(1);
         {
@@ -38,11 +40,11 @@ protected:
         mw_ = MoveWorkAlloc(ball_);
         ASSERT_NE(mw_, nullptr);
         MoveSetGravity(ball_, -0.1f);
-        playerseam::SeamSetPlayerWork(0, ball_->work);
-        playerseam::SeamSetPlayerWork(1, nullptr);
+        PlayerStandInSetWork(0, ball_->work);
+        PlayerStandInSetWork(1, nullptr);
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerStandInSetWork(0, nullptr);
         TaskFreeAll();
         LandBuffersFree();
         MemDeferredRelease(1);

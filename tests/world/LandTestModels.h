@@ -65,11 +65,11 @@ protected:
         LandBuffersAlloc();
         LandPolyReset();
         player_ = {};
-        playerseam::SeamSetPlayerWork(0, &player_);
-        playerseam::SeamSetPlayerWork(1, nullptr);
+        PlayerStandInSetWork(0, &player_);
+        PlayerStandInSetWork(1, nullptr);
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerStandInSetWork(0, nullptr);
         LandCurrentTable = nullptr;
         TaskFreeAll();
         LandBuffersFree();

@@ -108,12 +108,12 @@ protected:
         TaskFreeAll();
         MemDeferredRelease(1);
         player_ = {};
-        playerseam::SeamSetPlayerWork(0, &player_);
-        *playerseam::PlayerPath(0) = {};
-        playerseam::PlayerPath(0)->stickStrength = 1;
+        PlayerStandInSetWork(0, &player_);
+        *PlayerPath(0) = {};
+        PlayerPath(0)->stickStrength = 1;
     }
     void TearDown() override {
-        playerseam::SeamSetPlayerWork(0, nullptr);
+        PlayerStandInSetWork(0, nullptr);
         TaskFreeAll();
         MemDeferredRelease(1);
     }
@@ -129,29 +129,29 @@ TEST_F(PathControl, NearPointAttachesAfterTheWaitWithin40Units) {
 
     player_.position = {0, 0, -39}; // 39 from the second point, inside the box
     for (int i = 0; i < 59; ++i) TaskRunLevel(0);
-    EXPECT_EQ(playerseam::PlayerPath(0)->lastAction, 0);
+    EXPECT_EQ(PlayerPath(0)->lastAction, 0);
     TaskRunLevel(0);
-    EXPECT_EQ(playerseam::PlayerPath(0)->lastAction, 17);
-    EXPECT_EQ(playerseam::PlayerPath(0)->path, &path);
+    EXPECT_EQ(PlayerPath(0)->lastAction, 17);
+    EXPECT_EQ(PlayerPath(0)->path, &path);
 
     // The player rides the path (flag 0x2000) and leaves it: the wait starts again.
     player_.flags |= 0x2000;
     TaskRunLevel(0);
     player_.flags = 0;
     TaskRunLevel(0);
-    playerseam::PlayerPath(0)->lastAction = 0;
+    PlayerPath(0)->lastAction = 0;
     player_.position = {0, 0, -40};
     for (int i = 0; i < 100; ++i) TaskRunLevel(0);
-    EXPECT_EQ(playerseam::PlayerPath(0)->lastAction, 0);
+    EXPECT_EQ(PlayerPath(0)->lastAction, 0);
 
     // Without the stick and without a forced action the player is not taken.
     player_.position = {0, 0, -39};
-    playerseam::PlayerPath(0)->stickStrength = 0;
+    PlayerPath(0)->stickStrength = 0;
     TaskRunLevel(0);
-    EXPECT_EQ(playerseam::PlayerPath(0)->lastAction, 0);
-    playerseam::PlayerPath(0)->actionTimer = 3;
+    EXPECT_EQ(PlayerPath(0)->lastAction, 0);
+    PlayerPath(0)->actionTimer = 3;
     TaskRunLevel(0);
-    EXPECT_EQ(playerseam::PlayerPath(0)->lastAction, 17);
+    EXPECT_EQ(PlayerPath(0)->lastAction, 17);
 }
 
 TEST_F(PathControl, OrientedUpTakesAPlayerFallingOntoThePath) {
@@ -161,13 +161,13 @@ TEST_F(PathControl, OrientedUpTakesAPlayerFallingOntoThePath) {
     ASSERT_NE(control, nullptr);
     PathCtrlWorkOf(control)->path = &path;
     player_.position = {-30, 3, 2};
-    playerseam::PlayerPath(0)->localVelocity = {0, -1, 0};
+    PlayerPath(0)->localVelocity = {0, -1, 0};
     TaskRunLevel(0); // set-up
     EXPECT_EQ(control->exec, PathCtrlOriented);
     EXPECT_EQ(PathCtrlWorkOf(control)->mode, 1);
     TaskRunLevel(0);
-    EXPECT_EQ(playerseam::PlayerPath(0)->lastAction, 31);
-    EXPECT_NEAR(playerseam::PlayerPath(0)->lastDistance, 50.0f, 1e-4);
+    EXPECT_EQ(PlayerPath(0)->lastAction, 31);
+    EXPECT_NEAR(PlayerPath(0)->lastDistance, 50.0f, 1e-4);
 }
 
 TEST_F(PathControl, OrientedDownLooksNineUnitsAgainstGravity) {
@@ -179,8 +179,8 @@ TEST_F(PathControl, OrientedDownLooksNineUnitsAgainstGravity) {
     TaskRunLevel(0);
     TaskRunLevel(0);
     EXPECT_EQ(PathCtrlWorkOf(control)->mode, 2);
-    EXPECT_EQ(playerseam::PlayerPath(0)->lastAction, 32);
-    EXPECT_NEAR(playerseam::PlayerPath(0)->lastDistance, 50.0f, 1e-4);
+    EXPECT_EQ(PlayerPath(0)->lastAction, 32);
+    EXPECT_NEAR(PlayerPath(0)->lastDistance, 50.0f, 1e-4);
 }
 
 TEST_F(PathControl, CurrentTakesPlayersInWaterAndPushesThemAlong) {
@@ -188,7 +188,7 @@ TEST_F(PathControl, CurrentTakesPlayersInWaterAndPushesThemAlong) {
     Task* control = PathCtrlCreate(PathCtrlCurrent);
     ASSERT_NE(control, nullptr);
     PathCtrlWorkOf(control)->path = &path;
-    playerseam::PlayerPathState* s = playerseam::PlayerPath(0);
+    PlayerPathState* s = PlayerPath(0);
     player_.position = {-30, 0, 5};
     for (int i = 0; i < 20; ++i) TaskRunLevel(0);
     EXPECT_EQ(s->lastAction, 0); // no water above

@@ -68,7 +68,7 @@ std::vector<KwVector> PlayerPath;
 void ScriptedPlayerExec(Task* t) {
     const KwVector p = PlayerPath[std::min<std::size_t>(RunUpdateNumber, PlayerPath.size() - 1)];
     t->work->position = {p.x, p.y, p.z};
-    playerseam::SeamPlayerHistoryAdvance(0, p);
+    PlayerStandInHistoryAdvance(0, p);
     ColliRegister(t);
 }
 
@@ -92,7 +92,7 @@ TEST_F(PlacementRunTest, PlayerRunsThroughTheSampleStage) {
     Task* player = TaskCreateWithWork(1, "PLAYER", ScriptedPlayerExec, TaskWithWork);
     const CollisionShape body = Shape(ColliFormBody, 5, 5, 3, {0, 5, 0});
     ColliInit(player, &body, 1, 0);
-    playerseam::SeamSetPlayer(0, player);
+    PlayerStandInSet(0, player);
     // Out along +z to 900, then back to the start.
     PlayerPath.clear();
     for (int z = 0; z <= 900; z += 10) PlayerPath.push_back({0, 0, static_cast<float>(z)});
@@ -159,7 +159,7 @@ TEST_F(PlacementRunTest, SolidObjectsPushTheRunnerAside) {
     Task* player = TaskCreateWithWork(1, "PLAYER", ScriptedPlayerExec, TaskWithWork);
     const CollisionShape body = Shape(ColliFormBody, 5, 5, 3, {0, 5, 0});
     ColliInit(player, &body, 1, 0);
-    playerseam::SeamSetPlayer(0, player);
+    PlayerStandInSet(0, player);
     PlayerPath.assign(1, KwVector{24, 0, 250}); // 6 from the spring's axis: overlap 5
     RunLog.clear();
     for (RunUpdateNumber = 0; RunUpdateNumber < 3; ++RunUpdateNumber) {

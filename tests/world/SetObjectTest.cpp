@@ -53,7 +53,7 @@ const ObjectList PlacedList{5, PlacedRows};
 Task* MakePlayer(int slot, KwVector pos) {
     Task* p = TaskCreateWithWork(1, "PLAYER", EmptyFunc, TaskWithWork);
     p->work->position = {pos.x, pos.y, pos.z};
-    playerseam::SeamSetPlayer(slot, p);
+    PlayerStandInSet(slot, p);
     return p;
 }
 

@@ -4,7 +4,8 @@
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/PlayerStandIn.h"
+#include "src/land/WorldConnect.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -55,10 +56,11 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        WorldConnect();
         SetObjectKill();
         TaskFreeAll();
         MemDeferredRelease(1);
-        playerseam::SeamClearPlayers();
+        PlayerSystemInit();
         CameraTaskWorkPtr = nullptr;
         RestartRingTotal = 0;
         StageRingTotalSet(0);

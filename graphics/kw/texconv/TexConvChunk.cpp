@@ -6,17 +6,15 @@
 
 #include "graphics/kw/texconv/TexConv.h"
 #include "graphics/kw/texconv/TexConvInternal.h"
-#include "platform/runix/base/Log.h"
+#include "src/misc/Diagnostic.h"
 
 namespace texconv_detail {
 
 void Diagnostic(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    DiagnosticV(DiagnosticChannel::TexConv, format, args);
     va_end(args);
-    Runix::Base::Log::LogWrite(Runix::Base::Log::kWarning2, "TexConv", "%s", text);
 }
 
 } // namespace texconv_detail
@@ -58,7 +56,6 @@ TexConvTexels TexChunkTexels(const std::uint8_t* chunk, std::size_t chunkSize,
 }
 
 bool TexChunkHeadOk(const char* tag, const std::uint8_t* chunk, std::size_t chunkSize) {
-    using texconv_detail::ReadLe32;
     if (chunk == nullptr || chunkSize < kTexTextureHeadBytes || ReadLe32(chunk + 4) < 8) {
         texconv_detail::Diagnostic("%s chunk head is cut short (%zu bytes); no texture", tag,
                                    chunk == nullptr ? std::size_t(0) : chunkSize);
@@ -77,8 +74,8 @@ bool TexConvReadChunkHead(const std::uint8_t* image, std::size_t imageSize, std:
     if (image == nullptr || offset > imageSize || imageSize - offset < kTexChunkHeadBytes)
         return false;
     const std::uint8_t* p = image + offset;
-    head.tag = texconv_detail::ReadLe32(p);
-    head.length = texconv_detail::ReadLe32(p + 4);
+    head.tag = ReadLe32(p);
+    head.length = ReadLe32(p + 4);
     head.available = std::min<std::size_t>(head.length, imageSize - offset - kTexChunkHeadBytes);
     return true;
 }
@@ -141,7 +138,7 @@ std::uint32_t TextureChunkParse(KwTexSurface& description, TexConvTexels& texels
                                            offset);
                 return 0;
             }
-            description.globalIndex = std::int32_t(texconv_detail::ReadBe32(chunk + 8));
+            description.globalIndex = std::int32_t(ReadBe32(chunk + 8));
         }
         const std::uint64_t next = std::uint64_t(offset) + kTexChunkHeadBytes + head.length;
         if (next > imageSize) break;

@@ -84,8 +84,8 @@ bool GvrConvertRgb5a3(const TexConvLock& level, TexConvTexels source, std::uint3
                 for (std::uint32_t col = 0; col < 4; ++col, in += 2) {
                     const std::uint32_t x = tx * 4 + col, y = ty * 4 + row;
                     if (x >= width || y >= height) continue;
-                    texconv_detail::WriteLe32(level.data + std::size_t(y) * level.pitch + x * 4,
-                                              GvrRgb5a3ToArgb(texconv_detail::ReadBe16(in)));
+                    WriteLe32(level.data + std::size_t(y) * level.pitch + x * 4,
+                                              GvrRgb5a3ToArgb(ReadBe16(in)));
                 }
             }
         }

@@ -183,7 +183,7 @@ bool PvrConvertBump(const TexConvLock& level, TexConvTexels source, std::uint32_
             const double s = std::sin(double(b) * 360.0 / 255.0 * kDegreesToRadians);
             int n = int((1.0 - s) * 7.5);
             n = n < 0 ? 0 : (n > 15 ? 15 : n);
-            texconv_detail::WriteLe16(PvrTexelAt(level, x, y, 2), std::uint16_t(n * 0x1111));
+            WriteLe16(PvrTexelAt(level, x, y, 2), std::uint16_t(n * 0x1111));
         }
     }
     return true;

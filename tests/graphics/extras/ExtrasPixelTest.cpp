@@ -50,7 +50,7 @@ protected:
         GetLoadingHooks().drainMainThreadQueue = [] { rc::DrainMainThreadQueue(); };
         SetResourceDataFolder(kResourceDefaultDataFolder);
         NowLoadingMode = 1;
-        pageseam::ResetHooks();
+        pages::ResetHooks();
         PauseExtrasFlag = 0;
         TextLanguage = 1;
     }

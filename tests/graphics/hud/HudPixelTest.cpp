@@ -11,7 +11,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/CounterSeams.h"
+#include "src/player/PlayerStandIn.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
@@ -103,11 +103,11 @@ protected:
         kwReleaseTextureList(ModePlayTexList(0));
         huddraw::HudTexturesRelease();
         if (ResultTexList) {
-            rtseam::ReleaseTextureList(ResultTexList);
+            TexListRelease(ResultTexList);
             GAME_FREE(ResultTexList);
             ResultTexList = nullptr;
         }
-        cseam::TestModelsValid = false;
+        PlayerStandInModelsValid = false;
         cwd_.reset();
         kwSetTextureList(nullptr);
         kwSelectContextTexture(nullptr, 0);
@@ -160,8 +160,8 @@ TEST_F(HudPixels, RingCounterDigitsAndIconLandWhereTheLayoutPutsThem) {
 TEST_F(HudPixels, LivesIconLoadsByNameAndSitsBesideTheCount) {
     // Model kind 0: icon 56..88 x 418..450 (offsets 40 and 7), then "03" centred on
     // x 40 + 64 at y 431 + 7: "0" 96..112 and "3" 112..128, y 430..446.
-    cseam::TestModelsValid = true;
-    cseam::TestModels[0] = {0, 0, 0};
+    PlayerStandInModelsValid = true;
+    PlayerStandInModels[0] = {0, 0, 0};
     Lives[0] = 3;
     LivesHudDraw();
     ExpectRgb(72, 434, 0, 255, 255, "life icon");

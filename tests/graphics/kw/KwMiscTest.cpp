@@ -1,4 +1,4 @@
-// The misc helpers: formatter, masks, flags, tree lister, land probe, vertex deformer.
+// The misc helpers: formatter, masks, flags, tree lister, the land probe hook, vertex deformer.
 #include "graphics/kw/KwMisc.h"
 
 #include <gtest/gtest.h>
@@ -88,28 +88,23 @@ TEST(KwMisc, ListObjectTreeIsDepthFirstChildBeforeSibling) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(list[i], expected[i]) << i;
 }
 
-TEST(KwMisc, SurfaceAnglesOfAnUpsideDownContactTurnTheShortWay) {
-    const KwVector down = {0.0f, -1.0f, 0.0f};
-    Angle ax = 0;
-    Angle az = 0;
-    // An object upright (0, 0) on a ceiling flips about Z; one already turned
-    // half about X keeps that.
-    ProbeLandFlipSurfaceAngles(down, {0, 0, 0}, &ax, &az);
-    EXPECT_EQ(ax, 0);
-    EXPECT_EQ(az, 32768);
-    ProbeLandFlipSurfaceAngles(down, {32768, 0, 0}, &ax, &az);
-    EXPECT_EQ(ax, 32768);
-    EXPECT_EQ(az, 0);
-}
-
-TEST(KwMisc, ProbeWithoutLandWritesNothing) {
+TEST(KwMisc, ProbeGoesToTheInstalledProbeAndWithoutOneWritesNothing) {
     KwVector position = {1, 2, 3};
     KwVector motion = {0, -1, 0};
     KwAngles angles = {10, 20, 30};
+    kwSetLandProbe(nullptr);
     EXPECT_EQ(ProbeLandSphere(&position, &motion, &angles, 2.5f), 0);
     EXPECT_EQ(position.y, 2.0f);
     EXPECT_EQ(motion.y, -1.0f);
     EXPECT_EQ(angles.z, 30);
+
+    kwSetLandProbe([](KwVector* p, KwVector*, KwAngles*, float radius) {
+        p->y = radius;
+        return 2;
+    });
+    EXPECT_EQ(ProbeLandSphere(&position, &motion, &angles, 2.5f), 2);
+    EXPECT_EQ(position.y, 2.5f);
+    kwSetLandProbe(nullptr);
 }
 
 TEST(KwMisc, VertexDeformerCopiesTheObjectAndItsList) {

@@ -97,7 +97,7 @@ TEST_F(LandModelPixels, PointLightBrightensTheEntryItReaches) {
     ASSERT_NE(lightTexture, nullptr);
     KwTexName names[1] = {{"gcland", 0, kwAllocTextureMemEntry(cubeTexture)}};
     // The land's texture list, made current by the land drawing.
-    rtseam::TexList list;
+    TexList list;
     list.textures = names;
     list.count = 1;
     KwTexDesc lightDesc{};
@@ -184,7 +184,7 @@ TEST_F(LandModelPixels, BasicModelEntryShowsItsMaterialsVertexColoursTextureBlen
     KwTexSurface* magenta = odytest::SolidTextureSurface(71, 0xFFFF00FFu);
     ASSERT_NE(magenta, nullptr);
     KwTexName names[1] = {{"basicland", 0, kwAllocTextureMemEntry(magenta)}};
-    rtseam::TexList list;
+    TexList list;
     list.textures = names;
     list.count = 1;
 

@@ -2,6 +2,7 @@
 
 #include "platform/app/AppDialogs.h"
 #include "platform/app/AppGlobals.h"
+#include "platform/app/BuiltInModules.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/app/InstanceLock.h"
@@ -10,6 +11,7 @@
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
 #include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Module.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
@@ -327,3 +329,17 @@ TEST(Metrics, EventsAreWrittenOnlyWhileInitialised) {
 }
 
 } // namespace
+
+// Every module of the program is found by name once the one list has registered them.
+TEST(BuiltInModules, TheListRegistersEveryModuleOfTheProgram) {
+    for (const char* name : {"ADVERTISE", "OTHERPRINT", "TITLE", "MCWARN"}) ModuleUnregister(name);
+    EXPECT_EQ(ModuleLoad(ModuleFixedArea, "ADVERTISE"), 0);
+    BuiltInModulesRegister();
+    for (const char* name : {"ADVERTISE", "OTHERPRINT", "TITLE", "MCWARN"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ModuleLoad(ModuleFixedArea, name), 1);
+        EXPECT_NE(CurrentModuleRecord, nullptr);
+        CurrentModuleRow = nullptr;
+    }
+    CurrentModuleRecord = nullptr;
+}

@@ -46,8 +46,8 @@ TEST(PageFade, ThirtyFramesEachWayAndTheFlagClearsOneFrameLater) {
 TEST_F(ExtrasSampleTest, HowToPlayFromTheTitleMenuTurnsPagesAndReturnsToTheMainMenu) {
     HowToPlayOpen();
     EXPECT_EQ(HowToPlayOpenWord, 1u);
-    EXPECT_EQ(pageseam::LogCount("music stop all"), 1);
-    EXPECT_EQ(pageseam::LogCount("music advsng_5.adx"), 1);
+    EXPECT_EQ(pages::LogCount("music stop all"), 1);
+    EXPECT_EQ(pages::LogCount("music advsng_5.adx"), 1);
     EXPECT_EQ(MenuModule[MenuRowHowToPlay].active, 1u);
     EXPECT_EQ(MenuModule[MenuRowScreenEffect].active, 1u);
     EXPECT_EQ(MenuModule[MenuRowAlphaTitle].active, 0u);
@@ -78,12 +78,12 @@ TEST_F(ExtrasSampleTest, HowToPlayFromTheTitleMenuTurnsPagesAndReturnsToTheMainM
     }
     for (int i = 0; i < 30; ++i) Pressed(PadRight, frame);
     EXPECT_EQ(HowToPlay.page, 21);  // the last page for the languages other than Japanese
-    EXPECT_TRUE(pageseam::CallLog.empty() || pageseam::CallLog.back() != "se 8000");  // turning pages is silent
+    EXPECT_TRUE(pages::CallLog.empty() || pages::CallLog.back() != "se 8000");  // turning pages is silent
 
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     EXPECT_EQ(Pressed(PadB, frame), 0);
     EXPECT_EQ(MenuSubState, 3);
-    EXPECT_EQ(pageseam::LogCount("se 8009"), 1);
+    EXPECT_EQ(pages::LogCount("se 8009"), 1);
     EXPECT_EQ(HowToPlayFade.visible, 0u);
     EXPECT_EQ(HowToPlayOpenWord, 0u);
     frames = 0;
@@ -104,8 +104,8 @@ TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
     PauseExtrasFlag = 1;
     TextLanguage = 0;
     HowToPlayOpen();
-    EXPECT_EQ(pageseam::LogCount("stream2 open advsng_5.adx"), 1);
-    EXPECT_EQ(pageseam::LogCount("music stop all"), 0);
+    EXPECT_EQ(pages::LogCount("stream2 open advsng_5.adx"), 1);
+    EXPECT_EQ(pages::LogCount("music stop all"), 0);
     EXPECT_EQ(HowToPlay.loaded, 1u);
     auto htp = [] { return PagesFrame(HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate); };
     while (MenuSubState != 2) htp();
@@ -114,7 +114,7 @@ TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
     EXPECT_EQ(Pressed(PadB, htp), 1);
     HowToPlayClose();
     EXPECT_EQ(HowToPlay.loaded, 0u);
-    EXPECT_EQ(pageseam::LogCount("stream2 close"), 1);
+    EXPECT_EQ(pages::LogCount("stream2 close"), 1);
 
     // Controls: the pause menu loads the pictures first; a keyboard player gets the keyboard ones.
     TextLanguage = 1;
@@ -136,7 +136,7 @@ TEST_F(ExtrasSampleTest, HowToPlayAndControlsFromThePauseMenuReturnOne) {
     frames = 0;
     while (cm() == 0) ASSERT_LT(++frames, 40);
     EXPECT_EQ(ControlMapFade.fade, 0.0f);
-    EXPECT_EQ(pageseam::LogCount("stream2 close"), 2);
+    EXPECT_EQ(pages::LogCount("stream2 close"), 2);
     ControlMapFreePictures();
     ControlMapRestoreBackground();
     EXPECT_EQ(kwClearColor.word, 0x102030u);
@@ -156,7 +156,7 @@ TEST_F(ExtrasSampleTest, InterviewShowsEachSubtitleBetweenItsFramesAndLeavesWith
     g_pagesTestMs = 1000.0;
     TextLanguage = 2;
     InterviewOpen();
-    EXPECT_EQ(pageseam::LogCount("music stop"), 1);
+    EXPECT_EQ(pages::LogCount("music stop"), 1);
     const std::vector<InterviewSubtitle>& table = InterviewSubtitleTable();
     ASSERT_EQ(table.size(), 5u);  // four rows and the end row
     EXPECT_EQ(table[0].start, 30);

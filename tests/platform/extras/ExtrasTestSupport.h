@@ -28,25 +28,25 @@ namespace extrastest {
 inline void ExtrasTestSe(int id) {
     char text[16];
     std::snprintf(text, sizeof text, "se %X", static_cast<unsigned>(id));
-    pageseam::Log(text);
+    pages::Log(text);
 }
 inline void ExtrasTestNothing() {}
-inline void ExtrasTestMusicStop(bool all) { pageseam::Log(all ? "music stop all" : "music stop"); }
-inline void ExtrasTestMusicPlay(const char* file) { pageseam::Log(std::string("music ") + file); }
-inline void ExtrasTestSecondOpen(const char* file) { pageseam::Log(std::string("stream2 open ") + file); }
-inline void ExtrasTestSecondRestart() { pageseam::Log("stream2 restart"); }
-inline void ExtrasTestSecondClose() { pageseam::Log("stream2 close"); }
+inline void ExtrasTestMusicStop(bool all) { pages::Log(all ? "music stop all" : "music stop"); }
+inline void ExtrasTestMusicPlay(const char* file) { pages::Log(std::string("music ") + file); }
+inline void ExtrasTestSecondOpen(const char* file) { pages::Log(std::string("stream2 open ") + file); }
+inline void ExtrasTestSecondRestart() { pages::Log("stream2 restart"); }
+inline void ExtrasTestSecondClose() { pages::Log("stream2 close"); }
 
 // Installs the recording hooks and puts every word the pages read at its start value.
 inline void ExtrasTestHooks() {
-    pageseam::ResetHooks();
-    pageseam::SoundEffect = ExtrasTestSe;
-    pageseam::PadRefresh = ExtrasTestNothing;
-    pageseam::MusicStopForPage = ExtrasTestMusicStop;
-    pageseam::MusicPlayForPage = ExtrasTestMusicPlay;
-    pageseam::SecondChannelOpen = ExtrasTestSecondOpen;
-    pageseam::SecondChannelRestart = ExtrasTestSecondRestart;
-    pageseam::SecondChannelClose = ExtrasTestSecondClose;
+    pages::ResetHooks();
+    pages::SoundEffect = ExtrasTestSe;
+    pages::PadRefresh = ExtrasTestNothing;
+    pages::MusicStopForPage = ExtrasTestMusicStop;
+    pages::MusicPlayForPage = ExtrasTestMusicPlay;
+    pages::SecondChannelOpen = ExtrasTestSecondOpen;
+    pages::SecondChannelRestart = ExtrasTestSecondRestart;
+    pages::SecondChannelClose = ExtrasTestSecondClose;
     PauseExtrasFlag = 0;
     InGameMenuFlag = 0;
     MenuScreenId = 0;
@@ -78,7 +78,7 @@ protected:
         ExtrasTestHooks();
     }
     void TearDown() override {
-        pageseam::ResetHooks();
+        pages::ResetHooks();
         PauseExtrasFlag = 0;
         VKCLB::DestroyInstance();
         SteamAPI_Shutdown();

@@ -15,7 +15,7 @@ namespace {
 void LbTestSoundEffect(int id) {
     char text[16];
     std::snprintf(text, sizeof text, "se %X", static_cast<unsigned>(id));
-    pageseam::Log(text);
+    pages::Log(text);
 }
 void LbTestNoPadRefresh() {}
 
@@ -23,9 +23,9 @@ class LeaderboardScreenTest : public onlinetest::OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        pageseam::ResetHooks();
-        pageseam::SoundEffect = LbTestSoundEffect;
-        pageseam::PadRefresh = LbTestNoPadRefresh;
+        pages::ResetHooks();
+        pages::SoundEffect = LbTestSoundEffect;
+        pages::PadRefresh = LbTestNoPadRefresh;
         PauseExtrasFlag = 0;
         TwoPlayerMode = 0;
         GardenFromMenu = 0;
@@ -37,7 +37,7 @@ protected:
         lb->ResetScreen();
     }
     void TearDown() override {
-        pageseam::ResetHooks();
+        pages::ResetHooks();
         OnlineTest::TearDown();
     }
 
@@ -106,10 +106,10 @@ TEST_F(LeaderboardScreenTest, GlobalViewPagesThroughTheBoardAndStopsAtItsEnd) {
     EXPECT_EQ(lb->rows[9].globalRank, 10);
 
     // Up on the first row of the first page is refused.
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     Frame(PadUp);
     EXPECT_EQ(lb->cursor, 0);
-    EXPECT_EQ(pageseam::CallLog.back(), "se 800A");
+    EXPECT_EQ(pages::CallLog.back(), "se 800A");
 
     // Down through the page, then onto the next ones.
     for (int i = 0; i < 9; ++i) Frame(PadDown);
@@ -126,12 +126,12 @@ TEST_F(LeaderboardScreenTest, GlobalViewPagesThroughTheBoardAndStopsAtItsEnd) {
     EXPECT_EQ(lb->entriesOnPage, 5);
     EXPECT_EQ(lb->lastRank, 25);
     for (int i = 0; i < 4; ++i) Frame(PadDown);
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     Frame(PadDown);  // rank 25 is the last: stays
     EXPECT_EQ(lb->cursor, 4);
     EXPECT_EQ(lb->firstRank, 21);
     EXPECT_EQ(lb->screenState, VKCLB::ScreenShown);
-    EXPECT_EQ(pageseam::CallLog.back(), "se 800A");
+    EXPECT_EQ(pages::CallLog.back(), "se 800A");
 
     // Up from the first row goes back a whole page with the cursor on its last row.
     for (int i = 0; i < 4; ++i) Frame(PadUp);
@@ -174,7 +174,7 @@ TEST_F(LeaderboardScreenTest, FriendsAndAroundPlayerViews) {
     SeedBoard0();
     Settle();
     Frame(PadX);  // friends: the local user's own entry
-    EXPECT_EQ(pageseam::CallLog.back(), "se 8001");
+    EXPECT_EQ(pages::CallLog.back(), "se 8001");
     Settle();
     ASSERT_EQ(lb->screenState, VKCLB::ScreenShown);
     EXPECT_EQ(lb->view, VKCLB::ViewFriends);
@@ -260,13 +260,13 @@ TEST_F(LeaderboardScreenTest, BLeavesResetsAndRestartsTheUploadForTheOwner) {
     SetOwner(SteamAccountId);
     SetStage(13, 5000, 1, 2, 3);
     Settle();
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     Frame(PadRight);
     EXPECT_EQ(lb->board, 1);
     Settle();
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     EXPECT_EQ(Frame(PadB), 1);
-    EXPECT_EQ(pageseam::CallLog.back(), "se 8009");
+    EXPECT_EQ(pages::CallLog.back(), "se 8009");
     EXPECT_EQ(lb->screenState, VKCLB::ScreenOpening);
     EXPECT_EQ(lb->screenActive, 0u);
     EXPECT_EQ(lb->board, 0);

@@ -24,14 +24,12 @@ protected:
         std::fill(InputWay, InputWay + 4, 1);
         std::memset(RawPadRecords, 0, sizeof RawPadRecords);
         PlayerPortCount = 0;
-        RestartedByLauncher = 0;
     }
     void TearDown() override {
         InputSystem::DestroyInstance();
         SetInputClock(nullptr);
         std::fill(InputWay, InputWay + 4, 1);
         PlayerPortCount = 0;
-        RestartedByLauncher = 0;
     }
     // Starts the input system over a script: the keyboard and the pads of the
     // given slots.
@@ -351,10 +349,9 @@ TEST_F(Controllers, RestartInputWaysFollowsThePadCount) {
         if (c.pads == 0) Start({});
         else if (c.pads == 1) Start({0});
         else Start({0, 3});
-        RestartedByLauncher = c.restarted;
         InputWay[0] = c.before0;
         InputWay[1] = c.before1;
-        RestartInputWays();
+        RestartInputWays(c.restarted != 0);
         EXPECT_EQ(InputWay[0], c.after0);
         EXPECT_EQ(InputWay[1], c.after1);
         EXPECT_EQ(InputWay[2], 1);

@@ -4,7 +4,7 @@
 #include "src/misc/MiniEvent.h"
 #include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/CounterSeams.h"
+#include "src/player/PlayerStandIn.h"
 #include "src/score/Counters.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
@@ -50,8 +50,8 @@ protected:
         GameFreeze = 0;
         ClockStopped = 0;
         MiniEventRunning = 0;
-        cseam::TestModelsValid = false;
-        cseam::TestScoreDoubled = false;
+        PlayerStandInModelsValid = false;
+        PlayerStandInScoreDoubled = false;
         SeSlotsClear();
         if (MusicWork)
             for (VoiceChannel& v : MusicWork->voices) v.requested = v.lastStatus = -1;
@@ -114,10 +114,10 @@ TEST_F(Counters, LivesAreCappedAt99AndMayGoNegative) {
 TEST_F(Counters, ScoreDoublesAndStopsAtItsCap) {
     ScoreAdd(100);
     EXPECT_EQ(Score, 100u);
-    cseam::TestScoreDoubled = true;
+    PlayerStandInScoreDoubled = true;
     ScoreAdd(100);
     EXPECT_EQ(Score, 300u);
-    cseam::TestScoreDoubled = false;
+    PlayerStandInScoreDoubled = false;
     Score = ScoreMax - 5;
     ScoreAdd(0xFFFFFFF0u); // an unsigned sum that would wrap still ends at the cap
     EXPECT_EQ(Score, ScoreMax);
@@ -201,9 +201,9 @@ TEST_F(Counters, CheckpointAndRestartValues) {
 
 TEST_F(Counters, SpecialAttackLevelsInTwoPlayerMode) {
     TwoPlayerMode = 1;
-    cseam::TestModelsValid = true;
-    cseam::TestModels[0] = {0, 0, 0}; // a runner
-    cseam::TestModels[1] = {4, 0, 4};
+    PlayerStandInModelsValid = true;
+    PlayerStandInModels[0] = {0, 0, 0}; // a runner
+    PlayerStandInModels[1] = {4, 0, 4};
     struct Case {
         std::int16_t start, amount;
         int level;
@@ -263,12 +263,12 @@ TEST_F(Counters, CatchUpLevels) {
     // Off in one-player mode and with the setting off, whatever the distances.
     EXPECT_EQ(CatchUpLevel2P(0), 0);
     TwoPlayerMode = 1;
-    cseam::TestModelsValid = true;
+    PlayerStandInModelsValid = true;
     EXPECT_EQ(CatchUpLevel2P(0), 0);
     CatchUpSetting = 2; // raised by 3, or by 4 for the hunters
-    cseam::TestModels[0] = {0, 0, 0};
+    PlayerStandInModels[0] = {0, 0, 0};
     EXPECT_EQ(CatchUpLevel2P(0), 3);
-    cseam::TestModels[0] = {4, 0, 4};
+    PlayerStandInModels[0] = {4, 0, 4};
     EXPECT_EQ(CatchUpLevel2P(0), 4);
 
     CatchUpInputs in{};

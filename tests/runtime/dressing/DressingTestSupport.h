@@ -5,8 +5,9 @@
 
 #include "graphics/kw/KwTexTable.h"
 #include "src/Text/MissionText.h"
+#include "src/main_gc/GameMain.h"
 #include "src/misc/DressingDraw.h"
-#include "src/misc/DressingDrawSeams.h"
+#include "src/OBJECT/ObjectStandIn.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/Story.h"
 #include "src/misc/TitleCard.h"
@@ -56,6 +57,8 @@ inline void DressingPackWrite(odytest::TempDir& dir, const std::string& name, st
 class Dressing : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The dressing runs over the game's services, as after the game start.
+        GameConnectLowerLayers();
         ResetDressing();
         kwInitTextureMemTable();
         kwInitTextureInfoTable();

@@ -1,5 +1,6 @@
 // Countdowns and the winner screen, the collected-icon row, trick pop-ups with the
 // enemy chain, and the read-error warning.
+#include "src/player/PlayerStandIn.h"
 #include "src/misc/MiniEvent.h"
 #include "src/score/Counters.h"
 #include "tests/runtime/dressing/DressingTestSupport.h"
@@ -102,15 +103,15 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
     };
     const Case cases[] = {{0, 150, 300, 3}, {0, 150, 360, 0}, {1, 500, 100, 1}, {2, 0, 0, 3}};
     for (const Case& c : cases) {
-        cdseam::GoalDistance[0] = c.d1;
-        cdseam::GoalDistance[1] = c.d2;
+        PlayerGoalDistance[0] = c.d1;
+        PlayerGoalDistance[1] = c.d2;
         EXPECT_EQ(CountdownWinnerOf(c.character), c.winner) << c.d2;
     }
-    cdseam::GemsFound[0] = 2;
-    cdseam::GemsFound[1] = 1;
+    PlayerGemsFound[0] = 2;
+    PlayerGemsFound[1] = 1;
     EXPECT_EQ(CountdownWinnerOf(5), 0);
-    cdseam::Gauge[0] = 1;
-    cdseam::Gauge[1] = 1;
+    PlayerGauge[0] = 1;
+    PlayerGauge[1] = 1;
     EXPECT_EQ(CountdownWinnerOf(7), 3);
 
     TwoPlayerMode = 1;
@@ -133,8 +134,8 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
             EXPECT_EQ(n[0].x1 > 1.0f, d.scaleAbove1 > 0);
         }
     }
-    cdseam::GoalDistance[0] = 0;
-    cdseam::GoalDistance[1] = 1000;
+    PlayerGoalDistance[0] = 0;
+    PlayerGoalDistance[1] = 1000;
     PlayerCharacter[0] = 0;
     ClockAt(2, 0, 0);
     StageCleared = 0;
@@ -212,7 +213,7 @@ TEST_F(Dressing, WinnerScreenWithoutItsPicturesGoesOnAfterAFewTries) {
 TEST_F(Dressing, IconRowTakesTenAndPushesTheOldestOut) {
     for (auto& r : ExtraRecords) r = ExtraRecord{};
     EXPECT_EQ(ExtraRecordOfPlayer(0), &ExtraRecords[2]); // no character work
-    sseam::CharacterLoaderFor(0)(0);
+    TavikLoad(0);
     PlayerCharacter[0] = 10;
     EXPECT_EQ(ExtraRecordOfPlayer(0), &ExtraRecords[1]);
     PlayerCharacter[0] = 4;
@@ -286,8 +287,8 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     EXPECT_EQ(Score, 2399);
 
     // A chain of three enemies: their points, then a pop-up of 200 when the chain ends.
-    sseam::CharacterLoaderFor(0)(0);
-    Task* player = sseam::PlayerTask(0);
+    TavikLoad(0);
+    Task* player = PlayerTasks[0];
     Score = 0;
     for (int i = 0; i < 3; ++i) ScoreAddEnemyDefeat(100);
     ASSERT_NE(EnemyChainTask, nullptr);

@@ -33,6 +33,8 @@ protected:
         Dressing::SetUp();
         ModuleRegister("stg05", &flowtest::TestStage::record);
         ModuleRegister("stg15", &flowtest::TestStage::record);
+        // The pages the menu opens register as at start-up.
+        ExtraPagesRegister();
         ASSERT_TRUE(SteamStartup(TavikSteamClient::GetInstance()));
     }
     void TearDown() override {
@@ -388,7 +390,7 @@ TEST_F(PauseMenuPages, CreditsRunInThePauseAndLeaveWithB) {
     Tap(PadA); // credits, the last item
     ASSERT_EQ(GameState, PauseStateCredits);
     EXPECT_EQ(PauseExtrasFlag, 1u);
-    pageseam::CallLog.clear();
+    pages::CallLog.clear();
     Step();
     EXPECT_EQ(GameState, PauseStateCredits + 1);
     EXPECT_NE(Credits.font, nullptr);

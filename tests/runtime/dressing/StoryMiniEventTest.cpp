@@ -1,5 +1,6 @@
 // Story sequences and their step executor; story openings and mini events from
 // tool-built files, with their cues, and damaged mini-event data.
+#include "src/player/PlayerStandIn.h"
 #include "tests/runtime/dressing/DressingTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -93,8 +94,8 @@ protected:
         folder = (dir.path() / "resource/gd_PC/EVENT").string();
     }
     void PlayerAt(float x) {
-        sseam::CharacterLoaderFor(0)(0);
-        Task* p = sseam::PlayerTask(0);
+        TavikLoad(0);
+        Task* p = PlayerTasks[0];
         ASSERT_NE(p, nullptr);
         p->work->position = {x, 0, 0};
     }
@@ -143,12 +144,12 @@ TEST_F(MiniEventFiles, StoryOpeningPlaysItsEventAndFiresItsCues) {
     EXPECT_TRUE(MiniEvent.script.cues[2].jingle.empty());
     EXPECT_TRUE(MiniEvent.script.cues[2].music.empty());
     Update();
-    EXPECT_FLOAT_EQ(sseam::PlayerTask(0)->work->position.x, 500.0f);
+    EXPECT_FLOAT_EQ(PlayerTasks[0]->work->position.x, 500.0f);
 
     const int updates = RunToEnd();
     EXPECT_EQ(updates + 1, 60); // the camera block's 60 frames, one update already run
     EXPECT_TRUE(MiniEvent.finished);
-    EXPECT_FLOAT_EQ(sseam::PlayerTask(0)->work->position.x, 7.0f);
+    EXPECT_FLOAT_EQ(PlayerTasks[0]->work->position.x, 7.0f);
     ASSERT_EQ(MiniEventVibrations.size(), 2u);
     EXPECT_EQ(MiniEventVibrations[0].player, 1);
     EXPECT_EQ(MiniEventVibrations[0].power, 2);
@@ -204,7 +205,7 @@ TEST_F(MiniEventFiles, EventCameraPlaysItsMotionAroundTheSceneOriginAndEndsTheEv
     EXPECT_EQ(MiniEvent.cameraMotion, nullptr);
     EXPECT_LT(CameraTopLevel(0), 13);
     EXPECT_EQ(MiniEventTintNumber, -1);
-    EXPECT_FLOAT_EQ(sseam::PlayerTask(0)->work->position.x, 7.0f);
+    EXPECT_FLOAT_EQ(PlayerTasks[0]->work->position.x, 7.0f);
     CameraExit();
 }
 

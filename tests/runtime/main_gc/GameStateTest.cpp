@@ -1,3 +1,4 @@
+#include "src/player/PlayerStandIn.h"
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -127,8 +128,8 @@ TEST_F(InGameStates, EveryStageEndRequestTakesItsPath) {
         {"time-out", 5, [] {}, EndRestartTimeOut, {13, 7, 16}, 0,
          [] {
              EXPECT_EQ(RestartCount, 1);
-             ASSERT_NE(sseam::PlayerTask(0), nullptr);
-             EXPECT_TRUE(sseam::PlayerTask(0)->work->flags & 0x4000);
+             ASSERT_NE(PlayerTasks[0], nullptr);
+             EXPECT_TRUE(PlayerTasks[0]->work->flags & 0x4000);
          }},
         {"time-out in the chain", 35, [] {}, EndRestartTimeOut, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); }},
@@ -411,7 +412,7 @@ TEST_F(InGameStates, TwoPlayerStageStartsBothPlayersAtTheirTwoPlayerStarts) {
     EnterPlay(3);
     const float x[2] = {15.0f, -15.0f};
     for (int player = 0; player < 2; ++player) {
-        const Task* task = sseam::PlayerTask(player);
+        const Task* task = PlayerTasks[player];
         ASSERT_NE(task, nullptr);
         EXPECT_FLOAT_EQ(task->work->position.x, x[player]);
         EXPECT_FLOAT_EQ(task->work->position.z, -416.0f);
@@ -455,7 +456,7 @@ TEST_F(InGameStates, DemoShowsThePressStartPictureOfJapaneseAndEnglishEveryOther
 TEST_F(InGameStates, KartRestartWithBothSlotsEmptyCostsOneLife) {
     StageNumber = 70;
     Lives[0] = 3;
-    sseam::PlayerArraysClear();
+    PlayerSystemInit();
     ClockFrameCount = 55;
     ++GameFrameCount;
     StageRetryPrepare();

@@ -313,7 +313,7 @@ TEST_F(StageSound, CountersPlayTheExtraLifeEffectAndTheSpecialAttackVoice) {
     // Two players: the runner reaching its first level calls its voice (the only
     // voice of the archive that plays).
     PlayStage(true);
-    ASSERT_NE(sseam::PlayerTask(0), nullptr);
+    ASSERT_NE(PlayerTasks[0], nullptr);
     Rings[0] = 18;
     RingsAdd(0, 4);
     EXPECT_EQ(SpecialAttackLevel[0][0], 1);

@@ -3,7 +3,7 @@
 
 #include "src/misc/StageClear.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/CounterSeams.h"
+#include "src/player/PlayerStandIn.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
@@ -58,12 +58,12 @@ protected:
         LumoKeyTaken = 0;
         ClockFrameCount = 0;
         TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
-        cseam::TestModelsValid = true;
-        cseam::TestModels[0] = {0, 0, 0};
-        cseam::TestModels[1] = {1, 0, 1};
+        PlayerStandInModelsValid = true;
+        PlayerStandInModels[0] = {0, 0, 0};
+        PlayerStandInModels[1] = {1, 0, 1};
     }
     void TearDown() override {
-        cseam::TestModelsValid = false;
+        PlayerStandInModelsValid = false;
         ::ScreenWidth = savedWidth_;
         ::ScreenHeight = savedHeight_;
         HudOffsetX = 40.0f;
@@ -255,7 +255,7 @@ TEST_F(HudTest, LivesIconAndNumberFollowTheModelKind) {
     HudOffsetY = 7.0f;
     for (int kind : {0, 3, 1}) {
         huddraw::DrawLogClear();
-        cseam::TestModels[0] = {kind, 0, kind};
+        PlayerStandInModels[0] = {kind, 0, kind};
         LivesHudDraw();
         std::vector<DrawRecord> icons;
         for (const auto& r : huddraw::DrawLog)

@@ -3,13 +3,12 @@
 
 #include "tests/runtime/main_gc/FlowTestSupport.h"
 
+#include "src/player/PlayerStandIn.h"
 #include "src/Camera/Camera.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/Camera/CameraSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
-#include "src/misc/StartPosSeams.h"
 #include "src/score/BossSeries.h"
-#include "src/score/CounterSeams.h"
 #include "src/score/Hud.h"
 #include "src/score/ResultTally.h"
 
@@ -34,13 +33,14 @@ protected:
     void SetUp() override {
         flowtest::ResetFlow();
         camera0 = CameraBlocks[0];
-        posseam::ExtraReset();
-        playerseam::SeamClearPlayers();
+        PlayerExtrasReset();
+        CameraVictoryRecord = {};
+        PlayerSystemInit();
         for (int p = 0; p < 2; ++p) {
             players[p] = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
-            playerseam::SeamSetPlayer(p, players[p]);
+            PlayerStandInSet(p, players[p]);
         }
-        cseam::TestModelsValid = true;
+        PlayerStandInModelsValid = true;
         SetModel(0, 0, 0);
         SetModel(1, 1, 1);
         RestartRecords[0] = RestartRecords[1] = RestartRecord{};
@@ -53,12 +53,12 @@ protected:
     }
     void TearDown() override {
         CameraBlocks[0] = camera0;
-        cseam::TestModelsValid = false;
-        playerseam::SeamClearPlayers();
+        PlayerStandInModelsValid = false;
+        PlayerSystemInit();
         TaskFreeAll();
         for (Task*& head : TaskLevelHeads) head = nullptr;
     }
-    static void SetModel(int p, int id, int kind) { cseam::TestModels[p] = {kind, 0, id}; }
+    static void SetModel(int p, int id, int kind) { PlayerStandInModels[p] = {kind, 0, id}; }
     TaskWork& W(int p) { return *players[p]->work; }
     Task* players[2] = {nullptr, nullptr};
     CameraBlock camera0{};
@@ -100,11 +100,11 @@ TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
     PlayerSetStartPos(0);
     EXPECT_FLOAT_EQ(W(0).position.y, 500.0f);
     EXPECT_EQ(W(0).rotation[1], -16384);
-    EXPECT_FLOAT_EQ(posseam::Extra[0].groundReference, 490.0f);
-    EXPECT_EQ(posseam::Extra[0].turnAngle, -16384);
+    EXPECT_FLOAT_EQ(PlayerExtras[0].groundReference, 490.0f);
+    EXPECT_EQ(PlayerExtras[0].turnAngle, -16384);
     EXPECT_EQ(Score, 100u); // the restart score comes back
     // No task: nothing.
-    playerseam::SeamSetPlayer(1, nullptr);
+    PlayerStandInSet(1, nullptr);
     float p[3];
     std::int32_t r[3];
     EXPECT_EQ(PlayerStartPosGet(1, p, r), 0);
@@ -236,11 +236,11 @@ TEST_F(StartPosTest, VictorySetupPlacesPosesAndPicksTheVoice) {
     VictorySetup(0);
     EXPECT_EQ(ResultRunning, 1);
     EXPECT_FLOAT_EQ(W(0).position.z, 900.0f);
-    EXPECT_EQ(posseam::Extra[0].action, 54);
-    EXPECT_EQ(posseam::Extra[0].subState, 9);
+    EXPECT_EQ(PlayerExtras[0].action, 54);
+    EXPECT_EQ(PlayerExtras[0].subState, 9);
     EXPECT_TRUE(W(0).flags & 0x1000);
-    EXPECT_EQ(posseam::Camera.victoryMotions, 1);
-    EXPECT_EQ(posseam::Camera.victoryFacing, 0x8000 + 32768);
+    EXPECT_EQ(CameraVictoryRecord.motions, 1);
+    EXPECT_EQ(CameraVictoryRecord.facing, 0x8000 + 32768);
     // Voices by model kind, one and two players.
     EXPECT_EQ(VictoryVoice(0, 1, 0, 19, false, 0, 0), 1606);
     EXPECT_EQ(VictoryVoice(0, 1, 2, 3, true, 0, 0), 1531);

@@ -7,8 +7,9 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
 #include "src/texture/TexArchive.h"
-#include "src/misc/StartPosSeams.h"
-#include "src/score/CounterSeams.h"
+#include "src/player/PlayerStandIn.h"
+#include "src/Camera/Camera.h"
+#include "src/Camera/CameraSeams.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
@@ -21,7 +22,8 @@ protected:
     odytest::DrawRecording recording_;
     void SetUp() override {
         flowtest::ResetFlow();
-        posseam::ExtraReset();
+        PlayerExtrasReset();
+        CameraVictoryRecord = {};
         PlayTime = {0, 0, 0};
         Score = 0;
         StageRingTotal = 0;
@@ -270,7 +272,7 @@ TEST_F(TallyTest, ScoreTallyShowsItsLinesAndPicturesAsTheStepsReveal) {
     EXPECT_GT(count(huddraw::DrawKind::Glyph), 0);
     // With the pictures: title (3), labels (3), separator, perfect mark, bonus and total
     // labels (4), rank.
-    auto* list = static_cast<rtseam::TexList*>(GAME_CALLOC(1, sizeof(rtseam::TexList)));
+    auto* list = static_cast<TexList*>(GAME_CALLOC(1, sizeof(TexList)));
     ResultTexList = list;
     work->timer = 10; // long after the rank appeared
     huddraw::DrawLogClear();

@@ -1,6 +1,6 @@
 // Each camera mode driven by a stand-in target.
 #include "tests/world/camera/CameraTestSupport.h"
-#include "src/main_gc/FrameSeams.h"
+#include "src/OBJECT/ObjectStandIn.h"
 #include "tools/camera/CameraFileBuilder.h"
 
 namespace {

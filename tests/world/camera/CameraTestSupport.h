@@ -7,7 +7,7 @@
 #include "src/Camera/CameraCollision.h"
 #include "src/Camera/CameraSeams.h"
 #include "src/c_colli/Gravity.h"
-#include "src/c_colli/PlayerSeams.h"
+#include "src/player/PlayerStandIn.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Pad.h"
@@ -46,9 +46,9 @@ protected:
         CameraExit();
         TaskFreeAll();
         MemDeferredRelease(1);
-        playerseam::SeamClearPlayers();
+        PlayerSystemInit();
         CameraDataClear();
-        for (int p = 0; p < 2; ++p) camseam::SeamSetPlayerHeight(p, 0.0f);
+        for (int p = 0; p < 2; ++p) PlayerStandInSetHeight(p, 0.0f);
         CameraRelativeInput = 0;
         CameraNoCollision = 0;
         CameraMotionFlag = 0;
@@ -57,15 +57,15 @@ protected:
     // A stand-in player at a position facing +x (yaw 0).
     Task* AddPlayer(int slot, KwVector at, float height = 10.0f) {
         Task* t = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
-        playerseam::SeamSetPlayer(slot, t);
-        camseam::SeamSetPlayerHeight(slot, height);
+        PlayerStandInSet(slot, t);
+        PlayerStandInSetHeight(slot, height);
         Move(t, at);
         return t;
     }
     // The player's own update: history and position.
     void Move(Task* t, KwVector to) {
         t->work->position = {to.x, to.y, to.z};
-        playerseam::SeamPlayerHistoryAdvance(playerseam::PlayerIndexOfTask(t), to);
+        PlayerStandInHistoryAdvance(PlayerIndexOfTask(t), to);
     }
     // One logic update of the camera task.
     static void Update(int n = 1) {

@@ -1,5 +1,5 @@
 // The land sphere probe against a small stand-in land.
-#include "graphics/kw/KwMisc.h"
+#include "src/land/LandProbe.h"
 #include "src/c_colli/Gravity.h"
 #include "src/land/LandCollision.h"
 
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace kw_land_probe_test {
+namespace land_probe_test {
 
 struct FakeLand {
     std::vector<LandCandidate> candidates;
@@ -136,4 +136,18 @@ TEST_F(LandProbeTest, NoRadiusOrNoHitWritesNothing) {
     EXPECT_EQ(motion.z, 6.0f);
 }
 
-} // namespace kw_land_probe_test
+TEST(LandProbe, SurfaceAnglesOfAnUpsideDownContactTurnTheShortWay) {
+    const KwVector down = {0.0f, -1.0f, 0.0f};
+    Angle ax = 0;
+    Angle az = 0;
+    // An object upright (0, 0) on a ceiling flips about Z; one already turned
+    // half about X keeps that.
+    ProbeLandFlipSurfaceAngles(down, {0, 0, 0}, &ax, &az);
+    EXPECT_EQ(ax, 0);
+    EXPECT_EQ(az, 32768);
+    ProbeLandFlipSurfaceAngles(down, {32768, 0, 0}, &ax, &az);
+    EXPECT_EQ(ax, 32768);
+    EXPECT_EQ(az, 0);
+}
+
+} // namespace land_probe_test

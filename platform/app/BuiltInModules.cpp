@@ -1,0 +1,19 @@
+#include "platform/app/BuiltInModules.h"
+
+#include "platform/extras/ExtraPages.h"
+#include "src/FrontEnd.h"
+
+namespace {
+
+using BuiltInRegistration = void (*)();
+
+constexpr BuiltInRegistration BuiltInModuleList[] = {
+    FrontEndRegister,    // ADVERTISE, OTHERPRINT, TITLE, MCWARN and the press-start picture
+    ExtraPagesRegister,  // the PC pages the front end and the pause menu run
+};
+
+} // namespace
+
+void BuiltInModulesRegister() {
+    for (BuiltInRegistration registration : BuiltInModuleList) registration();
+}

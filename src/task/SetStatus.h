@@ -1,3 +1,0 @@
-#pragma once
-// The placement status record moved to the placement code's folder.
-#include "src/set/SetStatus.h"
