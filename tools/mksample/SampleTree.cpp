@@ -20,6 +20,8 @@ bool BuildExtrasPictures(const std::filesystem::path& gd);
 bool BuildDressingTextures(const std::filesystem::path& gd);
 bool BuildPausePictures(const std::filesystem::path& gd);
 bool BuildFrontEndPictures(const std::filesystem::path& gd);
+bool BuildMenuPictures(const std::filesystem::path& gd);
+bool BuildSampleSaves(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -46,6 +48,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildDressingTextures(gd)) return false;
     if (!BuildPausePictures(gd)) return false;
     if (!BuildFrontEndPictures(gd)) return false;
+    if (!BuildMenuPictures(gd)) return false;
+    if (!BuildSampleSaves(gd)) return false;
     return true;
 }
 

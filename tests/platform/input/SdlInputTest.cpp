@@ -3,6 +3,7 @@
 #include "platform/input/Controllers.h"
 #include "platform/input/InputSeams.h"
 #include "platform/input/SdlInputBackend.h"
+#include "tests/support/VirtualPad.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,7 @@ protected:
 
     // Attaches a virtual game controller and returns its joystick index.
     int AttachPad(RumbleLog* log) {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "odyssa test pad";
+        SDL_VirtualJoystickDesc desc = odytest::VirtualPadDesc("odyssa test pad");
         desc.userdata = log;
         desc.Rumble = &RecordRumble;
         int index = SDL_JoystickAttachVirtualEx(&desc);
