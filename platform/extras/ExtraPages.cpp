@@ -11,6 +11,7 @@
 #include "platform/app/FrameTimer.h"
 #include "platform/extras/Credits.h"
 #include "platform/extras/PageSeams.h"
+#include "platform/steam/SteamPause.h"
 #include "platform/steam/Leaderboards.h"
 #include "src/FrontEnd.h"
 #include "src/main_gc/GameMode.h"
@@ -155,10 +156,27 @@ std::int32_t PagesPauseHowToPlayStep() {
 
 void ExtraPagesRegister() {
     PagesMenuRows();
-    MenuPages[0] = {ControlMapFadeStep, ControlMapDraw, ControlMapUpdate};
-    MenuPages[1] = {InterviewStep, InterviewDraw, InterviewUpdate};
-    MenuPages[2] = {HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate};
-    MenuLeaderboardPrepare = [] { VKCLB::GetInstance()->ResetScreen(); };
+    MenuPages[0] = {ControlMapFadeStep, ControlMapDraw, ControlMapUpdate, ControlMapOpen};
+    MenuPages[1] = {InterviewStep, InterviewDraw, InterviewUpdate, InterviewOpen};
+    MenuPages[2] = {HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate, HowToPlayOpen};
+    MenuLeaderboardPrepare = [] {
+        if (VKCLB* boards = VKCLB::GetInstance()) boards->ResetScreen();
+    };
+    MenuPlatform.leaderboardClientPrepare = LeaderboardUploadRequest;
+    MenuPlatform.leaderboardUpdate = [] {
+        VKCLB* boards = VKCLB::GetInstance();
+        return boards ? boards->UpdateScreen() : std::int32_t{1};
+    };
+    MenuPlatform.leaderboardDraw = [] {
+        if (VKCLB* boards = VKCLB::GetInstance()) boards->DrawScreen();
+    };
+    MenuPlatform.achievementsOverlay = [] { ShowAchievementsOverlay(); };
+    MenuPlatform.pauseActive = [] { return std::int32_t{SteamPauseActive() ? 1 : 0}; };
+    MenuPlatform.pauseBegin = SteamPauseBegin;
+    MenuPlatform.creditsOpen = CreditsOpen;
+    MenuPlatform.creditsDraw = CreditsDraw;
+    MenuPlatform.creditsUpdate = CreditsUpdate;
+    MenuPlatform.creditsClose = CreditsClose;
     PausePages.boards = {[] { VKCLB::GetInstance()->ResetScreen(); }, PagesPauseBoardsStep, nullptr};
     PausePages.credits = {CreditsOpen, PagesPauseCreditsStep, CreditsClose};
     PausePages.controls = {PagesPauseControlsOpen, PagesPauseControlsStep, PagesPauseControlsClose};
@@ -187,12 +205,17 @@ std::vector<InterviewSubtitle> InterviewParseSubtitles(const std::string& text) 
     std::vector<InterviewSubtitle> rows;
     std::istringstream lines(text);
     std::string line;
+    int lineNumber = 0;
+    bool reported = false;
     while (std::getline(lines, line) && static_cast<int>(rows.size()) < kPagesMaxSubtitles) {
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         int start = 0, end = 0, used = 0;
         if (std::sscanf(line.c_str(), "%d %d %n", &start, &end, &used) != 2 || start < 0 || end < start) {
-            std::fprintf(stderr, "Interview subtitles: a line not understood; skipped\n");
+            // One line for a damaged file, not one per line of it.
+            if (!reported) std::fprintf(stderr, "Interview subtitles: line %d not understood; skipped\n", lineNumber);
+            reported = true;
             continue;
         }
         InterviewSubtitle row;

@@ -30,7 +30,7 @@ protected:
         // The hidden window never has the focus; the pad still counts.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc = VirtualGameControllerDesc("headless test pad");
+        SDL_VirtualJoystickDesc desc = VirtualPadDesc("headless test pad");
         pad_ = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(pad_, 0) << SDL_GetError();
         joystick_ = SDL_JoystickOpen(pad_);

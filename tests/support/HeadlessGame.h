@@ -1,0 +1,98 @@
+#pragma once
+// The real application started headless in a hidden window with a virtual game
+// controller, from the state of a fresh program: the integration tests run its
+// frames and press the controller's buttons. The working folder (the resource
+// tree the game reads) is the test's to set before Start().
+#include <gtest/gtest.h>
+
+#include "platform/app/AppGlobals.h"
+#include "platform/app/AppLifecycle.h"
+#include "platform/config/LaunchConfig.h"
+#include "src/FrontEnd.h"
+#include "src/main_gc/GameMain.h"
+#include "src/main_gc/GameMode.h"
+#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/GameState.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/VirtualPad.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace odytest {
+
+class HeadlessGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+        // The hidden window never has the focus; the pad still counts.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc desc = VirtualPadDesc("headless test pad");
+        pad_ = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(pad_, 0) << SDL_GetError();
+        joystick_ = SDL_JoystickOpen(pad_);
+        ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+        ScreenWidth = 640.0f;
+        ScreenHeight = 480.0f;
+        window_ = SDL_CreateWindow("headless", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        // A fresh program: no earlier test's front-end visit or play is remembered.
+        GameMode = ModeStart;
+        GameState = 0;
+        GameEndLatch = 0;
+        DemoMode = 0;
+        NextMode = 0;
+        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
+        AdvertiseCounter = AdvertiseSkip = DirectPlayRequest = 0;
+        MenuReturnReason = 0;
+        TitleIntroPending = 1;
+        AttractIndex = 0;
+    }
+    void TearDown() override {
+        if (started_) AppShutdown();
+        if (window_) SDL_DestroyWindow(window_);
+        if (joystick_) SDL_JoystickClose(joystick_);
+        if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    }
+    // The launcher's settings of the working folder read, the game started.
+    void Start() {
+        ASSERT_NE(LaunchConfig::GetInstance(), nullptr);
+        LaunchConfig::GetInstance()->Load();
+        ASSERT_TRUE(AppInit(window_));
+        started_ = true;
+    }
+    // Game frames until done(); watch_ sees every frame.
+    bool FramesUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            SDL_PumpEvents();
+            EXPECT_EQ(GameRunFrame(), 0);
+            if (watch_) watch_();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+        SDL_JoystickUpdate();
+    }
+    // A button held for one frame and let go for two.
+    void Tap(SDL_GameControllerButton button) {
+        Button(button, true);
+        FramesUntil([] { return false; }, 1);
+        Button(button, false);
+        FramesUntil([] { return false; }, 2);
+    }
+
+    TempDir data_;
+    int pad_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    bool started_ = false;
+    std::function<void()> watch_;
+};
+
+} // namespace odytest
