@@ -118,13 +118,9 @@ void AlphaTitleWidePictures(float ratio) {
 // turned by the frame's own angle (degrees).
 void AlphaTitleSpriteQueue(int frame, const float* position, float scale, std::uint32_t flags) {
     if (frame < 0 || frame >= AlphaTitleFrameCount) return;
-    KwSprite sprite{};
-    sprite.position = {position[0], position[1], 0.0f};
-    sprite.scaleX = sprite.scaleY = scale;
-    sprite.angle = static_cast<Angle>(AlphaTitleFrames[frame].attributes * 182.04444f);
-    sprite.texList = &AlphaTitleTexList;
-    sprite.anim = AlphaTitleFrames;
-    MenuSpriteDraw(frame, &sprite, position[2], flags);
+    const Angle angle = static_cast<Angle>(AlphaTitleFrames[frame].attributes * 182.04444f);
+    MenuFrameDraw({&AlphaTitleTexList, AlphaTitleFrames, AlphaTitleFrameCount}, frame, position, scale, scale, angle,
+                  flags);
 }
 
 } // namespace
@@ -134,10 +130,7 @@ KwTexAnim AlphaTitleFrames[AlphaTitleFrameCount] = {};
 
 void AlphaTitleCreate() {
     std::memset(&AlphaTitleState, 0, sizeof AlphaTitleState);
-    if (Task* task = TaskCreateWithWork(2, "alphaTitleExec", alphaTitleExec, TaskWithWork)) {
-        task->display = AlphaTitleDisplay;
-        task->destructor = [](Task*) { AlphaTitleUnload(); };
-    }
+    MenuTaskCreate("alphaTitleExec", alphaTitleExec, AlphaTitleDisplay, [](Task*) { AlphaTitleUnload(); });
     for (int i = 0; i < AlphaTitleFrameCount; ++i) {
         const AlphaTitleFrameSize& size = AlphaTitleSizes[i];
         AlphaTitleFrames[i] = {size.width, size.height, static_cast<std::int16_t>(size.centred ? size.width / 2 : 0),

@@ -22,6 +22,7 @@
 #include "src/sound/SoundBank.h"
 #include "src/task/Task.h"
 
+#include <cstddef>
 #include <cstring>
 
 std::int32_t MenuScreenId = 0;
@@ -55,17 +56,17 @@ const int MenuStateBlockSizes[MenuStateBlockCount] = {6,  40, 27, 37, 32, 47, 7,
 MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, AlphaTitleLoad, AlphaTitleUnload},     // 0 alphaTitle
     {0, nullptr, nullptr},                     // 1 mainMenu
-    {0, nullptr, nullptr},                     // 2 stageMap
-    {0, nullptr, nullptr},                     // 3 storyMain
+    {0, StageMapLoad, StageMapUnload},         // 2 stageMap
+    {0, storyMainLoad, storyMainUnload},       // 3 storyMain
     {0, nullptr, nullptr},                     // 4 twoPVS
-    {0, nullptr, nullptr},                     // 5 newMenu
-    {0, nullptr, nullptr},                     // 6 arasuji
+    {0, NewMenuLoad, NewMenuUnload},           // 5 newMenu
+    {0, ArasujiLoad, ArasujiUnload},           // 6 arasuji
     {0, FadeManagerLoad, FadeManagerUnload},   // 7 fadeManager
     {0, nullptr, nullptr},                     // 8 options
     {0, nullptr, nullptr},                     // 9 tvSetting
     {0, nullptr, nullptr},                     // 10 soundTest
     {0, AdvShareDataLoad, AdvShareDataUnload}, // 11 advShareData
-    {0, nullptr, nullptr},                     // 12 fileSelect
+    {0, fileSelectLoad, fileSelectUnload},     // 12 fileSelect
     {0, nullptr, nullptr},                     // 13 kartRace
     {0, nullptr, nullptr},                     // 14 download
     {0, nullptr, nullptr},                     // 15 bossAttack
@@ -87,6 +88,11 @@ namespace {
 static_assert(sizeof(AlphaTitleBlock) == 6 * 4 && sizeof(ScreenEffectBlock) == 9 * 4 &&
                   sizeof(FadeManagerBlock) == 5 * 4 && sizeof(MenuBlockHead) == 4 * 4,
               "the built modules' blocks have their word counts");
+static_assert(sizeof(StageMapBlock) == 27 * 4 && sizeof(StoryMainBlock) == 37 * 4 &&
+                  sizeof(NewMenuBlock) == 47 * 4 && sizeof(ArasujiBlock) == 7 * 4 &&
+                  sizeof(FileSelectBlock) == 96 * 4,
+              "the menus' blocks have their word counts");
+static_assert(offsetof(StageMapBlock, furtherSwitch) == 21 * 4, "the switch a resume clears is word 21");
 
 // The blocks of the modules whose screens come later: their words are written
 // by the screens (and saved and restored) like every other block.
@@ -102,6 +108,11 @@ void* FrontEndBlockAddress(int row) {
     case MenuRowAlphaTitle: return &AlphaTitleState;
     case MenuRowFadeManager: return &FadeManagerState;
     case MenuRowAdvShareData: return &AdvShareDataState;
+    case MenuRowStageMap: return &StageMapState;
+    case MenuRowStoryMain: return &StoryMainState;
+    case MenuRowNewMenu: return &NewMenuState;
+    case MenuRowArasuji: return &ArasujiState;
+    case MenuRowFileSelect: return &FileSelectState;
     case MenuRowScreenEffect: return &ScreenEffectState;
     default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
     }
@@ -132,6 +143,12 @@ std::int32_t FrontEndQueuedLeave() {
 std::int32_t FrontEndScreenUpdate() {
     switch (MenuScreenId) {
     case 0: return TitleScreenUpdate();
+    case 1: return MainMenuUpdate();
+    case 2: return StorySelectUpdate();
+    case 3: return StageSelectUpdate();
+    case 5: return StoryStartScreen();
+    case 9:
+    case 24: return SaveDataUpdate();
     case 21:
     case 22:
     case 23: {
@@ -247,18 +264,18 @@ void FrontEndInit() {
     }
     AlphaTitleCreate();
     MenuIdleTaskCreate(1, "mainMenuExec");
-    MenuIdleTaskCreate(2, "stageMapExec");
+    StageMapCreate();
     ScreenEffectCreate();
-    MenuIdleTaskCreate(3, "storyMainExec");
+    storyMainCreate();
     MenuIdleTaskCreate(4, "twoPVSExec");
-    MenuIdleTaskCreate(5, "newMenuExec");
-    MenuIdleTaskCreate(6, "arasujiExec");
+    NewMenuCreate();
+    ArasujiCreate();
     FadeManagerCreate();
     MenuIdleTaskCreate(8, "optionsExec");
     MenuIdleTaskCreate(9, "tvSettingExec");
     MenuIdleTaskCreate(10, "soundTestExec");
     AdvShareDataCreate();
-    MenuIdleTaskCreate(12, "fileSelectExec");
+    fileSelectCreate();
     MenuIdleTaskCreate(13, "kartRaceExec");
     MenuIdleTaskCreate(14, "downloadExec");
     MenuIdleTaskCreate(15, "bossAttackExec");
@@ -309,9 +326,16 @@ void FrontEndResume() {
         MenuScreenId = 15;
         MenuSubState = 1;
         break;
+    case 9:
+    case 10:
+        // The two-player screen is not in this program yet: a return from a
+        // battle comes back to the hub's top list it was entered from.
+        MenuStateRestore();
+        MainMenuModulesActivate();
+        NewMenuSetReturnState(3);
+        MenuScreenId = 1;
+        break;
     default:
-        // 9 and 10 come back to the two-player screen with its own menu; until that
-        // menu is here they come back to the title like every other reason.
         TitleScreenEnter();
         MenuScreenId = 0;
         break;
@@ -357,6 +381,8 @@ void MenuStateResetAll() {
         std::memset(head, 0, MenuStateBlockSizes[row] * sizeof(std::int32_t));
         head->loaded = loaded;
     }
+    NewMenuBlockDefaults();
+    ArasujiReset();
     ScreenEffectReset();
 }
 

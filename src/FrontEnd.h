@@ -64,6 +64,7 @@ enum : int {
     MenuRowStageMap = 2,
     MenuRowStoryMain = 3,
     MenuRowNewMenu = 5,
+    MenuRowArasuji = 6,
     MenuRowFadeManager = 7,
     MenuRowOptions = 8,
     MenuRowTvSetting = 9,
@@ -108,11 +109,28 @@ struct MenuPageHooks {
     void (*fadeStep)();
     void (*draw)();
     std::int32_t (*update)();
+    void (*open)(); // the hub opens the page with it; a page without it is refused
 };
 extern MenuPageHooks MenuPages[3];
 // The platform's leaderboard screen made ready when the hub is entered (the
 // shell installs it; null does nothing).
 extern void (*MenuLeaderboardPrepare)();
+// The rest of the platform the hub reaches: the shell installs them; an entry
+// whose service is missing is refused.
+struct MenuPlatformHooks {
+    void (*leaderboardClientPrepare)();
+    std::int32_t (*leaderboardUpdate)(); // 1 when the screen was left
+    void (*leaderboardDraw)();
+    void (*achievementsOverlay)();
+    std::int32_t (*pauseActive)();       // the platform's own pause holds the game
+    void (*pauseBegin)();
+    void (*creditsOpen)();
+    void (*creditsDraw)();
+    std::int32_t (*creditsUpdate)();     // 1 when finished
+    void (*creditsClose)();
+    void (*quit)();                      // asks the main loop to end the program
+};
+extern MenuPlatformHooks MenuPlatform;
 
 // ---- sprite queue and quad ring ------------------------------------------------------------------
 inline constexpr int MenuSpriteQueueSize = 512;
@@ -236,7 +254,7 @@ extern std::int32_t FadeManagerLevel; // 0..255
 extern std::int32_t FadeManagerHold;
 
 // ---- messages ----------------------------------------------------------------------------------------------
-inline constexpr int FrontEndTextCount = 90;
+inline constexpr int FrontEndTextCount = 1000;
 // Message n in the text language and prompt set; "" for a number without text.
 const char* FrontEndText(int n);
 int MenuMessageLineBreaks(int n);

@@ -5,9 +5,11 @@
 #include "src/FrontEnd.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct KwTexList;
 struct ModuleRecord;
+struct StageRecord;
 
 // ---- the front-end module --------------------------------------------------------------------
 extern ModuleRecord AdvertiseRecord;
@@ -145,6 +147,362 @@ float MenuScreenRatio();
 
 // ---- messages ------------------------------------------------------------------------------------
 inline constexpr int MenuMessageCacheSize = 32;
+
+// ---- shared drawing helpers ------------------------------------------------------------------
+// The material colour and blend word that menu drawing changes and puts back.
+struct MenuMaterialScope {
+    float colour[4];
+    std::uint32_t blend, andMask, orMask;
+    MenuMaterialScope();
+    ~MenuMaterialScope();
+    MenuMaterialScope(const MenuMaterialScope&) = delete;
+    MenuMaterialScope& operator=(const MenuMaterialScope&) = delete;
+    // All four components of the material colour to one value.
+    static void Set(float value);
+};
+// A frame of a module's table drawn through the menu sprite queue: the sprite
+// is built at {x, y} of `position` with the scales and angle, at depth
+// position[2]. Frames outside 0..frameCount-1 and null tables draw nothing.
+struct MenuFrameSet {
+    KwTexList* list;
+    KwTexAnim* frames;
+    int count;
+};
+void MenuFrameDraw(const MenuFrameSet& set, int frame, const float* position, float scaleX, float scaleY,
+                   Angle angle, std::uint32_t flags);
+// Sets the centre of frames first..last (inclusive) to half their size.
+void MenuFramesCentre(KwTexAnim* frames, int first, int last);
+// A menu module's state block cleared but for its loaded word: the pictures it
+// holds stay with it.
+template <class Block>
+void MenuBlockClear(Block& block) {
+    const std::int32_t loaded = block.head.loaded;
+    std::memset(&block, 0, sizeof block);
+    block.head.loaded = loaded;
+}
+// A menu module's task at level 2 with its exec, display and destructor (null
+// when it could not be made: the module is then simply absent).
+Task* MenuTaskCreate(const char* name, void (*exec)(Task*), void (*display)(Task*), void (*destructor)(Task*));
+// A clock in milliseconds for the waits of the card operations (tests install
+// their own; null restores the platform clock).
+double FrontEndClockMs();
+void FrontEndSetClock(double (*clock)());
+
+// The menu sound effects: 0x8000 move, 0x8001 accept, 0x8008 start, 0x8009 back, 0x800a refused.
+inline constexpr int MenuSeMove = 0x8000, MenuSeAccept = 0x8001, MenuSeStart = 0x8008, MenuSeBack = 0x8009,
+                     MenuSeRefused = 0x800a;
+void MenuSound(int id);
+// "accept" is A or START.
+inline constexpr std::uint32_t MenuPressAccept = 0x0Cu;
+
+// ---- progress the menus read -------------------------------------------------------------------
+// Story c (0 hero, 1 dark, 2 last) finished: the award flag its end sets.
+bool MenuStoryCleared(int story);
+// The step a story resumes at (the kept progress of the save block), bounded by
+// the sequence's length.
+int MenuStoryKeptStep(int story);
+// The save block's stage record of a stage number (null for none).
+StageRecord* MenuStageRecord(int stage);
+
+// ---- newMenu (the hub's pictures) -------------------------------------------------------------
+// A page of buttons. Pages 0 and 5 carry a label per button in `bytes`; on
+// pages 1 to 3 a nonzero byte hides (and the hub disables) that button.
+struct NewMenuPageState {
+    std::int32_t shown;
+    std::int32_t highlight; // the cursor's button is highlighted (the hub's input word)
+    std::int32_t moving;    // the page is flying in or out (the hub's busy word)
+    std::int32_t spare;
+    std::int8_t cursor;
+    std::int8_t bytes[7];
+};
+inline constexpr int NewMenuPageCount = 6;
+inline constexpr int NewMenuPageTop = 0, NewMenuPageSingle = 1, NewMenuPageThree = 2, NewMenuPageExtras = 3,
+                     NewMenuPageOptions = 5;
+struct NewMenuBlock {
+    MenuBlockHead head;
+    std::int8_t language;      // 1 when the text language is not Japanese
+    std::int8_t variant;       // the label variant
+    std::int8_t secondPadMissing; // 1 while port 1 has no controller
+    std::int8_t spare;
+    std::int32_t dimmed;       // page 0 at half brightness
+    // Page 5 keeps, after its six labels, the label its second button shows while
+    // the bonus entry is locked.
+    NewMenuPageState pages[NewMenuPageCount];
+    std::int32_t rest[47 - 6 - 6 * NewMenuPageCount];
+};
+extern NewMenuBlock NewMenuState;
+inline constexpr int NewMenuFrameCount = 114;
+inline constexpr int NewMenuLabelCount = 26;
+// {frame normal, frame highlighted} of a label in each variant; -1 none.
+extern std::int16_t NewMenuLabels[NewMenuLabelCount][2][2];
+struct NewMenuProgress {
+    float progress;   // 0..180
+    std::int32_t visible;
+    float positions[7][2];
+};
+extern NewMenuProgress NewMenuPages[NewMenuPageCount];
+extern KwTexList NewMenuTexList;
+extern KwTexAnim NewMenuFrames[NewMenuFrameCount];
+void NewMenuCreate();
+// The block's start contents that a reset puts back: labels, cursors, the bonus label.
+void NewMenuBlockDefaults();
+void NewMenuLoad();
+void NewMenuUnload();
+void newMenuExec(Task* task);
+void NewMenuDisplay(Task* task);
+void NewMenuPagePlace(int page);
+void NewMenuButtonDraw(const float* position, int label, float brightness, float scale, bool highlight);
+void NewMenuSpriteDraw(int frame, const float* position, float scale);
+
+// ---- the hub (screen 1) -------------------------------------------------------------------------
+std::int32_t MainMenuUpdate();
+// The hub's language flag and the entries the progress enables.
+void MainMenuEntriesSet();
+void NewMenuCursorNext(NewMenuPageState* list, int count);
+void NewMenuCursorPrev(NewMenuPageState* list);
+void NewMenuHide();
+// The hub's entries whose screens are not in this program refuse.
+bool MainMenuSingleEnabled(int entry);
+// Two single-player entries enabled or more: the list is shown; else the story select opens at once.
+int MainMenuSingleEnabledCount();
+
+// ---- storyMain (story select) and the story start --------------------------------------------
+struct StoryColumnState {
+    std::int32_t headerShown;
+    std::int32_t opened;
+    std::int32_t headerMoving;
+    std::int32_t listShown;
+    std::int32_t listMoving;
+    std::int8_t cursor;
+    std::int8_t cursorShown;
+    std::int8_t count;
+    std::int8_t spare;
+};
+struct StoryMainBlock {
+    MenuBlockHead head; // inputOn: the column cursor is shown
+    std::int32_t titleShown;
+    std::int32_t titleMoving;
+    std::int8_t column;
+    std::int8_t spare[3];
+    StoryColumnState columns[3];
+    std::int8_t returnToEmblems;
+    std::int8_t spare2[3];
+    std::int32_t rest[37 - 8 - 18];
+};
+extern StoryMainBlock StoryMainState;
+struct StoryColumnAnim {
+    float headerAlpha, listAlpha;
+    float x, y, depth;
+    std::int32_t top;
+    float scroll;
+    std::int32_t row;
+    std::int32_t upArrow, downArrow;
+};
+struct StoryMainAnimValues {
+    float titleAlpha;
+    StoryColumnAnim columns[3];
+};
+extern StoryMainAnimValues StoryMainAnim;
+inline constexpr int StoryMainFrameCount = 45;
+extern KwTexAnim StoryMainFrames[StoryMainFrameCount];
+extern KwTexList StoryMainTexList;
+extern const std::uint8_t StoryEpisodeSteps[3][15];
+// The story-summary values the story select clears before a summary.
+extern float StorySummaryValues[4];
+// The step that was current before SetStorySequenceStep.
+extern std::int32_t StoryKeptStep;
+void storyMainCreate();
+void storyMainLoad();
+void storyMainUnload();
+void storyMainExec(Task* task);
+void storyMainDisplay(Task* task);
+void StoryListFollow(StoryColumnState& column, StoryColumnAnim& anim);
+void StoryColumnsReset();
+void StoryMenuHide();
+void StoryStartModulesActivate();
+std::int32_t StoryStartScreen();
+void SetStorySequenceStep(int step, int sequence);
+void StartStorySequence(int sequence);
+std::int32_t StorySelectUpdate();
+
+// ---- arasuji (story synopsis) --------------------------------------------------------------------
+struct ArasujiBlock {
+    MenuBlockHead head; // inputOn: the text crawls
+    std::int32_t picture;
+    std::int32_t row;
+    std::int32_t done;
+};
+extern ArasujiBlock ArasujiState;
+struct ArasujiLine {
+    std::int16_t message;
+    std::int16_t voice;  // -1 none
+    std::int16_t offsets[6];
+};
+struct ArasujiRow {
+    std::int8_t column;  // -1 ends the table
+    std::int8_t firstEpisode;
+    std::int8_t picture;
+    const ArasujiLine* lines;
+    std::int32_t lineCount;
+};
+inline constexpr int ArasujiRowCount = 49;
+extern const ArasujiRow ArasujiRows[ArasujiRowCount + 1];
+struct ArasujiValues {
+    float brightness;
+    float crawl;
+    std::int32_t firstEpisode;
+};
+extern ArasujiValues Arasuji;
+void ArasujiCreate();
+void ArasujiReset();
+void ArasujiLoad();
+void ArasujiUnload();
+void ArasujiChoose(int column, int episode);
+void arasujiExec(Task* task);
+void ArasujiDisplay(Task* task);
+int ArasujiLinesLive();
+
+// ---- stageMap (stage select) -------------------------------------------------------------------
+struct StageMapBlock {
+    MenuBlockHead head;
+    std::int32_t brightnessOn;
+    std::int32_t brightnessMoved;
+    std::int8_t page;
+    std::int8_t spare[3];
+    std::int32_t nodesShown;
+    std::int32_t highlight;
+    std::int32_t panelMoving;
+    std::int32_t infoPanel;
+    std::int32_t missionPanel;
+    std::int32_t prompt;
+    std::int8_t missionCount;
+    std::int8_t missionCursor;
+    std::int8_t selected;
+    std::int8_t spare2;
+    std::int32_t rest[7];
+    std::int32_t furtherSwitch; // word 21: cleared when the map is resumed after play
+    std::int32_t rest2[5];
+};
+extern StageMapBlock StageMapState;
+struct StageMapNode {
+    std::int16_t stage;
+    std::int8_t character;
+    std::int8_t column;
+    std::int8_t row;
+};
+inline constexpr int StageMapNodeCount = 33;
+extern const StageMapNode StageMapNodes[StageMapNodeCount];
+struct StageMapValues {
+    float brightness;
+    std::int32_t scroll;
+    float panelX, panelY;
+    float wideOffset;
+    std::int32_t widePage;
+    std::int32_t available[StageMapNodeCount];
+};
+extern StageMapValues StageMap;
+inline constexpr int StageMapFrameCount = 104;
+extern KwTexAnim StageMapFrames[StageMapFrameCount];
+extern KwTexList StageMapTexList;
+extern KwTexList StageMapTileList;
+// Kinds of nodes: 0 a stage, 1 the kart course, 2 the garden.
+struct StageMapRecordRef {
+    int kind;
+    StageRecord* record; // a stage's or a kart character's record; null for the garden
+};
+StageMapRecordRef StageMapNodeRecord(int stage, int node);
+bool StageMapNodeAvailable(int node);
+void StageMapAvailability();
+void StageMapCreate();
+void StageMapLoad();
+void StageMapUnload();
+void stageMapExec(Task* task);
+void StageMapDisplay(Task* task);
+std::int32_t StageMapCursorMove(int direction);
+std::int32_t StageMapMissionAllowed();
+std::int32_t StageMapStart();
+std::int32_t StageSelectUpdate();
+// The garden choices' characters and their icon frames.
+extern const std::int8_t StageMapGardenCharacters[6];
+
+// ---- fileSelect and the save-data screen ----------------------------------------------------------
+struct FileEntry {
+    std::int8_t lastStage;
+    std::int8_t lastCharacter;
+    std::uint8_t emblems;
+    std::uint8_t fileNumber;
+    std::int32_t hours, minutes, seconds;
+    std::uint8_t damaged;
+    std::uint8_t spare[3];
+    std::uint32_t saveWord;
+};
+static_assert(sizeof(FileEntry) == 24, "a file entry is six words");
+struct FileSelectBlock {
+    MenuBlockHead head;
+    std::int32_t cardShown, cardInput, cardMoving;
+    std::int32_t listShown, cursorShown, listMoving;
+    FileEntry entries[11];
+    std::int32_t fileCount;
+    std::uint16_t room, drawn; // copied from the scan record: room for a new file (below 3 none), drawn count
+    std::int8_t cursor, canCreate, newRowSelected, full;
+    std::int32_t questionShown, questionInput, questionMoving;
+    std::int8_t questionKind, answer, spare[2];
+    std::int32_t cardObjectsShown, cardObjectsMoving;
+    std::int8_t cardPresent[2], cardSlot, spare2;
+    std::int32_t message;
+    std::int32_t dialogOpen;
+    std::int32_t rest[96 - 88];
+};
+extern FileSelectBlock FileSelectState;
+struct FileSelectValues {
+    std::int32_t cardAngle;
+    float listBrightness;
+    std::int32_t listX, listTop, listRow;
+    float cardObjectsAlpha;
+};
+extern FileSelectValues FileSelectAnim;
+inline constexpr int FileSelectFrameCount = 114;
+void fileSelectCreate();
+void fileSelectLoad();
+void fileSelectUnload();
+void fileSelectExec(Task* task);
+void fileSelectDisplay(Task* task);
+// The new-file row shows once the list's window (from row `top`) reaches its
+// end; its variant: 0 a file can be made, 1 the ten files exist, 2 neither.
+bool FileSelectNewRowVisible(const FileSelectBlock& state, int top);
+int FileSelectNewRowVariant(const FileSelectBlock& state);
+// The pictures of a file row: the last stage's (-1 none) and the last character's.
+int FileSelectStageFrame(int lastStage, int lastCharacter, int language);
+int FileSelectCharacterFrame(int lastCharacter);
+
+struct SaveScanRecord {
+    std::int32_t drawn;     // 299
+    std::int32_t room;      // 225
+    std::int32_t count;
+    std::int32_t full;      // ten valid numbered files
+    std::int32_t result;    // 1 after a scan
+    std::int32_t nine;
+    std::int32_t freeNumbered; // numbered files (01 to 10) that are absent
+    FileEntry entries[11];
+};
+// Reads the eleven files into the record; false when the save folder cannot be listed.
+bool SaveFilesScan(SaveScanRecord* record);
+std::int32_t SaveListRefresh();
+std::int32_t SaveListChanged();
+std::int32_t SaveNewFile();
+void SaveDataScreenEnter();
+void SaveDataLeave();
+std::int32_t SaveDataUpdate();
+struct SaveDataValues {
+    std::int32_t openedFrom;  // 0 title, 6 options
+    std::int32_t cursorSlot;
+    std::int32_t scanCounter;
+    std::int32_t listReady;
+    double startMs;
+    std::int32_t errorDelay;
+    std::int32_t scanResult;
+};
+extern SaveDataValues SaveData;
 
 // ---- maker-logo screen -----------------------------------------------------------------------------
 struct VektLogoWork {

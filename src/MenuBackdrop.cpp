@@ -180,17 +180,12 @@ void ScreenEffectDrawBackdrop(Task*) {
 
 void ScreenEffectCreate() {
     std::memset(&ScreenEffectState, 0, sizeof ScreenEffectState);
-    if (Task* task = TaskCreateWithWork(2, "screenEffectExec", screenEffectExec, TaskWithWork)) {
-        task->display = ScreenEffectDrawBackdrop;
-        task->destructor = [](Task*) { ScreenEffectUnload(); };
-    }
+    MenuTaskCreate("screenEffectExec", screenEffectExec, ScreenEffectDrawBackdrop, [](Task*) { ScreenEffectUnload(); });
     ScreenEffectReset();
 }
 
 void ScreenEffectReset() {
-    const std::int32_t loaded = ScreenEffectState.head.loaded;
-    std::memset(&ScreenEffectState, 0, sizeof ScreenEffectState);
-    ScreenEffectState.head.loaded = loaded;
+    MenuBlockClear(ScreenEffectState);
     // A backdrop still held (the pause menu's, or one the block forgot) is let go
     // before the theme is forgotten, so no texture is left behind.
     ScreenEffectFreeBackdrop();
@@ -250,10 +245,7 @@ void FadeManagerDraw(Task*) {
 
 void FadeManagerCreate() {
     std::memset(&FadeManagerState, 0, sizeof FadeManagerState);
-    if (Task* task = TaskCreateWithWork(2, "fadeManagerExec", fadeManagerExec, TaskWithWork)) {
-        task->display = FadeManagerDraw;
-        task->destructor = [](Task*) { FadeManagerUnload(); };
-    }
+    MenuTaskCreate("fadeManagerExec", fadeManagerExec, FadeManagerDraw, [](Task*) { FadeManagerUnload(); });
 }
 
 void FadeManagerLoad() { FadeManagerState.head.loaded = 1; }

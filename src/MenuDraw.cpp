@@ -207,6 +207,52 @@ void MenuSpriteFlushDiscard() {
     MenuQuadOverflowTold = false;
 }
 
+// ---- module frames and the material colour -----------------------------------------------------
+
+MenuMaterialScope::MenuMaterialScope()
+    : blend(kwMaterialBlendWord), andMask(kwConstantAttrAndMask), orMask(kwConstantAttrOrMask) {
+    std::memcpy(colour, kwConstantMaterialColour, sizeof colour);
+}
+
+MenuMaterialScope::~MenuMaterialScope() {
+    std::memcpy(kwConstantMaterialColour, colour, sizeof colour);
+    kwMaterialBlendWord = blend;
+    kwConstantAttrAndMask = andMask;
+    kwConstantAttrOrMask = orMask;
+}
+
+void MenuMaterialScope::Set(float value) {
+    for (float& channel : kwConstantMaterialColour) channel = value;
+}
+
+void MenuFrameDraw(const MenuFrameSet& set, int frame, const float* position, float scaleX, float scaleY,
+                   Angle angle, std::uint32_t flags) {
+    if (!set.frames || frame < 0 || frame >= set.count) return;
+    KwSprite sprite{};
+    sprite.position = {position[0], position[1], 0.0f};
+    sprite.scaleX = scaleX;
+    sprite.scaleY = scaleY;
+    sprite.angle = angle;
+    sprite.texList = set.list;
+    sprite.anim = set.frames;
+    MenuSpriteDraw(frame, &sprite, position[2], flags);
+}
+
+void MenuFramesCentre(KwTexAnim* frames, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        frames[i].centreX = static_cast<std::int16_t>(frames[i].width / 2);
+        frames[i].centreY = static_cast<std::int16_t>(frames[i].height / 2);
+    }
+}
+
+Task* MenuTaskCreate(const char* name, void (*exec)(Task*), void (*display)(Task*), void (*destructor)(Task*)) {
+    Task* task = TaskCreateWithWork(2, name, exec, TaskWithWork);
+    if (!task) return nullptr;
+    task->display = display;
+    task->destructor = destructor;
+    return task;
+}
+
 // ---- quad ring ---------------------------------------------------------------------------------
 
 void MenuQuadQueue(TextureHolder* texture, float x, float y, float width, float height, float depth, float s0,

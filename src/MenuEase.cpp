@@ -3,6 +3,7 @@
 
 #include "src/adx/Bgm.h"
 #include "src/card/SaveBlock.h"
+#include "src/sound/SeSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,8 @@ std::int32_t MenuVoiceNumber(int id, int theme) {
     if (id < 0 || id >= 28) return -1;
     return MenuVoiceTable[id][std::clamp(theme, 0, 10)];
 }
+
+void MenuSound(int id) { SeRequest(id, nullptr, 0, 0); }
 
 void MenuVoicePlay(int id) {
     const std::int32_t voice = MenuVoiceNumber(id, MenuTheme);

@@ -9,9 +9,40 @@
 #include "src/task/Task.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+// The episode titles (190 to 223) and the lines of the story synopses (300
+// on, two a summary: the row's own and its story's closing line).
+const char* MenuStoryTexts(int n) {
+    static char texts[2][64][48];
+    static bool made = false;
+    if (!made) {
+        static const char* const stories[3] = {"Hero story", "Dark story", "Last story"};
+        for (int i = 0; i < 34; ++i) {
+            const int story = i < 15 ? 0 : i < 30 ? 1 : 2;
+            const int episode = i - (story == 0 ? 0 : story == 1 ? 15 : 30) + 1;
+            std::snprintf(texts[0][i], sizeof texts[0][i], "%s %d", stories[story], episode);
+        }
+        for (int i = 0; i < 49; ++i) {
+            const int story = i < 24 ? 0 : i < 46 ? 1 : 2;
+            const int part = i - (story == 0 ? 0 : story == 1 ? 24 : 46) + 1;
+            std::snprintf(texts[1][i], sizeof texts[1][i], "The %s so far, part %d.", story == 0 ? "hero story"
+                          : story == 1 ? "dark story" : "last story", part);
+        }
+        made = true;
+    }
+    if (n >= 190 && n <= 223) return texts[0][n - 190];
+    if (n >= 300 && n < 349) return texts[1][n - 300];
+    switch (n) {
+    case 350: return "The journey goes on.";
+    case 351: return "The shadows gather.";
+    case 352: return "The end draws near.";
+    default: return "";
+    }
+}
 
 // The texts the menus show by number. A leading tab (code 9) or code 7 centres
 // a text on the screen.
@@ -35,10 +66,20 @@ const char* MenuTextsEnglish(int n) {
     case 19: return "\tDisplay or update world ranking data.";
     case 20: return "\tKibbito will explain the game.";
     case 21: return "\tDisplay the list of emblems collected.";
+    case 23: return "\tSelect a Memory Card.";
+    case 25: return "\tSelect a file.";
+    case 27: return "\tLoad a file.";
+    case 28: return "\tDo you want to delete this file?";
     case 30: return "\tListen to BGM.";
+    case 74: return "Select a story.";
+    case 75: return "Start any scene you like.";
+    case 76: return "\tSelect a stage.";
     case 77: return "\tSelect a mission.";
+    case 78: return "\tSelect a character.";
     case 79: return "\tPlay boss stages in each Story.";
-    default: return "";
+    case 705: return "\tMaximum number of files exceeded.";
+    case 707: return "\tThis file is defective. Do you want to format?";
+    default: return MenuStoryTexts(n);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwRenderer.h"
 #include "platform/loading/Loading.h"
 #include "src/Kwutil/KwChunkFile.h"

@@ -15,6 +15,7 @@
 #include "src/sound/SeSlot.h"
 
 void (*MenuLeaderboardPrepare)() = nullptr;
+MenuPlatformHooks MenuPlatform = {};
 
 namespace {
 
@@ -76,8 +77,9 @@ void TitleStartPressed() {
     AlphaTitleState.head.inputOn = 0;
     if (SaveSlotSelected == -1) {
         // No save has been read yet: the save-data screen comes first.
+        SaveData.openedFrom = 0;
         SaveRetryFlag = 0;
-        MenuSubState = 0;
+        SaveDataScreenEnter();
         MenuScreenId = 9;
     } else {
         MainMenuModulesActivate();
@@ -140,10 +142,7 @@ std::int32_t TitleScreenUpdate() {
     return 0;
 }
 
-void StartStorySequenceFour() {
-    StoryStart(4);
-    NextMode = ModeStory;
-}
+void StartStorySequenceFour() { StartStorySequence(4); }
 
 void TitleScreenEnter() {
     MenuModulesActivate(0);
@@ -158,6 +157,7 @@ void MainMenuModulesActivate() {
     AlphaTitleState.head.shown = 1;
     AlphaTitleState.head.inputOn = 0;
     TitleSetEnter(MainSetRows, 6, "advsng_1.adx");
+    MainMenuEntriesSet();
     ScreenEffectState.head.shown = 0;
     if (MenuLeaderboardPrepare) MenuLeaderboardPrepare();
     MessageBoxTextsMake();
@@ -169,22 +169,14 @@ void MainMenuModulesLoad() {
     TitleSideScreenShown(0);
 }
 
-// The hub's pages come with its own menu: here the hub is shown and its state
-// chosen by the entry it resumes at.
-void NewMenuSetReturnState(std::int32_t entry) {
-    MenuBlock(MenuRowNewMenu)->shown = 1;
-    switch (entry) {
-    case 0: MenuSubState = 1; break;
-    case 2: MenuSubState = 9; break;
-    case 3: MenuSubState = 1; break;
-    case 4: MenuSubState = 15; break;
-    default: break;
-    }
-}
-
 void StageSelectModulesActivate() {
     static const int rows[] = {0, 2, 11, 17};
     TitleSetEnter(rows, 4, "advsng_4.adx");
+    // Either byte of a pair unlocks: from here on both say so.
+    for (int pair : {ProgressStageSelectA, ProgressKartA}) {
+        const std::uint8_t either = ProgressFlagByte(pair) | ProgressFlagByte(pair + 1);
+        ProgressFlagByte(pair) = ProgressFlagByte(pair + 1) = either;
+    }
     ButtonPromptsOn = 1;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/sound/StreamSoundSystem.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamPause.h"
+#include "src/FrontEnd.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameSeams.h"
 
@@ -105,8 +106,10 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
 
     AppCallSteamClientCreate();
     if (!AppCallSteamStartup()) return false;
-    // The online client's pause ends the program through the main loop's quit message.
+    // The online client's pause and the hub's quit entry end the program through
+    // the main loop's quit message.
     SteamPauseHooks.quit = PostQuitMessage;
+    MenuPlatform.quit = PostQuitMessage;
 
     if (settings && settings->analytics != 0) {
         if (MetricsAgent* agent = MetricsAgent::GetInstance()) {

@@ -11,6 +11,7 @@
 #include "platform/app/FrameTimer.h"
 #include "platform/extras/Credits.h"
 #include "platform/extras/PageSeams.h"
+#include "platform/steam/SteamPause.h"
 #include "platform/steam/Leaderboards.h"
 #include "src/FrontEnd.h"
 #include "src/main_gc/GameMode.h"
@@ -155,10 +156,27 @@ std::int32_t PagesPauseHowToPlayStep() {
 
 void ExtraPagesRegister() {
     PagesMenuRows();
-    MenuPages[0] = {ControlMapFadeStep, ControlMapDraw, ControlMapUpdate};
-    MenuPages[1] = {InterviewStep, InterviewDraw, InterviewUpdate};
-    MenuPages[2] = {HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate};
-    MenuLeaderboardPrepare = [] { VKCLB::GetInstance()->ResetScreen(); };
+    MenuPages[0] = {ControlMapFadeStep, ControlMapDraw, ControlMapUpdate, ControlMapOpen};
+    MenuPages[1] = {InterviewStep, InterviewDraw, InterviewUpdate, InterviewOpen};
+    MenuPages[2] = {HowToPlayFadeStep, HowToPlayDraw, HowToPlayUpdate, HowToPlayOpen};
+    MenuLeaderboardPrepare = [] {
+        if (VKCLB* boards = VKCLB::GetInstance()) boards->ResetScreen();
+    };
+    MenuPlatform.leaderboardClientPrepare = LeaderboardUploadRequest;
+    MenuPlatform.leaderboardUpdate = [] {
+        VKCLB* boards = VKCLB::GetInstance();
+        return boards ? boards->UpdateScreen() : std::int32_t{1};
+    };
+    MenuPlatform.leaderboardDraw = [] {
+        if (VKCLB* boards = VKCLB::GetInstance()) boards->DrawScreen();
+    };
+    MenuPlatform.achievementsOverlay = [] { ShowAchievementsOverlay(); };
+    MenuPlatform.pauseActive = [] { return std::int32_t{SteamPauseActive() ? 1 : 0}; };
+    MenuPlatform.pauseBegin = SteamPauseBegin;
+    MenuPlatform.creditsOpen = CreditsOpen;
+    MenuPlatform.creditsDraw = CreditsDraw;
+    MenuPlatform.creditsUpdate = CreditsUpdate;
+    MenuPlatform.creditsClose = CreditsClose;
     PausePages.boards = {[] { VKCLB::GetInstance()->ResetScreen(); }, PagesPauseBoardsStep, nullptr};
     PausePages.credits = {CreditsOpen, PagesPauseCreditsStep, CreditsClose};
     PausePages.controls = {PagesPauseControlsOpen, PagesPauseControlsStep, PagesPauseControlsClose};

@@ -191,7 +191,9 @@ int SbWrite(bool delayed, bool characterFlag) {
     VibStopAll();
     std::uint8_t bytes[SaveBlockSize];
     SaveBlockEncode(SaveBlockLive, bytes);
-    const int slot = SaveSlotSelected < 0 ? 0 : SaveSlotSelected;
+    // The selected slot is the number of the file chosen on the save-data screen
+    // (1 to 10); the card slots that carry the write are only two.
+    const int slot = SaveSlotSelected == 1 ? 1 : 0;
     int result;
     if (delayed) {
         result = SaveFileWriteDelayed(slot, SavePath, bytes);

@@ -351,8 +351,11 @@ std::int32_t GameStateStep() {
         GameInputActive = 0;
         if (DemoMode || (TwoPlayerMode && TwoPlayerKind != 1)) {
             GameState = StateQuickStart;
+        } else if (!StageLoad()) {
+            // The stage's module is not in this program (the loader said so):
+            // play ends at once and the game goes back as after a stage.
+            GameState = StateEndOfPlay;
         } else {
-            StageLoad();
             if (StageNameDisplayStart()) {
                 FadeColor = StateOpaqueBlack;
                 GameState = StateTitleCard;
@@ -392,7 +395,10 @@ std::int32_t GameStateStep() {
     case StateQuickStart:
         GameInputActive = 0;
         FadeColor = StateOpaqueBlack;
-        StageLoad();
+        if (!StageLoad()) {
+            GameState = StateEndOfPlay;
+            return 0;
+        }
         StageModuleStart();
         StageStart();
         GameState = StateFadeIn;

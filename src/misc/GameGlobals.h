@@ -78,6 +78,18 @@ constexpr int EventFlagCount = 610;
 constexpr int HeardMusicOffset = 40;
 constexpr int HeardMusicBytes = 32;
 extern std::uint8_t PersistentState[PersistentStateSize];
+// The unlock flags of the front end's menus, kept in the persistent state so
+// that the save carries them. They come in pairs (either byte of a pair
+// unlocks): the stage selection, and the kart races.
+constexpr int ProgressFlagsOffset = 104;
+enum ProgressFlag : int {
+    ProgressStageSelectA,
+    ProgressStageSelectB,
+    ProgressKartA,
+    ProgressKartB,
+    ProgressFlagCount,
+};
+inline std::uint8_t& ProgressFlagByte(int flag) { return PersistentState[ProgressFlagsOffset + flag]; }
 extern std::uint8_t EventFlags[EventFlagCount];
 
 // The file-name letter of a text language ("j", "e", "f", "s", "g", "i"); 'e' when out of range.

@@ -8,7 +8,7 @@
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
-#include "tests/support/HeadlessApp.h"
+#include "tests/support/HeadlessGame.h"
 #include "tests/support/SampleStage.h"
 
 #include <vector>
@@ -18,27 +18,30 @@ namespace {
 
 using RunStage = samplestage::Stage;
 
-class HeadlessPlayerRun : public odytest::HeadlessAppTest {
+class HeadlessPlayerRun : public odytest::HeadlessGame {
 protected:
     void SetUp() override {
-        HeadlessAppTest::SetUp();
+        HeadlessGame::SetUp();
         RunStage::Reset();
         RunStage::playerOnLand = true;
         samplestage::Register();
     }
     void TearDown() override {
-        HeadlessAppTest::TearDown();
+        HeadlessGame::TearDown();
         samplestage::Unregister();
         RunStage::Reset();
     }
+    void Frame() { FramesUntil([] { return false; }, 1); }
     // The left stick pushed right by `amount` (0..1).
     void StickRight(float amount) { Axis(SDL_CONTROLLER_AXIS_LEFTX, amount); }
+
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
 
 TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndStopsUnderTheScriptedPad) {
     HeadlessControls controls;
     controls.stage = samplestage::kSampleStageNumber;
-    ASSERT_TRUE(Start(controls));
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
     ASSERT_TRUE(RunStage::landStarted);
 

@@ -3,30 +3,30 @@
 // on its first entry, comes back to the title picture, and a START pressed on
 // the controller leaves the title for the save-data screen.
 #include "src/FrontEndInternal.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/Pad.h"
-#include "tests/support/HeadlessApp.h"
+#include "tests/support/HeadlessGame.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace headlesstitle {
 namespace {
 
-class HeadlessTitleRun : public odytest::HeadlessAppTest {
+class HeadlessTitleRun : public odytest::HeadlessGame {
 protected:
     void SetUp() override {
-        HeadlessAppTest::SetUp();
-        // The front end has not been seen yet.
-        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
-        AdvertiseCounter = AdvertiseSkip = DirectPlayRequest = 0;
-        MenuReturnReason = 0;
-        TitleIntroPending = 1;
-        AttractIndex = 0;
+        HeadlessGame::SetUp();
+        // The modes met on the way are noted.
+        watch_ = [this] {
+            if (modes_.empty() || modes_.back() != GameMode) modes_.push_back(GameMode);
+        };
     }
+
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+    std::vector<int> modes_;
 };
 
 TEST_F(HeadlessTitleRun, StartUpReachesTheTitleAndStartOnThePadLeavesIt) {
-    ASSERT_TRUE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     // The first entry plays the opening's attract row (the story of the opening
     // cut scene), then the front end opens on the title with its intro.

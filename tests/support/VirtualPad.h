@@ -1,13 +1,11 @@
 #pragma once
-// A virtual game controller for the tests that drive the game's pad reading
-// without hardware.
+// The description of a virtual game controller with every axis and button of
+// SDL's controller layout, for tests that drive input without hardware.
 #include <SDL.h>
 
 namespace odytest {
 
-// SDL's description of a virtual game controller with every axis and button;
-// the caller may add callbacks before attaching it.
-inline SDL_VirtualJoystickDesc VirtualGameControllerDesc(const char* name) {
+inline SDL_VirtualJoystickDesc VirtualPadDesc(const char* name) {
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;

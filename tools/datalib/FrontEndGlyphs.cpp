@@ -31,3 +31,65 @@ __attribute__((visibility("default"))) KwTexAnim advShareDataPvr[14] = {
 };
 
 }
+
+// The file select's texture list "texlist_fileSelect" (six textures of the
+// archives "fileSelect" and "fileSelect_e") and its 114-frame table
+// "_fileSelectPvr": Japanese labels from frame 14, the English ones 13 frames
+// lower, the row pieces, six character pictures (29 to 34), the side bar (38
+// to 40), the last-stage pictures (41 to 72 Japanese, 74 to 105 English), the
+// question panel (109) and the full-list variants (110 to 113).
+namespace {
+
+KwTexName FileSelectNames[6] = {
+    {"fs_labels", 0, nullptr},     {"fs_labels_e", 0, nullptr}, {"fs_rows", 0, nullptr},
+    {"fs_characters", 0, nullptr}, {"fs_stages", 0, nullptr},   {"fs_panel", 0, nullptr},
+};
+
+enum : short { FsLabels = 0, FsLabelsE = 1, FsRows = 2, FsCharacters = 3, FsStages = 4, FsPanel = 5 };
+
+void FileSelectFrameSet(KwTexAnim* frames, int i, short w, short h, short texture) {
+    frames[i] = {w, h, 0, 0, 0, 0, 256, 256, texture, 0};
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) KwTexList texlist_fileSelect = {FileSelectNames, 6};
+// The symbol's name begins with an underscore, which C++ keeps for itself at
+// namespace scope: the array is named here and exported under that name.
+__attribute__((visibility("default"))) KwTexAnim FileSelectPvr[114] __asm__("_fileSelectPvr") = {};
+}
+
+namespace {
+
+struct FileSelectFrameTable {
+    FileSelectFrameTable() {
+        KwTexAnim* f = FileSelectPvr;
+        for (int i = 0; i < 114; ++i) FileSelectFrameSet(f, i, 16, 16, FsRows);
+        // Labels: plate, answers 1 to 3, new row A and C, question, row labels.
+        const short labelSizes[][3] = {{14, 64, 16}, {15, 40, 16}, {16, 40, 16}, {17, 180, 30}, {18, 180, 30},
+                                       {19, 120, 16}, {20, 40, 16}, {21, 96, 16}, {22, 96, 16}};
+        for (const auto& l : labelSizes) {
+            FileSelectFrameSet(f, l[0], l[1], l[2], FsLabels);
+            FileSelectFrameSet(f, l[0] - 13, l[1], l[2], FsLabelsE);
+        }
+        FileSelectFrameSet(f, 26, 180, 30, FsLabels);
+        FileSelectFrameSet(f, 27, 180, 30, FsLabels);
+        FileSelectFrameSet(f, 28, 60, 24, FsRows);  // the frame around an answer
+        FileSelectFrameSet(f, 35, 240, 80, FsRows); // around a file row
+        FileSelectFrameSet(f, 36, 200, 40, FsRows); // around the new-file row
+        for (int i = 29; i <= 34; ++i) FileSelectFrameSet(f, i, 48, 48, FsCharacters);
+        FileSelectFrameSet(f, 37, 10, 10, FsRows);
+        for (int i = 38; i <= 40; ++i) FileSelectFrameSet(f, i, 12, 60, FsRows);
+        for (int i = 41; i <= 105; ++i) FileSelectFrameSet(f, i, 80, 60, FsStages);
+        FileSelectFrameSet(f, 109, 300, 160, FsPanel);
+        FileSelectFrameSet(f, 110, 180, 30, FsLabels);
+        FileSelectFrameSet(f, 111, 180, 30, FsLabels);
+        FileSelectFrameSet(f, 112, 180, 30, FsLabelsE);
+        FileSelectFrameSet(f, 113, 180, 30, FsLabelsE);
+    }
+};
+const FileSelectFrameTable FileSelectTable;
+
+} // namespace

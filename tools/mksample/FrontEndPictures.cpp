@@ -167,3 +167,110 @@ bool BuildFrontEndPictures(const std::filesystem::path& gd) {
 }
 
 } // namespace mksample
+
+namespace mksample {
+
+namespace {
+
+// Plain pictures of one colour each, in the order of a texture list.
+std::vector<FrontPackPicture> MenuSolids(const std::vector<std::pair<std::string, std::uint32_t>>& named) {
+    std::vector<FrontPackPicture> pictures;
+    for (const auto& [name, argb] : named) pictures.push_back(FrontSolid(name, argb));
+    return pictures;
+}
+
+// One DDS picture of one colour (RGBA) for a VKC pack.
+pakbuild::PakImageEntry MenuDds(const std::string& name, std::uint32_t rgba, std::uint32_t w = 32, std::uint32_t h = 32) {
+    return FrontEntry(name, picbuild::BuildDds(picbuild::SolidPicture(w, h, rgba)));
+}
+
+} // namespace
+
+// The pictures of the hub (newMenu and the bonus picture), the story select
+// (storyMain; its translated titles live in the titlemenu pack of the PC
+// pictures), the synopsis pictures (arasuji), the stage map (stageMap, its
+// tiles stageMapBG and the wide map) and the file select (fileSelect /
+// fileSelect_e and the translated labels).
+bool BuildMenuPictures(const std::filesystem::path& gd) {
+    if (!FrontPackWrite(gd, "newMenu", 0x7100,
+                        MenuSolids({{"mainmenu_button_all", 0xFF2080E0u},
+                                    {"mainmenu_button_all_i", 0xFFF0C020u},
+                                    {"mainmenu_button_all_jp", 0xFF2070D0u},
+                                    {"mainmenu_button_all_jp_i", 0xFFE0B020u},
+                                    {"mainmenu_button_maru", 0xFF40C040u},
+                                    {"mainmenu_button_maru_i", 0xFF60E060u},
+                                    {"mainmenu_button_sikaku", 0xFF303060u},
+                                    {"mainmenu_csol", 0xFFFF4080u},
+                                    {"mainmenu_screen", 0xFF101010u},
+                                    {"menu_bottan", 0xFF808080u},
+                                    {"title_licensed", 0xFFC0C0C0u},
+                                    {"mainmenu_button_all_ex", 0xFFA040C0u}})))
+        return false;
+    std::vector<std::pair<std::string, std::uint32_t>> story = {
+        {"story_csol", 0xFFFF6040u},     {"story_dark_all", 0xFF6020A0u}, {"story_hero_all", 0xFF2060E0u},
+        {"story_last_all", 0xFFE0E0E0u},
+    };
+    for (int i = 0; i < 8; ++i) story.push_back({"story_select_bg" + std::to_string(i), 0xFF202040u});
+    story.insert(story.end(), {{"story_select_title", 0xFFF0F0A0u},
+                               {"story_select_yajirusi", 0xFFFFFF00u},
+                               {"story_sshot_dark", 0xFF402060u},
+                               {"story_sshot_hero", 0xFF204060u}});
+    if (!FrontPackWrite(gd, "storyMain", 0x7120, MenuSolids(story))) return false;
+    if (!FrontPackWrite(gd, "stageMap", 0x7140,
+                        MenuSolids({{"stg_infox_asc", 0xFFE0E0E0u},
+                                    {"stg_info_asc", 0xFFD0D0D0u},
+                                    {"stg_info_spr", 0xFFC0C0F0u},
+                                    {"stg_plate_btn_l", 0xFF204080u},
+                                    {"stg_plate_btn_m", 0xFF205080u},
+                                    {"stg_plate_btn_s", 0xFF206080u},
+                                    {"stg_stagechr_lm", 0xFFE08020u},
+                                    {"stg_stagechr_vx", 0xFF8020E0u},
+                                    {"stg_stagechr_gb", 0xFFE02020u},
+                                    {"stg_stagechr_qs", 0xFF20E0E0u},
+                                    {"stg_stagechr_zr", 0xFFE020E0u},
+                                    {"stg_stagechr_oc", 0xFF202020u},
+                                    {"stg_stagechr_tk", 0xFF2040FFu},
+                                    {"stg_stagechr_rs", 0xFFFFE020u},
+                                    {"stg_stagename", 0xFFFFFFFFu},
+                                    {"stg_stagesel_csol", 0xFFFF2060u}})))
+        return false;
+    std::vector<std::pair<std::string, std::uint32_t>> tiles;
+    for (int i = 1; i <= 18; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "map%02d", i);
+        tiles.push_back({name, 0xFF306030u + static_cast<std::uint32_t>(i) * 0x00000400u});
+    }
+    if (!FrontPackWrite(gd, "stageMapBG", 0x7160, MenuSolids(tiles))) return false;
+    for (const char* suffix : {"", "_e"}) {
+        if (!FrontPackWrite(gd, std::string("fileSelect") + suffix, suffix[0] ? 0x71A0 : 0x7180,
+                            MenuSolids({{"fs_labels", 0xFFF0F0F0u},
+                                        {"fs_labels_e", 0xFFE0F0FFu},
+                                        {"fs_rows", 0xFF4060A0u},
+                                        {"fs_characters", 0xFFE0A040u},
+                                        {"fs_stages", 0xFF40A060u},
+                                        {"fs_panel", 0xFF203050u}})))
+            return false;
+    }
+
+    if (!FrontVkcPack(gd, "bonusmenu", {MenuDds("bonusmenu\\bonusmenu.dds", 0xC04040FFu, 64, 64)})) return false;
+    if (!FrontVkcPack(gd, "stageMapBG", {MenuDds("stageMapBG\\StageMap.dds", 0x306030FFu, 64, 16)})) return false;
+    std::vector<pakbuild::PakImageEntry> synopsis;
+    for (const char* who : {"Tavik", "Noctel", "Rusko", "Vorbex", "Grumbols", "Zirra", "Ysa"}) {
+        const std::string stem = std::string("arasuji\\arasuji") + who;
+        synopsis.push_back(MenuDds(stem + ".dds", 0x604020FFu));
+        synopsis.push_back(MenuDds(stem + "1280.dds", 0x604020FFu));
+        synopsis.push_back(MenuDds(stem + "1280_1.dds", 0x503010FFu));
+    }
+    if (!FrontVkcPack(gd, "arasuji", synopsis)) return false;
+    for (int language = 2; language <= 5; ++language) {
+        const std::string save = "filesave_0" + std::to_string(language);
+        if (!FrontVkcPack(gd, save, {MenuDds(save + "\\" + save + ".dds", 0xE0F0FFFFu)})) return false;
+        const std::string labels = "xbla_menu_" + std::to_string(language);
+        if (!FrontWrite(gd / "PRS" / (labels + ".pak"),
+                        pakbuild::BuildPakImage({MenuDds(labels + "\\" + labels + ".dds", 0x2080E0FFu)})))
+            return false;
+    }
+    return true;
+}
+
+} // namespace mksample

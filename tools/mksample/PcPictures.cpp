@@ -1,6 +1,6 @@
 // Sample PC pictures and the platform model: the loading-screen pictures
 // (VKC/NowLoading.pak), the tips packs of the text languages 0 and 1 for pad
-// and keyboard prompts (VKC/tips%d.pak, VKC/tipsK%d.pak), two title-menu
+// and keyboard prompts (VKC/tips%d.pak, VKC/tipsK%d.pak), the title-menu
 // pictures (VKC/titlemenu.pak) and the platform model VKC/model/cube2 with its
 // textures in VKC/model.pak.
 #include "tools/common/ToolFiles.h"
@@ -61,12 +61,16 @@ bool BuildPcPictures(const std::filesystem::path& gd) {
             if (!PcPicturesWritePak(vkc / (folder + ".pak"), tips)) return false;
         }
 
-    const std::vector<pakbuild::PakImageEntry> title = {
+    std::vector<pakbuild::PakImageEntry> title = {
         PcPicturesEntry("titlemenu\\title_1.dds",
                         picbuild::BuildDds(picbuild::CheckerPicture(32, 32, 2, 0x204080FFu, 0xE0E0E0FFu), true)),
         PcPicturesEntry("titlemenu\\title_2.png",
                         picbuild::BuildPng(picbuild::SolidPicture(16, 16, 0xFF8000FFu))),
     };
+    // The story select's title in French, Spanish, German and Italian.
+    for (int language = 2; language <= 5; ++language)
+        title.push_back(PcPicturesEntry("titlemenu\\title_" + std::to_string(language) + ".dds",
+                                        picbuild::BuildDds(picbuild::SolidPicture(32, 32, 0xF0F0A0FFu))));
     if (!PcPicturesWritePak(vkc / "titlemenu.pak", title)) return false;
 
     const std::vector<pakbuild::PakImageEntry> modelTextures = {

@@ -2,33 +2,14 @@
 // tool-built sample tree: on a 4:3 screen the title picture's pieces, the
 // prompt blinking over them and the logo; on a wide screen the sliding title
 // pictures fill the screen instead of the pieces.
-#include <gtest/gtest.h>
+#include "tests/graphics/frontend/FrontEndOnDevice.h"
 
-#include "graphics/kw/KwLibrary.h"
-#include "graphics/kw/KwTexTable.h"
-#include "graphics/rendercore/MainThreadQueue.h"
-#include "graphics/rendercore/RenderDevice.h"
-#include "platform/loading/Loading.h"
-#include "platform/resource/Resource.h"
-#include "src/FrontEndInternal.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameMemory.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/Module.h"
-#include "src/misc/GameGlobals.h"
-#include "src/misc/ScreenFade.h"
-#include "src/task/Task.h"
-#include "tests/graphics/support/GlTestContext.h"
-#include "tests/graphics/support/KwLibraryScope.h"
-#include "tests/support/TestSupport.h"
-
-#include <functional>
-#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace titlepixeltest {
 namespace {
 
-namespace rc = Runix::RenderCore;
 using odytest::PixelNear;
 using odytest::PixelText;
 using odytest::Rgba;
@@ -48,55 +29,15 @@ struct ScreenSize {
 
 class TitlePixels : public ::testing::TestWithParam<ScreenSize> {
 protected:
-    TitlePixels() : ctx_(GetParam().width, GetParam().height), cwd_(odytest::SampleRoot()) {}
+    TitlePixels() : run_(GetParam().width, GetParam().height) {}
     void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        ResetLoadingHooks();
-        GetLoadingHooks().drainMainThreadQueue = [] { rc::DrainMainThreadQueue(); };
-        SetResourceDataFolder(kResourceDefaultDataFolder);
-        GameMemoryInstall();
-        TaskFreeAll();
-        kwInitTextureMemTable();
-        kwInitTextureInfoTable();
-        SceneDefaultsReset();
-        TextLanguage = 1;
-        FrontEndRegister();
-        // A title entered again after play: no intro, no attract.
-        TitleIntroPending = 0;
-        MenuReturnReason = 0;
-        ProgressByte = 0;
-        FrontEndFrameCounter = 0;
-        FadeColor = 0;
-        ASSERT_EQ(ModuleLoad(ModuleFixedArea, "ADVERTISE"), 1);
-        CurrentModuleRecord->start();
+        if (!run_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << run_.error();
+        ASSERT_NO_FATAL_FAILURE(run_.Start());
     }
-    void TearDown() override {
-        if (!ctx_.ok()) return;
-        ModuleUnload();
-        MemDeferredRelease(1);
-        ResetLoadingHooks();
-        library_.reset();
-    }
-    // Front-end frames on a cleared screen until `done` (false when it never came).
-    bool FramesUntil(const std::function<bool()>& done, int limit = 200) {
-        for (int i = 0; i < limit; ++i) {
-            ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
-            EXPECT_EQ(CurrentModuleRecord->exec(), 0);
-            if (done()) return true;
-        }
-        return false;
-    }
-    // The pixel under a point of the 640 x 480 layout (the middle 4:3 part of a wide screen).
-    Rgba At(float x, float y) const {
-        const float scale = static_cast<float>(ctx_.height()) / 480.0f;
-        const float left = (static_cast<float>(ctx_.width()) - 640.0f * scale) / 2.0f;
-        return ctx_.Pixel(static_cast<uint32_t>(left + x * scale), static_cast<uint32_t>(y * scale));
-    }
+    bool FramesUntil(const std::function<bool()>& done, int limit = 200) { return run_.FramesUntil(done, limit); }
+    Rgba At(float x, float y) const { return run_.At(x, y); }
 
-    odytest::GlTestContext ctx_;
-    odytest::ScopedCwd cwd_;
-    std::optional<odytest::KwLibraryScope> library_;
+    odytest::FrontEndOnDevice run_;
 };
 
 TEST_P(TitlePixels, TitleFrameShowsItsPicturePromptAndLogo) {
@@ -117,8 +58,9 @@ TEST_P(TitlePixels, TitleFrameShowsItsPicturePromptAndLogo) {
         }
     } else {
         // The two sliding pictures cover the whole width, the wide parts included.
-        for (auto [x, y] : {std::pair{2u, 60u}, std::pair{ctx_.width() / 2, 300u}, std::pair{ctx_.width() - 3, 420u}}) {
-            const Rgba p = ctx_.Pixel(x, y);
+        const odytest::GlTestContext& ctx = run_.context();
+        for (auto [x, y] : {std::pair{2u, 60u}, std::pair{ctx.width() / 2, 300u}, std::pair{ctx.width() - 3, 420u}}) {
+            const Rgba p = ctx.Pixel(x, y);
             EXPECT_TRUE(PixelNear(p, kWideFirst, 12) || PixelNear(p, kWideSecond, 12))
                 << x << "," << y << " " << PixelText(p);
         }

@@ -39,7 +39,7 @@ protected:
 
     // Attaches a virtual game controller and returns its joystick index.
     int AttachPad(RumbleLog* log) {
-        SDL_VirtualJoystickDesc desc = odytest::VirtualGameControllerDesc("odyssa test pad");
+        SDL_VirtualJoystickDesc desc = odytest::VirtualPadDesc("odyssa test pad");
         desc.userdata = log;
         desc.Rumble = &RecordRumble;
         int index = SDL_JoystickAttachVirtualEx(&desc);

@@ -1,0 +1,180 @@
+// The real application start-up driven by a virtual game controller through
+// the front end, on a copy of the sample tree whose save folder is the test's
+// own: from the title a save is loaded (or a new one made), the hub leads to
+// the stage map, and a mission the save allows is started, or to the story
+// select, and a story is started. The stages and cut scenes have no module in
+// this program, so play ends at once and the front end comes back.
+#include "src/FrontEndInternal.h"
+#include "src/card/SaveBlock.h"
+#include "src/card/SaveFile.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Story.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <memory>
+#include <string>
+
+namespace headlesswalk {
+namespace {
+
+class HeadlessMenuWalk : public odytest::HeadlessGame {
+protected:
+    // The game started on a tree of its own holding the sample saves named.
+    void Start(std::initializer_list<const char*> saves) {
+        tree_ = std::make_unique<odytest::GameTree>(saves);
+        cwd_ = std::make_unique<odytest::ScopedCwd>(tree_->root());
+        SaveSlotSelected = -1;
+        SaveFileName(1);
+        SavePath = SaveFilePathS();
+        ASSERT_NO_FATAL_FAILURE(HeadlessGame::Start());
+        // The first entry plays the opening's attract row, then the title waits for START.
+        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; },
+                                600));
+    }
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        SaveSlotSelected = -1;
+        SaveFileName(1);
+        SavePath = SaveFilePathS();
+        // A loaded file's emblems would send the next stage run in this process
+        // through the emblem screen: the program's block goes back to a new game.
+        SaveBlockReset();
+        EmblemCountShown = 0;
+        cwd_.reset();
+        tree_.reset();
+    }
+    // From the list of the save-data screen: the file under the cursor loaded, on to the hub's top list.
+    void LoadTheChosenFile() {
+        // The file's question opens on "cancel"; left to "load".
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_EQ(MenuSubState, 5);
+        EXPECT_EQ(FileSelectState.answer, 1);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kCardWaitFrames)) << MenuSubState;
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
+    }
+    // The card operations wait a second of the clock: the frames run unpaced meanwhile.
+    static constexpr int kCardWaitFrames = 200000;
+
+    std::unique_ptr<odytest::GameTree> tree_;
+    std::unique_ptr<odytest::ScopedCwd> cwd_;
+};
+
+TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBackToTheMap) {
+    Start({"TAVIK2B__S01", "TAVIK2B__S02"});
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_EQ(MenuScreenId, 9) << "no save read yet: the save-data screen";
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+    EXPECT_EQ(FileSelectState.fileCount, 2);
+    EXPECT_EQ(FileSelectState.entries[0].fileNumber, 1);
+    EXPECT_EQ(FileSelectState.entries[0].hours, 2);
+    EXPECT_EQ(FileSelectState.entries[0].minutes, 5);
+    EXPECT_EQ(FileSelectState.entries[0].seconds, 7);
+    EXPECT_EQ(FileSelectState.cursor, 0);
+
+    ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
+    EXPECT_EQ(SaveSlotSelected, 1);
+    EXPECT_EQ(SaveBlockLive.storyProgress[0], 3);
+    EXPECT_NE(ProgressFlagByte(ProgressStageSelectA), 0);
+
+    // The hub: single player opens its list (story and stage select are enabled).
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(NewMenuState.pages[NewMenuPageSingle].cursor, 1);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 3; }, 200));
+
+    // The map rests on stage 13's node; right goes to stage 3's.
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !StageMapState.brightnessMoved; }, 200));
+    EXPECT_EQ(StageMapState.selected, 23);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(StageMapState.selected, 14);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(MenuSubState, 3) << "the mission panel";
+    // Mission 3 needs mission 2 cleared: refused. Mission 2 needs mission 1: allowed.
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(MenuSubState, 3);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    ASSERT_EQ(StageMapState.missionCursor, 1);
+
+    struct HandOver {
+        int stage = -1, character = -1, mission = -1;
+        std::uint32_t next = 0;
+        bool seen = false;
+    } handOver;
+    watch_ = [&handOver] {
+        if (handOver.seen || GameMode != ModeEnterStage) return;
+        handOver = {StageNumber, PlayerCharacter[0], MissionNumber, NextMode, true};
+    };
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([&handOver] { return handOver.seen; }, 300));
+    EXPECT_EQ(handOver.stage, 3);
+    EXPECT_EQ(handOver.character, 0);
+    EXPECT_EQ(handOver.mission, 1);
+    EXPECT_EQ(handOver.next, static_cast<std::uint32_t>(ModeEnterStage));
+    EXPECT_EQ(StorySequence, 0);
+
+    // No module plays stage 3 here: play ends and the map comes back on its node.
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 3; }, 300));
+    EXPECT_EQ(StageMapState.selected, 14);
+    EXPECT_EQ(StageMapState.missionCursor, 1);
+}
+
+TEST_F(HeadlessMenuWalk, AStoryStartedFromANewGameComesBackToTheTitleWhileItsModulesAreNotBuilt) {
+    Start({"TAVIK2B__S02"});
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+    ASSERT_EQ(FileSelectState.fileCount, 1);
+    ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
+    EXPECT_EQ(ProgressFlagByte(ProgressStageSelectA) | ProgressFlagByte(ProgressStageSelectB), 0);
+
+    // Only the story is open: single player goes straight to the story select.
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2 && MenuSubState == 2; }, 300));
+    EXPECT_EQ(StoryMainState.column, 0);
+    const unsigned told = RuntimeDiagnosticCount();
+    // The hero story from its first step: no synopsis, the story sequence at once.
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStory; }, 300));
+    EXPECT_EQ(StorySequence, 1);
+    EXPECT_EQ(StoryStep, 0);
+    // Its first cut scene and stage are not built: each is told and passed, and the
+    // front end comes back at the title, as after a stage.
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0; }, 600));
+    EXPECT_GT(RuntimeDiagnosticCount(), told);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 600)) << "the title waits for START again";
+}
+
+TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {
+    Start({});
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+    EXPECT_EQ(FileSelectState.fileCount, 0);
+    EXPECT_EQ(FileSelectState.newRowSelected, 1) << "with no file the cursor is on the new file";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kCardWaitFrames)) << MenuSubState;
+
+    const std::string file = odytest::ReadFileBytes(tree_->save(1));
+    ASSERT_EQ(file.size(), SaveFileSize);
+    EXPECT_EQ(file.substr(0, 14), "TAVIK ODYSSA 2");
+    EXPECT_EQ(file.substr(32, 7), "EMBLEM:");
+    const auto* block = reinterpret_cast<const std::uint8_t*>(file.data()) + SaveFileBlockOffset;
+    SaveBlock decoded{};
+    ASSERT_TRUE(SaveBlockDecode(block, SaveBlockSize, decoded));
+    EXPECT_EQ(decoded.checksum, SaveBlockChecksumOf(block));
+    EXPECT_EQ(decoded.lives[0], 4);
+    EXPECT_EQ(decoded.emblemCount, 0);
+    EXPECT_EQ(decoded.stages[13].best[0][0].minutes, 30) << "a new game's best times";
+    EXPECT_EQ(decoded.stages[13].grade[0], 0);
+    EXPECT_EQ(SaveSlotSelected, 1);
+    EXPECT_FALSE(std::filesystem::exists(odytest::SampleRoot() / "resource" / "gd_PC" / "SAVEDATA" / "TAVIK2B__S03"));
+}
+
+} // namespace
+} // namespace headlesswalk
