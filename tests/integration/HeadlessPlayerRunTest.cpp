@@ -6,6 +6,7 @@
 // its position history written every update and the camera following it.
 #include "src/Camera/Camera.h"
 #include "src/main_gc/Pad.h"
+#include "src/misc/PauseMenu.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/HeadlessGame.h"
@@ -124,6 +125,20 @@ TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndSt
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd; }, 2000));
     EXPECT_EQ(PlayerTasks[0], nullptr);
     EXPECT_EQ(PlayerModelTable[0].model, nullptr);
+}
+
+// A shut-down in the middle of play lets go of the pause pictures the stage
+// loaded while the device that made them is still up, so a later start-up in
+// the same run does not lose them.
+TEST_F(HeadlessPlayerRun, AShutDownDuringPlayReleasesThePausePictures) {
+    HeadlessControls controls;
+    controls.stage = samplestage::kSampleStageNumber;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
+    EXPECT_EQ(PauseScreenReady, 1u) << "the stage loaded the message box";
+    AppShutdown();
+    started_ = false;
+    EXPECT_EQ(PauseScreenReady, 0u);
 }
 
 } // namespace
