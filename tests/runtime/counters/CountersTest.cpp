@@ -2,7 +2,6 @@
 
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/MiniEvent.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerStandIn.h"
 #include "src/score/Counters.h"

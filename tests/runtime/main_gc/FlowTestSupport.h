@@ -14,7 +14,6 @@
 #include "src/main_gc/Stage.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"

@@ -1,9 +1,12 @@
 #include "src/player/PlayerStandIn.h"
 #include "tests/runtime/main_gc/FlowTestSupport.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 
 #include "graphics/kw/KwLibrary.h"
 #include "platform/loading/Loading.h"
+#include "src/Enemy/Enemy.h"
+#include "src/OBJECT/Object.h"
 #include "src/land/LandTable.h"
 #include "src/land/Light.h"
 #include "src/misc/DressingDraw.h"
@@ -224,6 +227,49 @@ TEST_F(InGameStates, SaveNoticeHoldsPlayForThreeHundredFrames) {
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(PauseOwner, 0);
     EXPECT_EQ(SaveStatus, 0);
+}
+
+TEST_F(InGameStates, TheSaveStatesDrawTheSaveMessageOverTheHeldDisplay) {
+    EnterPlay(5);
+    odytest::DrawRecording recording;
+    // No picture, no window.
+    GameState = StateSaveNotice;
+    GameStateStep();
+    EXPECT_TRUE(dressdraw::DrawsOf("message.frame").empty());
+    SaveMessagePicture = EfMsgTexCreate("SAVED", TextLanguage);
+    for (const std::int16_t state : {StateSaveNotice, StateSaveRunning}) {
+        dressdraw::DrawLogClear();
+        GameState = state;
+        SaveStatus = 1; // still running: the running state keeps its window
+        GameStateStep();
+        const auto frames = dressdraw::DrawsOf("message.frame");
+        ASSERT_EQ(frames.size(), 1u) << state;
+        EXPECT_EQ(frames[0].text, "SAVED");
+    }
+    EfMsgTexFree(SaveMessagePicture);
+    SaveMessagePicture = nullptr;
+}
+
+TEST_F(InGameStates, StageLoadStartAndRestartClearTheEnemyTable) {
+    const StageSubsystemHooks saved = StageSubsystems;
+    // Before the enemies register the flow skips the reset.
+    StageSubsystems = {};
+    EnemyGroupCounts[7] = 2;
+    StageStartFlags();
+    EXPECT_EQ(EnemyGroupCounts[7], 2);
+    EnemyRegister();
+    const std::function<void()> resets[] = {[] { StageInit(); }, [] { StageStartFlags(); },
+                                            [] { StageRestartReset(); }};
+    for (const auto& reset : resets) {
+        EnemyGroupCounts[7] = 2;
+        EnemyGroupCounts[255] = 1;
+        OlvranTriggerMask = 0x8001;
+        reset();
+        EXPECT_EQ(EnemyGroupCounts[7], 0);
+        EXPECT_EQ(EnemyGroupCounts[255], 0);
+        EXPECT_EQ(OlvranTriggerMask, 0);
+    }
+    StageSubsystems = saved;
 }
 
 TEST_F(InGameStates, GameOverOfARecordingDemoWritesAPlayableDemo) {

@@ -13,7 +13,6 @@
 #include "src/main_gc/GameMode.h"
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"

@@ -5,7 +5,6 @@
 
 #include "src/player/PlayerStandIn.h"
 #include "src/Camera/Camera.h"
-#include "src/Camera/CameraSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
 #include "src/score/BossSeries.h"
@@ -34,7 +33,7 @@ protected:
         flowtest::ResetFlow();
         camera0 = CameraBlocks[0];
         PlayerExtrasReset();
-        CameraVictoryRecord = {};
+        PlayerStandInVictoryCamera = {};
         PlayerSystemInit();
         for (int p = 0; p < 2; ++p) {
             players[p] = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
@@ -239,8 +238,8 @@ TEST_F(StartPosTest, VictorySetupPlacesPosesAndPicksTheVoice) {
     EXPECT_EQ(PlayerExtras[0].action, 54);
     EXPECT_EQ(PlayerExtras[0].subState, 9);
     EXPECT_TRUE(W(0).flags & 0x1000);
-    EXPECT_EQ(CameraVictoryRecord.motions, 1);
-    EXPECT_EQ(CameraVictoryRecord.facing, 0x8000 + 32768);
+    EXPECT_EQ(PlayerStandInVictoryCamera.motions, 1);
+    EXPECT_EQ(PlayerStandInVictoryCamera.facing, 0x8000 + 32768);
     // Voices by model kind, one and two players.
     EXPECT_EQ(VictoryVoice(0, 1, 0, 19, false, 0, 0), 1606);
     EXPECT_EQ(VictoryVoice(0, 1, 2, 3, true, 0, 0), 1531);

@@ -9,7 +9,6 @@
 #include "src/texture/TexArchive.h"
 #include "src/player/PlayerStandIn.h"
 #include "src/Camera/Camera.h"
-#include "src/Camera/CameraSeams.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
 #include "src/score/ResultTally.h"
@@ -23,7 +22,7 @@ protected:
     void SetUp() override {
         flowtest::ResetFlow();
         PlayerExtrasReset();
-        CameraVictoryRecord = {};
+        PlayerStandInVictoryCamera = {};
         PlayTime = {0, 0, 0};
         Score = 0;
         StageRingTotal = 0;

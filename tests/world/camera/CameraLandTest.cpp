@@ -155,7 +155,7 @@ TEST_F(CameraLandTest, HeadlessRunFollowsAScriptedTargetAroundTheLand) {
     // The camera task publishes screen 0's view.
     ASSERT_NE(CameraTaskWorkPtr, nullptr);
     EXPECT_FLOAT_EQ(CameraTaskWorkPtr->position.x, B().view.pos.x);
-    EXPECT_GT(camseam::DrawCameraCount(), 0);
+    EXPECT_GT(CameraDrawViewCount(), 0);
 }
 
 } // namespace

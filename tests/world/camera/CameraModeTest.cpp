@@ -277,7 +277,7 @@ TEST_F(CameraModeTest, LineChainsWithBadIndicesOrCyclesStayBounded) {
 TEST_F(CameraModeTest, MotionPlaysAndReturnsToTheSavedView) {
     static const int motionTag = 0;
     const auto* motion = reinterpret_cast<const KwMotion*>(&motionTag);
-    camseam::SeamSetScriptedMotion(motion, {10, {0, 50, 0}, {1, 0, 0}, {0, -1, 1}});
+    CameraScriptMotion(motion, {10, {0, 50, 0}, {1, 0, 0}, {0, -1, 1}});
     CameraSetMode(0, 0, CamFix2);
     B().view.pos = {5, 5, 5};
     B().view.target = {0, 0, 0};

@@ -159,7 +159,7 @@ TEST_F(CameraTest, ShakeOfTimerZeroShakesOnceThenFadesOverSixtyUpdates) {
     B().view.dir = {0, 0, 0};
     CameraCurrentScreen = 0;
     CameraApplyView();
-    const CameraDrawRecord d = camseam::LastDrawCamera();
+    const CameraDrawRecord d = CameraLastDrawView();
     EXPECT_FLOAT_EQ(d.pos.x, 11.0f);
     EXPECT_FLOAT_EQ(d.dir.x, 0.01f);
 }

@@ -5,7 +5,7 @@
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 #include "src/Camera/CameraCollision.h"
-#include "src/Camera/CameraSeams.h"
+#include "src/Camera/CameraLibraryInternal.h"
 #include "src/c_colli/Gravity.h"
 #include "src/player/PlayerStandIn.h"
 #include "src/main_gc/GameMain.h"

@@ -1,25 +1,23 @@
-// The camera's services: the library's view, camera motions and light selection,
-// and the STAND-IN of the player's height value (see CameraSeams.h).
-#include "src/Camera/CameraSeams.h"
+// The camera's calls into the graphics library and the world's lights (see
+// CameraLibraryInternal.h).
+#include "src/Camera/CameraLibraryInternal.h"
 
 #include "graphics/kw/KwObject.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/land/Light.h"
 
-namespace camseam {
-
 namespace {
-CameraDrawRecord CamSeamDraw{};
-int CamSeamDrawCount = 0;
-const KwMotion* CamSeamMotion = nullptr;
-ScriptedMotion CamSeamScript{};
+CameraDrawRecord CamLibDraw{};
+int CamLibDrawCount = 0;
+const KwMotion* CamLibMotion = nullptr;
+CameraScriptedMotion CamLibScript{};
 } // namespace
 
 // The drawing camera becomes the library's view (the matrix stack's bottom).
-void SetViewFromCamera(const CameraDrawRecord& camera) {
-    CamSeamDraw = camera;
-    ++CamSeamDrawCount;
+void CameraSetDrawView(const CameraDrawRecord& camera) {
+    CamLibDraw = camera;
+    ++CamLibDrawCount;
     KwCamera view;
     kwInitCamera(&view);
     view.position = camera.pos;
@@ -28,22 +26,22 @@ void SetViewFromCamera(const CameraDrawRecord& camera) {
     view.viewAngle = static_cast<Angle>(camera.fov);
     kwSetViewFromCamera(&view);
 }
-CameraDrawRecord LastDrawCamera() { return CamSeamDraw; }
-int DrawCameraCount() { return CamSeamDrawCount; }
+CameraDrawRecord CameraLastDrawView() { return CamLibDraw; }
+int CameraDrawViewCount() { return CamLibDrawCount; }
 
 int CameraMotionFrameCount(const KwMotion* motion) {
     if (!motion) return 0;
-    if (motion == CamSeamMotion) return CamSeamScript.frames;
+    if (motion == CamLibMotion) return CamLibScript.frames;
     return static_cast<int>(motion->frameCount);
 }
 
-void EvaluateCameraMotion(const KwMotion* motion, float frame, KwVector* position, KwVector* direction,
+void CameraMotionEvaluate(const KwMotion* motion, float frame, KwVector* position, KwVector* direction,
                           std::uint32_t* roll) {
     *position = {0.0f, 0.0f, 0.0f};
     *direction = {0.0f, 0.0f, -1.0f};
     *roll = 0;
     if (!motion) return;
-    if (motion != CamSeamMotion) {
+    if (motion != CamLibMotion) {
         // A real camera motion, evaluated by the library's motion code.
         KwCamera defaults;
         kwInitCamera(&defaults);
@@ -55,25 +53,14 @@ void EvaluateCameraMotion(const KwMotion* motion, float frame, KwVector* positio
         *roll = static_cast<std::uint32_t>(rollWord);
         return;
     }
-    const ScriptedMotion& s = CamSeamScript;
+    const CameraScriptedMotion& s = CamLibScript;
     *position = {s.start.x + s.step.x * frame, s.start.y + s.step.y * frame, s.start.z + s.step.z * frame};
     *direction = s.direction;
 }
 
-void SeamSetScriptedMotion(const KwMotion* motion, const ScriptedMotion& script) {
-    CamSeamMotion = motion;
-    CamSeamScript = script;
+void CameraScriptMotion(const KwMotion* motion, const CameraScriptedMotion& script) {
+    CamLibMotion = motion;
+    CamLibScript = script;
 }
 
-void LightSelectCurrent() { LightSelect(LightScreen); }
-
-
-} // namespace camseam
-
-CameraVictoryLog CameraVictoryRecord;
-
-void CameraVictoryMotion(int camera, int, int, std::int32_t facing) {
-    ++CameraVictoryRecord.motions;
-    CameraVictoryRecord.camera = camera;
-    CameraVictoryRecord.facing = facing;
-}
+void CameraLightSelect() { LightSelect(LightScreen); }
