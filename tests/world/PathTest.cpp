@@ -1,4 +1,4 @@
-#include "src/player/Player.h"
+#include "src/player/PlayerStandIn.h"
 #include "src/land/Path.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/score/Counters.h"

@@ -3,6 +3,7 @@
 // the tallies' translucent bar, each landing where the layout puts it.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwSprite.h"
 #include "graphics/kw/KwTexTable.h"
