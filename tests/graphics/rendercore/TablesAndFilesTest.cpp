@@ -6,6 +6,7 @@
 #include "graphics/rendercore/MainThreadQueue.h"
 #include "graphics/rendercore/TextureFiles.h"
 #include "tests/graphics/support/GlTestContext.h"
+#include "tools/picture/PictureBuild.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -161,6 +162,60 @@ TEST(RenderPictures, DamagedDdsNeverReadsOutsideTheBuffer) {
 }
 
 // ------------------------------------------------------------ DXT on the CPU
+
+// A 5 x 3 RGBA PNG, interlaced: pixel (x, y) is (x, y, 7, 255).
+std::string InterlacedPng() {
+    static const char kBytes[] =
+        "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x05\x00\x00\x00\x03"
+        "\x08\x06\x00\x00\x01\x2C\x31\xF5\x6E\x00\x00\x00\x2D\x49\x44\x41\x54\x78\xDA\x15\xC8\xC1\x0D\x00"
+        "\x00\x08\xC2\x40\x50\x13\xF7\x9F\x58\xCB\xE3\x48\xA8\xA4\x3D\x4D\xA6\x32\xAA\xBD\xC2\x40\xA6\x74"
+        "\xAA\x79\x9D\x22\xEF\x19\x85\xC6\xE0\x01\xE2\x06\x0F\x88\x24\xA9\x4E\x1D\x00\x00\x00\x00\x49\x45"
+        "\x4E\x44\xAE\x42\x60\x82";
+    return std::string(kBytes, sizeof kBytes - 1);
+}
+
+TEST(RenderPictures, PngWhosePixelDataOutgrowItsHeaderIsRefused) {
+    const std::string good = picbuild::BuildPng(picbuild::SolidPicture(4, 4, 0x11223344u));
+    std::string oneRow = good;
+    oneRow[23] = 1;  // IHDR height 4 -> 1: the data expand to four rows
+    std::string tall = good;
+    tall[21] = 0x10;  // IHDR height 4 -> 0x100004: the data cannot fill it
+    // A fuzzing find: an IDAT whose length runs past the file, which the
+    // picture decoder expanded to hundreds of megabytes.
+    static const char kRunaway[] =
+        "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04"
+        "\x08\x06\x00\x00\x00\xA9\xF1\x9E\x7E\x1B\x00\x00\x15\x49\x44\x41\x54\x78\x5E\x63\x64\x60\xF8\xFF"
+        "\x9F\x01\x09\x30\x31\xA0\x01\xC2\x02\x00\x81\xD3\x02\x06\x2C\x6D\xA2\x68\x00\x00\x00\x00\x49\x45"
+        "\x4E\x44\xAE\x42\x60\x82";
+    struct Case {
+        std::string bytes;
+        const char* error;  // null: decodes
+    };
+    const Case cases[] = {
+        {good, nullptr},
+        {InterlacedPng(), nullptr},
+        {oneRow, "PNG pixel data do not expand to the size of its header"},
+        {tall, "PNG pixel data too short for its header"},
+        {std::string(kRunaway, sizeof kRunaway - 1), "PNG chunk runs past the end of the file"},
+        {good.substr(0, 40), "PNG without a usable header or pixel data"},
+    };
+    for (const Case& c : cases) {
+        rc::DecodedImage image;
+        std::string error;
+        const bool decoded = rc::DecodePicture(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &image,
+                                               &error);
+        if (!c.error) {
+            ASSERT_TRUE(decoded) << error;
+            const std::vector<uint8_t>& p = image.levels[0];
+            const size_t last = p.size() - 4;
+            if (image.width == 4) EXPECT_EQ(p[0], 0x33);  // blue first
+            else EXPECT_EQ((std::vector<uint8_t>(p.begin() + last, p.end())), (std::vector<uint8_t>{7, 2, 4, 255}));
+            continue;
+        }
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(error, c.error);
+    }
+}
 
 TEST(RenderPictures, BlockDecoderHandlesEveryMode) {
     std::vector<uint8_t> rgba;

@@ -214,4 +214,14 @@ TEST_F(ExtrasSampleTest, InterviewShowsEachSubtitleBetweenItsFramesAndLeavesWith
     SetExtrasClock(nullptr);
 }
 
+TEST(InterviewSubtitleFile, DamagedLinesAreSkippedWithOneDiagnostic) {
+    testing::internal::CaptureStderr();
+    const std::vector<InterviewSubtitle> rows = InterviewParseSubtitles("x\n-5 9 no\n10 20 kept\n30 2 no\nz\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text, "\x07kept");
+    EXPECT_EQ(rows[1].start, -1);
+    EXPECT_EQ(said, "Interview subtitles: line 1 not understood; skipped\n");
+}
+
 } // namespace
