@@ -33,7 +33,6 @@
 #include "src/main_gc/Pad.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/ReadError.h"

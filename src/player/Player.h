@@ -46,6 +46,8 @@ void GrumbolLoad(int slot);
 void ZirraLoad(int slot);
 void RuskoWalkerLoad(int slot);
 void VorbexWalkerLoad(int slot);
+// Set by the stage load on the kart stages (70 and 71), where no player is made.
+extern std::uint8_t KartFlag;
 
 // ---- Queries -------------------------------------------------------------------------------
 // The player number the task stands for (the player's own task or a task below
@@ -159,3 +161,9 @@ void PlayerSplash(CharacterWork* character, const KwVector& at);
 void PlayerResetAfterMiss(int player);
 // The player's world velocity.
 void PlayerSetVelocity(int player, float x, float y, float z);
+
+// ---- The characters' victory camera ----------------------------------------------------------
+// Starts the victory camera motion that the characters keep for the winner's
+// character id and model kind (VictoryCameraMotions; -1 ids take the default)
+// on a screen's camera, turned to the facing angle.
+void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);

@@ -207,3 +207,14 @@ void PlayerStandInSetSpeed(int player, const KwVector& speed) {
 void PlayerStandInSetHeight(int player, float height) {
     if (PlayerStandInValid(player)) PlayerStandInHeights[player] = height;
 }
+
+// Without the characters' camera motions the request is only recorded.
+VictoryCameraLog PlayerStandInVictoryCamera;
+
+void VictoryCameraMotionStart(int camera, int, int, std::int32_t facing) {
+    ++PlayerStandInVictoryCamera.motions;
+    PlayerStandInVictoryCamera.camera = camera;
+    PlayerStandInVictoryCamera.facing = facing;
+}
+
+std::uint8_t KartFlag = 0;

@@ -29,3 +29,11 @@ struct CharacterStandIn {
 extern bool PlayerStandInModelsValid;
 extern PlayerModel PlayerStandInModels[2];
 extern bool PlayerStandInScoreDoubled;
+
+// The victory camera motions asked for: how many, and the last camera and facing.
+struct VictoryCameraLog {
+    int motions = 0;
+    int camera = -1;
+    std::int32_t facing = 0;
+};
+extern VictoryCameraLog PlayerStandInVictoryCamera;

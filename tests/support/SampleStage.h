@@ -16,7 +16,6 @@
 #include "src/misc/MoveWork.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/player/PlayerStandIn.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
