@@ -35,6 +35,7 @@
 #include "src/card/SaveFile.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
+#include "src/misc/PauseMenu.h"
 #include "src/misc/ReadError.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -223,6 +224,9 @@ void GameShutdown() {
     MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
+    // A screen still open (the save-data screen, a pause) holds the pause and
+    // message-box pictures; they go before the texture tables.
+    PauseTextsFree();
     EfMsgFontFree();
     kwResetTextureTables();
     if (!GameMainStarted) return;
