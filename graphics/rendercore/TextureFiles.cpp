@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Runix::RenderCore {
 
@@ -202,8 +203,85 @@ bool ParseDds(const uint8_t* data, size_t size, DecodedImage* out, std::string* 
     return true;
 }
 
+namespace {
+
+// Raw pixel data of a PNG above this are refused (four times a 4096 x 4096
+// picture of 32-bit pixels, far beyond any picture of the game).
+constexpr uint64_t kPngRawLimit = uint64_t{256} << 20;
+// Deflate expands a byte to at most this many.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+// Bytes of raw (filtered) pixel data a PNG header calls for: one filter byte
+// a row, of each of the seven passes when interlaced.
+uint64_t TexFilePngRawBytes(uint32_t width, uint32_t height, uint32_t bitsPerPixel, bool interlaced) {
+    auto rows = [&](uint64_t w, uint64_t h) { return w && h ? h * (1 + (w * bitsPerPixel + 7) / 8) : 0; };
+    if (!interlaced) return rows(width, height);
+    static const uint8_t start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+    static const uint8_t step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+    uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const uint64_t w = width > start[pass][0] ? (width - start[pass][0] + step[pass][0] - 1) / step[pass][0] : 0;
+        const uint64_t h = height > start[pass][1] ? (height - start[pass][1] + step[pass][1] - 1) / step[pass][1] : 0;
+        total += rows(w, h);
+    }
+    return total;
+}
+
+// A PNG's compressed pixel data must expand to exactly what its header calls
+// for. The picture decoder reads a cut-off stream as if zeros followed it and
+// makes its output as large as the header says before it looks at the data,
+// so a damaged file of a hundred bytes could claim hundreds of megabytes; the
+// data are expanded here first, into room of the header's size, and a header
+// the data cannot fill is refused before anything that large is made.
+// True for a picture that is not a PNG (the decoder judges it).
+bool TexFilePngFitsItsHeader(const uint8_t* data, size_t size, std::string* error) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0) return true;
+    ByteCursor cursor(data, size, ByteOrder::Big);
+    cursor.Skip(8);
+    uint32_t width = 0, height = 0;
+    uint8_t depth = 0, colourType = 0, interlace = 0;
+    std::vector<char> packed;
+    while (cursor.Left() >= 12) {
+        uint32_t length = 0, tag = 0;
+        cursor.U32(&length);
+        cursor.U32(&tag);
+        const uint8_t* body = cursor.Take(length);
+        if (!body || !cursor.Skip(4)) return TexFileFail(error, "PNG chunk runs past the end of the file"), false;
+        if (tag == 0x49484452u && length >= 13) {  // IHDR
+            width = ReadBe32(body);
+            height = ReadBe32(body + 4);
+            depth = body[8];
+            colourType = body[9];
+            interlace = body[12];
+        } else if (tag == 0x49444154u) {  // IDAT
+            packed.insert(packed.end(), body, body + length);
+        } else if (tag == 0x49454E44u) {  // IEND
+            break;
+        }
+    }
+    static const uint8_t channelsOfType[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint32_t channels = colourType < 7 ? channelsOfType[colourType] : 0;
+    if (width == 0 || height == 0 || channels == 0 || depth == 0 || depth > 16 || packed.empty())
+        return TexFileFail(error, "PNG without a usable header or pixel data"), false;
+    const uint64_t raw = TexFilePngRawBytes(width, height, channels * depth, interlace != 0);
+    if (raw > kPngRawLimit) return TexFileFail(error, "PNG larger than any picture"), false;
+    if (packed.size() > 0x7FFFFFFF || raw > packed.size() * kDeflateMaxRatio)
+        return TexFileFail(error, "PNG pixel data too short for its header"), false;
+    // Left unfilled: only what the data expand to is ever touched.
+    const std::unique_ptr<char[]> room(new char[static_cast<size_t>(raw)]);
+    const int expanded =
+        stbi_zlib_decode_buffer(room.get(), static_cast<int>(raw), packed.data(), static_cast<int>(packed.size()));
+    if (expanded < 0) return TexFileFail(error, "PNG pixel data do not expand to the size of its header"), false;
+    if (static_cast<uint64_t>(expanded) < raw) return TexFileFail(error, "PNG pixel data too short for its header"), false;
+    return true;
+}
+
+} // namespace
+
 bool DecodePicture(const uint8_t* data, size_t size, DecodedImage* out, std::string* error) {
     if (!data || size == 0 || size > 0x7FFFFFFF) return TexFileFail(error, "empty picture data"), false;
+    if (!TexFilePngFitsItsHeader(data, size, error)) return false;
     int w = 0, h = 0, comp = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
     if (!pixels) return TexFileFail(error, std::string("picture not decoded: ") + stbi_failure_reason()), false;

@@ -205,12 +205,17 @@ std::vector<InterviewSubtitle> InterviewParseSubtitles(const std::string& text) 
     std::vector<InterviewSubtitle> rows;
     std::istringstream lines(text);
     std::string line;
+    int lineNumber = 0;
+    bool reported = false;
     while (std::getline(lines, line) && static_cast<int>(rows.size()) < kPagesMaxSubtitles) {
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         int start = 0, end = 0, used = 0;
         if (std::sscanf(line.c_str(), "%d %d %n", &start, &end, &used) != 2 || start < 0 || end < start) {
-            std::fprintf(stderr, "Interview subtitles: a line not understood; skipped\n");
+            // One line for a damaged file, not one per line of it.
+            if (!reported) std::fprintf(stderr, "Interview subtitles: line %d not understood; skipped\n", lineNumber);
+            reported = true;
             continue;
         }
         InterviewSubtitle row;

@@ -33,7 +33,6 @@
 #include "src/main_gc/Pad.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/PauseMenu.h"
@@ -225,8 +224,8 @@ void GameShutdown() {
     MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
-    // The pause frames and the message box go while the device that made them
-    // is up: a shut-down from a stage or a menu screen leaves them loaded.
+    // A screen still open (the save-data screen, a pause) holds the pause and
+    // message-box pictures; they go before the texture tables.
     PauseTextsFree();
     EfMsgFontFree();
     kwResetTextureTables();

@@ -1,0 +1,20 @@
+// The platform model file, decoded as the game reads "vkc\model\cube2" (its
+// textures are looked up in the scratch tree and found missing).
+#include "graphics/kw/KwPcModel.h"
+#include "platform/resource/PakTexture.h"
+#include "tests/fuzz/FuzzGraphics.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::EnterScratchTree();
+    fuzzsupport::StartNullGraphics();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (PcModel* model = PcModelDecode(data, size, "fuzz input")) kwReleasePcModel(model);
+    fuzzsupport::EndInput();
+    return 0;
+}
