@@ -33,17 +33,8 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; },
                                 600));
     }
-    void SetUp() override {
-        HeadlessGame::SetUp();
-        block_ = SaveBlockLive;
-        emblemsShown_ = EmblemCountShown;
-    }
     void TearDown() override {
         HeadlessGame::TearDown();
-        // The loaded save's progress goes with the test: a later stage of this
-        // process would otherwise open the emblem screen for its emblems.
-        SaveBlockLive = block_;
-        EmblemCountShown = emblemsShown_;
         SaveSlotSelected = -1;
         SaveFileName(1);
         SavePath = SaveFilePathS();
@@ -70,8 +61,6 @@ protected:
 
     std::unique_ptr<odytest::GameTree> tree_;
     std::unique_ptr<odytest::ScopedCwd> cwd_;
-    SaveBlock block_{};
-    std::uint16_t emblemsShown_ = 0;
 };
 
 TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBackToTheMap) {
