@@ -122,6 +122,7 @@ enum class KwChunkRecordKind {
     TexList,
     TexNames,
     Text,
+    Reserved,
     Motion,
     NodeTables,
     VectorKeys,
@@ -149,6 +150,12 @@ public:
     struct OffsetPointers {};
     KwChunkDecoder(const std::uint8_t* block, std::uint32_t size, OffsetPointers)
         : body_(block), size_(size), arena_(1024), offsetPointers_(true) {}
+
+    // The first `reserved` bytes of a block (a file's own index) are not data:
+    // nothing may point into them.
+    bool Reserve(std::uint32_t reserved) {
+        return reserved == 0 || Claim(0, reserved, KwChunkRecordKind::Reserved, nullptr);
+    }
 
     const char* error() const { return error_; }
     std::uint32_t errorAt() const { return errorAt_; }
@@ -191,10 +198,10 @@ public:
     // ---- Object trees --------------------------------------------------------------
 
     // `basic`: the nodes hold basic models ("KWBM") instead of chunk models.
-    KwObject* DecodeTree(bool basic) {
+    KwObject* DecodeTree(bool basic, std::uint32_t at = 0) {
         basic_ = basic;
         KwObject* root = nullptr;
-        if (!DecodeChain(0, 0, &root)) return nullptr;
+        if (!DecodeChain(at, 0, &root)) return nullptr;
         return root;
     }
 
@@ -229,13 +236,20 @@ public:
 
     // ---- Motions -----------------------------------------------------------------------
 
-    // The motion record at `at`. `oneNode`: the record animates one node (a camera),
-    // so its node data is one table; otherwise the tables run up to the next record
-    // a listed pointer names.
-    KwMotion* DecodeMotion(bool addOnesCount, std::uint32_t onesCount, std::uint32_t at = 0, bool oneNode = false) {
+    // The motion record at `at`. `givenNodes`: in a block of offset pointers,
+    // the node tables behind the node data (the block names no end for them; a
+    // camera's motion has one); in a chunk they run up to the next record a
+    // listed pointer names. A motion that two roots name is decoded once.
+    KwMotion* DecodeMotion(bool addOnesCount, std::uint32_t onesCount, std::uint32_t at = 0,
+                           std::uint32_t givenNodes = 0) {
+        bool bad = false;
+        if (KwChunkRecord* shared = Shared(at, KwChunkRecordKind::Motion, 12, &bad))
+            return static_cast<KwMotion*>(shared->object);
+        if (bad) return nullptr;
         if (!Has(at, 12)) return Fail("motion cut short", at), nullptr;
         auto* motion = arena_.New<KwMotion>();
-        if (!motion || !Claim(at, 12, KwChunkRecordKind::Motion, motion)) return OutOfMemoryOr(nullptr);
+        if (!motion) return OutOfMemoryOr(nullptr);
+        if (!Claim(at, 12, KwChunkRecordKind::Motion, motion)) return nullptr;
         std::uint32_t nodeData = 0;
         if (!Pointer(at, &nodeData)) return nullptr;
         motion->frameCount = ReadBe32(body_ + at + 4);
@@ -252,10 +266,21 @@ public:
         const std::uint32_t tracks = kwMotionTrackCount(motion->trackWord);
         if (tracks != expected) return Fail("motion track count does not match its tracks", at + 10), nullptr;
         if (kwMotionInterpolation(motion->trackWord) == 3) return Fail("motion interpolation kind 3", at + 10), nullptr;
+        // Shape keys end where the next record begins, which a block of offset
+        // pointers does not tell.
+        if (offsetPointers_ && (motion->typeBits & (kKwMotionVertices | kKwMotionNormals)))
+            return Fail("shape tracks in a block without pointer offsets", at + 8), nullptr;
         if (!nodeData || tracks == 0) return motion;
 
         const std::uint32_t tableBytes = tracks * 8;
-        const std::uint32_t nodes = oneNode ? (Has(nodeData, tableBytes) ? 1 : 0) : (NextTarget(nodeData) - nodeData) / tableBytes;
+        std::uint32_t nodes = givenNodes;
+        if (!offsetPointers_) {
+            nodes = (NextTarget(nodeData) - nodeData) / tableBytes;
+        } else if (nodes == 0) {
+            return motion;  // it drives no node
+        } else if (!Has(nodeData, std::uint64_t{nodes} * tableBytes)) {
+            return Fail("motion node tables beyond the block", nodeData), nullptr;
+        }
         if (nodes == 0) return Fail("motion node tables cut short", nodeData), nullptr;
         auto* tables = static_cast<std::uint8_t*>(arena_.Allocate(nodes * kwMotionNodeTableBytes(tracks)));
         if (!tables || !Claim(nodeData, nodes * tableBytes, KwChunkRecordKind::NodeTables, tables))
@@ -278,6 +303,7 @@ public:
         return motion;
     }
 
+public:
     // ---- Bodies kept as stored ---------------------------------------------------------
 
     KwChunkRawBody* DecodeRaw() {
@@ -764,6 +790,46 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
     return object;
 }
 
+void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t reserved, KwOffsetRootKind kind,
+                          KwOffsetRoot* roots, std::size_t count, std::size_t headBytes, const char* what) {
+    if (!what) what = "offset file";
+    if (!data || (count && !roots)) {
+        kwModelDiagnostic("%s: no data", what);
+        return nullptr;
+    }
+    if (size > 0xFFFFFFFFu || reserved > size) {
+        kwModelDiagnostic("%s: %zu bytes with an index of %u cannot be read", what, size, reserved);
+        return nullptr;
+    }
+    KwChunkDecoder decoder(static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(size),
+                           KwChunkDecoder::OffsetPointers{});
+    // The caller's head comes first, right behind the block head, so that
+    // kwFreeChunk takes it for the block's first object.
+    void* head = decoder.arena().Allocate(headBytes ? headBytes : 1);
+    bool ok = head != nullptr && decoder.Reserve(reserved);
+    for (std::size_t i = 0; ok && i < count; ++i) {
+        KwOffsetRoot& root = roots[i];
+        root.object = nullptr;
+        if (root.offset == 0) continue;
+        if (root.offset >= size) {
+            kwModelDiagnostic("%s: entry %zu names offset %u past the end (%zu bytes)", what, i, root.offset, size);
+            return nullptr;
+        }
+        root.object = kind == KwOffsetRootKind::ObjectTree
+                          ? static_cast<void*>(decoder.DecodeTree(false, root.offset))
+                          : static_cast<void*>(decoder.DecodeMotion(false, 0, root.offset, root.nodeCount));
+        ok = root.object != nullptr;
+    }
+    if (!ok) {
+        kwModelDiagnostic("%s refused: %s (offset %u)", what, decoder.error() ? decoder.error() : "out of memory",
+                          decoder.errorAt());
+        for (std::size_t i = 0; i < count; ++i) roots[i].object = nullptr;
+        return nullptr;
+    }
+    decoder.arena().Keep();
+    return head;
+}
+
 KwMotion* kwReadCameraMotionBlock(const void* block, std::size_t size, std::uint32_t at) {
     if (!block || size > 0xFFFFFFFFu) {
         kwModelDiagnostic("camera motion block: no block");
@@ -771,7 +837,7 @@ KwMotion* kwReadCameraMotionBlock(const void* block, std::size_t size, std::uint
     }
     KwChunkDecoder decoder(static_cast<const std::uint8_t*>(block), static_cast<std::uint32_t>(size),
                            KwChunkDecoder::OffsetPointers{});
-    KwMotion* motion = decoder.DecodeMotion(false, 0, at, true);
+    KwMotion* motion = decoder.DecodeMotion(false, 0, at, 1);
     if (!motion) {
         kwModelDiagnostic("camera motion block at %u refused: %s (offset %u)", at,
                           decoder.error() ? decoder.error() : "nothing decoded", decoder.errorAt());

@@ -69,9 +69,35 @@ void* kwReadChunk(const void* stream, std::size_t streamSize, std::size_t* offse
 // returned by kwReadChunk is refused with a diagnostic).
 void kwFreeChunk(void* object);
 
-// Decodes the camera motion record at `at` of a block of console data whose pointer
-// words hold offsets from the block's start (0: none), as the mini-event data keep
-// them. A camera is one node, so the record's node data is one table. Null, with
+// ---- Console data with plain offsets -------------------------------------------------
+//
+// Blocks that carry no pointer-offset chunk (the players' model and motion
+// files, the mini events' camera data) hold big-endian records whose pointer
+// words are byte offsets from the start of the block, 0 for null. The same
+// rules hold as for chunk bodies: every offset and count is checked against
+// the block, records may not overlap, and an offset that several records or
+// roots name decodes once and is shared.
+
+enum class KwOffsetRootKind { ObjectTree, Motion };
+
+struct KwOffsetRoot {
+    std::uint32_t offset;     // where the root record starts; 0: no root (object stays null)
+    std::uint32_t nodeCount;  // motions: node tables behind the node data
+    void* object;             // set by the decoder: KwObject or KwMotion
+};
+
+// Decodes every root of `data` into native records held in one block of the
+// game allocator. The first `reserved` bytes of the buffer (the file's own
+// index) are not data: a pointer into them is refused. `headBytes` zeroed
+// bytes for the caller come first in the block; their address is the result,
+// which kwFreeChunk frees with everything decoded. When any root does not
+// decode, nothing is kept: one diagnostic naming `what` and the fault, and the
+// result is null.
+void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t reserved, KwOffsetRootKind kind,
+                          KwOffsetRoot* roots, std::size_t count, std::size_t headBytes, const char* what);
+
+// Decodes the camera motion record at `at` of such a block, as the mini-event
+// data keep them. A camera is one node, so the record's node data is one table. Null, with
 // one diagnostic, when a record, a pointer or a key array lies outside the block or
 // the track word does not match the tracks. Free the result with kwFreeChunk.
 KwMotion* kwReadCameraMotionBlock(const void* block, std::size_t size, std::uint32_t at);

@@ -85,7 +85,7 @@ void CountdownGameOverExec(Task* task) {
             RestartRecordReset(0);
         }
     }
-    Player1StatusWord |= 1u << 14;
+    if (std::uint16_t* status = PlayerStatusWord(0)) *status |= 1u << 14;
     task->exec = EmptyFunc;
 }
 
@@ -363,8 +363,8 @@ int CountdownWinnerOf(int character) {
         return 3;
     case 6:
     case 7:
-        if (PlayerGauge[0] > PlayerGauge[1]) return 0;
-        if (PlayerGauge[0] < PlayerGauge[1]) return 1;
+        if (PlayerGauge(0) > PlayerGauge(1)) return 0;
+        if (PlayerGauge(0) < PlayerGauge(1)) return 1;
         return 3;
     default:
         return 3; // no rule for this family: a draw

@@ -59,6 +59,9 @@ extern std::uint32_t DebugSwitch;
 // With DebugSwitch 1 the play frame toggles it (L held, X pressed); while it is on,
 // the next emblem count fills the save block first.
 extern std::uint8_t DebugCompleteSwitch;
+// A debug byte: while nonzero the lead gets all six of its upgrades whatever the
+// progress holds.
+extern std::uint8_t DebugAllLeadUpgrades;
 
 // A word of objects that act once per stage visit: the stage start clears it whole,
 // the shared object-state reset clears its low byte (not in the sections 34 to 38 of

@@ -1,28 +1,36 @@
 #pragma once
 // The players as every other part of the game sees them: the player arrays,
-// the character loaders, and what the world, the counters, the camera and the
-// stage flow ask of a player or its character. Player numbers are 0..7 (0 the
-// first player, 1 the second in two-player play).
+// the position history, the character loaders, and what the world, the
+// counters, the camera and the stage flow ask of a player or its character.
+// Player numbers are 0..7 (0 the first player, 1 the second in two-player play).
 //
-// STAND-IN: the player and character subsystems are not built. PlayerStandIn.cpp
-// answers for them: the character loaders make bare player tasks, the values a
-// character would keep are plain records, and requests are recorded. When those
-// subsystems land, their own code replaces that file and every caller stays as
-// it is.
+// The player core (PlayerCore.h) sits above the world and the stage flow, so
+// the layers below never call it: it fills the records declared here (the
+// arrays, the history rings) and the hook table PlayerHooks, through which
+// every question below is answered. PlayerConnect, run once by the program's
+// start, fills the hooks; before that (and in tests that make no player) each
+// question gets its absent answer: no player, no push, speed 0.
+//
+// What the player and character subsystems do not answer yet stands in
+// PlayerStandIn.cpp (marked STAND-IN there).
 #include "graphics/kw/KwMatrix.h"
 
 #include <cstdint>
 
 struct Task;
 struct TaskWork;
+struct VelocityWork;
 struct CharacterWork;
 struct GroundProbe;
 
 // ---- Player arrays ---------------------------------------------------------------------
+// Filled by the player's set-up, emptied by its teardown and by PlayerSystemInit;
+// null while the player is absent.
 inline constexpr int PlayerArraySize = 8;
-// The player's task and its TaskWork; null while the player is absent.
 extern Task* PlayerTasks[PlayerArraySize];
 extern TaskWork* PlayerTaskWorks[PlayerArraySize];
+extern VelocityWork* PlayerVelocityWorks[PlayerArraySize];
+extern CharacterWork* PlayerCharacterWorks[PlayerArraySize];
 // The same for a number that may lie outside 0..7 (null there).
 inline Task* PlayerTaskAt(int player) {
     return player >= 0 && player < PlayerArraySize ? PlayerTasks[player] : nullptr;
@@ -31,9 +39,24 @@ inline TaskWork* PlayerTaskWorkAt(int player) {
     return player >= 0 && player < PlayerArraySize ? PlayerTaskWorks[player] : nullptr;
 }
 
+// ---- Position history ------------------------------------------------------------------
+// Per player a ring of the last 256 positions and rotations: entry i of player
+// p lies at p x 256 + i of each block (null before the first PlayerSystemInit).
+// The player's frame reset advances the one-byte index and writes the entry.
+inline constexpr int PlayerHistoryLength = 256;
+extern KwVector* PlayerHistoryPositions;
+extern KwAngles* PlayerHistoryRotations;
+extern std::uint8_t PlayerHistoryIndex[PlayerArraySize];
+// The entry `framesBack` updates back (0: the newest); 1, or 0 when the player
+// has no TaskWork.
+int PlayerGetHistory(int player, std::uint8_t framesBack, KwVector* position, KwAngles* rotation);
+// Overwrites the position `framesBack` updates back; 1, or 0 when the player has no TaskWork.
+int PlayerSetHistoryPosition(int player, const KwVector* position, std::uint8_t framesBack);
+
 // ---- Set-up and teardown -----------------------------------------------------------------
-// The stage-start reset (every player absent, the common motions loaded) and the
-// stage-end release.
+// The stage-start reset (every player absent, the model and motion tables
+// emptied, the common motions and the history rings made) and the stage-end
+// release.
 void PlayerSystemInit();
 void PlayerSystemExit();
 // The character loaders by character id 0..7: each creates that character's
@@ -53,31 +76,70 @@ extern std::uint8_t KartFlag;
 // The player number the task stands for (the player's own task or a task below
 // it); -1 for any other task.
 int PlayerIndexOfTask(const Task* task);
-// The position (and rotation) the player had `framesBack` frames ago; 1, or 0
-// when the player is absent.
-int PlayerGetHistory(int player, std::uint8_t framesBack, KwVector* position, KwAngles* rotation);
-// Overwrites the position `framesBack` frames ago; 1, or 0 when the player is absent.
-int PlayerSetHistoryPosition(int player, const KwVector* position, std::uint8_t framesBack);
 // The push (a displacement its own movement applies) that collisions give the
 // player; null when the player is absent.
 KwVector* PlayerCollisionPush(int player);
-// Length of the player's speed (0 when absent).
+// Length of the player's world velocity (0 when absent).
 float PlayerSpeedLength(int player);
-// The player's height value (word 31 of its physics row) that the camera aims above.
+// The head height (word 31 of the player's physics row) that the camera aims above.
 float PlayerHeight(int player);
 
 // What the counters and the result tallies read of a player's character; false
-// when the player has no task.
+// when the player has no character work.
 struct PlayerModel {
-    int modelKind;    // the model kind of the character work
+    int modelKind;    // the physics row of the character
     int variant;      // 1 for the two-player alternative form of a model
-    int characterId;  // byte 1 of the character work (values as PlayerCharacter)
+    int characterId;  // values as PlayerCharacter
 };
 bool PlayerModelGet(int player, PlayerModel& out);
-// Bit 15 of player 1's status word: scores count double.
+// Character id and model kind of a player (false without a character work).
+bool PlayerIdentity(int player, int& characterId, int& modelKind);
+// The character's 16-bit status word (bit 15: scores count double; bit 14: set
+// when a try ends by time); null when the player is absent.
+std::uint16_t* PlayerStatusWord(int player);
+// Bit 15 of the first player's status word: scores count double.
 bool PlayerScoreDoubled();
-// Player 1's status word (the countdown sets bit 14 when a try ends by time).
-extern std::uint32_t Player1StatusWord;
+// A walker's gauge (its health); 0 when the player is absent.
+float PlayerGauge(int player);
+
+// ---- Character record: ground probes, stick ------------------------------------------------
+// The two probes kept in the character work (under the body, ahead) and words
+// 28 and 29 of its physics row, which place the probe ahead.
+struct CharacterProbeRecord {
+    GroundProbe* body;
+    GroundProbe* ahead;
+    float physicsWord28;
+    float physicsWord29;
+};
+CharacterProbeRecord CharacterProbes(CharacterWork* character);
+// The stick as a world heading: true with input (the player core's
+// PlayerGetStickInput without its magnitude).
+bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
+// The player's world velocity, and the same in its own frame.
+void PlayerSetVelocity(int player, float x, float y, float z);
+
+// ---- The hook table ------------------------------------------------------------------------
+// Filled by the player core (PlayerConnect); an empty slot gives the absent answer.
+inline constexpr int PlayerLoaderCount = 8;
+struct PlayerHookTable {
+    void (*loaders[PlayerLoaderCount])(int slot);  // by character id
+    void (*systemInit)();                          // the core's part of PlayerSystemInit
+    void (*systemExit)();                          // the core's part of PlayerSystemExit
+    KwVector* (*collisionPush)(int player);
+    float (*speedLength)(int player);
+    float (*height)(int player);
+    bool (*model)(int player, PlayerModel& out);
+    std::uint16_t* (*statusWord)(int player);
+    float (*gauge)(int player);
+    CharacterProbeRecord (*probes)(CharacterWork* character);
+    int (*stick)(TaskWork* work, CharacterWork* character, Angle* angle, float* magnitude);
+    void (*setVelocity)(int player, float x, float y, float z);
+};
+extern PlayerHookTable PlayerHooks;
+
+// ---- STAND-INs: what the characters keep and do that is not built yet ------------------------
+// (PlayerStandIn.cpp.)
+
 // What the two-player catch-up (CatchUpLevel2P) compares of the players and
 // their stage.
 struct CatchUpInputs {
@@ -89,18 +151,16 @@ struct CatchUpInputs {
 };
 void CatchUpInputsGet(int player, CatchUpInputs& out);
 // What the two-player countdown compares when time runs out: the runners'
-// distances from the race goal, the gem pieces each treasure hunter found and
-// the walkers' gauges.
+// distances from the race goal and the gem pieces each treasure hunter found.
 extern float PlayerGoalDistance[2];
 extern std::int32_t PlayerGemsFound[2];
-extern float PlayerGauge[2];
 // The treasure hunt's state: whether it exists, and its full-restart request.
 extern std::uint8_t HuntStateExists;
 extern std::uint8_t HuntFullRestartRequest;
 // The hunt's flags for the mission at a stage start or restart.
 void TreasureHuntFlags(int mission, bool restart);
 
-// ---- Character records the placement, the stage clear and the victory write ---------------
+// Character records the placement, the stage clear and the victory write.
 struct PlayerExtra {
     float groundReference = 0.0f;   // position y - 10 after a placement
     std::int32_t turnAngle = 0;     // the second work's turn angle
@@ -112,10 +172,8 @@ struct PlayerExtra {
 };
 extern PlayerExtra PlayerExtras[2];
 void PlayerExtrasReset();
-// Character id and model kind of a player (false without a task).
-bool PlayerIdentity(int player, int& characterId, int& modelKind);
 
-// ---- What the path controls read and ask of a player ----------------------------------------
+// What the path controls read and ask of a player.
 struct PlayerPathState {
     std::int32_t actionTimer;   // the character record's forced-action frame counter
     std::int32_t stickStrength; // analog stick strength of the player's controller
@@ -141,29 +199,13 @@ void PlayerPathAction31(int player, const void* path, float distance);
 void PlayerPathAction32(int player, const void* path, float distance);
 void PlayerPathAction35(int player, const void* path);
 
-// ---- Character record: ground probes, stick, water effects -------------------------------
-// The two probes kept in the character work (under the body, ahead), words 28
-// and 29 of its physics row.
-struct CharacterProbeRecord {
-    GroundProbe* body;
-    GroundProbe* ahead;
-    float physicsWord28;
-    float physicsWord29;
-};
-CharacterProbeRecord CharacterProbes(CharacterWork* character);
-// True with the stick's heading when the stick is used.
-bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
+// The water-surface ripple and the water-entry splash of a character.
 void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
 void PlayerSplash(CharacterWork* character, const KwVector& at);
-
-// ---- Requests of the stage flow ----------------------------------------------------------------
 // Restores a player after a miss or a restart.
 void PlayerResetAfterMiss(int player);
-// The player's world velocity.
-void PlayerSetVelocity(int player, float x, float y, float z);
 
-// ---- The characters' victory camera ----------------------------------------------------------
-// Starts the victory camera motion that the characters keep for the winner's
-// character id and model kind (VictoryCameraMotions; -1 ids take the default)
-// on a screen's camera, turned to the facing angle.
+// The victory camera motion that the characters keep for the winner's
+// character id and model kind (VictoryCameraMotions; -1 ids take the
+// default), started on a screen's camera turned to the facing angle.
 void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);

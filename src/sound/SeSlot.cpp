@@ -2,6 +2,7 @@
 
 #include "src/adx/Bgm.h"
 #include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
 #include "src/score/Counters.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SoundCue.h"
@@ -372,8 +373,13 @@ int SeRequestRing(int player) {
     const SeTable* t = SeWorkData->tables[0];
     if (!t || !t->rows || t->count <= 5) return -1;
     if (StageCleared && !(t->rows[5].flags & SeDescAfterClear)) return -1;
-    float position[3];
-    SePlayerPositionHook(player, position);
+    // At the player (the origin while it is absent).
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    if (const TaskWork* work = PlayerTaskWorkAt(player)) {
+        position[0] = work->position.x;
+        position[1] = work->position.y;
+        position[2] = work->position.z;
+    }
     const int s = SeNewRequest(id, position, false, nullptr, 0, 0, 120, 0x2085);
     SeSlot* slot = SeSlotAt(s);
     if (!slot) return -1;

@@ -9,7 +9,6 @@ int SoundSeamNoGameState() { return 0; }
 std::uint32_t SoundSeamHowToPlayClosed() { return 0; }
 int SoundSeamNoStoryIntro() { return 0; }
 void SoundSeamNoReadErrorCheck() {}
-void SoundSeamOrigin(int, float out[3]) { out[0] = out[1] = out[2] = 0.0f; }
 void SoundSeamNoCharacterBanks(int, int) {}
 double SoundSeamFrameClock() {
     FrameTimer* timer = FrameTimer::GetInstance();
@@ -23,7 +22,6 @@ int (*SoundGameStateHook)() = SoundSeamNoGameState;
 std::uint32_t (*SoundHowToPlayOpenHook)() = SoundSeamHowToPlayClosed;
 int (*BgmStoryIntroStageHook)() = SoundSeamNoStoryIntro;
 void (*BgmReadErrorCheckHook)() = SoundSeamNoReadErrorCheck;
-void (*SePlayerPositionHook)(int, float[3]) = SoundSeamOrigin;
 void (*SeCharacterBanksHook)(int, int) = SoundSeamNoCharacterBanks;
 const char* const* BgmMusicFileList = nullptr;
 int BgmMusicFileCount = 0;

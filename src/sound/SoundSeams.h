@@ -39,12 +39,10 @@ extern int (*BgmStoryIntroStageHook)();
 // ReadErrorInstall at the game start-up; before that nothing is checked.
 extern void (*BgmReadErrorCheckHook)();
 
-// STAND-IN (player): a player's current position, for the ring sound. Default: the origin.
-extern void (*SePlayerPositionHook)(int player, float out[3]);
-
-// STAND-IN (player): loads the current characters' sound-effect bank into table 2
-// and voice bank into table 3 (withVoices: only the voice bank, for
-// SeBankLoadWithVoices with its variant). Default: nothing.
+// Loads the current characters' sound-effect bank into table 2 and voice bank
+// into table 3 (withVoices: only the voice bank, for SeBankLoadWithVoices with
+// its variant). Set by the player (PlayerConnect) at the program's start;
+// before that nothing is loaded.
 extern void (*SeCharacterBanksHook)(int withVoicesOnly, int variant);
 
 // STAND-IN (front end): the sound test's list of music file names (MusicFileList);

@@ -23,6 +23,7 @@
 #include "src/misc/PauseMenu.h"
 #include "src/misc/Story.h"
 #include "src/misc/TitleCard.h"
+#include "src/player/PlayerCore.h"
 #include "src/score/HudDrawLayer.h"
 #include "src/sound/Sound.h"
 #include "tests/support/DrawRecording.h"
@@ -52,6 +53,7 @@ protected:
         DressingStage::frames = 0;
         ModuleRegister("stg03", &DressingStage::record);
         FrontEndRegister();
+        PlayerConnect();  // as the program's start: the stage's character loads make players
         GameMode = 0;
         GameState = 0;  // a fresh program has not played: waits for play must not see an earlier test's
         GameEndLatch = 0;

@@ -26,6 +26,7 @@
 #include "src/misc/MoveWork.h"
 #include "graphics/kw/KwBasicModel.h"
 #include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
 #include "src/task/Task.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
@@ -49,6 +50,9 @@ protected:
         RunStage::Reset();
         samplestage::Register();
         FrontEndRegister();
+        // The stage runs without characters (whatever an earlier test of this
+        // process connected): its ball stands in for the first player.
+        PlayerHooks = PlayerHookTable{};
         // A fresh program: the front end has not been seen yet.
         GameMode = 0;
         GameEndLatch = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the stage-flow tests: every flow global back to its start value,
 // no tasks, and a test stage module whose per-frame function counts its calls.
-#include "src/player/PlayerStandIn.h"
+#include "src/player/PlayerCore.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/loading/Loading.h"
 #include "src/main_gc/GameMain.h"
@@ -62,6 +62,8 @@ inline void ResetFlow() {
     TaskFreeAll();
     MemDeferredRelease(1);
     for (Task*& head : TaskLevelHeads) head = nullptr;
+    // As the program's start: the stage flow's character loads make players.
+    PlayerConnect();
     PlayerSystemInit();
     GameMode = 0;
     ReturnMode = 0;

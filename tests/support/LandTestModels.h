@@ -65,11 +65,11 @@ protected:
         LandBuffersAlloc();
         LandPolyReset();
         player_ = {};
-        PlayerStandInSetWork(0, &player_);
-        PlayerStandInSetWork(1, nullptr);
+        PlayerTaskWorks[0] = &player_;
+        PlayerTaskWorks[1] = nullptr;
     }
     void TearDown() override {
-        PlayerStandInSetWork(0, nullptr);
+        PlayerTaskWorks[0] = nullptr;
         LandCurrentTable = nullptr;
         TaskFreeAll();
         LandBuffersFree();

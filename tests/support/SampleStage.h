@@ -5,7 +5,8 @@
 // sample tree's turning arm, played by a motion controller each update and
 // drawn as a posed tree each frame) and a ball dropped onto the sample data
 // library's stage land (basic models), moved and collided with the land by
-// its own task each update.
+// its own task each update; or it lets the first player, made by the stage's
+// character load, run on that land.
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwMotionCtrl.h"
@@ -16,7 +17,8 @@
 #include "src/misc/MoveWork.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
-#include "src/player/PlayerStandIn.h"
+#include "src/misc/StartPos.h"
+#include "src/player/Player.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -89,18 +91,25 @@ struct LandBall {
     static inline bool landed = false;
     static inline bool floorIsBasic = false;
 
-    // False when the land or the ball could not be set up.
-    static bool Start() {
+    // False when the land could not be set up.
+    static bool StartLand() {
         if (LandManagerInit(LandTableLookup(1)) != 1 || !LandCurrentTable) return false;
         floorIsBasic = LandCurrentTable->entries[0].object->form == KwModelForm::Basic;
+        return true;
+    }
+    // False when the land or the ball could not be set up.
+    static bool Start() {
+        if (!StartLand()) return false;
         task = TaskCreateWithWork(2, "LandBall", Exec, TaskWithWork);
         if (!task || !MoveWorkAlloc(task)) return false;
         MoveSetGravity(task, -0.1f);
         task->work->position = {-40.0f, 20.0f, -40.0f};
-        // The ball stands in for the first player, so the camera follows it over
-        // the land; the player keeps its own work again when the ball goes.
-        PlayerStandInSetWork(0, task->work);
-        task->destructor = [](Task*) { PlayerStandInSetWork(0, nullptr); };
+        // Without a player the ball stands in for the first one, so the camera
+        // follows it over the land; the slot empties again when the ball goes.
+        if (!PlayerTasks[0]) {
+            PlayerTaskWorks[0] = task->work;
+            task->destructor = [](Task*) { PlayerTaskWorks[0] = PlayerTasks[0] ? PlayerTasks[0]->work : nullptr; };
+        }
         return true;
     }
     static void Exec(Task* self) {
@@ -114,6 +123,11 @@ struct LandBall {
 struct Stage {
     static inline bool showArm = false;
     static inline bool onLand = false;
+    // The first player runs on the land (no ball): the land lies away from this
+    // stage's start position, so the stage puts the player on its floor, facing
+    // +x, at the first update of play.
+    static inline bool playerOnLand = false;
+    static constexpr float playerStart[3] = {-180.0f, 0.0f, -120.0f};
     static inline bool landStarted = false;
     static inline int starts = 0;
     static inline int ends = 0;
@@ -126,6 +140,7 @@ struct Stage {
         NextStageNumber = kSampleStageNumber;
         if (showArm) ArmObject::Load();
         if (onLand) landStarted = LandBall::Start();
+        if (playerOnLand) landStarted = LandBall::StartLand();
     }
     static void End() {
         ++ends;
@@ -133,6 +148,7 @@ struct Stage {
     }
     static std::int32_t Exec() {
         ++frames;
+        if (playerOnLand && frames == 1) PlayerPlace(0, playerStart, 0);
         if (PadStates[0].held & PadRight) sawRight = true;
         if (frames == requestAt) StageEndRequest = requestValue;
         return 0;
@@ -147,6 +163,7 @@ struct Stage {
         sawRight = false;
         showArm = false;
         onLand = false;
+        playerOnLand = false;
         landStarted = false;
         KeepRecords = false;
         ArmObject::drawn.clear();

@@ -4,7 +4,7 @@
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
-#include "src/player/PlayerStandIn.h"
+#include "tests/support/PlayerSupport.h"
 #include "src/land/WorldConnect.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"

@@ -220,6 +220,11 @@ basicbuild::ModelDesc BasicPlateModel(float half, std::uint32_t diffuse, std::ui
 
 BodyWriter ObjectTreeBody(const TreeDesc& tree, TreeLayout* layout) {
     BodyWriter body;
+    WriteObjectTree(body, tree, layout);
+    return body;
+}
+
+void WriteObjectTree(BodyWriter& body, const TreeDesc& tree, TreeLayout* layout) {
     TreeLayout where;
     where.nodeOffsets = ReserveNodes(body, tree.nodes);
     for (std::size_t i = 0; i < tree.models.size(); ++i) where.modelOffsets.push_back(body.Reserve(24));
@@ -248,7 +253,6 @@ BodyWriter ObjectTreeBody(const TreeDesc& tree, TreeLayout* layout) {
     }
     WriteNodes(body, tree.nodes, where.nodeOffsets, where.modelOffsets);
     if (layout) *layout = where;
-    return body;
 }
 
 std::string ObjectTreeChunk(const TreeDesc& tree, const std::string& tag) {
@@ -446,10 +450,15 @@ bool MotionTrackIsAngle(std::uint16_t typeBits, int track, std::uint32_t size) {
 
 std::string MotionChunk(const MotionDesc& motion, const std::string& tag) {
     BodyWriter body;
-    body.Reserve(12);
-    body.U32(4, motion.frameCount);
-    body.U16(8, motion.typeBits);
-    body.U16(10, motion.trackWord);
+    WriteMotion(body, motion);
+    return ChunkWithPointers(tag, body);
+}
+
+std::uint32_t WriteMotion(BodyWriter& body, const MotionDesc& motion) {
+    const std::uint32_t base = body.Reserve(12);
+    body.U32(base + 4, motion.frameCount);
+    body.U16(base + 8, motion.typeBits);
+    body.U16(base + 10, motion.trackWord);
     const std::uint32_t n = motion.trackWord & 0xFF3Fu;
     std::vector<std::vector<std::uint32_t>> arrays(motion.tracks.size());
     for (std::size_t node = 0; node < motion.tracks.size(); ++node) {
@@ -474,16 +483,16 @@ std::string MotionChunk(const MotionDesc& motion, const std::string& tag) {
     }
     if (!motion.tracks.empty() && n > 0) {
         const std::uint32_t tables = body.Reserve(motion.tracks.size() * 8 * n);
-        body.Pointer(0, tables);
+        body.Pointer(base, tables);
         for (std::size_t node = 0; node < motion.tracks.size(); ++node) {
-            const auto base = static_cast<std::uint32_t>(tables + node * 8 * n);
+            const auto table = static_cast<std::uint32_t>(tables + node * 8 * n);
             for (std::uint32_t t = 0; t < n && t < arrays[node].size(); ++t) {
-                if (arrays[node][t]) body.Pointer(base + 4 * t, arrays[node][t]);
-                body.U32(base + 4 * n + 4 * t, static_cast<std::uint32_t>(motion.tracks[node][t].size()));
+                if (arrays[node][t]) body.Pointer(table + 4 * t, arrays[node][t]);
+                body.U32(table + 4 * n + 4 * t, static_cast<std::uint32_t>(motion.tracks[node][t].size()));
             }
         }
     }
-    return ChunkWithPointers(tag, body);
+    return base;
 }
 
 } // namespace chunkbuild

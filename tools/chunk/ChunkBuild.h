@@ -86,6 +86,8 @@ struct TreeLayout {
 // Body layout: the nodes (root at 0), then the models (24 bytes each), then
 // each model's vertex list and polygon list.
 BodyWriter ObjectTreeBody(const TreeDesc& tree, TreeLayout* layout = nullptr);
+// The same records appended to a body (their offsets count from the body's start).
+void WriteObjectTree(BodyWriter& body, const TreeDesc& tree, TreeLayout* layout = nullptr);
 std::string ObjectTreeChunk(const TreeDesc& tree, const std::string& tag = "KWCM");
 
 // ---- Basic models ------------------------------------------------------------------------
@@ -182,5 +184,7 @@ struct MotionDesc {
 // byte, so tools write motions whose node tables hold one track (n = 1) or
 // whose single-word steps come in multiples of 16.
 std::string MotionChunk(const MotionDesc& motion, const std::string& tag = "KMDM");
+// The motion's records appended to a body; returns the offset of its 12-byte head.
+std::uint32_t WriteMotion(BodyWriter& body, const MotionDesc& motion);
 
 } // namespace chunkbuild

@@ -20,6 +20,7 @@ bool BuildExtrasPictures(const std::filesystem::path& gd);
 bool BuildDressingTextures(const std::filesystem::path& gd);
 bool BuildPausePictures(const std::filesystem::path& gd);
 bool BuildFrontEndPictures(const std::filesystem::path& gd);
+bool BuildPlayerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 
@@ -48,6 +49,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildDressingTextures(gd)) return false;
     if (!BuildPausePictures(gd)) return false;
     if (!BuildFrontEndPictures(gd)) return false;
+    if (!BuildPlayerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     return true;

@@ -1,4 +1,4 @@
-#include "src/player/PlayerStandIn.h"
+#include "src/player/PlayerCore.h"
 #include "tests/support/FlowTestSupport.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"

@@ -16,6 +16,7 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
+#include "src/player/PlayerCore.h"
 #include "src/score/Counters.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
@@ -69,6 +70,7 @@ protected:
         cwd = std::make_unique<odytest::ScopedCwd>(dir.path());
         ModuleRegister("stg03", &SoundStage::record);
         FrontEndRegister();
+        PlayerConnect();  // the stage's character loads make players
         SoundStage::requestAt = -1;
         SoundStage::frames = 0;
         SoundStage::music = "advsng_1.adx";

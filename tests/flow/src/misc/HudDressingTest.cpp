@@ -1,6 +1,7 @@
 // Countdowns and the winner screen, the collected-icon row, trick pop-ups with the
 // enemy chain, and the read-error warning.
-#include "src/player/PlayerStandIn.h"
+#include "src/player/PlayerCore.h"
+#include "tests/support/PlayerSupport.h"
 #include "src/misc/MiniEvent.h"
 #include "src/score/Counters.h"
 #include "tests/support/DressingTestSupport.h"
@@ -110,9 +111,15 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
     PlayerGemsFound[0] = 2;
     PlayerGemsFound[1] = 1;
     EXPECT_EQ(CountdownWinnerOf(5), 0);
-    PlayerGauge[0] = 1;
-    PlayerGauge[1] = 1;
+    // Two walkers with equal gauges draw.
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_NE(odytest::MakePlayer(p, 6 + p, 6 + p), nullptr);
+        PlayerCharacterWorks[p]->health = 1.0f;
+    }
     EXPECT_EQ(CountdownWinnerOf(7), 3);
+    PlayerCharacterWorks[1]->health = 2.0f;
+    EXPECT_EQ(CountdownWinnerOf(7), 1);
+    for (int p = 0; p < 2; ++p) TaskFree(PlayerTasks[p]);
 
     TwoPlayerMode = 1;
     StageNumber = 10;
@@ -287,8 +294,9 @@ TEST_F(Dressing, TrickPopupsAndTheEnemyChain) {
     EXPECT_EQ(Score, 2399);
 
     // A chain of three enemies: their points, then a pop-up of 200 when the chain ends.
-    TavikLoad(0);
-    Task* player = PlayerTasks[0];
+    // A player whose state the test sets (no update of its own moves it).
+    Task* player = odytest::MakePlayer(0);
+    ASSERT_NE(player, nullptr);
     Score = 0;
     for (int i = 0; i < 3; ++i) ScoreAddEnemyDefeat(100);
     ASSERT_NE(EnemyChainTask, nullptr);

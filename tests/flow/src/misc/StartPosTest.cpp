@@ -3,7 +3,8 @@
 
 #include "tests/support/FlowTestSupport.h"
 
-#include "src/player/PlayerStandIn.h"
+#include "src/player/Player.h"
+#include "tests/support/PlayerSupport.h"
 #include "src/Camera/Camera.h"
 #include "src/misc/StageClear.h"
 #include "src/misc/StartPos.h"
@@ -36,12 +37,9 @@ protected:
         PlayerStandInVictoryCamera = {};
         PlayerSystemInit();
         for (int p = 0; p < 2; ++p) {
-            players[p] = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
-            PlayerStandInSet(p, players[p]);
+            players[p] = odytest::MakePlayer(p, p, p);
+            ASSERT_NE(players[p], nullptr);
         }
-        PlayerStandInModelsValid = true;
-        SetModel(0, 0, 0);
-        SetModel(1, 1, 1);
         RestartRecords[0] = RestartRecords[1] = RestartRecord{};
         RestartInPlace = 0;
         StageNumber = 3;
@@ -52,12 +50,14 @@ protected:
     }
     void TearDown() override {
         CameraBlocks[0] = camera0;
-        PlayerStandInModelsValid = false;
         PlayerSystemInit();
         TaskFreeAll();
         for (Task*& head : TaskLevelHeads) head = nullptr;
     }
-    static void SetModel(int p, int id, int kind) { PlayerStandInModels[p] = {kind, 0, id}; }
+    static void SetModel(int p, int id, int kind) {
+        PlayerCharacterWorks[p]->characterId = static_cast<std::int8_t>(id);
+        PlayerCharacterWorks[p]->modelKind = static_cast<std::int8_t>(kind);
+    }
     TaskWork& W(int p) { return *players[p]->work; }
     Task* players[2] = {nullptr, nullptr};
     CameraBlock camera0{};
@@ -103,7 +103,8 @@ TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
     EXPECT_EQ(PlayerExtras[0].turnAngle, -16384);
     EXPECT_EQ(Score, 100u); // the restart score comes back
     // No task: nothing.
-    PlayerStandInSet(1, nullptr);
+    TaskFree(players[1]);
+    players[1] = nullptr;
     float p[3];
     std::int32_t r[3];
     EXPECT_EQ(PlayerStartPosGet(1, p, r), 0);

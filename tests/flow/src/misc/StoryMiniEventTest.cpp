@@ -1,6 +1,6 @@
 // Story sequences and their step executor; story openings and mini events from
 // tool-built files, with their cues, and damaged mini-event data.
-#include "src/player/PlayerStandIn.h"
+#include "src/player/PlayerCore.h"
 #include "tests/support/DressingTestSupport.h"
 #include "tests/support/TestSupport.h"
 

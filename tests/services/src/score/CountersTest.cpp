@@ -3,10 +3,11 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
-#include "src/player/PlayerStandIn.h"
+#include "src/player/Player.h"
 #include "src/score/Counters.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
+#include "tests/support/PlayerSupport.h"
 
 #include <vector>
 
@@ -49,14 +50,26 @@ protected:
         GameFreeze = 0;
         ClockStopped = 0;
         MiniEventRunning = 0;
-        PlayerStandInModelsValid = false;
-        PlayerStandInScoreDoubled = false;
+        FreePlayers();
         SeSlotsClear();
         if (MusicWork)
             for (VoiceChannel& v : MusicWork->voices) v.requested = v.lastStatus = -1;
         SpecialAttackClear();
         SpecialAttackNotice[0] = SpecialAttackNotice[1] = 0;
         CountersInit();
+    }
+    static void FreePlayers() {
+        for (Task* task : {PlayerTasks[0], PlayerTasks[1]})
+            if (task) TaskFree(task);
+    }
+    // Players 0 and 1 playing these characters.
+    static void SetPlayers(const PlayerModel& first, const PlayerModel& second) {
+        FreePlayers();
+        const PlayerModel models[2] = {first, second};
+        for (int p = 0; p < 2; ++p) {
+            ASSERT_NE(odytest::MakePlayer(p, models[p].characterId, models[p].modelKind), nullptr);
+            PlayerCharacterWorks[p]->costume = static_cast<std::int8_t>(models[p].variant);
+        }
     }
 };
 
@@ -113,10 +126,13 @@ TEST_F(Counters, LivesAreCappedAt99AndMayGoNegative) {
 TEST_F(Counters, ScoreDoublesAndStopsAtItsCap) {
     ScoreAdd(100);
     EXPECT_EQ(Score, 100u);
-    PlayerStandInScoreDoubled = true;
+    SetPlayers({0, 0, 0}, {0, 0, 0});
     ScoreAdd(100);
-    EXPECT_EQ(Score, 300u);
-    PlayerStandInScoreDoubled = false;
+    EXPECT_EQ(Score, 200u) << "doubling is off";
+    *PlayerStatusWord(0) |= 0x8000;
+    ScoreAdd(100);
+    EXPECT_EQ(Score, 400u);
+    FreePlayers();
     Score = ScoreMax - 5;
     ScoreAdd(0xFFFFFFF0u); // an unsigned sum that would wrap still ends at the cap
     EXPECT_EQ(Score, ScoreMax);
@@ -200,9 +216,7 @@ TEST_F(Counters, CheckpointAndRestartValues) {
 
 TEST_F(Counters, SpecialAttackLevelsInTwoPlayerMode) {
     TwoPlayerMode = 1;
-    PlayerStandInModelsValid = true;
-    PlayerStandInModels[0] = {0, 0, 0}; // a runner
-    PlayerStandInModels[1] = {4, 0, 4};
+    SetPlayers({0, 0, 0}, {4, 0, 4}); // a runner and a hunter
     struct Case {
         std::int16_t start, amount;
         int level;
@@ -262,12 +276,11 @@ TEST_F(Counters, CatchUpLevels) {
     // Off in one-player mode and with the setting off, whatever the distances.
     EXPECT_EQ(CatchUpLevel2P(0), 0);
     TwoPlayerMode = 1;
-    PlayerStandInModelsValid = true;
+    SetPlayers({0, 0, 0}, {0, 0, 0});
     EXPECT_EQ(CatchUpLevel2P(0), 0);
     CatchUpSetting = 2; // raised by 3, or by 4 for the hunters
-    PlayerStandInModels[0] = {0, 0, 0};
     EXPECT_EQ(CatchUpLevel2P(0), 3);
-    PlayerStandInModels[0] = {4, 0, 4};
+    SetPlayers({4, 0, 4}, {0, 0, 0});
     EXPECT_EQ(CatchUpLevel2P(0), 4);
 
     CatchUpInputs in{};

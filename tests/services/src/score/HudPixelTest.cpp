@@ -12,7 +12,6 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/GameMode.h"
 #include "src/misc/GameGlobals.h"
-#include "src/player/PlayerStandIn.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
@@ -20,6 +19,7 @@
 #include "src/texture/TexArchive.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
+#include "tests/support/PlayerSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texture/TexArchiveBuild.h"
 #include "tools/texture/TexBuild.h"
@@ -108,7 +108,7 @@ protected:
             GAME_FREE(ResultTexList);
             ResultTexList = nullptr;
         }
-        PlayerStandInModelsValid = false;
+        if (PlayerTasks[0]) TaskFree(PlayerTasks[0]);
         cwd_.reset();
         kwSetTextureList(nullptr);
         kwSelectContextTexture(nullptr, 0);
@@ -161,8 +161,7 @@ TEST_F(HudPixels, RingCounterDigitsAndIconLandWhereTheLayoutPutsThem) {
 TEST_F(HudPixels, LivesIconLoadsByNameAndSitsBesideTheCount) {
     // Model kind 0: icon 56..88 x 418..450 (offsets 40 and 7), then "03" centred on
     // x 40 + 64 at y 431 + 7: "0" 96..112 and "3" 112..128, y 430..446.
-    PlayerStandInModelsValid = true;
-    PlayerStandInModels[0] = {0, 0, 0};
+    ASSERT_NE(odytest::MakePlayer(0, 0, 0), nullptr);
     Lives[0] = 3;
     LivesHudDraw();
     ExpectRgb(72, 434, 0, 255, 255, "life icon");

@@ -3,7 +3,7 @@
 
 #include "src/misc/StageClear.h"
 #include "src/misc/GameGlobals.h"
-#include "src/player/PlayerStandIn.h"
+#include "tests/support/PlayerSupport.h"
 #include "src/score/Counters.h"
 #include "src/score/Hud.h"
 #include "src/score/HudDrawLayer.h"
@@ -58,12 +58,12 @@ protected:
         LumoKeyTaken = 0;
         ClockFrameCount = 0;
         TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
-        PlayerStandInModelsValid = true;
-        PlayerStandInModels[0] = {0, 0, 0};
-        PlayerStandInModels[1] = {1, 0, 1};
+        ASSERT_NE(odytest::MakePlayer(0, 0, 0), nullptr);
+        ASSERT_NE(odytest::MakePlayer(1, 1, 1), nullptr);
     }
     void TearDown() override {
-        PlayerStandInModelsValid = false;
+        for (Task* task : {PlayerTasks[0], PlayerTasks[1]})
+            if (task) TaskFree(task);
         ::ScreenWidth = savedWidth_;
         ::ScreenHeight = savedHeight_;
         HudOffsetX = 40.0f;
@@ -255,7 +255,8 @@ TEST_F(HudTest, LivesIconAndNumberFollowTheModelKind) {
     HudOffsetY = 7.0f;
     for (int kind : {0, 3, 1}) {
         huddraw::DrawLogClear();
-        PlayerStandInModels[0] = {kind, 0, kind};
+        PlayerCharacterWorks[0]->modelKind = static_cast<std::int8_t>(kind);
+        PlayerCharacterWorks[0]->characterId = static_cast<std::int8_t>(kind);
         LivesHudDraw();
         std::vector<DrawRecord> icons;
         for (const auto& r : huddraw::DrawLog)

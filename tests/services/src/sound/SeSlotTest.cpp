@@ -2,6 +2,7 @@
 
 #include "src/score/Counters.h"
 #include "src/task/Task.h"
+#include "tests/support/PlayerSupport.h"
 
 namespace {
 
@@ -318,6 +319,21 @@ TEST_F(SeSlotTest, RingSoundAlternatesItsPan) {
     StageCleared = 1;
     EXPECT_EQ(SeRequestRing(0), -1) << "row 5 of table 0 has no after-clear flag";
     Rings[0] = Rings[1] = 0;
+}
+
+TEST_F(SeSlotTest, RingSoundPlaysAtThePlayer) {
+    int s = SeRequestRing(0);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(SeWorkData->slots[s].position[0], 0.0f) << "no player: the origin";
+    Task* player = odytest::MakePlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->work->position = {5.0f, 6.0f, 7.0f};
+    s = SeRequestRing(0);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(SeWorkData->slots[s].position[0], 5.0f);
+    EXPECT_EQ(SeWorkData->slots[s].position[1], 6.0f);
+    EXPECT_EQ(SeWorkData->slots[s].position[2], 7.0f);
+    TaskFree(player);
 }
 
 TEST_F(SeSlotTest, CommandRecordsTurnIntoPlayerSettings) {

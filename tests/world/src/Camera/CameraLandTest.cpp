@@ -29,7 +29,7 @@ protected:
         CameraInit(1);
     }
     void TearDown() override {
-        PlayerStandInSetWork(0, nullptr);
+        PlayerTaskWorks[0] = PlayerTasks[0] ? PlayerTasks[0]->work : nullptr;
         CameraTest::TearDown();
         LandBuffersFree();
         MemDeferredRelease(1);
@@ -37,7 +37,7 @@ protected:
     }
     // Builds the land polygons near a point (the land build follows player 0).
     void BuildNear(Task* player) {
-        PlayerStandInSetWork(0, player->work);
+        PlayerTaskWorks[0] = player->work;
         LandPolyBuild();
     }
     int Sweep(KwVector from, KwVector to, CameraCast* cast) {

@@ -1,5 +1,5 @@
 #pragma once
-// Fixture of the camera tests: a stand-in player task that scripts the target, a
+// Fixture of the camera tests: a player task that scripts the target, a
 // fresh camera per test and one logic update at a time.
 #include "graphics/kw/KwRenderer.h"
 #include "src/Camera/Camera.h"
@@ -7,12 +7,12 @@
 #include "src/Camera/CameraCollision.h"
 #include "src/Camera/CameraLibraryInternal.h"
 #include "src/c_colli/Gravity.h"
-#include "src/player/PlayerStandIn.h"
 #include "src/main_gc/GameMain.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
+#include "tests/support/PlayerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,24 +48,24 @@ protected:
         MemDeferredRelease(1);
         PlayerSystemInit();
         CameraDataClear();
-        for (int p = 0; p < 2; ++p) PlayerStandInSetHeight(p, 0.0f);
         CameraRelativeInput = 0;
         CameraNoCollision = 0;
         CameraMotionFlag = 0;
         KwBlankFrameRequest = 0;
     }
-    // A stand-in player at a position facing +x (yaw 0).
+    // A player at a position facing +x (yaw 0), its head `height` above its feet.
     Task* AddPlayer(int slot, KwVector at, float height = 10.0f) {
-        Task* t = TaskCreateWithWork(1, "player", EmptyFunc, TaskWithWork);
-        PlayerStandInSet(slot, t);
-        PlayerStandInSetHeight(slot, height);
+        Task* t = odytest::MakePlayer(slot);
+        EXPECT_NE(t, nullptr);
+        if (!t) return nullptr;
+        PlayerCharacterWorks[slot]->physics.eyeHeight = height;
         Move(t, at);
         return t;
     }
-    // The player's own update: history and position.
+    // The player's own update: the position, then its history entry.
     void Move(Task* t, KwVector to) {
         t->work->position = {to.x, to.y, to.z};
-        PlayerStandInHistoryAdvance(PlayerIndexOfTask(t), to);
+        PlayerRecordHistory(PlayerIndexOfTask(t));
     }
     // One logic update of the camera task.
     static void Update(int n = 1) {

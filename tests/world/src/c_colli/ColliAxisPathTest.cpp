@@ -146,13 +146,13 @@ TEST_F(ColliAxisPathTest, FastBodyLandsOnTheSlopeAtTheFirstTouchingSample) {
     // Fell 10 in one update, from bottom 5 to bottom -5: samples at bottoms 2.5, 0, -2.5 and -5;
     // the second finds its bottom within 3 under the top (at 1) and lands it 0.001 under.
     Task* body = MakeBody({0, -5, 0});
-    PlayerStandInSet(0, body);
-    PlayerStandInHistoryAdvance(0, {0, 5, 0});
-    PlayerStandInHistoryAdvance(0, {0, -5, 0});
+    EXPECT_TRUE(odytest::MakePlayerOf(body, 0));
+    odytest::PlayerHistoryPush(0, {0, 5, 0});
+    odytest::PlayerHistoryPush(0, {0, -5, 0});
     ColliTestBodySlope(body, Sh(body), sl, Sh(sl));
     EXPECT_NEAR(body->work->position.y, 0.999f, 1e-3f);
     // The corrected place is the newest history entry.
-    PlayerStandInHistoryAdvance(0, {});
+    odytest::PlayerHistoryPush(0, {});
     KwVector prev;
     PlayerGetHistory(0, 1, &prev, nullptr);
     EXPECT_NEAR(prev.y, 0.999f, 1e-3f);
@@ -208,9 +208,9 @@ TEST_F(ColliAxisPathTest, OneSidedWalls) {
     }
     // A player that went through the wall in one update is stopped at its front.
     Task* body = MakeBody({0, -5, -10});
-    PlayerStandInSet(0, body);
-    PlayerStandInHistoryAdvance(0, {0, -5, 10});
-    PlayerStandInHistoryAdvance(0, {0, -5, -10});
+    EXPECT_TRUE(odytest::MakePlayerOf(body, 0));
+    odytest::PlayerHistoryPush(0, {0, -5, 10});
+    odytest::PlayerHistoryPush(0, {0, -5, -10});
     Task* wall = MakeObject({}, {Shape(ColliFormWall, 10, 10)}, 8);
     ColliTestBodyWall(body, Sh(body), wall, Sh(wall));
     ExpectVec(PosOf(body), 0, -5, 1.1f, 1e-3f);

@@ -81,9 +81,9 @@ BodyBoxRig MakeBodyBox(KwVector pos, bool player, KwVector prev, std::uint8_t fo
     box.solidMask = 0x01;
     rig.box = MakeObject({}, {box}, 4);
     if (player) {
-        PlayerStandInSet(0, rig.body);
-        PlayerStandInHistoryAdvance(0, prev);
-        PlayerStandInHistoryAdvance(0, pos);
+        EXPECT_TRUE(odytest::MakePlayerOf(rig.body, 0));
+        odytest::PlayerHistoryPush(0, prev);
+        odytest::PlayerHistoryPush(0, pos);
     }
     return rig;
 }
@@ -131,7 +131,7 @@ TEST_F(ColliBoxTest, BodyBoxSideResultsAndPlayerPushUnderTheBox) {
     BodyBoxRig rig = MakeBodyBox({-5, -2, -5}, true, {-7, -2, -7});
     ColliTestBodyBox(rig.body, Sh(rig.body), rig.box, Sh(rig.box));
     ExpectVec(Rec(rig.body)->pushVector, 0, 0, -1);
-    PlayerStandInHistoryAdvance(0, {});
+    odytest::PlayerHistoryPush(0, {});
     KwVector prev;
     ASSERT_TRUE(PlayerGetHistory(0, 1, &prev, nullptr));
     ExpectVec(prev, -6, -2, -5.999f, 1e-3f);
@@ -186,9 +186,9 @@ TEST_F(ColliBoxTest, BodyAgainstAlignedBoxInTheFrameOfEachUpAxis) {
     // Along a side plane without motion across it: no contact, no division by zero.
     CollisionUpAxis = 3;
     Task* body = MakeObject({-6, -2, -8}, {Shape(ColliFormBody, 1, 2, 0.5f)}, 0);
-    PlayerStandInSet(0, body);
-    PlayerStandInHistoryAdvance(0, {-6, -2, -10});
-    PlayerStandInHistoryAdvance(0, {-6, -2, -8});
+    EXPECT_TRUE(odytest::MakePlayerOf(body, 0));
+    odytest::PlayerHistoryPush(0, {-6, -2, -10});
+    odytest::PlayerHistoryPush(0, {-6, -2, -8});
     CollisionShape box = Shape(ColliFormAlignedBox, 5, 1, 5);
     Task* b = MakeObject({}, {box}, 4);
     ColliTestBodyAlignedBox(body, Sh(body), b, Sh(b));

@@ -95,7 +95,7 @@ TEST_F(ColliPassTest, ShapeIgnoreFlagsAndDisabledShapesSkipPairs) {
 
 TEST_F(ColliPassTest, TargetListsTakeNearbyTargetsWhateverTheBoundingSpheres) {
     Task* p1 = MakeObject({0, 0, 0}, {Shape(ColliFormSphere, 1)}, 0);
-    PlayerStandInSet(0, p1);
+    EXPECT_TRUE(odytest::MakePlayerOf(p1, 0));
     Task* enemyNear = MakeObject({99, 0, 0}, {Shape(ColliFormSphere, 1)}, 3);
     Task* enemyFar = MakeObject({0, 100, 0}, {Shape(ColliFormSphere, 1)}, 3);
     Task* ring = MakeObject({0, 0, 50}, {Shape(ColliFormSphere, 1)}, 6);
@@ -121,7 +121,7 @@ TEST_F(ColliPassTest, TargetListsTakeNearbyTargetsWhateverTheBoundingSpheres) {
 
 TEST_F(ColliPassTest, AFullTargetListTakesNoMore) {
     Task* p1 = MakeObject({0, 0, 0}, {Shape(ColliFormSphere, 1)}, 0);
-    PlayerStandInSet(0, p1);
+    EXPECT_TRUE(odytest::MakePlayerOf(p1, 0));
     ColliRegister(p1);
     // Kind 6 and 7 lists hold 128 each: 256 rings fill the ring target list exactly;
     // a 257th (a kind-9 record of the ring class, tested after them) finds it full.

@@ -67,7 +67,7 @@ TEST_F(ColliRoundTest, SphereAgainstSphere) {
 
 TEST_F(ColliRoundTest, SphereAgainstSphereStoresAPlayersPushInsteadOfMovingIt) {
     Task* player = MakeObject({8, 0, 0}, {Shape(ColliFormSphere, 5)}, 0);
-    PlayerStandInSet(0, player);
+    EXPECT_TRUE(odytest::MakePlayerOf(player, 0));
     Task* obj = MakeObject({0, 0, 0}, {Shape(ColliFormSphere, 5, 0, 0, {}, 0x01)}, 4);
     ColliTestSphereSphere(player, Sh(player), obj, Sh(obj));
     ExpectVec(PosOf(player), 8, 0, 0);
@@ -146,10 +146,10 @@ TEST_F(ColliRoundTest, BodyAgainstBodySharesTheSeparationBySpeed) {
     for (const Case& c : cases) {
         Task* a = MakeObject({3, 0, 0}, {body}, 0);
         Task* b = MakeObject({0, 0, 0}, {body}, 0);
-        PlayerStandInSet(0, a);
-        PlayerStandInSet(1, b);
-        PlayerStandInSetSpeed(0, {c.speed1, 0, 0});
-        PlayerStandInSetSpeed(1, {0, 0, c.speed2});
+        EXPECT_TRUE(odytest::MakePlayerOf(a, 0));
+        EXPECT_TRUE(odytest::MakePlayerOf(b, 1));
+        PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {c.speed1, 0, 0};
+        PlayerVelocityOf(PlayerVelocityWorks[1])->velocity = {0, 0, c.speed2};
         ColliTestBodyBody(a, Sh(a), b, Sh(b));
         SCOPED_TRACE(c.what);
         ExpectVec(*PlayerCollisionPush(0), c.push1, 0, 0);

@@ -36,7 +36,7 @@ protected:
     // An object the land is built around, as it is around a player.
     static Task* LandObject(KwVector pos) {
         Task* t = MakeObject(pos, {Shape(ColliFormSphere, 1)}, 4);
-        PlayerStandInSetWork(0, t->work);
+        PlayerTaskWorks[0] = t->work;
         LandPolyBuild();
         return t;
     }

@@ -4,9 +4,12 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/land/LandDynamic.h"
 #include "src/land/LandGround.h"
+#include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
+#include "src/player/PlayerStandIn.h"
 #include "tests/support/DrawStateFixture.h"
 #include "tests/support/LandTestModels.h"
+#include "tests/support/PlayerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -101,37 +104,46 @@ TEST_F(LandGroundLayers, ProbeTakesWaterAboveMoreThanOneUnitUp) {
 }
 
 TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) {
-    GroundProbe body = {}, ahead = {};
-    CharacterStandIn character = {};
-    character.probes = {&body, &ahead, 3.0f, 0.0f};
-    auto* work = reinterpret_cast<CharacterWork*>(&character);
-    TaskWork player = {};
+    Task* task = odytest::MakePlayer(0);
+    ASSERT_NE(task, nullptr);
+    CharacterWork* cw = CharacterWorkOf(task);
+    cw->physics.collisionRadius = 3.0f;  // the probe ahead lies 3 + 2 before the body
+    cw->physics.height = 0.0f;
+    const GroundProbe& body = cw->groundProbe;
+    const GroundProbe& ahead = cw->groundProbeAhead;
+    TaskWork& player = *task->work;
     player.position = {8, 3, 0};
     SetStageWaterRipple(true);
+    PlayerStandInWater = {};
+    StickStrength[0] = 0.0f;
 
-    PlayerGroundProbe(&player, work);
+    PlayerGroundProbe(&player, cw);
     EXPECT_FLOAT_EQ(body.heightAbove, 5.0f);
     EXPECT_FLOAT_EQ(body.heightBelow, 0.0f);
     // Ahead: (3 + 2, 0 + 2, 0) from the body: x 13 lies off the land.
     EXPECT_FLOAT_EQ(ahead.heightBelow, LandNoGround);
-    EXPECT_EQ(character.ripples, 0);
+    EXPECT_EQ(PlayerStandInWater.ripples, 0);
 
     // Under the water now: a ripple at the surface and, the first time, a splash.
-    character.stickUsed = true;
-    character.stickHeading = 0x4000; // the offset turns onto +z: (8, 5, 5)
-    PlayerGroundProbe(&player, work);
-    EXPECT_EQ(character.ripples, 1);
-    EXPECT_EQ(character.splashes, 1);
-    EXPECT_FLOAT_EQ(character.lastRipple.y, 5.0f);
+    StickStrength[0] = 1.0f;
+    StickAngle[0] = 0x4000; // the offset turns onto +z: (8, 5, 5)
+    PlayerGroundProbe(&player, cw);
+    EXPECT_EQ(PlayerStandInWater.ripples, 1);
+    EXPECT_EQ(PlayerStandInWater.splashes, 1);
+    EXPECT_EQ(PlayerStandInWater.lastCharacter, cw);
+    EXPECT_FLOAT_EQ(PlayerStandInWater.lastRipple.y, 5.0f);
     EXPECT_FLOAT_EQ(ahead.heightBelow, 5.0f);
     EXPECT_FLOAT_EQ(ahead.heightAbove, 10.0f);
-    PlayerGroundProbe(&player, work);
-    EXPECT_EQ(character.ripples, 2);
-    EXPECT_EQ(character.splashes, 1);
+    PlayerGroundProbe(&player, cw);
+    EXPECT_EQ(PlayerStandInWater.ripples, 2);
+    EXPECT_EQ(PlayerStandInWater.splashes, 1);
 
     SetStageWaterRipple(false);
-    PlayerGroundProbe(&player, work);
-    EXPECT_EQ(character.ripples, 2);
+    PlayerGroundProbe(&player, cw);
+    EXPECT_EQ(PlayerStandInWater.ripples, 2);
+    StickStrength[0] = 0.0f;
+    StickAngle[0] = 0;
+    TaskFree(task);
 }
 
 // What the chunk drawing met when it set the lighting of the shade model's strips.

@@ -40,11 +40,11 @@ protected:
         mw_ = MoveWorkAlloc(ball_);
         ASSERT_NE(mw_, nullptr);
         MoveSetGravity(ball_, -0.1f);
-        PlayerStandInSetWork(0, ball_->work);
-        PlayerStandInSetWork(1, nullptr);
+        PlayerTaskWorks[0] = ball_->work;
+        PlayerTaskWorks[1] = nullptr;
     }
     void TearDown() override {
-        PlayerStandInSetWork(0, nullptr);
+        PlayerTaskWorks[0] = nullptr;
         TaskFreeAll();
         LandBuffersFree();
         MemDeferredRelease(1);

@@ -108,12 +108,12 @@ protected:
         TaskFreeAll();
         MemDeferredRelease(1);
         player_ = {};
-        PlayerStandInSetWork(0, &player_);
+        PlayerTaskWorks[0] = &player_;
         *PlayerPath(0) = {};
         PlayerPath(0)->stickStrength = 1;
     }
     void TearDown() override {
-        PlayerStandInSetWork(0, nullptr);
+        PlayerTaskWorks[0] = nullptr;
         TaskFreeAll();
         MemDeferredRelease(1);
     }

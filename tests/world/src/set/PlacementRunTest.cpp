@@ -68,7 +68,7 @@ std::vector<KwVector> PlayerPath;
 void ScriptedPlayerExec(Task* t) {
     const KwVector p = PlayerPath[std::min<std::size_t>(RunUpdateNumber, PlayerPath.size() - 1)];
     t->work->position = {p.x, p.y, p.z};
-    PlayerStandInHistoryAdvance(0, p);
+    odytest::PlayerHistoryPush(0, p);
     ColliRegister(t);
 }
 
@@ -89,10 +89,10 @@ TEST_F(PlacementRunTest, PlayerRunsThroughTheSampleStage) {
     SetStatusRearm();
     EXPECT_EQ(StageRingTotal, 15) << "5 rings and an item box of 10";
 
-    Task* player = TaskCreateWithWork(1, "PLAYER", ScriptedPlayerExec, TaskWithWork);
+    Task* player = TaskCreateWithWork(1, "PLAYER", ScriptedPlayerExec, TaskWithWork | TaskWithVelocityWork);
     const CollisionShape body = Shape(ColliFormBody, 5, 5, 3, {0, 5, 0});
     ColliInit(player, &body, 1, 0);
-    PlayerStandInSet(0, player);
+    EXPECT_TRUE(odytest::MakePlayerOf(player, 0));
     // Out along +z to 900, then back to the start.
     PlayerPath.clear();
     for (int z = 0; z <= 900; z += 10) PlayerPath.push_back({0, 0, static_cast<float>(z)});
@@ -156,10 +156,10 @@ TEST_F(PlacementRunTest, SolidObjectsPushTheRunnerAside) {
     ColliStageInit();
     SetObjectInit(&SampleList, file);
     SetStatusRearm();
-    Task* player = TaskCreateWithWork(1, "PLAYER", ScriptedPlayerExec, TaskWithWork);
+    Task* player = TaskCreateWithWork(1, "PLAYER", ScriptedPlayerExec, TaskWithWork | TaskWithVelocityWork);
     const CollisionShape body = Shape(ColliFormBody, 5, 5, 3, {0, 5, 0});
     ColliInit(player, &body, 1, 0);
-    PlayerStandInSet(0, player);
+    EXPECT_TRUE(odytest::MakePlayerOf(player, 0));
     PlayerPath.assign(1, KwVector{24, 0, 250}); // 6 from the spring's axis: overlap 5
     RunLog.clear();
     for (RunUpdateNumber = 0; RunUpdateNumber < 3; ++RunUpdateNumber) {

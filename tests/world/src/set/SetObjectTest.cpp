@@ -51,9 +51,9 @@ const ObjectListRow PlacedRows[] = {
 const ObjectList PlacedList{5, PlacedRows};
 
 Task* MakePlayer(int slot, KwVector pos) {
-    Task* p = TaskCreateWithWork(1, "PLAYER", EmptyFunc, TaskWithWork);
+    Task* p = TaskCreateWithWork(1, "PLAYER", EmptyFunc, TaskWithWork | TaskWithVelocityWork);
     p->work->position = {pos.x, pos.y, pos.z};
-    PlayerStandInSet(slot, p);
+    EXPECT_TRUE(odytest::MakePlayerOf(p, slot));
     return p;
 }
 

@@ -1,0 +1,209 @@
+// STAND-IN character: the bare player. Every character id whose family is not
+// built yet is played by it: the player core's records, set-up and motion
+// machine on the lead's sample files, a handful of motion-link rows and a
+// per-frame task that runs the families' steps in their order (steering, the
+// run and gravity accelerations, the velocity integration, the move, the
+// motion machine, the collision registration and the frame reset). It stands,
+// runs under the stick through its running rows, brakes and stops. The
+// character families replace it id by id.
+#include "src/player/PlayerCore.h"
+#include "src/player/PlayerInternal.h"
+
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwObjectTree.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/GameGlobals.h"
+#include "src/texture/TexArchive.h"
+
+#include <cmath>
+
+// Stand, walk, jog and run on the same cycle (the run under its second
+// number), jump, fall, landing, brake and the scale motion.
+const MotionLinkRow BarePlayerLinkRows[BareRowCount] = {
+    {0, 0, 3, BareRowStand, 0, 0.25f, 0.5f},
+    {1, 0, 11, BareRowWalk, 0, 0.2f, 0.5f},
+    {1, 0, 11, BareRowJog, 0, 0.2f, 0.75f},
+    {7, 0, 11, BareRowRun, 0, 0.2f, 1.0f},
+    {2, 0, 6, BareRowJump, 0, 0.5f, 1.0f},
+    {3, 0, 3, BareRowFall, 0, 0.25f, 1.0f},
+    {4, 0, 4, BareRowStand, 0, 1.0f, 1.0f},
+    {5, 0, 6, BareRowBrake, 0, 0.5f, 1.0f},
+    {6, 0, 3, BareRowScale, 0, 0.25f, 0.5f},
+};
+
+namespace {
+
+struct BarePlayerWork : CharacterWork {
+    TexList* modelTextures;
+    PlayerFile* modelFile;
+    PlayerFile* motionFile;
+};
+
+// One body shape, centred a unit above the feet.
+const CollisionShape BarePlayerShape = {0, ColliFormBody, 0x77, 0, 0, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, 0, 0, 0};
+
+// Actions of the bare player, numbered as the families number the shared ones.
+enum : std::uint8_t { BareActionStand = 0, BareActionRun = 1, BareActionFall = 10, BareActionBrake = 12 };
+
+BarePlayerWork* BareWorkOf(Task* task) { return static_cast<BarePlayerWork*>(CharacterWorkOf(task)); }
+
+// The running row by speed band.
+int BareRunRow(const CharacterWork* cw) {
+    const float speed = cw->localVelocity.x;
+    if (speed < cw->physics.jogSpeed) return BareRowWalk;
+    if (speed < cw->physics.runSpeed) return BareRowJog;
+    return BareRowRun;
+}
+
+void BarePlayerActions(TaskWork* work, CharacterWork* cw) {
+    const bool ground = (work->flags & PlayerStatusGround) != 0;
+    const bool stick = PlayerGetStickInput(work, cw, nullptr, nullptr) != 0;
+    std::uint16_t row = cw->motion.requestedRow;
+    if (!ground) {
+        work->mode = BareActionFall;
+        row = BareRowFall;
+    } else if (stick) {
+        work->mode = BareActionRun;
+        row = static_cast<std::uint16_t>(BareRunRow(cw));
+    } else if (cw->localVelocity.x > cw->physics.walkSpeed) {
+        work->mode = BareActionBrake;
+        row = BareRowBrake;
+    } else {
+        work->mode = BareActionStand;
+        row = BareRowStand;
+    }
+    if (work->mode == BareActionStand) {
+        if (cw->idleCounter < 0x7FFF) ++cw->idleCounter;
+    } else {
+        cw->idleCounter = 0;
+    }
+    cw->motion.requestedRow = row;
+    cw->motionSpeed = cw->localVelocity.x + 20.0f * cw->addedSpeed;
+}
+
+void BarePlayerExec(Task* task) {
+    TaskWork* work = task->work;
+    VelocityWork* velocity = task->velocityWork;
+    CharacterWork* cw = CharacterWorkOf(task);
+    if (!work || !velocity || !cw) return;
+    BarePlayerActions(work, cw);
+    PlayerRunControl(work, velocity, cw);
+    PlayerRunAccel(work, velocity, cw);
+    PlayerGravityAccel(work, velocity, cw);
+    PlayerApplyAccel(work, cw, velocity);
+    PlayerMoveCollide(work, velocity, cw);
+    PlayerUpdateLocalVelocity(work, velocity, cw);
+    PlayerMotionUpdate(&cw->motion);
+    ColliRegister(task);
+    const KwVector& lv = cw->localVelocity;
+    ColliSetRadius(task, std::sqrt(lv.x * lv.x + lv.y * lv.y + lv.z * lv.z) + cw->physics.height);
+    PlayerBeginFrame(work, velocity, cw);
+}
+
+// ---- Display ---------------------------------------------------------------------------------
+
+struct BareDrawState {
+    CharacterWork* cw;
+    KwMatrix inverseView;
+    int node;
+};
+BareDrawState BareDrawing = {};
+
+// World position of each drawn node, in node order, into the body points.
+void BareNodeHook(KwObject*) {
+    if (!BareDrawing.cw || BareDrawing.node >= PlayerBodyPointCount) return;
+    KwMatrix world;
+    kwMultiplyMatrix(&BareDrawing.inverseView, &world, kwGetCurrentMatrix());
+    BareDrawing.cw->bodyPoints[BareDrawing.node++] = {world.m[3], world.m[7], world.m[11]};
+}
+
+void BarePlayerDisplay(Task* task) {
+    BarePlayerWork* cw = BareWorkOf(task);
+    TaskWork* work = task->work;
+    if (!cw || !work) return;
+    const MotionLinkRow* row = PlayerMotionRow(&cw->motion, cw->motion.currentRow);
+    KwObject* model = row && row->modelNumber >= 0 && row->modelNumber < PlayerModelSlots
+                          ? PlayerModelTable[row->modelNumber].model
+                          : nullptr;
+    if (!model) {
+        // Nothing to draw: the body points rest at the body's centre.
+        const KwVector centre = {work->position.x, work->position.y + cw->physics.centerHeight, work->position.z};
+        for (KwVector& point : cw->bodyPoints) point = centre;
+        return;
+    }
+    kwCopyCurrentMatrix(&BareDrawing.inverseView);
+    kwInvertMatrix(&BareDrawing.inverseView, &BareDrawing.inverseView);
+    BareDrawing.cw = cw;
+    BareDrawing.node = 0;
+    if (cw->modelTextures) kwSetTextureList(cw->modelTextures);
+    if (!kwPushMatrixStack()) return;
+    const KwVector position = {work->position.x, work->position.y, work->position.z};
+    kwTranslateCurrentMatrixByVector(&position);
+    kwRotateMatrixZOrCurrent(work->rotation[2], nullptr);
+    kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
+    kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
+    kwScaleCurrentMatrix(work->scale.x, work->scale.y, work->scale.z);
+    kwSetNodeHook(BareNodeHook);
+    float frame = 0.0f;
+    if (const KwMotion* motion = PlayerMotionToDraw(&cw->motion, &frame)) {
+        kwDrawMotion(motion, model, frame);
+    } else {
+        kwDrawChunkObject(model);
+    }
+    kwSetNodeHook(nullptr);
+    BareDrawing.cw = nullptr;
+    kwPopMatrixStack();
+}
+
+void BarePlayerDestruct(Task* task) {
+    BarePlayerWork* cw = BareWorkOf(task);
+    if (!cw) return;
+    PlayerTeardownWork(cw);
+    PlayerModelFileFree(cw->modelFile);
+    PlayerMotionFileFree(cw->motionFile);
+    if (cw->modelTextures) {
+        TexListRelease(cw->modelTextures);
+        MemFree(cw->modelTextures, PlayerSourceFile, 880);
+    }
+    cw->modelFile = cw->motionFile = nullptr;
+    cw->modelTextures = nullptr;
+}
+
+} // namespace
+
+void BarePlayerLoad(int characterId, int slot) {
+    if (slot < 0 || slot >= PlayerCount) return;
+    Task* task = TaskCreateWithWork(1, "BarePlayer", BarePlayerExec,
+                                    TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
+    if (!task) return;
+    auto* cw = static_cast<BarePlayerWork*>(MemCalloc(1, sizeof(BarePlayerWork), PlayerSourceFile, 900));
+    if (!cw) {
+        TaskFree(task);
+        return;
+    }
+    task->auxWork = reinterpret_cast<AuxWork*>(cw);
+    cw->playerNumber = static_cast<std::int8_t>(slot);
+    cw->characterId = static_cast<std::int8_t>(characterId);
+    // Ids 0..7 are also the model kinds of the characters' own forms.
+    cw->modelKind = static_cast<std::int8_t>(characterId >= 0 && characterId < PlayerPhysicsRowCount ? characterId : 0);
+    task->work->mode = 0;
+    task->work->subMode = 0;
+    cw->idleCounter = 0;
+    if (!PlayerSetup(task, slot)) {
+        TaskFree(task);
+        return;
+    }
+    task->destructor = BarePlayerDestruct;
+    cw->motion.requestedRow = BareRowStand;
+    cw->motion.linkTable = BarePlayerLinkRows;
+    cw->motion.linkRowCount = BareRowCount;
+    if (ColliInit(task, &BarePlayerShape, 1, 0) && task->work->collision)
+        task->work->collision->shapes[0].a = cw->physics.collisionRadius;
+    cw->modelTextures = TexListFromArchive("TAVIKTEX");
+    cw->modelFile = PlayerModelFileLoad("TAVIKMDL.PRS");
+    cw->motionFile = PlayerMotionFileLoad("TAVIKMTN.PRS");
+    PlayerMotionUpdate(&cw->motion);
+    task->display = BarePlayerDisplay;
+}

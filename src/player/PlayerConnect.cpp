@@ -1,0 +1,104 @@
+// The hooks through which the layers below the player reach it: the face's
+// PlayerHooks (Player.h) and the sound's character banks.
+#include "src/player/PlayerCore.h"
+
+#include "graphics/kw/KwVectorMath.h"
+#include "src/misc/GameGlobals.h"
+#include "src/sound/SoundSeams.h"
+
+namespace {
+
+// The sound's bank set-up: the first player's character banks into tables 2
+// (effects) and 3 (voices), or only the voice bank of the variant asked for.
+void PlayerCharacterBanks(int withVoicesOnly, int variant) {
+    if (withVoicesOnly) PlayerVoiceBankSelect(PlayerCharacter[0], variant, 3);
+    else PlayerSoundBanksLoad(PlayerCharacter[0], 2, 3);
+}
+
+CharacterWork* PlayerAnswerWork(int player) {
+    return player >= 0 && player < PlayerCount ? PlayerCharacterWorks[player] : nullptr;
+}
+
+// Every character id is played by the bare player until its family is built.
+template <int CharacterId>
+void PlayerBareLoader(int slot) {
+    BarePlayerLoad(CharacterId, slot);
+}
+
+// Collisions store their push in carryMove, which the next move adds.
+KwVector* PlayerAnswerPush(int player) {
+    CharacterWork* cw = PlayerAnswerWork(player);
+    return cw ? &cw->carryMove : nullptr;
+}
+
+float PlayerAnswerSpeed(int player) {
+    if (player < 0 || player >= PlayerCount || !PlayerVelocityWorks[player]) return 0.0f;
+    return VecLength(PlayerVelocityOf(PlayerVelocityWorks[player])->velocity);
+}
+
+float PlayerAnswerHeight(int player) {
+    const CharacterWork* cw = PlayerAnswerWork(player);
+    return cw ? cw->physics.eyeHeight : 0.0f;
+}
+
+bool PlayerAnswerModel(int player, PlayerModel& out) {
+    const CharacterWork* cw = PlayerAnswerWork(player);
+    if (!cw) return false;
+    out = {cw->modelKind, cw->costume, cw->characterId};
+    return true;
+}
+
+std::uint16_t* PlayerAnswerStatus(int player) {
+    CharacterWork* cw = PlayerAnswerWork(player);
+    return cw ? &cw->powerFlags : nullptr;
+}
+
+float PlayerAnswerGauge(int player) {
+    const CharacterWork* cw = PlayerAnswerWork(player);
+    return cw ? cw->health : 0.0f;
+}
+
+CharacterProbeRecord PlayerAnswerProbes(CharacterWork* cw) {
+    return {&cw->groundProbe, &cw->groundProbeAhead, cw->physics.collisionRadius, cw->physics.height};
+}
+
+// The world velocity as given; the same in the player's own frame, with side
+// and forward parts below 0.001 snapped to 0 (the vertical part kept).
+void PlayerAnswerSetVelocity(int player, float x, float y, float z) {
+    if (player < 0 || player >= PlayerCount) return;
+    VelocityWork* velocity = PlayerVelocityWorks[player];
+    const TaskWork* work = PlayerTaskWorks[player];
+    CharacterWork* cw = PlayerCharacterWorks[player];
+    if (!velocity || !work || !cw) return;
+    PlayerVelocityOf(velocity)->velocity = {x, y, z};
+    KwVector local = {x, y, z};
+    CalcVectorWorldToLocal(work, &local);
+    if (local.x >= -0.001f && local.x <= 0.001f) local.x = 0.0f;
+    if (local.z >= -0.001f && local.z <= 0.001f) local.z = 0.0f;
+    cw->localVelocity = local;
+}
+
+} // namespace
+
+void PlayerConnect() {
+    PlayerHooks.loaders[0] = PlayerBareLoader<0>;
+    PlayerHooks.loaders[1] = PlayerBareLoader<1>;
+    PlayerHooks.loaders[2] = PlayerBareLoader<2>;
+    PlayerHooks.loaders[3] = PlayerBareLoader<3>;
+    PlayerHooks.loaders[4] = PlayerBareLoader<4>;
+    PlayerHooks.loaders[5] = PlayerBareLoader<5>;
+    PlayerHooks.loaders[6] = PlayerBareLoader<6>;
+    PlayerHooks.loaders[7] = PlayerBareLoader<7>;
+    PlayerHooks.systemInit = PlayerCoreInit;
+    PlayerHooks.systemExit = PlayerCoreExit;
+    PlayerHooks.collisionPush = PlayerAnswerPush;
+    PlayerHooks.speedLength = PlayerAnswerSpeed;
+    PlayerHooks.height = PlayerAnswerHeight;
+    PlayerHooks.model = PlayerAnswerModel;
+    PlayerHooks.statusWord = PlayerAnswerStatus;
+    PlayerHooks.gauge = PlayerAnswerGauge;
+    PlayerHooks.probes = PlayerAnswerProbes;
+    PlayerHooks.stick = PlayerGetStickInput;
+    PlayerHooks.setVelocity = PlayerAnswerSetVelocity;
+    SeCharacterBanksHook = PlayerCharacterBanks;
+}

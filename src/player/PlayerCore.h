@@ -1,0 +1,495 @@
+#pragma once
+// The player core: what every playable character shares.
+//
+// A player is a task of level 1 with three records the player code gives a
+// fixed meaning: its TaskWork, its VelocityWork (read through
+// PlayerVelocityView) and its CharacterWork, hung in the task's fourth work
+// slot. Character families extend CharacterWork with their own fields; the
+// core reads and writes only the head declared here.
+//
+// Lifecycle: the stage start calls PlayerSystemInit, then one character loader
+// per slot (which creates the task and records, calls PlayerSetup, loads its
+// model and motion files and runs PlayerMotionUpdate once); every update the
+// family's per-frame task runs its movement step, PlayerMotionUpdate and, last,
+// PlayerBeginFrame; the family's destructor calls PlayerTeardown and frees its
+// files; the stage end calls PlayerSystemExit.
+//
+// Public for the character families and the game code above the player:
+// everything in this header. The layers below the player (world, stage flow,
+// services) see the players only through the face src/player/Player.h, whose
+// records and hooks this core fills (PlayerConnect).
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObject.h"
+#include "src/land/LandCollision.h"
+#include "src/land/LandGround.h"
+#include "src/player/Player.h"
+#include "src/task/Task.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct SeTable;
+namespace Runix::RenderCore {
+class Texture;
+}
+
+// ---- Numbers ---------------------------------------------------------------------------
+
+constexpr int PlayerCount = PlayerArraySize;
+constexpr int PlayerModelSlots = 532;
+constexpr int PlayerMotionSlots = 300;
+constexpr int PlayerBodyPointCount = 24;
+constexpr int PlayerLandingSpotCount = 15;
+// Nodes a cross-fade can carry: larger models change motions without a blend.
+constexpr int PlayerBlendNodeLimit = 111;
+// Consecutive updates with the head under water before the drowning countdown starts.
+constexpr int PlayerBreathLimit = 1140;
+
+// ---- The physics table -------------------------------------------------------------------
+
+// One row of movement constants, copied into each player's CharacterWork so
+// that items, water and stages can change one player's values.
+struct PlayerPhysics {
+    std::int32_t jumpHoldFrames;  // updates a held jump keeps extending it
+    float groundPull;             // pull on a grounded player on steep surfaces
+    float velocityCapXZ;          // limit of the world x and z velocity
+    float velocityCapY;           // limit of the world y velocity
+    float topSpeed;               // running drag and a weaker drive above it
+    float forwardSpeedCap;        // forward speed limit of some actions
+    float jumpSpeed;
+    float riseSpeedLimit;         // launched actions use friction above it
+    float slideSpeed;
+    float walkSpeed;              // lowest running band
+    float jogSpeed;               // drag without input and wall holds above it
+    float runSpeed;               // upper end of the reduced-drive band
+    float dashSpeed;              // a head-on object hit at or above it stops the player
+    float rushSpeed;              // sharp turns use the speed-scaled turn above it
+    float jumpHoldAccel;
+    float runAccel;               // stick drive per unit of stick magnitude
+    float airAccel;
+    float brakeAccel;
+    float brakeDecel;
+    float airBrakeDecel;
+    float airForwardDrag;
+    float forwardDrag;
+    float verticalDrag;
+    float sideDrag;
+    float kineticFriction;
+    float sideFriction;
+    float staticFriction;
+    float unusedWord27;           // read by nobody
+    float collisionRadius;
+    float height;
+    float weight;                 // gravity is multiplied by it
+    float eyeHeight;              // head point above the feet (breath counter)
+    float centerHeight;
+};
+static_assert(sizeof(PlayerPhysics) == 132, "a physics row is 33 words");
+
+constexpr int PlayerPhysicsRowCount = 19;
+// Indexed by model kind.
+extern const PlayerPhysics PlayerPhysicsTable[PlayerPhysicsRowCount];
+
+// ---- Motion links and the motion state ----------------------------------------------------
+
+// One row of a character's motion-link table (program data of the character).
+struct MotionLinkRow {
+    std::int16_t motionNumber;  // PlayerMotionTable slot
+    std::int16_t modelNumber;   // PlayerModelTable slot the motion animates
+    std::int16_t playMode;      // 3..13, see PlayerMotionUpdate
+    std::uint8_t nextRow;
+    std::uint8_t zero;
+    float blendStep;            // 1.0: no cross-fade
+    float speed;                // frames per update
+};
+
+// The cross-fade: a two-frame motion of the graphics library built on the
+// fly from the current pose to the next motion's first pose. `motion` is what
+// the displays draw while the motion state is blending.
+struct PlayerMotionBlend {
+    KwMotion motion;
+    // Nodes and tracks of the last capture: the free releases exactly these.
+    std::uint32_t capturedNodes;
+    std::uint32_t capturedTracks;
+};
+
+struct PlayerMotionState {
+    std::int16_t playState;     // 0 start, 1 change, 2 blending, 3..13 playing, 14+ release
+    std::uint16_t requestedRow; // the action code writes it to change motions
+    std::int16_t currentRow;
+    std::int16_t previousRow;
+    std::uint16_t nextRow;
+    std::uint16_t framesInRow;
+    std::uint16_t motionFlags;  // PlayerMotion* bits
+    float frame;                // while blending: the blend progress 0..1
+    float previousFrame;
+    float carryFrame;
+    const float* speedScaleA;   // mode 10: the forward speed
+    const float* speedScaleB;   // modes 11, 12: motionSpeed
+    const MotionLinkRow* linkTable;
+    std::uint32_t linkRowCount; // rows of linkTable; a row past it is refused
+    PlayerMotionBlend* blend;
+};
+
+enum : std::uint16_t {
+    PlayerMotionEnded = 0x1,      // ended, moved on or reached its held end this update
+    PlayerMotionEndsNext = 0x2,   // a once-and-move-on motion ends at the next update
+    PlayerMotionNoBlend = 0x4,    // set by callers: make the next change without a cross-fade
+};
+
+// ---- Shared records of the head ---------------------------------------------------------
+
+// Where the head turns (set by objects through the player interface).
+struct PlayerLookAt {
+    std::uint8_t kind;          // 0 none, 1 a target task, 2 straight ahead, 3 fixed angles
+    std::int32_t time;          // frames; negative lasts until changed
+    Angle angles[2];
+    KwVector offset;            // a point in the target's own frame
+    Task* target;
+};
+
+// One of the fifteen landing spots the path code keeps.
+struct PlayerLandingSpot {
+    std::uint32_t words[8];
+};
+static_assert(sizeof(PlayerLandingSpot) == 32, "a landing spot is 32 bytes");
+
+// The ground-shade texture of a character.
+struct PlayerShadeRecord {
+    Runix::RenderCore::Texture* texture;
+    std::int32_t zeroA;
+    std::int32_t zeroB;
+    std::int32_t oneA;
+    std::int32_t oneB;
+    std::int32_t zeroC;
+    std::int32_t minusOne;
+    Runix::RenderCore::Texture* owner;  // the render texture object that holds the texture
+};
+
+// ---- CharacterWork: the common head ------------------------------------------------------
+
+// Every family record begins with these fields, in this order.
+struct CharacterWork {
+    std::int8_t playerNumber;
+    std::int8_t characterId;
+    std::int8_t costume;
+    std::int8_t modelKind;           // physics row and lives icon
+    std::int8_t actionQueue[8];      // context-action icons waiting, a ring
+    std::int8_t actionQueueCount;
+    std::int8_t actionIcon;          // offered this frame; 50 is reset by the frame reset
+    std::int8_t takenIcon;
+    std::int8_t familyByte;
+    std::uint16_t powerFlags;        // PlayerPower* bits
+    std::uint16_t jumpHoldCounter;
+    std::uint16_t controlLockTimer;  // stick ignored while above 0
+    std::uint16_t breathCounter;     // updates with the head under water
+    std::int16_t idleCounter;
+    std::uint16_t confusionTimer;    // stick scrambled while above 0
+    std::uint16_t moveStatus;        // TaskWork status when the land step started
+    std::int16_t landingSpotCount;
+    std::uint16_t pathSegment;
+    std::uint16_t familyWord;
+    std::uint32_t upgradeBits;
+    std::uint32_t forcedActionParam;
+    Angle bodyTurnAngle;             // body lean the displays draw while running
+    float pathDistance;
+    float slopeCos;                  // ground normal against up; 1.0 in the air
+    float slipExcess;                // stick drive cut off by the grip limit this frame
+    float driveAccel;
+    float grip;
+    float motionSpeed;               // speed of motion modes 11 and 12
+    float health;                    // walkers
+    KwVector carryMove;              // extra displacement of this frame
+    KwVector localAccel;             // x forward, y up, z sideways
+    KwVector localVelocity;          // x is the forward speed
+    KwVector wallNormal;             // zero when no wall was met
+    KwVector groundNormal;
+    std::uint32_t contactFlags;      // surface attributes met this frame
+    std::uint32_t previousContactFlags;
+    LandSphereQuery* sphereQuery;
+    Task* heldObject;
+    Task* receivedObject;            // handed over by the garden
+    Task* holdTarget;                // in front of the player, can be picked up
+    Task* groundObject;              // stood on
+    Task* touchedObject;             // beneath the player, found through this frame's hits
+    Task* turnTarget;                // the object turned to this frame (cleared every frame)
+    float addedSpeed;                // speed added this frame by conveyors and the like (cleared every frame)
+    const KwObject* lastFloorModel;
+    PlayerLandingSpot* landingSpots; // fifteen records
+    const void* carrierObject;       // an object task or a path
+    void* miniEventParts;
+    PlayerPhysics physics;           // this player's copy of its row
+    PlayerLookAt lookAt;
+    PlayerMotionState motion;
+    Angle groundTilt[2];             // x and z tilt of the ground below
+    std::uint32_t waterFlags;        // 0x2 and 0x2000: water at the player
+    std::uint32_t groundAttributes;  // copied into contactFlags when snapping to the ground
+    float waterSurfaceHeight;
+    float groundHeight;
+    std::uint32_t secondWaterFlags;  // 0x2002: water (breath counter)
+    std::uint32_t moveWord;
+    float radiusFifth;               // collisionRadius x 0.2
+    GroundProbe groundProbe;         // under the body
+    GroundProbe groundProbeAhead;    // ahead of the body, in the stick's direction
+    KwVector bodyPoints[PlayerBodyPointCount];  // written by the family displays
+    PlayerShadeRecord shade;
+    KwMatrix shadeMatrix;
+};
+
+enum : std::uint16_t {
+    PlayerPowerBarrier = 0x0001,
+    PlayerPowerBarrier2 = 0x0002,
+    PlayerPowerMiniEvent = 0x2000,
+    PlayerPowerDead = 0x4000,
+    PlayerPowerInvincible = 0x8000,
+};
+
+// TaskWork of a player: mode is the action, subMode the forced next action,
+// flags the status word (bits below).
+enum : std::uint16_t {
+    PlayerStatusGround = 0x0001,
+    PlayerStatusGroundFollow = 0x0002,
+    PlayerStatusHurt = 0x0004,
+    PlayerStatusHolding = 0x0800,
+    PlayerStatusForced = 0x1000,
+    PlayerStatusPath = 0x2000,
+    PlayerStatusNoControl = 0x4000,
+};
+
+// The VelocityWork of a player.
+struct PlayerVelocityView {
+    KwVector velocity;    // world velocity
+    KwVector push;        // external acceleration: objects add to it, the frame reset clears it
+    Angle angles[3];      // tilt x, target heading, tilt z
+};
+
+// ---- Player records (the arrays are the face's, Player.h) -----------------------------------
+
+inline PlayerVelocityView* PlayerVelocityOf(VelocityWork* work) {
+    return reinterpret_cast<PlayerVelocityView*>(work);
+}
+// The CharacterWork hung in a task's fourth work slot.
+inline CharacterWork* CharacterWorkOf(Task* task) {
+    return task ? reinterpret_cast<CharacterWork*>(task->auxWork) : nullptr;
+}
+
+// ---- Model and motion tables -------------------------------------------------------------
+
+struct PlayerModelSlot {
+    std::uint32_t number;  // equal to the slot index
+    KwObject* model;       // null: empty
+};
+struct PlayerMotionSlot {
+    std::uint16_t number;  // equal to the slot index
+    std::uint16_t nodeCount;
+    KwMotion* motion;      // null: empty
+};
+extern PlayerModelSlot PlayerModelTable[PlayerModelSlots];
+extern PlayerMotionSlot PlayerMotionTable[PlayerMotionSlots];
+
+// A loaded player model or motion file: its index entries, decoded into
+// native objects. The first file that names a slot fills it; freeing a file
+// empties only the slots that still hold its own objects.
+struct PlayerFileEntry {
+    std::int32_t number;
+    std::uint32_t nodeCount;  // motion files: nodes the motion drives
+    void* object;             // KwObject or KwMotion, null for an entry without data
+};
+struct PlayerFile {
+    std::uint32_t kind;       // PlayerFileModels or PlayerFileMotions
+    std::uint32_t entryCount;
+    PlayerFileEntry* entries;
+};
+enum : std::uint32_t { PlayerFileModels = 1, PlayerFileMotions = 2 };
+
+// Null (one diagnostic) when the file is missing or does not decode.
+PlayerFile* PlayerModelFileLoad(const char* name);
+void PlayerModelFileFree(PlayerFile* file);
+PlayerFile* PlayerMotionFileLoad(const char* name);
+void PlayerMotionFileFree(PlayerFile* file);
+// The decoders behind the loaders, on an expanded file image (the replay
+// tests feed them directly).
+PlayerFile* PlayerModelFileDecode(const void* data, std::size_t size);
+PlayerFile* PlayerMotionFileDecode(const void* data, std::size_t size);
+
+// ---- Position history --------------------------------------------------------------------
+
+// The rings and their readers are the face's (Player.h): the player advances
+// its index and writes its position and rotation there.
+void PlayerRecordHistory(int player);
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+// The core's part of PlayerSystemInit (Player.h): the model and motion tables
+// emptied and the common motion file loaded (kept from stage to stage until
+// PlayerSystemExit, whose core part frees it).
+void PlayerCoreInit();
+void PlayerCoreExit();
+// The common motion file held across stages, or null.
+PlayerFile* PlayerCommonMotionFile();
+
+// Called by a loader after it made the task, its TaskWork, VelocityWork,
+// ExtraWork and zeroed CharacterWork (hung in the fourth slot) and wrote
+// playerNumber, characterId and modelKind. 1 on success; 0 (the records
+// allocated here released again, the arrays untouched) when a record cannot be
+// had: the loader then frees the task.
+int PlayerSetup(Task* task, int playerNumber);
+void PlayerTeardown(int playerNumber);
+// The task end's teardown of the player a character work belongs to (the
+// families' destructors call it): PlayerTeardown while the arrays still name
+// this work; after a stage-start reset, or with another player in the slot,
+// only this work's own records are released and the arrays are left alone.
+void PlayerTeardownWork(CharacterWork* cw);
+void PlayerSetGravity(CharacterWork* cw);
+// One byte per upgrade (game progress) into upgradeBits, by character id.
+std::uint32_t PlayerUpgradeBitsFor(int characterId);
+
+// The stages with low gravity for the heavier characters.
+bool PlayerLowGravityStage(int stage);
+
+// ---- Sound and voice banks ---------------------------------------------------------------
+
+struct PlayerSoundBankRow {
+    std::int8_t characterId;
+    const char* bankFile;
+    const SeTable* table;
+};
+struct PlayerVoiceBankRow {
+    std::uint8_t slot;        // 1 one-player, 2 battle
+    std::int8_t characterId;
+    const char* japaneseFile;
+    const char* englishFile;
+    const SeTable* table;
+};
+void PlayerSoundBanksLoad(int characterId, int effectSlot, int voiceSlot);
+void PlayerVoiceBankLoad(const PlayerVoiceBankRow* row, int slot);
+// mode 2: two-player battle.
+void PlayerVoiceBankSelect(int characterId, int mode, int slot);
+// The rows the choosers settle on.
+const PlayerSoundBankRow* PlayerSoundBankRowFor(int characterId, bool battle);
+const PlayerVoiceBankRow* PlayerVoiceBankRowFor(int characterId, int mode);
+
+// ---- Angles of a unit vector ---------------------------------------------------------------
+
+struct PlayerTiltHeading {
+    Angle tilt;
+    Angle heading;
+};
+PlayerTiltHeading NormalToAngles(float a, float b, float c);
+
+// ---- Motion machine --------------------------------------------------------------------------
+
+void PlayerMotionUpdate(PlayerMotionState* state);
+void PlayerMotionEndBlend(PlayerMotionState* state);
+void PlayerMotionResetFrame(PlayerMotionState* state);
+void PlayerMotionFreeBlend(PlayerMotionState* state);
+// The link row of a row number, null outside the table.
+const MotionLinkRow* PlayerMotionRow(const PlayerMotionState* state, int row);
+// The motion of a link row (null when its slot is empty) and its frame count
+// as played: at least 1, so an empty or frameless motion is a still pose.
+KwMotion* PlayerMotionOfRow(const MotionLinkRow* row);
+std::uint32_t PlayerMotionFrames(const MotionLinkRow* row);
+// What a display draws this update: the blend while cross-fading, else the
+// current row's motion (null when absent); `frame` receives the frame.
+const KwMotion* PlayerMotionToDraw(const PlayerMotionState* state, float* frame);
+
+// ---- Frame reset -------------------------------------------------------------------------------
+
+// Set by PlayerAlignToHoldable when it placed a player at a grab distance this update.
+extern std::uint32_t PlayerHoldAligned;
+void PlayerBeginFrame(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+
+// ---- Stick input and holdable objects -------------------------------------------------------
+
+int PlayerGetStickInput(TaskWork* work, CharacterWork* cw, Angle* angle, float* magnitude);
+int PlayerStickReversed(TaskWork* work, CharacterWork* cw);
+int PlayerJumpHeld(CharacterWork* cw);
+int PlayerHoldKind(TaskWork* object, CharacterWork* cw, TaskWork* player);
+Task* PlayerFindObjectAhead(Task* playerTask, Angle facing);
+int PlayerFindHoldable(TaskWork* work, CharacterWork* cw);
+int PlayerCheckHoldable(TaskWork* work, CharacterWork* cw);
+int PlayerHoldClass10(TaskWork* work, CharacterWork* cw);
+int PlayerPullableAhead(TaskWork* work, CharacterWork* cw);
+int PlayerHoldTargetDir(CharacterWork* cw, TaskWork* work, KwVector* out);
+void PlayerPullObject(CharacterWork* cw);
+int PlayerAlignToHoldable(VelocityWork* velocity, TaskWork* work, CharacterWork* cw);
+Task* PlayerPushedObjectFind(TaskWork* work);
+Task* PlayerClimbObjectFind(TaskWork* work);
+int PlayerHoldableDirection(TaskWork* work, CharacterWork* cw);
+int PlayerStickTowardObject(TaskWork* work, CharacterWork* cw);
+int PlayerStickTowardWall(TaskWork* work, CharacterWork* cw);
+int PlayerHeadingTowardWall(TaskWork* work, CharacterWork* cw);
+int PlayerStickVsHeading(TaskWork* work, CharacterWork* cw);
+void PlayerTurnToTarget(CharacterWork* cw, TaskWork* work, VelocityWork* velocity, std::uint32_t flags);
+void PlayerTurnToHitObject(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The angle of a vector in the plane across gravity.
+Angle PlayerGravityPlaneAngle(const KwVector& v);
+
+// ---- Frame conversion and velocity integration ----------------------------------------------
+
+void CalcVectorWorldToLocal(const TaskWork* work, KwVector* v);
+void CalcVectorLocalToWorld(const TaskWork* work, KwVector* v);
+void CalcVectorSurfaceToWorld(const KwVector* normal, KwVector* v, Angle heading);
+void CalcVectorWorldToSurface(const KwVector* normal, KwVector* v, Angle heading);
+void PlayerApplyAccel(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
+void PlayerApplyAccelFine(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
+void PlayerPushObjectMove(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
+void PlayerSetVelocityFromAccel(CharacterWork* cw, VelocityWork* velocity);
+void PlayerApplyAccelMinSpeed(CharacterWork* cw, VelocityWork* velocity);
+void PlayerClampVelocity(TaskWork* work, CharacterWork* cw, KwVector* v);
+void PlayerSnapSmallVelocity(KwVector* v);
+void PlayerClearVelocity(CharacterWork* cw, KwVector* v);
+void PlayerUpdateLocalVelocity(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// True when the player has no control this update: status 0x4000, no stick,
+// or a control lock running while not riding a path.
+bool PlayerHasNoControl(const TaskWork* work, const CharacterWork* cw);
+
+// ---- Steering, accelerations, moving, breath ------------------------------------------------
+// The bodies in PlayerStepsStandIn.cpp are STAND-INs: simple forms that let a bare
+// player stand, run and stop on flat land until the movement, steering and
+// breath-counter steps of the player core replace them (same names and
+// arguments).
+
+// Steering of a running or standing player from the stick.
+void PlayerRunControl(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// Target heading from the stick (or the heading), then PlayerTurnHeadingAtSpeed.
+void PlayerSteerAtSpeed(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerTurnHeadingAtSpeed(Angle target, TaskWork* work, CharacterWork* cw);
+// The ground run: localAccel from the stick, drags and the slope.
+void PlayerRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// Gravity (and nothing else) into localAccel.
+void PlayerGravityAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// Moves the player by its world velocity against the land and the objects;
+// 0 normally, 2 for a head-on crash.
+int PlayerMoveCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The drowning countdown task's exec (its 16-byte work holds the player number).
+void BreathCounterP(Task* task);
+
+// ---- The bare player -----------------------------------------------------------------------
+// STAND-IN character for every character id whose family loader is not built:
+// the player core on the lead's sample files, a few motion-link rows and a
+// per-frame task in the families' order (BarePlayerStandIn.cpp). Family
+// loaders take its ids as they land.
+// Loads the character `characterId` as a bare player in the slot.
+void BarePlayerLoad(int characterId, int slot);
+// Its motion-link rows (stand, three running rows, jump, fall, landing, brake,
+// the scale motion).
+enum : int {
+    BareRowStand = 0,
+    BareRowWalk = 1,
+    BareRowJog = 2,
+    BareRowRun = 3,
+    BareRowJump = 4,
+    BareRowFall = 5,
+    BareRowLanding = 6,
+    BareRowBrake = 7,
+    BareRowScale = 8,
+    BareRowCount = 9,
+};
+extern const MotionLinkRow BarePlayerLinkRows[BareRowCount];
+
+// Fills the hooks through which the layers below reach the players (the
+// face's PlayerHooks: the character loaders, the core's part of the stage
+// start and end, the queries; the sound's character banks). The program start
+// calls it before the game starts; calling it again changes nothing.
+void PlayerConnect();

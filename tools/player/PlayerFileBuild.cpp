@@ -1,0 +1,171 @@
+#include "tools/player/PlayerFileBuild.h"
+
+#include "tools/common/ToolFiles.h"
+#include "tools/prs/PrsCompress.h"
+#include "tools/texture/TexArchiveBuild.h"
+#include "tools/texture/TexBuild.h"
+
+namespace playerbuild {
+
+std::string ModelFileImage(const ModelFileDesc& file, FileLayout* layout) {
+    chunkbuild::BodyWriter body;
+    const std::size_t entries = file.entries.size();
+    body.Reserve(entries * 8 + (file.terminated ? 4 : 0));
+    FileLayout where;
+    if (!file.tree.nodes.empty()) chunkbuild::WriteObjectTree(body, file.tree, &where.tree);
+    where.recordOffsets = where.tree.nodeOffsets;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const ModelEntry& e = file.entries[i];
+        const auto at = static_cast<std::uint32_t>(i * 8);
+        std::uint32_t offset = 0;
+        if (e.node == -2) offset = e.rawOffset;
+        else if (e.node >= 0) offset = where.tree.nodeOffsets.at(static_cast<std::size_t>(e.node));
+        body.U32(at, static_cast<std::uint32_t>(e.number));
+        body.U32(at + 4, offset);
+    }
+    if (file.terminated) body.U32(static_cast<std::uint32_t>(entries * 8), 0xFFFFFFFFu);
+    if (layout) *layout = where;
+    return body.bytes();
+}
+
+std::string MotionFileImage(const MotionFileDesc& file, FileLayout* layout) {
+    chunkbuild::BodyWriter body;
+    const std::size_t entries = file.entries.size();
+    body.Reserve(entries * 8 + (file.terminated ? 2 : 0));
+    FileLayout where;
+    for (const chunkbuild::MotionDesc& motion : file.motions) where.recordOffsets.push_back(chunkbuild::WriteMotion(body, motion));
+    for (std::size_t i = 0; i < entries; ++i) {
+        const MotionEntry& e = file.entries[i];
+        const auto at = static_cast<std::uint32_t>(i * 8);
+        std::uint32_t offset = 0;
+        if (e.motion == -2) offset = e.rawOffset;
+        else if (e.motion >= 0) offset = where.recordOffsets.at(static_cast<std::size_t>(e.motion));
+        body.U16(at, e.number);
+        body.U16(at + 2, e.nodeCount);
+        body.U32(at + 4, offset);
+    }
+    if (file.terminated) body.U16(static_cast<std::uint32_t>(entries * 8), 0xFFFF);
+    if (layout) *layout = where;
+    return body.bytes();
+}
+
+std::string Packed(const std::string& image) {
+    const auto packed = prstool::Compress(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+    return std::string(packed.begin(), packed.end());
+}
+
+chunkbuild::TreeDesc SampleBody() {
+    chunkbuild::TreeDesc tree;
+    tree.models.push_back(chunkbuild::CubeModel(2.0f));   // torso
+    tree.models.push_back(chunkbuild::CubeModel(1.5f));   // head
+    tree.models.push_back(chunkbuild::CubeModel(0.3f));   // eyes
+    tree.models.push_back(chunkbuild::CubeModel(0.6f));   // limbs
+    tree.models.push_back(chunkbuild::CubeModel(0.8f));   // hands, feet, the deformed part
+    // {model, x, y, z, child, sibling}: depth-first order is the node order.
+    struct Node {
+        int model;
+        float x, y, z;
+        int child, sibling;
+    };
+    const Node nodes[SampleBodyNodes] = {
+        {-1, 0, 0, 0, 1, -1},                                   // 0 root
+        {0, 0, 5, 0, 2, -1},                                    // 1 torso
+        {-1, 0, 2.5f, 0, 3, 6},                                 // 2 neck
+        {1, 0, 1.5f, 0, 4, -1},                                 // 3 head
+        {2, 1.2f, 0.5f, 0.6f, -1, 5},                           // 4 left eye
+        {2, 1.2f, 0.5f, -0.6f, -1, -1},                         // 5 right eye
+        {3, 0, 2, 2.5f, 7, 10},                                 // 6 left shoulder: an arm of four
+        {3, 0, -1.2f, 0, 8, -1}, {3, 0, -1.2f, 0, 9, -1}, {4, 0, -1.2f, 0, -1, -1},
+        {3, 0, 2, -2.5f, 11, 14},                               // 10 right shoulder
+        {3, 0, -1.2f, 0, 12, -1}, {3, 0, -1.2f, 0, 13, -1}, {4, 0, -1.2f, 0, -1, -1},
+        {3, 0, -2, 1, 15, 18},                                  // 14 left hip: a leg of four
+        {3, 0, -1.2f, 0, 16, -1}, {3, 0, -1.2f, 0, 17, -1}, {4, 0.4f, -1.2f, 0, -1, -1},
+        {3, 0, -2, -1, 19, 21},                                 // 18 right hip: a leg of three
+        {3, 0, -1.2f, 0, 20, -1}, {4, 0.4f, -1.2f, 0, -1, -1},
+        {-1, -1.5f, 1, 0, 22, 23},                              // 21 deformer holder
+        {4, -1, 0, 0, -1, -1},                                  // 22 its deformed child
+        {3, -1, 3, 0, 24, -1},                                  // 23 quills: a chain of eight
+        {3, -0.8f, 0, 0, 25, -1}, {3, -0.8f, 0, 0, 26, -1}, {3, -0.8f, 0, 0, 27, -1},
+        {3, -0.8f, 0, 0, 28, -1}, {3, -0.8f, 0, 0, 29, -1}, {3, -0.8f, 0, 0, 30, -1},
+        {3, -0.8f, 0, 0, -1, -1},
+    };
+    for (const Node& n : nodes) {
+        chunkbuild::NodeDesc node;
+        node.model = n.model;
+        node.position = {n.x, n.y, n.z};
+        node.child = n.child;
+        node.sibling = n.sibling;
+        tree.nodes.push_back(node);
+    }
+    return tree;
+}
+
+ModelFileDesc SampleLeadModels() {
+    ModelFileDesc file;
+    file.tree = SampleBody();
+    for (int i = 0; i < SampleBodyNodes; ++i) file.entries.push_back({i, i, 0});
+    return file;
+}
+
+chunkbuild::MotionDesc TurningMotion(std::uint32_t frames, std::uint32_t nodes, float turn, bool scale) {
+    chunkbuild::MotionDesc motion;
+    motion.frameCount = frames;
+    motion.typeBits = scale ? 0x7 : 0x3;
+    motion.trackWord = scale ? 3 : 2;
+    const std::uint32_t last = frames > 1 ? frames - 1 : 0;
+    for (std::uint32_t node = 0; node < nodes; ++node) {
+        std::vector<std::vector<chunkbuild::MotionKeyDesc>> tracks(motion.trackWord);
+        if (node == 0) tracks[0] = {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {last / 2, {0.0f, 0.5f, 0.0f, 0.0f}}};
+        tracks[1] = {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {last, {0.0f, 0.0f, turn, 0.0f}}};
+        if (scale && node == 0) tracks[2] = {{0, {1.0f, 1.0f, 1.0f, 0.0f}}, {last, {1.5f, 1.5f, 1.5f, 0.0f}}};
+        motion.tracks.push_back(tracks);
+    }
+    return motion;
+}
+
+MotionFileDesc SampleLeadMotions() {
+    MotionFileDesc file;
+    file.motions = {
+        TurningMotion(60, SampleBodyNodes, 512.0f),    // stand
+        TurningMotion(40, SampleBodyNodes, 8192.0f),   // run cycle
+        TurningMotion(20, SampleBodyNodes, 4096.0f),   // jump
+        TurningMotion(30, SampleBodyNodes, 2048.0f),   // fall
+        TurningMotion(10, SampleBodyNodes, 1024.0f),   // landing
+        TurningMotion(16, SampleBodyNodes, -4096.0f),  // brake
+        TurningMotion(30, SampleBodyNodes, 0.0f, true) // scale
+    };
+    for (std::uint16_t i = 0; i <= SampleScale; ++i) file.entries.push_back({i, SampleBodyNodes, i, 0});
+    // The run cycle once more under another number: one motion, two slots.
+    file.entries.push_back({SampleRunAgain, SampleBodyNodes, SampleRun, 0});
+    return file;
+}
+
+MotionFileDesc SampleCommonMotions() {
+    MotionFileDesc file;
+    file.motions = {TurningMotion(30, SampleBodyNodes, 1024.0f), TurningMotion(12, SampleBodyNodes, -1024.0f)};
+    file.entries = {{250, SampleBodyNodes, 0, 0}, {251, SampleBodyNodes, 1, 0}};
+    return file;
+}
+
+namespace {
+
+bool PlayerBuildWrite(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
+    return toolfiles::WriteWhole(path, bytes.data(), bytes.size(), error);
+}
+
+std::string SampleBodyTexture(std::uint32_t argb) {
+    const std::vector<std::uint16_t> texels(16 * 16, texbuild::Rgb5a3FromArgb(argb));
+    return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+}
+
+} // namespace
+
+bool WriteSampleFiles(const std::filesystem::path& gd, std::string* error) {
+    const std::string archive = texbuild::GvmArchiveImage({{0, "tavik_body", 0x5300, std::nullopt, SampleBodyTexture(0xFF2050E0u)}});
+    return PlayerBuildWrite(gd / "PLCOMMTN.PRS", Packed(MotionFileImage(SampleCommonMotions())), error) &&
+           PlayerBuildWrite(gd / "TAVIKMDL.PRS", Packed(ModelFileImage(SampleLeadModels())), error) &&
+           PlayerBuildWrite(gd / "TAVIKMTN.PRS", Packed(MotionFileImage(SampleLeadMotions())), error) &&
+           PlayerBuildWrite(gd / "TAVIKTEX.PRS", Packed(archive), error);
+}
+
+} // namespace playerbuild
