@@ -100,6 +100,7 @@ function(odyssa_layer_libraries)
 
   list(GET libs -1 top)
   set(ODYSSA_TOP_LIBRARY odyssa_${top} PARENT_SCOPE)
+  set(ODYSSA_LIBRARIES ${libs} PARENT_SCOPE)
 endfunction()
 
 set(ODYSSA_TEST_SHARDS 0 CACHE STRING
@@ -122,7 +123,9 @@ function(odyssa_test name)
   set_source_files_properties(${env_source} TARGET_DIRECTORY ${name} PROPERTIES
     SKIP_UNITY_BUILD_INCLUSION ON
     COMPILE_DEFINITIONS "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
-  target_link_libraries(${name} PRIVATE ${ODYSSA_TOP_LIBRARY} odyssa_testsupport
+  # The data builders of tools/ that the tests write their fixtures with.
+  get_property(builders GLOBAL PROPERTY ODYSSA_TEST_BUILDERS)
+  target_link_libraries(${name} PRIVATE ${ODYSSA_TOP_LIBRARY} odyssa_testsupport ${builders}
     GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   if(ODYSSA_TEST_SHARDS GREATER 0)

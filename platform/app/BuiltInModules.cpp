@@ -1,6 +1,7 @@
 #include "platform/app/BuiltInModules.h"
 
 #include "platform/extras/ExtraPages.h"
+#include "src/Enemy/Enemy.h"
 #include "src/FrontEnd.h"
 #include "src/player/PlayerCore.h"
 
@@ -11,6 +12,7 @@ using BuiltInRegistration = void (*)();
 constexpr BuiltInRegistration BuiltInModuleList[] = {
     FrontEndRegister,    // ADVERTISE, OTHERPRINT, TITLE, MCWARN and the press-start picture
     ExtraPagesRegister,  // the PC pages the front end and the pause menu run
+    EnemyRegister,       // the enemy table the stage starts and restarts clear
     PlayerConnect,       // the character loaders and what the layers below ask of the players
 };
 

@@ -18,8 +18,9 @@
 //   land queries                 : CameraCastNearest, CameraSweep (CameraCollision.h)
 //   key tracks                   : KeyTrackSample (KeyTrack.h)
 //   pad input                    : CameraRelativeYaw (set CameraRelativeInput)
-// The drawing camera, camera motions and light selection go through CameraSeams.h,
-// and so does the player's height value, a stand-in until the player exists.
+// The camera's own files reach the drawing camera, camera motions and light
+// selection through CameraLibraryInternal.h; the players' positions and heights
+// come from their face (src/player/Player.h).
 #include "graphics/kw/KwMatrix.h"
 
 #include <cstddef>

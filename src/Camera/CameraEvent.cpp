@@ -94,7 +94,7 @@ void CameraModeMotion(CameraBlock*, CameraEntry* entry) {
     const CameraMotionRecord& r = mw->record;
     if ((r.flags & 0x10u) && r.origin) mw->origin = *r.origin;
     mw->frame += r.speed;
-    const float last = static_cast<float>(camseam::CameraMotionFrameCount(r.motion) - 1);
+    const float last = static_cast<float>(CameraMotionFrameCount(r.motion) - 1);
     bool ended = false;
     if (mw->frame + r.speed > last) {
         if (r.flags & 1u) mw->frame = last;
@@ -103,7 +103,7 @@ void CameraModeMotion(CameraBlock*, CameraEntry* entry) {
     }
     CameraWork& cw = CameraWorking;
     cw.calc = cw.collide = cw.manualAllowed = 0;
-    camseam::EvaluateCameraMotion(r.motion, mw->frame, &cw.pos, &cw.dir, &cw.ang[2]);
+    CameraMotionEvaluate(r.motion, mw->frame, &cw.pos, &cw.dir, &cw.ang[2]);
     if (r.origin) {
         cw.pos = VecAdd(cw.pos, mw->origin);
         cw.target = VecAdd(cw.pos, cw.dir);

@@ -2,7 +2,7 @@
 // Helpers shared by the camera's own files.
 #include "graphics/kw/KwVectorMath.h"
 #include "src/Camera/Camera.h"
-#include "src/Camera/CameraSeams.h"
+#include "src/Camera/CameraLibraryInternal.h"
 #include "src/player/Player.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"

@@ -532,8 +532,8 @@ void CameraApplyView() {
         b.drawCamera.dir = {0.01f, 0.0f, 0.0f};
     b.drawCamera.roll = b.view.ang[2];
     b.drawCamera.fov = b.fov;
-    camseam::SetViewFromCamera(b.drawCamera);
-    camseam::LightSelectCurrent();
+    CameraSetDrawView(b.drawCamera);
+    CameraLightSelect();
 }
 
 bool CameraRelativeYaw(int record, std::uint32_t* yaw) {

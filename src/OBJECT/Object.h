@@ -1,9 +1,9 @@
 #pragma once
 // What the rest of the game uses of the object framework: text pictures and
-// their fonts, the message window, the fog state of a stage start, the stage
-// hook table's water-ripple spawner, the explosion blasts' test hook. (The
-// task system reaches the framework's depth-sorted draw queue through its
-// hook table, TaskHooks.)
+// their fonts, the message window, the small animals' models, the fog state of
+// a stage start, the stage hook table's water-ripple spawner, the explosion
+// blasts' test hook. (The task system reaches the framework's depth-sorted
+// draw queue through its hook table, TaskHooks.)
 //
 // STAND-IN: the object framework is not built. ObjectStandIn.cpp answers for it:
 // a text picture keeps its text and a measured size, and what would be drawn
@@ -37,6 +37,14 @@ void EfMsgTexDrawText(const char* what, const std::string& text, float x, float 
 // ---- Message window ---------------------------------------------------------------------
 // A message window of the variant showing a text, one page for `pageTime` frames.
 void EfMsgWnd0Create(int variant, const std::string& text, std::int32_t pageTime, int language);
+// The window's band, shade and text drawn for a text picture someone else owns.
+void EfMsgWndFrameDraw(const EfMsgTex* picture);
+
+// ---- Freed small animals -----------------------------------------------------------------
+// The stage starts load the small animals' models of the stage (and make the
+// animal counter); the stage end releases them.
+void MinimalLoad();
+void MinimalFree();
 
 // ---- Fog ----------------------------------------------------------------------------------
 // A stage start: the fog and light stage-number copy set to the stage, the

@@ -64,6 +64,18 @@ void EfMsgWnd0Create(int, const std::string& text, std::int32_t pageTime, int) {
     dressdraw::DrawLogAppend(std::move(r));
 }
 
+void EfMsgWndFrameDraw(const EfMsgTex* picture) {
+    if (!picture || !dressdraw::DrawLogRecording()) return;
+    dressdraw::DrawRecord r;
+    r.what = "message.frame";
+    r.text = picture->text;
+    dressdraw::DrawLogAppend(std::move(r));
+}
+
+// No small animals without the framework.
+void MinimalLoad() {}
+void MinimalFree() {}
+
 void FogStageReset(int) {}
 
 // No explosion blast runs without the framework.

@@ -79,7 +79,6 @@ void SbDecodeStage(const std::uint8_t* p, StageRecord& r) {
 }
 
 std::uint8_t SbOnlineImage[SaveBlockSize] = {};
-bool SbOnlineBound = false;
 
 // Award marks in the persistent state (bytes 90 to 98): groups A to F cleared, the two
 // kart awards, the 180th emblem.
@@ -786,8 +785,7 @@ void SaveBlockReset() {
 
 void SaveBlockPublish() {
     SaveBlockEncode(SaveBlockLive, SbOnlineImage);
-    if (!SbOnlineBound) {
-        OnlineSaveBlockBind(SbOnlineImage, SaveBlockSize);
-        SbOnlineBound = true;
-    }
+    // Bound on every publish: binding is only a pointer, and the online side may
+    // have been handed another view since (its own tests do).
+    OnlineSaveBlockBind(SbOnlineImage, SaveBlockSize);
 }

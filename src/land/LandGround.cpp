@@ -10,7 +10,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwShadeModels.h"
 #include "graphics/kw/KwTargetTex.h"
-#include "src/land/LandSeams.h"
+#include "src/player/Player.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 

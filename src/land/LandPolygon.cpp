@@ -5,7 +5,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "src/Camera/Camera.h"
-#include "src/land/LandSeams.h"
+#include "src/player/Player.h"
 #include "src/task/Task.h"
 
 #include <cmath>

@@ -33,9 +33,9 @@
 #include "src/main_gc/Pad.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
+#include "src/misc/PauseMenu.h"
 #include "src/misc/ReadError.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -224,6 +224,9 @@ void GameShutdown() {
     MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
+    // A screen still open (the save-data screen, a pause) holds the pause and
+    // message-box pictures; they go before the texture tables.
+    PauseTextsFree();
     EfMsgFontFree();
     kwResetTextureTables();
     if (!GameMainStarted) return;

@@ -15,7 +15,6 @@
 #include "src/set/SetObject.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/score/Counters.h"
 #include "src/misc/MiniEvent.h"
@@ -85,7 +84,7 @@ std::int32_t StateNextModuleStep() {
             CountersStageInit();
             ObjectSharedStateReset();
             StageOnceFlags = 0;
-            sseam::SmallAnimalCountClear();
+            CarriedAnimalCount = 0;
         }
         ChainContinue = 1;
         GameState = StateQuickStart;
@@ -246,7 +245,7 @@ bool StateLeaveFade(bool whiteAllowed) {
 
 void StateSaveQuestion(std::int16_t closeState) {
     PausedDisplay();
-    sseam::SaveMessageStep();
+    SaveMessageDraw();
     if (PadPortRecord[0]->pressed & (PadB | PadA | PadStart)) {
         SaveRetryFlag = 0;
         SaveSubState = 0;
@@ -495,7 +494,7 @@ std::int32_t GameStateStep() {
         return -1;
     case StateSaveNotice:
         PausedDisplay();
-        sseam::SaveMessageStep();
+        SaveMessageDraw();
         if (--SaveMessageCountdown <= 0) {
             if (SaveRetryFlag) {
                 SaveRetryFlag = 0;
@@ -508,7 +507,7 @@ std::int32_t GameStateStep() {
         return 0;
     case StateSaveRunning:
         PausedDisplay();
-        sseam::SaveMessageStep();
+        SaveMessageDraw();
         if (SaveRetryFlag || SaveSubState >= 4) {
             SaveErrorOpen();
         } else if (SaveStatus < 0) {

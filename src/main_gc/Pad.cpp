@@ -7,7 +7,6 @@
 #include "src/Kwutil/KwController.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/OBJECT/Object.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/score/Counters.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"

@@ -17,7 +17,6 @@
 #include "src/land/Light.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/StageClear.h"
 #include "src/score/Hud.h"
 #include "src/score/Counters.h"
@@ -192,4 +191,12 @@ void TwoPlayerBannerDraw() {
     const dressdraw::FogOff fog;
     dressdraw::Picture("twoPlayer.banner", &TwoPlayerBannerList, 0, dressdraw::kWholeTexture, 320.0f - w / 2.0f,
                        240.0f - h / 2.0f, 320.0f + w / 2.0f, 240.0f + h / 2.0f, 0xFFFFFFFFu, 0.9993f, true);
+}
+
+EfMsgTex* SaveMessagePicture = nullptr;
+
+void SaveMessageDraw() {
+    if (!SaveMessagePicture) return;
+    const dressdraw::FogOff fog;
+    EfMsgWndFrameDraw(SaveMessagePicture);
 }

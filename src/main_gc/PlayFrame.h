@@ -43,3 +43,11 @@ void PressStartDraw();
 // The two-player banner: the first picture of its list at its own pixel size in the
 // middle of the screen, with fog off (unless fog changes are locked).
 void TwoPlayerBannerDraw();
+// The picture of the save message on show (null while none is): the in-game
+// states' save-message operations own it.
+struct EfMsgTex;
+extern EfMsgTex* SaveMessagePicture;
+// The save message over the held display: its picture in the message window's
+// translucent band across the screen, with fog off (unless fog changes are
+// locked); nothing without a picture.
+void SaveMessageDraw();

@@ -11,6 +11,7 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/PlayFrame.h"
+#include "src/player/Player.h"
 #include "src/c_colli/Collision.h"
 #include "src/c_colli/Gravity.h"
 #include "src/set/SetObject.h"
@@ -19,7 +20,6 @@
 #include "src/land/Light.h"
 #include "src/card/SaveBlock.h"
 #include "src/card/SaveFile.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/StartPos.h"
 #include "src/score/Hud.h"
 #include "src/score/Counters.h"
@@ -40,8 +40,13 @@ std::int32_t PauseCursor = 0;
 Task* ExtraTask = nullptr;
 Task* SubProgramTask = nullptr;
 std::uint8_t StageCameraBuffer[StageCameraBufferSize];
+StageSubsystemHooks StageSubsystems{};
 
 namespace {
+
+void StageEnemyTableReset() {
+    if (StageSubsystems.enemyTableReset) StageSubsystems.enemyTableReset();
+}
 
 // The frame whose empty-slot reset already cost a kart life.
 std::uint32_t StageResetFrame = 0xFFFFFFFFu;
@@ -102,7 +107,7 @@ int StageInit() {
         CountersStageInit();
         ObjectSharedStateReset();
         StageOnceFlags = 0;
-        sseam::SmallAnimalCountClear();
+        CarriedAnimalCount = 0;
     }
     StageHistory[0] = StageHistory[1] = StageHistory[2] = 0xFFFF;
     GravityReset();
@@ -146,7 +151,7 @@ int StageInit() {
         KartFlag = 1;
     }
     LandBuffersAlloc();
-    sseam::EnemyTableReset();
+    StageEnemyTableReset();
     // Nothing of the previous stage or menu may go on sounding into this one.
     BgmTaskCreate();
     VoiceStopAll();
@@ -194,7 +199,7 @@ void StageModuleStart() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    sseam::MinimalLoad();
+    MinimalLoad();
 }
 
 void StageStart() {
@@ -236,7 +241,7 @@ void StageStartFlags() {
     PlayerControl[0] = 1;
     if (TwoPlayerMode) PlayerControl[1] = 1;
     HalfRateCounter = 0;
-    sseam::EnemyGroupClear();
+    StageEnemyTableReset();
     ObjectSharedStateReset();
     SetRingTotalCount();
     TreasureHuntFlags(MissionNumber, false);
@@ -252,7 +257,7 @@ void StageRestartReset() {
         SetStatusRestart();
     }
     LightReset();
-    sseam::EnemyGroupClear();
+    StageEnemyTableReset();
     ObjectSharedStateReset();
     RestartRecordReset(0);
     RestartRecordReset(1);
@@ -299,7 +304,7 @@ void StageRestartFromStart() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    sseam::MinimalLoad();
+    MinimalLoad();
     StageStart();
     BgmPlay();
     RestartInPlace = 0;
@@ -320,7 +325,7 @@ void StageAdvance() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    sseam::MinimalLoad();
+    MinimalLoad();
     StageStart();
     FadeColor = 0xFF000000u;
     BgmPlay();
@@ -331,7 +336,7 @@ void StageRestartInPlace() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    sseam::MinimalLoad();
+    MinimalLoad();
 }
 
 void StageTeardown() {
@@ -354,7 +359,7 @@ void StageTeardown() {
 
 void StageModuleEnd() {
     ModuleUnload();
-    sseam::MinimalFree();
+    MinimalFree();
     ChainContinue = 0;
     for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
     kwClearPrimitiveCaches();

@@ -18,6 +18,15 @@ extern Task* SubProgramTask;
 constexpr std::size_t StageCameraBufferSize = 131072;
 extern std::uint8_t StageCameraBuffer[StageCameraBufferSize];
 
+// What the stage lifecycle asks of the game subsystems above it. Each fills
+// its slots when the program registers it; an empty slot is skipped.
+struct StageSubsystemHooks {
+    // The enemies' group counts and trigger mask cleared (stage load, start
+    // and restart).
+    void (*enemyTableReset)();
+};
+extern StageSubsystemHooks StageSubsystems;
+
 int StageInit();
 int StageLoad();
 void StageModuleStart();

@@ -3,7 +3,6 @@
 #include "graphics/kw/KwVectorMath.h"
 
 #include "graphics/kw/KwChangedModels.h"
-#include "src/land/LandSeams.h"
 #include "src/Camera/Camera.h"
 
 #include <cmath>
@@ -155,12 +154,16 @@ void PointTowards(const KwVector* a, const KwVector* b, float distance, KwVector
 }
 
 int CameraOutOfView(const KwVector* position, float radius) {
-    const landseam::CameraViewRecord view = landseam::CameraView(CameraCurrentScreen);
-    KwVector to = {position->x - view.pos.x, position->y - view.pos.y, position->z - view.pos.z};
+    // A screen without a camera looks from the origin down -z.
+    const CameraView* view = CameraCurrentScreen >= 0 && CameraCurrentScreen < CameraBlockCount
+                                 ? CameraViews[CameraCurrentScreen]
+                                 : nullptr;
+    const KwVector eye = view ? view->pos : KwVector{0.0f, 0.0f, 0.0f};
+    KwVector to = {position->x - eye.x, position->y - eye.y, position->z - eye.z};
     const float sq = VecDot(to, to);
     const float l = std::sqrt(sq);
     if (l > 0.0f) to = {to.x / l, to.y / l, to.z / l};
-    KwVector dir = view.dir;
+    KwVector dir = view ? view->dir : KwVector{0.0f, 0.0f, -1.0f};
     const float dl = VecLength(dir);
     if (dl > 0.0f) dir = {dir.x / dl, dir.y / dl, dir.z / dl};
     const Angle between = GetAngleBetweenVectors(&dir, &to, nullptr);

@@ -41,6 +41,7 @@ std::uint32_t DebugSwitch = 0;
 std::uint8_t DebugCompleteSwitch = 0;
 std::uint8_t DebugAllLeadUpgrades = 0;
 std::uint32_t StageOnceFlags = 0;
+std::uint8_t CarriedAnimalCount = 0;
 std::uint8_t PersistentState[PersistentStateSize] = {};
 std::uint8_t EventFlags[EventFlagCount] = {};
 

@@ -67,6 +67,10 @@ extern std::uint8_t DebugAllLeadUpgrades;
 // the shared object-state reset clears its low byte (not in the sections 34 to 38 of
 // the final stage, so their marks survive a restart there).
 extern std::uint32_t StageOnceFlags;
+// The small animals caught, carried from one stage to the next: the animal
+// counter starts from it and leaves its count there when its stage is cleared;
+// the start of stage play (not a section of a chain) clears it.
+extern std::uint8_t CarriedAnimalCount;
 
 // The game's progress state, saved and loaded whole with the game: the story's
 // state (its first 29 bytes the upgrade flags), the heard-music field and the award

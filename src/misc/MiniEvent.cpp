@@ -7,7 +7,6 @@
 #include "src/adx/Bgm.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/GameSeams.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/Diagnostic.h"
 #include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"

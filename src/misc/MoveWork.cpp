@@ -2,12 +2,18 @@
 #include "src/misc/MoveWork.h"
 #include "graphics/kw/KwVectorMath.h"
 
-#include "src/land/LandSeams.h"
+#include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 
 #include <cmath>
 
 namespace {
+
+// Whether a solid moved the task this update (its collision record's flag).
+bool MoveWorkMovedBySolid(const Task* task) {
+    const CollisionRecord* record = (task && task->work) ? task->work->collision : nullptr;
+    return record && (record->flags & ColliRecMoved);
+}
 
 
 Angle MoveHeading(const TaskWork* w, float x, float z) {
@@ -66,7 +72,7 @@ void MoveWorkStep(Task* task) {
     if (mw->flags & MoveAutoStop) {
         if (mw->flags & MoveStopped) {
             const float speed = std::sqrt(VecDot(mw->velocity, mw->velocity));
-            if (landseam::ColliMovedBySolid(task) || speed > 0.01f) mw->flags &= ~MoveStopped;
+            if (MoveWorkMovedBySolid(task) || speed > 0.01f) mw->flags &= ~MoveStopped;
             else return;
         } else if ((mw->flags & MoveOnGround) && !(mw->flags & MoveAtWall)) {
             const float h = std::sqrt(mw->velocity.x * mw->velocity.x + mw->velocity.z * mw->velocity.z);

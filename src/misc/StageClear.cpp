@@ -2,13 +2,11 @@
 #include "src/misc/StageClear.h"
 
 #include "src/Camera/Camera.h"
-#include "src/Camera/CameraSeams.h"
 #include "src/misc/Story.h"
 
 #include "src/adx/Bgm.h"
 #include "src/card/SaveBlock.h"
 #include "src/main_gc/GameState.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/StartPos.h"
 #include "src/player/Player.h"
@@ -87,7 +85,7 @@ void StageVictoryPlacement() {
         StageClearMark(0, 85);
         StageClearMark(1, 85);
         FullScreenFlag = 1;
-        CameraVictoryMotion(0, -1, -1, 0);
+        VictoryCameraMotionStart(0, -1, -1, 0);
         int id = -1, kind = -1;
         PlayerIdentity(0, id, kind);
         StageClearOffsetPlace(0, base, VictoryOffsetWinner, kind == 13 || kind == 14 ? 3.0f : 0.0f);
@@ -191,7 +189,7 @@ void VictorySetup(int player) {
     std::int32_t rotation = 0;
     if (Task* t = PlayerTaskAt(player); t && t->work) rotation = t->work->rotation[1];
     const int camera = TwoPlayerMode || stage == 66 ? 0 : player;
-    CameraVictoryMotion(camera, id, kind, 0x8000 - rotation);
+    VictoryCameraMotionStart(camera, id, kind, 0x8000 - rotation);
     const int voice = VictoryVoice(kind, otherKind, TwoPlayerBoutWins[player], stage, TwoPlayerMode != 0,
                                    Rings[player], Rings[other]);
     if (voice >= 0) VoiceRequest(2, voice);

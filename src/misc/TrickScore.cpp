@@ -1,7 +1,6 @@
 #include "src/misc/TrickScore.h"
 #include "src/OBJECT/Object.h"
 
-#include "src/main_gc/StageSeams.h"
 #include "graphics/kw/KwBackBuffer.h"
 #include "src/main_gc/GameMode.h"
 #include "src/texture/TexArchive.h"

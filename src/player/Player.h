@@ -204,3 +204,8 @@ void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
 void PlayerSplash(CharacterWork* character, const KwVector& at);
 // Restores a player after a miss or a restart.
 void PlayerResetAfterMiss(int player);
+
+// The victory camera motion that the characters keep for the winner's
+// character id and model kind (VictoryCameraMotions; -1 ids take the
+// default), started on a screen's camera turned to the facing angle.
+void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);

@@ -1,8 +1,9 @@
 // STAND-IN for what the player core and the character families do not answer
 // yet (see Player.h): the catch-up and countdown inputs, the treasure hunt's
 // state, the records the placement and the victory write, the path actions,
-// the water effects and the reset after a miss. The Parts that specify them
-// replace these bodies when they land; PlayerStandIn.h holds what tests read.
+// the water effects, the reset after a miss and the victory camera. The Parts
+// that specify them replace these bodies when they land; PlayerStandIn.h holds
+// what tests read.
 #include "src/player/PlayerStandIn.h"
 
 #include "src/task/Task.h"
@@ -66,3 +67,12 @@ void PlayerSplash(CharacterWork* character, const KwVector&) {
 }
 
 void PlayerResetAfterMiss(int) {}
+
+// Without the characters' camera motions the request is only recorded.
+VictoryCameraLog PlayerStandInVictoryCamera;
+
+void VictoryCameraMotionStart(int camera, int, int, std::int32_t facing) {
+    ++PlayerStandInVictoryCamera.motions;
+    PlayerStandInVictoryCamera.camera = camera;
+    PlayerStandInVictoryCamera.facing = facing;
+}

@@ -11,3 +11,11 @@ struct PlayerWaterEffects {
     const CharacterWork* lastCharacter;
 };
 extern PlayerWaterEffects PlayerStandInWater;
+
+// The victory camera motions asked for: how many, and the last camera and facing.
+struct VictoryCameraLog {
+    int motions = 0;
+    int camera = -1;
+    std::int32_t facing = 0;
+};
+extern VictoryCameraLog PlayerStandInVictoryCamera;

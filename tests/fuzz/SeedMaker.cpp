@@ -158,6 +158,7 @@ void SeedStageFiles() {
     Seed("camera", "lines.bin", camfile::EncodeLines(camfile::SampleStageLines()));
     for (const char* file : {"Message/text_e.prs", "Message/MISSIONE.PRS", "mcwarn_e.prs", "EVENT/evmesH0.prs"})
         SeedExpanded("message", file);
+    for (const char* file : {"TAVIKMDL.PRS", "TAVIKMTN.PRS", "PLCOMMTN.PRS"}) SeedExpanded("playerfile", file);
     SeedSample("minievent", "EVENT/me0008_0.scr");
     SeedExpanded("minievent", "EVENT/evmesH0.prs");
     SeedSample("blockmap", "blk_test01.bmp");

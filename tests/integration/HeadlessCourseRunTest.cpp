@@ -14,7 +14,6 @@
 #include "src/main_gc/GameState.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"

@@ -17,7 +17,6 @@
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
 #include "src/main_gc/Stage.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"

@@ -38,6 +38,10 @@ protected:
         SaveSlotSelected = -1;
         SaveFileName(1);
         SavePath = SaveFilePathS();
+        // A loaded file's emblems would send the next stage run in this process
+        // through the emblem screen: the program's block goes back to a new game.
+        SaveBlockReset();
+        EmblemCountShown = 0;
         cwd_.reset();
         tree_.reset();
     }

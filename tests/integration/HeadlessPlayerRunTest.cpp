@@ -6,9 +6,10 @@
 // its position history written every update and the camera following it.
 #include "src/Camera/Camera.h"
 #include "src/main_gc/Pad.h"
+#include "src/misc/PauseMenu.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
-#include "tests/support/HeadlessApp.h"
+#include "tests/support/HeadlessGame.h"
 #include "tests/support/SampleStage.h"
 
 #include <vector>
@@ -18,27 +19,30 @@ namespace {
 
 using RunStage = samplestage::Stage;
 
-class HeadlessPlayerRun : public odytest::HeadlessAppTest {
+class HeadlessPlayerRun : public odytest::HeadlessGame {
 protected:
     void SetUp() override {
-        HeadlessAppTest::SetUp();
+        HeadlessGame::SetUp();
         RunStage::Reset();
         RunStage::playerOnLand = true;
         samplestage::Register();
     }
     void TearDown() override {
-        HeadlessAppTest::TearDown();
+        HeadlessGame::TearDown();
         samplestage::Unregister();
         RunStage::Reset();
     }
+    void Frame() { FramesUntil([] { return false; }, 1); }
     // The left stick pushed right by `amount` (0..1).
     void StickRight(float amount) { Axis(SDL_CONTROLLER_AXIS_LEFTX, amount); }
+
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
 
 TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndStopsUnderTheScriptedPad) {
     HeadlessControls controls;
     controls.stage = samplestage::kSampleStageNumber;
-    ASSERT_TRUE(Start(controls));
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
     ASSERT_TRUE(RunStage::landStarted);
 
@@ -121,6 +125,20 @@ TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndSt
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd; }, 2000));
     EXPECT_EQ(PlayerTasks[0], nullptr);
     EXPECT_EQ(PlayerModelTable[0].model, nullptr);
+}
+
+// A shut-down in the middle of play lets go of the pause pictures the stage
+// loaded while the device that made them is still up, so a later start-up in
+// the same run does not lose them.
+TEST_F(HeadlessPlayerRun, AShutDownDuringPlayReleasesThePausePictures) {
+    HeadlessControls controls;
+    controls.stage = samplestage::kSampleStageNumber;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
+    EXPECT_EQ(PauseScreenReady, 1u) << "the stage loaded the message box";
+    AppShutdown();
+    started_ = false;
+    EXPECT_EQ(PauseScreenReady, 0u);
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 #include "src/main_gc/DataDll.h"
 #include "src/misc/MoveWork.h"
 #include "graphics/kw/KwBasicModel.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/task/Task.h"

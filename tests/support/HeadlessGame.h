@@ -58,11 +58,12 @@ protected:
         if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
-    // The launcher's settings of the working folder read, the game started.
-    void Start() {
+    // The launcher's settings of the working folder read, the game started
+    // (with the headless controls given: a stage to enter, the null device).
+    void Start(const HeadlessControls& controls = HeadlessControls{}) {
         ASSERT_NE(LaunchConfig::GetInstance(), nullptr);
         LaunchConfig::GetInstance()->Load();
-        ASSERT_TRUE(AppInit(window_));
+        ASSERT_TRUE(AppInit(window_, controls));
         started_ = true;
     }
     // Game frames until done(); watch_ sees every frame.
@@ -77,6 +78,11 @@ protected:
     }
     void Button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+        SDL_JoystickUpdate();
+    }
+    // An axis at `amount` of its range (-1..1), held until it is set again.
+    void Axis(SDL_GameControllerAxis axis, float amount) {
+        SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(32767 * amount));
         SDL_JoystickUpdate();
     }
     // A button held for one frame and let go for two.

@@ -19,7 +19,6 @@
 #include "src/misc/MoveWork.h"
 #include "src/main_gc/Module.h"
 #include "src/main_gc/Pad.h"
-#include "src/main_gc/StageSeams.h"
 #include "src/misc/StartPos.h"
 #include "src/player/Player.h"
 #include "src/misc/GameGlobals.h"

@@ -1,0 +1,92 @@
+// The hub and the stage map drawn by the real front end on the GL device from
+// the tool-built sample tree: the hub's top list with its highlighted first
+// button, and the map's tiles, the selected node under its cursor ring and a
+// node that is only available.
+#include "src/card/SaveBlock.h"
+#include "tests/frontend/src/FrontEndOnDevice.h"
+
+#include <cstdlib>
+
+namespace menupixeltest {
+namespace {
+
+using odytest::PixelNear;
+using odytest::PixelText;
+using odytest::Rgba;
+
+// The sample pictures' colours (tools/mksample/FrontEndPictures.cpp).
+constexpr Rgba kLabel{0x20, 0x80, 0xE0, 255};
+constexpr Rgba kLabelHighlighted{0xF0, 0xC0, 0x20, 255};
+constexpr Rgba kButtonBar{0x30, 0x30, 0x60, 255};
+constexpr Rgba kMapTile5{0x30, 0x74, 0x30, 255};
+constexpr Rgba kMapTile8{0x30, 0x80, 0x30, 255};
+constexpr Rgba kCursorRing{0xFF, 0x20, 0x60, 255};
+// The icon of character 0 (0x202020) at colour 0.8 and alpha 0.8 over the tile below (0x308030).
+constexpr Rgba kNodeIconDimmed{30, 46, 30, 0};
+
+bool RgbNear(const Rgba& a, const Rgba& e, int tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(a[i]) - int(e[i])) > tolerance) return false;
+    return true;
+}
+
+class MenuPixels : public ::testing::Test {
+protected:
+    MenuPixels() : run_(640, 480) {}
+    void SetUp() override {
+        if (!run_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << run_.error();
+        SaveBlockLive = SaveBlock{};
+        ASSERT_NO_FATAL_FAILURE(run_.Start());
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }));
+    }
+    void TearDown() override {
+        run_.Stop();
+        SaveBlockLive = SaveBlock{};
+    }
+    bool FramesUntil(const std::function<bool()>& done, int limit = 200) { return run_.FramesUntil(done, limit); }
+    Rgba At(float x, float y) const { return run_.At(x, y); }
+
+    odytest::FrontEndOnDevice run_;
+};
+
+TEST_F(MenuPixels, HubShowsTheTopListWithTheFirstButtonHighlighted) {
+    MainMenuModulesActivate();
+    MenuScreenId = 1;
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }));
+    FramesUntil([] { return false; }, 1); // the screen's last switches are drawn the frame after
+    // Buttons 45 units apart from y 86; the empty slot 5 shows no button.
+    const Rgba first = At(320, 86);
+    EXPECT_TRUE(PixelNear(first, kLabelHighlighted, 12)) << PixelText(first);
+    for (float y : {131.0f, 176.0f, 221.0f, 266.0f, 356.0f}) {
+        const Rgba p = At(320, y);
+        EXPECT_TRUE(PixelNear(p, kLabel, 12)) << y << " " << PixelText(p);
+    }
+    const Rgba empty = At(320, 311);
+    EXPECT_FALSE(PixelNear(empty, kLabel, 40)) << PixelText(empty);
+    // The button's bar shows beside its shorter label.
+    const Rgba bar = At(190, 131);
+    EXPECT_TRUE(PixelNear(bar, kButtonBar, 12)) << PixelText(bar);
+}
+
+TEST_F(MenuPixels, MapShowsItsTilesTheChosenNodeAndAnAvailableOne) {
+    SaveBlockLive.stages[13].grade[0] = 3;
+    SaveBlockLive.stages[3].grade[0] = 3;
+    StageSelectModulesActivate();
+    MenuScreenId = 3;
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !StageMapState.head.busy; }));
+    FramesUntil([] { return false; }, 1);
+    ASSERT_EQ(StageMapState.selected, 23);
+    const Rgba tile = At(100, 150);
+    EXPECT_TRUE(PixelNear(tile, kMapTile5, 12)) << PixelText(tile);
+    // Node 23 (column 1, row 4) under the cursor ring; node 14 (column 10, row 5) dimmed.
+    const Rgba chosen = At(90, 270);
+    EXPECT_TRUE(PixelNear(chosen, kCursorRing, 12)) << PixelText(chosen);
+    const Rgba other = At(630, 330);
+    EXPECT_TRUE(RgbNear(other, kNodeIconDimmed, 6)) << PixelText(other);
+    // Stage 4 is not reached: its node (column 10, row 4) leaves the tile below it showing.
+    const Rgba unreached = At(630, 270);
+    EXPECT_TRUE(PixelNear(unreached, kMapTile8, 12)) << PixelText(unreached);
+}
+
+} // namespace
+} // namespace menupixeltest

@@ -1,0 +1,113 @@
+// The bare player on the sample data library's test land: loaded as a stage
+// loads a character, it stands, runs to the right under a scripted stick
+// through its running rows with cross-fades, brakes and stops, writing its
+// position history every update.
+#include "tests/playercore/src/player/BarePlayerFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace playertest;
+
+class BarePlayerTest : public BarePlayerFixture {
+protected:
+    void SetUp() override {
+        BarePlayerFixture::SetUp();
+        w_->position = {-180.0f, 0.0f, -120.0f};
+        w_->flags |= PlayerStatusGround;
+        LandPolyBuild();
+    }
+};
+
+TEST_F(BarePlayerTest, StandsRunsRightThroughItsRunningRowsAndStops) {
+    EXPECT_NE(PlayerModelTable[3].model, nullptr) << "the sample lead's head";
+    EXPECT_NE(PlayerMotionTable[7].motion, nullptr) << "the run under its second number";
+    EXPECT_EQ(PlayerMotionTable[7].motion, PlayerMotionTable[1].motion);
+
+    for (int i = 0; i < 30; ++i) Update(0.0f);
+    EXPECT_EQ(task_->work->mode, 0);
+    EXPECT_EQ(cw_->motion.currentRow, BareRowStand);
+    EXPECT_EQ(cw_->motion.playState, 3);
+    EXPECT_FLOAT_EQ(task_->work->position.x, -180.0f);
+    EXPECT_NEAR(task_->work->position.y, 0.0f, 1e-4f);
+    EXPECT_GE(cw_->idleCounter, 29);
+
+    std::vector<int> rows;
+    bool blendedBetweenCycles = false;
+    float lastX = task_->work->position.x;
+    float lastSpeed = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        Update(1.0f);
+        const int row = cw_->motion.currentRow;
+        if (rows.empty() || rows.back() != row) rows.push_back(row);
+        if (cw_->motion.playState == 2 && row != BareRowWalk && cw_->motion.blend->capturedNodes == 31)
+            blendedBetweenCycles = true;
+        EXPECT_GE(task_->work->position.x, lastX);
+        EXPECT_GE(cw_->localVelocity.x, lastSpeed);
+        lastX = task_->work->position.x;
+        lastSpeed = cw_->localVelocity.x;
+        // The history's newest entry is where the update left the player.
+        KwVector p;
+        ASSERT_EQ(PlayerGetHistory(0, 0, &p, nullptr), 1);
+        ASSERT_FLOAT_EQ(p.x, task_->work->position.x);
+    }
+    EXPECT_EQ(task_->work->mode, 1);
+    EXPECT_EQ(task_->work->rotation[1] & 0xFFFF, 0) << "faces right";
+    EXPECT_EQ(rows, (std::vector<int>{BareRowWalk, BareRowJog, BareRowRun}));
+    EXPECT_TRUE(blendedBetweenCycles);
+    EXPECT_GT(cw_->localVelocity.x, cw_->physics.runSpeed);
+    EXPECT_NEAR(task_->work->position.z, -120.0f, 1e-3f);
+    EXPECT_NEAR(task_->work->position.y, 0.0f, 1e-4f);
+
+    rows.clear();
+    for (int i = 0; i < 120; ++i) {
+        Update(0.0f);
+        const int row = cw_->motion.currentRow;
+        if (rows.empty() || rows.back() != row) rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (std::vector<int>{BareRowBrake, BareRowStand}));
+    EXPECT_FLOAT_EQ(cw_->localVelocity.x, 0.0f);
+    const float stopped = task_->work->position.x;
+    Update(0.0f);
+    EXPECT_FLOAT_EQ(task_->work->position.x, stopped);
+    EXPECT_EQ(task_->work->mode, 0);
+    KwVector before;
+    ASSERT_EQ(PlayerGetHistory(0, 150, &before, nullptr), 1);
+    EXPECT_LT(before.x, stopped);
+}
+
+TEST_F(BarePlayerTest, OffTheFloorItFallsAndLandsAndItsDestructorEmptiesTheTables) {
+    task_->work->position = {0.0f, 30.0f, -120.0f};
+    task_->work->flags &= static_cast<std::uint16_t>(~PlayerStatusGround);
+    Update(0.0f);
+    EXPECT_EQ(cw_->motion.requestedRow, BareRowFall);
+    for (int i = 0; i < 60 && !(task_->work->flags & PlayerStatusGround); ++i) Update(0.0f);
+    EXPECT_TRUE(task_->work->flags & PlayerStatusGround);
+    EXPECT_NEAR(task_->work->position.y, 0.0f, 1e-4f);
+    TaskFree(task_);
+    EXPECT_EQ(PlayerTasks[0], nullptr);
+    EXPECT_EQ(PlayerModelTable[0].model, nullptr);
+    EXPECT_EQ(PlayerMotionTable[1].motion, nullptr);
+    EXPECT_NE(PlayerMotionTable[250].motion, nullptr) << "the shared motions stay";
+}
+
+// A player whose model is absent has nothing to draw: its body points rest at
+// the body's centre, where effects aimed at it still find it.
+TEST_F(BarePlayerTest, WithoutItsModelItsBodyPointsRestAtTheBodysCentre) {
+    KwObject* const model = PlayerModelTable[0].model;
+    ASSERT_NE(model, nullptr);
+    PlayerModelTable[0].model = nullptr;
+    task_->work->position = {10.0f, 2.0f, 3.0f};
+    task_->display(task_);
+    PlayerModelTable[0].model = model;
+    for (const KwVector& point : cw_->bodyPoints) {
+        EXPECT_FLOAT_EQ(point.x, 10.0f);
+        EXPECT_FLOAT_EQ(point.y, 2.0f + cw_->physics.centerHeight);
+        EXPECT_FLOAT_EQ(point.z, 3.0f);
+    }
+}
+
+} // namespace
