@@ -63,6 +63,27 @@ struct LandSphereQuery {
 };
 static_assert(sizeof(LandSphereQuery) == 33 * 4, "the sphere query is 33 words");
 
+// What a moving object that carries players keeps in its ExtraWork: one
+// record for player 0, the next for every other player. The callback (may be
+// null) is called with the player's task and may move it; the deltas are what
+// the object turned and moved this update. An object without an ExtraWork
+// carries nobody.
+struct CarryRecord {
+    void (*callback)(Task* player);
+    Angle rotationDelta[3];
+    KwVector displacement;
+};
+struct CarryRecords {
+    CarryRecord player[2];
+};
+// The carrier's records, or null when it has none.
+CarryRecords* CarryRecordsOf(const Task* carrier);
+// The record a player rides on (player 0's, or the one of every other player).
+inline CarryRecord* CarryRecordFor(const Task* carrier, int player) {
+    CarryRecords* records = CarryRecordsOf(carrier);
+    return records ? &records->player[player == 0 ? 0 : 1] : nullptr;
+}
+
 // One touched polygon of the last sphere query (22 words).
 struct LandSphereHit {
     Angle angleX;

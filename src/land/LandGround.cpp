@@ -26,13 +26,10 @@ constexpr std::uint32_t GroundShadeDrawSet = 0x810u;
 constexpr std::uint32_t GroundShadeDrawClear = 0x220u;
 constexpr std::uint32_t GroundShadeAttributes = 0x81u;
 
-// The owner's vertical offset: the sixth word of its third work record.
+// The owner's vertical offset: how far its carry record for player 0 moved it up this update.
 float GroundOwnerOffset(const Task* owner) {
-    if (!owner || !owner->extraWork) return 0.0f;
-    float offset;
-    static_assert(sizeof(ExtraWork) >= 6 * sizeof(float));
-    __builtin_memcpy(&offset, owner->extraWork->storage + 5 * sizeof(float), sizeof offset);
-    return offset;
+    const CarryRecords* records = CarryRecordsOf(owner);
+    return records ? records->player[0].displacement.y : 0.0f;
 }
 
 float GroundReach(const KwObject* node) { return LandModelRadius(node) * LandNodeMaxScale(node); }
@@ -74,6 +71,11 @@ int GroundSixDir(GroundQuery* q, bool withWater) {
 }
 
 } // namespace
+
+CarryRecords* CarryRecordsOf(const Task* carrier) {
+    if (!carrier || !carrier->extraWork) return nullptr;
+    return TaskWorkView<CarryRecords>(carrier->extraWork);
+}
 
 float VectorLengthSquared(float x, float y, float z) { return x * x + y * y + z * z; }
 

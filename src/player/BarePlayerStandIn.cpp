@@ -89,11 +89,16 @@ void BarePlayerExec(Task* task) {
     CharacterWork* cw = CharacterWorkOf(task);
     if (!work || !velocity || !cw) return;
     BarePlayerActions(work, cw);
-    PlayerRunControl(work, velocity, cw);
-    PlayerRunAccel(work, velocity, cw);
-    PlayerGravityAccel(work, velocity, cw);
+    if (work->flags & PlayerStatusGround) {
+        PlayerRunControl(work, velocity, cw);
+        PlayerRunAccel(work, velocity, cw);
+    } else {
+        PlayerAirControlAccel(work, velocity, cw);
+    }
     PlayerApplyAccel(work, cw, velocity);
-    PlayerMoveCollide(work, velocity, cw);
+    // The bare player has no reactions of its own to the contact codes; it
+    // keeps the last one in its family word for whoever watches it.
+    cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
     PlayerUpdateLocalVelocity(work, velocity, cw);
     PlayerMotionUpdate(&cw->motion);
     ColliRegister(task);

@@ -444,32 +444,84 @@ void PlayerUpdateLocalVelocity(TaskWork* work, VelocityWork* velocity, Character
 // or a control lock running while not riding a path.
 bool PlayerHasNoControl(const TaskWork* work, const CharacterWork* cw);
 
-// ---- Steering, accelerations, moving, breath ------------------------------------------------
-// The bodies in PlayerStepsStandIn.cpp are STAND-INs: simple forms that let a bare
-// player stand, run and stop on flat land until the movement, steering and
-// breath-counter steps of the player core replace them (same names and
-// arguments).
+// ---- Steering and turning -------------------------------------------------------------------
+// The action code writes a target heading (PlayerVelocityView angles[1]) and
+// one of these turns the heading toward it. A grippy turn carries the velocity
+// with the heading; a drifting turn keeps the world velocity.
 
+void PlayerTurnHeading(TaskWork* work, CharacterWork* cw, Angle target);
+void PlayerTurnHeadingQuick(TaskWork* work, CharacterWork* cw, Angle target);
+void PlayerTurnHeadingAtSpeed(Angle target, TaskWork* work, CharacterWork* cw);
+void PlayerTurnHeadingSlow(TaskWork* work, CharacterWork* cw, Angle target);
 // Steering of a running or standing player from the stick.
 void PlayerRunControl(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-// Target heading from the stick (or the heading), then PlayerTurnHeadingAtSpeed.
+// Target heading from the stick (or the heading), then the named turn.
 void PlayerSteerAtSpeed(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-void PlayerTurnHeadingAtSpeed(Angle target, TaskWork* work, CharacterWork* cw);
-// The ground run: localAccel from the stick, drags and the slope.
+void PlayerSteerSlow(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// Turns toward the fall line; the cosine of the fall-line angle, 0 when it did not.
+float PlayerTurnDownhill(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+void PlayerAirTiltToGravity(TaskWork* work, CharacterWork* cw);
+// STAND-IN until path riding is built: follows the path's heading (PlayerStepsStandIn.cpp).
+void PlayerPathStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+
+// ---- Ground run acceleration ----------------------------------------------------------------
+
 void PlayerRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-// Gravity (and nothing else) into localAccel.
+void PlayerSurfaceRunAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerFlatRunAccel(CharacterWork* cw, VelocityWork* velocity, TaskWork* work);
+void PlayerTurnDownhillIdle(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+void PlayerTurnDownhillRunning(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+
+// ---- Air, friction and special accelerations ------------------------------------------------
+// Each writes localAccel; with status 0x4000 the first eight leave it alone.
+
 void PlayerGravityAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-// Moves the player by its world velocity against the land and the objects;
-// 0 normally, 2 for a head-on crash.
+void PlayerAirDragAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerFrictionAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerSlopeFrictionAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerLowGravityAirAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerPushObjectAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerHighSpeedSlideAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, float cruise);
+void PlayerSlideTurnAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerAirControlAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerHoverControlAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerFixedGravityAirAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerFallNoDriveAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerPathRideAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerStickPlaneAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+
+// ---- Moving against objects and land ---------------------------------------------------------
+
+// Contact codes of a move.
+enum : int {
+    PlayerContactNone = 0,
+    PlayerContactTouch = 1,   // touches or slides along an object or a wall
+    PlayerContactStopped = 2, // stopped by a head-on hit
+    PlayerContactPost = 3,    // stopped against a class-18 object it faces
+};
+
+// Moves the player by its world velocity against the objects it touches and
+// the land; returns the contact code.
 int PlayerMoveCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-// The drowning countdown task's exec (its 16-byte work holds the player number).
+void PlayerSlideAlongObject(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+// The land step of a moving player (0, 1 or 2).
+int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The land step of status 0x100 and action 52 (0, 1 or 2).
+int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// Surface bits into contactFlags, the water physics and the grip.
+void PlayerApplyContactFlags(CharacterWork* cw, TaskWork* work, std::uint32_t bits);
+
+// ---- Breath ----------------------------------------------------------------------------------
+// STAND-IN (PlayerStepsStandIn.cpp): the drowning countdown task's exec (its
+// 16-byte work holds the player number).
 void BreathCounterP(Task* task);
 
 // ---- The bare player -----------------------------------------------------------------------
 // STAND-IN character for every character id whose family loader is not built:
 // the player core on the lead's sample files, a few motion-link rows and a
 // per-frame task in the families' order (BarePlayerStandIn.cpp). Family
-// loaders take its ids as they land.
+// loaders take its ids as they land. Its familyWord holds the contact code of
+// its last move.
 // Loads the character `characterId` as a bare player in the slot.
 void BarePlayerLoad(int characterId, int slot);
 // Its motion-link rows (stand, three running rows, jump, fall, landing, brake,

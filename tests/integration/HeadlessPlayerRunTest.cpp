@@ -73,7 +73,7 @@ TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndSt
     std::vector<int> rows;
     bool blendedBetweenCycles = false;
     float lastX = work->position.x;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 150; ++i) {
         Frame();
         ASSERT_GT(StickStrength[0], 0.9f);
         const int row = cw->motion.currentRow;

@@ -13,6 +13,8 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwDeformer.h"
 #include "graphics/kw/KwBasicModel.h"
+#include "src/land/LandCollision.h"
+#include "src/land/LandDynamic.h"
 #include "src/land/LandTable.h"
 #include "src/misc/MoveWork.h"
 #include "src/main_gc/Module.h"
@@ -21,10 +23,12 @@
 #include "src/player/Player.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
+#include "tools/basicmodel/BasicModelBuild.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,43 @@ struct LandBall {
     }
 };
 
+// A square platform of dynamic land beside the land's first floor, moving
+// along +x a little every update and carrying whoever stands on it through
+// the carry records of its ExtraWork.
+struct MovingPlatform {
+    static constexpr float start[3] = {0.0f, 30.0f, -300.0f};
+    static constexpr float step = 0.25f;
+    static inline std::unique_ptr<basicbuild::BasicModelData> model;
+    static inline KwObject node = {};
+    static inline Task* task = nullptr;
+
+    static bool Start() {
+        basicbuild::ModelDesc desc;
+        desc.materials.push_back({});
+        desc.points = {{-10, 0, -10}, {-10, 0, 10}, {10, 0, -10}, {10, 0, 10}};
+        basicbuild::MeshSetDesc quads;
+        quads.kind = kKwBasicQuads;
+        quads.polygons.push_back({0, 1, 2, 3});
+        desc.meshSets.push_back(quads);
+        desc.centre = {0, 0, 0};
+        desc.radius = 15.0f;
+        model = basicbuild::Build(desc);
+        node = basicbuild::Node(&model->model);
+        node.position = {start[0], start[1], start[2]};
+        task = TaskCreateWithWork(2, "MovingPlatform", Exec, TaskWithWork | TaskWithExtraWork);
+        if (!task) return false;
+        task->work->position = {start[0], start[1], start[2]};
+        task->destructor = [](Task* self) { DynamicLandRemove(self, &node); };
+        DynamicLandAdd(LandFlagMoving | LandFlagSolid, &node, task);
+        return true;
+    }
+    static void Exec(Task* self) {
+        node.position.x += step;
+        self->work->position.x += step;
+        if (CarryRecords* carry = CarryRecordsOf(self)) carry->player[0].displacement = {step, 0.0f, 0.0f};
+    }
+};
+
 struct Stage {
     static inline bool showArm = false;
     static inline bool onLand = false;
@@ -128,6 +169,9 @@ struct Stage {
     // +x, at the first update of play.
     static inline bool playerOnLand = false;
     static constexpr float playerStart[3] = {-180.0f, 0.0f, -120.0f};
+    static inline bool platform = false;
+    // Called at every update of play, after the stage's own work (tests script the stage with it).
+    static inline void (*everyFrame)() = nullptr;
     static inline bool landStarted = false;
     static inline int starts = 0;
     static inline int ends = 0;
@@ -141,6 +185,7 @@ struct Stage {
         if (showArm) ArmObject::Load();
         if (onLand) landStarted = LandBall::Start();
         if (playerOnLand) landStarted = LandBall::StartLand();
+        if (platform) MovingPlatform::Start();
     }
     static void End() {
         ++ends;
@@ -151,6 +196,7 @@ struct Stage {
         if (playerOnLand && frames == 1) PlayerPlace(0, playerStart, 0);
         if (PadStates[0].held & PadRight) sawRight = true;
         if (frames == requestAt) StageEndRequest = requestValue;
+        if (everyFrame) everyFrame();
         return 0;
     }
     static inline ModuleRecord record = {{'S', 'T', 'G', 'T', 'E', 'S', 'T', ' '}, 0, Start, End, Exec};
@@ -164,6 +210,9 @@ struct Stage {
         showArm = false;
         onLand = false;
         playerOnLand = false;
+        platform = false;
+        everyFrame = nullptr;
+        MovingPlatform::task = nullptr;
         landStarted = false;
         KeepRecords = false;
         ArmObject::drawn.clear();

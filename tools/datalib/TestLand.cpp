@@ -13,11 +13,25 @@
 //          two triangles of a translucent material
 //   ledge  top y = 20 over x 20..60, z 20..60, front face at z = 20 facing -z
 //          (two quads with vertex colours)
+// The course beside it (x 300..700), lanes along +x, each with its own floor
+// at y = 0 from x 300 unless said otherwise (see tools/land/TestLandPaths.h
+// for the numbers the tests use):
+//   slope 30  lane z -280..-220: a 30-degree slope rising from x 400 to 500
+//   slope 60  lane z -200..-140: a 60-degree slope rising from x 400 to 430
+//   hard wall lane z -120..-60: a wall at x 520 facing -x, bits 0x400000
+//   slippery  lane z -40..40: the floor over x 400..500 has bit 0x4
+//   step      lane z 60..120: the floor rises 2 at x 450 (a riser facing -x)
+//   ceiling   lane z 140..200: a ceiling at y 12 over x 450..550, facing down
+//   pool      lane z 220..280: a pit 30 deep over x 450..550 (its walls face
+//             inward) under a water surface at y 0 (flags 0x2, not collided)
+//   drops     lanes z 300..360 and z 380..440: the floor ends at x 450 and
+//             goes on 100 and 50 lower
 // Animated entry (drawn, not collided):
 //   bar    a red 60 x 16 bar at y = 25 over (140, 140), along x at frame 0,
 //          turning about y by its hub's motion: a third of a turn every 20
 //          frames, one turn in 60
 #include "src/land/LandTable.h"
+#include "tools/land/TestLandCourse.h"
 #include "tools/land/TestLandPaths.h"
 // The builder's code stays private to the library; only the records are exported.
 #pragma GCC visibility push(hidden)
@@ -25,7 +39,10 @@
 #pragma GCC visibility pop
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -134,14 +151,129 @@ KwObject RampO = basicbuild::Node(&RampData->model);
 KwObject WaterO = basicbuild::Node(&WaterData->model);
 KwObject LedgeO = basicbuild::Node(&LedgeData->model);
 
-LandEntry TestLandEntries[] = {
-    {{0, 0, 0}, 283.0f, &FloorO, 0, 0, LandFlagDrawn | LandFlagSolid},
-    {{100, 30, 0}, 110.0f, &WallAO, 0, 0, LandFlagDrawn | LandFlagSolid},
-    {{-25, 30, -150}, 135.0f, &WallBO, 0, 0, LandFlagDrawn | LandFlagSolid},
-    {{-125, 25, 100}, 60.0f, &RampO, 0, 0, LandFlagDrawn | LandFlagSolid},
-    {{150, 10, 0}, 60.0f, &WaterO, 0, 0, LandFlagDrawn | LandFlagWater},
-    {{40, 10, 40}, 32.0f, &LedgeO, 0, 0, LandFlagDrawn | LandFlagSolid},
+// The course: one quad per piece, p0, p0 + a, p0 + b, p0 + a + b facing along a x b.
+struct CourseQuad {
+    KwVector p0, a, b;
+    std::uint32_t colour;
+    std::uint32_t flags;
 };
+
+KwVector CourseCentre(const CourseQuad& q) {
+    return {q.p0.x + (q.a.x + q.b.x) * 0.5f, q.p0.y + (q.a.y + q.b.y) * 0.5f, q.p0.z + (q.a.z + q.b.z) * 0.5f};
+}
+
+float CourseRadius(const CourseQuad& q) {
+    const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
+}
+
+constexpr std::uint32_t CourseGrey = 0xFF707070u;
+constexpr std::uint32_t CourseGreen = 0xFF60A060u;
+constexpr std::uint32_t CourseRed = 0xFFB04040u;
+constexpr std::uint32_t CourseBlue = 0xFF4060C0u;
+constexpr std::uint32_t Solid = LandFlagDrawn | LandFlagSolid;
+
+// A level floor over [x0, x1] x [z0, z1] at height y.
+constexpr CourseQuad Level(float x0, float x1, float z0, float z1, float y, std::uint32_t flags = Solid,
+                           std::uint32_t colour = CourseGrey) {
+    return {{x0, y, z0}, {0, 0, z1 - z0}, {x1 - x0, 0, 0}, colour, flags};
+}
+// A slope over [z0, z1] rising from (x0, y0) by `rise` over `run` along +x.
+constexpr CourseQuad Rising(float x0, float y0, float run, float rise, float z0, float z1) {
+    return {{x0, y0, z0}, {0, 0, z1 - z0}, {run, rise, 0}, CourseGreen, Solid};
+}
+// A wall in the plane x = x over [z0, z1] and [y0, y1], facing -x (or +x).
+constexpr CourseQuad WallX(float x, float z0, float z1, float y0, float y1, bool facePlusX,
+                           std::uint32_t flags = Solid, std::uint32_t colour = CourseRed) {
+    return facePlusX ? CourseQuad{{x, y0, z0}, {0, y1 - y0, 0}, {0, 0, z1 - z0}, colour, flags}
+                     : CourseQuad{{x, y0, z0}, {0, 0, z1 - z0}, {0, y1 - y0, 0}, colour, flags};
+}
+
+using namespace testland;
+
+// tan 30 and tan 60 degrees.
+constexpr float Tan30 = 0.57735027f;
+constexpr float Tan60 = 1.7320508f;
+
+const CourseQuad CourseQuads[] = {
+    // 30-degree slope lane, with a plateau at its top.
+    Level(CourseX0, 400, Slope30Z0, Slope30Z1, 0),
+    Rising(400, 0, 100, 100 * Tan30, Slope30Z0, Slope30Z1),
+    Level(500, CourseX1, Slope30Z0, Slope30Z1, 100 * Tan30),
+    // 60-degree slope lane.
+    Level(CourseX0, 400, Slope60Z0, Slope60Z1, 0),
+    Rising(400, 0, 30, 30 * Tan60, Slope60Z0, Slope60Z1),
+    Level(430, CourseX1, Slope60Z0, Slope60Z1, 30 * Tan60),
+    // Hard-wall lane.
+    Level(CourseX0, HardWallX, HardWallZ0, HardWallZ1, 0),
+    WallX(HardWallX, HardWallZ0, HardWallZ1, 0, 40, false, Solid | 0x400000u),
+    // Slippery lane.
+    Level(CourseX0, SlipperyX0, SlipperyZ0, SlipperyZ1, 0),
+    Level(SlipperyX0, SlipperyX1, SlipperyZ0, SlipperyZ1, 0, Solid | 0x4u, CourseBlue),
+    Level(SlipperyX1, CourseX1, SlipperyZ0, SlipperyZ1, 0),
+    // Step lane.
+    Level(CourseX0, StepX, StepZ0, StepZ1, 0),
+    WallX(StepX, StepZ0, StepZ1, 0, StepHeight, false),
+    Level(StepX, CourseX1, StepZ0, StepZ1, StepHeight),
+    // Low-ceiling lane: the ceiling faces down.
+    Level(CourseX0, CourseX1, CeilingZ0, CeilingZ1, 0),
+    {{CeilingX0, CeilingHeight, CeilingZ0}, {CeilingX1 - CeilingX0, 0, 0}, {0, 0, CeilingZ1 - CeilingZ0}, CourseRed, Solid},
+    // Pool lane: the pit, its two end walls facing inward, and the water.
+    Level(CourseX0, PoolX0, PoolZ0, PoolZ1, 0),
+    WallX(PoolX0, PoolZ0, PoolZ1, -PoolDepth, 0, true),
+    Level(PoolX0, PoolX1, PoolZ0, PoolZ1, -PoolDepth),
+    WallX(PoolX1, PoolZ0, PoolZ1, -PoolDepth, 0, false),
+    Level(PoolX1, CourseX1, PoolZ0, PoolZ1, 0),
+    Level(PoolX0, PoolX1, PoolZ0, PoolZ1, 0, LandFlagDrawn | 0x2u, 0x804060C0u),
+    // The two drops.
+    Level(CourseX0, DropX, DeepDropZ0, DeepDropZ1, 0),
+    Level(DropX, CourseX1, DeepDropZ0, DeepDropZ1, -100),
+    Level(CourseX0, DropX, DropZ0, DropZ1, 0),
+    Level(DropX, CourseX1, DropZ0, DropZ1, -50),
+};
+constexpr int CourseQuadCount = sizeof CourseQuads / sizeof CourseQuads[0];
+
+struct CoursePiece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+};
+
+std::vector<CoursePiece> BuildCourse() {
+    std::vector<CoursePiece> pieces(CourseQuadCount);
+    for (int i = 0; i < CourseQuadCount; ++i) {
+        const CourseQuad& q = CourseQuads[i];
+        const KwVector p[4] = {q.p0,
+                               {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
+                               {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
+                               {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
+        // Coloured per vertex over a white material, as the ledge: the water
+        // alone keeps a translucent material.
+        const bool water = (q.flags & LandFlagWater) != 0;
+        ModelDesc desc = QuadDesc(p, water ? q.colour : 0xFFFFFFFFu, CourseCentre(q), CourseRadius(q));
+        if (!water) desc.meshSets[0].colours.assign(4, q.colour);
+        pieces[i].data = basicbuild::Build(desc);
+        pieces[i].node = basicbuild::Node(&pieces[i].data->model);
+    }
+    return pieces;
+}
+
+std::vector<CoursePiece> Course = BuildCourse();
+
+std::vector<LandEntry> BuildEntries() {
+    std::vector<LandEntry> entries = {
+        {{0, 0, 0}, 283.0f, &FloorO, 0, 0, LandFlagDrawn | LandFlagSolid},
+        {{100, 30, 0}, 110.0f, &WallAO, 0, 0, LandFlagDrawn | LandFlagSolid},
+        {{-25, 30, -150}, 135.0f, &WallBO, 0, 0, LandFlagDrawn | LandFlagSolid},
+        {{-125, 25, 100}, 60.0f, &RampO, 0, 0, LandFlagDrawn | LandFlagSolid},
+        {{150, 10, 0}, 60.0f, &WaterO, 0, 0, LandFlagDrawn | LandFlagWater},
+        {{40, 10, 40}, 32.0f, &LedgeO, 0, 0, LandFlagDrawn | LandFlagSolid},
+    };
+    for (int i = 0; i < CourseQuadCount; ++i)
+        entries.push_back({CourseCentre(CourseQuads[i]), CourseRadius(CourseQuads[i]), &Course[i].node, 0, 0, CourseQuads[i].flags});
+    return entries;
+}
+
+std::vector<LandEntry> TestLandEntries = BuildEntries();
 
 // The turning bar: a hub node without a model (posed by the motion) and the
 // bar below it (no keys: its own values), a chunk model of one strip.
@@ -172,9 +304,9 @@ PathData FloorPath = {1, 4, testland::FloorPathLength, testland::FloorPathPoints
 extern "C" {
 
 __attribute__((visibility("default"))) LandTable objLandTable0001 = {
-    static_cast<std::int16_t>(sizeof TestLandEntries / sizeof TestLandEntries[0]), -1, 0,
+    static_cast<std::int16_t>(TestLandEntries.size()), -1, 0,
     static_cast<std::int16_t>(sizeof TestLandAnimated / sizeof TestLandAnimated[0]), 0, 0, 3000.0f,
-    TestLandEntries, TestLandAnimated, nullptr, nullptr};
+    TestLandEntries.data(), TestLandAnimated, nullptr, nullptr};
 
 __attribute__((visibility("default"))) PathData* pathList0001[] = {&FloorPath, nullptr};
 

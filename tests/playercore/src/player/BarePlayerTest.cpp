@@ -2,10 +2,7 @@
 // loads a character, it stands, runs to the right under a scripted stick
 // through its running rows with cross-fades, brakes and stops, writing its
 // position history every update.
-#include "tests/playercore/src/player/PlayerTestSupport.h"
-
-#include "src/land/LandTable.h"
-#include "src/main_gc/DataDll.h"
+#include "tests/playercore/src/player/BarePlayerFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,41 +12,14 @@ namespace {
 
 using namespace playertest;
 
-class BarePlayerTest : public PlayerTest {
+class BarePlayerTest : public BarePlayerFixture {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-        LandBuffersAlloc();
-        LandPolyReset();
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
-        PlayerCharacter[0] = 0;
-        BarePlayerLoad(0, 0);
-        ASSERT_NE(PlayerTasks[0], nullptr);
-        task_ = PlayerTasks[0];
-        cw_ = CharacterWorkOf(task_);
-        task_->work->position = {-180.0f, 0.0f, -120.0f};
-        task_->work->flags |= PlayerStatusGround;
+        BarePlayerFixture::SetUp();
+        w_->position = {-180.0f, 0.0f, -120.0f};
+        w_->flags |= PlayerStatusGround;
         LandPolyBuild();
     }
-    void TearDown() override {
-        TaskFreeAll();
-        LandBuffersFree();
-        MemDeferredRelease(1);
-        DataDllRelease();
-        PlayerTest::TearDown();
-    }
-    // One logic update: the task levels, the collision pass, the land build.
-    void Update(float stick) {
-        StickAngle[0] = 0;  // right
-        StickStrength[0] = stick;
-        TaskRunLevels();
-        ColliUpdate();
-        LandPolyBuild();
-    }
-    Task* task_ = nullptr;
-    CharacterWork* cw_ = nullptr;
 };
 
 TEST_F(BarePlayerTest, StandsRunsRightThroughItsRunningRowsAndStops) {
@@ -69,7 +39,7 @@ TEST_F(BarePlayerTest, StandsRunsRightThroughItsRunningRowsAndStops) {
     bool blendedBetweenCycles = false;
     float lastX = task_->work->position.x;
     float lastSpeed = 0.0f;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 150; ++i) {
         Update(1.0f);
         const int row = cw_->motion.currentRow;
         if (rows.empty() || rows.back() != row) rows.push_back(row);

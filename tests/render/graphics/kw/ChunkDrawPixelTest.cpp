@@ -136,7 +136,7 @@ TEST_F(ChunkDrawPixels, SampleLandFromAbove) {
     top->m[11] = 0.5f;
     LandManagerDisplay(LandManagerTask);
     landtest::ClearCameraViews();
-    EXPECT_EQ(LandVisibleCount, 6);
+    EXPECT_EQ(LandVisibleCount, 28) << "the first floor's six pieces and the course's in view";
 
     // The floor (grey vertex colour) where nothing stands on it; black past its edge.
     auto at = [&](float x, float z) {

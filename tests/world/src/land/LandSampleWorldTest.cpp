@@ -67,18 +67,20 @@ protected:
     MoveWork* mw_ = nullptr;
 };
 
-TEST_F(SampleLand, TheTableHoldsTheSixPiecesAndDraws) {
-    EXPECT_EQ(table_->entryCount, 6);
+TEST_F(SampleLand, TheTableHoldsTheFloorsPiecesAndTheCourseAndDraws) {
+    // The first floor's six pieces, then the course's 26.
+    EXPECT_EQ(table_->entryCount, 32);
     EXPECT_EQ(table_->visibleCount, -1);
     landtest::SetCameraView(0, {0, 50, 300});
     kwBasicDrawCounters() = {};
     LandManagerDisplay(LandManagerTask);
     landtest::ClearCameraViews();
-    // Every piece is visible and drawn as the basic model it holds.
-    EXPECT_EQ(LandVisibleCount, 6);
+    // Every piece but the four farthest of the course is visible and drawn as
+    // the basic model it holds.
+    EXPECT_EQ(LandVisibleCount, 28);
     for (int i = 0; i < table_->entryCount; ++i)
         EXPECT_EQ(table_->entries[i].object->form, KwModelForm::Basic) << i;
-    EXPECT_EQ(kwBasicDrawCounters().models, 6u);
+    EXPECT_EQ(kwBasicDrawCounters().models, 28u);
     EXPECT_EQ(kwBasicDrawCounters().skippedPolygons, 0u);
 }
 

@@ -125,8 +125,9 @@ TEST_F(SampleLandPixels, AnimatedEntryIsDrawnPosedByItsMotion) {
         EXPECT_TRUE(IsFloor(At(off.x, off.z))) << off.x << ", " << off.z << " " << PixelText(At(off.x, off.z));
         EXPECT_TRUE(IsBar(At(hub.x, hub.z))) << PixelText(At(hub.x, hub.z));
     }
-    // The pieces of the table were culled in view as well.
-    EXPECT_EQ(LandVisibleCount, 6);
+    // The pieces of the table were culled in view as well (all but the four
+    // farthest of the course).
+    EXPECT_EQ(LandVisibleCount, 28);
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);
 
     // The manager's update advances the entry by its speed and wraps it.

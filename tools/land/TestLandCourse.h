@@ -1,0 +1,44 @@
+#pragma once
+// The course of the sample test land, beside its first floor: one lane per
+// piece along +x (slopes, a hard wall, a slippery patch, a step, a low
+// ceiling, a pool and two drops). Shared by the sample data library and the
+// tests that run over it.
+namespace testland {
+
+inline constexpr float CourseX0 = 300.0f;
+inline constexpr float CourseX1 = 700.0f;
+
+// 30-degree slope from x 400 to 500, then a plateau; 60-degree slope from x 400 to 430.
+inline constexpr float Slope30Z0 = -280.0f, Slope30Z1 = -220.0f;
+inline constexpr float Slope60Z0 = -200.0f, Slope60Z1 = -140.0f;
+inline constexpr float SlopeX0 = 400.0f;
+
+// A hard wall (bits 0x400000) at x 520 facing -x.
+inline constexpr float HardWallX = 520.0f;
+inline constexpr float HardWallZ0 = -120.0f, HardWallZ1 = -60.0f;
+
+// The slippery patch (bit 0x4).
+inline constexpr float SlipperyX0 = 400.0f, SlipperyX1 = 500.0f;
+inline constexpr float SlipperyZ0 = -40.0f, SlipperyZ1 = 40.0f;
+
+// The floor rises by StepHeight at StepX.
+inline constexpr float StepX = 450.0f;
+inline constexpr float StepHeight = 2.0f;
+inline constexpr float StepZ0 = 60.0f, StepZ1 = 120.0f;
+
+// A ceiling facing down.
+inline constexpr float CeilingX0 = 450.0f, CeilingX1 = 550.0f;
+inline constexpr float CeilingHeight = 12.0f;
+inline constexpr float CeilingZ0 = 140.0f, CeilingZ1 = 200.0f;
+
+// A pit PoolDepth deep under a water surface at y 0 (flags 0x2).
+inline constexpr float PoolX0 = 450.0f, PoolX1 = 550.0f;
+inline constexpr float PoolDepth = 30.0f;
+inline constexpr float PoolZ0 = 220.0f, PoolZ1 = 280.0f;
+
+// The floors end at DropX and go on 100 (deep lane) and 50 lower.
+inline constexpr float DropX = 450.0f;
+inline constexpr float DeepDropZ0 = 300.0f, DeepDropZ1 = 360.0f;
+inline constexpr float DropZ0 = 380.0f, DropZ1 = 440.0f;
+
+} // namespace testland
