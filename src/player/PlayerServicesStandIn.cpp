@@ -148,5 +148,14 @@ void PlayerFollowPathTilted(CharacterWork* cw, TaskWork* work, VelocityWork* vel
 void PlayerSlidePath(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) { PlayerFollowPath(cw, work, velocity); }
 int PlayerAimAtLandingSpot(TaskWork*, VelocityWork*, CharacterWork*) { return 0; }
 
+// The afterimage lives its 20 updates and draws nothing yet.
+Task* CreatePlayerAfterimage(KwObject*, const KwMotion*, KwTexList*, float, int) {
+    Task* task = TaskCreate(3, [](Task* t) {
+        if (++t->userData.word >= 20) TaskMarkFree(t);
+    }, "ExecutePlayerDrawMotionWithAlphaReducing");
+    if (task) task->userData.word = 0;
+    return task;
+}
+
 Task* CreatePlayerHeadTrack(int, KwObject*, KwObject*, KwObject*) { return nullptr; }
 Task* CreateActionWindow(int) { return nullptr; }

@@ -55,6 +55,8 @@ void PlayerFollowPath(CharacterWork* cw, TaskWork* work, VelocityWork* velocity)
 void PlayerFollowPathTilted(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
 void PlayerSlidePath(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 int PlayerAimAtLandingSpot(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The player's effect tasks: a fading copy of a posed model at the current matrix.
+Task* CreatePlayerAfterimage(KwObject* model, const KwMotion* motion, KwTexList* textures, float frame, int player);
 // Head tracking and the action window.
 Task* CreatePlayerHeadTrack(int player, KwObject* head, KwObject* eye1, KwObject* eye2);
 Task* CreateActionWindow(int player);

@@ -303,17 +303,49 @@ bool TavikCulled(const TaskWork* work, const TavikWork* tw) {
     return TavikPoseShowsOther(tw->playerNumber);
 }
 
+void TavikReleaseList(TexList* list) {
+    if (!list) return;
+    TexListRelease(list);
+    MemFree(list, TavikSourceFile, 600);
+}
+
+struct TavikKeeperWork {
+    TexList* list;
+    std::intptr_t updates;
+};
+
 // Textures released by a destructor on stage 3 and loaded again for the
 // player that takes the slot: owned by a task that ends with the stage.
 void TavikReloadHolderEnd(Task* task) {
-    auto* list = static_cast<TexList*>(task->userData.pointer);
-    if (!list) return;
-    TexListRelease(list);
-    MemFree(list, TavikSourceFile, 610);
+    TavikReleaseList(static_cast<TexList*>(task->userData.pointer));
     task->userData.pointer = nullptr;
 }
 
 void TavikReloadHolderExec(Task*) {}
+
+// Afterimages draw from the member's textures for their 20 updates: a
+// member that ends hands its list to a keeper that releases it once the last
+// of them is gone (or at the stage end, with every task).
+constexpr std::intptr_t TavikAfterimageLife = 20;
+
+void TavikTextureKeeperExec(Task* task) {
+    auto* keeper = TaskWorkView<TavikKeeperWork>(task->auxWork);
+    if (++keeper->updates > TavikAfterimageLife) TaskMarkFree(task);
+}
+
+void TavikTextureKeeperEnd(Task* task) {
+    auto* keeper = TaskWorkView<TavikKeeperWork>(task->auxWork);
+    TavikReleaseList(keeper->list);
+    keeper->list = nullptr;
+}
+
+void TavikKeepTexturesForAfterimages(TexList* list) {
+    if (!list) return;
+    Task* keeper = TaskCreateWithWork(3, "TavikTextureKeeper", TavikTextureKeeperExec, TaskWithAuxWork);
+    if (!keeper) return TavikReleaseList(list);
+    *TaskWorkView<TavikKeeperWork>(keeper->auxWork) = {list, 0};
+    keeper->destructor = TavikTextureKeeperEnd;
+}
 
 } // namespace
 
@@ -420,9 +452,17 @@ void NoctelLatePass(Task* task) {
     if ((tw->upgradeBits & 0x40008) && combo) AuraModelDraw(tw->playerNumber);
 }
 
-void TavikAfterimage(CharacterWork* cw, CharacterWork*, TaskWork* work) {
-    if ((GameFrameCount & 1) || cw->characterId != 0 || !TavikSlotModel(30) || TwoPlayerMode || !work) return;
-    BallAfterimageCreate(cw->playerNumber);
+void TavikAfterimage(CharacterWork* cw, CharacterWork* second, TaskWork* work) {
+    if ((GameFrameCount & 1) || cw->characterId != 0 || !TavikSlotModel(30) || !work) return;
+    if (!kwPushMatrixStack()) return;
+    const KwVector at = TavikPos(work);
+    kwTranslateCurrentMatrixByVector(&at);
+    kwRotateMatrixZOrCurrent(work->rotation[2], nullptr);
+    kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
+    kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
+    if (!TwoPlayerMode)
+        CreatePlayerAfterimage(TavikSlotModel(30), nullptr, TavikOf(second)->modelTextures, 0.0f, cw->playerNumber);
+    kwPopMatrixStack();
 }
 
 void TavikDestruct(Task* task) {
@@ -432,11 +472,8 @@ void TavikDestruct(Task* task) {
     tw->deformer = nullptr;
     PlayerTeardownWork(tw);
     if (task->work) SeStopByOwner(task->work);
-    if (tw->modelTextures) {
-        TexListRelease(tw->modelTextures);
-        MemFree(tw->modelTextures, TavikSourceFile, 600);
-        tw->modelTextures = nullptr;
-    }
+    TavikKeepTexturesForAfterimages(tw->modelTextures);
+    tw->modelTextures = nullptr;
     if (TavikStage() == 3 && GameState == 16) {
         // The slot's next player draws from the lead's textures: keep them
         // loaded until the stage ends.

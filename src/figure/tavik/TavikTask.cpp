@@ -412,7 +412,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
             PlayerUpdateLocalVelocity(work, velocity, cw);
             cw->localVelocity = TavikScaledTo(cw->localVelocity, 2.0f);
         }
-        BallAfterimageCreate(p);
+        TavikAfterimage(tw, tw, work);
         break;
     }
     case 60:
