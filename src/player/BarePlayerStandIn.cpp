@@ -179,7 +179,7 @@ void BarePlayerDestruct(Task* task) {
 } // namespace
 
 void BarePlayerLoad(int characterId, int slot) {
-    if (slot < 0 || slot >= PlayerCount) return;
+    if (slot < 0 || slot >= PlayerArraySize) return;
     Task* task = TaskCreateWithWork(1, "BarePlayer", BarePlayerExec,
                                     TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
     if (!task) return;

@@ -128,3 +128,20 @@ bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* headin
 void PlayerSetVelocity(int player, float x, float y, float z) {
     if (PlayerHooks.setVelocity) PlayerHooks.setVelocity(player, x, y, z);
 }
+
+void PlayerResetAfterMiss(int player) {
+    if (PlayerHooks.resetAfterMiss) PlayerHooks.resetAfterMiss(player);
+}
+
+int PlayerIndexOfTask(const Task* task) {
+    if (!task || !task->work) return -1;
+    const Task* examined = task;
+    if (task->parent) {
+        examined = task->parent;
+    } else if (task->work->objectClass == 5) {
+        return static_cast<std::int8_t>(task->work->subMode);
+    }
+    if (!examined->work || examined->work->objectClass < 1 || examined->work->objectClass > 4 || !examined->auxWork)
+        return -1;
+    return reinterpret_cast<const PlayerWorkHead*>(examined->auxWork)->playerNumber;
+}

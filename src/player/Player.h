@@ -73,9 +73,17 @@ void VorbexWalkerLoad(int slot);
 extern std::uint8_t KartFlag;
 
 // ---- Queries -------------------------------------------------------------------------------
-// The player number the task stands for (the player's own task or a task below
-// it); -1 for any other task.
+// The player number the task stands for: the player's own task or a task below
+// it gives its CharacterWork's player number, an attack object (class 5) of a
+// player its owner byte; -1 for any other task.
 int PlayerIndexOfTask(const Task* task);
+// The head every player's CharacterWork begins with (in the task's fourth work slot).
+struct PlayerWorkHead {
+    std::int8_t playerNumber;
+    std::int8_t characterId;
+    std::int8_t costume;
+    std::int8_t modelKind;
+};
 // The push (a displacement its own movement applies) that collisions give the
 // player; null when the player is absent.
 KwVector* PlayerCollisionPush(int player);
@@ -117,6 +125,10 @@ CharacterProbeRecord CharacterProbes(CharacterWork* character);
 bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
 // The player's world velocity, and the same in its own frame.
 void PlayerSetVelocity(int player, float x, float y, float z);
+// Restores a player after a miss or a restart: a forced stand, the hit state
+// cleared, barriers, death and invincibility ended (a life taken from a dead
+// player in one-player play), the held object dropped.
+void PlayerResetAfterMiss(int player);
 
 // ---- The hook table ------------------------------------------------------------------------
 // Filled by the player core (PlayerConnect); an empty slot gives the absent answer.
@@ -134,6 +146,7 @@ struct PlayerHookTable {
     CharacterProbeRecord (*probes)(CharacterWork* character);
     int (*stick)(TaskWork* work, CharacterWork* character, Angle* angle, float* magnitude);
     void (*setVelocity)(int player, float x, float y, float z);
+    void (*resetAfterMiss)(int player);
 };
 extern PlayerHookTable PlayerHooks;
 
@@ -202,8 +215,6 @@ void PlayerPathAction35(int player, const void* path);
 // The water-surface ripple and the water-entry splash of a character.
 void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
 void PlayerSplash(CharacterWork* character, const KwVector& at);
-// Restores a player after a miss or a restart.
-void PlayerResetAfterMiss(int player);
 
 // The victory camera motion that the characters keep for the winner's
 // character id and model kind (VictoryCameraMotions; -1 ids take the
