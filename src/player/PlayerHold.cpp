@@ -134,7 +134,7 @@ void PlayerEnterPush(TaskWork* work, CharacterWork* cw) {
     KwVector d;
     Task* self = HoldTask(cw);
     if (self && PlayerHoldTargetDir(cw, work, &d))
-        PlayerVelocityOf(self->velocityWork)->angles[1] = PlayerGravityPlaneAngle(VecScale(d, -1.0f));
+        PlayerVelocityOf(self->velocityWork)->angles[1] = PlayerGravityPlaneAngle(d);  // toward the target
 }
 
 void PlayerEnterAction19(TaskWork* work, CharacterWork* cw) {

@@ -94,15 +94,20 @@ struct PlayerSpeedUpWork {
     std::int32_t player;
     std::int32_t frames;
     float runAccel, topSpeed, staticFriction;
+    bool doubled;
 };
 
 void PlayerSpeedUpRestore(Task* task) {
     auto* w = reinterpret_cast<PlayerSpeedUpWork*>(task->userData.pointer);
     if (!w) return;
-    if (CharacterWork* cw = PlayerRecordsOf(w->player).cw) {
-        cw->physics.runAccel = w->runAccel;
-        cw->physics.topSpeed = w->topSpeed;
-        cw->physics.staticFriction = w->staticFriction;
+    // Undo this task's own doubling only: writing back the kept values would
+    // let the first of two overlapping items end by restoring the originals
+    // and the second by restoring its doubled ones, for the rest of the stage.
+    CharacterWork* cw = PlayerRecordsOf(w->player).cw;
+    if (cw && w->doubled) {
+        cw->physics.runAccel *= 0.5f;
+        cw->physics.topSpeed *= 0.5f;
+        cw->physics.staticFriction *= 0.5f;
     }
     MemFree(w, PlayerSourceFile, 1290);
     task->userData.pointer = nullptr;
@@ -115,18 +120,16 @@ void PlayerSpeedUpStart(Task* task) {
         TaskMarkFree(task);
         return;
     }
-    // Each task keeps what it found and puts exactly that back, so two
-    // overlapping items never leave the values doubled after both end.
     w->runAccel = cw->physics.runAccel;
     w->topSpeed = cw->physics.topSpeed;
     w->staticFriction = cw->physics.staticFriction;
     cw->physics.runAccel *= 2.0f;
     cw->physics.topSpeed *= 2.0f;
     cw->physics.staticFriction *= 2.0f;
+    w->doubled = true;
     JinglePlay("speedup.adx");
     PlayerPowerVoice(cw, false);
     task->exec = Tavik2PSpeedUpMan;
-    task->destructor = PlayerSpeedUpRestore;
 }
 
 } // namespace
@@ -488,6 +491,7 @@ Task* CreatePlayerSpeedUp(int player) {
     }
     w->player = PlayerGiftTarget(player);
     task->userData.pointer = w;
+    task->destructor = PlayerSpeedUpRestore;
     return task;
 }
 

@@ -316,8 +316,9 @@ int PlayerCanGrabLedge(TaskWork* work, VelocityWork* velocity, CharacterWork* cw
 void PlayerEnterLedgeHang(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     const KwVector& n = cw->wallNormal;
     if (VecIsZero(n) || cw->characterId == 3) return;
-    // Into the wall, in the plane across gravity.
-    work->rotation[1] = PlayerGravityPlaneAngle(VecScale(n, -1.0f));
+    // Into the wall, in the plane across gravity (the angle the wall
+    // classifiers compare the heading with).
+    work->rotation[1] = PlayerGravityPlaneAngle(n);
     PlayerVelocityOf(velocity)->angles[1] = work->rotation[1];
     const float d = cw->physics.collisionRadius * (cw->characterId == 2 ? 0.7f : 0.65f);
     work->position.x -= d * n.x;
