@@ -145,3 +145,22 @@ int PlayerIndexOfTask(const Task* task) {
         return -1;
     return reinterpret_cast<const PlayerWorkHead*>(examined->auxWork)->playerNumber;
 }
+
+namespace {
+void PlayerPathRequest(int player, int code, const void* path, float distance) {
+    if (PlayerHooks.pathAction) PlayerHooks.pathAction(player, code, path, distance);
+}
+} // namespace
+
+void PlayerPathAction1(int player, const void* path) { PlayerPathRequest(player, 1, path, 0.0f); }
+void PlayerPathAction17(int player, const void* path) { PlayerPathRequest(player, 17, path, 0.0f); }
+void PlayerPathAction31(int player, const void* path, float distance) { PlayerPathRequest(player, 31, path, distance); }
+void PlayerPathAction32(int player, const void* path, float distance) { PlayerPathRequest(player, 32, path, distance); }
+
+void PlayerTakeForMiniEvent(int characterId, void* parts) {
+    if (PlayerHooks.takeForMiniEvent) PlayerHooks.takeForMiniEvent(characterId, parts);
+}
+
+void PlayerReturnFromMiniEvent(int characterId) {
+    if (PlayerHooks.returnFromMiniEvent) PlayerHooks.returnFromMiniEvent(characterId);
+}

@@ -125,6 +125,12 @@ CharacterProbeRecord CharacterProbes(CharacterWork* character);
 bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
 // The player's world velocity, and the same in its own frame.
 void PlayerSetVelocity(int player, float x, float y, float z);
+// A mini event takes the player of a character (made for it in the first
+// empty slot when absent) and freezes it in the event pose with the event's
+// attachment record (MiniEventPartsRecord, or null); it gives it back at its
+// end (a player made for it ends).
+void PlayerTakeForMiniEvent(int characterId, void* parts);
+void PlayerReturnFromMiniEvent(int characterId);
 // Restores a player after a miss or a restart: a forced stand, the hit state
 // cleared, barriers, death and invincibility ended (a life taken from a dead
 // player in one-player play), the held object dropped.
@@ -147,6 +153,10 @@ struct PlayerHookTable {
     int (*stick)(TaskWork* work, CharacterWork* character, Angle* angle, float* magnitude);
     void (*setVelocity)(int player, float x, float y, float z);
     void (*resetAfterMiss)(int player);
+    // The forced path actions 1, 17, 31 and 32 (the distance only for 31 and 32).
+    void (*pathAction)(int player, int code, const void* path, float distance);
+    void (*takeForMiniEvent)(int characterId, void* parts);
+    void (*returnFromMiniEvent)(int characterId);
 };
 extern PlayerHookTable PlayerHooks;
 
@@ -204,7 +214,8 @@ struct PlayerPathState {
 // Players 0 and 1 (any other number reads player (number & 1)).
 PlayerPathState* PlayerPath(int player);
 // Forced path actions: ride a path from its nearest point (1), follow it from
-// its nearest point (17), follow it from a distance (31, 32), be carried by a
+// its nearest point (17), follow it from a distance (31, 32); and (STAND-IN,
+// recorded in PlayerPathState until path riding lands) be carried by a
 // current along it (35).
 void PlayerPathAction1(int player, const void* path);
 void PlayerPathAction17(int player, const void* path);

@@ -10,8 +10,11 @@ void PlayerBattleVoice(int voice);
 inline const GroundProbe& PlayerGround(const CharacterWork* cw) { return cw->groundProbe; }
 // The ledge record: the probe ahead of the body.
 inline const GroundProbe& PlayerLedge(const CharacterWork* cw) { return cw->groundProbeAhead; }
-// The core's answer to the face's PlayerResetAfterMiss.
+// The core's answers to the face's PlayerResetAfterMiss and path actions.
 void PlayerCoreResetAfterMiss(int player);
+void PlayerCorePathAction(int player, int code, const void* path, float distance);
+void PlayerCoreTakeForMiniEvent(int characterId, void* parts);
+void PlayerCoreReturnFromMiniEvent(int characterId);
 // Rotation x and z (and the velocity work's copies) along the gravity axis.
 void PlayerAlignToGravityAxis(TaskWork* work, VelocityWork* velocity);
 // The stage's victory-pose bit of a player.

@@ -101,5 +101,8 @@ void PlayerConnect() {
     PlayerHooks.stick = PlayerGetStickInput;
     PlayerHooks.setVelocity = PlayerAnswerSetVelocity;
     PlayerHooks.resetAfterMiss = PlayerCoreResetAfterMiss;
+    PlayerHooks.pathAction = PlayerCorePathAction;
+    PlayerHooks.takeForMiniEvent = PlayerCoreTakeForMiniEvent;
+    PlayerHooks.returnFromMiniEvent = PlayerCoreReturnFromMiniEvent;
     SeCharacterBanksHook = PlayerCharacterBanks;
 }

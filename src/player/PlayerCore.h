@@ -542,7 +542,11 @@ enum : int {
     BareRowScale = 8,
     BareRowCount = 9,
 };
-extern const MotionLinkRow BarePlayerLinkRows[BareRowCount];
+// The rows the shared helpers ask for (fall 15, hurt 21, hold stand 35,
+// pick-up 43, death 59, edge 61, hang 62, climb 63 and 64, ...) follow the
+// bare rows, each on one of its motions: BareLinkRowCount rows in all.
+constexpr int BareLinkRowCount = 85;
+extern const MotionLinkRow* const BarePlayerLinkRows;
 
 // Fills the hooks through which the layers below reach the players (the
 // face's PlayerHooks: the character loaders, the core's part of the stage
@@ -621,6 +625,11 @@ void PlayerAddHealth(int player, float amount);
 void PlayerReleaseHeldObject(int player, TaskWork* work);
 // The power voice (speed-up, invincibility) and the barrier voice of a player.
 void PlayerPowerVoice(const CharacterWork* cw, bool barrier);
+// The mini event's attachment models over the character's hidden replaceable
+// parts (PlayerMiniEvent.cpp; the hand-over itself is the face's).
+void PlayerPartsHide(int player);
+void PlayerPartsDraw(int player);
+
 // STAND-IN for the character effects that the gifts start (the barriers and
 // the invincibility): a task that lives while the player keeps the gift
 // (CharacterEffectsStandIn.cpp). Null when no task could be had.

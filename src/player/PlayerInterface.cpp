@@ -9,6 +9,7 @@
 
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Path.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Counters.h"
@@ -551,4 +552,26 @@ void PlayerCoreResetAfterMiss(int player) {
     // A walker's start health comes back with its upgrade parameters, which
     // the walker family sets; the held object is let go here.
     if (r.work) PlayerDropHeldObject(r.work, r.cw);
+}
+
+// ---- Path actions ----------------------------------------------------------------------------
+
+void PlayerCorePathAction(int player, int code, const void* path, float distance) {
+    const PlayerRecords r = PlayerRecordsOf(player);
+    if (!r.work || !r.cw) return;
+    const auto* p = static_cast<const PathData*>(path);
+    r.cw->carrierObject = path;
+    if (code == PlayerForcePathRide || code == PlayerForcePathFollow) {
+        if (code == PlayerForcePathRide && r.cw->localVelocity.x < 5.0f) r.cw->localVelocity.x = 5.0f;
+        const KwVector at = PlayerPosition(r.work);
+        float along = 0.0f;
+        if (p) PathNearestPoint(p, &at, nullptr, &along);
+        r.cw->pathDistance = along;
+    } else {
+        r.cw->pathDistance = distance;
+        std::int32_t segment = 0;
+        if (p) PathFindSegment(p, distance, &segment);
+        r.cw->pathSegment = static_cast<std::uint16_t>(segment);
+    }
+    PlayerRequest(r.work, static_cast<std::uint8_t>(code));
 }

@@ -36,14 +36,6 @@ void PlayerExtrasReset() { PlayerExtras[0] = PlayerExtras[1] = PlayerExtra{}; }
 
 PlayerPathState* PlayerPath(int player) { return &PlayerStandInPaths[player & 1]; }
 
-void PlayerPathAction1(int player, const void* path) { PlayerStandInRecordPath(player, path, 1, 0.0f); }
-void PlayerPathAction17(int player, const void* path) { PlayerStandInRecordPath(player, path, 17, 0.0f); }
-void PlayerPathAction31(int player, const void* path, float distance) {
-    PlayerStandInRecordPath(player, path, 31, distance);
-}
-void PlayerPathAction32(int player, const void* path, float distance) {
-    PlayerStandInRecordPath(player, path, 32, distance);
-}
 void PlayerPathAction35(int player, const void* path) { PlayerStandInRecordPath(player, path, 35, 0.0f); }
 
 void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {

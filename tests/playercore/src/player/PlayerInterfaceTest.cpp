@@ -1,5 +1,7 @@
 #include "tests/playercore/src/player/PlayerSoundFixture.h"
 
+#include "src/land/Path.h"
+#include "src/misc/MiniEvent.h"
 #include "src/score/Counters.h"
 
 #include <cmath>
@@ -170,6 +172,56 @@ TEST_F(PlayerInterface, ResetAfterMissTakesALifeOnlyFromTheDeadInOnePlayerPlay) 
         EXPECT_EQ(t->work->timer, 0);
         EXPECT_EQ(cw->breathCounter, 0);
     }
+}
+
+TEST_F(PlayerInterface, PathActionsHangThePlayerOnThePathAtItsDistance) {
+    // A straight 40-unit path along +x.
+    static const PathPoint1 points[3] = {{0, 0x4000, 20.0f, 0, 0, 0}, {0, 0x4000, 20.0f, 20, 0, 0}, {0, 0x4000, 0.0f, 40, 0, 0}};
+    const PathData path = {1, 3, 40.0f, points, nullptr};
+    Task* t = MakePlayer(0);
+    CharacterWork* cw = CharacterWorkOf(t);
+    PlaceAt(0, 12, 0, 3);
+    cw->localVelocity.x = 2.0f;
+    PlayerPathAction1(0, &path);
+    EXPECT_EQ(t->work->subMode, PlayerForcePathRide);
+    EXPECT_EQ(cw->carrierObject, &path);
+    EXPECT_EQ(cw->localVelocity.x, 5.0f) << "a slow rider starts at 5";
+    EXPECT_NEAR(cw->pathDistance, 12.0f, 1e-4f);
+    cw->localVelocity.x = 7.0f;
+    PlayerPathAction17(0, &path);
+    EXPECT_EQ(t->work->subMode, PlayerForcePathFollow);
+    EXPECT_EQ(cw->localVelocity.x, 7.0f);
+    PlayerPathAction32(0, &path, 30.0f);
+    EXPECT_EQ(t->work->subMode, PlayerForcePathFrom2);
+    EXPECT_EQ(cw->pathDistance, 30.0f);
+    EXPECT_EQ(cw->pathSegment, 1);
+    PlayerPathAction31(5, &path, 30.0f);  // no player 5: nothing happens
+}
+
+TEST_F(PlayerInterface, MiniEventMakesAMissingCharacterInTheFirstEmptySlot) {
+    Task* lead = MakePlayer(0, 0, 0);
+    Task* third = MakePlayer(2, 4, 4);
+    MiniEventPartsRecord parts = {};
+    {
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        PlayerTakeForMiniEvent(1, &parts);  // nobody plays character 1 yet
+    }
+    ASSERT_NE(PlayerTasks[1], nullptr) << "the gap at slot 1, not slot PlayerCount() = 2";
+    EXPECT_EQ(PlayerTasks[2], third);
+    CharacterWork* made = PlayerCharacterWorks[1];
+    EXPECT_EQ(made->characterId, 1);
+    EXPECT_TRUE(made->powerFlags & PlayerPowerMiniEvent);
+    EXPECT_EQ(made->miniEventParts, &parts);
+    EXPECT_EQ(PlayerTaskWorks[1]->mode, 54);
+    PlayerTakeForMiniEvent(0, &parts);
+    EXPECT_EQ(lead->work->mode, 54);
+    PlayerReturnFromMiniEvent(1);
+    EXPECT_EQ(PlayerTasks[1]->exec, TaskFree) << "made for the event: it ends";
+    EXPECT_EQ(made->miniEventParts, nullptr);
+    PlayerReturnFromMiniEvent(0);
+    EXPECT_EQ(lead->work->subMode, PlayerForceHurt);
+    EXPECT_EQ(CharacterWorkOf(lead)->miniEventParts, nullptr);
+    PlayerReturnFromMiniEvent(7);  // nobody: nothing
 }
 
 // ---- Gifts -------------------------------------------------------------------------------------
