@@ -118,7 +118,7 @@ Angle AngleInterpolate(Angle a, Angle b, std::int32_t wa, std::int32_t wb) {
 }
 
 float SegmentPointDistSq(const KwVector* point, const KwLine* segment) {
-    const KwVector& s = segment->start;
+    const KwVector& s = segment->point;
     const KwVector& d = segment->direction;
     const KwVector v = {point->x - s.x, point->y - s.y, point->z - s.z};
     const float t = VecDot(v, d);

@@ -5,6 +5,7 @@
 // interpolation, point-segment and point-plane distances, the camera view-cone
 // test and the texture-coordinate animation of chunk models.
 #include "graphics/kw/KwObject.h"
+#include "src/Kwutil/KwGeometry.h"
 
 #include <cstdint>
 
@@ -19,14 +20,6 @@ void VectorToAnglesZX(float x, float y, float z, Angle* outZ, Angle* outX);
 // b moved toward a the short way by wa / (wa + wb); not reduced to 16 bits.
 Angle AngleInterpolate(Angle a, Angle b, std::int32_t wa, std::int32_t wb);
 
-struct KwLine {
-    KwVector start;
-    KwVector direction;
-};
-struct KwPlane {
-    KwVector point;
-    KwVector normal;
-};
 float SegmentPointDistSq(const KwVector* point, const KwLine* segment);
 float PointPlaneSignedDistance(const KwPlane* plane, const KwVector* p, KwVector* foot);
 void PointTowards(const KwVector* a, const KwVector* b, float distance, KwVector* out);
