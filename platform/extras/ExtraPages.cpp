@@ -14,8 +14,8 @@
 #include "platform/steam/SteamPause.h"
 #include "platform/steam/Leaderboards.h"
 #include "src/FrontEnd.h"
-#include "src/main_gc/GameMode.h"
-#include "src/misc/PauseMenu.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/Misc.h"
 #include "src/sound/SoundSeams.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
@@ -23,7 +23,6 @@
 #include "platform/sound/StreamSoundSystem.h"
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamClient.h"
-#include "src/main_gc/Pad.h"
 #include "src/misc/GameGlobals.h"
 
 PageFade InterviewFade;

@@ -1,5 +1,5 @@
 // Angle, vector and texture-coordinate utilities.
-#include "src/misc/AngleUtil.h"
+#include "src/misc/Misc.h"
 #include "graphics/kw/KwVectorMath.h"
 
 #include "graphics/kw/KwChangedModels.h"

@@ -1,8 +1,8 @@
-#include "src/misc/VibRequest.h"
+#include "src/misc/Misc.h"
 
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "src/main_gc/GameMemory.h"
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/VibRequest.h"
+#include "src/misc/Misc.h"
 #include "src/task/Task.h"
 
 #include "platform/input/Controllers.h"
