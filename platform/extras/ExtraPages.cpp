@@ -16,7 +16,7 @@
 #include "src/FrontEnd.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Misc.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/SoundManager.h"

@@ -34,7 +34,7 @@
 #include "src/misc/Misc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 #include "src/land/Land.h"
 #include "src/sound/Sound.h"
 

@@ -275,8 +275,11 @@ void VibStopAll();
 
 // The motor level of a power: power / 7 x 32767, truncated toward zero.
 std::int32_t VibLevel(int power);
-// STAND-IN: a change of garden area pending (the garden is not built yet).
-extern std::uint8_t VibGardenAreaChangePending;
+// Nonzero while the garden has a change of area pending (its requested next area
+// is set and differs from its current one): a vibration task in the garden then
+// ends at once. The garden, above the vibration, points it at its own test when it
+// starts; before that no change is pending.
+extern int (*VibGardenAreaChangePendingHook)();
 
 // Time-limit countdowns and the two-player winner screen.
 //

@@ -6,7 +6,7 @@
 #include "src/score/Score.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SoundCue.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 #include "src/task/Task.h"
 
 #include <algorithm>

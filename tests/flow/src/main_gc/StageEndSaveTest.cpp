@@ -18,7 +18,7 @@
 #include "src/score/Score.h"
 #include "src/score/ResultTally.h"
 #include "src/set/SetObject.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 #include "src/task/Task.h"
 #include "tests/support/TestSupport.h"
 

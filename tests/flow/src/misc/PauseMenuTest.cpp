@@ -15,7 +15,7 @@
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "src/misc/Misc.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 #include "platform/extras/Credits.h"
 #include "tests/support/OnlineTestSupport.h"
 
