@@ -6,7 +6,7 @@
 #include <string>
 
 // The save block: all progress of the action game in one record, kept in memory
-// for the whole run and stored inside the save file (Card.h).
+// for the whole run and stored inside the save file (below).
 //
 // The record is native; SaveBlockEncode / SaveBlockDecode turn it into and out of
 // its 13,476 little-endian bytes at the fixed offsets of the file layout (the

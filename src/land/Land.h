@@ -99,7 +99,7 @@ struct LandCandidate {
     Task* owner;
 };
 
-// One registered dynamic land entry (Parts of the registry are in Land.h).
+// One registered dynamic land entry (the registry's calls are below).
 struct DynamicLandEntry {
     std::uint32_t flags;
     KwObject* root;

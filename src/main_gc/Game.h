@@ -418,7 +418,7 @@ bool DemoRecordWrite(const char* name);
 // What the platform spine calls and reads of the game runtime.
 //
 // GameStartup, GameRunFrame (the game's per-frame function GameMainFrame) and
-// GameShutdown are the game's own (Game.h). DataLibraryLoad loads the data
+// GameShutdown are the game's own (above). DataLibraryLoad loads the data
 // library at its fixed path (DataDll.h) for the lookups by symbol name.
 // SeUpdate, SoundPause and SoundResumeOnFocus are the game sound's own
 // (src/sound/SeSlot.h); VibStopAll stops both players' controllers

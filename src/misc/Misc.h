@@ -190,7 +190,7 @@ extern KwTexList TitleMissionList2;
 
 // Where players stand: start positions per character, the restart record that
 // checkpoints fill, end positions for the result scene, the partner beside a
-// winner; and the stage clear with the victory set-up (Misc.h).
+// winner; and the stage clear with the victory set-up (above).
 //
 // Public for other subsystems: everything in this header.
 

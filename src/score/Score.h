@@ -113,7 +113,7 @@ int CatchUpBaseLevel(int character, const CatchUpInputs& in);
 // The head-up display and the one routine that draws every on-screen number.
 //
 // Layouts are on a 640 x 480 virtual screen; HudOffsetX / HudOffsetY are added to
-// every HUD position. All drawing goes through the HUD draw layer, src/score/Score.h.
+// every HUD position. All drawing goes through the HUD draw layer (below).
 //
 // Public for other subsystems: everything in this header.
 
