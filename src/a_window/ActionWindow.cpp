@@ -5,11 +5,10 @@
 #include "src/Text/Message.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
-#include "src/score/Hud.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 
 #include <algorithm>
 #include <cstring>

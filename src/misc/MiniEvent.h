@@ -100,7 +100,7 @@ void MiniEventReset(); // start-up: state zeroed, the music's story-opening quer
 // The players are moved to the scene origin and put back; those of the slot mask
 // are handed to the event (PlayerTakeForMiniEvent) and given back at its end.
 //
-// Vibration cues are requested from the controller vibration (VibRequest.h); each
+// Vibration cues are requested from the controller vibration (Misc.h); each
 // decoded request of the event last loaded is also kept here for tests (loading an
 // event clears them, so a long session keeps no more than one event's).
 struct MiniEventVibration {

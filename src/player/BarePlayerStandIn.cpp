@@ -16,7 +16,7 @@
 #include "src/Kwutil/KwMotion.h"
 #include "src/a_window/ActionWindow.h"
 #include "src/c_colli/Collision.h"
-#include "src/land/LandGround.h"
+#include "src/land/Land.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"

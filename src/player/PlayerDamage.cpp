@@ -6,10 +6,9 @@
 #include "src/OBJECT/Object.h"
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/VibRequest.h"
-#include "src/score/Counters.h"
+#include "src/misc/Misc.h"
+#include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 
 #include <algorithm>

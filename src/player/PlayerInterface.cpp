@@ -9,10 +9,10 @@
 
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "src/player/PlayerCommonInternal.h"
 
 #include "src/OBJECT/Object.h"
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"

@@ -3,9 +3,9 @@
 #include "src/OBJECT/Object.h"
 #include "src/Text/Message.h"
 #include "src/a_window/ActionWindow.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #include "tests/playercore/src/player/PlayerSoundFixture.h"
 
 #include "src/OBJECT/Object.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 
 #include <algorithm>
 

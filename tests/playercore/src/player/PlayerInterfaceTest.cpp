@@ -1,8 +1,8 @@
 #include "tests/playercore/src/player/PlayerSoundFixture.h"
 
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 #include "src/misc/MiniEvent.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 
 #include <cmath>
 #include <functional>
