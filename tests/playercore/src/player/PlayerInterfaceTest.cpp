@@ -154,6 +154,28 @@ TEST_F(PlayerInterface, CanBreakIronByCharacterBit) {
     }
 }
 
+TEST_F(PlayerInterface, AttackingOrInvincibleByCharacterAndAction) {
+    struct Case {
+        int character, action;
+        std::uint16_t power;
+        int expected;
+    } cases[] = {{0, 60, 0, 1}, {0, 68, 0, 1}, {0, 59, 0, 0}, {1, 69, 0, 0}, {4, 71, 0, 1}, {5, 76, 0, 1},
+                 {4, 60, 0, 0}, {3, 0, PlayerPowerInvincible, 1}, {6, 61, 0, 0}};
+    for (const Case& c : cases) {
+        Task* t = MakePlayer(0, c.character, c.character);
+        GiveBody(t);
+        t->work->mode = static_cast<std::uint8_t>(c.action);
+        CharacterWorkOf(t)->powerFlags = c.power;
+        EXPECT_EQ(PlayerAttackOrInvincibleHit(t), c.expected) << c.character << " " << c.action;
+        Task* part = TaskCreateChild(TaskWithWork, EmptyFunc, t);
+        EXPECT_EQ(PlayerAttackOrInvincibleHit(part), 0) << "a part without a collision record";
+        TaskFree(t);
+    }
+    Task* freeAttack = TaskCreateWithWork(2, "Attack", EmptyFunc, TaskWithWork);
+    freeAttack->work->objectClass = 6;
+    EXPECT_EQ(PlayerAttackHit(nullptr, freeAttack), 1) << "a free attack object always counts";
+}
+
 TEST_F(PlayerInterface, ResetAfterMissTakesALifeOnlyFromTheDeadInOnePlayerPlay) {
     Task* t = MakePlayer(0);
     CharacterWork* cw = CharacterWorkOf(t);
