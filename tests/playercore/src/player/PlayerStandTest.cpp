@@ -165,5 +165,55 @@ TEST_F(PlayerEdges, LedgeGrabWantsTheStickTowardTheWallOrNoStickWhileFacingIt) {
     EXPECT_EQ(w_->rotation[1], 0);
 }
 
+TEST_F(PlayerEdges, HangExitsByJumpAndStick) {
+    cw_->wallNormal = {-1, 0, 0};  // the wall ahead (+x)
+    struct Case {
+        std::uint8_t jump;
+        float stick;
+        Angle stickAngle;
+        int changed, action, row;
+    } cases[] = {
+        {1, 0.0f, 0, 1, 40, 64},       // jump: up over the ledge
+        {0, 1.0f, 0, 1, 40, 63},       // stick toward the wall: climb
+        {0, 1.0f, 0x8000, 1, 10, 15},  // stick away: let go
+        {0, 0.0f, 0, 0, 39, 62},       // nothing: keeps hanging
+    };
+    for (const Case& c : cases) {
+        w_->mode = 39;
+        w_->flags = 0;
+        cw_->motion.requestedRow = 62;
+        cw_->controlLockTimer = 0;
+        JumpPressed[0] = c.jump;
+        StickStrength[0] = c.stick;
+        StickAngle[0] = static_cast<std::uint32_t>(c.stickAngle);
+        EXPECT_EQ(PlayerLedgeHangExit(w_, cw_), c.changed) << c.stickAngle;
+        EXPECT_EQ(w_->mode, c.action) << c.stickAngle;
+        EXPECT_EQ(cw_->motion.requestedRow, c.row) << c.stickAngle;
+    }
+    JumpPressed[0] = 0;
+    EXPECT_EQ(cw_->controlLockTimer, 0);
+    w_->mode = 40;
+    EXPECT_EQ(PlayerLedgeHangExit(w_, cw_), 0) << "nothing while climbing";
+}
+
+TEST_F(PlayerStandRows, StoppingWaitsForNoStickAndNoSpeed) {
+    struct Case {
+        float stick, speed;
+        int result, action;
+    } cases[] = {{1.0f, 0.0f, 0, 1}, {0.0f, 0.5f, 0, 1}, {0.0f, 0.0f, 1, 0}};
+    for (const Case& c : cases) {
+        w_->mode = 1;
+        w_->flags = PlayerStatusGround;
+        StickStrength[0] = c.stick;
+        cw_->localVelocity.x = c.speed;
+        EXPECT_EQ(PlayerStopToStand(w_, task_->velocityWork, cw_), c.result) << c.stick << " " << c.speed;
+        EXPECT_EQ(w_->mode, c.action);
+    }
+    cw_->controlLockTimer = 5;  // a locked stick counts as none
+    StickStrength[0] = 1.0f;
+    w_->mode = 1;
+    EXPECT_EQ(PlayerStopToStand(w_, task_->velocityWork, cw_), 1);
+}
+
 } // namespace
 } // namespace playertest
