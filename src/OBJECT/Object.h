@@ -62,3 +62,24 @@ extern std::int32_t (*BlastTestHook)(const KwVector* position);
 // ---- Stage hook table --------------------------------------------------------------------
 // Whether the stage's hook table has a water-ripple spawner.
 bool StageHasWaterRipple();
+
+// STAND-IN until the framework's spawners land: the hook table itself, with
+// its twelve typed slots. Each stage start fills the slots its stage uses
+// (keeping a slot someone else filled), each stage end clears its own; a
+// caller tests the slot and does nothing when it is empty.
+struct Task;
+struct StageHookTable {
+    void (*scatterRings)(int player);
+    void* (*dust)(const KwVector* position, const KwVector* velocity, float size);
+    void (*itemPanel)(int player, int item);
+    void (*gemPiece)(const KwVector* position, int targetKind, int targetId);
+    Task* (*gemFoundSign)(int player, int look);
+    void (*explosion)(const KwVector* position);
+    Task* (*skull)(const KwVector* position, float upwardSpeed);
+    void (*waterRipple)(const KwVector* position, const KwVector* parameters, float scale);
+    void (*flash)(float x, float y, float z, float size, int sparks, float depthOffset);
+    void (*splash)(const KwVector* position, const std::int32_t* angles, float size, float strength);
+    void (*fireSphere)(float radius, float t);
+    std::int32_t (*stageQuery)();
+};
+extern StageHookTable StageHooks;

@@ -85,3 +85,5 @@ bool StageHasWaterRipple() { return ObjectStandInRipple; }
 
 int EfMsgTexLive() { return ObjectStandInPictures; }
 void SetStageWaterRipple(bool present) { ObjectStandInRipple = present; }
+
+StageHookTable StageHooks = {};

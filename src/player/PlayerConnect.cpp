@@ -1,10 +1,10 @@
 // The hooks through which the layers below the player reach it: the face's
 // PlayerHooks (Player.h) and the sound's character banks.
-#include "src/player/PlayerCore.h"
+#include "src/player/PlayerCommonInternal.h"
 
 #include "graphics/kw/KwVectorMath.h"
 #include "src/misc/GameGlobals.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void PlayerCharacterBanks(int withVoicesOnly, int variant) {
 }
 
 CharacterWork* PlayerAnswerWork(int player) {
-    return player >= 0 && player < PlayerCount ? PlayerCharacterWorks[player] : nullptr;
+    return player >= 0 && player < PlayerArraySize ? PlayerCharacterWorks[player] : nullptr;
 }
 
 // Every character id is played by the bare player until its family is built.
@@ -32,7 +32,7 @@ KwVector* PlayerAnswerPush(int player) {
 }
 
 float PlayerAnswerSpeed(int player) {
-    if (player < 0 || player >= PlayerCount || !PlayerVelocityWorks[player]) return 0.0f;
+    if (player < 0 || player >= PlayerArraySize || !PlayerVelocityWorks[player]) return 0.0f;
     return VecLength(PlayerVelocityOf(PlayerVelocityWorks[player])->velocity);
 }
 
@@ -65,7 +65,7 @@ CharacterProbeRecord PlayerAnswerProbes(CharacterWork* cw) {
 // The world velocity as given; the same in the player's own frame, with side
 // and forward parts below 0.001 snapped to 0 (the vertical part kept).
 void PlayerAnswerSetVelocity(int player, float x, float y, float z) {
-    if (player < 0 || player >= PlayerCount) return;
+    if (player < 0 || player >= PlayerArraySize) return;
     VelocityWork* velocity = PlayerVelocityWorks[player];
     const TaskWork* work = PlayerTaskWorks[player];
     CharacterWork* cw = PlayerCharacterWorks[player];
@@ -100,5 +100,9 @@ void PlayerConnect() {
     PlayerHooks.probes = PlayerAnswerProbes;
     PlayerHooks.stick = PlayerGetStickInput;
     PlayerHooks.setVelocity = PlayerAnswerSetVelocity;
+    PlayerHooks.resetAfterMiss = PlayerCoreResetAfterMiss;
+    PlayerHooks.pathAction = PlayerCorePathAction;
+    PlayerHooks.takeForMiniEvent = PlayerCoreTakeForMiniEvent;
+    PlayerHooks.returnFromMiniEvent = PlayerCoreReturnFromMiniEvent;
     SeCharacterBanksHook = PlayerCharacterBanks;
 }

@@ -1,7 +1,7 @@
 // STAND-IN for what the player core and the character families do not answer
 // yet (see Player.h): the catch-up and countdown inputs, the treasure hunt's
 // state, the records the placement and the victory write, the path actions,
-// the water effects, the reset after a miss and the victory camera. The Parts
+// the water effects and the victory camera. The Parts
 // that specify them replace these bodies when they land; PlayerStandIn.h holds
 // what tests read.
 #include "src/player/PlayerStandIn.h"
@@ -28,15 +28,6 @@ void PlayerStandInRecordPath(int player, const void* path, int action, float dis
 
 } // namespace
 
-int PlayerIndexOfTask(const Task* task) {
-    for (const Task* t = task; t; t = t->parent) {
-        for (int p = 0; p < PlayerArraySize; ++p) {
-            if (PlayerTasks[p] && PlayerTasks[p] == t) return p;
-        }
-    }
-    return -1;
-}
-
 void CatchUpInputsGet(int, CatchUpInputs& out) { out = CatchUpInputs{}; }
 
 void TreasureHuntFlags(int, bool) {}
@@ -45,14 +36,6 @@ void PlayerExtrasReset() { PlayerExtras[0] = PlayerExtras[1] = PlayerExtra{}; }
 
 PlayerPathState* PlayerPath(int player) { return &PlayerStandInPaths[player & 1]; }
 
-void PlayerPathAction1(int player, const void* path) { PlayerStandInRecordPath(player, path, 1, 0.0f); }
-void PlayerPathAction17(int player, const void* path) { PlayerStandInRecordPath(player, path, 17, 0.0f); }
-void PlayerPathAction31(int player, const void* path, float distance) {
-    PlayerStandInRecordPath(player, path, 31, distance);
-}
-void PlayerPathAction32(int player, const void* path, float distance) {
-    PlayerStandInRecordPath(player, path, 32, distance);
-}
 void PlayerPathAction35(int player, const void* path) { PlayerStandInRecordPath(player, path, 35, 0.0f); }
 
 void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
@@ -65,8 +48,6 @@ void PlayerSplash(CharacterWork* character, const KwVector&) {
     ++PlayerStandInWater.splashes;
     PlayerStandInWater.lastCharacter = character;
 }
-
-void PlayerResetAfterMiss(int) {}
 
 // Without the characters' camera motions the request is only recorded.
 VictoryCameraLog PlayerStandInVictoryCamera;

@@ -53,6 +53,15 @@ bool BuildSampleSound(const std::filesystem::path& gd) {
         const soundenc::AdxLoop loop{true, frames / uint32_t(t.notes.size()), frames};
         if (!SampleSoundWrite(gd / "ADX" / t.name, soundenc::EncodeAdx(pcm, 2, rate, loop))) return false;
     }
+    // The power-up jingles: short and played once over the music.
+    struct Jingle { const char* name; std::vector<double> notes; } jingles[] = {
+        {"invncibl.adx", {523, 659, 784, 1047}},
+        {"speedup.adx", {392, 523, 659, 784}},
+    };
+    for (const auto& j : jingles) {
+        if (!SampleSoundWrite(gd / "ADX" / j.name, soundenc::EncodeAdx(SampleSoundTune(j.notes, rate, 0.1), 2, rate)))
+            return false;
+    }
     // Voices: numbered mono files in one archive per voice language.
     for (const char* archive : {"event_adx.afs", "event_adx_e.afs"}) {
         std::vector<std::pair<std::string, std::string>> files;

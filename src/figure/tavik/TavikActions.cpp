@@ -6,8 +6,7 @@
 #include "src/figure/tavik/TavikInternal.h"
 
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
-#include "src/misc/VibRequest.h"
+#include "src/misc/Misc.h"
 
 #include <cmath>
 

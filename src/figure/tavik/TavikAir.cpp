@@ -5,7 +5,6 @@
 
 #include "src/OBJECT/Object.h"
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
 #include "src/misc/GameRand.h"
 #include "src/adx/Bgm.h"
 #include "src/set/SetStatus.h"

@@ -5,10 +5,11 @@
 
 #include "src/Kwutil/KwDeformer.h"
 #include "src/OBJECT/Object.h"
+#include "src/a_window/ActionWindow.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 #include "src/texture/TexArchive.h"
 
 namespace {

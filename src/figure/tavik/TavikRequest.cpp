@@ -7,9 +7,9 @@
 #include "src/adx/Bgm.h"
 #include "src/OBJECT/Object.h"
 #include "src/c_colli/Collision.h"
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 #include "src/misc/GameRand.h"
-#include "src/misc/VibRequest.h"
+#include "src/misc/Misc.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,10 +6,9 @@
 #include "src/Kwutil/KwDeformer.h"
 #include "src/OBJECT/Object.h"
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
-#include "src/land/LandGround.h"
+#include "src/land/Land.h"
 #include "src/misc/GameRand.h"
-#include "src/misc/VibRequest.h"
+#include "src/misc/Misc.h"
 
 #include <algorithm>
 #include <cmath>

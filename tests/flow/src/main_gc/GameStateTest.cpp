@@ -7,11 +7,10 @@
 #include "platform/loading/Loading.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
-#include "src/land/LandTable.h"
-#include "src/land/Light.h"
+#include "src/land/Land.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameRand.h"
-#include "src/misc/TitleCard.h"
+#include "src/misc/Misc.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +131,9 @@ TEST_F(InGameStates, EveryStageEndRequestTakesItsPath) {
          [] {
              EXPECT_EQ(RestartCount, 1);
              ASSERT_NE(PlayerTasks[0], nullptr);
-             EXPECT_TRUE(PlayerTasks[0]->work->flags & 0x4000);
+             // The restart's forced stand keeps only the ground bits, so the
+             // time-out's no-control bit is gone again by the player's next update.
+             EXPECT_FALSE(PlayerTasks[0]->work->flags & 0x4000);
          }},
         {"time-out in the chain", 35, [] {}, EndRestartTimeOut, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); }},

@@ -5,7 +5,7 @@
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
 #include "src/OBJECT/CharacterEffects.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/player/PlayerServicesStandIn.h"

@@ -1,7 +1,7 @@
 #include "tests/tavik/src/figure/tavik/TavikFixture.h"
 
 #include "graphics/kw/KwVectorMath.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 
 #include <cmath>
 #include <cstring>
