@@ -184,6 +184,67 @@ TEST_F(TavikActionsTest, AHomingAttackStuckFor15FramesFallsKeepingItsRowUnlessIt
     }
 }
 
+// The run's exits and the hold count: a forced action keeps it, a special
+// taken from the window keeps the free-movement bit, other exits clear both.
+TEST_F(TavikActionsTest, TheRunsExitsKeepOrClearTheHoldCountAndTheFreeBit) {
+    struct Case {
+        const char* what;
+        int forced;      // 0: none
+        int icon;        // queued and offered, 0: none
+        int holdAfter;
+        bool freeAfter;
+    };
+    const Case cases[] = {
+        {"forced spring", 4, 0, 5, false},
+        {"two-player special", 0, 84, 0, true},
+        {"icon pose", 0, 83, 0, false},
+    };
+    for (const Case& c : cases) {
+        w_->mode = 1;
+        w_->flags = static_cast<std::uint16_t>((w_->flags & 0x3) | 0x2000);
+        tw_->actionHoldFrames = 5;
+        tw_->localVelocity = {1.0f, 0.0f, 0.0f};
+        StickStrength[0] = 1.0f;
+        StickAngle[0] = 0;
+        Queue({});
+        if (c.forced) {
+            w_->flags |= 0x1000;
+            w_->subMode = static_cast<std::uint8_t>(c.forced);
+        }
+        if (c.icon) {
+            Queue({c.icon});
+            tw_->actionIcon = static_cast<std::int8_t>(c.icon);
+            ActionPressed[0] = 1;
+        }
+        TavikActions(w_, task_->velocityWork, tw_, tw_);
+        ActionPressed[0] = 0;
+        EXPECT_EQ(tw_->actionHoldFrames, c.holdAfter) << c.what;
+        EXPECT_EQ((w_->flags & 0x2000) != 0, c.freeAfter) << c.what;
+    }
+}
+
+TEST_F(TavikActionsTest, AHurtPlayerKeepsItsRowInTheHitFrameAndAPathRollKeepsRolling) {
+    // The machine counts the timer down first: 121 reaches the hit frame's 120.
+    for (const auto& [timer, row] : {std::pair{121, 21}, std::pair{101, 22}}) {
+        w_->mode = 15;
+        w_->timer = static_cast<std::uint16_t>(timer);
+        tw_->motion.requestedRow = 21;
+        StickStrength[0] = 0.0f;
+        TavikActions(w_, task_->velocityWork, tw_, tw_);
+        EXPECT_EQ(w_->mode, 15);
+        EXPECT_EQ(tw_->motion.requestedRow, row) << "timer " << timer;
+    }
+    w_->mode = 5;
+    w_->timer = 0;
+    w_->flags = static_cast<std::uint16_t>((w_->flags & 0x3) | 0x2000);
+    tw_->localVelocity = {1.8f, 0.0f, 0.0f};
+    TavikActions(w_, task_->velocityWork, tw_, tw_);
+    EXPECT_EQ(w_->mode, 5) << "the roll slows but stays a roll";
+    EXPECT_EQ(tw_->motion.requestedRow, 11);
+    EXPECT_FLOAT_EQ(tw_->motionSpeed, 5.0f);
+    EXPECT_EQ(w_->flags & 0x2500, 0x0500);
+}
+
 TEST_F(TavikActionsTest, TheForcedTableStartsItsActions) {
     struct Case {
         int code, param, action, row;
