@@ -118,6 +118,15 @@ bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* headin
 // The player's world velocity, and the same in its own frame.
 void PlayerSetVelocity(int player, float x, float y, float z);
 
+// ---- Water effects and the victory camera ---------------------------------------------------
+// Answered by the player core (hooks below): the ground probe's ripple while
+// a character wades at a water surface and its splash on entering the water;
+// the victory camera motion of the winner's character id and model kind (-1
+// ids take the default), started on a screen's camera turned to the facing angle.
+void PlayerWaterRipple(CharacterWork* character, const KwVector& surface);
+void PlayerSplash(CharacterWork* character, const KwVector& at);
+void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);
+
 // ---- The hook table ------------------------------------------------------------------------
 // Filled by the player core (PlayerConnect); an empty slot gives the absent answer.
 inline constexpr int PlayerLoaderCount = 8;
@@ -134,6 +143,10 @@ struct PlayerHookTable {
     CharacterProbeRecord (*probes)(CharacterWork* character);
     int (*stick)(TaskWork* work, CharacterWork* character, Angle* angle, float* magnitude);
     void (*setVelocity)(int player, float x, float y, float z);
+    // The water effects of the ground probe and the victory camera.
+    void (*waterRipple)(CharacterWork* character, const KwVector& surface);
+    void (*splash)(CharacterWork* character, const KwVector& at);
+    void (*victoryCamera)(int camera, int characterId, int modelKind, std::int32_t facing);
 };
 extern PlayerHookTable PlayerHooks;
 
@@ -199,13 +212,12 @@ void PlayerPathAction31(int player, const void* path, float distance);
 void PlayerPathAction32(int player, const void* path, float distance);
 void PlayerPathAction35(int player, const void* path);
 
-// The water-surface ripple and the water-entry splash of a character.
-void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
-void PlayerSplash(CharacterWork* character, const KwVector& at);
 // Restores a player after a miss or a restart.
 void PlayerResetAfterMiss(int player);
-
-// The victory camera motion that the characters keep for the winner's
-// character id and model kind (VictoryCameraMotions; -1 ids take the
-// default), started on a screen's camera turned to the facing angle.
-void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);
+// Forced action: the code into the TaskWork's next action with status bit
+// 0x1000 (the stand-in does not keep the parameter); nothing without a TaskWork.
+void PlayerForceAction(int player, std::uint8_t code, std::uint32_t parameter);
+// The first other player (0..7, ascending) whose TaskWork class is 3 or 1; -1 when none.
+int PlayerFindOther(int skip);
+// Position and this frame's history entry; nothing without a TaskWork.
+void PlayerSetPosition(int player, float x, float y, float z);

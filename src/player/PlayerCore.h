@@ -461,7 +461,8 @@ void PlayerSteerSlow(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 // Turns toward the fall line; the cosine of the fall-line angle, 0 when it did not.
 float PlayerTurnDownhill(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
 void PlayerAirTiltToGravity(TaskWork* work, CharacterWork* cw);
-// STAND-IN until path riding is built: follows the path's heading (PlayerStepsStandIn.cpp).
+// The stick-driven path step of the running code while status 0x2000 is set
+// (PlayerPath.cpp).
 void PlayerPathStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 
 // ---- Ground run acceleration ----------------------------------------------------------------
@@ -490,6 +491,23 @@ void PlayerFallNoDriveAccel(TaskWork* work, VelocityWork* velocity, CharacterWor
 void PlayerPathRideAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 void PlayerStickPlaneAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 
+// ---- Path riding and forward motion (PlayerPath.cpp) --------------------------------------------
+// While riding, carrierObject is the PathData and pathDistance the distance
+// along it; the forward speed is localVelocity.x.
+
+void PlayerForwardAccel(TaskWork* work, CharacterWork* cw);
+void PlayerApplyForwardAccel(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
+// The followers clear the on-ground and path bits and move by the world
+// velocity when the path gives no position, so the action machine sees the ride end.
+void PlayerFollowPath(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+void PlayerFollowPathTilted(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+void PlayerSlidePath(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// 1 when the player was put on the path; driveAccel is 1.0 while the ride
+// goes on and 0 at its ends.
+int PlayerCarrierPathMove(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+// Always 0: the landing-spot list never holds an entry.
+int PlayerAimAtLandingSpot(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+
 // ---- Moving against objects and land ---------------------------------------------------------
 
 // Contact codes of a move.
@@ -511,10 +529,56 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
 // Surface bits into contactFlags, the water physics and the grip.
 void PlayerApplyContactFlags(CharacterWork* cw, TaskWork* work, std::uint32_t bits);
 
-// ---- Breath ----------------------------------------------------------------------------------
-// STAND-IN (PlayerStepsStandIn.cpp): the drowning countdown task's exec (its
-// 16-byte work holds the player number).
+// ---- Breath counter and miss sequences (PlayerBreath.cpp, PlayerMiss.cpp) ----------------------
+// Each task names its player by number in its work and ends when that player
+// is gone.
+
+// The drowning countdown (created at level 2 by the frame reset; its work
+// holds the player number): jingle and digits 5 to 1 at counts 360 to 659,
+// drowned at 720, the life over at 900.
 void BreathCounterP(Task* task);
+void BreathCountdownDisp(Task* task);
+void BreathCounterPFree(Task* task);
+// The digit shown at a count (0: none).
+int BreathCountdownDigit(std::uint32_t count);
+
+// A stage's fall-out zones: rows of {flags and character mask, zone model},
+// ended by a row whose model is null. The low bits are the character mask;
+// bit 24 the fall death, bit 25 the slowed fall, bit 26 a zone polygon below
+// (or above at any height) catches, bit 27 one above at any height (else only
+// within 30), bit 31 a drawn row that is not tested.
+struct KillZoneRow {
+    std::uint32_t flags;
+    KwObject* model;
+};
+// The watcher and its table while it lives (cleared by its destructor).
+extern Task* KillZoneWatcherTask;
+extern const KillZoneRow* KillZoneTable;
+// Called by stage starts: 1, or 0 when the task cannot be had.
+int CreateKillPlayerFallingDownStageP(const KillZoneRow* table);
+void KillPlayerFallingDownStageP(Task* task);
+// A player without health loses its life.
+void PlayerKill(int player);
+// A plain miss, as the stage code's own fall-outs start it.
+void PlayerFallOutMiss(int player);
+void PlayerMissCameraVoice(int player);
+void PlayerMiss2PStanding(int player);
+void GamePlayerMissed(Task* task);
+void PlayerSlowFallExec(Task* task);
+void PlayerFallOutMissSlowed(Task* parent, int player);
+void StartPlayerFallDeath(Task* parent, int player, float height);
+void PlayerFallDeathCameraVoice(int player);
+void PlayerFallDeathWatch(Task* task);
+void PlayerSinkExec(Task* task);
+void PlayerSinkDeadExec(Task* task);
+
+// ---- Effect and sound tasks (PlayerEffectTasks.cpp) -------------------------------------------
+
+// A ripple on 15 percent of the frames a moving player wades at the surface
+// point (stage hook slot 7).
+void PlayerWaterRipple(int player, const KwVector& surface);
+// A splash and its sound when a player enters water above speed 1.0 (stage hook slot 9).
+void PlayerSplash(int player, const KwVector& position);
 
 // ---- The bare player -----------------------------------------------------------------------
 // STAND-IN character for every character id whose family loader is not built:

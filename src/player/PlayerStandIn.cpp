@@ -1,7 +1,8 @@
 // STAND-IN for what the player core and the character families do not answer
 // yet (see Player.h): the catch-up and countdown inputs, the treasure hunt's
 // state, the records the placement and the victory write, the path actions,
-// the water effects, the reset after a miss and the victory camera. The Parts
+// the reset after a miss, the forced actions, the other-player search and the
+// placement with its history entry. The Parts
 // that specify them replace these bodies when they land; PlayerStandIn.h holds
 // what tests read.
 #include "src/player/PlayerStandIn.h"
@@ -13,7 +14,6 @@ std::int32_t PlayerGemsFound[2] = {0, 0};
 std::uint8_t HuntStateExists = 0;
 std::uint8_t HuntFullRestartRequest = 0;
 PlayerExtra PlayerExtras[2];
-PlayerWaterEffects PlayerStandInWater = {};
 
 namespace {
 
@@ -55,24 +55,27 @@ void PlayerPathAction32(int player, const void* path, float distance) {
 }
 void PlayerPathAction35(int player, const void* path) { PlayerStandInRecordPath(player, path, 35, 0.0f); }
 
-void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
-    ++PlayerStandInWater.ripples;
-    PlayerStandInWater.lastRipple = at;
-    PlayerStandInWater.lastCharacter = character;
-}
-
-void PlayerSplash(CharacterWork* character, const KwVector&) {
-    ++PlayerStandInWater.splashes;
-    PlayerStandInWater.lastCharacter = character;
-}
-
 void PlayerResetAfterMiss(int) {}
 
-// Without the characters' camera motions the request is only recorded.
-VictoryCameraLog PlayerStandInVictoryCamera;
+void PlayerForceAction(int player, std::uint8_t code, std::uint32_t) {
+    TaskWork* work = PlayerTaskWorkAt(player);
+    if (!work) return;
+    work->subMode = code;
+    work->flags |= 0x1000;
+}
 
-void VictoryCameraMotionStart(int camera, int, int, std::int32_t facing) {
-    ++PlayerStandInVictoryCamera.motions;
-    PlayerStandInVictoryCamera.camera = camera;
-    PlayerStandInVictoryCamera.facing = facing;
+int PlayerFindOther(int skip) {
+    for (int p = 0; p < PlayerArraySize; ++p) {
+        const TaskWork* work = PlayerTaskWorks[p];
+        if (p != skip && work && (work->objectClass == 3 || work->objectClass == 1)) return p;
+    }
+    return -1;
+}
+
+void PlayerSetPosition(int player, float x, float y, float z) {
+    TaskWork* work = PlayerTaskWorkAt(player);
+    if (!work) return;
+    work->position = {x, y, z};
+    const KwVector at = {x, y, z};
+    PlayerSetHistoryPosition(player, &at, 0);
 }

@@ -1,0 +1,7 @@
+#pragma once
+// Shared inside the player core by its effect tasks and its connection.
+#include "src/player/PlayerCore.h"
+
+// The face's water hooks: the character's player, then the core's effect.
+void PlayerEffectWaterRippleHook(CharacterWork* cw, const KwVector& surface);
+void PlayerEffectSplashHook(CharacterWork* cw, const KwVector& at);
