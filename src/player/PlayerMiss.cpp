@@ -396,6 +396,9 @@ void PlayerFallDeathWatch(Task* task) {
     const int p = w->player;
     const TaskWork* work = PlayerTaskWorkAt(p);
     CharacterWork* cw = PlayerCharacterWorks[p];
+    // The watch starts in the update that forces the death fall, before the
+    // family has taken it: it waits while that request is pending.
+    if (work && !StageCleared && (work->flags & PlayerStatusForced) && work->subMode == 28) return;
     // A death fall that is interrupted (the action leaves 56/57) keeps the life.
     if (StageCleared || !work || !cw || (work->mode != 56 && work->mode != 57)) {
         TaskMarkFree(task);
