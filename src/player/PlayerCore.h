@@ -572,6 +572,12 @@ void PlayerFallDeathWatch(Task* task);
 void PlayerSinkExec(Task* task);
 void PlayerSinkDeadExec(Task* task);
 
+// ---- Head tracking (PlayerHead.cpp) -----------------------------------------------------------
+// A child task of the player's task that turns the head and the two eye nodes
+// of the character's model toward the look request (lookAt), or into turns
+// without one. Null when the task or its work cannot be had.
+Task* CreatePlayerHeadTrack(int player, KwObject* head, KwObject* eye1, KwObject* eye2);
+
 // ---- Effect and sound tasks (PlayerEffectTasks.cpp) -------------------------------------------
 
 // A ripple on 15 percent of the frames a moving player wades at the surface
