@@ -526,6 +526,9 @@ void PlayerSlideAlongObject(CharacterWork* cw, TaskWork* work, VelocityWork* vel
 int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 // The land step of status 0x100 and action 52 (0, 1 or 2).
 int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The move of a player holding onto a wall (in place of PlayerMoveCollide):
+// pressed against a near-vertical surface that faces its up axis (0, 1 or 2).
+int PlayerClimbMoveCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 // Surface bits into contactFlags, the water physics and the grip.
 void PlayerApplyContactFlags(CharacterWork* cw, TaskWork* work, std::uint32_t bits);
 
