@@ -83,11 +83,93 @@ void BarePlayerActions(TaskWork* work, CharacterWork* cw) {
     cw->motionSpeed = cw->localVelocity.x + 20.0f * cw->addedSpeed;
 }
 
+// ---- Forced actions, path riding, poses and misses -------------------------------------------
+// The shared actions the bare player takes on request: the victory pose (54),
+// drowning (27), the death fall (28, then 56) and death (37) hold it without
+// control; a forced stand (15, 36) frees it again. While status 0x2000 names a
+// path in carrierObject it rides that path.
+enum : std::uint8_t {
+    BareActionDrowned = 27,
+    BareActionDead = 37,
+    BareActionPose = 54,
+    BareActionDeathFall = 56,
+};
+
+void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
+    if (!(work->flags & PlayerStatusForced)) return;
+    std::uint8_t code = work->subMode;
+    // The result scene marks its winner through the player's extra record.
+    const int p = cw->playerNumber;
+    if (code == 0 && p >= 0 && p < 2 && PlayerExtras[p].action == BareActionPose) code = BareActionPose;
+    switch (code) {
+    case 27: work->mode = BareActionDrowned; break;
+    case 28: work->mode = BareActionDeathFall; break;
+    case 37: work->mode = BareActionDead; break;
+    case 54:
+        work->mode = BareActionPose;
+        cw->motion.requestedRow = BareRowStand;
+        break;
+    case 15:
+    case 36: work->mode = BareActionStand; break;
+    default: return;
+    }
+    work->subMode = 0;
+    work->flags &= static_cast<std::uint16_t>(~PlayerStatusForced);
+}
+
+// The ground probes after the move, and the water fields that the frame
+// reset's breath count, the water physics and the effects read of them.
+void BareProbeGround(TaskWork* work, CharacterWork* cw) {
+    PlayerGroundProbe(work, cw);
+    const GroundProbe& body = cw->groundProbe;
+    const std::uint32_t water = body.flagsAbove & LandFlagWater;
+    cw->waterFlags = cw->secondWaterFlags = water;
+    cw->waterSurfaceHeight = water ? body.heightAbove : LandNoCeiling;
+    cw->groundHeight = body.heightBelow;
+}
+
+// True when the update's movement was a held action's (the rest of the step is skipped).
+bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    switch (work->mode) {
+    case BareActionPose:
+        PlayerClearVelocity(cw, &PlayerVelocityOf(velocity)->velocity);
+        cw->localVelocity = {0.0f, 0.0f, 0.0f};
+        return true;
+    case BareActionDrowned:
+    case BareActionDead:
+    case BareActionDeathFall:
+        // No control: it falls or sinks where it is.
+        PlayerGravityAccel(work, velocity, cw);
+        PlayerApplyAccel(work, cw, velocity);
+        cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
+        PlayerUpdateLocalVelocity(work, velocity, cw);
+        BareProbeGround(work, cw);
+        return true;
+    default: break;
+    }
+    if ((work->flags & PlayerStatusPath) && cw->carrierObject) {
+        PlayerForwardAccel(work, cw);
+        PlayerApplyForwardAccel(work, cw, velocity);
+        PlayerFollowPath(cw, work, velocity);
+        cw->motion.requestedRow = static_cast<std::uint16_t>(BareRunRow(cw));
+        cw->motionSpeed = cw->localVelocity.x;
+        return true;
+    }
+    return false;
+}
+
 void BarePlayerExec(Task* task) {
     TaskWork* work = task->work;
     VelocityWork* velocity = task->velocityWork;
     CharacterWork* cw = CharacterWorkOf(task);
     if (!work || !velocity || !cw) return;
+    BareTakeForcedAction(work, cw);
+    if (BareHeldActions(work, velocity, cw)) {
+        PlayerMotionUpdate(&cw->motion);
+        ColliRegister(task);
+        PlayerBeginFrame(work, velocity, cw);
+        return;
+    }
     BarePlayerActions(work, cw);
     if (work->flags & PlayerStatusGround) {
         PlayerRunControl(work, velocity, cw);
@@ -100,6 +182,7 @@ void BarePlayerExec(Task* task) {
     // keeps the last one in its family word for whoever watches it.
     cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
     PlayerUpdateLocalVelocity(work, velocity, cw);
+    BareProbeGround(work, cw);
     PlayerMotionUpdate(&cw->motion);
     ColliRegister(task);
     const KwVector& lv = cw->localVelocity;

@@ -60,6 +60,8 @@ bool PathFollowAdvance(CharacterWork* cw, TaskWork* work, VelocityWork* velocity
     const bool backward = VecDot(here.direction, forward) < 0.0f;
     cw->pathDistance += backward ? -cw->localVelocity.x : cw->localVelocity.x;
     if (!PathAt(path, cw->pathDistance, at)) return fallBack();
+    // Round a loop the distance stays within one lap.
+    cw->pathDistance = at->distance;
     if (tiltFirst) {
         work->rotation[0] = at->angleX;
         work->rotation[2] = at->angleY;
