@@ -589,6 +589,26 @@ void PlayerWaterRipple(int player, const KwVector& surface);
 // A splash and its sound when a player enters water above speed 1.0 (stage hook slot 9).
 void PlayerSplash(int player, const KwVector& position);
 
+// A fading copy of the pose drawn at the current matrix, for 20 updates (null
+// when it cannot be had); ends at once when its player is gone.
+Task* CreatePlayerAfterimage(KwObject* model, const KwMotion* motion, KwTexList* textures, float frame, int player);
+void ExecutePlayerDrawMotionWithAlphaReducing(Task* task);
+// A sound effect after `delay` updates (1: on the first update).
+Task* CreateDelayedSe(int effect, int delay);
+// A sound effect kept playing at the player while it stays in `action`.
+Task* CreateLoopSe(int effect, int player, int action);
+
+// The victory pose (action 54) with its effect task "PoseEffectMan" and the
+// pose camera; nothing once the stage is cleared or time is up.
+void PlayerStartVictoryPose(int player, int row);
+void PoseEffectMan(Task* task);
+// The pose camera and, for mode 0, the pose voice of a character; its
+// request row becomes its model kind's victory row.
+void PoseVoiceAndCamera(CharacterWork* cw, int mode);
+// The two-player start poses ("PoseEffect2PStartMan"), on stages below 61.
+void CreatePoseEffect2PStart();
+void PoseEffect2PStartMan(Task* task);
+
 // ---- The bare player -----------------------------------------------------------------------
 // STAND-IN character for every character id whose family loader is not built:
 // the player core on the lead's sample files, a few motion-link rows and a

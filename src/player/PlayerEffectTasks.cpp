@@ -5,7 +5,11 @@
 
 #include "src/OBJECT/Object.h"
 #include "src/misc/GameRand.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/sound/SeSlot.h"
+#include "src/Kwutil/KwMotion.h"
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwObjectTree.h"
 
 #include <cmath>
 
@@ -66,3 +70,108 @@ void PlayerEffectWaterRippleHook(CharacterWork* cw, const KwVector& surface) {
 }
 
 void PlayerEffectSplashHook(CharacterWork* cw, const KwVector& at) { PlayerSplash(EffectPlayerOf(cw), at); }
+
+// ---- Afterimage ---------------------------------------------------------------------------------
+
+namespace {
+
+struct AfterimageWork {
+    KwMatrix matrix;
+    std::int8_t player;
+    float alpha;
+    KwObject* model;
+    const KwMotion* motion;  // null: the plain model
+    KwTexList* textures;
+    float frame;
+};
+
+AfterimageWork* AfterimageOf(Task* task) { return task ? static_cast<AfterimageWork*>(task->userData.pointer) : nullptr; }
+
+void AfterimageDisplay(Task* task) {
+    const AfterimageWork* w = AfterimageOf(task);
+    if (!w || !w->model || !kwPushMatrixStack()) return;
+    *kwGetCurrentMatrix() = w->matrix;
+    if (w->textures) kwSetTextureList(w->textures);
+    if (w->motion) kwDrawMotion(w->motion, w->model, w->frame);
+    else kwDrawChunkObject(w->model);
+    kwPopMatrixStack();
+}
+
+void AfterimageFree(Task* task) {
+    MemFree(task->userData.pointer, PlayerSourceFile, 1610);
+    task->userData.pointer = nullptr;
+}
+
+void DelayedSeExec(Task* task) {
+    auto* w = TaskWorkView<DelayedSeWork>(task->auxWork);
+    if (--w->framesLeft > 0) return;
+    SeRequest(w->effect, nullptr, 0, 0);
+    TaskMarkFree(task);
+}
+
+void LoopSeExec(Task* task) {
+    const auto* w = TaskWorkView<LoopSeWork>(task->auxWork);
+    const TaskWork* work = PlayerTaskWorkAt(w->player);
+    if (!work || work->mode != w->action) {
+        TaskMarkFree(task);
+        return;
+    }
+    const float at[3] = {work->position.x, work->position.y, work->position.z};
+    SeRequestAtTimed(w->effect, at, task, 1, 0, 2);
+}
+
+} // namespace
+
+void ExecutePlayerDrawMotionWithAlphaReducing(Task* task) {
+    AfterimageWork* w = AfterimageOf(task);
+    if (!w) return;
+    if (!PlayerTaskWorkAt(w->player)) {
+        TaskMarkFree(task);
+        return;
+    }
+    w->alpha -= 0.04f;
+    // From -0.2 by 0.04: the twentieth update reaches -1.0 (within rounding).
+    if (w->alpha <= -1.0f + 1e-4f) TaskMarkFree(task);
+}
+
+Task* CreatePlayerAfterimage(KwObject* model, const KwMotion* motion, KwTexList* textures, float frame, int player) {
+    Task* task = TaskCreate(3, ExecutePlayerDrawMotionWithAlphaReducing, "ExecutePlayerDrawMotionWithAlphaReducing");
+    if (!task) return nullptr;
+    auto* w = static_cast<AfterimageWork*>(MemCalloc(1, sizeof(AfterimageWork), PlayerSourceFile, 1600));
+    if (!w) {
+        TaskFree(task);
+        return nullptr;
+    }
+    task->userData.pointer = w;
+    task->destructor = AfterimageFree;
+    task->display = AfterimageDisplay;
+    w->matrix = *kwGetCurrentMatrix();
+    w->player = static_cast<std::int8_t>(player);
+    w->alpha = -0.2f;
+    w->model = model;
+    w->motion = motion;
+    w->textures = textures;
+    w->frame = frame;
+    return task;
+}
+
+// ---- Delayed and looping sounds -----------------------------------------------------------------
+
+Task* CreateDelayedSe(int effect, int delay) {
+    Task* task = TaskCreateWithWork(3, "PSubCallSEWithWait", DelayedSeExec, TaskWithAuxWork);
+    if (!task) return nullptr;
+    auto* w = TaskWorkView<DelayedSeWork>(task->auxWork);
+    w->effect = effect;
+    w->framesLeft = delay;
+    return task;
+}
+
+Task* CreateLoopSe(int effect, int player, int action) {
+    Task* task = TaskCreateWithWork(3, "LoopSECallForTheMode", LoopSeExec, TaskWithAuxWork);
+    if (!task) return nullptr;
+    auto* w = TaskWorkView<LoopSeWork>(task->auxWork);
+    w->effect = effect;
+    w->player = player;
+    w->action = action;
+    return task;
+}
