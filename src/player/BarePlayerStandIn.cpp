@@ -87,12 +87,14 @@ void BarePlayerActions(TaskWork* work, CharacterWork* cw) {
 // The shared actions the bare player takes on request: the victory pose (54),
 // drowning (27), the death fall (28, then 56) and death (37) hold it without
 // control; a forced stand (15, 36) frees it again. While status 0x2000 names a
-// path in carrierObject it rides that path.
+// path in carrierObject it rides that path. Put into its climb (59) against a
+// wall, it climbs straight up until the wall no longer holds it.
 enum : std::uint8_t {
     BareActionDrowned = 27,
     BareActionDead = 37,
     BareActionPose = 54,
     BareActionDeathFall = 56,
+    BareActionClimb = 59,  // its own: climbs straight up the wall it holds
 };
 
 void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
@@ -146,6 +148,23 @@ bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) 
         BareProbeGround(work, cw);
         return true;
     default: break;
+    }
+    if (work->mode == BareActionClimb) {
+        PlayerVelocityView* view = PlayerVelocityOf(velocity);
+        KwVector up = {0.0f, 1.0f, 0.0f};
+        CalcVectorLocalToWorld(work, &up);
+        // Straight up along the wall: the world's up without its part out of the wall.
+        const KwVector climb = {-up.x * up.y, 1.0f - up.y * up.y, -up.z * up.y};
+        const float length = std::sqrt(climb.x * climb.x + climb.y * climb.y + climb.z * climb.z);
+        view->velocity = length > 0.0f ? KwVector{climb.x * 0.5f / length, climb.y * 0.5f / length, climb.z * 0.5f / length}
+                                       : KwVector{0.0f, 0.0f, 0.0f};
+        cw->familyWord = static_cast<std::uint16_t>(PlayerClimbMoveCollide(work, velocity, cw));
+        if (!(work->flags & PlayerStatusGround)) {
+            // Let go: upright again, falling.
+            work->mode = BareActionFall;
+            work->rotation[0] = work->rotation[2] = 0;
+        }
+        return true;
     }
     if ((work->flags & PlayerStatusPath) && cw->carrierObject) {
         PlayerForwardAccel(work, cw);

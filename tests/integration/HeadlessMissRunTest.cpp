@@ -3,6 +3,7 @@
 // the pit (the watcher's miss, the in-game state machine's restart and the
 // "Player died" line), then stands at the bottom of the pool until it drowns
 // (the countdown's digits, the miss at 900), rides the stage's looping path
+// climbs the climbable wall (not the other)
 // and at the stage clear strikes its victory pose under the pose camera.
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ namespace headlessmiss {
 
 using namespace testland;
 
-enum Phase { Pit, Pool, Path, Clear, Done };
+enum Phase { Pit, Pool, Path, Climb, NoClimb, Clear, Done };
 
 struct MissRun {
     static inline Phase phase = Pit;
@@ -48,6 +49,9 @@ struct MissRun {
     static inline float pathDistanceLowest = 1e9f, pathDistanceHighest = -1e9f;
     static inline bool pathLooped = false;
     static inline float lastPathDistance = 0.0f;
+    static inline float climbedTo = 0.0f, climbedX = 0.0f;
+    static inline float refusedTo = 1e9f;
+    static inline bool refusedLetGo = false;
     static inline bool posed = false;
     static inline bool poseCamera = false;
 
@@ -113,9 +117,31 @@ struct MissRun {
             if (phaseFrame == 300) {
                 w->flags &= static_cast<std::uint16_t>(~PlayerStatusPath);
                 cw->carrierObject = nullptr;
-                Next(Clear);
+                Next(Climb);
             }
             break;
+        case Climb:
+        case NoClimb: {
+            const float lane = phase == Climb ? (ClimbZ0 + ClimbZ1) * 0.5f : (NoClimbZ0 + NoClimbZ1) * 0.5f;
+            if (phaseFrame == 2) {
+                // Onto the wall, facing out of it, in the bare player's climb.
+                Place(ClimbWallX, 2.0f, lane);
+                const PlayerTiltHeading t = NormalToAngles(-1.0f, 0.0f, 0.0f);
+                w->rotation[0] = t.tilt;
+                w->rotation[2] = t.heading;
+                w->mode = 59;
+            }
+            if (phaseFrame < 3) break;
+            if (phase == Climb) {
+                climbedTo = std::max(climbedTo, w->position.y);
+                climbedX = w->position.x;
+            } else {
+                refusedTo = phaseFrame == 3 ? w->position.y : refusedTo;
+                refusedLetGo = refusedLetGo || w->mode == 10;
+            }
+            if (phaseFrame == 60) Next(phase == Climb ? NoClimb : Clear);
+            break;
+        }
         case Clear:
             if (phaseFrame == 2) StageClear(0);
             posed = posed || w->mode == 54;
@@ -174,7 +200,7 @@ protected:
     std::string savedHome;
 };
 
-TEST_F(HeadlessMissRun, TheBarePlayerFallsIntoThePitDrownsRidesAndPoses) {
+TEST_F(HeadlessMissRun, TheBarePlayerFallsIntoThePitDrownsRidesClimbsAndPoses) {
     {
         odytest::ScopedCwd sample(odytest::SampleRoot());
         ASSERT_EQ(DataDllLoad(), 1);
@@ -193,6 +219,10 @@ TEST_F(HeadlessMissRun, TheBarePlayerFallsIntoThePitDrownsRidesAndPoses) {
     EXPECT_TRUE(MissRun::countdownShown) << "the drowning countdown showed its digits";
     EXPECT_GE(MissRun::countdownHighest, 900u);
     EXPECT_TRUE(MissRun::pathLooped) << "the ride went round the loop";
+    EXPECT_GT(MissRun::climbedTo, 20.0f) << "climbed the wall";
+    EXPECT_NEAR(MissRun::climbedX, ClimbWallX, 0.05f) << "held on its face";
+    EXPECT_LE(MissRun::refusedTo, 2.0f) << "the unclimbable wall gives no climb";
+    EXPECT_TRUE(MissRun::refusedLetGo);
     EXPECT_EQ(MissRun::phase, Done);
     EXPECT_TRUE(MissRun::posed);
     EXPECT_TRUE(MissRun::poseCamera);
