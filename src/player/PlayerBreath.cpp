@@ -6,6 +6,7 @@
 #include "src/player/PlayerMissInternal.h"
 
 #include "src/Camera/Camera.h"
+#include "graphics/kw/KwLibrary.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/GameState.h"
@@ -98,7 +99,10 @@ void BreathCountdownDisp(Task* task) {
     number.scale = 2.0f * (1.0f + (f < 0.3f ? f : 0.3f));
     number.flags = 0x01;
     number.colour = 0xFFFFFFFF;
+    // Drawn unfogged, over whatever fog the stage has.
+    kwSuspendFog();
     DispNumber(number);
+    kwRefreshFog();
 }
 
 void BreathCounterP(Task* task) {
