@@ -6,7 +6,7 @@
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/WinMain.h"
 #include "platform/runix/base/FrameSplit.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 #include "tests/support/SampleStage.h"
 
 #include <unistd.h>

@@ -11,10 +11,7 @@
 #include "graphics/rendercore/NullRenderDevice.h"
 #include "graphics/rendercore/RenderCore.h"
 #include "src/FrontEnd.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/GameState.h"
-#include "src/main_gc/Module.h"
+#include "src/main_gc/Game.h"
 
 #include <sys/resource.h>
 

@@ -56,6 +56,8 @@ function(odyssa_layer_libraries)
       list(APPEND libs ${current})
       separate_arguments(uses_${current} UNIX_COMMAND "${CMAKE_MATCH_3}")
       set(members_${current} "")
+    elseif(line MATCHES "^[ \t]+face[ \t]")
+      # Public headers: only the include check reads them.
     elseif(current AND line MATCHES "^[ \t]+([^ \t].*)$")
       separate_arguments(found UNIX_COMMAND "${CMAKE_MATCH_1}")
       list(APPEND members_${current} ${found})

@@ -8,7 +8,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "platform/resource/PakTexture.h"
-#include "src/card/SaveBlock.h"
+#include "src/card/Card.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"

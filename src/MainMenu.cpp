@@ -5,10 +5,10 @@
 #include "src/FrontEndInternal.h"
 
 #include "platform/loading/Loading.h"
-#include "src/card/SaveBlock.h"
-#include "src/main_gc/Pad.h"
+#include "src/card/Card.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/PauseMenu.h"
+#include "src/misc/Misc.h"
 
 namespace {
 

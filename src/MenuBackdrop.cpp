@@ -12,9 +12,9 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/Kwutil/KwPrimitives.h"
-#include "src/card/SaveBlock.h"
+#include "src/card/Card.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
 

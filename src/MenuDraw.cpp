@@ -10,7 +10,7 @@
 #include "platform/resource/SpriteQueue.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/main_gc/DataDll.h"
-#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"

@@ -2,7 +2,7 @@
 #include "src/FrontEndInternal.h"
 
 #include "src/adx/Bgm.h"
-#include "src/card/SaveBlock.h"
+#include "src/card/Card.h"
 #include "src/sound/SeSlot.h"
 
 #include <algorithm>

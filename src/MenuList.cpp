@@ -3,7 +3,7 @@
 #include "src/FrontEndInternal.h"
 
 #include "src/adx/Bgm.h"
-#include "src/card/SaveBlock.h"
+#include "src/card/Card.h"
 #include "src/misc/GameGlobals.h"
 
 #include <algorithm>

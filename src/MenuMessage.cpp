@@ -3,7 +3,7 @@
 // they were made, and pictures made for one use that live two frames.
 #include "src/FrontEndInternal.h"
 
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"

@@ -3,8 +3,8 @@
 #include "src/FrontEndInternal.h"
 
 #include "platform/runix/base/Clock.h"
-#include "src/card/SaveBlock.h"
-#include "src/misc/Story.h"
+#include "src/card/Card.h"
+#include "src/misc/Misc.h"
 
 #include <algorithm>
 

@@ -10,11 +10,9 @@
 #include "platform/loading/Loading.h"
 #include "platform/resource/PakTexture.h"
 #include "src/adx/Bgm.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/PauseMenu.h"
-#include "src/misc/Story.h"
+#include "src/misc/Misc.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
 

@@ -4,14 +4,11 @@
 
 #include "platform/loading/Loading.h"
 #include "src/adx/Bgm.h"
-#include "src/card/SaveBlock.h"
-#include "src/card/SaveFile.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/Pad.h"
+#include "src/card/Card.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/PauseMenu.h"
-#include "src/misc/Story.h"
-#include "src/score/Counters.h"
+#include "src/misc/Misc.h"
+#include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 
 void (*MenuLeaderboardPrepare)() = nullptr;

@@ -15,8 +15,7 @@
 #include "platform/steam/SteamApi.h"
 #include "platform/steam/SteamPause.h"
 #include "src/FrontEnd.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 
 #include <SDL.h>
 

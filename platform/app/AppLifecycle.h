@@ -1,6 +1,6 @@
 #pragma once
 // Start-up, main loop and shut-down of the application.
-#include "src/main_gc/GameMain.h"  // ScreenshotRequestPath
+#include "src/main_gc/Game.h"  // ScreenshotRequestPath
 
 #include <string>
 
@@ -32,7 +32,7 @@ struct HeadlessControls {
 };
 HeadlessControls ReadHeadlessControls();
 
-// The main loop sets the game frame's ScreenshotRequestPath (GameMain.h) before
+// The main loop sets the game frame's ScreenshotRequestPath (Game.h) before
 // the last frame of a limited run.
 
 // Runs the main loop until the quit message, a nonzero game frame or the

@@ -1,6 +1,6 @@
 #include "platform/app/Language.h"
 
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 
 GameLanguages LanguagesForLauncher(int32_t launcherLanguage) {
     switch (launcherLanguage) {

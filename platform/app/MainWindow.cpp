@@ -3,7 +3,7 @@
 #include "platform/app/AppDialogs.h"
 #include "platform/app/AppGlobals.h"
 #include "graphics/rendercore/GlRenderDevice.h"
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 
 #include <cstdio>
 

@@ -7,10 +7,10 @@
 #include "platform/extras/ExtrasFont.h"
 #include "platform/extras/PageSeams.h"
 #include "src/FrontEnd.h"
-#include "src/misc/PauseMenu.h"
+#include "src/misc/Misc.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/resource/Resource.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 
 CreditsPage Credits;
 

@@ -6,7 +6,7 @@
 //
 // Title menu: CreditsOpen; every frame CreditsDraw then CreditsUpdate until
 // the update returns 1; CreditsClose; back to the main menu.
-// Pause menu: set PauseExtrasFlag (src/misc/PauseMenu.h), CreditsOpen, open
+// Pause menu: set PauseExtrasFlag (src/misc/Misc.h), CreditsOpen, open
 // "advsng_1.adx" on the second music channel; every frame CreditsUpdate then
 // CreditsDraw; CreditsClose when the update returned 1.
 //

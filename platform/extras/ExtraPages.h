@@ -9,7 +9,7 @@
 // (interview) or 23 (how-to-play): XxxOpen once, then every frame the fade
 // step, the draw and the update; the page switches the front end back to
 // screen 1 itself.
-// Pause menu: PauseExtrasFlag set (src/misc/PauseMenu.h); the controls pictures
+// Pause menu: PauseExtrasFlag set (src/misc/Misc.h); the controls pictures
 // loaded beforehand (ControlMapLoadPictures, TitlePictureLoad); XxxOpen; every
 // frame fade step, draw, update until the update returns 1; then XxxClose,
 // ControlMapFreePictures / HowToPlayFreePages, ControlMapRestoreBackground

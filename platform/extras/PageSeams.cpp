@@ -9,7 +9,7 @@
 #include "platform/resource/Resource.h"
 #include "platform/sound/MoviePlayer.h"
 #include "src/adx/Bgm.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"

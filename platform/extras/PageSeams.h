@@ -49,7 +49,7 @@ extern void (*SecondChannelClose)();
 void ResetHooks();
 
 // Newly pressed buttons of the first pad, or of either of the first two when
-// two-player mode or the second-pad flag is set (bits of src/main_gc/Pad.h).
+// two-player mode or the second-pad flag is set (bits of src/main_gc/Game.h).
 std::uint32_t MenuPadPressed();
 // Newly pressed buttons of the first pad only.
 std::uint32_t FirstPadPressed();

@@ -11,11 +11,11 @@
 #include "platform/extras/ExtrasFont.h"
 #include "platform/extras/PageSeams.h"
 #include "src/FrontEnd.h"
-#include "src/misc/PauseMenu.h"
+#include "src/misc/Misc.h"
 #include "platform/resource/PakTexture.h"
 #include "platform/steam/OnlineSaveBlock.h"
 #include "platform/steam/SteamClient.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 
 namespace {

@@ -13,7 +13,7 @@
 // activated; then, while the screen runs, once per frame UpdateScreen and
 // DrawScreen (the title menu skips the draw in the frame UpdateScreen
 // returned 1, which means "leave"). The pause menu sets PauseExtrasFlag
-// (src/misc/PauseMenu.h) first.
+// (src/misc/Misc.h) first.
 #include <cstdint>
 #include <string>
 #include <vector>

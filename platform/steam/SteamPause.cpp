@@ -13,9 +13,8 @@
 #include "graphics/kw/KwTargetTex.h"
 #include "platform/input/Input.h"
 #include "platform/steam/SteamClient.h"
-#include "src/misc/PauseMenu.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/Pad.h"
+#include "src/misc/Misc.h"
+#include "src/main_gc/Game.h"
 #include "src/sound/SeSlot.h"
 #include "src/misc/GameGlobals.h"
 

@@ -9,7 +9,7 @@
 //                      hand over to the launcher (lower answer), which restarts
 //                      the game; the game then quits.
 // The game is held only while the pause pictures are loaded (PauseScreenReady
-// of the game's pause menu, src/misc/PauseMenu.h); until then the state waits
+// of the game's pause menu, src/misc/Misc.h); until then the state waits
 // and the game runs on. The overlay never pauses the game.
 //
 // TavikSteamClient::RunFrame runs SteamPauseRunFrame after the notices are

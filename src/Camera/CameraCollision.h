@@ -3,7 +3,7 @@
 // position to the new one is pushed out of the land polygons it meets; a ray query
 // reports the nearest land polygon hit.
 #include "src/Camera/Camera.h"
-#include "src/land/LandCollision.h"
+#include "src/land/Land.h"
 
 // One polygon of the sweep's log: the land hit and its triangle.
 struct CameraPolygonLogRecord {

@@ -2,7 +2,7 @@
 // and the jitter check.
 #include "src/Camera/CameraCollision.h"
 #include "src/Camera/CameraInternal.h"
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "graphics/kw/KwObject.h"
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwMotion.h"
-#include "src/land/Light.h"
+#include "src/land/Land.h"
 
 namespace {
 CameraDrawRecord CamLibDraw{};

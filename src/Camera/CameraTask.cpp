@@ -8,7 +8,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // start and restart asks for.
 //
 // The stage flow sits below the enemies: it reaches the reset through its
-// subsystem hooks (StageSubsystems, src/main_gc/Stage.h), which EnemyRegister
+// subsystem hooks (StageSubsystems, src/main_gc/Game.h), which EnemyRegister
 // fills when the program registers its built-in subsystems.
 #include <cstdint>
 

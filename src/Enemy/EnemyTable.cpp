@@ -2,7 +2,7 @@
 // and restart clears.
 #include "src/Enemy/Enemy.h"
 
-#include "src/main_gc/Stage.h"
+#include "src/main_gc/Game.h"
 
 #include <cstring>
 

@@ -55,16 +55,11 @@ void kwFindTintColor(const KwTintKey* keys, int count, float frame, float* rgb);
 const KwTintTimeline* kwEventTintTable(int* count);
 const KwTintTimeline* kwMovieTintTable(int* count);
 
-// The tint keys of the mini events: the mini event sets them while it runs (-1:
-// none). They live here, below the game that writes them, as the selectors' inputs.
-extern std::int32_t MiniEventTintNumber; // the current mini-event number
+// The tint keys of the game above: the selectors read them, the mini event and
+// the cut-scene player write them (a number of -1: none). They live here, below
+// the game that writes them, so the render layer never reaches up for them.
+extern std::int32_t MiniEventTintNumber; // the current mini-event number (the mini event)
 extern float MiniEventTintFrame;         // the mini-event frame
-
-// ============================================================================
-// STAND-IN WORDS. The tint keys below belong to the cut-scene player (event
-// number and frame, movie frame), which is not built yet. They live here until
-// it defines them; it then deletes them here and keeps the names and types.
-// ============================================================================
-extern std::int32_t EventTintNumber;     // the current event number
+extern std::int32_t EventTintNumber;     // the current event number (the cut-scene player)
 extern float EventTintFrame;             // the event frame
 extern float MovieTintFrame;             // the frame of the full-screen movie loop

@@ -4,12 +4,11 @@
 
 #include "src/Text/SafeFormat.h"
 #include "src/file_ctl/FileCtl.h"
-#include "src/misc/Countdown.h"
+#include "src/misc/Misc.h"
 #include "graphics/kw/KwViewport.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
-#include "src/misc/TitleCard.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 

@@ -10,7 +10,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 #include "src/task/Task.h"
 
 #include <cmath>

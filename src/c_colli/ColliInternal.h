@@ -1,6 +1,6 @@
 #pragma once
 // Pieces shared by the shape-pair tests (internal to c_colli).
-#include "src/c_colli/ColliMath.h"
+#include "src/c_colli/ColliMathInternal.h"
 #include "src/c_colli/Collision.h"
 #include "src/task/Task.h"
 

@@ -1,6 +1,6 @@
 // The collision pass, the players' target lists and the contact queries.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 
 #include <cmath>

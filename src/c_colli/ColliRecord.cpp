@@ -1,5 +1,5 @@
 // Collision records: creation, registration, reset, free and the shape setters.
-#include "src/c_colli/ColliMath.h"
+#include "src/c_colli/ColliMathInternal.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"

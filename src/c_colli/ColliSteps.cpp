@@ -1,6 +1,6 @@
 // The contact steps every shape-pair test shares and the small geometry helpers.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 
 namespace {

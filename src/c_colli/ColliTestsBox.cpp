@@ -1,7 +1,7 @@
 // Box pair tests: upright turned boxes (form 3) and world-aligned boxes (form 5).
 // Only the first owner is ever moved.
 #include "src/c_colli/ColliInternal.h"
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 
 using colli::Side;

@@ -1,8 +1,7 @@
 // Gravity state, hold classes, shared object state and the simple object physics.
-#include "src/c_colli/Gravity.h"
-
-#include "src/c_colli/ColliMath.h"
 #include "src/c_colli/Collision.h"
+
+#include "src/c_colli/ColliMathInternal.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"

@@ -1,13 +1,10 @@
-#include "src/card/SaveBlock.h"
+#include "src/card/Card.h"
 #include "platform/runix/base/ByteOrder.h"
-#include "src/misc/Story.h"
+#include "src/misc/Misc.h"
 
-#include "src/card/SaveFile.h"
-#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/PauseMenu.h"
-#include "src/misc/VibRequest.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 
 #include "platform/resource/PcFile.h"
 #include "platform/steam/Achievements.h"

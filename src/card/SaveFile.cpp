@@ -1,6 +1,5 @@
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 
-#include "src/card/SaveBlock.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"

@@ -1,7 +1,6 @@
 // Dynamic land registry and movable-land slots.
-#include "src/land/LandDynamic.h"
+#include "src/land/Land.h"
 
-#include "src/land/LandCollision.h"
 #include "src/task/Task.h"
 
 void DynamicLandAdd(std::uint32_t flags, KwObject* root, Task* owner) {

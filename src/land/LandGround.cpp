@@ -1,5 +1,5 @@
 // Ground queries: ground height, six-direction searches and ground probes.
-#include "src/land/LandGround.h"
+#include "src/land/Land.h"
 #include "src/OBJECT/Object.h"
 
 #include "graphics/kw/KwChunkDraw.h"

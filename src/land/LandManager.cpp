@@ -1,6 +1,6 @@
 // The land manager: the current land table, its culling and drawing per screen,
 // its animated entries, the block map and the working buffers of the land code.
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "platform/runix/base/ByteOrder.h"
 
 #include "graphics/kw/KwBasicModel.h"
@@ -13,7 +13,6 @@
 #include "src/Kwutil/KwScreen.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/file_ctl/FileCtl.h"
-#include "src/land/Light.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"

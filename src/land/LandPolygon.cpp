@@ -1,6 +1,6 @@
 // Land polygon collision: the near-land lists, the polygon cache and the ray
 // and moving-sphere tests against cached world-space triangles.
-#include "src/land/LandCollision.h"
+#include "src/land/Land.h"
 #include "graphics/kw/KwVectorMath.h"
 
 #include "graphics/kw/KwBasicModel.h"

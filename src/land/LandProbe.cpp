@@ -1,8 +1,8 @@
 // The land sphere probe: the nearest land contact of a moving sphere.
-#include "src/land/LandProbe.h"
+#include "src/land/LandProbeInternal.h"
 
-#include "src/c_colli/Gravity.h"
-#include "src/land/LandCollision.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 
 #include <cmath>
 

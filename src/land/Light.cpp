@@ -1,6 +1,6 @@
 // Scene lights and point lights, fed to the library's light table and the
 // renderer's point-light stages.
-#include "src/land/Light.h"
+#include "src/land/Land.h"
 
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwGcModel.h"

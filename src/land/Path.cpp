@@ -1,5 +1,5 @@
 // Path arithmetic: points, segments, positions along a path and nearest points.
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 #include "graphics/kw/KwVectorMath.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // The path manager and the path-control tasks that put players onto paths.
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 
 #include <cmath>
 

@@ -1,11 +1,10 @@
-#include "src/land/WorldConnect.h"
+#include "src/land/Land.h"
 
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwViewport.h"
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
-#include "src/land/LandProbe.h"
-#include "src/land/Light.h"
+#include "src/land/LandProbeInternal.h"
 #include "src/set/SetStatus.h"
 #include "src/task/Task.h"
 

@@ -1,4 +1,4 @@
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 
 // The start-up's load of the data library, through the runtime's loader, which
 // only ever loads the fixed path below the resource folder.

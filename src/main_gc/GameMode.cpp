@@ -1,19 +1,13 @@
-#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Game.h"
 
 #include "graphics/kw/KwTexTable.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/PakTexture.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/GameState.h"
-#include "src/main_gc/Module.h"
-#include "src/main_gc/Stage.h"
-#include "src/card/SaveBlock.h"
-#include "src/card/SaveFile.h"
-#include "src/misc/Story.h"
+#include "src/card/Card.h"
+#include "src/misc/Misc.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 #include "src/texture/TexArchive.h"
 
 #include <cstdio>

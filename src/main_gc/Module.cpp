@@ -1,6 +1,5 @@
-#include "src/main_gc/Module.h"
+#include "src/main_gc/Game.h"
 
-#include "src/main_gc/Pad.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 

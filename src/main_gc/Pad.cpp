@@ -1,4 +1,4 @@
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "platform/runix/base/ByteOrder.h"
 
 #include "src/Camera/Camera.h"
@@ -7,7 +7,7 @@
 #include "src/Kwutil/KwController.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/OBJECT/Object.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The game's pad records: what PadStateRefresh (Pad.h) writes once per logic
+// The game's pad records: what PadStateRefresh (Game.h) writes once per logic
 // update and every part of the game reads, the camera among them.
 #include <cstddef>
 #include <cstdint>

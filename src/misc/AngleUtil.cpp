@@ -1,5 +1,5 @@
 // Angle, vector and texture-coordinate utilities.
-#include "src/misc/AngleUtil.h"
+#include "src/misc/Misc.h"
 #include "graphics/kw/KwVectorMath.h"
 
 #include "graphics/kw/KwChangedModels.h"
@@ -118,7 +118,7 @@ Angle AngleInterpolate(Angle a, Angle b, std::int32_t wa, std::int32_t wb) {
 }
 
 float SegmentPointDistSq(const KwVector* point, const KwLine* segment) {
-    const KwVector& s = segment->start;
+    const KwVector& s = segment->point;
     const KwVector& d = segment->direction;
     const KwVector v = {point->x - s.x, point->y - s.y, point->z - s.z};
     const float t = VecDot(v, d);

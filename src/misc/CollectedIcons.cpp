@@ -1,14 +1,11 @@
-#include "src/misc/CollectedIcons.h"
+#include "src/misc/Misc.h"
 
-#include "src/main_gc/GameState.h"
-#include "src/main_gc/Pad.h"
-#include "src/main_gc/PlayFrame.h"
-#include "src/main_gc/Stage.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
 #include "src/player/Player.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
 

@@ -10,7 +10,7 @@
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>

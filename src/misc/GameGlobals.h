@@ -21,7 +21,7 @@ extern std::int32_t PlayerCharacter[2];
 extern std::uint8_t TwoPlayerMode;  // non-zero: two players; 2 ends the match after one bout
 extern std::uint8_t TwoPlayerKind;
 // The bouts each player has won in the current two-player match; the match totals
-// are the save data's (TwoPlayerMatchWins, SaveBlock.h).
+// are the save data's (TwoPlayerMatchWins, Card.h).
 extern std::int32_t TwoPlayerBoutWins[2];
 extern std::uint8_t SplitScreen;
 extern std::int8_t MissionNumber;   // 0..4

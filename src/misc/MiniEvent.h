@@ -87,7 +87,7 @@ void MiniEventReset(); // start-up: state zeroed, the music's story-opening quer
 // the player subsystem is not built yet. The players are still moved to the scene
 // origin and put back.
 //
-// Vibration cues are requested from the controller vibration (VibRequest.h); each
+// Vibration cues are requested from the controller vibration (Misc.h); each
 // decoded request of the event last loaded is also kept here for tests (loading an
 // event clears them, so a long session keeps no more than one event's).
 struct MiniEventVibration {

@@ -1,5 +1,5 @@
 // Move work: integration, turning and the land response of simple movers.
-#include "src/misc/MoveWork.h"
+#include "src/misc/Misc.h"
 #include "graphics/kw/KwVectorMath.h"
 
 #include "src/c_colli/Collision.h"

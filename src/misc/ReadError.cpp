@@ -1,4 +1,4 @@
-#include "src/misc/ReadError.h"
+#include "src/misc/Misc.h"
 
 #include "src/Text/Message.h"
 #include "graphics/kw/KwLibrary.h"
@@ -7,10 +7,7 @@
 #include "platform/sound/StreamSoundSystem.h"
 #include "platform/sound/StreamVoice.h"
 #include "src/adx/Bgm.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/Module.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/sound/Sound.h"

@@ -1,4 +1,4 @@
-#include "src/misc/ScreenFade.h"
+#include "src/misc/Misc.h"
 
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"

@@ -1,17 +1,15 @@
 // The stage clear and the victory set-up.
-#include "src/misc/StageClear.h"
+#include "src/misc/Misc.h"
 
 #include "src/Camera/Camera.h"
-#include "src/misc/Story.h"
 
 #include "src/adx/Bgm.h"
-#include "src/card/SaveBlock.h"
-#include "src/main_gc/GameState.h"
+#include "src/card/Card.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/StartPos.h"
 #include "src/player/Player.h"
 #include "src/score/BossSeries.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/score/ResultTally.h"
 #include "src/task/Task.h"
 

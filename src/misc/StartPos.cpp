@@ -1,12 +1,11 @@
 // Start, restart and end positions of the players.
-#include "src/misc/StartPos.h"
+#include "src/misc/Misc.h"
 
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
-#include "src/main_gc/Stage.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "src/misc/Story.h"
+#include "src/misc/Misc.h"
 
 #include "platform/app/MetricsAgent.h"
-#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "src/misc/TitleCard.h"
+#include "src/misc/Misc.h"
 
 #include "src/Text/MissionText.h"
 #include "graphics/kw/KwTargetTex.h"
@@ -6,8 +6,8 @@
 #include "graphics/kw/KwBackBuffer.h"
 #include "platform/loading/Loading.h"
 #include "src/misc/DressingDraw.h"
-#include "src/score/Hud.h"
-#include "src/main_gc/GameState.h"
+#include "src/score/Score.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"

@@ -1,13 +1,12 @@
-#include "src/misc/TrickScore.h"
+#include "src/misc/Misc.h"
 #include "src/OBJECT/Object.h"
 
 #include "graphics/kw/KwBackBuffer.h"
-#include "src/main_gc/GameMode.h"
+#include "src/main_gc/Game.h"
 #include "src/texture/TexArchive.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 
 std::uint8_t PopupCount = 0;

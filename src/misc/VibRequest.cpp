@@ -1,8 +1,8 @@
-#include "src/misc/VibRequest.h"
+#include "src/misc/Misc.h"
 
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "src/main_gc/GameMemory.h"
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -10,7 +10,14 @@
 
 std::int32_t PlayerControllerId[2] = {0, 1};
 Task* VibPortTasks[4] = {nullptr, nullptr, nullptr, nullptr};
-std::uint8_t VibGardenAreaChangePending = 0;
+
+namespace {
+
+int VibNoGardenAreaChange() { return 0; }
+
+} // namespace
+
+int (*VibGardenAreaChangePendingHook)() = VibNoGardenAreaChange;
 
 namespace {
 
@@ -67,7 +74,7 @@ void VibTaskEnd(Task* task) {
 void VibTask(Task* task) {
     VibWork* work = VibWorkOf(task);
     if (!work || !task->auxWork || SaveStatus == 1 ||
-        (StageIsGarden(static_cast<std::int16_t>(StageNumber)) && VibGardenAreaChangePending)) {
+        (StageIsGarden(static_cast<std::int16_t>(StageNumber)) && VibGardenAreaChangePendingHook())) {
         TaskFree(task);
         return;
     }

@@ -8,9 +8,8 @@
 
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
-#include "src/land/Path.h"
-#include "src/main_gc/Pad.h"
+#include "src/land/Land.h"
+#include "src/main_gc/Game.h"
 
 #include <cmath>
 

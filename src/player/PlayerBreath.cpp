@@ -5,14 +5,13 @@
 #include "src/player/PlayerInternal.h"
 #include "src/player/PlayerMissInternal.h"
 
-#include "src/Camera/Camera.h"
 #include "graphics/kw/KwLibrary.h"
+#include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/adx/Bgm.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 
 namespace {

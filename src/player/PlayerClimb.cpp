@@ -6,7 +6,7 @@
 #include "src/player/PlayerLandInternal.h"
 
 #include "src/c_colli/Collision.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "graphics/kw/KwVectorMath.h"
 #include "src/misc/GameGlobals.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 
 namespace {
 

@@ -20,8 +20,7 @@
 // records and hooks this core fills (PlayerConnect).
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
-#include "src/land/LandCollision.h"
-#include "src/land/LandGround.h"
+#include "src/land/Land.h"
 #include "src/player/Player.h"
 #include "src/task/Task.h"
 

@@ -3,13 +3,13 @@
 #include "src/player/PlayerEffectInternal.h"
 #include "src/player/PlayerInternal.h"
 
-#include "src/OBJECT/Object.h"
-#include "src/misc/GameRand.h"
-#include "src/main_gc/GameMemory.h"
-#include "src/sound/SeSlot.h"
-#include "src/Kwutil/KwMotion.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwObjectTree.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/OBJECT/Object.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/GameRand.h"
+#include "src/sound/SeSlot.h"
 
 #include <cmath>
 

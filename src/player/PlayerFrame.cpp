@@ -7,7 +7,7 @@
 
 #include "src/c_colli/Collision.h"
 #include "src/misc/Diagnostic.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/misc/GameGlobals.h"
 
 std::uint32_t PlayerHoldAligned = 0;

@@ -7,7 +7,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/player/PlayerLandInternal.h"
 
-#include "src/c_colli/Gravity.h"
+#include "src/c_colli/Collision.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cmath>

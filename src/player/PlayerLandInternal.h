@@ -3,7 +3,7 @@
 // PlayerLandCollideSimple.cpp).
 #include "src/player/PlayerInternal.h"
 
-#include "src/land/LandCollision.h"
+#include "src/land/Land.h"
 
 // Land attribute bits as the player's movement reads them.
 enum : std::uint32_t {

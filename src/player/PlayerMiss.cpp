@@ -12,12 +12,11 @@
 #include "platform/app/MetricsAgent.h"
 #include "src/Camera/Camera.h"
 #include "src/adx/Bgm.h"
-#include "src/c_colli/Gravity.h"
-#include "src/main_gc/GameState.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/StageClear.h"
-#include "src/misc/StartPos.h"
-#include "src/score/Counters.h"
+#include "src/misc/Misc.h"
+#include "src/score/Score.h"
 
 #include <cmath>
 #include <cstdio>

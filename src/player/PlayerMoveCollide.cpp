@@ -5,7 +5,6 @@
 #include "src/player/PlayerInternal.h"
 
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 // of their own: the distance along the path lives in the CharacterWork.
 #include "src/player/PlayerInternal.h"
 
-#include "src/c_colli/Gravity.h"
-#include "src/land/Path.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/PadRecords.h"
 
 #include <cmath>

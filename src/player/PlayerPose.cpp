@@ -6,11 +6,11 @@
 
 #include "src/Camera/Camera.h"
 #include "src/adx/Bgm.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
-#include "src/misc/StartPos.h"
-#include "src/score/Counters.h"
+#include "src/misc/Misc.h"
+#include "src/score/Score.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "src/player/PlayerInternal.h"
 
 #include "src/Camera/Camera.h"
-#include "src/c_colli/Gravity.h"
-#include "src/main_gc/Pad.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/Game.h"
 
 #include <cmath>
 

@@ -7,9 +7,7 @@
 #include "src/player/PlayerInternal.h"
 
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cmath>

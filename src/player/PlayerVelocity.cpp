@@ -7,7 +7,6 @@
 #include "src/player/PlayerInternal.h"
 
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 
 #include "src/adx/Bgm.h"
 #include "src/misc/GameGlobals.h"

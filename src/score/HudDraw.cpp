@@ -1,11 +1,9 @@
 // The HUD: score, time, rings, lives, the key icon and the two-player win markers,
 // and DispNumber, which draws every number of the 2D screens.
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
-#include "src/score/Counters.h"
-#include "src/score/HudDrawLayer.h"
 
 #include <cmath>
 

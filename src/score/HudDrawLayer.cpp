@@ -1,6 +1,6 @@
 // The HUD's draw layer: puts each draw on screen through the graphics library,
 // recording it while a test asks for that.
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"

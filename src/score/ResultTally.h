@@ -3,7 +3,7 @@
 // time and rank bonuses, the result windows and the save of the stage record.
 //
 // Public for other subsystems: everything in this header.
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 
 #include <cstdint>
 
@@ -23,7 +23,7 @@ struct TallyWork {
 
 extern std::uint32_t BossResultRunning; // 1 while the boss-series result runs
 extern std::uint8_t PlayDisplayFlag;    // set when a tally is freed before its last step
-// The result pictures, ResultTexList, are the HUD draw layer's (HudDrawLayer.h).
+// The result pictures, ResultTexList, are the HUD draw layer's (Score.h).
 
 // The time bonus of a clear after `seconds` of play (at most 10,000).
 std::int32_t TimeBonusOfSeconds(int seconds);

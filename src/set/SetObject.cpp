@@ -6,7 +6,7 @@
 #include "src/player/Player.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 
 #include <cmath>
 #include <cstring>

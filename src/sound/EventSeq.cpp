@@ -3,7 +3,7 @@
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/sound/SoundCue.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 
 #include <cmath>
 #include <cstring>

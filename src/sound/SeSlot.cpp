@@ -3,10 +3,10 @@
 #include "src/adx/Bgm.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SoundCue.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 #include "src/task/Task.h"
 
 #include <algorithm>

@@ -15,11 +15,11 @@
 //                          pause), JinglePlay, voices (VoicePlay, VoiceRequest, VoiceStopAll),
 //                          the stream channel helpers (StreamOpen, StreamClose,
 //                          StreamStartChannel / StreamRestartAtVolume), heard-music bits
-//   src/sound/SoundSeams.h the hooks the camera, game state, story openings, read-error
+//   src/sound/SoundHooks.h the hooks the camera, game state, story openings, read-error
 //                          warning, player and front end fill in
 #include "src/adx/Bgm.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SeSlot.h"
 #include "src/sound/SoundBank.h"
 #include "src/sound/SoundCue.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"

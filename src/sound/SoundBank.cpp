@@ -7,7 +7,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/sound/EventSeq.h"
 #include "src/sound/SoundCue.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 
 #include <algorithm>
 #include <array>

@@ -4,10 +4,9 @@
 // The output holds one folder per target. Packed sample files are expanded
 // for the targets that read expanded data.
 #include "graphics/kw/KwObject.h"
-#include "src/card/SaveBlock.h"
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "src/file_ctl/Prs.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 #include "tools/camera/CameraFileBuilder.h"
 #include "tools/chunk/ChunkBuild.h"

@@ -76,8 +76,9 @@ public:
     }
     bool started() const { return pid_ > 0; }
     // The exit code, or -1 when the process has not ended within the limit
-    // (then it is killed) or ended by a signal.
-    int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    // (then it is killed) or ended by a signal. The limit only guards against a
+    // hang: a sanitizer build on a busy machine spends most of a minute starting.
+    int Wait(std::chrono::seconds limit = std::chrono::seconds(180)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (std::chrono::steady_clock::now() < end) {

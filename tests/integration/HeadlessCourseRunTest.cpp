@@ -6,14 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "src/FrontEndInternal.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/GameState.h"
-#include "src/main_gc/Module.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"

@@ -5,11 +5,10 @@
 // select, and a story is started. The stages and cut scenes have no module in
 // this program, so play ends at once and the front end comes back.
 #include "src/FrontEndInternal.h"
-#include "src/card/SaveBlock.h"
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/Story.h"
+#include "src/misc/Misc.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 

@@ -5,8 +5,8 @@
 // stands, runs to the right through its blended running rows, brakes and stops,
 // its position history written every update and the camera following it.
 #include "src/Camera/Camera.h"
-#include "src/main_gc/Pad.h"
-#include "src/misc/PauseMenu.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/Misc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/HeadlessGame.h"

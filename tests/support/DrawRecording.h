@@ -3,7 +3,7 @@
 // a fixture that reads them holds one of these, which turns both on for its
 // lifetime and off (logs emptied) when it ends.
 #include "src/misc/DressingDraw.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 
 namespace odytest {
 

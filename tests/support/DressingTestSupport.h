@@ -5,14 +5,13 @@
 
 #include "graphics/kw/KwTexTable.h"
 #include "src/Text/MissionText.h"
-#include "src/main_gc/GameMain.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/DressingDraw.h"
 #include "src/OBJECT/ObjectStandIn.h"
 #include "src/misc/MiniEvent.h"
-#include "src/misc/Story.h"
-#include "src/misc/TitleCard.h"
+#include "src/misc/Misc.h"
 
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texture/TexArchiveBuild.h"

@@ -9,10 +9,7 @@
 #include "platform/app/AppLifecycle.h"
 #include "platform/config/LaunchConfig.h"
 #include "src/FrontEnd.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VirtualPad.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small basic models (the land's model form) and a land fixture for the land tests.
-#include "src/land/LandCollision.h"
+#include "src/land/Land.h"
 #include "src/player/PlayerStandIn.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"

@@ -3,12 +3,11 @@
 // shapes built from a few numbers, and a clean slate between tests.
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
 #include "tests/support/PlayerSupport.h"
-#include "src/land/WorldConnect.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/set/SetObject.h"
 #include "src/task/Task.h"
 

@@ -30,7 +30,7 @@
 //   bar    a red 60 x 16 bar at y = 25 over (140, 140), along x at frame 0,
 //          turning about y by its hub's motion: a third of a turn every 20
 //          frames, one turn in 60
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "tools/land/TestLandCourse.h"
 #include "tools/land/TestLandPaths.h"
 // The builder's code stays private to the library; only the records are exported.

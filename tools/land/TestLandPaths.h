@@ -2,7 +2,7 @@
 // The path table of the sample test land: a kind-1 path over the floor
 // (west to the centre, north, then east), shared by the sample data library and
 // the tests that follow it.
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 
 namespace testland {
 

@@ -7,7 +7,7 @@
 //   FileStream.h      FileStream (modes 0..4)
 //   PathResolver.h    ResolvePath, ResolvePathForChange, OpenFile, PathEntryExists,
 //                     RemoveFile, MakeDirectory, RenameFile
-//   Path.h            NormalizeSeparators, NormalizePath, FileNameOf, DirectoryOf, IntToString
+//   Land.h            NormalizeSeparators, NormalizePath, FileNameOf, DirectoryOf, IntToString
 //   Clock.h           Clock (ElapsedMs, Restart)
 //   DateTime.h        DateTime, CurrentHour/Minute/Second, ReverseBytes
 //   IniFile.h         IniFile (Load, GetInt and their result codes)

@@ -7,7 +7,7 @@
 #include "src/misc/DressingDraw.h"
 #include "tests/support/DrawRecording.h"
 #include "src/OBJECT/ObjectStandIn.h"
-#include "src/misc/Story.h"
+#include "src/misc/Misc.h"
 
 #include <string>
 #include <vector>

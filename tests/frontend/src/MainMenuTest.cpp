@@ -4,7 +4,7 @@
 // flight and drawing.
 #include "tests/frontend/src/FrontEndTestSupport.h"
 
-#include "src/misc/PauseMenu.h"
+#include "src/misc/Misc.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // the tool-built sample tree: the hub's top list with its highlighted first
 // button, and the map's tiles, the selected node under its cursor ring and a
 // node that is only available.
-#include "src/card/SaveBlock.h"
+#include "src/card/Card.h"
 #include "tests/frontend/src/FrontEndOnDevice.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // character and mission, and the records it reads.
 #include "tests/frontend/src/FrontEndTestSupport.h"
 
-#include "src/misc/Story.h"
+#include "src/misc/Misc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Land block maps (bitmaps whose colours name block bits), read as the land
 // manager reads them, then looked up across their area.
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

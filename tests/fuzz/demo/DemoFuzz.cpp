@@ -1,5 +1,5 @@
 // Demo records (the recorded pad input a stage replays), decoded into the demo area.
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // event sequencer plays them: loaded into its buffer, started, and stepped on
 // a clock the harness moves on, until the sequence ends.
 #include "src/sound/EventSeq.h"
-#include "src/sound/SoundSeams.h"
+#include "src/sound/SoundHooks.h"
 
 #include <algorithm>
 #include <cstdint>

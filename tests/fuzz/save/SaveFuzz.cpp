@@ -2,8 +2,7 @@
 // block checked and decoded, clamped and applied. The harness writes the
 // block's checksum so that damaged blocks reach the decoder; inputs shorter
 // than a file are padded with zeros, longer ones cut.
-#include "src/card/SaveBlock.h"
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/config/LaunchConfig.h"
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>

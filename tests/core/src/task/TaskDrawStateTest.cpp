@@ -5,7 +5,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/ScreenFade.h"
+#include "src/misc/Misc.h"
 #include "src/task/Task.h"
 #include "tests/support/DrawStateFixture.h"
 

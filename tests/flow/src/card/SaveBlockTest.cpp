@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "src/card/SaveBlock.h"
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 
 #include "platform/runix/base/PathResolver.h"

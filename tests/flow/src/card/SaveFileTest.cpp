@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "src/card/SaveBlock.h"
-#include "src/card/SaveFile.h"
-#include "src/main_gc/GameSeams.h"
+#include "src/card/Card.h"
+#include "src/main_gc/Game.h"
 #include "src/main_gc/GameMemory.h"
-#include "src/main_gc/Stage.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstring>

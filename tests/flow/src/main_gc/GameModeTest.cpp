@@ -2,7 +2,7 @@
 
 #include "platform/loading/Loading.h"
 #include "src/misc/GameRand.h"
-#include "src/misc/Story.h"
+#include "src/misc/Misc.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,10 @@
 #include "platform/loading/Loading.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
-#include "src/land/LandTable.h"
-#include "src/land/Light.h"
+#include "src/land/Land.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameRand.h"
-#include "src/misc/TitleCard.h"
+#include "src/misc/Misc.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,10 @@
 #include "src/player/PlayerCore.h"
 #include "tests/support/PlayerSupport.h"
 #include "src/misc/MiniEvent.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "tests/support/DressingTestSupport.h"
 
-#include "src/misc/CollectedIcons.h"
-#include "src/misc/Countdown.h"
-#include "src/misc/ReadError.h"
-#include "src/misc/StageClear.h"
-#include "src/misc/TrickScore.h"
+#include "src/misc/Misc.h"
 #include "src/misc/Diagnostic.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // and the PC pages it opens (the leaderboard screen on a seeded local store, the
 // how-to-play pages) with the pause pictures of the sample tree.
 #include "src/misc/MiniEvent.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "tests/support/DressingTestSupport.h"
 
 #include "graphics/kw/KwDrawState.h"
@@ -14,8 +14,8 @@
 #include "src/FrontEnd.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
-#include "src/misc/PauseMenu.h"
-#include "src/sound/SoundSeams.h"
+#include "src/misc/Misc.h"
+#include "src/sound/SoundHooks.h"
 #include "platform/extras/Credits.h"
 #include "tests/support/OnlineTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "src/misc/GameGlobals.h"
-#include "src/misc/ScreenFade.h"
+#include "src/misc/Misc.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
 

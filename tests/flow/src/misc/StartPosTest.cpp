@@ -6,10 +6,9 @@
 #include "src/player/Player.h"
 #include "tests/support/PlayerSupport.h"
 #include "src/Camera/Camera.h"
-#include "src/misc/StageClear.h"
-#include "src/misc/StartPos.h"
+#include "src/misc/Misc.h"
 #include "src/score/BossSeries.h"
-#include "src/score/Hud.h"
+#include "src/score/Score.h"
 #include "src/score/ResultTally.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "src/card/SaveFile.h"
+#include "src/card/Card.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/VibRequest.h"
+#include "src/misc/Misc.h"
 #include "src/task/Task.h"
 
 #include "platform/input/Controllers.h"
@@ -30,7 +30,7 @@ protected:
         StageNumber = 10;
         PlayerControllerId[0] = 0;
         PlayerControllerId[1] = 1;
-        VibGardenAreaChangePending = 0;
+        VibGardenAreaChangePendingHook = [] { return 0; };
     }
     static const VibWork* Work(int port) {
         Task* task = VibPortTasks[port];
@@ -142,6 +142,28 @@ TEST_F(VibRequests, ASaveEndsEveryPortsTaskAtItsNextFrame) {
     EXPECT_EQ(VibPortTasks[1], nullptr);
     // A stop of both controllers with nothing vibrating is harmless.
     VibStopAll();
+}
+
+TEST_F(VibRequests, AGardenAreaChangeEndsTheTaskOnlyInTheGarden) {
+    struct Case {
+        int stage;
+        int (*pending)();
+        bool ends;
+    } cases[] = {
+        {90, [] { return 1; }, true},
+        {90, [] { return 0; }, false},
+        {10, [] { return 1; }, false},  // outside the garden the garden's state is not asked
+    };
+    for (const Case& c : cases) {
+        Reset();
+        StageNumber = c.stage;
+        VibRequest(0, 100, 30, 5);
+        TaskRunLevel(0);
+        ASSERT_NE(VibPortTasks[0], nullptr) << c.stage;
+        VibGardenAreaChangePendingHook = c.pending;
+        TaskRunLevel(0);
+        EXPECT_EQ(VibPortTasks[0] == nullptr, c.ends) << c.stage << " " << c.pending();
+    }
 }
 
 TEST_F(VibRequests, MotorsStartOnTheSecondFrameAndStopAtTheEnd) {

@@ -6,8 +6,7 @@
 #include "tests/support/FlowTestSupport.h"
 
 #include "src/score/BossSeries.h"
-#include "src/score/Hud.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 #include "src/score/ResultTally.h"
 #include "platform/app/AppGlobals.h"
 #include "tests/support/DrawRecording.h"

@@ -9,8 +9,7 @@
 #include "src/texture/TexArchive.h"
 #include "src/player/PlayerStandIn.h"
 #include "src/Camera/Camera.h"
-#include "src/score/Hud.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 #include "src/score/ResultTally.h"
 #include "tests/support/DrawRecording.h"
 

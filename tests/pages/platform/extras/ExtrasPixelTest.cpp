@@ -8,7 +8,7 @@
 #include "platform/extras/ExtraPages.h"
 #include "platform/extras/PageSeams.h"
 #include "src/FrontEnd.h"
-#include "src/misc/PauseMenu.h"
+#include "src/misc/Misc.h"
 #include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "platform/steam/Leaderboards.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "platform/extras/PageSeams.h"
-#include "src/misc/PauseMenu.h"
-#include "src/main_gc/Pad.h"
+#include "src/misc/Misc.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/support/OnlineTestSupport.h"
 

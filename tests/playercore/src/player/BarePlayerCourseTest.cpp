@@ -6,7 +6,7 @@
 // from a ledge at a walk, falls and lands, and rides a moving platform.
 #include "tests/playercore/src/player/BarePlayerFixture.h"
 
-#include "src/land/LandDynamic.h"
+#include "src/land/Land.h"
 #include "tests/support/LandTestModels.h"
 #include "tools/land/TestLandCourse.h"
 

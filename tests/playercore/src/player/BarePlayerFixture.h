@@ -4,7 +4,7 @@
 // collision pass, the land build.
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 
 namespace playertest {

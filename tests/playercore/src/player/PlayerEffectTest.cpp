@@ -5,8 +5,8 @@
 
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/Object.h"
-#include "src/main_gc/GameState.h"
-#include "src/score/Counters.h"
+#include "src/main_gc/Game.h"
+#include "src/score/Score.h"
 
 namespace {
 

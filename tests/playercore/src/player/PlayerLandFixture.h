@@ -4,7 +4,7 @@
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 #include "tests/support/LandTestModels.h"
 
-#include "src/land/LandDynamic.h"
+#include "src/land/Land.h"
 
 #include <memory>
 #include <vector>

@@ -5,9 +5,9 @@
 
 #include "platform/app/MetricsAgent.h"
 #include "src/Camera/Camera.h"
-#include "src/main_gc/GameState.h"
+#include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "tests/support/LandTestModels.h"
 
 #include <cstdlib>

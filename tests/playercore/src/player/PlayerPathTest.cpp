@@ -4,7 +4,7 @@
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
 #include "graphics/kw/KwVectorMath.h"
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 #include "src/main_gc/PadRecords.h"
 
 #include <cmath>

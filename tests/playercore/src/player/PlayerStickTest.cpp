@@ -2,7 +2,7 @@
 // the holdable-object helpers on objects met through the collision pass.
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
-#include "src/main_gc/GameMain.h"
+#include "src/main_gc/Game.h"
 
 namespace {
 

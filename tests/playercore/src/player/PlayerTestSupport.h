@@ -3,10 +3,9 @@
 // makes them, and player files built by the tools and decoded into the tables.
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "src/c_colli/Collision.h"
-#include "src/c_colli/Gravity.h"
-#include "src/land/WorldConnect.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
-#include "src/main_gc/Pad.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"

@@ -13,7 +13,7 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "platform/app/AppGlobals.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"

@@ -9,9 +9,7 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/loading/Loading.h"
-#include "src/main_gc/GameMain.h"
-#include "src/main_gc/GameMode.h"
-#include "src/main_gc/Module.h"
+#include "src/main_gc/Game.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/TestSupport.h"
 

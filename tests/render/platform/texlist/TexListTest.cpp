@@ -10,7 +10,7 @@
 #include "graphics/rendercore/Resources.h"
 #include "platform/texlist/TexList.h"
 #include "src/Kwutil/KwChunkFile.h"
-#include "src/main_gc/GameSeams.h"
+#include "src/main_gc/Game.h"
 #include "tests/support/DrawStateFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texture/TexArchiveBuild.h"

@@ -4,7 +4,7 @@
 #include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
 #include "tests/support/PlayerSupport.h"

@@ -1,12 +1,10 @@
 // Number drawing and the HUD layouts in one- and two-player modes and on wide screens.
 #include <gtest/gtest.h>
 
-#include "src/misc/StageClear.h"
+#include "src/misc/Misc.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/support/PlayerSupport.h"
-#include "src/score/Counters.h"
-#include "src/score/Hud.h"
-#include "src/score/HudDrawLayer.h"
+#include "src/score/Score.h"
 #include "platform/app/AppGlobals.h"
 #include "tests/support/DrawRecording.h"
 

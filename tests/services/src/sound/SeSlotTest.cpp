@@ -1,6 +1,6 @@
 #include "tests/support/SoundTestFixture.h"
 
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "tests/support/PlayerSupport.h"
 

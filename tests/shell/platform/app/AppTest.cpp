@@ -10,8 +10,7 @@
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
-#include "src/main_gc/GameSeams.h"
-#include "src/main_gc/Module.h"
+#include "src/main_gc/Game.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>

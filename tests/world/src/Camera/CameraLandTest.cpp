@@ -1,7 +1,6 @@
 // Camera collision sweeps and ray casts on the sample test land of stage 1, and a
 // headless run in which the camera follows a scripted target around it.
-#include "src/land/LandCollision.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "tests/support/TestSupport.h"
 #include "tests/world/src/Camera/CameraTestSupport.h"

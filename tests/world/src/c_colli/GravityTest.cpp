@@ -1,8 +1,6 @@
 // Gravity state, hold classes and the simple object physics, whose sphere cast meets
 // the sample data library's test land of stage 1.
-#include "src/land/LandCollision.h"
-#include "src/land/LandGround.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorldTestSupport.h"

@@ -1,6 +1,4 @@
-#include "src/land/LandCollision.h"
-#include "src/land/LandDynamic.h"
-#include "src/land/LandGround.h"
+#include "src/land/Land.h"
 #include "tests/support/LandTestModels.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "graphics/kw/KwTexTable.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwMotion.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/texture/TexArchive.h"
@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include "src/Kwutil/KwMotion.h"
 
 #include <algorithm>
 

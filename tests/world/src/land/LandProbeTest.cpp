@@ -1,7 +1,7 @@
 // The land sphere probe against a small stand-in land.
-#include "src/land/LandProbe.h"
-#include "src/c_colli/Gravity.h"
-#include "src/land/LandCollision.h"
+#include "src/land/LandProbeInternal.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwRenderer.h"
-#include "src/land/Light.h"
+#include "src/land/Land.h"
 #include "tests/support/DrawStateFixture.h"
 #include "tools/gcmodel/GcModelBuild.h"
 

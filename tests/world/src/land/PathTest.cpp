@@ -1,7 +1,7 @@
 #include "src/player/PlayerStandIn.h"
-#include "src/land/Path.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
-#include "src/score/Counters.h"
+#include "src/score/Score.h"
 #include "tools/land/TestLandPaths.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/rendercore/RenderDevice.h"
-#include "src/land/LandTable.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"

@@ -1,15 +1,12 @@
 #pragma once
-// HOOKS: what the sound code reads of the layers above it and of subsystems that
-// are not built yet.
-//
-// Each is a plain hook with a default. The camera, the story openings, the
-// read-error warning and the game's state machine sit above the sound and fill
-// their hooks at their own start-up (the camera at CameraInit, the story
+// What the sound code reads of the layers above it, each through a plain hook with
+// a default. The camera, the story openings, the read-error warning, the game's
+// state machine, the player, the pages and the front end sit above the sound and
+// fill their hooks at their own start-up (the camera at CameraInit, the story
 // openings at the game start-up's mini-event reset, the warning at
 // ReadErrorInstall, the game state at the game start, GameConnectLowerLayers,
-// the how-to-play word when the pages register, ExtraPagesRegister). Hooks marked STAND-IN wait
-// for their owning subsystem, which will set them at its start-up (or the hook is
-// replaced by a direct call) and the stand-in default goes.
+// the character banks at PlayerConnect, the how-to-play word when the pages
+// register, ExtraPagesRegister).
 #include <cstdint>
 
 // One screen's listener: the camera view's position and direction vector.
@@ -45,8 +42,9 @@ extern void (*BgmReadErrorCheckHook)();
 // before that nothing is loaded.
 extern void (*SeCharacterBanksHook)(int withVoicesOnly, int variant);
 
-// STAND-IN (front end): the sound test's list of music file names (MusicFileList);
-// its order fixes the bit numbers of the heard-music field. Default: empty.
+// The front end's sound-test list of music file names (MusicFileList); its order
+// fixes the bit numbers of the heard-music field. The front end points it at its
+// table when its sound test is built; empty before, so no music counts as heard.
 extern const char* const* BgmMusicFileList;
 extern int BgmMusicFileCount;
 
