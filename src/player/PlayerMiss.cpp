@@ -73,6 +73,8 @@ bool PlayerIsDead(int p) {
     return cw && (cw->powerFlags & PlayerPowerDead);
 }
 
+void MissCameraVoice(int p, bool lock);
+
 void MissLockGame() {
     PauseForbidden = 1;
     ClockStopped = 1;
@@ -140,8 +142,7 @@ void KillZoneCatch(Task* watcher, int p, const KillZoneRow& row, float hitHeight
         PlayerSplash(p, {work->position.x, work->position.y, work->position.z});
         PlayerFallOutMissSlowed(watcher, p);
     } else {
-        MissTaskCreate(watcher, p);
-        PlayerMissCameraVoice(p);
+        MissCameraVoice(p, MissTaskCreate(watcher, p) != nullptr);
     }
 }
 
@@ -211,18 +212,21 @@ void PlayerKill(int p) {
     }
     PlayerForceAction(p, 37, 0);
     cw->powerFlags |= PlayerPowerDead;
-    MissTaskCreate(nullptr, p);
-    if (!TwoPlayerMode || WalkerBattle()) MissLockGame();
+    // Locked only with a miss pending: without its task nothing would unlock the game.
+    if (MissTaskCreate(nullptr, p) && (!TwoPlayerMode || WalkerBattle())) MissLockGame();
 }
 
 void PlayerFallOutMiss(int p) {
     if (p < 0 || p >= PlayerCount) return;
     if (!PlayerCharacterWorks[p] || PlayerIsDead(p)) return;
-    MissTaskCreate(KillZoneWatcherTask, p);
-    PlayerMissCameraVoice(p);
+    MissCameraVoice(p, MissTaskCreate(KillZoneWatcherTask, p) != nullptr);
 }
 
-void PlayerMissCameraVoice(int p) {
+void PlayerMissCameraVoice(int p) { MissCameraVoice(p, true); }
+
+namespace {
+
+void MissCameraVoice(int p, bool lock) {
     if (p < 0 || p >= PlayerCount) return;
     const int level = CameraTopLevel(p) + 1;
     if (level < 16) CameraSetMode(p, level, 11);
@@ -241,9 +245,13 @@ void PlayerMissCameraVoice(int p) {
         if (r.forced) PlayerForceAction(p, 15, 0);
         if (r.voice >= 0) VoiceRequest(2, r.voice);
     }
-    if (!TwoPlayerMode) MissLockGame();
+    // The pause lock and the clock stop wait for the miss that ends them: a
+    // miss whose task could not be had must not leave the game locked.
+    if (!TwoPlayerMode && lock) MissLockGame();
     MissStandingClear(p);
 }
+
+} // namespace
 
 void PlayerMissRestart2P(int p) {
     PlayerResetAfterMiss(p);
@@ -346,7 +354,7 @@ void PlayerSlowFallExec(Task* task) {
 
 void PlayerFallOutMissSlowed(Task* parent, int p) {
     Task* miss = MissTaskCreate(parent, p);
-    PlayerMissCameraVoice(p);
+    MissCameraVoice(p, miss != nullptr);
     if (!miss) return;
     if (Task* slow = TaskCreateChild(TaskWithAuxWork, PlayerSlowFallExec, miss)) {
         if (MissWork* w = MissView<MissWork>(slow)) w->player = static_cast<std::uint8_t>(p);

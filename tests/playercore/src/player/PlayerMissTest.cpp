@@ -144,6 +144,32 @@ TEST_F(PlayerMissTest, AKilledPlayerMissesAfter122UpdatesUnlessItStillHasHealth)
     EXPECT_EQ(TasksRunning(GamePlayerMissed), 0);
 }
 
+// An allocator that has nothing left.
+void* NoMemory(std::size_t, const char*, int) { return nullptr; }
+void* NoZeroedMemory(std::size_t, std::size_t) { return nullptr; }
+
+TEST_F(PlayerMissTest, AMissWhoseTaskCannotBeHadLeavesTheGameUnlocked) {
+    AllocatorTable full = *GameAllocator;
+    full.allocate = NoMemory;
+    full.zeroedAllocate = NoZeroedMemory;
+    AllocatorTable* saved = GameAllocator;
+    const struct {
+        const char* what;
+        void (*miss)(int);
+    } cases[] = {{"kill", PlayerKill}, {"fall-out", PlayerFallOutMiss}};
+    for (const auto& c : cases) {
+        cw_->health = 0.0f;
+        cw_->powerFlags = 0;
+        PauseForbidden = ClockStopped = 0;
+        GameAllocator = &full;
+        c.miss(0);
+        GameAllocator = saved;
+        EXPECT_EQ(TasksRunning(GamePlayerMissed), 0) << c.what;
+        EXPECT_EQ(PauseForbidden, 0) << c.what << ": no miss pending, no pause lock";
+        EXPECT_EQ(ClockStopped, 0) << c.what;
+    }
+}
+
 TEST_F(PlayerMissTest, AMissOfTheGameControlledPlayerClearsTheStageForTheOther) {
     Task* other = odytest::MakePlayer(1, 1, 1);
     ASSERT_NE(other, nullptr);
