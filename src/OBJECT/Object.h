@@ -63,20 +63,22 @@ extern std::int32_t (*BlastTestHook)(const KwVector* position);
 // code call them through here and do nothing where a slot is empty (the
 // stage does not have that thing). Zero at program start (StageHooks.cpp).
 struct KwVector;
+struct Task;
 struct StageHookTable {
-    void (*scatterRings)(int player);                                                      // 0
-    void* (*dust)(const float* position, const float* velocity, float size);                // 1
-    void (*itemPanel)(int player, int item);                                               // 2
-    void (*gemPiece)(const float* position, int targetKind, int targetId);                 // 3
-    void* (*gemFoundSign)(int player, int look);                                           // 4
-    void (*explosionBlast)(const float* position);                                         // 5
-    void* (*skull)(const float* position, float upwardSpeed);                              // 6
-    void (*waterRipple)(const float* position, const float* parameters, float scale);      // 7
-    void (*explosionFlash)(float x, float y, float z, float size, int sparks, float depth); // 8
-    void (*splash)(const float* position, const std::int32_t* angles, float size, float strength); // 9
-    void (*fireSphere)(float radius, float t);                                             // 10
-    std::int32_t (*stageQuery)();                                                          // 11
+    void (*scatterRings)(int player);                                                          // 0
+    void* (*dust)(const KwVector* position, const KwVector* velocity, float size);              // 1
+    void (*itemPanel)(int player, int item);                                                   // 2
+    void (*gemPiece)(const KwVector* position, int targetKind, int targetId);                  // 3
+    Task* (*gemFoundSign)(int player, int look);                                               // 4
+    void (*explosion)(const KwVector* position);                                               // 5
+    Task* (*skull)(const KwVector* position, float upwardSpeed);                               // 6
+    void (*waterRipple)(const KwVector* position, const KwVector* parameters, float scale);     // 7
+    void (*flash)(float x, float y, float z, float size, int sparks, float depthOffset);       // 8
+    void (*splash)(const KwVector* position, const std::int32_t* angles, float size, float strength); // 9
+    void (*fireSphere)(float radius, float t);                                                 // 10
+    std::int32_t (*stageQuery)();                                                              // 11
 };
 extern StageHookTable StageHooks;
 // Whether the stage's hook table has a water-ripple spawner.
 bool StageHasWaterRipple();
+

@@ -39,6 +39,7 @@ constexpr MiniEventVoice MiniEventVoices[] = {{-1, -1}};
 
 struct MiniEventSaved {
     bool saved = false;
+    int character = -1;  // the character handed to the event, -1 none
     float position[3] = {0, 0, 0};
     std::int32_t rotation[3] = {0, 0, 0};
 };
@@ -62,6 +63,8 @@ void MiniEventPlayerRestore(int slot) {
     if (!player || !player->work || !s.saved) return;
     player->work->position = {s.position[0], s.position[1], s.position[2]};
     std::copy(s.rotation, s.rotation + 3, player->work->rotation);
+    if (s.character >= 0) PlayerReturnFromMiniEvent(s.character);
+    s.character = -1;
 }
 
 void MiniEventVibrate(std::int32_t code) {
@@ -345,6 +348,12 @@ std::int32_t MiniEventStart() {
         const auto& s = MiniEvent.script;
         player->work->position = {s.origin[0], s.origin[1], s.origin[2]};
         std::copy(s.rotation, s.rotation + 3, player->work->rotation);
+        // The players of the slot mask are frozen in the event's pose.
+        int character = -1, modelKind = 0;
+        if ((MiniEvent.slotMask & (1u << slot)) && PlayerIdentity(slot, character, modelKind)) {
+            MiniEventPlayersSaved[slot].character = character;
+            PlayerTakeForMiniEvent(character, nullptr);
+        }
     }
     MiniEvent.frame = MiniEvent.previousFrame = 0;
     MiniEvent.fadeCommand = 0;

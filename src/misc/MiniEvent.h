@@ -15,7 +15,21 @@
 #include <vector>
 
 struct KwMotion;
+struct KwObject;
 struct Task;
+
+// The attachment models a mini event draws over a character's replaceable
+// parts (an entry without a model tree is skipped; a motion poses it, a shape
+// motion deforms it).
+struct MiniEventAttachment {
+    KwObject* model;
+    KwMotion* motion;
+    KwMotion* shapeMotion;
+};
+struct MiniEventPartsRecord {
+    std::uint32_t unused;
+    MiniEventAttachment entries[4];
+};
 
 // MiniEventRunning, 1 while a mini event runs, is a game global (GameGlobals.h).
 
@@ -83,9 +97,8 @@ void MiniEventReset(); // start-up: state zeroed, the music's story-opening quer
 // and ends the event when it has played (MiniEventEnd is its end callback). Without
 // a camera task the event ends once the motion's frame count has played.
 //
-// STAND-IN (player): the players' event motions of the slot mask are not started;
-// the player subsystem is not built yet. The players are still moved to the scene
-// origin and put back.
+// The players are moved to the scene origin and put back; those of the slot mask
+// are handed to the event (PlayerTakeForMiniEvent) and given back at its end.
 //
 // Vibration cues are requested from the controller vibration (Misc.h); each
 // decoded request of the event last loaded is also kept here for tests (loading an

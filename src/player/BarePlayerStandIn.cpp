@@ -4,7 +4,9 @@
 // per-frame task that runs the families' steps in their order (steering, the
 // run and gravity accelerations, the velocity integration, the move, the
 // motion machine, the collision registration and the frame reset). It stands,
-// runs under the stick through its running rows, brakes and stops. The
+// runs under the stick through its running rows, brakes and stops; it takes
+// hits through the common damage step, falls, catches edges, hangs on and
+// climbs ledges, picks up and puts down what it is offered, and dies. The
 // character families replace it id by id.
 #include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
@@ -12,26 +14,53 @@
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "src/Kwutil/KwMotion.h"
+#include "src/a_window/ActionWindow.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/main_gc/PadRecords.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
 
-// Stand, walk, jog and run on the same cycle (the run under its second
-// number), jump, fall, landing, brake and the scale motion.
-const MotionLinkRow BarePlayerLinkRows[BareRowCount] = {
-    {0, 0, 3, BareRowStand, 0, 0.25f, 0.5f},
-    {1, 0, 11, BareRowWalk, 0, 0.2f, 0.5f},
-    {1, 0, 11, BareRowJog, 0, 0.2f, 0.75f},
-    {7, 0, 11, BareRowRun, 0, 0.2f, 1.0f},
-    {2, 0, 6, BareRowJump, 0, 0.5f, 1.0f},
-    {3, 0, 3, BareRowFall, 0, 0.25f, 1.0f},
-    {4, 0, 4, BareRowStand, 0, 1.0f, 1.0f},
-    {5, 0, 6, BareRowBrake, 0, 0.5f, 1.0f},
-    {6, 0, 3, BareRowScale, 0, 0.25f, 0.5f},
+namespace {
+
+struct BareRowTable {
+    MotionLinkRow rows[BareLinkRowCount];
 };
+
+// Stand, walk, jog and run on the same cycle (the run under its second
+// number), jump, fall, landing, brake and the scale motion; past them the
+// common rows, each on the motion nearest to it (the stand where none fits).
+constexpr BareRowTable BareBuildRows() {
+    BareRowTable t{};
+    for (int r = 0; r < BareLinkRowCount; ++r) t.rows[r] = {0, 0, 3, static_cast<std::uint8_t>(r), 0, 0.25f, 0.5f};
+    t.rows[BareRowWalk] = {1, 0, 11, BareRowWalk, 0, 0.2f, 0.5f};
+    t.rows[BareRowJog] = {1, 0, 11, BareRowJog, 0, 0.2f, 0.75f};
+    t.rows[BareRowRun] = {7, 0, 11, BareRowRun, 0, 0.2f, 1.0f};
+    t.rows[BareRowJump] = {2, 0, 6, BareRowJump, 0, 0.5f, 1.0f};
+    t.rows[BareRowFall] = {3, 0, 3, BareRowFall, 0, 0.25f, 1.0f};
+    t.rows[BareRowLanding] = {4, 0, 4, BareRowStand, 0, 1.0f, 1.0f};
+    t.rows[BareRowBrake] = {5, 0, 6, BareRowBrake, 0, 0.5f, 1.0f};
+    t.rows[BareRowScale] = {6, 0, 3, BareRowScale, 0, 0.25f, 0.5f};
+    t.rows[15] = {3, 0, 3, 15, 0, 0.25f, 1.0f};   // fall
+    t.rows[21] = {5, 0, 6, 21, 0, 0.5f, 1.0f};    // hurt
+    t.rows[24] = {5, 0, 6, 24, 0, 0.5f, 1.0f};    // blown away
+    t.rows[43] = {4, 0, 6, 43, 0, 0.5f, 1.0f};    // pick-up
+    t.rows[47] = {3, 0, 3, 47, 0, 0.25f, 1.0f};   // falling with a carried object
+    t.rows[59] = {4, 0, 6, 59, 0, 0.5f, 1.0f};    // death
+    t.rows[61] = {5, 0, 6, 61, 0, 0.5f, 1.0f};    // edge catch
+    t.rows[62] = {3, 0, 3, 62, 0, 0.25f, 0.5f};   // hang
+    t.rows[63] = {2, 0, 6, 63, 0, 0.5f, 1.0f};    // climb over
+    t.rows[64] = {2, 0, 6, 64, 0, 0.5f, 1.0f};    // jump up from the ledge
+    return t;
+}
+constexpr BareRowTable BareRows = BareBuildRows();
+
+} // namespace
+
+const MotionLinkRow* const BarePlayerLinkRows = BareRows.rows;
 
 namespace {
 
@@ -42,10 +71,25 @@ struct BarePlayerWork : CharacterWork {
 };
 
 // One body shape, centred a unit above the feet.
-const CollisionShape BarePlayerShape = {0, ColliFormBody, 0x77, 0, 0, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, 0, 0, 0};
+// Enemies' attacks hurt it.
+const CollisionShape BarePlayerShape = {0, ColliFormBody, 0x77, 0, ColliShapeDamageable, {0.0f, 1.0f, 0.0f},
+                                        4.0f, 4.0f, 0.65f, 0, 0, 0, 0};
 
 // Actions of the bare player, numbered as the families number the shared ones.
-enum : std::uint8_t { BareActionStand = 0, BareActionRun = 1, BareActionFall = 10, BareActionBrake = 12 };
+enum : std::uint8_t {
+    BareActionStand = 0,
+    BareActionRun = 1,
+    BareActionFall = 10,
+    BareActionEdge = 11,
+    BareActionBrake = 12,
+    BareActionHurt = 15,
+    BareActionHoldStand = 21,
+    BareActionPickUp = 22,
+    BareActionHang = 39,
+    BareActionClimb = 40,
+    BareActionDead = 57,
+    BareActionBlown = 67,
+};
 
 BarePlayerWork* BareWorkOf(Task* task) { return static_cast<BarePlayerWork*>(CharacterWorkOf(task)); }
 
@@ -57,44 +101,128 @@ int BareRunRow(const CharacterWork* cw) {
     return BareRowRun;
 }
 
-void BarePlayerActions(TaskWork* work, CharacterWork* cw) {
-    const bool ground = (work->flags & PlayerStatusGround) != 0;
+// The icon the action button takes: the offered one when it is queued, else the first.
+int BareTakenIcon(const CharacterWork* cw) {
+    const int n = cw->actionQueueCount < 8 ? cw->actionQueueCount : 8;
+    for (int i = 0; i < n; ++i)
+        if (cw->actionQueue[i] == cw->actionIcon) return cw->actionIcon;
+    return n ? cw->actionQueue[0] : 0;
+}
+
+// Context actions on the ground: pick up what is in front, put down what is held.
+bool BareContextAction(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    if (work->flags & PlayerStatusHolding) PlayerOfferHeldIcons(work, cw);
+    else PlayerOfferHoldIcons(work, cw);
+    if (!ActionPressed[cw->playerNumber & 1]) return false;
+    switch (BareTakenIcon(cw)) {
+    case 19:
+    case 22:
+    case 41:
+        PlayerPickUp(work, cw);
+        if (cw->heldObject && cw->heldObject->work) cw->heldObject->work->flags |= 0x8000;
+        cw->localVelocity = {0.0f, 0.0f, 0.0f};
+        PlayerVelocityOf(velocity)->velocity = {0.0f, 0.0f, 0.0f};
+        return true;
+    case 20:
+    case 26:
+        PlayerDropAndStand(work, velocity, cw);
+        return true;
+    default: return false;
+    }
+}
+
+// Standing, running and braking on the ground, holding or not.
+void BareGroundActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    if (!(work->flags & (PlayerStatusGround | PlayerStatusGroundFollow))) {
+        PlayerGroundLostCheck(work, velocity, cw);
+        return;
+    }
+    if (BareContextAction(work, velocity, cw)) return;
+    const bool holding = (work->flags & PlayerStatusHolding) != 0;
     const bool stick = PlayerGetStickInput(work, cw, nullptr, nullptr) != 0;
-    std::uint16_t row = cw->motion.requestedRow;
-    if (!ground) {
-        work->mode = BareActionFall;
-        row = BareRowFall;
-    } else if (stick) {
+    std::uint16_t row;
+    if (stick) {
         work->mode = BareActionRun;
         row = static_cast<std::uint16_t>(BareRunRow(cw));
     } else if (cw->localVelocity.x > cw->physics.walkSpeed) {
         work->mode = BareActionBrake;
         row = BareRowBrake;
     } else {
-        work->mode = BareActionStand;
+        work->mode = holding ? BareActionHoldStand : BareActionStand;
         row = BareRowStand;
     }
-    if (work->mode == BareActionStand) {
+    if (work->mode == BareActionStand || work->mode == BareActionHoldStand) {
         if (cw->idleCounter < 0x7FFF) ++cw->idleCounter;
     } else {
         cw->idleCounter = 0;
     }
     cw->motion.requestedRow = row;
+}
+
+// The small action machine over the common actions the shared helpers drive.
+void BarePlayerActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    const bool ground = (work->flags & (PlayerStatusGround | PlayerStatusGroundFollow)) != 0;
+    if ((work->flags & PlayerStatusForced) && work->subMode == PlayerForceDeath && work->mode != BareActionDead) {
+        work->mode = BareActionDead;
+        cw->motion.requestedRow = 59;
+    }
+    switch (work->mode) {
+    case BareActionDead:
+        break;
+    case BareActionHurt:
+    case BareActionBlown:
+        // Thrown up by the hit, it stands again once it has come down.
+        if (ground && cw->localVelocity.y <= 0.0f) PlayerStand(work, velocity, cw);
+        break;
+    case BareActionFall:
+        if (ground) {
+            PlayerStand(work, velocity, cw);
+        } else if (PlayerCanGrabLedge(work, velocity, cw)) {
+            PlayerEnterLedgeHang(work, velocity, cw);
+        }
+        break;
+    case BareActionEdge:
+        // Teeters on the edge for a second, then stands back from it; a stick
+        // held on through the teeter steps off.
+        if (!PlayerGetStickInput(work, cw, nullptr, nullptr)) {
+            if (++cw->idleCounter >= 60) PlayerStand(work, velocity, cw);
+        } else if (++cw->idleCounter >= 20) {
+            // Over the edge at a walk, the stick let go for a moment so that
+            // the edge does not catch it again.
+            PlayerStand(work, velocity, cw);
+            cw->controlLockTimer = 10;
+            PlayerSetLocalVelocity(cw->playerNumber, cw->physics.walkSpeed, 0.0f, 0.0f);
+        }
+        break;
+    case BareActionHang:
+        PlayerLedgeHangExit(work, cw);
+        break;
+    case BareActionClimb:
+        PlayerClimbOntoLedge(work, cw);
+        PlayerStand(work, velocity, cw);
+        break;
+    case BareActionPickUp:
+        work->mode = BareActionHoldStand;
+        break;
+    default:
+        BareGroundActions(work, velocity, cw);
+        break;
+    }
     cw->motionSpeed = cw->localVelocity.x + 20.0f * cw->addedSpeed;
 }
 
 // ---- Forced actions, path riding, poses and misses -------------------------------------------
 // The shared actions the bare player takes on request: the victory pose (54),
-// drowning (27), the death fall (28, then 56) and death (37) hold it without
-// control; a forced stand (15, 36) frees it again. While status 0x2000 names a
-// path in carrierObject it rides that path. Put into its climb (59) against a
-// wall, it climbs straight up until the wall no longer holds it.
+// drowning (27) and the death fall (28, then 56) hold it without control; code
+// 15 ends the pose (death and the forced stand go through the common step).
+// While status 0x2000 names a path in carrierObject it rides that path. Put
+// into its wall climb (59) against a wall, it climbs straight up until the
+// wall no longer holds it.
 enum : std::uint8_t {
     BareActionDrowned = 27,
-    BareActionDead = 37,
     BareActionPose = 54,
     BareActionDeathFall = 56,
-    BareActionClimb = 59,  // its own: climbs straight up the wall it holds
+    BareActionWallClimb = 59,  // its own: climbs straight up the wall it holds
 };
 
 void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
@@ -106,13 +234,14 @@ void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
     switch (code) {
     case 27: work->mode = BareActionDrowned; break;
     case 28: work->mode = BareActionDeathFall; break;
-    case 37: work->mode = BareActionDead; break;
     case 54:
         work->mode = BareActionPose;
         cw->motion.requestedRow = BareRowStand;
         break;
     case 15:
-    case 36: work->mode = BareActionStand; break;
+        if (work->mode != BareActionPose) return;
+        work->mode = BareActionStand;
+        break;
     default: return;
     }
     work->subMode = 0;
@@ -138,7 +267,6 @@ bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) 
         cw->localVelocity = {0.0f, 0.0f, 0.0f};
         return true;
     case BareActionDrowned:
-    case BareActionDead:
     case BareActionDeathFall:
         // No control: it falls or sinks where it is.
         PlayerGravityAccel(work, velocity, cw);
@@ -149,7 +277,7 @@ bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) 
         return true;
     default: break;
     }
-    if (work->mode == BareActionClimb) {
+    if (work->mode == BareActionWallClimb) {
         PlayerVelocityView* view = PlayerVelocityOf(velocity);
         KwVector up = {0.0f, 1.0f, 0.0f};
         CalcVectorLocalToWorld(work, &up);
@@ -177,6 +305,11 @@ bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) 
     return false;
 }
 
+// The actions that keep the player where it is.
+bool BareHeldInPlace(const TaskWork* work) {
+    return work->mode == BareActionEdge || work->mode == BareActionHang || work->mode == BareActionDead;
+}
+
 void BarePlayerExec(Task* task) {
     TaskWork* work = task->work;
     VelocityWork* velocity = task->velocityWork;
@@ -189,20 +322,33 @@ void BarePlayerExec(Task* task) {
         PlayerBeginFrame(work, velocity, cw);
         return;
     }
-    BarePlayerActions(work, cw);
-    if (work->flags & PlayerStatusGround) {
-        PlayerRunControl(work, velocity, cw);
-        PlayerRunAccel(work, velocity, cw);
-    } else {
-        PlayerAirControlAccel(work, velocity, cw);
+    PlayerCommonActions(task, work, velocity, cw);
+    // Hits are ignored while the invulnerability time runs.
+    if (work->timer > 0) {
+        --work->timer;
+        work->flags &= static_cast<std::uint16_t>(~PlayerStatusHurt);
+    } else if (!(cw->powerFlags & PlayerPowerInvincible) && PlayerCheckDamage(work, cw)) {
+        PlayerDropHeldObject(work, cw);
     }
-    PlayerApplyAccel(work, cw, velocity);
-    // The bare player has no reactions of its own to the contact codes; it
-    // keeps the last one in its family word for whoever watches it.
-    cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
-    PlayerUpdateLocalVelocity(work, velocity, cw);
-    BareProbeGround(work, cw);
+    BarePlayerActions(work, velocity, cw);
+    if (BareHeldInPlace(work)) {
+        cw->localVelocity = {0.0f, 0.0f, 0.0f};
+        PlayerVelocityOf(velocity)->velocity = {0.0f, 0.0f, 0.0f};
+    } else {
+        if (work->flags & PlayerStatusGround) {
+            PlayerRunControl(work, velocity, cw);
+            PlayerRunAccel(work, velocity, cw);
+        } else {
+            PlayerAirControlAccel(work, velocity, cw);
+        }
+        PlayerApplyAccel(work, cw, velocity);
+        // The bare player has no reactions of its own to the contact codes; it
+        // keeps the last one in its family word for whoever watches it.
+        cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
+        PlayerUpdateLocalVelocity(work, velocity, cw);
+    }
     PlayerMotionUpdate(&cw->motion);
+    BareProbeGround(work, cw);
     ColliRegister(task);
     const KwVector& lv = cw->localVelocity;
     ColliSetRadius(task, std::sqrt(lv.x * lv.x + lv.y * lv.y + lv.z * lv.z) + cw->physics.height);
@@ -230,6 +376,8 @@ void BarePlayerDisplay(Task* task) {
     BarePlayerWork* cw = BareWorkOf(task);
     TaskWork* work = task->work;
     if (!cw || !work) return;
+    // Blinks while the invulnerability time runs.
+    if (work->timer & 2) return;
     const MotionLinkRow* row = PlayerMotionRow(&cw->motion, cw->motion.currentRow);
     KwObject* model = row && row->modelNumber >= 0 && row->modelNumber < PlayerModelSlots
                           ? PlayerModelTable[row->modelNumber].model
@@ -281,7 +429,7 @@ void BarePlayerDestruct(Task* task) {
 } // namespace
 
 void BarePlayerLoad(int characterId, int slot) {
-    if (slot < 0 || slot >= PlayerCount) return;
+    if (slot < 0 || slot >= PlayerArraySize) return;
     Task* task = TaskCreateWithWork(1, "BarePlayer", BarePlayerExec,
                                     TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
     if (!task) return;
@@ -305,7 +453,7 @@ void BarePlayerLoad(int characterId, int slot) {
     task->destructor = BarePlayerDestruct;
     cw->motion.requestedRow = BareRowStand;
     cw->motion.linkTable = BarePlayerLinkRows;
-    cw->motion.linkRowCount = BareRowCount;
+    cw->motion.linkRowCount = BareLinkRowCount;
     if (ColliInit(task, &BarePlayerShape, 1, 0) && task->work->collision)
         task->work->collision->shapes[0].a = cw->physics.collisionRadius;
     cw->modelTextures = TexListFromArchive("TAVIKTEX");
@@ -313,4 +461,5 @@ void BarePlayerLoad(int characterId, int slot) {
     cw->motionFile = PlayerMotionFileLoad("TAVIKMTN.PRS");
     PlayerMotionUpdate(&cw->motion);
     task->display = BarePlayerDisplay;
+    CreateActionWindow(slot);
 }

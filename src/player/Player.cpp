@@ -140,3 +140,39 @@ void PlayerSplash(CharacterWork* character, const KwVector& at) {
 void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing) {
     if (PlayerHooks.victoryCamera) PlayerHooks.victoryCamera(camera, characterId, modelKind, facing);
 }
+
+void PlayerResetAfterMiss(int player) {
+    if (PlayerHooks.resetAfterMiss) PlayerHooks.resetAfterMiss(player);
+}
+
+int PlayerIndexOfTask(const Task* task) {
+    if (!task || !task->work) return -1;
+    const Task* examined = task;
+    if (task->parent) {
+        examined = task->parent;
+    } else if (task->work->objectClass == 5) {
+        return static_cast<std::int8_t>(task->work->subMode);
+    }
+    if (!examined->work || examined->work->objectClass < 1 || examined->work->objectClass > 4 || !examined->auxWork)
+        return -1;
+    return reinterpret_cast<const PlayerWorkHead*>(examined->auxWork)->playerNumber;
+}
+
+namespace {
+void PlayerPathRequest(int player, int code, const void* path, float distance) {
+    if (PlayerHooks.pathAction) PlayerHooks.pathAction(player, code, path, distance);
+}
+} // namespace
+
+void PlayerPathAction1(int player, const void* path) { PlayerPathRequest(player, 1, path, 0.0f); }
+void PlayerPathAction17(int player, const void* path) { PlayerPathRequest(player, 17, path, 0.0f); }
+void PlayerPathAction31(int player, const void* path, float distance) { PlayerPathRequest(player, 31, path, distance); }
+void PlayerPathAction32(int player, const void* path, float distance) { PlayerPathRequest(player, 32, path, distance); }
+
+void PlayerTakeForMiniEvent(int characterId, void* parts) {
+    if (PlayerHooks.takeForMiniEvent) PlayerHooks.takeForMiniEvent(characterId, parts);
+}
+
+void PlayerReturnFromMiniEvent(int characterId) {
+    if (PlayerHooks.returnFromMiniEvent) PlayerHooks.returnFromMiniEvent(characterId);
+}

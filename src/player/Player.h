@@ -73,9 +73,17 @@ void VorbexWalkerLoad(int slot);
 extern std::uint8_t KartFlag;
 
 // ---- Queries -------------------------------------------------------------------------------
-// The player number the task stands for (the player's own task or a task below
-// it); -1 for any other task.
+// The player number the task stands for: the player's own task or a task below
+// it gives its CharacterWork's player number, an attack object (class 5) of a
+// player its owner byte; -1 for any other task.
 int PlayerIndexOfTask(const Task* task);
+// The head every player's CharacterWork begins with (in the task's fourth work slot).
+struct PlayerWorkHead {
+    std::int8_t playerNumber;
+    std::int8_t characterId;
+    std::int8_t costume;
+    std::int8_t modelKind;
+};
 // The push (a displacement its own movement applies) that collisions give the
 // player; null when the player is absent.
 KwVector* PlayerCollisionPush(int player);
@@ -117,6 +125,16 @@ CharacterProbeRecord CharacterProbes(CharacterWork* character);
 bool PlayerGetStickInput(TaskWork* work, CharacterWork* character, Angle* heading);
 // The player's world velocity, and the same in its own frame.
 void PlayerSetVelocity(int player, float x, float y, float z);
+// A mini event takes the player of a character (made for it in the first
+// empty slot when absent) and freezes it in the event pose with the event's
+// attachment record (MiniEventPartsRecord, or null); it gives it back at its
+// end (a player made for it ends).
+void PlayerTakeForMiniEvent(int characterId, void* parts);
+void PlayerReturnFromMiniEvent(int characterId);
+// Restores a player after a miss or a restart: a forced stand, the hit state
+// cleared, barriers, death and invincibility ended (a life taken from a dead
+// player in one-player play), the held object dropped.
+void PlayerResetAfterMiss(int player);
 
 // ---- Water effects and the victory camera ---------------------------------------------------
 // Answered by the player core (hooks below): the ground probe's ripple while
@@ -147,6 +165,11 @@ struct PlayerHookTable {
     void (*waterRipple)(CharacterWork* character, const KwVector& surface);
     void (*splash)(CharacterWork* character, const KwVector& at);
     void (*victoryCamera)(int camera, int characterId, int modelKind, std::int32_t facing);
+    void (*resetAfterMiss)(int player);
+    // The forced path actions 1, 17, 31 and 32 (the distance only for 31 and 32).
+    void (*pathAction)(int player, int code, const void* path, float distance);
+    void (*takeForMiniEvent)(int characterId, void* parts);
+    void (*returnFromMiniEvent)(int characterId);
 };
 extern PlayerHookTable PlayerHooks;
 
@@ -204,7 +227,8 @@ struct PlayerPathState {
 // Players 0 and 1 (any other number reads player (number & 1)).
 PlayerPathState* PlayerPath(int player);
 // Forced path actions: ride a path from its nearest point (1), follow it from
-// its nearest point (17), follow it from a distance (31, 32), be carried by a
+// its nearest point (17), follow it from a distance (31, 32); and (STAND-IN,
+// recorded in PlayerPathState until path riding lands) be carried by a
 // current along it (35).
 void PlayerPathAction1(int player, const void* path);
 void PlayerPathAction17(int player, const void* path);
@@ -212,12 +236,3 @@ void PlayerPathAction31(int player, const void* path, float distance);
 void PlayerPathAction32(int player, const void* path, float distance);
 void PlayerPathAction35(int player, const void* path);
 
-// Restores a player after a miss or a restart.
-void PlayerResetAfterMiss(int player);
-// Forced action: the code into the TaskWork's next action with status bit
-// 0x1000 (the stand-in does not keep the parameter); nothing without a TaskWork.
-void PlayerForceAction(int player, std::uint8_t code, std::uint32_t parameter);
-// The first other player (0..7, ascending) whose TaskWork class is 3 or 1; -1 when none.
-int PlayerFindOther(int skip);
-// Position and this frame's history entry; nothing without a TaskWork.
-void PlayerSetPosition(int player, float x, float y, float z);

@@ -109,7 +109,7 @@ void BreathCounterP(Task* task) {
     BreathWork* w = BreathWorkOf(task);
     const std::uint32_t n = w->count++;
     const int p = w->player;
-    CharacterWork* cw = p < PlayerCount ? PlayerCharacterWorks[p] : nullptr;
+    CharacterWork* cw = p < PlayerArraySize ? PlayerCharacterWorks[p] : nullptr;
     // The player can be freed while the countdown runs (a mini event's hand-back
     // ends it): the countdown ends with it.
     if (StageCleared || !cw || (n < BreathDrownCount && cw->breathCounter < 60)) {

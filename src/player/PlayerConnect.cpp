@@ -3,6 +3,7 @@
 #include "src/player/PlayerEffectInternal.h"
 #include "src/player/PlayerPoseInternal.h"
 #include "src/player/PlayerCore.h"
+#include "src/player/PlayerCommonInternal.h"
 
 #include "graphics/kw/KwVectorMath.h"
 #include "src/misc/GameGlobals.h"
@@ -18,7 +19,7 @@ void PlayerCharacterBanks(int withVoicesOnly, int variant) {
 }
 
 CharacterWork* PlayerAnswerWork(int player) {
-    return player >= 0 && player < PlayerCount ? PlayerCharacterWorks[player] : nullptr;
+    return player >= 0 && player < PlayerArraySize ? PlayerCharacterWorks[player] : nullptr;
 }
 
 // Every character id is played by the bare player until its family is built.
@@ -34,7 +35,7 @@ KwVector* PlayerAnswerPush(int player) {
 }
 
 float PlayerAnswerSpeed(int player) {
-    if (player < 0 || player >= PlayerCount || !PlayerVelocityWorks[player]) return 0.0f;
+    if (player < 0 || player >= PlayerArraySize || !PlayerVelocityWorks[player]) return 0.0f;
     return VecLength(PlayerVelocityOf(PlayerVelocityWorks[player])->velocity);
 }
 
@@ -67,7 +68,7 @@ CharacterProbeRecord PlayerAnswerProbes(CharacterWork* cw) {
 // The world velocity as given; the same in the player's own frame, with side
 // and forward parts below 0.001 snapped to 0 (the vertical part kept).
 void PlayerAnswerSetVelocity(int player, float x, float y, float z) {
-    if (player < 0 || player >= PlayerCount) return;
+    if (player < 0 || player >= PlayerArraySize) return;
     VelocityWork* velocity = PlayerVelocityWorks[player];
     const TaskWork* work = PlayerTaskWorks[player];
     CharacterWork* cw = PlayerCharacterWorks[player];
@@ -105,5 +106,9 @@ void PlayerConnect() {
     PlayerHooks.waterRipple = PlayerEffectWaterRippleHook;
     PlayerHooks.splash = PlayerEffectSplashHook;
     PlayerHooks.victoryCamera = PlayerVictoryCamera;
+    PlayerHooks.resetAfterMiss = PlayerCoreResetAfterMiss;
+    PlayerHooks.pathAction = PlayerCorePathAction;
+    PlayerHooks.takeForMiniEvent = PlayerCoreTakeForMiniEvent;
+    PlayerHooks.returnFromMiniEvent = PlayerCoreReturnFromMiniEvent;
     SeCharacterBanksHook = PlayerCharacterBanks;
 }

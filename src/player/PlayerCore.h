@@ -34,7 +34,6 @@ class Texture;
 
 // ---- Numbers ---------------------------------------------------------------------------
 
-constexpr int PlayerCount = PlayerArraySize;
 constexpr int PlayerModelSlots = 532;
 constexpr int PlayerMotionSlots = 300;
 constexpr int PlayerBodyPointCount = 24;
@@ -234,6 +233,11 @@ struct CharacterWork {
     PlayerShadeRecord shade;
     KwMatrix shadeMatrix;
 };
+
+static_assert(offsetof(CharacterWork, playerNumber) == offsetof(PlayerWorkHead, playerNumber) &&
+                  offsetof(CharacterWork, characterId) == offsetof(PlayerWorkHead, characterId) &&
+                  offsetof(CharacterWork, modelKind) == offsetof(PlayerWorkHead, modelKind),
+              "a CharacterWork begins with the face's head");
 
 enum : std::uint16_t {
     PlayerPowerBarrier = 0x0001,
@@ -630,10 +634,155 @@ enum : int {
     BareRowScale = 8,
     BareRowCount = 9,
 };
-extern const MotionLinkRow BarePlayerLinkRows[BareRowCount];
+// The rows the shared helpers ask for (fall 15, hurt 21, hold stand 35,
+// pick-up 43, death 59, edge 61, hang 62, climb 63 and 64, ...) follow the
+// bare rows, each on one of its motions: BareLinkRowCount rows in all.
+constexpr int BareLinkRowCount = 85;
+extern const MotionLinkRow* const BarePlayerLinkRows;
 
 // Fills the hooks through which the layers below reach the players (the
 // face's PlayerHooks: the character loaders, the core's part of the stage
 // start and end, the queries; the sound's character banks). The program start
 // calls it before the game starts; calling it again changes nothing.
 void PlayerConnect();
+
+// ---- The interface for objects, enemies, stages and cut scenes --------------------------------
+// (PlayerInterface.cpp.) Players are addressed by number 0..7; a command assumes
+// the player's records exist unless it says otherwise.
+
+// Forced-action codes: a request the family's action machine carries out on
+// its next update (TaskWork subMode with status 0x1000).
+enum : std::uint8_t {
+    PlayerForcePathRide = 1,
+    PlayerForceKnockBack = 3,
+    PlayerForceLaunch = 4,
+    PlayerForceSpring = 6,
+    PlayerForceLaunchFacing = 7,
+    PlayerForceWind = 8,
+    PlayerForceRevive = 9,
+    PlayerForceHurt = 15,
+    PlayerForceBounceBack = 16,
+    PlayerForcePathFollow = 17,
+    PlayerForceBlowAway = 24,
+    PlayerForceReceive = 26,
+    PlayerForceDrowned = 27,
+    PlayerForceFellOut = 28,
+    PlayerForcePathFrom = 31,
+    PlayerForcePathFrom2 = 32,
+    PlayerForceStand = 36,
+    PlayerForceDeath = 37,
+};
+
+// Queries.
+int PlayerInSphere(const KwVector* point, float radius);   // player + 1 of players 0 and 1, or 0
+int PlayerNearest(const KwVector* point);
+int PlayerCharacterOfTask(const Task* task);
+int PlayerCount();
+int PlayerFindOther(int skip);
+int PlayerGetCharacter(int player);
+int PlayerOnObject(int player, const Task* task);
+int PlayerMaskHeldBy(const Task* task);
+int PlayerAttackHit(Task* object, Task* touching);
+int PlayerAttackActionHit(Task* object);
+int PlayerAttackOrInvincibleHit(Task* touching);
+int PlayerCanBreakIron(const Task* task);
+// Commands.
+void PlayerSetPosition(int player, float x, float y, float z);
+void PlayerSetRotation(int player, Angle x, Angle y, Angle z);
+void PlayerSetAnglesByVector(int player, float x, float y, float z);
+void PlayerSetLocalVelocity(int player, float x, float y, float z);
+void PlayerSetAccel(int player, float x, float y, float z);
+void PlayerSetAccelPerGravity(int player, float x, float y, float z);
+void PlayerSetLookAt(CharacterWork* cw, Task* target, const KwVector* offset, std::int32_t time);
+void PlayerSuspendTaskFuncs();
+void PlayerResumeTaskFuncs();
+void PushObjectFromPlayer(TaskWork* object, const TaskWork* player, const CharacterWork* cw);
+// Forced actions.
+void PlayerForceAction(int player, std::uint8_t code, std::uint32_t parameter);
+void PlayerLaunch(int player, float x, float y, float z);
+void PlayerSpringLaunch(int player, const Angle angles[3], float speed, std::uint16_t lockFrames);
+void PlayerLaunchFacing(int player, const KwVector* direction, float factor);
+void PlayerKnockBack(int player, const KwVector* velocity, const Angle angles[3], std::uint16_t lockFrames);
+void PlayerBounceBack(int player, const KwVector* velocity, const Angle angles[3]);
+void PlayerWindAction(int player, const KwVector* push);
+void PlayerBlowAway(int player, const KwVector* push);
+void PlayerReceiveObject(int player, Task* task);
+// Gifts (a number above 7 or an absent player takes player 0).
+void PlayerGiveNBarrier(int player);
+void PlayerGiveTBarrier(int player);
+void PlayerGiveInvincibility(int player);
+Task* CreatePlayerSpeedUp(int player);
+void Tavik2PSpeedUpMan(Task* task);
+void PlayerAddHealth(int player, float amount);
+void PlayerReleaseHeldObject(int player, TaskWork* work);
+// The power voice (speed-up, invincibility) and the barrier voice of a player.
+void PlayerPowerVoice(const CharacterWork* cw, bool barrier);
+// The mini event's attachment models over the character's hidden replaceable
+// parts (PlayerMiniEvent.cpp; the hand-over itself is the face's).
+void PlayerPartsHide(int player);
+void PlayerPartsDraw(int player);
+
+// STAND-IN for the character effects that the gifts start (the barriers and
+// the invincibility): a task that lives while the player keeps the gift
+// (CharacterEffectsStandIn.cpp). Null when no task could be had.
+Task* NBarrierCreate(int player);
+Task* TBarrierCreate(int player);
+Task* MutekiCreate(int player);
+
+// ---- Damage and the common step ----------------------------------------------------------------
+// (PlayerDamage.cpp.) Each family's per-frame task runs PlayerCommonActions
+// before its action machine and, while not invincible with its timer at 0,
+// PlayerCheckDamage (1: a hit was taken this update).
+void PlayerCommonActions(Task* task, TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+int PlayerCheckDamage(TaskWork* work, CharacterWork* cw);
+void WalkerDamageAmount(TaskWork* work, CharacterWork* cw);
+
+// ---- Standing, running and ledges ----------------------------------------------------------------
+// (PlayerStand.cpp.)
+void PlayerStand(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerStandMotion(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerHoldStandMotion(TaskWork* work, CharacterWork* cw);
+void PlayerRunMotionBySpeed(TaskWork* work, CharacterWork* cw);
+int PlayerStopToStand(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+int PlayerGroundLostCheck(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+int PlayerUnroll(TaskWork* work, CharacterWork* cw);
+void PlayerEnterFall(TaskWork* work, CharacterWork* cw);
+int PlayerCheckLevelGroundBelow(TaskWork* work, CharacterWork* cw);
+int PlayerCanGrabLedge(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerEnterLedgeHang(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerClimbOntoLedge(TaskWork* work, CharacterWork* cw);
+int PlayerLedgeHangExit(TaskWork* work, CharacterWork* cw);
+void PlayerIdleVoice(const CharacterWork* cw, int r);
+// Bit n: player n holds its victory pose (the stage clear sets it).
+extern std::uint8_t PlayerVictoryPoseMask;
+// Set by a stage whose stage-specific hook answers the rival hunter's stand.
+extern std::uint8_t PlayerStageHookFlag;
+
+// ---- Holding objects and context actions --------------------------------------------------------
+// (PlayerHold.cpp.) The families fill the action-icon queue every update; the
+// action window shows it and the action button takes the offered icon.
+void PlayerPushIcon(CharacterWork* cw, int icon);
+int PlayerOfferFluteIcon(CharacterWork* cw);
+int PlayerOfferHoldIcons(TaskWork* work, CharacterWork* cw);
+int PlayerOfferHeldIcons(TaskWork* work, CharacterWork* cw);
+void PlayerEnterPush(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction19(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction20(TaskWork* work, CharacterWork* cw);
+void PlayerPickUp(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction26(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction33(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction41(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction42(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction43(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction45(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction46(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction48(TaskWork* work, CharacterWork* cw);
+void PlayerEnterAction49(TaskWork* work, CharacterWork* cw);
+int PlayerPushPullStart(CharacterWork* cw, TaskWork* work);
+void PlayerDropHeldObject(TaskWork* work, CharacterWork* cw);
+int PlayerEndHold(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerDropAndStand(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerHoldPoseStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+int PlayerBarApproach(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+int PlayerLongPressHeld(CharacterWork* cw, TaskWork* work);
+int PlayerLongPressEnd(CharacterWork* cw, TaskWork* work);

@@ -19,7 +19,7 @@ float EffectRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 int EffectPlayerOf(const CharacterWork* cw) {
     const int p = cw ? cw->playerNumber : -1;
-    return p >= 0 && p < PlayerCount && PlayerCharacterWorks[p] == cw ? p : -1;
+    return p >= 0 && p < PlayerArraySize && PlayerCharacterWorks[p] == cw ? p : -1;
 }
 
 } // namespace
@@ -27,20 +27,19 @@ int EffectPlayerOf(const CharacterWork* cw) {
 // ---- Water -------------------------------------------------------------------------------------
 
 void PlayerWaterRipple(int player, const KwVector& surface) {
-    if (player < 0 || player >= PlayerCount || !StageHooks.waterRipple) return;
+    if (player < 0 || player >= PlayerArraySize || !StageHooks.waterRipple) return;
     const TaskWork* work = PlayerTaskWorks[player];
     const CharacterWork* cw = PlayerCharacterWorks[player];
     if (!work || !cw) return;
     if (surface.y > work->position.y + cw->physics.height) return;  // over the head: no ripple
     if (VecIsZero(cw->localVelocity)) return;
     if (EffectRandom() <= 0.85f) return;
-    const float at[3] = {surface.x, surface.y, surface.z};
-    const float parameters[3] = {0.03f - 0.005f * cw->localVelocity.y, 0.0f, 0.85f};
-    StageHooks.waterRipple(at, parameters, 0.1f * cw->physics.collisionRadius);
+    const KwVector parameters = {0.03f - 0.005f * cw->localVelocity.y, 0.0f, 0.85f};
+    StageHooks.waterRipple(&surface, &parameters, 0.1f * cw->physics.collisionRadius);
 }
 
 void PlayerSplash(int player, const KwVector& position) {
-    if (player < 0 || player >= PlayerCount || !StageHooks.splash) return;
+    if (player < 0 || player >= PlayerArraySize || !StageHooks.splash) return;
     const CharacterWork* cw = PlayerCharacterWorks[player];
     Task* task = PlayerTasks[player];
     if (!cw || !task || !task->velocityWork) return;
@@ -61,7 +60,7 @@ void PlayerSplash(int player, const KwVector& position) {
         }
     }
     const float at[3] = {position.x, position.y, position.z};
-    StageHooks.splash(at, nullptr, size, 0.5f * VecLength(PlayerVelocityOf(task->velocityWork)->velocity));
+    StageHooks.splash(&position, nullptr, size, 0.5f * VecLength(PlayerVelocityOf(task->velocityWork)->velocity));
     SeRequestAt(0x7001, at, nullptr, 0, 0);
 }
 

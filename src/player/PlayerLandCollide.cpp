@@ -531,7 +531,7 @@ bool PlayerRideGroundObject(PlayerLandStep* s, KwVector* centre) {
     if (carry->callback) {
         const KwVector saved = PlayerPosition(work);
         PlayerSetPosition(work, VecSub(*centre, s->body));
-        if (s->cw->playerNumber >= 0 && s->cw->playerNumber < PlayerCount && PlayerTasks[s->cw->playerNumber])
+        if (s->cw->playerNumber >= 0 && s->cw->playerNumber < PlayerArraySize && PlayerTasks[s->cw->playerNumber])
             carry->callback(PlayerTasks[s->cw->playerNumber]);
         *centre = VecAdd(PlayerPosition(work), s->body);
         PlayerSetPosition(work, saved);

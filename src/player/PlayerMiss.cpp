@@ -202,7 +202,7 @@ void KillPlayerFallingDownStageP(Task* task) {
 // ---- Kill and miss ---------------------------------------------------------------------------
 
 void PlayerKill(int p) {
-    if (p < 0 || p >= PlayerCount) return;
+    if (p < 0 || p >= PlayerArraySize) return;
     CharacterWork* cw = PlayerCharacterWorks[p];
     if (!cw || cw->health > 0.0f) return;
     const int other = p ^ 1;
@@ -217,7 +217,7 @@ void PlayerKill(int p) {
 }
 
 void PlayerFallOutMiss(int p) {
-    if (p < 0 || p >= PlayerCount) return;
+    if (p < 0 || p >= PlayerArraySize) return;
     if (!PlayerCharacterWorks[p] || PlayerIsDead(p)) return;
     MissCameraVoice(p, MissTaskCreate(KillZoneWatcherTask, p) != nullptr);
 }
@@ -227,7 +227,7 @@ void PlayerMissCameraVoice(int p) { MissCameraVoice(p, true); }
 namespace {
 
 void MissCameraVoice(int p, bool lock) {
-    if (p < 0 || p >= PlayerCount) return;
+    if (p < 0 || p >= PlayerArraySize) return;
     const int level = CameraTopLevel(p) + 1;
     if (level < 16) CameraSetMode(p, level, 11);
     CameraSetAdjust(p, CameraTopLevel(p), 0);
@@ -375,7 +375,7 @@ void StartPlayerFallDeath(Task* parent, int p, float height) {
 }
 
 void PlayerFallDeathCameraVoice(int p) {
-    if (p < 0 || p >= PlayerCount) return;
+    if (p < 0 || p >= PlayerArraySize) return;
     const int level = CameraTopLevel(p) + 1;
     if (level < 16) CameraSetMode(p, level, 11);
     CameraSetAdjust(p, CameraTopLevel(p), 0);
@@ -456,7 +456,7 @@ void SinkStep(const SinkWork* s, bool holdHeight) {
 
 void PlayerSinkExec(Task* task) {
     const SinkWork* s = MissView<SinkWork>(task);
-    if (!s || s->player < 0 || s->player >= PlayerCount || !PlayerCharacterWorks[s->player]) return;
+    if (!s || s->player < 0 || s->player >= PlayerArraySize || !PlayerCharacterWorks[s->player]) return;
     if (PlayerIsDead(s->player)) {
         TaskMarkFree(task);
         return;
@@ -466,7 +466,7 @@ void PlayerSinkExec(Task* task) {
 
 void PlayerSinkDeadExec(Task* task) {
     const SinkWork* s = MissView<SinkWork>(task);
-    if (!s || s->player < 0 || s->player >= PlayerCount || !PlayerCharacterWorks[s->player]) return;
+    if (!s || s->player < 0 || s->player >= PlayerArraySize || !PlayerCharacterWorks[s->player]) return;
     if (!PlayerIsDead(s->player)) {
         TaskMarkFree(task);
         return;

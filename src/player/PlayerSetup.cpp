@@ -91,7 +91,7 @@ void PlayerSetGravity(CharacterWork* cw) {
 
 int PlayerSetup(Task* task, int playerNumber) {
     CharacterWork* cw = CharacterWorkOf(task);
-    if (!cw || !task->work || !task->velocityWork || playerNumber < 0 || playerNumber >= PlayerCount) {
+    if (!cw || !task->work || !task->velocityWork || playerNumber < 0 || playerNumber >= PlayerArraySize) {
         RuntimeDiagnostic("player set-up: player %d has no records\n", playerNumber);
         return 0;
     }
@@ -145,7 +145,7 @@ int PlayerSetup(Task* task, int playerNumber) {
 }
 
 void PlayerTeardown(int playerNumber) {
-    if (playerNumber < 0 || playerNumber >= PlayerCount) return;
+    if (playerNumber < 0 || playerNumber >= PlayerArraySize) return;
     CharacterWork* cw = PlayerCharacterWorks[playerNumber];
     PlayerTasks[playerNumber] = nullptr;
     PlayerTaskWorks[playerNumber] = nullptr;
@@ -157,7 +157,7 @@ void PlayerTeardown(int playerNumber) {
 void PlayerTeardownWork(CharacterWork* cw) {
     if (!cw) return;
     const int player = cw->playerNumber;
-    if (player >= 0 && player < PlayerCount && PlayerCharacterWorks[player] == cw) {
+    if (player >= 0 && player < PlayerArraySize && PlayerCharacterWorks[player] == cw) {
         PlayerTeardown(player);
         return;
     }
@@ -181,7 +181,7 @@ void PlayerReleaseRecords(CharacterWork* cw) {
 // ---- Position history ------------------------------------------------------------------------
 
 void PlayerRecordHistory(int player) {
-    if (player < 0 || player >= PlayerCount || !PlayerTaskWorks[player]) return;
+    if (player < 0 || player >= PlayerArraySize || !PlayerTaskWorks[player]) return;
     if (!PlayerHistoryPositions || !PlayerHistoryRotations) return;
     const std::uint8_t index = ++PlayerHistoryIndex[player];
     const TaskWork* work = PlayerTaskWorks[player];
@@ -265,7 +265,7 @@ const PlayerVoiceBankRow PlayerVoiceBanksBattle[] = {
 
 // The character of the first other player (1..7) whose task is a player, or -1.
 int PlayerOtherCharacter() {
-    for (int p = 1; p < PlayerCount; ++p) {
+    for (int p = 1; p < PlayerArraySize; ++p) {
         const TaskWork* work = PlayerTaskWorks[p];
         const CharacterWork* cw = PlayerCharacterWorks[p];
         if (work && cw && (work->objectClass == 1 || work->objectClass == 3)) return cw->characterId;

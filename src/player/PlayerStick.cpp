@@ -26,7 +26,7 @@ int PlayerDirectionClass(Angle a, Angle b, int sameLimit) {
 }
 
 Task* PlayerTaskOf(const CharacterWork* cw) {
-    return cw && cw->playerNumber >= 0 && cw->playerNumber < PlayerCount ? PlayerTasks[cw->playerNumber] : nullptr;
+    return cw && cw->playerNumber >= 0 && cw->playerNumber < PlayerArraySize ? PlayerTasks[cw->playerNumber] : nullptr;
 }
 
 KwVector PlayerTurned(KwVector v, Angle first, Angle second, bool yThenZ) {
@@ -317,7 +317,7 @@ int PlayerHoldTargetDir(CharacterWork* cw, TaskWork* work, KwVector* out) {
 
 void PlayerPullObject(CharacterWork* cw) {
     if (!cw) return;
-    TaskWork* work = cw->playerNumber >= 0 && cw->playerNumber < PlayerCount ? PlayerTaskWorks[cw->playerNumber] : nullptr;
+    TaskWork* work = cw->playerNumber >= 0 && cw->playerNumber < PlayerArraySize ? PlayerTaskWorks[cw->playerNumber] : nullptr;
     KwVector d;
     if (!PlayerHoldTargetDir(cw, work, &d)) return;
     Task* target = cw->holdTarget;

@@ -37,7 +37,7 @@ void PlayerWorldToLocal(KwVector* v, Angle x, Angle z, Angle heading) {
 }
 
 TaskWork* PlayerWorkOf(const CharacterWork* cw) {
-    return cw && cw->playerNumber >= 0 && cw->playerNumber < PlayerCount ? PlayerTaskWorks[cw->playerNumber] : nullptr;
+    return cw && cw->playerNumber >= 0 && cw->playerNumber < PlayerArraySize ? PlayerTaskWorks[cw->playerNumber] : nullptr;
 }
 
 // The part of a sideways speed change that would leave a slow sideways drift

@@ -48,7 +48,8 @@ const Leg Legs[] = {
     {"wall head-on", 10, {HardWallX - 12, 0, Lane(HardWallZ0, HardWallZ1)}, 0, 3.8f, 0, 1.0f},
     {"wall at an angle", 12, {HardWallX - 12, 0, HardWallZ0 + 5}, 0x1800, 3.8f, 0x1800, 1.0f},
     {"ledge", 150, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 0, 0.0f, 0, 0.5f},
-    {"fall", 110, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 0, 0.0f, 0, 1.0f},
+    // The edge catches the runner; the stick held through the teeter steps off.
+    {"fall", 150, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 0, 0.0f, 0, 1.0f},
     {"ride", 80, {0, 30, -300}, 0, 0.0f, 0, 0.0f},
 };
 constexpr int LegCount = sizeof Legs / sizeof Legs[0];

@@ -18,10 +18,14 @@
 #include "src/main_gc/Game.h"
 #include "src/player/PlayerCore.h"
 #include "tools/land/TestLandCourse.h"
+#include "src/OBJECT/Object.h"
+#include "src/c_colli/Collision.h"
+#include "src/player/Player.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -200,6 +204,57 @@ struct LoopPath {
     static inline const PathData path = {static_cast<std::int16_t>(0x8001), 4, 360.0f, points, nullptr};
 };
 
+
+// What the players meet on the sample stage: an attacker (a list-2 shape that
+// hurts players), a holdable (class 10, carried), a pullable (class 13) and
+// the stage's ring slot. Each object registers its collision every update;
+// a held object rides in front of its holder.
+struct PlayerProps {
+    static inline CollisionShape attackShape = {0, ColliFormSphere, 0, 0x21, 0, {0, 2, 0}, 3.0f, 0, 0, 0, 0, 0, 0};
+    static inline CollisionShape boxShape = {0, ColliFormBox, 0x11, 0, 0, {0, 2, 0}, 2.0f, 2.0f, 2.0f, 0, 0, 0, 0};
+    static inline CollisionShape pullShape = {0, ColliFormBox, 0x11, 0, 0, {0, 3, 0}, 3.0f, 3.0f, 3.0f, 0, 0, 0, 0};
+    static inline Task* attacker = nullptr;
+    static inline Task* holdable = nullptr;
+    static inline Task* pullable = nullptr;
+    // The stage's ring slot (the scattered rings): the test's stand-in.
+    static inline void (*ringSlot)(int player) = nullptr;
+
+    static Task* Make(const char* name, CollisionShape* shape, int kind, int holdClass, const KwVector& at) {
+        Task* task = TaskCreateWithWork(2, name, Exec, TaskWithWork | TaskWithVelocityWork);
+        if (!task || !ColliInit(task, shape, 1, kind)) return task;
+        if (holdClass) ObjectSetHoldClass(task->work, holdClass);
+        task->work->position = {at.x, at.y, at.z};
+        return task;
+    }
+    static void Start() {
+        if (ringSlot && !StageHooks.scatterRings) StageHooks.scatterRings = ringSlot;
+        const KwVector away = {0.0f, -5000.0f, 0.0f};
+        attacker = Make("SampleAttacker", &attackShape, 2, 0, away);
+        holdable = Make("SampleHoldable", &boxShape, 4, 10, away);
+        pullable = Make("SamplePullable", &pullShape, 4, 13, away);
+    }
+    static void End() {
+        if (StageHooks.scatterRings == ringSlot) StageHooks.scatterRings = nullptr;
+        attacker = holdable = pullable = nullptr;
+    }
+    static void Exec(Task* self) {
+        TaskWork* w = self->work;
+        if (w->flags & 0x8000) {
+            // Held: carried above and ahead of the player that holds it.
+            for (int p = 0; p < PlayerArraySize; ++p) {
+                const TaskWork* holder = PlayerTaskWorks[p];
+                if (!holder) continue;
+                const float h = holder->rotation[1] * 6.2831853f / 65536.0f;
+                w->position = {holder->position.x + 4.0f * std::cos(h), holder->position.y + 6.0f,
+                               holder->position.z + 4.0f * std::sin(h)};
+                break;
+            }
+            return;
+        }
+        ColliRegister(self);
+    }
+};
+
 struct Stage {
     static inline bool showArm = false;
     static inline bool killZones = false;
@@ -210,6 +265,7 @@ struct Stage {
     static inline bool playerOnLand = false;
     static constexpr float playerStart[3] = {-180.0f, 0.0f, -120.0f};
     static inline bool platform = false;
+    static inline bool props = false;  // the players' props and the ring slot
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
     static inline bool landStarted = false;
@@ -227,9 +283,11 @@ struct Stage {
         if (playerOnLand) landStarted = LandBall::StartLand();
         if (platform) MovingPlatform::Start();
         if (killZones) KillZones::Start();
+        if (props) PlayerProps::Start();
     }
     static void End() {
         ++ends;
+        if (props) PlayerProps::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -253,6 +311,8 @@ struct Stage {
         playerOnLand = false;
         platform = false;
         killZones = false;
+        props = false;
+        PlayerProps::ringSlot = nullptr;
         everyFrame = nullptr;
         MovingPlatform::task = nullptr;
         landStarted = false;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ bool WritePacked(const std::filesystem::path& path, const std::vector<std::strin
     return false;
 }
 
+// The action window's texts (messages 5 to 71): what the action button does.
+std::string ActionText(int i) {
+    static const char* const texts[] = {
+        "Grab", "Pick up", "Pull", "Throw", "Throw", "Talk", "Pet", "Put down", "Open", "Drop",
+        "Lift", "Play", "Read", "Dig", "Climb", "Push", "Spin", "Dash", "Lock on", "Fire",
+    };
+    if (i >= 5 && i < 5 + int(std::size(texts))) return texts[i - 5];
+    return "Action " + std::to_string(i);
+}
+
 } // namespace
 
 bool BuildMessageTexts(const std::filesystem::path& gd) {
@@ -41,7 +52,8 @@ bool BuildMessageTexts(const std::filesystem::path& gd) {
             std::vector<std::string> main;
             const bool keys = std::string(folder) == "MessageK";
             for (int i = 0; i < 72; ++i)
-                main.push_back("Sample text " + std::to_string(i) + " (" + letter + (keys ? ", keyboard)" : ", pad)"));
+                main.push_back(i >= 5 ? ActionText(i)
+                                      : "Sample text " + std::to_string(i) + " (" + letter + (keys ? ", keyboard)" : ", pad)"));
             // Stage names from index 72 on: 72 + stage number, up to the garden (90) and beyond.
             for (int stage = 0; stage <= 91; ++stage) {
                 char name[32];

@@ -57,6 +57,15 @@ bool BuildSampleSound(const std::filesystem::path& gd) {
     if (!SampleSoundWrite(gd / "ADX" / "timer.adx",
                           soundenc::EncodeAdx(SampleSoundTune({440, 494, 523, 587, 659, 698}, rate, 0.125), 2, rate)))
         return false;
+    // The power-up jingles: short and played once over the music.
+    struct Jingle { const char* name; std::vector<double> notes; } jingles[] = {
+        {"invncibl.adx", {523, 659, 784, 1047}},
+        {"speedup.adx", {392, 523, 659, 784}},
+    };
+    for (const auto& j : jingles) {
+        if (!SampleSoundWrite(gd / "ADX" / j.name, soundenc::EncodeAdx(SampleSoundTune(j.notes, rate, 0.1), 2, rate)))
+            return false;
+    }
     // Voices: numbered mono files in one archive per voice language.
     for (const char* archive : {"event_adx.afs", "event_adx_e.afs"}) {
         std::vector<std::pair<std::string, std::string>> files;

@@ -19,6 +19,12 @@ TEST(SampleSound, MusicLoopsAndVoiceArchivesAreInTheSampleTree) {
         EXPECT_TRUE(h.hasLoop) << name;
         EXPECT_EQ(h.channels, 2) << name;
     }
+    for (const char* name : {"invncibl.adx", "speedup.adx"}) {
+        const std::string bytes = odytest::ReadFileBytes(gd / "ADX" / name);
+        AdxHeaderInfo h;
+        ASSERT_TRUE(ParseAdxHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), h)) << name;
+        EXPECT_FALSE(h.hasLoop) << name << ": a jingle plays once";
+    }
     for (const char* name : {"event_adx.afs", "event_adx_e.afs"}) {
         AfsArchive a;
         ASSERT_TRUE(a.Open((gd / name).string())) << name;

@@ -131,7 +131,9 @@ TEST_F(InGameStates, EveryStageEndRequestTakesItsPath) {
          [] {
              EXPECT_EQ(RestartCount, 1);
              ASSERT_NE(PlayerTasks[0], nullptr);
-             EXPECT_TRUE(PlayerTasks[0]->work->flags & 0x4000);
+             // The restart's forced stand keeps only the ground bits, so the
+             // time-out's no-control bit is gone again by the player's next update.
+             EXPECT_FALSE(PlayerTasks[0]->work->flags & 0x4000);
          }},
         {"time-out in the chain", 35, [] {}, EndRestartTimeOut, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); }},

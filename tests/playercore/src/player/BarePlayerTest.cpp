@@ -83,7 +83,8 @@ TEST_F(BarePlayerTest, OffTheFloorItFallsAndLandsAndItsDestructorEmptiesTheTable
     task_->work->position = {0.0f, 30.0f, -120.0f};
     task_->work->flags &= static_cast<std::uint16_t>(~PlayerStatusGround);
     Update(0.0f);
-    EXPECT_EQ(cw_->motion.requestedRow, BareRowFall);
+    EXPECT_EQ(task_->work->mode, 10);
+    EXPECT_EQ(cw_->motion.requestedRow, 15) << "the common fall row";
     for (int i = 0; i < 60 && !(task_->work->flags & PlayerStatusGround); ++i) Update(0.0f);
     EXPECT_TRUE(task_->work->flags & PlayerStatusGround);
     EXPECT_NEAR(task_->work->position.y, 0.0f, 1e-4f);

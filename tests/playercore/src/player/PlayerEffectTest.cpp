@@ -20,11 +20,11 @@ struct HookSeen {
     float rippleScale = 0.0f, splashSize = -1.0f;
 };
 HookSeen Seen;
-void SeenRipple(const float*, const float*, float scale) {
+void SeenRipple(const KwVector*, const KwVector*, float scale) {
     ++Seen.ripples;
     Seen.rippleScale = scale;
 }
-void SeenSplash(const float*, const std::int32_t*, float size, float) {
+void SeenSplash(const KwVector*, const std::int32_t*, float size, float) {
     ++Seen.splashes;
     Seen.splashSize = size;
 }

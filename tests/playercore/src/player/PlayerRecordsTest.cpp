@@ -80,7 +80,7 @@ TEST_F(PlayerTest, SystemInitEmptiesTheTablesLoadsTheCommonMotionsAndKeepsThemOv
         ASSERT_EQ(PlayerModelTable[i].number, static_cast<std::uint32_t>(i));
         ASSERT_EQ(PlayerModelTable[i].model, nullptr);
     }
-    for (int i = 0; i < PlayerCount; ++i) EXPECT_EQ(PlayerTasks[i], nullptr);
+    for (int i = 0; i < PlayerArraySize; ++i) EXPECT_EQ(PlayerTasks[i], nullptr);
     ASSERT_NE(PlayerCommonMotionFile(), nullptr) << "PLCOMMTN.PRS of the sample tree";
     ASSERT_NE(PlayerMotionTable[250].motion, nullptr);
     EXPECT_EQ(PlayerMotionTable[250].nodeCount, playerbuild::SampleBodyNodes);
@@ -125,7 +125,7 @@ TEST_F(PlayerTest, SetUpFillsTheArraysAndTheRecordsAndTeardownReleasesThem) {
     EXPECT_EQ(cw->shade.minusOne, -1);
 
     TaskFree(task);
-    for (int i = 0; i < PlayerCount; ++i) EXPECT_EQ(PlayerCharacterWorks[i], nullptr);
+    for (int i = 0; i < PlayerArraySize; ++i) EXPECT_EQ(PlayerCharacterWorks[i], nullptr);
 }
 
 // A set-up that cannot have one of its two records fails: the loader frees its
@@ -145,7 +145,7 @@ TEST_F(PlayerTest, SetUpWithoutItsRecordsFailsAndKeepsNothing) {
         Task* task = MakePlayer(1, 0, 0);
         GameAllocator = &GameAllocatorTable;
         EXPECT_EQ(task, nullptr);
-        for (int p = 0; p < PlayerCount; ++p) {
+        for (int p = 0; p < PlayerArraySize; ++p) {
             EXPECT_EQ(PlayerTasks[p], nullptr);
             EXPECT_EQ(PlayerCharacterWorks[p], nullptr);
         }

@@ -119,7 +119,7 @@ void ProbeWaterSplash(CharacterWork* character, const KwVector&) {
     ++ProbeWater.splashes;
     ProbeWater.lastCharacter = character;
 }
-void ProbeStageRipple(const float*, const float*, float) {}
+void ProbeStageRipple(const KwVector*, const KwVector*, float) {}
 
 TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) {
     Task* task = odytest::MakePlayer(0);

@@ -102,6 +102,15 @@ TEST(PathArithmetic, SearchesAndNearestPoints) {
     EXPECT_FLOAT_EQ(lo.z, -11.0f);
 }
 
+// The path actions the controls ask of the player core (through the face's hook).
+struct PathActionAsked {
+    int code = 0;
+    const void* path = nullptr;
+    float distance = 0.0f;
+};
+PathActionAsked Asked;
+void RecordPathAction(int, int code, const void* path, float distance) { Asked = {code, path, distance}; }
+
 class PathControl : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,8 +120,11 @@ protected:
         PlayerTaskWorks[0] = &player_;
         *PlayerPath(0) = {};
         PlayerPath(0)->stickStrength = 1;
+        Asked = {};
+        PlayerHooks.pathAction = RecordPathAction;
     }
     void TearDown() override {
+        PlayerHooks.pathAction = nullptr;
         PlayerTaskWorks[0] = nullptr;
         TaskFreeAll();
         MemDeferredRelease(1);
@@ -129,29 +141,29 @@ TEST_F(PathControl, NearPointAttachesAfterTheWaitWithin40Units) {
 
     player_.position = {0, 0, -39}; // 39 from the second point, inside the box
     for (int i = 0; i < 59; ++i) TaskRunLevel(0);
-    EXPECT_EQ(PlayerPath(0)->lastAction, 0);
+    EXPECT_EQ(Asked.code, 0);
     TaskRunLevel(0);
-    EXPECT_EQ(PlayerPath(0)->lastAction, 17);
-    EXPECT_EQ(PlayerPath(0)->path, &path);
+    EXPECT_EQ(Asked.code, 17);
+    EXPECT_EQ(Asked.path, &path);
 
     // The player rides the path (flag 0x2000) and leaves it: the wait starts again.
     player_.flags |= 0x2000;
     TaskRunLevel(0);
     player_.flags = 0;
     TaskRunLevel(0);
-    PlayerPath(0)->lastAction = 0;
+    Asked.code = 0;
     player_.position = {0, 0, -40};
     for (int i = 0; i < 100; ++i) TaskRunLevel(0);
-    EXPECT_EQ(PlayerPath(0)->lastAction, 0);
+    EXPECT_EQ(Asked.code, 0);
 
     // Without the stick and without a forced action the player is not taken.
     player_.position = {0, 0, -39};
     PlayerPath(0)->stickStrength = 0;
     TaskRunLevel(0);
-    EXPECT_EQ(PlayerPath(0)->lastAction, 0);
+    EXPECT_EQ(Asked.code, 0);
     PlayerPath(0)->actionTimer = 3;
     TaskRunLevel(0);
-    EXPECT_EQ(PlayerPath(0)->lastAction, 17);
+    EXPECT_EQ(Asked.code, 17);
 }
 
 TEST_F(PathControl, OrientedUpTakesAPlayerFallingOntoThePath) {
@@ -166,8 +178,8 @@ TEST_F(PathControl, OrientedUpTakesAPlayerFallingOntoThePath) {
     EXPECT_EQ(control->exec, PathCtrlOriented);
     EXPECT_EQ(PathCtrlWorkOf(control)->mode, 1);
     TaskRunLevel(0);
-    EXPECT_EQ(PlayerPath(0)->lastAction, 31);
-    EXPECT_NEAR(PlayerPath(0)->lastDistance, 50.0f, 1e-4);
+    EXPECT_EQ(Asked.code, 31);
+    EXPECT_NEAR(Asked.distance, 50.0f, 1e-4);
 }
 
 TEST_F(PathControl, OrientedDownLooksNineUnitsAgainstGravity) {
@@ -179,8 +191,8 @@ TEST_F(PathControl, OrientedDownLooksNineUnitsAgainstGravity) {
     TaskRunLevel(0);
     TaskRunLevel(0);
     EXPECT_EQ(PathCtrlWorkOf(control)->mode, 2);
-    EXPECT_EQ(PlayerPath(0)->lastAction, 32);
-    EXPECT_NEAR(PlayerPath(0)->lastDistance, 50.0f, 1e-4);
+    EXPECT_EQ(Asked.code, 32);
+    EXPECT_NEAR(Asked.distance, 50.0f, 1e-4);
 }
 
 TEST_F(PathControl, CurrentTakesPlayersInWaterAndPushesThemAlong) {
