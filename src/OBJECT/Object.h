@@ -60,26 +60,27 @@ struct KwVector;
 extern std::int32_t (*BlastTestHook)(const KwVector* position);
 
 // ---- Stage hook table --------------------------------------------------------------------
+// Twelve spawners of shared objects that each stage start fills with the
+// functions its stage uses and each stage end clears; player and character
+// code call them through here and do nothing where a slot is empty (the
+// stage does not have that thing). Zero at program start (StageHooks.cpp).
+struct KwVector;
+struct Task;
+struct StageHookTable {
+    void (*scatterRings)(int player);                                                          // 0
+    void* (*dust)(const KwVector* position, const KwVector* velocity, float size);              // 1
+    void (*itemPanel)(int player, int item);                                                   // 2
+    void (*gemPiece)(const KwVector* position, int targetKind, int targetId);                  // 3
+    Task* (*gemFoundSign)(int player, int look);                                               // 4
+    void (*explosion)(const KwVector* position);                                               // 5
+    Task* (*skull)(const KwVector* position, float upwardSpeed);                               // 6
+    void (*waterRipple)(const KwVector* position, const KwVector* parameters, float scale);     // 7
+    void (*flash)(float x, float y, float z, float size, int sparks, float depthOffset);       // 8
+    void (*splash)(const KwVector* position, const std::int32_t* angles, float size, float strength); // 9
+    void (*fireSphere)(float radius, float t);                                                 // 10
+    std::int32_t (*stageQuery)();                                                              // 11
+};
+extern StageHookTable StageHooks;
 // Whether the stage's hook table has a water-ripple spawner.
 bool StageHasWaterRipple();
 
-// STAND-IN until the framework's spawners land: the hook table itself, with
-// its twelve typed slots. Each stage start fills the slots its stage uses
-// (keeping a slot someone else filled), each stage end clears its own; a
-// caller tests the slot and does nothing when it is empty.
-struct Task;
-struct StageHookTable {
-    void (*scatterRings)(int player);
-    void* (*dust)(const KwVector* position, const KwVector* velocity, float size);
-    void (*itemPanel)(int player, int item);
-    void (*gemPiece)(const KwVector* position, int targetKind, int targetId);
-    Task* (*gemFoundSign)(int player, int look);
-    void (*explosion)(const KwVector* position);
-    Task* (*skull)(const KwVector* position, float upwardSpeed);
-    void (*waterRipple)(const KwVector* position, const KwVector* parameters, float scale);
-    void (*flash)(float x, float y, float z, float size, int sparks, float depthOffset);
-    void (*splash)(const KwVector* position, const std::int32_t* angles, float size, float strength);
-    void (*fireSphere)(float radius, float t);
-    std::int32_t (*stageQuery)();
-};
-extern StageHookTable StageHooks;

@@ -8,7 +8,6 @@
 
 namespace {
 int ObjectStandInPictures = 0;
-bool ObjectStandInRipple = false;
 } // namespace
 
 void EfMsgFontLoad() {}
@@ -81,9 +80,5 @@ void FogStageReset(int) {}
 // No explosion blast runs without the framework.
 std::int32_t (*BlastTestHook)(const KwVector*) = nullptr;
 
-bool StageHasWaterRipple() { return ObjectStandInRipple; }
 
 int EfMsgTexLive() { return ObjectStandInPictures; }
-void SetStageWaterRipple(bool present) { ObjectStandInRipple = present; }
-
-StageHookTable StageHooks = {};

@@ -5,5 +5,3 @@
 
 // Text pictures alive now.
 int EfMsgTexLive();
-// Gives the stage a water-ripple spawner (or takes it away).
-void SetStageWaterRipple(bool present);

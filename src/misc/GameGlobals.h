@@ -78,6 +78,29 @@ extern std::uint32_t StageOnceFlags;
 // the start of stage play (not a section of a chain) clears it.
 extern std::uint8_t CarriedAnimalCount;
 
+// Two-player play: per player the three standing flags (first, second and
+// third place after a miss; at most one set) and the display timer that
+// shows them, set by the player's miss code and read by the two-player HUD.
+struct TwoPlayerStandingRecord {
+    std::uint8_t flags[3];
+    std::int16_t timer;
+};
+extern TwoPlayerStandingRecord TwoPlayerStanding[2];
+// Poses: the players held in a pose (1 player 0, 2 player 1, 0 none), the
+// pose-in-progress flag, the pose camera flag (bit 0 while its camera runs)
+// and the model kind of the previous two-player winner (-1 none).
+extern std::uint8_t VictoryPoseMask;
+extern std::uint8_t PoseInProgress;
+extern std::uint8_t PoseCameraFlag;
+extern std::int8_t PreviousWinnerModelKind;
+// Set when a timed stage or a two-player countdown ran out.
+extern std::uint8_t TimeUpFlag;
+// The two-player start poses publish their countdown for the two-player HUD:
+// frames left, the poses' state (-1 before they start) and counter.
+extern std::int32_t TwoPlayerStartCountdown;
+extern std::int8_t TwoPlayerStartState;
+extern std::int16_t TwoPlayerStartCounter;
+
 // The game's progress state, saved and loaded whole with the game: the story's
 // state (its first 29 bytes the upgrade flags), the heard-music field and the award
 // marks. The event flags are one byte each, nonzero = set; the save packs them to bits.

@@ -211,6 +211,100 @@ void BarePlayerActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw
     cw->motionSpeed = cw->localVelocity.x + 20.0f * cw->addedSpeed;
 }
 
+// ---- Forced actions, path riding, poses and misses -------------------------------------------
+// The shared actions the bare player takes on request: the victory pose (54),
+// drowning (27) and the death fall (28, then 56) hold it without control; code
+// 15 ends the pose (death and the forced stand go through the common step).
+// While status 0x2000 names a path in carrierObject it rides that path. Put
+// into its wall climb (59) against a wall, it climbs straight up until the
+// wall no longer holds it.
+enum : std::uint8_t {
+    BareActionDrowned = 27,
+    BareActionPose = 54,
+    BareActionDeathFall = 56,
+    BareActionWallClimb = 59,  // its own: climbs straight up the wall it holds
+};
+
+void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
+    if (!(work->flags & PlayerStatusForced)) return;
+    std::uint8_t code = work->subMode;
+    // The result scene marks its winner through the player's extra record.
+    const int p = cw->playerNumber;
+    if (code == 0 && p >= 0 && p < 2 && PlayerExtras[p].action == BareActionPose) code = BareActionPose;
+    switch (code) {
+    case 27: work->mode = BareActionDrowned; break;
+    case 28: work->mode = BareActionDeathFall; break;
+    case 54:
+        work->mode = BareActionPose;
+        cw->motion.requestedRow = BareRowStand;
+        break;
+    case 15:
+        if (work->mode != BareActionPose) return;
+        work->mode = BareActionStand;
+        break;
+    default: return;
+    }
+    work->subMode = 0;
+    work->flags &= static_cast<std::uint16_t>(~PlayerStatusForced);
+}
+
+// The ground probes after the move, and the water fields that the frame
+// reset's breath count, the water physics and the effects read of them.
+void BareProbeGround(TaskWork* work, CharacterWork* cw) {
+    PlayerGroundProbe(work, cw);
+    const GroundProbe& body = cw->groundProbe;
+    const std::uint32_t water = body.flagsAbove & LandFlagWater;
+    cw->waterFlags = cw->secondWaterFlags = water;
+    cw->waterSurfaceHeight = water ? body.heightAbove : LandNoCeiling;
+    cw->groundHeight = body.heightBelow;
+}
+
+// True when the update's movement was a held action's (the rest of the step is skipped).
+bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    switch (work->mode) {
+    case BareActionPose:
+        PlayerClearVelocity(cw, &PlayerVelocityOf(velocity)->velocity);
+        cw->localVelocity = {0.0f, 0.0f, 0.0f};
+        return true;
+    case BareActionDrowned:
+    case BareActionDeathFall:
+        // No control: it falls or sinks where it is.
+        PlayerGravityAccel(work, velocity, cw);
+        PlayerApplyAccel(work, cw, velocity);
+        cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
+        PlayerUpdateLocalVelocity(work, velocity, cw);
+        BareProbeGround(work, cw);
+        return true;
+    default: break;
+    }
+    if (work->mode == BareActionWallClimb) {
+        PlayerVelocityView* view = PlayerVelocityOf(velocity);
+        KwVector up = {0.0f, 1.0f, 0.0f};
+        CalcVectorLocalToWorld(work, &up);
+        // Straight up along the wall: the world's up without its part out of the wall.
+        const KwVector climb = {-up.x * up.y, 1.0f - up.y * up.y, -up.z * up.y};
+        const float length = std::sqrt(climb.x * climb.x + climb.y * climb.y + climb.z * climb.z);
+        view->velocity = length > 0.0f ? KwVector{climb.x * 0.5f / length, climb.y * 0.5f / length, climb.z * 0.5f / length}
+                                       : KwVector{0.0f, 0.0f, 0.0f};
+        cw->familyWord = static_cast<std::uint16_t>(PlayerClimbMoveCollide(work, velocity, cw));
+        if (!(work->flags & PlayerStatusGround)) {
+            // Let go: upright again, falling.
+            work->mode = BareActionFall;
+            work->rotation[0] = work->rotation[2] = 0;
+        }
+        return true;
+    }
+    if ((work->flags & PlayerStatusPath) && cw->carrierObject) {
+        PlayerForwardAccel(work, cw);
+        PlayerApplyForwardAccel(work, cw, velocity);
+        PlayerFollowPath(cw, work, velocity);
+        cw->motion.requestedRow = static_cast<std::uint16_t>(BareRunRow(cw));
+        cw->motionSpeed = cw->localVelocity.x;
+        return true;
+    }
+    return false;
+}
+
 // The actions that keep the player where it is.
 bool BareHeldInPlace(const TaskWork* work) {
     return work->mode == BareActionEdge || work->mode == BareActionHang || work->mode == BareActionDead;
@@ -221,6 +315,13 @@ void BarePlayerExec(Task* task) {
     VelocityWork* velocity = task->velocityWork;
     CharacterWork* cw = CharacterWorkOf(task);
     if (!work || !velocity || !cw) return;
+    BareTakeForcedAction(work, cw);
+    if (BareHeldActions(work, velocity, cw)) {
+        PlayerMotionUpdate(&cw->motion);
+        ColliRegister(task);
+        PlayerBeginFrame(work, velocity, cw);
+        return;
+    }
     PlayerCommonActions(task, work, velocity, cw);
     // Hits are ignored while the invulnerability time runs.
     if (work->timer > 0) {
@@ -247,7 +348,7 @@ void BarePlayerExec(Task* task) {
         PlayerUpdateLocalVelocity(work, velocity, cw);
     }
     PlayerMotionUpdate(&cw->motion);
-    PlayerGroundProbe(work, cw);
+    BareProbeGround(work, cw);
     ColliRegister(task);
     const KwVector& lv = cw->localVelocity;
     ColliSetRadius(task, std::sqrt(lv.x * lv.x + lv.y * lv.y + lv.z * lv.z) + cw->physics.height);

@@ -1,7 +1,6 @@
-// STAND-IN for the character effects the gifts start and for the miss
-// machinery's kill, until the character effects and the miss sequences land.
-// A gift's effect is a task that lives while its player keeps the gift; the
-// kill requests the death action and marks the player dead.
+// STAND-IN for the character effects the gifts start, until the character
+// effects land. A gift's effect is a task that lives while its player keeps
+// the gift.
 #include "src/player/PlayerCore.h"
 
 namespace {
@@ -32,11 +31,3 @@ Task* GiftEffectCreate(int player, std::uint16_t bit, const char* name) {
 Task* NBarrierCreate(int player) { return GiftEffectCreate(player, PlayerPowerBarrier, "NBarrier"); }
 Task* TBarrierCreate(int player) { return GiftEffectCreate(player, PlayerPowerBarrier2, "TBarrier"); }
 Task* MutekiCreate(int player) { return GiftEffectCreate(player, PlayerPowerInvincible, "Muteki"); }
-
-void PlayerKill(int player) {
-    if (player < 0 || player >= PlayerArraySize || !PlayerCharacterWorks[player]) return;
-    CharacterWork* cw = PlayerCharacterWorks[player];
-    if (cw->health > 0.0f) return;
-    PlayerForceAction(player, PlayerForceDeath, 0);
-    cw->powerFlags |= PlayerPowerDead;
-}

@@ -129,6 +129,18 @@ void PlayerSetVelocity(int player, float x, float y, float z) {
     if (PlayerHooks.setVelocity) PlayerHooks.setVelocity(player, x, y, z);
 }
 
+void PlayerWaterRipple(CharacterWork* character, const KwVector& surface) {
+    if (PlayerHooks.waterRipple && character) PlayerHooks.waterRipple(character, surface);
+}
+
+void PlayerSplash(CharacterWork* character, const KwVector& at) {
+    if (PlayerHooks.splash && character) PlayerHooks.splash(character, at);
+}
+
+void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing) {
+    if (PlayerHooks.victoryCamera) PlayerHooks.victoryCamera(camera, characterId, modelKind, facing);
+}
+
 void PlayerResetAfterMiss(int player) {
     if (PlayerHooks.resetAfterMiss) PlayerHooks.resetAfterMiss(player);
 }

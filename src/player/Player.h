@@ -136,6 +136,15 @@ void PlayerReturnFromMiniEvent(int characterId);
 // player in one-player play), the held object dropped.
 void PlayerResetAfterMiss(int player);
 
+// ---- Water effects and the victory camera ---------------------------------------------------
+// Answered by the player core (hooks below): the ground probe's ripple while
+// a character wades at a water surface and its splash on entering the water;
+// the victory camera motion of the winner's character id and model kind (-1
+// ids take the default), started on a screen's camera turned to the facing angle.
+void PlayerWaterRipple(CharacterWork* character, const KwVector& surface);
+void PlayerSplash(CharacterWork* character, const KwVector& at);
+void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);
+
 // ---- The hook table ------------------------------------------------------------------------
 // Filled by the player core (PlayerConnect); an empty slot gives the absent answer.
 inline constexpr int PlayerLoaderCount = 8;
@@ -152,6 +161,10 @@ struct PlayerHookTable {
     CharacterProbeRecord (*probes)(CharacterWork* character);
     int (*stick)(TaskWork* work, CharacterWork* character, Angle* angle, float* magnitude);
     void (*setVelocity)(int player, float x, float y, float z);
+    // The water effects of the ground probe and the victory camera.
+    void (*waterRipple)(CharacterWork* character, const KwVector& surface);
+    void (*splash)(CharacterWork* character, const KwVector& at);
+    void (*victoryCamera)(int camera, int characterId, int modelKind, std::int32_t facing);
     void (*resetAfterMiss)(int player);
     // The forced path actions 1, 17, 31 and 32 (the distance only for 31 and 32).
     void (*pathAction)(int player, int code, const void* path, float distance);
@@ -223,11 +236,3 @@ void PlayerPathAction31(int player, const void* path, float distance);
 void PlayerPathAction32(int player, const void* path, float distance);
 void PlayerPathAction35(int player, const void* path);
 
-// The water-surface ripple and the water-entry splash of a character.
-void PlayerWaterRipple(CharacterWork* character, const KwVector& at);
-void PlayerSplash(CharacterWork* character, const KwVector& at);
-
-// The victory camera motion that the characters keep for the winner's
-// character id and model kind (VictoryCameraMotions; -1 ids take the
-// default), started on a screen's camera turned to the facing angle.
-void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);

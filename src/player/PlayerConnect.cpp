@@ -1,5 +1,8 @@
 // The hooks through which the layers below the player reach it: the face's
 // PlayerHooks (Player.h) and the sound's character banks.
+#include "src/player/PlayerEffectInternal.h"
+#include "src/player/PlayerPoseInternal.h"
+#include "src/player/PlayerCore.h"
 #include "src/player/PlayerCommonInternal.h"
 
 #include "graphics/kw/KwVectorMath.h"
@@ -100,6 +103,9 @@ void PlayerConnect() {
     PlayerHooks.probes = PlayerAnswerProbes;
     PlayerHooks.stick = PlayerGetStickInput;
     PlayerHooks.setVelocity = PlayerAnswerSetVelocity;
+    PlayerHooks.waterRipple = PlayerEffectWaterRippleHook;
+    PlayerHooks.splash = PlayerEffectSplashHook;
+    PlayerHooks.victoryCamera = PlayerVictoryCamera;
     PlayerHooks.resetAfterMiss = PlayerCoreResetAfterMiss;
     PlayerHooks.pathAction = PlayerCorePathAction;
     PlayerHooks.takeForMiniEvent = PlayerCoreTakeForMiniEvent;

@@ -464,7 +464,8 @@ void PlayerSteerSlow(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 // Turns toward the fall line; the cosine of the fall-line angle, 0 when it did not.
 float PlayerTurnDownhill(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
 void PlayerAirTiltToGravity(TaskWork* work, CharacterWork* cw);
-// STAND-IN until path riding is built: follows the path's heading (PlayerStepsStandIn.cpp).
+// The stick-driven path step of the running code while status 0x2000 is set
+// (PlayerPath.cpp).
 void PlayerPathStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 
 // ---- Ground run acceleration ----------------------------------------------------------------
@@ -493,6 +494,23 @@ void PlayerFallNoDriveAccel(TaskWork* work, VelocityWork* velocity, CharacterWor
 void PlayerPathRideAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 void PlayerStickPlaneAccel(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 
+// ---- Path riding and forward motion (PlayerPath.cpp) --------------------------------------------
+// While riding, carrierObject is the PathData and pathDistance the distance
+// along it; the forward speed is localVelocity.x.
+
+void PlayerForwardAccel(TaskWork* work, CharacterWork* cw);
+void PlayerApplyForwardAccel(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
+// The followers clear the on-ground and path bits and move by the world
+// velocity when the path gives no position, so the action machine sees the ride end.
+void PlayerFollowPath(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+void PlayerFollowPathTilted(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+void PlayerSlidePath(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// 1 when the player was put on the path; driveAccel is 1.0 while the ride
+// goes on and 0 at its ends.
+int PlayerCarrierPathMove(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
+// Always 0: the landing-spot list never holds an entry.
+int PlayerAimAtLandingSpot(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+
 // ---- Moving against objects and land ---------------------------------------------------------
 
 // Contact codes of a move.
@@ -511,13 +529,88 @@ void PlayerSlideAlongObject(CharacterWork* cw, TaskWork* work, VelocityWork* vel
 int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 // The land step of status 0x100 and action 52 (0, 1 or 2).
 int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The move of a player holding onto a wall (in place of PlayerMoveCollide):
+// pressed against a near-vertical surface that faces its up axis (0, 1 or 2).
+int PlayerClimbMoveCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 // Surface bits into contactFlags, the water physics and the grip.
 void PlayerApplyContactFlags(CharacterWork* cw, TaskWork* work, std::uint32_t bits);
 
-// ---- Breath ----------------------------------------------------------------------------------
-// STAND-IN (PlayerStepsStandIn.cpp): the drowning countdown task's exec (its
-// 16-byte work holds the player number).
+// ---- Breath counter and miss sequences (PlayerBreath.cpp, PlayerMiss.cpp) ----------------------
+// Each task names its player by number in its work and ends when that player
+// is gone.
+
+// The drowning countdown (created at level 2 by the frame reset; its work
+// holds the player number): jingle and digits 5 to 1 at counts 360 to 659,
+// drowned at 720, the life over at 900.
 void BreathCounterP(Task* task);
+void BreathCountdownDisp(Task* task);
+void BreathCounterPFree(Task* task);
+// The digit shown at a count (0: none).
+int BreathCountdownDigit(std::uint32_t count);
+
+// A stage's fall-out zones: rows of {flags and character mask, zone model},
+// ended by a row whose model is null. The low bits are the character mask;
+// bit 24 the fall death, bit 25 the slowed fall, bit 26 a zone polygon below
+// (or above at any height) catches, bit 27 one above at any height (else only
+// within 30), bit 31 a drawn row that is not tested.
+struct KillZoneRow {
+    std::uint32_t flags;
+    KwObject* model;
+};
+// The watcher and its table while it lives (cleared by its destructor).
+extern Task* KillZoneWatcherTask;
+extern const KillZoneRow* KillZoneTable;
+// Called by stage starts: 1, or 0 when the task cannot be had.
+int CreateKillPlayerFallingDownStageP(const KillZoneRow* table);
+void KillPlayerFallingDownStageP(Task* task);
+// A player without health loses its life.
+void PlayerKill(int player);
+// A plain miss, as the stage code's own fall-outs start it.
+void PlayerFallOutMiss(int player);
+void PlayerMissCameraVoice(int player);
+void PlayerMiss2PStanding(int player);
+void GamePlayerMissed(Task* task);
+void PlayerSlowFallExec(Task* task);
+void PlayerFallOutMissSlowed(Task* parent, int player);
+void StartPlayerFallDeath(Task* parent, int player, float height);
+void PlayerFallDeathCameraVoice(int player);
+void PlayerFallDeathWatch(Task* task);
+void PlayerSinkExec(Task* task);
+void PlayerSinkDeadExec(Task* task);
+
+// ---- Head tracking (PlayerHead.cpp) -----------------------------------------------------------
+// A child task of the player's task that turns the head and the two eye nodes
+// of the character's model toward the look request (lookAt), or into turns
+// without one. Null when the task or its work cannot be had.
+Task* CreatePlayerHeadTrack(int player, KwObject* head, KwObject* eye1, KwObject* eye2);
+
+// ---- Effect and sound tasks (PlayerEffectTasks.cpp) -------------------------------------------
+
+// A ripple on 15 percent of the frames a moving player wades at the surface
+// point (stage hook slot 7).
+void PlayerWaterRipple(int player, const KwVector& surface);
+// A splash and its sound when a player enters water above speed 1.0 (stage hook slot 9).
+void PlayerSplash(int player, const KwVector& position);
+
+// A fading copy of the pose drawn at the current matrix, for 20 updates (null
+// when it cannot be had); ends at once when its player is gone.
+Task* CreatePlayerAfterimage(KwObject* model, const KwMotion* motion, KwTexList* textures, float frame, int player);
+void ExecutePlayerDrawMotionWithAlphaReducing(Task* task);
+// A sound effect after `delay` updates (1: on the first update).
+Task* CreateDelayedSe(int effect, int delay);
+// A sound effect kept playing at the player while it stays in `action`.
+Task* CreateLoopSe(int effect, int player, int action);
+
+// The victory pose (action 54) with its effect task "PoseEffectMan" and the
+// pose camera; nothing once the stage is cleared or time is up.
+void PlayerStartVictoryPose(int player, int row);
+void PoseEffectMan(Task* task);
+// The pose camera and, for mode 0, the pose voice of a character; its
+// request row becomes its model kind's victory row.
+void PoseVoiceAndCamera(CharacterWork* cw, int mode);
+// The two-player start poses ("PoseEffect2PStartMan"), on stages below 61.
+void CreatePoseEffect2PStart();
+void PoseEffect2PStartMan(Task* task);
 
 // ---- The bare player -----------------------------------------------------------------------
 // STAND-IN character for every character id whose family loader is not built:
@@ -635,8 +728,6 @@ void PlayerPartsDraw(int player);
 Task* NBarrierCreate(int player);
 Task* TBarrierCreate(int player);
 Task* MutekiCreate(int player);
-// STAND-IN for the miss machinery's kill of a player without health.
-void PlayerKill(int player);
 
 // ---- Damage and the common step ----------------------------------------------------------------
 // (PlayerDamage.cpp.) Each family's per-frame task runs PlayerCommonActions

@@ -38,7 +38,7 @@ void PlayerBreathStep(const TaskWork* work, CharacterWork* cw) {
         cw->breathCounter = 0;
     }
     if (cw->breathCounter != PlayerBreathLimit) return;
-    Task* countdown = TaskCreateWithWork(0, "BreathCounterP", BreathCounterP, TaskWithAuxWork);
+    Task* countdown = TaskCreateWithWork(2, "BreathCounterP", BreathCounterP, TaskWithAuxWork);
     if (countdown) reinterpret_cast<std::uint8_t*>(countdown->auxWork)[0] = static_cast<std::uint8_t>(cw->playerNumber);
 }
 

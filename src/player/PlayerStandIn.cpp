@@ -1,7 +1,7 @@
 // STAND-IN for what the player core and the character families do not answer
 // yet (see Player.h): the catch-up and countdown inputs, the treasure hunt's
-// state, the records the placement and the victory write, the path actions,
-// the water effects and the victory camera. The Parts
+// state, the records the placement and the victory write, and path action 35.
+// The Parts
 // that specify them replace these bodies when they land; PlayerStandIn.h holds
 // what tests read.
 #include "src/player/PlayerStandIn.h"
@@ -13,7 +13,6 @@ std::int32_t PlayerGemsFound[2] = {0, 0};
 std::uint8_t HuntStateExists = 0;
 std::uint8_t HuntFullRestartRequest = 0;
 PlayerExtra PlayerExtras[2];
-PlayerWaterEffects PlayerStandInWater = {};
 
 namespace {
 
@@ -37,23 +36,3 @@ void PlayerExtrasReset() { PlayerExtras[0] = PlayerExtras[1] = PlayerExtra{}; }
 PlayerPathState* PlayerPath(int player) { return &PlayerStandInPaths[player & 1]; }
 
 void PlayerPathAction35(int player, const void* path) { PlayerStandInRecordPath(player, path, 35, 0.0f); }
-
-void PlayerWaterRipple(CharacterWork* character, const KwVector& at) {
-    ++PlayerStandInWater.ripples;
-    PlayerStandInWater.lastRipple = at;
-    PlayerStandInWater.lastCharacter = character;
-}
-
-void PlayerSplash(CharacterWork* character, const KwVector&) {
-    ++PlayerStandInWater.splashes;
-    PlayerStandInWater.lastCharacter = character;
-}
-
-// Without the characters' camera motions the request is only recorded.
-VictoryCameraLog PlayerStandInVictoryCamera;
-
-void VictoryCameraMotionStart(int camera, int, int, std::int32_t facing) {
-    ++PlayerStandInVictoryCamera.motions;
-    PlayerStandInVictoryCamera.camera = camera;
-    PlayerStandInVictoryCamera.facing = facing;
-}

@@ -30,7 +30,9 @@ namespace headlessactions {
 using namespace testland;
 using samplestage::PlayerProps;
 
-enum LegId { Attacked, Ringless, PickUp, PutDown, EdgeCatch, FallOff, LegCount };
+// The ringless hit comes last: the death it gives starts the miss and the
+// stage's restart, which end the run.
+enum LegId { Attacked, PickUp, PutDown, EdgeCatch, FallOff, Ringless, LegCount };
 
 struct Leg {
     const char* what;
@@ -44,11 +46,11 @@ constexpr float Lane(float z0, float z1) { return (z0 + z1) * 0.5f; }
 
 const Leg Legs[LegCount] = {
     {"attacked", 150, {-100, 0, -120}, 0.0f, -1},
-    {"ringless hit", 60, {-100, 0, -120}, 0.0f, -1},
     {"pick up", 70, {-100, 0, -60}, 0.0f, 60},
     {"put down", 70, {-100, 0, -60}, 0.0f, 60},
     {"edge over 100", 40, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 1.0f, -1},
     {"edge over 50", 110, {DropX - 8, 0, Lane(DropZ0, DropZ1)}, 1.0f, -1},
+    {"ringless hit", 60, {-100, 0, -120}, 0.0f, -1},
 };
 
 // What each leg saw.
@@ -92,8 +94,6 @@ struct ActionRun {
         TaskWork* w = PlayerTaskWorks[0];
         CharacterWork* cw = PlayerCharacterWorks[0];
         if (leg == PutDown) return;  // goes on holding where the pick-up left it
-        // After the death the stage restarts the player.
-        if (leg == PickUp) PlayerResetAfterMiss(0);
         w->position = {l.start.x, l.start.y, l.start.z};
         w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
         PlayerVelocityOf(PlayerVelocityWorks[0])->angles[1] = 0;

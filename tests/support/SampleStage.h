@@ -16,6 +16,8 @@
 #include "src/land/Land.h"
 #include "src/misc/Misc.h"
 #include "src/main_gc/Game.h"
+#include "src/player/PlayerCore.h"
+#include "tools/land/TestLandCourse.h"
 #include "src/OBJECT/Object.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
@@ -160,6 +162,48 @@ struct MovingPlatform {
     }
 };
 
+// The stage's fall-out zones over the test land's two drops: under the
+// shallow drop for every character, under the deep drop for character 0 only.
+// Like every stage's kill-zone table, data of the stage module.
+struct KillZones {
+    static inline std::unique_ptr<basicbuild::BasicModelData> models[2];
+    static inline KwObject nodes[2] = {};
+    static inline KillZoneRow rows[3] = {};
+
+    static KwObject* Zone(int i, float z0, float z1) {
+        basicbuild::ModelDesc desc;
+        desc.materials.push_back({});
+        const float x0 = testland::DropX + 1.0f, x1 = testland::CourseX1, y = -40.0f;
+        desc.points = {{x0, y, z0}, {x0, y, z1}, {x1, y, z0}, {x1, y, z1}};
+        basicbuild::MeshSetDesc quads;
+        quads.kind = kKwBasicQuads;
+        quads.polygons.push_back({0, 1, 2, 3});
+        desc.meshSets.push_back(quads);
+        desc.centre = {(x0 + x1) * 0.5f, y, (z0 + z1) * 0.5f};
+        desc.radius = x1 - x0;
+        models[i] = basicbuild::Build(desc);
+        nodes[i] = basicbuild::Node(&models[i]->model);
+        return &nodes[i];
+    }
+    static bool Start() {
+        rows[0] = {0x040000FFu, Zone(0, testland::DropZ0, testland::DropZ1)};
+        rows[1] = {0x04000001u, Zone(1, testland::DeepDropZ0, testland::DeepDropZ1)};
+        rows[2] = {0, nullptr};
+        return CreateKillPlayerFallingDownStageP(rows) == 1;
+    }
+};
+
+// A looping path round the land's first floor, for the path rides.
+struct LoopPath {
+    static constexpr PathPoint1 points[4] = {
+        {0, 0, 100.0f, -200.0f, 0.0f, -140.0f},
+        {0, 0, 80.0f, -100.0f, 0.0f, -140.0f},
+        {0, 0, 100.0f, -100.0f, 0.0f, -60.0f},
+        {0, 0, 80.0f, -200.0f, 0.0f, -60.0f},
+    };
+    static inline const PathData path = {static_cast<std::int16_t>(0x8001), 4, 360.0f, points, nullptr};
+};
+
 
 // What the players meet on the sample stage: an attacker (a list-2 shape that
 // hurts players), a holdable (class 10, carried), a pullable (class 13) and
@@ -213,6 +257,7 @@ struct PlayerProps {
 
 struct Stage {
     static inline bool showArm = false;
+    static inline bool killZones = false;
     static inline bool onLand = false;
     // The first player runs on the land (no ball): the land lies away from this
     // stage's start position, so the stage puts the player on its floor, facing
@@ -237,6 +282,7 @@ struct Stage {
         if (onLand) landStarted = LandBall::Start();
         if (playerOnLand) landStarted = LandBall::StartLand();
         if (platform) MovingPlatform::Start();
+        if (killZones) KillZones::Start();
         if (props) PlayerProps::Start();
     }
     static void End() {
@@ -264,6 +310,7 @@ struct Stage {
         onLand = false;
         playerOnLand = false;
         platform = false;
+        killZones = false;
         props = false;
         PlayerProps::ringSlot = nullptr;
         everyFrame = nullptr;

@@ -230,6 +230,11 @@ const CourseQuad CourseQuads[] = {
     Level(DropX, CourseX1, DeepDropZ0, DeepDropZ1, -100),
     Level(CourseX0, DropX, DropZ0, DropZ1, 0),
     Level(DropX, CourseX1, DropZ0, DropZ1, -50),
+    // The climbing walls.
+    Level(CourseX0, ClimbWallX, ClimbZ0, ClimbZ1, 0),
+    WallX(ClimbWallX, ClimbZ0, ClimbZ1, 0, ClimbWallHeight, false),
+    Level(CourseX0, ClimbWallX, NoClimbZ0, NoClimbZ1, 0),
+    WallX(ClimbWallX, NoClimbZ0, NoClimbZ1, 0, ClimbWallHeight, false, Solid | 0x1000u),
 };
 constexpr int CourseQuadCount = sizeof CourseQuads / sizeof CourseQuads[0];
 

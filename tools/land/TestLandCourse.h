@@ -41,4 +41,11 @@ inline constexpr float DropX = 450.0f;
 inline constexpr float DeepDropZ0 = 300.0f, DeepDropZ1 = 360.0f;
 inline constexpr float DropZ0 = 380.0f, DropZ1 = 440.0f;
 
+// Two climbing walls at x ClimbWallX facing -x, 60 high: one that can be
+// climbed and one with the unclimbable bit 0x1000.
+inline constexpr float ClimbWallX = 450.0f;
+inline constexpr float ClimbWallHeight = 60.0f;
+inline constexpr float ClimbZ0 = 460.0f, ClimbZ1 = 520.0f;
+inline constexpr float NoClimbZ0 = 540.0f, NoClimbZ1 = 600.0f;
+
 } // namespace testland

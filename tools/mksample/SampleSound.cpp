@@ -53,6 +53,10 @@ bool BuildSampleSound(const std::filesystem::path& gd) {
         const soundenc::AdxLoop loop{true, frames / uint32_t(t.notes.size()), frames};
         if (!SampleSoundWrite(gd / "ADX" / t.name, soundenc::EncodeAdx(pcm, 2, rate, loop))) return false;
     }
+    // The drowning countdown's warning: short rising ticks, played once.
+    if (!SampleSoundWrite(gd / "ADX" / "timer.adx",
+                          soundenc::EncodeAdx(SampleSoundTune({440, 494, 523, 587, 659, 698}, rate, 0.125), 2, rate)))
+        return false;
     // The power-up jingles: short and played once over the music.
     struct Jingle { const char* name; std::vector<double> notes; } jingles[] = {
         {"invncibl.adx", {523, 659, 784, 1047}},

@@ -15,6 +15,19 @@
 
 namespace {
 
+// The victory camera requests the result scene makes of the player.
+struct VictoryCameraSeen {
+    int motions = 0;
+    int camera = -1;
+    std::int32_t facing = 0;
+};
+VictoryCameraSeen VictoryCamera;
+void RecordVictoryCamera(int camera, int, int, std::int32_t facing) {
+    ++VictoryCamera.motions;
+    VictoryCamera.camera = camera;
+    VictoryCamera.facing = facing;
+}
+
 Task* FindTask(const char* name) {
     for (Task* head : TaskLevelHeads) {
         if (!head) continue;
@@ -33,12 +46,15 @@ protected:
         flowtest::ResetFlow();
         camera0 = CameraBlocks[0];
         PlayerExtrasReset();
-        PlayerStandInVictoryCamera = {};
+        VictoryCamera = {};
         PlayerSystemInit();
         for (int p = 0; p < 2; ++p) {
             players[p] = odytest::MakePlayer(p, p, p);
             ASSERT_NE(players[p], nullptr);
         }
+        // After the players: making one connects the player core's answers.
+        savedHooks = PlayerHooks;
+        PlayerHooks.victoryCamera = RecordVictoryCamera;
         RestartRecords[0] = RestartRecords[1] = RestartRecord{};
         RestartInPlace = 0;
         StageNumber = 3;
@@ -47,7 +63,9 @@ protected:
         SaveSlotSelected = -1;
         HudRingsShown = 1;
     }
+    PlayerHookTable savedHooks = {};
     void TearDown() override {
+        PlayerHooks = savedHooks;
         CameraBlocks[0] = camera0;
         PlayerSystemInit();
         TaskFreeAll();
@@ -238,8 +256,8 @@ TEST_F(StartPosTest, VictorySetupPlacesPosesAndPicksTheVoice) {
     EXPECT_EQ(PlayerExtras[0].action, 54);
     EXPECT_EQ(PlayerExtras[0].subState, 9);
     EXPECT_TRUE(W(0).flags & 0x1000);
-    EXPECT_EQ(PlayerStandInVictoryCamera.motions, 1);
-    EXPECT_EQ(PlayerStandInVictoryCamera.facing, 0x8000 + 32768);
+    EXPECT_EQ(VictoryCamera.motions, 1);
+    EXPECT_EQ(VictoryCamera.facing, 0x8000 + 32768);
     // Voices by model kind, one and two players.
     EXPECT_EQ(VictoryVoice(0, 1, 0, 19, false, 0, 0), 1606);
     EXPECT_EQ(VictoryVoice(0, 1, 2, 3, true, 0, 0), 1531);

@@ -21,7 +21,6 @@ protected:
     void SetUp() override {
         flowtest::ResetFlow();
         PlayerExtrasReset();
-        PlayerStandInVictoryCamera = {};
         PlayTime = {0, 0, 0};
         Score = 0;
         StageRingTotal = 0;

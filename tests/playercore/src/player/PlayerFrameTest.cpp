@@ -86,7 +86,7 @@ TEST_F(PlayerFrameTest, TheHeadUnderWaterFor1140UpdatesStartsTheCountdownOnce) {
     End();
     EXPECT_EQ(cw_->breathCounter, 1140);
     ASSERT_EQ(TasksNamed("BreathCounterP"), 1);
-    Task* countdown = TaskLevelHeads[0];
+    Task* countdown = TaskLevelHeads[2];
     while (std::strcmp(countdown->name, "BreathCounterP") != 0) countdown = countdown->next;
     EXPECT_EQ(reinterpret_cast<std::uint8_t*>(countdown->auxWork)[0], 1);
     End();

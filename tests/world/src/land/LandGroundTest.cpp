@@ -102,9 +102,31 @@ TEST_F(LandGroundLayers, ProbeTakesWaterAboveMoreThanOneUnitUp) {
     EXPECT_FLOAT_EQ(probe.heightBelow, 5.0f);
 }
 
+// The water effects the probe asks of the player, counted.
+struct ProbeWaterSeen {
+    int ripples = 0;
+    int splashes = 0;
+    KwVector lastRipple = {};
+    const CharacterWork* lastCharacter = nullptr;
+};
+ProbeWaterSeen ProbeWater;
+void ProbeWaterRipple(CharacterWork* character, const KwVector& at) {
+    ++ProbeWater.ripples;
+    ProbeWater.lastRipple = at;
+    ProbeWater.lastCharacter = character;
+}
+void ProbeWaterSplash(CharacterWork* character, const KwVector&) {
+    ++ProbeWater.splashes;
+    ProbeWater.lastCharacter = character;
+}
+void ProbeStageRipple(const KwVector*, const KwVector*, float) {}
+
 TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) {
     Task* task = odytest::MakePlayer(0);
     ASSERT_NE(task, nullptr);
+    const PlayerHookTable savedHooks = PlayerHooks;
+    PlayerHooks.waterRipple = ProbeWaterRipple;
+    PlayerHooks.splash = ProbeWaterSplash;
     CharacterWork* cw = CharacterWorkOf(task);
     cw->physics.collisionRadius = 3.0f;  // the probe ahead lies 3 + 2 before the body
     cw->physics.height = 0.0f;
@@ -112,8 +134,8 @@ TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) 
     const GroundProbe& ahead = cw->groundProbeAhead;
     TaskWork& player = *task->work;
     player.position = {8, 3, 0};
-    SetStageWaterRipple(true);
-    PlayerStandInWater = {};
+    StageHooks.waterRipple = ProbeStageRipple;
+    ProbeWater = {};
     StickStrength[0] = 0.0f;
 
     PlayerGroundProbe(&player, cw);
@@ -121,28 +143,29 @@ TEST_F(LandGroundLayers, PlayerProbesUnderTheBodyAndAheadWithRipplesAndASplash) 
     EXPECT_FLOAT_EQ(body.heightBelow, 0.0f);
     // Ahead: (3 + 2, 0 + 2, 0) from the body: x 13 lies off the land.
     EXPECT_FLOAT_EQ(ahead.heightBelow, LandNoGround);
-    EXPECT_EQ(PlayerStandInWater.ripples, 0);
+    EXPECT_EQ(ProbeWater.ripples, 0);
 
     // Under the water now: a ripple at the surface and, the first time, a splash.
     StickStrength[0] = 1.0f;
     StickAngle[0] = 0x4000; // the offset turns onto +z: (8, 5, 5)
     PlayerGroundProbe(&player, cw);
-    EXPECT_EQ(PlayerStandInWater.ripples, 1);
-    EXPECT_EQ(PlayerStandInWater.splashes, 1);
-    EXPECT_EQ(PlayerStandInWater.lastCharacter, cw);
-    EXPECT_FLOAT_EQ(PlayerStandInWater.lastRipple.y, 5.0f);
+    EXPECT_EQ(ProbeWater.ripples, 1);
+    EXPECT_EQ(ProbeWater.splashes, 1);
+    EXPECT_EQ(ProbeWater.lastCharacter, cw);
+    EXPECT_FLOAT_EQ(ProbeWater.lastRipple.y, 5.0f);
     EXPECT_FLOAT_EQ(ahead.heightBelow, 5.0f);
     EXPECT_FLOAT_EQ(ahead.heightAbove, 10.0f);
     PlayerGroundProbe(&player, cw);
-    EXPECT_EQ(PlayerStandInWater.ripples, 2);
-    EXPECT_EQ(PlayerStandInWater.splashes, 1);
+    EXPECT_EQ(ProbeWater.ripples, 2);
+    EXPECT_EQ(ProbeWater.splashes, 1);
 
-    SetStageWaterRipple(false);
+    StageHooks.waterRipple = nullptr;
     PlayerGroundProbe(&player, cw);
-    EXPECT_EQ(PlayerStandInWater.ripples, 2);
+    EXPECT_EQ(ProbeWater.ripples, 2);
     StickStrength[0] = 0.0f;
     StickAngle[0] = 0;
     TaskFree(task);
+    PlayerHooks = savedHooks;
 }
 
 // What the chunk drawing met when it set the lighting of the shade model's strips.

@@ -66,14 +66,14 @@ protected:
 };
 
 TEST_F(SampleLand, TheTableHoldsTheFloorsPiecesAndTheCourseAndDraws) {
-    // The first floor's six pieces, then the course's 26.
-    EXPECT_EQ(table_->entryCount, 32);
+    // The first floor's six pieces, then the course's 30.
+    EXPECT_EQ(table_->entryCount, 36);
     EXPECT_EQ(table_->visibleCount, -1);
     landtest::SetCameraView(0, {0, 50, 300});
     kwBasicDrawCounters() = {};
     LandManagerDisplay(LandManagerTask);
     landtest::ClearCameraViews();
-    // Every piece but the four farthest of the course is visible and drawn as
+    // Every piece but the eight farthest of the course is visible and drawn as
     // the basic model it holds.
     EXPECT_EQ(LandVisibleCount, 28);
     for (int i = 0; i < table_->entryCount; ++i)
