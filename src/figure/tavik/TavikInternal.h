@@ -1,7 +1,7 @@
 #pragma once
 // Shared inside the speed family only.
 #include "src/figure/tavik/Tavik.h"
-#include "src/player/PlayerServicesStandIn.h"
+#include "src/player/PlayerCore.h"
 
 #include "graphics/kw/KwVectorMath.h"
 #include "src/main_gc/PadRecords.h"

@@ -8,7 +8,7 @@
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
-#include "src/player/PlayerServicesStandIn.h"
+#include "src/player/PlayerCore.h"
 
 namespace tavikttest {
 
