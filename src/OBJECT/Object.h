@@ -9,6 +9,8 @@
 // a text picture keeps its text and a measured size, and what would be drawn
 // is recorded in the dressing draw log while a test records (DressingDraw.h).
 // When the framework lands its own code replaces that file; callers stay.
+#include "src/OBJECT/CharacterEffects.h"
+
 #include <cstdint>
 #include <string>
 

@@ -10,6 +10,9 @@ std::int32_t StageSelectFlag = 0;
 std::int32_t StageSelectCharacter = -2;
 
 std::int32_t PlayerCharacter[2] = {0, 0};
+std::uint8_t CharacterVariant[2] = {0, 0};
+std::uint8_t CharacterCostume[2] = {0, 0};
+std::uint8_t FrozenPlayersMask = 0;
 std::uint8_t TwoPlayerMode = 0;
 std::uint8_t TwoPlayerKind = 0;
 std::int32_t TwoPlayerBoutWins[2] = {0, 0};

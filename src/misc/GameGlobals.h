@@ -26,6 +26,12 @@ extern std::int32_t TwoPlayerBoutWins[2];
 extern std::uint8_t SplitScreen;
 extern std::int8_t MissionNumber;   // 0..4
 extern std::uint8_t DemoMode;       // 0 play, 1 demo, 2 demo that writes its record
+// The character selection's per-slot choices of two-player play: the variant
+// flag (the speed family's second forms) and the costume byte (0 or 1).
+extern std::uint8_t CharacterVariant[2];
+extern std::uint8_t CharacterCostume[2];
+// One bit per player whose character is held still (no actions, no movement).
+extern std::uint8_t FrozenPlayersMask;
 
 // Flow switches.
 extern std::uint32_t NextMode;

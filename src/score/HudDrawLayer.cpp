@@ -237,12 +237,17 @@ KwTexList* HudConsoleTexList() { return ModePlayTexList(0); }
 
 KwTexList* HudLifeIconList(int kind) {
     if (kind < 0 || kind > 16) return nullptr;
+    HudLifeIconLoad(kind);
+    return &HudIconLists[HudIconOfKind[kind]].list;
+}
+
+void HudLifeIconLoad(int kind) {
+    if (kind < 0 || kind > 16) return;
     HudIconList& icon = HudIconLists[HudIconOfKind[kind]];
     if (!icon.loaded) {
         icon.loaded = true;
         TexListLoadByNames(&icon.list);
     }
-    return &icon.list;
 }
 
 void SetBossResultList(KwTexList* list) { HudLayerBossNames = list; }

@@ -265,6 +265,9 @@ KwTexList* HudConsoleTexList();
 // its names when the character is loaded; until they are built, each list is
 // loaded by its names (TexListLoadByNames) on first use here.
 KwTexList* HudLifeIconList(int kind);
+// Loads the life icons of a model kind by their names now (the character
+// loaders); a later first use finds them loaded.
+void HudLifeIconLoad(int kind);
 void SetBossResultList(KwTexList* list);
 // Releases the life-icon lists' textures (they load again on next use); the
 // mode cleanup calls it before the texture tables are reset.

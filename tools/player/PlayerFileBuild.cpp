@@ -147,6 +147,73 @@ MotionFileDesc SampleCommonMotions() {
     return file;
 }
 
+ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low) {
+    ModelFileDesc file;
+    file.tree = SampleBody();
+    const bool detail = medium >= 0 && low >= 0;
+    if (detail) {
+        // {model, x, y, z, child, sibling} of the smaller tree, indices within it.
+        struct Node {
+            int model;
+            float x, y, z;
+            int child, sibling;
+        };
+        const Node nodes[SampleDetailNodes] = {
+            {-1, 0, 0, 0, 1, -1},        {0, 0, 5, 0, 2, -1},          {-1, 0, 2.5f, 0, 3, 6},
+            {1, 0, 1.5f, 0, 4, -1},      {2, 1.2f, 0.5f, 0.6f, -1, 5}, {2, 1.2f, 0.5f, -0.6f, -1, -1},
+            {3, 0, 2, 2.5f, 7, 9},       {3, 0, -2.4f, 0, 8, -1},      {4, 0, -1.2f, 0, -1, -1},
+            {3, 0, 2, -2.5f, 10, 12},    {3, 0, -2.4f, 0, 11, -1},     {4, 0, -1.2f, 0, -1, -1},
+            {3, 0, -2, 1, 13, 14},       {4, 0.4f, -3.6f, 0, -1, -1},  {3, 0, -2, -1, 15, 16},
+            {4, 0.4f, -3.6f, 0, -1, -1}, {3, -1, 3, 0, -1, -1},
+        };
+        for (int copy = 0; copy < 2; ++copy) {
+            const int offset = SampleBodyNodes + copy * SampleDetailNodes;
+            for (const Node& n : nodes) {
+                chunkbuild::NodeDesc node;
+                node.model = n.model;
+                node.position = {n.x, n.y, n.z};
+                node.child = n.child < 0 ? -1 : n.child + offset;
+                node.sibling = n.sibling < 0 ? -1 : n.sibling + offset;
+                file.tree.nodes.push_back(node);
+            }
+        }
+    }
+    for (int i = 0; i < bodyCount; ++i) file.entries.push_back({base + i, i, 0});
+    if (detail) {
+        for (int i = 0; i < SampleDetailNodes; ++i) file.entries.push_back({medium + i, SampleBodyNodes + i, 0});
+        for (int i = 0; i < SampleDetailNodes; ++i)
+            file.entries.push_back({low + i, SampleBodyNodes + SampleDetailNodes + i, 0});
+    }
+    return file;
+}
+
+MotionFileDesc SpeedMemberMotions(int rows) {
+    MotionFileDesc file = SampleLeadMotions();
+    // Beyond the lead's eight: the homing spin, the bounce, the hang and the hurt pose.
+    enum : int { Homing = 7, Bounce, Hang, Hurt };
+    file.motions.push_back(TurningMotion(8, SampleBodyNodes, 16384.0f));
+    file.motions.push_back(TurningMotion(12, SampleBodyNodes, -2048.0f));
+    file.motions.push_back(TurningMotion(40, SampleBodyNodes, 256.0f));
+    file.motions.push_back(TurningMotion(24, SampleBodyNodes, -8192.0f));
+    auto motionOfRow = [](int row) -> int {
+        switch (row) {
+        case 8: case 9: case 10: case 25: case 27: return SampleRun;
+        case 11: case 12: case 30: case 60: case 69: case 87: case 100: return Homing;
+        case 13: case 65: case 66: case 117: return SampleJump;
+        case 14: case 15: case 23: case 28: case 29: case 67: case 74: return SampleFall;
+        case 1: case 16: case 17: return SampleLanding;
+        case 18: return SampleBrake;
+        case 21: case 22: case 24: return Hurt;
+        case 62: case 63: return Hang;
+        case 101: case 102: case 103: return Bounce;
+        default: return SampleStand;
+        }
+    };
+    for (int number = SampleRunAgain + 1; number < rows; ++number)
+        file.entries.push_back({static_cast<std::uint16_t>(number), SampleBodyNodes, motionOfRow(number), 0});
+    return file;
+}
+
 namespace {
 
 bool PlayerBuildWrite(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
@@ -161,11 +228,36 @@ std::string SampleBodyTexture(std::uint32_t argb) {
 } // namespace
 
 bool WriteSampleFiles(const std::filesystem::path& gd, std::string* error) {
-    const std::string archive = texbuild::GvmArchiveImage({{0, "tavik_body", 0x5300, std::nullopt, SampleBodyTexture(0xFF2050E0u)}});
-    return PlayerBuildWrite(gd / "PLCOMMTN.PRS", Packed(MotionFileImage(SampleCommonMotions())), error) &&
-           PlayerBuildWrite(gd / "TAVIKMDL.PRS", Packed(ModelFileImage(SampleLeadModels())), error) &&
-           PlayerBuildWrite(gd / "TAVIKMTN.PRS", Packed(MotionFileImage(SampleLeadMotions())), error) &&
-           PlayerBuildWrite(gd / "TAVIKTEX.PRS", Packed(archive), error);
+    // {model file, texture archive, body colour} of each member and costume.
+    struct Member {
+        const char* models;
+        const char* textures;
+        const char* textureName;
+        std::uint32_t colour;
+        int base, bodyCount, medium, low;
+    };
+    const Member members[] = {
+        {"TAVIKMDL.PRS", "TAVIKTEX.PRS", "tavik_body", 0xFF2050E0u, 0, 31, 31, 48},
+        {"TAVIK1MDL.PRS", "TAVIK1TEX.PRS", "tavik1_body", 0xFF3070F0u, 0, 31, 31, 48},
+        {"ZELMORMDL.PRS", "ZELMORTEX.PRS", "noctel_body", 0xFF303030u, 65, 31, 104, 123},
+        {"NOCTEL1MDL.PRS", "NOCTEL1TEX.PRS", "noctel1_body", 0xFF505050u, 65, 31, 104, 123},
+        {"YSAMDL.PRS", "YSATEX.PRS", "ysa_body", 0xFFF080B0u, 395, 23, -1, -1},
+        {"METALTAVIKMDL.PRS", "METALTAVIKTEX.PRS", "metal_body", 0xFF8090A0u, 418, 24, -1, -1},
+    };
+    if (!PlayerBuildWrite(gd / "PLCOMMTN.PRS", Packed(MotionFileImage(SampleCommonMotions())), error)) return false;
+    for (const Member& m : members) {
+        const std::string archive =
+            texbuild::GvmArchiveImage({{0, m.textureName, 0x5300, std::nullopt, SampleBodyTexture(m.colour)}});
+        if (!PlayerBuildWrite(gd / m.models, Packed(ModelFileImage(SpeedMemberModels(m.base, m.bodyCount, m.medium, m.low))),
+                              error) ||
+            !PlayerBuildWrite(gd / m.textures, Packed(archive), error))
+            return false;
+    }
+    for (const auto& [name, rows] : {std::pair{"TAVIKMTN.PRS", 203}, std::pair{"ZELMORMTN.PRS", 249},
+                                     std::pair{"YSAMTN.PRS", 249}, std::pair{"METALTAVIKMTN.PRS", 249}}) {
+        if (!PlayerBuildWrite(gd / name, Packed(MotionFileImage(SpeedMemberMotions(rows))), error)) return false;
+    }
+    return true;
 }
 
 } // namespace playerbuild

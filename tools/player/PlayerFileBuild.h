@@ -80,8 +80,18 @@ MotionFileDesc SampleCommonMotions();
 // (rotation about z by turn x node at the last frame), `frames` frames.
 chunkbuild::MotionDesc TurningMotion(std::uint32_t frames, std::uint32_t nodes, float turn, bool scale = false);
 
-// Writes "PLCOMMTN.PRS", "TAVIKMDL.PRS", "TAVIKMTN.PRS" and the texture
-// archive "TAVIKTEX.PRS" into the folder.
+// A speed-family member's model file: the body's first `bodyCount` nodes in
+// the slots from `base`, and (with `medium` and `low` at 0 or above) a
+// 17-node medium and low detail tree in the slots from those.
+constexpr int SampleDetailNodes = 17;
+ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low);
+// A member's motion file: numbers 0 to rows - 1, each on one of the sample
+// motions by what its link row plays (numbers 0 to 7 as SampleLeadMotions).
+MotionFileDesc SpeedMemberMotions(int rows);
+
+// Writes "PLCOMMTN.PRS", the four speed-family members' model, motion and
+// texture files (with the costume-1 copies of the lead and the rival) into
+// the folder.
 bool WriteSampleFiles(const std::filesystem::path& gd, std::string* error);
 
 } // namespace playerbuild

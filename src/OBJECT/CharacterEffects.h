@@ -1,0 +1,63 @@
+#pragma once
+// The character effects the families start: effect tasks, trails, sparks,
+// stars, the water wake and the families' effect texture archives.
+//
+// STAND-IN: the effects are not built. CharacterEffectsStandIn.cpp makes each
+// effect's task, which lives its time and draws nothing; EffectStandInLog
+// counts what was asked for. The effects' own code replaces that file.
+#include "graphics/kw/KwMatrix.h"
+
+#include <cstdint>
+
+struct Task;
+using TaskFunc = void (*)(Task*);
+
+// A level-3 effect task of the speed family with its small work record
+// (EffectTaskWork in its fourth work slot); null when no task could be had.
+struct EffectTaskWork {
+    std::uint8_t kind;
+    std::uint8_t player;   // written by the caller
+    std::uint8_t bytes[2]; // cleared by the jump effect of a plain jump
+    std::int32_t timer;
+};
+Task* EffTaskCreate(TaskFunc exec);
+// The starts the speed family hands EffTaskCreate: the spin-charge effect,
+// the jump flash and the homing burst.
+void BallAfterimageInit(Task* task);
+void BallFlashInit(Task* task);
+void BallBurstInit(Task* task);
+
+// One ball-form afterimage of a player (lives 20 updates), one dash trail.
+void BallAfterimageCreate(int player);
+void DashTrailCreate(int player);
+// The trail of a ground combo step.
+void TavikComboTrailEffectCreate(int player);
+// Speed lines around a running player.
+void LineCreate(int player, int count, const KwVector* position, const KwVector* velocity);
+// That many spark or spray particles at a position moving with a velocity.
+void PowderCreate(int count, const KwVector* position, const KwVector* velocity, int player);
+// The rail grind's wave.
+void WaveCreate(int player);
+// The metal double's jet: mode and strength 0..1.
+void MTJetCreate(int mode, int player, float strength);
+// The stars out of a crashed player's body.
+void CrashStarCreate(int player);
+// The upgrade ring around a player in its combo actions.
+void AuraModelDraw(int player);
+// The water wake of a player (level 1; lives while the player does).
+Task* MizuikiCreate(int player);
+// Each family's effect texture archive, once per stage.
+void TavikEffTexLoad();
+void NoctelEffTexLoad();
+void YsaEffTexLoad();
+void MetalEffTexLoad();
+// Releases the archive of a model kind (the family destructors).
+void CharacterEffTexRelease(int modelKind);
+
+// What the stand-ins were asked for since the last reset.
+struct EffectStandInCounts {
+    int tasks, afterimages, trails, lines, powders, jets, stars, wakes, textures;
+    float lastJetStrength;
+    int lastJetMode;
+};
+extern EffectStandInCounts EffectStandInLog;
