@@ -174,6 +174,34 @@ std::string InterlacedPng() {
     return std::string(kBytes, sizeof kBytes - 1);
 }
 
+// An uncompressed true-colour TGA of width x height, pixels of one colour (B, G, R, A).
+std::string TgaPicture(uint16_t width, uint16_t height, size_t pixelsStored) {
+    std::string t(18, '\0');
+    t[2] = 2;  // true colour, uncompressed
+    t[12] = static_cast<char>(width & 0xFF);
+    t[13] = static_cast<char>(width >> 8);
+    t[14] = static_cast<char>(height & 0xFF);
+    t[15] = static_cast<char>(height >> 8);
+    t[16] = 32;
+    t[17] = 8;
+    for (size_t i = 0; i < pixelsStored; ++i) t += std::string("\x30\x20\x10\xFF", 4);
+    return t;
+}
+
+// A fuzzing find: a few bytes of TGA header claimed a picture of gigabytes,
+// which the decoder reserved and filled. Pictures are sized before decoding.
+TEST(RenderPictures, OtherFormatsAreSizedBeforeTheyAreDecoded) {
+    rc::DecodedImage image;
+    std::string error;
+    const std::string small = TgaPicture(2, 2, 4);
+    ASSERT_TRUE(rc::DecodePicture(reinterpret_cast<const uint8_t*>(small.data()), small.size(), &image, &error)) << error;
+    EXPECT_EQ(image.width, 2u);
+    EXPECT_EQ(image.levels[0][0], 0x30);  // blue first
+    const std::string huge = TgaPicture(16384, 16384, 1);
+    EXPECT_FALSE(rc::DecodePicture(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), &image, &error));
+    EXPECT_EQ(error, "picture larger than any picture");
+}
+
 TEST(RenderPictures, PngWhosePixelDataOutgrowItsHeaderIsRefused) {
     const std::string good = picbuild::BuildPng(picbuild::SolidPicture(4, 4, 0x11223344u));
     std::string oneRow = good;
