@@ -205,10 +205,12 @@ bool ParseDds(const uint8_t* data, size_t size, DecodedImage* out, std::string* 
 
 namespace {
 
-// Raw pixel data of a PNG, and the 32-bit pixels of any other picture, above
-// this are refused (four times a 4096 x 4096 picture of 32-bit pixels, far
-// beyond any picture of the game).
+// Raw pixel data of a PNG above this are refused (four times a 4096 x 4096
+// picture of 32-bit pixels, far beyond any picture of the game).
 constexpr uint64_t kPngRawLimit = uint64_t{256} << 20;
+// The other formats are not checked against their data, so their 32-bit
+// pixels are held to one 4096 x 4096 picture, the largest the game has room for.
+constexpr uint64_t kPictureByteLimit = uint64_t{64} << 20;
 // Deflate expands a byte to at most this many.
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
@@ -289,7 +291,7 @@ bool DecodePicture(const uint8_t* data, size_t size, DecodedImage* out, std::str
     // gigabytes, which the decoder would reserve and fill.
     if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp))
         return TexFileFail(error, std::string("picture not decoded: ") + stbi_failure_reason()), false;
-    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 > kPngRawLimit)
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 > kPictureByteLimit)
         return TexFileFail(error, "picture larger than any picture"), false;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
     if (!pixels) return TexFileFail(error, std::string("picture not decoded: ") + stbi_failure_reason()), false;

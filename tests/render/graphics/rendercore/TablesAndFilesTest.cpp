@@ -197,7 +197,7 @@ TEST(RenderPictures, OtherFormatsAreSizedBeforeTheyAreDecoded) {
     ASSERT_TRUE(rc::DecodePicture(reinterpret_cast<const uint8_t*>(small.data()), small.size(), &image, &error)) << error;
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.levels[0][0], 0x30);  // blue first
-    const std::string huge = TgaPicture(16384, 16384, 1);
+    const std::string huge = TgaPicture(4096, 4097, 1);
     EXPECT_FALSE(rc::DecodePicture(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), &image, &error));
     EXPECT_EQ(error, "picture larger than any picture");
 }
