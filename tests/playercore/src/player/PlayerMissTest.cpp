@@ -200,6 +200,7 @@ TEST_F(PlayerMissTest, ATwoPlayerMissRestartsThePlayerAndSetsItsStanding) {
 }
 
 TEST_F(PlayerMissTest, TheMissCameraLeavesAndEachModelKindSaysItsOwnWord) {
+    CameraRestart(0);  // the levels earlier tests of this process pushed go
     const int top = CameraTopLevel(0);
     PlayerMissCameraVoice(0);
     ASSERT_LT(top + 1, 16);
