@@ -5,11 +5,14 @@
 #include "src/player/PlayerInternal.h"
 #include "src/player/PlayerMissInternal.h"
 
+#include "graphics/kw/KwBackBuffer.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwViewport.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/Game.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
@@ -78,30 +81,47 @@ void BreathCounterPFree(Task* task) {
     if (!BreathWorkOf(task)->musicPaused) BgmJingleCancel();
 }
 
+NumberDesc BreathCountdownNumber(std::uint32_t count, float x, float y, float screenWidth, float screenHeight) {
+    NumberDesc number = {};
+    const int digit = BreathCountdownDigit(count);
+    if (!digit) return number;
+    const int t = static_cast<int>(count) - 360;
+    const float f = static_cast<float>(t % 60) / 60.0f;
+    number.flags = 0x01;
+    number.max = 9;
+    number.value = static_cast<std::uint32_t>(digit);
+    number.x = x;
+    number.y = y - 96.0f;
+    // Each second's digit grows from 2.0 to 2.6 during its first 0.3 second.
+    number.scale = 2.0f * (1.0f + (f < 0.3f ? f : 0.3f));
+    number.colour = 0xFFFFFFFF;
+    // Narrower digits on wide screens, where the 640 units are stretched wider.
+    // A back buffer of no usable size counts as 640 x 480.
+    const bool sized = screenWidth > 0.0f && screenHeight > 0.0f;
+    number.digitSize = !sized || screenWidth / screenHeight < 1.6f ? 48 : 44;
+    number.blend = NumberBlendSourceAlpha;
+    return number;
+}
+
 void BreathCountdownDisp(Task* task) {
     if (!task || !task->auxWork) return;
     const BreathWork* w = BreathWorkOf(task);
-    const int digit = BreathCountdownDigit(w->count);
     const TaskWork* work = PlayerTaskWorkAt(w->player);
-    if (!digit || !work || CameraCurrentScreen != w->player) return;
-    const int t = static_cast<int>(w->count) - 360;
-    const float f = static_cast<float>(t % 60) / 60.0f;
+    if (!BreathCountdownDigit(w->count) || !work || CameraCurrentScreen != w->player) return;
     const KwVector at = {work->position.x, work->position.y, work->position.z};
     float screen[2] = {0.0f, 0.0f};
     kwProjectToScreen(&at, screen);
-    NumberDesc number = {};
-    number.max = 9;
-    number.value = static_cast<std::uint32_t>(digit);
-    number.x = screen[0];
-    number.y = screen[1] - 96.0f;
-    // Each second's digit grows from 2.0 to 2.6 during its first 0.3 second.
-    number.scale = 2.0f * (1.0f + (f < 0.3f ? f : 0.3f));
-    number.flags = 0x01;
-    number.colour = 0xFFFFFFFF;
-    // Drawn unfogged, over whatever fog the stage has.
-    kwSuspendFog();
+    const NumberDesc number = BreathCountdownNumber(w->count, screen[0], screen[1], ScreenWidth, ScreenHeight);
+    // Drawn unfogged, over whatever fog the stage has; on a split screen inside
+    // the drowning player's own half.
+    dressdraw::FogOff fog;
+    const bool split = TwoPlayerMode != 0;
+    if (split) {
+        SaveViewport();
+        ApplyViewport(kKwViewportRect);
+    }
     DispNumber(number);
-    kwRefreshFog();
+    if (split) RestoreViewport();
 }
 
 void BreathCounterP(Task* task) {

@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct NumberDesc;
+
 struct SeTable;
 namespace Runix::RenderCore {
 class Texture;
@@ -547,6 +549,9 @@ void BreathCountdownDisp(Task* task);
 void BreathCounterPFree(Task* task);
 // The digit shown at a count (0: none).
 int BreathCountdownDigit(std::uint32_t count);
+// The countdown's number at a count for a player projected to (x, y) on a back
+// buffer of that size (value 0 and no scale when no digit shows).
+NumberDesc BreathCountdownNumber(std::uint32_t count, float x, float y, float screenWidth, float screenHeight);
 
 // A stage's fall-out zones: rows of {flags and character mask, zone model},
 // ended by a row whose model is null. The low bits are the character mask;

@@ -77,7 +77,7 @@ std::uint16_t HudBlinkValue(std::uint32_t clockFrames) {
 
 void DispNumber(const NumberDesc& desc) {
     const float s = (desc.flags & 0x01) ? desc.scale : 1.0f;
-    const float w = 32.0f * s;
+    const float w = static_cast<float>(desc.digitSize ? desc.digitSize : 32) * s;
     std::uint32_t v = desc.value;
     int n;
     if (desc.flags & 0x08) {
@@ -88,9 +88,9 @@ void DispNumber(const NumberDesc& desc) {
     }
     if (desc.flags & 0x10) n = 2;
     const float z = (desc.flags & 0x80) ? 1.0f : HudLayerDepth - static_cast<float>(desc.layout & 7) * 0.00001f;
-    float dy = -16.0f * s;
+    float dy = -w / 2.0f;
     if (desc.layout & 0x10) dy = 0.0f;
-    else if (desc.layout & 0x20) dy = -32.0f * s;
+    else if (desc.layout & 0x20) dy = -w;
     float dx;
     if (desc.layout & 0x80) dx = static_cast<float>(n - 1) * w;
     else if (desc.layout & 0x40) dx = w;
@@ -108,7 +108,7 @@ void DispNumber(const NumberDesc& desc) {
         }
         // STAND-IN: flag 0x10 asks the kart module's number hook for its own glyphs; the
         // module is not built yet, so those two digits use the CONSOLE glyphs meanwhile.
-        if (drawing) huddraw::DrawQuad(DrawKind::Glyph, DrawList::Console, glyph, x, y, x + w, y + w, z, desc.colour);
+        if (drawing) huddraw::DrawGlyph(glyph, x, y, x + w, y + w, z, desc.colour, desc.blend);
         drawing = (desc.flags & 0x40) || (desc.flags & 0x10) || v != 0;
         x -= w;
     }

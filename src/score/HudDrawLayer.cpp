@@ -78,12 +78,13 @@ KwTexList* HudLayerList(DrawList which, int lifeIconKind) {
 
 // ---- drawing -------------------------------------------------------------------------
 
-// Source-alpha blending (the material blend word: source code 4, destination
-// code 5), which the sprites and the 2D polygon read.
-void HudLayerSourceAlpha() {
-    constexpr std::uint32_t fields = (7u << 29) | (7u << 26);
-    kwMaterialBlendWord = (kwMaterialBlendWord & ~fields) | (4u << 29) | (5u << 26);
+// The top six bits of the material blend word (source code in bits 29..31,
+// destination code in bits 26..28), which the sprites and the 2D polygon read;
+// source alpha is source code 4, destination code 5.
+void HudLayerBlend(std::uint32_t bits) {
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~NumberBlendMask) | (bits & NumberBlendMask);
 }
+void HudLayerSourceAlpha() { HudLayerBlend(NumberBlendSourceAlpha); }
 
 // The library's 2D calls take a negative view depth (-1 nearest). The HUD's
 // screen depths (0 nearest .. 1 farthest) all lie in front of the 3D scene, so
@@ -109,9 +110,9 @@ const KwTexSurface* HudLayerSurface(const KwTexList* list, int texture) {
 // bottom-left, bottom-right). The library's 2D quad draws the texture context's
 // current texture with the context's blend codes (source alpha, as the sprites).
 void HudLayerQuad(KwTexList* list, int texture, const HudCorner (&c)[4], float z, std::uint32_t colour,
-                  int translucent = 1) {
+                  int translucent = 1, std::uint32_t blend = NumberBlendSourceAlpha) {
     kwSelectContextTexture(list, texture);
-    HudLayerSourceAlpha();
+    HudLayerBlend(blend);
     const float d = HudLayerViewDepth(z);
     KwTexturedVertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {c[i].x, c[i].y, d, c[i].u, c[i].v, colour};
@@ -119,10 +120,10 @@ void HudLayerQuad(KwTexList* list, int texture, const HudCorner (&c)[4], float z
 }
 
 void HudLayerRect(KwTexList* list, int texture, float x0, float y0, float x1, float y1, const QuadUv& uv, float z,
-                  std::uint32_t colour, int translucent = 1) {
+                  std::uint32_t colour, int translucent = 1, std::uint32_t blend = NumberBlendSourceAlpha) {
     const HudCorner c[4] = {{x0, y0, uv.u0, uv.v0}, {x1, y0, uv.u1, uv.v0}, {x0, y1, uv.u0, uv.v1},
                             {x1, y1, uv.u1, uv.v1}};
-    HudLayerQuad(list, texture, c, z, colour, translucent);
+    HudLayerQuad(list, texture, c, z, colour, translucent, blend);
 }
 
 } // namespace
@@ -140,6 +141,12 @@ void DrawQuad(DrawKind kind, DrawList list, int texture, float x0, float y0, flo
               std::uint32_t colour, int lifeIconKind) {
     HudLayerRecord({kind, list, texture, x0, y0, x1, y1, z, colour});
     HudLayerRect(HudLayerList(list, lifeIconKind), texture, x0, y0, x1, y1, {0.0f, 0.0f, 1.0f, 1.0f}, z, colour);
+}
+
+void DrawGlyph(int glyph, float x0, float y0, float x1, float y1, float z, std::uint32_t colour, std::uint32_t blend) {
+    if (blend == 0) blend = NumberBlendSourceAlpha;
+    HudLayerRecord({DrawKind::Glyph, DrawList::Console, glyph, x0, y0, x1, y1, z, colour, blend});
+    HudLayerRect(HudConsoleTexList(), glyph, x0, y0, x1, y1, {0.0f, 0.0f, 1.0f, 1.0f}, z, colour, 1, blend);
 }
 
 void DrawPicture(int picture, const QuadUv& atlas, float x0, float y0, float x1, float y1, float z,

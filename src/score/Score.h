@@ -130,7 +130,16 @@ struct NumberDesc {
     float x, y;
     float scale;
     std::uint32_t colour;
+    // Glyph width and height at scale 1 (0: the standard 32 units); the glyphs are
+    // drawn this far apart as well.
+    std::uint16_t digitSize = 0;
+    // The top six bits of the material blend word for the glyphs (source code in
+    // bits 29..31, destination code in bits 26..28); 0: source-alpha blending
+    // (0x94000000).
+    std::uint32_t blend = 0;
 };
+constexpr std::uint32_t NumberBlendSourceAlpha = 0x94000000u;
+constexpr std::uint32_t NumberBlendMask = 0xFC000000u;
 
 extern float HudOffsetX;
 extern float HudOffsetY;        // 7.0 during play
@@ -209,6 +218,7 @@ struct DrawRecord {
     float x0, y0, x1, y1; // screen rectangle (sprites: x0, y0 the point, x1 the scale)
     float z;
     std::uint32_t colour;
+    std::uint32_t blend = NumberBlendSourceAlpha; // top six bits of the material blend word
 };
 
 // Every draw made while recording since the last DrawLogClear (a test aid).
@@ -227,6 +237,9 @@ struct QuadUv {
 // list is the icon list `lifeIconKind`), the whole texture unless uv is given.
 void DrawQuad(DrawKind kind, DrawList list, int texture, float x0, float y0, float x1, float y1, float z,
               std::uint32_t colour, int lifeIconKind = 0);
+// A digit or colon of CONSOLE with the blend bits of its number (NumberDesc::blend;
+// 0 is source alpha).
+void DrawGlyph(int glyph, float x0, float y0, float x1, float y1, float z, std::uint32_t colour, std::uint32_t blend);
 // A picture of the result atlas (texture 0 of the result list): `picture` is the
 // record's number; `atlas` its rectangle in texture coordinates.
 void DrawPicture(int picture, const QuadUv& atlas, float x0, float y0, float x1, float y1, float z,

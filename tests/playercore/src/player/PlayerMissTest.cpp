@@ -3,11 +3,15 @@
 // event, the fall death and the slowed fall.
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
+#include "graphics/kw/KwBackBuffer.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwViewport.h"
 #include "platform/app/MetricsAgent.h"
 #include "src/Camera/Camera.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/score/Score.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/LandTestModels.h"
 
 #include <cstdlib>
@@ -72,6 +76,73 @@ TEST_F(PlayerMissTest, TheCountdownShowsFiveToOneFrom360To659) {
     } cases[] = {{0, 0}, {359, 0}, {360, 5}, {419, 5}, {420, 4}, {479, 4}, {480, 3},
                  {540, 2}, {600, 1}, {659, 1}, {660, 0}, {719, 0}, {900, 0}};
     for (const auto& c : cases) EXPECT_EQ(BreathCountdownDigit(c.count), c.digit) << c.count;
+}
+
+TEST_F(PlayerMissTest, TheCountdownDigitGrowsAndIsNarrowerOnWideScreens) {
+    const struct {
+        std::uint32_t count;
+        float width, height;
+        std::uint32_t value;
+        float scale;
+        int digitSize;
+    } cases[] = {
+        {360, 640, 480, 5, 2.0f, 48},   {378, 640, 480, 5, 2.6f, 48},  {400, 640, 480, 5, 2.6f, 48},
+        {420, 1280, 720, 4, 2.0f, 44},  {659, 1280, 800, 1, 2.6f, 44}, {600, 1279, 800, 1, 2.0f, 48},
+        {600, 0, 0, 1, 2.0f, 48},       {359, 640, 480, 0, 0.0f, 0},   {660, 1280, 720, 0, 0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        const NumberDesc d = BreathCountdownNumber(c.count, 300.0f, 200.0f, c.width, c.height);
+        EXPECT_EQ(d.value, c.value) << c.count;
+        EXPECT_NEAR(d.scale, c.scale, 1e-5f) << c.count;
+        EXPECT_EQ(d.digitSize, c.digitSize) << c.count << " " << c.width << "x" << c.height;
+        if (!c.value) continue;
+        EXPECT_EQ(d.flags, 0x01) << c.count;
+        EXPECT_EQ(d.blend, 0x94000000u) << c.count;
+        EXPECT_FLOAT_EQ(d.x, 300.0f) << c.count;
+        EXPECT_FLOAT_EQ(d.y, 200.0f - 96.0f) << c.count;
+    }
+}
+
+TEST_F(PlayerMissTest, TheCountdownDrawsItsDigitOnlyOnItsPlayersScreenAndKeepsTheView) {
+    odytest::DrawRecording recording;
+    const float savedWidth = ::ScreenWidth, savedHeight = ::ScreenHeight;
+    const std::int32_t savedScreen = CameraCurrentScreen;
+    const std::int8_t savedFog = kwFogSettings().enable;
+    ::ScreenWidth = 1280.0f;
+    ::ScreenHeight = 720.0f;
+    kwFogSettings().enable = 1;
+    Task* t = Countdown();
+    auto* count = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(t->auxWork) + 4);
+    const struct {
+        int twoPlayer;
+        int screen;
+        std::uint32_t count;
+        int glyph; // -1: nothing drawn
+    } cases[] = {{0, 0, 360, 5}, {1, 0, 600, 1}, {1, 1, 600, -1}, {0, 0, 300, -1}};
+    for (const auto& c : cases) {
+        TwoPlayerMode = static_cast<std::uint8_t>(c.twoPlayer);
+        CameraCurrentScreen = c.screen;
+        *count = c.count;
+        const KwStoredViewport before = StoredViewport();
+        huddraw::DrawLogClear();
+        BreathCountdownDisp(t);
+        const auto& log = huddraw::DrawLog;
+        if (c.glyph < 0) {
+            EXPECT_TRUE(log.empty()) << c.count << " screen " << c.screen;
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u) << c.count;
+        EXPECT_EQ(log[0].texture, c.glyph);
+        EXPECT_EQ(log[0].blend, 0x94000000u);
+        EXPECT_EQ(std::memcmp(&before, &StoredViewport(), sizeof before), 0) << "viewport restored";
+        EXPECT_EQ(kwFogSettings().enable, 1) << "fog back on";
+        EXPECT_EQ(kwFogSettings().lock, 0) << "the stage's fog is not locked";
+    }
+    TaskFree(t);
+    kwFogSettings().enable = savedFog;
+    CameraCurrentScreen = savedScreen;
+    ::ScreenWidth = savedWidth;
+    ::ScreenHeight = savedHeight;
 }
 
 TEST_F(PlayerMissTest, SurfacingBefore720EndsTheCountdownAfterItTheLifeIsLostAt900) {

@@ -105,6 +105,21 @@ TEST_F(HudTest, DispNumberPlacesDigitsByFlagsAndLayout) {
         EXPECT_FLOAT_EQ(g.front().x0, c.firstLeft) << c.text;
         EXPECT_FLOAT_EQ(g.front().y0, c.top) << c.text;
     }
+    // A digit size replaces the 32-unit glyph (and its spacing); the blend bits reach
+    // the glyphs, source alpha when none are given.
+    huddraw::DrawLogClear();
+    DispNumber({0x01, 0, 0, 12, 100, 50, 2, 0xFFFFFFFF, 44, 0x84000000});
+    auto sized = Glyphs();
+    ASSERT_EQ(sized.size(), 2u);
+    EXPECT_FLOAT_EQ(sized[0].x1 - sized[0].x0, 88.0f);
+    EXPECT_FLOAT_EQ(sized[0].y1 - sized[0].y0, 88.0f);
+    EXPECT_FLOAT_EQ(sized[0].x0, 100 + 44.0f);
+    EXPECT_FLOAT_EQ(sized[0].y0, 50 - 44.0f);
+    EXPECT_FLOAT_EQ(sized[1].x0, 100 - 44.0f);
+    EXPECT_EQ(sized[0].blend, 0x84000000u);
+    huddraw::DrawLogClear();
+    DispNumber({0x00, 0, 0, 1, 0, 0, 1, 0});
+    EXPECT_EQ(Glyphs()[0].blend, NumberBlendSourceAlpha);
     huddraw::DrawLogClear();
     DispNumber({0x80, 3, 0, 1, 0, 0, 1, 0});
     EXPECT_FLOAT_EQ(Glyphs()[0].z, 1.0f);
