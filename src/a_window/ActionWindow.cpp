@@ -1,16 +1,19 @@
 // The action window and its kart variant (see ActionWindow.h).
 #include "src/a_window/ActionWindow.h"
 
+#include "graphics/kw/KwViewport.h"
 #include "src/OBJECT/Object.h"
 #include "src/Text/Message.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/main_gc/Game.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -55,6 +58,20 @@ int AWindowFind(const AWindowEntry (&table)[N], int icon) {
     return -1;
 }
 
+int AWindowStage() { return static_cast<std::int16_t>(StageNumber); }
+
+// In the garden the window runs only while the garden's window hook is absent or
+// answers 1, 2 or 3 (its areas where actions are offered).
+bool AWindowGardenAllows() {
+    if (AWindowStage() != 90) return true;
+    const ModuleHook hook = ModuleHookTable[ActionWindowGardenHookSlot];
+    if (!hook) return true;
+    const std::intptr_t answer = hook(0);
+    return answer >= 1 && answer <= 3;
+}
+
+bool AWindowKartStage(int stage) { return stage >= 70 && stage <= 79; }
+
 bool AWindowBattleStage(int stage) {
     return stage == 19 || stage == 20 || stage == 29 || stage == 33 || stage == 42;
 }
@@ -94,24 +111,50 @@ void AWindowOpenStep(ActionWindowWork* w) {
     }
 }
 
-// Frame, text and button icon at the window's place; the frame and text only
-// once the delay has passed.
+// The button icon: the HUD's console picture, or on the kart stages the
+// picture and texture coordinates the kart module's hook gives.
+void AWindowDrawIcon(float left, float top, int alpha) {
+    const ModuleHook kartStyle = ModuleHookTable[ActionWindowKartHookSlot];
+    if (AWindowKartStage(AWindowStage()) && kartStyle) {
+        ActionWindowIconStyle style{};
+        kartStyle(reinterpret_cast<std::intptr_t>(&style));
+        const auto a = static_cast<std::uint32_t>(alpha) << 24;
+        dressdraw::Picture("awindow.kartIcon", style.list, 0, {style.u0, style.v0, style.u1, style.v1}, left, top,
+                           left + 32.0f, top + 32.0f, a | 0x00FFFFFFu, 0.0f, true);
+        return;
+    }
+    huddraw::DrawSprite(huddraw::DrawList::Console, AWindowButtonIcon, left + 16.0f, top + 16.0f, 1.0f,
+                        -1.0f + alpha / 1024.0f);
+}
+
+// The two text passes; in two-player play inside the player's own screen so the
+// opening text never spills into the other half.
+void AWindowDrawText(const ActionWindowWork* w, float left, float top) {
+    const bool split = TwoPlayerMode != 0;
+    if (split) {
+        SaveViewport();
+        ApplyViewport(kKwViewportRect);
+    }
+    EfMsgTexDrawText("awindow.shade", w->picture->text, left + 2.0f, top + 2.0f, 0xFF000000u, 0.0f);
+    EfMsgTexDrawText("awindow.text", w->picture->text, left, top, 0xFFC0C0C0u, 0.0f);
+    if (split) RestoreViewport();
+}
+
+// Frame, text and button icon with the icon's right edge at `right`; the frame
+// and text only once the delay has passed.
 void AWindowDraw(const ActionWindowWork* w, float right, float top) {
-    if (DemoMode) return;
+    if (DemoMode || !OverlayVisible) return;
     huddraw::FogSet(false);
-    const float iconLeft = right - 32.0f;
+    const float iconLeft = ActionWindowScreenX(right, dressdraw::AspectK(), TwoPlayerMode != 0) - 32.0f;
     if (w->timer > AWindowDelay && w->picture) {
         const float textRight = iconLeft - 6.0f;
         const float textLeft = textRight - w->openWidth;
         const float textTop = top + 8.0f;
         const float textBottom = textTop + w->textHeight * AWindowTextScale;
         huddraw::DrawBar(textLeft - 24.0f, textTop - 3.0f, iconLeft, textBottom + 3.0f, 0x80000000u);
-        EfMsgTexDrawText("awindow.shade", w->picture->text, textLeft + 2.0f, textTop + 2.0f, 0xFF000000u, 0.0f);
-        EfMsgTexDrawText("awindow.text", w->picture->text, textLeft, textTop, 0xFFC0C0C0u, 0.0f);
+        AWindowDrawText(w, textLeft, textTop);
     }
-    const int alpha = std::min(16 * w->timer, 255);
-    huddraw::DrawSprite(huddraw::DrawList::Console, AWindowButtonIcon, iconLeft + 16.0f, top + 16.0f, 1.0f,
-                        -1.0f + alpha / 1024.0f);
+    AWindowDrawIcon(iconLeft, top, std::min(16 * w->timer, 255));
     huddraw::FogSet(true);
 }
 
@@ -125,7 +168,7 @@ float AWindowTop(int stage) {
 void AWindowExec(Task* task) {
     ActionWindowWork* w = ActionWindowWorkOf(task);
     CharacterWork* cw = w ? AWindowPlayerWork(w) : nullptr;
-    if (!cw) return;
+    if (!cw || !AWindowGardenAllows()) return;
     const int count = std::min<int>(cw->actionQueueCount, 8);
     if (count == 0 || AWindowSuspended(w)) {
         cw->actionIcon = 0;
@@ -145,6 +188,7 @@ void AWindowDisplay(Task* task) {
     CharacterWork* cw = w ? AWindowPlayerWork(w) : nullptr;
     if (!cw || !HudVisible || PauseOwner) return;
     if (SplitScreen && TaskHooks.currentScreen && TaskHooks.currentScreen() != w->player) return;
+    if (!AWindowGardenAllows()) return;
     if (cw->actionQueueCount == 0 || AWindowSuspended(w)) {
         AWindowHide(w);
         return;
@@ -186,9 +230,8 @@ void AWindowDisplay(Task* task) {
         }
     }
     AWindowOpenStep(w);
-    const int stage = static_cast<std::int16_t>(StageNumber);
     const float right = TwoPlayerMode && w->player == 0 ? 272.0f : 592.0f;
-    AWindowDraw(w, right, AWindowTop(stage));
+    AWindowDraw(w, right, AWindowTop(AWindowStage()));
 }
 
 void AWindowDestruct(Task* task) {
@@ -214,6 +257,14 @@ void CartAWindowRun(Task* task) {
 }
 
 } // namespace
+
+float ActionWindowScreenX(float x, float aspectK, bool twoPlayer) {
+    if (std::fabs(aspectK - 1.0f) < 0.001f) return x;
+    // Wider than 1.6 the single screen keeps a wider margin from the edge; a
+    // 16 : 10 screen (1.6 itself, give or take rounding) is not wider.
+    const float margin = aspectK * (4.0f / 3.0f) > 1.601f && !twoPlayer ? 32.0f : 16.0f;
+    return x + (x - 320.0f) * (aspectK - 1.0f) - margin;
+}
 
 int ActionWindowMessage(int icon, int modelKind) {
     if (icon < 59) return AWindowFind(AWindowCommon, icon);

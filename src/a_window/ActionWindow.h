@@ -11,6 +11,7 @@
 
 struct Task;
 struct EfMsgTex;
+struct KwTexList;
 
 struct ActionWindowWork {
     std::int8_t player;
@@ -29,6 +30,22 @@ Task* CreateActionWindow(int player);
 // The kart variant over the kart code's own work (mode 1: y 200; 0 and 2: y 400).
 Task* CreateCartActionWindow(int mode, ActionWindowWork* work);
 void cartAWindowExec(Task* task);
+
+// Module hooks the window asks: the garden's area hook (answers 1..3 let the
+// window run there; no hook counts as yes) and the kart module's icon style,
+// called with an ActionWindowIconStyle* that it fills.
+constexpr int ActionWindowGardenHookSlot = 6;
+constexpr int ActionWindowKartHookSlot = 4;
+struct ActionWindowIconStyle {
+    float u0, v0, u1, v1; // the button picture's texture coordinates
+    KwTexList* list;      // its texture list (texture 0)
+};
+
+// A 640 x 480 x of the window on the current screen: on screens that are not
+// 4 : 3 (aspectK = (width / 640) / (height / 480) not 1) moved by
+// (x - 320) x (aspectK - 1) and pulled in by a margin (32 on a single screen
+// wider than 1.6, else 16) so the window stays at the right side.
+float ActionWindowScreenX(float x, float aspectK, bool twoPlayer);
 
 // The message number an icon shows for a model kind; -1: no window.
 int ActionWindowMessage(int icon, int modelKind);
