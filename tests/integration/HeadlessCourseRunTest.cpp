@@ -12,6 +12,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
+#include "tests/support/DemoStageRun.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
 #include "tools/land/TestLandCourse.h"
@@ -131,7 +132,7 @@ struct CourseRun {
 };
 
 // The demo: each leg's stick, shifted by the stage's own frames of set-up.
-void WriteDemo(const odytest::TempDir& dir) {
+std::vector<DemoRecord> DemoScript() {
     std::vector<DemoRecord> records;
     for (int lead = 0; lead < 2; ++lead) records.push_back({});
     for (const Leg& l : Legs)
@@ -142,58 +143,24 @@ void WriteDemo(const odytest::TempDir& dir) {
             records.push_back(r);
         }
     for (int i = 0; i < 200; ++i) records.push_back({});
-    std::copy(records.begin(), records.end(), DemoRecords);
-    std::vector<std::uint8_t> image(records.size() * DemoFileRecordSize);
-    DemoEncode(image.data(), static_cast<int>(records.size()));
-    dir.write("resource/gd_PC/demo03.bin", std::string(image.begin(), image.end()));
+    return records;
 }
 
-class HeadlessCourseRun : public ::testing::Test {
+class HeadlessCourseRun : public odytest::DemoStageRun {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
+        DemoStageRun::SetUp();
         for (Seen& s : CourseRun::seen) s = {};
         CourseRun::leg = -1;
         CourseRun::legFrame = 0;
-        samplestage::Stage::Reset();
-        samplestage::Stage::playerOnLand = true;
         samplestage::Stage::platform = true;
         samplestage::Stage::everyFrame = CourseRun::Frame;
-        samplestage::Register();
-        FrontEndRegister();
-        PlayerConnect();  // as the program's start: the stage's character loads make players
-        GameMode = 0;
-        GameEndLatch = 0;
-        DemoMode = 0;
-        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
-        AdvertiseCounter = AdvertiseSkip = 0;
-        NextMode = 0;
     }
-    void TearDown() override {
-        samplestage::Stage::Reset();
-        samplestage::Unregister();
-    }
-
-    odytest::TempDir dir;
 };
 
 TEST_F(HeadlessCourseRun, TheBarePlayerRunsTheCourseUnderAScriptedStick) {
-    {
-        odytest::ScopedCwd sample(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-    }
-    WriteDemo(dir);
-    odytest::ScopedCwd cwd(dir.path());
-    GameStartup();
-    FrontEndQueueStage(3, 0, true);
-    bool played = false;
-    for (int frame = 0; frame < 3000; ++frame) {
-        ASSERT_EQ(GameRunFrame(), 0);
-        if (GameMode == ModeStagePlay || GameMode == ModeDemoPlay) played = true;
-        if (played && CourseRun::leg >= LegCount) break;
-    }
-    GameShutdown();
-    DataDllRelease();
+    WriteDemo(DemoScript());
+    ASSERT_TRUE(Play([] { return CourseRun::leg >= LegCount; }, 3000));
     ASSERT_GE(CourseRun::leg, LegCount) << "the stage ran every leg";
 
     const PlayerPhysics& ph = PlayerPhysicsTable[0];

@@ -16,6 +16,7 @@
 #include "src/misc/Misc.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
+#include "tests/support/DemoStageRun.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
 #include "tools/land/TestLandCourse.h"
@@ -148,35 +149,16 @@ struct MissRun {
     }
 };
 
-void WriteDemo(const odytest::TempDir& dir) {
-    std::vector<DemoRecord> records(6000);  // the stick left alone
-    std::copy(records.begin(), records.end(), DemoRecords);
-    std::vector<std::uint8_t> image(records.size() * DemoFileRecordSize);
-    DemoEncode(image.data(), static_cast<int>(records.size()));
-    dir.write("resource/gd_PC/demo03.bin", std::string(image.begin(), image.end()));
-}
-
-class HeadlessMissRun : public ::testing::Test {
+class HeadlessMissRun : public odytest::DemoStageRun {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
+        DemoStageRun::SetUp();
         MissRun::phase = Pit;
         MissRun::phaseFrame = 0;
         MissRun::restartsAtPhase = RestartCount;
-        samplestage::Stage::Reset();
-        samplestage::Stage::playerOnLand = true;
         samplestage::Stage::killZones = true;
         samplestage::Stage::everyFrame = MissRun::Frame;
-        samplestage::Register();
-        FrontEndRegister();
-        PlayerConnect();
-        GameMode = 0;
-        GameEndLatch = 0;
-        DemoMode = 0;
-        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
-        AdvertiseCounter = AdvertiseSkip = 0;
-        NextMode = 0;
-        const char* old = std::getenv("XDG_DATA_HOME");
+    const char* old = std::getenv("XDG_DATA_HOME");
         hadHome = old != nullptr;
         savedHome = old ? old : "";
         setenv("XDG_DATA_HOME", (dir.path() / "home").c_str(), 1);
@@ -186,28 +168,17 @@ protected:
         MetricsAgent::CleanInstance();
         if (hadHome) setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
         else unsetenv("XDG_DATA_HOME");
-        samplestage::Stage::Reset();
-        samplestage::Unregister();
+        DemoStageRun::TearDown();
     }
 
-    odytest::TempDir dir;
     bool hadHome = false;
     std::string savedHome;
 };
 
 TEST_F(HeadlessMissRun, TheBarePlayerFallsIntoThePitDrownsRidesClimbsAndPoses) {
-    {
-        odytest::ScopedCwd sample(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-    }
-    WriteDemo(dir);
-    odytest::ScopedCwd cwd(dir.path());
+    WriteDemo(std::vector<DemoRecord>(6000));  // the stick left alone
     const std::string log = MetricsAgent::LogPath();
-    GameStartup();
-    FrontEndQueueStage(3, 0, true);
-    for (int frame = 0; frame < 5000 && MissRun::phase != Done; ++frame) ASSERT_EQ(GameRunFrame(), 0);
-    GameShutdown();
-    DataDllRelease();
+    ASSERT_TRUE(Play([] { return MissRun::phase == Done; }, 5000));
 
     EXPECT_EQ(MissRun::pitMissRequest, EndMiss) << "the pit's miss reached the in-game state machine";
     ASSERT_GE(MissRun::phase, Path) << "both misses restarted the stage";

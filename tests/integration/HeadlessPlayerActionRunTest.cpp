@@ -16,6 +16,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/task/Task.h"
+#include "tests/support/DemoStageRun.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
 #include "tools/land/TestLandCourse.h"
@@ -152,7 +153,7 @@ struct ActionRun {
 };
 
 // The demo: each leg's stick and button, shifted by the stage's own frames of set-up.
-void WriteDemo(const odytest::TempDir& dir) {
+std::vector<DemoRecord> DemoScript() {
     std::vector<DemoRecord> records;
     for (int lead = 0; lead < 2; ++lead) records.push_back({});
     for (const Leg& l : Legs)
@@ -164,49 +165,28 @@ void WriteDemo(const odytest::TempDir& dir) {
             records.push_back(r);
         }
     for (int i = 0; i < 200; ++i) records.push_back({});
-    std::copy(records.begin(), records.end(), DemoRecords);
-    std::vector<std::uint8_t> image(records.size() * DemoFileRecordSize);
-    DemoEncode(image.data(), static_cast<int>(records.size()));
-    dir.write("resource/gd_PC/demo03.bin", std::string(image.begin(), image.end()));
+    return records;
 }
 
-class HeadlessPlayerActionRun : public ::testing::Test {
+class HeadlessPlayerActionRun : public odytest::DemoStageRun {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
+        DemoStageRun::SetUp();
         for (Seen& s : ActionRun::seen) s = {};
         ActionRun::leg = -1;
         ActionRun::legFrame = 0;
-        samplestage::Stage::Reset();
-        samplestage::Stage::playerOnLand = true;
         samplestage::Stage::props = true;
         PlayerProps::ringSlot = TakeRingsOrKill;
         samplestage::Stage::everyFrame = ActionRun::Frame;
-        samplestage::Register();
-        FrontEndRegister();
-        PlayerConnect();
-        GameMode = 0;
-        GameEndLatch = 0;
-        DemoMode = 0;
-        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
-        AdvertiseCounter = AdvertiseSkip = 0;
-        NextMode = 0;
     }
     void TearDown() override {
-        samplestage::Stage::Reset();
-        samplestage::Unregister();
+        DemoStageRun::TearDown();
         StageHooks = {};
     }
-
-    odytest::TempDir dir;
 };
 
 TEST_F(HeadlessPlayerActionRun, HitsPickUpsAndEdgesOfTheBarePlayer) {
-    {
-        odytest::ScopedCwd sample(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-    }
-    WriteDemo(dir);
+    WriteDemo(DemoScript());
     // The game's texts, which the action window shows.
     for (const char* folder : {"Message", "MessageK"}) {
         const auto from = odytest::SampleRoot() / "resource" / "gd_PC" / folder;
@@ -216,18 +196,8 @@ TEST_F(HeadlessPlayerActionRun, HitsPickUpsAndEdgesOfTheBarePlayer) {
             if (entry.path().filename().string().rfind("text_", 0) == 0)
                 std::filesystem::copy_file(entry.path(), to / entry.path().filename());
     }
-    odytest::ScopedCwd cwd(dir.path());
-    GameStartup();
-    MessageTextsLoad();  // as the file screen does on the way to play
-    FrontEndQueueStage(3, 0, true);
-    bool played = false;
-    for (int frame = 0; frame < 3000; ++frame) {
-        ASSERT_EQ(GameRunFrame(), 0);
-        if (GameMode == ModeStagePlay || GameMode == ModeDemoPlay) played = true;
-        if (played && ActionRun::leg >= LegCount) break;
-    }
-    GameShutdown();
-    DataDllRelease();
+    // As the file screen does on the way to play.
+    ASSERT_TRUE(Play([] { return ActionRun::leg >= LegCount; }, 3000, [] { MessageTextsLoad(); }));
     ASSERT_GE(ActionRun::leg, LegCount) << "the stage ran every leg";
 
     const Seen* s = ActionRun::seen;

@@ -1,0 +1,84 @@
+#pragma once
+// The real game played headless on the sample stage as a demo whose records
+// script the first player's pad: a fresh program's modes, the sample stage
+// module registered with the players connected as at program start, the demo
+// file written into the test's working folder, and the frames played until
+// the test's script says it is done.
+#include <gtest/gtest.h>
+
+#include "src/FrontEndInternal.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/Game.h"
+#include "src/player/PlayerCore.h"
+#include "tests/support/SampleStage.h"
+#include "tests/support/TestSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace odytest {
+
+class DemoStageRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
+        samplestage::Stage::Reset();
+        samplestage::Stage::playerOnLand = true;
+        samplestage::Register();
+        FrontEndRegister();
+        PlayerConnect();  // as the program's start: the stage's character loads make players
+        GameMode = 0;
+        GameEndLatch = 0;
+        DemoMode = 0;
+        TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
+        AdvertiseCounter = AdvertiseSkip = 0;
+        NextMode = 0;
+    }
+    void TearDown() override {
+        samplestage::Stage::Reset();
+        samplestage::Unregister();
+    }
+
+    // The stage's demo file (demo03.bin) of these records.
+    void WriteDemo(const std::vector<DemoRecord>& records) {
+        std::copy(records.begin(), records.end(), DemoRecords);
+        std::vector<std::uint8_t> image(records.size() * DemoFileRecordSize);
+        DemoEncode(image.data(), static_cast<int>(records.size()));
+        dir.write("resource/gd_PC/demo03.bin", std::string(image.begin(), image.end()));
+    }
+
+    // The game started in the test's folder (beforeEntry runs right after the
+    // start-up), the sample stage entered as a demo, and frames played until
+    // done() once play has begun, at most `limit`; then the game shut down.
+    // False when the data library did not load or a frame failed.
+    bool Play(const std::function<bool()>& done, int limit, const std::function<void()>& beforeEntry = {}) {
+        {
+            ScopedCwd sample(SampleRoot());
+            if (DataDllLoad() != 1) return false;
+        }
+        ScopedCwd cwd(dir.path());
+        GameStartup();
+        if (beforeEntry) beforeEntry();
+        FrontEndQueueStage(3, 0, true);
+        bool played = false, ok = true;
+        for (int frame = 0; frame < limit; ++frame) {
+            if (GameRunFrame() != 0) {
+                ok = false;
+                break;
+            }
+            if (GameMode == ModeStagePlay || GameMode == ModeDemoPlay) played = true;
+            if (played && done()) break;
+        }
+        GameShutdown();
+        DataDllRelease();
+        return ok;
+    }
+
+    TempDir dir;
+};
+
+} // namespace odytest
