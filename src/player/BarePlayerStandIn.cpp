@@ -400,6 +400,10 @@ void BarePlayerDisplay(Task* task) {
     kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
     kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
     kwScaleCurrentMatrix(work->scale.x, work->scale.y, work->scale.z);
+    // Held by a mini event, the event's attachments take the place of the
+    // character's replaceable parts.
+    const bool attachments = work->mode == BareActionPose && cw->miniEventParts;
+    if (attachments) PlayerPartsHide(cw->playerNumber);
     kwSetNodeHook(BareNodeHook);
     float frame = 0.0f;
     if (const KwMotion* motion = PlayerMotionToDraw(&cw->motion, &frame)) {
@@ -409,6 +413,7 @@ void BarePlayerDisplay(Task* task) {
     }
     kwSetNodeHook(nullptr);
     BareDrawing.cw = nullptr;
+    if (attachments) PlayerPartsDraw(cw->playerNumber);
     kwPopMatrixStack();
 }
 
