@@ -8,6 +8,7 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/misc/MiniEvent.h"
 #include "tools/minievent/MiniEventBuild.h"
+#include "tools/land/TestLandCourse.h"
 #include "tools/player/PlayerFileBuild.h"
 
 #include <algorithm>
@@ -152,6 +153,37 @@ TEST_F(BarePlayerTest, InAMiniEventItsAttachmentsTakeThePlaceOfItsParts) {
     PlayerReturnFromMiniEvent(0);
     EXPECT_EQ(cw_->miniEventParts, nullptr);
     for (void* block : blocks) kwFreeChunk(block);
+}
+
+// A water current along the test land's pool takes the bare player (code 35)
+// and carries it toward the pool's far end, where it lets go.
+TEST_F(BarePlayerTest, AWaterCurrentCarriesItThroughThePool) {
+    using namespace testland;
+    const float z = (PoolZ0 + PoolZ1) * 0.5f;
+    const PathPoint1 points[2] = {{0, 0, 90.0f, PoolX0 + 5, -10.0f, z}, {0, 0, 0.0f, PoolX1 - 5, -10.0f, z}};
+    PathData current = {1, 2, 90.0f, points, PathCtrlCurrent};
+    PathData* list[] = {&current, nullptr};
+    ASSERT_EQ(PathManagerInit(list), 1);
+    w_->position = {PoolX0 + 15, -10.0f, z};
+    w_->flags &= static_cast<std::uint16_t>(~PlayerStatusGround);
+
+    int taken = -1;
+    for (int i = 0; i < 40 && taken < 0; ++i) {
+        Update(0.0f);
+        if (w_->mode == 52) taken = i;
+    }
+    ASSERT_GE(taken, 0) << "in the water within the current's reach";
+    EXPECT_EQ(cw_->carrierObject, &current);
+    EXPECT_TRUE(w_->flags & PlayerStatusPath);
+    const float startX = w_->position.x;
+    int ride = 0;
+    while (w_->mode == 52 && ride < 300) {
+        Update(0.0f);
+        ++ride;
+    }
+    EXPECT_GT(w_->position.x, startX + 20.0f) << "carried along the path";
+    EXPECT_LT(ride, 300) << "let go at the path's end";
+    EXPECT_FALSE(w_->flags & PlayerStatusPath);
 }
 
 } // namespace
