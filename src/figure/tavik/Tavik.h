@@ -73,6 +73,8 @@ extern const std::array<MotionLinkRow, TavikOtherLinkRows> YsaLinks;
 extern const std::array<MotionLinkRow, TavikOtherLinkRows> MetalTavikLinks;
 
 void TavikTheSpindlet(Task* task);
+// The ground probes of the update and the water and ground heights read of them.
+void TavikGroundProbe(TaskWork* work, CharacterWork* cw);
 // The movement step of the current action (the task's step 9).
 void TavikMoveStep(Task* task, TaskWork* work, VelocityWork* velocity, TavikWork* tw);
 // The crash of a head-on stop: voice, vibration, action 16, stars, speed bounced back.
@@ -135,15 +137,28 @@ int TavikBounceAgain(TaskWork* work, CharacterWork* cw);
 
 // ---- The action machine -------------------------------------------------------------------
 
+// ---- Ground combo, charges and the charge attack ------------------------------------------
+
+// The combo machine of the ground actions and the combo steps: 1 when it changed the action.
+int TavikComboCheck(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+void TavikStartSpinCharge(TaskWork* work, CharacterWork* cw, TavikWork* tw);
+// Action 3, once per update: 1 when it ended the spin charge.
+int TavikSpinChargeStep(TavikWork* tw, CharacterWork* cw, TaskWork* work);
+// The light-spin charge task: the top speed creeps at 0.5 until the button is released.
+void TavikLightSpinChargeStart(TaskWork* work, CharacterWork* cw);
+// The metal double's charge attack (action 87): 1 when it started it.
+int TavikCharge87Check(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+void TavikStartCharge87(TaskWork* work, CharacterWork* cw, TavikWork* tw);
+// The task the player's collision touched this update, and its object class (-1 when none).
+Task* TavikTouchedTask(const TaskWork* work);
+int TavikTouchedClass(const TaskWork* work);
+
 void TavikActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
 
 // ---- STAND-IN: the family's actions and steps of its second half --------------------------
-// (TavikStandIn.cpp): spin charge and dash, the combos, the light and target
-// dashes' checks, the grab, rails, the board, object handling, poses, the
-// metal double's charge, the two-player specials and position bar, and the
-// villain's free move. Each starts nothing and moves nothing yet.
-int TavikComboCheck(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
-int TavikCharge87Check(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+// (TavikStandIn.cpp): rails, the board, object handling, poses, the
+// two-player specials and position bar, and the villain's free move. Each
+// starts nothing and moves nothing yet.
 void TavikOfferSpecials(TaskWork* work, CharacterWork* cw);
 int TavikSecondHalfActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
 void TavikGrindMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);

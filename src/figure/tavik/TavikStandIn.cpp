@@ -1,14 +1,10 @@
-// STAND-IN entries of the speed family's second half: the spin charge and
-// dash, the ground combos and charges, the light- and target-dash checks, the
-// grab, rails and the hang ride, the board, object handling and poses, the
-// metal double's charge 87, the two-player specials and position bar, and the
-// villain's free move. Until they land nothing here starts an action or moves
+// STAND-IN entries of the speed family's second half: rails and the hang
+// ride, the board, object handling and poses, the two-player specials and
+// position bar, and the villain's free move. Until they land nothing here starts an action or moves
 // the player (the actions keep their movement steps of the per-frame task).
 // Delete this file when they land; callers keep their calls.
 #include "src/figure/tavik/TavikInternal.h"
 
-int TavikComboCheck(TaskWork*, VelocityWork*, CharacterWork*, TavikWork*) { return 0; }
-int TavikCharge87Check(TaskWork*, VelocityWork*, CharacterWork*, TavikWork*) { return 0; }
 void TavikOfferSpecials(TaskWork*, CharacterWork*) {}
 int TavikSecondHalfActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw) {
     // A forced request still reaches a player in these actions.

@@ -46,6 +46,17 @@ int TavikByKind(const CharacterWork* cw, int lead, int rival, int pink, int meta
     }
 }
 
+void TavikGroundProbe(TaskWork* work, CharacterWork* cw) {
+    PlayerGroundProbe(work, cw);
+    // The water and ground heights the actions read (the combo's water rule,
+    // the air actions' height above the ground, the breath count).
+    const GroundProbe& body = cw->groundProbe;
+    const std::uint32_t water = body.flagsAbove & LandFlagWater;
+    cw->waterFlags = cw->secondWaterFlags = water;
+    cw->waterSurfaceHeight = water ? body.heightAbove : LandNoCeiling;
+    cw->groundHeight = body.heightBelow;
+}
+
 bool TavikRunStart(TaskWork* work, CharacterWork* cw) {
     if (work->flags & PlayerStatusNoControl) return false;
     float magnitude = 0.0f;
@@ -567,7 +578,7 @@ void TavikTheSpindlet(Task* task) {
     if (frozen) {
         TavikPlaceBodyShape(work, tw);
         PlayerHeldObjectCheck(work, tw, velocity);
-        PlayerGroundProbe(work, tw);
+        TavikGroundProbe(work, tw);
         TavikRegister(task, work, tw, rowOff);
         PlayerBeginFrame(work, velocity, tw);
         if (swap) Gravity = saved;
@@ -580,7 +591,7 @@ void TavikTheSpindlet(Task* task) {
     TavikDeform(tw);
     PlayerHeldObjectCheck(work, tw, velocity);
     tw->effectHistory = static_cast<std::uint8_t>(tw->effectHistory << 1);
-    PlayerGroundProbe(work, tw);
+    TavikGroundProbe(work, tw);
     TavikRegister(task, work, tw, rowOff || work->mode == 54);
     PlayerBeginFrame(work, velocity, tw);
     if (swap) Gravity = saved;
