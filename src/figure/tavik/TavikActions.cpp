@@ -618,7 +618,7 @@ void TavikActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, Tav
     case 24: case 36: case 37: case 55: case 57: case 84: case 85: case 86:
         break;
     default:
-        if (work->mode <= 87) TavikSecondHalfActions(work, velocity, cw, tw);
+        if (!TavikHoldActions(work, velocity, cw, tw)) TavikRideActions(work, velocity, cw, tw);
         break;
     }
 }
