@@ -100,8 +100,6 @@ int TavikListIndex(const CharacterWork* cw) { return cw->playerNumber == 0 ? 0 :
 
 // ---- Movement steps ------------------------------------------------------------------------
 
-namespace {
-
 void TavikEndA(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerApplyAccel(work, cw, velocity);
     PlayerMoveCollide(work, velocity, cw);
@@ -119,6 +117,8 @@ void TavikEndAC(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerAirControlAccel(work, velocity, cw);
     TavikEndA(work, velocity, cw);
 }
+
+namespace {
 
 void TavikBallTrail(TavikWork* tw) {
     BallAfterimageCreate(tw->playerNumber);

@@ -11,33 +11,16 @@
 
 namespace {
 
-// The movement recipes every action's step is made of.
-void VorbexFinish(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerApplyAccel(work, cw, velocity);
-    PlayerMoveCollide(work, velocity, cw);
-    PlayerUpdateLocalVelocity(work, velocity, cw);
-}
+// The movement recipes of his own (the ends of the steps are the speed family's).
 void VorbexRun(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerRunControl(work, velocity, cw);
     PlayerRunAccel(work, velocity, cw);
-    VorbexFinish(work, velocity, cw);
+    TavikEndA(work, velocity, cw);
 }
 void VorbexAir(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerAirTiltToGravity(work, cw);
     if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-    VorbexFinish(work, velocity, cw);
-}
-void VorbexDrift(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerAirControlAccel(work, velocity, cw);
-    VorbexFinish(work, velocity, cw);
-}
-void VorbexBrake(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerFrictionAccel(work, velocity, cw);
-    VorbexFinish(work, velocity, cw);
-}
-void VorbexSlide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerSlopeFrictionAccel(work, velocity, cw);
-    VorbexFinish(work, velocity, cw);
+    TavikEndA(work, velocity, cw);
 }
 void VorbexPushMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerPushObjectMove(work, cw, velocity);
@@ -77,22 +60,22 @@ void VorbexMoveStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
         PlayerRunMotionBySpeed(work, cw);
         break;
     case 6: case 28: case 29: VorbexAir(work, velocity, cw); break;
-    case 7: case 30: VorbexDrift(work, velocity, cw); break;
+    case 7: case 30: TavikEndAC(work, velocity, cw); break;
     case 8: case 31:
-        if (cw->localVelocity.y < cw->physics.riseSpeedLimit) VorbexDrift(work, velocity, cw);
-        else VorbexSlide(work, velocity, cw);
+        if (cw->localVelocity.y < cw->physics.riseSpeedLimit) TavikEndAC(work, velocity, cw);
+        else TavikEndS(work, velocity, cw);
         break;
     case 9:
         PlayerGravityAccel(work, velocity, cw);
-        VorbexFinish(work, velocity, cw);
+        TavikEndA(work, velocity, cw);
         break;
     case 10:
         PlayerAirTiltToGravity(work, cw);
         if (cw->motion.requestedRow == 74) PlayerGravityAccel(work, velocity, cw);
         else if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-        VorbexFinish(work, velocity, cw);
+        TavikEndA(work, velocity, cw);
         break;
-    case 12: case 15: case 16: case 27: case 38: case 42: case 53: VorbexBrake(work, velocity, cw); break;
+    case 12: case 15: case 16: case 27: case 38: case 42: case 53: TavikEndF(work, velocity, cw); break;
     case 14:
         if (cw->motion.requestedRow == 19) {
             PlayerFrictionAccel(work, velocity, cw);
@@ -108,9 +91,9 @@ void VorbexMoveStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
         break;
     case 17:
         PlayerRunControl(work, velocity, cw);
-        VorbexSlide(work, velocity, cw);
+        TavikEndS(work, velocity, cw);
         break;
-    case 19: case 20: case 41: case 43: case 49: case 60: VorbexSlide(work, velocity, cw); break;
+    case 19: case 20: case 41: case 43: case 49: case 60: TavikEndS(work, velocity, cw); break;
     case 55: {
         const CollisionShape* body = work->collision ? &work->collision->shapes[0] : nullptr;
         float up = 0.0f;
@@ -119,13 +102,13 @@ void VorbexMoveStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
             up = std::fmin(cw->waterSurfaceHeight - body->centre.y, 0.4f);
         cw->localVelocity.y = up;
         PlayerAirTiltToGravity(work, cw);
-        VorbexBrake(work, velocity, cw);
+        TavikEndF(work, velocity, cw);
         break;
     }
     case 57:
         if (VorbexGrounded(work)) VorbexRow(cw, 59);
         PlayerAirTiltToGravity(work, cw);
-        VorbexBrake(work, velocity, cw);
+        TavikEndF(work, velocity, cw);
         break;
     case 58: VorbexFreeMove(work, velocity, cw); break;
     default:

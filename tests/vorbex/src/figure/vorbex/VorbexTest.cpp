@@ -1,6 +1,7 @@
 // The villain on foot, loaded as a stage loads him on the sample tree and
 // the sample data library's test land, and stepped as a stage steps him.
 #include "src/figure/vorbex/Vorbex.h"
+#include "tests/support/RefusedAllocation.h"
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
 #include "graphics/kw/KwVectorMath.h"
@@ -123,25 +124,14 @@ TEST_F(VorbexTest, TheBodyShapeIsTheCollisionRadiusOnlyUntilTheFirstUpdate) {
 TEST_F(VorbexTest, ALoadWithoutItsRecordsLeavesTheSlotEmpty) {
     TaskFreeAll();
     PlayerSystemInit();
-    static const char* refusedFile;
-    static std::size_t refusedSize;
-    AllocatorTable refusing = GameAllocatorTable;
-    refusing.allocate = [](std::size_t size, const char* file, int line) -> void* {
-        if (size == refusedSize + 4 && file && std::strstr(file, refusedFile)) return nullptr;
-        return GameAllocatorTable.allocate(size, file, line);
-    };
     for (const auto& [file, size] : {std::pair{"c_colli.c", sizeof(CollisionRecord)},
                                      std::pair{"vorbex.c", sizeof(VorbexWork)}}) {
         SCOPED_TRACE(file);
-        refusedFile = file;
-        refusedSize = size;
         const unsigned diagnostics = playertest::DiagnosticCount();
-        GameAllocator = &refusing;
-        {
+        odytest::WithRefusedAllocation(file, size, [] {
             odytest::ScopedCwd cwd(odytest::SampleRoot());
             vorbex::VorbexLoad(0);
-        }
-        GameAllocator = &GameAllocatorTable;
+        });
         EXPECT_EQ(PlayerTasks[0], nullptr);
         EXPECT_EQ(PlayerCharacterWorks[0], nullptr);
         EXPECT_GT(playertest::DiagnosticCount(), diagnostics);
