@@ -83,6 +83,8 @@ void PlayerAnswerSetVelocity(int player, float x, float y, float z) {
 
 } // namespace
 
+void (*PlayerWalkerRefillHook)(CharacterWork* cw) = nullptr;
+
 void PlayerConnect() {
     PlayerHooks.loaders[0] = PlayerBareLoader<0>;
     PlayerHooks.loaders[1] = PlayerBareLoader<1>;
