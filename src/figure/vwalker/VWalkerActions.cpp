@@ -322,7 +322,7 @@ void WalkerHurtChecks(WalkerMachine& m) {
         if (rival || (WalkerStage() != 29 && t <= 90) || (WalkerStage() == 29 && t <= 65)) WalkerRecover(m);
         return;
     }
-    if (t <= 90 && !WalkerNoControl(work) && !(ww->powerFlags & PlayerPowerDead) && PlayerJumpHeld(ww))
+    if (t <= 90 && !WalkerNoControl(work) && !(ww->powerFlags & PlayerPowerDead) && WalkerJumpHeld(ww))
         WalkerHoverStart(m, false);
 }
 
@@ -467,7 +467,7 @@ void WalkerActionCheck(TaskWork* work, VelocityWork* velocity, WalkerWork* ww) {
         if (WalkerGrounded(work)) {
             WalkerLanding(m);
             SeStop(work, 0x2009);
-        } else if (PlayerJumpHeld(ww) && !(ww->powerFlags & PlayerPowerDead)) {
+        } else if (WalkerJumpHeld(ww) && !(ww->powerFlags & PlayerPowerDead)) {
             PlayerVelocityOf(velocity)->push.y += 0.85f * ph.weight;
         } else {
             WalkerGo(m, 10, 15);

@@ -31,6 +31,8 @@ inline bool WalkerIsDark(const CharacterWork* cw) { return cw->modelKind == Walk
 // Button edges and holds of the walker's pad (only players 0 and 1 have one).
 bool WalkerJumpPressed(const CharacterWork* cw);
 bool WalkerActionPressed(const CharacterWork* cw);
+// The jump button held, with no limit on how long (the hover).
+bool WalkerJumpHeld(const CharacterWork* cw);
 bool WalkerActionHeld(const CharacterWork* cw);
 std::uint32_t WalkerPadPressed(const CharacterWork* cw);
 std::uint32_t WalkerPadHeld(const CharacterWork* cw);

@@ -15,6 +15,7 @@ bool WalkerHasPad(const CharacterWork* cw) { return cw->playerNumber == 0 || cw-
 } // namespace
 
 bool WalkerJumpPressed(const CharacterWork* cw) { return WalkerHasPad(cw) && JumpPressed[cw->playerNumber]; }
+bool WalkerJumpHeld(const CharacterWork* cw) { return WalkerHasPad(cw) && JumpHeld[cw->playerNumber]; }
 bool WalkerActionPressed(const CharacterWork* cw) { return WalkerHasPad(cw) && ActionPressed[cw->playerNumber]; }
 bool WalkerActionHeld(const CharacterWork* cw) { return WalkerHasPad(cw) && ActionHeld[cw->playerNumber]; }
 std::uint32_t WalkerPadPressed(const CharacterWork* cw) {

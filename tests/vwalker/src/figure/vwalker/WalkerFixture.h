@@ -81,6 +81,22 @@ protected:
         JumpPressed[0] = ActionPressed[0] = 0;
         PadStates[0].pressed = 0;
     }
+    // Frees the players (and what hangs below them) but keeps the land.
+    void FreePlayers() {
+        for (Task*& t : PlayerTasks)
+            if (t) TaskFree(t);
+        for (const char* name : {"WalkerTimeSubtractingTask", "VWalker2PSpecialMan", "VWalker2PLaserMan"})
+            for (int level = 0; level < TaskLevelCount; ++level)
+                while (Task* t = FindTask(level, name)) TaskFree(t);
+        PlayerSystemInit();
+        task_ = nullptr;
+    }
+    static Task* FindTask(int level, const char* name) {
+        Task* const head = TaskLevelHeads[level];
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+            if (t->name && std::strcmp(t->name, name) == 0) return t;
+        return nullptr;
+    }
     void Settle(int limit = 240) {
         for (int i = 0; i < limit && !(w_->flags & 0x3); ++i) Update();
         for (int i = 0; i < 5; ++i) Update();
