@@ -84,6 +84,7 @@ void PlayerAnswerSetVelocity(int player, float x, float y, float z) {
 } // namespace
 
 void (*PlayerWalkerRefillHook)(CharacterWork* cw) = nullptr;
+bool (*PlayerWalkerLockOnHook)(const CharacterWork* cw) = nullptr;
 
 void PlayerConnect() {
     PlayerHooks.loaders[0] = PlayerBareLoader<0>;

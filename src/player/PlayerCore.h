@@ -653,6 +653,9 @@ void PlayerConnect();
 // Filled by the walker family: a restart after a miss gives a walker its full
 // health back (an empty slot leaves health alone).
 extern void (*PlayerWalkerRefillHook)(CharacterWork* cw);
+// Filled by the walker family: true while the walker's lock-on is active this
+// update (an empty slot: no lock-on).
+extern bool (*PlayerWalkerLockOnHook)(const CharacterWork* cw);
 
 // ---- The interface for objects, enemies, stages and cut scenes --------------------------------
 // (PlayerInterface.cpp.) Players are addressed by number 0..7; a command assumes

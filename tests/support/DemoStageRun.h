@@ -22,6 +22,24 @@
 
 namespace odytest {
 
+// The legs of a scripted run: each lasts its frames; after the last the stage
+// ends (game over). Advance() is called once per update and is true on the
+// update a leg starts (the test then places the player for it).
+struct DemoLegs {
+    int leg = -1;
+    int frame = 0;
+    bool Advance(int count, const std::function<int(int)>& framesOf) {
+        ++frame;
+        if (leg >= 0 && frame < framesOf(leg)) return false;
+        ++leg;
+        frame = 0;
+        if (leg < count) return true;
+        StageEndRequest = EndGameOver;
+        return false;
+    }
+    bool Done(int count) const { return leg >= count; }
+};
+
 class DemoStageRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +73,8 @@ protected:
     // start-up), the sample stage entered as a demo, and frames played until
     // done() once play has begun, at most `limit`; then the game shut down.
     // False when the data library did not load or a frame failed.
-    bool Play(const std::function<bool()>& done, int limit, const std::function<void()>& beforeEntry = {}) {
+    bool Play(const std::function<bool()>& done, int limit, const std::function<void()>& beforeEntry = {},
+              int character = 0) {
         {
             ScopedCwd sample(SampleRoot());
             if (DataDllLoad() != 1) return false;
@@ -63,7 +82,7 @@ protected:
         ScopedCwd cwd(dir.path());
         GameStartup();
         if (beforeEntry) beforeEntry();
-        FrontEndQueueStage(3, 0, true);
+        FrontEndQueueStage(3, character, true);
         bool played = false, ok = true;
         for (int frame = 0; frame < limit; ++frame) {
             if (GameRunFrame() != 0) {

@@ -99,9 +99,11 @@ playerbuild::ModelFileDesc WalkerSampleModels(const WalkerSampleSlots& s, bool s
 playerbuild::MotionFileDesc WalkerSampleMotions(int nodes) {
     playerbuild::MotionFileDesc file;
     enum { Stand, Walk, Jump, Hover, Once };
-    file.motions = {playerbuild::TurningMotion(60, nodes, 256.0f), playerbuild::TurningMotion(40, nodes, 2048.0f),
-                    playerbuild::TurningMotion(20, nodes, 1024.0f), playerbuild::TurningMotion(30, nodes, -512.0f),
-                    playerbuild::TurningMotion(16, nodes, 4096.0f)};
+    // Small turns: every node turns, so the sight at the fourth level of the
+    // tree pitches by four times the turn, and the aim must stay level.
+    file.motions = {playerbuild::TurningMotion(60, nodes, 32.0f), playerbuild::TurningMotion(40, nodes, 128.0f),
+                    playerbuild::TurningMotion(20, nodes, 64.0f), playerbuild::TurningMotion(30, nodes, -32.0f),
+                    playerbuild::TurningMotion(16, nodes, 96.0f)};
     for (int row = 0; row < 190; ++row) {
         int motion = Stand;
         switch (row) {

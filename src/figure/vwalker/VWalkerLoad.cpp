@@ -92,7 +92,7 @@ void WalkerLoadMember(const WalkerMember& m, int slot) {
     task->display = WalkerDisplay;
     task->displaySorted = WalkerSecondPass;
     task->displayShade = WalkerShadePass;
-    task->displayOverFade = WalkerGaugePass;
+    task->displayTop = WalkerGaugePass;
 
     if (TwoPlayerMode || DemoMode) {
         ww->upgradeBits = WalkerHoverBit(m.characterId);
@@ -138,11 +138,18 @@ void LumoWalkerLoad(int slot) { WalkerLoadMember(WalkerLumoMember, slot); }
 void DarkLumoWalkerLoad(int slot) { WalkerLoadMember(WalkerDarkMember, slot); }
 
 namespace {
+bool WalkerIsFamily(const CharacterWork* cw) {
+    return cw && (cw->modelKind == WalkerKindRusko || cw->modelKind == WalkerKindVorbex ||
+                  cw->modelKind == WalkerKindLumo || cw->modelKind == WalkerKindDark);
+}
+
+bool WalkerLockingOn(const CharacterWork* cw) {
+    return WalkerIsFamily(cw) && static_cast<const WalkerWork*>(cw)->lockOnActive;
+}
+
 // A restart after a miss gives a walker its full health back.
 void WalkerRefillAfterMiss(CharacterWork* cw) {
-    if (cw && (cw->modelKind == WalkerKindRusko || cw->modelKind == WalkerKindVorbex ||
-               cw->modelKind == WalkerKindLumo || cw->modelKind == WalkerKindDark))
-        WalkerUpgradeParamSet(static_cast<WalkerWork*>(cw));
+    if (WalkerIsFamily(cw)) WalkerUpgradeParamSet(static_cast<WalkerWork*>(cw));
 }
 } // namespace
 
@@ -150,4 +157,5 @@ void VWalkerConnect() {
     PlayerHooks.loaders[6] = vwalker::RuskoWalkerLoad;
     PlayerHooks.loaders[7] = vwalker::VorbexWalkerLoad;
     PlayerWalkerRefillHook = WalkerRefillAfterMiss;
+    PlayerWalkerLockOnHook = WalkerLockingOn;
 }

@@ -124,6 +124,9 @@ void WalkerReleaseList(TexList*& list) {
 void WalkerDestructor(Task* task) {
     WalkerWork* ww = WalkerWorkOf(task);
     if (!ww) return;
+    // Another walker's marker on this one loses its target.
+    if (WalkerMarker* m = WalkerMarkerOf(ww->lockedBy); m && m->target == task) m->target = nullptr;
+    ww->lockedBy = nullptr;
     PlayerTeardownWork(ww);
     if (task->work) SeStopByOwner(task->work);
     WalkerReleaseList(ww->bodyTextures);

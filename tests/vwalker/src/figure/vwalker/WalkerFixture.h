@@ -46,6 +46,7 @@ protected:
         TwoPlayerMode = 0;
         DemoMode = 0;
         PlayerWalkerRefillHook = nullptr;
+        PlayerWalkerLockOnHook = nullptr;
         PlayerTest::TearDown();
     }
     static void ClearButtons() {

@@ -89,6 +89,15 @@ TEST_F(WalkerLoadTest, TheLoaderTableGivesIdsSixAndSevenTheWalkers) {
     VorbexWalkerLoad(0);  // the face's loader by character id
     ASSERT_NE(PlayerTasks[0], nullptr);
     EXPECT_EQ(PlayerTasks[0]->exec, VorbWalker);
+    // The player core's run turns ask the family whether the walker is locking on.
+    auto* ww = WalkerWorkOf(PlayerTasks[0]);
+    ASSERT_NE(PlayerWalkerLockOnHook, nullptr);
+    EXPECT_FALSE(PlayerWalkerLockOnHook(ww));
+    ww->lockOnActive = 1;
+    EXPECT_TRUE(PlayerWalkerLockOnHook(ww));
+    CharacterWork runner{};
+    runner.modelKind = 0;
+    EXPECT_FALSE(PlayerWalkerLockOnHook(&runner));
 }
 
 // Full health by stage, slot, character and armour.
