@@ -52,8 +52,8 @@ bool WalkerForced(WalkerMachine& m) {
     const std::uint16_t clear = static_cast<std::uint16_t>(~WalkerClearMoveBits);
     switch (work->subMode) {
     case 1:
+        // The path action has just put the distance along the path in place: it stays.
         WalkerGo(m, 2, 8, 0x0500, 0x2000);
-        ww->pathDistance = 0.0f;
         break;
     case 4: case 16: WalkerGo(m, 7, 13, clear); break;
     case 5: WalkerGo(m, 10, 74, clear); break;
@@ -73,10 +73,8 @@ bool WalkerForced(WalkerMachine& m) {
         break;
     case 17:
         // Served while walking or fast, but the action goes on.
-        if (work->mode == 1 || ww->localVelocity.x > ww->physics.jogSpeed) {
-            ww->pathDistance = 0.0f;
+        if (work->mode == 1 || ww->localVelocity.x > ww->physics.jogSpeed)
             work->flags = static_cast<std::uint16_t>((work->flags & ~0x0500u) | 0x2000u);
-        }
         return false;
     case 20:
         WalkerGo(m, 51, param, clear);

@@ -230,7 +230,14 @@ void WalkerDisplay(Task* task) {
     if (!WalkerBlinking(work) && kwPushMatrixStack()) {
         if (ww->bodyTextures) kwSetTextureList(ww->bodyTextures);
         WalkerPlace(work, ww);
-        WalkerDrawBody(ww);
+        if (work->mode == 54 && ww->miniEventParts) {
+            // The pose with an attachment: the replaceable parts give way to it.
+            PlayerPartsHide(ww->playerNumber);
+            WalkerDrawBody(ww);
+            PlayerPartsDraw(ww->playerNumber);
+        } else {
+            WalkerDrawBody(ww);
+        }
         WalkerParts(ww);
         kwPopMatrixStack();
     }
@@ -259,6 +266,12 @@ void WalkerSecondPass(Task* task) {
             kwDrawMotion(nullptr, WalkerModel(s.flame), 0.0f);
             kwPopMatrixStack();
         }
+    }
+    if (ww->modelKind == WalkerKindVorbex && WalkerStage() == 27) {
+        // The stage's own translucent parts of the villain's walker.
+        WalkerDrawPart(284, KeptHip);
+        WalkerDrawPart(285, KeptHip);
+        WalkerDrawPart(286, KeptBody);
     }
     kwSetTextureList(previous);
 }

@@ -524,8 +524,10 @@ void WalkerBonusShow(WalkerBonusWork* b, bool voice) {
     b->score = 0;
 }
 
+// Ended early (marked free with a bonus still standing): the score shows without a voice.
 void WalkerBonusEnd(Task* task) {
-    if (WalkerBonusWork* b = WalkerBonusOf(task)) WalkerBonusShow(b, false);
+    WalkerBonusWork* b = WalkerBonusOf(task);
+    if (b && task->exec == TaskFree) WalkerBonusShow(b, false);
 }
 
 } // namespace

@@ -114,6 +114,16 @@ TEST_F(WalkerActionsTest, ForcedRequestsFollowTheirTable) {
         w_->flags &= static_cast<std::uint16_t>(~PlayerStatusForced);
         w_->mode = 0;
     }
+    // Request 1 rides the path from where the path action put the walker.
+    ww_->pathDistance = 37.0f;
+    w_->subMode = PlayerForcePathRide;
+    w_->flags |= PlayerStatusForced;
+    WalkerActionCheck(w_, task_->velocityWork, ww_);
+    EXPECT_EQ(w_->mode, 2);
+    EXPECT_FLOAT_EQ(ww_->pathDistance, 37.0f);
+    w_->flags &= static_cast<std::uint16_t>(~PlayerStatusForced);
+    w_->mode = 0;
+    Settle();
     // Request 17 while walking: served (the path bit), the walk goes on.
     for (int i = 0; i < 40; ++i) Update(1.0f, 0);
     ASSERT_EQ(w_->mode, 1);
