@@ -196,7 +196,7 @@ void WalkerMeleeStart(WalkerMachine& m, bool villain) {
     ww->motion.nextRow = 0;
     ww->localVelocity = {0.0f, 0.0f, 0.0f};
     PlayerVelocityOf(m.velocity)->velocity = {0.0f, 0.0f, 0.0f};
-    VibRequestByTime(ww->playerNumber, 0, 30, 32);
+    VibRequestByTime(ww->playerNumber, WalkerTimedVibPower, 30, 32);
     WalkerSound(work, villain ? 0x200A : 0x2016);
     WalkerSoundAt(work, villain ? 0x300E : WalkerByKind(ww, 0x3004, 0x3004, 0x3016, 0x301C));
 }

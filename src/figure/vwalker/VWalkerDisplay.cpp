@@ -342,7 +342,7 @@ void WalkerMarkerDisplay(Task* task) {
     sprite.position.x += 32.0f;
     kwDrawSprite2D(0, &sprite, z, kKwSpriteTranslucent2D);
     NumberDesc number{};
-    number.flags = 0x40;
+    number.flags = 0;  // one digit below 10, two from 10 on
     number.layout = 0x80;
     number.max = 99;
     number.value = static_cast<std::uint32_t>(order);

@@ -20,6 +20,9 @@ enum : std::uint16_t {
 inline constexpr std::uint16_t WalkerClearMoveBits = static_cast<std::uint16_t>(~(0x2000u | 0x400u | 0x100u));
 
 inline constexpr float WalkerNoHoverLift = -1000000.0f;
+// The power of the blows' and specials' timed vibrations (their frequency and
+// time are the callers'): the strongest, as a hit's.
+inline constexpr int WalkerTimedVibPower = 7;
 
 inline KwVector WalkerPos(const TaskWork* work) { return {work->position.x, work->position.y, work->position.z}; }
 inline int WalkerStage() { return static_cast<std::int16_t>(StageNumber); }

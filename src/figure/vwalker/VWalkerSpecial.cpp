@@ -81,7 +81,7 @@ void WalkerWaveRelease(Task* task) {
     WalkerSetAction(o.work, 64);
     WalkerRow(o.ww, 132);
     o.ww->motion.nextRow = 0;
-    VibRequestByTime(s->owner, 0, 30, 32);
+    VibRequestByTime(s->owner, WalkerTimedVibPower, 30, 32);
 }
 
 void WalkerLaserRelease(Task* task) {
@@ -98,7 +98,7 @@ void WalkerLaserRelease(Task* task) {
     o.ww->motion.nextRow = 0;
     o.work->flags &= static_cast<std::uint16_t>(~WalkerStatusLaser);
     WalkerStill(o.work, o.ww);
-    VibRequestByTime(s->owner, 0, 30, 16);
+    VibRequestByTime(s->owner, WalkerTimedVibPower, 30, 16);
 }
 
 // Counts the timer down; below 0 the manager frees itself and its destructor releases the effect.
