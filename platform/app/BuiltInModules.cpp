@@ -4,6 +4,7 @@
 #include "src/Enemy/Enemy.h"
 #include "src/FrontEnd.h"
 #include "src/figure/vorbex/Vorbex.h"
+#include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     EnemyRegister,       // the enemy table the stage starts and restarts clear
     PlayerConnect,       // the character loaders and what the layers below ask of the players
     VorbexConnect,       // the villain on foot takes character id 3 from the bare player
+    VWalkerConnect,      // the walkers take character ids 6 and 7
 };
 
 } // namespace
