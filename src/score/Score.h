@@ -107,8 +107,9 @@ int SpecialAttackLevelAdjust(int level, int characterId, int modelKind, int vari
 
 // What CatchUpLevel2P needs to know of the players and their stage is theirs
 // (CatchUpInputs, src/player/Player.h).
-// The base level of a character (before the setting-2 raise).
-int CatchUpBaseLevel(int character, const CatchUpInputs& in);
+// The base level of a player's character (before the setting-2 raise); the
+// hunters' numbers come from the running hunt (CurrentHunt).
+int CatchUpBaseLevel(int player, int character, const CatchUpInputs& in);
 
 // The head-up display and the one routine that draws every on-screen number.
 //
