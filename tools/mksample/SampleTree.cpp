@@ -21,6 +21,7 @@ bool BuildDressingTextures(const std::filesystem::path& gd);
 bool BuildPausePictures(const std::filesystem::path& gd);
 bool BuildFrontEndPictures(const std::filesystem::path& gd);
 bool BuildPlayerFiles(const std::filesystem::path& gd);
+bool BuildHunterFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 
@@ -50,6 +51,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildPausePictures(gd)) return false;
     if (!BuildFrontEndPictures(gd)) return false;
     if (!BuildPlayerFiles(gd)) return false;
+    if (!BuildHunterFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     return true;

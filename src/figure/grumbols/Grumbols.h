@@ -5,8 +5,93 @@
 // players come (the radar beep, the close voice, the two-player bands) and
 // declares the stage cleared, or the two-player winner, when the hunt is over.
 #include "src/figure/grumbols/Hunt.h"
+#include "src/player/PlayerCore.h"
+
+#include <array>
+#include <cstdint>
 
 struct Task;
+struct TexList;
+struct VertexDeformerWork;
+
+// ---- The family record --------------------------------------------------------------------
+
+// The treasure hunters' CharacterWork: the common head, then the family's own fields.
+struct GrumbolsWork : CharacterWork {
+    std::uint8_t glideBumpEnergy;
+    std::uint8_t punchNext;           // 1: none
+    std::uint8_t stickRingIndex;      // taken modulo 64
+    std::uint8_t stickRing[64];       // high byte of the stick's world heading, 0 without input
+    std::int16_t spiralOfferTimer;
+    std::int16_t actionTimer;         // frames in the current family action
+    std::int16_t climbTimer;
+    std::int16_t glideRoll;
+    std::int16_t digTimer;
+    std::int16_t glideTurnTimer;
+    std::int16_t overlayState;        // Zirra: 3 steady, 2 blending; Vorra0: frame counter 0..13
+    std::int32_t overlayRow;          // Zirra: the overlay motion now playing
+    float digDepth;                   // 0 at the surface, negative below
+    float overlayFrame;               // Zirra: overlay frame, or blend progress while blending
+    std::int32_t sunglassesAngle;     // 0 pushed up, 0x2000 on the eyes
+    KwVector digPosition;
+    KwVector deformerTrackB;
+    KwVector deformerTrackA;
+    VertexDeformerWork* deformerA;
+    VertexDeformerWork* deformerB;
+    VertexDeformerWork* deformerC;
+    TexList* modelTextures;
+    TexList* effectTextures;
+    PlayerFile* modelFile;
+    PlayerFile* motionFile;
+    // Zirra's overlay blend: {old motion, new motion, old frame, 0}, then the
+    // same of their shape motions.
+    const void* overlayBlendMotions[2];
+    float overlayBlendFrames[2];
+    const void* overlayBlendShapes[2];
+    float overlayBlendShapeFrames[2];
+};
+
+inline GrumbolsWork* GrumbolsWorkOf(Task* task) { return static_cast<GrumbolsWork*>(CharacterWorkOf(task)); }
+
+// Model kinds of the members.
+enum : std::int8_t { GrumbolKind = 4, ZirraKind = 5, UlvaiKind = 15, Vorra0Kind = 16 };
+
+// ---- Loaders and the task -----------------------------------------------------------------
+
+// Grumbol and Zirra (character ids 4 and 5); in two-player play the slot's
+// variant flag hands over to Ulvai and Vorra0. (The player face's GrumbolLoad
+// and ZirraLoad reach them through the loader table.)
+namespace grumbols {
+void GrumbolLoad(int slot);
+void ZirraLoad(int slot);
+} // namespace grumbols
+void UlvaiLoad(int slot);
+void Vorra0Load(int slot);
+void GrumbolDestruct(Task* task);
+// Puts Grumbol and Zirra into the player face's loader table.
+void GrumbolConnect();
+
+// The four motion-link tables (program data).
+constexpr int GrumbolsLinkRows = 252;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> GrumbolLinks;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> ZirraLinks;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> UlvaiLinks;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> Vorra0Links;
+
+// The per-frame task of every member.
+void GrumbolsTheMoldrin(Task* task);
+void GrumbolPlaceBodyShape(TaskWork* work, GrumbolsWork* gw);
+
+// ---- STAND-IN: the family's action machine and displays -----------------------------------
+// (GrumbolsStandIn.cpp) They change no action and draw nothing yet.
+void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+void GrumbolDisplay(Task* task);
+void UlvaiDisplay(Task* task);
+void ZirraDisplay(Task* task);
+void Vorra0Display(Task* task);
+void GrumbolShadePass(Task* task);
+void ZirraShadePass(Task* task);
+void Vorra0LatePass(Task* task);
 
 // ---- The hunt manager ---------------------------------------------------------------------
 
@@ -49,5 +134,6 @@ struct HuntCues {
 // two-player game is won); the exec plays the cues it returns.
 HuntCues HuntTrackPlayers(HuntManagerWork& hunt);
 
-// STAND-IN until the radar and found-piece icons are built: draws nothing.
+// STAND-IN (GrumbolsStandIn.cpp) until the radar and found-piece icons are
+// built: draws nothing.
 void HuntRadarDisplay(Task* task);

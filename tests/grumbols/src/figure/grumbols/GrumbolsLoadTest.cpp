@@ -1,0 +1,194 @@
+// The treasure hunters loaded as a stage loads them, on the sample tree and the
+// sample data library's test land, and stepped as a stage steps them.
+#include "src/figure/grumbols/Grumbols.h"
+#include "tests/playercore/src/player/PlayerTestSupport.h"
+
+#include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/PadRecords.h"
+
+#include <cstring>
+#include <tuple>
+
+namespace {
+
+class GrumbolsLoadTest : public playertest::PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        ASSERT_EQ(DataDllLoad(), 1);
+        LandBuffersAlloc();
+        LandPolyReset();
+        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
+        DemoMode = 0;
+        MissionNumber = 0;
+        CharacterVariant[0] = CharacterVariant[1] = 0;
+        CharacterCostume[0] = CharacterCostume[1] = 0;
+    }
+    void TearDown() override {
+        TaskFreeAll();
+        LandBuffersFree();
+        MemDeferredRelease(1);
+        DataDllRelease();
+        TwoPlayerMode = 0;
+        DemoMode = 0;
+        CharacterVariant[0] = CharacterVariant[1] = 0;
+        CharacterCostume[0] = CharacterCostume[1] = 0;
+        PlayerTest::TearDown();
+    }
+    GrumbolsWork* Load(void (*loader)(int), int slot = 0) {
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        loader(slot);
+        task_ = PlayerTasks[slot];
+        return task_ ? GrumbolsWorkOf(task_) : nullptr;
+    }
+    Task* task_ = nullptr;
+};
+
+TEST_F(GrumbolsLoadTest, EachLoaderMakesItsMemberByPlayModeVariantAndCostume) {
+    struct Case {
+        const char* what;
+        void (*loader)(int);
+        std::uint8_t twoPlayer, variant, costume, demo;
+        int stage;
+        int characterId, modelKind, costumeOut;
+        const MotionLinkRow* links;
+        std::uint32_t upgradeBits;
+        TaskFunc display, shade, late;
+        bool deformerA, deformerB, deformerC;
+        int overlayState, overlayRow;
+    };
+    const Case cases[] = {
+        {"Grumbol", grumbols::GrumbolLoad, 0, 0, 0, 0, 3, 4, 4, 0, GrumbolLinks.data(), 0, GrumbolDisplay,
+         GrumbolShadePass, nullptr, true, false, false, 0, 0},
+        {"Grumbol in a demo", grumbols::GrumbolLoad, 0, 0, 0, 1, 3, 4, 4, 0, GrumbolLinks.data(), 0x400,
+         GrumbolDisplay, GrumbolShadePass, nullptr, true, false, false, 0, 0},
+        {"variant flag outside two-player play", grumbols::GrumbolLoad, 0, 1, 7, 0, 3, 4, 4, 0, GrumbolLinks.data(),
+         0, GrumbolDisplay, GrumbolShadePass, nullptr, true, false, false, 0, 0},
+        {"Grumbol, two players, costume byte 7", grumbols::GrumbolLoad, 1, 0, 7, 0, 3, 4, 4, 3, GrumbolLinks.data(),
+         0x400, GrumbolDisplay, GrumbolShadePass, nullptr, true, false, false, 0, 0},
+        {"Grumbol, two players on stage 44", grumbols::GrumbolLoad, 1, 0, 0, 0, 44, 4, 4, 0, GrumbolLinks.data(),
+         0x1400, GrumbolDisplay, GrumbolShadePass, nullptr, true, false, false, 0, 0},
+        {"Ulvai", grumbols::GrumbolLoad, 1, 1, 0, 0, 3, 4, 15, 0, UlvaiLinks.data(), 0x400, UlvaiDisplay,
+         GrumbolShadePass, nullptr, true, false, false, 0, 0},
+        {"Zirra", grumbols::ZirraLoad, 0, 0, 0, 0, 3, 5, 5, 0, ZirraLinks.data(), 0, ZirraDisplay, ZirraShadePass,
+         nullptr, true, true, true, 3, 207},
+        {"Zirra, a costume selection in one-player play", grumbols::ZirraLoad, 0, 0, 1, 0, 3, 5, 5, 0,
+         ZirraLinks.data(), 0, ZirraDisplay, ZirraShadePass, nullptr, true, true, false, 3, 207},
+        {"Zirra, costume 1", grumbols::ZirraLoad, 1, 0, 1, 0, 3, 5, 5, 1, ZirraLinks.data(), 0x2000000, ZirraDisplay,
+         ZirraShadePass, nullptr, true, true, false, 3, 209},
+        {"Zirra, costume 2", grumbols::ZirraLoad, 1, 0, 2, 0, 44, 5, 5, 2, ZirraLinks.data(), 0xA000000,
+         ZirraDisplay, ZirraShadePass, nullptr, false, true, false, 3, 207},
+        {"Vorra0", grumbols::ZirraLoad, 1, 1, 0, 0, 3, 5, 16, 0, Vorra0Links.data(), 0x2000000, Vorra0Display,
+         GrumbolShadePass, Vorra0LatePass, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaskFreeAll();
+        PlayerSystemInit();
+        SetStageNumber(static_cast<std::uint16_t>(c.stage));
+        TwoPlayerMode = c.twoPlayer;
+        CharacterVariant[0] = c.variant;
+        CharacterCostume[0] = c.costume;
+        DemoMode = c.demo;
+        GrumbolsWork* gw = Load(c.loader);
+        ASSERT_NE(gw, nullptr);
+        EXPECT_EQ(gw->characterId, c.characterId);
+        EXPECT_EQ(gw->modelKind, c.modelKind);
+        EXPECT_EQ(gw->costume, c.costumeOut);
+        EXPECT_EQ(gw->motion.linkTable, c.links);
+        EXPECT_EQ(gw->upgradeBits, c.upgradeBits);
+        EXPECT_STREQ(task_->name, "GrumbolsTheMoldrin");
+        EXPECT_EQ(task_->exec, GrumbolsTheMoldrin);
+        EXPECT_EQ(task_->destructor, GrumbolDestruct);
+        EXPECT_EQ(task_->display, c.display);
+        EXPECT_EQ(task_->displayShade, c.shade);
+        EXPECT_EQ(task_->displayLate, c.late);
+        EXPECT_EQ(gw->deformerA != nullptr, c.deformerA);
+        EXPECT_EQ(gw->deformerB != nullptr, c.deformerB);
+        EXPECT_EQ(gw->deformerC != nullptr, c.deformerC);
+        EXPECT_EQ(gw->overlayState, c.overlayState);
+        EXPECT_EQ(gw->overlayRow, c.overlayRow);
+        ASSERT_NE(task_->work->collision, nullptr);
+        EXPECT_EQ(task_->work->collision->shapeCount, 5);
+        EXPECT_FLOAT_EQ(task_->work->collision->shapes[0].a, gw->physics.collisionRadius);
+        EXPECT_FLOAT_EQ(task_->work->collision->shapes[4].a, 30.0f);
+        EXPECT_NE(gw->modelTextures, nullptr);
+        EXPECT_NE(gw->effectTextures, nullptr);
+        EXPECT_NE(gw->modelFile, nullptr);
+        EXPECT_NE(gw->motionFile, nullptr);
+        // Every hunter brings the hunt on a hunting stage.
+        EXPECT_NE(CurrentHunt, nullptr);
+        DemoMode = 0;
+        TwoPlayerMode = 0;
+    }
+    TaskFreeAll();
+    EXPECT_EQ(CurrentHunt, nullptr);
+}
+
+TEST_F(GrumbolsLoadTest, OnePlayerStage33SecondSlotHasNoUpgrades) {
+    PersistentState[10] = 1; // Grumbol's first upgrade is saved
+    for (const auto& [stage, slot, cleared] :
+         {std::tuple{33, 1, true}, std::tuple{33, 0, false}, std::tuple{5, 1, false}}) {
+        TaskFreeAll();
+        PlayerSystemInit();
+        SetStageNumber(static_cast<std::uint16_t>(stage));
+        GrumbolsWork* gw = Load(grumbols::GrumbolLoad, slot);
+        ASSERT_NE(gw, nullptr);
+        EXPECT_EQ(gw->upgradeBits == 0, cleared) << "stage " << stage << " slot " << slot;
+        EXPECT_EQ(CurrentHunt != nullptr, stage != 33); // nor a hunt on stage 33
+    }
+    PersistentState[10] = 0;
+}
+
+// A load that cannot have its collision record (or its family record) stops:
+// the task goes and the slot stays empty.
+TEST_F(GrumbolsLoadTest, ALoadWithoutItsRecordsLeavesTheSlotEmpty) {
+    static const char* refusedFile;
+    static std::size_t refusedSize;
+    AllocatorTable refusing = GameAllocatorTable;
+    refusing.allocate = [](std::size_t size, const char* file, int line) -> void* {
+        if (size == refusedSize + 4 && file && std::strstr(file, refusedFile)) return nullptr;
+        return GameAllocatorTable.allocate(size, file, line);
+    };
+    for (const auto& [file, size] : {std::pair{"c_colli.c", sizeof(CollisionRecord)},
+                                     std::pair{"GrumbolsLoad.cpp", sizeof(GrumbolsWork)}}) {
+        SCOPED_TRACE(file);
+        refusedFile = file;
+        refusedSize = size;
+        const unsigned diagnostics = playertest::DiagnosticCount();
+        GameAllocator = &refusing;
+        Load(grumbols::ZirraLoad);
+        GameAllocator = &GameAllocatorTable;
+        EXPECT_EQ(PlayerTasks[0], nullptr);
+        EXPECT_EQ(PlayerCharacterWorks[0], nullptr);
+        EXPECT_GT(playertest::DiagnosticCount(), diagnostics);
+        TaskFreeAll();
+        MemDeferredRelease(1);
+    }
+}
+
+// The task steps the player as a stage does: it falls onto the test land and
+// stands there, its body shape follows it and Zirra's overlay motion plays.
+TEST_F(GrumbolsLoadTest, TheTaskStepsThePlayerOntoTheLand) {
+    GrumbolConnect();
+    EXPECT_EQ(PlayerHooks.loaders[4], grumbols::GrumbolLoad);
+    EXPECT_EQ(PlayerHooks.loaders[5], grumbols::ZirraLoad);
+    GrumbolsWork* gw = Load(grumbols::ZirraLoad);
+    ASSERT_NE(gw, nullptr);
+    TaskWork* work = task_->work;
+    const float startY = work->position.y;
+    for (int i = 0; i < 240 && !(work->flags & 0x3); ++i) {
+        TaskRunLevels();
+        ColliUpdate();
+        LandPolyBuild();
+    }
+    EXPECT_TRUE(work->flags & 0x3);
+    EXPECT_LE(work->position.y, startY);
+    EXPECT_NEAR(work->collision->shapes[0].centre.y, work->position.y + gw->physics.centerHeight, 0.5f);
+    EXPECT_EQ(gw->overlayRow, 207);
+    EXPECT_GT(gw->overlayFrame, 0.0f);
+}
+
+} // namespace
