@@ -82,9 +82,15 @@ extern const std::array<MotionLinkRow, GrumbolsLinkRows> Vorra0Links;
 void GrumbolsTheMoldrin(Task* task);
 void GrumbolPlaceBodyShape(TaskWork* work, GrumbolsWork* gw);
 
-// ---- STAND-IN: the family's action machine and displays -----------------------------------
-// (GrumbolsStandIn.cpp) They change no action and draw nothing yet.
+// ---- The action machine -------------------------------------------------------------------
+
 void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+// Starts an airborne action from the current one.
+void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+// The ground jump: 1 when it jumped.
+int GrumbolJumpCheck(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+
+// ---- STAND-IN: the family's displays (GrumbolsStandIn.cpp): they draw nothing yet ---------
 void GrumbolDisplay(Task* task);
 void UlvaiDisplay(Task* task);
 void ZirraDisplay(Task* task);

@@ -1,10 +1,9 @@
-// STAND-IN for the parts of the treasure hunters not built yet: the action
-// machine changes no action, the displays and passes draw nothing, and the
-// hunt's radar and found-piece icons are not drawn. The loaders and the task
+// STAND-IN for the parts of the treasure hunters not built yet: the displays
+// and passes draw nothing, and the hunt's radar and found-piece icons are not
+// drawn. The loaders and the task
 // already install and call them, so only these bodies change.
 #include "src/figure/grumbols/Grumbols.h"
 
-void GrumbolActions(TaskWork*, VelocityWork*, GrumbolsWork*) {}
 void GrumbolDisplay(Task*) {}
 void UlvaiDisplay(Task*) {}
 void ZirraDisplay(Task*) {}

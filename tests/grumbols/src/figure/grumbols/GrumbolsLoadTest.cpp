@@ -1,50 +1,13 @@
 // The treasure hunters loaded as a stage loads them, on the sample tree and the
 // sample data library's test land, and stepped as a stage steps them.
-#include "src/figure/grumbols/Grumbols.h"
-#include "tests/playercore/src/player/PlayerTestSupport.h"
-
-#include "src/land/Land.h"
-#include "src/main_gc/DataDll.h"
-#include "src/main_gc/PadRecords.h"
+#include "tests/grumbols/src/figure/grumbols/GrumbolsFixture.h"
 
 #include <cstring>
 #include <tuple>
 
 namespace {
 
-class GrumbolsLoadTest : public playertest::PlayerTest {
-protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-        LandBuffersAlloc();
-        LandPolyReset();
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
-        DemoMode = 0;
-        MissionNumber = 0;
-        CharacterVariant[0] = CharacterVariant[1] = 0;
-        CharacterCostume[0] = CharacterCostume[1] = 0;
-    }
-    void TearDown() override {
-        TaskFreeAll();
-        LandBuffersFree();
-        MemDeferredRelease(1);
-        DataDllRelease();
-        TwoPlayerMode = 0;
-        DemoMode = 0;
-        CharacterVariant[0] = CharacterVariant[1] = 0;
-        CharacterCostume[0] = CharacterCostume[1] = 0;
-        PlayerTest::TearDown();
-    }
-    GrumbolsWork* Load(void (*loader)(int), int slot = 0) {
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        loader(slot);
-        task_ = PlayerTasks[slot];
-        return task_ ? GrumbolsWorkOf(task_) : nullptr;
-    }
-    Task* task_ = nullptr;
-};
+using GrumbolsLoadTest = grumbolstest::GrumbolsFixture;
 
 TEST_F(GrumbolsLoadTest, EachLoaderMakesItsMemberByPlayModeVariantAndCostume) {
     struct Case {
@@ -169,8 +132,9 @@ TEST_F(GrumbolsLoadTest, ALoadWithoutItsRecordsLeavesTheSlotEmpty) {
     }
 }
 
-// The task steps the player as a stage does: it falls onto the test land and
-// stands there, its body shape follows it and Zirra's overlay motion plays.
+// The task steps the player as a stage does: it falls onto the test land,
+// lands and stands there, its body shape follows it and Zirra's overlay motion
+// follows the body's rows.
 TEST_F(GrumbolsLoadTest, TheTaskStepsThePlayerOntoTheLand) {
     GrumbolConnect();
     EXPECT_EQ(PlayerHooks.loaders[4], grumbols::GrumbolLoad);
@@ -179,16 +143,16 @@ TEST_F(GrumbolsLoadTest, TheTaskStepsThePlayerOntoTheLand) {
     ASSERT_NE(gw, nullptr);
     TaskWork* work = task_->work;
     const float startY = work->position.y;
-    for (int i = 0; i < 240 && !(work->flags & 0x3); ++i) {
-        TaskRunLevels();
-        ColliUpdate();
-        LandPolyBuild();
-    }
+    for (int i = 0; i < 240 && !(work->flags & 0x3); ++i) Update();
     EXPECT_TRUE(work->flags & 0x3);
     EXPECT_LE(work->position.y, startY);
     EXPECT_NEAR(work->collision->shapes[0].centre.y, work->position.y + gw->physics.centerHeight, 0.5f);
+    // The landing rows play the quick overlay; standing again blends back.
+    EXPECT_EQ(gw->overlayRow, 205);
+    for (int i = 0; i < 120; ++i) Update();
+    EXPECT_EQ(work->mode, 0);
     EXPECT_EQ(gw->overlayRow, 207);
-    EXPECT_GT(gw->overlayFrame, 0.0f);
+    EXPECT_EQ(gw->overlayState, 3);
 }
 
 } // namespace
