@@ -5,6 +5,7 @@
 // players come (the radar beep, the close voice, the two-player bands) and
 // declares the stage cleared, or the two-player winner, when the hunt is over.
 #include "src/figure/grumbols/Hunt.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/player/PlayerCore.h"
 
 #include <array>
@@ -45,10 +46,8 @@ struct GrumbolsWork : CharacterWork {
     PlayerFile* motionFile;
     // Zirra's overlay blend: {old motion, new motion, old frame, 0}, then the
     // same of their shape motions.
-    const void* overlayBlendMotions[2];
-    float overlayBlendFrames[2];
-    const void* overlayBlendShapes[2];
-    float overlayBlendShapeFrames[2];
+    KwMotionPair overlayBlend;
+    KwMotionPair overlayShapeBlend;
 };
 
 inline GrumbolsWork* GrumbolsWorkOf(Task* task) { return static_cast<GrumbolsWork*>(CharacterWorkOf(task)); }
@@ -90,7 +89,7 @@ void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
 // The ground jump: 1 when it jumped.
 int GrumbolJumpCheck(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
 
-// ---- STAND-IN: the family's displays (GrumbolsStandIn.cpp): they draw nothing yet ---------
+// ---- Display ------------------------------------------------------------------------------
 void GrumbolDisplay(Task* task);
 void UlvaiDisplay(Task* task);
 void ZirraDisplay(Task* task);

@@ -244,7 +244,7 @@ float GrumbolMotionFrames(int number) {
     if (number < 0 || number >= PlayerMotionSlots || !PlayerMotionTable[number].motion) return 0.0f;
     return static_cast<float>(PlayerMotionTable[number].motion->frameCount);
 }
-const void* GrumbolMotionOf(int number) {
+KwMotion* GrumbolMotionOf(int number) {
     return number >= 0 && number < PlayerMotionSlots ? PlayerMotionTable[number].motion : nullptr;
 }
 
@@ -269,14 +269,9 @@ void GrumbolOverlay(GrumbolsWork* gw) {
     }
     if (wanted != gw->overlayRow) {
         gw->overlayState = 2;
-        gw->overlayBlendMotions[0] = GrumbolMotionOf(gw->overlayRow);
-        gw->overlayBlendMotions[1] = GrumbolMotionOf(wanted);
-        gw->overlayBlendFrames[0] = gw->overlayFrame;
-        gw->overlayBlendFrames[1] = 0.0f;
-        gw->overlayBlendShapes[0] = GrumbolMotionOf(gw->overlayRow + 1);
-        gw->overlayBlendShapes[1] = GrumbolMotionOf(wanted + 1);
-        gw->overlayBlendShapeFrames[0] = gw->overlayFrame;
-        gw->overlayBlendShapeFrames[1] = 0.0f;
+        gw->overlayBlend = {GrumbolMotionOf(gw->overlayRow), GrumbolMotionOf(wanted), gw->overlayFrame, 0.0f};
+        gw->overlayShapeBlend = {GrumbolMotionOf(gw->overlayRow + 1), GrumbolMotionOf(wanted + 1), gw->overlayFrame,
+                                 0.0f};
         gw->overlayRow = wanted;
         gw->overlayFrame = 0.0f;
         return;

@@ -2,6 +2,9 @@
 // sample data library's test land, and stepped as a stage steps them.
 #include "tests/grumbols/src/figure/grumbols/GrumbolsFixture.h"
 
+#include "graphics/kw/KwVectorMath.h"
+
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -153,6 +156,75 @@ TEST_F(GrumbolsLoadTest, TheTaskStepsThePlayerOntoTheLand) {
     EXPECT_EQ(work->mode, 0);
     EXPECT_EQ(gw->overlayRow, 207);
     EXPECT_EQ(gw->overlayState, 3);
+}
+
+// The node callbacks record where the hands, the head and the feet are drawn,
+// for every member; in a blink update nothing is drawn.
+TEST_F(GrumbolsLoadTest, ItsDisplayRecordsTheBodyPointsOfTheDrawnNodes) {
+    struct Case {
+        void (*loader)(int);
+        std::uint8_t variant;
+    };
+    const Case cases[] = {{grumbols::GrumbolLoad, 0}, {grumbols::GrumbolLoad, 1}, {grumbols::ZirraLoad, 0},
+                          {grumbols::ZirraLoad, 1}};
+    TwoPlayerMode = 1;
+    for (const Case& c : cases) {
+        TaskFreeAll();
+        PlayerSystemInit();
+        CharacterVariant[0] = c.variant;
+        GrumbolsWork* gw = Load(c.loader);
+        ASSERT_NE(gw, nullptr);
+        SCOPED_TRACE(testing::Message() << "model kind " << int(gw->modelKind));
+        TaskWork* work = task_->work;
+        work->position = {30.0f, 4.0f, -7.0f};
+        GrumbolPlaceBodyShape(work, gw);
+        for (KwVector& p : gw->bodyPoints) p = {1000.0f, 1000.0f, 1000.0f};
+        task_->display(task_);
+        for (int entry : {0, 1, 2, 3, 4, 5, 6}) {
+            const KwVector& p = gw->bodyPoints[entry];
+            EXPECT_LT(std::fabs(p.x - 30.0f), 20.0f) << "entry " << entry;
+            EXPECT_LT(std::fabs(p.y - 4.0f), 20.0f) << "entry " << entry;
+            EXPECT_LT(std::fabs(p.z + 7.0f), 20.0f) << "entry " << entry;
+        }
+        for (int entry : {11, 12, 13, 14, 15, 16, 17, 18, 19}) {
+            EXPECT_NEAR(VecLength(gw->bodyPoints[entry]), 1.0f, 1e-3f) << "entry " << entry;
+        }
+        for (KwVector& p : gw->bodyPoints) p = {1000.0f, 1000.0f, 1000.0f};
+        work->timer = 2;
+        task_->display(task_);
+        EXPECT_FLOAT_EQ(gw->bodyPoints[0].x, 1000.0f);
+        work->timer = 0;
+    }
+    TwoPlayerMode = 0;
+}
+
+// Vorra0's texture animation patches a word of each animated node's polygon
+// list for the draw and puts it back; a list too short for the word is not
+// written past its end.
+TEST_F(GrumbolsLoadTest, Vorra0TextureAnimationStaysInsideThePolygonList) {
+    TwoPlayerMode = 1;
+    CharacterVariant[0] = 1;
+    GrumbolsWork* gw = Load(grumbols::ZirraLoad);
+    ASSERT_NE(gw, nullptr);
+    ASSERT_EQ(gw->modelKind, Vorra0Kind);
+    KwObject* root = PlayerModelTable[507].model;
+    ASSERT_TRUE(root && root->child);
+    KwModel* own = static_cast<KwModel*>(root->child->model);
+    std::uint16_t words[4] = {0x8001, 0x0002, 0x0003, 0x00FF};
+    KwModel shortList{};
+    shortList.polygonList = words;
+    shortList.polygonWords = 4;
+    root->child->model = &shortList;
+    std::uint16_t guard[12];
+    for (int i = 0; i < 12; ++i) guard[i] = static_cast<std::uint16_t>(0xA000 + i);
+    gw->overlayState = 6;
+    task_->display(task_);
+    task_->displayLate(task_);
+    EXPECT_EQ(words[0], 0x8001);
+    EXPECT_EQ(words[3], 0x00FF);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(guard[i], 0xA000 + i);
+    root->child->model = own;
+    TwoPlayerMode = 0;
 }
 
 } // namespace
