@@ -244,7 +244,8 @@ KwTexList* HudConsoleTexList() { return ModePlayTexList(0); }
 
 KwTexList* HudLifeIconList(int kind) {
     if (kind < 0 || kind > 16) return nullptr;
-    HudLifeIconLoad(kind);
+    // The treasure hunters' loaders load their own icons.
+    if (kind != 4 && kind != 5 && kind != 15 && kind != 16) HudLifeIconLoad(kind);
     return &HudIconLists[HudIconOfKind[kind]].list;
 }
 

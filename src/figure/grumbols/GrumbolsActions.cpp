@@ -353,9 +353,15 @@ int GrumbolThrow(TaskWork* work, GrumbolsWork* gw) {
 void GrumbolPickUpStep(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
     PlayerAlignToHoldable(velocity, work, cw);
+    // The frame counts once the pick-up motion itself plays.
+    const bool playing = cw->motion.currentRow == cw->motion.requestedRow && cw->motion.playState != 2;
     const float from = cw->characterId == 4 ? 2.0f : 6.0f;
-    if (cw->motion.frame >= from && PlayerHoldableDirection(work, cw) == 4 && cw->holdTarget &&
-        (PlayerCheckHoldable(work, cw) & 0x200)) {
+    if (!playing || cw->motion.frame < from) return;
+    // The object in front, held by its own hold kind (the pick-up action is not
+    // one in which a new object is looked for).
+    Task* target = cw->holdTarget;
+    if (PlayerHoldableDirection(work, cw) == 4 && target && target->work &&
+        (PlayerHoldKind(target->work, cw, work) & 0x200)) {
         work->mode = 21;
         GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3004, 0x3015));
         GrumbolSound(work, 0x2004);
@@ -364,7 +370,7 @@ void GrumbolPickUpStep(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw)
         work->flags = static_cast<std::uint16_t>((work->flags & ~0x8u) | GrumbolHolding);
         return;
     }
-    if (cw->motion.frame >= from && !(work->mode == 54)) {
+    if (work->mode != 54) {
         work->mode = 0;
         cw->idleCounter = 0;
         PlayerStandMotion(work, velocity, cw);
