@@ -55,6 +55,7 @@ protected:
     // start-up), the sample stage entered as a demo, and frames played until
     // done() once play has begun, at most `limit`; then the game shut down.
     // False when the data library did not load or a frame failed.
+    // `character` plays the first player.
     bool Play(const std::function<bool()>& done, int limit, const std::function<void()>& beforeEntry = {},
               int character = 0) {
         {
