@@ -458,6 +458,7 @@ void BarePlayerDestruct(Task* task) {
     PlayerTeardownWork(cw);
     PlayerModelFileFree(cw->modelFile);
     PlayerMotionFileFree(cw->motionFile);
+    PlayerEffectDataRelease();
     if (cw->modelTextures) {
         TexListRelease(cw->modelTextures);
         MemFree(cw->modelTextures, PlayerSourceFile, 880);
@@ -499,6 +500,7 @@ void BarePlayerLoad(int characterId, int slot) {
     cw->modelTextures = TexListFromArchive("TAVIKTEX");
     cw->modelFile = PlayerModelFileLoad("TAVIKMDL.PRS");
     cw->motionFile = PlayerMotionFileLoad("TAVIKMTN.PRS");
+    PlayerEffectDataLoad();
     PlayerMotionUpdate(&cw->motion);
     task->display = BarePlayerDisplay;
     CreateActionWindow(slot);

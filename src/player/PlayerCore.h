@@ -606,6 +606,40 @@ Task* CreateDelayedSe(int effect, int delay);
 // A sound effect kept playing at the player while it stays in `action`.
 Task* CreateLoopSe(int effect, int player, int action);
 
+// The effects' character data (the flute with its playing motions, the pose
+// effects of the model kinds), loaded once for all players: every load is
+// matched by a release. A missing file is reported once and its effect is
+// simply not shown.
+void PlayerEffectDataLoad();
+void PlayerEffectDataRelease();
+// The flute held while the player plays (rows 82 and 83): "psExecuteFlute"
+// fades it in and out over the motion's first and last frames and sends off
+// music notes from its tip in between. Null without flute data or a player.
+struct PlayerFluteWork {
+    std::uint8_t shown;
+    std::int8_t player;
+    std::int16_t noteTimer;
+    KwVector tip;          // written while the flute is drawn
+    KwVector direction;
+    KwObject* model;
+    const KwMotion* motion;
+    float alpha;
+};
+Task* CreateFluteEffect(int player);
+void psExecuteFlute(Task* task);
+// A music note floating off from `position` along `direction` and up against gravity.
+struct PlayerNoteWork {
+    std::int16_t age;
+    std::uint8_t frameCounter;
+    KwVector position;
+    KwVector velocity;
+    float scale;
+    float alpha;           // offset: 0 opaque, -1 gone
+    float colour[3];       // offsets of red, green and blue
+};
+Task* CreateMusicNote(const KwVector& position, const KwVector& direction);
+void psExecuteNote(Task* task);
+
 // The victory pose (action 54) with its effect task "PoseEffectMan" and the
 // pose camera; nothing once the stage is cleared or time is up.
 void PlayerStartVictoryPose(int player, int row);

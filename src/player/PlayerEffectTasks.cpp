@@ -4,6 +4,10 @@
 #include "src/player/PlayerInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/Object.h"
@@ -70,6 +74,50 @@ void PlayerEffectWaterRippleHook(CharacterWork* cw, const KwVector& surface) {
 
 void PlayerEffectSplashHook(CharacterWork* cw, const KwVector& at) { PlayerSplash(EffectPlayerOf(cw), at); }
 
+// ---- Effect records and faded drawing ------------------------------------------------------------
+
+namespace {
+
+void EffectRecordFree(Task* task) {
+    MemFree(task->userData.pointer, PlayerSourceFile, 1610);
+    task->userData.pointer = nullptr;
+}
+
+constexpr std::uint32_t EffectBlendFields = 0xFC000000u;
+
+} // namespace
+
+Task* PlayerEffectTaskWithRecord(int level, TaskFunc exec, const char* name, std::size_t bytes, int line) {
+    Task* task = TaskCreate(level, exec, name);
+    if (!task) return nullptr;
+    void* record = MemCalloc(1, bytes, PlayerSourceFile, line);
+    if (!record) {
+        TaskFree(task);
+        return nullptr;
+    }
+    task->userData.pointer = record;
+    task->destructor = EffectRecordFree;
+    return task;
+}
+
+void* PlayerEffectRecordOf(Task* task) { return task ? task->userData.pointer : nullptr; }
+
+PlayerEffectFade::PlayerEffectFade(float alpha, float red, float green, float blue, std::uint32_t blend)
+    : drawFlags_(kwDrawControlFlags), blendWord_(kwMaterialBlendWord) {
+    for (int i = 0; i < 4; ++i) colour_[i] = kwConstantMaterialColour[i];
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~EffectBlendFields) | (blend & EffectBlendFields);
+    // Added to the model's own colours, not in their place.
+    ClearDrawControlFlags(kKwDrawGlobalColour);
+    SetDrawControlFlags(kKwDrawAddColour);
+    SetConstantMaterialColor(alpha, red, green, blue);
+}
+
+PlayerEffectFade::~PlayerEffectFade() {
+    SetConstantMaterialColor(colour_[0], colour_[1], colour_[2], colour_[3]);
+    kwDrawControlFlags = drawFlags_;
+    kwMaterialBlendWord = blendWord_;
+}
+
 // ---- Afterimage ---------------------------------------------------------------------------------
 
 namespace {
@@ -84,21 +132,19 @@ struct AfterimageWork {
     float frame;
 };
 
-AfterimageWork* AfterimageOf(Task* task) { return task ? static_cast<AfterimageWork*>(task->userData.pointer) : nullptr; }
+AfterimageWork* AfterimageOf(Task* task) { return static_cast<AfterimageWork*>(PlayerEffectRecordOf(task)); }
 
 void AfterimageDisplay(Task* task) {
     const AfterimageWork* w = AfterimageOf(task);
     if (!w || !w->model || !kwPushMatrixStack()) return;
     *kwGetCurrentMatrix() = w->matrix;
     if (w->textures) kwSetTextureList(w->textures);
-    if (w->motion) kwDrawMotion(w->motion, w->model, w->frame);
-    else kwDrawChunkObject(w->model);
+    {
+        const PlayerEffectFade fade(w->alpha, 0.0f, 0.0f, 0.0f);
+        if (w->motion) kwDrawMotion(w->motion, w->model, w->frame);
+        else kwDrawChunkObject(w->model);
+    }
     kwPopMatrixStack();
-}
-
-void AfterimageFree(Task* task) {
-    MemFree(task->userData.pointer, PlayerSourceFile, 1610);
-    task->userData.pointer = nullptr;
 }
 
 void DelayedSeExec(Task* task) {
@@ -134,15 +180,10 @@ void ExecutePlayerDrawMotionWithAlphaReducing(Task* task) {
 }
 
 Task* CreatePlayerAfterimage(KwObject* model, const KwMotion* motion, KwTexList* textures, float frame, int player) {
-    Task* task = TaskCreate(3, ExecutePlayerDrawMotionWithAlphaReducing, "ExecutePlayerDrawMotionWithAlphaReducing");
+    Task* task = PlayerEffectTaskWithRecord(3, ExecutePlayerDrawMotionWithAlphaReducing,
+                                            "ExecutePlayerDrawMotionWithAlphaReducing", sizeof(AfterimageWork), 1600);
     if (!task) return nullptr;
-    auto* w = static_cast<AfterimageWork*>(MemCalloc(1, sizeof(AfterimageWork), PlayerSourceFile, 1600));
-    if (!w) {
-        TaskFree(task);
-        return nullptr;
-    }
-    task->userData.pointer = w;
-    task->destructor = AfterimageFree;
+    AfterimageWork* w = AfterimageOf(task);
     task->display = AfterimageDisplay;
     w->matrix = *kwGetCurrentMatrix();
     w->player = static_cast<std::int8_t>(player);

@@ -167,10 +167,15 @@ void PlayerEnterAction41(TaskWork* work, CharacterWork* cw) {
     HoldLimitToWalk(cw);
 }
 
-// The delayed sound of action 42, the thrown pet of 43 and the flute effect
-// of 45 and 46 are the player's effect tasks; the entries set the actions.
-void PlayerEnterAction42(TaskWork* work, CharacterWork* cw) { HoldEnter(work, cw, 42, 72); }
+// The tune's first note: characters 0, 2, 4 and 6 sound 0x2005, the others
+// 0x2006; character 3 waits longer.
+void PlayerEnterAction42(TaskWork* work, CharacterWork* cw) {
+    HoldEnter(work, cw, 42, 72);
+    const int c = cw->characterId;
+    CreateDelayedSe(c == 0 || c == 2 || c == 4 || c == 6 ? 0x2005 : 0x2006, c == 3 ? 42 : 20);
+}
 
+// The thrown pet's task belongs to the families that keep its hand point.
 void PlayerEnterAction43(TaskWork* work, CharacterWork* cw) {
     HoldEnter(work, cw, 43, 78);
     cw->idleCounter = 0;
@@ -179,11 +184,13 @@ void PlayerEnterAction43(TaskWork* work, CharacterWork* cw) {
 void PlayerEnterAction45(TaskWork* work, CharacterWork* cw) {
     HoldEnter(work, cw, 45, 82);
     cw->motion.nextRow = 0;
+    CreateFluteEffect(cw->playerNumber);
 }
 
 void PlayerEnterAction46(TaskWork* work, CharacterWork* cw) {
     HoldEnter(work, cw, 46, 82);
     cw->motion.nextRow = 83;
+    CreateFluteEffect(cw->playerNumber);
 }
 
 void PlayerEnterAction48(TaskWork* work, CharacterWork* cw) {

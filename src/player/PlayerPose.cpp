@@ -1,6 +1,7 @@
 // The victory pose and the two-player start poses: the player held in its
 // pose (action 54) under the pose camera, with the pose voices, until the
 // pose motion is over.
+#include "src/player/PlayerEffectInternal.h"
 #include "src/player/PlayerInternal.h"
 #include "src/player/PlayerPoseInternal.h"
 
@@ -8,6 +9,9 @@
 #include "src/adx/Bgm.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
+#include "graphics/kw/KwMatrix.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
 #include "src/score/Score.h"
@@ -103,6 +107,26 @@ int PoseVoice(const CharacterWork* cw, const PoseRow& r) {
     }
 }
 
+// The model kind's pose effect round the posing player, at the effect frame,
+// unfogged.
+void PoseEffectDisplay(Task* task) {
+    if (!task->auxWork) return;
+    const PoseWork* w = TaskWorkView<PoseWork>(task->auxWork);
+    const TaskWork* work = PlayerTaskWorkAt(w->player);
+    const CharacterWork* cw = PlayerCharacterWorks[w->player];
+    KwObject* model = nullptr;
+    const KwMotion* motion = nullptr;
+    if (!work || !cw || !PlayerPoseEffectOf(cw->modelKind, &model, &motion) || !kwPushMatrixStack()) return;
+    const KwVector at = PlayerPosition(work);
+    kwTranslateCurrentMatrixByVector(&at);
+    kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
+    {
+        const dressdraw::FogOff fog;
+        kwDrawMotion(motion, model, w->frame);
+    }
+    kwPopMatrixStack();
+}
+
 } // namespace
 
 void PoseEffectMan(Task* task) {
@@ -155,6 +179,7 @@ void PlayerStartVictoryPose(int player, int row) {
         TaskFree(task);
         return;
     }
+    task->display = PoseEffectDisplay;
     PoseWork* w = TaskWorkView<PoseWork>(task->auxWork);
     w->player = static_cast<std::int8_t>(player);
     w->row = row;

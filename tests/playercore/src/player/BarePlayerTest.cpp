@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -153,6 +154,37 @@ TEST_F(BarePlayerTest, InAMiniEventItsAttachmentsTakeThePlaceOfItsParts) {
     PlayerReturnFromMiniEvent(0);
     EXPECT_EQ(cw_->miniEventParts, nullptr);
     for (void* block : blocks) kwFreeChunk(block);
+}
+
+// The effects find their character data in the sample tree: the flute drawn
+// in the player's hands tells where its notes leave from (its node, 1.5 in
+// front, turned with the player), and the pose effect circles a posing player.
+TEST_F(BarePlayerTest, TheFluteAndThePoseEffectDrawFromTheirCharacterData) {
+    w_->position = {10.0f, 2.0f, 3.0f};
+    w_->rotation[1] = 0;
+    PlayerEnterAction46(w_, cw_);
+    ASSERT_EQ(TasksNamed("psExecuteFlute"), 1);
+    Task* flute = TaskLevelHeads[3];
+    while (std::strcmp(flute->name, "psExecuteFlute") != 0) flute = flute->next;
+    cw_->motion.currentRow = 82;
+    cw_->motion.frame = 0.0f;
+    flute->exec(flute);
+    kwChunkDrawCounters() = {};
+    flute->display(flute);
+    EXPECT_GT(kwChunkDrawCounters().stripChunks, 0u);
+    const auto* w = static_cast<const PlayerFluteWork*>(flute->userData.pointer);
+    EXPECT_NEAR(w->tip.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(w->tip.y, 2.0f, 1e-3f);
+    EXPECT_NEAR(w->tip.z, 3.0f - 1.5f, 1e-3f) << "turned half round with the player's heading 0";
+    EXPECT_NEAR(w->direction.z, -1.0f, 1e-3f);
+
+    PlayerStartVictoryPose(0, 119);
+    ASSERT_EQ(TasksNamed("PoseEffectMan"), 1);
+    Task* pose = TaskLevelHeads[2];
+    while (std::strcmp(pose->name, "PoseEffectMan") != 0) pose = pose->next;
+    kwChunkDrawCounters() = {};
+    pose->display(pose);
+    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 4u) << "four sparks";
 }
 
 // A water current along the test land's pool takes the bare player (code 35)

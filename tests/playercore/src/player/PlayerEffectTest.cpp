@@ -1,7 +1,17 @@
 // The player's effect and sound tasks: the afterimage's twenty updates, the
 // delayed and looping sounds, the water ripple and splash through the stage
-// hook table, the victory pose with its camera and the two-player start poses.
+// hook table, the victory pose with its camera and the two-player start poses,
+// the flute with its notes and the faded drawing of the effects.
 #include "tests/playercore/src/player/PlayerTestSupport.h"
+
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
+#include "src/player/PlayerEffectInternal.h"
+
+#include <cstring>
+#include <memory>
 
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/Object.h"
@@ -185,6 +195,163 @@ TEST_F(PlayerEffectTest, TheTwoPlayerStartPosesLastLongerForTheLargerForm) {
         EXPECT_EQ(w_->subMode, 15);
         TaskFree(poses);
     }
+}
+
+// A flute of two nodes whose tune lasts 30 frames, in a data folder of its
+// own; player 0 stands in the flute's first row.
+class PlayerFluteTest : public PlayerEffectTest {
+protected:
+    static constexpr float TuneFrames = 30.0f;
+    void SetUp() override {
+        PlayerEffectTest::SetUp();
+        playerbuild::ModelFileDesc models;
+        models.tree.models.push_back(chunkbuild::CubeModel(0.25f));
+        models.tree.nodes.resize(2);
+        models.tree.nodes[0].child = 1;
+        models.tree.nodes[1].model = 0;
+        models.entries.push_back({0, 0, 0});
+        playerbuild::MotionFileDesc motions;
+        motions.motions = {playerbuild::TurningMotion(static_cast<std::uint32_t>(TuneFrames), 2, 0.0f)};
+        motions.entries = {{0, 2, 0, 0}};
+        dir_.write("resource/gd_PC/FLUTEMDL.PRS", playerbuild::Packed(playerbuild::ModelFileImage(models)));
+        dir_.write("resource/gd_PC/FLUTEMTN.PRS", playerbuild::Packed(playerbuild::MotionFileImage(motions)));
+        cwd_ = std::make_unique<odytest::ScopedCwd>(dir_.path());
+        PlayerEffectDataLoad();
+        cw_->motion.currentRow = 82;
+        cw_->motion.requestedRow = 82;
+    }
+    void TearDown() override {
+        PlayerEffectDataRelease();
+        cwd_.reset();
+        PlayerEffectTest::TearDown();
+    }
+    static PlayerFluteWork* Flute(Task* task) { return static_cast<PlayerFluteWork*>(PlayerEffectRecordOf(task)); }
+    odytest::TempDir dir_;
+    std::unique_ptr<odytest::ScopedCwd> cwd_;
+};
+
+TEST_F(PlayerFluteTest, TheFluteFadesAtTheTunesEdgesAndPlaysNotesOnlyBetween) {
+    struct Case {
+        float frame, alpha;
+        int notes;
+    };
+    // Fading in below frame 5, out above 6 from the end (frame 24 of 30).
+    const Case cases[] = {{0.0f, 0.0f, 0},  {2.5f, 0.5f, 0}, {4.9f, 0.98f, 0}, {5.0f, 1.0f, 1},
+                          {24.0f, 1.0f, 1}, {25.0f, 0.8f, 0}, {29.0f, 0.0f, 0}};
+    for (const Case& c : cases) {
+        Task* flute = CreateFluteEffect(0);
+        ASSERT_NE(flute, nullptr);
+        Flute(flute)->tip = {1.0f, 2.0f, 3.0f};
+        Flute(flute)->direction = {0.0f, 0.0f, 1.0f};
+        cw_->motion.frame = c.frame;
+        const int before = TasksNamed("psExecuteNote");
+        Run(flute, 1);
+        EXPECT_NEAR(Flute(flute)->alpha, c.alpha, 1e-5f) << c.frame;
+        EXPECT_EQ(TasksNamed("psExecuteNote") - before, c.notes) << c.frame;
+        TaskFree(flute);
+    }
+}
+
+TEST_F(PlayerFluteTest, ANoteLeavesTheTipRisesAndFadesAway) {
+    Task* flute = CreateFluteEffect(0);
+    Flute(flute)->tip = {1.0f, 2.0f, 3.0f};
+    Flute(flute)->direction = {0.0f, 0.0f, 1.0f};
+    cw_->motion.frame = 10.0f;
+    Run(flute, 1);
+    ASSERT_EQ(TasksNamed("psExecuteNote"), 1);
+    Task* note = TaskLevelHeads[3];
+    while (std::strcmp(note->name, "psExecuteNote") != 0) note = note->next;
+    const auto* w = static_cast<const PlayerNoteWork*>(PlayerEffectRecordOf(note));
+    EXPECT_FLOAT_EQ(w->position.z, 5.0f) << "two units out along the flute";
+    EXPECT_GT(w->velocity.z, 0.0f);
+    EXPECT_GT(w->velocity.y, 0.0f) << "up against gravity";
+    Run(note, 139);
+    ASSERT_TRUE(Alive(note));
+    EXPECT_GT(w->position.y, 2.0f);
+    EXPECT_FLOAT_EQ(w->scale, 1.0f);
+    Run(note, 1);
+    EXPECT_FALSE(Alive(note)) << "faded out twenty updates after its 120th";
+}
+
+TEST_F(PlayerFluteTest, TheFluteShowsInBothTuneRowsAndEndsWithTheTuneOrItsPlayer) {
+    Task* flute = CreateFluteEffect(0);
+    cw_->motion.currentRow = 83;
+    Run(flute, 1);
+    EXPECT_TRUE(Alive(flute)) << "the first row is still asked for";
+    EXPECT_EQ(Flute(flute)->shown, 1);
+    cw_->motion.requestedRow = 83;
+    Run(flute, 1);
+    EXPECT_FALSE(Alive(flute));
+
+    flute = CreateFluteEffect(0);
+    TaskFree(task_);
+    task_ = nullptr;
+    Run(flute, 1);
+    EXPECT_FALSE(Alive(flute));
+    EXPECT_EQ(CreateFluteEffect(0), nullptr) << "no player, no flute";
+}
+
+TEST_F(PlayerFluteTest, TheFluteEntriesStartTheFluteAndTheTunesFirstNoteIsDelayed) {
+    PlayerEnterAction46(w_, cw_);
+    EXPECT_EQ(w_->mode, 46);
+    EXPECT_EQ(cw_->motion.nextRow, 83);
+    EXPECT_EQ(TasksNamed("psExecuteFlute"), 1);
+
+    struct Case {
+        int character, delay;
+    };
+    for (const Case& c : {Case{0, 20}, Case{5, 20}, Case{3, 42}}) {
+        cw_->characterId = static_cast<std::int8_t>(c.character);
+        const int before = TasksNamed("PSubCallSEWithWait");
+        PlayerEnterAction42(w_, cw_);
+        EXPECT_EQ(w_->mode, 42);
+        ASSERT_EQ(TasksNamed("PSubCallSEWithWait") - before, 1);
+        Task* sound = TaskLevelHeads[3];
+        while (std::strcmp(sound->name, "PSubCallSEWithWait") != 0 || !Alive(sound)) sound = sound->next;
+        Run(sound, c.delay - 1);
+        EXPECT_TRUE(Alive(sound)) << c.character;
+        Run(sound, 1);
+        EXPECT_FALSE(Alive(sound)) << c.character;
+    }
+}
+
+TEST_F(PlayerEffectTest, WithoutTheEffectFilesThePlayerPlaysWithoutAFluteOrPoseEffect) {
+    odytest::TempDir empty;
+    odytest::ScopedCwd cwd(empty.path());
+    const unsigned before = DiagnosticCount();
+    PlayerEffectDataLoad();
+    PlayerEffectDataLoad();
+    EXPECT_EQ(DiagnosticCount() - before, 2u) << "one for the flute, one for the pose effects, once";
+    PlayerEnterAction45(w_, cw_);
+    EXPECT_EQ(w_->mode, 45);
+    EXPECT_EQ(TasksNamed("psExecuteFlute"), 0);
+    KwObject* model = nullptr;
+    const KwMotion* motion = nullptr;
+    EXPECT_FALSE(PlayerPoseEffectOf(0, &model, &motion));
+    PlayerEffectDataRelease();
+    PlayerEffectDataRelease();
+}
+
+TEST(PlayerEffectFadeTest, AFadedDrawAddsTheColourUnderSourceAlphaAndPutsTheStateBack) {
+    const std::uint32_t savedFlags = kwDrawControlFlags, savedBlend = kwMaterialBlendWord;
+    float savedColour[4];
+    std::memcpy(savedColour, kwConstantMaterialColour, sizeof savedColour);
+    kwDrawControlFlags = kKwDrawGlobalColour;
+    kwMaterialBlendWord = 0x12345678u;
+    SetConstantMaterialColor(1.0f, 0.5f, 0.5f, 0.5f);
+    {
+        const PlayerEffectFade fade(-0.6f, 0.0f, -0.25f, 0.0f);
+        EXPECT_EQ(kwDrawControlFlags & (kKwDrawGlobalColour | kKwDrawAddColour), kKwDrawAddColour);
+        EXPECT_EQ(kwMaterialBlendWord, 0x94000000u | (0x12345678u & 0x03FFFFFFu));
+        EXPECT_FLOAT_EQ(kwConstantMaterialColour[0], -0.6f);
+        EXPECT_FLOAT_EQ(kwConstantMaterialColour[2], -0.25f);
+    }
+    EXPECT_EQ(kwDrawControlFlags, kKwDrawGlobalColour);
+    EXPECT_EQ(kwMaterialBlendWord, 0x12345678u);
+    EXPECT_FLOAT_EQ(kwConstantMaterialColour[0], 1.0f);
+    kwDrawControlFlags = savedFlags;
+    kwMaterialBlendWord = savedBlend;
+    SetConstantMaterialColor(savedColour[0], savedColour[1], savedColour[2], savedColour[3]);
 }
 
 } // namespace

@@ -7,19 +7,6 @@ namespace {
 
 using namespace playertest;
 
-int TasksNamed(const char* name) {
-    int n = 0;
-    for (Task* head : TaskLevelHeads) {
-        Task* t = head;
-        if (!t) continue;
-        do {
-            if (t->name && std::strcmp(t->name, name) == 0) ++n;
-            t = t->next;
-        } while (t && t != head);
-    }
-    return n;
-}
-
 // The player of slot 1, with a collision record.
 class PlayerFrameTest : public OnePlayerTest {
 protected:

@@ -32,6 +32,20 @@ inline PlayerFile* DecodeMotions(const playerbuild::MotionFileDesc& desc) {
     return PlayerMotionFileDecode(image.data(), image.size());
 }
 
+// Live tasks of a name, over every level.
+inline int TasksNamed(const char* name) {
+    int n = 0;
+    for (Task* head : TaskLevelHeads) {
+        Task* t = head;
+        if (!t) continue;
+        do {
+            if (t->name && std::strcmp(t->name, name) == 0) ++n;
+            t = t->next;
+        } while (t && t != head);
+    }
+    return n;
+}
+
 // Diagnostics printed so far, by the game's and the model code's channels.
 inline unsigned DiagnosticCount() { return RuntimeDiagnosticCount() + kwModelDiagnosticCount(); }
 
