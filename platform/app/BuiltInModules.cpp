@@ -3,6 +3,7 @@
 #include "platform/extras/ExtraPages.h"
 #include "src/Enemy/Enemy.h"
 #include "src/FrontEnd.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/player/PlayerCore.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     ExtraPagesRegister,  // the PC pages the front end and the pause menu run
     EnemyRegister,       // the enemy table the stage starts and restarts clear
     PlayerConnect,       // the character loaders and what the layers below ask of the players
+    ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
 };
 
 } // namespace

@@ -56,7 +56,7 @@ const Leg Legs[LegCount] = {
 
 // What each leg saw.
 struct Seen {
-    int ringsAtEnd = -1;
+    int ringsAtHit = -1;  // right after the hit (the scattered rings may be caught again later)
     int longestTimer = 0;
     bool timerRanOut = false;
     bool dead = false;
@@ -74,16 +74,6 @@ ActionWindowWork* WindowOf(Task* player) {
         if (c->next == player->child) break;
     }
     return nullptr;
-}
-
-// The stage's ring slot: the rings go, or without one the player is killed.
-void TakeRingsOrKill(int player) {
-    if (Rings[player & 1] > 0) {
-        Rings[player & 1] = 0;
-        return;
-    }
-    const int id = PlayerGetCharacter(player);
-    if (id != 6 && id != 7) PlayerKill(player);
 }
 
 struct ActionRun {
@@ -107,9 +97,9 @@ struct ActionRun {
         PlayerProps::attacker->work->position = {away.x, away.y, away.z};
         switch (leg) {
         case Attacked:
-            Rings[0] = 10;
-            [[fallthrough]];
         case Ringless:
+            // Ten rings, or none (whatever was caught again of the scattered rings goes).
+            Rings[0] = leg == Attacked ? 10 : 0;
             PlayerProps::attacker->work->position = {l.start.x + 3.0f, l.start.y, l.start.z};
             break;
         case PickUp:
@@ -125,7 +115,7 @@ struct ActionRun {
         if (!w || !cw) return;
         if (leg >= 0 && leg < LegCount) {
             Seen& s = seen[leg];
-            s.ringsAtEnd = Rings[0];
+            if (s.ringsAtHit < 0 && w->timer) s.ringsAtHit = Rings[0];
             s.longestTimer = std::max<int>(s.longestTimer, w->timer);
             s.timerRanOut = s.timerRanOut || (s.longestTimer == 120 && w->timer == 0);
             s.dead = s.dead || (cw->powerFlags & PlayerPowerDead);
@@ -175,8 +165,7 @@ protected:
         for (Seen& s : ActionRun::seen) s = {};
         ActionRun::leg = -1;
         ActionRun::legFrame = 0;
-        samplestage::Stage::props = true;
-        PlayerProps::ringSlot = TakeRingsOrKill;
+        samplestage::Stage::props = true;  // with the stage's scattered rings in the ring slot
         samplestage::Stage::everyFrame = ActionRun::Frame;
     }
     void TearDown() override {
@@ -201,7 +190,7 @@ TEST_F(HeadlessPlayerActionRun, HitsPickUpsAndEdgesOfTheBarePlayer) {
     ASSERT_GE(ActionRun::leg, LegCount) << "the stage ran every leg";
 
     const Seen* s = ActionRun::seen;
-    EXPECT_EQ(s[Attacked].ringsAtEnd, 0) << "the attacker takes the rings";
+    EXPECT_EQ(s[Attacked].ringsAtHit, 0) << "the attacker takes the rings";
     EXPECT_EQ(s[Attacked].longestTimer, 120);
     EXPECT_TRUE(s[Attacked].timerRanOut) << "blinks 120 frames, then can be hit again";
     EXPECT_FALSE(s[Attacked].dead);

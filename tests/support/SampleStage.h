@@ -19,6 +19,8 @@
 #include "src/player/PlayerCore.h"
 #include "tools/land/TestLandCourse.h"
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/set/SetObject.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 #include "src/misc/GameGlobals.h"
@@ -207,8 +209,8 @@ struct LoopPath {
 
 // What the players meet on the sample stage: an attacker (a list-2 shape that
 // hurts players), a holdable (class 10, carried), a pullable (class 13) and
-// the stage's ring slot. Each object registers its collision every update;
-// a held object rides in front of its holder.
+// the stage's ring slot (the scattered rings). Each object registers its
+// collision every update; a held object rides in front of its holder.
 struct PlayerProps {
     static inline CollisionShape attackShape = {0, ColliFormSphere, 0, 0x21, 0, {0, 2, 0}, 3.0f, 0, 0, 0, 0, 0, 0};
     static inline CollisionShape boxShape = {0, ColliFormBox, 0x11, 0, 0, {0, 2, 0}, 2.0f, 2.0f, 2.0f, 0, 0, 0, 0};
@@ -216,8 +218,6 @@ struct PlayerProps {
     static inline Task* attacker = nullptr;
     static inline Task* holdable = nullptr;
     static inline Task* pullable = nullptr;
-    // The stage's ring slot (the scattered rings): the test's stand-in.
-    static inline void (*ringSlot)(int player) = nullptr;
 
     static Task* Make(const char* name, CollisionShape* shape, int kind, int holdClass, const KwVector& at) {
         Task* task = TaskCreateWithWork(2, name, Exec, TaskWithWork | TaskWithVelocityWork);
@@ -227,14 +227,14 @@ struct PlayerProps {
         return task;
     }
     static void Start() {
-        if (ringSlot && !StageHooks.scatterRings) StageHooks.scatterRings = ringSlot;
+        StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
         const KwVector away = {0.0f, -5000.0f, 0.0f};
         attacker = Make("SampleAttacker", &attackShape, 2, 0, away);
         holdable = Make("SampleHoldable", &boxShape, 4, 10, away);
         pullable = Make("SamplePullable", &pullShape, 4, 13, away);
     }
     static void End() {
-        if (StageHooks.scatterRings == ringSlot) StageHooks.scatterRings = nullptr;
+        StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
         attacker = holdable = pullable = nullptr;
     }
     static void Exec(Task* self) {
@@ -255,8 +255,31 @@ struct PlayerProps {
     }
 };
 
+// The stage's placed rings (its set file, row 0 of its object list), drawn
+// through the stage's draw queue, with the particle core for their sparkles.
+struct PlacedRings {
+    static constexpr ObjectListRow rows[1] = {{TaskWithWork, 2, 0x10, 0.0f, Ring, "RING"}};
+    static constexpr ObjectList list = {1, rows};
+    static inline SetFile* file = nullptr;
+    static bool Start() {
+        EpTaskCreate(128, nullptr);
+        ParticleCoreCreate();
+        file = SetFileLoad(nullptr, 64);
+        if (!file || SetObjectInit(&list, file) != 1) return false;
+        SetStatusRearm();
+        return true;
+    }
+    static void End() {
+        SetObjectKill();
+        SetFileFree(file);
+        file = nullptr;
+    }
+};
+
 struct Stage {
     static inline bool showArm = false;
+    static inline bool rings = false;  // the placed rings of the stage's set file
+    static inline bool ringsStarted = false;
     static inline bool killZones = false;
     static inline bool onLand = false;
     // The first player runs on the land (no ball): the land lies away from this
@@ -284,10 +307,12 @@ struct Stage {
         if (platform) MovingPlatform::Start();
         if (killZones) KillZones::Start();
         if (props) PlayerProps::Start();
+        if (rings) ringsStarted = PlacedRings::Start();
     }
     static void End() {
         ++ends;
         if (props) PlayerProps::End();
+        if (rings) PlacedRings::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -312,7 +337,8 @@ struct Stage {
         platform = false;
         killZones = false;
         props = false;
-        PlayerProps::ringSlot = nullptr;
+        rings = false;
+        ringsStarted = false;
         everyFrame = nullptr;
         MovingPlatform::task = nullptr;
         landStarted = false;

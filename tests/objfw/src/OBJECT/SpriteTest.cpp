@@ -1,0 +1,40 @@
+#include "src/OBJECT/ObjectFramework.h"
+
+#include "tests/support/DrawStateFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SpriteTest : public drawstatetest::NullLibrary {
+protected:
+    std::size_t Draws() const { return Null()->CountCalls("Draw"); }
+};
+
+// The view z of the centre decides: on the camera plane it is drawn, any
+// positive z hides it; a roll of 0x10000 counts as none.
+TEST_F(SpriteTest, BillboardsBehindTheCameraAreNotDrawn) {
+    kwResetMatrixStack();
+    struct Case {
+        float z;
+        Angle roll;
+        bool drawn;
+    };
+    const Case cases[] = {{-50.0f, 0, true}, {0.0f, 0, true}, {0.5f, 0, false}, {-50.0f, 0x10000, true}, {-50.0f, 0x2000, true}};
+    for (const Case& c : cases) {
+        Null()->ClearCalls();
+        const KwVector centre = {0, 0, c.z};
+        SpriteBillboardDraw(&centre, 0.0f, 2.0f, 2.0f, c.roll, 0xFFFFFFFFu, 0);
+        EXPECT_EQ(Draws() > 0, c.drawn) << c.z << " " << c.roll;
+        EXPECT_EQ(kwGetMatrixStackDepth(), 0) << "every push given back";
+    }
+    const KwVector chain[3] = {{0, 0, -10}, {0, 0, 10}, {0, 0, -20}};
+    Null()->ClearCalls();
+    SpriteChainDraw(chain, 3, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    const std::size_t two = Draws();
+    Null()->ClearCalls();
+    SpriteChainDraw(chain, 1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(two, 2 * Draws()) << "the point behind the camera is skipped";
+}
+
+} // namespace
