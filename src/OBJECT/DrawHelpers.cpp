@@ -1,7 +1,11 @@
 // Small drawing and view helpers the common objects share.
 #include "src/OBJECT/ObjectFramework.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwObjectTree.h"
 #include "src/Camera/Camera.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/Kwutil/KwScreen.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -156,4 +160,122 @@ void CalcAngleFromMatrix(KwAngles* out) {
     kwRotateMatrixX(&n, x);
     const Angle y = static_cast<Angle>(std::atan2(n.m[2], n.m[10]) * -k);
     *out = {x, y, z};
+}
+
+// ---- Tinted and flat-coloured models ----------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t SharedScratchBytes = 1u << 20;
+alignas(16) std::uint32_t SharedScratchWords[SharedScratchBytes / 4];
+
+constexpr std::uint32_t CnkKindColoured = 35;
+
+// Each byte of an ARGB word times the same byte of an ARGB tint.
+std::uint32_t TintWord(std::uint32_t c, std::uint32_t t) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) out |= TintByte((c >> shift) & 0xFF, (t >> shift) & 0xFF) << shift;
+    return out;
+}
+
+// Vertices of the first block that fit both the model's measured list and the scratch.
+std::uint32_t CnkVertexCount(const KwModel* model, std::uint32_t perVertex, std::uint32_t outPerVertex) {
+    const std::uint32_t* v = model->vertexList;
+    std::uint32_t count = v[1] >> 16;
+    if (model->vertexWords) count = std::min(count, (model->vertexWords > 2 ? model->vertexWords - 2 : 0) / perVertex);
+    return std::min<std::uint32_t>(count, (SharedScratchBytes / 4 - 3) / outPerVertex);
+}
+
+} // namespace
+
+std::uint32_t* SharedScratch() { return SharedScratchWords; }
+
+int CnkVListTint(std::uint32_t tint, const KwModel* model) {
+    if (!model || !model->vertexList) return 0;
+    const std::uint32_t* in = model->vertexList;
+    const std::uint32_t n = CnkVertexCount(model, 4, 4);
+    std::uint32_t* out = SharedScratchWords;
+    out[0] = in[0];
+    out[1] = in[1];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t* src = in + 2 + 4 * i;
+        std::uint32_t* dst = out + 2 + 4 * i;
+        dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+        dst[3] = TintWord(src[3], tint);
+    }
+    out[2 + 4 * n] = 0xFF;
+    return 0;
+}
+
+void CnkModelDrawTint(std::uint32_t tint, KwModel* model) {
+    if (!model || !model->vertexList) return;
+    if (tint == 0xFFFFFFFFu || (model->vertexList[0] & 0xFFFF) != CnkKindColoured) {
+        kwDrawChunkModel(model);
+        return;
+    }
+    CnkVListTint(tint, model);
+    std::uint32_t* own = model->vertexList;
+    const std::uint32_t words = model->vertexWords;
+    model->vertexList = SharedScratchWords;
+    model->vertexWords = 0;
+    kwDrawChunkModelCallback(model);
+    model->vertexList = own;
+    model->vertexWords = words;
+}
+
+int CnkVListFlatColor(const KwModel* model, std::uint32_t colour) {
+    if (!model || !model->vertexList) return 0;
+    const std::uint32_t* in = model->vertexList;
+    const std::uint32_t n = CnkVertexCount(model, 6, 4);
+    std::uint32_t* out = SharedScratchWords;
+    out[0] = CnkKindColoured | ((4 * n + 1) << 16);
+    out[1] = in[1];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t* dst = out + 2 + 4 * i;
+        std::memcpy(dst, in + 2 + 6 * i, 12);
+        dst[3] = colour;
+    }
+    out[2 + 4 * n] = 0xFF;
+    return 0;
+}
+
+void CnkModelDrawFlatColor(std::uint32_t colour, KwModel* model) {
+    if (!model || !model->vertexList) return;
+    CnkVListFlatColor(model, colour);
+    std::uint32_t* own = model->vertexList;
+    const std::uint32_t words = model->vertexWords;
+    model->vertexList = SharedScratchWords;
+    model->vertexWords = 0;
+    const bool culled = (kwDrawControlFlags & 0x100) && model->radius > 0.0f && kwIsChunkModelOutsideView(model);
+    if (!culled) {
+        kwResetChunkDrawState();
+        kwDrawChunkModelLists(model);
+    }
+    model->vertexList = own;
+    model->vertexWords = words;
+}
+
+int GcColorArrayTint(std::uint32_t tint, std::uint32_t count, const std::uint32_t* colours) {
+    if (!colours) return 0;
+    // The colours are RGBA words: the tint's bytes in that order.
+    const std::uint32_t rgba = (tint << 8) | (tint >> 24);
+    count = std::min<std::uint32_t>(count, SharedScratchBytes / 4);
+    for (std::uint32_t i = 0; i < count; ++i) SharedScratchWords[i] = TintWord(colours[i], rgba);
+    return 0;
+}
+
+void GcModelDrawTint(KwGcModel* model, std::uint32_t tint) {
+    if (!model || !model->attributes) return;
+    const std::uint32_t limit = model->attributeEntries ? model->attributeEntries : kKwGcAttrWalkLimit;
+    for (std::uint32_t i = 0; i < limit && model->attributes[i].type != kKwGcAttrEnd; ++i) {
+        KwGcVertexAttr& a = model->attributes[i];
+        if (a.type != kKwGcAttrColour0 || (a.flags & 0xFF) != 0xA8 || !a.data) continue;
+        std::uint32_t n = a.size ? a.size / 4 : a.count;
+        if (a.count && a.count < n) n = a.count;
+        GcColorArrayTint(tint, n, static_cast<const std::uint32_t*>(a.data));
+        void* own = a.data;
+        a.data = SharedScratchWords;
+        EpDrawModel(model);
+        a.data = own;
+    }
 }

@@ -210,6 +210,20 @@ void RingGetSparkle(Task* task);
 std::uint32_t TintByte(std::uint32_t c, std::uint32_t t);  // (c x t) >> 8
 float BlinkFadeRatio(std::uint32_t period, std::uint32_t ramp, std::uint32_t hold);
 std::uint32_t BlinkGreyColor();
+// The 1 MiB scratch the tint helpers build their temporary vertex data in.
+std::uint32_t* SharedScratch();
+// A chunk model's first vertex block (kind 35: position and ARGB colour) copied
+// to the scratch with each colour tinted, (c x t) >> 8 per byte; drawn tinted
+// (tint 0xFFFFFFFF, or another kind of block: drawn plainly). The flat forms
+// turn a position-and-normal block into one colour.
+int CnkVListTint(std::uint32_t tint, const KwModel* model);
+void CnkModelDrawTint(std::uint32_t tint, KwModel* model);
+int CnkVListFlatColor(const KwModel* model, std::uint32_t colour);
+void CnkModelDrawFlatColor(std::uint32_t colour, KwModel* model);
+// RGBA colours tinted by an ARGB tint into the scratch; a console model's
+// opaque meshes drawn with its RGBA colour attributes tinted.
+int GcColorArrayTint(std::uint32_t tint, std::uint32_t count, const std::uint32_t* colours);
+void GcModelDrawTint(KwGcModel* model, std::uint32_t tint);
 // The common ground blob at the current matrix, scaled to 2 x 2 in its x-z plane.
 void MarukageDraw();
 extern KwGcModel* MarukageModel;

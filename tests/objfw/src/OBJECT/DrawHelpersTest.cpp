@@ -139,3 +139,40 @@ TEST(ModelBounds, BothFormsFromTheirPositions) {
 }
 
 } // namespace
+
+namespace {
+
+// Tint 0x80FFFFFF halves alpha 255 to 127 and takes every channel of 255 to 254.
+TEST(Tints, ChunkBlocksAndConsoleColours) {
+    std::vector<std::uint32_t> coloured = {0x23u | (9u << 16), 2u << 16};
+    for (int i = 0; i < 2; ++i) coloured.insert(coloured.end(), {0, 0, 0, i ? 0x80402010u : 0xFFFFFFFFu});
+    coloured.push_back(0xFF);
+    KwModel model{};
+    model.vertexList = coloured.data();
+    EXPECT_EQ(CnkVListTint(0x80FFFFFFu, &model), 0);
+    const std::uint32_t* out = SharedScratch();
+    EXPECT_EQ(out[0], coloured[0]);
+    EXPECT_EQ(out[5], 0x7FFEFEFEu);
+    EXPECT_EQ(out[9], 0x403F1F0Fu);
+    EXPECT_EQ(out[10], 0xFFu) << "the end word";
+    EXPECT_EQ(coloured[5], 0xFFFFFFFFu) << "the model's own block is left alone";
+
+    // Position and normal (six words) to one colour.
+    std::vector<std::uint32_t> plain = {0x29u | (13u << 16), 2u << 16};
+    for (int i = 0; i < 2; ++i) plain.insert(plain.end(), {1, 2, 3, 4, 5, 6});
+    plain.push_back(0xFF);
+    model.vertexList = plain.data();
+    EXPECT_EQ(CnkVListFlatColor(&model, 0xFF00FF00u), 0);
+    EXPECT_EQ(out[0], 0x23u | (9u << 16));
+    EXPECT_EQ(out[2], 1u);
+    EXPECT_EQ(out[5], 0xFF00FF00u);
+    EXPECT_EQ(out[10], 0xFFu);
+
+    // RGBA colours take the tint's bytes in RGBA order.
+    const std::uint32_t rgba[2] = {0xFFFFFFFFu, 0x10204080u};
+    EXPECT_EQ(GcColorArrayTint(0x80FFFFFFu, 2, rgba), 0);
+    EXPECT_EQ(out[0], 0xFEFEFE7Fu);
+    EXPECT_EQ(out[1], 0x0F1F3F40u);
+}
+
+} // namespace
