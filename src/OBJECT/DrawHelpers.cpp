@@ -8,6 +8,7 @@
 #include "src/Kwutil/KwMotion.h"
 #include "src/Kwutil/KwScreen.h"
 #include "src/misc/Diagnostic.h"
+#include "src/misc/Misc.h"
 #include "src/misc/GameGlobals.h"
 
 #include <algorithm>
@@ -278,4 +279,9 @@ void GcModelDrawTint(KwGcModel* model, std::uint32_t tint) {
         EpDrawModel(model);
         a.data = own;
     }
+}
+
+void ScreenFillColor(const std::uint32_t* colour) {
+    if (!colour || (*colour >> 24) == 0) return;
+    ScreenQuadFill(*colour, -0.5f, (*colour >> 24) != 0xFF ? 1 : 0);
 }

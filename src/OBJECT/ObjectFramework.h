@@ -224,6 +224,9 @@ void CnkModelDrawFlatColor(std::uint32_t colour, KwModel* model);
 // opaque meshes drawn with its RGBA colour attributes tinted.
 int GcColorArrayTint(std::uint32_t tint, std::uint32_t count, const std::uint32_t* colours);
 void GcModelDrawTint(KwGcModel* model, std::uint32_t tint);
+// The whole screen in one ARGB colour at depth 0.5 (nothing for alpha 0;
+// opaque for alpha 255).
+void ScreenFillColor(const std::uint32_t* colour);
 // The common ground blob at the current matrix, scaled to 2 x 2 in its x-z plane.
 void MarukageDraw();
 extern KwGcModel* MarukageModel;

@@ -1,5 +1,6 @@
 #include "src/OBJECT/ObjectFramework.h"
 
+#include "graphics/kw/KwLibrary.h"
 #include "tests/support/DrawStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,22 @@ TEST_F(SpriteTest, BillboardsBehindTheCameraAreNotDrawn) {
     Null()->ClearCalls();
     SpriteChainDraw(chain, 1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
     EXPECT_EQ(two, 2 * Draws()) << "the point behind the camera is skipped";
+}
+
+TEST_F(SpriteTest, ScreenFillDrawsNothingForAlphaZero) {
+    const std::uint32_t colours[] = {0x00FF0000u, 0x80FF0000u, 0xFF00FF00u};
+    std::vector<std::size_t> draws;
+    for (std::uint32_t c : colours) {
+        Null()->ClearCalls();
+        ScreenFillColor(&c);
+        draws.push_back(Draws());
+        if (c >> 24) {
+            EXPECT_EQ(kwFogSettings().enable, 1) << "fog on again";
+        }
+    }
+    EXPECT_EQ(draws[0], 0u);
+    EXPECT_GT(draws[1], 0u);
+    EXPECT_GT(draws[2], 0u);
 }
 
 } // namespace
