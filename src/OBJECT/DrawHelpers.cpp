@@ -6,6 +6,7 @@
 #include "graphics/kw/KwObjectTree.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwMotion.h"
+#include "src/land/Land.h"
 #include "src/Kwutil/KwScreen.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/Misc.h"
@@ -135,6 +136,20 @@ void GcModelCalcBounds(KwGcModel* model) {
     auto at = [&](std::uint32_t i) { return KwVector{f[3 * i], f[3 * i + 1], f[3 * i + 2]}; };
     if (!BoundsOf(count, at, 0.0f, &model->centre, &model->radius)) return;
     RuntimeDiagnostic("center %f %f %f r %f\n", model->centre.x, model->centre.y, model->centre.z, model->radius);
+}
+
+void LandTableCalcCnkBounds(LandTable* table) {
+    for (std::int32_t i = 0; table && table->entries && i < table->entryCount; ++i) {
+        const LandEntry& e = table->entries[i];
+        if ((e.flags & LandFlagDrawn) && e.object) CnkModelCalcBounds(static_cast<KwModel*>(kwNodeConsoleModel(e.object)));
+    }
+}
+
+void LandTableCalcGcBounds(LandTable* table) {
+    for (std::int32_t i = 0; table && table->entries && i < table->entryCount; ++i) {
+        const LandEntry& e = table->entries[i];
+        if ((e.flags & LandFlagDrawn) && e.object) GcModelCalcBounds(static_cast<KwGcModel*>(kwNodeConsoleModel(e.object)));
+    }
 }
 
 int CameraDistCheck(const KwVector* point, float limit) {

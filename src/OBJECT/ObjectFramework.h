@@ -243,6 +243,9 @@ int CameraDistCheck(const KwVector* point, float limit);
 // model whose first attribute holds float positions (others stay unchanged).
 void CnkModelCalcBounds(KwModel* model);
 void GcModelCalcBounds(KwGcModel* model);
+// The same for the model of every drawn entry of a land table.
+void LandTableCalcCnkBounds(LandTable* table);
+void LandTableCalcGcBounds(LandTable* table);
 
 // ---- Rings ---------------------------------------------------------------------------------------
 

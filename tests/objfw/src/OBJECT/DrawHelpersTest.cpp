@@ -1,5 +1,6 @@
 #include "src/OBJECT/ObjectFramework.h"
 
+#include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,20 @@ TEST(ModelBounds, BothFormsFromTheirPositions) {
     EXPECT_FLOAT_EQ(cnk.centre.x, 0.0f);
     EXPECT_FLOAT_EQ(cnk.centre.y, 1.0f);
     EXPECT_FLOAT_EQ(cnk.radius, std::sqrt(3.0f) + 0.5f);
+
+    // Through a land table: drawn entries only.
+    KwGcModel second = gc, skipped = gc;
+    second.radius = skipped.radius = 0.0f;
+    KwObject nodes[2] = {};
+    nodes[0].model = &second;
+    nodes[1].model = &skipped;
+    LandEntry entries[2] = {{{0, 0, 0}, 1.0f, &nodes[0], 0, 0, LandFlagDrawn}, {{0, 0, 0}, 1.0f, &nodes[1], 0, 0, 0}};
+    LandTable table{};
+    table.entryCount = 2;
+    table.entries = entries;
+    LandTableCalcGcBounds(&table);
+    EXPECT_FLOAT_EQ(second.radius, std::sqrt(3.0f) + 0.5f);
+    EXPECT_EQ(skipped.radius, 0.0f);
 
     // A model whose first attribute is not float positions keeps its sphere.
     attrs[0].flags = 0x38;
