@@ -227,6 +227,27 @@ void GcModelDrawTint(KwGcModel* model, std::uint32_t tint);
 // The whole screen in one ARGB colour at depth 0.5 (nothing for alpha 0;
 // opaque for alpha 255).
 void ScreenFillColor(const std::uint32_t* colour);
+// A square render target and the matrix that maps world points to its texture
+// coordinates; from `light` on it is what a projected point light takes as its picture.
+namespace Runix::RenderCore {
+class Texture;
+}
+struct TopViewTexture {
+    KwMatrix projection;
+    struct {
+        Runix::RenderCore::Texture* texture;
+        std::uint32_t words[6];   // 0, 0, 1, 1, 0, 0xFFFFFFFF
+        std::uint32_t spare;
+    } light;
+    std::uint32_t size;           // side in pixels
+    Runix::RenderCore::Texture* target;
+};
+void TopViewTexCreate(TopViewTexture* record, std::uint32_t size);
+// Draws that follow go into the record's texture, seen from straight above the
+// point over a square of half size h; the texture scale s and offset o shape
+// the record's projection. The end goes back to the screen.
+void TopViewTexRenderBegin(TopViewTexture* record, float h, float s, float o, const KwVector* point);
+void TopViewTexRenderEnd();
 // The common ground blob at the current matrix, scaled to 2 x 2 in its x-z plane.
 void MarukageDraw();
 extern KwGcModel* MarukageModel;

@@ -1,6 +1,7 @@
 #include "src/OBJECT/ObjectFramework.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "tests/support/DrawStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,35 @@ TEST_F(SpriteTest, ScreenFillDrawsNothingForAlphaZero) {
     EXPECT_EQ(draws[0], 0u);
     EXPECT_GT(draws[1], 0u);
     EXPECT_GT(draws[2], 0u);
+}
+
+TEST_F(SpriteTest, TopViewTextureRendersAndComesBack) {
+    TopViewTexture record;
+    TopViewTexCreate(&record, 64);
+    ASSERT_NE(record.target, nullptr);
+    EXPECT_EQ(record.light.texture, record.target);
+    EXPECT_EQ(record.light.words[5], 0xFFFFFFFFu);
+    kwFogSettings().enable = 1;
+    kwResetMatrixStack();
+    const KwVector point = {100.0f, 5.0f, -40.0f};
+    TopViewTexRenderBegin(&record, 50.0f, 1.0f, 0.0f, &point);
+    EXPECT_EQ(kwRenderToTexture, 1);
+    EXPECT_EQ(kwFogSettings().enable, 0);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 1);
+    TopViewTexRenderEnd();
+    EXPECT_EQ(kwRenderToTexture, 0);
+    EXPECT_EQ(kwFogSettings().enable, 1);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+    // Points either side of the centre map to either side of its image alike.
+    auto image = [&](float dx) {
+        const KwVector p = {point.x + dx, point.y, point.z};
+        KwVector out;
+        kwTransformPoint(&record.projection, &out, &p, 0);
+        return out;
+    };
+    const KwVector c = image(0), r = image(10), l = image(-10);
+    EXPECT_NEAR(r.x - c.x, c.x - l.x, 1e-3f);
+    EXPECT_NE(r.x, c.x);
 }
 
 } // namespace
