@@ -543,6 +543,7 @@ void EpQueueTask(Task* task, float radius) {
     e->key = z;
     e->task = task;
     e->draw.function = nullptr;
+    e->flags = EpEntryFunction;
 }
 
 void EpQueueTaskDrawFunc(Task* task, const KwVector* position, TaskFunc draw, float radius) {
@@ -562,6 +563,7 @@ void EpQueueTaskDrawFunc(Task* task, const KwVector* position, TaskFunc draw, fl
     e->key = z;
     e->task = task;
     e->draw.function = draw;
+    e->flags = EpEntryFunction;
 }
 
 void EpQueueDrawFunc(const KwVector* position, Task* task, TaskFunc draw, float radius) {
@@ -572,6 +574,7 @@ void EpQueueDrawFunc(const KwVector* position, Task* task, TaskFunc draw, float 
     e->key = z - radius;
     e->task = task;
     e->draw.function = draw;
+    e->flags = EpEntryFunction;
     kwCopyCurrentMatrix(&e->matrix);
     e->texList = kwCurrentTextureList();
     e->colour = 1;
@@ -589,6 +592,7 @@ void EpQueueDrawFuncAtMatrix(Task* task, TaskFunc draw, float radius) {
     e->key = centre.z - radius;
     e->task = task;
     e->draw.function = draw;
+    e->flags = EpEntryFunction;
     e->matrix = *m;
     e->texList = kwCurrentTextureList();
     e->colour = 1;
@@ -620,7 +624,7 @@ void EpQueueDraw() {
         const DrawQueueEntry entry = *Ep.order[i];
         kwSetTextureList(entry.texList);
         EpFogSwitch(!(entry.flags & EpEntryFogOff));
-        if (entry.task) {
+        if (entry.flags & EpEntryFunction) {
             if (entry.colour == 1) {
                 kwPushMatrixStack();
                 *kwGetCurrentMatrix() = entry.matrix;
@@ -628,7 +632,7 @@ void EpQueueDraw() {
                 kwPopMatrixStack();
             } else if (entry.draw.function) {
                 entry.draw.function(entry.task);
-            } else {
+            } else if (entry.task) {
                 EpDrawSortedTree(entry.task);
             }
             continue;

@@ -27,7 +27,7 @@ struct DrawQueueEntry {
         TaskFunc function;   // task entries: called with the task (null = its sorted display)
         KwGcModel* model;    // model entries
     } draw;
-    Task* task;              // null marks a model entry
+    Task* task;              // task entries (may be null for a draw function); null for model entries
     KwMatrix matrix;         // the matrix at queue time (model entries, kept-matrix task entries)
     KwTexList* texList;      // the texture list current at queue time
     std::uint32_t colour;    // model entries: ARGB multiplier (0xFFFFFFFF none); task entries: 1 = matrix kept
@@ -36,6 +36,8 @@ struct DrawQueueEntry {
 };
 inline constexpr std::uint32_t EpEntryFogOff = 0x1;
 inline constexpr std::uint32_t EpEntryPointLit = 0x2;
+// A task or draw-function entry (its draw function may be given without a task).
+inline constexpr std::uint32_t EpEntryFunction = 0x4;
 
 // The land record of one queued land entry (EpLandTableSet).
 struct EpLandRecord {

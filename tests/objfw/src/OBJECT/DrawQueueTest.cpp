@@ -23,6 +23,8 @@ void DrawB(Task*) { Drawn.push_back("b"); }
 void DrawC(Task*) { Drawn.push_back("c"); }
 void DrawD(Task*) { Drawn.push_back("d"); }
 void SortedSelf(Task* t) { Drawn.push_back(t->name); }
+float SeenZ = 0.0f;
+void DrawAtMatrix(Task*) { SeenZ = kwGetCurrentMatrix()->m[11]; }
 
 class DrawQueueTest : public drawstatetest::NullLibrary {
 protected:
@@ -63,6 +65,20 @@ TEST_F(DrawQueueTest, EntriesDrawFarToNearAndEqualKeysKeepTheirOrder) {
     EpQueueDraw();
     EXPECT_EQ(Drawn, (std::vector<std::string>{"c", "task", "b", "d", "a"}));
     EXPECT_EQ(EpQueueCount(), 0);
+}
+
+// A draw function queued at the current matrix runs under that matrix later,
+// also when it was queued without a task.
+TEST_F(DrawQueueTest, DrawFunctionsKeepTheirMatrix) {
+    ASSERT_NE(EpTaskCreate(8, nullptr), nullptr);
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0, 0, -30);
+    EpQueueDrawFuncAtMatrix(nullptr, DrawAtMatrix, 2.0f);
+    ASSERT_EQ(EpQueueCount(), 1);
+    EXPECT_FLOAT_EQ(EpQueueEntryAt(0)->key, -32.0f);
+    kwResetMatrixStack();
+    EpQueueDraw();
+    EXPECT_FLOAT_EQ(SeenZ, -30.0f);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
 }
 
 TEST_F(DrawQueueTest, CullingAndTheNegativeRadius) {
