@@ -526,27 +526,11 @@ void EpTaskDisplay(Task* task) {
 
 void EpLandDrawScrollV(LandTable* table, std::int16_t dv) { EpLandDraw(table, EpLandForm::ScrollV, dv); }
 
-void EpQueueTask(Task* task, float radius) {
-    if (!task || !task->work || EpTaskDead() || Ep.count >= Ep.capacity) return;
-    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
-    float z = 0;
-    if (radius < 0.0f) {
-        KwVector v;
-        kwTransformPoint(kwGetCurrentMatrix(), &v, &at, 0);
-        z = v.z;
-    } else if (!EpViewTest(&at, radius, &z)) {
-        return;
-    } else {
-        z -= radius;
-    }
-    DrawQueueEntry* e = EpNextEntry();
-    e->key = z;
-    e->task = task;
-    e->draw.function = nullptr;
-    e->flags = EpEntryFunction;
-}
+namespace {
 
-void EpQueueTaskDrawFunc(Task* task, const KwVector* position, TaskFunc draw, float radius) {
+// A task entry keyed on the task's position (radius below 0: never culled) or
+// on the sphere (position, radius).
+void EpQueueTaskEntry(Task* task, const KwVector* position, TaskFunc draw, float radius) {
     if (!task || EpTaskDead() || Ep.count >= Ep.capacity) return;
     float z = 0;
     if (radius < 0.0f) {
@@ -564,6 +548,18 @@ void EpQueueTaskDrawFunc(Task* task, const KwVector* position, TaskFunc draw, fl
     e->task = task;
     e->draw.function = draw;
     e->flags = EpEntryFunction;
+}
+
+} // namespace
+
+void EpQueueTask(Task* task, float radius) {
+    if (!task || !task->work) return;
+    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
+    EpQueueTaskEntry(task, &at, nullptr, radius);
+}
+
+void EpQueueTaskDrawFunc(Task* task, const KwVector* position, TaskFunc draw, float radius) {
+    EpQueueTaskEntry(task, position, draw, radius);
 }
 
 void EpQueueDrawFunc(const KwVector* position, Task* task, TaskFunc draw, float radius) {

@@ -47,7 +47,13 @@ std::int32_t RingCounterNext() {
 RingModelEntry* RingEntries = nullptr;
 bool RingPurge = false;
 
-RingModelEntry*& RingEntryOf(Task* task) { return reinterpret_cast<RingModelEntry*&>(task->userData.pointer); }
+// The entry of a ring's task, kept in the task's owner word.
+RingModelEntry* RingEntryOf(Task* task) { return static_cast<RingModelEntry*>(task->userData.pointer); }
+void RingEntrySet(Task* task, RingModelEntry* e) { task->userData.pointer = e; }
+
+// The list runs through the entries' object sibling links (the object is the
+// entry's first member).
+RingModelEntry* RingEntryNext(const RingModelEntry* e) { return reinterpret_cast<RingModelEntry*>(e->object.sibling); }
 
 Angle RingDegrees(float degrees) { return static_cast<Angle>(degrees * 182.04444f); }
 float RingRandom() { return GameRand() / 32768.0f; }
@@ -127,7 +133,7 @@ RingModelEntry* RingModelEntryAlloc() {
     e->object.model = RingModels[0];
     e->object.scale = {1, 1, 1};
     e->blobHeight = RingNoGround;
-    e->object.sibling = reinterpret_cast<KwObject*>(RingEntries);
+    e->object.sibling = RingEntries ? &RingEntries->object : nullptr;
     RingEntries = e;
     return e;
 }
@@ -143,15 +149,18 @@ void RingModelTaskCreate() {
 
 void RingModelExec(Task* task) {
     if (RingPurge) {
-        RingModelEntry** link = &RingEntries;
-        while (RingModelEntry* e = *link) {
+        RingModelEntry* previous = nullptr;
+        for (RingModelEntry* e = RingEntries; e;) {
+            RingModelEntry* next = RingEntryNext(e);
             if (!e->object.model) {
-                *link = reinterpret_cast<RingModelEntry*>(e->object.sibling);
+                if (previous) previous->object.sibling = next ? &next->object : nullptr;
+                else RingEntries = next;
                 e->~RingModelEntry();
                 MemFree(e, RingSourceFile, 2);
             } else {
-                link = reinterpret_cast<RingModelEntry**>(&e->object.sibling);
+                previous = e;
             }
+            e = next;
         }
         RingPurge = false;
     }
@@ -166,7 +175,7 @@ void RingModelDisplay(Task*) {
     kwPushMatrixStack();
     KwMatrix saved;
     kwCopyCurrentMatrix(&saved);
-    for (RingModelEntry* e = RingEntries; e; e = reinterpret_cast<RingModelEntry*>(e->object.sibling)) {
+    for (RingModelEntry* e = RingEntries; e; e = RingEntryNext(e)) {
         if (!e->object.model || (e->object.flags & RingEntryHidden)) continue;
         KwVector v;
         kwTransformPoint(&saved, &v, &e->object.position, 0);
@@ -191,7 +200,7 @@ void RingModelBlobDisplay(Task*) {
     kwPushMatrixStack();
     KwMatrix saved;
     kwCopyCurrentMatrix(&saved);
-    for (RingModelEntry* e = RingEntries; e; e = reinterpret_cast<RingModelEntry*>(e->object.sibling)) {
+    for (RingModelEntry* e = RingEntries; e; e = RingEntryNext(e)) {
         if (e->blobHeight == RingNoGround || e->blobHeight == RingNoBlob) continue;
         KwMatrix* m = kwGetCurrentMatrix();
         kwTranslateMatrix(m, e->object.position.x, e->blobHeight, e->object.position.z);
@@ -209,7 +218,7 @@ void RingModelBlobDisplay(Task*) {
 
 void RingModelDestruct(Task* task) {
     while (RingModelEntry* e = RingEntries) {
-        RingEntries = reinterpret_cast<RingModelEntry*>(e->object.sibling);
+        RingEntries = RingEntryNext(e);
         e->~RingModelEntry();
         MemFree(e, RingSourceFile, 3);
     }
@@ -222,7 +231,7 @@ void RingDestruct(Task* task) {
         e->object.flags |= RingEntryHidden;
         e->object.model = nullptr;
         RingPurge = true;
-        RingEntryOf(task) = nullptr;
+        RingEntrySet(task, nullptr);
     }
     // The record lives in the third work slot, freed with the task.
 }
@@ -301,7 +310,7 @@ void RingSetUp(Task* task) {
     w->scale.z = -4.0f;
     task->destructor = RingDestruct;
     RingModelEntry* e = RingModelEntryAlloc();
-    RingEntryOf(task) = e;
+    RingEntrySet(task, e);
     if (!e) return;
     e->object.position = {w->position.x, w->position.y, w->position.z};
     e->object.angles[1] = w->rotation[1];
@@ -452,7 +461,7 @@ void TobitiriSetUp(Task* task) {
     r->spin = static_cast<float>(static_cast<Angle>(RingRandom() * 360.0f * 182.04444f));
     task->destructor = RingDestruct;
     RingModelEntry* e = RingModelEntryAlloc();
-    RingEntryOf(task) = e;
+    RingEntrySet(task, e);
     if (!e) return;
     e->object.position = {w->position.x, w->position.y, w->position.z};
     e->object.angles[1] = e->blobRotation[1] = RingDegrees(r->spin);

@@ -153,4 +153,30 @@ TEST_F(RingTest, TheThunderShieldPullsRings) {
     EXPECT_EQ(RingMagnetMove(ring), 0);
 }
 
+// Dead entries go at the model task's next update; the task goes with the last one.
+TEST_F(RingTest, TheRingModelTaskPurgesDeadEntriesAndEndsWithTheLast) {
+    Task* owners[3] = {};
+    for (Task*& t : owners) {
+        t = TaskCreateWithWork(2, "ring", EmptyFunc, TaskWithWork);
+        t->userData.pointer = RingModelEntryAlloc();
+        ASSERT_NE(t->userData.pointer, nullptr);
+    }
+    ASSERT_NE(RingModelTask, nullptr);
+    auto count = [] {
+        int n = 0;
+        for (const RingModelEntry* e = RingModelList(); e; e = reinterpret_cast<const RingModelEntry*>(e->object.sibling)) ++n;
+        return n;
+    };
+    RingDestruct(owners[0]);
+    RingDestruct(owners[2]);
+    EXPECT_EQ(count(), 3) << "marked, not yet freed";
+    TaskRunLevel(1);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(RingModelList(), owners[1]->userData.pointer);
+    RingDestruct(owners[1]);
+    TaskRunLevel(1);
+    EXPECT_EQ(RingModelList(), nullptr);
+    EXPECT_EQ(RingModelTask, nullptr) << "no entries, no task";
+}
+
 } // namespace
