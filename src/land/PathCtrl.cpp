@@ -4,6 +4,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 
@@ -37,7 +38,13 @@ bool PathNearSomePoint(const PathData* path, const TaskWork* p) {
 }
 
 bool PathPlayerEligible(int n, const TaskWork* p) {
-    return !(p->flags & 0x4000u) && PlayerPath(n)->stickStrength != 0;
+    return !(p->flags & 0x4000u) && StickStrength[n] != 0.0f;
+}
+
+PlayerPathState PathPlayerState(int n) {
+    PlayerPathState s;
+    PlayerPath(n, s);
+    return s;
 }
 
 bool PathActionFree(const TaskWork* p) { return p->subMode != 36 && p->subMode != 37; }
@@ -79,7 +86,7 @@ void PathCtrlNear(Task* task, bool fast) {
     if (w->mode == 0) PathCtrlSetUp(w, 0, 40.0f, 1);
     PathCtrlCommon(task, 60, [&](int n, TaskWork* p) {
         if (!PathNearSomePoint(w->path, p)) return false;
-        if (!PathPlayerEligible(n, p) && PlayerPath(n)->actionTimer == 0) return false;
+        if (!PathPlayerEligible(n, p) && PathPlayerState(n).actionTimer == 0) return false;
         if (fast && !PathActionFree(p)) return false;
         if (fast) {
             PlayerPathAction1(n, w->path);
@@ -141,15 +148,15 @@ void PathCtrlOriented(Task* task) {
     const KwVector g = GravityDirection();
     w->mode = (w->up.x * g.x + w->up.y * g.y + w->up.z * g.z <= 0.1f) ? 1 : 2;
     PathCtrlCommon(task, 12, [&](int n, TaskWork* p) {
-        PlayerPathState* s = PlayerPath(n);
+        const PlayerPathState s = PathPlayerState(n);
         if (!PathActionFree(p)) return false;
         const KwVector at = PathPlayerPosition(p);
         if (w->mode == 1) {
-            if (!(s->actionTimer > 0 || s->localVelocity.y <= 0.0f)) return false;
+            if (!(s.actionTimer > 0 || s.localVelocity.y <= 0.0f)) return false;
             float limit = 4.0f;
-            if (s->actionTimer != 0) limit = 6.5f;
+            if (s.actionTimer != 0) limit = 6.5f;
             else if (StageNumber == 30 || StageNumber == 40 || StageNumber == 65 ||
-                     (StageNumber == 6 && s->bodyGroundHeight <= -1000000.0f))
+                     (StageNumber == 6 && s.bodyGroundHeight <= -1000000.0f))
                 limit = 8.0f;
             float along = 0.0f;
             if (PathNearestPoint(w->path, &at, nullptr, &along) > limit) return false;
@@ -175,9 +182,9 @@ void PathCtrlCurrent(Task* task) {
         TaskWork* p = PlayerTaskWorks[n];
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << n);
         if (!p || !(w->players & bit)) continue;
-        PlayerPathState* s = PlayerPath(n);
-        if (!(p->flags & 0x2000u) || s->path != path) continue; // let go below
-        if (!(s->bodyFlagsAbovePrev & 0x2002u)) continue;
+        const PlayerPathState s = PathPlayerState(n);
+        if (!(p->flags & 0x2000u) || s.path != path) continue; // let go below
+        if (!(s.bodyFlagsAbovePrev & 0x2002u)) continue;
         const KwVector at = PathPlayerPosition(p);
         KwVector nearest;
         float along = 0.0f;
@@ -191,35 +198,32 @@ void PathCtrlCurrent(Task* task) {
         KwVector offset = {nearest.x - at.x, nearest.y - at.y, nearest.z - at.z};
         const float l = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         offset = l > 1.0f ? KwVector{offset.x / l, offset.y / l, offset.z / l} : r.direction;
-        const KwVector& v = s->localVelocity;
+        const KwVector& v = s.localVelocity;
         float f = 1.0f / std::sqrt(0.5f * std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) + 0.01f);
         if (f > 4.0f) f = 4.0f;
         f *= 3.0f;
         const KwVector push = {f * (r.direction.x + offset.x), f * (r.direction.y + offset.y),
                                f * (r.direction.z + offset.z)};
         if (StageNumber == 65) {
-            s->setVelocity = push;
+            PlayerSetVelocity(n, push.x, push.y, push.z);
         } else if (StageNumber == 34) {
-            s->setVelocity = {r.direction.x * 0.05f, r.direction.y * 0.05f, r.direction.z * 0.05f};
+            PlayerSetWorldVelocity(n, {r.direction.x * 0.05f, r.direction.y * 0.05f, r.direction.z * 0.05f});
         } else {
-            s->push = {s->push.x + push.x, s->push.y + push.y, s->push.z + push.z};
-            if (s->actionTimer < 2) s->actionTimer = 2;
+            PlayerPathCurrentPush(n, push);
         }
     }
     PathCtrlCommon(task, 10, [&](int n, TaskWork* p) {
-        PlayerPathState* s = PlayerPath(n);
+        const PlayerPathState s = PathPlayerState(n);
         if (!PathActionFree(p)) return false;
         if (GameFreeze) return false;
         // Already carried by another current.
-        const auto* riding = static_cast<const PathData*>(s->path);
+        const auto* riding = static_cast<const PathData*>(s.path);
         if ((p->flags & 0x2000u) && riding && riding->control == PathCtrlCurrent) return false;
-        if (!(s->bodyFlagsAbovePrev & 0x2002u)) return false;
-        if (!(s->holdCounter > 4 || p->mode != 6)) return false;
-        if (!(s->controlId != 0 || (p->mode != 69 && p->mode != 70))) return false;
+        if (!(s.bodyFlagsAbovePrev & 0x2002u)) return false;
+        if (!(s.holdCounter > 4 || p->mode != 6)) return false;
+        if (!(s.controlId != 0 || (p->mode != 69 && p->mode != 70))) return false;
         const KwVector at = PathPlayerPosition(p);
         if (PathNearestPoint(path, &at, nullptr, nullptr) > 100.0f) return false;
-        p->flags |= 0x1000u;
-        p->subMode = 35;
         PlayerPathAction35(n, path);
         return true;
     });

@@ -67,6 +67,35 @@ void MiniEventPlayerRestore(int slot) {
     s.character = -1;
 }
 
+// Nodes of a decoded tree (the decoder refuses cycles): the node count its
+// motions are read with.
+std::uint32_t MiniEventTreeNodes(const KwObject* root) {
+    std::uint32_t count = 0;
+    std::vector<const KwObject*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        const KwObject* node = stack.back();
+        stack.pop_back();
+        ++count;
+        if (node->sibling) stack.push_back(node->sibling);
+        if (node->child) stack.push_back(node->child);
+    }
+    return count;
+}
+
+// Lets go of the attachment records: the records are zeroed in place, so a
+// player still pointing at one draws nothing of it.
+void MiniEventPartsFree() {
+    for (void* block : MiniEvent.partsBlocks) kwFreeChunk(block);
+    MiniEvent.partsBlocks.clear();
+    MiniEvent.parts.fill(MiniEventPartsRecord{});
+    MiniEvent.partsSlots = 0;
+}
+
+MiniEventPartsRecord* MiniEventPartsOf(int slot) {
+    return slot >= 0 && slot < 8 && (MiniEvent.partsSlots & (1u << slot)) ? &MiniEvent.parts[slot] : nullptr;
+}
+
 void MiniEventVibrate(std::int32_t code) {
     const bool byTime = code >= 10000000;
     if (byTime) code %= 10000000;
@@ -198,12 +227,65 @@ void MiniEventRelease(Task*) {
     MiniEventTintNumber = -1;
     MiniEventTintFrame = 0.0f;
     MiniEventCameraFree();
+    MiniEventPartsFree();
 }
 
 int MiniEventQueryIntro() { return StoryIntroStage(); }
 
 
 } // namespace
+
+bool MiniEventPartsDecode(const std::uint8_t* data, std::size_t size, std::uint32_t at, MiniEventPartsRecord& out,
+                          std::vector<void*>& blocks) {
+    out = MiniEventPartsRecord{};
+    if (!data || at < MiniEventDataHeadSize || at > size || size - at < MiniEventPartsRecordSize) {
+        RuntimeDiagnostic("mini event: attachment record at %u lies outside the %zu bytes of data\n", at, size);
+        return false;
+    }
+    const std::uint8_t* r = data + at;
+    std::uint32_t words[13];
+    for (int i = 0; i < 13; ++i) words[i] = ReadBe32(r + 4 * i);
+    KwOffsetRoot trees[4] = {};
+    bool anyTree = false;
+    for (int i = 0; i < 4; ++i) {
+        trees[i].offset = words[1 + 3 * i];
+        anyTree = anyTree || trees[i].offset != 0;
+    }
+    if (!anyTree) {
+        out.unused = words[0];
+        return true;
+    }
+    void* treeBlock = kwDecodeOffsetRoots(data, size, MiniEventDataHeadSize, KwOffsetRootKind::ObjectTree, trees, 4, 0,
+                                          "mini event attachment models");
+    if (!treeBlock) return false;
+    // A motion or shape motion animates its entry's tree, node for node.
+    KwOffsetRoot motions[8] = {};
+    bool anyMotion = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!trees[i].object) continue;
+        const std::uint32_t nodes = MiniEventTreeNodes(static_cast<const KwObject*>(trees[i].object));
+        motions[2 * i] = {words[2 + 3 * i], nodes, nullptr};
+        motions[2 * i + 1] = {words[3 + 3 * i], nodes, nullptr};
+        anyMotion = anyMotion || motions[2 * i].offset != 0 || motions[2 * i + 1].offset != 0;
+    }
+    void* motionBlock = nullptr;
+    if (anyMotion) {
+        motionBlock = kwDecodeOffsetRoots(data, size, MiniEventDataHeadSize, KwOffsetRootKind::Motion, motions, 8, 0,
+                                          "mini event attachment motions");
+        if (!motionBlock) {
+            kwFreeChunk(treeBlock);
+            return false;
+        }
+    }
+    out.unused = words[0];
+    for (int i = 0; i < 4; ++i) {
+        out.entries[i] = {static_cast<KwObject*>(trees[i].object), static_cast<KwMotion*>(motions[2 * i].object),
+                          static_cast<KwMotion*>(motions[2 * i + 1].object)};
+    }
+    blocks.push_back(treeBlock);
+    if (motionBlock) blocks.push_back(motionBlock);
+    return true;
+}
 
 std::string MiniEventNameField(const std::uint8_t* field) {
     const void* end = std::memchr(field, 0, 16);
@@ -301,6 +383,7 @@ void MiniEventLoad(int event) {
     MiniEvent.cameraLoaded = false;
     MiniEvent.slotMask = 0;
     MiniEvent.endFrame = 0;
+    MiniEventPartsFree();
     char name[64];
     std::snprintf(name, sizeof name, "EVENT/me%04d.prs", event);
     std::vector<std::uint8_t> data(MiniEventDataSize);
@@ -314,6 +397,13 @@ void MiniEventLoad(int event) {
             MiniEvent.cameraLoaded = true;
         } else {
             RuntimeDiagnostic("mini event %d: no usable camera motion in the data\n", event);
+        }
+        // The attachment records of the players the event takes (a slot word of 0: none).
+        for (int slot = 0; slot < 8; ++slot) {
+            const std::uint32_t record = ReadBe32(data.data() + 8 + 4 * slot);
+            if (!(MiniEvent.slotMask & (1u << slot)) || record == 0) continue;
+            if (MiniEventPartsDecode(data.data(), size, record, MiniEvent.parts[slot], MiniEvent.partsBlocks))
+                MiniEvent.partsSlots |= 1u << slot;
         }
     } else {
         RuntimeDiagnostic("mini event %d: no event data\n", event);
@@ -352,7 +442,7 @@ std::int32_t MiniEventStart() {
         int character = -1, modelKind = 0;
         if ((MiniEvent.slotMask & (1u << slot)) && PlayerIdentity(slot, character, modelKind)) {
             MiniEventPlayersSaved[slot].character = character;
-            PlayerTakeForMiniEvent(character, nullptr);
+            PlayerTakeForMiniEvent(character, MiniEventPartsOf(slot));
         }
     }
     MiniEvent.frame = MiniEvent.previousFrame = 0;
@@ -373,6 +463,7 @@ void MiniEventEnd() {
 void MiniEventReset() {
     if (MiniEvent.task) TaskFree(MiniEvent.task);
     MiniEventCameraFree();
+    MiniEventPartsFree();
     MiniEvent = MiniEventState{};
     MiniEventRunning = 0;
     MiniEventVibrations.clear();

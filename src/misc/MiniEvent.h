@@ -31,6 +31,15 @@ struct MiniEventPartsRecord {
     MiniEventAttachment entries[4];
 };
 
+// The attachment record of a player slot in the event data: one word the
+// players do not read, then four entries {model tree, motion, shape motion},
+// each an offset into the data (0: none). The trees and motions decode into
+// blocks appended to `blocks` (each freed with kwFreeChunk); an entry without
+// a model tree is left empty. False, with one diagnostic and `out` zeroed,
+// when the record lies outside the data or anything it names does not decode.
+bool MiniEventPartsDecode(const std::uint8_t* data, std::size_t size, std::uint32_t at, MiniEventPartsRecord& out,
+                          std::vector<void*>& blocks);
+
 // MiniEventRunning, 1 while a mini event runs, is a game global (GameGlobals.h).
 
 struct MiniEventCue {
@@ -64,6 +73,11 @@ struct MiniEventState {
     std::uint32_t slotMask = 0;
     std::vector<std::string> subtitles; // at most 32
     MiniEventScript script;
+    // The attachment records of player slots 0 to 7 (bit n of partsSlots set
+    // when slot n has one), held until the event is released or the next loads.
+    std::array<MiniEventPartsRecord, 8> parts{};
+    std::uint32_t partsSlots = 0;
+    std::vector<void*> partsBlocks;
     bool finished = false;
     std::int32_t updates = 0;
 };
@@ -75,6 +89,9 @@ constexpr std::size_t MiniEventCueOffset = 256;
 constexpr std::size_t MiniEventCueSize = 76;
 constexpr std::size_t MiniEventOriginOffset = 5120;
 constexpr std::size_t MiniEventDataSize = 917504;
+// The event data's head: the slot mask, the camera and the nine slot words.
+constexpr std::size_t MiniEventDataHeadSize = 44;
+constexpr std::size_t MiniEventPartsRecordSize = 52;
 
 // Decoders of the three files (bounded; bad input gives an empty result).
 MiniEventScript MiniEventScriptDecode(const std::uint8_t* data, std::size_t size);

@@ -20,6 +20,7 @@
 #include "src/main_gc/PadRecords.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Score.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
@@ -215,11 +216,14 @@ void BarePlayerActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw
 // The shared actions the bare player takes on request: the victory pose (54),
 // drowning (27) and the death fall (28, then 56) hold it without control; code
 // 15 ends the pose (death and the forced stand go through the common step).
-// While status 0x2000 names a path in carrierObject it rides that path. Put
+// Taken by a water current (35) it drifts in the current (52), which pushes
+// it along, until it leaves the water. While status 0x2000 names a path in
+// carrierObject it rides that path. Put
 // into its wall climb (59) against a wall, it climbs straight up until the
 // wall no longer holds it.
 enum : std::uint8_t {
     BareActionDrowned = 27,
+    BareActionCurrent = 52,
     BareActionPose = 54,
     BareActionDeathFall = 56,
     BareActionWallClimb = 59,  // its own: climbs straight up the wall it holds
@@ -234,6 +238,12 @@ void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
     switch (code) {
     case 27: work->mode = BareActionDrowned; break;
     case 28: work->mode = BareActionDeathFall; break;
+    case PlayerForceCurrent:
+        PlayerDropHeldObject(work, cw);
+        work->mode = BareActionCurrent;
+        cw->motion.requestedRow = BareRowFall;
+        work->flags = static_cast<std::uint16_t>((work->flags & ~0x0500u) | PlayerStatusPath);
+        break;
     case 54:
         work->mode = BareActionPose;
         cw->motion.requestedRow = BareRowStand;
@@ -259,6 +269,28 @@ void BareProbeGround(TaskWork* work, CharacterWork* cw) {
     cw->groundHeight = body.heightBelow;
 }
 
+// Drifting in a current: the current's control pushes the player along its
+// path; the stick steers across it while no push locks it. Out of the water,
+// or let go by the current, the ride ends on the ground or in a fall.
+void BareCurrentRide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    PlayerAirTiltToGravity(work, cw);
+    if (cw->controlLockTimer < 1) PlayerPathRideAccel(work, velocity, cw);
+    else PlayerGravityAccel(work, velocity, cw);
+    PlayerApplyAccelFine(work, cw, velocity);
+    cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
+    PlayerUpdateLocalVelocity(work, velocity, cw);
+    BareProbeGround(work, cw);
+    // The current lets go by clearing the path bit.
+    if ((cw->secondWaterFlags & 0x2002u) && !GameFreeze && (work->flags & PlayerStatusPath)) return;
+    work->flags &= static_cast<std::uint16_t>(~PlayerStatusPath);
+    if (work->flags & (PlayerStatusGround | PlayerStatusGroundFollow)) {
+        PlayerStand(work, velocity, cw);
+    } else {
+        work->mode = BareActionFall;
+        cw->motion.requestedRow = 15;
+    }
+}
+
 // True when the update's movement was a held action's (the rest of the step is skipped).
 bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     switch (work->mode) {
@@ -274,6 +306,9 @@ bool BareHeldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) 
         cw->familyWord = static_cast<std::uint16_t>(PlayerMoveCollide(work, velocity, cw));
         PlayerUpdateLocalVelocity(work, velocity, cw);
         BareProbeGround(work, cw);
+        return true;
+    case BareActionCurrent:
+        BareCurrentRide(work, velocity, cw);
         return true;
     default: break;
     }
@@ -400,6 +435,10 @@ void BarePlayerDisplay(Task* task) {
     kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
     kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
     kwScaleCurrentMatrix(work->scale.x, work->scale.y, work->scale.z);
+    // Held by a mini event, the event's attachments take the place of the
+    // character's replaceable parts.
+    const bool attachments = work->mode == BareActionPose && cw->miniEventParts;
+    if (attachments) PlayerPartsHide(cw->playerNumber);
     kwSetNodeHook(BareNodeHook);
     float frame = 0.0f;
     if (const KwMotion* motion = PlayerMotionToDraw(&cw->motion, &frame)) {
@@ -409,6 +448,7 @@ void BarePlayerDisplay(Task* task) {
     }
     kwSetNodeHook(nullptr);
     BareDrawing.cw = nullptr;
+    if (attachments) PlayerPartsDraw(cw->playerNumber);
     kwPopMatrixStack();
 }
 

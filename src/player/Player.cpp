@@ -6,6 +6,7 @@
 #include "src/task/Task.h"
 
 #include <cstddef>
+#include <cstring>
 
 Task* PlayerTasks[PlayerArraySize] = {};
 TaskWork* PlayerTaskWorks[PlayerArraySize] = {};
@@ -168,6 +169,22 @@ void PlayerPathAction1(int player, const void* path) { PlayerPathRequest(player,
 void PlayerPathAction17(int player, const void* path) { PlayerPathRequest(player, 17, path, 0.0f); }
 void PlayerPathAction31(int player, const void* path, float distance) { PlayerPathRequest(player, 31, path, distance); }
 void PlayerPathAction32(int player, const void* path, float distance) { PlayerPathRequest(player, 32, path, distance); }
+void PlayerPathAction35(int player, const void* path) { PlayerPathRequest(player, 35, path, 0.0f); }
+
+bool PlayerPath(int player, PlayerPathState& out) {
+    out = {};
+    return PlayerHooks.pathState && PlayerHooks.pathState(player, out);
+}
+
+void PlayerPathCurrentPush(int player, const KwVector& push) {
+    if (PlayerHooks.currentPush) PlayerHooks.currentPush(player, push);
+}
+
+void PlayerSetWorldVelocity(int player, const KwVector& velocity) {
+    if (player < 0 || player >= PlayerArraySize || !PlayerVelocityWorks[player]) return;
+    // The world velocity leads a player's VelocityWork.
+    std::memcpy(PlayerVelocityWorks[player]->storage, &velocity, sizeof velocity);
+}
 
 void PlayerTakeForMiniEvent(int characterId, void* parts) {
     if (PlayerHooks.takeForMiniEvent) PlayerHooks.takeForMiniEvent(characterId, parts);

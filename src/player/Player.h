@@ -145,6 +145,33 @@ void PlayerWaterRipple(CharacterWork* character, const KwVector& surface);
 void PlayerSplash(CharacterWork* character, const KwVector& at);
 void VictoryCameraMotionStart(int camera, int characterId, int modelKind, std::int32_t facing);
 
+// ---- Path riding ---------------------------------------------------------------------------
+// What the path controls read of a player, copied from its character record.
+struct PlayerPathState {
+    std::int32_t actionTimer;         // frames forced actions and knock-backs keep the stick locked
+    std::int32_t holdCounter;         // updates the jump button has been held
+    std::int32_t controlId;           // the character id
+    KwVector localVelocity;           // velocity in the player's own frame
+    const void* path;                 // what carries the player (a path while it rides one)
+    std::uint32_t bodyFlagsAbovePrev; // body ground probe: what lay above at the previous probe
+    float bodyGroundHeight;           // body ground probe: height of the ground below
+};
+// False (out zeroed) when the player has no character record.
+bool PlayerPath(int player, PlayerPathState& out);
+// A current's push for this update: added to the player's collision push,
+// its action timer raised to at least 2 frames.
+void PlayerPathCurrentPush(int player, const KwVector& push);
+// Sets the world velocity of the player's VelocityWork alone.
+void PlayerSetWorldVelocity(int player, const KwVector& velocity);
+// Forced path actions: ride a path from its nearest point (1), follow it from
+// its nearest point (17), follow it from a distance (31, 32), be carried by a
+// current along it (35).
+void PlayerPathAction1(int player, const void* path);
+void PlayerPathAction17(int player, const void* path);
+void PlayerPathAction31(int player, const void* path, float distance);
+void PlayerPathAction32(int player, const void* path, float distance);
+void PlayerPathAction35(int player, const void* path);
+
 // ---- The hook table ------------------------------------------------------------------------
 // Filled by the player core (PlayerConnect); an empty slot gives the absent answer.
 inline constexpr int PlayerLoaderCount = 8;
@@ -166,8 +193,10 @@ struct PlayerHookTable {
     void (*splash)(CharacterWork* character, const KwVector& at);
     void (*victoryCamera)(int camera, int characterId, int modelKind, std::int32_t facing);
     void (*resetAfterMiss)(int player);
-    // The forced path actions 1, 17, 31 and 32 (the distance only for 31 and 32).
+    // The forced path actions 1, 17, 31, 32 and 35 (the distance only for 31 and 32).
     void (*pathAction)(int player, int code, const void* path, float distance);
+    bool (*pathState)(int player, PlayerPathState& out);
+    void (*currentPush)(int player, const KwVector& push);
     void (*takeForMiniEvent)(int characterId, void* parts);
     void (*returnFromMiniEvent)(int characterId);
 };
@@ -209,30 +238,4 @@ struct PlayerExtra {
 extern PlayerExtra PlayerExtras[2];
 void PlayerExtrasReset();
 
-// What the path controls read and ask of a player.
-struct PlayerPathState {
-    std::int32_t actionTimer;   // the character record's forced-action frame counter
-    std::int32_t stickStrength; // analog stick strength of the player's controller
-    KwVector localVelocity;     // velocity in the player's own frame
-    const void* path;           // path stored in the character record
-    std::int32_t holdCounter;
-    std::int32_t controlId;
-    std::uint32_t bodyFlagsAbovePrev; // body ground probe: flags above from the previous probe
-    float bodyGroundHeight;     // body ground probe: height below
-    KwVector push;              // the character's push vector
-    KwVector setVelocity;       // last PlayerSetVelocity
-    std::int32_t lastAction;    // last path action asked for (17, 1, 31, 32, 35), 0 none
-    float lastDistance;         // distance along given with it
-};
-// Players 0 and 1 (any other number reads player (number & 1)).
-PlayerPathState* PlayerPath(int player);
-// Forced path actions: ride a path from its nearest point (1), follow it from
-// its nearest point (17), follow it from a distance (31, 32); and (STAND-IN,
-// recorded in PlayerPathState until path riding lands) be carried by a
-// current along it (35).
-void PlayerPathAction1(int player, const void* path);
-void PlayerPathAction17(int player, const void* path);
-void PlayerPathAction31(int player, const void* path, float distance);
-void PlayerPathAction32(int player, const void* path, float distance);
-void PlayerPathAction35(int player, const void* path);
 

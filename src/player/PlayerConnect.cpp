@@ -81,6 +81,31 @@ void PlayerAnswerSetVelocity(int player, float x, float y, float z) {
     cw->localVelocity = local;
 }
 
+// What the path controls read: the stick lock that forced actions set, the
+// jump-hold count, the character id, the own-frame velocity, the carrier and
+// the body probe's water above (previous probe) and ground below.
+bool PlayerAnswerPathState(int player, PlayerPathState& out) {
+    const CharacterWork* cw = PlayerAnswerWork(player);
+    if (!cw) return false;
+    out.actionTimer = cw->controlLockTimer;
+    out.holdCounter = cw->jumpHoldCounter;
+    out.controlId = cw->characterId;
+    out.localVelocity = cw->localVelocity;
+    out.path = cw->carrierObject;
+    out.bodyFlagsAbovePrev = cw->groundProbe.flagsAbovePrev;
+    out.bodyGroundHeight = cw->groundProbe.heightBelow;
+    return true;
+}
+
+// A current pushes through the same push the collisions use, and keeps the
+// stick locked for the next two frames so the swimmer does not fight it.
+void PlayerAnswerCurrentPush(int player, const KwVector& push) {
+    CharacterWork* cw = PlayerAnswerWork(player);
+    if (!cw) return;
+    cw->carryMove = VecAdd(cw->carryMove, push);
+    if (cw->controlLockTimer < 2) cw->controlLockTimer = 2;
+}
+
 } // namespace
 
 void PlayerConnect() {
@@ -108,6 +133,8 @@ void PlayerConnect() {
     PlayerHooks.victoryCamera = PlayerVictoryCamera;
     PlayerHooks.resetAfterMiss = PlayerCoreResetAfterMiss;
     PlayerHooks.pathAction = PlayerCorePathAction;
+    PlayerHooks.pathState = PlayerAnswerPathState;
+    PlayerHooks.currentPush = PlayerAnswerCurrentPush;
     PlayerHooks.takeForMiniEvent = PlayerCoreTakeForMiniEvent;
     PlayerHooks.returnFromMiniEvent = PlayerCoreReturnFromMiniEvent;
     SeCharacterBanksHook = PlayerCharacterBanks;

@@ -674,6 +674,7 @@ enum : std::uint8_t {
     PlayerForceFellOut = 28,
     PlayerForcePathFrom = 31,
     PlayerForcePathFrom2 = 32,
+    PlayerForceCurrent = 35,
     PlayerForceStand = 36,
     PlayerForceDeath = 37,
 };

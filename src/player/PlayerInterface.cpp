@@ -561,7 +561,10 @@ void PlayerCorePathAction(int player, int code, const void* path, float distance
     if (!r.work || !r.cw) return;
     const auto* p = static_cast<const PathData*>(path);
     r.cw->carrierObject = path;
-    if (code == PlayerForcePathRide || code == PlayerForcePathFollow) {
+    if (code == PlayerForceCurrent) {
+        // Carried by a current: the path is all it keeps; the current's
+        // control pushes it along every update.
+    } else if (code == PlayerForcePathRide || code == PlayerForcePathFollow) {
         if (code == PlayerForcePathRide && r.cw->localVelocity.x < 5.0f) r.cw->localVelocity.x = 5.0f;
         const KwVector at = PlayerPosition(r.work);
         float along = 0.0f;

@@ -160,6 +160,7 @@ void SeedStageFiles() {
     for (const char* file : {"TAVIKMDL.PRS", "TAVIKMTN.PRS", "PLCOMMTN.PRS"}) SeedExpanded("playerfile", file);
     SeedSample("minievent", "EVENT/me0008_0.scr");
     SeedExpanded("minievent", "EVENT/evmesH0.prs");
+    SeedExpanded("minievent", "EVENT/me0008.prs");
     SeedSample("blockmap", "blk_test01.bmp");
     Seed("blockmap", "test_land.bmp", landtool::BuildTestLandBlockMap());
     Seed("blockmap", "one_bit.bmp",

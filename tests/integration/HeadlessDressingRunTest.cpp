@@ -1,6 +1,7 @@
 // Headless runs of the real start-up, mode machine and in-game state machine on the
 // sample resource tree: a stage opens with its title card and mission text, is paused,
-// resumed and quit from the pause menu; a story step opens its stage with a mini event;
+// resumed and quit from the pause menu; a story step opens its stage with a mini event
+// that hands the lead its attachments;
 // a long played stage keeps no record of its draws unless a test asks for one.
 #include <gtest/gtest.h>
 
@@ -151,10 +152,16 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     EXPECT_EQ(MiniEvent.event, 8);
     EXPECT_TRUE(MiniEvent.cameraLoaded);
     EXPECT_EQ(StoryStepAdvanced, 0);
+    // The lead holds the event's attachments (a turning and a still cube) while it runs.
+    ASSERT_NE(PlayerCharacterWorks[0], nullptr);
+    EXPECT_EQ(PlayerCharacterWorks[0]->miniEventParts, &MiniEvent.parts[0]);
+    EXPECT_NE(MiniEvent.parts[0].entries[0].motion, nullptr);
+    EXPECT_NE(MiniEvent.parts[0].entries[2].model, nullptr);
     // The stage's music waits for the opening, whose "-" cue starts it.
     EXPECT_STREQ(BgmDeferredName, "advsng_1.adx");
     EXPECT_FALSE(MusicIs("advsng_1.adx"));
     ASSERT_TRUE(RunUntil([] { return MiniEvent.finished; }, 400));
+    EXPECT_EQ(PlayerCharacterWorks[0]->miniEventParts, nullptr) << "given back";
     EXPECT_TRUE(MusicIs("advsng_1.adx"));
     const auto subtitles = dressdraw::DrawsOf("subtitle");
     ASSERT_EQ(subtitles.size(), 2u);

@@ -1,8 +1,8 @@
 // The real game, headless, plays the sample stage as a demo whose records
 // script the first player's stick and action button: the bare player meets the
 // stage's attacker with rings and without, picks up and puts down the stage's
-// holdable while its action window shows the texts, and runs off the test
-// land's two drops. At every update the test sets the player at the start of
+// holdable while its action window shows the texts, runs off the test
+// land's two drops and onto its damaging patch. At every update the test sets the player at the start of
 // each leg, as a restart would, and notes what it saw.
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ using samplestage::PlayerProps;
 
 // The ringless hit comes last: the death it gives starts the miss and the
 // stage's restart, which end the run.
-enum LegId { Attacked, PickUp, PutDown, EdgeCatch, FallOff, Ringless, LegCount };
+enum LegId { Attacked, PickUp, PutDown, EdgeCatch, FallOff, DamagingGround, Ringless, LegCount };
 
 struct Leg {
     const char* what;
@@ -51,6 +51,7 @@ const Leg Legs[LegCount] = {
     {"put down", 70, {-100, 0, -60}, 0.0f, 60},
     {"edge over 100", 40, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 1.0f, -1},
     {"edge over 50", 110, {DropX - 8, 0, Lane(DropZ0, DropZ1)}, 1.0f, -1},
+    {"damaging ground", 60, {DamageX0 - 10, 0, Lane(DamageZ0, DamageZ1)}, 1.0f, -1},
     {"ringless hit", 60, {-100, 0, -120}, 0.0f, -1},
 };
 
@@ -90,12 +91,16 @@ struct ActionRun {
         PlayerVelocityOf(PlayerVelocityWorks[0])->angles[1] = 0;
         PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {0, 0, 0};
         w->mode = 0;
+        w->timer = 0;
         w->flags = PlayerStatusGround | (w->flags & PlayerStatusForced);
         cw->localVelocity = {0, 0, 0};
         cw->groundNormal = {0, 1, 0};
         const KwVector away = {0, -5000, 0};
         PlayerProps::attacker->work->position = {away.x, away.y, away.z};
         switch (leg) {
+        case DamagingGround:
+            Rings[0] = 5;
+            break;
         case Attacked:
         case Ringless:
             // Ten rings, or none (whatever was caught again of the scattered rings goes).
@@ -206,6 +211,10 @@ TEST_F(HeadlessPlayerActionRun, HitsPickUpsAndEdgesOfTheBarePlayer) {
     EXPECT_FALSE(s[FallOff].actions.count(11)) << "no catch over 50";
     EXPECT_TRUE(s[FallOff].actions.count(10));
     EXPECT_NEAR(s[FallOff].endY, -50.0f, 0.05f);
+    EXPECT_TRUE(s[DamagingGround].actions.count(15)) << "hurt by the damaging patch";
+    EXPECT_EQ(s[DamagingGround].longestTimer, 120);
+    EXPECT_EQ(s[DamagingGround].ringsAtHit, 0);
+    EXPECT_FALSE(s[DamagingGround].dead);
 }
 
 } // namespace headlessactions

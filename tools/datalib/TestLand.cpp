@@ -26,6 +26,7 @@
 //             inward) under a water surface at y 0 (flags 0x2, not collided)
 //   drops     lanes z 300..360 and z 380..440: the floor ends at x 450 and
 //             goes on 100 and 50 lower
+//   damage    lane z 620..680: the floor over x 400..500 has bit 0x400
 // Animated entry (drawn, not collided):
 //   bar    a red 60 x 16 bar at y = 25 over (140, 140), along x at frame 0,
 //          turning about y by its hub's motion: a third of a turn every 20
@@ -235,6 +236,10 @@ const CourseQuad CourseQuads[] = {
     WallX(ClimbWallX, ClimbZ0, ClimbZ1, 0, ClimbWallHeight, false),
     Level(CourseX0, ClimbWallX, NoClimbZ0, NoClimbZ1, 0),
     WallX(ClimbWallX, NoClimbZ0, NoClimbZ1, 0, ClimbWallHeight, false, Solid | 0x1000u),
+    // Damaging lane.
+    Level(CourseX0, DamageX0, DamageZ0, DamageZ1, 0),
+    Level(DamageX0, DamageX1, DamageZ0, DamageZ1, 0, Solid | 0x400u, CourseRed),
+    Level(DamageX1, CourseX1, DamageZ0, DamageZ1, 0),
 };
 constexpr int CourseQuadCount = sizeof CourseQuads / sizeof CourseQuads[0];
 

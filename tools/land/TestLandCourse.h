@@ -1,7 +1,7 @@
 #pragma once
 // The course of the sample test land, beside its first floor: one lane per
 // piece along +x (slopes, a hard wall, a slippery patch, a step, a low
-// ceiling, a pool and two drops). Shared by the sample data library and the
+// ceiling, a pool, two drops, two climbing walls and a damaging patch). Shared by the sample data library and the
 // tests that run over it.
 namespace testland {
 
@@ -47,5 +47,9 @@ inline constexpr float ClimbWallX = 450.0f;
 inline constexpr float ClimbWallHeight = 60.0f;
 inline constexpr float ClimbZ0 = 460.0f, ClimbZ1 = 520.0f;
 inline constexpr float NoClimbZ0 = 540.0f, NoClimbZ1 = 600.0f;
+
+// A damaging patch (bit 0x400) in the floor over x DamageX0..DamageX1.
+inline constexpr float DamageX0 = 400.0f, DamageX1 = 500.0f;
+inline constexpr float DamageZ0 = 620.0f, DamageZ1 = 680.0f;
 
 } // namespace testland

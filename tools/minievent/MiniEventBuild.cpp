@@ -20,10 +20,10 @@ void PutName(std::vector<std::uint8_t>& b, std::size_t at, const std::string& na
     std::memcpy(b.data() + at, name.data(), name.size() < 16 ? name.size() : 16);
 }
 
-} // namespace
-
-std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset,
-                                    const std::vector<CameraKey>& positions, const std::vector<CameraKey>& targets) {
+// The head and the event camera's motion record.
+std::vector<std::uint8_t> CameraEventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset,
+                                          const std::vector<CameraKey>& positions,
+                                          const std::vector<CameraKey>& targets) {
     std::vector<std::uint8_t> b(56, 0);
     Put32(b, 0, mask);
     Put32(b, 4, cameraOffset >= 0 ? static_cast<std::uint32_t>(cameraOffset) : 44u);
@@ -51,6 +51,44 @@ std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, st
             at += 16;
         }
     }
+    return b;
+}
+
+// The slots' attachment records appended to the data, their offsets in the slot words.
+void AppendSlotParts(std::vector<std::uint8_t>& b, const std::vector<SlotParts>& parts) {
+    if (parts.empty()) return;
+    chunkbuild::BodyWriter body;
+    body.Reserve(b.size());
+    body.Bytes(0, std::string(b.begin(), b.end()));
+    std::vector<std::pair<int, std::uint32_t>> slotWords;
+    for (const SlotParts& slot : parts) {
+        const std::uint32_t record = body.Reserve(52);
+        body.U32(record, slot.firstWord);
+        for (std::size_t i = 0; i < slot.entries.size() && i < 4; ++i) {
+            const Attachment& a = slot.entries[i];
+            const auto at = static_cast<std::uint32_t>(record + 4 + 12 * i);
+            if (a.tree.nodes.empty()) continue;
+            chunkbuild::TreeLayout layout;
+            chunkbuild::WriteObjectTree(body, a.tree, &layout);
+            body.U32(at, layout.nodeOffsets.at(0));
+            if (a.motion) body.U32(at + 4, chunkbuild::WriteMotion(body, *a.motion));
+            if (a.shapeMotion) body.U32(at + 8, chunkbuild::WriteMotion(body, *a.shapeMotion));
+        }
+        slotWords.push_back({slot.slot, slot.recordOffset >= 0 ? static_cast<std::uint32_t>(slot.recordOffset) : record});
+    }
+    const std::string& bytes = body.bytes();
+    b.assign(bytes.begin(), bytes.end());
+    for (const auto& [slot, record] : slotWords)
+        if (slot >= 0 && slot < 9) Put32(b, 8 + 4 * static_cast<std::size_t>(slot), record);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset,
+                                    const std::vector<CameraKey>& positions, const std::vector<CameraKey>& targets,
+                                    const std::vector<SlotParts>& parts) {
+    std::vector<std::uint8_t> b = CameraEventData(mask, frames, cameraOffset, positions, targets);
+    AppendSlotParts(b, parts);
     return b;
 }
 
@@ -112,10 +150,10 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 bool WriteEvent(const std::string& folder, int event, int language, std::uint32_t mask, std::uint32_t frames,
-                const Script& script, const std::vector<std::string>& subtitles) {
+                const Script& script, const std::vector<std::string>& subtitles, const std::vector<SlotParts>& parts) {
     char name[64];
     std::snprintf(name, sizeof name, "/me%04d.prs", event);
-    if (!WriteFile(folder + name, Pack(EventData(mask, frames)))) return false;
+    if (!WriteFile(folder + name, Pack(EventData(mask, frames, -1, {}, {}, parts)))) return false;
     std::snprintf(name, sizeof name, "/me%04d_%1d.scr", event, language);
     if (!WriteFile(folder + name, ScriptBytes(script))) return false;
     const char range = event < 100 ? 'H' : event < 200 ? 'D' : 'L';

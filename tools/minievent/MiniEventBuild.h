@@ -3,8 +3,11 @@
 //   "me%04d.prs"       PRS-packed event data: slot mask, the event camera's motion, motions
 //   "evmes[HDL]%d.prs" PRS-packed subtitle table {event, texts pointer, count}, ended by -1
 //   "me%04d_%d.scr"    the 12,288-byte cue script, big-endian
+#include "tools/chunk/ChunkBuild.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,23 @@ struct CameraKey {
     std::uint32_t frame;
     float x, y, z;
 };
+// The attachment record of a player slot: one word the players do not read,
+// then up to four entries, each a model tree (none: offset 0) with an optional
+// motion and shape motion over its nodes. The records follow the camera's
+// motion in the data; `recordOffset` >= 0 writes that offset into the slot's
+// word instead (tests of bad data).
+struct Attachment {
+    chunkbuild::TreeDesc tree;
+    std::optional<chunkbuild::MotionDesc> motion;
+    std::optional<chunkbuild::MotionDesc> shapeMotion;
+};
+struct SlotParts {
+    int slot = 0;
+    std::uint32_t firstWord = 0;
+    std::vector<Attachment> entries;
+    std::int64_t recordOffset = -1;
+};
+
 // Event data (unpacked): the slot mask and the event camera's motion record of
 // `frames` frames at byte 44, its pointers offsets from the data's start. With keys
 // the motion has a position and a target track (one node table, then the key
@@ -40,7 +60,8 @@ struct CameraKey {
 // record's offset in the header (tests of bad data).
 std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, std::int64_t cameraOffset = -1,
                                     const std::vector<CameraKey>& positions = {},
-                                    const std::vector<CameraKey>& targets = {});
+                                    const std::vector<CameraKey>& targets = {},
+                                    const std::vector<SlotParts>& parts = {});
 std::vector<std::uint8_t> ScriptBytes(const Script& script);
 // Subtitle table of several events: {event, texts}; `countOverride` >= 0 writes that
 // count for every event instead of the number of texts.
@@ -53,6 +74,7 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Writes a whole event into folder (the "EVENT" folder): data, script of language and
 // the subtitle file of that language holding this event.
 bool WriteEvent(const std::string& folder, int event, int language, std::uint32_t mask, std::uint32_t frames,
-                const Script& script, const std::vector<std::string>& subtitles);
+                const Script& script, const std::vector<std::string>& subtitles,
+                const std::vector<SlotParts>& parts = {});
 
 } // namespace minieventbuild

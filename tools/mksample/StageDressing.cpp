@@ -3,6 +3,7 @@
 // cut-scene folder "EVENT".
 #include "tools/minievent/MiniEventBuild.h"
 #include "tools/mission/MissionBuild.h"
+#include "tools/player/PlayerFileBuild.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,9 +49,17 @@ bool BuildStageDressing(const std::filesystem::path& gd) {
     music.music = "-";
     script.cues.push_back(music);
     script.origin[0] = 100.0f;
+    // The lead (slot 0) holds a turning cube in place of its first part and a
+    // still one in place of its third; the second entry has no model.
+    minieventbuild::SlotParts lead;
+    lead.slot = 0;
+    lead.entries.resize(3);
+    lead.entries[0].tree = chunkbuild::CubeTree(0.5f);
+    lead.entries[0].motion = playerbuild::TurningMotion(90, 1, 16384.0f);
+    lead.entries[2].tree = chunkbuild::CubeTree(0.25f);
     for (int language = 0; language < 6; ++language) {
         if (!minieventbuild::WriteEvent((gd / "EVENT").string(), 8, language, 1, 90, script,
-                                        {"The ruins lie ahead.", "Let's go!"})) {
+                                        {"The ruins lie ahead.", "Let's go!"}, {lead})) {
             std::fprintf(stderr, "mksample: cannot write the sample mini event\n");
             return false;
         }

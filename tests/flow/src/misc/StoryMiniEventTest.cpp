@@ -9,6 +9,7 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwTint.h"
 #include "tools/minievent/MiniEventBuild.h"
+#include "tools/player/PlayerFileBuild.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -282,6 +283,92 @@ TEST(MiniEventDecode, CameraMotionsDecodeInsideTheirBlockOrNotAtAll) {
         EXPECT_EQ(kwReadCameraMotionBlock(block.data(), block.size(), 44), nullptr);
     }
     EXPECT_EQ(kwReadCameraMotionBlock(good.data(), good.size(), 0xFFFFFFF0u), nullptr);
+}
+
+// The lead's attachments: a turning cube, no second entry, a still cube, and
+// a motion without a model tree (skipped).
+minieventbuild::SlotParts LeadAttachments() {
+    minieventbuild::SlotParts lead;
+    lead.slot = 0;
+    lead.firstWord = 0x1234;
+    lead.entries.resize(4);
+    lead.entries[0].tree = chunkbuild::CubeTree(0.5f);
+    lead.entries[0].motion = playerbuild::TurningMotion(30, 1, 4096.0f);
+    lead.entries[2].tree = chunkbuild::CubeTree(0.25f);
+    lead.entries[3].motion = playerbuild::TurningMotion(30, 1, 4096.0f);
+    return lead;
+}
+
+std::uint32_t SlotWord(const std::vector<std::uint8_t>& data, int slot) {
+    const std::uint8_t* p = data.data() + 8 + 4 * slot;
+    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+TEST(MiniEventDecode, AttachmentRecordsDecodeWhatTheyNameOrNothing) {
+    const auto data = minieventbuild::EventData(1, 60, -1, {}, {}, {LeadAttachments()});
+    const std::uint32_t at = SlotWord(data, 0);
+    MiniEventPartsRecord parts;
+    std::vector<void*> blocks;
+    ASSERT_TRUE(MiniEventPartsDecode(data.data(), data.size(), at, parts, blocks));
+    EXPECT_EQ(parts.unused, 0x1234u);
+    ASSERT_NE(parts.entries[0].model, nullptr);
+    ASSERT_NE(parts.entries[0].motion, nullptr);
+    EXPECT_EQ(parts.entries[0].motion->nodeCount, 1u);
+    EXPECT_EQ(parts.entries[0].motion->frameCount, 30u);
+    EXPECT_EQ(parts.entries[0].shapeMotion, nullptr);
+    EXPECT_EQ(parts.entries[1].model, nullptr);
+    EXPECT_NE(parts.entries[2].model, nullptr);
+    EXPECT_EQ(parts.entries[2].motion, nullptr);
+    EXPECT_EQ(parts.entries[3].model, nullptr);
+    EXPECT_EQ(parts.entries[3].motion, nullptr) << "no tree: its motion is not read";
+    EXPECT_EQ(blocks.size(), 2u);
+    for (void* block : blocks) kwFreeChunk(block);
+    blocks.clear();
+
+    struct Case {
+        const char* name;
+        std::uint32_t at;     // where the record is looked for
+        std::uint32_t word;   // offset of a word written big-endian (0: none)
+        std::uint32_t value;
+        std::size_t cut;      // the data cut to this size (0: kept)
+    };
+    const Case cases[] = {
+        {"record past the end", static_cast<std::uint32_t>(data.size()) - 8, 0, 0, 0},
+        {"record inside the head", 8, 0, 0, 0},
+        {"data cut inside the record", at, 0, 0, at + 20},
+        {"model tree past the end", at, at + 4, 0xFFFF0000u, 0},
+        {"model tree inside the head", at, at + 28, 12, 0},
+        {"motion past the end", at, at + 8, 0xFFFF0000u, 0},
+        {"motion inside the head", at, at + 8, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bad = data;
+        if (c.cut) bad.resize(c.cut);
+        if (c.word)
+            for (int i = 0; i < 4; ++i) bad[c.word + i] = static_cast<std::uint8_t>(c.value >> (24 - 8 * i));
+        parts.entries[0].model = reinterpret_cast<KwObject*>(&parts);
+        EXPECT_FALSE(MiniEventPartsDecode(bad.data(), bad.size(), c.at, parts, blocks));
+        EXPECT_TRUE(blocks.empty());
+        EXPECT_EQ(parts.entries[0].model, nullptr);
+    }
+}
+
+TEST_F(MiniEventFiles, TheEventHandsItsPlayersTheirAttachments) {
+    ASSERT_TRUE(minieventbuild::WriteEvent(folder, 8, 1, 1, 40, minieventbuild::Script{}, {}, {LeadAttachments()}));
+    PlayerAt(7.0f);
+    MiniEventLoad(8);
+    ASSERT_EQ(MiniEvent.partsSlots, 1u);
+    ASSERT_EQ(MiniEventStart(), 0);
+    CharacterWork* cw = PlayerCharacterWorks[0];
+    ASSERT_EQ(cw->miniEventParts, &MiniEvent.parts[0]);
+    EXPECT_NE(MiniEvent.parts[0].entries[0].motion, nullptr);
+    EXPECT_EQ(PlayerTaskWorks[0]->mode, 54);
+    RunToEnd();
+    EXPECT_EQ(cw->miniEventParts, nullptr);
+    EXPECT_EQ(MiniEvent.partsSlots, 0u);
+    EXPECT_TRUE(MiniEvent.partsBlocks.empty());
+    EXPECT_EQ(MiniEvent.parts[0].entries[0].model, nullptr);
 }
 
 TEST(MiniEventDecode, NameFieldsNeedANulAndNoOtherFolder) {

@@ -4,6 +4,13 @@
 // position history every update.
 #include "tests/playercore/src/player/BarePlayerFixture.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/misc/MiniEvent.h"
+#include "tools/minievent/MiniEventBuild.h"
+#include "tools/land/TestLandCourse.h"
+#include "tools/player/PlayerFileBuild.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -109,6 +116,74 @@ TEST_F(BarePlayerTest, WithoutItsModelItsBodyPointsRestAtTheBodysCentre) {
         EXPECT_FLOAT_EQ(point.y, 2.0f + cw_->physics.centerHeight);
         EXPECT_FLOAT_EQ(point.z, 3.0f);
     }
+}
+
+// Held by a mini event, the lead draws the event's attachments (a turning cube
+// and a still one) in place of its replaceable part, the deformed node.
+TEST_F(BarePlayerTest, InAMiniEventItsAttachmentsTakeThePlaceOfItsParts) {
+    minieventbuild::SlotParts lead;
+    lead.entries.resize(3);
+    lead.entries[0].tree = chunkbuild::CubeTree(0.5f);
+    lead.entries[0].motion = playerbuild::TurningMotion(30, 1, 4096.0f);
+    lead.entries[2].tree = chunkbuild::CubeTree(0.25f);
+    const auto data = minieventbuild::EventData(1, 60, -1, {}, {}, {lead});
+    const std::uint32_t at = static_cast<std::uint32_t>(data[8]) << 24 | data[9] << 16 | data[10] << 8 | data[11];
+    MiniEventPartsRecord parts;
+    std::vector<void*> blocks;
+    ASSERT_TRUE(MiniEventPartsDecode(data.data(), data.size(), at, parts, blocks));
+
+    // Strip chunks: one per drawn body node, one for a cube (a plain model's
+    // draw starts its own count).
+    kwChunkDrawCounters() = {};
+    task_->display(task_);
+    const std::uint32_t body = kwChunkDrawCounters().stripChunks;
+    ASSERT_GT(body, 1u);
+    MiniEventPartsRecord none = {};
+    PlayerTakeForMiniEvent(0, &none);
+    ASSERT_EQ(task_->work->mode, 54);
+    kwChunkDrawCounters() = {};
+    task_->display(task_);
+    EXPECT_LT(kwChunkDrawCounters().stripChunks, body) << "the parts are hidden while the body is drawn";
+    EXPECT_FALSE(PlayerModelTable[21].model->child->flags & kKwObjectHidden) << "and shown again";
+    PlayerTakeForMiniEvent(0, &parts);
+    kwChunkDrawCounters() = {};
+    task_->display(task_);
+    EXPECT_EQ(kwChunkDrawCounters().stripChunks, 1u) << "the still cube, drawn after the body";
+    EXPECT_FALSE(PlayerModelTable[21].model->child->flags & kKwObjectHidden);
+    PlayerReturnFromMiniEvent(0);
+    EXPECT_EQ(cw_->miniEventParts, nullptr);
+    for (void* block : blocks) kwFreeChunk(block);
+}
+
+// A water current along the test land's pool takes the bare player (code 35)
+// and carries it toward the pool's far end, where it lets go.
+TEST_F(BarePlayerTest, AWaterCurrentCarriesItThroughThePool) {
+    using namespace testland;
+    const float z = (PoolZ0 + PoolZ1) * 0.5f;
+    const PathPoint1 points[2] = {{0, 0, 90.0f, PoolX0 + 5, -10.0f, z}, {0, 0, 0.0f, PoolX1 - 5, -10.0f, z}};
+    PathData current = {1, 2, 90.0f, points, PathCtrlCurrent};
+    PathData* list[] = {&current, nullptr};
+    ASSERT_EQ(PathManagerInit(list), 1);
+    w_->position = {PoolX0 + 15, -10.0f, z};
+    w_->flags &= static_cast<std::uint16_t>(~PlayerStatusGround);
+
+    int taken = -1;
+    for (int i = 0; i < 40 && taken < 0; ++i) {
+        Update(0.0f);
+        if (w_->mode == 52) taken = i;
+    }
+    ASSERT_GE(taken, 0) << "in the water within the current's reach";
+    EXPECT_EQ(cw_->carrierObject, &current);
+    EXPECT_TRUE(w_->flags & PlayerStatusPath);
+    const float startX = w_->position.x;
+    int ride = 0;
+    while (w_->mode == 52 && ride < 300) {
+        Update(0.0f);
+        ++ride;
+    }
+    EXPECT_GT(w_->position.x, startX + 20.0f) << "carried along the path";
+    EXPECT_LT(ride, 300) << "let go at the path's end";
+    EXPECT_FALSE(w_->flags & PlayerStatusPath);
 }
 
 } // namespace

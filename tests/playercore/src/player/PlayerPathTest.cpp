@@ -179,4 +179,33 @@ TEST_F(PlayerPathTest, TheLandingSpotAimFindsNothingAndChangesNothing) {
     EXPECT_EQ(w_->rotation[1], 0x1234);
 }
 
+// A current's control reads the real character record and forces the real
+// path action: a swimmer near it is taken (code 35, the path kept as its
+// carrier), and while it rides the current pushes it along and toward the
+// path and locks its stick for two frames.
+TEST_F(PlayerPathTest, ACurrentTakesAndPushesTheRealPlayer) {
+    cw_->carrierObject = nullptr;
+    Task* control = PathCtrlCreate(PathCtrlCurrent);
+    ASSERT_NE(control, nullptr);
+    PathCtrlWorkOf(control)->path = &OpenPath;
+    PlayerSetPosition(0, 50.0f, 0.0f, 5.0f);
+    for (int i = 0; i < 12; ++i) TaskRunLevel(0);
+    EXPECT_FALSE(w_->flags & PlayerStatusForced) << "no water above: not taken";
+
+    cw_->groundProbe.flagsAbovePrev = 0x2002;
+    TaskRunLevel(0);
+    EXPECT_TRUE(w_->flags & PlayerStatusForced);
+    EXPECT_EQ(w_->subMode, PlayerForceCurrent);
+    EXPECT_EQ(cw_->carrierObject, &OpenPath);
+
+    w_->flags |= PlayerStatusPath;  // the rider's action holds it on the path
+    cw_->carryMove = {};
+    cw_->controlLockTimer = 0;
+    TaskRunLevel(0);
+    EXPECT_GT(cw_->carryMove.x, 0.0f) << "along the path";
+    EXPECT_LT(cw_->carryMove.z, 0.0f) << "toward the path";
+    EXPECT_EQ(cw_->controlLockTimer, 2);
+    TaskFree(control);
+}
+
 } // namespace

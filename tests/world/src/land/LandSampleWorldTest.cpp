@@ -66,8 +66,8 @@ protected:
 };
 
 TEST_F(SampleLand, TheTableHoldsTheFloorsPiecesAndTheCourseAndDraws) {
-    // The first floor's six pieces, then the course's 30.
-    EXPECT_EQ(table_->entryCount, 36);
+    // The first floor's six pieces, then the course's 33.
+    EXPECT_EQ(table_->entryCount, 39);
     EXPECT_EQ(table_->visibleCount, -1);
     landtest::SetCameraView(0, {0, 50, 300});
     kwBasicDrawCounters() = {};

@@ -1,10 +1,14 @@
-#include "src/player/PlayerStandIn.h"
+#include "src/player/Player.h"
 #include "src/land/Land.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/GameGlobals.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/score/Score.h"
 #include "tools/land/TestLandPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -102,14 +106,26 @@ TEST(PathArithmetic, SearchesAndNearestPoints) {
     EXPECT_FLOAT_EQ(lo.z, -11.0f);
 }
 
-// The path actions the controls ask of the player core (through the face's hook).
+// The player core as the controls see it through the face's hooks: the record
+// they read, the path actions and the current's push they ask for.
 struct PathActionAsked {
     int code = 0;
     const void* path = nullptr;
     float distance = 0.0f;
 };
 PathActionAsked Asked;
+PlayerPathState Record;
+KwVector Pushed;
 void RecordPathAction(int, int code, const void* path, float distance) { Asked = {code, path, distance}; }
+bool AnswerPathState(int player, PlayerPathState& out) {
+    if (player != 0) return false;
+    out = Record;
+    return true;
+}
+void RecordCurrentPush(int, const KwVector& push) {
+    Pushed = {Pushed.x + push.x, Pushed.y + push.y, Pushed.z + push.z};
+    if (Record.actionTimer < 2) Record.actionTimer = 2;
+}
 
 class PathControl : public ::testing::Test {
 protected:
@@ -118,13 +134,19 @@ protected:
         MemDeferredRelease(1);
         player_ = {};
         PlayerTaskWorks[0] = &player_;
-        *PlayerPath(0) = {};
-        PlayerPath(0)->stickStrength = 1;
+        Record = {};
+        Pushed = {};
+        StickStrength[0] = 1.0f;
         Asked = {};
         PlayerHooks.pathAction = RecordPathAction;
+        PlayerHooks.pathState = AnswerPathState;
+        PlayerHooks.currentPush = RecordCurrentPush;
     }
     void TearDown() override {
         PlayerHooks.pathAction = nullptr;
+        PlayerHooks.pathState = nullptr;
+        PlayerHooks.currentPush = nullptr;
+        StickStrength[0] = 0.0f;
         PlayerTaskWorks[0] = nullptr;
         TaskFreeAll();
         MemDeferredRelease(1);
@@ -158,10 +180,10 @@ TEST_F(PathControl, NearPointAttachesAfterTheWaitWithin40Units) {
 
     // Without the stick and without a forced action the player is not taken.
     player_.position = {0, 0, -39};
-    PlayerPath(0)->stickStrength = 0;
+    StickStrength[0] = 0.0f;
     TaskRunLevel(0);
     EXPECT_EQ(Asked.code, 0);
-    PlayerPath(0)->actionTimer = 3;
+    Record.actionTimer = 3;
     TaskRunLevel(0);
     EXPECT_EQ(Asked.code, 17);
 }
@@ -173,7 +195,7 @@ TEST_F(PathControl, OrientedUpTakesAPlayerFallingOntoThePath) {
     ASSERT_NE(control, nullptr);
     PathCtrlWorkOf(control)->path = &path;
     player_.position = {-30, 3, 2};
-    PlayerPath(0)->localVelocity = {0, -1, 0};
+    Record.localVelocity = {0, -1, 0};
     TaskRunLevel(0); // set-up
     EXPECT_EQ(control->exec, PathCtrlOriented);
     EXPECT_EQ(PathCtrlWorkOf(control)->mode, 1);
@@ -200,30 +222,79 @@ TEST_F(PathControl, CurrentTakesPlayersInWaterAndPushesThemAlong) {
     Task* control = PathCtrlCreate(PathCtrlCurrent);
     ASSERT_NE(control, nullptr);
     PathCtrlWorkOf(control)->path = &path;
-    PlayerPathState* s = PlayerPath(0);
     player_.position = {-30, 0, 5};
     for (int i = 0; i < 20; ++i) TaskRunLevel(0);
-    EXPECT_EQ(s->lastAction, 0); // no water above
-    s->bodyFlagsAbovePrev = 0x2002;
+    EXPECT_EQ(Asked.code, 0); // no water above
+    Record.bodyFlagsAbovePrev = 0x2002;
     GameFreeze = 1;
     TaskRunLevel(0);
-    EXPECT_EQ(s->lastAction, 0); // play frozen
+    EXPECT_EQ(Asked.code, 0); // play frozen
     GameFreeze = 0;
     TaskRunLevel(0);
-    EXPECT_EQ(s->lastAction, 35);
-    EXPECT_EQ(player_.subMode, 35);
-    EXPECT_TRUE(player_.flags & 0x1000);
+    EXPECT_EQ(Asked.code, 35);
+    EXPECT_EQ(Asked.path, &path);
 
     // Riding it: pushed along the path and toward it.
     player_.flags |= 0x2000;
+    Record.path = &path;
     TaskRunLevel(0);
-    EXPECT_GT(s->push.x, 0.0f);
-    EXPECT_LT(s->push.z, 0.0f);
-    EXPECT_GE(s->actionTimer, 2);
+    EXPECT_GT(Pushed.x, 0.0f);
+    EXPECT_LT(Pushed.z, 0.0f);
+    EXPECT_GE(Record.actionTimer, 2);
     // Past the path's end the player is let go.
     player_.position = {200, 0, 80};
     TaskRunLevel(0);
     EXPECT_FALSE(player_.flags & 0x2000);
+}
+
+// How a current carries its rider depends on the stage: stage 65 sets the
+// velocity (world and own frame), stage 34 only the world velocity, slowly;
+// elsewhere it pushes.
+KwVector VelocitySet;
+void RecordSetVelocity(int, float x, float y, float z) { VelocitySet = {x, y, z}; }
+
+TEST_F(PathControl, CurrentCarriesByStage) {
+    struct Case {
+        std::uint16_t stage;
+        bool setsVelocity, setsWorldVelocity, pushes;
+    };
+    const Case cases[] = {{65, true, false, false}, {34, false, true, false}, {3, false, false, true}};
+    const std::uint16_t stage = StageNumber;
+    VelocityWork velocity{};
+    PlayerVelocityWorks[0] = &velocity;
+    PlayerHooks.setVelocity = RecordSetVelocity;
+    PathData path = FloorPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        TaskFreeAll();
+        StageNumber = c.stage;
+        Record = {};
+        Record.bodyFlagsAbovePrev = 0x2002;
+        Pushed = VelocitySet = {};
+        Asked = {};
+        velocity = {};
+        player_ = {};
+        player_.position = {-30, 0, 5};
+        Task* control = PathCtrlCreate(PathCtrlCurrent);
+        ASSERT_NE(control, nullptr);
+        PathCtrlWorkOf(control)->path = &path;
+        for (int i = 0; i < 20 && Asked.code == 0; ++i) TaskRunLevel(0);
+        ASSERT_EQ(Asked.code, 35);
+        player_.flags |= 0x2000;
+        Record.path = &path;
+        TaskRunLevel(0);
+        KwVector world;
+        std::memcpy(&world, velocity.storage, sizeof world);
+        EXPECT_EQ(VelocitySet.x > 0.0f, c.setsVelocity);
+        EXPECT_EQ(world.x > 0.0f, c.setsWorldVelocity);
+        if (c.setsWorldVelocity) {
+            EXPECT_NEAR(world.x, 0.05f, 1e-6);
+        }
+        EXPECT_EQ(Pushed.x > 0.0f, c.pushes);
+    }
+    StageNumber = stage;
+    PlayerHooks.setVelocity = nullptr;
+    PlayerVelocityWorks[0] = nullptr;
 }
 
 } // namespace
