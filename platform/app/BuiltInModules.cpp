@@ -4,6 +4,7 @@
 #include "src/Enemy/Enemy.h"
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/figure/vorbex/Vorbex.h"
 #include "src/player/PlayerCore.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     ExtraPagesRegister,  // the PC pages the front end and the pause menu run
     EnemyRegister,       // the enemy table the stage starts and restarts clear
     PlayerConnect,       // the character loaders and what the layers below ask of the players
+    VorbexConnect,       // the villain on foot takes character id 3 from the bare player
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
 };
 

@@ -40,6 +40,9 @@ void PowderCreate(int count, const KwVector* position, const KwVector* velocity,
 void WaveCreate(int player);
 // The metal double's jet: mode and strength 0..1.
 void MTJetCreate(int mode, int player, float strength);
+// The spin charge's outward swirl and the light-spin charge's inward swirl.
+void LightChargeSpinCreate(int player);
+void LightChargeSwirlCreate(int player);
 // The stars out of a crashed player's body.
 void CrashStarCreate(int player);
 // The upgrade ring around a player in its combo actions.
@@ -56,7 +59,7 @@ void CharacterEffTexRelease(int modelKind);
 
 // What the stand-ins were asked for since the last reset.
 struct EffectStandInCounts {
-    int tasks, afterimages, trails, lines, powders, jets, stars, wakes, textures;
+    int tasks, afterimages, trails, lines, powders, jets, stars, wakes, textures, swirls;
     float lastJetStrength;
     int lastJetMode;
 };

@@ -62,6 +62,12 @@ void MTJetCreate(int mode, int player, float strength) {
     EffectStandInLog.lastJetMode = mode;
     EffectStandInLog.lastJetStrength = strength;
 }
+void LightChargeSpinCreate(int player) {
+    if (EffectStandInTask(3, "LightChargeSpin", player, 16)) ++EffectStandInLog.swirls;
+}
+void LightChargeSwirlCreate(int player) {
+    if (EffectStandInTask(3, "LightChargeSwirl", player, 16)) ++EffectStandInLog.swirls;
+}
 void CrashStarCreate(int player) {
     if (EffectStandInTask(3, "CrashStar", player, 60)) ++EffectStandInLog.stars;
 }

@@ -55,7 +55,9 @@ protected:
     // start-up), the sample stage entered as a demo, and frames played until
     // done() once play has begun, at most `limit`; then the game shut down.
     // False when the data library did not load or a frame failed.
-    bool Play(const std::function<bool()>& done, int limit, const std::function<void()>& beforeEntry = {}) {
+    // `character` plays the first player.
+    bool Play(const std::function<bool()>& done, int limit, const std::function<void()>& beforeEntry = {},
+              int character = 0) {
         {
             ScopedCwd sample(SampleRoot());
             if (DataDllLoad() != 1) return false;
@@ -63,7 +65,7 @@ protected:
         ScopedCwd cwd(dir.path());
         GameStartup();
         if (beforeEntry) beforeEntry();
-        FrontEndQueueStage(3, 0, true);
+        FrontEndQueueStage(3, character, true);
         bool played = false, ok = true;
         for (int frame = 0; frame < limit; ++frame) {
             if (GameRunFrame() != 0) {

@@ -22,6 +22,7 @@ bool BuildDressingTextures(const std::filesystem::path& gd);
 bool BuildPausePictures(const std::filesystem::path& gd);
 bool BuildFrontEndPictures(const std::filesystem::path& gd);
 bool BuildPlayerFiles(const std::filesystem::path& gd);
+bool BuildVillainFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 
@@ -52,6 +53,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildPausePictures(gd)) return false;
     if (!BuildFrontEndPictures(gd)) return false;
     if (!BuildPlayerFiles(gd)) return false;
+    if (!BuildVillainFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     return true;

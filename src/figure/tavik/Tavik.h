@@ -10,6 +10,7 @@
 // The game reaches the loaders through the player face's loader table
 // (TavikConnect fills character ids 0 and 1); everything else here is called
 // by the family's own code, by the other families and by tests.
+#include "src/figure/vorbex/VorbexFreeMove.h"
 #include "src/player/PlayerCore.h"
 
 #include <array>
@@ -73,8 +74,21 @@ extern const std::array<MotionLinkRow, TavikOtherLinkRows> YsaLinks;
 extern const std::array<MotionLinkRow, TavikOtherLinkRows> MetalTavikLinks;
 
 void TavikTheSpindlet(Task* task);
+// The ground probes of the update and the water and ground heights read of them.
+void TavikGroundProbe(TaskWork* work, CharacterWork* cw);
 // The movement step of the current action (the task's step 9).
 void TavikMoveStep(Task* task, TaskWork* work, VelocityWork* velocity, TavikWork* tw);
+// The ends of the movement steps: apply the acceleration, move and collide,
+// take the velocity back into the player's frame; after friction (F), slope
+// friction (S) or air control (AC) when named.
+void TavikEndA(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void TavikEndF(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void TavikEndS(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void TavikEndAC(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The movement of the carrying actions all families share (21 to 23, 25, 26,
+// 32 to 35, 44): 1 when the action is one of them. A lifted object is pushed
+// by the motion frame times `heldPushPerFrame`.
+int TavikCarryMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, float heldPushPerFrame);
 // The crash of a head-on stop: voice, vibration, action 16, stars, speed bounced back.
 void TavikCrash(TaskWork* work, TavikWork* tw);
 
@@ -102,10 +116,23 @@ const MotionLinkRow* TavikDrawRow(const PlayerMotionState* state, int row);
 
 void TavikPlaceBodyShape(TaskWork* work, CharacterWork* cw);
 void PlayerHeldObjectCheck(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
-int TavikPickUpStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
-int TavikPullStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity);
-int TavikThrowStep(TaskWork* work, CharacterWork* cw);
-int TavikThrowAtHit(TaskWork* work, CharacterWork* cw);
+// What tells one family's handling of objects from another's: the motion
+// frames it takes and lets go at, and its voices (the put-down's may be null).
+struct HeldObjectStyle {
+    float pickUpFrom;
+    float putDownUntil;
+    void (*pickUpVoice)(const TaskWork* work, const CharacterWork* cw);
+    void (*throwVoice)(const TaskWork* work, const CharacterWork* cw);
+    void (*putDownVoice)(const TaskWork* work, const CharacterWork* cw);
+};
+extern const HeldObjectStyle TavikHeldObjectStyle;
+int TavikPickUpStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity,
+                    const HeldObjectStyle* style = &TavikHeldObjectStyle);
+// The heavy lift: the stick or a one-in-ten draw per loop of row 70 begins it.
+int TavikPullStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity,
+                  const HeldObjectStyle* style = &TavikHeldObjectStyle);
+int TavikThrowStep(TaskWork* work, CharacterWork* cw, const HeldObjectStyle* style = &TavikHeldObjectStyle);
+int TavikThrowAtHit(TaskWork* work, CharacterWork* cw, const HeldObjectStyle* style = &TavikHeldObjectStyle);
 void TavikPlaceHeldObject(CharacterWork* cw);
 
 // ---- Requests -----------------------------------------------------------------------------
@@ -135,19 +162,45 @@ int TavikBounceAgain(TaskWork* work, CharacterWork* cw);
 
 // ---- The action machine -------------------------------------------------------------------
 
-void TavikActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+// ---- Ground combo, charges and the charge attack ------------------------------------------
 
-// ---- STAND-IN: the family's actions and steps of its second half --------------------------
-// (TavikStandIn.cpp): spin charge and dash, the combos, the light and target
-// dashes' checks, the grab, rails, the board, object handling, poses, the
-// metal double's charge, the two-player specials and position bar, and the
-// villain's free move. Each starts nothing and moves nothing yet.
+// The combo machine of the ground actions and the combo steps: 1 when it changed the action.
 int TavikComboCheck(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+void TavikStartSpinCharge(TaskWork* work, CharacterWork* cw, TavikWork* tw);
+// Action 3, once per update: 1 when it ended the spin charge.
+int TavikSpinChargeStep(TavikWork* tw, CharacterWork* cw, TaskWork* work);
+// The light-spin charge task: the top speed creeps at 0.5 until the button is released.
+void TavikLightSpinChargeStart(TaskWork* work, CharacterWork* cw);
+// The metal double's charge attack (action 87): 1 when it started it.
 int TavikCharge87Check(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
-void TavikOfferSpecials(TaskWork* work, CharacterWork* cw);
-int TavikSecondHalfActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+void TavikStartCharge87(TaskWork* work, CharacterWork* cw, TavikWork* tw);
+// ---- Rails, the hang ride, trick jumps and the board -------------------------------------
+
+// The grind's pull, drag and balance motion (action 71's acceleration step).
 void TavikGrindMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The hang ride's pull and tilt below its path (action 72).
 void TavikSlideMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// Ten units down in the player's frame, as the hang ride lets go.
+void TavikShiftDown(TaskWork* work);
+// The exits of the rides (rail, hang ride, trick jumps, board): 1 when the action is one of them.
+int TavikRideActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+// The trick jump off a rail switch (class 20): 1 when it started.
+int TavikRampJump(TaskWork* work, CharacterWork* cw, TavikWork* tw);
+// The board's spray, carve sound and lean motion (actions 76 and 77).
 void TavikBoardStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+
+// The task the player's collision touched this update, and its object class (-1 when none).
+Task* TavikTouchedTask(const TaskWork* work);
+int TavikTouchedClass(const TaskWork* work);
+
+void TavikActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+// The exits of the object-handling and posed actions: 1 when the action is one of them.
+int TavikHoldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw);
+// A push or pull keeps its object: this update's collision pushed against it
+// (and, where the face asks for it, the player holds something).
+bool TavikPushContact(const TaskWork* work);
+
+// ---- STAND-IN: the two-player specials and the position bar -------------------------------
+// (TavikStandIn.cpp): nothing is offered or shown yet.
+void TavikOfferSpecials(TaskWork* work, CharacterWork* cw);
 void PosBar2PStart(int player);
-void VorbexFreeMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);

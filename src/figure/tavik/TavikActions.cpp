@@ -443,6 +443,137 @@ void TavikChargeChecks(TavikMachine& m) {
     m.work->flags &= ~TavikAttack;
 }
 
+// ---- Attack and light-speed actions ------------------------------------------------------------
+
+void TavikStopChargeSe() {
+    SeStopById(0x200E);
+    SeStopById(0x2011);
+}
+
+// Into the ball while leaving the ground in a charge or a dash.
+void TavikBallInAir(TavikMachine& m) {
+    TavikRow(m.cw, 11);
+    m.cw->motionSpeed = 5.0f;
+    m.work->flags |= TavikBall | TavikAttack;
+}
+
+void TavikSpinChargeChecks(TavikMachine& m) {
+    if (m.Forced()) return TavikStopChargeSe();
+    if (m.LeftGround()) {
+        TavikBallInAir(m);
+        return TavikStopChargeSe();
+    }
+    TavikSpinChargeStep(m.tw, m.cw, m.work);
+}
+
+void TavikSpinDashChecks(TavikMachine& m) {
+    TaskWork* work = m.work;
+    if (m.Forced()) return;
+    if (m.LeftGround()) {
+        TavikBallInAir(m);
+        work->flags &= ~PlayerStatusPath;
+        return;
+    }
+    if (m.Jump()) {
+        work->flags &= ~PlayerStatusPath;
+        return;
+    }
+    const bool slow = m.cw->localVelocity.x < m.cw->physics.walkSpeed;
+    if (slow) PlayerUnroll(work, m.cw);
+    else if (m.cw->playerNumber >= 0 && m.cw->playerNumber < 2 && (PadStates[m.cw->playerNumber].pressed & 0x0402)) {
+        TavikSetAction(work, 1);
+        TavikRow(m.cw, 26);
+    } else {
+        return;
+    }
+    work->flags &= TavikClearBall;
+}
+
+void TavikLightDashStop(TavikMachine& m) {
+    if (m.cw->localVelocity.x > 2.0f) m.cw->localVelocity.x = 2.0f;
+    m.work->flags &= ~TavikAttack;
+    m.tw->dashTimer = 0;
+    SeStopById(0x2012);
+}
+
+void TavikLightDashFinish(TavikMachine& m) {
+    CharacterWork* cw = m.cw;
+    m.Fall();
+    const float length = VecLength(cw->localVelocity);
+    if (PlayerStickVsHeading(m.work, cw) >= 2 && m.tw->lightDashRings > 1) {
+        // Two rings or more: the player shoots on along the line.
+        const float rush = cw->physics.rushSpeed;
+        cw->localVelocity.x = rush;
+        const float l = VecLength(cw->localVelocity);
+        if (l > 0.0f) cw->localVelocity = VecScale(cw->localVelocity, rush / l);
+    } else if (length > 2.0f) {
+        cw->localVelocity = VecScale(cw->localVelocity, 2.0f / length);
+    }
+    m.tw->dashTimer = 0;
+    m.work->flags &= ~TavikAttack;
+    SeStopById(0x2012);
+}
+
+void TavikLightDashChecks(TavikMachine& m) {
+    TavikWork* tw = m.tw;
+    if (m.Forced()) return TavikLightDashStop(m);
+    if (tw->dashTimer-- <= 0 || tw->actionTimer++ > 360) return TavikLightDashFinish(m);
+    if (Task* touched = TavikTouchedTask(m.work); touched && touched->work) {
+        const int cls = touched->work->objectClass;
+        if (cls == 21) {
+            m.Fall();
+            m.cw->localVelocity.x = 0.0f;
+            return TavikLightDashStop(m);
+        }
+        if (cls == 17) {
+            // The same ring touched twice in a row counts once.
+            const KwVector ring = TavikPos(touched->work);
+            tw->actionTimer = 0;
+            if (tw->lightDashRings < 1 || VecLength(VecSub(ring, tw->lightDashRingPos)) > 0.5f) {
+                ++tw->lightDashRings;
+                tw->lightDashRingPos = ring;
+            }
+        }
+    }
+    KwVector before{};
+    if (PlayerGetHistory(m.cw->playerNumber, 1, &before, nullptr) &&
+        VecLength(VecSub(TavikPos(m.work), before)) <= 1.5f) {
+        TavikSetAction(m.work, 12);
+        TavikRow(m.cw, 18);
+        m.cw->motion.nextRow = 0;
+        TavikLightDashStop(m);
+    }
+}
+
+// No time limit: the dash lasts while a target is found and the button is not pressed again.
+void TavikTargetDashChecks(TavikMachine& m) {
+    if (TavikTargetFind(m.cw, m.work) && !TavikActionPressed(m.cw)) return;
+    m.Fall();
+    m.work->flags &= TavikClearBall;
+    PlayerVelocityOf(m.velocity)->velocity = VecScale(Gravity.direction, m.cw->physics.jumpSpeed);
+    m.cw->localVelocity = {};
+}
+
+void TavikComboStepChecks(TavikMachine& m) {
+    if (m.Forced()) return;
+    if (m.LeftGround()) {
+        if (m.cw->motion.requestedRow != 61) TavikRow(m.cw, 15);
+        m.work->flags &= TavikClearBall;
+        return;
+    }
+    m.Combo();
+}
+
+void TavikEndUnlessRow(TavikMachine& m, int row, int other) {
+    const int requested = m.cw->motion.requestedRow;
+    if (requested != row && requested != other) m.Stand();
+}
+
+void TavikGrabChecks(TavikMachine& m) {
+    if (m.Forced()) return;
+    if (m.tw->actionTimer++ > 20) m.Stand();
+}
+
 } // namespace
 
 void TavikActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, TavikWork* tw) {
@@ -470,10 +601,24 @@ void TavikActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, Tav
     case 69: TavikBounceDownChecks(m); break;
     case 70: TavikBounceUpChecks(m); break;
     case 87: TavikChargeChecks(m); break;
+    case 3: TavikSpinChargeChecks(m); break;
+    case 4: TavikSpinDashChecks(m); break;
+    case 59: TavikLightDashChecks(m); break;
+    case 60: TavikTargetDashChecks(m); break;
+    case 61: case 62: case 63: case 66: case 67: case 68: TavikComboStepChecks(m); break;
+    case 64:
+        if (m.Forced() || m.LeftGround() || m.Combo()) break;
+        TavikEndUnlessRow(m, 94, 16);
+        break;
+    case 65:
+        if (m.Forced() || m.LeftGround()) break;
+        TavikEndUnlessRow(m, 95, 95);
+        break;
+    case 74: TavikGrabChecks(m); break;
     case 24: case 36: case 37: case 55: case 57: case 84: case 85: case 86:
         break;
     default:
-        if (work->mode <= 87) TavikSecondHalfActions(work, velocity, cw, tw);
+        if (!TavikHoldActions(work, velocity, cw, tw)) TavikRideActions(work, velocity, cw, tw);
         break;
     }
 }

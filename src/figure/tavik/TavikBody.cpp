@@ -15,13 +15,13 @@ bool TavikPosedHere(const TaskWork* work, const CharacterWork* cw) {
            (PlayerVictoryPoseMask & (1u << cw->playerNumber));
 }
 
-void TavikPickUpSounds(const TaskWork* work, const CharacterWork* cw) {
-    TavikVoiceAt(work, cw->modelKind == 0 ? 0x3004 : cw->modelKind == 1 ? 0x3016 : 0);
+void TavikPickUpSounds(const TaskWork* work, const CharacterWork* cw, const HeldObjectStyle* style) {
+    style->pickUpVoice(work, cw);
     TavikSound(work, 0x2004);
 }
 
-void TavikThrowSounds(const TaskWork* work, const CharacterWork* cw) {
-    TavikVoiceAt(work, cw->modelKind == 0 ? 0x3005 : cw->modelKind == 1 ? 0x3017 : 0);
+void TavikThrowSounds(const TaskWork* work, const CharacterWork* cw, const HeldObjectStyle* style) {
+    style->throwVoice(work, cw);
     TavikSound(work, 0x8007);
 }
 
@@ -49,14 +49,14 @@ KwVector TavikShapeWorld(const TaskWork* work) {
 }
 
 // Sends the held object off with a velocity in the player's frame.
-void TavikRelease(TaskWork* work, CharacterWork* cw, KwVector local) {
+void TavikRelease(TaskWork* work, CharacterWork* cw, KwVector local, const HeldObjectStyle* style) {
     CalcVectorLocalToWorld(work, &local);
     Task* object = cw->heldObject;
     if (object->work) object->work->flags &= 0x7FFF;
     if (object->velocityWork) PlayerVelocityOf(object->velocityWork)->velocity = local;
     work->flags &= ~PlayerStatusHolding;
     cw->heldObject = nullptr;
-    TavikThrowSounds(work, cw);
+    TavikThrowSounds(work, cw, style);
 }
 
 // Toward a point: along the heading, pitched to the point's height, at 3.0.
@@ -72,7 +72,16 @@ int TavikStaleHold(TaskWork* work, CharacterWork* cw) {
     return 1;
 }
 
+void TavikPickUpVoice(const TaskWork* work, const CharacterWork* cw) {
+    TavikVoiceAt(work, TavikByKind(cw, 0x3004, 0x3016, 0, 0));
+}
+void TavikThrowVoice(const TaskWork* work, const CharacterWork* cw) {
+    TavikVoiceAt(work, TavikByKind(cw, 0x3005, 0x3017, 0, 0));
+}
+
 } // namespace
+
+const HeldObjectStyle TavikHeldObjectStyle = {2.0f, 2.0f, TavikPickUpVoice, TavikThrowVoice, nullptr};
 
 void TavikPlaceBodyShape(TaskWork* work, CharacterWork* cw) {
     if (!work->collision || work->collision->shapeCount < 2) return;
@@ -98,13 +107,13 @@ void PlayerHeldObjectCheck(TaskWork* work, CharacterWork* cw, VelocityWork* velo
     }
 }
 
-int TavikPickUpStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity) {
+int TavikPickUpStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity, const HeldObjectStyle* style) {
     PlayerAlignToHoldable(velocity, work, cw);
-    if (cw->motion.frame < 2.0f) return 0;
+    if (cw->motion.frame < style->pickUpFrom) return 0;
     const int kind = PlayerCheckHoldable(work, cw);
     if (kind != 0 && PlayerHoldableDirection(work, cw) == 4 && (kind & 0x200)) {
         TavikSetAction(work, 21);
-        TavikPickUpSounds(work, cw);
+        TavikPickUpSounds(work, cw, style);
         TavikTakeHoldTarget(work, cw, 0x8000);
         return 1;
     }
@@ -112,7 +121,7 @@ int TavikPickUpStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity) {
     return 0;
 }
 
-int TavikPullStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity) {
+int TavikPullStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity, const HeldObjectStyle* style) {
     PlayerAlignToHoldable(velocity, work, cw);
     PlayerMotionState& m = cw->motion;
     const MotionLinkRow* row = PlayerMotionRow(&m, m.currentRow);
@@ -133,7 +142,7 @@ int TavikPullStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity) {
         const int kind = PlayerCheckHoldable(work, cw);
         if (!cw->heldObject) {
             if (kind != 0 && PlayerHoldableDirection(work, cw) == 4 && (kind & 0x1000)) {
-                TavikPickUpSounds(work, cw);
+                TavikPickUpSounds(work, cw, style);
                 TavikTakeHoldTarget(work, cw, 0x8200);
                 if (cw->heldObject && cw->heldObject->work) cw->heldObject->work->objectClass = 10;
                 return 0;
@@ -151,7 +160,7 @@ int TavikPullStep(TaskWork* work, CharacterWork* cw, VelocityWork* velocity) {
     return 0;
 }
 
-int TavikThrowStep(TaskWork* work, CharacterWork* cw) {
+int TavikThrowStep(TaskWork* work, CharacterWork* cw, const HeldObjectStyle* style) {
     if (const int stale = TavikStaleHold(work, cw); stale >= 0) return stale;
     const int row = cw->motion.requestedRow;
     const float frame = cw->motion.frame;
@@ -166,35 +175,36 @@ int TavikThrowStep(TaskWork* work, CharacterWork* cw) {
                 best = t;
         }
         const KwVector v = VecSub(TavikShapeWorld(best->work), TavikPos(work));
-        TavikRelease(work, cw, TavikPitchedToward(v));
+        TavikRelease(work, cw, TavikPitchedToward(v), style);
         return 1;
     }
     if ((row == 50 && frame >= 3.0f) || (row == 52 && frame >= 2.0f)) {
-        TavikRelease(work, cw, {2.0f, 0.8f, 0.0f});
+        TavikRelease(work, cw, {2.0f, 0.8f, 0.0f}, style);
         return 1;
     }
-    if (row == 53 && frame <= 2.0f) {
+    if (row == 53 && frame <= style->putDownUntil) {
         if (cw->heldObject->work) {
             cw->heldObject->work->flags &= 0x7FFF;
             PushObjectFromPlayer(cw->heldObject->work, work, cw);
         }
         work->flags &= ~PlayerStatusHolding;
         cw->heldObject = nullptr;
+        if (style->putDownVoice) style->putDownVoice(work, cw);
         return 1;
     }
     return 0;
 }
 
-int TavikThrowAtHit(TaskWork* work, CharacterWork* cw) {
+int TavikThrowAtHit(TaskWork* work, CharacterWork* cw, const HeldObjectStyle* style) {
     if (const int stale = TavikStaleHold(work, cw); stale >= 0) return stale;
     if (cw->motion.requestedRow != 73 || cw->motion.frame < 7.0f) return 0;
     Task* self = PlayerTaskAt(cw->playerNumber);
     const CollisionHit* hit = self ? ColliFindHitByCode(self, 1) : nullptr;
     if (hit && hit->other && hit->other->work && cw->heldObject->work) {
         const KwVector from = TavikPos(cw->heldObject->work);
-        TavikRelease(work, cw, TavikPitchedToward(VecSub(TavikShapeWorld(hit->other->work), from)));
+        TavikRelease(work, cw, TavikPitchedToward(VecSub(TavikShapeWorld(hit->other->work), from)), style);
     } else {
-        TavikRelease(work, cw, {2.0f, 0.8f, 0.0f});
+        TavikRelease(work, cw, {2.0f, 0.8f, 0.0f}, style);
     }
     return 1;
 }

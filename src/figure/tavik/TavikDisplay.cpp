@@ -401,7 +401,7 @@ void TavikShadePass(Task* task) {
         if (up.y <= 0.1f) tilt = static_cast<Angle>(std::acos(std::fmin(1.0f, (up.y + 0.45f) / 0.55f)) * kAnglePerRadian);
         leaning = true;
     }
-    if (!kwPushMatrixStack()) return;
+    // The shade render pushes the view it draws with; the pass pops it again.
     ShadeTextureRender(128, &at, &tw->shadeMatrix, leaning ? &tilt : nullptr, leaning ? &lean : nullptr,
                        tw->shade.owner);
     if (!TavikBlinking(work)) {

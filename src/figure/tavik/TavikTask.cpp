@@ -46,6 +46,17 @@ int TavikByKind(const CharacterWork* cw, int lead, int rival, int pink, int meta
     }
 }
 
+void TavikGroundProbe(TaskWork* work, CharacterWork* cw) {
+    PlayerGroundProbe(work, cw);
+    // The water and ground heights the actions read (the combo's water rule,
+    // the air actions' height above the ground, the breath count).
+    const GroundProbe& body = cw->groundProbe;
+    const std::uint32_t water = body.flagsAbove & LandFlagWater;
+    cw->waterFlags = cw->secondWaterFlags = water;
+    cw->waterSurfaceHeight = water ? body.heightAbove : LandNoCeiling;
+    cw->groundHeight = body.heightBelow;
+}
+
 bool TavikRunStart(TaskWork* work, CharacterWork* cw) {
     if (work->flags & PlayerStatusNoControl) return false;
     float magnitude = 0.0f;
@@ -89,8 +100,6 @@ int TavikListIndex(const CharacterWork* cw) { return cw->playerNumber == 0 ? 0 :
 
 // ---- Movement steps ------------------------------------------------------------------------
 
-namespace {
-
 void TavikEndA(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerApplyAccel(work, cw, velocity);
     PlayerMoveCollide(work, velocity, cw);
@@ -108,6 +117,8 @@ void TavikEndAC(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerAirControlAccel(work, velocity, cw);
     TavikEndA(work, velocity, cw);
 }
+
+namespace {
 
 void TavikBallTrail(TavikWork* tw) {
     BallAfterimageCreate(tw->playerNumber);
@@ -299,58 +310,6 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
     case 19: case 20: case 41: case 43: case 49: case 74:
         TavikEndS(work, velocity, cw);
         break;
-    case 21:
-        PlayerRunControl(work, velocity, cw);
-        PlayerRunAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
-        if (cw->motion.requestedRow != 33) PlayerHoldStandMotion(work, cw);
-        break;
-    case 22:
-    case 23:
-        PlayerAlignToHoldable(velocity, work, cw);
-        PlayerPushObjectAccel(work, velocity, cw);
-        PlayerPushObjectMove(work, cw, velocity);
-        PlayerMoveCollide(work, velocity, cw);
-        PlayerUpdateLocalVelocity(work, velocity, cw);
-        break;
-    case 25:
-        if (TavikMotionLeft(cw, 34)) cw->localVelocity.x += cw->physics.walkSpeed;
-        PlayerRunAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
-        PlayerRunMotionBySpeed(work, cw);
-        break;
-    case 26:
-        PlayerTurnToTarget(cw, work, velocity, 1);
-        TavikEndS(work, velocity, cw);
-        break;
-    case 32:
-        PlayerPushObjectAccel(work, velocity, cw);
-        PlayerPushObjectMove(work, cw, velocity);
-        PlayerMoveCollide(work, velocity, cw);
-        PlayerUpdateLocalVelocity(work, velocity, cw);
-        PlayerCheckHoldable(work, cw);
-        break;
-    case 33:
-        PlayerAirTiltToGravity(work, cw);
-        PlayerTurnToTarget(cw, work, velocity, 1);
-        TavikEndS(work, velocity, cw);
-        break;
-    case 34:
-        if ((cw->holdTarget || PlayerFindHoldable(work, cw)) && cw->holdTarget && cw->holdTarget->work &&
-            cw->holdTarget->work->objectClass == 13)
-            PlayerPullObject(cw);
-        break;
-    case 35:
-        if (cw->heldObject && cw->heldObject->velocityWork) {
-            const float f = cw->motion.frame * 0.01f;
-            PlayerVelocityOf(cw->heldObject->velocityWork)->push = {f, f, f};
-        }
-        TavikEndS(work, velocity, cw);
-        break;
-    case 44:
-        PlayerTurnToHitObject(work, velocity, cw);
-        TavikEndS(work, velocity, cw);
-        break;
     case 52:
         PlayerAirTiltToGravity(work, cw);
         if (cw->controlLockTimer < 1) PlayerPathRideAccel(work, velocity, cw);
@@ -454,15 +413,77 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         PlayerSlidePath(work, velocity, cw);
         break;
     case 76: case 77: case 78: case 79: case 80: case 81: case 82:
-        // The board's steps are the second half's (TavikBoardStep): until then
-        // the board only slides.
         PlayerSlideTurnAccel(work, velocity, cw);
         TavikEndA(work, velocity, cw);
         TavikBoardStep(work, velocity, cw);
         break;
     default:
+        TavikCarryMove(work, velocity, cw, 0.01f);
         break;
     }
+}
+
+// The movement of the carrying actions every family shares: holding
+// (21 to 23), walking and turning with the object (25, 26), pulling (32, 34),
+// falling with it (33), lifting it (35) and throwing at a touched object (44).
+int TavikCarryMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, float heldPushPerFrame) {
+    switch (work->mode) {
+    case 21:
+        PlayerRunControl(work, velocity, cw);
+        PlayerRunAccel(work, velocity, cw);
+        TavikEndA(work, velocity, cw);
+        if (cw->motion.requestedRow != 33) PlayerHoldStandMotion(work, cw);
+        break;
+    case 22:
+    case 23:
+        PlayerAlignToHoldable(velocity, work, cw);
+        PlayerPushObjectAccel(work, velocity, cw);
+        PlayerPushObjectMove(work, cw, velocity);
+        PlayerMoveCollide(work, velocity, cw);
+        PlayerUpdateLocalVelocity(work, velocity, cw);
+        break;
+    case 25:
+        if (TavikMotionLeft(cw, 34)) cw->localVelocity.x += cw->physics.walkSpeed;
+        PlayerRunAccel(work, velocity, cw);
+        TavikEndA(work, velocity, cw);
+        PlayerRunMotionBySpeed(work, cw);
+        break;
+    case 26:
+        PlayerTurnToTarget(cw, work, velocity, 1);
+        TavikEndS(work, velocity, cw);
+        break;
+    case 32:
+        PlayerPushObjectAccel(work, velocity, cw);
+        PlayerPushObjectMove(work, cw, velocity);
+        PlayerMoveCollide(work, velocity, cw);
+        PlayerUpdateLocalVelocity(work, velocity, cw);
+        PlayerCheckHoldable(work, cw);
+        break;
+    case 33:
+        PlayerAirTiltToGravity(work, cw);
+        PlayerTurnToTarget(cw, work, velocity, 1);
+        TavikEndS(work, velocity, cw);
+        break;
+    case 34:
+        if ((cw->holdTarget || PlayerFindHoldable(work, cw)) && cw->holdTarget && cw->holdTarget->work &&
+            cw->holdTarget->work->objectClass == 13)
+            PlayerPullObject(cw);
+        break;
+    case 35:
+        if (cw->heldObject && cw->heldObject->velocityWork) {
+            const float f = cw->motion.frame * heldPushPerFrame;
+            PlayerVelocityOf(cw->heldObject->velocityWork)->push = {f, f, f};
+        }
+        TavikEndS(work, velocity, cw);
+        break;
+    case 44:
+        PlayerTurnToHitObject(work, velocity, cw);
+        TavikEndS(work, velocity, cw);
+        break;
+    default:
+        return 0;
+    }
+    return 1;
 }
 
 // ---- The per-frame task ----------------------------------------------------------------------
@@ -567,7 +588,7 @@ void TavikTheSpindlet(Task* task) {
     if (frozen) {
         TavikPlaceBodyShape(work, tw);
         PlayerHeldObjectCheck(work, tw, velocity);
-        PlayerGroundProbe(work, tw);
+        TavikGroundProbe(work, tw);
         TavikRegister(task, work, tw, rowOff);
         PlayerBeginFrame(work, velocity, tw);
         if (swap) Gravity = saved;
@@ -580,7 +601,7 @@ void TavikTheSpindlet(Task* task) {
     TavikDeform(tw);
     PlayerHeldObjectCheck(work, tw, velocity);
     tw->effectHistory = static_cast<std::uint8_t>(tw->effectHistory << 1);
-    PlayerGroundProbe(work, tw);
+    TavikGroundProbe(work, tw);
     TavikRegister(task, work, tw, rowOff || work->mode == 54);
     PlayerBeginFrame(work, velocity, tw);
     if (swap) Gravity = saved;

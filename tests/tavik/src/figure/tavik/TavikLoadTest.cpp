@@ -1,4 +1,5 @@
 #include "tests/tavik/src/figure/tavik/TavikFixture.h"
+#include "tests/support/RefusedAllocation.h"
 
 #include "graphics/kw/KwVectorMath.h"
 #include "src/main_gc/Game.h"
@@ -71,25 +72,14 @@ TEST_F(TavikLoadTest, EachLoaderMakesItsMemberByPlayModeVariantAndCostume) {
 // A load that cannot have its collision record (or its family record) stops
 // like any other allocation failure: the task goes and the slot stays empty.
 TEST_F(TavikLoadTest, ALoadWithoutItsRecordsLeavesTheSlotEmpty) {
-    static const char* refusedFile;
-    static std::size_t refusedSize;
-    AllocatorTable refusing = GameAllocatorTable;
-    refusing.allocate = [](std::size_t size, const char* file, int line) -> void* {
-        if (size == refusedSize + 4 && file && std::strstr(file, refusedFile)) return nullptr;
-        return GameAllocatorTable.allocate(size, file, line);
-    };
     for (const auto& [file, size] : {std::pair{"c_colli.c", sizeof(CollisionRecord)},
                                      std::pair{"tavik.c", sizeof(TavikWork)}}) {
         SCOPED_TRACE(file);
-        refusedFile = file;
-        refusedSize = size;
         const unsigned diagnostics = playertest::DiagnosticCount();
-        GameAllocator = &refusing;
-        {
+        odytest::WithRefusedAllocation(file, size, [] {
             odytest::ScopedCwd cwd(odytest::SampleRoot());
             tavik::TavikLoad(0);
-        }
-        GameAllocator = &GameAllocatorTable;
+        });
         EXPECT_EQ(PlayerTasks[0], nullptr);
         EXPECT_EQ(PlayerCharacterWorks[0], nullptr);
         EXPECT_GT(playertest::DiagnosticCount(), diagnostics);

@@ -1,0 +1,116 @@
+// The villain's loader, destructor, link table and collision shapes.
+#include "src/figure/vorbex/VorbexInternal.h"
+
+#include "src/a_window/ActionWindow.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/Diagnostic.h"
+#include "src/score/Score.h"
+#include "src/texture/TexArchive.h"
+
+namespace {
+
+// How a row plays when nothing names it: the running cycle scales with the
+// speed, landings, the brake and the crash play once, hurt poses hold.
+constexpr MotionLinkRow VorbexRowOf(int row) {
+    const auto r = static_cast<std::int16_t>(row);
+    const auto self = static_cast<std::uint8_t>(row);
+    switch (row) {
+    case 0: return {90, VorbexBodyModel, 3, 0, 0, 0.0625f, 0.1f};
+    case 6: return {91, VorbexBodyModel, 11, 6, 0, 0.25f, 2.2f};
+    case 24: return {119, VorbexBodyModel, 4, 25, 0, 0.25f, 0.4f};
+    case 70: return {100, VorbexBodyModel, 3, 70, 0, 1.0f, 0.2f};
+    case 79: return {159, VorbexBodyModel, 4, 0, 0, 0.25f, 0.3f};
+    case 162: case 163: return {r, VorbexBodyModel, 9, 0, 0, 0.25f, 0.5f};
+    case 7: case 8: case 9: case 10: case 11: case 38: return {r, VorbexBodyModel, 11, self, 0, 0.25f, 0.5f};
+    case 1: case 16: case 17: case 18: case 25: return {r, VorbexBodyModel, 4, 0, 0, 0.25f, 0.5f};
+    case 65: case 66: return {r, VorbexBodyModel, 4, 67, 0, 0.25f, 0.5f};
+    case 21: case 22: case 40: return {r, VorbexBodyModel, 6, self, 0, 0.25f, 0.5f};
+    default: return {r, VorbexBodyModel, 3, self, 0, 0.25f, 0.5f};
+    }
+}
+
+constexpr std::array<MotionLinkRow, VorbexLinkRows> VorbexBuildLinks() {
+    std::array<MotionLinkRow, VorbexLinkRows> rows{};
+    for (int r = 0; r < VorbexLinkRows; ++r) rows[r] = VorbexRowOf(r);
+    return rows;
+}
+
+// Body, body centre, head, the punch (right hand) and the kick (first foot).
+const CollisionShape VorbexShapes[5] = {
+    {0, ColliFormBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.78f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x77, 0xE0, 0x420, {0.0f, 0.0f, 0.0f}, 3.5f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x77, 0xE0, 0x420, {0.0f, 0.0f, 0.0f}, 1.5f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x77, 0xE5, 0x420, {0.0f, 0.0f, 0.0f}, 3.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x77, 0xE5, 0x420, {0.0f, 0.0f, 0.0f}, 3.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+};
+
+void VorbexLoadFail(Task* task, const char* what) {
+    RuntimeDiagnostic("vorbex: the load stops: %s\n", what);
+    TaskFree(task);
+}
+
+void VorbexReleaseTextures(VorbexWork* vw) {
+    if (!vw->modelTextures) return;
+    TexListRelease(vw->modelTextures);
+    MemFree(vw->modelTextures, VorbexSourceFile, 240);
+    vw->modelTextures = nullptr;
+}
+
+} // namespace
+
+const std::array<MotionLinkRow, VorbexLinkRows> VorbexLinks = VorbexBuildLinks();
+
+namespace vorbex {
+
+void VorbexLoad(int slot) {
+    if (slot < 0 || slot >= PlayerArraySize) return;
+    Task* task = TaskCreateWithWork(1, "Vorbex", Vorbex, TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
+    if (!task) return;
+    auto* vw = static_cast<VorbexWork*>(MemCalloc(1, sizeof(VorbexWork), VorbexSourceFile, 120));
+    if (!vw) return VorbexLoadFail(task, "no family record");
+    task->auxWork = reinterpret_cast<AuxWork*>(vw);
+    TaskWork* work = task->work;
+    vw->playerNumber = static_cast<std::int8_t>(slot);
+    vw->characterId = 3;
+    vw->modelKind = 3;
+    work->mode = 0;
+    work->subMode = 0;
+    vw->idleCounter = 0;
+    if (!PlayerSetup(task, slot)) return VorbexLoadFail(task, "no player records");
+    // From here the destructor releases what the load made.
+    task->destructor = VorbexDestruct;
+    vw->motion.requestedRow = 0;
+    vw->motion.linkTable = VorbexLinks.data();
+    vw->motion.linkRowCount = VorbexLinkRows;
+    // A player without its collision record could neither be hit nor hit:
+    // the load fails like the others.
+    if (!ColliInit(task, VorbexShapes, 5, 0) || !work->collision) return VorbexLoadFail(task, "no collision record");
+    work->collision->shapes[0].a = vw->physics.collisionRadius;
+
+    vw->modelTextures = TexListFromArchive("VORBTEX");
+    huddraw::HudLifeIconLoad(vw->characterId);
+    vw->modelFile = PlayerModelFileLoad("VORBMDL.PRS");
+    vw->motionFile = PlayerMotionFileLoad("VORBMTN.PRS");
+    vw->motion.playState = 0;
+    PlayerMotionUpdate(&vw->motion);
+    CreateActionWindow(slot);
+    task->display = VorbexDisplay;
+    task->displayShade = VorbexShadePass;
+}
+
+} // namespace vorbex
+
+void VorbexDestruct(Task* task) {
+    VorbexWork* vw = VorbexWorkOf(task);
+    if (!vw) return;
+    PlayerTeardownWork(vw);
+    if (task->work) SeStopByOwner(task->work);
+    VorbexReleaseTextures(vw);
+    PlayerModelFileFree(vw->modelFile);
+    PlayerMotionFileFree(vw->motionFile);
+    vw->modelFile = nullptr;
+    vw->motionFile = nullptr;
+}
+
+void VorbexConnect() { PlayerHooks.loaders[3] = vorbex::VorbexLoad; }

@@ -1,0 +1,114 @@
+// Pictures of the villain drawn by his own display on the sample tree's
+// files: the posed body in his colour where he stands, nothing in a blink
+// frame; the shade pass renders his shade and registers it for projection.
+#include "src/figure/vorbex/Vorbex.h"
+#include "tests/playercore/src/player/PlayerTestSupport.h"
+
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwVectorMath.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "src/land/Land.h"
+#include "tests/support/GlTestContext.h"
+#include "tests/support/KwLibraryScope.h"
+
+#include <optional>
+
+namespace {
+
+namespace rc = Runix::RenderCore;
+using odytest::PixelText;
+using odytest::Rgba;
+
+constexpr std::uint32_t kPixels = 128;
+// World units from the middle of the picture to its edge; the middle is 5 above his feet.
+constexpr float kHalfWidth = 8.0f;
+constexpr float kMiddleY = 5.0f;
+
+class VorbexPixels : public playertest::PlayerTest {
+protected:
+    VorbexPixels() : ctx_(kPixels, kPixels) {}
+    void SetUp() override {
+        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
+        library_.emplace(ctx_);
+        PlayerTest::SetUp();
+        {
+            odytest::ScopedCwd cwd(odytest::SampleRoot());
+            vorbex::VorbexLoad(0);
+        }
+        task_ = PlayerTasks[0];
+        ASSERT_NE(task_, nullptr);
+        vw_ = VorbexWorkOf(task_);
+        w_ = task_->work;
+        w_->position = {0.0f, 0.0f, 0.0f};
+        w_->rotation[0] = w_->rotation[1] = w_->rotation[2] = 0;
+        w_->scale = {1.0f, 1.0f, 1.0f};
+        vw_->motion.frame = 0.0f;
+    }
+    void TearDown() override {
+        if (!ctx_.ok()) return;
+        TaskFreeAll();
+        PlayerTest::TearDown();
+        kwResetMatrixStack();
+        library_.reset();
+    }
+    // Seen from the front: world x and y map onto the screen, nearer is smaller z.
+    void Draw() {
+        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        kwResetMatrixStack();
+        KwMatrix* top = kwGetCurrentMatrix();
+        *top = KwMatrix{};
+        top->m[0] = 1.0f / kHalfWidth;
+        top->m[5] = 1.0f / kHalfWidth;
+        top->m[7] = -kMiddleY / kHalfWidth;
+        top->m[10] = 1.0f / 100.0f;
+        top->m[11] = 0.5f;
+        VorbexDisplay(task_);
+    }
+    Rgba At(float x, float y) const {
+        const float scale = static_cast<float>(kPixels) / 2.0f;
+        return ctx_.Pixel(static_cast<std::uint32_t>((x / kHalfWidth + 1.0f) * scale),
+                          static_cast<std::uint32_t>((1.0f - (y - kMiddleY) / kHalfWidth) * scale));
+    }
+    // His sample colour is a dark red; light may darken it but keeps it red.
+    static bool IsVillain(const Rgba& p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
+    static bool IsEmpty(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+
+    odytest::GlTestContext ctx_;
+    std::optional<odytest::KwLibraryScope> library_;
+    Task* task_ = nullptr;
+    VorbexWork* vw_ = nullptr;
+    TaskWork* w_ = nullptr;
+};
+
+TEST_F(VorbexPixels, TheBodyIsDrawnWhereHeStandsAndHiddenInABlinkFrame) {
+    Draw();
+    EXPECT_TRUE(IsVillain(At(0.0f, 5.0f))) << "the torso " << PixelText(At(0.0f, 5.0f));
+    EXPECT_TRUE(IsEmpty(At(7.0f, 1.0f))) << "beside him " << PixelText(At(7.0f, 1.0f));
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+    // The body points the punch and kick spheres read were written while he was drawn.
+    EXPECT_GT(VecLength(vw_->bodyPoints[0]), 0.0f);
+    w_->timer = 2;
+    Draw();
+    EXPECT_TRUE(IsEmpty(At(0.0f, 5.0f))) << "blinking " << PixelText(At(0.0f, 5.0f));
+}
+
+// The shade is rendered and registered for projection, in blink frames as well.
+TEST_F(VorbexPixels, TheShadeIsRegisteredAtHisFeetEvenWhileBlinking) {
+    ASSERT_NE(vw_->shade.owner, nullptr);
+    for (const int timer : {0, 2}) {
+        w_->timer = static_cast<std::uint16_t>(timer);
+        const std::int16_t before = PointLightCount;
+        kwResetMatrixStack();
+        VorbexShadePass(task_);
+        EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+        ASSERT_EQ(PointLightCount, before + 1) << "timer " << timer;
+        const PointLight& shade = PointLightList[before];
+        EXPECT_EQ(shade.kind & 0xFF, 1u);
+        EXPECT_FLOAT_EQ(shade.range, 50.0f);
+        EXPECT_EQ(shade.texture, vw_->shade.texture);
+        EXPECT_EQ(shade.matrix, &vw_->shadeMatrix);
+    }
+}
+
+} // namespace
