@@ -5,6 +5,7 @@
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/figure/vorbex/Vorbex.h"
+#include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     PlayerConnect,       // the character loaders and what the layers below ask of the players
     VorbexConnect,       // the villain on foot takes character id 3 from the bare player
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
+    VWalkerConnect,      // the walkers take character ids 6 and 7
 };
 
 } // namespace

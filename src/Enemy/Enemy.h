@@ -7,6 +7,8 @@
 // The stage flow sits below the enemies: it reaches the reset through its
 // subsystem hooks (StageSubsystems, src/main_gc/Game.h), which EnemyRegister
 // fills when the program registers its built-in subsystems.
+#include "src/task/Task.h"
+
 #include <cstdint>
 
 // One count of live set-up enemies per group id; entry 255 counts the enemies
@@ -21,3 +23,29 @@ void EnemyTableReset();
 
 // Installs the enemies' answers in the stage flow's hooks.
 void EnemyRegister();
+
+// ---- The common enemy record -------------------------------------------------------------
+// An enemy keeps it in its task's second work slot (velocityWork). STAND-IN
+// view until the enemies' own set-up is built: only the leading fields the
+// players read and write are named; the rest of the record follows them.
+struct EnemyWork {
+    float velocity[3];
+    std::uint32_t scratch[13];
+    Task* holder;                // the walker marker that has locked this enemy; null: lockable
+    std::int8_t attackerPlayer;  // the player whose homing shot hit it; -1 none
+    std::uint8_t groupId;
+    std::int8_t kindByte0;
+    std::int8_t kindByte1;
+    std::int16_t kindWord;
+    std::uint16_t flags;
+};
+// The two flag bits the walkers' lock-on reads.
+enum : std::uint16_t {
+    EnemyFlagDestroyed = 0x0800,  // counts as a kill for the lock-on bonus
+    EnemyFlagNoLockOn = 0x1000,   // never locked on
+};
+// The record of an enemy task (its own allocation hung in the second work
+// slot; null when the task has none).
+inline EnemyWork* EnemyWorkOf(Task* task) {
+    return task ? reinterpret_cast<EnemyWork*>(task->velocityWork) : nullptr;
+}

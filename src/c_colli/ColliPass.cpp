@@ -188,6 +188,8 @@ void ColliStageInit() {
     ColliHitCursorReset();
     ColliTargetListsEmpty();
     for (std::uint16_t& count : ColliListCount) count = 0;
+    // The last pass's enemies belong to the stage before: nothing reads them now.
+    ColliEnemyCountSaved[0] = ColliEnemyCountSaved[1] = 0;
     CollisionUpAxis = 3;
 }
 

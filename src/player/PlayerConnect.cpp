@@ -108,6 +108,9 @@ void PlayerAnswerCurrentPush(int player, const KwVector& push) {
 
 } // namespace
 
+void (*PlayerWalkerRefillHook)(CharacterWork* cw) = nullptr;
+bool (*PlayerWalkerLockOnHook)(const CharacterWork* cw) = nullptr;
+
 void PlayerConnect() {
     PlayerHooks.loaders[0] = PlayerBareLoader<0>;
     PlayerHooks.loaders[1] = PlayerBareLoader<1>;

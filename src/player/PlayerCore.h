@@ -650,6 +650,12 @@ extern const MotionLinkRow* const BarePlayerLinkRows;
 // start and end, the queries; the sound's character banks). The program start
 // calls it before the game starts; calling it again changes nothing.
 void PlayerConnect();
+// Filled by the walker family: a restart after a miss gives a walker its full
+// health back (an empty slot leaves health alone).
+extern void (*PlayerWalkerRefillHook)(CharacterWork* cw);
+// Filled by the walker family: true while the walker's lock-on is active this
+// update (an empty slot: no lock-on).
+extern bool (*PlayerWalkerLockOnHook)(const CharacterWork* cw);
 
 // ---- The interface for objects, enemies, stages and cut scenes --------------------------------
 // (PlayerInterface.cpp.) Players are addressed by number 0..7; a command assumes

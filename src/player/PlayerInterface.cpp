@@ -549,8 +549,8 @@ void PlayerCoreResetAfterMiss(int player) {
     if ((r.cw->powerFlags & PlayerPowerDead) && !TwoPlayerMode) LivesAdd(player, -1);
     r.cw->powerFlags &= static_cast<std::uint16_t>(
         ~(PlayerPowerBarrier | PlayerPowerBarrier2 | PlayerPowerDead | PlayerPowerInvincible));
-    // A walker's start health comes back with its upgrade parameters, which
-    // the walker family sets; the held object is let go here.
+    // A walker's start health comes back with its upgrade parameters.
+    if (PlayerWalkerRefillHook) PlayerWalkerRefillHook(r.cw);
     if (r.work) PlayerDropHeldObject(r.work, r.cw);
 }
 

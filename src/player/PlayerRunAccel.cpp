@@ -82,9 +82,8 @@ void RunTurn(TaskWork* work, CharacterWork* cw, Angle h, float* f) {
     const float speed = cw->localVelocity.x;
     const int d = GetAngleDistance(h, work->rotation[1]);
     const bool walker = cw->characterId == 6 || cw->characterId == 7;
-    // The walkers' lock-on keeps their turns wide; their family record is not
-    // part of the core, so the core sees no lock-on.
-    const bool lockOn = false;
+    // The walkers' lock-on keeps their turns wide (the family answers it).
+    const bool lockOn = walker && PlayerWalkerLockOnHook && PlayerWalkerLockOnHook(cw);
     if (speed == 0.0f && d > 0x1000) {
         if (walker) {
             PlayerTurnHeadingAtSpeed(h, work, cw);

@@ -242,9 +242,12 @@ float ScreenHeight() {
 
 KwTexList* HudConsoleTexList() { return ModePlayTexList(0); }
 
+// The walkers' loaders load their kinds' icons themselves.
+bool HudLifeIconLoadedByLoader(int kind) { return kind == 6 || kind == 7 || kind == 13 || kind == 14; }
+
 KwTexList* HudLifeIconList(int kind) {
     if (kind < 0 || kind > 16) return nullptr;
-    HudLifeIconLoad(kind);
+    if (!HudLifeIconLoadedByLoader(kind)) HudLifeIconLoad(kind);
     return &HudIconLists[HudIconOfKind[kind]].list;
 }
 

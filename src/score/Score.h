@@ -276,7 +276,8 @@ KwTexList* HudConsoleTexList();
 // Life icons by model kind 0..16 (null outside).
 // STAND-IN (loading only): the character loaders load a character's icon list by
 // its names when the character is loaded; until they are built, each list is
-// loaded by its names (TexListLoadByNames) on first use here.
+// loaded by its names (TexListLoadByNames) on first use here; the walkers'
+// kinds (6, 7, 13, 14) are loaded by the walkers' loaders only.
 KwTexList* HudLifeIconList(int kind);
 // Loads the life icons of a model kind by their names now (the character
 // loaders); a later first use finds them loaded.

@@ -22,6 +22,24 @@
 
 namespace odytest {
 
+// The legs of a scripted run: each lasts its frames; after the last the stage
+// ends (game over). Advance() is called once per update and is true on the
+// update a leg starts (the test then places the player for it).
+struct DemoLegs {
+    int leg = -1;
+    int frame = 0;
+    bool Advance(int count, const std::function<int(int)>& framesOf) {
+        ++frame;
+        if (leg >= 0 && frame < framesOf(leg)) return false;
+        ++leg;
+        frame = 0;
+        if (leg < count) return true;
+        StageEndRequest = EndGameOver;
+        return false;
+    }
+    bool Done(int count) const { return leg >= count; }
+};
+
 class DemoStageRun : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -18,9 +18,11 @@
 #include "src/main_gc/Game.h"
 #include "src/player/PlayerCore.h"
 #include "tools/land/TestLandCourse.h"
+#include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/set/SetObject.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 #include "src/misc/GameGlobals.h"
@@ -276,6 +278,51 @@ struct PlacedRings {
     }
 };
 
+// What a walker meets on the sample stage: test enemies (each with the common
+// enemy record and one sphere in the boss-body list 3) and a class-23 box of
+// the enemy list, placed by the test. An enemy hit by a homing shot counts as
+// destroyed. The enemy records are freed with their tasks.
+struct WalkerTargets {
+    static constexpr int count = 3;
+    static inline CollisionShape enemyShape = {0, ColliFormSphere, 0x70, 0x00, 0x400, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0, 0};
+    static inline CollisionShape boxShape = {0, ColliFormSphere, 0x70, 0x00, 0x400, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0, 0};
+    static inline Task* enemies[count] = {};
+    static inline Task* box = nullptr;
+    // The walkers' unlink of a removed enemy (the test sets it; the support links no family).
+    static inline void (*unlink)(EnemyWork* enemy) = nullptr;
+
+    static Task* Make(const char* name, CollisionShape* shape, int list, std::uint8_t objectClass) {
+        Task* task = TaskCreateWithWork(2, name, Exec, TaskWithWork);
+        if (!task) return nullptr;
+        auto* record = static_cast<EnemyWork*>(MemCalloc(1, sizeof(EnemyWork), "sample", 1));
+        if (record) record->attackerPlayer = -1;
+        task->velocityWork = reinterpret_cast<VelocityWork*>(record);
+        task->destructor = [](Task* self) {
+            if (unlink) unlink(EnemyWorkOf(self));
+            if (self->velocityWork) MemFree(self->velocityWork, "sample", 2);
+            self->velocityWork = nullptr;
+        };
+        task->work->objectClass = objectClass;
+        task->work->position = {0.0f, -5000.0f, 0.0f};
+        ColliInit(task, shape, 1, list);
+        return task;
+    }
+    static void Start() {
+        for (Task*& e : enemies) e = Make("SampleWalkerTarget", &enemyShape, 3, 0);
+        box = Make("SampleLockBlocker", &boxShape, 2, 23);
+        if (box) box->work->scale = {8.0f, 8.0f, 8.0f};
+    }
+    static void End() {
+        for (Task*& e : enemies) e = nullptr;
+        box = nullptr;
+    }
+    static void Exec(Task* self) {
+        TaskWork* w = self->work;
+        if (EnemyWork* e = EnemyWorkOf(self); e && (w->flags & 0x4)) e->flags |= EnemyFlagDestroyed;
+        ColliRegister(self);
+    }
+};
+
 struct Stage {
     static inline bool showArm = false;
     static inline bool rings = false;  // the placed rings of the stage's set file
@@ -289,6 +336,7 @@ struct Stage {
     static constexpr float playerStart[3] = {-180.0f, 0.0f, -120.0f};
     static inline bool platform = false;
     static inline bool props = false;  // the players' props and the ring slot
+    static inline bool walkerTargets = false;
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
     static inline bool landStarted = false;
@@ -308,11 +356,13 @@ struct Stage {
         if (killZones) KillZones::Start();
         if (props) PlayerProps::Start();
         if (rings) ringsStarted = PlacedRings::Start();
+        if (walkerTargets) WalkerTargets::Start();
     }
     static void End() {
         ++ends;
         if (props) PlayerProps::End();
         if (rings) PlacedRings::End();
+        if (walkerTargets) WalkerTargets::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -339,6 +389,8 @@ struct Stage {
         props = false;
         rings = false;
         ringsStarted = false;
+        walkerTargets = false;
+        WalkerTargets::unlink = nullptr;
         everyFrame = nullptr;
         MovingPlatform::task = nullptr;
         landStarted = false;
