@@ -35,7 +35,6 @@ std::uint8_t FrontEndDrawFlag = 0;
 std::uint8_t StorageWarningCode = 0;
 std::int32_t AttractIndex = 0;
 std::uint8_t AfterDemoFlag = 0;
-std::uint8_t BattleRules[2] = {0, 0};
 Task* MenuOverlayTask = nullptr;
 MenuPageHooks MenuPages[3] = {};
 

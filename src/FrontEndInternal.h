@@ -56,8 +56,6 @@ struct AttractRow {
     std::int32_t stage, variant, character1, character2;
 };
 extern const AttractRow AttractTable[8];
-// The two rule bytes of a two-player battle.
-extern std::uint8_t BattleRules[2];
 
 // ---- screens ---------------------------------------------------------------------------------
 std::int32_t TitleScreenUpdate();

@@ -8,6 +8,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "src/player/Player.h"
 #include "src/c_colli/Collision.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/set/SetObject.h"
 #include "src/land/Land.h"
 #include "src/card/Card.h"
@@ -230,7 +231,15 @@ void StageStartFlags() {
     StageEnemyTableReset();
     ObjectSharedStateReset();
     SetRingTotalCount();
-    TreasureHuntFlags(MissionNumber, false);
+    // A new start of play: new targets in the third mission, else keep the
+    // pieces found before the restart.
+    if (CurrentHunt) {
+        if (MissionNumber == 3) {
+            CurrentHunt->fullRestartRequest = 1;
+        } else {
+            CurrentHunt->keepFoundRestartRequest = 1;
+        }
+    }
 }
 
 void StageRestartReset() {
@@ -252,7 +261,7 @@ void StageRestartReset() {
     if (!keep && !StageIsChainSection(StageSigned())) LumoKeyTaken = 0;
     HudStageReset();
     FullScreenFlag = 0;
-    if (!keep) TreasureHuntFlags(MissionNumber, true);
+    if (!keep && CurrentHunt) CurrentHunt->fullRestartRequest = 1;
 }
 
 void PlayersReset() {

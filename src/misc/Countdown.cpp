@@ -4,6 +4,7 @@
 #include "src/score/Score.h"
 
 #include "src/adx/Bgm.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/main_gc/Game.h"
 #include "graphics/kw/KwViewport.h"
 #include "src/misc/Diagnostic.h"
@@ -73,8 +74,8 @@ void CountdownGameOverExec(Task* task) {
         StageEndRequest = EndMiss;
     } else {
         StageEndRequest = EndRestartTimeOut;
-        if (HuntStateExists) {
-            HuntFullRestartRequest = 1;
+        if (CurrentHunt) {
+            CurrentHunt->fullRestartRequest = 1;
             RestartRecordReset(0);
         }
     }
@@ -351,8 +352,8 @@ int CountdownWinnerOf(int character) {
     }
     case 4:
     case 5:
-        if (PlayerGemsFound[0] > PlayerGemsFound[1]) return 0;
-        if (PlayerGemsFound[0] < PlayerGemsFound[1]) return 1;
+        if (HuntFoundBy(0) > HuntFoundBy(1)) return 0;
+        if (HuntFoundBy(0) < HuntFoundBy(1)) return 1;
         return 3;
     case 6:
     case 7:

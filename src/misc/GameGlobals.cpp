@@ -15,6 +15,7 @@ std::uint8_t CharacterCostume[2] = {0, 0};
 std::uint8_t FrozenPlayersMask = 0;
 std::uint8_t TwoPlayerMode = 0;
 std::uint8_t TwoPlayerKind = 0;
+std::uint8_t BattleRules[2] = {0, 0};
 std::int32_t TwoPlayerBoutWins[2] = {0, 0};
 std::uint8_t SplitScreen = 0;
 std::int8_t MissionNumber = 0;

@@ -20,6 +20,9 @@ extern std::int32_t StageSelectCharacter; // -2 = none
 extern std::int32_t PlayerCharacter[2];
 extern std::uint8_t TwoPlayerMode;  // non-zero: two players; 2 ends the match after one bout
 extern std::uint8_t TwoPlayerKind;
+// The two rule bytes of a two-player battle (the first is the hunt's rule:
+// 1 one piece, first find wins; 0 and 2 three pieces, two finds win).
+extern std::uint8_t BattleRules[2];
 // The bouts each player has won in the current two-player match; the match totals
 // are the save data's (TwoPlayerMatchWins, Card.h).
 extern std::int32_t TwoPlayerBoutWins[2];

@@ -210,20 +210,12 @@ extern PlayerHookTable PlayerHooks;
 struct CatchUpInputs {
     float player[3], other[3]; // positions
     float start[3], goal[3];   // the player's start and the two-player course's goal
-    int huntCount, otherHuntCount;
-    int piecesFound, otherPiecesFound;
     float gauge, otherGauge;
 };
 void CatchUpInputsGet(int player, CatchUpInputs& out);
-// What the two-player countdown compares when time runs out: the runners'
-// distances from the race goal and the gem pieces each treasure hunter found.
+// What the two-player countdown compares of the runners when time runs out:
+// their distances from the race goal.
 extern float PlayerGoalDistance[2];
-extern std::int32_t PlayerGemsFound[2];
-// The treasure hunt's state: whether it exists, and its full-restart request.
-extern std::uint8_t HuntStateExists;
-extern std::uint8_t HuntFullRestartRequest;
-// The hunt's flags for the mission at a stage start or restart.
-void TreasureHuntFlags(int mission, bool restart);
 
 // Character records the placement, the stage clear and the victory write.
 struct PlayerExtra {

@@ -13,6 +13,7 @@
 #include "src/Camera/Camera.h"
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -309,8 +310,8 @@ void PlayerMiss2PStanding(int p) {
                     dz = a->position.z - b->position.z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         flag = d >= 2500.0f ? 2 : d < 1000.0f ? 0 : 1;
-    } else if ((cw->characterId == 4 || cw->characterId == 5) && HuntStateExists) {
-        const int own = PlayerGemsFound[p], others = PlayerGemsFound[p ^ 1];
+    } else if ((cw->characterId == 4 || cw->characterId == 5) && CurrentHunt) {
+        const int own = HuntFoundBy(p), others = HuntFoundBy(p ^ 1);
         flag = own == 0 && others >= 1 ? 2 : own >= 1 && others == 0 ? 0 : 1;
     }
     if (flag < 0) return;

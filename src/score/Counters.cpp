@@ -1,6 +1,7 @@
 #include "src/score/Score.h"
 
 #include "src/adx/Bgm.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/sound/SeSlot.h"
@@ -193,7 +194,7 @@ void RingsAdd(int player, std::int16_t amount) {
     SpecialAttackNotice[p] = 60;
 }
 
-int CatchUpBaseLevel(int character, const CatchUpInputs& in) {
+int CatchUpBaseLevel(int player, int character, const CatchUpInputs& in) {
     switch (character) {
     case 0: case 1: {
         const float span = CountersDistance(in.goal, in.start);
@@ -205,8 +206,10 @@ int CatchUpBaseLevel(int character, const CatchUpInputs& in) {
         return 0;
     }
     case 4: case 5:
-        if (in.huntCount > in.otherHuntCount) return 0;
-        return in.otherPiecesFound > in.piecesFound ? 2 : 0;
+        // The hunt count is the distance band to the next piece: the nearer
+        // player is not helped.
+        if (!CurrentHunt || CurrentHunt->band[player] > CurrentHunt->band[player ^ 1]) return 0;
+        return HuntFoundBy(player ^ 1) > HuntFoundBy(player) ? 2 : 0;
     case 6: case 7: {
         const float d = in.otherGauge - in.gauge;
         if (d >= 7.5f) return 3;
@@ -225,7 +228,7 @@ std::int32_t CatchUpLevel2P(int player) {
     if (!PlayerModelGet(player, self) || !PlayerModelGet(player ^ 1, other)) return 0;
     CatchUpInputs in{};
     CatchUpInputsGet(player, in);
-    int level = CatchUpBaseLevel(PlayerCharacter[player], in);
+    int level = CatchUpBaseLevel(player, PlayerCharacter[player], in);
     if (CatchUpSetting == 2) level += (self.characterId == 4 || self.characterId == 5) ? 4 : 3;
     return level;
 }

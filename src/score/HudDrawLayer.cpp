@@ -242,8 +242,10 @@ float ScreenHeight() {
 
 KwTexList* HudConsoleTexList() { return ModePlayTexList(0); }
 
-// The walkers' loaders load their kinds' icons themselves.
-bool HudLifeIconLoadedByLoader(int kind) { return kind == 6 || kind == 7 || kind == 13 || kind == 14; }
+// The walkers' and the treasure hunters' loaders load their kinds' icons themselves.
+bool HudLifeIconLoadedByLoader(int kind) {
+    return kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 13 || kind == 14 || kind == 15 || kind == 16;
+}
 
 KwTexList* HudLifeIconList(int kind) {
     if (kind < 0 || kind > 16) return nullptr;

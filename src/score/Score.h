@@ -107,8 +107,9 @@ int SpecialAttackLevelAdjust(int level, int characterId, int modelKind, int vari
 
 // What CatchUpLevel2P needs to know of the players and their stage is theirs
 // (CatchUpInputs, src/player/Player.h).
-// The base level of a character (before the setting-2 raise).
-int CatchUpBaseLevel(int character, const CatchUpInputs& in);
+// The base level of a player's character (before the setting-2 raise); the
+// hunters' numbers come from the running hunt (CurrentHunt).
+int CatchUpBaseLevel(int player, int character, const CatchUpInputs& in);
 
 // The head-up display and the one routine that draws every on-screen number.
 //
@@ -277,7 +278,8 @@ KwTexList* HudConsoleTexList();
 // STAND-IN (loading only): the character loaders load a character's icon list by
 // its names when the character is loaded; until they are built, each list is
 // loaded by its names (TexListLoadByNames) on first use here; the walkers'
-// kinds (6, 7, 13, 14) are loaded by the walkers' loaders only.
+// kinds (6, 7, 13, 14) and the treasure hunters' (4, 5, 15, 16) are loaded by
+// their loaders only.
 KwTexList* HudLifeIconList(int kind);
 // Loads the life icons of a model kind by their names now (the character
 // loaders); a later first use finds them loaded.

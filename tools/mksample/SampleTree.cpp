@@ -22,6 +22,7 @@ bool BuildDressingTextures(const std::filesystem::path& gd);
 bool BuildPausePictures(const std::filesystem::path& gd);
 bool BuildFrontEndPictures(const std::filesystem::path& gd);
 bool BuildPlayerFiles(const std::filesystem::path& gd);
+bool BuildHunterFiles(const std::filesystem::path& gd);
 bool BuildVillainFiles(const std::filesystem::path& gd);
 bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
@@ -54,6 +55,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildPausePictures(gd)) return false;
     if (!BuildFrontEndPictures(gd)) return false;
     if (!BuildPlayerFiles(gd)) return false;
+    if (!BuildHunterFiles(gd)) return false;
     if (!BuildVillainFiles(gd)) return false;
     if (!BuildWalkerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;

@@ -6,6 +6,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "platform/loading/Loading.h"
 #include "src/Enemy/Enemy.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/OBJECT/Object.h"
 #include "src/land/Land.h"
 #include "src/misc/DressingDraw.h"
@@ -271,6 +272,38 @@ TEST_F(InGameStates, StageLoadStartAndRestartClearTheEnemyTable) {
         EXPECT_EQ(OlvranTriggerMask, 0);
     }
     StageSubsystems = saved;
+}
+
+// The game flow asks the running hunt for new targets: a new start of play
+// keeps the pieces found (new ones in the third mission), a restart from the
+// stage's beginning does not; with no hunt nothing is asked.
+TEST_F(InGameStates, StageStartsAndRestartsAskTheHuntForNewTargets) {
+    struct Case {
+        const char* what;
+        void (*step)();
+        int mission;
+        std::uint8_t restartInPlace, full, keepFound;
+    };
+    const Case cases[] = {
+        {"start of play", [] { StageStartFlags(); }, 0, 0, 0, 1},
+        {"start of play, third mission", [] { StageStartFlags(); }, 3, 0, 1, 0},
+        {"restart from the beginning", [] { StageRestartReset(); }, 0, 0, 1, 0},
+        {"restart in place", [] { StageRestartReset(); }, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HuntManagerWork hunt{};
+        CurrentHunt = &hunt;
+        MissionNumber = static_cast<std::int8_t>(c.mission);
+        RestartInPlace = c.restartInPlace;
+        c.step();
+        EXPECT_EQ(hunt.fullRestartRequest, c.full);
+        EXPECT_EQ(hunt.keepFoundRestartRequest, c.keepFound);
+        CurrentHunt = nullptr;
+        c.step();
+    }
+    MissionNumber = 0;
+    RestartInPlace = 0;
 }
 
 TEST_F(InGameStates, GameOverOfARecordingDemoWritesAPlayableDemo) {

@@ -2,6 +2,7 @@
 // enemy chain, and the read-error warning.
 #include "src/player/PlayerCore.h"
 #include "tests/support/PlayerSupport.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/misc/MiniEvent.h"
 #include "src/score/Score.h"
 #include "tests/support/DressingTestSupport.h"
@@ -104,9 +105,21 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
         PlayerGoalDistance[1] = c.d2;
         EXPECT_EQ(CountdownWinnerOf(c.character), c.winner) << c.d2;
     }
-    PlayerGemsFound[0] = 2;
-    PlayerGemsFound[1] = 1;
-    EXPECT_EQ(CountdownWinnerOf(5), 0);
+    // The hunters: the pieces each found in the running hunt.
+    struct Hunt {
+        std::uint8_t finder[3]; // 0 or 1: found by that player; 9: not found
+        int winner;
+    };
+    const Hunt hunts[] = {{{0, 1, 0}, 0}, {{9, 1, 9}, 1}, {{0, 1, 9}, 3}, {{9, 9, 9}, 3}};
+    for (const Hunt& h : hunts) {
+        HuntManagerWork record{};
+        for (int s = 0; s < 3; ++s) {
+            record.targets[s] = h.finder[s] == 9 ? HuntTarget{3, 0, {}} : HuntTarget{HuntSlotFound, h.finder[s], {}};
+        }
+        CurrentHunt = &record;
+        EXPECT_EQ(CountdownWinnerOf(5), h.winner);
+        CurrentHunt = nullptr;
+    }
     // Two walkers with equal gauges draw.
     for (int p = 0; p < 2; ++p) {
         ASSERT_NE(odytest::MakePlayer(p, 6 + p, 6 + p), nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/main_gc/GameMemory.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -287,27 +288,35 @@ TEST_F(Counters, CatchUpLevels) {
     in.goal[2] = 100.0f;
     in.player[2] = 70.0f;
     in.other[2] = 95.0f; // r = -0.25
-    EXPECT_EQ(CatchUpBaseLevel(0, in), 3);
+    EXPECT_EQ(CatchUpBaseLevel(0, 0, in), 3);
     in.other[2] = 82.0f; // r = -0.12
-    EXPECT_EQ(CatchUpBaseLevel(1, in), 2);
+    EXPECT_EQ(CatchUpBaseLevel(0, 1, in), 2);
     in.other[2] = 76.0f;
-    EXPECT_EQ(CatchUpBaseLevel(0, in), 1);
+    EXPECT_EQ(CatchUpBaseLevel(0, 0, in), 1);
     in.other[2] = 70.0f;
-    EXPECT_EQ(CatchUpBaseLevel(0, in), 0);
-    CatchUpInputs hunt{};
-    hunt.otherPiecesFound = 2;
-    hunt.piecesFound = 1;
-    EXPECT_EQ(CatchUpBaseLevel(4, hunt), 2);
-    hunt.huntCount = 1;
-    EXPECT_EQ(CatchUpBaseLevel(5, hunt), 0);
+    EXPECT_EQ(CatchUpBaseLevel(0, 0, in), 0);
+    // The hunters: the player nearer the next piece (a higher band) is not
+    // helped; else only more pieces found by the other player help.
+    HuntManagerWork record{};
+    record.targets[0] = {HuntSlotFound, 1, {}};
+    record.targets[1] = {HuntSlotFound, 1, {}};
+    record.targets[2] = {HuntSlotFound, 0, {}};
+    CurrentHunt = &record;
+    EXPECT_EQ(CatchUpBaseLevel(0, 4, in), 2);
+    EXPECT_EQ(CatchUpBaseLevel(1, 5, in), 0);
+    record.band[0] = 2;
+    record.band[1] = 1;
+    EXPECT_EQ(CatchUpBaseLevel(0, 4, in), 0);
+    CurrentHunt = nullptr;
+    EXPECT_EQ(CatchUpBaseLevel(1, 5, in), 0);
     CatchUpInputs walk{};
     walk.otherGauge = 8.0f;
-    EXPECT_EQ(CatchUpBaseLevel(6, walk), 3);
+    EXPECT_EQ(CatchUpBaseLevel(0, 6, walk), 3);
     walk.otherGauge = 5.0f;
-    EXPECT_EQ(CatchUpBaseLevel(7, walk), 2);
+    EXPECT_EQ(CatchUpBaseLevel(0, 7, walk), 2);
     walk.otherGauge = 2.5f;
-    EXPECT_EQ(CatchUpBaseLevel(7, walk), 1);
-    EXPECT_EQ(CatchUpBaseLevel(2, walk), 0);
+    EXPECT_EQ(CatchUpBaseLevel(0, 7, walk), 1);
+    EXPECT_EQ(CatchUpBaseLevel(0, 2, walk), 0);
 }
 
 } // namespace

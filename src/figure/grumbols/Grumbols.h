@@ -1,0 +1,144 @@
+#pragma once
+// The treasure hunters and their hunt. A hunting stage hides three pieces
+// among the many hiding places its objects and enemies offer; the manager
+// task chooses them by chance, spread over the stage, follows how near the
+// players come (the radar beep, the close voice, the two-player bands) and
+// declares the stage cleared, or the two-player winner, when the hunt is over.
+#include "src/figure/grumbols/Hunt.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/player/PlayerCore.h"
+
+#include <array>
+#include <cstdint>
+
+struct Task;
+struct TexList;
+struct VertexDeformerWork;
+
+// ---- The family record --------------------------------------------------------------------
+
+// The treasure hunters' CharacterWork: the common head, then the family's own fields.
+struct GrumbolsWork : CharacterWork {
+    std::uint8_t glideBumpEnergy;
+    std::uint8_t punchNext;           // 1: none
+    std::uint8_t stickRingIndex;      // taken modulo 64
+    std::uint8_t stickRing[64];       // high byte of the stick's world heading, 0 without input
+    std::int16_t spiralOfferTimer;
+    std::int16_t actionTimer;         // frames in the current family action
+    std::int16_t climbTimer;
+    std::int16_t glideRoll;
+    std::int16_t digTimer;
+    std::int16_t glideTurnTimer;
+    std::int16_t overlayState;        // Zirra: 3 steady, 2 blending; Vorra0: frame counter 0..13
+    std::int32_t overlayRow;          // Zirra: the overlay motion now playing
+    float digDepth;                   // 0 at the surface, negative below
+    float overlayFrame;               // Zirra: overlay frame, or blend progress while blending
+    std::int32_t sunglassesAngle;     // 0 pushed up, 0x2000 on the eyes
+    KwVector digPosition;
+    KwVector deformerTrackB;
+    KwVector deformerTrackA;
+    VertexDeformerWork* deformerA;
+    VertexDeformerWork* deformerB;
+    VertexDeformerWork* deformerC;
+    TexList* modelTextures;
+    TexList* effectTextures;
+    PlayerFile* modelFile;
+    PlayerFile* motionFile;
+    // Zirra's overlay blend: {old motion, new motion, old frame, 0}, then the
+    // same of their shape motions.
+    KwMotionPair overlayBlend;
+    KwMotionPair overlayShapeBlend;
+};
+
+inline GrumbolsWork* GrumbolsWorkOf(Task* task) { return static_cast<GrumbolsWork*>(CharacterWorkOf(task)); }
+
+// Model kinds of the members.
+enum : std::int8_t { GrumbolKind = 4, ZirraKind = 5, UlvaiKind = 15, Vorra0Kind = 16 };
+
+// ---- Loaders and the task -----------------------------------------------------------------
+
+// Grumbol and Zirra (character ids 4 and 5); in two-player play the slot's
+// variant flag hands over to Ulvai and Vorra0. (The player face's GrumbolLoad
+// and ZirraLoad reach them through the loader table.)
+namespace grumbols {
+void GrumbolLoad(int slot);
+void ZirraLoad(int slot);
+} // namespace grumbols
+void UlvaiLoad(int slot);
+void Vorra0Load(int slot);
+void GrumbolDestruct(Task* task);
+// Puts Grumbol and Zirra into the player face's loader table.
+void GrumbolConnect();
+
+// The four motion-link tables (program data).
+constexpr int GrumbolsLinkRows = 252;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> GrumbolLinks;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> ZirraLinks;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> UlvaiLinks;
+extern const std::array<MotionLinkRow, GrumbolsLinkRows> Vorra0Links;
+
+// The per-frame task of every member.
+void GrumbolsTheMoldrin(Task* task);
+void GrumbolPlaceBodyShape(TaskWork* work, GrumbolsWork* gw);
+
+// ---- The action machine -------------------------------------------------------------------
+
+void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+// Starts an airborne action from the current one.
+void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+// The ground jump: 1 when it jumped.
+int GrumbolJumpCheck(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+
+// ---- Display ------------------------------------------------------------------------------
+void GrumbolDisplay(Task* task);
+void UlvaiDisplay(Task* task);
+void ZirraDisplay(Task* task);
+void Vorra0Display(Task* task);
+void GrumbolShadePass(Task* task);
+void ZirraShadePass(Task* task);
+void Vorra0LatePass(Task* task);
+
+// ---- The hunt manager ---------------------------------------------------------------------
+
+// Creates the manager when the stage and mission have a hunt and none runs.
+void CreateHuntManager();
+void SearchGemsGameManager(Task* task);
+void HuntManagerDestroy(Task* task);
+// Appends a candidate to one of the lists; false (and nothing changes) when
+// the list is full or not allocated.
+bool HuntCandidateAppend(HuntManagerWork& hunt, HuntList list, const HuntTarget& candidate);
+
+// The three choosers. Each skips found slots, draws from the shared
+// generator (after the frame-counter discard outside demos) and raises
+// `remaining` for each slot it fills.
+void HuntChooseTargets1P(HuntManagerWork& hunt);
+void HuntChooseTargets2P(HuntManagerWork& hunt);
+void HuntChooseSingleTarget2P(HuntManagerWork& hunt);
+
+// The two picks every chooser makes with one drawn number r (0..32767): a
+// uniform pick among n, and the far-half pick of a rank among n ranked
+// entries (from the upper half, the larger values).
+int HuntUniformPick(int n, int r);
+int HuntFarHalfRank(int n, int r);
+
+// Distance bands: 0 beyond 500, 1 beyond 300, 2 beyond 100, 3 within 100.
+int HuntBandOf(float distance);
+// The low bits of the stage frame counter that must be zero for a beep at
+// this distance (63, 31, 15), or -1 beyond 500.
+int HuntBeepMask(float distance);
+// The close voice of a model kind (1286, 1287), or 0 for none.
+int HuntCloseVoice(int modelKind);
+
+// What the hunt state asks of the sound this update: the radar beep and a
+// close voice per player (0 none).
+struct HuntCues {
+    bool beep;
+    int voice[2];
+};
+// The hunt state's tracking of the players (the state may become 5 when a
+// two-player game is won); the exec plays the cues it returns.
+HuntCues HuntTrackPlayers(HuntManagerWork& hunt);
+
+// STAND-IN (GrumbolsStandIn.cpp) until the radar and found-piece icons are
+// built: draws nothing.
+void HuntRadarDisplay(Task* task);

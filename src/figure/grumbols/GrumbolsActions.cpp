@@ -1,0 +1,686 @@
+// The treasure hunters' action machine: the family-wide checks, the two
+// doors into it (forced actions and context icons), the jump and the common
+// actions every family has. The family's own actions (glide, digging, climbing,
+// punches, swimming) start nothing yet: a held jump past 60 frames stays a fall.
+#include "src/figure/grumbols/Grumbols.h"
+
+#include "graphics/kw/KwVectorMath.h"
+#include "src/OBJECT/CharacterEffects.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
+#include "src/misc/Misc.h"
+#include "src/sound/SeSlot.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint16_t GrumbolHolding = 0x0800;
+constexpr std::uint16_t GrumbolForcedBit = 0x1000;
+
+int GrumbolsStage() { return static_cast<std::int16_t>(StageNumber); }
+bool GrumbolGrounded(const TaskWork* work) { return (work->flags & 0x3) != 0; }
+bool GrumbolButtons(const CharacterWork* cw) { return cw->playerNumber == 0 || cw->playerNumber == 1; }
+bool GrumbolJumpPressed(const CharacterWork* cw) { return GrumbolButtons(cw) && JumpPressed[cw->playerNumber]; }
+bool GrumbolActionPressed(const CharacterWork* cw) { return GrumbolButtons(cw) && ActionPressed[cw->playerNumber]; }
+
+void GrumbolGo(TaskWork* work, CharacterWork* cw, int action, int row, std::uint16_t clear = 0,
+               std::uint16_t set = 0) {
+    work->mode = static_cast<std::uint8_t>(action);
+    cw->motion.requestedRow = static_cast<std::uint16_t>(row);
+    work->flags = static_cast<std::uint16_t>((work->flags & ~clear) | set);
+}
+
+void GrumbolSound(const TaskWork* work, int id) {
+    if (id) SeRequest(id, work, 1, 0);
+}
+void GrumbolVoiceAt(const TaskWork* work, int id) {
+    if (!id) return;
+    const float at[3] = {work->position.x, work->position.y, work->position.z};
+    SeRequestAt(id, at, work, 2, 127);
+}
+// An id by model kind: Grumbol (and Ulvai where given), Zirra.
+int GrumbolByKind(const CharacterWork* cw, int grumbol, int zirra, int ulvai = 0) {
+    return cw->modelKind == GrumbolKind ? grumbol : cw->modelKind == ZirraKind ? zirra
+                                                  : cw->modelKind == UlvaiKind ? ulvai
+                                                                               : 0;
+}
+
+void GrumbolStopMoving(CharacterWork* cw, VelocityWork* velocity) {
+    PlayerClearVelocity(cw, &PlayerVelocityOf(velocity)->velocity);
+}
+
+bool GrumbolMotionLoaded(int number) {
+    return number >= 0 && number < PlayerMotionSlots && PlayerMotionTable[number].motion;
+}
+
+// Deep water: the water flag set with more than 7 units from the surface down
+// to the ground.
+bool GrumbolDeepWater(const CharacterWork* cw) {
+    return (cw->waterFlags & 0x2) && cw->waterSurfaceHeight - cw->groundHeight > 7.0f;
+}
+
+int GrumbolPending(const TaskWork* work) {
+    if (!(work->flags & GrumbolForcedBit)) return 0;
+    const int code = work->subMode;
+    return code >= 1 && code <= 37 ? code : 0;
+}
+
+void GrumbolRecover(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    work->flags &= static_cast<std::uint16_t>(~0x3Cu);
+    cw->powerFlags &= static_cast<std::uint16_t>(~0xC003u);
+    PlayerStand(work, velocity, cw);
+}
+
+void GrumbolCrashStart(TaskWork* work, CharacterWork* cw, std::uint16_t clear, bool stageVoice) {
+    GrumbolGo(work, cw, 16, cw->forcedActionParam == 123 && stageVoice ? 123 : 24, clear);
+    if (stageVoice && GrumbolsStage() == 33) {
+        VoiceStopAll();
+        const int voice = cw->characterId == 4 ? 2116 : cw->characterId == 5 ? 2203 : 0;
+        if (voice) VoiceRequest(2, voice);
+    } else {
+        GrumbolSound(work, GrumbolByKind(cw, 0x300B, 0x301C, 0x3028));
+    }
+    VibRequest(cw->playerNumber, 0, 15, 3);
+    CrashStarCreate(cw->playerNumber);
+}
+
+// The codes both doors share; `holding` picks the holding column.
+int GrumbolForcedCommon(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw, int code, bool holding) {
+    CharacterWork* cw = gw;
+    const std::uint16_t mask = holding ? 0x2000 : 0x2500;
+    auto drop = [&] {
+        if (holding) PlayerDropHeldObject(work, cw);
+    };
+    switch (code) {
+    case 1:
+        drop();
+        GrumbolGo(work, cw, 2, 8, holding ? 0 : 0x0500, 0x2000);
+        cw->pathDistance = 0.0f;
+        return 1;
+    case 9: {
+        drop();
+        std::uint32_t row = cw->forcedActionParam;
+        if (row == 86 && !GrumbolMotionLoaded(86)) row = 0;
+        GrumbolGo(work, cw, 18, static_cast<int>(row), 0x2500);
+        GrumbolStopMoving(cw, velocity);
+        cw->groundObject = nullptr;
+        return 1;
+    }
+    case 10:
+        drop();
+        GrumbolGo(work, cw, 18, 11, 0x2000, 0x0500);
+        work->rotation[0] = work->rotation[2] = 0;
+        GrumbolStopMoving(cw, velocity);
+        cw->motionSpeed = 2.0f;
+        cw->groundObject = nullptr;
+        return 1;
+    case 16:
+        drop();
+        GrumbolGo(work, cw, 6, 66, 0, 0x0500);
+        cw->jumpHoldCounter = static_cast<std::uint16_t>(cw->physics.jumpHoldFrames);
+        return 1;
+    case 17:
+        if ((holding ? work->mode != 25 : work->mode == 1) || cw->localVelocity.x > cw->physics.jogSpeed) {
+            cw->pathDistance = 0.0f;
+            work->flags = static_cast<std::uint16_t>((work->flags & ~0x0500) | 0x2000);
+        }
+        return 0;
+    case 20:
+        drop();
+        GrumbolGo(work, cw, 51, static_cast<int>(cw->forcedActionParam), 0x2500);
+        GrumbolStopMoving(cw, velocity);
+        return 1;
+    case 22:
+    case 23: {
+        drop();
+        GrumbolGo(work, cw, 38, 55, mask);
+        gw->actionTimer = 180;
+        GrumbolStopMoving(cw, velocity);
+        const int voice = cw->characterId == 4 ? (code == 22 ? 1296 : 1298)
+                          : cw->characterId == 5 ? (code == 22 ? 1297 : 1299)
+                                                 : 0;
+        if (voice) VoiceRequest(2, voice);
+        return 1;
+    }
+    case 24:
+        drop();
+        GrumbolCrashStart(work, cw, mask, !holding);
+        return 1;
+    case 26:
+        GrumbolGo(work, cw, 21, 35, holding ? 0x2008 : 0x2508, GrumbolHolding);
+        cw->heldObject = cw->receivedObject;
+        cw->receivedObject = nullptr;
+        if (cw->heldObject && cw->heldObject->work) cw->heldObject->work->flags |= 0x8000;
+        return 1;
+    case 27:
+        drop();
+        GrumbolGo(work, cw, 55, 57, mask);
+        return 1;
+    case 33:
+        drop();
+        GrumbolGo(work, cw, 53, static_cast<int>(cw->forcedActionParam), 0x2500);
+        return 1;
+    case 36:
+        drop();
+        GrumbolRecover(work, velocity, cw);
+        work->flags &= static_cast<std::uint16_t>(~0x2500u);
+        return 1;
+    case 37:
+        drop();
+        GrumbolGo(work, cw, 57, 59, mask);
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+int GrumbolForcedAction(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    const int code = GrumbolPending(work);
+    if (!code) return 0;
+    CharacterWork* cw = gw;
+    const int common = GrumbolForcedCommon(work, velocity, gw, code, false);
+    if (common >= 0) return common;
+    switch (code) {
+    case 4: GrumbolGo(work, cw, 7, 13, 0x2500); return 1;
+    case 5:
+    case 8:
+        GrumbolGo(work, cw, 10, code == 5 ? 74 : 23, 0x2500);
+        gw->actionTimer = 0;
+        return 1;
+    case 6: GrumbolGo(work, cw, 8, 13, 0x2500); return 1;
+    case 15:
+        PlayerStand(work, velocity, cw);
+        work->flags &= static_cast<std::uint16_t>(~0x2500u);
+        return 1;
+    case 25:
+        GrumbolGo(work, cw, 53, 56, 0x2500);
+        cw->breathCounter = 0;
+        return 1;
+    case 35: GrumbolGo(work, cw, 52, 23, 0x0500, 0x2000); return 1;
+    default: return 0;
+    }
+}
+
+int GrumbolForcedActionHolding(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    const int code = GrumbolPending(work);
+    if (!code) return 0;
+    CharacterWork* cw = gw;
+    const int common = GrumbolForcedCommon(work, velocity, gw, code, true);
+    if (common >= 0) return common;
+    switch (code) {
+    case 4: GrumbolGo(work, cw, 30, 45, 0x2000); return 1;
+    case 6: GrumbolGo(work, cw, 31, 45, 0x2000); return 1;
+    case 8: GrumbolGo(work, cw, 28, 47, 0x2000); return 1;
+    case 15: GrumbolGo(work, cw, 21, 35, 0x2000); return 1;
+    case 25: cw->breathCounter = 0; return 0;
+    default: return 0;
+    }
+}
+
+int GrumbolForced(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    return work->flags & GrumbolHolding ? GrumbolForcedActionHolding(work, velocity, gw)
+                                        : GrumbolForcedAction(work, velocity, gw);
+}
+
+int GrumbolContextAction(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if (!GrumbolActionPressed(cw)) return 0;
+    const int count = cw->actionQueueCount;
+    if (count <= 0) return 0;
+    const int queued = count < 8 ? count : 8;
+    int code = -1;
+    for (int i = 0; i < queued; ++i) {
+        if (cw->actionQueue[i] == cw->actionIcon) code = cw->actionIcon;
+    }
+    if (code < 0) {
+        code = cw->actionQueue[0];
+        if (GrumbolsStage() == 90 && (code == 71 || code == 74 || code == 77)) return 0;
+    }
+    cw->takenIcon = static_cast<std::int8_t>(code);
+    switch (code) {
+    case 10: PlayerEnterFall(work, cw); return 1;
+    case 19: PlayerEnterAction19(work, cw); return 1;
+    case 20: PlayerEnterAction20(work, cw); return 1;
+    case 22: PlayerPickUp(work, cw); return 1;
+    case 24: PlayerDropAndStand(work, velocity, cw); return 1;
+    case 26: PlayerEnterAction26(work, cw); return 1;
+    case 33: PlayerEnterAction33(work, cw); return 1;
+    case 41: PlayerEnterAction41(work, cw); return 1;
+    case 42: PlayerEnterAction42(work, cw); return 1;
+    case 43: PlayerEnterAction43(work, cw); return 1;
+    case 45: PlayerEnterAction45(work, cw); return 1;
+    case 46: PlayerEnterAction46(work, cw); return 1;
+    case 48: PlayerEnterAction48(work, cw); return 1;
+    case 49: PlayerEnterAction49(work, cw); return 1;
+    case 23: GrumbolGo(work, cw, 23, 43, 0x2500); return 1;
+    case 44: GrumbolGo(work, cw, 44, 73, 0x2500); return 1;
+    case 50: GrumbolGo(work, cw, 50, 0, 0x2500); return 1;
+    case 86:
+        cw->localVelocity = {0.0f, 0.0f, 0.0f};
+        GrumbolStopMoving(cw, velocity);
+        work->mode = 86;
+        return 1;
+    default:
+        // The family's own starts (digging, punches, the dive, the sunglasses,
+        // the two-player specials, the water jump-out) are not built yet.
+        return 0;
+    }
+}
+
+bool GrumbolRunStart(TaskWork* work, CharacterWork* cw) {
+    if (work->flags & 0x4000) return false;
+    float magnitude = 0.0f;
+    PlayerGetStickInput(work, cw, nullptr, &magnitude);
+    if (magnitude == 0.0f) return false;
+    if (!(work->flags & 0x2000) && cw->controlLockTimer != 0) return false;
+    GrumbolGo(work, cw, 1, 6);
+    return true;
+}
+
+bool GrumbolLeftGround(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (!PlayerGroundLostCheck(work, velocity, gw)) return false;
+    gw->actionTimer = 0;
+    return true;
+}
+
+// The landing after an airborne action; `holding` uses the holding rows.
+void GrumbolLanding(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, bool holding) {
+    if (PlayerStickReversed(work, cw) && cw->localVelocity.x > 0.0f) {
+        GrumbolGo(work, cw, holding ? 27 : 12, holding ? 33 : 18);
+        cw->motion.nextRow = 0;
+    } else if (PlayerStopToStand(work, velocity, cw)) {
+        const PlayerVelocityView* v = PlayerVelocityOf(velocity);
+        work->rotation[0] = v->angles[0];
+        work->rotation[2] = v->angles[2];
+        const float speed = VecLength(v->velocity);
+        const bool hard = speed >= 2.5f;
+        cw->motion.requestedRow = static_cast<std::uint16_t>(holding ? (hard ? 48 : 35)
+                                                             : speed < 1.0f ? 1
+                                                             : hard          ? 17
+                                                                             : 16);
+        if (hard) VibRequest(cw->playerNumber, 0, 15, 6);
+    } else {
+        work->mode = holding ? 25 : 1;
+        PlayerRunMotionBySpeed(work, cw);
+    }
+    work->flags &= static_cast<std::uint16_t>(~0x0500u);
+    GrumbolSound(work, cw->modelKind == Vorra0Kind ? 0x2018 : 0x2003);
+}
+
+// The throw of actions 20, 26 and 33 (1 when the object left the hands).
+int GrumbolThrow(TaskWork* work, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if (!cw->heldObject) {
+        const bool was = work->flags & GrumbolHolding;
+        work->flags &= static_cast<std::uint16_t>(~GrumbolHolding);
+        return was ? 1 : 0;
+    }
+    const int row = cw->motion.currentRow;
+    const float frame = cw->motion.frame;
+    TaskWork* object = cw->heldObject->work;
+    VelocityWork* objectVelocity = cw->heldObject->velocityWork;
+    auto release = [&](KwVector local) {
+        if (object) object->flags &= static_cast<std::uint16_t>(~0x8000u);
+        if (objectVelocity) {
+            CalcVectorLocalToWorld(work, &local);
+            PlayerVelocityOf(objectVelocity)->velocity = local;
+        }
+        work->flags &= static_cast<std::uint16_t>(~GrumbolHolding);
+        cw->heldObject = nullptr;
+        GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3005, 0x3016));
+        GrumbolSound(work, 0x8007);
+        return 1;
+    };
+    if ((row == 49 && frame >= 3.0f) || (row == 51 && frame >= 2.0f) || (row == 50 && frame >= 3.0f) ||
+        (row == 52 && frame >= 2.0f)) {
+        return release({2.0f, 0.8f, 0.0f});
+    }
+    if (row == 53 && frame <= (cw->characterId == 4 ? 2.0f : 6.0f)) {
+        if (object) {
+            object->flags &= static_cast<std::uint16_t>(~0x8000u);
+            PushObjectFromPlayer(object, work, cw);
+        }
+        work->flags &= static_cast<std::uint16_t>(~GrumbolHolding);
+        cw->heldObject = nullptr;
+        return 1;
+    }
+    return 0;
+}
+
+void GrumbolPickUpStep(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    PlayerAlignToHoldable(velocity, work, cw);
+    // The frame counts once the pick-up motion itself plays.
+    const bool playing = cw->motion.currentRow == cw->motion.requestedRow && cw->motion.playState != 2;
+    const float from = cw->characterId == 4 ? 2.0f : 6.0f;
+    if (!playing || cw->motion.frame < from) return;
+    // The object in front, held by its own hold kind (the pick-up action is not
+    // one in which a new object is looked for).
+    Task* target = cw->holdTarget;
+    if (PlayerHoldableDirection(work, cw) == 4 && target && target->work &&
+        (PlayerHoldKind(target->work, cw, work) & 0x200)) {
+        work->mode = 21;
+        GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3004, 0x3015));
+        GrumbolSound(work, 0x2004);
+        cw->heldObject = cw->holdTarget;
+        if (cw->heldObject->work) cw->heldObject->work->flags |= 0x8000;
+        work->flags = static_cast<std::uint16_t>((work->flags & ~0x8u) | GrumbolHolding);
+        return;
+    }
+    if (work->mode != 54) {
+        work->mode = 0;
+        cw->idleCounter = 0;
+        PlayerStandMotion(work, velocity, cw);
+    }
+}
+
+// The checks every action begins with: 1 when one of them acted.
+bool GrumbolDoors(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    return GrumbolForced(work, velocity, gw) || GrumbolContextAction(work, velocity, gw);
+}
+
+void GrumbolHitCheck(TaskWork* work, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if (cw->powerFlags & 0x8000) {
+        work->flags |= 0x8000;
+        work->timer = 0;
+    } else if (work->timer == 0) {
+        if (PlayerCheckDamage(work, cw)) {
+            work->flags |= 0x8000;
+            if (cw->heldObject) PlayerDropHeldObject(work, cw);
+            work->flags &= static_cast<std::uint16_t>(~0x3900u);
+            cw->powerFlags &= static_cast<std::uint16_t>(~0x3u);
+        } else {
+            work->flags &= static_cast<std::uint16_t>(~0x8000u);
+        }
+    } else if (work->timer != 0x7FF0) {
+        if (!VictoryPoseMask) --work->timer;
+        work->flags &= static_cast<std::uint16_t>(~0x4u);
+    }
+}
+
+void GrumbolOffers(TaskWork* work, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if (work->mode == 0) PlayerOfferFluteIcon(cw);
+    if (GrumbolGrounded(work) && (work->mode == 0 || work->mode == 1) && cw->actionIcon == 50) PlayerPushIcon(cw, 50);
+    PlayerOfferHoldIcons(work, cw);
+    PlayerOfferHeldIcons(work, cw);
+    if ((work->mode == 22 || work->mode == 23) && (PlayerCheckHoldable(work, cw) & 0xC00)) PlayerPushIcon(cw, 24);
+    if (work->mode == 0) {
+        if (cw->actionQueueCount == 0) PlayerPushIcon(cw, 3);
+        PlayerPushIcon(cw, 42);
+    }
+}
+
+// Airborne: a press jumps again (row 68); a jump held past 60 frames would
+// start the glide, which stays a fall until the glide is built.
+void GrumbolFallControls(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if (GrumbolJumpPressed(cw)) {
+        GrumbolJump(work, velocity, gw);
+        return;
+    }
+    if (GrumbolButtons(cw) && JumpHeld[cw->playerNumber]) ++gw->actionTimer;
+}
+
+} // namespace
+
+// ---- The jump ------------------------------------------------------------------------------
+
+void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if (cw->groundObject && cw->groundObject->extraWork) {
+        const auto* words = reinterpret_cast<const float*>(cw->groundObject->extraWork);
+        PlayerVelocityOf(velocity)->push = {words[4], words[5], words[6]};
+    }
+    const bool deep = GrumbolDeepWater(cw);
+    const int from = work->mode;
+    if (from == 10 || from == 15) {
+        cw->motion.requestedRow = 68;
+    } else if (from == 59) {
+        cw->motion.requestedRow = 108;
+    } else {
+        cw->localVelocity.y = cw->physics.jumpSpeed;
+        cw->motion.requestedRow = 65;
+        if (!deep) GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3000, 0x3011, 0x3020));
+    }
+    if (from != 59) {
+        if (deep) {
+            const float at[3] = {work->position.x, work->position.y, work->position.z};
+            SeRequestAtTimed(0x7003, at, work, 1, 0, 60);
+        } else {
+            GrumbolSound(work, cw->modelKind == Vorra0Kind ? 0x2017 : cw->characterId == 4 ? 0x2000 : 0x2001);
+        }
+    }
+    work->flags = static_cast<std::uint16_t>((work->flags & ~0x2102u) | 0x0400);
+    work->mode = 6;
+    cw->jumpHoldCounter = 0;
+}
+
+int GrumbolJumpCheck(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if ((work->flags & 0x4000) || !GrumbolJumpPressed(cw)) return 0;
+    if (work->flags & GrumbolHolding) {
+        if (PlayerCheckHoldable(work, cw) & 0x200) {
+            work->mode = 29;
+            cw->localVelocity.y = cw->physics.jumpSpeed;
+            cw->motion.requestedRow = 45;
+            work->flags &= static_cast<std::uint16_t>(~0x2u);
+            cw->jumpHoldCounter = 0;
+            if (GrumbolDeepWater(cw)) {
+                const float at[3] = {work->position.x, work->position.y, work->position.z};
+                SeRequestAtTimed(0x7003, at, work, 1, 0, 60);
+            } else {
+                GrumbolSound(work, cw->characterId == 4 ? 0x2000 : 0x2001);
+                GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3000, 0x3011, 0x3020));
+            }
+            return 1;
+        }
+        PlayerDropHeldObject(work, cw);
+    }
+    GrumbolJump(work, velocity, gw);
+    return 1;
+}
+
+// ---- The machine ---------------------------------------------------------------------------
+
+void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    GrumbolHitCheck(work, gw);
+    GrumbolOffers(work, gw);
+    const bool air = !GrumbolGrounded(work);
+    switch (work->mode) {
+    case 0:
+        if (GrumbolDoors(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw) || GrumbolRunStart(work, cw))
+            return;
+        if (cw->groundNormal.y < 0.77f && VecLength(cw->localVelocity) > cw->physics.slideSpeed) {
+            work->mode = 17;
+            cw->motion.requestedRow = PlayerTurnDownhill(cw, work, velocity) >= 0 ? 28 : 29;
+        }
+        return;
+    case 1:
+        if (GrumbolDoors(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw) || PlayerStopToStand(work, velocity, cw))
+            return;
+        if (PlayerStickReversed(work, cw) && cw->localVelocity.x > cw->physics.walkSpeed) {
+            GrumbolGo(work, cw, 12, 18);
+            cw->motion.nextRow = 0;
+            GrumbolSound(work, 0x2002);
+        }
+        return;
+    case 6:
+        if (GrumbolDoors(work, velocity, gw)) return;
+        if (!air) return GrumbolLanding(work, velocity, cw, false);
+        if (PlayerJumpHeld(cw)) cw->localVelocity.y += cw->physics.jumpHoldAccel * 0.8f;
+        if (cw->localVelocity.y < 0.0f && (cw->motion.currentRow == 65 || cw->motion.currentRow == 66))
+            cw->motion.requestedRow = 67;
+        return;
+    case 7:
+    case 8:
+        if (GrumbolForced(work, velocity, gw)) return;
+        if (cw->localVelocity.y < 0.0f) {
+            GrumbolGo(work, cw, 10, work->mode == 8 && cw->motion.currentRow == 92 ? 93 : 14);
+            gw->actionTimer = 0;
+        }
+        return;
+    case 10:
+        if (GrumbolForced(work, velocity, gw)) return;
+        if (!air) return GrumbolLanding(work, velocity, cw, false);
+        GrumbolFallControls(work, velocity, gw);
+        return;
+    case 12:
+        if (GrumbolForced(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw))
+            return;
+        if (cw->motion.requestedRow != 18) PlayerStand(work, velocity, cw);
+        return;
+    case 15:
+        if (GrumbolForced(work, velocity, gw) || work->timer == 120) return;
+        if (!air) {
+            if (PlayerStopToStand(work, velocity, cw)) {
+                cw->motion.requestedRow = 22;
+            } else {
+                work->mode = 1;
+                PlayerRunMotionBySpeed(work, cw);
+            }
+        } else if (GrumbolJumpPressed(cw)) {
+            GrumbolJump(work, velocity, gw);
+        }
+        return;
+    case 16:
+        if (GrumbolForced(work, velocity, gw)) return;
+        if (cw->motion.requestedRow == 24 || cw->motion.requestedRow == 123) return;
+        if (GrumbolLeftGround(work, velocity, gw)) return;
+        if (cw->motion.requestedRow == 25 || cw->motion.requestedRow == 124) return;
+        PlayerStand(work, velocity, cw);
+        return;
+    case 17:
+        if (GrumbolDoors(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw) || GrumbolRunStart(work, cw))
+            return;
+        if (VecLength(cw->localVelocity) <= cw->physics.slideSpeed || cw->groundNormal.y >= 0.98f) {
+            work->mode = 0;
+            cw->idleCounter = 0;
+            cw->motion.requestedRow = 1;
+        }
+        return;
+    case 18:
+        GrumbolForced(work, velocity, gw);
+        return;
+    case 19:
+        if (GrumbolForced(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw)) return;
+        GrumbolPickUpStep(work, velocity, gw);
+        return;
+    case 20:
+    case 26:
+        if (GrumbolForced(work, velocity, gw) || GrumbolThrow(work, gw)) return;
+        if (cw->motion.requestedRow == 49 || cw->motion.requestedRow == 50 || cw->motion.requestedRow == 53) return;
+        PlayerStand(work, velocity, cw);
+        return;
+    case 21:
+        if (GrumbolForced(work, velocity, gw) || PlayerEndHold(work, velocity, cw) ||
+            GrumbolLeftGround(work, velocity, gw) || GrumbolContextAction(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw))
+            return;
+        {
+            float magnitude = 0.0f;
+            PlayerGetStickInput(work, cw, nullptr, &magnitude);
+            if (magnitude != 0.0f) GrumbolGo(work, cw, 25, 38);
+        }
+        return;
+    case 25:
+        if (GrumbolForced(work, velocity, gw) || PlayerEndHold(work, velocity, cw) ||
+            GrumbolContextAction(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw)) {
+            work->flags &= static_cast<std::uint16_t>(~0x2000u);
+            return;
+        }
+        if (PlayerStopToStand(work, velocity, cw)) {
+            work->mode = 21;
+            cw->motion.requestedRow = 35;
+            work->flags &= static_cast<std::uint16_t>(~0x2000u);
+            return;
+        }
+        if (PlayerStickReversed(work, cw) && cw->localVelocity.x > cw->physics.walkSpeed) {
+            GrumbolGo(work, cw, 27, 33, 0x2000);
+            GrumbolSound(work, 0x2002);
+        }
+        return;
+    case 27:
+        if (GrumbolForced(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw))
+            return;
+        if (cw->localVelocity.x <= 0.0f && PlayerStickReversed(work, cw)) {
+            GrumbolGo(work, cw, 25, 34);
+            PlayerRunControl(work, velocity, cw);
+            work->rotation[1] = PlayerVelocityOf(velocity)->angles[1];
+        } else if (cw->motion.requestedRow != 33) {
+            GrumbolGo(work, cw, 21, 35);
+        }
+        return;
+    case 28:
+        if (GrumbolDoors(work, velocity, gw)) return;
+        if (!air) GrumbolLanding(work, velocity, cw, true);
+        return;
+    case 29:
+        if (GrumbolForced(work, velocity, gw)) return;
+        if (!air) return GrumbolLanding(work, velocity, cw, true);
+        if (PlayerJumpHeld(cw)) cw->localVelocity.y += cw->physics.jumpHoldAccel * 0.4f;
+        if (GrumbolContextAction(work, velocity, gw)) return;
+        if (cw->localVelocity.y < 0.0f) GrumbolGo(work, cw, 28, 46);
+        return;
+    case 30:
+    case 31:
+        if (work->mode == 30 && GrumbolForced(work, velocity, gw)) return;
+        if (cw->localVelocity.y < 0.0f) GrumbolGo(work, cw, 28, 46);
+        return;
+    case 33:
+        if (GrumbolForced(work, velocity, gw)) return;
+        if (!air) return GrumbolLanding(work, velocity, cw, (work->flags & GrumbolHolding) != 0);
+        if (GrumbolThrow(work, gw)) return;
+        if (cw->motion.requestedRow != 51 && cw->motion.requestedRow != 52) {
+            GrumbolGo(work, cw, 10, 15);
+            gw->actionTimer = 0;
+        }
+        return;
+    case 38:
+        if (GrumbolForced(work, velocity, gw)) return;
+        {
+            float magnitude = 0.0f;
+            PlayerGetStickInput(work, cw, nullptr, &magnitude);
+            const std::uint32_t pad = GrumbolButtons(cw) ? PadStates[cw->playerNumber].pressed : 0;
+            if (magnitude > 0.5f || (pad & 0x306FE)) gw->actionTimer = static_cast<std::int16_t>(gw->actionTimer - 20);
+            if (gw->actionTimer <= 0) PlayerStand(work, velocity, cw);
+        }
+        return;
+    case 42:
+    case 53:
+        if (GrumbolForced(work, velocity, gw)) return;
+        if (cw->motion.motionFlags & PlayerMotionEnded) PlayerStand(work, velocity, cw);
+        return;
+    case 50:
+        if (!GrumbolForced(work, velocity, gw)) PlayerStand(work, velocity, cw);
+        return;
+    case 51:
+        if (!GrumbolForced(work, velocity, gw)) GrumbolJumpCheck(work, velocity, gw);
+        return;
+    case 54:
+        if ((work->flags & GrumbolForcedBit) && work->subMode == 15) {
+            PlayerStand(work, velocity, cw);
+            work->flags &= static_cast<std::uint16_t>(~0x2500u);
+        }
+        return;
+    case 86:
+        GrumbolForced(work, velocity, gw);
+        return;
+    default:
+        // The family's own actions and the rarer common ones are not built yet:
+        // only the forced door stays open.
+        GrumbolForced(work, velocity, gw);
+        return;
+    }
+}
