@@ -3,6 +3,7 @@
 #include "platform/extras/ExtraPages.h"
 #include "src/Enemy/Enemy.h"
 #include "src/FrontEnd.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
@@ -18,6 +19,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     EnemyRegister,       // the enemy table the stage starts and restarts clear
     PlayerConnect,       // the character loaders and what the layers below ask of the players
     VorbexConnect,       // the villain on foot takes character id 3 from the bare player
+    ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
     VWalkerConnect,      // the walkers take character ids 6 and 7
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
 };

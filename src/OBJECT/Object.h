@@ -1,14 +1,16 @@
 #pragma once
-// What the rest of the game uses of the object framework: text pictures and
-// their fonts, the message window, the small animals' models, the fog state of
-// a stage start, the stage hook table's water-ripple spawner, the explosion
-// blasts' test hook. (The task system reaches the framework's depth-sorted
-// draw queue through its hook table, TaskHooks.)
+// What the rest of the game uses of the object framework below the framework's
+// own library (src/OBJECT/ObjectFramework.h): text pictures and their fonts,
+// the message window, the small animals' models, the fog state of a stage
+// start, the explosion blasts' test hook, and the stage hook table. (The task
+// system reaches the framework's depth-sorted draw queue through its hook
+// table, TaskHooks, which the framework fills at program start.)
 //
-// STAND-IN: the object framework is not built. ObjectStandIn.cpp answers for it:
-// a text picture keeps its text and a measured size, and what would be drawn
-// is recorded in the dressing draw log while a test records (DressingDraw.h).
-// When the framework lands its own code replaces that file; callers stay.
+// STAND-IN: the text pictures, the message window, the small animals, the fog
+// reset and the blasts are not built. ObjectStandIn.cpp answers for them: a
+// text picture keeps its text and a measured size, and what would be drawn is
+// recorded in the dressing draw log while a test records (DressingDraw.h).
+// When they land their own code replaces that file; callers stay.
 #include "src/OBJECT/CharacterEffects.h"
 
 #include <cstdint>
@@ -66,9 +68,10 @@ extern std::int32_t (*BlastTestHook)(const KwVector* position);
 // stage does not have that thing). Zero at program start (StageHooks.cpp).
 struct KwVector;
 struct Task;
+struct Particle;
 struct StageHookTable {
     void (*scatterRings)(int player);                                                          // 0
-    void* (*dust)(const KwVector* position, const KwVector* velocity, float size);              // 1
+    Particle* (*dust)(const KwVector* position, const KwVector* velocity, float size);          // 1
     void (*itemPanel)(int player, int item);                                                   // 2
     void (*gemPiece)(const KwVector* position, int targetKind, int targetId);                  // 3
     Task* (*gemFoundSign)(int player, int look);                                               // 4
@@ -81,6 +84,17 @@ struct StageHookTable {
     std::int32_t (*stageQuery)();                                                              // 11
 };
 extern StageHookTable StageHooks;
+// A stage start fills a slot only while it is empty; a stage end clears a slot
+// only while it still holds what that stage put there. So a slot filled by
+// another module sharing the stage survives this stage's start and end.
+template <class Slot>
+void StageHookInstall(Slot& slot, Slot function) {
+    if (!slot) slot = function;
+}
+template <class Slot>
+void StageHookRemove(Slot& slot, Slot function) {
+    if (slot == function) slot = nullptr;
+}
 // Whether the stage's hook table has a water-ripple spawner.
 bool StageHasWaterRipple();
 

@@ -1,5 +1,6 @@
-// STAND-IN for the object framework, which is not built yet (see Object.h).
-// Delete this file and ObjectStandIn.h when it lands.
+// STAND-IN for the parts of the object framework not built yet (see Object.h):
+// text pictures, the message window, small animals, fog reset, blasts. Delete this
+// file and ObjectStandIn.h when they land.
 #include "src/OBJECT/ObjectStandIn.h"
 
 #include "src/misc/DressingDraw.h"

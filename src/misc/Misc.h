@@ -145,6 +145,9 @@ int FadeToColorStep(int alpha, int red, int green, int blue);
 
 // Draws the quad (called only by the task display body).
 void FadeQuadDraw();
+// One ARGB colour over the whole screen (the side areas of a wide window too)
+// at a depth given as a negative z, fog off around it.
+void ScreenQuadFill(std::uint32_t colour, float z, int translucent);
 
 // Ending a stage: StageClear (every goal, boss and mission condition calls it),
 // StageFailEnd and the victory set-up of the result scene.

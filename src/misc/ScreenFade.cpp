@@ -72,31 +72,35 @@ int FadeToColorStep(int alpha, int red, int green, int blue) {
     return moved ? 0 : 1;
 }
 
-void FadeQuadDraw() {
-    const int level = FadeChannel(24);
-    if (level == 0) return;
+void ScreenQuadFill(std::uint32_t colour, float z, int translucent) {
     KwFogSettings& fog = kwFogSettings();
     fog.enable = 0;
     kwRefreshFog();
 
-    // Cover the side areas of a wide window as well. The quad lies at depth 0.999,
-    // just beyond the near plane (the 2D calls take the depth as a negative z).
+    // Cover the side areas of a wide window as well (the 2D calls take the
+    // depth as a negative z).
     const float sx = ScreenWidth / 640.0f;
     const float sy = ScreenHeight / 480.0f;
     const float left = (sx / sy - 1.0f) * -320.0f;
     const float right = 640.0f * sx;
     const float bottom = 480.0f * sy;
-    constexpr float z = -0.999f;
     const KwColorVertex quad[4] = {
-        {left, 0.0f, z, FadeColor},
-        {right, 0.0f, z, FadeColor},
-        {left, bottom, z, FadeColor},
-        {right, bottom, z, FadeColor},
+        {left, 0.0f, z, colour},
+        {right, 0.0f, z, colour},
+        {left, bottom, z, colour},
+        {right, bottom, z, colour},
     };
     // Source alpha / inverse source alpha in the current material's blend fields.
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
-    kwDrawPolygon2D(level != 255 ? 1 : 0, 4, quad);
+    kwDrawPolygon2D(translucent, 4, quad);
 
     fog.enable = 1;
     kwRefreshFog();
+}
+
+void FadeQuadDraw() {
+    const int level = FadeChannel(24);
+    if (level == 0) return;
+    // The quad lies at depth 0.999, just beyond the near plane.
+    ScreenQuadFill(FadeColor, -0.999f, level != 255 ? 1 : 0);
 }

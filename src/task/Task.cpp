@@ -309,11 +309,6 @@ void TaskDisplayRing(Task* head, TaskPassField pass) {
     }
 }
 
-bool TaskLevelsHidden() {
-    const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
-    return DisplayHide == 3 || (DisplayHide == 1 && screen == 0) || (DisplayHide == 2 && screen == 1);
-}
-
 void TaskDisplayPassLevels(TaskPassField pass, bool hidden) {
     TaskDisplayRing(TaskLevelHeads[0], pass);
     TaskDisplayRing(TaskLevelHeads[1], pass);
@@ -453,6 +448,11 @@ void TaskDisplayBody() {
 }
 
 } // namespace
+
+bool TaskLevelsHidden() {
+    const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
+    return DisplayHide == 3 || (DisplayHide == 1 && screen == 0) || (DisplayHide == 2 && screen == 1);
+}
 
 void TaskDisplaySorted(Task* head) {
     if (!head) return;

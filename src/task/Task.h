@@ -144,6 +144,8 @@ void TaskDisplayAll();
 // (level 0) sets up that screen's view.
 void TaskDisplayAll2P();
 void TaskDisplaySorted(Task* head);
+// True while the per-screen setting hides levels 2 to 5 on the screen being drawn.
+bool TaskLevelsHidden();
 
 // The first debug display switch: the play frame toggles it while DebugSwitch is 1;
 // while it is on, TaskDisplayAll keeps player 1's rings at 999.

@@ -57,7 +57,7 @@ const Leg Legs[LegCount] = {
 
 // What each leg saw.
 struct Seen {
-    int ringsAtEnd = -1;
+    int ringsAtHit = -1;  // right after the hit (the scattered rings may be caught again later)
     int longestTimer = 0;
     bool timerRanOut = false;
     bool dead = false;
@@ -75,16 +75,6 @@ ActionWindowWork* WindowOf(Task* player) {
         if (c->next == player->child) break;
     }
     return nullptr;
-}
-
-// The stage's ring slot: the rings go, or without one the player is killed.
-void TakeRingsOrKill(int player) {
-    if (Rings[player & 1] > 0) {
-        Rings[player & 1] = 0;
-        return;
-    }
-    const int id = PlayerGetCharacter(player);
-    if (id != 6 && id != 7) PlayerKill(player);
 }
 
 struct ActionRun {
@@ -113,6 +103,7 @@ struct ActionRun {
             break;
         case Attacked:
         case Ringless:
+            // Ten rings, or none (whatever was caught again of the scattered rings goes).
             Rings[0] = leg == Attacked ? 10 : 0;
             PlayerProps::attacker->work->position = {l.start.x + 3.0f, l.start.y, l.start.z};
             break;
@@ -129,7 +120,7 @@ struct ActionRun {
         if (!w || !cw) return;
         if (leg >= 0 && leg < LegCount) {
             Seen& s = seen[leg];
-            s.ringsAtEnd = Rings[0];
+            if (s.ringsAtHit < 0 && w->timer) s.ringsAtHit = Rings[0];
             s.longestTimer = std::max<int>(s.longestTimer, w->timer);
             s.timerRanOut = s.timerRanOut || (s.longestTimer == 120 && w->timer == 0);
             s.dead = s.dead || (cw->powerFlags & PlayerPowerDead);
@@ -179,8 +170,7 @@ protected:
         for (Seen& s : ActionRun::seen) s = {};
         ActionRun::leg = -1;
         ActionRun::legFrame = 0;
-        samplestage::Stage::props = true;
-        PlayerProps::ringSlot = TakeRingsOrKill;
+        samplestage::Stage::props = true;  // with the stage's scattered rings in the ring slot
         samplestage::Stage::everyFrame = ActionRun::Frame;
     }
     void TearDown() override {
@@ -205,7 +195,7 @@ TEST_F(HeadlessPlayerActionRun, HitsPickUpsAndEdgesOfTheBarePlayer) {
     ASSERT_GE(ActionRun::leg, LegCount) << "the stage ran every leg";
 
     const Seen* s = ActionRun::seen;
-    EXPECT_EQ(s[Attacked].ringsAtEnd, 0) << "the attacker takes the rings";
+    EXPECT_EQ(s[Attacked].ringsAtHit, 0) << "the attacker takes the rings";
     EXPECT_EQ(s[Attacked].longestTimer, 120);
     EXPECT_TRUE(s[Attacked].timerRanOut) << "blinks 120 frames, then can be hit again";
     EXPECT_FALSE(s[Attacked].dead);
@@ -223,7 +213,7 @@ TEST_F(HeadlessPlayerActionRun, HitsPickUpsAndEdgesOfTheBarePlayer) {
     EXPECT_NEAR(s[FallOff].endY, -50.0f, 0.05f);
     EXPECT_TRUE(s[DamagingGround].actions.count(15)) << "hurt by the damaging patch";
     EXPECT_EQ(s[DamagingGround].longestTimer, 120);
-    EXPECT_EQ(s[DamagingGround].ringsAtEnd, 0);
+    EXPECT_EQ(s[DamagingGround].ringsAtHit, 0);
     EXPECT_FALSE(s[DamagingGround].dead);
 }
 

@@ -20,6 +20,8 @@
 #include "tools/land/TestLandCourse.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/set/SetObject.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
@@ -209,8 +211,8 @@ struct LoopPath {
 
 // What the players meet on the sample stage: an attacker (a list-2 shape that
 // hurts players), a holdable (class 10, carried), a pullable (class 13) and
-// the stage's ring slot. Each object registers its collision every update;
-// a held object rides in front of its holder.
+// the stage's ring slot (the scattered rings). Each object registers its
+// collision every update; a held object rides in front of its holder.
 struct PlayerProps {
     static inline CollisionShape attackShape = {0, ColliFormSphere, 0, 0x21, 0, {0, 2, 0}, 3.0f, 0, 0, 0, 0, 0, 0};
     static inline CollisionShape boxShape = {0, ColliFormBox, 0x11, 0, 0, {0, 2, 0}, 2.0f, 2.0f, 2.0f, 0, 0, 0, 0};
@@ -218,8 +220,6 @@ struct PlayerProps {
     static inline Task* attacker = nullptr;
     static inline Task* holdable = nullptr;
     static inline Task* pullable = nullptr;
-    // The stage's ring slot (the scattered rings): the test's stand-in.
-    static inline void (*ringSlot)(int player) = nullptr;
 
     static Task* Make(const char* name, CollisionShape* shape, int kind, int holdClass, const KwVector& at) {
         Task* task = TaskCreateWithWork(2, name, Exec, TaskWithWork | TaskWithVelocityWork);
@@ -229,14 +229,14 @@ struct PlayerProps {
         return task;
     }
     static void Start() {
-        if (ringSlot && !StageHooks.scatterRings) StageHooks.scatterRings = ringSlot;
+        StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
         const KwVector away = {0.0f, -5000.0f, 0.0f};
         attacker = Make("SampleAttacker", &attackShape, 2, 0, away);
         holdable = Make("SampleHoldable", &boxShape, 4, 10, away);
         pullable = Make("SamplePullable", &pullShape, 4, 13, away);
     }
     static void End() {
-        if (StageHooks.scatterRings == ringSlot) StageHooks.scatterRings = nullptr;
+        StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
         attacker = holdable = pullable = nullptr;
     }
     static void Exec(Task* self) {
@@ -254,6 +254,27 @@ struct PlayerProps {
             return;
         }
         ColliRegister(self);
+    }
+};
+
+// The stage's placed rings (its set file, row 0 of its object list), drawn
+// through the stage's draw queue, with the particle core for their sparkles.
+struct PlacedRings {
+    static constexpr ObjectListRow rows[1] = {{TaskWithWork, 2, 0x10, 0.0f, Ring, "RING"}};
+    static constexpr ObjectList list = {1, rows};
+    static inline SetFile* file = nullptr;
+    static bool Start() {
+        EpTaskCreate(128, nullptr);
+        ParticleCoreCreate();
+        file = SetFileLoad(nullptr, 64);
+        if (!file || SetObjectInit(&list, file) != 1) return false;
+        SetStatusRearm();
+        return true;
+    }
+    static void End() {
+        SetObjectKill();
+        SetFileFree(file);
+        file = nullptr;
     }
 };
 
@@ -304,6 +325,8 @@ struct WalkerTargets {
 
 struct Stage {
     static inline bool showArm = false;
+    static inline bool rings = false;  // the placed rings of the stage's set file
+    static inline bool ringsStarted = false;
     static inline bool killZones = false;
     static inline bool onLand = false;
     // The first player runs on the land (no ball): the land lies away from this
@@ -332,11 +355,13 @@ struct Stage {
         if (platform) MovingPlatform::Start();
         if (killZones) KillZones::Start();
         if (props) PlayerProps::Start();
+        if (rings) ringsStarted = PlacedRings::Start();
         if (walkerTargets) WalkerTargets::Start();
     }
     static void End() {
         ++ends;
         if (props) PlayerProps::End();
+        if (rings) PlacedRings::End();
         if (walkerTargets) WalkerTargets::End();
         if (showArm) ArmObject::Free();
     }
@@ -362,9 +387,10 @@ struct Stage {
         platform = false;
         killZones = false;
         props = false;
+        rings = false;
+        ringsStarted = false;
         walkerTargets = false;
         WalkerTargets::unlink = nullptr;
-        PlayerProps::ringSlot = nullptr;
         everyFrame = nullptr;
         MovingPlatform::task = nullptr;
         landStarted = false;

@@ -5,6 +5,7 @@
 #include "tools/mksample/SampleCueBanks.h"
 #include "tools/mksample/SampleSound.h"
 #include "tools/mksample/SetFiles.h"
+#include "tools/mksample/RingSetFiles.h"
 
 #include <cstdio>
 #include <system_error>
@@ -42,6 +43,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMessageTexts(gd)) return false;
     if (!BuildSampleSound(gd)) return false;
     if (!BuildSetFiles(gd)) return false;
+    if (!BuildRingSetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;

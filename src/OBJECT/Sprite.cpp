@@ -1,0 +1,142 @@
+// Camera-facing quads, screen quads and ARGB colour arithmetic shared by
+// particles, sprites and objects. Every quad is one flushed four-vertex strip.
+#include "src/OBJECT/ObjectFramework.h"
+
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwSprite.h"
+#include "src/Kwutil/KwPrimitives.h"
+
+#include <cmath>
+
+std::uint8_t SpriteAltShader = 0;
+
+namespace {
+
+// The four corners of a quad around view point c in strip order (lower left,
+// upper left, lower right, upper right), turned by the roll when it has low bits.
+void SpriteCorners(const KwVector& c, float d, float w, float h, Angle roll, bool bottom, KwVector out[4]) {
+    if (roll & 0xFFFF) {
+        KwMatrix m = kwIdentityMatrix();
+        kwTranslateMatrix(&m, c.x, c.y, c.z);
+        kwRotateMatrixZ(&m, roll);
+        const KwVector local[4] = {{-w, -h, d}, {-w, h, d}, {w, -h, d}, {w, h, d}};
+        for (int i = 0; i < 4; ++i) kwTransformPoint(&m, &out[i], &local[i], 0);
+        return;
+    }
+    const float y0 = bottom ? c.y : c.y - h;
+    const float y1 = bottom ? c.y + 2.0f * h : c.y + h;
+    out[0] = {c.x - w, y0, c.z + d};
+    out[1] = {c.x - w, y1, c.z + d};
+    out[2] = {c.x + w, y0, c.z + d};
+    out[3] = {c.x + w, y1, c.z + d};
+}
+
+// The corners are in view space: drawn under an identity matrix.
+void SpriteStrip(const KwVector corners[4], const float u[4], const float v[4], std::uint32_t colour) {
+    KwTexturedVertex strip[4];
+    for (int i = 0; i < 4; ++i) strip[i] = {corners[i].x, corners[i].y, corners[i].z, u[i], v[i], colour};
+    kwPushMatrixStack();
+    *kwGetCurrentMatrix() = kwIdentityMatrix();
+    kwDrawTexturedStrip(strip, 4);
+    kwPopMatrixStack();
+}
+
+void SpriteChain(const KwVector* points, int count, float d, float w, float h, Angle roll, std::uint32_t colour) {
+    static const float u[4] = {0, 0, 1, 1};
+    static const float v[4] = {0, 1, 0, 1};
+    for (int i = 0; points && i < count; ++i) {
+        KwVector c;
+        kwTransformPoint(kwGetCurrentMatrix(), &c, &points[i], 0);
+        if (c.z > 0.0f) continue;
+        KwVector corners[4];
+        SpriteCorners(c, d, w, h, roll, false, corners);
+        SpriteStrip(corners, u, v, colour);
+    }
+}
+
+std::uint32_t ColourChannel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+
+} // namespace
+
+void SpriteRenderStateSet(int translucent) {
+    kwSetWorldMatrix(&kwIdentityMatrix(), 0);
+    if (translucent) {
+        kwApplyTextureBlendTranslucent();
+        kwSetUnlitDrawState();
+    } else {
+        kwApplyTextureBlendOpaque();
+    }
+    kwSetShaderMode(SpriteAltShader ? 3 : 2);
+}
+
+void SpriteBillboardDraw(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
+                         std::uint32_t colour, std::uint32_t flags) {
+    if (!centre) return;
+    KwVector c;
+    kwTransformPoint(kwGetCurrentMatrix(), &c, centre, 0);
+    if (c.z > 0.0f) return;
+    const bool flipU = flags & SpriteFlipU, flipV = flags & SpriteFlipV;
+    const float u[4] = {flipU ? 1.0f : 0.0f, flipU ? 1.0f : 0.0f, flipU ? 0.0f : 1.0f, flipU ? 0.0f : 1.0f};
+    const float v[4] = {flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f, flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f};
+    KwVector corners[4];
+    SpriteCorners(c, depthOffset, halfWidth, halfHeight, roll, flags & SpriteBottomAnchor, corners);
+    SpriteStrip(corners, u, v, colour);
+}
+
+void SpriteDrawTex(std::int32_t texture, const KwVector* centre, Angle roll, float halfWidth, float halfHeight,
+                   std::uint32_t colour, std::uint32_t flags, float depthOffset) {
+    kwSetTextureIndex(texture);
+    SpriteRenderStateSet(1);
+    SpriteBillboardDraw(centre, depthOffset, halfWidth, halfHeight, roll, colour, flags);
+}
+
+void SpriteChainDraw(const KwVector* points, int count, float depthOffset, float halfWidth, float halfHeight,
+                     std::uint32_t colour) {
+    SpriteChain(points, count, depthOffset, halfWidth, halfHeight, 0, colour);
+}
+
+void SpriteChainDrawRotated(const KwVector* points, int count, float depthOffset, float halfWidth, float halfHeight,
+                            Angle roll) {
+    SpriteChain(points, count, depthOffset, halfWidth, halfHeight, roll, 0x708080FFu);
+}
+
+void Quad2DDraw(const Quad2DRecord* record, float depth, std::uint32_t flags) {
+    if (!record || !record->positions || !record->colours) return;
+    const bool textured = (flags & Quad2DTextured) && record->uv;
+    const bool translucent = flags & Quad2DTranslucent;
+    KwTexturedVertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        quad[i] = {record->positions[2 * i], record->positions[2 * i + 1], depth, 0.0f, 0.0f, record->colours[i]};
+        if (textured) quad[i].u = record->uv[2 * i] / 255.0f, quad[i].v = record->uv[2 * i + 1] / 255.0f;
+    }
+    if (textured) {
+        kwDrawTexturedQuad2D(quad, translucent ? 1 : 0);
+        return;
+    }
+    KwColorVertex flat[4];
+    for (int i = 0; i < 4; ++i) flat[i] = {quad[i].x, quad[i].y, quad[i].z, quad[i].color};
+    kwDrawPolygon2D(translucent ? 1 : 0, 4, flat);
+}
+
+std::uint32_t ColorLerp(std::uint32_t a, std::uint32_t b, float t) {
+    std::uint32_t out = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const float ca = static_cast<float>(ColourChannel(a, shift)), cb = static_cast<float>(ColourChannel(b, shift));
+        const float c = std::trunc(ca + (cb - ca) * t);
+        const std::uint32_t v = (c < 0.0f || c > 255.0f) ? 255u : static_cast<std::uint32_t>(c);
+        out |= v << shift;
+    }
+    return out;
+}
+
+std::uint32_t ColorMul(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t out = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const float p = (ColourChannel(a, shift) / 255.0f) * (ColourChannel(b, shift) / 255.0f);
+        const std::uint32_t v = p >= 1.0f ? 255u : static_cast<std::uint32_t>(p * 255.0f);
+        out |= v << shift;
+    }
+    return out;
+}

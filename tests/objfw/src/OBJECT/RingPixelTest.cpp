@@ -1,0 +1,98 @@
+// Pictures on the GL device: the near ring model drawn by the ring model task
+// (a gold rim round an empty middle), and a console model's translucent quad
+// queued by the draw queue and blended over its opaque mesh drawn before it.
+#include <gtest/gtest.h>
+
+#include "graphics/kw/KwDepthState.h"
+#include "graphics/kw/KwDisplayList.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/main_gc/GameMemory.h"
+#include "tests/support/GlTestContext.h"
+#include "tests/support/KwLibraryScope.h"
+#include "tools/gcmodel/GcModelBuild.h"
+
+#include <optional>
+
+namespace {
+
+namespace rc = Runix::RenderCore;
+
+class RingPixels : public ::testing::Test {
+protected:
+    RingPixels() : ctx_(64, 64) {}
+    void SetUp() override {
+        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
+        library_.emplace(ctx_);
+        kwDrawControlFlags = 0;
+        kwDepthStateLock = 0;
+        kwDepthState = kKwDepthResend;
+        kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
+        kwFogSettings().enable = 0;
+        kwFogSettings().mode = 0;
+        kwSetProjection(1.0f, 1.0f, 1000.0f, 0x2AAA);
+        TaskFreeAll();
+        MemDeferredRelease(1);
+        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    }
+    void TearDown() override {
+        if (!ctx_.ok()) return;
+        TaskFreeAll();
+        MemDeferredRelease(1);
+        kwClearPrimitiveCaches();
+        library_.reset();
+    }
+    int GoldPixels() const {
+        int n = 0;
+        for (std::uint32_t y = 0; y < 64; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x) {
+                const odytest::Rgba p = ctx_.Pixel(x, y);
+                if (p[0] > 180 && p[1] > 140 && p[2] < 90) ++n;
+            }
+        return n;
+    }
+
+    odytest::GlTestContext ctx_;
+    std::optional<odytest::KwLibraryScope> library_;
+};
+
+TEST_F(RingPixels, TheRingModelTaskDrawsAGoldRim) {
+    RingModelEntry* e = RingModelEntryAlloc();
+    ASSERT_NE(e, nullptr);
+    e->object.position = {0.0f, 0.0f, -12.0f};
+    RingModelDisplay(RingModelTask);
+    EXPECT_GT(GoldPixels(), 20) << "the rim";
+    const odytest::Rgba middle = ctx_.Pixel(32, 32);
+    EXPECT_LT(middle[0], 40) << "the empty middle: " << odytest::PixelText(middle);
+
+    // Hidden entries are not drawn.
+    ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    e->object.flags |= 0x8;
+    RingModelDisplay(RingModelTask);
+    EXPECT_EQ(GoldPixels(), 0);
+}
+
+TEST_F(RingPixels, TheQueuedTranslucentMeshIsBlendedOverTheOpaquePass) {
+    // A cube with a blue half-transparent quad across the middle of the face
+    // that looks at the camera.
+    auto cube = gcbuild::CubeModel(gcbuild::GcCubeDesc{.half = 1.0f, .quadDistance = 1.2f, .quadLeft = -0.5f,
+                                                       .quadRight = 0.5f, .quadHalfHeight = 0.5f});
+    ASSERT_NE(EpTaskCreate(16, nullptr), nullptr);
+    kwResetMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.0f, -8.0f);
+    kwRotateMatrixY(kwGetCurrentMatrix(), 0x8000);  // the quad's side toward the camera
+    EpDrawModel(&cube->model);
+    ASSERT_EQ(EpQueueCount(), 1);
+    const odytest::Rgba opaqueOnly = ctx_.Pixel(32, 32);
+    kwGcDrawParts = kKwGcPartsTranslucent;
+    EpQueueDraw();
+    kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
+    const odytest::Rgba blended = ctx_.Pixel(32, 32);
+    // The untextured face is black: the queue's draw adds the quad's blue at half strength.
+    EXPECT_LT(opaqueOnly[2], 20) << "the opaque pass drew no quad: " << odytest::PixelText(opaqueOnly);
+    EXPECT_NEAR(blended[2], 128, 24) << "blended, not drawn opaque: " << odytest::PixelText(blended);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "src/OBJECT/ObjectFramework.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwTargetTex.h"
+#include "tests/support/DrawStateFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SpriteTest : public drawstatetest::NullLibrary {
+protected:
+    std::size_t Draws() const { return Null()->CountCalls("Draw"); }
+};
+
+// The view z of the centre decides: on the camera plane it is drawn, any
+// positive z hides it; a roll of 0x10000 counts as none.
+TEST_F(SpriteTest, BillboardsBehindTheCameraAreNotDrawn) {
+    kwResetMatrixStack();
+    struct Case {
+        float z;
+        Angle roll;
+        bool drawn;
+    };
+    const Case cases[] = {{-50.0f, 0, true}, {0.0f, 0, true}, {0.5f, 0, false}, {-50.0f, 0x10000, true}, {-50.0f, 0x2000, true}};
+    for (const Case& c : cases) {
+        Null()->ClearCalls();
+        const KwVector centre = {0, 0, c.z};
+        SpriteBillboardDraw(&centre, 0.0f, 2.0f, 2.0f, c.roll, 0xFFFFFFFFu, 0);
+        EXPECT_EQ(Draws() > 0, c.drawn) << c.z << " " << c.roll;
+        EXPECT_EQ(kwGetMatrixStackDepth(), 0) << "every push given back";
+    }
+    const KwVector chain[3] = {{0, 0, -10}, {0, 0, 10}, {0, 0, -20}};
+    Null()->ClearCalls();
+    SpriteChainDraw(chain, 3, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    const std::size_t two = Draws();
+    Null()->ClearCalls();
+    SpriteChainDraw(chain, 1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(two, 2 * Draws()) << "the point behind the camera is skipped";
+}
+
+TEST_F(SpriteTest, ScreenFillDrawsNothingForAlphaZero) {
+    const std::uint32_t colours[] = {0x00FF0000u, 0x80FF0000u, 0xFF00FF00u};
+    std::vector<std::size_t> draws;
+    for (std::uint32_t c : colours) {
+        Null()->ClearCalls();
+        ScreenFillColor(&c);
+        draws.push_back(Draws());
+        if (c >> 24) {
+            EXPECT_EQ(kwFogSettings().enable, 1) << "fog on again";
+        }
+    }
+    EXPECT_EQ(draws[0], 0u);
+    EXPECT_GT(draws[1], 0u);
+    EXPECT_GT(draws[2], 0u);
+}
+
+TEST_F(SpriteTest, TopViewTextureRendersAndComesBack) {
+    TopViewTexture record;
+    TopViewTexCreate(&record, 64);
+    ASSERT_NE(record.target, nullptr);
+    EXPECT_EQ(record.light.texture, record.target);
+    EXPECT_EQ(record.light.words[5], 0xFFFFFFFFu);
+    kwFogSettings().enable = 1;
+    kwResetMatrixStack();
+    const KwVector point = {100.0f, 5.0f, -40.0f};
+    TopViewTexRenderBegin(&record, 50.0f, 1.0f, 0.0f, &point);
+    EXPECT_EQ(kwRenderToTexture, 1);
+    EXPECT_EQ(kwFogSettings().enable, 0);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 1);
+    TopViewTexRenderEnd();
+    EXPECT_EQ(kwRenderToTexture, 0);
+    EXPECT_EQ(kwFogSettings().enable, 1);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+    // Points either side of the centre map to either side of its image alike.
+    auto image = [&](float dx) {
+        const KwVector p = {point.x + dx, point.y, point.z};
+        KwVector out;
+        kwTransformPoint(&record.projection, &out, &p, 0);
+        return out;
+    };
+    const KwVector c = image(0), r = image(10), l = image(-10);
+    EXPECT_NEAR(r.x - c.x, c.x - l.x, 1e-3f);
+    EXPECT_NE(r.x, c.x);
+}
+
+} // namespace
