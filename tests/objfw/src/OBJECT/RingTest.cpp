@@ -2,6 +2,7 @@
 
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        WorldConnect();  // a freed ring's collision record goes with it
         TaskFreeAll();
         MemDeferredRelease(1);
         PlayerSystemInit();

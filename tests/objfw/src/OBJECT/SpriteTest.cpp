@@ -1,5 +1,6 @@
 #include "src/OBJECT/ObjectFramework.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "tests/support/DrawStateFixture.h"
@@ -82,6 +83,7 @@ TEST_F(SpriteTest, TopViewTextureRendersAndComesBack) {
     const KwVector c = image(0), r = image(10), l = image(-10);
     EXPECT_NEAR(r.x - c.x, c.x - l.x, 1e-3f);
     EXPECT_NE(r.x, c.x);
+    kwDeleteObject(record.target);
 }
 
 } // namespace

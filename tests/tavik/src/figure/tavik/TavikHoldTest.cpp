@@ -32,7 +32,7 @@ TEST_F(TavikHoldTest, APushThatLosesContactWhileHoldingDropsTheObjectAndRuns) {
     ASSERT_NE(box, nullptr);
     In(14, PlayerStatusHolding);
     tw_->heldObject = box;
-    w_->collision->flags = 0;
+    w_->collision->flags &= ColliRecOwnsShapes;  // no contact, keeping the record's own bits
     // Pushing on toward the object, so the stop check lets the push go on.
     tw_->localVelocity = {1.0f, 0.0f, 0.0f};
     StickStrength[0] = 1.0f;
