@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct CollisionShape;
 struct NumberDesc;
 
 struct SeTable;
@@ -339,6 +340,24 @@ PlayerFile* PlayerCommonMotionFile();
 // allocated here released again, the arrays untouched) when a record cannot be
 // had: the loader then frees the task.
 int PlayerSetup(Task* task, int playerNumber);
+// What a family's load hands to PlayerLoadFamilyRecord.
+struct PlayerFamilyLoad {
+    int slot;
+    int characterId;
+    int modelKind;
+    TaskFunc destructor;
+    const MotionLinkRow* links;
+    std::uint32_t linkRows;
+    const CollisionShape* shapes;
+    int shapeCount;
+    int shapeKind;
+};
+// The part of a family's load between its zeroed record and its files: hangs
+// the record in the task, writes who it is, runs PlayerSetup, sets the
+// destructor (from then on it releases what the load made), the motion links
+// and the body shapes, the first one as wide as the physics row's radius.
+// Null on success, else what was missing: the loader then frees the task.
+const char* PlayerLoadFamilyRecord(Task* task, CharacterWork* cw, const PlayerFamilyLoad& load);
 void PlayerTeardown(int playerNumber);
 // The task end's teardown of the player a character work belongs to (the
 // families' destructors call it): PlayerTeardown while the arrays still name
@@ -526,6 +545,18 @@ enum : int {
 // Moves the player by its world velocity against the objects it touches and
 // the land; returns the contact code.
 int PlayerMoveCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The common endings of a movement step: apply the acceleration, move and
+// collide, then bring the velocity back into the player's own frame; the
+// variants first add ground friction, slope friction or air control. The push
+// ending moves along the pushed object in place of applying the acceleration.
+// The air ending tilts toward gravity and, when asked, steers for the landing
+// spot, falling back to plain air control when there is none.
+void PlayerMoveEnd(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerMoveEndFriction(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerMoveEndSlope(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerMoveEndAirControl(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerMoveEndPush(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void PlayerMoveEndAir(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, bool aimAtLanding);
 void PlayerSlideAlongObject(CharacterWork* cw, TaskWork* work, VelocityWork* velocity);
 // The land step of a moving player (0, 1 or 2).
 int PlayerLandCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);

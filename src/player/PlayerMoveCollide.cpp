@@ -194,3 +194,36 @@ void PlayerSlideAlongObject(CharacterWork* cw, TaskWork* work, VelocityWork* vel
     if (GetAngleDistance(work->rotation[1], view->angles[1]) > 0x6000) work->rotation[1] = (work->rotation[1] + 0x8000) & 0xFFFF;
     view->angles[1] = work->rotation[1];
 }
+
+void PlayerMoveEnd(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    PlayerApplyAccel(work, cw, velocity);
+    PlayerMoveCollide(work, velocity, cw);
+    PlayerUpdateLocalVelocity(work, velocity, cw);
+}
+
+void PlayerMoveEndFriction(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    PlayerFrictionAccel(work, velocity, cw);
+    PlayerMoveEnd(work, velocity, cw);
+}
+
+void PlayerMoveEndSlope(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    PlayerSlopeFrictionAccel(work, velocity, cw);
+    PlayerMoveEnd(work, velocity, cw);
+}
+
+void PlayerMoveEndAirControl(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    PlayerAirControlAccel(work, velocity, cw);
+    PlayerMoveEnd(work, velocity, cw);
+}
+
+void PlayerMoveEndPush(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    PlayerPushObjectMove(work, cw, velocity);
+    PlayerMoveCollide(work, velocity, cw);
+    PlayerUpdateLocalVelocity(work, velocity, cw);
+}
+
+void PlayerMoveEndAir(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, bool aimAtLanding) {
+    PlayerAirTiltToGravity(work, cw);
+    if (!aimAtLanding || !PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
+    PlayerMoveEnd(work, velocity, cw);
+}

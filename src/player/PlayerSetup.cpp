@@ -6,6 +6,7 @@
 
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/rendercore/Resources.h"
+#include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -142,6 +143,26 @@ int PlayerSetup(Task* task, int playerNumber) {
     Runix::RenderCore::Texture* shade = kwCreateTexture(big ? 256 : 128, big ? 256 : 128, 2, 0);
     cw->shade = {shade, 0, 0, 1, 1, 0, -1, shade};
     return 1;
+}
+
+const char* PlayerLoadFamilyRecord(Task* task, CharacterWork* cw, const PlayerFamilyLoad& load) {
+    task->auxWork = reinterpret_cast<AuxWork*>(cw);
+    TaskWork* work = task->work;
+    cw->playerNumber = static_cast<std::int8_t>(load.slot);
+    cw->characterId = static_cast<std::int8_t>(load.characterId);
+    cw->modelKind = static_cast<std::int8_t>(load.modelKind);
+    work->mode = 0;
+    work->subMode = 0;
+    cw->idleCounter = 0;
+    if (!PlayerSetup(task, load.slot)) return "no player records";
+    task->destructor = load.destructor;
+    cw->motion.requestedRow = 0;
+    cw->motion.linkTable = load.links;
+    cw->motion.linkRowCount = load.linkRows;
+    // A player without its body shapes could neither be hit nor hit.
+    if (!ColliInit(task, load.shapes, load.shapeCount, load.shapeKind) || !work->collision) return "no collision record";
+    work->collision->shapes[0].a = cw->physics.collisionRadius;
+    return nullptr;
 }
 
 void PlayerTeardown(int playerNumber) {

@@ -143,22 +143,10 @@ void GrumbolLoadMember(const GrumbolMember& m, int memberIndex, int slot) {
     if (!task) return;
     auto* gw = static_cast<GrumbolsWork*>(MemCalloc(1, sizeof(GrumbolsWork), __FILE__, __LINE__));
     if (!gw) return GrumbolLoadFail(task, "no family record");
-    task->auxWork = reinterpret_cast<AuxWork*>(gw);
+    // Once the player records exist, the destructor releases what the load made.
+    const PlayerFamilyLoad load{slot, m.characterId, m.modelKind, GrumbolDestruct, m.links, GrumbolsLinkRows, GrumbolShapes, 5, 0};
+    if (const char* missing = PlayerLoadFamilyRecord(task, gw, load)) return GrumbolLoadFail(task, missing);
     TaskWork* work = task->work;
-    gw->playerNumber = static_cast<std::int8_t>(slot);
-    gw->characterId = m.characterId;
-    gw->modelKind = m.modelKind;
-    work->mode = 0;
-    work->subMode = 0;
-    gw->idleCounter = 0;
-    if (!PlayerSetup(task, slot)) return GrumbolLoadFail(task, "no player records");
-    // From here the destructor gives back what the load made.
-    task->destructor = GrumbolDestruct;
-    gw->motion.requestedRow = 0;
-    gw->motion.linkTable = m.links;
-    gw->motion.linkRowCount = GrumbolsLinkRows;
-    if (!ColliInit(task, GrumbolShapes, 5, 0) || !work->collision) return GrumbolLoadFail(task, "no collision record");
-    work->collision->shapes[0].a = gw->physics.collisionRadius;
 
     // Costumes only in two-player play: 1 the B files, 2 the H files, any other the X files.
     const int costumeByte = CharacterCostume[slot & 1];

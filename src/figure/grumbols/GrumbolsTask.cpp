@@ -25,25 +25,6 @@ bool GrumbolLeftRow(const CharacterWork* cw, int row) {
     return cw->motion.previousRow == row && cw->motion.currentRow != row;
 }
 
-void GrumbolEndA(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerApplyAccel(work, cw, velocity);
-    PlayerMoveCollide(work, velocity, cw);
-    PlayerUpdateLocalVelocity(work, velocity, cw);
-}
-void GrumbolBrake(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerFrictionAccel(work, velocity, cw);
-    GrumbolEndA(work, velocity, cw);
-}
-void GrumbolSlide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerSlopeFrictionAccel(work, velocity, cw);
-    GrumbolEndA(work, velocity, cw);
-}
-void GrumbolAir(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, bool aim) {
-    PlayerAirTiltToGravity(work, cw);
-    if (!aim || !PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-    GrumbolEndA(work, velocity, cw);
-}
-
 // The crash of a head-on stop while running.
 void GrumbolCrash(TaskWork* work, GrumbolsWork* gw) {
     work->mode = 16;
@@ -73,7 +54,7 @@ void GrumbolWaterRise(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) 
     }
     gw->localVelocity.y = up;
     PlayerAirTiltToGravity(work, gw);
-    GrumbolBrake(work, velocity, gw);
+    PlayerMoveEndFriction(work, velocity, gw);
 }
 
 // The movement step of the current action.
@@ -83,7 +64,7 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     case 0:
         PlayerRunControl(work, velocity, cw);
         PlayerRunAccel(work, velocity, cw);
-        GrumbolEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         PlayerStandMotion(work, velocity, cw);
         break;
     case 1: GrumbolRun(work, velocity, gw, 27, true); break;
@@ -99,25 +80,25 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         PlayerApplyForwardAccel(work, cw, velocity);
         PlayerFollowPath(cw, work, velocity);
         break;
-    case 6: case 28: case 29: GrumbolAir(work, velocity, cw, true); break;
-    case 7: case 30: GrumbolAir(work, velocity, cw, false); break;
+    case 6: case 28: case 29: PlayerMoveEndAir(work, velocity, cw, true); break;
+    case 7: case 30: PlayerMoveEndAir(work, velocity, cw, false); break;
     case 8:
     case 31:
         if (cw->localVelocity.y >= cw->physics.riseSpeedLimit) PlayerSlopeFrictionAccel(work, velocity, cw);
         else PlayerAirControlAccel(work, velocity, cw);
-        GrumbolEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 10:
         if (cw->motion.requestedRow == 74) {
             PlayerAirTiltToGravity(work, cw);
             PlayerGravityAccel(work, velocity, cw);
-            GrumbolEndA(work, velocity, cw);
+            PlayerMoveEnd(work, velocity, cw);
         } else {
-            GrumbolAir(work, velocity, cw, true);
+            PlayerMoveEndAir(work, velocity, cw, true);
         }
         break;
     case 12:
-        GrumbolBrake(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         if (cw->localVelocity.x <= 0.0f && PlayerStickReversed(work, cw)) {
             work->mode = 1;
             cw->motion.requestedRow = 27;
@@ -132,33 +113,31 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
             PlayerPushObjectAccel(work, velocity, cw);
             if (cw->motion.previousRow == 19) SeRequest(gw->modelKind == ZirraKind ? 0x3017 : 0x3006, work, 1, 0);
         }
-        PlayerPushObjectMove(work, cw, velocity);
-        PlayerMoveCollide(work, velocity, cw);
-        PlayerUpdateLocalVelocity(work, velocity, cw);
+        PlayerMoveEndPush(work, velocity, cw);
         break;
     case 15:
         PlayerAirTiltToGravity(work, cw);
         PlayerRunAccel(work, velocity, cw);
-        GrumbolEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 16:
         if (cw->motion.requestedRow == 124) cw->motion.nextRow = 0;
-        GrumbolBrake(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     case 17:
         PlayerTurnDownhill(cw, work, velocity);
-        GrumbolSlide(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 19:
         PlayerRunControl(work, velocity, cw);
         PlayerRunAccel(work, velocity, cw);
-        GrumbolEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
-    case 20: case 41: case 43: case 49: GrumbolSlide(work, velocity, cw); break;
+    case 20: case 41: case 43: case 49: PlayerMoveEndSlope(work, velocity, cw); break;
     case 21:
         PlayerRunControl(work, velocity, cw);
         PlayerRunAccel(work, velocity, cw);
-        GrumbolEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         if (cw->motion.requestedRow != 33) PlayerHoldStandMotion(work, cw);
         break;
     case 22:
@@ -172,13 +151,13 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         break;
     case 26:
         PlayerTurnToTarget(cw, work, velocity, 1);
-        GrumbolSlide(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
-    case 27: case 38: case 42: case 53: GrumbolBrake(work, velocity, cw); break;
+    case 27: case 38: case 42: case 53: PlayerMoveEndFriction(work, velocity, cw); break;
     case 33:
         PlayerAirTiltToGravity(work, cw);
         PlayerTurnToTarget(cw, work, velocity, 1);
-        GrumbolSlide(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 34:
         if ((cw->heldObject || PlayerFindHoldable(work, cw)) && cw->holdTarget && cw->holdTarget->work &&
@@ -190,17 +169,17 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
             const float f = cw->motion.frame * 0.01f;
             PlayerVelocityOf(cw->heldObject->velocityWork)->push = {f, f, f};
         }
-        GrumbolSlide(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 44:
         PlayerTurnToHitObject(work, velocity, cw);
-        GrumbolSlide(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 52:
         PlayerAirTiltToGravity(work, cw);
         if (cw->controlLockTimer > 0) PlayerGravityAccel(work, velocity, cw);
         else PlayerAirControlAccel(work, velocity, cw);
-        GrumbolEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 55: GrumbolWaterRise(work, velocity, gw); break;
     case 57:

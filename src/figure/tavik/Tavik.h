@@ -78,13 +78,6 @@ void TavikTheSpindlet(Task* task);
 void TavikGroundProbe(TaskWork* work, CharacterWork* cw);
 // The movement step of the current action (the task's step 9).
 void TavikMoveStep(Task* task, TaskWork* work, VelocityWork* velocity, TavikWork* tw);
-// The ends of the movement steps: apply the acceleration, move and collide,
-// take the velocity back into the player's frame; after friction (F), slope
-// friction (S) or air control (AC) when named.
-void TavikEndA(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-void TavikEndF(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-void TavikEndS(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-void TavikEndAC(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 // The movement of the carrying actions all families share (21 to 23, 25, 26,
 // 32 to 35, 44): 1 when the action is one of them. A lifted object is pushed
 // by the motion frame times `heldPushPerFrame`.

@@ -68,22 +68,10 @@ void TavikLoadMember(const TavikMember& m, int slot, bool variant) {
     if (!task) return;
     auto* tw = static_cast<TavikWork*>(MemCalloc(1, sizeof(TavikWork), TavikSourceFile, 210));
     if (!tw) return TavikLoadFail(task, "no family record");
-    task->auxWork = reinterpret_cast<AuxWork*>(tw);
+    // Once the player records exist, the destructor releases what the load made.
+    const PlayerFamilyLoad load{slot, m.characterId, m.modelKind, TavikDestruct, m.links, m.linkCount, TavikShapes, 2, 2};
+    if (const char* missing = PlayerLoadFamilyRecord(task, tw, load)) return TavikLoadFail(task, missing);
     TaskWork* work = task->work;
-    tw->playerNumber = static_cast<std::int8_t>(slot);
-    tw->characterId = m.characterId;
-    tw->modelKind = m.modelKind;
-    work->mode = 0;
-    work->subMode = 0;
-    tw->idleCounter = 0;
-    if (!PlayerSetup(task, slot)) return TavikLoadFail(task, "no player records");
-    // From here the destructor releases what the load made.
-    task->destructor = TavikDestruct;
-    tw->motion.requestedRow = 0;
-    tw->motion.linkTable = m.links;
-    tw->motion.linkRowCount = m.linkCount;
-    if (!ColliInit(task, TavikShapes, 2, 2) || !work->collision) return TavikLoadFail(task, "no collision record");
-    work->collision->shapes[0].a = tw->physics.collisionRadius;
 
     const bool costume = !variant && TwoPlayerMode && m.costumeTextures && CharacterCostume[slot & 1] == 1;
     if (costume) tw->costume = 1;

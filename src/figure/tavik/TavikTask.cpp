@@ -100,24 +100,6 @@ int TavikListIndex(const CharacterWork* cw) { return cw->playerNumber == 0 ? 0 :
 
 // ---- Movement steps ------------------------------------------------------------------------
 
-void TavikEndA(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerApplyAccel(work, cw, velocity);
-    PlayerMoveCollide(work, velocity, cw);
-    PlayerUpdateLocalVelocity(work, velocity, cw);
-}
-void TavikEndF(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerFrictionAccel(work, velocity, cw);
-    TavikEndA(work, velocity, cw);
-}
-void TavikEndS(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerSlopeFrictionAccel(work, velocity, cw);
-    TavikEndA(work, velocity, cw);
-}
-void TavikEndAC(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerAirControlAccel(work, velocity, cw);
-    TavikEndA(work, velocity, cw);
-}
-
 namespace {
 
 void TavikBallTrail(TavikWork* tw) {
@@ -170,7 +152,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
     case 0:
         PlayerRunControl(work, velocity, cw);
         PlayerRunAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         PlayerStandMotion(work, velocity, cw);
         break;
     case 1: {
@@ -206,13 +188,13 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         break;
     case 3:
         PlayerRunControl(work, velocity, cw);
-        TavikEndF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         TavikEffectTask(p, BallAfterimageInit, false);
         break;
     case 4:
         PlayerRunControl(work, velocity, cw);
         PlayerAirDragAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         if (cw->localVelocity.x > cw->physics.jogSpeed) TavikBallTrail(tw);
         break;
     case 5:
@@ -226,7 +208,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
     case 29:
         PlayerAirTiltToGravity(work, cw);
         if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         if (work->mode == 6) TavikEffectTask(p, BallFlashInit, true);
         break;
     case 70:
@@ -235,13 +217,13 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         [[fallthrough]];
     case 7:
     case 30:
-        TavikEndAC(work, velocity, cw);
+        PlayerMoveEndAirControl(work, velocity, cw);
         break;
     case 8:
     case 31:
         if (cw->localVelocity.y <= cw->physics.riseSpeedLimit) PlayerAirControlAccel(work, velocity, cw);
         else PlayerSlopeFrictionAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 75:
     case 87:
@@ -249,7 +231,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         [[fallthrough]];
     case 9:
         PlayerGravityAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         if (work->mode == 75 && TavikStage() == 13) TavikSound(work, 14);
         if (work->mode == 75 && TavikStage() == 14) TavikSound(work, 5);
         break;
@@ -257,14 +239,14 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         PlayerAirTiltToGravity(work, cw);
         if (cw->motion.requestedRow == 74) {
             PlayerGravityAccel(work, velocity, cw);
-            TavikEndA(work, velocity, cw);
+            PlayerMoveEnd(work, velocity, cw);
         } else {
             if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-            TavikEndA(work, velocity, cw);
+            PlayerMoveEnd(work, velocity, cw);
         }
         break;
     case 12: case 16: case 27: case 38: case 42: case 53: case 64: case 65:
-        TavikEndF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     case 13: {
         PlayerAirTiltToGravity(work, cw);
@@ -295,20 +277,18 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
             if (cw->motion.previousRow == 19)
                 TavikVoiceAt(work, tw->modelKind == 0 ? 0x3006 : tw->modelKind == 1 ? 0x3018 : 0);
         }
-        PlayerPushObjectMove(work, cw, velocity);
-        PlayerMoveCollide(work, velocity, cw);
-        PlayerUpdateLocalVelocity(work, velocity, cw);
+        PlayerMoveEndPush(work, velocity, cw);
         break;
     case 15:
         if (TavikGrounded(work)) PlayerAirTiltToGravity(work, cw);
-        TavikEndF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     case 17:
         PlayerTurnDownhill(cw, work, velocity);
-        TavikEndS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 19: case 20: case 41: case 43: case 49: case 74:
-        TavikEndS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 52:
         PlayerAirTiltToGravity(work, cw);
@@ -327,7 +307,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         }
         cw->localVelocity.y = up;
         PlayerAirTiltToGravity(work, cw);
-        TavikEndF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     }
     case 56:
@@ -335,7 +315,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         if (cw->motion.currentRow == 199) PlayerSteerAtSpeed(work, velocity, cw);
         else PlayerHoverControlAccel(work, velocity, cw);
         cw->localVelocity.x = std::clamp(cw->localVelocity.x, -0.5f, 0.5f);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         cw->motionSpeed = cw->localVelocity.x;
         break;
     case 57:
@@ -347,7 +327,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         } else {
             if (TavikGrounded(work)) TavikRow(cw, 59);
             PlayerAirTiltToGravity(work, cw);
-            TavikEndF(work, velocity, cw);
+            PlayerMoveEndFriction(work, velocity, cw);
         }
         break;
     case 58:
@@ -388,12 +368,12 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
     case 61: case 62: case 63: case 66: case 67: case 68:
         PlayerTurnToTarget(cw, work, velocity, 6);
         PlayerGravityAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         if (tw->upgradeBits & 0x40008) TavikComboTrailEffectCreate(p);
         break;
     case 69:
         PlayerAirTiltToGravity(work, cw);
-        TavikEndAC(work, velocity, cw);
+        PlayerMoveEndAirControl(work, velocity, cw);
         TavikEffectTask(p, BallFlashInit, false);
         break;
     case 71:
@@ -414,7 +394,7 @@ void TavikMoveStep(Task*, TaskWork* work, VelocityWork* velocity, TavikWork* tw)
         break;
     case 76: case 77: case 78: case 79: case 80: case 81: case 82:
         PlayerSlideTurnAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         TavikBoardStep(work, velocity, cw);
         break;
     default:
@@ -431,38 +411,34 @@ int TavikCarryMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, fl
     case 21:
         PlayerRunControl(work, velocity, cw);
         PlayerRunAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         if (cw->motion.requestedRow != 33) PlayerHoldStandMotion(work, cw);
         break;
     case 22:
     case 23:
         PlayerAlignToHoldable(velocity, work, cw);
         PlayerPushObjectAccel(work, velocity, cw);
-        PlayerPushObjectMove(work, cw, velocity);
-        PlayerMoveCollide(work, velocity, cw);
-        PlayerUpdateLocalVelocity(work, velocity, cw);
+        PlayerMoveEndPush(work, velocity, cw);
         break;
     case 25:
         if (TavikMotionLeft(cw, 34)) cw->localVelocity.x += cw->physics.walkSpeed;
         PlayerRunAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         PlayerRunMotionBySpeed(work, cw);
         break;
     case 26:
         PlayerTurnToTarget(cw, work, velocity, 1);
-        TavikEndS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 32:
         PlayerPushObjectAccel(work, velocity, cw);
-        PlayerPushObjectMove(work, cw, velocity);
-        PlayerMoveCollide(work, velocity, cw);
-        PlayerUpdateLocalVelocity(work, velocity, cw);
+        PlayerMoveEndPush(work, velocity, cw);
         PlayerCheckHoldable(work, cw);
         break;
     case 33:
         PlayerAirTiltToGravity(work, cw);
         PlayerTurnToTarget(cw, work, velocity, 1);
-        TavikEndS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 34:
         if ((cw->holdTarget || PlayerFindHoldable(work, cw)) && cw->holdTarget && cw->holdTarget->work &&
@@ -474,11 +450,11 @@ int TavikCarryMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, fl
             const float f = cw->motion.frame * heldPushPerFrame;
             PlayerVelocityOf(cw->heldObject->velocityWork)->push = {f, f, f};
         }
-        TavikEndS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 44:
         PlayerTurnToHitObject(work, velocity, cw);
-        TavikEndS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     default:
         return 0;

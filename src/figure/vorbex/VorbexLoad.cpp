@@ -69,24 +69,9 @@ void VorbexLoad(int slot) {
     if (!task) return;
     auto* vw = static_cast<VorbexWork*>(MemCalloc(1, sizeof(VorbexWork), VorbexSourceFile, 120));
     if (!vw) return VorbexLoadFail(task, "no family record");
-    task->auxWork = reinterpret_cast<AuxWork*>(vw);
-    TaskWork* work = task->work;
-    vw->playerNumber = static_cast<std::int8_t>(slot);
-    vw->characterId = 3;
-    vw->modelKind = 3;
-    work->mode = 0;
-    work->subMode = 0;
-    vw->idleCounter = 0;
-    if (!PlayerSetup(task, slot)) return VorbexLoadFail(task, "no player records");
-    // From here the destructor releases what the load made.
-    task->destructor = VorbexDestruct;
-    vw->motion.requestedRow = 0;
-    vw->motion.linkTable = VorbexLinks.data();
-    vw->motion.linkRowCount = VorbexLinkRows;
-    // A player without its collision record could neither be hit nor hit:
-    // the load fails like the others.
-    if (!ColliInit(task, VorbexShapes, 5, 0) || !work->collision) return VorbexLoadFail(task, "no collision record");
-    work->collision->shapes[0].a = vw->physics.collisionRadius;
+    // Once the player records exist, the destructor releases what the load made.
+    const PlayerFamilyLoad load{slot, 3, 3, VorbexDestruct, VorbexLinks.data(), VorbexLinkRows, VorbexShapes, 5, 0};
+    if (const char* missing = PlayerLoadFamilyRecord(task, vw, load)) return VorbexLoadFail(task, missing);
 
     vw->modelTextures = TexListFromArchive("VORBTEX");
     huddraw::HudLifeIconLoad(vw->characterId);

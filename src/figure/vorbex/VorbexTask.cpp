@@ -11,21 +11,11 @@
 
 namespace {
 
-// The movement recipes of his own (the ends of the steps are the speed family's).
+// The movement recipes of his own (the ends of the steps are the player core's).
 void VorbexRun(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     PlayerRunControl(work, velocity, cw);
     PlayerRunAccel(work, velocity, cw);
-    TavikEndA(work, velocity, cw);
-}
-void VorbexAir(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerAirTiltToGravity(work, cw);
-    if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-    TavikEndA(work, velocity, cw);
-}
-void VorbexPushMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerPushObjectMove(work, cw, velocity);
-    PlayerMoveCollide(work, velocity, cw);
-    PlayerUpdateLocalVelocity(work, velocity, cw);
+    PlayerMoveEnd(work, velocity, cw);
 }
 
 // Back into the run from a brake turn (row 27) gives the walk speed once; a
@@ -59,23 +49,23 @@ void VorbexMoveStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
         PlayerFollowPath(cw, work, velocity);
         PlayerRunMotionBySpeed(work, cw);
         break;
-    case 6: case 28: case 29: VorbexAir(work, velocity, cw); break;
-    case 7: case 30: TavikEndAC(work, velocity, cw); break;
+    case 6: case 28: case 29: PlayerMoveEndAir(work, velocity, cw, true); break;
+    case 7: case 30: PlayerMoveEndAirControl(work, velocity, cw); break;
     case 8: case 31:
-        if (cw->localVelocity.y < cw->physics.riseSpeedLimit) TavikEndAC(work, velocity, cw);
-        else TavikEndS(work, velocity, cw);
+        if (cw->localVelocity.y < cw->physics.riseSpeedLimit) PlayerMoveEndAirControl(work, velocity, cw);
+        else PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 9:
         PlayerGravityAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 10:
         PlayerAirTiltToGravity(work, cw);
         if (cw->motion.requestedRow == 74) PlayerGravityAccel(work, velocity, cw);
         else if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-        TavikEndA(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
-    case 12: case 15: case 16: case 27: case 38: case 42: case 53: TavikEndF(work, velocity, cw); break;
+    case 12: case 15: case 16: case 27: case 38: case 42: case 53: PlayerMoveEndFriction(work, velocity, cw); break;
     case 14:
         if (cw->motion.requestedRow == 19) {
             PlayerFrictionAccel(work, velocity, cw);
@@ -87,13 +77,13 @@ void VorbexMoveStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
                 SeRequestAt(0x300A, at, work, 1, 0);
             }
         }
-        VorbexPushMove(work, velocity, cw);
+        PlayerMoveEndPush(work, velocity, cw);
         break;
     case 17:
         PlayerRunControl(work, velocity, cw);
-        TavikEndS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
-    case 19: case 20: case 41: case 43: case 49: case 60: TavikEndS(work, velocity, cw); break;
+    case 19: case 20: case 41: case 43: case 49: case 60: PlayerMoveEndSlope(work, velocity, cw); break;
     case 55: {
         const CollisionShape* body = work->collision ? &work->collision->shapes[0] : nullptr;
         float up = 0.0f;
@@ -102,13 +92,13 @@ void VorbexMoveStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
             up = std::fmin(cw->waterSurfaceHeight - body->centre.y, 0.4f);
         cw->localVelocity.y = up;
         PlayerAirTiltToGravity(work, cw);
-        TavikEndF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     }
     case 57:
         if (VorbexGrounded(work)) VorbexRow(cw, 59);
         PlayerAirTiltToGravity(work, cw);
-        TavikEndF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     case 58: VorbexFreeMove(work, velocity, cw); break;
     default:

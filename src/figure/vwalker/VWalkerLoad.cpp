@@ -59,24 +59,10 @@ void WalkerLoadMember(const WalkerMember& m, int slot) {
     if (!task->work || !task->extraWork || !task->velocityWork) return WalkerLoadFail(task, "no work records");
     auto* ww = static_cast<WalkerWork*>(MemCalloc(1, sizeof(WalkerWork), WalkerSourceFile, 120));
     if (!ww) return WalkerLoadFail(task, "no family record");
-    task->auxWork = reinterpret_cast<AuxWork*>(ww);
-    TaskWork* work = task->work;
-    ww->playerNumber = static_cast<std::int8_t>(slot);
-    ww->characterId = m.characterId;
-    ww->modelKind = m.modelKind;
-    work->mode = 0;
-    work->subMode = 0;
-    ww->idleCounter = 0;
     ww->hoverBaseHeight = WalkerNoHoverLift;
-    if (!PlayerSetup(task, slot)) return WalkerLoadFail(task, "no player records");
-    // From here the destructor releases what the load made.
-    task->destructor = WalkerDestructor;
-    ww->motion.requestedRow = 0;
-    ww->motion.linkTable = m.links;
-    ww->motion.linkRowCount = WalkerLinkRows;
-    // A walker without its body shapes could be neither hit nor stood on.
-    if (!ColliInit(task, WalkerShapes, 5, 0) || !work->collision) return WalkerLoadFail(task, "no collision record");
-    work->collision->shapes[0].a = ww->physics.collisionRadius;
+    // Once the player records exist, the destructor releases what the load made.
+    const PlayerFamilyLoad load{slot, m.characterId, m.modelKind, WalkerDestructor, m.links, WalkerLinkRows, WalkerShapes, 5, 0};
+    if (const char* missing = PlayerLoadFamilyRecord(task, ww, load)) return WalkerLoadFail(task, missing);
 
     const bool costume = TwoPlayerMode && m.costumeTextures && CharacterCostume[slot & 1] == 1;
     if (costume) ww->costume = 1;

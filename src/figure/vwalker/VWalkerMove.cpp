@@ -10,26 +10,6 @@
 
 namespace {
 
-void WalkerMove(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerApplyAccel(work, cw, velocity);
-    PlayerMoveCollide(work, velocity, cw);
-    PlayerUpdateLocalVelocity(work, velocity, cw);
-}
-void WalkerMoveF(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerFrictionAccel(work, velocity, cw);
-    WalkerMove(work, velocity, cw);
-}
-void WalkerMoveS(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerSlopeFrictionAccel(work, velocity, cw);
-    WalkerMove(work, velocity, cw);
-}
-
-void WalkerAirAim(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerAirTiltToGravity(work, cw);
-    if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-    WalkerMove(work, velocity, cw);
-}
-
 // The sidekick's walker in costume 1 gets a push in the stick's direction.
 void WalkerCostumePush(TaskWork* work, WalkerWork* ww) {
     if (ww->modelKind != WalkerKindRusko || ww->costume != 1) return;
@@ -73,7 +53,7 @@ void WalkerMoveStep(TaskWork* work, VelocityWork* velocity, WalkerWork* ww) {
     switch (work->mode) {
     case 0:
         PlayerRunAccel(work, velocity, cw);
-        WalkerMove(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         if (ww->motion.requestedRow == 17 && ww->lockOnActive && !WalkerIsDark(ww)) WalkerRow(ww, 0);
         PlayerStandMotion(work, velocity, cw);
         break;
@@ -105,27 +85,27 @@ void WalkerMoveStep(TaskWork* work, VelocityWork* velocity, WalkerWork* ww) {
         PlayerApplyForwardAccel(work, cw, velocity);
         PlayerFollowPath(cw, work, velocity);
         break;
-    case 6: WalkerAirAim(work, velocity, cw); break;
+    case 6: PlayerMoveEndAir(work, velocity, cw, true); break;
     case 7:
         PlayerAirControlAccel(work, velocity, cw);
-        WalkerMove(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 8:
         if (ww->localVelocity.y < ph.riseSpeedLimit) PlayerAirControlAccel(work, velocity, cw);
         else PlayerSlopeFrictionAccel(work, velocity, cw);
-        WalkerMove(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 10:
         if (ww->motion.requestedRow == 74) {
             PlayerAirTiltToGravity(work, cw);
             PlayerGravityAccel(work, velocity, cw);
-            WalkerMove(work, velocity, cw);
+            PlayerMoveEnd(work, velocity, cw);
         } else {
-            WalkerAirAim(work, velocity, cw);
+            PlayerMoveEndAir(work, velocity, cw, true);
         }
         break;
     case 12:
-        WalkerMoveF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         if ((WalkerIsDark(ww) ? ww->localVelocity.x <= 0.0f : ww->localVelocity.x < ph.walkSpeed) &&
             PlayerStickReversed(work, cw)) {
             WalkerSetAction(work, 1);
@@ -136,14 +116,14 @@ void WalkerMoveStep(TaskWork* work, VelocityWork* velocity, WalkerWork* ww) {
         break;
     case 15:
         PlayerAirTiltToGravity(work, cw);
-        WalkerMoveF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     case 16: case 38: case 42: case 53: case 61: case 62: case 63: case 64:
-        WalkerMoveF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     case 17:
         PlayerTurnDownhill(cw, work, velocity);
-        WalkerMoveS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 55: {
         const CollisionShape* body = work->collision ? &work->collision->shapes[0] : nullptr;
@@ -153,7 +133,7 @@ void WalkerMoveStep(TaskWork* work, VelocityWork* velocity, WalkerWork* ww) {
         else
             ww->localVelocity.y = 0.0f;
         PlayerAirTiltToGravity(work, cw);
-        WalkerMoveF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     }
     case 56:
@@ -161,12 +141,12 @@ void WalkerMoveStep(TaskWork* work, VelocityWork* velocity, WalkerWork* ww) {
         if (ww->motion.currentRow == 138 || ww->motion.currentRow == 189) PlayerSteerAtSpeed(work, velocity, cw);
         else PlayerHoverControlAccel(work, velocity, cw);
         ww->localVelocity.x = std::clamp(ww->localVelocity.x, -0.5f, 0.5f);
-        WalkerMove(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     case 57:
         if (WalkerGrounded(work)) WalkerRow(ww, 60);
         PlayerAirTiltToGravity(work, cw);
-        WalkerMoveF(work, velocity, cw);
+        PlayerMoveEndFriction(work, velocity, cw);
         break;
     case 58: {
         if (WalkerPadPressed(ww) & 0x2u) PlayerSetStartPos(ww->playerNumber);
@@ -204,18 +184,18 @@ void WalkerMoveStep(TaskWork* work, VelocityWork* velocity, WalkerWork* ww) {
         PlayerAirTiltToGravity(work, cw);
         PlayerAirControlAccel(work, velocity, cw);
         if (ww->localVelocity.y < -0.35f) ww->localVelocity.y = -0.35f;
-        WalkerMove(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         WalkerHoverJets(work, ww);
         SeLoop(0x2009, work, 0);
         break;
     }
     case 65:
         PlayerSteerSlow(work, velocity, cw);
-        WalkerMoveS(work, velocity, cw);
+        PlayerMoveEndSlope(work, velocity, cw);
         break;
     case 67:
         PlayerAirDragAccel(work, velocity, cw);
-        WalkerMove(work, velocity, cw);
+        PlayerMoveEnd(work, velocity, cw);
         break;
     default:
         break;

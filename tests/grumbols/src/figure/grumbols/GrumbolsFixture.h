@@ -2,37 +2,25 @@
 // A treasure hunter loaded as a stage loads it, on the sample tree and the
 // sample data library's test land, stepped as a stage steps it.
 #include "src/figure/grumbols/Grumbols.h"
-#include "tests/playercore/src/player/PlayerTestSupport.h"
+#include "tests/support/FamilyFixture.h"
 
-#include "src/land/Land.h"
-#include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
 
 namespace grumbolstest {
 
-class GrumbolsFixture : public playertest::PlayerTest {
+class GrumbolsFixture : public familytest::FamilyFixture {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-        LandBuffersAlloc();
-        LandPolyReset();
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
+        ASSERT_NO_FATAL_FAILURE(LoadTestLand());
         DemoMode = 0;
         MissionNumber = 0;
         CharacterVariant[0] = CharacterVariant[1] = 0;
         CharacterCostume[0] = CharacterCostume[1] = 0;
-        for (int p = 0; p < 2; ++p) {
-            JumpPressed[p] = JumpHeld[p] = ActionPressed[p] = ActionHeld[p] = 0;
-            PadStates[p].held = PadStates[p].pressed = 0;
-        }
+        ClearButtons();
     }
     void TearDown() override {
-        TaskFreeAll();
-        LandBuffersFree();
-        MemDeferredRelease(1);
-        DataDllRelease();
+        FreeTestLand();
         TwoPlayerMode = 0;
         DemoMode = 0;
         CharacterVariant[0] = CharacterVariant[1] = 0;
@@ -48,11 +36,7 @@ protected:
     // One logic update with the stick at `strength` toward `angle`; the button
     // edges last this update only.
     void Update(float strength = 0.0f, Angle angle = 0) {
-        StickAngle[0] = static_cast<std::uint32_t>(angle & 0xFFFF);
-        StickStrength[0] = strength;
-        TaskRunLevels();
-        ColliUpdate();
-        LandPolyBuild();
+        StepWorld(strength, angle);
         JumpPressed[0] = ActionPressed[0] = 0;
     }
     // Updates until the player stands on the land.

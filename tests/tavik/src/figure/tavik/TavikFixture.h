@@ -2,25 +2,19 @@
 // A speed-family member loaded as a stage loads it, on the sample tree and the
 // sample data library's test land, stepped as a stage steps it.
 #include "src/figure/tavik/Tavik.h"
-#include "tests/playercore/src/player/PlayerTestSupport.h"
+#include "tests/support/FamilyFixture.h"
 
 #include "src/OBJECT/CharacterEffects.h"
-#include "src/land/Land.h"
-#include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/player/PlayerCore.h"
 
 namespace tavikttest {
 
-class TavikFixture : public playertest::PlayerTest {
+class TavikFixture : public familytest::FamilyFixture {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-        LandBuffersAlloc();
-        LandPolyReset();
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
+        ASSERT_NO_FATAL_FAILURE(LoadTestLand());
         ClearButtons();
         DemoMode = 0;
         FrozenPlayersMask = 0;
@@ -29,21 +23,11 @@ protected:
         EffectStandInLog = {};
     }
     void TearDown() override {
-        TaskFreeAll();
-        LandBuffersFree();
-        MemDeferredRelease(1);
-        DataDllRelease();
+        FreeTestLand();
         TwoPlayerMode = 0;
         DemoMode = 0;
         FrozenPlayersMask = 0;
         PlayerTest::TearDown();
-    }
-    static void ClearButtons() {
-        for (int p = 0; p < 2; ++p) {
-            JumpPressed[p] = JumpHeld[p] = JumpReleased[p] = 0;
-            ActionPressed[p] = ActionHeld[p] = ActionReleased[p] = 0;
-            PadStates[p].held = PadStates[p].pressed = 0;
-        }
     }
     // Loads through `loader` in `slot` and takes the player's records.
     void Load(void (*loader)(int), int slot = 0) {
@@ -61,11 +45,7 @@ protected:
     // One logic update with the stick at `strength` toward `angle` (0: +x);
     // the button edges last this update only.
     void Update(float strength = 0.0f, Angle angle = 0) {
-        StickAngle[0] = static_cast<std::uint32_t>(angle & 0xFFFF);
-        StickStrength[0] = strength;
-        TaskRunLevels();
-        ColliUpdate();
-        LandPolyBuild();
+        StepWorld(strength, angle);
         JumpPressed[0] = ActionPressed[0] = 0;
     }
     // Updates until the player stands on the land (at most `limit`).

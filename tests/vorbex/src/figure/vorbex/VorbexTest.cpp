@@ -2,13 +2,11 @@
 // the sample data library's test land, and stepped as a stage steps him.
 #include "src/figure/vorbex/Vorbex.h"
 #include "tests/support/RefusedAllocation.h"
-#include "tests/playercore/src/player/PlayerTestSupport.h"
+#include "tests/support/FamilyFixture.h"
 
 #include "graphics/kw/KwVectorMath.h"
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
-#include "src/land/Land.h"
-#include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
@@ -17,16 +15,13 @@
 
 namespace {
 
-class VorbexTest : public playertest::PlayerTest {
+class VorbexTest : public familytest::FamilyFixture {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-        LandBuffersAlloc();
-        LandPolyReset();
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
+        ASSERT_NO_FATAL_FAILURE(LoadTestLand());
         ClearButtons();
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
         vorbex::VorbexLoad(0);
         task_ = PlayerTasks[0];
         ASSERT_NE(task_, nullptr);
@@ -39,10 +34,7 @@ protected:
         w_->rotation[1] = 0;
     }
     void TearDown() override {
-        TaskFreeAll();
-        LandBuffersFree();
-        MemDeferredRelease(1);
-        DataDllRelease();
+        FreeTestLand();
         StageNumber = 0;
         PlayerTest::TearDown();
     }
@@ -54,11 +46,7 @@ protected:
         StickStrength[0] = 0.0f;
     }
     void Update(float strength = 0.0f, Angle angle = 0) {
-        StickAngle[0] = static_cast<std::uint32_t>(angle & 0xFFFF);
-        StickStrength[0] = strength;
-        TaskRunLevels();
-        ColliUpdate();
-        LandPolyBuild();
+        StepWorld(strength, angle);
         JumpPressed[0] = ActionPressed[0] = 0;
         PadStates[0].pressed = 0;
     }

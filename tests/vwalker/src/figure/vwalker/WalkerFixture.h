@@ -3,12 +3,10 @@
 // library's test land, stepped as a stage steps it; and test enemies (a task
 // with the common enemy record and one shape in an enemy collision list).
 #include "src/figure/vwalker/VWalker.h"
-#include "tests/playercore/src/player/PlayerTestSupport.h"
+#include "tests/support/FamilyFixture.h"
 
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/CharacterEffects.h"
-#include "src/land/Land.h"
-#include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -17,16 +15,12 @@
 
 namespace walkertest {
 
-class WalkerFixture : public playertest::PlayerTest {
+class WalkerFixture : public familytest::FamilyFixture {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
         VWalkerConnect();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        ASSERT_EQ(DataDllLoad(), 1);
-        LandBuffersAlloc();
-        LandPolyReset();
-        ASSERT_EQ(LandManagerInit(LandTableLookup(1)), 1);
+        ASSERT_NO_FATAL_FAILURE(LoadTestLand());
         ClearButtons();
         DemoMode = 0;
         FrozenPlayersMask = 0;
@@ -39,22 +33,12 @@ protected:
         WalkerEffectStandInLog = {};
     }
     void TearDown() override {
-        TaskFreeAll();
-        LandBuffersFree();
-        MemDeferredRelease(1);
-        DataDllRelease();
+        FreeTestLand();
         TwoPlayerMode = 0;
         DemoMode = 0;
         PlayerWalkerRefillHook = nullptr;
         PlayerWalkerLockOnHook = nullptr;
         PlayerTest::TearDown();
-    }
-    static void ClearButtons() {
-        for (int p = 0; p < 2; ++p) {
-            JumpPressed[p] = JumpHeld[p] = JumpReleased[p] = 0;
-            ActionPressed[p] = ActionHeld[p] = ActionReleased[p] = 0;
-            PadStates[p].held = PadStates[p].pressed = 0;
-        }
     }
     void Load(void (*loader)(int), int slot = 0) {
         odytest::ScopedCwd cwd(odytest::SampleRoot());
@@ -72,11 +56,7 @@ protected:
     // walker on the null device so the next update reads fresh hardpoints.
     // The button edges last this update only.
     void Update(float strength = 0.0f, Angle angle = 0) {
-        StickAngle[0] = static_cast<std::uint32_t>(angle & 0xFFFF);
-        StickStrength[0] = strength;
-        TaskRunLevels();
-        ColliUpdate();
-        LandPolyBuild();
+        StepWorld(strength, angle);
         ++GameFrameCount;
         if (task_ && task_->display && PlayerTasks[ww_->playerNumber] == task_) task_->display(task_);
         JumpPressed[0] = ActionPressed[0] = 0;
