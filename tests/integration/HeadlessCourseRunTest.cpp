@@ -117,14 +117,7 @@ struct CourseRun {
             s.groundObject = cw->groundObject;
         }
         lastX = w->position.x;
-        ++legFrame;
-        if (leg < 0 || legFrame >= Legs[leg].frames) {
-            ++leg;
-            legFrame = 0;
-            if (leg >= LegCount) {
-                StageEndRequest = EndGameOver;
-                return;
-            }
+        if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) {
             if (Legs[leg].speed >= 0.0f) Place(Legs[leg]);
             lastX = w->position.x;
         }

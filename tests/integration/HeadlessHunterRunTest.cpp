@@ -96,16 +96,8 @@ struct HunterRun {
             const float dx = w->position.x - Target.x, dz = w->position.z - Target.z;
             s.beepMasks.push_back(HuntBeepMask(std::sqrt(dx * dx + dz * dz)));
         }
-        ++legFrame;
-        if (leg < 0 || legFrame >= Legs[leg].frames) {
-            ++leg;
-            legFrame = 0;
-            if (leg >= LegCount) {
-                StageEndRequest = EndGameOver;
-                return;
-            }
+        if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; }))
             Place(Legs[leg]);
-        }
     }
 };
 

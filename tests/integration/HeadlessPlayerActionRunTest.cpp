@@ -134,16 +134,8 @@ struct ActionRun {
             // The attacker leaves once it has struck.
             if (leg == Attacked && w->timer) PlayerProps::attacker->work->position = {0, -5000, 0};
         }
-        ++legFrame;
-        if (leg < 0 || legFrame >= Legs[leg].frames) {
-            ++leg;
-            legFrame = 0;
-            if (leg >= LegCount) {
-                StageEndRequest = EndGameOver;
-                return;
-            }
+        if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; }))
             Place(Legs[leg]);
-        }
     }
 };
 

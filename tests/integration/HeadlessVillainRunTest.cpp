@@ -89,16 +89,8 @@ struct VillainRun {
             if (Task* box = PlayerProps::holdable; box && box->velocityWork)
                 s.objectSpeed = std::max(s.objectSpeed, VecLength(PlayerVelocityOf(box->velocityWork)->velocity));
         }
-        ++legFrame;
-        if (leg < 0 || legFrame >= Legs[leg].frames) {
-            ++leg;
-            legFrame = 0;
-            if (leg >= LegCount) {
-                StageEndRequest = EndGameOver;
-                return;
-            }
+        if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; }))
             Place(Legs[leg]);
-        }
     }
 };
 

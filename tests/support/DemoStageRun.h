@@ -25,17 +25,21 @@ namespace odytest {
 // The legs of a scripted run: each lasts its frames; after the last the stage
 // ends (game over). Advance() is called once per update and is true on the
 // update a leg starts (the test then places the player for it).
+inline bool DemoLegAdvance(int& leg, int& frame, int count, const std::function<int(int)>& framesOf) {
+    ++frame;
+    if (leg >= 0 && frame < framesOf(leg)) return false;
+    ++leg;
+    frame = 0;
+    if (leg < count) return true;
+    StageEndRequest = EndGameOver;
+    return false;
+}
+
 struct DemoLegs {
     int leg = -1;
     int frame = 0;
     bool Advance(int count, const std::function<int(int)>& framesOf) {
-        ++frame;
-        if (leg >= 0 && frame < framesOf(leg)) return false;
-        ++leg;
-        frame = 0;
-        if (leg < count) return true;
-        StageEndRequest = EndGameOver;
-        return false;
+        return DemoLegAdvance(leg, frame, count, framesOf);
     }
     bool Done(int count) const { return leg >= count; }
 };
