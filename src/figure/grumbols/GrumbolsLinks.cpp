@@ -21,6 +21,16 @@ constexpr GrumbolRowPlay GrumbolPlayOf(int row) {
         return {4, 14};                              // jumps go on to the fall pose
     case 21: case 22:
         return {6, static_cast<std::uint8_t>(row)};  // hurt: hold the end
+    // The family's own once-through motions.
+    case 90: return {4, 91};                         // into the ground, then digging
+    case 95: return {4, 96};                         // into the wall, then digging
+    case 92: return {4, 14};                         // out of the ground to the fall pose
+    case 94: return {4, 0};                          // the refusals end standing
+    case 99: case 106: return {4, 103};              // or holding the wall
+    case 104: return {4, 15};                        // over the top, then falling
+    case 116: return {4, 0};                         // the dive's landing
+    case 109: case 110: case 111: case 112: case 113: case 114:
+        return {4, static_cast<std::uint8_t>(row)};  // punches: once round, marking each end
     default:
         return {3, static_cast<std::uint8_t>(row)};
     }
