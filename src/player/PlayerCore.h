@@ -637,6 +637,10 @@ void ExecutePlayerDrawMotionWithAlphaReducing(Task* task);
 Task* CreateDelayedSe(int effect, int delay);
 // A sound effect kept playing at the player while it stays in `action`.
 Task* CreateLoopSe(int effect, int player, int action);
+// The pet held up in action 43 ("LumonadeExec"): it follows the player's right
+// hand and ends when the player leaves the action (null when it cannot be had).
+Task* CreateLumonade(int player);
+void LumonadeExec(Task* task);
 
 // The effects' character data (the flute with its playing motions, the pose
 // effects of the model kinds), loaded once for all players: every load is
