@@ -61,18 +61,18 @@ void DustPtclRingDark(int count, const KwVector* centre, const KwVector* baseVel
 void DustPtclSinkRing(const KwVector* centre, const KwVector* baseVelocity, float radius, float size, int count);
 void DustPtclPuffRing(const KwVector* centre, const KwVector* baseVelocity, float radius, float size, int count);
 
-// The per-player ground-effect tasks of some stages (one per player; a second
-// create returns null) and the smoke of a damaged walker.
+// The per-player ground-effect tasks of some stages: mud, sand and landing
+// dust (one per player; a second create returns null; each ends with its
+// player), kept in the per-player slot tables.
+extern Task* MuddyTasks[8];
+extern Task* SandyTasks[8];
+extern Task* SmokeTasks[8];
 Task* MuddyCreate(int player);
 Task* SandyCreate(int player);
 Task* SmokeCreate(int player);
-Task* BrokenDownSmokeCreate(int player);
 void MuddyExec(Task* task);
 void SandyExec(Task* task);
 void SmokeExec(Task* task);
-void BrokenDownSmokeExec(Task* task);
-Task* BlackSmokeGeneratorCreate(int player);
-void BlackSmokeGeneratorExec(Task* task);
 
 // ---- Sparks and flames --------------------------------------------------------------------------
 
@@ -118,6 +118,10 @@ extern KwTexList* SplashTexList;         // "pasha01", "pasha03", "water01".."wa
 // The colour every splash droplet gets when spawned (set for the stage).
 extern std::uint32_t SplashColour;
 void SplashColourForStage(int stage);
+// The per-player splash task of the water stages (sets the splash colour).
+extern Task* SplashTasks[8];
+Task* SplashCreate(int player);
+void SplashExec(Task* task);
 Particle* SplashPtclCreate(const KwVector* position, const KwVector* velocity, float size);
 Particle* WaterDropCreate(const KwVector* position, const KwVector* velocity, float size);
 // A jittered ring of droplets; a count below 1 makes nothing.
