@@ -7,6 +7,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 
 Task* MuddyTasks[PlayerArraySize] = {};
@@ -214,4 +215,103 @@ Task* SplashCreate(int player) {
     Task* task = GroundEffectCreate(player, SplashTasks, SplashExec, SplashDestruct, "SplashExec");
     if (task) SplashColourForStage(static_cast<std::int16_t>(StageNumber));
     return task;
+}
+
+// ---- Smoke of a damaged walker ------------------------------------------------------------------
+
+Task* BrokenDownSmokeTasks[PlayerArraySize] = {};
+
+namespace {
+
+void BrokenDownSmokeDestruct(Task* task) { GroundEffectDestruct(task, BrokenDownSmokeTasks); }
+
+// The emission point of a smoke generator by index: the walker's node points
+// (the nine of the first list at bodyPoints 0..8, the second list's two at
+// 9 and 10), or the body point beside the hull plus the generator's offset.
+KwVector BlackSmokePoint(const CharacterWork* cw, int index, const TaskVector& offset) {
+    switch (index) {
+    case 0: return cw->bodyPoints[4];
+    case 3: return cw->bodyPoints[0];
+    case 4: return cw->bodyPoints[1];
+    case 7: return cw->bodyPoints[5];
+    case 8: return cw->bodyPoints[6];
+    case 9: return cw->bodyPoints[7];
+    case 10: return cw->bodyPoints[9];
+    case 11: return cw->bodyPoints[10];
+    default: {
+        const KwVector& p = cw->bodyPoints[2];
+        return {p.x + offset.x, p.y + offset.y, p.z + offset.z};
+    }
+    }
+}
+
+// TaskWork: mode the countdown (signed), subMode the player, id the puffs
+// left, position the emission point, scale the offset.
+std::int8_t& BlackSmokeCountdown(TaskWork* w) { return *reinterpret_cast<std::int8_t*>(&w->mode); }
+
+} // namespace
+
+void BlackSmokeGeneratorExec(Task* task) {
+    TaskWork* w = task->work;
+    const CharacterWork* cw = w->subMode < PlayerArraySize ? PlayerCharacterWorks[w->subMode] : nullptr;
+    if (!cw) {
+        TaskMarkFree(task);
+        return;
+    }
+    if (GameFreeze) return;
+    std::int8_t& countdown = BlackSmokeCountdown(w);
+    if (countdown > 0) {
+        --countdown;
+        return;
+    }
+    const KwVector at = BlackSmokePoint(cw, countdown, w->scale);
+    w->position = {at.x, at.y, at.z};
+    const KwVector up = {0.0f, 0.45f, 0.0f};
+    DustPtclSink(&at, &up, 0.2f);
+    if (--w->id == 0) {
+        TaskMarkFree(task);
+        return;
+    }
+    countdown = static_cast<std::int8_t>(24.0f * EffRandom() + 8.0f);
+}
+
+Task* BlackSmokeGeneratorCreate(int player) {
+    const CharacterWork* cw = player >= 0 && player < PlayerArraySize ? PlayerCharacterWorks[player] : nullptr;
+    if (!cw) return nullptr;
+    Task* task = TaskCreateWithWork(5, "BlackSmokeGeneratorExec", BlackSmokeGeneratorExec, TaskWithWork);
+    if (!task) return nullptr;
+    if (!task->work) {
+        TaskFree(task);
+        return nullptr;
+    }
+    TaskWork* w = task->work;
+    w->subMode = static_cast<std::uint8_t>(player);
+    w->id = 2;
+    BlackSmokeCountdown(w) = static_cast<std::int8_t>(16.0f * EffRandom());
+    w->scale = {2.0f * EffRandom(), 0.0f, 2.0f * EffRandom()};
+    const KwVector at = BlackSmokePoint(cw, BlackSmokeCountdown(w), w->scale);
+    w->position = {at.x, at.y, at.z};
+    if (EffRandom() >= 0.9f) {
+        const KwVector up = {0.0f, 0.5f, 0.0f};
+        PowderCreate(8, &at, &up, player);
+    }
+    return task;
+}
+
+void BrokenDownSmokeExec(Task* task) {
+    const int p = task->work->id;
+    const CharacterWork* cw = p < PlayerArraySize ? PlayerCharacterWorks[p] : nullptr;
+    if (!cw) {
+        TaskMarkFree(task);
+        return;
+    }
+    if (GameFreeze) return;
+    const int n = static_cast<int>((10.0f - cw->health) * 1.6f);
+    if (n > 0 && GameFrameCount % 16 == 0 && static_cast<int>((GameFrameCount / 16) % 16) < n)
+        BlackSmokeGeneratorCreate(p);
+}
+
+Task* BrokenDownSmokeCreate(int player) {
+    return GroundEffectCreate(player, BrokenDownSmokeTasks, BrokenDownSmokeExec, BrokenDownSmokeDestruct,
+                              "BrokenDownSmokeExec");
 }

@@ -73,6 +73,13 @@ Task* SmokeCreate(int player);
 void MuddyExec(Task* task);
 void SandyExec(Task* task);
 void SmokeExec(Task* task);
+// The smoke of a damaged walker: its task starts short smoke generators the
+// more often the lower the walker's health; none at full health.
+extern Task* BrokenDownSmokeTasks[8];
+Task* BrokenDownSmokeCreate(int player);
+void BrokenDownSmokeExec(Task* task);
+Task* BlackSmokeGeneratorCreate(int player);
+void BlackSmokeGeneratorExec(Task* task);
 
 // ---- Sparks and flames --------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
+#include "src/score/Score.h"
 #include "tests/support/PlayerSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,36 @@ TEST_F(GroundEffectTest, SplashDropletsTakeTheStagesColourAndEndWithThePlayer) {
     TaskRunLevel(1);
     TaskRunLevel(1);
     EXPECT_EQ(SplashTasks[0], nullptr);
+}
+
+TEST_F(GroundEffectTest, ADamagedWalkerSmokesByItsHealth) {
+    struct Case {
+        float health;
+        bool frozen;
+        int windows;  // of the sixteen windows of 16 frames that start a generator
+    };
+    CharacterWork* cw = CharacterWorkOf(player);
+    for (int i = 0; i < 11; ++i) cw->bodyPoints[i] = {0.0f, 10.0f * i, 0.0f};
+    for (const Case& c : {Case{10.0f, false, 0}, Case{5.0f, false, 8}, Case{0.0f, false, 16}, Case{0.0f, true, 0}}) {
+        Task* task = BrokenDownSmokeCreate(0);
+        ASSERT_NE(task, nullptr);
+        cw->health = c.health;
+        GameFreeze = c.frozen ? 1 : 0;
+        int started = 0;
+        for (std::uint32_t f = 0; f < 256; ++f) {
+            GameFrameCount = f;
+            task->exec(task);
+        }
+        for (Task* t = TaskLevelHeads[5]; t; t = t->next == TaskLevelHeads[5] ? nullptr : t->next) ++started;
+        EXPECT_EQ(started, c.windows) << c.health;
+        // Each generator puffs twice, then goes.
+        GameFreeze = 0;
+        for (int u = 0; u < 60; ++u) TaskRunLevel(5);
+        EXPECT_EQ(TaskLevelHeads[5], nullptr) << c.health;
+        TaskFree(task);
+    }
+    GameFrameCount = 0;
+    EXPECT_EQ(BrokenDownSmokeTasks[0], nullptr);
 }
 
 }  // namespace
