@@ -33,12 +33,8 @@ std::uint8_t EffSlot(const Task* task) { return task->work->subMode; }
 Angle RandomTurn() { return static_cast<Angle>(65536.0f * EffRandom()); }
 
 Task* EffectTaskNew(int level, const char* name, TaskFunc exec, int slot) {
-    Task* task = TaskCreateWithWork(static_cast<std::uint8_t>(level), name, exec, TaskWithWork);
+    Task* task = EffTaskNew(level, name, exec);
     if (!task) return nullptr;
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
     task->work->subMode = static_cast<std::uint8_t>(slot);
     task->work->scale.z = 1.0f;
     task->destructor = EmptyFunc;
@@ -295,8 +291,7 @@ Task* MutekiEffectCreate(int slot) {
 }
 
 Task* TProminenceCreate(Task* parent, const KwVector* centre, float radius) {
-    Task* task = parent ? TaskCreateChild(TaskWithWork, TProminence, parent)
-                        : TaskCreateWithWork(3, "TProminence", TProminence, TaskWithWork);
+    Task* task = parent ? TaskCreateChild(TaskWithWork, TProminence, parent) : EffTaskNew(3, "TProminence", TProminence);
     if (!task) return nullptr;
     if (!task->work) {
         TaskFree(task);

@@ -28,13 +28,8 @@ float LengthSquared(const TaskVector& v) { return v.x * v.x + v.y * v.y + v.z * 
 } // namespace
 
 Task* EsShakeRadCreate(const KwVector* position, float radius, float strength) {
-    Task* task = TaskCreate(3, EsShakeRad, "EsShakeRad");
+    Task* task = EffTaskNew(3, "EsShakeRad", EsShakeRad);
     if (!task) return nullptr;
-    task->work = TaskAllocData1();
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
     TaskWork* w = task->work;
     w->position = {position->x, position->y, position->z};
     w->scale = {strength, 0.0f, radius};
@@ -81,13 +76,8 @@ void EsShakeRad(Task* task) {
 
 void EarthShakeAdd(int screen, const KwVector* offset) {
     if (!EarthShakeManager) {
-        Task* task = TaskCreate(3, EarthShakeManExec, "EarthShakeManExec");
+        Task* task = EffTaskNew(3, "EarthShakeManExec", EarthShakeManExec);
         if (!task) return;
-        task->work = TaskAllocData1();
-        if (!task->work) {
-            TaskFree(task);
-            return;
-        }
         task->destructor = EarthShakeManDestruct;
         EarthShakeManager = task;
     }

@@ -54,6 +54,16 @@ inline KwVector EffMatrixDirection(const KwVector& local) {
     kwTransformPoint(kwGetCurrentMatrix(), &out, &local, 1);
     return out;
 }
+// A task with the work records `flags` asks for (TaskWith... bits); null, with
+// nothing left behind, when the task or any of its records cannot be had.
+Task* EffTaskNew(int level, const char* name, TaskFunc exec, std::uint8_t flags = TaskWithWork);
+// A ring of `count` spawns around a centre whose matrix turns on by a jittered
+// running angle before each (the turns add up); velocity = base velocity +
+// the turn applied to (0, 0.03 x size, forward x size). A count below 1 makes nothing.
+using EffSpawner = Particle* (*)(const KwVector*, const KwVector*, float);
+void EffJitterRing(EffSpawner spawn, int count, const KwVector* centre, const KwVector* baseVelocity, float radius,
+                   float size, bool randomStart, float forward);
+
 // Fog off while an effect draws, back on with the stage's settings after
 // (unless fog changes are locked).
 void EffFogSwitch(bool on);

@@ -25,6 +25,19 @@ KwAngles EffCameraAngles() {
     return {static_cast<Angle>(view->ang[0]), static_cast<Angle>(view->ang[1]), static_cast<Angle>(view->ang[2])};
 }
 
+Task* EffTaskNew(int level, const char* name, TaskFunc exec, std::uint8_t flags) {
+    Task* task = TaskCreateWithWork(level, name, exec, flags);
+    if (!task) return nullptr;
+    const bool missing = ((flags & TaskWithWork) && !task->work) || ((flags & TaskWithExtraWork) && !task->extraWork) ||
+                         ((flags & TaskWithVelocityWork) && !task->velocityWork) ||
+                         ((flags & TaskWithAuxWork) && !task->auxWork);
+    if (missing) {
+        TaskFree(task);
+        return nullptr;
+    }
+    return task;
+}
+
 // ---- The puff rules ------------------------------------------------------------------------------
 
 void EffParticleStep(ParticleKind* kind, Particle* p, bool gravityRise) {
@@ -150,7 +163,7 @@ Particle* DustSpawn(ParticleKind* kind, const KwVector* position, const KwVector
     return p;
 }
 
-using PuffSpawner = Particle* (*)(const KwVector*, const KwVector*, float);
+using PuffSpawner = EffSpawner;
 
 } // namespace
 
@@ -266,9 +279,9 @@ void Circle(PuffSpawner spawn, const KwVector* centre, float radius, float size,
     kwPopMatrixStack();
 }
 
-// The jittered rings: each puff turns the same matrix on by a jittered running
-// angle, so the turns add up from puff to puff.
-void JitterRing(PuffSpawner spawn, int count, const KwVector* centre, const KwVector* baseVelocity, float radius,
+} // namespace
+
+void EffJitterRing(EffSpawner spawn, int count, const KwVector* centre, const KwVector* baseVelocity, float radius,
                 float size, bool randomStart, float forward) {
     if (count < 1 || !kwPushMatrixStack()) return;
     EffMatrixIdentity();
@@ -285,8 +298,6 @@ void JitterRing(PuffSpawner spawn, int count, const KwVector* centre, const KwVe
     }
     kwPopMatrixStack();
 }
-
-} // namespace
 
 void DustPtclBoxRing(const KwVector* position, float halfX, float halfZ, const Angle* angles, float size,
                      float density, float speed) {
@@ -314,13 +325,13 @@ void DustPtclCircle(const KwVector* centre, float radius, float size, int count)
     Circle(DustPtclCreateFast, centre, radius, size, count, 65536 / count);
 }
 void DustPtclRingBrown(int count, const KwVector* centre, const KwVector* baseVelocity, float radius, float size) {
-    JitterRing(DustPtclCreateBrown, count, centre, baseVelocity, radius, size, true, 0.07f);
+    EffJitterRing(DustPtclCreateBrown, count, centre, baseVelocity, radius, size, true, 0.07f);
 }
 void DustPtclRingDark(int count, const KwVector* centre, const KwVector* baseVelocity, float radius, float size) {
-    JitterRing(DustPtclCreateDark, count, centre, baseVelocity, radius, size, true, 0.07f);
+    EffJitterRing(DustPtclCreateDark, count, centre, baseVelocity, radius, size, true, 0.07f);
 }
 void DustPtclSinkRing(const KwVector* centre, const KwVector* baseVelocity, float radius, float size, int count) {
-    JitterRing(DustPtclSink, count, centre, baseVelocity, radius, size, false, 0.07f);
+    EffJitterRing(DustPtclSink, count, centre, baseVelocity, radius, size, false, 0.07f);
 }
 
 void DustPtclPuffRing(const KwVector* centre, const KwVector* baseVelocity, float radius, float size, int count) {

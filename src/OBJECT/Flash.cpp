@@ -100,12 +100,8 @@ void FlashManagerCreateEx(float x, float y, float z, float size, int sparksPerUp
         const KwVector still = {0.0f, 0.0f, 0.0f};
         LightBombHook(&at, &still, size, 0.0f);
     }
-    Task* task = TaskCreateWithWork(3, "FlashManager", FlashManager, TaskWithWork);
+    Task* task = EffTaskNew(3, "FlashManager", FlashManager);
     if (!task) return;
-    if (!task->work) {
-        TaskFree(task);
-        return;
-    }
     TaskWork* w = task->work;
     w->position = {x, y, z};
     w->scale.x = size;

@@ -127,12 +127,8 @@ void EfCrash3DDisplay(Task*);
 
 bool ManagerReady() {
     if (EfCrash3DManager) return true;
-    Task* task = TaskCreateWithWork(3, "EfCrash3DExec", EfCrash3DExec, TaskWithWork);
+    Task* task = EffTaskNew(3, "EfCrash3DExec", EfCrash3DExec);
     if (!task) return false;
-    if (!task->work) {
-        TaskFree(task);
-        return false;
-    }
     task->display = EfCrash3DDisplay;
     task->destructor = EfCrash3DDestruct;
     EfCrash3DManager = task;

@@ -26,6 +26,15 @@ struct GroundEffectPlayer {
     KwVector velocity;
 };
 
+bool GroundEffectPlayerOf(const Task* task, GroundEffectPlayer* out);
+
+// The task's player, or the task ends (false) when its player is gone.
+bool GroundEffectPlayerOrEnd(Task* task, GroundEffectPlayer* out) {
+    if (GroundEffectPlayerOf(task, out)) return true;
+    TaskMarkFree(task);
+    return false;
+}
+
 bool GroundEffectPlayerOf(const Task* task, GroundEffectPlayer* out) {
     const int p = task->work->id;
     if (p >= PlayerArraySize || !PlayerTaskWorks[p] || !PlayerCharacterWorks[p] || !PlayerVelocityWorks[p])
@@ -71,10 +80,7 @@ constexpr GroundRule DustRule = {BrownRing, 3, 2.2f, 4, 1.3f, true};
 
 void GroundEffectRun(Task* task, const GroundRule& rule, bool wet) {
     GroundEffectPlayer p;
-    if (!GroundEffectPlayerOf(task, &p)) {
-        TaskMarkFree(task);
-        return;
-    }
+    if (!GroundEffectPlayerOrEnd(task, &p)) return;
     TaskWork* w = task->work;
     const float s = p.cw->motion.frame;
     const GroundProbe& ahead = p.cw->groundProbeAhead;
@@ -107,12 +113,8 @@ void GroundEffectDestruct(Task* task, Task** slots) {
 
 Task* GroundEffectCreate(int player, Task** slots, TaskFunc exec, TaskFunc destructor, const char* name) {
     if (player < 0 || player >= PlayerArraySize || slots[player]) return nullptr;
-    Task* task = TaskCreateWithWork(1, name, exec, TaskWithWork);
+    Task* task = EffTaskNew(1, name, exec);
     if (!task) return nullptr;
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
     task->work->id = static_cast<std::uint8_t>(player);
     task->destructor = destructor;
     slots[player] = task;
@@ -181,10 +183,7 @@ void SmokeStamp(Task* task, const GroundEffectPlayer& p) {
 
 void SplashExec(Task* task) {
     GroundEffectPlayer p;
-    if (!GroundEffectPlayerOf(task, &p)) {
-        TaskMarkFree(task);
-        return;
-    }
+    if (!GroundEffectPlayerOrEnd(task, &p)) return;
     TaskWork* w = task->work;
     const float s = p.cw->motion.frame;
     const GroundProbe& body = p.cw->groundProbe;
@@ -278,12 +277,8 @@ void BlackSmokeGeneratorExec(Task* task) {
 Task* BlackSmokeGeneratorCreate(int player) {
     const CharacterWork* cw = player >= 0 && player < PlayerArraySize ? PlayerCharacterWorks[player] : nullptr;
     if (!cw) return nullptr;
-    Task* task = TaskCreateWithWork(5, "BlackSmokeGeneratorExec", BlackSmokeGeneratorExec, TaskWithWork);
+    Task* task = EffTaskNew(5, "BlackSmokeGeneratorExec", BlackSmokeGeneratorExec);
     if (!task) return nullptr;
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
     TaskWork* w = task->work;
     w->subMode = static_cast<std::uint8_t>(player);
     w->id = 2;

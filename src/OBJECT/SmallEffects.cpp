@@ -47,12 +47,8 @@ void CrashStar(Task* task) {
 }
 
 Task* StarNew(const char* name, TaskFunc exec, int slot) {
-    Task* task = TaskCreateWithWork(3, name, exec, TaskWithWork);
+    Task* task = EffTaskNew(3, name, exec);
     if (!task) return nullptr;
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
     task->work->subMode = static_cast<std::uint8_t>(slot);
     task->destructor = EmptyFunc;
     return task;
@@ -151,12 +147,8 @@ void PowderEffect(int count, const KwVector* position, const KwVector* velocity,
     static constexpr PowderShade leaf[4] = {{0xFF046010u, 14}, {0xFF008010u, 30}, {0xFF046010u, 14}, {0xFF003000u, 60}};
     static constexpr PowderShade spark[4] = {{0xFFFF9060u, 14}, {0xFFFF9070u, 30}, {0xFFFF9060u, 14}, {0xFFFFA090u, 60}};
     for (int i = 0; i < count; ++i) {
-        Task* task = TaskCreateWithWork(3, "PowderExecute", PowderExecute, TaskWithExtraWork);
+        Task* task = EffTaskNew(3, "PowderExecute", PowderExecute, TaskWithExtraWork);
         if (!task) return;
-        if (!task->extraWork) {
-            TaskFree(task);
-            return;
-        }
         PowderWork* p = PowderOf(task);
         p->slot = static_cast<std::uint8_t>(slot);
         p->position = {position->x + (0.5f - EffRandom()) * 0.5f, position->y + (0.5f - EffRandom()) * 0.5f,
@@ -288,12 +280,8 @@ void GunfireExecute(Task* task) {
 }
 
 Task* GunfireNew(const KwVector* position, float low, float high) {
-    Task* task = TaskCreateWithWork(3, "GunfireExecute", GunfireExecute, TaskWithWork);
+    Task* task = EffTaskNew(3, "GunfireExecute", GunfireExecute);
     if (!task) return nullptr;
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
     TaskWork* w = task->work;
     w->position = {position->x, position->y, position->z};
     w->scale = {low + (high - low) * EffRandom(), low + (high - low) * EffRandom(), low + (high - low) * EffRandom()};
@@ -359,12 +347,8 @@ void LineEffect(int slot, int count, const KwVector* position, const KwVector* v
     const float s = std::sqrt(length);
     const KwVector u = length > 0.0f ? EffScale(*velocity, 1.0f / length) : KwVector{0.0f, 0.0f, 0.0f};
     for (int i = 0; i < count; ++i) {
-        Task* task = TaskCreateWithWork(3, "LineExecute", LineExecute, TaskWithExtraWork);
+        Task* task = EffTaskNew(3, "LineExecute", LineExecute, TaskWithExtraWork);
         if (!task) return;
-        if (!task->extraWork) {
-            TaskFree(task);
-            return;
-        }
         LineWork* l = LineOf(task);
         const KwVector d = {(0.5f - EffRandom()) * 6.0f, (0.5f - EffRandom()) * 6.0f, (0.5f - EffRandom()) * 6.0f};
         l->slot = static_cast<std::uint8_t>(slot);

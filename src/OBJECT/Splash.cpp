@@ -74,19 +74,7 @@ Particle* WaterDropCreate(const KwVector* position, const KwVector* velocity, fl
 }
 
 void SplashRing(const KwVector* centre, const KwVector* baseVelocity, float radius, float size, int count) {
-    if (count < 1 || !kwPushMatrixStack()) return;
-    EffMatrixIdentity();
-    const Angle step = 65536 / count;
-    Angle a = 0;
-    for (int i = 0; i < count; ++i) {
-        const Angle angle = AngleFromUnits(EffRandom() * step * 0.5f + a);
-        kwRotateMatrixY(kwGetCurrentMatrix(), angle);
-        const KwVector at = EffAdd(*centre, EffMatrixPoint({0.0f, 0.0f, radius}));
-        const KwVector velocity = EffAdd(*baseVelocity, EffMatrixDirection({0.0f, 0.03f * size, 0.07f * size}));
-        SplashPtclCreate(&at, &velocity, size);
-        a = angle + step;
-    }
-    kwPopMatrixStack();
+    EffJitterRing(SplashPtclCreate, count, centre, baseVelocity, radius, size, false, 0.07f);
 }
 
 void SplashColourForStage(int stage) {
@@ -95,12 +83,7 @@ void SplashColourForStage(int stage) {
 
 void SplashEffect(const KwVector* position, const Angle* angles, float size, float strength) {
     if (size > 0.0f) {
-        Task* task = TaskCreateWithWork(3, "Exec", SplashColumnExec, TaskWithWork);
-        if (task && !task->work) {
-            TaskFree(task);
-            task = nullptr;
-        }
-        if (task) {
+        if (Task* task = EffTaskNew(3, "Exec", SplashColumnExec)) {
             TaskWork* w = task->work;
             w->position = {position->x, position->y, position->z};
             for (int k = 0; k < 3; ++k) w->rotation[k] = angles ? angles[k] : 0;
@@ -186,12 +169,8 @@ float SplashColumnHeight(const Task* task) { return SplashHeightGet(task); }
 float WaterRippleAlpha(const Task* task) { return RippleGet(task).alpha; }
 
 void ObjectWaterrippleCreate(const KwVector* position, const KwVector* parameters, float scale) {
-    Task* task = TaskCreateWithWork(3, "ObjectWaterripple", RippleExec, TaskWithWork);
+    Task* task = EffTaskNew(3, "ObjectWaterripple", RippleExec);
     if (!task) return;
-    if (!task->work) {
-        TaskFree(task);
-        return;
-    }
     TaskWork* w = task->work;
     w->position = {position->x, position->y, position->z};
     w->scale.x = scale;

@@ -63,13 +63,8 @@ void WpHolePointSpawn(KwVector* point, std::uint16_t* timer, float outerRadius, 
 }
 
 Task* WpHoleCreate(int direction, const KwVector* position, float outerRadius, float pointSize, Task** ownerSlot) {
-    Task* task = TaskCreate(3, WpHoleExec, "WpHoleExec");
+    Task* task = EffTaskNew(3, "WpHoleExec", WpHoleExec);
     if (!task) return nullptr;
-    task->work = TaskAllocData1();
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
     task->work->position = {position->x, position->y, position->z};
     if (ObjectRangeCheckDefault(task)) return nullptr;  // ends at its next update
     auto* swirl = static_cast<WpHoleSwirl*>(MemCalloc(1, sizeof(WpHoleSwirl), WpHoleSourceFile, 1));
