@@ -14,8 +14,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
-#include "tests/support/GlTestContext.h"
-#include "tests/support/KwLibraryScope.h"
+#include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 #include "tests/support/PlayerSupport.h"
 #include "tests/support/SolidTexture.h"
 
@@ -26,35 +25,20 @@ namespace {
 
 namespace rc = Runix::RenderCore;
 
-class EffectPixels : public ::testing::Test {
+class EffectPixels : public odytest::ObjectPixelTest {
 protected:
-    EffectPixels() : ctx_(64, 64) {}
     void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        kwDrawControlFlags = 0;
-        kwDepthStateLock = 0;
-        kwDepthState = kKwDepthResend;
-        kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
-        kwFogSettings().enable = 0;
-        kwFogSettings().mode = 0;
-        kwSetProjection(1.0f, 1.0f, 1000.0f, 0x2AAA);
+        ObjectPixelTest::SetUp();
+        if (IsSkipped()) return;
         WorldConnect();
         ObjectFrameworkConnect();
-        TaskFreeAll();
-        MemDeferredRelease(1);
         PlayerSystemInit();
         GameRandSeed(3);
         kwResetMatrixStack();
-        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
     }
     void TearDown() override {
-        if (!ctx_.ok()) return;
         FlashTexList = nullptr;
-        TaskFreeAll();
-        MemDeferredRelease(1);
-        kwClearPrimitiveCaches();
-        library_.reset();
+        ObjectPixelTest::TearDown();
     }
     int Count(const std::function<bool(const odytest::Rgba&)>& is) const {
         int n = 0;
@@ -63,9 +47,6 @@ protected:
                 if (is(ctx_.Pixel(x, y))) ++n;
         return n;
     }
-
-    odytest::GlTestContext ctx_;
-    std::optional<odytest::KwLibraryScope> library_;
 };
 
 TEST_F(EffectPixels, TheFlashSpriteGlowsInItsTexturesColour) {
