@@ -312,3 +312,19 @@ enum : int {
     EffectModelCount,
 };
 KwGcModel* EffectModel(int which);
+
+// ---- Texture lists --------------------------------------------------------------------------------
+
+// The ripple's one-texture list "watercolumn01".
+extern KwTexList* WaterRippleTexList;
+// Loads the common effect textures ("efftex_common") and points every effect
+// texture list above at its named list, linked to them by texture name (a
+// missing archive leaves the lists named but empty: nothing is drawn). The
+// release gives the textures back and leaves the lists empty.
+void EffectTexLoad();
+void EffectTexRelease();
+// The splash textures of the current stage ("BSPLASHSM" in stage 18,
+// "BSPLASHLB1" in stages 34, 37, 38 and 65, "BSPLASH" elsewhere) into the
+// splash list; the release gives them back.
+void SplashTexLoad();
+void SplashTexRelease();

@@ -14,6 +14,7 @@
 #include "tests/support/SampleStage.h"
 #include "tools/land/TestLandCourse.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct EffectsRun {
     static inline float shakeMost = 0.0f;
     static inline bool shakeEnded = false;
     static inline bool done = false;
+    static inline bool texturesLoaded = false;
 
     // The crate: four pieces of one model around its centre.
     static inline EfCrash3DPart parts[4] = {};
@@ -56,6 +58,8 @@ struct EffectsRun {
     }
     static void Frame() {
         ++frame;
+        texturesLoaded = texturesLoaded || (BombTexList && BombTexList->textures[0].memEntry && SplashTexList &&
+                                            SplashTexList->textures[0].memEntry);
         TaskWork* w = PlayerTaskWorks[0];
         CharacterWork* cw = PlayerCharacterWorks[0];
         if (!w || !cw) return;
@@ -99,7 +103,7 @@ protected:
         EffectsRun::splashColumns = EffectsRun::ripples = EffectsRun::particlesAfterSplash = 0;
         EffectsRun::explodedAt = -1;
         EffectsRun::sparksMost = EffectsRun::fragmentsMost = EffectsRun::fragmentsResting = 0;
-        EffectsRun::flashSeen = EffectsRun::shakeEnded = EffectsRun::done = false;
+        EffectsRun::flashSeen = EffectsRun::shakeEnded = EffectsRun::done = EffectsRun::texturesLoaded = false;
         EffectsRun::shakeMost = 0.0f;
         samplestage::Stage::effects = true;
         samplestage::Stage::everyFrame = EffectsRun::Frame;
@@ -113,7 +117,13 @@ protected:
 TEST_F(HeadlessEffectsRun, SplashExplosionAndShake) {
     std::vector<DemoRecord> records(700);
     WriteDemo(records);
+    // The stage's effect and splash textures.
+    std::filesystem::create_directories(dir.path() / "resource" / "gd_PC" / "prs");
+    for (const char* pack : {"efftex_common.pak", "BSPLASH.pak"})
+        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / "prs" / pack,
+                                   dir.path() / "resource" / "gd_PC" / "prs" / pack);
     ASSERT_TRUE(Play([] { return EffectsRun::done; }, 1200));
+    EXPECT_TRUE(EffectsRun::texturesLoaded) << "the stage linked the effect and splash textures";
     EXPECT_GT(EffectsRun::splashColumns, 0) << "the water's splash column";
     EXPECT_EQ(EffectsRun::ripples, 3) << "three ripples spread from the splash";
     EXPECT_GT(EffectsRun::particlesAfterSplash, 0) << "drops fly";

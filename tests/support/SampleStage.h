@@ -330,6 +330,8 @@ struct WalkerTargets {
 struct EffectSlots {
     static void Start() {
         ParticleCoreCreate();
+        EffectTexLoad();
+        SplashTexLoad();
         StageHookInstall(StageHooks.dust, &TsuchiPtclCreate);
         StageHookInstall(StageHooks.waterRipple, &ObjectWaterrippleCreate);
         StageHookInstall(StageHooks.flash, &FlashManagerCreateEx);
@@ -342,6 +344,8 @@ struct EffectSlots {
         StageHookRemove(StageHooks.flash, &FlashManagerCreateEx);
         StageHookRemove(StageHooks.splash, &SplashEffect);
         StageHookRemove(StageHooks.fireSphere, &BombFireSphereDraw);
+        EffectTexRelease();
+        SplashTexRelease();
     }
 };
 
