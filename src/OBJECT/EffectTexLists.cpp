@@ -12,22 +12,33 @@
 
 namespace {
 
+// "prefix01" .. "prefixNN".
+std::vector<std::string> EffectSeries(const char* prefix, int first, int last) {
+    std::vector<std::string> out;
+    for (int i = first; i <= last; ++i) {
+        char n[32];
+        std::snprintf(n, sizeof n, "%s%02d", prefix, i);
+        out.emplace_back(n);
+    }
+    return out;
+}
+
+std::vector<std::string> EffectJoin(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 // One named list: its names are kept for the program's life.
 struct EffectNamedList {
+    EffectNamedList(const EffectNamedList&) = delete;
+    EffectNamedList& operator=(const EffectNamedList&) = delete;
+    EffectNamedList(EffectNamedList&&) = default;
     std::vector<std::string> names;
     std::vector<KwTexName> entries;
     KwTexList list{};
 
-    EffectNamedList(const char* prefix, int first, int last) {
-        for (int i = first; i <= last; ++i) {
-            char n[32];
-            std::snprintf(n, sizeof n, "%s%02d", prefix, i);
-            names.emplace_back(n);
-        }
-        Finish();
-    }
-    explicit EffectNamedList(std::vector<std::string> all) : names(std::move(all)) { Finish(); }
-    void Finish() {
+    explicit EffectNamedList(std::vector<std::string> all) : names(std::move(all)) {
         entries.resize(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) entries[i] = {names[i].c_str(), 0, nullptr};
         list = {entries.data(), static_cast<std::uint32_t>(entries.size())};
@@ -37,90 +48,47 @@ struct EffectNamedList {
     }
 };
 
-std::vector<std::string> ItemEffectNames() {
-    std::vector<std::string> out;
-    auto series = [&out](const char* prefix, int first, int last) {
-        for (int i = first; i <= last; ++i) {
-            char n[32];
-            std::snprintf(n, sizeof n, "%s%02d", prefix, i);
-            out.emplace_back(n);
-        }
-    };
-    series("barria_n", 1, 8);
-    series("barria_t", 1, 11);
-    series("muteki", 1, 8);
-    out.emplace_back("mutekiball");
-    out.emplace_back("bubble");
-    series("flame", 1, 10);
-    return out;
+enum : int {
+    ListBomb, ListDust, ListFlash, ListFlame, ListDroplet, ListItem, ListClod, ListSpark, ListFire, ListPoint,
+    ListCentre, ListRipple, ListCommonCount,  // the lists linked to the common archive
+    ListSplash = ListCommonCount, ListArchive, ListCount,
+};
+
+std::vector<std::string> EffectNamesOf(int id) {
+    switch (id) {
+    case ListBomb: return EffectSeries("bomb", 3, 14);
+    case ListDust: return EffectSeries("dust", 1, 8);
+    case ListFlash: return EffectSeries("exp", 1, 8);
+    case ListFlame: return EffectSeries("flame", 1, 10);
+    case ListDroplet: return EffectSeries("splash_a", 1, 8);
+    case ListItem:
+        return EffectJoin({EffectSeries("barria_n", 1, 8), EffectSeries("barria_t", 1, 11), EffectSeries("muteki", 1, 8),
+                           {"mutekiball", "bubble"}, EffectSeries("flame", 1, 10)});
+    case ListClod: return {"tsuchi_yama"};
+    case ListSpark: return {"p_exp"};
+    case ListFire: return {"bombfire"};
+    case ListPoint: return {"sikake_37_32"};
+    case ListCentre: return {"sikake_33_128"};
+    case ListRipple: return {"watercolumn01"};
+    case ListSplash: return EffectJoin({{"pasha01", "pasha03"}, EffectSeries("water", 1, 8)});
+    default:
+        // The common effect archive "efftex_common", in its order.
+        return EffectJoin({EffectSeries("bomb", 3, 14), EffectSeries("dust", 1, 8), {"tsuchi_yama"},
+                           EffectSeries("exp", 1, 8), EffectSeries("flame", 1, 10), {"p_exp", "bombfire"},
+                           EffectSeries("splash_a", 1, 8), {"sikake_37_32", "sikake_33_128", "watercolumn01"},
+                           EffectSeries("barria_n", 1, 8), EffectSeries("barria_t", 1, 11),
+                           EffectSeries("muteki", 1, 8), {"mutekiball", "bubble"}});
+    }
 }
 
-std::vector<std::string> SplashNames() {
-    std::vector<std::string> out = {"pasha01", "pasha03"};
-    for (int i = 1; i <= 8; ++i) out.push_back("water0" + std::to_string(i));
-    return out;
-}
-
-EffectNamedList& BombNames() {
-    static EffectNamedList l("bomb", 3, 14);
-    return l;
-}
-EffectNamedList& DustNames() {
-    static EffectNamedList l("dust", 1, 8);
-    return l;
-}
-EffectNamedList& FlashNames() {
-    static EffectNamedList l("exp", 1, 8);
-    return l;
-}
-EffectNamedList& FlameNames() {
-    static EffectNamedList l("flame", 1, 10);
-    return l;
-}
-EffectNamedList& DropletNames() {
-    static EffectNamedList l("splash_a", 1, 8);
-    return l;
-}
-EffectNamedList& ItemNames() {
-    static EffectNamedList l(ItemEffectNames());
-    return l;
-}
-EffectNamedList& SplashListNames() {
-    static EffectNamedList l(SplashNames());
-    return l;
-}
-EffectNamedList& SingleNames(int which) {
-    static EffectNamedList lists[6] = {EffectNamedList({"tsuchi_yama"}),  EffectNamedList({"p_exp"}),
-                                       EffectNamedList({"bombfire"}),     EffectNamedList({"sikake_37_32"}),
-                                       EffectNamedList({"sikake_33_128"}), EffectNamedList({"watercolumn01"})};
-    return lists[which];
-}
-
-// The common effect archive "efftex_common", in its order.
-EffectNamedList& ArchiveNames() {
-    static EffectNamedList l([] {
-        std::vector<std::string> all;
-        auto add = [&all](const EffectNamedList& part) { all.insert(all.end(), part.names.begin(), part.names.end()); };
-        add(BombNames());
-        add(DustNames());
-        all.emplace_back("tsuchi_yama");
-        add(FlashNames());
-        add(FlameNames());
-        all.insert(all.end(), {"p_exp", "bombfire"});
-        add(DropletNames());
-        all.insert(all.end(), {"sikake_37_32", "sikake_33_128", "watercolumn01"});
-        const std::vector<std::string> item = ItemEffectNames();
-        all.insert(all.end(), item.begin(), item.end() - 10);  // its flames are the archive's own
+EffectNamedList& EffectNamed(int id) {
+    static std::vector<EffectNamedList> lists = [] {
+        std::vector<EffectNamedList> all;
+        all.reserve(ListCount);  // made in place: the entries point at the names
+        for (int i = 0; i < ListCount; ++i) all.emplace_back(EffectNamesOf(i));
         return all;
-    }());
-    return l;
-}
-
-std::vector<EffectNamedList*> CommonLists() {
-    std::vector<EffectNamedList*> out = {&BombNames(), &DustNames(), &FlashNames(), &FlameNames(), &DropletNames(),
-                                         &ItemNames()};
-    for (int i = 0; i < 6; ++i) out.push_back(&SingleNames(i));
-    return out;
+    }();
+    return lists[id];
 }
 
 } // namespace
@@ -128,31 +96,24 @@ std::vector<EffectNamedList*> CommonLists() {
 KwTexList* WaterRippleTexList = nullptr;
 
 void EffectTexLoad() {
-    EffectNamedList& archive = ArchiveNames();
+    EffectNamedList& archive = EffectNamed(ListArchive);
     archive.Unlink();
     TexArchiveLoad("efftex_common", &archive.list);
-    for (EffectNamedList* l : CommonLists()) {
-        l->Unlink();
-        TexListLink(&l->list, &archive.list);
+    for (int i = 0; i < ListCommonCount; ++i) {
+        EffectNamed(i).Unlink();
+        TexListLink(&EffectNamed(i).list, &archive.list);
     }
-    BombTexList = &BombNames().list;
-    DustTexList = &DustNames().list;
-    FlashTexList = &FlashNames().list;
-    FlameTexList = &FlameNames().list;
-    SplashDropletTexList = &DropletNames().list;
-    ItemEffectTexList = &ItemNames().list;
-    TsuchiTexList = &SingleNames(0).list;
-    SpSparkTexList = &SingleNames(1).list;
-    FireSphereTexList = &SingleNames(2).list;
-    WpHolePointTexList = &SingleNames(3).list;
-    WpHoleCentreTexList = &SingleNames(4).list;
-    WaterRippleTexList = &SingleNames(5).list;
+    KwTexList** lists[ListCommonCount] = {&BombTexList, &DustTexList, &FlashTexList, &FlameTexList,
+                                          &SplashDropletTexList, &ItemEffectTexList, &TsuchiTexList, &SpSparkTexList,
+                                          &FireSphereTexList, &WpHolePointTexList, &WpHoleCentreTexList,
+                                          &WaterRippleTexList};
+    for (int i = 0; i < ListCommonCount; ++i) *lists[i] = &EffectNamed(i).list;
 }
 
 void EffectTexRelease() {
-    for (EffectNamedList* l : CommonLists()) l->Unlink();
-    TexListRelease(&ArchiveNames().list);
-    ArchiveNames().Unlink();
+    for (int i = 0; i < ListCommonCount; ++i) EffectNamed(i).Unlink();
+    TexListRelease(&EffectNamed(ListArchive).list);
+    EffectNamed(ListArchive).Unlink();
 }
 
 void SplashTexLoad() {
@@ -160,13 +121,13 @@ void SplashTexLoad() {
     const char* archive = stage == 18                                                       ? "BSPLASHSM"
                           : (stage == 34 || stage == 37 || stage == 38 || stage == 65) ? "BSPLASHLB1"
                                                                                           : "BSPLASH";
-    EffectNamedList& l = SplashListNames();
+    EffectNamedList& l = EffectNamed(ListSplash);
     l.Unlink();
     TexArchiveLoad(archive, &l.list);
     SplashTexList = &l.list;
 }
 
 void SplashTexRelease() {
-    if (SplashTexList == &SplashListNames().list) TexListRelease(SplashTexList);
-    SplashListNames().Unlink();
+    if (SplashTexList == &EffectNamed(ListSplash).list) TexListRelease(SplashTexList);
+    EffectNamed(ListSplash).Unlink();
 }
