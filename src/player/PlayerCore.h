@@ -804,13 +804,6 @@ void PlayerPowerVoice(const CharacterWork* cw, bool barrier);
 void PlayerPartsHide(int player);
 void PlayerPartsDraw(int player);
 
-// STAND-IN for the character effects that the gifts start (the barriers and
-// the invincibility): a task that lives while the player keeps the gift
-// (CharacterEffectsStandIn.cpp). Null when no task could be had.
-Task* NBarrierCreate(int player);
-Task* TBarrierCreate(int player);
-Task* MutekiCreate(int player);
-
 // ---- Damage and the common step ----------------------------------------------------------------
 // (PlayerDamage.cpp.) Each family's per-frame task runs PlayerCommonActions
 // before its action machine and, while not invincible with its timer at 0,
