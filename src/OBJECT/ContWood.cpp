@@ -3,6 +3,7 @@
 // attack, and sometimes holding a small animal.
 #include "src/OBJECT/ObjectPhysics.h"
 
+#include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjPhysModels.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -21,6 +22,10 @@ CollisionShape ContWoodShape = {0, ColliFormBox, 0x77, 0x04, 0x4400, {0, 10, 0},
 enum : std::uint8_t { ContWoodIntact = 0, ContWoodBreaking = 1, ContWoodBroken = 2 };
 
 float ContWoodRandom() { return GameRand() / 32768.0f; }
+
+// The three boss stages draw a crate near the camera see-through, and only the
+// one nearest the camera's target.
+bool ContWoodBossStage() { return StageNumber >= 60 && StageNumber <= 62; }
 
 // The fragments: the first shape 16 times, the second and third 4 times each.
 struct ContWoodPieceRow {
@@ -96,6 +101,7 @@ void ContWoodInit(Task* task) {
     }
     ObjPhysModelsBuild();
     task->display = ContWoodDisplay;
+    if (ContWoodBossStage()) task->displaySorted = ContWoodSortedDisplay;
     task->exec = ContWoodExec;
     task->destructor = ComObjStackUnregister;
     w->subMode = ContWoodIntact;
@@ -134,13 +140,57 @@ void ContWoodExec(Task* task) {
     ColliRegister(task);
 }
 
-void ContWoodDisplay(Task* task) {
-    TaskWork* w = task->work;
-    if (!w || !ObjPhysModels.crate) return;
+namespace {
+
+bool ContWoodNearCamera(const TaskWork* w) {
+    const TaskWork* c = CameraTaskWorkPtr;
+    if (!c) return false;
+    const float dx = w->position.x - c->position.x, dy = w->position.y - c->position.y,
+                dz = w->position.z - c->position.z;
+    return dx * dx + dy * dy + dz * dz < 900.0f;
+}
+
+void ContWoodDraw(const TaskWork* w, std::uint32_t colour) {
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(m, w->rotation[1]);
-    EpDrawModel(ObjPhysModels.crate);
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    const KwAngles angles = {0, w->rotation[1], 0};
+    PointLightPick(&at, 14.142135f);
+    PointLightApply(&at, &angles);
+    if (colour == 0xFFFFFFFFu) EpDrawModel(ObjPhysModels.crate);
+    else EpDrawModelColor(ObjPhysModels.crate, colour);
+    PointLightEnd();
     kwPopMatrixStack();
+}
+
+} // namespace
+
+void ContWoodDisplay(Task* task) {
+    TaskWork* w = task->work;
+    if (!w || !ObjPhysModels.crate) return;
+    if (ContWoodBossStage() && ContWoodNearCamera(w)) return;
+    ContWoodDraw(w, 0xFFFFFFFFu);
+}
+
+void ContWoodSortedDisplay(Task* task) {
+    TaskWork* w = task->work;
+    if (!w || !ObjPhysModels.crate || !ContWoodNearCamera(w)) return;
+    const int screen = CameraCurrentScreen >= 0 && CameraCurrentScreen < CameraBlockCount ? CameraCurrentScreen : 0;
+    const CameraView* view = CameraViews[screen];
+    if (!view) return;
+    const Task* nearest = nullptr;
+    float best = 0;
+    for (const Task* t : ComObjStackList) {
+        if (!t || !t->work || t->exec != ContWoodExec || !ContWoodNearCamera(t->work)) continue;
+        const float dx = t->work->position.x - view->target.x, dy = t->work->position.y - view->target.y,
+                    dz = t->work->position.z - view->target.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (!nearest || d < best) {
+            nearest = t;
+            best = d;
+        }
+    }
+    if (nearest == task) ContWoodDraw(w, 0x80FFFFFFu);
 }

@@ -220,6 +220,7 @@ void SolidBoxDisplay(Task* task);
 void ContWoodInit(Task* task);
 void ContWoodExec(Task* task);
 void ContWoodDisplay(Task* task);
+void ContWoodSortedDisplay(Task* task);
 
 // ---- Freed small animals ----------------------------------------------------------------
 inline constexpr int MinimalKindCount = 21;

@@ -8,10 +8,12 @@
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
 #include "tests/support/PlayerSupport.h"
+#include "tools/basicmodel/BasicModelBuild.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -378,6 +380,86 @@ TEST_F(ComObjTest, CollisionChildRegistersOnlyWhileItsTimerIsZero) {
     ComObjColliChildExec(child);
     EXPECT_EQ(ColliListCount[4], before + 1);
     TaskFree(parent);
+}
+
+} // namespace
+
+namespace {
+
+// A 20 x 20 plate as the solid model of a land object.
+struct SolidPlate {
+    std::unique_ptr<basicbuild::BasicModelData> model;
+    KwObject node = {};
+    SolidPlate() {
+        basicbuild::ModelDesc desc;
+        desc.materials.push_back({});
+        desc.points = {{-10, 0, -10}, {-10, 0, 10}, {10, 0, -10}, {10, 0, 10}};
+        basicbuild::MeshSetDesc quads;
+        quads.kind = kKwBasicQuads;
+        quads.polygons.push_back({0, 1, 2, 3});
+        desc.meshSets.push_back(quads);
+        desc.centre = {0, 0, 0};
+        desc.radius = 15.0f;
+        model = basicbuild::Build(desc);
+        node = basicbuild::Node(&model->model);
+    }
+};
+
+int EntriesOf(const Task* owner) {
+    int n = 0;
+    for (int i = 0; i < DynamicLandCount; ++i) n += DynamicLandList[i].owner == owner;
+    return n;
+}
+
+class ComObjSolidTest : public ComObjTest {
+protected:
+    void SetUp() override {
+        ComObjTest::SetUp();
+        LandBuffersAlloc();
+        DynamicLandCount = 0;
+        player = odytest::MakePlayer(0);
+        static CollisionShape body = {0, ColliFormSphere, 0x70, 0, 0, {0, 5, 0}, 5, 0, 0, 0, 0, 0, 0};
+        ColliInit(player, &body, 1, 0);
+        player->work->position = {0, 0, 500};
+    }
+    void TearDown() override {
+        ComObjTest::TearDown();
+        LandBuffersFree();
+    }
+    Task* player = nullptr;
+    SolidPlate plate;
+};
+
+TEST_F(ComObjSolidTest, ASolidModelIsLandFromItsSetUpToItsDestructor) {
+    Task* t = TaskCreateWithWork(2, "Solid", EmptyFunc, TaskWithWork);
+    t->work->position = {0, 0, 0};
+    ASSERT_EQ(ComObjLandSetup(t, &plate.node, 0), 1);
+    EXPECT_EQ(EntriesOf(t), 1) << "solid from the first frame";
+    EXPECT_EQ(ComObjLandRecordOf(t)->landFlags, 1u | 0x60000000u) << "radius 15: r = 30, the smallest class";
+    ComObjLandExec(t);
+    EXPECT_EQ(EntriesOf(t), 1) << "nobody near: an ordinary solid model keeps its entry";
+    TaskFree(t);
+    EXPECT_EQ(EntriesOf(t), 0);
+}
+
+TEST_F(ComObjSolidTest, AModelTiedToNearbyPlayersIsLandOnlyWhileOneIsNear) {
+    Task* t = TaskCreateWithWork(2, "Solid", EmptyFunc, TaskWithWork);
+    t->work->position = {0, 0, 0};
+    t->work->mode = 0x80;
+    ASSERT_EQ(ComObjLandSetup(t, &plate.node, 0x80), 1);
+    EXPECT_EQ(EntriesOf(t), 0);
+    player->work->position = {0, 0, 5};
+    ComObjLandExec(t);
+    EXPECT_EQ(EntriesOf(t), 1) << "a player within reach: solid";
+    ComObjLandExec(t);
+    EXPECT_EQ(EntriesOf(t), 1) << "entered once";
+    player->work->position = {0, 0, 500};
+    ComObjLandExec(t);
+    EXPECT_EQ(EntriesOf(t), 0) << "gone once nobody is near";
+    player->work->position = {0, 0, 5};
+    ComObjLandExec(t);
+    TaskFree(t);
+    EXPECT_EQ(EntriesOf(t), 0) << "and with the destructor";
 }
 
 } // namespace
