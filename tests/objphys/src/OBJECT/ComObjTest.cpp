@@ -9,6 +9,7 @@
 #include "src/set/SetObject.h"
 #include "tests/support/PlayerSupport.h"
 #include "tools/basicmodel/BasicModelBuild.h"
+#include "tools/chunk/ChunkBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -386,23 +387,10 @@ TEST_F(ComObjTest, CollisionChildRegistersOnlyWhileItsTimerIsZero) {
 
 namespace {
 
-// A 20 x 20 plate as the solid model of a land object.
+// A 20 x 20 plate (radius 15) as the solid model of a land object.
 struct SolidPlate {
-    std::unique_ptr<basicbuild::BasicModelData> model;
-    KwObject node = {};
-    SolidPlate() {
-        basicbuild::ModelDesc desc;
-        desc.materials.push_back({});
-        desc.points = {{-10, 0, -10}, {-10, 0, 10}, {10, 0, -10}, {10, 0, 10}};
-        basicbuild::MeshSetDesc quads;
-        quads.kind = kKwBasicQuads;
-        quads.polygons.push_back({0, 1, 2, 3});
-        desc.meshSets.push_back(quads);
-        desc.centre = {0, 0, 0};
-        desc.radius = 15.0f;
-        model = basicbuild::Build(desc);
-        node = basicbuild::Node(&model->model);
-    }
+    std::unique_ptr<basicbuild::BasicModelData> model = basicbuild::Build(chunkbuild::BasicPlateModel(10.0f));
+    KwObject node = basicbuild::Node(&model->model);
 };
 
 int EntriesOf(const Task* owner) {
