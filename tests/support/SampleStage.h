@@ -22,6 +22,7 @@
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/set/SetObject.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/c_colli/Collision.h"
@@ -258,11 +259,19 @@ struct PlayerProps {
     }
 };
 
-// The stage's placed rings (its set file, row 0 of its object list), drawn
+// The stage's placed rings and loose objects (its set file: rings are row 0
+// of its object list, switches, boxes, crates and animals rows 1 to 4), drawn
 // through the stage's draw queue, with the particle core for their sparkles.
 struct PlacedRings {
-    static constexpr ObjectListRow rows[1] = {{TaskWithWork, 2, 0x10, 0.0f, Ring, "RING"}};
-    static constexpr ObjectList list = {1, rows};
+    static constexpr ObjectListRow rows[5] = {
+        {TaskWithWork, 2, 0x10, 0.0f, Ring, "RING"},
+        // The loose objects (tools/mksample/ObjectSetFiles.cpp).
+        {TaskWithWork, 2, 0, 0.0f, ObjectSwitch, "SWITCH"},
+        {TaskWithWork, 2, 0, 0.0f, SolidBoxInit, "SOLIDBOX"},
+        {TaskWithWork, 2, 0, 0.0f, ContWoodInit, "CONTWOOD"},
+        {TaskWithWork, 2, 0, 0.0f, MinimalObjectInit, "MINIMAL"},
+    };
+    static constexpr ObjectList list = {5, rows};
     static inline SetFile* file = nullptr;
     static bool Start() {
         EpTaskCreate(128, nullptr);
