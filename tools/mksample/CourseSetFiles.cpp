@@ -66,9 +66,9 @@ bool BuildCourseFiles(const std::filesystem::path& gd) {
     }
     const std::int16_t towardPlusZ = static_cast<std::int16_t>(0x8000);
     rows.push_back(CourseObject(CourseRingLine, 40, 6, -110, 0, 0, 5, 0, towardPlusZ));
-    rows.push_back(CourseObject(CourseSpring, 40, 0, -10, 0, 6.0f, 0, static_cast<std::int16_t>(0x0C00)));
+    rows.push_back(CourseObject(CourseSpring, 40, 0, 8, 0, 0.0f, 0, static_cast<std::int16_t>(0x038E)));
     rows.push_back(CourseObject(CourseItemBox, 40, 20, 40, 3.0f));
-    rows.push_back(CourseObject(CourseDashPanel, 40, 0, 95, 10.0f, 20.0f, 0, 0, static_cast<std::int16_t>(0xC000)));
+    rows.push_back(CourseObject(CourseDashPanel, 40, 0, 95, 10.0f, 20.0f));
     rows.push_back(CourseObject(CourseSavePoint, 40, 0, 130));
     rows.push_back(CourseObject(CourseRingLine, 40, 6, 145, 0, 0, 3, 0, towardPlusZ));
     rows.push_back(CourseObject(CourseGoalRing, 40, 0, 185));
