@@ -29,7 +29,7 @@ Task* ItemPanelCreate() {
         TaskFree(task);
         return nullptr;
     }
-    task->displayLate = ItemPanelDisplay;
+    task->displayOverFade = ItemPanelDisplay;
     task->destructor = ItemPanelDestruct;
     task->work->mode = 0;
     return task;
