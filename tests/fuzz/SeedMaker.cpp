@@ -155,7 +155,8 @@ void SeedStageFiles() {
     SeedExpanded("camera", "stg01cam.prs");
     Seed("camera", "set_rows.bin", camfile::EncodeSetRows(camfile::SampleStageRows()));
     Seed("camera", "lines.bin", camfile::EncodeLines(camfile::SampleStageLines()));
-    for (const char* file : {"Message/text_e.prs", "Message/MISSIONE.PRS", "mcwarn_e.prs", "EVENT/evmesH0.prs"})
+    for (const char* file : {"Message/text_e.prs", "Message/MISSIONE.PRS", "mcwarn_e.prs", "EVENT/evmesH0.prs",
+                             "bh0003e.prs", "Message/mhsyse.prs", "bh0004e.prs", "bh0005e.prs"})
         SeedExpanded("message", file);
     for (const char* file : {"TAVIKMDL.PRS", "TAVIKMTN.PRS", "PLCOMMTN.PRS"}) SeedExpanded("playerfile", file);
     SeedSample("minievent", "EVENT/me0008_0.scr");

@@ -28,6 +28,7 @@ bool BuildVillainFiles(const std::filesystem::path& gd);
 bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
+bool BuildStageTextFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -62,6 +63,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildWalkerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
+    if (!BuildStageTextFiles(gd)) return false;
     return true;
 }
 

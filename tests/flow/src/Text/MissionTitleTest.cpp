@@ -140,7 +140,7 @@ TEST_F(MissionFiles, TheWindowShowsTheTextFromThe22ndUpdateAndEndsAtThe138th) {
     EXPECT_EQ(firstShown, 22);
     EXPECT_EQ(lastAlive, 137);
     EXPECT_EQ(MissionTextPicture, nullptr); // the displayer's destructor freed it
-    EXPECT_EQ(EfMsgTexLive(), 0);
+    EXPECT_EQ(EfMsgTexIdsInUse(), 0);
 }
 
 TEST_F(Dressing, TitleCardArchivesAndCharacterCodes) {
