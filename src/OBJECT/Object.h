@@ -9,12 +9,13 @@
 // The text pictures and their fonts are src/Text/MsgFont.h, the message window
 // src/Text/MsgWindow.h.
 //
-// STAND-IN: the small animals, the fog reset and the
-// blasts are not built. ObjectStandIn.cpp answers for them: what would be drawn
+// STAND-IN: the small animals and the blasts are not
+// built. ObjectStandIn.cpp answers for them: what would be drawn
 // is recorded in the dressing draw log while a test records (DressingDraw.h).
 // When they land their own code replaces that file; callers stay.
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/Text/MsgFont.h"
+#include "src/OBJECT/FogTask.h"
 #include "src/Text/MsgWindow.h"
 
 #include <cstdint>
@@ -25,11 +26,6 @@
 // animal counter); the stage end releases them.
 void MinimalLoad();
 void MinimalFree();
-
-// ---- Fog ----------------------------------------------------------------------------------
-// A stage start: the fog and light stage-number copy set to the stage, the
-// three fog switches cleared.
-void FogStageReset(int stage);
 
 // ---- Explosion blasts ---------------------------------------------------------------------
 struct KwVector;

@@ -29,6 +29,7 @@ bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
+bool BuildLightFogFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -64,6 +65,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
+    if (!BuildLightFogFiles(gd)) return false;
     return true;
 }
 
