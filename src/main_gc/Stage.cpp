@@ -2,6 +2,7 @@
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjLight.h"
 #include "src/Text/MsgFile.h"
+#include "src/Text/MsgerText.h"
 
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
@@ -191,6 +192,8 @@ static void StageServicesStart() {
     LightFileLoad(name);
     StageFogStart(stage);
     HintTextsLoad(stage);
+    std::snprintf(name, sizeof name, "mh%04d", stage < 0 ? 0 : stage % 10000);
+    MsgerTextLoad(name);
 }
 
 void StageModuleStart() {
@@ -369,6 +372,7 @@ void StageTeardown() {
 void StageModuleEnd() {
     ModuleUnload();
     MinimalFree();
+    MsgerTextFree();
     HintTextsFree();
     FogtaskManFree();
     ChainContinue = 0;
