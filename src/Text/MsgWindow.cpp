@@ -1,5 +1,6 @@
 #include "src/Text/MsgWindow.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/Kwutil/KwPrimitives.h"
@@ -327,9 +328,11 @@ void EfMsgWndFrameDraw(const EfMsgTex* picture) {
         const float bandBottom = picture->bandY + (picture->bandHeight + 4.0f) * picture->scaleY;
         MsgWindowLog("message.band", left, top, bandRight, bandBottom, picture->bandColour, 1.3f, "");
         const KwColorVertex band[4] = {{left, top, -1.3f, picture->bandColour},
-                                       {left, bandBottom, -1.3f, picture->bandColour},
                                        {bandRight, top, -1.3f, picture->bandColour},
+                                       {left, bandBottom, -1.3f, picture->bandColour},
                                        {bandRight, bandBottom, -1.3f, picture->bandColour}};
+        // Source alpha / inverse source alpha in the current material's blend fields.
+        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
         kwDrawPolygon2D(1, 4, band);
     }
     // In two-player play the text keeps clear of the split's frame.
