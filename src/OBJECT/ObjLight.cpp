@@ -48,40 +48,53 @@ struct LightSums {
     float diffuse = 0, ambient = 0, weight = 0;
 };
 
-void LightBlendEntry(int player, const LightSums& s, float a) {
-    const LightEntry& scene = LightTable[player];
-    const float sceneSum = LightAbsSum(scene.red, scene.green, scene.blue);
-    const float f = a + sceneSum > 0.0f ? a / (a + sceneSum) : 0.0f, g = 1.0f - f;
-    LightEntry out = scene;
+// What both row kinds share: the blend weights f (object lights) and g (scene
+// light), the blended direction and the summed colour scaled back into 0..1.
+struct LightMix {
+    float f, g;
+    KwVector direction, colour;
+};
+
+LightMix LightMixOf(const LightSums& s, float a, const KwVector& sceneDirection, const KwVector& sceneColour) {
+    LightMix m{};
+    const float sceneSum = LightAbsSum(sceneColour.x, sceneColour.y, sceneColour.z);
+    m.f = a + sceneSum > 0.0f ? a / (a + sceneSum) : 0.0f;
+    m.g = 1.0f - m.f;
     const KwVector d = LightNormalised(s.direction);
-    out.direction = LightNormalised({f * d.x + g * scene.direction.x, f * d.y + g * scene.direction.y,
-                                     f * d.z + g * scene.direction.z});
-    float c[3] = {scene.red + s.colour.x, scene.green + s.colour.y, scene.blue + s.colour.z};
+    m.direction = LightNormalised({m.f * d.x + m.g * sceneDirection.x, m.f * d.y + m.g * sceneDirection.y,
+                                   m.f * d.z + m.g * sceneDirection.z});
+    float c[3] = {sceneColour.x + s.colour.x, sceneColour.y + s.colour.y, sceneColour.z + s.colour.z};
     const float top = std::max({c[0], c[1], c[2]});
     for (float& v : c) v = std::clamp(top > 1.0f ? v / top : v, 0.0f, 1.0f);
-    out.red = c[0], out.green = c[1], out.blue = c[2];
-    const float w = s.weight > 0.0f ? s.weight : 1.0f;
-    out.intensity = std::clamp(f * (s.diffuse / w) + g * scene.intensity, 0.0f, 1.0f);
-    out.ambient = std::clamp(f * (s.ambient / w) + g * scene.ambient, 0.0f, 1.0f);
+    m.colour = {c[0], c[1], c[2]};
+    return m;
+}
+
+// f x (sum / weight) + g x scene, within 0..1.
+float LightMixValue(const LightMix& m, float sum, float weight, float scene) {
+    return std::clamp(m.f * (sum / (weight > 0.0f ? weight : 1.0f)) + m.g * scene, 0.0f, 1.0f);
+}
+
+void LightBlendEntry(int player, const LightSums& s, float a) {
+    const LightEntry& scene = LightTable[player];
+    const LightMix m = LightMixOf(s, a, scene.direction, {scene.red, scene.green, scene.blue});
+    LightEntry out = scene;
+    out.direction = m.direction;
+    out.red = m.colour.x, out.green = m.colour.y, out.blue = m.colour.z;
+    out.intensity = LightMixValue(m, s.diffuse, s.weight, scene.intensity);
+    out.ambient = LightMixValue(m, s.ambient, s.weight, scene.ambient);
     LightTable[6 + player] = out;
 }
 
 void LightBlendEx(int player, const LightSums& s, float a) {
     const LightEntryEx& scene = LightTableEx[player];
-    const float sceneSum = LightAbsSum(scene.colour.x, scene.colour.y, scene.colour.z);
-    const float f = a + sceneSum > 0.0f ? a / (a + sceneSum) : 0.0f, g = 1.0f - f;
+    const LightMix m = LightMixOf(s, a, scene.direction, scene.colour);
     LightEntryEx out = scene;
-    const KwVector d = LightNormalised(s.direction);
-    out.direction = LightNormalised({f * d.x + g * scene.direction.x, f * d.y + g * scene.direction.y,
-                                     f * d.z + g * scene.direction.z});
-    float c[3] = {scene.colour.x + s.colour.x, scene.colour.y + s.colour.y, scene.colour.z + s.colour.z};
-    const float top = std::max({c[0], c[1], c[2]});
-    for (float& v : c) v = std::clamp(top > 1.0f ? v / top : v, 0.0f, 1.0f);
-    out.colour = {c[0], c[1], c[2]};
-    const float w = s.weight > 0.0f ? s.weight : 1.0f;
-    out.ambient = {std::clamp(f * (s.ambientColour.x / w) + g * scene.ambient.x, 0.0f, 1.0f),
-                   std::clamp(f * (s.ambientColour.y / w) + g * scene.ambient.y, 0.0f, 1.0f),
-                   std::clamp(f * (s.ambientColour.z / w) + g * scene.ambient.z, 0.0f, 1.0f)};
+    out.direction = m.direction;
+    out.colour = m.colour;
+    out.ambient = {LightMixValue(m, s.ambientColour.x, s.weight, scene.ambient.x),
+                   LightMixValue(m, s.ambientColour.y, s.weight, scene.ambient.y),
+                   LightMixValue(m, s.ambientColour.z, s.weight, scene.ambient.z)};
     LightTableEx[6 + player] = out;
 }
 
