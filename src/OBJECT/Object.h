@@ -1,35 +1,24 @@
 #pragma once
 // What the rest of the game uses of the object framework below the framework's
 // own library (src/OBJECT/ObjectFramework.h): text pictures and their fonts,
-// the message window, the small animals' models, the fog state of a stage
+// the message window, the fog state of a stage
 // start, the explosion blasts' test hook, and the stage hook table. (The task
 // system reaches the framework's depth-sorted draw queue through its hook
 // table, TaskHooks, which the framework fills at program start.)
 //
 // The text pictures and their fonts are src/Text/MsgFont.h, the message window
-// src/Text/MsgWindow.h.
-//
-// STAND-IN: the small animals and the blasts are not
-// built. ObjectStandIn.cpp answers for them: what would be drawn
-// is recorded in the dressing draw log while a test records (DressingDraw.h).
-// When they land their own code replaces that file; callers stay.
+// src/Text/MsgWindow.h, the stage fog src/OBJECT/FogTask.h.
 #include "src/OBJECT/CharacterEffects.h"
-#include "src/Text/MsgFont.h"
 #include "src/OBJECT/FogTask.h"
+#include "src/Text/MsgFont.h"
 #include "src/Text/MsgWindow.h"
 
 #include <cstdint>
 #include <string>
 
-// ---- Freed small animals -----------------------------------------------------------------
-// The stage starts load the small animals' models of the stage (and make the
-// animal counter); the stage end releases them.
-void MinimalLoad();
-void MinimalFree();
-
 // ---- Explosion blasts ---------------------------------------------------------------------
 struct KwVector;
-// Installed while an explosion blast runs (null otherwise): whether a position
+// Installed by the blast manager while an explosion blast runs (null otherwise): whether a position
 // lies inside a growing blast, nonzero for a hit.
 extern std::int32_t (*BlastTestHook)(const KwVector* position);
 

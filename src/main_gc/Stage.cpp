@@ -203,7 +203,7 @@ void StageModuleStart() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
 }
 
 void StageStart() {
@@ -316,7 +316,7 @@ void StageRestartFromStart() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
     StageStart();
     BgmPlay();
     RestartInPlace = 0;
@@ -337,7 +337,7 @@ void StageAdvance() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
     StageStart();
     FadeColor = 0xFF000000u;
     BgmPlay();
@@ -348,7 +348,7 @@ void StageRestartInPlace() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
 }
 
 void StageTeardown() {
@@ -371,7 +371,7 @@ void StageTeardown() {
 
 void StageModuleEnd() {
     ModuleUnload();
-    MinimalFree();
+    if (StageSubsystems.objectsStageEnd) StageSubsystems.objectsStageEnd();
     MsgerTextFree();
     HintTextsFree();
     FogtaskManFree();

@@ -6,6 +6,7 @@
 #include "tools/mksample/SampleSound.h"
 #include "tools/mksample/SetFiles.h"
 #include "tools/mksample/RingSetFiles.h"
+#include "tools/mksample/CourseSetFiles.h"
 
 #include <cstdio>
 #include <system_error>
@@ -30,6 +31,8 @@ bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
+bool BuildEffectTextures(const std::filesystem::path& gd);
+bool BuildMinimalFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -46,6 +49,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSampleSound(gd)) return false;
     if (!BuildSetFiles(gd)) return false;
     if (!BuildRingSetFiles(gd)) return false;
+    if (!BuildCourseFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;
@@ -66,6 +70,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSampleSaves(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
+    if (!BuildEffectTextures(gd)) return false;
+    if (!BuildMinimalFiles(gd)) return false;
     return true;
 }
 

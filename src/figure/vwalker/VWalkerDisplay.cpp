@@ -21,7 +21,6 @@
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -109,13 +108,17 @@ private:
 // Markers, shots, blasts and the stage's own parts glow through the fog.
 class WalkerFogOff {
 public:
-    WalkerFogOff() : on_(huddraw::FogOn()) { huddraw::FogSet(false); }
-    ~WalkerFogOff() { huddraw::FogSet(on_); }
+    explicit WalkerFogOff(bool active = true) : active_(active), on_(huddraw::FogOn()) {
+        if (active_) huddraw::FogSet(false);
+    }
+    ~WalkerFogOff() {
+        if (active_) huddraw::FogSet(on_);
+    }
     WalkerFogOff(const WalkerFogOff&) = delete;
     WalkerFogOff& operator=(const WalkerFogOff&) = delete;
 
 private:
-    bool on_;
+    bool active_, on_;
 };
 
 bool WalkerIs(const KwObject* node, int slot) { return slot >= 0 && WalkerModel(slot) == node; }
@@ -393,10 +396,11 @@ void WalkerMarkerDraw(Task* task, bool shot) {
         SaveViewport();
         ResetViewport();
     }
-    std::optional<WalkerFogOff> fogOff;
-    if (!shot) fogOff.emplace();
-    WalkerMarkerSprites(m, ww, screen, view.z);
-    fogOff.reset();
+    {
+        // Over a homing shot the marker leaves the fog as it is.
+        const WalkerFogOff fogOff(!shot);
+        WalkerMarkerSprites(m, ww, screen, view.z);
+    }
     if (split) RestoreViewport();
 }
 

@@ -6,7 +6,7 @@
 
 #include "src/misc/DressingDraw.h"
 #include "tests/support/DrawRecording.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/Misc.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Mission texts (lookup, the checked formatter, loading from a tool-built file, the
 // displayer's timing) and the stage title card (archives, children, timing).
 #include "tests/support/DressingTestSupport.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/Diagnostic.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,0 +1,70 @@
+#pragma once
+// A small console-format model built in memory: the program's own models (the
+// rings, the ground blob, the built-in effect models and the stand-in springs,
+// boxes and posts) are made of it. Positions and one colour, drawn as strips of (position, colour)
+// 8-bit index pairs, unlit, without texture coordinates. The arrays live as
+// long as the record.
+#include "graphics/kw/KwGcModel.h"
+#include "src/OBJECT/ObjectFramework.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+struct GcColourModel {
+    std::vector<float> positions;
+    std::vector<std::uint32_t> colours;  // RGBA; index 0 is used
+    std::vector<std::uint8_t> list;
+    KwGcVertexAttr attributes[3] = {};
+    KwGcParam params[6] = {};
+    KwGcMesh mesh = {};
+    KwGcModel model = {};
+
+    void Finish(bool blend, float radius, const std::vector<std::vector<std::uint8_t>>& strips) {
+        attributes[0] = {kKwGcAttrPosition, 0, static_cast<std::uint16_t>(positions.size() / 3), 0x41, positions.data(),
+                         static_cast<std::uint32_t>(positions.size() * 4)};
+        attributes[1] = {kKwGcAttrColour0, 0, static_cast<std::uint16_t>(colours.size()), 0xA6, colours.data(),
+                         static_cast<std::uint32_t>(colours.size() * 4)};
+        attributes[2] = {kKwGcAttrEnd, 0, 0, 0, nullptr, 0};
+        for (const auto& strip : strips) {
+            list.push_back(0x98);
+            list.push_back(static_cast<std::uint8_t>(strip.size() >> 8));
+            list.push_back(static_cast<std::uint8_t>(strip.size()));
+            for (std::uint8_t v : strip) list.insert(list.end(), {v, 0});
+        }
+        // Position and colour formats, 8-bit indices of both, unlit vertex colour,
+        // the blend, no texture coordinates.
+        params[0] = {0, 9u << 16 | 1u << 12 | 4u << 8};
+        params[1] = {0, 11u << 16 | 1u << 12 | 5u << 8};
+        params[2] = {1, 2u << 2 | 2u << 6};
+        params[3] = {2, 1u | 1u << 8 | 1u << 11};
+        params[4] = {4, 5u << 8 | 4u << 11 | (blend ? 1u : 0u) << 14};
+        params[5] = {9, 8u << 4 | 8u << 8};
+        mesh = {params, 6, list.data(), static_cast<std::uint32_t>(list.size()), 0};
+        model.attributes = attributes;
+        model.opaqueMeshes = &mesh;
+        model.opaqueCount = 1;
+        model.centre = {0, 0, 0};
+        model.radius = radius;
+        model.attributeEntries = 3;
+    }
+
+    // A box from (x0, y0, z0) to (x1, y1, z1) in one colour, each face seen from both sides.
+    void Box(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba) {
+        positions = {x0, y0, z0, x1, y0, z0, x0, y1, z0, x1, y1, z0, x0, y0, z1, x1, y0, z1, x0, y1, z1, x1, y1, z1};
+        colours = {rgba};
+        const std::vector<std::vector<std::uint8_t>> faces = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
+                                                               {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+        std::vector<std::vector<std::uint8_t>> strips;
+        for (const auto& f : faces) {
+            strips.push_back(f);
+            strips.push_back({f[1], f[0], f[3], f[2]});
+        }
+        float r = 0.0f;
+        for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
+            r = std::max(r, std::sqrt(positions[i] * positions[i] + positions[i + 1] * positions[i + 1] +
+                                      positions[i + 2] * positions[i + 2]));
+        Finish(false, r, strips);
+    }
+};
