@@ -185,8 +185,8 @@ void ArasujiDisplay(Task*) {
         const ArasujiLine& line = row.lines[i];
         const float y = Arasuji.crawl + 480.0f + static_cast<float>(line.offsets[slot]);
         lastY = y;
-        if (const EfMsgTex* picture = ArasujiLineTextures[i])
-            EfMsgTexDrawText("menu.synopsis", picture->text, 50.0f, y, 0xFFFFFFFFu, -1.0f);
+        if (EfMsgTex* picture = ArasujiLineTextures[i])
+            EfMsgTexDrawAs("menu.synopsis", picture, 50.0f, y, 0xFFFFFFFFu, -1.0f);
         if (y >= 359.0f && y < 360.0f && line.voice >= 0) VoicePlay(line.voice);
     }
     if (row.lineCount > 0 && lastY < -120.0f) s.done = 1;

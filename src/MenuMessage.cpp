@@ -126,9 +126,9 @@ bool MenuMessageKeep(EfMsgTex* picture, int life, std::uint8_t entry) {
     return true;
 }
 
-void MenuPictureDraw(const char* what, const EfMsgTex* picture, float x, const float* position,
+void MenuPictureDraw(const char* what, EfMsgTex* picture, float x, const float* position,
                      std::uint32_t colour) {
-    EfMsgTexDrawText(what, picture->text, x, position[1], colour, position[2]);
+    EfMsgTexDrawAs(what, picture, x, position[1], colour, position[2]);
 }
 
 // A picture made for this call only, drawn and let go two frames later; `around`
@@ -136,7 +136,7 @@ void MenuPictureDraw(const char* what, const EfMsgTex* picture, float x, const f
 void MenuTextOnce(const char* what, const char* text, const float* position, bool around, std::uint32_t colour) {
     EfMsgTex* picture = EfMsgTexCreate(text ? text : "", TextLanguage);
     if (!picture) return;
-    const float half = static_cast<float>(picture->width) / 2.0f;
+    const float half = static_cast<float>(picture->boxWidth) / 2.0f;
     const float x = MenuTextCentred(text) ? 320.0f - half : around ? position[0] - half : position[0];
     MenuPictureDraw(what, picture, x, position, colour);
     if (!MenuMessageKeep(picture, 2, 0xFF)) EfMsgTexFree(picture);
@@ -172,7 +172,7 @@ void MenuMessageDraw(int n, const float* position, float scale) {
         if (entry >= 0) MenuMessageCache[entry] = {n, picture};
     }
     const float x =
-        MenuTextCentred(text) ? 320.0f - scale * static_cast<float>(picture->width) / 2.0f : position[0];
+        MenuTextCentred(text) ? 320.0f - scale * static_cast<float>(picture->boxWidth) / 2.0f : position[0];
     MenuPictureDraw("menu.message", picture, x, position, 0xFFFFFFFFu);
     if (!made) return;
     if (entry >= 0) {

@@ -6,48 +6,15 @@
 // system reaches the framework's depth-sorted draw queue through its hook
 // table, TaskHooks, which the framework fills at program start.)
 //
-// STAND-IN: the text pictures, the message window and the fog reset are not
-// built. ObjectStandIn.cpp answers for them: a
-// text picture keeps its text and a measured size, and what would be drawn is
-// recorded in the dressing draw log while a test records (DressingDraw.h).
-// When they land their own code replaces that file; callers stay.
+// The text pictures and their fonts are src/Text/MsgFont.h, the message window
+// src/Text/MsgWindow.h, the stage fog src/OBJECT/FogTask.h.
 #include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/FogTask.h"
+#include "src/Text/MsgFont.h"
+#include "src/Text/MsgWindow.h"
 
 #include <cstdint>
 #include <string>
-
-// ---- Message fonts and text pictures ---------------------------------------------------
-// A text picture: the text it shows and its size in pixels.
-struct EfMsgTex {
-    std::string text;
-    std::uint16_t width = 0, height = 0;
-};
-// The three message fonts, loaded once by the game start-up and freed by its shut-down.
-void EfMsgFontLoad();
-void EfMsgFontFree();
-// A new picture of the text in a font (the font index is the text language);
-// letter and line spacing below 0 take the default.
-EfMsgTex* EfMsgTexCreate(const std::string& text, int font, int letterSpacing = -1, int lineSpacing = -1);
-void EfMsgTexFree(EfMsgTex* picture);
-// The width of the widest line and the total height of a text as the picture
-// (or the defaults, without one) would draw it.
-void EfMsgTextMeasure(const std::string& text, const EfMsgTex* picture, int font, std::uint16_t* width,
-                      std::uint16_t* height);
-// A text drawn as a text picture at (x, y) in a colour at a depth; `what` names
-// the draw for the draw log.
-void EfMsgTexDrawText(const char* what, const std::string& text, float x, float y, std::uint32_t colour,
-                      float depth);
-
-// ---- Message window ---------------------------------------------------------------------
-// A message window of the variant showing a text, one page for `pageTime` frames.
-void EfMsgWnd0Create(int variant, const std::string& text, std::int32_t pageTime, int language);
-// The window's band, shade and text drawn for a text picture someone else owns.
-void EfMsgWndFrameDraw(const EfMsgTex* picture);
-
-// ---- Fog ----------------------------------------------------------------------------------
-// A stage start: the fog and light stage-number copy set to the stage, the
-// three fog switches cleared.
-void FogStageReset(int stage);
 
 // ---- Explosion blasts ---------------------------------------------------------------------
 struct KwVector;

@@ -9,6 +9,7 @@
 // stage start installs ItemPanelAdd in slot 2 and ExplosionBlastHook in slot 5
 // of the stage hook table (StageObjectHooksInstall) and removes them at its end.
 // Main thread only.
+#include "src/Text/MsgerText.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/OBJECT/ObjectFramework.h"
 
@@ -209,9 +210,8 @@ void StageObjectHooksRemove();
 void StageObjectModelsBuild();
 
 // ---- Services of other subsystems these objects call -----------------------------------------------
-// STAND-IN (StageObjectsStandIn.cpp) until the guide messenger lands (object
-// framework IV): one talk request word per player (1 spring, 2 goal, 3 save point).
-extern std::int32_t MsgerEvent[2];
+// The guide messenger's talk requests, MsgerEvent (1 spring, 2 goal, 3 save
+// point), are in src/Text/MsgerText.h.
 // STAND-IN (StageObjectsStandIn.cpp) until the enemies' issue: an airborne
 // bouncing character is thrown back up.
 void EnemyBouncePlayer(int player);

@@ -1,14 +1,10 @@
-// STAND-IN until the guide messenger lands (object framework IV) and until the
-// enemies' issue builds the bounce off a broken object: what the common stage
-// objects call of them. Delete this file when they land.
+// STAND-IN until the enemies' issue builds the bounce off a broken object: what
+// the common stage objects call of it. Delete this file when it lands.
 #include "src/OBJECT/StageObjects.h"
 
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
-
-// STAND-IN until the guide messenger lands (object framework IV).
-std::int32_t MsgerEvent[2] = {};
 
 // STAND-IN until the enemies' issue: an airborne player with flag 0x400 whose
 // character bounces (ids 0 and 1, or 4 and 5 in actions 6 or 76) is sent back

@@ -67,14 +67,43 @@ std::size_t MessageCount(const std::uint8_t* file, std::size_t size) {
     return tableEnd / 4;
 }
 
+namespace {
+
+// The text at a byte offset of the file: null unless the offset lies inside the
+// file and the text ends there with its zero byte.
+const char* MessageTextAt(const std::uint8_t* file, std::size_t size, std::uint32_t offset) {
+    if (offset >= size) return nullptr;
+    if (!std::memchr(file + offset, 0, size - offset)) return nullptr;
+    return reinterpret_cast<const char*>(file + offset);
+}
+
+} // namespace
+
 const char* MessageFromFile(const std::uint8_t* file, std::size_t size, int index) {
     if (!file || index < 0) return "";
     const std::size_t i = static_cast<std::size_t>(index);
     if (i >= MessageCount(file, size)) return "";
-    const std::uint32_t offset = ReadBe32(file + 4 * i);
-    if (offset >= size) return "";
-    if (!std::memchr(file + offset, 0, size - offset)) return "";
-    return reinterpret_cast<const char*>(file + offset);
+    const char* text = MessageTextAt(file, size, ReadBe32(file + 4 * i));
+    return text ? text : "";
+}
+
+std::int32_t MessageRunCount(const std::uint8_t* file, std::size_t size) {
+    if (!file) return -1;
+    // The run and every text it names must lie inside the file: a word read past
+    // the end or a text cut off would be someone else's memory.
+    for (std::size_t i = 0; 4 * i + 4 <= size; ++i) {
+        const std::uint32_t word = ReadBe32(file + 4 * i);
+        if (word == MessageRunEnd) return static_cast<std::int32_t>(i);
+        if (word != 0 && !MessageTextAt(file, size, word)) return -1;
+    }
+    return -1;
+}
+
+const char* MessageRunText(const std::uint8_t* file, std::size_t size, std::int32_t count, int index) {
+    if (!file || index < 0 || index >= count || 4 * static_cast<std::size_t>(index) + 4 > size) return nullptr;
+    const std::uint32_t word = ReadBe32(file + 4 * static_cast<std::size_t>(index));
+    if (word == 0 || word == MessageRunEnd) return nullptr;
+    return MessageTextAt(file, size, word);
 }
 
 const char* MessageMainFileName(int language, bool padPrompts) {

@@ -38,3 +38,14 @@ const char* MessageCardWarningFileName(int language);
 const char* MessageFromFile(const std::uint8_t* file, std::size_t size, int index);
 // Number of offsets in the table (the first text begins where the table ends).
 std::size_t MessageCount(const std::uint8_t* file, std::size_t size);
+
+// The stage text sets (hint and messenger texts) keep their offsets as a run of
+// big-endian words ended by this word; a zero word is an entry without a text.
+constexpr std::uint32_t MessageRunEnd = 0xFFFFFFFFu;
+// Entries before the end word; -1 when the file is broken: the run reaches the
+// end of the file without its end word, or an offset points outside the file or
+// at a text without its zero byte.
+std::int32_t MessageRunCount(const std::uint8_t* file, std::size_t size);
+// Entry `index` of a run of `count` entries (from MessageRunCount): null for a
+// zero word or an index outside 0 .. count - 1.
+const char* MessageRunText(const std::uint8_t* file, std::size_t size, std::int32_t count, int index);

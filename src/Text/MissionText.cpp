@@ -163,8 +163,8 @@ void MissionDisplayerDisplay(Task* task) {
                        0xFFFFFFFF, 0.9994f, true);
     dressdraw::Picture("mission.piece29", list, 3, dressdraw::AtlasRect(0, 96, 58, 124), x1 + 4 + 63, 318,
                        x1 + 4 + 63 + 29, 332, 0xFFFFFFFF, 0.9994f, true);
-    EfMsgTexDrawText("mission.shade", MissionTextPicture->text, x0 + 2, 340, 0xFF000040, 0.9994f);
-    EfMsgTexDrawText("mission.text", MissionTextPicture->text, x0, 338, 0xFFE0E0E0, 0.9995f);
+    EfMsgTexDrawAs("mission.shade", MissionTextPicture, x0 + 2, 340, 0xFF000040, 0.9994f);
+    EfMsgTexDrawAs("mission.text", MissionTextPicture, x0, 338, 0xFFE0E0E0, 0.9995f);
 }
 
 void MissionDisplayerDestroy(Task*) { MissionTextFree(); }

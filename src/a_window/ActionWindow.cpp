@@ -135,8 +135,8 @@ void AWindowDrawText(const ActionWindowWork* w, float left, float top) {
         SaveViewport();
         ApplyViewport(kKwViewportRect);
     }
-    EfMsgTexDrawText("awindow.shade", w->picture->text, left + 2.0f, top + 2.0f, 0xFF000000u, 0.0f);
-    EfMsgTexDrawText("awindow.text", w->picture->text, left, top, 0xFFC0C0C0u, 0.0f);
+    EfMsgTexDrawAs("awindow.shade", w->picture, left + 2.0f, top + 2.0f, 0xFF000000u, 0.0f);
+    EfMsgTexDrawAs("awindow.text", w->picture, left, top, 0xFFC0C0C0u, 0.0f);
     if (split) RestoreViewport();
 }
 

@@ -1,6 +1,8 @@
 #include "src/card/Card.h"
 
+#include "src/Text/MsgFont.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -123,6 +125,32 @@ void SfDelayedWriteAbandon(Task* task) {
     SfCompletePending(write);
 }
 
+// "Saving..." in the text language, made when first shown and let go when the
+// indicator ends.
+EfMsgTex* SfSavingPicture = nullptr;
+
+void SfSavingPictureFree() {
+    EfMsgTexFree(SfSavingPicture);
+    SfSavingPicture = nullptr;
+}
+
+void SfSavingDraw() {
+    static const char* const texts[] = {"\x83\x5A\x81\x5B\x83\x75\x92\x86", "Saving...", "Sauvegarde en cours...",
+                                        "Guardando...", "Speichern...", "Salvataggio..."};
+    const int language = TextLanguage >= 0 && TextLanguage < 6 ? TextLanguage : 1;
+    if (!SfSavingPicture) SfSavingPicture = EfMsgTexCreate(texts[language], language);
+    if (!SfSavingPicture) return;
+    constexpr float scale = 0.7f;
+    const float width = (SfSavingPicture->boxWidth - 1) * scale;
+    const float w = SfSavingPicture->texWidth * scale, h = SfSavingPicture->texHeight * scale;
+    const float x = 608.0f - width + 2.0f, y = 50.0f;
+    const dressdraw::FogOff fog;
+    dressdraw::PictureOfText("saving.back", SfSavingPicture->list, SfSavingPicture->text, x, y, x + w, y + h,
+                             0xFF204F60u, 0.9998f);
+    dressdraw::PictureOfText("saving.text", SfSavingPicture->list, SfSavingPicture->text, x - 2.0f, y - 2.0f,
+                             x - 2.0f + w, y - 2.0f + h, 0xFFB0B0FFu, 0.9999f);
+}
+
 void SfIndicatorDrawStep() {
     if (SaveStatus == 1 && !SfIndicatorStarted) {
         SfIndicatorStarted = true;
@@ -133,10 +161,10 @@ void SfIndicatorDrawStep() {
         SfIndicatorStarted = false;
         // A delayed write still waiting keeps the status busy until it is written.
         if (SaveStatus == 1 && SfPending.empty()) SaveStatus = 0;
+        SfSavingPictureFree();
         return;
     }
-    // STAND-IN: drawing "Saving..." (text 0 at x = 608 - width + 2, y = 50, back then
-    // main colour) waits for the object framework's message-text pictures and sprites.
+    if (SfIndicatorShown) SfSavingDraw();
 }
 
 void SfIndicatorDisplay(Task*) {
@@ -150,6 +178,7 @@ void SfIndicatorExec(Task* task) {
 void SfIndicatorEnd(Task*) {
     CardIndicatorTask = nullptr;
     SfIndicatorShown = SfIndicatorStarted = false;
+    SfSavingPictureFree();
 }
 
 void SfSlotEnd(int slot, bool setRetry) {

@@ -1,5 +1,8 @@
 #include "src/main_gc/Game.h"
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjLight.h"
+#include "src/Text/MsgFile.h"
+#include "src/Text/MsgerText.h"
 
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
@@ -20,6 +23,7 @@
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
 
+#include <cstdio>
 #include <cstring>
 
 std::int32_t RestartInPlace = 0;
@@ -164,7 +168,6 @@ int StageLoad() {
     RestartCount = 0;
     if (StageSigned() < 2) StageNumber = 90;
     const int stage = StageSigned();
-    FogStageReset(stage);
     kwFogSettings().lock = 0;
 
     if (stage == 90) {
@@ -180,8 +183,22 @@ int StageLoad() {
     return StageModuleLoad();
 }
 
+// The per-stage services every stage start makes after its own start: the
+// light file pair, the fog file with its tasks, and the hint texts.
+static void StageServicesStart() {
+    const int stage = StageSigned();
+    char name[32];
+    std::snprintf(name, sizeof name, "stg%02d_light.bin", stage < 0 ? 0 : stage % 100);
+    LightFileLoad(name);
+    StageFogStart(stage);
+    HintTextsLoad(stage);
+    std::snprintf(name, sizeof name, "mh%04d", stage < 0 ? 0 : stage % 10000);
+    MsgerTextLoad(name);
+}
+
 void StageModuleStart() {
     if (CurrentModuleRecord && CurrentModuleRecord->start) CurrentModuleRecord->start();
+    StageServicesStart();
     StageRestartReset();
     PauseForbidden = 1;
     PlayersReset();
@@ -355,6 +372,9 @@ void StageTeardown() {
 void StageModuleEnd() {
     ModuleUnload();
     if (StageSubsystems.objectsStageEnd) StageSubsystems.objectsStageEnd();
+    MsgerTextFree();
+    HintTextsFree();
+    FogtaskManFree();
     ChainContinue = 0;
     for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
     kwClearPrimitiveCaches();

@@ -102,6 +102,21 @@ void PictureCorners(const char* what, KwTexList* list, int index, TexRect uv, co
     kwDrawTexturedQuad2D(quad, translucent ? 1 : 0);
 }
 
+void PictureOfText(const char* what, KwTexList* list, const std::string& text, float x0, float y0, float x1, float y1,
+                   std::uint32_t colour, float depth) {
+    const float xy[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
+    if (DressDrawRecording) {
+        DressDrawRecord(what, xy, colour, depth, 0);
+        DressDrawLog.back().text = text;
+    }
+    if (!list || !list->textures || !list->count || !list->textures[0].memEntry) return;
+    kwSelectContextTexture(list, 0);
+    DressDrawSourceAlpha();
+    KwTexturedVertex quad[4];
+    DressDrawCorners(xy, kWholeTexture, colour, depth, quad);
+    kwDrawTexturedQuad2D(quad, 1);
+}
+
 void GlobalTextureStrip(const char* what, std::int32_t globalTextureId, const float (&xy)[8], std::uint32_t colour,
                         float depth) {
     DressDrawRecord(what, xy, colour, depth, globalTextureId);

@@ -59,6 +59,10 @@ void Picture(const char* what, KwTexList* list, int index, TexRect uv, float x0,
 // right bottom, or any turned quad in that order) as x, y pairs.
 void PictureCorners(const char* what, KwTexList* list, int index, TexRect uv, const float (&xy)[8],
                     std::uint32_t colour, float depth, bool translucent);
+// Texture 0 of a text picture's list (null: nothing drawn, still logged) as a
+// translucent rectangle; the record keeps the text.
+void PictureOfText(const char* what, KwTexList* list, const std::string& text, float x0, float y0, float x1, float y1,
+                   std::uint32_t colour, float depth);
 // A translucent strip of four corners (strip order) of the texture with a global
 // index: u 0 on the first two corners and 1 on the last two, v 0 on the first and
 // third and 1 on the second and fourth.

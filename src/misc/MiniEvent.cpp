@@ -8,6 +8,7 @@
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
+#include "src/misc/DressingDraw.h"
 #include "src/OBJECT/Object.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -192,6 +193,24 @@ void MiniEventCameraStart() {
     MiniEvent.cameraRunning = CameraMotionPlaying(0) == MiniEvent.cameraMotion;
 }
 
+// A subtitle shows for its display length in the message window, 30 units
+// lower than a hint and without the band.
+static void MiniEventSubtitleOpen(const std::string& text, std::int32_t length) {
+    Task* window = EfMsgWnd0Create(1, text, length, TextLanguage);
+    EfMsgWnd* w = EfMsgWndOf(window);
+    if (w) {
+        w->picture.y = static_cast<std::uint16_t>(w->picture.y + 30);
+        w->picture.bandColour = 0;
+    }
+    if (!dressdraw::DrawLogRecording()) return;
+    dressdraw::DrawRecord r;
+    r.what = "subtitle";
+    r.text = text;
+    r.value = length;
+    r.y0 = w ? w->picture.y : 0.0f;
+    dressdraw::DrawLogAppend(std::move(r));
+}
+
 void MiniEventExec(Task*) {
     ++MiniEvent.updates;
     MiniEvent.previousFrame = MiniEvent.frame;
@@ -201,8 +220,7 @@ void MiniEventExec(Task*) {
     const std::size_t subtitles = std::min<std::size_t>(MiniEvent.subtitles.size(), 32);
     for (std::size_t i = 0; i < subtitles; ++i) {
         const float at = static_cast<float>(MiniEvent.script.subtitleFrame[i]);
-        if (now >= at && prev < at)
-            EfMsgWnd0Create(0, MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i], TextLanguage);
+        if (now >= at && prev < at) MiniEventSubtitleOpen(MiniEvent.subtitles[i], MiniEvent.script.subtitleLength[i]);
     }
     for (const MiniEventCue& cue : MiniEvent.script.cues) {
         const float at = static_cast<float>(cue.frame);

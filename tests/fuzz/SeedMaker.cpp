@@ -152,10 +152,13 @@ void SeedModels() {
 
 void SeedStageFiles() {
     for (const char* file : {"set0001_s.bin", "set0001_u.bin", "set0001_2p_s.bin"}) SeedSample("setfile", file);
+    for (const char* file : {"stg03_light.bin", "stg03_light_gc.bin", "stg03_fog.bin", "stg04_fog.bin"})
+        SeedSample("lightfog", file);
     SeedExpanded("camera", "stg01cam.prs");
     Seed("camera", "set_rows.bin", camfile::EncodeSetRows(camfile::SampleStageRows()));
     Seed("camera", "lines.bin", camfile::EncodeLines(camfile::SampleStageLines()));
-    for (const char* file : {"Message/text_e.prs", "Message/MISSIONE.PRS", "mcwarn_e.prs", "EVENT/evmesH0.prs"})
+    for (const char* file : {"Message/text_e.prs", "Message/MISSIONE.PRS", "mcwarn_e.prs", "EVENT/evmesH0.prs",
+                             "bh0003e.prs", "Message/mhsyse.prs", "bh0004e.prs", "bh0005e.prs"})
         SeedExpanded("message", file);
     for (const char* file : {"TAVIKMDL.PRS", "TAVIKMTN.PRS", "PLCOMMTN.PRS"}) SeedExpanded("playerfile", file);
     SeedSample("minievent", "EVENT/me0008_0.scr");

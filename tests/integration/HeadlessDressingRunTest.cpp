@@ -9,7 +9,7 @@
 #include "src/FrontEnd.h"
 #include "src/Kwutil/KwController.h"
 #include "platform/input/Controllers.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/DressingDraw.h"

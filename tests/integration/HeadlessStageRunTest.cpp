@@ -14,6 +14,8 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwDeformer.h"
 #include "src/Kwutil/KwMotion.h"
+#include "src/OBJECT/FogTask.h"
+#include "src/Text/MsgFile.h"
 #include "src/main_gc/Game.h"
 #include "src/card/Card.h"
 #include "src/land/Land.h"
@@ -296,6 +298,29 @@ TEST_F(HeadlessStageRun, TestStageBallComesToRestOnTheBasicModelLandOfTheSampleL
     for (float y : LandBall::heights) ASSERT_GE(y, -0.001f);
     EXPECT_LT(LandBall::heights.back(), 0.2f);
     EXPECT_EQ(LandManagerTask, nullptr);  // ended with the stage
+}
+
+TEST_F(HeadlessStageRun, TheSampleStageFogLightsAndHintTextsReachTheirServices) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    RunStage::requestAt = 60;
+    RunStage::requestValue = EndGameOver;
+    GameStartup();
+    GameEnterStageAtStartup(samplestage::kSampleStageNumber);
+    for (int frame = 0; frame < 1000 && RunStage::frames < 10; ++frame) ASSERT_EQ(GameRunFrame(), 0);
+    ASSERT_GE(RunStage::frames, 10);
+    // The fog worker applied the stage's fog file to the library's settings.
+    EXPECT_EQ(kwFogSettings().farZ, 1234.75f);
+    EXPECT_EQ(kwFogSettings().nearZ, 200.0f);
+    EXPECT_EQ(kwFogSettings().enable, 1);
+    EXPECT_EQ(kwFogSettings().colour & 0xFFFFFFu, 0x406080u);
+    EXPECT_FLOAT_EQ(LightTable[5].intensity, 0.8f);
+    EXPECT_EQ(LightTableEx[1].flags, 1u) << "from the companion file";
+    EXPECT_EQ(HintTextCount, 1) << "Japanese texts";
+    EXPECT_STREQ(MsgTableText(HintTextTable, 0), "J HINT");
+    RunUntilBackAtFrontEnd(2000);
+    GameShutdown();
+    EXPECT_EQ(HintTextTable, nullptr);
+    EXPECT_EQ(FogManagerTask, nullptr);
 }
 
 } // namespace headlesstest

@@ -7,7 +7,7 @@
 #include "src/Text/MissionText.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/DressingDraw.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/Misc.h"
 

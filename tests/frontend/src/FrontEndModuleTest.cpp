@@ -6,7 +6,7 @@
 
 #include "src/misc/DressingDraw.h"
 #include "tests/support/DrawRecording.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/Misc.h"
 
 #include <string>
@@ -341,25 +341,27 @@ TEST_F(FrontEndTest, CaptionsComeFromTheCacheAndAreMadeAgainEvery120Frames) {
     const odytest::DrawRecording recording;
     Enter();
     const float at[3] = {0.0f, 400.0f, -12.0f};
-    const int live = EfMsgTexLive();
+    const int live = EfMsgTexIdsInUse();
     int made = 0;
     for (int frame = 0; frame < 250; ++frame) {
-        const int before = EfMsgTexLive();
+        const int before = EfMsgTexIdsInUse();
         MenuMessageDraw(13, at, 1.0f);
-        if (EfMsgTexLive() > before) ++made;
+        if (EfMsgTexIdsInUse() > before) ++made;
         Frame();
     }
     EXPECT_EQ(made, 3) << "frames 0, 120 and 240";
     const std::vector<dressdraw::DrawRecord> drawn = dressdraw::DrawsOf("menu.message");
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back().text, FrontEndText(13));
-    const float width = 8.0f * static_cast<float>(std::string(FrontEndText(13)).size());
+    std::uint16_t measured = 0;
+    EfMsgTextMeasure(FrontEndText(13), nullptr, TextLanguage, &measured, nullptr);
+    const float width = static_cast<float>(measured + 1);  // the picture's box
     EXPECT_FLOAT_EQ(drawn.back().x0, 320.0f - width / 2.0f) << "the tab code centres it";
 
     // More messages than the cache holds: the extra pictures are made, drawn and let go.
     for (int n = 0; n < MenuMessageCacheSize + 4; ++n) MenuMessageDraw(n % FrontEndTextCount, at, 1.0f);
     for (int frame = 0; frame < 125; ++frame) Frame();
-    EXPECT_EQ(EfMsgTexLive(), live) << "no picture is kept past its life";
+    EXPECT_EQ(EfMsgTexIdsInUse(), live) << "no picture is kept past its life";
     for (int entry = 0; entry < MenuMessageCacheSize; ++entry) EXPECT_EQ(MenuMessageCached(entry), -1);
     EXPECT_STREQ(FrontEndText(-1), "");
     EXPECT_STREQ(FrontEndText(FrontEndTextCount), "");

@@ -1,7 +1,7 @@
 // Mission texts (lookup, the checked formatter, loading from a tool-built file, the
 // displayer's timing) and the stage title card (archives, children, timing).
 #include "tests/support/DressingTestSupport.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "src/misc/Diagnostic.h"
 #include "tests/support/TestSupport.h"
 
@@ -140,7 +140,7 @@ TEST_F(MissionFiles, TheWindowShowsTheTextFromThe22ndUpdateAndEndsAtThe138th) {
     EXPECT_EQ(firstShown, 22);
     EXPECT_EQ(lastAlive, 137);
     EXPECT_EQ(MissionTextPicture, nullptr); // the displayer's destructor freed it
-    EXPECT_EQ(EfMsgTexLive(), 0);
+    EXPECT_EQ(EfMsgTexIdsInUse(), 0);
 }
 
 TEST_F(Dressing, TitleCardArchivesAndCharacterCodes) {

@@ -7,6 +7,7 @@
 #include "platform/extras/ExtraPages.h"
 #include "platform/resource/PakJobs.h"
 #include "src/misc/DressingDraw.h"
+#include "src/Text/MsgFont.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/pages/platform/extras/ExtrasTestSupport.h"
 
@@ -191,7 +192,9 @@ TEST_F(ExtrasSampleTest, InterviewShowsEachSubtitleBetweenItsFramesAndLeavesWith
             ASSERT_EQ(drawn.size(), 1u);
             EXPECT_EQ(drawn[0].text, c.shown);
             // The printer code centres the line on the screen, at the page's height.
-            EXPECT_FLOAT_EQ(drawn[0].x0 * 2.0f + 8.0f * static_cast<float>(drawn[0].text.size()), 640.0f);
+            std::uint16_t width = 0;
+            EfMsgTextMeasure(drawn[0].text, nullptr, TextLanguage, &width, nullptr);
+            EXPECT_FLOAT_EQ(drawn[0].x0 * 2.0f + static_cast<float>(width + 1), 640.0f) << "the picture's box";
             EXPECT_EQ(drawn[0].y0, 420.0f);
         } else {
             EXPECT_TRUE(drawn.empty());

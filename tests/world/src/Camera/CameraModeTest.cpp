@@ -1,6 +1,6 @@
 // Each camera mode driven by a stand-in target.
 #include "tests/world/src/Camera/CameraTestSupport.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "tools/camera/CameraFileBuilder.h"
 
 namespace {

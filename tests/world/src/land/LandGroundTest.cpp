@@ -1,5 +1,5 @@
 #include "graphics/kw/KwChunkDraw.h"
-#include "src/OBJECT/ObjectStandIn.h"
+#include "src/OBJECT/Object.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/land/Land.h"

@@ -1,0 +1,23 @@
+#pragma once
+// The hint box ("HINTBOX"): a post a player walks up to and reads. Standing by it
+// offers the read action (context code 50); taking it opens the stage's hint
+// text chosen by the placement's scale x in the message window, holds the
+// reader's controller while the text shows, and turns the box to the reader.
+// After a reading the box waits 30 frames without contact.
+struct Task;
+
+// The row's init (mode 0 builds it).
+void ObjectHintBox(Task* task);
+
+// What the box keeps (tests read it).
+struct HintBoxWork {
+    float open;          // panel light and ready level, 0 to 1
+    int facing;          // Angle
+    int bobPhase;        // Angle
+    float bob;
+    Task* window;        // the window it opened, cleared when that window ends
+};
+HintBoxWork* HintBoxOf(Task* task);
+
+// The text shown when no hint text is loaded or the number is past the table.
+extern const char* const HintBoxFallbackText;

@@ -1,0 +1,98 @@
+// The sample stage's text files: the hint texts ("bh0003"), the messenger's
+// stage and system texts in both folders ("mh0003", "mhsys"), two broken text
+// files, and the three 24 x 24 message fonts (synthetic glyphs).
+#include "tools/common/ToolFiles.h"
+#include "tools/prs/PrsCompress.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void StageTextPutBe32(Bytes& file, std::size_t at, std::uint32_t word) {
+    for (int b = 0; b < 4; ++b) file[at + b] = static_cast<std::uint8_t>(word >> (24 - 8 * b));
+}
+
+// A run of offsets ended by 0xFFFFFFFF, then the texts; an empty text gives a
+// zero word (an entry without a text).
+Bytes StageTextRun(const std::vector<std::string>& texts) {
+    Bytes file(4 * texts.size() + 4);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty()) continue;
+        StageTextPutBe32(file, 4 * i, static_cast<std::uint32_t>(file.size()));
+        file.insert(file.end(), texts[i].begin(), texts[i].end());
+        file.push_back(0);
+    }
+    StageTextPutBe32(file, 4 * texts.size(), 0xFFFFFFFFu);
+    return file;
+}
+
+bool StageTextWrite(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::string error;
+    if (toolfiles::WriteWhole(path, bytes.data(), bytes.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+bool StageTextWritePacked(const std::filesystem::path& path, const Bytes& file) {
+    const std::vector<std::uint8_t> packed = prstool::Compress(file);
+    return StageTextWrite(path, std::string(packed.begin(), packed.end()));
+}
+
+// A glyph: transparent, with an opaque white block (rows 4-19) as wide as its
+// advance less two pixels on each side; glyph 0 (the blank) stays transparent.
+void StageFontGlyph(Bytes& font, std::size_t glyph, int advance) {
+    if (glyph == 0) return;
+    std::uint8_t* g = font.data() + glyph * 2304;
+    for (int row = 4; row < 20; ++row)
+        for (int col = 2; col < advance - 2 && col < 24; ++col)
+            for (int b = 0; b < 4; ++b) g[(row * 24 + col) * 4 + b] = 0xFF;
+}
+
+std::string StageFont(std::size_t glyphs, int advance) {
+    Bytes font(glyphs * 2304, 0);
+    for (std::size_t i = 0; i < glyphs; ++i) StageFontGlyph(font, i, advance);
+    return std::string(font.begin(), font.end());
+}
+
+} // namespace
+
+bool BuildStageTextFiles(const std::filesystem::path& gd) {
+    // Hint texts: text 2 is the one the sample hint box shows.
+    const std::vector<std::string> hints = {"HINT ZERO", "HINT ONE", "\x0cW60:READ THE SIGN", "", "HINT FOUR"};
+    // The system texts the messenger speaks: numbered lines, 114 of them.
+    std::vector<std::string> system;
+    for (int i = 0; i < 114; ++i) system.push_back("\x0cS" + std::to_string(2000 + i) + ":SYSTEM " + std::to_string(i));
+    const std::vector<std::string> stage = {"STAGE TEXT ZERO", "STAGE TEXT ONE", "\x0cS1234:STAGE TEXT TWO\x0cPAGE TWO"};
+    bool ok = StageTextWritePacked(gd / "bh0003e.prs", StageTextRun(hints)) &&
+              StageTextWritePacked(gd / "bh0003j.prs", StageTextRun({"J HINT"}));
+    for (const char* folder : {"Message", "MessageK"}) {
+        ok = ok && StageTextWritePacked(gd / folder / "mh0003e.prs", StageTextRun(stage)) &&
+             StageTextWritePacked(gd / folder / "mhsyse.prs", StageTextRun(system)) &&
+             StageTextWritePacked(gd / folder / "mhsysj.prs", StageTextRun(system));
+    }
+    // Broken files: one whose run has no end word, one whose offset points outside.
+    Bytes noEnd = StageTextRun({"A", "B"});
+    StageTextPutBe32(noEnd, 8, 0);
+    noEnd.resize(12);
+    Bytes outside = StageTextRun({"A", "B"});
+    StageTextPutBe32(outside, 4, 0x7FFF0000u);
+    ok = ok && StageTextWritePacked(gd / "bh0004e.prs", noEnd) && StageTextWritePacked(gd / "bh0005e.prs", outside);
+
+    // Fonts: the two-byte font covers the full-width letters and digits (280
+    // glyphs; later codes draw blank), the one-byte fonts every one-byte code.
+    ok = ok && StageTextWrite(gd / "efmsgfont_kanji24.bin", StageFont(280, 21)) &&
+         StageTextWrite(gd / "efmsgfont_ascii24S.bin", StageFont(224, 14)) &&
+         StageTextWrite(gd / "efmsgfont_ascii24E.bin", StageFont(96, 14));
+    return ok;
+}
+
+} // namespace mksample
