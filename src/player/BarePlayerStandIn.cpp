@@ -271,14 +271,7 @@ void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
 
 // The ground probes after the move, and the water fields that the frame
 // reset's breath count, the water physics and the effects read of them.
-void BareProbeGround(TaskWork* work, CharacterWork* cw) {
-    PlayerGroundProbe(work, cw);
-    const GroundProbe& body = cw->groundProbe;
-    const std::uint32_t water = body.flagsAbove & LandFlagWater;
-    cw->waterFlags = cw->secondWaterFlags = water;
-    cw->waterSurfaceHeight = water ? body.heightAbove : LandNoCeiling;
-    cw->groundHeight = body.heightBelow;
-}
+void BareProbeGround(TaskWork* work, CharacterWork* cw) { PlayerProbeGroundAndWater(work, cw); }
 
 // Drifting in a current: the current's control pushes the player along its
 // path; the stick steers across it while no push locks it. Out of the water,

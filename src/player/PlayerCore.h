@@ -566,6 +566,10 @@ int PlayerLandCollideSimple(TaskWork* work, VelocityWork* velocity, CharacterWor
 // The move of a player holding onto a wall (in place of PlayerMoveCollide):
 // pressed against a near-vertical surface that faces its up axis (0, 1 or 2).
 int PlayerClimbMoveCollide(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+// The ground probes after the move (PlayerGroundProbe), then the water fields
+// the families' actions, the breath count and the water physics read of them:
+// waterFlags and secondWaterFlags, the surface above and the ground below.
+void PlayerProbeGroundAndWater(TaskWork* work, CharacterWork* cw);
 // Surface bits into contactFlags, the water physics and the grip.
 void PlayerApplyContactFlags(CharacterWork* cw, TaskWork* work, std::uint32_t bits);
 

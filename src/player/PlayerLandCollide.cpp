@@ -777,3 +777,12 @@ void PlayerApplyContactFlags(CharacterWork* cw, TaskWork* work, std::uint32_t bi
     else if (bits & LandBitHighGrip) cw->grip = 1.5f;
     else cw->grip = 1.0f;
 }
+
+void PlayerProbeGroundAndWater(TaskWork* work, CharacterWork* cw) {
+    PlayerGroundProbe(work, cw);
+    const GroundProbe& body = cw->groundProbe;
+    const std::uint32_t water = body.flagsAbove & LandFlagWater;
+    cw->waterFlags = cw->secondWaterFlags = water;
+    cw->waterSurfaceHeight = water ? body.heightAbove : LandNoCeiling;
+    cw->groundHeight = body.heightBelow;
+}

@@ -102,18 +102,13 @@ struct HunterRun {
 };
 
 std::vector<DemoRecord> DemoScript() {
-    std::vector<DemoRecord> records;
-    for (int lead = 0; lead < 2; ++lead) records.push_back({});
-    for (const Leg& l : Legs)
-        for (int i = 0; i < l.frames; ++i) {
-            DemoRecord r = {};
-            r.strength1 = l.strength;
-            if (i == l.jumpAt) r.held[0] = r.pressed[0] = PadA;
-            if (i == l.actionAt) r.held[0] = r.pressed[0] = PadB;
-            records.push_back(r);
-        }
-    for (int i = 0; i < 200; ++i) records.push_back({});
-    return records;
+    return odytest::DemoLegScript(Legs, LegCount, [](const Leg& l, int i) {
+        DemoRecord r = {};
+        r.strength1 = l.strength;
+        if (i == l.jumpAt) r.held[0] = r.pressed[0] = PadA;
+        if (i == l.actionAt) r.held[0] = r.pressed[0] = PadB;
+        return r;
+    });
 }
 
 class HeadlessHunterRun : public odytest::DemoStageRun {

@@ -35,6 +35,17 @@ inline bool DemoLegAdvance(int& leg, int& frame, int count, const std::function<
     return false;
 }
 
+// The demo records of a leg script: the two records before play, each leg's
+// frames as `record(leg, frame)` makes them, then 200 still records.
+template <class Leg, class Make>
+std::vector<DemoRecord> DemoLegScript(const Leg* legs, int count, Make record) {
+    std::vector<DemoRecord> records(2, DemoRecord{});
+    for (int l = 0; l < count; ++l)
+        for (int i = 0; i < legs[l].frames; ++i) records.push_back(record(legs[l], i));
+    records.resize(records.size() + 200, DemoRecord{});
+    return records;
+}
+
 struct DemoLegs {
     int leg = -1;
     int frame = 0;

@@ -419,6 +419,9 @@ struct Stage {
     static inline bool courseStarted = false;
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
+    // Called last by the stage's start and first by its end (a test's stage data: hint files, hooks).
+    static inline void (*onStart)() = nullptr;
+    static inline void (*onEnd)() = nullptr;
     static inline bool landStarted = false;
     static inline int starts = 0;
     static inline int ends = 0;
@@ -439,9 +442,11 @@ struct Stage {
         if (walkerTargets) WalkerTargets::Start();
         if (effects) EffectSlots::Start();
         if (course) courseStarted = CourseObjects::Start();
+        if (onStart) onStart();
     }
     static void End() {
         ++ends;
+        if (onEnd) onEnd();
         if (props) PlayerProps::End();
         if (rings) PlacedRings::End();
         if (walkerTargets) WalkerTargets::End();
@@ -479,6 +484,7 @@ struct Stage {
         courseStarted = false;
         WalkerTargets::unlink = nullptr;
         everyFrame = nullptr;
+        onStart = onEnd = nullptr;
         MovingPlatform::task = nullptr;
         landStarted = false;
         KeepRecords = false;

@@ -27,6 +27,8 @@
 //   drops     lanes z 300..360 and z 380..440: the floor ends at x 450 and
 //             goes on 100 and 50 lower
 //   damage    lane z 620..680: the floor over x 400..500 has bit 0x400
+//   dig       lane z 700..760: the floor over x 400..500 and a wall at x 560
+//             facing -x have bit 0x20 (diggable)
 // Animated entry (drawn, not collided):
 //   bar    a red 60 x 16 bar at y = 25 over (140, 140), along x at frame 0,
 //          turning about y by its hub's motion: a third of a turn every 20
@@ -240,6 +242,11 @@ const CourseQuad CourseQuads[] = {
     Level(CourseX0, DamageX0, DamageZ0, DamageZ1, 0),
     Level(DamageX0, DamageX1, DamageZ0, DamageZ1, 0, Solid | 0x400u, CourseRed),
     Level(DamageX1, CourseX1, DamageZ0, DamageZ1, 0),
+    // Digging lane: soft floor, then a soft wall.
+    Level(CourseX0, DigX0, DigZ0, DigZ1, 0),
+    Level(DigX0, DigX1, DigZ0, DigZ1, 0, Solid | DigBit, CourseBlue),
+    Level(DigX1, DigWallX, DigZ0, DigZ1, 0),
+    WallX(DigWallX, DigZ0, DigZ1, 0, DigWallHeight, false, Solid | DigBit),
 };
 constexpr int CourseQuadCount = sizeof CourseQuads / sizeof CourseQuads[0];
 

@@ -1,7 +1,8 @@
 #pragma once
 // The course of the sample test land, beside its first floor: one lane per
 // piece along +x (slopes, a hard wall, a slippery patch, a step, a low
-// ceiling, a pool, two drops, two climbing walls and a damaging patch). Shared by the sample data library and the
+// ceiling, a pool, two drops, two climbing walls, a damaging patch and a
+// digging lane). Shared by the sample data library and the
 // tests that run over it.
 namespace testland {
 
@@ -51,5 +52,13 @@ inline constexpr float NoClimbZ0 = 540.0f, NoClimbZ1 = 600.0f;
 // A damaging patch (bit 0x400) in the floor over x DamageX0..DamageX1.
 inline constexpr float DamageX0 = 400.0f, DamageX1 = 500.0f;
 inline constexpr float DamageZ0 = 620.0f, DamageZ1 = 680.0f;
+
+// The treasure hunters' digging lane: plain floor up to DigX0, diggable
+// floor (bit 0x20) over x DigX0..DigX1, plain again up to a diggable wall at
+// x DigWallX facing -x, DigWallHeight high.
+inline constexpr float DigX0 = 400.0f, DigX1 = 500.0f;
+inline constexpr float DigWallX = 560.0f, DigWallHeight = 60.0f;
+inline constexpr float DigZ0 = 700.0f, DigZ1 = 760.0f;
+inline constexpr unsigned DigBit = 0x20u;
 
 } // namespace testland

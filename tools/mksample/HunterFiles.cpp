@@ -1,6 +1,6 @@
 // The treasure hunters' sample files: each member's model and motion files
 // and texture archive (Grumbol's and Zirra's also in their three costumes),
-// the family's effect archives and the hunt's screen-picture archives.
+// and the family's effect archives.
 #include "tools/common/ToolFiles.h"
 #include "tools/player/PlayerFileBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -62,7 +62,8 @@ bool BuildHunterFiles(const std::filesystem::path& gd) {
             playerbuild::Packed(playerbuild::MotionFileImage(playerbuild::SpeedMemberMotions(252)));
         if (!HunterWrite(gd / (std::string(m.stem) + "MTN.PRS"), motions)) return false;
     }
-    for (const char* archive : {"G_EFFTEX", "Z_EFFTEX", "V0_EFFTEX", "GGAMETEX", "GGAMETEXWV", "GGAMETEXDZ"}) {
+    // (The hunt's picture archives are the hunt's own: HuntHintFiles.cpp.)
+    for (const char* archive : {"G_EFFTEX", "Z_EFFTEX", "V0_EFFTEX"}) {
         const std::string name = std::string(archive) + "_0";
         if (!HunterWrite(gd / (std::string(archive) + ".PRS"),
                          playerbuild::Packed(HunterArchive(name.c_str(), 0xFFFFD040u))))

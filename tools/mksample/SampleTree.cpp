@@ -25,6 +25,7 @@ bool BuildFrontEndPictures(const std::filesystem::path& gd);
 bool BuildPlayerFiles(const std::filesystem::path& gd);
 bool BuildPlayerEffectFiles(const std::filesystem::path& gd);
 bool BuildHunterFiles(const std::filesystem::path& gd);
+bool BuildHuntHintFiles(const std::filesystem::path& gd);
 bool BuildVillainFiles(const std::filesystem::path& gd);
 bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
@@ -64,6 +65,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildPlayerFiles(gd)) return false;
     if (!BuildPlayerEffectFiles(gd)) return false;
     if (!BuildHunterFiles(gd)) return false;
+    if (!BuildHuntHintFiles(gd)) return false;
     if (!BuildVillainFiles(gd)) return false;
     if (!BuildWalkerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;

@@ -9,7 +9,9 @@
 #include "src/player/PlayerCore.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct Task;
 struct TexList;
@@ -139,6 +141,55 @@ struct HuntCues {
 // two-player game is won); the exec plays the cues it returns.
 HuntCues HuntTrackPlayers(HuntManagerWork& hunt);
 
-// STAND-IN (GrumbolsStandIn.cpp) until the radar and found-piece icons are
-// built: draws nothing.
+// ---- The radar and the found-piece icons (HuntRadar.cpp) ----------------------------------
+
+// The manager's last overlay pass: the radar icons and the close sign.
 void HuntRadarDisplay(Task* task);
+// The radar picture of slot s for a target `distance` away (two-player play:
+// the guardian girl's model kind 15 sees only within 300).
+int HuntRadarTexture(int slot, float distance, bool twoPlayer, int modelKind);
+// The pulse step of a radar picture at a frame counter (0 for the far pictures).
+int HuntRadarPulse(int texture, std::uint32_t counter);
+void HuntRadarIconDraw(int texture, int index, std::uint32_t counter);
+// The sign over the current screen's player, who is almost on the spot.
+void HuntCloseSignDraw();
+// Where the icon of a find goes: the slot in one-player play; in two-player
+// play 3, 4 (player 0) or 5, 6 (player 1) by the finder's count of finds.
+int GottenIconPosition(int slot, int player, int foundByPlayer);
+// A found-piece icon task (null when none can be had).
+Task* GottenIconCreate(int slot, int player);
+void ExecDisplayGottenGemIcon(Task* task);
+void GottenIconDisplay(Task* task);
+void GottenIconGlowDraw(Task* task);
+
+// ---- Hint texts (HuntHints.cpp) -----------------------------------------------------------
+
+// One hiding place of a stage's hint table: the piece kind and id, and the
+// message numbers of its three hints. A table ends with a row of kind 255.
+struct HintRow {
+    std::uint8_t kind;
+    std::uint8_t id;
+    std::int16_t hints[3];
+};
+inline constexpr std::uint8_t HintTableEnd = 255;
+// A loaded hint file: the expanded message file (offsets stay big-endian; the
+// message decoder reads them within its size).
+struct HintFile {
+    std::uint8_t* data;
+    std::size_t size;
+};
+// Set by the stage start, cleared by the stage end.
+extern const HintRow* CurrentHintTable;
+// The file of the last successful load; null after a failed load or its free.
+extern HintFile* CurrentHintFile;
+// "Message/" (pad prompts) or "MessageK/", the name, the language letter, ".prs".
+std::string HintMessagePath(const char* name, int language, bool padPrompts);
+// Loads the stage's hint file of the current language and prompts: the file
+// (the caller frees it with HintMessageFree at the stage end), or null.
+HintFile* HintMessageLoad(const char* name);
+void HintMessageFree(HintFile* file);
+// The first hint of a hiding place, or null.
+const char* HintTextFirst(std::uint8_t kind, std::uint8_t id);
+// The next hint for the current target (the first, second, then always the
+// third), or null.
+const char* HintTextNext();

@@ -1,8 +1,10 @@
 // The treasure hunters' action machine: the family-wide checks, the two
 // doors into it (forced actions and context icons), the jump and the common
-// actions every family has. The family's own actions (glide, digging, climbing,
-// punches, swimming) start nothing yet: a held jump past 60 frames stays a fall.
+// actions every family has. The family's own actions (glide, dive, climbing,
+// swimming, digging, punches) live in their own files and are reached from
+// the machine's default case.
 #include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/grumbols/GrumbolsInternal.h"
 
 #include "graphics/kw/KwVectorMath.h"
 #include "src/OBJECT/CharacterEffects.h"
@@ -15,19 +17,13 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr std::uint16_t GrumbolHolding = 0x0800;
-constexpr std::uint16_t GrumbolForcedBit = 0x1000;
-
 int GrumbolsStage() { return static_cast<std::int16_t>(StageNumber); }
 bool GrumbolGrounded(const TaskWork* work) { return (work->flags & 0x3) != 0; }
 bool GrumbolButtons(const CharacterWork* cw) { return cw->playerNumber == 0 || cw->playerNumber == 1; }
 bool GrumbolJumpPressed(const CharacterWork* cw) { return GrumbolButtons(cw) && JumpPressed[cw->playerNumber]; }
 bool GrumbolActionPressed(const CharacterWork* cw) { return GrumbolButtons(cw) && ActionPressed[cw->playerNumber]; }
 
-void GrumbolGo(TaskWork* work, CharacterWork* cw, int action, int row, std::uint16_t clear = 0,
-               std::uint16_t set = 0) {
+void GrumbolGo(TaskWork* work, CharacterWork* cw, int action, int row, std::uint16_t clear, std::uint16_t set) {
     work->mode = static_cast<std::uint8_t>(action);
     cw->motion.requestedRow = static_cast<std::uint16_t>(row);
     work->flags = static_cast<std::uint16_t>((work->flags & ~clear) | set);
@@ -42,7 +38,7 @@ void GrumbolVoiceAt(const TaskWork* work, int id) {
     SeRequestAt(id, at, work, 2, 127);
 }
 // An id by model kind: Grumbol (and Ulvai where given), Zirra.
-int GrumbolByKind(const CharacterWork* cw, int grumbol, int zirra, int ulvai = 0) {
+int GrumbolByKind(const CharacterWork* cw, int grumbol, int zirra, int ulvai) {
     return cw->modelKind == GrumbolKind ? grumbol : cw->modelKind == ZirraKind ? zirra
                                                   : cw->modelKind == UlvaiKind ? ulvai
                                                                                : 0;
@@ -264,9 +260,8 @@ int GrumbolContextAction(TaskWork* work, VelocityWork* velocity, GrumbolsWork* g
         work->mode = 86;
         return 1;
     default:
-        // The family's own starts (digging, punches, the dive, the sunglasses,
-        // the two-player specials, the water jump-out) are not built yet.
-        return 0;
+        // The family's own starts (the dive, digging, punches, the water jump-out).
+        return GrumbolFamilyIcon(work, velocity, gw, code);
     }
 }
 
@@ -408,6 +403,7 @@ void GrumbolOffers(TaskWork* work, GrumbolsWork* gw) {
     if (GrumbolGrounded(work) && (work->mode == 0 || work->mode == 1) && cw->actionIcon == 50) PlayerPushIcon(cw, 50);
     PlayerOfferHoldIcons(work, cw);
     PlayerOfferHeldIcons(work, cw);
+    GrumbolFamilyOffers(work, gw);
     if ((work->mode == 22 || work->mode == 23) && (PlayerCheckHoldable(work, cw) & 0xC00)) PlayerPushIcon(cw, 24);
     if (work->mode == 0) {
         if (cw->actionQueueCount == 0) PlayerPushIcon(cw, 3);
@@ -415,8 +411,8 @@ void GrumbolOffers(TaskWork* work, GrumbolsWork* gw) {
     }
 }
 
-// Airborne: a press jumps again (row 68); a jump held past 60 frames would
-// start the glide, which stays a fall until the glide is built.
+// Airborne: a press jumps again (row 68); a jump held past 60 frames starts
+// the glide.
 void GrumbolFallControls(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
     if (GrumbolJumpPressed(cw)) {
@@ -424,9 +420,8 @@ void GrumbolFallControls(TaskWork* work, VelocityWork* velocity, GrumbolsWork* g
         return;
     }
     if (GrumbolButtons(cw) && JumpHeld[cw->playerNumber]) ++gw->actionTimer;
+    if (gw->actionTimer > 60) GrumbolEnterGlide(work, gw);
 }
-
-} // namespace
 
 // ---- The jump ------------------------------------------------------------------------------
 
@@ -494,7 +489,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     const bool air = !GrumbolGrounded(work);
     switch (work->mode) {
     case 0:
-        if (GrumbolDoors(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+        if (GrumbolDoors(work, velocity, gw) || GrumbolWaterEntry(work, gw) || GrumbolLeftGround(work, velocity, gw) ||
             GrumbolJumpCheck(work, velocity, gw) || GrumbolRunStart(work, cw))
             return;
         if (cw->groundNormal.y < 0.77f && VecLength(cw->localVelocity) > cw->physics.slideSpeed) {
@@ -503,7 +498,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         }
         return;
     case 1:
-        if (GrumbolDoors(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+        if (GrumbolDoors(work, velocity, gw) || GrumbolWaterEntry(work, gw) || GrumbolLeftGround(work, velocity, gw) ||
             GrumbolJumpCheck(work, velocity, gw) || PlayerStopToStand(work, velocity, cw))
             return;
         if (PlayerStickReversed(work, cw) && cw->localVelocity.x > cw->physics.walkSpeed) {
@@ -513,7 +508,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         }
         return;
     case 6:
-        if (GrumbolDoors(work, velocity, gw)) return;
+        if (GrumbolDoors(work, velocity, gw) || GrumbolJumpExtras(work, velocity, gw)) return;
         if (!air) return GrumbolLanding(work, velocity, cw, false);
         if (PlayerJumpHeld(cw)) cw->localVelocity.y += cw->physics.jumpHoldAccel * 0.8f;
         if (cw->localVelocity.y < 0.0f && (cw->motion.currentRow == 65 || cw->motion.currentRow == 66))
@@ -528,7 +523,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         }
         return;
     case 10:
-        if (GrumbolForced(work, velocity, gw)) return;
+        if (GrumbolForced(work, velocity, gw) || GrumbolFallExtras(work, velocity, gw)) return;
         if (!air) return GrumbolLanding(work, velocity, cw, false);
         GrumbolFallControls(work, velocity, gw);
         return;
@@ -678,9 +673,9 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         GrumbolForced(work, velocity, gw);
         return;
     default:
-        // The family's own actions and the rarer common ones are not built yet:
+        // The family's own actions; for the rarer common ones not built yet
         // only the forced door stays open.
-        GrumbolForced(work, velocity, gw);
+        if (!GrumbolFamilyActions(work, velocity, gw)) GrumbolForced(work, velocity, gw);
         return;
     }
 }

@@ -9,6 +9,7 @@ namespace {
 struct GrumbolRowPlay {
     std::int16_t mode;
     std::uint8_t next;
+    float speed = 0.5f;  // frames per update
 };
 
 constexpr GrumbolRowPlay GrumbolPlayOf(int row) {
@@ -21,6 +22,16 @@ constexpr GrumbolRowPlay GrumbolPlayOf(int row) {
         return {4, 14};                              // jumps go on to the fall pose
     case 21: case 22:
         return {6, static_cast<std::uint8_t>(row)};  // hurt: hold the end
+    // The family's own once-through motions, played briskly.
+    case 90: return {4, 91, 3.0f};                   // into the ground, then digging
+    case 95: return {4, 96, 3.0f};                   // into the wall, then digging
+    case 92: return {4, 14, 3.0f};                   // out of the ground to the fall pose
+    case 94: return {4, 0, 3.0f};                    // the refusals end standing
+    case 99: case 106: return {4, 103, 3.0f};        // or holding the wall
+    case 104: return {4, 15, 3.0f};                  // over the top, then falling
+    case 116: return {4, 0, 3.0f};                   // the dive's landing
+    case 109: case 110: case 111: case 112: case 113: case 114:
+        return {4, static_cast<std::uint8_t>(row), 2.0f};  // punches: once round, marking each end
     default:
         return {3, static_cast<std::uint8_t>(row)};
     }
@@ -31,7 +42,7 @@ constexpr std::array<MotionLinkRow, GrumbolsLinkRows> GrumbolBuildLinks(int body
     for (int r = 0; r < GrumbolsLinkRows; ++r) {
         const GrumbolRowPlay play = GrumbolPlayOf(r);
         rows[r] = {static_cast<std::int16_t>(r), static_cast<std::int16_t>(body), play.mode, play.next, 0,
-                   r == 0 ? 0.25f : 0.2f, 0.5f};
+                   r == 0 ? 0.25f : 0.2f, play.speed};
     }
     return rows;
 }

@@ -3,6 +3,7 @@
 // shape, the vertex deformers, Zirra's overlay motion and the collision
 // registration, in an order later steps rely on.
 #include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/grumbols/GrumbolsInternal.h"
 #include "src/figure/tavik/Tavik.h"
 
 #include "graphics/kw/KwVectorMath.h"
@@ -187,6 +188,7 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         GrumbolWaterRise(work, velocity, gw);
         break;
     default:
+        GrumbolFamilyMove(work, velocity, gw);
         break;
     }
 }
@@ -299,10 +301,12 @@ void GrumbolsTheMoldrin(Task* task) {
     GrumbolMove(work, velocity, gw);
     PlayerMotionUpdate(&gw->motion);
     GrumbolPlaceBodyShape(work, gw);
+    GrumbolAttackShapes(work, gw);
     GrumbolDeform(work, gw);
     GrumbolOverlay(gw);
     PlayerHeldObjectCheck(work, gw, velocity);
-    PlayerGroundProbe(work, gw);
+    // The water fields too: the glide, the dive and swimming read them.
+    PlayerProbeGroundAndWater(work, gw);
     GrumbolRegister(task, work, gw);
     PlayerBeginFrame(work, velocity, gw);
     if (swap) Gravity = saved;

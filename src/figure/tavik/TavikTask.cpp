@@ -47,14 +47,9 @@ int TavikByKind(const CharacterWork* cw, int lead, int rival, int pink, int meta
 }
 
 void TavikGroundProbe(TaskWork* work, CharacterWork* cw) {
-    PlayerGroundProbe(work, cw);
     // The water and ground heights the actions read (the combo's water rule,
     // the air actions' height above the ground, the breath count).
-    const GroundProbe& body = cw->groundProbe;
-    const std::uint32_t water = body.flagsAbove & LandFlagWater;
-    cw->waterFlags = cw->secondWaterFlags = water;
-    cw->waterSurfaceHeight = water ? body.heightAbove : LandNoCeiling;
-    cw->groundHeight = body.heightBelow;
+    PlayerProbeGroundAndWater(work, cw);
 }
 
 bool TavikRunStart(TaskWork* work, CharacterWork* cw) {

@@ -66,14 +66,14 @@ protected:
 };
 
 TEST_F(SampleLand, TheTableHoldsTheFloorsPiecesAndTheCourseAndDraws) {
-    // The first floor's six pieces, then the course's 33.
-    EXPECT_EQ(table_->entryCount, 39);
+    // The first floor's six pieces, then the course's 37.
+    EXPECT_EQ(table_->entryCount, 43);
     EXPECT_EQ(table_->visibleCount, -1);
     landtest::SetCameraView(0, {0, 50, 300});
     kwBasicDrawCounters() = {};
     LandManagerDisplay(LandManagerTask);
     landtest::ClearCameraViews();
-    // Every piece but the eight farthest of the course is visible and drawn as
+    // Every piece but the twelve farthest of the course is visible and drawn as
     // the basic model it holds.
     EXPECT_EQ(LandVisibleCount, 28);
     for (int i = 0; i < table_->entryCount; ++i)

@@ -1,5 +1,5 @@
 // The treasure hunters' action machine on the test land: the jump and the
-// landing, the held jump that would start the glide, the forced-action door in
+// landing, the held jump that starts the glide, the forced-action door in
 // both columns, the context icons in the garden, the slope, the throw and the
 // victory pose.
 #include "tests/grumbols/src/figure/grumbols/GrumbolsFixture.h"
@@ -15,11 +15,7 @@ class GrumbolsActionsTest : public GrumbolsFixture {
 protected:
     void SetUp() override {
         GrumbolsFixture::SetUp();
-        gw_ = Load(grumbols::GrumbolLoad);
-        ASSERT_NE(gw_, nullptr);
-        w_ = task_->work;
-        Settle();
-        ASSERT_TRUE(w_->flags & 0x3);
+        ASSERT_NO_FATAL_FAILURE(LoadGrumbolStanding());
         ASSERT_EQ(w_->mode, 0);
     }
     void Actions() { GrumbolActions(w_, task_->velocityWork, gw_); }
@@ -28,8 +24,6 @@ protected:
         w_->subMode = static_cast<std::uint8_t>(code);
         gw_->forcedActionParam = param;
     }
-    GrumbolsWork* gw_ = nullptr;
-    TaskWork* w_ = nullptr;
 };
 
 TEST_F(GrumbolsActionsTest, JumpsRisesWhileHeldAndLands) {
@@ -51,18 +45,24 @@ TEST_F(GrumbolsActionsTest, JumpsRisesWhileHeldAndLands) {
     EXPECT_FALSE(w_->flags & 0x500);
 }
 
-// The glide is not built: a jump held past 60 frames of a fall stays a fall.
-TEST_F(GrumbolsActionsTest, AJumpHeldWhileFallingStaysAFall) {
+// A jump held past 60 frames of a fall opens the glide.
+TEST_F(GrumbolsActionsTest, AJumpHeldWhileFallingGlides) {
     w_->position.y += 3000.0f;
     w_->flags &= static_cast<std::uint16_t>(~0x3u);
     w_->mode = 10;
     gw_->motion.requestedRow = 15;
     gw_->actionTimer = 0;
     JumpHeld[0] = 1;
-    for (int i = 0; i < 80; ++i) Update();
+    int frames = 0;
+    while (w_->mode == 10 && frames < 80) {
+        Update();
+        ++frames;
+    }
+    EXPECT_EQ(w_->mode, 59);
+    EXPECT_EQ(frames, 61);
+    EXPECT_EQ(gw_->motion.requestedRow, 105);
+    EXPECT_TRUE(w_->flags & 0x400);
     JumpHeld[0] = 0;
-    EXPECT_EQ(w_->mode, 10);
-    EXPECT_GT(gw_->actionTimer, 60);
 }
 
 TEST_F(GrumbolsActionsTest, ForcedActionsByCodeAndHolding) {
@@ -113,7 +113,8 @@ TEST_F(GrumbolsActionsTest, UntakenCodesLeaveTheActionItsOwnChecks) {
     EXPECT_EQ(w_->mode, 0);
 }
 
-// In the garden a first code of a punch is not taken on the action button.
+// In the garden a first code of a punch is not taken on the action button;
+// elsewhere the punch starts.
 TEST_F(GrumbolsActionsTest, GardenLeavesAQueuedPunchUntaken) {
     for (const auto& [stage, taken] : {std::pair{90, -1}, std::pair{3, 71}}) {
         SCOPED_TRACE(stage);
@@ -129,7 +130,7 @@ TEST_F(GrumbolsActionsTest, GardenLeavesAQueuedPunchUntaken) {
         Actions();
         ActionPressed[0] = 0;
         EXPECT_EQ(gw_->takenIcon, taken);
-        EXPECT_EQ(w_->mode, 0);
+        EXPECT_EQ(w_->mode, taken < 0 ? 0 : taken);
     }
 }
 

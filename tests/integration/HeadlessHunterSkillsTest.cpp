@@ -1,0 +1,209 @@
+// The real game, headless, plays the sample stage as a demo with the treasure
+// hunter and his own moves: he glides over the floor, glides into the
+// climbing wall and holds on to it, runs into the pool and swims, digs into
+// the soft lane and jumps out with what the dig turned up, while the stage's
+// hint file is loaded and a hint for the hunt's current target is read.
+#include <gtest/gtest.h>
+
+#include "src/OBJECT/Object.h"
+#include "src/figure/grumbols/Grumbols.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
+#include "src/player/PlayerCore.h"
+#include "src/set/SetObject.h"
+#include "src/score/Score.h"
+#include "src/task/Task.h"
+#include "tests/support/DemoStageRun.h"
+#include "tests/support/SampleStage.h"
+#include "tools/land/TestLandCourse.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace headlesshunterskills {
+
+using samplestage::PlayerProps;
+using namespace testland;
+
+enum LegId { GlideLeg, ClimbLeg, SwimLeg, DigLeg, DigAgainLeg, LegCount };
+constexpr std::uint32_t DigSeed = 1;
+
+struct Leg {
+    const char* what;
+    int frames;
+    KwVector start;
+    float strength;       // the stick toward +x
+    int jumpAt, jumpAgainAt, jumpUntil;  // presses of A, held from the first up to jumpUntil
+    int switchAt, actionAt;              // presses of the icon switch (Y) and of B (-1: never)
+};
+
+const Leg Legs[LegCount] = {
+    {"glide", 150, {-150, 0, -60}, 0.0f, 2, 16, 140, -1, -1},
+    {"climb", 150, {ClimbWallX - 70.0f, 0, (ClimbZ0 + ClimbZ1) * 0.5f}, 1.0f, 2, 14, 60, -1, -1},
+    {"swim", 150, {PoolX0 - 20.0f, 0, (PoolZ0 + PoolZ1) * 0.5f}, 1.0f, -1, -1, -1, -1, -1},
+    {"dig", 260, {DigX0 + 15.0f, 0, (DigZ0 + DigZ1) * 0.5f}, 0.0f, -1, -1, -1, 20, 24},
+    {"dig again", 260, {DigX1 - 15.0f, 0, (DigZ0 + DigZ1) * 0.5f}, 0.0f, -1, -1, -1, 20, 24},
+};
+
+// The sample stage's hint table: the places the run offers to the hunt.
+constexpr HintRow StageHints[] = {
+    {1, 0, {0, 1, 2}}, {0, 0, {3, 4, 5}}, {4, 0, {6, 7, 8}}, {HintTableEnd, 0, {0, 0, 0}}};
+
+struct Seen {
+    std::set<int> actions;
+    float topY = -1e9f;
+    float bottomY = 1e9f;
+};
+
+struct SkillsRun {
+    static inline Seen seen[LegCount];
+    static inline int leg = -1;
+    static inline int legFrame = 0;
+    static inline bool offered = false;
+    static inline HintFile* hints = nullptr;
+    static inline bool hintsLoaded = false;
+    static inline bool freedAtEnd = false;
+    static inline std::string hint;
+    static inline std::vector<int> panels;
+    static inline int skulls = 0;
+
+    static void Panel(int, int item) { panels.push_back(item); }
+    static Task* Skull(const KwVector*, float) {
+        ++skulls;
+        return nullptr;
+    }
+    static void StageStart() {
+        CurrentHintTable = StageHints;
+        hints = HintMessageLoad("eh0001");
+        hintsLoaded = hints != nullptr;
+        StageHookInstall(StageHooks.itemPanel, &Panel);
+        StageHookInstall(StageHooks.skull, &Skull);
+    }
+    static void StageEnd() {
+        StageHookRemove(StageHooks.itemPanel, &Panel);
+        StageHookRemove(StageHooks.skull, &Skull);
+        HintMessageFree(hints);
+        hints = nullptr;
+        CurrentHintTable = nullptr;
+    }
+    static void Offer() {
+        HuntManagerWork* h = CurrentHunt;
+        if (!h || offered || h->state != 1) return;
+        HuntCandidateAppend(*h, HuntFirstList, {1, 0, {250.0f, 0.0f, -60.0f}});
+        HuntCandidateAppend(*h, HuntSecondList, {0, 0, {-600.0f, 0, 400}});
+        HuntCandidateAppend(*h, HuntThirdList, {4, 0, {300.0f, 0, -700}});
+        offered = true;
+        SetFirstPassDone = 1;
+    }
+    static void Place(const Leg& l) {
+        TaskWork* w = PlayerTaskWorks[0];
+        CharacterWork* cw = PlayerCharacterWorks[0];
+        w->position = {l.start.x, l.start.y, l.start.z};
+        w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
+        PlayerVelocityOf(PlayerVelocityWorks[0])->angles[0] = 0;
+        PlayerVelocityOf(PlayerVelocityWorks[0])->angles[1] = 0;
+        PlayerVelocityOf(PlayerVelocityWorks[0])->angles[2] = 0;
+        PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {0, 0, 0};
+        w->mode = 0;
+        w->flags = PlayerStatusGround | (w->flags & PlayerStatusForced);
+        cw->localVelocity = {0, 0, 0};
+        cw->groundNormal = {0, 1, 0};
+        cw->motion.requestedRow = 0;
+        PlayerProps::attacker->work->position = {0, -5000, 0};
+        PlayerProps::holdable->work->position = {0, -5000, 0};
+        // The dig's roll on a generator seeded where the leg starts.
+        if (&l == &Legs[DigLeg]) GameRandSeed(DigSeed);
+    }
+    static void Frame() {
+        Offer();
+        TaskWork* w = PlayerTaskWorks[0];
+        if (!w) return;
+        if (hint.empty() && CurrentHunt && CurrentHunt->state == 4) {
+            if (const char* text = HintTextNext()) hint = text;
+        }
+        if (leg >= 0 && leg < LegCount) {
+            Seen& s = seen[leg];
+            s.actions.insert(w->mode);
+            s.topY = std::max(s.topY, w->position.y);
+            s.bottomY = std::min(s.bottomY, w->position.y);
+        }
+        if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) {
+            Place(Legs[leg]);
+        } else if (leg >= LegCount && hints) {
+            // The run ends the game here: what the stage's end does with its data.
+            StageEnd();
+            freedAtEnd = CurrentHintFile == nullptr;
+        }
+    }
+};
+
+std::vector<DemoRecord> DemoScript() {
+    return odytest::DemoLegScript(Legs, LegCount, [](const Leg& l, int i) {
+        DemoRecord r = {};
+        r.strength1 = l.strength;
+        if (l.jumpAt >= 0 && i >= l.jumpAt && i <= l.jumpUntil) r.held[0] |= PadA;
+        if (i == l.jumpAt || i == l.jumpAgainAt) r.pressed[0] |= PadA;
+        if (i == l.switchAt) r.held[0] |= PadY, r.pressed[0] |= PadY;
+        if (i == l.actionAt) r.held[0] |= PadB, r.pressed[0] |= PadB;
+        return r;
+    });
+}
+
+class HeadlessHunterSkills : public odytest::DemoStageRun {
+protected:
+    void SetUp() override {
+        DemoStageRun::SetUp();
+        GrumbolConnect();
+        for (Seen& s : SkillsRun::seen) s = {};
+        SkillsRun::leg = -1;
+        SkillsRun::legFrame = 0;
+        SkillsRun::offered = false;
+        SkillsRun::hintsLoaded = false;
+        SkillsRun::freedAtEnd = false;
+        SkillsRun::hint.clear();
+        SkillsRun::panels.clear();
+        SkillsRun::skulls = 0;
+        samplestage::Stage::props = true;
+        samplestage::Stage::everyFrame = SkillsRun::Frame;
+        samplestage::Stage::onStart = SkillsRun::StageStart;
+        samplestage::Stage::onEnd = SkillsRun::StageEnd;
+    }
+};
+
+TEST_F(HeadlessHunterSkills, GlidesClimbsSwimsDigsAndReadsAHint) {
+    WriteDemo(DemoScript());
+    const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
+    const auto to = dir.path() / "resource" / "gd_PC";
+    for (const char* name : {"GRUMBMDL.PRS", "GRUMBTEX.PRS", "GRUMBMTN.PRS", "G_EFFTEX.PRS", "GGAMETEX.PRS"})
+        std::filesystem::copy_file(from / name, to / name);
+    for (const char* folder : {"Message", "MessageK"}) {
+        std::filesystem::create_directories(to / folder);
+        for (const char* letter : {"j", "e", "f", "s", "g", "i"}) {
+            const std::string name = std::string("eh0001") + letter + ".prs";
+            std::filesystem::copy_file(from / folder / name, to / folder / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    ASSERT_TRUE(Play([] { return SkillsRun::leg >= LegCount; }, 4000, {}, 4));
+    ASSERT_GE(SkillsRun::leg, LegCount) << "the stage ran every leg";
+    EXPECT_TRUE(SkillsRun::freedAtEnd) << "the stage end freed the hint file";
+
+    const Seen* s = SkillsRun::seen;
+    EXPECT_TRUE(s[GlideLeg].actions.count(59)) << "glides";
+    EXPECT_TRUE(s[ClimbLeg].actions.count(69)) << "holds on to the wall";
+    EXPECT_TRUE(s[SwimLeg].actions.count(79) || s[SwimLeg].actions.count(80)) << "swims";
+    EXPECT_TRUE(s[DigLeg].actions.count(61)) << "digs in";
+    EXPECT_TRUE(s[DigLeg].actions.count(62)) << "digs out";
+    // The seeded dig turns up a skull, the next one 80 units on an item panel
+    // of five rings (the roll's generator goes on from the seed).
+    EXPECT_EQ(SkillsRun::skulls, 1);
+    EXPECT_EQ(SkillsRun::panels, std::vector<int>{2});
+
+    ASSERT_TRUE(SkillsRun::hintsLoaded);
+    EXPECT_EQ(SkillsRun::hint, std::string("Hint 1 of place 0 (") + TextLanguageLetter(TextLanguage) + ")");
+}
+
+} // namespace headlesshunterskills
