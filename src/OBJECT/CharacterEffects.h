@@ -83,6 +83,8 @@ void LightChargeSwirlCreate(int player);
 void AuraModelDraw(int player);
 // The water wake of a player (level 1; lives while the player does).
 Task* MizuikiCreate(int player);
+// One sparkle off a treasure hunter's glove (none in two-player play).
+void GloveSparkleCreate(const KwVector* position, int player);
 // Each family's effect texture archive, once per stage.
 void TavikEffTexLoad();
 void NoctelEffTexLoad();

@@ -75,3 +75,5 @@ void CharacterEffTexRelease(int modelKind) {
     const int family = modelKind == 1 ? 1 : modelKind == 8 ? 2 : 0;
     EffectTexLoaded[family] = false;
 }
+
+void GloveSparkleCreate(const KwVector*, int) {}

@@ -111,7 +111,3 @@ void GrumbolAttackShapes(TaskWork* work, GrumbolsWork* gw);
 bool GrumbolPunchActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
 bool GrumbolPunchMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
 
-// STAND-IN (GloveSparkleStandIn.cpp) until the character effects land (object
-// framework II): one sparkle of the glove at a point; nothing in a two-player
-// game or when no task can be had.
-void GloveSparkleCreate(const KwVector* position, int player);
