@@ -5,6 +5,7 @@
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
@@ -22,6 +23,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
     VWalkerConnect,      // the walkers take character ids 6 and 7
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
+    TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
 };
 
 } // namespace
