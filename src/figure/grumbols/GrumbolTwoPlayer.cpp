@@ -21,26 +21,10 @@ std::uint8_t SunglassesMask = 0;
 
 namespace {
 
-// The 16-byte work of the four tasks.
-struct GrumbolSpecialWork {
-    std::uint8_t first;  // earthquake, power flash: the opponent; earthflame: the caster; sunglasses: the player
-    std::uint8_t second; // earthquake, power flash: the caster's model kind; earthflame: the opponent
-    std::uint16_t counter;
-    std::uint16_t duration;
-};
-
-GrumbolSpecialWork* GrumbolSpecialOf(Task* task) {
-    return task && task->auxWork ? TaskWorkView<GrumbolSpecialWork>(task->auxWork) : nullptr;
-}
-
-Task* GrumbolSpecialTask(int level, const char* name, TaskFunc exec) {
-    Task* task = TaskCreateWithWork(level, name, exec, TaskWithAuxWork);
-    if (task && !task->auxWork) {
-        TaskFree(task);
-        return nullptr;
-    }
-    return task;
-}
+// The work of the four tasks: first the opponent (earthquake, power flash),
+// the caster (earthflame) or the player (sunglasses); second the caster's
+// model kind (earthquake, power flash) or the opponent (earthflame).
+using GrumbolSpecialWork = TwoPlayerWork;
 
 void GrumbolLevelSpent(int p, int level) {
     if (p == 0 || p == 1) SpecialAttackLevel[p][level - 1] = 0;
@@ -73,6 +57,13 @@ GrumbolPose GrumbolPoseOf(const CharacterWork* cw, int grumbolRow, int grumbolVo
     }
     if (cw->characterId == 5) return {zirraRow, cw->modelKind == ZirraKind ? zirraVoice : 0};
     return {-1, 0};
+}
+
+// The caster's pose with its voice, when its character has one.
+void GrumbolSpecialPose(const TaskWork* work, const CharacterWork* cw, const GrumbolPose& pose) {
+    if (pose.row < 0) return;
+    PlayerStartVictoryPose(cw->playerNumber, pose.row);
+    GrumbolSpecialVoice(work, pose.voice);
 }
 
 bool GrumbolDigging(int action) { return (action >= 61 && action <= 63) || (action >= 65 && action <= 67); }
@@ -142,9 +133,9 @@ void GrumbolOfferSunglasses(TaskWork* work, CharacterWork* cw) {
 void GrumbolEarthquakeStart(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
     const int p = cw->playerNumber;
     GrumbolLevelSpent(p, 1);
-    Task* task = GrumbolSpecialTask(3, "Grumbols2PEarthquakeMan", Grumbols2PEarthquakeMan);
+    Task* task = TwoPlayerTask(3, "Grumbols2PEarthquakeMan", Grumbols2PEarthquakeMan);
     if (!task) return;
-    GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     w->first = static_cast<std::uint8_t>(TwoPlayerOpponent(p));
     w->second = static_cast<std::uint8_t>(cw->modelKind);
     task->destructor = GrumbolEarthquakeEnd;
@@ -163,7 +154,7 @@ void GrumbolEarthquakeStart(TaskWork* work, VelocityWork* velocity, CharacterWor
 }
 
 void Grumbols2PEarthquakeMan(Task* task) {
-    GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w || !TwoPlayerWorkOf(w->first) || w->counter >= 60) {
         TaskMarkFree(task);
         return;
@@ -172,7 +163,7 @@ void Grumbols2PEarthquakeMan(Task* task) {
 }
 
 void GrumbolEarthquakeEnd(Task* task) {
-    const GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    const GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     // A stage start, a stage end or a pose frees it quietly; so does an
     // opponent gone from the player arrays (a restart, the stage teardown).
     if (!w || ClockFrameCount < 60 || StageCleared == 1 || TwoPlayerPoseShown()) return;
@@ -201,23 +192,19 @@ void GrumbolEarthquakeEnd(Task* task) {
 
 void GrumbolEarthflameStart(TaskWork* work, CharacterWork* cw) {
     const int p = cw->playerNumber;
-    if (Task* task = GrumbolSpecialTask(3, "Grumbols2PEarthflameMan", Grumbols2PEarthflameMan)) {
-        GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    if (Task* task = TwoPlayerTask(3, "Grumbols2PEarthflameMan", Grumbols2PEarthflameMan)) {
+        GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
         w->first = static_cast<std::uint8_t>(p);
         w->second = static_cast<std::uint8_t>(TwoPlayerOpponent(p));
         task->display = EmptyFunc;
         task->destructor = GrumbolEarthflameEnd;
-        const GrumbolPose pose = GrumbolPoseOf(cw, 134, 1248, 2722, 176, 1249);
-        if (pose.row >= 0) {
-            PlayerStartVictoryPose(p, pose.row);
-            GrumbolSpecialVoice(work, pose.voice);
-        }
+        GrumbolSpecialPose(work, cw, GrumbolPoseOf(cw, 134, 1248, 2722, 176, 1249));
     }
     GrumbolLevelSpent(p, 2);
 }
 
 void Grumbols2PEarthflameMan(Task* task) {
-    GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w || ClockFrameCount < 60 || !TwoPlayerWorkOf(w->second) || w->counter >= 625 || StageCleared == 1) {
         TaskMarkFree(task);
         return;
@@ -252,7 +239,7 @@ void Grumbols2PEarthflameMan(Task* task) {
 }
 
 void GrumbolEarthflameEnd(Task* task) {
-    const GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    const GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     // Taking the dizziness away is safe whenever the opponent is still there.
     if (w && PlayerTaskAt(w->second)) {
         if (CharacterWork* ocw = PlayerCharacterWorks[w->second]) ocw->confusionTimer = 0;
@@ -263,8 +250,8 @@ void GrumbolEarthflameEnd(Task* task) {
 
 void GrumbolPowerFlashStart(TaskWork* work, CharacterWork* cw) {
     const int p = cw->playerNumber;
-    if (Task* task = GrumbolSpecialTask(2, "Grumbols2PPowerFlashMan", Grumbols2PPowerFlashMan)) {
-        GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    if (Task* task = TwoPlayerTask(2, "Grumbols2PPowerFlashMan", Grumbols2PPowerFlashMan)) {
+        GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
         w->first = static_cast<std::uint8_t>(TwoPlayerOpponent(p));
         w->second = static_cast<std::uint8_t>(cw->modelKind);
         w->counter = 0;
@@ -274,17 +261,13 @@ void GrumbolPowerFlashStart(TaskWork* work, CharacterWork* cw) {
         w->duration = static_cast<std::uint16_t>(TwoPlayerDuration(base, CatchUpLevel2P(p), GrumbolLongerLevels));
         task->destructor = GrumbolPowerFlashEnd;
         if (p == 0 || p == 1) PowerFlashOwner[p] = task;
-        const GrumbolPose pose = GrumbolPoseOf(cw, 134, 1250, 2723, 176, 1251);
-        if (pose.row >= 0) {
-            PlayerStartVictoryPose(p, pose.row);
-            GrumbolSpecialVoice(work, pose.voice);
-        }
+        GrumbolSpecialPose(work, cw, GrumbolPoseOf(cw, 134, 1250, 2723, 176, 1251));
     }
     GrumbolLevelSpent(p, 3);
 }
 
 void Grumbols2PPowerFlashMan(Task* task) {
-    GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w) {
         TaskMarkFree(task);
         return;
@@ -300,7 +283,7 @@ void Grumbols2PPowerFlashMan(Task* task) {
 }
 
 void GrumbolPowerFlashEnd(Task* task) {
-    if (const GrumbolSpecialWork* w = GrumbolSpecialOf(task); w && !TwoPlayerStageEnding())
+    if (const GrumbolSpecialWork* w = TwoPlayerWorkIn(task); w && !TwoPlayerStageEnding())
         TwoPlayerControls(w->first, true);
     SeStopByOwner(task);
     for (Task*& owner : PowerFlashOwner) {
@@ -309,7 +292,7 @@ void GrumbolPowerFlashEnd(Task* task) {
 }
 
 void GrumbolPowerFlashDisplay(Task* task) {
-    const GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    const GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w || !TwoPlayerOnScreenOf(w->first)) return;
     TwoPlayerCoverDraw(w->first, GrumbolFlashColour(w->second), 33, false,
                        TwoPlayerSecondsLeft(w->duration - w->counter));
@@ -323,15 +306,15 @@ void GrumbolSunglassesStart(TaskWork* work, CharacterWork* cw) {
     cw->motion.requestedRow = static_cast<std::uint16_t>(cw->characterId == 4 ? 135 : 177);
     cw->motion.nextRow = 0;
     work->flags &= static_cast<std::uint16_t>(~0x2500u);
-    Task* task = GrumbolSpecialTask(2, "GrumbolsSunglassesMan", GrumbolsSunglassesMan);
+    Task* task = TwoPlayerTask(2, "GrumbolsSunglassesMan", GrumbolsSunglassesMan);
     if (!task) return;
-    GrumbolSpecialOf(task)->first = static_cast<std::uint8_t>(cw->playerNumber);
+    TwoPlayerWorkIn(task)->first = static_cast<std::uint8_t>(cw->playerNumber);
     task->displayOverFade = GrumbolSunglassesDisplay;
     task->destructor = GrumbolSunglassesEnd;
 }
 
 void GrumbolsSunglassesMan(Task* task) {
-    GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     const int p = w ? w->first : -1;
     Task* player = w ? PlayerTaskAt(p) : nullptr;
     if (!w || !TwoPlayerWorkOf(p) || !player) {
@@ -353,7 +336,7 @@ void GrumbolsSunglassesMan(Task* task) {
 }
 
 void GrumbolSunglassesEnd(Task* task) {
-    const GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    const GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w) return;
     SunglassesMask &= static_cast<std::uint8_t>(~(1u << (w->first & 7)));
     if (TwoPlayerWorkOf(w->first)) {
@@ -363,7 +346,7 @@ void GrumbolSunglassesEnd(Task* task) {
 }
 
 void GrumbolSunglassesDisplay(Task* task) {
-    const GrumbolSpecialWork* w = GrumbolSpecialOf(task);
+    const GrumbolSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w || !(SunglassesMask & (1u << (w->first & 7))) || TwoPlayerPoseShown() || !TwoPlayerOnScreenOf(w->first))
         return;
     const CharacterWork* cw = TwoPlayerCharacterOf(w->first);

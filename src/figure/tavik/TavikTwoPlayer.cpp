@@ -14,26 +14,9 @@ Task* YsaFlashOwner = nullptr;
 
 namespace {
 
-// The 16-byte work of the wind cutter, the time stop and the flash.
-struct TavikSpecialWork {
-    std::uint8_t first;     // wind cutter, flash: the opponent; time stop: the owner
-    std::uint8_t second;    // wind cutter: the owner; time stop: the opponent
-    std::uint16_t counter;
-    std::uint16_t duration;
-};
-
-TavikSpecialWork* TavikSpecialOf(Task* task) {
-    return task && task->auxWork ? TaskWorkView<TavikSpecialWork>(task->auxWork) : nullptr;
-}
-
-Task* TavikSpecialTask(int level, const char* name, TaskFunc exec) {
-    Task* task = TaskCreateWithWork(level, name, exec, TaskWithAuxWork);
-    if (task && !task->auxWork) {
-        TaskFree(task);
-        return nullptr;
-    }
-    return task;
-}
+// The wind cutter's work: first the opponent, second the owner; the time
+// stop's: first the owner, second the opponent; the flash's: first the opponent.
+using TavikSpecialWork = TwoPlayerWork;
 
 bool TavikHasLevels(int p) { return p == 0 || p == 1; }
 
@@ -125,8 +108,8 @@ void Tavik2PSpeedUpStart(CharacterWork* cw, TaskWork* work) {
 
 void Tavik2PWindCutterStart(CharacterWork* cw, TaskWork*) {
     const int p = cw->playerNumber;
-    if (Task* task = TavikSpecialTask(3, "Tavik2PWindCutterMan", Tavik2PWindCutterMan)) {
-        TavikSpecialWork* w = TavikSpecialOf(task);
+    if (Task* task = TwoPlayerTask(3, "Tavik2PWindCutterMan", Tavik2PWindCutterMan)) {
+        TavikSpecialWork* w = TwoPlayerWorkIn(task);
         w->first = static_cast<std::uint8_t>(TwoPlayerOpponent(p));
         w->second = static_cast<std::uint8_t>(p);
         task->destructor = EmptyFunc;
@@ -146,7 +129,7 @@ void Tavik2PWindCutterStart(CharacterWork* cw, TaskWork*) {
 }
 
 void Tavik2PWindCutterMan(Task* task) {
-    TavikSpecialWork* w = TavikSpecialOf(task);
+    TavikSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w || ClockFrameCount < 60 || !TwoPlayerWorkOf(w->first) || w->counter >= 60) {
         TaskMarkFree(task);
         return;
@@ -173,11 +156,11 @@ void Tavik2PWindCutterMan(Task* task) {
 void Tavik2PTimeStopStart(CharacterWork* cw, TaskWork*) {
     const int p = cw->playerNumber;
     const int o = TwoPlayerOpponent(p);
-    Task* task = TavikSpecialTask(2, "Tavik2PTimeStopMan", Tavik2PTimeStopMan);
+    Task* task = TwoPlayerTask(2, "Tavik2PTimeStopMan", Tavik2PTimeStopMan);
     if (task) {
         // The hold is set only with a task whose end releases it.
         TavikStopBit(o, true);
-        TavikSpecialWork* w = TavikSpecialOf(task);
+        TavikSpecialWork* w = TwoPlayerWorkIn(task);
         w->first = static_cast<std::uint8_t>(p);
         w->second = static_cast<std::uint8_t>(o);
         w->counter = 1;
@@ -200,7 +183,7 @@ void Tavik2PTimeStopStart(CharacterWork* cw, TaskWork*) {
 }
 
 void Tavik2PTimeStopMan(Task* task) {
-    TavikSpecialWork* w = TavikSpecialOf(task);
+    TavikSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w) {
         TaskMarkFree(task);
         return;
@@ -210,7 +193,7 @@ void Tavik2PTimeStopMan(Task* task) {
 }
 
 void Tavik2PTimeStopEnd(Task* task) {
-    TavikSpecialWork* w = TavikSpecialOf(task);
+    TavikSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w) return;
     TavikStopBit(w->second, false);
     // The sounds follow this task: none may outlive it, whoever the opponent is.
@@ -218,7 +201,7 @@ void Tavik2PTimeStopEnd(Task* task) {
 }
 
 void Tavik2PTimeStopDisplay(Task* task) {
-    const TavikSpecialWork* w = TavikSpecialOf(task);
+    const TavikSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w || TwoPlayerPoseShown() || !TwoPlayerOnScreenOf(w->second)) return;
     TwoPlayerCoverDraw(w->second, 0xFF808080u, 16, true, TwoPlayerSecondsLeft(w->duration - w->counter));
 }
@@ -227,12 +210,12 @@ void Tavik2PTimeStopDisplay(Task* task) {
 
 void Ysa2PFlashStart(CharacterWork* cw, TaskWork*) {
     const int p = cw->playerNumber;
-    Task* task = TavikSpecialTask(2, "Ysa2PYsaFlashMan", Ysa2PYsaFlashMan);
+    Task* task = TwoPlayerTask(2, "Ysa2PYsaFlashMan", Ysa2PYsaFlashMan);
     if (!task) {
         TavikLevelSpent(p, 3);
         return;
     }
-    TavikSpecialWork* w = TavikSpecialOf(task);
+    TavikSpecialWork* w = TwoPlayerWorkIn(task);
     w->first = static_cast<std::uint8_t>(TwoPlayerOpponent(p));
     w->counter = 0;
     w->duration = static_cast<std::uint16_t>(TwoPlayerDuration(1200, CatchUpLevel2P(p), TavikLongerLevels));
@@ -246,7 +229,7 @@ void Ysa2PFlashStart(CharacterWork* cw, TaskWork*) {
 }
 
 void Ysa2PYsaFlashMan(Task* task) {
-    TavikSpecialWork* w = TavikSpecialOf(task);
+    TavikSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w) {
         TaskMarkFree(task);
         return;
@@ -261,13 +244,13 @@ void Ysa2PYsaFlashMan(Task* task) {
 }
 
 void Ysa2PFlashEnd(Task* task) {
-    if (const TavikSpecialWork* w = TavikSpecialOf(task); w && !TwoPlayerStageEnding()) TwoPlayerControls(w->first, true);
+    if (const TavikSpecialWork* w = TwoPlayerWorkIn(task); w && !TwoPlayerStageEnding()) TwoPlayerControls(w->first, true);
     SeStopByOwner(task);
     if (YsaFlashOwner == task) YsaFlashOwner = nullptr;
 }
 
 void Ysa2PFlashDisplay(Task* task) {
-    const TavikSpecialWork* w = TavikSpecialOf(task);
+    const TavikSpecialWork* w = TwoPlayerWorkIn(task);
     if (!w) return;
     TwoPlayerCoverDraw(w->first, 0xFF80556Cu, 33, true, TwoPlayerSecondsLeft(w->duration - w->counter));
 }

@@ -31,6 +31,19 @@ void TwoPlayerBlend(int selector) {
 
 } // namespace
 
+Task* TwoPlayerTask(int level, const char* name, void (*exec)(Task*)) {
+    Task* task = TaskCreateWithWork(level, name, exec, TaskWithAuxWork);
+    if (task && !task->auxWork) {
+        TaskFree(task);
+        return nullptr;
+    }
+    return task;
+}
+
+TwoPlayerWork* TwoPlayerWorkIn(Task* task) {
+    return task && task->auxWork ? TaskWorkView<TwoPlayerWork>(task->auxWork) : nullptr;
+}
+
 int TwoPlayerDuration(int base, int catchUpLevel, const TwoPlayerLongerLevels& levels) {
     if (catchUpLevel == levels.longest) return base + 1200;
     if (catchUpLevel == levels.longerA || catchUpLevel == levels.longerB) return base + 600;

@@ -9,6 +9,19 @@ struct TaskWork;
 struct CharacterWork;
 struct Task;
 
+// The 16-byte work of a special's task: two player numbers or model kinds
+// (each special says which), its frame counter and its duration.
+struct TwoPlayerWork {
+    std::uint8_t first;
+    std::uint8_t second;
+    std::uint16_t counter;
+    std::uint16_t duration;
+};
+// A special's task with its zeroed work (null when either could not be had)
+// and the work of such a task (null without one).
+Task* TwoPlayerTask(int level, const char* name, void (*exec)(Task*));
+TwoPlayerWork* TwoPlayerWorkIn(Task* task);
+
 // The opponent of a player: 1 for player 0, else 0.
 inline int TwoPlayerOpponent(int player) { return player == 0 ? 1 : 0; }
 

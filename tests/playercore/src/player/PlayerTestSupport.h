@@ -46,6 +46,17 @@ inline int TasksNamed(const char* name) {
     return n;
 }
 
+// The same without the tasks marked to free themselves (freed at the next update).
+inline int LiveTasksNamed(const char* name) {
+    int n = 0;
+    for (Task* head : TaskLevelHeads) {
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
+            n += t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t);
+        }
+    }
+    return n;
+}
+
 // Diagnostics printed so far, by the game's and the model code's channels.
 inline unsigned DiagnosticCount() { return RuntimeDiagnosticCount() + kwModelDiagnosticCount(); }
 

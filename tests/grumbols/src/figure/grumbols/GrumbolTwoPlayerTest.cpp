@@ -14,16 +14,7 @@
 
 namespace {
 
-// Live tasks of a name (a task marked to free itself no longer counts).
-int LiveTasksNamed(const char* name) {
-    int n = 0;
-    for (Task* head : TaskLevelHeads) {
-        for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
-            n += t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t);
-        }
-    }
-    return n;
-}
+using playertest::LiveTasksNamed;
 
 class GrumbolTwoPlayerTest : public playertest::PlayerTest {
 protected:
