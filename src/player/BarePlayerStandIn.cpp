@@ -458,7 +458,6 @@ void BarePlayerDestruct(Task* task) {
     PlayerTeardownWork(cw);
     PlayerModelFileFree(cw->modelFile);
     PlayerMotionFileFree(cw->motionFile);
-    PlayerEffectDataRelease();
     if (cw->modelTextures) {
         TexListRelease(cw->modelTextures);
         MemFree(cw->modelTextures, PlayerSourceFile, 880);
@@ -501,6 +500,7 @@ void BarePlayerLoad(int characterId, int slot) {
     cw->modelFile = PlayerModelFileLoad("TAVIKMDL.PRS");
     cw->motionFile = PlayerMotionFileLoad("TAVIKMTN.PRS");
     PlayerEffectDataLoad();
+    cw->holdsEffectData = true;
     PlayerMotionUpdate(&cw->motion);
     task->display = BarePlayerDisplay;
     CreateActionWindow(slot);

@@ -235,6 +235,7 @@ struct CharacterWork {
     KwVector bodyPoints[PlayerBodyPointCount];  // written by the family displays
     PlayerShadeRecord shade;
     KwMatrix shadeMatrix;
+    bool holdsEffectData;            // took the flute and pose effects; its teardown gives them back
 };
 
 static_assert(offsetof(CharacterWork, playerNumber) == offsetof(PlayerWorkHead, playerNumber) &&

@@ -156,6 +156,10 @@ const char* PlayerLoadFamilyRecord(Task* task, CharacterWork* cw, const PlayerFa
     cw->idleCounter = 0;
     if (!PlayerSetup(task, load.slot)) return "no player records";
     task->destructor = load.destructor;
+    // The flute and the pose effects are every character's; the destructor
+    // (set above, so a later failure still runs it) gives them back.
+    PlayerEffectDataLoad();
+    cw->holdsEffectData = true;
     cw->motion.requestedRow = 0;
     cw->motion.linkTable = load.links;
     cw->motion.linkRowCount = load.linkRows;
@@ -189,6 +193,8 @@ void PlayerTeardownWork(CharacterWork* cw) {
 
 void PlayerReleaseRecords(CharacterWork* cw) {
     if (!cw) return;
+    if (cw->holdsEffectData) PlayerEffectDataRelease();
+    cw->holdsEffectData = false;
     if (cw->sphereQuery) MemFree(cw->sphereQuery, PlayerSourceName, 400);
     cw->sphereQuery = nullptr;
     cw->motion.playState = 15;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "src/Camera/Camera.h"
+#include "src/c_colli/Collision.h"
 #include "src/OBJECT/Object.h"
 #include "src/main_gc/Game.h"
 #include "src/score/Score.h"
@@ -250,6 +251,26 @@ TEST_F(PlayerFluteTest, TheFluteFadesAtTheTunesEdgesAndPlaysNotesOnlyBetween) {
         EXPECT_EQ(TasksNamed("psExecuteNote") - before, c.notes) << c.frame;
         TaskFree(flute);
     }
+}
+
+// A character holds the flute for as long as it lives: loaded with its
+// record, given back by its teardown, whoever else let go before.
+TEST_F(PlayerFluteTest, ACharacterHoldsTheFluteFromItsLoadToItsTeardown) {
+    static const CollisionShape body{};
+    Task* member = TaskCreateWithWork(1, "FamilyMember", EmptyFunc, TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
+    ASSERT_NE(member, nullptr);
+    auto* cw = static_cast<CharacterWork*>(MemCalloc(1, sizeof(CharacterWork), __FILE__, __LINE__));
+    const PlayerFamilyLoad load{1, 0, 0, [](Task* t) { PlayerTeardownWork(CharacterWorkOf(t)); }, nullptr, 0, &body, 1, 2};
+    ASSERT_EQ(PlayerLoadFamilyRecord(member, cw, load), nullptr);
+    PlayerEffectDataRelease();  // the fixture's own hold
+    Task* flute = CreateFluteEffect(0);
+    EXPECT_NE(flute, nullptr) << "the member still holds the data";
+    if (flute) TaskFree(flute);
+    TaskFree(member);
+    flute = CreateFluteEffect(0);
+    EXPECT_EQ(flute, nullptr) << "its teardown gave the data back";
+    if (flute) TaskFree(flute);
+    PlayerEffectDataLoad();  // for the fixture's teardown
 }
 
 TEST_F(PlayerFluteTest, ANoteLeavesTheTipRisesAndFadesAway) {
