@@ -15,6 +15,7 @@
 namespace {
 
 using playertest::LiveTasksNamed;
+using playertest::RunUntilGone;
 
 class GrumbolTwoPlayerTest : public playertest::PlayerTest {
 protected:
@@ -58,17 +59,6 @@ protected:
         EXPECT_TRUE(PlayerSetup(task, p));
         task->destructor = [](Task* t) { PlayerTeardownWork(CharacterWorkOf(t)); };
         return gw;
-    }
-    static int RunUntilGone(const char* name, bool mash = false) {
-        int n = 0;
-        while (LiveTasksNamed(name) && n < 5000) {
-            PadStates[1].pressed = mash ? 0x2u : 0u;
-            TaskRunLevels();
-            ++n;
-        }
-        PadStates[1].pressed = 0;
-        TaskRunLevels(); // the marked task is freed: its end runs
-        return n;
     }
     TaskWork* Work(int p) { return PlayerTaskWorks[p]; }
     CharacterWork* caster_ = nullptr;

@@ -14,6 +14,7 @@
 namespace {
 
 using playertest::LiveTasksNamed;
+using playertest::RunUntilGone;
 
 class TavikTwoPlayerTest : public playertest::PlayerTest {
 protected:
@@ -51,18 +52,6 @@ protected:
         return task ? CharacterWorkOf(task) : nullptr;
     }
     static int Offered(const CharacterWork* cw) { return cw->actionQueueCount ? cw->actionQueue[0] : 0; }
-    // Updates until no task of that name runs; the count of updates.
-    static int RunUntilGone(const char* name, bool mash = false, int limit = 5000) {
-        int n = 0;
-        while (LiveTasksNamed(name) && n < limit) {
-            PadStates[1].pressed = mash ? 0x4u : 0u;
-            TaskRunLevels();
-            ++n;
-        }
-        PadStates[1].pressed = 0;
-        TaskRunLevels(); // the marked task is freed: its end runs
-        return n;
-    }
 };
 
 TEST(TwoPlayerShared, DurationsByCatchUpLevelAndTheMash) {
