@@ -42,6 +42,20 @@ inline constexpr double kKwAnglePerRadian = 10430.38043493439;
 // Number of matrices the stack can hold: the bottom one plus 31 pushed copies.
 inline constexpr int kKwMatrixStackSlots = 32;
 
+// A float count of angle units (degrees x 65536 / 360, radians x 10430.38 and
+// the like) as an angle: truncated toward zero through a 64-bit integer and
+// cut to its low 16 bits, sign kept. A plain float-to-int conversion is
+// undefined once the value leaves the integer's range; a whole number of
+// turns more or less changes nothing for the sine table, so the low bits are
+// the angle. Not a number, or a value beyond a 64-bit integer, gives 0.
+inline Angle AngleFromUnits(double units) {
+    if (!(units > -9.0e18 && units < 9.0e18)) return 0;
+    const auto whole = static_cast<std::int64_t>(units);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(whole) & 0xFFFFu));
+}
+// Degrees as an angle (x 65536 / 360, truncated), through AngleFromUnits.
+inline Angle AngleFromDegrees(double degrees) { return AngleFromUnits(degrees * (65536.0 / 360.0)); }
+
 // ---- Matrix stack -------------------------------------------------------------
 // Makes the bottom slot the identity and the current matrix (start-up).
 void kwResetMatrixStack();

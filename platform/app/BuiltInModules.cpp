@@ -4,6 +4,7 @@
 #include "src/Enemy/Enemy.h"
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
@@ -21,6 +22,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     PlayerConnect,       // the character loaders and what the layers below ask of the players
     VorbexConnect,       // the villain on foot takes character id 3 from the bare player
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
+    ObjectPhysicsConnect, // the small animals the stage starts load and the stage ends release
     VWalkerConnect,      // the walkers take character ids 6 and 7
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure

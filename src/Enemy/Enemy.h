@@ -49,3 +49,20 @@ enum : std::uint16_t {
 inline EnemyWork* EnemyWorkOf(Task* task) {
     return task ? reinterpret_cast<EnemyWork*>(task->velocityWork) : nullptr;
 }
+
+// ---- The common enemy record's set-up and release ------------------------------------------
+// STAND-IN until the enemies' own set-up (enemies I): thin first versions that
+// the object framework's child parts already need.
+// A zeroed record with no attacker in the task's second work slot, or null
+// (the task then ends: its exec becomes TaskFree).
+EnemyWork* EnemyWorkInit(Task* task);
+// Destructor of tasks with the record: unlinks it from its holder and frees it.
+void EnemyDestructor(Task* task);
+// The same, and the task's third work slot cleared.
+void EnemyWorkRelease(Task* task);
+// Destructor of objects that keep plain values in their second and third
+// work slots: clears both so that nothing is freed through them.
+void ObjStaticWorkDestruct(Task* task);
+// The exec of a delayed-sound task: counts its timer down; at 0 waits again
+// 6 .. 13 frames and lowers its sub-mode; ends when the sub-mode was 0.
+void dmyEnemy(Task* task);

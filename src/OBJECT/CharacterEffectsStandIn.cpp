@@ -1,6 +1,6 @@
-// STAND-IN for the character effects (see CharacterEffects.h): each effect is
-// a task that lives its time and draws nothing. Delete this file when the
-// effects land.
+// STAND-IN for the character effects not built yet (see CharacterEffects.h):
+// each effect is a task that lives its time and draws nothing. Delete this
+// file when the effects land.
 #include "src/OBJECT/CharacterEffects.h"
 
 #include "src/task/Task.h"
@@ -49,13 +49,6 @@ void DashTrailCreate(int player) {
 void TavikComboTrailEffectCreate(int player) {
     if (EffectStandInTask(3, "ComboTrail", player, 8)) ++EffectStandInLog.trails;
 }
-void LineCreate(int player, int count, const KwVector*, const KwVector*) {
-    if (count > 0 && EffectStandInTask(3, "Line", player, 10)) EffectStandInLog.lines += count;
-}
-void PowderCreate(int count, const KwVector*, const KwVector*, int player) {
-    if (count > 0 && EffectStandInTask(5, "Powder", player, 16)) EffectStandInLog.powders += count;
-}
-void WaveCreate(int player) { EffectStandInTask(3, "Wave", player, 10); }
 void MTJetCreate(int mode, int player, float strength) {
     if (!EffectStandInTask(3, "MTJetExecutor", player, 1)) return;
     ++EffectStandInLog.jets;
@@ -67,9 +60,6 @@ void LightChargeSpinCreate(int player) {
 }
 void LightChargeSwirlCreate(int player) {
     if (EffectStandInTask(3, "LightChargeSwirl", player, 16)) ++EffectStandInLog.swirls;
-}
-void CrashStarCreate(int player) {
-    if (EffectStandInTask(3, "CrashStar", player, 60)) ++EffectStandInLog.stars;
 }
 void AuraModelDraw(int) {}
 Task* MizuikiCreate(int player) {

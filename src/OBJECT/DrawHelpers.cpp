@@ -134,8 +134,7 @@ void GcModelCalcBounds(KwGcModel* model) {
     if (a.count && a.count < count) count = a.count;
     const auto* f = static_cast<const float*>(a.data);
     auto at = [&](std::uint32_t i) { return KwVector{f[3 * i], f[3 * i + 1], f[3 * i + 2]}; };
-    if (!BoundsOf(count, at, 0.0f, &model->centre, &model->radius)) return;
-    RuntimeDiagnostic("center %f %f %f r %f\n", model->centre.x, model->centre.y, model->centre.z, model->radius);
+    BoundsOf(count, at, 0.0f, &model->centre, &model->radius);
 }
 
 void LandTableCalcCnkBounds(LandTable* table) {

@@ -1,12 +1,12 @@
 #pragma once
 // What the rest of the game uses of the object framework below the framework's
 // own library (src/OBJECT/ObjectFramework.h): text pictures and their fonts,
-// the message window, the small animals' models, the fog state of a stage
+// the message window, the fog state of a stage
 // start, the explosion blasts' test hook, and the stage hook table. (The task
 // system reaches the framework's depth-sorted draw queue through its hook
 // table, TaskHooks, which the framework fills at program start.)
 //
-// STAND-IN: the text pictures, the message window, the small animals, the fog
+// STAND-IN: the text pictures, the message window, the fog
 // reset and the blasts are not built. ObjectStandIn.cpp answers for them: a
 // text picture keeps its text and a measured size, and what would be drawn is
 // recorded in the dressing draw log while a test records (DressingDraw.h).
@@ -43,12 +43,6 @@ void EfMsgTexDrawText(const char* what, const std::string& text, float x, float 
 void EfMsgWnd0Create(int variant, const std::string& text, std::int32_t pageTime, int language);
 // The window's band, shade and text drawn for a text picture someone else owns.
 void EfMsgWndFrameDraw(const EfMsgTex* picture);
-
-// ---- Freed small animals -----------------------------------------------------------------
-// The stage starts load the small animals' models of the stage (and make the
-// animal counter); the stage end releases them.
-void MinimalLoad();
-void MinimalFree();
 
 // ---- Fog ----------------------------------------------------------------------------------
 // A stage start: the fog and light stage-number copy set to the stage, the

@@ -1,5 +1,5 @@
 // STAND-IN for the parts of the object framework not built yet (see Object.h):
-// text pictures, the message window, small animals, fog reset, blasts. Delete this
+// text pictures, the message window, fog reset, blasts. Delete this
 // file and ObjectStandIn.h when they land.
 #include "src/OBJECT/ObjectStandIn.h"
 
@@ -71,10 +71,6 @@ void EfMsgWndFrameDraw(const EfMsgTex* picture) {
     r.text = picture->text;
     dressdraw::DrawLogAppend(std::move(r));
 }
-
-// No small animals without the framework.
-void MinimalLoad() {}
-void MinimalFree() {}
 
 void FogStageReset(int) {}
 

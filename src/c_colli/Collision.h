@@ -223,9 +223,11 @@ extern GravityRecord Gravity2; // the second direction a few stages and characte
 // Which axis counts as up: 0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z.
 extern std::int32_t CollisionUpAxis;
 
-// Words of state shared by the objects of several stages, and words of a few
-// common objects and stage modules; cleared at stage start and restart.
-extern std::uint32_t ObjectSharedWords[8];
+// The switch table (one byte per switch id 0..31: bit 0 on, bit 1 changed),
+// which doors, fences and ring groups read, and words of a few common objects
+// and stage modules; cleared at stage start and restart.
+inline constexpr int SwitchTableSize = 32;
+extern std::uint8_t SwitchTable[SwitchTableSize];
 extern std::uint32_t ObjectCommonWords[9];
 
 // Both records to (0, -1, 0) with angles 0; up axis +y.
@@ -238,7 +240,7 @@ void GravitySetAngles(Angle a, Angle b);
 int ObjectSetHoldClass(TaskWork* work, int objectClass);
 // In place: Rz x Rx x Ry of the object's rotation.
 void ObjectRotateVector(const TaskWork* work, KwVector* vector);
-// The two word groups above and the low byte of StageOnceFlags (GameGlobals.h; kept in
+// The switch table, the common words above and the low byte of StageOnceFlags (GameGlobals.h; kept in
 // stages 34 to 38).
 void ObjectSharedStateReset();
 

@@ -294,6 +294,11 @@ struct StageSubsystemHooks {
     // The enemies' group counts and trigger mask cleared (stage load, start
     // and restart).
     void (*enemyTableReset)();
+    // The small animals' models of the stage loaded (and the animal counter
+    // made) at each stage start and restart; released at the stage's end,
+    // with the shared lists of the loose objects cleared.
+    void (*objectsStageStart)();
+    void (*objectsStageEnd)();
 };
 extern StageSubsystemHooks StageSubsystems;
 

@@ -186,7 +186,7 @@ void StageModuleStart() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
 }
 
 void StageStart() {
@@ -299,7 +299,7 @@ void StageRestartFromStart() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
     StageStart();
     BgmPlay();
     RestartInPlace = 0;
@@ -320,7 +320,7 @@ void StageAdvance() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
     StageStart();
     FadeColor = 0xFF000000u;
     BgmPlay();
@@ -331,7 +331,7 @@ void StageRestartInPlace() {
     PauseForbidden = 1;
     PlayersReset();
     StageCameraRestart();
-    MinimalLoad();
+    if (StageSubsystems.objectsStageStart) StageSubsystems.objectsStageStart();
 }
 
 void StageTeardown() {
@@ -354,7 +354,7 @@ void StageTeardown() {
 
 void StageModuleEnd() {
     ModuleUnload();
-    MinimalFree();
+    if (StageSubsystems.objectsStageEnd) StageSubsystems.objectsStageEnd();
     ChainContinue = 0;
     for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
     kwClearPrimitiveCaches();

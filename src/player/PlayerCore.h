@@ -637,6 +637,10 @@ void ExecutePlayerDrawMotionWithAlphaReducing(Task* task);
 Task* CreateDelayedSe(int effect, int delay);
 // A sound effect kept playing at the player while it stays in `action`.
 Task* CreateLoopSe(int effect, int player, int action);
+// The pet held up in action 43 ("LumonadeExec"): it follows the player's right
+// hand and ends when the player leaves the action (null when it cannot be had).
+Task* CreateLumonade(int player);
+void LumonadeExec(Task* task);
 
 // The effects' character data (the flute with its playing motions, the pose
 // effects of the model kinds), loaded once for all players: every load is
@@ -803,13 +807,6 @@ void PlayerPowerVoice(const CharacterWork* cw, bool barrier);
 // parts (PlayerMiniEvent.cpp; the hand-over itself is the face's).
 void PlayerPartsHide(int player);
 void PlayerPartsDraw(int player);
-
-// STAND-IN for the character effects that the gifts start (the barriers and
-// the invincibility): a task that lives while the player keeps the gift
-// (CharacterEffectsStandIn.cpp). Null when no task could be had.
-Task* NBarrierCreate(int player);
-Task* TBarrierCreate(int player);
-Task* MutekiCreate(int player);
 
 // ---- Damage and the common step ----------------------------------------------------------------
 // (PlayerDamage.cpp.) Each family's per-frame task runs PlayerCommonActions

@@ -305,6 +305,25 @@ void WalkerDamageAmount(TaskWork* work, CharacterWork* cw) {
     if (cw->health <= 0.0f) PlayerKill(cw->playerNumber);
 }
 
+// The stars and powder of an explosion's blow: four rounds of crash stars and
+// 48 powder points when no player caused it; a walker player of character 7
+// gives two rounds of stars only, any other player the powder only. The
+// powder starts at the body point the effects centre on, still.
+namespace {
+void DamageBlowEffects(const CharacterWork* cw, const Task* from) {
+    int attacker = -1;
+    for (int p = 0; p < PlayerArraySize; ++p)
+        if (PlayerTasks[p] && PlayerTasks[p] == from) attacker = p;
+    const CharacterWork* other = attacker >= 0 ? PlayerCharacterWorks[attacker] : nullptr;
+    const int stars = attacker < 0 ? 4 : (other && other->characterId == 7) ? 2 : 0;
+    for (int i = 0; i < stars; ++i) CrashStarCreate(cw->playerNumber);
+    if (attacker >= 0 && stars) return;
+    const bool walker = cw->characterId == 6 || cw->characterId == 7;
+    const KwVector still = {0.0f, 0.0f, 0.0f};
+    PowderCreate(48, &cw->bodyPoints[walker ? 4 : 6], &still, cw->playerNumber);
+}
+} // namespace
+
 int PlayerCheckDamage(TaskWork* work, CharacterWork* cw) {
     if (!work || StageCleared || work->objectClass == 2 || (work->mode >= 55 && work->mode <= 57)) return 0;
     Task* task = cw ? PlayerTasks[cw->playerNumber] : nullptr;
@@ -349,6 +368,7 @@ int PlayerCheckDamage(TaskWork* work, CharacterWork* cw) {
     work->flags &= static_cast<std::uint16_t>(~(0x0100u | 0x0400u | 0x2000u));
     const CollisionHit* blast = task ? ColliFindHitByCode(task, 7) : nullptr;
     if (blast && blast->other && blast->other->work) {
+        DamageBlowEffects(cw, blast->other);
         const TaskWork* from = blast->other->work;
         KwVector n = VecSub(PlayerPosition(work), {from->position.x, from->position.y, from->position.z});
         const float length = VecLength(n);

@@ -175,10 +175,10 @@ void PlayerEnterAction42(TaskWork* work, CharacterWork* cw) {
     CreateDelayedSe(c == 0 || c == 2 || c == 4 || c == 6 ? 0x2005 : 0x2006, c == 3 ? 42 : 20);
 }
 
-// The thrown pet's task belongs to the families that keep its hand point.
 void PlayerEnterAction43(TaskWork* work, CharacterWork* cw) {
     HoldEnter(work, cw, 43, 78);
     cw->idleCounter = 0;
+    CreateLumonade(cw->playerNumber);
 }
 
 void PlayerEnterAction45(TaskWork* work, CharacterWork* cw) {

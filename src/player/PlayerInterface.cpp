@@ -7,6 +7,7 @@
 // launches, knock-back and wind leave it alone.
 #include "src/player/PlayerCommonInternal.h"
 
+#include "src/OBJECT/CharacterEffects.h"
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"

@@ -161,6 +161,7 @@ void SeedStageFiles() {
     SeedSample("minievent", "EVENT/me0008_0.scr");
     SeedExpanded("minievent", "EVENT/evmesH0.prs");
     SeedExpanded("minievent", "EVENT/me0008.prs");
+    for (const char* kind : {"PEN", "USA", "KUMA", "TORA"}) SeedExpanded("minimal", std::string("MINIMAL_") + kind + ".PRS");
     SeedSample("blockmap", "blk_test01.bmp");
     Seed("blockmap", "test_land.bmp", landtool::BuildTestLandBlockMap());
     Seed("blockmap", "one_bit.bmp",

@@ -20,7 +20,9 @@
 #include "tools/land/TestLandCourse.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/set/SetObject.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/c_colli/Collision.h"
@@ -257,11 +259,19 @@ struct PlayerProps {
     }
 };
 
-// The stage's placed rings (its set file, row 0 of its object list), drawn
+// The stage's placed rings and loose objects (its set file: rings are row 0
+// of its object list, switches, boxes, crates and animals rows 1 to 4), drawn
 // through the stage's draw queue, with the particle core for their sparkles.
 struct PlacedRings {
-    static constexpr ObjectListRow rows[1] = {{TaskWithWork, 2, 0x10, 0.0f, Ring, "RING"}};
-    static constexpr ObjectList list = {1, rows};
+    static constexpr ObjectListRow rows[5] = {
+        {TaskWithWork, 2, 0x10, 0.0f, Ring, "RING"},
+        // The loose objects (tools/mksample/ObjectSetFiles.cpp).
+        {TaskWithWork, 2, 0, 0.0f, ObjectSwitch, "SWITCH"},
+        {TaskWithWork, 2, 0, 0.0f, SolidBoxInit, "SOLIDBOX"},
+        {TaskWithWork, 2, 0, 0.0f, ContWoodInit, "CONTWOOD"},
+        {TaskWithWork, 2, 0, 0.0f, MinimalObjectInit, "MINIMAL"},
+    };
+    static constexpr ObjectList list = {5, rows};
     static inline SetFile* file = nullptr;
     static bool Start() {
         EpTaskCreate(128, nullptr);
@@ -323,6 +333,31 @@ struct WalkerTargets {
     }
 };
 
+// The shared effects the stage offers its players and characters through the
+// stage hook table (dust, water ripples, the explosion flash, splashes, the
+// fire sphere), with the particle core they spawn into.
+struct EffectSlots {
+    static void Start() {
+        ParticleCoreCreate();
+        EffectTexLoad();
+        SplashTexLoad();
+        StageHookInstall(StageHooks.dust, &TsuchiPtclCreate);
+        StageHookInstall(StageHooks.waterRipple, &ObjectWaterrippleCreate);
+        StageHookInstall(StageHooks.flash, &FlashManagerCreateEx);
+        StageHookInstall(StageHooks.splash, &SplashEffect);
+        StageHookInstall(StageHooks.fireSphere, &BombFireSphereDraw);
+    }
+    static void End() {
+        StageHookRemove(StageHooks.dust, &TsuchiPtclCreate);
+        StageHookRemove(StageHooks.waterRipple, &ObjectWaterrippleCreate);
+        StageHookRemove(StageHooks.flash, &FlashManagerCreateEx);
+        StageHookRemove(StageHooks.splash, &SplashEffect);
+        StageHookRemove(StageHooks.fireSphere, &BombFireSphereDraw);
+        EffectTexRelease();
+        SplashTexRelease();
+    }
+};
+
 struct Stage {
     static inline bool showArm = false;
     static inline bool rings = false;  // the placed rings of the stage's set file
@@ -337,6 +372,7 @@ struct Stage {
     static inline bool platform = false;
     static inline bool props = false;  // the players' props and the ring slot
     static inline bool walkerTargets = false;
+    static inline bool effects = false;  // the shared effects' hook slots
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
     static inline bool landStarted = false;
@@ -357,12 +393,14 @@ struct Stage {
         if (props) PlayerProps::Start();
         if (rings) ringsStarted = PlacedRings::Start();
         if (walkerTargets) WalkerTargets::Start();
+        if (effects) EffectSlots::Start();
     }
     static void End() {
         ++ends;
         if (props) PlayerProps::End();
         if (rings) PlacedRings::End();
         if (walkerTargets) WalkerTargets::End();
+        if (effects) EffectSlots::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -390,6 +428,7 @@ struct Stage {
         rings = false;
         ringsStarted = false;
         walkerTargets = false;
+        effects = false;
         WalkerTargets::unlink = nullptr;
         everyFrame = nullptr;
         MovingPlatform::task = nullptr;

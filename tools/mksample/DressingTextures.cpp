@@ -5,6 +5,8 @@
 // press-start prompt "PRESSSTART". Each picture is a
 // small plain-coloured square; texture 0 of the title cards and of "GAME2PTEX" is
 // the atlas the layouts cut their rectangles from.
+#include "tools/mksample/SolidPack.h"
+
 #include "tools/common/ToolFiles.h"
 #include "tools/texture/TexArchiveBuild.h"
 
@@ -14,28 +16,29 @@
 #include <vector>
 
 namespace mksample {
-namespace {
 
-struct DressingPackPicture {
-    std::string name;
-    std::uint32_t argb;
-};
-
-bool DressingPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
-                       const std::vector<DressingPackPicture>& pictures) {
+bool SolidPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
+                    const std::vector<SolidPackPicture>& pictures, std::uint32_t side) {
     std::vector<texbuild::PakTextureRecord> records;
     std::vector<texbuild::TexturePackFile> files;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         // The record carries the picture's size as the game's packs do (surface words 4 and 5).
-        records.push_back({pictures[i].name, firstIndex + static_cast<std::uint32_t>(i), {0, 0, 0, 16, 16, 0, 0}});
+        records.push_back({pictures[i].name, firstIndex + static_cast<std::uint32_t>(i), {0, 0, 0, side, side, 0, 0}});
         files.push_back({pictures[i].name + ".dds",
-                         texbuild::DdsArgb(16, 16, std::vector<std::uint32_t>(16 * 16, pictures[i].argb))});
+                         texbuild::DdsArgb(side, side, std::vector<std::uint32_t>(side * side, pictures[i].argb))});
     }
     const std::string image = texbuild::TexturePackImage(pack, texbuild::PakTextureInfoTable(records), files);
     std::string error;
     if (toolfiles::WriteWhole(gd / "prs" / (pack + ".pak"), image.data(), image.size(), &error)) return true;
     std::fprintf(stderr, "mksample: %s\n", error.c_str());
     return false;
+}
+
+namespace {
+
+bool DressingPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
+                       const std::vector<SolidPackPicture>& pictures) {
+    return SolidPackWrite(gd, pack, firstIndex, pictures, 16);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/mksample/RingSetFiles.h"
 
+#include "tools/mksample/ObjectSetFiles.h"
+
 #include "tools/setfile/SetFileBuild.h"
 
 #include <cstdio>
@@ -27,6 +29,7 @@ bool BuildRingSetFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 4; ++i) rows.push_back(RingRow(-160.0f + 15.0f * i, 6.0f, -120.0f, -1.0f));
     rows.push_back(RingRow(-90.0f, 6.0f, -120.0f, 0.0f, 1));
     rows.push_back(RingRow(0.0f, 36.0f, -300.0f, -1.0f));  // on the moving platform
+    AppendObjectRows(rows);
     if (!setfile::WritePair(gd, "set0003", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's ring set files\n");
         return false;

@@ -9,6 +9,9 @@
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwSprite.h"
 #include "graphics/kw/KwTargetTex.h"
+#include "graphics/kw/KwViewport.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGcModel.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/CharacterEffects.h"
@@ -78,12 +81,45 @@ void WalkerRecordAxis(KwVector& out, KwVector local) {
     kwTransformVector(&local, &out, &world);
 }
 
-void SetMaterialColour(float a, float r, float g, float b) {
-    kwConstantMaterialColour[0] = a;
-    kwConstantMaterialColour[1] = r;
-    kwConstantMaterialColour[2] = g;
-    kwConstantMaterialColour[3] = b;
-}
+// A part drawn in one colour: the material colour replaces the model's own
+// (the glow also adds onto what lies behind it); everything goes back after.
+class WalkerTint {
+public:
+    WalkerTint(float a, float r, float g, float b, bool additive)
+        : flags_(kwDrawControlFlags), blend_(kwMaterialBlendWord) {
+        for (int i = 0; i < 4; ++i) colour_[i] = kwConstantMaterialColour[i];
+        kwDrawControlFlags = (kwDrawControlFlags & ~kKwDrawAddColour) | kKwDrawGlobalColour;
+        SetConstantMaterialColor(a, r, g, b);
+        if (additive) kwSetAlphaBlend(1, 4, 1);
+    }
+    ~WalkerTint() {
+        SetConstantMaterialColor(colour_[0], colour_[1], colour_[2], colour_[3]);
+        kwDrawControlFlags = flags_;
+        kwMaterialBlendWord = blend_;
+    }
+    WalkerTint(const WalkerTint&) = delete;
+    WalkerTint& operator=(const WalkerTint&) = delete;
+
+private:
+    std::uint32_t flags_, blend_;
+    float colour_[4];
+};
+
+// Markers, shots, blasts and the stage's own parts glow through the fog.
+class WalkerFogOff {
+public:
+    explicit WalkerFogOff(bool active = true) : active_(active), on_(huddraw::FogOn()) {
+        if (active_) huddraw::FogSet(false);
+    }
+    ~WalkerFogOff() {
+        if (active_) huddraw::FogSet(on_);
+    }
+    WalkerFogOff(const WalkerFogOff&) = delete;
+    WalkerFogOff& operator=(const WalkerFogOff&) = delete;
+
+private:
+    bool active_, on_;
+};
 
 bool WalkerIs(const KwObject* node, int slot) { return slot >= 0 && WalkerModel(slot) == node; }
 
@@ -209,9 +245,8 @@ void WalkerParts(WalkerWork* ww) {
     }
     if (ww->specialGlow > 0.0f && WalkerModel(s.glow)) {
         const float g = ww->specialGlow;
-        SetMaterialColour(g, g, g, g);
+        const WalkerTint tint(g, g, g, g, true);
         WalkerDrawPart(s.glow, KeptBody);
-        SetMaterialColour(1.0f, 1.0f, 1.0f, 1.0f);
     }
 }
 
@@ -269,6 +304,7 @@ void WalkerSecondPass(Task* task) {
     }
     if (ww->modelKind == WalkerKindVorbex && WalkerStage() == 27) {
         // The stage's own translucent parts of the villain's walker.
+        const WalkerFogOff fogOff;
         WalkerDrawPart(284, KeptHip);
         WalkerDrawPart(285, KeptHip);
         WalkerDrawPart(286, KeptBody);
@@ -316,23 +352,11 @@ bool WalkerMarkerCounts(const WalkerMarker* m) {
     return rec && rec->shapeCount > 0 && !(rec->shapes[0].flags & 0x800000u) && target->work->objectClass != 8;
 }
 
-} // namespace
-
-void WalkerMarkerDisplay(Task* task) {
-    WalkerMarker* m = WalkerMarkerOf(task);
-    if (!m || !HudVisible || WalkerDying(task) || GameFrameCount < 5 || PlayerVictoryPoseMask) return;
-    const int p = m->owner;
-    const auto* ww = p >= 0 && p < PlayerArraySize ? static_cast<const WalkerWork*>(PlayerCharacterWorks[p]) : nullptr;
-    if (!ww || !ww->sharedTextures) return;
-    KwVector view{};
-    kwTransformPoints(1, &m->targetPoint, &view);
-    if (view.z >= 0.0f) return;  // behind the camera
-    float screen[2] = {0.0f, 0.0f};
-    kwProjectToScreen(&m->targetPoint, screen);
+void WalkerMarkerSprites(const WalkerMarker* m, const WalkerWork* ww, const float* screen, float viewZ) {
     KwTexAnim frame = WalkerSpriteFrame(0);
     const float k = WalkerMarkerScale(m->frame);
     KwSprite sprite = {{screen[0], screen[1], 0.0f}, k, k, 0, ww->sharedTextures, &frame};
-    const float z = view.z * 0.0001f - 3.0f;
+    const float z = viewZ * 0.0001f - 3.0f;
     kwDrawSprite2D(0, &sprite, z, kKwSpriteTranslucent2D);
     if (!WalkerMarkerCounts(m)) return;
     int order = 1;
@@ -355,6 +379,35 @@ void WalkerMarkerDisplay(Task* task) {
     DispNumber(number);
 }
 
+void WalkerMarkerDraw(Task* task, bool shot) {
+    WalkerMarker* m = WalkerMarkerOf(task);
+    if (!m || !HudVisible || WalkerDying(task) || GameFrameCount < 5 || PlayerVictoryPoseMask) return;
+    const int p = m->owner;
+    const auto* ww = p >= 0 && p < PlayerArraySize ? static_cast<const WalkerWork*>(PlayerCharacterWorks[p]) : nullptr;
+    if (!ww || !ww->sharedTextures) return;
+    KwVector view{};
+    kwTransformPoints(1, &m->targetPoint, &view);
+    if (view.z >= 0.0f) return;  // behind the camera
+    float screen[2] = {0.0f, 0.0f};
+    kwProjectToScreen(&m->targetPoint, screen);
+    // In split-screen play the sprites may reach past this player's half.
+    const bool split = TwoPlayerMode != 0;
+    if (split) {
+        SaveViewport();
+        ResetViewport();
+    }
+    {
+        // Over a homing shot the marker leaves the fog as it is.
+        const WalkerFogOff fogOff(!shot);
+        WalkerMarkerSprites(m, ww, screen, view.z);
+    }
+    if (split) RestoreViewport();
+}
+
+} // namespace
+
+void WalkerMarkerDisplay(Task* task) { WalkerMarkerDraw(task, false); }
+
 void WalkerShotDisplay(Task* task) {
     WalkerMarker* m = WalkerMarkerOf(task);
     TaskWork* work = task->work;
@@ -362,13 +415,14 @@ void WalkerShotDisplay(Task* task) {
     const int p = m->owner;
     const auto* ww = p >= 0 && p < PlayerArraySize ? static_cast<const WalkerWork*>(PlayerCharacterWorks[p]) : nullptr;
     if (ww && ww->sharedTextures && kwPushMatrixStack()) {
+        const WalkerFogOff fogOff;
         const bool blast = (ww->upgradeBits & (WalkerVorbexBlast | WalkerRuskoBlast)) != 0;
         KwTexAnim frame = WalkerSpriteFrame(!blast ? 3 : ww->modelKind == WalkerKindVorbex ? 51 : 4);
         KwSprite sprite = {WalkerPos(work), 0.25f, 0.25f, 0, ww->sharedTextures, &frame};
         kwDrawSprite3D(0, &sprite, kKwSpriteTranslucent);
         kwPopMatrixStack();
     }
-    WalkerMarkerDisplay(task);
+    WalkerMarkerDraw(task, true);
 }
 
 int WalkerBlastAlpha(float ratio) {
@@ -386,6 +440,7 @@ void WalkerBlastDisplay(Task* task) {
     if (!cw || !kwPushMatrixStack()) return;
     const float radius = work->scale.x;
     const float ratio = radius / work->scale.y;
+    const WalkerFogOff fogOff;
     const KwVector at = WalkerPos(work);
     kwTranslateCurrentMatrixByVector(&at);
     if (StageHooks.fireSphere) StageHooks.fireSphere(radius, ratio);
@@ -399,8 +454,7 @@ void WalkerBlastDisplay(Task* task) {
                                       {0x8000, 0xE000, 0x1000, 0xE000}, {0, -0x4000, 0xC000, 0xE000},
                                       {0x1000, 0x2800, 0xE000, 0xE000}, {0x4000, 0x4000, 0x3000, 0xE000}};
         static const float extra[6] = {5.0f, 0.0f, -6.0f, -15.0f, -15.0f, 5.0f};
-        const float a = WalkerBlastAlpha(ratio) / 255.0f;
-        SetMaterialColour(a, 1.0f, 1.0f, 1.0f);
+        const WalkerTint tint(WalkerBlastAlpha(ratio) / 255.0f, 1.0f, 1.0f, 1.0f, false);
         for (int i = 0; i < 6; ++i) {
             if (!kwPushMatrixStack()) break;
             if (turns[i].y0) kwRotateMatrixYOrCurrent(turns[i].y0, nullptr);
@@ -412,7 +466,6 @@ void WalkerBlastDisplay(Task* task) {
             kwDrawMotion(nullptr, piece, 0.0f);
             kwPopMatrixStack();
         }
-        SetMaterialColour(1.0f, 1.0f, 1.0f, 1.0f);
     }
     kwPopMatrixStack();
 }

@@ -10,8 +10,7 @@
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/main_gc/GameMemory.h"
-#include "tests/support/GlTestContext.h"
-#include "tests/support/KwLibraryScope.h"
+#include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 #include "tools/gcmodel/GcModelBuild.h"
 
 #include <optional>
@@ -20,30 +19,8 @@ namespace {
 
 namespace rc = Runix::RenderCore;
 
-class RingPixels : public ::testing::Test {
+class RingPixels : public odytest::ObjectPixelTest {
 protected:
-    RingPixels() : ctx_(64, 64) {}
-    void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        kwDrawControlFlags = 0;
-        kwDepthStateLock = 0;
-        kwDepthState = kKwDepthResend;
-        kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
-        kwFogSettings().enable = 0;
-        kwFogSettings().mode = 0;
-        kwSetProjection(1.0f, 1.0f, 1000.0f, 0x2AAA);
-        TaskFreeAll();
-        MemDeferredRelease(1);
-        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
-    }
-    void TearDown() override {
-        if (!ctx_.ok()) return;
-        TaskFreeAll();
-        MemDeferredRelease(1);
-        kwClearPrimitiveCaches();
-        library_.reset();
-    }
     int GoldPixels() const {
         int n = 0;
         for (std::uint32_t y = 0; y < 64; ++y)
@@ -53,9 +30,6 @@ protected:
             }
         return n;
     }
-
-    odytest::GlTestContext ctx_;
-    std::optional<odytest::KwLibraryScope> library_;
 };
 
 TEST_F(RingPixels, TheRingModelTaskDrawsAGoldRim) {

@@ -1,5 +1,6 @@
 #include "tests/playercore/src/player/PlayerSoundFixture.h"
 
+#include "src/OBJECT/CharacterEffects.h"
 #include "src/land/Land.h"
 #include "src/misc/MiniEvent.h"
 #include "src/score/Score.h"
@@ -248,7 +249,29 @@ TEST_F(PlayerInterface, MiniEventMakesAMissingCharacterInTheFirstEmptySlot) {
 
 // ---- Gifts -------------------------------------------------------------------------------------
 
-using PlayerGifts = PlayerSoundTest;
+// The gifts' effects belong to the object framework, above the player core:
+// here each is a plain task, enough for the gift to be given.
+class PlayerGifts : public PlayerSoundTest {
+protected:
+    void SetUp() override {
+        PlayerSoundTest::SetUp();
+        CharacterEffectHooks.nBarrier = GiftEffect;
+        CharacterEffectHooks.tBarrier = GiftEffect;
+        CharacterEffectHooks.muteki = GiftEffect;
+    }
+    void TearDown() override {
+        CharacterEffectHooks = {};
+        PlayerSoundTest::TearDown();
+    }
+    static Task* GiftEffect(int) { return TaskCreate(3, EmptyFunc, "GiftEffect"); }
+};
+
+TEST_F(PlayerGifts, NoEffectTaskNoGift) {
+    Task* t = MakePlayer(0);
+    CharacterEffectHooks.nBarrier = [](int) -> Task* { return nullptr; };
+    PlayerGiveNBarrier(0);
+    EXPECT_EQ(CharacterWorkOf(t)->powerFlags & PlayerPowerBarrier, 0);
+}
 
 TEST_F(PlayerGifts, BarriersReplaceEachOtherAndRepeatSilently) {
     Task* t = MakePlayer(0);

@@ -205,11 +205,11 @@ TEST_F(GravityTest, RotateVectorAndSharedState) {
     };
     for (const Case c : {Case{3, 0x300u}, Case{33, 0x300u}, Case{34, 0x3A5u}, Case{38, 0x3A5u}, Case{39, 0x300u}}) {
         SetStageNumber(c.stage);
-        ObjectSharedWords[3] = 7;
+        SwitchTable[3] = 3;
         ObjectCommonWords[8] = 9;
         StageOnceFlags = 0x3A5u;
         ObjectSharedStateReset();
-        EXPECT_EQ(ObjectSharedWords[3], 0u);
+        EXPECT_EQ(SwitchTable[3], 0u);
         EXPECT_EQ(ObjectCommonWords[8], 0u);
         EXPECT_EQ(StageOnceFlags, c.onceFlags) << c.stage;
     }

@@ -1,6 +1,7 @@
 #include "tests/vwalker/src/figure/vwalker/WalkerFixture.h"
 
 #include "graphics/kw/KwVectorMath.h"
+#include "src/OBJECT/Object.h"
 
 #include <functional>
 #include <vector>
@@ -223,6 +224,38 @@ TEST_F(WalkerLockOnTest, AnUpgradedShotBecomesAGrowingBlast) {
         }
     }
     EXPECT_TRUE(blasted);
+}
+
+// A blast draws through the fog: the stage's fire sphere sees it off, and the
+// stage's own fog setting comes back after, whichever it was.
+TEST_F(WalkerLockOnTest, ABlastDrawsWithTheFogOffAndPutsItBack) {
+    ww_->upgradeBits |= WalkerVorbexBlast;
+    MakeEnemy(Ahead(60.0f));
+    Update();
+    FireAndHold();
+    Task* marker = ww_->markerList;
+    ActionHeld[0] = 0;
+    for (int u = 0; u < 60 && !TaskIsDying(marker) && marker->exec != WalkerBlastExec; ++u) Update();
+    ASSERT_EQ(marker->exec, WalkerBlastExec);
+    ASSERT_NE(marker->displayLate, nullptr);
+    static int spheres;
+    static bool fogSeen;
+    spheres = 0;
+    fogSeen = false;
+    const auto saved = StageHooks.fireSphere;
+    StageHooks.fireSphere = [](float, float) {
+        ++spheres;
+        fogSeen = fogSeen || huddraw::FogOn();
+    };
+    for (const bool fog : {true, false}) {
+        huddraw::FogSet(fog);
+        marker->displayLate(marker);
+        EXPECT_EQ(huddraw::FogOn(), fog);
+    }
+    StageHooks.fireSphere = saved;
+    EXPECT_EQ(spheres, 2);
+    EXPECT_FALSE(fogSeen);
+    huddraw::FogSet(false);
 }
 
 // A walker hurt while its shots fly loses the bonus.

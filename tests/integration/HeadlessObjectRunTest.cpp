@@ -1,0 +1,148 @@
+// The real game, headless, plays the sample stage with its placed loose
+// objects (beside the ring lane): the runner attacks the bottom crate of three,
+// the two crates and the solid box above it drop 20 each, the crate frees an
+// animal, the runner runs on over the latch switch and then goes back to the
+// animal, which it catches (the animal counter shows 1).
+#include <gtest/gtest.h>
+
+#include "src/OBJECT/ObjectPhysics.h"
+#include "src/c_colli/Collision.h"
+#include "src/misc/Misc.h"
+#include "src/player/PlayerCore.h"
+#include "tests/support/DemoStageRun.h"
+#include "tests/support/SampleStage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace headlessobjects {
+
+struct ObjectRun {
+    static inline int frame = 0;
+    static inline Task* crates[3] = {};
+    static inline Task* box = nullptr;
+    static inline float startY[4] = {};
+    static inline float endY[4] = {};
+    static inline bool broken = false;
+    static inline int brokenAt = -1;
+    static inline Task* animal = nullptr;
+    static inline int caughtAt = -1;
+    static inline int pressedAt = -1;
+    static inline int animalsLoaded = 0;
+    static inline int counted = -1;
+    static inline bool done = false;
+
+    static void Reset() {
+        frame = 0;
+        for (Task*& c : crates) c = nullptr;
+        box = animal = nullptr;
+        broken = false;
+        brokenAt = caughtAt = pressedAt = -1;
+        animalsLoaded = 0;
+        counted = -1;
+        done = false;
+    }
+    // The placed crates (lowest first) and the box, once the placement made them.
+    static void FindStack() {
+        if (crates[0]) return;
+        std::vector<Task*> found;
+        for (Task* t = TaskLevelHeads[2]; t; t = t->next == TaskLevelHeads[2] ? nullptr : t->next) {
+            if (t->exec == ContWoodExec) found.push_back(t);
+            if (t->exec == SolidBoxExec) box = t;
+        }
+        if (found.size() != 3 || !box) return;
+        std::sort(found.begin(), found.end(), [](Task* a, Task* b) { return a->work->position.y < b->work->position.y; });
+        for (int i = 0; i < 3; ++i) {
+            crates[i] = found[i];
+            startY[i] = found[i]->work->position.y;
+        }
+        startY[3] = box->work->position.y;
+    }
+    static void Frame() {
+        ++frame;
+        TaskWork* w = PlayerTaskWorks[0];
+        if (!w) return;
+        if (frame == 1) {
+            const float start[3] = {-180.0f, 0.0f, -60.0f};
+            PlayerPlace(0, start, 0);
+            for (const MinimalSlot& s : MinimalSlots) animalsLoaded += s.model != nullptr;
+        }
+        FindStack();
+        if (!crates[0]) return;
+        if (!broken) {
+            // The bare player has no attack of its own: at the crate it strikes as the lead does.
+            if (std::fabs(w->position.x - crates[0]->work->position.x) < 25.0f) w->mode = 69;
+            if (crates[0]->work->subMode != 0) {
+                broken = true;
+                brokenAt = frame;
+            }
+            return;
+        }
+        if (frame == brokenAt + 120) {
+            for (int i = 1; i < 3; ++i) endY[i] = crates[i]->work->position.y;
+            endY[3] = box->work->position.y;
+        }
+        if (!animal) {
+            for (Task* t = TaskLevelHeads[3]; t; t = t->next == TaskLevelHeads[3] ? nullptr : t->next)
+                if (t->exec == Minimal_Exec) animal = t;
+        }
+        if (pressedAt < 0 && (SwitchTable[5] & SwitchOn)) pressedAt = frame;
+        // Over the switch and once the animal can be caught, the runner goes back to it.
+        if (animal && caughtAt < 0 && pressedAt >= 0 && frame > brokenAt + 120) {
+            if (animal->work->mode == 2) {
+                caughtAt = frame;
+            } else {
+                w->position = {animal->work->position.x + 3.0f, animal->work->position.y, animal->work->position.z};
+            }
+        }
+        if (caughtAt >= 0) {
+            if (const MinimalCounter* c = MinimalCounterOf(MinimalCounterTasks[0])) counted = c->count;
+            if (frame > caughtAt + 5) done = true;
+        }
+    }
+};
+
+class HeadlessObjectRun : public odytest::DemoStageRun {
+protected:
+    void SetUp() override {
+        DemoStageRun::SetUp();
+        ObjectRun::Reset();
+        ObjectPhysicsConnect();  // as the program's start: the stage loads its animals
+        samplestage::Stage::rings = true;
+        samplestage::Stage::everyFrame = ObjectRun::Frame;
+    }
+    void TearDown() override {
+        DemoStageRun::TearDown();
+        StageSubsystems.objectsStageStart = nullptr;
+        StageSubsystems.objectsStageEnd = nullptr;
+        StageHooks = {};
+    }
+};
+
+TEST_F(HeadlessObjectRun, CrateBrokenStackDroppedAnimalCaughtSwitchPressed) {
+    // The stick toward +x for the run along the lane, then let go.
+    std::vector<DemoRecord> records(2);
+    for (int i = 0; i < 200; ++i) {
+        DemoRecord r = {};
+        r.strength1 = 1.0f;
+        records.push_back(r);
+    }
+    records.resize(records.size() + 600);
+    WriteDemo(records);
+    for (const char* name : {"set0003_s.bin", "set0003_u.bin", "MINIMAL_USA.PRS", "MINIMAL_CHIT.PRS"}) {
+        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
+                                   dir.path() / "resource" / "gd_PC" / name);
+    }
+    ASSERT_TRUE(Play([] { return ObjectRun::done; }, 1200));
+    EXPECT_EQ(ObjectRun::animalsLoaded, 2) << "the stage start loaded the two animal files of its row";
+    ASSERT_GE(ObjectRun::brokenAt, 0) << "the runner broke the bottom crate";
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(ObjectRun::endY[i], ObjectRun::startY[i] - 20.0f, 0.01f) << "level " << i;
+    EXPECT_GE(ObjectRun::pressedAt, 0) << "the runner pressed the latch switch";
+    ASSERT_GE(ObjectRun::caughtAt, 0) << "the freed animal was caught";
+    EXPECT_EQ(ObjectRun::counted, 1) << "the animal counter shows the capture";
+    EXPECT_EQ(MinimalCounterTasks[0], nullptr) << "the counter went with the stage";
+}
+
+} // namespace headlessobjects

@@ -1,0 +1,16 @@
+#pragma once
+// Texture packs of plain-coloured square pictures ("prs\\<pack>.pak" with its
+// ".inf" table), global indices from firstIndex on.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+struct SolidPackPicture {
+    std::string name;
+    std::uint32_t argb;
+};
+bool SolidPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
+                    const std::vector<SolidPackPicture>& pictures, std::uint32_t side);
+} // namespace mksample
