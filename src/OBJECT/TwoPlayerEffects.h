@@ -1,11 +1,11 @@
 #pragma once
 // The effects the two-player specials start: the speed-up glow, the wind
-// cutter, the hearts, the spears, the thunder, the black waves, the time-stop
-// effect and the dizzy stars. The specials' managers, not the effects, hurt
-// the opponent.
+// cutter, the hearts, the spears, the thunder, the black waves and the
+// time-stop effect. The specials' managers, not the effects, hurt the
+// opponent. (The dizzy stars are the character effects' ConfuStarCreate.)
 //
-// STAND-IN: the effects are not built (TwoPlayerEffectsStandIn.cpp and
-// ConfuStarStandIn.cpp): each call only counts in TwoPlayerEffectLog.
+// STAND-IN: the effects are not built (TwoPlayerEffectsStandIn.cpp): each
+// call only counts in TwoPlayerEffectLog.
 struct Task;
 
 // The glow around a sped-up player.
@@ -25,11 +25,9 @@ void ThunderCreate(int victim);
 // The generator of the rival hunter's black waves (its work zeroed; the caller
 // fills attacker, victim, waves and position); null when none could be had.
 Task* BlackWaveCreate();
-// Three stars circling the head of the player while its confusion lasts.
-void ConfuStarCreate(int player);
 
 struct TwoPlayerEffectCounts {
-    int auras, cutters, storms, spears, kisses, timeStops, thunders, blackWaves, stars;
+    int auras, cutters, storms, spears, kisses, timeStops, thunders, blackWaves;
     int lastVictim, lastAttacker;
 };
 extern TwoPlayerEffectCounts TwoPlayerEffectLog;

@@ -5,6 +5,7 @@
 #include "src/figure/tavik/TwoPlayerShared.h"
 
 #include "src/Camera/Camera.h"
+#include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/TwoPlayerEffects.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/PadRecords.h"

@@ -4,6 +4,7 @@
 #include "src/figure/tavik/TavikInternal.h"
 #include "src/figure/tavik/TwoPlayerShared.h"
 
+#include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/TwoPlayerEffects.h"
 #include "src/adx/Bgm.h"
 #include "src/misc/Misc.h"

@@ -134,7 +134,6 @@ TEST_F(GrumbolTwoPlayerTest, EarthflameHitsAtFrameTwentyFiveUnlessTheOpponentDig
         EXPECT_EQ(opponent_->confusionTimer, 0); // the end takes the dizziness away
     }
     EXPECT_EQ(TwoPlayerEffectLog.thunders, 3);
-    EXPECT_EQ(TwoPlayerEffectLog.stars, 1);
 }
 
 TEST_F(GrumbolTwoPlayerTest, PowerFlashLastsByCostumeAndEndsSoonerWhenMashed) {
