@@ -1,23 +1,26 @@
 #pragma once
-// A small console-format model as program data: positions, one colour per
-// vertex or one for all, and strips of (position, colour) 8-bit indices, drawn
-// unlit in its vertex colour. The rings, the ground blob and the built-in
-// effect models are made of these.
+// A small console-format model built in memory: the program's own models (the
+// rings, the ground blob, the built-in effect models and the stand-in springs,
+// boxes and posts) are made of it. Positions and one colour, drawn as strips of (position, colour)
+// 8-bit index pairs, unlit, without texture coordinates. The arrays live as
+// long as the record.
+#include "graphics/kw/KwGcModel.h"
 #include "src/OBJECT/ObjectFramework.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
-// One model's arrays, kept for the life of the program.
 struct GcColourModel {
     std::vector<float> positions;
-    std::vector<std::uint32_t> colours;
+    std::vector<std::uint32_t> colours;  // RGBA; index 0 is used
     std::vector<std::uint8_t> list;
     KwGcVertexAttr attributes[3] = {};
     KwGcParam params[6] = {};
     KwGcMesh mesh = {};
     KwGcModel model = {};
 
-    // Positions and colour index 0, one strip of (position, colour) 8-bit indices.
     void Finish(bool blend, float radius, const std::vector<std::vector<std::uint8_t>>& strips) {
         attributes[0] = {kKwGcAttrPosition, 0, static_cast<std::uint16_t>(positions.size() / 3), 0x41, positions.data(),
                          static_cast<std::uint32_t>(positions.size() * 4)};
@@ -46,5 +49,22 @@ struct GcColourModel {
         model.radius = radius;
         model.attributeEntries = 3;
     }
-};
 
+    // A box from (x0, y0, z0) to (x1, y1, z1) in one colour, each face seen from both sides.
+    void Box(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba) {
+        positions = {x0, y0, z0, x1, y0, z0, x0, y1, z0, x1, y1, z0, x0, y0, z1, x1, y0, z1, x0, y1, z1, x1, y1, z1};
+        colours = {rgba};
+        const std::vector<std::vector<std::uint8_t>> faces = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
+                                                               {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+        std::vector<std::vector<std::uint8_t>> strips;
+        for (const auto& f : faces) {
+            strips.push_back(f);
+            strips.push_back({f[1], f[0], f[3], f[2]});
+        }
+        float r = 0.0f;
+        for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
+            r = std::max(r, std::sqrt(positions[i] * positions[i] + positions[i + 1] * positions[i + 1] +
+                                      positions[i + 2] * positions[i + 2]));
+        Finish(false, r, strips);
+    }
+};

@@ -6,8 +6,8 @@
 // system reaches the framework's depth-sorted draw queue through its hook
 // table, TaskHooks, which the framework fills at program start.)
 //
-// STAND-IN: the text pictures, the message window, the fog
-// reset and the blasts are not built. ObjectStandIn.cpp answers for them: a
+// STAND-IN: the text pictures, the message window and the fog reset are not
+// built. ObjectStandIn.cpp answers for them: a
 // text picture keeps its text and a measured size, and what would be drawn is
 // recorded in the dressing draw log while a test records (DressingDraw.h).
 // When they land their own code replaces that file; callers stay.
@@ -51,7 +51,7 @@ void FogStageReset(int stage);
 
 // ---- Explosion blasts ---------------------------------------------------------------------
 struct KwVector;
-// Installed while an explosion blast runs (null otherwise): whether a position
+// Installed by the blast manager while an explosion blast runs (null otherwise): whether a position
 // lies inside a growing blast, nonzero for a hit.
 extern std::int32_t (*BlastTestHook)(const KwVector* position);
 

@@ -298,6 +298,14 @@ extern std::uint8_t LampNoFog;
 void RingModelsBuild();
 RingModelEntry* RingModelList();
 
+// A ring group's slot of one ring: state bit 1 the ring was collected, bit 0
+// it ended uncollected; the live ring task or null. A grouped ring (created
+// in mode 2) keeps a pointer to its slot in its second work slot.
+struct RingGroupSlot {
+    std::uint32_t state;
+    Task* ring;
+};
+
 void Ring(Task* task);
 int RingMagnetMove(Task* task);
 void RingDestruct(Task* task);

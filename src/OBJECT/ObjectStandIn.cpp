@@ -1,5 +1,5 @@
 // STAND-IN for the parts of the object framework not built yet (see Object.h):
-// text pictures, the message window, fog reset, blasts. Delete this
+// text pictures, the message window, fog reset. Delete this
 // file and ObjectStandIn.h when they land.
 #include "src/OBJECT/ObjectStandIn.h"
 
@@ -73,9 +73,6 @@ void EfMsgWndFrameDraw(const EfMsgTex* picture) {
 }
 
 void FogStageReset(int) {}
-
-// No explosion blast runs without the framework.
-std::int32_t (*BlastTestHook)(const KwVector*) = nullptr;
 
 
 int EfMsgTexLive() { return ObjectStandInPictures; }

@@ -85,6 +85,18 @@ void RingFogOff(bool off) {
     kwRefreshFog();
 }
 
+// A grouped ring's link to its slot in the group's work, in its second work slot.
+RingGroupSlot*& RingLink(Task* task) { return *reinterpret_cast<RingGroupSlot**>(&task->velocityWork); }
+
+// The ring is done with its slot: the slot keeps `bit` and forgets the ring.
+void RingUnlink(Task* task, std::uint32_t setBit, std::uint32_t clearBit) {
+    if (RingGroupSlot* slot = RingLink(task)) {
+        slot->state = (slot->state | setBit) & ~clearBit;
+        slot->ring = nullptr;
+        RingLink(task) = nullptr;
+    }
+}
+
 // Task-held record of a ring in its third work slot.
 RingRecord* RingRecordOf(Task* task) {
     return task->extraWork ? TaskWorkView<RingRecord>(task->extraWork) : nullptr;
@@ -227,6 +239,7 @@ void RingModelDestruct(Task* task) {
 }
 
 void RingDestruct(Task* task) {
+    RingUnlink(task, 0, 1);
     if (RingModelEntry* e = RingEntryOf(task)) {
         e->object.flags |= RingEntryHidden;
         e->object.model = nullptr;
@@ -293,6 +306,11 @@ void RingDropAsScattered(const TaskWork* w) {
 
 void RingSetUp(Task* task) {
     TaskWork* w = task->work;
+    if (w->mode == 0) RingLink(task) = nullptr;
+    if (RingGroupSlot* slot = RingLink(task)) {
+        slot->state &= ~1u;
+        slot->ring = task;
+    }
     // Without its record the ring waits and tries again next frame.
     if (!RingRecordMake(task)) return;
     RingSetCollision(task, 6, true);
@@ -323,7 +341,10 @@ void RingSetUp(Task* task) {
 void Ring(Task* task) {
     TaskWork* w = task->work;
     if (!w) return;
-    if (ObjectRangeCheckDefault(task)) return;
+    if (ObjectRangeCheckDefault(task)) {
+        if (w->mode != 0) RingUnlink(task, 1, 0);
+        return;
+    }
     if (RingModelEntry* e = RingEntryOf(task)) {
         e->object.position = {w->position.x, w->position.y, w->position.z};
         e->object.angles[1] = w->rotation[1];
@@ -366,6 +387,7 @@ void Ring(Task* task) {
         return;
     }
     case 3:
+        RingUnlink(task, 2, 0);
         if (task->setStatus) ObjectDeletePermanent(task);
         else task->exec = TaskFree;
         return;

@@ -4,6 +4,8 @@
 // Built once, on first use, as console-format models the queue can draw.
 #include "src/OBJECT/GcColourModel.h"
 
+#include "src/OBJECT/GcColourModel.h"
+
 #include <cmath>
 #include <vector>
 

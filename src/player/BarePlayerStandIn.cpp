@@ -220,7 +220,8 @@ void BarePlayerActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw
 // it along, until it leaves the water. While status 0x2000 names a path in
 // carrierObject it rides that path. Put
 // into its wall climb (59) against a wall, it climbs straight up until the
-// wall no longer holds it.
+// wall no longer holds it. Launched (knock-back 3, launch 4, spring 6, bounce
+// 16) it falls with the velocity the launcher gave it.
 enum : std::uint8_t {
     BareActionDrowned = 27,
     BareActionCurrent = 52,
@@ -251,6 +252,16 @@ void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
     case 15:
         if (work->mode != BareActionPose) return;
         work->mode = BareActionStand;
+        break;
+    case PlayerForceKnockBack:
+    case PlayerForceLaunch:
+    case PlayerForceSpring:
+    case PlayerForceBounceBack:
+        // Springs, dash panels and pads have set its velocity (and control
+        // lock): it flies with it, off the ground, until it comes down.
+        work->mode = BareActionFall;
+        work->flags &= static_cast<std::uint16_t>(~(PlayerStatusGround | PlayerStatusGroundFollow));
+        cw->motion.requestedRow = BareRowFall;
         break;
     default: return;
     }

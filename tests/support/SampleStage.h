@@ -23,6 +23,7 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/StageObjects.h"
 #include "src/set/SetObject.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/c_colli/Collision.h"
@@ -288,6 +289,47 @@ struct PlacedRings {
     }
 };
 
+// The stage's short course (its set file's rows 5 and up, see
+// tools/mksample/CourseSetFiles.h) with the common stage objects: the list
+// numbers the placed ring 0, the loose objects 1 to 4 (never placed on the
+// course: their range is below any distance), then the ring line, spring, item
+// box, dash panel, save point and goal ring. The stage fills the item panel's and the blast's
+// hook slots and the scattered rings' slot at its start and clears them at its end.
+struct CourseObjects {
+    static constexpr ObjectListRow rows[11] = {
+        {TaskWithWork, 2, 0x10, 0.0f, Ring, "RING"},
+        {TaskWithWork, 2, ObjectClipOwnDistance, -1.0f, ObjectSwitch, "SWITCH"},
+        {TaskWithWork, 2, ObjectClipOwnDistance, -1.0f, SolidBoxInit, "SOLIDBOX"},
+        {TaskWithWork, 2, ObjectClipOwnDistance, -1.0f, ContWoodInit, "CONTWOOD"},
+        {TaskWithWork, 2, ObjectClipOwnDistance, -1.0f, MinimalObjectInit, "MINIMAL"},
+        {TaskWithWork, 2, 0x20, 0.0f, RingLineInit, "RING_LINEAR"},
+        {TaskWithWork, 2, 0, 0.0f, SpringExec, "SPRA"},
+        {TaskWithWork, 2, 0x30, 0.0f, ItemBoxExec, "ITEMBOX"},
+        {TaskWithWork, 2, 0, 0.0f, DashPanelExec, "KASOKU"},
+        {TaskWithWork | TaskWithAuxWork, 2, 0, 0.0f, SavePointExec, "SAVEPOINT"},
+        {TaskWithWork, 2, 0, 0.0f, GoalRingInit, "GOALRING"},
+    };
+    static constexpr ObjectList list = {11, rows};
+    static inline SetFile* file = nullptr;
+    static bool Start() {
+        EpTaskCreate(128, nullptr);
+        ParticleCoreCreate();
+        StageObjectHooksInstall();
+        StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
+        file = SetFileLoad(nullptr, 64);
+        if (!file || SetObjectInit(&list, file) != 1) return false;
+        SetStatusRearm();
+        return true;
+    }
+    static void End() {
+        SetObjectKill();
+        SetFileFree(file);
+        file = nullptr;
+        StageObjectHooksRemove();
+        StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
+    }
+};
+
 // What a walker meets on the sample stage: test enemies (each with the common
 // enemy record and one sphere in the boss-body list 3) and a class-23 box of
 // the enemy list, placed by the test. An enemy hit by a homing shot counts as
@@ -373,6 +415,8 @@ struct Stage {
     static inline bool props = false;  // the players' props and the ring slot
     static inline bool walkerTargets = false;
     static inline bool effects = false;  // the shared effects' hook slots
+    static inline bool course = false;  // the course with the common stage objects (not with `rings`)
+    static inline bool courseStarted = false;
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
     static inline bool landStarted = false;
@@ -394,6 +438,7 @@ struct Stage {
         if (rings) ringsStarted = PlacedRings::Start();
         if (walkerTargets) WalkerTargets::Start();
         if (effects) EffectSlots::Start();
+        if (course) courseStarted = CourseObjects::Start();
     }
     static void End() {
         ++ends;
@@ -401,6 +446,7 @@ struct Stage {
         if (rings) PlacedRings::End();
         if (walkerTargets) WalkerTargets::End();
         if (effects) EffectSlots::End();
+        if (course) CourseObjects::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -429,6 +475,8 @@ struct Stage {
         ringsStarted = false;
         walkerTargets = false;
         effects = false;
+        course = false;
+        courseStarted = false;
         WalkerTargets::unlink = nullptr;
         everyFrame = nullptr;
         MovingPlatform::task = nullptr;

@@ -6,6 +6,7 @@
 #include "tools/mksample/SampleSound.h"
 #include "tools/mksample/SetFiles.h"
 #include "tools/mksample/RingSetFiles.h"
+#include "tools/mksample/CourseSetFiles.h"
 
 #include <cstdio>
 #include <system_error>
@@ -46,6 +47,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSampleSound(gd)) return false;
     if (!BuildSetFiles(gd)) return false;
     if (!BuildRingSetFiles(gd)) return false;
+    if (!BuildCourseFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;
