@@ -6,6 +6,7 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
@@ -24,6 +25,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     ObjectPhysicsConnect, // the small animals the stage starts load and the stage ends release
     VWalkerConnect,      // the walkers take character ids 6 and 7
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
+    TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
 };
 
 } // namespace

@@ -345,7 +345,7 @@ int CountdownWinnerOf(int character) {
     switch (character) {
     case 0:
     case 1: {
-        const float d1 = PlayerGoalDistance[0], d2 = PlayerGoalDistance[1];
+        const float d1 = PlayerGoalDistance(0), d2 = PlayerGoalDistance(1);
         if (d1 + 200 < d2) return 0;
         if (d1 > d2 + 200) return 1;
         return 3;

@@ -5,6 +5,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -117,6 +118,37 @@ bool PlayerScoreDoubled() {
 }
 
 float PlayerGauge(int player) { return PlayerHooks.gauge ? PlayerHooks.gauge(player) : 0.0f; }
+
+bool PlayerRaceCourse(int player, float start[3], float goal[3]) {
+    for (int i = 0; i < 3; ++i) start[i] = goal[i] = 0.0f;
+    return PlayerTaskWorkAt(player) && PlayerHooks.raceCourse && PlayerHooks.raceCourse(player, start, goal);
+}
+
+namespace {
+bool PlayerPositionOf(int player, float out[3]) {
+    const TaskWork* work = PlayerTaskWorkAt(player);
+    out[0] = work ? work->position.x : 0.0f;
+    out[1] = work ? work->position.y : 0.0f;
+    out[2] = work ? work->position.z : 0.0f;
+    return work != nullptr;
+}
+} // namespace
+
+void CatchUpInputsGet(int player, CatchUpInputs& out) {
+    out = CatchUpInputs{};
+    PlayerPositionOf(player, out.player);
+    PlayerPositionOf(player ^ 1, out.other);
+    PlayerRaceCourse(player, out.start, out.goal);
+    out.gauge = PlayerGauge(player);
+    out.otherGauge = PlayerGauge(player ^ 1);
+}
+
+float PlayerGoalDistance(int player) {
+    float at[3], start[3], goal[3];
+    if (!PlayerPositionOf(player, at) || !PlayerRaceCourse(player, start, goal)) return 0.0f;
+    const float dx = at[0] - goal[0], dy = at[1] - goal[1], dz = at[2] - goal[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 CharacterProbeRecord CharacterProbes(CharacterWork* character) {
     return PlayerHooks.probes && character ? PlayerHooks.probes(character) : CharacterProbeRecord{};

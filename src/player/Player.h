@@ -172,6 +172,22 @@ void PlayerPathAction31(int player, const void* path, float distance);
 void PlayerPathAction32(int player, const void* path, float distance);
 void PlayerPathAction35(int player, const void* path);
 
+// ---- The two-player race ---------------------------------------------------------------------
+// A player's start position on the stage and the race's goal; false (both
+// zeroed) without the player or a family that knows the course.
+bool PlayerRaceCourse(int player, float start[3], float goal[3]);
+// What the two-player catch-up (CatchUpLevel2P) compares of the players and
+// their stage: their positions, the player's start and the course's goal, and
+// the walkers' gauges.
+struct CatchUpInputs {
+    float player[3], other[3]; // positions
+    float start[3], goal[3];
+    float gauge, otherGauge;
+};
+void CatchUpInputsGet(int player, CatchUpInputs& out);
+// A player's distance from the race's goal (0 without the player or a course).
+float PlayerGoalDistance(int player);
+
 // ---- The hook table ------------------------------------------------------------------------
 // Filled by the player core (PlayerConnect); an empty slot gives the absent answer.
 inline constexpr int PlayerLoaderCount = 8;
@@ -199,23 +215,13 @@ struct PlayerHookTable {
     void (*currentPush)(int player, const KwVector& push);
     void (*takeForMiniEvent)(int characterId, void* parts);
     void (*returnFromMiniEvent)(int characterId);
+    // The two-player race's course (the speed family answers).
+    bool (*raceCourse)(int player, float start[3], float goal[3]);
 };
 extern PlayerHookTable PlayerHooks;
 
 // ---- STAND-INs: what the characters keep and do that is not built yet ------------------------
 // (PlayerStandIn.cpp.)
-
-// What the two-player catch-up (CatchUpLevel2P) compares of the players and
-// their stage.
-struct CatchUpInputs {
-    float player[3], other[3]; // positions
-    float start[3], goal[3];   // the player's start and the two-player course's goal
-    float gauge, otherGauge;
-};
-void CatchUpInputsGet(int player, CatchUpInputs& out);
-// What the two-player countdown compares of the runners when time runs out:
-// their distances from the race goal.
-extern float PlayerGoalDistance[2];
 
 // Character records the placement, the stage clear and the victory write.
 struct PlayerExtra {

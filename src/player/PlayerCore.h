@@ -798,6 +798,10 @@ void PlayerGiveNBarrier(int player);
 void PlayerGiveTBarrier(int player);
 void PlayerGiveInvincibility(int player);
 Task* CreatePlayerSpeedUp(int player);
+// A speed-up of a present player for 600 updates: runAccel, topSpeed and
+// staticFriction multiplied by the factors now and divided by them when the
+// task ends (also when it is freed early). Null without the player or a task.
+Task* PlayerSpeedUpBoost(int player, float runAccel, float topSpeed, float staticFriction);
 void Tavik2PSpeedUpMan(Task* task);
 void PlayerAddHealth(int player, float amount);
 void PlayerReleaseHeldObject(int player, TaskWork* work);

@@ -91,25 +91,34 @@ bool PlayerHunterAttack(int character, int action) {
     return (character == 4 || character == 5) && action >= 71 && action <= 76;
 }
 
-// The speed-up task's work: the player and the three values it doubled.
+// The speed-up task's work: the player, the record it boosted and the factors
+// it applied to runAccel, topSpeed and staticFriction.
 struct PlayerSpeedUpWork {
     std::int32_t player;
     std::int32_t frames;
-    float runAccel, topSpeed, staticFriction;
-    bool doubled;
+    const CharacterWork* boosted; // null until the boost is applied
+    float factors[3];
 };
+
+void PlayerSpeedUpApply(PlayerSpeedUpWork* w, CharacterWork* cw) {
+    cw->physics.runAccel *= w->factors[0];
+    cw->physics.topSpeed *= w->factors[1];
+    cw->physics.staticFriction *= w->factors[2];
+    w->boosted = cw;
+}
 
 void PlayerSpeedUpRestore(Task* task) {
     auto* w = reinterpret_cast<PlayerSpeedUpWork*>(task->userData.pointer);
     if (!w) return;
-    // Undo this task's own doubling only: writing back the kept values would
-    // let the first of two overlapping items end by restoring the originals
-    // and the second by restoring its doubled ones, for the rest of the stage.
+    // Undo this task's own factors only: writing back values kept at the start
+    // would let the first of two overlapping boosts end by restoring the
+    // originals and the second by restoring its boosted ones, for the rest of
+    // the stage. A player made anew since (a restart) was never boosted.
     CharacterWork* cw = PlayerRecordsOf(w->player).cw;
-    if (cw && w->doubled) {
-        cw->physics.runAccel *= 0.5f;
-        cw->physics.topSpeed *= 0.5f;
-        cw->physics.staticFriction *= 0.5f;
+    if (cw && cw == w->boosted) {
+        cw->physics.runAccel /= w->factors[0];
+        cw->physics.topSpeed /= w->factors[1];
+        cw->physics.staticFriction /= w->factors[2];
     }
     MemFree(w, PlayerSourceFile, 1290);
     task->userData.pointer = nullptr;
@@ -122,16 +131,22 @@ void PlayerSpeedUpStart(Task* task) {
         TaskMarkFree(task);
         return;
     }
-    w->runAccel = cw->physics.runAccel;
-    w->topSpeed = cw->physics.topSpeed;
-    w->staticFriction = cw->physics.staticFriction;
-    cw->physics.runAccel *= 2.0f;
-    cw->physics.topSpeed *= 2.0f;
-    cw->physics.staticFriction *= 2.0f;
-    w->doubled = true;
+    PlayerSpeedUpApply(w, cw);
     JinglePlay("speedup.adx");
     PlayerPowerVoice(cw, false);
     task->exec = Tavik2PSpeedUpMan;
+}
+
+PlayerSpeedUpWork* PlayerSpeedUpWorkMake(Task* task, int player, float runAccel, float topSpeed, float staticFriction) {
+    auto* w = static_cast<PlayerSpeedUpWork*>(MemCalloc(1, sizeof(PlayerSpeedUpWork), PlayerSourceFile, 1260));
+    if (!w) return nullptr;
+    w->player = player;
+    w->factors[0] = runAccel;
+    w->factors[1] = topSpeed;
+    w->factors[2] = staticFriction;
+    task->userData.pointer = w;
+    task->destructor = PlayerSpeedUpRestore;
+    return w;
 }
 
 } // namespace
@@ -486,14 +501,21 @@ void PlayerGiveInvincibility(int player) {
 Task* CreatePlayerSpeedUp(int player) {
     Task* task = TaskCreate(2, PlayerSpeedUpStart, "PlayerSpeedUp");
     if (!task) return nullptr;
-    auto* w = static_cast<PlayerSpeedUpWork*>(MemCalloc(1, sizeof(PlayerSpeedUpWork), PlayerSourceFile, 1260));
+    if (!PlayerSpeedUpWorkMake(task, PlayerGiftTarget(player), 2.0f, 2.0f, 2.0f)) TaskMarkFree(task);
+    return task;
+}
+
+Task* PlayerSpeedUpBoost(int player, float runAccel, float topSpeed, float staticFriction) {
+    CharacterWork* cw = PlayerRecordsOf(player).cw;
+    if (!cw) return nullptr;
+    Task* task = TaskCreate(2, Tavik2PSpeedUpMan, "Tavik2PSpeedUpMan");
+    if (!task) return nullptr;
+    PlayerSpeedUpWork* w = PlayerSpeedUpWorkMake(task, player, runAccel, topSpeed, staticFriction);
     if (!w) {
-        TaskMarkFree(task);
-        return task;
+        TaskFree(task);
+        return nullptr;
     }
-    w->player = PlayerGiftTarget(player);
-    task->userData.pointer = w;
-    task->destructor = PlayerSpeedUpRestore;
+    PlayerSpeedUpApply(w, cw);
     return task;
 }
 

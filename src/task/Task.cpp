@@ -582,10 +582,16 @@ void TaskFreeLevel(int level) {
 }
 } // namespace
 
+std::uint8_t TaskLevelsFreeing = 0;
+
 void TaskFreeStageLevels() {
+    ++TaskLevelsFreeing;
     for (int level = 2; level <= 5; ++level) TaskFreeLevel(level);
+    --TaskLevelsFreeing;
 }
 
 void TaskFreeAll() {
+    ++TaskLevelsFreeing;
     for (int level = 0; level < TaskLevelCount; ++level) TaskFreeLevel(level);
+    --TaskLevelsFreeing;
 }

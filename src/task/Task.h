@@ -153,6 +153,9 @@ extern std::uint8_t DebugDisplaySwitch1;
 
 void TaskFreeStageLevels();
 void TaskFreeAll();
+// Nonzero while one of the two above frees whole levels (a stage ends or
+// restarts): destructors that would act on other tasks leave them alone then.
+extern std::uint8_t TaskLevelsFreeing;
 
 // What the task system needs of the layers above it. The world fills the
 // camera, collision and placement slots (WorldConnect), the game start the

@@ -1,8 +1,8 @@
 // The real game, headless, plays the sample stage as a demo with the treasure
 // hunter: the scripted pad runs it toward the hunt's first target and jumps.
-// The hunt's candidates are offered to the manager as the stage's pieces will
-// offer them; the test notes the beep interval the manager's bands give at
-// each frame of the run.
+// The hunt's candidates are small piece tasks that register through the
+// hunt's interface as the stage's pieces will; the test notes the beep
+// interval the manager's bands give at each frame of the run.
 #include <gtest/gtest.h>
 
 #include "src/figure/grumbols/Grumbols.h"
@@ -12,6 +12,7 @@
 #include "src/set/SetObject.h"
 #include "src/task/Task.h"
 #include "tests/support/DemoStageRun.h"
+#include "tests/support/HuntPieces.h"
 #include "tests/support/SampleStage.h"
 
 #include <algorithm>
@@ -55,16 +56,21 @@ struct HunterRun {
     static inline int chosenState = -1;
     static inline HuntTarget chosen[3] = {};
 
+    // The stage's pieces: tasks that register through the hunt's interface.
     static void Offer() {
         HuntManagerWork* h = CurrentHunt;
         if (!h || offered || h->state != 1) return;
-        HuntCandidateAppend(*h, HuntFirstList, {1, 0, {Target.x, Target.y, Target.z}});
+        odytest::HuntPieceCreate(1, 0, Target.x, Target.y, Target.z);
         for (int i = 0; i < 4; ++i) {
-            HuntCandidateAppend(*h, HuntSecondList, {0, static_cast<std::uint8_t>(i), {-600.0f + 100 * i, 0, 400}});
-            HuntCandidateAppend(*h, HuntThirdList, {4, static_cast<std::uint8_t>(i), {300.0f * i, 0, -700}});
+            odytest::HuntPieceCreate(0, static_cast<std::uint8_t>(i), -600.0f + 100 * i, 0, 400);
+            odytest::HuntPieceCreate(4, static_cast<std::uint8_t>(i), 300.0f * i, 0, -700);
         }
         offered = true;
-        SetFirstPassDone = 1;
+    }
+    // The placement is complete once the pieces have registered.
+    static void PlacementDone() {
+        HuntManagerWork* h = CurrentHunt;
+        if (h && offered && h->state == 1 && h->counts[HuntThirdList] == 4) SetFirstPassDone = 1;
     }
     static void Place(const Leg& l) {
         TaskWork* w = PlayerTaskWorks[0];
@@ -81,6 +87,7 @@ struct HunterRun {
         PlayerProps::holdable->work->position = {0, -5000, 0};
     }
     static void Frame() {
+        PlacementDone();
         Offer();
         TaskWork* w = PlayerTaskWorks[0];
         CharacterWork* cw = PlayerCharacterWorks[0];

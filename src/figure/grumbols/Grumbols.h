@@ -193,3 +193,42 @@ const char* HintTextFirst(std::uint8_t kind, std::uint8_t id);
 // The next hint for the current target (the first, second, then always the
 // third), or null.
 const char* HintTextNext();
+
+// ---- The hunt interface (HuntInterface.cpp) -----------------------------------------------
+// Fills HuntHooks (GrumbolConnect does) so that pieces and enemies reach the
+// hunt from below.
+void HuntInterfaceConnect();
+// The find bonus a pop-up shows for the hints read and the frames since the
+// last find (0: none).
+int HuntFindBonus(int hintLevel, std::uint32_t timer);
+// The look of the found sign a find in `slot` shows on this stage (0..2).
+int HuntFoundSignLook(int slot);
+// The finder's voice after a find (0 none): model kind, finds of the finder
+// and of the other player, counted with this one.
+int HuntFoundVoice(int modelKind, int mine, int others);
+
+// ---- Two-player specials and the sunglasses (GrumbolTwoPlayer.cpp) ------------------------
+
+// The running power flash each player (0, 1) started, or null: one at a time.
+extern Task* PowerFlashOwner[2];
+// Bit p set while player p wears the sunglasses (hidden objects show to it).
+extern std::uint8_t SunglassesMask;
+// Offers the highest special earned (85, 84, 83) in actions 0 and 1: 1 when it
+// offered one or found the power flash still running, else 0.
+int GrumbolOfferSpecials(TaskWork* work, CharacterWork* cw);
+// In action 0, icon 82 for a hunter with the sunglasses upgrade not wearing them.
+void GrumbolOfferSunglasses(TaskWork* work, CharacterWork* cw);
+void GrumbolEarthquakeStart(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void GrumbolEarthflameStart(TaskWork* work, CharacterWork* cw);
+void GrumbolPowerFlashStart(TaskWork* work, CharacterWork* cw);
+void GrumbolSunglassesStart(TaskWork* work, CharacterWork* cw);
+void Grumbols2PEarthquakeMan(Task* task);
+void Grumbols2PEarthflameMan(Task* task);
+void Grumbols2PPowerFlashMan(Task* task);
+void GrumbolsSunglassesMan(Task* task);
+void GrumbolEarthquakeEnd(Task* task);
+void GrumbolEarthflameEnd(Task* task);
+void GrumbolPowerFlashEnd(Task* task);
+void GrumbolSunglassesEnd(Task* task);
+void GrumbolPowerFlashDisplay(Task* task);
+void GrumbolSunglassesDisplay(Task* task);

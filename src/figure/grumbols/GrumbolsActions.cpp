@@ -259,6 +259,11 @@ int GrumbolContextAction(TaskWork* work, VelocityWork* velocity, GrumbolsWork* g
         GrumbolStopMoving(cw, velocity);
         work->mode = 86;
         return 1;
+    // The sunglasses and the two-player specials.
+    case 82: GrumbolSunglassesStart(work, cw); return 1;
+    case 83: GrumbolEarthquakeStart(work, velocity, cw); return 1;
+    case 84: GrumbolEarthflameStart(work, cw); return 1;
+    case 85: GrumbolPowerFlashStart(work, cw); return 1;
     default:
         // The family's own starts (the dive, digging, punches, the water jump-out).
         return GrumbolFamilyIcon(work, velocity, gw, code);
@@ -399,6 +404,7 @@ void GrumbolHitCheck(TaskWork* work, GrumbolsWork* gw) {
 
 void GrumbolOffers(TaskWork* work, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
+    GrumbolOfferSpecials(work, cw);
     if (work->mode == 0) PlayerOfferFluteIcon(cw);
     if (GrumbolGrounded(work) && (work->mode == 0 || work->mode == 1) && cw->actionIcon == 50) PlayerPushIcon(cw, 50);
     PlayerOfferHoldIcons(work, cw);
@@ -408,6 +414,7 @@ void GrumbolOffers(TaskWork* work, GrumbolsWork* gw) {
     if (work->mode == 0) {
         if (cw->actionQueueCount == 0) PlayerPushIcon(cw, 3);
         PlayerPushIcon(cw, 42);
+        GrumbolOfferSunglasses(work, cw);
     }
 }
 

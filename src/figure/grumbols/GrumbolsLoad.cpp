@@ -227,4 +227,5 @@ void GrumbolDestruct(Task* task) {
 void GrumbolConnect() {
     PlayerHooks.loaders[4] = grumbols::GrumbolLoad;
     PlayerHooks.loaders[5] = grumbols::ZirraLoad;
+    HuntInterfaceConnect();
 }

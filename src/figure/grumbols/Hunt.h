@@ -41,3 +41,29 @@ extern HuntManagerWork* CurrentHunt;
 
 // The target slots found by `player` (0 when no hunt runs).
 int HuntFoundBy(int player);
+
+// ---- The hunt's interface for pieces, hint objects and enemies ------------------------------
+// Placed pieces and enemy groups offer themselves as candidates while the
+// manager gathers, an object asks whether it holds a chosen target, and
+// whoever hands a target to a player reports the find. Callers below the
+// hunters' library reach the hunters' code through HuntHooks (filled by
+// GrumbolConnect); while no hunt runs each call does nothing.
+//
+// Piece kinds: 0..8 placed pieces (0, 2, 5 second list; 1, 3 first list; 4, 6,
+// 7, 8 third list), 9 a hard-mission piece put straight into target slot `id`,
+// 10 a piece carried by enemy group `id`.
+void HuntCandidateRegister(int kind, std::uint8_t id, const float position[3]);
+// 4 while no hunt runs, 0 when no target slot holds this kind and id, else the
+// slot + 1 (1..3); a given position becomes the slot's, so the radar follows a
+// piece that moves with its object.
+int HuntTargetFind(int kind, std::uint8_t id, float position[3]);
+// A target handed over: to player 0 or 1 it counts as found; for any other
+// player number the piece is placed as an object instead (at `position`, or
+// the slot's own position when null).
+void HuntTargetFound(int kind, const float position[3], std::uint8_t id, int player);
+
+struct HuntHookTable {
+    void (*candidateRegister)(int kind, std::uint8_t id, const float position[3]);
+    void (*targetFound)(int kind, const float position[3], std::uint8_t id, int player);
+};
+extern HuntHookTable HuntHooks;

@@ -193,7 +193,41 @@ int TavikHoldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, 
 // (and, where the face asks for it, the player holds something).
 bool TavikPushContact(const TaskWork* work);
 
-// ---- STAND-IN: the two-player specials and the position bar -------------------------------
-// (TavikStandIn.cpp): nothing is offered or shown yet.
-void TavikOfferSpecials(TaskWork* work, CharacterWork* cw);
-void PosBar2PStart(int player);
+// ---- Two-player specials (TavikTwoPlayer.cpp) --------------------------------------------
+
+// Offers the highest special earned (86, 85, 84) in actions 0 and 1: 1 when it
+// offered one or found the level-3 special blocked (a flash or the opponent's
+// time stop already running), else 0. Never for the metal double.
+int TavikOfferSpecials(TaskWork* work, CharacterWork* cw);
+// The starts of codes 84, 85 and 86 (the flash for the pink girl, the time
+// stop for the others).
+void Tavik2PSpeedUpStart(CharacterWork* cw, TaskWork* work);
+void Tavik2PWindCutterStart(CharacterWork* cw, TaskWork* work);
+void Tavik2PTimeStopStart(CharacterWork* cw, TaskWork* work);
+void Ysa2PFlashStart(CharacterWork* cw, TaskWork* work);
+void Tavik2PWindCutterMan(Task* task);
+void Tavik2PTimeStopMan(Task* task);
+void Ysa2PYsaFlashMan(Task* task);
+void Tavik2PTimeStopEnd(Task* task);
+void Ysa2PFlashEnd(Task* task);
+void Tavik2PTimeStopDisplay(Task* task);
+void Ysa2PFlashDisplay(Task* task);
+// The running flash (null when none): one at a time.
+extern Task* YsaFlashOwner;
+
+// ---- The two-player position bar (PositionBar.cpp) ----------------------------------------
+
+// The race goal of the current stage (the origin on a stage without one); a
+// null out pointer is allowed.
+void PosBarGoalGet(float position[3]);
+// Creates the bar unless one runs (the first two-player loader does).
+void PosBar2PStart();
+void PosBar2PMan(Task* task);
+void PosBar2PDisplay(Task* task);
+void PosBar2PEnd(Task* task);
+// The running bar (null when none) and a player's progress on it, 0 to 1.
+Task* PosBarRunning();
+float PosBarProgress(int player);
+// Answers the player face's race course (the start of a player and the goal)
+// for the catch-up rating and the countdown.
+void TwoPlayerRaceConnect();

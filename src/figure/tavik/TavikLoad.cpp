@@ -107,7 +107,7 @@ void TavikLoadMember(const TavikMember& m, int slot, bool variant) {
     }
     if (TwoPlayerMode) {
         tw->upgradeBits = variant ? 0 : m.upgradeBits;
-        PosBar2PStart(slot);
+        PosBar2PStart();
     } else if ((TavikStage() == 19 || TavikStage() == 42) && slot == 1) {
         tw->upgradeBits = 0;
     }

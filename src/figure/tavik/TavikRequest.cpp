@@ -381,8 +381,17 @@ int TavikContextAction(TaskWork* work, VelocityWork*, CharacterWork* cw, TavikWo
         TavikGo(work, cw, 83, 201);
         tw->actionTimer = 0;
         break;
-    case 84: case 85: case 86:
-        // The two-player specials are the second half's; they start nothing yet.
+    case 84:
+        Tavik2PSpeedUpStart(cw, work);
+        report = 2;
+        break;
+    case 85:
+        Tavik2PWindCutterStart(cw, work);
+        report = 2;
+        break;
+    case 86:
+        if (cw->modelKind == TavikKindPink) Ysa2PFlashStart(cw, work);
+        else Tavik2PTimeStopStart(cw, work);
         report = 2;
         break;
     default: return 0;

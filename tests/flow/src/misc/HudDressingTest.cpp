@@ -99,12 +99,17 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
         float d1, d2;
         int winner;
     };
+    // The runners: their distances from the course's goal (at the origin here).
     const Case cases[] = {{0, 150, 300, 3}, {0, 150, 360, 0}, {1, 500, 100, 1}, {2, 0, 0, 3}};
+    PlayerHooks.raceCourse = [](int, float*, float*) { return true; };
+    for (int p = 0; p < 2; ++p) ASSERT_NE(odytest::MakePlayer(p, 0, 0), nullptr);
     for (const Case& c : cases) {
-        PlayerGoalDistance[0] = c.d1;
-        PlayerGoalDistance[1] = c.d2;
+        PlayerTaskWorks[0]->position = {c.d1, 0.0f, 0.0f};
+        PlayerTaskWorks[1]->position = {0.0f, 0.0f, c.d2};
         EXPECT_EQ(CountdownWinnerOf(c.character), c.winner) << c.d2;
     }
+    for (int p = 0; p < 2; ++p) TaskFree(PlayerTasks[p]);
+    EXPECT_EQ(CountdownWinnerOf(0), 3); // no runners: a draw
     // The hunters: the pieces each found in the running hunt.
     struct Hunt {
         std::uint8_t finder[3]; // 0 or 1: found by that player; 9: not found
@@ -150,13 +155,14 @@ TEST_F(Dressing, TwoPlayerBoutWinnerAndDigits) {
             EXPECT_EQ(n[0].x1 > 1.0f, d.scaleAbove1 > 0);
         }
     }
-    PlayerGoalDistance[0] = 0;
-    PlayerGoalDistance[1] = 1000;
+    for (int p = 0; p < 2; ++p) ASSERT_NE(odytest::MakePlayer(p, 0, 0), nullptr);
+    PlayerTaskWorks[1]->position = {0.0f, 0.0f, 1000.0f};
     PlayerCharacter[0] = 0;
     ClockAt(2, 0, 0);
     StageCleared = 0;
     Update();
     EXPECT_EQ(StageCleared, 1); // the stand-in clear of the winner
+    PlayerHooks.raceCourse = nullptr;
 }
 
 TEST_F(Dressing, WinnerScreenDrawAndDecidedMatch) {

@@ -7,6 +7,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
+#include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
@@ -43,6 +44,32 @@ inline int TasksNamed(const char* name) {
             t = t->next;
         } while (t && t != head);
     }
+    return n;
+}
+
+// The same without the tasks marked to free themselves (freed at the next update).
+inline int LiveTasksNamed(const char* name) {
+    int n = 0;
+    for (Task* head : TaskLevelHeads) {
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
+            n += t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t);
+        }
+    }
+    return n;
+}
+
+// Updates (the task levels) until no live task of that name is left, at most
+// `limit`; with `mash` player 1 presses a counted button every update. Then one
+// more update frees the marked task, so its end has run. The count of updates.
+inline int RunUntilGone(const char* name, bool mash = false, int limit = 5000) {
+    int n = 0;
+    while (LiveTasksNamed(name) && n < limit) {
+        PadStates[1].pressed = mash ? 0x4u : 0u;
+        TaskRunLevels();
+        ++n;
+    }
+    PadStates[1].pressed = 0;
+    TaskRunLevels();
     return n;
 }
 

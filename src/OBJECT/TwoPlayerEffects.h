@@ -1,0 +1,33 @@
+#pragma once
+// The effects the two-player specials start: the speed-up glow, the wind
+// cutter, the hearts, the spears, the thunder, the black waves and the
+// time-stop effect. The specials' managers, not the effects, hurt the
+// opponent. (The dizzy stars are the character effects' ConfuStarCreate.)
+//
+// STAND-IN: the effects are not built (TwoPlayerEffectsStandIn.cpp): each
+// call only counts in TwoPlayerEffectLog.
+struct Task;
+
+// The glow around a sped-up player.
+void EctoplasmAuraCreate(int player);
+// The lead's blades and rings on the victim.
+void WindCutterEffectCreate(int victim, int attacker);
+// The pink girl's heart storm aimed at the victim.
+void StormingHeartCreate(int attacker, int victim, float rate);
+// The rival's spears.
+void VorraSpearCreate(int attacker, int victim);
+// One heart from the pink girl's mouth as her flash starts.
+void KissHeartCreate(int player);
+// The time stop's effect around its owner.
+void TimeStopEffectCreate(int owner);
+// The treasure hunter's thunder on the victim.
+void ThunderCreate(int victim);
+// The generator of the rival hunter's black waves (its work zeroed; the caller
+// fills attacker, victim, waves and position); null when none could be had.
+Task* BlackWaveCreate();
+
+struct TwoPlayerEffectCounts {
+    int auras, cutters, storms, spears, kisses, timeStops, thunders, blackWaves;
+    int lastVictim, lastAttacker;
+};
+extern TwoPlayerEffectCounts TwoPlayerEffectLog;
