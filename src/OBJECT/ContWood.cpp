@@ -93,22 +93,12 @@ void ContWoodBrokenEnd(Task* task) {
 } // namespace
 
 void ContWoodInit(Task* task) {
+    if (!StackBoxStart(task, ContWoodExec, &ContWoodShape)) return;
     TaskWork* w = task->work;
-    if (!w || ObjectRangeCheckDefault(task)) return;
-    if (!StackBoxWorkMake(task)) {
-        TaskMarkFree(task);
-        return;
-    }
-    ObjPhysModelsBuild();
     task->display = ContWoodDisplay;
     if (ContWoodBossStage()) task->displaySorted = ContWoodSortedDisplay;
-    task->exec = ContWoodExec;
-    task->destructor = ComObjStackUnregister;
     w->subMode = ContWoodIntact;
-    w->scale.y = w->scale.z = 0;
-    ColliInitShared(task, &ContWoodShape, 1, 4);
     w->id = static_cast<std::uint8_t>(w->rotation[2] & 0xFF);
-    ComObjStackRegister(task);
 }
 
 void ContWoodExec(Task* task) {

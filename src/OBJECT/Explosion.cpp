@@ -41,21 +41,19 @@ Task* EffTaskNew(int level, const char* name, TaskFunc exec, std::uint8_t flags)
 // ---- The puff rules ------------------------------------------------------------------------------
 
 void EffParticleStep(ParticleKind* kind, Particle* p, bool gravityRise) {
+    if (!gravityRise) {
+        ParticleMoveStep(kind, p);
+        return;
+    }
     p->angle += p->rollSpeed;
     p->size += kind->sizeGrowth;
     p->position.x += p->velocity.x;
     p->position.y += p->velocity.y;
     p->position.z += p->velocity.z;
-    if (gravityRise) {
-        const KwVector g = GravityDirection();
-        p->velocity.x = p->velocity.x * kind->damping - kind->verticalAccel * g.x;
-        p->velocity.y = p->velocity.y * kind->damping - kind->verticalAccel * g.y;
-        p->velocity.z = p->velocity.z * kind->damping - kind->verticalAccel * g.z;
-    } else {
-        p->velocity.x *= kind->damping;
-        p->velocity.z *= kind->damping;
-        p->velocity.y = p->velocity.y * kind->damping + kind->verticalAccel;
-    }
+    const KwVector g = GravityDirection();
+    p->velocity.x = p->velocity.x * kind->damping - kind->verticalAccel * g.x;
+    p->velocity.y = p->velocity.y * kind->damping - kind->verticalAccel * g.y;
+    p->velocity.z = p->velocity.z * kind->damping - kind->verticalAccel * g.z;
     p->frame += kind->frameStep;
 }
 

@@ -44,17 +44,6 @@ KwTexList* PtclTexList(PtclList& l) {
 }
 
 // ---- Updates ------------------------------------------------------------------------------------
-void PtclCommon(const ParticleKind* kind, Particle* p) {
-    p->angle += p->rollSpeed;
-    p->size += kind->sizeGrowth;
-    p->position.x += p->velocity.x;
-    p->position.y += p->velocity.y;
-    p->position.z += p->velocity.z;
-    p->velocity.x *= kind->damping;
-    p->velocity.z *= kind->damping;
-    p->velocity.y = p->velocity.y * kind->damping + kind->verticalAccel;
-    p->frame += kind->frameStep;
-}
 
 std::int32_t PtclClamped(const ParticleKind* kind, Particle* p) {
     if (static_cast<std::uint32_t>(p->frame) >= kind->frameCount) {
@@ -65,12 +54,12 @@ std::int32_t PtclClamped(const ParticleKind* kind, Particle* p) {
 }
 
 std::int32_t PtclPlainClamped(ParticleKind* kind, Particle* p) {
-    PtclCommon(kind, p);
+    ParticleMoveStep(kind, p);
     return PtclClamped(kind, p);
 }
 
 std::int32_t PtclPlain(ParticleKind* kind, Particle* p) {
-    PtclCommon(kind, p);
+    ParticleMoveStep(kind, p);
     return p->frame < static_cast<float>(kind->frameCount) ? 1 : 0;
 }
 
@@ -105,13 +94,13 @@ void PtclSlide(Particle* p, float band, float bend, float keep) {
 }
 
 std::int32_t PtclSlide10(ParticleKind* kind, Particle* p) {
-    PtclCommon(kind, p);
+    ParticleMoveStep(kind, p);
     PtclSlide(p, 10.0f, 0.94f, 0.99f);
     return PtclClamped(kind, p);
 }
 
 std::int32_t PtclSlide50Fade(ParticleKind* kind, Particle* p) {
-    PtclCommon(kind, p);
+    ParticleMoveStep(kind, p);
     PtclSlide(p, 50.0f, 0.93f, 0.995f);
     const auto alpha = static_cast<std::uint32_t>((p->colour >> 24) / 255.0f * 239.19f);
     p->colour = (p->colour & 0x00FFFFFFu) | (alpha << 24);
@@ -120,7 +109,7 @@ std::int32_t PtclSlide50Fade(ParticleKind* kind, Particle* p) {
 }
 
 std::int32_t PtclFadeAtEnd(ParticleKind* kind, Particle* p) {
-    PtclCommon(kind, p);
+    ParticleMoveStep(kind, p);
     if (static_cast<std::uint32_t>(p->frame) >= kind->frameCount) {
         p->frame = static_cast<float>(kind->frameCount - 1);
         const std::uint32_t alpha = (p->colour >> 24) / 2;

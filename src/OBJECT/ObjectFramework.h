@@ -197,6 +197,9 @@ int ParticleLiveCount();
 int ParticleHeapCount();
 // The kinds with live particles, most recently started first.
 ParticleKind* ParticleActiveKinds();
+// One update of a particle's plain motion by its kind: roll, growth, the move,
+// damping (and the kind's vertical pull), the frame step.
+void ParticleMoveStep(const ParticleKind* kind, Particle* particle);
 
 // ---- Ring sparkles ----------------------------------------------------------------------------
 // The sparkle frames (eight textures), set by whoever loads the ring textures.

@@ -208,6 +208,11 @@ struct StackBoxWork {
 };
 StackBoxWork* StackBoxWorkOf(Task* task);
 bool StackBoxWorkMake(Task* task);
+// The set-up a crate and a solid box share: out of range, nothing; without its
+// record the box ends (its placement brings it back); otherwise the record, the
+// models, `exec`, the stack's destructor, no pending drop, the shape as a shared
+// collision record and its place in the stack list. False when it did not start.
+bool StackBoxStart(Task* task, TaskFunc exec, CollisionShape* shape);
 // The fall of a stacked box by its pending drop (scale y) at its speed (scale z),
 // with a collision child of `shape` at the landing spot while it falls.
 void StackBoxFallStep(Task* task, CollisionShape* shape);

@@ -233,16 +233,20 @@ ParticleKind RingSparkleSlow = {1, nullptr, 0, 8, 0.09f, 0.98f, -0.01f, 0.001f, 
 ParticleKind RingSparkleFast = {1, nullptr, 0, 8, 0.4f, 0.97f, -0.0015f, 0.005f, RingPtclUpdate, 90000.0f, nullptr, 0,
                                 nullptr, nullptr};
 
-std::int32_t RingPtclUpdate(ParticleKind* kind, Particle* p) {
+void ParticleMoveStep(const ParticleKind* kind, Particle* p) {
     p->angle += p->rollSpeed;
+    p->size += kind->sizeGrowth;
     p->position.x += p->velocity.x;
     p->position.y += p->velocity.y;
     p->position.z += p->velocity.z;
     p->velocity.x *= kind->damping;
     p->velocity.z *= kind->damping;
     p->velocity.y = p->velocity.y * kind->damping + kind->verticalAccel;
-    p->size += kind->sizeGrowth;
     p->frame += kind->frameStep;
+}
+
+std::int32_t RingPtclUpdate(ParticleKind* kind, Particle* p) {
+    ParticleMoveStep(kind, p);
     if (kind->frameCount == 0 || static_cast<std::uint32_t>(p->frame) + 1 >= kind->frameCount) {
         // Once on its last frame the sparkle stays there and fades by half each
         // update (stepping on from the last frame would fade only every few).

@@ -56,22 +56,27 @@ void StackBoxFindGround(Task* task) {
         s->ground = LandGroundHeight(w->position.x, w->position.y + 5.0f, w->position.z, nullptr);
 }
 
-void SolidBoxInit(Task* task) {
+bool StackBoxStart(Task* task, TaskFunc exec, CollisionShape* shape) {
     TaskWork* w = task->work;
-    if (!w || ObjectRangeCheckDefault(task)) return;
+    if (!w || ObjectRangeCheckDefault(task)) return false;
     if (!StackBoxWorkMake(task)) {
         TaskMarkFree(task);
-        return;
+        return false;
     }
     ObjPhysModelsBuild();
-    task->display = SolidBoxDisplay;
-    task->exec = SolidBoxExec;
+    task->exec = exec;
     task->destructor = ComObjStackUnregister;
     w->subMode = 0;
     w->scale.y = w->scale.z = 0;
-    ColliInitShared(task, &SolidBoxShape, 1, 4);
+    ColliInitShared(task, shape, 1, 4);
     ComObjStackRegister(task);
-    w->rotation[0] = w->rotation[2] = 0;
+    return true;
+}
+
+void SolidBoxInit(Task* task) {
+    if (!StackBoxStart(task, SolidBoxExec, &SolidBoxShape)) return;
+    task->display = SolidBoxDisplay;
+    task->work->rotation[0] = task->work->rotation[2] = 0;
 }
 
 void SolidBoxExec(Task* task) {
