@@ -305,6 +305,8 @@ TEST_F(HeadlessStageRun, TheSampleStageFogLightsAndHintTextsReachTheirServices) 
     RunStage::requestAt = 60;
     RunStage::requestValue = EndGameOver;
     GameStartup();
+    // The hint texts follow the language, whatever an earlier run left it at.
+    TextLanguage = 0;
     GameEnterStageAtStartup(samplestage::kSampleStageNumber);
     for (int frame = 0; frame < 1000 && RunStage::frames < 10; ++frame) ASSERT_EQ(GameRunFrame(), 0);
     ASSERT_GE(RunStage::frames, 10);
