@@ -18,6 +18,7 @@
 // everything in this header. The layers below the player (world, stage flow,
 // services) see the players only through the face src/player/Player.h, whose
 // records and hooks this core fills (PlayerConnect).
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
 #include "src/land/Land.h"
@@ -166,6 +167,10 @@ struct PlayerShadeRecord {
     std::int32_t minusOne;
     Runix::RenderCore::Texture* owner;  // the render texture object that holds the texture
 };
+// The shade's point light projects the record itself as its texture description.
+static_assert(offsetof(PlayerShadeRecord, texture) == offsetof(KwTexDesc, texture) &&
+                  offsetof(PlayerShadeRecord, minusOne) == offsetof(KwTexDesc, paletteBank),
+              "a shade record reads as a texture description");
 
 // ---- CharacterWork: the common head ------------------------------------------------------
 

@@ -63,7 +63,10 @@ struct CourseRun {
         boosted = boosted || cw->localVelocity.x > 9.0f;
         for (int i = 0; i < SetStatusCount; ++i) {
             const SetStatus& s = SetStatusTable[i];
-            if (s.entry && s.task && s.task->exec == ItemBoxExec && (s.flags & SetStatusObject4)) boxBroken = true;
+            // A status keeps its task's address after the task ends: only a live one is read.
+            if (s.entry && (s.flags & SetStatusAlive) && s.task && s.task->exec == ItemBoxExec &&
+                (s.flags & SetStatusObject4))
+                boxBroken = true;
         }
         if (StageCleared && clearedAt < 0) {
             clearedAt = frame;

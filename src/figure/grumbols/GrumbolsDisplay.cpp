@@ -496,7 +496,7 @@ void GrumbolShade(Task* task, bool zirra) {
     }
     kwEndRenderToTexture();
     kwPopMatrixStack();
-    if (!GrumbolPoseShowsOther(gw->playerNumber)) PointLightAdd(&at, 1, 50.0f, gw->shade.texture, 0, &gw->shadeMatrix);
+    if (!GrumbolPoseShowsOther(gw->playerNumber)) PointLightAdd(&at, 1, 50.0f, &gw->shade, 0, &gw->shadeMatrix);
 }
 
 } // namespace

@@ -415,7 +415,7 @@ void TavikShadePass(Task* task) {
     kwEndRenderToTexture();
     kwPopMatrixStack();
     if (!TavikPoseShowsOther(tw->playerNumber))
-        PointLightAdd(&at, 1, 50.0f, tw->shade.texture, 0, &tw->shadeMatrix);
+        PointLightAdd(&at, 1, 50.0f, &tw->shade, 0, &tw->shadeMatrix);
 }
 
 void TavikLatePass(Task* task) {

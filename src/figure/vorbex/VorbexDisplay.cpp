@@ -156,7 +156,7 @@ void VorbexShadePass(Task* task) {
     }
     kwEndRenderToTexture();
     kwPopMatrixStack();
-    PointLightAdd(&at, 1, 50.0f, vw->shade.texture, 0, &vw->shadeMatrix);
+    PointLightAdd(&at, 1, 50.0f, &vw->shade, 0, &vw->shadeMatrix);
 }
 
 void VorbexPlaceHeldObject(CharacterWork* cw, TaskWork*) { TavikPlaceHeldObject(cw); }

@@ -327,7 +327,7 @@ void WalkerShadePass(Task* task) {
     }
     kwEndRenderToTexture();
     kwPopMatrixStack();
-    if (!WalkerPoseShowsOther(ww->playerNumber)) PointLightAdd(&at, 1, 50.0f, ww->shade.texture, 0, &ww->shadeMatrix);
+    if (!WalkerPoseShowsOther(ww->playerNumber)) PointLightAdd(&at, 1, 50.0f, &ww->shade, 0, &ww->shadeMatrix);
 }
 
 void WalkerGaugePass(Task* task) {

@@ -106,7 +106,7 @@ TEST_F(VorbexPixels, TheShadeIsRegisteredAtHisFeetEvenWhileBlinking) {
         const PointLight& shade = PointLightList[before];
         EXPECT_EQ(shade.kind & 0xFF, 1u);
         EXPECT_FLOAT_EQ(shade.range, 50.0f);
-        EXPECT_EQ(shade.texture, vw_->shade.texture);
+        EXPECT_EQ(shade.texture, &vw_->shade) << "the shade record is the light's texture description";
         EXPECT_EQ(shade.matrix, &vw_->shadeMatrix);
     }
 }
