@@ -30,4 +30,5 @@ void WorldConnect() {
     TaskHooks.screenCount = WorldConnectScreenCount;
     TaskHooks.currentScreen = WorldConnectCurrentScreen;
     TaskHooks.setCurrentScreen = WorldConnectSetCurrentScreen;
+    TaskHooks.framePointLightsClear = PointLightListClear;
 }

@@ -559,6 +559,8 @@ void TaskDisplayAll() {
     if (DebugSwitch == 1 && DebugDisplaySwitch1 && TaskHooks.keepDebugRings) TaskHooks.keepDebugRings();
     fog.enable = 1;
     if (!locked) kwRefreshFog();
+    // The lights this frame's objects registered served this frame only.
+    if (TaskHooks.framePointLightsClear) TaskHooks.framePointLightsClear();
 }
 
 void TaskDisplayAll2P() {
@@ -572,6 +574,7 @@ void TaskDisplayAll2P() {
         if (FullScreenFlag) break;
     }
     TaskViewIsLast = true;
+    if (TaskHooks.framePointLightsClear) TaskHooks.framePointLightsClear();
 }
 
 bool kwLine3DIsLastView() { return TaskViewIsLast; }

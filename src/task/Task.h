@@ -169,6 +169,7 @@ struct TaskHookTable {
     void (*setCurrentScreen)(std::int32_t screen);
     void (*drawFade)();                          // the screen fade, between the late and over-fade passes
     void (*keepDebugRings)();                    // DebugDisplaySwitch1: player 1's rings stay at 999
+    void (*framePointLightsClear)();             // the frame's point lights, emptied once it is drawn
     // The object framework's depth-sorted draw queue (EpQueueTask, EpQueueDraw)
     // and its capacity; without it the sorted pass sorts the game levels itself.
     std::uint32_t (*queueCapacity)();

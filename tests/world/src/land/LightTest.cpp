@@ -4,6 +4,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/land/Land.h"
+#include "src/task/Task.h"
 #include "tests/support/DrawStateFixture.h"
 #include "tools/gcmodel/GcModelBuild.h"
 
@@ -149,6 +150,20 @@ TEST_F(LightTest, EndAfterAnEmptyPickChangesNothing) {
 
     for (int i = 0; i < 70; ++i) PointLightAdd(&centre, 1, 1.0f, nullptr, 0, nullptr);
     EXPECT_EQ(PointLightCount, PointLightMax);
+}
+
+// The list holds one frame's lights: a drawn frame empties it, so no light of an
+// object gone since (and no texture it pointed at) reaches a later pick.
+TEST_F(LightTest, ADrawnFrameEmptiesTheList) {
+    WorldConnect();
+    const KwVector centre = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) PointLightAdd(&centre, 1, 1.0f, nullptr, 0, nullptr);
+    ASSERT_EQ(PointLightCount, 3);
+    TaskDisplayAll();
+    EXPECT_EQ(PointLightCount, 0);
+    PointLightAdd(&centre, 1, 1.0f, nullptr, 0, nullptr);
+    TaskDisplayAll2P();
+    EXPECT_EQ(PointLightCount, 0);
 }
 
 } // namespace
