@@ -1,12 +1,11 @@
 // The real game, headless, on the sample stage with three test enemies placed
 // from the tool-built set file set0003_enm on the drops lanes of the sample
-// land: they fall and land; the walker keeps off the drop at x 450; a blast
-// goes off at the waiting one of group 7, which breaks apart in a puff and
-// counts its group down to 1, with its score.
+// land: they fall and land; the walker keeps off the drop at x 450; the lead
+// runs and jumps onto the waiting one of group 7, which breaks apart in a puff
+// and counts its group down to 1, with its score.
 #include <gtest/gtest.h>
 
 #include "src/Enemy/Enemy.h"
-#include "src/OBJECT/StageObjects.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -25,8 +24,9 @@ namespace headlessenemy {
 using enemystage::EnemyObjects;
 using enemystage::TestEnemyKind;
 
-// The enemies fall and land; then a blast goes off at one of them.
-constexpr int BlastAt = 120;
+// The enemies fall and land while the lead stands; then it runs toward +x and jumps.
+constexpr int RunFrom = 90;
+constexpr int JumpAt = 100;
 
 struct EnemyRun {
     static inline int frame = 0;
@@ -65,7 +65,7 @@ struct EnemyRun {
     static void Place() {
         TaskWork* w = PlayerTaskWorks[0];
         PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
-        w->position = {362.0f, 0.0f, 345.0f};
+        w->position = {340.0f, 0.0f, 345.0f};
         w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
         v->angles[1] = 0;
         v->velocity = {0.0f, 0.0f, 0.0f};
@@ -84,12 +84,7 @@ struct EnemyRun {
         group255 = EnemyGroupCounts[255];
         piecesSeen = std::max(piecesSeen, LiveTasks("exec", EnemyPieceExec) + LiveTasks("exec", EnemyDebrisExec));
         puffSeen = puffSeen || LiveTasks("dmyEnemy") > 0;
-        if (frame == BlastAt) scoreBefore = Score;
-        if (frame == BlastAt) {
-            // A bomb goes off at the waiting enemy of group 7.
-            const KwVector at{372.0f, 5.0f, 345.0f};
-            ExplosionBlastAdd(&at, 20.0f);
-        }
+        if (frame == RunFrom) scoreBefore = Score;
         if (TestEnemyKind::defeats > 0 && defeatedAt < 0) {
             defeatedAt = frame;
             scoreAfter = Score;
@@ -116,7 +111,15 @@ protected:
 };
 
 TEST_F(HeadlessEnemyRun, TheEnemiesFallLandKeepOffTheDropAndOneIsDefeated) {
-    WriteDemo(std::vector<DemoRecord>(2 + 700));  // the lead stands still
+    std::vector<DemoRecord> records(2);
+    for (int i = 0; i < 700; ++i) {
+        DemoRecord r = {};
+        if (i >= RunFrom && i < JumpAt + 30) r.strength1 = 1.0f;  // angle 0: toward +x
+        if (i == JumpAt) r.held[0] = r.pressed[0] = PadA;
+        if (i > JumpAt && i < JumpAt + 20) r.held[0] = PadA;
+        records.push_back(r);
+    }
+    WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003_enm") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
@@ -131,7 +134,7 @@ TEST_F(HeadlessEnemyRun, TheEnemiesFallLandKeepOffTheDropAndOneIsDefeated) {
     EXPECT_GT(EnemyRun::walkerMostX, 440.0f) << "it walked up to the drop";
     EXPECT_LT(EnemyRun::walkerMostX, 455.0f) << "and kept off it";
     EXPECT_GT(EnemyRun::walkerLowest, -5.0f) << "never fell down the drop";
-    ASSERT_GE(EnemyRun::defeatedAt, 0) << "the blast defeated one";
+    ASSERT_GE(EnemyRun::defeatedAt, 0) << "the lead defeated one";
     EXPECT_EQ(EnemyRun::group7AfterDefeat, 1) << "its group counts 1 left";
     EXPECT_EQ(EnemyRun::scoreAfter - EnemyRun::scoreBefore, TestEnemyKind::Points);
     EXPECT_TRUE(EnemyRun::puffSeen) << "the defeat's puff and sound";

@@ -27,7 +27,7 @@ setfile::Row EnemyRow(float x, float y, float z, std::int16_t group, float speed
 bool BuildEnemySetFiles(const std::filesystem::path& gd) {
     const std::vector<setfile::Row> rows = {
         EnemyRow(420.0f, 20.0f, 320.0f, 7, 0.5f),   // walks toward the drop at x 450
-        EnemyRow(372.0f, 20.0f, 345.0f, 7, 0.0f),   // waits where the blast goes off
+        EnemyRow(372.0f, 20.0f, 345.0f, 7, 0.0f),   // waits for the lead
         EnemyRow(360.0f, 20.0f, 410.0f, 0xFF, 0.0f),
     };
     if (!setfile::WritePair(gd, "set0003_enm", "", rows, {})) {
