@@ -35,6 +35,7 @@ bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
 bool BuildMinimalFiles(const std::filesystem::path& gd);
+bool BuildEnemySetFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -52,6 +53,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSetFiles(gd)) return false;
     if (!BuildRingSetFiles(gd)) return false;
     if (!BuildCourseFiles(gd)) return false;
+    if (!BuildEnemySetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;
