@@ -4,9 +4,17 @@
 // time-stop effect. The specials' managers, not the effects, hurt the
 // opponent. (The dizzy stars are the character effects' ConfuStarCreate.)
 //
-// STAND-IN: the effects are not built (TwoPlayerEffectsStandIn.cpp): each
-// call only counts in TwoPlayerEffectLog.
+// The glow and the thunder go through TwoPlayerEffectHooks, which the
+// walker effects' library fills at program start (WalkerEffectsConnect); an
+// empty slot makes nothing. STAND-IN: the others are not built
+// (TwoPlayerEffectsStandIn.cpp): each call only counts in TwoPlayerEffectLog.
 struct Task;
+
+struct TwoPlayerEffectHookTable {
+    void (*ectoplasm)(int player);
+    void (*thunder)(int victim);
+};
+extern TwoPlayerEffectHookTable TwoPlayerEffectHooks;
 
 // The glow around a sped-up player.
 void EctoplasmAuraCreate(int player);

@@ -29,6 +29,7 @@ protected:
         savedControls_[1] = PlayerControl[1];
         PlayerControl[0] = PlayerControl[1] = 1;
         TwoPlayerEffectLog = {};
+        TwoPlayerEffectHooks.ectoplasm = [](int) { ++TwoPlayerEffectLog.auras; };  // what the special asks for
         ClearPads();
     }
     void TearDown() override {
