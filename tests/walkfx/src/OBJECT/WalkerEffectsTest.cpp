@@ -272,3 +272,24 @@ TEST_F(WalkerFxTest, TracerSegmentsLiveFourteenFrames) {
 
 } // namespace
 } // namespace walkertest
+
+namespace walkertest {
+namespace {
+
+// Only characters 6 and 7 have the walker record; any other character work is
+// smaller and is never read as one.
+TEST(WalkerRecords, OnlyWalkersAreReadAsWalkers) {
+    CharacterWork* saved = PlayerCharacterWorks[2];
+    CharacterWork plain = {};
+    PlayerCharacterWorks[2] = &plain;
+    for (const auto& [id, walker] : {std::pair{0, false}, std::pair{4, false}, std::pair{6, true}, std::pair{7, true}}) {
+        plain.characterId = static_cast<std::int8_t>(id);
+        EXPECT_EQ(WalkerFxWalkerAt(2) != nullptr, walker) << id;
+    }
+    PlayerCharacterWorks[2] = saved;
+    EXPECT_EQ(WalkerFxWalkerAt(-1), nullptr);
+    EXPECT_EQ(WalkerFxWalkerAt(PlayerArraySize), nullptr);
+}
+
+} // namespace
+} // namespace walkertest
