@@ -4,15 +4,20 @@
 // time-stop effect. The specials' managers, not the effects, hurt the
 // opponent. (The dizzy stars are the character effects' ConfuStarCreate.)
 //
-// The glow and the thunder go through TwoPlayerEffectHooks, which the
-// walker effects' library fills at program start (WalkerEffectsConnect); an
-// empty slot makes nothing. STAND-IN: the others are not built
+// The glow, the wind cutter, the hearts, the spears and the thunder go
+// through TwoPlayerEffectHooks, which the walker effects' library fills at
+// program start (WalkerEffectsConnect); an empty slot makes nothing.
+// STAND-IN: the black waves and the time stop's effect are not built
 // (TwoPlayerEffectsStandIn.cpp): each call only counts in TwoPlayerEffectLog.
 struct Task;
 
 struct TwoPlayerEffectHookTable {
     void (*ectoplasm)(int player);
     void (*thunder)(int victim);
+    void (*windCutter)(int victim, int attacker);
+    void (*stormingHeart)(int attacker, int victim, float rate);
+    void (*vorraSpear)(int attacker, int victim);
+    void (*kissHeart)(int player);
 };
 extern TwoPlayerEffectHookTable TwoPlayerEffectHooks;
 

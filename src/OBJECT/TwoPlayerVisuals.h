@@ -27,3 +27,25 @@ bool EctoplasmProject(const KwVector& position, bool split, EctoplasmScreenQuad*
 void EctoplasmGlowStep(Task* task);
 void EctoplasmEmitterStep(Task* task);
 void EctoplasmEffect(int player);
+
+// The model effects of the two-player specials.
+void WindCutterEffect(int victim, int attacker);
+void StormingHeartEffect(int attacker, int victim, float rate);
+void KissHeartEffect(int player);
+void VorraSpearEffect(int attacker, int victim);
+void WindCutterBladeStep(Task* task);
+void WindCutterRingStep(Task* task);
+void StormingHeartGeneratorStep(Task* task);
+void StormingHeartStep(Task* task);
+void KissHeartStep(Task* task);
+void VorraSpearStep(Task* task);
+// A model effect's place and timer.
+KwVector ModelEffectPosition(Task* task);
+int ModelEffectTimer(Task* task);
+// Frames a spear of the index waits before it flies (two waves).
+int VorraSpearDelay(int index);
+
+// STAND-IN until the speed family's effect texture lists land (the flying
+// sidekick's issue builds them): the attacker's effect textures, null for now,
+// so the model effects run without being drawn.
+KwTexList* SpeedEffectTexList(int player);

@@ -9,4 +9,8 @@ void WalkerEffectsConnect() {
     WalkerSpecialsConnect();
     TwoPlayerEffectHooks.ectoplasm = EctoplasmEffect;
     TwoPlayerEffectHooks.thunder = ThunderEffect;
+    TwoPlayerEffectHooks.windCutter = WindCutterEffect;
+    TwoPlayerEffectHooks.stormingHeart = StormingHeartEffect;
+    TwoPlayerEffectHooks.vorraSpear = VorraSpearEffect;
+    TwoPlayerEffectHooks.kissHeart = KissHeartEffect;
 }

@@ -120,6 +120,73 @@ TEST_F(TwoPlayerVisuals, EctoplasmGlowsSpreadByCharacterAndFade) {
     }
 }
 
+TEST_F(TwoPlayerVisuals, StormingHeartsComeAtTheirRateForTwoSeconds) {
+    Load(vwalker::VorbexWalkerLoad);
+    Settle();
+    StormingHeartCreate(1, 0, 0.72f);
+    const auto generators = Named(2, "EffectGeneratorStormingHeartExecutor");
+    ASSERT_EQ(generators.size(), 1u);
+    Task* g = generators[0];
+    std::size_t hearts = 0;
+    int frames = 0;
+    while (g->exec == StormingHeartGeneratorStep) {
+        const auto before = Named(3, "EffectStormingHeartExecutor").size();
+        StormingHeartGeneratorStep(g);
+        const auto made = Named(3, "EffectStormingHeartExecutor").size() - before;
+        EXPECT_LE(made, 1u);
+        hearts += made;
+        ++frames;
+    }
+    EXPECT_EQ(hearts, 86u);
+    EXPECT_EQ(frames, 121) << "120 frames of hearts, then the generator ends";
+    // A heart lives 20 frames after its delay, then fades from 0.9 to -1 in 38.
+    Task* heart = Named(3, "EffectStormingHeartExecutor").front();
+    int life = 0;
+    while (heart->exec == StormingHeartStep && life < 200) StormingHeartStep(heart), ++life;
+    EXPECT_GE(life, 21 + 38);
+    EXPECT_LE(life, 21 + 38 + 10);
+}
+
+TEST_F(TwoPlayerVisuals, SpearsComeInTwoWavesAndRestOnTheVictim) {
+    const std::pair<int, int> delays[] = {{0, 0}, {1, 3}, {4, 12}, {5, 27}, {11, 45}};
+    for (const auto& [index, delay] : delays) EXPECT_EQ(VorraSpearDelay(index), delay) << index;
+    Load(vwalker::VorbexWalkerLoad);
+    Settle();
+    VorraSpearCreate(1, 0);
+    const auto spears = Named(3, "EffectVorraSpearExecutor");
+    ASSERT_EQ(spears.size(), 12u);
+    KwVector centre;
+    EffectTargetCentre(0, &centre);
+    for (Task* spear : spears) {
+        EXPECT_NEAR(EffLength(EffSub(ModelEffectPosition(spear), centre)), 48.0f, 1e-3f) << "48 units out";
+    }
+    // The first spear (created last) flies in 8 frames and rests on the centre.
+    Task* first = spears.front();
+    for (Task* s : spears)
+        if (ModelEffectTimer(s) == 0) first = s;
+    for (int i = 0; i < 8; ++i) VorraSpearStep(first);
+    EXPECT_NEAR(EffLength(EffSub(ModelEffectPosition(first), centre)), 0.0f, 1e-3f);
+}
+
+TEST_F(TwoPlayerVisuals, TheWindCutterSwirlsSixBladesAndFourRings) {
+    Load(vwalker::VorbexWalkerLoad);
+    Settle();
+    WindCutterEffectCreate(0, 1);
+    const auto parts = Named(3, "EffectWindCutterExecutor");
+    ASSERT_EQ(parts.size(), 10u);
+    int rings = 0;
+    for (Task* t : parts) {
+        const bool ring = t->exec == WindCutterRingStep;
+        rings += ring;
+        int life = 0;
+        while (t->exec != TaskFree && life < 300) t->exec(t), ++life;
+        // A ring lasts 120 updates; a blade up to 14 + 20 and then fades.
+        if (ring) EXPECT_EQ(life, 121);
+        else EXPECT_LE(life, 15 + 21 + 16);
+    }
+    EXPECT_EQ(rings, 4);
+}
+
 TEST(EctoplasmSquare, NothingAtOrBehindTheCameraPlane) {
     kwResetMatrixStack();
     *kwGetCurrentMatrix() = kwIdentityMatrix();
