@@ -5,6 +5,7 @@
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/WalkerEffects.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/pello/Pello.h"
 #include "src/figure/tavik/Tavik.h"
@@ -26,6 +27,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
     ObjectPhysicsConnect, // the small animals the stage starts load and the stage ends release
     VWalkerConnect,      // the walkers take character ids 6 and 7
+    WalkerEffectsConnect, // the walkers' shots, sprites, gauge and specials
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
     PelloConnect,        // the flying sidekick takes character id 2

@@ -100,30 +100,3 @@ struct EffectStandInCounts {
     int lastJetMode;
 };
 extern EffectStandInCounts EffectStandInLog;
-
-// ---- The walkers' effects (STAND-IN, WalkerEffectsStandIn.cpp) ----------------------------
-// The shots fly as child tasks of the walker (60 updates along their
-// velocity); every other effect only counts what was asked for.
-struct GroundProbe;
-Task* WalkerBulletCreate(Task* parent, const KwVector* velocity, const KwVector* position);
-Task* WalkerBazookaCreate(Task* parent, const KwVector* velocity, const KwVector* position);
-void WalkerBazookaSmoke(int player);
-void WalkerGunSmoke(int player, const KwVector* direction, const KwVector* position);
-void WalkerJetCreate(const KwVector* position, int player, int kind, const KwVector* velocity, float size);
-void WalkerHoverDust(const GroundProbe* probe, const KwVector* position, int player);
-void WalkerLandingPuffs(const KwVector* foot, int player, const KwVector* direction);
-void WalkerSightLineCreate(int player, const KwVector* from, const KwVector* to);
-void WalkerLaunchPuff(int player, const KwVector* velocity, const KwVector* position);
-void WalkerRicochetCreate(int player, const KwVector* direction, const KwVector* hitPoint);
-void WalkerShotTrail(int player);
-void WalkerHomingShotsCreate(Task* attacker, int target, const KwVector* aim, const KwVector* start);
-void WalkerLaserShotsCreate(Task* walker, int target);
-void WalkerBigBeamCreate(int player);
-void WalkerHealthGaugeDraw(int player);
-
-struct WalkerEffectStandInCounts {
-    int bullets, shells, smokes, jets, dust, puffs, sights, launches, ricochets, trails, bursts, waves, beams,
-        gauges;
-    KwVector lastShotVelocity;
-};
-extern WalkerEffectStandInCounts WalkerEffectStandInLog;

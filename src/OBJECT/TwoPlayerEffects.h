@@ -4,9 +4,22 @@
 // time-stop effect. The specials' managers, not the effects, hurt the
 // opponent. (The dizzy stars are the character effects' ConfuStarCreate.)
 //
-// STAND-IN: the effects are not built (TwoPlayerEffectsStandIn.cpp): each
-// call only counts in TwoPlayerEffectLog.
+// The glow, the wind cutter, the hearts, the spears and the thunder go
+// through TwoPlayerEffectHooks, which the walker effects' library fills at
+// program start (WalkerEffectsConnect); an empty slot makes nothing.
+// STAND-IN: the black waves and the time stop's effect are not built
+// (TwoPlayerEffectsStandIn.cpp): each call only counts in TwoPlayerEffectLog.
 struct Task;
+
+struct TwoPlayerEffectHookTable {
+    void (*ectoplasm)(int player);
+    void (*thunder)(int victim);
+    void (*windCutter)(int victim, int attacker);
+    void (*stormingHeart)(int attacker, int victim, float rate);
+    void (*vorraSpear)(int attacker, int victim);
+    void (*kissHeart)(int player);
+};
+extern TwoPlayerEffectHookTable TwoPlayerEffectHooks;
 
 // The glow around a sped-up player.
 void EctoplasmAuraCreate(int player);

@@ -1,5 +1,5 @@
-// STAND-IN until the two-player special visuals land (characters: thunder,
-// hearts, wind cutter, ectoplasm aura): every effect only counts.
+// STAND-IN until the black waves and the time stop's effect land: each only
+// counts.
 // Delete this file when they land; callers keep their calls.
 #include "src/OBJECT/TwoPlayerEffects.h"
 
@@ -13,13 +13,7 @@ void TwoPlayerEffectNote(int& counter, int victim, int attacker) {
 }
 } // namespace
 
-void EctoplasmAuraCreate(int player) { TwoPlayerEffectNote(TwoPlayerEffectLog.auras, -1, player); }
-void WindCutterEffectCreate(int victim, int attacker) { TwoPlayerEffectNote(TwoPlayerEffectLog.cutters, victim, attacker); }
-void StormingHeartCreate(int attacker, int victim, float) { TwoPlayerEffectNote(TwoPlayerEffectLog.storms, victim, attacker); }
-void VorraSpearCreate(int attacker, int victim) { TwoPlayerEffectNote(TwoPlayerEffectLog.spears, victim, attacker); }
-void KissHeartCreate(int player) { TwoPlayerEffectNote(TwoPlayerEffectLog.kisses, -1, player); }
 void TimeStopEffectCreate(int owner) { TwoPlayerEffectNote(TwoPlayerEffectLog.timeStops, -1, owner); }
-void ThunderCreate(int victim) { TwoPlayerEffectNote(TwoPlayerEffectLog.thunders, victim, -1); }
 Task* BlackWaveCreate() {
     TwoPlayerEffectNote(TwoPlayerEffectLog.blackWaves, -1, -1);
     return nullptr;

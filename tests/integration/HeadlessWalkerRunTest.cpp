@@ -6,7 +6,8 @@
 // start of each leg the test puts the walker at its spot, as a restart would.
 #include <gtest/gtest.h>
 
-#include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/WalkerEffects.h"
+#include "src/OBJECT/WalkerFx.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/main_gc/Game.h"
 #include "src/player/PlayerCore.h"
@@ -15,6 +16,7 @@
 #include "tests/support/DemoStageRun.h"
 #include "tests/support/SampleStage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -106,7 +108,8 @@ struct WalkerRun {
                 for (Task* c = PlayerTasks[0]->child; c; c = c->next == PlayerTasks[0]->child ? nullptr : c->next)
                     if (c->exec == WalkerBlastExec) seen.blast = true;
                 if (FindTask(3, "DispTechniqueScore")) seen.bonus = true;
-                seen.bullets = WalkerEffectStandInLog.bullets;
+                for (Task* c = PlayerTasks[0]->child; c; c = c->next == PlayerTasks[0]->child ? nullptr : c->next)
+                    if (c->exec == WalkerBulletExecutor) seen.bullets = std::max(seen.bullets, 1);
             }
         }
         if (legs.Advance(LegCount, [](int l) { return Legs[l].frames; })) Place(Legs[legs.leg]);
@@ -141,11 +144,11 @@ protected:
     void SetUp() override {
         DemoStageRun::SetUp();
         VWalkerConnect();  // as the program's start
+        WalkerEffectsConnect();
         WalkerRun::seen = {};
         WalkerRun::legs = {};
         WalkerRun::locked = 0;
         WalkerRun::markers.clear();
-        WalkerEffectStandInLog = {};
         samplestage::Stage::walkerTargets = true;
         samplestage::Stage::everyFrame = WalkerRun::Frame;
     }

@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace mksample {
+
+// The health gauge's two pictures (WalkerEffectFiles.cpp), appended to "WALKTEX".
+void WalkerGaugeTextures(std::vector<texbuild::GvmArchiveTexture>& archive);
 namespace {
 
 // The slots of a variant, as the game's walker display reads them.
@@ -173,6 +176,7 @@ bool BuildWalkerFiles(const std::filesystem::path& gd) {
         sprites.push_back({i, "walk_" + std::to_string(i), static_cast<std::uint32_t>(0x5500 + i), std::nullopt,
                            WalkerSampleTexture(colour, 8)});
     }
+    WalkerGaugeTextures(sprites);
     return WalkerSampleWrite(gd / "WALKTEX.PRS", playerbuild::Packed(texbuild::GvmArchiveImage(sprites)));
 }
 

@@ -15,6 +15,7 @@
 #include "src/Kwutil/KwGeometry.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/WalkerEffects.h"
 #include "src/OBJECT/Object.h"
 #include "src/land/Land.h"
 #include "src/score/Score.h"

@@ -4,6 +4,7 @@
 #include "src/figure/vwalker/VWalkerInternal.h"
 
 #include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/WalkerEffects.h"
 #include "src/misc/Misc.h"
 
 #include <cmath>
@@ -34,13 +35,13 @@ void WalkerFire(Task* task, TaskWork* work, WalkerWork* ww) {
     const KwVector& muzzle = WalkerPoint(ww, 8);
     const int p = ww->playerNumber;
     if (ww->upgradeBits & WalkerVorbexBazooka) {
-        WalkerBazookaCreate(task, &velocity, &muzzle);
-        WalkerBazookaSmoke(p);
+        WalkerBazookaCreate(task, &muzzle, &velocity);
+        WalkerBazookaSmoke(p, &velocity, &muzzle);
         VibRequest(p, 0, 15, 4);
         ww->recoilAngle = 0x3000;
         WalkerSound(work, 0x2013);
     } else if (ww->upgradeBits & WalkerRuskoBazooka) {
-        WalkerBazookaCreate(task, &velocity, &muzzle);
+        WalkerBazookaCreate(task, &muzzle, &velocity);
         WalkerGunSmoke(p, &velocity, &muzzle);
         VibRequest(p, 0, 15, 4);
         ww->recoilAngle = 0x3000;

@@ -5,6 +5,7 @@
 
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/WalkerEffects.h"
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
@@ -252,7 +253,7 @@ void WalkerLockOnHold(WalkerWork* ww) {
     }
     const KwVector from = WalkerPoint(ww, 9);
     const KwVector to = ww->sightHold ? ww->lastLockPoint : VecAdd(from, WalkerAxis(ww, 11));
-    WalkerSightLineCreate(ww->playerNumber, &from, &to);
+    WalkerSightLineCreate(PlayerTaskAt(ww->playerNumber), &from, &to);
     if (work) SeRequestTimed(0x200E, work, 1, 0, 3);
 }
 
@@ -359,7 +360,7 @@ void WalkerHomingShotExec(Task* task) {
     work->scale = {dir.x, dir.y, dir.z};
     const KwVector next = VecAdd(pos, VecScale(dir, rival ? 1.7f : 5.0f));
     work->position = {next.x, next.y, next.z};
-    WalkerShotTrail(m->owner);
+    WalkerTracerCreate(&next, &pos, m->owner);
     const CollisionRecord* rec = work->collision;
     bool hitOther = false;
     if (rec) {

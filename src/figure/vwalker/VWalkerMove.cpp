@@ -2,6 +2,7 @@
 #include "src/figure/vwalker/VWalkerInternal.h"
 
 #include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/WalkerEffects.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/Misc.h"
 

@@ -4,6 +4,7 @@
 #include "src/figure/vwalker/VWalkerInternal.h"
 
 #include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/WalkerEffects.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Misc.h"
@@ -60,7 +61,7 @@ void WalkerBurst(const WalkerSpecialWork* s) {
     const WalkerOwner o = WalkerOwnerAt(s->owner);
     if (!o.ww) return;
     SeRequestTimed(0x2011, o.work, 1, 0, 120);
-    for (int i = 0; i < 16; ++i) WalkerHomingShotsCreate(o.task, s->other, &WalkerAxis(o.ww, 9), &WalkerPoint(o.ww, 7));
+    WalkerHomingShotsCreate(o.task, s->other, &WalkerAxis(o.ww, 9), &WalkerPoint(o.ww, 7));
     WalkerRow(o.ww, 131);
     o.ww->motion.nextRow = 0;
     VibRequest(s->owner, 0, 30, 6);
@@ -76,8 +77,7 @@ void WalkerWaveRelease(Task* task) {
     const WalkerOwner o = WalkerOwnerAt(s->owner);
     if (!o.ww) return;
     WalkerSound(o.work, 0x2017);
-    const int pieces = WalkerIsDark(o.ww) ? 36 : 18;
-    for (int i = 0; i < pieces; ++i) WalkerLaserShotsCreate(o.task, s->other);
+    WalkerLaserShotsCreate(o.task, s->other);
     WalkerSetAction(o.work, 64);
     WalkerRow(o.ww, 132);
     o.ww->motion.nextRow = 0;

@@ -28,6 +28,7 @@ protected:
         PlayerControl[0] = PlayerControl[1] = 1;
         CameraBlocks[1].shakeMode = 0;
         TwoPlayerEffectLog = {};
+        TwoPlayerEffectHooks.thunder = [](int) { ++TwoPlayerEffectLog.thunders; };  // what the special asks for
         SunglassesMask = 0;
         PadStates[1].pressed = 0;
         caster_ = Hunter(0, 4, GrumbolKind);

@@ -29,6 +29,10 @@ protected:
         savedControls_[1] = PlayerControl[1];
         PlayerControl[0] = PlayerControl[1] = 1;
         TwoPlayerEffectLog = {};
+        // What the specials ask of their effects.
+        TwoPlayerEffectHooks.ectoplasm = [](int) { ++TwoPlayerEffectLog.auras; };
+        TwoPlayerEffectHooks.windCutter = [](int, int) { ++TwoPlayerEffectLog.cutters; };
+        TwoPlayerEffectHooks.kissHeart = [](int) { ++TwoPlayerEffectLog.kisses; };
         ClearPads();
     }
     void TearDown() override {

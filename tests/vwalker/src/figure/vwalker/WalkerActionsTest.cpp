@@ -170,23 +170,23 @@ TEST_F(WalkerActionsTest, TheGunFiresOnAPressEdgeWithItsCooldown) {
         Settle();
         SCOPED_TRACE(int(ww_->modelKind));
         EXPECT_EQ(WalkerShotCooldown(ww_->modelKind), c.cooldown);
-        WalkerEffectStandInLog = {};
+        WalkerCalls = {};
         ActionPressed[0] = ActionHeld[0] = 1;
         Update();
-        EXPECT_EQ(WalkerEffectStandInLog.bullets, 1);
+        EXPECT_EQ(WalkerCalls.bullets, 1);
         EXPECT_EQ(ww_->lockOnTime, 359) << "firing restores the lock-on budget (one update used)";
         // Held: no new press, no shot.
         for (int i = 0; i < 30; ++i) Update();
-        EXPECT_EQ(WalkerEffectStandInLog.bullets, 1);
+        EXPECT_EQ(WalkerCalls.bullets, 1);
         ActionHeld[0] = 0;
         Update();
         // Presses every update: one shot per cooldown.
-        WalkerEffectStandInLog = {};
+        WalkerCalls = {};
         for (int i = 0; i < 3 * c.cooldown + 3; ++i) {
             ActionPressed[0] = 1;
             Update();
         }
-        EXPECT_EQ(WalkerEffectStandInLog.bullets, 3) << "every " << c.cooldown + 1 << " updates";
+        EXPECT_EQ(WalkerCalls.bullets, 3) << "every " << c.cooldown + 1 << " updates";
         TwoPlayerMode = 0;
         CharacterVariant[0] = 0;
     }
@@ -194,11 +194,11 @@ TEST_F(WalkerActionsTest, TheGunFiresOnAPressEdgeWithItsCooldown) {
     Update();
     for (int i = 0; i < 30; ++i) Update();
     w_->mode = 61;
-    WalkerEffectStandInLog = {};
+    WalkerCalls = {};
     ActionPressed[0] = 1;
     ww_->shotCooldown = 0;
     WalkerGunStep(task_, w_, ww_);
-    EXPECT_EQ(WalkerEffectStandInLog.bullets, 0);
+    EXPECT_EQ(WalkerCalls.bullets, 0);
 }
 
 // In a battle, firing on the ground drops a fast walker to the next speed band.
@@ -246,17 +246,17 @@ TEST_F(WalkerActionsTest, TheHighestReadySpecialIsTheOneOffered) {
 // The dark walker's first special bursts twice: after its delay and when its manager ends.
 TEST_F(WalkerActionsTest, TheDarkWalkersBurstComesTwice) {
     using Loader = void (*)(int);
-    for (const auto& [variantLoader, bursts] : {std::pair<Loader, int>{vwalker::VorbexWalkerLoad, 16},
-                                                std::pair<Loader, int>{DarkLumoWalkerLoad, 32}}) {
+    for (const auto& [variantLoader, bursts] : {std::pair<Loader, int>{vwalker::VorbexWalkerLoad, 1},
+                                                std::pair<Loader, int>{DarkLumoWalkerLoad, 2}}) {
         FreePlayers();
         Load(variantLoader);
         Settle();
-        WalkerEffectStandInLog = {};
+        WalkerCalls = {};
         WalkerSpecialStart(w_, task_->velocityWork, ww_, 1);
         ASSERT_NE(FindTask(2, "VWalker2PSpecialMan"), nullptr);
         for (int i = 0; i < 200; ++i) Update();
         EXPECT_EQ(FindTask(2, "VWalker2PSpecialMan"), nullptr);
-        EXPECT_EQ(WalkerEffectStandInLog.bursts, bursts);
+        EXPECT_EQ(WalkerCalls.bursts, bursts);
     }
 }
 
@@ -269,7 +269,7 @@ TEST_F(WalkerActionsTest, ALaserOfADeadWalkerIsNeverFired) {
     PlayerVictoryPoseMask = 0;
     ww_->powerFlags |= PlayerPowerDead;
     for (int i = 0; i < 100; ++i) TaskRunLevels();
-    EXPECT_EQ(WalkerEffectStandInLog.beams, 0);
+    EXPECT_EQ(WalkerCalls.beams, 0);
     EXPECT_EQ(FindTask(2, "VWalker2PLaserMan"), nullptr);
     TwoPlayerMode = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/CharacterEffects.h"
+#include "src/OBJECT/WalkerEffects.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -14,6 +15,25 @@
 #include <cstring>
 
 namespace walkertest {
+
+// What the walker asked of its effects (the effects themselves live above the
+// walkers; these tests see the calls through recording hooks).
+struct WalkerEffectCalls {
+    int bullets, bursts, beams, launches, gauges;
+};
+inline WalkerEffectCalls WalkerCalls = {};
+inline void WalkerRecordEffectCalls() {
+    WalkerCalls = {};
+    WalkerEffectHooks = {};
+    WalkerEffectHooks.bullet = [](Task*, const KwVector*, const KwVector*) -> Task* {
+        ++WalkerCalls.bullets;
+        return nullptr;
+    };
+    WalkerEffectHooks.homingShots = [](Task*, int, const KwVector*, const KwVector*) { ++WalkerCalls.bursts; };
+    WalkerEffectHooks.bigBeam = [](int) { ++WalkerCalls.beams; };
+    WalkerEffectHooks.launchPuff = [](int, const KwVector*, const KwVector*) { ++WalkerCalls.launches; };
+    WalkerEffectHooks.healthGauge = [](int) { ++WalkerCalls.gauges; };
+}
 
 class WalkerFixture : public familytest::FamilyFixture {
 protected:
@@ -30,7 +50,7 @@ protected:
         CharacterCostume[0] = CharacterCostume[1] = 0;
         std::memset(SpecialAttackLevel, 0, sizeof SpecialAttackLevel);
         SpecialAttackNotice[0] = SpecialAttackNotice[1] = 0;
-        WalkerEffectStandInLog = {};
+        WalkerRecordEffectCalls();
     }
     void TearDown() override {
         FreeTestLand();
@@ -38,6 +58,7 @@ protected:
         DemoMode = 0;
         PlayerWalkerRefillHook = nullptr;
         PlayerWalkerLockOnHook = nullptr;
+        WalkerEffectHooks = {};
         PlayerTest::TearDown();
     }
     void Load(void (*loader)(int), int slot = 0) {

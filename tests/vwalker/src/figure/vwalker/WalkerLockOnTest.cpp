@@ -64,7 +64,7 @@ TEST_F(WalkerLockOnTest, LocksFollowThePauseNearestFirstUpToThirtyTwo) {
     EXPECT_EQ(ww_->lockedCount, 0);
     EXPECT_EQ(ww_->markerList, nullptr);
     for (const TestEnemy& e : enemies) EXPECT_EQ(e.enemy->holder, nullptr);
-    EXPECT_EQ(WalkerEffectStandInLog.launches, 0);
+    EXPECT_EQ(WalkerCalls.launches, 0);
     ActionHeld[0] = 0;
 }
 

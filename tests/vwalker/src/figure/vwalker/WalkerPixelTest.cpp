@@ -88,9 +88,9 @@ TEST_F(WalkerPixels, TheWalkerAndAMarkerOverItsTarget) {
     EXPECT_GT(Count(0, 30, 50, 46, IsRed), 20) << "the lock-on marker";
     EXPECT_EQ(Count(64, 0, 128, 96, IsRed), 0);
     // The gauge pass draws this slot's gauge while the HUD is on.
-    const int gauges = WalkerEffectStandInLog.gauges;
+    const int gauges = WalkerCalls.gauges;
     task_->displayTop(task_);
-    EXPECT_EQ(WalkerEffectStandInLog.gauges, gauges + 1);
+    EXPECT_EQ(WalkerCalls.gauges, gauges + 1);
     // During the other player's pose neither the walker nor its marker shows.
     PlayerVictoryPoseMask = 2;
     Draw(eye);
