@@ -318,4 +318,42 @@ TEST_F(GimmickLinkTest, LauncherWaitsForItsSwitch) {
     EXPECT_NEAR(rocket->work->position.y, 8.0f, 1e-3f) << "risen 8 above the launcher";
 }
 
+TEST_F(GimmickLinkTest, GrabbedRocketCarriesItsRiderToTheTarget) {
+    for (const bool clearMidway : {false, true}) {
+        ResetWorld();
+        CameraTaskWorkPtr = &camera_;
+        StageCleared = 0;
+        Task* launcher = Place(ObjectRocketLauncher, {0, 0, 0}, {300, 20, 0});
+        Task* player = Player(0, {0, 300, 0});
+        Frames(200);
+        Task* rocket = RocketLauncherRocket(launcher);
+        ASSERT_NE(rocket, nullptr);
+        player->work->position = rocket->work->position;
+        int frames = 0;
+        while (launcher->work->mode != 3 && frames < 20) {
+            Frame();
+            ++frames;
+        }
+        ASSERT_EQ(launcher->work->mode, 3) << "grabbed";
+        EXPECT_EQ(RocketLauncherRides(launcher), 1);
+        EXPECT_EQ(rocket->work->subMode, 0) << "player 0 rides";
+        TakeRequest(player);
+        while (rocket->work->mode != 2 && frames < 200) {
+            Frame();
+            ++frames;
+        }
+        ASSERT_EQ(rocket->work->mode, 2) << "aimed and launched";
+        EXPECT_EQ(RocketLauncherRocket(launcher), nullptr) << "the launcher lets it go";
+        Frames(3);
+        if (clearMidway) StageCleared = 1;
+        while (RocketLauncherRides(launcher) > 0 && frames < 400) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_EQ(RocketLauncherRides(launcher), 0) << "burst at the target";
+        EXPECT_EQ(player->work->subMode, 15) << "the rider is let go";
+        StageCleared = 0;
+    }
+}
+
 } // namespace
