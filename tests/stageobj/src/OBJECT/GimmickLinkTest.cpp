@@ -1,6 +1,6 @@
 // The linked gimmicks: the link table, the missile silo and the cages it
 // breaks, the pet containers and the garden key, skulls and the rocket launcher.
-#include "tests/stageobj/src/OBJECT/StageObjectTestSupport.h"
+#include "tests/stageobj/src/OBJECT/GimmickTestSupport.h"
 
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
@@ -17,6 +17,7 @@
 namespace {
 
 using namespace stageobjtest;
+using gimmicktest::LevelTasksNamed;
 
 class GimmickLinkTest : public ::testing::Test {
 protected:
@@ -48,17 +49,6 @@ protected:
     std::vector<std::unique_ptr<SetStatus>> statuses_;
 };
 
-int TasksNamed(int level, const char* name) {
-    int n = 0;
-    if (Task* head = TaskLevelHeads[level]) {
-        Task* t = head;
-        do {
-            if (t->name && std::string(t->name) == name && t->exec != TaskFree) ++n;
-            t = t->next;
-        } while (t && t != head);
-    }
-    return n;
-}
 
 // ---- Link table ----------------------------------------------------------------------------------
 
@@ -210,7 +200,7 @@ TEST_F(GimmickLinkTest, PetContainersGiveTheKeyThenAnimalsOnce) {
         box->work->timer = 0;
         Frames(6);
         EXPECT_EQ(StageOnceFlags & 0x300u, c.flagsAfter);
-        EXPECT_EQ(TasksNamed(2, "ObjectLumoKeyExec"), c.keys);
+        EXPECT_EQ(LevelTasksNamed(2, "ObjectLumoKeyExec"), c.keys);
         for (Task* head = TaskLevelHeads[2]; head; head = TaskLevelHeads[2]) TaskFree(head);
     }
 }

@@ -1,6 +1,6 @@
 // The stage gimmicks run as placement makes them: air bubbles, dynamite,
 // balloons, the crusher and the iron-ball spinner.
-#include "tests/stageobj/src/OBJECT/StageObjectTestSupport.h"
+#include "tests/stageobj/src/OBJECT/GimmickTestSupport.h"
 
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/StageGimmicks.h"
@@ -16,6 +16,7 @@
 namespace {
 
 using namespace stageobjtest;
+using gimmicktest::LevelTasksNamed;
 
 float GimWaterLevel = 50.0f;
 float GimWater(const KwVector*) { return GimWaterLevel; }
@@ -53,17 +54,6 @@ protected:
     std::vector<SetEntry> entries_;
 };
 
-int LevelTasksNamed(int level, const char* name) {
-    int n = 0;
-    if (Task* head = TaskLevelHeads[level]) {
-        Task* t = head;
-        do {
-            if (t->name && std::string(t->name) == name && t->exec != TaskFree) ++n;
-            t = t->next;
-        } while (t && t != head);
-    }
-    return n;
-}
 
 // ---- Air bubbles ---------------------------------------------------------------------------------
 
