@@ -5,6 +5,7 @@
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/WalkerEffects.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/pello/Pello.h"
@@ -26,6 +27,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     VorbexConnect,       // the villain on foot takes character id 3 from the bare player
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
     ObjectPhysicsConnect, // the small animals the stage starts load and the stage ends release
+    StageGimmicksConnect, // the link table every stage start empties
     VWalkerConnect,      // the walkers take character ids 6 and 7
     WalkerEffectsConnect, // the walkers' shots, sprites, gauge and specials
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)

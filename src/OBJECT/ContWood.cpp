@@ -110,13 +110,7 @@ void ContWoodExec(Task* task) {
         ++w->timer;
         StackBoxFindGround(task);
     } else if (w->subMode == ContWoodBreaking) {
-        const std::uint16_t before = w->timer;
-        if (before == 1) {
-            const KwVector at = {w->position.x, w->position.y, w->position.z};
-            ComObjStackLower(&at);
-        }
-        ++w->timer;
-        if (before > 2) {
+        if (StackBoxBreakingStep(task)) {
             ContWoodThrowPieces(task);
             w->subMode = ContWoodBroken;
         }

@@ -218,6 +218,9 @@ bool StackBoxStart(Task* task, TaskFunc exec, CollisionShape* shape);
 void StackBoxFallStep(Task* task, CollisionShape* shape);
 // Every 32nd frame until found: the ground below the box.
 void StackBoxFindGround(Task* task);
+// One frame of a breaking box: the boxes stacked on it drop on its second
+// frame; true from its fourth, when it bursts.
+bool StackBoxBreakingStep(Task* task);
 void SolidBoxInit(Task* task);
 void SolidBoxExec(Task* task);
 void SolidBoxDisplay(Task* task);

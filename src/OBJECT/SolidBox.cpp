@@ -56,6 +56,17 @@ void StackBoxFindGround(Task* task) {
         s->ground = LandGroundHeight(w->position.x, w->position.y + 5.0f, w->position.z, nullptr);
 }
 
+bool StackBoxBreakingStep(Task* task) {
+    TaskWork* w = task->work;
+    const std::uint16_t before = w->timer;
+    if (before == 1) {
+        const KwVector at = {w->position.x, w->position.y, w->position.z};
+        ComObjStackLower(&at);
+    }
+    ++w->timer;
+    return before > 2;
+}
+
 bool StackBoxStart(Task* task, TaskFunc exec, CollisionShape* shape) {
     TaskWork* w = task->work;
     if (!w || ObjectRangeCheckDefault(task)) return false;

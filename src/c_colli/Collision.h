@@ -229,6 +229,9 @@ extern std::int32_t CollisionUpAxis;
 inline constexpr int SwitchTableSize = 32;
 extern std::uint8_t SwitchTable[SwitchTableSize];
 extern std::uint32_t ObjectCommonWords[9];
+// Set once the first dynamite of a stage has cleared the dynamite table; the
+// reset below clears it so the next stage (or restart) starts a fresh table.
+extern std::uint8_t DynamiteTableReady;
 
 // Both records to (0, -1, 0) with angles 0; up axis +y.
 // The current gravity direction (a unit vector), as the land probe compares normals with it.
@@ -240,7 +243,7 @@ void GravitySetAngles(Angle a, Angle b);
 int ObjectSetHoldClass(TaskWork* work, int objectClass);
 // In place: Rz x Rx x Ry of the object's rotation.
 void ObjectRotateVector(const TaskWork* work, KwVector* vector);
-// The switch table, the common words above and the low byte of StageOnceFlags (GameGlobals.h; kept in
+// The switch table, the common words and the dynamite flag above, and the low byte of StageOnceFlags (GameGlobals.h; kept in
 // stages 34 to 38).
 void ObjectSharedStateReset();
 

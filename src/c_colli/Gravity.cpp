@@ -13,6 +13,7 @@ GravityRecord Gravity2{{0.0f, -1.0f, 0.0f}, 0, 0};
 std::int32_t CollisionUpAxis = 3;
 std::uint8_t SwitchTable[SwitchTableSize];
 std::uint32_t ObjectCommonWords[9];
+std::uint8_t DynamiteTableReady = 0;
 
 KwVector GravityDirection() { return Gravity.direction; }
 
@@ -63,6 +64,7 @@ void ObjectRotateVector(const TaskWork* work, KwVector* vector) {
 void ObjectSharedStateReset() {
     for (std::uint8_t& b : SwitchTable) b = 0;
     for (std::uint32_t& w : ObjectCommonWords) w = 0;
+    DynamiteTableReady = 0;
     // The sections of the final stage keep their once-per-visit marks over a restart.
     if (StageNumber < 34 || StageNumber > 38) StageOnceFlags &= ~0xFFu;
 }

@@ -31,6 +31,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 #include "tools/basicmodel/BasicModelBuild.h"
+#include "tests/support/GimmickStage.h"
 
 #include <cmath>
 #include <filesystem>
@@ -408,6 +409,8 @@ struct Stage {
     static inline bool effects = false;  // the shared effects' hook slots
     static inline bool course = false;  // the course with the common stage objects (not with `rings`)
     static inline bool courseStarted = false;
+    static inline bool gimmicks = false;  // the gimmicks' own set file (not with `course` or `rings`)
+    static inline bool gimmicksStarted = false;
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
     // Called last by the stage's start and first by its end (a test's stage data: hint files, hooks).
@@ -433,6 +436,7 @@ struct Stage {
         if (walkerTargets) WalkerTargets::Start();
         if (effects) EffectSlots::Start();
         if (course) courseStarted = CourseObjects::Start();
+        if (gimmicks) gimmicksStarted = GimmickObjects::Start();
         if (onStart) onStart();
     }
     static void End() {
@@ -443,6 +447,7 @@ struct Stage {
         if (walkerTargets) WalkerTargets::End();
         if (effects) EffectSlots::End();
         if (course) CourseObjects::End();
+        if (gimmicks) GimmickObjects::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -473,6 +478,8 @@ struct Stage {
         effects = false;
         course = false;
         courseStarted = false;
+        gimmicks = false;
+        gimmicksStarted = false;
         everyFrame = nullptr;
         onStart = onEnd = nullptr;
         MovingPlatform::task = nullptr;

@@ -36,6 +36,7 @@ bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
 bool BuildMinimalFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
+bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -78,6 +79,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildLightFogFiles(gd)) return false;
     if (!BuildEffectTextures(gd)) return false;
     if (!BuildMinimalFiles(gd)) return false;
+    if (!BuildGimmickSetFiles(gd)) return false;
     return true;
 }
 

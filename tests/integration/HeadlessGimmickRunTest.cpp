@@ -1,0 +1,136 @@
+// The real game, headless, on the sample stage with its gimmicks: the runner
+// stands on a silo's plate (the missile flies and breaks the linked cage),
+// walks into a balloon (ten rings) and waits in the pool over the air vent
+// (it breathes), while the stamping crusher cycles and the stage's dynamite
+// table counts its group.
+#include <gtest/gtest.h>
+
+#include "src/OBJECT/StageGimmicks.h"
+#include "src/OBJECT/StageObjects.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
+#include "src/set/SetObject.h"
+#include "tests/support/DemoStageRun.h"
+#include "tests/support/SampleStage.h"
+#include "tools/mksample/GimmickSetFiles.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace headlessgimmicks {
+
+using namespace mksample;
+
+constexpr int BalloonFrame = 520;
+constexpr int PoolFrame = 700;
+constexpr int LastFrame = 1000;
+
+// The live task of a placed row, or null.
+Task* Placed(int row) {
+    for (int i = 0; i < SetStatusCount; ++i) {
+        const SetStatus& s = SetStatusTable[i];
+        if (s.entry && (s.entry->id & 0x7FFF) == row && (s.flags & SetStatusAlive) && s.task && s.task->work)
+            return s.task;
+    }
+    return nullptr;
+}
+bool LevelHas(int level, const char* name) {
+    Task* head = TaskLevelHeads[level];
+    for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+        if (t->name && std::string(t->name) == name) return true;
+    return false;
+}
+bool Retired(int row) {
+    for (int i = 0; i < SetStatusCount; ++i) {
+        const SetStatus& s = SetStatusTable[i];
+        if (s.entry && (s.entry->id & 0x7FFF) == row) return !(s.flags & SetStatusActive);
+    }
+    return false;
+}
+
+struct GimmickRun {
+    static inline int frame = 0;
+    static inline bool siloFlew = false;
+    static inline bool cageBroken = false;
+    static inline std::set<int> crusherStates;
+    static inline int ringsAfterBalloon = 0;
+    static inline int dynamites = -1;
+    static inline bool breathed = false;
+    static inline bool done = false;
+
+    static void Put(const float* at, bool onGround) {
+        TaskWork* w = PlayerTaskWorks[0];
+        CharacterWork* cw = PlayerCharacterWorks[0];
+        PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
+        w->position = {at[0], at[1], at[2]};
+        w->flags = onGround ? PlayerStatusGround : 0;
+        cw->localVelocity = {0.0f, 0.0f, 0.0f};
+        v->velocity = {0.0f, 0.0f, 0.0f};
+    }
+    static void Frame() {
+        ++frame;
+        TaskWork* w = PlayerTaskWorks[0];
+        if (!w || !PlayerCharacterWorks[0]) return;
+        // On the silo's plate until the balloon's turn.
+        const float plate[3] = {GimmickSiloAt[0] - 15.1f, 0.0f, GimmickSiloAt[2]};
+        if (frame < BalloonFrame) Put(plate, true);
+        if (frame == BalloonFrame) {
+            const float at[3] = {GimmickBalloonAt[0], 0.0f, GimmickBalloonAt[2]};
+            Put(at, true);
+        }
+        // Both sticks count, also when out of range.
+        if (frame == PoolFrame + 10) dynamites = DynamiteGroupCount(GimmickDynamiteGroup);
+        if (frame >= PoolFrame && frame < PoolFrame + 5) {
+            const float pool[3] = {GimmickVentAt[0], GimmickVentAt[1] + 2.0f, GimmickVentAt[2]};
+            Put(pool, false);
+        }
+        // The bubble's touch asks for the breathe action (the glints show it burst on the runner).
+        if (frame >= PoolFrame && (w->subMode == 25 || w->mode == 53 || LevelHas(3, "bubble_crush_exec"))) breathed = true;
+        if (Task* silo = Placed(GimmickSilo); silo && silo->work->mode == SiloFlying) siloFlew = true;
+        cageBroken = cageBroken || Retired(GimmickCage);
+        if (Task* crusher = Placed(GimmickCrusher)) crusherStates.insert(crusher->work->subMode);
+        if (frame == PoolFrame - 1) ringsAfterBalloon = Rings[0];
+        if (frame >= LastFrame) done = true;
+    }
+};
+
+class HeadlessGimmickRun : public odytest::DemoStageRun {
+protected:
+    void SetUp() override {
+        DemoStageRun::SetUp();
+        GimmickRun::frame = 0;
+        GimmickRun::siloFlew = GimmickRun::cageBroken = GimmickRun::breathed = GimmickRun::done = false;
+        GimmickRun::crusherStates.clear();
+        GimmickRun::ringsAfterBalloon = 0;
+        GimmickRun::dynamites = -1;
+        samplestage::Stage::gimmicks = true;
+        samplestage::Stage::everyFrame = GimmickRun::Frame;
+    }
+    void TearDown() override {
+        DemoStageRun::TearDown();
+        StageHooks = {};
+    }
+};
+
+TEST_F(HeadlessGimmickRun, EveryGimmickWorksOnTheSampleLand) {
+    std::vector<DemoRecord> records(LastFrame + 300);
+    WriteDemo(records);
+    for (const char* suffix : {"_s.bin", "_u.bin"}) {
+        const std::string name = std::string("set0003_gim") + suffix;
+        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
+                                   dir.path() / "resource" / "gd_PC" / name);
+    }
+    ASSERT_TRUE(Play([] { return GimmickRun::done; }, LastFrame + 200));
+    EXPECT_TRUE(samplestage::Stage::gimmicksStarted) << "the stage placed its gimmicks";
+    EXPECT_TRUE(GimmickRun::siloFlew) << "the plate launched the missile";
+    EXPECT_TRUE(GimmickRun::cageBroken) << "its arrival broke the linked cage";
+    EXPECT_EQ(GimmickRun::crusherStates, (std::set<int>{CrusherTop, CrusherRising, CrusherFalling, CrusherDown}));
+    EXPECT_GE(GimmickRun::ringsAfterBalloon, 10) << "the balloon popped into ten rings";
+    EXPECT_EQ(GimmickRun::dynamites, 2) << "the stage counts its dynamite group";
+    EXPECT_TRUE(GimmickRun::breathed) << "the runner took air from the vent's bubble";
+}
+
+} // namespace headlessgimmicks

@@ -1,0 +1,44 @@
+#pragma once
+#include <filesystem>
+
+namespace mksample {
+
+// The sample stage's gimmicks, in a set file of their own ("set0003_gim"):
+// an air vent and a bubble field in the pool of the course, two dynamites of
+// group 9, a balloon of ten rings and a balloon generator, a stamping
+// crusher, an iron-ball spinner, a missile silo of link group 4 with a cage of
+// that group beside it, an iron and a pet container, a lying and a static
+// skull, and a rocket launcher.
+bool BuildGimmickSetFiles(const std::filesystem::path& gd);
+
+// The gimmicks' object-list rows, as the sample stage's gimmick list numbers them.
+enum GimmickRow : int {
+    GimmickVent = 0,
+    GimmickField = 1,
+    GimmickDynamite = 2,
+    GimmickBalloon = 3,
+    GimmickGenerator = 4,
+    GimmickCrusher = 5,
+    GimmickIronBall = 6,
+    GimmickCage = 7,
+    GimmickIronContainer = 8,
+    GimmickPetContainer = 9,
+    GimmickSkull = 10,
+    GimmickStaticSkull = 11,
+    GimmickSilo = 12,
+    GimmickLauncher = 13,
+    GimmickRowCount = 14,
+};
+
+// Where the sample places them (world units; the floor is at y 0).
+inline constexpr float GimmickVentAt[3] = {500.0f, -29.0f, 250.0f};
+inline constexpr float GimmickSiloAt[3] = {-100.0f, 0.0f, -150.0f};
+inline constexpr float GimmickSiloTarget[3] = {0.0f, 50.0f, -150.0f};
+inline constexpr float GimmickCageAt[3] = {0.0f, 0.0f, -175.0f};
+inline constexpr float GimmickBalloonAt[3] = {-150.0f, 12.0f, -20.0f};
+inline constexpr float GimmickDynamiteAt[2][3] = {{-120.0f, 0.0f, 100.0f}, {-95.0f, 0.0f, 100.0f}};
+inline constexpr float GimmickCrusherAt[3] = {150.0f, 0.0f, -150.0f};
+inline constexpr int GimmickDynamiteGroup = 9;
+inline constexpr int GimmickLinkGroup = 4;
+
+} // namespace mksample
