@@ -27,6 +27,7 @@ bool BuildPlayerEffectFiles(const std::filesystem::path& gd);
 bool BuildHunterFiles(const std::filesystem::path& gd);
 bool BuildHuntHintFiles(const std::filesystem::path& gd);
 bool BuildVillainFiles(const std::filesystem::path& gd);
+bool BuildPelloFiles(const std::filesystem::path& gd);
 bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
@@ -67,6 +68,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildHunterFiles(gd)) return false;
     if (!BuildHuntHintFiles(gd)) return false;
     if (!BuildVillainFiles(gd)) return false;
+    if (!BuildPelloFiles(gd)) return false;
     if (!BuildWalkerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
