@@ -1,0 +1,178 @@
+// The real game, headless, plays the sample stage as a demo whose records
+// script the first player's stick and jump button: the speed family's lead
+// (character 0 as the program starts) stands, runs up through its speed rows,
+// brakes, jumps short and held, lands, homes onto the stage's attacker and is thrown up by the course's spring. At
+// every update the test sets the player at the start of each leg, as a
+// restart would, and notes what it saw.
+#include <gtest/gtest.h>
+
+#include "src/figure/tavik/Tavik.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/PlayerCore.h"
+#include "src/task/Task.h"
+#include "tests/support/DemoStageRun.h"
+#include "tests/support/SampleStage.h"
+#include "tests/support/TestSupport.h"
+#include "tools/land/TestLandCourse.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace headlesslead {
+
+using namespace testland;
+using samplestage::PlayerProps;
+
+enum LegId { Stand, Run, Brake, TapJump, HeldJump, Homing, Spring, LegCount };
+
+struct Leg {
+    const char* what;
+    int frames;
+    bool place;       // set the player at `start` (else it goes on from the last leg)
+    KwVector start;
+    Angle heading;
+    Angle stick;
+    float strength;
+    int jumpAt;       // the leg's frame the jump button goes down (-1: never)
+    int jumpUntil;    // the last frame it is held
+    int jumpAgainAt;  // a second press in the air (-1: none)
+};
+
+constexpr float Lane(float z0, float z1) { return (z0 + z1) * 0.5f; }
+constexpr Angle TowardPlusZ = 0x4000;
+
+const Leg Legs[LegCount] = {
+    {"stand", 40, true, {-180, 0, -120}, 0, 0, 0.0f, -1, -1, -1},
+    {"run", 120, true, {-195, 0, -120}, 0, 0, 1.0f, -1, -1, -1},
+    {"brake", 60, false, {}, 0, 0x8000, 1.0f, -1, -1, -1},
+    {"tap jump", 90, true, {-150, 0, -100}, 0, 0, 0.0f, 5, 5, -1},
+    {"held jump", 140, true, {-150, 0, -100}, 0, 0, 0.0f, 5, 60, -1},
+    {"homing", 90, true, {-150, 0, -100}, 0, 0, 0.0f, 3, 3, 14},
+    {"spring", 120, true, {40, 0, -20}, TowardPlusZ, TowardPlusZ, 1.0f, -1, -1, -1},
+};
+
+// What each leg saw.
+struct Seen {
+    std::set<int> actions;
+    std::set<int> runRows;  // the rows played while running
+    float highest = -1e9f;
+    float startY = 0.0f;
+    bool landed = false;    // on the ground again after having left it
+    bool airborne = false;
+    float closest = 1e9f;   // to the attacker
+};
+
+struct LeadRun {
+    static inline Seen seen[LegCount];
+    static inline int leg = -1;
+    static inline int legFrame = 0;
+    static inline int characterId = -1;
+
+    static void Place(const Leg& l) {
+        TaskWork* w = PlayerTaskWorks[0];
+        CharacterWork* cw = PlayerCharacterWorks[0];
+        PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
+        const KwVector away = {0, -5000, 0};
+        PlayerProps::attacker->work->position = {away.x, away.y, away.z};
+        if (!l.place) return;
+        w->position = {l.start.x, l.start.y, l.start.z};
+        w->rotation[0] = w->rotation[2] = 0;
+        w->rotation[1] = l.heading;
+        v->angles[1] = l.heading;
+        v->velocity = {0, 0, 0};
+        w->mode = 0;
+        w->timer = 0;
+        w->flags = (l.start.y > 0.5f ? 0 : PlayerStatusGround) | (w->flags & PlayerStatusForced);
+        cw->localVelocity = {0, 0, 0};
+        cw->groundNormal = {0, 1, 0};
+        if (leg == Homing)
+            PlayerProps::attacker->work->position = {l.start.x + 30.0f, l.start.y + 8.0f, l.start.z};
+    }
+    static void Frame() {
+        TaskWork* w = PlayerTaskWorks[0];
+        CharacterWork* cw = PlayerCharacterWorks[0];
+        if (!w || !cw) return;
+        characterId = cw->characterId;
+        if (leg >= 0 && leg < LegCount) {
+            Seen& s = seen[leg];
+            s.actions.insert(w->mode);
+            if (w->mode == 1) s.runRows.insert(cw->motion.requestedRow);
+            s.highest = std::max(s.highest, w->position.y);
+            const bool ground = (w->flags & PlayerStatusGround) != 0;
+            s.airborne = s.airborne || !ground;
+            s.landed = s.landed || (s.airborne && ground);
+            const TaskWork* a = PlayerProps::attacker->work;
+            if (leg == Homing && a->position.y > -1000.0f) {
+                const float dx = a->position.x - w->position.x, dy = a->position.y + 2.0f - w->position.y,
+                            dz = a->position.z - w->position.z;
+                s.closest = std::min(s.closest, dx * dx + dy * dy + dz * dz);
+            }
+        }
+        if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) {
+            Place(Legs[leg]);
+            seen[leg].startY = w->position.y;
+        }
+    }
+};
+
+std::vector<DemoRecord> DemoScript() {
+    return odytest::DemoLegScript(Legs, LegCount, [](const Leg& l, int i) {
+        DemoRecord r = {};
+        r.angle1 = static_cast<std::uint32_t>(l.stick);
+        r.strength1 = l.strength;
+        if (l.jumpAt >= 0 && i >= l.jumpAt && i <= l.jumpUntil) r.held[0] |= PadA;
+        if (i == l.jumpAt || i == l.jumpAgainAt) r.held[0] |= PadA, r.pressed[0] |= PadA;
+        return r;
+    });
+}
+
+class HeadlessLeadRun : public odytest::DemoStageRun {
+protected:
+    void SetUp() override {
+        DemoStageRun::SetUp();
+        for (Seen& s : LeadRun::seen) s = {};
+        LeadRun::leg = -1;
+        LeadRun::legFrame = 0;
+        LeadRun::characterId = -1;
+        samplestage::Stage::props = true;
+        samplestage::Stage::course = true;
+        samplestage::Stage::everyFrame = LeadRun::Frame;
+    }
+    void TearDown() override {
+        DemoStageRun::TearDown();
+        StageHooks = {};
+    }
+};
+
+TEST_F(HeadlessLeadRun, StandsRunsBrakesJumpsHomesAndIsSprung) {
+    WriteDemo(DemoScript());
+    for (const char* suffix : {"_s.bin", "_u.bin"}) {
+        const std::string name = std::string("set0003") + suffix;
+        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
+                                   dir.path() / "resource" / "gd_PC" / name);
+    }
+    ASSERT_TRUE(Play([] { return LeadRun::leg >= LegCount; }, 1600));
+    ASSERT_EQ(LeadRun::leg, LegCount) << "every leg was played";
+    EXPECT_EQ(LeadRun::characterId, 0);
+    const Seen* s = LeadRun::seen;
+    EXPECT_EQ(s[Stand].actions, std::set<int>{0}) << "standing still it stays standing";
+    EXPECT_TRUE(s[headlesslead::Run].actions.count(1));
+    EXPECT_GE(s[headlesslead::Run].runRows.size(), 3u) << "it runs up through its speed rows";
+    EXPECT_TRUE(s[Brake].actions.count(12)) << "the stick turned back brakes it";
+    for (const LegId l : {TapJump, HeldJump}) {
+        EXPECT_TRUE(s[l].actions.count(6)) << Legs[l].what;
+        EXPECT_TRUE(s[l].landed) << Legs[l].what << " lands again";
+    }
+    EXPECT_GT(s[TapJump].highest, 2.0f);
+    EXPECT_GT(s[HeldJump].highest, s[TapJump].highest + 5.0f) << "a held jump goes higher";
+    EXPECT_TRUE(s[Homing].actions.count(13)) << "the press in the air homes";
+    EXPECT_LT(s[Homing].closest, 5.0f * 5.0f) << "onto the attacker";
+    EXPECT_TRUE(s[Spring].actions.count(7)) << "the spring throws it";
+    EXPECT_GE(s[Spring].highest, 20.0f);
+}
+
+} // namespace headlesslead
