@@ -31,6 +31,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 #include "tools/basicmodel/BasicModelBuild.h"
+#include "tests/support/GemStage.h"
 
 #include <cmath>
 #include <filesystem>
@@ -417,6 +418,8 @@ struct Stage {
     static inline bool effects = false;  // the shared effects' hook slots
     static inline bool course = false;  // the course with the common stage objects (not with `rings`)
     static inline bool courseStarted = false;
+    static inline bool gems = false;  // the hunt's gem pieces (not with `rings` or `course`)
+    static inline bool gemsStarted = false;
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
     // Called last by the stage's start and first by its end (a test's stage data: hint files, hooks).
@@ -442,6 +445,7 @@ struct Stage {
         if (walkerTargets) WalkerTargets::Start();
         if (effects) EffectSlots::Start();
         if (course) courseStarted = CourseObjects::Start();
+        if (gems) gemsStarted = GemObjects::Start();
         if (onStart) onStart();
     }
     static void End() {
@@ -452,6 +456,7 @@ struct Stage {
         if (walkerTargets) WalkerTargets::End();
         if (effects) EffectSlots::End();
         if (course) CourseObjects::End();
+        if (gems) GemObjects::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -482,6 +487,8 @@ struct Stage {
         effects = false;
         course = false;
         courseStarted = false;
+        gems = false;
+        gemsStarted = false;
         WalkerTargets::unlink = nullptr;
         everyFrame = nullptr;
         onStart = onEnd = nullptr;

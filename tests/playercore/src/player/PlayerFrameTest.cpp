@@ -49,7 +49,7 @@ TEST_F(PlayerFrameTest, TheResetClearsThisUpdatesFlagsAndAccumulatorsAndCountsTi
     EXPECT_EQ(cw_->turnTarget, nullptr);
     EXPECT_FLOAT_EQ(cw_->addedSpeed, 0.0f);
     EXPECT_EQ(PlayerHoldAligned, 0u);
-    EXPECT_EQ(w_->collision->shapes[0].flags, 0x0Fu);
+    EXPECT_EQ(w_->collision->shapes[0].flags, 0x2Fu) << "the body's centre stays a world point";
     // The history entry written now is read back as n = 0 in the next update.
     KwVector p;
     ASSERT_EQ(PlayerGetHistory(1, 0, &p, nullptr), 1);
