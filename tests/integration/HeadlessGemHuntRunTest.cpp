@@ -1,11 +1,13 @@
 // The real game, headless, plays the sample stage's treasure hunt with the
-// hunter: the stage places its three gem pieces from its own set file, the
-// hunt gathers them as candidates and chooses all three, and the hunter runs
-// down the lane through them. Each piece taken raises the gem-found sign over
+// hunter: the stage places its three gem pieces and a search box from its own
+// set file, the hunt gathers the pieces as candidates and chooses all three;
+// the hunter reads the search box with the action button, then runs down the
+// lane through the pieces. Each piece taken raises the gem-found sign over
 // the hunter; the third find ends the hunt, which clears the stage.
 #include <gtest/gtest.h>
 
 #include "src/OBJECT/StageHuntObjects.h"
+#include "src/Text/MsgWindow.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -21,14 +23,15 @@
 
 namespace headlessgemhunt {
 
-enum LegId { RunLeg, LegCount };
+enum LegId { ReadLeg, RunLeg, LegCount };
 
 struct Leg {
     const char* what;
     int frames;
     float strength;  // the stick toward +x
+    int actionAt;    // frame of the leg the action button is pressed on (-1: never)
 };
-const Leg Legs[LegCount] = {{"run down the lane", 400, 1.0f}};
+const Leg Legs[LegCount] = {{"read the search box", 240, 0.0f, 20}, {"run down the lane", 400, 1.0f, -1}};
 
 struct HuntRun {
     static inline int leg = -1;
@@ -39,6 +42,8 @@ struct HuntRun {
     static inline std::vector<float> takenAt;  // the hunter's x at each find
     static inline int clearedAt = -1;
     static inline int frame = 0;
+    static inline bool boxRead = false;  // a hint (or the box's own text) went to the pause slots
+    static inline bool windowShown = false;
 
     static void Place() {
         TaskWork* w = PlayerTaskWorks[0];
@@ -65,6 +70,8 @@ struct HuntRun {
         for (Task* t = TaskLevelHeads[3]; t; t = t->next == TaskLevelHeads[3] ? nullptr : t->next)
             if (t->exec == GemGetSign) signs.insert(t);
         if (StageCleared && clearedAt < 0) clearedAt = frame;
+        if (PauseHintTexts[0]) boxRead = true;
+        if (EfMsgWndCurrent) windowShown = true;
         if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) Place();
     }
 };
@@ -82,15 +89,17 @@ protected:
         HuntRun::takenAt.clear();
         HuntRun::clearedAt = -1;
         HuntRun::frame = 0;
+        HuntRun::boxRead = HuntRun::windowShown = false;
         samplestage::Stage::gems = true;
         samplestage::Stage::everyFrame = HuntRun::Frame;
     }
 };
 
 TEST_F(HeadlessGemHuntRun, TheHunterTakesTheThreePiecesAndTheHuntClearsTheStage) {
-    WriteDemo(odytest::DemoLegScript(Legs, LegCount, [](const Leg& l, int) {
+    WriteDemo(odytest::DemoLegScript(Legs, LegCount, [](const Leg& l, int i) {
         DemoRecord r = {};
         r.strength1 = l.strength;
+        if (i == l.actionAt) r.held[0] = r.pressed[0] = PadB;
         return r;
     }));
     // The hunter's files and the hunt's own (set file, sparkle and gem textures).
@@ -102,6 +111,8 @@ TEST_F(HeadlessGemHuntRun, TheHunterTakesTheThreePiecesAndTheHuntClearsTheStage)
     ASSERT_TRUE(Play([] { return HuntRun::clearedAt >= 0; }, 1500, {}, 4));
     EXPECT_TRUE(samplestage::Stage::gemsStarted) << "the stage placed its pieces";
     EXPECT_EQ(HuntRun::chosen, 3) << "the hunt chose a target from each list";
+    EXPECT_TRUE(HuntRun::boxRead) << "the hunter read the search box";
+    EXPECT_TRUE(HuntRun::windowShown) << "its text came up in the message window";
     ASSERT_EQ(HuntRun::takenAt.size(), 3u) << "the hunter took the three pieces";
     // In the order the lane passes them, each on reaching it.
     for (int i = 0; i < 3; ++i) {

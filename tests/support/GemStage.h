@@ -1,6 +1,6 @@
 #pragma once
 // The sample stage's treasure hunt: its own set file ("set0003_gem", see
-// tools/mksample/GemSetFiles.h) with the gem pieces, placed through the
+// tools/mksample/GemSetFiles.h) with the gem pieces and a search box, placed through the
 // stage's hunt object list, the stage's closed paths for travelling pieces
 // (one square), and slots 3 and 4 of the stage hook table (run-time pieces
 // and the gem-found sign), filled at the stage's start and cleared at its end.
@@ -16,6 +16,7 @@ struct GemObjects {
         {TaskWithWork, 2, ObjectClipGemPiece | ObjectClipFirstPass, 0.0f, ObjectGem, "GEM"},
         {TaskWithWork, 2, ObjectClipGemPiece | ObjectClipFirstPass | ObjectClipOwnDistance, 16000000.0f, ObjectGem,
          "GEM_F"},
+        {TaskWithWork, 2, 0, 0.0f, SearchBoxInit, "SCHBOX"},
     };
     static constexpr ObjectList list = {mksample::GemRowCount, rows};
     // A square of side 80 round its centre, travelled by path pieces.

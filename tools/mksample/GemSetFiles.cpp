@@ -42,6 +42,10 @@ bool BuildGemSetFiles(const std::filesystem::path& gd) {
         r.param[1] = 2.0f;  // radius 3
         rows.push_back(r);
     }
+    setfile::Row box;
+    box.id = GemRowSearchBox;
+    box.pos[0] = GemSampleSearchBox[0], box.pos[1] = GemSampleSearchBox[1], box.pos[2] = GemSampleSearchBox[2];
+    rows.push_back(box);
     if (!setfile::WritePair(gd, "set0003_gem", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's hunt\n");
         return false;
