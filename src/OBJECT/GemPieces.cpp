@@ -44,6 +44,24 @@ void GemEnd(Task* task) {
         TaskMarkFree(task);
 }
 
+// Offers the piece where it stands; a placed piece out of range ends, any
+// other gets its collision of the kind.
+void GemSetUpHere(Task* task, int collisionKind) {
+    TaskWork* w = task->work;
+    const float at[3] = {w->position.x, w->position.y, w->position.z};
+    HuntCandidateRegister(GemKindOf(w), GemIdOf(w), at);
+    if (w->mode == GemPlaced && ObjectRangeCheckDefault(task)) return;
+    GemCollisionMake(task, collisionKind, w->scale.y + 1.0f);
+}
+
+// A target that shows: touchable this pass and spinning.
+void GemTargetStep(Task* task) {
+    const TaskWork* w = task->work;
+    if (w->subMode != GemTarget || w->mode == GemInactive) return;
+    ColliRegister(task);
+    GemSpinStep(task);
+}
+
 void GemLookDraw(Task* task, int look) {
     const TaskWork* w = task->work;
     if (w->subMode != GemTarget || w->mode == GemInactive) return;
@@ -90,6 +108,21 @@ bool GemPieceTake(Task* task, int kind, std::uint8_t id, const KwVector& at, boo
     GemEnd(task);
     return true;
 }
+
+namespace {
+
+// What every common exec does first; false when the piece left or ended.
+bool GemExecStart(Task* task, bool touchTest) {
+    TaskWork* w = task->work;
+    if (!w) return false;
+    if (w->mode == GemPlaced && ObjectRangeCheckDefault(task)) return false;
+    const int kind = GemKindOf(w);
+    const std::uint8_t id = GemIdOf(w);
+    GemPieceAwaitChoice(task, kind, id);
+    return !GemPieceTake(task, kind, id, GemAt(w), touchTest);
+}
+
+} // namespace
 
 const GemKindRow GemKinds[GemKindCount] = {
     {0, "B NORMAL", GemCommonInit, GemCommonExec, GemCommonPass, ObjWorkSlotsClear, 0},
@@ -161,30 +194,16 @@ Task* HuntPieceCreateChild(Task* carrier, const KwVector* position, std::uint8_t
     return child;
 }
 
-void GemCommonInit(Task* task) {
-    TaskWork* w = task->work;
-    const float at[3] = {w->position.x, w->position.y, w->position.z};
-    HuntCandidateRegister(GemKindOf(w), GemIdOf(w), at);
-    if (w->mode == GemPlaced && ObjectRangeCheckDefault(task)) return;
-    GemCollisionMake(task, 6, w->scale.y + 1.0f);
-}
+void GemCommonInit(Task* task) { GemSetUpHere(task, 6); }
 
 void GemCommonExec(Task* task) {
+    if (!GemExecStart(task, true)) return;
     TaskWork* w = task->work;
-    if (!w) return;
-    if (w->mode == GemPlaced && ObjectRangeCheckDefault(task)) return;
-    const int kind = GemKindOf(w);
-    const std::uint8_t id = GemIdOf(w);
-    GemPieceAwaitChoice(task, kind, id);
-    if (GemPieceTake(task, kind, id, GemAt(w), true)) return;
     if ((w->mode == GemCarried || w->mode == GemInactive) && w->subMode >= GemTarget) {
         float at[3] = {w->position.x, w->position.y, w->position.z};
-        HuntTargetFind(kind, id, at);
+        HuntTargetFind(GemKindOf(w), GemIdOf(w), at);
     }
-    if (w->subMode == GemTarget && w->mode != GemInactive) {
-        ColliRegister(task);
-        GemSpinStep(task);
-    }
+    GemTargetStep(task);
 }
 
 void GemQueuedDraw(Task* task) {
@@ -254,24 +273,11 @@ void Gem2PInit(Task* task) {
     if (status) status->state = v;
     const KwVector at = GemRandomPlace(w, v);
     w->position = {at.x, at.y, at.z};
-    const float where[3] = {at.x, at.y, at.z};
-    HuntCandidateRegister(GemKindOf(w), GemIdOf(w), where);
-    if (w->mode == GemPlaced && ObjectRangeCheckDefault(task)) return;
-    GemCollisionMake(task, 4, w->scale.y + 1.0f);
+    GemSetUpHere(task, 4);
 }
 
 void Gem2PExec(Task* task) {
-    TaskWork* w = task->work;
-    if (!w) return;
-    if (w->mode == GemPlaced && ObjectRangeCheckDefault(task)) return;
-    const int kind = GemKindOf(w);
-    const std::uint8_t id = GemIdOf(w);
-    GemPieceAwaitChoice(task, kind, id);
-    if (GemPieceTake(task, kind, id, GemAt(w), false)) return;
-    if (w->subMode == GemTarget && w->mode != GemInactive) {
-        ColliRegister(task);
-        GemSpinStep(task);
-    }
+    if (GemExecStart(task, false)) GemTargetStep(task);
 }
 
 void Gem2PPass(Task* task) {
