@@ -67,8 +67,8 @@ void PlayerBeginFrame(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
     cw->addedSpeed = 0.0f;
     if (cw->actionIcon == 50) cw->actionIcon = 0;
 
-    // The body's absolute-centre bit stays: every family places its body's
-    // centre as a world point each update.
     CollisionRecord* rec = work->collision;
-    if (rec && rec->shapeCount > 0 && rec->shapes) rec->shapes[0].flags &= ~(0x70u & ~ColliShapeAbsolute);
+    // The ignored-pusher bits of the body's flags byte last one update; the flag
+    // word stays (the families that place their body in world space keep 0x20).
+    if (rec && rec->shapeCount > 0 && rec->shapes) rec->shapes[0].solidMask &= static_cast<std::uint8_t>(~0x70u);
 }
