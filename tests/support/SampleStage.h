@@ -32,6 +32,7 @@
 #include "src/task/Task.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 #include "tests/support/GimmickStage.h"
+#include "tests/support/GemStage.h"
 
 #include <cmath>
 #include <filesystem>
@@ -411,6 +412,8 @@ struct Stage {
     static inline bool courseStarted = false;
     static inline bool gimmicks = false;  // the gimmicks' own set file (not with `course` or `rings`)
     static inline bool gimmicksStarted = false;
+    static inline bool gems = false;  // the hunt's gem pieces (not with `rings` or `course`)
+    static inline bool gemsStarted = false;
     // Called at every update of play, after the stage's own work (tests script the stage with it).
     static inline void (*everyFrame)() = nullptr;
     // Called last by the stage's start and first by its end (a test's stage data: hint files, hooks).
@@ -437,6 +440,7 @@ struct Stage {
         if (effects) EffectSlots::Start();
         if (course) courseStarted = CourseObjects::Start();
         if (gimmicks) gimmicksStarted = GimmickObjects::Start();
+        if (gems) gemsStarted = GemObjects::Start();
         if (onStart) onStart();
     }
     static void End() {
@@ -448,6 +452,7 @@ struct Stage {
         if (effects) EffectSlots::End();
         if (course) CourseObjects::End();
         if (gimmicks) GimmickObjects::End();
+        if (gems) GemObjects::End();
         if (showArm) ArmObject::Free();
     }
     static std::int32_t Exec() {
@@ -480,6 +485,8 @@ struct Stage {
         courseStarted = false;
         gimmicks = false;
         gimmicksStarted = false;
+        gems = false;
+        gemsStarted = false;
         everyFrame = nullptr;
         onStart = onEnd = nullptr;
         MovingPlatform::task = nullptr;

@@ -7,6 +7,7 @@
 #include "tools/mksample/SetFiles.h"
 #include "tools/mksample/RingSetFiles.h"
 #include "tools/mksample/CourseSetFiles.h"
+#include "tools/mksample/GemSetFiles.h"
 
 #include <cstdio>
 #include <system_error>
@@ -54,6 +55,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSetFiles(gd)) return false;
     if (!BuildRingSetFiles(gd)) return false;
     if (!BuildCourseFiles(gd)) return false;
+    if (!BuildGemSetFiles(gd)) return false;
     if (!BuildEnemySetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;

@@ -18,7 +18,6 @@
 #include <cmath>
 
 Task* PowerFlashOwner[2] = {nullptr, nullptr};
-std::uint8_t SunglassesMask = 0;
 
 namespace {
 

@@ -211,8 +211,7 @@ int HuntFoundVoice(int modelKind, int mine, int others);
 
 // The running power flash each player (0, 1) started, or null: one at a time.
 extern Task* PowerFlashOwner[2];
-// Bit p set while player p wears the sunglasses (hidden objects show to it).
-extern std::uint8_t SunglassesMask;
+// SunglassesMask (Hunt.h): bit p set while player p wears the sunglasses.
 // Offers the highest special earned (85, 84, 83) in actions 0 and 1: 1 when it
 // offered one or found the power flash still running, else 0.
 int GrumbolOfferSpecials(TaskWork* work, CharacterWork* cw);

@@ -3,6 +3,7 @@
 
 HuntManagerWork* CurrentHunt = nullptr;
 HuntHookTable HuntHooks = {};
+std::uint8_t SunglassesMask = 0;
 
 int HuntFoundBy(int player) {
     if (!CurrentHunt) return 0;
@@ -33,3 +34,5 @@ int HuntTargetFind(int kind, std::uint8_t id, float position[3]) {
 void HuntTargetFound(int kind, const float position[3], std::uint8_t id, int player) {
     if (CurrentHunt && HuntHooks.targetFound) HuntHooks.targetFound(kind, position, id, player);
 }
+
+const char* HuntHintNext() { return CurrentHunt && HuntHooks.hintNext ? HuntHooks.hintNext() : nullptr; }

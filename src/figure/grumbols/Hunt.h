@@ -39,6 +39,10 @@ struct HuntManagerWork {
 
 extern HuntManagerWork* CurrentHunt;
 
+// Bit p set while player p wears the treasure hunter's sunglasses: the
+// objects hidden from everyone else show to that player and let it touch them.
+extern std::uint8_t SunglassesMask;
+
 // The target slots found by `player` (0 when no hunt runs).
 int HuntFoundBy(int player);
 
@@ -62,8 +66,13 @@ int HuntTargetFind(int kind, std::uint8_t id, float position[3]);
 // the slot's own position when null).
 void HuntTargetFound(int kind, const float position[3], std::uint8_t id, int player);
 
+// The next hint about the current target (first, second, then always the
+// third; each reading raises the hunt's hint level), or null.
+const char* HuntHintNext();
+
 struct HuntHookTable {
     void (*candidateRegister)(int kind, std::uint8_t id, const float position[3]);
     void (*targetFound)(int kind, const float position[3], std::uint8_t id, int player);
+    const char* (*hintNext)();
 };
 extern HuntHookTable HuntHooks;

@@ -171,4 +171,5 @@ int HuntFoundVoice(int modelKind, int mine, int others) {
 void HuntInterfaceConnect() {
     HuntHooks.candidateRegister = HuntRegister;
     HuntHooks.targetFound = HuntFound;
+    HuntHooks.hintNext = HintTextNext;
 }

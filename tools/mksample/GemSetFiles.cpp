@@ -1,0 +1,66 @@
+#include "tools/mksample/GemSetFiles.h"
+
+#include "tools/common/ToolFiles.h"
+#include "tools/setfile/SetFileBuild.h"
+#include "tools/texture/TexBuild.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+// A small round blob of the colour, bright in the middle: a sparkle frame or
+// the gem's face.
+bool GemTextureWrite(const std::filesystem::path& gd, const char* name, std::uint32_t index, std::uint32_t argb) {
+    std::vector<std::uint16_t> texels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15;
+            texels[y * 16 + x] = texbuild::Rgb5a3FromArgb(dx * dx + dy * dy < 200 ? argb : 0x00000000u);
+        }
+    const std::string chunk = texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+    const std::string bytes = texbuild::TextureImage(index, chunk);
+    std::string error;
+    if (toolfiles::WriteWhole(gd / (std::string(name) + ".GVR"), bytes.data(), bytes.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+} // namespace
+
+bool BuildGemSetFiles(const std::filesystem::path& gd) {
+    std::vector<setfile::Row> rows;
+    for (const GemSamplePiece& p : GemSamplePieces) {
+        setfile::Row r;
+        r.id = GemRowPiece;
+        r.rotX = static_cast<std::int16_t>((p.kind << 8) | p.id);
+        r.pos[0] = p.x, r.pos[1] = p.y, r.pos[2] = p.z;
+        r.param[1] = 2.0f;  // radius 3
+        rows.push_back(r);
+    }
+    setfile::Row box;
+    box.id = GemRowSearchBox;
+    box.pos[0] = GemSampleSearchBox[0], box.pos[1] = GemSampleSearchBox[1], box.pos[2] = GemSampleSearchBox[2];
+    rows.push_back(box);
+    if (!setfile::WritePair(gd, "set0003_gem", "", rows, {})) {
+        std::fprintf(stderr, "mksample: cannot write the sample stage's hunt\n");
+        return false;
+    }
+    const struct {
+        const char* name;
+        std::uint32_t argb;
+    } textures[] = {
+        {"kiran01", 0xFFFFFFFFu}, {"kiran02", 0xFFFFF0C0u}, {"kiran03", 0xFFC0F0FFu}, {"kiran04", 0x80FFFFFFu},
+        {"sikake_09_32", 0xFF40D0FFu},
+    };
+    std::uint32_t index = 0x6E40;
+    for (const auto& t : textures)
+        if (!GemTextureWrite(gd, t.name, index++, t.argb)) return false;
+    return true;
+}
+
+} // namespace mksample
