@@ -34,6 +34,7 @@ bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
 bool BuildMinimalFiles(const std::filesystem::path& gd);
+bool BuildZoneSetFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -74,6 +75,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildLightFogFiles(gd)) return false;
     if (!BuildEffectTextures(gd)) return false;
     if (!BuildMinimalFiles(gd)) return false;
+    if (!BuildZoneSetFiles(gd)) return false;
     return true;
 }
 
