@@ -182,6 +182,14 @@ KwVector EffectEmitterVelocity(const TaskWork* work, float r1, float r2, float r
 // own service; null when the particle core has none to give).
 Particle* SparklePtclCreate(const KwVector* position, const KwVector* velocity, float size);
 
+// ---- Picture block ---------------------------------------------------------------------------------
+// "PIC": a carriable block on the loose-object physics (hold class 10, carry
+// word 0x300, ground bounce 0.3) that presses switches; scale x picks one of
+// three pictures (its integer part as unsigned, modulo 3).
+void PicInit(Task* task);
+void PicDisplay(Task* task);
+int PicPictureIndex(float scaleX);
+
 // ---- Gravity switch, fence ------------------------------------------------------------------------------
 // "GRAV_SW": a force-field source that bends gravity: kind 0 toward its
 // centre, 1 toward its axis segment, 2 straight down.

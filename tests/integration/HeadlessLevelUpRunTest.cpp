@@ -4,6 +4,7 @@
 // pedestal of the lead's flame ring. The ceremony takes the controls, puts
 // the runner on the pedestal, plays the jingle and opens the window; the
 // player's button closes it, and the upgrade stays obtained and saved.
+// Behind the start, a picture block dropped onto a switch presses it.
 #include <gtest/gtest.h>
 
 #include "src/Camera/Camera.h"
@@ -17,6 +18,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
+#include "src/c_colli/Collision.h"
 #include "tests/support/DemoStageRun.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/ZoneStage.h"
@@ -48,6 +50,7 @@ struct LevelUpRun {
     static inline int cameraLevelsInCeremony = 0;
     static inline int cameraLevelsAfter = 0;
     static inline bool done = false;
+    static inline bool switchOn = false;
 
     static Task* Pedestal() {
         for (int i = 0; i < SetStatusCount; ++i) {
@@ -70,6 +73,7 @@ struct LevelUpRun {
         if (!w) return;
         if (frame == 1) Place();
         if (frame == 2) lightBefore = LightPlayer[0];
+        switchOn = switchOn || (SwitchTable[mksample::ZoneSwitchId] & 1);
         if (w->position.z > -125.0f && w->position.z < -115.0f && LightPlayer[0] == mksample::ZoneLight) litInZone = true;
         if (w->position.z > -95.0f && lightAfterZone < 0 && ceremonyFrames == 0) lightAfterZone = LightPlayer[0];
         Task* pedestal = Pedestal();
@@ -105,7 +109,7 @@ protected:
         LevelUpRun::ceremonyEndedAt = LevelUpRun::lightAfterZone = LevelUpRun::lightBefore = -1;
         LevelUpRun::litInZone = LevelUpRun::controlsTaken = LevelUpRun::pauseLocked = false;
         LevelUpRun::clockStopped = LevelUpRun::windowSeen = false;
-        LevelUpRun::onPedestal = LevelUpRun::done = false;
+        LevelUpRun::onPedestal = LevelUpRun::done = LevelUpRun::switchOn = false;
         LevelUpRun::cameraDistance = 0.0f;
         LevelUpRun::cameraLevelsInCeremony = LevelUpRun::cameraLevelsAfter = 0;
         samplestage::Stage::everyFrame = LevelUpRun::Frame;
@@ -155,6 +159,7 @@ TEST_F(HeadlessLevelUpRun, TheRunnerTakesAnUpgradeThroughTheCeremonyAndTheSaveKe
         },
         2500, [] { TextLanguage = 1; }));  // the sample's stage texts are the English ones
     EXPECT_TRUE(samplestage::ZoneObjects::started) << "the stage placed its zone objects";
+    EXPECT_TRUE(LevelUpRun::switchOn) << "the picture block pressed the switch";
     EXPECT_NE(LevelUpRun::lightBefore, mksample::ZoneLight);
     EXPECT_TRUE(LevelUpRun::litInZone) << "the light switch zone lit the runner with its light";
     EXPECT_EQ(LevelUpRun::lightAfterZone, LevelUpRun::lightBefore) << "and gave back the runner's own light on leaving";

@@ -45,6 +45,17 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 3; ++i) light.pos[i] = ZoneLightAt[i];
     light.param[0] = light.param[1] = light.param[2] = 10.0f;
     rows.push_back(light);
+    setfile::Row button;
+    button.id = ZoneSwitch;
+    for (int i = 0; i < 3; ++i) button.pos[i] = ZoneSwitchAt[i];
+    button.param[1] = ZoneSwitchId;  // kind 0: a toggle
+    rows.push_back(button);
+    setfile::Row picture = button;
+    picture.id = ZonePicture;
+    picture.pos[1] += 12.0f;
+    picture.param[0] = 4.0f;  // the second picture
+    picture.param[1] = 0.0f;
+    rows.push_back(picture);
     if (!setfile::WritePair(gd, "set0003_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");
         return false;
