@@ -1,11 +1,15 @@
-// The gravity switch and the fence of the picture stages. The switch is an
-// invisible force-field source that bends gravity near it (toward a centre, an
-// axis segment, or straight down) and hums while the first player stands in a
-// cylinder one; the fence is a solid box whose band scrolls along.
+// The gravity switch, the fence and the light line of the picture stages. The
+// switch is an invisible force-field source that bends gravity near it (toward
+// a centre, an axis segment, or straight down) and hums while the first player
+// stands in a cylinder one; the fence is a solid box whose band scrolls along;
+// the light line rises and fades, again and again.
 #include "src/OBJECT/StageZones.h"
 
+#include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
+#include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/player/Player.h"
 #include "src/set/SetObject.h"
@@ -75,6 +79,20 @@ void GravSwRun(Task* task) {
 
 void GravSwDestruct(Task* task) { ForceFieldRemove(task); }
 
+// Stand-in looks: the fence's frame, its band, and the light line.
+enum { FenceFrame, FenceBand, LightLineBar, PictureStageModelCount };
+GcColourModel PictureStageModels[PictureStageModelCount];
+bool PictureStageModelsBuilt = false;
+KwGcModel* PictureStageModel(int which) {
+    if (!PictureStageModelsBuilt) {
+        PictureStageModelsBuilt = true;
+        PictureStageModels[FenceFrame].Box(-2, 0, -65, 2, 18, 65, 0x707070FFu);
+        PictureStageModels[FenceBand].Box(-2.2f, 6, -64, 2.2f, 12, 64, 0xE0E040FFu);
+        PictureStageModels[LightLineBar].Box(-0.5f, 0, -0.5f, 0.5f, 40, 0.5f, 0xFFFFFFFFu);
+    }
+    return &PictureStageModels[which].model;
+}
+
 const CollisionShape FenceShape = {0, ColliFormBox, 0x77, 0, 0, {0, 9, 0}, 2, 5, 65, 0, 0, 0, 0};
 
 } // namespace
@@ -134,10 +152,41 @@ int FenceBandShift(float speed, std::uint32_t frame) {
     return static_cast<std::uint16_t>(step * frame) & 0x1FF;
 }
 
+void FenceDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixY(m, w->rotation[1]);
+    EpDrawModel(PictureStageModel(FenceFrame));
+    EpDrawModelUV(PictureStageModel(FenceBand), static_cast<std::int16_t>(FenceBandShift(w->scale.x, GameFrameCount)), 0);
+    kwPopMatrixStack();
+}
+
+void LineDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixZ(m, w->rotation[2]);
+    kwRotateMatrixY(m, w->rotation[1]);
+    kwRotateMatrixX(m, w->rotation[0]);
+    kwTranslateMatrix(m, 0.0f, 150.0f * w->scale.z, 0.0f);
+    EpDrawModelColor(PictureStageModel(LightLineBar), ColorLerp(0xFFFFFFFFu, 0x00FFFFFFu, w->scale.z));
+    kwPopMatrixStack();
+}
+
+void LineExec(Task* task) {
+    TaskWork* w = task->work;
+    w->scale.z += w->scale.x * 0.01f;
+    if (w->scale.z > 1.0f) w->scale.z = 0.0f;
+}
+
 void FenceExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     if (!task->work->collision && !ColliInit(task, &FenceShape, 1, 4)) return;
     task->work->mode = 0;
+    task->display = FenceDisplay;
     task->destructor = EmptyFunc;
     task->exec = ObjectRangeColliExec;
 }

@@ -198,8 +198,14 @@ void GravSwField(Task* source, const KwVector* point, ForceFieldResult* result);
 int GravSwKind(std::int32_t rotationX);
 // "FENCE": a solid box with a scrolling band.
 void FenceExec(Task* task);
+void FenceDisplay(Task* task);
 // The band's texture shift at a frame: (trunc(speed) x frame) & 0x1FF.
 int FenceBandShift(float speed, std::uint32_t frame);
+// "LINE": the light line's display (its phase in scale z, rising 150 and
+// fading out as the phase goes from 0 to 1), and the stage's exec of it that
+// moves the phase on by scale x / 100 a frame and starts again past 1.
+void LineDisplay(Task* task);
+void LineExec(Task* task);
 
 // ---- Shared static exec of the stage modules ------------------------------------------------------
 // The range check with the placement's range, then the collision registration

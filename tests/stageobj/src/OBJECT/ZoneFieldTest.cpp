@@ -319,4 +319,23 @@ TEST_F(ZoneFieldTest, FenceIsASolidBoxWithAScrollingBand) {
     }
 }
 
+TEST_F(ZoneFieldTest, ALightLineRisesAndStartsAgain) {
+    struct Case {
+        float speed;
+        int frames;
+    };
+    for (const Case k : {Case{2, 51}, Case{1, 101}, Case{100, 2}}) {
+        TaskWork w{};
+        w.scale.x = k.speed;
+        Task line{};
+        line.work = &w;
+        int frames = 0;
+        do {
+            LineExec(&line);
+            ++frames;
+        } while (w.scale.z != 0.0f && frames < 1000);
+        EXPECT_EQ(frames, k.frames) << k.speed;
+    }
+}
+
 } // namespace
