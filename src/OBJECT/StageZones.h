@@ -1,8 +1,11 @@
 #pragma once
-// Invisible stage objects and small helpers that stages place from their set
-// files: collision-only blockers, trigger zones the characters react to, timed
-// link chains, hidden animal spots, the light switch zone, the particle
-// emitter, and the gravity switch and fence of the picture stages.
+// Stage objects that stages place from their set files to give other systems
+// something to act on: the level-up pedestal with its ceremony, the rope reel,
+// holdable weights, the lock-on target and the pet pipe, collision-only
+// blockers, trigger zones the characters react to, timed link chains, hidden
+// animal spots, the light switch zone, the lens flare, the particle emitter,
+// and the picture block, gravity switch, fence and light line of the picture
+// stages.
 //
 // Each placed object's exec is also its placement init (mode 0 or the first
 // run builds it). Main thread only.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,6 +171,31 @@ TEST_F(EmitterTest, ChanceByteAndKind) {
         Frames(100);
         EXPECT_GE(ParticleLiveCount(), k.low) << k.what;
         EXPECT_LE(ParticleLiveCount(), k.high) << k.what;
+    }
+}
+
+TEST_F(EmitterTest, EveryKindGivesOffSomething) {
+    // A particle, a spark of the spark rings, or the flash's task.
+    const auto live = [] {
+        int tasks = 0;
+        for (Task* t = TaskLevelHeads[3]; t; t = t->next == TaskLevelHeads[3] ? nullptr : t->next) ++tasks;
+        return ParticleLiveCount() + LnSparkState().live + SpSparkState().live + tasks;
+    };
+    for (int kind = 0; kind < EffectEmitterKinds; ++kind) {
+        ParticleCoreDelete();
+        ResetWorld();
+        ParticleCoreCreate();
+        TaskRunLevel(1);
+        Place(EffectEmitterExec, {0, 0, 0}, {1, 0.5f, 1}, 0xFF00 | kind);
+        Player(0, {0, 0, 0});
+        Frame();
+        const int before = live();
+        int most = before;
+        for (int i = 0; i < 3; ++i) {
+            Frame();
+            most = std::max(most, live());
+        }
+        EXPECT_GT(most, before) << "kind " << kind;
     }
 }
 
