@@ -20,6 +20,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     ExtraPagesRegister,  // the PC pages the front end and the pause menu run
     EnemyRegister,       // the enemy table the stage starts and restarts clear
     PlayerConnect,       // the character loaders and what the layers below ask of the players
+    TavikConnect,        // the speed family takes character ids 0 and 1 from the bare player
     VorbexConnect,       // the villain on foot takes character id 3 from the bare player
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
     ObjectPhysicsConnect, // the small animals the stage starts load and the stage ends release

@@ -73,7 +73,7 @@ struct BarePlayerWork : CharacterWork {
 
 // One body shape, centred a unit above the feet.
 // Enemies' attacks hurt it.
-const CollisionShape BarePlayerShape = {0, ColliFormBody, 0x77, 0, ColliShapeDamageable, {0.0f, 1.0f, 0.0f},
+const CollisionShape BarePlayerShape = {0, ColliFormBody, 0x07, 0, ColliShapeDamageable, {0.0f, 1.0f, 0.0f},
                                         4.0f, 4.0f, 0.65f, 0, 0, 0, 0};
 
 // Actions of the bare player, numbered as the families number the shared ones.

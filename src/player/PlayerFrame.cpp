@@ -68,5 +68,7 @@ void PlayerBeginFrame(TaskWork* work, VelocityWork* velocity, CharacterWork* cw)
     if (cw->actionIcon == 50) cw->actionIcon = 0;
 
     CollisionRecord* rec = work->collision;
-    if (rec && rec->shapeCount > 0 && rec->shapes) rec->shapes[0].flags &= ~0x70u;
+    // The ignored-pusher bits of the body's flags byte last one update; the flag
+    // word stays (the families that place their body in world space keep 0x20).
+    if (rec && rec->shapeCount > 0 && rec->shapes) rec->shapes[0].solidMask &= static_cast<std::uint8_t>(~0x70u);
 }

@@ -143,6 +143,7 @@ class HeadlessCourseRun : public odytest::DemoStageRun {
 protected:
     void SetUp() override {
         DemoStageRun::SetUp();
+        LeadIsBarePlayer();
         for (Seen& s : CourseRun::seen) s = {};
         CourseRun::leg = -1;
         CourseRun::legFrame = 0;

@@ -153,6 +153,7 @@ class HeadlessMissRun : public odytest::DemoStageRun {
 protected:
     void SetUp() override {
         DemoStageRun::SetUp();
+        LeadIsBarePlayer();
         MissRun::phase = Pit;
         MissRun::phaseFrame = 0;
         MissRun::restartsAtPhase = RestartCount;

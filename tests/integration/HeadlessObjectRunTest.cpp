@@ -1,8 +1,9 @@
 // The real game, headless, plays the sample stage with its placed loose
-// objects (beside the ring lane): the runner attacks the bottom crate of three,
-// the two crates and the solid box above it drop 20 each, the crate frees an
-// animal, the runner runs on over the latch switch and then goes back to the
-// animal, which it catches (the animal counter shows 1).
+// objects (beside the ring lane): the runner (the speed family's lead) breaks
+// the bottom crate of three with his ground combo, the two crates and the
+// solid box above it drop 20 each, the crate frees an animal, the runner runs
+// on from beyond the stack over the latch switch and catches the animal, at
+// once or when he goes back to it (the animal counter shows 1).
 #include <gtest/gtest.h>
 
 #include "src/OBJECT/ObjectPhysics.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace headlessobjects {
+
+// The demo record at which the lead's action button goes down for a short
+// press: let go, it starts the combo dash that breaks the bottom crate.
+constexpr int ComboAt = 42;
 
 struct ObjectRun {
     static inline int frame = 0;
@@ -60,6 +65,12 @@ struct ObjectRun {
         }
         startY[3] = box->work->position.y;
     }
+    // Whether the task still runs on its level (a broken crate's task ends).
+    static bool Live(const Task* task, int level = 2) {
+        for (Task* t = TaskLevelHeads[level]; t; t = t->next == TaskLevelHeads[level] ? nullptr : t->next)
+            if (t == task) return true;
+        return false;
+    }
     static void Frame() {
         ++frame;
         TaskWork* w = PlayerTaskWorks[0];
@@ -72,34 +83,39 @@ struct ObjectRun {
         FindStack();
         if (!crates[0]) return;
         if (!broken) {
-            // The bare player has no attack of its own: at the crate it strikes as the lead does.
-            if (std::fabs(w->position.x - crates[0]->work->position.x) < 25.0f) w->mode = 69;
             if (crates[0]->work->subMode != 0) {
                 broken = true;
                 brokenAt = frame;
             }
             return;
         }
+        // The crates above must come down whole (a broken one's task is gone).
+        if (!Live(crates[1]) || !Live(crates[2]) || !Live(box)) return;
         if (frame == brokenAt + 120) {
             for (int i = 1; i < 3; ++i) endY[i] = crates[i]->work->position.y;
             endY[3] = box->work->position.y;
+            // The settled stack blocks the lane: the runner goes on from beyond it.
+            const float beyond[3] = {-105.0f, 0.0f, -60.0f};
+            PlayerPlace(0, beyond, 0);
         }
         if (!animal) {
             for (Task* t = TaskLevelHeads[3]; t; t = t->next == TaskLevelHeads[3] ? nullptr : t->next)
                 if (t->exec == Minimal_Exec) animal = t;
         }
         if (pressedAt < 0 && (SwitchTable[5] & SwitchOn)) pressedAt = frame;
-        // Over the switch and once the animal can be caught, the runner goes back to it.
-        if (animal && caughtAt < 0 && pressedAt >= 0 && frame > brokenAt + 120) {
-            if (animal->work->mode == 2) {
-                caughtAt = frame;
-            } else {
-                w->position = {animal->work->position.x + 3.0f, animal->work->position.y, animal->work->position.z};
-            }
+        // The lead may catch the animal as it jumps out beside him, or later when he goes back to it.
+        if (animal && caughtAt < 0 && animal->work->mode == 2) caughtAt = frame;
+        if (animal && caughtAt < 0 && !Live(animal, 3)) {
+            ADD_FAILURE() << "the animal went away uncaught at frame " << frame;
+            animal = nullptr;
+            done = true;
         }
+        // Over the switch and once the animal can be caught, the runner goes back to it.
+        if (animal && caughtAt < 0 && pressedAt >= 0 && frame > brokenAt + 120)
+            w->position = {animal->work->position.x + 3.0f, animal->work->position.y, animal->work->position.z};
         if (caughtAt >= 0) {
             if (const MinimalCounter* c = MinimalCounterOf(MinimalCounterTasks[0])) counted = c->count;
-            if (frame > caughtAt + 5) done = true;
+            if (frame > caughtAt + 5 && pressedAt >= 0) done = true;
         }
     }
 };
@@ -124,12 +140,14 @@ protected:
 TEST_F(HeadlessObjectRun, CrateBrokenStackDroppedAnimalCaughtSwitchPressed) {
     // The stick toward +x for the run along the lane, then let go.
     std::vector<DemoRecord> records(2);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 400; ++i) {
         DemoRecord r = {};
         r.strength1 = 1.0f;
+        if (i >= ComboAt && i < ComboAt + 6) r.held[0] = PadB;
+        if (i == ComboAt) r.pressed[0] = PadB;
         records.push_back(r);
     }
-    records.resize(records.size() + 600);
+    records.resize(records.size() + 400);
     WriteDemo(records);
     for (const char* name : {"set0003_s.bin", "set0003_u.bin", "MINIMAL_USA.PRS", "MINIMAL_CHIT.PRS"}) {
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,

@@ -159,6 +159,7 @@ class HeadlessPlayerActionRun : public odytest::DemoStageRun {
 protected:
     void SetUp() override {
         DemoStageRun::SetUp();
+        LeadIsBarePlayer();
         for (Seen& s : ActionRun::seen) s = {};
         ActionRun::leg = -1;
         ActionRun::legFrame = 0;

@@ -1,10 +1,12 @@
 // The real start-up enters the sample stage with the lead as the first
-// player: the stage's character load makes the bare player on the sample
-// lead's files, the stage puts it on the sample land, and a virtual game
-// controller, read through the game's own pad reading, scripts its stick. It
-// stands, runs to the right through its blended running rows, brakes and stops,
-// its position history written every update and the camera following it.
+// player: the stage's character load makes the speed family's lead on the
+// sample lead's files, the stage puts him on the sample land, and a virtual game
+// controller, read through the game's own pad reading, scripts his stick. The
+// player core's own run plays the bare player in his place: it stands, runs to
+// the right through its blended running rows, brakes and stops, its position
+// history written every update and the camera following it.
 #include "src/Camera/Camera.h"
+#include "src/figure/tavik/Tavik.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Misc.h"
 #include "src/misc/GameGlobals.h"
@@ -39,14 +41,47 @@ protected:
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
 
-TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndStopsUnderTheScriptedPad) {
+TEST_F(HeadlessPlayerRun, TheStartUpMakesTheSpeedFamilysLeadWhoRunsRightAndStopsUnderTheScriptedPad) {
     HeadlessControls controls;
     controls.stage = samplestage::kSampleStageNumber;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
+
+    Task* task = PlayerTasks[0];
+    ASSERT_NE(task, nullptr);
+    CharacterWork* cw = CharacterWorkOf(task);
+    ASSERT_NE(cw, nullptr);
+    EXPECT_EQ(cw->characterId, 0);
+    EXPECT_EQ(cw->modelKind, TavikKindLead);
+    EXPECT_EQ(cw->motion.linkTable, TavikLeadLinks.data());
+    TaskWork* work = task->work;
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(work->flags & PlayerStatusGround);
+    const float startX = work->position.x;
+
+    StickRight(1.0f);
+    for (int i = 0; i < 150; ++i) Frame();
+    EXPECT_EQ(work->rotation[1] & 0xFFFF, 0) << "faces right";
+    EXPECT_GT(work->position.x - startX, 100.0f);
+    EXPECT_NEAR(work->position.y, 0.0f, 1e-3f);
+
+    StickRight(0.0f);
+    for (int i = 0; i < 240; ++i) Frame();
+    EXPECT_FLOAT_EQ(cw->localVelocity.x, 0.0f) << "stopped";
+    EXPECT_TRUE(work->flags & PlayerStatusGround);
+}
+
+TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndStopsUnderTheScriptedPad) {
+    HeadlessControls controls;
+    controls.stage = samplestage::kSampleStageNumber;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    // The stage loads its characters a few frames after the start: the lead's
+    // slot of the loader table plays the bare player by then.
+    PlayerHooks.loaders[0] = [](int slot) { BarePlayerLoad(0, slot); };
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
     ASSERT_TRUE(RunStage::landStarted);
 
-    // The stage's character load made the lead as a bare player, on the lead's files.
+    // The stage's character load made the bare player, on the lead's files.
     Task* task = PlayerTasks[0];
     ASSERT_NE(task, nullptr);
     CharacterWork* cw = CharacterWorkOf(task);
@@ -67,6 +102,11 @@ TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndSt
     EXPECT_NEAR(work->position.y, 0.0f, 1e-3f);
     EXPECT_TRUE(work->flags & PlayerStatusGround);
     const KwVector targetAtRest = view->target;
+    // The player was still falling from its first place when the stage put it
+    // on the land: the landing may nudge it sideways a little; the run keeps
+    // the line it settled on.
+    const float settledZ = work->position.z;
+    EXPECT_NEAR(settledZ, RunStage::playerStart[2], 0.5f);
 
     // The stick right: the pad reading turns it into the first player's stick.
     StickRight(1.0f);
@@ -93,7 +133,7 @@ TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndSt
     EXPECT_TRUE(blendedBetweenCycles);
     EXPECT_GT(cw->localVelocity.x, cw->physics.runSpeed);
     EXPECT_GT(work->position.x - RunStage::playerStart[0], 100.0f);
-    EXPECT_NEAR(work->position.z, RunStage::playerStart[2], 1e-3f);
+    EXPECT_NEAR(work->position.z, settledZ, 1e-3f);
     EXPECT_NEAR(work->position.y, 0.0f, 1e-3f);
     // The display placed the body points on the drawn body.
     EXPECT_NEAR(cw->bodyPoints[0].x, work->position.x, 20.0f);

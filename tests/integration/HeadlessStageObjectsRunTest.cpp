@@ -1,5 +1,5 @@
 // The real game, headless, plays the sample stage's short course with the
-// common stage objects: the runner (the bare player) runs up the lane x = 40
+// common stage objects: the runner (the speed family's lead) runs up the lane x = 40
 // through a ring line, onto a spring that throws it up onto the ledge, through
 // the item box there (ten rings and a panel entry), over the dash panel and
 // through the save point to the goal ring, which clears the stage.

@@ -9,6 +9,7 @@
 #include "src/FrontEndInternal.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
+#include "src/figure/tavik/Tavik.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
@@ -63,7 +64,8 @@ protected:
         samplestage::Stage::playerOnLand = true;
         samplestage::Register();
         FrontEndRegister();
-        PlayerConnect();  // as the program's start: the stage's character loads make players
+        PlayerConnect();  // as the program's start: the stage's character loads make players,
+        TavikConnect();   // the speed family's lead and rival as ids 0 and 1
         GameMode = 0;
         GameEndLatch = 0;
         DemoMode = 0;
@@ -74,6 +76,11 @@ protected:
     void TearDown() override {
         samplestage::Stage::Reset();
         samplestage::Unregister();
+    }
+    // Runs that exercise the player core's own moves play the bare player as
+    // the lead, whose steps and rows they know, instead of the speed family.
+    static void LeadIsBarePlayer() {
+        PlayerHooks.loaders[0] = [](int slot) { BarePlayerLoad(0, slot); };
     }
 
     // The stage's demo file (demo03.bin) of these records.

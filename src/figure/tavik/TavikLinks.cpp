@@ -30,6 +30,10 @@ constexpr TavikRowPlay TavikPlayOf(int row) {
         return {4, 0, 0.5f};
     case 65: case 66:
         return {4, 67, 0.5f};                                       // jump, then the fall pose
+    case 91: case 92: case 96: case 97: case 98:
+        return {4, static_cast<std::uint8_t>(row + 1), 0.5f};       // the ground combo's steps chain
+    case 93: case 99:
+        return {4, 16, 0.5f};                                       // and end in the landing
     case 101: case 102: case 103:
         return {4, 15, 0.5f};                                       // rebounds end falling
     case 21: case 22: case 40: case 117:

@@ -69,7 +69,9 @@ void TavikLoadMember(const TavikMember& m, int slot, bool variant) {
     auto* tw = static_cast<TavikWork*>(MemCalloc(1, sizeof(TavikWork), TavikSourceFile, 210));
     if (!tw) return TavikLoadFail(task, "no family record");
     // Once the player records exist, the destructor releases what the load made.
-    const PlayerFamilyLoad load{slot, m.characterId, m.modelKind, TavikDestruct, m.links, m.linkCount, TavikShapes, 2, 2};
+    // The record goes into the players' collision list (kind 0) as every family's does: in the
+    // enemies' list (2) the lead would take no rings, no springs and no enemy hits as a player.
+    const PlayerFamilyLoad load{slot, m.characterId, m.modelKind, TavikDestruct, m.links, m.linkCount, TavikShapes, 2, 0};
     if (const char* missing = PlayerLoadFamilyRecord(task, tw, load)) return TavikLoadFail(task, missing);
     TaskWork* work = task->work;
 

@@ -13,7 +13,7 @@ protected:
     PlayerFrameTest() { slot_ = 1; }
     void SetUp() override {
         OnePlayerTest::SetUp();
-        const CollisionShape body = {0, ColliFormBody, 0, 0, 0x7Fu, {0, 1, 0}, 4, 4, 0.65f, 0, 0, 0, 0};
+        const CollisionShape body = {0, ColliFormBody, 0x7F, 0, 0x7Fu, {0, 1, 0}, 4, 4, 0.65f, 0, 0, 0, 0};
         ColliInit(task_, &body, 1, 0);
     }
     void End() { PlayerBeginFrame(w_, task_->velocityWork, cw_); }
@@ -49,7 +49,10 @@ TEST_F(PlayerFrameTest, TheResetClearsThisUpdatesFlagsAndAccumulatorsAndCountsTi
     EXPECT_EQ(cw_->turnTarget, nullptr);
     EXPECT_FLOAT_EQ(cw_->addedSpeed, 0.0f);
     EXPECT_EQ(PlayerHoldAligned, 0u);
-    EXPECT_EQ(w_->collision->shapes[0].flags, 0x0Fu);
+    // The body's flags byte loses its ignored-pusher bits 0x70; its flag word
+    // (world-placed bodies keep 0x20 there) stays.
+    EXPECT_EQ(w_->collision->shapes[0].solidMask, 0x0F);
+    EXPECT_EQ(w_->collision->shapes[0].flags, 0x7Fu);
     // The history entry written now is read back as n = 0 in the next update.
     KwVector p;
     ASSERT_EQ(PlayerGetHistory(1, 0, &p, nullptr), 1);
