@@ -75,7 +75,6 @@ struct LevelUpRun {
         if (frame == 2) lightBefore = LightPlayer[0];
         switchOn = switchOn || (SwitchTable[mksample::ZoneSwitchId] & 1);
         if (w->position.z > -125.0f && w->position.z < -115.0f && LightPlayer[0] == mksample::ZoneLight) litInZone = true;
-        if (w->position.z > -95.0f && lightAfterZone < 0 && ceremonyFrames == 0) lightAfterZone = LightPlayer[0];
         Task* pedestal = Pedestal();
         if (!pedestal) return;
         if (pedestal->work->mode == 1) {
@@ -97,7 +96,10 @@ struct LevelUpRun {
             PadStates[0].pressed = 0;
             cameraLevelsAfter = CameraTopLevel(0);
         }
-        if (ceremonyEndedAt >= 0 && frame > ceremonyEndedAt + 30) done = true;
+        if (ceremonyEndedAt >= 0 && frame > ceremonyEndedAt + 30) {
+            done = true;
+            lightAfterZone = LightPlayer[0];  // on the pedestal, well past the zone
+        }
     }
 };
 
