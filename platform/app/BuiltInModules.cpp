@@ -6,6 +6,7 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/pello/Pello.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
@@ -27,6 +28,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     VWalkerConnect,      // the walkers take character ids 6 and 7
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
+    PelloConnect,        // the flying sidekick takes character id 2
 };
 
 } // namespace

@@ -347,14 +347,9 @@ void ComObjPlaySe(int kind, const float* position) {
         return;
     }
     if (kind == 5) {
-        Task* t = TaskCreateWithWork(3, "ComObjDmySe", dmyEnemy, TaskWithWork);
-        if (!t) return;
-        if (!t->work) {
-            TaskFree(t);
-            return;
-        }
-        t->work->timer = static_cast<std::uint16_t>(8.0f * (GameRand() / 32768.0f) + 4.0f);
-        t->work->subMode = static_cast<std::uint8_t>(2.0f * (GameRand() / 32768.0f) + 1.0f);
+        // The enemies' blast sound, with the task that lives on after it.
+        EnemyBlastSound(position, "ComObjDmySe");
+        return;
     }
     SeRequestAt(sounds[kind], position, nullptr, 0, 127);
 }

@@ -1,6 +1,7 @@
 // What the stage flow asks of the loose objects, given at program start.
 #include "src/OBJECT/ObjectPhysics.h"
 
+#include "src/Enemy/Enemy.h"
 #include "src/main_gc/Game.h"
 
 namespace {
@@ -13,4 +14,5 @@ void ObjPhysStageEnd() {
 void ObjectPhysicsConnect() {
     StageSubsystems.objectsStageStart = MinimalLoad;
     StageSubsystems.objectsStageEnd = ObjPhysStageEnd;
+    EnemyHooks.freeAnimal = MinimalRelease;
 }

@@ -212,6 +212,3 @@ void StageObjectModelsBuild();
 // ---- Services of other subsystems these objects call -----------------------------------------------
 // The guide messenger's talk requests, MsgerEvent (1 spring, 2 goal, 3 save
 // point), are in src/Text/MsgerText.h.
-// STAND-IN (StageObjectsStandIn.cpp) until the enemies' issue: an airborne
-// bouncing character is thrown back up.
-void EnemyBouncePlayer(int player);

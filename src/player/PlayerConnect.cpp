@@ -114,7 +114,6 @@ bool (*PlayerWalkerLockOnHook)(const CharacterWork* cw) = nullptr;
 void PlayerConnect() {
     PlayerHooks.loaders[0] = PlayerBareLoader<0>;
     PlayerHooks.loaders[1] = PlayerBareLoader<1>;
-    PlayerHooks.loaders[2] = PlayerBareLoader<2>;
     PlayerHooks.loaders[3] = PlayerBareLoader<3>;
     PlayerHooks.loaders[4] = PlayerBareLoader<4>;
     PlayerHooks.loaders[5] = PlayerBareLoader<5>;

@@ -246,6 +246,8 @@ int PlayerAttackHit(Task* object, Task* touching) {
     const int action = r.work->mode;
     if (PlayerSpeedAttack(character, action, 61) && !flagged) return 1;
     if (character == 0 && action == 69) return 1;
+    // The sidekick's tail attack: his tails strike what they touch.
+    if (character == 2 && action == 60) return 1;
     if (character == 4 || character == 5) {
         if ((held && first == touching) || r.cw->groundObject == object) {
             const PlayerMotionState& m = r.cw->motion;

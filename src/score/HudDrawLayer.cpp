@@ -244,7 +244,7 @@ KwTexList* HudConsoleTexList() { return ModePlayTexList(0); }
 
 // The walkers' and the treasure hunters' loaders load their kinds' icons themselves.
 bool HudLifeIconLoadedByLoader(int kind) {
-    return kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 13 || kind == 14 || kind == 15 || kind == 16;
+    return kind == 2 || kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 13 || kind == 14 || kind == 15 || kind == 16;
 }
 
 KwTexList* HudLifeIconList(int kind) {

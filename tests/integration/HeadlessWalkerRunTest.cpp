@@ -147,7 +147,6 @@ protected:
         WalkerRun::markers.clear();
         WalkerEffectStandInLog = {};
         samplestage::Stage::walkerTargets = true;
-        WalkerTargets::unlink = EnemyHolderUnlink;
         samplestage::Stage::everyFrame = WalkerRun::Frame;
     }
 };

@@ -340,20 +340,11 @@ struct WalkerTargets {
     static inline CollisionShape boxShape = {0, ColliFormSphere, 0x70, 0x00, 0x400, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0, 0};
     static inline Task* enemies[count] = {};
     static inline Task* box = nullptr;
-    // The walkers' unlink of a removed enemy (the test sets it; the support links no family).
-    static inline void (*unlink)(EnemyWork* enemy) = nullptr;
 
     static Task* Make(const char* name, CollisionShape* shape, int list, std::uint8_t objectClass) {
         Task* task = TaskCreateWithWork(2, name, Exec, TaskWithWork);
         if (!task) return nullptr;
-        auto* record = static_cast<EnemyWork*>(MemCalloc(1, sizeof(EnemyWork), "sample", 1));
-        if (record) record->attackerPlayer = -1;
-        task->velocityWork = reinterpret_cast<VelocityWork*>(record);
-        task->destructor = [](Task* self) {
-            if (unlink) unlink(EnemyWorkOf(self));
-            if (self->velocityWork) MemFree(self->velocityWork, "sample", 2);
-            self->velocityWork = nullptr;
-        };
+        if (EnemyWorkInit(task)) task->destructor = EnemyDestructor;
         task->work->objectClass = objectClass;
         task->work->position = {0.0f, -5000.0f, 0.0f};
         ColliInit(task, shape, 1, list);
@@ -370,7 +361,7 @@ struct WalkerTargets {
     }
     static void Exec(Task* self) {
         TaskWork* w = self->work;
-        if (EnemyWork* e = EnemyWorkOf(self); e && (w->flags & 0x4)) e->flags |= EnemyFlagDestroyed;
+        if (EnemyWork* e = EnemyWorkOf(self); e && (w->flags & 0x4)) e->flags |= EW_KIND_FLAG;
         ColliRegister(self);
     }
 };
@@ -482,7 +473,6 @@ struct Stage {
         effects = false;
         course = false;
         courseStarted = false;
-        WalkerTargets::unlink = nullptr;
         everyFrame = nullptr;
         onStart = onEnd = nullptr;
         MovingPlatform::task = nullptr;

@@ -27,6 +27,7 @@ bool BuildPlayerEffectFiles(const std::filesystem::path& gd);
 bool BuildHunterFiles(const std::filesystem::path& gd);
 bool BuildHuntHintFiles(const std::filesystem::path& gd);
 bool BuildVillainFiles(const std::filesystem::path& gd);
+bool BuildPelloFiles(const std::filesystem::path& gd);
 bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
@@ -35,6 +36,7 @@ bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
 bool BuildMinimalFiles(const std::filesystem::path& gd);
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
+bool BuildEnemySetFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -52,6 +54,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSetFiles(gd)) return false;
     if (!BuildRingSetFiles(gd)) return false;
     if (!BuildCourseFiles(gd)) return false;
+    if (!BuildEnemySetFiles(gd)) return false;
     if (!BuildChunkModels(gd)) return false;
     if (!BuildSampleCueBanks(gd)) return false;
     if (!BuildLandBlockMap(gd)) return false;
@@ -68,6 +71,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildHunterFiles(gd)) return false;
     if (!BuildHuntHintFiles(gd)) return false;
     if (!BuildVillainFiles(gd)) return false;
+    if (!BuildPelloFiles(gd)) return false;
     if (!BuildWalkerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;

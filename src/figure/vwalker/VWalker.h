@@ -9,7 +9,8 @@
 //
 // The game reaches the loaders through the player face's loader table
 // (VWalkerConnect fills character ids 6 and 7); enemies reach the lock-on
-// through EnemyHolderUnlink and WalkerBlastKillCount.
+// through the enemies' hooks (EnemyHooks), which VWalkerConnect fills with
+// WalkerHolderRelease and WalkerBlastKillCount.
 #include "src/player/PlayerCore.h"
 
 #include <array>
@@ -172,9 +173,10 @@ int WalkerBonusClimb(int score);
 bool WalkerSegmentBoxTest(const KwVector& a, const KwVector& b, float radius, const KwVector& centre,
                           const KwVector& half);
 
-// The enemies' calls: an enemy removed while locked cuts its link; a hit by a
-// walker blast counts a kill for the blast's marker.
-void EnemyHolderUnlink(EnemyWork* enemy);
+// The enemies' calls: an enemy removed while locked cuts its link (the
+// marker forgets its target); a hit by a walker blast counts a kill for the
+// blast's marker.
+void WalkerHolderRelease(Task* marker);
 void WalkerBlastKillCount(TaskWork* enemy);
 
 // ---- Display ---------------------------------------------------------------------------------

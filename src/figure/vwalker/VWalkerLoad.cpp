@@ -4,6 +4,7 @@
 #include "src/figure/vwalker/VWalkerInternal.h"
 
 #include "src/a_window/ActionWindow.h"
+#include "src/Enemy/Enemy.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
@@ -144,4 +145,6 @@ void VWalkerConnect() {
     PlayerHooks.loaders[7] = vwalker::VorbexWalkerLoad;
     PlayerWalkerRefillHook = WalkerRefillAfterMiss;
     PlayerWalkerLockOnHook = WalkerLockingOn;
+    EnemyHooks.holderRelease = WalkerHolderRelease;
+    EnemyHooks.creditShot = WalkerBlastKillCount;
 }

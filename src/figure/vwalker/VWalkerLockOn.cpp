@@ -147,7 +147,7 @@ Task* WalkerListWinner(const WalkerAim& aim, int list, float* best) {
         if (score <= 0.0f || score >= *best) continue;
         if (WalkerDying(owner) || WalkerParentDying(owner)) continue;
         const EnemyWork* e = EnemyWorkOf(owner);
-        if (!e || e->holder || (e->flags & EnemyFlagNoLockOn)) continue;
+        if (!e || e->holder || (e->flags & EW_DAMAGED)) continue;
         const CollisionShape& s = rec->shapes[0];
         if ((s.flags & ColliShapeDisabled) || s.code == 13 || ((s.attack >> 2) & 3) >= 3) continue;
         *best = score;
@@ -397,7 +397,8 @@ void WalkerHomingShotExec(Task* task) {
     if (!WalkerIsPlayerRecord(m->target)) {
         if (EnemyWork* e = EnemyWorkOf(m->target)) {
             e->attackerPlayer = m->owner;
-            if (e->flags & EnemyFlagDestroyed) ++m->kills;
+            // The kinds a blast destroys at once mark it in their own flag bit.
+            if (e->flags & EW_KIND_FLAG) ++m->kills;
         }
     }
 }
@@ -423,16 +424,13 @@ void WalkerBlastExec(Task* task) {
 
 // ---- Entry points of the enemies --------------------------------------------------------------
 
-void EnemyHolderUnlink(EnemyWork* enemy) {
-    if (!enemy || !enemy->holder) return;
-    Task* marker = enemy->holder;
+void WalkerHolderRelease(Task* marker) {
     if (WalkerMarker* m = WalkerMarkerOf(marker)) {
         Task* target = m->target;
         m->target = nullptr;
         if (m->released && target && target->setStatus)
             target->setStatus->flags &= static_cast<std::uint16_t>(~(SetStatusAlive | SetStatusActive));
     }
-    enemy->holder = nullptr;
 }
 
 void WalkerBlastKillCount(TaskWork* enemy) {

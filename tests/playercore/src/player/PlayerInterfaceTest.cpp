@@ -177,6 +177,23 @@ TEST_F(PlayerInterface, AttackingOrInvincibleByCharacterAndAction) {
     EXPECT_EQ(PlayerAttackHit(nullptr, freeAttack), 1) << "a free attack object always counts";
 }
 
+// A crate (or any object) touched by a player: the lead's actions 61 to 68
+// and 69, the sidekick's tail attack (60) count; his other actions do not.
+TEST_F(PlayerInterface, AttackHitByCharacterAndAction) {
+    struct Case {
+        int character, action, expected;
+    } cases[] = {{0, 61, 1}, {0, 69, 1}, {1, 69, 0}, {2, 60, 1}, {2, 59, 0}, {2, 1, 0}, {3, 60, 0}};
+    Task* object = TaskCreateWithWork(2, "Crate", EmptyFunc, TaskWithWork);
+    for (const Case& c : cases) {
+        Task* t = MakePlayer(0, c.character, c.character);
+        GiveBody(t);
+        t->work->mode = static_cast<std::uint8_t>(c.action);
+        EXPECT_EQ(PlayerAttackHit(object, t), c.expected) << c.character << " " << c.action;
+        TaskFree(t);
+    }
+    TaskFree(object);
+}
+
 TEST_F(PlayerInterface, ResetAfterMissTakesALifeOnlyFromTheDeadInOnePlayerPlay) {
     Task* t = MakePlayer(0);
     CharacterWork* cw = CharacterWorkOf(t);

@@ -92,18 +92,11 @@ protected:
     static void TestEnemyExec(Task* task) {
         if (task->work && task->work->collision) ColliRegister(task);
     }
-    static void TestEnemyEnd(Task* task) {
-        EnemyHolderUnlink(EnemyWorkOf(task));
-        if (task->velocityWork) MemFree(task->velocityWork, "test", 1);
-        task->velocityWork = nullptr;
-    }
     TestEnemy MakeEnemy(const KwVector& at, int list = 2, std::uint8_t objectClass = 0) {
         Task* t = TaskCreateWithWork(2, "TestEnemy", TestEnemyExec, TaskWithWork);
-        auto* e = static_cast<EnemyWork*>(MemCalloc(1, sizeof(EnemyWork) + 256, "test", 2));
-        e->attackerPlayer = -1;
-        t->velocityWork = reinterpret_cast<VelocityWork*>(e);
-        t->destructor = TestEnemyEnd;
         t->work->position = {at.x, at.y, at.z};
+        EnemyWork* e = EnemyWorkInit(t);
+        t->destructor = EnemyDestructor;
         t->work->objectClass = objectClass;
         static const CollisionShape shape = {0, ColliFormSphere, 0x70, 0x00, 0x400, {0.0f, 0.0f, 0.0f},
                                              5.0f, 0.0f, 0.0f, 0, 0, 0, 0};

@@ -78,7 +78,7 @@ TEST_F(WalkerLockOnTest, TargetsOutsideTheRulesAreNotLocked) {
         std::uint8_t attack;
     };
     const Case cases[] = {
-        {"not lockable", Ahead(100.0f), EnemyFlagNoLockOn, 0x400, 0},
+        {"not lockable", Ahead(100.0f), EW_DAMAGED, 0x400, 0},
         {"switched off", Ahead(100.0f), 0, 0x410, 0},
         {"defence 3", Ahead(100.0f), 0, 0x400, 0x0C},
         {"beyond 400", Ahead(420.0f), 0, 0x400, 0},
@@ -140,7 +140,7 @@ TEST_F(WalkerLockOnTest, AnEnemyRemovedWhileLockedTakesItsMarker) {
     Update();
     FireAndHold();
     ASSERT_EQ(ww_->lockedCount, 1);
-    TaskFree(e.task);  // its destructor calls EnemyHolderUnlink
+    TaskFree(e.task);  // its destructor unlinks it from its holder
     Update();
     EXPECT_EQ(ww_->lockedCount, 0);
     EXPECT_EQ(ww_->markerList, nullptr);
@@ -178,7 +178,7 @@ TEST_F(WalkerLockOnTest, ReleasedShotsLaunchNearestFirstAndEarnTheBonus) {
     TestEnemy far = MakeEnemy(Ahead(150.0f, 10.0f));
     TestEnemy near = MakeEnemy(Ahead(60.0f));
     TestEnemy mid = MakeEnemy(Ahead(100.0f, -10.0f));
-    for (TestEnemy* e : {&far, &near, &mid}) e->enemy->flags = EnemyFlagDestroyed;
+    for (TestEnemy* e : {&far, &near, &mid}) e->enemy->flags = EW_KIND_FLAG;
     Update();
     FireAndHold();
     for (int i = 0; i < 20; ++i) Update();
