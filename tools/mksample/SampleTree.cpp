@@ -36,6 +36,7 @@ bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
 bool BuildMinimalFiles(const std::filesystem::path& gd);
+bool BuildZoneSetFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
 bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 
@@ -82,6 +83,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEffectTextures(gd)) return false;
     if (!BuildMinimalFiles(gd)) return false;
     if (!BuildGimmickSetFiles(gd)) return false;
+    if (!BuildZoneSetFiles(gd)) return false;
     return true;
 }
 

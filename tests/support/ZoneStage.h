@@ -1,0 +1,38 @@
+#pragma once
+// The sample stage's level-up corner (its set file "set0003_zon", see
+// tools/mksample/ZoneSetFiles.h): a level-up pedestal, a light switch zone,
+// a switch and a picture block on the course lane. A test hangs Start and End
+// on the stage's onStart and onEnd.
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/StageZones.h"
+#include "src/set/SetObject.h"
+#include "src/task/Task.h"
+#include "tools/mksample/ZoneSetFiles.h"
+
+namespace samplestage {
+
+struct ZoneObjects {
+    static constexpr ObjectListRow rows[4] = {
+        {TaskWithWork, 2, 0, 0.0f, LevelUpExec, "LEVUPDAI"},
+        {TaskWithWork, 2, 0, 0.0f, LightSwitchExec, "LIGHT SW"},
+        {TaskWithWork, 2, 0, 0.0f, ObjectSwitch, "SWITCH"},
+        {TaskWithWork | TaskWithVelocityWork, 2, 0, 0.0f, PicInit, "PIC"},
+    };
+    static constexpr ObjectList list = {4, rows};
+    static inline SetFile* file = nullptr;
+    static inline bool started = false;
+    static void Start() {
+        ParticleCoreCreate();
+        file = SetFileLoad("set0003_zon", 64);
+        started = file && SetObjectInit(&list, file) == 1;
+        if (started) SetStatusRearm();
+    }
+    static void End() {
+        SetObjectKill();
+        SetFileFree(file);
+        file = nullptr;
+    }
+};
+
+} // namespace samplestage

@@ -1,0 +1,31 @@
+#pragma once
+#include <filesystem>
+
+namespace mksample {
+
+// The sample stage's level-up corner ("set0003_zon"): a level-up pedestal of
+// the lead's flame ring on the course lane x = 40, a light switch zone the
+// runner passes before it, a switch behind the runner's start with a picture
+// block dropped onto it; the short silent "ITEM_GET.ADX" jingle and the lens
+// flare's textures.
+bool BuildZoneSetFiles(const std::filesystem::path& gd);
+
+// The rows of the sample stage's zone object list.
+enum ZoneRow : int {
+    ZoneLevelUp = 0,
+    ZoneLightSwitch = 1,
+    ZoneSwitch = 2,
+    ZonePicture = 3,
+};
+
+// Where the pedestal stands and which upgrade it holds (scale x 30.9: row 2).
+inline constexpr float ZoneLevelUpAt[3] = {40.0f, 0.0f, -90.0f};
+inline constexpr float ZoneLevelUpScaleX = 30.9f;
+// The light switch zone: a box of half size 10 round (40, 5, -120), light 3, mode 0.
+inline constexpr float ZoneLightAt[3] = {40.0f, 5.0f, -120.0f};
+inline constexpr int ZoneLight = 3;
+// A toggle switch of id 7 at (40, 0, -175); the picture block starts 12 above it.
+inline constexpr float ZoneSwitchAt[3] = {40.0f, 0.0f, -175.0f};
+inline constexpr int ZoneSwitchId = 7;
+
+} // namespace mksample
