@@ -243,9 +243,8 @@ float ScreenHeight() {
 KwTexList* HudConsoleTexList() { return ModePlayTexList(0); }
 
 // The walkers' and the treasure hunters' loaders load their kinds' icons themselves.
-bool HudLifeIconLoadedByLoader(int kind) {
-    return kind == 2 || kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 13 || kind == 14 || kind == 15 || kind == 16;
-}
+// Every kind but 9, 10 and 11, whose characters are not built yet.
+bool HudLifeIconLoadedByLoader(int kind) { return kind < 9 || kind > 11; }
 
 KwTexList* HudLifeIconList(int kind) {
     if (kind < 0 || kind > 16) return nullptr;

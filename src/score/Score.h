@@ -276,10 +276,9 @@ float ScreenHeight();
 KwTexList* HudConsoleTexList();
 // Life icons by model kind 0..16 (null outside).
 // STAND-IN (loading only): the character loaders load a character's icon list by
-// its names when the character is loaded; until they are built, each list is
-// loaded by its names (TexListLoadByNames) on first use here; the sidekick's
-// kind (2), the walkers' (6, 7, 13, 14) and the treasure hunters' (4, 5, 15,
-// 16) are loaded by their loaders only.
+// its names when the character is loaded; the kinds whose characters are not
+// built yet (9, 10, 11) are loaded by their names (TexListLoadByNames) on first
+// use here.
 KwTexList* HudLifeIconList(int kind);
 // Loads the life icons of a model kind by their names now (the character
 // loaders); a later first use finds them loaded.

@@ -160,6 +160,7 @@ TEST_F(HudPixels, LivesIconLoadsByNameAndSitsBesideTheCount) {
     // Model kind 0: icon 56..88 x 418..450 (offsets 40 and 7), then "03" centred on
     // x 40 + 64 at y 431 + 7: "0" 96..112 and "3" 112..128, y 430..446.
     ASSERT_NE(odytest::MakePlayer(0, 0, 0), nullptr);
+    huddraw::HudLifeIconLoad(0);  // as the lead's loader loads it
     Lives[0] = 3;
     LivesHudDraw();
     ExpectRgb(72, 434, 0, 255, 255, "life icon");
