@@ -117,6 +117,9 @@ void ParticlePoolFree() {
 void ParticleCoreCreate() {
     if (ParticleTask) return;
     ParticleTask = TaskCreate(1, ParticleCoreTask, "ParticleCoreTask");
+    // A core freed before its first update (a stage ended at once) must still
+    // forget itself, or the next stage finds a freed task and no core.
+    if (ParticleTask) ParticleTask->destructor = ParticleCoreDestruct;
 }
 
 void ParticleCoreTask(Task* task) {

@@ -48,6 +48,17 @@ TEST_F(ParticleTest, NoTaskNoParticle) {
     EXPECT_EQ(ParticleLiveCount(), 0);
 }
 
+TEST_F(ParticleTest, ACoreFreedBeforeItsFirstUpdateLetsTheNextStageMakeItsOwn) {
+    ParticleCoreCreate();
+    TaskFreeAll();  // the stage ends before the core ever ran
+    Start();
+    ParticleKind kind = MakeKind(2);
+    EXPECT_NE(ParticleSpawn(&kind), nullptr) << "a fresh core with its pool";
+    EXPECT_EQ(ParticleLiveCount(), 1);
+    EXPECT_EQ(ParticleHeapCount(), 0) << "from the new core's pool";
+    ParticleCoreDelete();  // before the kind goes out of scope
+}
+
 TEST_F(ParticleTest, ThePoolThenTheHeap) {
     Start();
     ParticleKind kind = MakeKind(2);
