@@ -5,6 +5,7 @@
 #include "src/figure/tavik/TavikInternal.h"
 
 #include "src/adx/Bgm.h"
+#include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
@@ -316,13 +317,11 @@ void TavikStartGrab(TaskWork* work, CharacterWork* cw, TavikWork* tw) {
     if (!target) return;
     TavikGo(work, cw, 74, 35);
     if (target->work) target->work->flags |= 0x0004;
-    // The enemy record in the target's second slot: its status word, then its catcher byte.
-    auto* enemy = reinterpret_cast<std::uint8_t*>(target->velocityWork);
-    std::uint16_t status = 0;
-    std::memcpy(&status, enemy, sizeof status);
-    status |= 0x0400;
-    std::memcpy(enemy, &status, sizeof status);
-    enemy[2] = static_cast<std::uint8_t>(cw->playerNumber);
+    // The enemy is caught by this player: its record's caught flag and catcher.
+    if (EnemyWork* enemy = EnemyWorkOf(target)) {
+        enemy->flags |= EW_CAUGHT;
+        enemy->attackerPlayer = static_cast<std::int8_t>(cw->playerNumber);
+    }
     tw->actionTimer = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/tavik/src/figure/tavik/TavikFixture.h"
 
 #include "graphics/kw/KwVectorMath.h"
+#include "src/Enemy/Enemy.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 
@@ -452,6 +453,29 @@ TEST_F(TavikComboTest, TheTargetDashEndsOnlyWithoutATargetOrOnAPressAndIgnoresFo
             EXPECT_NEAR(v_->velocity.y, Gravity.direction.y * tw_->physics.jumpSpeed, 1e-4f);
         }
     }
+}
+
+TEST_F(TavikComboTest, TheGrabCatchesTheNearestEnemyInItsOwnRecord) {
+    static const CollisionShape body = {0, ColliFormSphere, 0, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0, 0};
+    Task* enemy = TaskCreateWithWork(2, "GrabbedEnemy", TaskFree, TaskWithWork);
+    ASSERT_NE(enemy, nullptr);
+    EnemyWork* e = EnemyWorkInit(enemy);
+    ASSERT_NE(e, nullptr);
+    enemy->destructor = EnemyDestructor;
+    ASSERT_TRUE(ColliInit(enemy, &body, 1, 3));
+    e->velocity[0] = 1.5f;
+    ColliTargetGeneral[0][0] = {enemy->work, 400.0f};
+    ColliTargetGeneral[0][1].work = nullptr;
+    Reset(0, 0.0f);
+    tw_->playerNumber = 0;
+    TavikStartGrab(w_, tw_, tw_);
+    EXPECT_EQ(w_->mode, 74);
+    EXPECT_TRUE(enemy->work->flags & 0x0004) << "hurt";
+    EXPECT_TRUE(e->flags & EW_CAUGHT);
+    EXPECT_EQ(e->attackerPlayer, 0);
+    EXPECT_FLOAT_EQ(e->velocity[0], 1.5f) << "the rest of the record is left alone";
+    ColliTargetGeneral[0][0].work = nullptr;
+    TaskFree(enemy);
 }
 
 TEST_F(TavikComboTest, TheSpinDashUnrollsBelowWalkSpeedOrOnAnyActionButtonPress) {
