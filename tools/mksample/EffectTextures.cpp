@@ -2,7 +2,8 @@
 // textures "efftex_common" (explosion and dust puffs, earth clods, the
 // explosion flash, flames, sparks, the fire sphere, splash droplets, the
 // warp-hole glows, the ripple, and the 39 item-effect pictures of shields and
-// invincibility) and the splash packs "BSPLASH", "BSPLASHSM" and "BSPLASHLB1".
+// invincibility), the splash packs "BSPLASH", "BSPLASHSM" and "BSPLASHLB1" and
+// the enemies' explosion pack "E_EXPTEX".
 // Each picture is one plain-coloured texel.
 #include "tools/mksample/SolidPack.h"
 
@@ -57,6 +58,8 @@ bool BuildEffectTextures(const std::filesystem::path& gd) {
         if (!SolidPackWrite(gd, pack, index, pictures, 1)) return false;
         index += static_cast<std::uint32_t>(pictures.size());
     }
+    // The enemies' explosion shells: the fire and its second frame.
+    if (!SolidPackWrite(gd, "E_EXPTEX", 0x7A00, {{"exp_fire0", 0xFFFFB040u}, {"exp_fire1", 0xFFFF8020u}}, 1)) return false;
     return true;
 }
 
