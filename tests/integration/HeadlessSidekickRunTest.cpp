@@ -71,6 +71,7 @@ struct SidekickRun {
     static inline int leg = -1;
     static inline int legFrame = 0;
     static inline Task* crate = nullptr;
+    static inline bool crateGone = false;  // its task ended (it broke): the pointer is not read again
 
     static Task* LowestCrate() {
         Task* lowest = nullptr;
@@ -86,6 +87,7 @@ struct SidekickRun {
         KwVector at = l.start;
         if (leg == Tail) {
             crate = LowestCrate();
+            crateGone = false;
             if (!crate) return;
             at = {crate->work->position.x - 14.0f, crate->work->position.y, crate->work->position.z};
         } else if (at.x > 1e8f) {
@@ -121,7 +123,13 @@ struct SidekickRun {
             if (legFrame == 0) s.hoverStartY = w->position.y;
             s.hoverEndY = w->position.y;
             s.groundedAtEnd = (w->flags & PlayerStatusGround) != 0;
-            if (crate && crate->work && crate->work->subMode != 0) s.crateBroken = true;
+            if (crate && !crateGone) {
+                bool live = false;
+                for (Task* t = TaskLevelHeads[2]; t; t = t->next == TaskLevelHeads[2] ? nullptr : t->next)
+                    live = live || t == crate;
+                crateGone = !live;
+                if (crateGone || crate->work->subMode != 0) s.crateBroken = true;
+            }
             s.crashStars = std::max(s.crashStars, CountTasksNamed("CrashStar"));
         }
         if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; }))
@@ -157,6 +165,7 @@ protected:
         SidekickRun::leg = -1;
         SidekickRun::legFrame = 0;
         SidekickRun::crate = nullptr;
+        SidekickRun::crateGone = false;
         samplestage::Stage::rings = true;
         samplestage::Stage::everyFrame = SidekickRun::Frame;
     }

@@ -2,6 +2,7 @@
 
 #include "src/Enemy/EnemyModels.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
@@ -23,6 +24,7 @@ protected:
         GameFreeze = 0;
     }
     static void Reset() {
+        WorldConnect();  // tasks free their collision records, as in the game
         TaskFreeAll();
         MemDeferredRelease(1);
         PlayerSystemInit();

@@ -33,6 +33,8 @@ protected:
         kwSetProjection(1.0f, 1.0f, 1000.0f, 0x2AAA);
         TaskFreeAll();
         MemDeferredRelease(1);
+        // No texture list of an earlier test (often its own local) stays bound.
+        for (KwTextureContext& c : kwTextureContexts) c.textureList = nullptr;
         ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
     }
     void TearDown() override {

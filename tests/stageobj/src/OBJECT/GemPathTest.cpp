@@ -112,7 +112,9 @@ TEST_F(GemPathTest, PathsThatCannotBeTravelled) {
 
 TEST_F(GemPathTest, PieceTravelsAndResumesAtItsSegment) {
     Player(0, {100, 0, 100});
-    SetStatus status = {};
+    // Outlives the test body: the world reset of the tear-down frees the piece, which lets go of it.
+    static SetStatus status;
+    status = {};
     status.flags = SetStatusActive | SetStatusAlive;
     // Speed scale z + 3 = 5 a frame on the square placed round (100, 0, 100).
     Task* piece = Place(ObjectGem, {100, 0, 100}, {0, 1, 2}, 0x700);

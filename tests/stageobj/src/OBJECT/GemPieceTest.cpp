@@ -86,7 +86,9 @@ TEST_F(GemPieceTest, TargetsShowAndAreTakenTheOthersStayDormant) {
     Task* player = Player(0, {0, 0, 300});
     Task* target = Piece(1, 4, {0, 2, 0}, 4.0f);
     Task* other = Piece(0, 2, {30, 2, 0});
-    SetStatus status = {};
+    // Outlives the test body: the world reset of the tear-down frees the piece, which lets go of it.
+    static SetStatus status;
+    status = {};
     status.flags = SetStatusActive | SetStatusAlive;
     target->setStatus = &status;
     Frame();
@@ -192,7 +194,9 @@ TEST_F(GemPieceTest, TwoPlayerSpotAndTheEnemyPiece) {
     EXPECT_NEAR(p.x, 100 + kwGetCosine(a) * 0.2f * 30, 1e-3f);
     EXPECT_NEAR(p.z, 100 + kwGetSine(a) * 0.2f * 30, 1e-3f);
 
-    SetStatus status = {};
+    // Outlives the test body: the world reset of the tear-down frees the piece, which lets go of it.
+    static SetStatus status;
+    status = {};
     status.flags = SetStatusActive | SetStatusAlive;
     status.state = 0x35;
     Player(0, {100, 0, 100});
