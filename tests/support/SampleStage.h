@@ -277,6 +277,7 @@ struct PlacedRings {
     static constexpr ObjectList list = {5, rows};
     static inline SetFile* file = nullptr;
     static bool Start() {
+        if (file) End();  // a start again without an end (a restart) keeps one file
         EpTaskCreate(128, nullptr);
         ParticleCoreCreate();
         file = SetFileLoad(nullptr, 64);

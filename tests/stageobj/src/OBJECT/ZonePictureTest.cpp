@@ -54,8 +54,9 @@ TEST_F(ZonePictureTest, ABlockIsAHoldablePresserWithAChild) {
     EXPECT_TRUE(listed);
     ASSERT_NE(b->child, nullptr);
     EXPECT_EQ(b->child->work->objectClass, 6);
+    const TaskVector* position = &b->work->position;  // the task's records go with it
     TaskFree(b);
-    for (const TaskVector* slot : SwitchPresserList) EXPECT_NE(slot, &b->work->position);
+    for (const TaskVector* slot : SwitchPresserList) EXPECT_NE(slot, position);
 }
 
 TEST_F(ZonePictureTest, ABlockPutDownOnASwitchPressesIt) {
