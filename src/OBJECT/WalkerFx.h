@@ -67,11 +67,6 @@ KwObject* WalkerFxPlayerModel(int n);
 // The chunk draw of a model tree in the current texture list.
 void WalkerFxDrawModel(KwObject* model);
 
-// STAND-IN until the boss code lands (bosses and rival battles): the pitch and
-// heading of a direction (roll 0); nothing for a zero vector. The ratio is
-// clamped to -1 .. 1 before asin.
-void DirectionToAngles(const KwVector* direction, KwAngles* out);
-
 // The tracer colour table: entry i of kind 0 (tan) or 1 (near-white).
 std::uint32_t WalkerTracerColour(int kind, int entry);
 // The sight line's colour by the lock time left, and one update's fade.

@@ -9,6 +9,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"

@@ -94,6 +94,13 @@ void VectorToAnglesYX(float x, float y, float z, Angle* outY, Angle* outX) {
     *outX = c < 0.0f ? static_cast<std::int16_t>(ax - 0x8000) : ax;
 }
 
+void DirectionToAngles(const KwVector* direction, KwAngles* out) {
+    if (!direction || !out) return;
+    if (direction->x == 0.0f && direction->y == 0.0f && direction->z == 0.0f) return;
+    VectorToAnglesYX(direction->x, direction->y, direction->z, &out->y, &out->x);
+    out->z = 0;
+}
+
 void VectorToAnglesZX(float x, float y, float z, Angle* outZ, Angle* outX) {
     const Angle az = AngleUtilAtan2(-x, y);
     float c;

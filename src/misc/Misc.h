@@ -465,6 +465,8 @@ void MatrixToAnglesZXY(const KwMatrix* m, Angle* outX, Angle* outY, Angle* outZ)
 void MatrixStackToAnglesZYX(Angle* outX, Angle* outY, Angle* outZ);
 void MatrixStackToAnglesZXY(Angle* outX, Angle* outY, Angle* outZ);
 void VectorToAnglesYX(float x, float y, float z, Angle* outY, Angle* outX);
+// The pitch and heading (x and y, roll 0) of a direction; nothing for a zero vector.
+void DirectionToAngles(const KwVector* direction, KwAngles* out);
 void VectorToAnglesZX(float x, float y, float z, Angle* outZ, Angle* outX);
 
 // b moved toward a the short way by wa / (wa + wb); not reduced to 16 bits.

@@ -6,6 +6,7 @@
 #include "src/OBJECT/HealthGauge.h"
 #include "src/OBJECT/WalkerFx.h"
 #include "src/c_colli/Collision.h"
+#include "src/misc/Misc.h"
 #include "src/land/Land.h"
 
 #include <vector>
