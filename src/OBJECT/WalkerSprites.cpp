@@ -293,7 +293,7 @@ bool WalkerFxStageOver() { return StageCleared != 0; }
 
 bool WalkerFxFrozen(int player) { return player >= 0 && player < 8 && (FrozenPlayersMask & (1u << player)); }
 
-KwObject* WalkerFxPlayerModel(int n) { return n >= 0 && n < PlayerModelSlots ? PlayerModelTable[n].model : nullptr; }
+KwObject* WalkerFxPlayerModel(int n) { return PlayerSlotModel(n); }
 
 void WalkerFxDrawModel(KwObject* model) {
     if (!model) return;

@@ -297,6 +297,10 @@ struct PlayerMotionSlot {
     KwMotion* motion;      // null: empty
 };
 extern PlayerModelSlot PlayerModelTable[PlayerModelSlots];
+// The model of a slot; null outside the table or for an empty slot.
+inline KwObject* PlayerSlotModel(int slot) {
+    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
+}
 extern PlayerMotionSlot PlayerMotionTable[PlayerMotionSlots];
 
 // A loaded player model or motion file: its index entries, decoded into

@@ -57,10 +57,6 @@ struct GrumbolDrawState {
 };
 GrumbolDrawState GrumbolDrawing = {};
 
-KwObject* GrumbolSlot(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
-
 void GrumbolRecordPoint(int entry) {
     KwMatrix world;
     kwMultiplyMatrix(&GrumbolDrawing.inverseView, &world, kwGetCurrentMatrix());
@@ -137,7 +133,7 @@ void GrumbolNodeRoles(KwObject* node) {
     const int member = GrumbolMemberOf(gw);
     for (int role = 0; role < RoleCount; ++role) {
         const int slot = GrumbolRoleSlots[role][member];
-        if (slot < 0 || GrumbolSlot(slot) != node) continue;
+        if (slot < 0 || PlayerSlotModel(slot) != node) continue;
         GrumbolActRole(role, member);
         break;
     }
@@ -145,7 +141,7 @@ void GrumbolNodeRoles(KwObject* node) {
     static constexpr std::pair<int, GrumbolSaved> zirraSaved[] = {{191, SaveO}, {193, SaveF}, {197, SaveG},
                                                                   {200, SaveR}, {202, SaveL}, {204, SaveH}};
     for (const auto& [slot, saved] : zirraSaved) {
-        if (GrumbolSlot(slot) == node) kwCopyCurrentMatrix(&GrumbolDrawing.saved[saved]);
+        if (PlayerSlotModel(slot) == node) kwCopyCurrentMatrix(&GrumbolDrawing.saved[saved]);
     }
 }
 
@@ -200,7 +196,7 @@ struct GrumbolSwap {
 int GrumbolSwapsOf(GrumbolsWork* gw, GrumbolSwap (&swaps)[3]) {
     int n = 0;
     auto add = [&](int slot, bool child, VertexDeformerWork* d) {
-        KwObject* object = GrumbolSlot(slot);
+        KwObject* object = PlayerSlotModel(slot);
         KwObject* node = object && child ? object->child : object;
         if (node && d && d->copy) swaps[n++] = {node, d, node->model};
     };
@@ -241,7 +237,7 @@ void GrumbolDrawPosed(GrumbolsWork* gw, KwObject* object, int row) {
 void GrumbolDrawBody(GrumbolsWork* gw) {
     const int row = gw->motion.currentRow;
     const MotionLinkRow* link = PlayerMotionRow(&gw->motion, row);
-    if (link) GrumbolDrawPosed(gw, GrumbolSlot(link->modelNumber), row);
+    if (link) GrumbolDrawPosed(gw, PlayerSlotModel(link->modelNumber), row);
 }
 
 // ---- Vorra0's texture animation ------------------------------------------------------------
@@ -293,14 +289,14 @@ void GrumbolTexturesRestore(const GrumbolTexturePatch& patch) {
 void GrumbolAt(GrumbolSaved saved) { *kwGetCurrentMatrix() = GrumbolDrawing.saved[saved]; }
 
 void GrumbolDrawTree(GrumbolSaved saved, int slot) {
-    if (KwObject* object = GrumbolSlot(slot)) {
+    if (KwObject* object = PlayerSlotModel(slot)) {
         GrumbolAt(saved);
         kwDrawChunkObject(object);
     }
 }
 
 void GrumbolWalkTree(int slot) {
-    if (KwObject* object = GrumbolSlot(slot)) {
+    if (KwObject* object = PlayerSlotModel(slot)) {
         kwResetChunkDrawState();
         kwWalkObjectTree(object, kwDrawChunkModelCallback);
     }
@@ -314,7 +310,7 @@ void GrumbolSunglassesTilt(const GrumbolsWork* gw) {
 void GrumbolAttachments(const GrumbolsWork* gw) {
     if (!kwPushMatrixStack()) return;
     const std::uint32_t bits = gw->upgradeBits;
-    KwObject* glasses = GrumbolSlot(161);
+    KwObject* glasses = PlayerSlotModel(161);
     if ((bits & 0x800) && glasses) {
         GrumbolAt(SaveH);
         kwTranslateCurrentMatrixByVector(&glasses->position);
@@ -337,7 +333,7 @@ void GrumbolAttachments(const GrumbolsWork* gw) {
 void ZirraAttachments(const GrumbolsWork* gw) {
     if (!kwPushMatrixStack()) return;
     const std::uint32_t bits = gw->upgradeBits;
-    KwObject* glasses = GrumbolSlot(205);
+    KwObject* glasses = PlayerSlotModel(205);
     if ((bits & 0x4000000) && glasses) {
         GrumbolAt(SaveH);
         if (glasses->model) kwDrawChunkModel(static_cast<KwModel*>(glasses->model));
@@ -353,7 +349,7 @@ void ZirraAttachments(const GrumbolsWork* gw) {
     }
     static constexpr std::tuple<GrumbolSaved, int, int> layered[] = {{SaveG, 196, 199}, {SaveF, 192, 195}};
     for (const auto& [saved, slot, under] : layered) {
-        if (!GrumbolSlot(slot)) continue;
+        if (!PlayerSlotModel(slot)) continue;
         if (bits & 0x2000000) GrumbolDrawTree(saved, under);
         GrumbolAt(saved);
         GrumbolWalkTree(slot);
@@ -362,7 +358,7 @@ void ZirraAttachments(const GrumbolsWork* gw) {
 }
 
 void ZirraOverlay(GrumbolsWork* gw, GrumbolSaved at) {
-    KwObject* overlay = GrumbolSlot(190);
+    KwObject* overlay = PlayerSlotModel(190);
     if (!overlay || !kwPushMatrixStack()) return;
     GrumbolAt(at);
     if (gw->overlayState == 2) {
@@ -433,7 +429,7 @@ void GrumbolDisplayMember(Task* task) {
         const MotionLinkRow* link = PlayerMotionRow(&gw->motion, row);
         const bool vorraBody = member == MemberVorra0 && link && link->modelNumber == 507;
         GrumbolTexturePatch patch{};
-        if (vorraBody) patch = GrumbolTexturesSet(GrumbolSlot(507), (gw->overlayState >> 1) + 2);
+        if (vorraBody) patch = GrumbolTexturesSet(PlayerSlotModel(507), (gw->overlayState >> 1) + 2);
         const bool hidden = member == MemberVorra0 && ((work->mode == 54 && gw->miniEventParts) ||
                                                        (row == 180 && gw->motion.playState != 2));
         if (!hidden) GrumbolDrawBody(gw);
@@ -482,7 +478,7 @@ void GrumbolShade(Task* task, bool zirra) {
         if (zirra) {
             GrumbolDrawing.gw = gw;
             kwSetNodeHook([](KwObject* node) {
-                if (node == GrumbolSlot(191)) kwCopyCurrentMatrix(&GrumbolDrawing.saved[SaveOShade]);
+                if (node == PlayerSlotModel(191)) kwCopyCurrentMatrix(&GrumbolDrawing.saved[SaveOShade]);
             });
         }
         GrumbolDrawBody(gw);
@@ -519,13 +515,13 @@ void Vorra0LatePass(Task* task) {
         if (gw->modelTextures) kwSetTextureList(gw->modelTextures);
         GrumbolPose(work, gw);
         if (!(work->mode == 54 && gw->miniEventParts)) {
-            KwObject* layer = GrumbolSlot(525);
+            KwObject* layer = PlayerSlotModel(525);
             const GrumbolTexturePatch patch = GrumbolTexturesSet(layer, ((gw->overlayState >> 1) + 3) % 7 + 2);
             const int row = gw->motion.currentRow;
             auto drawLinked = [&](int linkRow) {
                 const MotionLinkRow* link = PlayerMotionRow(&gw->motion, linkRow);
                 const KwMotion* m = link ? PlayerMotionOfRow(link) : nullptr;
-                KwObject* extra = GrumbolSlot(526);
+                KwObject* extra = PlayerSlotModel(526);
                 if (m && extra) kwDrawMotion(m, extra, gw->motion.frame);
             };
             if (gw->motion.playState == 2 && gw->motion.blend) {

@@ -77,11 +77,8 @@ const CollisionShape GrumbolShapes[5] = {
     {0, ColliFormSphere, 0x72, 0xED, 0x430, {0.0f, 0.0f, 0.0f}, 30.0f, 0.0f, 0.0f, 0, 0, 0, 0},
 };
 
-KwObject* GrumbolModel(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
 KwObject* GrumbolNode(int slot, bool child) {
-    KwObject* object = GrumbolModel(slot);
+    KwObject* object = PlayerSlotModel(slot);
     return object && child ? object->child : object;
 }
 
@@ -163,7 +160,7 @@ void GrumbolLoadMember(const GrumbolMember& m, int memberIndex, int slot) {
 
     if (m.headModel >= 0) {
         KwObject** head = GrumbolHeadModels[memberIndex];
-        for (int i = 0; i < 3; ++i) head[i] = GrumbolModel(m.headModel + i);
+        for (int i = 0; i < 3; ++i) head[i] = PlayerSlotModel(m.headModel + i);
         CreatePlayerHeadTrack(slot, head[0], head[1], head[2]);
     }
     GrumbolMakeDeformers(m, gw, work, slot);

@@ -25,10 +25,6 @@ struct PelloDrawState {
 };
 PelloDrawState PelloDrawing = {};
 
-KwObject* PelloSlotModel(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
-
 bool PelloBlinking(const TaskWork* work) { return (work->timer & 2) != 0; }
 
 void PelloRecordPoint(int entry) {
@@ -75,7 +71,7 @@ void PelloPlace(const TaskWork* work, const PelloWork* pw) {
 }
 
 void PelloDrawPosed(const CharacterWork* cw, int model) {
-    KwObject* object = PelloSlotModel(model);
+    KwObject* object = PlayerSlotModel(model);
     if (!object) return;
     const PlayerMotionState& m = cw->motion;
     if (m.playState == 2 && m.blend) {
@@ -124,7 +120,7 @@ void PelloBeginDraw(const TaskWork* work, PelloWork* pw, void (*hook)(KwObject*)
 
 // The shade's hook keeps only the tail base, so the shade's tails follow the body.
 void PelloShadeNodeCallback(KwObject* node) {
-    if (node && PelloDrawing.cw && node == PelloSlotModel(PelloTailBaseModel)) PelloSaveTailBase();
+    if (node && PelloDrawing.cw && node == PlayerSlotModel(PelloTailBaseModel)) PelloSaveTailBase();
 }
 
 } // namespace
@@ -132,7 +128,7 @@ void PelloShadeNodeCallback(KwObject* node) {
 void PelloNodeCallback(KwObject* node) {
     CharacterWork* cw = PelloDrawing.cw;
     if (!cw || !node) return;
-    const auto is = [node](int slot) { return PelloSlotModel(slot) == node; };
+    const auto is = [node](int slot) { return PlayerSlotModel(slot) == node; };
     const TaskWork* work = PelloDrawing.work;
     if (is(218)) {
         PelloRecordPoint(0);

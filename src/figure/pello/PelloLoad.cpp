@@ -50,10 +50,6 @@ const CollisionShape PelloShapes[4] = {
     {0, ColliFormCylinder, 0x77, 0xE9, 0x430, {0.0f, 0.0f, 0.0f}, 5.5f, 1.75f, 0.0f, 0, 0, 0, 0},
 };
 
-KwObject* PelloModel(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
-
 // The head-track models are kept: the tracker reads them for as long as the player lives.
 KwObject* PelloHeadModels[3] = {};
 
@@ -67,15 +63,15 @@ void PelloLoadFail(Task* task, const char* what) {
 void PelloMakeTails(PelloWork* pw) {
     static constexpr std::int32_t phases[2] = {0x3000, 0xD000};
     for (int i = 0; i < 2; ++i) {
-        KwObject* tail = PelloModel(PelloTailModel);
+        KwObject* tail = PlayerSlotModel(PelloTailModel);
         VertexDeformerWork* d = tail ? CreateVertexDeformer(tail) : nullptr;
         if (!d) continue;
         d->kind = PelloTailAir;
         d->amplitude = 0.4f;
         d->phase = phases[i];
         d->phaseStep = 0x700;
-        d->targetA = PelloModel(228);
-        d->targetB = PelloModel(229);
+        d->targetA = PlayerSlotModel(228);
+        d->targetB = PlayerSlotModel(229);
         if (d->copy) d->copy->flags &= ~0x2u;
         pw->tails[i] = d;
     }
@@ -111,7 +107,7 @@ void PelloLoad(int slot) {
     pw->motionFile = PlayerMotionFileLoad("PELLOMTN.PRS");
     pw->motion.playState = 0;
     PlayerMotionUpdate(&pw->motion);
-    for (int i = 0; i < 3; ++i) PelloHeadModels[i] = PelloModel(211 + i);
+    for (int i = 0; i < 3; ++i) PelloHeadModels[i] = PlayerSlotModel(211 + i);
     CreatePlayerHeadTrack(slot, PelloHeadModels[0], PelloHeadModels[1], PelloHeadModels[2]);
     PelloMakeTails(pw);
     pw->previousPosition = PelloPos(task->work);

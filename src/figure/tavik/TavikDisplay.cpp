@@ -72,12 +72,8 @@ struct TavikDrawState {
 };
 TavikDrawState TavikDrawing = {};
 
-KwObject* TavikSlotModel(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
-
 bool TavikRoleMatches(const TavikRole& role, const TavikWork* tw, const KwObject* node) {
-    auto is = [node](int slot) { return slot >= 0 && TavikSlotModel(slot) == node; };
+    auto is = [node](int slot) { return slot >= 0 && PlayerSlotModel(slot) == node; };
     switch (tw->modelKind) {
     case TavikKindPink: return is(role.pink);
     case TavikKindMetal: return is(role.metal);
@@ -92,7 +88,7 @@ bool TavikRoleMatches(const TavikRole& role, const TavikWork* tw, const KwObject
 bool TavikSecondModelChild(const TavikWork* tw, const KwObject* node) {
     if (tw->modelKind == TavikKindMetal) return false;
     const int slot = tw->modelKind == TavikKindPink ? 401 : tw->characterId != 0 ? 71 : 6;
-    const KwObject* second = TavikSlotModel(slot);
+    const KwObject* second = PlayerSlotModel(slot);
     return second && second->child == node;
 }
 
@@ -192,7 +188,7 @@ int TavikDetailModel(int model, float distance, bool posed) {
     if (posed) return model;
     const int medium = model == 0 ? 31 : model == 65 ? 104 : -1;
     const int low = model == 0 ? 48 : model == 65 ? 123 : -1;
-    if (medium < 0 || !TavikSlotModel(medium) || !TavikSlotModel(low)) return model;
+    if (medium < 0 || !PlayerSlotModel(medium) || !PlayerSlotModel(low)) return model;
     if (distance > 150.0f) return low;
     if (distance > 100.0f) return medium;
     return TwoPlayerMode ? medium : model;
@@ -246,11 +242,11 @@ void TavikDrawBody(const TaskWork* work, TavikWork* tw, bool shade, float distan
     int model = link->modelNumber;
     if (shade) {
         const int low = model == 0 ? 48 : model == 65 ? 123 : -1;
-        if (low >= 0 && TavikSlotModel(low)) model = low;
+        if (low >= 0 && PlayerSlotModel(low)) model = low;
     } else {
         model = TavikDetailModel(model, distance, TavikPoseShows(tw->playerNumber));
     }
-    KwObject* object = TavikSlotModel(model);
+    KwObject* object = PlayerSlotModel(model);
     if (!object) return;
     if (tw->motion.playState == 2 && tw->motion.blend) {
         kwDrawMotion(&tw->motion.blend->motion, object, tw->motion.frame);
@@ -263,7 +259,7 @@ void TavikDrawBody(const TaskWork* work, TavikWork* tw, bool shade, float distan
 }
 
 void TavikDrawAt(TavikSaved saved, int slot, bool tree) {
-    KwObject* object = TavikSlotModel(slot);
+    KwObject* object = PlayerSlotModel(slot);
     if (!object) return;
     *kwGetCurrentMatrix() = TavikDrawing.saved[saved];
     if (tree) kwDrawChunkObject(object);
@@ -290,7 +286,7 @@ void TavikAttachments(const TavikWork* tw) {
 KwObject* TavikDeformedNode(const TavikWork* tw) {
     if (!tw->deformer) return nullptr;
     const int slot = tw->modelKind == TavikKindLead ? 21 : tw->modelKind == TavikKindPink ? 414 : 86;
-    KwObject* holder = TavikSlotModel(slot);
+    KwObject* holder = PlayerSlotModel(slot);
     return holder ? holder->child : nullptr;
 }
 
@@ -438,7 +434,7 @@ void NoctelLatePass(Task* task) {
     TavikWork* tw = TavikWorkOf(task);
     if (!work || !tw || TavikCulled(work, tw)) return;
     const int row = tw->motion.currentRow;
-    if (tw->modelKind == TavikKindRival && TavikSlotModel(92) && row >= 8 && row <= 10 && kwPushMatrixStack()) {
+    if (tw->modelKind == TavikKindRival && PlayerSlotModel(92) && row >= 8 && row <= 10 && kwPushMatrixStack()) {
         const int odd = GameFrameCount & 1 ? 0 : 1;
         TavikDrawAt(SaveG, 92 + odd, true);
         TavikDrawAt(SaveF, 96 + odd, true);
@@ -452,7 +448,7 @@ void NoctelLatePass(Task* task) {
 }
 
 void TavikAfterimage(CharacterWork* cw, CharacterWork* second, TaskWork* work) {
-    if ((GameFrameCount & 1) || cw->characterId != 0 || !TavikSlotModel(30) || !work) return;
+    if ((GameFrameCount & 1) || cw->characterId != 0 || !PlayerSlotModel(30) || !work) return;
     if (!kwPushMatrixStack()) return;
     const KwVector at = TavikPos(work);
     kwTranslateCurrentMatrixByVector(&at);
@@ -460,7 +456,7 @@ void TavikAfterimage(CharacterWork* cw, CharacterWork* second, TaskWork* work) {
     kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
     kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
     if (!TwoPlayerMode)
-        CreatePlayerAfterimage(TavikSlotModel(30), nullptr, TavikOf(second)->modelTextures, 0.0f, cw->playerNumber);
+        CreatePlayerAfterimage(PlayerSlotModel(30), nullptr, TavikOf(second)->modelTextures, 0.0f, cw->playerNumber);
     kwPopMatrixStack();
 }
 

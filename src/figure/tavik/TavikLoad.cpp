@@ -51,10 +51,6 @@ const CollisionShape TavikShapes[2] = {
     {0, ColliFormSphere, 0x72, 0xEE, 0x430, {0.0f, 0.0f, 0.0f}, 7.0f, 0.0f, 0.0f, 0, 0, 0, 0},
 };
 
-KwObject* TavikModel(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
-
 // Frees the task of a load that cannot go on: its records go with it.
 void TavikLoadFail(Task* task, const char* what) {
     RuntimeDiagnostic("tavik: the load stops: %s\n", what);
@@ -84,9 +80,9 @@ void TavikLoadMember(const TavikMember& m, int slot, bool variant) {
     tw->motion.playState = 0;
     PlayerMotionUpdate(&tw->motion);
 
-    CreatePlayerHeadTrack(slot, TavikModel(m.headModel), TavikModel(m.headModel + 1), TavikModel(m.headModel + 2));
+    CreatePlayerHeadTrack(slot, PlayerSlotModel(m.headModel), PlayerSlotModel(m.headModel + 1), PlayerSlotModel(m.headModel + 2));
     if (m.deformerModel >= 0) {
-        KwObject* holder = TavikModel(m.deformerModel);
+        KwObject* holder = PlayerSlotModel(m.deformerModel);
         if (holder && holder->child) tw->deformer = CreateVertexDeformer(holder->child);
         if (tw->deformer) {
             tw->deformer->kind = m.deformerKind;

@@ -22,10 +22,6 @@ struct VorbexDrawState {
 };
 VorbexDrawState VorbexDrawing = {};
 
-KwObject* VorbexSlotModel(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
-
 bool VorbexBlinking(const TaskWork* work) { return (work->timer & 2) != 0; }
 
 void VorbexRecordPoint(int entry) {
@@ -60,7 +56,7 @@ void VorbexPlace(const TaskWork* work) {
 // The model posed as the motion state stands: the blend while blending,
 // otherwise the motion of the link row the current row's motion number names.
 void VorbexDrawPosed(const CharacterWork* cw, int model) {
-    KwObject* object = VorbexSlotModel(model);
+    KwObject* object = PlayerSlotModel(model);
     if (!object) return;
     const PlayerMotionState& m = cw->motion;
     if (m.playState == 2 && m.blend) {
@@ -78,7 +74,7 @@ void VorbexDrawPosed(const CharacterWork* cw, int model) {
 void VorbexNodeCallback(KwObject* node) {
     CharacterWork* cw = VorbexDrawing.cw;
     if (!cw || !node) return;
-    const auto is = [node](int slot) { return VorbexSlotModel(slot) == node; };
+    const auto is = [node](int slot) { return PlayerSlotModel(slot) == node; };
     const TaskWork* work = VorbexDrawing.work;
     if (is(231)) {
         VorbexRecordPoint(6);

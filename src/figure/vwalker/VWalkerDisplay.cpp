@@ -51,10 +51,6 @@ const WalkerSlots& WalkerSlotsOf(const CharacterWork* cw) {
     }
 }
 
-KwObject* WalkerModel(int slot) {
-    return slot >= 0 && slot < PlayerModelSlots ? PlayerModelTable[slot].model : nullptr;
-}
-
 enum WalkerKept { KeptHip, KeptBody, KeptB, KeptGun, KeptNozzleL, KeptNozzleR, KeptCount };
 
 struct WalkerDrawState {
@@ -122,7 +118,7 @@ private:
     bool active_, on_;
 };
 
-bool WalkerIs(const KwObject* node, int slot) { return slot >= 0 && WalkerModel(slot) == node; }
+bool WalkerIs(const KwObject* node, int slot) { return slot >= 0 && PlayerSlotModel(slot) == node; }
 
 void WalkerNodeRoles(KwObject* node) {
     WalkerWork* ww = WalkerDrawing.ww;
@@ -201,7 +197,7 @@ void WalkerPlace(const TaskWork* work, const WalkerWork* ww) {
 
 void WalkerDrawBody(WalkerWork* ww) {
     const MotionLinkRow* link = PlayerMotionRow(&ww->motion, ww->motion.currentRow);
-    KwObject* object = link ? WalkerModel(link->modelNumber) : nullptr;
+    KwObject* object = link ? PlayerSlotModel(link->modelNumber) : nullptr;
     if (!object) return;
     if (ww->motion.playState == 2 && ww->motion.blend) {
         kwDrawMotion(&ww->motion.blend->motion, object, ww->motion.frame);
@@ -212,7 +208,7 @@ void WalkerDrawBody(WalkerWork* ww) {
 
 // A part drawn at a kept matrix, walked so the node callback sees its nodes.
 void WalkerDrawPart(int slot, WalkerKept kept, float pushBack = 0.0f) {
-    KwObject* part = WalkerModel(slot);
+    KwObject* part = PlayerSlotModel(slot);
     if (!part || !kwPushMatrixStack()) return;
     *kwGetCurrentMatrix() = WalkerDrawing.kept[kept];
     if (pushBack != 0.0f) kwTranslateMatrix(kwGetCurrentMatrix(), pushBack, 0.0f, 0.0f);
@@ -227,7 +223,7 @@ bool WalkerHasBits(const WalkerWork* ww, std::uint32_t vorbex, std::uint32_t rus
 void WalkerParts(WalkerWork* ww) {
     const WalkerSlots& s = WalkerSlotsOf(ww);
     const bool blast = WalkerHasBits(ww, WalkerVorbexBlast, WalkerRuskoBlast);
-    WalkerDrawPart(blast && WalkerModel(s.gun2) ? s.gun2 : s.gun, KeptGun);
+    WalkerDrawPart(blast && PlayerSlotModel(s.gun2) ? s.gun2 : s.gun, KeptGun);
     if (WalkerHasBits(ww, WalkerVorbexBazooka, WalkerRuskoBazooka))
         WalkerDrawPart(s.bazooka, KeptB, 1.0f - std::cos(ww->recoilAngle * 9.5873799e-5f));
     else
@@ -235,7 +231,7 @@ void WalkerParts(WalkerWork* ww) {
     if (WalkerHasBits(ww, WalkerVorbexHover, WalkerRuskoHover)) WalkerDrawPart(s.jets, KeptHip);
     if (ww->modelKind == WalkerKindVorbex) {
         if (ww->upgradeBits & WalkerVorbexArmour) WalkerDrawPart(s.armour, KeptHip);
-        KwObject* cannon = WalkerModel(s.cannon);
+        KwObject* cannon = PlayerSlotModel(s.cannon);
         const MotionLinkRow* row = PlayerMotionRow(&ww->motion, 130);
         if (cannon && ww->cannonFrame > 0.0f && kwPushMatrixStack()) {
             *kwGetCurrentMatrix() = WalkerDrawing.kept[KeptBody];
@@ -244,7 +240,7 @@ void WalkerParts(WalkerWork* ww) {
             kwPopMatrixStack();
         }
     }
-    if (ww->specialGlow > 0.0f && WalkerModel(s.glow)) {
+    if (ww->specialGlow > 0.0f && PlayerSlotModel(s.glow)) {
         const float g = ww->specialGlow;
         const WalkerTint tint(g, g, g, g, true);
         WalkerDrawPart(s.glow, KeptBody);
@@ -292,14 +288,14 @@ void WalkerSecondPass(Task* task) {
     if (ww->bodyTextures) kwSetTextureList(ww->bodyTextures);
     WalkerDrawPart(s.seat, KeptHip);
     const int hoverRow = ww->characterId == 7 ? 127 : 179;
-    if (ww->motion.currentRow == hoverRow && WalkerModel(s.flame)) {
+    if (ww->motion.currentRow == hoverRow && PlayerSlotModel(s.flame)) {
         static const float sizes[8] = {1.0f, 1.38f, 0.95f, 1.25f, 1.05f, 0.85f, 1.15f, 0.7f};
         for (int side = 0; side < 2; ++side) {
             if (!kwPushMatrixStack()) break;
             *kwGetCurrentMatrix() = WalkerDrawing.kept[side ? KeptNozzleR : KeptNozzleL];
             const float k = sizes[(GameFrameCount + (side ? 3 : 0)) & 7];
             kwScaleCurrentMatrix(k, k, k);
-            kwDrawMotion(nullptr, WalkerModel(s.flame), 0.0f);
+            kwDrawMotion(nullptr, PlayerSlotModel(s.flame), 0.0f);
             kwPopMatrixStack();
         }
     }
@@ -446,7 +442,7 @@ void WalkerBlastDisplay(Task* task) {
     kwTranslateCurrentMatrixByVector(&at);
     if (StageHooks.fireSphere) StageHooks.fireSphere(radius, ratio);
     const WalkerSlots& s = WalkerSlotsOf(cw);
-    KwObject* piece = WalkerModel(s.blastPieces + (work->id & 3));
+    KwObject* piece = PlayerSlotModel(s.blastPieces + (work->id & 3));
     if (piece) {
         struct Turn {
             Angle y0, x, z, y;
