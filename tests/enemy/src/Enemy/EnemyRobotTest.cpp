@@ -1,35 +1,19 @@
 #include "src/Enemy/Enemy.h"
 
-#include "src/c_colli/Collision.h"
-#include "src/main_gc/GameMemory.h"
-#include "src/score/Score.h"
-#include "tests/support/PlayerSupport.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/EnemyWeaponFixture.h"
 
 #include <cmath>
 
 namespace {
 
-class EnemyRobotTest : public ::testing::Test {
+// An enemy at the origin beside player 0.
+class EnemyRobotTest : public weapontest::WeaponTest {
 protected:
     void SetUp() override {
-        Reset();
+        WeaponTest::SetUp();
         task_ = TaskCreateWithWork(2, "E TEST", EmptyFunc, TaskWithWork);
         e_ = EnemyWorkInit(task_);
         w_ = task_->work;
-    }
-    void TearDown() override {
-        Reset();
-        GameFreeze = 0;
-    }
-    static void Reset() {
-        WorldConnect();
-        TaskFreeAll();
-        MemDeferredRelease(1);
-        PlayerSystemInit();
-        ColliStageInit();
-        EnemyTableReset();
     }
     Task* task_ = nullptr;
     EnemyWork* e_ = nullptr;
@@ -80,9 +64,7 @@ TEST_F(EnemyRobotTest, TheLeashSetsTheReturnAndCountsItDown) {
 }
 
 TEST_F(EnemyRobotTest, TurningFollowsHomeOrANearPlayerOrNothing) {
-    Task* p = odytest::MakePlayer(0);
-    ASSERT_NE(p, nullptr);
-    p->work->position = {0.0f, 0.0f, 100.0f};
+    player_->work->position = {0.0f, 0.0f, 100.0f};
     e_->home[0] = -100.0f;
     e_->turnStep = 0x8000;
     struct Case {
@@ -100,11 +82,21 @@ TEST_F(EnemyRobotTest, TurningFollowsHomeOrANearPlayerOrNothing) {
 }
 
 TEST_F(EnemyRobotTest, NoPlayerAtAllKeepsTheHeading) {
+    TaskFree(player_);
     w_->flags = RobotPlayerNear;
     w_->rotation[1] = 0x1234;
     EnemyTurnHomeOrPlayer(w_, e_);
     EXPECT_EQ(w_->rotation[1], 0x1234);
     EXPECT_EQ(EnemyNearestLivePlayer(reinterpret_cast<const KwVector*>(&w_->position)), -1);
+    // A homing bomb keeps its course.
+    TaskWork bomb{};
+    bomb.rotation[0] = 0x0800;
+    bomb.rotation[1] = 0x4000;
+    KwVector v;
+    HomingBombSteer(&bomb, &v);
+    EXPECT_EQ(bomb.rotation[0], 0x0800);
+    EXPECT_EQ(bomb.rotation[1], 0x4000);
+    EXPECT_NEAR(v.z, -2.4f * std::cos(0x0800 / kKwAnglePerRadian), 1e-3f);
 }
 
 TEST_F(EnemyRobotTest, ThePatrolHoldsItsSpeedBandAndItsHeight) {
@@ -132,10 +124,8 @@ TEST_F(EnemyRobotTest, ThePatrolHoldsItsSpeedBandAndItsHeight) {
 }
 
 TEST_F(EnemyRobotTest, AHomingBombTurnsInStepsTowardThePlayer) {
-    Task* p = odytest::MakePlayer(0);
-    ASSERT_NE(p, nullptr);
     KwVector target;
-    ColliShapeWorldPos(p->work, 0, &target);
+    ColliShapeWorldPos(player_->work, 0, &target);
     struct Case {
         KwVector at;
         Angle heading, pitch, expectedHeading, expectedPitch;

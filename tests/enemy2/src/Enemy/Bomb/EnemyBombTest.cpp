@@ -2,7 +2,7 @@
 
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/Enemy/Spark/EnemySpark.h"
-#include "tests/enemy2/src/Enemy/WeaponFixture.h"
+#include "tests/support/EnemyWeaponFixture.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "src/Enemy/Bullet/EnemyBullet.h"
 
 #include "src/Enemy/Spark/EnemySpark.h"
-#include "tests/enemy2/src/Enemy/WeaponFixture.h"
+#include "tests/support/EnemyWeaponFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "src/Enemy/Jet/EnemyJet.h"
 
-#include "tests/enemy2/src/Enemy/WeaponFixture.h"
+#include "tests/support/EnemyWeaponFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "src/Enemy/Spark/EnemySpark.h"
 
-#include "tests/enemy2/src/Enemy/WeaponFixture.h"
+#include "tests/support/EnemyWeaponFixture.h"
 
 #include <set>
 

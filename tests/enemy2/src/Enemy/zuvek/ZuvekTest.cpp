@@ -4,7 +4,7 @@
 #include "src/Enemy/Capt/EnemyCapt.h"
 #include "src/Enemy/Jet/EnemyJet.h"
 #include "src/Enemy/Laser/EnemyLaser.h"
-#include "tests/enemy2/src/Enemy/WeaponFixture.h"
+#include "tests/support/EnemyWeaponFixture.h"
 
 #include <cmath>
 
@@ -14,10 +14,6 @@ using weapontest::WeaponTest;
 
 class ZuvekTest : public WeaponTest {
 public:
-    void SetUp() override {
-        WeaponTest::SetUp();
-        EnemyTableReset();
-    }
     // A ZUVEK as the placement makes it: rotation X and Z words, scale (shot
     // speed, band height, territory - 80), at `at`; its first step sets it up.
     static Task* Place(std::int32_t rotX, std::int32_t rotZ, KwVector scale, KwVector at = {0.0f, 0.0f, 0.0f}) {

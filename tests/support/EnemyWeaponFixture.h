@@ -1,5 +1,5 @@
 #pragma once
-// What the tests of the enemy weapons and effects share: a clean world with
+// What the tests of the enemy weapons, effects and robot helpers share: a clean world with
 // one player at the origin (so that the range checks keep the shots alive),
 // steps of the task levels as the frame runs them, and task lookups.
 #include "src/Enemy/Enemy.h"
@@ -40,6 +40,7 @@ public:
         ColliStageInit();
         GravityReset();
         LandPolyReset();
+        EnemyTableReset();
         GameFreeze = 0;
     }
     // One logic frame of the game levels (the collision pass after them).
