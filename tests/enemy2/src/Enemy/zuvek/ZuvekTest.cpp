@@ -126,6 +126,33 @@ TEST_F(ZuvekTest, AHoverBandBelowHomeHoldsBetweenItsEnds) {
     }
 }
 
+TEST_F(ZuvekTest, APopUpWaitsForAPlayerThenRisesIntoItsState) {
+    struct Case {
+        std::int32_t rotX;
+        std::uint8_t mode;
+    };
+    const Case cases[] = {{5, ZuvekWalk}, {6, ZuvekHover}, {7, ZuvekWalk}, {8, ZuvekHover}, {9, ZuvekHover}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotX);
+        Reset();
+        player_ = odytest::MakePlayer(0);
+        player_->work->position = {300.0f, 0.0f, 0.0f};  // out of notice, within reach
+        Task* t = Place(c.rotX, 0, {2.0f, 30.0f, 20.0f});
+        Step(20);
+        EXPECT_EQ(t->work->mode, ZuvekPopUp);
+        EXPECT_FLOAT_EQ(t->work->position.y, 0.0f);
+        player_->work->position = {50.0f, 0.0f, 0.0f};
+        int frames = 0;
+        while (t->work->mode == ZuvekPopUp && frames < 200) {
+            Step();
+            ++frames;
+        }
+        EXPECT_EQ(t->work->mode, c.mode);
+        EXPECT_FLOAT_EQ(t->work->position.y, 30.0f);
+        EXPECT_GT(frames, 15);
+    }
+}
+
 TEST_F(ZuvekTest, TheLaserVariantChargesReAimsAndFires) {
     player_->work->position = {80.0f, 0.0f, 0.0f};
     Task* t = Place(0x2003, 30, {2.0f, 0.0f, 100.0f});
