@@ -5,12 +5,13 @@
 // speed rows, brakes, jumps short and held, lands, homes onto the stage's
 // attacker, is thrown up by the course's spring, catches the edge over the
 // deep drop and runs off the shallow one, combos on a short hold of the action
-// button and spin-charges and dashes on a long one. At every update the test
-// sets the player at the start of each leg, as a restart would, and notes
-// what it saw.
+// button, spin-charges and dashes on a long one, and grinds a rail to its end.
+// At every update the test sets the player at the start of each leg, as a
+// restart would, and notes what it saw.
 #include <gtest/gtest.h>
 
 #include "src/figure/tavik/Tavik.h"
+#include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
@@ -31,7 +32,7 @@ namespace headlesslead {
 using namespace testland;
 using samplestage::PlayerProps;
 
-enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, LegCount };
+enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, LegCount };
 
 struct Leg {
     const char* what;
@@ -64,6 +65,19 @@ const Leg Legs[LegCount] = {
     {"edge over 50", 110, true, {DropX - 8, 0, Lane(DropZ0, DropZ1)}, 0, 0, 1.0f, -1, -1, -1},
     {"combo", 120, true, {-180, 0, -120}, 0, 0, 0.0f, -1, -1, -1, 5, 14},
     {"spin dash", 120, true, {-195, 0, -120}, 0, 0, 0.0f, -1, -1, -1, 5, 44},
+    {"grind", 150, true, {-190, 16, -20}, 0, 0, 0.3f, -1, -1, -1},
+};
+
+// A rail 8 above the floor along +x: landing on it starts the grind.
+struct Rail {
+    static constexpr PathPoint1 points[3] = {
+        {0, 0, 70.0f, -200.0f, 8.0f, -20.0f},
+        {0, 0, 70.0f, -130.0f, 8.0f, -20.0f},
+        {0, 0, 0.0f, -60.0f, 8.0f, -20.0f},
+    };
+    static inline PathData path = {1, 3, 140.0f, points, PathCtrlOrientedUp};
+    static inline PathData* list[] = {&path, nullptr};
+    static void Start() { PathManagerInit(list); }
 };
 
 // What each leg saw.
@@ -109,6 +123,11 @@ struct LeadRun {
         w->flags = (l.start.y > 0.5f ? 0 : PlayerStatusGround) | (w->flags & PlayerStatusForced);
         cw->localVelocity = {0, 0, 0};
         cw->groundNormal = {0, 1, 0};
+        if (leg == Grind) {
+            // Coming in along the rail at a run.
+            v->velocity = {4.0f, 0, 0};
+            cw->localVelocity = {4.0f, 0, 0};
+        }
         if (leg == Homing)
             PlayerProps::attacker->work->position = {l.start.x + 30.0f, l.start.y + 8.0f, l.start.z};
     }
@@ -167,6 +186,7 @@ protected:
         samplestage::Stage::props = true;
         samplestage::Stage::course = true;
         samplestage::Stage::everyFrame = LeadRun::Frame;
+        samplestage::Stage::onStart = Rail::Start;
     }
     void TearDown() override {
         DemoStageRun::TearDown();
@@ -174,7 +194,7 @@ protected:
     }
 };
 
-TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheEdgeCombosAndDashes) {
+TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheEdgeCombosDashesAndGrinds) {
     WriteDemo(DemoScript());
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003") + suffix;
@@ -212,6 +232,10 @@ TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheE
     EXPECT_TRUE(s[SpinDash].actions.count(3)) << "a long hold charges";
     EXPECT_TRUE(s[SpinDash].actions.count(4)) << "letting go dashes";
     EXPECT_GT(s[SpinDash].farthestX, Legs[SpinDash].start.x + 100.0f);
+    EXPECT_TRUE(s[Grind].actions.count(71)) << "lands on the rail and grinds";
+    EXPECT_GT(s[Grind].farthestX, Rail::points[2].x) << "to the rail's end";
+    EXPECT_TRUE(s[Grind].actions.count(10)) << "and drops off it";
+    EXPECT_TRUE(s[Grind].landed);
 }
 
 } // namespace headlesslead
