@@ -5,13 +5,15 @@
 // speed rows, brakes, jumps short and held, lands, homes onto the stage's
 // attacker, is thrown up by the course's spring, catches the edge over the
 // deep drop and runs off the shallow one, combos on a short hold of the action
-// button, spin-charges and dashes on a long one, and grinds a rail to its end.
+// button, spin-charges and dashes on a long one, grinds a rail to its end and
+// leaves it from a trick switch with its score.
 // At every update the test sets the player at the start of each leg, as a
 // restart would, and notes what it saw.
 #include <gtest/gtest.h>
 
 #include "src/figure/tavik/Tavik.h"
 #include "src/land/Land.h"
+#include "src/misc/Misc.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
@@ -32,7 +34,7 @@ namespace headlesslead {
 using namespace testland;
 using samplestage::PlayerProps;
 
-enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, LegCount };
+enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, TrickSwitch, LegCount };
 
 struct Leg {
     const char* what;
@@ -66,6 +68,7 @@ const Leg Legs[LegCount] = {
     {"combo", 120, true, {-180, 0, -120}, 0, 0, 0.0f, -1, -1, -1, 5, 14},
     {"spin dash", 120, true, {-195, 0, -120}, 0, 0, 0.0f, -1, -1, -1, 5, 44},
     {"grind", 150, true, {-190, 16, -20}, 0, 0, 0.3f, -1, -1, -1},
+    {"trick switch", 150, true, {-190, 16, -20}, 0, 0, 0.3f, 14, 14, -1},
 };
 
 // A rail 8 above the floor along +x: landing on it starts the grind.
@@ -77,7 +80,15 @@ struct Rail {
     };
     static inline PathData path = {1, 3, 140.0f, points, PathCtrlOrientedUp};
     static inline PathData* list[] = {&path, nullptr};
-    static void Start() { PathManagerInit(list); }
+    // A trick switch (class 20) on the rail, in place only for its leg.
+    static inline CollisionShape switchShape = {0, ColliFormSphere, 0, 0, 0, {0, 0, 0}, 6.0f, 0, 0, 0, 0, 0, 0};
+    static inline Task* trickSwitch = nullptr;
+    static constexpr KwVector SwitchAt = {-110.0f, 8.0f, -20.0f};
+    static void Start() {
+        PathManagerInit(list);
+        trickSwitch = PlayerProps::Make("SampleTrickSwitch", &switchShape, 4, 0, {0, -5000, 0});
+        if (trickSwitch && trickSwitch->work) trickSwitch->work->objectClass = 20;
+    }
 };
 
 // What each leg saw.
@@ -89,6 +100,7 @@ struct Seen {
     float farthestX = -1e9f;
     int lastAction = -1;
     int rings = 0;          // taken since the leg's start
+    int scorePopups = 0;    // trick scores shown since the leg's start
     float startY = 0.0f;
     bool landed = false;    // on the ground again after having left it
     bool airborne = false;
@@ -101,6 +113,7 @@ struct LeadRun {
     static inline int legFrame = 0;
     static inline int characterId = -1;
     static inline int ringsAtStart = 0;
+    static inline int popupsAtStart = 0;
 
     static void Place(const Leg& l) {
         TaskWork* w = PlayerTaskWorks[0];
@@ -113,6 +126,7 @@ struct LeadRun {
         if (leg == LightDash) cw->upgradeBits |= 0x1;
         else cw->upgradeBits &= ~0x1u;
         ringsAtStart = Rings[0];
+        popupsAtStart = PopupCount;
         w->position = {l.start.x, l.start.y, l.start.z};
         w->rotation[0] = w->rotation[2] = 0;
         w->rotation[1] = l.heading;
@@ -123,10 +137,15 @@ struct LeadRun {
         w->flags = (l.start.y > 0.5f ? 0 : PlayerStatusGround) | (w->flags & PlayerStatusForced);
         cw->localVelocity = {0, 0, 0};
         cw->groundNormal = {0, 1, 0};
-        if (leg == Grind) {
-            // Coming in along the rail at a run.
-            v->velocity = {4.0f, 0, 0};
-            cw->localVelocity = {4.0f, 0, 0};
+        if (Rail::trickSwitch && Rail::trickSwitch->work) {
+            const KwVector at = leg == TrickSwitch ? Rail::SwitchAt : away;
+            Rail::trickSwitch->work->position = {at.x, at.y, at.z};
+        }
+        if (leg == Grind || leg == TrickSwitch) {
+            // Coming in along the rail at a run, faster for the switch's scoring band.
+            const float speed = leg == Grind ? 4.0f : 6.0f;
+            v->velocity = {speed, 0, 0};
+            cw->localVelocity = {speed, 0, 0};
         }
         if (leg == Homing)
             PlayerProps::attacker->work->position = {l.start.x + 30.0f, l.start.y + 8.0f, l.start.z};
@@ -145,6 +164,7 @@ struct LeadRun {
             s.farthestX = std::max(s.farthestX, w->position.x);
             s.lastAction = w->mode;
             s.rings = Rings[0] - ringsAtStart;
+            s.scorePopups = PopupCount - popupsAtStart;
             const bool ground = (w->flags & PlayerStatusGround) != 0;
             s.airborne = s.airborne || !ground;
             s.landed = s.landed || (s.airborne && ground);
@@ -194,7 +214,7 @@ protected:
     }
 };
 
-TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheEdgeCombosDashesAndGrinds) {
+TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheEdgeCombosDashesGrindsAndTricks) {
     WriteDemo(DemoScript());
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003") + suffix;
@@ -236,6 +256,9 @@ TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheE
     EXPECT_GT(s[Grind].farthestX, Rail::points[2].x) << "to the rail's end";
     EXPECT_TRUE(s[Grind].actions.count(10)) << "and drops off it";
     EXPECT_TRUE(s[Grind].landed);
+    EXPECT_EQ(s[Grind].scorePopups, 0) << "dropping off the end scores nothing";
+    EXPECT_TRUE(s[TrickSwitch].actions.count(73)) << "the jump on the switch is a trick jump";
+    EXPECT_EQ(s[TrickSwitch].scorePopups, 1) << "its score shown at the landing";
 }
 
 } // namespace headlesslead
