@@ -1,9 +1,10 @@
 // The real game, headless, plays the sample stage as a demo whose records
 // script the first player's stick and jump button: the speed family's lead
 // (character 0 as the program starts) stands, runs up through its speed rows,
-// brakes, jumps short and held, lands, homes onto the stage's attacker and is thrown up by the course's spring. At
-// every update the test sets the player at the start of each leg, as a
-// restart would, and notes what it saw.
+// brakes, jumps short and held, lands, homes onto the stage's attacker, is
+// thrown up by the course's spring, catches the edge over the deep drop and
+// runs off the shallow one. At every update the test sets the player at the
+// start of each leg, as a restart would, and notes what it saw.
 #include <gtest/gtest.h>
 
 #include "src/figure/tavik/Tavik.h"
@@ -27,7 +28,7 @@ namespace headlesslead {
 using namespace testland;
 using samplestage::PlayerProps;
 
-enum LegId { Stand, Run, Brake, TapJump, HeldJump, Homing, Spring, LegCount };
+enum LegId { Stand, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, LegCount };
 
 struct Leg {
     const char* what;
@@ -53,6 +54,8 @@ const Leg Legs[LegCount] = {
     {"held jump", 140, true, {-150, 0, -100}, 0, 0, 0.0f, 5, 60, -1},
     {"homing", 90, true, {-150, 0, -100}, 0, 0, 0.0f, 3, 3, 14},
     {"spring", 120, true, {40, 0, -20}, TowardPlusZ, TowardPlusZ, 1.0f, -1, -1, -1},
+    {"edge over 100", 60, true, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 0, 0, 1.0f, -1, -1, -1},
+    {"edge over 50", 110, true, {DropX - 8, 0, Lane(DropZ0, DropZ1)}, 0, 0, 1.0f, -1, -1, -1},
 };
 
 // What each leg saw.
@@ -60,6 +63,7 @@ struct Seen {
     std::set<int> actions;
     std::set<int> runRows;  // the rows played while running
     float highest = -1e9f;
+    float lowest = 1e9f;
     float startY = 0.0f;
     bool landed = false;    // on the ground again after having left it
     bool airborne = false;
@@ -102,6 +106,7 @@ struct LeadRun {
             s.actions.insert(w->mode);
             if (w->mode == 1) s.runRows.insert(cw->motion.requestedRow);
             s.highest = std::max(s.highest, w->position.y);
+            s.lowest = std::min(s.lowest, w->position.y);
             const bool ground = (w->flags & PlayerStatusGround) != 0;
             s.airborne = s.airborne || !ground;
             s.landed = s.landed || (s.airborne && ground);
@@ -148,7 +153,7 @@ protected:
     }
 };
 
-TEST_F(HeadlessLeadRun, StandsRunsBrakesJumpsHomesAndIsSprung) {
+TEST_F(HeadlessLeadRun, StandsRunsBrakesJumpsHomesIsSprungAndCatchesTheEdge) {
     WriteDemo(DemoScript());
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003") + suffix;
@@ -173,6 +178,11 @@ TEST_F(HeadlessLeadRun, StandsRunsBrakesJumpsHomesAndIsSprung) {
     EXPECT_LT(s[Homing].closest, 5.0f * 5.0f) << "onto the attacker";
     EXPECT_TRUE(s[Spring].actions.count(7)) << "the spring throws it";
     EXPECT_GE(s[Spring].highest, 20.0f);
+    EXPECT_TRUE(s[Edge].actions.count(11)) << "catches the edge over 100";
+    EXPECT_GT(s[Edge].lowest, -1.0f) << "and stays on top";
+    EXPECT_FALSE(s[FallOff].actions.count(11)) << "no catch over 50";
+    EXPECT_TRUE(s[FallOff].actions.count(10));
+    EXPECT_NEAR(s[FallOff].lowest, -50.0f, 0.05f) << "lands on the lower floor";
 }
 
 } // namespace headlesslead
