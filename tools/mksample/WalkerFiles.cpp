@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace mksample {
 
 // The health gauge's two pictures (WalkerEffectFiles.cpp), appended to "WALKTEX".
 void WalkerGaugeTextures(std::vector<texbuild::GvmArchiveTexture>& archive);
+// The shots' and beams' models in the slots given (WalkerEffectFiles.cpp).
+void WalkerEffectModels(playerbuild::ModelFileDesc& file, std::initializer_list<int> slots);
 namespace {
 
 // The slots of a variant, as the game's walker display reads them.
@@ -80,10 +83,14 @@ playerbuild::ModelFileDesc WalkerSampleModels(const WalkerSampleSlots& s, bool s
         chunkbuild::NodeDesc mount;
         mount.model = GunBox;
         mount.child = first + 1;
+        // The muzzles show a speck: the two-player walkers draw these parts
+        // as their laser shots and beam.
         chunkbuild::NodeDesc homing;
+        homing.model = Piece;
         homing.position = {-3.0f, 1.0f, 0.0f};
         homing.sibling = first + 2;
         chunkbuild::NodeDesc muzzle;
+        muzzle.model = Piece;
         muzzle.position = {-4.0f, 0.0f, 0.0f};
         for (const chunkbuild::NodeDesc& n : {mount, homing, muzzle}) file.tree.nodes.push_back(n);
         for (int k = 0; k < 3; ++k) file.entries.push_back({gun + k, first + k, 0});
@@ -95,6 +102,11 @@ playerbuild::ModelFileDesc WalkerSampleModels(const WalkerSampleSlots& s, bool s
         file.tree.nodes.push_back(piece);
         file.entries.push_back({pieces + k, static_cast<int>(file.tree.nodes.size()) - 1, 0});
     }
+    // The bullet every walker fires; the bazooka shell, the laser shot and the
+    // beam's three parts of the two walkers whose guns do not serve for them.
+    if (&s == &WalkerSampleVorbex) WalkerEffectModels(file, {267, 272, 288, 289, 290, 291, 292});
+    else if (&s == &WalkerSampleRusko) WalkerEffectModels(file, {267, 322, 323, 324, 325, 326, 327});
+    else WalkerEffectModels(file, {267});
     return file;
 }
 
