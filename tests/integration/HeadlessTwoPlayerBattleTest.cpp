@@ -28,6 +28,7 @@ struct Seen {
     int stopRings = 0;         // rings of the time stop's generator seen in flight
     bool hunterHeld = false;   // the time stop's hold on the hunter
     int drawnOverFade = 0;     // rings with their draw over the fade installed
+    bool bladeModel = false;   // the lead's file holds the wind cutter's blade
 };
 
 struct Battle {
@@ -54,6 +55,8 @@ struct Battle {
         CharacterWork* hunter = PlayerCharacterWorks[1];
         if (!lead || !hunter) return;
         seen.hunterId = hunter->characterId;
+        const KwObject* blade = PlayerSlotModel(28);
+        seen.bladeModel = blade && blade->model;
         // The specials as the action machines start them for codes 84 and 86.
         if (frame == FlameAt) {
             GrumbolEarthflameStart(PlayerTaskWorks[1], hunter);
@@ -112,6 +115,7 @@ TEST_F(HeadlessTwoPlayerBattle, TheHuntersWavesAndTheLeadsTimeStopSpreadTheirRin
     EXPECT_GT(s.stopRings, 0) << "the time stop spreads its rings";
     EXPECT_TRUE(s.hunterHeld) << "and holds the hunter";
     EXPECT_GT(s.drawnOverFade, 0);
+    EXPECT_TRUE(s.bladeModel);
 }
 
 } // namespace headlesstwoplayer

@@ -1,13 +1,9 @@
-// The walker effects' pictures and models in the sample tree: the health
-// gauge's frame and bar, which the gauge draws by their global texture ids
-// (they ride in the shared "WALKTEX" archive that every walker loads), and
-// the shots' and beams' models, small cubes in the walkers' model files.
-#include "tools/player/PlayerFileBuild.h"
+// The walker effects' pictures in the sample tree: the health gauge's frame
+// and bar, which the gauge draws by their global texture ids. They ride in
+// the shared "WALKTEX" archive that every walker loads.
 #include "tools/texture/TexArchiveBuild.h"
 #include "tools/texture/TexBuild.h"
 
-#include <algorithm>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,19 +26,6 @@ void WalkerGaugeTextures(std::vector<texbuild::GvmArchiveTexture>& archive) {
     archive.push_back({next, "walker_gauge_frame", 5033, std::nullopt, WalkerGaugeSampleTexture(0x40B0B0B0u)});
     archive.push_back({static_cast<std::uint16_t>(next + 1), "walker_gauge_bar", 3340, std::nullopt,
                        WalkerGaugeSampleTexture(0xFFFFFFFFu)});
-}
-
-void WalkerEffectModels(playerbuild::ModelFileDesc& file, std::initializer_list<int> slots) {
-    const int model = static_cast<int>(file.tree.models.size());
-    file.tree.models.push_back(chunkbuild::CubeModel(0.6f));
-    for (int slot : slots) {
-        // A slot the body gave to a bare node holds the effect's own model.
-        std::erase_if(file.entries, [slot](const playerbuild::ModelEntry& e) { return e.number == slot; });
-        chunkbuild::NodeDesc node;
-        node.model = model;
-        file.tree.nodes.push_back(node);
-        file.entries.push_back({slot, static_cast<int>(file.tree.nodes.size()) - 1, 0});
-    }
 }
 
 } // namespace mksample

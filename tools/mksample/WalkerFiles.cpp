@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@ namespace mksample {
 
 // The health gauge's two pictures (WalkerEffectFiles.cpp), appended to "WALKTEX".
 void WalkerGaugeTextures(std::vector<texbuild::GvmArchiveTexture>& archive);
-// The shots' and beams' models in the slots given (WalkerEffectFiles.cpp).
-void WalkerEffectModels(playerbuild::ModelFileDesc& file, std::initializer_list<int> slots);
 namespace {
 
 // The slots of a variant, as the game's walker display reads them.
@@ -104,9 +101,9 @@ playerbuild::ModelFileDesc WalkerSampleModels(const WalkerSampleSlots& s, bool s
     }
     // The bullet every walker fires; the bazooka shell, the laser shot and the
     // beam's three parts of the two walkers whose guns do not serve for them.
-    if (&s == &WalkerSampleVorbex) WalkerEffectModels(file, {267, 272, 288, 289, 290, 291, 292});
-    else if (&s == &WalkerSampleRusko) WalkerEffectModels(file, {267, 322, 323, 324, 325, 326, 327});
-    else WalkerEffectModels(file, {267});
+    if (&s == &WalkerSampleVorbex) playerbuild::AddEffectCubes(file, {267, 272, 288, 289, 290, 291, 292}, 0.6f);
+    else if (&s == &WalkerSampleRusko) playerbuild::AddEffectCubes(file, {267, 322, 323, 324, 325, 326, 327}, 0.6f);
+    else playerbuild::AddEffectCubes(file, {267}, 0.6f);
     return file;
 }
 
