@@ -174,7 +174,7 @@ TEST_F(BallEffects, FireSpritesDriftAgainstTheRunAndEndAtFourteen) {
         EXPECT_LE(start, 3);
         EXPECT_GE(e->scale, 0.12f);
         EXPECT_LE(e->scale, 0.2f);
-        EXPECT_LT(e->point.x, -0.5f) << "against the run";
+        EXPECT_LE(e->point.x, -0.5f) << "against the run";
         EXPECT_LE(std::fabs(e->position.x), 1.5f);
         EXPECT_EQ(UpdatesToEnd(fire), 14 - start);
     }

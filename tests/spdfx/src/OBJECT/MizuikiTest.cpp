@@ -83,7 +83,7 @@ protected:
 };
 
 // Outside a burst and not braking nothing is blown; a motion loop's start
-// begins a 40-update burst that blows with probability 0.1.
+// begins a burst of 40 updates that blows with probability 0.1.
 TEST_F(Mizuiki, OnlyABurstOrBrakingBlowsBubbles) {
     tw_->motion.frame = 5.0f;
     w_->subMode = 0;
@@ -91,17 +91,20 @@ TEST_F(Mizuiki, OnlyABurstOrBrakingBlowsBubbles) {
     Step(200);
     EXPECT_EQ(Count(emitter_), 0);
     EXPECT_EQ(emitter_->work->mode, 0);
-    tw_->motion.frame = 0.5f;
-    Step(1);
-    EXPECT_EQ(emitter_->work->mode, 1);
-    tw_->motion.frame = 5.0f;
-    Step(40);
-    EXPECT_EQ(emitter_->work->mode, 1) << "the countdown runs from 40 down to 0";
-    Step(1);
-    EXPECT_EQ(emitter_->work->mode, 0);
+    for (int burst = 0; burst < 5; ++burst) {
+        tw_->motion.frame = 0.5f;
+        Step(1);
+        EXPECT_EQ(emitter_->work->mode, 1);
+        tw_->motion.frame = 5.0f;
+        Step(40);
+        EXPECT_EQ(emitter_->work->mode, 1) << "the countdown runs from 40 down to 0";
+        Step(1);
+        EXPECT_EQ(emitter_->work->mode, 0);
+    }
+    // About 20 of 205 updates in a burst.
     const int blown = Count(emitter_);
-    EXPECT_GE(blown, 1);
-    EXPECT_LE(blown, 16) << "about one in ten";
+    EXPECT_GE(blown, 3);
+    EXPECT_LE(blown, 50);
 }
 
 // Braking in a burst blows every update, with sizes up to 1.0.
@@ -124,26 +127,33 @@ TEST_F(Mizuiki, BrakingInABurstBlowsEveryUpdate) {
 // A bubble whose top would pass the surface shrinks to fit, and pops when
 // its centre reaches it.
 TEST_F(Mizuiki, ABubbleShrinksUnderTheSurfaceAndPopsThere) {
-    Underwater(0.5f);
+    Underwater(10.0f);
     tw_->motion.frame = 0.5f;
     Step(1);
     w_->subMode = 27;
     Step(1);
     ASSERT_GE(Count(emitter_), 1);
+    tw_->waterFlags = 0;  // no more bubbles
     w_->subMode = 0;
     tw_->motion.frame = 5.0f;
-    tw_->waterFlags = 0;  // no more bubbles
-    bool shrunk = false;
-    for (int i = 0; i < 400 && Count(emitter_) > 0; ++i) {
+    for (MizuikiBubble* b = MizuikiBubbles(emitter_); b; b = b->next) {
+        b->position = {20.0f, b->surface - 0.05f, 0.0f};
+        b->velocity = {0.0f, 0.0f, 0.0f};
+        b->size = 0.3f;
+    }
+    Step(1);
+    for (const MizuikiBubble* b = MizuikiBubbles(emitter_); b; b = b->next) {
+        EXPECT_NEAR(b->size, 0.05f, 1e-4f) << "its top at the surface";
+        EXPECT_NEAR(b->position.y + b->size, b->surface, 1e-4f);
+    }
+    for (int i = 0; i < 100 && Count(emitter_) > 0; ++i) {
         Step(1);
         for (const MizuikiBubble* b = MizuikiBubbles(emitter_); b; b = b->next) {
             EXPECT_LE(b->position.y + b->size, b->surface + 1e-4f);
             EXPECT_LT(b->position.y, b->surface);
-            shrunk = shrunk || b->size < 0.1f * b->largest;
         }
     }
     EXPECT_EQ(Count(emitter_), 0) << "popped at the surface";
-    EXPECT_TRUE(shrunk);
 }
 
 // Both players breathe with player 0's block; with the rival as player 0
