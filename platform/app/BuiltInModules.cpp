@@ -3,6 +3,7 @@
 #include "platform/extras/ExtraPages.h"
 #include "src/Enemy/Enemy.h"
 #include "src/FrontEnd.h"
+#include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
@@ -33,6 +34,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
     PelloConnect,        // the flying sidekick's loader (character id 2)
+    SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
 };
 
 } // namespace

@@ -2,13 +2,12 @@
 // The character effects the families and the player core start: shields and
 // invincibility, stars, powder, foot streaks, gunfire and speed lines (the
 // object framework's, reached through CharacterEffectHooks, which it fills at
-// program start; before that, and in tests that do not connect it, each
-// creator does nothing and answers null); and the effect tasks, trails, swirls,
-// the water wake and the families' effect texture archives.
-//
-// STAND-IN: the latter group is not built. CharacterEffectsStandIn.cpp makes
-// each such effect's task, which lives its time and draws nothing;
-// EffectStandInLog counts what was asked for. Their own code replaces that file.
+// program start); and the speed family's effect tasks, after-images, trails,
+// fire sprites, swirls, jets and auras, the breath bubbles of swimmers, the
+// hunters' glove sparkles and the families' effect texture lists (the speed
+// effects' library, reached through SpeedEffectHooks, which SpeedEffectsConnect
+// fills at program start). Before that, and in tests that do not connect them,
+// each creator does nothing and answers null.
 #include "graphics/kw/KwMatrix.h"
 
 #include <cstdint>
@@ -54,49 +53,71 @@ void GunfireBulletCreate(const KwVector* position);
 // `count` speed lines around a point ahead along the velocity.
 void LineCreate(int slot, int count, const KwVector* position, const KwVector* velocity);
 
-// A level-3 effect task of the speed family with its small work record
-// (EffectTaskWork in its fourth work slot); null when no task could be had.
+// A level-3 effect task "exec" of the speed family with its effect work
+// (EffectTaskWork is the head of it, in the fourth work slot); null when no
+// task could be had. The caller writes the player and hands the task to one of
+// the starts below, which sets the exec and the draw.
 struct EffectTaskWork {
     std::uint8_t kind;
     std::uint8_t player;   // written by the caller
-    std::uint8_t bytes[2]; // cleared by the jump effect of a plain jump
-    std::int32_t timer;
+    std::uint8_t bytes[2]; // the counter; cleared by the jump effect of a plain jump
 };
 Task* EffTaskCreate(TaskFunc exec);
-// The starts the speed family hands EffTaskCreate: the spin-charge effect,
-// the jump flash and the homing burst.
+// The spin-charge after-image, the jump flash and the homing burst.
 void BallAfterimageInit(Task* task);
 void BallFlashInit(Task* task);
 void BallBurstInit(Task* task);
 
-// One ball-form afterimage of a player (lives 20 updates), one dash trail.
+// One ball-form afterimage of a player, one dash trail, one fire sprite.
 void BallAfterimageCreate(int player);
 void DashTrailCreate(int player);
+void FireSpriteCreate(int player);
 // The trail of a ground combo step.
 void TavikComboTrailEffectCreate(int player);
-// The metal double's jet: mode and strength 0..1.
+// The metal double's jet puff: kind, player, size.
 void MTJetCreate(int mode, int player, float strength);
-// The spin charge's outward swirl and the light-spin charge's inward swirl.
+// The spin charge's outward swirl and the light-dash charge's inward swirl.
 void LightChargeSpinCreate(int player);
 void LightChargeSwirlCreate(int player);
 // The upgrade ring around a player in its combo actions.
 void AuraModelDraw(int player);
-// The water wake of a player (level 1; lives while the player does).
+// The Vorra-control move's burst following the player's motion, and the
+// burst of the second player at a fixed position (or following it with null).
+void VorraControlEffectCreate(int player);
+void VorraControlBurstCreate(const KwVector* position);
+// The breath bubbles of a swimming player (level 1; lives while the player does).
 Task* MizuikiCreate(int player);
 // One sparkle off a treasure hunter's glove (none in two-player play).
 void GloveSparkleCreate(const KwVector* position, int player);
-// Each family's effect texture archive, once per stage.
+// Each family's effect texture list, once per stage (released with the stage's tasks).
 void TavikEffTexLoad();
 void NoctelEffTexLoad();
 void YsaEffTexLoad();
 void MetalEffTexLoad();
-// Releases the archive of a model kind (the family destructors).
+// A member of the model kind ends (the family destructors): its list goes
+// when no other player still draws from it.
 void CharacterEffTexRelease(int modelKind);
 
-// What the stand-ins were asked for since the last reset.
-struct EffectStandInCounts {
-    int tasks, afterimages, trails, jets, wakes, textures, swirls;
-    float lastJetStrength;
-    int lastJetMode;
+struct SpeedEffectHookTable {
+    Task* (*effTask)(TaskFunc exec);
+    void (*afterimageInit)(Task*);
+    void (*flashInit)(Task*);
+    void (*burstInit)(Task*);
+    void (*afterimage)(int player);
+    void (*dashTrail)(int player);
+    void (*fireSprite)(int player);
+    void (*jet)(int kind, int player, float size);
+    void (*spinSwirl)(int player);
+    void (*chargeSwirl)(int player);
+    void (*aura)(int player);
+    void (*vorraControl)(int player);
+    void (*vorraBurst)(const KwVector* position);
+    Task* (*mizuiki)(int player);
+    void (*gloveSparkle)(const KwVector* position, int player);
+    void (*texLoad[4])();  // the lead, the rival, the girl, the metal double
+    void (*texRelease)(int modelKind);
 };
-extern EffectStandInCounts EffectStandInLog;
+extern SpeedEffectHookTable SpeedEffectHooks;
+
+// Fills SpeedEffectHooks (defined by the speed effects' library).
+void SpeedEffectsConnect();

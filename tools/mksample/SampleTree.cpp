@@ -40,6 +40,7 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
 bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 bool BuildEnemyWeaponFiles(const std::filesystem::path& gd);
+bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -86,6 +87,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildGimmickSetFiles(gd)) return false;
     if (!BuildZoneSetFiles(gd)) return false;
     if (!BuildEnemyWeaponFiles(gd)) return false;
+    if (!BuildSpeedEffectFiles(gd)) return false;
     return true;
 }
 

@@ -20,7 +20,6 @@ protected:
         FrozenPlayersMask = 0;
         CharacterVariant[0] = CharacterVariant[1] = 0;
         CharacterCostume[0] = CharacterCostume[1] = 0;
-        EffectStandInLog = {};
     }
     void TearDown() override {
         FreeTestLand();

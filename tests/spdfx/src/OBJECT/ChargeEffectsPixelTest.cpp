@@ -1,0 +1,104 @@
+// Pictures of the lead's effects drawn by their own draws with his effect
+// list from the sample tree: the aura band around his body.
+#include "src/OBJECT/SpeedFx.h"
+#include "src/figure/tavik/Tavik.h"
+#include "tests/playercore/src/player/PlayerTestSupport.h"
+
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/rendercore/RenderDevice.h"
+#include "src/land/Land.h"
+#include "tests/support/GlTestContext.h"
+#include "tests/support/KwLibraryScope.h"
+
+#include <optional>
+
+namespace {
+
+namespace rc = Runix::RenderCore;
+using odytest::PixelText;
+using odytest::Rgba;
+
+constexpr std::uint32_t kPixels = 128;
+constexpr float kHalfWidth = 8.0f;
+constexpr float kMiddleY = 5.0f;
+
+class AuraPixels : public playertest::PlayerTest {
+protected:
+    AuraPixels() : ctx_(kPixels, kPixels) {}
+    void SetUp() override {
+        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
+        library_.emplace(ctx_);
+        PlayerTest::SetUp();
+        SpeedEffectsConnect();
+        {
+            odytest::ScopedCwd cwd(odytest::SampleRoot());
+            tavik::TavikLoad(0);
+        }
+        ASSERT_NE(PlayerTasks[0], nullptr);
+        TaskWork* w = PlayerTaskWorks[0];
+        w->position = {0.0f, 0.0f, 0.0f};
+        w->collision->shapes[0].centre = {0.0f, kMiddleY, 0.0f};
+    }
+    void TearDown() override {
+        if (!ctx_.ok()) return;
+        TaskFreeAll();
+        SpeedEffectHooks = {};
+        PlayerTest::TearDown();
+        kwResetMatrixStack();
+        library_.reset();
+    }
+    // Seen from the front: world x and y map onto the screen.
+    void Draw(Task* task) { DrawWith([task] { task->displayLate(task); }); }
+    template <class F>
+    void DrawWith(F draw) {
+        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        kwResetMatrixStack();
+        KwMatrix* top = kwGetCurrentMatrix();
+        *top = KwMatrix{};
+        top->m[0] = 1.0f / kHalfWidth;
+        top->m[5] = 1.0f / kHalfWidth;
+        top->m[7] = -kMiddleY / kHalfWidth;
+        top->m[10] = 1.0f / 100.0f;
+        top->m[11] = 0.5f;
+        // The game's light of the frame (the effects draw in whatever is selected).
+        LightSelectForPlayer(0);
+        draw();
+    }
+    Rgba At(float x, float y) const {
+        const float scale = static_cast<float>(kPixels) / 2.0f;
+        return ctx_.Pixel(static_cast<std::uint32_t>((x / kHalfWidth + 1.0f) * scale),
+                          static_cast<std::uint32_t>((1.0f - (y - kMiddleY) / kHalfWidth) * scale));
+    }
+    static bool IsWhite(const Rgba& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+    static bool IsEmpty(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+
+    odytest::GlTestContext ctx_;
+    std::optional<odytest::KwLibraryScope> library_;
+};
+
+// The aura is a band 8 high around the body, in the charge texture's white,
+// added over what is behind it.
+TEST_F(AuraPixels, TheAuraRingsTheBody) {
+    DrawWith([] { AuraModelDraw(0); });
+    struct Case {
+        float x, y;
+        bool lit;
+    };
+    for (const Case c : {Case{0.0f, 4.0f, true}, Case{-5.0f, 1.0f, true}, Case{5.0f, 7.0f, true},
+                         Case{0.0f, 10.0f, false}, Case{7.5f, 4.0f, false}, Case{0.0f, -1.0f, false}}) {
+        const Rgba p = At(c.x, c.y);
+        EXPECT_EQ(IsWhite(p), c.lit) << c.x << ", " << c.y << ": " << PixelText(p);
+        if (!c.lit) {
+            EXPECT_TRUE(IsEmpty(p)) << c.x << ", " << c.y << ": " << PixelText(p);
+        }
+    }
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+}
+
+// Without the player nothing is drawn.
+TEST_F(AuraPixels, NoPlayerNoAura) {
+    DrawWith([] { AuraModelDraw(3); });
+    EXPECT_TRUE(IsEmpty(At(0.0f, 4.0f))) << PixelText(At(0.0f, 4.0f));
+}
+
+} // namespace
