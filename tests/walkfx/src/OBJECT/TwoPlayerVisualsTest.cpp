@@ -198,7 +198,8 @@ TEST(EctoplasmSquare, NothingAtOrBehindTheCameraPlane) {
     EXPECT_FLOAT_EQ(0.5f * (q.y0 + q.y1), 240.0f);
     EctoplasmScreenQuad split;
     ASSERT_TRUE(EctoplasmProject({0, 0, -25}, true, &split));
-    EXPECT_FLOAT_EQ(split.x1 - split.x0, 2.0f * (q.x1 - q.x0)) << "twice as wide on a half screen";
+    // Twice as wide, up to the rounding of the screen values an earlier test may have set.
+    EXPECT_NEAR(split.x1 - split.x0, 2.0f * (q.x1 - q.x0), 1e-3f) << "twice as wide on a half screen";
 }
 
 } // namespace
