@@ -135,3 +135,19 @@ TEST(MessengerTexts, LoadOnceAndFallBack) {
 }
 
 } // namespace
+
+namespace hintboxpanel {
+
+TEST(HintBoxPanel, TheGreyFollowsTheOpenLevel) {
+    const struct {
+        float open;
+        std::uint32_t argb;
+    } cases[] = {{0.0f, 0xFF000000u}, {0.5f, 0xFF7F7F7Fu}, {1.0f, 0xFFFFFFFFu}, {1.2f, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        HintBoxWork w{};
+        w.open = c.open;
+        EXPECT_EQ(HintBoxPanelColour(&w), c.argb) << "open " << c.open;
+    }
+}
+
+} // namespace hintboxpanel
