@@ -22,6 +22,7 @@
 #include "src/task/Task.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
+#include "tests/objfw/src/OBJECT/HintBoxReader.h"
 #include "tests/support/MessengerStage.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,27 +56,14 @@ protected:
         TwoPlayerMode = 0;
         EfMsgFontLoad();
         HintTextsLoad(3);
-        shape_.form = ColliFormSphere;
-        shape_.a = 5.0f;
-        record_.shapes = &shape_;
-        record_.shapeCount = 1;
-        reader_.collision = &record_;
-        reader_.position = {10.0f, 0.0f, 0.0f};
-        character_ = std::make_unique<CharacterWork>();
-        savedWork_ = PlayerTaskWorks[0];
-        savedCharacter_ = PlayerCharacterWorks[0];
-        PlayerTaskWorks[0] = &reader_;
-        PlayerCharacterWorks[0] = character_.get();
-        PlayerControl[0] = 1;
+        reader_.Install();
     }
     void TearDown() override {
         if (!ctx_.ok()) return;
         TaskFreeAll();
         HintTextsFree();
         EfMsgFontFree();
-        PlayerTaskWorks[0] = savedWork_;
-        PlayerCharacterWorks[0] = savedCharacter_;
-        PlayerControl[0] = 0;
+        reader_.Restore();
         TextLanguage = 0;
         MemDeferredRelease(1);
         cwd_.reset();
@@ -91,12 +79,7 @@ protected:
     std::optional<odytest::KwLibraryScope> library_;
     odytest::TempDir dir_;
     std::unique_ptr<odytest::ScopedCwd> cwd_;
-    CollisionShape shape_{};
-    CollisionRecord record_{};
-    TaskWork reader_{};
-    std::unique_ptr<CharacterWork> character_;
-    TaskWork* savedWork_ = nullptr;
-    CharacterWork* savedCharacter_ = nullptr;
+    hintboxtest::HintBoxReader reader_;
 };
 
 TEST_F(HintBoxPixels, TheReaderSeesTheSampleHintInTheSyntheticFont) {
@@ -105,7 +88,7 @@ TEST_F(HintBoxPixels, TheReaderSeesTheSampleHintInTheSyntheticFont) {
     box->work->scale.x = mksample::MessengerHintBoxScaleX;
     TaskRunLevels();
     TaskRunLevels();
-    character_->takenIcon = 50;
+    reader_.character->takenIcon = 50;
     for (int n = 0; n < 60 && (!EfMsgWndCurrent || EfMsgWndOpacity(EfMsgWndCurrent) < 255); ++n) TaskRunLevels();
     ASSERT_NE(EfMsgWndCurrent, nullptr);
     ASSERT_EQ(EfMsgWndOpacity(EfMsgWndCurrent), 255);
