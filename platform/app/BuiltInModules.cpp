@@ -7,6 +7,7 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
+#include "src/OBJECT/StageMessenger.h"
 #include "src/OBJECT/WalkerEffects.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/pello/Pello.h"
@@ -29,6 +30,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
     ObjectPhysicsConnect, // the small animals the stage starts load and the stage ends release
     StageGimmicksConnect, // the link table every stage start empties
+    StageMessengerConnect, // the messenger robot MsgerCreate makes
     VWalkerConnect,      // the walkers' loaders (character ids 6 and 7)
     WalkerEffectsConnect, // the walkers' shots, sprites, gauge and specials
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)

@@ -1,5 +1,7 @@
 #include "src/OBJECT/HintBox.h"
 
+#include "graphics/kw/KwLibrary.h"
+#include "src/OBJECT/GcColourModel.h"
 #include "src/Text/MsgFile.h"
 #include "src/Text/MsgWindow.h"
 #include "src/c_colli/Collision.h"
@@ -38,6 +40,37 @@ int HintBoxTurn(int from, int to, int limit) {
 
 KwVector HintBoxPosition(const Task* task) {
     return {task->work->position.x, task->work->position.y, task->work->position.z};
+}
+
+// The box's own models: a post with a reading board on top, and the board's
+// panel, whose colour the display sets from the open level each frame.
+GcColourModel HintBoxPost, HintBoxBoard, HintBoxPanel;
+bool HintBoxModelsBuilt = false;
+
+void HintBoxModelsBuild() {
+    if (HintBoxModelsBuilt) return;
+    HintBoxPost.Box(-1.0f, 0.0f, -1.0f, 1.0f, 9.0f, 1.0f, 0x806040FFu);
+    HintBoxBoard.Box(-6.0f, 9.0f, -1.2f, 6.0f, 17.0f, 1.2f, 0x604830FFu);
+    HintBoxPanel.Box(-5.0f, 10.0f, 1.2f, 5.0f, 16.0f, 1.6f, 0x000000FFu);
+    HintBoxModelsBuilt = true;
+}
+
+void HintBoxDisplay(Task* task) {
+    const auto* w = static_cast<const HintBoxWork*>(task->userData.pointer);
+    if (!w || !task->work) return;
+    HintBoxModelsBuild();
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    const TaskWork* tw = task->work;
+    kwTranslateMatrix(m, tw->position.x, tw->position.y + w->bob, tw->position.z);
+    if (w->facing) kwRotateMatrixY(m, static_cast<Angle>(w->facing & 0xFFFF));
+    kwDrawGcModel(&HintBoxPost.model);
+    kwDrawGcModel(&HintBoxBoard.model);
+    // The model keeps RGBA: the panel's grey as the display's ARGB asks.
+    const std::uint32_t argb = HintBoxPanelColour(w);
+    HintBoxPanel.colours[0] = argb << 8 | argb >> 24;
+    kwDrawGcModel(&HintBoxPanel.model);
+    kwPopMatrixStack();
 }
 
 void HintBoxDestruct(Task* task) {
@@ -135,6 +168,11 @@ void HintBoxExec(Task* task) {
 
 const char* const HintBoxFallbackText = reinterpret_cast<const char*>(HintBoxFallbackBytes);
 
+std::uint32_t HintBoxPanelColour(const HintBoxWork* w) {
+    const int a = w ? std::clamp(static_cast<int>(w->open * 255.0f), 0, 255) : 0;
+    return 0xFF000000u + static_cast<std::uint32_t>(a) * 0x010101u;
+}
+
 HintBoxWork* HintBoxOf(Task* task) {
     return task && task->exec == HintBoxExec ? static_cast<HintBoxWork*>(task->userData.pointer) : nullptr;
 }
@@ -146,6 +184,7 @@ void ObjectHintBox(Task* task) {
     task->userData.pointer = w;
     task->exec = HintBoxExec;
     task->destructor = HintBoxDestruct;
+    task->display = HintBoxDisplay;
     TaskWork* tw = task->work;
     tw->mode = 0;
     tw->subMode = 0;

@@ -4,6 +4,8 @@
 // text chosen by the placement's scale x in the message window, holds the
 // reader's controller while the text shows, and turns the box to the reader.
 // After a reading the box waits 30 frames without contact.
+#include <cstdint>
+
 struct Task;
 
 // The row's init (mode 0 builds it).
@@ -18,6 +20,9 @@ struct HintBoxWork {
     Task* window;        // the window it opened, cleared when that window ends
 };
 HintBoxWork* HintBoxOf(Task* task);
+// The panel's colour (ARGB): opaque grey of the open level, black when idle,
+// white when ready.
+std::uint32_t HintBoxPanelColour(const HintBoxWork* w);
 
 // The text shown when no hint text is loaded or the number is past the table.
 extern const char* const HintBoxFallbackText;

@@ -2,6 +2,8 @@
 
 #include "src/OBJECT/ObjectFramework.h"
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwSprite.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/main_gc/Game.h"
@@ -152,6 +154,13 @@ void ComObjTrailDrawTex(const ComObjTrailStyle* style, ComObjTrail* trail, const
         *kwGetCurrentMatrix() = kwIdentityMatrix();
         if (KwTexList* list = kwCurrentTextureList())
             kwSelectContextTexture(list, static_cast<std::int32_t>(style->textureIndex));
+        // The vertices are in view space already: the identity as the world
+        // matrix, the shader lit by its feature flags, the texture blended
+        // translucent, no lighting.
+        kwSetWorldMatrix(kwGetCurrentMatrix(), 0);
+        kwSetShaderMode(1);
+        kwApplyTextureBlendTranslucent();
+        kwSetUnlitDrawState();
         kwDrawTexturedStrip(out, count);
         kwPopMatrixStack();
     }

@@ -3,6 +3,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwTextShader.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/adx/Bgm.h"
 #include "src/file_ctl/FileCtl.h"
@@ -250,6 +251,60 @@ void MsgWindowLog(const char* what, float x0, float y0, float x1, float y1, std:
     dressdraw::DrawLogAppend(std::move(r));
 }
 
+// Where the three layers of a framed picture go: the band's left edge and
+// depth, the shade's and text's depths (as 1 / depth value), the text's shift
+// right, whether the text switches the text shader constant, and the draw-log
+// names of the layers.
+struct MsgFrameLayout {
+    float bandLeft = 0.0f;
+    float bandZ = -1.3f;
+    float shadeDepth = 1.2f;
+    float textDepth = 1.1f;
+    float shift = 0.0f;
+    bool textConstant = true;
+    struct Names {
+        const char* band;
+        const char* shade;
+        const char* text;
+    } names = {"message.band", "message.shade", "message.frame"};
+};
+
+void MsgFrameLayers(const EfMsgTex* picture, const MsgFrameLayout& layout) {
+    if (!picture || picture->mode == 1) return;
+    const float right = picture->x + picture->texWidth * picture->scaleX;
+    const float bottom = picture->y + picture->texHeight * picture->scaleY;
+    SaveDrawControlFlags();
+    ClearDrawControlFlags(0x20);
+    SetDrawControlFlags(0x10);
+    if (picture->bandColour >> 24) {
+        const float left = layout.bandLeft, z = layout.bandZ;
+        const float bandRight = picture->bandX + 640.0f * picture->scaleX;
+        const float top = picture->bandY - 4.0f * picture->scaleY;
+        const float bandBottom = picture->bandY + (picture->bandHeight + 4.0f) * picture->scaleY;
+        MsgWindowLog(layout.names.band, left, top, bandRight, bandBottom, picture->bandColour, -z, "");
+        const KwColorVertex band[4] = {{left, top, z, picture->bandColour},
+                                       {bandRight, top, z, picture->bandColour},
+                                       {left, bandBottom, z, picture->bandColour},
+                                       {bandRight, bandBottom, z, picture->bandColour}};
+        // Source alpha / inverse source alpha in the current material's blend fields.
+        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
+        kwDrawPolygon2D(1, 4, band);
+    }
+    const float x0 = picture->x + layout.shift, x1 = right + layout.shift;
+    if ((picture->shadeColour >> 24) && picture->list) {
+        const float dx = picture->shadeOffset * picture->scaleX, dy = picture->shadeOffset * picture->scaleY;
+        dressdraw::PictureOfText(layout.names.shade, picture->list, picture->text, x0 + dx, picture->y + dy, x1 + dx,
+                                 bottom + dy, picture->shadeColour, layout.shadeDepth);
+    }
+    if (picture->textColour >> 24) {
+        if (layout.textConstant) TextShaderConstant(0.0f);
+        dressdraw::PictureOfText(layout.names.text, picture->list, picture->text, x0, picture->y, x1, bottom,
+                                 picture->textColour, layout.textDepth);
+        if (layout.textConstant) TextShaderConstant(1.0f);
+    }
+    RestoreDrawControlFlags();
+}
+
 } // namespace
 
 Task* EfMsgWnd0CreateEx(int variant, const char* text, std::int32_t pageTime, int language, Task** ownerSlot,
@@ -314,38 +369,33 @@ int EfMsgHeaderHasD(const char* text) {
 }
 
 void EfMsgWndFrameDraw(const EfMsgTex* picture) {
-    if (!picture || picture->mode == 1) return;
-    const float right = picture->x + picture->texWidth * picture->scaleX;
-    const float bottom = picture->y + picture->texHeight * picture->scaleY;
-    SaveDrawControlFlags();
-    ClearDrawControlFlags(0x20);
-    SetDrawControlFlags(0x10);
     const float a = dressdraw::AspectK();
-    if (picture->bandColour >> 24) {
-        const float left = picture->bandX + (a - 1.0f) * (picture->bandX - 320.0f);
-        const float bandRight = picture->bandX + 640.0f * picture->scaleX;
-        const float top = picture->bandY - 4.0f * picture->scaleY;
-        const float bandBottom = picture->bandY + (picture->bandHeight + 4.0f) * picture->scaleY;
-        MsgWindowLog("message.band", left, top, bandRight, bandBottom, picture->bandColour, 1.3f, "");
-        const KwColorVertex band[4] = {{left, top, -1.3f, picture->bandColour},
-                                       {bandRight, top, -1.3f, picture->bandColour},
-                                       {left, bandBottom, -1.3f, picture->bandColour},
-                                       {bandRight, bandBottom, -1.3f, picture->bandColour}};
-        // Source alpha / inverse source alpha in the current material's blend fields.
-        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
-        kwDrawPolygon2D(1, 4, band);
-    }
+    MsgFrameLayout layout;
+    layout.bandLeft = picture ? picture->bandX + (a - 1.0f) * (picture->bandX - 320.0f) : 0.0f;
     // In two-player play the text keeps clear of the split's frame.
-    float shift = 0.0f;
-    if (TwoPlayerMode) shift = a * 4.0f / 3.0f <= 1.6f ? 12.0f : 54.0f;
-    const float x0 = picture->x + shift, x1 = right + shift;
-    if ((picture->shadeColour >> 24) && picture->list) {
-        const float dx = picture->shadeOffset * picture->scaleX, dy = picture->shadeOffset * picture->scaleY;
-        dressdraw::PictureOfText("message.shade", picture->list, picture->text, x0 + dx, picture->y + dy, x1 + dx,
-                                 bottom + dy, picture->shadeColour, 1.2f);
+    if (TwoPlayerMode) layout.shift = a * 4.0f / 3.0f <= 1.6f ? 12.0f : 54.0f;
+    MsgFrameLayers(picture, layout);
+}
+
+void EfMsgWndFrameDrawAt(const EfMsgTex* picture, float depth) {
+    if (!picture || picture->mode == 1) return;
+    // In front of the near plane the layers get a projection of their own whose
+    // near plane lies just before them.
+    const bool ownProjection = -depth < 1.0f;
+    float aspect = 0.0f, nearZ = 0.0f, farZ = 0.0f;
+    if (ownProjection) {
+        kwGetPerspectiveParameters(&aspect, &nearZ, &farZ);
+        if (aspect <= 0.0f) aspect = 4.0f / 3.0f;
+        kwSetPerspective(aspect, -depth - 0.11f, 100000.0f);
     }
-    if (picture->textColour >> 24)
-        dressdraw::PictureOfText("message.frame", picture->list, picture->text, x0, picture->y, x1, bottom,
-                                 picture->textColour, 1.1f);
-    RestoreDrawControlFlags();
+    const float a = dressdraw::AspectK();
+    MsgFrameLayout layout;
+    layout.bandLeft = picture->bandX - (a - 1.0f) * (picture->bandX - 320.0f);
+    layout.bandZ = depth - 0.1f;
+    layout.shadeDepth = -depth;
+    layout.textDepth = -depth - 0.1f;
+    layout.textConstant = false;
+    layout.names = {"message.band.at", "message.shade.at", "message.text.at"};
+    MsgFrameLayers(picture, layout);
+    if (ownProjection) kwSetPerspective(aspect, 1.0f, 100000.0f);
 }

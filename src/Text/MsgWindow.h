@@ -53,3 +53,7 @@ int EfMsgHeaderHasD(const char* text);
 
 // Band, shade and text of any text picture in the 640 x 480 screen.
 void EfMsgWndFrameDraw(const EfMsgTex* picture);
+// The same layers at a depth (band at depth - 0.1, shade and text at depth
+// values 1 / -depth and 1 / (-depth - 0.1)), with a projection of their own
+// while -depth is below 1.0; no two-player shift, no text shader switch.
+void EfMsgWndFrameDrawAt(const EfMsgTex* picture, float depth);

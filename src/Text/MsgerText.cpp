@@ -7,6 +7,7 @@
 #include "src/task/Task.h"
 
 std::int32_t MsgerEvent[2] = {0, 0};
+Task* (*MsgerObjectHook)(Task* parent, const float* position, std::int32_t a, std::int32_t b) = nullptr;
 
 namespace {
 
@@ -76,7 +77,8 @@ void MsgerDmyTaskExec(Task* task) {
     if (!*MsgerOwnerSlot(task)) TaskFree(task);
 }
 
-Task* MsgerCreate(int mode, Task* parent, const float*, std::int32_t, std::int32_t b) {
+Task* MsgerCreate(int mode, Task* parent, const float* position, std::int32_t a, std::int32_t b) {
+    if (mode == 2) return MsgerObjectHook ? MsgerObjectHook(parent, position, a, b) : nullptr;
     if (mode != 0 && mode != 1) return nullptr;
     Task* owner = parent ? TaskCreateChild(0, MsgerDmyTaskExec, parent)
                          : TaskCreateWithWork(2, "MsgerDmyTaskExec", MsgerDmyTaskExec, TaskWithWork);

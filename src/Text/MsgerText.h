@@ -28,8 +28,13 @@ Task* MsgerSay(int number, Task** ownerSlot);
 Task* MsgerSayRandom(int base, Task** ownerSlot);
 
 // Mode 0: stage text b voice-only (page time 600) under an owner task (child of
-// the parent, or a free task); mode 1: the same, visible. Other modes: null.
+// the parent, or a free task); mode 1: the same, visible; mode 2: a messenger
+// robot at the position (scale x = b) that rises and speaks at once (null
+// while the stage objects have not given MsgerObjectHook). Other modes: null.
 Task* MsgerCreate(int mode, Task* parent, const float* position, std::int32_t a, std::int32_t b);
+// Filled by the stage objects at program start: makes MsgerCreate's robot
+// (parent or null, position, argument a, stage text b).
+extern Task* (*MsgerObjectHook)(Task* parent, const float* position, std::int32_t a, std::int32_t b);
 // The owner task's exec: frees the task once its window has ended.
 void MsgerDmyTaskExec(Task* task);
 

@@ -1,6 +1,7 @@
 #include "src/misc/Misc.h"
 
 #include "src/Text/Message.h"
+#include "src/Text/MsgWindow.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwViewport.h"
 #include "platform/sound/SoundKit.h"
@@ -12,6 +13,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/sound/Sound.h"
 
+#include <algorithm>
 #include <string>
 
 std::uint8_t ReadErrorCode = 0;
@@ -93,10 +95,23 @@ void ReadErrorScreenDraw() {
     SaveViewport();
     ResetViewport();
     kwSetProjection(1.3333334f, 1.0f, 100000.0f, 12743);
-    const std::string text = MessageCardWarningText(20) ? MessageCardWarningText(20) : "";
-    std::uint16_t w = 0, h = 0;
-    EfMsgTextMeasure(text, nullptr, TextLanguage, &w, &h);
-    const float left = 320 - w / 2.0f, top = 240 - h / 2.0f;
-    for (int i = 0; i < 2; ++i) EfMsgTexDrawText("readerror.window", text, left, top, 0xFFE0E0E0, 0.0f);
+    const char* text = MessageCardWarningText(20) ? MessageCardWarningText(20) : "";
+    // A window of its own, centred on the screen; its layers at the depths of
+    // the game's message window.
+    constexpr float windowDepth = -1.2f;
+    EfMsgTex window;
+    EfMsgTexCreateOwnBuffer(&window, text, TextLanguage);
+    if (window.pixels) {
+        window.x = static_cast<std::uint16_t>(std::max(0, 320 - window.boxWidth / 2));
+        window.y = static_cast<std::uint16_t>(std::max(0, 240 - window.boxHeight / 2));
+        window.bandY = window.y;
+        window.textColour = 0xFFE0E0E0u;
+        window.shadeColour = 0xFF503010u;
+        window.bandColour = 0xC0B46C28u;
+        for (int i = 0; i < 2; ++i) EfMsgWndFrameDrawAt(&window, windowDepth);
+    }
+    EfMsgTexFreeOwnBuffer(&window);
+    if (window.textureId) EfMsgTexIdFree(window.textureId);
+    EfMsgTexRelease(&window);
     RestoreViewport();
 }

@@ -160,6 +160,11 @@ void SeedStageFiles() {
     for (const char* file : {"Message/text_e.prs", "Message/MISSIONE.PRS", "mcwarn_e.prs", "EVENT/evmesH0.prs",
                              "bh0003e.prs", "Message/mhsyse.prs", "bh0004e.prs", "bh0005e.prs"})
         SeedExpanded("message", file);
+    for (const char* file : {"efmsgfont_kanji24.bin", "efmsgfont_ascii24S.bin", "efmsgfont_ascii24E.bin"})
+        SeedSample("msgfont", file);
+    // A font of one opaque glyph and a stray byte, and an empty font.
+    Seed("msgfont", "glyph_and_a_byte.bin", std::string(2305, '\xff'));
+    Seed("msgfont", "empty.bin", std::string());
     for (const char* file : {"TAVIKMDL.PRS", "TAVIKMTN.PRS", "PLCOMMTN.PRS"}) SeedExpanded("playerfile", file);
     SeedSample("minievent", "EVENT/me0008_0.scr");
     SeedExpanded("minievent", "EVENT/evmesH0.prs");

@@ -41,6 +41,7 @@ bool BuildEnemySetFiles(const std::filesystem::path& gd);
 bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 bool BuildEnemyWeaponFiles(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
+bool BuildMessengerFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -88,6 +89,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildZoneSetFiles(gd)) return false;
     if (!BuildEnemyWeaponFiles(gd)) return false;
     if (!BuildSpeedEffectFiles(gd)) return false;
+    if (!BuildMessengerFiles(gd)) return false;
     return true;
 }
 

@@ -105,7 +105,7 @@ protected:
         GameShutdown();
         TwoPlayerMode = 0;
     }
-    static int WarningDraws() { return static_cast<int>(dressdraw::DrawsOf("readerror.window").size()); }
+    static int WarningDraws() { return static_cast<int>(dressdraw::DrawsOf("message.text.at").size()); }
     // Both voice archives (each voice language) made of these files.
     void WriteVoiceArchives(const std::vector<std::pair<std::string, std::string>>& files) {
         const std::string archive = soundenc::BuildAfs(files);

@@ -366,7 +366,7 @@ TEST_F(Dressing, ReadErrorWarningSavesTheCardWarningKind) {
         ReadErrorCheck();
         EXPECT_EQ(CardWarningByte, c.kind);
         EXPECT_EQ(ReadErrorCode, 0);
-        EXPECT_EQ(dressdraw::DrawsOf("readerror.window").size(), c.drawn ? 2u : 0u);
+        EXPECT_EQ(dressdraw::DrawsOf("message.text.at").size(), c.drawn ? 2u : 0u);
         const std::vector<std::intptr_t> pauses = c.drawn ? std::vector<std::intptr_t>{1, 0} : std::vector<std::intptr_t>{};
         EXPECT_EQ(ReadErrCutPauses, pauses);
     }

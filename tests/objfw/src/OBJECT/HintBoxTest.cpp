@@ -1,4 +1,5 @@
 #include "src/OBJECT/HintBox.h"
+#include "tests/objfw/src/OBJECT/HintBoxReader.h"
 #include "src/Text/MsgFile.h"
 #include "src/Text/MsgWindow.h"
 #include "src/Text/MsgerText.h"
@@ -39,26 +40,13 @@ protected:
         table_ = {file_.data(), file_.size(), 3};
         HintTextTable = &table_;
         HintTextCount = 3;
-        shape_.form = ColliFormSphere;
-        shape_.a = 5.0f;
-        record_.shapes = &shape_;
-        record_.shapeCount = 1;
-        reader_.collision = &record_;
-        reader_.position = {10.0f, 0.0f, 0.0f};
-        character_ = std::make_unique<CharacterWork>();
-        savedWork_ = PlayerTaskWorks[0];
-        savedCharacter_ = PlayerCharacterWorks[0];
-        PlayerTaskWorks[0] = &reader_;
-        PlayerCharacterWorks[0] = character_.get();
-        PlayerControl[0] = 1;
+        reader_.Install();
     }
     void TearDown() override {
         TaskFreeAll();
         HintTextTable = nullptr;
         HintTextCount = -1;
-        PlayerTaskWorks[0] = savedWork_;
-        PlayerCharacterWorks[0] = savedCharacter_;
-        PlayerControl[0] = 0;
+        reader_.Restore();
         MemDeferredRelease(1);
     }
     Task* MakeBox(float scaleX) {
@@ -69,12 +57,7 @@ protected:
     }
     std::vector<std::uint8_t> file_;
     MsgTable table_{};
-    CollisionShape shape_{};
-    CollisionRecord record_{};
-    TaskWork reader_{};
-    std::unique_ptr<CharacterWork> character_;
-    TaskWork* savedWork_ = nullptr;
-    CharacterWork* savedCharacter_ = nullptr;
+    hintboxtest::HintBoxReader reader_;
 };
 
 TEST_F(HintBoxTest, TheReaderTakesTheCodeAndReadsTextTwoWhileHeld) {
@@ -82,12 +65,12 @@ TEST_F(HintBoxTest, TheReaderTakesTheCodeAndReadsTextTwoWhileHeld) {
     ASSERT_NE(HintBoxOf(box), nullptr);
     TaskRunLevels();
     TaskRunLevels();
-    EXPECT_EQ(character_->actionIcon, 50) << "standing by offers the read code";
-    character_->takenIcon = 50;
+    EXPECT_EQ(reader_.character->actionIcon, 50) << "standing by offers the read code";
+    reader_.character->takenIcon = 50;
     for (int n = 0; n < 30 && !EfMsgWndCurrent; ++n) TaskRunLevels();
     ASSERT_NE(EfMsgWndCurrent, nullptr);
     EXPECT_EQ(EfMsgWndOf(EfMsgWndCurrent)->picture.text, "READ THE SIGN") << "trunc(|-2.7|) = 2";
-    EXPECT_EQ(character_->takenIcon, 0);
+    EXPECT_EQ(reader_.character->takenIcon, 0);
     EXPECT_EQ(PlayerControl[0], 0) << "the reader is held while the text shows";
     EXPECT_EQ(HintBoxOf(box)->window, EfMsgWndCurrent);
     // The box goes while it holds the reader: the controller comes back.
@@ -99,7 +82,7 @@ TEST_F(HintBoxTest, TheReaderTakesTheCodeAndReadsTextTwoWhileHeld) {
 TEST_F(HintBoxTest, AMissingTextShowsTheFallbackAndTheBoxWaits30FramesClear) {
     Task* box = MakeBox(7.0f);
     TaskRunLevels();
-    character_->takenIcon = 50;
+    reader_.character->takenIcon = 50;
     for (int n = 0; n < 30 && !EfMsgWndCurrent; ++n) TaskRunLevels();
     ASSERT_NE(EfMsgWndCurrent, nullptr);
     EXPECT_EQ(EfMsgWndOf(EfMsgWndCurrent)->picture.text.substr(0, 8), std::string(HintBoxFallbackText, 8));
@@ -108,7 +91,7 @@ TEST_F(HintBoxTest, AMissingTextShowsTheFallbackAndTheBoxWaits30FramesClear) {
     EXPECT_EQ(PlayerControl[0], 1);
     EXPECT_EQ(box->work->timer, 29) << "30, less the first frame without contact";
     // Touching it again cannot read until the timer has run out without contact.
-    character_->takenIcon = 50;
+    reader_.character->takenIcon = 50;
     for (int n = 0; n < 10; ++n) TaskRunLevels();
     EXPECT_EQ(EfMsgWndCurrent, nullptr);
 }
@@ -135,3 +118,19 @@ TEST(MessengerTexts, LoadOnceAndFallBack) {
 }
 
 } // namespace
+
+namespace hintboxpanel {
+
+TEST(HintBoxPanel, TheGreyFollowsTheOpenLevel) {
+    const struct {
+        float open;
+        std::uint32_t argb;
+    } cases[] = {{0.0f, 0xFF000000u}, {0.5f, 0xFF7F7F7Fu}, {1.0f, 0xFFFFFFFFu}, {1.2f, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        HintBoxWork w{};
+        w.open = c.open;
+        EXPECT_EQ(HintBoxPanelColour(&w), c.argb) << "open " << c.open;
+    }
+}
+
+} // namespace hintboxpanel

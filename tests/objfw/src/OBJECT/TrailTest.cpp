@@ -1,5 +1,6 @@
 #include "src/OBJECT/Trail.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
@@ -81,6 +82,19 @@ TEST_F(TrailTest, TheRibbonNarrowsAndFadesTowardTheTail) {
     DrawAt(20.0f, 1);
     DrawAt(30.0f, 1);
     EXPECT_EQ(ComObjTrailLastVertexCount(), 2 + 2 * 2) << "head pair and one pair a segment";
+}
+
+// The textured band's points are in view space already: it draws with the
+// identity as the world matrix and the shader lit by its feature flags.
+TEST_F(TrailTest, TheTexturedBandDrawsWithTheIdentityWorldAndTheLitShader) {
+    const ComObjTrailStyle band{1, 2.0f, 2.0f, 0x50FFFFA0u, 0x02A0FFA0u, nullptr, 1};
+    KwShaderModeCurrent = 3;
+    renderer_->worldMatrix.m[12] = 5.0f;  // a world matrix left by an earlier draw
+    for (float x : {0.0f, 10.0f, 20.0f, 30.0f}) DrawAt(x, 1, &band);
+    ASSERT_EQ(ComObjTrailLastVertexCount(), 6);
+    EXPECT_EQ(KwShaderModeCurrent, 1);
+    const KwMatrix44& identity = kwIdentityMatrix4x4();
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(renderer_->worldMatrix.m[i], identity.m[i]) << "element " << i;
 }
 
 } // namespace
