@@ -14,6 +14,7 @@
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "src/player/BodyPoints.h"
 #include "src/texture/TexArchive.h"
 
 #include <tuple>
@@ -52,24 +53,13 @@ enum GrumbolSaved : int { SaveR, SaveL, SaveH, SaveK, SaveF, SaveG, SaveO, SaveO
 
 struct GrumbolDrawState {
     GrumbolsWork* gw;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     KwMatrix saved[SaveCount];
 };
 GrumbolDrawState GrumbolDrawing = {};
 
-void GrumbolRecordPoint(int entry) {
-    KwMatrix world;
-    kwMultiplyMatrix(&GrumbolDrawing.inverseView, &world, kwGetCurrentMatrix());
-    GrumbolDrawing.gw->bodyPoints[entry] = {world.m[3], world.m[7], world.m[11]};
-}
-
-void GrumbolRecordAxis(int entry, KwVector axis) {
-    KwMatrix world;
-    kwMultiplyMatrix(&GrumbolDrawing.inverseView, &world, kwGetCurrentMatrix());
-    KwVector out{};
-    kwTransformVector(&axis, &out, &world);
-    GrumbolDrawing.gw->bodyPoints[entry] = out;
-}
+void GrumbolRecordPoint(int entry) { GrumbolDrawing.gw->bodyPoints[entry] = GrumbolDrawing.frame.Point(); }
+void GrumbolRecordAxis(int entry, KwVector axis) { GrumbolDrawing.gw->bodyPoints[entry] = GrumbolDrawing.frame.Axis(axis); }
 
 Angle GrumbolHeldTurn(const GrumbolsWork* gw) {
     const Task* held = gw->heldObject;
@@ -415,8 +405,7 @@ void GrumbolDisplayMember(Task* task) {
     kwConstantAttrOrMask &= ~0x200u;
     KwTexList* previous = kwCurrentTextureList();
     LightSelectForPlayer(gw->playerNumber);
-    kwCopyCurrentMatrix(&GrumbolDrawing.inverseView);
-    kwInvertMatrix(&GrumbolDrawing.inverseView, &GrumbolDrawing.inverseView);
+    GrumbolDrawing.frame.Begin();
     GrumbolDrawing.gw = gw;
     kwSetNodeHook(GrumbolNodeRoles);
     if (!GrumbolBlinking(work) && kwPushMatrixStack()) {

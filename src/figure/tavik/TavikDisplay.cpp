@@ -15,6 +15,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Misc.h"
+#include "src/player/BodyPoints.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
 
@@ -67,7 +68,7 @@ const TavikRole TavikMatrixRoles[SaveCount] = {
 
 struct TavikDrawState {
     TavikWork* tw;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     KwMatrix saved[SaveCount];
 };
 TavikDrawState TavikDrawing = {};
@@ -92,19 +93,8 @@ bool TavikSecondModelChild(const TavikWork* tw, const KwObject* node) {
     return second && second->child == node;
 }
 
-void TavikRecordPoint(int entry) {
-    KwMatrix world;
-    kwMultiplyMatrix(&TavikDrawing.inverseView, &world, kwGetCurrentMatrix());
-    TavikDrawing.tw->bodyPoints[entry] = {world.m[3], world.m[7], world.m[11]};
-}
-
-void TavikRecordAxis(int entry, KwVector axis) {
-    KwMatrix world;
-    kwMultiplyMatrix(&TavikDrawing.inverseView, &world, kwGetCurrentMatrix());
-    KwVector out{};
-    kwTransformVector(&axis, &out, &world);
-    TavikDrawing.tw->bodyPoints[entry] = out;
-}
+void TavikRecordPoint(int entry) { TavikDrawing.tw->bodyPoints[entry] = TavikDrawing.frame.Point(); }
+void TavikRecordAxis(int entry, KwVector axis) { TavikDrawing.tw->bodyPoints[entry] = TavikDrawing.frame.Axis(axis); }
 
 Angle TavikHeldTurn(const TavikWork* tw) {
     const Task* held = tw->heldObject;
@@ -352,8 +342,7 @@ void TavikDisplay(Task* task) {
     kwConstantAttrOrMask &= ~0x200u;
     KwTexList* previous = kwCurrentTextureList();
     LightSelectForPlayer(tw->playerNumber);
-    kwCopyCurrentMatrix(&TavikDrawing.inverseView);
-    kwInvertMatrix(&TavikDrawing.inverseView, &TavikDrawing.inverseView);
+    TavikDrawing.frame.Begin();
     TavikDrawing.tw = tw;
     kwSetNodeHook(tw->modelKind == TavikKindPink    ? YsaNodeCallback
                   : tw->modelKind == TavikKindMetal ? MetalTavikNodeCallback
