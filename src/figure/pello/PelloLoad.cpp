@@ -110,7 +110,7 @@ void PelloLoad(int slot) {
     for (int i = 0; i < 3; ++i) PelloHeadModels[i] = PlayerSlotModel(211 + i);
     CreatePlayerHeadTrack(slot, PelloHeadModels[0], PelloHeadModels[1], PelloHeadModels[2]);
     PelloMakeTails(pw);
-    pw->previousPosition = PelloPos(task->work);
+    pw->previousPosition = OnFootPos(task->work);
     pw->previousHeading = task->work->rotation[1];
     CreateActionWindow(slot);
     task->display = PelloDisplay;

@@ -5,6 +5,7 @@
 #include "src/figure/tavik/TavikInternal.h"
 
 #include "src/c_colli/Collision.h"
+#include "src/misc/Misc.h"
 
 namespace {
 
