@@ -56,13 +56,7 @@ int PelloAirPress(OnFootMachine& m) {
 }
 
 void PelloHurtChecks(OnFootMachine& m) {
-    if (m.Forced()) return;
-    const int row = m.cw->motion.requestedRow;
-    if (row != 21 && row != 22) {
-        if (m.Stop()) m.Stand();
-        else m.Run();
-        return;
-    }
+    if (m.HurtOver()) return;
     if (m.work->timer != 0) return;
     if (m.Grounded()) {
         m.Tilt();

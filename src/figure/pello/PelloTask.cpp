@@ -54,6 +54,16 @@ KwVector PelloFramePoint(const TaskWork* work, KwVector local, Angle heading, An
 
 } // namespace
 
+namespace {
+
+void PelloShapesAndTilts(TaskWork* work, CharacterWork* cw) {
+    auto* pw = static_cast<PelloWork*>(cw);
+    PelloUpdateShapes(work, pw);
+    PelloStepTilts(work, pw);
+}
+
+} // namespace
+
 std::int32_t PelloStepToward(std::int32_t from, std::int32_t to, std::int32_t step) {
     if (from < to) return to - from <= step ? to : from + step;
     return from - to <= step ? to : from - step;
@@ -168,14 +178,7 @@ void PelloRuskoFandel(Task* task) {
     VelocityWork* velocity = task->velocityWork;
     PelloWork* pw = PelloWorkOf(task);
     if (!work || !velocity || !pw) return;
-    PlayerCommonActions(task, work, velocity, pw);
-    if (work->mode != 55 && work->mode != 57) {
-        PelloActions(work, velocity, pw);
-    } else if ((work->flags & PlayerStatusForced) && work->subMode == 36) {
-        work->flags &= ~0x3C;
-        pw->powerFlags &= ~0xC003;
-        PlayerStand(work, velocity, pw);
-    }
+    OnFootDecide(task, work, velocity, pw, PelloStyle);
     if (work->collision && work->collision->shapeCount > 0) {
         const int level = (pw->powerFlags & PlayerPowerInvincible) ? 3 : (work->flags & 0x100) ? 1 : 0;
         PelloDamageBits(work->collision->shapes[0], level);
@@ -189,15 +192,7 @@ void PelloRuskoFandel(Task* task) {
     TavikGroundProbe(work, pw);
     const KwVector probeAt = PelloFramePoint(work, {-pw->physics.collisionRadius, 2.5f, 0.0f}, -work->rotation[1]);
     LandProbePoint(&probeAt, &pw->landProbe);
-    const int row = pw->motion.requestedRow;
-    if (row != 54 && row != 85 && work->mode != 54) {
-        PelloUpdateShapes(work, pw);
-        PelloStepTilts(work, pw);
-        if (work->collision) {
-            ColliRegister(task);
-            ColliSetRadius(task, VecLength(pw->localVelocity) + pw->physics.height);
-        }
-    }
+    OnFootRegister(task, work, pw, PelloShapesAndTilts);
     if (work->mode != 59) {
         SeStop(work, 0x2009);
         pw->flightSoundOn = 0;

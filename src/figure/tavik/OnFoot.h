@@ -99,6 +99,43 @@ bool OnFootJumpPressed(const CharacterWork* cw);
 bool OnFootActionPressed(const CharacterWork* cw);
 std::uint32_t OnFootPadPressed(const CharacterWork* cw);
 
+// ---- The per-frame task ----------------------------------------------------------------------
+
+// The update's first half: the common player step, then the action machine,
+// except in actions 55 and 57, which only a pending next action 36 ends.
+void OnFootDecide(Task* task, TaskWork* work, VelocityWork* velocity, CharacterWork* cw, const OnFootStyle& style);
+// Unless he is posed (requested row 54 or 85, or action 54): `shapes` places
+// his shapes, then the collision record is registered for this update with a
+// bounding radius of his speed plus his height.
+void OnFootRegister(Task* task, TaskWork* work, CharacterWork* cw, void (*shapes)(TaskWork* work, CharacterWork* cw));
+
+// ---- Load ---------------------------------------------------------------------------------
+
+// How a row of the body `model` plays when the character's own rows name
+// nothing: the running cycle scales with the speed, landings, the brake and
+// the crash play once, hurt poses hold, the rest loops.
+constexpr MotionLinkRow OnFootLinkRow(int row, int model) {
+    const auto r = static_cast<std::int16_t>(row);
+    const auto m = static_cast<std::int16_t>(model);
+    const auto self = static_cast<std::uint8_t>(row);
+    switch (row) {
+    case 7: case 8: case 9: case 10: case 11: case 38: return {r, m, 11, self, 0, 0.25f, 0.5f};
+    case 1: case 16: case 17: case 18: case 25: return {r, m, 4, 0, 0, 0.25f, 0.5f};
+    case 65: case 66: return {r, m, 4, 67, 0, 0.25f, 0.5f};
+    case 21: case 22: case 40: return {r, m, 6, self, 0, 0.25f, 0.5f};
+    default: return {r, m, 3, self, 0, 0.25f, 0.5f};
+    }
+}
+
+// His texture archive, the lives icon of `lifeIcon`, his model and motion
+// files, and the motion machine started once.
+void OnFootLoadFiles(CharacterWork* cw, int lifeIcon, TexList** textures, PlayerFile** model, PlayerFile** motion,
+                     const char* textureArchive, const char* modelName, const char* motionName);
+// The player records torn down, his sounds stopped and his files released
+// (`sourceFile` names the owner to the allocator).
+void OnFootRelease(Task* task, CharacterWork* cw, TexList** textures, PlayerFile** model, PlayerFile** motion,
+                   const char* sourceFile);
+
 // ---- Display ------------------------------------------------------------------------------
 
 // The frame around one body draw: the constant attributes and the texture
@@ -172,4 +209,7 @@ struct OnFootMachine {
     // Action 1 with the run motion of the speed.
     void Run();
     int Ledge();
+    // The hurt action's first checks: forced, and out of the hurt rows (21,
+    // 22) standing or running on; 1 when they ended the checks.
+    int HurtOver();
 };

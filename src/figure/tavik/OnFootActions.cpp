@@ -320,6 +320,15 @@ int OnFootMachine::Ledge() {
     return 1;
 }
 
+int OnFootMachine::HurtOver() {
+    if (Forced()) return 1;
+    const int row = cw->motion.requestedRow;
+    if (row == 21 || row == 22) return 0;
+    if (Stop()) Stand();
+    else Run();
+    return 1;
+}
+
 // ---- Forced actions, context actions and the jump -----------------------------------------------
 
 int OnFootForcedAction(TaskWork* work, CharacterWork* cw, const OnFootStyle& style) {

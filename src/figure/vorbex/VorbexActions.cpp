@@ -63,13 +63,7 @@ void VorbexLandingOf(OnFootMachine& m) {
 }
 
 void VorbexHurtChecks(OnFootMachine& m) {
-    if (m.Forced()) return;
-    const int row = m.cw->motion.requestedRow;
-    if (row != 21 && row != 22) {
-        if (m.Stop()) m.Stand();
-        else m.Run();
-        return;
-    }
+    if (m.HurtOver()) return;
     const int timer = m.work->timer;
     if (timer == 0) {
         if (m.Grounded()) {

@@ -61,27 +61,13 @@ void Vorbex(Task* task) {
     VelocityWork* velocity = task->velocityWork;
     auto* vw = VorbexWorkOf(task);
     if (!work || !velocity || !vw) return;
-    PlayerCommonActions(task, work, velocity, vw);
-    if (work->mode != 55 && work->mode != 57) {
-        VorbexActions(work, velocity, vw, vw);
-    } else if ((work->flags & PlayerStatusForced) && work->subMode == 36) {
-        work->flags &= ~0x3C;
-        vw->powerFlags &= ~0xC003;
-        PlayerStand(work, velocity, vw);
-    }
+    OnFootDecide(task, work, velocity, vw, VorbexStyle);
     if (work->flags & 0x0100) ++vw->poweredFrames;
     OnFootMoveStep(work, velocity, vw, VorbexStyle);
     PlayerMotionUpdate(&vw->motion);
     VorbexPlaceBodyShapes(work, vw);
     PlayerHeldObjectCheck(work, vw, velocity);
     TavikGroundProbe(work, vw);
-    const int row = vw->motion.requestedRow;
-    if (row != 54 && row != 85 && work->mode != 54) {
-        VorbexAttackShapes(work, vw);
-        if (work->collision) {
-            ColliRegister(task);
-            ColliSetRadius(task, VecLength(vw->localVelocity) + vw->physics.height);
-        }
-    }
+    OnFootRegister(task, work, vw, VorbexAttackShapes);
     PlayerBeginFrame(work, velocity, vw);
 }
