@@ -3,6 +3,7 @@
 // upgrade attachments, Zirra's overlay, Vorra0's texture animation and second
 // layer, the ground shade, and the held object placed at the hands.
 #include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/tavik/OnFoot.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMisc.h"
@@ -211,18 +212,7 @@ void GrumbolSwapOut(GrumbolSwap (&swaps)[3], int n) {
 }
 
 // Draws `object` posed by the current row (blending while the state blends).
-void GrumbolDrawPosed(GrumbolsWork* gw, KwObject* object, int row) {
-    if (!object) return;
-    if (gw->motion.playState == 2 && gw->motion.blend) {
-        kwDrawMotion(&gw->motion.blend->motion, object, gw->motion.frame);
-        return;
-    }
-    const MotionLinkRow* link = PlayerMotionRow(&gw->motion, row);
-    const MotionLinkRow* named = link ? PlayerMotionRow(&gw->motion, link->motionNumber) : nullptr;
-    const KwMotion* motion = PlayerMotionOfRow(named ? named : link);
-    if (motion) kwDrawMotion(motion, object, gw->motion.frame);
-    else kwDrawChunkObject(object);
-}
+void GrumbolDrawPosed(GrumbolsWork* gw, KwObject* object, int row) { OnFootDrawPosed(gw->motion, object, row); }
 
 void GrumbolDrawBody(GrumbolsWork* gw) {
     const int row = gw->motion.currentRow;

@@ -99,6 +99,13 @@ bool OnFootJumpPressed(const CharacterWork* cw);
 bool OnFootActionPressed(const CharacterWork* cw);
 std::uint32_t OnFootPadPressed(const CharacterWork* cw);
 
+// The long-press poses every family shares, once their exits have passed:
+// 34, an object to pull (gone: he stands and drops it; the press released:
+// action 23), and 35, a held object of class 10 (released: action 21;
+// anything else: he stands and drops it).
+void OnFootPullPoseStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+void OnFootHeldPoseStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
+
 // ---- The per-frame task ----------------------------------------------------------------------
 
 // The update's first half: the common player step, then the action machine,

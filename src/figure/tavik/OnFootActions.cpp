@@ -329,6 +329,25 @@ int OnFootMachine::HurtOver() {
     return 1;
 }
 
+void OnFootPullPoseStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    if (!PlayerPullableAhead(work, cw)) {
+        PlayerStand(work, velocity, cw);
+        PlayerDropHeldObject(work, cw);
+    } else if (PlayerLongPressEnd(cw, work)) {
+        OnFootGo(work, cw, 23, 44);
+    }
+}
+
+void OnFootHeldPoseStep(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
+    const Task* held = cw->heldObject;
+    if ((work->flags & PlayerStatusHolding) && held && held->work && held->work->objectClass == 10) {
+        if (PlayerLongPressEnd(cw, work)) OnFootGo(work, cw, 21, 35);
+    } else {
+        PlayerStand(work, velocity, cw);
+        PlayerDropHeldObject(work, cw);
+    }
+}
+
 // ---- Forced actions, context actions and the jump -----------------------------------------------
 
 int OnFootForcedAction(TaskWork* work, CharacterWork* cw, const OnFootStyle& style) {
@@ -553,24 +572,12 @@ void OnFootActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, co
     case 33: OnFootThrowFallChecks(m); break;
     case 34:
         if (m.ForcedHolding() || m.LeftGround() || m.Jump()) break;
-        if (!PlayerPullableAhead(work, cw)) {
-            m.Stand();
-            PlayerDropHeldObject(work, cw);
-        } else if (PlayerLongPressEnd(cw, work)) {
-            m.Go(23, 44);
-        }
+        OnFootPullPoseStep(work, velocity, cw);
         break;
-    case 35: {
+    case 35:
         if (m.ForcedHolding() || m.LeftGround() || m.Jump()) break;
-        const Task* held = cw->heldObject;
-        if (m.Holding() && held && held->work && held->work->objectClass == 10) {
-            if (PlayerLongPressEnd(cw, work)) m.Go(21, 35);
-        } else {
-            m.Stand();
-            PlayerDropHeldObject(work, cw);
-        }
+        OnFootHeldPoseStep(work, velocity, cw);
         break;
-    }
     case 38: OnFootStruggleChecks(m); break;
     case 39: OnFootHangChecks(m, false); break;
     case 40: OnFootHangChecks(m, true); break;

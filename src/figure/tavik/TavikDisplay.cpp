@@ -3,6 +3,7 @@
 // upgrade attachments, the ground shade, the late passes, the afterimage and
 // the destructor.
 #include "src/figure/tavik/TavikInternal.h"
+#include "src/figure/tavik/OnFoot.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMisc.h"
@@ -236,16 +237,7 @@ void TavikDrawBody(const TaskWork* work, TavikWork* tw, bool shade, float distan
     } else {
         model = TavikDetailModel(model, distance, TavikPoseShows(tw->playerNumber));
     }
-    KwObject* object = PlayerSlotModel(model);
-    if (!object) return;
-    if (tw->motion.playState == 2 && tw->motion.blend) {
-        kwDrawMotion(&tw->motion.blend->motion, object, tw->motion.frame);
-        return;
-    }
-    const MotionLinkRow* drawn = TavikDrawRow(&tw->motion, row);
-    const KwMotion* motion = drawn ? PlayerMotionOfRow(drawn) : nullptr;
-    if (motion) kwDrawMotion(motion, object, tw->motion.frame);
-    else kwDrawChunkObject(object);
+    OnFootDrawPosed(tw->motion, PlayerSlotModel(model), row);
 }
 
 void TavikDrawAt(TavikSaved saved, int slot, bool tree) {
