@@ -340,3 +340,75 @@ void ExplosionExec(Task* task);
 void ExplosionDisplay(Task* task);
 // The keeper task while the explosion textures are loaded, else null.
 extern Task* ExplosionTexKeeper;
+
+// ---- Texture keepers ---------------------------------------------------------------------------
+// The enemy weapons and effects load their texture list once per stage and
+// keep it with a level-0 "ManTex" task whose destructor releases the list and
+// clears `*keeper`, so the stage's task tear-down unloads it. By archive name,
+// or by each texture's own name when `archive` is null. Nothing when `*keeper`
+// is already set; the list is released again when no keeper can be made.
+void EnemyTexKeep(Task** keeper, KwTexList* list, const char* archive);
+
+// ---- Shared robot helpers ----------------------------------------------------------------------
+// A robot's heading is rotation Y; its forward axis is the local +x axis.
+// Forward speed is velocity x and sideways speed velocity z; the first and
+// third scratch words are their accelerations; the fifth kindData word is the
+// home range; uvU the return countdown of the home leash.
+inline constexpr std::uint16_t RobotReturning = 0x1000;   // TaskWork flag: going home
+inline constexpr std::uint16_t RobotPlayerNear = 0x2000;  // TaskWork flag: a player is in range
+float RobotAcceleration(const EnemyWork* e, int axis);    // axis 0 forward, 2 sideways
+void RobotSetAcceleration(EnemyWork* e, int axis, float value);
+float RobotHomeRange(const EnemyWork* e);
+void RobotSetHomeRange(EnemyWork* e, float range);
+
+// The point of the body's frame turned about Y by the heading, plus the position.
+void OrpelBodyPoint(const TaskWork* work, const KwVector* point, KwVector* out);
+// The direction of the body's frame turned about Y by the heading.
+void OrpelBodyDirection(const TaskWork* work, const KwVector* direction, KwVector* out);
+// Keeps the returning flag and its countdown (90 to 209 steps once outside the range).
+void OrpelHomeLeash(TaskWork* work, EnemyWork* e);
+// EnemyDestructor, and the sounds owned by the task itself stopped too.
+void OrpelDestructor(Task* task);
+// Turns home while returning, else toward the nearest player while one is near.
+void EnemyTurnHomeOrPlayer(TaskWork* work, EnemyWork* e);
+// One patrol step of a hovering bomber.
+void EnemyHoverPatrolMove(EnemyWork* e, TaskWork* work);
+// One steering step of a homing bomb toward the nearest player; writes its velocity.
+void HomingBombSteer(TaskWork* work, KwVector* velocity);
+// The nearest present player, or -1 when no player is present (where the
+// nearest-player query alone would answer player 0).
+int EnemyNearestLivePlayer(const KwVector* point);
+// The pitch of a velocity as the shots face it: asin(-vy / |v|) in Angle
+// units, 0 for a zero velocity; and its heading atan2(vx, vz).
+Angle EnemyShotPitch(const float* velocity);
+Angle EnemyShotHeading(const float* velocity);
+// A fresh random value in [0, 1) of the game's generator.
+float EnemyRandomUnit();
+// The task of a weapon or effect: with a parent, its child (own TaskWork,
+// position and rotation copied from the parent); without one, a level-3 task
+// of that name with its own TaskWork. Null when either cannot be had.
+Task* EnemyShotTaskCreate(Task* parent, TaskFunc exec, const char* name);
+
+// ---- Shots ---------------------------------------------------------------------------------
+// What the straight shots (bullet, laser, capturing bubble) share.
+struct CollisionShape;
+struct KwModel;
+// The record (EnemyWorkInit, with the probe fields of a shot), the collision
+// record of list kind 3 from `shapes` without its target flag, the velocity
+// and the rotation facing it. Null when the record cannot be had.
+EnemyWork* EnemyShotSetup(Task* task, const CollisionShape* shapes, int shapeCount, const float* velocity);
+// One flight step: position += velocity unless time is stopped, the
+// accelerations cleared, then (when `land`) the land probe and its three
+// responses. True when the land was touched (ceiling, floor or wall).
+bool EnemyShotFly(TaskWork* work, EnemyWork* e, bool land);
+// The contact flags of a shot's TaskWork.
+inline constexpr std::uint16_t EnemyShotContact = 0x1 | 0x4 | 0x8;
+// Spent: burst size 5.0, fade 0, timer 0, the first shape disabled.
+void EnemyShotSpend(Task* task);
+// One spent step (nothing while time is stopped): the burst grows to 25.0,
+// then fades by 0.05; true once the fade has dropped below -1.0.
+bool EnemyShotSpentStep(TaskWork* work);
+// Draws `model` with `list` at the shot's position, turned y, x, z.
+void EnemyShotDraw(const TaskWork* work, KwTexList* list, KwModel* model);
+// The length of a velocity.
+float EnemyShotSpeed(const float* velocity);

@@ -243,14 +243,19 @@ void TaskRunChildren(Task* parent) {
     TaskWalkScope walk;
     Task* current = parent->child;
     for (;;) {
+        Task* const head = parent->child;
         walk.cursor.current = current;
         walk.cursor.successor = current->next;
-        walk.cursor.stop = parent->child;
+        walk.cursor.stop = head;
         TaskCall(current->exec, current);
         if (current->child) TaskRunChildren(current);
         Task* first = parent->child;
         Task* successor = walk.cursor.successor;
-        if (!first || !successor || successor == first) return;
+        if (!first || !successor) return;
+        // A first child that freed itself hands the ring to its successor, which
+        // has not run yet: the walk goes on instead of taking it for the wrap.
+        const bool headGone = current == head && first != head;
+        if (successor == first && !headGone) return;
         current = successor;
     }
 }
