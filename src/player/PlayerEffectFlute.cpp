@@ -16,6 +16,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameRand.h"
+#include "src/player/BodyPoints.h"
 
 #include <cmath>
 
@@ -87,15 +88,14 @@ PlayerFluteWork* FluteOf(Task* task) { return static_cast<PlayerFluteWork*>(Play
 // direction of the notes.
 struct FluteDrawState {
     PlayerFluteWork* work;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     int node;
 };
 FluteDrawState FluteDrawing = {};
 
 void FluteNodeHook(KwObject*) {
     if (!FluteDrawing.work || FluteDrawing.node++ != FluteNode) return;
-    KwMatrix world;
-    kwMultiplyMatrix(&FluteDrawing.inverseView, &world, kwGetCurrentMatrix());
+    const KwMatrix world = FluteDrawing.frame.World();
     FluteDrawing.work->tip = {world.m[3], world.m[7], world.m[11]};
     const KwVector axis = {world.m[2], world.m[6], world.m[10]};
     const float length = VecLength(axis);
@@ -108,8 +108,7 @@ void FluteDisplay(Task* task) {
     const TaskWork* work = PlayerTaskWorkAt(w->player);
     const CharacterWork* cw = PlayerCharacterWorks[w->player];
     if (!work || !cw) return;
-    kwCopyCurrentMatrix(&FluteDrawing.inverseView);
-    kwInvertMatrix(&FluteDrawing.inverseView, &FluteDrawing.inverseView);
+    FluteDrawing.frame.Begin();
     if (!kwPushMatrixStack()) return;
     const KwVector position = {work->position.x, work->position.y, work->position.z};
     kwTranslateCurrentMatrixByVector(&position);

@@ -12,6 +12,7 @@
 #include "tests/support/BarePlayer.h"
 
 #include "src/player/Player.h"
+#include "src/player/BodyPoints.h"
 #include "src/player/PlayerInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -401,7 +402,7 @@ void BarePlayerExec(Task* task) {
 
 struct BareDrawState {
     CharacterWork* cw;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     int node;
 };
 BareDrawState BareDrawing = {};
@@ -409,9 +410,7 @@ BareDrawState BareDrawing = {};
 // World position of each drawn node, in node order, into the body points.
 void BareNodeHook(KwObject*) {
     if (!BareDrawing.cw || BareDrawing.node >= PlayerBodyPointCount) return;
-    KwMatrix world;
-    kwMultiplyMatrix(&BareDrawing.inverseView, &world, kwGetCurrentMatrix());
-    BareDrawing.cw->bodyPoints[BareDrawing.node++] = {world.m[3], world.m[7], world.m[11]};
+    BareDrawing.cw->bodyPoints[BareDrawing.node++] = BareDrawing.frame.Point();
 }
 
 void BarePlayerDisplay(Task* task) {
@@ -430,8 +429,7 @@ void BarePlayerDisplay(Task* task) {
         for (KwVector& point : cw->bodyPoints) point = centre;
         return;
     }
-    kwCopyCurrentMatrix(&BareDrawing.inverseView);
-    kwInvertMatrix(&BareDrawing.inverseView, &BareDrawing.inverseView);
+    BareDrawing.frame.Begin();
     BareDrawing.cw = cw;
     BareDrawing.node = 0;
     if (cw->modelTextures) kwSetTextureList(cw->modelTextures);

@@ -3,6 +3,7 @@
 // upgrade attachments, Zirra's overlay, Vorra0's texture animation and second
 // layer, the ground shade, and the held object placed at the hands.
 #include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/tavik/OnFoot.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMisc.h"
@@ -14,6 +15,7 @@
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "src/player/BodyPoints.h"
 #include "src/texture/TexArchive.h"
 
 #include <tuple>
@@ -52,24 +54,13 @@ enum GrumbolSaved : int { SaveR, SaveL, SaveH, SaveK, SaveF, SaveG, SaveO, SaveO
 
 struct GrumbolDrawState {
     GrumbolsWork* gw;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     KwMatrix saved[SaveCount];
 };
 GrumbolDrawState GrumbolDrawing = {};
 
-void GrumbolRecordPoint(int entry) {
-    KwMatrix world;
-    kwMultiplyMatrix(&GrumbolDrawing.inverseView, &world, kwGetCurrentMatrix());
-    GrumbolDrawing.gw->bodyPoints[entry] = {world.m[3], world.m[7], world.m[11]};
-}
-
-void GrumbolRecordAxis(int entry, KwVector axis) {
-    KwMatrix world;
-    kwMultiplyMatrix(&GrumbolDrawing.inverseView, &world, kwGetCurrentMatrix());
-    KwVector out{};
-    kwTransformVector(&axis, &out, &world);
-    GrumbolDrawing.gw->bodyPoints[entry] = out;
-}
+void GrumbolRecordPoint(int entry) { GrumbolDrawing.gw->bodyPoints[entry] = GrumbolDrawing.frame.Point(); }
+void GrumbolRecordAxis(int entry, KwVector axis) { GrumbolDrawing.gw->bodyPoints[entry] = GrumbolDrawing.frame.Axis(axis); }
 
 Angle GrumbolHeldTurn(const GrumbolsWork* gw) {
     const Task* held = gw->heldObject;
@@ -221,18 +212,7 @@ void GrumbolSwapOut(GrumbolSwap (&swaps)[3], int n) {
 }
 
 // Draws `object` posed by the current row (blending while the state blends).
-void GrumbolDrawPosed(GrumbolsWork* gw, KwObject* object, int row) {
-    if (!object) return;
-    if (gw->motion.playState == 2 && gw->motion.blend) {
-        kwDrawMotion(&gw->motion.blend->motion, object, gw->motion.frame);
-        return;
-    }
-    const MotionLinkRow* link = PlayerMotionRow(&gw->motion, row);
-    const MotionLinkRow* named = link ? PlayerMotionRow(&gw->motion, link->motionNumber) : nullptr;
-    const KwMotion* motion = PlayerMotionOfRow(named ? named : link);
-    if (motion) kwDrawMotion(motion, object, gw->motion.frame);
-    else kwDrawChunkObject(object);
-}
+void GrumbolDrawPosed(GrumbolsWork* gw, KwObject* object, int row) { OnFootDrawPosed(gw->motion, object, row); }
 
 void GrumbolDrawBody(GrumbolsWork* gw) {
     const int row = gw->motion.currentRow;
@@ -415,8 +395,7 @@ void GrumbolDisplayMember(Task* task) {
     kwConstantAttrOrMask &= ~0x200u;
     KwTexList* previous = kwCurrentTextureList();
     LightSelectForPlayer(gw->playerNumber);
-    kwCopyCurrentMatrix(&GrumbolDrawing.inverseView);
-    kwInvertMatrix(&GrumbolDrawing.inverseView, &GrumbolDrawing.inverseView);
+    GrumbolDrawing.frame.Begin();
     GrumbolDrawing.gw = gw;
     kwSetNodeHook(GrumbolNodeRoles);
     if (!GrumbolBlinking(work) && kwPushMatrixStack()) {

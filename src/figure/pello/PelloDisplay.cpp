@@ -11,6 +11,7 @@
 #include "src/Kwutil/KwMotion.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/land/Land.h"
+#include "src/player/BodyPoints.h"
 #include "src/texture/TexArchive.h"
 
 namespace {
@@ -19,46 +20,27 @@ namespace {
 struct PelloDrawState {
     CharacterWork* cw;
     const TaskWork* work;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     KwMatrix tailBase;
     bool tailBaseSeen;
 };
 PelloDrawState PelloDrawing = {};
 
-bool PelloBlinking(const TaskWork* work) { return (work->timer & 2) != 0; }
+void PelloRecordPoint(int entry) { PelloDrawing.cw->bodyPoints[entry] = PelloDrawing.frame.Point(); }
 
-void PelloRecordPoint(int entry) {
-    KwMatrix world;
-    kwMultiplyMatrix(&PelloDrawing.inverseView, &world, kwGetCurrentMatrix());
-    PelloDrawing.cw->bodyPoints[entry] = {world.m[3], world.m[7], world.m[11]};
-}
-
-// Body vectors follow the eight points in the common table (entry 8 + n).
-void PelloRecordAxis(int vector, KwVector axis) {
-    KwMatrix world;
-    kwMultiplyMatrix(&PelloDrawing.inverseView, &world, kwGetCurrentMatrix());
-    KwVector out{};
-    kwTransformVector(&axis, &out, &world);
-    PelloDrawing.cw->bodyPoints[11 + vector] = out;
-}
+// Body vectors follow the points in the common table (entry 11 + n).
+void PelloRecordAxis(int vector, KwVector axis) { PelloDrawing.cw->bodyPoints[11 + vector] = PelloDrawing.frame.Axis(axis); }
 
 void PelloSaveTailBase() {
     PelloDrawing.tailBase = *kwGetCurrentMatrix();
     PelloDrawing.tailBaseSeen = true;
 }
 
-Angle PelloHeldTurn(const CharacterWork* cw) {
-    const Task* held = cw->heldObject;
-    return held && held->velocityWork ? PlayerVelocityOf(held->velocityWork)->angles[1] : 0;
-}
-
-void PelloPlace(const TaskWork* work, const PelloWork* pw) {
-    const KwVector at = PelloPos(work);
-    kwTranslateCurrentMatrixByVector(&at);
-    if (work->rotation[2]) kwRotateMatrixZOrCurrent(work->rotation[2], nullptr);
-    if (work->rotation[0]) kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
-    if (0x8000 - work->rotation[1]) kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
-    if (pw->motion.currentRow == 11 && PelloGrounded(work)) {
+// Teetering on an edge (row 11) he leans out over it; in flight the body tilts.
+void PelloPlace(const TaskWork* work, const CharacterWork* cw) {
+    const auto* pw = static_cast<const PelloWork*>(cw);
+    OnFootPlace(work);
+    if (pw->motion.currentRow == 11 && OnFootGrounded(work)) {
         const KwVector lift = {0.0f, 3.0f, 0.0f};
         kwTranslateCurrentMatrixByVector(&lift);
         kwRotateMatrixZOrCurrent(0x2000, nullptr);
@@ -68,20 +50,6 @@ void PelloPlace(const TaskWork* work, const PelloWork* pw) {
         if (pw->forwardTilt) kwRotateMatrixZOrCurrent(pw->forwardTilt, nullptr);
         if (pw->sideTilt) kwRotateMatrixXOrCurrent(pw->sideTilt, nullptr);
     }
-}
-
-void PelloDrawPosed(const CharacterWork* cw, int model) {
-    KwObject* object = PlayerSlotModel(model);
-    if (!object) return;
-    const PlayerMotionState& m = cw->motion;
-    if (m.playState == 2 && m.blend) {
-        kwDrawMotion(&m.blend->motion, object, m.frame);
-        return;
-    }
-    const MotionLinkRow* drawn = TavikDrawRow(&m, m.currentRow);
-    const KwMotion* motion = drawn ? PlayerMotionOfRow(drawn) : nullptr;
-    if (motion) kwDrawMotion(motion, object, m.frame);
-    else kwDrawChunkObject(object);
 }
 
 // The tails at the tail base the body's draw recorded.
@@ -98,29 +66,30 @@ void PelloDrawTails(const PelloWork* pw) {
 }
 
 // The body and the tails under the hook that is installed.
-void PelloDrawBody(const TaskWork* work, PelloWork* pw) {
-    if (PelloBlinking(work)) return;
-    if (pw->modelTextures) kwSetTextureList(pw->modelTextures);
-    if (!kwPushMatrixStack()) return;
-    PelloPlace(work, pw);
-    const MotionLinkRow* link = PlayerMotionRow(&pw->motion, pw->motion.currentRow);
-    PelloDrawPosed(pw, link ? link->modelNumber : PelloBodyModel);
-    kwPopMatrixStack();
+void PelloDrawBody(const TaskWork* work, CharacterWork* cw) {
+    auto* pw = static_cast<PelloWork*>(cw);
+    OnFootDrawBody(work, pw, pw->modelTextures, OnFootRowModel(pw, PelloBodyModel), PelloPlace);
     PelloDrawTails(pw);
 }
 
-void PelloBeginDraw(const TaskWork* work, PelloWork* pw, void (*hook)(KwObject*)) {
-    kwCopyCurrentMatrix(&PelloDrawing.inverseView);
-    kwInvertMatrix(&PelloDrawing.inverseView, &PelloDrawing.inverseView);
+void PelloBeginDraw(const TaskWork* work, PelloWork* pw) {
+    PelloDrawing.frame.Begin();
     PelloDrawing.cw = pw;
     PelloDrawing.work = work;
     PelloDrawing.tailBaseSeen = false;
-    kwSetNodeHook(hook);
 }
 
 // The shade's hook keeps only the tail base, so the shade's tails follow the body.
 void PelloShadeNodeCallback(KwObject* node) {
     if (node && PelloDrawing.cw && node == PlayerSlotModel(PelloTailBaseModel)) PelloSaveTailBase();
+}
+
+void PelloDrawShade(const TaskWork* work, CharacterWork* cw) {
+    kwSetNodeHook(PelloShadeNodeCallback);
+    PelloBeginDraw(work, static_cast<PelloWork*>(cw));
+    PelloDrawBody(work, cw);
+    kwSetNodeHook(nullptr);
+    PelloDrawing = {};
 }
 
 } // namespace
@@ -158,7 +127,7 @@ void PelloNodeCallback(KwObject* node) {
     } else if (is(210)) {
         if (work && work->mode == 1 && cw->bodyTurnAngle != 0) kwRotateMatrixXOrCurrent(cw->bodyTurnAngle, nullptr);
     } else if (is(220) || is(221)) {
-        const Angle turn = PelloHeldTurn(cw);
+        const Angle turn = OnFootHeldTurn(cw);
         if (work && (work->flags & PlayerStatusHolding) && turn != 0) kwRotateMatrixZOrCurrent(-turn, nullptr);
     }
 }
@@ -167,17 +136,12 @@ void PelloDisplay(Task* task) {
     TaskWork* work = task->work;
     PelloWork* pw = PelloWorkOf(task);
     if (!work || !pw) return;
-    SaveConstantAttrMasks();
-    kwConstantAttrOrMask &= ~0x200u;
-    KwTexList* previous = kwCurrentTextureList();
-    LightSelectForPlayer(pw->playerNumber);
-    PelloBeginDraw(work, pw, PelloNodeCallback);
-    PelloDrawBody(work, pw);
-    kwSetNodeHook(nullptr);
-    PelloDrawing = {};
-    RestoreConstantAttrMasks();
-    kwSetTextureList(previous);
-    LightSelect(0);
+    {
+        OnFootDisplayScope scope(pw->playerNumber, PelloNodeCallback);
+        PelloBeginDraw(work, pw);
+        PelloDrawBody(work, pw);
+        PelloDrawing = {};
+    }
     TavikPlaceHeldObject(pw);
 }
 
@@ -185,14 +149,5 @@ void PelloShadePass(Task* task) {
     TaskWork* work = task->work;
     PelloWork* pw = PelloWorkOf(task);
     if (!work || !pw || !pw->shade.owner) return;
-    const KwVector at = PelloPos(work);
-    // The shade render pushes the view it draws with; the pass pops it again.
-    ShadeTextureRender(128, &at, &pw->shadeMatrix, nullptr, nullptr, pw->shade.owner);
-    PelloBeginDraw(work, pw, PelloShadeNodeCallback);
-    PelloDrawBody(work, pw);
-    kwSetNodeHook(nullptr);
-    PelloDrawing = {};
-    kwEndRenderToTexture();
-    kwPopMatrixStack();
-    PointLightAdd(&at, 1, 50.0f, &pw->shade, 0, &pw->shadeMatrix);
+    OnFootShadePass(work, pw, PelloDrawShade);
 }

@@ -12,11 +12,9 @@
 
 namespace {
 
-// How a row plays: the running cycle scales with the speed, landings, the
-// brake and the bump play once, hurt poses hold; the flight rows are his own.
+// His own rows (the flight rows among them); the others play as every
+// character's on foot do.
 constexpr MotionLinkRow PelloRowOf(int row) {
-    const auto r = static_cast<std::int16_t>(row);
-    const auto self = static_cast<std::uint8_t>(row);
     switch (row) {
     case 0: return {0, PelloBodyModel, 3, 0, 0, 0.0625f, 0.1f};
     case 6: return {6, PelloBodyModel, 11, 6, 0, 0.25f, 2.0f};
@@ -26,11 +24,7 @@ constexpr MotionLinkRow PelloRowOf(int row) {
     case 92: return {92, PelloBodyModel, 3, 92, 0, 0.125f, 0.5f};
     case 93: return {93, PelloBodyModel, 6, 93, 0, 0.125f, 0.5f};
     case 94: return {94, PelloBodyModel, 4, 0, 0, 0.125f, 1.0f};
-    case 7: case 8: case 9: case 10: case 11: case 38: return {r, PelloBodyModel, 11, self, 0, 0.25f, 0.5f};
-    case 1: case 16: case 17: case 18: case 25: return {r, PelloBodyModel, 4, 0, 0, 0.25f, 0.5f};
-    case 65: case 66: return {r, PelloBodyModel, 4, 67, 0, 0.25f, 0.5f};
-    case 21: case 22: case 40: return {r, PelloBodyModel, 6, self, 0, 0.25f, 0.5f};
-    default: return {r, PelloBodyModel, 3, self, 0, 0.25f, 0.5f};
+    default: return OnFootLinkRow(row, PelloBodyModel);
     }
 }
 
@@ -77,13 +71,6 @@ void PelloMakeTails(PelloWork* pw) {
     }
 }
 
-void PelloReleaseTextures(PelloWork* pw) {
-    if (!pw->modelTextures) return;
-    TexListRelease(pw->modelTextures);
-    MemFree(pw->modelTextures, PelloSourceFile, 240);
-    pw->modelTextures = nullptr;
-}
-
 } // namespace
 
 const std::array<MotionLinkRow, PelloLinkRows> PelloLinks = PelloBuildLinks();
@@ -101,16 +88,12 @@ void PelloLoad(int slot) {
     const PlayerFamilyLoad load{slot, 2, 2, PelloDestruct, PelloLinks.data(), PelloLinkRows, PelloShapes, 4, 0};
     if (const char* missing = PlayerLoadFamilyRecord(task, pw, load)) return PelloLoadFail(task, missing);
 
-    pw->modelTextures = TexListFromArchive("PELLOTEX");
-    huddraw::HudLifeIconLoad(pw->modelKind);
-    pw->modelFile = PlayerModelFileLoad("PELLOMDL.PRS");
-    pw->motionFile = PlayerMotionFileLoad("PELLOMTN.PRS");
-    pw->motion.playState = 0;
-    PlayerMotionUpdate(&pw->motion);
+    OnFootLoadFiles(pw, pw->modelKind, &pw->modelTextures, &pw->modelFile, &pw->motionFile, "PELLOTEX",
+                    "PELLOMDL.PRS", "PELLOMTN.PRS");
     for (int i = 0; i < 3; ++i) PelloHeadModels[i] = PlayerSlotModel(211 + i);
     CreatePlayerHeadTrack(slot, PelloHeadModels[0], PelloHeadModels[1], PelloHeadModels[2]);
     PelloMakeTails(pw);
-    pw->previousPosition = PelloPos(task->work);
+    pw->previousPosition = OnFootPos(task->work);
     pw->previousHeading = task->work->rotation[1];
     CreateActionWindow(slot);
     task->display = PelloDisplay;
@@ -126,13 +109,7 @@ void PelloDestruct(Task* task) {
         if (tail) FreeVertexDeformer(tail);
         tail = nullptr;
     }
-    PlayerTeardownWork(pw);
-    if (task->work) SeStopByOwner(task->work);
-    PelloReleaseTextures(pw);
-    PlayerModelFileFree(pw->modelFile);
-    PlayerMotionFileFree(pw->motionFile);
-    pw->modelFile = nullptr;
-    pw->motionFile = nullptr;
+    OnFootRelease(task, pw, &pw->modelTextures, &pw->modelFile, &pw->motionFile, PelloSourceFile);
 }
 
 void PelloConnect() { PlayerHooks.loaders[2] = pello::PelloLoad; }

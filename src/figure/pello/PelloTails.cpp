@@ -41,13 +41,13 @@ void PelloTurnTails(PelloWork* pw, std::int32_t leftY, std::int32_t rightY, std:
 }
 
 void PelloTailsFollow(const TaskWork* work, PelloWork* pw) {
-    KwVector moved = VecSub(PelloPos(work), pw->previousPosition);
+    KwVector moved = VecSub(OnFootPos(work), pw->previousPosition);
     CalcVectorWorldToLocal(work, &moved);
     const std::int32_t turned = static_cast<std::int16_t>(work->rotation[1] - pw->previousHeading);
     // The heading change sweeps the tails sideways at their length.
     moved.z += 5.0f * std::sin(static_cast<float>(turned) * (6.283185307f / 65536.0f));
     const bool sway = PelloSwayAction(work->mode) && VecLength(pw->localVelocity) < 0.01f;
-    const bool grounded = PelloGrounded(work);
+    const bool grounded = OnFootGrounded(work);
     const int row = pw->motion.currentRow;
     for (int i = 0; i < 2; ++i) {
         VertexDeformerWork* d = pw->tails[i];
@@ -126,6 +126,6 @@ void PelloStepTails(TaskWork* work, PelloWork* pw) {
         pw->tailRoll = PelloAngleToward(pw->tailRoll, 0, 0x800);
     }
     for (VertexDeformerWork* d : pw->tails) UpdateVertexDeformer(d);
-    pw->previousPosition = PelloPos(work);
+    pw->previousPosition = OnFootPos(work);
     pw->previousHeading = work->rotation[1];
 }

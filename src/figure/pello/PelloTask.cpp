@@ -4,11 +4,11 @@
 // flight tilts, and the frame reset.
 #include "src/figure/pello/PelloInternal.h"
 
-#include "src/OBJECT/CharacterEffects.h"
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/land/Land.h"
+#include "src/main_gc/PadRecords.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,38 +30,6 @@ std::int32_t PelloTiltTarget(std::int32_t target) {
     return target;
 }
 
-void PelloRun(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    PlayerRunControl(work, velocity, cw);
-    PlayerRunAccel(work, velocity, cw);
-    PlayerMoveEnd(work, velocity, cw);
-}
-
-// The run: back into it from a brake turn (row 27) gives the run threshold
-// once; a wall met head-on is the bump.
-void PelloRunOn(TaskWork* work, VelocityWork* velocity, PelloWork* pw) {
-    const PlayerMotionState& m = pw->motion;
-    if (m.previousRow == 27 && m.currentRow != 27) pw->localVelocity.x += pw->physics.walkSpeed;
-    PlayerRunAccel(work, velocity, pw);
-    PlayerApplyAccel(work, pw, velocity);
-    if (PlayerMoveCollide(work, velocity, pw) == PlayerContactStopped) {
-        PelloWallBump(work, pw);
-        return;
-    }
-    PlayerUpdateLocalVelocity(work, velocity, pw);
-    PlayerRunMotionBySpeed(work, pw);
-}
-
-void PelloRise(TaskWork* work, VelocityWork* velocity, CharacterWork* cw) {
-    const CollisionShape* body = work->collision ? &work->collision->shapes[0] : nullptr;
-    float up = 0.0f;
-    if ((cw->motion.motionFlags & PlayerMotionEnded) && body && body->centre.y < cw->waterSurfaceHeight &&
-        (cw->waterFlags & 0x2))
-        up = std::fmin(cw->waterSurfaceHeight - body->centre.y, 0.4f);
-    cw->localVelocity.y = up;
-    PlayerAirTiltToGravity(work, cw);
-    PlayerMoveEndFriction(work, velocity, cw);
-}
-
 void PelloShapeOn(CollisionShape& shape, bool on) {
     if (on) shape.flags &= ~static_cast<std::uint32_t>(ColliShapeDisabled);
     else shape.flags |= ColliShapeDisabled;
@@ -81,7 +49,17 @@ KwVector PelloFramePoint(const TaskWork* work, KwVector local, Angle heading, An
     if (swing) kwRotateMatrixY(&m, swing);
     KwVector out{};
     kwTransformVector(&local, &out, &m);
-    return VecAdd(out, PelloPos(work));
+    return VecAdd(out, OnFootPos(work));
+}
+
+} // namespace
+
+namespace {
+
+void PelloShapesAndTilts(TaskWork* work, CharacterWork* cw) {
+    auto* pw = static_cast<PelloWork*>(cw);
+    PelloUpdateShapes(work, pw);
+    PelloStepTilts(work, pw);
 }
 
 } // namespace
@@ -97,16 +75,7 @@ std::int32_t PelloAngleToward(std::int32_t from, std::int32_t to, std::int32_t s
     return (from + (difference > 0 ? step : -step)) & 0xFFFF;
 }
 
-void PelloVoice(int voice) { VoiceRequest(2, voice); }
-
-void PelloWallBump(TaskWork* work, PelloWork* pw) {
-    PelloVoice(1675);
-    PelloSetAction(work, 16);
-    PelloRow(pw, 24);
-    CrashStarCreate(pw->playerNumber);
-    pw->localVelocity.x *= -0.3f;
-    pw->localVelocity.z *= -0.3f;
-}
+void PelloWallBump(TaskWork* work, PelloWork* pw) { OnFootWallBump(work, pw, PelloStyle); }
 
 void PelloFlightAccel(TaskWork* work, VelocityWork* velocity, PelloWork* pw) {
     if (work->flags & PlayerStatusNoControl) return;
@@ -154,69 +123,7 @@ void PelloFlightAccel(TaskWork* work, VelocityWork* velocity, PelloWork* pw) {
 }
 
 void PelloMoveStep(TaskWork* work, VelocityWork* velocity, PelloWork* pw) {
-    CharacterWork* cw = pw;
-    switch (work->mode) {
-    case 0:
-        PelloRun(work, velocity, cw);
-        PlayerStandMotion(work, velocity, cw);
-        break;
-    case 1: PelloRunOn(work, velocity, pw); break;
-    case 2:
-        if (!(work->flags & PlayerStatusNoControl)) PlayerForwardAccel(work, cw);
-        PlayerApplyForwardAccel(work, cw, velocity);
-        PlayerFollowPath(cw, work, velocity);
-        PlayerRunMotionBySpeed(work, cw);
-        break;
-    case 6: case 28: case 29: case 33: PlayerMoveEndAir(work, velocity, cw, true); break;
-    case 7: case 30: PlayerMoveEndAirControl(work, velocity, cw); break;
-    case 8: case 31:
-        if (cw->localVelocity.y < cw->physics.riseSpeedLimit) PlayerMoveEndAirControl(work, velocity, cw);
-        else PlayerMoveEndSlope(work, velocity, cw);
-        break;
-    case 9:
-        PlayerGravityAccel(work, velocity, cw);
-        PlayerMoveEnd(work, velocity, cw);
-        break;
-    case 10:
-        PlayerAirTiltToGravity(work, cw);
-        if (cw->motion.requestedRow == 74) PlayerGravityAccel(work, velocity, cw);
-        else if (!PlayerAimAtLandingSpot(work, velocity, cw)) PlayerAirControlAccel(work, velocity, cw);
-        PlayerMoveEnd(work, velocity, cw);
-        break;
-    case 12: case 15: case 16: case 27: case 38: case 42: case 53: PlayerMoveEndFriction(work, velocity, cw); break;
-    case 14:
-        if (cw->motion.requestedRow == 19) {
-            PlayerFrictionAccel(work, velocity, cw);
-        } else {
-            PlayerPushObjectAccel(work, velocity, cw);
-            PlayerCheckHoldable(work, cw);
-        }
-        PlayerMoveEndPush(work, velocity, cw);
-        break;
-    case 17:
-        PlayerRunControl(work, velocity, cw);
-        PlayerMoveEndSlope(work, velocity, cw);
-        break;
-    case 19: case 20: case 26: case 41: case 43: case 44: case 49: PlayerMoveEndSlope(work, velocity, cw); break;
-    case 55: PelloRise(work, velocity, cw); break;
-    case 57:
-        if (PelloGrounded(work)) PelloRow(cw, 59);
-        PlayerAirTiltToGravity(work, cw);
-        PlayerMoveEndFriction(work, velocity, cw);
-        break;
-    case 58: VorbexFreeMove(work, velocity, cw); break;
-    case 59:
-        PelloFlightAccel(work, velocity, pw);
-        PlayerApplyAccel(work, cw, velocity);
-        PlayerMoveCollide(work, velocity, cw);
-        PlayerUpdateLocalVelocity(work, velocity, cw);
-        break;
-    case 60: PelloRun(work, velocity, cw); break;
-    default:
-        // The carrying actions (21 to 23, 25, 32 to 35) move as every character's do.
-        TavikCarryMove(work, velocity, cw, 0.01f);
-        break;
-    }
+    OnFootMoveStep(work, velocity, pw, PelloStyle);
 }
 
 void PelloUpdateShapes(TaskWork* work, PelloWork* pw) {
@@ -241,7 +148,7 @@ void PelloUpdateShapes(TaskWork* work, PelloWork* pw) {
     }
     KwVector up = {0.0f, pw->physics.centerHeight, 0.0f};
     CalcVectorLocalToWorld(work, &up);
-    shapes[0].centre = VecAdd(up, PelloPos(work));
+    shapes[0].centre = VecAdd(up, OnFootPos(work));
 }
 
 void PelloStepTilts(const TaskWork* work, PelloWork* pw) {
@@ -271,14 +178,7 @@ void PelloRuskoFandel(Task* task) {
     VelocityWork* velocity = task->velocityWork;
     PelloWork* pw = PelloWorkOf(task);
     if (!work || !velocity || !pw) return;
-    PlayerCommonActions(task, work, velocity, pw);
-    if (work->mode != 55 && work->mode != 57) {
-        PelloActions(work, velocity, pw);
-    } else if ((work->flags & PlayerStatusForced) && work->subMode == 36) {
-        work->flags &= ~0x3C;
-        pw->powerFlags &= ~0xC003;
-        PlayerStand(work, velocity, pw);
-    }
+    OnFootDecide(task, work, velocity, pw, PelloStyle);
     if (work->collision && work->collision->shapeCount > 0) {
         const int level = (pw->powerFlags & PlayerPowerInvincible) ? 3 : (work->flags & 0x100) ? 1 : 0;
         PelloDamageBits(work->collision->shapes[0], level);
@@ -292,15 +192,7 @@ void PelloRuskoFandel(Task* task) {
     TavikGroundProbe(work, pw);
     const KwVector probeAt = PelloFramePoint(work, {-pw->physics.collisionRadius, 2.5f, 0.0f}, -work->rotation[1]);
     LandProbePoint(&probeAt, &pw->landProbe);
-    const int row = pw->motion.requestedRow;
-    if (row != 54 && row != 85 && work->mode != 54) {
-        PelloUpdateShapes(work, pw);
-        PelloStepTilts(work, pw);
-        if (work->collision) {
-            ColliRegister(task);
-            ColliSetRadius(task, VecLength(pw->localVelocity) + pw->physics.height);
-        }
-    }
+    OnFootRegister(task, work, pw, PelloShapesAndTilts);
     if (work->mode != 59) {
         SeStop(work, 0x2009);
         pw->flightSoundOn = 0;

@@ -8,6 +8,7 @@
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/task/Task.h"
 

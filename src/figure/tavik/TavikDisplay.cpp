@@ -3,6 +3,7 @@
 // upgrade attachments, the ground shade, the late passes, the afterimage and
 // the destructor.
 #include "src/figure/tavik/TavikInternal.h"
+#include "src/figure/tavik/OnFoot.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMisc.h"
@@ -15,6 +16,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Misc.h"
+#include "src/player/BodyPoints.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
 
@@ -67,7 +69,7 @@ const TavikRole TavikMatrixRoles[SaveCount] = {
 
 struct TavikDrawState {
     TavikWork* tw;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     KwMatrix saved[SaveCount];
 };
 TavikDrawState TavikDrawing = {};
@@ -92,19 +94,8 @@ bool TavikSecondModelChild(const TavikWork* tw, const KwObject* node) {
     return second && second->child == node;
 }
 
-void TavikRecordPoint(int entry) {
-    KwMatrix world;
-    kwMultiplyMatrix(&TavikDrawing.inverseView, &world, kwGetCurrentMatrix());
-    TavikDrawing.tw->bodyPoints[entry] = {world.m[3], world.m[7], world.m[11]};
-}
-
-void TavikRecordAxis(int entry, KwVector axis) {
-    KwMatrix world;
-    kwMultiplyMatrix(&TavikDrawing.inverseView, &world, kwGetCurrentMatrix());
-    KwVector out{};
-    kwTransformVector(&axis, &out, &world);
-    TavikDrawing.tw->bodyPoints[entry] = out;
-}
+void TavikRecordPoint(int entry) { TavikDrawing.tw->bodyPoints[entry] = TavikDrawing.frame.Point(); }
+void TavikRecordAxis(int entry, KwVector axis) { TavikDrawing.tw->bodyPoints[entry] = TavikDrawing.frame.Axis(axis); }
 
 Angle TavikHeldTurn(const TavikWork* tw) {
     const Task* held = tw->heldObject;
@@ -246,16 +237,7 @@ void TavikDrawBody(const TaskWork* work, TavikWork* tw, bool shade, float distan
     } else {
         model = TavikDetailModel(model, distance, TavikPoseShows(tw->playerNumber));
     }
-    KwObject* object = PlayerSlotModel(model);
-    if (!object) return;
-    if (tw->motion.playState == 2 && tw->motion.blend) {
-        kwDrawMotion(&tw->motion.blend->motion, object, tw->motion.frame);
-        return;
-    }
-    const MotionLinkRow* drawn = TavikDrawRow(&tw->motion, row);
-    const KwMotion* motion = drawn ? PlayerMotionOfRow(drawn) : nullptr;
-    if (motion) kwDrawMotion(motion, object, tw->motion.frame);
-    else kwDrawChunkObject(object);
+    OnFootDrawPosed(tw->motion, PlayerSlotModel(model), row);
 }
 
 void TavikDrawAt(TavikSaved saved, int slot, bool tree) {
@@ -352,8 +334,7 @@ void TavikDisplay(Task* task) {
     kwConstantAttrOrMask &= ~0x200u;
     KwTexList* previous = kwCurrentTextureList();
     LightSelectForPlayer(tw->playerNumber);
-    kwCopyCurrentMatrix(&TavikDrawing.inverseView);
-    kwInvertMatrix(&TavikDrawing.inverseView, &TavikDrawing.inverseView);
+    TavikDrawing.frame.Begin();
     TavikDrawing.tw = tw;
     kwSetNodeHook(tw->modelKind == TavikKindPink    ? YsaNodeCallback
                   : tw->modelKind == TavikKindMetal ? MetalTavikNodeCallback

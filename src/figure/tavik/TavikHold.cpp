@@ -3,8 +3,10 @@
 // objects, icons and forced actions start (stun, icon actions, sinking, the
 // victory pose).
 #include "src/figure/tavik/TavikInternal.h"
+#include "src/figure/tavik/OnFoot.h"
 
 #include "src/c_colli/Collision.h"
+#include "src/misc/Misc.h"
 
 namespace {
 
@@ -252,24 +254,12 @@ int TavikHoldActions(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, 
     case 33: TavikCarryFallChecks(h); break;
     case 34:
         if (h.ForcedHolding() || h.LeftGround() || h.Jump()) break;
-        if (!PlayerPullableAhead(work, cw)) {
-            h.Stand();
-            PlayerDropHeldObject(work, cw);
-        } else if (PlayerLongPressEnd(cw, work) == 1) {
-            h.Go(23, 44);
-        }
+        OnFootPullPoseStep(work, velocity, cw);
         break;
-    case 35: {
+    case 35:
         if (h.ForcedHolding() || h.LeftGround() || h.Jump()) break;
-        const Task* held = cw->heldObject;
-        if (h.Holding() && held && held->work && held->work->objectClass == 10) {
-            if (PlayerLongPressEnd(cw, work) == 1) h.Go(21, 35);
-        } else {
-            h.Stand();
-            PlayerDropHeldObject(work, cw);
-        }
+        OnFootHeldPoseStep(work, velocity, cw);
         break;
-    }
     case 38: TavikStunChecks(h); break;
     case 41:
         if (h.Forced() || h.LeftGround()) break;

@@ -54,10 +54,6 @@ int VorbexForcedActionHolding(TaskWork* work, CharacterWork* cw, VorbexWork* vw)
 int VorbexContextAction(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
 int VorbexJumpCheck(TaskWork* work, CharacterWork* cw);
 void VorbexAttackStart(TaskWork* work, VelocityWork* velocity, CharacterWork* cw);
-int VorbexPickUp(TaskWork* work, CharacterWork* cw);
-int VorbexLiftHeavy(TaskWork* work, CharacterWork* cw);
-int VorbexThrow(TaskWork* work, CharacterWork* cw);
-int VorbexThrowAtTouched(TaskWork* work, CharacterWork* cw);
 
 // ---- Display ------------------------------------------------------------------------------
 

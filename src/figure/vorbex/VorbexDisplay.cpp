@@ -10,6 +10,7 @@
 #include "src/Kwutil/KwMotion.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/land/Land.h"
+#include "src/player/BodyPoints.h"
 #include "src/texture/TexArchive.h"
 
 namespace {
@@ -18,55 +19,21 @@ namespace {
 struct VorbexDrawState {
     CharacterWork* cw;
     const TaskWork* work;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
 };
 VorbexDrawState VorbexDrawing = {};
 
-bool VorbexBlinking(const TaskWork* work) { return (work->timer & 2) != 0; }
+void VorbexRecordPoint(int entry) { VorbexDrawing.cw->bodyPoints[entry] = VorbexDrawing.frame.Point(); }
+void VorbexRecordAxis(int entry, KwVector axis) { VorbexDrawing.cw->bodyPoints[entry] = VorbexDrawing.frame.Axis(axis); }
 
-void VorbexRecordPoint(int entry) {
-    KwMatrix world;
-    kwMultiplyMatrix(&VorbexDrawing.inverseView, &world, kwGetCurrentMatrix());
-    VorbexDrawing.cw->bodyPoints[entry] = {world.m[3], world.m[7], world.m[11]};
-}
-
-void VorbexRecordAxis(int entry, KwVector axis) {
-    KwMatrix world;
-    kwMultiplyMatrix(&VorbexDrawing.inverseView, &world, kwGetCurrentMatrix());
-    KwVector out{};
-    kwTransformVector(&axis, &out, &world);
-    VorbexDrawing.cw->bodyPoints[entry] = out;
-}
-
-// The arm angle the held object keeps in its second work area.
-Angle VorbexHeldArmAngle(const CharacterWork* cw) {
-    const Task* held = cw->heldObject;
-    return held && held->velocityWork ? PlayerVelocityOf(held->velocityWork)->angles[1] : 0;
-}
-
-void VorbexPlace(const TaskWork* work) {
-    const KwVector at = VorbexPos(work);
-    kwTranslateCurrentMatrixByVector(&at);
-    if (work->rotation[2]) kwRotateMatrixZOrCurrent(work->rotation[2], nullptr);
-    if (work->rotation[0]) kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
-    if (0x8000 - work->rotation[1]) kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
+void VorbexPlace(const TaskWork* work, const CharacterWork*) {
+    OnFootPlace(work);
     kwScaleCurrentMatrix(work->scale.x, work->scale.y, work->scale.z);
 }
 
-// The model posed as the motion state stands: the blend while blending,
-// otherwise the motion of the link row the current row's motion number names.
-void VorbexDrawPosed(const CharacterWork* cw, int model) {
-    KwObject* object = PlayerSlotModel(model);
-    if (!object) return;
-    const PlayerMotionState& m = cw->motion;
-    if (m.playState == 2 && m.blend) {
-        kwDrawMotion(&m.blend->motion, object, m.frame);
-        return;
-    }
-    const MotionLinkRow* drawn = TavikDrawRow(&m, m.currentRow);
-    const KwMotion* motion = drawn ? PlayerMotionOfRow(drawn) : nullptr;
-    if (motion) kwDrawMotion(motion, object, m.frame);
-    else kwDrawChunkObject(object);
+// The shade is drawn with the villain's own shade model.
+void VorbexDrawShade(const TaskWork* work, CharacterWork* cw) {
+    OnFootDrawBody(work, cw, static_cast<VorbexWork*>(cw)->modelTextures, VorbexShadeModel, VorbexPlace);
 }
 
 } // namespace
@@ -82,7 +49,8 @@ void VorbexNodeCallback(KwObject* node) {
     } else if (is(232)) {
         if (work && work->mode == 1 && cw->bodyTurnAngle != 0) kwRotateMatrixXOrCurrent(cw->bodyTurnAngle, nullptr);
     } else if (is(243) || is(244)) {
-        const Angle arm = VorbexHeldArmAngle(cw);
+        // The arm angle is the one the held object keeps in its second work area.
+        const Angle arm = OnFootHeldTurn(cw);
         if (work && (work->flags & PlayerStatusHolding) && arm != 0) kwRotateMatrixXOrCurrent(is(243) ? arm : -arm, nullptr);
     } else if (is(233)) {
         VorbexRecordPoint(4);
@@ -111,27 +79,14 @@ void VorbexDisplay(Task* task) {
     TaskWork* work = task->work;
     VorbexWork* vw = VorbexWorkOf(task);
     if (!work || !vw) return;
-    SaveConstantAttrMasks();
-    kwConstantAttrOrMask &= ~0x200u;
-    KwTexList* previous = kwCurrentTextureList();
-    LightSelectForPlayer(vw->playerNumber);
-    kwCopyCurrentMatrix(&VorbexDrawing.inverseView);
-    kwInvertMatrix(&VorbexDrawing.inverseView, &VorbexDrawing.inverseView);
-    VorbexDrawing.cw = vw;
-    VorbexDrawing.work = work;
-    kwSetNodeHook(VorbexNodeCallback);
-    if (!VorbexBlinking(work) && kwPushMatrixStack()) {
-        if (vw->modelTextures) kwSetTextureList(vw->modelTextures);
-        VorbexPlace(work);
-        const MotionLinkRow* link = PlayerMotionRow(&vw->motion, vw->motion.currentRow);
-        VorbexDrawPosed(vw, link ? link->modelNumber : VorbexBodyModel);
-        kwPopMatrixStack();
+    {
+        OnFootDisplayScope scope(vw->playerNumber, VorbexNodeCallback);
+        VorbexDrawing.frame.Begin();
+        VorbexDrawing.cw = vw;
+        VorbexDrawing.work = work;
+        OnFootDrawBody(work, vw, vw->modelTextures, OnFootRowModel(vw, VorbexBodyModel), VorbexPlace);
+        VorbexDrawing = {};
     }
-    kwSetNodeHook(nullptr);
-    VorbexDrawing = {};
-    RestoreConstantAttrMasks();
-    kwSetTextureList(previous);
-    LightSelect(0);
     VorbexPlaceHeldObject(vw, work);
 }
 
@@ -139,20 +94,7 @@ void VorbexShadePass(Task* task) {
     TaskWork* work = task->work;
     VorbexWork* vw = VorbexWorkOf(task);
     if (!work || !vw || !vw->shade.owner) return;
-    const KwVector at = VorbexPos(work);
-    // The shade render pushes the view it draws with; the pass pops it again.
-    ShadeTextureRender(128, &at, &vw->shadeMatrix, nullptr, nullptr, vw->shade.owner);
-    if (!VorbexBlinking(work)) {
-        if (vw->modelTextures) kwSetTextureList(vw->modelTextures);
-        if (kwPushMatrixStack()) {
-            VorbexPlace(work);
-            VorbexDrawPosed(vw, VorbexShadeModel);
-            kwPopMatrixStack();
-        }
-    }
-    kwEndRenderToTexture();
-    kwPopMatrixStack();
-    PointLightAdd(&at, 1, 50.0f, &vw->shade, 0, &vw->shadeMatrix);
+    OnFootShadePass(work, vw, VorbexDrawShade);
 }
 
 void VorbexPlaceHeldObject(CharacterWork* cw, TaskWork*) { TavikPlaceHeldObject(cw); }

@@ -10,11 +10,9 @@
 
 namespace {
 
-// How a row plays when nothing names it: the running cycle scales with the
-// speed, landings, the brake and the crash play once, hurt poses hold.
+// His own rows; the others play as every character's on foot do.
 constexpr MotionLinkRow VorbexRowOf(int row) {
     const auto r = static_cast<std::int16_t>(row);
-    const auto self = static_cast<std::uint8_t>(row);
     switch (row) {
     case 0: return {90, VorbexBodyModel, 3, 0, 0, 0.0625f, 0.1f};
     case 6: return {91, VorbexBodyModel, 11, 6, 0, 0.25f, 2.2f};
@@ -22,11 +20,7 @@ constexpr MotionLinkRow VorbexRowOf(int row) {
     case 70: return {100, VorbexBodyModel, 3, 70, 0, 1.0f, 0.2f};
     case 79: return {159, VorbexBodyModel, 4, 0, 0, 0.25f, 0.3f};
     case 162: case 163: return {r, VorbexBodyModel, 9, 0, 0, 0.25f, 0.5f};
-    case 7: case 8: case 9: case 10: case 11: case 38: return {r, VorbexBodyModel, 11, self, 0, 0.25f, 0.5f};
-    case 1: case 16: case 17: case 18: case 25: return {r, VorbexBodyModel, 4, 0, 0, 0.25f, 0.5f};
-    case 65: case 66: return {r, VorbexBodyModel, 4, 67, 0, 0.25f, 0.5f};
-    case 21: case 22: case 40: return {r, VorbexBodyModel, 6, self, 0, 0.25f, 0.5f};
-    default: return {r, VorbexBodyModel, 3, self, 0, 0.25f, 0.5f};
+    default: return OnFootLinkRow(row, VorbexBodyModel);
     }
 }
 
@@ -50,13 +44,6 @@ void VorbexLoadFail(Task* task, const char* what) {
     TaskFree(task);
 }
 
-void VorbexReleaseTextures(VorbexWork* vw) {
-    if (!vw->modelTextures) return;
-    TexListRelease(vw->modelTextures);
-    MemFree(vw->modelTextures, VorbexSourceFile, 240);
-    vw->modelTextures = nullptr;
-}
-
 } // namespace
 
 const std::array<MotionLinkRow, VorbexLinkRows> VorbexLinks = VorbexBuildLinks();
@@ -73,12 +60,8 @@ void VorbexLoad(int slot) {
     const PlayerFamilyLoad load{slot, 3, 3, VorbexDestruct, VorbexLinks.data(), VorbexLinkRows, VorbexShapes, 5, 0};
     if (const char* missing = PlayerLoadFamilyRecord(task, vw, load)) return VorbexLoadFail(task, missing);
 
-    vw->modelTextures = TexListFromArchive("VORBTEX");
-    huddraw::HudLifeIconLoad(vw->characterId);
-    vw->modelFile = PlayerModelFileLoad("VORBMDL.PRS");
-    vw->motionFile = PlayerMotionFileLoad("VORBMTN.PRS");
-    vw->motion.playState = 0;
-    PlayerMotionUpdate(&vw->motion);
+    OnFootLoadFiles(vw, vw->characterId, &vw->modelTextures, &vw->modelFile, &vw->motionFile, "VORBTEX",
+                    "VORBMDL.PRS", "VORBMTN.PRS");
     CreateActionWindow(slot);
     task->display = VorbexDisplay;
     task->displayShade = VorbexShadePass;
@@ -89,13 +72,7 @@ void VorbexLoad(int slot) {
 void VorbexDestruct(Task* task) {
     VorbexWork* vw = VorbexWorkOf(task);
     if (!vw) return;
-    PlayerTeardownWork(vw);
-    if (task->work) SeStopByOwner(task->work);
-    VorbexReleaseTextures(vw);
-    PlayerModelFileFree(vw->modelFile);
-    PlayerMotionFileFree(vw->motionFile);
-    vw->modelFile = nullptr;
-    vw->motionFile = nullptr;
+    OnFootRelease(task, vw, &vw->modelTextures, &vw->modelFile, &vw->motionFile, VorbexSourceFile);
 }
 
 void VorbexConnect() { PlayerHooks.loaders[3] = vorbex::VorbexLoad; }

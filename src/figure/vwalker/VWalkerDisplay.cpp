@@ -18,6 +18,7 @@
 #include "src/OBJECT/WalkerEffects.h"
 #include "src/OBJECT/Object.h"
 #include "src/land/Land.h"
+#include "src/player/BodyPoints.h"
 #include "src/score/Score.h"
 #include "src/texture/TexArchive.h"
 
@@ -55,28 +56,13 @@ enum WalkerKept { KeptHip, KeptBody, KeptB, KeptGun, KeptNozzleL, KeptNozzleR, K
 
 struct WalkerDrawState {
     WalkerWork* ww;
-    KwMatrix inverseView;
+    BodyPointFrame frame;
     KwMatrix kept[KeptCount];
 };
 WalkerDrawState WalkerDrawing = {};
 
-KwMatrix WalkerWorldMatrix() {
-    KwMatrix world;
-    kwMultiplyMatrix(&WalkerDrawing.inverseView, &world, kwGetCurrentMatrix());
-    return world;
-}
-
-void WalkerRecordPoint(KwVector& out, KwVector local = {0.0f, 0.0f, 0.0f}) {
-    const KwMatrix world = WalkerWorldMatrix();
-    out = {world.m[0] * local.x + world.m[1] * local.y + world.m[2] * local.z + world.m[3],
-           world.m[4] * local.x + world.m[5] * local.y + world.m[6] * local.z + world.m[7],
-           world.m[8] * local.x + world.m[9] * local.y + world.m[10] * local.z + world.m[11]};
-}
-
-void WalkerRecordAxis(KwVector& out, KwVector local) {
-    const KwMatrix world = WalkerWorldMatrix();
-    kwTransformVector(&local, &out, &world);
-}
+void WalkerRecordPoint(KwVector& out, KwVector local = {0.0f, 0.0f, 0.0f}) { out = WalkerDrawing.frame.Point(local); }
+void WalkerRecordAxis(KwVector& out, KwVector local) { out = WalkerDrawing.frame.Axis(local); }
 
 // A part drawn in one colour: the material colour replaces the model's own
 // (the glow also adds onto what lies behind it); everything goes back after.
@@ -255,8 +241,7 @@ void WalkerDisplay(Task* task) {
     if (!work || !ww || WalkerPoseShowsOther(ww->playerNumber)) return;
     KwTexList* previous = kwCurrentTextureList();
     LightSelectForPlayer(ww->playerNumber);
-    kwCopyCurrentMatrix(&WalkerDrawing.inverseView);
-    kwInvertMatrix(&WalkerDrawing.inverseView, &WalkerDrawing.inverseView);
+    WalkerDrawing.frame.Begin();
     WalkerDrawing.ww = ww;
     kwSetNodeHook(WalkerNodeCallback);
     if (!WalkerBlinking(work) && kwPushMatrixStack()) {

@@ -1,0 +1,69 @@
+// The display steps the sidekick and the villain share: the frame around the
+// body draw, the body placed and posed, and the ground shade.
+#include "src/figure/tavik/OnFoot.h"
+
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwTargetTex.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/land/Land.h"
+#include "src/texture/TexArchive.h"
+
+OnFootDisplayScope::OnFootDisplayScope(int player, void (*hook)(KwObject*)) : previous_(kwCurrentTextureList()) {
+    SaveConstantAttrMasks();
+    kwConstantAttrOrMask &= ~0x200u;
+    LightSelectForPlayer(player);
+    kwSetNodeHook(hook);
+}
+
+OnFootDisplayScope::~OnFootDisplayScope() {
+    kwSetNodeHook(nullptr);
+    RestoreConstantAttrMasks();
+    kwSetTextureList(previous_);
+    LightSelect(0);
+}
+
+void OnFootDrawPosed(const PlayerMotionState& m, KwObject* object, int row) {
+    if (!object) return;
+    if (m.playState == 2 && m.blend) {
+        kwDrawMotion(&m.blend->motion, object, m.frame);
+        return;
+    }
+    const MotionLinkRow* drawn = TavikDrawRow(&m, row);
+    const KwMotion* motion = drawn ? PlayerMotionOfRow(drawn) : nullptr;
+    if (motion) kwDrawMotion(motion, object, m.frame);
+    else kwDrawChunkObject(object);
+}
+
+int OnFootRowModel(const CharacterWork* cw, int fallback) {
+    const MotionLinkRow* link = PlayerMotionRow(&cw->motion, cw->motion.currentRow);
+    return link ? link->modelNumber : fallback;
+}
+
+void OnFootPlace(const TaskWork* work) {
+    const KwVector at = OnFootPos(work);
+    kwTranslateCurrentMatrixByVector(&at);
+    if (work->rotation[2]) kwRotateMatrixZOrCurrent(work->rotation[2], nullptr);
+    if (work->rotation[0]) kwRotateMatrixXOrCurrent(work->rotation[0], nullptr);
+    if (0x8000 - work->rotation[1]) kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
+}
+
+void OnFootDrawBody(const TaskWork* work, const CharacterWork* cw, TexList* textures, int model,
+                    void (*place)(const TaskWork* work, const CharacterWork* cw)) {
+    if (OnFootBlinking(work)) return;
+    if (textures) kwSetTextureList(textures);
+    if (!kwPushMatrixStack()) return;
+    place(work, cw);
+    OnFootDrawPosed(cw->motion, PlayerSlotModel(model), cw->motion.currentRow);
+    kwPopMatrixStack();
+}
+
+void OnFootShadePass(const TaskWork* work, CharacterWork* cw, void (*draw)(const TaskWork* work, CharacterWork* cw)) {
+    const KwVector at = OnFootPos(work);
+    // The shade render pushes the view it draws with; the pass pops it again.
+    ShadeTextureRender(128, &at, &cw->shadeMatrix, nullptr, nullptr, cw->shade.owner);
+    draw(work, cw);
+    kwEndRenderToTexture();
+    kwPopMatrixStack();
+    PointLightAdd(&at, 1, 50.0f, &cw->shade, 0, &cw->shadeMatrix);
+}
