@@ -7,6 +7,7 @@
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/WalkerEffects.h"
+#include "src/StageModule/StageModule.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/pello/Pello.h"
 #include "src/figure/tavik/Tavik.h"
@@ -33,6 +34,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
     PelloConnect,        // the flying sidekick takes character id 2
+    StageModulesRegister, // the built stage modules the module table finds by name
 };
 
 } // namespace

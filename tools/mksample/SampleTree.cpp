@@ -39,6 +39,7 @@ bool BuildMinimalFiles(const std::filesystem::path& gd);
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
 bool BuildGimmickSetFiles(const std::filesystem::path& gd);
+bool BuildStage42Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -84,6 +85,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMinimalFiles(gd)) return false;
     if (!BuildGimmickSetFiles(gd)) return false;
     if (!BuildZoneSetFiles(gd)) return false;
+    if (!BuildStage42Files(gd)) return false;
     return true;
 }
 
