@@ -127,7 +127,7 @@ function(odyssa_test name)
     COMPILE_DEFINITIONS "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
   # The data builders of tools/ that the tests write their fixtures with.
   get_property(builders GLOBAL PROPERTY ODYSSA_TEST_BUILDERS)
-  target_link_libraries(${name} PRIVATE ${ODYSSA_TOP_LIBRARY} odyssa_testsupport ${builders}
+  target_link_libraries(${name} PRIVATE ${ODYSSA_TOP_LIBRARY} odyssa_bareplayer odyssa_testsupport ${builders}
     GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   if(ODYSSA_TEST_SHARDS GREATER 0)

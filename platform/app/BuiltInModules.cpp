@@ -23,17 +23,17 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     FrontEndRegister,    // ADVERTISE, OTHERPRINT, TITLE, MCWARN and the press-start picture
     ExtraPagesRegister,  // the PC pages the front end and the pause menu run
     EnemyRegister,       // the enemy table the stage starts and restarts clear
-    PlayerConnect,       // the character loaders and what the layers below ask of the players
-    TavikConnect,        // the speed family takes character ids 0 and 1 from the bare player
-    VorbexConnect,       // the villain on foot takes character id 3 from the bare player
+    PlayerConnect,       // what the layers below ask of the players
+    TavikConnect,        // the speed family's loaders (character ids 0 and 1)
+    VorbexConnect,       // the villain on foot's loader (character id 3)
     ObjectFrameworkConnect, // the draw queue of the frame's sorted pass
     ObjectPhysicsConnect, // the small animals the stage starts load and the stage ends release
     StageGimmicksConnect, // the link table every stage start empties
-    VWalkerConnect,      // the walkers take character ids 6 and 7
+    VWalkerConnect,      // the walkers' loaders (character ids 6 and 7)
     WalkerEffectsConnect, // the walkers' shots, sprites, gauge and specials
     GrumbolConnect,      // the treasure hunters' loaders (character ids 4 and 5)
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
-    PelloConnect,        // the flying sidekick takes character id 2
+    PelloConnect,        // the flying sidekick's loader (character id 2)
     StageModulesRegister, // the built stage modules the module table finds by name
 };
 

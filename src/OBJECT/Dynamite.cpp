@@ -19,7 +19,9 @@ std::uint32_t ExplosionShakeCount = 0;
 
 namespace {
 
-CollisionShape DynamiteShape = {0, ColliFormSphere, 0x77, 0, 0, {0, 0, 0}, 7.0f, 0, 0, 0, 0, 0, 0};
+// Damageable, like any enemy's shape: without it no player attack could ever
+// set the hurt flag that lights the fuse.
+CollisionShape DynamiteShape = {0, ColliFormSphere, 0x77, 0, ColliShapeDamageable, {0, 0, 0}, 7.0f, 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t DynamiteShotClass = 7;  // the walkers' explosive shots
 
 const SetEntry* DynamiteKey(const Task* task) { return task->setStatus ? task->setStatus->entry : nullptr; }

@@ -22,12 +22,6 @@ CharacterWork* PlayerAnswerWork(int player) {
     return player >= 0 && player < PlayerArraySize ? PlayerCharacterWorks[player] : nullptr;
 }
 
-// Every character id is played by the bare player until its family is built.
-template <int CharacterId>
-void PlayerBareLoader(int slot) {
-    BarePlayerLoad(CharacterId, slot);
-}
-
 // Collisions store their push in carryMove, which the next move adds.
 KwVector* PlayerAnswerPush(int player) {
     CharacterWork* cw = PlayerAnswerWork(player);
@@ -112,13 +106,6 @@ void (*PlayerWalkerRefillHook)(CharacterWork* cw) = nullptr;
 bool (*PlayerWalkerLockOnHook)(const CharacterWork* cw) = nullptr;
 
 void PlayerConnect() {
-    PlayerHooks.loaders[0] = PlayerBareLoader<0>;
-    PlayerHooks.loaders[1] = PlayerBareLoader<1>;
-    PlayerHooks.loaders[3] = PlayerBareLoader<3>;
-    PlayerHooks.loaders[4] = PlayerBareLoader<4>;
-    PlayerHooks.loaders[5] = PlayerBareLoader<5>;
-    PlayerHooks.loaders[6] = PlayerBareLoader<6>;
-    PlayerHooks.loaders[7] = PlayerBareLoader<7>;
     PlayerHooks.systemInit = PlayerCoreInit;
     PlayerHooks.systemExit = PlayerCoreExit;
     PlayerHooks.collisionPush = PlayerAnswerPush;

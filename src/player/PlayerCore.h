@@ -700,38 +700,11 @@ void PoseVoiceAndCamera(CharacterWork* cw, int mode);
 void CreatePoseEffect2PStart();
 void PoseEffect2PStartMan(Task* task);
 
-// ---- The bare player -----------------------------------------------------------------------
-// STAND-IN character for every character id whose family loader is not built:
-// the player core on the lead's sample files, a few motion-link rows and a
-// per-frame task in the families' order (BarePlayerStandIn.cpp). Family
-// loaders take its ids as they land. Its familyWord holds the contact code of
-// its last move.
-// Loads the character `characterId` as a bare player in the slot.
-void BarePlayerLoad(int characterId, int slot);
-// Its motion-link rows (stand, three running rows, jump, fall, landing, brake,
-// the scale motion).
-enum : int {
-    BareRowStand = 0,
-    BareRowWalk = 1,
-    BareRowJog = 2,
-    BareRowRun = 3,
-    BareRowJump = 4,
-    BareRowFall = 5,
-    BareRowLanding = 6,
-    BareRowBrake = 7,
-    BareRowScale = 8,
-    BareRowCount = 9,
-};
-// The rows the shared helpers ask for (fall 15, hurt 21, hold stand 35,
-// pick-up 43, death 59, edge 61, hang 62, climb 63 and 64, ...) follow the
-// bare rows, each on one of its motions: BareLinkRowCount rows in all.
-constexpr int BareLinkRowCount = 85;
-extern const MotionLinkRow* const BarePlayerLinkRows;
-
 // Fills the hooks through which the layers below reach the players (the
-// face's PlayerHooks: the character loaders, the core's part of the stage
-// start and end, the queries; the sound's character banks). The program start
-// calls it before the game starts; calling it again changes nothing.
+// face's PlayerHooks: the core's part of the stage start and end, the queries;
+// the sound's character banks). The character loaders are the families' own:
+// each family's connect fills its ids. The program start calls it before the
+// game starts; calling it again changes nothing.
 void PlayerConnect();
 // Filled by the walker family: a restart after a miss gives a walker its full
 // health back (an empty slot leaves health alone).

@@ -19,6 +19,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/sound/Sound.h"
+#include "tests/support/BarePlayer.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
 
@@ -46,7 +47,7 @@ protected:
         DressingStage::frames = 0;
         ModuleRegister("stg03", &DressingStage::record);
         FrontEndRegister();
-        PlayerConnect();  // as the program's start: the stage's character loads make players
+        odytest::BarePlayerConnect();  // the stage's character loads make bare players
         GameMode = 0;
         GameState = 0;  // a fresh program has not played: waits for play must not see an earlier test's
         GameEndLatch = 0;

@@ -2,7 +2,8 @@
 // stands on a silo's plate (the missile flies and breaks the linked cage),
 // walks into a balloon (ten rings) and waits in the pool over the air vent
 // (it breathes), while the stamping crusher cycles and the stage's dynamite
-// table counts its group.
+// table counts its group; last it spin-dashes through the group's two sticks,
+// which blow up one after the other.
 #include <gtest/gtest.h>
 
 #include "src/OBJECT/StageGimmicks.h"
@@ -26,7 +27,9 @@ using namespace mksample;
 
 constexpr int BalloonFrame = 520;
 constexpr int PoolFrame = 700;
-constexpr int LastFrame = 1000;
+constexpr int DynamiteFrame = 1000;
+constexpr int ChargeFrame = DynamiteFrame + 20;
+constexpr int LastFrame = 1150;
 
 // The live task of a placed row, or null.
 Task* Placed(int row) {
@@ -58,6 +61,7 @@ struct GimmickRun {
     static inline std::set<int> crusherStates;
     static inline int ringsAfterBalloon = 0;
     static inline int dynamites = -1;
+    static inline std::vector<int> dynamiteCounts;
     static inline bool breathed = false;
     static inline bool done = false;
 
@@ -83,6 +87,13 @@ struct GimmickRun {
         }
         // Both sticks count, also when out of range.
         if (frame == PoolFrame + 10) dynamites = DynamiteGroupCount(GimmickDynamiteGroup);
+        // Out of the pool, standing short of the first stick, facing it.
+        if (frame >= DynamiteFrame && frame < DynamiteFrame + 5) {
+            const float before[3] = {GimmickDynamiteAt[0][0] - 30.0f, 0.0f, GimmickDynamiteAt[0][2]};
+            Put(before, true);
+            w->mode = 0;  // out of the breathing
+            w->rotation[1] = 0;
+        }
         if (frame >= PoolFrame && frame < PoolFrame + 5) {
             const float pool[3] = {GimmickVentAt[0], GimmickVentAt[1] + 2.0f, GimmickVentAt[2]};
             Put(pool, false);
@@ -93,6 +104,10 @@ struct GimmickRun {
         cageBroken = cageBroken || Retired(GimmickCage);
         if (Task* crusher = Placed(GimmickCrusher)) crusherStates.insert(crusher->work->subMode);
         if (frame == PoolFrame - 1) ringsAfterBalloon = Rings[0];
+        if (frame >= DynamiteFrame) {
+            const int n = DynamiteGroupCount(GimmickDynamiteGroup);
+            if (dynamiteCounts.empty() || dynamiteCounts.back() != n) dynamiteCounts.push_back(n);
+        }
         if (frame >= LastFrame) done = true;
     }
 };
@@ -106,6 +121,7 @@ protected:
         GimmickRun::crusherStates.clear();
         GimmickRun::ringsAfterBalloon = 0;
         GimmickRun::dynamites = -1;
+        GimmickRun::dynamiteCounts.clear();
         samplestage::Stage::gimmicks = true;
         samplestage::Stage::everyFrame = GimmickRun::Frame;
     }
@@ -117,6 +133,10 @@ protected:
 
 TEST_F(HeadlessGimmickRun, EveryGimmickWorksOnTheSampleLand) {
     std::vector<DemoRecord> records(LastFrame + 300);
+    // The action button held long enough for the spin charge, then let go:
+    // the spin dash rolls along +x through both sticks.
+    for (int i = ChargeFrame; i < ChargeFrame + 40; ++i) records[i].held[0] |= PadB;
+    records[ChargeFrame].pressed[0] |= PadB;
     WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003_gim") + suffix;
@@ -130,6 +150,7 @@ TEST_F(HeadlessGimmickRun, EveryGimmickWorksOnTheSampleLand) {
     EXPECT_EQ(GimmickRun::crusherStates, (std::set<int>{CrusherTop, CrusherRising, CrusherFalling, CrusherDown}));
     EXPECT_GE(GimmickRun::ringsAfterBalloon, 10) << "the balloon popped into ten rings";
     EXPECT_EQ(GimmickRun::dynamites, 2) << "the stage counts its dynamite group";
+    EXPECT_EQ(GimmickRun::dynamiteCounts, (std::vector<int>{2, 1, 0})) << "the dash lit one stick after the other";
     EXPECT_TRUE(GimmickRun::breathed) << "the runner took air from the vent's bubble";
 }
 

@@ -1,12 +1,19 @@
 // The real game, headless, plays the sample stage as a demo whose records
-// script the first player's stick and jump button: the speed family's lead
-// (character 0 as the program starts) stands, runs up through its speed rows,
-// brakes, jumps short and held, lands, homes onto the stage's attacker and is thrown up by the course's spring. At
-// every update the test sets the player at the start of each leg, as a
+// script the first player's stick, jump and action buttons: the speed
+// family's lead (character 0 as the program starts) stands, light-dashes
+// along the course's ring line with the light shoes, runs up through its
+// speed rows, brakes, jumps short and held, lands, homes onto the stage's
+// attacker, is thrown up by the course's spring, catches the edge over the
+// deep drop and runs off the shallow one, combos on a short hold of the action
+// button, spin-charges and dashes on a long one, grinds a rail to its end and
+// leaves it from a trick switch with its score.
+// At every update the test sets the player at the start of each leg, as a
 // restart would, and notes what it saw.
 #include <gtest/gtest.h>
 
 #include "src/figure/tavik/Tavik.h"
+#include "src/land/Land.h"
+#include "src/misc/Misc.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
@@ -27,7 +34,7 @@ namespace headlesslead {
 using namespace testland;
 using samplestage::PlayerProps;
 
-enum LegId { Stand, Run, Brake, TapJump, HeldJump, Homing, Spring, LegCount };
+enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, TrickSwitch, LegCount };
 
 struct Leg {
     const char* what;
@@ -40,6 +47,8 @@ struct Leg {
     int jumpAt;       // the leg's frame the jump button goes down (-1: never)
     int jumpUntil;    // the last frame it is held
     int jumpAgainAt;  // a second press in the air (-1: none)
+    int actionAt = -1;     // the leg's frame the action button goes down (-1: never)
+    int actionUntil = -1;  // the last frame it is held
 };
 
 constexpr float Lane(float z0, float z1) { return (z0 + z1) * 0.5f; }
@@ -47,12 +56,39 @@ constexpr Angle TowardPlusZ = 0x4000;
 
 const Leg Legs[LegCount] = {
     {"stand", 40, true, {-180, 0, -120}, 0, 0, 0.0f, -1, -1, -1},
+    {"light dash", 90, true, {40, 0, -140}, TowardPlusZ, TowardPlusZ, 0.0f, -1, -1, -1, 5, 5},
     {"run", 120, true, {-195, 0, -120}, 0, 0, 1.0f, -1, -1, -1},
     {"brake", 60, false, {}, 0, 0x8000, 1.0f, -1, -1, -1},
     {"tap jump", 90, true, {-150, 0, -100}, 0, 0, 0.0f, 5, 5, -1},
     {"held jump", 140, true, {-150, 0, -100}, 0, 0, 0.0f, 5, 60, -1},
     {"homing", 90, true, {-150, 0, -100}, 0, 0, 0.0f, 3, 3, 14},
     {"spring", 120, true, {40, 0, -20}, TowardPlusZ, TowardPlusZ, 1.0f, -1, -1, -1},
+    {"edge over 100", 60, true, {DropX - 8, 0, Lane(DeepDropZ0, DeepDropZ1)}, 0, 0, 1.0f, -1, -1, -1},
+    {"edge over 50", 110, true, {DropX - 8, 0, Lane(DropZ0, DropZ1)}, 0, 0, 1.0f, -1, -1, -1},
+    {"combo", 120, true, {-180, 0, -120}, 0, 0, 0.0f, -1, -1, -1, 5, 14},
+    {"spin dash", 120, true, {-195, 0, -120}, 0, 0, 0.0f, -1, -1, -1, 5, 44},
+    {"grind", 150, true, {-190, 16, -20}, 0, 0, 0.3f, -1, -1, -1},
+    {"trick switch", 150, true, {-190, 16, -20}, 0, 0, 0.3f, 14, 14, -1},
+};
+
+// A rail 8 above the floor along +x: landing on it starts the grind.
+struct Rail {
+    static constexpr PathPoint1 points[3] = {
+        {0, 0, 70.0f, -200.0f, 8.0f, -20.0f},
+        {0, 0, 70.0f, -130.0f, 8.0f, -20.0f},
+        {0, 0, 0.0f, -60.0f, 8.0f, -20.0f},
+    };
+    static inline PathData path = {1, 3, 140.0f, points, PathCtrlOrientedUp};
+    static inline PathData* list[] = {&path, nullptr};
+    // A trick switch (class 20) on the rail, in place only for its leg.
+    static inline CollisionShape switchShape = {0, ColliFormSphere, 0, 0, 0, {0, 0, 0}, 6.0f, 0, 0, 0, 0, 0, 0};
+    static inline Task* trickSwitch = nullptr;
+    static constexpr KwVector SwitchAt = {-110.0f, 8.0f, -20.0f};
+    static void Start() {
+        PathManagerInit(list);
+        trickSwitch = PlayerProps::Make("SampleTrickSwitch", &switchShape, 4, 0, {0, -5000, 0});
+        if (trickSwitch && trickSwitch->work) trickSwitch->work->objectClass = 20;
+    }
 };
 
 // What each leg saw.
@@ -60,6 +96,11 @@ struct Seen {
     std::set<int> actions;
     std::set<int> runRows;  // the rows played while running
     float highest = -1e9f;
+    float lowest = 1e9f;
+    float farthestX = -1e9f;
+    int lastAction = -1;
+    int rings = 0;          // taken since the leg's start
+    int scorePopups = 0;    // trick scores shown since the leg's start
     float startY = 0.0f;
     bool landed = false;    // on the ground again after having left it
     bool airborne = false;
@@ -71,6 +112,8 @@ struct LeadRun {
     static inline int leg = -1;
     static inline int legFrame = 0;
     static inline int characterId = -1;
+    static inline int ringsAtStart = 0;
+    static inline int popupsAtStart = 0;
 
     static void Place(const Leg& l) {
         TaskWork* w = PlayerTaskWorks[0];
@@ -79,6 +122,11 @@ struct LeadRun {
         const KwVector away = {0, -5000, 0};
         PlayerProps::attacker->work->position = {away.x, away.y, away.z};
         if (!l.place) return;
+        // The light shoes only for the light dash along the course's first ring line.
+        if (leg == LightDash) cw->upgradeBits |= 0x1;
+        else cw->upgradeBits &= ~0x1u;
+        ringsAtStart = Rings[0];
+        popupsAtStart = PopupCount;
         w->position = {l.start.x, l.start.y, l.start.z};
         w->rotation[0] = w->rotation[2] = 0;
         w->rotation[1] = l.heading;
@@ -89,6 +137,16 @@ struct LeadRun {
         w->flags = (l.start.y > 0.5f ? 0 : PlayerStatusGround) | (w->flags & PlayerStatusForced);
         cw->localVelocity = {0, 0, 0};
         cw->groundNormal = {0, 1, 0};
+        if (Rail::trickSwitch && Rail::trickSwitch->work) {
+            const KwVector at = leg == TrickSwitch ? Rail::SwitchAt : away;
+            Rail::trickSwitch->work->position = {at.x, at.y, at.z};
+        }
+        if (leg == Grind || leg == TrickSwitch) {
+            // Coming in along the rail at a run, faster for the switch's scoring band.
+            const float speed = leg == Grind ? 4.0f : 6.0f;
+            v->velocity = {speed, 0, 0};
+            cw->localVelocity = {speed, 0, 0};
+        }
         if (leg == Homing)
             PlayerProps::attacker->work->position = {l.start.x + 30.0f, l.start.y + 8.0f, l.start.z};
     }
@@ -102,6 +160,11 @@ struct LeadRun {
             s.actions.insert(w->mode);
             if (w->mode == 1) s.runRows.insert(cw->motion.requestedRow);
             s.highest = std::max(s.highest, w->position.y);
+            s.lowest = std::min(s.lowest, w->position.y);
+            s.farthestX = std::max(s.farthestX, w->position.x);
+            s.lastAction = w->mode;
+            s.rings = Rings[0] - ringsAtStart;
+            s.scorePopups = PopupCount - popupsAtStart;
             const bool ground = (w->flags & PlayerStatusGround) != 0;
             s.airborne = s.airborne || !ground;
             s.landed = s.landed || (s.airborne && ground);
@@ -126,6 +189,8 @@ std::vector<DemoRecord> DemoScript() {
         r.strength1 = l.strength;
         if (l.jumpAt >= 0 && i >= l.jumpAt && i <= l.jumpUntil) r.held[0] |= PadA;
         if (i == l.jumpAt || i == l.jumpAgainAt) r.held[0] |= PadA, r.pressed[0] |= PadA;
+        if (l.actionAt >= 0 && i >= l.actionAt && i <= l.actionUntil) r.held[0] |= PadB;
+        if (i == l.actionAt) r.pressed[0] |= PadB;
         return r;
     });
 }
@@ -141,6 +206,7 @@ protected:
         samplestage::Stage::props = true;
         samplestage::Stage::course = true;
         samplestage::Stage::everyFrame = LeadRun::Frame;
+        samplestage::Stage::onStart = Rail::Start;
     }
     void TearDown() override {
         DemoStageRun::TearDown();
@@ -148,7 +214,7 @@ protected:
     }
 };
 
-TEST_F(HeadlessLeadRun, StandsRunsBrakesJumpsHomesAndIsSprung) {
+TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheEdgeCombosDashesGrindsAndTricks) {
     WriteDemo(DemoScript());
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003") + suffix;
@@ -173,6 +239,26 @@ TEST_F(HeadlessLeadRun, StandsRunsBrakesJumpsHomesAndIsSprung) {
     EXPECT_LT(s[Homing].closest, 5.0f * 5.0f) << "onto the attacker";
     EXPECT_TRUE(s[Spring].actions.count(7)) << "the spring throws it";
     EXPECT_GE(s[Spring].highest, 20.0f);
+    EXPECT_TRUE(s[Edge].actions.count(11)) << "catches the edge over 100";
+    EXPECT_GT(s[Edge].lowest, -1.0f) << "and stays on top";
+    EXPECT_FALSE(s[FallOff].actions.count(11)) << "no catch over 50";
+    EXPECT_TRUE(s[FallOff].actions.count(10));
+    EXPECT_NEAR(s[FallOff].lowest, -50.0f, 0.05f) << "lands on the lower floor";
+    EXPECT_TRUE(s[LightDash].actions.count(59)) << "the action button by the ring line light-dashes";
+    EXPECT_EQ(s[LightDash].rings, 5) << "along all five rings";
+    EXPECT_TRUE(s[Combo].actions.count(61)) << "a short hold combos";
+    EXPECT_TRUE(s[Combo].actions.count(64)) << "and finishes";
+    EXPECT_EQ(s[Combo].lastAction, 0) << "standing again after the finish";
+    EXPECT_TRUE(s[SpinDash].actions.count(3)) << "a long hold charges";
+    EXPECT_TRUE(s[SpinDash].actions.count(4)) << "letting go dashes";
+    EXPECT_GT(s[SpinDash].farthestX, Legs[SpinDash].start.x + 100.0f);
+    EXPECT_TRUE(s[Grind].actions.count(71)) << "lands on the rail and grinds";
+    EXPECT_GT(s[Grind].farthestX, Rail::points[2].x) << "to the rail's end";
+    EXPECT_TRUE(s[Grind].actions.count(10)) << "and drops off it";
+    EXPECT_TRUE(s[Grind].landed);
+    EXPECT_EQ(s[Grind].scorePopups, 0) << "dropping off the end scores nothing";
+    EXPECT_TRUE(s[TrickSwitch].actions.count(73)) << "the jump on the switch is a trick jump";
+    EXPECT_EQ(s[TrickSwitch].scorePopups, 1) << "its score shown at the landing";
 }
 
 } // namespace headlesslead

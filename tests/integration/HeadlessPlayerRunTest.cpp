@@ -11,6 +11,7 @@
 #include "src/misc/Misc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
+#include "tests/support/BarePlayer.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/SampleStage.h"
 

@@ -11,6 +11,7 @@
 #include "src/main_gc/Game.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/player/PlayerCore.h"
+#include "tests/support/BarePlayer.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
 
@@ -64,7 +65,7 @@ protected:
         samplestage::Stage::playerOnLand = true;
         samplestage::Register();
         FrontEndRegister();
-        PlayerConnect();  // as the program's start: the stage's character loads make players,
+        odytest::BarePlayerConnect();  // the stage's character loads make bare players,
         TavikConnect();   // the speed family's lead and rival as ids 0 and 1
         GameMode = 0;
         GameEndLatch = 0;

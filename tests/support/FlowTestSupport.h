@@ -12,6 +12,7 @@
 #include "src/misc/MiniEvent.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
+#include "tests/support/BarePlayer.h"
 
 #include <cstring>
 
@@ -54,8 +55,8 @@ inline void ResetFlow() {
     TaskFreeAll();
     MemDeferredRelease(1);
     for (Task*& head : TaskLevelHeads) head = nullptr;
-    // As the program's start: the stage flow's character loads make players.
-    PlayerConnect();
+    // The stage flow's character loads make bare players.
+    odytest::BarePlayerConnect();
     PlayerSystemInit();
     GameMode = 0;
     ReturnMode = 0;

@@ -5,6 +5,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
+#include "tests/support/BarePlayer.h"
 
 namespace odytest {
 
@@ -13,7 +14,7 @@ namespace odytest {
 // model kind, then the player's set-up; the task's destructor then tears the
 // player down. False when the set-up failed.
 inline bool MakePlayerOf(Task* task, int slot, int characterId = 0, int modelKind = 0) {
-    PlayerConnect();
+    odytest::BarePlayerConnect();
     if (!task || task->auxWork) return false;
     auto* cw = static_cast<CharacterWork*>(MemCalloc(1, sizeof(CharacterWork), __FILE__, __LINE__));
     task->auxWork = reinterpret_cast<AuxWork*>(cw);

@@ -16,6 +16,7 @@
 #include "src/score/Score.h"
 #include "src/sound/Sound.h"
 #include "src/task/Task.h"
+#include "tests/support/BarePlayer.h"
 #include "tests/support/SoundTestUtil.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
@@ -66,7 +67,7 @@ protected:
         cwd = std::make_unique<odytest::ScopedCwd>(dir.path());
         ModuleRegister("stg03", &SoundStage::record);
         FrontEndRegister();
-        PlayerConnect();  // the stage's character loads make players
+        odytest::BarePlayerConnect();  // the stage's character loads make players
         SoundStage::requestAt = -1;
         SoundStage::frames = 0;
         SoundStage::music = "advsng_1.adx";

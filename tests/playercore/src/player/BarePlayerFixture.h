@@ -6,6 +6,7 @@
 
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
+#include "tests/support/BarePlayer.h"
 
 namespace playertest {
 

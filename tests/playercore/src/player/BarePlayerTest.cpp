@@ -10,6 +10,7 @@
 #include "tools/minievent/MiniEventBuild.h"
 #include "tools/land/TestLandCourse.h"
 #include "tools/player/PlayerFileBuild.h"
+#include "tests/support/BarePlayer.h"
 
 #include <algorithm>
 #include <cmath>

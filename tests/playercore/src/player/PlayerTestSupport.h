@@ -11,6 +11,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
+#include "tests/support/BarePlayer.h"
 #include "tests/support/PlayerSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/player/PlayerFileBuild.h"
@@ -109,7 +110,7 @@ protected:
         }
         JumpHeld[0] = JumpHeld[1] = 0;
         odytest::ScopedCwd cwd(odytest::SampleRoot());
-        PlayerConnect();
+        odytest::BarePlayerConnect();
         PlayerSystemInit();
     }
 };

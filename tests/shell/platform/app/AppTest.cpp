@@ -11,6 +11,8 @@
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
 #include "src/main_gc/Game.h"
+#include "src/player/Player.h"
+#include "tests/support/BarePlayer.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
@@ -341,4 +343,18 @@ TEST(BuiltInModules, TheListRegistersEveryModuleOfTheProgram) {
         CurrentModuleRow = nullptr;
     }
     CurrentModuleRecord = nullptr;
+}
+
+// In the program every character id is played by its own family: the list
+// fills each loader, and none of them is the tests' bare player.
+TEST(BuiltInModules, EveryCharacterIdGetsItsFamilysLoader) {
+    odytest::BarePlayerConnect();
+    void (*bare[PlayerLoaderCount])(int);
+    for (int id = 0; id < PlayerLoaderCount; ++id) bare[id] = PlayerHooks.loaders[id];
+    BuiltInModulesRegister();
+    for (int id = 0; id < PlayerLoaderCount; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(PlayerHooks.loaders[id], nullptr);
+        EXPECT_NE(PlayerHooks.loaders[id], bare[id]);
+    }
 }

@@ -121,6 +121,12 @@ TEST_F(TavikLoadTest, TheLinkTablesKeepTheRowsTheGameFixes) {
         }
         EXPECT_EQ(t.rows[131].motionNumber, 132);
         EXPECT_EQ(t.rows[132].motionNumber, 131);
+        // The combo's finishes (actions 64 and 65) play once and end standing:
+        // a looping finish would hold the player in the finish for good.
+        for (int r : {94, 95}) {
+            EXPECT_EQ(t.rows[r].playMode, 4) << "row " << r;
+            EXPECT_EQ(t.rows[r].nextRow, 0) << "row " << r;
+        }
     }
 }
 

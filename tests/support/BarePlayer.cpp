@@ -1,14 +1,17 @@
-// STAND-IN character: the bare player. Every character id whose family is not
-// built yet is played by it: the player core's records, set-up and motion
-// machine on the lead's sample files, a handful of motion-link rows and a
-// per-frame task that runs the families' steps in their order (steering, the
-// run and gravity accelerations, the velocity integration, the move, the
-// motion machine, the collision registration and the frame reset). It stands,
-// runs under the stick through its running rows, brakes and stops; it takes
-// hits through the common damage step, falls, catches edges, hangs on and
-// climbs ledges, picks up and puts down what it is offered, and dies. The
-// character families replace it id by id.
-#include "src/player/PlayerCore.h"
+// The bare player: a test character made of the player core alone. It plays
+// the player core's records, set-up and motion machine on the lead's sample
+// files, a handful of motion-link rows and a per-frame task that runs the
+// families' steps in their order (steering, the run and gravity accelerations,
+// the velocity integration, the move, the motion machine, the collision
+// registration and the frame reset). It stands, runs under the stick through
+// its running rows, brakes and stops; it takes hits through the common damage
+// step, falls, catches edges, hangs on and climbs ledges, picks up and puts
+// down what it is offered, and dies. The tests of the player core and of the
+// code that only needs a player to stand on the land play it, so that no
+// family's own steps and rows change what they check.
+#include "tests/support/BarePlayer.h"
+
+#include "src/player/Player.h"
 #include "src/player/PlayerInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -508,4 +511,19 @@ void BarePlayerLoad(int characterId, int slot) {
     PlayerMotionUpdate(&cw->motion);
     task->display = BarePlayerDisplay;
     CreateActionWindow(slot);
+}
+
+namespace {
+template <int CharacterId>
+void BarePlayerLoaderOf(int slot) {
+    BarePlayerLoad(CharacterId, slot);
+}
+} // namespace
+
+void odytest::BarePlayerConnect() {
+    PlayerConnect();
+    static constexpr void (*const loaders[])(int) = {
+        BarePlayerLoaderOf<0>, BarePlayerLoaderOf<1>, BarePlayerLoaderOf<2>, BarePlayerLoaderOf<3>,
+        BarePlayerLoaderOf<4>, BarePlayerLoaderOf<5>, BarePlayerLoaderOf<6>, BarePlayerLoaderOf<7>};
+    for (int id = 0; id < 8 && id < PlayerLoaderCount; ++id) PlayerHooks.loaders[id] = loaders[id];
 }
