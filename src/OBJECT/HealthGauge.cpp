@@ -49,7 +49,8 @@ void WalkerGaugeBar(float x0, float x1, std::uint32_t colour) {
 }
 
 bool WalkerGaugeShows(int player) {
-    if (!HudVisible || StageCleared == 1) return false;
+    if (!HudVisible || StageCleared == 1 || HudSuppressed[0] || HudSuppressed[1]) return false;
+    if (TwoPlayerMode && HudTwoPlayerOff == 1) return false;
     const TaskWork* work = PlayerTaskWorkAt(player);
     if (!work || work->objectClass != 1) return false;
     if (SplitScreen && TaskHooks.currentScreen && TaskHooks.currentScreen() != player) return false;

@@ -54,7 +54,6 @@ KwGcModel* SearchBoxModel(int i) {
 }
 
 bool SearchBoxIsSunglasses(const TaskWork* w) { return w->subMode == SearchBoxSunglasses; }
-bool SearchBoxWears(int player) { return player >= 0 && player < 8 && (SunglassesMask & (1u << player)); }
 
 Angle SearchBoxTurnToward(Angle from, Angle to) {
     const auto d = static_cast<std::int16_t>(to - from);
@@ -98,7 +97,7 @@ void SearchBoxWait(Task* task, SearchBoxRecord* r) {
         const float dx = pw->position.x - w->position.x, dy = pw->position.y - w->position.y,
                     dz = pw->position.z - w->position.z;
         if (dx * dx + dy * dy + dz * dz >= SearchBoxReach * SearchBoxReach) continue;
-        if (SearchBoxIsSunglasses(w) && !SearchBoxWears(p)) continue;
+        if (SearchBoxIsSunglasses(w) && !SunglassesWorn(p)) continue;
         if (cw->takenIcon == SearchBoxReadCode || EfMsgWndCurrent) {
             k = p + 1;
             break;
@@ -130,7 +129,7 @@ void SearchBoxOpen(Task* task, SearchBoxRecord* r) {
 void SearchBoxPushOut(const TaskWork* w) {
     for (int p = 0; p < 2; ++p) {
         const TaskWork* pw = PlayerTaskWorks[p];
-        if (!pw || !SearchBoxWears(p)) continue;
+        if (!pw || !SunglassesWorn(p)) continue;
         const float dx = pw->position.x - w->position.x, dy = pw->position.y - w->position.y,
                     dz = pw->position.z - w->position.z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -168,9 +167,7 @@ void SearchBoxSetUp(Task* task, bool sunglasses) {
 }
 
 bool SearchBoxShownHere(const TaskWork* w) {
-    if (!SearchBoxIsSunglasses(w)) return true;
-    const int screen = CameraCurrentScreen;
-    return screen >= 0 && screen < 8 && (SunglassesMask & (1u << screen));
+    return !SearchBoxIsSunglasses(w) || SunglassesOnScreen();
 }
 
 void SearchBoxDrawParts(const TaskWork* w, const SearchBoxRecord* r, std::uint32_t tint) {
@@ -195,6 +192,9 @@ void PauseHintOpen(Task* task, const char* text) {
 }
 
 } // namespace
+
+bool SunglassesWorn(int player) { return player >= 0 && player < 8 && (SunglassesMask & (1u << player)); }
+bool SunglassesOnScreen() { return SunglassesWorn(CameraCurrentScreen); }
 
 Task* SearchBoxManager = nullptr;
 std::int32_t LastHintRead = 0;

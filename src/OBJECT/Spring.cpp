@@ -43,15 +43,7 @@ void SpringSetUp(Task* task, bool b) {
 void SpringIdle(Task* task, bool b) {
     TaskWork* w = task->work;
     SpringWork* s = SpringWorkOf(task);
-    if (w->timer) --w->timer;
-    s->compression = -std::fabs(SpringSin(s->phase) * s->amplitude);
-    s->phase += s->step;
-    if (s->phase >= 290.0f && s->phase < 290.0f + s->step) s->step = b ? 15.0f : 18.0f;
-    s->amplitude = 0.6f * SpringCos((s->phase - 180.0f) * 0.1f);
-    if (s->amplitude < 0.0f) {
-        s->phase = 180.0f;
-        s->step = 0.0f;
-    }
+    SpringWobble(w, s, b);
     ++w->id;
     if (w->id > 2) {
         Task* hit = ColliGetPlayerHitTask(task);
@@ -88,7 +80,7 @@ void SpringRun(Task* task, bool b) {
     }
 }
 
-void SpringDraw(Task* task, bool b) {
+void SpringDraw(Task* task, bool b, float coilWidth) {
     const TaskWork* w = task->work;
     const SpringWork* s = SpringWorkOf(task);
     const float c = s ? s->compression : 0.0f;
@@ -102,7 +94,7 @@ void SpringDraw(Task* task, bool b) {
     StageModelDraw(StageModel::SpringBase);
     if (!b) {
         kwTranslateMatrix(m, 0.0f, 3.5f, 0.0f);
-        kwScaleCurrentMatrix(0.98f, 1.0f + c, 0.98f);
+        kwScaleCurrentMatrix(coilWidth, 1.0f + c, coilWidth);
         StageModelDraw(StageModel::SpringCoil);
         kwTranslateMatrix(m, 0.0f, 4.4025f, 0.0f);
         kwTranslateMatrix(m, 0.0f, 4.0f * c, 0.0f);
@@ -117,7 +109,7 @@ void SpringDraw(Task* task, bool b) {
         kwTranslateMatrix(m, 0.0f, 4.0f * c, 0.0f);
         StageModelDraw(StageModel::SpringTop);
         kwPopMatrixStack();
-        kwScaleCurrentMatrix(0.98f, 1.0f + c, 0.98f);
+        kwScaleCurrentMatrix(coilWidth, 1.0f + c, coilWidth);
         StageModelDraw(StageModel::SpringCoil);
         kwPopMatrixStack();
     }
@@ -130,10 +122,25 @@ SpringWork* SpringWorkOf(Task* task) { return StageRecordOf<SpringWork>(task); }
 
 void SpringExec(Task* task) { SpringRun(task, false); }
 void SpringBExec(Task* task) { SpringRun(task, true); }
-void SpringDisplay(Task* task) { SpringDraw(task, false); }
-void SpringBDisplay(Task* task) { SpringDraw(task, true); }
+void SpringDisplay(Task* task) { SpringDraw(task, false, 0.98f); }
+void SpringBDisplay(Task* task) { SpringDraw(task, true, 0.98f); }
+void SpringDisplayWide(Task* task, bool b) { SpringDraw(task, b, 1.0f); }
 
-void SpringLaunch(Task* task, bool locked) {
+void SpringWobble(TaskWork* w, SpringWork* s, bool b) {
+    if (w->timer) --w->timer;
+    s->compression = -std::fabs(SpringSin(s->phase) * s->amplitude);
+    s->phase += s->step;
+    if (s->phase >= 290.0f && s->phase < 290.0f + s->step) s->step = b ? 15.0f : 18.0f;
+    s->amplitude = 0.6f * SpringCos((s->phase - 180.0f) * 0.1f);
+    if (s->amplitude < 0.0f) {
+        s->phase = 180.0f;
+        s->step = 0.0f;
+    }
+}
+
+void SpringLaunch(Task* task, bool locked) { SpringLaunchAs(task, locked, true); }
+
+void SpringLaunchAs(Task* task, bool locked, bool common) {
     TaskWork* w = task->work;
     SpringWork* s = SpringWorkOf(task);
     const float speed = w->scale.y + 5.0f;
@@ -152,7 +159,8 @@ void SpringLaunch(Task* task, bool locked) {
     const float h = std::sqrt(dx * dx + dz * dz);
     float v = h;
     if ((pw->flags & 3) && cw) v = cw->localVelocity.x;
-    const bool dead = StagePlayerDead(p);
+    // The common springs leave a dead player where it is.
+    const bool dead = common && StagePlayerDead(p);
     const Angle angles[3] = {w->rotation[0], w->rotation[1], w->rotation[2]};
     const auto lock = static_cast<std::uint16_t>(std::max(0.0f, w->scale.x));
     const bool compressed = s && s->compression == 0.1f;
@@ -183,5 +191,5 @@ void SpringLaunch(Task* task, bool locked) {
     if (s) s->compression = 0.1f;
     w->mode = 1;
     VibRequest(p, 0, 15, 4);
-    if (p < 2) MsgerEvent[p] = 1;
+    if (common && p < 2) MsgerEvent[p] = 1;
 }

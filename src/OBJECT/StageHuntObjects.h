@@ -1,7 +1,10 @@
 #pragma once
 // The treasure hunts' stage objects: the sparkle particle, the gem pieces'
 // looks (GemStyle) and the gem-found sign, the gem pieces that stand for the
-// hunt's targets, and the pieces that travel along the stage's closed paths.
+// hunt's targets, and the pieces that travel along the stage's closed paths;
+// the search boxes; the flute pedestals and the objects on their links (warp
+// hole, door, ring groups, platform, item box, springs); and the item box and
+// springs seen only through the sunglasses.
 //
 // The pieces reach the hunt only through its interface (src/figure/grumbols/
 // Hunt.h), which the hunters' library fills. A stage start installs GemSpawn
@@ -19,6 +22,7 @@ struct KwModel;
 struct KwTexList;
 struct Particle;
 struct ParticleKind;
+struct MovableLandSlot;
 
 // ---- Sparkle particles ---------------------------------------------------------------------------
 // A small, slowly falling twinkle of four frames ("kiran01".."kiran04").
@@ -150,6 +154,12 @@ void GemPathQueuedDraw(Task* task);
 void GemPathDestruct(Task* task);
 GemPathWork* GemPathWorkOf(Task* task);
 
+// ---- What the sunglasses show ---------------------------------------------------------------------
+// Whether player p wears the treasure hunter's sunglasses, and whether the
+// screen being drawn belongs to a player who does.
+bool SunglassesWorn(int player);
+bool SunglassesOnScreen();
+
 // ---- Search boxes and the pause hint ---------------------------------------------------------------
 // "SCHBOX" / "searchbox" and the sunglasses box "SGSCHBOX" / "SG_SEARCHBOX":
 // a reader gets the next hint about the hunt's current target in the message
@@ -190,6 +200,156 @@ SearchBoxRecord* SearchBoxRecordOf(Task* task);
 // The pause hint's timer after one frame with the owner's pad (16 bits, as the
 // pages count it): button 0x10000 pages on, 0x20000 back, neither held counts on.
 std::uint16_t PauseHintPageStep(std::uint16_t timer, std::uint32_t held, std::uint32_t pressed);
+
+// ---- Flute pedestals and their links ----------------------------------------------------------------
+// "GRBDAI": a stone stand where a character who knows the melody plays the
+// flute. Playing switches on the pedestal's link id (rotation x & 7) in the
+// low byte of StageOnceFlags, and every linked object of that id (warp hole,
+// door, ring group, platform, item box, springs) appears or opens. The bit
+// outlives the pedestal; only the stage resets clear it.
+inline constexpr int PedestalLinkCount = 8;
+inline constexpr int PedestalPlayCode = 45;      // offered at an inactive pedestal
+inline constexpr int PedestalReplayCode = 46;    // offered at an active one
+inline constexpr int PedestalNoMelodyCode = 48;  // the gesture of a character without the melody
+inline constexpr int PedestalFirstText = 28;     // 28 + 2c cannot play, 29 + 2c only once
+inline constexpr int PedestalTextsNeeded = 114;
+struct PedestalRecord {
+    MovableLandSlot* land;  // the stand's node in the dynamic land (null: not entered)
+    Task* window;        // the message window this pedestal opened
+    std::int16_t seenRow;  // the player's motion row the last frame (the 82 -> 83 change)
+};
+extern Task* PedestalRegistry[PedestalLinkCount];
+void PedestalInit(Task* task);
+void PedestalExec(Task* task);
+void PedestalDisplay(Task* task);
+void PedestalDestruct(Task* task);
+PedestalRecord* PedestalRecordOf(Task* task);
+std::uint8_t PedestalLinkOf(const TaskWork* work);
+// 1 when the link id is active (0 for an id above 7).
+std::int32_t PedestalIsActive(std::uint32_t id);
+// The trigger point of a link: (0, 0, 0) once its bit is set, else the
+// registered pedestal's position; 0 (out untouched) without either.
+std::int32_t PedestalPosition(std::uint32_t id, KwVector* out);
+// The texts a pedestal shows the character (-1: none): the system texts when
+// the table has at least 114, else null (the caller shows the fall-backs).
+const char* PedestalText(int characterId, bool onlyOnce);
+extern const char* const PedestalCannotPlayText;
+extern const char* const PedestalOnlyOnceText;
+
+// ---- Wave sums ----------------------------------------------------------------------------------------
+// The sum of three sine terms for a 16-bit time: amplitude x sine(speed x t).
+struct WaveTerm {
+    std::int32_t speed;
+    float amplitude;
+};
+float WaveSum3(std::uint32_t t, const WaveTerm table[3]);
+
+// ---- Linked door ---------------------------------------------------------------------------------------
+// "GDDOOR" / "DOORT": a stone panel in an invisible solid frame that grinds
+// open, shaking, over 55 x (scale y + 1) units once its link is active, and is
+// gone for good after. Rotation x: bits 0-2 link, 0x100 slides sideways,
+// 0x200 toward local -x. "DOORT" is the hatch lying on the floor.
+inline constexpr float DoorTravelUnit = 55.0f;
+inline constexpr float DoorStep = 1.0f / 12.0f;
+struct DoorRecord {
+    float open;          // the panel's travel so far
+    std::uint8_t lying;  // 1 for "DOORT"
+};
+extern const WaveTerm DoorShakeX[3], DoorShakeY[3], DoorShakeZ[3];
+void DoorInit(Task* task);
+void DoorLyingInit(Task* task);
+void DoorExec(Task* task);
+void DoorDisplay(Task* task);
+void DoorDestruct(Task* task);
+DoorRecord* DoorRecordOf(Task* task);
+bool DoorLying(Task* task);
+
+// ---- Triggered ring groups --------------------------------------------------------------------------
+// "GDDRNGL"/"GDDRNGC" wait for a pedestal link, "SWDRNGL"/"SWDRNGC" for a
+// switch; then their rings appear one after another in a wave running away
+// from the trigger point. Collected rings are remembered across despawns.
+enum class TriggeredRingKind : std::uint8_t { PedestalLine, PedestalCircle, SwitchLine, SwitchCircle };
+struct TriggeredRingWork {
+    RingGroupSlot slots[8];
+    KwVector points[8];
+    KwVector source;          // the trigger point the delays are measured from
+    TriggeredRingKind kind;
+};
+void GdRingLineInit(Task* task);
+void GdRingCircleInit(Task* task);
+void SwRingLineInit(Task* task);
+void SwRingCircleInit(Task* task);
+void TriggeredRingExec(Task* task);
+void TriggeredRingDisplay(Task* task);
+void TriggeredRingDestruct(Task* task);
+TriggeredRingWork* TriggeredRingWorkOf(Task* task);
+// The frames a ring at distance d from the trigger point waits.
+std::uint16_t TriggeredRingDelay(TriggeredRingKind kind, float distance);
+
+// ---- Linked platform, item box and springs ------------------------------------------------------------
+// "GDASIBA": a floating platform, hidden until its link is played, then after
+// up to 160 frames sparkles gather, it fades in over 80 frames and stays as a
+// bobbing solid. "GDITEMBOX", "GDSPRING", "GDSPRINGB": markers that make a
+// floating item box or a spring in their place once the link is active.
+struct LinkedPlatformRecord {
+    MovableLandSlot* land;  // the platform's node in the dynamic land
+    float alpha;            // fade-in 0..1
+    float bob;              // vertical offset
+};
+void LinkedPlatformInit(Task* task);
+void LinkedPlatformExec(Task* task);
+void LinkedPlatformSolidDisplay(Task* task);
+void LinkedPlatformFadeDisplay(Task* task);
+void LinkedPlatformDestruct(Task* task);
+LinkedPlatformRecord* LinkedPlatformRecordOf(Task* task);
+// The countdown from the trigger point to the platform: min(0.8 d, 160).
+std::uint16_t LinkedPlatformCountdown(float distance);
+void LinkedItemBoxInit(Task* task);
+void LinkedItemBoxExec(Task* task);
+void LinkedSpringInit(Task* task);
+void LinkedSpringBInit(Task* task);
+void LinkedSpringExec(Task* task);
+std::uint8_t LinkedSpringLinkOf(const TaskWork* work);
+
+// ---- Sunglasses item box and springs -----------------------------------------------------------------
+// "SGITEMBOX"/"SG_ITEMBOX", "SGSPRING"/"SG_SPRA", "SGSPRINGB"/"SG_SPRB": an item
+// box and two springs drawn only on the screen of a player wearing the
+// sunglasses, and touched only by such players (by distance, no collision).
+inline constexpr float SgItemBoxReach = 15.0f;
+inline constexpr float SgSpringReach = 14.0f;
+void SgItemBoxExec(Task* task);
+void SgItemBoxDisplay(Task* task);
+void SgItemBoxSortedDisplay(Task* task);
+void SgItemBoxDestruct(Task* task);
+// The item index of a box's scale x: truncated, 11 or more as 10.
+std::int32_t SgItemIndexOfScale(float scaleX);
+std::int32_t SgItemBoxIndex(Task* task);
+void SgSpringExec(Task* task);
+void SgSpringBExec(Task* task);
+void SgSpringDisplay(Task* task);
+void SgSpringLaunch(Task* task, int variant);
+// The grow-in step the item boxes share: scale z to 1 by 0.11 a frame (at
+// once while time stands still), then mode 2; spin (scale y) + 5.
+void ItemBoxGrow(Task* task, TaskWork* work);
+
+// ---- Linked warp hole ----------------------------------------------------------------------------------
+// "GDWARPHOLE": two swirling holes (position = end A, scale = end B) that open
+// over 80 frames once the link (rotation x & 7) is active and then carry a
+// player who steps into one end to the other. Open for the rest of the stage.
+inline constexpr float WarpHoleCapture = 15.0f;
+inline constexpr std::uint8_t WarpHoleCooldown = 60;
+struct WarpHoleRecord {
+    float size;      // opening progress 0..1
+    float radius;    // 0..10
+    Task* swirlA;
+    Task* swirlB;
+    std::int16_t travellerA;  // player carried from A to B, -1 none
+    std::int16_t travellerB;
+};
+void LinkedWarpHoleInit(Task* task);
+void LinkedWarpHoleExec(Task* task);
+void LinkedWarpHoleDestruct(Task* task);
+WarpHoleRecord* WarpHoleRecordOf(Task* task);
 
 // ---- Stage start and end ---------------------------------------------------------------------------
 void GemHooksInstall();

@@ -37,6 +37,23 @@ int StagePlayerOfTask(const Task* task);
 // True while the player's character is dead (status bit 0x4000).
 bool StagePlayerDead(int player);
 
+// What every group of up to eight rings shares (RingLine.cpp): the ring count
+// from scale z (1..8, into the small id) with the rings collected before; the
+// layout of a line (arc < 0) or of a circle over `arc` angle units on the
+// group's matrix; one ring made and linked to its slot; and at the group's
+// end, its rings let go and the collected ones written to its placement.
+void RingGroupRestore(Task* task, RingGroupSlot slots[8]);
+void RingGroupLayOut(const KwMatrix& m, const TaskWork* w, std::int32_t arc, KwVector points[8]);
+Task* RingGroupMakeRing(RingGroupSlot& slot, const KwVector& at);
+void RingGroupRelease(Task* task, RingGroupSlot slots[8]);
+
+// What the springs share (Spring.cpp): the idle wobble (the timer word counts
+// down), the launch (`common`: a dead player is not moved and the messenger
+// hears of it), and the draw with the coil at full width.
+void SpringWobble(TaskWork* w, SpringWork* s, bool b);
+void SpringLaunchAs(Task* task, bool locked, bool common);
+void SpringDisplayWide(Task* task, bool b);
+
 // The stand-in models (StageObjectModels.cpp).
 enum class StageModel {
     SpringBase, SpringCoil, SpringTop,

@@ -22,3 +22,7 @@ void VorraSpearCreate(int attacker, int victim) {
 void KissHeartCreate(int player) {
     if (TwoPlayerEffectHooks.kissHeart) TwoPlayerEffectHooks.kissHeart(player);
 }
+void TimeStopEffectCreate(int owner) {
+    if (TwoPlayerEffectHooks.timeStop) TwoPlayerEffectHooks.timeStop(owner);
+}
+Task* BlackWaveCreate() { return TwoPlayerEffectHooks.blackWave ? TwoPlayerEffectHooks.blackWave() : nullptr; }

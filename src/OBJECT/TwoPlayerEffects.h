@@ -4,12 +4,12 @@
 // time-stop effect. The specials' managers, not the effects, hurt the
 // opponent. (The dizzy stars are the character effects' ConfuStarCreate.)
 //
-// The glow, the wind cutter, the hearts, the spears and the thunder go
-// through TwoPlayerEffectHooks, which the walker effects' library fills at
-// program start (WalkerEffectsConnect); an empty slot makes nothing.
-// STAND-IN: the black waves and the time stop's effect are not built
-// (TwoPlayerEffectsStandIn.cpp): each call only counts in TwoPlayerEffectLog.
-struct Task;
+// Each goes through TwoPlayerEffectHooks, which the walker effects' library
+// fills at program start (WalkerEffectsConnect); an empty slot makes nothing.
+#include "graphics/kw/KwMatrix.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
 
 struct TwoPlayerEffectHookTable {
     void (*ectoplasm)(int player);
@@ -18,6 +18,8 @@ struct TwoPlayerEffectHookTable {
     void (*stormingHeart)(int attacker, int victim, float rate);
     void (*vorraSpear)(int attacker, int victim);
     void (*kissHeart)(int player);
+    void (*timeStop)(int owner);
+    Task* (*blackWave)();
 };
 extern TwoPlayerEffectHookTable TwoPlayerEffectHooks;
 
@@ -39,8 +41,14 @@ void ThunderCreate(int victim);
 // fills attacker, victim, waves and position); null when none could be had.
 Task* BlackWaveCreate();
 
-struct TwoPlayerEffectCounts {
-    int auras, cutters, storms, spears, kisses, timeStops, thunders, blackWaves;
-    int lastVictim, lastAttacker;
+// The black-wave generator's work, in the task's third work record.
+struct BlackWaveGenerator {
+    std::uint8_t attacker;  // whose effect sprites the waves show
+    std::uint8_t victim;    // the generator ends when this player's task is gone
+    std::int16_t wavesLeft;
+    std::int16_t countdown;
+    KwVector position;
 };
-extern TwoPlayerEffectCounts TwoPlayerEffectLog;
+inline BlackWaveGenerator* BlackWaveGeneratorOf(Task* task) {
+    return task && task->extraWork ? TaskWorkView<BlackWaveGenerator>(task->extraWork) : nullptr;
+}

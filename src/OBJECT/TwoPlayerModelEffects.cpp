@@ -6,10 +6,12 @@
 
 #include "src/main_gc/GameMemory.h"
 #include "src/player/PlayerCore.h"
+#include "src/player/PlayerEffectFade.h"
 
 namespace {
 
 constexpr const char* ModelEffectsFile = "TwoPlayerModelEffects.cpp";
+constexpr int VorraSpearModel = 101;
 
 // One record serves every model effect (each kind uses its own fields).
 struct ModelEffect {
@@ -47,9 +49,12 @@ void ModelEffectEnd(Task* task) {
 void ModelEffectDraw(Task* task) {
     const ModelEffect* e = ModelEffectOf(task);
     KwTexList* list = e ? SpeedEffectTexList(e->attacker) : nullptr;
-    KwObject* model = e ? PlayerModelTable[e->model].model : nullptr;
+    KwObject* model = e ? PlayerSlotModel(e->model) : nullptr;
     if (!e || e->timer < 0 || !list || !model || !kwPushMatrixStack()) return;
     EffFogSwitch(false);
+    // The effect's alpha added to the model's own; the spears also darker.
+    const float shade = e->model == VorraSpearModel ? -0.5f : 0.0f;
+    const PlayerEffectFade fade(e->alpha, shade, shade, shade);
     kwSetTextureList(list);
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, e->position.x, e->position.y + e->rise, e->position.z);
@@ -262,7 +267,7 @@ void VorraSpearEffect(int attacker, int victim) {
             e->alpha = 0.0f;
             e->scale = 1.0f;
             e->timer = static_cast<std::int16_t>(-VorraSpearDelay(i));
-            e->model = 101;
+            e->model = VorraSpearModel;
             task->display = ModelEffectDraw;
         }
         yaw += 0x1555;

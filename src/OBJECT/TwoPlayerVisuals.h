@@ -2,10 +2,7 @@
 // What the units of the two-player special visuals share.
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/TwoPlayerEffects.h"
-
-// Where character effects are centred: the walkers' body-centre point, every
-// other character's effect point (the player's position without a character work).
-void EffectTargetCentre(int player, KwVector* out);
+#include "src/figure/tavik/TwoPlayerShared.h"
 
 // One blue bolt from start to end that lives `countdown` updates; one violet
 // bolt of five.
@@ -44,6 +41,15 @@ KwVector ModelEffectPosition(Task* task);
 int ModelEffectTimer(Task* task);
 // Frames a spear of the index waits before it flies (two waves).
 int VorraSpearDelay(int index);
+
+// The black waves: the generator (work zeroed, the caller fills it), its
+// rings, and a ring's size factor by its view depth (0.2 .. 2.0, 1.0 at 25
+// units in front of the camera). The time stop's rings spread from its owner.
+Task* BlackWaveEffect();
+void BlackWaveGeneratorStep(Task* task);
+void BlackWaveStep(Task* task);
+float BlackWaveDepthScale(float viewZ);
+void TimeStopEffect(int owner);
 
 // STAND-IN until the speed family's effect texture lists land (the flying
 // sidekick's issue builds them): the attacker's effect textures, null for now,

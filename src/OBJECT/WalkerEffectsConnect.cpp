@@ -13,4 +13,6 @@ void WalkerEffectsConnect() {
     TwoPlayerEffectHooks.stormingHeart = StormingHeartEffect;
     TwoPlayerEffectHooks.vorraSpear = VorraSpearEffect;
     TwoPlayerEffectHooks.kissHeart = KissHeartEffect;
+    TwoPlayerEffectHooks.timeStop = TimeStopEffect;
+    TwoPlayerEffectHooks.blackWave = BlackWaveEffect;
 }

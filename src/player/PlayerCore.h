@@ -700,6 +700,12 @@ void PoseVoiceAndCamera(CharacterWork* cw, int mode);
 void CreatePoseEffect2PStart();
 void PoseEffect2PStartMan(Task* task);
 
+// Starts the event-motion camera of a screen (level 13) with a camera motion
+// turned by `angle` round the point `at`: the pose cameras and the speed
+// family's trick-switch cameras. The point is kept while the motion plays.
+void PlayerEventCameraStart(int screen, float parameter, std::int32_t angle, const KwMotion* motion, const KwVector& at,
+                            std::uint32_t value);
+
 // Fills the hooks through which the layers below reach the players (the
 // face's PlayerHooks: the core's part of the stage start and end, the queries;
 // the sound's character banks). The character loaders are the families' own:

@@ -193,7 +193,7 @@ void PlayerStartVictoryPose(int player, int row) {
     if (!motion) return;
     const int top = CameraTopLevel(0);
     if (top > 13) CameraReleaseMode(0, top);
-    PoseCameraStart(0, 0.96f, 0x8000 - work->rotation[1], motion, PlayerPosition(work), 80);
+    PlayerEventCameraStart(0, 0.96f, 0x8000 - work->rotation[1], motion, PlayerPosition(work), 80);
 }
 
 void PoseVoiceAndCamera(CharacterWork* cw, int mode) {
@@ -205,7 +205,7 @@ void PoseVoiceAndCamera(CharacterWork* cw, int mode) {
     const int top = CameraTopLevel(0);
     if (top > 13) CameraReleaseMode(0, top);
     CameraMotionFlag = 1;
-    PoseCameraStart(0, mode == 1 ? 0.0f : r->parameter, 0x8000 - work->rotation[1],
+    PlayerEventCameraStart(0, mode == 1 ? 0.0f : r->parameter, 0x8000 - work->rotation[1],
                     PoseCameraMotionFor(cw->characterId, cw->modelKind), PlayerPosition(work), 81);
     if (mode == 0) {
         const int voice = PoseVoice(cw, *r);

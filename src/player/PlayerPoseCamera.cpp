@@ -40,8 +40,8 @@ KwMotion PoseCameraClose = {&PoseCloseNode, 120, kKwMotionPosition | kKwMotionTa
 KwMotion PoseCameraWide = {&PoseWideNode, 120, kKwMotionPosition | kKwMotionTarget, 2, 1};
 KwMotion PoseCameraHigh = {&PoseHighNode, 120, kKwMotionPosition | kKwMotionTarget, 2, 1};
 
-// Where the victory camera turns round: kept while the motion plays.
-KwVector PoseCameraOrigin[CameraBlockCount] = {};
+// Where each screen's event camera turns round: kept while the motion plays.
+KwVector EventCameraOrigin[CameraBlockCount] = {};
 
 } // namespace
 
@@ -57,15 +57,15 @@ const KwMotion* PoseCameraMotionFor(int characterId, int modelKind) {
     }
 }
 
-void PoseCameraStart(int screen, float parameter, std::int32_t angle, const KwMotion* motion, const KwVector& at,
+void PlayerEventCameraStart(int screen, float parameter, std::int32_t angle, const KwMotion* motion, const KwVector& at,
                      std::uint32_t value) {
     if (!motion || screen < 0 || screen >= CameraBlockCount) return;
-    PoseCameraOrigin[screen] = at;
+    EventCameraOrigin[screen] = at;
     CameraMotionRecord record = {};
     record.speed = parameter;
     record.yaw = static_cast<std::uint32_t>(angle);
     record.motion = motion;
-    record.origin = &PoseCameraOrigin[screen];
+    record.origin = &EventCameraOrigin[screen];
     record.flags = value;
     CameraStartMotion(screen, record);
 }
@@ -86,5 +86,5 @@ void PlayerVictoryCamera(int camera, int characterId, int modelKind, std::int32_
     if (!cw || !work) return;
     const int id = characterId < 0 ? cw->characterId : characterId;
     const int kind = modelKind < 0 ? cw->modelKind : modelKind;
-    PoseCameraStart(camera, 0.96f, facing, PoseCameraMotionFor(id, kind), PlayerPosition(work), 80);
+    PlayerEventCameraStart(camera, 0.96f, facing, PoseCameraMotionFor(id, kind), PlayerPosition(work), 80);
 }

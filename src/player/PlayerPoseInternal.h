@@ -5,9 +5,5 @@
 // The pose camera motion of a character in a model kind; null for characters
 // without one (2 and 3).
 const KwMotion* PoseCameraMotionFor(int characterId, int modelKind);
-// Starts the event-motion camera of a screen with a pose camera motion turned
-// by `angle` round the point `at`.
-void PoseCameraStart(int screen, float parameter, std::int32_t angle, const KwMotion* motion, const KwVector& at,
-                     std::uint32_t value);
 // The victory camera of the result scene (the face's VictoryCameraMotionStart).
 void PlayerVictoryCamera(int camera, int characterId, int modelKind, std::int32_t facing);

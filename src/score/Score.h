@@ -145,6 +145,10 @@ constexpr std::uint32_t NumberBlendMask = 0xFC000000u;
 extern float HudOffsetX;
 extern float HudOffsetY;        // 7.0 during play
 extern std::uint8_t HudVisible;
+// HUD-off switches beside HudVisible: the two-player HUD off (in two-player
+// games only) and two further flags that hide the HUD while either is set.
+extern std::uint8_t HudTwoPlayerOff;
+extern std::uint8_t HudSuppressed[2];
 extern std::uint8_t HudLivesShown;
 extern std::uint8_t HudRingsShown;
 extern std::uint8_t OverlayVisible;

@@ -5,8 +5,8 @@
 // speed rows, brakes, jumps short and held, lands, homes onto the stage's
 // attacker, is thrown up by the course's spring, catches the edge over the
 // deep drop and runs off the shallow one, combos on a short hold of the action
-// button, spin-charges and dashes on a long one, grinds a rail to its end and
-// leaves it from a trick switch with its score.
+// button, spin-charges and dashes on a long one, grinds a rail to its end,
+// leaves it from a trick switch and jumps off a trick ramp, each with its score.
 // At every update the test sets the player at the start of each leg, as a
 // restart would, and notes what it saw.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
 #include "tests/support/DemoStageRun.h"
+#include "tools/basicmodel/BasicModelBuild.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
 #include "tools/land/TestLandCourse.h"
@@ -34,7 +35,7 @@ namespace headlesslead {
 using namespace testland;
 using samplestage::PlayerProps;
 
-enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, TrickSwitch, LegCount };
+enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, TrickSwitch, Ramp, LegCount };
 
 struct Leg {
     const char* what;
@@ -69,6 +70,36 @@ const Leg Legs[LegCount] = {
     {"spin dash", 120, true, {-195, 0, -120}, 0, 0, 0.0f, -1, -1, -1, 5, 44},
     {"grind", 150, true, {-190, 16, -20}, 0, 0, 0.3f, -1, -1, -1},
     {"trick switch", 150, true, {-190, 16, -20}, 0, 0, 0.3f, 14, 14, -1},
+    {"ramp", 150, true, {-185, 8.5f, -170}, 0, 0, 1.0f, 8, 8, -1},
+};
+
+// A trick ramp (class 24): a flat piece of moving land 8 above the floor,
+// off the other legs' lanes, to run along and jump from.
+struct TrickRamp {
+    static constexpr float Height = 8.0f;
+    static constexpr KwVector At = {-130.0f, Height, -170.0f};
+    static inline std::unique_ptr<basicbuild::BasicModelData> model;
+    static inline KwObject node = {};
+    static void Start() {
+        basicbuild::ModelDesc desc;
+        desc.materials.push_back({});
+        desc.points = {{-60, 0, -10}, {-60, 0, 10}, {60, 0, -10}, {60, 0, 10}};
+        basicbuild::MeshSetDesc quads;
+        quads.kind = kKwBasicQuads;
+        quads.polygons.push_back({0, 1, 2, 3});
+        desc.meshSets.push_back(quads);
+        desc.radius = 62.0f;
+        model = basicbuild::Build(desc);
+        node = basicbuild::Node(&model->model);
+        node.position = At;
+        Task* task = TaskCreateWithWork(2, "SampleTrickRamp", EmptyFunc, TaskWithWork | TaskWithExtraWork);
+        if (!task) return;
+        task->work->position = {At.x, At.y, At.z};
+        task->work->objectClass = 24;
+        task->work->rotation[1] = 0x4000;  // its launch points along +x, the way the leg runs
+        task->destructor = [](Task* self) { DynamicLandRemove(self, &node); };
+        DynamicLandAdd(LandFlagMoving | LandFlagSolid, &node, task);
+    }
 };
 
 // A rail 8 above the floor along +x: landing on it starts the grind.
@@ -84,10 +115,12 @@ struct Rail {
     static inline CollisionShape switchShape = {0, ColliFormSphere, 0, 0, 0, {0, 0, 0}, 6.0f, 0, 0, 0, 0, 0, 0};
     static inline Task* trickSwitch = nullptr;
     static constexpr KwVector SwitchAt = {-110.0f, 8.0f, -20.0f};
+
     static void Start() {
         PathManagerInit(list);
         trickSwitch = PlayerProps::Make("SampleTrickSwitch", &switchShape, 4, 0, {0, -5000, 0});
         if (trickSwitch && trickSwitch->work) trickSwitch->work->objectClass = 20;
+        TrickRamp::Start();
     }
 };
 
@@ -113,7 +146,7 @@ struct LeadRun {
     static inline int legFrame = 0;
     static inline int characterId = -1;
     static inline int ringsAtStart = 0;
-    static inline int popupsAtStart = 0;
+    static inline int popupsSeen = 0;
 
     static void Place(const Leg& l) {
         TaskWork* w = PlayerTaskWorks[0];
@@ -126,7 +159,7 @@ struct LeadRun {
         if (leg == LightDash) cw->upgradeBits |= 0x1;
         else cw->upgradeBits &= ~0x1u;
         ringsAtStart = Rings[0];
-        popupsAtStart = PopupCount;
+        popupsSeen = PopupCount;
         w->position = {l.start.x, l.start.y, l.start.z};
         w->rotation[0] = w->rotation[2] = 0;
         w->rotation[1] = l.heading;
@@ -140,6 +173,10 @@ struct LeadRun {
         if (Rail::trickSwitch && Rail::trickSwitch->work) {
             const KwVector at = leg == TrickSwitch ? Rail::SwitchAt : away;
             Rail::trickSwitch->work->position = {at.x, at.y, at.z};
+        }
+        if (leg == Ramp) {
+            v->velocity = {7.0f, 0, 0};
+            cw->localVelocity = {7.0f, 0, 0};
         }
         if (leg == Grind || leg == TrickSwitch) {
             // Coming in along the rail at a run, faster for the switch's scoring band.
@@ -164,7 +201,9 @@ struct LeadRun {
             s.farthestX = std::max(s.farthestX, w->position.x);
             s.lastAction = w->mode;
             s.rings = Rings[0] - ringsAtStart;
-            s.scorePopups = PopupCount - popupsAtStart;
+            // Popups end on their own: count each one that appears.
+            if (PopupCount > popupsSeen) s.scorePopups += PopupCount - popupsSeen;
+            popupsSeen = PopupCount;
             const bool ground = (w->flags & PlayerStatusGround) != 0;
             s.airborne = s.airborne || !ground;
             s.landed = s.landed || (s.airborne && ground);
@@ -214,14 +253,14 @@ protected:
     }
 };
 
-TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheEdgeCombosDashesGrindsAndTricks) {
+TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheEdgeCombosDashesGrindsAndJumpsTricks) {
     WriteDemo(DemoScript());
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }
-    ASSERT_TRUE(Play([] { return LeadRun::leg >= LegCount; }, 1600));
+    ASSERT_TRUE(Play([] { return LeadRun::leg >= LegCount; }, 2400));
     ASSERT_EQ(LeadRun::leg, LegCount) << "every leg was played";
     EXPECT_EQ(LeadRun::characterId, 0);
     const Seen* s = LeadRun::seen;
@@ -259,6 +298,9 @@ TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheE
     EXPECT_EQ(s[Grind].scorePopups, 0) << "dropping off the end scores nothing";
     EXPECT_TRUE(s[TrickSwitch].actions.count(73)) << "the jump on the switch is a trick jump";
     EXPECT_EQ(s[TrickSwitch].scorePopups, 1) << "its score shown at the landing";
+    EXPECT_TRUE(s[Ramp].actions.count(75)) << "a jump at a run on the ramp launches";
+    EXPECT_GT(s[Ramp].farthestX, TrickRamp::At.x + 60.0f) << "along the ramp's heading";
+    EXPECT_EQ(s[Ramp].scorePopups, 1) << "its score shown at the landing";
 }
 
 } // namespace headlesslead

@@ -9,6 +9,7 @@
 #include "platform/app/AppLifecycle.h"
 #include "platform/config/LaunchConfig.h"
 #include "src/FrontEnd.h"
+#include "src/FrontEndInternal.h"
 #include "src/main_gc/Game.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VirtualPad.h"

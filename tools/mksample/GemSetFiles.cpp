@@ -1,4 +1,5 @@
 #include "tools/mksample/GemSetFiles.h"
+#include "tools/mksample/PedestalSetFiles.h"
 
 #include "tools/common/ToolFiles.h"
 #include "tools/setfile/SetFileBuild.h"
@@ -30,7 +31,59 @@ bool GemTextureWrite(const std::filesystem::path& gd, const char* name, std::uin
     return false;
 }
 
+setfile::Row PedRow(int id, const float at[3]) {
+    setfile::Row r;
+    r.id = static_cast<std::uint16_t>(id);
+    r.rotX = PedSampleRotationX;
+    for (int i = 0; i < 3; ++i) r.pos[i] = at[i];
+    return r;
+}
+
 } // namespace
+
+bool BuildPedestalSetFile(const std::filesystem::path& gd) {
+    std::vector<setfile::Row> rows;
+    rows.push_back(PedRow(PedRowPedestal, PedSamplePedestal));
+    rows.push_back(PedRow(PedRowDoor, PedSampleDoor));
+    setfile::Row line = PedRow(PedRowRingLine, PedSampleRingLine);
+    line.rotX = 0;
+    line.rotZ = PedSampleRotationX;  // the ring groups keep their trigger in rotation z
+    line.param[0] = 10.0f;           // 20 apart
+    line.param[2] = PedSampleRingCount;
+    rows.push_back(line);
+    rows.push_back(PedRow(PedRowPlatform, PedSamplePlatform));
+    rows.push_back(PedRow(PedRowItemBox, PedSampleItemBox));
+    setfile::Row spring = PedRow(PedRowSpring, PedSampleSpring);
+    spring.rotX = 0;                     // straight up
+    spring.param[2] = PedSampleLink + 8; // the springs keep their link in scale z
+    rows.push_back(spring);
+    setfile::Row circle = PedRow(PedRowSwRingCircle, PedSampleSwitchCircle);
+    circle.rotX = 0;
+    circle.rotZ = PedSampleSwitch;
+    circle.param[0] = 10.0f;
+    circle.param[2] = 8.0f;
+    rows.push_back(circle);
+    setfile::Row hole = PedRow(PedRowWarpHole, PedSampleHoleA);
+    for (int i = 0; i < 3; ++i) hole.param[i] = PedSampleHoleB[i];  // the far end
+    rows.push_back(hole);
+    setfile::Row sgBox = PedRow(PedRowSgItemBox, PedSampleSgItemBox);
+    sgBox.rotX = 0;
+    sgBox.param[0] = PedSampleSgItemScaleX;
+    rows.push_back(sgBox);
+    setfile::Row sgSpring = PedRow(PedRowSgSpring, PedSampleSgSpring);
+    sgSpring.rotX = 0;
+    rows.push_back(sgSpring);
+    if (!setfile::WritePair(gd, "set0003_ped", "", rows, {})) {
+        std::fprintf(stderr, "mksample: cannot write the sample stage's pedestal corner\n");
+        return false;
+    }
+    // The glow the ring groups draw over their rings.
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "ring0" + std::to_string(i + 1);
+        if (!GemTextureWrite(gd, name.c_str(), 0x6E50u + static_cast<std::uint32_t>(i), 0xC0FFE080u)) return false;
+    }
+    return true;
+}
 
 bool BuildGemSetFiles(const std::filesystem::path& gd) {
     std::vector<setfile::Row> rows;
@@ -60,7 +113,7 @@ bool BuildGemSetFiles(const std::filesystem::path& gd) {
     std::uint32_t index = 0x6E40;
     for (const auto& t : textures)
         if (!GemTextureWrite(gd, t.name, index++, t.argb)) return false;
-    return true;
+    return BuildPedestalSetFile(gd);
 }
 
 } // namespace mksample

@@ -71,6 +71,13 @@ bool BuildStageTextFiles(const std::filesystem::path& gd) {
     // The system texts the messenger speaks: numbered lines, 114 of them.
     std::vector<std::string> system;
     for (int i = 0; i < 114; ++i) system.push_back("\x0cS" + std::to_string(2000 + i) + ":SYSTEM " + std::to_string(i));
+    // 28 to 43: what the flute pedestal tells each character (28 + 2c cannot
+    // play, 29 + 2c only once).
+    for (int c = 0; c < 8; ++c) {
+        const std::string who = "CHARACTER " + std::to_string(c);
+        system[28 + 2 * c] = "\x0cS" + std::to_string(2028 + 2 * c) + ":" + who + " DOES NOT KNOW THE MELODY";
+        system[29 + 2 * c] = "\x0cS" + std::to_string(2029 + 2 * c) + ":" + who + ": IT PLAYS ONLY ONCE";
+    }
     const std::vector<std::string> stage = {"STAGE TEXT ZERO", "STAGE TEXT ONE", "\x0cS1234:STAGE TEXT TWO\x0cPAGE TWO"};
     bool ok = StageTextWritePacked(gd / "bh0003e.prs", StageTextRun(hints)) &&
               StageTextWritePacked(gd / "bh0003j.prs", StageTextRun({"J HINT"}));

@@ -80,10 +80,14 @@ playerbuild::ModelFileDesc WalkerSampleModels(const WalkerSampleSlots& s, bool s
         chunkbuild::NodeDesc mount;
         mount.model = GunBox;
         mount.child = first + 1;
+        // The muzzles show a speck: the two-player walkers draw these parts
+        // as their laser shots and beam.
         chunkbuild::NodeDesc homing;
+        homing.model = Piece;
         homing.position = {-3.0f, 1.0f, 0.0f};
         homing.sibling = first + 2;
         chunkbuild::NodeDesc muzzle;
+        muzzle.model = Piece;
         muzzle.position = {-4.0f, 0.0f, 0.0f};
         for (const chunkbuild::NodeDesc& n : {mount, homing, muzzle}) file.tree.nodes.push_back(n);
         for (int k = 0; k < 3; ++k) file.entries.push_back({gun + k, first + k, 0});
@@ -95,6 +99,11 @@ playerbuild::ModelFileDesc WalkerSampleModels(const WalkerSampleSlots& s, bool s
         file.tree.nodes.push_back(piece);
         file.entries.push_back({pieces + k, static_cast<int>(file.tree.nodes.size()) - 1, 0});
     }
+    // The bullet every walker fires; the bazooka shell, the laser shot and the
+    // beam's three parts of the two walkers whose guns do not serve for them.
+    if (&s == &WalkerSampleVorbex) playerbuild::AddEffectCubes(file, {267, 272, 288, 289, 290, 291, 292}, 0.6f);
+    else if (&s == &WalkerSampleRusko) playerbuild::AddEffectCubes(file, {267, 322, 323, 324, 325, 326, 327}, 0.6f);
+    else playerbuild::AddEffectCubes(file, {267}, 0.6f);
     return file;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/player/PlayerFileBuild.h"
 
+#include <algorithm>
+
 #include "tools/common/ToolFiles.h"
 #include "tools/prs/PrsCompress.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -187,6 +189,18 @@ ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low) {
     return file;
 }
 
+void AddEffectCubes(ModelFileDesc& file, std::initializer_list<int> slots, float size) {
+    const int model = static_cast<int>(file.tree.models.size());
+    file.tree.models.push_back(chunkbuild::CubeModel(size));
+    for (int slot : slots) {
+        std::erase_if(file.entries, [slot](const ModelEntry& e) { return e.number == slot; });
+        chunkbuild::NodeDesc node;
+        node.model = model;
+        file.tree.nodes.push_back(node);
+        file.entries.push_back({slot, static_cast<int>(file.tree.nodes.size()) - 1, 0});
+    }
+}
+
 MotionFileDesc SpeedMemberMotions(int rows) {
     MotionFileDesc file = SampleLeadMotions();
     // Beyond the lead's eight: the homing spin, the bounce, the hang and the hurt pose.
@@ -235,21 +249,23 @@ bool WriteSampleFiles(const std::filesystem::path& gd, std::string* error) {
         const char* textureName;
         std::uint32_t colour;
         int base, bodyCount, medium, low;
+        std::initializer_list<int> effects;  // the two-player specials' models: blades, spears, hearts
     };
     const Member members[] = {
-        {"TAVIKMDL.PRS", "TAVIKTEX.PRS", "tavik_body", 0xFF2050E0u, 0, 31, 31, 48},
-        {"TAVIK1MDL.PRS", "TAVIK1TEX.PRS", "tavik1_body", 0xFF3070F0u, 0, 31, 31, 48},
-        {"ZELMORMDL.PRS", "ZELMORTEX.PRS", "noctel_body", 0xFF303030u, 65, 31, 104, 123},
-        {"NOCTEL1MDL.PRS", "NOCTEL1TEX.PRS", "noctel1_body", 0xFF505050u, 65, 31, 104, 123},
-        {"YSAMDL.PRS", "YSATEX.PRS", "ysa_body", 0xFFF080B0u, 395, 23, -1, -1},
-        {"METALTAVIKMDL.PRS", "METALTAVIKTEX.PRS", "metal_body", 0xFF8090A0u, 418, 24, -1, -1},
+        {"TAVIKMDL.PRS", "TAVIKTEX.PRS", "tavik_body", 0xFF2050E0u, 0, 31, 31, 48, {28}},
+        {"TAVIK1MDL.PRS", "TAVIK1TEX.PRS", "tavik1_body", 0xFF3070F0u, 0, 31, 31, 48, {28}},
+        {"ZELMORMDL.PRS", "ZELMORTEX.PRS", "noctel_body", 0xFF303030u, 65, 31, 104, 123, {101}},
+        {"NOCTEL1MDL.PRS", "NOCTEL1TEX.PRS", "noctel1_body", 0xFF505050u, 65, 31, 104, 123, {101}},
+        {"YSAMDL.PRS", "YSATEX.PRS", "ysa_body", 0xFFF080B0u, 395, 23, -1, -1, {504, 505}},
+        {"METALTAVIKMDL.PRS", "METALTAVIKTEX.PRS", "metal_body", 0xFF8090A0u, 418, 24, -1, -1, {}},
     };
     if (!PlayerBuildWrite(gd / "PLCOMMTN.PRS", Packed(MotionFileImage(SampleCommonMotions())), error)) return false;
     for (const Member& m : members) {
         const std::string archive =
             texbuild::GvmArchiveImage({{0, m.textureName, 0x5300, std::nullopt, SampleBodyTexture(m.colour)}});
-        if (!PlayerBuildWrite(gd / m.models, Packed(ModelFileImage(SpeedMemberModels(m.base, m.bodyCount, m.medium, m.low))),
-                              error) ||
+        ModelFileDesc models = SpeedMemberModels(m.base, m.bodyCount, m.medium, m.low);
+        if (m.effects.size()) AddEffectCubes(models, m.effects, 1.0f);
+        if (!PlayerBuildWrite(gd / m.models, Packed(ModelFileImage(models)), error) ||
             !PlayerBuildWrite(gd / m.textures, Packed(archive), error))
             return false;
     }

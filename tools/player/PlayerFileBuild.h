@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ chunkbuild::MotionDesc TurningMotion(std::uint32_t frames, std::uint32_t nodes, 
 // 17-node medium and low detail tree in the slots from those.
 constexpr int SampleDetailNodes = 17;
 ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low);
+// Appends a cube of `size` and one node of it for each slot: the models an
+// effect draws by slot. A slot the file gave to a bare body node moves to it.
+void AddEffectCubes(ModelFileDesc& file, std::initializer_list<int> slots, float size);
 // A member's motion file: numbers 0 to rows - 1, each on one of the sample
 // motions by what its link row plays (numbers 0 to 7 as SampleLeadMotions).
 MotionFileDesc SpeedMemberMotions(int rows);

@@ -216,7 +216,12 @@ void Grumbols2PEarthflameMan(Task* task) {
     switch (w->counter) {
     case 3:
         if (caster->characterId == 5) {
-            BlackWaveCreate();
+            if (BlackWaveGenerator* g = BlackWaveGeneratorOf(BlackWaveCreate())) {
+                g->attacker = w->first;
+                g->victim = w->second;
+                g->wavesLeft = 11;
+                EffectTargetCentre(w->second, &g->position);
+            }
             if (caster->modelKind == Vorra0Kind) SeRequest(0x201C, cwork, 1, 0);
             else SeRequestTimed(0x2013, cwork, 1, 0, 60);
         }

@@ -15,6 +15,42 @@
 
 namespace {
 
+// The trick-switch cameras, data of the program: one camera node each with a
+// position, target, roll and view-angle track, in the jumper's own frame (the
+// camera request turns them by the heading round the take-off point). Motion I
+// for the highest band swings from beside the rail up over the jump, II rises
+// behind it, III (the metal double's second band) pulls back wider.
+struct TavikTrickCameraNode {
+    const void* keys[4];
+    std::uint32_t counts[4];
+};
+static_assert(sizeof(TavikTrickCameraNode) == kwMotionNodeTableBytes(4), "one camera node table");
+
+const KwVectorKey TrickEyeI[] = {{0, -20.0f, 8.0f, 30.0f}, {18, 10.0f, 30.0f, 40.0f}, {35, 40.0f, 36.0f, 20.0f}};
+const KwVectorKey TrickTargetI[] = {{0, 0.0f, 6.0f, 0.0f}, {18, 30.0f, 20.0f, 0.0f}, {35, 60.0f, 16.0f, 0.0f}};
+const KwVectorKey TrickEyeII[] = {{0, -30.0f, 12.0f, 6.0f}, {27, -10.0f, 30.0f, 10.0f}};
+const KwVectorKey TrickTargetII[] = {{0, 0.0f, 8.0f, 0.0f}, {27, 40.0f, 16.0f, 0.0f}};
+const KwVectorKey TrickEyeIII[] = {{0, -30.0f, 14.0f, 20.0f}, {29, -20.0f, 36.0f, 50.0f}};
+const KwVectorKey TrickTargetIII[] = {{0, 0.0f, 8.0f, 0.0f}, {29, 40.0f, 18.0f, 0.0f}};
+const KwSingleAngleKey TrickRollLevel[] = {{0, 0}};
+const KwSingleAngleKey TrickViewAngle[] = {{0, 0x2AAA}};
+
+template <std::size_t E, std::size_t T>
+constexpr TavikTrickCameraNode TavikTrickNode(const KwVectorKey (&eye)[E], const KwVectorKey (&target)[T]) {
+    return {{eye, target, TrickRollLevel, TrickViewAngle},
+            {static_cast<std::uint32_t>(E), static_cast<std::uint32_t>(T), 1, 1}};
+}
+
+TavikTrickCameraNode TrickNodeI = TavikTrickNode(TrickEyeI, TrickTargetI);
+TavikTrickCameraNode TrickNodeII = TavikTrickNode(TrickEyeII, TrickTargetII);
+TavikTrickCameraNode TrickNodeIII = TavikTrickNode(TrickEyeIII, TrickTargetIII);
+
+constexpr std::uint16_t TrickCameraTracks =
+    kKwMotionPosition | kKwMotionTarget | kKwMotionRoll | kKwMotionViewAngle;
+KwMotion TrickCameraI = {&TrickNodeI, 36, TrickCameraTracks, 4, 1};
+KwMotion TrickCameraII = {&TrickNodeII, 28, TrickCameraTracks, 4, 1};
+KwMotion TrickCameraIII = {&TrickNodeIII, 30, TrickCameraTracks, 4, 1};
+
 constexpr float TavikRailTop = 6.44f;
 constexpr float TavikRailTopCrouched = 15.64f;
 
@@ -281,6 +317,12 @@ int TavikRampJump(TaskWork* work, CharacterWork* cw, TavikWork* tw) {
         if (x >= 1 && x <= 50) cw->localVelocity.x += 0.2f * static_cast<float>(x);
         else if (x >= 51 && x <= 99) cw->localVelocity.x += 0.2f * static_cast<float>(x - 100);
     }
+    // The band's camera, unless the switch's id byte asks for none.
+    const KwMotion* camera = band == 0   ? &TrickCameraI
+                             : band == 1 ? (cw->modelKind == TavikKindMetal ? &TrickCameraIII : &TrickCameraII)
+                                         : nullptr;
+    if (camera && sw->work->id == 0)
+        PlayerEventCameraStart(cw->playerNumber, 0.2f, 0x8000 - work->rotation[1], camera, TavikPos(work), 24);
     cw->motion.nextRow = 15;
     work->flags &= ~0x2500;
     cw->jumpHoldCounter = 0;

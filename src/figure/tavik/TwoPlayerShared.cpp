@@ -140,3 +140,14 @@ void TwoPlayerCoverDraw(int player, std::uint32_t colour, int blendSelector, boo
     }
     if (split) RestoreViewport();
 }
+
+void EffectTargetCentre(int player, KwVector* out) {
+    if (!out) return;
+    const CharacterWork* cw = player >= 0 && player < PlayerArraySize ? PlayerCharacterWorks[player] : nullptr;
+    if (cw) {
+        *out = cw->bodyPoints[cw->characterId == 6 || cw->characterId == 7 ? 4 : 6];
+        return;
+    }
+    const TaskWork* pw = PlayerTaskWorkAt(player);
+    *out = pw ? KwVector{pw->position.x, pw->position.y, pw->position.z} : KwVector{0.0f, 0.0f, 0.0f};
+}

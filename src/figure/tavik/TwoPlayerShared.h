@@ -8,6 +8,7 @@
 struct TaskWork;
 struct CharacterWork;
 struct Task;
+struct KwVector;
 
 // The 16-byte work of a special's task: two player numbers or model kinds
 // (each special says which), its frame counter and its duration.
@@ -66,3 +67,8 @@ int TwoPlayerSecondsLeft(int frames);
 float TwoPlayerSecondsX(int player, int value);
 // The special is drawn on this screen: the one showing `player`.
 bool TwoPlayerOnScreenOf(int player);
+
+// Where the specials' effects are centred on a player: the walkers' body-centre
+// point, every other character's effect point (the player's position without a
+// character work).
+void EffectTargetCentre(int player, KwVector* out);

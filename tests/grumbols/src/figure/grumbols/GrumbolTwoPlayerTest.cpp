@@ -7,6 +7,8 @@
 
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/TwoPlayerEffects.h"
+#include "tests/support/HunterPlayer.h"
+#include "tests/support/TwoPlayerEffectLog.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/score/Score.h"
 
@@ -15,6 +17,7 @@
 namespace {
 
 using playertest::LiveTasksNamed;
+using odytest::TwoPlayerEffectLog;
 using playertest::RunUntilGone;
 
 class GrumbolTwoPlayerTest : public playertest::PlayerTest {
@@ -27,8 +30,7 @@ protected:
         savedControls_[1] = PlayerControl[1];
         PlayerControl[0] = PlayerControl[1] = 1;
         CameraBlocks[1].shakeMode = 0;
-        TwoPlayerEffectLog = {};
-        TwoPlayerEffectHooks.thunder = [](int) { ++TwoPlayerEffectLog.thunders; };  // what the special asks for
+        odytest::TwoPlayerRecordEffects();  // what the specials ask for
         SunglassesMask = 0;
         PadStates[1].pressed = 0;
         caster_ = Hunter(0, 4, GrumbolKind);
@@ -51,15 +53,7 @@ protected:
     std::uint8_t savedControls_[2] = {0, 0};
     // A hunter's full record (the sunglasses turn a family field).
     static CharacterWork* Hunter(int p, int characterId, int modelKind) {
-        Task* task = TaskCreateWithWork(1, "PlayerTest", EmptyFunc, TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
-        auto* gw = static_cast<GrumbolsWork*>(MemCalloc(1, sizeof(GrumbolsWork), __FILE__, __LINE__));
-        task->auxWork = reinterpret_cast<AuxWork*>(gw);
-        gw->playerNumber = static_cast<std::int8_t>(p);
-        gw->characterId = static_cast<std::int8_t>(characterId);
-        gw->modelKind = static_cast<std::int8_t>(modelKind);
-        EXPECT_TRUE(PlayerSetup(task, p));
-        task->destructor = [](Task* t) { PlayerTeardownWork(CharacterWorkOf(t)); };
-        return gw;
+        return odytest::MakeHunterPlayer(p, characterId, modelKind);
     }
     TaskWork* Work(int p) { return PlayerTaskWorks[p]; }
     CharacterWork* caster_ = nullptr;
@@ -179,6 +173,29 @@ TEST_F(GrumbolTwoPlayerTest, SunglassesReachTheEyesAfterThirtyOneFramesAndEightS
     JumpPressed[0] = 0;
     TaskRunLevels();
     EXPECT_EQ(gw->sunglassesAngle, 0);
+}
+
+TEST_F(GrumbolTwoPlayerTest, TheRivalsFlameSendsBlackWavesAtTheOpponentsCentre) {
+    TaskFree(PlayerTasks[0]);
+    caster_ = Hunter(0, 5, ZirraKind);
+    opponent_->bodyPoints[6] = {7.0f, 8.0f, 9.0f};
+    TwoPlayerEffectHooks.blackWave = []() -> Task* {
+        ++TwoPlayerEffectLog.blackWaves;
+        return TaskCreateWithWork(3, "TestBlackWaves", EmptyFunc, TaskWithExtraWork);
+    };
+    GrumbolEarthflameStart(Work(0), caster_);
+    for (int i = 0; i < 3; ++i) TaskRunLevels();
+    ASSERT_EQ(TwoPlayerEffectLog.blackWaves, 1);
+    Task* generator = nullptr;
+    for (Task* t = TaskLevelHeads[3]; t && !generator; t = t->next == TaskLevelHeads[3] ? nullptr : t->next)
+        if (t->name && std::strcmp(t->name, "TestBlackWaves") == 0) generator = t;
+    const BlackWaveGenerator* g = BlackWaveGeneratorOf(generator);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->attacker, 0);
+    EXPECT_EQ(g->victim, 1);
+    EXPECT_EQ(g->wavesLeft, 11);
+    EXPECT_FLOAT_EQ(g->position.y, 8.0f);
+    EXPECT_EQ(TwoPlayerEffectLog.thunders, 0) << "thunder is the other hunter's";
 }
 
 } // namespace

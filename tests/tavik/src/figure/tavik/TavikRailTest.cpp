@@ -1,5 +1,6 @@
 #include "tests/tavik/src/figure/tavik/TavikFixture.h"
 
+#include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/set/SetStatus.h"
 
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         if (w_ && w_->collision) w_->collision->lastOther = nullptr;
+        if (CameraMotionPlaying(0)) CameraEndMotion(0);  // a trick jump's camera
         TavikFixture::TearDown();
     }
     // On the rail in `row` at `frame`, moving forward at `speed`.
@@ -136,6 +138,41 @@ TEST_F(TavikRailTest, TheTrickSwitchBandsByTheEntrySpeedInEitherDirection) {
     JumpPressed[0] = 1;
     EXPECT_EQ(TavikRampJump(w_, tw_, tw_), 0);
     JumpPressed[0] = 0;
+}
+
+// The two top bands start their camera motion (36 and 28 frames, the metal
+// double's second band its own of 30) round the take-off point; the lower
+// bands and a switch whose id byte is set start none.
+TEST_F(TavikRailTest, TheTopBandsStartTheirTrickCameras) {
+    struct Case {
+        float speed;
+        int modelKind;
+        int switchId;
+        std::uint32_t frames;  // 0: no camera
+    };
+    const Case cases[] = {{9.5f, 0, 0, 36}, {7.0f, 0, 0, 28},  {7.0f, TavikKindMetal, 0, 30},
+                          {4.0f, 0, 0, 0},  {3.0f, 0, 0, 0},   {9.5f, 0, 1, 0}};
+    const int kind = tw_->modelKind;
+    for (const Case& c : cases) {
+        Grinding(104, 0.0f, c.speed);
+        tw_->modelKind = static_cast<std::int8_t>(c.modelKind);
+        switch_->work->id = static_cast<std::uint8_t>(c.switchId);
+        w_->collision->lastOther = &switchRecord_;
+        JumpPressed[0] = 1;
+        ASSERT_EQ(TavikRampJump(w_, tw_, tw_), 1) << c.speed;
+        JumpPressed[0] = 0;
+        const KwMotion* camera = CameraMotionPlaying(0);
+        if (c.frames == 0) {
+            EXPECT_EQ(camera, nullptr) << c.speed << " id " << c.switchId;
+        } else {
+            ASSERT_NE(camera, nullptr) << c.speed;
+            EXPECT_EQ(camera->frameCount, c.frames) << c.speed << " kind " << c.modelKind;
+            EXPECT_EQ(camera->typeBits, kKwMotionPosition | kKwMotionTarget | kKwMotionRoll | kKwMotionViewAngle);
+            CameraEndMotion(0);
+        }
+    }
+    tw_->modelKind = static_cast<std::int8_t>(kind);
+    switch_->work->id = 0;
 }
 
 // The fraction of the switch's scale z carries the band-0 bonus; a used switch gives none.

@@ -6,6 +6,7 @@
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
 #include "src/OBJECT/TwoPlayerEffects.h"
+#include "tests/support/TwoPlayerEffectLog.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/score/Score.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 using playertest::LiveTasksNamed;
+using odytest::TwoPlayerEffectLog;
 using playertest::RunUntilGone;
 
 class TavikTwoPlayerTest : public playertest::PlayerTest {
@@ -28,11 +30,8 @@ protected:
         savedControls_[0] = PlayerControl[0];
         savedControls_[1] = PlayerControl[1];
         PlayerControl[0] = PlayerControl[1] = 1;
-        TwoPlayerEffectLog = {};
         // What the specials ask of their effects.
-        TwoPlayerEffectHooks.ectoplasm = [](int) { ++TwoPlayerEffectLog.auras; };
-        TwoPlayerEffectHooks.windCutter = [](int, int) { ++TwoPlayerEffectLog.cutters; };
-        TwoPlayerEffectHooks.kissHeart = [](int) { ++TwoPlayerEffectLog.kisses; };
+        odytest::TwoPlayerRecordEffects();
         ClearPads();
     }
     void TearDown() override {
