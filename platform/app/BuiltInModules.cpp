@@ -9,6 +9,7 @@
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageMessenger.h"
 #include "src/OBJECT/WalkerEffects.h"
+#include "src/StageModule/StageModule.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/pello/Pello.h"
 #include "src/figure/tavik/Tavik.h"
@@ -37,6 +38,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
     PelloConnect,        // the flying sidekick's loader (character id 2)
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
+    StageModulesRegister, // the built stage modules the module table finds by name
 };
 
 } // namespace

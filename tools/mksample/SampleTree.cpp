@@ -42,6 +42,7 @@ bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 bool BuildEnemyWeaponFiles(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
+bool BuildStage42Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -90,6 +91,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemyWeaponFiles(gd)) return false;
     if (!BuildSpeedEffectFiles(gd)) return false;
     if (!BuildMessengerFiles(gd)) return false;
+    if (!BuildStage42Files(gd)) return false;
     return true;
 }
 

@@ -1,0 +1,205 @@
+#include "src/StageModule/StageModule.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwRenderer.h"
+#include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjLight.h"
+#include "src/OBJECT/Trail.h"
+#include "src/Text/MsgFile.h"
+#include "src/Text/MsgerText.h"
+#include "src/adx/Bgm.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
+#include "src/sound/SoundBank.h"
+#include "src/task/Task.h"
+
+#include <cstdio>
+
+StageModuleState CurrentStageState = {};
+
+int StageLandStart(int stage, float drawDistance, bool queue) {
+    LandTable* table = LandTableLookup(stage);
+    if (!table) {
+        RuntimeDiagnostic("Stage %d: the data library holds no land table; the stage runs without land.\n", stage);
+        return 0;
+    }
+    // Handing the table over copies its header: the distance has to be in it before.
+    table->drawDistance = drawDistance;
+    if (queue) {
+        EpLandTableSet(128, table);
+    } else {
+        LandManagerInit(table);
+    }
+    return 1;
+}
+
+void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,
+                       const TexArchivePair* background, TexList* const* const* backgroundGroups) {
+    if (objects) TexArchiveListLoad(objects, objectGroups);
+    if (background) TexArchiveListLoad(background, backgroundGroups);
+}
+
+void StageTexturesRelease(const TexArchivePair* objects, TexList* const* const* objectGroups,
+                          const TexArchivePair* background, TexList* const* const* backgroundGroups) {
+    if (objects) TexArchiveListFree(objects, objectGroups);
+    if (background) TexArchiveListFree(background, backgroundGroups);
+}
+
+int StagePlacementStart(const ObjectList* list, const char* nameS, const char* nameU, std::uint32_t capacity) {
+    SetFile* file = nameS ? SetFileRead(capacity, nameS, nameU) : SetFileLoad(nullptr, capacity);
+    CurrentStageState.placement = file;
+    if (!file) {
+        RuntimeDiagnostic("Stage %u: no placement files; the stage runs without placed objects.\n",
+                          static_cast<unsigned>(StageNumber));
+        return 0;
+    }
+    SetObjectInit(list, file);
+    return 1;
+}
+
+void StagePlacementEnd() {
+    SetObjectKill();
+    if (CurrentStageState.placement) SetFileFree(CurrentStageState.placement);
+    CurrentStageState.placement = nullptr;
+}
+
+void StageParticleCoreStart() {
+    if (!ParticleTask) ParticleCoreCreate();
+}
+
+void StageParticleCoreEnd() {
+    if (ParticleTask) ParticleCoreDelete();
+}
+
+namespace {
+void StageBackgroundGone(Task*) { CurrentStageState.background = nullptr; }
+} // namespace
+
+Task* StageBackgroundCreate(TaskFunc display) {
+    Task* task = TaskCreate(1, EmptyFunc, "BgExec");
+    if (!task) return nullptr;
+    task->work = TaskAllocData1();
+    if (!task->work) {
+        TaskFree(task);
+        return nullptr;
+    }
+    task->display = display;
+    task->destructor = StageBackgroundGone;
+    CurrentStageState.background = task;
+    return task;
+}
+
+void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* lightFile) {
+    LightSetEntry(0, &a);
+    LightSetEntry(1, &b);
+    LightSetEntry(2, &a);
+    LightSetEntry(3, &a);
+    LightScreen = 0;
+    LightPlayer[0] = LightPlayer[1] = 0;
+    LightObject = 2;
+    if (lightFile) LightFileLoad(lightFile);
+}
+
+void StageMusicVolumeStart() {
+    BgmWork* music = MusicWork;
+    if (!music) return;
+    if (music->player) BgmSetVolume(-999);
+    music->queuedState = 2;
+    music->targetVolume = MonoSound == 1 ? -55 : 0;
+    if ((music->state == 0 || music->state == 1) && music->player) BgmSetVolume(music->targetVolume);
+}
+
+void StageMusicStart(const char* name) { BgmPlayOrDefer(name); }
+
+void StageFallDeathStart(const KillZoneRow* zones) { CreateKillPlayerFallingDownStageP(zones); }
+
+void StageMotionsRegister(const StageMotionRow* rows) {
+    for (const StageMotionRow* row = rows; row && row->slot != -1; ++row) {
+        if (row->slot < 0 || row->slot >= PlayerMotionSlots) {
+            RuntimeDiagnostic("Stage motion slot %d is outside the motion table.\n", row->slot);
+            continue;
+        }
+        PlayerMotionSlot& slot = PlayerMotionTable[row->slot];
+        if (slot.motion) continue;
+        slot = {static_cast<std::uint16_t>(row->slot), row->nodeCount, row->motion};
+        CurrentStageState.filledMotionSlots[row->slot] = 1;
+    }
+}
+
+void StageMotionsRelease(const StageMotionRow* rows) {
+    // No player may go on playing (or blending from) a motion that leaves the table.
+    for (int p = 0; p < PlayerArraySize; ++p) {
+        CharacterWork* cw = PlayerCharacterWorks[p];
+        if (!cw) continue;
+        PlayerMotionEndBlend(&cw->motion);
+        cw->motion.motionFlags |= PlayerMotionNoBlend;
+        const bool victoryPose = p < 2 && (VictoryPoseMask & (1u << p));
+        if (!victoryPose && PlayerTaskWorks[p] && PlayerVelocityWorks[p])
+            PlayerStand(PlayerTaskWorks[p], PlayerVelocityWorks[p], cw);
+    }
+    for (const StageMotionRow* row = rows; row && row->slot != -1; ++row) {
+        if (row->slot < 0 || row->slot >= PlayerMotionSlots || !CurrentStageState.filledMotionSlots[row->slot]) continue;
+        PlayerMotionTable[row->slot] = {static_cast<std::uint16_t>(row->slot), 0, nullptr};
+        CurrentStageState.filledMotionSlots[row->slot] = 0;
+    }
+}
+
+void StageFogFileStart(const char* fogFile) {
+    FogtaskManCreate(fogFile, &StageFogRecord);
+    KwFogSettings& fog = kwFogSettings();
+    fog.enable = 1;
+    if (!fog.lock) FogSet(&StageFogRecord);
+}
+
+void StageFogEnd() { FogtaskManFree(); }
+
+void StageHintsStart(int stage, bool hintBox) {
+    char name[16];
+    std::snprintf(name, sizeof name, "mh%04d", stage < 0 ? 0 : stage % 10000);
+    MsgerTextLoad(name);
+    if (hintBox) HintTextsLoad(stage);
+}
+
+void StageHintsEnd() {
+    HintTextsFree();
+    MsgerTextFree();
+}
+
+namespace {
+
+std::intptr_t StageMsgWindowOpen(std::intptr_t argument) {
+    const auto* a = reinterpret_cast<const StageMsgWindowArgs*>(argument);
+    return a ? reinterpret_cast<std::intptr_t>(EfMsgWndHook(a->variant, a->text, a->pageTime, a->language)) : 0;
+}
+std::intptr_t StageTrailAlloc(std::intptr_t argument) {
+    const auto* a = reinterpret_cast<const StageTrailArgs*>(argument);
+    return a ? reinterpret_cast<std::intptr_t>(ComObjTrailAlloc(a->capacity)) : 0;
+}
+std::intptr_t StageTrailDraw(std::intptr_t argument) {
+    const auto* a = reinterpret_cast<const StageTrailArgs*>(argument);
+    if (a) ComObjTrailDraw(a->style, a->trail, a->position);
+    return 0;
+}
+std::intptr_t StageTrailFree(std::intptr_t argument) {
+    const auto* a = reinterpret_cast<const StageTrailArgs*>(argument);
+    if (a) ComObjTrailFree(a->style, a->trail);
+    return 0;
+}
+
+} // namespace
+
+void StageModuleHooksFill() {
+    ModuleHookTable[0] = StageMsgWindowOpen;
+    ModuleHookTable[1] = StageTrailAlloc;
+    ModuleHookTable[2] = StageTrailDraw;
+    ModuleHookTable[3] = StageTrailFree;
+    for (int i = 4; i < 14; ++i) ModuleHookTable[i] = nullptr;
+}
+
+void StageSoundBankLoad(const char* bankFile, const SeTable* table) { SeBankLoad(bankFile, table); }
+
+void StageLandEnd() {
+    if (LandManagerTask) LandManagerKill();
+}

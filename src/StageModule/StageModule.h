@@ -1,0 +1,127 @@
+#pragma once
+// The stage modules: every action stage is a module of the module table with a
+// start, an end and a per-frame function, plus its own objects. The starts share
+// one set of steps (below), each stage calling the ones it needs in its own order
+// with its own values; the ends undo them in reverse.
+//
+// The program registers the built modules once (StageModulesRegister, from the
+// built-in module list); the module table then finds each by its row name.
+#include "src/OBJECT/FogTask.h"
+#include "src/land/Land.h"
+#include "src/main_gc/Game.h"
+#include "src/player/PlayerCore.h"
+#include "src/set/SetObject.h"
+#include "src/sound/SeSlot.h"
+#include "src/texture/TexArchive.h"
+
+#include <cstdint>
+
+
+// Registers every built stage module with the module table.
+void StageModulesRegister();
+
+// ---- What a stage keeps between its start and its end -------------------------------------
+
+// One row of a stage's motion table: the player motion slot it fills, the
+// number of model nodes the motion drives, the motion. Ended by slot -1.
+struct StageMotionRow {
+    std::int16_t slot;
+    std::uint16_t nodeCount;
+    KwMotion* motion;
+};
+
+// The module's records; every pointer is cleared when its object is freed.
+struct StageModuleState {
+    SetFile* placement;
+    Task* background;
+    // The motion slots this stage filled (only those are emptied again).
+    std::uint8_t filledMotionSlots[PlayerMotionSlots];
+};
+extern StageModuleState CurrentStageState;
+
+// ---- The start steps ------------------------------------------------------------------------
+
+// Land: the table of the stage number from the data library; its draw distance is
+// written before it is handed over (the hand-over copies the header), then it goes to
+// the land manager or, with `queue`, to the depth-sorted land queue of 128. Also the
+// stage's land texture list, when the table carries one. 0 when the data library has
+// no such table: one diagnostic, and the stage runs without land.
+int StageLandStart(int stage, float drawDistance, bool queue);
+// Loads the object archives, then the background archives, each linked to its groups.
+void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,
+                       const TexArchivePair* background, TexList* const* const* backgroundGroups);
+void StageTexturesRelease(const TexArchivePair* objects, TexList* const* const* objectGroups,
+                          const TexArchivePair* background, TexList* const* const* backgroundGroups);
+// Placement: the two files by name (null names: the stage number's default names), kept
+// in CurrentStageState, and the placement task over the object list. 0 when the files
+// are missing (one diagnostic; the stage runs without placed objects).
+int StagePlacementStart(const ObjectList* list, const char* nameS, const char* nameU, std::uint32_t capacity);
+void StagePlacementEnd();
+// The particle core when none exists.
+void StageParticleCoreStart();
+// The background task "BgExec" at level 1 with the empty exec, a TaskWork and the
+// display given; null (and no task) when the work cannot be had.
+Task* StageBackgroundCreate(TaskFunc display);
+// Scene lights: A into entries 0, 2 and 3, B into entry 1; the light selectors cleared,
+// light mode 2; then the stage's light file.
+void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* lightFile);
+// The music volume step: a playing player drops to -999 (clamped to -960) and fades to
+// -55 (mono output) or 0.
+void StageMusicVolumeStart();
+// The stage's music now, or deferred to the story event opening the stage.
+void StageMusicStart(const char* name);
+// The fall-death watcher over the stage's zone table.
+void StageFallDeathStart(const KillZoneRow* zones);
+// Fills the stage's motion slots (rows the table already holds keep theirs).
+void StageMotionsRegister(const StageMotionRow* rows);
+// Empties the slots this stage filled; every player's blend ends first, its next
+// motion change is made without a cross-fade, and it stands (unless held in the
+// victory pose).
+void StageMotionsRelease(const StageMotionRow* rows);
+// Fog on and the stage's fog file under the fog manager, applied at once unless fog
+// changes are locked.
+void StageFogFileStart(const char* fogFile);
+// The end's: the fog manager stops and fog goes off (unless fog changes are locked).
+void StageFogEnd();
+// Hints: the guide-robot texts "mh" + the four-digit stage number; with `hintBox` also
+// the hint-box texts "bh" + the number (when none is loaded yet).
+void StageHintsStart(int stage, bool hintBox);
+void StageHintsEnd();
+// The module hooks: slot 0 opens the message window, 1 to 3 the object trails, the rest
+// empty.
+void StageModuleHooksFill();
+// The sound bank "se_<code>.mlt" style file name with its descriptor table.
+void StageSoundBankLoad(const char* bankFile, const SeTable* table);
+// The particle core of the stage freed.
+void StageParticleCoreEnd();
+// The land manager task freed when one exists.
+void StageLandEnd();
+
+// What the module hook slots 0 to 3 receive: a pointer to one of these records as
+// their argument.
+struct StageMsgWindowArgs {
+    int variant;
+    const char* text;
+    std::int32_t pageTime;
+    int language;
+};
+struct ComObjTrail;
+struct ComObjTrailStyle;
+struct StageTrailArgs {
+    int capacity;                  // slot 1
+    const ComObjTrailStyle* style; // slots 2 and 3
+    ComObjTrail* trail;
+    const KwVector* position;      // slot 2
+};
+
+// The watcher that settles a stage opponent's defeat (a class-3 player lying defeated
+// for more than 120 frames is beaten and the stage is cleared for the other player).
+Task* PlayerDefeatTaskCreate();
+
+// ---- Object-list inits shared between stages -------------------------------------------------
+
+// An object that only keeps its placement: the range check, nothing else.
+void RangeCheckOnlyObject(Task* task);
+// The object-list inits of those names, as stage lists use them.
+void MODMOD(Task* task);
+void NOINPCOL(Task* task);
