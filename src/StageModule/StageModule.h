@@ -114,10 +114,6 @@ struct StageTrailArgs {
     const KwVector* position;      // slot 2
 };
 
-// The watcher that settles a stage opponent's defeat (a class-3 player lying defeated
-// for more than 120 frames is beaten and the stage is cleared for the other player).
-Task* PlayerDefeatTaskCreate();
-
 // ---- Object-list inits shared between stages -------------------------------------------------
 
 // An object that only keeps its placement: the range check, nothing else.

@@ -1,6 +1,6 @@
 #pragma once
 // What the stage duels use of the bosses and rival battles: the health gauge, the
-// title card, the rival's facing test and the warp flash.
+// title card and the rival's facing test.
 #include "src/task/Task.h"
 
 struct KwVector;
@@ -16,5 +16,3 @@ struct BossTitleDesc {
 Task* CreateBossTitle(Task* parent, const BossTitleDesc* descriptor);
 // False when a's action is above 68; otherwise whether b faces a within 0x5000.
 bool Stg19FacesAttacker(const TaskWork* a, const TaskWork* b);
-// The 60-frame warp flash coloured by player 2's character (at player 2 when null).
-Task* SpeedFlashEffectCreate(const KwVector* position);

@@ -1,5 +1,5 @@
-// STAND-IN until the bosses and rival battles land (boss gauge, title card, rival facing,
-// speed flash): the least the stage duels need of them.
+// STAND-IN until the bosses and rival battles land (boss gauge, title card, rival facing):
+// the least the stage duels need of them.
 #include "src/boss/RivalBattle.h"
 
 #include "graphics/kw/KwMatrix.h"
@@ -44,8 +44,3 @@ bool Stg19FacesAttacker(const TaskWork* a, const TaskWork* b) {
     return d > -0x5000 && d < 0x5000;
 }
 
-Task* SpeedFlashEffectCreate(const KwVector*) {
-    Task* task = TaskCreateWithWork(3, "SpeedFlash", StandInTimedExec, TaskWithWork);
-    if (task && task->work) task->work->timer = 60;
-    return task;
-}

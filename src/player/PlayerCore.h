@@ -700,6 +700,11 @@ void PoseVoiceAndCamera(CharacterWork* cw, int mode);
 void CreatePoseEffect2PStart();
 void PoseEffect2PStartMan(Task* task);
 
+// The watcher that settles a stage opponent's defeat (a class-3 player lying
+// defeated for more than 120 frames is beaten and the stage is cleared for the
+// other player). The stages with an opponent start it.
+Task* PlayerDefeatTaskCreate();
+
 // Starts the event-motion camera of a screen (level 13) with a camera motion
 // turned by `angle` round the point `at`: the pose cameras and the speed
 // family's trick-switch cameras. The point is kept while the motion plays.

@@ -8,6 +8,7 @@
 #include "src/Text/MsgerText.h"
 #include "src/adx/Bgm.h"
 #include "src/boss/RivalBattle.h"
+#include "src/figure/tavik/Tavik.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"

@@ -12,6 +12,7 @@
 #include "src/misc/Misc.h"
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
+#include "tests/support/PlacedSetFile.h"
 
 namespace enemystage {
 
@@ -117,15 +118,10 @@ struct EnemyObjects {
     static inline SetFile* file = nullptr;
     static bool Start() {
         TestEnemyKind::setUps = TestEnemyKind::defeats = 0;
-        file = SetFileLoad("set0003_enm", 64);
-        if (!file || SetObjectInit(&list, file) != 1) return false;
-        SetStatusRearm();
-        return true;
+        return odytest::PlaceSetFile(file, "set0003_enm", list);
     }
     static void End() {
-        SetObjectKill();
-        SetFileFree(file);
-        file = nullptr;
+        odytest::RemoveSetFile(file);
     }
 };
 

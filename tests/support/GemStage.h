@@ -8,6 +8,7 @@
 #include "src/OBJECT/StageHuntObjects.h"
 #include "src/set/SetObject.h"
 #include "tools/mksample/GemSetFiles.h"
+#include "tests/support/PlacedSetFile.h"
 
 namespace samplestage {
 
@@ -30,15 +31,10 @@ struct GemObjects {
         ParticleCoreCreate();
         GemHooksInstall();
         StagePathTable = {1, paths};
-        file = SetFileLoad("set0003_gem", 64);
-        if (!file || SetObjectInit(&list, file) != 1) return false;
-        SetStatusRearm();
-        return true;
+        return odytest::PlaceSetFile(file, "set0003_gem", list);
     }
     static void End() {
-        SetObjectKill();
-        SetFileFree(file);
-        file = nullptr;
+        odytest::RemoveSetFile(file);
         StagePathTable = {-1, nullptr};
         GemHooksRemove();
     }

@@ -10,6 +10,7 @@
 #include "src/OBJECT/StageObjects.h"
 #include "src/set/SetObject.h"
 #include "tools/mksample/GimmickSetFiles.h"
+#include "tests/support/PlacedSetFile.h"
 
 namespace samplestage {
 
@@ -37,15 +38,10 @@ struct GimmickObjects {
         ParticleCoreCreate();
         StageObjectHooksInstall();
         SkullHookInstall();
-        file = SetFileLoad("set0003_gim", 64);
-        if (!file || SetObjectInit(&list, file) != 1) return false;
-        SetStatusRearm();
-        return true;
+        return odytest::PlaceSetFile(file, "set0003_gim", list);
     }
     static void End() {
-        SetObjectKill();
-        SetFileFree(file);
-        file = nullptr;
+        odytest::RemoveSetFile(file);
         StageObjectHooksRemove();
         SkullHookRemove();
     }

@@ -10,6 +10,7 @@
 #include "src/task/Task.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mksample/MessengerFiles.h"
+#include "tests/support/PlacedSetFile.h"
 
 #include <filesystem>
 #include <string>
@@ -25,14 +26,10 @@ struct MessengerObjects {
     static inline SetFile* file = nullptr;
     static inline bool started = false;
     static void Start() {
-        file = SetFileLoad("set0003_msg", 64);
-        started = file && SetObjectInit(&list, file) == 1;
-        if (started) SetStatusRearm();
+        started = odytest::PlaceSetFile(file, "set0003_msg", list);
     }
     static void End() {
-        SetObjectKill();
-        SetFileFree(file);
-        file = nullptr;
+        odytest::RemoveSetFile(file);
     }
     // The corner's set files, the stage's hint and messenger texts and the fonts,
     // from the sample tree into a test's resource folder.

@@ -7,6 +7,7 @@
 #include "src/set/SetObject.h"
 #include "src/task/Task.h"
 #include "tools/mksample/PedestalSetFiles.h"
+#include "tests/support/PlacedSetFile.h"
 
 namespace samplestage {
 
@@ -34,14 +35,10 @@ struct PedestalObjects {
     static inline bool started = false;
     static void Start() {
         ParticleCoreCreate();
-        file = SetFileLoad("set0003_ped", 64);
-        started = file && SetObjectInit(&list, file) == 1;
-        if (started) SetStatusRearm();
+        started = odytest::PlaceSetFile(file, "set0003_ped", list);
     }
     static void End() {
-        SetObjectKill();
-        SetFileFree(file);
-        file = nullptr;
+        odytest::RemoveSetFile(file);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "src/set/SetObject.h"
 #include "src/task/Task.h"
 #include "tools/mksample/ZoneSetFiles.h"
+#include "tests/support/PlacedSetFile.h"
 
 namespace samplestage {
 
@@ -24,14 +25,10 @@ struct ZoneObjects {
     static inline bool started = false;
     static void Start() {
         ParticleCoreCreate();
-        file = SetFileLoad("set0003_zon", 64);
-        started = file && SetObjectInit(&list, file) == 1;
-        if (started) SetStatusRearm();
+        started = odytest::PlaceSetFile(file, "set0003_zon", list);
     }
     static void End() {
-        SetObjectKill();
-        SetFileFree(file);
-        file = nullptr;
+        odytest::RemoveSetFile(file);
     }
 };
 

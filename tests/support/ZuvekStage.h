@@ -4,6 +4,7 @@
 // own placement list, whose row 0 is "E ZUVEK".
 #include "src/Enemy/zuvek/Zuvek.h"
 #include "src/set/SetObject.h"
+#include "tests/support/PlacedSetFile.h"
 
 namespace zuvekstage {
 
@@ -11,15 +12,10 @@ struct ZuvekObjects {
     static constexpr ObjectList list = {1, ZuvekObjectRows};
     static inline SetFile* file = nullptr;
     static bool Start() {
-        file = SetFileLoad("set0003_zuv", 64);
-        if (!file || SetObjectInit(&list, file) != 1) return false;
-        SetStatusRearm();
-        return true;
+        return odytest::PlaceSetFile(file, "set0003_zuv", list);
     }
     static void End() {
-        SetObjectKill();
-        SetFileFree(file);
-        file = nullptr;
+        odytest::RemoveSetFile(file);
     }
 };
 

@@ -231,3 +231,7 @@ float PosBarProgress(int player);
 // Answers the player face's race course (the start of a player and the goal)
 // for the catch-up rating and the countdown.
 void TwoPlayerRaceConnect();
+
+// The rival duel's 60-frame warp flash at `position` (at the second player
+// when null), its id byte the second player's character, whose colour it takes.
+Task* SpeedFlashEffectCreate(const KwVector* position);

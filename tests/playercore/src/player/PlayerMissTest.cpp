@@ -416,3 +416,36 @@ TEST_F(KillZoneTest, TheSlowedFallBrakesAFastFallAndEndsWithTheLife) {
 }
 
 } // namespace
+
+namespace {
+
+// A stage opponent (class 3) lying defeated for more than 120 frames is beaten
+// and the stage is cleared for the other player; an ordinary player is not.
+TEST_F(PlayerTest, TheDefeatWatcherClearsTheStageForTheOtherPlayerAfter120Frames) {
+    for (const std::uint8_t objectClass : {std::uint8_t{3}, std::uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(objectClass));
+        StageCleared = 0;
+        ResultRunning = 0;
+        Task* lead = MakePlayer(0);
+        Task* opponent = MakePlayer(1);
+        ASSERT_NE(lead, nullptr);
+        ASSERT_NE(opponent, nullptr);
+        opponent->work->objectClass = objectClass;
+        opponent->work->mode = 56;
+        Task* watcher = PlayerDefeatTaskCreate();
+        ASSERT_NE(watcher, nullptr);
+        for (int frame = 0; frame < 120; ++frame) TaskRunLevel(1);
+        EXPECT_EQ(StageCleared, 0) << "still lying after 120 frames";
+        opponent->work->mode = 57;
+        TaskRunLevel(1);
+        const bool beaten = objectClass == 3;
+        EXPECT_EQ(StageCleared, beaten ? 1 : 0);
+        EXPECT_EQ((CharacterWorkOf(opponent)->powerFlags & PlayerPowerDead) != 0, beaten);
+        TaskFree(watcher);
+        TaskFree(opponent);
+        TaskFree(lead);
+    }
+    StageCleared = 0;
+}
+
+} // namespace

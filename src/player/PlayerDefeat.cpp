@@ -1,7 +1,7 @@
-// STAND-IN until the player code settles a stage opponent's defeat (class-3 players):
-// an opponent lying defeated (actions 56 and 57) for more than 120 frames is flagged
-// beaten and the stage is cleared for the other player.
-#include "src/StageModule/StageModule.h"
+// The watcher that settles a stage opponent's defeat: an opponent (a class-3
+// player) lying defeated (actions 56 and 57) for more than 120 frames is
+// flagged beaten and the stage is cleared for the other player.
+#include "src/player/PlayerCore.h"
 
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
