@@ -51,7 +51,7 @@ void BlackWaveStep(Task* task);
 float BlackWaveDepthScale(float viewZ);
 void TimeStopEffect(int owner);
 
-// STAND-IN until the speed family's effect texture lists land (the flying
-// sidekick's issue builds them): the attacker's effect textures, null for now,
-// so the model effects run without being drawn.
+// The attacker's speed-family effect texture list (the speed family's effects
+// keep it; null when the player holds none, and the model effects then run
+// without being drawn).
 KwTexList* SpeedEffectTexList(int player);
