@@ -5,6 +5,7 @@
 // hint file is loaded and a hint for the hunt's current target is read.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/Object.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/main_gc/Game.h"
@@ -157,6 +158,7 @@ protected:
     void SetUp() override {
         DemoStageRun::SetUp();
         GrumbolConnect();
+        SpeedEffectsConnect();  // as the program's start: the glove sparkles draw on the shared generator
         for (Seen& s : SkillsRun::seen) s = {};
         SkillsRun::leg = -1;
         SkillsRun::legFrame = 0;
@@ -198,9 +200,10 @@ TEST_F(HeadlessHunterSkills, GlidesClimbsSwimsDigsAndReadsAHint) {
     EXPECT_TRUE(s[DigLeg].actions.count(61)) << "digs in";
     EXPECT_TRUE(s[DigLeg].actions.count(62)) << "digs out";
     // The seeded dig turns up a skull, the next one 80 units on an item panel
-    // of five rings (the roll's generator goes on from the seed).
+    // of twenty rings (the roll's generator goes on from the seed, drawn on by
+    // the glove sparkles between the two).
     EXPECT_EQ(SkillsRun::skulls, 1);
-    EXPECT_EQ(SkillsRun::panels, std::vector<int>{2});
+    EXPECT_EQ(SkillsRun::panels, std::vector<int>{1});
 
     ASSERT_TRUE(SkillsRun::hintsLoaded);
     EXPECT_EQ(SkillsRun::hint, std::string("Hint 1 of place 0 (") + TextLanguageLetter(TextLanguage) + ")");

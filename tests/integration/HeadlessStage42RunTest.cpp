@@ -4,6 +4,7 @@
 // pedestals ahead, placed rings fall behind and come round again, and the duel
 // goes through its intro into pace and chase. Then player 1 stands still on a
 // pedestal until it crumbles and sinks, which gives the miss.
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -22,6 +23,11 @@ namespace {
 
 class HeadlessStage42Run : public odytest::HeadlessGame {
 protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        // The run ends inside the stage: its hooks are not taken back by its end.
+        StageHooks = {};
+    }
     void Frame() { FramesUntil([] { return false; }, 1); }
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };

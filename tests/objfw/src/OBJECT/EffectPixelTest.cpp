@@ -9,9 +9,11 @@
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwObject.h"
 #include "graphics/rendercore/RenderDevice.h"
+#include "src/Kwutil/KwPrimitives.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/Game.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
@@ -34,6 +36,9 @@ protected:
         ObjectFrameworkConnect();
         PlayerSystemInit();
         GameRandSeed(3);
+        // The strips' translucency is the library's polygon mode, which the
+        // last coloured-polygon draw of an earlier test may have left on.
+        kwBeginColoredPolygons(0);
         kwResetMatrixStack();
     }
     void TearDown() override {
