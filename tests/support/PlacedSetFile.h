@@ -6,21 +6,22 @@
 
 namespace odytest {
 
-// Loads the set file `name` into `file` and places its objects; false when the
-// file did not load or the placement failed (the file, if any, stays for
-// RemoveSetFile).
-inline bool PlaceSetFile(SetFile*& file, const char* name, const ObjectList& list) {
-    file = SetFileLoad(name, 64);
-    if (!file || SetObjectInit(&list, file) != 1) return false;
-    SetStatusRearm();
-    return true;
-}
-
 // Ends the placed objects and frees the set file.
 inline void RemoveSetFile(SetFile*& file) {
     SetObjectKill();
     SetFileFree(file);
     file = nullptr;
+}
+
+// Loads the set file `name` into `file` and places its objects; false when the
+// file did not load or the placement failed (the file, if any, stays for
+// RemoveSetFile). A start again without an end (a restart) keeps one file.
+inline bool PlaceSetFile(SetFile*& file, const char* name, const ObjectList& list) {
+    if (file) RemoveSetFile(file);
+    file = SetFileLoad(name, 64);
+    if (!file || SetObjectInit(&list, file) != 1) return false;
+    SetStatusRearm();
+    return true;
 }
 
 } // namespace odytest

@@ -315,6 +315,7 @@ struct CourseObjects {
     static constexpr ObjectList list = {11, rows};
     static inline SetFile* file = nullptr;
     static bool Start() {
+        if (file) End();  // a start again without an end (a restart) keeps one file
         EpTaskCreate(128, nullptr);
         ParticleCoreCreate();
         StageObjectHooksInstall();
