@@ -72,8 +72,6 @@ void BallBurstInit(Task* task);
 void BallAfterimageCreate(int player);
 void DashTrailCreate(int player);
 void FireSpriteCreate(int player);
-// The trail of a ground combo step.
-void TavikComboTrailEffectCreate(int player);
 // The metal double's jet puff: kind, player, size.
 void MTJetCreate(int mode, int player, float strength);
 // The spin charge's outward swirl and the light-dash charge's inward swirl.

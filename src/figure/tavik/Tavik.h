@@ -235,3 +235,6 @@ void TwoPlayerRaceConnect();
 // The rival duel's 60-frame warp flash at `position` (at the second player
 // when null), its id byte the second player's character, whose colour it takes.
 Task* SpeedFlashEffectCreate(const KwVector* position);
+
+// The trail of a ground combo step: the step's pose left behind to fade.
+void TavikComboTrailEffectCreate(int player);

@@ -326,6 +326,23 @@ void TavikKeepTexturesForAfterimages(TexList* list) {
 
 } // namespace
 
+// The trail of a ground combo step (with the trail upgrades, once an update of
+// the step): the step's pose left behind where the player stands, to fade.
+void TavikComboTrailEffectCreate(int player) {
+    Task* self = PlayerTaskAt(player);
+    TavikWork* tw = self ? TavikWorkOf(self) : nullptr;
+    if (!tw || !self->work) return;
+    const int row = tw->motion.currentRow;
+    const MotionLinkRow* link = PlayerMotionRow(&tw->motion, row);
+    KwObject* model = link ? PlayerSlotModel(link->modelNumber) : nullptr;
+    if (!model || !kwPushMatrixStack()) return;
+    TavikPlace(self->work, tw);
+    const MotionLinkRow* drawn = TavikDrawRow(&tw->motion, row);
+    CreatePlayerAfterimage(model, drawn ? PlayerMotionOfRow(drawn) : nullptr, tw->modelTextures, tw->motion.frame,
+                           player);
+    kwPopMatrixStack();
+}
+
 void TavikDisplay(Task* task) {
     TaskWork* work = task->work;
     TavikWork* tw = TavikWorkOf(task);

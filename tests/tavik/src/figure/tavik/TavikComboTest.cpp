@@ -5,6 +5,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 
+#include <string>
 #include <cmath>
 #include <cstring>
 
@@ -508,6 +509,35 @@ TEST_F(TavikComboTest, TheGrabEndsOnceItsTimerPassed20AndTheHopAndFinishEndWithT
         Actions();
         EXPECT_EQ(w_->mode == action, stays) << "action " << action << " row " << row;
     }
+}
+
+} // namespace
+} // namespace tavikttest
+
+namespace tavikttest {
+namespace {
+
+int AfterimagesLeft() {
+    int n = 0;
+    Task* head = TaskLevelHeads[3];
+    for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+        if (t->name && std::string(t->name) == "ExecutePlayerDrawMotionWithAlphaReducing") ++n;
+    return n;
+}
+
+// With a trail upgrade each update of a combo step leaves the step's pose
+// behind to fade; without one it leaves nothing.
+TEST_F(TavikComboTest, ATrailUpgradeLeavesTheStepsPoseBehindEachUpdate) {
+    const std::uint32_t bits = tw_->upgradeBits;
+    for (const std::uint32_t upgrade : {0u, 0x8u, 0x40000u}) {
+        SCOPED_TRACE(upgrade);
+        const int before = AfterimagesLeft();
+        Reset(61);
+        tw_->upgradeBits = bits | upgrade;
+        Update();
+        EXPECT_EQ(AfterimagesLeft() - before, upgrade ? 1 : 0);
+    }
+    tw_->upgradeBits = bits;
 }
 
 } // namespace
