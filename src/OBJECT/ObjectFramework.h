@@ -225,6 +225,10 @@ int CnkVListTint(std::uint32_t tint, const KwModel* model);
 void CnkModelDrawTint(std::uint32_t tint, KwModel* model);
 int CnkVListFlatColor(const KwModel* model, std::uint32_t colour);
 void CnkModelDrawFlatColor(std::uint32_t colour, KwModel* model);
+// The built-in coloured marker model, and one ARGB colour written into every
+// vertex of it.
+KwModel* CnkFixedModel();
+void CnkFixedModelSetColor(std::uint32_t colour);
 // RGBA colours tinted by an ARGB tint into the scratch; a console model's
 // opaque meshes drawn with its RGBA colour attributes tinted.
 int GcColorArrayTint(std::uint32_t tint, std::uint32_t count, const std::uint32_t* colours);
