@@ -200,6 +200,7 @@ void Stage34Open() {
 const ObjectList Stage34ObjectList = {83, Stage34Rows};
 
 TexList* Stage34WaterTexList() { return &Stage34ObjLists[4]; }
+TexList* Stage34Water2TexList() { return &Stage34ObjLists[5]; }
 
 void Stage34Select() { ModuleRecordSet(&Stage34Record); }
 

@@ -72,6 +72,8 @@ int Stage34FrameEntry(std::uint32_t index, int count);
 
 // The water's texture list (the "stg34_water" archive, 16 textures).
 TexList* Stage34WaterTexList();
+// The sliding water's (the program's own list of the "stg34_water2" archive, 8 textures).
+TexList* Stage34Water2TexList();
 extern float Stage34Random[8];
 void Stage34BgCreate();
 void Stage34CollidersCreate();

@@ -178,6 +178,26 @@ void Stage34TurningWallDraw() {
     kwPopMatrixStack();
 }
 
+// A water frame drawn at every child node of the object (its texture stays the
+// frame's own: the texture number is not stepped yet).
+void Stage34WaterDraw(KwObject* object, KwModel* frame) {
+    if (object && frame) DrawChildrenWithModel(object, frame);
+}
+
+// The falling and the sliding water: frame arrays over the water's texture lists.
+void Stage34FallingWaterDraw(std::uint32_t f, const char* frames, bool late) {
+    if (!late && (VisibleBlockBits & 0x780u)) {
+        auto* falling = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water6_BK07080910__un5_water6_BK07080910_"));
+        kwSetTextureList(Stage34WaterTexList());
+        Stage34WaterDraw(falling, Stage34Frame("sUn5Water6", f % 30u));
+    }
+    if (VisibleBlockBits & 0x300u) {
+        auto* sliding = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water5_BK0809__un5_water5_BK0809_"));
+        kwSetTextureList(Stage34Water2TexList());
+        Stage34WaterDraw(sliding, Stage34Frame(frames, f % 60u));
+    }
+}
+
 void Stage34BgDisplay(Task*) {
     const std::uint32_t f = ClockFrameCount;
     SetDrawControlFlags(0x2400u);
@@ -207,6 +227,7 @@ void Stage34BgDisplay(Task*) {
         kwSetTextureList(Stage34WaterTexList());
         DrawChildrenWithTexture(object, static_cast<int>(f & 15u));
     }
+    Stage34FallingWaterDraw(f, "sUn5Water5", false);
 }
 
 void Stage34BgGlowDisplay(Task*) {
@@ -225,6 +246,7 @@ void Stage34BgGlowDisplay(Task*) {
         KwModel* model = Stage34Frame("sUn5Denki", f % 30u);
         if (object && model) DrawChildrenWithModel(object, model);
     }
+    Stage34FallingWaterDraw(f, "sUn5Water5_2", true);
 }
 
 void Stage34AmbientSounds(Task* task) {

@@ -273,6 +273,8 @@ __attribute__((visibility("default"))) KwObject object_ltavik_un6_water_BK1011_u
 __attribute__((visibility("default"))) KwObject object_ltavik_un6_water_BK1112_un6_water_BK1112 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place24, nullptr, 0.0f};
 __attribute__((visibility("default"))) KwObject object_ltavik_un6_water_BK1213_un6_water_BK1213 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place25, nullptr, 0.0f};
 __attribute__((visibility("default"))) KwObject object_ltavik_un7_water1_BK13_un7_water1_BK13 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place26, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_water6_BK07080910__un5_water6_BK07080910_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place21, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_water5_BK0809__un5_water5_BK0809_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place22, nullptr, 0.0f};
 __attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un0_tuuro0 = {Stg34TexNames, 1};
 __attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un0_tuuro1 = {Stg34TexNames, 1};
 __attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un0_tuuro2 = {Stg34TexNames, 1};
@@ -303,8 +305,11 @@ __attribute__((visibility("default"))) KwModel* sUn1Beam[50] = {};
 __attribute__((visibility("default"))) KwModel* sUn2Beam[80] = {};
 __attribute__((visibility("default"))) KwModel* sUn3Beam[81] = {};
 __attribute__((visibility("default"))) KwModel* sUn5Denki[31] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Water6[31] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Water5[61] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Water5_2[61] = {};
 }
 
 namespace {
-[[maybe_unused]] bool Stg34FramesFilled = Stg34Frames(sUn0Tuuro0, 16) && Stg34Frames(sUn0Tuuro1, 16) && Stg34Frames(sUn0Tuuro2, 16) && Stg34Frames(sUn1Back, 16) && Stg34Frames(sUn2Kabe, 8) && Stg34Frames(sUn3Kabe, 16) && Stg34Frames(sUn4Kabe, 8) && Stg34Frames(sUn5Kabe1, 16) && Stg34Frames(sUn5Kabe2, 16) && Stg34Frames(sUn5Kabe3, 16) && Stg34Frames(sUn5Kabe4, 16) && Stg34Frames(sUn1Beam, 49) && Stg34Frames(sUn2Beam, 79) && Stg34Frames(sUn3Beam, 80) && Stg34Frames(sUn5Denki, 30);
+[[maybe_unused]] bool Stg34FramesFilled = Stg34Frames(sUn0Tuuro0, 16) && Stg34Frames(sUn0Tuuro1, 16) && Stg34Frames(sUn0Tuuro2, 16) && Stg34Frames(sUn1Back, 16) && Stg34Frames(sUn2Kabe, 8) && Stg34Frames(sUn3Kabe, 16) && Stg34Frames(sUn4Kabe, 8) && Stg34Frames(sUn5Kabe1, 16) && Stg34Frames(sUn5Kabe2, 16) && Stg34Frames(sUn5Kabe3, 16) && Stg34Frames(sUn5Kabe4, 16) && Stg34Frames(sUn1Beam, 49) && Stg34Frames(sUn2Beam, 79) && Stg34Frames(sUn3Beam, 80) && Stg34Frames(sUn5Denki, 30) && Stg34Frames(sUn5Water6, 30) && Stg34Frames(sUn5Water5, 60) && Stg34Frames(sUn5Water5_2, 60);
 } // namespace
