@@ -315,6 +315,8 @@ enum : int {
     EffectModelGunfire0,
     EffectModelGunfire1,
     EffectModelGunfire2,
+    EffectModelSplashColumn,
+    EffectModelRipple,
     EffectModelCount,
 };
 KwGcModel* EffectModel(int which);
