@@ -77,6 +77,7 @@ TexList* Stage34Water2TexList();
 extern float Stage34Random[8];
 void Stage34BgCreate();
 void Stage34CollidersCreate();
-void BgExec(Task* task);
+// The background task "BgExec" (stage 30 has its own of that name).
+void Stage34BgExec(Task* task);
 void DenkiColi(Task* task);
 void InputColi(Task* task);

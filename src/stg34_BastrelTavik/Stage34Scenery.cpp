@@ -328,7 +328,7 @@ Stage34LightLook Stage34LightPhase(std::uint32_t t) {
     return {false, false, -1};
 }
 
-void BgExec(Task* task) {
+void Stage34BgExec(Task* task) {
     if (GameFreeze) return;
     for (float& r : Stage34Random) r = Stage34Rand();
     const bool turnStarts = Stage34WallState.state == 0 && Stage34WallState.frames % 60 == 0;
@@ -337,7 +337,7 @@ void BgExec(Task* task) {
 }
 
 void Stage34BgCreate() {
-    Task* task = TaskCreateWithWork(1, "BgExec", BgExec, TaskWithWork);
+    Task* task = TaskCreateWithWork(1, "BgExec", Stage34BgExec, TaskWithWork);
     if (!task) return;
     task->display = Stage34BgDisplay;
     task->displayLate = Stage34BgGlowDisplay;
