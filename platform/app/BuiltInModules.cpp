@@ -17,6 +17,7 @@
 #include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg30_Orbitane/Stage30.h"
+#include "src/stg34_BastrelTavik/Stage34.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     StageModulesRegister, // the built stage modules the module table finds by name
     Stage30Register,     // stage 30, Orbitane
+    Stage34Register,     // stage 34 (Bastrel)
 };
 
 } // namespace
