@@ -3,7 +3,7 @@
 // them) and the set file set0003_e5, which places one of each kind on the test
 // land's open floor around the lead's start at (-190, 0, -20): row 0 of its
 // list is "E 1000", 1 "E SARU", 2 "E UNI", 3 "E BATABATA", 4 "E BEETON",
-// 5 "E SW OLVRAN".
+// 5 "E SW OLVRAN", 6 "E OLVRAN", 7 "E AKAHIGE".
 #include "tools/mksample/SolidPack.h"
 #include "tools/setfile/SetFileBuild.h"
 
@@ -65,18 +65,24 @@ bool BuildEnemy5Files(const std::filesystem::path& gd) {
         if (!SolidPackWrite(gd, p.name, p.firstIndex, p.pictures, 1)) return false;
     }
     // The lead starts west of them all and walks along +x: the switch lies on
-    // its way; the standing E 1000 fires bursts of three every 90 frames and
+    // its way and starts the bomber; the standing E 1000 fires bursts of three every 90 frames and
     // the hover one cruises near it; the monkey throws plain bombs; the GHORA
     // chases; the BATABATA swoops along the lead's line; the BEETON flies in
     // from 60 behind its point and fires bursts of three.
     const std::vector<setfile::Row> rows = {
-        Enemy5Row(0, 3, 0x00FF, 90, -60.0f, 0.0f, 40.0f, 0.0f, 3.0f, 40.0f),
-        Enemy5Row(0, 2, 0x00FF, 60, 0.0f, 25.0f, -80.0f, 1.0f, 3.0f, 60.0f),
-        Enemy5Row(1, 0x0000, 0x00FF, 30, -100.0f, 0.0f, 60.0f, 0.0f, 0.0f, 60.0f),
-        Enemy5Row(2, 0, 0x00FF, 0, -40.0f, 5.0f, -60.0f, 1.0f, 0.0f, 60.0f),
+        Enemy5Row(0, 3, 0x00FF, 90, -110.0f, 0.0f, 40.0f, 0.0f, 3.0f, 40.0f),
+        Enemy5Row(0, 2, 0x00FF, 60, -60.0f, 25.0f, -80.0f, 1.0f, 3.0f, 60.0f),
+        Enemy5Row(1, 0x0000, 0x00FF, 30, -130.0f, 0.0f, 60.0f, 0.0f, 0.0f, 60.0f),
+        Enemy5Row(2, 0, 0x00FF, 0, -100.0f, 5.0f, -60.0f, 1.0f, 0.0f, 60.0f),
         Enemy5Row(3, 0, 0x00FF, 0, -110.0f, 15.0f, -20.0f, 90.0f, 40.0f, 40.0f),
-        Enemy5Row(4, 3, 0x00FF, 60, -90.0f, 45.0f, 10.0f, 60.0f, 40.0f, 60.0f),
+        Enemy5Row(4, 3, 0x00FF, 60, -90.0f, 45.0f, 10.0f, 60.0f, 100.0f, 60.0f),
         Enemy5Row(5, 1, 0x0003, 0, -160.0f, 5.0f, -20.0f, 20.0f, 20.0f, 20.0f),
+        // The bomber of trigger 3 waits unseen far west; once the switch fires
+        // it flies its straight path and drops three bombs, 40 apart, onto the
+        // lead's line from the path's second point on.
+        Enemy5Row(6, 0x0101, 0x0003, 40, -420.0f, 80.0f, -20.0f, -60.0f, 0.0f, -20.0f),
+        // The hovering bomber faces west, toward the lead, and drops its rack of three.
+        Enemy5Row(7, 0, static_cast<std::int16_t>(0x80FF), 0, -120.0f, 40.0f, 20.0f, 0.0f, 40.0f, 60.0f),
     };
     if (!setfile::WritePair(gd, "set0003_e5", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the set files of the fifth enemy band\n");

@@ -4,6 +4,7 @@
 // yellow line bullets, and the bombers' bombs that fall in a straight line to
 // the ground and burst there.
 #include "src/Enemy/Enemy.h"
+#include "src/land/Land.h"
 #include "src/set/SetObject.h"
 
 #include <cstdint>
@@ -36,6 +37,52 @@ extern int OlvranBombExplosions[2];
 inline constexpr ObjectListRow OlvranSwitchObjectRows[2] = {
     {TaskWithWork, 2, 0, 0.0f, OlvranSwitchExec, "E SW OLVRAN"},
     {TaskWithWork, 2, 0, 0.0f, OlvranSwitchExec, "E SW OLVRANC"},
+};
+
+// ---- The aircraft ------------------------------------------------------------------------------
+// Modes.
+enum : std::uint8_t {
+    OlvranInit = 0,
+    OlvranWaiting = 1,
+    OlvranFlyingPath = 2,
+    OlvranFlyingOn = 3,
+    OlvranBraking = 4,
+    OlvranApproach = 5,
+    OlvranHovering = 6,
+    OlvranDefeated = 7,
+    OlvranRemove = 8,
+};
+// Kinds.
+enum : std::uint8_t { OlvranGunship = 0, OlvranBomberThree = 1, OlvranBomberTwo = 2, OlvranBomberOne = 3 };
+// Points of a defeat (doubled for an attack action).
+inline constexpr std::uint32_t OlvranPoints = 500;
+
+// The kind's words of the common record.
+struct OlvranData {
+    std::uint32_t unused[3];
+    float flown;        // distance flown along the path
+    float spread;       // bomb spread
+    float firstDrop;    // path distance of the first drop point
+};
+inline OlvranData* OlvranDataOf(EnemyWork* e) { return EnemyKindView<OlvranData>(e->kindData); }
+// The path record in the task's fourth work slot.
+struct OlvranPathWork {
+    const PathData* path;
+};
+
+// One of the two built-in paths (0 or 1), laid out from the ship's start.
+const PathData* OlvranPath(int choice);
+// Whether kind `kind` drops a bomb at drop point k (0, 1, 2).
+bool OlvranDropsAt(int kind, int k);
+// The placement's kind, path choice and first drop point from rotation X.
+std::uint8_t OlvranKindOf(std::int32_t rotationX);
+std::uint8_t OlvranPathChoiceOf(std::int32_t rotationX);
+
+void OlvranExec(Task* task);
+void OlvranDisplay(Task* task);
+
+inline constexpr ObjectListRow OlvranObjectRows[1] = {
+    {TaskWithWork, 2, ObjectClipFirstPass | ObjectClipOwnDistance, 4000000.0f, OlvranExec, "E OLVRAN"},
 };
 
 // The "E_OLVTEX" list the ship and its bombs draw with.

@@ -8,6 +8,7 @@
 #include "graphics/kw/KwObjectTree.h"
 #include "src/Enemy/EnemyModels.h"
 #include "src/Kwutil/KwLine3D.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/c_colli/Collision.h"
