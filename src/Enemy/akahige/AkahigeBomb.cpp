@@ -16,12 +16,6 @@
 
 #include <cmath>
 
-// The ORPEL pods' rules the rack shares.
-void OrpelPodFollow(Task* pod, const KwVector* offset);
-void OrpelPodSurface(TaskWork* work, EnemyWork* e, const AkahigePatrolBox* box);
-void OrpelPodBlastLarge(Task* pod);
-void OrpelPodBlastSmall(Task* pod);
-
 namespace {
 KwTexName AkahigeTexNames[7] = {{"akahige0", 0, nullptr}, {"akahige1", 0, nullptr}, {"akahige2", 0, nullptr},
                                 {"akahige3", 0, nullptr}, {"akahige4", 0, nullptr}, {"akahige5", 0, nullptr},
@@ -75,6 +69,50 @@ const CollisionShape AkahigeBombShapes[2] = {
 };
 
 constexpr std::uint16_t AkahigeBombHurt = 0x4;
+
+// On the rack: at the carry offset of the carrier's body, with its heading.
+void AkahigeBombFollow(Task* bomb, const KwVector* offset) {
+    Task* carrier = bomb ? bomb->parent : nullptr;
+    if (!carrier || !carrier->work || !bomb->work || !offset) return;
+    KwVector at;
+    OrpelBodyPoint(carrier->work, offset, &at);
+    bomb->work->position = {at.x, at.y, at.z};
+    bomb->work->rotation[1] = carrier->work->rotation[1];
+}
+
+// The land, or the carrier's patrol box when it has one: leaving it in x or z
+// is a wall, above its top a ceiling, below its bottom a floor.
+void AkahigeBombSurface(TaskWork* work, EnemyWork* e, const AkahigePatrolBox* box) {
+    if (!box || !box->hasBox) {
+        EnemyLandProbe(work, e);
+        EnemyHitCeiling(e, work);
+        EnemyHitFloor(e, work);
+        EnemyHitWall(e, work);
+        return;
+    }
+    e->flags &= static_cast<std::uint16_t>(~(EW_HIT_CEILING | EW_ON_FLOOR | EW_HIT_WALL));
+    const TaskVector& p = work->position;
+    if (p.x > box->xMax || p.x < box->xMin || p.z > box->zMax || p.z < box->zMin) e->flags |= EW_HIT_WALL;
+    if (p.y > box->yMax) e->flags |= EW_HIT_CEILING;
+    if (p.y < box->yMin) e->flags |= EW_ON_FLOOR;
+}
+
+// The blast grows by `step` up to `top` (its shape and reach with it), then fades and finishes.
+void AkahigeBombBlastStep(Task* bomb, float step, float top) {
+    TaskWork* w = bomb->work;
+    if (!w || GameFreeze) return;
+    if (w->scale.x < top) {
+        w->scale.x += step;
+        if (CollisionRecord* rec = w->collision) {
+            if (rec->shapeCount > 1) rec->shapes[1].a += step;
+            rec->radius += step;
+        }
+    } else {
+        w->scale.y -= 0.05f;
+        if (w->scale.y < -1.0f) w->mode = AkahigeBombDone;
+    }
+    w->rotation[1] += 256;
+}
 
 KwVector AkahigeCarryOffset(const TaskWork* w) { return {w->scale.x, w->scale.y, w->scale.z}; }
 
@@ -166,7 +204,7 @@ void AkahigeBombSetUp(Task* task, int slot) {
     if (w->collision) w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
     EnemyWork* e = EnemyWorkInit(task);
     if (!e) return;
-    OrpelPodFollow(task, &r.offset);
+    AkahigeBombFollow(task, &r.offset);
     e->flags |= EW_DROP_DRIVE;
     e->shadeSize = 5.0f;
     e->shadeAspect = 1.0f;
@@ -230,7 +268,7 @@ void AkahigeBombExec(Task* task) {
             if (carrier) carrier->work->flags |= AkahigeDown;
             break;
         }
-        OrpelPodFollow(task, &offset);
+        AkahigeBombFollow(task, &offset);
         if (carrier && carrier->work->mode == AkahigeAttack) {
             w->mode = AkahigeBombDropped;
             w->timer = 0;
@@ -249,7 +287,7 @@ void AkahigeBombExec(Task* task) {
             w->position.y += d.y;
             w->position.z += d.z;
         }
-        OrpelPodSurface(w, e, box);
+        AkahigeBombSurface(w, e, box);
         if (AkahigeBombLanded(e)) {
             AkahigeBombGoOff(task, e);
         } else if (w->timer > 180) {
@@ -273,15 +311,15 @@ void AkahigeBombExec(Task* task) {
             w->position.z += v.z;
             e->scratch[0] = e->scratch[1] = e->scratch[2] = 0;
         }
-        OrpelPodSurface(w, e, box);
+        AkahigeBombSurface(w, e, box);
         if (AkahigeBombLanded(e) || w->timer > 300) AkahigeBombGoOff(task, e);
         break;
     case AkahigeBombBlast:
     case AkahigeBombPop:
         if (w->mode == AkahigeBombBlast)
-            OrpelPodBlastLarge(task);
+            AkahigeBombBlastStep(task, 1.0f, 25.0f);
         else
-            OrpelPodBlastSmall(task);
+            AkahigeBombBlastStep(task, 0.04f, 6.0f);
         if (w->mode != was) {
             task->exec = TaskFree;
             return;

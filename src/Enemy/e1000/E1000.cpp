@@ -8,6 +8,7 @@
 #include "src/Enemy/Jet/EnemyJet.h"
 #include "src/Enemy/Light/EnemyLight.h"
 #include "src/Enemy/e1000/EnemyAim.h"
+#include "src/Enemy/qev/Qev.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"

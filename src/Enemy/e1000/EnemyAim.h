@@ -1,6 +1,6 @@
 #pragma once
 // What the gunners, bombers and walkers of this library share: the aim of a
-// shot at the nearest live player, angle limits, the wander target near home,
+// shot at the nearest live player, angle limits,
 // the hit test against anything but players, and the texture-coordinate
 // rewrites of animated parts (bounded by what the model really holds).
 #include "src/Enemy/Enemy.h"
@@ -31,7 +31,3 @@ int EnemyUvPairsRewrite(KwModel* model, const std::int16_t (*bases)[2], int coun
 // Rewrites the u of the model's pairs in turn from `values` (cycling through
 // them); the count written.
 int EnemyUvURewrite(KwModel* model, const int* values, int valueCount);
-
-// QEV's wander rule: a target within a fifth of the home range around home,
-// and targetAngle the heading from the enemy to it.
-void QevNewWanderTarget(TaskWork* work, EnemyWork* e);

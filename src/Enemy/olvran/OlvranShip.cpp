@@ -8,6 +8,8 @@
 #include "src/Enemy/Jet/EnemyJet.h"
 #include "src/Enemy/Light/EnemyLight.h"
 #include "src/Enemy/e1000/EnemyAim.h"
+#include "src/Enemy/orpel/Orpel.h"
+#include "src/Enemy/path/PathEnemy.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
@@ -20,11 +22,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-// The path enemy's frame and ORPEL's aim, which the gunship shares.
-KwVector PathEnemyLocalToWorld(const TaskWork* work, const KwVector& local);
-KwVector PathEnemyTurnVector(const TaskWork* work, const KwVector& local);
-bool OrpelAimLaser(const KwVector* muzzle, const TaskWork* work, float* velocity);
 
 namespace {
 
@@ -219,7 +216,8 @@ void OlvranTurn(TaskWork* w, EnemyWork* e) {
 void OlvranTwinShot(Task* task) {
     static constexpr KwVector muzzles[2] = {{40.0f, 6.0f, 10.0f}, {40.0f, 6.0f, -10.0f}};
     for (const KwVector& local : muzzles) {
-        const KwVector muzzle = PathEnemyLocalToWorld(task->work, local);
+        KwVector muzzle;
+        PathEnemyLocalToWorld(task->work, &local, &muzzle);
         float v[3] = {5.0f, 0.0f, 0.0f};
         // Without a living player the guns hold fire.
         if (!OrpelAimLaser(&muzzle, task->work, v)) return;
@@ -240,7 +238,9 @@ void OlvranShotCount(Task* task, EnemyWork* e) {
 }
 
 void OlvranDropBomb(Task* task, EnemyWork* e, int k) {
-    const KwVector at = PathEnemyLocalToWorld(task->work, {4.0f, 0.0f, 0.0f});
+    const KwVector local = {4.0f, 0.0f, 0.0f};
+    KwVector at;
+    PathEnemyLocalToWorld(task->work, &local, &at);
     const float start[3] = {at.x, at.y, at.z};
     OlvranBombCreate(task, start, e->target, OlvranDataOf(e)->spread, k);
 }
@@ -295,10 +295,14 @@ void OlvranHover(Task* task, EnemyWork* e) {
 
 void OlvranJets(const TaskWork* w, const EnemyWork* e) {
     if (OlvranFrozen()) return;
-    const KwVector dir = PathEnemyTurnVector(w, {OlvranSpeed(e) - 1.2f, 0.0f, 0.0f});
+    const KwVector exhaust = {OlvranSpeed(e) - 1.2f, 0.0f, 0.0f};
+    KwVector dir;
+    PathEnemyTurnVector(w, &exhaust, &dir);
     const float v[3] = {dir.x, dir.y, dir.z};
     for (float z : {12.0f, -12.0f}) {
-        const KwVector at = PathEnemyLocalToWorld(w, {-80.0f, 4.0f, z});
+        const KwVector nozzle = {-80.0f, 4.0f, z};
+        KwVector at;
+        PathEnemyLocalToWorld(w, &nozzle, &at);
         const float p[3] = {at.x, at.y, at.z};
         EnemyJetCreate(nullptr, p, 0, v);
     }

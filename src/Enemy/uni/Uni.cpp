@@ -9,6 +9,7 @@
 #include "graphics/kw/KwSprite.h"
 #include "src/Enemy/EnemyModels.h"
 #include "src/Enemy/e1000/EnemyAim.h"
+#include "src/Enemy/qev/Qev.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectEffects.h"

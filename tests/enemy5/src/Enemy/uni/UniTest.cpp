@@ -1,6 +1,6 @@
 #include "src/Enemy/uni/Uni.h"
 
-#include "src/Enemy/e1000/EnemyAim.h"
+#include "src/Enemy/qev/Qev.h"
 #include "tests/support/EnemyWeaponFixture.h"
 
 #include <cmath>
