@@ -45,6 +45,7 @@ bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
+bool BuildStage30Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -96,6 +97,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;
+    if (!BuildStage30Files(gd)) return false;
     return true;
 }
 
