@@ -40,9 +40,11 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
 bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 bool BuildEnemyWeaponFiles(const std::filesystem::path& gd);
+bool BuildEnemy3Files(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
+bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 
@@ -91,9 +93,11 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildGimmickSetFiles(gd)) return false;
     if (!BuildZoneSetFiles(gd)) return false;
     if (!BuildEnemyWeaponFiles(gd)) return false;
+    if (!BuildEnemy3Files(gd)) return false;
     if (!BuildSpeedEffectFiles(gd)) return false;
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
+    if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
     return true;
