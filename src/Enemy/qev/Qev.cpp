@@ -170,7 +170,8 @@ void QevMove(TaskWork* w, EnemyWork* e) {
 void QevKnockBack(Task* task, EnemyWork* e) {
     TaskWork* w = task->work;
     const CollisionRecord* rec = w->collision;
-    const Task* other = rec && rec->hitCount > 0 ? rec->hits[rec->hitCount - 1].other : nullptr;
+    const int last = rec ? std::min<int>(rec->hitCount, ColliHitSlots) - 1 : -1;
+    const Task* other = last >= 0 ? rec->hits[last].other : nullptr;
     const int player = other ? PlayerIndexOfTask(other) : -1;
     if (player != -1) {
         const TaskWork* pw = PlayerTaskWorkAt(player);
