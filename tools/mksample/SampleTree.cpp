@@ -40,6 +40,7 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
 bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 bool BuildEnemyWeaponFiles(const std::filesystem::path& gd);
+bool BuildEnemy3Files(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
@@ -90,6 +91,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildGimmickSetFiles(gd)) return false;
     if (!BuildZoneSetFiles(gd)) return false;
     if (!BuildEnemyWeaponFiles(gd)) return false;
+    if (!BuildEnemy3Files(gd)) return false;
     if (!BuildSpeedEffectFiles(gd)) return false;
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
