@@ -23,7 +23,7 @@
 
 namespace headlessvorra {
 
-using enemy4stage::Enemy4Objects;
+using enemy4stage::VorraObjects;
 
 constexpr int WalkFrom = 60;
 constexpr int WalkFrames = 45;
@@ -108,8 +108,8 @@ protected:
         VorraRun::eyesMovedByHook = VorraRun::riserRose = VorraRun::burst = false;
         VorraRun::blobHopped = VorraRun::blobBlasted = VorraRun::hookedSeen = false;
         VorraRun::vorras = 0;
-        samplestage::Stage::onStart = [] { VorraRun::started = Enemy4Objects::Start(); };
-        samplestage::Stage::onEnd = Enemy4Objects::End;
+        samplestage::Stage::onStart = [] { VorraRun::started = VorraObjects::Start(); };
+        samplestage::Stage::onEnd = VorraObjects::End;
         samplestage::Stage::everyFrame = VorraRun::Frame;
     }
 };

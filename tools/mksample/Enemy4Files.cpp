@@ -1,8 +1,9 @@
 // The Vorra's and the ghosts' sample data: their texture packs (the Vorra's
 // eleven water pictures, the ghosts' three eye lists) and the set file
 // set0003_e4 of the enemy runs: an arm Vorra, a riser in the test land's
-// water, a burster on the open floor, a big ghost. Row 0 of its object list
-// is "E VORRA", row 1 "E GHOST". Each picture is one plain-coloured texel.
+// water, a burster on the open floor, a big ghost and a path ghost. Rows 0
+// to 2 of its object list are "E VORRA", "E GHOST" and "E PATHGHOST". Each
+// picture is one plain-coloured texel.
 #include "tools/mksample/SolidPack.h"
 #include "tools/setfile/SetFileBuild.h"
 
@@ -60,12 +61,14 @@ bool BuildEnemy4Files(const std::filesystem::path& gd) {
     // Arm Vorra (kind 0): attacks every 60 frames, beams of length 32 at speed 3,
     // near range 120. Riser (kind 5) in the water behind wall A, near range 300.
     // Burster (kind 6): 10 up, 12 blobs, swim area x -212..172, z -80..0 around
-    // the lead's path. Big ghost (variant 4): notices within 150.
+    // the lead's path. Big ghost (variant 4) where the lead stops: notices
+    // within 150. Path ghost: path 0 at speed 3 once the lead is within 50.
     const std::vector<setfile::Row> rows = {
         Enemy4Row(0, 0.0f, 0x0020, 60, {-20.0f, 0.0f, -90.0f}, 3.0f, 60.0f),
         Enemy4Row(0, 5.0f, 0x0020, 40, {150.0f, 10.0f, 0.0f}, 3.0f, 240.0f),
         Enemy4Row(0, 6.0f, 0x2860, 0x0A14, {-100.0f, 0.0f, -60.0f}, 10.125f, 100.0f),
-        Enemy4Row(1, 4.0f, 0, 0, {-40.0f, 10.0f, 40.0f}, 100.0f, 100.0f),
+        Enemy4Row(1, 4.0f, 0, 0, {-10.0f, 0.0f, -20.0f}, 100.0f, 100.0f),
+        Enemy4Row(2, 0.1f, 0x0000, 0, {-40.0f, 20.0f, -20.0f}, 0.0f, 0.3f),
     };
     if (!setfile::WritePair(gd, "set0003_e4", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the Vorra and ghost set files\n");

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+Task* GhostTexKeepers[3] = {};
+
 namespace {
 
 constexpr float GhostTwoPi = 6.2831853f;
@@ -61,6 +63,8 @@ void GhostSetExpression(EnemyWork* e, int expression, float frame = 0.0f) {
     e->motion.frame = frame;
 }
 
+} // namespace
+
 void GhostFreeParts(GhostWork* g) {
     for (int i = 0; i < 3; ++i) {
         if (g->deformers[i]) FreeVertexDeformer(g->deformers[i]);
@@ -91,6 +95,8 @@ void GhostMakeParts(GhostWork* g, int set, std::uint8_t kind, float factor, Angl
         g->parts[1].object->sibling = g->parts[2].object;
     }
 }
+
+namespace {
 
 int GhostNearestPlayer(const TaskWork* w) {
     const KwVector at = {w->position.x, w->position.y, w->position.z};
@@ -442,14 +448,15 @@ void GhostSetUpTask(Task* task) {
     w->mode = look.mode;
     GhostSetExpression(e, variant == GhostChaser ? 2 : 0);
     task->displayLate = GhostDisplay;
-    for (int i = 0; i < 3; ++i) {
-        static Task* keepers[3] = {};
-        static const char* const archives[3] = {"E_GHOSTEX", "E_GHOSTEX2", "E_GHOSTEX3"};
-        EnemyTexKeep(&keepers[i], GhostTexList(i), archives[i]);
-    }
+    GhostTexLoad();
 }
 
 } // namespace
+
+void GhostTexLoad() {
+    static const char* const archives[3] = {"E_GHOSTEX", "E_GHOSTEX2", "E_GHOSTEX3"};
+    for (int i = 0; i < 3; ++i) EnemyTexKeep(&GhostTexKeepers[i], GhostTexList(i), archives[i]);
+}
 
 std::uint8_t GhostVariant(float scaleX) {
     if (!(scaleX >= 0.0f) || scaleX >= 7.0f) return 0;

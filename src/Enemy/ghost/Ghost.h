@@ -82,4 +82,30 @@ KwObject* GhostPartNode(int set, int part);
 // The texture list of a blink stage (0 first, 1 second, 2 third).
 KwTexList* GhostTexList(int which);
 
+// Loads the three eye lists once (shared with the path ghost).
+void GhostTexLoad();
+// Their keepers while loaded, else null.
+extern Task* GhostTexKeepers[3];
+
 inline constexpr ObjectListRow GhostObjectRow = {TaskWithWork, 2, ObjectClipFirstPass, 0.0f, GhostExec, "E GHOST"};
+
+// PATHGHOST: a ghost that waits unseen until a player enters its trigger
+// sphere, then flies one of the path enemy's twelve paths around its
+// placement; a moving target worth points, never placed again once triggered.
+enum : std::uint8_t {
+    PathGhostSetUp = 0,
+    PathGhostWait = 1,
+    PathGhostOnPath = 2,
+    PathGhostDrift = 3,
+    PathGhostHover = 4,
+    PathGhostFade = 5,
+    PathGhostRemove = 6,
+};
+inline constexpr std::uint32_t PathGhostPoints = 200;
+// The ghost parts of a path ghost (held in the task's spare word).
+inline GhostWork* PathGhostWorkOf(Task* task) { return task ? static_cast<GhostWork*>(task->userData.pointer) : nullptr; }
+void PathGhostExec(Task* task);
+void PathGhostDisplay(Task* task);
+void PathGhostDestructor(Task* task);
+inline constexpr ObjectListRow PathGhostObjectRow = {TaskWithWork, 2, ObjectClipFirstPass, 0.0f, PathGhostExec,
+                                                     "E PATHGHOST"};

@@ -115,18 +115,7 @@ void GhostAdvanceExpression(TaskWork* w, EnemyWork* e) {
     }
 }
 
-void GhostDisplay(Task* task) {
-    TaskWork* w = task->work;
-    EnemyWork* e = EnemyWorkOf(task);
-    if (!w || !e) return;
-    LightSelect(9);
-    KwObject* parts = GhostPartsRoot(task);
-    if (w->mode == GhostHide || !parts) {
-        LightSelect(LightObject);
-        return;
-    }
-    GhostModelSet& m = GhostModel();
-    const float alpha = GhostAlpha(e);
+void GhostDrawParts(const TaskWork* w, float alpha, KwObject* parts, int list, const KwMotion* motion, float frame) {
     KwTexList* previous = kwCurrentTextureList();
     SaveDrawControlFlags();
     ClearDrawControlFlags(0x4);
@@ -134,13 +123,12 @@ void GhostDisplay(Task* task) {
     const std::uint8_t forcedBlend = kwChunkForceBlend;
     // Fading: blended, the alpha offset carried by the forced blend.
     if (alpha < 0.0f) kwChunkForceBlend = 1;
-    const int expression = e->motion.request;
-    int list = 0;
-    if (expression == 0 || expression == 1) list = (e->uvU % 8 >= 5) ? 2 : (e->uvU & 8) ? 1 : 0;
     kwSetTextureList(GhostTexList(list));
     if (kwPushMatrixStack()) {
         KwMatrix* mx = kwGetCurrentMatrix();
         kwTranslateMatrix(mx, w->position.x, w->position.y, w->position.z);
+        if (w->rotation[2]) kwRotateMatrixZ(mx, w->rotation[2]);
+        if (w->rotation[0]) kwRotateMatrixX(mx, w->rotation[0]);
         kwRotateMatrixY(mx, w->rotation[1] + 0x4000);
         if (w->scale.y != 1.0f) {
             // The vertical stretch of the fade-out.
@@ -148,24 +136,61 @@ void GhostDisplay(Task* task) {
             mx->m[5] *= w->scale.y;
             mx->m[9] *= w->scale.y;
         }
-        const float f = e->motion.frame;
-        if (expression == 4 || expression == 6) {
-            kwDrawChunkShapeMotion(&m.motions[GhostMotionGrab], &m.grabNode, &m.grabShape, f);
-        } else if (expression == 5) {
-            kwDrawMotion(&m.motions[GhostMotionWave], &m.waveNode, f);
-        } else if (expression == 3) {
-            kwDrawMotion(&m.motions[GhostMotionScare], &m.scareNode, f);
-        } else if (w->mode == GhostMediumFloat) {
-            kwDrawMotion(&m.motions[GhostMotionMedium], parts, f);
-        } else if (w->mode == GhostChase || w->mode == GhostSmallChase) {
-            kwDrawMotion(&m.motions[GhostMotionChase], parts, f);
-        } else {
-            kwDrawMotion(&m.motions[GhostMotionChase], parts, 0.0f);
-        }
+        kwDrawMotion(motion, parts, frame);
         kwPopMatrixStack();
     }
     kwChunkForceBlend = forcedBlend;
     RestoreDrawControlFlags();
     kwSetTextureList(previous);
+}
+
+void GhostDisplay(Task* task) {
+    TaskWork* w = task->work;
+    EnemyWork* e = EnemyWorkOf(task);
+    if (!w || !e) return;
+    LightSelect(9);
+    KwObject* parts = GhostPartsRoot(task);
+    if (w->mode != GhostHide && parts) {
+        GhostModelSet& m = GhostModel();
+        const int expression = e->motion.request;
+        int list = 0;
+        if (expression == 0 || expression == 1) list = (e->uvU % 8 >= 5) ? 2 : (e->uvU & 8) ? 1 : 0;
+        const float f = e->motion.frame;
+        const float alpha = GhostAlpha(e);
+        if (expression == 4 || expression == 6) {
+            // The grab's own body, posed by its shape motion.
+            KwTexList* previous = kwCurrentTextureList();
+            kwSetTextureList(GhostTexList(list));
+            if (kwPushMatrixStack()) {
+                KwMatrix* mx = kwGetCurrentMatrix();
+                kwTranslateMatrix(mx, w->position.x, w->position.y, w->position.z);
+                kwRotateMatrixY(mx, w->rotation[1] + 0x4000);
+                kwDrawChunkShapeMotion(&m.motions[GhostMotionGrab], &m.grabNode, &m.grabShape, f);
+                kwPopMatrixStack();
+            }
+            kwSetTextureList(previous);
+        } else if (expression == 5) {
+            GhostDrawParts(w, alpha, &m.waveNode, list, &m.motions[GhostMotionWave], f);
+        } else if (expression == 3) {
+            GhostDrawParts(w, alpha, &m.scareNode, list, &m.motions[GhostMotionScare], f);
+        } else if (w->mode == GhostMediumFloat) {
+            GhostDrawParts(w, alpha, parts, list, &m.motions[GhostMotionMedium], f);
+        } else if (w->mode == GhostChase || w->mode == GhostSmallChase) {
+            GhostDrawParts(w, alpha, parts, list, &m.motions[GhostMotionChase], f);
+        } else {
+            GhostDrawParts(w, alpha, parts, list, &m.motions[GhostMotionChase], 0.0f);
+        }
+    }
+    LightSelect(LightObject);
+}
+
+void PathGhostDisplay(Task* task) {
+    TaskWork* w = task->work;
+    EnemyWork* e = EnemyWorkOf(task);
+    const GhostWork* g = PathGhostWorkOf(task);
+    if (!w || !e || !g) return;
+    LightSelect(9);
+    if (w->mode != PathGhostWait && g->parts[0].object)
+        GhostDrawParts(w, GhostAlpha(e), g->parts[0].object, 0, &GhostModel().motions[GhostMotionChase], 0.0f);
     LightSelect(LightObject);
 }
