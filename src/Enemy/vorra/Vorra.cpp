@@ -2,9 +2,9 @@
 // modes, its eye beams and its damage test.
 #include "src/Enemy/vorra/Vorra.h"
 #include "src/Enemy/vorra/VorraInternal.h"
-#include "src/Enemy/vorra/QevWanderStandIn.h"
 
 #include "src/Enemy/Laser/EnemyLaser.h"
+#include "src/Enemy/qev/Qev.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
