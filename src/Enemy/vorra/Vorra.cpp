@@ -342,6 +342,14 @@ void VorraPuddleStep(Task* task, EnemyWork* e) {
 void VorraBodyShock(Task* task) {
     TaskWork* w = task->work;
     if (VorraKindOf(w) != 5 && w->mode != VorraPuddle) return;
+    VorraShockPlayer(task, true);
+}
+
+} // namespace
+
+void VorraShockPlayer(Task* task, bool loud) {
+    const TaskWork* w = task->work;
+    ColliHitCursorReset();
     const CollisionHit* hit = ColliFindPlayerHitOnShape(task, 1);
     const int p = hit ? PlayerIndexOfTask(hit->other) : -1;
     const TaskWork* pw = PlayerTaskWorkAt(p);
@@ -349,12 +357,11 @@ void VorraBodyShock(Task* task) {
     const KwVector push = {-2.5f, 1.0f, 0.0f};
     const Angle angles[3] = {0, EnemyHeading(w->position.x - pw->position.x, w->position.z - pw->position.z), 0};
     PlayerKnockBack(p, &push, angles, 0);
+    if (!loud) return;
     const float at[3] = {w->position.x, w->position.y, w->position.z};
     SeRequestAt(0x4017, at, nullptr, 0, 127);
     VibRequest(p, 0, 7, 3);
 }
-
-} // namespace
 
 std::uint8_t VorraKind(float scaleX) {
     if (!(scaleX >= 0.0f) || scaleX >= 10.0f) return 0;

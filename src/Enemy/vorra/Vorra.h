@@ -158,3 +158,13 @@ inline constexpr ObjectListRow VorraObjectRow = {TaskWithWork, 2, ObjectClipFirs
 
 // The texture keeper of "E_VORRATEX" while loaded, else null.
 extern Task* VorraTexKeeper;
+
+// The path-flying Vorra: the water body flown along the path enemy's twelve
+// paths, facing the nearest player and firing pairs of charged eye beams over
+// the placement's firing stretch; at the path end it flies on or hovers.
+void PathVorraExec(Task* task);
+void PathVorraDisplay(Task* task);
+// Frames between beam pairs.
+inline constexpr std::int16_t PathVorraBeamPause = 40;
+inline constexpr ObjectListRow PathVorraObjectRow = {TaskWithWork, 2, ObjectClipFirstPass, 0.0f, PathVorraExec,
+                                                     "E PATHVORRA"};

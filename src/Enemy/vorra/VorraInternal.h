@@ -40,3 +40,6 @@ void VorraHum(Task* task);
 void VorraBob(TaskWork* w, EnemyWork* e);
 // The nearest player 0 or 1 that is present, else -1.
 int VorraTargetPlayer(const TaskWork* w);
+// Knocks back a player that touched the body (shape 1); `loud` with the
+// shock's sound and the pad's vibration.
+void VorraShockPlayer(Task* task, bool loud);
