@@ -16,6 +16,7 @@
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
+#include "src/stg30_Orbitane/Stage30.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     PelloConnect,        // the flying sidekick's loader (character id 2)
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     StageModulesRegister, // the built stage modules the module table finds by name
+    Stage30Register,     // stage 30, Orbitane
 };
 
 } // namespace

@@ -44,6 +44,7 @@ bool BuildEnemy3Files(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
+bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
@@ -95,6 +96,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSpeedEffectFiles(gd)) return false;
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
+    if (!BuildStage30Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
     return true;
 }
