@@ -38,12 +38,6 @@ struct GhostRun {
     static inline TaskVector pathStart{};
     static inline bool pathStarted = false;
 
-    static void Walk(Task* head, void (*visit)(Task*)) {
-        for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
-            visit(t);
-            if (t->child) Walk(t->child, visit);
-        }
-    }
     static void See(Task* t) {
         if (t->exec == GhostExec && t->work && t->work->subMode == GhostBig && t->work->mode >= GhostBigFloat) {
             bigSeen = true;
@@ -60,20 +54,12 @@ struct GhostRun {
             pathTravel = std::max(pathTravel, std::sqrt(dx * dx + dz * dz));
         }
     }
-    static void Place() {
-        TaskWork* w = PlayerTaskWorks[0];
-        PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
-        w->position = {-60.0f, 0.0f, -20.0f};
-        w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
-        v->angles[1] = 0;
-        v->velocity = {0.0f, 0.0f, 0.0f};
-    }
     static void Frame() {
         ++frame;
         if (!PlayerTaskWorks[0]) return;
-        if (frame == 1) Place();
+        if (frame == 1) enemy4stage::PlaceLead();
         Rings[0] = std::max<std::int16_t>(Rings[0], 50);
-        for (int level = 0; level < TaskLevelCount; ++level) Walk(TaskLevelHeads[level], See);
+        enemy4stage::VisitAllTasks(See);
     }
 };
 

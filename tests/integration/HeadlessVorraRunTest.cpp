@@ -43,12 +43,6 @@ struct VorraRun {
     static inline bool blobBlasted = false;
     static inline bool hookedSeen = false;
 
-    static void Walk(Task* head, void (*visit)(Task*)) {
-        for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
-            visit(t);
-            if (t->child) Walk(t->child, visit);
-        }
-    }
     static bool Hooked(std::uint8_t mode) {
         return mode == VorraArmAttack || mode == VorraWaterAttack || mode == VorraHeadTurret;
     }
@@ -80,21 +74,13 @@ struct VorraRun {
         if (t->exec == VorraBlobHop) blobHopped = true;
         if (t->exec == VorraBlobBlast) blobBlasted = true;
     }
-    static void Place() {
-        TaskWork* w = PlayerTaskWorks[0];
-        PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
-        w->position = {-60.0f, 0.0f, -20.0f};
-        w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
-        v->angles[1] = 0;
-        v->velocity = {0.0f, 0.0f, 0.0f};
-    }
     static void Frame() {
         ++frame;
         if (!PlayerTaskWorks[0]) return;
-        if (frame == 1) Place();
+        if (frame == 1) enemy4stage::PlaceLead();
         Rings[0] = std::max<std::int16_t>(Rings[0], 50);
         vorras = 0;
-        for (int level = 0; level < TaskLevelCount; ++level) Walk(TaskLevelHeads[level], See);
+        enemy4stage::VisitAllTasks(See);
     }
 };
 

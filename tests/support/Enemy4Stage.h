@@ -5,6 +5,7 @@
 // inert (placed once, then gone for good).
 #include "src/Enemy/ghost/Ghost.h"
 #include "src/Enemy/vorra/Vorra.h"
+#include "src/player/PlayerCore.h"
 #include "src/set/SetObject.h"
 #include "tests/support/PlacedSetFile.h"
 
@@ -28,5 +29,26 @@ inline constexpr ObjectListRow VorraRows[3] = {VorraObjectRow, InertRow, InertRo
 inline constexpr ObjectListRow GhostRows[3] = {InertRow, GhostObjectRow, PathGhostObjectRow};
 using VorraObjects = Enemy4Placement<VorraRows>;
 using GhostObjects = Enemy4Placement<GhostRows>;
+
+// Every task of a ring and its children, depth first.
+inline void VisitTasks(Task* head, void (*visit)(Task*)) {
+    for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
+        visit(t);
+        if (t->child) VisitTasks(t->child, visit);
+    }
+}
+inline void VisitAllTasks(void (*visit)(Task*)) {
+    for (int level = 0; level < TaskLevelCount; ++level) VisitTasks(TaskLevelHeads[level], visit);
+}
+
+// The lead's start of both runs: west of them all, facing +x, standing still.
+inline void PlaceLead() {
+    TaskWork* w = PlayerTaskWorks[0];
+    PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
+    w->position = {-60.0f, 0.0f, -20.0f};
+    w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
+    v->angles[1] = 0;
+    v->velocity = {0.0f, 0.0f, 0.0f};
+}
 
 } // namespace enemy4stage

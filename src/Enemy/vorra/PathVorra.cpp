@@ -95,15 +95,7 @@ bool PathVorraDamage(Task* task, EnemyWork* e) {
         EnemyBallCreate(e->attackerPlayer, VorraBody(VorraBodyWater), VorraTexList(), &scale, &offset);
     }
     w->mode = PathVorraHit;
-    ColliShapeDisable(task, 0);
-    w->timer = 0;
-    e->home[0] = w->position.x;
-    e->home[1] = w->position.y;
-    e->home[2] = w->position.z;
-    static KwModel* const noPieces[1] = {nullptr};
-    EnemyBreakApart(w, noPieces, VorraTexList());
-    ScoreAddEnemyDefeat(PlayerAttackActionHit(task) ? VorraPoints * 2 : VorraPoints);
-    EnemyDefeat(w, e);
+    VorraBreak(task, e);
     return true;
 }
 

@@ -433,6 +433,12 @@ bool VorraDamage(Task* task, EnemyWork* e) {
         }
     }
     w->mode = VorraHit;
+    VorraBreak(task, e);
+    return true;
+}
+
+void VorraBreak(Task* task, EnemyWork* e) {
+    TaskWork* w = task->work;
     ColliShapeDisable(task, 0);
     w->timer = 0;
     e->home[0] = w->position.x;
@@ -442,7 +448,6 @@ bool VorraDamage(Task* task, EnemyWork* e) {
     EnemyBreakApart(w, noPieces, VorraTexList());
     ScoreAddEnemyDefeat(PlayerAttackActionHit(task) ? VorraPoints * 2 : VorraPoints);
     EnemyDefeat(w, e);
-    return true;
 }
 
 void VorraEyeBeams(Task* task, EnemyWork* e) {

@@ -43,3 +43,6 @@ int VorraTargetPlayer(const TaskWork* w);
 // Knocks back a player that touched the body (shape 1); `loud` with the
 // shock's sound and the pad's vibration.
 void VorraShockPlayer(Task* task, bool loud);
+// A hit's end (the mode is the caller's): the head shape off, home at the
+// place of the hit, the generic debris, the points and the defeat.
+void VorraBreak(Task* task, EnemyWork* e);
