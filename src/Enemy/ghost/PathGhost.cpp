@@ -8,6 +8,7 @@
 #include "src/Kwutil/KwDeformer.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
