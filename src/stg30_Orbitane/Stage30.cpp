@@ -4,7 +4,11 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
 #include "src/Camera/CameraArea.h"
+#include "src/Enemy/gold/Gold.h"
+#include "src/Enemy/orpel/Orpel.h"
+#include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
+#include "src/Enemy/vorra/Vorra.h"
 #include "src/Enemy/zuvek/Zuvek.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/Object.h"
@@ -26,12 +30,8 @@
 
 #include <cstring>
 
-// The enemies of the list, each the exec of its kind.
+// The enemies of the list not built yet (their stand-ins keep the placements).
 void YolmExec(Task* task);
-void GoldExec(Task* task);
-void VorraExec(Task* task);
-void PathEnemyExec(Task* task);
-void OrpelExec(Task* task);
 void OvExec(Task* task);
 
 namespace {

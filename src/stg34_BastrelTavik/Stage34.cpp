@@ -7,11 +7,13 @@
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 #include "src/Enemy/e1000/E1000.h"
+#include "src/Enemy/ghost/Ghost.h"
 #include "src/Enemy/gold/Gold.h"
 #include "src/Enemy/orpel/Orpel.h"
 #include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
 #include "src/Enemy/saru/Saru.h"
+#include "src/Enemy/vorra/Vorra.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -43,11 +45,9 @@ std::uint32_t PreviousBlockBits = 0xFFFFFFFFu;
 std::intptr_t Stage34WatcherMarker = 0;
 std::uint8_t Stage34GuideShown = 0;
 
-// The enemies of the list not built yet (their stand-ins keep the placements).
-void GhostExec(Task* task);
+// OV of the list is not built yet (its stand-in, with stage 30's list, keeps
+// the placements).
 void OvExec(Task* task);
-void VorraExec(Task* task);
-void PathVorraExec(Task* task);
 
 namespace {
 

@@ -47,6 +47,7 @@ bool BuildStage42Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
+bool BuildEnemy4Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -100,6 +101,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
+    if (!BuildEnemy4Files(gd)) return false;
     return true;
 }
 
