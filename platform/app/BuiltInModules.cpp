@@ -16,6 +16,8 @@
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
+#include "src/stg07_Sulvane/Stage07.h"
+#include "src/stg30_Orbitane/Stage30.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     PelloConnect,        // the flying sidekick's loader (character id 2)
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     StageModulesRegister, // the built stage modules the module table finds by name
+    Stage30Register,     // stage 30, Orbitane
+    Stage07Register,     // stage 07, Sulvane
 };
 
 } // namespace

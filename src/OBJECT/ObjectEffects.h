@@ -170,6 +170,12 @@ void ForceFieldAdd(Task* source, ForceFieldFunc function);
 void ForceFieldRemove(Task* source);
 void ForceFieldSum(const KwVector* point, ForceFieldResult* result);
 
+// Footsteps of player p, as a child of the parent (or a free task): the first
+// and second foot's sounds, each played when that foot is planted more than
+// the body radius from where it last sounded. Null without the player.
+Task* ObjectAsiotoCreate(int player, Task* parent, std::int32_t firstSound, std::int32_t secondSound);
+void ObjectAsiotoExec(Task* task);
+
 // ---- 3D fragments ---------------------------------------------------------------------------------
 
 // Fragment flags.
@@ -215,6 +221,17 @@ struct EfCrash3DFragment {
     float fade;             // 1 opaque .. 0 removed
     EfCrash3DFragment* next;
 };
+// How fragments fly: the damping of their velocity and spin, the gravity, and the
+// life (updates before the fade) of base + r x spread. Stages set their own at
+// their start; it stays until another changes it.
+struct EfCrashTuning {
+    float damping;
+    float gravity;
+    std::int32_t life;
+    float spread;
+};
+inline constexpr EfCrashTuning EfCrashDefaultTuning = {0.989f, 0.089f, 160, 55.0f};
+extern EfCrashTuning EfCrash3DTuning;
 // The live fragments (newest first) and their manager task, or null.
 extern EfCrash3DFragment* EfCrash3DList;
 extern Task* EfCrash3DManager;
@@ -309,6 +326,8 @@ enum : int {
     EffectModelGunfire0,
     EffectModelGunfire1,
     EffectModelGunfire2,
+    EffectModelSplashColumn,
+    EffectModelRipple,
     EffectModelCount,
 };
 KwGcModel* EffectModel(int which);

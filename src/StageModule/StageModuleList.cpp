@@ -1,10 +1,6 @@
 // The built stage modules, registered from this one list.
 #include "src/StageModule/StageModule.h"
 
-#include "src/stg07_Sulvane/Stage07.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 
-void StageModulesRegister() {
-    ModuleRegister("stg07", &Stage07Record, Stage07Select);
-    ModuleRegister("stg42", &Stage42Record, Stage42Select);
-}
+void StageModulesRegister() { ModuleRegister("stg42", &Stage42Record, Stage42Select); }

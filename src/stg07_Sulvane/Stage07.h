@@ -20,6 +20,8 @@ struct FogFile;
 // ---- The module ------------------------------------------------------------------------------
 
 extern ModuleRecord Stage07Record;
+// Enters the module into the module table under "stg07" (the built-in list calls it).
+void Stage07Register();
 void Stage07Select();
 void Stage07Start();
 void Stage07End();

@@ -242,6 +242,8 @@ const ObjectList Stage07ObjectList = {111, Stage07Rows};
 
 void Stage07Select() { ModuleRecordSet(&Stage07Record); }
 
+void Stage07Register() { ModuleRegister("stg07", &Stage07Record, Stage07Select); }
+
 std::int32_t Stage07Exec() {
     FogtaskKeepAlive();
     return 0;
