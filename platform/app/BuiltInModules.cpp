@@ -16,6 +16,7 @@
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/player/PlayerCore.h"
+#include "src/stg07_Sulvane/Stage07.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 
@@ -43,6 +44,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     StageModulesRegister, // the built stage modules the module table finds by name
     Stage30Register,     // stage 30, Orbitane
     Stage34Register,     // stage 34 (Bastrel)
+    Stage07Register,     // stage 07, Sulvane
 };
 
 } // namespace

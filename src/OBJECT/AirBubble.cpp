@@ -16,8 +16,9 @@
 
 #include <cmath>
 
-// STAND-IN until the water stage lands: no stage fills the slot yet, so the
-// bubbles find their ceilings in the land alone.
+// The water stage's height query, filled while its water runs (the flooded
+// mine's water manager); empty elsewhere, where the bubbles find their
+// ceilings in the land alone.
 float (*WaterHeightHook)(const KwVector* point) = nullptr;
 
 namespace {

@@ -48,6 +48,7 @@ bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
+bool BuildStage07Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -102,6 +103,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
+    if (!BuildStage07Files(gd)) return false;
     return true;
 }
 
