@@ -15,6 +15,7 @@
 #include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
+#include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 
 namespace {
@@ -39,6 +40,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     PelloConnect,        // the flying sidekick's loader (character id 2)
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     StageModulesRegister, // the built stage modules the module table finds by name
+    Stage05Register,     // stage 05, Gravick, under "stg05"
 };
 
 } // namespace
