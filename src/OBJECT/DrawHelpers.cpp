@@ -1,6 +1,8 @@
 // Small drawing and view helpers the common objects share.
 #include "src/OBJECT/ObjectFramework.h"
 
+#include "src/OBJECT/GcColourModel.h"
+
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwObjectTree.h"
@@ -268,6 +270,30 @@ void CnkModelDrawFlatColor(std::uint32_t colour, KwModel* model) {
     }
     model->vertexList = own;
     model->vertexWords = words;
+}
+
+namespace {
+
+// The built-in coloured marker (a small box), recoloured in place.
+CnkColourModel CnkFixedModelData;
+
+CnkColourModel& CnkFixedModelBuilt() {
+    if (CnkFixedModelData.vertices.empty()) {
+        std::vector<KwVector> corners;
+        for (int i = 0; i < 8; ++i) corners.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
+        CnkFixedModelData.Build(corners, 0xFFFFFFFFu, {{0, 1, 2, 3, 6, 7, 4, 5, 0, 1}, {2, 6, 0, 4}, {1, 5, 3, 7}}, 1.8f);
+    }
+    return CnkFixedModelData;
+}
+
+} // namespace
+
+KwModel* CnkFixedModel() { return &CnkFixedModelBuilt().model; }
+
+void CnkFixedModelSetColor(std::uint32_t colour) {
+    CnkColourModel& d = CnkFixedModelBuilt();
+    const std::uint32_t n = d.vertices[1] >> 16;
+    for (std::uint32_t i = 0; i < n; ++i) d.vertices[2 + 4 * i + 3] = colour;
 }
 
 int GcColorArrayTint(std::uint32_t tint, std::uint32_t count, const std::uint32_t* colours) {

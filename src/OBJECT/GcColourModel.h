@@ -5,11 +5,13 @@
 // 8-bit index pairs, unlit, without texture coordinates. The arrays live as
 // long as the record.
 #include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwObject.h"
 #include "src/OBJECT/ObjectFramework.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct GcColourModel {
@@ -66,5 +68,41 @@ struct GcColourModel {
             r = std::max(r, std::sqrt(positions[i] * positions[i] + positions[i + 1] * positions[i + 1] +
                                       positions[i + 2] * positions[i + 2]));
         Finish(false, r, strips);
+    }
+};
+
+// The same for chunk models: coloured points (vertex kind 35, position and
+// ARGB) drawn as untextured strips, so that a copy of the vertex list can be
+// tinted or recoloured.
+struct CnkColourModel {
+    std::vector<std::uint32_t> vertices;
+    std::vector<std::uint16_t> polygons;
+    KwModel model{};
+
+    void Build(const std::vector<KwVector>& points, std::uint32_t argb, const std::vector<std::vector<std::uint16_t>>& strips,
+               float radius) {
+        const auto n = static_cast<std::uint32_t>(points.size());
+        vertices = {35u | ((4 * n + 1) << 16), n << 16};
+        for (const KwVector& p : points) vertices.insert(vertices.end(), {Word(p.x), Word(p.y), Word(p.z), argb});
+        vertices.push_back(0xFF);
+        polygons = {64, 0, static_cast<std::uint16_t>(strips.size())};
+        for (const auto& s : strips) {
+            polygons.push_back(static_cast<std::uint16_t>(s.size()));
+            polygons.insert(polygons.end(), s.begin(), s.end());
+        }
+        polygons[1] = static_cast<std::uint16_t>(polygons.size() - 2);
+        polygons.push_back(0xFF);
+        model.vertexList = vertices.data();
+        model.polygonList = polygons.data();
+        model.vertexWords = static_cast<std::uint32_t>(vertices.size());
+        model.polygonWords = static_cast<std::uint32_t>(polygons.size());
+        model.centre = {0.0f, 0.0f, 0.0f};
+        model.radius = radius;
+    }
+
+    static std::uint32_t Word(float f) {
+        std::uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        return w;
     }
 };

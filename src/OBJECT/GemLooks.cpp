@@ -11,6 +11,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "platform/texlist/TexList.h"
 #include "src/OBJECT/EffectCommon.h"
+#include "src/OBJECT/GcColourModel.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
@@ -43,42 +44,9 @@ bool GemTexLoaded = false;
 // ---- The default gem models (program data) ----------------------------------------------------------
 // Chunk models with coloured vertices (kind 35: position and ARGB), so that
 // a facet can be tinted through a copy of its vertex list.
-struct GemModelData {
-    std::vector<std::uint32_t> vertices;
-    std::vector<std::uint16_t> polygons;
-    KwModel model{};
-};
-GemModelData GemBody;
-GemModelData GemFacets[3];
+CnkColourModel GemBody;
+CnkColourModel GemFacets[3];
 bool GemModelsBuilt = false;
-
-std::uint32_t GemFloatWord(float f) {
-    std::uint32_t w;
-    std::memcpy(&w, &f, sizeof w);
-    return w;
-}
-
-// One model of coloured points drawn as untextured strips.
-void GemModelBuild(GemModelData& d, const std::vector<KwVector>& points, std::uint32_t argb,
-                   const std::vector<std::vector<std::uint16_t>>& strips, float radius) {
-    const auto n = static_cast<std::uint32_t>(points.size());
-    d.vertices = {35u | ((4 * n + 1) << 16), n << 16};
-    for (const KwVector& p : points) d.vertices.insert(d.vertices.end(), {GemFloatWord(p.x), GemFloatWord(p.y), GemFloatWord(p.z), argb});
-    d.vertices.push_back(0xFF);
-    d.polygons = {64, 0, static_cast<std::uint16_t>(strips.size())};
-    for (const auto& s : strips) {
-        d.polygons.push_back(static_cast<std::uint16_t>(s.size()));
-        d.polygons.insert(d.polygons.end(), s.begin(), s.end());
-    }
-    d.polygons[1] = static_cast<std::uint16_t>(d.polygons.size() - 2);
-    d.polygons.push_back(0xFF);
-    d.model.vertexList = d.vertices.data();
-    d.model.polygonList = d.polygons.data();
-    d.model.vertexWords = static_cast<std::uint32_t>(d.vertices.size());
-    d.model.polygonWords = static_cast<std::uint32_t>(d.polygons.size());
-    d.model.centre = {0.0f, 0.0f, 0.0f};
-    d.model.radius = radius;
-}
 
 // A six-sided double pyramid of height 6 and radius 2.5; the facets are
 // three small panes on its front, from left to right as the view turns.
@@ -96,10 +64,10 @@ void GemModelsBuild() {
         strips.push_back({0, b, a});
         strips.push_back({1, a, b});
     }
-    GemModelBuild(GemBody, body, 0xFF30C0F0u, strips, 3.2f);
+    GemBody.Build(body, 0xFF30C0F0u, strips, 3.2f);
     for (int f = 0; f < 3; ++f) {
         const float x = -1.6f + 1.6f * f;
-        GemModelBuild(GemFacets[f], {{x - 0.5f, 1.0f, 2.6f}, {x - 0.5f, -1.0f, 2.6f}, {x + 0.5f, 1.0f, 2.6f}, {x + 0.5f, -1.0f, 2.6f}},
+        GemFacets[f].Build({{x - 0.5f, 1.0f, 2.6f}, {x - 0.5f, -1.0f, 2.6f}, {x + 0.5f, 1.0f, 2.6f}, {x + 0.5f, -1.0f, 2.6f}},
                       0xFFFFFFFFu, {{0, 1, 2, 3}}, 3.2f);
     }
 }

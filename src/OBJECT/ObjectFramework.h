@@ -225,6 +225,10 @@ int CnkVListTint(std::uint32_t tint, const KwModel* model);
 void CnkModelDrawTint(std::uint32_t tint, KwModel* model);
 int CnkVListFlatColor(const KwModel* model, std::uint32_t colour);
 void CnkModelDrawFlatColor(std::uint32_t colour, KwModel* model);
+// The built-in coloured marker model, and one ARGB colour written into every
+// vertex of it.
+KwModel* CnkFixedModel();
+void CnkFixedModelSetColor(std::uint32_t colour);
 // RGBA colours tinted by an ARGB tint into the scratch; a console model's
 // opaque meshes drawn with its RGBA colour attributes tinted.
 int GcColorArrayTint(std::uint32_t tint, std::uint32_t count, const std::uint32_t* colours);
@@ -273,6 +277,15 @@ void GcModelCalcBounds(KwGcModel* model);
 void LandTableCalcCnkBounds(LandTable* table);
 void LandTableCalcGcBounds(LandTable* table);
 
+// ---- What the sunglasses show ---------------------------------------------------------------------
+// Whether player p wears the treasure hunter's sunglasses, and whether the
+// screen being drawn belongs to a player who does.
+bool SunglassesWorn(int player);
+bool SunglassesOnScreen();
+// The first of players 0 and 1 wearing the sunglasses whose body centre (the
+// first collision shape) lies within `reach` of the point, or -1.
+int SunglassesToucher(const KwVector& at, float reach);
+
 // ---- Rings ---------------------------------------------------------------------------------------
 
 // A ring's record, in its task's third work slot.
@@ -291,8 +304,10 @@ struct RingModelEntry {
     float blobHeight;               // -1,000,000 or 1,000,000: no blob
 };
 
-// The ring models (near, middle, far), built once as program data.
+// The ring models (near, middle, far), built once as program data, and the
+// ring as a chunk model (the sunglasses ring and `RingDraw`).
 extern KwGcModel* RingModels[3];
+extern KwModel* RingChunkModel;
 extern KwTexList* RingTexList;
 extern KwTexList* RingBlobTexList;
 extern Task* RingModelTask;
@@ -318,6 +333,15 @@ void RingModelExec(Task* task);
 void RingModelDisplay(Task* task);
 void RingModelBlobDisplay(Task* task);
 void RingModelDestruct(Task* task);
+// One ring (the chunk model) at the current matrix with the ring textures; an
+// enemy that carries a ring draws it so.
+void RingDraw();
+
+// "SG_RING" / "SGRING": the sunglasses ring, seen and collected only by
+// players wearing the sunglasses (within 14 of the body centre).
+void SgRingExec(Task* task);
+void SgRingDisplay(Task* task);
+void SgRingBlobDraw(Task* task, float height);
 
 // Scattered rings: the stage hook table's slot 0 (a hurt player without a shield).
 void TobitiriCreate(int player);

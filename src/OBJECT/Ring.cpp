@@ -67,9 +67,8 @@ void RingSetCollision(Task* task, int kind, bool target) {
     }
 }
 
-// The reward of a ring collected by `player`: nothing for a player that is gone or dead.
-void RingReward(Task* player, bool score) {
-    const int p = PlayerIndexOfTask(player);
+// The reward of a ring collected by player p: nothing for a player that is gone or dead.
+void RingReward(int p, bool score) {
     if (p != 0 && p != 1) return;
     const CharacterWork* cw = PlayerCharacterWorks[p];
     if (cw && (cw->powerFlags & PlayerPowerDead)) return;
@@ -304,6 +303,22 @@ void RingDropAsScattered(const TaskWork* w) {
     t->work->rotation[1] = static_cast<Angle>(RingRandom() * 360.0f * 182.04444f);
 }
 
+// What both kinds of placed ring set up alike once their record exists: the
+// staggered ground checks of a ground-following ring, active, spinning.
+void RingSetUpCommon(Task* task) {
+    TaskWork* w = task->work;
+    w->mode = 1;
+    RingRecordOf(task)->spin = 0.0f;
+    w->objectClass = 0x11;
+    w->scale.x = -2.0f;
+    w->scale.z = -4.0f;
+    task->destructor = RingDestruct;
+}
+
+std::uint8_t RingGroundCountdown(const TaskWork* w) {
+    return w->scale.x == -1.0f ? static_cast<std::uint8_t>(RingCounterNext()) : 0xFF;
+}
+
 void RingSetUp(Task* task) {
     TaskWork* w = task->work;
     if (w->mode == 0) RingLink(task) = nullptr;
@@ -314,19 +329,14 @@ void RingSetUp(Task* task) {
     // Without its record the ring waits and tries again next frame.
     if (!RingRecordMake(task)) return;
     RingSetCollision(task, 6, true);
-    w->subMode = w->scale.x == -1.0f ? static_cast<std::uint8_t>(RingCounterNext()) : 0xFF;
+    w->subMode = RingGroundCountdown(w);
     if ((w->rotation[0] & 0xFFFF) == 1) {
         RingRecordOf(task)->flags |= 1;
         w->scale.y = RingNoGround;
     } else {
         w->scale.y = LandGroundHeight(w->position.x, w->position.y, w->position.z, w->rotation);
     }
-    w->mode = 1;
-    RingRecordOf(task)->spin = 0.0f;
-    w->objectClass = 0x11;
-    w->scale.x = -2.0f;
-    w->scale.z = -4.0f;
-    task->destructor = RingDestruct;
+    RingSetUpCommon(task);
     RingModelEntry* e = RingModelEntryAlloc();
     RingEntrySet(task, e);
     if (!e) return;
@@ -334,6 +344,45 @@ void RingSetUp(Task* task) {
     e->object.angles[1] = w->rotation[1];
     e->blobRotation[1] = w->rotation[1];
     e->blobHeight = RingNoGround;
+}
+
+// The active ring's frame after the touch test: pulled by a thunder shield
+// (which ends its ground following for good) or spinning in place, and every
+// ninth frame near the camera riding its moving ground or, when the ground
+// went away, falling off as a scattered ring.
+void RingSpinAndFollow(Task* task) {
+    TaskWork* w = task->work;
+    if (RingMagnetMove(task) == 0) {
+        ColliRegister(task);
+        if (!GameFreeze) w->rotation[1] += 0x16C;
+    } else {
+        w->scale.y = RingNoGround;
+    }
+    const RingRecord* r = RingRecordOf(task);
+    if (w->scale.y == RingNoGround || (r && (r->flags & 1)) || w->subMode == 0xFF) return;
+    if (w->subMode == 0) w->subMode = 8;
+    else --w->subMode;
+    if (w->subMode != 8) return;
+    const CameraView* view = CameraViews[0];
+    if (!view) return;
+    const float dx = view->pos.x - w->position.x, dy = view->pos.y - w->position.y, dz = view->pos.z - w->position.z;
+    if (dx * dx + dy * dy + dz * dz >= 160000.0f) return;
+    const float g = LandGroundHeight(w->position.x, w->position.y, w->position.z, w->rotation);
+    if (std::fabs(g - w->scale.y) < 8.0f) {
+        w->position.y += g - w->scale.y;
+        w->scale.y = g;
+    } else {
+        w->mode = 3;
+        RingDropAsScattered(w);
+    }
+}
+
+// A collected or fallen ring: its group keeps the catch; a placed ring is not
+// placed again in this stage.
+void RingGone(Task* task) {
+    RingUnlink(task, 2, 0);
+    if (task->setStatus) ObjectDeletePermanent(task);
+    else task->exec = TaskFree;
 }
 
 } // namespace
@@ -358,41 +407,96 @@ void Ring(Task* task) {
         Task* player = w->collision && (w->collision->flags & ColliRecTouched) ? ColliGetPlayerHitTask(task) : nullptr;
         if (player) {
             w->mode = 3;
-            RingReward(player, true);
+            RingReward(PlayerIndexOfTask(player), true);
             RingGetSparkle(task);
         }
-        if (RingMagnetMove(task) == 0) {
-            ColliRegister(task);
-            if (!GameFreeze) w->rotation[1] += 0x16C;
-        } else {
-            w->scale.y = RingNoGround;
-        }
-        const RingRecord* r = RingRecordOf(task);
-        if (w->scale.y == RingNoGround || (r && (r->flags & 1)) || w->subMode == 0xFF) return;
-        if (w->subMode == 0) w->subMode = 8;
-        else --w->subMode;
-        if (w->subMode != 8) return;
-        const CameraView* view = CameraViews[0];
-        if (!view) return;
-        const float dx = view->pos.x - w->position.x, dy = view->pos.y - w->position.y, dz = view->pos.z - w->position.z;
-        if (dx * dx + dy * dy + dz * dz >= 160000.0f) return;
-        const float g = LandGroundHeight(w->position.x, w->position.y, w->position.z, w->rotation);
-        if (std::fabs(g - w->scale.y) < 8.0f) {
-            w->position.y += g - w->scale.y;
-            w->scale.y = g;
-        } else {
-            w->mode = 3;
-            RingDropAsScattered(w);
-        }
+        RingSpinAndFollow(task);
         return;
     }
-    case 3:
-        RingUnlink(task, 2, 0);
-        if (task->setStatus) ObjectDeletePermanent(task);
-        else task->exec = TaskFree;
-        return;
+    case 3: RingGone(task); return;
     default: return;
     }
+}
+
+// ---- Sunglasses rings -----------------------------------------------------------------------
+// Only players wearing the treasure hunter's sunglasses see and collect them;
+// they have no collision record (a touch is a distance from the body) and no
+// model entry (each draws itself, with the ring's chunk model).
+
+namespace {
+
+constexpr float SgRingReach = 14.0f;
+
+void SgRingSetUp(Task* task) {
+    TaskWork* w = task->work;
+    if (!RingRecordMake(task)) return;
+    w->subMode = RingGroundCountdown(w);
+    w->scale.y = LandGroundHeight(w->position.x, w->position.y, w->position.z, w->rotation);
+    RingSetUpCommon(task);
+    task->display = SgRingDisplay;
+}
+
+} // namespace
+
+void SgRingExec(Task* task) {
+    TaskWork* w = task->work;
+    if (!w || ObjectRangeCheckDefault(task)) return;
+    switch (w->mode) {
+    case 0:
+    case 2: SgRingSetUp(task); return;
+    case 1: {
+        const int p = SunglassesToucher({w->position.x, w->position.y, w->position.z}, SgRingReach);
+        if (p >= 0) {
+            w->mode = 3;
+            RingReward(p, true);
+            RingGetSparkle(task);
+        }
+        RingSpinAndFollow(task);
+        return;
+    }
+    case 3: RingGone(task); return;
+    default: return;
+    }
+}
+
+void SgRingDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    if (!w || (!SunglassesOnScreen() && !GameFreeze)) return;
+    if (w->id < 50 && w->scale.y != RingNoGround) SgRingBlobDraw(task, w->scale.y);
+    const bool noFog = LampNoFog != 0;
+    if (noFog) RingFogOff(true);
+    kwSetTextureList(RingTexList);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixY(m, w->rotation[1]);
+    if (RingChunkModel) kwDrawChunkModel(RingChunkModel);
+    kwPopMatrixStack();
+    if (noFog) RingFogOff(false);
+}
+
+void SgRingBlobDraw(Task* task, float height) {
+    const TaskWork* w = task->work;
+    if (!w) return;
+    kwSetTextureList(RingBlobTexList);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, height + 0.2f, w->position.z);
+    kwRotateMatrixZ(m, w->rotation[2]);
+    kwRotateMatrixX(m, w->rotation[0]);
+    kwRotateMatrixY(m, w->rotation[1]);
+    kwScaleCurrentMatrix(0.8f, 1.0f, 0.4f);
+    MarukageDraw();
+    kwPopMatrixStack();
+}
+
+void RingDraw() {
+    RingModelsBuild();
+    const bool noFog = LampNoFog != 0;
+    if (noFog) RingFogOff(true);
+    kwSetTextureList(RingTexList);
+    if (RingChunkModel) kwDrawChunkModel(RingChunkModel);
+    if (noFog) RingFogOff(false);
 }
 
 // ---- Scattered rings ------------------------------------------------------------------------
@@ -446,7 +550,7 @@ bool TobitiriCollect(Task* task, bool lift) {
     w->scale.x = -2.0f;
     w->scale.z = -4.0f;
     if (lift) w->position.y += RingHeightLift;
-    RingReward(player, false);
+    RingReward(PlayerIndexOfTask(player), false);
     return true;
 }
 

@@ -1,9 +1,9 @@
 // The rings' models as program data: three detail levels of one gold ring
 // (radius about 3.1, standing in the x-y plane so that turning about y spins
-// it) and the common ground blob, a flat 10 x 10 square in the x-z plane.
-// Built once, on first use, as console-format models the queue can draw.
-#include "src/OBJECT/GcColourModel.h"
-
+// it), the same ring as a chunk model (the sunglasses ring and the rings
+// enemies carry) and the common ground blob, a flat 10 x 10 square in the x-z
+// plane. Built once, on first use, as models the queue and the chunk drawing
+// can draw.
 #include "src/OBJECT/GcColourModel.h"
 
 #include <cmath>
@@ -12,9 +12,11 @@
 namespace {
 
 constexpr std::uint32_t RingGold = 0xFFC828FFu;   // RGBA
+constexpr std::uint32_t RingGoldArgb = 0xFFFFC828u;
 constexpr std::uint32_t BlobShade = 0x00000070u;  // RGBA: black, faint
 
 GcColourModel RingData[3];
+CnkColourModel RingChunkData;
 GcColourModel BlobData;
 bool RingModelsBuilt = false;
 
@@ -34,7 +36,26 @@ void RingBuild(GcColourModel& d, int segments) {
     d.Finish(false, outer, {front, back});
 }
 
+// The same ring as a chunk model: one strip round each face.
+void RingChunkBuild(CnkColourModel& d, int segments) {
+    const float outer = 3.1f, inner = 2.3f;
+    std::vector<KwVector> points;
+    std::vector<std::uint16_t> front, back;
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 6.2831853f * i / segments;
+        const float c = std::cos(a), s = std::sin(a);
+        points.push_back({outer * c, outer * s, 0.0f});
+        points.push_back({inner * c, inner * s, 0.0f});
+        const auto o = static_cast<std::uint16_t>(2 * i), n = static_cast<std::uint16_t>(2 * i + 1);
+        front.insert(front.end(), {o, n});
+        back.insert(back.end(), {n, o});
+    }
+    d.Build(points, RingGoldArgb, {front, back}, outer);
+}
+
 } // namespace
+
+KwModel* RingChunkModel = nullptr;
 
 void RingModelsBuild() {
     if (RingModelsBuilt) return;
@@ -44,6 +65,8 @@ void RingModelsBuild() {
         RingBuild(RingData[i], segments[i]);
         RingModels[i] = &RingData[i].model;
     }
+    RingChunkBuild(RingChunkData, 16);
+    RingChunkModel = &RingChunkData.model;
     BlobData.positions = {-5, 0, -5, -5, 0, 5, 5, 0, -5, 5, 0, 5};
     BlobData.colours = {BlobShade};
     BlobData.Finish(true, 7.1f, {{0, 1, 2, 3}, {1, 0, 3, 2}});

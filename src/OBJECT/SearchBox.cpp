@@ -11,7 +11,6 @@
 #include "src/OBJECT/StageObjectsInternal.h"
 #include "src/Text/MsgWindow.h"
 #include "src/c_colli/Collision.h"
-#include "src/figure/grumbols/Hunt.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
@@ -192,9 +191,6 @@ void PauseHintOpen(Task* task, const char* text) {
 }
 
 } // namespace
-
-bool SunglassesWorn(int player) { return player >= 0 && player < 8 && (SunglassesMask & (1u << player)); }
-bool SunglassesOnScreen() { return SunglassesWorn(CameraCurrentScreen); }
 
 Task* SearchBoxManager = nullptr;
 std::int32_t LastHintRead = 0;

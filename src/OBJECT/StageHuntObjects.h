@@ -154,12 +154,6 @@ void GemPathQueuedDraw(Task* task);
 void GemPathDestruct(Task* task);
 GemPathWork* GemPathWorkOf(Task* task);
 
-// ---- What the sunglasses show ---------------------------------------------------------------------
-// Whether player p wears the treasure hunter's sunglasses, and whether the
-// screen being drawn belongs to a player who does.
-bool SunglassesWorn(int player);
-bool SunglassesOnScreen();
-
 // ---- Search boxes and the pause hint ---------------------------------------------------------------
 // "SCHBOX" / "searchbox" and the sunglasses box "SGSCHBOX" / "SG_SEARCHBOX":
 // a reader gets the next hint about the hunt's current target in the message

@@ -27,20 +27,6 @@ const char SgSpringSourceFile[] = "o_sgspring";
 // The item index lives in the task's owner word as a plain number.
 std::int32_t& SgIndexWord(Task* task) { return *reinterpret_cast<std::int32_t*>(&task->userData.word); }
 
-// The first of players 0 and 1 wearing the sunglasses whose body centre lies
-// within `reach` of the point, or -1.
-int SgToucher(const KwVector& at, float reach) {
-    for (int p = 0; p < 2; ++p) {
-        const TaskWork* pw = PlayerTaskWorks[p];
-        if (!pw || !pw->collision || !pw->collision->shapes || !SunglassesWorn(p)) continue;
-        KwVector centre;
-        ColliShapeWorldPos(pw, &pw->collision->shapes[0], &centre);
-        const float dx = centre.x - at.x, dy = centre.y - at.y, dz = centre.z - at.z;
-        if (std::sqrt(dx * dx + dy * dy + dz * dz) < reach) return p;
-    }
-    return -1;
-}
-
 void SgBoxTake(Task* task, int p) {
     TaskWork* w = task->work;
     const ItemRow& row = ItemTable[SgItemBoxIndex(task)];
@@ -89,7 +75,7 @@ void SgSpringRun(Task* task, bool b) {
         SpringWobble(w, s, b);
         ++w->id;
         if (w->id > 10) {
-            const int p = SgToucher({w->position.x, w->position.y, w->position.z}, SgSpringReach);
+            const int p = SunglassesToucher({w->position.x, w->position.y, w->position.z}, SgSpringReach);
             if (p >= 0) {
                 s->compression = 0.1f;
                 w->subMode = static_cast<std::uint8_t>(p);
@@ -169,7 +155,7 @@ void SgItemBoxExec(Task* task) {
     }
     case SgGrowing: ItemBoxGrow(task, w); return;
     case SgWaiting: {
-        const int p = SgToucher({w->position.x, w->position.y + 5.0f, w->position.z}, SgItemBoxReach);
+        const int p = SunglassesToucher({w->position.x, w->position.y + 5.0f, w->position.z}, SgItemBoxReach);
         if (p >= 0) SgBoxTake(task, p);
         if (!GameFreeze) w->scale.y += 5.0f;
         return;

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwSprite.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/c_colli/Collision.h"
@@ -17,6 +18,7 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameRand.h"
 #include "src/player/BodyPoints.h"
+#include "src/texture/TexArchive.h"
 
 #include <cmath>
 
@@ -41,6 +43,10 @@ struct EffectFilePair {
 };
 EffectFilePair FluteData = {"FLUTEMDL.PRS", "FLUTEMTN.PRS", nullptr, nullptr};
 EffectFilePair PoseEffectData = {"POSEFXMDL.PRS", "POSEFXMTN.PRS", nullptr, nullptr};
+// The note sprites' texture, loaded with the flute; without it notes still
+// float off (their sounds and timing are the tune's) but draw nothing.
+constexpr const char* NoteTextureArchive = "FLUTETEX";
+TexList* NoteTextures = nullptr;
 int EffectDataUsers = 0;
 
 float FluteRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
@@ -131,18 +137,52 @@ void FluteDisplay(Task* task) {
 
 PlayerNoteWork* NoteOf(Task* task) { return static_cast<PlayerNoteWork*>(PlayerEffectRecordOf(task)); }
 
+// The whole 32 x 32 note texture, centred; at scale 1 a note is 3 units wide.
+KwTexAnim NoteFrame = {32, 32, 16, 16, 0, 0, 255, 255, 0, 0};
+constexpr float NoteSpriteSize = 3.0f / 32.0f;
+constexpr std::uint32_t NoteBlendAdd = 0x84000000u;
+constexpr std::uint32_t NoteBlendNormal = 0x94000000u;
+constexpr std::uint32_t NoteSpriteFlags = kKwSpriteMaterialColour | kKwSpriteTranslucent;
+
+void NoteBlend(std::uint32_t top) { kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | top; }
+
+// A camera-facing note, added onto the scene in its own colour: the work's
+// offsets lower white towards its tint and its alpha towards nothing.
+void NoteDisplay(Task* task) {
+    const PlayerNoteWork* w = NoteOf(task);
+    if (!w || !NoteTextures || NoteTextures->count == 0) return;
+    const float size = NoteSpriteSize * w->scale;
+    KwSprite sprite = {w->position, size, size, 0, NoteTextures, &NoteFrame};
+    float saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = kwConstantMaterialColour[i];
+    SetConstantMaterialColor(1.0f + w->alpha, 1.0f + w->colour[0], 1.0f + w->colour[1], 1.0f + w->colour[2]);
+    NoteBlend(NoteBlendAdd);
+    kwDrawSprite3D(0, &sprite, NoteSpriteFlags);
+    NoteBlend(NoteBlendNormal);
+    SetConstantMaterialColor(saved[0], saved[1], saved[2], saved[3]);
+}
+
 } // namespace
 
 void PlayerEffectDataLoad() {
     if (EffectDataUsers++ > 0) return;
     EffectPairLoad(FluteData);
     EffectPairLoad(PoseEffectData);
+    if (FluteData.models) {
+        NoteTextures = TexListFromArchive(NoteTextureArchive);
+        if (!NoteTextures) RuntimeDiagnostic("texture archive %s is missing: the flute's notes are not shown\n", NoteTextureArchive);
+    }
 }
 
 void PlayerEffectDataRelease() {
     if (EffectDataUsers <= 0 || --EffectDataUsers > 0) return;
     EffectPairFree(FluteData);
     EffectPairFree(PoseEffectData);
+    if (NoteTextures) {
+        TexListRelease(NoteTextures);
+        MemFree(NoteTextures, __FILE__, __LINE__);
+        NoteTextures = nullptr;
+    }
 }
 
 bool PlayerPoseEffectOf(int modelKind, KwObject** model, const KwMotion** motion) {
@@ -222,6 +262,7 @@ void psExecuteNote(Task* task) {
 Task* CreateMusicNote(const KwVector& position, const KwVector& direction) {
     Task* task = PlayerEffectTaskWithRecord(3, psExecuteNote, "psExecuteNote", sizeof(PlayerNoteWork), 1720);
     if (!task) return nullptr;
+    task->display = NoteDisplay;
     PlayerNoteWork* w = NoteOf(task);
     const float a = 0.05f + 0.1f * FluteRandom();
     const float b = 0.01f + 0.05f * FluteRandom();

@@ -5,10 +5,12 @@
 // kinds (0 and 8), four sparks circling the posing player.
 #include "tools/common/ToolFiles.h"
 #include "tools/player/PlayerFileBuild.h"
+#include "tools/texture/TexArchiveBuild.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace mksample {
 
@@ -58,6 +60,25 @@ playerbuild::MotionFileDesc SamplePoseEffectMotions() {
     return file;
 }
 
+// The flute's note: a white eighth note (head, stem and flag) on a clear
+// ground, tinted and faded by each note as it floats away.
+std::string SampleNoteTextures() {
+    constexpr int Size = 32;
+    std::vector<std::uint16_t> texels(Size * Size, texbuild::Rgb5a3FromArgb(0x00FFFFFFu));
+    auto set = [&](int x, int y) {
+        if (x >= 0 && x < Size && y >= 0 && y < Size) texels[y * Size + x] = texbuild::Rgb5a3FromArgb(0xFFFFFFFFu);
+    };
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const float dx = (x - 12.0f) / 7.0f, dy = (y - 24.0f) / 5.0f;
+            if (dx * dx + dy * dy <= 1.0f) set(x, y);  // the head
+        }
+    for (int y = 4; y <= 24; ++y) set(18, y), set(19, y);  // the stem
+    for (int i = 0; i < 8; ++i) set(20 + i / 2, 4 + i), set(21 + i / 2, 4 + i);  // the flag
+    return texbuild::GvmArchiveImage(
+        {{0, "flute_note", 0x5600, std::nullopt, texbuild::GvrtChunk(0, 5, Size, Size, texbuild::Rgb5a3Tiles(texels, Size, Size))}});
+}
+
 bool WriteEffectFile(const std::filesystem::path& path, const std::string& image) {
     std::string error;
     if (toolfiles::WriteWhole(path, playerbuild::Packed(image), &error)) return true;
@@ -70,6 +91,7 @@ bool WriteEffectFile(const std::filesystem::path& path, const std::string& image
 bool BuildPlayerEffectFiles(const std::filesystem::path& gd) {
     return WriteEffectFile(gd / "FLUTEMDL.PRS", playerbuild::ModelFileImage(SampleFluteModels())) &&
            WriteEffectFile(gd / "FLUTEMTN.PRS", playerbuild::MotionFileImage(SampleFluteMotions())) &&
+           WriteEffectFile(gd / "FLUTETEX.PRS", SampleNoteTextures()) &&
            WriteEffectFile(gd / "POSEFXMDL.PRS", playerbuild::ModelFileImage(SamplePoseEffectModels())) &&
            WriteEffectFile(gd / "POSEFXMTN.PRS", playerbuild::MotionFileImage(SamplePoseEffectMotions()));
 }

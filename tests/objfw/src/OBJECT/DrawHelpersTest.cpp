@@ -183,6 +183,14 @@ TEST(Tints, ChunkBlocksAndConsoleColours) {
     EXPECT_EQ(out[5], 0xFF00FF00u);
     EXPECT_EQ(out[10], 0xFFu);
 
+    // The built-in marker takes one colour in every vertex.
+    CnkFixedModelSetColor(0xFF123456u);
+    const KwModel* fixed = CnkFixedModel();
+    const std::uint32_t count = fixed->vertexList[1] >> 16;
+    ASSERT_GT(count, 0u);
+    for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(fixed->vertexList[2 + 4 * i + 3], 0xFF123456u) << i;
+    EXPECT_EQ(fixed->vertexList[2 + 4 * count], 0xFFu) << "the end word stays";
+
     // RGBA colours take the tint's bytes in RGBA order.
     const std::uint32_t rgba[2] = {0xFFFFFFFFu, 0x10204080u};
     EXPECT_EQ(GcColorArrayTint(0x80FFFFFFu, 2, rgba), 0);

@@ -8,7 +8,10 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/rendercore/RenderDevice.h"
+#include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/figure/grumbols/Hunt.h"
+#include "src/misc/GameGlobals.h"
 #include "src/main_gc/GameMemory.h"
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 #include "tools/gcmodel/GcModelBuild.h"
@@ -46,6 +49,36 @@ TEST_F(RingPixels, TheRingModelTaskDrawsAGoldRim) {
     e->object.flags |= 0x8;
     RingModelDisplay(RingModelTask);
     EXPECT_EQ(GoldPixels(), 0);
+}
+
+// The sunglasses ring draws the ring's chunk model, only on the screen of a
+// player who wears the sunglasses, or on every screen while objects are held.
+TEST_F(RingPixels, TheSunglassesRingShowsOnlyToAWearersScreen) {
+    Task* ring = TaskCreateWithWork(2, "SG_RING", SgRingExec, TaskWithWork);
+    ASSERT_NE(ring, nullptr);
+    ring->work->position = {0.0f, 0.0f, -12.0f};
+    ring->work->id = 50;  // no blob: only the ring on the picture
+    ring->work->scale.y = -1000000.0f;
+    const std::int32_t screen = CameraCurrentScreen;
+    const struct {
+        std::uint8_t mask;
+        std::int32_t screen;
+        std::uint8_t freeze;
+        bool shown;
+    } cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {1, 1, 0, false}, {2, 1, 0, true}, {0, 0, 1, true}};
+    for (const auto& c : cases) {
+        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        SunglassesMask = c.mask;
+        CameraCurrentScreen = c.screen;
+        GameFreeze = c.freeze;
+        RingModelsBuild();
+        SgRingDisplay(ring);
+        EXPECT_EQ(GoldPixels() > 20, c.shown) << int(c.mask) << " " << c.screen << " " << int(c.freeze);
+    }
+    EXPECT_LT(ctx_.Pixel(32, 32)[0], 40) << "the empty middle";
+    SunglassesMask = 0;
+    CameraCurrentScreen = screen;
+    GameFreeze = 0;
 }
 
 TEST_F(RingPixels, TheQueuedTranslucentMeshIsBlendedOverTheOpaquePass) {

@@ -2,10 +2,13 @@
 
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
+#include "tests/support/LandCameraView.h"
+#include "tests/support/LandTestModels.h"
 #include "tests/support/PlayerSupport.h"
 #include "tests/support/ScatteredRings.h"
 
@@ -30,6 +33,7 @@ protected:
         GravityReset();
         Rings[0] = Rings[1] = 0;
         GameFreeze = 0;
+        SunglassesMask = 0;
         CameraTaskWorkPtr = nullptr;
     }
     static std::vector<Task*> Scattered() { return odytest::ScatteredRings(); }
@@ -155,6 +159,36 @@ TEST_F(RingTest, TheThunderShieldPullsRings) {
     EXPECT_EQ(RingMagnetMove(ring), 0);
 }
 
+// Only a player wearing the sunglasses collects a sunglasses ring, by coming
+// within 14 of it (it has no collision record); the reward is a ring's.
+TEST_F(RingTest, OnlyAWearerCollectsTheSunglassesRing) {
+    Task* p = Player();
+    static const CollisionShape body = {0, ColliFormBody, 0x77, 0, 0, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, 0, 0, 0};
+    if (!p->work->collision) ColliInit(p, &body, 1, 0);
+    KwVector centre;
+    ColliShapeWorldPos(p->work, 0, &centre);
+    const struct {
+        std::uint8_t mask;
+        float distance;
+        bool taken;
+    } cases[] = {{0, 5.0f, false}, {1, 13.9f, true}, {1, 14.1f, false}, {2, 5.0f, false}};
+    for (const auto& c : cases) {
+        SunglassesMask = 0;
+        Rings[0] = 0;
+        Task* ring = TaskCreateWithWork(2, "SG_RING", SgRingExec, TaskWithWork);
+        ring->work->position = {centre.x + c.distance, centre.y, centre.z};
+        TaskRunLevel(2);  // set-up
+        ASSERT_EQ(ring->work->mode, 1);
+        EXPECT_EQ(ring->work->collision, nullptr) << "touched by distance only";
+        EXPECT_EQ(ring->display, SgRingDisplay);
+        SunglassesMask = c.mask;
+        TaskRunLevel(2);
+        EXPECT_EQ(ring->work->mode == 3, c.taken) << int(c.mask) << " at " << c.distance;
+        EXPECT_EQ(Rings[0], c.taken ? 1 : 0);
+        TaskFree(ring);
+    }
+}
+
 // Dead entries go at the model task's next update; the task goes with the last one.
 TEST_F(RingTest, TheRingModelTaskPurgesDeadEntriesAndEndsWithTheLast) {
     Task* owners[3] = {};
@@ -179,6 +213,63 @@ TEST_F(RingTest, TheRingModelTaskPurgesDeadEntriesAndEndsWithTheLast) {
     TaskRunLevel(1);
     EXPECT_EQ(RingModelList(), nullptr);
     EXPECT_EQ(RingModelTask, nullptr) << "no entries, no task";
+}
+
+// Rings placed to follow the ground (scale x -1) ride it, checked every ninth
+// frame near the camera: ground 5 higher than at the last check carries the
+// ring up, 8 or more away drops it as a scattered ring 10 below.
+class RingGroundTest : public landtest::LandFixture {
+protected:
+    void SetUp() override {
+        WorldConnect();
+        PlayerSystemInit();
+        ColliStageInit();
+        LandFixture::SetUp();  // its player stands on the floor: the rings stay in range
+        GravityReset();
+        GameFreeze = 0;
+        SunglassesMask = 0;
+        landtest::Model& floor = NewModel();
+        floor.Quad({-100, 0, -100}, {200, 0, 0}, {0, 0, 200});
+        AddEntry(floor.Finish({0, 0, 0}, 150));
+        UseEntries();
+        Build(0, 5, 0);
+        landtest::SetCameraView(0, {0, 20, 60});
+    }
+    void TearDown() override {
+        landtest::ClearCameraViews();
+        LandFixture::TearDown();
+    }
+};
+
+TEST_F(RingGroundTest, APlacedRingRidesItsMovingGroundOrFallsOff) {
+    const struct {
+        TaskFunc exec;
+        float rise;
+        bool follows;
+    } cases[] = {{Ring, 5.0f, true}, {Ring, 8.0f, false}, {SgRingExec, 5.0f, true}, {SgRingExec, -9.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.exec == Ring ? "ring" : "sunglasses ring") << " rise " << c.rise);
+        Task* ring = TaskCreateWithWork(2, "RING", c.exec, TaskWithWork);
+        ring->work->position = {10.0f, 4.0f, 0.0f};
+        ring->work->scale.x = -1.0f;
+        TaskRunLevel(2);  // set-up on the floor
+        ASSERT_EQ(ring->work->mode, 1);
+        ASSERT_FLOAT_EQ(ring->work->scale.y, 0.0f);
+        ring->work->scale.y = -c.rise;  // the floor has moved by `rise` since the last check
+        for (int i = 0; i < 9 && ring->work->mode == 1; ++i) TaskRunLevel(2);
+        if (c.follows) {
+            EXPECT_EQ(ring->work->mode, 1);
+            EXPECT_FLOAT_EQ(ring->work->position.y, 4.0f + c.rise);
+            EXPECT_FLOAT_EQ(ring->work->scale.y, 0.0f);
+        } else {
+            EXPECT_EQ(ring->work->mode, 3) << "it fell off";
+            const std::vector<Task*> scattered = odytest::ScatteredRings();
+            ASSERT_EQ(scattered.size(), 1u);
+            EXPECT_FLOAT_EQ(scattered[0]->work->position.y, 4.0f - 10.0f);
+        }
+        TaskFreeAll();
+        MemDeferredRelease(1);
+    }
 }
 
 } // namespace

@@ -422,6 +422,7 @@ namespace {
 // A stage opponent (class 3) lying defeated for more than 120 frames is beaten
 // and the stage is cleared for the other player; an ordinary player is not.
 TEST_F(PlayerTest, TheDefeatWatcherClearsTheStageForTheOtherPlayerAfter120Frames) {
+    const std::uint8_t control[2] = {PlayerControl[0], PlayerControl[1]};
     for (const std::uint8_t objectClass : {std::uint8_t{3}, std::uint8_t{0}}) {
         SCOPED_TRACE(static_cast<int>(objectClass));
         StageCleared = 0;
@@ -445,7 +446,14 @@ TEST_F(PlayerTest, TheDefeatWatcherClearsTheStageForTheOtherPlayerAfter120Frames
         TaskFree(opponent);
         TaskFree(lead);
     }
+    // The clear locked the game and started the result: none of it outlives the test.
     StageCleared = 0;
+    ResultRunning = 0;
+    StageEndRequest = 0;
+    PauseForbidden = 0;
+    ClockStopped = 0;
+    PlayerControl[0] = control[0];
+    PlayerControl[1] = control[1];
 }
 
 } // namespace
