@@ -2,9 +2,16 @@
 // classes, and the object list as the placement files number it.
 #include "tests/stg05/src/stg05_Gravick/Stage05TestSupport.h"
 
+#include "graphics/kw/KwLibrary.h"
+#include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/StageModule/StageModule.h"
+#include "src/figure/grumbols/Grumbols.h"
+#include "src/figure/grumbols/Hunt.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <cstring>
 
@@ -119,6 +126,48 @@ TEST(Stage05List, RowsAsThePlacementFilesNumberThem) {
     EXPECT_EQ(Stage05ObjectList.rows[79].init, Stage05ObjectList.rows[15].init);
     EXPECT_EQ(Stage05ObjectList.rows[86].init, Stage05ObjectList.rows[45].init);
     EXPECT_EQ(Stage05ObjectList.rows[87].init, Stage05ObjectList.rows[46].init);
+}
+
+} // namespace
+
+namespace {
+
+Task* Stage05TestSkull(const KwVector*, float) { return nullptr; }
+
+class Stage05Lifecycle : public stage05test::Stage05World {
+protected:
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+    void TearDown() override {
+        StageHooks = {};
+        stage05test::Stage05World::TearDown();
+    }
+};
+
+TEST_F(Stage05Lifecycle, StartAndEndKeepWhatOthersFilledAndMakeASmokeTaskPerPlayer) {
+    for (int players : {1, 2}) {
+        SCOPED_TRACE(players);
+        TwoPlayerMode = players == 2;
+        for (int p = 0; p < players; ++p) ASSERT_NE(stage42test::Player(p, {0, 0, 20.0f * p}), nullptr);
+        StageHooks.skull = Stage05TestSkull;
+        Stage05Start();
+        EXPECT_NE(SmokeTasks[0], nullptr);
+        EXPECT_EQ(SmokeTasks[1] != nullptr, players == 2);
+        EXPECT_EQ(StageHooks.skull, &Stage05TestSkull) << "a slot another filled keeps its function";
+        EXPECT_NE(StageHooks.dust, nullptr);
+        EXPECT_EQ(StageHooks.waterRipple, nullptr) << "slot 7 is not the stage's";
+        EXPECT_EQ(GemSetNumber, 5);
+        EXPECT_NE(CurrentHintTable, nullptr);
+        EXPECT_EQ(kwFogSettings().enable, 0) << "fog off at the start";
+        EXPECT_NE(PlayerMotionTable[86].motion, nullptr);
+        Stage05End();
+        EXPECT_EQ(StageHooks.skull, &Stage05TestSkull) << "and the end leaves it";
+        EXPECT_EQ(StageHooks.dust, nullptr);
+        EXPECT_EQ(GemSetNumber, -1);
+        EXPECT_EQ(CurrentHintTable, nullptr);
+        EXPECT_EQ(PlayerMotionTable[86].motion, nullptr);
+        stage05test::Stage05World::TearDown();
+        stage05test::Stage05World::SetUp();
+    }
 }
 
 } // namespace
