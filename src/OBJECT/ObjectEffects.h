@@ -170,6 +170,12 @@ void ForceFieldAdd(Task* source, ForceFieldFunc function);
 void ForceFieldRemove(Task* source);
 void ForceFieldSum(const KwVector* point, ForceFieldResult* result);
 
+// Footsteps of player p, as a child of the parent (or a free task): the first
+// and second foot's sounds, each played when that foot is planted more than
+// the body radius from where it last sounded. Null without the player.
+Task* ObjectAsiotoCreate(int player, Task* parent, std::int32_t firstSound, std::int32_t secondSound);
+void ObjectAsiotoExec(Task* task);
+
 // ---- 3D fragments ---------------------------------------------------------------------------------
 
 // Fragment flags.

@@ -41,6 +41,9 @@ class Texture;
 constexpr int PlayerModelSlots = 532;
 constexpr int PlayerMotionSlots = 300;
 constexpr int PlayerBodyPointCount = 24;
+// The recorded body entries from here on are directions (body vector k is
+// entry PlayerBodyVectorBase + k), the ones before are points.
+constexpr int PlayerBodyVectorBase = 11;
 constexpr int PlayerLandingSpotCount = 15;
 // Nodes a cross-fade can carry: larger models change motions without a blend.
 constexpr int PlayerBlendNodeLimit = 111;
@@ -251,6 +254,7 @@ static_assert(offsetof(CharacterWork, playerNumber) == offsetof(PlayerWorkHead, 
 enum : std::uint16_t {
     PlayerPowerBarrier = 0x0001,
     PlayerPowerBarrier2 = 0x0002,
+    PlayerPowerFootprints = 0x0800,  // the feet leave prints and sound on stages with footsteps
     PlayerPowerMiniEvent = 0x2000,
     PlayerPowerDead = 0x4000,
     PlayerPowerInvincible = 0x8000,
