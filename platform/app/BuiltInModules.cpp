@@ -17,6 +17,7 @@
 #include "src/figure/vwalker/VWalker.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
+#include "src/stg30_Orbitane/Stage30.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     PelloConnect,        // the flying sidekick's loader (character id 2)
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     StageModulesRegister, // the built stage modules the module table finds by name
+    Stage30Register,     // stage 30, Orbitane
     Stage05Register,     // stage 05, Gravick, under "stg05"
 };
 

@@ -1,7 +1,8 @@
 // The built-in effect models as program data: the shield bubbles, the
 // invincibility ball and sparkle, the flash and prominence quads, the two
-// crash stars, the three kick-ups and the three muzzle flashes. Small
-// single-colour shapes of the roles' sizes, built once on first use.
+// crash stars, the three kick-ups, the three muzzle flashes, the splash
+// column and the water ripple. Small single-colour shapes of the roles'
+// sizes, built once on first use.
 #include "src/OBJECT/EffectCommon.h"
 
 #include "src/OBJECT/GcColourModel.h"
@@ -58,6 +59,35 @@ void EffectCone(GcColourModel& d, float length, float half, std::uint32_t rgba) 
     d.Finish(true, length, {{0, 1, 2}, {0, 2, 1}, {0, 3, 4}, {0, 4, 3}});
 }
 
+// An open tube of radius 1 from y 0 to 1 (the splash column, scaled by its
+// size and height), both faces.
+void EffectTube(GcColourModel& d, int segments, std::uint32_t rgba) {
+    std::vector<std::uint8_t> outside, inside;
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 6.2831853f * i / segments;
+        d.positions.insert(d.positions.end(), {std::cos(a), 0.0f, std::sin(a), std::cos(a), 1.0f, std::sin(a)});
+        const auto lo = static_cast<std::uint8_t>(2 * i), hi = static_cast<std::uint8_t>(2 * i + 1);
+        outside.insert(outside.end(), {lo, hi});
+        inside.insert(inside.end(), {hi, lo});
+    }
+    d.colours = {rgba};
+    d.Finish(true, 1.5f, {outside, inside});
+}
+
+// A flat ring of radius 1 in the x-z plane (the water ripple), both faces.
+void EffectFlatRing(GcColourModel& d, int segments, float inner, std::uint32_t rgba) {
+    std::vector<std::uint8_t> up, down;
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 6.2831853f * i / segments;
+        d.positions.insert(d.positions.end(), {std::cos(a), 0.0f, std::sin(a), inner * std::cos(a), 0.0f, inner * std::sin(a)});
+        const auto o = static_cast<std::uint8_t>(2 * i), n = static_cast<std::uint8_t>(2 * i + 1);
+        up.insert(up.end(), {n, o});
+        down.insert(down.end(), {o, n});
+    }
+    d.colours = {rgba};
+    d.Finish(true, 1.0f, {up, down});
+}
+
 void EffectModelsBuild() {
     if (EffectModelsBuilt) return;
     EffectModelsBuilt = true;
@@ -72,6 +102,8 @@ void EffectModelsBuild() {
     EffectStar(d[EffectModelCrashStar1], 1.5f, 0xFFFFA0FFu);
     for (int k = 0; k < 3; ++k) EffectCone(d[EffectModelKickUp0 + k], 2.0f + k, 0.6f, 0xC0B0A0C0u);
     for (int k = 0; k < 3; ++k) EffectCone(d[EffectModelGunfire0 + k], 3.0f + k, 1.0f, 0xFFE080E0u);
+    EffectTube(d[EffectModelSplashColumn], 12, 0xD0E8FFFFu);
+    EffectFlatRing(d[EffectModelRipple], 24, 0.85f, 0xE0F0FFFFu);
 }
 
 } // namespace

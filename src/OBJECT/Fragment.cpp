@@ -17,12 +17,11 @@
 EfCrash3DFragment* EfCrash3DList = nullptr;
 Task* EfCrash3DManager = nullptr;
 
+EfCrashTuning EfCrash3DTuning = EfCrashDefaultTuning;
+
 namespace {
 
 const char FragmentSourceFile[] = "ef_crash3D";
-constexpr float FragmentDamping = 0.989f;
-constexpr float FragmentGravity = 0.089f;
-constexpr float FragmentRest = 5.0f * FragmentGravity;
 
 // For each gravity axis index, which world component each local axis reads
 // and whether it is negated (local y is "up" against the gravity).
@@ -98,7 +97,7 @@ EfCrash3DFragment* FragmentNew(std::uint32_t flags, float floor, void* model, Kw
     f->fade = 1.0f;
     f->flags = flags;
     if (GameFreeze) f->flags |= EfCrashTimeStop;
-    f->life = 160 + static_cast<int>(55.0f * EffRandom());
+    f->life = EfCrash3DTuning.life + static_cast<int>(EfCrash3DTuning.spread * EffRandom());
     if (f->flags & EfCrashGcModel) f->gcModel = static_cast<KwGcModel*>(model);
     else f->model = static_cast<KwModel*>(model);
     f->texList = texList;
@@ -164,16 +163,16 @@ void FragmentStep(EfCrash3DFragment* f) {
             if (axial) DustPtclCreateGravity(&world, &dv, factor * radius, radius + 1.0f);
             else DustPtclCreateDepth(&world, &dv, factor * radius, radius + 1.0f);
         }
-        v = EffScale(v, FragmentDamping);
-        if (!(f->flags & EfCrashNoGravity)) v.y -= FragmentGravity;
+        v = EffScale(v, EfCrash3DTuning.damping);
+        if (!(f->flags & EfCrashNoGravity)) v.y -= EfCrash3DTuning.gravity;
     } else {
-        v.x *= FragmentDamping;
-        v.z *= FragmentDamping;
+        v.x *= EfCrash3DTuning.damping;
+        v.z *= EfCrash3DTuning.damping;
         if (f->flags & (EfCrashNoBounce | EfCrashNoGravity)) {
-            v.y *= FragmentDamping;
+            v.y *= EfCrash3DTuning.damping;
         } else {
             p.y = f->floor;
-            if (std::fabs(v.y) >= FragmentRest) {
+            if (std::fabs(v.y) >= 5.0f * EfCrash3DTuning.gravity) {
                 v.y *= -0.6f;
                 f->spin = EffScale(f->spin, 0.6f);
             } else {
@@ -198,7 +197,7 @@ void FragmentStep(EfCrash3DFragment* f) {
     f->angles.y += AngleFromUnits(f->spin.y * 65536.0 / 360.0);
     f->angles.z += AngleFromUnits(f->spin.z * 65536.0 / 360.0);
     --f->life;
-    f->spin = EffScale(f->spin, FragmentDamping);
+    f->spin = EffScale(f->spin, EfCrash3DTuning.damping);
 }
 
 void EfCrash3DDisplay(Task*) {

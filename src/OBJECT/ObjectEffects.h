@@ -221,6 +221,17 @@ struct EfCrash3DFragment {
     float fade;             // 1 opaque .. 0 removed
     EfCrash3DFragment* next;
 };
+// How fragments fly: the damping of their velocity and spin, the gravity, and the
+// life (updates before the fade) of base + r x spread. Stages set their own at
+// their start; it stays until another changes it.
+struct EfCrashTuning {
+    float damping;
+    float gravity;
+    std::int32_t life;
+    float spread;
+};
+inline constexpr EfCrashTuning EfCrashDefaultTuning = {0.989f, 0.089f, 160, 55.0f};
+extern EfCrashTuning EfCrash3DTuning;
 // The live fragments (newest first) and their manager task, or null.
 extern EfCrash3DFragment* EfCrash3DList;
 extern Task* EfCrash3DManager;
@@ -315,6 +326,8 @@ enum : int {
     EffectModelGunfire0,
     EffectModelGunfire1,
     EffectModelGunfire2,
+    EffectModelSplashColumn,
+    EffectModelRipple,
     EffectModelCount,
 };
 KwGcModel* EffectModel(int which);

@@ -2,8 +2,10 @@
 // drops and three spreading ripples) and the water ripple.
 #include "src/OBJECT/EffectCommon.h"
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "src/misc/GameGlobals.h"
 
+#include <algorithm>
 #include <cstring>
 
 KwTexList* SplashDropletTexList = nullptr;
@@ -55,6 +57,7 @@ void RippleDestruct(Task* task) {
 }
 
 void SplashColumnExec(Task* task);
+void SplashColumnDisplay(Task* task);
 
 } // namespace
 
@@ -90,6 +93,7 @@ void SplashEffect(const KwVector* position, const Angle* angles, float size, flo
             w->scale = {size, 1.0f, 0.0f};
             w->timer = 0;
             SplashHeightSet(task, strength * 0.8f);
+            task->displaySorted = SplashColumnDisplay;
         }
     }
     if (!(strength > 0.0f) || !kwPushMatrixStack()) return;
@@ -142,6 +146,46 @@ void SplashColumnExec(Task* task) {
     if (alpha <= 0.01f) TaskMarkFree(task);
 }
 
+// The draws fade through the model's tint: the models are white, so the
+// colour adjustment of a fade only ever lowers the alpha.
+std::uint32_t SplashFadeTint(float alpha) {
+    const auto a = static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    return a << 24 | 0x00FFFFFFu;
+}
+
+// The column, then the same lower and wider as its skirt; its texture turns
+// from the first splash picture to the second once the phase reaches 4.
+void SplashColumnDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    KwGcModel* column = EffectModel(EffectModelSplashColumn);
+    if (!w || !column || !kwPushMatrixStack()) return;
+    kwSetTextureList(SplashTexList);
+    kwSetTextureIndex(w->timer / 4);
+    const std::uint32_t tint = SplashFadeTint(w->timer < 4 ? 0.7f : w->scale.y);
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixZ(m, w->rotation[2]);
+    kwRotateMatrixX(m, w->rotation[0]);
+    kwRotateMatrixY(m, w->rotation[1]);
+    kwScaleCurrentMatrix(w->scale.x, SplashHeightGet(task), w->scale.x);
+    GcModelDrawColorMul(column, tint);
+    kwScaleCurrentMatrix(1.3f, 0.3f, 1.3f);
+    GcModelDrawColorMul(column, tint);
+    kwPopMatrixStack();
+}
+
+void RippleDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    KwGcModel* ring = EffectModel(EffectModelRipple);
+    if (!w || !ring || !kwPushMatrixStack()) return;
+    kwSetTextureList(WaterRippleTexList);
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    kwScaleCurrentMatrix(w->scale.x, 1.0f, w->scale.x);
+    GcModelDrawColorMul(ring, SplashFadeTint(RippleGet(task).alpha));
+    kwPopMatrixStack();
+}
+
 void RippleExec(Task* task) {
     TaskWork* w = task->work;
     RippleFloats r = RippleGet(task);
@@ -177,4 +221,5 @@ void ObjectWaterrippleCreate(const KwVector* position, const KwVector* parameter
     w->mode = 0;
     RippleSet(task, parameters ? RippleFloats{parameters->x, parameters->z, 0.5f} : RippleFloats{0.025f, 1.0f, 0.5f});
     task->destructor = RippleDestruct;
+    task->displaySorted = RippleDisplay;
 }

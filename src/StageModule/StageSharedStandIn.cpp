@@ -1,24 +1,93 @@
-// STAND-IN until the stages that own these shared objects land: each keeps its
-// placement by the range check and does nothing else yet.
+// STAND-IN until the stages that own these shared objects land: first versions
+// built to the behaviour those stages give them, kept here meanwhile.
 #include "src/StageModule/StageShared.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
+#include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/c_colli/Collision.h"
 #include "src/misc/GameRand.h"
 #include "src/player/Player.h"
-#include "src/set/SetStatus.h"
+#include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
 #include "src/set/SetObject.h"
+#include "src/set/SetStatus.h"
 
-void LandNearActiveExec(Task* task) { ObjectRangeCheckDefault(task); }
-void DrawChildrenWithModel(KwObject*, KwModel*) {}
-void DrawChildrenWithTexture(KwObject*, int) {}
-void FogtaskKeepAlive() {}
-void RandomSpherePoint(KwVector* out, float, int) {
-    if (out) *out = KwVector{0.0f, 0.0f, 0.0f};
+namespace {
+
+float SharedRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
+
+// Each child of the node (its first child, then that child's siblings) at its
+// own place and turn, drawn by `draw`.
+template <class Draw>
+void ForEachChildPlaced(KwObject* node, Draw&& draw) {
+    if (!node) return;
+    for (KwObject* child = node->child; child; child = child->sibling) {
+        kwPushMatrixStack();
+        kwTranslateMatrix(kwGetCurrentMatrix(), child->position.x, child->position.y, child->position.z);
+        kwRotateMatrixZYX(child->angles[2], child->angles[1], child->angles[0], kwGetCurrentMatrix());
+        draw(child);
+        kwPopMatrixStack();
+    }
 }
-void MeteorSpinExec(Task* task) { ObjectRangeCheckDefault(task); }
+
+// The texture word of a chunk model's first texture chunk (the eighth word of its
+// polygon list); null when the list is missing or known to be shorter.
+std::uint16_t* ChunkTextureWord(KwModel* model) {
+    if (!model || !model->polygonList) return nullptr;
+    if (model->polygonWords != 0 && model->polygonWords <= 7) return nullptr;
+    return &model->polygonList[7];
+}
+
+} // namespace
+
+void LandNearActiveExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    if (PlayerInSphere(&at, 80.0f)) w->flags |= 0x100;
+    else w->flags &= static_cast<std::uint16_t>(~0x100u);
+}
+
+void DrawChildrenWithModel(KwObject* node, KwModel* model) {
+    if (!model) return;
+    ForEachChildPlaced(node, [&](KwObject*) { kwDrawChunkModel(model); });
+}
+
+void DrawChildrenWithTexture(KwObject* node, int textureNumber) {
+    ForEachChildPlaced(node, [&](KwObject* child) {
+        auto* model = static_cast<KwModel*>(kwNodeConsoleModel(child));
+        if (!model) return;
+        if (std::uint16_t* word = ChunkTextureWord(model))
+            *word = static_cast<std::uint16_t>((*word & 0xC000u) | (static_cast<unsigned>(textureNumber) & 0x3FFFu));
+        kwDrawChunkModel(model);
+    });
+}
+
+void FogtaskKeepAlive() { FogtaskManCreateEmpty(); }
+
+void RandomSpherePoint(KwVector* out, float range, int mode) {
+    if (!out) return;
+    const float length = mode == 0 ? SharedRandom() * range : range - SharedRandom() * 5.0f;
+    const Angle a = AngleFromUnits(SharedRandom() * 360.0f * 182.04445f);
+    const Angle b = AngleFromUnits(SharedRandom() * 360.0f * 182.04445f);
+    KwMatrix m = kwIdentityMatrix();
+    if (a) kwRotateMatrixZ(&m, a);
+    if (b) kwRotateMatrixX(&m, b);
+    const KwVector up = {0.0f, length, 0.0f};
+    kwTransformPoint(&m, out, &up, 0);
+}
+
+void MeteorSpinExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    ColliRegister(task);
+    if (GameFreeze) return;
+    TaskWork* w = task->work;
+    w->rotation[0] += static_cast<std::int32_t>((w->scale.y + 0.36f) * 65536.0f / 360.0f);
+    w->rotation[1] += static_cast<std::int32_t>((w->scale.z + 0.45f) * 65536.0f / 360.0f);
+}
 
 // STAND-IN until stage 28's objects land (first version of their exec).
 // The holdable placed object: it turns with the player carrying it; the first

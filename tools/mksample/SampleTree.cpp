@@ -43,6 +43,7 @@ bool BuildEnemyWeaponFiles(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
+bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
@@ -93,6 +94,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSpeedEffectFiles(gd)) return false;
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
+    if (!BuildStage30Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
     return true;
 }

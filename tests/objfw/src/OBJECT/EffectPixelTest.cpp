@@ -101,4 +101,30 @@ TEST_F(EffectPixels, TheShieldBubbleSurroundsTheBodyPoint) {
     EXPECT_NE(shield->exec, nullptr);
 }
 
+// A splash's column (4 high for strength 5) and a water ripple show as pale
+// water over the black screen.
+TEST_F(EffectPixels, TheSplashColumnAndTheRippleShowAsWater) {
+    const auto water = [](const odytest::Rgba& px) { return px[2] > 60 && px[1] > 50; };
+    const KwVector at = {0.0f, -4.0f, -20.0f};
+    SplashEffect(&at, nullptr, 3.0f, 5.0f);
+    Task* column = nullptr;
+    for (Task* t = TaskLevelHeads[3]; t && !column; t = t->next == TaskLevelHeads[3] ? nullptr : t->next)
+        if (t->displaySorted) column = t;
+    ASSERT_NE(column, nullptr);
+    ASSERT_FLOAT_EQ(SplashColumnHeight(column), 4.0f);
+    column->displaySorted(column);
+    EXPECT_GT(Count(water), 100) << "the column stands";
+
+    TaskFree(column);
+
+    const KwVector below = {0.0f, -6.0f, -20.0f};
+    ObjectWaterrippleCreate(&below, nullptr, 8.0f);
+    Task* ripple = TaskLevelHeads[3];
+    ASSERT_NE(ripple, nullptr);
+    ASSERT_NE(ripple->displaySorted, nullptr);
+    ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    ripple->displaySorted(ripple);
+    EXPECT_GT(Count(water), 50) << "the ring on the water";
+}
+
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Stage 30's models, data of the program until the stage's own data exists: the
+// sky, the rocks, the debris, the rails, the pads and the platforms as coloured
+// boxes, and the land boxes the players stand on.
+#include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwObject.h"
+#include "src/OBJECT/GcColourModel.h"
+
+// A box of land: collided on every face.
+struct Stage30LandBox {
+    KwVector points[8];
+    std::uint16_t indices[24];
+    KwBasicMeshSet meshSet = {};
+    KwBasicMaterial material = {};
+    KwBasicModel model = {};
+    void Build(float halfX, float y0, float y1, float halfZ, float radius);
+};
+
+struct Stage30ModelSet {
+    GcColourModel skySphere, earth, nebula[2];
+    GcColourModel meteor[4], meteorFall, burst[4];
+    GcColourModel glind[2], glindStrip, railB[3], railStrip, railGlow;
+    GcColourModel pad, rocket;
+    GcColourModel obstage, obstagePulse, obstageAttach[4];
+    GcColourModel lightBar, lamp;
+    GcColourModel ringKaz, arrow, chevron, sign, signPart;
+    // The land boxes the players stand on (collided on every face).
+    Stage30LandBox glindLand[2], obstageLand, attachLand[4];
+    KwObject attachNode[4] = {};
+    bool built = false;
+    void Build();
+};
+Stage30ModelSet& Stage30Models();
+// The light-bar lamps' places along the bar (model order).
+extern const KwVector Stage30LampPlaces[7];

@@ -1,0 +1,101 @@
+// Stage 30's sample land in the data library: a straight run of floor along +x
+// (the course the sample set file places its objects on), the second table of
+// scrolling pieces the stage's background draws itself, and the scroll table
+// with one entry of each kind (a texture scroll without keys, a colour pulse).
+#include "src/land/Land.h"
+#include "src/stg30_Orbitane/Stage30.h"
+// The builder's code stays private to the library; only the records are exported.
+#pragma GCC visibility push(hidden)
+#include "tools/basicmodel/BasicModelBuild.h"
+#pragma GCC visibility pop
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using basicbuild::MeshSetDesc;
+using basicbuild::ModelDesc;
+
+// The floor: pieces of 400 x 200 along +x from x -400 to 3600, each of eight
+// 100-unit quads facing up (the ground rays only look at nearby corners).
+constexpr int Stg30Pieces = 10;
+constexpr float Stg30PieceLength = 400.0f;
+constexpr float Stg30FloorStart = -400.0f;
+
+struct Stg30Piece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+};
+
+std::vector<Stg30Piece> Stg30BuildFloor() {
+    std::vector<Stg30Piece> pieces(Stg30Pieces);
+    for (int i = 0; i < Stg30Pieces; ++i) {
+        const float x0 = Stg30FloorStart + Stg30PieceLength * static_cast<float>(i);
+        ModelDesc m;
+        basicbuild::MaterialDesc material;
+        material.diffuse = i % 2 ? 0xFF405070u : 0xFF506080u;
+        m.materials.push_back(material);
+        MeshSetDesc quads;
+        quads.kind = kKwBasicQuads;
+        for (int cx = 0; cx < 4; ++cx)
+            for (int cz = 0; cz < 2; ++cz)
+                basicbuild::AddQuad(m, quads, {x0 + 100.0f * static_cast<float>(cx), 0.0f, -100.0f + 100.0f * cz},
+                                    {0.0f, 0.0f, 100.0f}, {100.0f, 0.0f, 0.0f});
+        m.meshSets.push_back(quads);
+        m.centre = {x0 + 200.0f, 0.0f, 0.0f};
+        m.radius = 225.0f;
+        pieces[i].data = basicbuild::Build(m);
+        pieces[i].node = basicbuild::Node(&pieces[i].data->model);
+    }
+    return pieces;
+}
+
+std::vector<Stg30Piece> Stg30Floor = Stg30BuildFloor();
+
+// The queued land: the first pieces are drawn (through the depth-sorted queue),
+// the same pieces again after them are collided.
+std::vector<LandEntry> Stg30FloorEntries() {
+    std::vector<LandEntry> entries;
+    for (const std::uint32_t flags : {LandFlagDrawn, LandFlagSolid})
+        for (int i = 0; i < Stg30Pieces; ++i)
+            entries.push_back({{Stg30FloorStart + Stg30PieceLength * static_cast<float>(i) + 200.0f, 0.0f, 0.0f}, 225.0f,
+                               &Stg30Floor[i].node, 0, 0, flags});
+    return entries;
+}
+std::vector<LandEntry> Stg30Entries = Stg30FloorEntries();
+
+// A glowing strip beside the course as a chunk model: one strip of four
+// position-and-colour vertices.
+constexpr std::uint32_t Stg30F(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t Stg30StripVertices[2 + 4 * 4 + 1] = {
+    35u | (17u << 16), 0u | (4u << 16),
+    Stg30F(0.0f),      Stg30F(-5.0f), Stg30F(-140.0f), 0xFF60C0FFu,
+    Stg30F(0.0f),      Stg30F(-5.0f), Stg30F(-120.0f), 0xFF60C0FFu,
+    Stg30F(3000.0f),   Stg30F(-5.0f), Stg30F(-140.0f), 0xFF60C0FFu,
+    Stg30F(3000.0f),   Stg30F(-5.0f), Stg30F(-120.0f), 0xFF60C0FFu,
+    255u};
+std::uint16_t Stg30StripPolygons[] = {64, 6, 1, 4, 0, 1, 2, 3, 255};
+KwModel Stg30StripModel = {Stg30StripVertices, Stg30StripPolygons, {1500.0f, -5.0f, -130.0f}, 1501.0f,
+                           sizeof Stg30StripVertices / 4, sizeof Stg30StripPolygons / 2};
+KwObject Stg30StripNode = {0u, &Stg30StripModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+LandEntry Stg30UvEntries[1] = {{{1500.0f, -5.0f, -130.0f}, 1501.0f, &Stg30StripNode, 0, 0, LandFlagDrawn}};
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) LandTable objLandTable0030 = {
+    static_cast<std::int16_t>(2 * Stg30Pieces), static_cast<std::int16_t>(Stg30Pieces), 0, 0, 0, 0, 4000.0f,
+    Stg30Entries.data(), nullptr, nullptr, nullptr};
+
+__attribute__((visibility("default"))) LandTable objLandTable0030_uv = {1, -1, 0, 0, 0, 0, 4000.0f, Stg30UvEntries,
+                                                                        nullptr, nullptr, nullptr};
+
+__attribute__((visibility("default"))) Stage30ScrollEntry uvcinfo_stg30[2] = {{0, &Stg30StripNode, nullptr, 1, 2},
+                                                                              {1, &Stg30StripNode, nullptr, 0, 0}};
+__attribute__((visibility("default"))) std::int32_t uvcCount_stg30 = 2;
+
+}
