@@ -18,6 +18,7 @@
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg30_Orbitane/Stage30.h"
+#include "src/stg34_BastrelTavik/Stage34.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     StageModulesRegister, // the built stage modules the module table finds by name
     Stage30Register,     // stage 30, Orbitane
+    Stage34Register,     // stage 34 (Bastrel)
     Stage05Register,     // stage 05, Gravick, under "stg05"
 };
 

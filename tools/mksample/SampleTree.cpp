@@ -44,6 +44,7 @@ bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
+bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
@@ -95,6 +96,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
+    if (!BuildStage34Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
     return true;
 }

@@ -1,0 +1,175 @@
+// The Bastrel objects' models and the land pieces they lend to the land code.
+#include "src/stg34_BastrelTavik/BastrelInternal.h"
+
+#include "graphics/kw/KwMisc.h"
+#include "src/OBJECT/GcColourModel.h"
+#include "src/set/SetObject.h"
+
+#include <cmath>
+
+namespace {
+
+struct BzModelRow {
+    float x0, y0, z0, x1, y1, z1;
+    std::uint32_t rgba;
+};
+// One row per BzModel, in its order.
+constexpr BzModelRow BzModelRows[static_cast<int>(BzModel::Count)] = {
+    {-20.0f, -16.0f, -20.0f, 20.0f, 0.0f, 20.0f, 0x707888FFu},      // Step
+    {-25.0f, -10.0f, -25.0f, 25.0f, 0.0f, 25.0f, 0x808070FFu},      // StepB
+    {-15.0f, -15.0f, -15.0f, 15.0f, 15.0f, 15.0f, 0x505868FFu},     // Block
+    {-15.0f, -15.0f, -15.0f, 15.0f, 15.0f, 15.0f, 0x585060FFu},     // Block2
+    {-14.0f, -14.0f, 15.2f, 14.0f, 14.0f, 15.4f, 0xFFFFFFFFu},      // BlockGlow
+    {-15.0f, -15.0f, -0.2f, 15.0f, 15.0f, 0.2f, 0x40E040FFu},       // PoisonFace
+    {-20.0f, -0.1f, -20.0f, 20.0f, 0.1f, 20.0f, 0x101010FFu},       // GroundPatch
+    {-80.0f, 0.0f, -18.0f, -30.0f, 60.0f, 18.0f, 0x606870FFu},      // ShutterLeafL
+    {-40.0f, 0.0f, -18.0f, 80.0f, 60.0f, 18.0f, 0x687060FFu},       // ShutterLeafR
+    {-100.0f, 60.0f, -20.0f, 100.0f, 80.0f, 20.0f, 0x505050FFu},    // ShutterTop
+    {-3.0f, 40.0f, 18.0f, 3.0f, 46.0f, 20.0f, 0xFFFFFFFFu},         // ShutterLamp
+    {-5.0f, 0.0f, -5.0f, 5.0f, 2.0f, 5.0f, 0x404040FFu},            // SwitchBase
+    {-3.0f, -3.0f, -3.0f, 3.0f, 3.0f, 3.0f, 0xE0E0D0FFu},           // SwitchHead
+    {-2.0f, -3.0f, -2.0f, 2.0f, 3.0f, 2.0f, 0x303030FFu},           // LazerPost
+    {-5.0f, -0.5f, -0.5f, 5.0f, 0.5f, 0.5f, 0xFF2020FFu},           // LazerBeam (10 long)
+    {-10.0f, 0.0f, -10.0f, 10.0f, 350.0f, 10.0f, 0x404858FFu},      // ElePil
+    {-14.0f, 0.0f, -0.5f, 14.0f, 350.0f, 0.5f, 0x80C0FFFFu},        // ElePilGlow
+    {-25.0f, 0.0f, -25.0f, 25.0f, 30.0f, 25.0f, 0x404858FFu},       // ElePil2
+    {-27.5f, 0.0f, -27.5f, 27.5f, 700.0f, 27.5f, 0x60A0FFFFu},      // ElePil2Glow
+};
+
+struct BzModels {
+    GcColourModel models[static_cast<int>(BzModel::Count)];
+    BzLandBox step, block;
+    bool built = false;
+    void Build() {
+        if (built) return;
+        built = true;
+        for (int i = 0; i < static_cast<int>(BzModel::Count); ++i) {
+            const BzModelRow& r = BzModelRows[i];
+            models[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
+        }
+        step.Build(20.0f, -16.0f, 0.0f, 20.0f);
+        block.Build(15.0f, -15.0f, 15.0f, 15.0f);
+    }
+};
+BzModels BzModelStore;
+
+} // namespace
+
+KwGcModel* BzModelOf(BzModel which) {
+    BzModelStore.Build();
+    return &BzModelStore.models[static_cast<int>(which)].model;
+}
+
+void BzModelDraw(BzModel which) { kwDrawGcModel(BzModelOf(which)); }
+
+void BzModelDrawTint(BzModel which, std::uint32_t tint) {
+    BzModelStore.Build();
+    GcColourModel& m = BzModelStore.models[static_cast<int>(which)];
+    const std::uint32_t own = m.colours[0];
+    // RGBA colour times ARGB tint, byte by byte.
+    const std::uint32_t t[4] = {(tint >> 16) & 0xFF, (tint >> 8) & 0xFF, tint & 0xFF, tint >> 24};
+    std::uint32_t tinted = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t c = (own >> (24 - 8 * i)) & 0xFF;
+        tinted |= ((c * t[i] + 127) / 255) << (24 - 8 * i);
+    }
+    m.colours[0] = tinted;
+    kwDrawGcModel(&m.model);
+    m.colours[0] = own;
+}
+
+void BzDrawWithBits(BzModel which, std::uint32_t bits) {
+    SetDrawControlFlags(bits);
+    BzModelDraw(which);
+    ClearDrawControlFlags(bits);
+}
+
+void BzLandBox::Build(float halfX, float y0, float y1, float halfZ) {
+    const KwVector p[8] = {{-halfX, y1, -halfZ}, {-halfX, y1, halfZ}, {halfX, y1, -halfZ}, {halfX, y1, halfZ},
+                           {-halfX, y0, -halfZ}, {-halfX, y0, halfZ}, {halfX, y0, -halfZ}, {halfX, y0, halfZ}};
+    for (int i = 0; i < 8; ++i) points[i] = p[i];
+    // Top, bottom and the four sides, each a quad in strip order.
+    const std::uint16_t q[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
+    for (int i = 0; i < 24; ++i) indices[i] = q[i];
+    meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
+    material = {0xFF808080u, 0, 0, 0, kKwBasicDoubleSided};
+    const float half = (y1 - y0) * 0.5f;
+    const float radius = std::sqrt(halfX * halfX + half * half + halfZ * halfZ);
+    model = {points, nullptr, 8, &meshSet, &material, 1, 1, {0, (y0 + y1) * 0.5f, 0}, radius};
+}
+
+BzLandBox* BzStepLand() {
+    BzModelStore.Build();
+    return &BzModelStore.step;
+}
+
+BzLandBox* BzBlockLand() {
+    BzModelStore.Build();
+    return &BzModelStore.block;
+}
+
+std::uint32_t BzLandSizeClass(float reach) {
+    return reach > 200.0f ? 0u : reach > 100.0f ? 0x20000000u : reach > 30.0f ? 0x40000000u : 0x60000000u;
+}
+
+MovableLandSlot* BzLandAdd(Task* owner, BzLandBox* box, const KwVector& position, Angle yaw, float scale) {
+    MovableLandSlot* slot = LandObjectAlloc();
+    if (!slot) return nullptr;
+    KwObject& node = slot->node;
+    node = KwObject{};
+    node.flags = 0x17u & ~3u;
+    node.model = &box->model;
+    node.form = KwModelForm::Basic;
+    node.scale = {scale, scale, scale};
+    node.position = position;
+    node.angles[1] = yaw;
+    DynamicLandAdd(0x08000001u | BzLandSizeClass(box->model.radius * std::fabs(scale)), &node, owner);
+    return slot;
+}
+
+void BzLandRemove(Task* owner, MovableLandSlot*& slot) {
+    if (!slot) return;
+    DynamicLandRemove(owner, &slot->node);
+    LandObjectFree(slot);
+    slot = nullptr;
+}
+
+CollisionShape BzShape(std::uint8_t form, std::uint8_t solid, std::uint8_t attack, std::uint32_t flags, KwVector centre,
+                       float a, float b, float c) {
+    CollisionShape s = {};
+    s.code = 0;
+    s.form = form;
+    s.solidMask = solid;
+    s.attack = attack;
+    s.flags = flags;
+    s.centre = centre;
+    s.a = a;
+    s.b = b;
+    s.c = c;
+    return s;
+}
+
+KwVector BzTurnY(const KwVector& v, Angle angle) {
+    const float s = kwGetSine(angle), c = kwGetCosine(angle);
+    return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
+}
+
+bool BzOutOfRange(Task* task) { return ObjectRangeCheckDefault(task) != 0; }
+
+KwVector BzTurnX(const KwVector& v, Angle angle) {
+    const float s = kwGetSine(angle), c = kwGetCosine(angle);
+    return {v.x, v.y * c - v.z * s, v.y * s + v.z * c};
+}
+
+KwVector BzTurnZ(const KwVector& v, Angle angle) {
+    const float s = kwGetSine(angle), c = kwGetCosine(angle);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+KwVector BzLocalToWorld(const KwVector& v, const std::int32_t rotation[3]) {
+    return BzTurnY(BzTurnX(BzTurnZ(v, rotation[2]), rotation[0]), rotation[1]);
+}
+
+KwVector BzWorldToLocal(const KwVector& v, const std::int32_t rotation[3]) {
+    return BzTurnZ(BzTurnX(BzTurnY(v, -rotation[1]), -rotation[0]), -rotation[2]);
+}

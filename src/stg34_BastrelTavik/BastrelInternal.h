@@ -1,0 +1,59 @@
+#pragma once
+// What the Bastrel objects share inside this folder: their models (data of the
+// program: coloured boxes), a solid box of land lent to a movable-land slot, and
+// small helpers over the task records.
+#include "src/stg34_BastrelTavik/Bastrel.h"
+
+#include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwMatrix.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+
+#include <cstdint>
+
+enum class BzModel {
+    Step, StepB, Block, Block2, BlockGlow, PoisonFace, GroundPatch, ShutterLeafL, ShutterLeafR, ShutterTop,
+    ShutterLamp, SwitchBase, SwitchHead, LazerPost, LazerBeam, ElePil, ElePilGlow, ElePil2, ElePil2Glow,
+    Count
+};
+KwGcModel* BzModelOf(BzModel which);
+void BzModelDraw(BzModel which);
+// Drawn with its colour multiplied by an ARGB tint (0xFFFFFFFF: as it is).
+void BzModelDrawTint(BzModel which, std::uint32_t tint);
+
+// A box of land: x and z within the half sizes, from y0 to y1.
+struct BzLandBox {
+    KwVector points[8];
+    std::uint16_t indices[24];
+    KwBasicMeshSet meshSet;
+    KwBasicMaterial material;
+    KwBasicModel model;
+    void Build(float halfX, float y0, float y1, float halfZ);
+};
+// The land boxes of the step and the block (one edge of 30 for the block).
+BzLandBox* BzStepLand();
+BzLandBox* BzBlockLand();
+// The size class bits of a land entry of that reach.
+std::uint32_t BzLandSizeClass(float reach);
+// Claims a movable-land slot over the box and registers it for the owner; null
+// when no slot is free.
+MovableLandSlot* BzLandAdd(Task* owner, BzLandBox* box, const KwVector& position, Angle yaw, float scale);
+void BzLandRemove(Task* owner, MovableLandSlot*& slot);
+
+inline KwVector BzPosition(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
+// A collision shape row.
+CollisionShape BzShape(std::uint8_t form, std::uint8_t solid, std::uint8_t attack, std::uint32_t flags, KwVector centre,
+                       float a, float b, float c);
+// A point turned about Y by the angle (the game's convention: x' = x cos + z sin).
+KwVector BzTurnY(const KwVector& v, Angle angle);
+// The task whose exec is running for a placed object is out of range and ended.
+bool BzOutOfRange(Task* task);
+// Draws with draw-control bits raised, cleared afterwards.
+void BzDrawWithBits(BzModel which, std::uint32_t bits);
+// A vector turned about X or Z (the same convention as BzTurnY).
+KwVector BzTurnX(const KwVector& v, Angle angle);
+KwVector BzTurnZ(const KwVector& v, Angle angle);
+// Local to world of an object turned by its z, x and y rotations, and back.
+KwVector BzLocalToWorld(const KwVector& v, const std::int32_t rotation[3]);
+KwVector BzWorldToLocal(const KwVector& v, const std::int32_t rotation[3]);

@@ -1,0 +1,315 @@
+// Stage 34's records in the sample data library: the land table
+// "objLandTable0034", the six paths "pathList0034" and a few of the scenery
+// symbols the stage draws and places colliders at.
+//
+// The course (world units): a corridor floor at y -500 over x -150..150 from
+// z -1000 down to z -3500, in 50-unit cells, then the final shaft's floor at
+// y -800 from z -3450 to -4600 with a water surface over its far end; the side
+// walls belong to the sections (block bits), so the land draws only those in
+// view. Every floor has block bits 0: it is always there to stand on.
+#include "src/land/Land.h"
+#pragma GCC visibility push(hidden)
+#include "tools/basicmodel/BasicModelBuild.h"
+#pragma GCC visibility pop
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using basicbuild::MeshSetDesc;
+using basicbuild::ModelDesc;
+
+struct Stg34Piece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+    LandEntry entry;
+};
+
+// A level floor over [x0, x1] x [z1, z0] (z0 > z1) at height y in 50-unit cells.
+std::unique_ptr<Stg34Piece> Stg34Floor(float x0, float x1, float z0, float z1, float y, std::uint32_t colour,
+                                       std::uint32_t flags) {
+    ModelDesc m;
+    basicbuild::MaterialDesc material;
+    material.diffuse = colour;
+    m.materials.push_back(material);
+    MeshSetDesc strips;
+    strips.kind = kKwBasicStrips;
+    const int columns = static_cast<int>((x1 - x0) / 50.0f) + 1;
+    const int bands = static_cast<int>((z0 - z1) / 50.0f);
+    for (int band = 0; band < bands; ++band) {
+        std::vector<std::uint16_t> strip;
+        for (int column = 0; column < columns; ++column)
+            for (int side = 0; side < 2; ++side) {
+                strip.push_back(static_cast<std::uint16_t>(m.points.size()));
+                m.points.push_back({x0 + 50.0f * column, y, z0 - 50.0f * (band + 1 - side)});
+            }
+        strips.polygons.push_back(strip);
+    }
+    m.meshSets.push_back(strips);
+    const KwVector centre = {(x0 + x1) * 0.5f, y, (z0 + z1) * 0.5f};
+    const float radius = std::sqrt((x1 - x0) * (x1 - x0) + (z0 - z1) * (z0 - z1)) * 0.5f + 1.0f;
+    m.centre = centre;
+    m.radius = radius;
+    auto piece = std::make_unique<Stg34Piece>();
+    piece->data = basicbuild::Build(m);
+    piece->node = basicbuild::Node(&piece->data->model);
+    piece->entry = {centre, radius, &piece->node, 0, 0, flags};
+    return piece;
+}
+
+// A side wall in the plane x over [z1, z0], y -500..-300, with the sections' block bits.
+std::unique_ptr<Stg34Piece> Stg34Wall(float x, float z0, float z1, std::uint32_t bits) {
+    ModelDesc m;
+    basicbuild::MaterialDesc material;
+    material.diffuse = 0xFF505868u;
+    m.materials.push_back(material);
+    MeshSetDesc quads;
+    quads.kind = kKwBasicQuads;
+    m.points = {{x, -500.0f, z0}, {x, -500.0f, z1}, {x, -300.0f, z0}, {x, -300.0f, z1}};
+    quads.polygons.push_back({0, 1, 2, 3});
+    m.meshSets.push_back(quads);
+    const KwVector centre = {x, -400.0f, (z0 + z1) * 0.5f};
+    const float radius = std::sqrt(100.0f * 100.0f + (z0 - z1) * (z0 - z1) * 0.25f) + 1.0f;
+    m.centre = centre;
+    m.radius = radius;
+    auto piece = std::make_unique<Stg34Piece>();
+    piece->data = basicbuild::Build(m);
+    piece->node = basicbuild::Node(&piece->data->model);
+    piece->entry = {centre, radius, &piece->node, 0, bits, LandFlagDrawn | LandFlagSolid};
+    return piece;
+}
+
+std::vector<std::unique_ptr<Stg34Piece>> Stg34Build() {
+    std::vector<std::unique_ptr<Stg34Piece>> pieces;
+    constexpr std::uint32_t Solid = LandFlagDrawn | LandFlagSolid;
+    for (float z = -1000.0f; z > -3500.0f; z -= 500.0f)
+        pieces.push_back(Stg34Floor(-150.0f, 150.0f, z, z - 500.0f, -500.0f, 0xFF707880u, Solid));
+    pieces.push_back(Stg34Floor(-150.0f, 150.0f, -3450.0f, -4050.0f, -800.0f, 0xFF606070u, Solid));
+    pieces.push_back(Stg34Floor(-150.0f, 150.0f, -4050.0f, -4600.0f, -800.0f, 0xFF606070u, Solid));
+    pieces.push_back(Stg34Floor(-150.0f, 150.0f, -4200.0f, -4600.0f, -790.0f, 0x804060C0u, LandFlagDrawn | 0x2u));
+    // The walls of the sections, each only where its section is seen.
+    const struct {
+        float z0, z1;
+        std::uint32_t bits;
+    } walls[] = {{-1000.0f, -1250.0f, 0x2}, {-1250.0f, -1650.0f, 0x4}, {-1650.0f, -2150.0f, 0x18},
+                 {-2150.0f, -2450.0f, 0x20}, {-2450.0f, -2940.0f, 0xc0}, {-2940.0f, -3500.0f, 0x100}};
+    for (const auto& w : walls) {
+        pieces.push_back(Stg34Wall(-150.0f, w.z0, w.z1, w.bits));
+        pieces.push_back(Stg34Wall(150.0f, w.z0, w.z1, w.bits));
+    }
+    return pieces;
+}
+
+std::vector<std::unique_ptr<Stg34Piece>> Stg34Pieces = Stg34Build();
+
+std::vector<LandEntry> Stg34Entries() {
+    std::vector<LandEntry> entries;
+    for (const auto& p : Stg34Pieces) entries.push_back(p->entry);
+    return entries;
+}
+std::vector<LandEntry> Stage34LandEntries = Stg34Entries();
+
+// The six paths down the course, straight runs along -z at the corridor floor.
+struct Stg34Path {
+    std::vector<PathPoint1> points;
+    PathData data;
+};
+Stg34Path Stg34MakePath(int count, float length, float x, float y, float z) {
+    Stg34Path path;
+    const float step = count > 1 ? length / static_cast<float>(count - 1) : 0.0f;
+    for (int i = 0; i < count; ++i)
+        path.points.push_back({0, static_cast<std::int16_t>(0x8000), i + 1 < count ? step : 0.0f, x, y, z - step * i});
+    path.data = {1, static_cast<std::int16_t>(count), length, nullptr, nullptr};
+    return path;
+}
+Stg34Path Stg34Paths[6] = {
+    Stg34MakePath(14, 1196.93f, 0.0f, -490.0f, -1200.0f), Stg34MakePath(13, 842.55f, 60.0f, -490.0f, -1300.0f),
+    Stg34MakePath(4, 510.0f, -60.0f, -490.0f, -2200.0f),  Stg34MakePath(7, 1128.72f, 0.0f, -490.0f, -2300.0f),
+    Stg34MakePath(5, 668.09f, 0.0f, -790.0f, -3600.0f),   Stg34MakePath(117, 10012.28f, 0.0f, -790.0f, -3500.0f),
+};
+[[maybe_unused]] bool Stg34PathsLinked = [] {
+    for (Stg34Path& p : Stg34Paths) p.data.points = p.points.data();
+    return true;
+}();
+
+// Scenery: a marker quad as every frame's model, and the objects whose child
+// nodes place the electric columns and the wheels (their colliders too).
+std::uint16_t Stg34Strip[] = {64, 6, 1, 4, 0, 1, 2, 3, 255};
+struct Stg34QuadVertices {
+    std::uint32_t words[1 + 1 + 4 * 4 + 1];
+};
+constexpr Stg34QuadVertices Stg34Quad(float half, std::uint32_t colour) {
+    Stg34QuadVertices q{};
+    const float p[4][3] = {{-half, 0, -half}, {-half, 0, half}, {half, 0, -half}, {half, 0, half}};
+    q.words[0] = 35u | ((1u + 4u * 4u) << 16);
+    q.words[1] = 0u | (4u << 16);
+    for (int i = 0; i < 4; ++i) {
+        q.words[2 + i * 4] = std::bit_cast<std::uint32_t>(p[i][0]);
+        q.words[3 + i * 4] = std::bit_cast<std::uint32_t>(p[i][1]);
+        q.words[4 + i * 4] = std::bit_cast<std::uint32_t>(p[i][2]);
+        q.words[5 + i * 4] = colour;
+    }
+    q.words[18] = 255u;
+    return q;
+}
+Stg34QuadVertices Stg34GlowV = Stg34Quad(25.0f, 0xFF60A0FFu);
+KwModel Stg34GlowM = {Stg34GlowV.words, Stg34Strip, {0, 0, 0}, 36.0f};
+KwTexName Stg34TexNames[1] = {{"bz_marker", 0, nullptr}};
+
+// Fills a frame array of n frames (the marker quad) ended by a null entry.
+bool Stg34Frames(KwModel** frames, int n) {
+    for (int i = 0; i < n; ++i) frames[i] = &Stg34GlowM;
+    frames[n] = nullptr;
+    return true;
+}
+
+KwObject Stg34Child(float x, float y, float z, KwObject* sibling) {
+    return KwObject{0u, nullptr, {x, y, z}, {0, 0, 0}, {1, 1, 1}, nullptr, sibling, 0.0f};
+}
+KwObject Stg34DenkiA2 = Stg34Child(100.0f, -800.0f, -3900.0f, nullptr);
+KwObject Stg34DenkiA1 = Stg34Child(-100.0f, -800.0f, -3800.0f, &Stg34DenkiA2);
+KwObject Stg34DenkiB1 = Stg34Child(0.0f, -800.0f, -4300.0f, nullptr);
+KwObject Stg34Shown(KwObject node) {
+    node.model = &Stg34GlowM;
+    return node;
+}
+KwObject Stg34KurumaA2 = Stg34Shown(Stg34Child(100.0f, -450.0f, -1900.0f, nullptr));
+KwObject Stg34KurumaA1 = Stg34Shown(Stg34Child(-100.0f, -450.0f, -1800.0f, &Stg34KurumaA2));
+KwObject Stg34Light3 = Stg34Shown(Stg34Child(0.0f, -320.0f, -1500.0f, nullptr));
+KwObject Stg34Light2 = Stg34Shown(Stg34Child(0.0f, -320.0f, -1350.0f, &Stg34Light3));
+KwObject Stg34Light1 = Stg34Shown(Stg34Child(0.0f, -320.0f, -1200.0f, &Stg34Light2));
+KwObject Stg34Lamp2 = Stg34Shown(Stg34Child(140.0f, -380.0f, -2000.0f, nullptr));
+KwObject Stg34Lamp1 = Stg34Shown(Stg34Child(-140.0f, -380.0f, -1900.0f, &Stg34Lamp2));
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) LandTable objLandTable0034 = {
+    static_cast<std::int16_t>(Stage34LandEntries.size()), -1, 0, 0, 0, 0, 6000.0f, Stage34LandEntries.data(),
+    nullptr, nullptr, nullptr};
+
+__attribute__((visibility("default"))) PathData* pathList0034[] = {
+    &Stg34Paths[0].data, &Stg34Paths[1].data, &Stg34Paths[2].data, &Stg34Paths[3].data,
+    &Stg34Paths[4].data, &Stg34Paths[5].data, nullptr};
+
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_denki_BK0809__un5_denki_BK0809_ = {
+    0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34DenkiA1, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_denki_BK0910__un5_denki_BK0910_ = {
+    0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34DenkiB1, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un1_light_BK010203__un1_light_BK010203_ = {
+    0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Light1, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un3_light_BK0304__un3_light_BK0304_ = {
+    0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Lamp1, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_un1_light_BK010203_ = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_un3_light_BK0304_ = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_un4_kuruma_BK040506_ = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_un2_kabe2_BK01020304_ = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwModel model_ltavik_un2_kabe2_BK01020304__nc_un2_kabe21_ = {Stg34GlowV.words, Stg34Strip, {0, 0, 0}, 36.0f};
+__attribute__((visibility("default"))) KwModel model_ltavik_un2_kabe2_BK01020304__nc_un2_kabe22_ = {Stg34GlowV.words, Stg34Strip, {0, 0, 0}, 36.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un4_kuruma_BK040506__un4_kuruma_BK040506_ = {
+    0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34KurumaA1, nullptr, 0.0f};
+}
+// The scenery's places: each object one child node in its section.
+namespace {
+KwObject Stg34Place0 = Stg34Child(0.0f, -300.0f, -1100.0f, nullptr);
+KwObject Stg34Place1 = Stg34Child(0.0f, -300.0f, -2700.0f, nullptr);
+KwObject Stg34Place2 = Stg34Child(0.0f, -300.0f, -1150.0f, nullptr);
+KwObject Stg34Place3 = Stg34Child(0.0f, -300.0f, -1400.0f, nullptr);
+KwObject Stg34Place4 = Stg34Child(0.0f, -300.0f, -2800.0f, nullptr);
+KwObject Stg34Place5 = Stg34Child(0.0f, -300.0f, -1500.0f, nullptr);
+KwObject Stg34Place6 = Stg34Child(0.0f, -300.0f, -3000.0f, nullptr);
+KwObject Stg34Place7 = Stg34Child(0.0f, -350.0f, -1640.0f, nullptr);
+KwObject Stg34Place8 = Stg34Child(-140.0f, -400.0f, -1700.0f, nullptr);
+KwObject Stg34Place9 = Stg34Child(140.0f, -400.0f, -2000.0f, nullptr);
+KwObject Stg34Place10 = Stg34Child(-140.0f, -400.0f, -2400.0f, nullptr);
+KwObject Stg34Place11 = Stg34Child(-140.0f, -700.0f, -3800.0f, nullptr);
+KwObject Stg34Place12 = Stg34Child(140.0f, -700.0f, -3900.0f, nullptr);
+KwObject Stg34Place13 = Stg34Child(140.0f, -700.0f, -4300.0f, nullptr);
+KwObject Stg34Place14 = Stg34Child(-140.0f, -700.0f, -4000.0f, nullptr);
+KwObject Stg34Place15 = Stg34Child(-140.0f, -700.0f, -4400.0f, nullptr);
+KwObject Stg34Place16 = Stg34Child(140.0f, -600.0f, -3000.0f, nullptr);
+KwObject Stg34Place17 = Stg34Child(140.0f, -700.0f, -4500.0f, nullptr);
+KwObject Stg34Place18 = Stg34Child(0.0f, -330.0f, -1300.0f, nullptr);
+KwObject Stg34Place19 = Stg34Child(0.0f, -330.0f, -1800.0f, nullptr);
+KwObject Stg34Place20 = Stg34Child(0.0f, -330.0f, -2100.0f, nullptr);
+KwObject Stg34Place21 = Stg34Child(0.0f, -790.0f, -3800.0f, nullptr);
+KwObject Stg34Place22 = Stg34Child(0.0f, -790.0f, -4300.0f, nullptr);
+KwObject Stg34Place23 = Stg34Child(0.0f, -790.0f, -4500.0f, nullptr);
+KwObject Stg34Place24 = Stg34Child(0.0f, -790.0f, -4550.0f, nullptr);
+KwObject Stg34Place25 = Stg34Child(0.0f, -790.0f, -4580.0f, nullptr);
+KwObject Stg34Place26 = Stg34Child(0.0f, -790.0f, -4590.0f, nullptr);
+} // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) KwObject object_ltavik_un0_tuuro0_BK01__un0_tuuro0_BK01_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place0, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un0_tuuro0_BK060708__un0_tuuro0_BK060708_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place1, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un0_tuuro1_BK01__un0_tuuro1_BK01_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place2, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un0_tuuro1_BK0102__un0_tuuro1_BK0102_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place3, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un0_tuuro1_BK060708__un0_tuuro1_BK060708_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place4, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un0_tuuro2_BK0102__un0_tuuro2_BK0102_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place5, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un0_tuuro2_BK070809__un0_tuuro2_BK070809_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place6, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un1_back_BK010203__un1_back_BK010203_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place7, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un2_kabe1_BK01020304__un2_kabe1_BK01020304_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place8, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un3_kabe1_BK03040506__un3_kabe1_BK03040506_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place9, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un4_kabelig_BK050607__un4_kabelig_BK050607_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place10, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_kabee1_BK0809_un5_kabee1_BK0809 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place11, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_kabee2_BK0809_un5_kabee2_BK0809 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place12, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_kabee2_BK0910_un5_kabee2_BK0910 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place13, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_kabee3_BK0809_un5_kabee3_BK0809 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place14, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_kabee3_BK0910_un5_kabee3_BK0910 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place15, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_kabee4_BK070809__un5_kabee4_BK070809_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place16, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_kabee4_BK0910__un5_kabee4_BK0910_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place17, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un1_beam1_BK010203__un1_beam1_BK010203_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place18, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un2_beam_BK020304__un2_beam_BK020304_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place19, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un3_beam_BK030405__un3_beam_BK030405_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place20, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_water_BK0809_un5_water_BK0809 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place21, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_water_BK0910_un5_water_BK0910 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place22, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un6_water_BK1011_un6_water_BK1011 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place23, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un6_water_BK1112_un6_water_BK1112 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place24, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un6_water_BK1213_un6_water_BK1213 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place25, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un7_water1_BK13_un7_water1_BK13 = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place26, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_water6_BK07080910__un5_water6_BK07080910_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place21, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwObject object_ltavik_un5_water5_BK0809__un5_water5_BK0809_ = {0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Place22, nullptr, 0.0f};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un0_tuuro0 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un0_tuuro1 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un0_tuuro2 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un1_back = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un2_kabe1 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un3_kabe1 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un4_kabelight1 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un5_kabee1 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un5_kabee2 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un5_kabee3 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un5_kabee4 = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un1_beam = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un2_beam = {Stg34TexNames, 1};
+__attribute__((visibility("default"))) KwTexList texlist_ltavik_pt_un3_beam = {Stg34TexNames, 1};
+// Frame arrays end with a null entry after their frames.
+__attribute__((visibility("default"))) KwModel* sUn0Tuuro0[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn0Tuuro1[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn0Tuuro2[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn1Back[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn2Kabe[9] = {};
+__attribute__((visibility("default"))) KwModel* sUn3Kabe[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn4Kabe[9] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Kabe1[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Kabe2[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Kabe3[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Kabe4[17] = {};
+__attribute__((visibility("default"))) KwModel* sUn1Beam[50] = {};
+__attribute__((visibility("default"))) KwModel* sUn2Beam[80] = {};
+__attribute__((visibility("default"))) KwModel* sUn3Beam[81] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Denki[31] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Water6[31] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Water5[61] = {};
+__attribute__((visibility("default"))) KwModel* sUn5Water5_2[61] = {};
+}
+
+namespace {
+[[maybe_unused]] bool Stg34FramesFilled = Stg34Frames(sUn0Tuuro0, 16) && Stg34Frames(sUn0Tuuro1, 16) && Stg34Frames(sUn0Tuuro2, 16) && Stg34Frames(sUn1Back, 16) && Stg34Frames(sUn2Kabe, 8) && Stg34Frames(sUn3Kabe, 16) && Stg34Frames(sUn4Kabe, 8) && Stg34Frames(sUn5Kabe1, 16) && Stg34Frames(sUn5Kabe2, 16) && Stg34Frames(sUn5Kabe3, 16) && Stg34Frames(sUn5Kabe4, 16) && Stg34Frames(sUn1Beam, 49) && Stg34Frames(sUn2Beam, 79) && Stg34Frames(sUn3Beam, 80) && Stg34Frames(sUn5Denki, 30) && Stg34Frames(sUn5Water6, 30) && Stg34Frames(sUn5Water5, 60) && Stg34Frames(sUn5Water5_2, 60);
+} // namespace
