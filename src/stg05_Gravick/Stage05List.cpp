@@ -2,7 +2,10 @@
 // the stage's own objects, 88 rows in the order the placement files number them.
 #include "src/stg05_Gravick/Stage05.h"
 
+#include "src/Enemy/gold/Gold.h"
+#include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
+#include "src/Enemy/qev/Qev.h"
 #include "src/Enemy/zuvek/Zuvek.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -14,11 +17,8 @@
 #include "src/OBJECT/StageZones.h"
 #include "src/StageModule/StageModule.h"
 
-// The enemies of the list that live with the enemy kinds.
-void QevExec(Task* task);
+// The ghost's row: stage 34 stands it in until the ghost lands.
 void GhostExec(Task* task);
-void PathEnemyExec(Task* task);
-void GoldExec(Task* task);
 
 namespace {
 

@@ -6,7 +6,12 @@
 #include "graphics/kw/KwMatrix.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
+#include "src/Enemy/e1000/E1000.h"
+#include "src/Enemy/gold/Gold.h"
+#include "src/Enemy/orpel/Orpel.h"
+#include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
+#include "src/Enemy/saru/Saru.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -38,14 +43,9 @@ std::uint32_t PreviousBlockBits = 0xFFFFFFFFu;
 std::intptr_t Stage34WatcherMarker = 0;
 std::uint8_t Stage34GuideShown = 0;
 
-// The enemies the list places (their own folders hold them).
+// The enemies of the list not built yet (their stand-ins keep the placements).
 void GhostExec(Task* task);
-void SaruExec(Task* task);
-void E1000Exec(Task* task);
-void PathEnemyExec(Task* task);
-void GoldExec(Task* task);
 void OvExec(Task* task);
-void OrpelExec(Task* task);
 void VorraExec(Task* task);
 void PathVorraExec(Task* task);
 

@@ -6,6 +6,7 @@
 #include "tools/common/ToolFiles.h"
 #include "tools/player/PlayerFileBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
+#include "tools/texture/TexBuild.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -68,22 +68,6 @@ float EnemyBombScratch(const EnemyWork* e, int i) {
 
 float EnemyBombAngleRandom() { return EnemyRandomUnit() * 360.0f * 182.04444f; }
 
-// A ring dropped where the bomb would have been.
-Task* EnemyBombDropRing(const float* position) {
-    Task* t = TaskCreateWithWork(2, "Tobitiri", Tobitiri, TaskWithWork | TaskWithAuxWork);
-    if (!t) return nullptr;
-    t->work->position = {position[0], position[1] - 10.0f, position[2]};
-    const KwVector at = {position[0], position[1], position[2]};
-    const int p = EnemyNearestLivePlayer(&at);
-    if (const TaskWork* pw = PlayerTaskWorkAt(p)) {
-        const float toward[3] = {pw->position.x - at.x, 0.0f, pw->position.z - at.z};
-        t->work->rotation[1] = EnemyShotHeading(toward);
-    }
-    ++StageRingTotal;
-    ++RestartRingTotal;
-    return t;
-}
-
 void EnemyBombExplode(Task* task, EnemyWork* e) {
     TaskWork* w = task->work;
     const int kind = w->subMode;
@@ -211,6 +195,22 @@ void EnemyBombBlast(Task* task) {
 }
 
 } // namespace
+
+Task* EnemyBombDropRing(const float* position) {
+    Task* t = TaskCreateWithWork(2, "Tobitiri", Tobitiri, TaskWithWork | TaskWithAuxWork);
+    if (!t) return nullptr;
+    t->work->position = {position[0], position[1] - 10.0f, position[2]};
+    const KwVector at = {position[0], position[1], position[2]};
+    const int p = EnemyNearestLivePlayer(&at);
+    if (const TaskWork* pw = PlayerTaskWorkAt(p)) {
+        const float toward[3] = {pw->position.x - at.x, 0.0f, pw->position.z - at.z};
+        t->work->rotation[1] = EnemyShotHeading(toward);
+    }
+    ++StageRingTotal;
+    ++RestartRingTotal;
+    return t;
+}
+
 
 KwTexList EnemyBombTexList = {EnemyBombTexNames, 3};
 

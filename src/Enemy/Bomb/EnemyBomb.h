@@ -26,6 +26,9 @@ inline constexpr std::uint16_t EnemyBombHitPlayer = 0x200;
 
 void EnemyBombTexLoad();
 Task* EnemyBombCreate(Task* parent, const float* position, int kind, int mode);
+// A scattered ring where a bomb would have been (10 lower, turned toward the
+// nearest player), counted in the stage's ring totals; null when no task could be had.
+Task* EnemyBombDropRing(const float* position);
 void EnemyBombExecutor(Task* task);
 void EnemyBombDisplay(Task* task);
 void EnemyBombImpactDisplay(Task* task);

@@ -1,0 +1,106 @@
+#include "src/Enemy/saru/Saru.h"
+
+#include "src/Enemy/Bomb/EnemyBomb.h"
+#include "tests/support/EnemyWeaponFixture.h"
+
+namespace {
+
+using weapontest::WeaponTest;
+
+class SaruTest : public WeaponTest {
+public:
+    // A SARU as the placement makes it: kind in scale X, bomb kind and options
+    // in rotation X, throw interval in rotation Z.
+    static Task* Place(int kind, std::int32_t rotX, std::int32_t interval, KwVector at = {0.0f, 0.0f, 0.0f}) {
+        Task* t = TaskCreateWithWork(2, "E SARU", SaruExec, TaskWithWork);
+        if (!t) return nullptr;
+        t->work->rotation[0] = rotX;
+        t->work->rotation[1] = 0xFF;
+        t->work->rotation[2] = interval;
+        t->work->scale = {static_cast<float>(kind), 0.0f, 20.0f};
+        t->work->position = {at.x, at.y, at.z};
+        SaruExec(t);
+        return t;
+    }
+    static int Bombs() { return static_cast<int>(Tasks(EnemyBombExecutor).size()); }
+};
+
+TEST_F(SaruTest, OnlyKindZeroAttacks) {
+    struct Case {
+        int kind;
+        std::int32_t rotX;
+        std::uint8_t firstMode;
+        bool attacks;
+    };
+    const Case cases[] = {
+        {0, 0x0000, SaruWatch, true},
+        {1, 0x0000, SaruHop, false},
+        {2, 0x0002, SaruHop, false},  // whatever its placement bytes say
+        {5, 0x0001, SaruWatch, true},  // other kinds are kind 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        player_->work->position = {30.0f, 0.0f, 0.0f};
+        Task* t = Place(c.kind, c.rotX, 0, {80.0f, 0.0f, 0.0f});
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->work->mode, c.firstMode);
+        bool attacked = false;
+        for (int f = 0; f < 300; ++f) {
+            Step();
+            attacked = attacked || t->work->mode == SaruAttack;
+        }
+        EXPECT_EQ(attacked, c.attacks);
+        EXPECT_EQ(Bombs() > 0, c.attacks);
+        TaskFreeAll();
+        MemDeferredRelease(1);
+        player_ = odytest::MakePlayer(0);
+        ASSERT_NE(player_, nullptr);
+    }
+}
+
+TEST_F(SaruTest, TheThrownBombsWordIsDroppedOnceTheBombIsGone) {
+    player_->work->position = {30.0f, 0.0f, 0.0f};
+    Task* t = Place(0, 0x0001, 400, {60.0f, 0.0f, 0.0f});  // one throw in the run
+    Task* bomb = nullptr;
+    for (int f = 0; f < 600 && !bomb; ++f) {
+        Step();
+        bomb = SaruThrownBomb(t);
+    }
+    ASSERT_NE(bomb, nullptr) << "the monkey threw";
+    TaskFree(bomb);
+    Step(12);  // past the allocator's delayed release
+    EXPECT_EQ(SaruThrownBomb(t), nullptr);
+    EXPECT_EQ(t->userData.pointer, nullptr);
+}
+
+TEST_F(SaruTest, ABombThatHitsIsCountedOnce) {
+    player_->work->position = {30.0f, 0.0f, 0.0f};
+    Task* t = Place(0, 0x0001, 400, {60.0f, 0.0f, 0.0f});
+    Task* bomb = nullptr;
+    for (int f = 0; f < 600 && !bomb; ++f) {
+        Step();
+        bomb = SaruThrownBomb(t);
+    }
+    ASSERT_NE(bomb, nullptr);
+    bomb->userData.word |= EnemyBombHitPlayer;
+    Step();
+    EXPECT_EQ(SaruThrownBomb(t), nullptr) << "the chatter took the word";
+    Step();
+    EXPECT_EQ(t->userData.pointer, nullptr);
+}
+
+TEST_F(SaruTest, TheRingSpeedIsAPathSpeedAndZeroWithoutARing) {
+    EXPECT_EQ(SaruRingSpeed(40.0f), 46);  // 11796.48 / (2 pi 40)
+    EXPECT_EQ(SaruRingSpeed(0.0f), 0);
+    EXPECT_EQ(SaruRingSpeed(-5.0f), 0);
+    // A monkey placed with scale Y -40 has no ring: it hops on its spot.
+    Task* t = TaskCreateWithWork(2, "E SARU", SaruExec, TaskWithWork);
+    t->work->scale = {1.0f, -40.0f, 0.0f};
+    t->work->position = {200.0f, 0.0f, 0.0f};
+    SaruExec(t);
+    Step(400);
+    EXPECT_FLOAT_EQ(t->work->position.x, 200.0f);
+    EXPECT_FLOAT_EQ(t->work->position.z, 0.0f);
+}
+
+} // namespace

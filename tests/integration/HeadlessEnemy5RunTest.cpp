@@ -1,0 +1,146 @@
+// The real game, headless, on the sample stage with the fifth band of enemy
+// kinds placed from the tool-built set file set0003_e5. The lead starts west
+// of them all and walks along +x through the OLVRAN switch into their ranges,
+// then stands: the switch fires its trigger and the bomber it starts drops
+// bombs that land, the standing E 1000 fires from
+// the muzzles its node hook writes while it is drawn, the monkey throws, the
+// GHORA chases, the BATABATA swoops, the BEETON flies in and fires and the
+// AKAHIGE drops its rack.
+#include <gtest/gtest.h>
+
+#include "src/Enemy/Bomb/EnemyBomb.h"
+#include "src/Enemy/Bullet/EnemyBullet.h"
+#include "src/Enemy/Enemy.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
+#include "tests/support/DemoStageRun.h"
+#include "tests/support/Enemy5Stage.h"
+#include "tests/support/SampleStage.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace headlessenemy5 {
+
+using enemy5stage::Enemy5Objects;
+
+constexpr int WalkFrom = 60;
+constexpr int WalkFrames = 120;
+
+struct Enemy5Run {
+    static inline int frame = 0;
+    static inline bool started = false;
+    static inline bool switchFired = false;
+    static inline bool olvranFlew = false;
+    static inline bool akahigeDropped = false;
+    static inline bool e1000Hooked = false;
+    static inline bool e1000Fired = false;
+    static inline bool saruThrew = false;
+    static inline bool ghoraChased = false;
+    static inline bool batabataSwooped = false;
+    static inline bool beetonFired = false;
+    static inline int kinds = 0;
+
+    static void Walk(Task* head, void (*visit)(Task*)) {
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
+            visit(t);
+            if (t->child) Walk(t->child, visit);
+        }
+    }
+    static void See(Task* t) {
+        if (!t->work) return;
+        if (t->exec == E1000Exec) {
+            kinds |= 1;
+            // Head point A is written by the node hook alone.
+            if (const E1000Work* k = E1000WorkOf(t); k && (k->headA.x != 0.0f || k->headA.z != 0.0f))
+                e1000Hooked = true;
+        }
+        if (t->exec == SaruExec) kinds |= 2;
+        if (t->exec == UniExec) {
+            kinds |= 4;
+            if (t->work->subMode == UniKindGhora && t->work->mode == UniChase) ghoraChased = true;
+        }
+        if (t->exec == BatabataExec) {
+            kinds |= 8;
+            if (t->work->mode == BatabataSwoopIn || t->work->mode == BatabataSwoopOut) batabataSwooped = true;
+        }
+        if (t->exec == BeetonExec) kinds |= 16;
+        if (t->exec == AkahigeExec) kinds |= 64;
+        if (t->exec == AkahigeBombExec && t->work->mode == AkahigeBombDropped) akahigeDropped = true;
+        if (t->exec == OlvranExec) {
+            kinds |= 32;
+            if (t->work->mode == OlvranFlyingPath) olvranFlew = true;
+        }
+        if (t->exec == EnemyBulletExecutor && t->parent) {
+            if (t->parent->exec == E1000Exec) e1000Fired = true;
+            if (t->parent->exec == BeetonExec) beetonFired = true;
+        }
+        // The monkey's thrown bombs fly on their own.
+        if (t->exec == EnemyBombExecutor && !t->parent) saruThrew = true;
+    }
+    static void Place() {
+        TaskWork* w = PlayerTaskWorks[0];
+        PlayerVelocityView* v = PlayerVelocityOf(PlayerVelocityWorks[0]);
+        w->position = {-190.0f, 0.0f, -20.0f};
+        w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
+        v->angles[1] = 0;
+        v->velocity = {0.0f, 0.0f, 0.0f};
+    }
+    static void Frame() {
+        ++frame;
+        if (!PlayerTaskWorks[0]) return;
+        if (frame == 1) Place();
+        // Shots and blasts knock the lead about but never end its run.
+        Rings[0] = std::max<std::int16_t>(Rings[0], 50);
+        for (int level = 0; level < TaskLevelCount; ++level) Walk(TaskLevelHeads[level], See);
+        if (OlvranTriggerMask & (1u << 3)) switchFired = true;
+    }
+};
+
+class HeadlessEnemy5Run : public odytest::DemoStageRun {
+protected:
+    void SetUp() override {
+        DemoStageRun::SetUp();
+        Enemy5Run::frame = 0;
+        Enemy5Run::started = Enemy5Run::switchFired = Enemy5Run::e1000Hooked = Enemy5Run::e1000Fired = false;
+        Enemy5Run::saruThrew = Enemy5Run::ghoraChased = Enemy5Run::batabataSwooped = Enemy5Run::beetonFired = false;
+        Enemy5Run::kinds = 0;
+        Enemy5Run::olvranFlew = Enemy5Run::akahigeDropped = false;
+        OlvranBombExplosions[0] = OlvranBombExplosions[1] = 0;
+        samplestage::Stage::onStart = [] { Enemy5Run::started = Enemy5Objects::Start(); };
+        samplestage::Stage::onEnd = Enemy5Objects::End;
+        samplestage::Stage::everyFrame = Enemy5Run::Frame;
+    }
+};
+
+TEST_F(HeadlessEnemy5Run, TheLeadWalksInAndEveryKindActs) {
+    std::vector<DemoRecord> records(2);
+    for (int i = 0; i < 800; ++i) {
+        DemoRecord r = {};
+        if (i >= WalkFrom && i < WalkFrom + WalkFrames) r.strength1 = 1.0f;  // angle 0: toward +x
+        records.push_back(r);
+    }
+    WriteDemo(records);
+    for (const char* suffix : {"_s.bin", "_u.bin"}) {
+        const std::string name = std::string("set0003_e5") + suffix;
+        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
+                                   dir.path() / "resource" / "gd_PC" / name);
+    }
+    ASSERT_TRUE(Play([] { return Enemy5Run::frame >= 700; }, 1000));
+    EXPECT_TRUE(Enemy5Run::started) << "the stage placed the set";
+    EXPECT_EQ(Enemy5Run::kinds, 127) << "every kind was placed";
+    EXPECT_TRUE(Enemy5Run::switchFired) << "the lead touched the OLVRAN switch";
+    EXPECT_TRUE(Enemy5Run::olvranFlew) << "which launched the bomber";
+    EXPECT_GE(OlvranBombExplosions[0], 1) << "whose bombs landed and went off";
+    EXPECT_TRUE(Enemy5Run::e1000Hooked) << "the E 1000's node hook ran on the headless device";
+    EXPECT_TRUE(Enemy5Run::e1000Fired) << "the E 1000 fired";
+    EXPECT_TRUE(Enemy5Run::saruThrew) << "the monkey threw";
+    EXPECT_TRUE(Enemy5Run::ghoraChased) << "the GHORA chased";
+    EXPECT_TRUE(Enemy5Run::batabataSwooped) << "the BATABATA swooped";
+    EXPECT_TRUE(Enemy5Run::beetonFired) << "the BEETON fired";
+    EXPECT_TRUE(Enemy5Run::akahigeDropped) << "the AKAHIGE dropped its rack";
+}
+
+} // namespace headlessenemy5
