@@ -15,6 +15,7 @@
 #include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
+#include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
 #include "src/stg30_Orbitane/Stage30.h"
@@ -45,6 +46,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage30Register,     // stage 30, Orbitane
     Stage34Register,     // stage 34 (Bastrel)
     Stage07Register,     // stage 07, Sulvane
+    Stage05Register,     // stage 05, Gravick, under "stg05"
 };
 
 } // namespace

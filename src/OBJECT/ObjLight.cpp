@@ -211,6 +211,10 @@ Task* EfObjLightCreate() {
     return ObjLightTask;
 }
 
+void EfObjLightFree() {
+    if (ObjLightTask) TaskFree(ObjLightTask);
+}
+
 LightEntry* EfObjLightAdd(int player, const KwVector* position, const LightEntry* light, float range) {
     if (!ObjLights || player < 0 || player > 1 || !PlayerTaskWorks[player] || !position || !light) return nullptr;
     if (ObjLights->count[player] >= ObjLightMax) return nullptr;

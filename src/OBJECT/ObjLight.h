@@ -25,6 +25,8 @@ void LightCompanionName(const char* baseName, char* out, std::size_t size);
 
 constexpr int ObjLightMax = 16;
 Task* EfObjLightCreate();
+// The manager freed when it exists (a stage end's).
+void EfObjLightFree();
 // A copy of the light for the player when within range: direction from the
 // light to the player, colour scaled by (range - d) / range. Null when nothing
 // was added.

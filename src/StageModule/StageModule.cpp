@@ -200,6 +200,13 @@ void StageModuleHooksFill() {
 
 void StageSoundBankLoad(const char* bankFile, const SeTable* table) { SeBankLoad(bankFile, table); }
 
+std::uint32_t LandSizeClass(float radius, const LandSizeBounds& bounds) {
+    if (radius > bounds.none) return 0;
+    if (radius > bounds.large) return 0x20000000u;
+    if (radius > bounds.medium) return 0x40000000u;
+    return 0x60000000u;
+}
+
 void StageLandEnd() {
     if (LandManagerTask) LandManagerKill();
 }

@@ -114,6 +114,20 @@ struct StageTrailArgs {
     const KwVector* position;      // slot 2
 };
 
+// ---- Dynamic land size classes -------------------------------------------------------------
+
+// The size class bits of a dynamic land entry by its radius: none above the
+// first bound, 0x20000000 above the second, 0x40000000 above the third, else
+// 0x60000000. Stage objects use one of two tables of bounds: the wide one of
+// large course pieces, the narrow one of small solid pieces (walls, train
+// cars, the turntable, gravestones).
+struct LandSizeBounds {
+    float none, large, medium;
+};
+inline constexpr LandSizeBounds LandSizeWide = {200.0f, 100.0f, 30.0f};
+inline constexpr LandSizeBounds LandSizeNarrow = {20.0f, 10.0f, 3.0f};
+std::uint32_t LandSizeClass(float radius, const LandSizeBounds& bounds);
+
 // ---- Object-list inits shared between stages -------------------------------------------------
 
 // An object that only keeps its placement: the range check, nothing else.

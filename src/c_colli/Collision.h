@@ -151,6 +151,9 @@ int ColliHitCount(Task* task);
 int ColliWasHit(Task* task);
 int ColliWasDamaged(Task* task);
 CollisionHit* ColliFindPlayerHit(Task* task);
+// 1 when the record has a hit of the last pass from player `player`'s body or
+// one of its parts or attack objects, else 0 (also for a null record).
+int ColliTouchedByPlayer(CollisionRecord* record, int player);
 Task* ColliGetPlayerHitTask(Task* task);
 CollisionHit* ColliFindKind1Hit(Task* task);
 Task* ColliGetKind1HitTask(Task* task);

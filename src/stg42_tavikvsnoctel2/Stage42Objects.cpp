@@ -10,6 +10,7 @@
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/StageModule/StageModule.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
@@ -23,12 +24,7 @@
 #include <cmath>
 #include <cstring>
 
-std::uint32_t LandEntrySizeFlags(float radius) {
-    if (radius > 200.0f) return 0;
-    if (radius > 100.0f) return 0x20000000u;
-    if (radius > 30.0f) return 0x40000000u;
-    return 0x60000000u;
-}
+std::uint32_t LandEntrySizeFlags(float radius) { return LandSizeClass(radius, LandSizeWide); }
 
 namespace {
 

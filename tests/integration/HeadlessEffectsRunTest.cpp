@@ -125,7 +125,10 @@ TEST_F(HeadlessEffectsRun, SplashExplosionAndShake) {
     ASSERT_TRUE(Play([] { return EffectsRun::done; }, 1200));
     EXPECT_TRUE(EffectsRun::texturesLoaded) << "the stage linked the effect and splash textures";
     EXPECT_GT(EffectsRun::splashColumns, 0) << "the water's splash column";
-    EXPECT_EQ(EffectsRun::ripples, 3) << "three ripples spread from the splash";
+    // The splash's three rings; a player wading on may add one of its own
+    // (a random ripple while moving in the water).
+    EXPECT_GE(EffectsRun::ripples, 3) << "three ripples spread from the splash";
+    EXPECT_LE(EffectsRun::ripples, 4);
     EXPECT_GT(EffectsRun::particlesAfterSplash, 0) << "drops fly";
     ASSERT_GE(EffectsRun::explodedAt, 0);
     EXPECT_TRUE(EffectsRun::flashSeen);

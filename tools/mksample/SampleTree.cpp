@@ -49,6 +49,7 @@ bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
+bool BuildStage05Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -104,6 +105,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage34Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;
+    if (!BuildStage05Files(gd)) return false;
     return true;
 }
 

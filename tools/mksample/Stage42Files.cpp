@@ -5,6 +5,7 @@
 #include "tools/camera/CameraFileBuilder.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SolidPack.h"
+#include "tools/mksample/StageFileBytes.h"
 #include "tools/prs/PrsCompress.h"
 #include "tools/setfile/SetFileBuild.h"
 
@@ -31,38 +32,6 @@ setfile::Row Stg42Row(std::uint16_t id, float x, float y, float z, float p0 = 0.
     return r;
 }
 
-void Stg42Put(std::string& out, std::uint32_t word) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>(word >> (24 - 8 * b)));
-}
-
-void Stg42PutFloat(std::string& out, float f) {
-    std::uint32_t w;
-    std::memcpy(&w, &f, sizeof w);
-    Stg42Put(out, w);
-}
-
-bool Stg42Write(const std::filesystem::path& path, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::string error;
-    if (toolfiles::WriteWhole(path, bytes.data(), bytes.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
-}
-
-// A message run: offsets ended by 0xFFFFFFFF, then the texts.
-std::string Stg42Texts(const std::vector<std::string>& texts) {
-    std::string offsets, body;
-    const std::size_t start = 4 * texts.size() + 4;
-    for (const std::string& t : texts) {
-        Stg42Put(offsets, static_cast<std::uint32_t>(start + body.size()));
-        body += t;
-        body.push_back('\0');
-    }
-    Stg42Put(offsets, 0xFFFFFFFFu);
-    return offsets + body;
-}
-
 } // namespace
 
 bool BuildStage42Files(const std::filesystem::path& gd) {
@@ -77,21 +46,21 @@ bool BuildStage42Files(const std::filesystem::path& gd) {
     }
     std::string light;
     for (int n = 0; n < 12; ++n)
-        for (float f : {0.3f, -1.0f, 0.2f, 0.9f, 0.35f, 1.0f, 0.9f, 0.85f}) Stg42PutFloat(light, f);
+        for (float f : {0.3f, -1.0f, 0.2f, 0.9f, 0.35f, 1.0f, 0.9f, 0.85f}) stagefile::PutBeFloat(light, f);
     // Linear fog from 3000 to 18000, deep blue.
     std::string fog;
-    Stg42Put(fog, 0x00030002u);
+    stagefile::PutBe32(fog, 0x00030002u);
     fog += std::string("\x00\x10\x20\x00", 4);
-    Stg42PutFloat(fog, 18000.0f);
-    Stg42PutFloat(fog, 3000.0f);
-    for (int i = 0; i < 128; ++i) Stg42Put(fog, 0);
-    const std::string texts = Stg42Texts({"KEEP RUNNING", "JUMP THE GAPS", "ATTACK FROM ABOVE", "THE LEAD WAITS",
+    stagefile::PutBeFloat(fog, 18000.0f);
+    stagefile::PutBeFloat(fog, 3000.0f);
+    for (int i = 0; i < 128; ++i) stagefile::PutBe32(fog, 0);
+    const std::string texts = stagefile::MessageRun({"KEEP RUNNING", "JUMP THE GAPS", "ATTACK FROM ABOVE", "THE LEAD WAITS",
                                           "THE RIVAL WAITS", "MIND THE FIREBALLS"});
     const std::vector<std::uint8_t> packed = prstool::Compress(std::vector<std::uint8_t>(texts.begin(), texts.end()));
     const std::string packedText(packed.begin(), packed.end());
-    bool ok = Stg42Write(gd / "stg42_light.bin", light) && Stg42Write(gd / "stg42_fog.bin", fog);
+    bool ok = stagefile::Write(gd / "stg42_light.bin", light) && stagefile::Write(gd / "stg42_fog.bin", fog);
     for (const char* folder : {"Message", "MessageK"})
-        ok = ok && Stg42Write(gd / folder / "mh0042e.prs", packedText);
+        ok = ok && stagefile::Write(gd / folder / "mh0042e.prs", packedText);
     const auto camera = camfile::EncodeCombined(
         {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(42), prstool::Compress(camera));

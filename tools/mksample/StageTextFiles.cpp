@@ -1,7 +1,7 @@
 // The sample stage's text files: the hint texts ("bh0003"), the messenger's
 // stage and system texts in both folders ("mh0003", "mhsys"), two broken text
 // files, and the three 24 x 24 message fonts (synthetic glyphs).
-#include "tools/common/ToolFiles.h"
+#include "tools/mksample/StageFileBytes.h"
 #include "tools/prs/PrsCompress.h"
 
 #include <cstdio>
@@ -33,14 +33,7 @@ Bytes StageTextRun(const std::vector<std::string>& texts) {
     return file;
 }
 
-bool StageTextWrite(const std::filesystem::path& path, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::string error;
-    if (toolfiles::WriteWhole(path, bytes.data(), bytes.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
-}
+bool StageTextWrite(const std::filesystem::path& path, const std::string& bytes) { return stagefile::Write(path, bytes); }
 
 bool StageTextWritePacked(const std::filesystem::path& path, const Bytes& file) {
     const std::vector<std::uint8_t> packed = prstool::Compress(file);

@@ -2,6 +2,8 @@
 #include "src/figure/grumbols/Hunt.h"
 
 HuntManagerWork* CurrentHunt = nullptr;
+const HuntTarget* const* GemPieceSets = nullptr;
+std::int32_t GemSetNumber = -1;
 HuntHookTable HuntHooks = {};
 std::uint8_t SunglassesMask = 0;
 

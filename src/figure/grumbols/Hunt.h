@@ -39,6 +39,13 @@ struct HuntManagerWork {
 
 extern HuntManagerWork* CurrentHunt;
 
+// The hunting stage's gem-piece placement table (five sets of hiding places,
+// each ended by a row of kind HuntSlotEmpty) and its gem-set number; the stage
+// start fills both, its end clears them (null and -1).
+inline constexpr int GemPieceSetCount = 5;
+extern const HuntTarget* const* GemPieceSets;
+extern std::int32_t GemSetNumber;
+
 // Bit p set while player p wears the treasure hunter's sunglasses: the
 // objects hidden from everyone else show to that player and let it touch them.
 extern std::uint8_t SunglassesMask;

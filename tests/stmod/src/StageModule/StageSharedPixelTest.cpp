@@ -1,0 +1,61 @@
+// The stage objects' shared draw of a chunk model at a uniform scale.
+#include "src/StageModule/StageShared.h"
+
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObject.h"
+#include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
+#include "tools/chunk/ChunkBuild.h"
+
+#include <vector>
+
+namespace {
+
+class StageSharedPixels : public odytest::ObjectPixelTest {};
+
+// A grey square of half size 1 facing the camera.
+struct SharedQuad {
+    std::vector<std::uint32_t> vertices;
+    std::vector<std::uint16_t> polygons;
+    KwModel model{};
+    SharedQuad() {
+        std::vector<std::uint32_t> words;
+        const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+        for (const auto& c : corners) {
+            words.push_back(chunkbuild::FloatWord(c[0]));
+            words.push_back(chunkbuild::FloatWord(c[1]));
+            words.push_back(chunkbuild::FloatWord(0.0f));
+            words.push_back(0xFF808080u);
+        }
+        vertices = chunkbuild::VertexChunk(35, 0, 0, 4, words);
+        vertices.push_back(0xFF);
+        chunkbuild::StripDesc strip;
+        for (std::uint16_t i = 0; i < 4; ++i) strip.vertices.push_back({i, 0, 255});
+        polygons = chunkbuild::StripChunk(64, 0, {strip});
+        polygons.push_back(0xFF);
+        model = {vertices.data(), polygons.data(), {0, 0, 0}, 1.5f,
+                 static_cast<std::uint32_t>(vertices.size()), static_cast<std::uint32_t>(polygons.size())};
+    }
+};
+
+TEST_F(StageSharedPixels, AScaledChunkModelCoversMoreAndKeepsItsRadius) {
+    SharedQuad quad;
+    const struct {
+        float factor;
+        bool coversSide;
+    } cases[] = {{1.0f, false}, {4.0f, true}};
+    for (const auto& c : cases) {
+        ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
+        kwResetMatrixStack();
+        kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.0f, -10.0f);
+        DrawChunkModelScaled(&quad.model, c.factor);
+        EXPECT_FLOAT_EQ(quad.model.radius, 1.5f) << "put back";
+        EXPECT_FLOAT_EQ(kwGetCurrentMatrix()->m[0], c.factor) << "the current matrix keeps the scale";
+        EXPECT_FALSE(odytest::PixelNear(ctx_.Pixel(32, 32), {0, 0, 0, 0xFF}, 6)) << c.factor;
+        EXPECT_EQ(!odytest::PixelNear(ctx_.Pixel(48, 32), {0, 0, 0, 0xFF}, 6), c.coversSide)
+            << c.factor << ": " << odytest::PixelText(ctx_.Pixel(48, 32));
+    }
+}
+
+} // namespace
