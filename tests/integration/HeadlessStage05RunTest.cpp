@@ -12,6 +12,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
+#include "src/StageModule/StageModule.h"
 #include "src/set/SetObject.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/task/Task.h"
@@ -35,8 +36,11 @@ protected:
         GemPieceSets = nullptr;
         GemSetNumber = -1;
         HeadlessGame::TearDown();
-        // The run ends inside the stage: its hooks are not taken back by its end.
+        // The run ends inside the stage: its hooks and its placement file are not
+        // taken back by its end.
         StageHooks = {};
+        if (CurrentStageState.placement) SetFileFree(CurrentStageState.placement);
+        CurrentStageState.placement = nullptr;
     }
     void Frames(int n) { FramesUntil([] { return false; }, n); }
     // Player 1 put down at a point, standing.

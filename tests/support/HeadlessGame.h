@@ -8,6 +8,7 @@
 #include "platform/app/AppGlobals.h"
 #include "platform/app/AppLifecycle.h"
 #include "platform/config/LaunchConfig.h"
+#include "graphics/rendercore/GlRenderDevice.h"
 #include "src/FrontEnd.h"
 #include "src/FrontEndInternal.h"
 #include "src/main_gc/Game.h"
@@ -37,6 +38,9 @@ protected:
         ScreenHeight = 480.0f;
         window_ = SDL_CreateWindow("headless", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
+        // SDL has loaded the GL driver for the window: sanitizer builds keep it
+        // mapped, so that its own leak at exit is known by name.
+        Runix::RenderCore::KeepGlDriverMapped();
         // A fresh program: no earlier test's front-end visit or play is remembered.
         GameMode = ModeStart;
         GameState = 0;

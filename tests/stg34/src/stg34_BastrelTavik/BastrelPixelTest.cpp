@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         ObjectPixelTest::SetUp();
         if (IsSkipped()) return;
+        WorldConnect();  // a freed block's collision records (its own and its poison faces') go with it
         LandBuffersAlloc();
         // The view point keeps placed objects in range.
         CameraTaskWorkPtr = &eye_;

@@ -92,9 +92,9 @@ TEST_F(AkahigeTest, ItAttacksOncePerSpawnAndChainedBombsBurstSmaller) {
         const std::uint8_t was = t->work->mode;
         Step();
         if (was != AkahigeAttack && t->work->mode == AkahigeAttack) ++attacks;
-        for (Task* b : rack) {
-            if (b->exec == AkahigeBombExec && b->display == EmptyFunc && b->work->timer == 1)
-                kinds.push_back(b->work->subMode);
+        // Only the bombs still alive: a finished one is freed between steps.
+        for (Task* b : Tasks(AkahigeBombExec)) {
+            if (b->display == EmptyFunc && b->work->timer == 1) kinds.push_back(b->work->subMode);
         }
     }
     EXPECT_EQ(attacks, 1) << "once per spawn, though the player stays";
