@@ -5,6 +5,7 @@
 #include "graphics/kw/KwMatrix.h"
 #include "src/Enemy/EnemyModels.h"
 #include "src/Enemy/Spark/EnemySpark.h"
+#include "src/Enemy/orpel/Orpel.h"
 #include "src/Enemy/e1000/EnemyAim.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/ObjectEffects.h"
@@ -80,49 +81,8 @@ void AkahigeBombFollow(Task* bomb, const KwVector* offset) {
     bomb->work->rotation[1] = carrier->work->rotation[1];
 }
 
-// The land, or the carrier's patrol box when it has one: leaving it in x or z
-// is a wall, above its top a ceiling, below its bottom a floor.
-void AkahigeBombSurface(TaskWork* work, EnemyWork* e, const AkahigePatrolBox* box) {
-    if (!box || !box->hasBox) {
-        EnemyLandProbe(work, e);
-        EnemyHitCeiling(e, work);
-        EnemyHitFloor(e, work);
-        EnemyHitWall(e, work);
-        return;
-    }
-    e->flags &= static_cast<std::uint16_t>(~(EW_HIT_CEILING | EW_ON_FLOOR | EW_HIT_WALL));
-    const TaskVector& p = work->position;
-    if (p.x > box->xMax || p.x < box->xMin || p.z > box->zMax || p.z < box->zMin) e->flags |= EW_HIT_WALL;
-    if (p.y > box->yMax) e->flags |= EW_HIT_CEILING;
-    if (p.y < box->yMin) e->flags |= EW_ON_FLOOR;
-}
-
-// The blast grows by `step` up to `top` (its shape and reach with it), then fades and finishes.
-void AkahigeBombBlastStep(Task* bomb, float step, float top) {
-    TaskWork* w = bomb->work;
-    if (!w || GameFreeze) return;
-    if (w->scale.x < top) {
-        w->scale.x += step;
-        if (CollisionRecord* rec = w->collision) {
-            if (rec->shapeCount > 1) rec->shapes[1].a += step;
-            rec->radius += step;
-        }
-    } else {
-        w->scale.y -= 0.05f;
-        if (w->scale.y < -1.0f) w->mode = AkahigeBombDone;
-    }
-    w->rotation[1] += 256;
-}
-
 KwVector AkahigeCarryOffset(const TaskWork* w) { return {w->scale.x, w->scale.y, w->scale.z}; }
 
-void AkahigeBombBlastStart(Task* task) {
-    TaskWork* w = task->work;
-    w->scale.x = 5.0f;
-    w->scale.y = 0.0f;
-    ColliShapeEnable(task, 1);
-    ColliShapeDisable(task, 0);
-}
 
 // Bombs that go off close together: a follow-up of a rack mate's fresh
 // explosion within 30 makes only a smaller blast.
@@ -163,7 +123,7 @@ bool AkahigeBombHit(Task* task, EnemyWork* e) {
     const Task* toucher = w->collision && w->collision->lastOther ? w->collision->lastOther->owner : nullptr;
     const bool touched = toucher && PlayerIndexOfTask(toucher) != -1;
     if (!EnemyCheckDamage(w, e) && !touched) return false;
-    AkahigeBombBlastStart(task);
+    OrpelBlastStart(task);
     const bool chained = !e->holder && !ColliFindEnemyHit(task) && (w->flags & AkahigeBombHurt) &&
                          !ColliFindPlayerHit(task) && !ColliGetKind1HitTask(task);
     if (chained) {
@@ -187,7 +147,7 @@ bool AkahigeBombHit(Task* task, EnemyWork* e) {
 bool AkahigeBombLanded(const EnemyWork* e) { return e->flags & (EW_HIT_CEILING | EW_ON_FLOOR | EW_HIT_WALL); }
 
 void AkahigeBombGoOff(Task* task, EnemyWork* e) {
-    AkahigeBombBlastStart(task);
+    OrpelBlastStart(task);
     AkahigeBombExplode(task, (e->flags & EW_ON_FLOOR) != 0);
     task->work->mode = AkahigeBombBlast;
     task->work->timer = 0;
@@ -287,7 +247,7 @@ void AkahigeBombExec(Task* task) {
             w->position.y += d.y;
             w->position.z += d.z;
         }
-        AkahigeBombSurface(w, e, box);
+        OrpelBoxSurface(w, e, box, box && box->hasBox);
         if (AkahigeBombLanded(e)) {
             AkahigeBombGoOff(task, e);
         } else if (w->timer > 180) {
@@ -311,15 +271,13 @@ void AkahigeBombExec(Task* task) {
             w->position.z += v.z;
             e->scratch[0] = e->scratch[1] = e->scratch[2] = 0;
         }
-        AkahigeBombSurface(w, e, box);
+        OrpelBoxSurface(w, e, box, box && box->hasBox);
         if (AkahigeBombLanded(e) || w->timer > 300) AkahigeBombGoOff(task, e);
         break;
     case AkahigeBombBlast:
     case AkahigeBombPop:
-        if (w->mode == AkahigeBombBlast)
-            AkahigeBombBlastStep(task, 1.0f, 25.0f);
-        else
-            AkahigeBombBlastStep(task, 0.04f, 6.0f);
+        if (w->mode == AkahigeBombBlast ? OrpelBlastStep(task, 1.0f, 25.0f) : OrpelBlastStep(task, 0.04f, 6.0f))
+            w->mode = AkahigeBombDone;
         if (w->mode != was) {
             task->exec = TaskFree;
             return;

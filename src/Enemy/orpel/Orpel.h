@@ -37,6 +37,31 @@ inline OrpelPatrol* OrpelPatrolOf(Task* task) {
     return task ? reinterpret_cast<OrpelPatrol*>(task->auxWork) : nullptr;
 }
 
+// ---- The blast steps pods and rack bombs share ------------------------------------------------
+// The surface test of a bomb carried by a patrolling core: with a box (`hasBox`),
+// leaving it in x or z is a wall, above its top a ceiling, below its bottom a
+// floor; without one, the land.
+template <class Box>
+void OrpelBoxSurface(TaskWork* work, EnemyWork* e, const Box* box, bool hasBox) {
+    if (!box || !hasBox) {
+        EnemyLandProbe(work, e);
+        EnemyHitCeiling(e, work);
+        EnemyHitFloor(e, work);
+        EnemyHitWall(e, work);
+        return;
+    }
+    e->flags &= static_cast<std::uint16_t>(~(EW_HIT_CEILING | EW_ON_FLOOR | EW_HIT_WALL));
+    const TaskVector& p = work->position;
+    if (p.x > box->xMax || p.x < box->xMin || p.z > box->zMax || p.z < box->zMin) e->flags |= EW_HIT_WALL;
+    if (p.y > box->yMax) e->flags |= EW_HIT_CEILING;
+    if (p.y < box->yMin) e->flags |= EW_ON_FLOOR;
+}
+// The blast begins: size 5, the blast shape on and the body shape off.
+void OrpelBlastStart(Task* bomb);
+// The blast grows by `step` up to `top` (its shape and reach with it), then
+// fades; true once it has faded out. Nothing while time is stopped.
+bool OrpelBlastStep(Task* bomb, float step, float top);
+
 // The kind of a placement's parameter x (truncated; outside 0..3 it is 0).
 std::uint8_t OrpelKind(float parameterX);
 // Pods a kind carries.

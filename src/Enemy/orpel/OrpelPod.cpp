@@ -65,28 +65,8 @@ void OrpelPodBang(Task* pod) {
 
 // The surface test: the core's patrol box when it has one, else the land.
 void OrpelPodSurface(Task* pod, EnemyWork* e) {
-    TaskWork* w = pod->work;
     const OrpelPatrol* box = OrpelPatrolOf(pod->parent);
-    if (box && box->box) {
-        e->flags &= static_cast<std::uint16_t>(~(EW_HIT_CEILING | EW_ON_FLOOR | EW_HIT_WALL));
-        const TaskVector& p = w->position;
-        if (p.x > box->xMax || p.x < box->xMin || p.z > box->zMax || p.z < box->zMin) e->flags |= EW_HIT_WALL;
-        if (p.y > box->yMax) e->flags |= EW_HIT_CEILING;
-        if (p.y < box->yMin) e->flags |= EW_ON_FLOOR;
-        return;
-    }
-    EnemyLandProbe(w, e);
-    EnemyHitCeiling(e, w);
-    EnemyHitFloor(e, w);
-    EnemyHitWall(e, w);
-}
-
-void OrpelPodStartBlast(Task* pod) {
-    TaskWork* w = pod->work;
-    w->scale.x = 5.0f;
-    w->scale.y = 0.0f;
-    ColliShapeEnable(pod, 1);
-    ColliShapeDisable(pod, 0);
+    OrpelBoxSurface(pod->work, e, box, box && box->box);
 }
 
 // Whether a sibling pod blew up big near here within its first steps: then
@@ -126,7 +106,7 @@ bool OrpelPodTouched(const EnemyWork* e) { return (e->flags & (EW_HIT_CEILING | 
 // Blows up where it is: grounded when it lies on the floor.
 void OrpelPodBlowUp(Task* pod, EnemyWork* e) {
     TaskWork* w = pod->work;
-    OrpelPodStartBlast(pod);
+    OrpelBlastStart(pod);
     OrpelPodExplode(pod, (e->flags & EW_ON_FLOOR) != 0);
     w->mode = OrpelPodBlastLarge;
     w->timer = 0;
@@ -148,7 +128,7 @@ bool OrpelPodDamage(Task* pod, EnemyWork* e) {
     ColliHitCursorReset();
     const bool steppedOn = playerHit && PlayerIndexOfTask(playerHit->other) >= 0;
     if (!EnemyCheckDamage(w, e) && !steppedOn) return false;
-    OrpelPodStartBlast(pod);
+    OrpelBlastStart(pod);
     ColliHitCursorReset();
     const bool enemyHit = ColliFindEnemyHit(pod) != nullptr;
     ColliHitCursorReset();
@@ -238,22 +218,6 @@ void OrpelPodHomingStep(Task* pod, EnemyWork* e) {
 }
 
 // The blast grows to `radius` by `step`, then fades by 0.05 until below -1.
-void OrpelPodBlast(Task* pod, float step, float radius) {
-    TaskWork* w = pod->work;
-    if (GameFreeze) return;
-    if (w->scale.x < radius) {
-        w->scale.x += step;
-        if (CollisionRecord* rec = w->collision) {
-            if (rec->shapeCount > 1) rec->shapes[1].a += step;
-            rec->radius += step;
-        }
-    } else {
-        w->scale.y -= 0.05f;
-        if (w->scale.y < -1.0f) w->mode = OrpelPodDone;
-    }
-    w->rotation[1] += 256;
-}
-
 void OrpelPodSetUp(Task* pod, int index) {
     TaskWork* w = pod->work;
     const OrpelPodMount& mount = OrpelPodMounts[index];
@@ -281,6 +245,30 @@ void OrpelPodSetUp(Task* pod, int index) {
 }
 
 } // namespace
+
+void OrpelBlastStart(Task* bomb) {
+    TaskWork* w = bomb->work;
+    w->scale.x = 5.0f;
+    w->scale.y = 0.0f;
+    ColliShapeEnable(bomb, 1);
+    ColliShapeDisable(bomb, 0);
+}
+
+bool OrpelBlastStep(Task* bomb, float step, float top) {
+    TaskWork* w = bomb->work;
+    if (!w || GameFreeze) return false;
+    w->rotation[1] += 256;
+    if (w->scale.x < top) {
+        w->scale.x += step;
+        if (CollisionRecord* rec = w->collision) {
+            if (rec->shapeCount > 1) rec->shapes[1].a += step;
+            rec->radius += step;
+        }
+        return false;
+    }
+    w->scale.y -= 0.05f;
+    return w->scale.y < -1.0f;
+}
 
 const void* OrpelPodSoundOwner(const TaskWork* core) {
     OrpelPodSoundTurn = static_cast<std::uint8_t>((OrpelPodSoundTurn + 1) % 3);
@@ -322,10 +310,10 @@ void OrpelPodExec(Task* task) {
         OrpelPodHomingStep(task, e);
         break;
     case OrpelPodBlastLarge:
-        OrpelPodBlast(task, 1.0f, 25.0f);
+        if (OrpelBlastStep(task, 1.0f, 25.0f)) w->mode = OrpelPodDone;
         break;
     case OrpelPodBlastSmall:
-        OrpelPodBlast(task, 0.04f, 6.0f);
+        if (OrpelBlastStep(task, 0.04f, 6.0f)) w->mode = OrpelPodDone;
         break;
     default:
         break;
