@@ -160,6 +160,8 @@ TEST_F(GhostTest, AHiderScaresThenFadesAndIsNeverPlacedAgain) {
         return -1;
     }();
     EXPECT_GT(gone, 20);
+    // The task is marked to go; let it go while its placement record still lives.
+    Step();
     EXPECT_EQ(status.flags & (SetStatusActive | SetStatusAlive), 0);
 }
 
