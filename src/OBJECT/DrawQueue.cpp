@@ -472,13 +472,15 @@ Task* EpTaskCreate(std::int32_t capacity, LandTable* queuedLand) {
 
 void EpLandTableSet(std::int32_t capacity, LandTable* table) {
     if (!table) return;
-    const std::int16_t drawn =
-        table->visibleCount < 0 ? table->entryCount : std::min(table->visibleCount, table->entryCount);
+    // A negative draw count means every entry drawn and collidable: nothing is
+    // queued apart, the land manager keeps the whole table with that count.
+    const bool whole = table->visibleCount < 0;
+    const std::int16_t drawn = whole ? std::int16_t{0} : std::min(table->visibleCount, table->entryCount);
     Ep.queuedLand = *table;
     Ep.queuedLand.entryCount = drawn;
     Ep.restLand = *table;
     Ep.restLand.entryCount = static_cast<std::int16_t>(table->entryCount - drawn);
-    Ep.restLand.visibleCount = 0;
+    if (!whole) Ep.restLand.visibleCount = 0;
     Ep.restLand.entries = table->entries ? table->entries + drawn : nullptr;
     EpTaskCreate(capacity, &Ep.queuedLand);
     LandManagerInitLit(&Ep.restLand);

@@ -295,4 +295,25 @@ TEST_F(DrawQueueTest, TheLandTableSplitsBetweenQueueAndLandManager) {
     LandPointLighting = 0;
 }
 
+// A negative draw count (every entry drawn and collidable) queues nothing
+// apart: the land manager keeps the whole table, solid.
+TEST_F(DrawQueueTest, ANegativeDrawCountLeavesTheWholeTableToTheLandManager) {
+    LandEntry entries[2] = {};
+    LandTable table = {};
+    table.entryCount = 2;
+    table.visibleCount = -1;
+    table.drawDistance = 1000.0f;
+    table.entries = entries;
+    EpLandTableSet(128, &table);
+    ASSERT_NE(LandCurrentTable, nullptr);
+    EXPECT_EQ(LandCurrentTable->entryCount, 2);
+    EXPECT_EQ(LandCurrentTable->visibleCount, -1);
+    EXPECT_EQ(LandCurrentTable->entries, &entries[0]);
+    std::int32_t n = -1;
+    EpLandRecords(&n);
+    EXPECT_EQ(n, 0);
+    LandManagerKill();
+    LandPointLighting = 0;
+}
+
 } // namespace
