@@ -16,6 +16,9 @@ struct KwLightRecord;
 Runix::RenderCore::Texture* kwCreateTexture(std::uint32_t width, std::uint32_t height, std::int32_t kind,
                                             std::int32_t levels);
 Runix::RenderCore::Texture* kwCreateTextureKind(std::int32_t kind, std::uint32_t width, std::uint32_t height);
+// Releases and deletes a texture of kwCreateTexture (render target or not);
+// nothing for null. Not while rendering into it.
+void kwReleaseRenderTarget(Runix::RenderCore::Texture* texture);
 void kwBeginRenderToTexture(Runix::RenderCore::Texture* texture);
 void kwEndRenderToTexture();
 // Set while a texture is the render target.

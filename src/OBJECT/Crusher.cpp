@@ -8,6 +8,7 @@
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -23,6 +24,7 @@ struct CrusherWork {
     float landing;
     float speed;
     GimLandNode land;
+    TopViewTexture shade;  // the block's outline from above, cast on the floor below
 };
 
 namespace {
@@ -217,6 +219,7 @@ void ObjectCrusher(Task* task) {
     c->topHeight = std::fabs(w->scale.y) + 30.0f;
     c->height = c->topHeight;
     c->speed = 0.0f;
+    TopViewTexCreate(&c->shade, 32);
     if (!CrusherLandBuilt) {
         CrusherLandBox.Build(20.0f, -20.0f, 0.0f, 20.0f, CrusherBlockReach);
         CrusherLandBuilt = true;
@@ -285,19 +288,30 @@ void CrusherDisplay(Task* task) {
 }
 
 void CrusherShade(Task* task) {
-    // The block's footprint as a dark blob on the floor below it.
+    // The block rendered from straight above into its own small texture,
+    // which a point light casts onto the floor below as its outline.
     const TaskWork* w = task->work;
-    if (!w || !MarukageModel) return;
+    CrusherWork* c = CrusherOf(task);
+    if (!w || !c || !c->shade.target) return;
+    const float sx = w->scale.x + 1.0f, sz = w->scale.z + 1.0f;
+    const float r = std::sqrt(sx * sx + sz * sz);
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    TopViewTexRenderBegin(&c->shade, 1.05f * r, 1.0f, 0.0f, &at);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y + 0.1f, w->position.z);
-    if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    kwScaleCurrentMatrix(10.0f * (w->scale.x + 1.0f), 1.0f, 10.0f * (w->scale.z + 1.0f));
-    MarukageDraw();
+    kwTranslateMatrix(m, w->position.x, w->position.y + c->height + 20.0f, w->position.z);
+    kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
+    kwScaleCurrentMatrix(sx, 1.0f, sz);
+    GimModelDraw(GimModel::CrusherBody);
     kwPopMatrixStack();
+    TopViewTexRenderEnd();
+    PointLightAdd(&at, 2, 20.0f * r, &c->shade.light, 0, &c->shade.projection);
 }
 
 void CrusherDestruct(Task* task) {
-    if (CrusherWork* c = CrusherOf(task)) c->land.Remove(task);
+    if (CrusherWork* c = CrusherOf(task)) {
+        TopViewTexRelease(&c->shade);
+        c->land.Remove(task);
+    }
     StageRecordFree(task, CrusherSourceFile);
 }

@@ -1,6 +1,9 @@
 #include "src/OBJECT/HintBox.h"
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
+#include "platform/texlist/TexList.h"
+#include "src/Kwutil/KwChunkFile.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/Text/MsgFile.h"
 #include "src/Text/MsgWindow.h"
@@ -55,6 +58,14 @@ void HintBoxModelsBuild() {
     HintBoxModelsBuilt = true;
 }
 
+// The body's five textures and the panel's one, from the stage's object textures.
+KwTexName HintBoxBodyNames[5] = {{"sikake_02_128", 0, nullptr}, {"sikake_03_64", 0, nullptr},
+                                 {"sikake_04_64", 0, nullptr},  {"sikake_11_64", 0, nullptr},
+                                 {"sikake_12_64", 0, nullptr}};
+KwTexName HintBoxPanelNames[1] = {{"sikake_12_64", 0, nullptr}};
+KwTexList HintBoxLists[2] = {{HintBoxBodyNames, 5}, {HintBoxPanelNames, 1}};
+int HintBoxListUsers = 0;  // boxes set up and not yet gone: the lists live while one does
+
 void HintBoxDisplay(Task* task) {
     const auto* w = static_cast<const HintBoxWork*>(task->userData.pointer);
     if (!w || !task->work) return;
@@ -64,8 +75,10 @@ void HintBoxDisplay(Task* task) {
     const TaskWork* tw = task->work;
     kwTranslateMatrix(m, tw->position.x, tw->position.y + w->bob, tw->position.z);
     if (w->facing) kwRotateMatrixY(m, static_cast<Angle>(w->facing & 0xFFFF));
+    kwSetTextureList(&HintBoxLists[0]);
     kwDrawGcModel(&HintBoxPost.model);
     kwDrawGcModel(&HintBoxBoard.model);
+    kwSetTextureList(&HintBoxLists[1]);
     // The model keeps RGBA: the panel's grey as the display's ARGB asks.
     const std::uint32_t argb = HintBoxPanelColour(w);
     HintBoxPanel.colours[0] = argb << 8 | argb >> 24;
@@ -77,6 +90,8 @@ void HintBoxDestruct(Task* task) {
     auto* w = static_cast<HintBoxWork*>(task->userData.pointer);
     if (!w) return;
     if (w->window) TaskFree(w->window);
+    if (HintBoxListUsers > 0 && --HintBoxListUsers == 0)
+        for (KwTexList& list : HintBoxLists) kwReleaseTextureList(&list);
     // A box that goes while its text holds the reader gives the controller back.
     if (task->work && task->work->mode == 3) ControllerEnable(task->work->id);
     MemFree(w, HintBoxSource, 60);
@@ -173,6 +188,8 @@ std::uint32_t HintBoxPanelColour(const HintBoxWork* w) {
     return 0xFF000000u + static_cast<std::uint32_t>(a) * 0x010101u;
 }
 
+KwTexList* HintBoxTexList(int which) { return which == 0 || which == 1 ? &HintBoxLists[which] : nullptr; }
+
 HintBoxWork* HintBoxOf(Task* task) {
     return task && task->exec == HintBoxExec ? static_cast<HintBoxWork*>(task->userData.pointer) : nullptr;
 }
@@ -185,6 +202,8 @@ void ObjectHintBox(Task* task) {
     task->exec = HintBoxExec;
     task->destructor = HintBoxDestruct;
     task->display = HintBoxDisplay;
+    if (HintBoxListUsers++ == 0)
+        for (KwTexList& list : HintBoxLists) TexListLoadByNames(&list);
     TaskWork* tw = task->work;
     tw->mode = 0;
     tw->subMode = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Task;
+struct KwTexList;
 
 // The row's init (mode 0 builds it).
 void ObjectHintBox(Task* task);
@@ -23,6 +24,11 @@ HintBoxWork* HintBoxOf(Task* task);
 // The panel's colour (ARGB): opaque grey of the open level, black when idle,
 // white when ready.
 std::uint32_t HintBoxPanelColour(const HintBoxWork* w);
+
+// The body's texture list (0: "sikake_02_128", "sikake_03_64", "sikake_04_64",
+// "sikake_11_64", "sikake_12_64") and the panel's (1: "sikake_12_64"), loaded
+// by the first box set up; null for other numbers.
+KwTexList* HintBoxTexList(int which);
 
 // The text shown when no hint text is loaded or the number is past the table.
 extern const char* const HintBoxFallbackText;

@@ -11,6 +11,7 @@
 #include "platform/texlist/TexList.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwScreen.h"
+#include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ KwTexList* LensFlareList() {
     return &LensFlareOwnList;
 }
 
-void LensFlareSprite(int texture, float x, float y, float scale, float depth, float alpha) {
+void LensFlareSprite(int texture, float x, float y, float scale, float depth, float alpha, bool widen) {
     if (!LensFlareFramesMade) {
         LensFlareFramesMade = true;
         for (int i = 0; i < LensFlareTextureCount; ++i)
@@ -59,7 +60,8 @@ void LensFlareSprite(int texture, float x, float y, float scale, float depth, fl
     }
     kwConstantMaterialColour[0] = alpha;
     kwConstantMaterialColour[1] = kwConstantMaterialColour[2] = kwConstantMaterialColour[3] = 1.0f;
-    const KwSprite sprite = {{x, y, 0.0f}, scale, scale, 0, LensFlareList(), LensFlareFrames};
+    const LensFlareSpot spot = LensFlareSplit(x, scale, widen);
+    const KwSprite sprite = {{spot.x, y, 0.0f}, spot.scaleX, scale, 0, LensFlareList(), LensFlareFrames};
     kwDrawSprite2D(texture, &sprite, depth, kKwSpriteTranslucent | kKwSpriteMaterialColour);
 }
 
@@ -109,13 +111,14 @@ void LensFlareDraw(const KwVector* light) {
     const float sx = 320.0f + p.x * sv.aspectX * scale;
     const float sy = 240.0f - p.y * sv.aspectY * scale;
     if (const float g = LensFlareGlare(dot); g > 0.0f)
-        LensFlareSprite(LensFlareGlareTexture, sx, sy, 20.0f * g, -12.0f, 0.9f * g);
+        LensFlareSprite(LensFlareGlareTexture, sx, sy, 20.0f * g, -12.0f, 0.9f * g, true);
     const float intensity = LensFlareIntensity(dot);
     const float dx = 320.0f - sx, dy = 240.0f - sy;
-    LensFlareSprite(0, sx, sy, 1.0f, -13.0f, 1.0f);
+    LensFlareSprite(0, sx, sy, 1.0f, -13.0f, 1.0f, false);
     for (const LensFlareElement& e : LensFlareElements) {
         const float size = std::max(0.0f, (1.0f - e.falloff * (1.0f - intensity)) * e.size);
-        LensFlareSprite(e.texture, sx + e.offset * dx, sy + e.offset * dy, size, e.depth - 10.0f, e.alpha * intensity);
+        LensFlareSprite(e.texture, sx + e.offset * dx, sy + e.offset * dy, size, e.depth - 10.0f, e.alpha * intensity,
+                        true);
     }
     fog.enable = fogWas;
     kwRefreshFog();
@@ -123,6 +126,11 @@ void LensFlareDraw(const KwVector* light) {
     kwSetAlphaBlend(1, 4, 5);
     kwConstantMaterialColour[0] = kwConstantMaterialColour[1] = kwConstantMaterialColour[2] =
         kwConstantMaterialColour[3] = 0.0f;
+}
+
+LensFlareSpot LensFlareSplit(float x, float scale, bool widen) {
+    if (!SplitScreen) return {x, scale};
+    return {2.0f * x + (CameraCurrentScreen == 1 ? 640.0f : 0.0f), widen ? 2.0f * scale : scale};
 }
 
 int LensFlareIsNearest(Task* task) {

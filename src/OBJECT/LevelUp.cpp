@@ -7,7 +7,12 @@
 #include "src/OBJECT/StageObjectsInternal.h"
 #include "src/OBJECT/StageZones.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "platform/texlist/TexList.h"
 #include "src/Camera/Camera.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/misc/DressingDraw.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/Text/MsgWindow.h"
@@ -17,6 +22,7 @@
 #include "src/card/Card.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -64,6 +70,48 @@ const LevelUpRow LevelUpRows[LevelUpRowCount] = {
 // Collision list kind 4: one cylinder over the pedestal.
 const CollisionShape LevelUpShape = {0, ColliFormCylinder, 0x70, 0, 0x682004, {0, 15, 0}, 15, 15, 0, 0, 0, 0, 0};
 
+// ---- Texture lists ------------------------------------------------------------------------------
+KwTexName LevelUpMelodyNames[8] = {{"lvup_note01", 0, nullptr}, {"lvup_note02", 0, nullptr}, {"lvup_note03", 0, nullptr},
+                                   {"lvup_note04", 0, nullptr}, {"lvup_note05", 0, nullptr}, {"lvup_note06", 0, nullptr},
+                                   {"lvup_note07", 0, nullptr}, {"lvup_note08", 0, nullptr}};
+KwTexName LevelUpSparkleNames[16] = {
+    {"lvup_spark01", 0, nullptr}, {"lvup_spark02", 0, nullptr}, {"lvup_spark03", 0, nullptr}, {"lvup_spark04", 0, nullptr},
+    {"lvup_spark05", 0, nullptr}, {"lvup_spark06", 0, nullptr}, {"lvup_spark07", 0, nullptr}, {"lvup_spark08", 0, nullptr},
+    {"lvup_spark09", 0, nullptr}, {"lvup_spark10", 0, nullptr}, {"lvup_spark11", 0, nullptr}, {"lvup_spark12", 0, nullptr},
+    {"lvup_spark13", 0, nullptr}, {"lvup_spark14", 0, nullptr}, {"lvup_spark15", 0, nullptr}, {"lvup_spark16", 0, nullptr}};
+KwTexName LevelUpGlowNames[1] = {{"lvup_glow", 0, nullptr}};
+KwTexList LevelUpLists[3] = {{LevelUpMelodyNames, 8}, {LevelUpSparkleNames, 16}, {LevelUpGlowNames, 1}};
+int LevelUpListUsers[3] = {};  // pedestals standing that use each list
+
+void LevelUpListTake(LevelUpList which) {
+    if (LevelUpListUsers[static_cast<int>(which)]++ == 0) TexListLoadByNames(&LevelUpLists[static_cast<int>(which)]);
+}
+void LevelUpListGive(LevelUpList which) {
+    int& users = LevelUpListUsers[static_cast<int>(which)];
+    if (users > 0 && --users == 0) kwReleaseTextureList(&LevelUpLists[static_cast<int>(which)]);
+}
+bool LevelUpListLoaded(LevelUpList which) {
+    const KwTexList& list = LevelUpLists[static_cast<int>(which)];
+    return LevelUpListUsers[static_cast<int>(which)] > 0 && list.textures[0].memEntry;
+}
+
+float LevelUpRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
+
+float LevelUpSin(std::uint32_t angle) {
+    return std::sin(static_cast<float>(angle & 0xFFFF) * (6.2831853f / 65536.0f));
+}
+
+// A note lives on its one frame, then fades by 2 an update until it is faint
+// or shrunk away.
+std::int32_t LevelUpNoteUpdate(ParticleKind* kind, Particle* p) {
+    ParticleMoveStep(kind, p);
+    if (static_cast<std::uint32_t>(p->frame) < kind->frameCount) return 1;
+    const std::uint32_t alpha = p->colour >> 24;
+    if (alpha < 10 || p->size <= 0.0f) return 0;
+    p->colour = (p->colour & 0x00FFFFFFu) | ((alpha - 2) << 24);
+    return 1;
+}
+
 struct LevelUpRecord {
     const LevelUpRow* row;
     std::uint8_t itemShown;  // a player plays the row's character
@@ -79,7 +127,13 @@ bool LevelUpItemShown(const LevelUpRow& row) {
 }
 
 void LevelUpDestruct(Task* task) {
-    if (auto* r = StageRecordOf<LevelUpRecord>(task); r && r->window) TaskFree(r->window);
+    auto* r = StageRecordOf<LevelUpRecord>(task);
+    if (r && r->window) TaskFree(r->window);
+    if (r && r->row) {
+        LevelUpListGive(LevelUpList::Glow);
+        if (r->row->look == LevelUpLook::Melody) LevelUpListGive(LevelUpList::Melody);
+        if (r->row->look == LevelUpLook::Sparkle) LevelUpListGive(LevelUpList::Sparkle);
+    }
     StageRecordFree(task, LevelUpSourceFile);
 }
 
@@ -151,6 +205,50 @@ void LevelUpCeremonyEnd(Task* task) {
     ClockStopped = 0;
 }
 
+// A note rising from a melody pedestal.
+Particle* LevelUpNote(int kind, const KwVector& at, const KwVector& velocity, float size, float rollDegrees,
+                      std::uint32_t colour) {
+    ParticleKind& k = LevelUpNoteKinds[kind];
+    k.texList = &LevelUpLists[static_cast<int>(LevelUpList::Melody)];
+    Particle* p = ParticleSpawn(&k);
+    if (!p) return nullptr;
+    p->angle = static_cast<Angle>(static_cast<std::int32_t>(LevelUpRandom() * 360.0f * 182.04444f));
+    p->position = at;
+    p->velocity = velocity;
+    p->size = size;
+    p->rollSpeed = static_cast<Angle>(static_cast<std::int32_t>(rollDegrees * 182.04444f));
+    p->colour = colour;
+    p->frame = static_cast<float>(k.initialFrame);
+    return p;
+}
+
+// The melody rows' waiting effect: small notes every 15 frames, middle ones
+// every 40, big coloured ones every 50.
+void LevelUpNotes(const TaskWork* w) {
+    if (!LevelUpListLoaded(LevelUpList::Melody)) return;
+    const std::uint32_t f = GameFrameCount;
+    const KwVector c = {w->position.x, w->position.y + 20.0f, w->position.z};
+    if (f % 15 == 0) {
+        const KwVector v = {(LevelUpRandom() - 0.5f) * 0.2f, 0.1f * LevelUpRandom() + 0.005f, (LevelUpRandom() - 0.5f) * 0.2f};
+        const KwVector at = {c.x + v.x, c.y + 1.5f * LevelUpSin(f * 0x100) + v.y, c.z + v.z};
+        LevelUpNote(0, at, v, 0.5f, 3.0f * LevelUpRandom() - 1.5f, 0xFFFFFFFFu);
+    }
+    const KwVector swing = {c.x, c.y + 3.0f * LevelUpSin(f * 0x80), c.z};
+    if (f % 40 == 0) {
+        const KwVector v = {(LevelUpRandom() - 0.5f) * 0.2f, (LevelUpRandom() - 0.5f) * 0.02f + 0.01f,
+                            (LevelUpRandom() - 0.5f) * 0.2f};
+        LevelUpNote(1, swing, v, 0.7f, 3.0f * LevelUpRandom() - 1.5f, 0xFFFFFFFFu);
+    }
+    if (f % 50 == 0) {
+        const int kind = static_cast<int>(100.0f * LevelUpRandom()) % 2 == 0 ? 2 : 3;
+        const KwVector v = {(LevelUpRandom() - 0.5f) * 0.35f, (LevelUpRandom() - 0.5f) * 0.1f + 0.015f,
+                            (LevelUpRandom() - 0.5f) * 0.35f};
+        std::uint32_t colour = static_cast<std::uint32_t>(255.0f * (0.7f + 0.3f * LevelUpRandom())) << 24;
+        for (int shift : {16, 8, 0}) colour |= static_cast<std::uint32_t>(255.0f * LevelUpRandom()) << shift;
+        LevelUpNote(kind, swing, v, 2.5f, 0.0f, colour);
+    }
+}
+
 void LevelUpRun(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     TaskWork* w = task->work;
@@ -158,6 +256,7 @@ void LevelUpRun(Task* task) {
     if (!r) return;
     switch (w->mode) {
     case 0:
+        if (r->row->look == LevelUpLook::Melody) LevelUpNotes(w);
         if (const CollisionHit* hit = ColliFindPlayerHit(task); hit && hit->other)
             LevelUpCeremonyStart(task, r, hit->other == PlayerTasks[0] ? 0 : 1);
         break;
@@ -191,10 +290,6 @@ void LevelUpModelDraw(int which) {
     kwDrawGcModel(&LevelUpModels[which].model);
 }
 
-float LevelUpSin(std::uint32_t angle) {
-    return std::sin(static_cast<float>(angle & 0xFFFF) * (6.2831853f / 65536.0f));
-}
-
 void LevelUpTransform(const TaskWork* w) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
@@ -203,9 +298,38 @@ void LevelUpTransform(const TaskWork* w) {
     if (w->rotation[1]) kwRotateMatrixY(m, w->rotation[1]);
 }
 
+// The melody and sparkle rows' items: additive sprites with the fog off.
+void LevelUpSpriteItem(const LevelUpRow& row) {
+    const bool melody = row.look == LevelUpLook::Melody;
+    const LevelUpList which = melody ? LevelUpList::Melody : LevelUpList::Sparkle;
+    if (!LevelUpListLoaded(which)) return;
+    const std::uint32_t f = GameFrameCount;
+    dressdraw::FogOff fog;
+    KwTextureContext* context = kwCurrentTextureContext;
+    const std::uint32_t attributesWere = context ? context->attributes : 0;
+    if (context) context->attributes = (attributesWere & 0x03FFFFFFu) | 0x84000000u;
+    kwSetTextureList(&LevelUpLists[static_cast<int>(which)]);
+    const KwVector centre = {0.0f, 20.0f + (melody ? 1.5f * LevelUpSin(f * 0x100) : LevelUpSin(f * 0xE0)), 0.0f};
+    SpriteDrawTex(static_cast<std::int32_t>((f / 3) & 3), &centre, static_cast<Angle>((f * 128) & 0xFFFF), 3.5f, 3.5f,
+                  0xFFFFFFFFu, 0, 0.0f);
+    if (!melody) {
+        for (int i = 0; i < 10; ++i) {
+            const KwVector at = LevelUpSparklePoint(i, f);
+            kwSetTextureIndex(static_cast<std::int32_t>(((f / 3 + static_cast<std::uint32_t>(i)) & 7) + 8));
+            SpriteBillboardDraw(&at, 0.0f, 1.0f, 1.0f, static_cast<Angle>((f * 128) & 0xFFFF), LevelUpSparkleColour(i, f),
+                                0);
+        }
+    }
+    if (context) context->attributes = (attributesWere & 0x03FFFFFFu) | 0x94000000u;
+}
+
 void LevelUpItemDraw(Task* task) {
     if (!LevelUpItemVisible(task)) return;
     const auto* r = StageRecordOf<LevelUpRecord>(task);
+    if (r->row->look == LevelUpLook::Melody || r->row->look == LevelUpLook::Sparkle) {
+        LevelUpSpriteItem(*r->row);
+        return;
+    }
     const std::uint32_t f = GameFrameCount;
     const float bob = r->row->look == LevelUpLook::ModelBobOne ? 1.0f : 0.5f;
     kwPushMatrixStack();
@@ -237,13 +361,59 @@ void LevelUpDisplaySorted(Task* task) {
     kwPushMatrixStack();
     LevelUpTransform(w);
     kwPushMatrixStack();
-    kwScaleCurrentMatrix(1.0f, (w->mode == 0 ? 1.0f : (1.7f + 0.2f * LevelUpSin(f * 0x180)) * left), 1.0f);
-    LevelUpModelDraw(LevelUpGlow);
-    kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>((f * 128) & 0xFFFF));
-    kwScaleCurrentMatrix(0.7f, 0.61f * (1.7f + 0.2f * LevelUpSin(f * 0x180)), 0.72f);
-    LevelUpModelDraw(LevelUpGlow);
+    // The column glows in its own colour through the fog, pulsing; after the
+    // ceremony it sinks away in 30 frames (never turned over: the factor stops at 0).
+    {
+        dressdraw::FogOff fog;
+        if (LevelUpListLoaded(LevelUpList::Glow)) kwSetTextureList(&LevelUpLists[static_cast<int>(LevelUpList::Glow)]);
+        const std::uint32_t argb = LevelUpGlowColour(w->mode, f);
+        LevelUpModels[LevelUpGlow].colours[0] = argb << 8 | argb >> 24;
+        const float pulse = 1.7f + 0.2f * LevelUpSin(f * 0x180);
+        if (w->mode != 0) kwScaleCurrentMatrix(-0.7f, pulse * left, 0.72f);
+        LevelUpModelDraw(LevelUpGlow);
+        kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>((f * 128) & 0xFFFF));
+        kwScaleCurrentMatrix(-0.7f, 0.61f * pulse * (w->mode == 0 ? 1.0f : left), 0.72f);
+        LevelUpModelDraw(LevelUpGlow);
+    }
     kwPopMatrixStack();
+    if (w->mode == 0) LevelUpItemDraw(task);
     kwPopMatrixStack();
+}
+
+ParticleKind LevelUpNoteKinds[LevelUpNoteKindCount] = {
+    {ParticleModeAdditive, nullptr, 4, 5, 1.0f, 0.973f, -0.005f, 0.01f, LevelUpNoteUpdate, 40000.0f, nullptr, 0, nullptr, nullptr},
+    {ParticleModeAdditive, nullptr, 5, 6, 1.0f, 0.973f, -0.003f, 0.03f, LevelUpNoteUpdate, 40000.0f, nullptr, 0, nullptr, nullptr},
+    {ParticleModeAdditive, nullptr, 6, 7, 0.5f, 0.973f, -0.003f, 0.0005f, LevelUpNoteUpdate, 40000.0f, nullptr, 0, nullptr,
+     nullptr},
+    {ParticleModeAdditive, nullptr, 7, 8, 0.5f, 0.973f, -0.003f, 0.0005f, LevelUpNoteUpdate, 40000.0f, nullptr, 0, nullptr,
+     nullptr},
+};
+
+KwTexList* LevelUpTexList(LevelUpList which) {
+    const int i = static_cast<int>(which);
+    return i >= 0 && i < 3 ? &LevelUpLists[i] : nullptr;
+}
+
+KwVector LevelUpSparklePoint(int i, std::uint32_t frame) {
+    // (0, 0, 6) turned about x by a, then about y by b, raised by 20.
+    std::int32_t a = static_cast<std::int32_t>(200 * frame + 0x1999u * static_cast<std::uint32_t>(i));
+    std::int32_t b = static_cast<std::int32_t>(300 * frame + 0x1999u * static_cast<std::uint32_t>(i));
+    if (i & 1) a = -a;
+    if (i & 2) b = -b;
+    const float ra = static_cast<float>(a & 0xFFFF) * (6.2831853f / 65536.0f);
+    const float rb = static_cast<float>(b & 0xFFFF) * (6.2831853f / 65536.0f);
+    const float y = -6.0f * std::sin(ra), z = 6.0f * std::cos(ra);
+    return {z * std::sin(rb), y + 20.0f, z * std::cos(rb)};
+}
+
+std::uint32_t LevelUpSparkleColour(int i, std::uint32_t frame) {
+    const float t = (LevelUpSin(0x650 * frame + 0x1999u * static_cast<std::uint32_t>(i)) + 1.0f) * 0.5f;
+    return ColorLerp(0x50FFFFFFu, 0xFFFFFFFFu, t);
+}
+
+std::uint32_t LevelUpGlowColour(int mode, std::uint32_t frame) {
+    if (mode == 1) return ColorLerp(0x60FFFFC0u, 0xB0A0E0FFu, (LevelUpSin(frame * 0x300) + 1.0f) * 0.5f);
+    return ColorLerp(0xE0FFFFFFu, 0x80FFFFFFu, (LevelUpSin(frame * 0x200) + 1.0f) * 0.5f);
 }
 
 int LevelUpRowIndex(float scaleX) {
@@ -272,6 +442,9 @@ void LevelUpExec(Task* task) {
     w->mode = 0;
     w->subMode = static_cast<std::uint8_t>(LevelUpRowIndex(w->scale.x));
     r->row = &LevelUpRows[w->subMode];
+    LevelUpListTake(LevelUpList::Glow);
+    if (r->row->look == LevelUpLook::Melody) LevelUpListTake(LevelUpList::Melody);
+    if (r->row->look == LevelUpLook::Sparkle) LevelUpListTake(LevelUpList::Sparkle);
     r->itemShown = LevelUpItemShown(*r->row) ? 1 : 0;
     if (UpgradeFlags[r->row->number]) {
         w->mode = 2;

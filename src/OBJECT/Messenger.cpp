@@ -4,9 +4,11 @@
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/StageHuntObjects.h"
 #include "src/Text/MsgWindow.h"
 #include "src/Text/MsgerText.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -39,7 +41,7 @@ const CollisionShape MessengerShapes[2] = {
     {0, ColliFormCylinder, 0x77, 0, 0, {0.0f, 5.0f, 0.0f}, 10.0f, 6.0f, 0, 0, 0, 0, 0},
     {0, ColliFormCylinder, 0x77, 0, 0, {0.0f, 4.5f, 0.0f}, 3.0f, 6.0f, 0, 0, 0, 0, 0},
 };
-CollisionShape MessengerChildShape = {0, ColliFormSphere, 0x77, 0, 0, {0.0f, 4.5f, 0.0f}, 5.0f, 0, 0, 0, 0, 0, 0};
+const CollisionShape MessengerChildShape = {0, ColliFormSphere, 0x77, 0, 0, {0.0f, 4.5f, 0.0f}, 5.0f, 0, 0, 0, 0, 0, 0};
 
 // The light streaks of its four propeller tips: thin, fading, every second frame.
 const ComObjTrailStyle MessengerTrailStyle = {8, 0.3f, 0.03f, 0x3E8080FFu, 0x08FF8080u, nullptr, 0};
@@ -56,6 +58,9 @@ void MessengerModelsBuild() {
     MessengerLamp.Box(-0.5f, 7.5f, -0.5f, 0.5f, 8.5f, 0.5f, 0x404040FFu);
     MessengerModelsBuilt = true;
 }
+
+// How far its cast outline reaches (the light's range).
+constexpr float MessengerShadeReach = 20.0f;
 
 float MessengerRand() { return static_cast<float>(GameRand()) / 32768.0f; }
 
@@ -105,8 +110,28 @@ void MessengerFaceNearest(TaskWork* tw) {
     tw->rotation[1] += std::clamp(diff, -0x400, 0x400);
 }
 
-// Steers toward the target at the current speed while flying; hops of speed
-// when it does not close in.
+// The direction `from` turned toward `to` by at most `limit` (both unit length).
+KwVector MessengerTurnToward(const KwVector& from, const KwVector& to, float limit) {
+    const float dot = std::clamp(from.x * to.x + from.y * to.y + from.z * to.z, -1.0f, 1.0f);
+    const float angle = std::acos(dot);
+    if (angle <= limit) return to;
+    // Along the great circle from `from` toward `to`; straight back has no
+    // circle, so it turns about the vertical.
+    KwVector side = {to.x - from.x * dot, to.y - from.y * dot, to.z - from.z * dot};
+    float length = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+    if (length < 1e-5f) {
+        side = {from.z, 0.0f, -from.x};
+        length = std::sqrt(side.x * side.x + side.z * side.z);
+        if (length < 1e-5f) return to;
+    }
+    const float c = std::cos(limit), sn = std::sin(limit) / length;
+    return {from.x * c + side.x * sn, from.y * c + side.y * sn, from.z * c + side.z * sn};
+}
+
+constexpr float MessengerTurnLimit = 0x7000 * (6.2831853f / 65536.0f);
+
+// Steers toward the target at the current speed while flying, turning at
+// most 0x7000 a frame; hops of speed when it does not close in.
 void MessengerSteer(Task* task, MessengerWork* m) {
     TaskWork* tw = task->work;
     KwVector& v = MessengerVelocity(task);
@@ -122,14 +147,69 @@ void MessengerSteer(Task* task, MessengerWork* m) {
     // At least enough speed to arrive, never more than a unit a frame.
     const float speed = std::clamp(std::max(m->speed, distance * 0.05f), 0.0f, 1.0f);
     if (distance > 0.0001f) {
-        const KwVector want = {to.x / distance * speed, to.y / distance * speed, to.z / distance * speed};
-        v.x += (want.x - v.x) * 0.25f;
-        v.y += (want.y - v.y) * 0.25f;
-        v.z += (want.z - v.z) * 0.25f;
+        const KwVector want = {to.x / distance, to.y / distance, to.z / distance};
+        const float now = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        const KwVector heading = now > 0.0001f ? KwVector{v.x / now, v.y / now, v.z / now} : want;
+        const KwVector d = MessengerTurnToward(heading, want, MessengerTurnLimit);
+        v = {d.x * speed, d.y * speed, d.z * speed};
     }
     m->speed *= 0.96f;
     if (v.x * v.x + v.z * v.z > 0.0001f)
         tw->rotation[1] = static_cast<std::int32_t>(std::atan2(v.x, v.z) * 10430.38f);
+}
+
+bool MessengerWalker(int player) {
+    const CharacterWork* cw = player >= 0 && player < 2 ? PlayerCharacterWorks[player] : nullptr;
+    return cw && (cw->characterId == 6 || cw->characterId == 7);
+}
+
+// Following player p: a new hover point when it is far from or close to the
+// last one or every 200th frame; otherwise it drifts along with the player,
+// never more than 110 from where the player is heading.
+void MessengerFollow(Task* task, MessengerWork* m, int p) {
+    KwVector predicted;
+    if (!MessengerPredict(p, &predicted)) return;
+    TaskWork* tw = task->work;
+    KwVector& v = MessengerVelocity(task);
+    const float hx = m->hover.x - tw->position.x, hy = m->hover.y - tw->position.y, hz = m->hover.z - tw->position.z;
+    const float toHover = std::sqrt(hx * hx + hy * hy + hz * hz);
+    if (toHover > 28.0f || toHover < 8.0f || ++m->hoverFrames % 200 == 0) {
+        MessengerHoverPick(m, p);
+    } else {
+        KwVector now{}, before{};
+        PlayerGetHistory(p, 0, &now, nullptr);
+        PlayerGetHistory(p, 1, &before, nullptr);
+        const KwVector motion = {now.x - before.x, now.y - before.y, now.z - before.z};
+        // Moving fast: more than two units a frame.
+        const bool fast = motion.x * motion.x + motion.y * motion.y + motion.z * motion.z > 4.0f;
+        const float damp = toHover < 18.0f && fast ? 0.99f * 0.95f : 0.99f;
+        v = {v.x * damp, v.y * damp, v.z * damp};
+        tw->position.x += motion.x * 0.87f;
+        tw->position.y += motion.y * 0.87f;
+        tw->position.z += motion.z * 0.87f;
+    }
+    const KwVector off = {tw->position.x - predicted.x, tw->position.y - predicted.y, tw->position.z - predicted.z};
+    const float far = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
+    if (far > 110.0f) {
+        const float k = 110.0f / far;
+        tw->position = {predicted.x + off.x * k, predicted.y + off.y * k, predicted.z + off.z * k};
+    }
+    m->target = m->hover;
+}
+
+// Now and then a sparkle while it flies quickly.
+void MessengerSparkle(Task* task) {
+    const TaskWork* tw = task->work;
+    const KwVector& v = MessengerVelocity(task);
+    if (MessengerRand() >= 0.3f || v.x * v.x + v.y * v.y + v.z * v.z <= 0.16f || tw->scale.y >= 1.0f) return;
+    const KwVector at = {tw->position.x, tw->position.y + 1.5f + 6.0f * MessengerRand(), tw->position.z};
+    const KwVector drift = {(MessengerRand() - 0.5f) * 0.1f, (MessengerRand() - 0.5f) * 0.1f,
+                            (MessengerRand() - 0.5f) * 0.1f};
+    Particle* p = SparklePtclCreate(&at, &drift, 0.2f + 0.2f * MessengerRand());
+    if (!p) return;
+    std::uint32_t colour = 0xFF000000u;
+    for (int shift : {16, 8, 0}) colour |= (MessengerRand() < 0.5f ? 0xFFu : 0xE0u) << shift;
+    p->colour = colour;
 }
 
 void MessengerEnd(Task* task) {
@@ -336,7 +416,15 @@ void MessengerExec(Task* task) {
     m->flashGoal *= 0.99f;
     m->bounce *= 0.9f;
 
-    if (flying) MessengerSteer(task, m);
+    // A carried messenger follows its carrier round hover points.
+    if (carrier >= 0) {
+        MessengerFollow(task, m, carrier);
+        flying = true;
+    }
+    if (flying) {
+        MessengerSteer(task, m);
+        MessengerSparkle(task);
+    }
     const KwVector at = MessengerPos(tw);
     ForceFieldResult field{};
     ForceFieldSum(&at, &field);
@@ -355,13 +443,41 @@ void MessengerExec(Task* task) {
         else W->flags &= ~ComObjNoGravity;
     }
     ComObjPhysMove(task);
-    if (m->child && m->child->work) m->child->work->position = tw->position;
+    if (m->child && m->child->work) {
+        m->child->work->position = tw->position;
+        // Enemies only run into it while it flies about on its own.
+        if (carrier < 0 && v.x * v.x + v.z * v.z >= 0.8f) ColliShapeEnable(m->child, 0);
+        else ColliShapeDisable(m->child, 0);
+    }
 }
 
 void MessengerChildExec(Task* task) {
     // A parent being freed takes its child with it.
     if (!task->parent || task->parent->exec == TaskFree) return;
     ColliRegister(task);
+}
+
+void MessengerBodyDraw() {
+    kwDrawGcModel(&MessengerBody.model);
+    kwDrawGcModel(&MessengerHead.model);
+}
+
+// Its outline seen from above, cast on the ground below as a shade light.
+void MessengerShade(Task* task) {
+    TaskWork* tw = task->work;
+    MessengerWork* m = MessengerRecord(task);
+    if (!tw || !m || !m->shade.target) return;
+    MessengerModelsBuild();
+    const KwVector at = MessengerPos(tw);
+    TopViewTexRenderBegin(&m->shade, 1.05f * MessengerShadeReach / 20.0f, 1.0f, 0.0f, &at);
+    kwPushMatrixStack();
+    KwMatrix* m44 = kwGetCurrentMatrix();
+    kwTranslateMatrix(m44, at.x, at.y, at.z);
+    kwRotateMatrixY(m44, static_cast<Angle>(tw->rotation[1] & 0xFFFF));
+    MessengerBodyDraw();
+    kwPopMatrixStack();
+    TopViewTexRenderEnd();
+    PointLightAdd(&at, 2, MessengerShadeReach, &m->shade.light, 0, &m->shade.projection);
 }
 
 void MessengerDisplay(Task* task) {
@@ -373,10 +489,13 @@ void MessengerDisplay(Task* task) {
     kwPushMatrixStack();
     KwMatrix* m44 = kwGetCurrentMatrix();
     kwTranslateMatrix(m44, tw->position.x, tw->position.y + m->bounce * 0.1f, tw->position.z);
-    kwRotateMatrixY(m44, static_cast<Angle>(tw->rotation[1] & 0xFFFF));
-    if (tw->rotation[2]) kwRotateMatrixZ(m44, static_cast<Angle>(tw->rotation[2] & 0xFFFF));
-    kwDrawGcModel(&MessengerBody.model);
-    kwDrawGcModel(&MessengerHead.model);
+    // Carried, it sits in the carrier's hand (where the carrier puts it) turned as the carrier is.
+    const TaskWork* carrier = m->carrier >= 0 && m->carrier < 2 ? PlayerTaskWorks[m->carrier] : nullptr;
+    const std::int32_t* angles = carrier ? carrier->rotation : tw->rotation;
+    if (angles[2]) kwRotateMatrixZ(m44, static_cast<Angle>(angles[2] & 0xFFFF));
+    if (carrier && angles[0]) kwRotateMatrixX(m44, static_cast<Angle>(angles[0] & 0xFFFF));
+    kwRotateMatrixY(m44, static_cast<Angle>(angles[1] & 0xFFFF));
+    MessengerBodyDraw();
     // The lamp blinks every 10 frames while it greets and rises, is lit while
     // it flies or lies down, and glows with the fade otherwise.
     const int mode = tw->mode;
@@ -406,6 +525,7 @@ void MessengerDestruct(Task* task) {
         t = nullptr;
     }
     ComObjWorkFree(task);
+    TopViewTexRelease(&m->shade);
     MemFree(m, MessengerSource, 900);
     task->userData.pointer = nullptr;
 }
@@ -418,14 +538,17 @@ bool MessengerBuild(Task* task, bool made) {
     if (!m) return false;  // without its record it does nothing
     task->userData.pointer = m;
     for (ComObjTrail*& t : m->trails) t = ComObjTrailAlloc(8);
+    TopViewTexCreate(&m->shade, 32);
     task->exec = MessengerExec;
     task->display = MessengerDisplay;
+    task->displayShade = MessengerShade;
     task->destructor = MessengerDestruct;
     m->made = made;
     m->home = MessengerPos(tw);
     m->carrier = -1;
     m->toucher = -1;
     m->target = {m->home.x, m->home.y + 15.0f, m->home.z};
+    MessengerHoverPick(m, 0);
     ColliInit(task, MessengerShapes, 2, 9);
     ComObjWorkAttach(task);
     if (ComObjWork* W = ComObjWorkOf(task)) W->flags |= ComObjMayRest;
@@ -433,7 +556,8 @@ bool MessengerBuild(Task* task, bool made) {
         if (child->work) {
             child->work->position = tw->position;
             child->work->objectClass = 6;
-            ColliInitShared(child, &MessengerChildShape, 1, 1);
+            // Its own copy: the speed switch turns this messenger's sphere on and off.
+            ColliInit(child, &MessengerChildShape, 1, 1);
         }
         m->child = child;
     }
@@ -464,6 +588,30 @@ void ObjectMessenger(Task* task) {
     if (!task->work || ObjectRangeCheckDefault(task)) return;
     if (!MessengerBuild(task, false)) return;
     task->work->mode = MsgerIdle;
+}
+
+bool MessengerPredict(int player, KwVector* out) {
+    KwVector newer, older;
+    if (!out || player < 0 || player >= 2 || !PlayerGetHistory(player, 3, &newer, nullptr) ||
+        !PlayerGetHistory(player, 18, &older, nullptr))
+        return false;
+    const KwVector v = {(newer.x - older.x) / 15.0f, (newer.y - older.y) / 15.0f * 0.9f, (newer.z - older.z) / 15.0f};
+    *out = {newer.x + v.x * 21.0f, newer.y + v.y * 21.0f, newer.z + v.z * 21.0f};
+    return true;
+}
+
+void MessengerHoverPick(MessengerWork* m, int player) {
+    KwVector predicted;
+    if (!m || !MessengerPredict(player, &predicted)) return;
+    const bool walker = MessengerWalker(player);
+    const float ahead = (walker ? 25.0f : 12.0f) + 5.0f * MessengerRand();
+    const float up = (walker ? 30.0f : 13.0f) + MessengerRand();
+    m->hoverAngle += 0x8800;
+    const TaskWork* pw = PlayerTaskWorks[player];
+    const std::int32_t heading = (pw ? pw->rotation[1] : 0) + m->hoverAngle;
+    const float a = static_cast<float>(heading & 0xFFFF) * (6.2831853f / 65536.0f);
+    m->hover = {predicted.x + std::sin(a) * ahead, predicted.y + up, predicted.z + std::cos(a) * ahead};
+    m->hoverFrames = 0;
 }
 
 MessengerWork* MessengerOf(Task* task) {

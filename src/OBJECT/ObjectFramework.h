@@ -257,6 +257,9 @@ void TopViewTexCreate(TopViewTexture* record, std::uint32_t size);
 // the record's projection. The end goes back to the screen.
 void TopViewTexRenderBegin(TopViewTexture* record, float h, float s, float o, const KwVector* point);
 void TopViewTexRenderEnd();
+// Gives the record's render target back (the owner's destructor); the record is
+// empty afterwards and may be released again.
+void TopViewTexRelease(TopViewTexture* record);
 // The common ground blob at the current matrix, scaled to 2 x 2 in its x-z plane.
 void MarukageDraw();
 extern KwGcModel* MarukageModel;

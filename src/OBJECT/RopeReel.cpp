@@ -6,6 +6,7 @@
 #include "src/OBJECT/StageZones.h"
 
 #include "src/OBJECT/GcColourModel.h"
+#include "src/OBJECT/GimmickInternal.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
@@ -20,6 +21,10 @@
 #include <cmath>
 
 namespace {
+
+// The reel body as solid land: the box the display draws as the body.
+GimLandBox RopeReelLandBox;
+bool RopeReelLandBuilt = false;
 
 const char RopeReelSourceFile[] = "RopeReel";
 
@@ -282,9 +287,18 @@ void RopeReelExec(Task* task) {
     w->mode = 0;
     r->rope = RopeReelBottomLength(w);
     r->speed = 0.0f;
+    if (!RopeReelLandBuilt) {
+        RopeReelLandBox.Build(8.0f, -3.0f, 5.0f, 4.0f, RopeReelBodyRadius);
+        RopeReelLandBuilt = true;
+    }
+    r->land = KwObject{};
+    r->land.flags = 0x17u & ~3u;
+    r->land.model = &RopeReelLandBox.model;
+    r->land.form = KwModelForm::Basic;
     r->land.position = {w->position.x, w->position.y, w->position.z};
     r->land.angles[1] = w->rotation[1];
     r->land.scale = {1.0f, 1.0f, 1.0f};
+    DynamicLandAdd(1u | GimLandSizeClass(RopeReelBodyRadius + 5.0f), &r->land, task);
     if (!(w->rotation[0] & 1)) {
         r->rope = RopeReelTopLength(w);
         w->subMode = 3;

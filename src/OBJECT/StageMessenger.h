@@ -9,6 +9,7 @@
 // speaks at once and leaves when it reaches its target.
 //
 // StageMessengerConnect (program start) gives MsgerCreate its mode 2.
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/Trail.h"
 #include "src/task/Task.h"
 
@@ -43,8 +44,20 @@ struct MessengerWork {
     std::uint8_t hop;
     Task* child;            // the collision child enemies hit
     ComObjTrail* trails[4];
+    KwVector hover;         // where it hovers around the player it follows
+    std::int32_t hoverAngle;   // where around the player the last hover point lay
+    std::int32_t hoverFrames;  // frames since the last hover point was picked
+    TopViewTexture shade;   // its outline seen from above, cast on the ground
 };
 MessengerWork* MessengerOf(Task* task);
+
+// Where player p will be 21 frames after its position 3 frames ago, judged
+// from its motion over the 15 frames before that (its position history);
+// false without a history.
+bool MessengerPredict(int player, KwVector* out);
+// Picks the next hover point around player p: ahead of the predicted point at a
+// random distance and height, each pick a little further round the player.
+void MessengerHoverPick(MessengerWork* m, int player);
 
 // The system text a carried messenger says for the goal-ring request on a
 // stage, -1 when it says nothing.

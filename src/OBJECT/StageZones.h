@@ -11,6 +11,7 @@
 // run builds it). Main thread only.
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cstdint>
@@ -56,6 +57,22 @@ inline constexpr std::uint8_t LevelUpStandRequest = 15;
 inline constexpr char LevelUpJingle[] = "ITEM_GET.ADX";
 // Frames the empty pedestal counts (its glow column sinks in the first 35).
 inline constexpr std::uint16_t LevelUpEmptyFrames = 1000;
+// The pedestal's texture lists: the melody rows' notes and sprite (8, "lvup_note01"
+// ..), the sparkle rows' sprites (16, "lvup_spark01" ..) and the glow column's
+// (1, "lvup_glow"). Loaded while a pedestal that uses them stands; null for
+// other numbers.
+enum class LevelUpList : int { Melody, Sparkle, Glow };
+KwTexList* LevelUpTexList(LevelUpList which);
+// The waiting melody rows' notes: every 15, 40 and 50 frames a note of one of
+// these kinds (the last two for the big notes of textures 6 and 7).
+inline constexpr int LevelUpNoteKindCount = 4;
+extern ParticleKind LevelUpNoteKinds[LevelUpNoteKindCount];
+// Sparkle i of the ten around a sparkle row's item at a frame, in the pedestal's
+// frame, and its colour (ARGB).
+KwVector LevelUpSparklePoint(int i, std::uint32_t frame);
+std::uint32_t LevelUpSparkleColour(int i, std::uint32_t frame);
+// The glow column's colour (ARGB) in a pedestal mode at a frame.
+std::uint32_t LevelUpGlowColour(int mode, std::uint32_t frame);
 
 // ---- Rope reel -------------------------------------------------------------------------------------
 // "UDREEL": rotation x bit 0 rests it at the bottom; scale x and y are the two
@@ -173,6 +190,13 @@ extern KwTexList* LensFlareTextures;
 // glare's size (0 up to 0.99, then the square of (dot - 0.98) x 50).
 float LensFlareIntensity(float dot);
 float LensFlareGlare(float dot);
+// Where a flare sprite goes on a split screen: its x doubled, 640 further on
+// the second screen, and (for the glare and the rings) its width doubled.
+// Unchanged on a single screen.
+struct LensFlareSpot {
+    float x, scaleX;
+};
+LensFlareSpot LensFlareSplit(float x, float scale, bool widen);
 
 // ---- Particle emitter ----------------------------------------------------------------------------------
 // "EFFOBJ0": one of 18 particle kinds with a chance per frame.

@@ -7,6 +7,7 @@
 #include "src/OBJECT/StageObjectsInternal.h"
 #include "src/Enemy/Enemy.h"
 #include "src/c_colli/Collision.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
@@ -173,8 +174,12 @@ void SgItemBoxDisplay(Task* task) {
     if (!SunglassesOnScreen()) return;
     kwPushMatrixStack();
     SgBoxTransform(task->work);
-    StageModelDraw(StageModel::BoxBase);
-    StageModelDraw(StageModel::BoxFrame);
+    {
+        // The box shows through the stage's fog as the glasses see it.
+        dressdraw::FogOff fog;
+        StageModelDraw(StageModel::BoxBase);
+        StageModelDraw(StageModel::BoxFrame);
+    }
     kwPopMatrixStack();
 }
 

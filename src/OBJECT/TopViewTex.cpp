@@ -53,3 +53,9 @@ void TopViewTexRenderEnd() {
     kwPopMatrixStack();
     TopViewFog(true);
 }
+
+void TopViewTexRelease(TopViewTexture* record) {
+    if (!record) return;
+    kwReleaseRenderTarget(record->target);
+    *record = TopViewTexture{};
+}

@@ -167,35 +167,12 @@ void StageHintsEnd() {
     MsgerTextFree();
 }
 
-namespace {
-
-std::intptr_t StageMsgWindowOpen(std::intptr_t argument) {
-    const auto* a = reinterpret_cast<const StageMsgWindowArgs*>(argument);
-    return a ? reinterpret_cast<std::intptr_t>(EfMsgWndHook(a->variant, a->text, a->pageTime, a->language)) : 0;
-}
-std::intptr_t StageTrailAlloc(std::intptr_t argument) {
-    const auto* a = reinterpret_cast<const StageTrailArgs*>(argument);
-    return a ? reinterpret_cast<std::intptr_t>(ComObjTrailAlloc(a->capacity)) : 0;
-}
-std::intptr_t StageTrailDraw(std::intptr_t argument) {
-    const auto* a = reinterpret_cast<const StageTrailArgs*>(argument);
-    if (a) ComObjTrailDraw(a->style, a->trail, a->position);
-    return 0;
-}
-std::intptr_t StageTrailFree(std::intptr_t argument) {
-    const auto* a = reinterpret_cast<const StageTrailArgs*>(argument);
-    if (a) ComObjTrailFree(a->style, a->trail);
-    return 0;
-}
-
-} // namespace
-
 void StageModuleHooksFill() {
-    ModuleHookTable[0] = StageMsgWindowOpen;
-    ModuleHookTable[1] = StageTrailAlloc;
-    ModuleHookTable[2] = StageTrailDraw;
-    ModuleHookTable[3] = StageTrailFree;
-    for (int i = 4; i < 14; ++i) ModuleHookTable[i] = nullptr;
+    ModuleHookTable.Clear();
+    ModuleHookTable.msgWindow = EfMsgWndHook;
+    ModuleHookTable.trailAlloc = ComObjTrailAlloc;
+    ModuleHookTable.trailDraw = ComObjTrailDraw;
+    ModuleHookTable.trailFree = ComObjTrailFree;
 }
 
 void StageSoundBankLoad(const char* bankFile, const SeTable* table) { SeBankLoad(bankFile, table); }

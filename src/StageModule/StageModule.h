@@ -97,22 +97,6 @@ void StageParticleCoreEnd();
 // The land manager task freed when one exists.
 void StageLandEnd();
 
-// What the module hook slots 0 to 3 receive: a pointer to one of these records as
-// their argument.
-struct StageMsgWindowArgs {
-    int variant;
-    const char* text;
-    std::int32_t pageTime;
-    int language;
-};
-struct ComObjTrail;
-struct ComObjTrailStyle;
-struct StageTrailArgs {
-    int capacity;                  // slot 1
-    const ComObjTrailStyle* style; // slots 2 and 3
-    ComObjTrail* trail;
-    const KwVector* position;      // slot 2
-};
 
 // ---- Dynamic land size classes -------------------------------------------------------------
 

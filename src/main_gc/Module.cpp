@@ -8,7 +8,7 @@
 
 ModuleRecord* CurrentModuleRecord = nullptr;
 const ModuleTableRow* CurrentModuleRow = nullptr;
-ModuleHook ModuleHookTable[14] = {};
+ModuleHookSlots ModuleHookTable = {};
 
 namespace {
 

@@ -376,7 +376,7 @@ void StageModuleEnd() {
     HintTextsFree();
     FogtaskManFree();
     ChainContinue = 0;
-    for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
+    ModuleHookTable.Clear();
     kwClearPrimitiveCaches();
 }
 

@@ -115,10 +115,14 @@ struct MessengerRun {
     static inline int spokeAt = -1;
     static inline bool done = false;
 
-    static Task* Robot() {
+    static inline bool flyerPlaced = false;
+
+    // The placed messenger of a row of the corner's list.
+    static Task* Robot(int row = mksample::MessengerRobot) {
         for (int i = 0; i < SetStatusCount; ++i) {
             const SetStatus& s = SetStatusTable[i];
-            if (s.entry && (s.flags & SetStatusAlive) && s.task && MessengerOf(s.task)) return s.task;
+            if (s.entry && (s.entry->id & 0x7FFF) == row && (s.flags & SetStatusAlive) && s.task && MessengerOf(s.task))
+                return s.task;
         }
         return nullptr;
     }
@@ -131,6 +135,7 @@ struct MessengerRun {
             w->position = {-180.0f, 0.0f, mksample::MessengerRobotAt[2]};
             w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
         }
+        flyerPlaced = flyerPlaced || Robot(mksample::MessengerFlyer);
         Task* robot = Robot();
         if (!robot) return;
         const MessengerWork* m = MessengerOf(robot);
@@ -148,7 +153,7 @@ struct MessengerRun {
 
 TEST_F(HeadlessHintBoxRun, TheRunnerRunsIntoTheMessengerAndItSpeaks) {
     MessengerRun::frame = 0;
-    MessengerRun::greeted = MessengerRun::ownWindow = MessengerRun::done = false;
+    MessengerRun::greeted = MessengerRun::ownWindow = MessengerRun::done = MessengerRun::flyerPlaced = false;
     MessengerRun::highestMode = 0;
     MessengerRun::rise = 0.0f;
     MessengerRun::spokeAt = -1;
@@ -170,6 +175,7 @@ TEST_F(HeadlessHintBoxRun, TheRunnerRunsIntoTheMessengerAndItSpeaks) {
     EXPECT_EQ(MessengerRun::text, "STAGE TEXT TWO") << "stage text 2 (scale x 2.7), its page header not drawn";
     EXPECT_TRUE(MessengerRun::ownWindow) << "in a window of its own";
     EXPECT_GT(MessengerRun::rise, 2.0f) << "above its home while it speaks";
+    EXPECT_TRUE(MessengerRun::flyerPlaced) << "the row listed as \"MSGER_F\" makes a messenger too";
 }
 
 } // namespace headlesshintbox

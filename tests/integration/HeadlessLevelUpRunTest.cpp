@@ -45,6 +45,7 @@ struct LevelUpRun {
     static inline bool pauseLocked = false;
     static inline bool clockStopped = false;
     static inline bool windowSeen = false;
+    static inline std::string windowText;
     static inline bool onPedestal = false;
     static inline float cameraDistance = 0.0f;
     static inline int cameraLevelsInCeremony = 0;
@@ -82,6 +83,7 @@ struct LevelUpRun {
             controlsTaken = controlsTaken || PlayerControl[0] == 0;
             pauseLocked = pauseLocked || PauseForbidden == 1;
             clockStopped = clockStopped || ClockStopped == 1;
+            if (!windowSeen && EfMsgWndCurrent) windowText = EfMsgWndOf(EfMsgWndCurrent)->picture.text;
             windowSeen = windowSeen || EfMsgWndCurrent != nullptr;
             // Put there as the ceremony starts; its own step may carry it a little on.
             onPedestal = onPedestal || (ceremonyFrames == 1 && std::fabs(w->position.x - mksample::ZoneLevelUpAt[0]) < 3.0f &&
@@ -111,6 +113,7 @@ protected:
         LevelUpRun::ceremonyEndedAt = LevelUpRun::lightAfterZone = LevelUpRun::lightBefore = -1;
         LevelUpRun::litInZone = LevelUpRun::controlsTaken = LevelUpRun::pauseLocked = false;
         LevelUpRun::clockStopped = LevelUpRun::windowSeen = false;
+        LevelUpRun::windowText.clear();
         LevelUpRun::onPedestal = LevelUpRun::done = LevelUpRun::switchOn = false;
         LevelUpRun::cameraDistance = 0.0f;
         LevelUpRun::cameraLevelsInCeremony = LevelUpRun::cameraLevelsAfter = 0;
@@ -170,6 +173,7 @@ TEST_F(HeadlessLevelUpRun, TheRunnerTakesAnUpgradeThroughTheCeremonyAndTheSaveKe
     EXPECT_TRUE(LevelUpRun::pauseLocked);
     EXPECT_TRUE(LevelUpRun::clockStopped);
     EXPECT_TRUE(LevelUpRun::windowSeen) << "the window naming the upgrade";
+    EXPECT_EQ(LevelUpRun::windowText, "YOU GOT THE TAVIK'S FLAME RING") << "system text 50 + row 2, its voice header not drawn";
     EXPECT_TRUE(LevelUpRun::onPedestal) << "player 1 stood on the pedestal";
     EXPECT_FLOAT_EQ(LevelUpRun::cameraDistance, 60.0f) << "scale y + 20";
     EXPECT_GE(LevelUpRun::ceremonyEndedAt, 0) << "the button closed the window and ended the ceremony";

@@ -18,11 +18,12 @@
 namespace samplestage {
 
 struct MessengerObjects {
-    static constexpr ObjectListRow rows[2] = {
+    static constexpr ObjectListRow rows[3] = {
         {TaskWithWork, 2, 0, 0.0f, ObjectHintBox, "HINTBOX"},
         {TaskWithWork | TaskWithVelocityWork, 2, 0, 0.0f, ObjectMessenger, "MSGER"},
+        {TaskWithWork | TaskWithVelocityWork, 2, 0, 0.0f, ObjectMessenger, "MSGER_F"},
     };
-    static constexpr ObjectList list = {2, rows};
+    static constexpr ObjectList list = {3, rows};
     static inline SetFile* file = nullptr;
     static inline bool started = false;
     static void Start() {
@@ -41,7 +42,8 @@ struct MessengerObjects {
             fs::copy_file(from / name, gd / name, fs::copy_options::overwrite_existing);
         };
         for (const char* name : {"set0003_msg_s.bin", "set0003_msg_u.bin", "bh0003e.prs", "efmsgfont_kanji24.bin",
-                                 "efmsgfont_ascii24S.bin", "efmsgfont_ascii24E.bin"})
+                                 "efmsgfont_ascii24S.bin", "efmsgfont_ascii24E.bin", "sikake_02_128.GVR", "sikake_03_64.GVR",
+                                 "sikake_04_64.GVR", "sikake_11_64.GVR", "sikake_12_64.GVR"})
             copy(name);
         for (const char* folder : {"Message/", "MessageK/"})
             for (const char* name : {"mhsyse.prs", "mhsysj.prs", "mh0003e.prs"}) copy(std::string(folder) + name);

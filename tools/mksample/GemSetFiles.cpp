@@ -12,8 +12,6 @@
 
 namespace mksample {
 
-namespace {
-
 // A small round blob of the colour, bright in the middle: a sparkle frame or
 // the gem's face.
 bool GemTextureWrite(const std::filesystem::path& gd, const char* name, std::uint32_t index, std::uint32_t argb) {
@@ -30,6 +28,8 @@ bool GemTextureWrite(const std::filesystem::path& gd, const char* name, std::uin
     std::fprintf(stderr, "mksample: %s\n", error.c_str());
     return false;
 }
+
+namespace {
 
 setfile::Row PedRow(int id, const float at[3]) {
     setfile::Row r;

@@ -4,11 +4,16 @@
 // of the hunt's candidate lists, so that the hunt chooses all three, and a
 // search box beside the lane's start; and the
 // sparkle and gem textures as loose console textures.
+#include <cstdint>
 #include <filesystem>
 
 namespace mksample {
 
 bool BuildGemSetFiles(const std::filesystem::path& gd);
+
+// A 16 x 16 loose console texture "<name>.GVR" of global index `index`: a
+// round blob of the ARGB colour on transparent.
+bool GemTextureWrite(const std::filesystem::path& gd, const char* name, std::uint32_t index, std::uint32_t argb);
 
 // The rows of the stage's hunt object list.
 enum GemRow : int {

@@ -12,6 +12,7 @@ bool BuildMessengerFiles(const std::filesystem::path& gd);
 enum MessengerRow : int {
     MessengerHintBox = 0,
     MessengerRobot = 1,
+    MessengerFlyer = 2,
 };
 
 // The hint box stands 30 ahead of the runner's start (-180, 0, -120), facing
@@ -23,5 +24,8 @@ inline constexpr int MessengerHintBoxFacing = 0xC000;
 // x -180 starts; scale x 2.7 speaks stage text 2.
 inline constexpr float MessengerRobotAt[3] = {-150.0f, 0.0f, -90.0f};
 inline constexpr float MessengerRobotScaleX = 2.7f;
+// A second messenger, listed under its other name "MSGER_F", out of the way
+// on the far side of the start; scale x 1 speaks stage text 1.
+inline constexpr float MessengerFlyerAt[3] = {-150.0f, 0.0f, -180.0f};
 
 } // namespace mksample

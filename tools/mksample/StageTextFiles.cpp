@@ -71,6 +71,16 @@ bool BuildStageTextFiles(const std::filesystem::path& gd) {
         system[28 + 2 * c] = "\x0cS" + std::to_string(2028 + 2 * c) + ":" + who + " DOES NOT KNOW THE MELODY";
         system[29 + 2 * c] = "\x0cS" + std::to_string(2029 + 2 * c) + ":" + who + ": IT PLAYS ONLY ONCE";
     }
+    // 50 to 77: the name of each upgrade the level-up pedestal gives, in its row order.
+    static const char* const upgrades[28] = {
+        "RUBBER UNIT",  "TAVIK'S SHOES", "TAVIK'S FLAME RING", "NOCTEL'S SHOES", "NOCTEL'S FLAME RING",
+        "BOOSTER",      "HYPER CANNON",  "LASER BLASTER",      "JET ENGINE",     "EXTRA SHIELD",
+        "BAZOOKA",      "POWER GUN",     "CLAWS",              "GLOVES",         "AIR NECKLACE",
+        "SCOPE",        "NAILS",         "BOOTS",              "TAVIK'S MELODY", "NOCTEL'S MELODY",
+        "R-WALKER'S MELODY", "V-WALKER'S MELODY", "GRUMBOLS' MELODY", "ZIRRA'S MELODY", "TAVIK'S SPARKLE",
+        "MAGIC WRIST",  "SUNGLASSES",    "NOCTEL'S SPARKLE"};
+    for (int i = 0; i < 28; ++i)
+        system[50 + i] = "\x0cS" + std::to_string(2050 + i) + ":YOU GOT THE " + upgrades[i];
     const std::vector<std::string> stage = {"STAGE TEXT ZERO", "STAGE TEXT ONE", "\x0cS1234:STAGE TEXT TWO\x0cPAGE TWO"};
     bool ok = StageTextWritePacked(gd / "bh0003e.prs", StageTextRun(hints)) &&
               StageTextWritePacked(gd / "bh0003j.prs", StageTextRun({"J HINT"}));

@@ -1,5 +1,7 @@
 #include "tools/mksample/ZoneSetFiles.h"
 
+#include "tools/mksample/GemSetFiles.h"
+
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/setfile/SetFileBuild.h"
@@ -80,7 +82,17 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
             return false;
         }
     }
-    return true;
+    // The level-up pedestal's notes (eight), sparkles (sixteen) and glow column.
+    std::uint32_t index = 0x6E70;
+    const auto series = [&](const char* stem, int count, std::uint32_t argb) {
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = stem + std::string(i < 10 ? "0" : "") + std::to_string(i);
+            if (!GemTextureWrite(gd, name.c_str(), index++, argb)) return false;
+        }
+        return true;
+    };
+    return series("lvup_note", 8, 0xFFFFE080u) && series("lvup_spark", 16, 0xFFC0F0FFu) &&
+           GemTextureWrite(gd, "lvup_glow", index, 0xC0E0FF60u);
 }
 
 } // namespace mksample

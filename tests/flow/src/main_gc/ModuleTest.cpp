@@ -117,7 +117,7 @@ TEST_F(Modules, StageModuleEndClearsTheHooks) {
     ModuleHookTable[5] = [](std::intptr_t value) { return value; };
     ChainContinue = 1;
     StageModuleEnd();
-    for (ModuleHook hook : ModuleHookTable) EXPECT_EQ(hook, nullptr);
+    EXPECT_TRUE(ModuleHookTable.Empty());
     EXPECT_EQ(ChainContinue, 0);
 }
 

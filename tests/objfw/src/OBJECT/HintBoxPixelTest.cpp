@@ -5,6 +5,7 @@
 // translucent band between them.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/kw/KwTextShader.h"
@@ -81,6 +82,31 @@ protected:
     std::unique_ptr<odytest::ScopedCwd> cwd_;
     hintboxtest::HintBoxReader reader_;
 };
+
+TEST_F(HintBoxPixels, TheBoxesShareTheStageTexturesWhileOneStands) {
+    KwTexList* body = HintBoxTexList(0);
+    KwTexList* panel = HintBoxTexList(1);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(HintBoxTexList(2), nullptr);
+    ASSERT_EQ(body->count, 5u);
+    ASSERT_EQ(panel->count, 1u);
+    EXPECT_STREQ(panel->textures[0].name, "sikake_12_64");
+    Task* first = TaskCreateWithWork(2, "HINTBOX", ObjectHintBox, TaskWithWork);
+    Task* second = TaskCreateWithWork(2, "HINTBOX", ObjectHintBox, TaskWithWork);
+    TaskRunLevels();
+    for (std::uint32_t i = 0; i < body->count; ++i)
+        EXPECT_NE(body->textures[i].memEntry, nullptr) << body->textures[i].name << " from the sample tree";
+    EXPECT_NE(panel->textures[0].memEntry, nullptr);
+    // The panel's list is the one its draw leaves current.
+    first->display(first);
+    EXPECT_EQ(kwCurrentTextureList(), panel);
+    TaskFree(first);
+    EXPECT_NE(body->textures[0].memEntry, nullptr) << "kept while another box stands";
+    TaskFree(second);
+    EXPECT_EQ(body->textures[0].memEntry, nullptr) << "given back with the last box";
+    EXPECT_EQ(panel->textures[0].memEntry, nullptr);
+}
 
 TEST_F(HintBoxPixels, TheReaderSeesTheSampleHintInTheSyntheticFont) {
     ASSERT_GE(HintTextCount, 3) << "the sample's English hint texts";

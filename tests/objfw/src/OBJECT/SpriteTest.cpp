@@ -83,7 +83,9 @@ TEST_F(SpriteTest, TopViewTextureRendersAndComesBack) {
     const KwVector c = image(0), r = image(10), l = image(-10);
     EXPECT_NEAR(r.x - c.x, c.x - l.x, 1e-3f);
     EXPECT_NE(r.x, c.x);
-    kwDeleteObject(record.target);
+    TopViewTexRelease(&record);
+    EXPECT_EQ(record.target, nullptr) << "given back, the record is empty";
+    TopViewTexRelease(&record);  // and may be released again
 }
 
 } // namespace

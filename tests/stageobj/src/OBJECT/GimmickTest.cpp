@@ -4,6 +4,7 @@
 
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/StageGimmicks.h"
+#include "src/land/Land.h"
 #include "src/player/PlayerCore.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,26 @@ TEST_F(GimmickTest, StampingCrusherCyclesAndThudsOncePerLanding) {
     ASSERT_GE(states.size(), 8u);
     const std::vector<std::uint8_t> cycle = {CrusherFalling, CrusherDown, CrusherRising, CrusherTop};
     for (std::size_t i = 1; i < 9; ++i) EXPECT_EQ(states[i], cycle[(i - 1) % 4]) << i;
+}
+
+TEST_F(GimmickTest, CrusherCastsItsOutlineThroughItsOwnTopView) {
+    // Two steps by one: r = sqrt(3^2 + 2^2), the light reaches 20 r.
+    Task* t = Place(ObjectCrusher, {10, 0, -20}, {2, 0, 1}, 0);
+    Frame();
+    ASSERT_NE(t->displayShade, nullptr);
+    PointLightListClear();
+    t->displayShade(t);
+    ASSERT_EQ(PointLightCount, 1);
+    const PointLight& light = PointLightList[0];
+    EXPECT_EQ(light.kind, 2u);
+    EXPECT_FLOAT_EQ(light.range, 20.0f * std::sqrt(13.0f));
+    EXPECT_EQ(light.position.x, 10.0f);
+    EXPECT_EQ(light.position.z, -20.0f);
+    ASSERT_NE(light.texture, nullptr);
+    EXPECT_NE(*static_cast<Runix::RenderCore::Texture* const*>(light.texture), nullptr) << "its render target";
+    EXPECT_NE(light.matrix, nullptr) << "the projection onto its texture";
+    PointLightListClear();
+    TaskFree(t);  // gives its render target back (the leak check sees it)
 }
 
 TEST_F(GimmickTest, TrapWaitsForAGroundedPlayerUnderIt) {

@@ -7,7 +7,9 @@
 #include "tests/support/SolidTexture.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "src/Camera/Camera.h"
 #include "src/OBJECT/StageZones.h"
+#include "src/misc/GameGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,25 @@ protected:
         CameraViews[0] = nullptr;
     }
 };
+
+TEST(LensFlare, OnASplitScreenItsSpritesMoveAndWiden) {
+    const struct {
+        std::uint8_t split;
+        std::int32_t screen;
+        bool widen;
+        float x, scaleX;
+    } cases[] = {{0, 0, true, 100.0f, 3.0f}, {0, 1, true, 100.0f, 3.0f},  {1, 0, true, 200.0f, 6.0f},
+                 {1, 1, true, 840.0f, 6.0f}, {1, 1, false, 840.0f, 3.0f}, {1, 0, false, 200.0f, 3.0f}};
+    for (const auto& c : cases) {
+        SplitScreen = c.split;
+        CameraCurrentScreen = c.screen;
+        const LensFlareSpot spot = LensFlareSplit(100.0f, 3.0f, c.widen);
+        EXPECT_EQ(spot.x, c.x) << int{c.split} << " screen " << c.screen;
+        EXPECT_EQ(spot.scaleX, c.scaleX) << int{c.split} << " screen " << c.screen << (c.widen ? " glare or ring" : " centre");
+    }
+    SplitScreen = 0;
+    CameraCurrentScreen = 0;
+}
 
 TEST_F(LensFlareSet, OnlyTheNearestOfASetDraws) {
     CameraView view{};

@@ -6,12 +6,17 @@
 #include "src/OBJECT/StageMessenger.h"
 #include "src/Text/MsgWindow.h"
 #include "src/Text/MsgerText.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/player/PlayerCore.h"
+#include "tests/support/PlayerSupport.h"
 #include "tests/support/MessengerStage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -118,6 +123,105 @@ TEST_F(MessengerTest, CarriedOnStage35TheGoalRingGetsSystemText109) {
     EXPECT_EQ(EfMsgWndOf(EfMsgWndCurrent)->variant, 5) << "heard, not shown";
     EXPECT_EQ(MsgerEvent[0], 0) << "the request is taken";
     EXPECT_EQ(MessengerOf(robot)->stateTimer, 119);
+    PlayerCharacterWorks[0]->heldObject = nullptr;
+}
+
+// The player ran along x and climbed one unit a frame for 20 frames.
+void RunHistory(int p) {
+    for (int i = 0; i < 20; ++i) odytest::PlayerHistoryPush(p, {static_cast<float>(i), static_cast<float>(i), 5.0f});
+}
+
+TEST_F(MessengerTest, ItPredictsWhereThePlayerWillBe) {
+    KwVector at{};
+    EXPECT_FALSE(MessengerPredict(0, &at)) << "no player, no prediction";
+    Player(0, {0.0f, 0.0f, 0.0f});
+    RunHistory(0);
+    ASSERT_TRUE(MessengerPredict(0, &at));
+    // 3 frames back it stood at 16, 18 back at 1: one unit a frame, 21 frames on;
+    // the climb counts nine tenths.
+    EXPECT_FLOAT_EQ(at.x, 37.0f);
+    EXPECT_FLOAT_EQ(at.y, 16.0f + 21.0f * 0.9f);
+    EXPECT_FLOAT_EQ(at.z, 5.0f);
+}
+
+TEST_F(MessengerTest, HoverPointsCircleThePlayerFartherForTheWalkers) {
+    Task* player = Player(0, {0.0f, 0.0f, 0.0f});
+    RunHistory(0);
+    KwVector predicted{};
+    ASSERT_TRUE(MessengerPredict(0, &predicted));
+    const struct {
+        int character;
+        float nearest, farthest, low, high;
+    } cases[] = {{0, 12.0f, 17.0f, 13.0f, 14.0f}, {4, 12.0f, 17.0f, 13.0f, 14.0f}, {6, 25.0f, 30.0f, 30.0f, 31.0f},
+                 {7, 25.0f, 30.0f, 30.0f, 31.0f}};
+    player->work->rotation[1] = 0x1000;
+    for (const auto& c : cases) {
+        PlayerCharacterWorks[0]->characterId = static_cast<std::int8_t>(c.character);
+        MessengerWork m{};
+        for (int pick = 1; pick <= 4; ++pick) {
+            MessengerHoverPick(&m, 0);
+            const float dx = m.hover.x - predicted.x, dz = m.hover.z - predicted.z;
+            const float ahead = std::sqrt(dx * dx + dz * dz);
+            EXPECT_GE(ahead, c.nearest - 1e-3f) << c.character;
+            EXPECT_LE(ahead, c.farthest + 1e-3f) << c.character;
+            EXPECT_GE(m.hover.y - predicted.y, c.low - 1e-3f) << c.character;
+            EXPECT_LE(m.hover.y - predicted.y, c.high + 1e-3f) << c.character;
+            EXPECT_EQ(m.hoverAngle, 0x8800 * pick) << "each pick goes further round";
+            // Its direction is the player's heading plus the pick's angle.
+            const std::int32_t expected = static_cast<std::int16_t>(0x1000 + m.hoverAngle);
+            const auto got = static_cast<std::int32_t>(std::atan2(dx, dz) * 10430.38f);
+            EXPECT_LE(std::abs(static_cast<std::int16_t>(got - expected)), 2) << c.character << " pick " << pick;
+        }
+    }
+}
+
+TEST_F(MessengerTest, EnemiesMeetItOnlyWhileItFliesFastOnItsOwn) {
+    Player(0, {300.0f, 0.0f, 0.0f});
+    Task* robot = PlaceMessenger({0.0f, 0.0f, 0.0f}, 0.0f);
+    MessengerWork* m = MessengerOf(robot);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->child, nullptr);
+    const auto sphereOff = [&] { return (m->child->work->collision->shapes[0].flags & ColliShapeDisabled) != 0; };
+    Frame();
+    EXPECT_TRUE(sphereOff()) << "at rest at home";
+    // Pushed far from home it flies back at speed.
+    robot->work->position = {0.0f, 15.0f, 80.0f};
+    ASSERT_TRUE(FramesUntil(60, [&] { return !sphereOff(); })) << "flying back home fast";
+    EXPECT_EQ(robot->work->mode, 1);
+    PlayerCharacterWorks[0]->heldObject = robot;
+    Frame();
+    EXPECT_TRUE(sphereOff()) << "carried";
+    PlayerCharacterWorks[0]->heldObject = nullptr;
+}
+
+TEST_F(MessengerTest, ACarriedMessengerFollowsItsCarrierAndCastsItsShade) {
+    Task* player = Player(0, {0.0f, 0.0f, 0.0f});
+    RunHistory(0);
+    Task* robot = PlaceMessenger({0.0f, 0.0f, 0.0f}, 0.0f);
+    MessengerWork* m = MessengerOf(robot);
+    ASSERT_NE(m, nullptr);
+    PlayerCharacterWorks[0]->heldObject = robot;
+    // The player runs on along x; the messenger keeps within 110 of where it heads.
+    for (int i = 20; i < 140; ++i) {
+        odytest::PlayerHistoryPush(0, {static_cast<float>(i), 0.0f, 5.0f});
+        player->work->position = {static_cast<float>(i), 0.0f, 5.0f};
+        Frame();
+        KwVector predicted{};
+        ASSERT_TRUE(MessengerPredict(0, &predicted));
+        const float dx = robot->work->position.x - predicted.x, dz = robot->work->position.z - predicted.z;
+        ASSERT_LE(std::sqrt(dx * dx + dz * dz), 110.0f + 30.0f) << "frame " << i;
+    }
+    EXPECT_GT(robot->work->position.x, 60.0f) << "it came along";
+    EXPECT_EQ(m->target.x, m->hover.x) << "it steers for its hover point";
+    // Its outline from above goes onto the ground as a point light.
+    ASSERT_NE(robot->displayShade, nullptr);
+    PointLightListClear();
+    robot->displayShade(robot);
+    ASSERT_EQ(PointLightCount, 1);
+    EXPECT_EQ(PointLightList[0].kind, 2u);
+    EXPECT_EQ(PointLightList[0].texture, &m->shade.light);
+    EXPECT_EQ(PointLightList[0].matrix, &m->shade.projection);
+    PointLightListClear();
     PlayerCharacterWorks[0]->heldObject = nullptr;
 }
 

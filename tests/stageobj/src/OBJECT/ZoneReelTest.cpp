@@ -3,6 +3,7 @@
 #include "tests/stageobj/src/OBJECT/StageObjectTestSupport.h"
 
 #include "src/OBJECT/StageZones.h"
+#include "src/land/Land.h"
 #include "src/player/PlayerCore.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,21 @@ TEST_F(ZoneReelTest, LengthsSwapAndRestingEnd) {
     EXPECT_FLOAT_EQ(RopeReelHangLength(-6.9f), 1.1f);
     EXPECT_FLOAT_EQ(RopeReelHangLength(-7.0f), 1.0f) << "bounced above the reel: the handle hangs 4.5 below";
     EXPECT_FLOAT_EQ(RopeReelHangLength(-30.0f), 1.0f);
+}
+
+TEST_F(ZoneReelTest, TheReelBodyIsSolidLandWhileItStands) {
+    LandBuffersAlloc();
+    Task* reel = Reel({1, 2, 0}, 0);
+    ASSERT_NE(RopeReelRecordOf(reel)->land.model, nullptr);
+    EXPECT_EQ(DynamicLandCount, 1) << "its body registered as land";
+    if (DynamicLandCount == 1) {
+        EXPECT_EQ(DynamicLandList[0].root, &RopeReelRecordOf(reel)->land);
+        EXPECT_EQ(DynamicLandList[0].flags & 0x1u, 0x1u);
+        EXPECT_EQ(DynamicLandList[0].flags & 0x60000000u, 0x60000000u) << "a small piece (radius + 5 within 30)";
+    }
+    TaskFree(reel);
+    EXPECT_EQ(DynamicLandCount, 0) << "gone with the reel";
+    LandBuffersFree();
 }
 
 TEST_F(ZoneReelTest, LaunchVelocity) {

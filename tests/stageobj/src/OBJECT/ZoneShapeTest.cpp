@@ -69,6 +69,29 @@ TEST_F(ZoneShapeTest, ACircleStaysSpawnedFarWhereOtherShapesGo) {
     EXPECT_EQ(sphere->exec, TaskFree) << "the sphere keeps the usual 410 units";
 }
 
+TEST_F(ZoneShapeTest, ACircleTakesPartInThePassWithoutContacts) {
+    // A player body stands in the middle of a circle of radius 60: the circle,
+    // a form no contact test knows, neither records a hit nor moves anyone,
+    // while the same pass meets an invisible sphere.
+    Task* player = Player(0, {0, 0, 0});
+    Task* circle = Place(ColliCircleExec, {0, 0, 0}, {50, -9, 0});
+    Task* sphere = Place(ColliSphereExec, {200, 0, 0});
+    Frame();
+    ASSERT_TRUE(circle->work->collision);
+    ASSERT_EQ(circle->work->mode, 1) << "registered for the pass";
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(circle->work->collision->hitCount, 0);
+    EXPECT_EQ(circle->work->collision->flags & 0x3F, 0);
+    EXPECT_EQ(player->work->collision->hitCount, 0) << "the body is in the circle only";
+    EXPECT_EQ(player->work->position.x, 0.0f);
+    EXPECT_EQ(player->work->position.y, 0.0f);
+    // The same body inside the sphere makes contact: the pass did run.
+    player->work->position = sphere->work->position;
+    Frame();
+    EXPECT_GT(sphere->work->collision->hitCount, 0);
+    EXPECT_EQ(circle->work->collision->hitCount, 0);
+}
+
 TEST_F(ZoneShapeTest, ShapeFromParamsWithoutARecordDoesNothing) {
     TaskWork none{};
     ColliShapeFromParams(&none);

@@ -1,5 +1,7 @@
 // The shared steps of the stage starts and ends.
 #include "src/StageModule/StageModule.h"
+#include "src/OBJECT/Trail.h"
+#include "src/Text/MsgWindow.h"
 
 #include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
@@ -37,10 +39,18 @@ TEST_F(Stage42World, AStageWithoutItsLandTableRunsWithoutLand) {
 TEST_F(Stage42World, TheModuleHooksOpenTheMessageWindowAndTheTrails) {
     ModuleHookTable[7] = [](std::intptr_t v) { return v; };
     StageModuleHooksFill();
-    for (int i = 0; i < 4; ++i) EXPECT_NE(ModuleHookTable[i], nullptr) << i;
     for (int i = 4; i < 14; ++i) EXPECT_EQ(ModuleHookTable[i], nullptr) << i;
-    EXPECT_EQ(ModuleHookTable[0](0), 0) << "no arguments, no window";
-    for (ModuleHook& hook : ModuleHookTable) hook = nullptr;
+    EXPECT_EQ(ModuleHookTable.msgWindow, &EfMsgWndHook) << "the window opener with EfMsgWnd0Create's arguments";
+    // The trail slots make, draw and free a trail of their own.
+    ASSERT_NE(ModuleHookTable.trailAlloc, nullptr);
+    ComObjTrail* trail = ModuleHookTable.trailAlloc(8);
+    ASSERT_NE(trail, nullptr);
+    const ComObjTrailStyle style = {8, 0.3f, 0.03f, 0xFFFFFFFFu, 0x00FFFFFFu, nullptr, 0};
+    const KwVector head = {1.0f, 2.0f, 3.0f};
+    ModuleHookTable.trailDraw(&style, trail, &head);
+    ModuleHookTable.trailFree(&style, trail);
+    ModuleHookTable.Clear();
+    EXPECT_TRUE(ModuleHookTable.Empty());
 }
 
 TEST(StageModuleList, StageFortyTwoIsBuiltIn) {
