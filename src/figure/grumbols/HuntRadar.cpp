@@ -6,7 +6,7 @@
 #include "src/figure/grumbols/Grumbols.h"
 
 #include "graphics/kw/KwMatrix.h"
-#include "graphics/kw/KwViewport.h"
+#include "graphics/kw/KwWholeScreen.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/main_gc/Game.h"
@@ -30,25 +30,6 @@ int RadarScreen() { return CameraCurrentScreen == 1 ? 1 : 0; }
 
 // The hunt's pictures show only while the HUD shows and the stage plays on.
 bool RadarVisible() { return HudVisible && StageCleared != 1 && !VictoryPoseMask; }
-
-// Over a split screen the pictures are laid out on the whole screen (each
-// screen's own at its side): the screen's viewport is set aside while they draw.
-class RadarWholeScreen {
-public:
-    RadarWholeScreen() : split_(SplitScreen != 0) {
-        if (!split_) return;
-        SaveViewport();
-        ResetViewport();
-    }
-    ~RadarWholeScreen() {
-        if (split_) RestoreViewport();
-    }
-    RadarWholeScreen(const RadarWholeScreen&) = delete;
-    RadarWholeScreen& operator=(const RadarWholeScreen&) = delete;
-
-private:
-    bool split_;
-};
 
 // The two-player offset of a radar icon on screen `screen`.
 float RadarOffset(int screen) {
@@ -139,7 +120,8 @@ void HuntCloseSignDraw() {
 void HuntRadarDisplay(Task*) {
     HuntManagerWork* hunt = CurrentHunt;
     if (!hunt || !RadarVisible()) return;
-    const RadarWholeScreen whole;
+    // Laid out on the whole screen, each screen's own pictures at its side.
+    const KwWholeScreen whole(SplitScreen != 0);
     const std::uint32_t counter = ClockFrameCount;
     if (!TwoPlayerMode) {
         bool current = true;
@@ -225,7 +207,8 @@ void GottenIconDisplay(Task* task) {
         if (!mine) return;
         x = (x - 320.0f) * (RadarAspect() - 1.0f) + x + 50.0f;
     }
-    const RadarWholeScreen whole;
+    // Laid out on the whole screen, each screen's own pictures at its side.
+    const KwWholeScreen whole(SplitScreen != 0);
     GottenSprite("hunt.found", 1 + icon.slot, x, icon.y, icon.size, icon.alpha, 2.0f);
     if (icon.size == 1.0f && icon.glow > 0.0f) GottenIconGlowDraw(task);
 }
