@@ -18,6 +18,7 @@
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
+#include "tests/support/FrontViewPixels.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
 
@@ -34,9 +35,8 @@ bool IsEmpty(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 // ---- The hunter ---------------------------------------------------------------------------
 
 constexpr std::uint32_t kHunterPixels = 128;
-// World units from the middle of the picture to its edge; the middle is 5 above his feet.
-constexpr float kHalfWidth = 8.0f;
-constexpr float kMiddleY = 5.0f;
+// The middle of the picture is 5 above his feet, 8 world units from its edges.
+constexpr odytest::FrontView kView = {kHunterPixels, 8.0f, 5.0f};
 
 class GrumbolPixels : public playertest::PlayerTest {
 protected:
@@ -65,24 +65,11 @@ protected:
         kwResetMatrixStack();
         library_.reset();
     }
-    // Seen from the front: world x and y map onto the screen, nearer is smaller z.
     void Draw() {
-        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
-        kwResetMatrixStack();
-        KwMatrix* top = kwGetCurrentMatrix();
-        *top = KwMatrix{};
-        top->m[0] = 1.0f / kHalfWidth;
-        top->m[5] = 1.0f / kHalfWidth;
-        top->m[7] = -kMiddleY / kHalfWidth;
-        top->m[10] = 1.0f / 100.0f;
-        top->m[11] = 0.5f;
+        kView.Begin(ctx_);
         GrumbolDisplay(task_);
     }
-    Rgba At(float x, float y) const {
-        const float scale = static_cast<float>(kHunterPixels) / 2.0f;
-        return ctx_.Pixel(static_cast<std::uint32_t>((x / kHalfWidth + 1.0f) * scale),
-                          static_cast<std::uint32_t>((1.0f - (y - kMiddleY) / kHalfWidth) * scale));
-    }
+    Rgba At(float x, float y) const { return kView.At(ctx_, x, y); }
 
     odytest::GlTestContext ctx_;
     std::optional<odytest::KwLibraryScope> library_;
