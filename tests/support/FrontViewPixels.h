@@ -1,22 +1,20 @@
 #pragma once
-// A character seen from the front on a square GL test picture: world x and y
-// map onto the picture, `halfWidth` world units from its middle (`middleY`
-// above the feet) to its edges; nearer is smaller z.
+// A square picture of the world seen from the front (world x and y map onto
+// the screen, nearer is smaller z): the view set up on the matrix stack over a
+// cleared target, and the pixel at a world point read back.
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "tests/support/GlTestContext.h"
-
-#include <cstdint>
 
 namespace odytest {
 
 struct FrontView {
     std::uint32_t pixels;
-    float halfWidth;
-    float middleY;
+    float halfWidth;  // world units from the middle of the picture to its edge
+    float middleY;    // the world height at the middle of the picture
 
-    // Clears the picture and makes the view the matrix stack's only matrix.
-    void Begin(GlTestContext& ctx) const {
+    // Clears the target and leaves only the view on the matrix stack.
+    void Begin(const GlTestContext& ctx) const {
         ctx.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
         kwResetMatrixStack();
         KwMatrix* top = kwGetCurrentMatrix();
@@ -27,12 +25,13 @@ struct FrontView {
         top->m[10] = 1.0f / 100.0f;
         top->m[11] = 0.5f;
     }
-    // The pixel at world (x, y).
     Rgba At(const GlTestContext& ctx, float x, float y) const {
         const float scale = static_cast<float>(pixels) / 2.0f;
         return ctx.Pixel(static_cast<std::uint32_t>((x / halfWidth + 1.0f) * scale),
                          static_cast<std::uint32_t>((1.0f - (y - middleY) / halfWidth) * scale));
     }
 };
+
+inline bool IsDark(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 
 } // namespace odytest

@@ -30,7 +30,7 @@ namespace rc = Runix::RenderCore;
 using odytest::PixelText;
 using odytest::Rgba;
 
-bool IsEmpty(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+using odytest::IsDark;
 
 // ---- The hunter ---------------------------------------------------------------------------
 
@@ -80,8 +80,8 @@ protected:
 
 TEST_F(GrumbolPixels, TheHunterIsDrawnWhereHeStandsAndHisShadeIsCastAtHisFeet) {
     Draw();
-    EXPECT_FALSE(IsEmpty(At(0.0f, 5.0f))) << "his body " << PixelText(At(0.0f, 5.0f));
-    EXPECT_TRUE(IsEmpty(At(7.5f, 1.0f))) << "beside him " << PixelText(At(7.5f, 1.0f));
+    EXPECT_FALSE(IsDark(At(0.0f, 5.0f))) << "his body " << PixelText(At(0.0f, 5.0f));
+    EXPECT_TRUE(IsDark(At(7.5f, 1.0f))) << "beside him " << PixelText(At(7.5f, 1.0f));
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);
     EXPECT_GT(VecLength(gw_->bodyPoints[0]), 0.0f) << "the body points were written while he was drawn";
 
@@ -192,11 +192,11 @@ TEST_F(TwoPlayerPixels, TheSpecialsCoversLieOverTheOpponentsHalf) {
                 if (c.opaque) {
                     EXPECT_TRUE(odytest::PixelNear(p, c.colour, 6)) << x << ", " << y << ": " << PixelText(p);
                 } else {
-                    EXPECT_FALSE(IsEmpty(p)) << x << ", " << y << ": " << PixelText(p);
+                    EXPECT_FALSE(IsDark(p)) << x << ", " << y << ": " << PixelText(p);
                 }
             }
         }
-        EXPECT_TRUE(IsEmpty(At(otherX, 20.0f))) << "the other half " << PixelText(At(otherX, 20.0f));
+        EXPECT_TRUE(IsDark(At(otherX, 20.0f))) << "the other half " << PixelText(At(otherX, 20.0f));
         TaskFree(task);
     }
 }
@@ -213,11 +213,11 @@ TEST_F(TwoPlayerPixels, ThePositionBarRunsAcrossTheWholeScreensFoot) {
         SCOPED_TRACE(screen);
         DrawOnScreenOf(screen, PosBar2PDisplay, bar);
         for (const float x : {170.0f, 320.0f, 470.0f}) {
-            EXPECT_FALSE(IsEmpty(At(x, 420.0f))) << "the bar at " << x << ": " << PixelText(At(x, 420.0f));
+            EXPECT_FALSE(IsDark(At(x, 420.0f))) << "the bar at " << x << ": " << PixelText(At(x, 420.0f));
         }
-        EXPECT_TRUE(IsEmpty(At(100.0f, 420.0f))) << "left of it " << PixelText(At(100.0f, 420.0f));
-        EXPECT_TRUE(IsEmpty(At(560.0f, 420.0f))) << "right of it " << PixelText(At(560.0f, 420.0f));
-        EXPECT_TRUE(IsEmpty(At(320.0f, 380.0f))) << "above it " << PixelText(At(320.0f, 380.0f));
+        EXPECT_TRUE(IsDark(At(100.0f, 420.0f))) << "left of it " << PixelText(At(100.0f, 420.0f));
+        EXPECT_TRUE(IsDark(At(560.0f, 420.0f))) << "right of it " << PixelText(At(560.0f, 420.0f));
+        EXPECT_TRUE(IsDark(At(320.0f, 380.0f))) << "above it " << PixelText(At(320.0f, 380.0f));
     }
 }
 

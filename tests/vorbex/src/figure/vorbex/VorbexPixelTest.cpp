@@ -10,19 +10,18 @@
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/land/Land.h"
 #include "tests/support/FrontViewPixels.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
 
 #include <optional>
 
 namespace {
 
-namespace rc = Runix::RenderCore;
 using odytest::PixelText;
 using odytest::Rgba;
 
-// The middle of the picture is 5 above his feet, 8 world units from its edges.
-constexpr odytest::FrontView kView = {128, 8.0f, 5.0f};
+// The middle of the picture is 5 above his feet.
+constexpr float kMiddleY = 5.0f;
+constexpr odytest::FrontView kView = {128, 8.0f, kMiddleY};
 
 class VorbexPixels : public playertest::PlayerTest {
 protected:
@@ -51,6 +50,7 @@ protected:
         kwResetMatrixStack();
         library_.reset();
     }
+    // Seen from the front: world x and y map onto the screen, nearer is smaller z.
     void Draw() {
         kView.Begin(ctx_);
         VorbexDisplay(task_);
