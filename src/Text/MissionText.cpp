@@ -5,7 +5,7 @@
 #include "src/Text/SafeFormat.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/Misc.h"
-#include "graphics/kw/KwViewport.h"
+#include "graphics/kw/KwWholeScreen.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
 #include "src/score/Score.h"
@@ -38,7 +38,6 @@ int MissionRowOf(int stage, int character) {
     }
 }
 
-
 // The zero-ended entry `index` of an expanded message table, or empty when the entry is
 // absent, has offset 0, or runs past the data.
 std::string MissionEntry(const std::vector<std::uint8_t>& data, std::size_t size, int index) {
@@ -62,24 +61,6 @@ void MissionWindowExec(Task* task) {
     auto* w = reinterpret_cast<MissionWindowWork*>(task->userData.pointer);
     if (w && w->counter < 10) ++w->counter; // eases open in ten updates
 }
-
-// While the screen is split the mission texts draw in the full-screen viewport.
-class MissionFullScreen {
-public:
-    MissionFullScreen() : split_(TwoPlayerMode != 0) {
-        if (!split_) return;
-        SaveViewport();
-        ResetViewport();
-    }
-    ~MissionFullScreen() {
-        if (split_) RestoreViewport();
-    }
-    MissionFullScreen(const MissionFullScreen&) = delete;
-    MissionFullScreen& operator=(const MissionFullScreen&) = delete;
-
-private:
-    bool split_;
-};
 
 // The frame as nine pieces of the first mission list: 8 x 8 corners (texture 1,
 // mirrored per corner), edges (texture 2) and the centre (texture 0).
@@ -105,7 +86,7 @@ void MissionWindowDisplay(Task* task) {
     const float t = static_cast<float>(w->counter) / 10.0f;
     const float cx = (w->left + w->right) / 2, cy = (w->top + w->bottom) / 2;
     dressdraw::FogOff fog;
-    MissionFullScreen full;
+    const KwWholeScreen full(TwoPlayerMode != 0);
     MissionWindowFrame(cx + (w->left - cx) * t, cy + (w->top - cy) * t, cx + (w->right - cx) * t,
                        cy + (w->bottom - cy) * t);
 }
@@ -148,7 +129,7 @@ void MissionDisplayerExec(Task* task) {
 void MissionDisplayerDisplay(Task* task) {
     TaskWork* w = task->work;
     if (!OverlayVisible || w->mode < 2 || w->mode > 4 || !MissionTextPicture) return;
-    MissionFullScreen full;
+    const KwWholeScreen full(TwoPlayerMode != 0);
     const float x0 = 320.0f - w->scale.x / 2;
     float x1 = x0;
     KwTexList* list = &TitleMissionList1;

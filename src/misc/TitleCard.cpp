@@ -2,7 +2,7 @@
 
 #include "src/Text/MissionText.h"
 #include "graphics/kw/KwTargetTex.h"
-#include "graphics/kw/KwViewport.h"
+#include "graphics/kw/KwWholeScreen.h"
 #include "graphics/kw/KwBackBuffer.h"
 #include "platform/loading/Loading.h"
 #include "src/misc/DressingDraw.h"
@@ -32,24 +32,6 @@ using dressdraw::kWholeTexture;
 constexpr std::uint32_t TitleWhite = 0xFFFFFFFFu;
 constexpr float TitleChildDepth = 0.9992f;
 
-// While the screen is split the card draws in the full-screen viewport.
-class TitleFullScreen {
-public:
-    TitleFullScreen() : split_(TwoPlayerMode != 0) {
-        if (!split_) return;
-        SaveViewport();
-        ResetViewport();
-    }
-    ~TitleFullScreen() {
-        if (split_) RestoreViewport();
-    }
-    TitleFullScreen(const TitleFullScreen&) = delete;
-    TitleFullScreen& operator=(const TitleFullScreen&) = delete;
-
-private:
-    bool split_;
-};
-
 // Moves value toward target by step; true once it stands there.
 bool TitleStep(float& value, float target, float step) {
     if (value < target) {
@@ -69,7 +51,7 @@ float TitleBandX() { return (129 - (TitleAspectK() - 1) * 191) / TitleWidthScale
 void TitleCardDisplay(Task* task) {
     TaskWork* w = task->work;
     if (OverlayVisible) {
-        TitleFullScreen full;
+        const KwWholeScreen full(TwoPlayerMode != 0);
         dressdraw::Picture("title.lineA", TitleCardList, 0, AtlasRect(0, 0, 255, 94), w->position.x, 188, w->position.y,
                            236, TitleWhite, 0.9993f, true);
         dressdraw::Picture("title.lineB", TitleCardList, 0, AtlasRect(0, 96, 255, 184), w->scale.x, 236, w->scale.y,

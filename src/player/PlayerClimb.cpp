@@ -52,22 +52,21 @@ bool ClimbFloorAt(ClimbStep& s, const KwVector& centre, float radius) {
     return false;
 }
 
-// The heading that lays the tilted forward axis along the wall's horizontal
-// direction, the way nearer the current heading; 0 or 0x8000 where the
-// direction is not defined.
+// The heading that lays the tilted forward axis up the wall (along the line
+// of steepest climb): the plane stick's forward push then climbs and its side
+// push moves along the wall, as the cling left the player facing it. 0 or
+// 0x8000 where the direction is not defined.
 Angle ClimbHeading(const TaskWork* work, const KwVector& n) {
     TaskWork tilted = *work;
     tilted.rotation[1] = 0;
     const KwVector forward0 = PlayerAxisToWorld(&tilted, {1.0f, 0.0f, 0.0f});
-    const KwVector across = VecCross({0.0f, 1.0f, 0.0f}, n);
-    const KwVector current = PlayerAxisToWorld(work, {1.0f, 0.0f, 0.0f});
-    if (VecLength(across) < 0.01f) {
+    const KwVector upslope = VecSub({0.0f, 1.0f, 0.0f}, VecScale(n, n.y));
+    if (VecLength(VecCross({0.0f, 1.0f, 0.0f}, n)) < 0.01f) {
+        const KwVector current = PlayerAxisToWorld(work, {1.0f, 0.0f, 0.0f});
         const Angle back = 0x8000;
         return VecDot(current, forward0) >= 0.0f ? 0 : back;
     }
-    KwVector h = VecUnit(across);
-    if (VecDot(h, current) < 0.0f) h = VecScale(h, -1.0f);
-    return PlayerTurnBetween(forward0, h, n) & 0xFFFF;
+    return PlayerTurnBetween(forward0, VecUnit(upslope), n) & 0xFFFF;
 }
 
 } // namespace

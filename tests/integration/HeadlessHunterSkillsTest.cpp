@@ -1,10 +1,12 @@
 // The real game, headless, plays the sample stage as a demo with the treasure
 // hunter and his own moves: he glides over the floor, glides into the
-// climbing wall and holds on to it, runs into the pool and swims, digs into
-// the soft lane and jumps out with what the dig turned up, while the stage's
-// hint file is loaded and a hint for the hunt's current target is read.
+// climbing wall, holds on to it and climbs it with the stick up, runs into
+// the pool and swims, digs into the soft lane and jumps out with what the dig
+// turned up, picks up the stage's box and throws it on the move, while the
+// stage's hint file is loaded and a hint for the hunt's current target is read.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwVectorMath.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/Object.h"
 #include "src/figure/grumbols/Grumbols.h"
@@ -29,7 +31,7 @@ namespace headlesshunterskills {
 using samplestage::PlayerProps;
 using namespace testland;
 
-enum LegId { GlideLeg, ClimbLeg, SwimLeg, DigLeg, DigAgainLeg, LegCount };
+enum LegId { GlideLeg, ClimbLeg, SwimLeg, DigLeg, DigAgainLeg, PickUpLeg, ThrowLeg, LegCount };
 constexpr std::uint32_t DigSeed = 1;
 
 struct Leg {
@@ -39,14 +41,17 @@ struct Leg {
     float strength;       // the stick toward +x
     int jumpAt, jumpAgainAt, jumpUntil;  // presses of A, held from the first up to jumpUntil
     int switchAt, actionAt;              // presses of the icon switch (Y) and of B (-1: never)
+    int stickUpFrom = 0, stickUpUntil = 0;  // frames the stick is held up (0: never)
 };
 
 const Leg Legs[LegCount] = {
     {"glide", 150, {-150, 0, -60}, 0.0f, 2, 16, 140, -1, -1},
-    {"climb", 150, {ClimbWallX - 70.0f, 0, (ClimbZ0 + ClimbZ1) * 0.5f}, 1.0f, 2, 14, 60, -1, -1},
+    {"climb", 150, {ClimbWallX - 70.0f, 0, (ClimbZ0 + ClimbZ1) * 0.5f}, 1.0f, 2, 14, 60, -1, -1, 61, 85},
     {"swim", 150, {PoolX0 - 20.0f, 0, (PoolZ0 + PoolZ1) * 0.5f}, 1.0f, -1, -1, -1, -1, -1},
     {"dig", 260, {DigX0 + 15.0f, 0, (DigZ0 + DigZ1) * 0.5f}, 0.0f, -1, -1, -1, 20, 24},
     {"dig again", 260, {DigX1 - 15.0f, 0, (DigZ0 + DigZ1) * 0.5f}, 0.0f, -1, -1, -1, 20, 24},
+    {"pick up", 80, {-100, 0, -60}, 0.0f, -1, -1, -1, -1, 20},
+    {"throw on the move", 80, {-100, 0, -60}, 1.0f, -1, -1, -1, -1, 50},
 };
 
 // The sample stage's hint table: the places the run offers to the hunt.
@@ -57,6 +62,10 @@ struct Seen {
     std::set<int> actions;
     float topY = -1e9f;
     float bottomY = 1e9f;
+    float holdY = 1e9f;        // where the wall was first held
+    float holdTopY = -1e9f;    // the highest point held on it
+    bool holdingAtEnd = false;
+    float objectSpeed = 0.0f;  // the holdable's fastest flight
 };
 
 struct SkillsRun {
@@ -102,6 +111,9 @@ struct SkillsRun {
     static void Place(const Leg& l) {
         TaskWork* w = PlayerTaskWorks[0];
         CharacterWork* cw = PlayerCharacterWorks[0];
+        // A fresh window, as a restart leaves it: the button takes the first queued icon.
+        cw->actionIcon = 0;
+        if (&l == &Legs[ThrowLeg]) return;  // goes on holding where the pick-up left him
         w->position = {l.start.x, l.start.y, l.start.z};
         w->rotation[0] = w->rotation[1] = w->rotation[2] = 0;
         PlayerVelocityOf(PlayerVelocityWorks[0])->angles[0] = 0;
@@ -130,6 +142,16 @@ struct SkillsRun {
             s.actions.insert(w->mode);
             s.topY = std::max(s.topY, w->position.y);
             s.bottomY = std::min(s.bottomY, w->position.y);
+            s.holdingAtEnd = (w->flags & PlayerStatusHolding) != 0;
+            // Until the press the box stands straight ahead, touching his side.
+            if (leg == PickUpLeg && legFrame < Legs[PickUpLeg].actionAt)
+                PlayerProps::holdable->work->position = {w->position.x + 4.0f + 1.9f, 0.0f, w->position.z};
+            if (Task* box = PlayerProps::holdable; box && box->velocityWork)
+                s.objectSpeed = std::max(s.objectSpeed, VecLength(PlayerVelocityOf(box->velocityWork)->velocity));
+            if (w->mode == 69) {
+                if (s.holdY > 1e8f) s.holdY = w->position.y;
+                s.holdTopY = std::max(s.holdTopY, w->position.y);
+            }
         }
         if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) {
             Place(Legs[leg]);
@@ -149,6 +171,7 @@ std::vector<DemoRecord> DemoScript() {
         if (i == l.jumpAt || i == l.jumpAgainAt) r.pressed[0] |= PadA;
         if (i == l.switchAt) r.held[0] |= PadY, r.pressed[0] |= PadY;
         if (i == l.actionAt) r.held[0] |= PadB, r.pressed[0] |= PadB;
+        if (l.stickUpFrom > 0 && i >= l.stickUpFrom && i <= l.stickUpUntil) r.stickY[0] = -64;
         return r;
     });
 }
@@ -196,6 +219,8 @@ TEST_F(HeadlessHunterSkills, GlidesClimbsSwimsDigsAndReadsAHint) {
     const Seen* s = SkillsRun::seen;
     EXPECT_TRUE(s[GlideLeg].actions.count(59)) << "glides";
     EXPECT_TRUE(s[ClimbLeg].actions.count(69)) << "holds on to the wall";
+    EXPECT_GT(s[ClimbLeg].holdTopY, s[ClimbLeg].holdY + 10.0f) << "the stick held up climbs the wall";
+    EXPECT_LE(s[ClimbLeg].holdTopY, ClimbWallHeight + 1.0f) << "on the wall, not above it";
     EXPECT_TRUE(s[SwimLeg].actions.count(79) || s[SwimLeg].actions.count(80)) << "swims";
     EXPECT_TRUE(s[DigLeg].actions.count(61)) << "digs in";
     EXPECT_TRUE(s[DigLeg].actions.count(62)) << "digs out";
@@ -204,6 +229,12 @@ TEST_F(HeadlessHunterSkills, GlidesClimbsSwimsDigsAndReadsAHint) {
     // the glove sparkles between the two).
     EXPECT_EQ(SkillsRun::skulls, 1);
     EXPECT_EQ(SkillsRun::panels, std::vector<int>{1});
+    EXPECT_TRUE(s[PickUpLeg].actions.count(19)) << "picks the box up";
+    EXPECT_TRUE(s[PickUpLeg].holdingAtEnd) << "and holds it";
+    EXPECT_TRUE(s[ThrowLeg].actions.count(25)) << "walks with it";
+    EXPECT_TRUE(s[ThrowLeg].actions.count(26)) << "throws it on the move";
+    EXPECT_FALSE(s[ThrowLeg].holdingAtEnd);
+    EXPECT_GT(s[ThrowLeg].objectSpeed, 1.0f) << "the box flies";
 
     ASSERT_TRUE(SkillsRun::hintsLoaded);
     EXPECT_EQ(SkillsRun::hint, std::string("Hint 1 of place 0 (") + TextLanguageLetter(TextLanguage) + ")");

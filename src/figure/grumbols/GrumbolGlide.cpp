@@ -126,6 +126,13 @@ GlideProbeResult GlideSphereProbe(TaskWork* work, VelocityWork* velocity, Grumbo
     return r;
 }
 
+// Holds on to the wall a probe touched: the move's land query has its normal
+// and contact point.
+void GlideClingAfterProbe(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw, const GlideProbeResult& r) {
+    const LandSphereQuery* q = gw->sphereQuery;
+    GrumbolWallCling(work, velocity, gw, q ? q->normal : r.normal, q ? q->contact : r.contact);
+}
+
 // The dive pose left behind every other frame (one-player play only).
 void GrumbolDiveAfterimage(TaskWork* work, GrumbolsWork* gw) {
     const int slot = gw->characterId == 4 ? 170 : gw->characterId == 5 ? 207 : -1;
@@ -155,7 +162,8 @@ void GlideClimbMotion(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) 
     const int row = gw->motion.currentRow;
     if (row == 106 || row == 104 || row == 98) return;
     const KwVector& v = PlayerVelocityOf(velocity)->velocity;
-    const float sideways = gw->localVelocity.x;
+    // On the wall the forward axis points up it: the side axis runs along it.
+    const float sideways = gw->localVelocity.z;
     const float vertical = v.y;
     if (VecLength(v) > 0.01f) {
         if (std::fabs(sideways) < std::fabs(vertical)) {
@@ -370,8 +378,7 @@ void GlideMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
             gw->glideBumpEnergy + GrumbolBumpEnergy > 255 ? 255 : gw->glideBumpEnergy + GrumbolBumpEnergy);
         break;
     case GrumbolProbeWall:
-        GrumbolWallCling(work, velocity, gw, cw->sphereQuery ? cw->sphereQuery->normal : r.normal,
-                         cw->sphereQuery ? cw->sphereQuery->contact : r.contact);
+        GlideClingAfterProbe(work, velocity, gw, r);
         GlideVibrate(cw, 6);
         break;
     case GrumbolProbeWater:
@@ -576,6 +583,16 @@ int GrumbolWallJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     cw->localVelocity = {speed, speed, 0.0f};
     cw->motion.requestedRow = 65;
     cw->jumpHoldCounter = static_cast<std::uint16_t>(cw->physics.jumpHoldFrames);
+    return 1;
+}
+
+int GrumbolJumpWallCling(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    if (cw->localVelocity.y >= 0.0f) return 0;
+    const GlideProbeResult r = GlideSphereProbe(work, velocity, gw, false);
+    if (r.result != GrumbolProbeWall) return 0;
+    work->flags &= static_cast<std::uint16_t>(~0x0100u);
+    GlideClingAfterProbe(work, velocity, gw, r);
     return 1;
 }
 

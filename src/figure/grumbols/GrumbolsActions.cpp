@@ -520,6 +520,8 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         if (PlayerJumpHeld(cw)) cw->localVelocity.y += cw->physics.jumpHoldAccel * 0.8f;
         if (cw->localVelocity.y < 0.0f && (cw->motion.currentRow == 65 || cw->motion.currentRow == 66))
             cw->motion.requestedRow = 67;
+        if (GrumbolDeepWater(cw)) return;
+        GrumbolJumpWallCling(work, velocity, gw);
         return;
     case 7:
     case 8:

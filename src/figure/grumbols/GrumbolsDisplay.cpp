@@ -444,7 +444,7 @@ void GrumbolShade(Task* task, bool zirra) {
         if (up.y <= 0.1f) tilt = static_cast<Angle>(std::acos(std::fmin(1.0f, (up.y + 0.45f) / 0.55f)) * kAnglePerRadian);
         leaning = true;
     }
-    if (!kwPushMatrixStack()) return;
+    // The shade render pushes the view it draws with; the pass pops it again.
     const int size = !zirra && gw->modelKind == Vorra0Kind ? 256 : 128;
     ShadeTextureRender(size, &at, &gw->shadeMatrix, leaning ? &tilt : nullptr, leaning ? &lean : nullptr,
                        gw->shade.owner);

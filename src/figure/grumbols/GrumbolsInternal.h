@@ -74,6 +74,8 @@ int GrumbolWallCheck(TaskWork* work, GrumbolsWork* gw);
 void GrumbolWallCling(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw, const KwVector& normal,
                       const KwVector& contact);
 int GrumbolWallJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+// A jump falling against a climbable wall takes hold of it: 1 when it did.
+int GrumbolJumpWallCling(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
 // The vertical acceleration the water gives (without the random part).
 float GrumbolBuoyancyAccel(int action, float surface, float y, float height, float weight, float upwardSpeed);
 void GrumbolBuoyancy(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);

@@ -30,6 +30,10 @@ constexpr GrumbolRowPlay GrumbolPlayOf(int row) {
     case 99: case 106: return {4, 103, 3.0f};        // or holding the wall
     case 104: return {4, 15, 3.0f};                  // over the top, then falling
     case 116: return {4, 0, 3.0f};                   // the dive's landing
+    case 138: case 178: return {4, 0, 3.0f};         // the earthquake's blow into the ground
+    case 24: return {4, 25};                         // knocked over (a wall, a quake), then up
+    case 123: return {4, 124};
+    case 25: case 124: return {4, 0};
     case 109: case 110: case 111: case 112: case 113: case 114:
         return {4, static_cast<std::uint8_t>(row), 2.0f};  // punches: once round, marking each end
     default:

@@ -6,6 +6,7 @@
 #include "src/figure/grumbols/Grumbols.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwWholeScreen.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/main_gc/Game.h"
@@ -119,6 +120,8 @@ void HuntCloseSignDraw() {
 void HuntRadarDisplay(Task*) {
     HuntManagerWork* hunt = CurrentHunt;
     if (!hunt || !RadarVisible()) return;
+    // Laid out on the whole screen, each screen's own pictures at its side.
+    const KwWholeScreen whole(SplitScreen != 0);
     const std::uint32_t counter = ClockFrameCount;
     if (!TwoPlayerMode) {
         bool current = true;
@@ -204,6 +207,8 @@ void GottenIconDisplay(Task* task) {
         if (!mine) return;
         x = (x - 320.0f) * (RadarAspect() - 1.0f) + x + 50.0f;
     }
+    // Laid out on the whole screen, each screen's own pictures at its side.
+    const KwWholeScreen whole(SplitScreen != 0);
     GottenSprite("hunt.found", 1 + icon.slot, x, icon.y, icon.size, icon.alpha, 2.0f);
     if (icon.size == 1.0f && icon.glow > 0.0f) GottenIconGlowDraw(task);
 }

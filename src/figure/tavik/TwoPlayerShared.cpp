@@ -108,12 +108,14 @@ void TwoPlayerCoverDraw(int player, std::uint32_t colour, int blendSelector, boo
     }
     const float a = TwoPlayerAspect();
     const float outer = (a - 1.0f) * 320.0f;
-    float left = -outer, right = ScreenWidth > 0.0f ? ScreenWidth : 640.0f + outer;
+    // In the 640 x 480 layout (not the back buffer's pixels), the outer edges
+    // moved out by the aspect correction.
+    float left = -outer, right = 640.0f + outer;
     if (TwoPlayerMode) {
         if (player == 0) right = 320.0f;
         else left = 321.0f;
     }
-    const float bottom = ScreenHeight > 0.0f ? ScreenHeight : 480.0f;
+    const float bottom = 480.0f;
     const KwColorVertex quad[4] = {
         {left, 0.0f, TwoPlayerCoverDepth, colour},
         {left, bottom, TwoPlayerCoverDepth, colour},

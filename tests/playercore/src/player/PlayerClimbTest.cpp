@@ -54,10 +54,52 @@ TEST_F(PlayerClimbTest, ANearVerticalSurfaceFacingTheClimberHoldsItOthersDoNot) 
         const KwVector up = Up();
         EXPECT_NEAR(up.x, c.up.x, 0.02f) << c.what;
         EXPECT_NEAR(up.y, c.up.y, 0.02f) << c.what;
-        // The forward axis lies along the wall's horizontal direction.
+        // The forward axis points straight up the wall: the stick's forward
+        // push climbs.
         const KwVector forward = Axis({1.0f, 0.0f, 0.0f});
-        EXPECT_NEAR(forward.y, 0.0f, 0.02f) << c.what;
-        EXPECT_NEAR(VecDot(forward, up), 0.0f, 0.02f) << c.what;
+        const KwVector upslope = VecUnit(VecSub({0.0f, 1.0f, 0.0f}, VecScale(up, up.y)));
+        EXPECT_NEAR(VecDot(forward, upslope), 1.0f, 0.01f) << c.what;
+    }
+}
+
+// The climb as a hunter steps it: the plane stick's push set as the velocity,
+// then the climbing move. Up climbs, down descends, the sides move along the
+// wall (right of a climber facing +x is +z).
+TEST_F(PlayerClimbTest, TheStickClimbsUpAndDownAndMovesAlongTheWall) {
+    struct SticksBack {
+        ~SticksBack() { PadStates[0].stickX = PadStates[0].stickY = 0; }
+    } sticksBack;
+    WallFacingMinusX(10, -40, 40, 60);
+    UseLand();
+    const struct {
+        const char* what;
+        std::int16_t x, y;  // raw stick, y negative up
+        KwVector direction;
+    } cases[] = {
+        {"up", 0, -64, {0, 1, 0}},
+        {"down", 0, 64, {0, -1, 0}},
+        {"right", 64, 0, {0, 0, 1}},
+        {"left", -64, 0, {0, 0, -1}},
+    };
+    for (const auto& c : cases) {
+        HoldAt({10, 30, 0}, {-1, 0, 0});
+        // One step to take hold and line up with the wall.
+        StickStrength[0] = 0.0f;
+        Climb();
+        ASSERT_TRUE(OnGround()) << c.what;
+        PadStates[0].stickX = c.x;
+        PadStates[0].stickY = c.y;
+        StickStrength[0] = 1.0f;
+        const KwVector before = {w_->position.x, w_->position.y, w_->position.z};
+        for (int i = 0; i < 4; ++i) {
+            PlayerStickPlaneAccel(w_, task_->velocityWork, cw_);
+            PlayerSetVelocityFromAccel(cw_, task_->velocityWork);
+            Climb();
+        }
+        const KwVector moved = VecSub({w_->position.x, w_->position.y, w_->position.z}, before);
+        EXPECT_GT(VecDot(moved, c.direction), 2.0f) << c.what;
+        EXPECT_NEAR(w_->position.x, 10.0f, 1e-3f) << c.what << ": still on the wall";
+        EXPECT_TRUE(OnGround()) << c.what;
     }
 }
 

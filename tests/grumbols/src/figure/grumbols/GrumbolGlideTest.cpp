@@ -4,6 +4,7 @@
 // actions in the pool lane.
 #include "tests/grumbols/src/figure/grumbols/GrumbolsFixture.h"
 
+#include "graphics/kw/KwVectorMath.h"
 #include "src/figure/grumbols/GrumbolsInternal.h"
 #include "tools/land/TestLandCourse.h"
 
@@ -119,6 +120,50 @@ TEST_F(GrumbolGlideTest, AGlideIntoAWallClingsAndAClimbWithoutAWallFallsAfterSix
     }
     EXPECT_EQ(frames, 6);
     EXPECT_EQ(w_->mode, 10);
+}
+
+// Holding on, the stick climbs: up the wall in the climbing row, along it in
+// the sideways rows; a jump falling against the wall takes hold of it too.
+TEST_F(GrumbolGlideTest, AJumpFallingOntoTheWallClingsAndTheStickClimbsUpAndAlongIt) {
+    using namespace testland;
+    struct SticksBack {
+        ~SticksBack() { PadStates[0].stickX = PadStates[0].stickY = 0; }
+    } sticksBack;
+    const float h = gw_->physics.height;
+    const float z = (ClimbZ0 + ClimbZ1) * 0.5f;
+    Airborne(ClimbWallX - h - 1.0f, 30.0f, z, 6, 3.0f);
+    gw_->localVelocity.y = -0.5f;
+    gw_->motion.requestedRow = gw_->motion.currentRow = 67;
+    for (int i = 0; i < 6 && w_->mode == 6; ++i) Update();
+    ASSERT_EQ(w_->mode, 69) << "a falling jump holds on";
+    EXPECT_NEAR(w_->position.x, ClimbWallX, 1.0f);
+    // The cling pose plays out into the still hold.
+    for (int i = 0; i < 60 && gw_->motion.currentRow == 106; ++i) Update();
+    ASSERT_EQ(w_->mode, 69);
+    ASSERT_EQ(gw_->motion.currentRow, 103);
+
+    const struct {
+        const char* what;
+        std::int16_t x, y;  // raw stick, y negative up
+        KwVector direction;
+        int row;
+    } cases[] = {
+        {"up", 0, -64, {0, 1, 0}, 100},
+        {"right", 64, 0, {0, 0, 1}, 102},
+        {"left", -64, 0, {0, 0, -1}, 101},
+        {"down", 0, 64, {0, -1, 0}, 100},
+    };
+    for (const auto& c : cases) {
+        PadStates[0].stickX = c.x;
+        PadStates[0].stickY = c.y;
+        const KwVector before = {w_->position.x, w_->position.y, w_->position.z};
+        for (int i = 0; i < 8; ++i) Update(1.0f);
+        const KwVector moved = VecSub({w_->position.x, w_->position.y, w_->position.z}, before);
+        EXPECT_EQ(w_->mode, 69) << c.what;
+        EXPECT_GT(VecDot(moved, c.direction), 4.0f) << c.what;
+        EXPECT_NEAR(w_->position.x, ClimbWallX, 1.0f) << c.what << ": on the wall";
+        EXPECT_EQ(gw_->motion.requestedRow, c.row) << c.what;
+    }
 }
 
 TEST_F(GrumbolGlideTest, DeepWaterNeedsMoreThanSevenUnitsOfWater) {

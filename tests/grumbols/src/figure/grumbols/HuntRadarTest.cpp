@@ -1,6 +1,8 @@
 // The hunt's radar and found-piece icons: the radar picture by distance and
 // its pulse, what the radar draws for the slots and the close sign, and the
 // icon of a find shrinking into place and shining.
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwViewport.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
@@ -142,6 +144,42 @@ TEST_F(HuntRadarTest, InTwoPlayerPlayEachPlayersSecondIconSitsOneStepRight) {
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->work->subMode, 6);
     EXPECT_FLOAT_EQ(task->work->position.x, 480.0f);
+}
+
+// Over a split screen the radar and the found icons are laid out on the whole
+// screen: the screen's own viewport is saved, reset for them and put back.
+TEST_F(HuntRadarTest, OverASplitScreenThePicturesSetTheScreensViewportAside) {
+    struct Back {
+        ~Back() {
+            SplitScreen = 0;
+            SetViewportRect(&kKwDefaultViewportRect);
+            ApplyViewport(kKwViewportFull);
+            SaveViewport();
+        }
+    } back;
+    TwoPlayerMode = 1;
+    Task* icon = GottenIconCreate(0, 0);  // player 0's first find: drawn on screen 0
+    ASSERT_NE(icon, nullptr);
+    const KwViewportRect left = {0, 0, 320, 480, 160, 240, 480, 240};
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "one screen");
+        SplitScreen = split ? 1 : 0;
+        for (void (*draw)(Task*) : {&HuntRadarDisplay, &GottenIconDisplay}) {
+            // A whole-screen set-up saved earlier, then the left screen's own.
+            SetViewportRect(&kKwDefaultViewportRect);
+            SaveViewport();
+            SetViewportRect(&left);
+            ApplyViewport(kKwViewportRect);
+            dressdraw::DrawLogClear();
+            draw(icon);
+            EXPECT_FALSE(dressdraw::DrawLog().empty());
+            EXPECT_FLOAT_EQ(SavedViewport().viewport.width, split ? 320.0f : 640.0f) << "set aside only when split";
+            EXPECT_FLOAT_EQ(StoredViewport().width, 320.0f) << "the screen's own viewport after the pictures";
+            float device[6] = {};
+            kwGetViewport(device);
+            EXPECT_FLOAT_EQ(device[2], 320.0f);
+        }
+    }
 }
 
 } // namespace
