@@ -8,6 +8,7 @@
 #include "src/set/SetObject.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -104,11 +105,21 @@ void BzModelDrawTint(BzModel which, std::uint32_t tint) {
         tinted |= ((c * t[i] + 127) / 255) << (24 - 8 * i);
     }
     m.colours[0] = tinted;
-    // A blend mode word asking for translucency blends the box.
+    // A blend mode word asking for translucency blends the box, drawn with the
+    // translucent meshes (the opaque ones draw without blending).
     KwGcParam& blend = m.params[4];
     const std::uint32_t opaque = blend.value;
-    if (kwGlowState().blendMode & 0x800u) blend.value |= 1u << 14;
+    const bool translucent = (kwGlowState().blendMode & 0x800u) != 0;
+    if (translucent) {
+        blend.value |= 1u << 14;
+        std::swap(m.model.opaqueMeshes, m.model.translucentMeshes);
+        std::swap(m.model.opaqueCount, m.model.translucentCount);
+    }
     kwDrawGcModel(&m.model);
+    if (translucent) {
+        std::swap(m.model.opaqueMeshes, m.model.translucentMeshes);
+        std::swap(m.model.opaqueCount, m.model.translucentCount);
+    }
     blend.value = opaque;
     m.colours[0] = own;
 }
