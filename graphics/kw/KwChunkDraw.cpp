@@ -2,6 +2,7 @@
 // primitive batch. The walkers of KwModelChunks.cpp bound every list, index
 // and cache replay; this file only interprets what they hand over.
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 
 #include "graphics/kw/KwBatch.h"
 #include "graphics/kw/KwDepthState.h"
@@ -274,6 +275,8 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     std::uint32_t attributes = chunk.flags;
     if (kwDrawControlFlags & kKwChunkDrawAttrMasks)
         attributes = ((attributes & kwConstantAttrAndMask) | kwConstantAttrOrMask) & 0xFFu;
+    // Strips that ignore their own blend take the glow record's lighting and blending.
+    if (kwDrawControlFlags & kKwChunkDrawIgnoreBlend) attributes = kwGlowStripAttributes(attributes);
     if (((attributes ^ st.lastAttributes) & 1u) || (st.dirty & 1u) || st.vertexFlags != st.lastVertexFlags) {
         kwSetChunkLighting(attributes);
         st.dirty &= ~1u;
@@ -400,9 +403,11 @@ void kwSetModelLighting(bool lit, bool hasColour, bool singleChannel) {
 
 void kwSetChunkBlendDepth(std::uint32_t attributes) {
     const bool blending = kwChunkForceBlend != 0 || (attributes & 0x88u) != 0;
-    const std::int32_t source = static_cast<std::int32_t>((kwChunkDrawState.blend >> 3) & 7u);
-    const std::int32_t destination =
-        kwChunkForceDestination == 1 ? 3 : static_cast<std::int32_t>(kwChunkDrawState.blend & 7u);
+    // The chunks' own codes are not kept while they are ignored: the context's field decides.
+    const std::uint32_t codes =
+        (kwDrawControlFlags & kKwChunkDrawIgnoreBlend) ? kwGlowBlendCodes() : kwChunkDrawState.blend;
+    const std::int32_t source = static_cast<std::int32_t>((codes >> 3) & 7u);
+    const std::int32_t destination = kwChunkForceDestination == 1 ? 3 : static_cast<std::int32_t>(codes & 7u);
     kwSetAlphaBlend(blending ? 1 : 0, source, destination);
     if (!blending) {
         kwSetOpaqueDepthState();

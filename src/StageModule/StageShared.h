@@ -19,6 +19,9 @@ void LandNearActiveExec(Task* task);
 // Draws the chunk model at every child node of the node (each at the child's
 // own position and rotation, turned about Z, then Y, then X).
 void DrawChildrenWithModel(KwObject* node, KwModel* model);
+// Sets the texture number of a chunk model's first texture chunk (the top two
+// bits of the texture field kept); nothing for a model without one.
+void ChunkModelSetTexture(KwModel* model, int textureNumber);
 // Draws each child node's own model at the child after setting the model's
 // texture number (the top two bits of the texture field kept).
 void DrawChildrenWithTexture(KwObject* node, int textureNumber);

@@ -56,12 +56,16 @@ void DrawChildrenWithModel(KwObject* node, KwModel* model) {
     ForEachChildPlaced(node, [&](KwObject*) { kwDrawChunkModel(model); });
 }
 
+void ChunkModelSetTexture(KwModel* model, int textureNumber) {
+    if (std::uint16_t* word = ChunkTextureWord(model))
+        *word = static_cast<std::uint16_t>((*word & 0xC000u) | (static_cast<unsigned>(textureNumber) & 0x3FFFu));
+}
+
 void DrawChildrenWithTexture(KwObject* node, int textureNumber) {
     ForEachChildPlaced(node, [&](KwObject* child) {
         auto* model = static_cast<KwModel*>(kwNodeConsoleModel(child));
         if (!model) return;
-        if (std::uint16_t* word = ChunkTextureWord(model))
-            *word = static_cast<std::uint16_t>((*word & 0xC000u) | (static_cast<unsigned>(textureNumber) & 0x3FFFu));
+        ChunkModelSetTexture(model, textureNumber);
         kwDrawChunkModel(model);
     });
 }

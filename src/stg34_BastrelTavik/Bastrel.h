@@ -98,6 +98,11 @@ enum : std::uint8_t {
 };
 // One frame of the door: the state (TaskWork mode), the frame count (timer), the
 // work; kind 0..3 and the condition. Returns the sounds to play.
+// The automatic door (kind 3) draws only its leaves, see-through, while it lies
+// nearer the camera than the player whose screen is drawn (view-space z greater:
+// the view looks down -z), except in a demo.
+bool ShutterSeeThrough(int kind, bool demo, float doorViewZ, float playerViewZ);
+inline constexpr std::uint32_t ShutterSeeThroughTint = 0x70FFFFFFu;
 std::uint8_t ShutterStep(std::uint8_t& state, std::uint16_t& count, ShutterWork& work, int kind, bool condition);
 
 // ---- Time switch ("BL SWITCH") and the countdown --------------------------------------------------

@@ -1,11 +1,14 @@
 // The Bastrel objects' models and the land pieces they lend to the land code.
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
 
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwMisc.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/set/SetObject.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,9 +39,37 @@ constexpr BzModelRow BzModelRows[static_cast<int>(BzModel::Count)] = {
     {-27.5f, 0.0f, -27.5f, 27.5f, 700.0f, 27.5f, 0x60A0FFFFu},      // ElePil2Glow
 };
 
+// The switch's circle: a ring quad of side 16 lying flat on a hub that turns once
+// about y over its 240 frames.
+struct BzCircle {
+    CnkColourModel ring;
+    KwObject arm{};
+    KwObject hub{};
+    KwAngleKey keys[3] = {{0, 0, 0, 0}, {120, 0, 0x8000, 0}, {240, 0, 0x10000, 0}};
+    struct Node {
+        void* keys;
+        std::uint32_t count;
+        std::uint32_t padding;
+    } nodes[2] = {};
+    KwMotion motion{};
+    KwTexName names[1] = {{"dz_bz_timeswitch_circle32", 0, nullptr}};
+    TexList list = {{names, 1}};
+    TexList* lists[2] = {&list, nullptr};
+    BzCircle() {
+        ring.Build({{-8.0f, 0.0f, -8.0f}, {-8.0f, 0.0f, 8.0f}, {8.0f, 0.0f, -8.0f}, {8.0f, 0.0f, 8.0f}}, 0xFF80E0FFu,
+                   {{0, 1, 2, 3}}, 12.0f);
+        arm = KwObject{0u, &ring.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+        hub = KwObject{0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &arm, nullptr, 0.0f};
+        nodes[0] = {keys, 3, 0};
+        motion = {nodes, 240, kKwMotionAngles, 1, 2};
+    }
+};
+static_assert(sizeof(BzCircle::Node) == kwMotionNodeTableBytes(1));
+
 struct BzModels {
     GcColourModel models[static_cast<int>(BzModel::Count)];
     BzLandBox step, block;
+    BzCircle circle;
     bool built = false;
     void Build() {
         if (built) return;
@@ -74,7 +105,22 @@ void BzModelDrawTint(BzModel which, std::uint32_t tint) {
         tinted |= ((c * t[i] + 127) / 255) << (24 - 8 * i);
     }
     m.colours[0] = tinted;
+    // A blend mode word asking for translucency blends the box, drawn with the
+    // translucent meshes (the opaque ones draw without blending).
+    KwGcParam& blend = m.params[4];
+    const std::uint32_t opaque = blend.value;
+    const bool translucent = (kwGlowState().blendMode & 0x800u) != 0;
+    if (translucent) {
+        blend.value |= 1u << 14;
+        std::swap(m.model.opaqueMeshes, m.model.translucentMeshes);
+        std::swap(m.model.opaqueCount, m.model.translucentCount);
+    }
     kwDrawGcModel(&m.model);
+    if (translucent) {
+        std::swap(m.model.opaqueMeshes, m.model.translucentMeshes);
+        std::swap(m.model.opaqueCount, m.model.translucentCount);
+    }
+    blend.value = opaque;
     m.colours[0] = own;
 }
 
@@ -97,6 +143,11 @@ void BzLandBox::Build(float halfX, float y0, float y1, float halfZ) {
     const float radius = std::sqrt(halfX * halfX + half * half + halfZ * halfZ);
     model = {points, nullptr, 8, &meshSet, &material, 1, 1, {0, (y0 + y1) * 0.5f, 0}, radius};
 }
+
+KwObject* BzCircleObject() { return &BzModelStore.circle.hub; }
+KwMotion* BzCircleMotion() { return &BzModelStore.circle.motion; }
+KwTexList* BzCircleTexList() { return &BzModelStore.circle.list; }
+TexList* const* BzTexLists() { return BzModelStore.circle.lists; }
 
 BzLandBox* BzStepLand() {
     BzModelStore.Build();

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMatrix.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/texture/TexArchive.h"
 
 #include <cstdint>
 
@@ -21,6 +22,14 @@ KwGcModel* BzModelOf(BzModel which);
 void BzModelDraw(BzModel which);
 // Drawn with its colour multiplied by an ARGB tint (0xFFFFFFFF: as it is).
 void BzModelDrawTint(BzModel which, std::uint32_t tint);
+
+// The time switch's circle effect: a hub turning a ring quad once in 240 frames,
+// with its texture list (one picture, "dz_bz_timeswitch_circle32").
+KwObject* BzCircleObject();
+KwMotion* BzCircleMotion();
+KwTexList* BzCircleTexList();
+// The objects' own texture lists (null-ended), linked to the stage's archives.
+TexList* const* BzTexLists();
 
 // A box of land: x and z within the half sizes, from y0 to y1.
 struct BzLandBox {

@@ -4,7 +4,9 @@
 // shrinks the beams to nothing.
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
 
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwMisc.h"
+#include "src/OBJECT/EffectCommon.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/player/Player.h"
 #include "src/score/Score.h"
@@ -59,6 +61,8 @@ void LazerPlace(const TaskWork* w) {
 
 void LazerPostDisplay(Task* task) {
     const TaskWork* w = task->work;
+    // The fence is drawn unfogged.
+    EffFogSwitch(false);
     kwPushMatrixStack();
     LazerPlace(w);
     LazerEachRow(w, [&](std::int32_t, float y) {
@@ -70,13 +74,17 @@ void LazerPostDisplay(Task* task) {
         }
     });
     kwPopMatrixStack();
+    EffFogSwitch(true);
 }
 
 void LazerBeamDisplay(Task* task) {
     const TaskWork* w = task->work;
+    EffFogSwitch(false);
     kwPushMatrixStack();
     LazerPlace(w);
+    const std::uint32_t controls = kwDrawControlFlags;
     SetDrawControlFlags(0x8000u);
+    kwGlowState().materialAttribute = 0x900u;
     LazerEachRow(w, [&](std::int32_t r, float y) {
         const LazerSegment seg = LazerBeamRow(w->scale.x, ClockFrameCount + 20u * static_cast<std::uint32_t>(r), GameFreeze != 0);
         if (seg.x1 <= seg.x0) return;
@@ -86,8 +94,10 @@ void LazerBeamDisplay(Task* task) {
         BzModelDraw(BzModel::LazerBeam);
         kwPopMatrixStack();
     });
-    ClearDrawControlFlags(0x8000u);
+    kwGlowRestMaterialBlend();
+    kwDrawControlFlags = controls;
     kwPopMatrixStack();
+    EffFogSwitch(true);
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 // blocks the doorway; the leaves are solid and slide with the opening.
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
 
+#include "graphics/kw/KwGlowState.h"
+#include "graphics/kw/KwMisc.h"
+#include "src/Camera/Camera.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
@@ -75,6 +79,32 @@ void ShutterDisplay(Task* task) {
     const std::uint32_t lampB = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(14, 3, 10) * d->busyLamp);
     const std::uint32_t lampC = w->mode == 0 ? ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(30, 5, 15)) : 0xFFFFFFFFu;
     const float slide = 95.0f * d->opening - d->settle[1];
+    // An automatic door between the camera and its player shows only its leaves, see-through.
+    const int screen = CameraCurrentScreen >= 0 && CameraCurrentScreen < 2 ? CameraCurrentScreen : 0;
+    const TaskWork* player = PlayerTaskWorks[TwoPlayerMode ? screen : 0];
+    if (kind == 3 && player) {
+        const KwVector door = BzPosition(w), seen = BzPosition(player);
+        KwVector doorView, playerView;
+        kwTransformPoint(kwGetCurrentMatrix(), &doorView, &door, 0);
+        kwTransformPoint(kwGetCurrentMatrix(), &playerView, &seen, 0);
+        if (ShutterSeeThrough(kind, DemoMode != 0, doorView.z, playerView.z)) {
+            const std::uint32_t controls = kwDrawControlFlags;
+            const KwGlowState before = kwGlowState();
+            SetDrawControlFlags(0x800u);
+            kwGlowState().constantAlpha = 255;
+            kwSetBlendModeWord(0x800u);
+            kwPushMatrixStack();
+            kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
+            kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
+            ShutterPart(BzModel::ShutterLeafL, d->settle[0] - 30.5f * d->opening, 0.0f, ShutterSeeThroughTint);
+            ShutterPart(BzModel::ShutterLeafR, slide, 0.0f, ShutterSeeThroughTint);
+            kwPopMatrixStack();
+            kwDrawControlFlags = controls;
+            kwSetBlendModeWord(before.blendMode);
+            kwGlowState().constantAlpha = before.constantAlpha;
+            return;
+        }
+    }
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
@@ -220,6 +250,10 @@ void ShutterExec(Task* task) {
         ColliCalcRadius(task);
         ColliRegister(task);
     }
+}
+
+bool ShutterSeeThrough(int kind, bool demo, float doorViewZ, float playerViewZ) {
+    return kind == 3 && !demo && doorViewZ > playerViewZ;
 }
 
 void ShutterInit(Task* task) {

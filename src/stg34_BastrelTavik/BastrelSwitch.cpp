@@ -3,7 +3,10 @@
 // the countdown manager holds time stopped while time remains.
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
 
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwMisc.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/OBJECT/EffectCommon.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -142,6 +145,32 @@ void SwitchDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+// The late pass: the circle effect turning at the head, unfogged.
+void SwitchGlowDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    const SwitchWork* s = SwitchWorkOf(task);
+    if (!s || !SwitchNearPlayer1(w)) return;
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
+    kwRotateMatrixX(kwGetCurrentMatrix(), w->rotation[0]);
+    kwRotateMatrixZ(kwGetCurrentMatrix(), w->rotation[2]);
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->tip.y + SwitchBob(), 0.0f);
+    kwRotateMatrixZ(kwGetCurrentMatrix(), s->leverZ);
+    kwRotateMatrixX(kwGetCurrentMatrix(), s->leverX);
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, SwitchTipHeight, 0.0f);
+    const std::uint32_t controls = kwDrawControlFlags;
+    SetDrawControlFlags(0x8000u);
+    kwGlowState().materialAttribute = 0x2100u;
+    EffFogSwitch(false);
+    kwSetTextureList(BzCircleTexList());
+    kwDrawMotion(BzCircleMotion(), BzCircleObject(), static_cast<float>(ClockFrameCount % 240u));
+    EffFogSwitch(true);
+    kwGlowRestMaterialBlend();
+    kwDrawControlFlags = controls;
+    kwPopMatrixStack();
+}
+
 void SwitchRun(Task* task) {
     TaskWork* w = task->work;
     SwitchWork* s = SwitchWorkOf(task);
@@ -259,6 +288,7 @@ void BlSwitchInit(Task* task) {
     task->velocityWork = reinterpret_cast<VelocityWork*>(s);
     task->destructor = BlSwitchFree;
     task->display = SwitchDisplay;
+    task->displayLate = SwitchGlowDisplay;
     w->id = 0;
     w->mode = 1;
     const CollisionShape body = BzShape(2, 0x77, 0x0c, 0x2000u, {0.0f, 1.0f, 0.0f}, 5.0f, 1.0f, 0.0f);

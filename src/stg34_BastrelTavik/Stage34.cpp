@@ -1,6 +1,7 @@
 // Stage 34's module: start, end, the first frame that opens the stage, the
 // per-frame work after it, the section clip and the music watcher.
 #include "src/stg34_BastrelTavik/Stage34.h"
+#include "src/stg34_BastrelTavik/BastrelInternal.h"
 
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
@@ -148,13 +149,15 @@ TexListEntry Stage34ObjEntries[Stage34ObjArchiveCount][64] = {};
 TexList Stage34ObjLists[Stage34ObjArchiveCount] = {
     {Stage34ObjEntries[0], 64}, {Stage34ObjEntries[1], 64}, {Stage34ObjEntries[2], 64}, {Stage34ObjEntries[3], 64},
     {Stage34ObjEntries[4], 16}, {Stage34ObjEntries[5], 8},  {Stage34ObjEntries[6], 13}};
-const TexArchivePair Stage34ObjArchives[] = {{"objtex_stg34", &Stage34ObjLists[0]},
+TexArchivePair Stage34ObjArchives[] = {{"objtex_stg34", &Stage34ObjLists[0]},
                                              {"objtex_bz_common", &Stage34ObjLists[1]},
                                              {"efftex_common", &Stage34ObjLists[2]},
                                              {"objtex_common", &Stage34ObjLists[3]},
                                              {"stg34_water", &Stage34ObjLists[4]},
                                              {"stg34_water2", &Stage34ObjLists[5]},
                                              {"bz_poison", &Stage34ObjLists[6]},
+                                             // The land's own list, linked and not loaded again.
+                                             {nullptr, nullptr},
                                              {nullptr, nullptr}};
 TexListEntry Stage34BgEntries[64] = {};
 TexList Stage34BgList = {{Stage34BgEntries, 64}};
@@ -171,8 +174,42 @@ const SeDescriptor Stage34SeRows[24] = {
     {5, 18, 1, 0, 0}, {5, 19, 1, 0, 0}, {5, 20, 1, 0, 0}, {5, 21, 1, 0, 0}, {5, 22, 1, 0, 0}, {5, 23, 1, 0, 0}};
 const SeTable Stage34SeTable = {24, Stage34SeRows};
 
-// Falling is the land's business in the sample course: the zone table is empty.
-const KillZoneRow Stage34Zones[1] = {{0, nullptr}};
+// The objects' own lists, then the stage's object texture lists (a null-ended
+// array of the data library), linked to every archive above; the group array
+// ends with a null entry.
+TexList* const* Stage34ObjGroups[3] = {nullptr, nullptr, nullptr};
+
+// Every character leaving the course over one of the four fall zones misses.
+constexpr std::uint32_t Stage34ZoneFlags = 0x803FFFFu;
+constexpr const char* Stage34ZoneNames[4] = {"object_stg34_fallzone1", "object_stg34_fallzone2",
+                                             "object_stg34_fallzone3", "object_stg34_fallzone4"};
+KillZoneRow Stage34Zones[5] = {};
+
+// The stage's two motions (program data: 62 nodes without keys, so a player
+// posed by one holds the pose it has), 16 and 32 frames.
+struct Stage34MotionNode {
+    void* keys;
+    std::uint32_t count;
+    std::uint32_t padding;
+};
+Stage34MotionNode Stage34MotionNodes[62] = {};
+KwMotion Stage34Motion16 = {Stage34MotionNodes, 16, kKwMotionAngles, 1, 62};
+KwMotion Stage34Motion32 = {Stage34MotionNodes, 32, kKwMotionAngles, 1, 62};
+const StageMotionRow Stage34Motions[] = {{200, 62, &Stage34Motion16}, {202, 62, &Stage34Motion32}, {-1, 0, nullptr}};
+
+// The zones the data library holds, in order; a missing one is left out.
+void Stage34ZonesFill() {
+    int n = 0;
+    for (const char* name : Stage34ZoneNames) {
+        auto* zone = static_cast<KwObject*>(DataDllLookup(name));
+        if (!zone) {
+            RuntimeDiagnostic("Stage 34: the data library holds no \"%s\"; that fall zone is left out.\n", name);
+            continue;
+        }
+        Stage34Zones[n++] = {Stage34ZoneFlags, zone};
+    }
+    for (; n < 5; ++n) Stage34Zones[n] = {0, nullptr};
+}
 
 Task* Stage34ObjLight = nullptr;
 bool Stage34Opened = false;
@@ -198,6 +235,9 @@ void Stage34Open() {
 } // namespace
 
 const ObjectList Stage34ObjectList = {83, Stage34Rows};
+
+void BastrelMotionsRegister() { StageMotionsRegister(Stage34Motions); }
+void BastrelMotionsUnregister() { StageMotionsRelease(Stage34Motions); }
 
 TexList* Stage34WaterTexList() { return &Stage34ObjLists[4]; }
 TexList* Stage34Water2TexList() { return &Stage34ObjLists[5]; }
@@ -313,7 +353,11 @@ void Stage34Start() {
     auto* land = static_cast<LandTable*>(DataDllLookup("objLandTable0034"));
     if (land) LandManagerInitLit(land);
     else RuntimeDiagnostic("Stage 34: the data library holds no land table; the stage runs without land.\n");
-    StageTexturesLoad(Stage34ObjArchives, nullptr, Stage34BgArchives, nullptr);
+    Stage34ObjArchives[Stage34ObjArchiveCount].list = static_cast<TexList*>(DataDllLookup("texlist_landtx34"));
+    Stage34ObjGroups[0] = BzTexLists();
+    Stage34ObjGroups[1] = static_cast<TexList* const*>(DataDllLookup("objTexlists_stg34"));
+    if (!Stage34ObjGroups[1]) RuntimeDiagnostic("Stage 34: the data library holds no object texture lists.\n");
+    StageTexturesLoad(Stage34ObjArchives, Stage34ObjGroups, Stage34BgArchives, nullptr);
     StagePlacementStart(&Stage34ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -321,7 +365,9 @@ void Stage34Start() {
     LightSwitchStageDefault = 0;
     if (auto* paths = static_cast<PathData**>(DataDllLookup("pathList0034"))) PathManagerInit(paths);
     Stage34BgCreate();
+    Stage34ZonesFill();
     StageFallDeathStart(Stage34Zones);
+    BastrelMotionsRegister();
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     kwSuspendFog();
@@ -344,9 +390,10 @@ void Stage34End() {
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage34ObjArchives, nullptr, Stage34BgArchives, nullptr);
+    StageTexturesRelease(Stage34ObjArchives, Stage34ObjGroups, Stage34BgArchives, nullptr);
     StagePlacementEnd();
     StageLandEnd();
+    BastrelMotionsUnregister();
     LandBlockMask[0] = LandBlockMask[1] = 0xFFFFFFFFu;
     VisibleBlockBits = PreviousBlockBits = 0xFFFFFFFFu;
 }

@@ -19,6 +19,10 @@ void Stage34Select();
 void Stage34Start();
 void Stage34End();
 std::int32_t Stage34Exec();
+// The stage's motions for slots 200 (16 frames) and 202 (32 frames); a slot
+// already holding a motion keeps it.
+void BastrelMotionsRegister();
+void BastrelMotionsUnregister();
 // The stage's object list (83 rows).
 extern const ObjectList Stage34ObjectList;
 
@@ -67,6 +71,9 @@ Stage34LightLook Stage34LightPhase(std::uint32_t t);
 // The wall lamps are lit while f mod 80 is 40 or more.
 inline bool Stage34LampsLit(std::uint32_t frame) { return frame % 80u >= 40u; }
 
+// Section 4's water is lifted by cos((f mod 120) x 546): one unit up and down
+// over 120 frames.
+float Stage34WaterSwell(std::uint32_t frame);
 // The entry of a frame array for the frame, or -1 when the array has no such entry.
 int Stage34FrameEntry(std::uint32_t index, int count);
 

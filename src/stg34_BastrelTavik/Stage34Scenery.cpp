@@ -5,10 +5,12 @@
 #include "src/stg34_BastrelTavik/Stage34.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGeometry.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -90,6 +93,11 @@ constexpr Stage34Piece Stage34Walls[] = {
     {"texlist_ltavik_pt_un5_kabee3", "object_ltavik_un5_kabee3_BK0910_un5_kabee3_BK0910", "sUn5Kabe3", 1, 16, 0x600},
     {"texlist_ltavik_pt_un5_kabee4", "object_ltavik_un5_kabee4_BK070809__un5_kabee4_BK070809_", "sUn5Kabe4", 1, 16, 0x380},
     {"texlist_ltavik_pt_un5_kabee4", "object_ltavik_un5_kabee4_BK0910__un5_kabee4_BK0910_", "sUn5Kabe4", 1, 16, 0x600},
+};
+// Section 1's second beam: one object for the first 49 frames of every 98, the other for the rest.
+constexpr Stage34Piece Stage34Beam1Turns[2] = {
+    {"texlist_ltavik_pt_un1_beam", "object_ltavik_un1_beam2_BK010203__un1_beam2_BK010203_", "sUn1Beam", 0, 49, 0xe},
+    {"texlist_ltavik_pt_un1_beam", "object_ltavik_un1_beam3_BK010203__un1_beam3_BK010203_", "sUn1Beam", 0, 49, 0xe},
 };
 constexpr Stage34Piece Stage34Beams[] = {
     {"texlist_ltavik_pt_un1_beam", "object_ltavik_un1_beam1_BK010203__un1_beam1_BK010203_", "sUn1Beam", 0, 49, 0xe},
@@ -178,10 +186,12 @@ void Stage34TurningWallDraw() {
     kwPopMatrixStack();
 }
 
-// A water frame drawn at every child node of the object (its texture stays the
-// frame's own: the texture number is not stepped yet).
-void Stage34WaterDraw(KwObject* object, KwModel* frame) {
-    if (object && frame) DrawChildrenWithModel(object, frame);
+// A water frame drawn at every child node of the object with its texture number
+// set (the top two bits of the model's texture field kept).
+void Stage34WaterDraw(KwObject* object, KwModel* frame, int textureNumber) {
+    if (!object || !frame) return;
+    ChunkModelSetTexture(frame, textureNumber);
+    DrawChildrenWithModel(object, frame);
 }
 
 // The falling and the sliding water: frame arrays over the water's texture lists.
@@ -189,25 +199,87 @@ void Stage34FallingWaterDraw(std::uint32_t f, const char* frames, bool late) {
     if (!late && (VisibleBlockBits & 0x780u)) {
         auto* falling = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water6_BK07080910__un5_water6_BK07080910_"));
         kwSetTextureList(Stage34WaterTexList());
-        Stage34WaterDraw(falling, Stage34Frame("sUn5Water6", f % 30u));
+        Stage34WaterDraw(falling, Stage34Frame("sUn5Water6", f % 30u), static_cast<int>(f & 15u));
     }
     if (VisibleBlockBits & 0x300u) {
         auto* sliding = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water5_BK0809__un5_water5_BK0809_"));
         kwSetTextureList(Stage34Water2TexList());
-        Stage34WaterDraw(sliding, Stage34Frame(frames, f % 60u));
+        Stage34WaterDraw(sliding, Stage34Frame(frames, f % 60u), static_cast<int>((f >> 1) & 7u));
     }
+}
+
+// A machine posed by its motion at the frame, at its place (turned about Y).
+void Stage34MachineDraw(const char* texList, const char* motionName, const char* objectName, float frame,
+                        const KwVector& at, Angle yaw) {
+    auto* list = static_cast<KwTexList*>(Stage34Symbol(texList));
+    auto* motion = static_cast<KwMotion*>(Stage34Symbol(motionName));
+    auto* object = static_cast<KwObject*>(Stage34Symbol(objectName));
+    if (!list || !motion || !object) return;
+    kwSetTextureList(list);
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), at.x, at.y, at.z);
+    if (yaw) kwRotateMatrixY(kwGetCurrentMatrix(), yaw);
+    kwDrawMotion(motion, object, frame);
+    kwPopMatrixStack();
+}
+
+int Stage34DrawPlain(KwModel* model) { return kwDrawChunkModel(model); }
+
+// Section 4: the beam (two objects taking turns frame by frame) and the water
+// that swells by one unit over 120 frames while its texture steps every frame.
+void Stage34Section4Draw(std::uint32_t f) {
+    if (!(VisibleBlockBits & 0xf0u)) return;
+    if (auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un4_beam_BK04050607_"))) {
+        const char* beam = (f & 1u) ? "object_ltavik_un4_beam_BK04050607__nc_un4_beam1_"
+                                    : "object_ltavik_un4_beam_BK04050607__nc_un4_beam2_";
+        if (auto* object = static_cast<KwObject*>(Stage34Symbol(beam))) {
+            kwSetTextureList(list);
+            kwWalkObjectTree(object, Stage34DrawPlain);
+        }
+    }
+    auto* model = static_cast<KwModel*>(Stage34Symbol("model_ltavik_un4_water_BK04050607__nc_un4_water_"));
+    auto* water = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un4_water_BK04050607__un4_water_BK04050607_"));
+    if (!model || !water) return;
+    ChunkModelSetTexture(model, static_cast<int>(f & 15u));
+    kwSetTextureList(Stage34WaterTexList());
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, Stage34WaterSwell(f), 0.0f);
+    kwWalkObjectTree(water, Stage34DrawPlain);
+    kwPopMatrixStack();
 }
 
 void Stage34BgDisplay(Task*) {
     const std::uint32_t f = ClockFrameCount;
+
     SetDrawControlFlags(0x2400u);
     for (const Stage34Piece& piece : Stage34Corridors) Stage34PieceDraw(piece, f);
     ClearDrawControlFlags(0x2400u);
-    if (VisibleBlockBits & 0xeu) Stage34LightDraw(f % 420u);
-    for (const Stage34Piece& piece : Stage34Walls) Stage34PieceDraw(piece, f);
-    Stage34TurningWallDraw();
-    if (VisibleBlockBits & 0x18u) Stage34LampDraw(f);
-    Stage34WheelDraw(f);
+    if (VisibleBlockBits & 0xeu) {
+        const float frame = static_cast<float>(f % 840u) * 0.5f;
+        Stage34MachineDraw("texlist_ltavik_unit1_cylinder", "motion_ltavik_unit1_cylinder",
+                           "object_ltavik_unit1_cylinder_unit1_cylinder", frame, {0.0f, -480.0f, -1580.0f}, 0);
+        Stage34MachineDraw("texlist_ltavik_unit1_cylinder", "motion_ltavik_unit1_cylinder",
+                           "object_ltavik_unit1_cylinder_unit1_cylinder", frame, {240.0f, -480.0f, -1780.0f}, -16384);
+        Stage34LightDraw(f % 420u);
+    }
+    // The walls in order: the back wall and wall 2, then the turning wall; wall 3,
+    // then the box machine and the lamps; lit wall 4, then section 4's beam, water
+    // and wheels; the wall 5 parts.
+    for (std::size_t i = 0; i < std::size(Stage34Walls); ++i) {
+        Stage34PieceDraw(Stage34Walls[i], f);
+        if (i == 1) Stage34TurningWallDraw();
+        if (i == 2) {
+            if (VisibleBlockBits & 0x78u)
+                Stage34MachineDraw("texlist_ltavik_unit3_hako", "motion_ltavik_unit3_hako",
+                                   "object_ltavik_unit3_hako_unit3_hako", static_cast<float>(f % 798u) * 0.5f,
+                                   {-510.0f, -480.0f, -1780.0f}, 0);
+            if (VisibleBlockBits & 0x18u) Stage34LampDraw(f);
+        }
+        if (i == 3) {
+            Stage34Section4Draw(f);
+            Stage34WheelDraw(f);
+        }
+    }
     // The water planes of the lower sections.
     static constexpr struct {
         const char* object;
@@ -218,7 +290,6 @@ void Stage34BgDisplay(Task*) {
         {"object_ltavik_un6_water_BK1011_un6_water_BK1011", 0xc00},
         {"object_ltavik_un6_water_BK1112_un6_water_BK1112", 0x1800},
         {"object_ltavik_un6_water_BK1213_un6_water_BK1213", 0x3000},
-        {"object_ltavik_un7_water1_BK13_un7_water1_BK13", 0x2000},
     };
     for (const auto& water : Waters) {
         if (!(VisibleBlockBits & water.sections)) continue;
@@ -228,13 +299,23 @@ void Stage34BgDisplay(Task*) {
         DrawChildrenWithTexture(object, static_cast<int>(f & 15u));
     }
     Stage34FallingWaterDraw(f, "sUn5Water5", false);
+    if (VisibleBlockBits & 0x2000u) {
+        if (auto* last = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un7_water1_BK13_un7_water1_BK13"))) {
+            kwSetTextureList(Stage34WaterTexList());
+            DrawChildrenWithTexture(last, static_cast<int>(f & 15u));
+        }
+    }
 }
 
 void Stage34BgGlowDisplay(Task*) {
     const std::uint32_t f = ClockFrameCount;
-    SetDrawControlFlags(0x8000u);
-    for (const Stage34Piece& piece : Stage34Beams) Stage34PieceDraw(piece, f);
-    ClearDrawControlFlags(0x8000u);
+    // The beams glow, added over what lies behind them.
+    const KwGlowSaved saved = kwGlowStateEnter(0x8b00u);
+    for (const Stage34Piece& piece : Stage34Beams) {
+        Stage34PieceDraw(piece, f);
+        if (&piece == &Stage34Beams[0]) Stage34PieceDraw(Stage34Beam1Turns[f % 98u < 49u ? 0 : 1], f);
+    }
+    kwGlowStateLeave(saved);
     static constexpr struct {
         const char* object;
         std::uint32_t sections;
@@ -296,6 +377,10 @@ void Stage34ChildColliders(const char* objectName, const CollisionShape& shape, 
 }
 
 } // namespace
+
+float Stage34WaterSwell(std::uint32_t frame) {
+    return kwGetCosine(static_cast<Angle>((frame % 120u) * 546u));
+}
 
 int Stage34FrameEntry(std::uint32_t index, int count) {
     if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return -1;

@@ -5,6 +5,7 @@
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 #include "src/OBJECT/GcColourModel.h"
@@ -29,6 +30,7 @@ std::uint32_t LandEntrySizeFlags(float radius) { return LandSizeClass(radius, La
 namespace {
 
 constexpr float DodaiSpacing = 300.0f;
+constexpr std::uint32_t DodaiMaterialOverride = 0x2400u;
 constexpr float DodaiReach = 2100.0f;
 constexpr std::int16_t DodaiFallAt = 900;
 // Pedestals meet end to end: the course is one run of them until they crumble.
@@ -88,6 +90,8 @@ void DodaiDisplay(Task* task) {
     const TaskWork* w = task->work;
     const DodaiLand* land = DodaiLandOf(task);
     if (!land) return;
+    // The pedestal is drawn with the constant material override on.
+    SetDrawControlFlags(DodaiMaterialOverride);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), land->node.position.x, land->node.position.y, land->node.position.z);
     kwRotateMatrixZYX(land->node.angles[2], land->node.angles[1], land->node.angles[0], kwGetCurrentMatrix());
@@ -95,6 +99,7 @@ void DodaiDisplay(Task* task) {
     PointLightPick(&centre, land->model.radius);
     kwDrawGcModel(&Stg42Models.block.model);
     PointLightEnd();
+    ClearDrawControlFlags(DodaiMaterialOverride);
     kwPopMatrixStack();
 }
 

@@ -5,10 +5,14 @@
 // seconds of frames: the sections switch behind the camera, a lift carries the
 // player up, a hit on the time switch's head stops time (blocks and steps stand,
 // the laser fence has no colliders) until the countdown ends, and the automatic
-// shutter opens in front of the player.
+// shutter opens in front of the player. Along the way the scenery finds every
+// piece it draws, the stage's motions and texture lists are in place, and a
+// player who leaves the course over a fall zone misses.
 #include "graphics/kw/KwLibrary.h"
 #include "src/OBJECT/Object.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
+#include "src/misc/Diagnostic.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -78,17 +82,30 @@ TEST_F(HeadlessStage34Run, TheCorridorIsRunWithItsSectionsLiftSwitchLaserAndShut
     ASSERT_NE(LandCurrentTable, nullptr) << "objLandTable0034 from the sample data library";
     ASSERT_NE(SetFileCurrent, nullptr);
 
+    // Slots 200 and 202 hold motions (the lead's own keep theirs); the stage's 39
+    // object texture lists are found.
+    EXPECT_NE(PlayerMotionTable[200].motion, nullptr);
+    EXPECT_NE(PlayerMotionTable[202].motion, nullptr);
+    auto* lists = static_cast<KwTexList* const*>(DataDllLookup("objTexlists_stg34"));
+    ASSERT_NE(lists, nullptr);
+    int count = 0;
+    while (lists[count]) ++count;
+    EXPECT_EQ(count, 39);
+
     // The entrance: the input lock holds player 1 until touched.
     Place(0.0f, -499.0f, -1115.0f);
     ASSERT_TRUE(FramesUntil([] { return PlayerControl[0] == 1; }, 30)) << "the lock gives control back";
 
-    // Down the corridor: the sections follow the camera.
+    // Down the corridor: the sections follow the camera; the scenery (machines,
+    // lights, walls, beams) finds every piece it draws there.
+    const unsigned diagnostics = RuntimeDiagnosticCount();
     std::set<std::uint32_t> sections;
     for (float z = -1115.0f; z > -2000.0f; z -= 6.0f) {
         Place(0.0f, -499.0f, z);
         Frame();
         sections.insert(VisibleBlockBits);
     }
+    EXPECT_EQ(RuntimeDiagnosticCount(), diagnostics);
     EXPECT_TRUE(sections.count(0x0002));
     EXPECT_TRUE(sections.count(0x0004));
     EXPECT_TRUE(sections.count(0x0008));
@@ -135,6 +152,13 @@ TEST_F(HeadlessStage34Run, TheCorridorIsRunWithItsSectionsLiftSwitchLaserAndShut
     ASSERT_NE(door, nullptr);
     Place(0.0f, -499.0f, -2260.0f);
     EXPECT_TRUE(FramesUntil([&] { return door->work->mode == 4; }, 200)) << "the shutter opened";
+
+    // Fallen off the corridor's side below its fall zone: the fall-out watcher takes the player.
+    Task* watcher = Named(0, "KillPlayerFallingDownStageP");
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(Children(watcher), 0);
+    Place(-400.0f, -1600.0f, -2300.0f);
+    EXPECT_TRUE(FramesUntil([&] { return Children(watcher) > 0; }, 10)) << "a miss over the fall zone";
 }
 
 } // namespace

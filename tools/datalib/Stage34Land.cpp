@@ -18,6 +18,9 @@
 #include <memory>
 #include <vector>
 
+// The textured water square (Stage34Machines.cpp).
+KwModel* Stg34WaterFrameModel();
+
 namespace {
 
 using basicbuild::MeshSetDesc;
@@ -160,9 +163,10 @@ Stg34QuadVertices Stg34GlowV = Stg34Quad(25.0f, 0xFF60A0FFu);
 KwModel Stg34GlowM = {Stg34GlowV.words, Stg34Strip, {0, 0, 0}, 36.0f};
 KwTexName Stg34TexNames[1] = {{"bz_marker", 0, nullptr}};
 
-// Fills a frame array of n frames (the marker quad) ended by a null entry.
-bool Stg34Frames(KwModel** frames, int n) {
-    for (int i = 0; i < n; ++i) frames[i] = &Stg34GlowM;
+// Fills a frame array of n frames (the marker quad, or the textured water
+// square for the water) ended by a null entry.
+bool Stg34Frames(KwModel** frames, int n, KwModel* model = &Stg34GlowM) {
+    for (int i = 0; i < n; ++i) frames[i] = model;
     frames[n] = nullptr;
     return true;
 }
@@ -311,5 +315,5 @@ __attribute__((visibility("default"))) KwModel* sUn5Water5_2[61] = {};
 }
 
 namespace {
-[[maybe_unused]] bool Stg34FramesFilled = Stg34Frames(sUn0Tuuro0, 16) && Stg34Frames(sUn0Tuuro1, 16) && Stg34Frames(sUn0Tuuro2, 16) && Stg34Frames(sUn1Back, 16) && Stg34Frames(sUn2Kabe, 8) && Stg34Frames(sUn3Kabe, 16) && Stg34Frames(sUn4Kabe, 8) && Stg34Frames(sUn5Kabe1, 16) && Stg34Frames(sUn5Kabe2, 16) && Stg34Frames(sUn5Kabe3, 16) && Stg34Frames(sUn5Kabe4, 16) && Stg34Frames(sUn1Beam, 49) && Stg34Frames(sUn2Beam, 79) && Stg34Frames(sUn3Beam, 80) && Stg34Frames(sUn5Denki, 30) && Stg34Frames(sUn5Water6, 30) && Stg34Frames(sUn5Water5, 60) && Stg34Frames(sUn5Water5_2, 60);
+[[maybe_unused]] bool Stg34FramesFilled = Stg34Frames(sUn0Tuuro0, 16) && Stg34Frames(sUn0Tuuro1, 16) && Stg34Frames(sUn0Tuuro2, 16) && Stg34Frames(sUn1Back, 16) && Stg34Frames(sUn2Kabe, 8) && Stg34Frames(sUn3Kabe, 16) && Stg34Frames(sUn4Kabe, 8) && Stg34Frames(sUn5Kabe1, 16) && Stg34Frames(sUn5Kabe2, 16) && Stg34Frames(sUn5Kabe3, 16) && Stg34Frames(sUn5Kabe4, 16) && Stg34Frames(sUn1Beam, 49) && Stg34Frames(sUn2Beam, 79) && Stg34Frames(sUn3Beam, 80) && Stg34Frames(sUn5Denki, 30) && Stg34Frames(sUn5Water6, 30, Stg34WaterFrameModel()) && Stg34Frames(sUn5Water5, 60, Stg34WaterFrameModel()) && Stg34Frames(sUn5Water5_2, 60, Stg34WaterFrameModel());
 } // namespace

@@ -123,8 +123,11 @@ bool BuildStage34Files(const std::filesystem::path& gd) {
     const auto camera = camfile::EncodeCombined(
         {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(34), prstool::Compress(camera));
+    // The common Bastrel pictures end with the time switch's circle.
+    std::vector<SolidPackPicture> common = Stg34Pictures("bz_common", 4, 0xFF707880u);
+    common.push_back({"dz_bz_timeswitch_circle32", 0xFF80E0FFu});
     ok = ok && SolidPackWrite(gd, "objtex_stg34", 0x7EA0, Stg34Pictures("bz_obj", 4, 0xFF505868u), 1) &&
-         SolidPackWrite(gd, "objtex_bz_common", 0x7EA8, Stg34Pictures("bz_common", 4, 0xFF707880u), 1) &&
+         SolidPackWrite(gd, "objtex_bz_common", 0x7EA8, common, 1) &&
          SolidPackWrite(gd, "stg34_water", 0x7EB0, Stg34Pictures("bz_water", 16, 0xFF4060C0u), 1) &&
          SolidPackWrite(gd, "stg34_water2", 0x7EC0, Stg34Pictures("bz_water2_", 8, 0xFF5070D0u), 1) &&
          SolidPackWrite(gd, "bz_poison", 0x7EC8, Stg34Pictures("bz_poison", 13, 0xFF40C040u), 1) &&

@@ -204,6 +204,21 @@ TEST(Shutter, TheAutomaticDoorFinishesWhatItStarted) {
     EXPECT_EQ(door.Until(1, true), 1);
 }
 
+TEST(Shutter, OnlyTheAutomaticDoorNearerTheCameraThanItsPlayerIsSeenThrough) {
+    const struct {
+        int kind;
+        bool demo;
+        float door, player;
+        bool seeThrough;
+    } cases[] = {
+        {3, false, -50.0f, -100.0f, true},  {3, false, -150.0f, -100.0f, false}, {3, false, -100.0f, -100.0f, false},
+        {3, true, -50.0f, -100.0f, false},  {0, false, -50.0f, -100.0f, false},  {2, false, -50.0f, -100.0f, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShutterSeeThrough(c.kind, c.demo, c.door, c.player), c.seeThrough)
+            << c.kind << " " << c.demo << " " << c.door << " " << c.player;
+}
+
 TEST(CountDown, TicksQuickenAsTimeRunsOut) {
     const struct {
         std::int32_t t;

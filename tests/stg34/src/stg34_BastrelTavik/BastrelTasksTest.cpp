@@ -4,6 +4,7 @@
 // and the shutter's doorway blocker.
 #include "tests/stg34/src/stg34_BastrelTavik/BastrelTestSupport.h"
 
+#include "src/Kwutil/KwMotion.h"
 #include "src/land/Land.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
         LandBuffersAlloc();
     }
     void TearDown() override {
+        kwSetNodeHook(nullptr);
         BastrelWorld::TearDown();
         LandBuffersFree();
     }
@@ -144,6 +146,25 @@ TEST_F(BastrelTasks, AHitOnTheSwitchHeadStopsTimeAndTheLaserLosesItsCollidersUnt
     EXPECT_LT(frames, 40);
     TaskRunLevels();
     EXPECT_EQ(ChildCount(fence), 1);
+}
+
+int SwitchNodesDrawn = 0;
+
+TEST_F(BastrelTasks, TheSwitchsLatePassTurnsItsCircleForANearPlayerOnly) {
+    Task* player = bastreltest::Player(0, {0, 0, 100});
+    ASSERT_NE(player, nullptr);
+    Task* sw = Placed(BlSwitchInit, TaskWithWork, {0, 0, 0});
+    TaskRunLevels();
+    ASSERT_NE(sw->displayLate, nullptr);
+    SwitchNodesDrawn = 0;
+    kwSetNodeHook([](KwObject*) { ++SwitchNodesDrawn; });
+    sw->displayLate(sw);
+    EXPECT_GT(SwitchNodesDrawn, 0) << "the circle is drawn posed by its motion";
+    SwitchNodesDrawn = 0;
+    player->work->position = {0, 0, 500};
+    sw->displayLate(sw);
+    kwSetNodeHook(nullptr);
+    EXPECT_EQ(SwitchNodesDrawn, 0) << "nothing for a player 400 or more away";
 }
 
 TEST_F(BastrelTasks, AShutterBlocksItsDoorwayUntilItSlides) {

@@ -91,6 +91,29 @@ TEST(Stage34Wall, TheWallLandsExactlyOnItsEighthAtFrameFortyAndRests) {
     }
 }
 
+TEST(Stage34Water, SectionFoursWaterSwellsOneUnitOver120Frames) {
+    const struct {
+        std::uint32_t frame;
+        float lift;
+    } cases[] = {{0, 1.0f}, {30, 0.0f}, {60, -1.0f}, {90, 0.0f}, {120, 1.0f}, {250, 0.866f}};
+    for (const auto& c : cases) EXPECT_NEAR(Stage34WaterSwell(c.frame), c.lift, 0.01f) << c.frame;
+}
+
+TEST_F(BastrelWorld, TheStageMotionsFillOnlyEmptySlotsAndTakeBackOnlyTheirOwn) {
+    KwMotion earlier = {nullptr, 5, 0, 0, 0};
+    PlayerMotionTable[202] = {202, 7, &earlier};
+    PlayerMotionTable[200] = {200, 0, nullptr};
+    BastrelMotionsRegister();
+    ASSERT_NE(PlayerMotionTable[200].motion, nullptr);
+    EXPECT_EQ(PlayerMotionTable[200].motion->frameCount, 16u);
+    EXPECT_EQ(PlayerMotionTable[200].nodeCount, 62);
+    EXPECT_EQ(PlayerMotionTable[202].motion, &earlier);
+    BastrelMotionsUnregister();
+    EXPECT_EQ(PlayerMotionTable[200].motion, nullptr);
+    EXPECT_EQ(PlayerMotionTable[202].motion, &earlier);
+    PlayerMotionTable[202] = {202, 0, nullptr};
+}
+
 TEST(Stage34Frames, AFrameEntryPastTheArrayIsLeftOut) {
     EXPECT_EQ(Stage34FrameEntry(0, 16), 0);
     EXPECT_EQ(Stage34FrameEntry(15, 16), 15);
