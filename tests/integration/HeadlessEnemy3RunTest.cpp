@@ -4,7 +4,8 @@
 // firing and hovers at its end; the ORPEL turns to the lead, launches its
 // pods, which float, home in and blow up; the QEV winds up and dashes; the
 // gold enemy appears, hovers and leaves; the sleeping OV stands up and fires,
-// the shielded OV on the lead's way lowers its shield to fire; the hidden YOLM
+// the shielded OV on the lead's way lowers its shield to fire, another drops
+// in from above and walks; the hidden YOLM
 // shows itself and the electric one discharges.
 #include <gtest/gtest.h>
 
@@ -45,6 +46,9 @@ struct Enemy3Run {
     static inline bool ovStoodUp = false;
     static inline bool ovBullet = false;
     static inline bool ovShieldDown = false;
+    static inline const Task* ovDropping = nullptr;
+    static inline const Task* ovSleeper = nullptr;
+    static inline bool ovLanded = false;
     static inline bool yolmAppeared = false;
     static inline bool yolmShown = false;
     static inline bool yolmDischarged = false;
@@ -61,8 +65,11 @@ struct Enemy3Run {
         if (t->exec == QevExec && t->work->mode == QevDash) qevDashed = true;
         if (t->exec == GoldExec && t->work->mode == GoldHovering) goldAppeared = true;
         if (t->exec == GoldExec && t->work->mode == GoldLeaving) goldLeft = true;
-        if (t->exec == OvExec && t->work->subMode == 0 && t->work->mode == OvWalk) ovStoodUp = true;
+        if (t->exec == OvExec && t->work->mode == OvSleep) ovSleeper = t;
+        if (t == ovSleeper && t->exec == OvExec && t->work->mode == OvWalk) ovStoodUp = true;
         if (t->exec == OvExec && t->work->subMode == 5 && t->work->objectClass == 0) ovShieldDown = true;
+        if (t->exec == OvExec && t->work->mode == OvDrop) ovDropping = t;
+        if (t == ovDropping && t->exec == OvExec && t->work->mode == OvWalk && t->work->subMode == 0) ovLanded = true;
         if (t->exec == EnemyBulletExecutor && t->parent && t->parent->exec == OvExec) ovBullet = true;
         if (t->exec == YolmExec && t->work->subMode == 5) {
             if (t->work->mode == YolmAppearing) yolmAppeared = true;
@@ -104,7 +111,8 @@ protected:
         Enemy3Run::pathBullet = Enemy3Run::orpelSeen = Enemy3Run::podsOut = false;
         Enemy3Run::podsHoming = Enemy3Run::podBlast = false;
         Enemy3Run::qevDashed = Enemy3Run::goldAppeared = Enemy3Run::goldLeft = false;
-        Enemy3Run::ovStoodUp = Enemy3Run::ovBullet = Enemy3Run::ovShieldDown = false;
+        Enemy3Run::ovStoodUp = Enemy3Run::ovBullet = Enemy3Run::ovShieldDown = Enemy3Run::ovLanded = false;
+        Enemy3Run::ovDropping = Enemy3Run::ovSleeper = nullptr;
         Enemy3Run::yolmAppeared = Enemy3Run::yolmShown = Enemy3Run::yolmDischarged = false;
         samplestage::Stage::onStart = [] { Enemy3Run::started = Enemy3Objects::Start(); };
         samplestage::Stage::onEnd = Enemy3Objects::End;
@@ -133,6 +141,8 @@ TEST_F(HeadlessEnemy3Run, TheLeadWalksPastEachKindAndEachActs) {
     EXPECT_TRUE(Enemy3Run::ovStoodUp) << "the sleeping OV stood up";
     EXPECT_TRUE(Enemy3Run::ovBullet) << "and fired";
     EXPECT_TRUE(Enemy3Run::ovShieldDown) << "the shielded OV lowered its shield to fire at the lead";
+    EXPECT_NE(Enemy3Run::ovDropping, nullptr) << "an OV dropped in";
+    EXPECT_TRUE(Enemy3Run::ovLanded) << "and walks as the plain walker it stands for";
     EXPECT_TRUE(Enemy3Run::yolmAppeared) << "the hidden YOLM appeared";
     EXPECT_TRUE(Enemy3Run::yolmShown) << "and floats";
     EXPECT_TRUE(Enemy3Run::yolmDischarged) << "the electric YOLM discharged";

@@ -70,7 +70,8 @@ bool BuildEnemy3Files(const std::filesystem::path& gd) {
     // facing the lead's way in (territory 120); row 3: a gold enemy that
     // hovers 60 frames once it sees the lead coming (notice 160); row 4: a
     // sleeping OV walker with bursts of three (territory 100) north of the
-    // way, and the shielded OV standing on the lead's way; row 5: a hidden
+    // way, the shielded OV standing on the lead's way and an OV waiting high
+    // above the floor to drop in; row 5: a hidden
     // YOLM south of the way, and an electric YOLM that never calms down.
     const std::vector<setfile::Row> rows = {
         Enemy3Row(0, 0x6012, static_cast<std::int16_t>(0x80FF), 0x0003, -400.0f, 30.0f, -298.0f, 0.95f, 0.0f, 0.0f),
@@ -79,6 +80,7 @@ bool BuildEnemy3Files(const std::filesystem::path& gd) {
         Enemy3Row(3, 0x0006, static_cast<std::int16_t>(0x8000), 0x0400, 120.0f, 25.0f, -20.0f, 0.0f, 3.0f, 100.0f),
         Enemy3Row(4, 0x0003, 0x00FF, 0x003C, 40.0f, 0.0f, -90.0f, 0.0f, 2.0f, 100.0f),
         Enemy3Row(4, 0x0028, 0x00FF, 0x005A, -100.0f, 0.0f, -20.0f, 5.0f, 2.0f, 40.0f),
+        Enemy3Row(4, 0x0002, 0x00FF, 0x003C, 0.0f, 60.0f, 60.0f, 6.0f, 2.0f, 100.0f),
         Enemy3Row(5, 0x0000, 0x00FF, 0x0400, -20.0f, 20.0f, 30.0f, 5.0f, 3.0f, 40.0f),
         Enemy3Row(5, 0x0000, 0x00FF, 0x0300, 80.0f, 25.0f, 40.0f, 2.0f, 0.0f, 40.0f),
     };
