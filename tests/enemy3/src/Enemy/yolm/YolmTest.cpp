@@ -196,6 +196,37 @@ TEST_F(YolmTest, TheGunnerFiresItsBurstsAtANearPlayerOnly) {
     EXPECT_EQ(t->work->mode, YolmGunner);
 }
 
+TEST_F(YolmTest, ATouchLaunchesOffTheSpringBreaksTheDrifterAndLeavesThePlainOrb) {
+    static const CollisionShape body[1] = {
+        {0, ColliFormCylinder, 0x07, 0x01, 0x400u, {0.0f, 8.0f, 0.0f}, 4.0f, 8.0f, 0.0f, 0, 0, 0, 0}};
+    ASSERT_EQ(ColliInit(player_, body, 1, 0), 1);
+    struct Case {
+        float variant;
+        std::int8_t shape;  // the orb's shape touched
+        bool launched, broken;
+    };
+    const Case cases[] = {{6.0f, 1, true, false}, {6.0f, 0, false, false}, {1.0f, 0, false, true}, {0.0f, 0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.variant << " shape " << static_cast<int>(c.shape));
+        player_->work->position = {0.0f, 30.0f, 0.0f};
+        PlayerVelocityOf(player_->velocityWork)->velocity = {0.0f, 0.0f, 0.0f};
+        Task* t = Place(c.variant, 0x0006, 0x0300, 2.0f);  // spring launch speed 6
+        Step();
+        CollisionRecord* rec = t->work->collision;
+        rec->hits[0] = {c.shape, 0, 0, player_};
+        rec->hits[1].otherShape = -1;
+        rec->hitCount = 1;
+        YolmExec(t);
+        const KwVector v = PlayerVelocityOf(player_->velocityWork)->velocity;
+        EXPECT_EQ(v.x != 0.0f || v.y != 0.0f || v.z != 0.0f, c.launched);
+        if (c.launched) {
+            EXPECT_EQ(EnemyWorkOf(t)->motion.request, 5) << "the bounce";
+        }
+        EXPECT_EQ(t->work->mode == YolmDefeated || t->work->mode == YolmRemove, c.broken);
+        TaskFree(t);
+    }
+}
+
 TEST_F(YolmTest, AHitBreaksItForItsPoints) {
     player_->work->position = {400.0f, 0.0f, 0.0f};
     Task* t = Place(0.0f, 0, 0x0300, 2.0f);
