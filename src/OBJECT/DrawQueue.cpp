@@ -200,7 +200,8 @@ void EpQueueModel(KwGcModel* model, EpForm form, std::int16_t du, std::int16_t d
     if (!model) return;
     const bool full = EpTaskDead() || Ep.count >= Ep.capacity;
     if (!model->translucentMeshes || full) {
-        if (!model->opaqueMeshes) return;
+        // Without room in the queue the whole model draws at once, its
+        // translucent meshes too.
         const bool lit = EpPointLighting();
         if (lit) EpPointLightsFor(model, kwGetCurrentMatrix());
         EpDrawForm(model, form, du, dv, colour);

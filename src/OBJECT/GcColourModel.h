@@ -45,8 +45,15 @@ struct GcColourModel {
         params[5] = {9, 8u << 4 | 8u << 8};
         mesh = {params, 6, list.data(), static_cast<std::uint32_t>(list.size()), 0};
         model.attributes = attributes;
-        model.opaqueMeshes = &mesh;
-        model.opaqueCount = 1;
+        // A blended model goes in the translucent list: the opaque pass draws
+        // without blending, where its colour's alpha could never fade it.
+        if (blend) {
+            model.translucentMeshes = &mesh;
+            model.translucentCount = 1;
+        } else {
+            model.opaqueMeshes = &mesh;
+            model.opaqueCount = 1;
+        }
         model.centre = {0, 0, 0};
         model.radius = radius;
         model.attributeEntries = 3;
