@@ -672,8 +672,6 @@ std::uint8_t OvVariant(float parameterX) {
     return v >= 0.0f && v <= 9.0f ? static_cast<std::uint8_t>(v) : 0;
 }
 
-bool OvFiresBullets(std::uint8_t variant) { return variant < 10 && OvVariants[variant].bullets; }
-
 void OvExec(Task* task) {
     TaskWork* w = task->work;
     if (!w) return;

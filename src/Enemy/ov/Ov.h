@@ -46,8 +46,6 @@ inline OvData* OvDataOf(EnemyWork* e) { return EnemyKindView<OvData>(e->kindData
 
 // The variant of a placement's parameter x (integer part; outside 0..9 read as 0).
 std::uint8_t OvVariant(float parameterX);
-// Whether a variant fires bullets (else a laser, or nothing for the passive one).
-bool OvFiresBullets(std::uint8_t variant);
 
 void OvExec(Task* task);
 void OvDisplay(Task* task);
