@@ -20,6 +20,17 @@ bool OrpelAimLaser(const KwVector* muzzle, const TaskWork* work, float velocity[
 // The same aim with the pitch held within pitchDown downward and pitchUp upward.
 bool OrpelAimLimited(const KwVector* muzzle, const TaskWork* work, float velocity[3], Angle pitchDown, Angle pitchUp);
 
+// The vertical speed of a hovering body: on a floor it dies away (0.95 a
+// step, nothing below 0.1), in the air it falls by 0.05 a step to -2.
+inline void OrpelHoverSettle(float& vy, bool onFloor) {
+    if (onFloor) {
+        vy *= 0.95f;
+        if (vy < 0.1f && vy > -0.1f) vy = 0.0f;
+    } else {
+        vy = vy - 0.05f < -2.0f ? -2.0f : vy - 0.05f;
+    }
+}
+
 // A texture scroll of a textured program model (one strip chunk): the u and v
 // of every vertex move by (speed x frame) with the frame = time / step.
 struct OrpelUvScroll {

@@ -336,13 +336,7 @@ void OvFlyMove(Task* task, EnemyWork* e) {
     EnemyHitFloor(e, w);
     EnemyHitWall(e, w);
     w->position.y += kwGetSine(e->kindAngle);
-    float& vy = e->velocity[1];
-    if (e->flags & EW_ON_FLOOR) {
-        vy *= 0.95f;
-        if (std::fabs(vy) < 0.1f) vy = 0.0f;
-    } else {
-        vy = std::max(vy - 0.05f, -2.0f);
-    }
+    OrpelHoverSettle(e->velocity[1], (e->flags & EW_ON_FLOOR) != 0);
     EnemyClampToHome(e, w, std::sqrt(e->nearRangeSq));
 }
 

@@ -185,13 +185,8 @@ void YolmDrift(TaskWork* w, EnemyWork* e) {
     EnemyLandProbe(w, e);
     EnemyHitWall(e, w);
     const float floor = LandGroundHeight(w->position.x, w->position.y, w->position.z, nullptr);
-    float& vy = e->velocity[1];
-    if (floor != -1000000.0f && w->position.y + YolmDataOf(e)->feetOffset - 2.0f * amp <= floor) {
-        vy *= 0.95f;
-        if (std::fabs(vy) < 0.1f) vy = 0.0f;
-    } else {
-        vy = std::max(vy - 0.05f, -2.0f);
-    }
+    OrpelHoverSettle(e->velocity[1],
+                     floor != -1000000.0f && w->position.y + YolmDataOf(e)->feetOffset - 2.0f * amp <= floor);
     EnemyClampToHome(e, w, w->scale.z + 60.0f);
 }
 
