@@ -405,7 +405,33 @@ bool GlRenderDevice::Setup(const DeviceCreateParams& params, std::string* error)
     return CreateBackBuffer(error);
 }
 
+namespace {
+
+// Texture work outside drawing (allocation, uploads, locks, mip generation,
+// copies and read-backs) binds on a unit of its own, past the sampler units:
+// the draw bindings the sampler cache believes in stay as they are. (Binding
+// on unit 0 and unbinding to 0 left the next draw sampling no texture: a model
+// drawn after a texture archive was loaded came out black.)
+struct GlWorkUnit {
+    explicit GlWorkUnit(bool live) : live_(live) {
+        if (live_ && depth++ == 0) glActiveTexture(GL_TEXTURE0 + kPixelSamplerCount + kVertexSamplerCount);
+    }
+    ~GlWorkUnit() {
+        if (live_ && --depth == 0) glActiveTexture(GL_TEXTURE0);
+    }
+    GlWorkUnit(const GlWorkUnit&) = delete;
+    GlWorkUnit& operator=(const GlWorkUnit&) = delete;
+    static int depth;
+
+private:
+    bool live_;
+};
+int GlWorkUnit::depth = 0;
+
+} // namespace
+
 bool GlRenderDevice::CreateBackBuffer(std::string* error) {
+    GlWorkUnit workUnit(context_ != nullptr);
     GlFormatInfo colour = GlDeviceFormatInfo(display_.backBufferFormat);
     if (!colour.internal || IsDepthFormat(display_.backBufferFormat) || IsBlockCompressed(display_.backBufferFormat))
         colour = GlDeviceFormatInfo(kFormatA8R8G8B8);
@@ -1298,6 +1324,7 @@ namespace {
 // same as render targets (stored top row first).
 void GlDeviceUploadLevel(GlDeviceTexture* tex, GLenum faceTarget, uint32_t level, const uint8_t* data, size_t size,
                          bool s3tc) {
+    GlWorkUnit workUnit(true);
     uint32_t w = std::max(1u, tex->width >> level), h = std::max(1u, tex->height >> level);
     glBindTexture(tex->target, tex->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -1325,6 +1352,7 @@ void GlDeviceUploadLevel(GlDeviceTexture* tex, GLenum faceTarget, uint32_t level
 
 // Allocates storage for every level (and face) of a texture object.
 bool GlDeviceAllocate(GlDeviceTexture* tex, bool s3tc) {
+    GlWorkUnit workUnit(true);
     GlFormatInfo info = GlDeviceFormatInfo(tex->format);
     if (!info.internal) return false;
     bool compressed = IsBlockCompressed(tex->format);
@@ -1433,6 +1461,7 @@ bool GlRenderDevice::CreateTextureFromImage(Texture* texture, uint32_t kind, con
                                             uint32_t* mipCount, uint32_t* flags) {
     RENDERCORE_ON_MAIN_THREAD(
         CreateTextureFromImage(texture, kind, image, width, height, depth, format, mipCount, flags));
+    GlWorkUnit workUnit(context_ != nullptr);
     if (!context_) return false;
     // A 2D texture from a cube map file takes its first face.
     if ((kind != kTexture2D && kind != kTextureCube) || (kind == kTextureCube && image.faces != 6)) return false;
@@ -1525,6 +1554,7 @@ void GlRenderDevice::NativeReleaseTexture(Texture* texture) {
 bool GlRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pitch, void** data, const LockRect* rect,
                                  uint32_t flag) {
     RENDERCORE_ON_MAIN_THREAD(LockTexture(texture, level, pitch, data, rect, flag));
+    GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !pitch || !data || !context_ || tex->lockedLevel >= 0 || level >= tex->mipCount) return false;
     if (IsDepthFormat(tex->format) || tex->target == GL_TEXTURE_3D) return false;
@@ -1564,6 +1594,7 @@ bool GlRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pit
 
 void GlRenderDevice::UnlockTexture(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(UnlockTexture(texture));
+    GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || tex->lockedLevel < 0) return;
     if (tex->lockFlag != kLockReadOnly && context_) {
@@ -1579,6 +1610,7 @@ void GlRenderDevice::UnlockTexture(Texture* texture) {
 
 void GlRenderDevice::GenerateMipLevels(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(GenerateMipLevels(texture));
+    GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !context_ || tex->mipCount < 2 || IsDepthFormat(tex->format)) return;
     if (IsBlockCompressed(tex->format) && !tex->cpuDecoded) return; // the driver cannot filter blocks
@@ -1591,6 +1623,7 @@ void GlRenderDevice::GenerateMipLevels(Texture* texture) {
 
 bool GlRenderDevice::CopyBackBufferToTexture(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(CopyBackBufferToTexture(texture));
+    GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !context_ || tex->width != display_.width || tex->height != display_.height ||
         IsBlockCompressed(tex->format) || IsDepthFormat(tex->format) || tex->target != GL_TEXTURE_2D)
@@ -1686,6 +1719,7 @@ bool GlRenderDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* width,
 
 bool GlRenderDevice::ReadTexture(Texture* texture, std::vector<uint8_t>* rgba) {
     RENDERCORE_ON_MAIN_THREAD(ReadTexture(texture, rgba));
+    GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !rgba || !context_ || IsDepthFormat(tex->format)) return false;
     rgba->assign(static_cast<size_t>(tex->width) * tex->height * 4, 0);

@@ -18,6 +18,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
+#include "src/sound/SeSlot.h"
 
 namespace {
 
@@ -38,33 +39,18 @@ std::uint16_t StatuePeriod(const TaskWork* w) {
 }
 
 void StatueDisplay(Task* task) {
-    const TaskWork* w = task->work;
-    const FireStatueRecord* r = FireStatueRecordOf(task);
-    if (!r) return;
     GravickModelSet& m = GravickModels();
-    kwSetTextureList(GravickObjectTexList());
-    kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
-    kwRotateMatrixYOrCurrent(w->rotation[1], nullptr);
-    kwDrawGcModel(&m.statueBody.model);
-    kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), StatueMouthNode.x, StatueMouthNode.y, StatueMouthNode.z);
-    kwRotateMatrixXOrCurrent(-4551, nullptr);
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.0f, r->mouthOffset);
-    kwDrawGcModel(&m.statueMouth.model);
-    kwPopMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), StatueLidNode.x, StatueLidNode.y, StatueLidNode.z);
-    kwRotateMatrixXOrCurrent(r->opening, nullptr);
-    kwDrawGcModel(&m.statueLid.model);
-    kwPopMatrixStack();
+    FireStatueDraw(task, GravickObjectTexList(), &m.statueBody.model, &m.statueMouth.model, &m.statueLid.model, false);
 }
 
+const FireStatueStyle GravickStatueStyle = {StatueDisplay, nullptr, -1, "o_gk_firejizoo"};
+
 void StatueDestruct(Task* task) {
-    if (task->userData.pointer) MemFree(task->userData.pointer, "o_gk_firejizoo", 1);
+    if (auto* r = FireStatueRecordOf(task)) MemFree(r, r->style->source, 1);
     task->userData.pointer = nullptr;
 }
 
-void StatueEmit(const TaskWork* w) {
+void StatueEmit(const TaskWork* w, const FireStatueStyle* style) {
     const KwVector origin = {w->position.x, w->position.y, w->position.z};
     const std::int32_t facing[3] = {0, w->rotation[1], 0};
     const KwVector mouth = GravickToWorld(origin, facing, {0.0f, 9.0f, 6.0f});
@@ -74,6 +60,8 @@ void StatueEmit(const TaskWork* w) {
     velocity.x += (StatueRandom() - 0.5f) * 0.1f;
     velocity.y += (StatueRandom() - 0.5f) * 0.1f;
     velocity.z += (StatueRandom() - 0.5f) * 0.1f;
+    // A mouth under water breathes nothing.
+    if (style->waterHeight && !(mouth.y > style->waterHeight(&mouth) + 1.0f)) return;
     JizooFireCreate(&mouth, &velocity, StatueRandom() * 0.8f + 2.2f);
 }
 
@@ -110,12 +98,41 @@ void FlameDisplay(Task* task) {
 
 FireStatueRecord* FireStatueRecordOf(Task* task) { return static_cast<FireStatueRecord*>(task->userData.pointer); }
 
-void FireStatueInit(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    auto* r = static_cast<FireStatueRecord*>(MemCalloc(1, sizeof(FireStatueRecord), "o_gk_firejizoo", 2));
+void FireStatueDraw(Task* task, KwTexList* textures, KwGcModel* body, KwGcModel* mouth, KwGcModel* lid,
+                    bool bodySorted) {
+    const TaskWork* w = task->work;
+    const FireStatueRecord* r = FireStatueRecordOf(task);
     if (!r) return;
+    kwSetTextureList(textures);
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixYOrCurrent(w->rotation[1], nullptr);
+    if (bodySorted) {
+        EpDrawModel(body);
+    } else {
+        kwDrawGcModel(body);
+    }
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), StatueMouthNode.x, StatueMouthNode.y, StatueMouthNode.z);
+    kwRotateMatrixXOrCurrent(-4551, nullptr);
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.0f, r->mouthOffset);
+    kwDrawGcModel(mouth);
+    kwPopMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), StatueLidNode.x, StatueLidNode.y, StatueLidNode.z);
+    kwRotateMatrixXOrCurrent(r->opening, nullptr);
+    kwDrawGcModel(lid);
+    kwPopMatrixStack();
+}
+
+void FireStatueInit(Task* task) { FireStatueSetUp(task, &GravickStatueStyle); }
+
+void FireStatueSetUp(Task* task, const FireStatueStyle* style) {
+    if (ObjectRangeCheckDefault(task)) return;
+    auto* r = static_cast<FireStatueRecord*>(MemCalloc(1, sizeof(FireStatueRecord), style->source, 2));
+    if (!r) return;
+    r->style = style;
     task->userData.pointer = r;
-    task->display = StatueDisplay;
+    task->display = style->display;
     task->exec = FireStatueExec;
     task->destructor = StatueDestruct;
     task->work->mode = 0;
@@ -131,22 +148,30 @@ void FireStatueExec(Task* task) {
     // A strike is read once: the flag is cleared here, so only a new strike holds it out again.
     const bool struck = (w->flags & 0x4) != 0;
     w->flags &= static_cast<std::uint16_t>(~0x4u);
+    const FireStatueStyle* style = r->style;
     if ((w->rotation[0] & 1) || struck) {
         r->mouthOffset = 3.0f;
+        r->drowned = false;
         w->mode = StatueResting;
         w->timer = StatuePeriod(w);
         r->putOut = 300;
     } else {
         if (r->putOut) {
             --r->putOut;
-        } else if (r->mouthOffset > 0.0f) {
+        } else if (r->mouthOffset > 0.0f && !r->drowned) {
             r->mouthOffset -= 0.3f;
-            // The mouth is home within a rounding step of 0.
+            // The mouth is home within a rounding step of 0; it lights again
+            // only with the head above water.
             if (r->mouthOffset <= 0.001f) {
-                r->mouthOffset = 0.0f;
-                w->mode = StatueBurning;
-                w->id = 30;
-                w->timer = StatuePeriod(w);
+                const KwVector at = {w->position.x, w->position.y, w->position.z};
+                if (!style->waterHeight || w->position.y + 10.0f > style->waterHeight(&at) + 1.0f) {
+                    r->mouthOffset = 0.0f;
+                    w->mode = StatueBurning;
+                    w->id = 30;
+                    w->timer = StatuePeriod(w);
+                } else {
+                    r->drowned = true;
+                }
             }
         }
     }
@@ -164,7 +189,11 @@ void FireStatueExec(Task* task) {
             return;
         }
         const std::uint32_t interval = (static_cast<std::uint32_t>(w->rotation[2]) & 0xFFu) + 1u;
-        if (ClockFrameCount % interval == 0) StatueEmit(w);
+        if (ClockFrameCount % interval == 0) StatueEmit(w, style);
+        if (style->fireSound >= 0) {
+            const float at[3] = {w->position.x, w->position.y, w->position.z};
+            SeRequestAtTimed(style->fireSound, at, task, 1, 10, 30);
+        }
         if (w->timer == 0) {
             w->mode = StatueResting;
             w->id = 30;
@@ -178,7 +207,7 @@ void FireStatueExec(Task* task) {
         r->opening = std::max(r->opening - 0xb6, 0);
         return;
     }
-    if (r->mouthOffset != 0.0f) return;
+    if (r->mouthOffset != 0.0f || r->drowned) return;
     if (w->timer == 0) {
         w->mode = StatueBurning;
         w->timer = StatuePeriod(w);
@@ -255,10 +284,12 @@ void OrnamentDisplay(Task* task) {
 
 } // namespace
 
-void OrnamentInit(Task* task) {
+void OrnamentInit(Task* task) { LiftableObjectSetUp(task, OrnamentDisplay); }
+
+void LiftableObjectSetUp(Task* task, TaskFunc display) {
     if (ObjectRangeCheckDefault(task)) return;
     TaskWork* w = task->work;
-    task->display = OrnamentDisplay;
+    task->display = display;
     task->exec = PyramidExec;
     task->destructor = ComObjWorkFree;
     w->id = static_cast<std::uint8_t>(w->rotation[2] & 0xFF);

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 struct CollisionShape;
+struct KwGcModel;
+struct KwTexList;
 
 // ---- The module ----------------------------------------------------------------------------
 
@@ -79,17 +81,40 @@ inline constexpr std::uint8_t ScenerySwayCooldown = 30;
 
 void FireStatueInit(Task* task);  // FIRZIZ
 void FireStatueExec(Task* task);
+// What a stage makes its own of a fire statue: its look, the water it may
+// stand in and the sound it keeps going while it burns. A statue in water
+// lights again only with its head above the surface, and breathes no flame
+// from a mouth under it.
+struct FireStatueStyle {
+    TaskFunc display;
+    // The water surface under a point (far below everything where there is
+    // none); null: a dry stage.
+    float (*waterHeight)(const KwVector* at);
+    std::int32_t fireSound;  // played while burning; negative: none
+    const char* source;      // the owner name of its memory
+};
 struct FireStatueRecord {
     std::int32_t opening;   // 0..0x18e3
     float mouthOffset;
     std::int32_t putOut;    // frames left of the put-out hold
+    const FireStatueStyle* style;
+    bool drowned;           // put out with its head under water: out until the next strike
 };
+// The placed statue's set-up in the given style (the range check first).
+void FireStatueSetUp(Task* task, const FireStatueStyle* style);
 FireStatueRecord* FireStatueRecordOf(Task* task);
 inline constexpr std::int32_t FireStatueOpen = 0x18e3;
+// The statue's models drawn at its place: body (through the sorted queue when
+// `bodySorted`), the mouth at its offset, the lid at its opening.
+void FireStatueDraw(Task* task, KwTexList* textures, KwGcModel* body, KwGcModel* mouth, KwGcModel* lid,
+                    bool bodySorted);
 // One flame puff; null when no task can be had.
 Task* JizooFireCreate(const KwVector* position, const KwVector* velocity, float size);
 void JizooFireExec(Task* task);
 void OrnamentInit(Task* task);    // PICKOR1
+// The liftable object's set-up with a stage's own display (the range check
+// first): carried, thrown and its first lift may free an animal.
+void LiftableObjectSetUp(Task* task, TaskFunc display);
 
 // ---- Ghost trains, turntable and gates -------------------------------------------------------
 

@@ -137,6 +137,8 @@ void ObjectSvMiinfo(Task* task);    // "MIINFO"
 int MiinfoPicture(const Task* task);
 void ObjectSvDoor(Task* task);      // "SVDOOR"
 void ObjectSvSign(Task* task);      // "SIGN"
+void ObjectSvFirejizoo(Task* task); // "FIRZIZ": the fire statue, kept out by the water
+void ObjectSvPic(Task* task);       // "PIC": carried and thrown
 void ObjectSvUkiasiba(Task* task);  // "UKIASIBA"
 // The scaffold's offset, its velocity and its limits.
 struct UkiasibaState {

@@ -48,6 +48,10 @@ enum SulvaneModelId : int {
     SvFence,
     SvWeed,
     SvSkull,
+    SvStatueBody,
+    SvStatueMouth,
+    SvStatueLid,
+    SvPic,
     SvModelCount
 };
 SulvaneSolid SulvaneModel(SulvaneModelId id);

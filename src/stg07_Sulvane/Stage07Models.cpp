@@ -85,6 +85,10 @@ constexpr SvModelRow SvModelRows[SvModelCount] = {
     {-43.5f, 0, -0.5f, 43.5f, 19, 0.5f, 0x806040FFu, false, {0, 0, 0}}, // fence
     {-2, 0, -2, 2, 20, 2, 0x30A050FFu, false, {0, 0, 0}},             // weed
     {-5, 0, -5, 5, 8, 5, 0xE0E0D0FFu, false, {0, 0, 0}},              // skull
+    {-5, 0, -5, 5, 15, 5, 0x707078FFu, false, {0, 0, 0}},             // fire statue body
+    {-3, -2, -1, 3, 2, 2, 0x505058FFu, false, {0, 0, 0}},             // its mouth
+    {-4, 0, -3, 4, 2, 1, 0x606068FFu, false, {0, 0, 0}},              // its lid
+    {-4, 0, -4, 4, 6, 4, 0xC09050FFu, false, {0, 0, 0}},              // liftable pot
 };
 
 struct SvModels {

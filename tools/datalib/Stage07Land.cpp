@@ -89,11 +89,14 @@ std::vector<Stg07Piece> Stg07Build() {
 
 std::vector<Stg07Piece> Stg07Pieces = Stg07Build();
 
+// The stage queues its land: the first entries (the table's visible count) are
+// only drawn, the rest only collide. Each piece is listed once in each part.
 std::vector<LandEntry> Stg07Entries() {
     std::vector<LandEntry> entries;
-    for (int i = 0; i < Stg07QuadCount; ++i)
-        entries.push_back({Stg07Centre(Stg07Quads[i]), Stg07Radius(Stg07Quads[i]), &Stg07Pieces[i].node, 0, 0,
-                           LandFlagDrawn | LandFlagSolid});
+    for (const std::uint32_t flags : {LandFlagDrawn, LandFlagSolid})
+        for (int i = 0; i < Stg07QuadCount; ++i)
+            entries.push_back({Stg07Centre(Stg07Quads[i]), Stg07Radius(Stg07Quads[i]), &Stg07Pieces[i].node, 0, 0,
+                               flags});
     return entries;
 }
 
@@ -104,7 +107,7 @@ std::vector<LandEntry> Stg07LandEntries = Stg07Entries();
 extern "C" {
 
 __attribute__((visibility("default"))) LandTable objLandTable0007 = {
-    static_cast<std::int16_t>(Stg07LandEntries.size()), -1, 0, 0, 0, 0, 3000.0f, Stg07LandEntries.data(), nullptr,
+    static_cast<std::int16_t>(Stg07LandEntries.size()), Stg07QuadCount, 0, 0, 0, 0, 3000.0f, Stg07LandEntries.data(), nullptr,
     nullptr, nullptr};
 
 }

@@ -108,6 +108,9 @@ std::vector<setfile::Row> Stg07Placement() {
     rows.push_back(Stg07Row(RowMifence, 0.0f, 130.0f, 390.0f));
     rows.push_back(Stg07Row(RowMizukusa, 40.0f, 0.0f, 40.0f));
     rows.push_back(Stg07Row(RowNoColSkull, -60.0f, 0.0f, -60.0f));
+    // The statue puffs every fourth frame; the pot may free an animal (chance 0.95, group 1).
+    rows.push_back(Stg07Row(RowFirziz, StatueX, 0.0f, StatueZ, 0.0f, 0.0f, 0, 3));
+    rows.push_back(Stg07Row(RowPic, PotX, 0.0f, PotZ, 0.0f, 0.0f, 0, 0x91));
     // A few enemies and a hunt piece far from the start.
     rows.push_back(Stg07Row(RowQev, 300.0f, 0.0f, 300.0f));
     rows.push_back(Stg07Row(RowGold, -300.0f, 40.0f, -300.0f));

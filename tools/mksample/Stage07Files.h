@@ -16,7 +16,7 @@ inline constexpr std::uint16_t RowRing = 0, RowSwitch = 5, RowQev = 32, RowBubbl
                                RowMilump = 56, RowMifence = 57, RowMiinfo = 62, RowMiframe = 63, RowMiwood = 64,
                                RowMirail = 65, RowMilatti = 66, RowMizukusa = 67, RowMitruck = 68, RowMitruckp = 69,
                                RowMikusa = 70, RowMiwoody = 71, RowGemF = 85, RowGold = 89, RowSvdoor = 90,
-                               RowSign = 91, RowNoColSkull = 92, RowDrmcn = 37;
+                               RowSign = 91, RowNoColSkull = 92, RowDrmcn = 37, RowPic = 36, RowFirziz = 38;
 // The switches of the three water levels stand on the rim, the scaffold floats
 // over the basin, the kiln and the cart stand on the floor near the start.
 inline constexpr float SwitchX[3] = {-60.0f, 0.0f, 60.0f};
@@ -25,6 +25,10 @@ inline constexpr float ScaffoldX = 150.0f, ScaffoldZ = 100.0f, ScaffoldY = 100.0
 inline constexpr float KilnX = -120.0f, KilnZ = 0.0f;
 inline constexpr float CartX = 0.0f, CartZ = -80.0f;
 inline constexpr float ToolX = 200.0f, ToolZ = -200.0f;
+// The fire statue stands in the basin (its head under the highest water); the
+// pot that a player can lift stands on the floor.
+inline constexpr float StatueX = 100.0f, StatueZ = -20.0f;
+inline constexpr float PotX = -40.0f, PotZ = -140.0f;
 } // namespace stage07
 
 } // namespace mksample

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/Camera/Camera.h"
 #include "src/land/Land.h"
+#include "src/texture/TexArchive.h"
 #include "src/misc/MiniEvent.h"
 #include "tests/support/FrontViewPixels.h"
 #include "tests/support/KwLibraryScope.h"
@@ -150,6 +151,23 @@ TEST(TavikLightBits, TheBodyTakesTheLightBitsUnlessItsLightIsOneOrFive) {
         EXPECT_EQ(OnFootLightBits(3), bits) << "player 3 shares player 1's light";
     }
     LightPlayer[1] = was;
+}
+
+// Loading another texture archive after his own (the effect list follows his
+// textures at every load) leaves the textures his draw binds in place: the
+// upload once unbound the first sampler's texture and he drew black.
+TEST_F(TavikPixels, HeStillDrawsAfterAnotherArchiveIsLoaded) {
+    static KwTexName names[3] = {{"t_ball_a", 0, nullptr}, {"t_ball_b", 0, nullptr}, {"fire01", 0, nullptr}};
+    static KwTexList effects = {names, 3};
+    DrawFrom(90.0f);
+    ASSERT_EQ(TorsoHalfWidth(), 2);
+    {
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        TexArchiveLoad("T_EFFTEX", &effects);
+    }
+    DrawFrom(90.0f);
+    EXPECT_EQ(TorsoHalfWidth(), 2) << PixelText(At(1.5f, kMiddleY));
+    TexListRelease(&effects);
 }
 
 } // namespace
