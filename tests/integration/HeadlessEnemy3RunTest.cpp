@@ -3,7 +3,10 @@
 // them, is carried along +x at a walking pace and then stands: the path enemy wakes, flies its path
 // firing and hovers at its end; the ORPEL turns to the lead, launches its
 // pods, which float, home in and blow up; the QEV winds up and dashes; the
-// gold enemy appears, hovers and leaves.
+// gold enemy appears, hovers and leaves; the sleeping OV stands up and fires,
+// the shielded OV on the lead's way lowers its shield to fire, another drops
+// in from above and walks; the hidden YOLM
+// shows itself and the electric one discharges.
 #include <gtest/gtest.h>
 
 #include "src/Enemy/Bullet/EnemyBullet.h"
@@ -40,13 +43,16 @@ struct Enemy3Run {
     static inline bool qevDashed = false;
     static inline bool goldAppeared = false;
     static inline bool goldLeft = false;
+    static inline bool ovStoodUp = false;
+    static inline bool ovBullet = false;
+    static inline bool ovShieldDown = false;
+    static inline const Task* ovDropping = nullptr;
+    static inline const Task* ovSleeper = nullptr;
+    static inline bool ovLanded = false;
+    static inline bool yolmAppeared = false;
+    static inline bool yolmShown = false;
+    static inline bool yolmDischarged = false;
 
-    static void Walk(Task* head, void (*visit)(Task*)) {
-        for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
-            visit(t);
-            if (t->child) Walk(t->child, visit);
-        }
-    }
     static void See(Task* t) {
         if (!t->work) return;
         if (t->exec == PathEnemyExec) {
@@ -59,6 +65,17 @@ struct Enemy3Run {
         if (t->exec == QevExec && t->work->mode == QevDash) qevDashed = true;
         if (t->exec == GoldExec && t->work->mode == GoldHovering) goldAppeared = true;
         if (t->exec == GoldExec && t->work->mode == GoldLeaving) goldLeft = true;
+        if (t->exec == OvExec && t->work->mode == OvSleep) ovSleeper = t;
+        if (t == ovSleeper && t->exec == OvExec && t->work->mode == OvWalk) ovStoodUp = true;
+        if (t->exec == OvExec && t->work->subMode == 5 && t->work->objectClass == 0) ovShieldDown = true;
+        if (t->exec == OvExec && t->work->mode == OvDrop) ovDropping = t;
+        if (t == ovDropping && t->exec == OvExec && t->work->mode == OvWalk && t->work->subMode == 0) ovLanded = true;
+        if (t->exec == EnemyBulletExecutor && t->parent && t->parent->exec == OvExec) ovBullet = true;
+        if (t->exec == YolmExec && t->work->subMode == 5) {
+            if (t->work->mode == YolmAppearing) yolmAppeared = true;
+            if (yolmAppeared && t->work->mode == YolmFloat) yolmShown = true;
+        }
+        if (t->exec == YolmExec && t->work->mode == YolmDischarge) yolmDischarged = true;
         if (t->exec == OrpelPodExec) {
             if (t->work->mode == OrpelPodFlyingOut) podsOut = true;
             if (t->work->mode == OrpelPodHoming) podsHoming = true;
@@ -81,7 +98,7 @@ struct Enemy3Run {
         }
         // Shots knock the lead about but never end its run.
         Rings[0] = std::max<std::int16_t>(Rings[0], 50);
-        for (int level = 0; level < TaskLevelCount; ++level) Walk(TaskLevelHeads[level], See);
+        enemy3stage::VisitAllTasks(See);
     }
 };
 
@@ -94,6 +111,9 @@ protected:
         Enemy3Run::pathBullet = Enemy3Run::orpelSeen = Enemy3Run::podsOut = false;
         Enemy3Run::podsHoming = Enemy3Run::podBlast = false;
         Enemy3Run::qevDashed = Enemy3Run::goldAppeared = Enemy3Run::goldLeft = false;
+        Enemy3Run::ovStoodUp = Enemy3Run::ovBullet = Enemy3Run::ovShieldDown = Enemy3Run::ovLanded = false;
+        Enemy3Run::ovDropping = Enemy3Run::ovSleeper = nullptr;
+        Enemy3Run::yolmAppeared = Enemy3Run::yolmShown = Enemy3Run::yolmDischarged = false;
         samplestage::Stage::onStart = [] { Enemy3Run::started = Enemy3Objects::Start(); };
         samplestage::Stage::onEnd = Enemy3Objects::End;
         samplestage::Stage::everyFrame = Enemy3Run::Frame;
@@ -104,11 +124,7 @@ TEST_F(HeadlessEnemy3Run, TheLeadWalksPastEachKindAndEachActs) {
     std::vector<DemoRecord> records(2);
     records.resize(1002);  // no input: the run carries the lead
     WriteDemo(records);
-    for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0003_e3") + suffix;
-        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
-                                   dir.path() / "resource" / "gd_PC" / name);
-    }
+    enemy3stage::CopySetFiles(dir.path(), "set0003_e3");
     ASSERT_TRUE(Play([] { return Enemy3Run::frame >= 900; }, 1200));
     EXPECT_TRUE(Enemy3Run::started) << "the stage placed the enemies";
     EXPECT_TRUE(Enemy3Run::pathSeen) << "the path enemy was spawned";
@@ -122,6 +138,14 @@ TEST_F(HeadlessEnemy3Run, TheLeadWalksPastEachKindAndEachActs) {
     EXPECT_TRUE(Enemy3Run::qevDashed) << "the QEV dashed";
     EXPECT_TRUE(Enemy3Run::goldAppeared) << "the gold enemy appeared";
     EXPECT_TRUE(Enemy3Run::goldLeft) << "and left";
+    EXPECT_TRUE(Enemy3Run::ovStoodUp) << "the sleeping OV stood up";
+    EXPECT_TRUE(Enemy3Run::ovBullet) << "and fired";
+    EXPECT_TRUE(Enemy3Run::ovShieldDown) << "the shielded OV lowered its shield to fire at the lead";
+    EXPECT_NE(Enemy3Run::ovDropping, nullptr) << "an OV dropped in";
+    EXPECT_TRUE(Enemy3Run::ovLanded) << "and walks as the plain walker it stands for";
+    EXPECT_TRUE(Enemy3Run::yolmAppeared) << "the hidden YOLM appeared";
+    EXPECT_TRUE(Enemy3Run::yolmShown) << "and floats";
+    EXPECT_TRUE(Enemy3Run::yolmDischarged) << "the electric YOLM discharged";
 }
 
 } // namespace headlessenemy3

@@ -4,6 +4,7 @@
 #include "src/Enemy/ghost/GhostInternal.h"
 
 #include "graphics/kw/KwMisc.h"
+#include "src/Enemy/orpel/Orpel.h"
 #include "src/Kwutil/KwDeformer.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/adx/Bgm.h"
@@ -140,13 +141,7 @@ void GhostFloatMove(Task* task, EnemyWork* e) {
     EnemyHitCeiling(e, w);
     EnemyHitFloor(e, w);
     EnemyHitWall(e, w);
-    float& vy = e->velocity[1];
-    if (e->flags & EW_ON_FLOOR) {
-        vy *= 0.95f;
-        if (std::fabs(vy) < 0.1f) vy = 0.0f;
-    } else {
-        vy = std::max(vy - 0.05f, -2.0f);
-    }
+    OrpelHoverSettle(e->velocity[1], (e->flags & EW_ON_FLOOR) != 0);
 }
 
 // Turns; answers how far the heading moved.

@@ -29,9 +29,6 @@ const CollisionShape GoldShape[1] = {
     {0, ColliFormCylinder, 0x07, 0x21, 0x8400u, {0.0f, 0.0f, 0.0f}, 6.0f, 6.0f, 0.0f, 0, 0, 0, 0},
 };
 
-// Draw-control bit: the constant colour added to every material of a model.
-constexpr std::uint32_t GoldColourAdded = 0x20;
-
 struct GoldModels {
     EnemyChunkModel body, lamp, parts[2];
     KwObject root{}, lampNode{};
@@ -222,13 +219,7 @@ void GoldDisplay(Task* task) {
     kwSetTextureList(&GoldTexList);
     if (w->mode != GoldHidden) {
         const bool fading = w->mode == GoldAppearing || w->mode == GoldLeaving;
-        if (fading) {
-            // The override colour on every material of the body, whatever their count.
-            const YolmLook* look = YolmLookOf(e);
-            SaveDrawControlFlags();
-            SetConstantMaterialColor(look->alpha, look->red, look->green, look->blue);
-            kwDrawControlFlags |= GoldColourAdded;
-        }
+        if (fading) YolmFadeBegin(e);
         if (kwPushMatrixStack()) {
             KwMatrix* mx = kwGetCurrentMatrix();
             kwTranslateMatrix(mx, w->position.x, w->position.y, w->position.z);
@@ -238,10 +229,7 @@ void GoldDisplay(Task* task) {
             kwPopMatrixStack();
         }
         if (w->scale.x == std::trunc(w->scale.x) && e->shadeSize > 0.0f) EnemyDrawShade(e, w);
-        if (fading) {
-            SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
-            RestoreDrawControlFlags();
-        }
+        if (fading) YolmFadeEnd();
     }
     LightSelect(LightObject);
 }

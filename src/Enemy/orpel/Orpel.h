@@ -7,13 +7,40 @@
 // The laser aim serves the other enemies that fire from a body frame.
 #include "src/Enemy/Enemy.h"
 
+#include "src/misc/Misc.h"
+
 #include <cstdint>
+#include <vector>
 
 // Turns a shot velocity, given as (speed, 0, 0) in the body's frame, from
 // `muzzle` toward the centre of the nearest player: the heading held within
 // 0x800 of the body's heading, the pitch within 0x1800 either way. False
 // (velocity unchanged: hold fire) when no player is present.
 bool OrpelAimLaser(const KwVector* muzzle, const TaskWork* work, float velocity[3]);
+// The same aim with the pitch held within pitchDown downward and pitchUp upward.
+bool OrpelAimLimited(const KwVector* muzzle, const TaskWork* work, float velocity[3], Angle pitchDown, Angle pitchUp);
+
+// The vertical speed of a hovering body: on a floor it dies away (0.95 a
+// step, nothing below 0.1), in the air it falls by 0.05 a step to -2.
+inline void OrpelHoverSettle(float& vy, bool onFloor) {
+    if (onFloor) {
+        vy *= 0.95f;
+        if (vy < 0.1f && vy > -0.1f) vy = 0.0f;
+    } else {
+        vy = vy - 0.05f < -2.0f ? -2.0f : vy - 0.05f;
+    }
+}
+
+// A texture scroll of a textured program model (one strip chunk): the u and v
+// of every vertex move by (speed x frame) with the frame = time / step.
+struct OrpelUvScroll {
+    std::vector<std::int16_t> keys;
+    UvAnim anim{};
+};
+void OrpelUvScrollBuild(OrpelUvScroll& s, KwModel* model, std::int16_t uSpeed, std::int16_t vSpeed, std::uint32_t step);
+void OrpelUvScrollApply(const OrpelUvScroll& s, KwModel* model, std::uint32_t time);
+// The same record moved by a given offset (u and v in texture units).
+void OrpelUvScrollOffset(const OrpelUvScroll& s, KwModel* model, std::int32_t u, std::int32_t v);
 
 #include "src/set/SetObject.h"
 

@@ -48,6 +48,13 @@ EnemyChunkModel& OrpelPodModel() {
     return m;
 }
 
+// The pod's skin crawls around it as it flies.
+const OrpelUvScroll& OrpelPodSkin() {
+    static OrpelUvScroll s;
+    if (s.keys.empty()) OrpelUvScrollBuild(s, &OrpelPodModel().model, 3, 1, 1);
+    return s;
+}
+
 TaskWork* OrpelPodCore(Task* pod) { return pod->parent ? pod->parent->work : nullptr; }
 
 KwVector OrpelPodAt(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
@@ -344,7 +351,9 @@ void OrpelPodDisplay(Task* task) {
         kwRotateMatrixX(mx, -w->rotation[0]);
         kwRotateMatrixZ(mx, w->rotation[2]);
         kwSetTextureList(&OrpelTexList);
-        kwDrawChunkModel(&OrpelPodModel().model);
+        KwModel* model = &OrpelPodModel().model;
+        OrpelUvScrollApply(OrpelPodSkin(), model, static_cast<std::uint32_t>(static_cast<std::uint16_t>(e->kindWord)));
+        kwDrawChunkModel(model);
         kwPopMatrixStack();
     }
     if (core->id == 1) EnemyDrawShade(e, w);

@@ -6,6 +6,7 @@
 #include "src/Enemy/Bomb/EnemyBomb.h"
 #include "src/Enemy/EnemyModels.h"
 #include "src/Enemy/Jet/EnemyJet.h"
+#include "src/Enemy/orpel/Orpel.h"
 #include "src/Enemy/path/PathEnemy.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
@@ -63,6 +64,7 @@ constexpr float QevSteepFloor = 0.92387953f;
 struct QevModels {
     EnemyChunkModel bodies[4], treads, turret, parts[3];
     KwObject roots[4]{}, treadNodes[4][2]{}, turretNode{};
+    OrpelUvScroll treadScroll;
     KwModel* pieces[4][4] = {};
     KwMotion motions[5]{};
     EnemyMotionEntry table[9]{};
@@ -75,7 +77,9 @@ QevModels& QevModel() {
     static constexpr KwVector halves[4] = {{12.0f, 5.0f, 10.0f}, {11.0f, 6.0f, 10.0f}, {13.0f, 6.5f, 11.0f},
                                            {12.0f, 5.0f, 9.0f}};
     for (int i = 0; i < 4; ++i) EnemyBoxModelBuild(m.bodies[i], halves[i], {0.0f, 9.0f, 0.0f});
-    EnemyBoxModelBuild(m.treads, {13.0f, 3.0f, 2.0f});
+    // A textured tread: its texture runs around it as it rolls.
+    EnemyBallModelBuild(m.treads, 3.0f, 2, 8, true);
+    OrpelUvScrollBuild(m.treadScroll, &m.treads.model, 0, 0, 1);
     EnemyBoxModelBuild(m.turret, {3.0f, 3.0f, 3.0f}, {8.7f, 22.0f, 0.0f});
     for (int i = 0; i < 3; ++i) EnemyBoxModelBuild(m.parts[i], {2.0f + i, 1.5f, 2.5f});
     for (int i = 0; i < 4; ++i) {
@@ -86,6 +90,7 @@ QevModels& QevModel() {
             KwObject& n = m.treadNodes[i][s];
             n.model = &m.treads.model;
             n.scale = one;
+            n.scale = {4.3f, 1.0f, 0.7f};  // the round tread stretched along the body
             n.position = {0.0f, 3.0f, s == 0 ? 10.0f : -10.0f};
         }
         m.treadNodes[i][0].sibling = &m.treadNodes[i][1];
@@ -523,6 +528,8 @@ void QevDisplay(Task* task) {
         kwRotateMatrixX(mx, w->rotation[0]);
         kwRotateMatrixY(mx, w->rotation[1] + 0x4000);
         kwSetTextureList(QevTexOf(w->subMode));
+        QevModels& m = QevModel();
+        OrpelUvScrollOffset(m.treadScroll, &m.treads.model, 0, e->uvV);
         EnemyMotionDraw(&e->motion);
         kwPopMatrixStack();
     }

@@ -1,6 +1,8 @@
 // The appear step of the hidden orbs and the gold enemy.
 #include "src/Enemy/yolm/Yolm.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/c_colli/Collision.h"
 
 #include <cstring>
@@ -17,6 +19,23 @@ float YolmStepToward(float value, float to, float step) {
     if (value < to) return value + step >= to ? to : value + step;
     if (value > to) return value - step <= to ? to : value - step;
     return to;
+}
+
+namespace {
+// Draw-control bit: the constant colour added to every material of a model.
+constexpr std::uint32_t YolmColourAdded = 0x20;
+} // namespace
+
+void YolmFadeBegin(const EnemyWork* e) {
+    const YolmLook* look = YolmLookOf(const_cast<EnemyWork*>(e));
+    SaveDrawControlFlags();
+    SetConstantMaterialColor(look->alpha, look->red, look->green, look->blue);
+    kwDrawControlFlags |= YolmColourAdded;
+}
+
+void YolmFadeEnd() {
+    SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+    RestoreDrawControlFlags();
 }
 
 void YolmAppearStep(TaskWork* work, EnemyWork* e) {

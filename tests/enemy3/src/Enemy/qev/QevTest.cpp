@@ -124,4 +124,58 @@ TEST_F(QevTest, ANearPlayerKeepsItFromTheRangeCheckWhereverItIs) {
     EXPECT_TRUE(Tasks(QevExec).empty());
 }
 
+TEST_F(QevTest, TheHeavyOneThrowsATouchingPlayerBackAndRecoilsFromAnAttack) {
+    static const CollisionShape body[1] = {
+        {0, ColliFormCylinder, 0x07, 0x01, 0x400u, {0.0f, 8.0f, 0.0f}, 4.0f, 8.0f, 0.0f, 0, 0, 0, 0}};
+    ASSERT_EQ(ColliInit(player_, body, 1, 0), 1);
+    struct Case {
+        std::uint8_t action;
+        bool thrown;
+    };
+    // Actions 61..68 are the lead's attacks.
+    const Case cases[] = {{0, true}, {62, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        player_->work->position = {14.0f, 0.0f, 0.0f};
+        player_->work->mode = c.action;
+        PlayerVelocityOf(player_->velocityWork)->velocity = {0.0f, 0.0f, 0.0f};
+        Task* t = Place(4.0f);
+        Floor(t);
+        Step();
+        Floor(t);
+        CollisionRecord* rec = t->work->collision;
+        rec->hits[0] = {0, 0, 0, player_};
+        rec->hits[1].otherShape = -1;
+        rec->hitCount = 1;
+        QevExec(t);
+        const KwVector v = PlayerVelocityOf(player_->velocityWork)->velocity;
+        if (c.thrown) {
+            EXPECT_TRUE(v.x != 0.0f || v.y != 0.0f || v.z != 0.0f) << "thrown back";
+            EXPECT_EQ(t->work->id, 4) << "its touch goes harmless for five steps";
+            EXPECT_EQ(rec->shapes[0].attack & 3, 0);
+            EXPECT_NE(t->work->mode, QevRecoil);
+            for (int i = 0; i < 5; ++i) {
+                Floor(t);
+                Step();
+            }
+            EXPECT_EQ(rec->shapes[0].attack & 3, 1) << "and hurts again after";
+        } else {
+            EXPECT_EQ(t->work->mode, QevRecoil) << "the attack pushes it away";
+            EXPECT_FLOAT_EQ(EnemyWorkOf(t)->velocity[0], -8.0f);
+        }
+        TaskFree(t);
+    }
+}
+
+TEST_F(QevTest, TheTreadsScrollWithTheForwardSpeed) {
+    Task* t = Place(0.0f);
+    EnemyWork* e = EnemyWorkOf(t);
+    const std::int16_t before = e->uvV;
+    t->work->mode = QevIdle;
+    e->velocity[0] = 0.5f;
+    Floor(t);
+    QevExec(t);
+    EXPECT_EQ(static_cast<std::int16_t>(before - e->uvV), 16);
+}
+
 } // namespace
