@@ -129,9 +129,10 @@ struct PtclSpawnDesc {
 
 Particle* PtclSpawn(ParticleKind* kind, PtclList& list, const KwVector* position, const KwVector* velocity, float size,
                     const PtclSpawnDesc& d) {
-    kind->texList = PtclTexList(list);
     Particle* p = ParticleSpawn(kind);
+    // No particle, no textures: nothing loads them while no particle system runs.
     if (!p) return nullptr;
+    kind->texList = PtclTexList(list);
     if (position) p->position = *position;
     if (velocity) p->velocity = *velocity;
     p->size = size;
