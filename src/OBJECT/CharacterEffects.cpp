@@ -57,6 +57,7 @@ void MTJetCreate(int mode, int player, float strength) { SpeedEffectCall(SpeedEf
 void LightChargeSpinCreate(int player) { SpeedEffectCall(SpeedEffectHooks.spinSwirl, player); }
 void LightChargeSwirlCreate(int player) { SpeedEffectCall(SpeedEffectHooks.chargeSwirl, player); }
 void AuraModelDraw(int player) { SpeedEffectCall(SpeedEffectHooks.aura, player); }
+void MetalJetModelsDraw(int player) { SpeedEffectCall(SpeedEffectHooks.metalJetModels, player); }
 void VorraControlEffectCreate(int player) { SpeedEffectCall(SpeedEffectHooks.vorraControl, player); }
 void VorraControlBurstCreate(const KwVector* position) { SpeedEffectCall(SpeedEffectHooks.vorraBurst, position); }
 Task* MizuikiCreate(int player) { return SpeedEffectHooks.mizuiki ? SpeedEffectHooks.mizuiki(player) : nullptr; }

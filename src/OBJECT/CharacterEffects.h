@@ -79,6 +79,9 @@ void LightChargeSpinCreate(int player);
 void LightChargeSwirlCreate(int player);
 // The upgrade ring around a player in its combo actions.
 void AuraModelDraw(int player);
+// The metal double's charge models (player models 530 and 531, when loaded)
+// at the body root its display kept, in its own textures.
+void MetalJetModelsDraw(int player);
 // The Vorra-control move's burst following the player's motion, and the
 // burst of the second player at a fixed position (or following it with null).
 void VorraControlEffectCreate(int player);
@@ -108,6 +111,7 @@ struct SpeedEffectHookTable {
     void (*spinSwirl)(int player);
     void (*chargeSwirl)(int player);
     void (*aura)(int player);
+    void (*metalJetModels)(int player);
     void (*vorraControl)(int player);
     void (*vorraBurst)(const KwVector* position);
     Task* (*mizuiki)(int player);

@@ -359,6 +359,24 @@ void AuraDraw(int player) {
     EffFogSwitch(true);
 }
 
+// The metal double's charge models at the body root his display kept.
+void MetalJetModels(int player) {
+    const CharacterWork* cw = SpeedCharacter(player);
+    if (!cw || cw->modelKind != TavikKindMetal) return;
+    const auto* tw = static_cast<const TavikWork*>(cw);
+    EffFogSwitch(false);
+    if (tw->modelTextures) kwSetTextureList(tw->modelTextures);
+    for (const int slot : {530, 531}) {
+        KwObject* model = SpeedModel(slot);
+        if (!model || !kwPushMatrixStack()) continue;
+        *kwGetCurrentMatrix() = tw->jetMatrix;
+        SpeedDrawModel(model);
+        kwPopMatrixStack();
+    }
+    EffFogSwitch(true);
+    kwSetAlphaBlend(1, 4, 5);
+}
+
 } // namespace
 
 void SwirlInwardExec(Task* task) { SwirlStep(task, 0.85f, 0.8f, 0.0f); }
@@ -445,6 +463,7 @@ void ChargeEffectsConnect() {
     SpeedEffectHooks.spinSwirl = SwirlSpinEffect;
     SpeedEffectHooks.jet = JetEffect;
     SpeedEffectHooks.aura = AuraDraw;
+    SpeedEffectHooks.metalJetModels = MetalJetModels;
     SpeedEffectHooks.vorraControl = VorraControlEffect;
     SpeedEffectHooks.vorraBurst = VorraBurstEffect;
 }

@@ -6,11 +6,14 @@
 // attacker, is thrown up by the course's spring, catches the edge over the
 // deep drop and runs off the shallow one, combos on a short hold of the action
 // button, spin-charges and dashes on a long one, grinds a rail to its end,
-// leaves it from a trick switch and jumps off a trick ramp, each with its score.
+// leaves it from a trick switch and jumps off a trick ramp, each with its score,
+// and light-dashes along the course's second ring line into a light-dash
+// stopper past it, which ends the dash.
 // At every update the test sets the player at the start of each leg, as a
 // restart would, and notes what it saw.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/StageZones.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/land/Land.h"
 #include "src/misc/Misc.h"
@@ -35,7 +38,7 @@ namespace headlesslead {
 using namespace testland;
 using samplestage::PlayerProps;
 
-enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, TrickSwitch, Ramp, LegCount };
+enum LegId { Stand, LightDash, Run, Brake, TapJump, HeldJump, Homing, Spring, Edge, FallOff, Combo, SpinDash, Grind, TrickSwitch, Ramp, Stopped, LegCount };
 
 struct Leg {
     const char* what;
@@ -71,6 +74,22 @@ const Leg Legs[LegCount] = {
     {"grind", 150, true, {-190, 16, -20}, 0, 0, 0.3f, -1, -1, -1},
     {"trick switch", 150, true, {-190, 16, -20}, 0, 0, 0.3f, 14, 14, -1},
     {"ramp", 150, true, {-185, 8.5f, -170}, 0, 0, 1.0f, 8, 8, -1},
+    {"stopped light dash", 50, true, {40, 0, 137}, TowardPlusZ, TowardPlusZ, 0.0f, -1, -1, -1, 5, 5},
+};
+
+// A light-dash stopper ("STOPLSD", class 21) just past the course's second
+// ring line (rings at z 145, 155 and 165), where the dash would carry the
+// lead on for some 60 units after its last ring, made as its placement makes
+// it: a sphere of radius 4.
+struct Stopper {
+    static constexpr KwVector At = {40.0f, 6.0f, 176.0f};
+    static void Make() {
+        Task* task = TaskCreateWithWork(2, "SampleStopper", StopDashZoneExec, TaskWithWork);
+        if (!task) return;
+        task->work->position = {At.x, At.y, At.z};
+        task->work->scale = {4.0f, 4.0f, 4.0f};
+        task->work->rotation[2] = 1;  // the sphere
+    }
 };
 
 // A trick ramp (class 24): a flat piece of moving land 8 above the floor,
@@ -138,6 +157,8 @@ struct Seen {
     bool landed = false;    // on the ground again after having left it
     bool airborne = false;
     float closest = 1e9f;   // to the attacker
+    float farthestZ = -1e9f;
+    std::vector<int> order; // the actions in the order they began
 };
 
 struct LeadRun {
@@ -156,7 +177,7 @@ struct LeadRun {
         PlayerProps::attacker->work->position = {away.x, away.y, away.z};
         if (!l.place) return;
         // The light shoes only for the light dash along the course's first ring line.
-        if (leg == LightDash) cw->upgradeBits |= 0x1;
+        if (leg == LightDash || leg == Stopped) cw->upgradeBits |= 0x1;
         else cw->upgradeBits &= ~0x1u;
         ringsAtStart = Rings[0];
         popupsSeen = PopupCount;
@@ -184,6 +205,7 @@ struct LeadRun {
             v->velocity = {speed, 0, 0};
             cw->localVelocity = {speed, 0, 0};
         }
+        if (leg == Stopped) Stopper::Make();
         if (leg == Homing)
             PlayerProps::attacker->work->position = {l.start.x + 30.0f, l.start.y + 8.0f, l.start.z};
     }
@@ -199,6 +221,8 @@ struct LeadRun {
             s.highest = std::max(s.highest, w->position.y);
             s.lowest = std::min(s.lowest, w->position.y);
             s.farthestX = std::max(s.farthestX, w->position.x);
+            s.farthestZ = std::max(s.farthestZ, w->position.z);
+            if (s.order.empty() || s.order.back() != w->mode) s.order.push_back(w->mode);
             s.lastAction = w->mode;
             s.rings = Rings[0] - ringsAtStart;
             // Popups end on their own: count each one that appears.
@@ -301,6 +325,14 @@ TEST_F(HeadlessLeadRun, StandsLightDashesRunsBrakesJumpsHomesIsSprungCatchesTheE
     EXPECT_TRUE(s[Ramp].actions.count(75)) << "a jump at a run on the ramp launches";
     EXPECT_GT(s[Ramp].farthestX, TrickRamp::At.x + 60.0f) << "along the ramp's heading";
     EXPECT_EQ(s[Ramp].scorePopups, 1) << "its score shown at the landing";
+    // The stopper ends the dash: it falls from there with no forward speed.
+    const std::vector<int>& stopped = s[Stopped].order;
+    const auto dash = std::find(stopped.begin(), stopped.end(), 59);
+    ASSERT_NE(dash, stopped.end()) << "light-dashes along the second line";
+    ASSERT_NE(dash + 1, stopped.end());
+    EXPECT_EQ(*(dash + 1), 10) << "the stopper drops it out of the dash";
+    EXPECT_EQ(s[Stopped].rings, 3) << "along the line's three rings";
+    EXPECT_LT(s[Stopped].farthestZ, Stopper::At.z + 6.0f) << "it goes no farther than the stopper";
 }
 
 } // namespace headlesslead

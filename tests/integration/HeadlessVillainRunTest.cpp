@@ -1,7 +1,8 @@
 // The real game, headless, plays the sample stage as a demo with the villain
 // chosen as the first player and put on foot: he runs, punches standing, kicks running,
-// picks up the stage's holdable and throws it on the move. At the start of
-// each leg the test sets him where the leg begins and notes what it saw.
+// picks up the stage's holdable and throws it on the move, and crashes
+// head-on into the course's hard wall at a dash. At the start of each leg the
+// test sets him where the leg begins and notes what it saw.
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwVectorMath.h"
@@ -11,6 +12,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
 #include "tests/support/DemoStageRun.h"
+#include "tools/land/TestLandCourse.h"
 #include "tests/support/SampleStage.h"
 
 #include <algorithm>
@@ -21,7 +23,7 @@ namespace headlessvillain {
 
 using samplestage::PlayerProps;
 
-enum LegId { Running, Punch, Kick, PickUp, Throw, LegCount };
+enum LegId { Running, Punch, Kick, PickUp, Throw, Crash, LegCount };
 
 struct Leg {
     int frames;
@@ -36,7 +38,11 @@ const Leg Legs[LegCount] = {
     {90, {-150, 0, 60}, 1.0f, 45},
     {80, {-100, 0, -60}, 0.0f, 20},
     {80, {-100, 0, -60}, 1.0f, 50},
+    // Just short of the hard wall, coming in at a dash (his own run tops out
+    // well below the speed at which a wall stops a runner head-on).
+    {40, {testland::HardWallX - 12.0f, 0, (testland::HardWallZ0 + testland::HardWallZ1) * 0.5f}, 1.0f, -1},
 };
+constexpr float CrashSpeed = 6.0f;
 
 struct Seen {
     int characterId = -1;
@@ -44,6 +50,8 @@ struct Seen {
     std::set<int> rows;
     bool holdingAtEnd = false;
     float objectSpeed = 0.0f;
+    float speedAtCrash = 0.0f;  // his forward speed in the first update of the crash
+    int crashRow = -1;
 };
 
 struct VillainRun {
@@ -65,6 +73,10 @@ struct VillainRun {
         w->mode = 0;
         w->flags = PlayerStatusGround | (w->flags & PlayerStatusForced);
         cw->localVelocity = {0, 0, 0};
+        if (leg == Crash) {
+            cw->localVelocity = {CrashSpeed, 0, 0};
+            PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {CrashSpeed, 0, 0};
+        }
         // Touching the box's side, straight ahead: his body is 2.7 round.
         if (leg == PickUp) PlayerProps::holdable->work->position = {l.start.x + 2.7f + 1.9f, 0, l.start.z};
     }
@@ -86,6 +98,10 @@ struct VillainRun {
             s.actions.insert(w->mode);
             s.rows.insert(cw->motion.requestedRow);
             s.holdingAtEnd = (w->flags & PlayerStatusHolding) != 0;
+            if (w->mode == 16 && s.crashRow < 0) {
+                s.crashRow = cw->motion.requestedRow;
+                s.speedAtCrash = cw->localVelocity.x;
+            }
             if (Task* box = PlayerProps::holdable; box && box->velocityWork)
                 s.objectSpeed = std::max(s.objectSpeed, VecLength(PlayerVelocityOf(box->velocityWork)->velocity));
         }
@@ -145,6 +161,12 @@ TEST_F(HeadlessVillainRun, TheVillainRunsPunchesKicksAndThrows) {
     EXPECT_TRUE(s[Throw].actions.count(26)) << "throws on the move";
     EXPECT_FALSE(s[Throw].holdingAtEnd);
     EXPECT_GT(s[Throw].objectSpeed, 1.0f) << "the box flies off";
+    EXPECT_TRUE(s[Crash].actions.count(16)) << "crashes into the wall; actions "
+                                            << ::testing::PrintToString(s[Crash].actions);
+    EXPECT_FALSE(s[Crash].actions.count(14)) << "a wall is not pushed";
+    EXPECT_EQ(s[Crash].crashRow, 24);
+    EXPECT_LT(s[Crash].speedAtCrash, 0.0f) << "bounced back off the wall";
+    EXPECT_GT(s[Crash].speedAtCrash, -0.3f * CrashSpeed - 0.01f) << "at no more than 0.3 of his speed";
 }
 
 } // namespace headlessvillain

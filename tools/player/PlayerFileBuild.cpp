@@ -154,6 +154,11 @@ ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low) {
     file.tree = SampleBody();
     const bool detail = medium >= 0 && low >= 0;
     if (detail) {
+        // The lower trees' torsos are wider than the full one (medium 1.5
+        // times, low twice), so that a picture tells the three apart.
+        const int torso[2] = {static_cast<int>(file.tree.models.size()), static_cast<int>(file.tree.models.size()) + 1};
+        file.tree.models.push_back(chunkbuild::CubeModel(3.0f));
+        file.tree.models.push_back(chunkbuild::CubeModel(4.0f));
         // {model, x, y, z, child, sibling} of the smaller tree, indices within it.
         struct Node {
             int model;
@@ -172,7 +177,7 @@ ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low) {
             const int offset = SampleBodyNodes + copy * SampleDetailNodes;
             for (const Node& n : nodes) {
                 chunkbuild::NodeDesc node;
-                node.model = n.model;
+                node.model = n.model == 0 ? torso[copy] : n.model;
                 node.position = {n.x, n.y, n.z};
                 node.child = n.child < 0 ? -1 : n.child + offset;
                 node.sibling = n.sibling < 0 ? -1 : n.sibling + offset;
@@ -249,15 +254,18 @@ bool WriteSampleFiles(const std::filesystem::path& gd, std::string* error) {
         const char* textureName;
         std::uint32_t colour;
         int base, bodyCount, medium, low;
-        std::initializer_list<int> effects;  // the two-player specials' models: blades, spears, hearts
+        // The two-player specials' models (blades, spears, hearts), the lead's
+    // ball (a cube of its own rather than a limb of the body) and the metal
+    // double's charge models.
+    std::initializer_list<int> effects;
     };
     const Member members[] = {
-        {"TAVIKMDL.PRS", "TAVIKTEX.PRS", "tavik_body", 0xFF2050E0u, 0, 31, 31, 48, {28}},
-        {"TAVIK1MDL.PRS", "TAVIK1TEX.PRS", "tavik1_body", 0xFF3070F0u, 0, 31, 31, 48, {28}},
+        {"TAVIKMDL.PRS", "TAVIKTEX.PRS", "tavik_body", 0xFF2050E0u, 0, 31, 31, 48, {28, 19}},
+        {"TAVIK1MDL.PRS", "TAVIK1TEX.PRS", "tavik1_body", 0xFF3070F0u, 0, 31, 31, 48, {28, 19}},
         {"ZELMORMDL.PRS", "ZELMORTEX.PRS", "noctel_body", 0xFF303030u, 65, 31, 104, 123, {101}},
         {"NOCTEL1MDL.PRS", "NOCTEL1TEX.PRS", "noctel1_body", 0xFF505050u, 65, 31, 104, 123, {101}},
         {"YSAMDL.PRS", "YSATEX.PRS", "ysa_body", 0xFFF080B0u, 395, 23, -1, -1, {504, 505}},
-        {"METALTAVIKMDL.PRS", "METALTAVIKTEX.PRS", "metal_body", 0xFF8090A0u, 418, 24, -1, -1, {}},
+        {"METALTAVIKMDL.PRS", "METALTAVIKTEX.PRS", "metal_body", 0xFF8090A0u, 418, 24, -1, -1, {530, 531}},
     };
     if (!PlayerBuildWrite(gd / "PLCOMMTN.PRS", Packed(MotionFileImage(SampleCommonMotions())), error)) return false;
     for (const Member& m : members) {

@@ -42,6 +42,9 @@ struct PelloWork : CharacterWork {
     PlayerFile* modelFile;
     PlayerFile* motionFile;
     GroundProbe landProbe;        // under the tail base
+    // Where the renderer's shade volumes sit, set after each body draw: the
+    // head, the two hands and the two feet, each turned to the heading.
+    KwMatrix shadeVolumes[5];
 };
 
 inline PelloWork* PelloWorkOf(Task* task) { return static_cast<PelloWork*>(CharacterWorkOf(task)); }

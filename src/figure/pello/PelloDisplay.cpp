@@ -92,6 +92,22 @@ void PelloDrawShade(const TaskWork* work, CharacterWork* cw) {
     PelloDrawing = {};
 }
 
+// The shade volumes at the body points the draw recorded (head, hands, feet),
+// drawn with the body's light bits.
+void PelloSetShadeVolumes(const TaskWork* work, PelloWork* pw) {
+    static constexpr int points[5] = {6, 0, 1, 2, 3};
+    const std::uint32_t before = kwDrawControlFlags;
+    kwDrawControlFlags |= 0x2400u;
+    for (int i = 0; i < 5; ++i) {
+        if (!kwPushMatrixStack()) break;
+        kwTranslateCurrentMatrixByVector(&pw->bodyPoints[points[i]]);
+        kwRotateMatrixYOrCurrent(0x8000 - work->rotation[1], nullptr);
+        kwCopyCurrentMatrix(&pw->shadeVolumes[i]);
+        kwPopMatrixStack();
+    }
+    kwDrawControlFlags = before;
+}
+
 } // namespace
 
 void PelloNodeCallback(KwObject* node) {
@@ -142,6 +158,7 @@ void PelloDisplay(Task* task) {
         PelloDrawBody(work, pw);
         PelloDrawing = {};
     }
+    PelloSetShadeVolumes(work, pw);
     TavikPlaceHeldObject(pw);
 }
 

@@ -145,9 +145,9 @@ void OnFootRelease(Task* task, CharacterWork* cw, TexList** textures, PlayerFile
 
 // ---- Display ------------------------------------------------------------------------------
 
-// The frame around one body draw: the constant attributes and the texture
-// list kept, the player's light selected and the node hook installed; all
-// back as they were when the scope ends.
+// The frame around one body draw: the constant attributes, the draw-control
+// flags and the texture list kept, the player's light bits and light selected
+// and the node hook installed; all back as they were when the scope ends.
 class OnFootDisplayScope {
 public:
     OnFootDisplayScope(int player, void (*hook)(KwObject*));
@@ -157,7 +157,17 @@ public:
 
 private:
     KwTexList* previous_;
+    std::uint32_t drawControl_;
 };
+
+// The draw-control bits a player's body is drawn with: 0x2400 unless the
+// player's light selector is 1 or 5 (those lights light the body themselves).
+std::uint32_t OnFootLightBits(int player);
+// In a mini event's pose (action 54 with the event's attachment record) the
+// replaceable parts give way to the event's attachments: `model` is drawn
+// posed by the standing row's motion at the event's frame, then the
+// attachments. False (nothing drawn) outside such a pose.
+bool OnFootDrawMiniEventPose(const TaskWork* work, const CharacterWork* cw, KwObject* model);
 
 // Bit 1 of the timer hides the body: the invulnerability blink.
 inline bool OnFootBlinking(const TaskWork* work) { return (work->timer & 2) != 0; }

@@ -7,20 +7,42 @@
 #include "graphics/kw/KwTargetTex.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/land/Land.h"
+#include "src/misc/MiniEvent.h"
 #include "src/texture/TexArchive.h"
 
-OnFootDisplayScope::OnFootDisplayScope(int player, void (*hook)(KwObject*)) : previous_(kwCurrentTextureList()) {
+std::uint32_t OnFootLightBits(int player) {
+    const int selector = LightPlayer[player & 1];
+    return selector == 1 || selector == 5 ? 0u : 0x2400u;
+}
+
+OnFootDisplayScope::OnFootDisplayScope(int player, void (*hook)(KwObject*))
+    : previous_(kwCurrentTextureList()), drawControl_(kwDrawControlFlags) {
     SaveConstantAttrMasks();
     kwConstantAttrOrMask &= ~0x200u;
+    kwDrawControlFlags |= OnFootLightBits(player);
     LightSelectForPlayer(player);
     kwSetNodeHook(hook);
 }
 
 OnFootDisplayScope::~OnFootDisplayScope() {
     kwSetNodeHook(nullptr);
+    kwDrawControlFlags = (kwDrawControlFlags & ~0x2400u) | (drawControl_ & 0x2400u);
     RestoreConstantAttrMasks();
     kwSetTextureList(previous_);
     LightSelect(0);
+}
+
+bool OnFootDrawMiniEventPose(const TaskWork* work, const CharacterWork* cw, KwObject* model) {
+    if (work->mode != 54 || !cw->miniEventParts) return false;
+    PlayerPartsHide(cw->playerNumber);
+    if (model) {
+        const MotionLinkRow* stand = PlayerMotionRow(&cw->motion, 0);
+        const KwMotion* motion = stand ? PlayerMotionOfRow(stand) : nullptr;
+        if (motion) kwDrawMotion(motion, model, MiniEvent.frame);
+        else kwDrawChunkObject(model);
+    }
+    PlayerPartsDraw(cw->playerNumber);
+    return true;
 }
 
 void OnFootDrawPosed(const PlayerMotionState& m, KwObject* object, int row) {
@@ -54,7 +76,8 @@ void OnFootDrawBody(const TaskWork* work, const CharacterWork* cw, TexList* text
     if (textures) kwSetTextureList(textures);
     if (!kwPushMatrixStack()) return;
     place(work, cw);
-    OnFootDrawPosed(cw->motion, PlayerSlotModel(model), cw->motion.currentRow);
+    if (!OnFootDrawMiniEventPose(work, cw, PlayerSlotModel(model)))
+        OnFootDrawPosed(cw->motion, PlayerSlotModel(model), cw->motion.currentRow);
     kwPopMatrixStack();
 }
 

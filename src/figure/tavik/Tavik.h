@@ -44,6 +44,9 @@ struct TavikWork : CharacterWork {
     TexList* modelTextures;
     PlayerFile* modelFile;
     PlayerFile* motionFile;
+    // The metal double's body root as the display last drew it: the charge's
+    // jet models are drawn there in the late pass.
+    KwMatrix jetMatrix;
 };
 
 inline TavikWork* TavikWorkOf(Task* task) { return static_cast<TavikWork*>(CharacterWorkOf(task)); }

@@ -164,6 +164,8 @@ void TavikNodeRoles(KwObject* node) {
     for (int saved = 0; saved < SaveCount; ++saved)
         if (TavikRoleMatches(TavikMatrixRoles[saved], tw, node))
             kwCopyCurrentMatrix(&TavikDrawing.saved[saved]);
+    // The jets are drawn after every player's display: this one is kept with the player.
+    if (TavikRoleMatches(TavikMatrixRoles[SaveJ], tw, node)) kwCopyCurrentMatrix(&tw->jetMatrix);
 }
 
 } // namespace
@@ -227,6 +229,8 @@ int TavikShownRow(const TaskWork* work, const TavikWork* tw) {
 }
 
 void TavikDrawBody(const TaskWork* work, TavikWork* tw, bool shade, float distance) {
+    const MotionLinkRow* stand = PlayerMotionRow(&tw->motion, 0);
+    if (stand && OnFootDrawMiniEventPose(work, tw, PlayerSlotModel(stand->modelNumber))) return;
     const int row = TavikShownRow(work, tw);
     const MotionLinkRow* link = PlayerMotionRow(&tw->motion, row);
     if (!link) return;
@@ -349,6 +353,7 @@ void TavikDisplay(Task* task) {
     if (!work || !tw || TavikCulled(work, tw)) return;
     SaveConstantAttrMasks();
     kwConstantAttrOrMask &= ~0x200u;
+    kwDrawControlFlags |= OnFootLightBits(tw->playerNumber);
     KwTexList* previous = kwCurrentTextureList();
     LightSelectForPlayer(tw->playerNumber);
     TavikDrawing.frame.Begin();
@@ -375,6 +380,7 @@ void TavikDisplay(Task* task) {
     }
     kwSetNodeHook(nullptr);
     TavikDrawing.tw = nullptr;
+    kwDrawControlFlags &= ~0x2400u;
     RestoreConstantAttrMasks();
     kwSetTextureList(previous);
     LightSelect(0);
@@ -419,12 +425,8 @@ void TavikLatePass(Task* task) {
     const int action = work->mode;
     const bool combo = (action >= 61 && action <= 63) || (action >= 66 && action <= 68);
     if ((tw->upgradeBits & 0x40008) && combo) AuraModelDraw(tw->playerNumber);
-    if (tw->modelKind == TavikKindMetal && action == 87 && tw->motion.requestedRow == 244 && kwPushMatrixStack()) {
-        if (tw->modelTextures) kwSetTextureList(tw->modelTextures);
-        TavikDrawAt(SaveJ, 530, true);
-        TavikDrawAt(SaveJ, 531, true);
-        kwPopMatrixStack();
-    }
+    if (tw->modelKind == TavikKindMetal && action == 87 && tw->motion.requestedRow == 244)
+        MetalJetModelsDraw(tw->playerNumber);
 }
 
 void NoctelLatePass(Task* task) {

@@ -1,30 +1,26 @@
-// Pictures of the lead's effects drawn by their own draws with his effect
-// list from the sample tree: the aura band around his body.
+// Pictures of the speed family's effects drawn by their own draws with the
+// effect lists of the sample tree: the aura band around the lead's body.
 #include "src/OBJECT/SpeedFx.h"
 #include "src/figure/tavik/Tavik.h"
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
-#include "graphics/kw/KwMatrix.h"
-#include "graphics/rendercore/RenderDevice.h"
 #include "src/land/Land.h"
-#include "tests/support/GlTestContext.h"
+#include "tests/support/FrontViewPixels.h"
 #include "tests/support/KwLibraryScope.h"
 
 #include <optional>
 
 namespace {
 
-namespace rc = Runix::RenderCore;
 using odytest::PixelText;
 using odytest::Rgba;
 
-constexpr std::uint32_t kPixels = 128;
-constexpr float kHalfWidth = 8.0f;
 constexpr float kMiddleY = 5.0f;
+constexpr odytest::FrontView kView = {128, 8.0f, kMiddleY};
 
 class AuraPixels : public playertest::PlayerTest {
 protected:
-    AuraPixels() : ctx_(kPixels, kPixels) {}
+    AuraPixels() : ctx_(kView.pixels, kView.pixels) {}
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
         library_.emplace(ctx_);
@@ -51,26 +47,14 @@ protected:
     void Draw(Task* task) { DrawWith([task] { task->displayLate(task); }); }
     template <class F>
     void DrawWith(F draw) {
-        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
-        kwResetMatrixStack();
-        KwMatrix* top = kwGetCurrentMatrix();
-        *top = KwMatrix{};
-        top->m[0] = 1.0f / kHalfWidth;
-        top->m[5] = 1.0f / kHalfWidth;
-        top->m[7] = -kMiddleY / kHalfWidth;
-        top->m[10] = 1.0f / 100.0f;
-        top->m[11] = 0.5f;
+        kView.Begin(ctx_);
         // The game's light of the frame (the effects draw in whatever is selected).
         LightSelectForPlayer(0);
         draw();
     }
-    Rgba At(float x, float y) const {
-        const float scale = static_cast<float>(kPixels) / 2.0f;
-        return ctx_.Pixel(static_cast<std::uint32_t>((x / kHalfWidth + 1.0f) * scale),
-                          static_cast<std::uint32_t>((1.0f - (y - kMiddleY) / kHalfWidth) * scale));
-    }
+    Rgba At(float x, float y) const { return kView.At(ctx_, x, y); }
     static bool IsWhite(const Rgba& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
-    static bool IsEmpty(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+    static bool IsEmpty(const Rgba& p) { return odytest::IsDark(p); }
 
     odytest::GlTestContext ctx_;
     std::optional<odytest::KwLibraryScope> library_;

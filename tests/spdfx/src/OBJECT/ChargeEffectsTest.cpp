@@ -144,3 +144,45 @@ TEST_F(ChargeEffects, TheBurstTaskLivesSixtyUpdatesAndTheMoveEffectEndsWithItsPl
 }
 
 } // namespace
+
+namespace {
+
+int MetalJetDrawnFor = -1;
+void MetalJetRecord(int player) { MetalJetDrawnFor = player; }
+
+// The metal double's display keeps his body root's matrix with him; his late
+// pass draws the charge models there only in the charge attack (action 87,
+// row 244).
+TEST_F(ChargeEffects, TheMetalDoublesChargeModelsAreDrawnAtTheRootHisDisplayKept) {
+    ASSERT_NO_FATAL_FAILURE(Load(MetalTavikLoad, 1));
+    ASSERT_NE(PlayerSlotModel(530), nullptr) << "the sample's charge models";
+    ASSERT_NE(PlayerSlotModel(531), nullptr);
+    w_->position = {12.0f, 3.0f, -4.0f};
+    w_->rotation[0] = w_->rotation[1] = w_->rotation[2] = 0;
+    kwResetMatrixStack();
+    task_->display(task_);
+    EXPECT_NEAR(tw_->jetMatrix.m[3], 12.0f, 1e-3f);
+    EXPECT_NEAR(tw_->jetMatrix.m[7], 3.0f, 1e-3f);
+    EXPECT_NEAR(tw_->jetMatrix.m[11], -4.0f, 1e-3f);
+    SpeedEffectHooks.metalJetModels = MetalJetRecord;
+    struct Case {
+        int action, row;
+        int drawnFor;
+    };
+    for (const Case c : {Case{87, 244, 1}, Case{87, 6, -1}, Case{1, 244, -1}}) {
+        MetalJetDrawnFor = -1;
+        w_->mode = static_cast<std::uint8_t>(c.action);
+        tw_->motion.requestedRow = static_cast<std::uint16_t>(c.row);
+        task_->displayLate(task_);
+        EXPECT_EQ(MetalJetDrawnFor, c.drawnFor) << "action " << c.action << " row " << c.row;
+    }
+    w_->mode = 0;
+    // The draw itself keeps the matrix stack as it found it, and draws for the metal double only.
+    SpeedEffectsConnect();
+    kwResetMatrixStack();
+    MetalJetModelsDraw(1);
+    MetalJetModelsDraw(0);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+}
+
+} // namespace

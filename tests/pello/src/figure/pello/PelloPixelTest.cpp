@@ -17,7 +17,7 @@
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
-#include "tests/support/GlTestContext.h"
+#include "tests/support/FrontViewPixels.h"
 #include "tests/support/KwLibraryScope.h"
 
 #include <cstdlib>
@@ -31,14 +31,13 @@ using odytest::Rgba;
 
 bool IsBlack(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 
-constexpr std::uint32_t kPixels = 128;
-// World units from the middle of the picture to its edge; the middle is 5 above his feet.
-constexpr float kHalfWidth = 8.0f;
+// The middle of the picture is 5 above his feet.
 constexpr float kMiddleY = 5.0f;
+constexpr odytest::FrontView kView = {128, 8.0f, kMiddleY};
 
 class PelloPixels : public playertest::PlayerTest {
 protected:
-    PelloPixels() : ctx_(kPixels, kPixels) {}
+    PelloPixels() : ctx_(kView.pixels, kView.pixels) {}
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
         library_.emplace(ctx_);
@@ -66,22 +65,10 @@ protected:
     }
     // Seen from the front: world x and y map onto the screen, nearer is smaller z.
     void Draw() {
-        ctx_.device()->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
-        kwResetMatrixStack();
-        KwMatrix* top = kwGetCurrentMatrix();
-        *top = KwMatrix{};
-        top->m[0] = 1.0f / kHalfWidth;
-        top->m[5] = 1.0f / kHalfWidth;
-        top->m[7] = -kMiddleY / kHalfWidth;
-        top->m[10] = 1.0f / 100.0f;
-        top->m[11] = 0.5f;
+        kView.Begin(ctx_);
         PelloDisplay(task_);
     }
-    Rgba At(float x, float y) const {
-        const float scale = static_cast<float>(kPixels) / 2.0f;
-        return ctx_.Pixel(static_cast<std::uint32_t>((x / kHalfWidth + 1.0f) * scale),
-                          static_cast<std::uint32_t>((1.0f - (y - kMiddleY) / kHalfWidth) * scale));
-    }
+    Rgba At(float x, float y) const { return kView.At(ctx_, x, y); }
     // His sample colour is an orange; light may darken it but keeps red above blue.
     static bool IsPello(const Rgba& p) { return p[0] > 40 && p[0] > 2 * p[2]; }
     static bool IsEmpty(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }

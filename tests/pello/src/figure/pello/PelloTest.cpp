@@ -4,6 +4,8 @@
 #include "tests/support/FamilyFixture.h"
 #include "tests/support/RefusedAllocation.h"
 
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwVectorMath.h"
 #include "src/Kwutil/KwDeformer.h"
 #include "src/c_colli/Collision.h"
@@ -364,6 +366,32 @@ TEST_F(PelloTest, TheFlightTiltsStepTowardTheirTargets) {
     for (int i = 0; i < 100; ++i) PelloStepTilts(w_, pw_);
     EXPECT_EQ(pw_->forwardTilt, 0);
     EXPECT_EQ(pw_->sideTilt, 0);
+}
+
+} // namespace
+
+namespace {
+
+// After the body the display sets the shade volumes at his head, hands and
+// feet, each turned to his heading; the draw-control flags end as they began.
+TEST_F(PelloTest, TheShadeVolumesSitAtHeadHandsAndFeetTurnedToTheHeading) {
+    w_->rotation[1] = 0x4000;
+    kwResetMatrixStack();
+    const std::uint32_t flags = kwDrawControlFlags;
+    PelloDisplay(task_);
+    EXPECT_EQ(kwDrawControlFlags, flags);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+    const int points[5] = {6, 0, 1, 2, 3};
+    for (int i = 0; i < 5; ++i) {
+        const KwMatrix& m = pw_->shadeVolumes[i];
+        const KwVector& p = pw_->bodyPoints[points[i]];
+        EXPECT_NEAR(m.m[3], p.x, 1e-3f) << "volume " << i;
+        EXPECT_NEAR(m.m[7], p.y, 1e-3f) << "volume " << i;
+        EXPECT_NEAR(m.m[11], p.z, 1e-3f) << "volume " << i;
+        // Turned a quarter about y: x goes to z or back.
+        EXPECT_NEAR(m.m[0], 0.0f, 1e-3f) << "volume " << i;
+        EXPECT_NEAR(std::fabs(m.m[2]), 1.0f, 1e-3f) << "volume " << i;
+    }
 }
 
 } // namespace
