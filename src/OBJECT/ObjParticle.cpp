@@ -129,9 +129,10 @@ struct PtclSpawnDesc {
 
 Particle* PtclSpawn(ParticleKind* kind, PtclList& list, const KwVector* position, const KwVector* velocity, float size,
                     const PtclSpawnDesc& d) {
-    kind->texList = PtclTexList(list);
     Particle* p = ParticleSpawn(kind);
+    // No particle, no textures: nothing loads them while no particle system runs.
     if (!p) return nullptr;
+    kind->texList = PtclTexList(list);
     if (position) p->position = *position;
     if (velocity) p->velocity = *velocity;
     p->size = size;
@@ -161,8 +162,8 @@ ParticleKind BreathKind = {1, nullptr, 0, 8, 0.05f, 0.995f, 0.0005f, 0.015f, Ptc
 ParticleKind SplashSprayKind = {1, nullptr, 0, 8, 0.2f, 0.93f, -0.025f, -0.04f, PtclPlain, 75000.0f, nullptr, 0, nullptr, nullptr};
 ParticleKind SplashDropKind = {1, nullptr, 0, 8, 0.5f, 0.998f, -0.03f, 0.01f, PtclPlain, 75000.0f, nullptr, 0, nullptr, nullptr};
 
-void ThrustPtclCreate(const KwVector* position, const KwVector* velocity, float size) {
-    PtclSpawn(&ThrustKind, ThrustList, position, velocity, size, ThrustDesc);
+Particle* ThrustPtclCreate(const KwVector* position, const KwVector* velocity, float size) {
+    return PtclSpawn(&ThrustKind, ThrustList, position, velocity, size, ThrustDesc);
 }
 void ThrustPtclCreateFast(const KwVector* position, const KwVector* velocity, float size, float floor) {
     if (Particle* p = PtclSpawn(&ThrustFastKind, ThrustList, position, velocity, size, ThrustDesc)) p->offset = floor;
@@ -173,8 +174,8 @@ void ThrustPtclCreateBig(const KwVector* position, const KwVector* velocity, flo
 void SnowPtclCreate(const KwVector* position, const KwVector* velocity, float size) {
     PtclSpawn(&SnowKind, SnowList, position, velocity, size, SnowDesc);
 }
-void SnowPtclCreateSmall(const KwVector* position, const KwVector* velocity, float size) {
-    PtclSpawn(&SnowSmallKind, SnowList, position, velocity, size, {80.0f, 1.3f, 0.6f, 0, 1.0f});
+Particle* SnowPtclCreateSmall(const KwVector* position, const KwVector* velocity, float size) {
+    return PtclSpawn(&SnowSmallKind, SnowList, position, velocity, size, {80.0f, 1.3f, 0.6f, 0, 1.0f});
 }
 void SnowPtclCreateTinted(const KwVector* position, const KwVector* velocity, float size, float depthOffset) {
     if (Particle* p = PtclSpawn(&SnowTintedKind, SnowList, position, velocity, size, {80.0f, 0.2f, 0.1f, 0xFF80FF50u, 1.0f}))

@@ -112,11 +112,13 @@ ExplosionBlast* ExplosionBlastList();
 extern ParticleKind ThrustKind, ThrustFastKind, ThrustBigKind;
 extern ParticleKind SnowKind, SnowSmallKind, SnowTintedKind, BreathKind;
 extern ParticleKind SplashSprayKind, SplashDropKind;
-void ThrustPtclCreate(const KwVector* position, const KwVector* velocity, float size);
+// The plain exhaust and the small snow puff give back the particle (null when
+// none could be had), so a caller may set its colour.
+Particle* ThrustPtclCreate(const KwVector* position, const KwVector* velocity, float size);
 void ThrustPtclCreateFast(const KwVector* position, const KwVector* velocity, float size, float floor);
 void ThrustPtclCreateBig(const KwVector* position, const KwVector* velocity, float size, float floor);
 void SnowPtclCreate(const KwVector* position, const KwVector* velocity, float size);
-void SnowPtclCreateSmall(const KwVector* position, const KwVector* velocity, float size);
+Particle* SnowPtclCreateSmall(const KwVector* position, const KwVector* velocity, float size);
 void SnowPtclCreateTinted(const KwVector* position, const KwVector* velocity, float size, float depthOffset);
 void BreathPtclCreate(const KwVector* position, const KwVector* velocity, float size);
 void SplashSprayCreate(const KwVector* position, const KwVector* velocity, float size);

@@ -459,6 +459,8 @@ inline constexpr int PointLightMax = 64;
 inline constexpr int PointLightPickMax = 5;
 
 extern LightEntry LightTable[LightEntryCount];
+// The scene's three-float vector, which a stage start sets beside its lights.
+extern KwVector SceneVector;
 extern LightEntryEx LightTableEx[LightEntryCount];
 extern std::uint8_t LightScreen;
 extern std::uint8_t LightObject;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 LightEntry LightTable[LightEntryCount] = {};
+KwVector SceneVector = {};
 LightEntryEx LightTableEx[LightEntryCount] = {};
 std::uint8_t LightScreen = 0;
 std::uint8_t LightObject = 2;

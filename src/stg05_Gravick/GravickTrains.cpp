@@ -513,7 +513,8 @@ void TrainExec(Task* task) {
                 v.x += 0.7f * (r->centre[0] - oldCentre.x);
                 v.y += 0.7f * (r->centre[1] - oldCentre.y);
                 v.z += 0.7f * (r->centre[2] - oldCentre.z);
-                SnowPtclCreateSmall(&puff, &v, TrainRandom() * 3.0f + 2.0f);
+                if (Particle* smoke = SnowPtclCreateSmall(&puff, &v, TrainRandom() * 3.0f + 2.0f))
+                    smoke->colour = TrainSmokeColour;
             }
             if (!TwoPlayerMode) {
                 const KwVector engine = {r->centre[0], r->centre[1], r->centre[2]};
@@ -730,7 +731,12 @@ void TrainGateExec(Task* task) {
     const KwVector at = GravickToWorld(gate, turn, {(TrainRandom() - 0.5f) * (w->scale.x + 30.0f),
                                                     (TrainRandom() - 0.5f) * (w->scale.y + 30.0f), 0.0f});
     const KwVector v = GravickTurn(turn, {(TrainRandom() - 0.5f) * 0.3f, TrainRandom() - 0.5f, TrainRandom()});
-    SnowPtclCreateSmall(&at, &v, TrainRandom() * 3.0f + 6.0f);
+    Particle* mist = SnowPtclCreateSmall(&at, &v, TrainRandom() * 3.0f + 6.0f);
+    if (!mist) return;
+    // Mostly amber, then pink, the rest a pale white.
+    if (TrainRandom() < 0.4f) mist->colour = TrainGateMistColours[0];
+    else if (TrainRandom() < 0.5f) mist->colour = TrainGateMistColours[1];
+    else mist->colour = TrainGateMistColours[2];
 }
 
 } // namespace

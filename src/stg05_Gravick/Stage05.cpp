@@ -158,6 +158,7 @@ void Stage05Start() {
     StagePlacementStart(&Stage05ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
+    SceneVector = {0.0f, 1.0f, 0.0f};
     StageLightsStart(Stg05LightA, Stg05LightB, "stg05_light.bin");
     StageMusicVolumeStart();
     StageMusicStart("g_ravi.adx");

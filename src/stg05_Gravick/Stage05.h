@@ -152,6 +152,9 @@ void TrainExec(Task* task);
 void TerminalInit(Task* task);  // TERMINAL
 void TerminalExec(Task* task);
 void TrainGateInit(Task* task); // GSGATE
+// The engine's smoke and the gates' mist (ARGB).
+inline constexpr std::uint32_t TrainSmokeColour = 0xffc090ffu;
+inline constexpr std::uint32_t TrainGateMistColours[3] = {0x908050ffu, 0x90ff5080u, 0x90ffffffu};
 struct TrainRecord {
     std::int32_t carYaw, carLean;
     TrainPlace rear;

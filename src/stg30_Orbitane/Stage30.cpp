@@ -25,6 +25,7 @@
 #include "src/Text/MsgFile.h"
 #include "src/Text/MsgerText.h"
 #include "src/main_gc/DataDll.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 
@@ -125,7 +126,7 @@ constexpr ObjectListRow Stage30Rows[Stage30ObjectRows] = {
     {W2, 2, 0x0000, 0.0f, MeteorSetInit, "METEO_SET"},
     {W6, 2, 0x0001, 1000000.0f, ObStageInit, "OBSTAGE"},
     {W6, 2, 0x0001, 1000000.0f, GlindBInit, "GLIND_B"},
-    {W6, 2, 0x0000, 0.0f, ObjectRocketLauncher, "STROCKET"},
+    {W6, 2, 0x0000, 0.0f, StRocketInit, "STROCKET"},
     {W2, 2, 0x0001, 1000000.0f, SignEndInit, "SIGNEND"},
     {W6, 2, 0x0001, 6250000.0f, ObStageInit, "OBSTAGE_FAR"},
     {W2, 2, 0x0001, 2250000.0f, RingKazInit, "RINGKAZ"},
@@ -145,19 +146,31 @@ constexpr ObjectListRow Stage30Rows[Stage30ObjectRows] = {
 
 // Object archives: the stage's own, the common effects and objects, the
 // scrolling land's and the level-up platform's; the land's own list last
-// (linked, not loaded).
+// (linked, not loaded). The start puts the data library's two land lists into
+// their entries; the scrolling land's entry keeps a list of its own when the
+// library has none.
 TexListEntry Stage30ObjEntries[5][64] = {};
 TexList Stage30ObjLists[5] = {{Stage30ObjEntries[0], 64},
                               {Stage30ObjEntries[1], 64},
                               {Stage30ObjEntries[2], 64},
                               {Stage30ObjEntries[3], 64},
                               {Stage30ObjEntries[4], 64}};
-const TexArchivePair Stage30ObjArchives[] = {{"objtex_stg30", &Stage30ObjLists[0]},
-                                             {"efftex_common", &Stage30ObjLists[1]},
-                                             {"objtex_common", &Stage30ObjLists[2]},
-                                             {"landtx30_uv", &Stage30ObjLists[3]},
-                                             {"levupdai_tmtex", &Stage30ObjLists[4]},
-                                             {nullptr, nullptr}};
+constexpr int Stage30UvArchive = 3;
+constexpr int Stage30LandArchive = 5;
+TexArchivePair Stage30ObjArchives[] = {{"objtex_stg30", &Stage30ObjLists[0]},
+                                       {"efftex_common", &Stage30ObjLists[1]},
+                                       {"objtex_common", &Stage30ObjLists[2]},
+                                       {"landtx30_uv", &Stage30ObjLists[3]},
+                                       {"levupdai_tmtex", &Stage30ObjLists[4]},
+                                       {nullptr, nullptr},
+                                       {nullptr, nullptr}};
+
+// The data library's land texture list of that name, or null with one line.
+TexList* Stage30LandTexList(const char* name) {
+    auto* list = static_cast<TexList*>(DataDllLookup(name));
+    if (!list) RuntimeDiagnostic("Stage 30: the data library holds no \"%s\".\n", name);
+    return list;
+}
 TexListEntry Stage30BgEntries[64] = {};
 TexList Stage30BgList = {{Stage30BgEntries, 64}};
 const TexArchivePair Stage30BgArchives[] = {{"bgtex30", &Stage30BgList}, {nullptr, nullptr}};
@@ -185,6 +198,8 @@ FogFile Stage30FogA = {};
 FogFile Stage30FogB = {};
 FogFile Stage30NoFog = {};
 
+const TexArchivePair* Stage30ObjectArchives() { return Stage30ObjArchives; }
+
 void Stage30Register() { ModuleRegister("stg30", &Stage30Record, Stage30Select); }
 
 void Stage30Select() { ModuleRecordSet(&Stage30Record); }
@@ -200,6 +215,10 @@ void Stage30Start() {
     // copies the header.
     StageLandStart(30, Stage30DrawDistance(), true);
     LandBlockMapLoad("ORBITANE.BMP", Stage30BlockColours, Stage30BlockRows, &Stage30BlockOrigin, &Stage30BlockCell);
+    TexList* uv = Stage30LandTexList(Stage30UvTexListName);
+    Stage30ObjArchives[Stage30UvArchive].list = uv ? uv : &Stage30ObjLists[Stage30UvArchive];
+    // Without the land's list the nameless entry ends the archive list.
+    Stage30ObjArchives[Stage30LandArchive].list = Stage30LandTexList("texlist_landtx30");
     StageTexturesLoad(Stage30ObjArchives, nullptr, Stage30BgArchives, nullptr);
     StagePlacementStart(&Stage30ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();

@@ -3,13 +3,17 @@
 // players, rocket pads carry them, a debris field throws tumbling bursts at them
 // and blends the fog while they are inside it, meteors spin in the course and
 // burning ones fall through the sky.
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObject.h"
 #include "src/OBJECT/FogTask.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
+#include "src/texture/TexArchive.h"
 
 #include <cstdint>
 
@@ -39,6 +43,11 @@ inline constexpr LandColourRow Stage30BlockColours[Stage30BlockRows] = {
 };
 inline constexpr KwVector Stage30BlockOrigin = {-640.0f, 0.0f, 24837.889f};
 inline constexpr KwVector Stage30BlockCell = {52.6316f, 0.0f, 52.7888f};
+
+// The object archive list the start loads (ended by a pair without list); its
+// scrolling-land and land entries hold the data library's land texture lists.
+const TexArchivePair* Stage30ObjectArchives();
+inline constexpr const char* Stage30UvTexListName = "texlist_landtx30_uv";
 
 // The sound descriptors the bank loads with.
 extern const SeTable Stage30SeTable;
@@ -93,6 +102,7 @@ void ObjectBurst(Task* task);  // "BURST": placement init
 int BurstInit(Task* task);
 void BurstExec(Task* task);
 void BurstDisplay(Task* task);
+void BurstSilhouetteDisplay(Task* task);
 void BurstFree(Task* task);
 void BurstGroundProbe(Task* task);
 extern int Stage30BurstCount;
@@ -111,6 +121,8 @@ struct BurstRecord {
     std::int32_t delay;
     float damping;
     std::int32_t offScreen;
+    // The burst seen from straight above, cast on the land below as a dark shape.
+    TopViewTexture silhouette;
 };
 BurstRecord* BurstRecordOf(Task* task);
 // A thrown burst's velocity: the thrower's, a jitter, and toward the target by
@@ -152,6 +164,37 @@ void RailBPathFree(PathData* path);
 const PathData* GlindRbTemplate(int kind);
 // The rail's world path, kept in its fourth work slot.
 PathData* RailWorldPathOf(Task* task);
+
+// ---- Rocket pads (STROCKET) -------------------------------------------------------------------
+
+void StRocketInit(Task* task);
+void StRocketExec(Task* task);
+void StRocketDisplay(Task* task);
+void StRocketFree(Task* task);
+void StRocketRocketInit(Task* rocket);
+void StRocketRocketExec(Task* rocket);
+void StRocketRocketDisplay(Task* rocket);
+void StRocketRocketFree(Task* rocket);
+// Pad modes (TaskWork mode), the steep pad's sub-mode, and the rocket's modes;
+// the rocket's id byte is its rider's player number.
+enum : std::uint8_t { StRocketIdle = 1, StRocketArmed = 2, StRocketAiming = 3 };
+enum : std::uint8_t { StRocketWaiting = 0, StRocketLaunched = 1, StRocketFlying = 2 };
+inline constexpr std::uint8_t StRocketSteep = 4;
+inline constexpr std::uint8_t StRocketNoRider = 0xFF;
+inline constexpr float StRocketSpeed = 9.0f;
+// The pad record, kept in the pad's second work slot.
+struct StRocketPad {
+    KwObject land;          // the pad as dynamic land
+    KwBasicModel model;
+    float frame;            // the standing rocket's animation frame, 0..7
+    float progress;         // the pad's raise, 0..1
+    Task* rocket;           // the rocket on the pad, null once it has flown
+    std::int32_t launches;
+};
+StRocketPad* StRocketPadOf(Task* task);
+// One frame's flight toward a target that far away: 9 units along it, nothing
+// when it is nearer than that (the rocket bursts there instead).
+KwVector StRocketStep(const KwVector& toTarget);
 
 // ---- Platforms, signs and markers --------------------------------------------------------------
 

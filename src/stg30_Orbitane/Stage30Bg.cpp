@@ -289,6 +289,7 @@ void Stage30BgDisplay(Task*) {
     const std::uint32_t blocks = LandVisibleBlocks[screen == 1 ? 1 : 0];
     auto* table = static_cast<LandTable*>(DataDllLookup("objLandTable0030_uv"));
     if (!table || !table->entries) return;
+    if (auto* list = static_cast<KwTexList*>(DataDllLookup(Stage30UvTexListName))) kwSetTextureList(list);
     kwPushMatrixStack();
     for (int i = 0; i < table->entryCount; ++i) {
         const LandEntry& e = table->entries[i];

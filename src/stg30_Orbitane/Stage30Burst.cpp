@@ -4,12 +4,14 @@
 // with a limited life.
 #include "src/stg30_Orbitane/Stage30.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
@@ -25,6 +27,8 @@ int Stage30BurstCount = 0;
 namespace {
 
 constexpr const char* BurstSourceFile = "o_ob_burst";
+// The silhouette's render target: a small square is enough for a dark shape.
+constexpr std::uint32_t BurstSilhouetteSize = 64;
 
 float BurstRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
 
@@ -159,6 +163,24 @@ void BurstWalls(TaskWork* w, BurstRecord* b) {
 
 bool BurstBlinkHidden(const TaskWork* w) { return BurstLastFrames(w) && !(ClockFrameCount & 2u); }
 
+// Shown this frame: not blinked out, and a small piece within the view's depth.
+// The main display counts the frames it is not (once a frame, not per pass).
+bool BurstShown(Task* task, BurstRecord* b, const KwGcModel* model, bool count) {
+    const TaskWork* w = task->work;
+    if (BurstBlinkHidden(w)) return false;
+    const KwVector at = BurstAt(w);
+    const bool inView = BurstKindOf(w) == 0 || ViewDepthInRange(&at, model->radius + 30.0f, 800.0f);
+    if (count) b->offScreen = inView ? 0 : b->offScreen + 1;
+    return inView;
+}
+
+// The model at the burst, tumbled by its orientation about the model's centre.
+void BurstPlace(const TaskWork* w, const BurstRecord* b, const KwGcModel* model) {
+    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
+    kwMultiplyMatrix(kwGetCurrentMatrix(), kwGetCurrentMatrix(), &b->orientation);
+    kwTranslateMatrix(kwGetCurrentMatrix(), -model->centre.x, -model->centre.y, -model->centre.z);
+}
+
 } // namespace
 
 KwVector BurstThrowVelocity(const KwVector& from, const KwVector& target, const KwVector& base, const KwVector& jitter,
@@ -184,7 +206,9 @@ int BurstInit(Task* task) {
     task->velocityWork = reinterpret_cast<VelocityWork*>(b);
     task->exec = BurstExec;
     task->display = BurstDisplay;
+    task->displayShade = BurstSilhouetteDisplay;
     task->destructor = BurstFree;
+    TopViewTexCreate(&b->silhouette, BurstSilhouetteSize);
     ++Stage30BurstCount;
     TaskWork* w = task->work;
     const int kind = BurstKindOf(w);
@@ -289,19 +313,11 @@ void BurstExec(Task* task) {
 void BurstDisplay(Task* task) {
     const TaskWork* w = task->work;
     BurstRecord* b = BurstRecordOf(task);
-    if (!b || BurstBlinkHidden(w)) return;
-    const int kind = BurstKindOf(w);
-    KwGcModel* model = &Stage30Models().burst[kind].model;
-    const KwVector at = BurstAt(w);
-    if (kind != 0 && !ViewDepthInRange(&at, model->radius + 30.0f, 800.0f)) {
-        ++b->offScreen;
-        return;
-    }
-    b->offScreen = 0;
+    if (!b) return;
+    KwGcModel* model = &Stage30Models().burst[BurstKindOf(w)].model;
+    if (!BurstShown(task, b, model, true)) return;
     kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), at.x, at.y, at.z);
-    kwMultiplyMatrix(kwGetCurrentMatrix(), kwGetCurrentMatrix(), &b->orientation);
-    kwTranslateMatrix(kwGetCurrentMatrix(), -model->centre.x, -model->centre.y, -model->centre.z);
+    BurstPlace(w, b, model);
     KwFogSettings& fog = kwFogSettings();
     fog.enable = 0;
     kwRefreshFog();
@@ -311,8 +327,26 @@ void BurstDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+void BurstSilhouetteDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    BurstRecord* b = BurstRecordOf(task);
+    if (!b) return;
+    KwGcModel* model = &Stage30Models().burst[BurstKindOf(w)].model;
+    if (!BurstShown(task, b, model, false)) return;
+    const KwVector at = BurstAt(w);
+    TopViewTexRenderBegin(&b->silhouette, std::fmax(model->radius / 20.0f, 1.0f), 0.65f, 0.0f, &at);
+    kwPushMatrixStack();
+    BurstPlace(w, b, model);
+    GcModelDrawColorMul(model, 0xff000000u);
+    kwPopMatrixStack();
+    TopViewTexRenderEnd();
+    PointLightAdd(&at, 2, model->radius + 10.0f, &b->silhouette.light, 0, &b->silhouette.projection);
+}
+
 void BurstFree(Task* task) {
     if (BurstRecord* b = BurstRecordOf(task)) {
+        kwDeleteObject(b->silhouette.target);
+        b->silhouette.target = b->silhouette.light.texture = nullptr;
         MemFree(b, BurstSourceFile, 2);
         task->velocityWork = nullptr;
         --Stage30BurstCount;

@@ -1,5 +1,10 @@
 #include "src/stg30_Orbitane/Stage30Models.h"
 
+#include "src/land/Land.h"
+
+// The size class of a dynamic land entry (stage 42 owns it).
+std::uint32_t LandEntrySizeFlags(float radius);
+
 const KwVector Stage30LampPlaces[7] = {{0, 5, -60}, {0, 5, -40}, {0, 5, -20}, {0, 5, 0},
                                        {0, 5, 20},  {0, 5, 40},  {0, 5, 60}};
 
@@ -66,4 +71,17 @@ void Stage30ModelSet::Build() {
     glindLand[0].Build(25.0f, -6.0f, 0.0f, 4.0f, 26.0f);
     glindLand[1].Build(25.0f, -6.0f, 0.0f, 4.0f, 26.0f);
     obstageLand.Build(60.0f, -10.0f, 0.0f, 60.0f, 86.0f);
+    padLand.Build(12.0f, -2.0f, 0.0f, 12.0f, 17.0f);
+}
+
+void Stage30LandEnter(Task* task, KwObject* node, KwBasicModel* copy, const KwBasicModel& model, const KwVector& at,
+                      const Angle angles[3], std::uint32_t landFlags, float margin) {
+    *copy = model;
+    node->flags = (0x17u & ~3u) | 0x10u;
+    node->model = copy;
+    node->form = KwModelForm::Basic;
+    node->scale = {1.0f, 1.0f, 1.0f};
+    node->position = at;
+    for (int i = 0; i < 3; ++i) node->angles[i] = angles[i];
+    DynamicLandAdd(landFlags | LandEntrySizeFlags(copy->radius + margin), node, task);
 }

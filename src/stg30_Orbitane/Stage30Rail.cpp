@@ -16,9 +16,6 @@
 #include <cstdint>
 #include <cstring>
 
-// The size class of a dynamic land entry (stage 42 owns it).
-std::uint32_t LandEntrySizeFlags(float radius);
-
 namespace {
 
 constexpr const char* RailSourceFile = "o_ob_glind";
@@ -165,15 +162,11 @@ RailLand* RailLandEnter(Task* task, const KwBasicModel& model, std::uint32_t fla
     auto* land = static_cast<RailLand*>(MemCalloc(1, sizeof(RailLand), RailSourceFile, 8));
     if (!land) return nullptr;
     const TaskWork* w = task->work;
-    land->model = model;
-    land->node.flags = (0x17u & ~3u) | 0x10u;
-    land->node.model = &land->model;
-    land->node.form = KwModelForm::Basic;
-    land->node.scale = {1.0f, 1.0f, 1.0f};
-    land->node.position = {w->position.x, w->position.y, w->position.z};
-    for (int i = 0; i < 3; ++i) land->node.angles[i] = static_cast<Angle>(w->rotation[i]);
+    const Angle angles[3] = {static_cast<Angle>(w->rotation[0]), static_cast<Angle>(w->rotation[1]),
+                             static_cast<Angle>(w->rotation[2])};
     task->velocityWork = reinterpret_cast<VelocityWork*>(land);
-    DynamicLandAdd(flags | LandEntrySizeFlags(land->model.radius + 15.0f), &land->node, task);
+    Stage30LandEnter(task, &land->node, &land->model, model, {w->position.x, w->position.y, w->position.z}, angles,
+                     flags, 15.0f);
     return land;
 }
 

@@ -17,8 +17,6 @@
 
 #include <cmath>
 
-std::uint32_t LandEntrySizeFlags(float radius);
-
 namespace {
 
 constexpr const char* ScenerySourceFile = "o_ob_stage";
@@ -82,14 +80,8 @@ void ObStageInit(Task* task) {
     task->destructor = ObStageFree;
     w->mode = 0;
     Stage30ModelSet& models = Stage30Models();
-    land->model = models.obstageLand.model;
-    land->node.flags = (0x17u & ~3u) | 0x10u;
-    land->node.model = &land->model;
-    land->node.form = KwModelForm::Basic;
-    land->node.scale = {1.0f, 1.0f, 1.0f};
-    land->node.position = SceneryAt(w);
-    land->node.angles[1] = static_cast<Angle>(w->rotation[1]);
-    DynamicLandAdd(1u | LandEntrySizeFlags(land->model.radius + 15.0f), &land->node, task);
+    const Angle turn[3] = {0, static_cast<Angle>(w->rotation[1]), 0};
+    Stage30LandEnter(task, &land->node, &land->model, models.obstageLand.model, SceneryAt(w), turn, 1u, 15.0f);
     const int present = ObStageAttachments(w->rotation[0]);
     for (int i = 0; i < 4; ++i) {
         if (!(present & (1 << i))) continue;

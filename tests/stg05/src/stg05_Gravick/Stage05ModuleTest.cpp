@@ -139,17 +139,22 @@ protected:
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
     void TearDown() override {
         StageHooks = {};
+        SceneVector = {};
         stage05test::Stage05World::TearDown();
     }
 };
 
-TEST_F(Stage05Lifecycle, StartAndEndKeepWhatOthersFilledAndMakeASmokeTaskPerPlayer) {
+TEST_F(Stage05Lifecycle, StartAndEndKeepWhatOthersFilledSetTheSceneAndMakeASmokeTaskPerPlayer) {
     for (int players : {1, 2}) {
         SCOPED_TRACE(players);
         TwoPlayerMode = players == 2;
         for (int p = 0; p < players; ++p) ASSERT_NE(stage42test::Player(p, {0, 0, 20.0f * p}), nullptr);
         StageHooks.skull = Stage05TestSkull;
+        SceneVector = {};
         Stage05Start();
+        EXPECT_EQ(SceneVector.x, 0.0f);
+        EXPECT_EQ(SceneVector.y, 1.0f) << "the scene vector points up";
+        EXPECT_EQ(SceneVector.z, 0.0f);
         EXPECT_NE(SmokeTasks[0], nullptr);
         EXPECT_EQ(SmokeTasks[1] != nullptr, players == 2);
         EXPECT_EQ(StageHooks.skull, &Stage05TestSkull) << "a slot another filled keeps its function";

@@ -1,8 +1,16 @@
 // The ghost trains: the line and track followers, the reversal at a line's
-// end, the registry of ten and the gem piece a train carries.
+// end, the registry of ten, the gem piece a train carries, what the car and the
+// turntable carry a standing player by, and the engine's smoke and the gates' mist.
 #include "tests/stg05/src/stg05_Gravick/Stage05TestSupport.h"
 
+#include "graphics/kw/KwLibrary.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/StageObjects.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
+
+#include <functional>
+#include <set>
 
 #include <cmath>
 
@@ -176,6 +184,151 @@ TEST_F(Trains, AStuckTrainStandsStillWhereItWasPlaced) {
     const float x = TrainRecordOf(train)->centre[0];
     for (int f = 0; f < 20; ++f) TrainExec(train);
     EXPECT_FLOAT_EQ(TrainRecordOf(train)->centre[0], x);
+}
+
+// ---- Carrying a standing player ---------------------------------------------------------------
+
+std::int32_t Signed16(std::int32_t a) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(a & 0xFFFF)); }
+
+// A point in the frame of a land node standing at `origin` turned by `yaw`.
+KwVector LocalOf(const KwVector& origin, std::int32_t yaw, const KwVector& p) {
+    KwMatrix m = kwIdentityMatrix();
+    kwRotateMatrixY(&m, static_cast<Angle>(-yaw));
+    const KwVector d = {p.x - origin.x, p.y - origin.y, p.z - origin.z};
+    KwVector out{};
+    kwTransformPoint(&m, &out, &d, 1);
+    return out;
+}
+
+// A player moved by its carry record each frame stays on the same spot of the
+// land node that carries it, and is turned by the node's turn.
+struct CarryCheck {
+    int frames = 0, moving = 0;
+    void Frame(Task* carrier, const KwObject& node, TaskWork* player, const std::function<void()>& step) {
+        const KwVector before = LocalOf(node.position, node.angles[1], {player->position.x, player->position.y,
+                                                                       player->position.z});
+        const std::int32_t yaw = node.angles[1];
+        step();
+        const CarryRecord* rec = CarryRecordFor(carrier, 0);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->rotationDelta[1], Signed16(node.angles[1] - yaw)) << "frame " << frames;
+        player->position.x += rec->displacement.x;
+        player->position.y += rec->displacement.y;
+        player->position.z += rec->displacement.z;
+        const KwVector after = LocalOf(node.position, node.angles[1], {player->position.x, player->position.y,
+                                                                      player->position.z});
+        EXPECT_NEAR(after.x, before.x, 1e-2f) << "frame " << frames;
+        EXPECT_NEAR(after.y, before.y, 1e-2f) << "frame " << frames;
+        EXPECT_NEAR(after.z, before.z, 1e-2f) << "frame " << frames;
+        if (rec->rotationDelta[1] != 0) ++moving;
+        ++frames;
+    }
+};
+
+constexpr int TerminalRow = 42;
+
+TEST_F(Stage05World, ATurningTableCarriesAStandingPlayerRoundWithIt) {
+    Task* player = stage42test::Player(0, {50.0f, 2.0f, 10.0f});
+    ASSERT_NE(player, nullptr);
+    // Lines at 0, 0x4000 and 0xc000; the table rests on line 1 and is sent to line 0.
+    Task* table = stage05test::MakeObject(TerminalRow, {0, 0, 0}, 0, 0x4000, 0xc000, {1.0f, 1.0f, 1.0f});
+    TerminalRecord* r = TerminalRecordOf(table);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->node.model, nullptr);
+    table->work->subMode = 0;
+    SwitchTable[1] = 1;
+    CarryCheck check;
+    for (int f = 0; f < 40; ++f) check.Frame(table, r->node, player->work, [&] { TerminalExec(table); });
+    EXPECT_GE(check.moving, 30) << "0x4000 at 0x111 a frame takes 61 frames";
+    EXPECT_EQ(CarryRecordFor(table, 0)->rotationDelta[1], -0x111);
+    SwitchTable[1] = SwitchTable[2] = SwitchTable[3] = 0;
+}
+
+TEST_F(Trains, ATrainsCarCarriesAStandingPlayerAlongAndRoundItsBends) {
+    // The 27-point loop, placed here, at 10 a frame.
+    Task* train = stage05test::MakeObject(TrainRow, {0, 0, 0}, 1, 0, 0, {8.0f, 0.0f, 0.0f});
+    TrainRecord* r = TrainRecordOf(train);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->car.model, nullptr);
+    TrainExec(train);
+    TaskWork* pw = PlayerTaskWorks[0];
+    pw->position = {r->car.position.x + 3.0f, r->car.position.y + 5.0f, r->car.position.z - 4.0f};
+    CarryCheck check;
+    for (int f = 0; f < 150; ++f) {
+        ++ClockFrameCount;
+        check.Frame(train, r->car, pw, [&] { TrainExec(train); });
+    }
+    EXPECT_GT(check.moving, 10) << "the loop has bends";
+}
+
+// ---- Smoke and mist ---------------------------------------------------------------------------
+
+class SmokeAndMist : public Stage05World {
+protected:
+    void SetUp() override {
+        Stage05World::SetUp();
+        GameRandSeed(11);
+        ParticleCoreCreate();
+        ASSERT_NE(stage42test::Player(0, {0.0f, 0.0f, 100.0f}), nullptr);
+    }
+    void TearDown() override {
+        ParticleCoreDelete();
+        Stage05World::TearDown();
+    }
+    static std::multiset<std::uint32_t> Colours() {
+        std::multiset<std::uint32_t> out;
+        for (const Particle* p = SnowSmallKind.particles; p; p = p->next) out.insert(p->colour);
+        return out;
+    }
+};
+
+constexpr int GateRow = 84;
+
+TEST_F(SmokeAndMist, AnEnginesSmokeIsLavender) {
+    Task* train = stage05test::MakeObject(TrainRow, {0, 0, 0}, 1, 0, 0, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(TrainRecordOf(train), nullptr);
+    TrainExec(train);
+    const float* centre = TrainRecordOf(train)->centre;
+    PlayerTaskWorks[0]->position = {centre[0], centre[1], centre[2] + 100.0f};
+    for (int f = 0; f < 30; ++f) TrainExec(train);
+    const auto colours = Colours();
+    ASSERT_FALSE(colours.empty());
+    EXPECT_EQ(colours.count(TrainSmokeColour), colours.size());
+}
+
+TEST_F(SmokeAndMist, AGateMistsInItsThreeColoursOnlyWhileARunningTrainIsInItsRange) {
+    // A halted train (target speed 0) and a gate 50 from its engine.
+    Task* train = stage05test::MakeObject(TrainRow, {0, 0, 0}, 0, 0, 0, {-2.0f, 0.0f, 0.0f});
+    ASSERT_NE(TrainRecordOf(train), nullptr);
+    TrainExec(train);
+    const float* centre = TrainRecordOf(train)->centre;
+    const TaskVector gateAt = {centre[0], centre[1], centre[2] + 50.0f};
+    const struct {
+        const char* what;
+        float range;
+        std::uint8_t trainMode;
+        bool mists;
+    } cases[] = {
+        {"out of range", 0.0f, 0, false},
+        {"in range", 40.0f, 0, true},
+        {"in range, the train stopped", 40.0f, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleFreeAll();
+        train->work->mode = c.trainMode;
+        Task* gate = stage05test::MakeObject(GateRow, gateAt, 0, 0, 0, {0.0f, 0.0f, c.range});
+        ASSERT_NE(gate, nullptr);
+        for (int f = 0; f < 60; ++f) gate->exec(gate);
+        const auto colours = Colours();
+        if (!c.mists) {
+            EXPECT_TRUE(colours.empty());
+        } else {
+            EXPECT_EQ(colours.size(), 61u) << "one puff a frame";
+            for (std::uint32_t colour : TrainGateMistColours) EXPECT_GT(colours.count(colour), 5u) << std::hex << colour;
+        }
+        TaskFree(gate);
+    }
 }
 
 } // namespace

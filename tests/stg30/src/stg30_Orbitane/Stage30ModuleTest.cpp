@@ -1,9 +1,12 @@
 // Stage 30's module: the object list, the block map's colours, the draw
-// distance, and a start and end with the music, motion slot and fog they set.
+// distance, a start and end with the music, motion slot and fog they set, and
+// the land texture lists the start takes from the data library.
 #include "tests/stg30/src/stg30_Orbitane/Stage30TestSupport.h"
 
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
+#include "tests/support/TestSupport.h"
 #include "tools/land/BlockMapBuild.h"
 
 #include <cstring>
@@ -107,6 +110,11 @@ TEST_F(Stage30World, AStartAndEndOnABareWorld) {
         }
         ASSERT_NE(Stage30BgTask, nullptr);
         EXPECT_EQ(Stage30BgTask->exec, BgExec);
+        // Without a data library the scrolling land's archive still loads into a
+        // list of the stage's own, and the land's nameless entry ends the list.
+        EXPECT_STREQ(Stage30ObjectArchives()[3].name, "landtx30_uv");
+        EXPECT_NE(Stage30ObjectArchives()[3].list, nullptr);
+        EXPECT_EQ(Stage30ObjectArchives()[5].list, nullptr);
         EXPECT_EQ(FogCurrent.a, &Stage30FogA);
         EXPECT_EQ(FogCurrent.b, &Stage30FogB);
         EXPECT_FLOAT_EQ(Stage30NoFog.farZ, 100000.0f);
@@ -121,6 +129,26 @@ TEST_F(Stage30World, AStartAndEndOnABareWorld) {
         PlayerMotionTable[Stage30MotionSlot] = {Stage30MotionSlot, 0, nullptr};
         Reset();
     }
+}
+
+TEST_F(Stage30World, TheStartPutsTheLibrarysLandTextureListsIntoItsArchiveList) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
+    Stage30Start();
+    const TexArchivePair* archives = Stage30ObjectArchives();
+    auto* uv = static_cast<TexList*>(DataDllLookup("texlist_landtx30_uv"));
+    auto* land = static_cast<TexList*>(DataDllLookup("texlist_landtx30"));
+    ASSERT_NE(uv, nullptr);
+    ASSERT_NE(land, nullptr);
+    EXPECT_STREQ(archives[3].name, "landtx30_uv");
+    EXPECT_EQ(archives[3].list, uv) << "the scrolling land's list takes its archive";
+    EXPECT_EQ(archives[5].name, nullptr) << "the land's own list is linked, not loaded";
+    EXPECT_EQ(archives[5].list, land);
+    EXPECT_EQ(archives[6].list, nullptr);
+    EXPECT_NE(uv->textures[0].memEntry, nullptr) << "\"ob_glow\" came from \"landtx30_uv\"";
+    Stage30End();
+    EXPECT_EQ(uv->textures[0].memEntry, nullptr) << "and goes with the stage";
+    DataDllRelease();
 }
 
 TEST(Stage30Module, StageThirtyIsBuiltIn) {

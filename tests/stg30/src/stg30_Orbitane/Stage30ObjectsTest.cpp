@@ -2,6 +2,7 @@
 // and the shared objects the stage brings for the others.
 #include "tests/stg30/src/stg30_Orbitane/Stage30TestSupport.h"
 
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/score/Score.h"
@@ -108,6 +109,35 @@ TEST_F(Stage30World, AThrownSmallBurstBlinksOutAtTheEndOfItsLife) {
     TaskRunLevel(2);
     EXPECT_TRUE(stage42test::TasksNamed(2, "ObjectBurst").empty());
     EXPECT_EQ(Stage30BurstCount, 0);
+}
+
+TEST_F(Stage30World, ABurstCastsItsSilhouetteAsAProjectedLightAndLetsItsTargetGo) {
+    ASSERT_NE(Player(0, {0, 0, 9000}), nullptr);
+    Task* burst = TaskCreateWithWork(2, "ObjectBurst", ObjectBurst, TaskWithWork);
+    burst->work->position = {10, 50, 9100};
+    ASSERT_EQ(BurstInit(burst), 1);
+    const BurstRecord* b = BurstRecordOf(burst);
+    EXPECT_EQ(burst->displayShade, BurstSilhouetteDisplay);
+    ASSERT_NE(b->silhouette.target, nullptr) << "its render target";
+    EXPECT_EQ(b->silhouette.light.texture, b->silhouette.target);
+    PointLightListClear();
+    BurstSilhouetteDisplay(burst);
+    ASSERT_EQ(PointLightCount, 1);
+    const PointLight& light = PointLightList[0];
+    EXPECT_EQ(light.kind, 2u);
+    EXPECT_FLOAT_EQ(light.position.x, 10.0f);
+    EXPECT_FLOAT_EQ(light.position.z, 9100.0f);
+    EXPECT_GT(light.range, 10.0f) << "the model's radius and 10";
+    EXPECT_EQ(light.texture, &b->silhouette.light);
+    EXPECT_EQ(light.matrix, &b->silhouette.projection);
+    // Blinking out at the end of a limited life, it casts nothing either.
+    PointLightListClear();
+    burst->work->timer = 5;
+    ClockFrameCount = 4;
+    BurstSilhouetteDisplay(burst);
+    EXPECT_EQ(PointLightCount, 0);
+    PointLightListClear();
+    TaskFree(burst);
 }
 
 TEST_F(Stage30World, EveryBurstGoesWhenPlayerOneLeavesTheField) {
@@ -262,6 +292,152 @@ TEST(Stage30Shared, KeepingTheFogAliveMakesTheManagerOnce) {
     EXPECT_EQ(FogManagerTask, manager);
     FogtaskManFree();
     TaskFreeAll();
+}
+
+} // namespace
+
+namespace {
+
+// ---- Rocket pads ------------------------------------------------------------------------------
+
+class RocketPads : public Stage30World {
+protected:
+    void SetUp() override {
+        Stage30World::SetUp();
+        LandBuffersAlloc();
+    }
+    void TearDown() override {
+        SwitchTable[5] = 0;
+        Stage30World::TearDown();
+        LandBuffersFree();
+    }
+    static Task* Pad(const TaskVector& target, std::int32_t rx = 0, std::int32_t rz = 0) {
+        Task* pad = Placed(StRocketInit, {0, 0, 0}, target, rx, 0, rz);
+        TaskRunLevel(2);
+        return StRocketPadOf(pad) ? pad : nullptr;
+    }
+    // The pad's rocket in flight, or null.
+    static Task* Flying(Task* pad) {
+        Task* head = pad->child;
+        for (Task* c = head; c; c = c->next == head ? nullptr : c->next)
+            if (!TaskIsDying(c) && c->work && c->work->mode == StRocketFlying) return c;
+        return nullptr;
+    }
+};
+
+TEST_F(RocketPads, APadWaitingForASwitchArmsOnlyOnceTheSwitchIsOn) {
+    ASSERT_NE(Player(0, {200, 0, 0}), nullptr);
+    const struct {
+        const char* what;
+        std::int32_t rx;
+        std::uint8_t switchByte;
+        std::uint8_t mode;
+    } cases[] = {
+        {"no switch: armed at once", 0, 0, StRocketArmed},
+        {"its switch off: idle", 1, 0, StRocketIdle},
+        {"another bit of its switch: idle", 1, SwitchChanged, StRocketIdle},
+        {"its switch on: armed", 1, SwitchOn, StRocketArmed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwitchTable[5] = c.switchByte;
+        Task* pad = Pad({300, 0, 0}, c.rx, 0x25);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad->work->rotation[2], 5) << "the switch number keeps five bits";
+        TaskRunLevel(2);
+        EXPECT_EQ(pad->work->mode, c.mode);
+        EXPECT_NE(StRocketPadOf(pad)->rocket, nullptr) << "a rocket stands on the pad";
+        TaskFree(pad);
+    }
+}
+
+TEST_F(RocketPads, ATargetHighAboveMountsTheRocketSideways) {
+    ASSERT_NE(Player(0, {200, 0, 0}), nullptr);
+    const struct {
+        const char* what;
+        TaskVector target;
+        bool steep;
+    } cases[] = {
+        {"level", {300, 0, 0}, false},
+        {"just under 45 degrees", {300, 290, 0}, false},
+        {"steeply above", {100, 300, 0}, true},
+        // The elevation is compared as a signed angle: a target below is no climb.
+        {"steeply below", {100, -300, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task* pad = Pad(c.target);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad->work->subMode == StRocketSteep, c.steep);
+        TaskFree(pad);
+    }
+}
+
+TEST(Stage30Rockets, AFlightStepIsNineOrNothing) {
+    const struct {
+        KwVector d;
+        KwVector step;
+    } cases[] = {
+        {{30, 40, 0}, {5.4f, 7.2f, 0}}, {{0, 0, -9}, {0, 0, -9}}, {{8.9f, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        const KwVector s = StRocketStep(c.d);
+        EXPECT_NEAR(s.x, c.step.x, 1e-4f);
+        EXPECT_NEAR(s.y, c.step.y, 1e-4f);
+        EXPECT_NEAR(s.z, c.step.z, 1e-4f);
+    }
+}
+
+TEST_F(RocketPads, APlayerByThePadIsLaunchedAndCarriedToTheTargetWithoutOvershooting) {
+    Task* player = Player(0, {5, 0, 0});
+    ASSERT_NE(player, nullptr);
+    const TaskVector target = {400, 60, 30};
+    Task* pad = Pad(target);
+    ASSERT_NE(pad, nullptr);
+    StRocketPad* record = StRocketPadOf(pad);
+    int frame = 0;
+    for (; frame < 200 && record->launches == 0; ++frame) TaskRunLevel(2);
+    ASSERT_EQ(record->launches, 1) << "launched within " << frame << " frames";
+    EXPECT_EQ(pad->work->mode, StRocketAiming);
+    // Aimed, fired, then exactly 9 a frame until it bursts short of the target.
+    float last = -1.0f;
+    int flights = 0;
+    bool burst = false;
+    for (; frame < 600 && !burst; ++frame) {
+        TaskRunLevel(2);
+        Task* rocket = Flying(pad);
+        if (!rocket) {
+            burst = last >= 0.0f;
+            continue;
+        }
+        const TaskWork* r = rocket->work;
+        const float d = std::sqrt((target.x - r->position.x) * (target.x - r->position.x) +
+                                  (target.y - r->position.y) * (target.y - r->position.y) +
+                                  (target.z - r->position.z) * (target.z - r->position.z));
+        if (last >= 0.0f) {
+            EXPECT_NEAR(last - d, 9.0f, 1e-2f) << "frame " << frame;
+        }
+        last = d;
+        ++flights;
+        EXPECT_NEAR(player->work->position.x, r->position.x, 1.0f) << "the rider hangs under it";
+    }
+    EXPECT_TRUE(burst) << "the rocket burst at its target";
+    EXPECT_GT(flights, 30);
+    EXPECT_LT(last, 9.0f);
+    // Launched once, the pad stays though every player leaves its range.
+    player->work->position = {5000, 0, 0};
+    TaskRunLevel(2);
+    EXPECT_EQ(StRocketPadOf(pad), record);
+    EXPECT_NE(record->rocket, nullptr) << "and it has loaded the next rocket";
+}
+
+TEST_F(RocketPads, APadThatNeverLaunchedGoesWithTheRangeCheck) {
+    Task* player = Player(0, {200, 0, 0});
+    ASSERT_NE(player, nullptr);
+    Task* pad = Pad({300, 0, 0});
+    ASSERT_NE(pad, nullptr);
+    player->work->position = {5000, 0, 0};
+    TaskRunLevel(2);
+    EXPECT_TRUE(stage42test::TasksNamed(2, "placed").empty());
 }
 
 } // namespace
