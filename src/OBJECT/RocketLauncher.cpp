@@ -61,23 +61,9 @@ KwVector LauncherTurn(Angle heading, const KwVector& local) {
     return out;
 }
 
-// The rocket's exhaust frame: its position, yaw, pitch and roll, then turned to the nozzle.
-KwMatrix RocketFrame(const Task* rocket, bool steep) {
-    const TaskWork* w = rocket->work;
-    KwMatrix m = kwIdentityMatrix();
-    kwTranslateMatrix(&m, w->position.x, w->position.y, w->position.z);
-    kwRotateMatrixY(&m, static_cast<Angle>(w->rotation[1]));
-    kwRotateMatrixZ(&m, static_cast<Angle>(w->rotation[2]));
-    kwRotateMatrixX(&m, static_cast<Angle>(w->rotation[0]));
-    kwRotateMatrixY(&m, 0x4000);
-    kwRotateMatrixZ(&m, static_cast<Angle>(-0x4000));
-    kwRotateMatrixX(&m, 0x4000);
-    kwTranslateMatrix(&m, steep ? 8.1f : -8.1f, 5.0f, 0.0f);
-    return m;
-}
 
 void RocketExhaust(const Task* rocket, bool steep, const KwVector& nozzleLocal, KwVector* nozzle, KwVector* back) {
-    const KwMatrix m = RocketFrame(rocket, steep);
+    const KwMatrix m = RocketNozzleFrame(rocket->work, steep);
     const KwVector down = {0.0f, -2.7f, 0.0f};
     kwTransformPoint(&m, nozzle, &nozzleLocal, 0);
     kwTransformPoint(&m, back, &down, 1);
@@ -395,4 +381,17 @@ void RocketDestruct(Task* rocket) {
         if (l) --l->rides;
     }
     if (l && l->rocket == rocket) l->rocket = nullptr;
+}
+
+KwMatrix RocketNozzleFrame(const TaskWork* w, bool steep) {
+    KwMatrix m = kwIdentityMatrix();
+    kwTranslateMatrix(&m, w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixY(&m, static_cast<Angle>(w->rotation[1]));
+    kwRotateMatrixZ(&m, static_cast<Angle>(w->rotation[2]));
+    kwRotateMatrixX(&m, static_cast<Angle>(w->rotation[0]));
+    kwRotateMatrixY(&m, 0x4000);
+    kwRotateMatrixZ(&m, static_cast<Angle>(-0x4000));
+    kwRotateMatrixX(&m, 0x4000);
+    kwTranslateMatrix(&m, steep ? 8.1f : -8.1f, 5.0f, 0.0f);
+    return m;
 }

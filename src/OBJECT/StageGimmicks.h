@@ -171,6 +171,9 @@ SiloAngles RocketMissileAngles(Task* silo);
 
 // ---- Rocket launcher -----------------------------------------------------------------------------
 void ObjectRocketLauncher(Task* task);  // "ROCKET", "ROCKET   ", "ROCKETK"
+// A rocket's exhaust frame: its position, yaw, pitch and roll, then turned to
+// the nozzle (on the other side for a steep, sideways-mounted rocket).
+KwMatrix RocketNozzleFrame(const TaskWork* rocket, bool steep);
 void RocketLauncherExec(Task* task);
 void RocketLauncherDisplay(Task* task);
 void RocketLauncherDestruct(Task* task);

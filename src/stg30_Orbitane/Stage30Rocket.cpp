@@ -11,6 +11,7 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageObjects.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
@@ -47,20 +48,6 @@ void RocketAim(const KwVector& from, const TaskVector& to, std::int32_t* heading
     const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
     *heading = static_cast<std::int32_t>(-std::atan2(dz, dx) * RocketUnitsPerRadian);
     *elevation = static_cast<std::int32_t>(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * RocketUnitsPerRadian) & 0xFFFF;
-}
-
-// The exhaust's frame: the rocket turned by its angles, then to the nozzle.
-KwMatrix RocketNozzleFrame(const TaskWork* r, bool steep) {
-    KwMatrix m = kwIdentityMatrix();
-    kwTranslateMatrix(&m, r->position.x, r->position.y, r->position.z);
-    kwRotateMatrixY(&m, static_cast<Angle>(r->rotation[1]));
-    kwRotateMatrixZ(&m, static_cast<Angle>(r->rotation[2]));
-    kwRotateMatrixX(&m, static_cast<Angle>(r->rotation[0]));
-    kwRotateMatrixY(&m, 0x4000);
-    kwRotateMatrixZ(&m, static_cast<Angle>(-0x4000));
-    kwRotateMatrixX(&m, 0x4000);
-    kwTranslateMatrix(&m, steep ? 8.1f : -8.1f, 5.0f, 0.0f);
-    return m;
 }
 
 // A point along the pad's own x axis.

@@ -19,6 +19,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/FrontViewPixels.h"
+#include "tests/support/LoadedCharacterPixels.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
 
@@ -38,44 +39,16 @@ constexpr std::uint32_t kHunterPixels = 128;
 // The middle of the picture is 5 above his feet, 8 world units from its edges.
 constexpr odytest::FrontView kView = {kHunterPixels, 8.0f, 5.0f};
 
-class GrumbolPixels : public playertest::PlayerTest {
+class GrumbolPixels : public odytest::LoadedCharacterPixels<GrumbolsWork, grumbols::GrumbolLoad, GrumbolsWorkOf> {
 protected:
-    GrumbolPixels() : ctx_(kHunterPixels, kHunterPixels) {}
-    void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        PlayerTest::SetUp();
-        {
-            odytest::ScopedCwd cwd(odytest::SampleRoot());
-            grumbols::GrumbolLoad(0);
-        }
-        task_ = PlayerTasks[0];
-        ASSERT_NE(task_, nullptr);
-        gw_ = GrumbolsWorkOf(task_);
-        w_ = task_->work;
-        w_->position = {0.0f, 0.0f, 0.0f};
-        w_->rotation[0] = w_->rotation[1] = w_->rotation[2] = 0;
-        w_->scale = {1.0f, 1.0f, 1.0f};
-        gw_->motion.frame = 0.0f;
-    }
-    void TearDown() override {
-        if (!ctx_.ok()) return;
-        TaskFreeAll();
-        PlayerTest::TearDown();
-        kwResetMatrixStack();
-        library_.reset();
-    }
+    GrumbolPixels() : LoadedCharacterPixels(kHunterPixels) {}
     void Draw() {
         kView.Begin(ctx_);
         GrumbolDisplay(task_);
     }
     Rgba At(float x, float y) const { return kView.At(ctx_, x, y); }
 
-    odytest::GlTestContext ctx_;
-    std::optional<odytest::KwLibraryScope> library_;
-    Task* task_ = nullptr;
-    GrumbolsWork* gw_ = nullptr;
-    TaskWork* w_ = nullptr;
+    GrumbolsWork*& gw_ = character_;
 };
 
 TEST_F(GrumbolPixels, TheHunterIsDrawnWhereHeStandsAndHisShadeIsCastAtHisFeet) {

@@ -12,6 +12,7 @@
 #include "src/texture/TexArchive.h"
 #include "src/misc/MiniEvent.h"
 #include "tests/support/FrontViewPixels.h"
+#include "tests/support/LoadedCharacterPixels.h"
 #include "tests/support/KwLibraryScope.h"
 
 #include <optional>
@@ -26,39 +27,24 @@ using odytest::Rgba;
 constexpr float kMiddleY = 5.0f;
 constexpr odytest::FrontView kView = {128, 8.0f, kMiddleY};
 
-class TavikPixels : public playertest::PlayerTest {
+class TavikPixels : public odytest::LoadedCharacterPixels<TavikWork, tavik::TavikLoad, TavikWorkOf> {
 protected:
-    TavikPixels() : ctx_(kView.pixels, kView.pixels) {}
+    TavikPixels() : LoadedCharacterPixels(kView.pixels) {}
     void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        PlayerTest::SetUp();
-        {
-            odytest::ScopedCwd cwd(odytest::SampleRoot());
-            tavik::TavikLoad(0);
-        }
-        task_ = PlayerTasks[0];
-        ASSERT_NE(task_, nullptr);
-        tw_ = TavikWorkOf(task_);
-        w_ = task_->work;
-        w_->position = {0.0f, 0.0f, 0.0f};
-        w_->rotation[0] = w_->rotation[1] = w_->rotation[2] = 0;
-        w_->scale = {1.0f, 1.0f, 1.0f};
-        tw_->motion.frame = 0.0f;
+        LoadedCharacterPixels::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         viewWas_ = CameraViews[0];
         CameraViews[0] = &view_;
         CameraCurrentScreen = 0;
     }
     void TearDown() override {
-        if (!ctx_.ok()) return;
-        CameraViews[0] = viewWas_;
-        TwoPlayerMode = 0;
-        DemoMode = 0;
-        MiniEvent.frame = 0.0f;
-        TaskFreeAll();
-        PlayerTest::TearDown();
-        kwResetMatrixStack();
-        library_.reset();
+        if (ctx_.ok()) {
+            CameraViews[0] = viewWas_;
+            TwoPlayerMode = 0;
+            DemoMode = 0;
+            MiniEvent.frame = 0.0f;
+        }
+        LoadedCharacterPixels::TearDown();
     }
     // Seen from the front whatever the camera's distance: only the level of detail follows it.
     void DrawFrom(float distance) {
@@ -75,13 +61,9 @@ protected:
         return half;
     }
 
-    odytest::GlTestContext ctx_;
-    std::optional<odytest::KwLibraryScope> library_;
     CameraView view_ = {};
     CameraView* viewWas_ = nullptr;
-    Task* task_ = nullptr;
-    TavikWork* tw_ = nullptr;
-    TaskWork* w_ = nullptr;
+    TavikWork*& tw_ = character_;
 };
 
 TEST_F(TavikPixels, TheCameraDistanceAndPlayModeChooseTheTreeDrawn) {

@@ -10,6 +10,7 @@
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/land/Land.h"
 #include "tests/support/FrontViewPixels.h"
+#include "tests/support/LoadedCharacterPixels.h"
 #include "tests/support/KwLibraryScope.h"
 
 #include <optional>
@@ -23,33 +24,9 @@ using odytest::Rgba;
 constexpr float kMiddleY = 5.0f;
 constexpr odytest::FrontView kView = {128, 8.0f, kMiddleY};
 
-class VorbexPixels : public playertest::PlayerTest {
+class VorbexPixels : public odytest::LoadedCharacterPixels<VorbexWork, vorbex::VorbexLoad, VorbexWorkOf> {
 protected:
-    VorbexPixels() : ctx_(kView.pixels, kView.pixels) {}
-    void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        PlayerTest::SetUp();
-        {
-            odytest::ScopedCwd cwd(odytest::SampleRoot());
-            vorbex::VorbexLoad(0);
-        }
-        task_ = PlayerTasks[0];
-        ASSERT_NE(task_, nullptr);
-        vw_ = VorbexWorkOf(task_);
-        w_ = task_->work;
-        w_->position = {0.0f, 0.0f, 0.0f};
-        w_->rotation[0] = w_->rotation[1] = w_->rotation[2] = 0;
-        w_->scale = {1.0f, 1.0f, 1.0f};
-        vw_->motion.frame = 0.0f;
-    }
-    void TearDown() override {
-        if (!ctx_.ok()) return;
-        TaskFreeAll();
-        PlayerTest::TearDown();
-        kwResetMatrixStack();
-        library_.reset();
-    }
+    VorbexPixels() : LoadedCharacterPixels(kView.pixels) {}
     // Seen from the front: world x and y map onto the screen, nearer is smaller z.
     void Draw() {
         kView.Begin(ctx_);
@@ -60,11 +37,7 @@ protected:
     static bool IsVillain(const Rgba& p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
     static bool IsEmpty(const Rgba& p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 
-    odytest::GlTestContext ctx_;
-    std::optional<odytest::KwLibraryScope> library_;
-    Task* task_ = nullptr;
-    VorbexWork* vw_ = nullptr;
-    TaskWork* w_ = nullptr;
+    VorbexWork*& vw_ = character_;
 };
 
 TEST_F(VorbexPixels, TheBodyIsDrawnWhereHeStandsAndHiddenInABlinkFrame) {
