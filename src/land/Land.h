@@ -466,6 +466,10 @@ extern std::uint8_t LightScreen;
 extern std::uint8_t LightObject;
 extern std::uint8_t LightPlayer[2];
 extern std::uint8_t LightExtra[2];
+// The stage's light mode (0 after reset), read by the characters' displays:
+// 1 while screen 0 is drawn, 2 while screen 1 is drawn and 3 always hand the
+// screen light to the player drawn.
+extern std::uint8_t LightMode;
 extern PointLight PointLightList[PointLightMax];
 extern std::int16_t PointLightCount;
 extern PointLight PointLightPicked[PointLightPickMax];
@@ -484,6 +488,9 @@ void LightSetObjectLight(std::uint8_t n);
 void LightSetPlayerLight(std::int32_t player, std::uint8_t n);
 void LightSelect(std::int32_t n);
 void LightSelectForPlayer(std::int32_t player);
+// A character's display: the light mode's hand-over (above), then the
+// player's own light.
+void LightSelectForDisplay(std::int32_t player, std::int32_t screen);
 
 void PointLightAdd(const KwVector* position, std::uint32_t kind, float range, const void* texture,
                    std::uint32_t value, const KwMatrix* matrix);

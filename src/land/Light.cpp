@@ -18,6 +18,7 @@ std::uint8_t LightScreen = 0;
 std::uint8_t LightObject = 2;
 std::uint8_t LightPlayer[2] = {0, 0};
 std::uint8_t LightExtra[2] = {0, 0};
+std::uint8_t LightMode = 0;
 PointLight PointLightList[PointLightMax] = {};
 std::int16_t PointLightCount = 0;
 PointLight PointLightPicked[PointLightPickMax] = {};
@@ -35,6 +36,7 @@ void LightReset() {
     LightObject = 2;
     LightPlayer[0] = LightPlayer[1] = 0;
     LightExtra[0] = LightExtra[1] = 0;
+    LightMode = 0;
     kwLightTable().mask &= ~(LightEnableAll & ~1u);
 }
 
@@ -82,6 +84,12 @@ void LightSelect(std::int32_t n) {
 }
 
 void LightSelectForPlayer(std::int32_t player) { LightSelect(LightPlayer[player & 1]); }
+
+void LightSelectForDisplay(std::int32_t player, std::int32_t screen) {
+    if ((LightMode == 1 && screen == 0) || (LightMode == 2 && screen == 1) || LightMode == 3)
+        LightPlayer[player & 1] = LightScreen;
+    LightSelectForPlayer(player);
+}
 
 // ---- Point lights -----------------------------------------------------------
 

@@ -394,7 +394,7 @@ void GrumbolDisplayMember(Task* task) {
     SaveConstantAttrMasks();
     kwConstantAttrOrMask &= ~0x200u;
     KwTexList* previous = kwCurrentTextureList();
-    LightSelectForPlayer(gw->playerNumber);
+    LightSelectForDisplay(gw->playerNumber, CameraCurrentScreen);
     GrumbolDrawing.frame.Begin();
     GrumbolDrawing.gw = gw;
     kwSetNodeHook(GrumbolNodeRoles);

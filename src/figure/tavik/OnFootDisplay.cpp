@@ -6,6 +6,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/Kwutil/KwMotion.h"
+#include "src/Camera/Camera.h"
 #include "src/land/Land.h"
 #include "src/misc/MiniEvent.h"
 #include "src/texture/TexArchive.h"
@@ -20,7 +21,7 @@ OnFootDisplayScope::OnFootDisplayScope(int player, void (*hook)(KwObject*))
     SaveConstantAttrMasks();
     kwConstantAttrOrMask &= ~0x200u;
     kwDrawControlFlags |= OnFootLightBits(player);
-    LightSelectForPlayer(player);
+    LightSelectForDisplay(player, CameraCurrentScreen);
     kwSetNodeHook(hook);
 }
 

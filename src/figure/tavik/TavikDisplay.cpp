@@ -355,7 +355,7 @@ void TavikDisplay(Task* task) {
     kwConstantAttrOrMask &= ~0x200u;
     kwDrawControlFlags |= OnFootLightBits(tw->playerNumber);
     KwTexList* previous = kwCurrentTextureList();
-    LightSelectForPlayer(tw->playerNumber);
+    LightSelectForDisplay(tw->playerNumber, CameraCurrentScreen);
     TavikDrawing.frame.Begin();
     TavikDrawing.tw = tw;
     kwSetNodeHook(tw->modelKind == TavikKindPink    ? YsaNodeCallback

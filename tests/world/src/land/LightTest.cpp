@@ -80,6 +80,27 @@ TEST_F(LightTest, OverrideRowReplacesTheEntryWhileFlagged) {
     EXPECT_EQ(kwLightTable().mask, 1u);
 }
 
+// A display hands the screen light to the player drawn by the stage's light
+// mode: 1 on screen 0, 2 on screen 1, 3 always; otherwise his own light.
+TEST_F(LightTest, TheLightModeHandsTheScreenLightToThePlayerDrawn) {
+    const struct {
+        std::uint8_t mode;
+        std::int32_t screen;
+        std::uint8_t expected;
+    } cases[] = {{0, 0, 1}, {1, 0, 3}, {1, 1, 1}, {2, 0, 1}, {2, 1, 3}, {3, 1, 3}};
+    for (const auto& c : cases) {
+        LightReset();
+        LightScreen = 3;
+        LightPlayer[1] = 1;
+        LightMode = c.mode;
+        LightSelectForDisplay(3, c.screen);
+        EXPECT_EQ(LightPlayer[1], c.expected) << int(c.mode) << " on screen " << c.screen;
+        EXPECT_EQ(LightPlayer[0], 0);
+    }
+    LightReset();
+    EXPECT_EQ(LightMode, 0);
+}
+
 TEST_F(LightTest, PickTakesLightsThatReachTheSphereUpToFive) {
     static KwTexDesc textures[8];
     for (KwTexDesc& t : textures) t = KwTexDesc{kwCreateTexture(4, 4, 0, 1), 0, 0, 0, 0, 0, -1};
