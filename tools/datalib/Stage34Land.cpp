@@ -8,6 +8,7 @@
 // walls belong to the sections (block bits), so the land draws only those in
 // view. Every floor has block bits 0: it is always there to stand on.
 #include "src/land/Land.h"
+#include "tools/datalib/Stage34Quad.h"
 #pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
 #pragma GCC visibility pop
@@ -142,23 +143,6 @@ Stg34Path Stg34Paths[6] = {
 // Scenery: a marker quad as every frame's model, and the objects whose child
 // nodes place the electric columns and the wheels (their colliders too).
 std::uint16_t Stg34Strip[] = {64, 6, 1, 4, 0, 1, 2, 3, 255};
-struct Stg34QuadVertices {
-    std::uint32_t words[1 + 1 + 4 * 4 + 1];
-};
-constexpr Stg34QuadVertices Stg34Quad(float half, std::uint32_t colour) {
-    Stg34QuadVertices q{};
-    const float p[4][3] = {{-half, 0, -half}, {-half, 0, half}, {half, 0, -half}, {half, 0, half}};
-    q.words[0] = 35u | ((1u + 4u * 4u) << 16);
-    q.words[1] = 0u | (4u << 16);
-    for (int i = 0; i < 4; ++i) {
-        q.words[2 + i * 4] = std::bit_cast<std::uint32_t>(p[i][0]);
-        q.words[3 + i * 4] = std::bit_cast<std::uint32_t>(p[i][1]);
-        q.words[4 + i * 4] = std::bit_cast<std::uint32_t>(p[i][2]);
-        q.words[5 + i * 4] = colour;
-    }
-    q.words[18] = 255u;
-    return q;
-}
 Stg34QuadVertices Stg34GlowV = Stg34Quad(25.0f, 0xFF60A0FFu);
 KwModel Stg34GlowM = {Stg34GlowV.words, Stg34Strip, {0, 0, 0}, 36.0f};
 KwTexName Stg34TexNames[1] = {{"bz_marker", 0, nullptr}};

@@ -8,6 +8,7 @@
 // the corridor (x beyond +-160 over z -1000..-3500) and of the final shaft
 // (z -3450..-4600). A player who has fallen below one of them has left the course.
 #include "src/land/Land.h"
+#include "tools/datalib/Stage34Quad.h"
 #pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
 #pragma GCC visibility pop
@@ -21,29 +22,11 @@
 
 namespace {
 
-// Four coloured points (vertex kind 35) of a square of side 2h in the y = 0 plane.
-struct Stg34MachineQuad {
-    std::uint32_t words[1 + 1 + 4 * 4 + 1];
-};
-constexpr Stg34MachineQuad Stg34MachineSquare(float h, std::uint32_t colour) {
-    Stg34MachineQuad q{};
-    const float p[4][3] = {{-h, 0, -h}, {-h, 0, h}, {h, 0, -h}, {h, 0, h}};
-    q.words[0] = 35u | ((1u + 4u * 4u) << 16);
-    q.words[1] = 4u << 16;
-    for (int i = 0; i < 4; ++i) {
-        q.words[2 + i * 4] = std::bit_cast<std::uint32_t>(p[i][0]);
-        q.words[3 + i * 4] = std::bit_cast<std::uint32_t>(p[i][1]);
-        q.words[4 + i * 4] = std::bit_cast<std::uint32_t>(p[i][2]);
-        q.words[5 + i * 4] = colour;
-    }
-    q.words[18] = 255u;
-    return q;
-}
 
 std::uint16_t Stg34MachineStrip[] = {64, 6, 1, 4, 0, 1, 2, 3, 255};
-Stg34MachineQuad Stg34ArmV = Stg34MachineSquare(20.0f, 0xFFB08040u);
-Stg34MachineQuad Stg34BeamV = Stg34MachineSquare(15.0f, 0xFFFF4040u);
-Stg34MachineQuad Stg34WaterV = Stg34MachineSquare(60.0f, 0xFFFFFFFFu);
+Stg34QuadVertices Stg34ArmV = Stg34Quad(20.0f, 0xFFB08040u);
+Stg34QuadVertices Stg34BeamV = Stg34Quad(15.0f, 0xFFFF4040u);
+Stg34QuadVertices Stg34WaterV = Stg34Quad(60.0f, 0xFFFFFFFFu);
 KwModel Stg34ArmM = {Stg34ArmV.words, Stg34MachineStrip, {0, 0, 0}, 30.0f};
 KwModel Stg34BeamM = {Stg34BeamV.words, Stg34MachineStrip, {0, 0, 0}, 22.0f};
 
