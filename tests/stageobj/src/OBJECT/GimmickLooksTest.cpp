@@ -198,6 +198,34 @@ TEST_F(GimmickDrawState, EveryDisplayLeavesTheDrawStateAsItFoundIt) {
         TaskFree(t);
         TaskRunLevel(2);
     }
+    // The vent's bubble, a bubble field, the glints and a ripple (drawn after the levels).
+    Task* vent = Place(ObjectBubbleVent, {0, 0, 0});
+    Task* field = Place(ObjectBubbleField, {0, 0, 0}, {10.0f, 2.0f, 20.0f});
+    WaterHeightHook = [](const KwVector*) { return 100.0f; };
+    Frames(3);
+    const KwVector spot = {0, 10, 0};
+    BubbleCrushCreate(&spot, 100.0f);
+    BubbleRippleCreate(&spot, 0.05f, 0.5f, 2.0f);
+    int late = 0;
+    const DrawState beforeBubbles = DrawStateNow();
+    for (int level : {2, 3})
+        if (Task* head = TaskLevelHeads[level]) {
+            Task* t = head;
+            do {
+                if (t->displayLate) {
+                    t->displayLate(t);
+                    ++late;
+                }
+                for (Task* c = t->child; c; c = c->next == t->child ? nullptr : c->next)
+                    if (c->displayLate) c->displayLate(c), ++late;
+                t = t->next;
+            } while (t && t != head);
+        }
+    EXPECT_GE(late, 3) << "the field, the glints and the ripple drew";
+    EXPECT_EQ(DrawStateNow(), beforeBubbles) << "bubbles";
+    WaterHeightHook = nullptr;
+    TaskFree(vent);
+    TaskFree(field);
     // The key, resting and in flight.
     const KwVector at = {0, 0, 0};
     Task* key = ObjectLumoKeyCreate(&at, 0.0f, 0.0f);
