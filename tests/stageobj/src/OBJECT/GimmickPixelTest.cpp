@@ -118,6 +118,26 @@ TEST_F(GimmickPixels, CrusherLampsGoDarkWhileItsSwitchHoldsIt) {
     }
 }
 
+TEST_F(GimmickPixels, DynamiteSparkLightsTheScreenAtItsFuseTip) {
+    Show(GimTex::DynamiteSpark, 0, 0xFFFFFFFFu);
+    Task* stick = Place(ObjectDynamite, {0, -5, -60});
+    Frame();
+    ASSERT_NE(stick->displaySorted, nullptr);
+    // The tip (0, 10, 5) in the stick's frame on the 640 x 480 screen, the
+    // square 6 above it before the blast.
+    kwResetMatrixStack();
+    const KwVector tip = {0, 5, -55};
+    KwVector screen{};
+    ASSERT_TRUE(CalcScreenPos(&tip, &screen));
+    Begin();
+    stick->displaySorted(stick);
+    const odytest::Rgba spark = ctx_.Pixel(static_cast<std::uint32_t>(screen.x * 64.0f / 640.0f),
+                                           static_cast<std::uint32_t>((screen.y - 6.0f) * 64.0f / 480.0f));
+    EXPECT_GT(spark[0], 200) << "the spark's square, red to white: " << odytest::PixelText(spark);
+    EXPECT_TRUE(odytest::IsDark(ctx_.Pixel(2, 2))) << "nothing far from it";
+    EXPECT_EQ(kwMaterialBlendWord & 0xFC000000u, 0x94000000u) << "alpha blending again after the added square";
+}
+
 TEST_F(GimmickPixels, FadingSkullIsBlendedFainter) {
     Show(GimTex::Skull, 0, 0xFFFFFFFFu);
     Task* skull = Place(ObjectSkullStatic, {0, -2, -40}, {1.5f, 0, 0});
