@@ -1,12 +1,14 @@
 // The gimmicks drawn on the GL device, seen by a camera at the origin looking
 // along -z: the silo shows its base's picture and opens its doors by its
 // motion, the crusher's lamps go dark while its switch holds it, a fading
-// skull is blended over what lies behind it, and a popped balloon's ghost is
-// left to its own pass.
+// skull is blended over what lies behind it, a popped balloon's ghost is left
+// to its own pass, the dynamite's spark lights its fuse tip and the collected
+// key flies over everything.
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 #include "tests/stageobj/src/OBJECT/GimmickTestSupport.h"
 
 #include "src/OBJECT/GimmickInternal.h"
+#include "src/misc/GameGlobals.h"
 #include "tests/support/FrontViewPixels.h"
 #include "tests/support/SolidTexture.h"
 
@@ -136,6 +138,32 @@ TEST_F(GimmickPixels, DynamiteSparkLightsTheScreenAtItsFuseTip) {
     EXPECT_GT(spark[0], 200) << "the spark's square, red to white: " << odytest::PixelText(spark);
     EXPECT_TRUE(odytest::IsDark(ctx_.Pixel(2, 2))) << "nothing far from it";
     EXPECT_EQ(kwMaterialBlendWord & 0xFC000000u, 0x94000000u) << "alpha blending again after the added square";
+}
+
+TEST_F(GimmickPixels, FlyingKeyIsDrawnOverWhatIsNearer) {
+    Show(GimTex::Skull, 0, 0xFFFFFFFFu);
+    Show(GimTex::Key, 0, 0xFF00FF00u);
+    Show(GimTex::Key, 1, 0xFF00FF00u);
+    // A white skull close to the camera, the key's flight behind it.
+    Task* skull = Place(ObjectSkullStatic, {0, -2, -10}, {1.5f, 0, 0});
+    Frame();
+    Task* flight = LumoKeyTaskStart(nullptr);
+    ASSERT_NE(flight, nullptr);
+    flight->work->position = {0.0f, 0.0f, -20.0f};
+    Begin();
+    skull->display(skull);
+    const odytest::Rgba before = At(0.0f, 2.0f, -20.0f);
+    EXPECT_GT(Brightness(before), 600) << "the skull covers the spot: " << odytest::PixelText(before);
+    // Something see-through was drawn last: the key's own draw must not turn
+    // the depth test back on.
+    kwSetTranslucentDepthState();
+    flight->display(flight);
+    // The key's bow (2 high at 0.8 of its size) over the skull.
+    const odytest::Rgba key = At(0.0f, 2.0f, -20.0f);
+    EXPECT_TRUE(key[1] > 200 && key[0] < 40) << "the key over everything: " << odytest::PixelText(key);
+    EXPECT_EQ(kwDepthStateLock, 0) << "the depth switches are free again";
+    TaskFree(flight);
+    LumoKeyTaken = 0;
 }
 
 TEST_F(GimmickPixels, FadingSkullIsBlendedFainter) {
