@@ -49,6 +49,11 @@ void BubbleSquare(const KwVector& at, float width, float height, std::uint32_t c
     SpriteDrawTex(ItemTexBubble, &at, 0, 32.0f * width, 32.0f * height, colour, 0, 0.0f);
 }
 
+// Bubbles add their light to what lies behind them; alpha blending again after.
+void BubbleBlendAdd(bool on) {
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | (on ? 0x84000000u : 0x94000000u);
+}
+
 // ---- Big bubble ---------------------------------------------------------------------------------
 
 bool BigBubbleParentGone(const Task* task) {
@@ -123,9 +128,11 @@ void BigBubbleDisplay(Task* task) {
     const BigBubbleWork* b = BigBubbleWorkOf(task);
     if (!b || task->exec == TaskFree) return;
     const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
+    BubbleBlendAdd(true);
     EffFogSwitch(false);
     BubbleSquare(at, b->size / 32.0f, b->pulse * b->size / 32.0f, 0xFFFFFFFFu);
     EffFogSwitch(true);
+    BubbleBlendAdd(false);
 }
 
 
@@ -241,9 +248,11 @@ void BubbleFieldExec(Task* task) {
 void BubbleFieldDisplay(Task* task) {
     const BubbleFieldWork* f = BubbleFieldWorkOf(task);
     if (!f || f->count <= 0) return;
+    BubbleBlendAdd(true);
     EffFogSwitch(false);
     for (const SmallBubble* e = f->active; e; e = e->next) BubbleSquare(e->position, e->size / 32.0f, e->size / 32.0f, 0xFFFFFFFFu);
     EffFogSwitch(true);
+    BubbleBlendAdd(false);
 }
 
 void BubbleFieldDestruct(Task* task) {
@@ -288,10 +297,12 @@ void BubbleCrushDisplay(Task* task) {
     if (!c || task->exec == TaskFree) return;
     const std::uint8_t level = static_cast<std::uint8_t>(std::fmax(0.0f, std::fmin(1.0f, c->life)) * 255.0f);
     const std::uint32_t colour = 0xFF000000u | level << 16 | level << 8 | level;
+    BubbleBlendAdd(true);
     EffFogSwitch(false);
     for (const BubbleGlint& g : c->glints)
         if (g.alive) BubbleSquare(g.position, g.size / 32.0f, g.size / 32.0f, colour);
     EffFogSwitch(true);
+    BubbleBlendAdd(false);
 }
 
 // A level-3 effect task drawn after the levels, whose record its destructor frees.
@@ -332,16 +343,19 @@ void BubbleRippleExec(Task* task) {
 void BubbleRippleDisplay(Task* task) {
     const BubbleRippleWork* r = StageRecordOf<BubbleRippleWork>(task);
     if (!r || task->exec == TaskFree || !WaterRippleTexList) return;
-    const float level = std::fmax(0.0f, std::fmin(1.0f, r->alpha + 1.0f));
-    const std::uint8_t c = static_cast<std::uint8_t>(level * 255.0f);
-    EffFogSwitch(false);
+    // The ring in white at a brightness of alpha + 1, blended over the water.
+    const float level = r->alpha + 1.0f;
     kwSetTextureList(WaterRippleTexList);
-    if (kwPushMatrixStack()) {
-        KwMatrix* m = kwGetCurrentMatrix();
-        kwTranslateMatrix(m, r->position.x, r->position.y, r->position.z);
-        kwScaleCurrentMatrix(r->radius, 1.0f, r->radius);
-        SpriteDrawTex(0, &r->position, 0, 1.0f, 1.0f, 0xFF000000u | c << 16 | c << 8 | c, 0, 0.0f);
-        kwPopMatrixStack();
+    EffFogSwitch(false);
+    {
+        GimOverride ring(1.0f, level, level, level, 0, 0x1800);
+        if (kwPushMatrixStack()) {
+            KwMatrix* m = kwGetCurrentMatrix();
+            kwTranslateMatrix(m, r->position.x, r->position.y, r->position.z);
+            kwScaleCurrentMatrix(r->radius, 1.0f, r->radius);
+            GimDraw(GimCnk::Ripple);
+            kwPopMatrixStack();
+        }
     }
     EffFogSwitch(true);
 }

@@ -72,10 +72,14 @@ void BalloonPop(Task* task, int p) {
     if (task->setStatus) task->setStatus->flags |= SetStatusObject4;
 }
 
-void BalloonDraw(Task* task, std::uint32_t colour) {
+// The balloon bobbing, swaying and breathing at its size, drawn in white
+// through the material override with the given alpha, blend mask and word.
+void BalloonDraw(Task* task, float alpha, std::uint32_t blendMask, std::uint32_t blendWord) {
     const TaskWork* w = task->work;
     const float s = w->scale.z;
     const auto t = static_cast<std::int32_t>(w->timer);
+    GimTexSet(GimTex::Balloon);
+    GimOverride look(alpha, 1.0f, 1.0f, 1.0f, blendMask, blendWord);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y + 4.0f * std::sin(GimRadians((t + 800) * 256)), w->position.z);
@@ -84,7 +88,7 @@ void BalloonDraw(Task* task, std::uint32_t colour) {
     if (sway) kwRotateMatrixX(m, sway);
     kwScaleCurrentMatrix(s + 0.01f * std::cos(GimRadians(t * 2304)), s + 0.01f * std::sin(GimRadians(t * 2048)),
                          s + 0.01f * std::cos(GimRadians((t + 4096) * 2128)));
-    GimModelDrawColour(GimModel::Balloon, colour);
+    GimDraw(GimCnk::Balloon);
     kwPopMatrixStack();
 }
 
@@ -151,9 +155,9 @@ void ObjectItemBalloon(Task* task) {
 void ItemBalloonDisplay(Task* task) {
     const TaskWork* w = task->work;
     if (!w || w->scale.z > 1.0f) return;
-    const bool fogOff = w->mode == BalloonVanishing;
+    const bool fogOff = w->mode == BalloonVanishing || LampNoFog;
     if (fogOff) EffFogSwitch(false);
-    BalloonDraw(task, 0xFFFFFFFFu);
+    BalloonDraw(task, 1.0f, 0xFFFFF7FFu, 0);
     if (fogOff) EffFogSwitch(true);
 }
 
@@ -162,9 +166,10 @@ void ItemBalloonSortedDisplay(Task* task) {
     if (!w || w->scale.z <= 1.0f) return;
     // The popped balloon swells from one to three times its size while it fades.
     const float alpha = 0.7f * std::fmax(0.0f, std::fmin(1.0f, 1.0f - (w->scale.z - 1.0f) * 0.5f));
-    EffFogSwitch(false);
-    BalloonDraw(task, static_cast<std::uint32_t>(alpha * 255.0f) << 24 | 0xFFFFFFu);
-    EffFogSwitch(true);
+    const bool fogOff = w->mode == BalloonVanishing || LampNoFog;
+    if (fogOff) EffFogSwitch(false);
+    BalloonDraw(task, alpha, 0xFF, 0x800);
+    if (fogOff) EffFogSwitch(true);
 }
 
 void ItemBalloonDestruct(Task* task) { task->userData.word = 0; }

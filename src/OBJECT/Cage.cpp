@@ -5,6 +5,7 @@
 #include "src/OBJECT/GimmickInternal.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/c_colli/Collision.h"
@@ -234,19 +235,22 @@ void CageWholeStep(Task* task) {
     ColliRegister(task);
 }
 
-void BoxDraw(const TaskWork* w, GimModel model, bool lights) {
+void BoxDraw(const TaskWork* w, GimGc model, GimTex list, bool lights) {
+    GimTexSet(list);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     const KwVector at = {w->position.x, w->position.y, w->position.z};
     const KwAngles angles = {0, static_cast<Angle>(w->rotation[1]), 0};
+    SetDrawControlFlags(0x2400);
     if (lights) {
         PointLightPick(&at, 14.1421f);
         PointLightApply(&at, &angles);
     }
-    GimModelDraw(model);
+    kwDrawGcModel(GimGcModel(model));
     if (lights) PointLightEnd();
+    ClearDrawControlFlags(0x2400);
     kwPopMatrixStack();
 }
 
@@ -319,13 +323,16 @@ void PetContainerExec(Task* task) {
 }
 
 void CageDisplay(Task* task) {
-    if (task->work) BoxDraw(task->work, GimModel::Cage, false);
+    if (!task->work) return;
+    if (LampNoFog) EffFogSwitch(false);
+    BoxDraw(task->work, GimGc::Cage, GimTex::Cage, false);
+    if (LampNoFog) EffFogSwitch(true);
 }
 void IronContainerDisplay(Task* task) {
-    if (task->work) BoxDraw(task->work, GimModel::IronContainer, true);
+    if (task->work) BoxDraw(task->work, GimGc::IronContainer, GimTex::IronContainer, true);
 }
 void PetContainerDisplay(Task* task) {
-    if (task->work) BoxDraw(task->work, GimModel::PetContainer, false);
+    if (task->work) BoxDraw(task->work, GimGc::PetContainer, GimTex::PetContainer, false);
 }
 
 void CageDestruct(Task* task) {

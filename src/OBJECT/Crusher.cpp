@@ -5,6 +5,7 @@
 #include "src/OBJECT/GimmickInternal.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/c_colli/Collision.h"
@@ -271,19 +272,26 @@ void CrusherDisplay(Task* task) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y + c->height + 20.0f, w->position.z);
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    GimModelDraw(GimModel::CrusherTop);
+    SetDrawControlFlags(0x2400);
+    GimTexSet(GimTex::CrusherBlock);
+    GimDraw(GimCnk::CrusherTop);
+    ClearDrawControlFlags(0x2400);
     kwScaleCurrentMatrix(w->scale.x + 1.0f, 1.0f, w->scale.z + 1.0f);
+    GimTexSet(GimTex::CrusherLamp);
     const int mode = CrusherMode(w);
     if ((mode == 2 || mode == 3) && CrusherSwitchOn(w)) {
         // Held by its switch: both lamps dark.
-        GimModelDrawColour(GimModel::CrusherLamp0, 0xFF101010u);
-        GimModelDrawColour(GimModel::CrusherLamp1, 0xFF202020u);
+        CnkModelDrawTint(0xFF101010u, GimChunk(GimCnk::CrusherLamp0));
+        CnkModelDrawTint(0xFF202020u, GimChunk(GimCnk::CrusherLamp1));
     } else {
         const float pulse = 0.5f + 0.5f * std::sin(GimRadians(static_cast<std::int32_t>(GameFrameCount * 0x900u)));
-        GimModelDrawColour(GimModel::CrusherLamp0, ColorLerp(0xFF101010u, 0xFFFFFFFFu, pulse));
-        GimModelDrawColour(GimModel::CrusherLamp1, ColorLerp(0xFF202020u, 0xFFFFFFFFu, BlinkFadeRatio(30, 5, 15)));
+        CnkModelDrawTint(ColorLerp(0xFF101010u, 0xFFFFFFFFu, pulse), GimChunk(GimCnk::CrusherLamp0));
+        CnkModelDrawTint(ColorLerp(0xFF202020u, 0xFFFFFFFFu, BlinkFadeRatio(30, 5, 15)), GimChunk(GimCnk::CrusherLamp1));
     }
-    GimModelDraw(GimModel::CrusherBody);
+    SetDrawControlFlags(0x2400);
+    GimTexSet(GimTex::CrusherBody);
+    GimDraw(GimCnk::CrusherBody);
+    ClearDrawControlFlags(0x2400);
     kwPopMatrixStack();
 }
 
@@ -302,7 +310,8 @@ void CrusherShade(Task* task) {
     kwTranslateMatrix(m, w->position.x, w->position.y + c->height + 20.0f, w->position.z);
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     kwScaleCurrentMatrix(sx, 1.0f, sz);
-    GimModelDraw(GimModel::CrusherBody);
+    GimTexSet(GimTex::CrusherBody);
+    kwDrawGcModel(GimGcModel(GimGc::CrusherBody));
     kwPopMatrixStack();
     TopViewTexRenderEnd();
     PointLightAdd(&at, 2, 20.0f * r, &c->shade.light, 0, &c->shade.projection);

@@ -4,6 +4,7 @@
 // modules count the unexploded sticks of a group through the dynamite table.
 #include "src/OBJECT/GimmickInternal.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/EffectCommon.h"
@@ -145,12 +146,14 @@ void DynamiteExec(Task* task) {
 void DynamiteDisplay(Task* task) {
     const TaskWork* w = task->work;
     if (!w) return;
+    GimTexSet(GimTex::DynamiteBody);
     kwPushMatrixStack();
     DynamiteTransform(w);
-    if (w->id == 0) GimModelDraw(GimModel::Dynamite);
+    if (w->id == 0) GimDraw(GimCnk::Dynamite);
     EffFogSwitch(false);
-    const std::uint32_t fuse = ColorLerp(0xFF202020u, 0xFFFFFFFFu, BlinkFadeRatio(18, 5, 6));
-    GimModelDrawColour(GimModel::DynamiteFuse, fuse);
+    // The fuse light blinks: its vertex colours tinted into the scratch copy.
+    GimTexSet(GimTex::DynamiteFuse);
+    CnkModelDrawTint(ColorLerp(0xFF202020u, 0xFFFFFFFFu, BlinkFadeRatio(18, 5, 6)), GimChunk(GimCnk::DynamiteFuse));
     kwPopMatrixStack();
     EffFogSwitch(true);
 }
@@ -164,17 +167,30 @@ void DynamiteSortedDisplay(Task* task) {
     if (w->id > 0) {
         // After the blast the body flashes red-white and fades over 20 frames.
         f = 1.0f - static_cast<float>(w->id) / 20.0f;
-        const float g = std::fmax(0.0f, std::fmin(1.0f, f));
-        const float a = std::fmax(0.0f, std::fmin(1.0f, 0.5f + f));
-        const auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f); };
-        GimModelDrawColour(GimModel::Dynamite, byte(a) << 24 | 0xFFu << 16 | byte(g) << 8 | byte(g));
+        GimTexSet(GimTex::DynamiteBody);
+        GimOverride flash(0.5f + f, 1.0f, f, f, 0xFF, 0x900);
+        GimDraw(GimCnk::Dynamite);
     }
     EffFogSwitch(false);
+    // The spark at the fuse's tip: a 30 x 30 screen square, lower in the
+    // first ten frames after the blast, added to what lies behind.
     const std::uint32_t spark = ColorLerp(0xFFFF0000u, 0xFFFFFFFFu, BlinkFadeRatio(22, 5, 8));
-    const KwVector tip = EffMatrixPoint({0.0f, f > 0.5f ? 4.0f : 16.0f, 5.0f});
+    const KwVector tip = {0.0f, 10.0f, 5.0f};
+    KwVector screen;
+    if (CalcScreenPos(&tip, &screen)) {
+        const float o = f > 0.5f ? 6.0f : -6.0f;
+        const float x = screen.x, y = screen.y + o;
+        const float corners[8] = {x - 15, y - 15, x + 15, y - 15, x - 15, y + 15, x + 15, y + 15};
+        const std::uint32_t colours[4] = {spark, spark, spark, spark};
+        const std::int16_t uv[8] = {0, 0, 255, 0, 0, 255, 255, 255};
+        const Quad2DRecord quad = {corners, colours, uv};
+        GimTexSet(GimTex::DynamiteSpark);
+        kwSetTextureIndex(0);
+        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
+        Quad2DDraw(&quad, -1.0f / screen.z, Quad2DTextured | Quad2DTranslucent);
+        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
+    }
     kwPopMatrixStack();
-    kwSetTextureList(ItemEffectTexList);
-    SpriteDrawTex(ItemTexFlame, &tip, 0, 2.5f, 2.5f, spark, 0, 0.0f);
     EffFogSwitch(true);
 }
 

@@ -4,6 +4,7 @@
 // key flag is set when it arrives (or when the flight is cut short).
 #include "src/OBJECT/GimmickInternal.h"
 
+#include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "src/OBJECT/EffectCommon.h"
@@ -31,6 +32,15 @@ void KeyModelAt(const TaskWork* w) {
     kwTranslateMatrix(m, w->position.x, w->position.y + 5.0f, w->position.z);
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     kwRotateMatrixX(m, 0x1555);
+}
+
+// The glow on the key's bow (its model's child node), in the key list's third
+// picture, alpha-blended.
+void KeyGlowDraw(std::uint32_t flags, float depthOffset) {
+    const KwVector bow = GimTreeRoot(GimTree::Key)->child->position;
+    GimTexSet(GimTex::Key);
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
+    SpriteDrawTex(2, &bow, 0, 1.0f, 1.0f, 0xFFFFFFFFu, flags, depthOffset);
 }
 
 } // namespace
@@ -93,9 +103,10 @@ void ObjectLumoKeyExec(Task* task) {
 void ObjectLumoKeyDisplay(Task* task) {
     const TaskWork* w = task->work;
     if (!w || !KeyShown(w)) return;
+    GimTexSet(GimTex::Key);
     kwPushMatrixStack();
     KeyModelAt(w);
-    GimModelDraw(GimModel::Key);
+    GimDraw(GimCnk::Key);
     kwPopMatrixStack();
     if (!MarukageModel) return;
     kwPushMatrixStack();
@@ -113,9 +124,7 @@ void ObjectLumoKeyGlow(Task* task) {
     if (!w || !KeyShown(w)) return;
     kwPushMatrixStack();
     KeyModelAt(w);
-    const KwVector centre = {0.0f, 0.0f, 0.0f};
-    kwSetTextureList(ItemEffectTexList);
-    SpriteDrawTex(ItemTexInvincibleBall, &centre, 0, 1.0f, 1.0f, 0xFFFFFFFFu, 0, 0.0f);
+    KeyGlowDraw(0, 0.0f);
     kwPopMatrixStack();
 }
 
@@ -178,14 +187,27 @@ void LumoKeyTaskDisplay(Task* task) {
     const float s = 0.1f * std::sin(GimRadians(w->timer * 0x300));
     const float size = w->scale.z;
     EffFogSwitch(false);
+    GimTexSet(GimTex::Key);
+    // The position is in view space: no view matrix, and never culled.
+    KwModel* key = GimChunk(GimCnk::Key);
+    const float radius = key->radius;
+    key->radius = 0.0f;
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     *m = kwIdentityMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(m, static_cast<Angle>(w->timer * 0x120));
     kwScaleCurrentMatrix((1.0f + s) * size, 0.8f * (1.0f - s) * size, (1.0f + s) * size);
-    GimModelDraw(GimModel::Key);
+    // Over everything on the screen: depth off, and held off through the draw.
+    const std::uint8_t lock = kwDepthStateLock;
+    kwSetDepthState(0, 0);
+    kwDepthStateLock = 1;
+    kwDrawChunkModel(key);
+    kwDepthStateLock = lock;
+    kwReapplyDepthState();
+    KeyGlowDraw(0x800, 1.05f);
     kwPopMatrixStack();
+    key->radius = radius;
     EffFogSwitch(true);
 }
 

@@ -1,6 +1,8 @@
 // What the stage flow asks of the gimmicks, given at program start: a fresh
-// link table and cage counter at every stage start and restart.
+// link table and cage counter at every stage start and restart, and their
+// texture lists let go at the stage's end.
 #include "src/OBJECT/StageGimmicks.h"
+#include "src/OBJECT/GimmickInternal.h"
 
 #include "src/OBJECT/Object.h"
 #include "src/main_gc/Game.h"
@@ -18,6 +20,7 @@ void GimmickStageStart() {
 } // namespace
 
 void StageGimmicksConnect() {
+    GimmickTexturesConnect();
     if (StageSubsystems.objectsStageStart == GimmickStageStart) return;
     GimmickNextStageStart = StageSubsystems.objectsStageStart;
     StageSubsystems.objectsStageStart = GimmickStageStart;

@@ -1,11 +1,13 @@
 #pragma once
 // What the gimmick units share (private to src/OBJECT): the random value,
 // placement-status helpers, the land pieces the solid gimmicks register, and
-// the stand-in models (GimmickModels.cpp).
+// their models, node trees, motions and texture lists (GimmickModels.cpp).
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageObjectsInternal.h"
 
 #include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwObject.h"
 #include "graphics/kw/KwGcModel.h"
 #include "src/land/Land.h"
 #include "src/misc/GameRand.h"
@@ -53,12 +55,53 @@ struct GimLandNode {
     void Remove(Task* owner);
 };
 
-enum class GimModel {
-    Bubble, Dynamite, DynamiteFuse, Balloon, CrusherTop, CrusherBody, CrusherLamp0, CrusherLamp1,
-    IronHub, IronBar, IronBall, Cage, IronContainer, PetContainer, Key, Skull,
+// ---- The gimmicks' looks (GimmickModels.cpp) ------------------------------------------------------
+// Texture lists, loaded from the stage's textures on first use in a stage and
+// let go at the stage's end (an entry whose picture is missing stays empty).
+enum class GimTex {
+    DynamiteBody, DynamiteFuse, DynamiteSpark, Balloon, CrusherBlock, CrusherLamp, CrusherBody,
+    IronHub, IronBall, Cage, IronContainer, PetContainer, Key, Skull,
     SiloBase, SiloPlate, Missile, MissileFlame, Launcher, Rocket,
     Count
 };
-KwGcModel* GimmickModel(GimModel which);
-void GimModelDraw(GimModel which);
-void GimModelDrawColour(GimModel which, std::uint32_t colour);
+KwTexList* GimTexList(GimTex which);
+// Chains the release of the lists into the stage's end hook (once).
+void GimmickTexturesConnect();
+inline void GimTexSet(GimTex which) { kwSetTextureList(GimTexList(which)); }
+
+// Chunk models: textured blocks. The tinted ones (fuse, lamps) keep a colour in
+// every vertex so that a tint can be written into a copy of them; the others
+// take their colour from their material, which the constant-colour override
+// replaces.
+enum class GimCnk {
+    Dynamite, DynamiteFuse, Balloon, CrusherTop, CrusherLamp0, CrusherLamp1, CrusherBody,
+    IronHub, IronBar, IronBall, Key, Skull, SiloPlate, MissileBody, MissileFin, MissileFlame,
+    RocketBody, RocketGrip, Ripple,
+    Count
+};
+KwModel* GimChunk(GimCnk which);
+inline void GimDraw(GimCnk which) { kwDrawChunkModel(GimChunk(which)); }
+
+// Console-format models: the flat boxes and the parts of the two launch bases.
+enum class GimGc { Cage, IronContainer, PetContainer, CrusherBody, SiloBase, SiloDoor, Launcher, LauncherDoor, Count };
+KwGcModel* GimGcModel(GimGc which);
+
+// Node trees posed by a motion of their own: the silo's base opens its doors
+// over frames 0 to 1, the missile spreads its fins over 0 to 7, the launcher
+// opens over 0 to 1 and the rocket unfolds its grips over 0 to 7. The key's
+// tree has no motion: its child node marks where its glow sits.
+enum class GimTree { SiloBase, Missile, Launcher, Rocket, Key, Count };
+KwObject* GimTreeRoot(GimTree which);
+const KwMotion* GimTreeMotion(GimTree which);
+
+// The graphics library's material override for one draw: draw-control bits
+// 0x220 off and 0x810 on, the strips' attribute byte masked and or-ed with the
+// blend mask's and blend word's second byte, the constant colour set. Everything
+// changed goes back (the constant colour to 0) when it ends.
+struct GimOverride {
+    std::uint32_t control, andMask, orMask;
+    GimOverride(float alpha, float red, float green, float blue, std::uint32_t blendMask, std::uint32_t blendWord);
+    ~GimOverride();
+    GimOverride(const GimOverride&) = delete;
+    GimOverride& operator=(const GimOverride&) = delete;
+};

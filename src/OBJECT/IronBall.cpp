@@ -129,18 +129,21 @@ void IronBallDisplay(Task* task) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y + 10.0f, w->position.z);
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    GimModelDraw(GimModel::IronHub);
+    GimTexSet(GimTex::IronHub);
+    GimDraw(GimCnk::IronHub);
     for (int side = 0; side < 2; ++side) {
         const float sign = side == 0 ? 1.0f : -1.0f;
         kwPushMatrixStack();
         kwScaleCurrentMatrix(sign * stretch, 1.0f, 1.0f);
-        GimModelDraw(GimModel::IronBar);
+        GimDraw(GimCnk::IronBar);
         kwPopMatrixStack();
         kwPushMatrixStack();
         KwMatrix* ball = kwGetCurrentMatrix();
         kwTranslateMatrix(ball, sign * arm, 0.0f, 0.0f);
         kwRotateMatrixX(ball, static_cast<Angle>(side == 0 ? b->roll : -b->roll));
-        GimModelDraw(GimModel::IronBall);
+        if (side == 1) kwRotateMatrixY(ball, 0x8000);
+        GimTexSet(GimTex::IronBall);
+        GimDraw(GimCnk::IronBall);
         kwPopMatrixStack();
     }
     kwPopMatrixStack();

@@ -7,7 +7,10 @@
 #include "src/OBJECT/GimmickInternal.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/Enemy/Enemy.h"
+#include "src/Kwutil/KwGcMotion.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/c_colli/Collision.h"
@@ -381,17 +384,31 @@ void RocketMissileDisplay(Task* task) {
     const SiloWork* s = SiloOf(task);
     if (!w || !s) return;
     const bool upsideDown = SiloUpsideDown(w);
+    SetDrawControlFlags(0x2400);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     if (upsideDown) kwRotateMatrixZ(m, 0x8000);
-    GimModelDraw(GimModel::SiloBase);
+    // The base, lit by the stage's point lights, its doors at the door frame.
+    GimTexSet(GimTex::SiloBase);
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    const KwAngles angles = {0, static_cast<Angle>(w->rotation[1]), static_cast<Angle>(upsideDown ? 0x8000 : 0)};
+    PointLightPick(&at, SiloBaseRadius);
+    PointLightApply(&at, &angles);
+    kwDrawGcMotion(GimTreeMotion(GimTree::SiloBase), GimTreeRoot(GimTree::SiloBase), s->door);
+    PointLightEnd();
+    // The plate: 2.6 up when free, 1.6 while pressed.
+    const bool fogged = kwFogSettings().enable > 0;
+    if (fogged) EffFogSwitch(false);
+    GimTexSet(GimTex::SiloPlate);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), -15.1f, s->plateFree + 1.6f, 0.0f);
-    GimModelDraw(GimModel::SiloPlate);
+    GimDraw(GimCnk::SiloPlate);
     kwPopMatrixStack();
+    if (fogged) EffFogSwitch(true);
     kwPopMatrixStack();
+    ClearDrawControlFlags(0x2400);
     if (w->mode != SiloRising && w->mode != SiloAiming && w->mode != SiloFlying) return;
     kwPushMatrixStack();
     m = kwGetCurrentMatrix();
@@ -400,10 +417,17 @@ void RocketMissileDisplay(Task* task) {
     kwRotateMatrixZ(m, static_cast<Angle>(s->pitch));
     kwRotateMatrixX(m, static_cast<Angle>(s->roll));
     if (upsideDown) kwRotateMatrixZ(m, 0x8000);
-    GimModelDraw(GimModel::Missile);
+    GimTexSet(GimTex::Missile);
+    kwDrawMotion(GimTreeMotion(GimTree::Missile), GimTreeRoot(GimTree::Missile), s->pose);
+    // The exhaust flame in the constant colour of its glow, dimmer on odd frames.
+    const std::uint32_t control = kwDrawControlFlags;
+    kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x10u;
     const float glow = s->glow * ((GameFrameCount & 1) ? 0.6f : 1.0f);
-    const auto level = static_cast<std::uint32_t>(std::fmax(0.0f, std::fmin(1.0f, glow)) * 255.0f);
-    if (level) GimModelDrawColour(GimModel::MissileFlame, 0xFF000000u | level << 16 | level << 8 | level);
+    SetConstantMaterialColor(1.0f, glow, glow, glow);
+    GimTexSet(GimTex::MissileFlame);
+    GimDraw(GimCnk::MissileFlame);
+    SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+    kwDrawControlFlags = control;
     kwPopMatrixStack();
 }
 

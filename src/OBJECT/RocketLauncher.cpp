@@ -5,6 +5,9 @@
 #include "src/OBJECT/GimmickInternal.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
+#include "src/Kwutil/KwGcMotion.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/c_colli/Collision.h"
@@ -264,12 +267,21 @@ void RocketLauncherExec(Task* task) {
 
 void RocketLauncherDisplay(Task* task) {
     const TaskWork* w = task->work;
-    if (!w) return;
+    const LauncherWork* l = LauncherOf(task);
+    if (!w || !l) return;
+    SetDrawControlFlags(0x2400);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    GimModelDraw(GimModel::Launcher);
+    GimTexSet(GimTex::Launcher);
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    const KwAngles angles = {0, static_cast<Angle>(w->rotation[1]), 0};
+    PointLightPick(&at, LauncherRadius);
+    PointLightApply(&at, &angles);
+    kwDrawGcMotion(GimTreeMotion(GimTree::Launcher), GimTreeRoot(GimTree::Launcher), l->door);
+    PointLightEnd();
+    ClearDrawControlFlags(0x2400);
     kwPopMatrixStack();
 }
 
@@ -362,14 +374,19 @@ void RocketExec(Task* rocket) {
 
 void RocketDisplay(Task* rocket) {
     Task* launcher = rocket->parent;
-    if (!LauncherOf(launcher) || !rocket->work) return;
+    const LauncherWork* l = LauncherOf(launcher);
+    if (!l || !rocket->work) return;
     const TaskWork* r = rocket->work;
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, r->position.x, r->position.y, r->position.z);
     kwRotateMatrixY(m, static_cast<Angle>(r->rotation[1]));
     kwRotateMatrixZ(m, static_cast<Angle>(r->rotation[2]));
-    GimModelDraw(GimModel::Rocket);
+    kwRotateMatrixX(m, static_cast<Angle>(r->rotation[0]));
+    GimTexSet(GimTex::Rocket);
+    if (LauncherIsSteep(launcher)) kwRotateMatrixY(m, 0x8000);
+    // The grips come out as the rocket is lifted; a rocket in flight has them out.
+    kwDrawMotion(GimTreeMotion(GimTree::Rocket), GimTreeRoot(GimTree::Rocket), l->rocket == rocket ? l->lift : 7.0f);
     kwPopMatrixStack();
 }
 

@@ -191,12 +191,18 @@ void SkullDisplay(Task* task) {
     const TaskWork* w = task->work;
     if (!w) return;
     const float alpha = SkullAlpha(task);
+    GimTexSet(GimTex::Skull);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    if (alpha >= 1.0f) GimModelDraw(GimModel::Skull);
-    else GimModelDrawColour(GimModel::Skull, static_cast<std::uint32_t>(std::fmax(alpha, 0.0f) * 255.0f) << 24 | 0xFFFFFFu);
+    if (alpha >= 1.0f) {
+        GimDraw(GimCnk::Skull);
+    } else {
+        // Fading: white at its alpha, blended.
+        GimOverride fade(std::fmax(alpha, 0.0f), 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0x800);
+        GimDraw(GimCnk::Skull);
+    }
     kwPopMatrixStack();
 }
 

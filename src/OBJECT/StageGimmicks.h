@@ -239,7 +239,10 @@ void StageGimmicksConnect();
 // Slot 6 (skull) of the stage hook table, for the stages that have skulls.
 void SkullHookInstall();
 void SkullHookRemove();
-// The stand-in models of the gimmicks, built once as program data.
+// The gimmicks' models, node trees and motions, built once as program data.
 void GimmickModelsBuild();
+// The gimmicks' texture lists load on first use in a stage; the stage's end
+// lets them go (StageGimmicksConnect hooks it), as does this call.
+void GimmickTexturesRelease();
 
 // ---- Services of other subsystems these objects call ----------------------------------------------

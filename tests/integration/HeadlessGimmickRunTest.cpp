@@ -3,9 +3,11 @@
 // walks into a balloon (ten rings) and waits in the pool over the air vent
 // (it breathes), while the stamping crusher cycles and the stage's dynamite
 // table counts its group; last it spin-dashes through the group's two sticks,
-// which blow up one after the other.
+// which blow up one after the other. The gimmicks draw with the pictures of
+// the stage's textures.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/GimmickInternal.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageObjects.h"
 #include "src/misc/GameGlobals.h"
@@ -63,6 +65,7 @@ struct GimmickRun {
     static inline int dynamites = -1;
     static inline std::vector<int> dynamiteCounts;
     static inline bool breathed = false;
+    static inline bool siloPictures = false;
     static inline bool done = false;
 
     static void Put(const float* at, bool onGround) {
@@ -108,6 +111,10 @@ struct GimmickRun {
             const int n = DynamiteGroupCount(GimmickDynamiteGroup);
             if (dynamiteCounts.empty() || dynamiteCounts.back() != n) dynamiteCounts.push_back(n);
         }
+        // The silo's and the iron container's pictures come from the stage's textures.
+        if (GimTexList(GimTex::SiloBase)->textures[0].memEntry && GimTexList(GimTex::SiloPlate)->textures[1].memEntry &&
+            GimTexList(GimTex::IronContainer)->textures[0].memEntry)
+            siloPictures = true;
         if (frame >= LastFrame) done = true;
     }
 };
@@ -138,11 +145,13 @@ TEST_F(HeadlessGimmickRun, EveryGimmickWorksOnTheSampleLand) {
     for (int i = ChargeFrame; i < ChargeFrame + 40; ++i) records[i].held[0] |= PadB;
     records[ChargeFrame].pressed[0] |= PadB;
     WriteDemo(records);
-    for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0003_gim") + suffix;
+    std::vector<std::string> files = {"set0003_gim_s.bin", "set0003_gim_u.bin", "sikake_02_128.GVR", "sikake_03_64.GVR",
+                                      "sikake_04_64.GVR"};
+    for (const GimmickTexture& t : GimmickTextures) files.push_back(std::string(t.name) + ".GVR");
+    for (const std::string& name : files)
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
-                                   dir.path() / "resource" / "gd_PC" / name);
-    }
+                                   dir.path() / "resource" / "gd_PC" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(Play([] { return GimmickRun::done; }, LastFrame + 200));
     EXPECT_TRUE(samplestage::Stage::gimmicksStarted) << "the stage placed its gimmicks";
     EXPECT_TRUE(GimmickRun::siloFlew) << "the plate launched the missile";
@@ -152,6 +161,7 @@ TEST_F(HeadlessGimmickRun, EveryGimmickWorksOnTheSampleLand) {
     EXPECT_EQ(GimmickRun::dynamites, 2) << "the stage counts its dynamite group";
     EXPECT_EQ(GimmickRun::dynamiteCounts, (std::vector<int>{2, 1, 0})) << "the dash lit one stick after the other";
     EXPECT_TRUE(GimmickRun::breathed) << "the runner took air from the vent's bubble";
+    EXPECT_TRUE(GimmickRun::siloPictures) << "the gimmicks drew with the stage's pictures";
 }
 
 } // namespace headlessgimmicks

@@ -2,7 +2,7 @@
 // The sample stage's gimmicks (their own set file "set0003_gim", see
 // tools/mksample/GimmickSetFiles.h) and the list that places them. The stage
 // fills the skull slot of the stage hook table at its start and clears it at
-// its end.
+// its end, when it also lets the gimmicks' texture lists go.
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
@@ -44,6 +44,7 @@ struct GimmickObjects {
         odytest::RemoveSetFile(file);
         StageObjectHooksRemove();
         SkullHookRemove();
+        GimmickTexturesRelease();
     }
 };
 

@@ -1,8 +1,12 @@
 #include "tools/mksample/GimmickSetFiles.h"
 
+#include "tools/common/ToolFiles.h"
 #include "tools/setfile/SetFileBuild.h"
+#include "tools/texture/TexBuild.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace mksample {
@@ -19,6 +23,24 @@ setfile::Row GimmickObject(int row, const float* at, float sx = 0, float sy = 0,
     r.pos[0] = at[0], r.pos[1] = at[1], r.pos[2] = at[2];
     r.param[0] = sx, r.param[1] = sy, r.param[2] = sz;
     return r;
+}
+
+// A solid picture of the colour with a darker frame, so that a face shows
+// which picture it took and where its edges lie.
+bool GimmickTextureWrite(const std::filesystem::path& gd, const char* name, std::uint32_t index, std::uint32_t argb) {
+    std::vector<std::uint16_t> texels(16 * 16);
+    const std::uint32_t frame = (argb & 0xFF000000u) | (argb >> 1 & 0x007F7F7Fu);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool edge = x < 2 || y < 2 || x > 13 || y > 13;
+            texels[y * 16 + x] = texbuild::Rgb5a3FromArgb(edge ? frame : argb);
+        }
+    const std::string chunk = texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+    const std::string bytes = texbuild::TextureImage(index, chunk);
+    std::string error;
+    if (toolfiles::WriteWhole(gd / (std::string(name) + ".GVR"), bytes.data(), bytes.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
 }
 
 } // namespace
@@ -54,6 +76,12 @@ bool BuildGimmickSetFiles(const std::filesystem::path& gd) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's gimmicks\n");
         return false;
     }
+    // The gimmicks' pictures (the hint box's "sikake_02_128", "sikake_03_64"
+    // and "sikake_04_64", which the silo shares, are written with the reading
+    // corner).
+    std::uint32_t index = 0x5D00;
+    for (const GimmickTexture& t : GimmickTextures)
+        if (!GimmickTextureWrite(gd, t.name, index++, t.argb)) return false;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 
 namespace mksample {
@@ -40,5 +41,22 @@ inline constexpr float GimmickDynamiteAt[2][3] = {{-120.0f, 0.0f, 100.0f}, {-95.
 inline constexpr float GimmickCrusherAt[3] = {150.0f, 0.0f, -150.0f};
 inline constexpr int GimmickDynamiteGroup = 9;
 inline constexpr int GimmickLinkGroup = 4;
+
+// The gimmicks' own pictures, written beside the set file (16 x 16, the colour
+// framed by a darker edge).
+struct GimmickTexture {
+    const char* name;
+    std::uint32_t argb;
+};
+inline constexpr GimmickTexture GimmickTextures[] = {
+    {"dynamite_64", 0xFFC02020u},     {"dynamite_fuse_32", 0xFFFFE0A0u}, {"dynamite_spark_32", 0xFFFFFF80u},
+    {"balloon_64", 0xFFF04080u},      {"bunchin_top_64", 0xFF707080u},   {"bunchin_lamp_32", 0xFFFFF0C0u},
+    {"bunchin_body_64", 0xFF505060u}, {"ironball_64", 0xFF404040u},      {"ironball_bar_32", 0xFF808080u},
+    {"ori_64", 0xFFA08040u},          {"contiron_64", 0xFF8090A0u},      {"contlumo_64", 0xFFF0C0E0u},
+    {"sikake_36_32", 0xFFFFD020u},    {"sikake_40_64", 0xFFFFB000u},     {"sikake_42_32", 0xFFFFFFC0u},
+    {"skull_64", 0xFFF0F0E0u},        {"sikake_01_128", 0xFFE0E0E0u},    {"sikake_15_64", 0xFFE0C020u},
+    {"rocket_base_64", 0xFF506070u},  {"rocket_door_64", 0xFF708090u},   {"rocket_64", 0xFFF0F0F0u},
+    {"rocket_grip_32", 0xFFD04020u},
+};
 
 } // namespace mksample
