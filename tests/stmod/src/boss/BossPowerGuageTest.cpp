@@ -5,14 +5,13 @@
 
 #include "graphics/kw/KwBackBuffer.h"
 #include "graphics/kw/KwDepthState.h"
-#include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
-#include "graphics/kw/KwViewport.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/FrontViewPixels.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
+#include "tests/support/ScreenSpritePixels.h"
 #include "tests/support/TestSupport.h"
 
 #include <optional>
@@ -123,10 +122,7 @@ protected:
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
         library_.emplace(ctx_);
-        kwInitLibraryDefaults();
-        kwInitMaterialDefaults();
-        ResetViewport();
-        kwSetProjection(4.0f / 3.0f, 1.0f, 100000.0f, 0x2AAA);
+        odytest::ScreenSpriteDrawStart();
         kwDrawControlFlags = 0;
         kwDepthStateLock = 0;
         kwDepthState = kKwDepthResend;
