@@ -5,10 +5,12 @@
 #include "src/OBJECT/ChargeEffects.h"
 
 #include "src/OBJECT/SpeedFx.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/c_colli/Collision.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
 #include "src/player/PlayerCore.h"
 #include "src/set/SetObject.h"
 
@@ -359,6 +361,51 @@ void AuraDraw(int player) {
     EffFogSwitch(true);
 }
 
+// ---- The metal double's charge models ----
+//
+// Their animations are the program's: the glow (model 530) scrolls its
+// texture down its six faces, the spinner (model 531) turns once about its
+// axis over a 17-frame motion.
+
+// The glow's scroll record: six groups of four coordinate pairs, one group per
+// face strip of a unit-cube glow (a material of four words, a texture chunk of
+// two, a strip chunk head of three, then per strip its count word and four
+// vertices of index, u and v).
+constexpr std::int16_t MetalGlowStripChunk = 6;
+constexpr std::int16_t MetalGlowFirstPair = 11;
+constexpr std::int16_t MetalGlowStripWords = 13;
+constexpr std::int16_t MetalGlowKeys[2 + 6 * 10] = {
+    6, 1,
+    MetalGlowFirstPair + 0 * MetalGlowStripWords, 4, 0, 0, 0, 255, 255, 0, 255, 255,
+    MetalGlowFirstPair + 1 * MetalGlowStripWords, 4, 0, 0, 0, 255, 255, 0, 255, 255,
+    MetalGlowFirstPair + 2 * MetalGlowStripWords, 4, 0, 0, 0, 255, 255, 0, 255, 255,
+    MetalGlowFirstPair + 3 * MetalGlowStripWords, 4, 0, 0, 0, 255, 255, 0, 255, 255,
+    MetalGlowFirstPair + 4 * MetalGlowStripWords, 4, 0, 0, 0, 255, 255, 0, 255, 255,
+    MetalGlowFirstPair + 5 * MetalGlowStripWords, 4, 0, 0, 0, 255, 255, 0, 255, 255,
+};
+// Scrolled along v by 8 a frame: once down a face every 32 frames.
+const UvAnim MetalGlowScroll = {2u, static_cast<std::uint32_t>(MetalGlowScrollStep) << 16, 1u, nullptr,
+                                MetalGlowKeys, nullptr, nullptr};
+
+// Whether the glow record fits the model: its textured strip chunk is where the
+// record expects it, with six strips, and the list is long enough for the last pair.
+bool MetalGlowFits(const KwModel* model) {
+    if (!model || !model->polygonList) return false;
+    constexpr std::uint32_t lastWord = MetalGlowFirstPair + 5 * MetalGlowStripWords + 3 * 3 + 1;
+    if (model->polygonWords <= lastWord) return false;
+    const std::uint16_t* list = model->polygonList;
+    return (list[MetalGlowStripChunk] & 0xFFu) == 65 && (list[MetalGlowStripChunk + 2] & 0x3FFFu) == 6;
+}
+
+KwAngleKey MetalSpinKeys[2] = {{0, 0, 0, 0}, {MetalSpinFrames, 0, 0x10000, 0}};
+struct MetalSpinNode {
+    void* keys;
+    std::uint32_t count;
+    std::uint32_t padding;
+} MetalSpinNodes[1] = {{MetalSpinKeys, 2, 0}};
+static_assert(sizeof(MetalSpinNode) == kwMotionNodeTableBytes(1));
+const KwMotion MetalSpinMotion = {MetalSpinNodes, MetalSpinFrames, kKwMotionAngles, 1, 1};
+
 // The metal double's charge models at the body root his display kept.
 void MetalJetModels(int player) {
     const CharacterWork* cw = SpeedCharacter(player);
@@ -366,11 +413,18 @@ void MetalJetModels(int player) {
     const auto* tw = static_cast<const TavikWork*>(cw);
     EffFogSwitch(false);
     if (tw->modelTextures) kwSetTextureList(tw->modelTextures);
-    for (const int slot : {530, 531}) {
-        KwObject* model = SpeedModel(slot);
-        if (!model || !kwPushMatrixStack()) continue;
+    if (KwObject* glow = SpeedModel(MetalGlowSlot); glow && kwPushMatrixStack()) {
         *kwGetCurrentMatrix() = tw->jetMatrix;
-        SpeedDrawModel(model);
+        auto* model = static_cast<KwModel*>(kwNodeConsoleModel(glow));
+        if (MetalGlowFits(model)) ModelUvAnimate(&MetalGlowScroll, model, GameFrameCount);
+        SpeedDrawModel(glow);
+        kwPopMatrixStack();
+    }
+    if (KwObject* spinner = SpeedModel(MetalSpinSlot); spinner && kwPushMatrixStack()) {
+        *kwGetCurrentMatrix() = tw->jetMatrix;
+        kwResetChunkDrawState();
+        kwDrawShapeMotion(&MetalSpinMotion, spinner, nullptr, static_cast<float>(GameFrameCount % MetalSpinFrames),
+                          kwDrawChunkModelCallback, 0);
         kwPopMatrixStack();
     }
     EffFogSwitch(true);

@@ -22,3 +22,11 @@ void MTJetExecutor(Task* task);
 // or without a list or ring model).
 int VorraMoveBurstDraw(float t, const KwVector& at, KwTexList* list, KwObject* ring);
 int VorraSecondBurstDraw(float t, const KwVector& at, float scale, KwTexList* list, KwObject* ring);
+
+// The metal double's charge models: the glow scrolls its texture by the frame
+// clock (v by this step a frame), the spinner is posed by its motion of this
+// many frames at the frame clock modulo that.
+constexpr int MetalGlowSlot = 530;
+constexpr int MetalSpinSlot = 531;
+constexpr std::int16_t MetalGlowScrollStep = 8;
+constexpr std::uint32_t MetalSpinFrames = 17;

@@ -43,9 +43,9 @@ extern StageModuleState CurrentStageState;
 
 // Land: the table of the stage number from the data library; its draw distance is
 // written before it is handed over (the hand-over copies the header), then it goes to
-// the land manager or, with `queue`, to the depth-sorted land queue of 128. Also the
-// stage's land texture list, when the table carries one. 0 when the data library has
-// no such table: one diagnostic, and the stage runs without land.
+// the land manager or, with `queue`, to the depth-sorted land queue of 128. 0 when the
+// data library has no such table: one diagnostic, and the stage runs without land.
+// (A stage that keeps a land texture list looks it up itself, checked the same way.)
 int StageLandStart(int stage, float drawDistance, bool queue);
 // Loads the object archives, then the background archives, each linked to its groups.
 void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,

@@ -1,4 +1,4 @@
-// STAND-IN until the bosses and rival battles land (boss gauge, title card, rival facing):
+// STAND-IN until the bosses and rival battles land (title card, rival facing):
 // the least the stage duels need of them.
 #include "src/boss/RivalBattle.h"
 
@@ -19,13 +19,6 @@ void StandInTimedExec(Task* task) {
 }
 
 } // namespace
-
-Task* CreateBossPowerGuage(Task* owner, const float* health) {
-    if (!owner || !health) return nullptr;
-    Task* task = TaskCreateChild(TaskWithWork, EmptyFunc, owner);
-    if (task) task->name = "BossPowerGuage";
-    return task;
-}
 
 Task* CreateBossTitle(Task* parent, const BossTitleDesc* descriptor) {
     if (!descriptor) return nullptr;

@@ -3,6 +3,7 @@
 // poison faces, each an invisible collider child ("PoisonColi") that stays at
 // the block's home.
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
+#include "src/stg34_BastrelTavik/GlowDraw.h"
 
 #include "graphics/kw/KwMisc.h"
 #include "src/Camera/CameraArea.h"
@@ -128,10 +129,10 @@ void BlockDraw(Task* task) {
                              BlockGlowLevel(ClockFrameCount, static_cast<std::int32_t>(period * 0.4f), period)};
     for (int i = 0; i < 2; ++i) {
         if (levels[i] < 0.0f) continue;
-        const std::uint32_t grey = static_cast<std::uint32_t>(levels[i] * 255.0f) & 0xFF;
+        const float colour[4] = {levels[i], levels[i], levels[i], levels[i]};
         kwPushMatrixStack();
         if (i == 1) kwRotateMatrixY(kwGetCurrentMatrix(), 0x8000);
-        BzModelDrawTint(BzModel::BlockGlow, grey << 24 | grey << 16 | grey << 8 | grey);
+        DrawChunkModelColored(BzGlowFaceModel(), colour);
         kwPopMatrixStack();
     }
     kwPopMatrixStack();

@@ -22,7 +22,6 @@ constexpr BzModelRow BzModelRows[static_cast<int>(BzModel::Count)] = {
     {-25.0f, -10.0f, -25.0f, 25.0f, 0.0f, 25.0f, 0x808070FFu},      // StepB
     {-15.0f, -15.0f, -15.0f, 15.0f, 15.0f, 15.0f, 0x505868FFu},     // Block
     {-15.0f, -15.0f, -15.0f, 15.0f, 15.0f, 15.0f, 0x585060FFu},     // Block2
-    {-14.0f, -14.0f, 15.2f, 14.0f, 14.0f, 15.4f, 0xFFFFFFFFu},      // BlockGlow
     {-15.0f, -15.0f, -0.2f, 15.0f, 15.0f, 0.2f, 0x40E040FFu},       // PoisonFace
     {-20.0f, -0.1f, -20.0f, 20.0f, 0.1f, 20.0f, 0x101010FFu},       // GroundPatch
     {-80.0f, 0.0f, -18.0f, -30.0f, 60.0f, 18.0f, 0x606870FFu},      // ShutterLeafL
@@ -66,8 +65,29 @@ struct BzCircle {
 };
 static_assert(sizeof(BzCircle::Node) == kwMotionNodeTableBytes(1));
 
+// Points with normals (kind 41) and a material: a glow draw colours a model
+// through its material, which points with colours of their own would override.
+struct BzGlowFace {
+    std::uint32_t vertices[2 + 4 * 6 + 1] = {};
+    // A white material, then one untextured strip over the four points.
+    std::uint16_t polygons[13] = {17, 2, 0xFFFF, 0xFFFF, 64, 6, 1, 4, 0, 1, 2, 3, 0xFF};
+    KwModel model{};
+    BzGlowFace() {
+        const float corners[4][2] = {{-14.0f, -14.0f}, {14.0f, -14.0f}, {-14.0f, 14.0f}, {14.0f, 14.0f}};
+        vertices[0] = 41u | (25u << 16);
+        vertices[1] = 4u << 16;
+        for (int i = 0; i < 4; ++i) {
+            const float v[6] = {corners[i][0], corners[i][1], 15.3f, 0.0f, 0.0f, 1.0f};
+            for (int k = 0; k < 6; ++k) vertices[2 + 6 * i + k] = CnkColourModel::Word(v[k]);
+        }
+        vertices[26] = 0xFF;
+        model = {vertices, polygons, {0.0f, 0.0f, 15.3f}, 20.0f, 27, 13};
+    }
+};
+
 struct BzModels {
     GcColourModel models[static_cast<int>(BzModel::Count)];
+    BzGlowFace glowFace;
     BzLandBox step, block;
     BzCircle circle;
     bool built = false;
@@ -92,6 +112,8 @@ KwGcModel* BzModelOf(BzModel which) {
 }
 
 void BzModelDraw(BzModel which) { kwDrawGcModel(BzModelOf(which)); }
+
+KwModel* BzGlowFaceModel() { return &BzModelStore.glowFace.model; }
 
 void BzModelDrawTint(BzModel which, std::uint32_t tint) {
     BzModelStore.Build();

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 enum class BzModel {
-    Step, StepB, Block, Block2, BlockGlow, PoisonFace, GroundPatch, ShutterLeafL, ShutterLeafR, ShutterTop,
+    Step, StepB, Block, Block2, PoisonFace, GroundPatch, ShutterLeafL, ShutterLeafR, ShutterTop,
     ShutterLamp, SwitchBase, SwitchHead, LazerPost, LazerBeam, ElePil, ElePilGlow, ElePil2, ElePil2Glow,
     Count
 };
@@ -22,6 +22,10 @@ KwGcModel* BzModelOf(BzModel which);
 void BzModelDraw(BzModel which);
 // Drawn with its colour multiplied by an ARGB tint (0xFFFFFFFF: as it is).
 void BzModelDrawTint(BzModel which, std::uint32_t tint);
+// The block's glow face: a chunk square of side 28 just before the cube's
+// front face (z 15.3 at scale 1), white in its material, which a coloured glow
+// draw replaces by its colour values.
+KwModel* BzGlowFaceModel();
 
 // The time switch's circle effect: a hub turning a ring quad once in 240 frames,
 // with its texture list (one picture, "dz_bz_timeswitch_circle32").

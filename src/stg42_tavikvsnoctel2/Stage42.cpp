@@ -20,6 +20,7 @@
 #include "src/OBJECT/StageObjects.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/StageModule/StageModule.h"
+#include "src/boss/RivalBattle.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -66,15 +67,14 @@ constexpr ObjectListRow Stage42Rows[27] = {
 };
 
 // The archives and the lists they load into.
-TexListEntry Stage42ObjEntries[4][64] = {};
-TexList Stage42ObjLists[4] = {{Stage42ObjEntries[0], 64}, {Stage42ObjEntries[1], 64}, {Stage42ObjEntries[2], 64},
-                              {Stage42ObjEntries[3], 64}};
+TexListEntry Stage42ObjEntries[3][64] = {};
+TexList Stage42ObjLists[3] = {{Stage42ObjEntries[0], 64}, {Stage42ObjEntries[1], 64}, {Stage42ObjEntries[2], 64}};
 TexListEntry Stage42BgEntries[64] = {};
 TexList Stage42BgList = {{Stage42BgEntries, 64}};
 const TexArchivePair Stage42ObjArchives[] = {{"objtex_stg42", &Stage42ObjLists[0]},
                                              {"efftex_common", &Stage42ObjLists[1]},
                                              {"objtex_common", &Stage42ObjLists[2]},
-                                             {"boss_pwguage_tex", &Stage42ObjLists[3]},
+                                             {"boss_pwguage_tex", &BossPowerGuageTexList},
                                              {nullptr, nullptr}};
 const TexArchivePair Stage42BgArchives[] = {{"bgtex42", &Stage42BgList}, {nullptr, nullptr}};
 

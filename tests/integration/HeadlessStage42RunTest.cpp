@@ -9,6 +9,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/boss/RivalBattle.h"
 #include "src/set/SetObject.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/task/Task.h"
@@ -79,6 +80,14 @@ TEST_F(HeadlessStage42Run, TheDuelCourseIsLaidRecycledAndRunUntilAStandingPlayer
     EXPECT_TRUE(states.count(1)) << "intro";
     EXPECT_TRUE(states.count(5)) << "pace";
     EXPECT_TRUE(states.count(2) || states.count(12)) << "chase";
+    // The opponent's health gauge watches him under the duel and has filled, its
+    // textures loaded with the stage's archives.
+    const Task* gauge = DuelTask->child;
+    ASSERT_NE(gauge, nullptr) << "the opponent's gauge";
+    EXPECT_EQ(gauge->exec, BossPowerGuageExec);
+    EXPECT_EQ(gauge->work->mode, 2) << "filled and following";
+    EXPECT_EQ(gauge->userData.pointer, &PlayerCharacterWorks[1]->health);
+    EXPECT_NE(BossPowerGuageTexList.textures[0].memEntry, nullptr);
 
     // Standing still: the pedestal under player 1 crumbles and sinks, and the
     // fall below the course is a miss.

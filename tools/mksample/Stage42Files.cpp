@@ -68,7 +68,15 @@ bool BuildStage42Files(const std::filesystem::path& gd) {
          SolidPackWrite(gd, "bgtex42", 0x7E48, {{"tn_sea", 0xFF204060u}, {"tn_sky", 0xFF103060u}}, 1) &&
          SolidPackWrite(gd, "TITLETEX_TAVIK", 0x7E50, {{"title_tavik", 0xFF2040FFu}}, 1) &&
          SolidPackWrite(gd, "TITLETEX_NOCTEL", 0x7E52, {{"title_noctel", 0xFF202020u}}, 1) &&
-         SolidPackWrite(gd, "E_PLIMBTEX", 0x7E54, {{"plimb_fur", 0xFFC0A080u}}, 1);
+         SolidPackWrite(gd, "E_PLIMBTEX", 0x7E54, {{"plimb_fur", 0xFFC0A080u}}, 1) &&
+         // The health gauge: a white bar (the gauge tints it), grey frame pieces, yellow label cells.
+         SolidPackWrite(gd, "boss_pwguage_tex", 0x7E80,
+                        {{"hyoji_hpbar", 0xFFFFFFFFu}, {"hyoji_hpbar_f0", 0xFF808080u}, {"hyoji_hpbar_f1", 0xFF808080u},
+                         {"hyoji_hpbar_f2", 0xFF808080u}, {"hyoji_hpbar_f3", 0xFF808080u}, {"hyoji_hpbar_f4", 0xFF808080u},
+                         {"hyoji_hpbar_enemy0", 0xFFFFFF00u}, {"hyoji_hpbar_enemy1", 0xFFFFFF00u},
+                         {"hyoji_hpbar_enemy2", 0xFFFFFF00u}, {"hyoji_hpbar_enemy3", 0xFFFFFF00u},
+                         {"hyoji_hpbar_enemy4", 0xFFFFFF00u}, {"hyoji_hpbar_f5", 0xFF808080u}},
+                        1);
     if (!ok) std::fprintf(stderr, "mksample: cannot write stage 42's files\n");
     return ok;
 }

@@ -194,9 +194,33 @@ ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low) {
     return file;
 }
 
+namespace {
+
+// An effect cube as effect models are made: a white material blended by its
+// texture's alpha, its strips unlit (a glow shows its texture whatever the
+// scene's lights are). A plain cube has no material, so it would draw in
+// whatever colour the last model left, and lit under the scene's lights.
+chunkbuild::ModelDesc EffectCubeModel(float size) {
+    chunkbuild::ModelDesc model = chunkbuild::CubeModel(size);
+    constexpr std::uint16_t kStripUnlit = 0x01, kStripBlended = 0x08;
+    // Source alpha over inverse source alpha.
+    constexpr std::uint16_t kBlendCodes = 4u << 3 | 5u;
+    for (std::size_t at = 0; at < model.polygonWords.size(); ++at) {
+        if ((model.polygonWords[at] & 0xFFu) == 65) {
+            model.polygonWords[at] |= static_cast<std::uint16_t>((kStripUnlit | kStripBlended) << 8);
+            break;
+        }
+    }
+    const std::uint16_t material[] = {static_cast<std::uint16_t>(17u | kBlendCodes << 8), 2, 0xFFFF, 0xFFFF};
+    model.polygonWords.insert(model.polygonWords.begin(), std::begin(material), std::end(material));
+    return model;
+}
+
+} // namespace
+
 void AddEffectCubes(ModelFileDesc& file, std::initializer_list<int> slots, float size) {
     const int model = static_cast<int>(file.tree.models.size());
-    file.tree.models.push_back(chunkbuild::CubeModel(size));
+    file.tree.models.push_back(EffectCubeModel(size));
     for (int slot : slots) {
         std::erase_if(file.entries, [slot](const ModelEntry& e) { return e.number == slot; });
         chunkbuild::NodeDesc node;

@@ -88,6 +88,8 @@ constexpr int SampleDetailNodes = 17;
 ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low);
 // Appends a cube of `size` and one node of it for each slot: the models an
 // effect draws by slot. A slot the file gave to a bare body node moves to it.
+// The cube is made as effect models are: a white material blended by its
+// texture's alpha and unlit strips.
 void AddEffectCubes(ModelFileDesc& file, std::initializer_list<int> slots, float size);
 // A member's motion file: numbers 0 to rows - 1, each on one of the sample
 // motions by what its link row plays (numbers 0 to 7 as SampleLeadMotions).

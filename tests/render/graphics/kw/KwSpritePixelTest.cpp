@@ -12,6 +12,7 @@
 #include "graphics/rendercore/RenderDevice.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
+#include "tests/support/ScreenSpritePixels.h"
 #include "tools/texture/TexBuild.h"
 
 #include <optional>
@@ -34,10 +35,7 @@ protected:
     void SetUp() override {
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
         library_.emplace(ctx_);
-        kwInitLibraryDefaults();
-        kwInitMaterialDefaults();
-        ResetViewport();
-        kwSetProjection(4.0f / 3.0f, 1.0f, 100000.0f, 0x2AAA);
+        odytest::ScreenSpriteDrawStart();
         MakeTexture();
     }
     void TearDown() override {

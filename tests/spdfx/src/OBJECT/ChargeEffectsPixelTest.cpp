@@ -1,5 +1,6 @@
 // Pictures of the speed family's effects drawn by their own draws with the
-// effect lists of the sample tree: the aura band around the lead's body.
+// effect lists of the sample tree: the aura band around the lead's body and
+// the ball after-image at his body point.
 #include "src/OBJECT/SpeedFx.h"
 #include "src/figure/tavik/Tavik.h"
 #include "tests/playercore/src/player/PlayerTestSupport.h"
@@ -55,6 +56,15 @@ protected:
     Rgba At(float x, float y) const { return kView.At(ctx_, x, y); }
     static bool IsWhite(const Rgba& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
     static bool IsEmpty(const Rgba& p) { return odytest::IsDark(p); }
+    static bool IsOrange(const Rgba& p) { return p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] < 40; }
+    // The newest running after-image (the family's exec makes them at level 3).
+    static Task* NewestAfterimage() {
+        Task* found = nullptr;
+        Task* const head = TaskLevelHeads[3];
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+            if (t->exec == BallAfterimageExec) found = t;
+        return found;
+    }
 
     odytest::GlTestContext ctx_;
     std::optional<odytest::KwLibraryScope> library_;
@@ -73,6 +83,35 @@ TEST_F(AuraPixels, TheAuraRingsTheBody) {
         const Rgba p = At(c.x, c.y);
         EXPECT_EQ(IsWhite(p), c.lit) << c.x << ", " << c.y << ": " << PixelText(p);
         if (!c.lit) {
+            EXPECT_TRUE(IsEmpty(p)) << c.x << ", " << c.y << ": " << PixelText(p);
+        }
+    }
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+}
+
+// The running after-image is the ball model in the ball texture's orange,
+// 2.4 wide (the unit cube at scale 1.2) around the body point, whatever light
+// the frame selected: the ball is a glow, not a lit body.
+TEST_F(AuraPixels, TheAfterimageIsAnOrangeBallAtTheBodyPoint) {
+    TavikWork* tw = TavikWorkOf(PlayerTasks[0]);
+    tw->bodyPoints[6] = {0.0f, kMiddleY, 0.0f};
+    BallAfterimageCreate(0);
+    Task* ball = NewestAfterimage();
+    ASSERT_NE(ball, nullptr);
+    ASSERT_NE(SpeedEffOf(ball)->model, nullptr) << "the lead's ball model";
+    SpeedEffOf(ball)->point = {0.0f, 0.0f, 0.0f};
+    SpeedEffOf(ball)->life = 0;
+    Draw(ball);
+    struct Case {
+        float x, y;
+        bool ball;
+    };
+    for (const Case c : {Case{0.0f, kMiddleY, true}, Case{0.9f, kMiddleY + 0.9f, true}, Case{-0.9f, kMiddleY - 0.9f, true},
+                         Case{2.0f, kMiddleY, false}, Case{0.0f, kMiddleY - 2.0f, false}}) {
+        const Rgba p = At(c.x, c.y);
+        if (c.ball) {
+            EXPECT_TRUE(IsOrange(p)) << c.x << ", " << c.y << ": " << PixelText(p);
+        } else {
             EXPECT_TRUE(IsEmpty(p)) << c.x << ", " << c.y << ": " << PixelText(p);
         }
     }

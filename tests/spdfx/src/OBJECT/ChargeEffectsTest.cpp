@@ -3,7 +3,10 @@
 
 #include "src/OBJECT/ChargeEffects.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -182,6 +185,40 @@ TEST_F(ChargeEffects, TheMetalDoublesChargeModelsAreDrawnAtTheRootHisDisplayKept
     kwResetMatrixStack();
     MetalJetModelsDraw(1);
     MetalJetModelsDraw(0);
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
+}
+
+// The glow's texture slides down its faces with the frame clock: every v
+// coordinate of its strips is its own plus 8 a frame (the clock taken modulo
+// 512); a glow whose list is shorter than the record keeps its coordinates.
+TEST_F(ChargeEffects, TheMetalDoublesChargeGlowScrollsWithTheFrameClock) {
+    ASSERT_NO_FATAL_FAILURE(Load(MetalTavikLoad, 1));
+    auto* glow = static_cast<KwModel*>(kwNodeConsoleModel(PlayerSlotModel(MetalGlowSlot)));
+    ASSERT_NE(glow, nullptr);
+    const std::uint32_t clockWas = GameFrameCount;
+    // {face, vertex}: the first word of each face strip is its count, then index, u, v per vertex.
+    auto uv = [glow](int face, int vertex) {
+        const std::uint16_t* v = glow->polygonList + 10 + 13 * face + 3 * vertex;
+        return std::pair{static_cast<int>(v[1]), static_cast<int>(v[2])};
+    };
+    for (const std::uint32_t clock : {0u, 5u, 517u}) {
+        GameFrameCount = clock;
+        MetalJetModelsDraw(1);
+        // The spinner is drawn last, posed by its own motion (the counters restart with its draw).
+        EXPECT_EQ(kwChunkDrawCounters().stripChunks, 1u) << "clock " << clock;
+        const int slide = static_cast<int>(clock % 512) * MetalGlowScrollStep;
+        for (const int face : {0, 5}) {
+            EXPECT_EQ(uv(face, 0), std::pair(0, slide)) << "clock " << clock << " face " << face;
+            EXPECT_EQ(uv(face, 3), std::pair(255, 255 + slide)) << "clock " << clock << " face " << face;
+        }
+    }
+    const std::uint32_t words = glow->polygonWords;
+    glow->polygonWords = 40;
+    GameFrameCount = 9;
+    MetalJetModelsDraw(1);
+    EXPECT_EQ(uv(0, 0), std::pair(0, 517 % 512 * MetalGlowScrollStep)) << "kept";
+    glow->polygonWords = words;
+    GameFrameCount = clockWas;
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);
 }
 

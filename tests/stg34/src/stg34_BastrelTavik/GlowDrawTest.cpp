@@ -13,22 +13,28 @@
 
 namespace {
 
-// A square facing the camera: coloured points (kind 35), or positions only
-// (kind 34) under a white material.
+// A square facing the camera: coloured points (kind 35), or points with
+// normals (kind 41, the kind of the game's lit models) under a white material.
+// The plain square's points sit at other buffer places than the coloured
+// one's, so that a draw of one never shows the other's points.
 struct GlowSquare {
     CnkColourModel coloured;
-    std::uint32_t plainVertices[2 + 4 * 3 + 1] = {};
+    std::uint32_t plainVertices[2 + 4 * 6 + 1] = {};
         // A white material, then one strip that ignores the lights.
-    std::uint16_t plainPolygons[13] = {17, 2, 0xFFFF, 0xFFFF, 64 | 0x100, 6, 1, 4, 0, 1, 2, 3, 0xFF};
+    std::uint16_t plainPolygons[13] = {17, 2, 0xFFFF, 0xFFFF, 64 | 0x100, 6, 1, 4, 8, 9, 10, 11, 0xFF};
     KwModel plain{};
     GlowSquare() {
         const float p[4][3] = {{-30, -30, 0}, {30, -30, 0}, {-30, 30, 0}, {30, 30, 0}};
+        const float n[3] = {0, 0, 1};
         coloured.Build({{-30, -30, 0}, {30, -30, 0}, {-30, 30, 0}, {30, 30, 0}}, 0xFFFFFFFFu, {{0, 1, 2, 3}}, 43.0f);
-        plainVertices[0] = 34u | (13u << 16);
-        plainVertices[1] = 4u << 16;
-        for (int i = 0; i < 4; ++i) std::memcpy(&plainVertices[2 + 3 * i], p[i], 12);
-        plainVertices[14] = 0xFF;
-        plain = {plainVertices, plainPolygons, {0, 0, 0}, 43.0f, 15, 13};
+        plainVertices[0] = 41u | (25u << 16);
+        plainVertices[1] = 8u | (4u << 16);
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(&plainVertices[2 + 6 * i], p[i], 12);
+            std::memcpy(&plainVertices[5 + 6 * i], n, 12);
+        }
+        plainVertices[26] = 0xFF;
+        plain = {plainVertices, plainPolygons, {0, 0, 0}, 43.0f, 27, 13};
     }
 };
 
@@ -119,6 +125,28 @@ TEST_F(GlowDraws, TheColourValuesHoldForTheGlowDrawAndAreClearedAfterIt) {
     EXPECT_EQ(GlowSeen.controls & 0x220u, 0u);
     EXPECT_EQ(GlowSeen.material, 0x900u);
     for (float v : kwConstantMaterialColour) EXPECT_EQ(v, 0.0f);
+}
+
+// The colour values replace the model's white material and the strips are
+// added over the black screen by their alpha: (a, r, g, b) shows a x (r, g, b).
+TEST_F(GlowDraws, AColouredGlowDrawShowsTheColourValuesAddedByTheirAlpha) {
+    const struct {
+        float colour[4];
+        odytest::Rgba expected;
+    } cases[] = {
+        {{1.0f, 1.0f, 1.0f, 1.0f}, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {{1.0f, 1.0f, 0.5f, 0.25f}, {0xFF, 0x80, 0x40, 0xFF}},
+        {{0.5f, 0.5f, 0.5f, 0.5f}, {0x40, 0x40, 0x40, 0xFF}},
+        {{0.0f, 1.0f, 1.0f, 1.0f}, {0x00, 0x00, 0x00, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        Clear();
+        DrawChunkModelColored(&square_.plain, c.colour);
+        EXPECT_TRUE(odytest::PixelNear(Middle(), c.expected, 8))
+            << c.colour[0] << " " << c.colour[1] << " " << c.colour[2] << " " << c.colour[3] << ": "
+            << odytest::PixelText(Middle());
+        for (float v : kwConstantMaterialColour) EXPECT_EQ(v, 0.0f);
+    }
 }
 
 TEST_F(GlowDraws, AScaledDrawCullsWithTheLargestScaleTimesTheRadius) {
