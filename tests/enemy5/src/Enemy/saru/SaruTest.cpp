@@ -67,8 +67,26 @@ TEST_F(SaruTest, TheThrownBombsWordIsDroppedOnceTheBombIsGone) {
         bomb = SaruThrownBomb(t);
     }
     ASSERT_NE(bomb, nullptr) << "the monkey threw";
+    EXPECT_NE(SaruBombSerial(bomb), 0u) << "the bomb carries the monkey's serial";
     TaskFree(bomb);
     Step(12);  // past the allocator's delayed release
+    EXPECT_EQ(SaruThrownBomb(t), nullptr);
+    EXPECT_EQ(t->userData.pointer, nullptr);
+}
+
+TEST_F(SaruTest, ANewTaskInTheThrownBombsPlaceIsNotTakenForIt) {
+    player_->work->position = {30.0f, 0.0f, 0.0f};
+    Task* t = Place(0, 0x0001, 400, {60.0f, 0.0f, 0.0f});
+    Task* bomb = nullptr;
+    for (int f = 0; f < 600 && !bomb; ++f) {
+        Step();
+        bomb = SaruThrownBomb(t);
+    }
+    ASSERT_NE(bomb, nullptr);
+    // A bomb made afresh where the old one lay starts with a spare word of its
+    // own: as far as the monkey can tell it is a stranger, and a hit it scores
+    // is no reason to chatter.
+    bomb->userData.word = EnemyBombHitPlayer;
     EXPECT_EQ(SaruThrownBomb(t), nullptr);
     EXPECT_EQ(t->userData.pointer, nullptr);
 }
