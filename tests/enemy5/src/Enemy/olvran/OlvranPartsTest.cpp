@@ -136,6 +136,29 @@ TEST_F(OlvranPartsTest, APlayersTouchFiresItsTriggerButNotDuringATimeStop) {
     EXPECT_EQ(OlvranTriggerMask, 0);
 }
 
+TEST_F(OlvranPartsTest, ATouchStartsEveryShipOfItsTriggerButNoneDuringATimeStop) {
+    const auto ship = [](std::int32_t kind, int trigger, float z) {
+        Task* t = TaskCreateWithWork(2, "E OLVRAN", OlvranExec, TaskWithWork);
+        t->work->rotation[0] = kind;
+        t->work->rotation[1] = trigger;
+        t->work->position = {0.0f, 60.0f, z};
+        return t;
+    };
+    Task* ships[3] = {ship(0, 6, 30.0f), ship(1, 6, -30.0f), ship(0, 7, 90.0f)};
+    Switch(1, 0x06, {0.0f, 5.0f, 0.0f}, 20.0f);  // trigger 6, where the player stands
+    Step(2);
+    for (Task* s : ships) ASSERT_EQ(s->work->mode, OlvranWaiting);
+    GameFreeze = 1;
+    Step(4);
+    for (Task* s : ships) EXPECT_EQ(s->work->mode, OlvranWaiting) << "no start while time is stopped";
+    GameFreeze = 0;
+    Step(2);
+    EXPECT_NE(ships[0]->work->mode, OlvranWaiting);
+    EXPECT_NE(ships[1]->work->mode, OlvranWaiting);
+    EXPECT_EQ(ships[0]->work->timer, ships[1]->work->timer) << "both on the same step";
+    EXPECT_EQ(ships[2]->work->mode, OlvranWaiting) << "another trigger's ship waits on";
+}
+
 TEST_F(OlvranPartsTest, ABulletIsASegmentAlongItsFlightAndAZeroVelocityIsLevel) {
     const float muzzle[3] = {10.0f, 20.0f, 30.0f};
     const float v[3] = {0.0f, 0.0f, 5.0f};
