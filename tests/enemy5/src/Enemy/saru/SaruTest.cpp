@@ -107,6 +107,36 @@ TEST_F(SaruTest, ABombThatHitsIsCountedOnce) {
     EXPECT_EQ(t->userData.pointer, nullptr);
 }
 
+TEST_F(SaruTest, WithTheBigBombAboutHalfTheWindUpsEndInTheMonkeysOwnBlast) {
+    int throws = 0, blasts = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        player_->work->position = {30.0f, 0.0f, 0.0f};
+        // (The big bomb is taken while the timer is within the interval.)
+        Task* t = Place(0, 0x0002, 30, {60.0f, 0.0f, 0.0f});
+        ASSERT_NE(t, nullptr);
+        for (int f = 0; f < 600; ++f) {
+            Step();
+            if (t->work->mode == SaruHit) {
+                // Held too long: its own bomb went off in its hands.
+                EXPECT_NE(SaruThrownBomb(t), nullptr);
+                ++blasts;
+                break;
+            }
+            if (Task* b = SaruThrownBomb(t); b && !b->parent) {
+                ++throws;
+                break;
+            }
+        }
+        TaskFreeAll();
+        MemDeferredRelease(1);
+        player_ = odytest::MakePlayer(0);
+        ASSERT_NE(player_, nullptr);
+    }
+    EXPECT_EQ(throws + blasts, 40) << "every wind-up ends one way or the other";
+    EXPECT_GE(blasts, 8);
+    EXPECT_GE(throws, 8);
+}
+
 TEST_F(SaruTest, TheRingSpeedIsAPathSpeedAndZeroWithoutARing) {
     EXPECT_EQ(SaruRingSpeed(40.0f), 46);  // 11796.48 / (2 pi 40)
     EXPECT_EQ(SaruRingSpeed(0.0f), 0);

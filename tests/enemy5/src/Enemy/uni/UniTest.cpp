@@ -61,6 +61,26 @@ TEST_F(UniTest, TheSatellitesBurstWithTheBody) {
     }
 }
 
+TEST_F(UniTest, ATouchedFireballGoesAndASpikedBallStays) {
+    for (std::uint8_t kind : {UniKindUni, UniKindGhora}) {
+        SCOPED_TRACE(kind);
+        Task* body = Parent({300.0f, 0.0f, 0.0f});
+        body->work->mode = UniWalk;
+        UniSatellitesCreate(body, kind);
+        Step();
+        const TaskFunc exec = kind == UniKindGhora ? UniFireballExec : UniSpikeBallExec;
+        const auto sats = Tasks(exec);
+        ASSERT_EQ(sats.size(), 4u);
+        // The collision pass found the first one touching something.
+        ASSERT_NE(sats[0]->work->collision, nullptr);
+        sats[0]->work->collision->flags |= ColliRecTouched;
+        Step(2);
+        EXPECT_EQ(Tasks(exec).size(), kind == UniKindGhora ? 3u : 4u);
+        TaskFree(body);
+        Step();
+    }
+}
+
 TEST_F(UniTest, GhorasRingWidensWhileItChases) {
     Task* body = Parent({300.0f, 0.0f, 0.0f});
     body->work->mode = UniChase;
