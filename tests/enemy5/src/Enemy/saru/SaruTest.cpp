@@ -1,6 +1,7 @@
 #include "src/Enemy/saru/Saru.h"
 
 #include "src/Enemy/Bomb/EnemyBomb.h"
+#include "src/score/Score.h"
 #include "tests/support/EnemyWeaponFixture.h"
 
 namespace {
@@ -135,6 +136,23 @@ TEST_F(SaruTest, WithTheBigBombAboutHalfTheWindUpsEndInTheMonkeysOwnBlast) {
     EXPECT_EQ(throws + blasts, 40) << "every wind-up ends one way or the other";
     EXPECT_GE(blasts, 8);
     EXPECT_GE(throws, 8);
+}
+
+TEST_F(SaruTest, AHeldRingIsThrownAsAScatteredRing) {
+    player_->work->position = {30.0f, 0.0f, 0.0f};
+    Task* t = Place(0, 0x0004, 0, {60.0f, 0.0f, 0.0f});
+    ASSERT_NE(t, nullptr);
+    // With no throw interval it picks up the next bomb right after a throw.
+    // Wait for one in its hand; say the draw of the mixed bomb made it a ring.
+    for (int f = 0; f < 600 && !((t->work->flags & SaruHolding) && t->child); ++f) Step();
+    ASSERT_TRUE(t->child != nullptr) << "it picked up a bomb";
+    t->child->work->subMode = 4;
+    const std::int16_t stageRings = StageRingTotal, restartRings = RestartRingTotal;
+    for (int f = 0; f < 600 && Named("Tobitiri") == 0; ++f) Step();
+    ASSERT_EQ(Named("Tobitiri"), 1) << "thrown as a scattered ring";
+    EXPECT_EQ(StageRingTotal, stageRings + 1);
+    EXPECT_EQ(RestartRingTotal, restartRings + 1);
+    EXPECT_EQ(SaruThrownBomb(t), nullptr) << "no bomb to follow";
 }
 
 TEST_F(SaruTest, TheRingSpeedIsAPathSpeedAndZeroWithoutARing) {
