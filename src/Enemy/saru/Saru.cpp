@@ -161,7 +161,8 @@ void SaruKeepBomb(Task* task, EnemyWork* e, Task* bomb) {
     SaruSerialNext = (SaruSerialNext + 1) & 0xFFFFu;
     if (SaruSerialNext == 0) SaruSerialNext = 1;
     const auto low = static_cast<std::uintptr_t>(bomb->userData.word) & ((1u << SaruSerialShift) - 1);
-    bomb->userData.word = static_cast<std::intptr_t>(low | (static_cast<std::uintptr_t>(SaruSerialNext) << SaruSerialShift));
+    const auto serial = static_cast<std::uintptr_t>(SaruSerialNext) << SaruSerialShift;
+    bomb->userData.word = static_cast<std::intptr_t>(low | serial);
     SaruDataOf(e)->bombSerial = SaruSerialNext;
 }
 

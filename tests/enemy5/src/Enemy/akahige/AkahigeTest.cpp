@@ -123,7 +123,8 @@ TEST_F(AkahigeTest, ADroppedBombThatNeverLandsHomesInAfter180FramesAndBurstsAfte
     ASSERT_GE(burst, 0);
     EXPECT_EQ(homing - dropped, 181) << "homing once its timer passes 180";
     EXPECT_EQ(burst - homing, 301) << "bursting once its timer passes 300";
-    EXPECT_TRUE(bomb->work->subMode == 1 || bomb->work->subMode == 9) << "an air burst (kind 1, or 9 after a rack mate's)";
+    EXPECT_TRUE(bomb->work->subMode == 1 || bomb->work->subMode == 9)
+        << "an air burst (kind 1, or 9 after a rack mate's)";
     EXPECT_EQ(t->work->mode, AkahigePatrol) << "the carrier patrols again";
 }
 
