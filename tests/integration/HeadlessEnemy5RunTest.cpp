@@ -5,7 +5,8 @@
 // bombs that land, the standing E 1000 fires from
 // the muzzles its node hook writes while it is drawn, the monkey throws, the
 // GHORA chases, the BATABATA swoops, the BEETON flies in and fires and the
-// AKAHIGE drops its rack.
+// AKAHIGE drops its rack. Every kind's texture pack is loaded whole while
+// the stage runs and released when it ends.
 #include <gtest/gtest.h>
 
 #include "src/Enemy/Bomb/EnemyBomb.h"
@@ -19,6 +20,7 @@
 #include "tests/support/SampleStage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -41,7 +43,39 @@ struct Enemy5Run {
     static inline bool ghoraChased = false;
     static inline bool batabataSwooped = false;
     static inline bool beetonFired = false;
+    static inline bool e1000FromMuzzle = false;
+    static inline bool e1000AwayFromMuzzle = false;
+    static inline bool beetonHooked = false;
+    static inline bool texturesLoaded = false;
     static inline int kinds = 0;
+
+    struct Pack {
+        KwTexList* list;
+        int count;
+    };
+    static std::vector<Pack> Packs() {
+        return {{&OlvranTexList, 3}, {&E1000TexList, 3},    {&SaruTexList, 2},     {&UniTexList, 3},
+                {&GhoraTexList, 12}, {&AkahigeTexList, 7}, {&BatabataTexList, 4}, {&BeetonTexList, 5}};
+    }
+    static bool AllLoaded() {
+        for (const Pack& p : Packs()) {
+            if (static_cast<int>(p.list->count) != p.count) return false;
+            for (std::uint32_t i = 0; i < p.list->count; ++i)
+                if (!p.list->textures[i].memEntry) return false;
+        }
+        return true;
+    }
+    static bool NoneLoaded() {
+        for (const Pack& p : Packs())
+            for (std::uint32_t i = 0; i < p.list->count; ++i)
+                if (p.list->textures[i].memEntry) return false;
+        return !OlvranTexKeeper && !E1000TexKeeper && !SaruTexKeeper && !UniTexKeeper && !GhoraTexKeeper &&
+               !AkahigeTexKeeper && !BatabataTexKeeper && !BeetonTexKeeper;
+    }
+    static float Distance(const KwVector& a, const float* b) {
+        const float dx = a.x - b[0], dy = a.y - b[1], dz = a.z - b[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
 
     static void Walk(Task* head, void (*visit)(Task*)) {
         for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
@@ -66,7 +100,17 @@ struct Enemy5Run {
             kinds |= 8;
             if (t->work->mode == BatabataSwoopIn || t->work->mode == BatabataSwoopOut) batabataSwooped = true;
         }
-        if (t->exec == BeetonExec) kinds |= 16;
+        if (t->exec == BeetonExec) {
+            kinds |= 16;
+            // Flying in, 60 behind its point: its nozzles follow the body only
+            // because the display's hook rewrites them (the seed lies at the point).
+            const BeetonNozzles* n = BeetonNozzlesOf(t);
+            const EnemyWork* e = EnemyWorkOf(t);
+            const float body[3] = {t->work->position.x, t->work->position.y, t->work->position.z};
+            if (n && e && t->work->mode == BeetonFlyIn && Distance(n->point[0], e->home) > 30.0f &&
+                Distance(n->point[0], body) < 10.0f && Distance(n->point[1], body) < 10.0f)
+                beetonHooked = true;
+        }
         if (t->exec == AkahigeExec) kinds |= 64;
         if (t->exec == AkahigeBombExec && t->work->mode == AkahigeBombDropped) akahigeDropped = true;
         if (t->exec == OlvranExec) {
@@ -74,7 +118,17 @@ struct Enemy5Run {
             if (t->work->mode == OlvranFlyingPath) olvranFlew = true;
         }
         if (t->exec == EnemyBulletExecutor && t->parent) {
-            if (t->parent->exec == E1000Exec) e1000Fired = true;
+            if (t->parent->exec == E1000Exec && t->work->timer <= 1) {
+                e1000Fired = true;
+                // A fresh bullet starts at one of the muzzles the hook wrote
+                // (the barrels move a little between its shot and this look).
+                const E1000Work* k = E1000WorkOf(t->parent);
+                const EnemyWork* be = EnemyWorkOf(t);
+                if (k && be) {
+                    const float d = std::min(Distance(k->muzzle[0], be->home), Distance(k->muzzle[1], be->home));
+                    (d < 1.5f ? e1000FromMuzzle : e1000AwayFromMuzzle) = true;
+                }
+            }
             if (t->parent->exec == BeetonExec) beetonFired = true;
         }
         // The monkey's thrown bombs fly on their own.
@@ -95,6 +149,7 @@ struct Enemy5Run {
         // Shots and blasts knock the lead about but never end its run.
         Rings[0] = std::max<std::int16_t>(Rings[0], 50);
         for (int level = 0; level < TaskLevelCount; ++level) Walk(TaskLevelHeads[level], See);
+        if (frame == 300) texturesLoaded = AllLoaded();
         if (OlvranTriggerMask & (1u << 3)) switchFired = true;
     }
 };
@@ -107,6 +162,8 @@ protected:
         Enemy5Run::started = Enemy5Run::switchFired = Enemy5Run::e1000Hooked = Enemy5Run::e1000Fired = false;
         Enemy5Run::saruThrew = Enemy5Run::ghoraChased = Enemy5Run::batabataSwooped = Enemy5Run::beetonFired = false;
         Enemy5Run::kinds = 0;
+        Enemy5Run::e1000FromMuzzle = Enemy5Run::e1000AwayFromMuzzle = Enemy5Run::beetonHooked = false;
+        Enemy5Run::texturesLoaded = false;
         Enemy5Run::olvranFlew = Enemy5Run::akahigeDropped = false;
         OlvranBombExplosions[0] = OlvranBombExplosions[1] = 0;
         samplestage::Stage::onStart = [] { Enemy5Run::started = Enemy5Objects::Start(); };
@@ -128,6 +185,14 @@ TEST_F(HeadlessEnemy5Run, TheLeadWalksInAndEveryKindActs) {
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }
+    // The kinds' texture packs, as the game finds them.
+    std::filesystem::create_directories(dir.path() / "resource" / "gd_PC" / "prs");
+    for (const char* pack : {"E_OLVTEX", "E_1000TEX", "E_SARUTEX", "E_UNITEX", "E_GHORATEX", "E_AKAHIGETEX",
+                             "E_BATATEX", "E_BEETONTEX"}) {
+        const std::string name = std::string(pack) + ".pak";
+        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / "prs" / name,
+                                   dir.path() / "resource" / "gd_PC" / "prs" / name);
+    }
     ASSERT_TRUE(Play([] { return Enemy5Run::frame >= 700; }, 1000));
     EXPECT_TRUE(Enemy5Run::started) << "the stage placed the set";
     EXPECT_EQ(Enemy5Run::kinds, 127) << "every kind was placed";
@@ -136,6 +201,11 @@ TEST_F(HeadlessEnemy5Run, TheLeadWalksInAndEveryKindActs) {
     EXPECT_GE(OlvranBombExplosions[0], 1) << "whose bombs landed and went off";
     EXPECT_TRUE(Enemy5Run::e1000Hooked) << "the E 1000's node hook ran on the headless device";
     EXPECT_TRUE(Enemy5Run::e1000Fired) << "the E 1000 fired";
+    EXPECT_TRUE(Enemy5Run::e1000FromMuzzle) << "from its hooked muzzles";
+    EXPECT_FALSE(Enemy5Run::e1000AwayFromMuzzle) << "and from nowhere else";
+    EXPECT_TRUE(Enemy5Run::beetonHooked) << "the BEETON's nozzles followed it in through its node hook";
+    EXPECT_TRUE(Enemy5Run::texturesLoaded) << "every kind's texture pack loaded whole";
+    EXPECT_TRUE(Enemy5Run::NoneLoaded()) << "and released when the stage ended";
     EXPECT_TRUE(Enemy5Run::saruThrew) << "the monkey threw";
     EXPECT_TRUE(Enemy5Run::ghoraChased) << "the GHORA chased";
     EXPECT_TRUE(Enemy5Run::batabataSwooped) << "the BATABATA swooped";

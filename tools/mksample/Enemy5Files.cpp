@@ -67,13 +67,15 @@ bool BuildEnemy5Files(const std::filesystem::path& gd) {
     // The lead starts west of them all and walks along +x: the switch lies on
     // its way and starts the bomber; the standing E 1000 fires bursts of three every 90 frames and
     // the hover one cruises near it; the monkey throws plain bombs; the GHORA
-    // chases; the BATABATA swoops along the lead's line; the BEETON flies in
+    // chases (a UNI waits on the far side); the BATABATA swoops along the lead's line; the BEETON flies in
     // from 60 behind its point and fires bursts of three.
     const std::vector<setfile::Row> rows = {
         Enemy5Row(0, 3, 0x00FF, 90, -110.0f, 0.0f, 40.0f, 0.0f, 3.0f, 40.0f),
         Enemy5Row(0, 2, 0x00FF, 60, -60.0f, 25.0f, -80.0f, 1.0f, 3.0f, 60.0f),
         Enemy5Row(1, 0x0000, 0x00FF, 30, -130.0f, 0.0f, 60.0f, 0.0f, 0.0f, 60.0f),
         Enemy5Row(2, 0, 0x00FF, 0, -100.0f, 5.0f, -60.0f, 1.0f, 0.0f, 60.0f),
+        // A UNI of its own (kind 0, spiked balls) off the lead's way.
+        Enemy5Row(2, 0, 0x00FF, 0, -150.0f, 5.0f, 60.0f, 0.0f, 0.0f, 0.0f),
         Enemy5Row(3, 0, 0x00FF, 0, -110.0f, 15.0f, -20.0f, 90.0f, 40.0f, 40.0f),
         Enemy5Row(4, 3, 0x00FF, 60, -90.0f, 45.0f, 10.0f, 60.0f, 100.0f, 60.0f),
         Enemy5Row(5, 1, 0x0003, 0, -160.0f, 5.0f, -20.0f, 20.0f, 20.0f, 20.0f),

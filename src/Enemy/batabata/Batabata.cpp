@@ -19,7 +19,11 @@ namespace {
 
 KwTexName BatabataTexNames[4] = {
     {"bata_body", 0, nullptr}, {"bata_wing", 0, nullptr}, {"bata_eye", 0, nullptr}, {"bata_belly", 0, nullptr}};
+} // namespace
+
 KwTexList BatabataTexList = {BatabataTexNames, 4};
+
+namespace {
 
 const CollisionShape BatabataShapes[1] = {
     {0, ColliFormSphere, 0x77, 0x21, 0x8400u, {0.0f, 0.0f, 0.0f}, 12.0f, 0.0f, 0.0f, 0, 0, 0, 0},
@@ -112,9 +116,11 @@ void BatabataSwoopStep(TaskWork* w, EnemyWork* e) {
     if (!w || !e || BatabataFrozen()) return;
     float& p = BatabataProgress(e);
     p += 2.0f;
-    // A swoop without a length stays level at its ends' height.
+    // A swoop without a length has no parabola: it passes level through its
+    // placed point, so it turns at once and the next step ends it (at its
+    // ends' height it would never come within reach of the turn and fly on).
     const float length = std::fabs(w->scale.x);
-    const float s = length > 0.0f ? p / length : 1.0f;
+    const float s = length > 0.0f ? p / length : 0.0f;
     const Angle heading = BatabataHeading(e);
     w->position.x = e->home[0] + kwGetCosine(heading) * p;
     w->position.y = e->home[1] + s * s * w->scale.y;

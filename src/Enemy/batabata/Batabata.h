@@ -36,3 +36,5 @@ inline constexpr ObjectListRow BatabataObjectRows[1] = {
 };
 
 extern Task* BatabataTexKeeper;
+// The "E_BATATEX" list (four textures).
+extern KwTexList BatabataTexList;

@@ -28,7 +28,11 @@ const char BeetonSourcePath[] = "..\\..\\src\\Enemy\\Beeton\\e_beeton.c";
 
 KwTexName BeetonTexNames[5] = {{"beeton_body", 0, nullptr}, {"beeton_wing", 0, nullptr}, {"beeton_eye", 0, nullptr},
                                {"beeton_gun", 0, nullptr},  {"beeton_jet", 0, nullptr}};
+} // namespace
+
 KwTexList BeetonTexList = {BeetonTexNames, 5};
+
+namespace {
 
 const CollisionShape BeetonShapes[1] = {
     {0, ColliFormSphere, 0x77, 0x21, 0x8400u, {0.0f, 0.0f, 0.0f}, 7.0f, 0.0f, 0.0f, 0, 0, 0, 0},
@@ -38,8 +42,8 @@ constexpr KwVector BeetonNozzlePoints[2] = {{4.9f, -3.3f, -3.9f}, {-4.9f, -3.3f,
 constexpr KwVector BeetonMuzzle = {4.0f, -13.4f, 0.0f};
 
 struct BeetonModels {
-    EnemyChunkModel body, gun, parts[2];
-    KwObject root{}, gunNode{};
+    EnemyChunkModel body, gun, nozzle, parts[2];
+    KwObject root{}, gunNode{}, nozzleNodes[2]{};
     KwModel* pieces[3] = {};
     KwMotion motions[4]{};
     EnemyMotionEntry table[4]{};
@@ -57,6 +61,15 @@ BeetonModels& BeetonModel() {
     m.gunNode.model = &m.gun.model;
     m.gunNode.scale = {1.0f, 1.0f, 1.0f};
     m.gunNode.position = {0.0f, -3.0f, 4.0f};
+    // The two engine nozzles sit where the root's hook takes the jet points.
+    EnemyBoxModelBuild(m.nozzle, {1.2f, 1.2f, 1.6f});
+    m.gunNode.sibling = &m.nozzleNodes[0];
+    for (int i = 0; i < 2; ++i) {
+        m.nozzleNodes[i].model = &m.nozzle.model;
+        m.nozzleNodes[i].scale = {1.0f, 1.0f, 1.0f};
+        m.nozzleNodes[i].position = BeetonNozzlePoints[i];
+        m.nozzleNodes[i].sibling = i == 0 ? &m.nozzleNodes[1] : nullptr;
+    }
     m.pieces[0] = &m.parts[0].model;
     m.pieces[1] = &m.parts[1].model;
     const std::uint32_t frames[4] = {4, 3, 4, 3};

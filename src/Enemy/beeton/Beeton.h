@@ -52,3 +52,5 @@ inline constexpr ObjectListRow BeetonObjectRows[1] = {
 };
 
 extern Task* BeetonTexKeeper;
+// The "E_BEETONTEX" list (five textures).
+extern KwTexList BeetonTexList;

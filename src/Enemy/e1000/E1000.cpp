@@ -30,7 +30,11 @@ namespace {
 const char E1000SourcePath[] = "..\\..\\src\\Enemy\\e1000\\e_1000.c";
 
 KwTexName E1000TexNames[3] = {{"e1000_body", 0, nullptr}, {"e1000_gun", 0, nullptr}, {"e1000_jet", 0, nullptr}};
+} // namespace
+
 KwTexList E1000TexList = {E1000TexNames, 3};
+
+namespace {
 
 const CollisionShape E1000Shapes[1] = {
     {0, ColliFormCylinder, 0x07, 0x21, 0x8400u, {0.0f, 10.0f, 0.0f}, 4.0f, 10.0f, 0.0f, 0, 0, 0, 0},

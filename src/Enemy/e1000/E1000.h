@@ -63,3 +63,5 @@ inline constexpr ObjectListRow E1000ObjectRows[2] = {
 };
 
 extern Task* E1000TexKeeper;
+// The "E_1000TEX" list (three textures) the body, barrels and thruster draw with.
+extern KwTexList E1000TexList;

@@ -267,12 +267,12 @@ bool OlvranDamageCheck(Task* task, EnemyWork* e) {
 void OlvranStep(Task* task, EnemyWork* e) {
     TaskWork* w = task->work;
     if (w->mode == OlvranApproach) OlvranTurn(w, e);
-    const std::uint8_t mode = w->mode;
     OlvranMove(task, e);
     if (OlvranDamageCheck(task, e)) return;
     if (!OlvranFrozen()) ++w->timer;
     if (w->mode == OlvranApproach && (w->timer & 0x40)) OlvranShotCount(task, e);
-    if (mode != OlvranFlyingPath || w->subMode == OlvranGunship) return;
+    // Only while still on the path: the step that ran off its end drops nothing.
+    if (w->mode != OlvranFlyingPath || w->subMode == OlvranGunship) return;
     // The bomb schedule: drop points at the first drop distance, 140 and 280 beyond.
     const OlvranData* d = OlvranDataOf(e);
     while (e->kindByte1 < 3 && d->flown >= d->firstDrop + 140.0f * e->kindByte1) {

@@ -23,7 +23,11 @@ Task* SaruTexKeeper = nullptr;
 namespace {
 
 KwTexName SaruTexNames[2] = {{"saru_body", 0, nullptr}, {"saru_face", 0, nullptr}};
+} // namespace
+
 KwTexList SaruTexList = {SaruTexNames, 2};
+
+namespace {
 
 CollisionShape SaruShape(std::uint8_t solid) {
     return {0, ColliFormSphere, solid, 0x21, 0x400u, {0.0f, 3.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0, 0};
@@ -144,11 +148,29 @@ bool SaruDamageCheck(Task* task, EnemyWork* e) {
     return true;
 }
 
-void SaruTakeBomb(Task* task, int kind) {
+// Serials of the bombs monkeys make; 0 is never handed out.
+std::uint32_t SaruSerialNext = 0;
+constexpr int SaruSerialShift = 16;
+
+// Keeps `bomb` (or nothing) in the thrown-bomb word, with a fresh serial on
+// both the bomb and the monkey so the word can be checked later.
+void SaruKeepBomb(Task* task, EnemyWork* e, Task* bomb) {
+    task->userData.pointer = bomb;
+    SaruDataOf(e)->bombSerial = 0;
+    if (!bomb) return;
+    SaruSerialNext = (SaruSerialNext + 1) & 0xFFFFu;
+    if (SaruSerialNext == 0) SaruSerialNext = 1;
+    const auto low = static_cast<std::uintptr_t>(bomb->userData.word) & ((1u << SaruSerialShift) - 1);
+    const auto serial = static_cast<std::uintptr_t>(SaruSerialNext) << SaruSerialShift;
+    bomb->userData.word = static_cast<std::intptr_t>(low | serial);
+    SaruDataOf(e)->bombSerial = SaruSerialNext;
+}
+
+void SaruTakeBomb(Task* task, EnemyWork* e, int kind) {
     TaskWork* w = task->work;
     if (w->flags & SaruHolding) return;
     const float at[3] = {w->position.x, w->position.y, w->position.z};
-    task->userData.pointer = EnemyBombCreate(task, at, kind, EnemyBombHold);
+    SaruKeepBomb(task, e, EnemyBombCreate(task, at, kind, EnemyBombHold));
     w->flags |= SaruHolding;
 }
 
@@ -174,7 +196,7 @@ void SaruRelease(Task* task, EnemyWork* e, int forcedKind, int mode) {
     if (forcedKind >= 0) kind = forcedKind;
     Task* ring = heldRing && mode == EnemyBombThrow ? EnemyBombDropRing(at) : nullptr;
     // Without a task for the ring a plain bomb flies instead.
-    task->userData.pointer = ring ? nullptr : EnemyBombCreate(nullptr, at, heldRing ? 0 : kind, mode);
+    SaruKeepBomb(task, e, ring ? nullptr : EnemyBombCreate(nullptr, at, heldRing ? 0 : kind, mode));
     w->flags &= static_cast<std::uint16_t>(~SaruHolding);
     w->timer = 0;
 }
@@ -215,11 +237,11 @@ void SaruAttackStep(Task* task, EnemyWork* e) {
             w->mode = SaruWatch;
         } else if (bombKind == 2 && entry != SaruEntryHoldBig && entry != SaruEntryWindUp && entry != SaruEntryTooLate) {
             e->motion.request = SaruEntryHoldBig;
-            SaruTakeBomb(task, 2);
+            SaruTakeBomb(task, e, 2);
         }
     } else if (bombKind != 2) {
         if (entry == SaruEntryAfterThrow && e->motion.previous == SaruEntryThrow) {
-            SaruTakeBomb(task, bombKind);
+            SaruTakeBomb(task, e, bombKind);
         } else if (entry == SaruEntryThrow || entry == SaruEntryAfterThrow) {
             if (SaruInWindow(e, 3.87f, 4.0f)) SaruRelease(task, e, -1, EnemyBombThrow);
         } else {
@@ -263,7 +285,7 @@ void SaruAfterStep(Task* task, EnemyWork* e) {
     }
     if (Task* bomb = SaruThrownBomb(task)) {
         if (static_cast<std::uint32_t>(bomb->userData.word) & EnemyBombHitPlayer) {
-            task->userData.pointer = nullptr;
+            SaruKeepBomb(task, e, nullptr);
             const float at[3] = {w->position.x, w->position.y, w->position.z};
             SeRequestAt(0x400A, at, nullptr, 0, 60);
         }
@@ -315,7 +337,7 @@ void SaruSetUp(Task* task) {
     if (kind == 0) EnemyBombTexLoad();
     EnemyMotionStep(&e->motion);
     e->flags |= EW_FREE_ANIMAL | EW_EXPLODE;
-    task->userData.pointer = nullptr;
+    SaruKeepBomb(task, e, nullptr);
     EnemyTexKeep(&SaruTexKeeper, &SaruTexList, "E_SARUTEX");
     task->display = SaruDisplay;
     task->destructor = EnemyDestructor;
@@ -333,13 +355,21 @@ Task* SaruThrownBomb(Task* task) {
     auto* bomb = static_cast<Task*>(task->userData.pointer);
     if (!bomb) return nullptr;
     // The word may outlive the bomb: it is read only while the bomb is still
-    // linked where the monkey put it (in its hand, or thrown on level 3).
+    // linked where the monkey put it (in its hand, or thrown on level 3), and
+    // only when that task still carries the serial the monkey gave it (a new
+    // task may take a freed bomb's place).
     const bool linked = SaruRingHolds(task->child, bomb) || SaruRingHolds(TaskLevelHeads[3], bomb);
-    if (!linked || bomb->exec != EnemyBombExecutor) {
+    EnemyWork* e = EnemyWorkOf(task);
+    if (!linked || bomb->exec != EnemyBombExecutor || !e || SaruBombSerial(bomb) != SaruDataOf(e)->bombSerial) {
         task->userData.pointer = nullptr;
         return nullptr;
     }
     return bomb;
+}
+
+std::uint32_t SaruBombSerial(const Task* bomb) {
+    if (!bomb) return 0;
+    return static_cast<std::uint32_t>((static_cast<std::uintptr_t>(bomb->userData.word) >> SaruSerialShift) & 0xFFFFu);
 }
 
 void SaruExec(Task* task) {

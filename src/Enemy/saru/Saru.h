@@ -27,6 +27,7 @@ enum : std::int8_t {
 struct SaruData {
     Angle ringAngle;
     Angle ringSpeed;
+    std::uint32_t bombSerial;  // the serial stamped on the bomb the thrown-bomb word names
 };
 inline SaruData* SaruDataOf(EnemyWork* e) { return EnemyKindView<SaruData>(e->kindData); }
 
@@ -36,8 +37,13 @@ inline float SaruRingRadius(const TaskWork* w) { return w->scale.y + 40.0f; }
 // radius r; 0 for a ring without a radius.
 Angle SaruRingSpeed(float r);
 // The last bomb this monkey made while it still runs, else null (the word is
-// cleared once that bomb is gone).
+// cleared once that bomb is gone). The word and the serial stamped on the bomb
+// form a checked handle: a freed bomb, or another task that took its place,
+// is never read through it.
 Task* SaruThrownBomb(Task* task);
+// The serial a bomb made by a monkey carries (in the high bits of its spare
+// word, above the bomb's own marks); 0 for none.
+std::uint32_t SaruBombSerial(const Task* bomb);
 
 void SaruExec(Task* task);
 void SaruDisplay(Task* task);
@@ -47,3 +53,5 @@ inline constexpr ObjectListRow SaruObjectRows[1] = {
 };
 
 extern Task* SaruTexKeeper;
+// The "E_SARUTEX" list (two textures).
+extern KwTexList SaruTexList;

@@ -31,12 +31,16 @@ Task* GhoraTexKeeper = nullptr;
 namespace {
 
 KwTexName UniTexNames[3] = {{"uni_body", 0, nullptr}, {"uni_eye", 0, nullptr}, {"uni_spike", 0, nullptr}};
-KwTexList UniTexList = {UniTexNames, 3};
 KwTexName GhoraTexNames[12] = {{"ghora_body", 0, nullptr}, {"ghora_eye", 0, nullptr}, {"ghora_fire", 0, nullptr},
                                {"ghora_fire2", 0, nullptr}, {"ghora_puff0", 0, nullptr}, {"ghora_puff1", 0, nullptr},
                                {"ghora_puff2", 0, nullptr}, {"ghora_puff3", 0, nullptr}, {"ghora_puff4", 0, nullptr},
                                {"ghora_puff5", 0, nullptr}, {"ghora_puff6", 0, nullptr}, {"ghora_puff7", 0, nullptr}};
+} // namespace
+
+KwTexList UniTexList = {UniTexNames, 3};
 KwTexList GhoraTexList = {GhoraTexNames, 12};
+
+namespace {
 KwTexList* UniTexListOf(std::uint8_t kind) { return kind == UniKindGhora ? &GhoraTexList : &UniTexList; }
 
 const CollisionShape UniShapes[1] = {

@@ -36,3 +36,7 @@ inline constexpr ObjectListRow UniObjectRows[1] = {
 
 extern Task* UniTexKeeper;
 extern Task* GhoraTexKeeper;
+// The "E_UNITEX" list (three textures) and the "E_GHORATEX" list (twelve:
+// body, eye, fireball and the eight frames of the fireball puff).
+extern KwTexList UniTexList;
+extern KwTexList GhoraTexList;

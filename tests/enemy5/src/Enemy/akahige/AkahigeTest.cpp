@@ -105,6 +105,29 @@ TEST_F(AkahigeTest, ItAttacksOncePerSpawnAndChainedBombsBurstSmaller) {
     EXPECT_GE(kinds[2], 8);
 }
 
+TEST_F(AkahigeTest, ADroppedBombThatNeverLandsHomesInAfter180FramesAndBurstsAfter300More) {
+    // Over no land at all: nothing ends the bombs' fall but their own clocks.
+    player_->work->position = {40.0f, 50.0f, 0.0f};
+    Task* t = Place({1.0f, 0.0f, 0.0f});
+    ASSERT_NE(t, nullptr);
+    Task* bomb = Rack(t).front();
+    int dropped = -1, homing = -1, burst = -1;
+    for (int f = 0; f < 700 && burst < 0; ++f) {
+        Step();
+        if (dropped < 0 && bomb->work->mode == AkahigeBombDropped) dropped = f;
+        if (homing < 0 && bomb->work->mode == AkahigeBombHoming) homing = f;
+        if (burst < 0 && bomb->work->mode == AkahigeBombBlast) burst = f;
+    }
+    ASSERT_GE(dropped, 0);
+    ASSERT_GE(homing, 0);
+    ASSERT_GE(burst, 0);
+    EXPECT_EQ(homing - dropped, 181) << "homing once its timer passes 180";
+    EXPECT_EQ(burst - homing, 301) << "bursting once its timer passes 300";
+    EXPECT_TRUE(bomb->work->subMode == 1 || bomb->work->subMode == 9)
+        << "an air burst (kind 1, or 9 after a rack mate's)";
+    EXPECT_EQ(t->work->mode, AkahigePatrol) << "the carrier patrols again";
+}
+
 TEST_F(AkahigeTest, AStruckRackBombTakesTheCarrierWithIt) {
     Task* t = Place({0.0f, 0.0f, 0.0f}, 0, 0, {300.0f, 50.0f, 0.0f});
     const std::vector<Task*> rack = Rack(t);

@@ -47,13 +47,26 @@ TEST_F(BatabataTest, TheFirstSwoopStartsAtOnceAndTheNextAfterTheRest) {
     EXPECT_EQ(waited, 180);
 }
 
-TEST_F(BatabataTest, ASwoopWithoutALengthStaysFinite) {
-    Task* t = Place(0.0f, 50.0f, {0.0f, 30.0f, 0.0f});
-    EnemyWork* e = EnemyWorkOf(t);
-    for (int i = 0; i < 3; ++i) {
-        BatabataSwoopStep(t->work, e);
-        EXPECT_TRUE(std::isfinite(t->work->position.y));
-        EXPECT_TRUE(std::isfinite(t->work->position.x));
+TEST_F(BatabataTest, ASwoopWithoutALengthPassesThroughItsPointAndEnds) {
+    player_->work->position = {0.0f, 0.0f, 0.0f};
+    for (float height : {0.0f, 50.0f, 400.0f}) {
+        SCOPED_TRACE(height);
+        Task* t = Place(0.0f, height, {0.0f, 30.0f, 0.0f});
+        EnemyWork* e = EnemyWorkOf(t);
+        Step();
+        ASSERT_EQ(t->work->mode, BatabataSwoopIn);
+        int frames = 0;
+        while (t->work->mode != BatabataWait && frames < 20) {
+            Step();
+            ++frames;
+            EXPECT_TRUE(std::isfinite(t->work->position.x) && std::isfinite(t->work->position.y));
+            EXPECT_NEAR(t->work->position.y, 30.0f, 1e-3f) << "level through its point";
+            EXPECT_EQ(BatabataPitch(e), 0);
+        }
+        EXPECT_EQ(t->work->mode, BatabataWait) << "back to waiting";
+        EXPECT_EQ(e->kindWord, BatabataRest);
+        TaskFree(t);
+        Step();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "src/Enemy/beeton/Beeton.h"
 
+#include "graphics/kw/KwMatrix.h"
 #include "src/Enemy/Bullet/EnemyBullet.h"
 #include "tests/support/EnemyWeaponFixture.h"
 
@@ -71,6 +72,42 @@ TEST_F(BeetonTest, APlayerAboveTheMuzzleGetsALevelShot) {
     player_->work->position = {30.0f, -200.0f, 0.0f};
     ASSERT_TRUE(BeetonFire(t));
     EXPECT_LT(EnemyWorkOf(Tasks(EnemyBulletExecutor).back())->velocity[1], -1.0f);
+}
+
+TEST_F(BeetonTest, NoLivingPlayerHoldsFire) {
+    Task* t = Place(1, 60, {0.0f, 40.0f, 0.0f});
+    PlayerTaskWorks[0] = nullptr;
+    EXPECT_FALSE(BeetonFire(t));
+    EXPECT_TRUE(Tasks(EnemyBulletExecutor).empty());
+    PlayerTaskWorks[0] = player_->work;
+}
+
+TEST_F(BeetonTest, TheSeededNozzlesAreWhereTheNodeHookPutsThem) {
+    for (Angle heading : {0, 0x2400, -0x6000}) {
+        SCOPED_TRACE(heading);
+        Task* t = Place(1, 60, {500.0f, 40.0f, 300.0f});
+        t->work->rotation[1] = heading;
+        BeetonSeedNozzles(t);
+        BeetonNozzles* n = BeetonNozzlesOf(t);
+        ASSERT_NE(n, nullptr);
+        const BeetonNozzles seeded = *n;
+        *n = {};
+        t->work->mode = BeetonHover;  // drawn only once it shows
+        ASSERT_TRUE(kwPushMatrixStack());
+        *kwGetCurrentMatrix() = kwIdentityMatrix();
+        BeetonDisplay(t);
+        kwPopMatrixStack();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(n->point[i].x, seeded.point[i].x, 1e-3f) << i;
+            EXPECT_NEAR(n->point[i].y, seeded.point[i].y, 1e-3f) << i;
+            EXPECT_NEAR(n->point[i].z, seeded.point[i].z, 1e-3f) << i;
+            EXPECT_NEAR(n->exhaust[i].x, seeded.exhaust[i].x, 1e-4f) << i;
+            EXPECT_NEAR(n->exhaust[i].y, seeded.exhaust[i].y, 1e-4f) << i;
+            EXPECT_NEAR(n->exhaust[i].z, seeded.exhaust[i].z, 1e-4f) << i;
+        }
+        TaskFree(t);
+        Step();
+    }
 }
 
 TEST_F(BeetonTest, TheNozzlesAreSeededBeforeItIsDrawn) {

@@ -1,6 +1,7 @@
 #include "src/Enemy/e1000/E1000.h"
 
 #include "src/Enemy/Bullet/EnemyBullet.h"
+#include "graphics/kw/KwMatrix.h"
 #include "src/Enemy/EnemyModels.h"
 #include "src/Enemy/e1000/EnemyAim.h"
 #include "tests/support/EnemyWeaponFixture.h"
@@ -120,6 +121,40 @@ TEST_F(E1000Test, TheBarrelsAimAboveAndBelowThePlayersCentre) {
     }
     EXPECT_NEAR(dy[0], 2.5f, 0.3f);
     EXPECT_NEAR(dy[1], -2.5f, 0.3f);
+}
+
+TEST_F(E1000Test, TheSeededMuzzlesAreWhereTheNodeHookPutsThem) {
+    struct Case {
+        int kind;
+        Angle heading;
+        Angle barrelPitch;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0x3000, 0}, {0, -0x5000, 0x1800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        Task* t = Place(c.kind, 2, 60, {-40.0f, 12.0f, 70.0f});
+        ASSERT_NE(t, nullptr);
+        t->work->rotation[1] = c.heading;
+        E1000Work* k = E1000WorkOf(t);
+        k->barrelPitch = c.barrelPitch;
+        E1000SeedMuzzles(t);
+        const KwVector seeded[2] = {k->muzzle[0], k->muzzle[1]};
+        k->muzzle[0] = k->muzzle[1] = {0.0f, 0.0f, 0.0f};
+        // Drawn under a plain view, the hook's world points are the model's own.
+        ASSERT_TRUE(kwPushMatrixStack());
+        *kwGetCurrentMatrix() = kwIdentityMatrix();
+        E1000Display(t);
+        kwPopMatrixStack();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(k->muzzle[i].x, seeded[i].x, 1e-3f) << i;
+            EXPECT_NEAR(k->muzzle[i].y, seeded[i].y, 1e-3f) << i;
+            EXPECT_NEAR(k->muzzle[i].z, seeded[i].z, 1e-3f) << i;
+        }
+        EXPECT_GT(std::fabs(k->muzzle[0].z - k->muzzle[1].z) + std::fabs(k->muzzle[0].x - k->muzzle[1].x), 1.0f)
+            << "two barrels, two muzzles";
+        TaskFree(t);
+        Step();
+    }
 }
 
 TEST_F(E1000Test, NoLivingPlayerHoldsFire) {

@@ -52,6 +52,22 @@ TEST_F(OlvranPartsTest, DropsLandBeforeOnAndBehindTheTarget) {
         EXPECT_FLOAT_EQ(t.x, c.x) << c.drop;
         EXPECT_FLOAT_EQ(t.z, c.z) << c.drop;
         EXPECT_FLOAT_EQ(t.y, 0.0f);
+        // The bomb made for that drop falls to that point and lands on it.
+        const float start[3] = {0.0f, 100.0f, 0.0f}, target[3] = {100.0f, 0.0f, 0.0f};
+        OlvranBombCreate(nullptr, start, target, 40.0f, c.drop);
+        Task* b = Tasks(EnemyOlvranBombExecutor).back();
+        const EnemyWork* e = EnemyWorkOf(b);
+        ASSERT_NE(e, nullptr);
+        EXPECT_FLOAT_EQ(e->target[0], c.x) << c.drop;
+        EXPECT_FLOAT_EQ(e->target[2], c.z) << c.drop;
+        EXPECT_NEAR(std::sqrt(e->velocity[0] * e->velocity[0] + e->velocity[1] * e->velocity[1] +
+                              e->velocity[2] * e->velocity[2]),
+                    7.0f, 1e-4f);
+        for (int i = 0; i < 40 && b->work->mode == OlvranBombFalling; ++i) Step();
+        EXPECT_EQ(b->work->mode, OlvranBombLanded);
+        EXPECT_FLOAT_EQ(b->work->position.x, c.x);
+        EXPECT_FLOAT_EQ(b->work->position.z, c.z);
+        Step(50);
     }
     // Straight above the target there is no approach line: every drop aims at it.
     const KwVector above = OlvranBombAimPoint({5.0f, 100.0f, 5.0f}, {5.0f, 0.0f, 5.0f}, 40.0f, 0);
@@ -65,7 +81,11 @@ TEST_F(OlvranPartsTest, ABombGoesOffOnceWhereverItEnds) {
         int strikeAtStep;  // the step on which it is struck; -1 never; 0 its landing step
         int kind;          // the explosion's kind
     };
-    const Case cases[] = {{"lands", -1, 0}, {"struck on its landing step", 0, 1}, {"struck in flight", 25, 1}};
+    // (It reaches the ground on its 40th step.)
+    const Case cases[] = {{"lands", -1, 0},
+                          {"struck on its landing step", 0, 1},
+                          {"struck in flight", 25, 1},
+                          {"struck on the step it reaches the ground", 40, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OlvranBombExplosions[0] = OlvranBombExplosions[1] = 0;
@@ -85,6 +105,19 @@ TEST_F(OlvranPartsTest, ABombGoesOffOnceWhereverItEnds) {
     }
 }
 
+TEST_F(OlvranPartsTest, ABombAimedAtItsOwnStartHasALevelFallAndLandsAtOnce) {
+    Task* b = Bomb({20.0f, 5.0f, -3.0f}, {20.0f, 5.0f, -3.0f});
+    ASSERT_NE(b, nullptr);
+    const EnemyWork* e = EnemyWorkOf(b);
+    for (float v : e->velocity) EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(b->work->rotation[0], 0) << "pitch of a zero vector";
+    Step();
+    EXPECT_EQ(b->work->mode, OlvranBombLanded);
+    Step(3);
+    EXPECT_EQ(OlvranBombExplosions[0], 1);
+    EXPECT_TRUE(std::isfinite(b->work->position.x) && std::isfinite(b->work->position.y));
+}
+
 TEST_F(OlvranPartsTest, APlayersTouchFiresItsTriggerButNotDuringATimeStop) {
     Task* other = Switch(1, 0x05, {0.0f, 0.0f, 200.0f}, 5.0f);  // elsewhere
     Task* sw = Switch(1, 0x13, {0.0f, 5.0f, 0.0f}, 20.0f);      // trigger 3
@@ -101,6 +134,29 @@ TEST_F(OlvranPartsTest, APlayersTouchFiresItsTriggerButNotDuringATimeStop) {
     Switch(1, 0x03, {0.0f, 0.0f, 200.0f}, 5.0f);
     Step();
     EXPECT_EQ(OlvranTriggerMask, 0);
+}
+
+TEST_F(OlvranPartsTest, ATouchStartsEveryShipOfItsTriggerButNoneDuringATimeStop) {
+    const auto ship = [](std::int32_t kind, int trigger, float z) {
+        Task* t = TaskCreateWithWork(2, "E OLVRAN", OlvranExec, TaskWithWork);
+        t->work->rotation[0] = kind;
+        t->work->rotation[1] = trigger;
+        t->work->position = {0.0f, 60.0f, z};
+        return t;
+    };
+    Task* ships[3] = {ship(0, 6, 30.0f), ship(1, 6, -30.0f), ship(0, 7, 90.0f)};
+    Switch(1, 0x06, {0.0f, 5.0f, 0.0f}, 20.0f);  // trigger 6, where the player stands
+    Step(2);
+    for (Task* s : ships) ASSERT_EQ(s->work->mode, OlvranWaiting);
+    GameFreeze = 1;
+    Step(4);
+    for (Task* s : ships) EXPECT_EQ(s->work->mode, OlvranWaiting) << "no start while time is stopped";
+    GameFreeze = 0;
+    Step(2);
+    EXPECT_NE(ships[0]->work->mode, OlvranWaiting);
+    EXPECT_NE(ships[1]->work->mode, OlvranWaiting);
+    EXPECT_EQ(ships[0]->work->timer, ships[1]->work->timer) << "both on the same step";
+    EXPECT_EQ(ships[2]->work->mode, OlvranWaiting) << "another trigger's ship waits on";
 }
 
 TEST_F(OlvranPartsTest, ABulletIsASegmentAlongItsFlightAndAZeroVelocityIsLevel) {

@@ -95,6 +95,33 @@ TEST_F(OlvranTest, EachBomberKindDropsAtItsPoints) {
     }
 }
 
+TEST_F(OlvranTest, ABomberLeavesAPathTooShortForItsLaterDrops) {
+    struct Case {
+        std::int32_t firstPoint;
+        std::size_t bombs;
+    };
+    // The straight path's points lie about 150 apart and it is flown to a
+    // little over 1500: from point 9 two of the three drops fit, from point 10
+    // none (that step already runs off the path).
+    const Case cases[] = {{8, 3}, {9, 2}, {10, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstPoint);
+        OlvranTriggerMask = 0;
+        Task* t = Place((c.firstPoint << 8) | OlvranBomberThree, 1, 0, {0.0f, 100.0f, 0.0f}, {200.0f, 0.0f, 0.0f});
+        OlvranTriggerMask = 1u << 1;
+        int guard = 0;
+        while (t->exec == OlvranExec && t->work->mode <= OlvranFlyingPath && guard++ < 200) Follow(t, 1);
+        ASSERT_EQ(t->work->mode, OlvranFlyingOn);
+        EXPECT_EQ(static_cast<std::size_t>(ChildBombs(t)), c.bombs);
+        Follow(t, 3);
+        EXPECT_EQ(static_cast<std::size_t>(ChildBombs(t)), c.bombs) << "nothing more once off the path";
+        TaskFreeAll();
+        MemDeferredRelease(1);
+        player_ = odytest::MakePlayer(0);
+        ASSERT_NE(player_, nullptr);
+    }
+}
+
 TEST_F(OlvranTest, TheGunshipBrakesAndLandsOnItsHoverPointOnce) {
     Task* t = Place(0x0000, 2, 0, {0.0f, 100.0f, 0.0f}, {1500.0f, 120.0f, 300.0f});
     EnemyWork* e = EnemyWorkOf(t);

@@ -1,5 +1,7 @@
 #include "src/Enemy/uni/Uni.h"
 
+#include "src/Enemy/EnemyModels.h"
+#include "src/Enemy/e1000/EnemyAim.h"
 #include "src/Enemy/qev/Qev.h"
 #include "tests/support/EnemyWeaponFixture.h"
 
@@ -50,10 +52,31 @@ TEST_F(UniTest, TheSatellitesBurstWithTheBody) {
         Task* t = Place(kind, 0.0f, {300.0f, 0.0f, 0.0f});
         Step(3);
         ASSERT_EQ(Satellites(), 4);
-        t->work->flags |= UniBurst;
+        t->work->flags |= 0x4;  // struck: the defeat sets the burst flag
+        Step();
+        EXPECT_TRUE(t->work->flags & UniBurst);
+        EXPECT_EQ(Satellites(), 0) << "they burst on the defeat's own frame";
         Step(2);
-        EXPECT_EQ(Satellites(), 0);
-        TaskFree(t);
+        EXPECT_TRUE(Tasks(UniExec).empty()) << "the body breaks apart and goes";
+    }
+}
+
+TEST_F(UniTest, ATouchedFireballGoesAndASpikedBallStays) {
+    for (std::uint8_t kind : {UniKindUni, UniKindGhora}) {
+        SCOPED_TRACE(kind);
+        Task* body = Parent({300.0f, 0.0f, 0.0f});
+        body->work->mode = UniWalk;
+        UniSatellitesCreate(body, kind);
+        Step();
+        const TaskFunc exec = kind == UniKindGhora ? UniFireballExec : UniSpikeBallExec;
+        const auto sats = Tasks(exec);
+        ASSERT_EQ(sats.size(), 4u);
+        // The collision pass found the first one touching something.
+        ASSERT_NE(sats[0]->work->collision, nullptr);
+        sats[0]->work->collision->flags |= ColliRecTouched;
+        Step(2);
+        EXPECT_EQ(Tasks(exec).size(), kind == UniKindGhora ? 3u : 4u);
+        TaskFree(body);
         Step();
     }
 }
@@ -81,6 +104,37 @@ TEST_F(UniTest, TheSpikeFrameWrapsByRemainderAndEndsForOneFrame) {
     };
     const Case cases[] = {{0.0f, 8, 0.08f}, {6.95f, 8, 0.03f}, {0.5f, 1, 0.0f}, {1e9f, 2, 0.0f}, {0.0f, 0, 0.0f}};
     for (const Case& c : cases) EXPECT_NEAR(UniSpikeFrameStep(c.frame, c.frames), c.next, 1e-3f) << c.frame;
+}
+
+TEST_F(UniTest, TheFlamePatternIsWrittenOverTheModelsOwnCoordinatesOnly) {
+    struct Case {
+        int rings, segments;
+    };
+    const int b = 0x40;
+    const int pattern[3] = {b + 0x2F, b + 7, b + 0x97};
+    for (const Case& c : {Case{1, 1}, Case{3, 6}}) {
+        EnemyChunkModel fire;
+        EnemyBallModelBuild(fire, 3.0f, c.rings, c.segments, true);
+        const std::vector<std::uint16_t> before = fire.polygons;
+        std::vector<std::uint16_t> us;
+        const int written = EnemyUvURewrite(&fire.model, pattern, 3);
+        ASSERT_GT(written, 0);
+        EXPECT_EQ(fire.polygons.size(), before.size()) << "nothing written past the model";
+        EXPECT_EQ(fire.polygons.back(), before.back());
+        // Only the u words changed, and they cycle through the pattern.
+        int changedV = 0, k = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (fire.polygons[i] == before[i]) continue;
+            if (fire.polygons[i] == static_cast<std::uint16_t>(pattern[k % 3])) {
+                ++k;
+            } else {
+                ++changedV;
+            }
+        }
+        EXPECT_EQ(changedV, 0);
+        EXPECT_LE(k, written);
+    }
+    EXPECT_EQ(EnemyUvURewrite(nullptr, pattern, 3), 0);
 }
 
 } // namespace
