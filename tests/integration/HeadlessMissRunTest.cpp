@@ -83,6 +83,9 @@ struct MissRun {
         ++phaseFrame;
         switch (phase) {
         case Pit:
+            // The game's start counts its own restarts from nothing (an earlier
+            // run in this process leaves its count behind until then).
+            if (phaseFrame == 1) restartsAtPhase = RestartCount;
             if (phaseFrame == 2) Place(DropX - 2.0f, 0.0f, (DropZ0 + DropZ1) * 0.5f, 4.0f);
             if (StageEndRequest) pitMissRequest = StageEndRequest;
             if (RestartCount != restartsAtPhase) Next(Pool);
