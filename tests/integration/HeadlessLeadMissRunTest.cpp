@@ -6,20 +6,12 @@
 // drowns. Each miss goes through the in-game state machine's restart.
 #include <gtest/gtest.h>
 
-#include "platform/app/MetricsAgent.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/player/PlayerCore.h"
-#include "src/task/Task.h"
-#include "tests/support/DemoStageRun.h"
-#include "tests/support/SampleStage.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/MissStageRun.h"
 #include "tools/land/TestLandCourse.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,13 +48,6 @@ struct LeadMissRun {
         phaseFrame = 0;
         restartsAtPhase = RestartCount;
     }
-    static Task* Countdown() {
-        for (Task* t = TaskLevelHeads[2]; t;) {
-            if (t->exec == BreathCounterP) return t;
-            t = t->next == TaskLevelHeads[2] ? nullptr : t->next;
-        }
-        return nullptr;
-    }
     static void Frame() {
         TaskWork* w = PlayerTaskWorks[0];
         CharacterWork* cw = PlayerCharacterWorks[0];
@@ -84,8 +69,8 @@ struct LeadMissRun {
             break;
         case Pool:
             if (phaseFrame == 2) Place((PoolX0 + PoolX1) * 0.5f, -PoolDepth, (PoolZ0 + PoolZ1) * 0.5f, 0.0f);
-            if (const Task* t = Countdown()) {
-                const std::uint32_t count = reinterpret_cast<const std::uint32_t*>(t->auxWork)[1];
+            if (const Task* t = odytest::BreathCountdown()) {
+                const std::uint32_t count = odytest::BreathCount(t);
                 countdownHighest = std::max(countdownHighest, count);
                 const int digit = BreathCountdownDigit(count);
                 if (t->display == BreathCountdownDisp && digit >= 1 && digit <= 5) digitShown[digit] = true;
@@ -98,10 +83,10 @@ struct LeadMissRun {
     }
 };
 
-class HeadlessLeadMissRun : public odytest::DemoStageRun {
+class HeadlessLeadMissRun : public odytest::MissStageRun {
 protected:
     void SetUp() override {
-        DemoStageRun::SetUp();
+        MissStageRun::SetUp();
         LeadMissRun::phase = Pit;
         LeadMissRun::phaseFrame = 0;
         LeadMissRun::restartsAtPhase = RestartCount;
@@ -110,23 +95,8 @@ protected:
         for (auto& s : LeadMissRun::digitShown) s = false;
         LeadMissRun::countdownHighest = 0;
         LeadMissRun::drowned = false;
-        samplestage::Stage::killZones = true;
         samplestage::Stage::everyFrame = LeadMissRun::Frame;
-        const char* old = std::getenv("XDG_DATA_HOME");
-        hadHome_ = old != nullptr;
-        savedHome_ = old ? old : "";
-        setenv("XDG_DATA_HOME", (dir.path() / "home").c_str(), 1);
-        MetricsAgent::GetInstance()->Initialize("test", 1);
     }
-    void TearDown() override {
-        MetricsAgent::CleanInstance();
-        if (hadHome_) setenv("XDG_DATA_HOME", savedHome_.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        DemoStageRun::TearDown();
-    }
-
-    bool hadHome_ = false;
-    std::string savedHome_;
 };
 
 TEST_F(HeadlessLeadMissRun, TheLeadFallsIntoBothPitsAndDrownsInThePool) {
@@ -144,14 +114,12 @@ TEST_F(HeadlessLeadMissRun, TheLeadFallsIntoBothPitsAndDrownsInThePool) {
     EXPECT_GE(LeadMissRun::countdownHighest, 900u) << "the life ended at 900";
     for (int digit = 1; digit <= 5; ++digit) EXPECT_TRUE(LeadMissRun::digitShown[digit]) << digit;
 
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = odytest::MetricsText(log);
     std::size_t lines = 0;
-    for (std::size_t at = text.str().find("Player died Player location="); at != std::string::npos;
-         at = text.str().find("Player died Player location=", at + 1))
+    for (std::size_t at = text.find("Player died Player location="); at != std::string::npos;
+         at = text.find("Player died Player location=", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 2u) << "one line per pit, none for drowning\n" << text.str();
+    EXPECT_EQ(lines, 2u) << "one line per pit, none for drowning\n" << text;
 }
 
 } // namespace headlessleadmiss
