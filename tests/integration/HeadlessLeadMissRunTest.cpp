@@ -3,7 +3,9 @@
 // while the metrics agent records: the lead runs off the shallow drop into the
 // pit every character falls into, then off the deep drop whose zone catches
 // only its character, and then stands at the bottom of the pool until it
-// drowns. Each miss goes through the in-game state machine's restart.
+// drowns. Each miss goes through the in-game state machine's restart. Last,
+// forced onto the stage's looping path without control, it runs round it,
+// braking, and stops a little past the start.
 #include <gtest/gtest.h>
 
 #include "src/main_gc/Game.h"
@@ -19,14 +21,17 @@ namespace headlessleadmiss {
 
 using namespace testland;
 
-enum Phase { Pit, DeepPit, Pool, Done };
+enum Phase { Pit, DeepPit, Pool, Path, Done };
 
 struct LeadMissRun {
     static inline Phase phase = Pit;
     static inline int phaseFrame = 0;
     static inline std::uint16_t restartsAtPhase = 0;
-    static inline std::uint16_t missRequest[3] = {};
-    static inline bool dead[3] = {};
+    static inline std::uint16_t missRequest[Done] = {};
+    static inline bool dead[Done] = {};
+    static inline bool pathLooped = false;
+    static inline int pathSteps = 0;
+    static inline float lastPathDistance = 0.0f;
     static inline std::uint32_t countdownHighest = 0;
     static inline bool digitShown[6] = {};
     static inline bool drowned = false;
@@ -76,7 +81,23 @@ struct LeadMissRun {
                 if (t->display == BreathCountdownDisp && digit >= 1 && digit <= 5) digitShown[digit] = true;
                 drowned = drowned || (count > 720 && w->mode == 55);
             }
-            if (RestartCount != restartsAtPhase) Next(Done);
+            if (RestartCount != restartsAtPhase) Next(Path);
+            break;
+        case Path:
+            if (phaseFrame == 2) {
+                Place(-150.0f, 0.0f, -140.0f, 3.0f);
+                cw->carrierObject = &samplestage::LoopPath::path;
+                cw->pathDistance = 330.0f;
+                PlayerForceAction(0, 1, 0);  // the forced run along the path
+            }
+            // Without control the run brakes: it goes once round and stops
+            // past the start, where the family ends it.
+            if (phaseFrame > 3 && (w->flags & PlayerStatusPath)) {
+                if (cw->pathDistance < lastPathDistance - 100.0f) pathLooped = true;
+                pathSteps = std::max(pathSteps, phaseFrame);
+            }
+            lastPathDistance = cw->pathDistance;
+            if (phaseFrame == 200) Next(Done);
             break;
         case Done: break;
         }
@@ -95,14 +116,17 @@ protected:
         for (auto& s : LeadMissRun::digitShown) s = false;
         LeadMissRun::countdownHighest = 0;
         LeadMissRun::drowned = false;
+        LeadMissRun::pathLooped = false;
+        LeadMissRun::pathSteps = 0;
+        LeadMissRun::lastPathDistance = 0.0f;
         samplestage::Stage::everyFrame = LeadMissRun::Frame;
     }
 };
 
-TEST_F(HeadlessLeadMissRun, TheLeadFallsIntoBothPitsAndDrownsInThePool) {
+TEST_F(HeadlessLeadMissRun, TheLeadFallsIntoBothPitsDrownsInThePoolAndRunsRoundTheLoopingPath) {
     WriteDemo(std::vector<DemoRecord>(5000));  // the stick left alone
     const std::string log = MetricsAgent::LogPath();
-    ASSERT_TRUE(Play([] { return LeadMissRun::phase == Done; }, 4000));
+    ASSERT_TRUE(Play([] { return LeadMissRun::phase == Done; }, 4500));
 
     ASSERT_EQ(LeadMissRun::phase, Done) << "every miss restarted the stage";
     // The pits' miss tasks run before the stage's own update, which sees their
@@ -113,6 +137,8 @@ TEST_F(HeadlessLeadMissRun, TheLeadFallsIntoBothPitsAndDrownsInThePool) {
     EXPECT_TRUE(LeadMissRun::drowned) << "the lead took its drowning action";
     EXPECT_GE(LeadMissRun::countdownHighest, 900u) << "the life ended at 900";
     for (int digit = 1; digit <= 5; ++digit) EXPECT_TRUE(LeadMissRun::digitShown[digit]) << digit;
+    EXPECT_TRUE(LeadMissRun::pathLooped) << "the run went round the loop on the path";
+    EXPECT_LT(LeadMissRun::pathSteps, 200) << "and ended once it had slowed to a stop";
 
     const std::string text = odytest::MetricsText(log);
     std::size_t lines = 0;
