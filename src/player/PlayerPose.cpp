@@ -191,6 +191,12 @@ void PlayerStartVictoryPose(int player, int row) {
     PoseCameraFlag = 1;
     const KwMotion* motion = PoseCameraMotionFor(cw->characterId, cw->modelKind);
     if (!motion) return;
+    // A shake still running on the first screen (a blast, an earthquake) would
+    // throw the pose camera about: its offset and mode are cleared, as a camera
+    // restart clears them.
+    CameraBlock& block = CameraBlocks[0];
+    block.shakeOffset = {0.0f, 0.0f, 0.0f};
+    block.shakeMode = 0;
     const int top = CameraTopLevel(0);
     if (top > 13) CameraReleaseMode(0, top);
     PlayerEventCameraStart(0, 0.96f, 0x8000 - work->rotation[1], motion, PlayerPosition(work), 80);

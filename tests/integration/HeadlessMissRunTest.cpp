@@ -7,7 +7,6 @@
 // and at the stage clear strikes its victory pose under the pose camera.
 #include <gtest/gtest.h>
 
-#include "platform/app/MetricsAgent.h"
 #include "src/Camera/Camera.h"
 #include "src/FrontEndInternal.h"
 #include "src/main_gc/DataDll.h"
@@ -16,16 +15,10 @@
 #include "src/misc/Misc.h"
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
-#include "tests/support/DemoStageRun.h"
-#include "tests/support/SampleStage.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/MissStageRun.h"
 #include "tools/land/TestLandCourse.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,13 +62,6 @@ struct MissRun {
         phaseFrame = 0;
         restartsAtPhase = RestartCount;
     }
-    static Task* Countdown() {
-        for (Task* t = TaskLevelHeads[2]; t;) {
-            if (t->exec == BreathCounterP) return t;
-            t = t->next == TaskLevelHeads[2] ? nullptr : t->next;
-        }
-        return nullptr;
-    }
     static void Frame() {
         TaskWork* w = PlayerTaskWorks[0];
         CharacterWork* cw = PlayerCharacterWorks[0];
@@ -83,14 +69,17 @@ struct MissRun {
         ++phaseFrame;
         switch (phase) {
         case Pit:
+            // The game's start counts its own restarts from nothing (an earlier
+            // run in this process leaves its count behind until then).
+            if (phaseFrame == 1) restartsAtPhase = RestartCount;
             if (phaseFrame == 2) Place(DropX - 2.0f, 0.0f, (DropZ0 + DropZ1) * 0.5f, 4.0f);
             if (StageEndRequest) pitMissRequest = StageEndRequest;
             if (RestartCount != restartsAtPhase) Next(Pool);
             break;
         case Pool:
             if (phaseFrame == 2) Place((PoolX0 + PoolX1) * 0.5f, -PoolDepth, (PoolZ0 + PoolZ1) * 0.5f);
-            if (const Task* t = Countdown()) {
-                const std::uint32_t count = reinterpret_cast<const std::uint32_t*>(t->auxWork)[1];
+            if (const Task* t = odytest::BreathCountdown()) {
+                const std::uint32_t count = odytest::BreathCount(t);
                 countdownHighest = std::max(countdownHighest, count);
                 countdownShown = countdownShown || (t->display == BreathCountdownDisp && BreathCountdownDigit(count) == 5);
             }
@@ -149,31 +138,16 @@ struct MissRun {
     }
 };
 
-class HeadlessMissRun : public odytest::DemoStageRun {
+class HeadlessMissRun : public odytest::MissStageRun {
 protected:
     void SetUp() override {
-        DemoStageRun::SetUp();
+        MissStageRun::SetUp();
         LeadIsBarePlayer();
         MissRun::phase = Pit;
         MissRun::phaseFrame = 0;
         MissRun::restartsAtPhase = RestartCount;
-        samplestage::Stage::killZones = true;
         samplestage::Stage::everyFrame = MissRun::Frame;
-    const char* old = std::getenv("XDG_DATA_HOME");
-        hadHome = old != nullptr;
-        savedHome = old ? old : "";
-        setenv("XDG_DATA_HOME", (dir.path() / "home").c_str(), 1);
-        MetricsAgent::GetInstance()->Initialize("test", 1);
     }
-    void TearDown() override {
-        MetricsAgent::CleanInstance();
-        if (hadHome) setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        DemoStageRun::TearDown();
-    }
-
-    bool hadHome = false;
-    std::string savedHome;
 };
 
 TEST_F(HeadlessMissRun, TheBarePlayerFallsIntoThePitDrownsRidesClimbsAndPoses) {
@@ -194,10 +168,8 @@ TEST_F(HeadlessMissRun, TheBarePlayerFallsIntoThePitDrownsRidesClimbsAndPoses) {
     EXPECT_TRUE(MissRun::posed);
     EXPECT_TRUE(MissRun::poseCamera);
 
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Player died Player location="), std::string::npos) << text.str();
+    const std::string text = odytest::MetricsText(log);
+    EXPECT_NE(text.find("Player died Player location="), std::string::npos) << text;
 }
 
 } // namespace headlessmiss

@@ -464,6 +464,9 @@ void BarePlayerDestruct(Task* task) {
     PlayerModelFileFree(cw->modelFile);
     PlayerMotionFileFree(cw->motionFile);
     if (cw->modelTextures) {
+        // Its display left its list current: a later draw that sets none (an
+        // effect drawn on its own in a test) must not read the freed list.
+        if (kwCurrentTextureList() == cw->modelTextures) kwSetTextureList(nullptr);
         TexListRelease(cw->modelTextures);
         MemFree(cw->modelTextures, PlayerSourceFile, 880);
     }

@@ -160,6 +160,37 @@ TEST_F(PlayerEffectTest, TheVictoryPoseHoldsThePlayerUnderItsCameraUntilThePoseE
     StageCleared = 0;
 }
 
+// A shake left running (until changed) would throw the pose camera about; a
+// character without a pose camera keeps the view, shake and all.
+TEST_F(PlayerEffectTest, ThePoseCameraStartsSteadyOutOfAShake) {
+    const struct {
+        int character;
+        bool camera;
+    } cases[] = {{0, true}, {2, false}};
+    CameraBlock& block = CameraBlocks[0];
+    for (const auto& c : cases) {
+        TaskFreeAll();
+        task_ = MakePlayer(0, c.character, 0);
+        ASSERT_NE(task_, nullptr);
+        block.shakeMode = 1;
+        block.shakeTimer = -1;
+        block.shakeAmplitude = 3.0f;
+        block.shakeOffset = {1.0f, -1.0f, 0.5f};
+        PlayerStartVictoryPose(0, 119);
+        EXPECT_EQ(task_->work->mode, 54) << c.character;
+        EXPECT_EQ(CameraMotionPlaying(0) != nullptr, c.camera) << c.character;
+        EXPECT_EQ(block.shakeMode, c.camera ? 0u : 1u) << c.character;
+        EXPECT_EQ(block.shakeOffset.x, c.camera ? 0.0f : 1.0f) << c.character;
+        EXPECT_EQ(block.shakeOffset.y, c.camera ? 0.0f : -1.0f) << c.character;
+        EXPECT_EQ(block.shakeOffset.z, c.camera ? 0.0f : 0.5f) << c.character;
+        if (CameraMotionPlaying(0)) CameraEndMotion(0);
+    }
+    block.shakeMode = 0;
+    block.shakeTimer = 0;
+    block.shakeAmplitude = 0.0f;
+    block.shakeOffset = {};
+}
+
 TEST_F(PlayerEffectTest, APoseStartedRightAfterTheCounterResetFreesThePlayer) {
     ClockFrameCount = 10;
     PlayerStartVictoryPose(0, 119);
