@@ -390,6 +390,7 @@ void GrumbolHitCheck(TaskWork* work, GrumbolsWork* gw) {
 void GrumbolOffers(TaskWork* work, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
     GrumbolOfferSpecials(work, cw);
+    GrumbolOfferRideAndJumpOut(work, gw);
     if (work->mode == 0) PlayerOfferFluteIcon(cw);
     if (GrumbolGrounded(work) && (work->mode == 0 || work->mode == 1) && cw->actionIcon == 50) PlayerPushIcon(cw, 50);
     PlayerOfferHoldIcons(work, cw);

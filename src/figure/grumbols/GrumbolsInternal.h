@@ -59,6 +59,9 @@ void GrumbolKillZonePushBack(TaskWork* work, GrumbolsWork* gw);
 // The action machine's frame: the offers of the dive, the digs, the punches
 // and the water jump-out (GrumbolFamily.cpp).
 void GrumbolFamilyOffers(TaskWork* work, GrumbolsWork* gw);
+// Zirra's own offers, right after the specials': the ride (icon 86) standing
+// on a ride-on object, the jump out of the water (icon 87).
+void GrumbolOfferRideAndJumpOut(TaskWork* work, GrumbolsWork* gw);
 // The context icons of the family's own starts: 1 when taken.
 int GrumbolFamilyIcon(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw, int icon);
 // The checks of the family's own actions: false for an action it does not know.

@@ -390,12 +390,13 @@ void GrumbolsTheMoldrin(Task* task) {
     GrumbolKillZonePushBack(work, gw);
     PlayerMotionUpdate(&gw->motion);
     GrumbolPlaceBodyShape(work, gw);
-    GrumbolAttackShapes(work, gw);
     GrumbolDeform(work, gw);
     GrumbolOverlay(gw);
     PlayerHeldObjectCheck(work, gw, velocity);
     // The water fields too: the glide, the dive and swimming read them.
     PlayerProbeGroundAndWater(work, gw);
+    // After the held-object check, which may have changed the action.
+    GrumbolAttackShapes(work, gw);
     GrumbolRegister(task, work, gw);
     PlayerBeginFrame(work, velocity, gw);
     if (swap) Gravity = saved;

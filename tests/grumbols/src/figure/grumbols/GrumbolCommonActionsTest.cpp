@@ -178,5 +178,39 @@ TEST_F(GrumbolCommonActionsTest, AnAimedThrowPassesOverUnfitNearerTargets) {
     }
 }
 
+// Zirra, standing on a ride-on object (class 25), is offered the ride and
+// takes it on the action button; on anything else, or as Grumbol, no ride.
+TEST_F(GrumbolsFixture, ZirraIsOfferedTheRideOnARideOnObject) {
+    struct Case {
+        void (*loader)(int);
+        std::uint8_t objectClass;
+        bool offered;
+    };
+    const Case cases[] = {{grumbols::ZirraLoad, 25, true}, {grumbols::ZirraLoad, 3, false},
+                          {grumbols::GrumbolLoad, 25, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << int(c.objectClass)
+                                        << (c.loader == grumbols::ZirraLoad ? " Zirra" : " Grumbol"));
+        gw_ = Load(c.loader);
+        ASSERT_NE(gw_, nullptr);
+        w_ = task_->work;
+        Settle();
+        Task* ride = TaskCreateWithWork(1, "Ride", EmptyFunc, TaskWithWork);
+        ride->work->objectClass = c.objectClass;
+        w_->mode = 0;
+        w_->flags = 0x1;
+        w_->timer = 1;
+        gw_->groundObject = ride;
+        gw_->actionIcon = 0;
+        gw_->actionQueueCount = 0;  // as the common step leaves it each update
+        ActionPressed[0] = 1;
+        GrumbolActions(w_, task_->velocityWork, gw_);
+        ActionPressed[0] = 0;
+        EXPECT_EQ(w_->mode == 86, c.offered);
+        gw_->groundObject = nullptr;
+        TaskFreeAll();
+    }
+}
+
 } // namespace
 } // namespace grumbolstest
