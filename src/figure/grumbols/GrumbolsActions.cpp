@@ -735,6 +735,11 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         if (GrumbolDoors(work, velocity, gw) || GrumbolWaterEntry(work, gw) || GrumbolLeftGround(work, velocity, gw) ||
             GrumbolJumpCheck(work, velocity, gw) || PlayerStopToStand(work, velocity, cw))
             return;
+        // Running into a pushable object he faces starts pushing it.
+        if (PlayerPushedObjectFind(work) && PlayerHoldableDirection(work, cw) == 4) {
+            PlayerEnterPush(work, cw);
+            return;
+        }
         if (PlayerStickReversed(work, cw) && cw->localVelocity.x > cw->physics.walkSpeed) {
             GrumbolGo(work, cw, 12, 18);
             cw->motion.nextRow = 0;
