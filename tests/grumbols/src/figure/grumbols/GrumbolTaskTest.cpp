@@ -1,6 +1,6 @@
 // The hunter's per-frame task on the test land: the push back from a
 // fall-out zone (and where it does not act), the hang below a carrier with
-// its hand-driven swing.
+// its hand-driven swing, and the second player's own gravity on stage 44.
 #include "tests/grumbols/src/figure/grumbols/GrumbolsFixture.h"
 
 #include "src/figure/grumbols/GrumbolsInternal.h"
@@ -180,6 +180,39 @@ TEST_F(GrumbolTaskTest, HangingBelowACarrierMovesAlongItAndFallsWhenLetGo) {
     EXPECT_EQ(gw_->motion.requestedRow, 15);
     EXPECT_EQ(gw_->actionTimer, 0);
     gw_->carrierObject = nullptr;
+}
+
+// On stage 44 the second player falls along the second gravity, and the
+// first gravity is back in place once his update is over.
+TEST_F(GrumbolTaskTest, OnStage44TheSecondPlayerFallsAlongTheSecondGravity) {
+    const GravityRecord savedFirst = Gravity, savedSecond = Gravity2;
+    const auto savedStage = StageNumber;
+    SetStageNumber(44);
+    Task* second = nullptr;
+    {
+        odytest::ScopedCwd cwd(odytest::SampleRoot());
+        grumbols::GrumbolLoad(1);
+        second = PlayerTasks[1];
+    }
+    ASSERT_NE(second, nullptr);
+    // Sideways for the first player, down for the second.
+    Gravity = {{1.0f, 0.0f, 0.0f}, 0, 0x4000};
+    Gravity2 = {{0.0f, -1.0f, 0.0f}, 0, 0};
+    second->work->position = {w_->position.x + 30.0f, w_->position.y + 300.0f, w_->position.z};
+    second->work->flags = 0;
+    second->work->mode = 10;
+    const float startY = second->work->position.y;
+    const float startX = second->work->position.x;
+    for (int i = 0; i < 20; ++i) {
+        second->exec(second);
+        EXPECT_EQ(Gravity.direction.x, 1.0f) << "the first set back after his update";
+        EXPECT_EQ(Gravity.angleZ, 0x4000);
+    }
+    EXPECT_LT(second->work->position.y, startY - 1.0f);
+    EXPECT_NEAR(second->work->position.x, startX, 0.5f);
+    Gravity = savedFirst;
+    Gravity2 = savedSecond;
+    SetStageNumber(static_cast<std::uint16_t>(savedStage));
 }
 
 } // namespace
