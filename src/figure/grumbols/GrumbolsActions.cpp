@@ -418,6 +418,14 @@ void GrumbolFallControls(TaskWork* work, VelocityWork* velocity, GrumbolsWork* g
 
 // ---- The jump ------------------------------------------------------------------------------
 
+namespace {
+
+int GrumbolJumpSound(const CharacterWork* cw) {
+    return cw->modelKind == Vorra0Kind ? 0x2017 : cw->characterId == 4 ? 0x2000 : 0x2001;
+}
+
+} // namespace
+
 void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
     if (cw->groundObject && cw->groundObject->extraWork) {
@@ -440,7 +448,7 @@ void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
             const float at[3] = {work->position.x, work->position.y, work->position.z};
             SeRequestAtTimed(0x7003, at, work, 1, 0, 60);
         } else {
-            GrumbolSound(work, cw->modelKind == Vorra0Kind ? 0x2017 : cw->characterId == 4 ? 0x2000 : 0x2001);
+            GrumbolSound(work, GrumbolJumpSound(cw));
         }
     }
     work->flags = static_cast<std::uint16_t>((work->flags & ~0x2102u) | 0x0400);
@@ -462,7 +470,7 @@ int GrumbolJumpCheck(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
                 const float at[3] = {work->position.x, work->position.y, work->position.z};
                 SeRequestAtTimed(0x7003, at, work, 1, 0, 60);
             } else {
-                GrumbolSound(work, cw->characterId == 4 ? 0x2000 : 0x2001);
+                GrumbolSound(work, GrumbolJumpSound(cw));
                 GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3000, 0x3011, 0x3020));
             }
             return 1;
@@ -750,9 +758,16 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         if (GrumbolDoors(work, velocity, gw) || GrumbolJumpExtras(work, velocity, gw)) return;
         if (!air) return GrumbolLanding(work, velocity, cw, false);
         if (PlayerJumpHeld(cw)) cw->localVelocity.y += cw->physics.jumpHoldAccel * 0.8f;
-        if (cw->localVelocity.y < 0.0f && (cw->motion.currentRow == 65 || cw->motion.currentRow == 66))
-            cw->motion.requestedRow = 67;
+        if (cw->localVelocity.y < 0.0f) {
+            if (cw->motion.currentRow == 65 || cw->motion.currentRow == 66) cw->motion.requestedRow = 67;
+            else if (cw->motion.currentRow == 92) cw->motion.requestedRow = 93;
+        }
         if (GrumbolDeepWater(cw)) return;
+        if (PlayerCanGrabLedge(work, velocity, cw)) {
+            PlayerEnterLedgeHang(work, velocity, cw);
+            work->flags &= static_cast<std::uint16_t>(~0x0500u);
+            return;
+        }
         GrumbolJumpWallCling(work, velocity, gw);
         return;
     case 7:
