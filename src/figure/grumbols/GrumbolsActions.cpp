@@ -772,7 +772,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         return;
     case 7:
     case 8:
-        if (GrumbolForced(work, velocity, gw)) return;
+        if (GrumbolForced(work, velocity, gw) || GrumbolWaterEntry(work, gw)) return;
         if (cw->localVelocity.y < 0.0f) {
             GrumbolGo(work, cw, 10, work->mode == 8 && cw->motion.currentRow == 92 ? 93 : 14);
             gw->actionTimer = 0;
@@ -790,7 +790,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         if (cw->motion.requestedRow != 18) PlayerStand(work, velocity, cw);
         return;
     case 15:
-        if (GrumbolForced(work, velocity, gw) || work->timer == 120) return;
+        if (GrumbolForced(work, velocity, gw) || work->timer == 120 || GrumbolWaterEntry(work, gw)) return;
         if (!air) {
             if (PlayerStopToStand(work, velocity, cw)) {
                 cw->motion.requestedRow = 22;
@@ -810,7 +810,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         PlayerStand(work, velocity, cw);
         return;
     case 17:
-        if (GrumbolDoors(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+        if (GrumbolDoors(work, velocity, gw) || GrumbolWaterEntry(work, gw) || GrumbolLeftGround(work, velocity, gw) ||
             GrumbolJumpCheck(work, velocity, gw) || GrumbolRunStart(work, cw))
             return;
         if (VecLength(cw->localVelocity) <= cw->physics.slideSpeed || cw->groundNormal.y >= 0.98f) {
@@ -834,9 +834,15 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         return;
     case 21:
         if (GrumbolForced(work, velocity, gw) || PlayerEndHold(work, velocity, cw) ||
-            GrumbolLeftGround(work, velocity, gw) || GrumbolContextAction(work, velocity, gw) ||
-            GrumbolJumpCheck(work, velocity, gw))
+            GrumbolLeftGround(work, velocity, gw))
             return;
+        // A long press sets the object down.
+        if (PlayerLongPressHeld(cw, work)) {
+            GrumbolGo(work, cw, 35, 42);
+            GrumbolStopMoving(cw, velocity);
+            return;
+        }
+        if (GrumbolContextAction(work, velocity, gw) || GrumbolJumpCheck(work, velocity, gw)) return;
         {
             float magnitude = 0.0f;
             PlayerGetStickInput(work, cw, nullptr, &magnitude);
