@@ -41,7 +41,11 @@ GravickModelSet& GravickModels() {
     set.turntable.Build(-80.0f, -4.0f, -80.0f, 80.0f, 0.0f, 80.0f, 0x404040FFu);
     set.stoneA.Build(-7.0f, 0.0f, -1.0f, 7.0f, 20.0f, 1.0f, 0x808080FFu);
     set.stoneB.Build(-6.0f, 0.0f, -1.0f, 6.0f, 18.0f, 1.0f, 0x707880FFu);
-    set.fallZone.Build(-3000.0f, -2601.0f, -3000.0f, 3000.0f, -2600.0f, 3000.0f, 0x00000000u);
+    // The fall-out zone fills the pit's opening (x 300..500, z -100..100 of the
+    // land) fifty units above its floor, below the rescue wind's reach: only a
+    // player over the opening stands over it, and one the wind did not bring
+    // back up passes through it before the floor.
+    set.fallZone.Build(300.0f, -1651.0f, -100.0f, 500.0f, -1650.0f, 100.0f, 0x00000000u);
     set.engine.Box(-10.0f, 0.0f, -34.0f, 10.0f, 40.0f, 34.0f, 0x80C0E0C0u);
     set.wheel.Box(-9.0f, -5.0f, -5.0f, 9.0f, 5.0f, 5.0f, 0x405060FFu);
     set.top.Box(-3.0f, 0.0f, -3.0f, 3.0f, 8.0f, 3.0f, 0x90D0F0FFu);

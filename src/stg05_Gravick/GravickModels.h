@@ -28,7 +28,7 @@ struct GravickModelSet {
     GcColourModel engine, wheel, top, ornament, drum, shed, statueBody, statueMouth, statueLid, pickor;
     GcColourModel scenery[8];
     GcColourModel sky, cloud[2];
-    // The fall-death zone deep under the pit.
+    // The fall-death zone inside the pit, under its opening.
     GravickBox fallZone;
     bool built = false;
 };

@@ -54,7 +54,7 @@ const TexArchivePair Stg05BgArchives[] = {{"bgtex05", &Stg05BgList}, {nullptr, n
 constexpr LightEntry Stg05LightA = {{0.3f, 0.1f, 1.0f}, 1.0f, 0.3f, 1.0f, 1.0f, 1.0f};
 constexpr LightEntry Stg05LightB = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.3f, 1.0f, 1.0f, 1.0f};
 
-// Every character falls to its death in the zone far below the pit.
+// Every character that falls into the pit dies in the zone inside it.
 KillZoneRow Stg05Zones[2] = {{0x3ffffu, nullptr}, {0, nullptr}};
 
 // The stage motion of slot 86: 16 frames over the 62 nodes it names, each

@@ -96,9 +96,10 @@ protected:
     // start-up), the sample stage entered as a demo, and frames played until
     // done() once play has begun, at most `limit`; then the game shut down.
     // False when the data library did not load or a frame failed.
-    // `character` plays the first player.
+    // `character` plays the first player. With `demo` false the stage is
+    // entered for play instead (the test's frame hook then sets the sticks).
     bool Play(const std::function<bool()>& done, int limit, const std::function<void()>& beforeEntry = {},
-              int character = 0) {
+              int character = 0, bool demo = true) {
         {
             ScopedCwd sample(SampleRoot());
             if (DataDllLoad() != 1) return false;
@@ -106,7 +107,7 @@ protected:
         ScopedCwd cwd(dir.path());
         GameStartup();
         if (beforeEntry) beforeEntry();
-        FrontEndQueueStage(3, character, true);
+        FrontEndQueueStage(3, character, demo);
         bool played = false, ok = true;
         for (int frame = 0; frame < limit; ++frame) {
             if (GameRunFrame() != 0) {

@@ -5,15 +5,25 @@
 
 #include "src/c_colli/Collision.h"
 
+void GrumbolOfferRideAndJumpOut(TaskWork* work, GrumbolsWork* gw) {
+    if (gw->characterId != 5) return;
+    const int mode = work->mode;
+    if (mode == 0 || mode == 1) {
+        // Zirra rides the ride-on objects (class 25) she stands on.
+        const Task* ground = gw->groundObject;
+        if ((work->flags & 0x1) && ground && ground->work && ground->work->objectClass == 25) PlayerPushIcon(gw, 86);
+        return;
+    }
+    // She leaps out of the water where the stage offers a spot for it.
+    if (mode >= 79 && mode <= 81 && gw->playerNumber >= 0 && gw->playerNumber < PlayerArraySize &&
+        ColliFindHitByCode(PlayerTasks[gw->playerNumber], 5))
+        PlayerPushIcon(gw, 87);
+}
+
 void GrumbolFamilyOffers(TaskWork* work, GrumbolsWork* gw) {
     GrumbolOfferPunches(work, gw);
     GrumbolOfferDig(work, gw);
     GrumbolOfferDive(work, gw);
-    // Zirra leaps out of the water where the stage offers a spot for it.
-    const int mode = work->mode;
-    if (gw->characterId == 5 && mode >= 79 && mode <= 81 && gw->playerNumber >= 0 &&
-        gw->playerNumber < PlayerArraySize && ColliFindHitByCode(PlayerTasks[gw->playerNumber], 5))
-        PlayerPushIcon(gw, 87);
 }
 
 int GrumbolFamilyIcon(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw, int icon) {

@@ -5,7 +5,9 @@
 // the machine's default case.
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/grumbols/GrumbolsInternal.h"
+#include "src/figure/tavik/OnFoot.h"
 
+#include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwVectorMath.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/adx/Bgm.h"
@@ -310,45 +312,28 @@ void GrumbolLanding(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, b
     GrumbolSound(work, cw->modelKind == Vorra0Kind ? 0x2018 : 0x2003);
 }
 
-// The throw of actions 20, 26 and 33 (1 when the object left the hands).
-int GrumbolThrow(TaskWork* work, GrumbolsWork* gw) {
-    CharacterWork* cw = gw;
-    if (!cw->heldObject) {
-        const bool was = work->flags & GrumbolHolding;
-        work->flags &= static_cast<std::uint16_t>(~GrumbolHolding);
-        return was ? 1 : 0;
-    }
-    const int row = cw->motion.currentRow;
-    const float frame = cw->motion.frame;
-    TaskWork* object = cw->heldObject->work;
-    VelocityWork* objectVelocity = cw->heldObject->velocityWork;
-    auto release = [&](KwVector local) {
-        if (object) object->flags &= static_cast<std::uint16_t>(~0x8000u);
-        if (objectVelocity) {
-            CalcVectorLocalToWorld(work, &local);
-            PlayerVelocityOf(objectVelocity)->velocity = local;
-        }
-        work->flags &= static_cast<std::uint16_t>(~GrumbolHolding);
-        cw->heldObject = nullptr;
-        GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3005, 0x3016));
-        GrumbolSound(work, 0x8007);
-        return 1;
-    };
-    if ((row == 49 && frame >= 3.0f) || (row == 51 && frame >= 2.0f) || (row == 50 && frame >= 3.0f) ||
-        (row == 52 && frame >= 2.0f)) {
-        return release({2.0f, 0.8f, 0.0f});
-    }
-    if (row == 53 && frame <= (cw->characterId == 4 ? 2.0f : 6.0f)) {
-        if (object) {
-            object->flags &= static_cast<std::uint16_t>(~0x8000u);
-            PushObjectFromPlayer(object, work, cw);
-        }
-        work->flags &= static_cast<std::uint16_t>(~GrumbolHolding);
-        cw->heldObject = nullptr;
-        return 1;
-    }
-    return 0;
+namespace {
+
+// The hunters' voices when they take, throw and put down objects; Zirra lets
+// go of a put-down object later in its motion than Grumbol.
+void GrumbolPickUpVoice(const TaskWork* work, const CharacterWork* cw) {
+    GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3004, 0x3015));
 }
+void GrumbolThrowVoice(const TaskWork* work, const CharacterWork* cw) {
+    GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3005, 0x3016));
+}
+const HeldObjectStyle GrumbolHeldStyle = {2.0f, 2.0f, GrumbolPickUpVoice, GrumbolThrowVoice, nullptr};
+const HeldObjectStyle ZirraHeldStyle = {6.0f, 6.0f, GrumbolPickUpVoice, GrumbolThrowVoice, nullptr};
+const HeldObjectStyle* GrumbolHeldStyleOf(const CharacterWork* cw) {
+    return cw->characterId == 4 ? &GrumbolHeldStyle : &ZirraHeldStyle;
+}
+
+} // namespace
+
+// The throw of actions 20, 26 and 33 (1 when the object left the hands): at
+// the nearest fit target of the player's list when there is one, otherwise
+// ahead; the put-down sets it by the player.
+int GrumbolThrow(TaskWork* work, GrumbolsWork* gw) { return TavikThrowStep(work, gw, GrumbolHeldStyleOf(gw)); }
 
 void GrumbolPickUpStep(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
@@ -405,6 +390,7 @@ void GrumbolHitCheck(TaskWork* work, GrumbolsWork* gw) {
 void GrumbolOffers(TaskWork* work, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
     GrumbolOfferSpecials(work, cw);
+    GrumbolOfferRideAndJumpOut(work, gw);
     if (work->mode == 0) PlayerOfferFluteIcon(cw);
     if (GrumbolGrounded(work) && (work->mode == 0 || work->mode == 1) && cw->actionIcon == 50) PlayerPushIcon(cw, 50);
     PlayerOfferHoldIcons(work, cw);
@@ -432,6 +418,14 @@ void GrumbolFallControls(TaskWork* work, VelocityWork* velocity, GrumbolsWork* g
 
 // ---- The jump ------------------------------------------------------------------------------
 
+namespace {
+
+int GrumbolJumpSound(const CharacterWork* cw) {
+    return cw->modelKind == Vorra0Kind ? 0x2017 : cw->characterId == 4 ? 0x2000 : 0x2001;
+}
+
+} // namespace
+
 void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
     if (cw->groundObject && cw->groundObject->extraWork) {
@@ -454,7 +448,7 @@ void GrumbolJump(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
             const float at[3] = {work->position.x, work->position.y, work->position.z};
             SeRequestAtTimed(0x7003, at, work, 1, 0, 60);
         } else {
-            GrumbolSound(work, cw->modelKind == Vorra0Kind ? 0x2017 : cw->characterId == 4 ? 0x2000 : 0x2001);
+            GrumbolSound(work, GrumbolJumpSound(cw));
         }
     }
     work->flags = static_cast<std::uint16_t>((work->flags & ~0x2102u) | 0x0400);
@@ -476,7 +470,7 @@ int GrumbolJumpCheck(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
                 const float at[3] = {work->position.x, work->position.y, work->position.z};
                 SeRequestAtTimed(0x7003, at, work, 1, 0, 60);
             } else {
-                GrumbolSound(work, cw->characterId == 4 ? 0x2000 : 0x2001);
+                GrumbolSound(work, GrumbolJumpSound(cw));
                 GrumbolVoiceAt(work, GrumbolByKind(cw, 0x3000, 0x3011, 0x3020));
             }
             return 1;
@@ -485,6 +479,247 @@ int GrumbolJumpCheck(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     }
     GrumbolJump(work, velocity, gw);
     return 1;
+}
+
+// ---- Checks of the rarer common actions ----------------------------------------------------
+
+namespace {
+
+std::uint32_t GrumbolPadHeld(const CharacterWork* cw) {
+    return GrumbolButtons(cw) ? PadStates[cw->playerNumber].held : 0;
+}
+bool GrumbolStickFlicked(const CharacterWork* cw) {
+    return cw->playerNumber >= 0 && cw->playerNumber < PadRecordCount && StickPushed[cw->playerNumber];
+}
+// The rotation's x and z from the target tilt.
+void GrumbolTargetTilt(TaskWork* work, VelocityWork* velocity) {
+    const PlayerVelocityView* v = PlayerVelocityOf(velocity);
+    work->rotation[0] = v->angles[0];
+    work->rotation[2] = v->angles[2];
+}
+void GrumbolFallFrom(TaskWork* work, GrumbolsWork* gw) {
+    GrumbolGo(work, gw, 10, 15);
+    gw->actionTimer = 0;
+}
+void GrumbolStopPushSound(const CharacterWork* cw) { SeStopById(GrumbolByKind(cw, 0x3006, 0x3017)); }
+
+// Path run (2): every way out of the path lets go of it.
+void GrumbolPathRunChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    work->flags &= static_cast<std::uint16_t>(~0x0500u);
+    if (GrumbolForced(work, velocity, gw)) return;
+    if (GrumbolLeftGround(work, velocity, gw) || GrumbolContextAction(work, velocity, gw) ||
+        GrumbolJumpCheck(work, velocity, gw)) {
+        work->flags &= static_cast<std::uint16_t>(~0x2000u);
+        return;
+    }
+    if (gw->localVelocity.x < gw->physics.walkSpeed) {
+        GrumbolGo(work, gw, 1, 6, 0x2000);
+        return;
+    }
+    if (PlayerStopToStand(work, velocity, gw)) work->flags &= static_cast<std::uint16_t>(~0x2000u);
+}
+
+// Path fall (5): off the ground or too slow, he tumbles out of the path.
+void GrumbolPathFallChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (GrumbolForced(work, velocity, gw)) return;
+    if (!GrumbolLeftGround(work, velocity, gw) && gw->localVelocity.x >= 1.85f) return;
+    gw->motionSpeed = 2.0f;
+    gw->motion.requestedRow = 11;
+    work->rotation[0] = work->rotation[2] = 0;
+    work->flags = static_cast<std::uint16_t>((work->flags & ~0x2000u) | 0x0500u);
+}
+
+// Tumble at an edge (11): a while, a stick flick or a button gets him up.
+void GrumbolTumbleChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (GrumbolDoors(work, velocity, gw)) return;
+    const bool long_ = gw->idleCounter > 180;
+    ++gw->idleCounter;
+    if (!long_ && !GrumbolStickFlicked(gw) && !GrumbolJumpPressed(gw) && !GrumbolActionPressed(gw)) return;
+    if (GrumbolGrounded(work)) {
+        GrumbolTargetTilt(work, velocity);
+        PlayerStand(work, velocity, gw);
+    } else {
+        GrumbolFallFrom(work, gw);
+    }
+}
+
+// Push (14): on while the object is ahead and the stick toward it.
+void GrumbolPushChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (GrumbolDoors(work, velocity, gw) || GrumbolJumpCheck(work, velocity, gw) ||
+        GrumbolLeftGround(work, velocity, gw) || PlayerStopToStand(work, velocity, gw))
+        return GrumbolStopPushSound(gw);
+    const bool holding = (work->flags & GrumbolHolding) != 0;
+    if (!TavikPushContact(work)) {
+        if (holding) PlayerDropHeldObject(work, gw);
+        GrumbolGo(work, gw, 1, 6);
+        return GrumbolStopPushSound(gw);
+    }
+    const int toward = PlayerStickTowardObject(work, gw);
+    if (toward == 4 || (toward == 3 && holding)) return;
+    if (toward != 3 && holding) GrumbolGo(work, gw, 32, 40);
+    else GrumbolGo(work, gw, 1, 6);
+    GrumbolStopPushSound(gw);
+}
+
+// Pull (32): toward the object pushes, away pulls on, let go rests.
+void GrumbolPullChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (GrumbolDoors(work, velocity, gw) || GrumbolJumpCheck(work, velocity, gw) ||
+        GrumbolLeftGround(work, velocity, gw))
+        return;
+    const bool holding = (work->flags & GrumbolHolding) != 0;
+    if (!TavikPushContact(work)) {
+        PlayerDropHeldObject(work, gw);
+        GrumbolGo(work, gw, 1, 6);
+        return;
+    }
+    const int toward = PlayerStickTowardObject(work, gw);
+    if (toward == 4) return PlayerEnterPush(work, gw);
+    if (toward == 0) {
+        if (holding) GrumbolGo(work, gw, 23, 44);
+    } else if (holding) {
+        GrumbolGo(work, gw, 32, 40);
+    } else {
+        GrumbolGo(work, gw, 1, 6);
+    }
+}
+
+// Hanging below a carrier (36 still, 37 moving hand over hand).
+void GrumbolHangChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (GrumbolForced(work, velocity, gw)) return;
+    if (GrumbolJumpCheck(work, velocity, gw)) {
+        work->flags &= static_cast<std::uint16_t>(~0x2000u);
+        return;
+    }
+    if (!(work->flags & 0x2000)) {
+        // The carrier let go of him.
+        GrumbolFallFrom(work, gw);
+        gw->localVelocity = {0.0f, 0.0f, 0.0f};
+        GrumbolStopMoving(gw, velocity);
+        return;
+    }
+    if (work->mode != 36) return;
+    Angle stick = 0;
+    float magnitude = 0.0f;
+    if (!PlayerGetStickInput(work, gw, &stick, &magnitude) || magnitude == 0.0f) return;
+    // He faces along the carrier: a stick more than a quarter turn off it goes back.
+    gw->localVelocity.x = GetAngleDistance(stick, work->rotation[1]) > 0x4000 ? -0.375f : 0.375f;
+    work->mode = 37;
+}
+
+// Ledge hang (39) and climb-up (40).
+void GrumbolLedgeChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (GrumbolForced(work, velocity, gw)) return;
+    if (!PlayerCheckLevelGroundBelow(work, gw)) return GrumbolFallFrom(work, gw);
+    const int before = work->mode;
+    if (PlayerLedgeHangExit(work, gw) || work->mode != before) {
+        gw->actionTimer = 0;
+        return;
+    }
+    if (before == 39) {
+        GrumbolJumpCheck(work, velocity, gw);
+    } else if (gw->motion.motionFlags & PlayerMotionEndsNext) {
+        PlayerClimbOntoLedge(work, gw);
+        work->mode = 0;
+    }
+}
+
+// Walking out of water (52): each way out lets go of the free movement.
+void GrumbolWaterWalkChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    if (GrumbolForced(work, velocity, gw)) return;
+    if (GrumbolJumpCheck(work, velocity, gw)) {
+        work->flags &= static_cast<std::uint16_t>(~0x2000u);
+        return;
+    }
+    const int p = gw->playerNumber;
+    const bool frozen = p >= 0 && p < 8 && (FrozenPlayersMask & (1u << p));
+    if ((gw->waterFlags & 0x2002) && !frozen) {
+        if (PlayerCanGrabLedge(work, velocity, gw)) {
+            PlayerEnterLedgeHang(work, velocity, gw);
+            work->flags &= static_cast<std::uint16_t>(~0x2000u);
+        }
+        return;
+    }
+    if (GrumbolGrounded(work)) {
+        GrumbolTargetTilt(work, velocity);
+        if (PlayerStopToStand(work, velocity, gw)) {
+            gw->motion.requestedRow = 17;
+        } else {
+            work->mode = 1;
+            PlayerRunMotionBySpeed(work, gw);
+        }
+    } else {
+        GrumbolFallFrom(work, gw);
+    }
+    work->flags &= static_cast<std::uint16_t>(~0x2000u);
+}
+
+} // namespace
+
+// The checks of the common actions past the main ones: false for an action
+// that is not one of them.
+bool GrumbolCommonChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
+    CharacterWork* cw = gw;
+    const auto ended = [&] { return (cw->motion.motionFlags & PlayerMotionEnded) != 0; };
+    switch (work->mode) {
+    case 2: GrumbolPathRunChecks(work, velocity, gw); return true;
+    case 5: GrumbolPathFallChecks(work, velocity, gw); return true;
+    case 11: GrumbolTumbleChecks(work, velocity, gw); return true;
+    case 14: GrumbolPushChecks(work, velocity, gw); return true;
+    case 22:
+    case 23:
+        if (GrumbolContextAction(work, velocity, gw)) return true;
+        if (!(GrumbolPadHeld(cw) & 0x602) && PlayerPushPullStart(cw, work)) return true;
+        GrumbolJumpCheck(work, velocity, gw);
+        return true;
+    case 32: GrumbolPullChecks(work, velocity, gw); return true;
+    case 34:
+    case 35:
+        if (GrumbolForced(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw))
+            return true;
+        if (work->mode == 34) OnFootPullPoseStep(work, velocity, cw);
+        else OnFootHeldPoseStep(work, velocity, cw);
+        return true;
+    case 36:
+    case 37: GrumbolHangChecks(work, velocity, gw); return true;
+    case 39:
+    case 40: GrumbolLedgeChecks(work, velocity, gw); return true;
+    case 41:
+        if (!GrumbolForced(work, velocity, gw) && !GrumbolLeftGround(work, velocity, gw))
+            PlayerHoldPoseStep(work, velocity, cw);
+        return true;
+    case 43:
+        if (GrumbolForced(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+            GrumbolJumpCheck(work, velocity, gw))
+            return true;
+        if (!PlayerBarApproach(work, velocity, cw)) PlayerStand(work, velocity, cw);
+        return true;
+    case 44:
+        if (GrumbolForced(work, velocity, gw) || TavikThrowAtHit(work, cw, GrumbolHeldStyleOf(cw))) return true;
+        if (cw->motion.requestedRow != 73) PlayerStand(work, velocity, cw);
+        return true;
+    case 45:
+    case 48:
+        if (GrumbolForced(work, velocity, gw)) return true;
+        if (ended()) PlayerStand(work, velocity, cw);
+        else work->mode = 53;
+        return true;
+    case 46:
+    case 47:
+        if (GrumbolForced(work, velocity, gw)) return true;
+        if (cw->motion.currentRow == 82 || cw->motion.currentRow == 83) work->mode = 47;
+        else PlayerStand(work, velocity, cw);
+        return true;
+    case 49:
+        if (!GrumbolForced(work, velocity, gw) && !GrumbolLeftGround(work, velocity, gw))
+            TavikPullStep(work, cw, velocity, GrumbolHeldStyleOf(cw));
+        return true;
+    case 52: GrumbolWaterWalkChecks(work, velocity, gw); return true;
+    case 58:
+        if (GrumbolPadHeld(cw) & 0x4) GrumbolGo(work, cw, 1, 6);
+        return true;
+    default: return false;
+    }
 }
 
 // ---- The machine ---------------------------------------------------------------------------
@@ -508,6 +743,11 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         if (GrumbolDoors(work, velocity, gw) || GrumbolWaterEntry(work, gw) || GrumbolLeftGround(work, velocity, gw) ||
             GrumbolJumpCheck(work, velocity, gw) || PlayerStopToStand(work, velocity, cw))
             return;
+        // Running into a pushable object he faces starts pushing it.
+        if (PlayerPushedObjectFind(work) && PlayerHoldableDirection(work, cw) == 4) {
+            PlayerEnterPush(work, cw);
+            return;
+        }
         if (PlayerStickReversed(work, cw) && cw->localVelocity.x > cw->physics.walkSpeed) {
             GrumbolGo(work, cw, 12, 18);
             cw->motion.nextRow = 0;
@@ -518,14 +758,21 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         if (GrumbolDoors(work, velocity, gw) || GrumbolJumpExtras(work, velocity, gw)) return;
         if (!air) return GrumbolLanding(work, velocity, cw, false);
         if (PlayerJumpHeld(cw)) cw->localVelocity.y += cw->physics.jumpHoldAccel * 0.8f;
-        if (cw->localVelocity.y < 0.0f && (cw->motion.currentRow == 65 || cw->motion.currentRow == 66))
-            cw->motion.requestedRow = 67;
+        if (cw->localVelocity.y < 0.0f) {
+            if (cw->motion.currentRow == 65 || cw->motion.currentRow == 66) cw->motion.requestedRow = 67;
+            else if (cw->motion.currentRow == 92) cw->motion.requestedRow = 93;
+        }
         if (GrumbolDeepWater(cw)) return;
+        if (PlayerCanGrabLedge(work, velocity, cw)) {
+            PlayerEnterLedgeHang(work, velocity, cw);
+            work->flags &= static_cast<std::uint16_t>(~0x0500u);
+            return;
+        }
         GrumbolJumpWallCling(work, velocity, gw);
         return;
     case 7:
     case 8:
-        if (GrumbolForced(work, velocity, gw)) return;
+        if (GrumbolForced(work, velocity, gw) || GrumbolWaterEntry(work, gw)) return;
         if (cw->localVelocity.y < 0.0f) {
             GrumbolGo(work, cw, 10, work->mode == 8 && cw->motion.currentRow == 92 ? 93 : 14);
             gw->actionTimer = 0;
@@ -543,7 +790,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         if (cw->motion.requestedRow != 18) PlayerStand(work, velocity, cw);
         return;
     case 15:
-        if (GrumbolForced(work, velocity, gw) || work->timer == 120) return;
+        if (GrumbolForced(work, velocity, gw) || work->timer == 120 || GrumbolWaterEntry(work, gw)) return;
         if (!air) {
             if (PlayerStopToStand(work, velocity, cw)) {
                 cw->motion.requestedRow = 22;
@@ -563,7 +810,7 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         PlayerStand(work, velocity, cw);
         return;
     case 17:
-        if (GrumbolDoors(work, velocity, gw) || GrumbolLeftGround(work, velocity, gw) ||
+        if (GrumbolDoors(work, velocity, gw) || GrumbolWaterEntry(work, gw) || GrumbolLeftGround(work, velocity, gw) ||
             GrumbolJumpCheck(work, velocity, gw) || GrumbolRunStart(work, cw))
             return;
         if (VecLength(cw->localVelocity) <= cw->physics.slideSpeed || cw->groundNormal.y >= 0.98f) {
@@ -587,9 +834,15 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         return;
     case 21:
         if (GrumbolForced(work, velocity, gw) || PlayerEndHold(work, velocity, cw) ||
-            GrumbolLeftGround(work, velocity, gw) || GrumbolContextAction(work, velocity, gw) ||
-            GrumbolJumpCheck(work, velocity, gw))
+            GrumbolLeftGround(work, velocity, gw))
             return;
+        // A long press sets the object down.
+        if (PlayerLongPressHeld(cw, work)) {
+            GrumbolGo(work, cw, 35, 42);
+            GrumbolStopMoving(cw, velocity);
+            return;
+        }
+        if (GrumbolContextAction(work, velocity, gw) || GrumbolJumpCheck(work, velocity, gw)) return;
         {
             float magnitude = 0.0f;
             PlayerGetStickInput(work, cw, nullptr, &magnitude);
@@ -682,9 +935,10 @@ void GrumbolActions(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         GrumbolForced(work, velocity, gw);
         return;
     default:
-        // The family's own actions; for the rarer common ones not built yet
-        // only the forced door stays open.
-        if (!GrumbolFamilyActions(work, velocity, gw)) GrumbolForced(work, velocity, gw);
+        // The rarer common actions, then the family's own; any other action
+        // keeps only the forced door open.
+        if (!GrumbolCommonChecks(work, velocity, gw) && !GrumbolFamilyActions(work, velocity, gw))
+            GrumbolForced(work, velocity, gw);
         return;
     }
 }

@@ -34,12 +34,34 @@ bool GrumbolRunStart(TaskWork* work, CharacterWork* cw);
 // The left-ground check: 1 (and actionTimer 0) when the player fell off.
 bool GrumbolLeftGround(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
 void GrumbolLanding(TaskWork* work, VelocityWork* velocity, CharacterWork* cw, bool holding);
+// The checks of the rarer common actions (paths, tumble, push and pull, the
+// long-press poses, hanging, ledges, the icon poses, the heavy lift, walking
+// out of water): false for an action that is not one of them.
+bool GrumbolCommonChecks(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+
+// ---- The per-frame task (GrumbolsTask.cpp) -------------------------------------------------
+
+// The movement step of the current action.
+void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw);
+// Hanging below a carrier (actions 36 and 37): lowered by his height below the
+// carrier's path when it `placed` him, and the motion frame driven by hand in
+// steps of 2 by the sign of the forward speed (rest poses at 16 and 30).
+void GrumbolHangSwing(TaskWork* work, GrumbolsWork* gw, bool placed);
+// After the swing: at a rest pose with the stick let go (or control taken),
+// or still at a rest pose with nothing moving him, he hangs still (action 36,
+// forward speed 0).
+void GrumbolHangRest(TaskWork* work, GrumbolsWork* gw, bool carrierMoved);
+// Step 5 of the task: a hunter on foot over a fall-out zone is put back.
+void GrumbolKillZonePushBack(TaskWork* work, GrumbolsWork* gw);
 
 // ---- Entry points of the family's own actions ---------------------------------------------
 
 // The action machine's frame: the offers of the dive, the digs, the punches
 // and the water jump-out (GrumbolFamily.cpp).
 void GrumbolFamilyOffers(TaskWork* work, GrumbolsWork* gw);
+// Zirra's own offers, right after the specials': the ride (icon 86) standing
+// on a ride-on object, the jump out of the water (icon 87).
+void GrumbolOfferRideAndJumpOut(TaskWork* work, GrumbolsWork* gw);
 // The context icons of the family's own starts: 1 when taken.
 int GrumbolFamilyIcon(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw, int icon);
 // The checks of the family's own actions: false for an action it does not know.

@@ -10,8 +10,10 @@
 #include "src/Kwutil/KwDeformer.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "src/player/Player.h"
 #include "src/sound/SeSlot.h"
 
 #include <algorithm>
@@ -58,7 +60,8 @@ void GrumbolWaterRise(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) 
     PlayerMoveEndFriction(work, velocity, gw);
 }
 
-// The movement step of the current action.
+} // namespace
+
 void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
     CharacterWork* cw = gw;
     switch (work->mode) {
@@ -66,7 +69,12 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         PlayerRunControl(work, velocity, cw);
         PlayerRunAccel(work, velocity, cw);
         PlayerMoveEnd(work, velocity, cw);
-        PlayerStandMotion(work, velocity, cw);
+        // On a ride-on object (class 25) he stands in its own pose.
+        if ((work->flags & 0x1) && cw->groundObject && cw->groundObject->work &&
+            cw->groundObject->work->objectClass == 25)
+            cw->motion.requestedRow = 211;
+        else
+            PlayerStandMotion(work, velocity, cw);
         break;
     case 1: GrumbolRun(work, velocity, gw, 27, true); break;
     case 25: GrumbolRun(work, velocity, gw, 34, false); break;
@@ -182,6 +190,16 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         else PlayerAirControlAccel(work, velocity, cw);
         PlayerMoveEnd(work, velocity, cw);
         break;
+    case 36:
+    case 37: {
+        // The carrier moved him when his place below it changed.
+        const KwVector before = GrumbolPos(work);
+        const bool placed = PlayerCarrierPathMove(cw, work, velocity) != 0;
+        GrumbolHangSwing(work, gw, placed);
+        const KwVector moved = VecSub(GrumbolPos(work), before);
+        GrumbolHangRest(work, gw, VecDot(moved, moved) > 1e-6f);
+        break;
+    }
     case 55: GrumbolWaterRise(work, velocity, gw); break;
     case 57:
         if (GrumbolOnGround(work)) cw->motion.requestedRow = 59;
@@ -192,6 +210,8 @@ void GrumbolMove(TaskWork* work, VelocityWork* velocity, GrumbolsWork* gw) {
         break;
     }
 }
+
+namespace {
 
 // A deformer's amplitude grows to the distance its followed point moved.
 float GrumbolFollow(VertexDeformerWork* d, KwVector& track, const KwVector& now) {
@@ -271,6 +291,74 @@ void GrumbolRegister(Task* task, TaskWork* work, GrumbolsWork* gw) {
 
 } // namespace
 
+// On foot a hunter never walks into a fall-out zone: he is put back where his
+// history last had him a little way off, and stepped on the same way until he
+// is clear of it (the glide turns about by itself).
+void GrumbolKillZonePushBack(TaskWork* work, GrumbolsWork* gw) {
+    if (GameMode != ModeStagePlay || work->mode == 59 || work->mode == 60) return;
+    if (!GrumbolOverKillZone(work, gw)) return;
+    float dx = 0.0f, dz = 0.0f;
+    bool found = false;
+    for (int back = 1; back <= 127 && !found; ++back) {
+        KwVector then{};
+        if (!PlayerGetHistory(gw->playerNumber, static_cast<std::uint8_t>(back), &then, nullptr)) return;
+        dx = then.x - work->position.x;
+        dz = then.z - work->position.z;
+        found = dx * dx + dz * dz > 0.01f;
+    }
+    if (!found) return;
+    for (int step = 0; step <= 128; ++step) {
+        if (step > 0 && !GrumbolOverKillZone(work, gw)) break;
+        work->position.x += dx;
+        work->position.z += dz;
+    }
+}
+
+void GrumbolHangSwing(TaskWork* work, GrumbolsWork* gw, bool placed) {
+    if (placed) {
+        KwVector down = {0.0f, -gw->physics.height, 0.0f};
+        CalcVectorLocalToWorld(work, &down);
+        work->position.x += down.x;
+        work->position.y += down.y;
+        work->position.z += down.z;
+    }
+    // The hand-over-hand cycle: 0 to 32 forward, 16 the pose at rest between
+    // two grips (30 the same pose reached backwards through the wrap).
+    float& frame = gw->motion.frame;
+    const float speed = gw->localVelocity.x;
+    if (speed > 0.0f) {
+        if (frame < 16.0f) {
+            frame = std::min(frame + 2.0f, 16.0f);
+        } else {
+            frame += 2.0f;
+            if (frame >= 32.0f) frame = 0.0f;
+        }
+    } else if (speed < 0.0f) {
+        if (frame > 16.0f && frame <= 32.0f) {
+            frame = std::max(frame - 2.0f, 16.0f);
+        } else {
+            frame -= 2.0f;
+            if (frame < 0.0f) frame = 30.0f;
+        }
+    }
+}
+
+void GrumbolHangRest(TaskWork* work, GrumbolsWork* gw, bool carrierMoved) {
+    const float frame = gw->motion.frame;
+    const bool atRest = frame == 16.0f || frame == 30.0f;
+    bool stop = false;
+    if (gw->localVelocity.x != 0.0f || carrierMoved) {
+        float magnitude = 0.0f;
+        PlayerGetStickInput(work, gw, nullptr, &magnitude);
+        const bool locked = !(work->flags & 0x2000) && gw->controlLockTimer != 0;
+        stop = atRest && (magnitude == 0.0f || (work->flags & 0x4000) || locked);
+    } else {
+        stop = atRest;
+    }
+    if (stop) work->mode = 36;
+    if (stop || gw->localVelocity.x == 0.0f) gw->localVelocity.x = 0.0f;
+}
+
 void GrumbolPlaceBodyShape(TaskWork* work, GrumbolsWork* gw) {
     if (!work->collision || work->collision->shapeCount < 1) return;
     float up = gw->physics.centerHeight;
@@ -299,14 +387,16 @@ void GrumbolsTheMoldrin(Task* task) {
         PlayerStand(work, velocity, gw);
     }
     GrumbolMove(work, velocity, gw);
+    GrumbolKillZonePushBack(work, gw);
     PlayerMotionUpdate(&gw->motion);
     GrumbolPlaceBodyShape(work, gw);
-    GrumbolAttackShapes(work, gw);
     GrumbolDeform(work, gw);
     GrumbolOverlay(gw);
     PlayerHeldObjectCheck(work, gw, velocity);
     // The water fields too: the glide, the dive and swimming read them.
     PlayerProbeGroundAndWater(work, gw);
+    // After the held-object check, which may have changed the action.
+    GrumbolAttackShapes(work, gw);
     GrumbolRegister(task, work, gw);
     PlayerBeginFrame(work, velocity, gw);
     if (swap) Gravity = saved;

@@ -228,5 +228,40 @@ TEST_F(GrumbolGlideTest, EntersTheWaterFloatsSwimsDivesAndComesUp) {
     EXPECT_EQ(w_->mode, 79) << "comes up when it is let go";
 }
 
+// Every airborne action whose checks include the water entry takes the
+// hunter into deep water in the update he is found in it: the jump, the
+// springs, the fall and the hurt landing.
+TEST_F(GrumbolGlideTest, TheAirborneActionsEnterTheDeepWater) {
+    using namespace testland;
+    const float z = (PoolZ0 + PoolZ1) * 0.5f;
+    for (int action : {6, 7, 8, 10, 15}) {
+        SCOPED_TRACE(action);
+        Airborne(500.0f, -5.0f, z, action);
+        w_->timer = 0;
+        gw_->localVelocity.y = -1.0f;
+        // As the last update's probe found the pool.
+        gw_->waterFlags = 0x2;
+        gw_->waterSurfaceHeight = 0.0f;
+        gw_->groundHeight = -PoolDepth;
+        GrumbolActions(w_, task_->velocityWork, gw_);
+        EXPECT_EQ(w_->mode, 79);
+        EXPECT_EQ(gw_->motion.requestedRow, 122);
+    }
+}
+
+// Falling out of a jump's rising rows turns to their falling rows.
+TEST_F(GrumbolGlideTest, AJumpTurnsToItsFallingRowOnTheWayDown) {
+    for (const auto& [row, falling] : {std::pair{65, 67}, std::pair{66, 67}, std::pair{92, 93}}) {
+        SCOPED_TRACE(row);
+        Airborne(0.0f, 400.0f, 0.0f, 6);
+        gw_->motion.currentRow = static_cast<std::int16_t>(row);
+        gw_->motion.requestedRow = static_cast<std::uint16_t>(row);
+        gw_->localVelocity.y = -1.0f;
+        GrumbolActions(w_, task_->velocityWork, gw_);
+        EXPECT_EQ(w_->mode, 6);
+        EXPECT_EQ(gw_->motion.requestedRow, falling);
+    }
+}
+
 } // namespace
 } // namespace grumbolstest
