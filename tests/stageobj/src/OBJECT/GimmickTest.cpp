@@ -122,6 +122,37 @@ TEST_F(GimmickTest, TouchingPlayerBreathesOtherTasksJustBurstIt) {
     EXPECT_EQ(player->work->subMode, 0);
 }
 
+TEST_F(GimmickTest, BurstBubblesGlintsStartAtItAndDriftUpward) {
+    const KwVector at = {10.0f, 20.0f, 30.0f};
+    Task* task = BubbleCrushCreate(&at, 100.0f);
+    ASSERT_NE(task, nullptr);
+    const BubbleCrushWork* c = BubbleCrushWorkOf(task);
+    ASSERT_NE(c, nullptr);
+    KwVector before[4];
+    for (int i = 0; i < 4; ++i) {
+        const BubbleGlint& g = c->glints[i];
+        const float dx = g.position.x - at.x, dy = g.position.y - at.y, dz = g.position.z - at.z;
+        const float reach = std::sqrt(dx * dx + dy * dy + dz * dz);
+        EXPECT_GT(reach, 0.0f) << "glint " << i << " starts out from the bubble, not at its centre";
+        EXPECT_LE(reach, 3.0f) << "glint " << i << " starts at the bubble, not at the origin";
+        EXPECT_GE(dy, 0.0f) << "on its upper side";
+        const KwVector& v = g.velocity;
+        EXPECT_GT(v.x * v.x + v.y * v.y + v.z * v.z, 0.0f) << "glint " << i << " drifts";
+        EXPECT_GE(v.y, 0.0f);
+        EXPECT_GE(g.size, 0.2f);
+        EXPECT_LE(g.size, 1.5f);
+        before[i] = g.position;
+    }
+    TaskRunLevel(3);
+    for (int i = 0; i < 4; ++i) {
+        const BubbleGlint& g = c->glints[i];
+        EXPECT_NEAR(g.position.x, before[i].x + g.velocity.x, 1e-4f);
+        EXPECT_NEAR(g.position.y, before[i].y + g.velocity.y + 0.15f, 1e-4f) << "and rises 0.15 a frame";
+        EXPECT_NEAR(g.position.z, before[i].z + g.velocity.z, 1e-4f);
+    }
+    TaskFree(task);
+}
+
 TEST_F(GimmickTest, RippleChainHasFourRipples) {
     const KwVector at = {0, 50, 0};
     BubbleRippleCreate(&at, 0.05f, 0.5f, 1.0f);
