@@ -122,6 +122,41 @@ TEST_F(GimmickTest, TouchingPlayerBreathesOtherTasksJustBurstIt) {
     EXPECT_EQ(player->work->subMode, 0);
 }
 
+TEST_F(GimmickTest, SmallBubbleVanishesOnlyWithinItsSizePlusTwoOfAPlayer) {
+    // A pool of four and no emission: one bubble of size 0.5 is put in by hand.
+    Task* field = Place(ObjectBubbleField, {0, 0, 0}, {10.0f, 0.0f, 4.0f});
+    Frame();
+    BubbleFieldWork* f = BubbleFieldWorkOf(field);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->pool, nullptr);
+    ASSERT_TRUE(Player(0, {100, 0, 0}));
+    const struct {
+        float distance;
+        bool vanishes;
+    } cases[] = {{2.0f, true}, {2.4f, true}, {2.6f, false}, {4.0f, false}, {6.0f, false}};
+    for (const auto& c : cases) {
+        if (!f->active) {
+            SmallBubble* e = f->freeList;
+            ASSERT_NE(e, nullptr);
+            f->freeList = e->next;
+            e->previous = e->next = nullptr;
+            f->active = e;
+            f->count = 1;
+        }
+        SmallBubble* e = f->active;
+        e->position = {0, 0, 0};
+        e->size = 0.5f;
+        e->ceiling = 100.0f;
+        e->life = 1000;
+        e->centreX = e->centreZ = 0.0f;
+        e->wobbleRadius = 0.0f;
+        e->rise = 0.0f;
+        odytest::PlayerHistoryPush(0, {c.distance, 0, 0});
+        Frame();
+        EXPECT_EQ(f->count, c.vanishes ? 0 : 1) << "a player " << c.distance << " away (the reach is 2.5)";
+    }
+}
+
 TEST_F(GimmickTest, BurstBubblesGlintsStartAtItAndDriftUpward) {
     const KwVector at = {10.0f, 20.0f, 30.0f};
     Task* task = BubbleCrushCreate(&at, 100.0f);
