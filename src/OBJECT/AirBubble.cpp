@@ -262,18 +262,6 @@ void BubbleFieldDestruct(Task* task) {
 
 // ---- Glints and ripples ----------------------------------------------------------------------------
 
-struct BubbleGlint {
-    KwVector position;
-    KwVector velocity;
-    float size;
-    bool alive;
-};
-struct BubbleCrushWork {
-    BubbleGlint glints[4];
-    float ceiling;
-    float life;
-};
-
 void BubbleCrushExec(Task* task) {
     BubbleCrushWork* c = StageRecordOf<BubbleCrushWork>(task);
     c->life -= 1.0f / 30.0f;
@@ -367,6 +355,7 @@ BubbleVentWork* BubbleVentWorkOf(Task* vent) {
 }
 BigBubbleWork* BigBubbleWorkOf(Task* bubble) { return StageRecordOf<BigBubbleWork>(bubble); }
 BubbleFieldWork* BubbleFieldWorkOf(Task* field) { return StageRecordOf<BubbleFieldWork>(field); }
+BubbleCrushWork* BubbleCrushWorkOf(Task* glints) { return StageRecordOf<BubbleCrushWork>(glints); }
 
 std::uint32_t BubbleSurfaceFind(float* ceiling, float* floor, float x, float y, float z) {
     LandGatherNear(x, y, z, 20.0f);

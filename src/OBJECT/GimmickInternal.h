@@ -83,6 +83,9 @@ KwModel* GimChunk(GimCnk which);
 inline void GimDraw(GimCnk which) { kwDrawChunkModel(GimChunk(which)); }
 
 // Console-format models: the flat boxes and the parts of the two launch bases.
+// The launch bases, their doors and the iron container (the models drawn
+// among the stage's point lights) are lit by the scene's light; the other
+// boxes show their pictures unlit.
 enum class GimGc { Cage, IronContainer, PetContainer, CrusherBody, SiloBase, SiloDoor, Launcher, LauncherDoor, Count };
 KwGcModel* GimGcModel(GimGc which);
 

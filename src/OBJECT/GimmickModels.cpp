@@ -117,6 +117,18 @@ void GimRingQuads(std::vector<GimQuad>& out, int segments, float inner, float ou
     }
 }
 
+// The face's outward normal: the faces above are wound so that the cross
+// product of their first two edges points into the box (and down from a
+// ring), so it is turned round. A lit face shows the side a light shines on.
+KwVector GimQuadNormal(const GimQuad& q) {
+    const KwVector a = {q.p[1].x - q.p[0].x, q.p[1].y - q.p[0].y, q.p[1].z - q.p[0].z};
+    const KwVector b = {q.p[2].x - q.p[0].x, q.p[2].y - q.p[0].y, q.p[2].z - q.p[0].z};
+    KwVector n = {a.z * b.y - a.y * b.z, a.x * b.z - a.z * b.x, a.y * b.x - a.x * b.y};
+    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (len > 0.0f) n = {n.x / len, n.y / len, n.z / len};
+    return n;
+}
+
 float GimQuadsRadius(const std::vector<GimQuad>& quads) {
     float r = 0.0f;
     for (const GimQuad& q : quads)
@@ -124,10 +136,11 @@ float GimQuadsRadius(const std::vector<GimQuad>& quads) {
     return r;
 }
 
-// A chunk model of textured faces, its strips marked unlit. Tinted models keep an ARGB colour in every vertex (kind 35);
-// the others keep positions and normals (kind 41) and a white material, so the
-// constant colour of the override takes its place (and an override that clears
-// the strips' flags lights them).
+// A chunk model of textured faces, its strips marked unlit. Tinted models keep
+// an ARGB colour in every vertex (kind 35); the others keep positions and
+// outward normals (kind 41) and a white material, so the constant colour of
+// the override takes its place (and an override that clears the strips' flags
+// lights them: the balloon's ghost and the ripples).
 struct GimChunkData {
     std::vector<std::uint32_t> vertices;
     std::vector<std::uint16_t> polygons;
@@ -138,12 +151,7 @@ struct GimChunkData {
         const std::uint32_t per = tinted ? 4u : 6u;
         vertices = {(tinted ? 35u : 41u) | ((per * n + 1) << 16), n << 16};
         for (const GimQuad& q : quads) {
-            // The face's normal, from its first three corners.
-            const KwVector a = {q.p[1].x - q.p[0].x, q.p[1].y - q.p[0].y, q.p[1].z - q.p[0].z};
-            const KwVector b = {q.p[2].x - q.p[0].x, q.p[2].y - q.p[0].y, q.p[2].z - q.p[0].z};
-            KwVector nrm = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-            const float len = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
-            if (len > 0.0f) nrm = {nrm.x / len, nrm.y / len, nrm.z / len};
+            const KwVector nrm = GimQuadNormal(q);
             for (const KwVector& p : q.p) {
                 vertices.insert(vertices.end(), {GimWord(p.x), GimWord(p.y), GimWord(p.z)});
                 if (tinted) vertices.push_back(0xFFFFFFFFu);
@@ -183,54 +191,78 @@ struct GimChunkData {
 
 // ---- Console-format models -----------------------------------------------------------------------
 
-// Textured faces in console form: positions, one white vertex colour and the
-// four corner coordinates, one mesh per picture, unlit.
+// Textured faces in console form, one mesh per picture. Unlit ones keep
+// positions, one white vertex colour and the four corner coordinates; lit
+// ones keep a normal per face in place of the colour, take a white material
+// and are lit by the scene's lights (the display lists carry position, then
+// normal or colour, then coordinates).
 struct GimGcData {
     std::vector<float> positions;
+    std::vector<float> normals;
     std::uint32_t colour = 0xFFFFFFFFu;
     std::int16_t texCoords[8] = {0, 0, 0, 255, 255, 0, 255, 255};
     KwGcVertexAttr attributes[4] = {};
-    std::vector<std::array<KwGcParam, 8>> params;
+    std::vector<std::vector<KwGcParam>> params;
     std::vector<std::vector<std::uint8_t>> lists;
     std::vector<KwGcMesh> meshes;
     KwGcModel model{};
 
-    void Build(const std::vector<GimQuad>& quads) {
+    void Build(const std::vector<GimQuad>& quads, bool lit) {
         positions.clear();
-        for (const GimQuad& q : quads)
+        normals.clear();
+        for (const GimQuad& q : quads) {
             for (const KwVector& p : q.p) positions.insert(positions.end(), {p.x, p.y, p.z});
+            const KwVector n = GimQuadNormal(q);
+            normals.insert(normals.end(), {n.x, n.y, n.z});
+        }
         attributes[0] = {kKwGcAttrPosition, 0, static_cast<std::uint16_t>(positions.size() / 3), 0x41,
                          positions.data(), static_cast<std::uint32_t>(positions.size() * 4)};
-        attributes[1] = {kKwGcAttrColour0, 0, 1, 0xA6, &colour, 4};
+        if (lit)
+            attributes[1] = {kKwGcAttrNormal, 0, static_cast<std::uint16_t>(normals.size() / 3), 0x41, normals.data(),
+                             static_cast<std::uint32_t>(normals.size() * 4)};
+        else
+            attributes[1] = {kKwGcAttrColour0, 0, 1, 0xA6, &colour, 4};
         attributes[2] = {kKwGcAttrTexCoord0, 0, 4, 0x38, texCoords, sizeof texCoords};
         attributes[3] = {kKwGcAttrEnd, 0, 0, 0, nullptr, 0};
+        std::uint32_t texture = ~0u;
         // The corner coordinates by their place in the strip: (0,0), (0,1), (1,0), (1,1).
         for (std::size_t i = 0; i < quads.size(); ++i) {
             const GimQuad& q = quads[i];
-            if (lists.empty() || q.texture != params.back()[6].value) {
-                // Position, colour and coordinate formats; 8-bit indices of the
-                // three; unlit vertex colour with one coordinate set; no blend;
-                // the picture; coordinates from set 0.
-                params.push_back({KwGcParam{0, 9u << 16 | 1u << 12 | 4u << 8}, KwGcParam{0, 11u << 16 | 1u << 12 | 5u << 8},
-                                  KwGcParam{0, 13u << 16 | 1u << 12 | 3u << 8}, KwGcParam{1, 2u << 2 | 2u << 6 | 2u << 10},
-                                  KwGcParam{2, 1u | 1u << 4 | 1u << 8 | 1u << 11 | 1u << 16},
-                                  KwGcParam{4, 5u << 8 | 4u << 11}, KwGcParam{8, q.texture}, KwGcParam{9, 0}});
+            if (lists.empty() || q.texture != texture) {
+                texture = q.texture;
+                // Position, normal or colour, and coordinate formats; 8-bit
+                // indices of the three; one channel, lit from the material
+                // register or unlit from the vertex colour, one coordinate
+                // set; no blend; the picture; coordinates from set 0.
+                std::vector<KwGcParam> p = {KwGcParam{0, 9u << 16 | 1u << 12 | 4u << 8}};
+                if (lit) p.push_back({0, 10u << 16 | 4u << 8});
+                else p.push_back({0, 11u << 16 | 1u << 12 | 5u << 8});
+                p.push_back({0, 13u << 16 | 1u << 12 | 3u << 8});
+                p.push_back({1, 2u << 2 | (lit ? 2u << 4 : 2u << 6) | 2u << 10});
+                p.push_back({2, lit ? (1u | 1u << 4 | 1u << 16) : (1u | 1u << 4 | 1u << 8 | 1u << 11 | 1u << 16)});
+                p.push_back({4, 5u << 8 | 4u << 11});
+                if (lit) p.push_back({5, 0xFFFFFFFFu});
+                p.push_back({8, q.texture});
+                p.push_back({9, 0});
+                params.push_back(std::move(p));
                 lists.emplace_back();
             }
             const auto first = static_cast<std::uint8_t>(i * 4);
+            const auto second = static_cast<std::uint8_t>(lit ? i : 0);
             const int orders[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
             for (const auto& order : orders) {
                 std::vector<std::uint8_t>& list = lists.back();
                 list.insert(list.end(), {0x98, 0, 4});
                 for (int c : order) {
                     const int corner = (q.uv[c][0] ? 2 : 0) + (q.uv[c][1] ? 1 : 0);
-                    list.insert(list.end(), {static_cast<std::uint8_t>(first + c), 0, static_cast<std::uint8_t>(corner)});
+                    list.insert(list.end(), {static_cast<std::uint8_t>(first + c), second, static_cast<std::uint8_t>(corner)});
                 }
             }
         }
         meshes.assign(lists.size(), KwGcMesh{});
         for (std::size_t m = 0; m < meshes.size(); ++m)
-            meshes[m] = {params[m].data(), 8, lists[m].data(), static_cast<std::uint32_t>(lists[m].size()), 0};
+            meshes[m] = {params[m].data(), static_cast<std::uint32_t>(params[m].size()), lists[m].data(),
+                         static_cast<std::uint32_t>(lists[m].size()), 0};
         model.attributes = attributes;
         model.opaqueMeshes = meshes.data();
         model.opaqueCount = static_cast<std::uint16_t>(meshes.size());
@@ -316,15 +348,19 @@ struct GimModelStore {
         GimRingQuads(ring, 24, 0.85f, 1.0f);
         chunk(GimCnk::Ripple, ring);
 
-        auto gc = [&](GimGc which, std::vector<GimQuad> quads) { gcs[static_cast<int>(which)].Build(quads); };
+        // The models drawn among the stage's point lights are lit like the
+        // rest of the scene; the others keep their pictures' own colours.
+        auto gc = [&](GimGc which, std::vector<GimQuad> quads, bool lit = false) {
+            gcs[static_cast<int>(which)].Build(quads, lit);
+        };
         gc(GimGc::Cage, box(-10, 0, -10, 10, 20, 10));
-        gc(GimGc::IronContainer, box(-10, 0, -10, 10, 20, 10));
+        gc(GimGc::IronContainer, box(-10, 0, -10, 10, 20, 10), true);
         gc(GimGc::PetContainer, box(-10, 0, -10, 10, 20, 10));
         gc(GimGc::CrusherBody, box(-20, -20, -20, 20, -1, 20));
-        gc(GimGc::SiloBase, box(-12, -9, -12, 12, 0, 12));
-        gc(GimGc::SiloDoor, box(0, 0, -11, 11, 2, 11, 1));
-        gc(GimGc::Launcher, box(-10, -10, -10, 10, 0, 10));
-        gc(GimGc::LauncherDoor, box(0, 0, -9, 9, 2, 9, 1));
+        gc(GimGc::SiloBase, box(-12, -9, -12, 12, 0, 12), true);
+        gc(GimGc::SiloDoor, box(0, 0, -11, 11, 2, 11, 1), true);
+        gc(GimGc::Launcher, box(-10, -10, -10, 10, 0, 10), true);
+        gc(GimGc::LauncherDoor, box(0, 0, -9, 9, 2, 9, 1), true);
 
         auto node = [](KwObject& n, void* model, KwVector at, KwObject* child = nullptr, KwObject* sibling = nullptr,
                        Angle ay = 0) {

@@ -68,6 +68,18 @@ struct BubbleFieldWork {
     std::int32_t count;  // -1 without a pool
 };
 BubbleFieldWork* BubbleFieldWorkOf(Task* field);
+struct BubbleGlint {
+    KwVector position;
+    KwVector velocity;
+    float size;
+    bool alive;
+};
+struct BubbleCrushWork {
+    BubbleGlint glints[4];
+    float ceiling;
+    float life;
+};
+BubbleCrushWork* BubbleCrushWorkOf(Task* glints);
 
 // ---- Dynamite ------------------------------------------------------------------------------------
 inline constexpr int DynamiteTableSize = 80;

@@ -3,11 +3,15 @@
 // motion, the crusher's lamps go dark while its switch holds it, a fading
 // skull is blended over what lies behind it, a popped balloon's ghost is left
 // to its own pass, the dynamite's spark lights its fuse tip and the collected
-// key flies over everything.
+// key flies over everything. The launch bases and the iron container are lit
+// by the scene's light and brightened by the point lights around them; the
+// balloon's ghost and the ripples are lit, the whole balloon is not.
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 #include "tests/stageobj/src/OBJECT/GimmickTestSupport.h"
 
 #include "src/OBJECT/GimmickInternal.h"
+#include "src/OBJECT/ObjectEffects.h"
+#include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/support/FrontViewPixels.h"
 #include "tests/support/SolidTexture.h"
@@ -32,10 +36,15 @@ protected:
         camera_ = {};
         CameraTaskWorkPtr = &camera_;  // placed objects stay in range
         std::memset(SwitchTable, 0, sizeof SwitchTable);
+        // The objects' scene light of a plain stage: white, all ambient.
+        SceneLight({0.0f, -1.0f, 0.0f}, 0.0f, 1.0f);
     }
     void TearDown() override {
         if (IsSkipped()) return;
         ResetWorld();
+        LightTable[2] = {};
+        PointLightListClear();
+        WaterRippleTexList = nullptr;
         ObjLinkClear();
         std::memset(SwitchTable, 0, sizeof SwitchTable);
         // The pictures put in here belong to the library scope, not to the lists.
@@ -58,6 +67,14 @@ protected:
         const KwMatrix44& p = kwProjectionState().projection;
         const float nx = p.m[0] * x / -z, ny = p.m[5] * y / -z;
         return ctx_.Pixel(static_cast<std::uint32_t>(32.0f + 32.0f * nx), static_cast<std::uint32_t>(32.0f - 32.0f * ny));
+    }
+    // The objects' scene light (entry 2), shining along the direction, selected
+    // as the objects' drawing selects it (the camera at the origin).
+    static void SceneLight(KwVector direction, float intensity, float ambient) {
+        const LightEntry light = {direction, intensity, ambient, 1.0f, 1.0f, 1.0f};
+        LightSetEntry(2, &light);
+        kwResetMatrixStack();
+        LightSelect(2);
     }
     void Begin() {
         ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
@@ -206,6 +223,148 @@ TEST_F(GimmickPixels, PoppedBalloonsGhostLeavesTheNormalPass) {
     balloon->displaySorted(balloon);
     EXPECT_EQ(kwConstantMaterialColour[0], 0.0f);
     EXPECT_EQ(kwConstantAttrOrMask, 0u);
+}
+
+// A white light picture projected along -z onto world x 0 to 24 (its
+// texture coordinate u = x / 24): the parts of a model at negative x lie
+// outside it and take no glow.
+struct ProjectedLight {
+    KwTexDesc desc{};
+    KwMatrix matrix{};
+    bool Make() {
+        KwTexSurface* surface = odytest::SolidTextureSurface(0x6B00, 0xFFFFFFFFu);
+        if (!surface) return false;
+        kwInitTextureDesc(&desc, surface->texture, 0, 0, 0);
+        kwSetTextureDescFilter(&desc, 1, 1);
+        desc.paletteBank = -1;
+        matrix.m[0] = 1.0f / 24.0f;
+        matrix.m[5] = 1.0f / 100.0f;
+        matrix.m[7] = 0.5f;
+        matrix.m[10] = 1.0f;
+        return true;
+    }
+};
+
+// The gimmicks the point lights reach, each with a point on its front face
+// at x = -at and at x = +at.
+struct LitGimmick {
+    const char* what;
+    TaskFunc init;
+    TaskVector position, scale;
+    GimTex list;
+    float at, y, front;
+};
+const LitGimmick LitGimmicks[] = {
+    {"silo base", RocketMissileInit, {0, 0, -70}, {0, 100, -70}, GimTex::SiloBase, 6.0f, -5.0f, -58.0f},
+    {"launcher", ObjectRocketLauncher, {0, 0, -70}, {100, 0, -70}, GimTex::Launcher, 5.0f, -5.0f, -60.0f},
+    {"iron container", ObjectIronContainer, {0, -10, -70}, {0, 0, 0}, GimTex::IronContainer, 5.0f, 0.0f, -60.0f},
+};
+
+TEST_F(GimmickPixels, PointLightsBrightenTheLaunchBasesAndTheIronContainerWhereTheyReach) {
+    ProjectedLight light;
+    ASSERT_TRUE(light.Make());
+    for (const LitGimmick& g : LitGimmicks) {
+        SCOPED_TRACE(g.what);
+        Show(g.list, 0, 0xFF808080u);  // grey, so that a glow can show
+        Task* t = Place(g.init, g.position, g.scale);
+        Frame();
+        ASSERT_NE(t->display, nullptr);
+        int seen[2][2] = {};  // without and with the light; the far and the near side
+        for (int withLight = 0; withLight < 2; ++withLight) {
+            PointLightListClear();
+            const KwVector at = {12.0f, g.y, g.front};
+            if (withLight) PointLightAdd(&at, 1, 20.0f, &light.desc, 0, &light.matrix);
+            Begin();
+            t->display(t);
+            seen[withLight][0] = Brightness(At(-g.at, g.y, g.front));
+            seen[withLight][1] = Brightness(At(g.at, g.y, g.front));
+            EXPECT_EQ(KwShaderFeatures & kKwFeaturePointLights, 0u) << "point lighting is off after the draw";
+        }
+        EXPECT_NEAR(seen[0][0], 3 * 130, 30) << "grey in the white scene light";
+        EXPECT_NEAR(seen[0][1], 3 * 130, 30);
+        EXPECT_NEAR(seen[1][0], seen[0][0], 12) << "the side the light does not reach";
+        EXPECT_GT(seen[1][1], 3 * 230) << "the lit side twice as bright";
+        PointLightListClear();
+        TaskFree(t);
+        TaskRunLevel(2);
+    }
+}
+
+TEST_F(GimmickPixels, LaunchBasesAndTheIronContainerAreShadedByTheSceneLight) {
+    for (const LitGimmick& g : LitGimmicks) {
+        SCOPED_TRACE(g.what);
+        Show(g.list, 0, 0xFFFFFFFFu);
+        Task* t = Place(g.init, g.position, g.scale);
+        Frame();
+        ASSERT_NE(t->display, nullptr);
+        int front[2] = {};
+        // A light toward the camera's view (on their faces) and one from behind them.
+        const KwVector directions[2] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}};
+        for (int i = 0; i < 2; ++i) {
+            SceneLight(directions[i], 1.0f, 0.25f);
+            Begin();
+            t->display(t);
+            front[i] = Brightness(At(g.at, g.y, g.front));
+        }
+        EXPECT_GT(front[0], 3 * 230) << "the face the light shines on";
+        EXPECT_NEAR(front[1], 3 * 64, 30) << "the face turned from it: the ambient quarter";
+        TaskFree(t);
+        TaskRunLevel(2);
+    }
+}
+
+TEST_F(GimmickPixels, PoppedBalloonsGhostIsLitAndTheWholeBalloonIsNot) {
+    Show(GimTex::Balloon, 0, 0xFFFFFFFFu);
+    Task* balloon = Place(ObjectItemBalloon, {0, -3, -80}, {3.0f, 0, 0});
+    Frames(12);
+    ASSERT_EQ(balloon->work->mode, 2) << "floating";
+    // Its front face at z -72 whole, at -64 swollen to twice its size.
+    const KwVector directions[2] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}};
+    int whole[2] = {}, ghost[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SceneLight(directions[i], 1.0f, 0.0f);
+        balloon->work->scale.z = 1.0f;
+        Begin();
+        balloon->display(balloon);
+        whole[i] = Brightness(At(0.0f, 0.0f, -72.0f));
+        balloon->work->scale.z = 2.0f;
+        Begin();
+        balloon->displaySorted(balloon);
+        ghost[i] = Brightness(At(0.0f, 0.0f, -64.0f));
+    }
+    EXPECT_GT(whole[0], 600) << "the whole balloon shows its picture";
+    EXPECT_NEAR(whole[1], whole[0], 12) << "whatever the light";
+    // Alpha 0.35 over black: the lit front alone, or the lit back seen
+    // through the dark front.
+    EXPECT_NEAR(ghost[0], 3 * 89, 30) << "the ghost's face the light shines on";
+    EXPECT_LT(ghost[1], ghost[0] - 45) << "the ghost lit from behind";
+}
+
+TEST_F(GimmickPixels, RipplesAreLitFromAbove) {
+    KwTexSurface* white = odytest::SolidTextureSurface(0x6B01, 0xFFFFFFFFu);
+    ASSERT_NE(white, nullptr);
+    KwTexName names[1] = {{"watercolumn01", 0, kwAllocTextureMemEntry(white)}};
+    KwTexList list{names, 1};
+    WaterRippleTexList = &list;
+    // A ring of radius 20 below the camera; its far side at z -67 to -70.
+    // Alpha 0 draws it in plain white.
+    const KwVector at = {0.0f, -10.0f, -50.0f};
+    Task* ripple = BubbleRippleCreate(&at, 0.0f, 0.0f, 20.0f);
+    ASSERT_NE(ripple, nullptr);
+    ASSERT_NE(ripple->displayLate, nullptr);
+    const KwVector directions[2] = {{0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    int seen[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SceneLight(directions[i], 1.0f, 0.0f);
+        Begin();
+        ripple->displayLate(ripple);
+        // Seen almost edge on, the ring is a line a pixel high.
+        for (float z = -69.5f; z <= -67.5f; z += 0.5f)
+            for (float y = -10.5f; y <= -9.5f; y += 0.25f) seen[i] = std::max(seen[i], Brightness(At(0.0f, y, z)));
+    }
+    EXPECT_GT(seen[0], 600) << "the sun above the water lights the ring";
+    EXPECT_LT(seen[1], 60) << "a light from below leaves it dark";
+    TaskFree(ripple);
 }
 
 } // namespace

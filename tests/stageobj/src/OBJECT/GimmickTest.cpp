@@ -122,6 +122,72 @@ TEST_F(GimmickTest, TouchingPlayerBreathesOtherTasksJustBurstIt) {
     EXPECT_EQ(player->work->subMode, 0);
 }
 
+TEST_F(GimmickTest, SmallBubbleVanishesOnlyWithinItsSizePlusTwoOfAPlayer) {
+    // A pool of four and no emission: one bubble of size 0.5 is put in by hand.
+    Task* field = Place(ObjectBubbleField, {0, 0, 0}, {10.0f, 0.0f, 4.0f});
+    Frame();
+    BubbleFieldWork* f = BubbleFieldWorkOf(field);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->pool, nullptr);
+    ASSERT_TRUE(Player(0, {100, 0, 0}));
+    const struct {
+        float distance;
+        bool vanishes;
+    } cases[] = {{2.0f, true}, {2.4f, true}, {2.6f, false}, {4.0f, false}, {6.0f, false}};
+    for (const auto& c : cases) {
+        if (!f->active) {
+            SmallBubble* e = f->freeList;
+            ASSERT_NE(e, nullptr);
+            f->freeList = e->next;
+            e->previous = e->next = nullptr;
+            f->active = e;
+            f->count = 1;
+        }
+        SmallBubble* e = f->active;
+        e->position = {0, 0, 0};
+        e->size = 0.5f;
+        e->ceiling = 100.0f;
+        e->life = 1000;
+        e->centreX = e->centreZ = 0.0f;
+        e->wobbleRadius = 0.0f;
+        e->rise = 0.0f;
+        odytest::PlayerHistoryPush(0, {c.distance, 0, 0});
+        Frame();
+        EXPECT_EQ(f->count, c.vanishes ? 0 : 1) << "a player " << c.distance << " away (the reach is 2.5)";
+    }
+}
+
+TEST_F(GimmickTest, BurstBubblesGlintsStartAtItAndDriftUpward) {
+    const KwVector at = {10.0f, 20.0f, 30.0f};
+    Task* task = BubbleCrushCreate(&at, 100.0f);
+    ASSERT_NE(task, nullptr);
+    const BubbleCrushWork* c = BubbleCrushWorkOf(task);
+    ASSERT_NE(c, nullptr);
+    KwVector before[4];
+    for (int i = 0; i < 4; ++i) {
+        const BubbleGlint& g = c->glints[i];
+        const float dx = g.position.x - at.x, dy = g.position.y - at.y, dz = g.position.z - at.z;
+        const float reach = std::sqrt(dx * dx + dy * dy + dz * dz);
+        EXPECT_GT(reach, 0.0f) << "glint " << i << " starts out from the bubble, not at its centre";
+        EXPECT_LE(reach, 3.0f) << "glint " << i << " starts at the bubble, not at the origin";
+        EXPECT_GE(dy, 0.0f) << "on its upper side";
+        const KwVector& v = g.velocity;
+        EXPECT_GT(v.x * v.x + v.y * v.y + v.z * v.z, 0.0f) << "glint " << i << " drifts";
+        EXPECT_GE(v.y, 0.0f);
+        EXPECT_GE(g.size, 0.2f);
+        EXPECT_LE(g.size, 1.5f);
+        before[i] = g.position;
+    }
+    TaskRunLevel(3);
+    for (int i = 0; i < 4; ++i) {
+        const BubbleGlint& g = c->glints[i];
+        EXPECT_NEAR(g.position.x, before[i].x + g.velocity.x, 1e-4f);
+        EXPECT_NEAR(g.position.y, before[i].y + g.velocity.y + 0.15f, 1e-4f) << "and rises 0.15 a frame";
+        EXPECT_NEAR(g.position.z, before[i].z + g.velocity.z, 1e-4f);
+    }
+    TaskFree(task);
+}
+
 TEST_F(GimmickTest, RippleChainHasFourRipples) {
     const KwVector at = {0, 50, 0};
     BubbleRippleCreate(&at, 0.05f, 0.5f, 1.0f);
