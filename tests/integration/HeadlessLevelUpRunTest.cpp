@@ -1,13 +1,17 @@
-// The real game, headless, plays the sample stage's level-up corner: the
-// runner goes up the course lane x = 40 through a light switch zone (drawn
-// with light 3 while inside, its own light again after) onto the level-up
-// pedestal of the lead's flame ring. The ceremony takes the controls, puts
-// the runner on the pedestal, plays the jingle and opens the window; the
-// player's button closes it, and the upgrade stays obtained and saved.
-// Behind the start, a picture block dropped onto a switch presses it.
+// The real game, headless, plays the sample stage's level-up corner. First
+// the runner picks up the stage's picture block, carries it along the lane
+// z = -175 onto a switch that stays on only while something presses it, lets
+// go of the stick there and puts the block down. Then he goes up the course
+// lane x = 40 through a light switch zone (drawn with light 3 while inside,
+// his own light again after) onto the level-up pedestal of the lead's flame
+// ring. The ceremony takes the controls, puts the runner on the pedestal,
+// plays the jingle and opens the window; the player's button closes it, and
+// the upgrade stays obtained and saved. The block still holds the switch down
+// with the runner far away on the pedestal.
 #include <gtest/gtest.h>
 
 #include "src/Camera/Camera.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/Text/MsgWindow.h"
 #include "src/card/Card.h"
@@ -34,7 +38,30 @@ namespace headlesslevelup {
 constexpr Angle TowardPlusZ = 0x4000;
 constexpr std::uint32_t ButtonA = 4;
 
+enum LegId { PickUp, CarryAndSetDown, ToThePedestal, LegCount };
+
+struct Leg {
+    int frames;
+    Angle stick;     // the stick's direction (full strength; none for 0 frames of stick)
+    int stickUntil;  // frames of the leg the stick is held
+    int pressAt;     // the frame of the leg the action button is pressed on (-1: never)
+};
+
+// The carry walks with the block until setting it down would put it on the
+// switch (the player lets go of the stick), then sets it down once the runner
+// stands (the player presses the button): both as the run goes, below.
+const Leg Legs[LegCount] = {
+    {40, 0, 0, 20},
+    {240, 0, 240, -1},
+    {1800, TowardPlusZ, 600, -1},
+};
+// Carrying, the runner brakes by about this much speed a frame once the stick
+// is let go.
+constexpr float CarryBrake = 0.06f;
+
 struct LevelUpRun {
+    static inline int leg = -1;
+    static inline int legFrame = 0;
     static inline int frame = 0;
     static inline int ceremonyFrames = 0;
     static inline int ceremonyEndedAt = -1;
@@ -51,30 +78,101 @@ struct LevelUpRun {
     static inline int cameraLevelsInCeremony = 0;
     static inline int cameraLevelsAfter = 0;
     static inline bool done = false;
-    static inline bool switchOn = false;
+    // The picture block and the switch.
+    static inline bool switchOnBeforeCarry = false;
+    static inline bool pickedUp = false;       // the runner held the block
+    static inline float carriedTo = 1e9f;      // the runner from the switch as he lets go of the stick
+    static inline bool pressedToSetDown = false;
+    static inline KwVector heldSide = {0, 0, 0};  // where the held block sits from the runner as the pick-up ends
+    static inline bool letGoOfStick = false;
+    static inline bool putDown = false;        // let go of it in the put-down leg
+    static inline float blockFromSwitch = 1e9f;  // horizontally, once put down
+    static inline bool switchOnAtEnd = false;
+    static inline float runnerFromSwitchAtEnd = 0.0f;
 
-    static Task* Pedestal() {
+    static Task* Placed(void (*display)(Task*)) {
         for (int i = 0; i < SetStatusCount; ++i) {
             const SetStatus& s = SetStatusTable[i];
-            if (s.entry && (s.flags & SetStatusAlive) && s.task && s.task->display == LevelUpDisplay) return s.task;
+            if (s.entry && (s.flags & SetStatusAlive) && s.task && s.task->display == display) return s.task;
         }
         return nullptr;
     }
-    static void Place() {
+    static Task* Pedestal() { return Placed(LevelUpDisplay); }
+    static Task* Block() { return Placed(PicDisplay); }
+    static float FromSwitch(const TaskWork* w) {
+        return std::hypot(w->position.x - mksample::ZoneSwitchAt[0], w->position.z - mksample::ZoneSwitchAt[2]);
+    }
+    static bool SwitchOn() { return (SwitchTable[mksample::ZoneSwitchId] & 1) != 0; }
+    static void Place(int l) {
         TaskWork* w = PlayerTaskWorks[0];
-        w->position = {40.0f, 0.0f, -150.0f};
+        CharacterWork* cw = PlayerCharacterWorks[0];
+        cw->actionIcon = 0;  // a fresh window: the button takes the first queued icon
+        if (l == CarryAndSetDown) return;  // goes on from where the pick-up left him
+        KwVector at = {40.0f, 0.0f, -150.0f};
+        if (l == PickUp) {
+            // Facing the block along +x, touching its side.
+            const float* block = mksample::ZonePictureAt;
+            at = {block[0] - (mksample::ZonePictureRadius + cw->physics.collisionRadius) + 0.5f, 0.0f, block[2]};
+        }
+        w->position = {at.x, at.y, at.z};
         w->rotation[0] = w->rotation[2] = 0;
-        w->rotation[1] = TowardPlusZ;
-        PlayerVelocityOf(PlayerVelocityWorks[0])->angles[1] = TowardPlusZ;
-        w->flags = PlayerStatusGround;
+        w->rotation[1] = Legs[l].stick;
+        PlayerVelocityOf(PlayerVelocityWorks[0])->angles[1] = Legs[l].stick;
+        PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {0, 0, 0};
+        cw->localVelocity = {0, 0, 0};
+        w->mode = 0;
+        w->flags = PlayerStatusGround | (w->flags & PlayerStatusForced);
+    }
+    // The player lets go of the stick: the records of the rest of the leg
+    // hold it still.
+    static void LetGoOfStick() {
+        const int left = Legs[leg].frames - legFrame + 1;
+        for (int i = 1; i <= left; ++i) {
+            const std::uint32_t at = ClockFrameCount + static_cast<std::uint32_t>(i);
+            if (at < static_cast<std::uint32_t>(DemoRecordCount)) DemoRecords[at].strength1 = 0.0f;
+        }
+        letGoOfStick = true;
+    }
+    // The player presses the action button on the next update.
+    static void PressAction() {
+        const std::uint32_t at = ClockFrameCount + 1;
+        if (at < static_cast<std::uint32_t>(DemoRecordCount)) DemoRecords[at].held[0] = DemoRecords[at].pressed[0] = PadB;
+        pressedToSetDown = true;
+    }
+    static void WatchTheBlock(const TaskWork* w, const CharacterWork* cw) {
+        const Task* block = Block();
+        if (!block) return;
+        const bool held = cw->heldObject == block && (block->work->flags & ComObjCarried);
+        if (leg == PickUp && legFrame == 1) switchOnBeforeCarry = SwitchOn();
+        pickedUp = pickedUp || held;
+        // Held, the block sits at the runner's side; set down, it goes a
+        // cylinder's radius and a body's width out that way. The player lets go
+        // of the stick where that lands it on the switch once the runner has
+        // braked to a stop, and sets it down as soon as he stands.
+        const KwVector side = {block->work->position.x - w->position.x, 0.0f, block->work->position.z - w->position.z};
+        const float sideLength = std::hypot(side.x, side.z);
+        if (leg == PickUp && held && sideLength > 0.0f) heldSide = {side.x / sideLength, 0.0f, side.z / sideLength};
+        if (leg != CarryAndSetDown) return;
+        const float reach = mksample::ZonePictureRadius + cw->physics.collisionRadius;
+        const float speed = cw->localVelocity.x;
+        const float slide = speed > 0.0f ? speed * speed / (2.0f * CarryBrake) : 0.0f;
+        if (held && !letGoOfStick && w->position.x + slide + reach * heldSide.x >= mksample::ZoneSwitchAt[0]) {
+            carriedTo = FromSwitch(w);
+            LetGoOfStick();
+        }
+        if (held && letGoOfStick && !pressedToSetDown && w->mode == 21 && speed == 0.0f) PressAction();
+        if (pickedUp && pressedToSetDown && !held && !putDown && !(w->flags & PlayerStatusHolding)) putDown = true;
+        if (putDown) blockFromSwitch = FromSwitch(block->work);
     }
     static void Frame() {
         ++frame;
         TaskWork* w = PlayerTaskWorks[0];
-        if (!w) return;
-        if (frame == 1) Place();
-        if (frame == 2) lightBefore = LightPlayer[0];
-        switchOn = switchOn || (SwitchTable[mksample::ZoneSwitchId] & 1);
+        CharacterWork* cw = PlayerCharacterWorks[0];
+        if (!w || !cw) return;
+        if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) Place(leg);
+        if (leg >= LegCount) return;
+        WatchTheBlock(w, cw);
+        if (leg == ToThePedestal && legFrame == 1) lightBefore = LightPlayer[0];
         if (w->position.z > -125.0f && w->position.z < -115.0f && LightPlayer[0] == mksample::ZoneLight) litInZone = true;
         Task* pedestal = Pedestal();
         if (!pedestal) return;
@@ -101,22 +199,42 @@ struct LevelUpRun {
         if (ceremonyEndedAt >= 0 && frame > ceremonyEndedAt + 30) {
             done = true;
             lightAfterZone = LightPlayer[0];  // on the pedestal, well past the zone
+            switchOnAtEnd = SwitchOn();
+            runnerFromSwitchAtEnd = FromSwitch(w);
         }
     }
 };
+
+std::vector<DemoRecord> DemoScript() {
+    return odytest::DemoLegScript(Legs, LegCount, [](const Leg& l, int i) {
+        DemoRecord r = {};
+        if (i < l.stickUntil) {
+            r.angle1 = static_cast<std::uint32_t>(static_cast<std::uint16_t>(l.stick));
+            r.strength1 = 1.0f;
+        }
+        if (i == l.pressAt) r.held[0] = r.pressed[0] = PadB;
+        return r;
+    });
+}
 
 class HeadlessLevelUpRun : public odytest::DemoStageRun {
 protected:
     void SetUp() override {
         DemoStageRun::SetUp();
-        LevelUpRun::frame = LevelUpRun::ceremonyFrames = 0;
+        LevelUpRun::leg = -1;
+        LevelUpRun::legFrame = LevelUpRun::frame = LevelUpRun::ceremonyFrames = 0;
         LevelUpRun::ceremonyEndedAt = LevelUpRun::lightAfterZone = LevelUpRun::lightBefore = -1;
         LevelUpRun::litInZone = LevelUpRun::controlsTaken = LevelUpRun::pauseLocked = false;
         LevelUpRun::clockStopped = LevelUpRun::windowSeen = false;
         LevelUpRun::windowText.clear();
-        LevelUpRun::onPedestal = LevelUpRun::done = LevelUpRun::switchOn = false;
+        LevelUpRun::onPedestal = LevelUpRun::done = false;
         LevelUpRun::cameraDistance = 0.0f;
         LevelUpRun::cameraLevelsInCeremony = LevelUpRun::cameraLevelsAfter = 0;
+        LevelUpRun::switchOnBeforeCarry = LevelUpRun::pickedUp = false;
+        LevelUpRun::letGoOfStick = LevelUpRun::pressedToSetDown = LevelUpRun::putDown = LevelUpRun::switchOnAtEnd = false;
+        LevelUpRun::blockFromSwitch = LevelUpRun::carriedTo = 1e9f;
+        LevelUpRun::heldSide = {0, 0, 0};
+        LevelUpRun::runnerFromSwitchAtEnd = 0.0f;
         samplestage::Stage::everyFrame = LevelUpRun::Frame;
         samplestage::Stage::onStart = samplestage::ZoneObjects::Start;
         samplestage::Stage::onEnd = samplestage::ZoneObjects::End;
@@ -128,22 +246,17 @@ protected:
     }
 };
 
-TEST_F(HeadlessLevelUpRun, TheRunnerTakesAnUpgradeThroughTheCeremonyAndTheSaveKeepsIt) {
-    std::vector<DemoRecord> records(2);
-    for (int i = 0; i < 600; ++i) {
-        DemoRecord r = {};
-        r.angle1 = static_cast<std::uint32_t>(TowardPlusZ);
-        r.strength1 = 1.0f;
-        records.push_back(r);
-    }
-    records.resize(records.size() + 1200);
-    WriteDemo(records);
+TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockOntoASwitchThenTakesAnUpgradeThroughTheCeremony) {
+    WriteDemo(DemoScript());
     const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
     const auto to = dir.path() / "resource" / "gd_PC";
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
         const std::string name = std::string("set0003_zon") + suffix;
         std::filesystem::copy_file(from / name, to / name);
     }
+    // The lead's own model and motions: his pick-up plays until it reaches the frame that takes the block.
+    for (const char* file : {"TAVIKMDL.PRS", "TAVIKMTN.PRS", "TAVIKTEX.PRS", "PLCOMMTN.PRS"})
+        std::filesystem::copy_file(from / file, to / file);
     std::filesystem::create_directories(to / "ADX");
     std::filesystem::copy_file(from / "ADX" / LevelUpJingle, to / "ADX" / LevelUpJingle);
     for (const char* folder : {"Message", "MessageK"}) {
@@ -162,9 +275,15 @@ TEST_F(HeadlessLevelUpRun, TheRunnerTakesAnUpgradeThroughTheCeremonyAndTheSaveKe
             if (PlayerCharacterWorks[0]) bitsAfter = PlayerCharacterWorks[0]->upgradeBits;
             return LevelUpRun::done;
         },
-        2500, [] { TextLanguage = 1; }));  // the sample's stage texts are the English ones
+        3000, [] { TextLanguage = 1; }));  // the sample's stage texts are the English ones
     EXPECT_TRUE(samplestage::ZoneObjects::started) << "the stage placed its zone objects";
-    EXPECT_TRUE(LevelUpRun::switchOn) << "the picture block pressed the switch";
+    EXPECT_FALSE(LevelUpRun::switchOnBeforeCarry) << "the switch is up while the block stands away";
+    EXPECT_TRUE(LevelUpRun::pickedUp) << "the runner picked the picture block up";
+    EXPECT_LT(LevelUpRun::carriedTo, 20.0f) << "and carried it up to the switch";
+    EXPECT_TRUE(LevelUpRun::putDown) << "and put it down";
+    EXPECT_LT(LevelUpRun::blockFromSwitch, 8.0f) << "on the switch";
+    EXPECT_GT(LevelUpRun::runnerFromSwitchAtEnd, 50.0f) << "the runner is far from the switch at the end";
+    EXPECT_TRUE(LevelUpRun::switchOnAtEnd) << "the block alone holds the switch down";
     EXPECT_NE(LevelUpRun::lightBefore, mksample::ZoneLight);
     EXPECT_TRUE(LevelUpRun::litInZone) << "the light switch zone lit the runner with its light";
     EXPECT_EQ(LevelUpRun::lightAfterZone, LevelUpRun::lightBefore) << "and gave back the runner's own light on leaving";

@@ -50,13 +50,13 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
     setfile::Row button;
     button.id = ZoneSwitch;
     for (int i = 0; i < 3; ++i) button.pos[i] = ZoneSwitchAt[i];
-    button.param[1] = ZoneSwitchId;  // kind 0: a toggle
+    button.param[0] = 1.0f;  // kind 1: on while pressed
+    button.param[1] = ZoneSwitchId;
     rows.push_back(button);
-    setfile::Row picture = button;
+    setfile::Row picture;
     picture.id = ZonePicture;
-    picture.pos[1] += 12.0f;
+    for (int i = 0; i < 3; ++i) picture.pos[i] = ZonePictureAt[i];
     picture.param[0] = 4.0f;  // the second picture
-    picture.param[1] = 0.0f;
     rows.push_back(picture);
     if (!setfile::WritePair(gd, "set0003_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");

@@ -5,8 +5,8 @@ namespace mksample {
 
 // The sample stage's level-up corner ("set0003_zon"): a level-up pedestal of
 // the lead's flame ring on the course lane x = 40, a light switch zone the
-// runner passes before it, a switch behind the runner's start with a picture
-// block dropped onto it; the short silent "ITEM_GET.ADX" jingle and the lens
+// runner passes before it, a switch behind the runner's start and a picture
+// block beside it to carry onto it; the short silent "ITEM_GET.ADX" jingle and the lens
 // flare's textures.
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
 
@@ -24,8 +24,14 @@ inline constexpr float ZoneLevelUpScaleX = 30.9f;
 // The light switch zone: a box of half size 10 round (40, 5, -120), light 3, mode 0.
 inline constexpr float ZoneLightAt[3] = {40.0f, 5.0f, -120.0f};
 inline constexpr int ZoneLight = 3;
-// A toggle switch of id 7 at (40, 0, -175); the picture block starts 12 above it.
+// A switch of id 7 at (40, 0, -175), on only while pressed. The picture block
+// (its collision cylinder 10 round) stands on the ground 30 to the switch's
+// -x side and 13 to its +z side: a runner who carries it along +x holds it at
+// his right side, where setting it down puts it a cylinder's and a body's
+// width away, on the switch's line.
 inline constexpr float ZoneSwitchAt[3] = {40.0f, 0.0f, -175.0f};
 inline constexpr int ZoneSwitchId = 7;
+inline constexpr float ZonePictureAt[3] = {10.0f, 0.0f, -162.0f};
+inline constexpr float ZonePictureRadius = 10.0f;
 
 } // namespace mksample
