@@ -1,7 +1,8 @@
 // The real game, headless, plays the sample stage's level-up corner. First
-// the runner picks up the stage's picture block, carries it along the lane
-// z = -175 onto a switch that stays on only while something presses it, lets
-// go of the stick there and puts the block down. Then he goes up the course
+// the runner (the lead, with his own model and motions) picks up the stage's
+// picture block, carries it along +x beside a switch that stays on only while
+// something presses it, lets go of the stick where setting the block down
+// puts it on the switch, and sets it down. Then he goes up the course
 // lane x = 40 through a light switch zone (drawn with light 3 while inside,
 // his own light again after) onto the level-up pedestal of the lead's flame
 // ring. The ceremony takes the controls, puts the runner on the pedestal,
