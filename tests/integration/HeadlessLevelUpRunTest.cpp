@@ -3,12 +3,13 @@
 // picture block, carries it along +x beside a switch that stays on only while
 // something presses it, lets go of the stick where setting the block down
 // puts it on the switch, and sets it down. Then he goes up the course
-// lane x = 40 through a light switch zone (drawn with light 3 while inside,
-// his own light again after) onto the level-up pedestal of the lead's flame
-// ring. The ceremony takes the controls, puts the runner on the pedestal,
-// plays the jingle and opens the window; the player's button closes it, and
-// the upgrade stays obtained and saved. The block still holds the switch down
-// with the runner far away on the pedestal.
+// lane x = 40 through a link chain whose last zone pays its reward, and a
+// light switch zone (drawn with light 3 while inside, his own light again
+// after), onto the level-up pedestal of the lead's flame ring. The ceremony
+// takes the controls, puts the runner on the pedestal, plays the jingle and
+// opens the window; the player's button closes it, and the upgrade stays
+// obtained and saved. The block still holds the switch down with the runner
+// far away on the pedestal.
 #include <gtest/gtest.h>
 
 #include "src/Camera/Camera.h"
@@ -20,6 +21,7 @@
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
@@ -89,6 +91,12 @@ struct LevelUpRun {
     static inline bool putDown = false;        // let go of it in the put-down leg
     static inline float blockFromSwitch = 1e9f;  // horizontally, once put down
     static inline bool switchOnAtEnd = false;
+    // The link chain on the way to the pedestal.
+    static inline int furthestLink = -1;
+    static inline bool chainEnded = false;      // back to no chain after the last zone
+    static inline int popupsAtChainEnd = 0;
+    static inline std::uint32_t scoreBefore = 0;
+    static inline std::uint32_t scoreGained = 0;
     static inline float runnerFromSwitchAtEnd = 0.0f;
 
     static Task* Placed(void (*display)(Task*)) {
@@ -173,7 +181,17 @@ struct LevelUpRun {
         if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) Place(leg);
         if (leg >= LegCount) return;
         WatchTheBlock(w, cw);
-        if (leg == ToThePedestal && legFrame == 1) lightBefore = LightPlayer[0];
+        if (leg == ToThePedestal && legFrame == 1) {
+            lightBefore = LightPlayer[0];
+            scoreBefore = Score;
+        }
+        if (leg == ToThePedestal) {
+            if (CurrentLinkNumber > furthestLink) furthestLink = CurrentLinkNumber;
+            if (!chainEnded && furthestLink == mksample::ZoneLinkCount - 1 && CurrentLinkNumber == -1) {
+                chainEnded = true;
+                popupsAtChainEnd = PopupCount;
+            }
+        }
         if (w->position.z > -125.0f && w->position.z < -115.0f && LightPlayer[0] == mksample::ZoneLight) litInZone = true;
         Task* pedestal = Pedestal();
         if (!pedestal) return;
@@ -197,8 +215,11 @@ struct LevelUpRun {
             PadStates[0].pressed = 0;
             cameraLevelsAfter = CameraTopLevel(0);
         }
-        if (ceremonyEndedAt >= 0 && frame > ceremonyEndedAt + 30) {
+        // The chain's pop-up adds its points as it goes, 121 frames after it shows.
+        const bool pointsIn = chainEnded && PopupCount == 0;
+        if (ceremonyEndedAt >= 0 && frame > ceremonyEndedAt + 30 && (pointsIn || frame > ceremonyEndedAt + 300)) {
             done = true;
+            scoreGained = Score - scoreBefore;
             lightAfterZone = LightPlayer[0];  // on the pedestal, well past the zone
             switchOnAtEnd = SwitchOn();
             runnerFromSwitchAtEnd = FromSwitch(w);
@@ -235,6 +256,10 @@ protected:
         LevelUpRun::letGoOfStick = LevelUpRun::pressedToSetDown = LevelUpRun::putDown = LevelUpRun::switchOnAtEnd = false;
         LevelUpRun::blockFromSwitch = LevelUpRun::carriedTo = 1e9f;
         LevelUpRun::heldSide = {0, 0, 0};
+        LevelUpRun::furthestLink = -1;
+        LevelUpRun::chainEnded = false;
+        LevelUpRun::popupsAtChainEnd = 0;
+        LevelUpRun::scoreBefore = LevelUpRun::scoreGained = 0;
         LevelUpRun::runnerFromSwitchAtEnd = 0.0f;
         samplestage::Stage::everyFrame = LevelUpRun::Frame;
         samplestage::Stage::onStart = samplestage::ZoneObjects::Start;
@@ -285,6 +310,10 @@ TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockOntoASwitchThenTakesAnUpgradeTh
     EXPECT_LT(LevelUpRun::blockFromSwitch, 8.0f) << "on the switch";
     EXPECT_GT(LevelUpRun::runnerFromSwitchAtEnd, 50.0f) << "the runner is far from the switch at the end";
     EXPECT_TRUE(LevelUpRun::switchOnAtEnd) << "the block alone holds the switch down";
+    EXPECT_EQ(LevelUpRun::furthestLink, mksample::ZoneLinkCount - 1) << "the runner ran the link chain to its last zone";
+    EXPECT_TRUE(LevelUpRun::chainEnded) << "whose limit ran out";
+    EXPECT_EQ(LevelUpRun::popupsAtChainEnd, 1) << "showing its reward";
+    EXPECT_EQ(LevelUpRun::scoreGained, static_cast<std::uint32_t>(mksample::ZoneLinkPoints)) << "which the score takes";
     EXPECT_NE(LevelUpRun::lightBefore, mksample::ZoneLight);
     EXPECT_TRUE(LevelUpRun::litInZone) << "the light switch zone lit the runner with its light";
     EXPECT_EQ(LevelUpRun::lightAfterZone, LevelUpRun::lightBefore) << "and gave back the runner's own light on leaving";

@@ -58,6 +58,19 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 3; ++i) picture.pos[i] = ZonePictureAt[i];
     picture.param[0] = 4.0f;  // the second picture
     rows.push_back(picture);
+    for (int i = 0; i < ZoneLinkCount; ++i) {
+        setfile::Row link;
+        link.id = ZoneLinkZone;
+        link.rotX = ZoneLinkLimit;
+        link.rotY = static_cast<std::int16_t>(i << 4 | (i == ZoneLinkCount - 1 ? ZoneLinkReward : 1));
+        link.pos[0] = 40.0f;
+        link.pos[1] = 5.0f;
+        link.pos[2] = ZoneLinkZ[i];
+        link.param[0] = 15.0f;  // half sizes: across the lane, up, along it
+        link.param[1] = 10.0f;
+        link.param[2] = 3.0f;
+        rows.push_back(link);
+    }
     if (!setfile::WritePair(gd, "set0003_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");
         return false;

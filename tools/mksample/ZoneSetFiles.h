@@ -6,7 +6,7 @@ namespace mksample {
 // The sample stage's level-up corner ("set0003_zon"): a level-up pedestal of
 // the lead's flame ring on the course lane x = 40, a light switch zone the
 // runner passes before it, a switch behind the runner's start and a picture
-// block beside it to carry onto it; the short silent "ITEM_GET.ADX" jingle and the lens
+// block beside it to carry onto it, a link chain across the lane; the short silent "ITEM_GET.ADX" jingle and the lens
 // flare's textures.
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
 
@@ -16,6 +16,7 @@ enum ZoneRow : int {
     ZoneLightSwitch = 1,
     ZoneSwitch = 2,
     ZonePicture = 3,
+    ZoneLinkZone = 4,
 };
 
 // Where the pedestal stands and which upgrade it holds (scale x 30.9: row 2).
@@ -33,5 +34,13 @@ inline constexpr float ZoneSwitchAt[3] = {40.0f, 0.0f, -175.0f};
 inline constexpr int ZoneSwitchId = 7;
 inline constexpr float ZonePictureAt[3] = {10.0f, 0.0f, -162.0f};
 inline constexpr float ZonePictureRadius = 10.0f;
+// A link chain of three box zones across the lane x = 40 on the way to the
+// pedestal, numbers 0 to 2, each with a limit of 60 frames to reach the next;
+// the last pays reward 5 (500 points) when its limit runs out.
+inline constexpr int ZoneLinkCount = 3;
+inline constexpr float ZoneLinkZ[ZoneLinkCount] = {-140.0f, -125.0f, -110.0f};
+inline constexpr int ZoneLinkLimit = 60;
+inline constexpr int ZoneLinkReward = 5;
+inline constexpr int ZoneLinkPoints = 500;
 
 } // namespace mksample
