@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "src/Camera/Camera.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/Text/MsgWindow.h"
@@ -30,6 +31,7 @@
 #include "tests/support/SampleStage.h"
 #include "tests/support/ZoneStage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -97,6 +99,7 @@ struct LevelUpRun {
     static inline int popupsAtChainEnd = 0;
     static inline std::uint32_t scoreBefore = 0;
     static inline std::uint32_t scoreGained = 0;
+    static inline int mostSparks = 0;  // the emitter's line sparks alive at once
     static inline float runnerFromSwitchAtEnd = 0.0f;
 
     static Task* Placed(void (*display)(Task*)) {
@@ -186,6 +189,7 @@ struct LevelUpRun {
             scoreBefore = Score;
         }
         if (leg == ToThePedestal) {
+            mostSparks = std::max(mostSparks, LnSparkState().live);
             if (CurrentLinkNumber > furthestLink) furthestLink = CurrentLinkNumber;
             if (!chainEnded && furthestLink == mksample::ZoneLinkCount - 1 && CurrentLinkNumber == -1) {
                 chainEnded = true;
@@ -260,6 +264,7 @@ protected:
         LevelUpRun::chainEnded = false;
         LevelUpRun::popupsAtChainEnd = 0;
         LevelUpRun::scoreBefore = LevelUpRun::scoreGained = 0;
+        LevelUpRun::mostSparks = 0;
         LevelUpRun::runnerFromSwitchAtEnd = 0.0f;
         samplestage::Stage::everyFrame = LevelUpRun::Frame;
         samplestage::Stage::onStart = samplestage::ZoneObjects::Start;
@@ -314,6 +319,7 @@ TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockOntoASwitchThenTakesAnUpgradeTh
     EXPECT_TRUE(LevelUpRun::chainEnded) << "whose limit ran out";
     EXPECT_EQ(LevelUpRun::popupsAtChainEnd, 1) << "showing its reward";
     EXPECT_EQ(LevelUpRun::scoreGained, static_cast<std::uint32_t>(mksample::ZoneLinkPoints)) << "which the score takes";
+    EXPECT_GT(LevelUpRun::mostSparks, 10) << "the emitter beside the pedestal gave off its sparks";
     EXPECT_NE(LevelUpRun::lightBefore, mksample::ZoneLight);
     EXPECT_TRUE(LevelUpRun::litInZone) << "the light switch zone lit the runner with its light";
     EXPECT_EQ(LevelUpRun::lightAfterZone, LevelUpRun::lightBefore) << "and gave back the runner's own light on leaving";

@@ -71,6 +71,14 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
         link.param[2] = 3.0f;
         rows.push_back(link);
     }
+    setfile::Row emitter;
+    emitter.id = ZoneEmitter;
+    emitter.rotX = static_cast<std::int16_t>(0xFF00 | ZoneEmitterKind);  // chance 255: every frame
+    for (int i = 0; i < 3; ++i) emitter.pos[i] = ZoneEmitterAt[i];
+    emitter.param[0] = 0.5f;  // speed along x, spread, size
+    emitter.param[1] = 0.5f;
+    emitter.param[2] = 1.0f;
+    rows.push_back(emitter);
     if (!setfile::WritePair(gd, "set0003_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");
         return false;

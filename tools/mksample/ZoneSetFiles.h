@@ -6,7 +6,8 @@ namespace mksample {
 // The sample stage's level-up corner ("set0003_zon"): a level-up pedestal of
 // the lead's flame ring on the course lane x = 40, a light switch zone the
 // runner passes before it, a switch behind the runner's start and a picture
-// block beside it to carry onto it, a link chain across the lane; the short silent "ITEM_GET.ADX" jingle and the lens
+// block beside it to carry onto it, a link chain across the lane, a spark
+// emitter beside the pedestal; the short silent "ITEM_GET.ADX" jingle and the lens
 // flare's textures.
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
 
@@ -17,6 +18,7 @@ enum ZoneRow : int {
     ZoneSwitch = 2,
     ZonePicture = 3,
     ZoneLinkZone = 4,
+    ZoneEmitter = 5,
 };
 
 // Where the pedestal stands and which upgrade it holds (scale x 30.9: row 2).
@@ -42,5 +44,9 @@ inline constexpr float ZoneLinkZ[ZoneLinkCount] = {-140.0f, -125.0f, -110.0f};
 inline constexpr int ZoneLinkLimit = 60;
 inline constexpr int ZoneLinkReward = 5;
 inline constexpr int ZoneLinkPoints = 500;
+// A particle emitter beside the pedestal giving off line sparks (kind 9)
+// every frame, up and out to the lane's +x side.
+inline constexpr float ZoneEmitterAt[3] = {60.0f, 10.0f, -90.0f};
+inline constexpr int ZoneEmitterKind = 9;
 
 } // namespace mksample
