@@ -2,16 +2,19 @@
 // the runner (the lead, with his own model and motions) picks up the stage's
 // picture block, carries it along +x beside a switch that stays on only while
 // something presses it, lets go of the stick where setting the block down
-// puts it on the switch, and sets it down. Then he goes up the course
-// lane x = 40 through a link chain whose last zone pays its reward, and a
-// light switch zone (drawn with light 3 while inside, his own light again
-// after), onto the level-up pedestal of the lead's flame ring. The ceremony
+// puts it on the switch, and sets it down. He walks into a rope reel's
+// handle, is wound up hanging from it, jumps off at the top and is thrown
+// off at the reel's speed. Then he goes up the course lane x = 40 through a
+// link chain whose last zone pays its reward, and a light switch zone (drawn
+// with light 3 while inside, his own light again after), past a spark
+// emitter, onto the level-up pedestal of the lead's flame ring. The ceremony
 // takes the controls, puts the runner on the pedestal, plays the jingle and
 // opens the window; the player's button closes it, and the upgrade stays
 // obtained and saved. The block still holds the switch down with the runner
 // far away on the pedestal.
 #include <gtest/gtest.h>
 
+#include "graphics/kw/KwVectorMath.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectPhysics.h"
@@ -43,7 +46,7 @@ namespace headlesslevelup {
 constexpr Angle TowardPlusZ = 0x4000;
 constexpr std::uint32_t ButtonA = 4;
 
-enum LegId { PickUp, CarryAndSetDown, ToThePedestal, LegCount };
+enum LegId { PickUp, CarryAndSetDown, Reel, ToThePedestal, LegCount };
 
 struct Leg {
     int frames;
@@ -58,6 +61,7 @@ struct Leg {
 const Leg Legs[LegCount] = {
     {40, 0, 0, 20},
     {240, 0, 240, -1},
+    {400, 0, 30, -1},
     {1800, TowardPlusZ, 600, -1},
 };
 // Carrying, the runner brakes by about this much speed a frame once the stick
@@ -100,6 +104,15 @@ struct LevelUpRun {
     static inline std::uint32_t scoreBefore = 0;
     static inline std::uint32_t scoreGained = 0;
     static inline int mostSparks = 0;  // the emitter's line sparks alive at once
+    // The rope reel.
+    static inline bool hung = false;           // held by the reel, hanging from its handle
+    static inline float highestOnReel = -1e9f;
+    static inline int framesUpThere = 0;
+    static inline float hangingAtTop = 0.0f;    // as the player jumps off, the spring settled
+    static inline bool jumpedOff = false;
+    static inline float launchSpeed = -1.0f;   // the first update after the reel let go
+    static inline Angle launchHeading = 0;
+    static inline float launchedAt = 0.0f;
     static inline float runnerFromSwitchAtEnd = 0.0f;
 
     static Task* Placed(void (*display)(Task*)) {
@@ -125,6 +138,9 @@ struct LevelUpRun {
             // Facing the block along +x, touching its side.
             const float* block = mksample::ZonePictureAt;
             at = {block[0] - (mksample::ZonePictureRadius + cw->physics.collisionRadius) + 0.5f, 0.0f, block[2]};
+        } else if (l == Reel) {
+            // A few steps short of the reel's handle, walking at it.
+            at = {mksample::ZoneReelAt[0] - 16.0f, 0.0f, mksample::ZoneReelAt[2]};
         }
         w->position = {at.x, at.y, at.z};
         w->rotation[0] = w->rotation[2] = 0;
@@ -176,6 +192,37 @@ struct LevelUpRun {
         if (pickedUp && pressedToSetDown && !held && !putDown && !(w->flags & PlayerStatusHolding)) putDown = true;
         if (putDown) blockFromSwitch = FromSwitch(block->work);
     }
+    static Task* ReelTask() {
+        for (int i = 0; i < SetStatusCount; ++i) {
+            const SetStatus& s = SetStatusTable[i];
+            if (s.entry && (s.entry->id & 0x7FFF) == mksample::ZoneReel && (s.flags & SetStatusAlive) && s.task)
+                return s.task;
+        }
+        return nullptr;
+    }
+    // The runner walks into the handle, is wound up hanging from it, and the
+    // player jumps off once he has hung at the top a while.
+    static void WatchTheReel(const TaskWork* w) {
+        const Task* reel = ReelTask();
+        if (!reel) return;
+        const bool holding = (reel->work->mode & RopeReelHolding) != 0;
+        if (holding && w->mode == RopeReelHangAction) hung = true;
+        if (hung && holding) {
+            highestOnReel = std::max(highestOnReel, w->position.y);
+            if (w->position.y > 40.0f) ++framesUpThere;
+        }
+        if (hung && !jumpedOff && framesUpThere > 60) {
+            hangingAtTop = w->position.y;
+            const std::uint32_t at = ClockFrameCount + 1;
+            if (at < static_cast<std::uint32_t>(DemoRecordCount)) DemoRecords[at].held[0] = DemoRecords[at].pressed[0] = PadA;
+            jumpedOff = true;
+        }
+        if (jumpedOff && !holding && launchSpeed < 0.0f) {
+            launchSpeed = VecLength(PlayerVelocityOf(PlayerVelocityWorks[0])->velocity);
+            launchHeading = w->rotation[1];
+            launchedAt = w->position.y;
+        }
+    }
     static void Frame() {
         ++frame;
         TaskWork* w = PlayerTaskWorks[0];
@@ -184,6 +231,7 @@ struct LevelUpRun {
         if (odytest::DemoLegAdvance(leg, legFrame, LegCount, [](int l) { return Legs[l].frames; })) Place(leg);
         if (leg >= LegCount) return;
         WatchTheBlock(w, cw);
+        if (leg == Reel) WatchTheReel(w);
         if (leg == ToThePedestal && legFrame == 1) {
             lightBefore = LightPlayer[0];
             scoreBefore = Score;
@@ -265,6 +313,13 @@ protected:
         LevelUpRun::popupsAtChainEnd = 0;
         LevelUpRun::scoreBefore = LevelUpRun::scoreGained = 0;
         LevelUpRun::mostSparks = 0;
+        LevelUpRun::hung = LevelUpRun::jumpedOff = false;
+        LevelUpRun::highestOnReel = -1e9f;
+        LevelUpRun::framesUpThere = 0;
+        LevelUpRun::hangingAtTop = 0.0f;
+        LevelUpRun::launchSpeed = -1.0f;
+        LevelUpRun::launchHeading = 0;
+        LevelUpRun::launchedAt = 0.0f;
         LevelUpRun::runnerFromSwitchAtEnd = 0.0f;
         samplestage::Stage::everyFrame = LevelUpRun::Frame;
         samplestage::Stage::onStart = samplestage::ZoneObjects::Start;
@@ -277,7 +332,7 @@ protected:
     }
 };
 
-TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockOntoASwitchThenTakesAnUpgradeThroughTheCeremony) {
+TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockRidesTheReelAndTakesAnUpgradeThroughTheCeremony) {
     WriteDemo(DemoScript());
     const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
     const auto to = dir.path() / "resource" / "gd_PC";
@@ -315,6 +370,15 @@ TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockOntoASwitchThenTakesAnUpgradeTh
     EXPECT_LT(LevelUpRun::blockFromSwitch, 8.0f) << "on the switch";
     EXPECT_GT(LevelUpRun::runnerFromSwitchAtEnd, 50.0f) << "the runner is far from the switch at the end";
     EXPECT_TRUE(LevelUpRun::switchOnAtEnd) << "the block alone holds the switch down";
+    EXPECT_TRUE(LevelUpRun::hung) << "the runner grabbed the reel's handle and hung from it";
+    // Wound up to the top, where the rope bounces on its spring and settles:
+    // the handle 28 below the reel, his hands 16.3 under it.
+    EXPECT_GT(LevelUpRun::highestOnReel, LevelUpRun::hangingAtTop);
+    EXPECT_NEAR(LevelUpRun::hangingAtTop, mksample::ZoneReelAt[1] - 3.5f - 28.0f - 16.3f, 1.0f);
+    EXPECT_TRUE(LevelUpRun::jumpedOff);
+    EXPECT_NEAR(LevelUpRun::launchSpeed, mksample::ZoneReelLaunchSpeed, 0.2f) << "thrown off at the reel's speed";
+    EXPECT_EQ(LevelUpRun::launchHeading, static_cast<Angle>(0x8000)) << "turned about by the reel";
+    EXPECT_GT(LevelUpRun::launchedAt, 40.0f) << "from up there";
     EXPECT_EQ(LevelUpRun::furthestLink, mksample::ZoneLinkCount - 1) << "the runner ran the link chain to its last zone";
     EXPECT_TRUE(LevelUpRun::chainEnded) << "whose limit ran out";
     EXPECT_EQ(LevelUpRun::popupsAtChainEnd, 1) << "showing its reward";

@@ -79,6 +79,14 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
     emitter.param[1] = 0.5f;
     emitter.param[2] = 1.0f;
     rows.push_back(emitter);
+    setfile::Row reel;
+    reel.id = ZoneReel;
+    reel.rotX = 1;  // rests at the bottom
+    for (int i = 0; i < 3; ++i) reel.pos[i] = ZoneReelAt[i];
+    reel.param[0] = 1.0f;  // ropes of 20 and 20 x (3 + 1)
+    reel.param[1] = 3.0f;
+    reel.param[2] = ZoneReelLaunchSpeed - 1.1f;
+    rows.push_back(reel);
     if (!setfile::WritePair(gd, "set0003_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");
         return false;

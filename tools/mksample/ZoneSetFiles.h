@@ -7,7 +7,7 @@ namespace mksample {
 // the lead's flame ring on the course lane x = 40, a light switch zone the
 // runner passes before it, a switch behind the runner's start and a picture
 // block beside it to carry onto it, a link chain across the lane, a spark
-// emitter beside the pedestal; the short silent "ITEM_GET.ADX" jingle and the lens
+// emitter beside the pedestal, a rope reel off the lane; the short silent "ITEM_GET.ADX" jingle and the lens
 // flare's textures.
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
 
@@ -19,6 +19,7 @@ enum ZoneRow : int {
     ZonePicture = 3,
     ZoneLinkZone = 4,
     ZoneEmitter = 5,
+    ZoneReel = 6,
 };
 
 // Where the pedestal stands and which upgrade it holds (scale x 30.9: row 2).
@@ -48,5 +49,11 @@ inline constexpr int ZoneLinkPoints = 500;
 // every frame, up and out to the lane's +x side.
 inline constexpr float ZoneEmitterAt[3] = {60.0f, 10.0f, -90.0f};
 inline constexpr int ZoneEmitterKind = 9;
+// A rope reel 100 up at (-60, 100, -120) resting at the bottom of its travel
+// (ropes of 20 and 80): its handle hangs at a standing runner's height and
+// winds him up to 28 below the reel; letting go throws him off at 2.0
+// (scale z 0.9 + 1.1).
+inline constexpr float ZoneReelAt[3] = {-60.0f, 100.0f, -120.0f};
+inline constexpr float ZoneReelLaunchSpeed = 2.0f;
 
 } // namespace mksample
