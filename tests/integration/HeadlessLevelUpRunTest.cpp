@@ -4,7 +4,8 @@
 // something presses it, lets go of the stick where setting the block down
 // puts it on the switch, and sets it down. He walks into a rope reel's
 // handle, is wound up hanging from it, jumps off at the top and is thrown
-// off at the reel's speed. Then he goes up the course lane x = 40 through a
+// off at the reel's speed. He runs into an invisible cube, which stops him at
+// its face. Then he goes up the course lane x = 40 through a
 // link chain whose last zone pays its reward, and a light switch zone (drawn
 // with light 3 while inside, his own light again after), past a spark
 // emitter, onto the level-up pedestal of the lead's flame ring. The ceremony
@@ -46,7 +47,7 @@ namespace headlesslevelup {
 constexpr Angle TowardPlusZ = 0x4000;
 constexpr std::uint32_t ButtonA = 4;
 
-enum LegId { PickUp, CarryAndSetDown, Reel, ToThePedestal, LegCount };
+enum LegId { PickUp, CarryAndSetDown, Reel, Blocked, ToThePedestal, LegCount };
 
 struct Leg {
     int frames;
@@ -62,6 +63,7 @@ const Leg Legs[LegCount] = {
     {40, 0, 0, 20},
     {240, 0, 240, -1},
     {400, 0, 30, -1},
+    {150, 0, 150, -1},
     {1800, TowardPlusZ, 600, -1},
 };
 // Carrying, the runner brakes by about this much speed a frame once the stick
@@ -113,6 +115,7 @@ struct LevelUpRun {
     static inline float launchSpeed = -1.0f;   // the first update after the reel let go
     static inline Angle launchHeading = 0;
     static inline float launchedAt = 0.0f;
+    static inline float furthestAtCube = -1e9f;  // the runner's furthest x running at the invisible cube
     static inline float runnerFromSwitchAtEnd = 0.0f;
 
     static Task* Placed(void (*display)(Task*)) {
@@ -141,6 +144,9 @@ struct LevelUpRun {
         } else if (l == Reel) {
             // A few steps short of the reel's handle, walking at it.
             at = {mksample::ZoneReelAt[0] - 16.0f, 0.0f, mksample::ZoneReelAt[2]};
+        } else if (l == Blocked) {
+            // A run-up at the invisible cube.
+            at = {mksample::ZoneCubeNearX - 60.0f, 0.0f, mksample::ZoneCubeAt[2]};
         }
         w->position = {at.x, at.y, at.z};
         w->rotation[0] = w->rotation[2] = 0;
@@ -232,6 +238,7 @@ struct LevelUpRun {
         if (leg >= LegCount) return;
         WatchTheBlock(w, cw);
         if (leg == Reel) WatchTheReel(w);
+        if (leg == Blocked) furthestAtCube = std::max(furthestAtCube, w->position.x);
         if (leg == ToThePedestal && legFrame == 1) {
             lightBefore = LightPlayer[0];
             scoreBefore = Score;
@@ -320,6 +327,7 @@ protected:
         LevelUpRun::launchSpeed = -1.0f;
         LevelUpRun::launchHeading = 0;
         LevelUpRun::launchedAt = 0.0f;
+        LevelUpRun::furthestAtCube = -1e9f;
         LevelUpRun::runnerFromSwitchAtEnd = 0.0f;
         samplestage::Stage::everyFrame = LevelUpRun::Frame;
         samplestage::Stage::onStart = samplestage::ZoneObjects::Start;
@@ -379,6 +387,8 @@ TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockRidesTheReelAndTakesAnUpgradeTh
     EXPECT_NEAR(LevelUpRun::launchSpeed, mksample::ZoneReelLaunchSpeed, 0.2f) << "thrown off at the reel's speed";
     EXPECT_EQ(LevelUpRun::launchHeading, static_cast<Angle>(0x8000)) << "turned about by the reel";
     EXPECT_GT(LevelUpRun::launchedAt, 40.0f) << "from up there";
+    EXPECT_LT(LevelUpRun::furthestAtCube, mksample::ZoneCubeNearX) << "the invisible cube stopped the runner";
+    EXPECT_GT(LevelUpRun::furthestAtCube, mksample::ZoneCubeNearX - 8.0f) << "at its face";
     EXPECT_EQ(LevelUpRun::furthestLink, mksample::ZoneLinkCount - 1) << "the runner ran the link chain to its last zone";
     EXPECT_TRUE(LevelUpRun::chainEnded) << "whose limit ran out";
     EXPECT_EQ(LevelUpRun::popupsAtChainEnd, 1) << "showing its reward";

@@ -87,6 +87,11 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
     reel.param[1] = 3.0f;
     reel.param[2] = ZoneReelLaunchSpeed - 1.1f;
     rows.push_back(reel);
+    setfile::Row cube;
+    cube.id = ZoneInvisibleCube;
+    for (int i = 0; i < 3; ++i) cube.pos[i] = ZoneCubeAt[i];
+    cube.param[2] = 10.0f;  // extents: scale + 10 on each axis
+    rows.push_back(cube);
     if (!setfile::WritePair(gd, "set0003_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");
         return false;

@@ -7,7 +7,8 @@ namespace mksample {
 // the lead's flame ring on the course lane x = 40, a light switch zone the
 // runner passes before it, a switch behind the runner's start and a picture
 // block beside it to carry onto it, a link chain across the lane, a spark
-// emitter beside the pedestal, a rope reel off the lane; the short silent "ITEM_GET.ADX" jingle and the lens
+// emitter beside the pedestal, a rope reel and an invisible cube off the lane;
+// the short silent "ITEM_GET.ADX" jingle and the lens
 // flare's textures.
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
 
@@ -20,6 +21,7 @@ enum ZoneRow : int {
     ZoneLinkZone = 4,
     ZoneEmitter = 5,
     ZoneReel = 6,
+    ZoneInvisibleCube = 7,
 };
 
 // Where the pedestal stands and which upgrade it holds (scale x 30.9: row 2).
@@ -55,5 +57,9 @@ inline constexpr int ZoneEmitterKind = 9;
 // (scale z 0.9 + 1.1).
 inline constexpr float ZoneReelAt[3] = {-60.0f, 100.0f, -120.0f};
 inline constexpr float ZoneReelLaunchSpeed = 2.0f;
+// An invisible cube standing on the ground at (-60, 10, -40), scale (0, 0, 10):
+// half sizes 10, 10 and 20, so its -x face is at x = -70.
+inline constexpr float ZoneCubeAt[3] = {-60.0f, 10.0f, -40.0f};
+inline constexpr float ZoneCubeNearX = -70.0f;
 
 } // namespace mksample
