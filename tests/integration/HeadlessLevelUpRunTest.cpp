@@ -58,7 +58,9 @@ struct Leg {
 
 // The carry walks with the block until setting it down would put it on the
 // switch (the player lets go of the stick), then sets it down once the runner
-// stands (the player presses the button): both as the run goes, below.
+// stands (the player presses the button); on the reel the player jumps off
+// once the runner has hung at the top a while: all as the run goes, below.
+// The reel leg walks at the handle, the blocked leg runs at the cube.
 const Leg Legs[LegCount] = {
     {40, 0, 0, 20},
     {240, 0, 240, -1},
