@@ -9,6 +9,7 @@
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGlowState.h"
 #include "platform/texlist/TexList.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwChunkFile.h"
@@ -23,6 +24,7 @@
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
+#include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -272,8 +275,8 @@ void LevelUpRun(Task* task) {
     if (!r->itemShown) r->itemShown = LevelUpItemShown(*r->row) ? 1 : 0;
 }
 
-// The pedestal's own models: base, top, the item block and the glow column.
-enum { LevelUpBase, LevelUpTop, LevelUpItem, LevelUpGlow, LevelUpModelCount };
+// The pedestal's own models: base, top and the item block.
+enum { LevelUpBase, LevelUpTop, LevelUpItem, LevelUpModelCount };
 GcColourModel LevelUpModels[LevelUpModelCount];
 bool LevelUpModelsBuilt = false;
 
@@ -283,11 +286,76 @@ void LevelUpModelDraw(int which) {
         LevelUpModels[LevelUpBase].Box(-12, 0, -12, 12, 6, 12, 0x707080FFu);
         LevelUpModels[LevelUpTop].Box(-10, 6, -10, 10, 8, 10, 0xE0C040FFu);
         LevelUpModels[LevelUpItem].Box(-2, 18, -2, 2, 22, 2, 0x40E0FFFFu);
-        LevelUpModels[LevelUpGlow].Box(-9, 0, -9, 9, 24, 9, 0xC0E0FF60u);
-        // The column is translucent.
-        LevelUpModels[LevelUpGlow].params[4].value |= 1u << 14;
     }
     kwDrawGcModel(&LevelUpModels[which].model);
+}
+
+// The glow column: an open tube of radius 9 and height 24 whose texture
+// wraps once around it and once up it, in one strip. Its colour is the
+// constant material colour of the draw, so its material is plain white; its
+// strip is unlit and blended. The texture scrolls up it with the frame.
+struct LevelUpGlowTube {
+    std::uint32_t vertices[2 + 6 * 2 * (LevelUpGlowSegments + 1) + 1] = {};
+    std::uint16_t polygons[2 + 4 + 3 + 1 + 3 * 2 * (LevelUpGlowSegments + 1) + 1] = {};
+    std::int16_t keys[2 + 2 + 2 * 2 * (LevelUpGlowSegments + 1)] = {};
+    UvAnim scroll = {};
+    KwModel model{};
+
+    LevelUpGlowTube() {
+        constexpr int n = LevelUpGlowSegments;
+        constexpr int count = 2 * (n + 1);
+        std::uint32_t* v = vertices;
+        *v++ = 41u | static_cast<std::uint32_t>(1 + 6 * count) << 16;  // position and normal
+        *v++ = static_cast<std::uint32_t>(count) << 16;
+        for (int j = 0; j <= n; ++j) {
+            const Angle a = static_cast<Angle>(j * 0x10000 / n);
+            const float s = kwGetSine(a), c = kwGetCosine(a);
+            for (const float y : {24.0f, 0.0f})
+                for (const float f : {9.0f * s, y, 9.0f * c, s, 0.0f, c}) *v++ = CnkColourModel::Word(f);
+        }
+        *v = kKwChunkEnd;
+        std::uint16_t* p = polygons;
+        *p++ = 17;  // material: white, opaque (the constant colour stands in for it)
+        *p++ = 2;
+        *p++ = 0xFFFF;
+        *p++ = 0xFFFF;
+        *p++ = 8;  // texture 0 of the current list, repeating
+        *p++ = 0;
+        *p++ = 65 | 0x09u << 8;  // textured strips, unlit and blended
+        *p++ = static_cast<std::uint16_t>(2 + 3 * count);
+        *p++ = 1;
+        *p++ = static_cast<std::uint16_t>(count);
+        const auto uvAt = static_cast<std::int16_t>(p - polygons + 1);
+        std::int16_t* k = keys;
+        *k++ = 1;  // one key group, one key: the resting coordinates
+        *k++ = 1;
+        *k++ = uvAt;
+        *k++ = static_cast<std::int16_t>(count);
+        for (int j = 0; j <= n; ++j)
+            for (int top = 0; top < 2; ++top) {
+                const auto u = static_cast<std::uint16_t>(j * 255 / n);
+                const auto w = static_cast<std::uint16_t>(top ? 0 : 255);
+                *p++ = static_cast<std::uint16_t>(top ? 2 * j : 2 * j + 1);
+                *p++ = u;
+                *p++ = w;
+                *k++ = static_cast<std::int16_t>(u);
+                *k++ = static_cast<std::int16_t>(w);
+            }
+        *p = kKwChunkEnd;
+        scroll = {2u, static_cast<std::uint32_t>(static_cast<std::uint16_t>(LevelUpGlowScrollV)) << 16, 1, nullptr,
+                  keys, nullptr, nullptr};
+        model.vertexList = vertices;
+        model.polygonList = polygons;
+        model.vertexWords = static_cast<std::uint32_t>(std::size(vertices));
+        model.polygonWords = static_cast<std::uint32_t>(std::size(polygons));
+        model.centre = {0.0f, 12.0f, 0.0f};
+        model.radius = 15.0f;
+    }
+};
+
+LevelUpGlowTube& LevelUpGlow() {
+    static LevelUpGlowTube tube;
+    return tube;
 }
 
 void LevelUpTransform(const TaskWork* w) {
@@ -361,24 +429,33 @@ void LevelUpDisplaySorted(Task* task) {
     kwPushMatrixStack();
     LevelUpTransform(w);
     kwPushMatrixStack();
-    // The column glows in its own colour through the fog, pulsing; after the
-    // ceremony it sinks away in 30 frames (never turned over: the factor stops at 0).
+    // The column glows in its own colour through the fog, pulsing, its texture
+    // running up it; after the ceremony it sinks away in 30 frames (never
+    // turned over: the factor stops at 0).
     {
         dressdraw::FogOff fog;
-        if (LevelUpListLoaded(LevelUpList::Glow)) kwSetTextureList(&LevelUpLists[static_cast<int>(LevelUpList::Glow)]);
+        LevelUpGlowTube& glow = LevelUpGlow();
+        ModelUvAnimate(&glow.scroll, &glow.model, f);
+        // Never with another object's texture when its own is missing.
+        kwSetTextureList(LevelUpListLoaded(LevelUpList::Glow) ? &LevelUpLists[static_cast<int>(LevelUpList::Glow)] : nullptr);
         const std::uint32_t argb = LevelUpGlowColour(w->mode, f);
-        LevelUpModels[LevelUpGlow].colours[0] = argb << 8 | argb >> 24;
+        const KwGlowSaved saved = kwGlowStateEnter(0x800u);
+        SetConstantMaterialColor(static_cast<float>(argb >> 24) / 255.0f, static_cast<float>(argb >> 16 & 0xFF) / 255.0f,
+                                 static_cast<float>(argb >> 8 & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f);
         const float pulse = 1.7f + 0.2f * LevelUpSin(f * 0x180);
         if (w->mode != 0) kwScaleCurrentMatrix(-0.7f, pulse * left, 0.72f);
-        LevelUpModelDraw(LevelUpGlow);
+        kwDrawChunkModel(&glow.model);
         kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>((f * 128) & 0xFFFF));
         kwScaleCurrentMatrix(-0.7f, 0.61f * pulse * (w->mode == 0 ? 1.0f : left), 0.72f);
-        LevelUpModelDraw(LevelUpGlow);
+        kwDrawChunkModel(&glow.model);
+        kwGlowStateLeave(saved);
     }
     kwPopMatrixStack();
     if (w->mode == 0) LevelUpItemDraw(task);
     kwPopMatrixStack();
 }
+
+KwModel* LevelUpGlowModel() { return &LevelUpGlow().model; }
 
 ParticleKind LevelUpNoteKinds[LevelUpNoteKindCount] = {
     {ParticleModeAdditive, nullptr, 4, 5, 1.0f, 0.973f, -0.005f, 0.01f, LevelUpNoteUpdate, 40000.0f, nullptr, 0, nullptr, nullptr},

@@ -73,6 +73,12 @@ KwVector LevelUpSparklePoint(int i, std::uint32_t frame);
 std::uint32_t LevelUpSparkleColour(int i, std::uint32_t frame);
 // The glow column's colour (ARGB) in a pedestal mode at a frame.
 std::uint32_t LevelUpGlowColour(int mode, std::uint32_t frame);
+// The glow column's model: an open tube of this many faces, its texture
+// wrapped once round and once up it (u round, v from the top down, in 256ths),
+// scrolled by this many 256ths of v a frame as it is drawn.
+inline constexpr int LevelUpGlowSegments = 12;
+inline constexpr std::int16_t LevelUpGlowScrollV = 4;
+KwModel* LevelUpGlowModel();
 
 // ---- Rope reel -------------------------------------------------------------------------------------
 // "UDREEL": rotation x bit 0 rests it at the bottom; scale x and y are the two

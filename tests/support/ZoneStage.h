@@ -1,8 +1,9 @@
 #pragma once
 // The sample stage's level-up corner (its set file "set0003_zon", see
 // tools/mksample/ZoneSetFiles.h): a level-up pedestal, a light switch zone,
-// a switch and a picture block on the course lane. A test hangs Start and End
-// on the stage's onStart and onEnd.
+// a switch and a picture block on the course lane, a link chain, a spark
+// emitter, a rope reel and an invisible cube. A test hangs Start and End on
+// the stage's onStart and onEnd.
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageZones.h"
@@ -14,13 +15,17 @@
 namespace samplestage {
 
 struct ZoneObjects {
-    static constexpr ObjectListRow rows[4] = {
+    static constexpr ObjectListRow rows[8] = {
         {TaskWithWork, 2, 0, 0.0f, LevelUpExec, "LEVUPDAI"},
         {TaskWithWork, 2, 0, 0.0f, LightSwitchExec, "LIGHT SW"},
         {TaskWithWork, 2, 0, 0.0f, ObjectSwitch, "SWITCH"},
         {TaskWithWork | TaskWithVelocityWork, 2, 0, 0.0f, PicInit, "PIC"},
+        {TaskWithWork, 2, 0, 0.0f, LinkZoneExec, "LINKLINK"},
+        {TaskWithWork, 2, 0, 0.0f, EffectEmitterExec, "EFFOBJ0"},
+        {TaskWithWork, 2, 0, 0.0f, RopeReelExec, "UDREEL"},
+        {TaskWithWork, 2, 0, 0.0f, ColliCubeExec, "CCUBE"},
     };
-    static constexpr ObjectList list = {4, rows};
+    static constexpr ObjectList list = {8, rows};
     static inline SetFile* file = nullptr;
     static inline bool started = false;
     static void Start() {

@@ -50,14 +50,48 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
     setfile::Row button;
     button.id = ZoneSwitch;
     for (int i = 0; i < 3; ++i) button.pos[i] = ZoneSwitchAt[i];
-    button.param[1] = ZoneSwitchId;  // kind 0: a toggle
+    button.param[0] = 1.0f;  // kind 1: on while pressed
+    button.param[1] = ZoneSwitchId;
     rows.push_back(button);
-    setfile::Row picture = button;
+    setfile::Row picture;
     picture.id = ZonePicture;
-    picture.pos[1] += 12.0f;
+    for (int i = 0; i < 3; ++i) picture.pos[i] = ZonePictureAt[i];
     picture.param[0] = 4.0f;  // the second picture
-    picture.param[1] = 0.0f;
     rows.push_back(picture);
+    for (int i = 0; i < ZoneLinkCount; ++i) {
+        setfile::Row link;
+        link.id = ZoneLinkZone;
+        link.rotX = ZoneLinkLimit;
+        link.rotY = static_cast<std::int16_t>(i << 4 | (i == ZoneLinkCount - 1 ? ZoneLinkReward : 1));
+        link.pos[0] = 40.0f;
+        link.pos[1] = 5.0f;
+        link.pos[2] = ZoneLinkZ[i];
+        link.param[0] = 15.0f;  // half sizes: across the lane, up, along it
+        link.param[1] = 10.0f;
+        link.param[2] = 3.0f;
+        rows.push_back(link);
+    }
+    setfile::Row emitter;
+    emitter.id = ZoneEmitter;
+    emitter.rotX = static_cast<std::int16_t>(0xFF00 | ZoneEmitterKind);  // chance 255: every frame
+    for (int i = 0; i < 3; ++i) emitter.pos[i] = ZoneEmitterAt[i];
+    emitter.param[0] = 0.5f;  // speed along x, spread, size
+    emitter.param[1] = 0.5f;
+    emitter.param[2] = 1.0f;
+    rows.push_back(emitter);
+    setfile::Row reel;
+    reel.id = ZoneReel;
+    reel.rotX = 1;  // rests at the bottom
+    for (int i = 0; i < 3; ++i) reel.pos[i] = ZoneReelAt[i];
+    reel.param[0] = 1.0f;  // ropes of 20 and 20 x (3 + 1)
+    reel.param[1] = 3.0f;
+    reel.param[2] = ZoneReelLaunchSpeed - 1.1f;
+    rows.push_back(reel);
+    setfile::Row cube;
+    cube.id = ZoneInvisibleCube;
+    for (int i = 0; i < 3; ++i) cube.pos[i] = ZoneCubeAt[i];
+    cube.param[2] = 10.0f;  // extents: scale + 10 on each axis
+    rows.push_back(cube);
     if (!setfile::WritePair(gd, "set0003_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");
         return false;

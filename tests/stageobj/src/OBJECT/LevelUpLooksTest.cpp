@@ -1,12 +1,16 @@
 // The level-up pedestal's looks on the GL device, with its textures from the
 // sample tree: a melody pedestal sends notes up on its beats, the melody and
-// sparkle items glow over the pedestal, the column pulses in its colours, and
-// the lists go with the last pedestal that uses them.
+// sparkle items glow over the pedestal, the column pulses in its colours with
+// its texture running up it, and the lists go with the last pedestal that
+// uses them.
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 #include "tests/stageobj/src/OBJECT/StageObjectTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/misc/GameGlobals.h"
 
@@ -114,6 +118,50 @@ TEST_F(LevelUpLooks, TheSpriteItemsShineOverThePedestal) {
         TaskFree(pedestal);
         ResetWorld();
     }
+}
+
+// The first vertex of the glow column's textured strip: its u and v words.
+struct StripStart {
+    std::uint16_t u, v;
+};
+StripStart GlowStripStart(const KwModel* model) {
+    const std::uint16_t* p = model->polygonList;
+    std::uint32_t at = 0;
+    while (at < model->polygonWords && (p[at] & 0xFF) != 65) {
+        const std::uint32_t type = p[at] & 0xFF;
+        at += type < 8 ? 1 : type < 16 ? 2 : 2 + p[at + 1];
+    }
+    EXPECT_LT(at + 6, model->polygonWords) << "a textured strip";
+    return at + 6 < model->polygonWords ? StripStart{p[at + 5], p[at + 6]} : StripStart{0, 0};
+}
+
+TEST_F(LevelUpLooks, TheGlowColumnIsTexturedAndItsTextureRunsUpWithTheFrames) {
+    Task* pedestal = Pedestal(2.0f);  // the lead's flame ring: a model row
+    const KwModel* column = LevelUpGlowModel();
+    // Frame 0 leaves the coordinates at rest (u 0, v 255 at the strip's first, bottom vertex);
+    // the scroll wraps every 512 frames.
+    const struct {
+        std::uint32_t frame;
+        std::uint16_t v;
+    } cases[] = {{0, 255}, {10, 255 + 10 * LevelUpGlowScrollV}, {100, 255 + 100 * LevelUpGlowScrollV}, {512, 255}};
+    const std::uint32_t controlWas = kwDrawControlFlags;
+    for (const auto& c : cases) {
+        ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
+        GameFrameCount = c.frame;
+        pedestal->displaySorted(pedestal);
+        const StripStart start = GlowStripStart(column);
+        EXPECT_EQ(start.u, 0u) << c.frame;
+        EXPECT_EQ(start.v, c.v) << c.frame;
+        // Below the item, through the column: the glow texture's yellow-green
+        // under the pulsing white, not the plain white of an untextured draw.
+        const odytest::Rgba p = ctx_.Pixel(32, 46);
+        EXPECT_GT(static_cast<int>(p[1]), 40) << c.frame << ": " << odytest::PixelText(p);
+        EXPECT_GT(static_cast<int>(p[1]), p[2] + 20) << c.frame << ": " << odytest::PixelText(p);
+        EXPECT_EQ(kwDrawControlFlags, controlWas) << "the override lifted";
+        for (const float k : kwConstantMaterialColour) EXPECT_EQ(k, 0.0f) << "the constant colour back at 0";
+        EXPECT_EQ(kwFogSettings().enable, 0) << "the fog as it was";
+    }
+    TaskFree(pedestal);
 }
 
 TEST(LevelUpSparkles, TenSparklesCircleTheItem) {
