@@ -13,6 +13,7 @@
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
@@ -72,7 +73,7 @@ TexList Stage42ObjLists[4] = {{Stage42ObjEntries[0], 64}, {Stage42ObjEntries[1],
 TexListEntry Stage42BgEntries[64] = {};
 TexList Stage42BgList = {{Stage42BgEntries, 64}};
 const TexArchivePair Stage42ObjArchives[] = {{"objtex_stg42", &Stage42ObjLists[0]},
-                                             {"efftex_common", &Stage42ObjLists[1]},
+                                             {"efftex_common", &EffectCommonTexList},
                                              {"objtex_common", &Stage42ObjLists[2]},
                                              {"boss_pwguage_tex", &Stage42ObjLists[3]},
                                              {nullptr, nullptr}};
@@ -142,7 +143,7 @@ void Stage42Start() {
         PlayerDefeatTaskCreate();
         ControlNoctelCreate();
     }
-    StageTexturesLoad(Stage42ObjArchives, nullptr, Stage42BgArchives, nullptr);
+    StageTexturesLoad(Stage42ObjArchives, EffectTexGroups(), Stage42BgArchives, nullptr);
     StagePlacementStart(&Stage42ObjectList, "set0042_s.bin", "set0042_u.bin", 512);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -167,7 +168,7 @@ void Stage42End() {
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageFogEnd();
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage42ObjArchives, nullptr, Stage42BgArchives, nullptr);
+    StageTexturesRelease(Stage42ObjArchives, EffectTexGroups(), Stage42BgArchives, nullptr);
     StagePlacementEnd();
     StageLandEnd();
     kwSetClipDistances(-3.0f, -3000.0f);

@@ -1,9 +1,9 @@
 // The real start-up enters stage 07 with a treasure hunter as player 1: the
 // stage's start fills the splash and ripple slots of the stage hook table with
-// the shared effects and gives the player its splash task. The hunter dropped
-// into the flooded basin finds the water surface (the surface pieces are land
-// at their own height) and splashes through the slot: the column, its drops
-// and the spreading ripples.
+// the shared effects, links the effects' textures and gives the player its
+// splash task. The hunter dropped into the flooded basin finds the water
+// surface (the surface pieces are land at their own height) and splashes
+// through the slot: the column, its drops and the spreading ripples.
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -53,6 +53,14 @@ TEST_F(HeadlessStage07Splash, TheHunterFallingIntoTheBasinSplashesThroughTheStag
     EXPECT_EQ(StageHooks.scatterRings, &TobitiriCreate);
     EXPECT_NE(SplashTasks[0], nullptr) << "and gives the player its splash task";
     EXPECT_EQ(SplashColour, 0xFF404458u) << "the mine's droplet colour";
+    // The stage's archive list loaded the common effect textures into the
+    // effects' own lists: the droplets, drops and puffs have their pictures.
+    for (KwTexList* list : {SplashDropletTexList, BombTexList, DustTexList, WaterRippleTexList}) {
+        ASSERT_NE(list, nullptr);
+        EXPECT_NE(list->textures[0].memEntry, nullptr) << list->textures[0].name;
+    }
+    ASSERT_NE(SplashTexList, nullptr);
+    EXPECT_NE(SplashTexList->textures[0].memEntry, nullptr) << "and the splash textures";
     ASSERT_TRUE(FramesUntil([] { return WaterHeightHook != nullptr; }, 60));
 
     // The hunter high over the basin, whose surface lies at 120 over the floor.
