@@ -131,9 +131,10 @@ TexList* const* EffectTexGroup() {
     return group;
 }
 
-TexList* const* const* EffectTexGroups() {
-    static TexList* const* groups[2] = {EffectTexGroup(), nullptr};
-    EffectListsPublish();
+TexList* const* const* ObjectTexGroups() {
+    static TexList* const* groups[3] = {EffectTexGroup(), RingTexGroup(), nullptr};
+    EffectTexGroup();
+    RingTexGroup();
     return groups;
 }
 

@@ -346,12 +346,13 @@ void EffectTexRelease();
 // "efftex_common" into (named after the archive's textures, so that the effect
 // lists can be linked to it by name), and the effect lists as the object
 // texture-list group that the stage's load links and its release empties.
-// EffectTexGroup is that one group; EffectTexGroups the null-ended array of it
-// alone. Either also points the effect texture lists above at their lists.
+// EffectTexGroup is that one group (it also points the effect texture lists
+// above at their lists); ObjectTexGroups the null-ended array of it and the
+// rings' group (RingTexGroup), for a stage with no groups of its own.
 struct TexList;
 extern TexList EffectCommonTexList;
 TexList* const* EffectTexGroup();
-TexList* const* const* EffectTexGroups();
+TexList* const* const* ObjectTexGroups();
 // The splash textures of the current stage ("BSPLASHSM" in stage 18,
 // "BSPLASHLB1" in stages 34, 37, 38 and 65, "BSPLASH" elsewhere) into the
 // splash list; the release gives them back.

@@ -202,7 +202,7 @@ ParticleKind* ParticleActiveKinds();
 void ParticleMoveStep(const ParticleKind* kind, Particle* particle);
 
 // ---- Ring sparkles ----------------------------------------------------------------------------
-// The sparkle frames (eight textures), set by whoever loads the ring textures.
+// The sparkle frames (eight textures), pointed at its list by RingTexGroup.
 extern KwTexList* RingSparkleTexList;
 extern ParticleKind RingSparkleSlow;
 extern ParticleKind RingSparkleFast;
@@ -314,6 +314,14 @@ extern KwModel* RingChunkModel;
 extern KwTexList* RingTexList;
 extern KwTexList* RingBlobTexList;
 extern Task* RingModelTask;
+// The common object textures "objtex_common" as a stage's archive list loads
+// them (named after the archive's textures, in its order), and the rings'
+// lists (ring, ground blob, sparkle frames) as the object texture-list group
+// that the stage's load links to it and its release empties. RingTexGroup also
+// points RingTexList, RingBlobTexList and RingSparkleTexList at those lists.
+struct TexList;
+extern TexList ObjectCommonTexList;
+TexList* const* RingTexGroup();
 // Set while the stage's lamps want objects drawn without fog.
 extern std::uint8_t LampNoFog;
 void RingModelsBuild();

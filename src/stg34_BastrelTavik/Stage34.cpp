@@ -153,7 +153,7 @@ TexList Stage34ObjLists[Stage34ObjArchiveCount] = {
 TexArchivePair Stage34ObjArchives[] = {{"objtex_stg34", &Stage34ObjLists[0]},
                                              {"objtex_bz_common", &Stage34ObjLists[1]},
                                              {"efftex_common", &EffectCommonTexList},
-                                             {"objtex_common", &Stage34ObjLists[3]},
+                                             {"objtex_common", &ObjectCommonTexList},
                                              {"stg34_water", &Stage34ObjLists[4]},
                                              {"stg34_water2", &Stage34ObjLists[5]},
                                              {"bz_poison", &Stage34ObjLists[6]},
@@ -175,10 +175,10 @@ const SeDescriptor Stage34SeRows[24] = {
     {5, 18, 1, 0, 0}, {5, 19, 1, 0, 0}, {5, 20, 1, 0, 0}, {5, 21, 1, 0, 0}, {5, 22, 1, 0, 0}, {5, 23, 1, 0, 0}};
 const SeTable Stage34SeTable = {24, Stage34SeRows};
 
-// The objects' own lists, the shared effects' lists, then the stage's object
-// texture lists (a null-ended array of the data library), linked to every
-// archive above; the group array ends with a null entry.
-TexList* const* Stage34ObjGroups[4] = {nullptr, nullptr, nullptr, nullptr};
+// The objects' own lists, the shared effects' and the rings' lists, then the
+// stage's object texture lists (a null-ended array of the data library),
+// linked to every archive above; the group array ends with a null entry.
+TexList* const* Stage34ObjGroups[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Every character leaving the course over one of the four fall zones misses.
 constexpr std::uint32_t Stage34ZoneFlags = 0x803FFFFu;
@@ -357,8 +357,9 @@ void Stage34Start() {
     Stage34ObjArchives[Stage34ObjArchiveCount].list = static_cast<TexList*>(DataDllLookup("texlist_landtx34"));
     Stage34ObjGroups[0] = BzTexLists();
     Stage34ObjGroups[1] = EffectTexGroup();
-    Stage34ObjGroups[2] = static_cast<TexList* const*>(DataDllLookup("objTexlists_stg34"));
-    if (!Stage34ObjGroups[2]) RuntimeDiagnostic("Stage 34: the data library holds no object texture lists.\n");
+    Stage34ObjGroups[2] = RingTexGroup();
+    Stage34ObjGroups[3] = static_cast<TexList* const*>(DataDllLookup("objTexlists_stg34"));
+    if (!Stage34ObjGroups[3]) RuntimeDiagnostic("Stage 34: the data library holds no object texture lists.\n");
     StageTexturesLoad(Stage34ObjArchives, Stage34ObjGroups, Stage34BgArchives, nullptr);
     StagePlacementStart(&Stage34ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();

@@ -74,7 +74,7 @@ TexListEntry Stage42BgEntries[64] = {};
 TexList Stage42BgList = {{Stage42BgEntries, 64}};
 const TexArchivePair Stage42ObjArchives[] = {{"objtex_stg42", &Stage42ObjLists[0]},
                                              {"efftex_common", &EffectCommonTexList},
-                                             {"objtex_common", &Stage42ObjLists[2]},
+                                             {"objtex_common", &ObjectCommonTexList},
                                              {"boss_pwguage_tex", &Stage42ObjLists[3]},
                                              {nullptr, nullptr}};
 const TexArchivePair Stage42BgArchives[] = {{"bgtex42", &Stage42BgList}, {nullptr, nullptr}};
@@ -143,7 +143,7 @@ void Stage42Start() {
         PlayerDefeatTaskCreate();
         ControlNoctelCreate();
     }
-    StageTexturesLoad(Stage42ObjArchives, EffectTexGroups(), Stage42BgArchives, nullptr);
+    StageTexturesLoad(Stage42ObjArchives, ObjectTexGroups(), Stage42BgArchives, nullptr);
     StagePlacementStart(&Stage42ObjectList, "set0042_s.bin", "set0042_u.bin", 512);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -168,7 +168,7 @@ void Stage42End() {
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageFogEnd();
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage42ObjArchives, EffectTexGroups(), Stage42BgArchives, nullptr);
+    StageTexturesRelease(Stage42ObjArchives, ObjectTexGroups(), Stage42BgArchives, nullptr);
     StagePlacementEnd();
     StageLandEnd();
     kwSetClipDistances(-3.0f, -3000.0f);

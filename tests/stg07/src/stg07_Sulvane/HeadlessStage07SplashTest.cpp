@@ -1,9 +1,9 @@
 // The real start-up enters stage 07 with a treasure hunter as player 1: the
 // stage's start fills the splash and ripple slots of the stage hook table with
-// the shared effects, links the effects' textures and gives the player its
-// splash task. The hunter dropped into the flooded basin finds the water
-// surface (the surface pieces are land at their own height) and splashes
-// through the slot: the column, its drops and the spreading ripples.
+// the shared effects, links the effects' and the rings' textures and gives the
+// player its splash task. The hunter dropped into the flooded basin finds the
+// water surface (the surface pieces are land at their own height) and
+// splashes through the slot: the column, its drops and the spreading ripples.
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -56,6 +56,11 @@ TEST_F(HeadlessStage07Splash, TheHunterFallingIntoTheBasinSplashesThroughTheStag
     // The stage's archive list loaded the common effect textures into the
     // effects' own lists: the droplets, drops and puffs have their pictures.
     for (KwTexList* list : {SplashDropletTexList, BombTexList, DustTexList, WaterRippleTexList}) {
+        ASSERT_NE(list, nullptr);
+        EXPECT_NE(list->textures[0].memEntry, nullptr) << list->textures[0].name;
+    }
+    // And the common object textures into the rings' lists.
+    for (KwTexList* list : {RingTexList, RingBlobTexList, RingSparkleTexList}) {
         ASSERT_NE(list, nullptr);
         EXPECT_NE(list->textures[0].memEntry, nullptr) << list->textures[0].name;
     }
