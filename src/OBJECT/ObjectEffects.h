@@ -140,8 +140,8 @@ void SplashEffect(const KwVector* position, const Angle* angles, float size, flo
 // for 0.025 and 1.0.
 void ObjectWaterrippleCreate(const KwVector* position, const KwVector* parameters, float scale);
 // What a test reads of a column and a ripple.
-float SplashColumnHeight(const Task* task);
-float WaterRippleAlpha(const Task* task);
+float SplashColumnHeight(Task* task);
+float WaterRippleAlpha(Task* task);
 
 // ---- Earth shake ---------------------------------------------------------------------------------
 
