@@ -329,11 +329,20 @@ RingModelEntry* RingModelList();
 
 // A ring group's slot of one ring: state bit 1 the ring was collected, bit 0
 // it ended uncollected; the live ring task or null. A grouped ring (created
-// in mode 2) keeps a pointer to its slot in its second work slot.
+// in mode 2) keeps a pointer to its slot in its second work record, viewed as
+// RingGroupLink; placed rings have no such record.
 struct RingGroupSlot {
     std::uint32_t state;
     Task* ring;
 };
+struct RingGroupLink {
+    RingGroupSlot* slot;
+};
+// Gives a ring a group made its link record, pointing at the slot; false when
+// the record cannot be had.
+bool RingLinkToGroup(Task* ring, RingGroupSlot* slot);
+// The group lets go of its ring: the ring forgets its slot.
+void RingUnlinkFromGroup(Task* ring);
 
 void Ring(Task* task);
 int RingMagnetMove(Task* task);
