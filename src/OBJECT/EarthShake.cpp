@@ -5,18 +5,16 @@
 
 #include "src/Camera/Camera.h"
 
-#include <cstring>
 
 Task* EarthShakeManager = nullptr;
 
 namespace {
 
-// The source's stiffness addition, in the task record's last word.
-float ShakeStiffness(const Task* task) {
-    float k;
-    std::memcpy(&k, &task->userData, sizeof k);
-    return k;
-}
+// The source's stiffness addition, in its fourth work record.
+struct ShakeWork {
+    float stiffness;
+};
+ShakeWork* ShakeWorkOf(Task* task) { return TaskWorkView<ShakeWork>(task->auxWork); }
 
 int ShakeScreens() {
     const int n = CameraScreenCount < 1 ? 1 : CameraScreenCount;
@@ -28,16 +26,14 @@ float LengthSquared(const TaskVector& v) { return v.x * v.x + v.y * v.y + v.z * 
 } // namespace
 
 Task* EsShakeRadCreate(const KwVector* position, float radius, float strength) {
-    Task* task = EffTaskNew(3, "EsShakeRad", EsShakeRad);
+    Task* task = EffTaskNew(3, "EsShakeRad", EsShakeRad, TaskWithWork | TaskWithAuxWork);
     if (!task) return nullptr;
     TaskWork* w = task->work;
     w->position = {position->x, position->y, position->z};
     w->scale = {strength, 0.0f, radius};
     w->rotation[1] = 0;
     w->timer = static_cast<std::uint16_t>(768 + static_cast<int>(128.0f * EffRandom()));
-    const float k = 0.05f * EffRandom();
-    task->userData.word = 0;
-    std::memcpy(&task->userData, &k, sizeof k);
+    ShakeWorkOf(task)->stiffness = 0.05f * EffRandom();
     return task;
 }
 
@@ -45,7 +41,7 @@ void EsShakeRad(Task* task) {
     TaskWork* w = task->work;
     float& v = w->scale.x;
     float& d = w->scale.y;
-    v = 0.98f * v - (ShakeStiffness(task) + 0.5f) * d;
+    v = 0.98f * v - (ShakeWorkOf(task)->stiffness + 0.5f) * d;
     d += v;
     if (d < 0.0f) {
         d = 0.0f;

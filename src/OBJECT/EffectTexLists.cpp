@@ -36,12 +36,13 @@ struct EffectNamedList {
     EffectNamedList(EffectNamedList&&) = default;
     std::vector<std::string> names;
     std::vector<KwTexName> entries;
-    KwTexList list{};
+    TexList list{};
 
     explicit EffectNamedList(std::vector<std::string> all) : names(std::move(all)) {
         entries.resize(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) entries[i] = {names[i].c_str(), 0, nullptr};
-        list = {entries.data(), static_cast<std::uint32_t>(entries.size())};
+        list.textures = entries.data();
+        list.count = static_cast<std::uint32_t>(entries.size());
     }
     void Unlink() {
         for (KwTexName& e : entries) e.memEntry = nullptr;
@@ -86,14 +87,28 @@ EffectNamedList& EffectNamed(int id) {
         std::vector<EffectNamedList> all;
         all.reserve(ListCount);  // made in place: the entries point at the names
         for (int i = 0; i < ListCount; ++i) all.emplace_back(EffectNamesOf(i));
+        // The stages' archive lists load the common archive into this header,
+        // which shares the named entries.
+        EffectCommonTexList.textures = all[ListArchive].list.textures;
+        EffectCommonTexList.count = all[ListArchive].list.count;
         return all;
     }();
     return lists[id];
 }
 
+// Every effect texture list above at its named list.
+void EffectListsPublish() {
+    KwTexList** lists[ListCommonCount] = {&BombTexList, &DustTexList, &FlashTexList, &FlameTexList,
+                                          &SplashDropletTexList, &ItemEffectTexList, &TsuchiTexList, &SpSparkTexList,
+                                          &FireSphereTexList, &WpHolePointTexList, &WpHoleCentreTexList,
+                                          &WaterRippleTexList};
+    for (int i = 0; i < ListCommonCount; ++i) *lists[i] = &EffectNamed(i).list;
+}
+
 } // namespace
 
 KwTexList* WaterRippleTexList = nullptr;
+TexList EffectCommonTexList = {};
 
 void EffectTexLoad() {
     EffectNamedList& archive = EffectNamed(ListArchive);
@@ -103,11 +118,24 @@ void EffectTexLoad() {
         EffectNamed(i).Unlink();
         TexListLink(&EffectNamed(i).list, &archive.list);
     }
-    KwTexList** lists[ListCommonCount] = {&BombTexList, &DustTexList, &FlashTexList, &FlameTexList,
-                                          &SplashDropletTexList, &ItemEffectTexList, &TsuchiTexList, &SpSparkTexList,
-                                          &FireSphereTexList, &WpHolePointTexList, &WpHoleCentreTexList,
-                                          &WaterRippleTexList};
-    for (int i = 0; i < ListCommonCount; ++i) *lists[i] = &EffectNamed(i).list;
+    EffectListsPublish();
+}
+
+TexList* const* EffectTexGroup() {
+    static TexList* group[ListCommonCount + 1] = {};
+    if (!group[0]) {
+        for (int i = 0; i < ListCommonCount; ++i) group[i] = &EffectNamed(i).list;
+        group[ListCommonCount] = nullptr;
+    }
+    EffectListsPublish();
+    return group;
+}
+
+TexList* const* const* ObjectTexGroups() {
+    static TexList* const* groups[3] = {EffectTexGroup(), RingTexGroup(), nullptr};
+    EffectTexGroup();
+    RingTexGroup();
+    return groups;
 }
 
 void EffectTexRelease() {

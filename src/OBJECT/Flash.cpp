@@ -18,18 +18,11 @@ ParticleKind FlashKind = {ParticleModeAdditive | ParticleModeOffset, nullptr, 0,
 
 enum : std::uint8_t { FlashStart = 0, FlashSpraying = 1, FlashFinished = 2 };
 
-// The timer is a float in the second work slot, which this task keeps no record in.
-float FlashTimerGet(const Task* task) {
-    float t;
-    std::memcpy(&t, &task->velocityWork, sizeof t);
-    return t;
-}
-void FlashTimerSet(Task* task, float t) {
-    task->velocityWork = nullptr;
-    std::memcpy(&task->velocityWork, &t, sizeof t);
-}
-
-void FlashDestruct(Task* task) { task->velocityWork = nullptr; }
+// The spray timer, in the task's fourth work record.
+struct FlashWork {
+    float timer;
+};
+FlashWork* FlashWorkOf(Task* task) { return TaskWorkView<FlashWork>(task->auxWork); }
 
 // The fire sphere: a low ball of radius 10.601146 around the origin, one
 // colour per vertex drawn flat, built once as program data.
@@ -100,7 +93,7 @@ void FlashManagerCreateEx(float x, float y, float z, float size, int sparksPerUp
         const KwVector still = {0.0f, 0.0f, 0.0f};
         LightBombHook(&at, &still, size, 0.0f);
     }
-    Task* task = EffTaskNew(3, "FlashManager", FlashManager);
+    Task* task = EffTaskNew(3, "FlashManager", FlashManager, TaskWithWork | TaskWithAuxWork);
     if (!task) return;
     TaskWork* w = task->work;
     w->position = {x, y, z};
@@ -116,8 +109,7 @@ void FlashManager(Task* task) {
     const float size = w->scale.x;
     switch (w->mode) {
     case FlashStart: {
-        FlashTimerSet(task, 0.0f);
-        task->destructor = FlashDestruct;
+        FlashWorkOf(task)->timer = 0.0f;
         FlashKind.texList = FlashTexList;
         const KwVector still = {0.0f, 0.0f, 0.0f};
         if (Particle* p = EffSpawn(&FlashKind, &at, &still, size, 360.0f * EffRandom(), 0.0f, 0.0f))
@@ -126,8 +118,7 @@ void FlashManager(Task* task) {
         break;
     }
     case FlashSpraying: {
-        const float timer = FlashTimerGet(task) + 0.4f;
-        FlashTimerSet(task, timer);
+        const float timer = FlashWorkOf(task)->timer += 0.4f;
         if (timer > 7.0f) {
             // Finished: removed on the next run.
             w->mode = FlashFinished;

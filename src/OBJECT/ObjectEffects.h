@@ -140,8 +140,8 @@ void SplashEffect(const KwVector* position, const Angle* angles, float size, flo
 // for 0.025 and 1.0.
 void ObjectWaterrippleCreate(const KwVector* position, const KwVector* parameters, float scale);
 // What a test reads of a column and a ripple.
-float SplashColumnHeight(const Task* task);
-float WaterRippleAlpha(const Task* task);
+float SplashColumnHeight(Task* task);
+float WaterRippleAlpha(Task* task);
 
 // ---- Earth shake ---------------------------------------------------------------------------------
 
@@ -342,6 +342,17 @@ extern KwTexList* WaterRippleTexList;
 // release gives the textures back and leaves the lists empty.
 void EffectTexLoad();
 void EffectTexRelease();
+// What a stage's own archive list uses instead: the list to load
+// "efftex_common" into (named after the archive's textures, so that the effect
+// lists can be linked to it by name), and the effect lists as the object
+// texture-list group that the stage's load links and its release empties.
+// EffectTexGroup is that one group (it also points the effect texture lists
+// above at their lists); ObjectTexGroups the null-ended array of it and the
+// rings' group (RingTexGroup), for a stage with no groups of its own.
+struct TexList;
+extern TexList EffectCommonTexList;
+TexList* const* EffectTexGroup();
+TexList* const* const* ObjectTexGroups();
 // The splash textures of the current stage ("BSPLASHSM" in stage 18,
 // "BSPLASHLB1" in stages 34, 37, 38 and 65, "BSPLASH" elsewhere) into the
 // splash list; the release gives them back.

@@ -202,7 +202,7 @@ ParticleKind* ParticleActiveKinds();
 void ParticleMoveStep(const ParticleKind* kind, Particle* particle);
 
 // ---- Ring sparkles ----------------------------------------------------------------------------
-// The sparkle frames (eight textures), set by whoever loads the ring textures.
+// The sparkle frames (eight textures), pointed at its list by RingTexGroup.
 extern KwTexList* RingSparkleTexList;
 extern ParticleKind RingSparkleSlow;
 extern ParticleKind RingSparkleFast;
@@ -314,6 +314,14 @@ extern KwModel* RingChunkModel;
 extern KwTexList* RingTexList;
 extern KwTexList* RingBlobTexList;
 extern Task* RingModelTask;
+// The common object textures "objtex_common" as a stage's archive list loads
+// them (named after the archive's textures, in its order), and the rings'
+// lists (ring, ground blob, sparkle frames) as the object texture-list group
+// that the stage's load links to it and its release empties. RingTexGroup also
+// points RingTexList, RingBlobTexList and RingSparkleTexList at those lists.
+struct TexList;
+extern TexList ObjectCommonTexList;
+TexList* const* RingTexGroup();
 // Set while the stage's lamps want objects drawn without fog.
 extern std::uint8_t LampNoFog;
 void RingModelsBuild();
@@ -321,11 +329,20 @@ RingModelEntry* RingModelList();
 
 // A ring group's slot of one ring: state bit 1 the ring was collected, bit 0
 // it ended uncollected; the live ring task or null. A grouped ring (created
-// in mode 2) keeps a pointer to its slot in its second work slot.
+// in mode 2) keeps a pointer to its slot in its second work record, viewed as
+// RingGroupLink; placed rings have no such record.
 struct RingGroupSlot {
     std::uint32_t state;
     Task* ring;
 };
+struct RingGroupLink {
+    RingGroupSlot* slot;
+};
+// Gives a ring a group made its link record, pointing at the slot; false when
+// the record cannot be had.
+bool RingLinkToGroup(Task* ring, RingGroupSlot* slot);
+// The group lets go of its ring: the ring forgets its slot.
+void RingUnlinkFromGroup(Task* ring);
 
 void Ring(Task* task);
 int RingMagnetMove(Task* task);

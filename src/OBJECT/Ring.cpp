@@ -84,15 +84,20 @@ void RingFogOff(bool off) {
     kwRefreshFog();
 }
 
-// A grouped ring's link to its slot in the group's work, in its second work slot.
-RingGroupSlot*& RingLink(Task* task) { return *reinterpret_cast<RingGroupSlot**>(&task->velocityWork); }
+// A grouped ring's link to its slot in the group's work (null for a placed ring).
+RingGroupSlot* RingLinkOf(Task* task) {
+    return task->velocityWork ? TaskWorkView<RingGroupLink>(task->velocityWork)->slot : nullptr;
+}
+void RingLinkClear(Task* task) {
+    if (task->velocityWork) TaskWorkView<RingGroupLink>(task->velocityWork)->slot = nullptr;
+}
 
 // The ring is done with its slot: the slot keeps `bit` and forgets the ring.
 void RingUnlink(Task* task, std::uint32_t setBit, std::uint32_t clearBit) {
-    if (RingGroupSlot* slot = RingLink(task)) {
+    if (RingGroupSlot* slot = RingLinkOf(task)) {
         slot->state = (slot->state | setBit) & ~clearBit;
         slot->ring = nullptr;
-        RingLink(task) = nullptr;
+        RingLinkClear(task);
     }
 }
 
@@ -125,6 +130,18 @@ void AxisSet(TaskVector& p, int axis, float v) { (axis < 2 ? p.x : axis < 4 ? p.
 float AxisSign(int axis) { return (axis & 1) ? 1.0f : -1.0f; }
 
 } // namespace
+
+bool RingLinkToGroup(Task* ring, RingGroupSlot* slot) {
+    if (!ring) return false;
+    if (!ring->velocityWork) ring->velocityWork = TaskAllocData2();
+    if (!ring->velocityWork) return false;
+    TaskWorkView<RingGroupLink>(ring->velocityWork)->slot = slot;
+    return true;
+}
+
+void RingUnlinkFromGroup(Task* ring) {
+    if (ring) RingLinkClear(ring);
+}
 
 KwGcModel* RingModels[3] = {};
 std::uint8_t LampNoFog = 0;
@@ -321,8 +338,8 @@ std::uint8_t RingGroundCountdown(const TaskWork* w) {
 
 void RingSetUp(Task* task) {
     TaskWork* w = task->work;
-    if (w->mode == 0) RingLink(task) = nullptr;
-    if (RingGroupSlot* slot = RingLink(task)) {
+    if (w->mode == 0) RingLinkClear(task);
+    if (RingGroupSlot* slot = RingLinkOf(task)) {
         slot->state &= ~1u;
         slot->ring = task;
     }

@@ -85,7 +85,11 @@ Task* RingGroupMakeRing(RingGroupSlot& slot, const KwVector& at) {
     // Freed before its first frame, it still gives its slot back.
     ring->destructor = RingDestruct;
     if (ring->work->mode == 0) {
-        *reinterpret_cast<RingGroupSlot**>(&ring->velocityWork) = &slot;
+        // Without its link the ring could not tell its group what became of it.
+        if (!RingLinkToGroup(ring, &slot)) {
+            TaskFree(ring);
+            return nullptr;
+        }
         slot.ring = ring;
         ring->work->mode = 2;
     }
@@ -99,7 +103,7 @@ void RingGroupRelease(Task* task, RingGroupSlot slots[8]) {
         Task* ring = slot.ring;
         slot.state &= ~1u;
         slot.ring = nullptr;
-        ring->velocityWork = nullptr;
+        RingUnlinkFromGroup(ring);
         ring->exec = TaskFree;
     }
     std::uint8_t saved = 0;

@@ -6,6 +6,8 @@
 // can draw.
 #include "src/OBJECT/GcColourModel.h"
 
+#include "src/texture/TexArchive.h"
+
 #include <cmath>
 #include <vector>
 
@@ -56,6 +58,41 @@ void RingChunkBuild(CnkColourModel& d, int segments) {
 } // namespace
 
 KwModel* RingChunkModel = nullptr;
+
+// ---- Textures -------------------------------------------------------------------------------
+// The common object archive in its order: the ring's texture, the ground
+// blob's, then the eight sparkle frames. The rings' lists name the same
+// textures and are linked to it by name.
+
+namespace {
+
+TexListEntry ObjectCommonEntries[] = {
+    {"sikake_05_64", 0, nullptr}, {"kyotu32_marukage", 0, nullptr}, {"ring_kira01", 0, nullptr},
+    {"ring_kira02", 0, nullptr},  {"ring_kira03", 0, nullptr},      {"ring_kira04", 0, nullptr},
+    {"ring_kira05", 0, nullptr},  {"ring_kira06", 0, nullptr},      {"ring_kira07", 0, nullptr},
+    {"ring_kira08", 0, nullptr},
+};
+TexListEntry RingTexEntries[] = {{"sikake_05_64", 0, nullptr}};
+TexListEntry RingBlobEntries[] = {{"kyotu32_marukage", 0, nullptr}};
+TexListEntry RingSparkleEntries[] = {
+    {"ring_kira01", 0, nullptr}, {"ring_kira02", 0, nullptr}, {"ring_kira03", 0, nullptr}, {"ring_kira04", 0, nullptr},
+    {"ring_kira05", 0, nullptr}, {"ring_kira06", 0, nullptr}, {"ring_kira07", 0, nullptr}, {"ring_kira08", 0, nullptr},
+};
+TexList RingTexData = {{RingTexEntries, 1}};
+TexList RingBlobData = {{RingBlobEntries, 1}};
+TexList RingSparkleData = {{RingSparkleEntries, 8}};
+TexList* RingGroup[] = {&RingTexData, &RingBlobData, &RingSparkleData, nullptr};
+
+} // namespace
+
+TexList ObjectCommonTexList = {{ObjectCommonEntries, 10}};
+
+TexList* const* RingTexGroup() {
+    RingTexList = &RingTexData;
+    RingBlobTexList = &RingBlobData;
+    RingSparkleTexList = &RingSparkleData;
+    return RingGroup;
+}
 
 void RingModelsBuild() {
     if (RingModelsBuilt) return;

@@ -6,7 +6,6 @@
 #include "src/misc/GameGlobals.h"
 
 #include <algorithm>
-#include <cstring>
 
 KwTexList* SplashDropletTexList = nullptr;
 KwTexList* SplashTexList = nullptr;
@@ -20,41 +19,17 @@ ParticleKind SplashDropletKind = {ParticleModeAdditive, nullptr, 0, 8, 0.25f, 0.
 ParticleKind WaterDropKind = {ParticleModeAlpha, nullptr, 0, 8, 0.16f, 0.96f, -0.025f, -0.04f, EffUpdatePlain,
                               75000.0f, nullptr, 0, nullptr, nullptr};
 
-// The height of a splash column, in the task record's last word.
-float SplashHeightGet(const Task* task) {
-    float h;
-    std::memcpy(&h, &task->userData, sizeof h);
-    return h;
-}
-void SplashHeightSet(Task* task, float h) {
-    task->userData.word = 0;
-    std::memcpy(&task->userData, &h, sizeof h);
-}
+// The height of a splash column, in its fourth work record.
+struct SplashColumnWork {
+    float height;
+};
+SplashColumnWork* SplashColumnOf(Task* task) { return TaskWorkView<SplashColumnWork>(task->auxWork); }
 
-// The ripple's growth, largest scale and alpha, in its spare work slots.
-struct RippleFloats {
+// The ripple's growth, largest scale and alpha, in its fourth work record.
+struct RippleWork {
     float growth, largest, alpha;
 };
-RippleFloats RippleGet(const Task* task) {
-    RippleFloats r;
-    std::memcpy(&r.growth, &task->velocityWork, sizeof r.growth);
-    std::memcpy(&r.largest, &task->extraWork, sizeof r.largest);
-    std::memcpy(&r.alpha, &task->auxWork, sizeof r.alpha);
-    return r;
-}
-void RippleSet(Task* task, const RippleFloats& r) {
-    task->velocityWork = nullptr;
-    task->extraWork = nullptr;
-    task->auxWork = nullptr;
-    std::memcpy(&task->velocityWork, &r.growth, sizeof r.growth);
-    std::memcpy(&task->extraWork, &r.largest, sizeof r.largest);
-    std::memcpy(&task->auxWork, &r.alpha, sizeof r.alpha);
-}
-void RippleDestruct(Task* task) {
-    task->velocityWork = nullptr;
-    task->extraWork = nullptr;
-    task->auxWork = nullptr;
-}
+RippleWork* RippleOf(Task* task) { return TaskWorkView<RippleWork>(task->auxWork); }
 
 void SplashColumnExec(Task* task);
 void SplashColumnDisplay(Task* task);
@@ -86,13 +61,13 @@ void SplashColourForStage(int stage) {
 
 void SplashEffect(const KwVector* position, const Angle* angles, float size, float strength) {
     if (size > 0.0f) {
-        if (Task* task = EffTaskNew(3, "Exec", SplashColumnExec)) {
+        if (Task* task = EffTaskNew(3, "Exec", SplashColumnExec, TaskWithWork | TaskWithAuxWork)) {
             TaskWork* w = task->work;
             w->position = {position->x, position->y, position->z};
             for (int k = 0; k < 3; ++k) w->rotation[k] = angles ? angles[k] : 0;
             w->scale = {size, 1.0f, 0.0f};
             w->timer = 0;
-            SplashHeightSet(task, strength * 0.8f);
+            SplashColumnOf(task)->height = strength * 0.8f;
             task->displaySorted = SplashColumnDisplay;
         }
     }
@@ -167,7 +142,7 @@ void SplashColumnDisplay(Task* task) {
     kwRotateMatrixZ(m, w->rotation[2]);
     kwRotateMatrixX(m, w->rotation[0]);
     kwRotateMatrixY(m, w->rotation[1]);
-    kwScaleCurrentMatrix(w->scale.x, SplashHeightGet(task), w->scale.x);
+    kwScaleCurrentMatrix(w->scale.x, SplashColumnOf(task)->height, w->scale.x);
     GcModelDrawColorMul(column, tint);
     kwScaleCurrentMatrix(1.3f, 0.3f, 1.3f);
     GcModelDrawColorMul(column, tint);
@@ -182,13 +157,13 @@ void RippleDisplay(Task* task) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwScaleCurrentMatrix(w->scale.x, 1.0f, w->scale.x);
-    GcModelDrawColorMul(ring, SplashFadeTint(RippleGet(task).alpha));
+    GcModelDrawColorMul(ring, SplashFadeTint(RippleOf(task)->alpha));
     kwPopMatrixStack();
 }
 
 void RippleExec(Task* task) {
     TaskWork* w = task->work;
-    RippleFloats r = RippleGet(task);
+    RippleWork& r = *RippleOf(task);
     switch (w->mode) {
     case 0:
         w->scale.x += r.growth;
@@ -204,22 +179,20 @@ void RippleExec(Task* task) {
         break;
     default: TaskMarkFree(task); return;
     }
-    RippleSet(task, r);
 }
 
 } // namespace
 
-float SplashColumnHeight(const Task* task) { return SplashHeightGet(task); }
-float WaterRippleAlpha(const Task* task) { return RippleGet(task).alpha; }
+float SplashColumnHeight(Task* task) { return SplashColumnOf(task)->height; }
+float WaterRippleAlpha(Task* task) { return RippleOf(task)->alpha; }
 
 void ObjectWaterrippleCreate(const KwVector* position, const KwVector* parameters, float scale) {
-    Task* task = EffTaskNew(3, "ObjectWaterripple", RippleExec);
+    Task* task = EffTaskNew(3, "ObjectWaterripple", RippleExec, TaskWithWork | TaskWithAuxWork);
     if (!task) return;
     TaskWork* w = task->work;
     w->position = {position->x, position->y, position->z};
     w->scale.x = scale;
     w->mode = 0;
-    RippleSet(task, parameters ? RippleFloats{parameters->x, parameters->z, 0.5f} : RippleFloats{0.025f, 1.0f, 0.5f});
-    task->destructor = RippleDestruct;
+    *RippleOf(task) = parameters ? RippleWork{parameters->x, parameters->z, 0.5f} : RippleWork{0.025f, 1.0f, 0.5f};
     task->displaySorted = RippleDisplay;
 }

@@ -45,8 +45,8 @@ TexList Stg05ObjLists[3] = {{Stg05ObjEntries[0], 64}, {Stg05ObjEntries[1], 64}, 
 TexListEntry Stg05BgEntries[64] = {};
 TexList Stg05BgList = {{Stg05BgEntries, 64}};
 const TexArchivePair Stg05ObjArchives[] = {{"objtex_stg05", &Stg05ObjLists[0]},
-                                           {"efftex_common", &Stg05ObjLists[1]},
-                                           {"objtex_common", &Stg05ObjLists[2]},
+                                           {"efftex_common", &EffectCommonTexList},
+                                           {"objtex_common", &ObjectCommonTexList},
                                            {nullptr, nullptr}};
 const TexArchivePair Stg05BgArchives[] = {{"bgtex05", &Stg05BgList}, {nullptr, nullptr}};
 
@@ -154,7 +154,7 @@ void Stage05Start() {
     } else {
         RuntimeDiagnostic("Stage 5: the data library holds no land table; the stage runs without land.\n");
     }
-    StageTexturesLoad(Stg05ObjArchives, nullptr, Stg05BgArchives, nullptr);
+    StageTexturesLoad(Stg05ObjArchives, ObjectTexGroups(), Stg05BgArchives, nullptr);
     StagePlacementStart(&Stage05ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -206,7 +206,7 @@ void Stage05End() {
     StageHookRemove(StageHooks.skull, &SkullSpawn);
     StageHookRemove(StageHooks.flash, &FlashManagerCreateEx);
     StageParticleCoreEnd();
-    StageTexturesRelease(Stg05ObjArchives, nullptr, Stg05BgArchives, nullptr);
+    StageTexturesRelease(Stg05ObjArchives, ObjectTexGroups(), Stg05BgArchives, nullptr);
     StagePlacementEnd();
     StageLandEnd();
     GravickMotionsUnregister();

@@ -76,7 +76,7 @@ struct SuimenSurfaces {
             models[i] = {points[i], nullptr, 4, &meshSets[i], &material, 1, 1, {0, 0, 0},
                          std::sqrt(r.halfX * r.halfX + r.halfZ * r.halfZ)};
             objects[i] = {};
-            objects[i].flags = 0x17u;
+            objects[i].flags = 0x16u;
             objects[i].model = &models[i];
             objects[i].form = KwModelForm::Basic;
             objects[i].position = {r.x, r.y, r.z};

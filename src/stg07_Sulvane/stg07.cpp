@@ -169,12 +169,8 @@ constexpr ObjectListRow Stage07Rows[111] = {
 
 // The archives: the stage's objects, the common effects and objects, the
 // surface animation, then the land's own list from the data library.
-TexListEntry Stage07EffectEntries[64] = {};
-TexListEntry Stage07CommonEntries[64] = {};
-TexList Stage07EffectList = {{Stage07EffectEntries, 64}};
-TexList Stage07CommonList = {{Stage07CommonEntries, 64}};
-TexArchivePair Stage07Archives[6] = {{"objtex_stg07", nullptr},       {"efftex_common", &Stage07EffectList},
-                                     {"objtex_common", &Stage07CommonList}, {"stg07_suimenanim", nullptr},
+TexArchivePair Stage07Archives[6] = {{"objtex_stg07", nullptr},       {"efftex_common", &EffectCommonTexList},
+                                     {"objtex_common", &ObjectCommonTexList}, {"stg07_suimenanim", nullptr},
                                      {nullptr, nullptr},               {nullptr, nullptr}};
 
 constexpr LandColourRow Stage07BlockColours[5] = {{0xFF000000u, 0xFFFFFFFFu},
@@ -265,7 +261,7 @@ void Stage07Start() {
     LandBlockMapLoad("WATER.BMP", Stage07BlockColours, 5, &origin, &cell);
     Stage07Archives[0].list = SulvaneObjectTexListEntry();
     Stage07Archives[3].list = SulvaneSurfaceTexListEntry();
-    StageTexturesLoad(Stage07Archives, nullptr, nullptr, nullptr);
+    StageTexturesLoad(Stage07Archives, ObjectTexGroups(), nullptr, nullptr);
     StagePlacementStart(&Stage07ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -323,7 +319,7 @@ void Stage07End() {
     StageHookRemove(StageHooks.gemPiece, &GemSpawnHook);
     StageHookRemove(StageHooks.gemFoundSign, &GemGetSignSpawn);
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage07Archives, nullptr, nullptr, nullptr);
+    StageTexturesRelease(Stage07Archives, ObjectTexGroups(), nullptr, nullptr);
     StagePlacementEnd();
     StageLandEnd();
     SulvaneMotionsUnregister();

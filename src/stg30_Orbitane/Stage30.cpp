@@ -158,8 +158,8 @@ TexList Stage30ObjLists[5] = {{Stage30ObjEntries[0], 64},
 constexpr int Stage30UvArchive = 3;
 constexpr int Stage30LandArchive = 5;
 TexArchivePair Stage30ObjArchives[] = {{"objtex_stg30", &Stage30ObjLists[0]},
-                                       {"efftex_common", &Stage30ObjLists[1]},
-                                       {"objtex_common", &Stage30ObjLists[2]},
+                                       {"efftex_common", &EffectCommonTexList},
+                                       {"objtex_common", &ObjectCommonTexList},
                                        {"landtx30_uv", &Stage30ObjLists[3]},
                                        {"levupdai_tmtex", &Stage30ObjLists[4]},
                                        {nullptr, nullptr},
@@ -219,7 +219,7 @@ void Stage30Start() {
     Stage30ObjArchives[Stage30UvArchive].list = uv ? uv : &Stage30ObjLists[Stage30UvArchive];
     // Without the land's list the nameless entry ends the archive list.
     Stage30ObjArchives[Stage30LandArchive].list = Stage30LandTexList("texlist_landtx30");
-    StageTexturesLoad(Stage30ObjArchives, nullptr, Stage30BgArchives, nullptr);
+    StageTexturesLoad(Stage30ObjArchives, ObjectTexGroups(), Stage30BgArchives, nullptr);
     StagePlacementStart(&Stage30ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -259,7 +259,7 @@ void Stage30End() {
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage30ObjArchives, nullptr, Stage30BgArchives, nullptr);
+    StageTexturesRelease(Stage30ObjArchives, ObjectTexGroups(), Stage30BgArchives, nullptr);
     StagePlacementEnd();
     StageLandEnd();
     LandBlockMapFree();

@@ -17,6 +17,7 @@
 #include "src/Enemy/vorra/Vorra.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/ObjLight.h"
@@ -151,8 +152,8 @@ TexList Stage34ObjLists[Stage34ObjArchiveCount] = {
     {Stage34ObjEntries[4], 16}, {Stage34ObjEntries[5], 8},  {Stage34ObjEntries[6], 13}};
 TexArchivePair Stage34ObjArchives[] = {{"objtex_stg34", &Stage34ObjLists[0]},
                                              {"objtex_bz_common", &Stage34ObjLists[1]},
-                                             {"efftex_common", &Stage34ObjLists[2]},
-                                             {"objtex_common", &Stage34ObjLists[3]},
+                                             {"efftex_common", &EffectCommonTexList},
+                                             {"objtex_common", &ObjectCommonTexList},
                                              {"stg34_water", &Stage34ObjLists[4]},
                                              {"stg34_water2", &Stage34ObjLists[5]},
                                              {"bz_poison", &Stage34ObjLists[6]},
@@ -174,10 +175,10 @@ const SeDescriptor Stage34SeRows[24] = {
     {5, 18, 1, 0, 0}, {5, 19, 1, 0, 0}, {5, 20, 1, 0, 0}, {5, 21, 1, 0, 0}, {5, 22, 1, 0, 0}, {5, 23, 1, 0, 0}};
 const SeTable Stage34SeTable = {24, Stage34SeRows};
 
-// The objects' own lists, then the stage's object texture lists (a null-ended
-// array of the data library), linked to every archive above; the group array
-// ends with a null entry.
-TexList* const* Stage34ObjGroups[3] = {nullptr, nullptr, nullptr};
+// The objects' own lists, the shared effects' and the rings' lists, then the
+// stage's object texture lists (a null-ended array of the data library),
+// linked to every archive above; the group array ends with a null entry.
+TexList* const* Stage34ObjGroups[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Every character leaving the course over one of the four fall zones misses.
 constexpr std::uint32_t Stage34ZoneFlags = 0x803FFFFu;
@@ -355,8 +356,10 @@ void Stage34Start() {
     else RuntimeDiagnostic("Stage 34: the data library holds no land table; the stage runs without land.\n");
     Stage34ObjArchives[Stage34ObjArchiveCount].list = static_cast<TexList*>(DataDllLookup("texlist_landtx34"));
     Stage34ObjGroups[0] = BzTexLists();
-    Stage34ObjGroups[1] = static_cast<TexList* const*>(DataDllLookup("objTexlists_stg34"));
-    if (!Stage34ObjGroups[1]) RuntimeDiagnostic("Stage 34: the data library holds no object texture lists.\n");
+    Stage34ObjGroups[1] = EffectTexGroup();
+    Stage34ObjGroups[2] = RingTexGroup();
+    Stage34ObjGroups[3] = static_cast<TexList* const*>(DataDllLookup("objTexlists_stg34"));
+    if (!Stage34ObjGroups[3]) RuntimeDiagnostic("Stage 34: the data library holds no object texture lists.\n");
     StageTexturesLoad(Stage34ObjArchives, Stage34ObjGroups, Stage34BgArchives, nullptr);
     StagePlacementStart(&Stage34ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();

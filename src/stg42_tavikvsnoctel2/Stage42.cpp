@@ -13,6 +13,7 @@
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
@@ -67,13 +68,13 @@ constexpr ObjectListRow Stage42Rows[27] = {
 };
 
 // The archives and the lists they load into.
-TexListEntry Stage42ObjEntries[3][64] = {};
-TexList Stage42ObjLists[3] = {{Stage42ObjEntries[0], 64}, {Stage42ObjEntries[1], 64}, {Stage42ObjEntries[2], 64}};
+TexListEntry Stage42ObjEntries[64] = {};
+TexList Stage42ObjList = {{Stage42ObjEntries, 64}};
 TexListEntry Stage42BgEntries[64] = {};
 TexList Stage42BgList = {{Stage42BgEntries, 64}};
-const TexArchivePair Stage42ObjArchives[] = {{"objtex_stg42", &Stage42ObjLists[0]},
-                                             {"efftex_common", &Stage42ObjLists[1]},
-                                             {"objtex_common", &Stage42ObjLists[2]},
+const TexArchivePair Stage42ObjArchives[] = {{"objtex_stg42", &Stage42ObjList},
+                                             {"efftex_common", &EffectCommonTexList},
+                                             {"objtex_common", &ObjectCommonTexList},
                                              {"boss_pwguage_tex", &BossPowerGuageTexList},
                                              {nullptr, nullptr}};
 const TexArchivePair Stage42BgArchives[] = {{"bgtex42", &Stage42BgList}, {nullptr, nullptr}};
@@ -142,7 +143,7 @@ void Stage42Start() {
         PlayerDefeatTaskCreate();
         ControlNoctelCreate();
     }
-    StageTexturesLoad(Stage42ObjArchives, nullptr, Stage42BgArchives, nullptr);
+    StageTexturesLoad(Stage42ObjArchives, ObjectTexGroups(), Stage42BgArchives, nullptr);
     StagePlacementStart(&Stage42ObjectList, "set0042_s.bin", "set0042_u.bin", 512);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -167,7 +168,7 @@ void Stage42End() {
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageFogEnd();
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage42ObjArchives, nullptr, Stage42BgArchives, nullptr);
+    StageTexturesRelease(Stage42ObjArchives, ObjectTexGroups(), Stage42BgArchives, nullptr);
     StagePlacementEnd();
     StageLandEnd();
     kwSetClipDistances(-3.0f, -3000.0f);

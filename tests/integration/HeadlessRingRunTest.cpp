@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "src/OBJECT/Object.h"
+#include "src/land/Land.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace headlessrings {
@@ -102,6 +104,88 @@ TEST_F(HeadlessRingRun, CollectedScatteredAndCaughtAgain) {
     ASSERT_GE(RingRun::hitAt, 0) << "the attacker hurt the runner";
     EXPECT_EQ(RingRun::scatteredAtHit, RingRun::mostRings) << "every ring scattered";
     EXPECT_GT(RingRun::caughtBack, 0) << "and some were caught again";
+}
+
+// The ring placed on the stage's sliding platform (following its ground): it
+// keeps the platform's height while the platform is under it, and once the
+// platform has slid from under it the ring falls off as a scattered ring,
+// starting 10 below where it hung, and the placed ring is gone.
+struct PlatformRing {
+    static inline int frame = 0;
+    static inline float groundWhileOn = 0.0f;   // the placed ring's ground height over the platform
+    static inline int placedSeen = 0;            // updates the placed ring was seen
+    static inline int droppedAt = -1;
+    static inline KwVector droppedFrom = {};     // the placed ring's last position
+    static inline KwVector scatteredAt = {};     // the scattered ring's first position
+    static inline bool done = false;
+
+    static Task* Placed() {
+        Task* head = TaskLevelHeads[2];
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+            if (t->exec == Ring && t->work && std::fabs(t->work->position.z + 300.0f) < 1.0f && !TaskIsDying(t))
+                return t;
+        return nullptr;
+    }
+    static void Frame() {
+        ++frame;
+        // The stage has just put the runner at its start (on the first update,
+        // not before it as a stage's own start would): gather the land near it
+        // again so that the rings setting up in this update find their ground.
+        if (frame == 1) LandPolyBuild();
+        if (done) return;
+        if (droppedAt < 0) {
+            if (Task* ring = Placed(); ring && ring->work->mode == 1) {
+                ++placedSeen;
+                if (placedSeen == 1) groundWhileOn = ring->work->scale.y;
+                droppedFrom = {ring->work->position.x, ring->work->position.y, ring->work->position.z};
+                return;
+            }
+            if (placedSeen == 0) return;
+            for (Task* t : odytest::ScatteredRings()) {
+                if (std::fabs(t->work->position.z + 300.0f) > 1.0f) continue;
+                droppedAt = frame;
+                scatteredAt = {t->work->position.x, t->work->position.y, t->work->position.z};
+            }
+        }
+        if (droppedAt >= 0) done = true;
+    }
+};
+
+class HeadlessPlatformRing : public odytest::DemoStageRun {
+protected:
+    void SetUp() override {
+        DemoStageRun::SetUp();
+        PlatformRing::frame = PlatformRing::placedSeen = 0;
+        PlatformRing::droppedAt = -1;
+        PlatformRing::groundWhileOn = 0.0f;
+        PlatformRing::done = false;
+        samplestage::Stage::rings = true;
+        samplestage::Stage::platform = true;
+        samplestage::Stage::everyFrame = PlatformRing::Frame;
+    }
+};
+
+TEST_F(HeadlessPlatformRing, RidesItsPlatformThenFallsOffAsAScatteredRing) {
+    WriteDemo(std::vector<DemoRecord>(400, DemoRecord{}));
+    for (const char* suffix : {"_s.bin", "_u.bin"}) {
+        const std::string name = std::string("set0003") + suffix;
+        std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
+                                   dir.path() / "resource" / "gd_PC" / name);
+    }
+    ASSERT_TRUE(Play([] { return PlatformRing::done || PlatformRing::frame > 300; }, 1000));
+    ASSERT_GT(PlatformRing::placedSeen, 0) << "the platform's ring was placed";
+    EXPECT_NEAR(PlatformRing::groundWhileOn, samplestage::MovingPlatform::start[1], 0.01f)
+        << "its ground is the platform";
+    // The platform slides 0.25 a frame: its edge leaves the ring after 40
+    // frames, and the ring finds out at its next check (every 9th frame).
+    EXPECT_GE(PlatformRing::placedSeen, 40) << "it stayed while the platform was under it";
+    EXPECT_LE(PlatformRing::placedSeen, 40 + 9 + 2);
+    ASSERT_GE(PlatformRing::droppedAt, 0) << "and fell off once it was gone";
+    EXPECT_FLOAT_EQ(PlatformRing::scatteredAt.x, PlatformRing::droppedFrom.x);
+    EXPECT_FLOAT_EQ(PlatformRing::scatteredAt.z, PlatformRing::droppedFrom.z);
+    EXPECT_LE(PlatformRing::scatteredAt.y, PlatformRing::droppedFrom.y)
+        << "the scattered ring starts no higher than the ring it was (10 below, raised by its start)";
+    EXPECT_EQ(PlatformRing::Placed(), nullptr) << "the placed ring is gone";
 }
 
 } // namespace headlessrings

@@ -35,6 +35,7 @@ bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
+bool BuildObjectCommonTextures(const std::filesystem::path& gd);
 bool BuildMinimalFiles(const std::filesystem::path& gd);
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
@@ -92,6 +93,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
     if (!BuildEffectTextures(gd)) return false;
+    if (!BuildObjectCommonTextures(gd)) return false;
     if (!BuildMinimalFiles(gd)) return false;
     if (!BuildGimmickSetFiles(gd)) return false;
     if (!BuildZoneSetFiles(gd)) return false;

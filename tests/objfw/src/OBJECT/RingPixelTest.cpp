@@ -1,6 +1,8 @@
 // Pictures on the GL device: the near ring model drawn by the ring model task
-// (a gold rim round an empty middle), and a console model's translucent quad
-// queued by the draw queue and blended over its opaque mesh drawn before it.
+// (a gold rim round an empty middle), a collected ring's sparkles once a
+// stage's archive list has linked the rings' textures, and a console model's
+// translucent quad queued by the draw queue and blended over its opaque mesh
+// drawn before it.
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwDepthState.h"
@@ -13,7 +15,10 @@
 #include "src/figure/grumbols/Hunt.h"
 #include "src/misc/GameGlobals.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/task/Task.h"
+#include "src/texture/TexArchive.h"
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
+#include "tests/support/TestSupport.h"
 #include "tools/gcmodel/GcModelBuild.h"
 
 #include <optional>
@@ -49,6 +54,42 @@ TEST_F(RingPixels, TheRingModelTaskDrawsAGoldRim) {
     e->object.flags |= 0x8;
     RingModelDisplay(RingModelTask);
     EXPECT_EQ(GoldPixels(), 0);
+}
+
+// The sample tree's common object textures, loaded as a stage's archive list
+// loads them, give the rings' lists their pictures: a collected ring's four
+// sparkles then show (pale gold, added over black); the release empties the
+// lists again.
+TEST_F(RingPixels, ACollectedRingsSparklesShowOnceTheStageLinkedTheRingTextures) {
+    const TexArchivePair archives[] = {{"objtex_common", &ObjectCommonTexList}, {nullptr, nullptr}};
+    TexList* const* const groups[] = {RingTexGroup(), nullptr};
+    {
+        odytest::ScopedCwd sample(odytest::SampleRoot());
+        TexArchiveListLoad(archives, groups);
+    }
+    ASSERT_NE(RingSparkleTexList, nullptr);
+    for (KwTexList* list : {RingTexList, RingBlobTexList, RingSparkleTexList})
+        ASSERT_NE(list->textures[0].memEntry, nullptr) << list->textures[0].name;
+
+    ParticleCoreCreate();
+    Task* ring = TaskCreateWithWork(2, "SparkleSource", EmptyFunc, TaskWithWork);
+    ASSERT_NE(ring, nullptr);
+    ring->work->position = {0.0f, -3.0f, -14.0f};
+    RingGetSparkle(ring);
+    EXPECT_EQ(ParticleLiveCount(), 4);
+    ParticleDrawAll(nullptr);
+    int bright = 0;
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            const odytest::Rgba p = ctx_.Pixel(x, y);
+            if (p[0] > 120 && p[1] > 120) ++bright;
+        }
+    EXPECT_GT(bright, 0) << "the sparkles";
+
+    TexArchiveListFree(archives, groups);
+    for (KwTexList* list : {RingTexList, RingBlobTexList, RingSparkleTexList})
+        EXPECT_EQ(list->textures[0].memEntry, nullptr) << "emptied with the stage's textures";
+    ParticleCoreDelete();
 }
 
 // The sunglasses ring draws the ring's chunk model, only on the screen of a
