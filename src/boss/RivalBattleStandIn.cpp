@@ -1,32 +1,11 @@
-// STAND-IN until the bosses and rival battles land (title card, rival facing):
-// the least the stage duels need of them.
+// STAND-IN until the stage-19 rival battle lands (its facing test): the least
+// the stage-42 duel needs of it.
 #include "src/boss/RivalBattle.h"
 
 #include "graphics/kw/KwMatrix.h"
 
 #include <cmath>
 #include <cstdint>
-
-namespace {
-
-void StandInTimedExec(Task* task) {
-    if (!task->work) return;
-    if (task->work->timer == 0) {
-        TaskMarkFree(task);
-        return;
-    }
-    --task->work->timer;
-}
-
-} // namespace
-
-Task* CreateBossTitle(Task* parent, const BossTitleDesc* descriptor) {
-    if (!descriptor) return nullptr;
-    Task* task = parent ? TaskCreateChild(TaskWithWork, StandInTimedExec, parent)
-                        : TaskCreateWithWork(3, "BossTitle", StandInTimedExec, TaskWithWork);
-    if (task && task->work) task->work->timer = static_cast<std::uint16_t>(descriptor->frames);
-    return task;
-}
 
 bool Stg19FacesAttacker(const TaskWork* a, const TaskWork* b) {
     if (!a || !b || a->mode > 68) return false;
