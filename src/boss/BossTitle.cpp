@@ -59,10 +59,9 @@ std::uint8_t AlphaByte(float alpha) { return static_cast<std::uint8_t>(std::clam
 // A letter: position, the card's scale in scale.x, u and v extents in scale.y
 // and scale.z, id its index in the name, rotation[0] its ARGB colour; the
 // glyph (in the card's copy) hangs from the user word.
-const BossTitleGlyph* LetterGlyph(const Task* letter) { return static_cast<const BossTitleGlyph*>(letter->userData.pointer); }
-
-// A sub-line: position, scale.x its scale, scale.y its alpha, rotation[0] the
-// RGB colour, timer the delay before it fades in; the glyphs are the card's.
+const BossTitleGlyph* LetterGlyph(const Task* letter) {
+    return static_cast<const BossTitleGlyph*>(letter->userData.pointer);
+}
 
 // The name's pen at the row's start for the card's current scale.
 float NameLeft(const CardRecord* r) {
@@ -113,6 +112,8 @@ Task* LetterCreate(Task* card, float x, float y, const BossTitleGlyph* glyph, in
     return letter;
 }
 
+// A sub-line: position, scale.x its scale, scale.y its alpha, rotation[0] the
+// RGB colour, timer the delay before it fades in; the glyphs are the card's.
 Task* SubCreate(Task* card, float x, float y) {
     Task* sub = TaskCreateChild(TaskWithWork, BossTitleSubExec, card);
     if (!sub) return nullptr;

@@ -18,7 +18,9 @@ bool FacesOther(const TaskWork* a, const TaskWork* b) {
     const float dx = a->position.x - b->position.x;
     const float dz = a->position.z - b->position.z;
     const auto toward = static_cast<std::int32_t>(std::atan2(dx, dz) * AngleUnitsPerRadian);
-    const auto off = static_cast<std::int16_t>((static_cast<std::uint32_t>(b->rotation[1]) + static_cast<std::uint32_t>(toward) - 0x4000u) & 0xFFFFu);
+    // Added as unsigned words: a heading of many turns wraps instead of overflowing.
+    const std::uint32_t sum = static_cast<std::uint32_t>(b->rotation[1]) + static_cast<std::uint32_t>(toward) - 0x4000u;
+    const auto off = static_cast<std::int16_t>(sum & 0xFFFFu);
     return std::abs(static_cast<int>(off)) < FacingHalfWidth;
 }
 
