@@ -226,6 +226,23 @@ TEST_F(TitleSteps, TheSubLineFadesInSlowlyUnderTheName) {
     EXPECT_FLOAT_EQ(sub->work->position.x, 320.0f - 32.0f * 1.08f);
 }
 
+// A card of a sub-line alone reads no name letter: it stands on the line and
+// shows only the sub-line until its lifetime ends.
+TEST_F(TitleSteps, ACardWithoutNameLettersShowsItsSubLine) {
+    BossTitleDesc desc = NineLetterCard();
+    desc.name = nullptr;
+    desc.nameCount = 0;
+    desc.sub = SubLetters;
+    desc.subCount = 4;
+    Task* card = CreateBossTitle(nullptr, &desc);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(card->work->position.y, 240.0f);
+    ASSERT_NE(Sub(card), nullptr);
+    Run(card, 400);
+    EXPECT_EQ(card->exec, TaskFree);
+    EXPECT_TRUE(Letters(card).empty());
+}
+
 TEST(TitleTables, RowWidthAndGlyphCopy) {
     // The spacing follows the last glyph too.
     EXPECT_FLOAT_EQ(BossTitleRowWidth(3, NineLetters, 12.0f, 2.0f), 192.0f);
