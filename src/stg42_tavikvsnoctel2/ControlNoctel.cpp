@@ -27,8 +27,31 @@ std::uint8_t RuntimeHoldFlag = 0;
 
 namespace {
 
-TexListEntry DuelBannerEntries[4] = {};
-TexList DuelBannerList = {{DuelBannerEntries, 4}};
+// The opponent's title card: its name letters (the lead's five, the rival's
+// six) from the banner archive, spelled out over 360 frames at twice their size.
+TexListEntry DuelBannerEntries[6] = {};
+TexList DuelBannerList = {{DuelBannerEntries, 6}};
+constexpr BossTitleGlyph DuelLetter = {1, 24, 32, 20, 32, 32, 0};
+constexpr BossTitleGlyph DuelTavikLetters[5] = {{0x7F40, 24, 32, 20, 32, 32, 0}, DuelLetter, DuelLetter, DuelLetter,
+                                                DuelLetter};
+constexpr BossTitleGlyph DuelNoctelLetters[6] = {{0x7F48, 24, 32, 20, 32, 32, 0}, DuelLetter, DuelLetter, DuelLetter,
+                                                 DuelLetter, DuelLetter};
+BossTitleDesc DuelTitle(int kind) {
+    BossTitleDesc d = {kind == 0 ? DuelTavikLetters : DuelNoctelLetters,
+                       static_cast<std::int16_t>(kind == 0 ? 5 : 6),
+                       12,
+                       20,
+                       nullptr,
+                       0,
+                       BossTitleUseLifetime | BossTitleUseScale,
+                       360,
+                       &DuelBannerList,
+                       320.0f,
+                       240.0f,
+                       2.0f,
+                       0xFFFFFFu};
+    return d;
+}
 
 enum DuelState : std::uint8_t {
     DuelWait, DuelIntro, DuelChase, DuelAttackJump, DuelAttackTop, DuelPace, DuelHop, DuelHoming,
@@ -124,8 +147,8 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
         RuntimeHoldFlag = 1;
         d->state = DuelIntro;
         d->duration = 360;
-        static const BossTitleDesc titles[2] = {{"TITLETEX_TAVIK", 360}, {"TITLETEX_NOCTEL", 360}};
-        CreateBossTitle(nullptr, &titles[OpponentKind()]);
+        const BossTitleDesc title = DuelTitle(OpponentKind());
+        CreateBossTitle(nullptr, &title);
         IntroPointSet(d, p2);
         const bool lead = PlayerCharacter[1] == 0 || cw2->characterId == 0;
         static KwVector introLook;

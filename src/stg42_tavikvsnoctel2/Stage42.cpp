@@ -12,6 +12,7 @@
 #include "src/Kwutil/KwScreen.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/HintBox.h"
+#include "src/OBJECT/ObjLight.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"

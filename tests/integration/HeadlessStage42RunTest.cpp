@@ -65,10 +65,23 @@ TEST_F(HeadlessStage42Run, TheDuelCourseIsLaidRecycledAndRunUntilAStandingPlayer
 
     std::set<int> states;
     float aheadMost = 0.0f;
+    // The opponent's title card during the intro: its letters, their textures.
+    int cardFrames = 0;
+    std::size_t mostLetters = 0;
+    bool lettersLoaded = true;
     Axis(SDL_CONTROLLER_AXIS_LEFTX, 1.0f);
     for (int i = 0; i < 900; ++i) {
         Frame();
         if (const DuelRecord* d = DuelRecordOf(DuelTask)) states.insert(d->state);
+        if (const Task* card = BossTitleTask) {
+            ++cardFrames;
+            EXPECT_EQ(DuelRecordOf(DuelTask)->state, 1) << "the card belongs to the intro";
+            std::size_t letters = 0;
+            for (const Task* t = card->child; t; t = t->next == card->child ? nullptr : t->next) ++letters;
+            mostLetters = std::max(mostLetters, letters);
+            for (std::uint32_t k = 0; BossTitleTexList && k < BossTitleTexList->count; ++k)
+                lettersLoaded = lettersLoaded && BossTitleTexList->textures[k].memEntry;
+        }
         const float leader = std::max(PlayerTaskWorks[0]->position.x, PlayerTaskWorks[1]->position.x);
         aheadMost = std::max(aheadMost, FurthestPedestal() - leader);
     }
@@ -88,6 +101,11 @@ TEST_F(HeadlessStage42Run, TheDuelCourseIsLaidRecycledAndRunUntilAStandingPlayer
     EXPECT_EQ(gauge->work->mode, 2) << "filled and following";
     EXPECT_EQ(gauge->userData.pointer, &PlayerCharacterWorks[1]->health);
     EXPECT_NE(BossPowerGuageTexList.textures[0].memEntry, nullptr);
+    // The rival's name, six letters, spelled out and gone after its 360 frames.
+    EXPECT_EQ(cardFrames, 360) << "shown for its lifetime from the intro's first frame";
+    EXPECT_EQ(mostLetters, 6u);
+    EXPECT_TRUE(lettersLoaded);
+    EXPECT_EQ(BossTitleTask, nullptr);
 
     // Standing still: the pedestal under player 1 crumbles and sinks, and the
     // fall below the course is a miss.

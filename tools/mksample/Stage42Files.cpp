@@ -66,8 +66,15 @@ bool BuildStage42Files(const std::filesystem::path& gd) {
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(42), prstool::Compress(camera));
     ok = ok && SolidPackWrite(gd, "objtex_stg42", 0x7E40, {{"tn_dodai", 0xFFA08060u}, {"tn_fire", 0xFFFF8030u}}, 1) &&
          SolidPackWrite(gd, "bgtex42", 0x7E48, {{"tn_sea", 0xFF204060u}, {"tn_sky", 0xFF103060u}}, 1) &&
-         SolidPackWrite(gd, "TITLETEX_TAVIK", 0x7E50, {{"title_tavik", 0xFF2040FFu}}, 1) &&
-         SolidPackWrite(gd, "TITLETEX_NOCTEL", 0x7E52, {{"title_noctel", 0xFF202020u}}, 1) &&
+         // The title cards' letters: the lead's name in blue, the rival's in red.
+         SolidPackWrite(gd, "TITLETEX_TAVIK", 0x7F40,
+                        {{"title_tavik_t", 0xFF2040FFu}, {"title_tavik_a", 0xFF2040FFu}, {"title_tavik_v", 0xFF2040FFu},
+                         {"title_tavik_i", 0xFF2040FFu}, {"title_tavik_k", 0xFF2040FFu}},
+                        1) &&
+         SolidPackWrite(gd, "TITLETEX_NOCTEL", 0x7F48,
+                        {{"title_noctel_n", 0xFFE02020u}, {"title_noctel_o", 0xFFE02020u}, {"title_noctel_c", 0xFFE02020u},
+                         {"title_noctel_t", 0xFFE02020u}, {"title_noctel_e", 0xFFE02020u}, {"title_noctel_l", 0xFFE02020u}},
+                        1) &&
          SolidPackWrite(gd, "E_PLIMBTEX", 0x7E54, {{"plimb_fur", 0xFFC0A080u}}, 1) &&
          // The health gauge: a white bar (the gauge tints it), grey frame pieces, yellow label cells.
          SolidPackWrite(gd, "boss_pwguage_tex", 0x7E80,
