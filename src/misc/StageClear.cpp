@@ -45,13 +45,10 @@ struct VictoryOffset {
 constexpr VictoryOffset VictoryOffsetWinner = {0.0f, 0.0f, -16384};
 constexpr VictoryOffset VictoryOffsetPartner = {8.0f, -12.0f, -16384};
 
-void StageClearMark(int player, int action) {
+// The player takes its pose row (54 the victory pose, 85 waiting) on its next update.
+void StageClearMark(int player, int row) {
     if (player < 0 || player > 1 || !PlayerTaskAt(player)) return;
-    Task* task = PlayerTaskAt(player);
-    if (task->work) task->work->flags |= 0x1000;
-    PlayerExtras[player].subState = 9;
-    PlayerExtras[player].action = action;
-    PlayerExtras[player].characterFlags &= 0x7FFC;
+    PlayerVictoryMark(player, row);
 }
 
 void StageClearOffsetPlace(int player, const TaskWork& base, const VictoryOffset& o, float drop) {

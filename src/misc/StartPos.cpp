@@ -2,6 +2,7 @@
 #include "src/misc/Misc.h"
 
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/player/Player.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -63,18 +64,22 @@ int StartPosCharacter(int player) {
     return id;
 }
 
+// The player's light after a placement when the place names none: the one
+// every stage start gives the players.
+constexpr std::uint8_t StartPosStageLight = 0;
+
+// Every placement ends here: the player's own records follow the new place,
+// the history does not draw a trail from the old one, the light is the
+// place's, and the player stands still.
 void StartPosSettle(int player, int light) {
     Task* task = PlayerTaskAt(player);
     if (!task || !task->work) return;
-    TaskWork* work = task->work;
-    PlayerExtra& extra = PlayerExtras[player];
-    extra.turnAngle = work->rotation[1];
-    extra.groundReference = work->position.y - 10.0f;
+    const TaskWork* work = task->work;
+    PlayerSettle(player);
     const KwVector placed = {work->position.x, work->position.y, work->position.z};
     PlayerSetHistoryPosition(player, &placed, 0);
-    extra.lightSelector = light;
+    LightSetPlayerLight(player, light < 0 ? StartPosStageLight : static_cast<std::uint8_t>(light));
     PlayerSetVelocity(player, 0.0f, 0.0f, 0.0f);
-    ++extra.settles;
 }
 
 void StartPosSet(int player, const float p[3], std::int32_t rx, std::int32_t ry, std::int32_t rz) {

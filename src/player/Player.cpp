@@ -178,6 +178,14 @@ void PlayerResetAfterMiss(int player) {
     if (PlayerHooks.resetAfterMiss) PlayerHooks.resetAfterMiss(player);
 }
 
+void PlayerSettle(int player) {
+    if (PlayerHooks.settle) PlayerHooks.settle(player);
+}
+
+void PlayerVictoryMark(int player, int row) {
+    if (PlayerHooks.victoryMark) PlayerHooks.victoryMark(player, row);
+}
+
 int PlayerIndexOfTask(const Task* task) {
     if (!task || !task->work) return -1;
     const Task* examined = task;

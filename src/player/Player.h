@@ -11,8 +11,6 @@
 // start, fills the hooks; before that (and in tests that make no player) each
 // question gets its absent answer: no player, no push, speed 0.
 //
-// What the player and character subsystems do not answer yet stands in
-// PlayerStandIn.cpp (marked STAND-IN there).
 #include "graphics/kw/KwMatrix.h"
 
 #include <cstdint>
@@ -136,6 +134,17 @@ void PlayerReturnFromMiniEvent(int characterId);
 // player in one-player play), the held object dropped.
 void PlayerResetAfterMiss(int player);
 
+// ---- Placement and the stage clear ----------------------------------------------------------
+// What a placement settles in the player's own records once its position and
+// heading are set: the turn angle takes the new heading (so the player does
+// not swing back to the old one) and the character's ground height is put
+// 10 below the position, until its first land step finds the real ground.
+void PlayerSettle(int player);
+// The stage clear's pose: forced code 9 with the pose row as its parameter
+// (54 the victory pose, 85 waiting beside the winner), which the family turns
+// into its forced pose; the barriers and invincibility are dropped.
+void PlayerVictoryMark(int player, int row);
+
 // ---- Water effects and the victory camera ---------------------------------------------------
 // Answered by the player core (hooks below): the ground probe's ripple while
 // a character wades at a water surface and its splash on entering the water;
@@ -209,6 +218,8 @@ struct PlayerHookTable {
     void (*splash)(CharacterWork* character, const KwVector& at);
     void (*victoryCamera)(int camera, int characterId, int modelKind, std::int32_t facing);
     void (*resetAfterMiss)(int player);
+    void (*settle)(int player);
+    void (*victoryMark)(int player, int row);
     // The forced path actions 1, 17, 31, 32 and 35 (the distance only for 31 and 32).
     void (*pathAction)(int player, int code, const void* path, float distance);
     bool (*pathState)(int player, PlayerPathState& out);
@@ -220,20 +231,5 @@ struct PlayerHookTable {
 };
 extern PlayerHookTable PlayerHooks;
 
-// ---- STAND-INs: what the characters keep and do that is not built yet ------------------------
-// (PlayerStandIn.cpp.)
-
-// Character records the placement, the stage clear and the victory write.
-struct PlayerExtra {
-    float groundReference = 0.0f;   // position y - 10 after a placement
-    std::int32_t turnAngle = 0;     // the second work's turn angle
-    int lightSelector = -1;         // -1: the stage default
-    int action = -1;                // last forced action (54 victory pose, 85 waiting)
-    std::uint8_t subState = 0;
-    std::uint16_t characterFlags = 0xFFFF;
-    int settles = 0;
-};
-extern PlayerExtra PlayerExtras[2];
-void PlayerExtrasReset();
 
 

@@ -100,6 +100,22 @@ void PlayerAnswerCurrentPush(int player, const KwVector& push) {
     if (cw->controlLockTimer < 2) cw->controlLockTimer = 2;
 }
 
+// A placement's settle: the target heading follows the new heading, and the
+// ground height is put just below the feet until the land step measures it.
+void PlayerAnswerSettle(int player) {
+    if (player < 0 || player >= PlayerArraySize || !PlayerTaskWorks[player]) return;
+    const TaskWork* work = PlayerTaskWorks[player];
+    if (VelocityWork* velocity = PlayerVelocityWorks[player]) PlayerVelocityOf(velocity)->angles[1] = work->rotation[1];
+    if (CharacterWork* cw = PlayerCharacterWorks[player]) cw->groundHeight = work->position.y - 10.0f;
+}
+
+// The stage clear poses a player through the revive code, whose parameter is
+// the pose row; a pose is no place for a barrier or invincibility.
+void PlayerAnswerVictoryMark(int player, int row) {
+    PlayerForceAction(player, PlayerForceRevive, static_cast<std::uint32_t>(row));
+    if (CharacterWork* cw = PlayerAnswerWork(player)) cw->powerFlags &= 0x7FFC;
+}
+
 } // namespace
 
 void (*PlayerWalkerRefillHook)(CharacterWork* cw) = nullptr;
@@ -121,6 +137,8 @@ void PlayerConnect() {
     PlayerHooks.splash = PlayerEffectSplashHook;
     PlayerHooks.victoryCamera = PlayerVictoryCamera;
     PlayerHooks.resetAfterMiss = PlayerCoreResetAfterMiss;
+    PlayerHooks.settle = PlayerAnswerSettle;
+    PlayerHooks.victoryMark = PlayerAnswerVictoryMark;
     PlayerHooks.pathAction = PlayerCorePathAction;
     PlayerHooks.pathState = PlayerAnswerPathState;
     PlayerHooks.currentPush = PlayerAnswerCurrentPush;

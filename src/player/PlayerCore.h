@@ -833,8 +833,6 @@ void PlayerEnterLedgeHang(TaskWork* work, VelocityWork* velocity, CharacterWork*
 void PlayerClimbOntoLedge(TaskWork* work, CharacterWork* cw);
 int PlayerLedgeHangExit(TaskWork* work, CharacterWork* cw);
 void PlayerIdleVoice(const CharacterWork* cw, int r);
-// Bit n: player n holds its victory pose (the stage clear sets it).
-extern std::uint8_t PlayerVictoryPoseMask;
 // Set by a stage whose stage-specific hook answers the rival hunter's stand.
 extern std::uint8_t PlayerStageHookFlag;
 

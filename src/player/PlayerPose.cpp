@@ -79,6 +79,14 @@ void PoseRelease(int player) {
     if (PlayerTaskWorkAt(player)) PlayerForceAction(player, 15, 0);
 }
 
+// A pose task freed before it ran its end (the stage torn down mid-pose) must
+// not leave the mask behind: the next stage's players would stay hidden and
+// their invulnerability would never run out.
+void PoseTaskDestructor(Task*) {
+    VictoryPoseMask = 0;
+    PoseCameraFlag &= static_cast<std::uint8_t>(~1u);
+}
+
 // The other player of a two-player pose (the first other present).
 const CharacterWork* PoseOther(const CharacterWork* cw) {
     const int other = cw->playerNumber == 0 ? 1 : 0;
@@ -180,6 +188,7 @@ void PlayerStartVictoryPose(int player, int row) {
         return;
     }
     task->display = PoseEffectDisplay;
+    task->destructor = PoseTaskDestructor;
     PoseWork* w = TaskWorkView<PoseWork>(task->auxWork);
     w->player = static_cast<std::int8_t>(player);
     w->row = row;
@@ -280,6 +289,7 @@ void CreatePoseEffect2PStart() {
     if (!TwoPlayerMode || static_cast<std::int16_t>(StageNumber) >= 61) return;
     Task* task = TaskCreateWithWork(2, "PoseEffect2PStartMan", PoseEffect2PStartMan, TaskWithAuxWork);
     if (!task) return;
+    task->destructor = PoseTaskDestructor;
     for (int p = 0; p < 2; ++p) {
         TaskWork* work = PlayerTaskWorkAt(p);
         CharacterWork* cw = PlayerCharacterWorks[p];

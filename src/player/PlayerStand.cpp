@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::uint8_t PlayerVictoryPoseMask = 0;
 std::uint8_t PlayerStageHookFlag = 0;
 
 namespace {
@@ -96,7 +95,7 @@ constexpr IdleVoiceRow IdleByStage[] = {
 } // namespace
 
 bool PlayerInVictoryPose(const TaskWork*, const CharacterWork* cw) {
-    return cw->playerNumber >= 0 && cw->playerNumber < 8 && (PlayerVictoryPoseMask & (1u << cw->playerNumber));
+    return cw->playerNumber >= 0 && cw->playerNumber < 8 && (VictoryPoseMask & (1u << cw->playerNumber));
 }
 
 void PlayerIdleVoice(const CharacterWork* cw, int r) {

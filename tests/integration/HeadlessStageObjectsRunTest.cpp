@@ -5,6 +5,7 @@
 // through the save point to the goal ring, which clears the stage.
 #include <gtest/gtest.h>
 
+#include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/StageObjects.h"
 #include "src/misc/GameGlobals.h"
@@ -38,6 +39,10 @@ struct CourseRun {
     static inline bool done = false;
     static inline std::uint32_t scoreAtClear = 0;
     static inline bool tallyRan = false;
+    // The result scene: the lead's pose and the camera that shows it.
+    static inline bool posed = false;
+    static inline int poseFrames = 0;
+    static inline bool poseCamera = false;
 
     static void Place() {
         TaskWork* w = PlayerTaskWorks[0];
@@ -73,6 +78,13 @@ struct CourseRun {
             scoreAtClear = Score;
         }
         tallyRan = tallyRan || ResultRunning;
+        if (ResultRunning) {
+            // The forced pose (18) posed by the victory row, held from one update to the next.
+            const bool inPose = w->mode == 18 && cw->motion.requestedRow == 54 && cw->motion.currentRow == 54;
+            posed = posed || inPose;
+            if (inPose) ++poseFrames;
+            poseCamera = poseCamera || CameraGetMode(0, 13) == CamMotion;
+        }
         if (clearedAt >= 0 && frame > clearedAt + 120) done = true;
     }
 };
@@ -88,6 +100,8 @@ protected:
         CourseRun::clearedAt = -1;
         CourseRun::scoreAtClear = 0;
         CourseRun::tallyRan = false;
+        CourseRun::posed = CourseRun::poseCamera = false;
+        CourseRun::poseFrames = 0;
         samplestage::Stage::course = true;
         samplestage::Stage::everyFrame = CourseRun::Frame;
     }
@@ -126,6 +140,9 @@ TEST_F(HeadlessStageObjectsRun, FromTheStartToTheGoal) {
     // Ten points for each of the eight rings collected, a hundred for the box of ten rings.
     EXPECT_EQ(CourseRun::scoreAtClear, 8u * 10 + 100u);
     EXPECT_TRUE(CourseRun::tallyRan) << "the clear started the result tally";
+    EXPECT_TRUE(CourseRun::posed) << "the lead strikes his victory pose for the result";
+    EXPECT_GT(CourseRun::poseFrames, 30) << "and holds it";
+    EXPECT_TRUE(CourseRun::poseCamera) << "the victory camera shows him";
 }
 
 } // namespace headlessstageobjects

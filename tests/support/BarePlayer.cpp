@@ -237,9 +237,10 @@ enum : std::uint8_t {
 void BareTakeForcedAction(TaskWork* work, CharacterWork* cw) {
     if (!(work->flags & PlayerStatusForced)) return;
     std::uint8_t code = work->subMode;
-    // The result scene marks its winner through the player's extra record.
-    const int p = cw->playerNumber;
-    if (code == 0 && p >= 0 && p < 2 && PlayerExtras[p].action == BareActionPose) code = BareActionPose;
+    // The result scene poses the players through the revive code with the
+    // pose row (the victory pose or waiting beside the winner).
+    if (code == PlayerForceRevive && (cw->forcedActionParam == 54 || cw->forcedActionParam == 85))
+        code = BareActionPose;
     switch (code) {
     case 27: work->mode = BareActionDrowned; break;
     case 28: work->mode = BareActionDeathFall; break;

@@ -1,7 +1,7 @@
 #pragma once
 // Small basic models (the land's model form) and a land fixture for the land tests.
 #include "src/land/Land.h"
-#include "src/player/PlayerStandIn.h"
+#include "src/player/Player.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
 #include "tools/basicmodel/BasicModelBuild.h"

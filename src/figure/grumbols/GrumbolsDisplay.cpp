@@ -136,11 +136,11 @@ void GrumbolNodeRoles(KwObject* node) {
     }
 }
 
-bool GrumbolPoseShows(int player) { return PlayerVictoryPoseMask && (PlayerVictoryPoseMask & (1u << player)); }
+bool GrumbolPoseShows(int player) { return VictoryPoseMask && (VictoryPoseMask & (1u << player)); }
 bool GrumbolPoseShowsOther(int player) {
-    return PlayerVictoryPoseMask && !(PlayerVictoryPoseMask & (1u << player));
+    return VictoryPoseMask && !(VictoryPoseMask & (1u << player));
 }
-bool GrumbolBlinking(const TaskWork* work) { return (work->timer & 2) && !PlayerVictoryPoseMask; }
+bool GrumbolBlinking(const TaskWork* work) { return (work->timer & 2) && !VictoryPoseMask; }
 KwVector GrumbolAt(const TaskWork* work) { return {work->position.x, work->position.y, work->position.z}; }
 
 // The body pose: at the body shape's centre (the position itself in the

@@ -70,7 +70,7 @@ void TavikHitCheck(TavikMachine& m) {
         }
         return;
     }
-    if (PlayerVictoryPoseMask == 0) --work->timer;
+    if (VictoryPoseMask == 0) --work->timer;
     work->flags &= ~PlayerStatusHurt;
 }
 

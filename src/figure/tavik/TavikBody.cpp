@@ -12,7 +12,7 @@ namespace {
 
 bool TavikPosedHere(const TaskWork* work, const CharacterWork* cw) {
     return work->mode == 54 && cw->playerNumber >= 0 && cw->playerNumber < 8 &&
-           (PlayerVictoryPoseMask & (1u << cw->playerNumber));
+           (VictoryPoseMask & (1u << cw->playerNumber));
 }
 
 void TavikPickUpSounds(const TaskWork* work, const CharacterWork* cw, const HeldObjectStyle* style) {

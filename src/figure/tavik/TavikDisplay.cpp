@@ -196,9 +196,9 @@ const MotionLinkRow* TavikDrawRow(const PlayerMotionState* state, int row) {
 
 namespace {
 
-bool TavikPoseShows(int player) { return PlayerVictoryPoseMask && (PlayerVictoryPoseMask & (1u << player)); }
-bool TavikPoseShowsOther(int player) { return PlayerVictoryPoseMask && !(PlayerVictoryPoseMask & (1u << player)); }
-bool TavikBlinking(const TaskWork* work) { return (work->timer & 2) && !PlayerVictoryPoseMask; }
+bool TavikPoseShows(int player) { return VictoryPoseMask && (VictoryPoseMask & (1u << player)); }
+bool TavikPoseShowsOther(int player) { return VictoryPoseMask && !(VictoryPoseMask & (1u << player)); }
+bool TavikBlinking(const TaskWork* work) { return (work->timer & 2) && !VictoryPoseMask; }
 
 // Translate, rotate and scale to the player; the rolled body squashed on the ground.
 void TavikPlace(const TaskWork* work, const TavikWork* tw) {

@@ -67,7 +67,7 @@ CharacterWork* TwoPlayerCharacterOf(int player) {
 
 bool TwoPlayerStageEnding() { return StageCleared == 1; }
 
-bool TwoPlayerPoseShown() { return VictoryPoseMask != 0 || PlayerVictoryPoseMask != 0; }
+bool TwoPlayerPoseShown() { return VictoryPoseMask != 0; }
 
 bool TwoPlayerCount(std::uint16_t& counter, int opponent, int limit) {
     if (!TwoPlayerWorkOf(opponent)) return false;

@@ -285,7 +285,7 @@ void WalkerDamagePrologue(WalkerMachine& m) {
         work->flags |= WalkerStatusHit;
         work->timer = 0;
     } else if (work->timer > 0) {
-        if (!PlayerVictoryPoseMask) --work->timer;
+        if (!VictoryPoseMask) --work->timer;
         work->flags &= static_cast<std::uint16_t>(~PlayerStatusHurt);
     } else if (PlayerCheckDamage(work, ww)) {
         work->flags = static_cast<std::uint16_t>((work->flags & ~0x3900u) | WalkerStatusHit);

@@ -165,9 +165,9 @@ void WalkerNodeRoles(KwObject* node) {
 
 void WalkerNodeCallback(KwObject* node) { WalkerNodeRoles(node); }
 
-bool WalkerPoseShows(int player) { return PlayerVictoryPoseMask && (PlayerVictoryPoseMask & (1u << player)); }
-bool WalkerPoseShowsOther(int player) { return PlayerVictoryPoseMask && !(PlayerVictoryPoseMask & (1u << player)); }
-bool WalkerBlinking(const TaskWork* work) { return (work->timer & 2) && !PlayerVictoryPoseMask; }
+bool WalkerPoseShows(int player) { return VictoryPoseMask && (VictoryPoseMask & (1u << player)); }
+bool WalkerPoseShowsOther(int player) { return VictoryPoseMask && !(VictoryPoseMask & (1u << player)); }
+bool WalkerBlinking(const TaskWork* work) { return (work->timer & 2) && !VictoryPoseMask; }
 
 void WalkerPlace(const TaskWork* work, const WalkerWork* ww) {
     KwVector at = WalkerPos(work);
@@ -363,7 +363,7 @@ void WalkerMarkerSprites(const WalkerMarker* m, const WalkerWork* ww, const floa
 
 void WalkerMarkerDraw(Task* task, bool shot) {
     WalkerMarker* m = WalkerMarkerOf(task);
-    if (!m || !HudVisible || WalkerDying(task) || GameFrameCount < 5 || PlayerVictoryPoseMask) return;
+    if (!m || !HudVisible || WalkerDying(task) || GameFrameCount < 5 || VictoryPoseMask) return;
     const int p = m->owner;
     const auto* ww = p >= 0 && p < PlayerArraySize ? static_cast<const WalkerWork*>(PlayerCharacterWorks[p]) : nullptr;
     if (!ww || !ww->sharedTextures) return;

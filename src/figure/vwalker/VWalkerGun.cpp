@@ -128,7 +128,7 @@ void WalkerGunStep(Task* task, TaskWork* work, WalkerWork* ww) {
         ww->launchAngle = WalkerStepLaunch(ww->launchAngle);
         ww->torsoYaw = StepAngleToward(0, 0x200, ww->torsoYaw);
         ww->spinAngle += 0x200;
-        if (!PlayerVictoryPoseMask) {
+        if (!VictoryPoseMask) {
             ww->specialGlow = StepFloatToward(ww->specialGlow, 0.0f, 0.05f);
             ww->cannonFrame = StepFloatToward(ww->cannonFrame, 0.0f, 0.1f);
         }

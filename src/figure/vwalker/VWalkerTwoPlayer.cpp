@@ -110,7 +110,7 @@ bool WalkerManagerCount(Task* task, WalkerSpecialWork* s) {
     return false;
 }
 
-bool WalkerPosing() { return PlayerVictoryPoseMask != 0; }
+bool WalkerPosing() { return VictoryPoseMask != 0; }
 
 } // namespace
 

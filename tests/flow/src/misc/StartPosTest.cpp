@@ -4,6 +4,8 @@
 #include "tests/support/FlowTestSupport.h"
 
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/land/Land.h"
 #include "tests/support/PlayerSupport.h"
 #include "src/Camera/Camera.h"
 #include "src/misc/Misc.h"
@@ -45,7 +47,6 @@ protected:
     void SetUp() override {
         flowtest::ResetFlow();
         camera0 = CameraBlocks[0];
-        PlayerExtrasReset();
         VictoryCamera = {};
         PlayerSystemInit();
         for (int p = 0; p < 2; ++p) {
@@ -113,11 +114,19 @@ TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
     StageNumber = 10;
     Score = 777;
     RestartScore = 100;
+    // What an earlier place left in the player's records must not survive the placement.
+    PlayerVelocityOf(PlayerVelocityWorks[0])->angles[1] = 0x1234;
+    PlayerVelocityOf(PlayerVelocityWorks[0])->velocity = {3.0f, 0.0f, 1.0f};
+    PlayerCharacterWorks[0]->localVelocity = {3.0f, 0.0f, 1.0f};
+    LightSetPlayerLight(0, 4);
     PlayerSetStartPos(0);
     EXPECT_FLOAT_EQ(W(0).position.y, 500.0f);
     EXPECT_EQ(W(0).rotation[1], -16384);
-    EXPECT_FLOAT_EQ(PlayerExtras[0].groundReference, 490.0f);
-    EXPECT_EQ(PlayerExtras[0].turnAngle, -16384);
+    EXPECT_FLOAT_EQ(PlayerCharacterWorks[0]->groundHeight, 490.0f) << "ground reference 10 below";
+    EXPECT_EQ(PlayerVelocityOf(PlayerVelocityWorks[0])->angles[1], -16384) << "the turn angle follows";
+    EXPECT_FLOAT_EQ(PlayerVelocityOf(PlayerVelocityWorks[0])->velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(PlayerCharacterWorks[0]->localVelocity.x, 0.0f);
+    EXPECT_EQ(LightPlayer[0], 0) << "the stage's own light again";
     EXPECT_EQ(Score, 100u); // the restart score comes back
     // No task: nothing.
     TaskFree(players[1]);
@@ -250,12 +259,16 @@ TEST_F(StartPosTest, TwoPlayerClearCountsWinsAndMatchTotals) {
 
 TEST_F(StartPosTest, VictorySetupPlacesPosesAndPicksTheVoice) {
     StageNumber = 3;
+    PlayerCharacterWorks[0]->powerFlags = 0xFFFF;
     VictorySetup(0);
     EXPECT_EQ(ResultRunning, 1);
     EXPECT_FLOAT_EQ(W(0).position.z, 900.0f);
-    EXPECT_EQ(PlayerExtras[0].action, 54);
-    EXPECT_EQ(PlayerExtras[0].subState, 9);
+    // The winner's pose request, in the records its family reads.
+    EXPECT_EQ(W(0).subMode, 9);
+    EXPECT_EQ(PlayerCharacterWorks[0]->forcedActionParam, 54u);
     EXPECT_TRUE(W(0).flags & 0x1000);
+    EXPECT_EQ(PlayerCharacterWorks[0]->powerFlags, 0x7FFC) << "barriers and invincibility dropped";
+    EXPECT_EQ(W(1).flags & 0x1000, 0) << "one player off stage 66: the other is left alone";
     EXPECT_EQ(VictoryCamera.motions, 1);
     EXPECT_EQ(VictoryCamera.facing, 0x8000 + 32768);
     // Voices by model kind, one and two players.
@@ -273,6 +286,17 @@ TEST_F(StartPosTest, VictorySetupPlacesPosesAndPicksTheVoice) {
     StageNumber = 70;
     VictorySetup(0);
     EXPECT_EQ(ResultRunning, 0);
+}
+
+TEST_F(StartPosTest, TwoPlayerVictoryPosesTheWinnerWhileTheOtherWaits) {
+    TwoPlayerMode = 1;
+    StageNumber = 3;
+    VictorySetup(1);
+    EXPECT_EQ(W(1).subMode, 9);
+    EXPECT_EQ(PlayerCharacterWorks[1]->forcedActionParam, 54u);
+    EXPECT_EQ(W(0).subMode, 9);
+    EXPECT_EQ(PlayerCharacterWorks[0]->forcedActionParam, 85u) << "the loser waits beside the winner";
+    EXPECT_TRUE(W(0).flags & 0x1000);
 }
 
 } // namespace

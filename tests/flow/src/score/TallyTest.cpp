@@ -7,7 +7,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
 #include "src/texture/TexArchive.h"
-#include "src/player/PlayerStandIn.h"
+#include "src/player/Player.h"
 #include "src/Camera/Camera.h"
 #include "src/score/Score.h"
 #include "src/score/ResultTally.h"
@@ -20,7 +20,6 @@ protected:
     odytest::DrawRecording recording_;
     void SetUp() override {
         flowtest::ResetFlow();
-        PlayerExtrasReset();
         PlayTime = {0, 0, 0};
         Score = 0;
         StageRingTotal = 0;

@@ -160,6 +160,17 @@ TEST_F(PlayerEffectTest, TheVictoryPoseHoldsThePlayerUnderItsCameraUntilThePoseE
     StageCleared = 0;
 }
 
+// The stage torn down in the middle of a pose: the mask goes with the pose's
+// task, or the next stage's players would be hidden and never stop blinking.
+TEST_F(PlayerEffectTest, APoseFreedWithTheStageTakesItsMaskAlong) {
+    PlayerStartVictoryPose(0, 119);
+    ASSERT_EQ(VictoryPoseMask, 1);
+    TaskFreeAll();
+    EXPECT_EQ(VictoryPoseMask, 0);
+    EXPECT_EQ(PoseCameraFlag & 1, 0);
+    task_ = MakePlayer(0, 0, 0);
+}
+
 // A shake left running (until changed) would throw the pose camera about; a
 // character without a pose camera keeps the view, shake and all.
 TEST_F(PlayerEffectTest, ThePoseCameraStartsSteadyOutOfAShake) {

@@ -5,7 +5,7 @@
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
-#include "src/player/PlayerStandIn.h"
+#include "src/player/Player.h"
 #include "tests/support/DrawStateFixture.h"
 #include "tests/support/LandTestModels.h"
 #include "tests/support/PlayerSupport.h"

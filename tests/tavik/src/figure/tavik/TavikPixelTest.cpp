@@ -10,7 +10,9 @@
 #include "src/Camera/Camera.h"
 #include "src/land/Land.h"
 #include "src/texture/TexArchive.h"
+#include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
+#include "src/player/PlayerCore.h"
 #include "tests/support/FrontViewPixels.h"
 #include "tests/support/LoadedCharacterPixels.h"
 #include "tests/support/KwLibraryScope.h"
@@ -101,6 +103,25 @@ TEST_F(TavikPixels, AMiniEventPoseDrawsTheFullModel) {
         }
     }
     tw_->miniEventParts = nullptr;
+    w_->mode = 0;
+}
+
+// The mask his victory pose sets is the one his display reads: while he poses
+// his full tree shows at any distance and the invulnerability blink does not
+// hide him; once the pose lets go both rules are back.
+TEST_F(TavikPixels, HisOwnVictoryPoseShowsHimWholeAndUnblinking) {
+    w_->timer = 2;  // a blink frame of the invulnerability after a hit
+    PlayerStartVictoryPose(0, 54);
+    ASSERT_EQ(VictoryPoseMask, 1);
+    EXPECT_EQ(w_->mode, 54);
+    DrawFrom(151.0f);
+    EXPECT_EQ(TorsoHalfWidth(), 2) << PixelText(At(3.5f, kMiddleY));
+    VictoryPoseMask = PoseInProgress = PoseCameraFlag = 0;
+    DrawFrom(151.0f);
+    EXPECT_EQ(TorsoHalfWidth(), 0) << "the blink hides him again";
+    w_->timer = 0;
+    DrawFrom(151.0f);
+    EXPECT_EQ(TorsoHalfWidth(), 4) << "and the far tree is drawn far away";
     w_->mode = 0;
 }
 

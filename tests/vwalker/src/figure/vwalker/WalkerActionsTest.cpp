@@ -266,7 +266,7 @@ TEST_F(WalkerActionsTest, ALaserOfADeadWalkerIsNeverFired) {
     Load(vwalker::VorbexWalkerLoad);
     Settle();
     WalkerSpecialStart(w_, task_->velocityWork, ww_, 3);
-    PlayerVictoryPoseMask = 0;
+    VictoryPoseMask = 0;
     ww_->powerFlags |= PlayerPowerDead;
     for (int i = 0; i < 100; ++i) TaskRunLevels();
     EXPECT_EQ(WalkerCalls.beams, 0);

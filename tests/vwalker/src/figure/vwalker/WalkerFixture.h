@@ -44,7 +44,7 @@ protected:
         ClearButtons();
         DemoMode = 0;
         FrozenPlayersMask = 0;
-        PlayerVictoryPoseMask = 0;
+        VictoryPoseMask = 0;
         GameFrameCount = 100;
         CharacterVariant[0] = CharacterVariant[1] = 0;
         CharacterCostume[0] = CharacterCostume[1] = 0;

@@ -203,10 +203,10 @@ TEST_F(WalkerLoadTest, ItsDisplayRecordsPointsAndAxesWithoutOverlap) {
     EXPECT_GT(VecLength(VecSub(WalkerPoint(ww_, 4), WalkerAxis(ww_, 4))), 1.0f);
     // During another player's pose nothing is drawn or recorded.
     for (KwVector& p : ww_->bodyPoints) p = {1000.0f, 1000.0f, 1000.0f};
-    PlayerVictoryPoseMask = 2;
+    VictoryPoseMask = 2;
     task_->display(task_);
     EXPECT_FLOAT_EQ(ww_->bodyPoints[9].x, 1000.0f);
-    PlayerVictoryPoseMask = 0;
+    VictoryPoseMask = 0;
 }
 
 } // namespace

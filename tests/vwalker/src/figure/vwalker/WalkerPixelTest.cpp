@@ -92,10 +92,10 @@ TEST_F(WalkerPixels, TheWalkerAndAMarkerOverItsTarget) {
     task_->displayTop(task_);
     EXPECT_EQ(WalkerCalls.gauges, gauges + 1);
     // During the other player's pose neither the walker nor its marker shows.
-    PlayerVictoryPoseMask = 2;
+    VictoryPoseMask = 2;
     Draw(eye);
     EXPECT_EQ(Count(0, 0, 128, 96, IsLit), 0);
-    PlayerVictoryPoseMask = 0;
+    VictoryPoseMask = 0;
     ActionHeld[0] = 0;
 }
 
