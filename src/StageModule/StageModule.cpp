@@ -48,6 +48,9 @@ void StageTexturesRelease(const TexArchivePair* objects, TexList* const* const* 
 }
 
 int StagePlacementStart(const ObjectList* list, const char* nameS, const char* nameU, std::uint32_t capacity) {
+    // A stage started again without its end (a restart that re-enters the
+    // module) still holds the last placement: let it go before reading anew.
+    if (CurrentStageState.placement) StagePlacementEnd();
     SetFile* file = nameS ? SetFileRead(capacity, nameS, nameU) : SetFileLoad(nullptr, capacity);
     CurrentStageState.placement = file;
     if (!file) {
