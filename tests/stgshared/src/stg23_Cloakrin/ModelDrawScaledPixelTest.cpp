@@ -1,5 +1,7 @@
-// The stage objects' shared draw of a chunk model at a uniform scale.
-#include "src/StageModule/StageShared.h"
+// The stage objects' shared scaled draws of a chunk model: the scale stays in
+// the current matrix, the radius is scaled for the culling only.
+
+#include "src/stg23_Cloakrin/ModelDrawScaled.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-class StageSharedPixels : public odytest::ObjectPixelTest {};
+class ScaledDrawPixels : public odytest::ObjectPixelTest {};
 
 // A grey square of half size 1 facing the camera.
 struct SharedQuad {
@@ -39,7 +41,7 @@ struct SharedQuad {
     }
 };
 
-TEST_F(StageSharedPixels, AScaledChunkModelCoversMoreAndKeepsItsRadius) {
+TEST_F(ScaledDrawPixels, AScaledChunkModelCoversMoreAndKeepsItsRadius) {
     SharedQuad quad;
     const struct {
         float factor;
@@ -55,6 +57,31 @@ TEST_F(StageSharedPixels, AScaledChunkModelCoversMoreAndKeepsItsRadius) {
         EXPECT_FALSE(odytest::PixelNear(ctx_.Pixel(32, 32), {0, 0, 0, 0xFF}, 6)) << c.factor;
         EXPECT_EQ(!odytest::PixelNear(ctx_.Pixel(48, 32), {0, 0, 0, 0xFF}, 6), c.coversSide)
             << c.factor << ": " << odytest::PixelText(ctx_.Pixel(48, 32));
+    }
+}
+
+TEST_F(ScaledDrawPixels, AScaledByVectorModelIsCulledByItsLargestFactor) {
+    SharedQuad quad;
+    const struct {
+        KwVector scale;
+        int px, py;
+    } cases[] = {
+        // Beside the view unscaled; stretched along x it reaches the right edge,
+        // which it would not if the culling tested the stored radius.
+        {{8.0f, 1.0f, 1.0f}, 62, 32},
+        // Stretched along y it reaches the bottom rows.
+        {{1.0f, 8.0f, 1.0f}, 32, 60},
+    };
+    for (const auto& c : cases) {
+        ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
+        kwResetMatrixStack();
+        const float x = c.scale.x > 1.0f ? 10.0f : 0.0f;
+        kwTranslateMatrix(kwGetCurrentMatrix(), x, 0.0f, -10.0f);
+        DrawChunkModelScaledXYZ(&quad.model, &c.scale);
+        EXPECT_FLOAT_EQ(quad.model.radius, 1.5f) << "put back";
+        EXPECT_FLOAT_EQ(kwGetCurrentMatrix()->m[5], c.scale.y) << "the current matrix keeps the scale";
+        EXPECT_FALSE(odytest::PixelNear(ctx_.Pixel(c.px, c.py), {0, 0, 0, 0xFF}, 6))
+            << c.scale.x << " " << c.scale.y << " " << c.scale.z << ": " << odytest::PixelText(ctx_.Pixel(c.px, c.py));
     }
 }
 
