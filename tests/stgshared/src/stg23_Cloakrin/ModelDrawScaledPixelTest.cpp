@@ -1,6 +1,5 @@
 // The stage objects' shared scaled draws of a chunk model: the scale stays in
 // the current matrix, the radius is scaled for the culling only.
-
 #include "src/stg23_Cloakrin/ModelDrawScaled.h"
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -8,41 +7,16 @@
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
-#include "tools/chunk/ChunkBuild.h"
-
-#include <vector>
+#include "tests/stgshared/src/ChunkQuad.h"
 
 namespace {
 
 class ScaledDrawPixels : public odytest::ObjectPixelTest {};
 
-// A grey square of half size 1 facing the camera.
-struct SharedQuad {
-    std::vector<std::uint32_t> vertices;
-    std::vector<std::uint16_t> polygons;
-    KwModel model{};
-    SharedQuad() {
-        std::vector<std::uint32_t> words;
-        const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
-        for (const auto& c : corners) {
-            words.push_back(chunkbuild::FloatWord(c[0]));
-            words.push_back(chunkbuild::FloatWord(c[1]));
-            words.push_back(chunkbuild::FloatWord(0.0f));
-            words.push_back(0xFF808080u);
-        }
-        vertices = chunkbuild::VertexChunk(35, 0, 0, 4, words);
-        vertices.push_back(0xFF);
-        chunkbuild::StripDesc strip;
-        for (std::uint16_t i = 0; i < 4; ++i) strip.vertices.push_back({i, 0, 255});
-        polygons = chunkbuild::StripChunk(64, 0, {strip});
-        polygons.push_back(0xFF);
-        model = {vertices.data(), polygons.data(), {0, 0, 0}, 1.5f,
-                 static_cast<std::uint32_t>(vertices.size()), static_cast<std::uint32_t>(polygons.size())};
-    }
-};
+using stagesharedtest::ChunkQuad;
 
 TEST_F(ScaledDrawPixels, AScaledChunkModelCoversMoreAndKeepsItsRadius) {
-    SharedQuad quad;
+    ChunkQuad quad;
     const struct {
         float factor;
         bool coversSide;
@@ -61,7 +35,7 @@ TEST_F(ScaledDrawPixels, AScaledChunkModelCoversMoreAndKeepsItsRadius) {
 }
 
 TEST_F(ScaledDrawPixels, AScaledByVectorModelIsCulledByItsLargestFactor) {
-    SharedQuad quad;
+    ChunkQuad quad;
     const struct {
         KwVector scale;
         int px, py;

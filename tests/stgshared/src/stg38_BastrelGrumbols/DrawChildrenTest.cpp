@@ -1,10 +1,12 @@
 // The drawing of a node's children: one model at every child, or each child's
 // own model after its texture number is set.
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
 #include "src/stg38_BastrelGrumbols/DrawChildren.h"
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
-#include "tools/chunk/ChunkBuild.h"
+#include "tests/stgshared/src/ChunkQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -46,45 +48,14 @@ TEST(ChunkModelSetTexture, AModelWithoutThatWordIsLeftAlone) {
 
 class DrawChildrenPixels : public odytest::ObjectPixelTest {};
 
-// A grey square of half size 1 facing the camera; `texturePrefix` puts six null
-// chunks and a texture chunk before the strip, so that the texture-id word sits
-// at byte 14 as in the stage's models.
-struct ChildQuad {
-    std::vector<std::uint32_t> vertices;
-    std::vector<std::uint16_t> polygons;
-    KwModel model{};
-    explicit ChildQuad(bool texturePrefix = false) {
-        std::vector<std::uint32_t> words;
-        const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
-        for (const auto& c : corners) {
-            words.push_back(chunkbuild::FloatWord(c[0]));
-            words.push_back(chunkbuild::FloatWord(c[1]));
-            words.push_back(chunkbuild::FloatWord(0.0f));
-            words.push_back(0xFF808080u);
-        }
-        vertices = chunkbuild::VertexChunk(35, 0, 0, 4, words);
-        vertices.push_back(0xFF);
-        if (texturePrefix) {
-            polygons.assign(6, 0);
-            const auto texture = chunkbuild::TextureChunk(0, 0);
-            polygons.insert(polygons.end(), texture.begin(), texture.end());
-        }
-        chunkbuild::StripDesc strip;
-        for (std::uint16_t i = 0; i < 4; ++i) strip.vertices.push_back({i, 0, 255});
-        const auto strips = chunkbuild::StripChunk(64, 0, {strip});
-        polygons.insert(polygons.end(), strips.begin(), strips.end());
-        polygons.push_back(0xFF);
-        model = {vertices.data(), polygons.data(), {0, 0, 0}, 1.5f,
-                 static_cast<std::uint32_t>(vertices.size()), static_cast<std::uint32_t>(polygons.size())};
-    }
-};
+using stagesharedtest::ChunkQuad;
 
 bool Lit(const odytest::GlTestContext& ctx, int x, int y) {
     return !odytest::PixelNear(ctx.Pixel(x, y), {0, 0, 0, 0xFF}, 6);
 }
 
 TEST_F(DrawChildrenPixels, TheModelIsDrawnAtEveryChildAndNowhereElse) {
-    ChildQuad quad;
+    ChunkQuad quad;
     KwObject right{};
     right.position = {3.0f, 0.0f, -10.0f};
     right.angles[2] = 0x2000; // turned about Z: still covers its own centre
@@ -105,7 +76,7 @@ TEST_F(DrawChildrenPixels, TheModelIsDrawnAtEveryChildAndNowhereElse) {
 }
 
 TEST_F(DrawChildrenPixels, EachChildsOwnModelGetsTheTextureNumberAndIsDrawn) {
-    ChildQuad a(true), b(true);
+    ChunkQuad a(true), b(true);
     KwObject second{};
     second.model = &b.model;
     second.position = {3.0f, 0.0f, -10.0f};
