@@ -230,4 +230,3 @@ int FenceBandShift(float speed, std::uint32_t frame);
 // moves the phase on by scale x / 100 a frame and starts again past 1.
 void LineDisplay(Task* task);
 void LineExec(Task* task);
-

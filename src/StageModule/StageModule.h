@@ -111,4 +111,3 @@ struct LandSizeBounds {
 inline constexpr LandSizeBounds LandSizeWide = {200.0f, 100.0f, 30.0f};
 inline constexpr LandSizeBounds LandSizeNarrow = {20.0f, 10.0f, 3.0f};
 std::uint32_t LandSizeClass(float radius, const LandSizeBounds& bounds);
-
