@@ -14,6 +14,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
 
 #include <cmath>

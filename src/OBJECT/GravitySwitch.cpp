@@ -14,6 +14,7 @@
 #include "src/player/Player.h"
 #include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
+#include "src/stg09_Kelmoor/RangeColliExec.h"
 #include "src/task/Task.h"
 
 #include <cmath>

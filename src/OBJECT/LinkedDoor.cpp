@@ -10,6 +10,7 @@
 #include "src/OBJECT/GimmickInternal.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/c_colli/Collision.h"
+#include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
 
 #include <cmath>

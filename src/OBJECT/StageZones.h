@@ -236,8 +236,3 @@ int FenceBandShift(float speed, std::uint32_t frame);
 // moves the phase on by scale x / 100 a frame and starts again past 1.
 void LineDisplay(Task* task);
 void LineExec(Task* task);
-
-// ---- Shared static exec of the stage modules ------------------------------------------------------
-// The range check with the placement's range, then the collision registration
-// while the object stays.
-void ObjectRangeColliExec(Task* task);

@@ -111,11 +111,3 @@ struct LandSizeBounds {
 inline constexpr LandSizeBounds LandSizeWide = {200.0f, 100.0f, 30.0f};
 inline constexpr LandSizeBounds LandSizeNarrow = {20.0f, 10.0f, 3.0f};
 std::uint32_t LandSizeClass(float radius, const LandSizeBounds& bounds);
-
-// ---- Object-list inits shared between stages -------------------------------------------------
-
-// An object that only keeps its placement: the range check, nothing else.
-void RangeCheckOnlyObject(Task* task);
-// The object-list inits of those names, as stage lists use them.
-void MODMOD(Task* task);
-void NOINPCOL(Task* task);

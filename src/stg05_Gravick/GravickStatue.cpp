@@ -13,12 +13,12 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
-#include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/sound/SeSlot.h"
+#include "src/stg28_Tombrel/Pyramid.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "src/OBJECT/StageObjects.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/StageModule/StageModule.h"
+#include "src/stg03_Tolvery/ModelMarker.h"
 
 namespace {
 

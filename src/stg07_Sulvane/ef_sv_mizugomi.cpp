@@ -8,11 +8,11 @@
 #include "graphics/kw/KwLibrary.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectFramework.h"
-#include "src/StageModule/StageShared.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "src/player/Player.h"
 #include "src/score/Score.h"
+#include "src/stg18_Saltmere/RandomSpherePoint.h"
 
 #include <cmath>
 #include <cstdlib>

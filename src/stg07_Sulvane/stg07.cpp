@@ -24,7 +24,6 @@
 #include "src/OBJECT/StageObjects.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/StageModule/StageModule.h"
-#include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/land/Land.h"
@@ -33,6 +32,8 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
+#include "src/stg03_Tolvery/ModelMarker.h"
+#include "src/stg59_Cryptel2P/FogKeepAlive.h"
 #include "src/texture/TexArchive.h"
 
 ModuleRecord Stage07Record = {{'S', 'T', 'G', '0', '7', ' ', ' ', ' '}, 0, Stage07Start, Stage07End, Stage07Exec};

@@ -21,13 +21,14 @@
 #include "src/OBJECT/StageObjects.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/StageModule/StageModule.h"
-#include "src/StageModule/StageShared.h"
 #include "src/Text/MsgFile.h"
 #include "src/Text/MsgerText.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
+#include "src/stg03_Tolvery/ModelMarker.h"
+#include "src/stg17_Dorvick/RangeCheckOnly.h"
 
 #include <cstring>
 

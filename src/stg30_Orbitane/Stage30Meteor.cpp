@@ -6,11 +6,12 @@
 #include "graphics/kw/KwMatrix.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
-#include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/GameRand.h"
 #include "src/score/Score.h"
+#include "src/stg09_Kelmoor/RangeColliExec.h"
 #include "src/stg30_Orbitane/Stage30Models.h"
+#include "src/stg40_Pursane/MeteorTumble.h"
 
 namespace {
 

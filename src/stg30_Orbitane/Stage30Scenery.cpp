@@ -7,13 +7,15 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/StageModule/StageModule.h"
-#include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
+#include "src/stg09_Kelmoor/RangeColliExec.h"
+#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg30_Orbitane/Stage30Models.h"
+#include "src/stg43_Starvane/LandNearActive.h"
 
 #include <cmath>
 

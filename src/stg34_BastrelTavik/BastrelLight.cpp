@@ -4,7 +4,7 @@
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
 
 #include "src/OBJECT/StageZones.h"
-#include "src/StageModule/StageShared.h"
+#include "src/c_colli/Collision.h"
 #include "src/set/SetObject.h"
 
 GLightZoneState GLightZones = {};

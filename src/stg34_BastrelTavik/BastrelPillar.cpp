@@ -9,6 +9,7 @@
 #include "src/misc/GameRand.h"
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
+#include "src/stg09_Kelmoor/RangeColliExec.h"
 
 namespace {
 

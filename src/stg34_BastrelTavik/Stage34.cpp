@@ -16,11 +16,11 @@
 #include "src/Enemy/saru/Saru.h"
 #include "src/Enemy/vorra/Vorra.h"
 #include "src/OBJECT/HintBox.h"
+#include "src/OBJECT/ObjLight.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
-#include "src/OBJECT/ObjLight.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageHuntObjects.h"
 #include "src/OBJECT/StageMessenger.h"
@@ -37,6 +37,8 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/sound/SoundBank.h"
+#include "src/stg03_Tolvery/ModelMarker.h"
+#include "src/stg13_Lorneck/NoControlZone.h"
 
 #include <cmath>
 

@@ -12,7 +12,6 @@
 #include "src/Kwutil/KwGeometry.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/ObjectFramework.h"
-#include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/Diagnostic.h"
@@ -24,6 +23,7 @@
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
+#include "src/stg38_BastrelGrumbols/DrawChildren.h"
 
 #include <cmath>
 #include <cstring>

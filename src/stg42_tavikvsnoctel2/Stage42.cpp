@@ -30,6 +30,8 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/sound/SoundBank.h"
+#include "src/stg03_Tolvery/ModelMarker.h"
+#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/task/Task.h"
 
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "src/OBJECT/StageZones.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameRand.h"
+#include "src/stg09_Kelmoor/RangeColliExec.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "tests/stg05/src/stg05_Gravick/Stage05TestSupport.h"
 
 #include "src/OBJECT/ObjectPhysics.h"
-#include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/score/Score.h"
+#include "src/stg28_Tombrel/Pyramid.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageZones.h"
-#include "src/StageModule/StageShared.h"
 #include "src/stg05_Gravick/Stage05.h"
+#include "src/stg28_Tombrel/Pyramid.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-// Stage 30's objects: meteors, bursts, rails, light bars, platforms and rings,
-// and the shared objects the stage brings for the others.
+// Stage 30's objects: meteors, bursts, rails, light bars, platforms and rings.
 #include "tests/stg30/src/stg30_Orbitane/Stage30TestSupport.h"
 
 #include "src/OBJECT/ObjectPhysics.h"
-#include "src/StageModule/StageShared.h"
 #include "src/c_colli/Collision.h"
 #include "src/score/Score.h"
+#include "src/stg40_Pursane/MeteorTumble.h"
 
 #include <cmath>
 
@@ -258,40 +257,6 @@ TEST_F(Stage30World, ASpinningRingCountsAPlayerInsideOncePerEntry) {
     for (int frames = 0; frames < 3; ++frames) TaskRunLevel(2);
     EXPECT_EQ(ring->work->id, 0) << "out for three frames: entering again sounds again";
     EXPECT_EQ(ring->work->timer, 4 * 0x90) << "it spun on each of its four updates";
-}
-
-TEST_F(Stage30World, SharedLandNearActiveFlagsAPlayerWithinEighty) {
-    Task* p1 = Player(0, {0, 0, 0});
-    Task* land = Placed(LandNearActiveExec, {79, 0, 0});
-    TaskRunLevel(2);
-    EXPECT_TRUE(land->work->flags & 0x100);
-    p1->work->position = {-2, 0, 0};
-    TaskRunLevel(2);
-    EXPECT_FALSE(land->work->flags & 0x100);
-}
-
-TEST(Stage30Shared, RandomSpherePointsLieWithinTheirRange) {
-    for (int i = 0; i < 50; ++i) {
-        KwVector p;
-        RandomSpherePoint(&p, 100.0f, 1);
-        const float l = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        EXPECT_GE(l, 95.0f - 1e-3f);
-        EXPECT_LE(l, 100.0f + 1e-3f);
-        RandomSpherePoint(&p, 40.0f, 0);
-        EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 40.0f + 1e-3f);
-    }
-    RandomSpherePoint(nullptr, 1.0f, 0);
-}
-
-TEST(Stage30Shared, KeepingTheFogAliveMakesTheManagerOnce) {
-    TaskFreeAll();
-    FogtaskKeepAlive();
-    Task* manager = FogManagerTask;
-    EXPECT_NE(manager, nullptr);
-    FogtaskKeepAlive();
-    EXPECT_EQ(FogManagerTask, manager);
-    FogtaskManFree();
-    TaskFreeAll();
 }
 
 } // namespace

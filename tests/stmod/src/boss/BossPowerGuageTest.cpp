@@ -4,6 +4,7 @@
 #include "src/boss/RivalBattle.h"
 
 #include "graphics/kw/KwBackBuffer.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/misc/GameGlobals.h"
