@@ -124,10 +124,6 @@ protected:
         if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
         library_.emplace(ctx_);
         odytest::ScreenSpriteDrawStart();
-        kwDrawControlFlags = 0;
-        kwDepthStateLock = 0;
-        kwDepthState = kKwDepthResend;
-        kwFogSettings().enable = 0;
         TaskFreeAll();
         odytest::ScopedCwd cwd(odytest::SampleRoot());
         TexArchiveLoad("boss_pwguage_tex", &BossPowerGuageTexList);
