@@ -11,6 +11,7 @@
 #include "src/main_gc/Game.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/player/PlayerCore.h"
+#include "src/Text/MsgFile.h"
 #include "tests/support/BarePlayer.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/TestSupport.h"
@@ -73,6 +74,9 @@ protected:
         TitleSeen = TitleEntryKind = TitleReturnRequest = 0;
         AdvertiseCounter = AdvertiseSkip = 0;
         NextMode = 0;
+        // An earlier run of this process may have left its stage without the
+        // end, still holding that stage's hint texts in its own language.
+        HintTextsFree();
     }
     void TearDown() override {
         samplestage::Stage::Reset();
