@@ -124,21 +124,31 @@ void SwitchLever(Task* task, SwitchWork* s) {
     VectorToAnglesZX(dir.x, dir.y, dir.z, &s->leverZ, &s->leverX);
 }
 
+// The switch's body frame on the current matrix.
+void SwitchBodyFrame(const TaskWork* w) {
+    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
+    kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
+    kwRotateMatrixX(kwGetCurrentMatrix(), w->rotation[0]);
+    kwRotateMatrixZ(kwGetCurrentMatrix(), w->rotation[2]);
+}
+
+// From the body up the tilted lever to its head (spun by `spin` about the lever).
+void SwitchHeadFrame(const SwitchWork* s, Angle spin) {
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->tip.y + SwitchBob(), 0.0f);
+    kwRotateMatrixZ(kwGetCurrentMatrix(), s->leverZ);
+    kwRotateMatrixX(kwGetCurrentMatrix(), s->leverX);
+    if (spin) kwRotateMatrixY(kwGetCurrentMatrix(), spin);
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, SwitchTipHeight, 0.0f);
+}
+
 void SwitchDisplay(Task* task) {
     const TaskWork* w = task->work;
     const SwitchWork* s = SwitchWorkOf(task);
     if (!s || !SwitchNearPlayer1(w)) return;
     kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
-    kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
-    kwRotateMatrixX(kwGetCurrentMatrix(), w->rotation[0]);
-    kwRotateMatrixZ(kwGetCurrentMatrix(), w->rotation[2]);
+    SwitchBodyFrame(w);
     BzModelDraw(BzModel::SwitchBase);
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->tip.y + SwitchBob(), 0.0f);
-    kwRotateMatrixZ(kwGetCurrentMatrix(), s->leverZ);
-    kwRotateMatrixX(kwGetCurrentMatrix(), s->leverX);
-    kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>((ClockFrameCount * 256u) & 0xFFFFu));
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, SwitchTipHeight, 0.0f);
+    SwitchHeadFrame(s, static_cast<Angle>((ClockFrameCount * 256u) & 0xFFFFu));
     // A fresh tick flashes the lamp dark; it fades back as L climbs.
     const std::uint32_t lamp = ColorLerp(0xFFEEEEDDu, 0xFF30304Fu, static_cast<float>(CountDown.lamp) / 255.0f);
     BzModelDrawTint(BzModel::SwitchHead, lamp);
@@ -151,14 +161,8 @@ void SwitchGlowDisplay(Task* task) {
     const SwitchWork* s = SwitchWorkOf(task);
     if (!s || !SwitchNearPlayer1(w)) return;
     kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
-    kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
-    kwRotateMatrixX(kwGetCurrentMatrix(), w->rotation[0]);
-    kwRotateMatrixZ(kwGetCurrentMatrix(), w->rotation[2]);
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->tip.y + SwitchBob(), 0.0f);
-    kwRotateMatrixZ(kwGetCurrentMatrix(), s->leverZ);
-    kwRotateMatrixX(kwGetCurrentMatrix(), s->leverX);
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, SwitchTipHeight, 0.0f);
+    SwitchBodyFrame(w);
+    SwitchHeadFrame(s, 0);
     const std::uint32_t controls = kwDrawControlFlags;
     SetDrawControlFlags(0x8000u);
     kwGlowState().materialAttribute = 0x2100u;

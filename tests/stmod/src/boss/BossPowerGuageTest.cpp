@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
+#include "tests/stmod/src/boss/BossPictureTest.h"
 #include "tests/support/FrontViewPixels.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
@@ -117,30 +118,9 @@ TEST(GuagePlace, TheRightEndFollowsTheWindowsShape) {
 
 // On a 320 x 240 device (half of 640 x 480): the gauge's right end at x 582,
 // its bar row at y 40 to 50, the label row at y 53 to 69.
-class GuagePixels : public ::testing::Test {
+class GuagePixels : public odytest::BossPictureTest {
 protected:
-    GuagePixels() : ctx_(320, 240) {}
-    void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        odytest::ScreenSpriteDrawStart();
-        TaskFreeAll();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        TexArchiveLoad("boss_pwguage_tex", &BossPowerGuageTexList);
-        ASSERT_NE(BossPowerGuageTexList.textures[0].memEntry, nullptr) << "the sample's gauge textures";
-        ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
-    }
-    void TearDown() override {
-        if (!ctx_.ok()) return;
-        TaskFreeAll();
-        TexListRelease(&BossPowerGuageTexList);
-        kwSetTextureList(nullptr);
-        library_.reset();
-    }
-    // The pixel at a point of the 640 x 480 screen.
-    odytest::Rgba At(float x, float y) const {
-        return ctx_.Pixel(static_cast<std::uint32_t>(x / 2.0f), static_cast<std::uint32_t>(y / 2.0f));
-    }
+    GuagePixels() : BossPictureTest("boss_pwguage_tex", &BossPowerGuageTexList) {}
     // A gauge at maximum 4 stepped into the state and length given.
     Task* Gauge(std::uint8_t state, float length) {
         Task* gauge = CreateBossPowerGuage(nullptr, &health_);
@@ -155,8 +135,6 @@ protected:
     static bool IsGrey(const odytest::Rgba& p) { return odytest::PixelNear(p, {0x80, 0x80, 0x80, 0xFF}, 16); }
     static bool IsYellow(const odytest::Rgba& p) { return p[0] > 200 && p[1] > 200 && p[2] < 40; }
 
-    odytest::GlTestContext ctx_;
-    std::optional<odytest::KwLibraryScope> library_;
     float health_ = 4.0f;
 };
 

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
+#include "tests/stmod/src/boss/BossPictureTest.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
 #include "tests/support/ScreenSpritePixels.h"
@@ -267,29 +268,12 @@ TEST(TitleTables, RowWidthAndGlyphCopy) {
 // On a 320 x 240 device (half of 640 x 480): the lead's five blue letters of
 // the sample archive, 48 pixels wide each with 24 between, from x 140 on (the
 // row's 360 include the spacing after the last letter), y 176 to 240.
-class TitlePixels : public ::testing::Test {
+class TitlePixels : public odytest::BossPictureTest {
 protected:
-    TitlePixels() : ctx_(320, 240) {}
-    void SetUp() override {
-        if (!ctx_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << ctx_.error();
-        library_.emplace(ctx_);
-        odytest::ScreenSpriteDrawStart();
-        TaskFreeAll();
-        odytest::ScopedCwd cwd(odytest::SampleRoot());
-        TexArchiveLoad("TITLETEX_TAVIK", &list_);
-        ASSERT_NE(list_.textures[0].memEntry, nullptr) << "the sample's title letters";
-        ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
-    }
+    TitlePixels() : BossPictureTest("TITLETEX_TAVIK", &list_) {}
     void TearDown() override {
-        if (!ctx_.ok()) return;
-        TaskFreeAll();
         OverlayVisible = 1;
-        TexListRelease(&list_);
-        kwSetTextureList(nullptr);
-        library_.reset();
-    }
-    odytest::Rgba At(float x, float y) const {
-        return ctx_.Pixel(static_cast<std::uint32_t>(x / 2.0f), static_cast<std::uint32_t>(y / 2.0f));
+        BossPictureTest::TearDown();
     }
     static void Draw(Task* card) {
         Task* head = card->child;
@@ -297,8 +281,6 @@ protected:
     }
     static bool IsBlue(const odytest::Rgba& p) { return p[0] < 60 && p[1] < 90 && p[2] > 200; }
 
-    odytest::GlTestContext ctx_;
-    std::optional<odytest::KwLibraryScope> library_;
     TexListEntry entries_[5] = {};
     TexList list_ = {{entries_, 5}};
 };
