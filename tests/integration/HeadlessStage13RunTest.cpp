@@ -5,6 +5,7 @@
 // player's touch into a wreck that flies and goes, and a fall below the stage's
 // fall-out height is a miss. With two players the music waits for the poses.
 #include "src/OBJECT/Object.h"
+#include "src/adx/Bgm.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -116,6 +117,50 @@ TEST_F(HeadlessStage13Run, TrafficPushesAWreckFliesAndAFallMisses) {
     PlayerSetPosition(0, 1000.0f, Stage13FallOutHeight - 100.0f, 0.0f);
     EXPECT_TRUE(FramesUntil([lives] { return Lives[0] < lives || GameState == StateMiss; }, 300))
         << "lives " << Lives[0];
+}
+
+} // namespace
+} // namespace headlessstage13
+
+namespace headlessstage13 {
+namespace {
+
+// Two players: the music task holds the music through the start poses and
+// starts it ten updates after the first player leaves them.
+class HeadlessStage13TwoPlayers : public HeadlessStage13Run {
+protected:
+    void TearDown() override {
+        HeadlessStage13Run::TearDown();
+        TwoPlayerMode = 0;
+        SplitScreen = 0;
+        PlayerCharacter[1] = 0;
+    }
+};
+
+TEST_F(HeadlessStage13TwoPlayers, TheMusicStartsTenUpdatesAfterThePose) {
+    TwoPlayerMode = 1;
+    SplitScreen = 1;
+    PlayerCharacter[1] = 1;
+    HeadlessControls controls;
+    controls.stage = 13;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[1]; }, 600));
+    ASSERT_EQ(CurrentModuleRecord, &Stage13Record);
+    ASSERT_NE(StageMusicTask, nullptr) << "two players: the music task";
+    EXPECT_FLOAT_EQ(LandCurrentTable->drawDistance, Stage13DrawDistance * Stage13TwoPlayerFactor);
+    // Count the updates from the first one in which not both players pose.
+    int sinceLeft = -1, startedAt = -1;
+    for (int frame = 0; frame < 900 && startedAt < 0; ++frame) {
+        Frame();
+        if (!StageMusicTask) break;
+        const bool bothPose = PlayerTaskWorks[0]->mode == 54 && PlayerTaskWorks[1]->mode == 54;
+        if (sinceLeft < 0 && !bothPose) sinceLeft = 0;
+        else if (sinceLeft >= 0) ++sinceLeft;
+        if (MusicWork && MusicWork->musicName && std::string(MusicWork->musicName) == Stage13Music) startedAt = sinceLeft;
+    }
+    EXPECT_GE(sinceLeft, 0) << "the players left the start pose";
+    EXPECT_EQ(startedAt, 9) << "the tenth update after the pose (counted from the first)";
 }
 
 } // namespace
