@@ -110,6 +110,13 @@ KwTexList* LorneckSkyTexList();
 // The fall zones' models (basic boxes far below the streets).
 KwObject* LorneckFallZone(int i);
 
+// An object's frame: moved to `at`, then turned about Y, X and Z.
+KwMatrix LorneckFrame(const KwVector& at, const std::int32_t rotation[3]);
+// A flying piece meets the walls of its last ground query: a wall that faces it
+// (and is not pass-through) holds it at its plane and sends it back at 0.7 of
+// its speed.
+void LorneckWallBounce(const GroundQuery& query, TaskWork* work, KwVector& velocity);
+
 // The inverse of a turn-and-move matrix (its rotation transposed, its move
 // taken back).
 KwMatrix LorneckRigidInverse(const KwMatrix& m);

@@ -47,15 +47,7 @@ std::int32_t ToAngle(float radians) { return CarTrunc(radians * AngleUnitsPerRad
 
 const CarKindRow& CarRowOf(const TaskWork* w) { return CarKindRows[CarKindOf(w->scale.y)]; }
 
-// The car's transform: translate, turn Y, X, Z.
-KwMatrix CarMatrix(const KwVector& at, const std::int32_t rotation[3]) {
-    KwMatrix m = kwIdentityMatrix();
-    kwTranslateMatrix(&m, at.x, at.y, at.z);
-    kwRotateMatrixY(&m, static_cast<Angle>(rotation[1]));
-    kwRotateMatrixX(&m, static_cast<Angle>(rotation[0]));
-    kwRotateMatrixZ(&m, static_cast<Angle>(rotation[2]));
-    return m;
-}
+KwMatrix CarMatrix(const KwVector& at, const std::int32_t rotation[3]) { return LorneckFrame(at, rotation); }
 
 KwVector TaskAt(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
 
@@ -277,6 +269,15 @@ bool CarTruckContact(TaskWork* w) {
 }
 
 } // namespace
+
+KwMatrix LorneckFrame(const KwVector& at, const std::int32_t rotation[3]) {
+    KwMatrix m = kwIdentityMatrix();
+    kwTranslateMatrix(&m, at.x, at.y, at.z);
+    kwRotateMatrixY(&m, static_cast<Angle>(rotation[1]));
+    kwRotateMatrixX(&m, static_cast<Angle>(rotation[0]));
+    kwRotateMatrixZ(&m, static_cast<Angle>(rotation[2]));
+    return m;
+}
 
 KwMatrix LorneckRigidInverse(const KwMatrix& m) {
     KwMatrix r;

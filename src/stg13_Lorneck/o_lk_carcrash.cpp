@@ -51,39 +51,11 @@ void CrashGroundQuery(Task* task, CarCrashWork* c) {
     c->motion.tilt[0] = static_cast<std::int32_t>(std::atan2(h, n.y) * 10430.38f);
 }
 
-void CrashWalls(TaskWork* w, CarCrashWork* c) {
-    const GroundQuery& q = c->query;
-    auto usable = [&](int side, bool faces) { return q.side[side].hit && !(q.side[side].flags & 0x1000u) && faces; };
-    KwVector& v = c->motion.velocity;
-    if (usable(GroundMinusX, q.side[GroundMinusX].normal.x > 0.9f) && w->position.x < q.side[GroundMinusX].coordinate) {
-        w->position.x = q.side[GroundMinusX].coordinate;
-        v.x = std::fabs(v.x) * 0.7f;
-    }
-    if (usable(GroundPlusX, q.side[GroundPlusX].normal.x < -0.9f) && w->position.x > q.side[GroundPlusX].coordinate) {
-        w->position.x = q.side[GroundPlusX].coordinate;
-        v.x = -std::fabs(v.x) * 0.7f;
-    }
-    if (usable(GroundMinusZ, q.side[GroundMinusZ].normal.z > 0.9f) && w->position.z < q.side[GroundMinusZ].coordinate) {
-        w->position.z = q.side[GroundMinusZ].coordinate;
-        v.z = std::fabs(v.z) * 0.7f;
-    }
-    if (usable(GroundPlusZ, q.side[GroundPlusZ].normal.z < -0.9f) && w->position.z > q.side[GroundPlusZ].coordinate) {
-        w->position.z = q.side[GroundPlusZ].coordinate;
-        v.z = -std::fabs(v.z) * 0.7f;
-    }
-}
-
 // One angle's step toward a target: +-2 when close, else a random share.
 std::int32_t CrashSettleStep(std::int32_t current, std::int32_t target, int near) {
     const std::int32_t d = static_cast<std::int16_t>(static_cast<std::uint16_t>(target - current));
     if (d >= -near && d <= near) return d > 0 ? 2 : (d < 0 ? -2 : 0);
     return static_cast<std::int32_t>(static_cast<float>(d) * (0.05f + 0.1f * CrashRandom()));
-}
-
-void CrashEnd(Task* task) {
-    if (SetStatus* status = task->setStatus)
-        status->flags = static_cast<std::uint16_t>(status->flags & ~(SetStatusActive | SetStatusAlive));
-    task->exec = TaskFree;
 }
 
 } // namespace
@@ -110,11 +82,7 @@ Task* RoadCarCrashCreate(const CarKindRow* row, const KwVector& position, const 
     TaskWork* w = task->work;
     w->mode = static_cast<std::uint8_t>(hitKind);
     c->frozenAtCreation = GameFreeze ? 1 : 0;
-    KwMatrix m = kwIdentityMatrix();
-    kwTranslateMatrix(&m, position.x, position.y, position.z);
-    kwRotateMatrixY(&m, static_cast<Angle>(rotation[1]));
-    kwRotateMatrixX(&m, static_cast<Angle>(rotation[0]));
-    kwRotateMatrixZ(&m, static_cast<Angle>(rotation[2]));
+    const KwMatrix m = LorneckFrame(position, rotation);
     KwVector at;
     kwTransformPoint(&m, &at, &pivot, 0);
     w->position = {at.x, at.y, at.z};
@@ -173,7 +141,7 @@ void ObjectCarCrashExec(Task* task) {
         w->position.y += v.y;
         w->position.z += v.z;
         c->moved = 1;
-        CrashWalls(w, c);
+        LorneckWallBounce(c->query, w, c->motion.velocity);
         for (int i = 0; i < 3; ++i) w->rotation[i] += c->motion.spin[i];
         // The body's up axis and how far it reaches below the pivot.
         KwMatrix r = kwIdentityMatrix();
@@ -235,7 +203,7 @@ void ObjectCarCrashExec(Task* task) {
         }
     }
     if (c->notDrawn > 19) {
-        CrashEnd(task);
+        ObjectDeletePermanent(task);
         return;
     }
     if (frozen) return;
@@ -243,7 +211,7 @@ void ObjectCarCrashExec(Task* task) {
     if (w->timer != 0) {
         ++w->timer;
         if (w->timer > fadeLength) {
-            CrashEnd(task);
+            ObjectDeletePermanent(task);
             return;
         }
     } else {

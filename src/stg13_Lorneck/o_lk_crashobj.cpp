@@ -56,13 +56,28 @@ void PieceGroundQuery(Task* task, CrashObjWork* c) {
 
 bool WallUsable(const GroundQuery& q, int side) { return q.side[side].hit && !(q.side[side].flags & 0x1000u); }
 
-void PieceEnd(Task* task) {
-    if (SetStatus* status = task->setStatus)
-        status->flags = static_cast<std::uint16_t>(status->flags & ~(SetStatusActive | SetStatusAlive));
-    task->exec = TaskFree;
+// One axis's pair of walls: the low one faces +axis, the high one -axis.
+void WallPair(const LandSurfaceHit& low, const LandSurfaceHit& high, bool lowUsable, bool highUsable, float lowNormal,
+              float highNormal, float& position, float& velocity) {
+    if (lowUsable && lowNormal > 0.9f && position < low.coordinate) {
+        position = low.coordinate;
+        velocity = std::fabs(velocity) * 0.7f;
+    }
+    if (highUsable && highNormal < -0.9f && position > high.coordinate) {
+        position = high.coordinate;
+        velocity = -std::fabs(velocity) * 0.7f;
+    }
 }
 
 } // namespace
+
+void LorneckWallBounce(const GroundQuery& q, TaskWork* w, KwVector& v) {
+    const LandSurfaceHit* s = q.side;
+    WallPair(s[GroundMinusX], s[GroundPlusX], WallUsable(q, GroundMinusX), WallUsable(q, GroundPlusX),
+             s[GroundMinusX].normal.x, s[GroundPlusX].normal.x, w->position.x, v.x);
+    WallPair(s[GroundMinusZ], s[GroundPlusZ], WallUsable(q, GroundMinusZ), WallUsable(q, GroundPlusZ),
+             s[GroundMinusZ].normal.z, s[GroundPlusZ].normal.z, w->position.z, v.z);
+}
 
 CrashObjWork* CrashObjWorkOf(Task* task) { return task ? reinterpret_cast<CrashObjWork*>(task->velocityWork) : nullptr; }
 
@@ -81,11 +96,7 @@ Task* CrashObjCreate(KwTexList* texList, KwObject* node, const KwVector* size, c
     TaskWork* w = task->work;
     const std::int32_t a[3] = {angles ? angles[0] : 0, angles ? angles[1] : 0, angles ? angles[2] : 0};
     const KwVector origin = position ? *position : KwVector{0.0f, 0.0f, 0.0f};
-    KwMatrix m = kwIdentityMatrix();
-    kwTranslateMatrix(&m, origin.x, origin.y, origin.z);
-    kwRotateMatrixY(&m, static_cast<Angle>(a[1]));
-    kwRotateMatrixX(&m, static_cast<Angle>(a[0]));
-    kwRotateMatrixZ(&m, static_cast<Angle>(a[2]));
+    const KwMatrix m = LorneckFrame(origin, a);
     c->node = node;
     const KwGcModel* model = PieceModel(c);
     const KwVector centre = model ? model->centre : KwVector{0.0f, 0.0f, 0.0f};
@@ -123,23 +134,7 @@ void ObjectCrashObjExec(Task* task) {
     w->position.x += c->velocity.x;
     w->position.y += c->velocity.y;
     w->position.z += c->velocity.z;
-    const GroundQuery& q = c->query;
-    if (WallUsable(q, GroundMinusX) && q.side[GroundMinusX].normal.x > 0.9f && w->position.x < q.side[GroundMinusX].coordinate) {
-        w->position.x = q.side[GroundMinusX].coordinate;
-        c->velocity.x = std::fabs(c->velocity.x) * 0.7f;
-    }
-    if (WallUsable(q, GroundPlusX) && q.side[GroundPlusX].normal.x < -0.9f && w->position.x > q.side[GroundPlusX].coordinate) {
-        w->position.x = q.side[GroundPlusX].coordinate;
-        c->velocity.x = -std::fabs(c->velocity.x) * 0.7f;
-    }
-    if (WallUsable(q, GroundMinusZ) && q.side[GroundMinusZ].normal.z > 0.9f && w->position.z < q.side[GroundMinusZ].coordinate) {
-        w->position.z = q.side[GroundMinusZ].coordinate;
-        c->velocity.z = std::fabs(c->velocity.z) * 0.7f;
-    }
-    if (WallUsable(q, GroundPlusZ) && q.side[GroundPlusZ].normal.z < -0.9f && w->position.z > q.side[GroundPlusZ].coordinate) {
-        w->position.z = q.side[GroundPlusZ].coordinate;
-        c->velocity.z = -std::fabs(c->velocity.z) * 0.7f;
-    }
+    LorneckWallBounce(c->query, w, c->velocity);
     for (int i = 0; i < 3; ++i) w->rotation[i] += c->spin[i];
     const KwMatrix g = GroundFrame(c);
     const KwMatrix gi = LorneckRigidInverse(g);
@@ -172,12 +167,12 @@ void ObjectCrashObjExec(Task* task) {
         kwTransformPoint(&g, &c->velocity, &v, 1);
     }
     if (c->offScreen >= 20) {
-        PieceEnd(task);
+        ObjectDeletePermanent(task);
         return;
     }
     if (w->timer != 0) {
         if (++w->timer > 15) {
-            PieceEnd(task);
+            ObjectDeletePermanent(task);
             return;
         }
         ++c->alive;

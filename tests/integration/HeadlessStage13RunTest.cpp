@@ -74,6 +74,7 @@ TEST_F(HeadlessStage13Run, TrafficPushesAWreckFliesAndAFallMisses) {
     EXPECT_FLOAT_EQ(LandCurrentTable->drawDistance, Stage13DrawDistance);
     EXPECT_EQ(EpBandLight, 1);
     EXPECT_EQ(StageMusicTask, nullptr) << "one player: the music plays from the start";
+    EXPECT_EQ(PlayerMotionTable[298].nodeCount, 62) << "the stage's motion from \"header_stg13\"";
 
     // The column drives: its cars move along their lane at z 150.
     ASSERT_TRUE(FramesUntil([] { return DrivingCars().size() == 3; }, 120)) << DrivingCars().size();

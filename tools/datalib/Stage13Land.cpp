@@ -1,7 +1,7 @@
 // Stage 13's sample land in the data library: "objLandTable0013", a street of
 // 600 across along +x from x -400 to 3600 with a crest at x 2200..2600 and a
 // wall on each side; its land texture list "texlist_landtx13"; and the stage
-// motion list "header_stg13" (one motion for slot 87).
+// motion list "header_stg13" (one motion for slot 298).
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
 // The builder's code stays private to the library; only the records are exported.
@@ -104,6 +104,6 @@ __attribute__((visibility("default"))) LandTable objLandTable0013 = {
 
 __attribute__((visibility("default"))) KwTexList texlist_landtx13 = {Stg13LandNames, 2};
 
-__attribute__((visibility("default"))) StageMotionRow header_stg13[2] = {{87, 62, &Stg13Motion}, {-1, 0, nullptr}};
+__attribute__((visibility("default"))) StageMotionRow header_stg13[2] = {{298, 62, &Stg13Motion}, {-1, 0, nullptr}};
 
 }
