@@ -544,7 +544,9 @@ void RoadCarExec(Task* task) {
             }
             const float moved = std::sqrt((at.x - car->previous.x) * (at.x - car->previous.x) +
                                           (at.z - car->previous.z) * (at.z - car->previous.z));
-            w->timer = static_cast<std::uint16_t>(w->timer + CarTrunc(moved * static_cast<float>(row.wheelFactor) * 182.04444f));
+            // The wheel angle wraps in 16 bits (added unsigned: a jump cannot overflow).
+            w->timer = static_cast<std::uint16_t>(
+                w->timer + static_cast<std::uint32_t>(CarTrunc(moved * static_cast<float>(row.wheelFactor) * 182.04444f)));
             KwMatrix roll = kwIdentityMatrix();
             kwRotateMatrixZ(&roll, static_cast<Angle>(next[2]));
             const KwVector corner = {row.pushX, 0.0f, row.pushZ};
