@@ -249,8 +249,8 @@ std::int32_t EventLoadStep() {
             if (EventLoaderEvent < EventFlagCount) EventFlags[EventLoaderEvent] = 1;
         }
         if (EventLoaderEvent >= 400) {
-            // Full-screen movies play in the second cut-scene issue's movie loop;
-            // until then a movie event counts as played.
+            // The full-screen movie loop is not built yet: a movie event counts as
+            // played.
             EventLoaderState = 0;
             return EventLoaderEvent;
         }
