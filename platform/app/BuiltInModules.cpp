@@ -2,6 +2,7 @@
 
 #include "platform/extras/ExtraPages.h"
 #include "src/Enemy/Enemy.h"
+#include "src/Event/Event.h"
 #include "src/FrontEnd.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -49,6 +50,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
+    EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
 };
 
 } // namespace
