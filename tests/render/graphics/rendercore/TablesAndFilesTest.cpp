@@ -229,7 +229,9 @@ TEST(RenderPictures, PicturesWhoseFileCannotFillTheirSizeAreRefused) {
         const bool decoded =
             rc::DecodePicture(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &image, &error);
         EXPECT_EQ(decoded, c.decodes) << c.bytes.size() << " bytes: " << error;
-        if (!c.decodes) EXPECT_EQ(error, "picture larger than its file can hold");
+        if (!c.decodes) {
+            EXPECT_EQ(error, "picture larger than its file can hold");
+        }
     }
 }
 
