@@ -568,3 +568,72 @@ TEST_F(WmechTest, LandingShakeGrowsWithTheDistance) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Intro overlay ----
+
+Task* OverlayPiece(Task* root, int index) {
+    Task* t = root->child;
+    for (int i = 0; i < index && t; ++i) t = t->next;
+    return t;
+}
+
+TEST_F(WmechTest, IntroOverlayTypesTheNameFadesTheStripAndScansTheSheet) {
+    const KwVector screen = {100.0f, 100.0f, -2.0f};
+    EXPECT_EQ(WmechIntroOverlayCreate(robot, 3, &screen), nullptr);
+    Task* root = WmechIntroOverlayCreate(robot, 1, &screen);
+    ASSERT_NE(root, nullptr);
+    Task* name = OverlayPiece(root, 0);
+    Task* strip = OverlayPiece(root, 1);
+    Task* sheet = OverlayPiece(root, 2);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(name->work->position.y, 116.0f);
+    EXPECT_EQ(strip->work->position.x, 92.0f);
+    EXPECT_EQ(sheet->work->position.y, 155.0f);
+    // Nothing moves while a mini event runs.
+    MiniEventRunning = 1;
+    Frames(10);
+    MiniEventRunning = 0;
+    EXPECT_EQ(name->work->subMode, 0);
+    EXPECT_EQ(strip->work->scale.x, 0.0f);
+    // "SCORCHEL": the first letter after a frame, then one every 4 frames.
+    Frames(1);
+    EXPECT_EQ(name->work->subMode, 1);
+    Frames(4 * 7);
+    EXPECT_EQ(name->work->subMode, 8);
+    Frames(40);
+    EXPECT_EQ(name->work->subMode, 8) << "the end mark stops it";
+    EXPECT_NEAR(strip->work->scale.x, 0.008f * 69.0f, 1e-4f);
+    Frames(100);
+    EXPECT_EQ(strip->work->scale.x, 1.0f);
+    // The sheet lives 335 frames (scan -78 to 256).
+    Frames(335 - 169 - 1);
+    EXPECT_NE(sheet->exec, TaskFree);
+    Frames(1);
+    EXPECT_EQ(sheet->exec, TaskFree);
+    // Ending the intro frees the overlay with its pieces.
+    TaskFree(root);
+    EXPECT_EQ(robot->child, nullptr);
+}
+
+// ---- Camera framings ----
+
+TEST_F(WmechTest, CameraFramingsSetTheBossPointGoals) {
+    BossPointWork live{};
+    live.record.trackPlayer = 1;
+    BossPointWork* saved = CameraBossPointWork[0];
+    CameraBossPointWork[0] = &live;
+    WmechCamFrameWide();
+    EXPECT_EQ(live.record.heightGoal, 100.0f);
+    EXPECT_EQ(live.record.distanceGoal, 100.0f);
+    EXPECT_FLOAT_EQ(live.record.approachGoal, 0.2f);
+    EXPECT_EQ(live.record.trackPlayer, 0u);
+    WmechCamFrameNormal();
+    EXPECT_EQ(live.record.heightGoal, 15.0f);
+    EXPECT_EQ(live.record.distanceGoal, 30.0f);
+    EXPECT_FLOAT_EQ(live.record.approachGoal, 0.5f);
+    CameraBossPointWork[0] = saved;
+}
+
+} // namespace

@@ -81,3 +81,46 @@ TEST_F(WmechPixels, ASmokeSegmentLiesAlongItsDirection) {
 }
 
 } // namespace
+
+namespace {
+
+// The first guard robot's intro overlay at (100, 100) with its title archive
+// (a green spec sheet, white title pieces): the sheet shows the rows above
+// its scan line, the strip brightens as it fades in.
+class OverlayPixels : public odytest::BossPictureTest {
+protected:
+    OverlayPixels() : BossPictureTest("scorchel_title_tex", &WmechTitleTexLists[1]) {}
+    void Draw(Task* root) {
+        ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
+        Task* t = root->child;
+        do {
+            t->displayLate(t);
+            t = t->next;
+        } while (t != root->child);
+    }
+    static bool Green(const Rgba& p) { return p[1] > 150 && p[0] < 100 && p[2] < 150; }
+    static bool Dark(const Rgba& p) { return p[0] + p[1] + p[2] < 30; }
+};
+
+TEST_F(OverlayPixels, TheSheetIsRevealedRowByRowUnderFadingTitles) {
+    Task* robot = TaskCreateWithWork(3, "WmechPixelRobot", EmptyFunc, TaskWithWork);
+    ASSERT_NE(robot, nullptr);
+    const KwVector screen = {100.0f, 100.0f, -2.0f};
+    Task* root = WmechIntroOverlayCreate(robot, 1, &screen);
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < 100; ++i) TaskRunLevel(3);
+    Draw(root);
+    // Scan value 22: rows 155 to 177 of the screen show.
+    EXPECT_TRUE(Green(At(200.0f, 160.0f))) << PixelText(At(200.0f, 160.0f));
+    EXPECT_TRUE(Dark(At(200.0f, 200.0f))) << PixelText(At(200.0f, 200.0f));
+    const Rgba early = At(200.0f, 140.0f);
+    for (int i = 0; i < 100; ++i) TaskRunLevel(3);
+    Draw(root);
+    EXPECT_TRUE(Green(At(200.0f, 220.0f))) << "the whole sheet: " << PixelText(At(200.0f, 220.0f));
+    EXPECT_TRUE(Dark(At(380.0f, 200.0f))) << "256 wide";
+    const Rgba later = At(200.0f, 140.0f);
+    EXPECT_GT(later[0] + later[1] + later[2], early[0] + early[1] + early[2] + 60)
+        << PixelText(early) << " then " << PixelText(later);
+}
+
+} // namespace
