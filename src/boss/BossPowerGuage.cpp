@@ -122,13 +122,14 @@ float BossPowerGuageRightX() {
 }
 
 void BossPowerGuageExec(Task* task) {
-    if (GameFreeze || MiniEventRunning || !task->work) return;
+    if (!task->work) return;
     const GuageView g = GuageOf(task);
     if (g.ended) {
         // The boss whose health this showed is gone.
         task->exec = TaskFree;
         return;
     }
+    if (GameFreeze || MiniEventRunning) return;
     TaskWork* w = g.w;
     const float full = GuagePixelsPerUnit * g.maximum();
     switch (w->mode) {

@@ -64,7 +64,6 @@ Task* WmechAdxCreate(std::uint8_t kind, const float* health) {
 }
 
 void WmechAdxExec(Task* task) {
-    if (GameFreeze || MiniEventRunning) return;
     TaskWork* w = task->work;
     const float* health = BossWatchValue(static_cast<std::int32_t>(task->userData.word));
     if (!w || !health) {
@@ -72,6 +71,7 @@ void WmechAdxExec(Task* task) {
         task->exec = TaskFree;
         return;
     }
+    if (GameFreeze || MiniEventRunning) return;
     const int h = static_cast<int>(*health);
     const int kind = w->id;
     const WmechAdxRow& row = WmechAdxTable[kind * 3 + (w->subMode < 3 ? w->subMode : 2)];
