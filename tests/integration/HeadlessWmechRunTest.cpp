@@ -3,12 +3,17 @@
 // a weak point, jets, a lock-on cursor with the rotary gun's fire, and four
 // missiles in its racks. It makes one aimed pass over the lead, who walks to
 // and fro for ten seconds under it, then fires its salvo at where the lead
-// stood; the lead, walking on, is not where they land.
+// stood; the lead, walking on, is not where they land. Then the robot hovers
+// low, the lead homes onto its weak point, which goes inert until the robot
+// restores it; and when the robot goes, its gauge and voice cues go with it.
 #include <gtest/gtest.h>
 
 #include "src/boss/BossWork.h"
 #include "src/boss/RivalBattle.h"
 #include "src/boss/Wmech.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/DemoStageRun.h"
@@ -24,6 +29,14 @@ namespace headlesswmech {
 constexpr int PassFrames = 360;
 constexpr int SalvoAt = 380;
 constexpr float PassSpeed = 0.8f;
+// After the salvo the robot hovers low; the lead is put beside it, jumps and
+// homes onto the weak point.
+constexpr int HoverAt = 620;
+constexpr int PlaceAt = 630;
+constexpr int JumpAt = 640;
+constexpr int HomeAt = 652;
+constexpr int ResetAt = 740;
+constexpr int EndAt = 760;
 
 struct Robot {
     static inline Task* task = nullptr;
@@ -45,6 +58,9 @@ struct Robot {
     static inline int exploded = 0;
     static inline float nearestBlast = 1e9f;
     static inline bool gaugeEnded = false;
+    static inline int pitHitAt = -1;
+    static inline int activeWhileHurt = 0;
+    static inline bool activeAfterReset = false;
 
     static void Reset() {
         task = cursor = controller = pit = gauge = nullptr;
@@ -53,6 +69,9 @@ struct Robot {
         mostYaw = 0;
         nearestBlast = 1e9f;
         gaugeEnded = false;
+        pitHitAt = -1;
+        activeWhileHurt = 0;
+        activeAfterReset = false;
     }
     static int Children(Task* parent, TaskFunc exec) {
         int n = 0;
@@ -107,7 +126,25 @@ struct Robot {
             }
             m = nullptr;
         }
-        if (BossWork* b = BossWorkOf(t)) BossSetCameraPoint(&velocity, b, &muzzle);
+        if (frame == HoverAt) {
+            // Side on to the lead, so its weak point lies on the lead's line.
+            w->position = {354.0f, 16.0f, -82.0f};
+            w->rotation[1] = 0x4000;
+        }
+        // The weak point's hit: it goes inert and the boss loses a hit point
+        // until the robot restores it.
+        BossWork* b = BossWorkOf(t);
+        if (pit && b) {
+            if (pitHitAt < 0 && ColliWasDamaged(pit)) {
+                pitHitAt = frame;
+                WmechPitHit(pit);
+                b->health -= 1.0f;
+            }
+            if (pitHitAt >= 0 && frame < ResetAt && (pit->work->flags & WmechPitActive)) ++activeWhileHurt;
+            if (frame == ResetAt && pitHitAt >= 0) WmechPitReset(pit);
+            if (frame == ResetAt + 2) activeAfterReset = (pit->work->flags & WmechPitActive) != 0;
+        }
+        if (b) BossSetCameraPoint(&velocity, b, &muzzle);
     }
     static void Start() {
         Reset();
@@ -116,7 +153,7 @@ struct Robot {
         BossWork* b = BossWorkAlloc(task, 1);
         if (!b) return;
         task->destructor = Destruct;
-        task->work->position = {-180.0f, 30.0f, 80.0f};
+        task->work->position = {350.0f, 30.0f, 110.0f};
         task->work->rotation[1] = 0x8000;  // facing -z, toward the lead
         b->health = 4.0f;
         Points();
@@ -154,6 +191,14 @@ struct Robot {
     }
     static void Frame() {
         ++playFrames;
+        if (playFrames == 1) {
+            const float lane[3] = {345.0f, 0.0f, -90.0f};  // a plain stretch of the sample course
+            PlayerPlace(0, lane, 0);
+        }
+        if (playFrames == PlaceAt) {
+            const float beside[3] = {320.0f, 0.0f, -90.0f};
+            PlayerPlace(0, beside, 0);  // facing +x, toward the robot
+        }
         if (cursor) {
             const std::int32_t yaw = cursor->work->rotation[1];
             if (yaw < -0x1400 || yaw > 0x1400) ++yawOutside;
@@ -162,12 +207,12 @@ struct Robot {
         }
         if (task) jetsSeen = std::max(jetsSeen, Children(task, WmechJetExec));
         // The boss goes: its gauge and voice cues end with it.
-        if (playFrames == 620 && task) {
+        if (playFrames == EndAt && task) {
             gaugeEnded = Live("BossPowerGuageExec") == 1 && Live("WmechAdxExec") == 1;
             TaskFree(task);
             task = cursor = controller = pit = nullptr;
         }
-        if (playFrames == 625)
+        if (playFrames == EndAt + 5)
             gaugeEnded = gaugeEnded && Live("BossPowerGuageExec") == 0 && Live("WmechAdxExec") == 0;
     }
 };
@@ -183,19 +228,27 @@ protected:
     }
 };
 
-TEST_F(HeadlessWmechRun, TheRobotSweepsTheLeadWithItsGunAndMissesWithItsSalvo) {
-    // Ten seconds of walking to and fro along x (angle 0 is +x), then standing.
+TEST_F(HeadlessWmechRun, TheRobotSweepsTheLeadMissesWithItsSalvoAndIsHitAtItsWeakPoint) {
+    // Ten seconds of walking to and fro along x (angle 0 is +x); when the
+    // salvo leaves the racks the lead walks on along +x, out of its way. Then
+    // it is put beside the hovering robot, jumps and homes onto it.
     std::vector<DemoRecord> records(2);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 800; ++i) {
         DemoRecord r = {};
-        r.angle1 = (i / 90) % 2 ? 0x8000u : 0u;
-        r.strength1 = 0.6f;
+        if (i >= SalvoAt && i < SalvoAt + 60) {
+            r.strength1 = 0.8f;
+        } else if (i < 600) {
+            r.angle1 = (i / 60) % 2 ? 0x8000u : 0u;
+            r.strength1 = 0.4f;
+        }
+        if (i == JumpAt || i == HomeAt) r.pressed[0] = PadA;
+        if ((i >= JumpAt && i < JumpAt + 8) || i == HomeAt) r.held[0] = PadA;
         records.push_back(r);
     }
     records.resize(records.size() + 300, DemoRecord{});
     WriteDemo(records);
-    ASSERT_TRUE(Play([] { return Robot::playFrames >= 640; }, 1000));
-    ASSERT_GE(Robot::playFrames, 640);
+    ASSERT_TRUE(Play([] { return Robot::playFrames >= EndAt + 10; }, 1200));
+    ASSERT_GE(Robot::playFrames, EndAt + 10);
     EXPECT_EQ(Robot::yawOutside, 0) << "the cursor stays within the gun's limits";
     EXPECT_NE(Robot::mostYaw, 0) << "and turns after the lead";
     EXPECT_GT(Robot::bulletsSeen, 0) << "tracers in flight";
@@ -203,6 +256,9 @@ TEST_F(HeadlessWmechRun, TheRobotSweepsTheLeadWithItsGunAndMissesWithItsSalvo) {
     EXPECT_GT(Robot::lineHits, 0) << "the lead was caught under the firing line";
     EXPECT_EQ(Robot::exploded, 4) << "the whole salvo went off";
     EXPECT_GT(Robot::nearestBlast, 8.0f) << "none where the lead had walked on to";
+    EXPECT_GE(Robot::pitHitAt, JumpAt) << "the lead homed onto the weak point";
+    EXPECT_EQ(Robot::activeWhileHurt, 0) << "inert after the hit";
+    EXPECT_TRUE(Robot::activeAfterReset) << "a target again once reset";
     EXPECT_TRUE(Robot::gaugeEnded) << "the gauge and the voice cues end with their boss";
 }
 
