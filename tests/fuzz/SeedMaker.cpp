@@ -84,6 +84,7 @@ void SeedExpanded(const std::string& target, const std::string& relative) {
 std::string ToneAdxSeed(bool loop) { return cuesheet::ToneAdx(440.0, 0.05, 8000, 22050, loop); }
 
 void SeedArchives() {
+    SeedSample("datalib", "DLL/Win32/Data_DLL.dll");
     for (const char* file : {"VKC/menuButton0.pak", "VKC/model.pak", "prs/CONSOLE.pak"}) SeedSample("pak", file);
     for (const char* file : {"prs/CONSOLE.pak", "prs/MISSIONTEX_OC.pak"}) SeedSample("texpack", file);
     // Packs named as the target opens them ("fuzz"), with their ".inf" tables.
