@@ -8,6 +8,7 @@
 // built-in module list); the module table then finds each by its row name.
 #include "src/OBJECT/FogTask.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/player/PlayerCore.h"
 #include "src/set/SetObject.h"
@@ -24,11 +25,7 @@ void StageModulesRegister();
 
 // One row of a stage's motion table: the player motion slot it fills, the
 // number of model nodes the motion drives, the motion. Ended by slot -1.
-struct StageMotionRow {
-    std::int16_t slot;
-    std::uint16_t nodeCount;
-    KwMotion* motion;
-};
+using StageMotionRow = DataMotionRow;
 
 // The module's records; every pointer is cleared when its object is freed.
 struct StageModuleState {

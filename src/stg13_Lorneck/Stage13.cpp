@@ -176,7 +176,7 @@ const SeDescriptor Stage13SeRows[18] = {
     {5, 12, 1, 0, 0}, {5, 13, 1, 0, 0}, {5, 14, 1, 0, 0}, {5, 15, 1, 0, 0}, {5, 16, 1, 0, 0}, {5, 17, 1, 0, 0}};
 
 const StageMotionRow* LorneckMotionRows() {
-    auto* rows = static_cast<const StageMotionRow*>(DataDllLookup("header_stg13"));
+    const StageMotionRow* rows = DataDllLookupMotionRows("header_stg13");
     if (!rows) RuntimeDiagnostic("Stage 13: the data library holds no \"header_stg13\"; no stage motions.\n");
     return rows;
 }
@@ -208,7 +208,7 @@ void Stage13Start() {
     if (TwoPlayerMode && !DemoMode) StageMusicTaskCreate(&Stage13MusicRule);
     StageLandStartAs(13, {Stage13DrawDistance, Stage13TwoPlayerFactor, true, Stage13QueueCapacity});
     LandBlockMapLoad("LORNECK.BMP", Stage13BlockColours, Stage13BlockRows, &Stage13BlockOrigin, &Stage13BlockCell);
-    auto* land = static_cast<TexList*>(DataDllLookup("texlist_landtx13"));
+    auto* land = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx13"));
     if (!land) RuntimeDiagnostic("Stage 13: the data library holds no \"texlist_landtx13\".\n");
     Stage13ObjArchives[0].list = static_cast<TexList*>(LorneckObjectTexList());
     Stage13ObjArchives[Stage13LandArchive].list = land;

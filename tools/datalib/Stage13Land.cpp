@@ -2,12 +2,10 @@
 // 600 across along +x from x -400 to 3600 with a crest at x 2200..2600 and a
 // wall on each side; its land texture list "texlist_landtx13"; and the stage
 // motion list "header_stg13" (one motion for slot 298).
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
-// The builder's code stays private to the library; only the records are exported.
-#pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
-#pragma GCC visibility pop
 
 #include <cmath>
 #include <memory>
@@ -96,14 +94,14 @@ KwMotion Stg13Motion = {Stg13MotionNodes, 16, kKwMotionAngles, 1, 62};
 
 } // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) LandTable objLandTable0013 = {
+LandTable objLandTable0013 = {
     static_cast<std::int16_t>(Stg13LandEntries.size()), static_cast<std::int16_t>(Stg13Pieces.size()), 0, 0, 0, 0,
     3000.0f, Stg13LandEntries.data(), nullptr, nullptr, nullptr};
 
-__attribute__((visibility("default"))) KwTexList texlist_landtx13 = {Stg13LandNames, 2};
+KwTexList texlist_landtx13 = {Stg13LandNames, 2};
 
-__attribute__((visibility("default"))) StageMotionRow header_stg13[2] = {{298, 62, &Stg13Motion}, {-1, 0, nullptr}};
+StageMotionRow header_stg13[2] = {{298, 62, &Stg13Motion}, {-1, 0, nullptr}};
 
-}
+const datalib::Exported objLandTable0013Export{"objLandTable0013", &objLandTable0013, DataKind::LandTable};
+const datalib::Exported texlist_landtx13Export{"texlist_landtx13", &texlist_landtx13, DataKind::TexList};
+const datalib::Exported header_stg13Export{"header_stg13", header_stg13, DataKind::MotionRow, 2};
