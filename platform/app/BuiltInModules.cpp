@@ -19,6 +19,7 @@
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
+#include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 
@@ -48,6 +49,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage34Register,     // stage 34 (Bastrel)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
+    Stage13Register,     // stage 13, Lorneck
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
 };
 

@@ -192,6 +192,17 @@ void* DataDllLookupAs(const char* name, DataKind kind, std::uint32_t count, std:
             }
         }
     }
+    if (count == 0 && kind == DataKind::MotionRow) {
+        // Up to and including the end row (slot -1).
+        const std::uint32_t avail = image.Avail(rva) / 8;
+        const std::uint8_t* rows = image.At(rva, std::uint64_t{avail} * 8);
+        for (std::uint32_t i = 0; i < avail && i < DataListLimit; ++i) {
+            if (rows[8 * i] == 0xFF && rows[8 * i + 1] == 0xFF) {
+                count = i + 1;
+                break;
+            }
+        }
+    }
     void* record = nullptr;
     if (count == 0 && !DataKindMeasured(kind)) {
         RuntimeDiagnostic("The data library \"%s\": \"%s\" has no end within its section; it is left out.\n",
@@ -245,6 +256,9 @@ KwTexList** DataDllLookupTexLists(const char* name) {
 }
 DataUvScroll* DataDllLookupUvScrolls(const char* name, std::uint32_t count) {
     return count ? static_cast<DataUvScroll*>(DataDllLookupAs(name, DataKind::UvScroll, count)) : nullptr;
+}
+DataMotionRow* DataDllLookupMotionRows(const char* name) {
+    return static_cast<DataMotionRow*>(DataDllLookupAs(name, DataKind::MotionRow, 0));
 }
 const std::int32_t* DataDllLookupInt32(const char* name) {
     return static_cast<const std::int32_t*>(DataDllLookupAs(name, DataKind::Words32));

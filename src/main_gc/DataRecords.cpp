@@ -239,6 +239,7 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::PathData: return 16;
     case DataKind::PathPoints: return context == 0 ? 12 : context == 1 ? 20 : 28;
     case DataKind::UvScroll: return 20;
+    case DataKind::MotionRow: return 8;
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return 4;
     case DataKind::Count: break;
     }
@@ -276,6 +277,7 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::PathData: return sizeof(PathData);
     case DataKind::PathPoints: return DataKindFileSize(kind, context);
     case DataKind::UvScroll: return sizeof(DataUvScroll);
+    case DataKind::MotionRow: return sizeof(DataMotionRow);
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return sizeof(void*);
     case DataKind::Count: break;
     }
@@ -458,6 +460,13 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
     case DataKind::ChunkModelList: Follow(io, 0, static_cast<KwModel**>(native), DataKind::ChunkModel, 1); break;
     case DataKind::PathList: Follow(io, 0, static_cast<PathData**>(native), DataKind::PathData, 1); break;
     case DataKind::TexListList: Follow(io, 0, static_cast<KwTexList**>(native), DataKind::TexList, 1); break;
+    case DataKind::MotionRow: {
+        auto* r = static_cast<DataMotionRow*>(native);
+        Put(io, 0, &r->slot);
+        Put(io, 2, &r->nodeCount);
+        Follow(io, 4, &r->motion, DataKind::Motion, 1, r->nodeCount);
+        break;
+    }
     case DataKind::Count: break;
     }
 }
@@ -485,7 +494,7 @@ const char* DataKindName(DataKind kind) {
         "texture coordinates", "GC model", "GC vertex attribute", "GC mesh", "GC parameter", "motion",
         "motion node table", "vector keys", "angle keys", "quaternion keys", "single-angle keys", "land table",
         "land table", "land entry", "land entry", "animated land entry", "path", "path points",
-        "UV scroll entry", "model list", "path list", "texture-list list"};
+        "UV scroll entry", "model list", "path list", "texture-list list", "motion table row"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

@@ -77,6 +77,7 @@ enum class DataKind : std::uint8_t {
     ChunkModelList, // KwModel* entries
     PathList,       // PathData* entries
     TexListList,    // KwTexList* entries
+    MotionRow,      // a stage's motion table row ("header_stgNN"); count: rows with the end row
     Count
 };
 
@@ -87,6 +88,14 @@ struct DataUvScroll {
     void* uvKeys;        // the UV record the scroll reads (not in the stored data: null)
     std::uint32_t vStep; // low 16 bits
     std::uint32_t uStep; // low 16 bits
+};
+
+// One row of a stage's motion table ("header_stgNN"): the motion slot it
+// fills, the node count of the model it moves and the motion; slot -1 ends it.
+struct DataMotionRow {
+    std::int16_t slot;
+    std::uint16_t nodeCount;
+    KwMotion* motion;
 };
 
 // The two directions of the walk.

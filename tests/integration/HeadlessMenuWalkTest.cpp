@@ -12,6 +12,7 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "src/stg13_Lorneck/Stage13.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
@@ -174,12 +175,9 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
     EXPECT_EQ(EventWatchCounts[0], 1);
     EXPECT_EQ(EventFlags[0], 1);
     EXPECT_EQ(SaveBlockLive.storyProgress[0], 1) << "the save keeps the story's step";
-    // Its first stage (13) is not built: it is told and passed, and the front end
-    // comes back at the title, as after a stage.
-    const unsigned told = RuntimeDiagnosticCount();
-    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0; }, 600));
-    EXPECT_GT(RuntimeDiagnosticCount(), told);
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 600)) << "the title waits for START again";
+    // Its first stage, 13, is entered through the module table and played.
+    ASSERT_TRUE(FramesUntil([] { return CurrentModuleRecord == &Stage13Record && GameState == StatePlay; }, 600));
+    EXPECT_EQ(StageNumber, 13);
 }
 
 TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {

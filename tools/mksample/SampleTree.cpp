@@ -53,6 +53,7 @@ bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
+bool BuildStage13Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -111,6 +112,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
+    if (!BuildStage13Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     return true;
 }

@@ -78,7 +78,7 @@ TEST_F(DataLibrary, EverySampleRecordReadsBackAsItWasWritten) {
     for (DataKind kind : {DataKind::LandTable, DataKind::ChunkLandTable, DataKind::TexList, DataKind::TexAnim,
                           DataKind::ChunkObject, DataKind::BasicObject, DataKind::ChunkModel, DataKind::GcModel,
                           DataKind::Motion, DataKind::PathList, DataKind::ChunkModelList, DataKind::TexListList,
-                          DataKind::UvScroll, DataKind::Words32, DataKind::Text})
+                          DataKind::UvScroll, DataKind::Words32, DataKind::Text, DataKind::MotionRow})
         EXPECT_TRUE(kindsSeen[static_cast<std::size_t>(kind)]) << DataKindName(kind);
 }
 
