@@ -73,7 +73,7 @@ void BattleAFramesBuild() {
     frame(57, 20, 20, 6);
     frame(58, 64, 64, 7);
     frame(72, 64, 64, 7);
-    MenuFramesCentre(BattleAFrames, 2, BattleAFrameCount - 1);
+    MenuFramesCentre(BattleAFrames, 0, BattleAFrameCount - 1);
 }
 
 MenuFrameSet BattleAFrameSet() { return {&BattleATexList, BattleAFrames, BattleAFrameCount}; }
@@ -274,7 +274,7 @@ void battleADisplay(Task*) {
         const float ratio = MenuScreenRatio() / (4.0f / 3.0f);
         for (int tile = 0; tile < 2; ++tile) {
             const float x = static_cast<float>((a.scroll + 1024 + tile * 512) % 1024) - 512.0f;
-            const float at[3] = {(x + 256.0f) * ratio, 240.0f, -5000.0f};
+            const float at[3] = {(x + 256.0f) * ratio, 256.0f, -5000.0f};
             MenuFrameDraw(BattleAFrameSet(), tile, at, ratio, 1.0f, 0, 0x02u);
         }
         MenuMaterialScope::Set(0.5f * a.panelAlpha);
