@@ -331,6 +331,18 @@ std::int32_t BattleLeaveForKind() {
     return 1;
 }
 
+// battleB shown at the stage select (its cursor as it stands), battleA hidden.
+void BattleStageSelectShow() {
+    A().head.shown = 0;
+    BattleBState& b = B();
+    b.head.shown = 1;
+    b.stagePanelShown = 1;
+    b.rulesLineShown = 1;
+    b.rulesPanelShown = 0;
+    b.rowCount = 4;
+    MenuSubState = 8;
+}
+
 void BattleBackToHub() {
     if (A().head.busy) return;
     BattleScreen.secondPad = 0;
@@ -373,14 +385,7 @@ void BattleScreenResume(std::int32_t reason) {
         for (int index = 0; index < BattleSlotCount; ++index)
             if (BattleKindSlots[kind][index] == BattleScreen.lastSlots[player] && BattleKindSlots[kind][index] >= 0)
                 BattleScreen.cursor[player] = index;
-    BattleAState& a = A();
-    a.head.shown = 0;
-    BattleBState& b = B();
-    b.head.shown = 1;
-    b.stagePanelShown = 1;
-    b.rulesLineShown = 1;
-    b.rulesPanelShown = 0;
-    MenuSubState = 8;
+    BattleStageSelectShow();
 }
 
 void BattleScreenLeave(std::int32_t reason) {
@@ -559,16 +564,11 @@ std::int32_t BattleScreenUpdate() {
         if (++BattleScreen.readyCounter >= 180) MenuSubState = 5;
         break;
     case 5: {
-        a.head.shown = 0;
         BattleBState& b = B();
-        b.head.shown = 1;
-        b.stagePanelShown = 1;
-        b.rulesLineShown = 1;
-        b.rowCount = 4;
         b.levelRow = 0;
         b.column = 0;
         b.onRulesLine = 0;
-        MenuSubState = 8;
+        BattleStageSelectShow();
         MenuVoicePlay(6);
         break;
     }

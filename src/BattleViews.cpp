@@ -381,12 +381,7 @@ void battleBReset() {
 void battleBLoad() {
     if (BattleBStateBlock.head.loaded) return;
     TexArchiveLoad("battleB", &BattleBTexList);
-    if (BattleBTranslated()) {
-        char path[64];
-        std::snprintf(path, sizeof path, "VKC\\2Poptions_%d\\2Poptions_%d.dds", TextLanguage, TextLanguage);
-        TextureHolderDelete(BattleBRulesPicture);
-        BattleBRulesPicture = TextureLoadByPath(path);
-    }
+    MenuLanguagePictureLoad(BattleBRulesPicture, "VKC\\2Poptions_%d\\2Poptions_%d.dds");
     BattleBStateBlock.head.loaded = 1;
 }
 

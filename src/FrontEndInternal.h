@@ -166,6 +166,9 @@ struct MenuFrameSet {
 };
 void MenuFrameDraw(const MenuFrameSet& set, int frame, const float* position, float scaleX, float scaleY,
                    Angle angle, std::uint32_t flags);
+// The translated picture of text languages 2 to 5 into `holder` (the one it
+// held freed): `format` names the language twice ("VKC\\x_%d\\x_%d.dds").
+void MenuLanguagePictureLoad(TextureHolder*& holder, const char* format);
 // Sets the centre of frames first..last (inclusive) to half their size.
 void MenuFramesCentre(KwTexAnim* frames, int first, int last);
 // A menu module's state block cleared but for its loaded word: the pictures it

@@ -422,15 +422,8 @@ void OptionsReset() {
 void OptionsLoad() {
     if (OptionsState.head.loaded) return;
     TexArchiveLoad("options", &OptionsTexList);
-    if (TextLanguage >= 2 && TextLanguage <= 5) {
-        char path[64];
-        std::snprintf(path, sizeof path, "VKC\\titlemenu\\title_%d.dds", TextLanguage);
-        TextureHolderDelete(OptionsTitlePicture);
-        OptionsTitlePicture = TextureLoadByPath(path);
-        std::snprintf(path, sizeof path, "VKC\\optionmenu_0%d\\optionmenu_0%d.dds", TextLanguage, TextLanguage);
-        TextureHolderDelete(OptionsRowsPicture);
-        OptionsRowsPicture = TextureLoadByPath(path);
-    }
+    MenuLanguagePictureLoad(OptionsTitlePicture, "VKC\\titlemenu\\title_%d.dds");
+    MenuLanguagePictureLoad(OptionsRowsPicture, "VKC\\optionmenu_0%d\\optionmenu_0%d.dds");
     OptionsState.head.loaded = 1;
 }
 

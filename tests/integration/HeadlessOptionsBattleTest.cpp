@@ -172,6 +172,7 @@ TEST_F(HeadlessOptionsBattle, TwoPadsChooseASpeedRaceOnStage30AndLeavingItShowsT
     for (int i = 0; i < 3; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     ASSERT_EQ(BattleBStageAt(), 30);
+    ASSERT_TRUE(FramesUntil([] { return BattleBAnim.stagePanelX == 0.0f && BattleAAnim.panelAlpha == 0.0f; }, 100));
     ScreenshotRequestPath = (tree_->root() / "battleB.png").string();
     FramesUntil([] { return false; }, 1);
     struct HandOver {
