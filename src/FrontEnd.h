@@ -37,6 +37,13 @@ void FrontEndRegister();
 // caller set them. One queued start at a time; a later call replaces it.
 void FrontEndQueueStage(int stage, int character, bool demo);
 
+// ---- the emblem award display ------------------------------------------------------------------
+// STAND-IN until the front end's award screen is built (GetEmblemStandIn.cpp):
+// CreateGetEmblem starts the award display (its task "getEmblemExec"), whose
+// running word EmblemAwardBusy is nonzero until the display has finished.
+void CreateGetEmblem();
+extern std::int32_t EmblemAwardBusy;
+
 // ---- screen words -------------------------------------------------------------------------------
 extern std::int32_t MenuScreenId;       // 0..24, the screen whose update runs
 extern std::int32_t MenuSubState;       // the current screen's state

@@ -12,6 +12,7 @@
 #include "tools/chunk/ChunkBuild.h"
 #include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/cuesheet/MidiBuild.h"
+#include "tools/event/EventBuild.h"
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/land/BlockMapBuild.h"
 #include "tools/mksample/SoundEncode.h"
@@ -169,6 +170,16 @@ void SeedStageFiles() {
     SeedSample("minievent", "EVENT/me0008_0.scr");
     SeedExpanded("minievent", "EVENT/evmesH0.prs");
     SeedExpanded("minievent", "EVENT/me0008.prs");
+    SeedExpanded("subtitle", "EVENT/evmesH1.prs");
+    SeedExpanded("eventscene", "EVENT/e0000.prs");
+    {
+        eventbuild::SceneDesc shared;
+        shared.sharedModel = true;
+        Seed("eventscene", "shared_model.bin", eventbuild::SceneFile(shared));
+    }
+    SeedSample("eventmotion", "EVENT/e0000motion.bin");
+    SeedExpanded("eventtexlist", "EVENT/e0000texlist.prs");
+    SeedExpanded("eventtexlist", "EVENT/e0000_0.prs");
     for (const char* kind : {"PEN", "USA", "KUMA", "TORA"}) SeedExpanded("minimal", std::string("MINIMAL_") + kind + ".PRS");
     SeedSample("blockmap", "blk_test01.bmp");
     Seed("blockmap", "test_land.bmp", landtool::BuildTestLandBlockMap());
