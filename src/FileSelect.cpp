@@ -232,12 +232,7 @@ void fileSelectLoad() {
     if (FileSelectState.head.loaded) return;
     if (KwTexList* list = DataDllLookupTexList("texlist_fileSelect"))
         TexArchiveLoad(PictureLanguage < 1 ? "fileSelect" : "fileSelect_e", list);
-    if (FileSelectTranslated()) {
-        char path[48];
-        std::snprintf(path, sizeof path, "VKC\\filesave_0%d\\filesave_0%d.dds", TextLanguage, TextLanguage);
-        TextureHolderDelete(FileSelectLabelPicture);
-        FileSelectLabelPicture = TextureLoadByPath(path);
-    }
+    MenuLanguagePictureLoad(FileSelectLabelPicture, "VKC\\filesave_0%d\\filesave_0%d.dds");
     FileSelectState.head.loaded = 1;
 }
 

@@ -22,6 +22,7 @@
 
 struct Task;
 struct TextureHolder;
+struct EfMsgTex;
 
 // ---- modules ---------------------------------------------------------------------------------
 // Enters the front end's module records in the module table: "ADVERTISE" (the
@@ -57,6 +58,9 @@ extern std::uint32_t FrontEndFrameCounter;
 // dispatcher draws no button prompts.
 extern std::int32_t MenuPromptSuppress;
 extern std::int32_t MenuPromptSuppressPair;
+// The save-status code of the storage warnings (8: the options screen's save
+// failed); cleared by the title and the front end's start and end.
+extern std::uint8_t StorageWarningCode;
 
 // ---- menu modules -------------------------------------------------------------------------------
 struct MenuModuleRow {
@@ -79,6 +83,8 @@ enum : int {
     MenuRowAdvShareData = 11,
     MenuRowFileSelect = 12,
     MenuRowScreenEffect = 17,
+    MenuRowBattleA = 19,
+    MenuRowBattleB = 21,
     MenuRowControls = 22,
     MenuRowHowToPlay = 24,
 };
@@ -266,6 +272,10 @@ inline constexpr int FrontEndTextCount = 1000;
 const char* FrontEndText(int n);
 int MenuMessageLineBreaks(int n);
 void MenuMessageDraw(int n, const float* position, float scale);
+// A new text picture of message n (EfMsgTexFree it), null when none can be made.
+EfMsgTex* MenuMessagePicture(int n);
+// Message n as the options' caption line (x 0, y 400), kept by the message cache.
+void OptionsCaptionDraw(int n, float scale);
 void MenuCaptionDraw(const float* position);
 void MenuTextDraw(const char* text, const float* position);
 void MenuTextDrawAround(const char* text, const float* position);

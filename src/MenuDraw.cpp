@@ -17,6 +17,7 @@
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -239,6 +240,14 @@ void MenuFrameDraw(const MenuFrameSet& set, int frame, const float* position, fl
     sprite.texList = set.list;
     sprite.anim = set.frames;
     MenuSpriteDraw(frame, &sprite, position[2], flags);
+}
+
+void MenuLanguagePictureLoad(TextureHolder*& holder, const char* format) {
+    if (TextLanguage < 2 || TextLanguage > 5) return;
+    char path[80];
+    std::snprintf(path, sizeof path, format, TextLanguage, TextLanguage);
+    TextureHolderDelete(holder);
+    holder = TextureLoadByPath(path);
 }
 
 void MenuFramesCentre(KwTexAnim* frames, int first, int last) {

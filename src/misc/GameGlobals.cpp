@@ -45,6 +45,7 @@ std::int8_t TextLanguage = 0;
 std::uint8_t VoiceLanguage = 0;
 std::uint8_t PictureLanguage = 1;
 std::uint32_t GardenFromMenu = 0;
+std::uint8_t GardenContest = 0;
 std::uint8_t PlayerControl[2] = {0, 0};
 std::uint8_t DisplayHide = 0;
 std::uint8_t FullScreenFlag = 0;

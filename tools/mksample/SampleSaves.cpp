@@ -4,7 +4,8 @@
 // sum of its bytes 4 to the end) and zeros.
 //   - S01: a game under way: the hero story kept at step 3, mission 1 of
 //     stages 13 and 3 cleared, the stage selection unlocked, two hours, five
-//     minutes and seven seconds of play;
+//     minutes and seven seconds of play, 5 and 40 two-player wins, menu theme 6
+//     unlocked and the garden's first contest open;
 //   - S02: a new game: nothing cleared, nothing unlocked.
 #include "tools/common/ToolFiles.h"
 
@@ -88,6 +89,10 @@ std::vector<std::uint8_t> SampleSaveBlock(bool underWay) {
         SampleClearMissionOne(b, 13, 87, 12340, 3, 21);
         SampleClearMissionOne(b, 3, 120, 20500, 2, 48);
         b[SamplePersistentState + SampleProgressFlags] = 1;  // the stage selection is open
+        SamplePut16(b, 32, 5);   // two-player wins of player 1 ...
+        SamplePut16(b, 34, 40);  // ... and of player 2
+        b[SamplePersistentState + SampleProgressFlags + 6] = 1;  // menu theme 6 is unlocked
+        b[12853] = 1;            // the garden's first contest is open
     } else {
         SamplePut32(b, 40, 3600u * 3u);
         SamplePut32(b, 44, 3600u * 3u);

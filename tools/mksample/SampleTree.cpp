@@ -32,6 +32,8 @@ bool BuildVillainFiles(const std::filesystem::path& gd);
 bool BuildPelloFiles(const std::filesystem::path& gd);
 bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
+bool BuildOptionsPictures(const std::filesystem::path& gd);
+bool BuildBattlePictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
@@ -92,6 +94,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildPelloFiles(gd)) return false;
     if (!BuildWalkerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
+    if (!BuildOptionsPictures(gd)) return false;
+    if (!BuildBattlePictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
