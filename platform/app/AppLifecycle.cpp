@@ -50,6 +50,8 @@ MainLoopFrameObserver AppFrameObserver = nullptr;
 
 // Highest stage number the game's tables know (the garden's).
 constexpr long kAppHighestStage = 99;
+// Highest player character id (the dark walker's).
+constexpr long kAppHighestCharacter = 7;
 
 } // namespace
 
@@ -82,6 +84,16 @@ HeadlessControls ReadHeadlessControls() {
         } else {
             std::fprintf(stderr, "ODYSSA2_STAGE=%s is not a stage number (0 to %ld); ignored\n", stage,
                          kAppHighestStage);
+        }
+    }
+    if (const char* character = std::getenv("ODYSSA2_CHARACTER"); character && *character) {
+        char* end = nullptr;
+        const long value = std::strtol(character, &end, 10);
+        if (end && *end == '\0' && value >= 0 && value <= kAppHighestCharacter) {
+            controls.character = static_cast<int>(value);
+        } else {
+            std::fprintf(stderr, "ODYSSA2_CHARACTER=%s is not a character id (0 to %ld); ignored\n", character,
+                         kAppHighestCharacter);
         }
     }
     return controls;
@@ -143,7 +155,9 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
     BuiltInModulesRegister();
     GameStartup();
     DataLibraryLoad();
-    if (controls.stage >= 0) GameEnterStageAtStartup(controls.stage);
+    if (controls.stage >= 0)
+        GameEnterStageAtStartup(controls.stage,
+                                controls.character >= 0 ? controls.character : StageCharacterOf(controls.stage));
     return true;
 }
 
