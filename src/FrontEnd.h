@@ -42,6 +42,13 @@ void FrontEndQueueStage(int stage, int character, bool demo);
 // lead (0). Headless runs choosing a stage take their character from here.
 int StageCharacterOf(int stage);
 
+// ---- the emblem award display ------------------------------------------------------------------
+// STAND-IN until the front end's award screen is built (GetEmblemStandIn.cpp):
+// CreateGetEmblem starts the award display (its task "getEmblemExec"), whose
+// running word EmblemAwardBusy is nonzero until the display has finished.
+void CreateGetEmblem();
+extern std::int32_t EmblemAwardBusy;
+
 // ---- screen words -------------------------------------------------------------------------------
 extern std::int32_t MenuScreenId;       // 0..24, the screen whose update runs
 extern std::int32_t MenuSubState;       // the current screen's state

@@ -77,10 +77,13 @@ void MenuSpriteSort(MenuSpriteKey* keys, int first, int last) {
     }
 }
 
+// Frames of the data library's glyph animation "advShareDataPvr".
+constexpr std::uint32_t MenuGlyphFrameCount = 14;
+
 // The glyph data of the data library, looked up at every draw.
 bool MenuGlyphData(KwTexList** list, KwTexAnim** frames) {
-    *list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"));
-    *frames = static_cast<KwTexAnim*>(DataDllLookup("advShareDataPvr"));
+    *list = DataDllLookupTexList("texlist_advShareData");
+    *frames = DataDllLookupTexAnims("advShareDataPvr", MenuGlyphFrameCount);
     return *list && *frames;
 }
 
@@ -308,13 +311,13 @@ void AdvShareDataCreate() {
 
 void AdvShareDataLoad() {
     if (AdvShareDataState.loaded) return;
-    if (auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"))) TexArchiveLoad("advShareData", list);
+    if (KwTexList* list = DataDllLookupTexList("texlist_advShareData")) TexArchiveLoad("advShareData", list);
     AdvShareDataState.loaded = 1;
 }
 
 void AdvShareDataUnload() {
     if (!AdvShareDataState.loaded) return;
-    if (auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"))) kwReleaseTextureList(list);
+    if (KwTexList* list = DataDllLookupTexList("texlist_advShareData")) kwReleaseTextureList(list);
     AdvShareDataState.loaded = 0;
 }
 

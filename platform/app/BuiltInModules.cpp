@@ -2,6 +2,7 @@
 
 #include "platform/extras/ExtraPages.h"
 #include "src/Enemy/Enemy.h"
+#include "src/Event/Event.h"
 #include "src/FrontEnd.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -48,6 +49,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage34Register,     // stage 34 (Bastrel)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
+    EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.
 };

@@ -57,6 +57,10 @@ std::uint32_t StageOnceFlags = 0;
 std::uint8_t CarriedAnimalCount = 0;
 std::uint8_t PersistentState[PersistentStateSize] = {};
 std::uint8_t EventFlags[EventFlagCount] = {};
+std::uint8_t EventInterruptRequest = 0;
+std::uint8_t EventOptionBytes[2] = {};
+std::uint8_t ScreenEndByte = 0;
+std::uint8_t MenuInputActive = 0;
 
 char TextLanguageLetter(int language) {
     static const char letters[] = {'j', 'e', 'f', 's', 'g', 'i'};

@@ -128,6 +128,16 @@ enum ProgressFlag : int {
 inline std::uint8_t& ProgressFlagByte(int flag) { return PersistentState[ProgressFlagsOffset + flag]; }
 extern std::uint8_t EventFlags[EventFlagCount];
 
+// The cut-scene player's runtime words: the interruption request the read-error
+// recovery sets while a cut scene runs (the event is then replayed), the two
+// option bytes the player keeps cleared while it runs, the byte the score, result
+// and cut-scene screens set when they end, and the menu-input byte the player sets
+// while it loads and plays.
+extern std::uint8_t EventInterruptRequest;
+extern std::uint8_t EventOptionBytes[2];
+extern std::uint8_t ScreenEndByte;
+extern std::uint8_t MenuInputActive;
+
 // The file-name letter of a text language ("j", "e", "f", "s", "g", "i"); 'e' when out of range.
 char TextLanguageLetter(int language);
 

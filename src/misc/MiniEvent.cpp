@@ -1,4 +1,5 @@
 #include "src/misc/MiniEvent.h"
+#include "src/misc/Subtitles.h"
 #include "platform/runix/base/ByteOrder.h"
 
 #include "src/Camera/Camera.h"
@@ -347,26 +348,13 @@ MiniEventScript MiniEventScriptDecode(const std::uint8_t* data, std::size_t size
 
 std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std::size_t size, int event) {
     std::vector<std::string> texts;
-    if (!data) return texts;
-    for (std::size_t at = 0; at + 12 <= size; at += 12) {
-        const std::int32_t number = MiniEventI32(data + at);
-        if (number == -1) break;
-        if (number != event) continue;
-        const std::uint32_t pairs = ReadBe32(data + at + 4);
-        std::uint32_t count = ReadBe32(data + at + 8);
-        if (count > 32) {
-            RuntimeDiagnostic("mini event %d: %u subtitles, the script has 32\n", event, count);
-            count = 32;
-        }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::size_t pair = static_cast<std::size_t>(pairs) + 8 * i;
-            if (pair + 8 > size) break;
-            const std::uint32_t offset = ReadBe32(data + pair + 4);
-            if (offset >= size || !std::memchr(data + offset, 0, size - offset)) break;
-            texts.emplace_back(reinterpret_cast<const char*>(data + offset));
-        }
-        break;
+    std::vector<SubtitleLine> lines;
+    if (SubtitleFileFind(data, size, event, &lines, "of the mini event") != SubtitleFind::Found) return texts;
+    if (lines.size() > 32) {
+        RuntimeDiagnostic("mini event %d: %zu subtitles, the script has 32\n", event, lines.size());
+        lines.resize(32);
     }
+    for (SubtitleLine& line : lines) texts.push_back(std::move(line.text));
     return texts;
 }
 
@@ -426,10 +414,9 @@ void MiniEventLoad(int event) {
     } else {
         RuntimeDiagnostic("mini event %d: no event data\n", event);
     }
-    const char range = event < 100 ? 'H' : event < 200 ? 'D' : 'L';
     const int language = TextLanguage >= 0 && TextLanguage <= 9 ? TextLanguage : 1;
-    std::snprintf(name, sizeof name, "EVENT/evmes%c%1d.prs", range, language);
-    std::vector<std::uint8_t> texts(48 * 1024);
+    std::snprintf(name, sizeof name, "EVENT/%s", SubtitleFileName(event, language).c_str());
+    std::vector<std::uint8_t> texts(SubtitleBufferSize);
     std::size_t textSize = 0;
     MiniEvent.subtitles = PrsLoadTo(name, texts.data(), texts.size(), &textSize) == 0 && textSize > 0
                               ? MiniEventSubtitlesDecode(texts.data(), textSize, event)

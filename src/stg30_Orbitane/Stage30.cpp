@@ -166,7 +166,7 @@ TexArchivePair Stage30ObjArchives[] = {{"objtex_stg30", &Stage30ObjLists[0]},
 
 // The data library's land texture list of that name, or null with one line.
 TexList* Stage30LandTexList(const char* name) {
-    auto* list = static_cast<TexList*>(DataDllLookup(name));
+    auto* list = static_cast<TexList*>(DataDllLookupTexList(name));
     if (!list) RuntimeDiagnostic("Stage 30: the data library holds no \"%s\".\n", name);
     return list;
 }

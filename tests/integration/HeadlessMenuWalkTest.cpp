@@ -2,9 +2,12 @@
 // the front end, on a copy of the sample tree whose save folder is the test's
 // own: from the title a save is loaded (or a new one made), the hub leads to
 // the stage map, and a mission the save allows is started, or to the story
-// select, and a story is started. Built stages are played as a player would,
-// and left through the pause menu's quit; stages and cut scenes with no module
-// in this program end at once and the front end comes back.
+// select, and a story is started: its first cut scene plays from the sample
+// tree and saves, and its first stage, which has no module in this program,
+// ends at once so that the front end comes back. Built stages are played as a
+// player would, and left through the pause menu's quit.
+#include "src/Event/Event.h"
+#include "src/Event/EventInternal.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
 #include "src/misc/Diagnostic.h"
@@ -115,6 +118,8 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 3; }, 900));
         EXPECT_EQ(StageMapState.selected, node);
     }
+    void StartTheHeroStory();
+    void Frame() { FramesUntil([] { return false; }, 1); }
     // The card operations wait a second of the clock: the frames run unpaced meanwhile.
     static constexpr int kCardWaitFrames = 200000;
 
@@ -199,6 +204,8 @@ TEST_F(HeadlessMenuWalk, TheMapStartsStage05WithTheHunterWhoRunsAndQuitsBackToTh
 }
 
 TEST_F(HeadlessMenuWalk, AStoryStartedFromANewGameComesBackToTheTitleWhileItsModulesAreNotBuilt) {
+// From the title into the hero story: the save-data screen, the hub, the story select.
+void HeadlessMenuWalk::StartTheHeroStory() {
     Start({"TAVIK2B__S02"});
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
@@ -210,17 +217,55 @@ TEST_F(HeadlessMenuWalk, AStoryStartedFromANewGameComesBackToTheTitleWhileItsMod
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2 && MenuSubState == 2; }, 300));
     EXPECT_EQ(StoryMainState.column, 0);
-    const unsigned told = RuntimeDiagnosticCount();
     // The hero story from its first step: no synopsis, the story sequence at once.
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStory; }, 300));
     EXPECT_EQ(StorySequence, 1);
     EXPECT_EQ(StoryStep, 0);
-    // Its first cut scene and stage are not built: each is told and passed, and the
-    // front end comes back at the title, as after a stage.
+    // Its first step is cut scene 0, played by the cut-scene module.
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeCutScene && EventPlayerState == 3; }, 60));
+    EXPECT_EQ(EventCurrent, 0);
+    ASSERT_TRUE(EventLoaded);
+    EXPECT_EQ(EventLoaded->subtitles.size(), 2u);
+}
+
+TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsStage) {
+    ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
+    // 301 frames at half a frame per update: the clock stops at 300 in update 599.
+    int updates = 0;
+    while (EventPlayerState == 3 && updates < 700) {
+        Frame();
+        ++updates;
+    }
+    EXPECT_GE(updates, 598);
+    EXPECT_LE(updates, 600);
+    EXPECT_FLOAT_EQ(EventFrameClock.clock, 300.0f);
+    // About a second of saving (the frames run unpaced), then the story's next step.
+    ASSERT_TRUE(FramesUntil([] { return EventPlayerState == 7; }, 5));
+    Frame();
+    EXPECT_EQ(SaveStatus, 1) << "the save indicator shows";
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kCardWaitFrames));
+    EXPECT_EQ(EventWatchCounts[0], 1);
+    EXPECT_EQ(EventFlags[0], 1);
+    EXPECT_EQ(SaveBlockLive.storyProgress[0], 1) << "the save keeps the story's step";
+    // Its first stage (13) is not built: it is told and passed, and the front end
+    // comes back at the title, as after a stage.
+    const unsigned told = RuntimeDiagnosticCount();
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0; }, 600));
     EXPECT_GT(RuntimeDiagnosticCount(), told);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 600)) << "the title waits for START again";
+}
+
+TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {
+    ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_EQ(EventPlayerState, 3);
+    const float clock = EventFrameClock.clock;
+    EXPECT_GT(clock, 20.0f);
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return EventPlayerState == 7; }, 10));
+    EXPECT_LT(EventFrameClock.clock, 60.0f);
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kCardWaitFrames));
 }
 
 TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {

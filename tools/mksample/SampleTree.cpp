@@ -17,6 +17,7 @@ namespace mksample {
 bool BuildLandBlockMap(const std::filesystem::path& gd);
 bool BuildCameraFiles(const std::filesystem::path& gd);
 bool BuildStageDressing(const std::filesystem::path& gd);
+bool BuildEventFiles(const std::filesystem::path& gd);
 bool BuildTexturePacks(const std::filesystem::path& gd);
 bool BuildPcPictures(const std::filesystem::path& gd);
 bool BuildExtrasPictures(const std::filesystem::path& gd);
@@ -108,6 +109,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
+    if (!BuildEventFiles(gd)) return false;
     return true;
 }
 

@@ -80,7 +80,7 @@ TEST_F(FrontEndTest, SetActivationUnloadsTheOthersThenLoadsTheSetInRowOrder) {
     // A row named again is loaded again, and its load keeps what is loaded.
     const int glyphs[] = {MenuRowAdvShareData};
     MenuModuleSetActivate(glyphs, 1);
-    auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"));
+    auto* list = DataDllLookupTexList("texlist_advShareData");
     ASSERT_NE(list, nullptr);
     KwTexMemEntry* entry = list->textures[0].memEntry;
     ASSERT_NE(entry, nullptr);
