@@ -37,6 +37,12 @@ void FrontEndRegister();
 // caller set them. One queued start at a time; a later call replaces it.
 void FrontEndQueueStage(int stage, int character, bool demo);
 
+// The character the game gives player 1 for `stage`: the stage map's node of the
+// stage (the walker for stage 36, which the map enters from stage 34's node),
+// else the first story step that plays it (hero, dark, last story), else the
+// lead (0). Headless runs choosing a stage take their character from here.
+int StageCharacterOf(int stage);
+
 // ---- the emblem award display ------------------------------------------------------------------
 // STAND-IN until the front end's award screen is built (GetEmblemStandIn.cpp):
 // CreateGetEmblem starts the award display (its task "getEmblemExec"), whose

@@ -22,6 +22,7 @@
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
+#include "src/stg42_tavikvsnoctel2/Stage42.h"
 
 namespace {
 
@@ -44,13 +45,15 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
     PelloConnect,        // the flying sidekick's loader (character id 2)
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
-    StageModulesRegister, // the built stage modules the module table finds by name
+    Stage42Register,     // stage 42, the second duel
     Stage30Register,     // stage 30, Orbitane
     Stage34Register,     // stage 34 (Bastrel)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
+    // Every stage module registers here, in this one list: the stage libraries
+    // sit above the module table, so only the program sees them all.
 };
 
 } // namespace

@@ -4,8 +4,9 @@
 // one set of steps (below), each stage calling the ones it needs in its own order
 // with its own values; the ends undo them in reverse.
 //
-// The program registers the built modules once (StageModulesRegister, from the
-// built-in module list); the module table then finds each by its row name.
+// The program registers each built stage's module once, from the one built-in
+// module list (platform/app/BuiltInModules.cpp); the module table then finds
+// each by its row name.
 #include "src/OBJECT/FogTask.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataRecords.h"
@@ -17,9 +18,6 @@
 
 #include <cstdint>
 
-
-// Registers every built stage module with the module table.
-void StageModulesRegister();
 
 // ---- What a stage keeps between its start and its end -------------------------------------
 

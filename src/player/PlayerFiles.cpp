@@ -8,6 +8,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
+#include "platform/runix/base/ByteOrder.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/Diagnostic.h"
@@ -20,11 +21,6 @@ PlayerModelSlot PlayerModelTable[PlayerModelSlots];
 PlayerMotionSlot PlayerMotionTable[PlayerMotionSlots];
 
 namespace {
-
-std::uint32_t PlayerFileBe32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::uint16_t PlayerFileBe16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
 struct PlayerIndexEntry {
     std::int32_t number;
@@ -41,8 +37,8 @@ bool PlayerFileReadIndex(const std::uint8_t* data, std::size_t size, std::uint32
     std::size_t at = 0;
     for (;;) {
         const bool room = size - at >= endBytes;
-        const bool end = room && (kind == PlayerFileModels ? PlayerFileBe32(data + at) == 0xFFFFFFFFu
-                                                           : PlayerFileBe16(data + at) == 0xFFFFu);
+        const bool end = room && (kind == PlayerFileModels ? ReadBe32(data + at) == 0xFFFFFFFFu
+                                                           : ReadBe16(data + at) == 0xFFFFu);
         if (end) break;
         if (size - at < 8) {
             RuntimeDiagnostic("%s: the index has no end marker (%zu bytes)\n", what, size);
@@ -50,12 +46,12 @@ bool PlayerFileReadIndex(const std::uint8_t* data, std::size_t size, std::uint32
         }
         PlayerIndexEntry entry{};
         if (kind == PlayerFileModels) {
-            entry.number = static_cast<std::int32_t>(PlayerFileBe32(data + at));
+            entry.number = static_cast<std::int32_t>(ReadBe32(data + at));
         } else {
-            entry.number = static_cast<std::int16_t>(PlayerFileBe16(data + at));
-            entry.nodeCount = PlayerFileBe16(data + at + 2);
+            entry.number = static_cast<std::int16_t>(ReadBe16(data + at));
+            entry.nodeCount = ReadBe16(data + at + 2);
         }
-        entry.offset = PlayerFileBe32(data + at + 4);
+        entry.offset = ReadBe32(data + at + 4);
         entries->push_back(entry);
         at += 8;
     }

@@ -11,6 +11,7 @@
 #include "src/Enemy/ghost/Ghost.h"
 #include "src/Enemy/gold/Gold.h"
 #include "src/Enemy/orpel/Orpel.h"
+#include "src/Enemy/ov/Ov.h"
 #include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
 #include "src/Enemy/saru/Saru.h"
@@ -48,10 +49,6 @@ std::uint32_t VisibleBlockBits = 0xFFFFFFFFu;
 std::uint32_t PreviousBlockBits = 0xFFFFFFFFu;
 std::intptr_t Stage34WatcherMarker = 0;
 std::uint8_t Stage34GuideShown = 0;
-
-// OV of the list is not built yet (its stand-in, with stage 30's list, keeps
-// the placements).
-void OvExec(Task* task);
 
 namespace {
 

@@ -154,7 +154,7 @@ void SeedModels() {
 
 void SeedStageFiles() {
     for (const char* file : {"set0001_s.bin", "set0001_u.bin", "set0001_2p_s.bin"}) SeedSample("setfile", file);
-    for (const char* file : {"stg03_light.bin", "stg03_light_gc.bin", "stg03_fog.bin", "stg04_fog.bin"})
+    for (const char* file : {"stg03_light.bin", "stg03_light_gc.bin", "stg03_fog.bin", "short_fog.bin"})
         SeedSample("lightfog", file);
     SeedExpanded("camera", "stg01cam.prs");
     Seed("camera", "set_rows.bin", camfile::EncodeSetRows(camfile::SampleStageRows()));
