@@ -204,7 +204,6 @@ TEST_F(HeadlessMenuWalk, TheMapStartsStage05WithTheHunterWhoRunsAndQuitsBackToTh
     ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(3, 5, &Stage05Record, 4));
 }
 
-TEST_F(HeadlessMenuWalk, AStoryStartedFromANewGameComesBackToTheTitleWhileItsModulesAreNotBuilt) {
 // From the title into the hero story: the save-data screen, the hub, the story select.
 void HeadlessMenuWalk::StartTheHeroStory() {
     Start({"TAVIK2B__S02"});
