@@ -198,6 +198,9 @@ void PauseQuitYes() {
         NextStageNumber = 0;
         GameState = StateEndOfPlay;
     }
+    // The pause ends here as surely as on resume: a pause owner left behind
+    // would hold the clock of the next cut scene the story plays.
+    PauseOwner = 0;
     PauseMusicStop();
 }
 

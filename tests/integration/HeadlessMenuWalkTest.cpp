@@ -118,6 +118,7 @@ protected:
         Tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 3; }, 900));
         EXPECT_EQ(StageMapState.selected, node);
+        EXPECT_EQ(PauseOwner, 0) << "quitting ends the pause";
     }
     void StartTheHeroStory();
     void Frame() { FramesUntil([] { return false; }, 1); }
