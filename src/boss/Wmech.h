@@ -28,7 +28,7 @@ extern KwTexList WmechEff2TexList;
 constexpr int WmechMojiTextures = 19;
 extern KwTexList WmechMojiTexList;
 // The three kinds' title archives ("stompor_title_tex", "scorchel_title_tex",
-// "mrvk_title_tex"): the spec sheet, then the eight title pieces.
+// "mrvk_title_tex"): the data sheet, then the eight title pieces.
 constexpr int WmechTitleTextures = 9;
 extern KwTexList WmechTitleTexLists[3];
 // Loads the sets the library draws with for a boss kind (0 Stompor, 1
@@ -197,7 +197,7 @@ Task* WmechLaunchBurstCreate(Task* missile, const KwVector* position, const KwVe
 
 // ---- Intro overlay, roar, camera helpers -----------------------------------------------------------
 
-// The spec sheet of the robot (kind 0..2) at a screen point (640 x 480, z depth).
+// The data sheet of the robot (kind 0..2) at a screen point (640 x 480, z depth).
 Task* WmechIntroOverlayCreate(Task* robot, int kind, const KwVector* screen);
 extern Task* WmechLiftRoarTask;
 void WmechLiftRoarCreate(Task* robot);

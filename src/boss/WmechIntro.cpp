@@ -1,5 +1,5 @@
 // The guard robot's intro overlay (its name typed letter by letter, the
-// title pieces fading in, the spec sheet revealed by a scan line), the
+// title pieces fading in, the data sheet revealed by a scan line), the
 // take-off roar, and the camera helpers around the robots' attacks.
 #include "src/boss/Wmech.h"
 
@@ -104,7 +104,7 @@ void StripDisp(Task* task) {
     EffFogSwitch(true);
 }
 
-// ---- Spec sheet: scale x the scan value, scale y the second counter, id the kind.
+// ---- Data sheet: scale x the scan value, scale y the second counter, id the kind.
 
 void SheetExec(Task* task) {
     if (OverlayHeld()) return;

@@ -1,7 +1,7 @@
 // The guard robots' shared texture archives below gd_PC/: the effect
 // textures (the jet flame "jet1", the missile smoke strip, the gun flash), the
 // lock-on and shot textures, the intro overlay's 19 letters and each robot's
-// title archive (the spec sheet and eight title pieces).
+// title archive (the data sheet and eight title pieces).
 #include "tools/mksample/SolidPack.h"
 
 #include <cstdio>
@@ -34,7 +34,7 @@ bool BuildBossWmechFiles(const std::filesystem::path& gd) {
                                       {"scorchel_title_tex", "scorchel_title_"},
                                       {"mrvk_title_tex", "mrvk_title_"}};
     for (int k = 0; k < 3 && ok; ++k) {
-        // The spec sheet in green, the title pieces in white.
+        // The data sheet in green, the title pieces in white.
         std::vector<SolidPackPicture> pictures = {{std::string(titles[k][1]) + "sheet", 0xFF30C060u}};
         for (const SolidPackPicture& p : Numbered(titles[k][1], 8, 0xFFFFFFFFu)) pictures.push_back(p);
         ok = SolidPackWrite(gd, titles[k][0], 0x7630 + 0x10u * static_cast<std::uint32_t>(k), pictures, 1);

@@ -85,7 +85,7 @@ TEST_F(WmechPixels, ASmokeSegmentLiesAlongItsDirection) {
 namespace {
 
 // The first guard robot's intro overlay at (100, 100) with its title archive
-// (a green spec sheet, white title pieces): the sheet shows the rows above
+// (a green data sheet, white title pieces): the sheet shows the rows above
 // its scan line, the strip brightens as it fades in.
 class OverlayPixels : public odytest::BossPictureTest {
 protected:
