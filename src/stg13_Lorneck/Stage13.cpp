@@ -19,6 +19,7 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
+#include "src/OBJECT/StageHuntObjects.h"
 #include "src/OBJECT/StageMessenger.h"
 #include "src/OBJECT/StageObjects.h"
 #include "src/OBJECT/StageZones.h"
@@ -84,18 +85,18 @@ constexpr ObjectListRow Stage13Rows[Stage13ObjectRows] = {
     {W3, 2, 0x0000, 0.0f, ObjectSkullObj, "PSKULL"},
     {W2, 2, 0x0000, 0.0f, PetPipeExec, "LUMOPIPE"},
     {W2, 2, 0x0000, 0.0f, MinimalObjectInit, "MINIMAL"},
-    {W2, 2, 0x0000, 0.0f, NotYetBuilt, "WSMMLS"},
+    {W2, 2, 0x0000, 0.0f, AnimalSpotExec, "WSMMLS"},
     {W2, 2, 0x0000, 0.0f, ObjectPetContainer, "CONTLUMO"},
     {W2, 2, 0x0000, 0.0f, StopDashZoneExec, "STOPLSD"},
     {W6, 2, 0x0001, 1000000.0f, PedestalInit, "GRBDAI"},
-    {W6, 2, 0x0000, 0.0f, NotYetBuilt, "KDASIBA"},
-    {W2, 2, 0x0004, 0.0f, NotYetBuilt, "KDWARPHOLE"},
-    {W6, 2, 0x0000, 0.0f, NotYetBuilt, "KDDOOR"},
-    {W2, 2, 0x0030, 0.0f, NotYetBuilt, "KDITEMBOX"},
-    {W2, 2, 0x0020, 0.0f, NotYetBuilt, "KDDRNGL"},
-    {W2, 2, 0x0020, 0.0f, NotYetBuilt, "KDDRNGC"},
-    {W2, 2, 0x0000, 0.0f, NotYetBuilt, "KDSPRING"},
-    {W2, 2, 0x0000, 0.0f, NotYetBuilt, "KDSPRINGB"},
+    {W6, 2, 0x0000, 0.0f, LinkedPlatformInit, "KDASIBA"},
+    {W2, 2, 0x0004, 0.0f, LinkedWarpHoleInit, "KDWARPHOLE"},
+    {W6, 2, 0x0000, 0.0f, DoorInit, "KDDOOR"},
+    {W2, 2, 0x0030, 0.0f, LinkedItemBoxInit, "KDITEMBOX"},
+    {W2, 2, 0x0020, 0.0f, GdRingLineInit, "KDDRNGL"},
+    {W2, 2, 0x0020, 0.0f, GdRingCircleInit, "KDDRNGC"},
+    {W2, 2, 0x0000, 0.0f, LinkedSpringInit, "KDSPRING"},
+    {W2, 2, 0x0000, 0.0f, LinkedSpringBInit, "KDSPRINGB"},
     {W2, 2, 0x0000, 0.0f, ColliSphereExec, "SPHERE"},
     {W2, 2, 0x0000, 0.0f, ColliCylinderExec, "CCYL"},
     {W2, 2, 0x0000, 0.0f, ColliCubeExec, "CCUBE"},
@@ -117,8 +118,8 @@ constexpr ObjectListRow Stage13Rows[Stage13ObjectRows] = {
     {W2, 2, 0x0001, 16000000.0f, NotYetBuilt, "TRUCK"},
     {W2, 2, 0x0000, 0.0f, NotYetBuilt, "IRONBAR"},
     {W2, 2, 0x0001, 1440000.0f, NotYetBuilt, "TREEST"},
-    {W2, 2, 0x0000, 0.0f, NotYetBuilt, "SWDRNGL"},
-    {W2, 2, 0x0000, 0.0f, NotYetBuilt, "SWDRNGC"},
+    {W2, 2, 0x0000, 0.0f, SwRingLineInit, "SWDRNGL"},
+    {W2, 2, 0x0000, 0.0f, SwRingCircleInit, "SWDRNGC"},
     {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "TREENOCTELS"},
     {W2, 2, 0x0001, 1000000.0f, NotYetBuilt, "LAMP"},
     {W2, 2, 0x0001, 14440000.0f, CARMANC, "CARMANC"},
