@@ -7,6 +7,7 @@
 #include "src/Kwutil/KwTint.h"
 #include "src/adx/Bgm.h"
 #include "src/file_ctl/FileCtl.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
@@ -67,22 +68,6 @@ void MiniEventPlayerRestore(int slot) {
     std::copy(s.rotation, s.rotation + 3, player->work->rotation);
     if (s.character >= 0) PlayerReturnFromMiniEvent(s.character);
     s.character = -1;
-}
-
-// Nodes of a decoded tree (the decoder refuses cycles): the node count its
-// motions are read with.
-std::uint32_t MiniEventTreeNodes(const KwObject* root) {
-    std::uint32_t count = 0;
-    std::vector<const KwObject*> stack;
-    if (root) stack.push_back(root);
-    while (!stack.empty()) {
-        const KwObject* node = stack.back();
-        stack.pop_back();
-        ++count;
-        if (node->sibling) stack.push_back(node->sibling);
-        if (node->child) stack.push_back(node->child);
-    }
-    return count;
 }
 
 // Lets go of the attachment records: the records are zeroed in place, so a
@@ -282,7 +267,7 @@ bool MiniEventPartsDecode(const std::uint8_t* data, std::size_t size, std::uint3
     bool anyMotion = false;
     for (int i = 0; i < 4; ++i) {
         if (!trees[i].object) continue;
-        const std::uint32_t nodes = MiniEventTreeNodes(static_cast<const KwObject*>(trees[i].object));
+        const std::uint32_t nodes = DataObjectNodeCount(static_cast<const KwObject*>(trees[i].object));
         motions[2 * i] = {words[2 + 3 * i], nodes, nullptr};
         motions[2 * i + 1] = {words[3 + 3 * i], nodes, nullptr};
         anyMotion = anyMotion || motions[2 * i].offset != 0 || motions[2 * i + 1].offset != 0;
