@@ -230,9 +230,9 @@ void KmBombeExec(Task* task) {
         ColliRegister(task);
         return;
     }
-    // Gone for good: not spawned again (only a placed crate has a status to mark).
-    if (task->setStatus) task->setStatus->flags &= static_cast<std::uint16_t>(~(SetStatusActive | SetStatusAlive));
-    task->exec = TaskFree;
+    // Gone for good: not spawned again (a tank or crate made without a
+    // placement status has no flags to clear).
+    ObjectDeletePermanent(task);
     ScoreAdd(20);
     const float ground = LandGroundHeight(w->position.x, w->position.y + 1.0f, w->position.z, nullptr);
     EfCrash3DPart parts[6];

@@ -90,9 +90,9 @@ void KmTankBurst(Task* task) {
                     0x70u | EfCrashGcModel);
     const float pos[3] = {at.x, at.y, at.z};
     SeRequestAt(0x1022, pos, task, 1, 100);
-    // Gone for good: not spawned again (only a placed tank has a status to mark).
-    if (task->setStatus) task->setStatus->flags &= static_cast<std::uint16_t>(~(SetStatusActive | SetStatusAlive));
-    task->exec = TaskFree;
+    // Gone for good: not spawned again (a tank or crate made without a
+    // placement status has no flags to clear).
+    ObjectDeletePermanent(task);
 }
 
 void KmTankExec(Task* task) {

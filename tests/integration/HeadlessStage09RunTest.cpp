@@ -2,8 +2,6 @@
 // 1 and plays a scripted round: the cages of unguarded groups open at once
 // while the guarded one stays shut; a ride on the elevator drops the wall gate
 // and calls the bridge back across the channel; the lift rises under its rider.
-#include "graphics/kw/KwDrawState.h"
-#include "graphics/kw/KwLibrary.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
 #include "src/main_gc/Game.h"
