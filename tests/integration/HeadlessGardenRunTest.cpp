@@ -32,6 +32,14 @@ protected:
         HeadlessGame::TearDown();
         SaveSlotSelected = -1;
         GardenEntrySelector = 0;
+        // A run that ends inside the garden never ran its end: the next run is a
+        // fresh program's first visit.
+        GardenLoaded = 0;
+        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
+        CarryPetRecord = nullptr;
+        CarryObjectCategory = -1;
+        CarryObjectValue = 0;
+        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = 0;
     }
     void Frames(int n) { FramesUntil([] { return false; }, n); }
     // Asks for an area as the lobby's gates do, and waits until it is played.
@@ -148,6 +156,59 @@ TEST_F(HeadlessGardenRun, TheNeutralGardenFromItsStartCamera) {
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden.png",
                                    std::filesystem::copy_options::overwrite_existing);
+}
+
+// A garden kept from an earlier visit: the sample garden file is read and its
+// checksum (the sample builder's, from the same code) accepted; a damaged copy
+// of it is refused and a new garden is played and never saved over it.
+class HeadlessKeptGarden : public HeadlessGardenRun {
+protected:
+    void UseSampleGarden(bool damaged) {
+        tree_.reset();
+        tree_ = std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF"});
+        cwd_.~ScopedCwd();
+        new (&cwd_) odytest::ScopedCwd(tree_->root());
+        if (damaged) {
+            std::fstream file(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(GardenFileBlockAt + GardenOff::Pets + 700));
+            file.put('x');
+        }
+    }
+};
+
+TEST_F(HeadlessKeptGarden, TheSampleGardensPetsAndFruitComeBack) {
+    UseSampleGarden(false);
+    HeadlessControls controls;
+    controls.stage = 90;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    EXPECT_EQ(AL_SaveRequest, 1) << "the kept garden was accepted";
+    EXPECT_EQ(AL_LobbyVariant(), 1) << "its kindergarten is open";
+    EXPECT_EQ(GardenGet32(AL_SaveGetGardenId() + 4), 0x00C0FFEEu);
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    EXPECT_EQ(ALW_Counts[ALW_Pet], 1);
+    EXPECT_EQ(ALW_Counts[ALW_Egg], 1);
+    EXPECT_EQ(ALW_Counts[ALW_Fruit], 1);
+}
+
+TEST_F(HeadlessKeptGarden, ADamagedGardenFileIsNeitherUsedNorOverwritten) {
+    UseSampleGarden(true);
+    std::ifstream before(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    const std::vector<std::uint8_t> damaged{std::istreambuf_iterator<char>(before), {}};
+    HeadlessControls controls;
+    controls.stage = 90;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    EXPECT_EQ(AL_SaveRequest, 0);
+    EXPECT_EQ(AL_LobbyVariant(), 0) << "a new garden";
+    EXPECT_EQ(AL_CountPetsInGarden(1), 2);
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    std::ifstream after(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), {}), damaged);
 }
 
 } // namespace
