@@ -40,6 +40,21 @@ std::int32_t NextLinkId() {
     return id;
 }
 
+// The entry loses its flags, partner and link id; a partner that pointed back
+// loses its flags and partner too, and the partner's link id goes in any case.
+void BreakLink(ALW_Entry* e) {
+    ALW_Entry* partner = e->partner;
+    e->flags = 0;
+    e->partner = nullptr;
+    e->linkId = -1;
+    if (!partner) return;
+    if (partner->partner == e) {
+        partner->flags = 0;
+        partner->partner = nullptr;
+    }
+    partner->linkId = -1;
+}
+
 bool Mutual(const ALW_Entry* e) { return e && e->partner && e->partner->partner == e; }
 
 // The pets' periodic update period (the pet parameter table's value).
@@ -102,17 +117,7 @@ int ALW_Unregister(Task* task) {
     ALW_TaskLink* link = LinkOf(task);
     ALW_Entry* e = link ? link->entry : nullptr;
     if (e) {
-        ALW_Entry* partner = e->partner;
-        e->flags = 0;
-        e->partner = nullptr;
-        e->linkId = -1;
-        if (partner) {
-            if (partner->partner == e) {
-                partner->flags = 0;
-                partner->partner = nullptr;
-            }
-            partner->linkId = -1;
-        }
+        BreakLink(e);
         if (e->task == task) {
             ALW_EntryReset(e);
             --ALW_Counts[e->category];
@@ -163,18 +168,7 @@ int ALW_LinkOneWay(Task* a, Task* b) {
 
 int ALW_Unlink(Task* task) {
     ALW_Entry* e = ALW_EntryOf(task);
-    if (!e) return 1;
-    ALW_Entry* partner = e->partner;
-    e->flags = 0;
-    e->partner = nullptr;
-    e->linkId = -1;
-    if (partner) {
-        if (partner->partner == e) {
-            partner->flags = 0;
-            partner->partner = nullptr;
-        }
-        partner->linkId = -1;
-    }
+    if (e) BreakLink(e);
     return 1;
 }
 

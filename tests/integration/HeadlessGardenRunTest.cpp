@@ -42,6 +42,16 @@ protected:
         AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = 0;
     }
     void Frames(int n) { FramesUntil([] { return false; }, n); }
+    // Stage 90 entered as the game enters it, playing on the first save slot (so
+    // the garden file is kept); waits for play in the lobby.
+    void EnterTheLobby(bool nullDevice) {
+        HeadlessControls controls;
+        controls.stage = 90;
+        controls.nullDevice = nullDevice;
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        SaveSlotSelected = 0;
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    }
     // Asks for an area as the lobby's gates do, and waits until it is played.
     bool ChangeTo(std::int32_t area) {
         if (!ModuleHookTable[8]) return false;
@@ -53,12 +63,7 @@ protected:
 };
 
 TEST_F(HeadlessGardenRun, TheLobbyTheNeutralAndHeroGardensAndLeavingByThePauseMenu) {
-    HeadlessControls controls;
-    controls.stage = 90;
-    controls.nullDevice = true;
-    ASSERT_NO_FATAL_FAILURE(Start(controls));
-    SaveSlotSelected = 0;  // playing on the first save slot: the garden file is kept
-    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
     EXPECT_EQ(CurrentModuleRecord, &LumoMainRecord);
     EXPECT_EQ(GardenPreviousArea, AreaNone);
     EXPECT_EQ(AL_LobbyVariant(), 0) << "a new garden";
@@ -126,10 +131,7 @@ TEST_F(HeadlessGardenRun, TheLobbyTheNeutralAndHeroGardensAndLeavingByThePauseMe
 }
 
 TEST_F(HeadlessGardenRun, TheNeutralGardenFromItsStartCamera) {
-    HeadlessControls controls;
-    controls.stage = 90;
-    ASSERT_NO_FATAL_FAILURE(Start(controls));
-    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
     ASSERT_TRUE(ChangeTo(AreaNeut));
     Frames(30);
     const std::string shot = (tree_->root() / "garden.png").string();
@@ -178,12 +180,7 @@ protected:
 
 TEST_F(HeadlessKeptGarden, TheSampleGardensPetsAndFruitComeBack) {
     UseSampleGarden(false);
-    HeadlessControls controls;
-    controls.stage = 90;
-    controls.nullDevice = true;
-    ASSERT_NO_FATAL_FAILURE(Start(controls));
-    SaveSlotSelected = 0;
-    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
     EXPECT_EQ(AL_SaveRequest, 1) << "the kept garden was accepted";
     EXPECT_EQ(AL_LobbyVariant(), 1) << "its kindergarten is open";
     EXPECT_EQ(GardenGet32(AL_SaveGetGardenId() + 4), 0x00C0FFEEu);
@@ -197,12 +194,7 @@ TEST_F(HeadlessKeptGarden, ADamagedGardenFileIsNeitherUsedNorOverwritten) {
     UseSampleGarden(true);
     std::ifstream before(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
     const std::vector<std::uint8_t> damaged{std::istreambuf_iterator<char>(before), {}};
-    HeadlessControls controls;
-    controls.stage = 90;
-    controls.nullDevice = true;
-    ASSERT_NO_FATAL_FAILURE(Start(controls));
-    SaveSlotSelected = 0;
-    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
     EXPECT_EQ(AL_SaveRequest, 0);
     EXPECT_EQ(AL_LobbyVariant(), 0) << "a new garden";
     EXPECT_EQ(AL_CountPetsInGarden(1), 2);

@@ -71,7 +71,9 @@ TEST_F(Garden, ANewGardenHasTreesRaceRowsStartersNoObjectsAndItsOwnId) {
             const TreeRecord tree = TreeRecordRead(block + GardenOff::Trees + (g * TreesPerGarden + t) * TreeRecordSize);
             EXPECT_EQ(tree.kind, t < 3 ? 8 : 0);
             EXPECT_EQ(tree.state, t < 3 ? 5 : 0);
-            if (t < 3) EXPECT_LT(tree.fruit[2], 50);
+            if (t < 3) {
+                EXPECT_LT(tree.fruit[2], 50);
+            }
         }
     }
     for (int i = 6; i < 32; ++i) EXPECT_EQ(block[GardenOff::Race + i], 0xFF);
@@ -201,9 +203,10 @@ TEST_F(Garden, RaceLevelsRiseWithinEachCoursesLimit) {
         } else {
             AL_RaceSetLevelB(c.course, c.level);
         }
-        if (c.expect >= 0)
+        if (c.expect >= 0) {
             EXPECT_EQ(AL_RaceWorking[(c.a ? RaceLevelA : RaceLevelB) + c.course], c.expect)
                 << c.course << " " << c.level << " " << c.a;
+        }
     }
     AL_RaceSetLevelA(1, 2);
     AL_RaceSetLevelA(1, 1);
