@@ -23,6 +23,7 @@
 #include "src/sound/SoundBank.h"
 #include "src/texture/TexArchive.h"
 
+#include <chrono>
 #include <cstring>
 
 std::int32_t GardenCurrentArea = AreaNone, GardenPreviousArea = AreaNone, GardenNextArea = AreaNone;
@@ -107,6 +108,10 @@ void LumoRegister() {
 std::int32_t LumoMainProlog() {
     AL_DebugPrint("LumoMain Prolog\n");
     ModuleRecordSet(&LumoMainRecord);
+    // The garden ids of new gardens come from this generator: seeded from the clock
+    // (not 0), two gardens made on two visits get two ids.
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    AL_GardenRandomSeed(static_cast<std::uint32_t>(now) ^ static_cast<std::uint32_t>(now >> 32));
     return AL_MotionModuleLoad();
 }
 
@@ -398,6 +403,7 @@ void LumoMainExec(Task* task) {
     case 7:
         PauseForbidden = 0;
         AL_CardUnmount(AL_SaveActiveIndex());
+        if (ExtraRecord* icons = ExtraRecordOfPlayer(0); icons && icons->count > 0) AL_SaveClearCategory(ALW_Minimal);
         PlayerResumeTaskFuncs();
         LumoMainTask = task;
         AL_AreaSwitch();

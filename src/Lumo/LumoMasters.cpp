@@ -5,6 +5,7 @@
 // area's ambience; its end gives everything back.
 #include "src/Lumo/Lumo.h"
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
 #include "src/StageModule/StageModule.h"
 #include "src/adx/Bgm.h"
@@ -160,7 +161,30 @@ void GardenToys(int garden) {
     }
 }
 
-void GardenDisplayNeut(Task*) {}
+// The neutral garden's display only makes its stage texture list current.
+void GardenDisplayNeut(Task*) {
+    if (KwTexList* list = DataDllLookupTexList("texlist_al_stg_neut_tex")) kwSetTextureList(list);
+}
+
+// The hero garden's sky: the dome and the two cloud layers turn a little every frame.
+struct HeroSky {
+    const char* name;
+    std::int32_t step;
+};
+constexpr HeroSky HeroSkyParts[3] = {{"object_ghero_nk_skydome_skydome", 1},
+                                     {"object_ghero_nk_kumofront_kumofront", 4},
+                                     {"object_ghero_nk_kumoback_kumoback", 2}};
+
+KwObject* HeroSkyObjects[3] = {};
+
+void HeroSkyFind() {
+    for (int i = 0; i < 3; ++i) HeroSkyObjects[i] = DataDllLookupObject(HeroSkyParts[i].name);
+}
+
+void HeroSkyTurn() {
+    for (int i = 0; i < 3; ++i)
+        if (HeroSkyObjects[i]) HeroSkyObjects[i]->angles[1] += HeroSkyParts[i].step;
+}
 
 void GardenEnd(Task*) {
     AreaStopSound();
@@ -192,6 +216,7 @@ void GardenExec(Task* task) {
         static const int periods[5][3] = {{120, 5, 10}, {150, 6, 10}, {100, 7, 10}, {180, 8, 10}, {120, 4, 3}};
         for (const auto& p : periods)
             if (timer % p[0] == 0 && Rand01() < p[2] / 100.0f && Stable()) SeRequest(0x6000 + p[1], nullptr, 0, 0);
+        HeroSkyTurn();
         break;
     }
     case AreaDark: {
@@ -220,6 +245,7 @@ void GardenMaster(Task* task, int garden) {
     ALCAM_CameraManagerCreate();
     AL_NormalCameraCreate();
     if (garden == AreaHero) {
+        HeroSkyFind();
         ALW_ControlCreate();
         AL_MinimalCreateManagerCreate(static_cast<std::int32_t>(AL_KinderShop.deliveryCount));
     } else {

@@ -160,6 +160,33 @@ TEST_F(HeadlessGardenRun, TheNeutralGardenFromItsStartCamera) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+// Entered from the front end at the entrance (selector 1): area 8 with no area
+// before it, and player 1 walks in from z 110 to z -30 at 0.52 a frame.
+TEST_F(HeadlessGardenRun, TheEntranceWalksThePlayerIn) {
+    GardenEntrySelector = 1;
+    HeadlessControls controls;
+    controls.stage = 90;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaEntrance && PlayerTaskWorks[0]; }, 900));
+    EXPECT_EQ(GardenPreviousArea, AreaNone);
+    ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->position.z > 100.0f; }, 60)) << "placed at z 110";
+    int frames = 0;
+    float last = PlayerTaskWorks[0]->position.z;
+    bool steady = true;
+    while (PlayerTaskWorks[0]->position.z > -30.0f && frames < 400) {
+        Frames(1);
+        ++frames;
+        const float z = PlayerTaskWorks[0]->position.z;
+        if (GameState == StatePlay && std::fabs(last - z - 0.52f) > 0.01f) steady = false;
+        last = z;
+    }
+    EXPECT_NEAR(frames, 270, 12) << "from 110 to -30 at 0.52 a frame";
+    EXPECT_TRUE(steady);
+    Frames(30);
+    EXPECT_LE(PlayerTaskWorks[0]->position.z, -29.0f) << "and stays there";
+}
+
 // A garden kept from an earlier visit: the sample garden file is read and its
 // checksum (the sample builder's, from the same code) accepted; a damaged copy
 // of it is refused and a new garden is played and never saved over it.

@@ -9,10 +9,18 @@
 //     an egg in the hero and one in the dark garden;
 //   - a fruit (kind 2, value 5) lying in the neutral garden at (0, 0, -60);
 //     every other object record free.
+// Beside it the garden's sounds and music: the common bank "lumo_sound_std"
+// (sheet 6, the garden's own), the character-pair banks (sheet 3), the areas'
+// banks "bank12_*" (sheet 12, as many sounds as each area names), and a short
+// looping tune for each area's music.
 #include "src/Lumo/GardenChecksum.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/SoundEncode.h"
+#include "tools/mksample/StageFileBytes.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,6 +89,51 @@ std::vector<std::uint8_t> SampleGardenBlock() {
     return block;
 }
 
+std::string GardenBank(double base, int sounds, int looping) {
+    std::vector<cuesheet::CueSource> cues;
+    for (int n = 0; n < sounds; ++n) {
+        const bool loop = n == looping;
+        cues.push_back({static_cast<std::uint16_t>(n), loop,
+                        cuesheet::ToneAdx(base + 30.0 * n, loop ? 0.5 : 0.3, 10000, 22050, loop)});
+    }
+    return cuesheet::BuildCueSheet(cues);
+}
+
+// Two seconds of a gentle rising figure on `base`, looping whole.
+std::string GardenTune(double base) {
+    const std::uint32_t rate = 22050;
+    std::vector<std::int16_t> pcm(rate * 2 * 2);
+    for (std::size_t i = 0; i < pcm.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double note = base * (1.0 + 0.2 * (static_cast<int>(t * 2.0) % 4));
+        const auto v = static_cast<std::int16_t>(std::lround(5000.0 * std::sin(2.0 * M_PI * note * t)));
+        pcm[2 * i] = pcm[2 * i + 1] = v;
+    }
+    const auto frames = static_cast<std::uint32_t>(pcm.size() / 2);
+    return soundenc::EncodeAdx(pcm, 2, rate, soundenc::AdxLoop{true, 0, frames});
+}
+
+bool GardenSounds(const std::filesystem::path& gd) {
+    bool ok = stagefile::Write(gd / "MLT" / "lumo_sound_std" / "06.csb", GardenBank(500.0, 16, -1));
+    for (const char* pair : {"lumo_chara_tn", "lumo_chara_rv", "lumo_chara_gz"})
+        ok = ok && stagefile::Write(gd / "MLT" / pair / "03.csb", GardenBank(350.0, 8, -1));
+    const struct {
+        const char* bank;
+        int sounds;
+    } banks[] = {{"bank12_n_garden", 4}, {"bank12_h_garden", 9}, {"bank12_d_garden", 9}, {"bank12_race", 13},
+                 {"bank12_r_ent", 4},    {"bank12_kinder", 2},   {"bank12_karate", 5}};
+    for (const auto& b : banks) ok = ok && stagefile::Write(gd / "MPB" / b.bank / "12.csb", GardenBank(420.0, b.sounds, 1));
+    const struct {
+        const char* name;
+        double base;
+    } tunes[] = {{"lumo_g_bgm_n.adx", 262.0}, {"lumo_g_bgm_h.adx", 294.0}, {"lumo_g_bgm_d.adx", 220.0},
+                 {"lumo_hall.adx", 330.0},    {"lumo_r_e.ADX", 349.0},     {"c_btl_cv.adx", 392.0},
+                 {"lumo_l_m.adx", 247.0}};
+    for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, GardenTune(t.base));
+    if (!ok) std::fprintf(stderr, "mksample: cannot write the garden's sounds\n");
+    return ok;
+}
+
 } // namespace
 
 bool BuildGardenFiles(const std::filesystem::path& gd) {
@@ -95,7 +148,7 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }
-    return true;
+    return GardenSounds(gd);
 }
 
 } // namespace mksample
