@@ -2,7 +2,12 @@
 // variant by the garden flags, the starter pets, a garden's population with a
 // carried pet, what AL_ChangeStage carries and forgets, and the always-run list.
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
+#include "src/misc/Misc.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "tests/support/PlayerSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -129,6 +134,91 @@ TEST_F(Garden, ChangingAreasCarriesAPetAndForgetsItOnTheRaceCourse) {
     EXPECT_EQ(GardenPreviousArea, AreaLobby);
     EXPECT_EQ(StageEndRequest, EndRestartFade);
     StageEndRequest = 0;
+}
+
+// Player 1 holding a pet out of garden 1 into the lobby and back: remembered on
+// the way out, made again in the player's hands on arrival (and not by the
+// garden's population), forgotten when carried onto the race course or the
+// inner entrance.
+TEST_F(Garden, APetCarriedFromGardenOneToTheLobbyAndBack) {
+    AL_SaveNewGarden();
+    ASSERT_NE(odytest::MakePlayer(0), nullptr);
+    CharacterWork* hands = PlayerCharacterWorks[0];
+    std::uint8_t* record = AL_PetRecord(0, 6);
+    record[PetOff::Type] = 4;
+    record[PetOff::Garden] = 1;
+    record[PetOff::Presence] = 255;
+    const float at[3] = {0.0f, 0.0f, 3.0f};
+    GardenCurrentArea = AreaNeut;
+    hands->heldObject = CreateLumo(record, at, 0);
+    AL_ChangeStage(AreaLobby);
+    EXPECT_EQ(CarryPetRecord, record) << "remembered on the way out";
+    EXPECT_EQ(CarryObjectCategory, -1);
+    StageEndRequest = 0;
+
+    TaskFreeAll();
+    MemDeferredRelease(1);
+    ALW_Clear();
+    ASSERT_NE(odytest::MakePlayer(0), nullptr);
+    hands = PlayerCharacterWorks[0];
+    GardenCurrentArea = AreaLobby;
+    Task* inHands = AL_CarryLumoRestore();
+    ASSERT_NE(inHands, nullptr);
+    EXPECT_EQ(hands->receivedObject, inHands) << "the player takes it";
+    EXPECT_EQ(CarryPetRecord, nullptr);
+
+    hands->heldObject = inHands;
+    AL_ChangeStage(AreaNeut);
+    EXPECT_EQ(CarryPetRecord, record);
+    StageEndRequest = 0;
+    TaskFreeAll();
+    MemDeferredRelease(1);
+    ALW_Clear();
+    ASSERT_NE(odytest::MakePlayer(0), nullptr);
+    GardenCurrentArea = AreaNeut;
+    AL_GardenPopulate();
+    EXPECT_EQ(ALW_Counts[ALW_Pet], 0) << "the carried pet is not populated";
+    EXPECT_EQ(ALW_Counts[ALW_Egg], 2);
+    Task* back = AL_CarryLumoRestore();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ALW_Counts[ALW_Pet], 1);
+    EXPECT_EQ(AL_PetWorkOf(back)->flags & 0x2000u, 0u) << "only the lobby and kindergarten mark it";
+
+    // Onto the inner entrance (5) or the race course (4) a carried pet is forgotten.
+    for (std::int32_t area : {AreaEntranceInside, AreaRace}) {
+        PlayerCharacterWorks[0]->heldObject = back;
+        GardenCurrentArea = AreaNeut;
+        AL_ChangeStage(area);
+        EXPECT_EQ(CarryPetRecord, nullptr) << area;
+        StageEndRequest = 0;
+    }
+    PlayerCharacterWorks[0]->heldObject = nullptr;
+}
+
+// The transporter's and entrance's look at a second garden: kept only with a
+// good checksum and an id other than the current garden's.
+TEST_F(Garden, AnotherGardenIsKeptOnlyWithAGoodChecksumAndAnotherId) {
+    AL_GardenRandomSeed(3);
+    AL_SaveNewGarden();
+    std::uint8_t* other = AL_SaveGetOther();
+    const struct {
+        bool sameId, damaged, kept;
+    } cases[] = {{true, false, false}, {false, false, true}, {false, true, false}};
+    for (const auto& c : cases) {
+        std::memcpy(other, AL_SaveGetActive(), GardenBlockSize);
+        if (!c.sameId) GardenPut32(other + GardenOff::GardenId + 4, 12345);
+        AL_SaveStampChecksum(other);
+        if (c.damaged) other[GardenOff::Pets + 9] ^= 0x40;
+        OtherGardenLoaded = 1;
+        OtherGardenPresent = 0;
+        AL_OtherGardenCheck();
+        EXPECT_EQ(OtherGardenLoaded, 0);
+        EXPECT_EQ(OtherGardenPresent, c.kept ? 1 : 0) << c.sameId << c.damaged;
+        if (!c.kept) {
+            EXPECT_TRUE(std::all_of(other, other + GardenBlockSize, [](std::uint8_t b) { return b == 0; }))
+                << "a refused garden is cleared";
+        }
+    }
 }
 
 TEST_F(Garden, PlayerStartPointsByAreaPair) {
