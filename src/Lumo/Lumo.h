@@ -6,6 +6,7 @@
 // here as first versions or as marked STAND-INs.
 #include "src/Lumo/GardenChecksum.h"
 #include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
 #include <cstddef>
@@ -50,8 +51,10 @@ extern std::intptr_t CarryObjectValue;
 // The carried pet's record (null none) and whether it faced the player.
 extern std::uint8_t* CarryPetRecord;
 extern std::int32_t CarryPetFacing;
-// The front end's garden entry selector (0 lobby, 1 entrance, 2 karate ring).
-extern std::int8_t GardenEntrySelector;
+// The front end's garden entry selector (0 lobby, 1 entrance, 2 karate ring): the
+// garden-entry byte the front end writes before it sends play to stage 90 (its
+// two-player contests enter at the entrance for the race and at the ring).
+inline std::uint8_t& GardenEntrySelector = GardenContest;
 // The item-icon switch and task.
 extern std::int32_t ItemIconSwitch;
 extern Task* ItemIconTask;

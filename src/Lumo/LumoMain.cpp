@@ -33,7 +33,6 @@ std::int32_t CarryObjectCategory = -1;
 std::intptr_t CarryObjectValue = 0;
 std::uint8_t* CarryPetRecord = nullptr;
 std::int32_t CarryPetFacing = 0;
-std::int8_t GardenEntrySelector = 0;
 std::int32_t ItemIconSwitch = 0;
 Task* ItemIconTask = nullptr;
 std::int32_t AL_ButtonPromptFlag = 0;
@@ -287,7 +286,7 @@ void LumoMainConstructor() {
     AL_SoundBankLoad();
     HudVisible = HudLivesShown = HudRingsShown = 0;
     OverlayVisible = 0;
-    const std::int32_t first = AL_EntryArea(GardenEntrySelector);
+    const std::int32_t first = AL_EntryArea(static_cast<std::int8_t>(GardenEntrySelector));
     if (GardenCurrentArea != first) {
         GardenNextArea = first;
         GardenPreviousArea = GardenCurrentArea;

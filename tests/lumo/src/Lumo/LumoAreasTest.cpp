@@ -221,6 +221,41 @@ TEST_F(Garden, AnotherGardenIsKeptOnlyWithAGoodChecksumAndAnotherId) {
     }
 }
 
+// In story play a garden's way to the lobby leaves the garden mode at once.
+TEST_F(Garden, InStoryPlayTheLobbyFromAGardenLeavesTheGarden) {
+    AL_SaveNewGarden();
+    Task* module = TaskCreateWithWork(2, "module", EmptyFunc, TaskWithWork);
+    ASSERT_NE(module, nullptr);
+    LumoMainTask = module;
+    module->work->mode = 8;
+    GardenCurrentArea = GardenNextArea = AreaHero;
+    StorySequence = 1;
+    CarryPetRecord = AL_PetRecord(0, 0);
+    AL_ChangeStage(AreaLobby);
+    StorySequence = 0;
+    EXPECT_EQ(module->work->mode, 11) << "the module task leaves";
+    EXPECT_EQ(GardenPreviousArea, AreaHero);
+    EXPECT_EQ(GardenNextArea, AreaNone);
+    EXPECT_EQ(CarryPetRecord, nullptr);
+    EXPECT_EQ(StageEndRequest, 0) << "no restart";
+    LumoMainTask = nullptr;
+}
+
+TEST_F(Garden, TheGardensHoldPlayerOneBetweenTheirHeightLimits) {
+    ASSERT_NE(odytest::MakePlayer(0), nullptr);
+    const struct {
+        std::int32_t area;
+        float y, expect;
+    } cases[] = {{AreaNeut, 200.0f, 110.0f}, {AreaHero, -20.0f, 0.5f}, {AreaDark, 50.0f, 50.0f},
+                 {AreaLobby, -60.0f, -60.0f}};
+    for (const auto& c : cases) {
+        GardenCurrentArea = c.area;
+        PlayerTaskWorks[0]->position.y = c.y;
+        AL_ClampGardenHeight();
+        EXPECT_FLOAT_EQ(PlayerTaskWorks[0]->position.y, c.expect) << c.area;
+    }
+}
+
 TEST_F(Garden, PlayerStartPointsByAreaPair) {
     GardenStartPoint p{};
     ASSERT_TRUE(AL_PlayerStartPoint(AreaNeut, AreaLobby, &p));
