@@ -101,6 +101,12 @@ void StageMotionsRelease(const StageMotionRow* rows);
 // Fog on and the stage's fog file under the fog manager, applied at once unless fog
 // changes are locked.
 void StageFogFileStart(const char* fogFile);
+// The fog-off start: the fog manager over the stage's fog file, then fog switched
+// off for the start (mode 0 with the stored near, far and colour, unless locked).
+void StageFogFileStartOff(const char* fogFile);
+// The same with the stage's variant files: the manager without a file, each
+// file read into its record, fog off.
+void StageFogVariantsStartOff(const char* const* fogFiles, FogFile* const* records, int count);
 // The end's: the fog manager stops and fog goes off (unless fog changes are locked).
 void StageFogEnd();
 // Hints: the guide-robot texts "mh" + the four-digit stage number; with `hintBox` also

@@ -380,10 +380,11 @@ std::int32_t LandBlockMapFromImage(const std::uint8_t* image, std::size_t size, 
         const std::uint8_t* c = colourBytes + i * 4;
         const std::uint32_t key = c[0] + c[1] * 256u + c[2] * 65536u;
         palette[i * 2] = key;
-        palette[i * 2 + 1] = 0;
+        // A colour the stage's table does not list hides nothing: every block.
+        palette[i * 2 + 1] = 0xFFFFFFFFu;
         if (!colours) continue;
         const std::uint32_t rows = rowCount > 0 ? static_cast<std::uint32_t>(rowCount) : 0u;
-        for (std::uint32_t row = 0; row < paletteCount && row < rows; ++row) {
+        for (std::uint32_t row = 0; row < rows; ++row) {
             if ((colours[row].colour & 0xFFFFFFu) == key) {
                 palette[i * 2] = colours[row].colour;
                 palette[i * 2 + 1] = colours[row].blockBits;

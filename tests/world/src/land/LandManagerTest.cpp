@@ -200,10 +200,16 @@ TEST_F(LandManagerTest, BlockMapLoadsFromTheSampleTree) {
     EXPECT_EQ(LandBlockLookup(0, -150, 0), 1u);
     EXPECT_EQ(LandBlockLookup(0, 0, 0), 2u);
     EXPECT_EQ(LandBlockLookup(0, 150, 0), 0u);
-    // A table shorter than the palette: the colours past its rows get no block bits.
+    // A table shorter than the palette: a colour it does not list hides nothing
+    // (every block), it is not left without blocks.
     ASSERT_EQ(LandBlockMapLoad(landtool::TestLandBlockMapName, TestColours, 1, &TestOrigin, &TestCell), 1);
     EXPECT_EQ(LandBlockLookup(0, -150, 0), 1u);
-    EXPECT_EQ(LandBlockLookup(0, 0, 0), 0u);
+    EXPECT_EQ(LandBlockLookup(0, 0, 0), 0xFFFFFFFFu);
+    // A table longer than the palette is searched to its last row.
+    const LandColourRow longer[] = {{0x123456u, 4}, {0x654321u, 8}, {0xABCDEFu, 16}, {0x0000FFu, 32}};
+    ASSERT_EQ(LandBlockMapLoad(landtool::TestLandBlockMapName, longer, 4, &TestOrigin, &TestCell), 1);
+    EXPECT_EQ(LandBlockLookup(0, 150, 0), 32u);
+    EXPECT_EQ(LandBlockLookup(0, -150, 0), 0xFFFFFFFFu);
     EXPECT_EQ(LandBlockMapLoad("no_such_map.bmp", TestColours, 3, &TestOrigin, &TestCell), 0);
     EXPECT_EQ(LandBlockMapLoad("no_extension", TestColours, 3, &TestOrigin, &TestCell), 0);
 }
