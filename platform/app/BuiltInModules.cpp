@@ -9,6 +9,7 @@
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageMessenger.h"
 #include "src/OBJECT/WalkerEffects.h"
+#include "src/Cart/Cart.h"
 #include "src/StageModule/StageModule.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/pello/Pello.h"
@@ -47,6 +48,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage34Register,     // stage 34 (Bastrel)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
+    CartRegister,        // stages 70 and 71, the kart race, under "cart"
 };
 
 } // namespace

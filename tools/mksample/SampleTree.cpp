@@ -51,6 +51,7 @@ bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
+bool BuildCartFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -108,6 +109,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
+    if (!BuildCartFiles(gd)) return false;
     return true;
 }
 
