@@ -51,8 +51,7 @@ std::vector<setfile::Row> CartRaceRows() {
             CartRow(CartRingRow, 0.0f, 10.0f, -600.0f, 0.0f, 0.0f, -30.0f, 5),
             CartRow(CartRing, -40.0f, 10.0f, -900.0f),
             CartRow(CartRing, 40.0f, 10.0f, -900.0f),
-            CartRow(CartBalloon, 0.0f, 20.0f, -500.0f, 0.0f, 0.0f, 0.0f, 3),
-            CartRow(CartBalloon, 0.0f, 20.0f, -2600.0f, 0.0f, 0.0f, 0.0f, 3),
+            CartRow(CartBalloon, 115.0f, 20.0f, -500.0f, 0.0f, 0.0f, 0.0f, 3),
             CartRow(CartDash, 20.0f, 0.5f, -2000.0f),
             CartRow(CartDash, -20.0f, 0.5f, -2000.0f)};
 }
