@@ -118,7 +118,8 @@ void KartSweepAndMove(KartWork* k) {
     }
     const float speed = std::sqrt(k->velocity.x * k->velocity.x + k->velocity.y * k->velocity.y +
                                   k->velocity.z * k->velocity.z);
-    k->wheelAngle += static_cast<Angle>(speed * 20.0f * 182.044f);
+    // Only the angle's low 16 bits turn the wheels: the sum never outgrows them.
+    k->wheelAngle = static_cast<Angle>((k->wheelAngle + static_cast<Angle>(speed * 20.0f * 182.044f)) & 0xFFFF);
 }
 
 // The kart goes back onto lane `lane` of point `point`, `lift` above its last ground.
