@@ -107,6 +107,8 @@ endfunction()
 
 set(ODYSSA_TEST_SHARDS 0 CACHE STRING
   "0: every test case is its own CTest test; N: each test executable runs as N CTest shards")
+set(ODYSSA_TEST_SEED 0 CACHE STRING
+  "0: shards run their cases in the order of the sources; N: each shard shuffles its cases with seed N")
 
 # odyssa_test(<name> FOLDERS <dir>...)
 # One GoogleTest executable per subsystem; each test case is its own CTest
@@ -133,11 +135,17 @@ function(odyssa_test name)
   if(ODYSSA_TEST_SHARDS GREATER 0)
     # Each shard runs its share of the cases in one process: the suite must
     # not depend on a test running alone, and start-up is paid once a shard.
+    # With a seed the cases of a shard run shuffled (the same order every
+    # run): a test that leans on what an earlier one left behind fails.
+    set(shuffle "")
+    if(ODYSSA_TEST_SEED GREATER 0)
+      set(shuffle GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=${ODYSSA_TEST_SEED})
+    endif()
     math(EXPR last "${ODYSSA_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard}
         COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${ODYSSA_TEST_SHARDS} GTEST_SHARD_INDEX=${shard}
-                $<TARGET_FILE:${name}>
+                ${shuffle} $<TARGET_FILE:${name}>
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endforeach()
   else()

@@ -48,8 +48,8 @@ const FileSelectLabel FileSelectLabels[] = {
 };
 
 MenuFrameSet FileSelectFrames() {
-    return {static_cast<KwTexList*>(DataDllLookup("texlist_fileSelect")),
-            static_cast<KwTexAnim*>(DataDllLookup("_fileSelectPvr")), FileSelectFrameCount};
+    return {DataDllLookupTexList("texlist_fileSelect"), DataDllLookupTexAnims("_fileSelectPvr", FileSelectFrameCount),
+            FileSelectFrameCount};
 }
 
 bool FileSelectTranslated() { return TextLanguage >= 2 && TextLanguage <= 5; }
@@ -230,20 +230,15 @@ void fileSelectCreate() {
 
 void fileSelectLoad() {
     if (FileSelectState.head.loaded) return;
-    if (auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_fileSelect")))
+    if (KwTexList* list = DataDllLookupTexList("texlist_fileSelect"))
         TexArchiveLoad(PictureLanguage < 1 ? "fileSelect" : "fileSelect_e", list);
-    if (FileSelectTranslated()) {
-        char path[48];
-        std::snprintf(path, sizeof path, "VKC\\filesave_0%d\\filesave_0%d.dds", TextLanguage, TextLanguage);
-        TextureHolderDelete(FileSelectLabelPicture);
-        FileSelectLabelPicture = TextureLoadByPath(path);
-    }
+    MenuLanguagePictureLoad(FileSelectLabelPicture, "VKC\\filesave_0%d\\filesave_0%d.dds");
     FileSelectState.head.loaded = 1;
 }
 
 void fileSelectUnload() {
     if (!FileSelectState.head.loaded) return;
-    if (auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_fileSelect"))) kwReleaseTextureList(list);
+    if (KwTexList* list = DataDllLookupTexList("texlist_fileSelect")) kwReleaseTextureList(list);
     TextureHolderDelete(FileSelectLabelPicture);
     FileSelectLabelPicture = nullptr;
     FileSelectState.head.loaded = 0;

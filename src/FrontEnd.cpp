@@ -56,7 +56,7 @@ MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, NewMenuLoad, NewMenuUnload},           // 5 newMenu
     {0, ArasujiLoad, ArasujiUnload},           // 6 arasuji
     {0, FadeManagerLoad, FadeManagerUnload},   // 7 fadeManager
-    {0, nullptr, nullptr},                     // 8 options
+    {0, OptionsLoad, OptionsUnload},           // 8 options
     {0, nullptr, nullptr},                     // 9 tvSetting
     {0, nullptr, nullptr},                     // 10 soundTest
     {0, AdvShareDataLoad, AdvShareDataUnload}, // 11 advShareData
@@ -67,9 +67,9 @@ MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, nullptr, nullptr},                     // 16 tutorial
     {0, ScreenEffectLoad, ScreenEffectUnload}, // 17 screenEffect
     {0, nullptr, nullptr},                     // 18 emblemResult
-    {0, nullptr, nullptr},                     // 19 battleA
+    {0, battleALoad, battleAUnload},           // 19 battleA
     {0, nullptr, nullptr},                     // 20 rvxTitle
-    {0, nullptr, nullptr},                     // 21 battleB
+    {0, battleBLoad, battleBUnload},           // 21 battleB
     {0, nullptr, nullptr},                     // 22 the controls page (the shell installs it)
     {0, nullptr, nullptr},                     // 23 none
     {0, nullptr, nullptr},                     // 24 the how-to-play pages (the shell installs them)
@@ -108,6 +108,9 @@ void* FrontEndBlockAddress(int row) {
     case MenuRowArasuji: return &ArasujiState;
     case MenuRowFileSelect: return &FileSelectState;
     case MenuRowScreenEffect: return &ScreenEffectState;
+    case MenuRowOptions: return &OptionsState;
+    case MenuRowBattleA: return &BattleAStateBlock;
+    case MenuRowBattleB: return &BattleBStateBlock;
     default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
     }
 }
@@ -141,6 +144,8 @@ std::int32_t FrontEndScreenUpdate() {
     case 2: return StorySelectUpdate();
     case 3: return StageSelectUpdate();
     case 5: return StoryStartScreen();
+    case 6: return OptionsScreenUpdate();
+    case 16: return BattleScreenUpdate();
     case 9:
     case 24: return SaveDataUpdate();
     case 21:
@@ -199,6 +204,7 @@ void AdvertiseSelect() { ModuleRecordSet(&AdvertiseRecord); }
 void FrontEndRegister() {
     ModuleRegister("ADVERTISE", &AdvertiseRecord, AdvertiseSelect);
     OtherPrintRegister();
+    PausePages.settings = {OptionsPauseOpen, OptionsPauseStep, OptionsPauseClose};
     PressStartPictureFunctions = {PressStartPictureLoad, [] { AlphaTitlePressStartDraw(1); }, PressStartPictureFree};
 }
 
@@ -265,7 +271,7 @@ void FrontEndInit() {
     NewMenuCreate();
     ArasujiCreate();
     FadeManagerCreate();
-    MenuIdleTaskCreate(8, "optionsExec");
+    OptionsCreate();
     MenuIdleTaskCreate(9, "tvSettingExec");
     MenuIdleTaskCreate(10, "soundTestExec");
     AdvShareDataCreate();
@@ -275,9 +281,9 @@ void FrontEndInit() {
     MenuIdleTaskCreate(15, "bossAttackExec");
     MenuIdleTaskCreate(16, "tutorialExec");
     MenuIdleTaskCreate(18, "emblemResultExec");
-    MenuIdleTaskCreate(19, "battleAExec");
+    battleACreate();
     MenuIdleTaskCreate(20, "rvxTitleExec");
-    MenuIdleTaskCreate(21, "battleBExec");
+    battleBCreate();
     MenuScreenId = 0;
     MenuSubState = 0;
     MenuScreenTimer = 0;
@@ -321,14 +327,7 @@ void FrontEndResume() {
         MenuSubState = 1;
         break;
     case 9:
-    case 10:
-        // The two-player screen is not in this program yet: a return from a
-        // battle comes back to the hub's top list it was entered from.
-        MenuStateRestore();
-        MainMenuModulesActivate();
-        NewMenuSetReturnState(3);
-        MenuScreenId = 1;
-        break;
+    case 10: BattleScreenResume(reason); break;
     default:
         TitleScreenEnter();
         MenuScreenId = 0;
@@ -376,6 +375,8 @@ void MenuStateResetAll() {
         head->loaded = loaded;
     }
     NewMenuBlockDefaults();
+    battleAReset();
+    battleBReset();
     ArasujiReset();
     ScreenEffectReset();
 }

@@ -22,6 +22,7 @@
 
 struct Task;
 struct TextureHolder;
+struct EfMsgTex;
 
 // ---- modules ---------------------------------------------------------------------------------
 // Enters the front end's module records in the module table: "ADVERTISE" (the
@@ -35,6 +36,19 @@ void FrontEndRegister();
 // does, instead of running its screen; the other hand-over values stay as the
 // caller set them. One queued start at a time; a later call replaces it.
 void FrontEndQueueStage(int stage, int character, bool demo);
+
+// The character the game gives player 1 for `stage`: the stage map's node of the
+// stage (the walker for stage 36, which the map enters from stage 34's node),
+// else the first story step that plays it (hero, dark, last story), else the
+// lead (0). Headless runs choosing a stage take their character from here.
+int StageCharacterOf(int stage);
+
+// ---- the emblem award display ------------------------------------------------------------------
+// STAND-IN until the front end's award screen is built (GetEmblemStandIn.cpp):
+// CreateGetEmblem starts the award display (its task "getEmblemExec"), whose
+// running word EmblemAwardBusy is nonzero until the display has finished.
+void CreateGetEmblem();
+extern std::int32_t EmblemAwardBusy;
 
 // ---- screen words -------------------------------------------------------------------------------
 extern std::int32_t MenuScreenId;       // 0..24, the screen whose update runs
@@ -50,6 +64,9 @@ extern std::uint32_t FrontEndFrameCounter;
 // dispatcher draws no button prompts.
 extern std::int32_t MenuPromptSuppress;
 extern std::int32_t MenuPromptSuppressPair;
+// The save-status code of the storage warnings (8: the options screen's save
+// failed); cleared by the title and the front end's start and end.
+extern std::uint8_t StorageWarningCode;
 
 // ---- menu modules -------------------------------------------------------------------------------
 struct MenuModuleRow {
@@ -72,6 +89,8 @@ enum : int {
     MenuRowAdvShareData = 11,
     MenuRowFileSelect = 12,
     MenuRowScreenEffect = 17,
+    MenuRowBattleA = 19,
+    MenuRowBattleB = 21,
     MenuRowControls = 22,
     MenuRowHowToPlay = 24,
 };
@@ -259,6 +278,10 @@ inline constexpr int FrontEndTextCount = 1000;
 const char* FrontEndText(int n);
 int MenuMessageLineBreaks(int n);
 void MenuMessageDraw(int n, const float* position, float scale);
+// A new text picture of message n (EfMsgTexFree it), null when none can be made.
+EfMsgTex* MenuMessagePicture(int n);
+// Message n as the options' caption line (x 0, y 400), kept by the message cache.
+void OptionsCaptionDraw(int n, float scale);
 void MenuCaptionDraw(const float* position);
 void MenuTextDraw(const char* text, const float* position);
 void MenuTextDrawAround(const char* text, const float* position);

@@ -45,8 +45,6 @@ extern const int MenuStateBlockSizes[MenuStateBlockCount];
 // and the draw flag byte that every screen module clears.
 extern std::uint8_t FrontEndFlagByte;
 extern std::uint8_t FrontEndDrawFlag;
-// The storage-warning code (cleared by the title and the front end's start and end).
-extern std::uint8_t StorageWarningCode;
 
 // Attract sequence: the row to play next (0..7), and the flag that makes the
 // next FrontEndInit restore the progress kept before the demo.
@@ -168,6 +166,9 @@ struct MenuFrameSet {
 };
 void MenuFrameDraw(const MenuFrameSet& set, int frame, const float* position, float scaleX, float scaleY,
                    Angle angle, std::uint32_t flags);
+// The translated picture of text languages 2 to 5 into `holder` (the one it
+// held freed): `format` names the language twice ("VKC\\x_%d\\x_%d.dds").
+void MenuLanguagePictureLoad(TextureHolder*& holder, const char* format);
 // Sets the centre of frames first..last (inclusive) to half their size.
 void MenuFramesCentre(KwTexAnim* frames, int first, int last);
 // A menu module's state block cleared but for its loaded word: the pictures it
@@ -519,3 +520,202 @@ void VektLogoStart();
 void execVektlogo(Task* task);
 void VektLogoDraw(Task* task);
 void VektLogoEnd(Task* task);
+
+// ---- options (menu module 8, screen 6; also inside the pause menu) ------------------------------
+// Panels of the options: sound output, vibration, voice language, theme ring, win record.
+enum : int { OptionsPanelSound, OptionsPanelVibration, OptionsPanelVoice, OptionsPanelTheme, OptionsPanelWins,
+             OptionsPanelCount };
+inline constexpr int OptionsItemCount = 6;
+inline constexpr int MenuThemeCount = 11;
+struct OptionsBlock {
+    MenuBlockHead head;
+    std::int32_t backgroundShown;
+    std::int32_t ringShown;
+    std::int32_t ringActive;
+    std::int32_t panelShown[OptionsPanelCount];
+    std::int32_t panelActive[OptionsPanelCount];
+    std::int32_t brightnessMoved[4];   // background, ring, panels, theme ring
+    std::int32_t textLanguage;         // word 21: (text language > 0), the voice panel's copy
+    std::int8_t cursor;                // 0..5
+    std::int8_t seventh;               // the ring has six items: always 0
+    std::int8_t highlight;
+    std::int8_t spare;
+    std::int32_t themeAvailable[MenuThemeCount];
+    std::int32_t themeCursor;
+    std::int32_t themeCount;
+    std::int8_t winChoice;             // 0 yes, 1 no
+    std::int8_t spare2[3];
+    std::int32_t rest[54 - 37];
+};
+extern OptionsBlock OptionsState;
+struct OptionsValues {
+    std::int32_t changed;          // a setting changed: leaving saves
+    std::int32_t kept;             // the value being edited, put back by back
+    std::int32_t keptTheme;
+    std::int32_t vibrationTest;    // frames left of the pause menu's vibration test
+    double saveStartMs;            // the save wait's start, -1 none
+    std::int32_t started;
+    std::int32_t stickStep[2];     // the stick unlock's two sequences: step 0..3
+    std::int32_t stickCount[2];    // and their completed turns
+    float backgroundBrightness, ringBrightness, panelBrightness[OptionsPanelCount];
+    std::int32_t ringAngle, themeRingAngle; // degrees 0..359
+    float items[OptionsItemCount][4];       // x, y, depth, scale
+    float themeItems[MenuThemeCount][4];
+};
+extern OptionsValues Options;
+inline constexpr int OptionsFrameCount = 78;
+extern KwTexAnim OptionsFrames[OptionsFrameCount];
+extern KwTexList OptionsTexList;
+// The voice line the pause menu starts for each theme.
+extern const std::int16_t OptionsThemeVoices[MenuThemeCount];
+void OptionsCreate();
+void OptionsReset();
+void OptionsLoad();
+void OptionsUnload();
+void OptionsDestroy(Task* task);
+void optionsExec(Task* task);
+void OptionsDisplay(Task* task);
+void OptionsModulesActivate();
+void OptionsPromptsOff();
+std::int32_t OptionsScreenUpdate();
+void OptionsReturnFromSaveData();
+void OptionsRingTurn();
+void OptionsThemeRingTurn();
+void MenuThemeListRefresh();
+// The theme of the index-th available theme (the first theme when none).
+int MenuThemeByIndex(int index);
+void MenuThemeStickUnlock();
+// The options inside the pause menu: the pause's settings page.
+void OptionsPauseOpen();
+std::int32_t OptionsPauseStep();
+void OptionsPauseClose();
+
+// ---- two-player battle (screen 16) with battleA (module 19) and battleB (module 21) -------------
+inline constexpr int BattleSlotCount = 12;
+inline constexpr int BattleACharacterCount = 15;
+inline constexpr int BattleKindCount = 7;
+struct BattleACharacter {
+    std::int32_t offered;
+    std::int8_t costumeChosen;
+    std::int8_t costumeAvailable;
+    std::int8_t spare[14];
+};
+static_assert(sizeof(BattleACharacter) == 20, "a character record is 20 bytes");
+struct BattleAState {
+    MenuBlockHead head;
+    std::int32_t panelShown, panelMoving;
+    std::int32_t sceneShown;
+    std::int32_t cameraRunning;
+    std::int32_t sceneMoving;
+    std::int8_t playerCursor[2]; // the character each player points at, -1 none
+    std::int8_t playerState[2];  // 0 choosing, 1 chosen
+    BattleACharacter characters[BattleACharacterCount];
+    std::int8_t playerCostume[2];
+    std::int8_t spare[2];
+    std::int32_t kindPanelShown, kindPanelMoving;
+    std::int8_t battleKind;
+    std::int8_t kindOpen[BattleKindCount];
+    std::int32_t labelsShown;
+    std::int32_t message;
+    std::int8_t joinPage;        // the kind panel's page: 0 the list, 1 and 2 the join pages
+    std::int8_t joinForm;        // the second join page's last piece: 0 or 1
+    std::int8_t spare2[2];
+    std::int32_t rest[101 - 93];
+};
+extern BattleAState BattleAStateBlock;
+// The character data of the scene (the data library's character records): per
+// character its three motions' frame counts (idle, choosing, chosen), rating
+// stars and first text number. Null while none is loaded: motions then stay on
+// frame 0 and no label is drawn.
+struct BattleACharaRecord {
+    std::int32_t motionFrames[3];
+    std::int32_t rating;
+    std::int32_t textNumber;
+};
+extern const BattleACharaRecord* BattleACharaRecords;
+struct BattleAAnimValues {
+    float panelAlpha;
+    std::int32_t scroll;      // 0..1023
+    float kindPanelAlpha;
+    float motionFrame[BattleACharacterCount];
+    std::int32_t motionPhase[BattleACharacterCount]; // 0 idle, 1 choosing, 2 chosen loop
+    float labelAlpha[BattleACharacterCount];
+    float cameraFrame;
+    std::int32_t cameraMotion; // the kind whose camera motion runs
+    std::int32_t ringAngle;
+};
+extern BattleAAnimValues BattleAAnim;
+// Motion speeds (idle, choosing, chosen) of a character.
+float BattleAMotionSpeed(int character, int phase);
+void battleACreate();
+void battleAReset();
+void battleALoad();
+void battleAUnload();
+void battleAExec(Task* task);
+void battleADisplay(Task* task);
+// The frames of a win counter's digits (hundreds and tens only when shown).
+int BattleAWinDigits(std::int32_t wins, int* frames);
+
+struct BattleBState {
+    MenuBlockHead head;
+    std::int32_t stagePanelShown, stagePanelMoving;
+    std::int32_t levelRow;
+    std::int8_t column;
+    std::int8_t spare[3];
+    std::int32_t rowCount;
+    std::int8_t slideDirection;
+    std::int8_t spare2[3];
+    std::int32_t rulesPanelShown, rulesPanelMoving;
+    std::int8_t rules[4];
+    std::int8_t ruleCursor, done;
+    std::int8_t spare3[2];
+    std::int32_t rulesLineShown, onRulesLine, rulesLineMoving;
+    std::int32_t rest[22 - 17];
+};
+extern BattleBState BattleBStateBlock;
+struct BattleBValues {
+    float stagePanelX, rulesPanelX, rulesLineAlpha;
+    std::int32_t windowTop, windowRow;
+};
+extern BattleBValues BattleBAnim;
+// {stage, cell frame, picture frame Japanese, picture frame other}; -1 ends a level.
+extern const std::int32_t BattleBStageTable[3][4][3][4];
+void battleBCreate();
+void battleBReset();
+void battleBLoad();
+void battleBUnload();
+void battleBExec(Task* task);
+void battleBDisplay(Task* task);
+// The stage of a cell (category 1..3, level 0..3, cell 0..2), -1 none.
+std::int32_t BattleBCell(int category, int level, int cell);
+// The stage of the chosen cell: category = battleA's kind, column 1..3.
+std::int32_t BattleBStageAt();
+
+extern const std::int8_t BattleSlotEntries[BattleSlotCount];
+extern const std::int8_t BattleKindSlots[BattleKindCount][BattleSlotCount];
+struct BattleScreenValues {
+    std::int32_t secondPad;     // 2 once pad 2 joined
+    std::int32_t confirmed[2];
+    std::int32_t joinCounter;
+    std::int32_t readyCounter;
+    std::int32_t cursor[2];     // index into the kind's slot list
+    std::int32_t ready[2];
+    std::int32_t lastSlots[2];  // the last battle's slots, -1 none
+};
+extern BattleScreenValues BattleScreen;
+std::int32_t BattleScreenUpdate();
+void BattleMusicStart();
+void BattleScreenResume(std::int32_t reason);
+void BattleScreenLeave(std::int32_t reason);
+void BattleScreenHide();
+bool BattleStageAllowed(int row, int column);
+void BattleSlotsRefresh();
+// Steps player p's cursor (step +1 / -1); false when it could not move.
+bool BattleCursorMove(int player, int step);
+void BattleCursorsToSlots();
+void BattleCharacterSet(int player, int slot);
+void BattleChoiceMemoCheck();
+// Kind 0's draw of kind, level, stage and characters; false when no cell
+// could be found (the draws are bounded).
+bool BattleRandomSetup();
+void BattleCharacterVoice(int player);

@@ -62,8 +62,14 @@ void MainMenuTopAccept(NewMenuPageState& top) {
         }
         break;
     case 1:
-        // The two-player screen is not in this program.
-        MenuSound(MenuSeRefused);
+        if (!PadPortConnected[1]) {
+            MenuSound(MenuSeRefused);
+            break;
+        }
+        MenuSound(MenuSeAccept);
+        NewMenuHide();
+        MainMenuTitleHide();
+        MenuSubState = 14;
         break;
     case 2:
         if (!MenuPlatform.leaderboardUpdate) {
@@ -208,7 +214,7 @@ const MenuPageHooks* MainMenuOptionPage(int entry) {
 
 void MainMenuOptionsAccept(NewMenuPageState& options) {
     const int entry = options.cursor;
-    const bool available = entry == 0 || (entry == 5 && MenuPlatform.creditsOpen) || MainMenuOptionPage(entry);
+    const bool available = entry == 0 || entry == 4 || (entry == 5 && MenuPlatform.creditsOpen) || MainMenuOptionPage(entry);
     if (!available) {
         MenuSound(MenuSeRefused);
         return;
@@ -228,7 +234,7 @@ void MainMenuOptionsAccept(NewMenuPageState& options) {
     default:
         NewMenuHide();
         MainMenuTitleHide();
-        MenuSubState = entry == 1 ? 26 : entry == 2 ? 27 : 19;
+        MenuSubState = entry == 1 ? 26 : entry == 2 ? 27 : entry == 4 ? 12 : 19;
         break;
     }
 }
@@ -408,6 +414,17 @@ std::int32_t MainMenuUpdate() {
         MenuSubState = 10;
         break;
     case 10: MainMenuExtrasList(); break;
+    case 12:
+        if (s.head.busy) break;
+        OptionsModulesActivate();
+        MenuScreenId = 6;
+        ScreenEffectLoadBackdrop(2);
+        break;
+    case 14:
+        if (s.head.busy) break;
+        BattleMusicStart();
+        MenuScreenId = 16;
+        break;
     case 15:
         if (s.head.busy) break;
         MainMenuPage(NewMenuPageOptions).highlight = 1;

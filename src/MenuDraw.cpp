@@ -17,6 +17,7 @@
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -77,10 +78,13 @@ void MenuSpriteSort(MenuSpriteKey* keys, int first, int last) {
     }
 }
 
+// Frames of the data library's glyph animation "advShareDataPvr".
+constexpr std::uint32_t MenuGlyphFrameCount = 14;
+
 // The glyph data of the data library, looked up at every draw.
 bool MenuGlyphData(KwTexList** list, KwTexAnim** frames) {
-    *list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"));
-    *frames = static_cast<KwTexAnim*>(DataDllLookup("advShareDataPvr"));
+    *list = DataDllLookupTexList("texlist_advShareData");
+    *frames = DataDllLookupTexAnims("advShareDataPvr", MenuGlyphFrameCount);
     return *list && *frames;
 }
 
@@ -238,6 +242,14 @@ void MenuFrameDraw(const MenuFrameSet& set, int frame, const float* position, fl
     MenuSpriteDraw(frame, &sprite, position[2], flags);
 }
 
+void MenuLanguagePictureLoad(TextureHolder*& holder, const char* format) {
+    if (TextLanguage < 2 || TextLanguage > 5) return;
+    char path[80];
+    std::snprintf(path, sizeof path, format, TextLanguage, TextLanguage);
+    TextureHolderDelete(holder);
+    holder = TextureLoadByPath(path);
+}
+
 void MenuFramesCentre(KwTexAnim* frames, int first, int last) {
     for (int i = first; i <= last; ++i) {
         frames[i].centreX = static_cast<std::int16_t>(frames[i].width / 2);
@@ -308,13 +320,13 @@ void AdvShareDataCreate() {
 
 void AdvShareDataLoad() {
     if (AdvShareDataState.loaded) return;
-    if (auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"))) TexArchiveLoad("advShareData", list);
+    if (KwTexList* list = DataDllLookupTexList("texlist_advShareData")) TexArchiveLoad("advShareData", list);
     AdvShareDataState.loaded = 1;
 }
 
 void AdvShareDataUnload() {
     if (!AdvShareDataState.loaded) return;
-    if (auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"))) kwReleaseTextureList(list);
+    if (KwTexList* list = DataDllLookupTexList("texlist_advShareData")) kwReleaseTextureList(list);
     AdvShareDataState.loaded = 0;
 }
 

@@ -71,6 +71,12 @@ const char* MenuTextsEnglish(int n) {
     case 27: return "\tLoad a file.";
     case 28: return "\tDo you want to delete this file?";
     case 30: return "\tListen to BGM.";
+    case 40: return "\tClear the 2P battle record.";
+    case 41: return "\tLoad, save or delete a file.";
+    case 42: return "\tTurn the controller vibration on or off.";
+    case 43: return "\tChoose stereo or mono sound.";
+    case 44: return "\tChoose the language of the voices.";
+    case 45: return "\tChoose the theme of the menus.";
     case 74: return "Select a story.";
     case 75: return "Start any scene you like.";
     case 76: return "\tSelect a stage.";
@@ -148,6 +154,13 @@ const char* FrontEndText(int n) {
     if (n < 0 || n >= FrontEndTextCount) return "";
     // Every text language and both prompt sets share the texts of this table.
     return MenuTextsEnglish(n);
+}
+
+EfMsgTex* MenuMessagePicture(int n) { return EfMsgTexCreate(FrontEndText(n), TextLanguage); }
+
+void OptionsCaptionDraw(int n, float scale) {
+    const float at[3] = {0.0f, 400.0f, -12.0f};
+    MenuMessageDraw(n, at, scale);
 }
 
 int MenuMessageLineBreaks(int n) {

@@ -416,6 +416,7 @@ void SaveDataLeave() {
     if (SaveData.openedFrom == 6) {
         MenuScreenId = 6;
         MenuSubState = 1;
+        OptionsReturnFromSaveData();
         BgmSetName("advsng_3.adx");
         BgmPlay();
         return;

@@ -530,6 +530,16 @@ std::int32_t StageMapStart() {
     return 1;
 }
 
+int StageCharacterOf(int stage) {
+    if (stage == 36) return 6;
+    for (const StageMapNode& node : StageMapNodes)
+        if (node.stage == stage) return node.character;
+    for (int sequence = 1; sequence <= 3; ++sequence)
+        for (int step = 0; const StoryStepRecord* record = StoryStepOf(sequence, step); ++step)
+            if (record->kind == 1 && record->stage == stage) return record->character;
+    return 0;
+}
+
 std::int32_t StageSelectUpdate() {
     StageMapBlock& s = StageMapState;
     const std::uint32_t pressed = MenuPressed[0];

@@ -21,6 +21,27 @@ struct KwGcReader {
         return false;
     }
     std::uint32_t U32(std::size_t at) const { return ReadBe32(data + at); }
+    // The offset a pointer word names: the word itself, or with a console base
+    // the console-address rule (0 stays null; an address equal to the base
+    // would name the image's first byte, where no model part lies).
+    std::uint32_t consoleBase = 0;
+    bool Ptr(std::size_t at, std::uint32_t* out) {
+        const std::uint32_t word = U32(at);
+        if (consoleBase == 0) {
+            *out = word;
+            return true;
+        }
+        std::uint32_t offset = 0;
+        const ConsoleAddress kind = ConsoleAddressOffset(word, consoleBase, size, 4, &offset);
+        if (kind == ConsoleAddress::Inside && offset != 0) {
+            *out = offset;
+            return true;
+        }
+        *out = 0;
+        if (kind == ConsoleAddress::Null) return true;
+        if (!error) error = kind == ConsoleAddress::Unaligned ? "address not aligned" : "address outside the data";
+        return false;
+    }
     std::uint16_t U16(std::size_t at) const { return ReadBe16(data + at); }
     float F32(std::size_t at) const { return ReadBeFloat(data + at); }
 };
@@ -61,8 +82,9 @@ bool kwGcDecodeMeshes(KwGcReader& r, KwGcModelBlock& block, std::uint32_t at, st
     if (!r.Need(at, std::size_t(count) * 16, "mesh records outside the data")) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t m = at + std::size_t(i) * 16;
-        const std::uint32_t paramAt = r.U32(m), paramCount = r.U32(m + 4);
-        const std::uint32_t listAt = r.U32(m + 8), listSize = r.U32(m + 12);
+        std::uint32_t paramAt = 0, listAt = 0;
+        if (!r.Ptr(m, &paramAt) || !r.Ptr(m + 8, &listAt)) return false;
+        const std::uint32_t paramCount = r.U32(m + 4), listSize = r.U32(m + 12);
         std::vector<KwGcParam> params;
         if (paramAt != 0 && paramCount != 0) {
             if (paramCount > kKwGcDecodeMaxParams) {
@@ -87,14 +109,16 @@ bool kwGcDecodeMeshes(KwGcReader& r, KwGcModelBlock& block, std::uint32_t at, st
 
 } // namespace
 
-std::unique_ptr<KwGcModelBlock> kwDecodeGcModel(const std::uint8_t* data, std::size_t size, std::uint32_t modelOffset) {
+std::unique_ptr<KwGcModelBlock> kwDecodeGcModel(const std::uint8_t* data, std::size_t size, std::uint32_t modelOffset,
+                                                std::uint32_t consoleBase) {
     KwGcReader r{data, data ? size : 0};
+    r.consoleBase = consoleBase;
     auto block = std::make_unique<KwGcModelBlock>();
     const bool ok = [&] {
         if (!r.Need(modelOffset, 36, "model header outside the data")) return false;
         const std::size_t h = modelOffset;
-        const std::uint32_t attributesAt = r.U32(h);
-        const std::uint32_t opaqueAt = r.U32(h + 8), translucentAt = r.U32(h + 12);
+        std::uint32_t attributesAt = 0, opaqueAt = 0, translucentAt = 0;
+        if (!r.Ptr(h, &attributesAt) || !r.Ptr(h + 8, &opaqueAt) || !r.Ptr(h + 12, &translucentAt)) return false;
         const std::uint16_t opaqueCount = r.U16(h + 16), translucentCount = r.U16(h + 18);
 
         // Attributes, up to and including the end entry.
@@ -108,7 +132,8 @@ std::unique_ptr<KwGcModelBlock> kwDecodeGcModel(const std::uint8_t* data, std::s
                 attr.component = r.data[a + 1];
                 attr.count = r.U16(a + 2);
                 attr.flags = r.data[a + 4];  // the format code; the colour scan has not run yet
-                const std::uint32_t dataAt = r.U32(a + 8);
+                std::uint32_t dataAt = 0;
+                if (!r.Ptr(a + 8, &dataAt)) return false;
                 attr.size = r.U32(a + 12);
                 if (attr.type == kKwGcAttrEnd) {
                     ended = true;

@@ -47,5 +47,8 @@ inline constexpr std::uint32_t kKwGcDecodeMaxMeshes = 1024;
 inline constexpr std::uint32_t kKwGcDecodeMaxParams = 256;
 
 // Decodes the model whose header starts at `modelOffset`; null (one
-// diagnostic) when it does not fit the buffer.
-std::unique_ptr<KwGcModelBlock> kwDecodeGcModel(const std::uint8_t* data, std::size_t size, std::uint32_t modelOffset);
+// diagnostic) when it does not fit the buffer. With a console base the
+// pointer words are console addresses of a buffer loaded at that base
+// (ConsoleAddressOffset, aligned to 4) instead of offsets.
+std::unique_ptr<KwGcModelBlock> kwDecodeGcModel(const std::uint8_t* data, std::size_t size, std::uint32_t modelOffset,
+                                                std::uint32_t consoleBase = 0);

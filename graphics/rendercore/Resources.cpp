@@ -301,16 +301,24 @@ uint32_t VertexDeclarationCache::IdentityCode(const VertexElement& e) {
 
 VertexDeclaration* VertexDeclarationCache::Get(const VertexElement* elements, uint32_t count) {
     if (!elements) return nullptr;
-    Key key;
-    key.count = std::min<uint32_t>(count, 64);
-    for (uint32_t i = 0; i < key.count; ++i) key.elements[i] = elements[i];
-    for (Entry& entry : entries_) {
-        if (entry.key.count != key.count) continue;
-        bool same = true;
-        for (uint32_t i = 0; i < key.count && same; ++i)
-            same = IdentityCode(entry.key.elements[i]) == IdentityCode(key.elements[i]);
-        if (same) return entry.declaration;
+    count = std::min<uint32_t>(count, 64);
+    auto matches = [&](const Entry& entry) {
+        if (entry.key.count != count) return false;
+        for (uint32_t i = 0; i < count; ++i)
+            if (IdentityCode(entry.key.elements[i]) != IdentityCode(elements[i])) return false;
+        return true;
+    };
+    // Draws in a row mostly share their layout: the last one found is tried
+    // first, and no key is built unless the search misses.
+    if (last_ < entries_.size() && matches(entries_[last_])) return entries_[last_].declaration;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!matches(entries_[i])) continue;
+        last_ = i;
+        return entries_[i].declaration;
     }
+    Key key;
+    key.count = count;
+    for (uint32_t i = 0; i < key.count; ++i) key.elements[i] = elements[i];
     // The element list may come without its end marker; the declaration
     // always gets one.
     std::vector<VertexElement> list(key.elements.begin(), key.elements.begin() + key.count);
@@ -318,6 +326,7 @@ VertexDeclaration* VertexDeclarationCache::Get(const VertexElement* elements, ui
     auto* decl = new VertexDeclaration;
     decl->CreateFromElements(list.data());
     entries_.push_back({key, decl});
+    last_ = entries_.size() - 1;
     return decl;
 }
 

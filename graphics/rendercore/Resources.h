@@ -224,6 +224,7 @@ private:
         VertexDeclaration* declaration;
     };
     std::vector<Entry> entries_;
+    size_t last_ = 0;  // the entry the last lookup found
 };
 
 // One named constant of a shader's constant table.

@@ -280,6 +280,38 @@ bool TexFilePngFitsItsHeader(const uint8_t* data, size_t size, std::string* erro
     return true;
 }
 
+// The fewest bytes of file the other formats need for a picture of this
+// many pixels: their best compression, as their encodings allow it, over the
+// whole file. A header that claims more pixels than its file could hold is
+// refused before the decoder makes room for them (it reads a short file as if
+// zeros followed, so sixty bytes could have it fill a picture of millions of
+// pixels). True when the file could hold the picture.
+bool TexFilePictureFitsItsFile(const uint8_t* data, size_t size, uint64_t pixels) {
+    auto starts = [&](const char* magic, size_t n) { return size >= n && std::memcmp(data, magic, n) == 0; };
+    uint64_t pixelsPerByte = 1;
+    if (starts("\xFF\xD8", 2)) {
+        // JPEG: one bit of DC difference an 8 x 8 block of one channel.
+        pixelsPerByte = 512;
+    } else if (starts("GIF8", 4)) {
+        // GIF: an LZW code of twelve bits stands for at most 4096 pixels.
+        pixelsPerByte = 4096;
+    } else if (starts("BM", 2)) {
+        pixelsPerByte = 8;  // one bit a pixel, uncompressed
+    } else if (starts("8BPS", 4) || starts("#?", 2) || starts("\x53\x80\xF6\x34", 4)) {
+        pixelsPerByte = 64;  // PSD, Radiance and Softimage runs: 128 pixels in two bytes
+    } else if (starts("P", 1) && size >= 2 && data[1] >= '1' && data[1] <= '7') {
+        pixelsPerByte = 8;  // PNM, one bit a pixel at best
+    } else if (size >= 18) {
+        // TGA: uncompressed one byte a pixel at least; run-length packets
+        // hold 128 pixels in one byte more than a pixel.
+        const uint8_t type = data[2];
+        const uint32_t pixelBytes = std::max(1u, static_cast<uint32_t>((data[16] + 7) / 8));
+        if (type & 8) return pixels * (1 + pixelBytes) <= static_cast<uint64_t>(size) * 128;
+        return pixels * pixelBytes <= size;
+    }
+    return pixels <= static_cast<uint64_t>(size) * pixelsPerByte;
+}
+
 } // namespace
 
 bool DecodePicture(const uint8_t* data, size_t size, DecodedImage* out, std::string* error) {
@@ -293,6 +325,8 @@ bool DecodePicture(const uint8_t* data, size_t size, DecodedImage* out, std::str
         return TexFileFail(error, std::string("picture not decoded: ") + stbi_failure_reason()), false;
     if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 > kPictureByteLimit)
         return TexFileFail(error, "picture larger than any picture"), false;
+    if (!TexFilePictureFitsItsFile(data, size, static_cast<uint64_t>(w) * static_cast<uint64_t>(h)))
+        return TexFileFail(error, "picture larger than its file can hold"), false;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
     if (!pixels) return TexFileFail(error, std::string("picture not decoded: ") + stbi_failure_reason()), false;
     out->format = kFormatA8R8G8B8;

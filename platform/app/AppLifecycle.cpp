@@ -50,6 +50,22 @@ MainLoopFrameObserver AppFrameObserver = nullptr;
 
 // Highest stage number the game's tables know (the garden's).
 constexpr long kAppHighestStage = 99;
+// Highest player character id (the dark walker's).
+constexpr long kAppHighestCharacter = 7;
+
+// A whole number from 0 to `highest` out of the environment variable `name`;
+// anything else is told and leaves `out` as it was.
+void AppReadNumberControl(const char* name, const char* what, long highest, int* out) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end && *end == '\0' && value >= 0 && value <= highest) {
+        *out = static_cast<int>(value);
+    } else {
+        std::fprintf(stderr, "%s=%s is not %s (0 to %ld); ignored\n", name, text, what, highest);
+    }
+}
 
 } // namespace
 
@@ -74,16 +90,8 @@ HeadlessControls ReadHeadlessControls() {
             std::fprintf(stderr, "ODYSSA2_NULL_DEVICE=%s is neither 1 nor 0; ignored\n", null);
         }
     }
-    if (const char* stage = std::getenv("ODYSSA2_STAGE"); stage && *stage) {
-        char* end = nullptr;
-        const long value = std::strtol(stage, &end, 10);
-        if (end && *end == '\0' && value >= 0 && value <= kAppHighestStage) {
-            controls.stage = static_cast<int>(value);
-        } else {
-            std::fprintf(stderr, "ODYSSA2_STAGE=%s is not a stage number (0 to %ld); ignored\n", stage,
-                         kAppHighestStage);
-        }
-    }
+    AppReadNumberControl("ODYSSA2_STAGE", "a stage number", kAppHighestStage, &controls.stage);
+    AppReadNumberControl("ODYSSA2_CHARACTER", "a character id", kAppHighestCharacter, &controls.character);
     return controls;
 }
 
@@ -143,7 +151,9 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
     BuiltInModulesRegister();
     GameStartup();
     DataLibraryLoad();
-    if (controls.stage >= 0) GameEnterStageAtStartup(controls.stage);
+    if (controls.stage >= 0)
+        GameEnterStageAtStartup(controls.stage,
+                                controls.character >= 0 ? controls.character : StageCharacterOf(controls.stage));
     return true;
 }
 

@@ -23,12 +23,15 @@ void AppShutdown();
 // ODYSSA2_SCREENSHOT=file.png asks for a picture of the last frame;
 // ODYSSA2_NULL_DEVICE=1 draws on the null render device (no pixels, every
 // model walk and node callback still runs); ODYSSA2_STAGE=N leaves start-up
-// straight for stage N, as the front end leaves for a chosen stage.
+// straight for stage N, as the front end leaves for a chosen stage, with the
+// character the game gives that stage; ODYSSA2_CHARACTER=id (0..7) plays it
+// with another character instead.
 struct HeadlessControls {
     long frameLimit = -1;  // -1: no limit
     std::string screenshotPath;
     bool nullDevice = false;
     int stage = -1;        // -1: the game starts at its title as usual
+    int character = -1;    // -1: the character the stage map or story gives the stage
 };
 HeadlessControls ReadHeadlessControls();
 

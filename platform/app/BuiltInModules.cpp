@@ -2,6 +2,7 @@
 
 #include "platform/extras/ExtraPages.h"
 #include "src/Enemy/Enemy.h"
+#include "src/Event/Event.h"
 #include "src/FrontEnd.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -19,8 +20,10 @@
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
+#include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
+#include "src/stg42_tavikvsnoctel2/Stage42.h"
 
 namespace {
 
@@ -43,12 +46,16 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     TwoPlayerRaceConnect, // the race course the catch-up and the countdown measure
     PelloConnect,        // the flying sidekick's loader (character id 2)
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
-    StageModulesRegister, // the built stage modules the module table finds by name
+    Stage42Register,     // stage 42, the second duel
     Stage30Register,     // stage 30, Orbitane
     Stage34Register,     // stage 34 (Bastrel)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
+    Stage13Register,     // stage 13, Lorneck
+    EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
+    // Every stage module registers here, in this one list: the stage libraries
+    // sit above the module table, so only the program sees them all.
 };
 
 } // namespace

@@ -16,15 +16,14 @@ InstanceLock::~InstanceLock() {
 }
 
 std::string InstanceLock::LockPath() {
-    std::filesystem::path folder;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        folder = runtime;
-    } else {
-        std::error_code ec;
-        folder = std::filesystem::temp_directory_path(ec);
-        if (ec) folder = "/tmp";
-    }
-    return (folder / "MUTEX_PROCESS_TAVIKOD2").string();
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        return (std::filesystem::path(runtime) / "MUTEX_PROCESS_TAVIKOD2").string();
+    // The temporary folder is shared by every user: the name carries the user id,
+    // so one user's game never blocks another's.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) folder = "/tmp";
+    return (folder / ("MUTEX_PROCESS_TAVIKOD2-" + std::to_string(::getuid()))).string();
 }
 
 InstanceLock::Result InstanceLock::Acquire() {

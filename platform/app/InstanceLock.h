@@ -1,8 +1,8 @@
 #pragma once
 // The single-instance guard: an exclusive lock on the file
-// "MUTEX_PROCESS_TAVIKOD2" in the runtime folder ($XDG_RUNTIME_DIR, else the
-// temporary folder). The lock goes with the process, so a crashed copy never
-// blocks the next start.
+// "MUTEX_PROCESS_TAVIKOD2" in the user's runtime folder ($XDG_RUNTIME_DIR), else
+// "MUTEX_PROCESS_TAVIKOD2-<user id>" in the temporary folder: one lock per user.
+// The lock goes with the process, so a crashed copy never blocks the next start.
 #include <string>
 
 class InstanceLock {

@@ -16,6 +16,8 @@ namespace {
 
 // Exit code of a start-up that could not complete.
 constexpr int kWinMainStartupFailed = 1;
+// Exit code of a copy that did not run because another holds the instance lock.
+constexpr int kWinMainAlreadyRunning = 3;
 
 void WinMainEndSdl() {
     if (MainWindow) SDL_DestroyWindow(MainWindow);
@@ -28,7 +30,11 @@ void WinMainEndSdl() {
 int WinMain(AppInstanceHandle instance, AppInstanceHandle, const char* commandLine, int) {
     InstanceLock instanceLock;
     switch (instanceLock.Acquire()) {
-    case InstanceLock::Result::AlreadyRunning: return 0;  // a second copy never opens a window
+    case InstanceLock::Result::AlreadyRunning:
+        // A second copy never opens a window; it says why it did not run.
+        std::fprintf(stderr, "Another copy of the game is running (it holds the lock %s); not started.\n",
+                     InstanceLock::LockPath().c_str());
+        return kWinMainAlreadyRunning;
     case InstanceLock::Result::Failed: return kWinMainStartupFailed;
     case InstanceLock::Result::Acquired: break;
     }

@@ -46,6 +46,8 @@ bool SdlInputBackend::Open(SDL_Window* window) {
     }
     open_ = true;
     window_ = window;
+    padsChanged_ = true;
+    UpdateWatch();
     RefreshPads();
     return true;
 }
@@ -54,6 +56,8 @@ void SdlInputBackend::Close() {
     if (!open_) return;
     KeyboardClose();
     MouseClose();
+    open_ = false;
+    UpdateWatch();
     // After SDL_Quit the controllers are already gone: only forget them.
     bool sdlAlive = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
     for (PadSlot& slot : slots_) {
@@ -61,7 +65,6 @@ void SdlInputBackend::Close() {
         slot = PadSlot{};
     }
     if (sdlAlive) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-    open_ = false;
     window_ = nullptr;
 }
 
@@ -78,6 +81,11 @@ void SdlInputBackend::BeginFrame() {
 }
 
 void SdlInputBackend::RefreshPads() {
+    // The joystick list is walked only after SDL said a device came or went:
+    // asking SDL whether a device is a game controller looks its mapping up
+    // (on some versions adding to SDL's mapping list each time), far too
+    // dear for every frame with a pad held.
+    if (!padsChanged_.exchange(false)) return;
     for (PadSlot& slot : slots_) {
         if (slot.controller && !SDL_GameControllerGetAttached(slot.controller)) {
             SDL_GameControllerClose(slot.controller);
@@ -99,7 +107,10 @@ void SdlInputBackend::RefreshPads() {
                 break;
             }
         }
-        if (!freeSlot) return;
+        if (!freeSlot) {
+            // Every slot taken: a pad unplugged later frees one for this one.
+            return;
+        }
         SDL_GameController* controller = SDL_GameControllerOpen(i);
         if (!controller) continue;
         freeSlot->controller = controller;
@@ -174,7 +185,7 @@ bool SdlInputBackend::PadSetVibration(int slot, uint16_t left, uint16_t right) {
 }
 
 void SdlInputBackend::UpdateWatch() {
-    bool want = keyboardOpen_ || mouseOpen_;
+    bool want = open_ || keyboardOpen_ || mouseOpen_;
     if (want && !watching_) SDL_AddEventWatch(&SdlInputBackend::EventWatch, this);
     if (!want && watching_) SDL_DelEventWatch(&SdlInputBackend::EventWatch, this);
     watching_ = want;
@@ -187,6 +198,12 @@ int SDLCALL SdlInputBackend::EventWatch(void* self, SDL_Event* event) {
 
 void SdlInputBackend::OnEvent(const SDL_Event& event) {
     switch (event.type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        padsChanged_ = true;
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         uint8_t scan = ScanCodeFromSdlScancode(event.key.keysym.scancode);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace Runix::Input {
@@ -53,6 +54,9 @@ private:
     bool SendRumble(PadSlot& slot);
 
     bool open_ = false;
+    // Set by SDL's device-added and device-removed events (which may come
+    // from the thread that notices the device); the next frame rescans.
+    std::atomic<bool> padsChanged_{false};
     bool watching_ = false;
     bool keyboardOpen_ = false;
     bool mouseOpen_ = false;

@@ -1,5 +1,6 @@
 #include "platform/steam/Achievements.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,10 +21,12 @@ std::unique_ptr<VKCWAchievement>& AchievementSlot() {
 }
 
 // Debugger texts: formatted into a short buffer, written to standard error.
-template <class... Args>
-void AchievementDebugText(const char* format, Args... args) {
+__attribute__((format(printf, 1, 2))) void AchievementDebugText(const char* format, ...) {
     char text[128];
-    std::snprintf(text, sizeof text, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     std::fputs(text, stderr);
 }
 

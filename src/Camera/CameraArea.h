@@ -64,12 +64,14 @@ CameraSetTableRef CameraSetTable(int index); // 0..2; {null, 0} otherwise
 void CameraDataLoad();
 // Decoders of the file contents (big-endian), for the loader and the tests. Each
 // returns the number of rows or records decoded, or -1 (with one diagnostic) when
-// the data does not fit the table.
-int CameraSetDecode(const std::uint8_t* data, std::size_t size, CameraSetRow* table, int capacity);
-int CameraLineDecode(const std::uint8_t* data, std::size_t size, CameraLineRecord* table, int capacity);
+// the data does not fit the table; what names the file in that diagnostic.
+int CameraSetDecode(const std::uint8_t* data, std::size_t size, CameraSetRow* table, int capacity,
+                    const char* what = "camera");
+int CameraLineDecode(const std::uint8_t* data, std::size_t size, CameraLineRecord* table, int capacity,
+                     const char* what = "camera");
 // Decodes the expanded combined file into the tables (demo picks the demo parts).
 // False, with one diagnostic, when its header or part sizes do not fit the data.
-bool CameraCombinedDecode(const std::uint8_t* data, std::size_t size, bool demo);
+bool CameraCombinedDecode(const std::uint8_t* data, std::size_t size, bool demo, const char* what = "camera");
 // One-letter code of a character number in the separate file names.
 const char* CameraCharacterLetter(int character);
 void CameraDataClear();

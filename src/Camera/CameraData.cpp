@@ -37,13 +37,13 @@ bool CamDataPlayer2Exists() {
 void CamDataReadSet(const char* name, CameraSetRow* table, int capacity) {
     std::size_t size = 0;
     if (FileRead(name, CamDataFile, sizeof CamDataFile, &size) != 0) return;
-    CameraSetDecode(CamDataFile, size, table, capacity);
+    CameraSetDecode(CamDataFile, size, table, capacity, name);
 }
 
 int CamDataReadLines(const char* name, CameraLineRecord* table) {
     std::size_t size = 0;
     if (FileRead(name, CamDataFile, sizeof CamDataFile, &size) != 0) return 0;
-    const int n = CameraLineDecode(CamDataFile, size, table, CameraLineRecords);
+    const int n = CameraLineDecode(CamDataFile, size, table, CameraLineRecords, name);
     return n < 0 ? 0 : n;
 }
 
@@ -71,10 +71,11 @@ void CameraDataClear() {
     CameraLineCount[0] = CameraLineCount[1] = 0;
 }
 
-int CameraSetDecode(const std::uint8_t* data, std::size_t size, CameraSetRow* table, int capacity) {
+int CameraSetDecode(const std::uint8_t* data, std::size_t size, CameraSetRow* table, int capacity,
+                    const char* what) {
     const std::size_t rows = size / CameraSetRowBytes;
     if (rows > static_cast<std::size_t>(capacity)) {
-        std::fprintf(stderr, "camera: %zu camera-set rows do not fit a table of %d\n", rows, capacity);
+        std::fprintf(stderr, "%s: %zu camera-set rows do not fit a table of %d\n", what, rows, capacity);
         return -1;
     }
     for (std::size_t r = 0; r < rows; ++r)
@@ -82,10 +83,11 @@ int CameraSetDecode(const std::uint8_t* data, std::size_t size, CameraSetRow* ta
     return static_cast<int>(rows);
 }
 
-int CameraLineDecode(const std::uint8_t* data, std::size_t size, CameraLineRecord* table, int capacity) {
+int CameraLineDecode(const std::uint8_t* data, std::size_t size, CameraLineRecord* table, int capacity,
+                     const char* what) {
     const std::size_t count = size / CameraLineBytes;
     if (count > static_cast<std::size_t>(capacity)) {
-        std::fprintf(stderr, "camera: %zu camera-line records do not fit a list of %d\n", count, capacity);
+        std::fprintf(stderr, "%s: %zu camera-line records do not fit a list of %d\n", what, count, capacity);
         return -1;
     }
     for (std::size_t r = 0; r < count; ++r) {
@@ -105,14 +107,14 @@ int CameraLineDecode(const std::uint8_t* data, std::size_t size, CameraLineRecor
     return static_cast<int>(count);
 }
 
-bool CameraCombinedDecode(const std::uint8_t* data, std::size_t size, bool demo) {
+bool CameraCombinedDecode(const std::uint8_t* data, std::size_t size, bool demo, const char* what) {
     if (size < 32) {
-        std::fprintf(stderr, "camera: combined camera file too short (%zu bytes)\n", size);
+        std::fprintf(stderr, "%s: combined camera file too short (%zu bytes)\n", what, size);
         return false;
     }
     std::uint32_t count = ReadBe32(data);
     if (count > 7) {
-        std::fprintf(stderr, "camera: combined camera file names %u parts (at most 7)\n", count);
+        std::fprintf(stderr, "%s: combined camera file names %u parts (at most 7)\n", what, count);
         return false;
     }
     std::uint32_t sizes[7] = {};
@@ -121,7 +123,7 @@ bool CameraCombinedDecode(const std::uint8_t* data, std::size_t size, bool demo)
         sizes[i] = ReadBe32(data + 4 + 4 * i);
         total += sizes[i];
         if (sizes[i] > size || total > size) {
-            std::fprintf(stderr, "camera: combined camera file parts run past its %zu bytes\n", size);
+            std::fprintf(stderr, "%s: combined camera file parts run past its %zu bytes\n", what, size);
             return false;
         }
     }
@@ -156,7 +158,7 @@ void CameraDataLoad() {
     std::size_t expanded = 0;
     const int loaded = PrsLoadTo(name, CamDataExpand, CamDataExpandSize, &expanded);
     if (loaded == 0) {
-        if (!CameraCombinedDecode(CamDataExpand, expanded, CamDataDemo())) {
+        if (!CameraCombinedDecode(CamDataExpand, expanded, CamDataDemo(), name)) {
             CameraDataClear();
         } else if (!TwoPlayerMode) {
             std::snprintf(name, sizeof name, "camset%04d%s.bin", stage, CameraCharacterLetter(PlayerCharacter[0]));

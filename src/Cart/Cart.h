@@ -10,6 +10,7 @@
 #include "src/CartCommon/CartCommon.h"
 #include "src/FrontEnd.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/set/SetObject.h"
 #include "src/task/Task.h"
@@ -120,21 +121,10 @@ enum : std::int32_t {
 };
 enum : std::uint32_t { KartFlagHop = 1, KartFlagSpin = 2, KartFlagDrift = 4 };
 
-// One row of the data library's "specialInfo" (kart kinds 0..7).
-struct KartSpecialInfo {
-    void* word0;
-    KwObject* model;
-    KwObject* farModel;
-    KwTexList* texList;
-    void* word4;
-    void* word5;
-    std::int32_t detail;
-};
-// One row of "exParam": engine and brake cues, goal, lead and last-place voices, shade model.
-struct KartExParam {
-    std::int32_t cueA, cueB, goalVoice, leadVoice, lastVoice;
-    KwObject* shade;
-};
+// One row of the data library's "specialInfo" (kart kinds 0..7) and of
+// "exParam" (kinds 0..8): the library's own records (DataRecords.h).
+using KartSpecialInfo = DataKartSpecialInfo;
+using KartExParam = DataKartExParam;
 
 extern KartParams KartParamRows[KartKindCount];
 extern KartSpecialInfo KartSpecial[8];

@@ -141,7 +141,7 @@ void KartCamera(CameraBlock* block, CameraEntry* entry) {
 
 namespace {
 
-const KwTexAnim* CartHudSprites() { return static_cast<const KwTexAnim*>(DataDllLookup("texanim_course")); }
+const KwTexAnim* CartHudSprites() { return DataDllLookupTexAnims("texanim_course", 30); }
 
 void HudSprite(int number, float x, float y) {
     const KwTexAnim* table = CartHudSprites();

@@ -11,6 +11,7 @@
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
@@ -259,10 +260,14 @@ KartWork* KartWorkOf(const Task* task) {
 void KartSpecialInfoLoad() {
     std::memcpy(KartParamRows, KartParamsDefault, sizeof KartParamRows);
     std::memset(KartSpecial, 0, sizeof KartSpecial);
-    if (auto* rows = static_cast<const KartSpecialInfo*>(DataDllLookup("specialInfo")))
+    if (auto* rows =
+            static_cast<const KartSpecialInfo*>(DataDllLookupAs("specialInfo", DataKind::KartSpecialInfo, 8)))
         std::memcpy(KartSpecial, rows, sizeof KartSpecial);
+    else
+        RuntimeDiagnostic("Kart race: the data library holds no kart rows \"specialInfo\"; the karts are not drawn.\n");
     for (KartExParam& row : KartExParams) row = {-1, -1, -1, -1, -1, nullptr};
-    if (auto* rows = static_cast<const KartExParam*>(DataDllLookup("exParam")))
+    if (auto* rows =
+            static_cast<const KartExParam*>(DataDllLookupAs("exParam", DataKind::KartExParam, KartKindCount)))
         std::memcpy(KartExParams, rows, sizeof KartExParams);
 }
 

@@ -134,7 +134,7 @@ const char* CartPlacementName(int variant, int mission) {
 void CartStart() {
     LogicUpdateCount = 1;
     StageSoundBankLoad(VoiceLanguage ? "se_kart_e.mlt" : "se_kart.mlt",
-                       static_cast<const SeTable*>(DataDllLookup("KartSeEntry")));
+                       static_cast<const SeTable*>(DataDllLookupAs("KartSeEntry", DataKind::SeTable)));
     const int stage = static_cast<std::int16_t>(StageNumber);
     CartStory = stage == 70 ? 1 : 0;
     int variant = CartVariantFor(stage, PlayerCharacter[0], KartMenuResults.courseChoice);
@@ -158,7 +158,7 @@ void CartStart() {
     ModuleHookTable[5] = CartNumberStyle;
     StageParticleCoreStart();
     TexArchiveLoad("efftex_common", &CartEffectList);
-    CartCourseTexList = static_cast<KwTexList*>(DataDllLookup("texlist_course"));
+    CartCourseTexList = DataDllLookupTexList("texlist_course");
     if (CartCourseTexList) TexArchiveLoad("course", CartCourseTexList);
     if (CartStory) TexArchiveLoad("cartObjModels", &CartObstacleList);
     CartPlacementStart(CartPlacementName(CartVariant, MissionNumber));
@@ -185,8 +185,12 @@ void CartCourseLoad() {
     const int count = CourseOrderLoad(list, length, order);
     CpuTuningSet(CartVariant);
     KartSpecialInfoLoad();
-    CourseBuild(&CartCourse, order, count, static_cast<const CoursePartKind*>(DataDllLookup("CartCourseModels")),
-                CartVariant);
+    const auto* kinds = static_cast<const CoursePartKind*>(
+        DataDllLookupAs("CartCourseModels", DataKind::CoursePartKind, CoursePartKindCount));
+    if (!kinds)
+        RuntimeDiagnostic("Kart race: the data library holds no part table \"CartCourseModels\"; the course has "
+                          "no models and its parts stand in one place.\n");
+    CourseBuild(&CartCourse, order, count, kinds, CartVariant);
     KartInputDelay = 0;
     TexArchiveLoad("bgCart", &CartBgLists[0]);
     TexArchiveLoad("bgEnkei", &CartBgLists[1]);

@@ -48,7 +48,7 @@ void ForEachKartHit(Task* task, F&& f) {
 }
 
 void DrawNamed(const char* name, const TaskWork* w, float scale) {
-    auto* object = static_cast<KwObject*>(DataDllLookup(name));
+    KwObject* object = DataDllLookupBasicObject(name);
     if (!object) return;
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();

@@ -4,6 +4,7 @@
 // parameter table, the CPU tuning, the race clock and the rank order. Plain
 // records and pure rules only: the race's tasks live in src/Cart.
 #include "graphics/kw/KwMatrix.h"
+#include "src/main_gc/DataRecords.h"
 
 #include <cstdint>
 
@@ -13,22 +14,10 @@ struct KwSprite;
 
 // ---- Course parts -------------------------------------------------------------------------
 
-// Where a poster stands on a part, in the part's axes.
-struct CoursePosterPlacement {
-    float x, y, z;
-    Angle yaw;
-};
-
-// One row of the data library's part-kind table "CartCourseModels".
-struct CoursePartKind {
-    KwObject* model;     // drawn
-    KwObject* collision; // a node whose model is the part's collision mesh
-    KwVector exit;       // where the next part starts, in this part's axes
-    Angle turn;          // added to the next part's yaw
-    std::uint32_t extra;
-    const CoursePosterPlacement* posters;
-    std::int32_t posterCount; // 0..4
-};
+// Where a poster stands on a part, and one row of the data library's
+// part-kind table "CartCourseModels": the library's own records (DataRecords.h).
+using CoursePosterPlacement = DataCoursePoster;
+using CoursePartKind = DataCoursePartKind;
 inline constexpr int CoursePartKindCount = 72;
 // Tunnel parts (the engine and the ambience echo in them).
 inline bool CourseKindIsTunnel(int kind) { return kind >= 50 && kind <= 71; }

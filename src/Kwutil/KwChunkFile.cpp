@@ -5,6 +5,7 @@
 #include "src/Kwutil/KwChunkSeams.h"
 
 #include "graphics/kw/KwBasicModelDecode.h"
+#include "graphics/kw/KwGcModelDecode.h"
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "platform/runix/base/Path.h"
@@ -131,6 +132,8 @@ enum class KwChunkRecordKind {
     QuaternionKeys,
     PointsKeys,
     Points,
+    GcModel,
+    Caller,
 };
 
 struct KwChunkRecord {
@@ -150,6 +153,18 @@ public:
     struct OffsetPointers {};
     KwChunkDecoder(const std::uint8_t* block, std::uint32_t size, OffsetPointers)
         : body_(block), size_(size), arena_(1024), offsetPointers_(true) {}
+    // A console memory image: its pointer words hold console addresses of the
+    // buffer it was loaded at (ConsoleAddressOffset).
+    struct ConsoleAddresses {
+        std::uint32_t base;
+    };
+    KwChunkDecoder(const std::uint8_t* image, std::uint32_t size, ConsoleAddresses console)
+        : body_(image), size_(size), arena_(std::size_t{size} / 2 + 1024), offsetPointers_(true),
+          consoleBase_(console.base) {}
+
+    // Motions whose element field holds the tracks per node in its low 4
+    // bits and the node count above them (the cut scenes' motion files).
+    void SetElementField(bool on) { elementField_ = on; }
 
     // The first `reserved` bytes of a block (a file's own index) are not data:
     // nothing may point into them.
@@ -200,6 +215,7 @@ public:
     // `basic`: the nodes hold basic models ("KWBM") instead of chunk models.
     KwObject* DecodeTree(bool basic, std::uint32_t at = 0) {
         basic_ = basic;
+        gc_ = false;
         KwObject* root = nullptr;
         if (!DecodeChain(at, 0, &root)) return nullptr;
         return root;
@@ -255,6 +271,11 @@ public:
         motion->frameCount = ReadBe32(body_ + at + 4);
         motion->typeBits = ReadBe16(body_ + at + 8);
         motion->trackWord = ReadBe16(body_ + at + 10);
+        std::uint32_t fieldNodes = 0;
+        if (elementField_) {
+            fieldNodes = motion->trackWord >> 4;
+            motion->trackWord &= 0xFu;
+        }
         // Motion chunks get the count of single-word pointer steps ORed into
         // the low byte of their track word (bits 4 to 7). A file whose track
         // count that changes no longer matches its type bits and is refused
@@ -273,7 +294,7 @@ public:
         if (!nodeData || tracks == 0) return motion;
 
         const std::uint32_t tableBytes = tracks * 8;
-        std::uint32_t nodes = givenNodes;
+        std::uint32_t nodes = fieldNodes ? fieldNodes : givenNodes;
         if (!offsetPointers_) {
             nodes = (NextTarget(nodeData) - nodeData) / tableBytes;
         } else if (nodes == 0) {
@@ -329,6 +350,57 @@ public:
         return Pointer(at, target);
     }
 
+    // ---- Console memory images ------------------------------------------------------
+
+    KwObject* DecodeGcTree(std::uint32_t at) {
+        basic_ = false;
+        gc_ = true;
+        KwObject* root = nullptr;
+        const bool ok = DecodeChain(at, 0, &root);
+        gc_ = false;
+        return ok ? root : nullptr;
+    }
+    std::vector<std::unique_ptr<KwGcModelBlock>>& gcModels() { return gcModels_; }
+
+    // A record of the caller's own layout on [at, at + length): the native
+    // object decoded there before, or a zeroed one of `nativeBytes` the
+    // caller fills (*fresh set). Null (error set) when it overlaps another
+    // record or was read as another record.
+    void* CallerRecord(std::uint32_t at, std::uint32_t length, std::size_t nativeBytes, bool* fresh) {
+        *fresh = false;
+        bool bad = false;
+        if (KwChunkRecord* shared = Shared(at, KwChunkRecordKind::Caller, length, &bad)) return shared->object;
+        if (bad) return nullptr;
+        if (!Has(at, length)) return Fail("record outside the image", at), nullptr;
+        void* object = arena_.Allocate(nativeBytes ? nativeBytes : 1);
+        if (!object) return OutOfMemoryOr(nullptr);
+        if (!Claim(at, length, KwChunkRecordKind::Caller, object)) return nullptr;
+        *fresh = true;
+        return object;
+    }
+
+    // The decoded polygon list holding the 16-bit word at `at`.
+    bool PolygonWord(std::uint32_t at, std::uint16_t** list, std::uint32_t* index) {
+        auto it = records_.upper_bound(at);
+        if (it != records_.begin()) {
+            --it;
+            if (it->second.kind == KwChunkRecordKind::PolygonList && at - it->first < it->second.length &&
+                (at - it->first) % 2 == 0) {
+                *list = static_cast<std::uint16_t*>(it->second.object);
+                *index = (at - it->first) / 2;
+                return true;
+            }
+        }
+        return Fail("address not inside a polygon list", at);
+    }
+
+    bool Address(std::uint32_t at, std::uint32_t* target, std::uint32_t align) {
+        if (!Has(at, 4)) return Fail("address word outside the image", at);
+        return Pointer(at, target, align);
+    }
+    bool Failed(const char* why, std::uint32_t at) { return Fail(why, at); }
+    bool Inside(std::uint32_t at, std::uint64_t length) const { return Has(at, length); }
+
 private:
     KwBasicModel* DecodeBasicModel(std::uint32_t at);
 
@@ -350,7 +422,20 @@ private:
     // A pointer field: its target (0 = null). A word that the pointer-offset
     // chunk does not name must be zero. In a block of offset pointers every
     // pointer word holds its target, which must lie inside the block.
-    bool Pointer(std::uint32_t at, std::uint32_t* target) {
+    bool Pointer(std::uint32_t at, std::uint32_t* target, std::uint32_t align = 4) {
+        if (offsetPointers_ && consoleBase_) {
+            std::uint32_t offset = 0;
+            switch (ConsoleAddressOffset(ReadBe32(body_ + at), consoleBase_, size_, align, &offset)) {
+            case ConsoleAddress::Null: *target = 0; return true;
+            case ConsoleAddress::Outside: return Fail("address outside the buffer", at);
+            case ConsoleAddress::Unaligned: return Fail("address not aligned", at);
+            case ConsoleAddress::Inside: break;
+            }
+            // Byte 0 is the image's head: no record a pointer names lies there.
+            if (offset == 0) return Fail("address names the image's head", at);
+            *target = offset;
+            return true;
+        }
         if (offsetPointers_) {
             const std::uint32_t word = ReadBe32(body_ + at);
             if (word >= size_) return Fail("pointer outside the block", at);
@@ -424,7 +509,8 @@ private:
             }
             auto* node = arena_.New<KwObject>();
             const std::uint32_t flags = ReadBe32(body_ + at);
-            const std::uint32_t length = (flags & kKwObjectQuaternion) ? 56 : 52;
+            // Console-format trees have 56-byte nodes (one more word).
+            const std::uint32_t length = (gc_ || (flags & kKwObjectQuaternion)) ? 56 : 52;
             if (!node) {
                 ok = OutOfMemoryOr(false);
                 break;
@@ -440,7 +526,7 @@ private:
             node->position = {ReadBeFloat(p + 8), ReadBeFloat(p + 12), ReadBeFloat(p + 16)};
             for (int i = 0; i < 3; ++i) node->angles[i] = static_cast<Angle>(ReadBe32(p + 20 + 4 * i));
             node->scale = {ReadBeFloat(p + 32), ReadBeFloat(p + 36), ReadBeFloat(p + 40)};
-            node->w = (flags & kKwObjectQuaternion) ? ReadBeFloat(p + 52) : 0.0f;
+            node->w = (!gc_ && (flags & kKwObjectQuaternion)) ? ReadBeFloat(p + 52) : 0.0f;
 
             std::uint32_t model = 0, child = 0, sibling = 0;
             if (!Pointer(at + 4, &model) || !Pointer(at + 44, &child) || !Pointer(at + 48, &sibling)) {
@@ -448,7 +534,9 @@ private:
                 break;
             }
             if (basic_) node->form = KwModelForm::Basic;
-            if (model && !(node->model = basic_ ? DecodeBasicModel(model) : static_cast<void*>(DecodeModel(model)))) {
+            if (model && !(node->model = gc_      ? DecodeGcModel(model)
+                                         : basic_ ? DecodeBasicModel(model)
+                                                  : static_cast<void*>(DecodeModel(model)))) {
                 ok = false;
                 break;
             }
@@ -477,7 +565,7 @@ private:
         model->centre = {ReadBeFloat(p + 8), ReadBeFloat(p + 12), ReadBeFloat(p + 16)};
         model->radius = ReadBeFloat(p + 20);
         std::uint32_t vertices = 0, polygons = 0;
-        if (!Pointer(at, &vertices) || !Pointer(at + 4, &polygons)) return nullptr;
+        if (!Pointer(at, &vertices) || !Pointer(at + 4, &polygons, 2)) return nullptr;
         if (vertices && !DecodeVertexList(vertices, &model->vertexList, &model->vertexWords)) return nullptr;
         if (polygons && !DecodePolygonList(polygons, &model->polygonList, &model->polygonWords)) return nullptr;
         return model;
@@ -645,10 +733,27 @@ private:
         return copy;
     }
 
+    // A console-format model, decoded once per offset into a block of its own.
+    void* DecodeGcModel(std::uint32_t at) {
+        bool bad = false;
+        if (KwChunkRecord* shared = Shared(at, KwChunkRecordKind::GcModel, 36, &bad)) return shared->object;
+        if (bad) return nullptr;
+        if (!Has(at, 36)) return Fail("model outside the image", at), nullptr;
+        std::unique_ptr<KwGcModelBlock> block = kwDecodeGcModel(body_, size_, at, consoleBase_);
+        if (!block) return Fail("console-format model not decoded", at), nullptr;
+        if (!Claim(at, 36, KwChunkRecordKind::GcModel, &block->model)) return nullptr;
+        gcModels_.push_back(std::move(block));
+        return &gcModels_.back()->model;
+    }
+
     const std::uint8_t* body_;
     std::uint32_t size_;
     KwChunkArena arena_;
     bool offsetPointers_ = false;
+    std::uint32_t consoleBase_ = 0;
+    bool elementField_ = false;
+    bool gc_ = false;
+    std::vector<std::unique_ptr<KwGcModelBlock>> gcModels_;
     bool basic_ = false;
     std::unique_ptr<KwBasicModelDecoder> basicDecoder_;  // made for the first basic model
     std::unordered_map<std::uint32_t, std::uint32_t> pointers_;  // word offset -> target offset
@@ -806,6 +911,7 @@ void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t rese
     // The caller's head comes first, right behind the block head, so that
     // kwFreeChunk takes it for the block's first object.
     void* head = decoder.arena().Allocate(headBytes ? headBytes : 1);
+    decoder.SetElementField(kind == KwOffsetRootKind::ElementMotion);
     bool ok = head != nullptr && decoder.Reserve(reserved);
     for (std::size_t i = 0; ok && i < count; ++i) {
         KwOffsetRoot& root = roots[i];
@@ -827,6 +933,63 @@ void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t rese
         return nullptr;
     }
     decoder.arena().Keep();
+    return head;
+}
+
+// The image's state: the decoder lives in a class of this file's own.
+struct KwConsoleImage::Impl {
+    virtual ~Impl() = default;
+    void* head = nullptr;
+};
+
+namespace {
+struct KwConsoleImageState final : KwConsoleImage::Impl {
+    KwConsoleImageState(const std::uint8_t* data, std::uint32_t size, std::uint32_t base)
+        : decoder(data, size, KwChunkDecoder::ConsoleAddresses{base}) {}
+    KwChunkDecoder decoder;
+};
+KwChunkDecoder& KwConsoleDecoderOf(const std::unique_ptr<KwConsoleImage::Impl>& impl) {
+    return static_cast<KwConsoleImageState&>(*impl).decoder;
+}
+} // namespace
+
+KwConsoleImage::KwConsoleImage(const void* data, std::size_t size, std::uint32_t consoleBase)
+    : data_(static_cast<const std::uint8_t*>(data)), size_(data && size <= 0xFFFFFFFFu ? size : 0),
+      impl_(std::make_unique<KwConsoleImageState>(data_, static_cast<std::uint32_t>(size_), consoleBase ? consoleBase : 1)) {
+    impl_->head = KwConsoleDecoderOf(impl_).arena().Allocate(16);
+    if (!impl_->head) KwConsoleDecoderOf(impl_).Failed("out of memory", 0);
+}
+
+KwConsoleImage::~KwConsoleImage() = default;
+
+bool KwConsoleImage::Reserve(std::uint32_t bytes) { return KwConsoleDecoderOf(impl_).Reserve(bytes); }
+bool KwConsoleImage::Has(std::uint32_t at, std::uint64_t bytes) const { return KwConsoleDecoderOf(impl_).Inside(at, bytes); }
+bool KwConsoleImage::Address(std::uint32_t at, std::uint32_t* offset, std::uint32_t align) {
+    return KwConsoleDecoderOf(impl_).Address(at, offset, align);
+}
+void* KwConsoleImage::Record(std::uint32_t at, std::uint32_t length, std::size_t nativeBytes, bool* fresh) {
+    return KwConsoleDecoderOf(impl_).CallerRecord(at, length, nativeBytes, fresh);
+}
+void* KwConsoleImage::Allocate(std::size_t bytes) {
+    void* block = KwConsoleDecoderOf(impl_).arena().Allocate(bytes ? bytes : 1);
+    if (!block) KwConsoleDecoderOf(impl_).Failed("out of memory", 0);
+    return block;
+}
+KwObject* KwConsoleImage::Tree(std::uint32_t at) { return KwConsoleDecoderOf(impl_).DecodeTree(false, at); }
+KwObject* KwConsoleImage::GcTree(std::uint32_t at) { return KwConsoleDecoderOf(impl_).DecodeGcTree(at); }
+bool KwConsoleImage::PolygonWord(std::uint32_t at, std::uint16_t** list, std::uint32_t* index) {
+    return KwConsoleDecoderOf(impl_).PolygonWord(at, list, index);
+}
+bool KwConsoleImage::Fail(const char* why, std::uint32_t at) { return KwConsoleDecoderOf(impl_).Failed(why, at); }
+const char* KwConsoleImage::error() const { return KwConsoleDecoderOf(impl_).error(); }
+std::uint32_t KwConsoleImage::errorAt() const { return KwConsoleDecoderOf(impl_).errorAt(); }
+
+void* KwConsoleImage::Keep(std::vector<std::unique_ptr<KwGcModelBlock>>* gcModels) {
+    if (KwConsoleDecoderOf(impl_).error() || !impl_->head) return nullptr;
+    if (gcModels) *gcModels = std::move(KwConsoleDecoderOf(impl_).gcModels());
+    KwConsoleDecoderOf(impl_).arena().Keep();
+    void* head = impl_->head;
+    impl_->head = nullptr;
     return head;
 }
 

@@ -16,6 +16,8 @@
 // What other subsystems call:
 //   kwReadChunk / kwFreeChunk     read one chunk into native objects; free them
 //   kwReadCameraMotionBlock       a camera motion inside event data (offset pointers)
+//   kwDecodeOffsetRoots           trees and motions of a block of offset pointers
+//   KwConsoleImage                records and trees of a console memory image (console addresses)
 //   kwLoadPalette                 "GVPL" palette block -> KwPalette
 //   kwReleaseTextureList          release a texture list's textures
 //   kwCopyNormalizedPath          "a//b/c" -> "a\b\c"
@@ -23,6 +25,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+struct KwGcModelBlock;
 
 // What a chunk decodes to, by the tag the reader reports.
 enum class KwChunkKind {
@@ -78,7 +84,11 @@ void kwFreeChunk(void* object);
 // the block, records may not overlap, and an offset that several records or
 // roots name decodes once and is shared.
 
-enum class KwOffsetRootKind { ObjectTree, Motion };
+// ElementMotion: a motion whose element field (the word at 10) holds the
+// tracks per node in its low 4 bits and the node count above them (a count
+// of 0 there takes the root's nodeCount); the decoded track word keeps the
+// low 4 bits.
+enum class KwOffsetRootKind { ObjectTree, Motion, ElementMotion };
 
 struct KwOffsetRoot {
     std::uint32_t offset;     // where the root record starts; 0: no root (object stays null)
@@ -95,6 +105,66 @@ struct KwOffsetRoot {
 // result is null.
 void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t reserved, KwOffsetRootKind kind,
                           KwOffsetRoot* roots, std::size_t count, std::size_t headBytes, const char* what);
+
+// ---- Console memory images ---------------------------------------------------------
+//
+// Images the console kept at a fixed address (the cut scenes' scene and
+// subtitle buffers): their pointer words hold console addresses, turned into
+// offsets by ConsoleAddressOffset (platform/runix/base/ByteOrder.h) with the
+// buffer's console base; 0 is null, and an address outside the image or off
+// its alignment is refused. Byte 0 is the image's head, which no pointer may
+// name. The same rules hold as above: records never overlap, and an offset
+// that several records name decodes once and is shared.
+//
+// The caller walks its own records with Record (one native record per
+// offset) and has the image decode the trees it names; everything lives in
+// one block of the game allocator that Keep hands over (kwFreeChunk frees
+// it) together with the console-format models' blocks. The first fault stops
+// the decoding: error() says what and errorAt() where, and Keep gives null.
+class KwConsoleImage {
+public:
+    KwConsoleImage(const void* data, std::size_t size, std::uint32_t consoleBase);
+    ~KwConsoleImage();
+    KwConsoleImage(const KwConsoleImage&) = delete;
+    KwConsoleImage& operator=(const KwConsoleImage&) = delete;
+
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // The first `bytes` bytes are the image's own head: nothing may point into them.
+    bool Reserve(std::uint32_t bytes);
+    bool Has(std::uint32_t at, std::uint64_t bytes) const;
+    // The offset the address word at `at` names; 0 for null.
+    bool Address(std::uint32_t at, std::uint32_t* offset, std::uint32_t align = 4);
+    // The native record for the image's record on [at, at + length): zeroed
+    // and *fresh set the first time, the same object later.
+    void* Record(std::uint32_t at, std::uint32_t length, std::size_t nativeBytes, bool* fresh);
+    template <class T>
+    T* RecordOf(std::uint32_t at, std::uint32_t length, bool* fresh) {
+        return static_cast<T*>(Record(at, length, sizeof(T), fresh));
+    }
+    // Zeroed room in the image's block (arrays the caller builds).
+    void* Allocate(std::size_t bytes);
+    // The tree of chunk models at `at`; the tree of console-format models
+    // (56-byte nodes) at `at`.
+    KwObject* Tree(std::uint32_t at);
+    KwObject* GcTree(std::uint32_t at);
+    // The decoded polygon list that holds the 16-bit word at `at`, and the
+    // word's index in it (the list must have been decoded with its tree).
+    bool PolygonWord(std::uint32_t at, std::uint16_t** list, std::uint32_t* index);
+    bool Fail(const char* why, std::uint32_t at);
+    const char* error() const;
+    std::uint32_t errorAt() const;
+    // Hands the block over (its first 16 bytes are a zeroed head for the
+    // caller; kwFreeChunk frees it) and the console-format models' blocks.
+    void* Keep(std::vector<std::unique_ptr<KwGcModelBlock>>* gcModels);
+
+    struct Impl;  // the reader's state (KwChunkFile.cpp)
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Decodes the camera motion record at `at` of such a block, as the mini-event
 // data keep them. A camera is one node, so the record's node data is one table. Null, with

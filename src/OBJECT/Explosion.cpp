@@ -174,6 +174,9 @@ Particle* BombPtclCreateDepth(const KwVector* position, const KwVector* velocity
 Particle* BombPtclCreateFast(const KwVector* position, const KwVector* velocity, float size, float depthOffset) {
     return BombSpawn(&BombFastKind, position, velocity, size, 0.1f, depthOffset);
 }
+Particle* BurstParticleCreate(const KwVector* position, const KwVector* velocity, float size) {
+    return BombSpawn(&BombFastKind, position, velocity, size, 0.1f, 0.0f);
+}
 Particle* DustPtclCreate(const KwVector* position, const KwVector* velocity, float size) {
     return DustSpawn(&DustKind, position, velocity, size, 0.0f);
 }

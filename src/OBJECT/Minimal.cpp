@@ -4,6 +4,7 @@
 // bonus queue, and the animal counter on screen (a full counter gives a life).
 #include "src/OBJECT/ObjectPhysics.h"
 
+#include "platform/runix/base/ByteOrder.h"
 #include "platform/texlist/TexList.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/Kwutil/KwMotion.h"
@@ -52,11 +53,6 @@ struct MinimalTexBlock {
 CollisionShape MinimalShape = {12, ColliFormSphere, 0x92, 0x0C, 0x8000, {0, 2, 0}, 2.5f, 0, 0, 0, 0, 0, 0};
 
 float MinimalRandom() { return GameRand() / 32768.0f; }
-
-std::uint32_t MinimalBe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
 
 unsigned MinimalDiagnosticsSoFar() {
     unsigned n = 0;
@@ -119,7 +115,7 @@ int MinimalDecode(const std::uint8_t* data, std::size_t size, MinimalSlot* slot)
     if (!data || size < MinimalHeaderSize) {
         fault = "shorter than its 32-byte header";
     } else {
-        const std::uint64_t modelSize = MinimalBe32(data + 4), archiveSize = MinimalBe32(data + 8);
+        const std::uint64_t modelSize = ReadBe32(data + 4), archiveSize = ReadBe32(data + 8);
         const std::uint64_t archiveAt = MinimalHeaderSize + modelSize, motionAt = archiveAt + archiveSize;
         if (motionAt > size) {
             fault = "model and texture sizes reach past the file";

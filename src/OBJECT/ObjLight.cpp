@@ -3,6 +3,7 @@
 #include "platform/runix/base/ByteOrder.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameRand.h"
 #include "src/player/Player.h"
 #include "src/task/Task.h"
@@ -193,6 +194,13 @@ int LightFileLoad(const char* baseName) {
         base.assign(FileStagingArea, FileStagingArea + size);
     std::size_t companionSize = 0;
     const bool companion = FileRead(companionName, FileStagingArea, FileStagingSize, &companionSize) == 0;
+    // A cut file still lights with its whole rows; say which file lost the rest.
+    if (!base.empty() && base.size() % LightRowBytes != 0)
+        RuntimeDiagnostic("light file %s: %zu bytes are not whole rows of %d; the part row is ignored", baseName,
+                          base.size(), static_cast<int>(LightRowBytes));
+    if (companion && companionSize % LightRowExBytes != 0)
+        RuntimeDiagnostic("light file %s: %zu bytes are not whole rows of %d; the part row is ignored", companionName,
+                          companionSize, static_cast<int>(LightRowExBytes));
     LightFileDecode(base.empty() ? nullptr : base.data(), base.size(), companion ? FileStagingArea : nullptr,
                     companionSize, nullptr, nullptr);
     return companion ? 1 : 0;

@@ -30,6 +30,8 @@ extern KwTexList* TsuchiTexList;
 Particle* BombPtclCreate(const KwVector* position, const KwVector* velocity, float size);
 Particle* BombPtclCreateDepth(const KwVector* position, const KwVector* velocity, float size, float depthOffset);
 Particle* BombPtclCreateFast(const KwVector* position, const KwVector* velocity, float size, float depthOffset);
+// One quick burst puff with a random roll (the guard robots' missile launch).
+Particle* BurstParticleCreate(const KwVector* position, const KwVector* velocity, float size);
 Particle* DustPtclCreate(const KwVector* position, const KwVector* velocity, float size);
 Particle* DustPtclCreateFast(const KwVector* position, const KwVector* velocity, float size);
 Particle* DustPtclCreateBrown(const KwVector* position, const KwVector* velocity, float size);

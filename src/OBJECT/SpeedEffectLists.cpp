@@ -19,9 +19,9 @@ constexpr const char* SpeedListsFile = "SpeedEffectLists.cpp";
 
 struct SpeedListRecord {
     std::array<std::string, SpeedListTextures> names;
-    std::array<KwTexName, SpeedListTextures> entries;
-    KwTexList list;
-    Task* holder;
+    std::array<KwTexName, SpeedListTextures> entries{};
+    KwTexList list{};
+    Task* holder = nullptr;
 };
 
 // Names 0 to 26 by prefix and the two charge textures; 27 on are shared.
@@ -50,11 +50,11 @@ void SpeedListNames(SpeedListRecord& r, const char* prefix, int chargeFirst) {
 }
 
 std::array<SpeedListRecord, SpeedListCount>& SpeedLists() {
-    // Built in place: the entries point at the names.
-    static std::array<SpeedListRecord, SpeedListCount> lists = [] {
-        std::array<SpeedListRecord, SpeedListCount> all{};
-        return all;
-    }();
+    // Built in place: the entries point at the names. The members start
+    // cleared by their own initialisers, so the array is default-initialised
+    // (value-initialising an array of records with strings inside crashes
+    // some compilers).
+    static std::array<SpeedListRecord, SpeedListCount> lists;
     static bool named = false;
     if (!named) {
         named = true;

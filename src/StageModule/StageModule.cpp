@@ -1,6 +1,7 @@
 #include "src/StageModule/StageModule.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "platform/sound/StreamVoice.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -20,16 +21,24 @@
 StageModuleState CurrentStageState = {};
 
 int StageLandStart(int stage, float drawDistance, bool queue) {
+    return StageLandStartAs(stage, {drawDistance, 1.0f, queue, 128});
+}
+
+int StageLandStartAs(int stage, const StageLandForm& form) {
     LandTable* table = LandTableLookup(stage);
     if (!table) {
         RuntimeDiagnostic("Stage %d: the data library holds no land table; the stage runs without land.\n", stage);
         return 0;
     }
     // Handing the table over copies its header: the distance has to be in it before.
-    table->drawDistance = drawDistance;
-    if (queue) {
-        EpLandTableSet(128, table);
+    table->drawDistance = TwoPlayerMode ? form.drawDistance * form.twoPlayerFactor : form.drawDistance;
+    if (form.queue) {
+        EpLandTableSet(form.capacity, table);
+        // The hand-over clears the band switch: queued land picks its point lights
+        // by height from now on.
+        EpBandLight = 1;
     } else {
+        LandPointLighting = 1;
         LandManagerInit(table);
     }
     return 1;
@@ -116,7 +125,117 @@ void StageMusicVolumeStart() {
 
 void StageMusicStart(const char* name) { BgmPlayOrDefer(name); }
 
+namespace {
+char StageDemoMusicName[16];
+} // namespace
+
+const char* StageMusicChoose(const char* onePlayer, const char* twoPlayer, const char* demoShortForm) {
+    if (DemoMode && demoShortForm) {
+        std::snprintf(StageDemoMusicName, sizeof StageDemoMusicName, "t9_%.5s.adx", demoShortForm);
+        return StageDemoMusicName;
+    }
+    return TwoPlayerMode ? twoPlayer : onePlayer;
+}
+
+void StageMusicFadeInStart(const char* onePlayer, const char* twoPlayer, const char* demoShortForm) {
+    const char* name = StageMusicChoose(onePlayer, twoPlayer, demoShortForm);
+    BgmFadeIn(0);
+    if (name) BgmPlayOrDefer(name);
+}
+
+Task* StageMusicTask = nullptr;
+
+namespace {
+
+// The music task's view of its TaskWork: the frame count in the timer word, the
+// started flag in the mode byte, the rule kept with the task.
+struct StageMusicView {
+    const StageMusicRule* rule;
+};
+
+void StageMusicTaskGone(Task* task) {
+    if (StageMusicTask == task) StageMusicTask = nullptr;
+}
+
+// The start pose's action number.
+constexpr std::uint8_t StagePoseAction = 54;
+
+bool BothPlayersPosing() {
+    for (int p = 0; p < 2; ++p) {
+        const TaskWork* work = PlayerTaskWorks[p];
+        if (!work || work->mode != StagePoseAction) return false;
+    }
+    return true;
+}
+
+void StageMusicBegin(const StageMusicRule* rule) {
+    BgmFadeIn(0);
+    BgmPlayOrDefer(rule->name);
+}
+
+} // namespace
+
+Task* StageMusicTaskCreate(const StageMusicRule* rule) {
+    Task* task = TaskCreateWithWork(0, "BgmStart", BgmStartExec, TaskWithWork | TaskWithAuxWork);
+    if (!task) return nullptr;
+    if (!task->work || !task->auxWork) {
+        TaskFree(task);
+        return nullptr;
+    }
+    TaskWorkView<StageMusicView>(task->auxWork)->rule = rule;
+    task->destructor = StageMusicTaskGone;
+    StageMusicTask = task;
+    return task;
+}
+
+void BgmStartExec(Task* task) {
+    TaskWork* w = task->work;
+    const StageMusicRule* rule = task->auxWork ? TaskWorkView<StageMusicView>(task->auxWork)->rule : nullptr;
+    if (!w || !rule) return;
+    if (GameState == StateFadeIn) {
+        if (MusicWork && MusicWork->player) MusicWork->player->Stop();
+        w->timer = 0;
+        return;
+    }
+    if (GameState != StatePlay) return;
+    if (rule->updatesAfterPose > 0) {
+        if (BothPlayersPosing()) {
+            BgmStop();
+            w->timer = 0;
+            return;
+        }
+        if (w->timer < 0xFFFF) ++w->timer;
+        const int count = w->timer;
+        if (count == rule->updatesAfterPose) StageMusicBegin(rule);
+        else if (count < rule->updatesAfterPose - 1) BgmStop();
+        return;
+    }
+    // The pose-effect rule: held stopped until the poses reach the phase and frame.
+    if (w->mode) return;
+    if (TwoPlayerStartState == rule->posePhase && TwoPlayerStartCounter == rule->poseFrame) {
+        w->mode = 1;
+        StageMusicBegin(rule);
+    } else {
+        BgmStop();
+    }
+}
+
 void StageFallDeathStart(const KillZoneRow* zones) { CreateKillPlayerFallingDownStageP(zones); }
+
+int StageFallOutCheck(float height) {
+    if (!KillZoneWatcherTask || KillZoneWatcherTask->child) return 0;
+    int missed = 0;
+    for (int p = 0; p < 2; ++p) {
+        const TaskWork* work = PlayerTaskWorks[p];
+        const CharacterWork* cw = PlayerCharacterWorks[p];
+        if (!work || !cw || (cw->powerFlags & PlayerPowerDead)) continue;
+        if (work->position.y < height) {
+            PlayerFallOutMiss(p);
+            ++missed;
+        }
+    }
+    return missed;
+}
 
 void StageMotionsRegister(const StageMotionRow* rows) {
     for (const StageMotionRow* row = rows; row && row->slot != -1; ++row) {

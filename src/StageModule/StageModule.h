@@ -4,10 +4,12 @@
 // one set of steps (below), each stage calling the ones it needs in its own order
 // with its own values; the ends undo them in reverse.
 //
-// The program registers the built modules once (StageModulesRegister, from the
-// built-in module list); the module table then finds each by its row name.
+// The program registers each built stage's module once, from the one built-in
+// module list (platform/app/BuiltInModules.cpp); the module table then finds
+// each by its row name.
 #include "src/OBJECT/FogTask.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/player/PlayerCore.h"
 #include "src/set/SetObject.h"
@@ -17,18 +19,11 @@
 #include <cstdint>
 
 
-// Registers every built stage module with the module table.
-void StageModulesRegister();
-
 // ---- What a stage keeps between its start and its end -------------------------------------
 
 // One row of a stage's motion table: the player motion slot it fills, the
 // number of model nodes the motion drives, the motion. Ended by slot -1.
-struct StageMotionRow {
-    std::int16_t slot;
-    std::uint16_t nodeCount;
-    KwMotion* motion;
-};
+using StageMotionRow = DataMotionRow;
 
 // The module's records; every pointer is cleared when its object is freed.
 struct StageModuleState {
@@ -47,6 +42,18 @@ extern StageModuleState CurrentStageState;
 // data library has no such table: one diagnostic, and the stage runs without land.
 // (A stage that keeps a land texture list looks it up itself, checked the same way.)
 int StageLandStart(int stage, float drawDistance, bool queue);
+// The land step with every choice a stage makes: the draw distance (scaled by the
+// two-player factor in two-player play) written before the hand-over; the
+// depth-sorted queue of `capacity` with the height-band light picking switched
+// on after it, or the land manager with its point lights on. 0 without a table
+// (one diagnostic).
+struct StageLandForm {
+    float drawDistance;
+    float twoPlayerFactor;  // 1: the same distance in both modes
+    bool queue;             // the draw-queue form (else the land manager, lit)
+    std::int32_t capacity;  // of the draw queue (128 unless the stage says otherwise)
+};
+int StageLandStartAs(int stage, const StageLandForm& form);
 // Loads the object archives, then the background archives, each linked to its groups.
 void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,
                        const TexArchivePair* background, TexList* const* const* backgroundGroups);
@@ -70,8 +77,37 @@ void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* ligh
 void StageMusicVolumeStart();
 // The stage's music now, or deferred to the story event opening the stage.
 void StageMusicStart(const char* name);
+// The music step of the stages that fade in: the demo's track ("t9_" with the
+// demo character's five-letter short form and ".adx") in demo playback, the
+// two-player name in two-player mode (none: the music task starts it), else the
+// one-player name; a fade-in to full level, then played or kept for the story
+// event. The name chosen (null when none).
+const char* StageMusicChoose(const char* onePlayer, const char* twoPlayer, const char* demoShortForm);
+void StageMusicFadeInStart(const char* onePlayer, const char* twoPlayer, const char* demoShortForm);
+
+// The music-start task "BgmStart" (level 0) of the two-player stages: the
+// music is kept stopped through the opening fade-in and while play holds it back
+// by the stage's rule, then started once with a fade-in.
+struct StageMusicRule {
+    const char* name;
+    // After-pose rule: the music starts this many updates after the first player
+    // leaves the start pose (action 54); 0 uses the pose-effect rule below.
+    std::int32_t updatesAfterPose;
+    // Pose-effect rule: the phase and frame of the two-player start poses at
+    // which the music starts.
+    std::int32_t posePhase, poseFrame;
+};
+// The task (null and no task when its work cannot be had). The rule must live
+// as long as the stage.
+Task* StageMusicTaskCreate(const StageMusicRule* rule);
+void BgmStartExec(Task* task);
+// The music task of the running stage, or null.
+extern Task* StageMusicTask;
 // The fall-death watcher over the stage's zone table.
 void StageFallDeathStart(const KillZoneRow* zones);
+// The per-frame fall-out check: while the fall-death watcher exists and plays no
+// miss, each player below `height` (and not already dead) misses. How many did.
+int StageFallOutCheck(float height);
 // Fills the stage's motion slots (rows the table already holds keep theirs).
 void StageMotionsRegister(const StageMotionRow* rows);
 // Empties the slots this stage filled; every player's blend ends first, its next

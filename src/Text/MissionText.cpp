@@ -175,7 +175,11 @@ void MissionTextLoad() {
     if (!place.valid) return;
     std::vector<std::uint8_t> data(MissionFileCapacity);
     std::size_t size = 0;
-    if (PrsLoadTo(place.file.c_str(), data.data(), data.size(), &size) != 0 || size == 0) return;
+    if (PrsLoadTo(place.file.c_str(), data.data(), data.size(), &size) != 0) return;
+    if (size == 0) {
+        RuntimeDiagnostic("mission text file %s expands to nothing; no mission text\n", place.file.c_str());
+        return;
+    }
     std::string text = MissionEntry(data, size, place.index);
     if (text.empty()) return;
     if (!TwoPlayerMode && MissionNumber == 3) {

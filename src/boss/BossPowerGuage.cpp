@@ -3,6 +3,8 @@
 // folds away once the value is spent. It only reads the value.
 #include "src/boss/RivalBattle.h"
 
+#include "src/boss/BossWork.h"
+
 #include "graphics/kw/KwBackBuffer.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwSprite.h"
@@ -22,17 +24,26 @@ constexpr float GuageY = 45.0f;
 constexpr float GuageZ = -1.5f;
 
 // The gauge's state in its TaskWork: mode the state, timer the wait counter,
-// the position the length and the two steps, scale.x the maximum; the watched
-// value hangs from the task's user word.
+// the position the length and the two steps, scale.x the maximum; the task's
+// user word is the watch on the value (BossWatchValue reads null once a boss's
+// record holding the value is freed).
 struct GuageView {
     TaskWork* w;
     const float* value;
+    bool ended;
     float& length() const { return w->position.x; }
     float& fill() const { return w->position.y; }
     float& drain() const { return w->position.z; }
     float& maximum() const { return w->scale.x; }
 };
-GuageView GuageOf(Task* task) { return {task->work, static_cast<const float*>(task->userData.pointer)}; }
+GuageView GuageOf(Task* task) {
+    const float* value = BossWatchValue(static_cast<std::int32_t>(task->userData.word));
+    return {task->work, value, value == nullptr};
+}
+
+void BossPowerGuageDestruct(Task* task) {
+    BossWatchClose(static_cast<std::int32_t>(task->userData.word));
+}
 
 void GuageCell(KwSprite& sprite, KwTexAnim& frame, float x, float y, int texture, float z, std::uint32_t flags) {
     sprite.position = {x, y, 0.0f};
@@ -111,8 +122,14 @@ float BossPowerGuageRightX() {
 }
 
 void BossPowerGuageExec(Task* task) {
-    if (GameFreeze || MiniEventRunning || !task->work) return;
+    if (!task->work) return;
     const GuageView g = GuageOf(task);
+    if (g.ended) {
+        // The boss whose health this showed is gone.
+        task->exec = TaskFree;
+        return;
+    }
+    if (GameFreeze || MiniEventRunning) return;
     TaskWork* w = g.w;
     const float full = GuagePixelsPerUnit * g.maximum();
     switch (w->mode) {
@@ -146,6 +163,7 @@ void BossPowerGuageExec(Task* task) {
 void BossPowerGuageDisp(Task* task) {
     if (MiniEventRunning || !task->work) return;
     const GuageView g = GuageOf(task);
+    if (g.ended) return;
     const float x = BossPowerGuageRightX();
     EffFogSwitch(false);
     kwSetAlphaBlend(1, 4, 5);
@@ -177,13 +195,18 @@ Task* CreateBossPowerGuage(Task* parent, const float* health) {
         return nullptr;
     }
     task->name = "BossPowerGuageExec";
-    task->userData.pointer = const_cast<float*>(health);
+    const std::int32_t handle = BossWatchOpen(health);
+    if (handle < 0) {
+        TaskFree(task);
+        return nullptr;
+    }
+    task->userData.word = handle;
     const GuageView g = GuageOf(task);
     g.maximum() = *health;
     g.length() = 0.0f;
     g.fill() = GuageFillStep;
     g.drain() = GuageDrainStep;
     task->displayLate = BossPowerGuageDisp;
-    task->destructor = EmptyFunc;
+    task->destructor = BossPowerGuageDestruct;
     return task;
 }

@@ -32,8 +32,17 @@ int FileRead(const char* name, void* buffer, std::size_t capacity, std::size_t* 
         RuntimeDiagnostic("file %s refused: %zu bytes do not fit a buffer of %zu", name, size, capacity);
         return -1;
     }
+    // A file that is there but holds nothing is taken as absent, as a missing
+    // one is; unlike a missing one it is damage worth a word.
+    if (size == 0) {
+        RuntimeDiagnostic("file %s refused: it is empty; taken as absent", name);
+        return -1;
+    }
     std::uint32_t got = 0;
-    if (ResourceFileRead(name, buffer, static_cast<std::uint32_t>(capacity), &got) != 0 || got == 0) return -1;
+    if (ResourceFileRead(name, buffer, static_cast<std::uint32_t>(capacity), &got) != 0 || got == 0) {
+        RuntimeDiagnostic("file %s refused: it could not be read; taken as absent", name);
+        return -1;
+    }
     if (sizeOut) *sizeOut = got;
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "src/misc/Diagnostic.h"
 
+#include <cstring>
+
 namespace {
 
 // Bit reader over the packed bytes: control bytes are fetched from the current
@@ -29,7 +31,48 @@ struct PrsReader {
         out = in[pos++];
         return true;
     }
+    // Unchecked forms for the caller that has checked the room once for a
+    // whole command: one command reads at most one control byte and three
+    // bytes of its own.
+    unsigned bitFast() {
+        if (bitsLeft == 0) {
+            control = in[pos++];
+            bitsLeft = 8;
+        }
+        const unsigned out = control & 1u;
+        control >>= 1;
+        --bitsLeft;
+        return out;
+    }
+    unsigned byteFast() { return in[pos++]; }
 };
+
+// The most bytes of input one command reads, and the most it writes.
+constexpr std::size_t kPrsCommandInput = 4;
+constexpr std::size_t kPrsCommandOutput = 256;
+
+// Copies a match already checked against both ends of the output. A source
+// at least a length behind does not overlap it: one block copy. A shorter
+// distance repeats the last bytes, which a forward copy in steps of the
+// distance keeps right.
+inline void PrsCopyMatch(std::uint8_t* d, std::size_t distance, std::size_t length) {
+    const std::uint8_t* s = d - distance;
+    if (distance >= length) {
+        std::memcpy(d, s, length);
+        return;
+    }
+    if (distance == 1) {
+        std::memset(d, *s, length);
+        return;
+    }
+    if (distance >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) std::memcpy(d + i, s + i, 8);
+        for (; i < length; ++i) d[i] = s[i];
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) d[i] = s[i];
+}
 
 } // namespace
 
@@ -38,6 +81,32 @@ PrsResult PrsExpand(const std::uint8_t* source, std::size_t sourceSize,
     PrsReader r{source, source ? sourceSize : 0};
     std::size_t out = 0;
     const std::size_t cap = destination ? destinationCapacity : 0;
+    // While the input and the output have room for the largest command, the
+    // commands run without a check of each bit and byte; the last few run
+    // through the checked loop below, which reports where the data end.
+    while (r.inSize - r.pos >= kPrsCommandInput && cap - out >= kPrsCommandOutput) {
+        if (r.bitFast()) {
+            destination[out++] = static_cast<std::uint8_t>(r.byteFast());
+            continue;
+        }
+        std::size_t distance = 0;
+        std::size_t length = 0;
+        if (!r.bitFast()) {
+            const unsigned b1 = r.bitFast();
+            const unsigned b0 = r.bitFast();
+            length = 2 + (2 * b1 + b0);
+            distance = 256 - r.byteFast();
+        } else {
+            const unsigned lo = r.byteFast();
+            const unsigned hi = r.byteFast();
+            if (lo == 0 && hi == 0) return {PrsStatus::Ok, out};
+            distance = 8192 - ((hi * 256 + lo) >> 3);
+            length = (lo & 7) ? (lo & 7) + 2 : r.byteFast() + 1;
+        }
+        if (distance > out) return {PrsStatus::BadDistance, out};
+        PrsCopyMatch(destination + out, distance, length);
+        out += length;
+    }
     for (;;) {
         unsigned flag = 0;
         if (!r.bit(flag)) return {PrsStatus::InputOverrun, out};
@@ -73,10 +142,7 @@ PrsResult PrsExpand(const std::uint8_t* source, std::size_t sourceSize,
         }
         if (distance > out) return {PrsStatus::BadDistance, out};
         if (length > cap - out) return {PrsStatus::OutputOverrun, out};
-        // Byte by byte upward: a distance shorter than the length repeats the last bytes.
-        std::uint8_t* d = destination + out;
-        const std::uint8_t* s = d - distance;
-        for (std::size_t i = 0; i < length; ++i) d[i] = s[i];
+        PrsCopyMatch(destination + out, distance, length);
         out += length;
     }
 }

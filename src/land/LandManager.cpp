@@ -324,7 +324,7 @@ void LandDrawAnimated() {
 LandTable* LandTableLookup(int stage) {
     char name[32];
     std::snprintf(name, sizeof name, "objLandTable%04d", stage);
-    return static_cast<LandTable*>(DataDllLookup(name));
+    return DataDllLookupLandTable(name);
 }
 
 // ---- Block map --------------------------------------------------------------------

@@ -458,9 +458,10 @@ void GameStartup();
 // One game frame; nonzero ends the program.
 int GameRunFrame();
 void GameShutdown();
-// Right after start-up: the next frame enters stage `stage` as the front end
-// leaves for a chosen one (headless runs and benchmarks).
-void GameEnterStageAtStartup(int stage);
+// Right after start-up: the next frame enters stage `stage` with player 1 as
+// `character` as the front end leaves for a chosen one (headless runs and
+// benchmarks).
+void GameEnterStageAtStartup(int stage, int character = 0);
 // Loads "gd_PC/DLL/Win32/Data_DLL.dll" below "./resource/" (an earlier handle is
 // released first). True when the library loaded.
 bool DataLibraryLoad();

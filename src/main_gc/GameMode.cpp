@@ -330,11 +330,11 @@ void MenuButtonTexturePath(char* out, int size, int language, bool padPrompts) {
                   language, language);
 }
 
-void GameEnterStageAtStartup(int stage) {
+void GameEnterStageAtStartup(int stage, int character) {
     // What the first mode step and a front end choosing a stage would have set.
     StageModeEnter();
     SetStageNumber(static_cast<std::uint16_t>(stage));
-    SetPlayer1Character(0);
+    SetPlayer1Character(character);
     DemoMode = 0;
     NextMode = 0;
     StoryReset();

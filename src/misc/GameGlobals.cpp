@@ -45,6 +45,7 @@ std::int8_t TextLanguage = 0;
 std::uint8_t VoiceLanguage = 0;
 std::uint8_t PictureLanguage = 1;
 std::uint32_t GardenFromMenu = 0;
+std::uint8_t GardenContest = 0;
 std::uint8_t PlayerControl[2] = {0, 0};
 std::uint8_t DisplayHide = 0;
 std::uint8_t FullScreenFlag = 0;
@@ -57,6 +58,10 @@ std::uint32_t StageOnceFlags = 0;
 std::uint8_t CarriedAnimalCount = 0;
 std::uint8_t PersistentState[PersistentStateSize] = {};
 std::uint8_t EventFlags[EventFlagCount] = {};
+std::uint8_t EventInterruptRequest = 0;
+std::uint8_t EventOptionBytes[2] = {};
+std::uint8_t ScreenEndByte = 0;
+std::uint8_t MenuInputActive = 0;
 
 char TextLanguageLetter(int language) {
     static const char letters[] = {'j', 'e', 'f', 's', 'g', 'i'};

@@ -59,6 +59,8 @@ extern std::uint8_t PictureLanguage; // 0 Japanese, 1 English, 2 European
 // 0: keyboard prompts, texts from "MessageK/".
 inline std::int32_t& KeyboardPrompts = InputWay[0];
 extern std::uint32_t GardenFromMenu;
+// The garden contest a two-player battle enters (0 none, 1 the race, 2 karate).
+extern std::uint8_t GardenContest;
 extern std::uint8_t PlayerControl[2];
 extern std::uint8_t DisplayHide;     // 0 all; 1 levels 2..5 hidden on screen 0; 2 on screen 1; 3 both
 extern std::uint8_t FullScreenFlag;  // the camera's full-screen flag
@@ -116,17 +118,32 @@ constexpr int HeardMusicBytes = 32;
 extern std::uint8_t PersistentState[PersistentStateSize];
 // The unlock flags of the front end's menus, kept in the persistent state so
 // that the save carries them. They come in pairs (either byte of a pair
-// unlocks): the stage selection, and the kart races.
+// unlocks): the stage selection, and the kart races; then one byte per menu
+// theme that has to be unlocked (themes 4 to 7).
 constexpr int ProgressFlagsOffset = 104;
 enum ProgressFlag : int {
     ProgressStageSelectA,
     ProgressStageSelectB,
     ProgressKartA,
     ProgressKartB,
+    ProgressTheme4,
+    ProgressTheme5,
+    ProgressTheme6,
+    ProgressTheme7,
     ProgressFlagCount,
 };
 inline std::uint8_t& ProgressFlagByte(int flag) { return PersistentState[ProgressFlagsOffset + flag]; }
 extern std::uint8_t EventFlags[EventFlagCount];
+
+// The cut-scene player's runtime words: the interruption request the read-error
+// recovery sets while a cut scene runs (the event is then replayed), the two
+// option bytes the player keeps cleared while it runs, the byte the score, result
+// and cut-scene screens set when they end, and the menu-input byte the player sets
+// while it loads and plays.
+extern std::uint8_t EventInterruptRequest;
+extern std::uint8_t EventOptionBytes[2];
+extern std::uint8_t ScreenEndByte;
+extern std::uint8_t MenuInputActive;
 
 // The file-name letter of a text language ("j", "e", "f", "s", "g", "i"); 'e' when out of range.
 char TextLanguageLetter(int language);

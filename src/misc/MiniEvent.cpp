@@ -1,4 +1,5 @@
 #include "src/misc/MiniEvent.h"
+#include "src/misc/Subtitles.h"
 #include "platform/runix/base/ByteOrder.h"
 
 #include "src/Camera/Camera.h"
@@ -6,6 +7,7 @@
 #include "src/Kwutil/KwTint.h"
 #include "src/adx/Bgm.h"
 #include "src/file_ctl/FileCtl.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/DressingDraw.h"
@@ -66,22 +68,6 @@ void MiniEventPlayerRestore(int slot) {
     std::copy(s.rotation, s.rotation + 3, player->work->rotation);
     if (s.character >= 0) PlayerReturnFromMiniEvent(s.character);
     s.character = -1;
-}
-
-// Nodes of a decoded tree (the decoder refuses cycles): the node count its
-// motions are read with.
-std::uint32_t MiniEventTreeNodes(const KwObject* root) {
-    std::uint32_t count = 0;
-    std::vector<const KwObject*> stack;
-    if (root) stack.push_back(root);
-    while (!stack.empty()) {
-        const KwObject* node = stack.back();
-        stack.pop_back();
-        ++count;
-        if (node->sibling) stack.push_back(node->sibling);
-        if (node->child) stack.push_back(node->child);
-    }
-    return count;
 }
 
 // Lets go of the attachment records: the records are zeroed in place, so a
@@ -281,7 +267,7 @@ bool MiniEventPartsDecode(const std::uint8_t* data, std::size_t size, std::uint3
     bool anyMotion = false;
     for (int i = 0; i < 4; ++i) {
         if (!trees[i].object) continue;
-        const std::uint32_t nodes = MiniEventTreeNodes(static_cast<const KwObject*>(trees[i].object));
+        const std::uint32_t nodes = DataObjectNodeCount(static_cast<const KwObject*>(trees[i].object));
         motions[2 * i] = {words[2 + 3 * i], nodes, nullptr};
         motions[2 * i + 1] = {words[3 + 3 * i], nodes, nullptr};
         anyMotion = anyMotion || motions[2 * i].offset != 0 || motions[2 * i + 1].offset != 0;
@@ -347,26 +333,13 @@ MiniEventScript MiniEventScriptDecode(const std::uint8_t* data, std::size_t size
 
 std::vector<std::string> MiniEventSubtitlesDecode(const std::uint8_t* data, std::size_t size, int event) {
     std::vector<std::string> texts;
-    if (!data) return texts;
-    for (std::size_t at = 0; at + 12 <= size; at += 12) {
-        const std::int32_t number = MiniEventI32(data + at);
-        if (number == -1) break;
-        if (number != event) continue;
-        const std::uint32_t pairs = ReadBe32(data + at + 4);
-        std::uint32_t count = ReadBe32(data + at + 8);
-        if (count > 32) {
-            RuntimeDiagnostic("mini event %d: %u subtitles, the script has 32\n", event, count);
-            count = 32;
-        }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::size_t pair = static_cast<std::size_t>(pairs) + 8 * i;
-            if (pair + 8 > size) break;
-            const std::uint32_t offset = ReadBe32(data + pair + 4);
-            if (offset >= size || !std::memchr(data + offset, 0, size - offset)) break;
-            texts.emplace_back(reinterpret_cast<const char*>(data + offset));
-        }
-        break;
+    std::vector<SubtitleLine> lines;
+    if (SubtitleFileFind(data, size, event, &lines, "of the mini event") != SubtitleFind::Found) return texts;
+    if (lines.size() > 32) {
+        RuntimeDiagnostic("mini event %d: %zu subtitles, the script has 32\n", event, lines.size());
+        lines.resize(32);
     }
+    for (SubtitleLine& line : lines) texts.push_back(std::move(line.text));
     return texts;
 }
 
@@ -426,10 +399,9 @@ void MiniEventLoad(int event) {
     } else {
         RuntimeDiagnostic("mini event %d: no event data\n", event);
     }
-    const char range = event < 100 ? 'H' : event < 200 ? 'D' : 'L';
     const int language = TextLanguage >= 0 && TextLanguage <= 9 ? TextLanguage : 1;
-    std::snprintf(name, sizeof name, "EVENT/evmes%c%1d.prs", range, language);
-    std::vector<std::uint8_t> texts(48 * 1024);
+    std::snprintf(name, sizeof name, "EVENT/%s", SubtitleFileName(event, language).c_str());
+    std::vector<std::uint8_t> texts(SubtitleBufferSize);
     std::size_t textSize = 0;
     MiniEvent.subtitles = PrsLoadTo(name, texts.data(), texts.size(), &textSize) == 0 && textSize > 0
                               ? MiniEventSubtitlesDecode(texts.data(), textSize, event)

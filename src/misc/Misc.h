@@ -82,6 +82,7 @@ struct PausePageTable {
     PausePage credits;
     PausePage controls;
     PausePage howToPlay;
+    PausePage settings;      // the front end's options screen (it fills the slot)
     void (*achievements)();
 };
 extern PausePageTable PausePages;

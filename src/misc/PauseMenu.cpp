@@ -198,6 +198,9 @@ void PauseQuitYes() {
         NextStageNumber = 0;
         GameState = StateEndOfPlay;
     }
+    // The pause ends here as surely as on resume: a pause owner left behind
+    // would hold the clock of the next cut scene the story plays.
+    PauseOwner = 0;
     PauseMusicStop();
 }
 
@@ -277,10 +280,16 @@ void PausePageCall(void (*call)()) {
 void PauseSubScreenStep() {
     switch (GameState) {
     case PauseStateSettings:
+        PausePageCall(PausePages.settings.open);
+        PauseSubMusicOpen("advsng_3.adx");
+        GameState = PauseStateSettings + 1;
+        break;
     case PauseStateSettings + 1:
+        if (PausePageStep(PausePages.settings)) GameState = PauseStateSettings + 2;
+        break;
     case PauseStateSettings + 2:
-        // STAND-IN: the front end's options screen is not built yet; the
-        // settings item returns to the menu at once.
+        PausePageCall(PausePages.settings.close);
+        PauseSubMusicClose();
         PauseSettingsOpenFlag = 0;
         PauseSubScreenReturn();
         break;

@@ -69,6 +69,8 @@ void ReadErrorCheck() {
     const int request = (StreamErrorTest() == 1 || cutState == 4) ? 11 : 6;
     ReadErrorKindSet(request);
     if (ReadErrorCode == 0) return;
+    // A cut scene the error stopped is replayed from its loading.
+    if (cutScene) EventInterruptRequest = 1;
     VibStopAll();
     SoundPause();
     if (cutScene) ModuleHookTable[10](1);

@@ -8,22 +8,19 @@
 #include "src/player/PlayerCore.h"
 #include "src/player/PlayerInternal.h"
 
+#include "platform/runix/base/ByteOrder.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/file_ctl/FileCtl.h"
 #include "src/misc/Diagnostic.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 PlayerModelSlot PlayerModelTable[PlayerModelSlots];
 PlayerMotionSlot PlayerMotionTable[PlayerMotionSlots];
 
 namespace {
-
-std::uint32_t PlayerFileBe32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-std::uint16_t PlayerFileBe16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
 struct PlayerIndexEntry {
     std::int32_t number;
@@ -34,28 +31,27 @@ struct PlayerIndexEntry {
 // Model index: {i32 number, u32 offset} entries ended by the number -1.
 // Motion index: {u16 number, u16 node count, u32 offset} entries ended by the
 // number 0xFFFF. False (one diagnostic) when the index runs off the file.
-bool PlayerFileReadIndex(const std::uint8_t* data, std::size_t size, std::uint32_t kind,
+bool PlayerFileReadIndex(const std::uint8_t* data, std::size_t size, std::uint32_t kind, const char* what,
                          std::vector<PlayerIndexEntry>* entries, std::uint32_t* indexBytes) {
     const std::size_t endBytes = kind == PlayerFileModels ? 4 : 2;
     std::size_t at = 0;
     for (;;) {
         const bool room = size - at >= endBytes;
-        const bool end = room && (kind == PlayerFileModels ? PlayerFileBe32(data + at) == 0xFFFFFFFFu
-                                                           : PlayerFileBe16(data + at) == 0xFFFFu);
+        const bool end = room && (kind == PlayerFileModels ? ReadBe32(data + at) == 0xFFFFFFFFu
+                                                           : ReadBe16(data + at) == 0xFFFFu);
         if (end) break;
         if (size - at < 8) {
-            RuntimeDiagnostic("player %s file: the index has no end marker (%zu bytes)\n",
-                              kind == PlayerFileModels ? "model" : "motion", size);
+            RuntimeDiagnostic("%s: the index has no end marker (%zu bytes)\n", what, size);
             return false;
         }
         PlayerIndexEntry entry{};
         if (kind == PlayerFileModels) {
-            entry.number = static_cast<std::int32_t>(PlayerFileBe32(data + at));
+            entry.number = static_cast<std::int32_t>(ReadBe32(data + at));
         } else {
-            entry.number = static_cast<std::int16_t>(PlayerFileBe16(data + at));
-            entry.nodeCount = PlayerFileBe16(data + at + 2);
+            entry.number = static_cast<std::int16_t>(ReadBe16(data + at));
+            entry.nodeCount = ReadBe16(data + at + 2);
         }
-        entry.offset = PlayerFileBe32(data + at + 4);
+        entry.offset = ReadBe32(data + at + 4);
         entries->push_back(entry);
         at += 8;
     }
@@ -63,8 +59,11 @@ bool PlayerFileReadIndex(const std::uint8_t* data, std::size_t size, std::uint32
     return true;
 }
 
-PlayerFile* PlayerFileDecode(const void* data, std::size_t size, std::uint32_t kind) {
-    const char* what = kind == PlayerFileModels ? "player model file" : "player motion file";
+// name: the file the data came from, for the diagnostics (null: none).
+PlayerFile* PlayerFileDecode(const void* data, std::size_t size, std::uint32_t kind, const char* name) {
+    std::string named = kind == PlayerFileModels ? "player model file" : "player motion file";
+    if (name) named = named + " " + name;
+    const char* what = named.c_str();
     if (!data) return nullptr;
     std::vector<PlayerIndexEntry> index;
     std::uint32_t indexBytes = 0;
@@ -72,7 +71,7 @@ PlayerFile* PlayerFileDecode(const void* data, std::size_t size, std::uint32_t k
         RuntimeDiagnostic("%s: %zu bytes is too large\n", what, size);
         return nullptr;
     }
-    if (!PlayerFileReadIndex(static_cast<const std::uint8_t*>(data), size, kind, &index, &indexBytes))
+    if (!PlayerFileReadIndex(static_cast<const std::uint8_t*>(data), size, kind, what, &index, &indexBytes))
         return nullptr;
     std::vector<KwOffsetRoot> roots(index.size());
     for (std::size_t i = 0; i < index.size(); ++i) roots[i] = {index[i].offset, index[i].nodeCount, nullptr};
@@ -94,7 +93,7 @@ PlayerFile* PlayerFileLoad(const char* name, std::uint32_t kind) {
     std::size_t size = 0;
     void* image = PrsFileLoad(name, &size);
     if (!image) return nullptr;
-    PlayerFile* file = PlayerFileDecode(image, size, kind);
+    PlayerFile* file = PlayerFileDecode(image, size, kind, name);
     FileFree(image);
     return file;
 }
@@ -102,11 +101,11 @@ PlayerFile* PlayerFileLoad(const char* name, std::uint32_t kind) {
 } // namespace
 
 PlayerFile* PlayerModelFileDecode(const void* data, std::size_t size) {
-    return PlayerFileDecode(data, size, PlayerFileModels);
+    return PlayerFileDecode(data, size, PlayerFileModels, nullptr);
 }
 
 PlayerFile* PlayerMotionFileDecode(const void* data, std::size_t size) {
-    return PlayerFileDecode(data, size, PlayerFileMotions);
+    return PlayerFileDecode(data, size, PlayerFileMotions, nullptr);
 }
 
 // Fills the empty slots the file's entries name: the first file keeps a slot.

@@ -30,7 +30,11 @@ SetEntry SetDecodeRow(const std::uint8_t* row) {
 
 // Rows of one file: its header's count, bounded by the rows its data really holds.
 std::uint32_t SetRowsOf(const std::uint8_t* file, std::size_t size, const char* which) {
-    if (!file || size < SetFileHeaderSize) return 0;
+    if (!file) return 0;
+    if (size < SetFileHeaderSize) {
+        RuntimeDiagnostic("set file %s: %zu bytes hold no header; no rows", which, size);
+        return 0;
+    }
     const std::uint32_t declared = ReadBe32(file);
     const std::size_t present = (size - SetFileHeaderSize) / SetFileRowSize;
     if (declared > present) {
@@ -58,9 +62,9 @@ bool SetFileSize(const char* name, std::size_t* size) {
 } // namespace
 
 SetFile* SetFileDecode(std::uint32_t capacity, const std::uint8_t* fileS, std::size_t sizeS,
-                       const std::uint8_t* fileU, std::size_t sizeU) {
-    const std::uint32_t rowsS = SetRowsOf(fileS, sizeS, "_s");
-    const std::uint32_t rowsU = sizeU > SetFileHeaderSize ? SetRowsOf(fileU, sizeU, "_u") : 0;
+                       const std::uint8_t* fileU, std::size_t sizeU, const char* nameS, const char* nameU) {
+    const std::uint32_t rowsS = SetRowsOf(fileS, sizeS, nameS);
+    const std::uint32_t rowsU = sizeU > SetFileHeaderSize ? SetRowsOf(fileU, sizeU, nameU) : 0;
     const std::uint64_t count = std::uint64_t{rowsS} + rowsU;
     const std::uint64_t room = count > capacity ? count : capacity;
     const std::size_t headerBytes = (sizeof(SetFile) + 15) & ~std::size_t{15};
@@ -85,6 +89,9 @@ SetFile* SetFileRead(std::uint32_t capacity, const char* nameS, const char* name
     auto* dataS = static_cast<std::uint8_t*>(FileLoad(nameS, &sizeS));
     if (!dataS) return nullptr;
     std::uint8_t* dataU = nullptr;
+    // A "_u" file of a header alone holds no rows and is not read; an empty
+    // one is damage, worth a word, and places nothing either.
+    if (sizeU == 0) RuntimeDiagnostic("set file %s: empty; no rows", nameU);
     if (sizeU > SetFileHeaderSize) {
         dataU = static_cast<std::uint8_t*>(FileLoad(nameU, &sizeU));
         if (!dataU) {
@@ -92,7 +99,7 @@ SetFile* SetFileRead(std::uint32_t capacity, const char* nameS, const char* name
             return nullptr;
         }
     }
-    SetFile* file = SetFileDecode(capacity, dataS, sizeS, dataU, dataU ? sizeU : 0);
+    SetFile* file = SetFileDecode(capacity, dataS, sizeS, dataU, dataU ? sizeU : 0, nameS, nameU);
     FileFree(dataS);
     if (dataU) FileFree(dataU);
     return file;

@@ -85,8 +85,10 @@ extern std::uint8_t SetFirstPassDone; // 0 until the first spawn pass after a st
 SetFile* SetFileLoad(const char* base, std::uint32_t capacity);
 SetFile* SetFileRead(std::uint32_t capacity, const char* nameS, const char* nameU);
 // Decodes a file pair from memory (the "_u" file may be null). Null on no memory.
+// nameS and nameU name the files in the diagnostics of damaged data.
 SetFile* SetFileDecode(std::uint32_t capacity, const std::uint8_t* fileS, std::size_t sizeS,
-                       const std::uint8_t* fileU, std::size_t sizeU);
+                       const std::uint8_t* fileU, std::size_t sizeU, const char* nameS = "_s",
+                       const char* nameU = "_u");
 void SetFileFree(SetFile* file);
 
 // ---- Placement -------------------------------------------------------------------

@@ -148,7 +148,7 @@ void Stage05Start() {
     if (LandTable* table = LandTableLookup(5)) {
         // Handing the table over copies its header: the distance and list go in first.
         table->drawDistance = 3000.0f;
-        if (auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_landtx05")))
+        if (auto* list = DataDllLookupTexList("texlist_landtx05"))
             table->texList = static_cast<TexList*>(list);
         LandManagerInitLit(table);
     } else {

@@ -12,6 +12,7 @@
 #include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
 #include "src/Enemy/qev/Qev.h"
+#include "src/Enemy/yolm/Yolm.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/ObjLight.h"
 #include "src/OBJECT/Object.h"
@@ -42,10 +43,6 @@ FogFile Stage07FogUnder = {};
 FogFile Stage07FogAbove = {};
 Task* Stage07DebrisTask = nullptr;
 Task* Stage07SmokeTasks[2] = {};
-
-// YOLM of the list is not built yet (its stand-in, with stage 30's list, keeps
-// the placements).
-void YolmExec(Task* task);
 
 namespace {
 

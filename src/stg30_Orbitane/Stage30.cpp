@@ -6,9 +6,11 @@
 #include "src/Camera/CameraArea.h"
 #include "src/Enemy/gold/Gold.h"
 #include "src/Enemy/orpel/Orpel.h"
+#include "src/Enemy/ov/Ov.h"
 #include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
 #include "src/Enemy/vorra/Vorra.h"
+#include "src/Enemy/yolm/Yolm.h"
 #include "src/Enemy/zuvek/Zuvek.h"
 #include "src/OBJECT/HintBox.h"
 #include "src/OBJECT/Object.h"
@@ -31,10 +33,6 @@
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 
 #include <cstring>
-
-// The enemies of the list not built yet (their stand-ins keep the placements).
-void YolmExec(Task* task);
-void OvExec(Task* task);
 
 namespace {
 // The stage has no per-frame work of its own.
@@ -168,7 +166,7 @@ TexArchivePair Stage30ObjArchives[] = {{"objtex_stg30", &Stage30ObjLists[0]},
 
 // The data library's land texture list of that name, or null with one line.
 TexList* Stage30LandTexList(const char* name) {
-    auto* list = static_cast<TexList*>(DataDllLookup(name));
+    auto* list = static_cast<TexList*>(DataDllLookupTexList(name));
     if (!list) RuntimeDiagnostic("Stage 30: the data library holds no \"%s\".\n", name);
     return list;
 }

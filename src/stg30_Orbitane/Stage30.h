@@ -9,6 +9,7 @@
 #include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
@@ -81,13 +82,7 @@ inline constexpr int Stage30BurstCap = 15;
 inline constexpr std::uint16_t Stage30GateRearm = 80;
 
 // One entry of the data library's scroll table "uvcinfo_stg30".
-struct Stage30ScrollEntry {
-    std::uint32_t kind;  // 0 texture scroll, else colour pulse
-    KwObject* object;
-    void* uvKeys;        // the UV record the scroll reads
-    std::uint32_t vStep; // low 16 bits
-    std::uint32_t uStep; // low 16 bits
-};
+using Stage30ScrollEntry = DataUvScroll;
 // The scroll table's most entries: a count beyond it is cut to it.
 inline constexpr std::int32_t Stage30ScrollMax = 256;
 // One frame of the scroll and pulse over the table (count entries); how many

@@ -215,9 +215,10 @@ int Stage30ScrollTableStep(Stage30ScrollEntry* entries, std::int32_t count, std:
 }
 
 void BgExec(Task* task) {
-    auto* entries = static_cast<Stage30ScrollEntry*>(DataDllLookup("uvcinfo_stg30"));
-    const auto* count = static_cast<const std::int32_t*>(DataDllLookup("uvcCount_stg30"));
-    if (entries && count) Stage30ScrollTableStep(entries, *count, ClockFrameCount);
+    const std::int32_t* count = DataDllLookupInt32("uvcCount_stg30");
+    const std::int32_t entryCount = count ? std::min(std::max(*count, 0), Stage30ScrollMax) : 0;
+    if (Stage30ScrollEntry* entries = DataDllLookupUvScrolls("uvcinfo_stg30", static_cast<std::uint32_t>(entryCount)))
+        Stage30ScrollTableStep(entries, entryCount, ClockFrameCount);
     BgBurningFallers();
     BgMeteor();
     BgGate(task);
@@ -287,9 +288,9 @@ void Stage30BgDisplay(Task*) {
     kwRefreshFog();
     const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
     const std::uint32_t blocks = LandVisibleBlocks[screen == 1 ? 1 : 0];
-    auto* table = static_cast<LandTable*>(DataDllLookup("objLandTable0030_uv"));
+    LandTable* table = DataDllLookupChunkLandTable("objLandTable0030_uv");
     if (!table || !table->entries) return;
-    if (auto* list = static_cast<KwTexList*>(DataDllLookup(Stage30UvTexListName))) kwSetTextureList(list);
+    if (KwTexList* list = DataDllLookupTexList(Stage30UvTexListName)) kwSetTextureList(list);
     kwPushMatrixStack();
     for (int i = 0; i < table->entryCount; ++i) {
         const LandEntry& e = table->entries[i];

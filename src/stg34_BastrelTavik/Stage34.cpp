@@ -11,6 +11,7 @@
 #include "src/Enemy/ghost/Ghost.h"
 #include "src/Enemy/gold/Gold.h"
 #include "src/Enemy/orpel/Orpel.h"
+#include "src/Enemy/ov/Ov.h"
 #include "src/Enemy/path/PathEnemy.h"
 #include "src/Enemy/plimb/Plimb.h"
 #include "src/Enemy/saru/Saru.h"
@@ -48,10 +49,6 @@ std::uint32_t VisibleBlockBits = 0xFFFFFFFFu;
 std::uint32_t PreviousBlockBits = 0xFFFFFFFFu;
 std::intptr_t Stage34WatcherMarker = 0;
 std::uint8_t Stage34GuideShown = 0;
-
-// OV of the list is not built yet (its stand-in, with stage 30's list, keeps
-// the placements).
-void OvExec(Task* task);
 
 namespace {
 
@@ -204,7 +201,7 @@ const StageMotionRow Stage34Motions[] = {{200, 62, &Stage34Motion16}, {202, 62, 
 void Stage34ZonesFill() {
     int n = 0;
     for (const char* name : Stage34ZoneNames) {
-        auto* zone = static_cast<KwObject*>(DataDllLookup(name));
+        KwObject* zone = DataDllLookupBasicObject(name);
         if (!zone) {
             RuntimeDiagnostic("Stage 34: the data library holds no \"%s\"; that fall zone is left out.\n", name);
             continue;
@@ -353,14 +350,14 @@ void Stage34Start() {
         clip->work = TaskAllocData1();
         if (!clip->work) TaskFree(clip);
     }
-    auto* land = static_cast<LandTable*>(DataDllLookup("objLandTable0034"));
+    LandTable* land = DataDllLookupLandTable("objLandTable0034");
     if (land) LandManagerInitLit(land);
     else RuntimeDiagnostic("Stage 34: the data library holds no land table; the stage runs without land.\n");
-    Stage34ObjArchives[Stage34ObjArchiveCount].list = static_cast<TexList*>(DataDllLookup("texlist_landtx34"));
+    Stage34ObjArchives[Stage34ObjArchiveCount].list = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx34"));
     Stage34ObjGroups[0] = BzTexLists();
     Stage34ObjGroups[1] = EffectTexGroup();
     Stage34ObjGroups[2] = RingTexGroup();
-    Stage34ObjGroups[3] = static_cast<TexList* const*>(DataDllLookup("objTexlists_stg34"));
+    Stage34ObjGroups[3] = reinterpret_cast<TexList* const*>(DataDllLookupTexLists("objTexlists_stg34"));
     if (!Stage34ObjGroups[3]) RuntimeDiagnostic("Stage 34: the data library holds no object texture lists.\n");
     StageTexturesLoad(Stage34ObjArchives, Stage34ObjGroups, Stage34BgArchives, nullptr);
     StagePlacementStart(&Stage34ObjectList, nullptr, nullptr, 2048);
@@ -368,7 +365,7 @@ void Stage34Start() {
     StageParticleCoreStart();
     StageLightsStart(Stage34LightA, Stage34LightB, "stg34_light.bin");
     LightSwitchStageDefault = 0;
-    if (auto* paths = static_cast<PathData**>(DataDllLookup("pathList0034"))) PathManagerInit(paths);
+    if (PathData** paths = DataDllLookupPathList("pathList0034")) PathManagerInit(paths);
     Stage34BgCreate();
     Stage34ZonesFill();
     StageFallDeathStart(Stage34Zones);

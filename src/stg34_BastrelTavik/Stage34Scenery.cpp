@@ -43,8 +43,8 @@ float Stage34Rand() { return static_cast<float>(GameRand()) * (1.0f / 32768.0f);
 
 // A data-library symbol, or null with one diagnostic per missing name: the piece
 // that needs it is left out.
-void* Stage34Symbol(const char* name) {
-    void* symbol = DataDllLookup(name);
+void* Stage34Symbol(const char* name, DataKind kind, std::uint32_t count = 1, std::uint32_t context = 0) {
+    void* symbol = DataDllLookupAs(name, kind, count, context);
     if (!symbol) {
         static std::set<std::string> reported;
         if (reported.insert(name).second)
@@ -55,7 +55,7 @@ void* Stage34Symbol(const char* name) {
 
 // The frame of a frame array at that index, or null past its end.
 KwModel* Stage34Frame(const char* array, std::uint32_t index) {
-    auto* frames = static_cast<KwModel**>(Stage34Symbol(array));
+    auto* frames = static_cast<KwModel**>(Stage34Symbol(array, DataKind::ChunkModelList, 0));
     if (!frames) return nullptr;
     int count = 0;
     while (count < Stage34FrameMax && frames[count]) ++count;
@@ -107,8 +107,8 @@ constexpr Stage34Piece Stage34Beams[] = {
 
 void Stage34PieceDraw(const Stage34Piece& piece, std::uint32_t f) {
     if (!(VisibleBlockBits & piece.sections)) return;
-    auto* list = static_cast<KwTexList*>(Stage34Symbol(piece.texList));
-    auto* object = static_cast<KwObject*>(Stage34Symbol(piece.object));
+    auto* list = static_cast<KwTexList*>(Stage34Symbol(piece.texList, DataKind::TexList));
+    auto* object = static_cast<KwObject*>(Stage34Symbol(piece.object, DataKind::ChunkObject));
     KwModel* model = Stage34Frame(piece.frames, (f >> piece.shift) % piece.modulus);
     if (!list || !object || !model) return;
     kwSetTextureList(list);
@@ -138,8 +138,8 @@ void Stage34ChildrenDraw(KwObject* object, std::uint32_t tint, Angle spin, Shown
 void Stage34LightDraw(std::uint32_t t) {
     const Stage34LightLook look = Stage34LightPhase(t);
     if (!look.lit) return;
-    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un1_light_BK010203_"));
-    auto* object = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un1_light_BK010203__un1_light_BK010203_"));
+    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un1_light_BK010203_", DataKind::TexList));
+    auto* object = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un1_light_BK010203__un1_light_BK010203_", DataKind::ChunkObject));
     if (!list || !object) return;
     kwSetTextureList(list);
     const std::uint32_t tint =
@@ -150,8 +150,8 @@ void Stage34LightDraw(std::uint32_t t) {
 // The wall lamps blink in the second half of every 80 frames.
 void Stage34LampDraw(std::uint32_t f) {
     if (!Stage34LampsLit(f)) return;
-    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un3_light_BK0304_"));
-    auto* object = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un3_light_BK0304__un3_light_BK0304_"));
+    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un3_light_BK0304_", DataKind::TexList));
+    auto* object = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un3_light_BK0304__un3_light_BK0304_", DataKind::ChunkObject));
     if (!list || !object) return;
     kwSetTextureList(list);
     Stage34ChildrenDraw(object, 0xFFFFFFFFu, 0, [](int i) { return Stage34Random[i % 8] < 0.5f; });
@@ -160,11 +160,11 @@ void Stage34LampDraw(std::uint32_t f) {
 // The wheels turn a degree a frame; one of them the other way.
 void Stage34WheelDraw(std::uint32_t f) {
     if (!(VisibleBlockBits & 0x38u)) return;
-    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un4_kuruma_BK040506_"));
-    auto* object = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un4_kuruma_BK040506__un4_kuruma_BK040506_"));
+    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un4_kuruma_BK040506_", DataKind::TexList));
+    auto* object = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un4_kuruma_BK040506__un4_kuruma_BK040506_", DataKind::ChunkObject));
     if (!list || !object) return;
     kwSetTextureList(list);
-    const auto* reversed = static_cast<const KwModel*>(DataDllLookup("model_ltavik_un4_kuruma_BK040506__nc_un4_kuruma_11"));
+    const auto* reversed = DataDllLookupModel("model_ltavik_un4_kuruma_BK040506__nc_un4_kuruma_11");
     const Angle spin = static_cast<Angle>(static_cast<float>(f % 360u) * 182.044f);
     Stage34ChildrenDraw(object, 0xFFFFFFFFu, spin, [](int) { return true; }, reversed);
 }
@@ -172,8 +172,8 @@ void Stage34WheelDraw(std::uint32_t f) {
 // The turning wall and, while it turns, its second part.
 void Stage34TurningWallDraw() {
     if (!(VisibleBlockBits & 0x1eu)) return;
-    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un2_kabe2_BK01020304_"));
-    auto* wall = static_cast<KwModel*>(Stage34Symbol("model_ltavik_un2_kabe2_BK01020304__nc_un2_kabe21_"));
+    auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un2_kabe2_BK01020304_", DataKind::TexList));
+    auto* wall = static_cast<KwModel*>(Stage34Symbol("model_ltavik_un2_kabe2_BK01020304__nc_un2_kabe21_", DataKind::ChunkModel));
     if (!list || !wall) return;
     kwSetTextureList(list);
     kwPushMatrixStack();
@@ -181,7 +181,7 @@ void Stage34TurningWallDraw() {
     kwRotateMatrixZ(kwGetCurrentMatrix(), static_cast<Angle>(Stage34WallState.angle & 0xFFFF));
     kwDrawChunkModel(wall);
     if (Stage34WallState.state == 1)
-        if (auto* turning = static_cast<KwModel*>(Stage34Symbol("model_ltavik_un2_kabe2_BK01020304__nc_un2_kabe22_")))
+        if (auto* turning = static_cast<KwModel*>(Stage34Symbol("model_ltavik_un2_kabe2_BK01020304__nc_un2_kabe22_", DataKind::ChunkModel)))
             kwDrawChunkModel(turning);
     kwPopMatrixStack();
 }
@@ -197,12 +197,12 @@ void Stage34WaterDraw(KwObject* object, KwModel* frame, int textureNumber) {
 // The falling and the sliding water: frame arrays over the water's texture lists.
 void Stage34FallingWaterDraw(std::uint32_t f, const char* frames, bool late) {
     if (!late && (VisibleBlockBits & 0x780u)) {
-        auto* falling = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water6_BK07080910__un5_water6_BK07080910_"));
+        auto* falling = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water6_BK07080910__un5_water6_BK07080910_", DataKind::ChunkObject));
         kwSetTextureList(Stage34WaterTexList());
         Stage34WaterDraw(falling, Stage34Frame("sUn5Water6", f % 30u), static_cast<int>(f & 15u));
     }
     if (VisibleBlockBits & 0x300u) {
-        auto* sliding = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water5_BK0809__un5_water5_BK0809_"));
+        auto* sliding = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un5_water5_BK0809__un5_water5_BK0809_", DataKind::ChunkObject));
         kwSetTextureList(Stage34Water2TexList());
         Stage34WaterDraw(sliding, Stage34Frame(frames, f % 60u), static_cast<int>((f >> 1) & 7u));
     }
@@ -211,10 +211,12 @@ void Stage34FallingWaterDraw(std::uint32_t f, const char* frames, bool late) {
 // A machine posed by its motion at the frame, at its place (turned about Y).
 void Stage34MachineDraw(const char* texList, const char* motionName, const char* objectName, float frame,
                         const KwVector& at, Angle yaw) {
-    auto* list = static_cast<KwTexList*>(Stage34Symbol(texList));
-    auto* motion = static_cast<KwMotion*>(Stage34Symbol(motionName));
-    auto* object = static_cast<KwObject*>(Stage34Symbol(objectName));
-    if (!list || !motion || !object) return;
+    auto* list = static_cast<KwTexList*>(Stage34Symbol(texList, DataKind::TexList));
+    auto* object = static_cast<KwObject*>(Stage34Symbol(objectName, DataKind::ChunkObject));
+    if (!object) return;
+    // The motion holds one node table per node of the tree it poses.
+    auto* motion = static_cast<KwMotion*>(Stage34Symbol(motionName, DataKind::Motion, 1, DataObjectNodeCount(object)));
+    if (!list || !motion) return;
     kwSetTextureList(list);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), at.x, at.y, at.z);
@@ -229,16 +231,16 @@ int Stage34DrawPlain(KwModel* model) { return kwDrawChunkModel(model); }
 // that swells by one unit over 120 frames while its texture steps every frame.
 void Stage34Section4Draw(std::uint32_t f) {
     if (!(VisibleBlockBits & 0xf0u)) return;
-    if (auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un4_beam_BK04050607_"))) {
+    if (auto* list = static_cast<KwTexList*>(Stage34Symbol("texlist_ltavik_un4_beam_BK04050607_", DataKind::TexList))) {
         const char* beam = (f & 1u) ? "object_ltavik_un4_beam_BK04050607__nc_un4_beam1_"
                                     : "object_ltavik_un4_beam_BK04050607__nc_un4_beam2_";
-        if (auto* object = static_cast<KwObject*>(Stage34Symbol(beam))) {
+        if (auto* object = static_cast<KwObject*>(Stage34Symbol(beam, DataKind::ChunkObject))) {
             kwSetTextureList(list);
             kwWalkObjectTree(object, Stage34DrawPlain);
         }
     }
-    auto* model = static_cast<KwModel*>(Stage34Symbol("model_ltavik_un4_water_BK04050607__nc_un4_water_"));
-    auto* water = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un4_water_BK04050607__un4_water_BK04050607_"));
+    auto* model = static_cast<KwModel*>(Stage34Symbol("model_ltavik_un4_water_BK04050607__nc_un4_water_", DataKind::ChunkModel));
+    auto* water = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un4_water_BK04050607__un4_water_BK04050607_", DataKind::ChunkObject));
     if (!model || !water) return;
     ChunkModelSetTexture(model, static_cast<int>(f & 15u));
     kwSetTextureList(Stage34WaterTexList());
@@ -293,14 +295,14 @@ void Stage34BgDisplay(Task*) {
     };
     for (const auto& water : Waters) {
         if (!(VisibleBlockBits & water.sections)) continue;
-        auto* object = static_cast<KwObject*>(Stage34Symbol(water.object));
+        auto* object = static_cast<KwObject*>(Stage34Symbol(water.object, DataKind::ChunkObject));
         if (!object) continue;
         kwSetTextureList(Stage34WaterTexList());
         DrawChildrenWithTexture(object, static_cast<int>(f & 15u));
     }
     Stage34FallingWaterDraw(f, "sUn5Water5", false);
     if (VisibleBlockBits & 0x2000u) {
-        if (auto* last = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un7_water1_BK13_un7_water1_BK13"))) {
+        if (auto* last = static_cast<KwObject*>(Stage34Symbol("object_ltavik_un7_water1_BK13_un7_water1_BK13", DataKind::ChunkObject))) {
             kwSetTextureList(Stage34WaterTexList());
             DrawChildrenWithTexture(last, static_cast<int>(f & 15u));
         }
@@ -323,7 +325,7 @@ void Stage34BgGlowDisplay(Task*) {
                    {"object_ltavik_un5_denki_BK0910__un5_denki_BK0910_", 0x600}};
     for (const auto& column : Columns) {
         if (!(VisibleBlockBits & column.sections)) continue;
-        auto* object = static_cast<KwObject*>(Stage34Symbol(column.object));
+        auto* object = static_cast<KwObject*>(Stage34Symbol(column.object, DataKind::ChunkObject));
         KwModel* model = Stage34Frame("sUn5Denki", f % 30u);
         if (object && model) DrawChildrenWithModel(object, model);
     }
@@ -370,7 +372,7 @@ Task* Stage34Collider(const char* name, TaskFunc exec, const KwVector& at, const
 
 // One DenkiColi per child node of the object; stops at the first that cannot be made.
 void Stage34ChildColliders(const char* objectName, const CollisionShape& shape, std::uint32_t sections) {
-    auto* object = static_cast<KwObject*>(Stage34Symbol(objectName));
+    auto* object = static_cast<KwObject*>(Stage34Symbol(objectName, DataKind::ChunkObject));
     if (!object) return;
     for (KwObject* child = object->child; child; child = child->sibling)
         if (!Stage34Collider("DenkiColi", DenkiColi, child->position, shape, sections)) return;

@@ -127,6 +127,8 @@ const ObjectList Stage42ObjectList = {27, Stage42Rows};
 
 void Stage42Select() { ModuleRecordSet(&Stage42Record); }
 
+void Stage42Register() { ModuleRegister("stg42", &Stage42Record, Stage42Select); }
+
 float Stage42FirstTileX(float cameraX) {
     return std::floor(cameraX / Stage42TileLength) * Stage42TileLength - 3.0f * Stage42TileLength;
 }

@@ -15,6 +15,8 @@ struct CharacterWork;
 
 // The module record "STG42   " and its functions.
 extern ModuleRecord Stage42Record;
+// Enters the module under "stg42" in the module table (the built-in module list).
+void Stage42Register();
 void Stage42Select();
 void Stage42Start();
 void Stage42End();

@@ -12,6 +12,7 @@
 #include "tools/chunk/ChunkBuild.h"
 #include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/cuesheet/MidiBuild.h"
+#include "tools/event/EventBuild.h"
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/land/BlockMapBuild.h"
 #include "tools/mksample/SoundEncode.h"
@@ -83,6 +84,7 @@ void SeedExpanded(const std::string& target, const std::string& relative) {
 std::string ToneAdxSeed(bool loop) { return cuesheet::ToneAdx(440.0, 0.05, 8000, 22050, loop); }
 
 void SeedArchives() {
+    SeedSample("datalib", "DLL/Win32/Data_DLL.dll");
     for (const char* file : {"VKC/menuButton0.pak", "VKC/model.pak", "prs/CONSOLE.pak"}) SeedSample("pak", file);
     for (const char* file : {"prs/CONSOLE.pak", "prs/MISSIONTEX_OC.pak"}) SeedSample("texpack", file);
     // Packs named as the target opens them ("fuzz"), with their ".inf" tables.
@@ -152,7 +154,7 @@ void SeedModels() {
 
 void SeedStageFiles() {
     for (const char* file : {"set0001_s.bin", "set0001_u.bin", "set0001_2p_s.bin"}) SeedSample("setfile", file);
-    for (const char* file : {"stg03_light.bin", "stg03_light_gc.bin", "stg03_fog.bin", "stg04_fog.bin"})
+    for (const char* file : {"stg03_light.bin", "stg03_light_gc.bin", "stg03_fog.bin", "short_fog.bin"})
         SeedSample("lightfog", file);
     SeedExpanded("camera", "stg01cam.prs");
     Seed("camera", "set_rows.bin", camfile::EncodeSetRows(camfile::SampleStageRows()));
@@ -169,6 +171,16 @@ void SeedStageFiles() {
     SeedSample("minievent", "EVENT/me0008_0.scr");
     SeedExpanded("minievent", "EVENT/evmesH0.prs");
     SeedExpanded("minievent", "EVENT/me0008.prs");
+    SeedExpanded("subtitle", "EVENT/evmesH1.prs");
+    SeedExpanded("eventscene", "EVENT/e0000.prs");
+    {
+        eventbuild::SceneDesc shared;
+        shared.sharedModel = true;
+        Seed("eventscene", "shared_model.bin", eventbuild::SceneFile(shared));
+    }
+    SeedSample("eventmotion", "EVENT/e0000motion.bin");
+    SeedExpanded("eventtexlist", "EVENT/e0000texlist.prs");
+    SeedExpanded("eventtexlist", "EVENT/e0000_0.prs");
     for (const char* kind : {"PEN", "USA", "KUMA", "TORA"}) SeedExpanded("minimal", std::string("MINIMAL_") + kind + ".PRS");
     SeedSample("blockmap", "blk_test01.bmp");
     Seed("blockmap", "test_land.bmp", landtool::BuildTestLandBlockMap());

@@ -45,7 +45,8 @@ public:
             const auto eq = entry.find('=');
             if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
-        for (const char* control : {"ODYSSA2_FRAMES", "ODYSSA2_SCREENSHOT", "ODYSSA2_NULL_DEVICE", "ODYSSA2_STAGE"})
+        for (const char* control :
+             {"ODYSSA2_FRAMES", "ODYSSA2_SCREENSHOT", "ODYSSA2_NULL_DEVICE", "ODYSSA2_STAGE", "ODYSSA2_CHARACTER"})
             env.erase(control);
         for (const auto& [key, value] : overrides) env[key] = value;
         std::vector<std::string> envText;
@@ -226,9 +227,11 @@ TEST_F(GameProcessTest, SecondCopyExitsAtOnceWhileTheFirstRuns) {
 
     GameProcess second(odytest::SampleRoot(), Env({{"ODYSSA2_FRAMES", "1000000"}}), scratch.path(), "second");
     ASSERT_TRUE(second.started());
-    EXPECT_EQ(second.Wait(), 0);
-    // It left before reading any settings: nothing at all on its error output.
-    EXPECT_EQ(second.Stderr(), "");
+    // It did not run, and says so: one line naming the lock the running copy holds.
+    EXPECT_EQ(second.Wait(), 3);
+    const std::string lock = (runtime.path() / "MUTEX_PROCESS_TAVIKOD2").string();
+    EXPECT_EQ(second.Stderr(),
+              "Another copy of the game is running (it holds the lock " + lock + "); not started.\n");
 
     // The first copy ends cleanly on a termination request.
     first.Signal(SIGTERM);

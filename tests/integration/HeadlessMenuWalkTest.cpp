@@ -2,13 +2,22 @@
 // the front end, on a copy of the sample tree whose save folder is the test's
 // own: from the title a save is loaded (or a new one made), the hub leads to
 // the stage map, and a mission the save allows is started, or to the story
-// select, and a story is started. The stages and cut scenes have no module in
-// this program, so play ends at once and the front end comes back.
+// select, and a story is started: its first cut scene plays from the sample
+// tree and saves, and its first stage, which has no module in this program,
+// ends at once so that the front end comes back. Built stages are played as a
+// player would, and left through the pause menu's quit.
+#include "src/Event/Event.h"
+#include "src/Event/EventInternal.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "src/player/Player.h"
+#include "src/stg05_Gravick/Stage05.h"
+#include "src/stg13_Lorneck/Stage13.h"
+#include "src/stg30_Orbitane/Stage30.h"
+#include "src/task/Task.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
@@ -55,6 +64,64 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kCardWaitFrames)) << MenuSubState;
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
     }
+    // From the title to the stage map with the file further on loaded (stages 13,
+    // 3, 5, 7, 30 and 34 open); the map rests on stage 13's node.
+    void ToTheStageMap() {
+        ASSERT_NO_FATAL_FAILURE(Start({"TAVIK2B__S04"}));
+        Tap(SDL_CONTROLLER_BUTTON_START);
+        ASSERT_EQ(MenuScreenId, 9);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+        ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 3; }, 200));
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !StageMapState.brightnessMoved; }, 200));
+        ASSERT_EQ(StageMapState.selected, 23);
+    }
+    // Mission 1 of the node reached by `rights` presses to the right started,
+    // the stage played with the stick held forward for two seconds, and left
+    // through the pause menu's quit: the map comes back on the node.
+    void PlayFromTheMap(int rights, int stage, const ModuleRecord* module, int character) {
+        for (int i = 0; i < rights; ++i) {
+            Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            // The map scrolls to the node's page before it takes the next press.
+            ASSERT_TRUE(FramesUntil([] { return !StageMapState.head.busy; }, 200));
+        }
+        const int node = StageMapState.selected;
+        ASSERT_EQ(StageMapNodes[node].stage, stage);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_EQ(MenuSubState, 3) << "the mission panel";
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStagePlay; }, 600));
+        EXPECT_EQ(StageNumber, stage);
+        EXPECT_EQ(PlayerCharacter[0], character);
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 900));
+        EXPECT_EQ(CurrentModuleRecord, module);
+        const TaskVector start = PlayerTaskWorks[0]->position;
+        Axis(SDL_CONTROLLER_AXIS_LEFTY, -1.0f);
+        FramesUntil([] { return false; }, 120);
+        Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
+        ASSERT_NE(PlayerTaskWorks[0], nullptr);
+        const TaskVector end = PlayerTaskWorks[0]->position;
+        EXPECT_GT(std::abs(end.x - start.x) + std::abs(end.z - start.z), 10.0f) << "the player ran";
+        EXPECT_EQ(GameState, StatePlay);
+
+        // Pause, up to the last item (quit), yes, and the map again.
+        Tap(SDL_CONTROLLER_BUTTON_START);
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePause; }, 60));
+        FramesUntil([] { return false; }, 10);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 3; }, 900));
+        EXPECT_EQ(StageMapState.selected, node);
+        EXPECT_EQ(PauseOwner, 0) << "quitting ends the pause";
+    }
+    void StartTheHeroStory();
+    void Frame() { FramesUntil([] { return false; }, 1); }
     // The card operations wait a second of the clock: the frames run unpaced meanwhile.
     static constexpr int kCardWaitFrames = 200000;
 
@@ -125,7 +192,21 @@ TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBack
     EXPECT_EQ(StageMapState.missionCursor, 1);
 }
 
-TEST_F(HeadlessMenuWalk, AStoryStartedFromANewGameComesBackToTheTitleWhileItsModulesAreNotBuilt) {
+// Rightwards from stage 13's node the open nodes are stages 7, 3, 5, 34 and
+// 30: the lead's stage 30 and the hunter's stage 05, each entered from the map
+// and played.
+TEST_F(HeadlessMenuWalk, TheMapStartsStage30WithTheLeadWhoRunsAndQuitsBackToTheMap) {
+    ASSERT_NO_FATAL_FAILURE(ToTheStageMap());
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(5, 30, &Stage30Record, 0));
+}
+
+TEST_F(HeadlessMenuWalk, TheMapStartsStage05WithTheHunterWhoRunsAndQuitsBackToTheMap) {
+    ASSERT_NO_FATAL_FAILURE(ToTheStageMap());
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(3, 5, &Stage05Record, 4));
+}
+
+// From the title into the hero story: the save-data screen, the hub, the story select.
+void HeadlessMenuWalk::StartTheHeroStory() {
     Start({"TAVIK2B__S02"});
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
@@ -137,17 +218,52 @@ TEST_F(HeadlessMenuWalk, AStoryStartedFromANewGameComesBackToTheTitleWhileItsMod
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2 && MenuSubState == 2; }, 300));
     EXPECT_EQ(StoryMainState.column, 0);
-    const unsigned told = RuntimeDiagnosticCount();
     // The hero story from its first step: no synopsis, the story sequence at once.
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStory; }, 300));
     EXPECT_EQ(StorySequence, 1);
     EXPECT_EQ(StoryStep, 0);
-    // Its first cut scene and stage are not built: each is told and passed, and the
-    // front end comes back at the title, as after a stage.
-    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0; }, 600));
-    EXPECT_GT(RuntimeDiagnosticCount(), told);
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 600)) << "the title waits for START again";
+    // Its first step is cut scene 0, played by the cut-scene module.
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeCutScene && EventPlayerState == 3; }, 60));
+    EXPECT_EQ(EventCurrent, 0);
+    ASSERT_TRUE(EventLoaded);
+    EXPECT_EQ(EventLoaded->subtitles.size(), 2u);
+}
+
+TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsStage) {
+    ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
+    // 301 frames at half a frame per update: the clock stops at 300 in update 599.
+    int updates = 0;
+    while (EventPlayerState == 3 && updates < 700) {
+        Frame();
+        ++updates;
+    }
+    EXPECT_GE(updates, 598);
+    EXPECT_LE(updates, 600);
+    EXPECT_FLOAT_EQ(EventFrameClock.clock, 300.0f);
+    // About a second of saving (the frames run unpaced), then the story's next step.
+    ASSERT_TRUE(FramesUntil([] { return EventPlayerState == 7; }, 5));
+    Frame();
+    EXPECT_EQ(SaveStatus, 1) << "the save indicator shows";
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kCardWaitFrames));
+    EXPECT_EQ(EventWatchCounts[0], 1);
+    EXPECT_EQ(EventFlags[0], 1);
+    EXPECT_EQ(SaveBlockLive.storyProgress[0], 1) << "the save keeps the story's step";
+    // Its first stage, 13, is entered through the module table and played.
+    ASSERT_TRUE(FramesUntil([] { return CurrentModuleRecord == &Stage13Record && GameState == StatePlay; }, 600));
+    EXPECT_EQ(StageNumber, 13);
+}
+
+TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {
+    ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_EQ(EventPlayerState, 3);
+    const float clock = EventFrameClock.clock;
+    EXPECT_GT(clock, 20.0f);
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return EventPlayerState == 7; }, 10));
+    EXPECT_LT(EventFrameClock.clock, 60.0f);
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kCardWaitFrames));
 }
 
 TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {

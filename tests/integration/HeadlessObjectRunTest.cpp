@@ -125,12 +125,16 @@ protected:
     void SetUp() override {
         DemoStageRun::SetUp();
         ObjectRun::Reset();
+        // A run that quit inside a stage left its animal models loaded: the
+        // count below is of this stage's own.
+        MinimalFree();
         ObjectPhysicsConnect();  // as the program's start: the stage loads its animals
         samplestage::Stage::rings = true;
         samplestage::Stage::everyFrame = ObjectRun::Frame;
     }
     void TearDown() override {
         DemoStageRun::TearDown();
+        MinimalFree();
         StageSubsystems.objectsStageStart = nullptr;
         StageSubsystems.objectsStageEnd = nullptr;
         StageHooks = {};

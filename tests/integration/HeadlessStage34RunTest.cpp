@@ -86,7 +86,7 @@ TEST_F(HeadlessStage34Run, TheCorridorIsRunWithItsSectionsLiftSwitchLaserAndShut
     // object texture lists are found.
     EXPECT_NE(PlayerMotionTable[200].motion, nullptr);
     EXPECT_NE(PlayerMotionTable[202].motion, nullptr);
-    auto* lists = static_cast<KwTexList* const*>(DataDllLookup("objTexlists_stg34"));
+    auto* lists = DataDllLookupTexLists("objTexlists_stg34");
     ASSERT_NE(lists, nullptr);
     int count = 0;
     while (lists[count]) ++count;

@@ -9,6 +9,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/boss/BossWork.h"
 #include "src/boss/RivalBattle.h"
 #include "src/set/SetObject.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
@@ -99,7 +100,7 @@ TEST_F(HeadlessStage42Run, TheDuelCourseIsLaidRecycledAndRunUntilAStandingPlayer
     ASSERT_NE(gauge, nullptr) << "the opponent's gauge";
     EXPECT_EQ(gauge->exec, BossPowerGuageExec);
     EXPECT_EQ(gauge->work->mode, 2) << "filled and following";
-    EXPECT_EQ(gauge->userData.pointer, &PlayerCharacterWorks[1]->health);
+    EXPECT_EQ(BossWatchValue(static_cast<std::int32_t>(gauge->userData.word)), &PlayerCharacterWorks[1]->health);
     EXPECT_NE(BossPowerGuageTexList.textures[0].memEntry, nullptr);
     // The rival's name, six letters, spelled out and gone after its 360 frames.
     EXPECT_EQ(cardFrames, 360) << "shown for its lifetime from the intro's first frame";

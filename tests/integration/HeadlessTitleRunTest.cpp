@@ -5,7 +5,12 @@
 #include "src/FrontEndInternal.h"
 #include "tests/support/HeadlessGame.h"
 
+#include "platform/runix/base/DynamicLibrary.h"
+#include "src/main_gc/DataDll.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace headlesstitle {
@@ -47,6 +52,32 @@ TEST_F(HeadlessTitleRun, StartUpReachesTheTitleAndStartOnThePadLeavesIt) {
     FramesUntil([] { return false; }, 5);
     EXPECT_EQ(GameMode, ModeFrontEnd);
     EXPECT_EQ(MenuScreenId, 9);
+}
+
+// The sample tree with something else at the data library's path: every
+// other file is the sample's own (linked), the library a native program.
+class HeadlessDamagedLibraryRun : public odytest::HeadlessGame {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const fs::path sample = odytest::SampleRoot() / "resource/gd_PC";
+        const fs::path gd = tree_.path() / "resource/gd_PC";
+        fs::create_directories(gd / "DLL/Win32");
+        for (const fs::directory_entry& entry : fs::directory_iterator(sample))
+            if (entry.path().filename() != "DLL") fs::create_symlink(entry.path(), gd / entry.path().filename());
+        fs::copy_file("/proc/self/exe", gd / "DLL/Win32/Data_DLL.dll");
+        HeadlessGame::SetUp();
+    }
+    odytest::TempDir tree_;
+    odytest::ScopedCwd cwd_{tree_.path()};
+};
+
+TEST_F(HeadlessDamagedLibraryRun, TheTitleShowsWithEveryLookupNull) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(DataDllHandle != nullptr && DataDllHandle->IsLoaded(), false) << "read and refused, never run";
+    EXPECT_EQ(DataDllLookupTexList("texlist_advShareData"), nullptr);
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; }, 400));
+    EXPECT_EQ(AlphaTitleState.head.loaded, 1) << "the title picture is the resource tree's, not the library's";
 }
 
 } // namespace

@@ -4,12 +4,10 @@
 // rows "specialInfo", "exParam" and "exModels" on one box kart in eight
 // colours, the course objects' models, the course texture list with its
 // 30-sprite HUD table, and the kart bank's cue table.
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/Cart/Cart.h"
 #include "src/sound/SeSlot.h"
-// The builder's code stays private to the library; only the records are exported.
-#pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
-#pragma GCC visibility pop
 
 #include "graphics/kw/KwSprite.h"
 
@@ -244,12 +242,7 @@ bool CartSeRowsMade = [] {
     return true;
 }();
 
-} // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) CoursePartKind CartCourseModels[CoursePartKindCount] = {};
-__attribute__((visibility("default"))) KartSpecialInfo specialInfo[8] = {
+KartSpecialInfo specialInfo[8] = {
     {nullptr, &CartKartBodies[0].node, &CartKartBodies[0].node, nullptr, nullptr, nullptr, 0},
     {nullptr, &CartKartBodies[1].node, &CartKartBodies[1].node, nullptr, nullptr, nullptr, 0},
     {nullptr, &CartKartBodies[2].node, &CartKartBodies[2].node, nullptr, nullptr, nullptr, 1},
@@ -259,30 +252,30 @@ __attribute__((visibility("default"))) KartSpecialInfo specialInfo[8] = {
     {nullptr, &CartKartBodies[6].node, &CartKartBodies[6].node, nullptr, nullptr, nullptr, 1},
     {nullptr, &CartKartBodies[7].node, &CartKartBodies[7].node, nullptr, nullptr, nullptr, 1},
 };
-__attribute__((visibility("default"))) KartExParam exParam[KartKindCount] = {
+KartExParam exParam[KartKindCount] = {
     {0, 1, -1, -1, -1, nullptr}, {0, 1, -1, -1, -1, nullptr}, {0, 1, 2, 3, 4, nullptr},
     {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},
     {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, -1, -1, -1, nullptr},
 };
-__attribute__((visibility("default"))) KwObject exModels[6] = {CartKartBodies[2].node, CartKartBodies[4].node,
-                                                               CartKartBodies[3].node, CartKartBodies[6].node,
-                                                               CartKartBodies[5].node, CartKartBodies[7].node};
-__attribute__((visibility("default"))) KwTexList texlist_course = {CartCourseNames, 1};
-__attribute__((visibility("default"))) KwTexAnim texanim_course[30] = {};
-__attribute__((visibility("default"))) SeTable KartSeEntry = {32, CartSeRows};
-__attribute__((visibility("default"))) KwObject object_gate_gate_gate = CartGate.node;
-__attribute__((visibility("default"))) KwObject object_check_gate_gate = CartTimeGate.node;
-__attribute__((visibility("default"))) KwObject object_cart_ring = CartRingModel.node;
-__attribute__((visibility("default"))) KwObject object_cart_balloon = CartBalloonModel.node;
-__attribute__((visibility("default"))) KwObject object_cart_dash = CartDashModel.node;
+KwObject exModels[6] = {CartKartBodies[2].node, CartKartBodies[4].node, CartKartBodies[3].node,
+                        CartKartBodies[6].node, CartKartBodies[5].node, CartKartBodies[7].node};
+KwTexList texlist_course = {CartCourseNames, 1};
+SeTable KartSeEntry = {32, CartSeRows};
 
-}
-
-namespace {
-// The two tables made at load: copied into their exported arrays.
-bool CartTablesFilled = [] {
-    for (int i = 0; i < CoursePartKindCount; ++i) CartCourseModels[i] = CartPartKindRows[static_cast<std::size_t>(i)];
-    for (int i = 0; i < 30; ++i) texanim_course[i] = CartHudTable[static_cast<std::size_t>(i)];
-    return true;
-}();
 } // namespace
+
+const datalib::Exported CartCourseModelsExport{"CartCourseModels", CartPartKindRows.data(), DataKind::CoursePartKind,
+                                               CoursePartKindCount};
+const datalib::Exported specialInfoExport{"specialInfo", specialInfo, DataKind::KartSpecialInfo, 8};
+const datalib::Exported exParamExport{"exParam", exParam, DataKind::KartExParam, KartKindCount};
+const datalib::Exported exModelsExport{"exModels", exModels, DataKind::BasicObject, 6};
+const datalib::Exported texlist_courseExport{"texlist_course", &texlist_course, DataKind::TexList};
+const datalib::Exported texanim_courseExport{"texanim_course", CartHudTable.data(), DataKind::TexAnim, 30};
+const datalib::Exported KartSeEntryExport{"KartSeEntry", &KartSeEntry, DataKind::SeTable};
+const datalib::Exported object_gate_gate_gateExport{"object_gate_gate_gate", &CartGate.node, DataKind::BasicObject};
+const datalib::Exported object_check_gate_gateExport{"object_check_gate_gate", &CartTimeGate.node,
+                                                     DataKind::BasicObject};
+const datalib::Exported object_cart_ringExport{"object_cart_ring", &CartRingModel.node, DataKind::BasicObject};
+const datalib::Exported object_cart_balloonExport{"object_cart_balloon", &CartBalloonModel.node,
+                                                  DataKind::BasicObject};
+const datalib::Exported object_cart_dashExport{"object_cart_dash", &CartDashModel.node, DataKind::BasicObject};

@@ -2,6 +2,7 @@
 // "texlist_advShareData" (fourteen textures of the archive "advShareData") and
 // its frame table "advShareDataPvr" (digits 0 to 9, two time separators, two
 // symbols). The menus centre the frames themselves.
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "graphics/kw/KwSprite.h"
 
 namespace {
@@ -16,11 +17,11 @@ KwTexName AdvShareDataNames[14] = {
 
 } // namespace
 
-extern "C" {
+namespace {
 
-__attribute__((visibility("default"))) KwTexList texlist_advShareData = {AdvShareDataNames, 14};
+KwTexList texlist_advShareData = {AdvShareDataNames, 14};
 
-__attribute__((visibility("default"))) KwTexAnim advShareDataPvr[14] = {
+KwTexAnim advShareDataPvr[14] = {
     {16, 24, 0, 0, 0, 0, 256, 256, 0, 0},  {16, 24, 0, 0, 0, 0, 256, 256, 1, 0},
     {16, 24, 0, 0, 0, 0, 256, 256, 2, 0},  {16, 24, 0, 0, 0, 0, 256, 256, 3, 0},
     {16, 24, 0, 0, 0, 0, 256, 256, 4, 0},  {16, 24, 0, 0, 0, 0, 256, 256, 5, 0},
@@ -53,12 +54,12 @@ void FileSelectFrameSet(KwTexAnim* frames, int i, short w, short h, short textur
 
 } // namespace
 
-extern "C" {
+namespace {
 
-__attribute__((visibility("default"))) KwTexList texlist_fileSelect = {FileSelectNames, 6};
-// The symbol's name begins with an underscore, which C++ keeps for itself at
+KwTexList texlist_fileSelect = {FileSelectNames, 6};
+// The export's name begins with an underscore, which C++ keeps for itself at
 // namespace scope: the array is named here and exported under that name.
-__attribute__((visibility("default"))) KwTexAnim FileSelectPvr[114] __asm__("_fileSelectPvr") = {};
+KwTexAnim FileSelectPvr[114] = {};
 }
 
 namespace {
@@ -92,4 +93,12 @@ struct FileSelectFrameTable {
 };
 const FileSelectFrameTable FileSelectTable;
 
+} // namespace
+
+// The records the library exports, under the names the game looks up.
+namespace {
+const datalib::Exported texlist_advShareDataExport{"texlist_advShareData", &texlist_advShareData, DataKind::TexList};
+const datalib::Exported advShareDataPvrExport{"advShareDataPvr", advShareDataPvr, DataKind::TexAnim, 14};
+const datalib::Exported texlist_fileSelectExport{"texlist_fileSelect", &texlist_fileSelect, DataKind::TexList};
+const datalib::Exported FileSelectPvrExport{"_fileSelectPvr", FileSelectPvr, DataKind::TexAnim, 114};
 } // namespace

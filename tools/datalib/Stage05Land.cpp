@@ -9,12 +9,10 @@
 //          (y 60), then down to x -600 (y 0), over z -300..300
 //   pit    four walls from y 0 down to y -1700 round the opening, and its
 //          floor at y -1700
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "src/texture/TexArchive.h"
-// The builder's code stays private to the library; only the records are exported.
-#pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
-#pragma GCC visibility pop
 
 #include <cmath>
 #include <memory>
@@ -103,12 +101,18 @@ KwTexName Stg05LandNames[2] = {{"gk_grass", 0, nullptr}, {"gk_rock", 0, nullptr}
 
 } // namespace
 
-extern "C" {
+namespace {
 
-__attribute__((visibility("default"))) LandTable objLandTable0005 = {
+LandTable objLandTable0005 = {
     static_cast<std::int16_t>(Stg05LandEntries.size()), -1, 0, 0, 0, 0, 3000.0f, Stg05LandEntries.data(), nullptr,
     nullptr, nullptr};
 
-__attribute__((visibility("default"))) KwTexList texlist_landtx05 = {Stg05LandNames, 2};
+KwTexList texlist_landtx05 = {Stg05LandNames, 2};
 
 }
+
+// The records the library exports, under the names the game looks up.
+namespace {
+const datalib::Exported objLandTable0005Export{"objLandTable0005", &objLandTable0005, DataKind::LandTable};
+const datalib::Exported texlist_landtx05Export{"texlist_landtx05", &texlist_landtx05, DataKind::TexList};
+} // namespace

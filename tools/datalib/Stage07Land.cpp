@@ -3,11 +3,9 @@
 // the two lower ones), a rim above the highest water runs along z 300..400 at
 // y = 130, and the central shaft's walls stand round x and z -40..40 below the
 // floor down to -260.
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
-// The builder's code stays private to the library; only the records are exported.
-#pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
-#pragma GCC visibility pop
 
 #include <cmath>
 #include <memory>
@@ -104,10 +102,15 @@ std::vector<LandEntry> Stg07LandEntries = Stg07Entries();
 
 } // namespace
 
-extern "C" {
+namespace {
 
-__attribute__((visibility("default"))) LandTable objLandTable0007 = {
+LandTable objLandTable0007 = {
     static_cast<std::int16_t>(Stg07LandEntries.size()), Stg07QuadCount, 0, 0, 0, 0, 3000.0f, Stg07LandEntries.data(), nullptr,
     nullptr, nullptr};
 
 }
+
+// The records the library exports, under the names the game looks up.
+namespace {
+const datalib::Exported objLandTable0007Export{"objLandTable0007", &objLandTable0007, DataKind::LandTable};
+} // namespace

@@ -3,12 +3,10 @@
 // scrolling pieces the stage's background draws itself, and the scroll table
 // with one entry of each kind (a texture scroll without keys, a colour pulse),
 // and the two land texture lists the stage puts into its archive list.
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "src/stg30_Orbitane/Stage30.h"
-// The builder's code stays private to the library; only the records are exported.
-#pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
-#pragma GCC visibility pop
 
 #include <bit>
 #include <cmath>
@@ -105,20 +103,30 @@ KwTexName Stg30UvNames[1] = {{"ob_glow", 0, nullptr}};
 
 } // namespace
 
-extern "C" {
+namespace {
 
-__attribute__((visibility("default"))) KwTexList texlist_landtx30 = {Stg30LandNames, 2};
-__attribute__((visibility("default"))) KwTexList texlist_landtx30_uv = {Stg30UvNames, 1};
+KwTexList texlist_landtx30 = {Stg30LandNames, 2};
+KwTexList texlist_landtx30_uv = {Stg30UvNames, 1};
 
-__attribute__((visibility("default"))) LandTable objLandTable0030 = {
+LandTable objLandTable0030 = {
     static_cast<std::int16_t>(2 * Stg30Pieces), static_cast<std::int16_t>(Stg30Pieces), 0, 0, 0, 0, 4000.0f,
     Stg30Entries.data(), nullptr, nullptr, nullptr};
 
-__attribute__((visibility("default"))) LandTable objLandTable0030_uv = {1, -1, 0, 0, 0, 0, 4000.0f, Stg30UvEntries,
+LandTable objLandTable0030_uv = {1, -1, 0, 0, 0, 0, 4000.0f, Stg30UvEntries,
                                                                         nullptr, nullptr, nullptr};
 
-__attribute__((visibility("default"))) Stage30ScrollEntry uvcinfo_stg30[2] = {{0, &Stg30StripNode, nullptr, 1, 2},
+Stage30ScrollEntry uvcinfo_stg30[2] = {{0, &Stg30StripNode, nullptr, 1, 2},
                                                                               {1, &Stg30StripNode, nullptr, 0, 0}};
-__attribute__((visibility("default"))) std::int32_t uvcCount_stg30 = 2;
+std::int32_t uvcCount_stg30 = 2;
 
 }
+
+// The records the library exports, under the names the game looks up.
+namespace {
+const datalib::Exported texlist_landtx30Export{"texlist_landtx30", &texlist_landtx30, DataKind::TexList};
+const datalib::Exported texlist_landtx30_uvExport{"texlist_landtx30_uv", &texlist_landtx30_uv, DataKind::TexList};
+const datalib::Exported objLandTable0030Export{"objLandTable0030", &objLandTable0030, DataKind::LandTable};
+const datalib::Exported objLandTable0030_uvExport{"objLandTable0030_uv", &objLandTable0030_uv, DataKind::ChunkLandTable};
+const datalib::Exported uvcinfo_stg30Export{"uvcinfo_stg30", uvcinfo_stg30, DataKind::UvScroll, 2};
+const datalib::Exported uvcCount_stg30Export{"uvcCount_stg30", &uvcCount_stg30, DataKind::Words32};
+} // namespace

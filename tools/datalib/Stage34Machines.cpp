@@ -7,11 +7,10 @@
 // Fall zones (flat planes at y -1500) lie where nobody runs: on both sides of
 // the corridor (x beyond +-160 over z -1000..-3500) and of the final shaft
 // (z -3450..-4600). A player who has fallen below one of them has left the course.
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "tools/datalib/Stage34Quad.h"
-#pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
-#pragma GCC visibility pop
 
 #include <bit>
 #include <cmath>
@@ -36,8 +35,8 @@ KwModel Stg34BeamM = {Stg34BeamV.words, Stg34MachineStrip, {0, 0, 0}, 22.0f};
 std::uint16_t Stg34WaterPolygons[] = {17, 2, 0xFFFF, 0xFFFF, 0, 0, 8, 0, 65, 14, 1, 4,
                                       0, 0, 0, 1, 0, 255, 2, 255, 0, 3, 255, 255, 255};
 } // namespace
-extern "C" {
-__attribute__((visibility("default"))) KwModel model_ltavik_un4_water_BK04050607__nc_un4_water_ = {
+namespace {
+KwModel model_ltavik_un4_water_BK04050607__nc_un4_water_ = {
     Stg34WaterV.words, Stg34WaterPolygons, {0, 0, 0}, 85.0f};
 }
 namespace {
@@ -114,32 +113,32 @@ KwTexList Stg34ObjectTexLists[39] = {};
 
 } // namespace
 
-extern "C" {
-__attribute__((visibility("default"))) KwObject object_ltavik_unit1_cylinder_unit1_cylinder = {
+namespace {
+KwObject object_ltavik_unit1_cylinder_unit1_cylinder = {
     0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34CylinderArm, nullptr, 0.0f};
-__attribute__((visibility("default"))) KwMotion motion_ltavik_unit1_cylinder = {Stg34CylinderNodes, 420, kKwMotionAngles, 1, 2};
-__attribute__((visibility("default"))) KwTexList texlist_ltavik_unit1_cylinder = {Stg34MachineTexNames, 1};
-__attribute__((visibility("default"))) KwObject object_ltavik_unit3_hako_unit3_hako = {
+KwMotion motion_ltavik_unit1_cylinder = {Stg34CylinderNodes, 420, kKwMotionAngles, 1, 2};
+KwTexList texlist_ltavik_unit1_cylinder = {Stg34MachineTexNames, 1};
+KwObject object_ltavik_unit3_hako_unit3_hako = {
     0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34HakoArm, nullptr, 0.0f};
-__attribute__((visibility("default"))) KwMotion motion_ltavik_unit3_hako = {Stg34HakoNodes, 399, kKwMotionAngles, 1, 2};
-__attribute__((visibility("default"))) KwTexList texlist_ltavik_unit3_hako = {Stg34MachineTexNames, 1};
-__attribute__((visibility("default"))) KwTexList texlist_ltavik_un4_beam_BK04050607_ = {Stg34MachineTexNames, 1};
-__attribute__((visibility("default"))) KwObject object_ltavik_un4_beam_BK04050607__nc_un4_beam1_ = {
+KwMotion motion_ltavik_unit3_hako = {Stg34HakoNodes, 399, kKwMotionAngles, 1, 2};
+KwTexList texlist_ltavik_unit3_hako = {Stg34MachineTexNames, 1};
+KwTexList texlist_ltavik_un4_beam_BK04050607_ = {Stg34MachineTexNames, 1};
+KwObject object_ltavik_un4_beam_BK04050607__nc_un4_beam1_ = {
     0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34BeamPlace1, nullptr, 0.0f};
-__attribute__((visibility("default"))) KwObject object_ltavik_un4_beam_BK04050607__nc_un4_beam2_ = {
+KwObject object_ltavik_un4_beam_BK04050607__nc_un4_beam2_ = {
     0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34BeamPlace2, nullptr, 0.0f};
-__attribute__((visibility("default"))) KwObject object_ltavik_un4_water_BK04050607__un4_water_BK04050607_ = {
+KwObject object_ltavik_un4_water_BK04050607__un4_water_BK04050607_ = {
     0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34WaterPlace, nullptr, 0.0f};
-__attribute__((visibility("default"))) KwObject object_ltavik_un1_beam2_BK010203__un1_beam2_BK010203_ = {
+KwObject object_ltavik_un1_beam2_BK010203__un1_beam2_BK010203_ = {
     0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Beam2Place, nullptr, 0.0f};
-__attribute__((visibility("default"))) KwObject object_ltavik_un1_beam3_BK010203__un1_beam3_BK010203_ = {
+KwObject object_ltavik_un1_beam3_BK010203__un1_beam3_BK010203_ = {
     0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &Stg34Beam3Place, nullptr, 0.0f};
-__attribute__((visibility("default"))) KwObject object_stg34_fallzone1 = {};
-__attribute__((visibility("default"))) KwObject object_stg34_fallzone2 = {};
-__attribute__((visibility("default"))) KwObject object_stg34_fallzone3 = {};
-__attribute__((visibility("default"))) KwObject object_stg34_fallzone4 = {};
-__attribute__((visibility("default"))) KwTexList texlist_landtx34 = {Stg34LandTexNames, 2};
-__attribute__((visibility("default"))) KwTexList* objTexlists_stg34[40] = {};
+KwObject object_stg34_fallzone1 = {};
+KwObject object_stg34_fallzone2 = {};
+KwObject object_stg34_fallzone3 = {};
+KwObject object_stg34_fallzone4 = {};
+KwTexList texlist_landtx34 = {Stg34LandTexNames, 2};
+KwTexList* objTexlists_stg34[40] = {};
 }
 
 namespace {
@@ -160,3 +159,26 @@ namespace {
 
 // The water frames the stage steps through (used by the frame arrays).
 KwModel* Stg34WaterFrameModel() { return &Stg34WaterM; }
+
+// The records the library exports, under the names the game looks up.
+namespace {
+const datalib::Exported model_ltavik_un4_water_BK04050607__nc_un4_water_Export{"model_ltavik_un4_water_BK04050607__nc_un4_water_", &model_ltavik_un4_water_BK04050607__nc_un4_water_, DataKind::ChunkModel};
+const datalib::Exported object_ltavik_unit1_cylinder_unit1_cylinderExport{"object_ltavik_unit1_cylinder_unit1_cylinder", &object_ltavik_unit1_cylinder_unit1_cylinder, DataKind::ChunkObject};
+const datalib::Exported motion_ltavik_unit1_cylinderExport{"motion_ltavik_unit1_cylinder", &motion_ltavik_unit1_cylinder, DataKind::Motion};
+const datalib::Exported texlist_ltavik_unit1_cylinderExport{"texlist_ltavik_unit1_cylinder", &texlist_ltavik_unit1_cylinder, DataKind::TexList};
+const datalib::Exported object_ltavik_unit3_hako_unit3_hakoExport{"object_ltavik_unit3_hako_unit3_hako", &object_ltavik_unit3_hako_unit3_hako, DataKind::ChunkObject};
+const datalib::Exported motion_ltavik_unit3_hakoExport{"motion_ltavik_unit3_hako", &motion_ltavik_unit3_hako, DataKind::Motion};
+const datalib::Exported texlist_ltavik_unit3_hakoExport{"texlist_ltavik_unit3_hako", &texlist_ltavik_unit3_hako, DataKind::TexList};
+const datalib::Exported texlist_ltavik_un4_beam_BK04050607_Export{"texlist_ltavik_un4_beam_BK04050607_", &texlist_ltavik_un4_beam_BK04050607_, DataKind::TexList};
+const datalib::Exported object_ltavik_un4_beam_BK04050607__nc_un4_beam1_Export{"object_ltavik_un4_beam_BK04050607__nc_un4_beam1_", &object_ltavik_un4_beam_BK04050607__nc_un4_beam1_, DataKind::ChunkObject};
+const datalib::Exported object_ltavik_un4_beam_BK04050607__nc_un4_beam2_Export{"object_ltavik_un4_beam_BK04050607__nc_un4_beam2_", &object_ltavik_un4_beam_BK04050607__nc_un4_beam2_, DataKind::ChunkObject};
+const datalib::Exported object_ltavik_un4_water_BK04050607__un4_water_BK04050607_Export{"object_ltavik_un4_water_BK04050607__un4_water_BK04050607_", &object_ltavik_un4_water_BK04050607__un4_water_BK04050607_, DataKind::ChunkObject};
+const datalib::Exported object_ltavik_un1_beam2_BK010203__un1_beam2_BK010203_Export{"object_ltavik_un1_beam2_BK010203__un1_beam2_BK010203_", &object_ltavik_un1_beam2_BK010203__un1_beam2_BK010203_, DataKind::ChunkObject};
+const datalib::Exported object_ltavik_un1_beam3_BK010203__un1_beam3_BK010203_Export{"object_ltavik_un1_beam3_BK010203__un1_beam3_BK010203_", &object_ltavik_un1_beam3_BK010203__un1_beam3_BK010203_, DataKind::ChunkObject};
+const datalib::Exported object_stg34_fallzone1Export{"object_stg34_fallzone1", &object_stg34_fallzone1, DataKind::BasicObject};
+const datalib::Exported object_stg34_fallzone2Export{"object_stg34_fallzone2", &object_stg34_fallzone2, DataKind::BasicObject};
+const datalib::Exported object_stg34_fallzone3Export{"object_stg34_fallzone3", &object_stg34_fallzone3, DataKind::BasicObject};
+const datalib::Exported object_stg34_fallzone4Export{"object_stg34_fallzone4", &object_stg34_fallzone4, DataKind::BasicObject};
+const datalib::Exported texlist_landtx34Export{"texlist_landtx34", &texlist_landtx34, DataKind::TexList};
+const datalib::Exported objTexlists_stg34Export{"objTexlists_stg34", objTexlists_stg34, DataKind::TexListList, 40};
+} // namespace

@@ -33,13 +33,11 @@
 //   bar    a red 60 x 16 bar at y = 25 over (140, 140), along x at frame 0,
 //          turning about y by its hub's motion: a third of a turn every 20
 //          frames, one turn in 60
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "tools/land/TestLandCourse.h"
 #include "tools/land/TestLandPaths.h"
-// The builder's code stays private to the library; only the records are exported.
-#pragma GCC visibility push(hidden)
 #include "tools/basicmodel/BasicModelBuild.h"
-#pragma GCC visibility pop
 
 #include <bit>
 #include <cmath>
@@ -318,13 +316,19 @@ PathData FloorPath = {1, 4, testland::FloorPathLength, testland::FloorPathPoints
 
 } // namespace
 
-extern "C" {
+namespace {
 
-__attribute__((visibility("default"))) LandTable objLandTable0001 = {
+LandTable objLandTable0001 = {
     static_cast<std::int16_t>(TestLandEntries.size()), -1, 0,
     static_cast<std::int16_t>(sizeof TestLandAnimated / sizeof TestLandAnimated[0]), 0, 0, 3000.0f,
     TestLandEntries.data(), TestLandAnimated, nullptr, nullptr};
 
-__attribute__((visibility("default"))) PathData* pathList0001[] = {&FloorPath, nullptr};
+PathData* pathList0001[] = {&FloorPath, nullptr};
 
 }
+
+// The records the library exports, under the names the game looks up.
+namespace {
+const datalib::Exported objLandTable0001Export{"objLandTable0001", &objLandTable0001, DataKind::LandTable};
+const datalib::Exported pathList0001Export{"pathList0001", pathList0001, DataKind::PathList, sizeof pathList0001 / sizeof pathList0001[0]};
+} // namespace

@@ -127,16 +127,17 @@ std::vector<std::uint8_t> SubtitleTable(const std::vector<std::pair<std::int32_t
     Put32(b, 12 * events.size(), 0xFFFFFFFFu);
     for (std::size_t e = 0; e < events.size(); ++e) {
         const auto& texts = events[e].second;
+        while (b.size() % 4) b.push_back(0);  // line tables on word boundaries
         const std::size_t pairs = b.size();
         b.resize(pairs + 8 * texts.size(), 0);
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const std::size_t text = b.size();
             b.insert(b.end(), texts[i].begin(), texts[i].end());
             b.push_back(0);
-            Put32(b, pairs + 8 * i + 4, static_cast<std::uint32_t>(text));
+            Put32(b, pairs + 8 * i + 4, SubtitleBase + static_cast<std::uint32_t>(text));
         }
         Put32(b, 12 * e, static_cast<std::uint32_t>(events[e].first));
-        Put32(b, 12 * e + 4, static_cast<std::uint32_t>(pairs));
+        Put32(b, 12 * e + 4, texts.empty() && countOverride < 0 ? 0u : SubtitleBase + static_cast<std::uint32_t>(pairs));
         Put32(b, 12 * e + 8, static_cast<std::uint32_t>(countOverride >= 0 ? countOverride : static_cast<std::int64_t>(texts.size())));
     }
     while (b.size() % 4) b.push_back(0);
@@ -150,7 +151,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 bool WriteEvent(const std::string& folder, int event, int language, std::uint32_t mask, std::uint32_t frames,
-                const Script& script, const std::vector<std::string>& subtitles, const std::vector<SlotParts>& parts) {
+                const Script& script, const std::vector<std::string>& subtitles, const std::vector<SlotParts>& parts,
+                const std::vector<std::pair<std::int32_t, std::vector<std::string>>>& otherSubtitles) {
     char name[64];
     std::snprintf(name, sizeof name, "/me%04d.prs", event);
     if (!WriteFile(folder + name, Pack(EventData(mask, frames, -1, {}, {}, parts)))) return false;
@@ -158,7 +160,9 @@ bool WriteEvent(const std::string& folder, int event, int language, std::uint32_
     if (!WriteFile(folder + name, ScriptBytes(script))) return false;
     const char range = event < 100 ? 'H' : event < 200 ? 'D' : 'L';
     std::snprintf(name, sizeof name, "/evmes%c%1d.prs", range, language);
-    return WriteFile(folder + name, Pack(SubtitleTable({{event, subtitles}})));
+    std::vector<std::pair<std::int32_t, std::vector<std::string>>> events = otherSubtitles;
+    events.emplace_back(event, subtitles);
+    return WriteFile(folder + name, Pack(SubtitleTable(events)));
 }
 
 } // namespace minieventbuild

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the three files of a mini event in the cut-scene folder "EVENT":
 //   "me%04d.prs"       PRS-packed event data: slot mask, the event camera's motion, motions
-//   "evmes[HDL]%d.prs" PRS-packed subtitle table {event, texts pointer, count}, ended by -1
+//   "evmes[HDL]%d.prs" PRS-packed subtitle table {event, line table address, count}, ended
+//                      by -1; lines {word, text address}, addresses of the subtitle buffer
 //   "me%04d_%d.scr"    the 12,288-byte cue script, big-endian
 #include "tools/chunk/ChunkBuild.h"
 
@@ -63,6 +64,9 @@ std::vector<std::uint8_t> EventData(std::uint32_t mask, std::uint32_t frames, st
                                     const std::vector<CameraKey>& targets = {},
                                     const std::vector<SlotParts>& parts = {});
 std::vector<std::uint8_t> ScriptBytes(const Script& script);
+// The console address the subtitle buffer was loaded at: the table's pointer words
+// are addresses of that buffer.
+constexpr std::uint32_t SubtitleBase = 0x817AFE60u;
 // Subtitle table of several events: {event, texts}; `countOverride` >= 0 writes that
 // count for every event instead of the number of texts.
 std::vector<std::uint8_t> SubtitleTable(const std::vector<std::pair<std::int32_t, std::vector<std::string>>>& events,
@@ -73,8 +77,10 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Writes a whole event into folder (the "EVENT" folder): data, script of language and
 // the subtitle file of that language holding this event.
+// `otherSubtitles`: further events (the cut scenes of that range) the subtitle file holds.
 bool WriteEvent(const std::string& folder, int event, int language, std::uint32_t mask, std::uint32_t frames,
                 const Script& script, const std::vector<std::string>& subtitles,
-                const std::vector<SlotParts>& parts = {});
+                const std::vector<SlotParts>& parts = {},
+                const std::vector<std::pair<std::int32_t, std::vector<std::string>>>& otherSubtitles = {});
 
 } // namespace minieventbuild

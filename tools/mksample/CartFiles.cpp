@@ -2,8 +2,10 @@
 // (the task starter, the start gate, rings, a ring row, a balloon and a dash
 // panel; time gates on the story courses), the story courses' fog file and
 // the "course" texture pack whose one picture is the HUD sheet: 30 cells of
-// 32 x 32, eight a row, with block letters and digits.
+// 32 x 32, eight a row, with block letters and digits; and the kart bank
+// "se_kart" (with its English-voice twin "se_kart_e").
 #include "tools/common/ToolFiles.h"
+#include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/mksample/SolidPack.h"
 #include "tools/setfile/SetFileBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -143,6 +145,15 @@ bool BuildCartFiles(const std::filesystem::path& gd) {
     ok = ok && CartWrite(gd / "cart_fog.bin", CartFog(0x90B0D0u, 1500.0f, 6000.0f)) &&
          CartWrite(gd / "prs" / "course.pak", CartHudSheet()) &&
          SolidPackWrite(gd, "cartObjModels", 0x7F41, {{"jama_car", 0xFF4080C0u}}, 1);
+    // The bank: the 32 rows of the library's cue table "KartSeEntry" on sheet 5;
+    // cue 0, the engine, loops.
+    std::vector<cuesheet::CueSource> cues;
+    for (std::uint16_t n = 0; n < 32; ++n)
+        cues.push_back({n, n == 0, cuesheet::ToneAdx(180.0 + 20.0 * n, n == 0 ? 0.5 : 0.2, 12000, 22050, n == 0)});
+    const std::string bank = cuesheet::BuildCueSheet(cues);
+    std::string error;
+    for (const char* name : {"se_kart", "se_kart_e"})
+        ok = ok && toolfiles::WriteWhole(gd / "MLT" / name / "05.csb", bank, &error);
     if (!ok) std::fprintf(stderr, "mksample: cannot write the kart race's files\n");
     return ok;
 }

@@ -274,3 +274,65 @@ bool BuildMenuPictures(const std::filesystem::path& gd) {
 }
 
 } // namespace mksample
+
+namespace mksample {
+
+// The options' pictures: the texture archive "options" (six ring icons, the
+// panels' rows, the highlight, the theme icons, the title and the panel back).
+bool BuildOptionsPictures(const std::filesystem::path& gd) {
+    const std::uint32_t icons[6] = {0xFFE04040u, 0xFF40A0E0u, 0xFFE0C040u, 0xFF40C060u, 0xFFC060E0u, 0xFFE08040u};
+    std::vector<FrontPackPicture> options;
+    for (int i = 0; i < 6; ++i) options.push_back(FrontSolid("option_icon_" + std::to_string(i), icons[i]));
+    options.push_back(FrontSolid("option_rows", 0xFF506070u));
+    options.push_back(FrontSolid("option_highlight", 0x80FFFFFFu));
+    options.push_back(FrontSolid("option_theme", 0xFFA0A0F0u));
+    options.push_back(FrontSolid("option_title", 0xFFF0F0F0u));
+    options.push_back(FrontSolid("option_panel", 0xC0203040u));
+    options.push_back(FrontSolid("option_row_on", 0xFFF0D060u));
+    return FrontPackWrite(gd, "options", 0x7600, options);
+}
+
+} // namespace mksample
+
+namespace mksample {
+
+// The two-player battle's pictures: battleA's archive "batadvPlayer" and the
+// join pictures of every language (pads and keyboards), battleB's archive
+// "battleB" with the 58 textures of its list.
+bool BuildBattlePictures(const std::filesystem::path& gd) {
+    std::vector<FrontPackPicture> players = {
+        FrontSolid("2p_bg_a", 0xFF182848u),   FrontSolid("2p_bg_b", 0xFF202C50u), FrontSolid("2p_header", 0xFFC0C8E0u),
+        FrontSolid("2p_kinds", 0xFF60B0F0u),  FrontSolid("2p_digits", 0xFFFFFFFFu), FrontSolid("2p_tags", 0xFFF0A030u),
+        FrontSolid("2p_stars", 0xFFFFE040u),  FrontSolid("2p_ring", 0xC0FFFFFFu),  FrontSolid("2p_plate", 0xFF304060u),
+        FrontSolid("2p_names", 0xFFE0E0E0u),
+    };
+    if (!FrontPackWrite(gd, "batadvPlayer", 0x7620, players)) return false;
+    for (const char* folder : {"2PBattle", "2PBattleK"}) {
+        std::vector<pakbuild::PakImageEntry> join;
+        for (int language = 0; language < 6; ++language)
+            join.push_back(MenuDds(std::string(folder) + "\\2P_pressstart_" + std::to_string(language) + ".dds",
+                                   0xF0F0F0FFu, 64, 32));
+        if (!FrontVkcPack(gd, folder, join)) return false;
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> stages = {
+        {"2p_arrow", 0xFFFFFFFFu},          {"2p_option_cursor", 0x80FFFF80u}, {"2p_option_en", 0xFF80C0FFu},
+        {"2p_option_jp", 0xFF80C0FFu},      {"2p_option_offbar", 0xFF606060u}, {"2p_windowxx", 0xC0203050u},
+        {"stageselect_cursor", 0x90FFFFFFu}, {"stageselect_secret", 0xFF404040u}};
+    const std::uint32_t tints[3] = {0xFF40A040u, 0xFF4060E0u, 0xFFE06040u};
+    int c = 0;
+    for (const char* category : {"hunt", "run", "shoot"}) {
+        for (int level = 1; level <= 4; ++level)
+            for (int part = 1; part <= 2; ++part)
+                stages.push_back({std::string(category) + "_level" + std::to_string(level) + "_0" + std::to_string(part),
+                                  tints[c] + 0x101010u * static_cast<std::uint32_t>(level)});
+        for (const char* name : {"name_en12", "name_en34", "name_jp12", "name_jp34"})
+            stages.push_back({std::string(category) + "_" + name, 0xFFE0E0E0u});
+        ++c;
+    }
+    for (const char* language : {"en", "jp"})
+        for (int i = 1; i <= 4; ++i)
+            stages.push_back({std::string("stageselect_") + language + std::to_string(i), 0xFFD0D0A0u});
+    return FrontPackWrite(gd, "battleB", 0x7640, MenuSolids(stages));
+}
+
+} // namespace mksample

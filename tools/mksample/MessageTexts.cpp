@@ -64,7 +64,10 @@ bool BuildMessageTexts(const std::filesystem::path& gd) {
             if (!WritePacked(gd / file, main)) return false;
         }
         std::vector<std::string> warnings;
-        for (int i = 0; i < 8; ++i) warnings.push_back("Sample card warning " + std::to_string(i));
+        // Entries 0 to 26 (save-status codes up to 28); entry 6 is the options' failed save.
+        for (int i = 0; i < 27; ++i)
+            warnings.push_back(i == 6 ? std::string("The settings could not be saved (") + letter + ")."
+                                      : "Sample card warning " + std::to_string(i));
         if (!WritePacked(gd / (std::string("mcwarn_") + letter + ".prs"), warnings)) return false;
     }
     return true;

@@ -52,6 +52,7 @@ bool BuildSampleCueBanks(const std::filesystem::path& gd) {
     // Cut scenes: shared event sounds, one event bank with its sound sequence.
     if (!SampleCueWrite(mlt / "e_test" / "00.csb", SampleCueSheet(400, SampleCueRange(0, 36)))) return false;
     if (!SampleCueWrite(mlt / "e0001" / "05.csb", SampleCueSheet(600, SampleCueRange(0, 3)))) return false;
+    if (!SampleCueWrite(mlt / "e0000" / "05.csb", SampleCueSheet(600, SampleCueRange(0, 3)))) return false;
     using cuesheet::MidiEvent;
     const std::vector<MidiEvent> events = {
         {0, {0xB0, 32, 5}}, {0, {0xC0, 1}}, {0, {0xB0, 7, 100}}, {0, {0x90, 60, 100}},

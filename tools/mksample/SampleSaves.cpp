@@ -1,11 +1,14 @@
-// Sample save files of the game (SAVEDATA\TAVIK2B__S01 and ...S02), in the
+// Sample save files of the game (SAVEDATA\TAVIK2B__S01, ...S02 and ...S04), in the
 // 24,576-byte layout: a 64-byte text header, a zero picture area, the
 // 13,476-byte save block at byte 10,304 (little-endian, its first word the
 // sum of its bytes 4 to the end) and zeros.
 //   - S01: a game under way: the hero story kept at step 3, mission 1 of
 //     stages 13 and 3 cleared, the stage selection unlocked, two hours, five
-//     minutes and seven seconds of play;
-//   - S02: a new game: nothing cleared, nothing unlocked.
+//     minutes and seven seconds of play, 5 and 40 two-player wins, menu theme 6
+//     unlocked and the garden's first contest open;
+//   - S02: a new game: nothing cleared, nothing unlocked;
+//   - S04: S01 further on: mission 1 of the built stages 05, 07, 30 and 34
+//     cleared as well, so the stage map offers each of them.
 #include "tools/common/ToolFiles.h"
 
 #include <cstdint>
@@ -66,7 +69,10 @@ void SampleClearMissionOne(std::vector<std::uint8_t>& b, int record, std::int16_
     b[at + 16 + 10] = 50;
 }
 
-std::vector<std::uint8_t> SampleSaveBlock(bool underWay) {
+enum class SampleGame { Fresh, UnderWay, FurtherOn };
+
+std::vector<std::uint8_t> SampleSaveBlock(SampleGame game) {
+    const bool underWay = game != SampleGame::Fresh;
     std::vector<std::uint8_t> b(SampleSaveBlockSize, 0);
     SamplePut32(b, 4, underWay ? 1234u : 77u); // the identity of the data
     b[9] = 1;                                   // English texts
@@ -88,6 +94,17 @@ std::vector<std::uint8_t> SampleSaveBlock(bool underWay) {
         SampleClearMissionOne(b, 13, 87, 12340, 3, 21);
         SampleClearMissionOne(b, 3, 120, 20500, 2, 48);
         b[SamplePersistentState + SampleProgressFlags] = 1;  // the stage selection is open
+        SamplePut16(b, 32, 5);   // two-player wins of player 1 ...
+        SamplePut16(b, 34, 40);  // ... and of player 2
+        b[SamplePersistentState + SampleProgressFlags + 6] = 1;  // menu theme 6 is unlocked
+        b[12853] = 1;            // the garden's first contest is open
+        if (game == SampleGame::FurtherOn) {
+            b[14] = 6;
+            SampleClearMissionOne(b, 5, 64, 15200, 4, 2);
+            SampleClearMissionOne(b, 7, 71, 16900, 5, 30);
+            SampleClearMissionOne(b, 30, 150, 31000, 3, 55);
+            SampleClearMissionOne(b, 34, 40, 9800, 6, 12);
+        }
     } else {
         SamplePut32(b, 40, 3600u * 3u);
         SamplePut32(b, 44, 3600u * 3u);
@@ -115,8 +132,10 @@ std::vector<std::uint8_t> SampleSaveFile(const std::vector<std::uint8_t>& block)
 } // namespace
 
 bool BuildSampleSaves(const std::filesystem::path& gd) {
-    for (const auto& [name, underWay] : {std::pair{"TAVIK2B__S01", true}, std::pair{"TAVIK2B__S02", false}}) {
-        const std::vector<std::uint8_t> file = SampleSaveFile(SampleSaveBlock(underWay));
+    for (const auto& [name, game] : {std::pair{"TAVIK2B__S01", SampleGame::UnderWay},
+                                     std::pair{"TAVIK2B__S02", SampleGame::Fresh},
+                                     std::pair{"TAVIK2B__S04", SampleGame::FurtherOn}}) {
+        const std::vector<std::uint8_t> file = SampleSaveFile(SampleSaveBlock(game));
         std::string error;
         if (!toolfiles::WriteWhole(gd / "SAVEDATA" / name, file.data(), file.size(), &error)) {
             std::fprintf(stderr, "mksample: %s\n", error.c_str());

@@ -17,6 +17,7 @@ namespace mksample {
 bool BuildLandBlockMap(const std::filesystem::path& gd);
 bool BuildCameraFiles(const std::filesystem::path& gd);
 bool BuildStageDressing(const std::filesystem::path& gd);
+bool BuildEventFiles(const std::filesystem::path& gd);
 bool BuildTexturePacks(const std::filesystem::path& gd);
 bool BuildPcPictures(const std::filesystem::path& gd);
 bool BuildExtrasPictures(const std::filesystem::path& gd);
@@ -31,6 +32,8 @@ bool BuildVillainFiles(const std::filesystem::path& gd);
 bool BuildPelloFiles(const std::filesystem::path& gd);
 bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
+bool BuildOptionsPictures(const std::filesystem::path& gd);
+bool BuildBattlePictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
@@ -45,12 +48,14 @@ bool BuildEnemy3Files(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
+bool BuildBossWmechFiles(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
+bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
@@ -90,6 +95,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildPelloFiles(gd)) return false;
     if (!BuildWalkerFiles(gd)) return false;
     if (!BuildMenuPictures(gd)) return false;
+    if (!BuildOptionsPictures(gd)) return false;
+    if (!BuildBattlePictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
@@ -103,12 +110,15 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSpeedEffectFiles(gd)) return false;
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
+    if (!BuildBossWmechFiles(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
+    if (!BuildStage13Files(gd)) return false;
+    if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     return true;
 }

@@ -1,6 +1,7 @@
 // Sample stage dressing data: the mission text files of every language in both prompt
 // folders, and the opening mini event of the hero story's stage 3 (event 8) in the
 // cut-scene folder "EVENT".
+#include "tools/event/EventBuild.h"
 #include "tools/minievent/MiniEventBuild.h"
 #include "tools/mission/MissionBuild.h"
 #include "tools/player/PlayerFileBuild.h"
@@ -59,7 +60,8 @@ bool BuildStageDressing(const std::filesystem::path& gd) {
     lead.entries[2].tree = chunkbuild::CubeTree(0.25f);
     for (int language = 0; language < 6; ++language) {
         if (!minieventbuild::WriteEvent((gd / "EVENT").string(), 8, language, 1, 90, script,
-                                        {"The ruins lie ahead.", "Let's go!"}, {lead})) {
+                                        {"The ruins lie ahead.", "Let's go!"}, {lead},
+                                        {{0, eventbuild::SampleLines(language)}})) {
             std::fprintf(stderr, "mksample: cannot write the sample mini event\n");
             return false;
         }

@@ -11,7 +11,8 @@
 //   Clock.h           Clock (ElapsedMs, Restart)
 //   DateTime.h        DateTime, CurrentHour/Minute/Second, ReverseBytes
 //   IniFile.h         IniFile (Load, GetInt and their result codes)
-//   DynamicLibrary.h  DynamicLibrary (Load, Release, FreeModule, FindSymbol)
+//   DynamicLibrary.h  DynamicLibrary (Load, Release, FreeModule, FindExport): the data library read as data
+//   PeImage.h         PeImage: a bounded PE32 reader (sections, exports, relocations)
 //   Log.h             Log::LogWrite
 //   Decibel.h         DbToAmplitude, AmplitudeToDb
 //   FrameSplit.h      FrameDrawSpan, FrameDrawTakeNanoseconds (benchmarks' logic/drawing split)

@@ -9,6 +9,8 @@
 //       that does not fit returns false, gives 0, keeps the position and marks
 //       the cursor failed (Ok() stays false), so a decoder may read a run of
 //       fields and test once at the end.
+//   ConsoleAddressOffset
+//       the console-address rule of console memory images.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +36,22 @@ inline void WriteLe16(std::uint8_t* p, std::uint16_t v) {
 }
 inline void WriteLe32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Console memory images store absolute console addresses: a stored address A
+// names byte A - base of the buffer the image was loaded at, and 0 is null.
+// An address must land inside the buffer on a multiple of `align` (a power of
+// two); anything else is refused, never followed.
+enum class ConsoleAddress : std::uint8_t { Null, Inside, Outside, Unaligned };
+inline ConsoleAddress ConsoleAddressOffset(std::uint32_t address, std::uint32_t base, std::size_t size,
+                                           std::uint32_t align, std::uint32_t* offset) {
+    *offset = 0;
+    if (address == 0) return ConsoleAddress::Null;
+    const std::uint32_t at = address - base;  // modulo 2^32, as the console computed it
+    if (at >= size) return ConsoleAddress::Outside;
+    if (align > 1 && (at & (align - 1)) != 0) return ConsoleAddress::Unaligned;
+    *offset = at;
+    return ConsoleAddress::Inside;
 }
 
 enum class ByteOrder : std::uint8_t { Big, Little };

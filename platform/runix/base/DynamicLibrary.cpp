@@ -1,8 +1,7 @@
 #include "platform/runix/base/DynamicLibrary.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
+#include <cstdio>
+#include <vector>
 
 #include "platform/runix/base/PathResolver.h"
 
@@ -19,23 +18,34 @@ bool DynamicLibrary::Load(const std::string& path) {
     if (!record_) record_ = std::make_unique<Record>();
     FreeModule();
     record_->path = path;
-    std::string host = ResolvePath(path);
-    // A name without a '/' would make the loader search the system's folders.
-    if (host.find('/') == std::string::npos) host = "./" + host;
-    // The loader hands back a library it already holds when the name it was
-    // opened by matches, wherever that name now points: a relative name opened
-    // again from another working folder would give the old library. The full
-    // path names this file alone.
-    if (char* full = ::realpath(host.c_str(), nullptr)) {
-        host = full;
-        std::free(full);
-    }
-    record_->module = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (record_->module == nullptr) {
-        const char* message = ::dlerror();
-        lastError_ = message != nullptr ? message : "unknown error";
+    const std::string host = ResolvePath(path);
+    std::FILE* file = std::fopen(host.c_str(), "rb");
+    if (!file) {
+        lastError_ = "cannot be opened";
         return false;
     }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[65536];
+    bool tooBig = false;
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) {
+        if (bytes.size() + n > kDynamicLibraryMaxBytes) {
+            tooBig = true;
+            break;
+        }
+        bytes.insert(bytes.end(), block, block + n);
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (tooBig || readError) {
+        lastError_ = tooBig ? "is too large for a data library" : "cannot be read";
+        return false;
+    }
+    auto image = std::make_unique<PeImage>();
+    if (!image->Parse(std::move(bytes))) {
+        lastError_ = "is not a PE32 data library: " + image->error();
+        return false;
+    }
+    record_->module = std::move(image);
     lastError_.clear();
     return true;
 }
@@ -46,20 +56,17 @@ void DynamicLibrary::Release() {
 }
 
 void DynamicLibrary::FreeModule() {
-    if (record_ && record_->module != nullptr) {
-        ::dlclose(record_->module);
-        record_->module = nullptr;
-    }
+    if (record_) record_->module.reset();
 }
 
-void* DynamicLibrary::FindSymbol(const std::string& name) const {
-    if (!IsLoaded() || name.empty()) return nullptr;
-    return ::dlsym(record_->module, name.c_str());
+std::uint32_t DynamicLibrary::FindExport(const std::string& name) const {
+    if (!IsLoaded() || name.empty()) return 0;
+    return record_->module->FindExport(name.c_str());
 }
 
 bool DynamicLibrary::IsLoaded() const { return record_ && record_->module != nullptr; }
 
-void* DynamicLibrary::GetModule() const { return record_ ? record_->module : nullptr; }
+const PeImage* DynamicLibrary::GetModule() const { return record_ ? record_->module.get() : nullptr; }
 
 std::string DynamicLibrary::GetPath() const { return record_ ? record_->path : std::string(); }
 

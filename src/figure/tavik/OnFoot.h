@@ -147,10 +147,12 @@ void OnFootRelease(Task* task, CharacterWork* cw, TexList** textures, PlayerFile
 
 // The frame around one body draw: the constant attributes, the draw-control
 // flags and the texture list kept, the player's light bits and light selected
-// and the node hook installed; all back as they were when the scope ends.
+// and the node hook installed; all back as they were when the scope ends. With
+// `clearLightBits` the end clears the light bits instead of restoring them (the
+// villain on foot's display).
 class OnFootDisplayScope {
 public:
-    OnFootDisplayScope(int player, void (*hook)(KwObject*));
+    OnFootDisplayScope(int player, void (*hook)(KwObject*), bool clearLightBits = false);
     ~OnFootDisplayScope();
     OnFootDisplayScope(const OnFootDisplayScope&) = delete;
     OnFootDisplayScope& operator=(const OnFootDisplayScope&) = delete;
@@ -158,6 +160,7 @@ public:
 private:
     KwTexList* previous_;
     std::uint32_t drawControl_;
+    bool clearLightBits_;
 };
 
 // The draw-control bits a player's body is drawn with: 0x2400 unless the

@@ -16,8 +16,8 @@ std::uint32_t OnFootLightBits(int player) {
     return selector == 1 || selector == 5 ? 0u : 0x2400u;
 }
 
-OnFootDisplayScope::OnFootDisplayScope(int player, void (*hook)(KwObject*))
-    : previous_(kwCurrentTextureList()), drawControl_(kwDrawControlFlags) {
+OnFootDisplayScope::OnFootDisplayScope(int player, void (*hook)(KwObject*), bool clearLightBits)
+    : previous_(kwCurrentTextureList()), drawControl_(kwDrawControlFlags), clearLightBits_(clearLightBits) {
     SaveConstantAttrMasks();
     kwConstantAttrOrMask &= ~0x200u;
     kwDrawControlFlags |= OnFootLightBits(player);
@@ -27,7 +27,7 @@ OnFootDisplayScope::OnFootDisplayScope(int player, void (*hook)(KwObject*))
 
 OnFootDisplayScope::~OnFootDisplayScope() {
     kwSetNodeHook(nullptr);
-    kwDrawControlFlags = (kwDrawControlFlags & ~0x2400u) | (drawControl_ & 0x2400u);
+    kwDrawControlFlags = (kwDrawControlFlags & ~0x2400u) | (clearLightBits_ ? 0u : drawControl_ & 0x2400u);
     RestoreConstantAttrMasks();
     kwSetTextureList(previous_);
     LightSelect(0);

@@ -80,7 +80,8 @@ void VorbexDisplay(Task* task) {
     VorbexWork* vw = VorbexWorkOf(task);
     if (!work || !vw) return;
     {
-        OnFootDisplayScope scope(vw->playerNumber, VorbexNodeCallback);
+        // The villain's display ends with the light bits cleared, whatever was set before it.
+        OnFootDisplayScope scope(vw->playerNumber, VorbexNodeCallback, true);
         VorbexDrawing.frame.Begin();
         VorbexDrawing.cw = vw;
         VorbexDrawing.work = work;

@@ -80,7 +80,7 @@ TEST_F(FrontEndTest, SetActivationUnloadsTheOthersThenLoadsTheSetInRowOrder) {
     // A row named again is loaded again, and its load keeps what is loaded.
     const int glyphs[] = {MenuRowAdvShareData};
     MenuModuleSetActivate(glyphs, 1);
-    auto* list = static_cast<KwTexList*>(DataDllLookup("texlist_advShareData"));
+    auto* list = DataDllLookupTexList("texlist_advShareData");
     ASSERT_NE(list, nullptr);
     KwTexMemEntry* entry = list->textures[0].memEntry;
     ASSERT_NE(entry, nullptr);
@@ -97,8 +97,8 @@ TEST_F(FrontEndTest, ReturnReasonPicksTheScreenTheFrontEndResumesAt) {
     struct Case {
         std::int32_t reason, screen, subState;
     };
-    // A return from a two-player battle comes back to the hub's top list while that screen is not here.
-    const Case cases[] = {{0, 0, 0}, {3, 3, 0}, {4, 10, 12}, {5, 12, 0}, {6, 15, 1}, {9, 1, 1}, {10, 1, 1}, {77, 0, 0}};
+    // A return from a two-player battle: the battle screen from its start (9) or at the stage grid (10).
+    const Case cases[] = {{0, 0, 0}, {3, 3, 0}, {4, 10, 12}, {5, 12, 0}, {6, 15, 1}, {9, 16, 0}, {10, 16, 8}, {77, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         TitleIntroPending = 1;

@@ -114,7 +114,7 @@ TEST_F(Hub, EntriesWithoutTheirScreenRefuseAndStay) {
     ProgressFlagByte(ProgressStageSelectA) = 1;
     SaveBlockLive.awardFlags[6] = 1;
     OpenHub();
-    // Two players (no screen here, and no second controller), leaderboards, achievements.
+    // Two players (no second controller), leaderboards, achievements (no platform pages).
     for (std::int8_t entry : {1, 2, 3}) {
         Page(NewMenuPageTop).cursor = entry;
         Press(PadA);

@@ -327,7 +327,7 @@ TEST_F(MenuQueues, NumbersAndTimesPlaceTheirGlyphs) {
     EXPECT_EQ(DrawnLog()[0].flags, 0x22u);
     EXPECT_EQ(DrawnLog()[0].depth, -8.0f);
     EXPECT_EQ(DrawnLog()[0].scaleX, 2.0f);
-    auto* frames = static_cast<KwTexAnim*>(DataDllLookup("advShareDataPvr"));
+    auto* frames = DataDllLookupTexAnims("advShareDataPvr", 14);
     ASSERT_NE(frames, nullptr);
     AdvShareDataCreate();
     EXPECT_EQ(frames[4].centreX, frames[4].width / 2);

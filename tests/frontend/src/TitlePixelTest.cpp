@@ -2,6 +2,7 @@
 // tool-built sample tree: on a 4:3 screen the title picture's pieces, the
 // prompt blinking over them and the logo; on a wide screen the sliding title
 // pictures fill the screen instead of the pieces.
+#include "src/misc/GameRand.h"
 #include "tests/frontend/src/FrontEndOnDevice.h"
 
 #include <tuple>
@@ -32,6 +33,9 @@ protected:
     TitlePixels() : run_(GetParam().width, GetParam().height) {}
     void SetUp() override {
         if (!run_.ok()) GTEST_SKIP() << "no GL 3.3 context: " << run_.error();
+        // The wide pictures' places come from the shared generator: the same
+        // seed whatever ran before, so the same frame is compared.
+        GameRandSeed(1);
         ASSERT_NO_FATAL_FAILURE(run_.Start());
     }
     bool FramesUntil(const std::function<bool()>& done, int limit = 200) { return run_.FramesUntil(done, limit); }

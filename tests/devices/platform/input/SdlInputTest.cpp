@@ -144,6 +144,25 @@ TEST_F(SdlInput, UnpluggedControllerLeavesNoButtonHeldAndComesBack) {
     EXPECT_EQ(system->inputManager->PollDeviceChange(), 1);
 }
 
+// A held pad costs the same every frame: SDL's device list is walked only when
+// a device comes or goes, so its controller mapping list stays as it was
+// (asking SDL about an attached pad each frame added to that list without end).
+TEST_F(SdlInput, HeldControllerLeavesSdlsControllerListAsItWas) {
+    RumbleLog log;
+    AttachPad(&log);
+    Start();
+    PcPadRead();
+    const int mappings = SDL_GameControllerNumMappings();
+    for (int frame = 0; frame < 2000; ++frame) {
+        SDL_JoystickSetVirtualButton(Joystick(0), SDL_CONTROLLER_BUTTON_A, frame & 1);
+        PcPadRead();
+    }
+    EXPECT_EQ(SDL_GameControllerNumMappings(), mappings);
+    EXPECT_EQ(system->inputManager->PadCount(), 1);
+    EXPECT_EQ(RawPadRecords[0].buttons, static_cast<uint32_t>(RawPadA));
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 TEST_F(SdlInput, KeyEventsDriveTheKeyboardRecords) {
     Start();
     PushKey(SDL_SCANCODE_LEFT, true);

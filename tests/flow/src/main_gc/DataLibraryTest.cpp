@@ -9,28 +9,26 @@ namespace {
 
 TEST(DataLibraryLoad, LoadsTheFixedPathBelowTheResourceFolder) {
     DataDllRelease();
-    EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);  // nothing loaded yet
+    EXPECT_EQ(DataDllLookupText("SampleDataLibraryName"), nullptr);  // nothing loaded yet
 
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     ASSERT_TRUE(DataLibraryLoad());
-    EXPECT_EQ(DataDllLookup("objLandTable9999"), nullptr);
-    EXPECT_EQ(DataDllLookup(nullptr), nullptr);
+    EXPECT_EQ(DataDllLookupLandTable("objLandTable9999"), nullptr);
+    EXPECT_EQ(DataDllLookupText(nullptr), nullptr);
     ASSERT_TRUE(DataLibraryLoad());  // a second load replaces the first
-    const auto* name = static_cast<const char*>(DataDllLookup("SampleDataLibraryName"));
-    if (name) {
-        EXPECT_STREQ(name, "odyssa2 sample data");
-    }
+    const char* name = DataDllLookupText("SampleDataLibraryName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "odyssa2 sample data");
 
     DataDllRelease();
-    EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);
-    if (!name) GTEST_SKIP() << "the sample data library exports no SampleDataLibraryName yet";
+    EXPECT_EQ(DataDllLookupText("SampleDataLibraryName"), nullptr);
 }
 
 TEST(DataLibraryLoad, MissingLibraryLeavesEveryLookupNull) {
     odytest::TempDir empty;
     odytest::ScopedCwd cwd(empty.path());
     EXPECT_FALSE(DataLibraryLoad());
-    EXPECT_EQ(DataDllLookup("SampleDataLibraryName"), nullptr);
+    EXPECT_EQ(DataDllLookupText("SampleDataLibraryName"), nullptr);
     DataDllRelease();
 }
 

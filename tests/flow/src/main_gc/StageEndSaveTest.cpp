@@ -282,9 +282,12 @@ TEST_F(PlayedStageSave, StoryStageSavesItsStepTheMusicHeardAndTheRankOfItsPlaced
     }
     record->held = record->pressed = 0;
     record->notHeld = ~0u;
-    // The options screen hands back to the menu, which Start leaves.
-    for (int frame = 0; frame < 200 && GameState >= PauseStateSettings && GameState <= PauseStateSettings + 2; ++frame)
-        GameRunFrame();
+    // The options screen runs until back leaves it (its ring takes input once it
+    // has faded in); the menu comes back, which Start leaves.
+    for (int frame = 1; frame < 400 && GameState >= PauseStateSettings && GameState <= PauseStateSettings + 2; ++frame) {
+        if (frame % 20 == 0) Tap(PadB);
+        else GameRunFrame();
+    }
     ASSERT_EQ(GameState, StatePause);
     Tap(PadStart);
     ASSERT_EQ(GameState, StatePlay);

@@ -231,7 +231,8 @@ TEST_F(MiniEventFiles, DamagedEventFilesEndTheEventSafely) {
     minieventbuild::WriteFile(folder + "/me0010_1.scr", minieventbuild::ScriptBytes(script));
     MiniEventLoad(10);
     EXPECT_FALSE(MiniEvent.cameraLoaded);
-    EXPECT_EQ(MiniEvent.subtitles.size(), 32u);
+    // A line count beyond the file: the subtitle file is damaged, no line shows.
+    EXPECT_TRUE(MiniEvent.subtitles.empty());
     EXPECT_TRUE(MiniEvent.script.cues[0].music.empty());
     ASSERT_EQ(MiniEventStart(), 0);
     EXPECT_EQ(RunToEnd(), 1);

@@ -44,6 +44,7 @@ class PlayerEffectTest : public OnePlayerTest {
 protected:
     void SetUp() override {
         OnePlayerTest::SetUp();
+        EndCameraMotions();
         VictoryPoseMask = PoseInProgress = PoseCameraFlag = 0;
         PreviousWinnerModelKind = -1;
         TimeUpFlag = 0;
@@ -52,6 +53,7 @@ protected:
         savedState_ = GameState;
     }
     void TearDown() override {
+        EndCameraMotions();
         GameState = savedState_;
         VictoryPoseMask = PoseInProgress = PoseCameraFlag = 0;
         StageHooks = {};
@@ -59,6 +61,12 @@ protected:
         OnePlayerTest::TearDown();
     }
     std::int16_t savedState_ = 0;
+    // A pose leaves its camera motion on the first screen's mode stack (an
+    // earlier test may leave other modes above it): each test starts, and
+    // leaves, the screens' cameras as a fresh program has them.
+    static void EndCameraMotions() {
+        for (CameraBlock& block : CameraBlocks) block = CameraBlock{};
+    }
     static void Run(Task* task, int n) {
         for (int i = 0; i < n && Alive(task); ++i) task->exec(task);
     }

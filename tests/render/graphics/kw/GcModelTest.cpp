@@ -142,7 +142,7 @@ TEST_F(GcModelNull, SampleDataLibraryHoldsADrawableModel) {
         odytest::ScopedCwd cwd(odytest::SampleRoot());
         ASSERT_EQ(DataDllLoad(), 1);
     }
-    auto* model = static_cast<KwGcModel*>(DataDllLookup("objGcSampleCube"));
+    auto* model = DataDllLookupGcModel("objGcSampleCube");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->opaqueCount, 1u);
     EXPECT_EQ(model->translucentCount, 1u);

@@ -202,6 +202,39 @@ TEST(RenderPictures, OtherFormatsAreSizedBeforeTheyAreDecoded) {
     EXPECT_EQ(error, "picture larger than any picture");
 }
 
+// A fuzzing find: 63 bytes of run-length TGA declaring 3855 x 3855 pixels kept
+// the decoder past the fuzzer's time limit. A declared size the file cannot fill,
+// even at its format's best compression, is refused before decoding.
+TEST(RenderPictures, PicturesWhoseFileCannotFillTheirSizeAreRefused) {
+    std::string runs = TgaPicture(3855, 3855, 0);
+    runs[2] = 10;  // true colour, run-length packets
+    runs += std::string(45, '\xFF');
+    std::string tightRuns = TgaPicture(64, 64, 0);
+    tightRuns[2] = 10;
+    for (int packet = 0; packet < 32; ++packet) tightRuns += std::string("\xFF\x30\x20\x10\xFF", 5);
+    struct Case {
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {runs, false},
+        {TgaPicture(64, 64, 64 * 64), true},
+        {TgaPicture(64, 64, 64 * 63), false},
+        {tightRuns, true},  // 32 packets of 128 pixels fill 64 x 64
+        {tightRuns.substr(0, tightRuns.size() - 50), false},
+    };
+    for (const Case& c : cases) {
+        rc::DecodedImage image;
+        std::string error;
+        const bool decoded =
+            rc::DecodePicture(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &image, &error);
+        EXPECT_EQ(decoded, c.decodes) << c.bytes.size() << " bytes: " << error;
+        if (!c.decodes) {
+            EXPECT_EQ(error, "picture larger than its file can hold");
+        }
+    }
+}
+
 TEST(RenderPictures, PngWhosePixelDataOutgrowItsHeaderIsRefused) {
     const std::string good = picbuild::BuildPng(picbuild::SolidPicture(4, 4, 0x11223344u));
     std::string oneRow = good;

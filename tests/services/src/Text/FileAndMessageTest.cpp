@@ -158,6 +158,27 @@ TEST_F(ResourceTree, FileLoadsAndPackedLoads) {
     EXPECT_EQ(FileLoad("empty.bin"), nullptr);
 }
 
+// A missing file is the data's own way of having none and says nothing; an
+// empty one is taken as absent too, but is damage: one diagnostic names it.
+TEST_F(ResourceTree, AnEmptyFileIsNamedOnceAMissingOneSaysNothing) {
+    Put("empty.bin", "");
+    Put("EMPTY.PRS", "");
+    char room[32];
+    std::size_t size = 7;
+    unsigned before = RuntimeDiagnosticCount();
+    EXPECT_EQ(FileRead("missing.bin", room, sizeof room, &size), -1);
+    EXPECT_EQ(PrsFileLoad("missing.prs"), nullptr);
+    EXPECT_EQ(RuntimeDiagnosticCount(), before);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FileRead("empty.bin", room, sizeof room, &size), -1);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(PrsFileLoad("EMPTY.PRS"), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(RuntimeDiagnosticCount(), before + 2);
+    EXPECT_NE(said.find("empty.bin"), std::string::npos) << said;
+    EXPECT_NE(said.find("EMPTY.PRS"), std::string::npos) << said;
+}
+
 TEST(TexNames, FoldOnlyLetters) {
     EXPECT_TRUE(TexNameEqual("Ring_TEX01", "ring_tex01"));
     EXPECT_FALSE(TexNameEqual("ring-tex", "ring_tex"));

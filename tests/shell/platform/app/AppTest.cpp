@@ -10,6 +10,7 @@
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
 #include "platform/config/LaunchConfig.h"
+#include "src/FrontEnd.h"
 #include "src/main_gc/Game.h"
 #include "src/player/Player.h"
 #include "tests/support/BarePlayer.h"
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +290,27 @@ TEST(HeadlessControls, FrameCountComesFromTheEnvironment) {
         EXPECT_EQ(controls.nullDevice, c.expectNull) << c.nullDevice;
         EXPECT_EQ(controls.stage, c.expectStage) << c.stage;
     }
+    EXPECT_EQ(ReadHeadlessControls().character, -1) << "the stage's own character";
+    for (const auto& [text, expect] : {std::pair{"4", 4}, {"0", 0}, {"7", 7}, {"8", -1}, {"-1", -1}, {"2b", -1}}) {
+        ScopedEnv character("ODYSSA2_CHARACTER", text);
+        EXPECT_EQ(ReadHeadlessControls().character, expect) << text;
+    }
+}
+
+// A headless run of a stage plays it with the character the game gives it: the
+// stage map's node, else the first story step that plays it.
+TEST(HeadlessControls, EachStageTakesTheCharacterTheMapOrTheStoryGivesIt) {
+    const struct {
+        int stage;
+        int character;
+    } cases[] = {
+        {30, 0}, {5, 4}, {7, 4}, {34, 0}, {36, 6}, {3, 0}, {4, 1}, {9, 6}, {11, 7}, {18, 5},
+        {42, 0},  // hero story's last stage
+        {61, 1},  // only the dark story plays it
+        {65, 1},  // only the last story
+        {1, 0},   // no map node, no story step: the lead
+    };
+    for (const auto& c : cases) EXPECT_EQ(StageCharacterOf(c.stage), c.character) << "stage " << c.stage;
 }
 
 TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
@@ -299,6 +323,14 @@ TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
     EXPECT_EQ(second.Acquire(), InstanceLock::Result::AlreadyRunning);
     first.Release();
     EXPECT_EQ(second.Acquire(), InstanceLock::Result::Acquired);
+}
+
+TEST(InstanceLock, WithoutARuntimeFolderTheTemporaryLockCarriesTheUserId) {
+    odytest::TempDir temp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+    ScopedEnv tmp("TMPDIR", temp.path().string());
+    EXPECT_EQ(InstanceLock::LockPath(),
+              (temp.path() / ("MUTEX_PROCESS_TAVIKOD2-" + std::to_string(getuid()))).string());
 }
 
 TEST(InstanceLock, AnUnusableRuntimeFolderFails) {

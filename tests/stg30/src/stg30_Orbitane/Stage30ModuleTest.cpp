@@ -136,8 +136,8 @@ TEST_F(Stage30World, TheStartPutsTheLibrarysLandTextureListsIntoItsArchiveList) 
     ASSERT_EQ(DataDllLoad(), 1);
     Stage30Start();
     const TexArchivePair* archives = Stage30ObjectArchives();
-    auto* uv = static_cast<TexList*>(DataDllLookup("texlist_landtx30_uv"));
-    auto* land = static_cast<TexList*>(DataDllLookup("texlist_landtx30"));
+    auto* uv = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx30_uv"));
+    auto* land = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx30"));
     ASSERT_NE(uv, nullptr);
     ASSERT_NE(land, nullptr);
     EXPECT_STREQ(archives[3].name, "landtx30_uv");

@@ -101,8 +101,8 @@ TEST_F(Stage30Pixels, TheNebulaTurnsAboutItsPivotWithTheFrame) {
 TEST_F(Stage30Pixels, TheScrollingLandShowsItsPulseFromAbove) {
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     ASSERT_EQ(DataDllLoad(), 1);
-    auto* entries = static_cast<Stage30ScrollEntry*>(DataDllLookup("uvcinfo_stg30"));
-    const auto* count = static_cast<const std::int32_t*>(DataDllLookup("uvcCount_stg30"));
+    const std::int32_t* count = DataDllLookupInt32("uvcCount_stg30");
+    Stage30ScrollEntry* entries = count ? DataDllLookupUvScrolls("uvcinfo_stg30", static_cast<std::uint32_t>(*count)) : nullptr;
     ASSERT_NE(entries, nullptr);
     ASSERT_NE(count, nullptr);
     // The library's strip runs along x at height -5 between z -140 and -120;

@@ -1,4 +1,5 @@
 // The shared steps of the stage starts and ends.
+#include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/StageModule/StageModule.h"
 #include "src/OBJECT/Trail.h"
 #include "src/Text/MsgWindow.h"
@@ -54,7 +55,7 @@ TEST_F(Stage42World, TheModuleHooksOpenTheMessageWindowAndTheTrails) {
 }
 
 TEST(StageModuleList, StageFortyTwoIsBuiltIn) {
-    StageModulesRegister();
+    Stage42Register();
     ASSERT_EQ(ModuleLoad(ModuleFixedArea, "stg42"), 1);
     ASSERT_NE(CurrentModuleRecord, nullptr);
     EXPECT_EQ(std::string(CurrentModuleRecord->name, 8), "STG42   ");

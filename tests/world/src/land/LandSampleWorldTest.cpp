@@ -171,7 +171,7 @@ TEST_F(SampleLand, BallFallsThroughTheWaterOntoTheFloor) {
 }
 
 TEST_F(SampleLand, BallFollowsTheFloorPath) {
-    auto** list = static_cast<PathData**>(DataDllLookup("pathList0001"));
+    auto** list = DataDllLookupPathList("pathList0001");
     ASSERT_NE(list, nullptr);
     const PathData* path = list[0];
     ASSERT_NE(path, nullptr);

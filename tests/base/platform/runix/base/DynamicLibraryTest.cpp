@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,13 +15,14 @@ std::filesystem::path DynamicLibraryTestSample() {
 }
 } // namespace
 
-TEST(DynamicLibrary, LoadsTheSampleDataLibraryAndFindsItsSymbols) {
+TEST(DynamicLibrary, LoadsTheSampleDataLibraryAndFindsItsExports) {
     ASSERT_TRUE(std::filesystem::exists(DynamicLibraryTestSample())) << DynamicLibraryTestSample();
     DynamicLibrary library(DynamicLibraryTestSample().string());
     ASSERT_TRUE(library.IsLoaded()) << library.GetLastError();
     EXPECT_NE(library.GetModule(), nullptr);
-    EXPECT_EQ(library.FindSymbol("NoSuchSymbol"), nullptr);
-    EXPECT_EQ(library.FindSymbol(""), nullptr);
+    EXPECT_NE(library.FindExport("SampleDataLibraryName"), 0u);
+    EXPECT_EQ(library.FindExport("NoSuchSymbol"), 0u);
+    EXPECT_EQ(library.FindExport(""), 0u);
 
     library.FreeModule();
     EXPECT_FALSE(library.IsLoaded());
@@ -42,24 +40,22 @@ TEST(DynamicLibrary, SampleDataLibraryExportsItsName) {
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     DynamicLibrary library;
     ASSERT_TRUE(library.Load(".\\RESOURCE\\gd_pc\\dll\\WIN32\\data_dll.DLL")) << library.GetLastError();
-    const auto* name = static_cast<const char*>(library.FindSymbol("SampleDataLibraryName"));
-    if (name == nullptr)
-        GTEST_SKIP() << "the sample data library exports no SampleDataLibraryName (a const array needs "
-                        "'extern' to be exported)";
-    EXPECT_STREQ(name, "odyssa2 sample data");
+    const std::uint32_t rva = library.FindExport("SampleDataLibraryName");
+    ASSERT_NE(rva, 0u);
+    const char text[] = "odyssa2 sample data";
+    const std::uint8_t* bytes = library.GetModule()->At(rva, sizeof text);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::memcmp(bytes, text, sizeof text), 0);
 }
 
-TEST(DynamicLibrary, FindsTheExportsOfALoadedLibrary) {
-    // The C library this test runs on: its exports are known.
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::atoi), &info), 0);
-    ASSERT_NE(info.dli_fname, nullptr);
-    DynamicLibrary library(info.dli_fname);
-    ASSERT_TRUE(library.IsLoaded()) << library.GetLastError();
-    EXPECT_EQ(library.FindSymbol("atoi"), reinterpret_cast<void*>(&std::atoi));
-    EXPECT_EQ(library.FindSymbol("NoSuchSymbolAnywhere"), nullptr);
-    library.Release();
-    EXPECT_EQ(library.FindSymbol("atoi"), nullptr);
+// A native shared object at the library's path is a file like any other:
+// it is read, refused as no PE32 image, and nothing of it runs.
+TEST(DynamicLibrary, ANativeLibraryIsReadAsDataAndRefused) {
+    const std::filesystem::path native = "/proc/self/exe";
+    DynamicLibrary library;
+    EXPECT_FALSE(library.Load(native.string()));
+    EXPECT_NE(library.GetLastError().find("not a PE32"), std::string::npos) << library.GetLastError();
+    EXPECT_FALSE(library.IsLoaded());
 }
 
 TEST(DynamicLibrary, FailuresLeaveNothingLoaded) {
@@ -68,7 +64,7 @@ TEST(DynamicLibrary, FailuresLeaveNothingLoaded) {
     EXPECT_FALSE(library.Load("/no/such/library.so"));
     EXPECT_FALSE(library.GetLastError().empty());
     EXPECT_FALSE(library.IsLoaded());
-    EXPECT_EQ(library.FindSymbol("SampleDataLibraryName"), nullptr);
+    EXPECT_EQ(library.FindExport("SampleDataLibraryName"), 0u);
 
     odytest::TempDir dir;
     const auto junk = dir.write("Data_DLL.dll", "not a library");

@@ -44,6 +44,9 @@ protected:
         StageNumber = 0;
         ClearButtons();
         PlayerTest::TearDown();
+        // His load took his lives icon: let it go, so a later load (on a real
+        // device) loads it again.
+        huddraw::HudTexturesRelease();
     }
     void Update(float strength = 0.0f, Angle angle = 0) {
         StepWorld(strength, angle);

@@ -4,6 +4,7 @@
 #include "src/figure/vorbex/Vorbex.h"
 #include "tests/playercore/src/player/PlayerTestSupport.h"
 
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwVectorMath.h"
 #include "graphics/kw/KwRenderer.h"
@@ -41,7 +42,11 @@ protected:
 };
 
 TEST_F(VorbexPixels, TheBodyIsDrawnWhereHeStandsAndHiddenInABlinkFrame) {
+    // Light bits set before his display are cleared by it, not restored; other bits stay.
+    kwDrawControlFlags |= 0x2400u | 0x1u;
     Draw();
+    EXPECT_EQ(kwDrawControlFlags & 0x2401u, 0x1u);
+    kwDrawControlFlags &= ~0x1u;
     EXPECT_TRUE(IsVillain(At(0.0f, 5.0f))) << "the torso " << PixelText(At(0.0f, 5.0f));
     EXPECT_TRUE(IsEmpty(At(7.0f, 1.0f))) << "beside him " << PixelText(At(7.0f, 1.0f));
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);

@@ -1,0 +1,320 @@
+// The cut-scene module "EVENT": its start, per-frame and end functions, the
+// player's state machine (load, start, title line, play, end, restart after a
+// read error, save), the frame clock task and the test controls.
+//
+// The timeline interpreter, the scene drawing, the movies and the effects are
+// the second half of the cut-scene player; until they land their calls here
+// stay empty, and an event plays its clock from its first scene's frames.
+#include "src/Event/Event.h"
+#include "src/Event/EventInternal.h"
+
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwLibrary.h"
+#include "platform/runix/base/Clock.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/Trail.h"
+#include "src/adx/Bgm.h"
+#include "src/card/Card.h"
+#include "src/main_gc/Game.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "src/sound/SeSlot.h"
+#include "src/task/Task.h"
+#include "src/texture/TexArchive.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::int32_t EventPlayerState = 0;
+std::int32_t EventCurrent = -1;
+std::int32_t EventQueueIndex = 0;
+std::int32_t EventFollowUpPlayed = 0;
+std::int32_t EventHalfRateCounter = 0;
+double EventSaveStartMs = 0.0;
+EventCamera EventCameraRecord = {};
+std::int32_t EventCameraSwitch = 0;
+EventClock EventFrameClock = {0.0f, 0.0f, 0.5f};
+std::int32_t EventFirstSceneFrames = 0;
+Task* EventModuleTasks[16] = {};
+std::int32_t EventModuleTaskCount = 0;
+std::uint8_t EventMovieRunning = 0;
+
+namespace {
+
+const EventCamera EventCameraInitial = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 0, 0x2AAA, -1.0f, -60000.0f};
+
+ModuleRecord EventRecord = {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '}, 2, EventStart, EventEnd, EventFrame};
+
+std::uint8_t EventSavedOptions[2] = {};
+
+KwTexName EventMovieTexNames[1] = {{"forMovie", 0, nullptr}};
+KwTexList EventMovieTexList = {EventMovieTexNames, 1};
+
+double EventGameClockMs() {
+    static Runix::Base::Clock clock;
+    return clock.ElapsedMs();
+}
+const EventPlayerSeams EventGameSeams = {EventLoadStep, EventGameClockMs};
+EventPlayerSeams EventSeams = EventGameSeams;
+
+// The movie hooks of slots 10 to 13: the movie player arrives with the
+// movies; until then there is never a movie to pause, query or stop.
+std::intptr_t EventMoviePause(std::intptr_t) { return 0; }
+std::intptr_t EventMovieState(std::intptr_t) { return 0; }
+std::intptr_t EventMovieStop(std::intptr_t) { return 0; }
+std::intptr_t EventHookEmpty(std::intptr_t) { return 0; }
+
+void EventTaskRemember(Task* task) {
+    if (task && EventModuleTaskCount < 16) EventModuleTasks[EventModuleTaskCount++] = task;
+}
+
+// One logic update of play: every game level, then the timeline and the
+// deformers (with the second half of the player).
+void EventPlayUpdate() {
+    for (int level = 0; level <= 5; ++level) TaskRunLevel(level);
+}
+
+std::int32_t EventAdvance() {
+    StoryAdvance();
+    return 1;
+}
+
+// After a movie, a failed load or the end state.
+std::int32_t EventQueueCheck() {
+    if (EventInterruptRequest) {
+        EventPlayerState = 5;
+        return 0;
+    }
+    if (StorySequence == 0 || (EventQueueIndex < 4 && EventQueueEntry(EventQueueIndex) >= 0)) {
+        EventPlayerState = 0;
+        return 0;
+    }
+    const int first = EventQueueEntry(0);
+    if (first == 350 || first == 360 || first == 361) return EventAdvance();
+    if (first == 28 || first == 131) {
+        EmblemCount();
+        return EventAdvance();
+    }
+    EventPlayerState = 7;
+    EventSaveStartMs = EventSeams.clockMs();
+    return 0;
+}
+
+std::int32_t EventStateEnd() {
+    if (!EventInterruptRequest) EventRelease();
+    SeStopAll();
+    if (EventInterruptRequest) {
+        EventPlayerState = 5;
+        return 0;
+    }
+    // The follow-up movie plays with the movies; the loading screen stays held
+    // off around it then.
+    EventFollowUpPlayed = 1;
+    return EventQueueCheck();
+}
+
+} // namespace
+
+bool EventIsPillarBox(int event) {
+    static constexpr int events[] = {21, 24, 25, 100, 101, 126, 128, 129, 203, 205, 206, 360, 361, 409};
+    return std::find(std::begin(events), std::end(events), event) != std::end(events);
+}
+
+bool EventIsUnskippable(int event) { return event == 28 || event == 208 || event == 210 || event == 211; }
+
+int EventFollowUpMovieOf(int event) { return event == 28 ? 428 : event == 208 ? 609 : -1; }
+
+bool EventIsNoSave(int event) {
+    return event == 350 || event == 360 || event == 361 || event == 28 || event == 131;
+}
+
+void EventPlayerSeamsSet(const EventPlayerSeams* seams) { EventSeams = seams ? *seams : EventGameSeams; }
+
+void EventClockReset() { EventFrameClock = {0.0f, 0.0f, 0.5f}; }
+
+void EventSelect() { ModuleRecordSet(&EventRecord); }
+
+void EventStart() {
+    // 1
+    LogicUpdateCount = 1;
+    LogicUpdateIndex = 0;
+    EventCameraRecord = EventCameraInitial;
+    TaskFreeAll();
+    EventModuleTaskCount = 0;
+    std::fill(std::begin(EventModuleTasks), std::end(EventModuleTasks), nullptr);
+    EventInterruptRequest = 0;
+    // 2
+    BgmTaskCreate();
+    TexArchiveLoad("forMovie", &EventMovieTexList);
+    // 3
+    Task* clock = TaskCreateWithWork(1, "eventExec", eventExec, TaskWithWork);
+    if (clock) clock->destructor = EmptyFunc;
+    EventTaskRemember(clock);
+    // 4
+    if (StorySequence == 0) {
+        Task* debug = TaskCreate(1, debugExec, "debugExec");
+        EventTaskRemember(debug);
+    }
+    // 5
+    ModuleHookTable.Clear();
+    ModuleHookTable.trailAlloc = ComObjTrailAlloc;
+    ModuleHookTable.trailDraw = ComObjTrailDraw;
+    ModuleHookTable.trailFree = ComObjTrailFree;
+    ModuleHookTable[10] = EventMoviePause;
+    ModuleHookTable[11] = EventMovieState;
+    ModuleHookTable[12] = EventMovieStop;
+    ModuleHookTable[13] = EventHookEmpty;
+    EventPlayerState = 0;
+    EventCurrent = -1;
+    EventLoaderState = 0;
+    EventMovieRunning = 0;
+    // 6
+    std::memcpy(EventSavedOptions, EventOptionBytes, sizeof EventSavedOptions);
+    std::memset(EventOptionBytes, 0, sizeof EventOptionBytes);
+    EventQueueIndex = 0;
+    // 7
+    CardIndicatorCreate();
+    // 8
+    const KwFogSettings& fog = kwFogSettings();
+    kwSetFog(0, fog.nearZ, fog.farZ, fog.colour);
+    FadeColor = 0;
+}
+
+std::int32_t EventFrame() {
+    PlayTimeAdd();
+    PadStateRefresh();
+    switch (EventPlayerState) {
+    case 0: {
+        MenuInputActive = 1;
+        EventCurrent = EventSeams.loadStep();
+        if (EventCurrent == -1) return 0;
+        if (EventCurrent >= 400 || EventCurrent == -2) return EventQueueCheck();
+        EventSubtitleFind();
+        FadeColor = 0;
+        EventPlayerState = 1;
+        return 0;
+    }
+    case 1:
+        EventFollowUpPlayed = 0;
+        if (!ParticleTask) ParticleCoreCreate();
+        EventClockReset();
+        EventPlayerState = 3;
+        MenuInputActive = 1;
+        SeStopAll();
+        EventHalfRateCounter = 0;
+        return 0;
+    case 2:
+        // The title line arrives with the timeline interpreter.
+        EventPlayerState = 3;
+        LogicUpdateCount = 1;
+        return 0;
+    case 3: {
+        const int updates = std::max(1, static_cast<int>(LogicUpdateCount));
+        for (int u = 0; u < updates && EventPlayerState == 3; ++u) {
+            EventPlayUpdate();
+            if (HalfRateMode == 2 && ++EventHalfRateCounter >= 5) {
+                EventHalfRateCounter = 0;
+                EventPlayUpdate();
+            }
+        }
+        TaskDisplayAll();
+        if (EventInterruptRequest) {
+            EventPlayerState = 4;
+            SoundPause();
+            return 0;
+        }
+        // The first pad's port: the players' game records stay cleared outside play.
+        if ((EventPad(0).pressed & PadStart) && !EventIsUnskippable(EventCurrent)) EventPlayerState = 4;
+        return 0;
+    }
+    case 4:
+        return EventStateEnd();
+    case 5: {
+        EventQueueIndex = std::max(0, EventQueueIndex - 1);
+        EventInterruptRequest = 0;
+        EventPlayerState = 0;
+        const int queued = EventQueueEntry(EventQueueIndex);
+        if (queued >= 0 && queued < 400 && !EventFollowUpPlayed) EventRelease();
+        SoundResume();
+        BgmStop();
+        return 0;
+    }
+    case 7:
+        if (SaveStatus >= 0) CardIndicatorShow(1);
+        if (EventSeams.clockMs() - EventSaveStartMs <= 1000.0) return 0;
+        PauseOwner = 0;
+        SaveGameBuild();
+        return EventAdvance();
+    default:
+        EventPlayerState = 0;
+        return 0;
+    }
+}
+
+void eventExec(Task*) {
+    if (EventMovieRunning || PauseOwner || EventPlayerState == 2 || EventPlayerState == 7) return;
+    EventClock& c = EventFrameClock;
+    c.previous = c.clock;
+    c.clock += c.speed;
+    const float last = static_cast<float>(EventFirstSceneFrames - 1);
+    if (EventPlayerState == 3 && c.clock >= last) {
+        EventPlayerState = 4;
+        c.clock = last;
+    } else if (c.clock < 1.0f) {
+        c.clock = 1.0f;
+    }
+}
+
+void debugExec(Task*) {
+    const PadState& pad = EventPad(0);
+    EventClock& c = EventFrameClock;
+    if (pad.held & PadR) c.speed += 0.01f;
+    if (pad.held & PadL) c.speed -= 0.01f;
+    if (pad.held & PadB) {
+        c.speed = 0.0f;
+        const std::uint32_t pressed = MenuPressed[0];
+        if (pressed & PadUp) c.speed = 1.0f;
+        else if (pressed & PadDown) c.speed = -1.0f;
+        else if (pressed & PadRight) c.speed = 10.0f;
+        else if (pressed & PadLeft) c.speed = -10.0f;
+    }
+    if ((pad.held & PadX) && (pad.pressed & PadY)) EventClockReset();
+    if (EventPad(1).pressed & PadY) ++EventCameraSwitch;
+}
+
+void EventRelease() {
+    VoiceStopAll();
+    if (!EventIsUnskippable(EventCurrent)) BgmStop();
+    MenuInputActive = 0;
+    if (EventLoaded) {
+        kwReleaseTextureList(&EventLoaded->texList.list);
+        EventLoaded.reset();
+    }
+    kwReleaseTextureList(&EventEffectTexList);
+    TexArchiveListFree(EventCommonArchives(), nullptr);
+    if (ParticleTask) ParticleCoreDelete();
+    EventFirstSceneFrames = 0;
+}
+
+void EventEnd() {
+    for (int i = 0; i < EventModuleTaskCount; ++i)
+        if (EventModuleTasks[i]) TaskFree(EventModuleTasks[i]);
+    EventModuleTaskCount = 0;
+    std::memcpy(EventOptionBytes, EventSavedOptions, sizeof EventSavedOptions);
+    ScreenEndByte = 1;
+    if (EventLoaded) EventRelease();
+    BgmStop();
+    SeStopAll();
+    SoundPaused = false;
+    kwReleaseTextureList(&EventMovieTexList);
+    if (BgmTask) TaskFree(BgmTask);
+    CardSystemEnd();
+    TaskFreeAll();
+    ModuleHookTable.Clear();
+    if (EventCurrent == 350 || EventCurrent == 360 || EventCurrent == 361) {
+        EmblemCountShown = SaveBlockLive.emblemCount;
+        FadeColor = 0;
+    }
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The records of the data library in their stored form: 32-bit little-endian
+// layouts whose pointer words are image addresses, and the walk that moves
+// each field between that form and the native record the game uses.
+//
+// One walk serves both directions: the game's reader decodes the library's
+// bytes into native records (DataDll.cpp) and the tools that write the
+// sample library encode native records into bytes with the same walk, so the
+// two can never disagree on a layout. A walk moves every plain field of a
+// record first (DataRecordIo::Scalar) and then follows its pointers
+// (DataRecordIo::Pointer), so that counts are known before the arrays they
+// size are read.
+//
+// Stored layouts (offsets in bytes; "->" a pointer word):
+//   LandTable      32: i16 entries, i16 visible, i16 unused, i16 animated,
+//                      u16 attributes, u16 texture loads, f32 draw distance,
+//                      -> entries, -> animated entries, -> archive name, -> texture list
+//   LandEntry      32: centre 3 x f32, f32 radius, -> object, u32 unused, u32 blocks, u32 flags
+//   LandAnimEntry  20: f32 frame, f32 speed, f32 end frame, -> object, -> motion
+//   KwObject       52: u32 flags, -> model, position 3 x f32, angles 3 x i32,
+//                      scale 3 x f32, -> child, -> sibling (f32 w follows when flag bit 10 is set)
+//   KwModel        24: -> vertex words, -> polygon words (16-bit), centre 3 x f32, f32 radius
+//   KwBasicModel   40, mesh set 24, material 20 (as KwBasicModelDecode.h, little-endian)
+//   KwGcModel      36, attribute 16, mesh 16, parameter 8 (as KwGcModelDecode.h, little-endian)
+//   KwMotion       12: -> node tables, u32 frames, u16 type bits, u16 track word;
+//                      a node table of n tracks: n key pointers then n u32 key counts
+//   keys           vector 16, angle 16, quaternion 20, single angle 8
+//   KwTexList       8: -> names, u32 count;   KwTexName 12: -> text, u32 attributes, u32 (0)
+//   KwTexAnim      20: ten i16
+//   PathData       16: i16 kind, i16 points, f32 length, -> points, u32 control (never run)
+//   UV scroll      20: u32 kind, -> object, u32 (UV record, not read), u32 v step, u32 u step
+//   pointer lists   4 per entry
+//   MotionRow       8: i16 slot, u16 node count, -> motion
+//   SeTable         8: u32 count, -> rows;   SeDescriptor 6: u8 sheet, i8 cue, i8 priority, u8 flags, u16 distance
+//   KartSpecialInfo 28: u32 (not read), -> model, -> far model, -> texture list, 2 x u32 (not read), i32 detail
+//   KartExParam    24: five i32 cues and voices, -> shade model
+//   CoursePartKind 108: -> model, -> collision node, exit 3 x f32, i32 turn, (24..95 not read),
+//                      u32 extra, -> poster placements, i32 poster count (0..4)
+//   CoursePoster   16: 3 x f32, i32 yaw
+#include <cstdint>
+
+#include "graphics/kw/KwObject.h"
+
+// What a record is: the caller that looks a record up says what it expects,
+// and every pointer inside a record says what it points at.
+enum class DataKind : std::uint8_t {
+    Bytes,          // raw 8-bit data
+    Words16,        // raw 16-bit words
+    Words32,        // raw 32-bit words (i32, u32, f32)
+    Text,           // zero-terminated text (measured)
+    ChunkVertices,  // chunk vertex list, 32-bit words up to its end marker (measured)
+    ChunkPolygons,  // chunk polygon list, 16-bit words up to its end marker (measured)
+    BasicIndices,   // a basic mesh set's index data (measured; context: kind/material << 16 | polygons)
+    Vectors,        // KwVector
+    TexName,
+    TexList,
+    TexAnim,
+    ChunkObject,    // KwObject trees of chunk models
+    BasicObject,    // KwObject trees of basic models
+    GcObject,       // KwObject trees of GC-format models
+    ChunkModel,
+    BasicModel,
+    BasicMeshSet,
+    BasicMaterial,
+    BasicUvs,
+    GcModel,
+    GcAttribute,    // measured: the list ends with its type-255 entry
+    GcMesh,
+    GcParam,
+    Motion,         // context: node tables behind the node data
+    MotionNodes,    // context: type bits << 16 | track word
+    VectorKeys,
+    AngleKeys,
+    QuaternionKeys,
+    SingleAngleKeys,
+    LandTable,      // entries hold basic-model trees (the land's own form)
+    ChunkLandTable, // entries hold chunk-model trees
+    LandEntry,      // basic-model trees
+    ChunkLandEntry, // chunk-model trees
+    LandAnimEntry,
+    PathData,
+    PathPoints,     // context: the path's kind (12, 20 or 28 bytes a point)
+    UvScroll,
+    ChunkModelList, // KwModel* entries
+    PathList,       // PathData* entries
+    TexListList,    // KwTexList* entries
+    MotionRow,      // a stage's motion table row ("header_stgNN"); count: rows with the end row
+    SeTable,        // a sound bank's cue table (SeTable, src/sound/SeSlot.h)
+    SeDescriptor,   // one row of a cue table
+    KartSpecialInfo, // the kart race's model rows ("specialInfo")
+    KartExParam,    // the kart race's cue and voice rows ("exParam")
+    CoursePartKind, // the kart course's part kinds ("CartCourseModels")
+    CoursePoster,   // where a poster stands on a course part
+    Count
+};
+
+// One entry of a UV scroll table ("uvcinfo_stgNN"), as stage code reads it.
+struct DataUvScroll {
+    std::uint32_t kind;  // 0 texture scroll, else colour pulse
+    KwObject* object;
+    void* uvKeys;        // the UV record the scroll reads (not in the stored data: null)
+    std::uint32_t vStep; // low 16 bits
+    std::uint32_t uStep; // low 16 bits
+};
+
+// One row of a stage's motion table ("header_stgNN"): the motion slot it
+// fills, the node count of the model it moves and the motion; slot -1 ends it.
+struct DataMotionRow {
+    std::int16_t slot;
+    std::uint16_t nodeCount;
+    KwMotion* motion;
+};
+
+// One row of the kart models table ("specialInfo"), one per kart kind.
+struct DataKartSpecialInfo {
+    void* word0;         // not read (not kept)
+    KwObject* model;     // basic-model tree
+    KwObject* farModel;  // drawn far from the camera
+    KwTexList* texList;
+    void* word4;         // not read (not kept)
+    void* word5;         // not read (not kept)
+    std::int32_t detail; // wheels spin and headlights show when nonzero
+};
+
+// One row of "exParam": engine and brake cues, goal, lead and last-place
+// voices (-1 none), shade model.
+struct DataKartExParam {
+    std::int32_t cueA, cueB, goalVoice, leadVoice, lastVoice;
+    KwObject* shade;
+};
+
+// Where a poster stands on a course part, in the part's axes.
+struct DataCoursePoster {
+    float x, y, z;
+    Angle yaw;
+};
+
+// One row of the course's part-kind table ("CartCourseModels").
+struct DataCoursePartKind {
+    KwObject* model;     // drawn (basic-model tree)
+    KwObject* collision; // a node whose model is the part's collision mesh
+    KwVector exit;       // where the next part starts, in this part's axes
+    Angle turn;          // added to the next part's yaw
+    std::uint32_t extra;
+    const DataCoursePoster* posters;
+    std::int32_t posterCount; // 0..4
+};
+
+// The two directions of the walk.
+class DataRecordIo {
+public:
+    virtual ~DataRecordIo() = default;
+    // Moves a plain field of `bytes` (1, 2 or 4) bytes at offset `at` of the
+    // current record.
+    virtual void Scalar(std::uint32_t at, void* field, unsigned bytes) = 0;
+    // Follows the pointer word at offset `at` of the current record to
+    // `count` records of `kind` (count 0 for a measured kind: measured).
+    // Returns the count moved (0 for null or on failure).
+    virtual std::uint32_t Pointer(std::uint32_t at, void** field, DataKind kind, std::uint32_t count,
+                                  std::uint32_t context) = 0;
+    // Whether native fields hold what a walk reads (encoding) or are being
+    // filled (decoding).
+    virtual bool Encoding() const = 0;
+};
+
+// Stored and native sizes of one record of a kind.
+std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context);
+std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context);
+// Kinds whose length is measured from their own data rather than counted by
+// the record that points at them.
+bool DataKindMeasured(DataKind kind);
+// The length of a measured record in records of its kind: `data` holds
+// `avail` records' worth of bytes in the stored form (for the encoder the
+// native data, which for measured kinds has the same form). 0 when it does
+// not end within them.
+std::uint32_t DataKindMeasure(DataKind kind, std::uint32_t context, const void* data, std::uint32_t avail,
+                              bool native);
+// Moves the fields of one record between its stored and native forms.
+void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void* native);
+// Nodes of a native object tree (bounded: 0 for a tree past the bound).
+std::uint32_t DataObjectNodeCount(const KwObject* root);
+// The kind's name in diagnostics.
+const char* DataKindName(DataKind kind);

@@ -1,0 +1,329 @@
+#pragma once
+// Stage 13, Lorneck: a high-speed run through city streets with road traffic,
+// in one-player mode and as a two-player race. Cars drive their routes in
+// columns, bob on their springs, push players aside and are smashed by attacks
+// into tumbling wrecks that shed debris and fade; signs and road-side objects
+// line the streets; a sky and five far pieces stand around the camera.
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObject.h"
+#include "src/OBJECT/GcColourModel.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/StageHuntObjects.h"
+#include "src/StageModule/StageModule.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/main_gc/Game.h"
+#include "src/set/SetObject.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
+
+struct KwTexList;
+
+// ---- The module ----------------------------------------------------------------------------------
+
+extern ModuleRecord Stage13Record;
+// Registers "stg13" with the module table (from the built-in module list).
+void Stage13Register();
+void Stage13Select();
+void Stage13Start();
+void Stage13End();
+std::int32_t Stage13Exec();
+
+inline constexpr int Stage13ObjectRows = 102;
+extern const ObjectList Stage13ObjectList;
+
+// The land: draw distance in one-player play, and 0.75 of it with two players.
+inline constexpr float Stage13DrawDistance = 3000.0f;
+inline constexpr float Stage13TwoPlayerFactor = 0.75f;
+inline constexpr std::int32_t Stage13QueueCapacity = 128;
+
+// The block map: one 17-row colour table for both modes.
+inline constexpr int Stage13BlockRows = 17;
+inline constexpr LandColourRow Stage13BlockColours[Stage13BlockRows] = {
+    {0xff000000u, 0xffffffffu}, {0xffff0000u, 0x0003u}, {0xff00ff00u, 0x0006u}, {0xff0000ffu, 0x000cu},
+    {0xffffff00u, 0x0018u},     {0xffff00ffu, 0x0030u}, {0xff00ffffu, 0x0060u}, {0xff7d0000u, 0x00c0u},
+    {0xff007d00u, 0x0180u},     {0xff00007du, 0x0300u}, {0xff7d7d00u, 0x0600u}, {0xff7d007du, 0x0c00u},
+    {0xff007d7du, 0x1800u},     {0xff7d7d7du, 0x3000u}, {0xffff7d00u, 0x6000u}, {0xffffffffu, 0xc000u},
+    {0xff101010u, 0xffffffffu}};
+inline constexpr KwVector Stage13BlockOrigin = {-2625.0f, 0.0f, 17298.434f};
+inline constexpr KwVector Stage13BlockCell = {34.328358f, 0.0f, 34.412956f};
+
+// Music: one-player, the demo character's short form, and the two-player rule
+// (10 updates after the first player leaves the start pose).
+inline constexpr const char* Stage13Music = "l_ornec1.adx";
+inline constexpr const char* Stage13DemoShortForm = "tavik";
+extern const StageMusicRule Stage13MusicRule;
+
+// The start voice (once, at 0:00 and 10 frames, first mission, one player, not
+// a demo) and the fall-out height.
+inline constexpr int Stage13StartVoice = 1806;
+inline constexpr float Stage13FallOutHeight = -22195.0f;
+// Whether the start voice is due this update.
+bool Stage13StartVoiceDue();
+
+// The sound bank's descriptors (18 rows, shared with stage 52).
+extern const SeTable Stage13SeTable;
+
+// The stage's paths (13, kind 1) and the cars' routes (13, kind 0).
+inline constexpr int Stage13PathCount = 13;
+extern PathData* Stage13Paths[Stage13PathCount + 1];
+inline constexpr int CarRouteCount = 13;
+extern const PathData CarRoute[CarRouteCount];
+
+// The player motions the stage lends ("header_stg13"); stage 52 uses them too.
+void LorneckMotionsRegister();
+void LorneckMotionsUnregister();
+
+// ---- Background ("BgExec") -----------------------------------------------------------------------
+
+void Stage13BgDisplay(Task* task);
+void Stage13BgSortedDisplay(Task* task);
+// The five far pieces: where they stand, and whether one at that view depth is drawn.
+inline constexpr int Stage13FarPieces = 5;
+extern const KwVector Stage13FarPositions[Stage13FarPieces];
+inline bool Stage13FarPieceShown(float depth) { return depth > -80.0f && depth < 1500.0f; }
+
+// ---- Program data: models --------------------------------------------------------------------------
+
+// One coloured-box node of the stage's own models.
+struct LorneckPiece {
+    GcColourModel look;
+    KwObject node{};
+    void Build(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba);
+};
+
+struct LorneckModelSet {
+    LorneckPiece sedanBody, vanBody, parkedBody;
+    LorneckPiece wheelRoot, wheelFront, wheelRear;       // sedan wheel pair under the root
+    LorneckPiece vanWheelRoot, vanWheelFront, vanWheelRear;
+    LorneckPiece sky;
+    LorneckPiece farParent[Stage13FarPieces], farChild[Stage13FarPieces];
+    LorneckPiece signs[8], roadObj[17];
+    bool built = false;
+};
+LorneckModelSet& LorneckModels();
+// The object texture list of the stage (its archive's textures) and the sky's.
+KwTexList* LorneckObjectTexList();
+KwTexList* LorneckSkyTexList();
+
+// The fall zones' models (basic boxes far below the streets).
+KwObject* LorneckFallZone(int i);
+
+// An object's frame: moved to `at`, then turned about Y, X and Z.
+KwMatrix LorneckFrame(const KwVector& at, const std::int32_t rotation[3]);
+// A flying piece meets the walls of its last ground query: a wall that faces it
+// (and is not pass-through) holds it at its plane and sends it back at 0.7 of
+// its speed.
+void LorneckWallBounce(const GroundQuery& query, TaskWork* work, KwVector& velocity);
+
+// The inverse of a turn-and-move matrix (its rotation transposed, its move
+// taken back).
+KwMatrix LorneckRigidInverse(const KwMatrix& m);
+
+// ---- Road cars (o_lk_car) ----------------------------------------------------------------------
+
+struct CarKindRow {
+    const char* name;
+    float value200;
+    KwTexList* texA;
+    KwObject* bodyA;
+    KwTexList* texB;
+    KwObject* bodyB;
+    std::int32_t wheelFactor;            // degrees of wheel turn per unit driven
+    const CollisionShape* shapes;        // the car's shapes, then as many of its wreck
+    std::int32_t shapeCount;
+    float shadeHalfWidth, value100, shadeHalfLength;
+    float pushX, pushY, pushZ;
+    float frontAxle, rearAxle;
+    std::uint32_t flags;                 // CarKind... bits
+    KwObject* wheels;                    // child and its sibling: the two axles
+    std::uint32_t zero;
+};
+enum : std::uint32_t {
+    CarKindReverses = 0x1,
+    CarKindNoPush = 0x2,
+    CarKindLarge = 0x4,
+    CarKindList4 = 0x8,
+};
+inline constexpr int CarKindCount = 30;
+extern CarKindRow CarKindRows[CarKindCount];
+// Puts the program's models and the stage's texture list into the kind rows and
+// the decoration tables (the stage start does, before anything is placed).
+void CarKindRowsBind();
+void DecoKindTablesBind();
+
+// The car's flag byte (TaskWork sub-mode).
+enum : std::uint8_t {
+    CarNoPush = 0x1,
+    CarFromManager = 0x2,
+    CarParked = 0x4,
+    CarWorldRoute = 0x8,
+    CarRandomSedan = 0x20,
+    CarRandomNoPush = 0x40,
+    CarHidden = 0x80,
+};
+
+// A car's own record (zeroed at allocation).
+struct RoadCarWork {
+    float bounceVelocity, velocity2, velocity3;
+    std::int32_t segment;
+    float fraction;
+    KwVector routeOffset;
+    std::int32_t routeHeading;
+    KwVector routeCentre;
+    const PathData* route;
+    std::int32_t suspension[3];
+    float bounceHeight;
+    KwVector previous;
+    float groundDrop;
+    float speed;
+    std::uint32_t notDrawn;              // bit per screen
+    float lastRise;                      // the route height's change last update
+    std::uint32_t braking;
+};
+
+// A manager's record.
+struct CarManWork {
+    std::int32_t segment;
+    float fraction;
+    KwVector routeCentre;
+    const PathData* route;
+    float length;
+};
+
+// The placement values read as the route and kind: non-negative remainders, so a
+// negative value cannot index outside the tables.
+int CarRouteOf(float scaleZ);
+int CarKindOf(float scaleY);
+
+void CARMAN(Task* task);
+void CARMANC(Task* task);
+void CARKAZ(Task* task);
+void RoadCarInit(Task* task);
+void RoadCarExec(Task* task);
+void RoadCarDisplay(Task* task);
+void RoadCarDestructor(Task* task);
+void CarManExec(Task* task);
+void CarManCExec(Task* task);
+void CarManDestructor(Task* task);
+RoadCarWork* RoadCarWorkOf(Task* task);
+CarManWork* CarManWorkOf(Task* task);
+
+// Places the car on its route after moving by `distance`; centre between the
+// axles, pitch and heading from axle to axle. 1 when the move passed an end.
+int CarPlaceOnRoute(const PathData* route, std::int32_t* segment, float* fraction, const CarKindRow& row,
+                    float distance, KwVector* centre, std::int32_t angles[3]);
+// Each angle stepped toward its target by the difference over the divisor, capped.
+void CarAngleStepGround(std::int32_t current[3], const std::int32_t target[3]);
+void CarAngleStepAir(std::int32_t current[3], const std::int32_t target[3]);
+// The length of a route (segments shorter than about 0.16 count 0).
+float RouteLength(const PathData* route);
+// A random sedan kind, 6 to 11.
+int RoadCarRandomKind();
+// Kind of the attack that hit a car (out) and the player who made it, or -1.
+int CarHitTest(Task* task, int* kind);
+// The spin steps of a wreck, so that it lands turned over; `count` 0 or less only
+// rolls it. Returns the flight frames (at least 1).
+struct CarCrashSpinWork {
+    KwVector velocity;
+    std::int32_t tilt[3];
+    std::int32_t spin[3];
+};
+int CarCrashSpin(CarCrashSpinWork* work, std::int32_t count, std::uint32_t kindFlags);
+// The crash counter (every destruction advances it).
+extern std::int32_t CarCrashCount;
+
+// The truck (until the truck lands: none). Its body matrix and speed along its
+// forward axis.
+struct LorneckTruckView {
+    KwMatrix body;
+    float speed;
+};
+extern const LorneckTruckView* CurrentTruck;
+// A point inside the truck's box moved onto its top or front face (world); false
+// when the point lies outside.
+bool TruckBoxPush(const LorneckTruckView& truck, KwVector* point);
+
+// ---- Car wrecks (o_lk_carcrash) ----------------------------------------------------------------
+
+struct CarCrashWork {
+    CarCrashSpinWork motion;             // velocity, tilt, spins
+    KwVector pivot;
+    std::int32_t alive;
+    GroundQuery query;
+    std::int32_t notDrawn;
+    std::int32_t frozenAtCreation;
+    TopViewTexture shade;
+    const CarKindRow* row;
+    std::int32_t moved;
+};
+Task* RoadCarCrashCreate(const CarKindRow* row, const KwVector& position, const std::int32_t rotation[3],
+                         const KwVector& velocity, const KwVector& pivot, const std::int32_t tilt[3], int hitKind,
+                         int life);
+void ObjectCarCrashExec(Task* task);
+void RoadCarCrashDisplay(Task* task);
+void RoadCarCrashShade(Task* task);
+void RoadCarCrashDestructor(Task* task);
+CarCrashWork* CarCrashWorkOf(Task* task);
+// Alpha of a fading wreck at that count of its fade.
+float CarCrashFadeAlpha(int counter, int fadeLength);
+
+// ---- Crash debris (o_lk_crashobj) --------------------------------------------------------------
+
+struct CrashObjWork {
+    KwVector velocity;
+    KwVector groundPoint;
+    std::int32_t groundTilt, groundHeading, groundThird;
+    std::int32_t spin[3];
+    std::int32_t alive;
+    GroundQuery query;
+    std::int32_t offScreen;
+    KwTexList* texList;
+    KwObject* node;
+    std::int32_t hide;
+    KwVector size;
+    std::int32_t life;
+};
+Task* CrashObjCreate(KwTexList* texList, KwObject* node, const KwVector* size, const KwVector* position,
+                     const std::int32_t* angles, const KwVector* velocity, std::int32_t life);
+void ObjectCrashObjExec(Task* task);
+void ObjectCrashObjDisplay(Task* task);
+void ObjectCrashObjDestructor(Task* task);
+CrashObjWork* CrashObjWorkOf(Task* task);
+
+// ---- Decorative objects (o_lk_dobj) ------------------------------------------------------------
+
+struct DecoKindRow;
+using DecoHook = void (*)(Task* task, TaskWork* work, const DecoKindRow* row);
+struct DecoKindRow {
+    std::uint32_t flags;                 // DecoFlag... bits; bit 0 always set
+    KwTexList* texList;
+    KwObject* object;
+    const CollisionShape* shapes;
+    std::int32_t shapeCount;
+    TaskFunc display;
+    DecoHook exec;
+};
+enum : std::uint32_t {
+    DecoFlagFixedMatrix = 0x2,
+    DecoFlagDrawControl = 0x20,
+    DecoFlagHidden = 0x8000,
+};
+struct DecoKindTable {
+    const DecoKindRow* rows;
+    std::int32_t count;
+};
+// ROADOBJ (17 rows), SIGNS (8 rows), the debris kinds (9 rows).
+extern DecoKindTable DecoKindTables[3];
+inline constexpr int DecoRoadObj = 0, DecoSigns = 1, DecoDebris = 2;
+
+void SIGNS(Task* task);
+void ROADOBJ(Task* task);
+void ObjectDecoExec(Task* task);
+void ObjectDecoDestructor(Task* task);
+void DecoDisplayObject(Task* task);
+void DecoDisplayOffset(Task* task);
+void DecoDisplayStretched(Task* task);
+// The kind a placement's rotation x picks from a table of `count` rows.
+int DecoKindOf(std::int32_t rotationX, std::int32_t count);

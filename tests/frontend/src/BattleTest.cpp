@@ -1,0 +1,247 @@
+// The two-player battle screen and its views: the second pad's join and
+// withdrawal, the character cursors, the random battle, the stage grid's
+// hand-over, the win counters' digits and the characters' motions.
+#include "tests/frontend/src/FrontEndTestSupport.h"
+
+#include "platform/input/Controllers.h"
+#include "src/misc/GameRand.h"
+
+#include <set>
+
+namespace battletest {
+namespace {
+
+using fetest::FrontEndTest;
+
+class BattleScreenTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        BattleScreen = {};
+        BattleScreen.lastSlots[0] = BattleScreen.lastSlots[1] = -1;
+        SaveBlockLive = SaveBlock{};
+    }
+    void TearDown() override {
+        // Pad 2 leaves with the test.
+        *kwGetControllerRecord(6) = KwControllerRecord{};
+        kwGetControllerRecord(6)->notHeld = ~0u;
+        FrontEndTest::TearDown();
+        PadStateRefresh();
+        PlayerPortCount = 0;
+        BattleScreen = {};
+        TwoPlayerMode = 0;
+        SplitScreen = 0;
+        TwoPlayerKind = 0;
+        PlayerCharacter[1] = 0;
+        CharacterVariant[0] = CharacterVariant[1] = 0;
+        BattleACharaRecords = nullptr;
+        SaveBlockLive = SaveBlock{};
+        NextMode = 0;
+    }
+    void Open() {
+        Enter();
+        BattleMusicStart();
+        MenuScreenId = 16;
+    }
+    // A frame with pad 2's buttons newly pressed (the menu word of port 1).
+    void PressPad2(std::uint32_t buttons) {
+        KwControllerRecord* record = kwGetControllerRecord(6);
+        record->support = 0x001F07FE;
+        record->previous = 0;
+        record->held = record->pressed = buttons;
+        record->notHeld = ~buttons;
+        Frame();
+        record->held = record->pressed = 0;
+        record->notHeld = ~0u;
+    }
+    // Both pads joined and confirmed: the kind list.
+    void Join() {
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 13; }, 120));
+        PressPad2(PadStart);
+        ASSERT_EQ(MenuSubState, 14);
+        Press(PadA);
+        PressPad2(PadA);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 60));
+    }
+};
+
+TEST_F(BattleScreenTest, WithoutASecondPadTheScreenWaitsAndBackGoesToTheHub) {
+    Open();
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 13; }, 120));
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(MenuSubState, 13);
+    EXPECT_EQ(BattleAStateBlock.message, 708);
+    Press(PadB);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, 120));
+    EXPECT_EQ(TwoPlayerMode, 0);
+}
+
+TEST_F(BattleScreenTest, ThePadsJoinAndAnUnconfirmedPadsWithdrawalForgetsTheSecondPad) {
+    Open();
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 13; }, 120));
+    PressPad2(PadStart);
+    EXPECT_EQ(MenuSubState, 14);
+    EXPECT_EQ(BattleScreen.secondPad, 2);
+    EXPECT_EQ(TwoPlayerMode, 1);
+    PressPad2(PadA);
+    PressPad2(PadB);
+    EXPECT_EQ(MenuSubState, 14) << "a confirmed pad's back takes its confirmation back";
+    EXPECT_EQ(BattleScreen.confirmed[1], 0);
+    PressPad2(PadB);
+    EXPECT_EQ(MenuSubState, 13);
+    EXPECT_EQ(BattleScreen.secondPad, 0);
+    PressPad2(PadStart);
+    Press(PadA);
+    PressPad2(PadA);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 60));
+}
+
+TEST_F(BattleScreenTest, CursorsStepOverTheOtherPlayerAndStopAtTheListsEnds) {
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Join());
+    Press(PadRight);
+    ASSERT_EQ(BattleAStateBlock.battleKind, 1);
+    Press(PadA);
+    ASSERT_EQ(MenuSubState, 3);
+    EXPECT_EQ(BattleScreen.cursor[0], 1);
+    EXPECT_EQ(BattleScreen.cursor[1], 2);
+    Press(PadRight);
+    EXPECT_EQ(BattleScreen.cursor[0], 3) << "player 2's index is stepped over";
+    Press(PadRight);
+    EXPECT_EQ(BattleScreen.cursor[0], 3) << "kind 1 offers four slots";
+    EXPECT_EQ(BattleAStateBlock.playerCursor[0], 7);
+    EXPECT_EQ(BattleAStateBlock.playerCursor[1], 1);
+    EXPECT_EQ(BattleAStateBlock.characters[6].offered, 1);
+    EXPECT_EQ(BattleAStateBlock.characters[2].offered, 0);
+}
+
+TEST_F(BattleScreenTest, ChosenCharactersAndAStageCellHandOverToPlayAndTheReturnShowsTheGrid) {
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Join());
+    Press(PadRight);
+    Press(PadA);
+    Press(PadA);
+    PressPad2(PadA);
+    EXPECT_EQ(MenuSubState, 4);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 8; }, 240));
+    // Level 3 of the speed race: stage 30 in its first cell.
+    for (int i = 0; i < 3; ++i) Press(PadDown);
+    Press(PadRight);
+    EXPECT_EQ(BattleBStageAt(), 30);
+    ASSERT_TRUE(FramesUntil([] { return !BattleBStateBlock.head.busy; }, 60));
+    Press(PadA);
+    EXPECT_EQ(MenuSubState, 11);
+    EXPECT_EQ(MenuReturnReason, 10);
+    ASSERT_TRUE(FramesUntil([] { return NextMode == static_cast<std::uint32_t>(ModeEnterStage); }, 120));
+    EXPECT_EQ(StageNumber, 30);
+    EXPECT_EQ(PlayerCharacter[0], 0);
+    EXPECT_EQ(PlayerCharacter[1], 1);
+    EXPECT_EQ(TwoPlayerKind, 4) << "the battle row of level 3";
+    EXPECT_EQ(TwoPlayerMode, 1);
+    EXPECT_EQ(SplitScreen, 1);
+
+    // Play over, the front end comes back on the grid with the same cursors.
+    ModuleUnload();
+    MenuReturnReason = 10;
+    Enter();
+    EXPECT_EQ(MenuScreenId, 16);
+    EXPECT_EQ(MenuSubState, 8);
+    EXPECT_EQ(BattleBStateBlock.levelRow, 3);
+    EXPECT_EQ(BattleScreen.cursor[0], 1);
+    EXPECT_EQ(BattleScreen.cursor[1], 2);
+}
+
+TEST_F(BattleScreenTest, ColumnZeroStartsARandomStageOfTheRow) {
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Join());
+    Press(PadRight);
+    Press(PadRight);
+    Press(PadA);
+    Press(PadA);
+    PressPad2(PadA);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 8; }, 240));
+    Press(PadDown);
+    ASSERT_EQ(BattleBStateBlock.column, 0);
+    ASSERT_TRUE(FramesUntil([] { return !BattleBStateBlock.head.busy; }, 60));
+    Press(PadA);
+    ASSERT_TRUE(FramesUntil([] { return NextMode == static_cast<std::uint32_t>(ModeEnterStage); }, 120));
+    EXPECT_TRUE(StageNumber == 46 || StageNumber == 26 || StageNumber == 8) << StageNumber;
+    EXPECT_EQ(PlayerCharacter[0], 4);
+}
+
+TEST(BattleRandom, ASeededDrawGivesAnAllowedStageAndTwoDifferentCharacters) {
+    std::set<int> stages;
+    for (std::uint32_t seed = 0; seed < 40; ++seed) {
+        FrontEndFrameCounter = seed;
+        ASSERT_TRUE(BattleRandomSetup());
+        const int stage = StageNumber;
+        stages.insert(stage);
+        EXPECT_TRUE(stage != 30 && stage != 56 && stage != 59) << stage;
+        EXPECT_NE(PlayerCharacter[0] * 2 + CharacterVariant[0], PlayerCharacter[1] * 2 + CharacterVariant[1]);
+        EXPECT_EQ(TwoPlayerMode, 2);
+        const int first = StageNumber;
+        FrontEndFrameCounter = seed;
+        BattleRandomSetup();
+        EXPECT_EQ(StageNumber, first) << "the frame counter seeds the draw";
+    }
+    EXPECT_GT(stages.size(), 5u);
+    FrontEndFrameCounter = 0;
+    TwoPlayerMode = 0;
+    SplitScreen = 0;
+    PlayerCharacter[1] = 0;
+    CharacterVariant[0] = CharacterVariant[1] = 0;
+}
+
+TEST(BattleAWins, CountersShowOnlyTheDigitsTheyNeedAndStopAt999) {
+    const struct {
+        int wins;
+        std::vector<int> frames;
+    } cases[] = {{5, {46}}, {40, {45, 41}}, {1000, {50, 50, 50}}, {0, {41}}, {305, {44, 41, 46}}};
+    for (const auto& c : cases) {
+        int frames[3];
+        const int n = BattleAWinDigits(c.wins, frames);
+        EXPECT_EQ(std::vector<int>(frames, frames + n), c.frames) << c.wins;
+    }
+}
+
+TEST(BattleBTable, LevelsZeroAndThreeHoldTwoStages) {
+    for (int category = 1; category <= 3; ++category)
+        for (int level : {0, 3}) EXPECT_EQ(BattleBCell(category, level, 2), -1);
+    EXPECT_EQ(BattleBCell(1, 3, 0), 30);
+    EXPECT_EQ(BattleBCell(4, 0, 0), -1);
+    EXPECT_EQ(BattleBCell(2, 4, 0), -1);
+}
+
+TEST_F(BattleScreenTest, AChosenCharacterPlaysItsChoosingMotionOnceThenLoops) {
+    BattleACharaRecord records[BattleACharacterCount] = {};
+    for (BattleACharaRecord& r : records) r = {{30, 8, 12}, 3, 600};
+    BattleACharaRecords = records;
+    Enter();
+    BattleAState& s = BattleAStateBlock;
+    s.playerCursor[0] = 0;
+    s.playerState[0] = 1;
+    battleAExec(nullptr);
+    EXPECT_EQ(BattleAAnim.motionPhase[0], 1);
+    EXPECT_EQ(BattleAAnim.motionFrame[0], 0.0f);
+    int frames = 0;
+    while (BattleAAnim.motionPhase[0] == 1 && frames < 100) {
+        battleAExec(nullptr);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 18) << "0.4 a frame through the 8-frame choosing motion";
+    for (int i = 0; i < 200; ++i) {
+        battleAExec(nullptr);
+        EXPECT_EQ(BattleAAnim.motionPhase[0], 2);
+        EXPECT_LT(BattleAAnim.motionFrame[0], 12.0f);
+    }
+    s.playerState[0] = 0;
+    battleAExec(nullptr);
+    EXPECT_EQ(BattleAAnim.motionPhase[0], 0) << "back to the idle loop";
+    // Without the character data every motion stays on frame 0.
+    BattleACharaRecords = nullptr;
+    battleAExec(nullptr);
+    EXPECT_EQ(BattleAAnim.motionFrame[3], 0.0f);
+}
+
+} // namespace
+} // namespace battletest

@@ -1,0 +1,107 @@
+// Stage 13's sample land in the data library: "objLandTable0013", a street of
+// 600 across along +x from x -400 to 3600 with a crest at x 2200..2600 and a
+// wall on each side; its land texture list "texlist_landtx13"; and the stage
+// motion list "header_stg13" (one motion for slot 298).
+#include "tools/datalib/writer/DataLibraryWriter.h"
+#include "src/StageModule/StageModule.h"
+#include "src/land/Land.h"
+#include "tools/basicmodel/BasicModelBuild.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One quad p0, p0 + a, p0 + b, p0 + a + b.
+struct Stg13Quad {
+    KwVector p0, a, b;
+    std::uint32_t colour;
+};
+
+constexpr std::uint32_t Road = 0xFF404048u, Kerb = 0xFF707070u, Wall = 0xFF806858u;
+
+// The street in pieces of 400 (the crest's two slopes in the middle), the walls
+// along z -300 and +300.
+std::vector<Stg13Quad> Stg13Quads() {
+    std::vector<Stg13Quad> q;
+    const float flat[][2] = {{-400, 0}, {0, 400}, {400, 800}, {800, 1200}, {1200, 1600}, {1600, 2000},
+                             {2000, 2200}, {2600, 3000}, {3000, 3400}, {3400, 3600}};
+    for (const auto& f : flat) q.push_back({{f[0], 0, -300}, {0, 0, 600}, {f[1] - f[0], 0, 0}, Road});
+    q.push_back({{2200, 0, -300}, {0, 0, 600}, {200, 20, 0}, Kerb});
+    q.push_back({{2400, 20, -300}, {0, 0, 600}, {200, -20, 0}, Kerb});
+    q.push_back({{-400, 0, -300}, {4000, 0, 0}, {0, 80, 0}, Wall});
+    q.push_back({{-400, 0, 300}, {0, 80, 0}, {4000, 0, 0}, Wall});
+    return q;
+}
+
+struct Stg13Piece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+    KwVector centre;
+    float radius;
+};
+
+std::vector<Stg13Piece> Stg13BuildPieces() {
+    std::vector<Stg13Piece> pieces;
+    for (const Stg13Quad& q : Stg13Quads()) {
+        basicbuild::ModelDesc m;
+        basicbuild::MaterialDesc material;
+        m.materials.push_back(material);
+        m.points = {q.p0,
+                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
+                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
+                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
+        basicbuild::MeshSetDesc quads;
+        quads.kind = kKwBasicQuads;
+        quads.polygons.push_back({0, 1, 2, 3});
+        quads.colours.assign(4, q.colour);
+        m.meshSets.push_back(quads);
+        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
+        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
+        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
+        Stg13Piece piece;
+        piece.centre = m.centre;
+        piece.radius = m.radius;
+        piece.data = basicbuild::Build(m);
+        piece.node = basicbuild::Node(&piece.data->model);
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+std::vector<Stg13Piece> Stg13Pieces = Stg13BuildPieces();
+
+// Queued land: the pieces drawn (depth-sorted queue), then the same collided.
+std::vector<LandEntry> Stg13Entries() {
+    std::vector<LandEntry> entries;
+    for (const std::uint32_t flags : {LandFlagDrawn, LandFlagSolid})
+        for (Stg13Piece& p : Stg13Pieces) entries.push_back({p.centre, p.radius, &p.node, 0, 0, flags});
+    return entries;
+}
+std::vector<LandEntry> Stg13LandEntries = Stg13Entries();
+
+KwTexName Stg13LandNames[2] = {{"lk_road", 0, nullptr}, {"lk_wall", 0, nullptr}};
+
+// The stage motion: 16 frames over 62 nodes that hold their pose.
+struct Stg13MotionNode {
+    void* keys;
+    std::uint32_t count;
+    std::uint32_t padding;
+};
+Stg13MotionNode Stg13MotionNodes[62] = {};
+KwMotion Stg13Motion = {Stg13MotionNodes, 16, kKwMotionAngles, 1, 62};
+
+} // namespace
+
+LandTable objLandTable0013 = {
+    static_cast<std::int16_t>(Stg13LandEntries.size()), static_cast<std::int16_t>(Stg13Pieces.size()), 0, 0, 0, 0,
+    3000.0f, Stg13LandEntries.data(), nullptr, nullptr, nullptr};
+
+KwTexList texlist_landtx13 = {Stg13LandNames, 2};
+
+StageMotionRow header_stg13[2] = {{298, 62, &Stg13Motion}, {-1, 0, nullptr}};
+
+const datalib::Exported objLandTable0013Export{"objLandTable0013", &objLandTable0013, DataKind::LandTable};
+const datalib::Exported texlist_landtx13Export{"texlist_landtx13", &texlist_landtx13, DataKind::TexList};
+const datalib::Exported header_stg13Export{"header_stg13", header_stg13, DataKind::MotionRow, 2};

@@ -1,0 +1,151 @@
+// The cut scenes' file builders.
+#include "tools/event/EventBuild.h"
+
+#include "tools/chunk/ChunkBuild.h"
+#include "tools/prs/PrsCompress.h"
+
+#include <cstring>
+
+namespace eventbuild {
+
+namespace {
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v >> 8);
+    b[at + 1] = static_cast<std::uint8_t>(v);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ConsoleImage(const chunkbuild::BodyWriter& body, std::uint32_t base) {
+    std::vector<std::uint8_t> bytes(body.bytes().begin(), body.bytes().end());
+    for (std::uint32_t word : body.pointerWords()) {
+        const std::uint32_t v = static_cast<std::uint32_t>(bytes[word]) << 24 | bytes[word + 1] << 16 |
+                                bytes[word + 2] << 8 | bytes[word + 3];
+        if (v) Put32(bytes, word, v + base);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
+    chunkbuild::BodyWriter b;
+    const std::uint32_t head = b.Reserve(44);
+    const std::uint32_t scenes = b.Reserve(64);
+    const int entryCount = scene.sharedModel ? 2 : 1;
+    const std::uint32_t entries = b.Reserve(44 * entryCount);
+    const std::uint32_t cameras = b.Reserve(4);
+    const std::uint32_t texList = b.Reserve(8);
+    const std::uint32_t texEntries = b.Reserve(12);
+    const std::uint32_t texName = b.Reserve(16);
+    const std::uint32_t sizes = b.Reserve(4);
+    chunkbuild::TreeDesc tree = chunkbuild::CubeTree(scene.half);
+    if (scene.sharedModel) {
+        chunkbuild::NodeDesc second;
+        second.model = 0;
+        second.position = {scene.half * 3.0f, 0.0f, 0.0f};
+        tree.nodes.push_back(second);
+    }
+    chunkbuild::TreeLayout layout;
+    chunkbuild::WriteObjectTree(b, tree, &layout);
+
+    b.Pointer(head + 0, scenes);
+    b.Pointer(head + 4, texList);
+    b.U32(head + 8, 1);
+    b.Pointer(head + 12, sizes);
+    for (std::uint32_t w = 16; w < 40; w += 4) b.Pointer(head + w, 0);
+    b.U32(head + 40, 0);
+
+    for (int s = 0; s < 2; ++s) {
+        const std::uint32_t at = scenes + 32 * s;
+        b.Pointer(at, s == 0 ? entries : 0);
+        b.U32(at + 4, s == 0 ? entryCount : 0);
+        b.Pointer(at + 8, s == 0 ? cameras : 0);
+        b.U32(at + 12, s == 0 ? 1 : 0);
+        b.Pointer(at + 16, 0);
+        b.U32(at + 20, 0);
+        b.Pointer(at + 24, 0);
+        b.U32(at + 28, static_cast<std::uint32_t>(scene.frames));
+    }
+    for (int e = 0; e < entryCount; ++e) {
+        const std::uint32_t at = entries + 44 * e;
+        b.Pointer(at, layout.nodeOffsets[e]);
+        b.U32(at + 4, e == 0 ? scene.entryMotion : 0);
+        b.Pointer(at + 12, 0);
+        b.Pointer(at + 16, 0);
+        b.F32(at + 24, 0.0f);
+    }
+    b.U32(cameras, scene.cameraMotion);
+    b.Pointer(texList, texEntries);
+    b.U32(texList + 4, 1);
+    b.Pointer(texEntries, texName);
+    b.Bytes(texName, std::string("e0000tex") + '\0');
+    b.U16(sizes, 64);
+    b.U16(sizes + 2, 64);
+    return ConsoleImage(b, SceneBase);
+}
+
+std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames) {
+    chunkbuild::BodyWriter b;
+    const std::uint32_t directory = b.Reserve(24);
+    chunkbuild::MotionDesc motion;
+    motion.frameCount = frames;
+    motion.typeBits = 0x1C1;  // position, target, roll, view angle
+    motion.trackWord = 4;
+    const std::uint32_t last = frames ? frames - 1 : 0;
+    motion.tracks = {{
+        {{0, {0.0f, 40.0f, 160.0f, 0.0f}}, {last, {60.0f, 40.0f, 140.0f, 0.0f}}},
+        {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {last, {0.0f, 0.0f, 0.0f, 0.0f}}},
+        {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {last, {0.0f, 0.0f, 0.0f, 0.0f}}},
+        {{0, {10922.0f, 0.0f, 0.0f, 0.0f}}, {last, {10922.0f, 0.0f, 0.0f, 0.0f}}},
+    }};
+    const std::uint32_t at = chunkbuild::WriteMotion(b, motion);
+    b.U32(directory + 8, at);
+    b.U32(directory + 12, 1);
+    b.U32(directory + 16, 0);
+    return std::vector<std::uint8_t>(b.bytes().begin(), b.bytes().end());
+}
+
+std::vector<std::uint8_t> TexListFile(const std::vector<std::string>& names) {
+    std::vector<std::uint8_t> b(12 + 12 * names.size(), 0);
+    Put32(b, 0, 4);
+    Put32(b, 4, 12);
+    Put32(b, 8, static_cast<std::uint32_t>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Put32(b, 12 + 12 * i, static_cast<std::uint32_t>(b.size()));
+        b.insert(b.end(), names[i].begin(), names[i].end());
+        b.push_back(0);
+    }
+    while (b.size() % 4) b.push_back(0);
+    return b;
+}
+
+std::vector<std::uint8_t> Timeline(const std::vector<std::pair<std::int32_t, std::int32_t>>& subtitles,
+                                   const std::vector<CueDesc>& cues) {
+    std::vector<std::uint8_t> b(239616, 0);
+    for (std::size_t i = 0; i < subtitles.size() && i < 256; ++i) {
+        Put32(b, 8 * i, static_cast<std::uint32_t>(subtitles[i].first));
+        Put32(b, 8 * i + 4, static_cast<std::uint32_t>(subtitles[i].second));
+    }
+    for (std::size_t i = 0; i < 512; ++i) {
+        const std::size_t at = 0x800 + 72 * i;
+        const CueDesc cue = i < cues.size() ? cues[i] : CueDesc{};
+        Put32(b, at, static_cast<std::uint32_t>(cue.frame));
+        b[at + 4] = static_cast<std::uint8_t>(cue.effect);
+        b[at + 5] = 0xFF;
+        Put16(b, at + 6, static_cast<std::uint16_t>(cue.voice));
+        std::memcpy(b.data() + at + 8, cue.music.data(), cue.music.size() < 16 ? cue.music.size() : 16);
+    }
+    return b;
+}
+
+std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& bytes) { return prstool::Compress(bytes); }
+
+std::vector<std::string> SampleLines(int language) {
+    if (language == 0) return {"Tavik: Here we go!", "The city is ahead."};
+    return {"Tavik: Here we go!", "The city lies ahead."};
+}
+
+} // namespace eventbuild

@@ -1,0 +1,61 @@
+#pragma once
+// Builds the cut scenes' files in their console forms: the scene file with
+// console addresses of the scene buffer, the motion file with its directory,
+// the texture-list file, the timeline block. Used by the sample builders, the
+// tests (damaged variants) and the fuzz seeds.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace chunkbuild {
+class BodyWriter;
+}
+
+namespace eventbuild {
+
+constexpr std::uint32_t SceneBase = 0x8125FE60u;
+
+// The body's listed pointer words as console addresses of a buffer at `base`
+// (a listed null stays 0).
+std::vector<std::uint8_t> ConsoleImage(const chunkbuild::BodyWriter& body, std::uint32_t base);
+
+// The sample event's scene file: scenes 0 and 1 of `frames` frames; scene 0
+// holds one entry (a cube of half-size `half`, layer 0) and names camera
+// motion 1; the file's own texture list has one texture of 64 x 64.
+struct SceneDesc {
+    std::int32_t frames = 301;
+    float half = 20.0f;
+    std::uint32_t cameraMotion = 1;
+    std::uint32_t entryMotion = 0;
+    // Two entries whose trees share one model (the second entry's tree is a
+    // second node holding the first's model).
+    bool sharedModel = false;
+};
+std::vector<std::uint8_t> SceneFile(const SceneDesc& scene);
+
+// A motion file of one camera motion (position, target, roll, view angle;
+// one node) with two keys, frames 0 and `frames` - 1.
+std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames);
+
+// The texture-list file: the list head at 4, entries at 12, then the names.
+std::vector<std::uint8_t> TexListFile(const std::vector<std::string>& names);
+
+struct CueDesc {
+    std::int32_t frame = 0;
+    std::int8_t effect = -1;
+    std::int16_t voice = -1;
+    std::string music;
+};
+// A timeline block (239,616 bytes): subtitle keys {frame, value} in order, the
+// sound cues in order; every other cue empty.
+std::vector<std::uint8_t> Timeline(const std::vector<std::pair<std::int32_t, std::int32_t>>& subtitles,
+                                   const std::vector<CueDesc>& cues = {});
+
+std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& bytes);
+
+// The subtitle lines of the sample event 0 in a text language.
+std::vector<std::string> SampleLines(int language);
+
+} // namespace eventbuild
