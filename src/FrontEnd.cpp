@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 
+KartMenuResultsRecord KartMenuResults = {};
 std::int32_t MenuScreenId = 0;
 std::int32_t MenuSubState = 0;
 std::int32_t MenuScreenTimer = 0;

@@ -302,3 +302,14 @@ struct MenuArcFlat {
     float radius;
 };
 void MenuArcPointFlat(const MenuArcFlat* arc, float t, float* out);
+
+// ---- kart screens' results -----------------------------------------------------------------
+// What the kart screens leave for the kart race: the course choice 0..2, the
+// menu mode word (0 or 1) and each player's extra-kart byte (0x80..0x87 pick
+// an extra kart, anything else the character's own).
+struct KartMenuResultsRecord {
+    std::int32_t courseChoice;
+    std::int32_t mode;
+    std::uint8_t extraKart[2];
+};
+extern KartMenuResultsRecord KartMenuResults;

@@ -603,3 +603,27 @@ void PathCtrlCurrent(Task* task);
 // The game start calls it before the first frame; tests of the world call it
 // in their set-up. Calling it again changes nothing.
 void WorldConnect();
+
+// ---- The moving-sphere sweep of vehicles ----------------------------------------------
+//
+// A vehicle that is not a player (the karts) moves a sphere from where it was to
+// where it wants to be: the gathered land triangles push the sphere out of them;
+// the result is where it may stand and the normal of what it touched.
+struct LandSweep {
+    KwVector previous; // the sphere's centre at the start of the frame
+    KwVector wanted;   // where the vehicle wants it; resolved in place
+    std::uint32_t mask; // land flags to ignore (0: none)
+    float radius;
+    KwVector normal;   // of the contact (straight up when none)
+};
+// Nonzero when the sphere touched land; `wanted` then holds the resolved centre.
+int LandSphereSweep(LandSweep* sweep);
+// Pitch (about x) and roll (about z) of the surface the last sweep touched.
+void LandSlopeAngles(Angle* pitch, Angle* roll);
+// A segment {start, vector}: whether `point` lies on it and inside the triangle
+// (the triangle's plane is taken to hold the point).
+struct MoveSegment {
+    KwVector start;
+    KwVector vector;
+};
+int MoveSegmentHit(const MoveSegment& segment, const KwVector& point, const LandHitTriangle& triangle);

@@ -8,6 +8,7 @@
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwSprite.h"
 #include "src/land/Land.h"
+#include "src/sound/SeSlot.h"
 
 namespace {
 
@@ -240,6 +241,12 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::PathPoints: return context == 0 ? 12 : context == 1 ? 20 : 28;
     case DataKind::UvScroll: return 20;
     case DataKind::MotionRow: return 8;
+    case DataKind::SeTable: return 8;
+    case DataKind::SeDescriptor: return 6;
+    case DataKind::KartSpecialInfo: return 28;
+    case DataKind::KartExParam: return 24;
+    case DataKind::CoursePartKind: return 108;
+    case DataKind::CoursePoster: return 16;
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return 4;
     case DataKind::Count: break;
     }
@@ -278,6 +285,12 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::PathPoints: return DataKindFileSize(kind, context);
     case DataKind::UvScroll: return sizeof(DataUvScroll);
     case DataKind::MotionRow: return sizeof(DataMotionRow);
+    case DataKind::SeTable: return sizeof(SeTable);
+    case DataKind::SeDescriptor: return sizeof(SeDescriptor);
+    case DataKind::KartSpecialInfo: return sizeof(DataKartSpecialInfo);
+    case DataKind::KartExParam: return sizeof(DataKartExParam);
+    case DataKind::CoursePartKind: return sizeof(DataCoursePartKind);
+    case DataKind::CoursePoster: return sizeof(DataCoursePoster);
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return sizeof(void*);
     case DataKind::Count: break;
     }
@@ -467,6 +480,65 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
         Follow(io, 4, &r->motion, DataKind::Motion, 1, r->nodeCount);
         break;
     }
+    case DataKind::SeTable: {
+        auto* t = static_cast<SeTable*>(native);
+        Put(io, 0, &t->count);
+        if (Follow(io, 4, &t->rows, DataKind::SeDescriptor, t->count) != t->count && !io.Encoding()) t->count = 0;
+        break;
+    }
+    case DataKind::SeDescriptor: {
+        auto* d = static_cast<SeDescriptor*>(native);
+        Put(io, 0, &d->cueSheet);
+        Put(io, 1, &d->cue);
+        Put(io, 2, &d->priority);
+        Put(io, 3, &d->flags);
+        Put(io, 4, &d->maxDistance);
+        break;
+    }
+    case DataKind::KartSpecialInfo: {
+        auto* r = static_cast<DataKartSpecialInfo*>(native);
+        Put(io, 24, &r->detail);
+        // Words the game copies but never reads: not kept.
+        for (const std::uint32_t at : {0u, 16u, 20u}) Skip(io, at);
+        if (!io.Encoding()) r->word0 = r->word4 = r->word5 = nullptr;
+        Follow(io, 4, &r->model, DataKind::BasicObject, 1);
+        Follow(io, 8, &r->farModel, DataKind::BasicObject, 1);
+        Follow(io, 12, &r->texList, DataKind::TexList, 1);
+        break;
+    }
+    case DataKind::KartExParam: {
+        auto* r = static_cast<DataKartExParam*>(native);
+        Put(io, 0, &r->cueA);
+        Put(io, 4, &r->cueB);
+        Put(io, 8, &r->goalVoice);
+        Put(io, 12, &r->leadVoice);
+        Put(io, 16, &r->lastVoice);
+        Follow(io, 20, &r->shade, DataKind::BasicObject, 1);
+        break;
+    }
+    case DataKind::CoursePartKind: {
+        auto* k = static_cast<DataCoursePartKind*>(native);
+        PutVector(io, 8, &k->exit);
+        Put(io, 20, &k->turn);
+        Put(io, 96, &k->extra);
+        Put(io, 104, &k->posterCount);
+        // A part has at most four poster slots: a count beyond them places none.
+        const std::uint32_t posters =
+            k->posterCount > 0 && k->posterCount <= 4 ? static_cast<std::uint32_t>(k->posterCount) : 0;
+        const std::uint32_t read = Follow(io, 100, &k->posters, DataKind::CoursePoster, posters);
+        if (!io.Encoding()) k->posterCount = static_cast<std::int32_t>(read);
+        Follow(io, 0, &k->model, DataKind::BasicObject, 1);
+        Follow(io, 4, &k->collision, DataKind::BasicObject, 1);
+        break;
+    }
+    case DataKind::CoursePoster: {
+        auto* p = static_cast<DataCoursePoster*>(native);
+        Put(io, 0, &p->x);
+        Put(io, 4, &p->y);
+        Put(io, 8, &p->z);
+        Put(io, 12, &p->yaw);
+        break;
+    }
     case DataKind::Count: break;
     }
 }
@@ -494,7 +566,9 @@ const char* DataKindName(DataKind kind) {
         "texture coordinates", "GC model", "GC vertex attribute", "GC mesh", "GC parameter", "motion",
         "motion node table", "vector keys", "angle keys", "quaternion keys", "single-angle keys", "land table",
         "land table", "land entry", "land entry", "animated land entry", "path", "path points",
-        "UV scroll entry", "model list", "path list", "texture-list list", "motion table row"};
+        "UV scroll entry", "model list", "path list", "texture-list list", "motion table row",
+        "sound cue table", "sound cue row", "kart model row", "kart cue row", "course part kind",
+        "course poster placement"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

@@ -30,6 +30,13 @@
 //   PathData       16: i16 kind, i16 points, f32 length, -> points, u32 control (never run)
 //   UV scroll      20: u32 kind, -> object, u32 (UV record, not read), u32 v step, u32 u step
 //   pointer lists   4 per entry
+//   MotionRow       8: i16 slot, u16 node count, -> motion
+//   SeTable         8: u32 count, -> rows;   SeDescriptor 6: u8 sheet, i8 cue, i8 priority, u8 flags, u16 distance
+//   KartSpecialInfo 28: u32 (not read), -> model, -> far model, -> texture list, 2 x u32 (not read), i32 detail
+//   KartExParam    24: five i32 cues and voices, -> shade model
+//   CoursePartKind 108: -> model, -> collision node, exit 3 x f32, i32 turn, (24..95 not read),
+//                      u32 extra, -> poster placements, i32 poster count (0..4)
+//   CoursePoster   16: 3 x f32, i32 yaw
 #include <cstdint>
 
 #include "graphics/kw/KwObject.h"
@@ -78,6 +85,12 @@ enum class DataKind : std::uint8_t {
     PathList,       // PathData* entries
     TexListList,    // KwTexList* entries
     MotionRow,      // a stage's motion table row ("header_stgNN"); count: rows with the end row
+    SeTable,        // a sound bank's cue table (SeTable, src/sound/SeSlot.h)
+    SeDescriptor,   // one row of a cue table
+    KartSpecialInfo, // the kart race's model rows ("specialInfo")
+    KartExParam,    // the kart race's cue and voice rows ("exParam")
+    CoursePartKind, // the kart course's part kinds ("CartCourseModels")
+    CoursePoster,   // where a poster stands on a course part
     Count
 };
 
@@ -96,6 +109,41 @@ struct DataMotionRow {
     std::int16_t slot;
     std::uint16_t nodeCount;
     KwMotion* motion;
+};
+
+// One row of the kart models table ("specialInfo"), one per kart kind.
+struct DataKartSpecialInfo {
+    void* word0;         // not read (not kept)
+    KwObject* model;     // basic-model tree
+    KwObject* farModel;  // drawn far from the camera
+    KwTexList* texList;
+    void* word4;         // not read (not kept)
+    void* word5;         // not read (not kept)
+    std::int32_t detail; // wheels spin and headlights show when nonzero
+};
+
+// One row of "exParam": engine and brake cues, goal, lead and last-place
+// voices (-1 none), shade model.
+struct DataKartExParam {
+    std::int32_t cueA, cueB, goalVoice, leadVoice, lastVoice;
+    KwObject* shade;
+};
+
+// Where a poster stands on a course part, in the part's axes.
+struct DataCoursePoster {
+    float x, y, z;
+    Angle yaw;
+};
+
+// One row of the course's part-kind table ("CartCourseModels").
+struct DataCoursePartKind {
+    KwObject* model;     // drawn (basic-model tree)
+    KwObject* collision; // a node whose model is the part's collision mesh
+    KwVector exit;       // where the next part starts, in this part's axes
+    Angle turn;          // added to the next part's yaw
+    std::uint32_t extra;
+    const DataCoursePoster* posters;
+    std::int32_t posterCount; // 0..4
 };
 
 // The two directions of the walk.

@@ -726,3 +726,11 @@ void SoundActivate() {
 }
 
 void SoundResumeOnFocus() { SoundActivate(); }
+
+SeEchoSettingsRecord SeEchoSettings = {0, 0x81, 1.0f / 256.0f};
+
+void SeEchoSet(bool inside) {
+    SeEchoSettings.flags = static_cast<std::uint8_t>((SeEchoSettings.flags | 1u) & ~2u);
+    SeEchoSettings.mode = inside ? 0 : 0x81;
+    SeEchoSettings.level = inside ? 0.5f : 1.0f / 256.0f;
+}

@@ -142,3 +142,14 @@ void SoundResume();
 // while the how-to-play pages are open; else SoundResume.
 void SoundActivate();
 void SoundResumeOnFocus();
+
+// The echo the effects get inside a tunnel (set by the kart race's tunnel test):
+// bit 0 of the flag byte marks the settings as set, bit 1 is cleared with it;
+// mode 0 with level 0.5 inside, mode 0x81 with level 1/256 outside.
+struct SeEchoSettingsRecord {
+    std::uint8_t flags;
+    std::uint8_t mode;
+    float level;
+};
+extern SeEchoSettingsRecord SeEchoSettings;
+void SeEchoSet(bool inside);

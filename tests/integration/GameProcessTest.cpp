@@ -248,4 +248,41 @@ TEST_F(GameProcessTest, FatalStartupFailureExitsNonZero) {
     EXPECT_FALSE(LockHeld(runtime.path()));
 }
 
+// The kart race entered from start-up, pictured during its countdown: the
+// player's kart from behind, the rivals on the grid ahead, the road with its
+// kerbs and the grass, and the HUD's clock, lap times and lap counter.
+TEST_F(GameProcessTest, KartRaceCountdownShowsKartsCourseAndHud) {
+    const fs::path folder = OwnWorkingFolder(R"(<?xml version="1.0"?><UserConfig Width="640" Height="480" Language="1"/>)");
+    const fs::path shot = scratch.path() / "kart.png";
+    GameProcess game(folder, Env({{"ODYSSA2_STAGE", "71"}, {"ODYSSA2_FRAMES", "420"}, {"ODYSSA2_SCREENSHOT", shot.string()}}),
+                     scratch.path(), "kart");
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << game.Stderr();
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    const auto at = [&](int x, int y) { return pixels + (y * w + x) * 4; };
+    const stbi_uc* kart = at(320, 430);
+    EXPECT_GT(kart[2], 150) << "the player's blue kart";
+    EXPECT_GT(kart[2], kart[0] + 60);
+    const stbi_uc* road = at(150, 320);
+    EXPECT_NEAR(road[0], road[2], 20) << "grey road";
+    EXPECT_GT(road[0], 40);
+    EXPECT_LT(road[0], 130);
+    const stbi_uc* grass = at(10, 190);
+    EXPECT_GT(grass[1], grass[0] + 40) << "grass beside the course";
+    int rival = 0, hud = 0;
+    for (int y = 150; y < 260; ++y)
+        for (int x = 0; x < w; ++x)
+            if (at(x, y)[1] > 150 && at(x, y)[0] < 100 && at(x, y)[2] < 120) ++rival;  // the green rival ahead
+    for (int y = 30; y < 110; ++y)
+        for (int x = 480; x < w; ++x)
+            if (at(x, y)[0] > 220 && at(x, y)[1] > 220 && at(x, y)[2] > 220) ++hud;
+    EXPECT_GT(rival, 200) << "a rival kart on the grid";
+    EXPECT_GT(hud, 100) << "the lap times and the lap counter";
+    stbi_image_free(pixels);
+}
+
 } // namespace

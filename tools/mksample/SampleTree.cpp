@@ -58,6 +58,7 @@ bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
+bool BuildCartFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -122,6 +123,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage13Files(gd)) return false;
     if (!BuildStage09Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
+    if (!BuildCartFiles(gd)) return false;
     return true;
 }
 

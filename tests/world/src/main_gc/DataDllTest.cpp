@@ -78,7 +78,9 @@ TEST_F(DataLibrary, EverySampleRecordReadsBackAsItWasWritten) {
     for (DataKind kind : {DataKind::LandTable, DataKind::ChunkLandTable, DataKind::TexList, DataKind::TexAnim,
                           DataKind::ChunkObject, DataKind::BasicObject, DataKind::ChunkModel, DataKind::GcModel,
                           DataKind::Motion, DataKind::PathList, DataKind::ChunkModelList, DataKind::TexListList,
-                          DataKind::UvScroll, DataKind::Words32, DataKind::Text, DataKind::MotionRow})
+                          DataKind::UvScroll, DataKind::Words32, DataKind::Text, DataKind::MotionRow,
+                          DataKind::SeTable, DataKind::KartSpecialInfo, DataKind::KartExParam,
+                          DataKind::CoursePartKind})
         EXPECT_TRUE(kindsSeen[static_cast<std::size_t>(kind)]) << DataKindName(kind);
 }
 
@@ -220,6 +222,55 @@ TEST_F(DataLibrary, PointersAndCountsOutsideTheirSectionAreRefused) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count, 1u);
     EXPECT_EQ(list->textures[0].name, nullptr);
+}
+
+// The kart course's part kinds: a poster count beyond the part's four slots
+// places no posters, one within them reads its placements; a cue table whose
+// rows run past the section is refused.
+TEST_F(DataLibrary, CoursePostersBeyondFourSlotsAndLongCueTablesAreRefused) {
+    datalib::PeLayout layout;
+    auto word = [&](std::uint32_t value) {
+        const std::size_t at = layout.data.size();
+        layout.data.resize(at + 4);
+        std::memcpy(layout.data.data() + at, &value, 4);
+        return datalib::DataRva + static_cast<std::uint32_t>(at);
+    };
+    float poster[4] = {10.0f, 0.0f, -20.0f, 0.0f};
+    std::uint32_t posterWords[4];
+    std::memcpy(posterWords, poster, sizeof poster);
+    posterWords[3] = 0x4000;
+    const std::uint32_t placements = word(posterWords[0]);
+    for (int i = 1; i < 4; ++i) word(posterWords[i]);
+    std::vector<std::uint32_t> relocations;
+    auto partKind = [&](std::int32_t posters) {
+        const std::uint32_t at = word(0);
+        for (int i = 1; i < 25; ++i) word(i == 5 ? 0x1000u : 0u);
+        relocations.push_back(word(datalib::ImageBase + placements));
+        word(static_cast<std::uint32_t>(posters));
+        return at;
+    };
+    const std::uint32_t good = partKind(1), tooMany = partKind(7);
+    const std::uint32_t cues = word(100000);
+    relocations.push_back(word(datalib::ImageBase + placements));
+    layout.relocations = relocations;
+    layout.exports = {{"part_good", good}, {"part_many", tooMany}, {"cues_long", cues}};
+    Install(datalib::WritePe(layout));
+    odytest::ScopedCwd cwd(dir_.path());
+    ASSERT_EQ(DataDllLoad(), 1);
+
+    const auto* kind = static_cast<const DataCoursePartKind*>(DataDllLookupAs("part_good", DataKind::CoursePartKind));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->turn, 0x1000);
+    ASSERT_EQ(kind->posterCount, 1);
+    EXPECT_EQ(kind->posters[0].z, -20.0f);
+    EXPECT_EQ(kind->posters[0].yaw, 0x4000);
+    kind = static_cast<const DataCoursePartKind*>(DataDllLookupAs("part_many", DataKind::CoursePartKind));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->posterCount, 0);
+    EXPECT_EQ(kind->posters, nullptr);
+    const unsigned before = RuntimeDiagnosticCount();
+    EXPECT_EQ(DataDllLookupAs("cues_long", DataKind::SeTable), nullptr);
+    EXPECT_EQ(RuntimeDiagnosticCount(), before + 1);
 }
 
 // Whatever sits at the library's path and is no library: one diagnostic

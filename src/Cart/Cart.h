@@ -1,0 +1,233 @@
+#pragma once
+// The kart race: the module "cart" that runs stage 70 (the story's kart runs)
+// and stage 71 (the races chosen from the front end). Its start loads the
+// course's data and places the course objects; the task starter among them
+// makes the race's tasks: the backdrop, the course display and collision, the
+// input ring, the karts, the referee, the kart cameras and the HUD.
+//
+// Everything here is module-wide: one race runs at a time.
+#include "graphics/kw/KwMatrix.h"
+#include "src/CartCommon/CartCommon.h"
+#include "src/FrontEnd.h"
+#include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
+#include "src/main_gc/Game.h"
+#include "src/set/SetObject.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
+
+struct KwObject;
+struct KwTexList;
+struct KwSprite;
+struct CameraBlock;
+struct CameraEntry;
+
+// ---- Module -----------------------------------------------------------------------------
+
+extern ModuleRecord CartRecord;
+// Registers "cart" with the module table (from the built-in module list).
+void CartRegister();
+void CartSelect();
+void CartStart();
+void CartEnd();
+std::int32_t CartFrame();
+void CartTasksCreate();
+void CartCourseLoad();
+extern const ObjectList CartObjectList;
+inline constexpr int CartObjectRows = 13;
+inline constexpr std::uint32_t CartPlacementRows = (32768 - 32) / 32;
+
+// The variant for a stage, character, mission and menu choice (-1: refused).
+int CartVariantFor(int stage, int character, int courseChoice);
+// The placement file of a variant and mission (null: none).
+const char* CartPlacementName(int variant, int mission);
+
+extern std::int32_t CartVariant;    // 0..4
+extern std::int32_t CartStory;      // 1 in stage 70
+extern Task* CartKarts[6];
+extern Task* CartHumans[2];
+extern std::int32_t CartFirstFrame;
+extern std::int32_t CartTexturesLoaded;
+extern Course CartCourse;
+extern KwTexList* CartCourseTexList; // texlist_course of the data library, or null
+
+
+// ---- Input ring ---------------------------------------------------------------------------
+
+struct KartInput {
+    std::uint32_t held;
+    std::uint32_t pressed;
+    std::int16_t stickX;
+};
+inline constexpr int KartInputRingLength = 100;
+extern std::int32_t KartInputDelay;
+extern std::int32_t KartInputWrite;
+extern std::int32_t KartInputRead;
+void DelayKeyExec(Task* task);
+const KartInput& KartInputOf(int slot);
+
+// ---- Karts ----------------------------------------------------------------------------------
+
+struct KartStartDesc {
+    std::int32_t human, kind, index;
+    float x, y, z;
+    Angle rx, ry, rz;
+};
+
+// The cart's own record (one per kart task, freed with it).
+struct KartWork {
+    TaskWork previous; // the task work at the start of the frame
+    std::int32_t state;
+    KwObject* model;
+    KwObject* farModel;
+    KwTexList* texList;
+    std::int32_t detail;
+    std::int32_t human, kind, index;
+    KwVector startPosition;
+    Angle startRotation[3];
+    Angle driftAngle;
+    std::int32_t pad;
+    std::int32_t grounded;
+    std::int32_t playerSlot;
+    KwVector velocity, localVelocity, push;
+    std::int32_t phase;
+    std::int32_t driftSide;
+    KwVector slide;
+    Angle spinSpeed;
+    std::int32_t coursePoint, rank, laps, bestLap;
+    Angle wheelAngle;
+    std::int32_t ringCount, boostFrames;
+    Task* closingVehicle;
+    Angle pitchLean, rollLean, airPitch;
+    std::int32_t invincible;
+    std::uint32_t flags;
+    std::int32_t accelerate, brake;
+    LandSweep sweep;
+    std::int32_t targetPoint, targetLane, previousPoint, previousLane;
+    float courseSpeed;
+    KwVector lastGround;
+    Angle courseHeading;
+    std::int32_t engineCueState;
+    std::int32_t invincibleFrames, airFrames, voiceCooldown, fallTimer;
+    std::int32_t leadFrames, lastFrames, sinceRankVoice;
+    std::int32_t runFrames; // the demo run's count
+    KartParams params;      // this frame's working set
+    Task* task;
+};
+enum : std::int32_t {
+    KartDriving = 0, KartDriftEnding = 1, KartDriftStarting = 2, KartDrifting = 3, KartSpinning = 4,
+    KartFollowing = 7, KartGoalRun = 8, KartDemoRun = 9, KartStopped = 10,
+};
+enum : std::uint32_t { KartFlagHop = 1, KartFlagSpin = 2, KartFlagDrift = 4 };
+
+// One row of the data library's "specialInfo" (kart kinds 0..7) and of
+// "exParam" (kinds 0..8): the library's own records (DataRecords.h).
+using KartSpecialInfo = DataKartSpecialInfo;
+using KartExParam = DataKartExParam;
+
+extern KartParams KartParamRows[KartKindCount];
+extern KartSpecialInfo KartSpecial[8];
+extern KartExParam KartExParams[KartKindCount];
+extern std::int32_t KartDemoRunFlag;
+extern std::int32_t KartPreStart;
+extern std::int32_t KartBoosterReady[2];
+
+KartWork* KartWorkOf(const Task* task);
+void KartsCreate(int story);
+Task* KartCreate(const KartStartDesc& desc);
+void KartReset(Task* task);
+void KartFree(Task* task);
+void cartExecuter(Task* task);
+void KartDraw(Task* task);
+bool KartIsKart(const Task* task);
+bool KartTooFarFromCamera(const KwVector& position);
+bool KartTooFarFromPlayers(const KwVector& position);
+int KartInTunnel(const Task* task);
+int LeadKartInTunnel();
+Angle KartAngleHistory(int screen);
+void KartHitByCar(Task* task, const KwVector& car);
+void KartDash(Task* task, const KwVector& velocity);
+void KartTakeInvincible(Task* task);
+void KartFinishDrive(Task* task);
+void KartSpecialInfoLoad();
+
+// Driving (the states' routines).
+void KartDrive(KartWork* k);
+void KartDriftStart(KartWork* k);
+void KartDrift(KartWork* k);
+void KartDriftEnd(KartWork* k);
+void KartSlide(KartWork* k);
+void KartSpin(KartWork* k);
+void KartHeadingFromVelocity(KartWork* k);
+void KartCrashCheck(KartWork* k, float speedBefore);
+void KartBoost(KartWork* k);
+int KartBoostSound(KartWork* k, int slot);
+void KartEngineSound(KartWork* k);
+void CourseFollow(KartWork* k);
+// The steering ring's mean of its last ten entries for a pad.
+float KartSteerMean(int pad);
+void KartSteerPush(int pad, std::int32_t value);
+void KartRingsClear();
+
+// ---- Course -------------------------------------------------------------------------------
+
+void CourseColliCreate();
+void CourseDisplayCreate();
+void CourseDisplay(Task* task);
+void CartBgDisplay(Task* task);
+void CartBgExec(Task* task);
+// The part a kart's course point lies in.
+int KartCoursePart(const KartWork* k);
+extern std::int32_t CartBgMode;
+
+// ---- Race ---------------------------------------------------------------------------------
+
+extern std::int32_t RaceTimeLeft;
+extern std::int32_t RaceFrames;
+extern RaceClock RaceClockNow;
+extern RaceClock LapTimes[2][3];
+extern std::uint32_t RaceFrameCounter;
+extern std::int32_t RaceGoal;
+extern std::int32_t RaceEndingFrames;
+extern std::int32_t RaceOver;
+extern std::int32_t RaceHudOff;
+extern std::int32_t RaceResultWindow;
+extern std::int32_t KartTimeGates; // kart 0's time gates passed (story)
+void StartGoalCreate();
+void startGoalExec(Task* task);
+int LeadingLaps();
+void StartRelease();
+void TimeOverCreate();
+void ClosingVehicleCreate(Task* kart);
+// One kart's progress step: the lines it crossed this frame.
+void KartProgress(KartWork* k);
+void RaceRanks();
+
+// ---- Camera and HUD -----------------------------------------------------------------------
+
+extern std::int32_t KartCountdown;
+void KartCameraSet(int player);
+void KartCamera(CameraBlock* block, CameraEntry* entry);
+void LayoutCreate();
+void LayoutDraw(Task* task);
+
+// ---- Course objects -----------------------------------------------------------------------
+
+extern std::int32_t CartTasksWanted;
+extern std::int32_t GateVoiceCount;
+void RestartObjInit(Task* task);
+void GateInit(Task* task);
+void Gate2Init(Task* task);
+void CartRingInit(Task* task);
+void RingRowInit(Task* task);
+void BalloonInit(Task* task);
+void DashPanelInit(Task* task);
+void JumpPanelInit(Task* task);
+void PosterInit(Task* task);
+void AirshipInit(Task* task);
+void HiddenMarkerInit(Task* task);
+Task* CartRingCreate(const KwVector& position);
+void GateVoice(int gate);
+// Ring and balloon contents.
+int BalloonRings(int type, int draw);

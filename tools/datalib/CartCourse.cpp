@@ -1,0 +1,281 @@
+// The kart race's sample records in the data library: the part-kind table
+// "CartCourseModels" (a straight, a short straight, a left and a right quarter
+// turn and a tunnel, each a drawn model and a flat collision mesh), the kart
+// rows "specialInfo", "exParam" and "exModels" on one box kart in eight
+// colours, the course objects' models, the course texture list with its
+// 30-sprite HUD table, and the kart bank's cue table.
+#include "tools/datalib/writer/DataLibraryWriter.h"
+#include "src/Cart/Cart.h"
+#include "src/sound/SeSlot.h"
+#include "tools/basicmodel/BasicModelBuild.h"
+
+#include "graphics/kw/KwSprite.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using basicbuild::MeshSetDesc;
+using basicbuild::ModelDesc;
+
+// A model of coloured quads and boxes.
+struct CartModelBuilder {
+    ModelDesc desc;
+    MeshSetDesc& Set(std::uint32_t colour, bool twoSided = false) {
+        for (std::size_t i = 0; i < desc.materials.size(); ++i)
+            if (desc.materials[i].diffuse == colour) return desc.meshSets[i];
+        basicbuild::MaterialDesc m;
+        m.diffuse = colour;
+        if (twoSided) m.attributes = kKwBasicDoubleSided;
+        desc.materials.push_back(m);
+        MeshSetDesc set;
+        set.kind = kKwBasicQuads;
+        set.material = static_cast<std::uint16_t>(desc.materials.size() - 1);
+        desc.meshSets.push_back(set);
+        return desc.meshSets.back();
+    }
+    // A quad of four points in strip order (p0 p1 / p2 p3), turned to face up.
+    void QuadPoints(std::uint32_t colour, KwVector p0, KwVector p1, KwVector p2, KwVector p3) {
+        const KwVector a = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, c = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+        if (a.z * c.x - a.x * c.z < 0.0f) std::swap(p1, p2);
+        MeshSetDesc& set = Set(colour);
+        const auto first = static_cast<std::uint16_t>(desc.points.size());
+        for (const KwVector& p : {p0, p1, p2, p3}) desc.points.push_back(p);
+        set.polygons.push_back({first, static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
+                                static_cast<std::uint16_t>(first + 3)});
+    }
+    void Quad(std::uint32_t colour, KwVector p0, KwVector a, KwVector b, bool twoSided = false) {
+        basicbuild::AddQuad(desc, Set(colour, twoSided), p0, a, b);
+    }
+    // A floor facing up from (x0, z0) to (x1, z1).
+    void Floor(std::uint32_t colour, float x0, float z0, float x1, float z1, float y = 0.0f) {
+        Quad(colour, {x0, y, z0}, {0.0f, 0.0f, z1 - z0}, {x1 - x0, 0.0f, 0.0f});
+    }
+    void Box(std::uint32_t colour, KwVector lo, KwVector hi) {
+        const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+        Quad(colour, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
+        Quad(colour, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
+        Quad(colour, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
+        Quad(colour, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
+        Quad(colour, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
+        Quad(colour, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
+    }
+};
+
+struct CartModel {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+};
+
+CartModel Finish(CartModelBuilder& b, KwVector centre, float radius) {
+    b.desc.centre = centre;
+    b.desc.radius = radius;
+    CartModel m;
+    m.data = basicbuild::Build(b.desc);
+    m.node = basicbuild::Node(&m.data->model);
+    return m;
+}
+
+constexpr std::uint32_t Road = 0xFF4A4A52u;
+constexpr std::uint32_t RoadB = 0xFF55555Eu;
+constexpr std::uint32_t Kerb = 0xFFE0E0E0u;
+constexpr std::uint32_t KerbRed = 0xFFD03030u;
+constexpr std::uint32_t Grass = 0xFF3C8C3Cu;
+
+// Kerbs along both sides and grass beyond them, for a straight of `length`.
+void StraightDressing(CartModelBuilder& b, float length) {
+    for (float z = 0.0f; z > -length; z -= 50.0f) {
+        const std::uint32_t c = (static_cast<int>(-z / 50.0f) % 2) ? Kerb : KerbRed;
+        b.Floor(c, -100.0f, z - 50.0f, -88.0f, z, 0.3f);
+        b.Floor(c, 88.0f, z - 50.0f, 100.0f, z, 0.3f);
+    }
+    b.Floor(Grass, -400.0f, -length, -100.0f, 0.0f, -0.5f);
+    b.Floor(Grass, 100.0f, -length, 400.0f, 0.0f, -0.5f);
+}
+
+CartModel StraightModel(float length, bool tunnel) {
+    CartModelBuilder b;
+    b.Floor(tunnel ? 0xFF3A3A40u : Road, -100.0f, -length, 100.0f, 0.0f);
+    b.Floor(RoadB, -2.0f, -length * 0.75f, 2.0f, -length * 0.25f, 0.2f);
+    if (tunnel) {
+        // Walls and a roof, seen from inside.
+        b.Quad(0xFF806040u, {-100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -length}, {0.0f, 60.0f, 0.0f}, true);
+        b.Quad(0xFF806040u, {100.0f, 0.0f, 0.0f}, {0.0f, 60.0f, 0.0f}, {0.0f, 0.0f, -length}, true);
+        b.Quad(0xFF604830u, {-100.0f, 60.0f, 0.0f}, {200.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -length}, true);
+        b.Floor(Grass, -400.0f, -length, -100.0f, 0.0f, -0.5f);
+        b.Floor(Grass, 100.0f, -length, 400.0f, 0.0f, -0.5f);
+    } else {
+        StraightDressing(b, length);
+    }
+    return Finish(b, {0.0f, 0.0f, -length * 0.5f}, 400.0f);
+}
+
+// A point of a turn at radius offset x (across the way) and angle step a of four.
+KwVector TurnAt(bool left, float x, int a) {
+    const float t = 0.39269908f * static_cast<float>(a) / 4.0f;
+    const float r = left ? CourseTurnRadius + x : CourseTurnRadius - x;
+    return {left ? -CourseTurnRadius + r * std::cos(t) : CourseTurnRadius - r * std::cos(t), 0.0f, -r * std::sin(t)};
+}
+
+// A turn's floor between offsets x0 and x1 across the way, in four steps, at height y.
+void TurnBand(CartModelBuilder& b, bool left, float x0, float x1, float y, std::uint32_t colour) {
+    for (int a = 0; a < 4; ++a) {
+        KwVector p[4] = {TurnAt(left, x0, a), TurnAt(left, x1, a), TurnAt(left, x0, a + 1), TurnAt(left, x1, a + 1)};
+        for (KwVector& q : p) q.y = y;
+        b.QuadPoints(colour, p[0], p[1], p[2], p[3]);
+    }
+}
+
+CartModel TurnModel(bool left, bool collision) {
+    CartModelBuilder b;
+    if (collision) {
+        TurnBand(b, left, -100.0f, 100.0f, 0.0f, 0xFFFFFFFFu);
+    } else {
+        TurnBand(b, left, -100.0f, 100.0f, 0.0f, Road);
+        TurnBand(b, left, -100.0f, -88.0f, 0.3f, left ? Kerb : KerbRed);
+        TurnBand(b, left, 88.0f, 100.0f, 0.3f, left ? KerbRed : Kerb);
+        TurnBand(b, left, -400.0f, -100.0f, -0.5f, Grass);
+        TurnBand(b, left, 100.0f, 400.0f, -0.5f, Grass);
+    }
+    const KwVector mid = TurnAt(left, 0.0f, 2);
+    return Finish(b, mid, 800.0f);
+}
+
+CartModel CollisionFloor(float x0, float z0, float x1, float z1) {
+    CartModelBuilder b;
+    b.Floor(0xFFFFFFFFu, x0, z0, x1, z1);
+    return Finish(b, {(x0 + x1) * 0.5f, 0.0f, (z0 + z1) * 0.5f},
+                  std::sqrt((x1 - x0) * (x1 - x0) + (z1 - z0) * (z1 - z0)) * 0.5f + 1.0f);
+}
+
+struct CartPartSet {
+    CartModel straight = StraightModel(200.0f, false);
+    CartModel shortStraight = StraightModel(100.0f, false);
+    CartModel tunnel = StraightModel(200.0f, true);
+    CartModel left = TurnModel(true, false);
+    CartModel right = TurnModel(false, false);
+    CartModel leftColli = TurnModel(true, true);
+    CartModel rightColli = TurnModel(false, true);
+    CartModel straightColli = CollisionFloor(-100.0f, -200.0f, 100.0f, 0.0f);
+    CartModel shortColli = CollisionFloor(-100.0f, -100.0f, 100.0f, 0.0f);
+};
+CartPartSet CartParts;
+
+std::vector<CoursePartKind> CartPartKinds() {
+    std::vector<CoursePartKind> kinds(CoursePartKindCount, CoursePartKind{});
+    kinds[0] = {&CartParts.straight.node, &CartParts.straightColli.node, {0.0f, 0.0f, -200.0f}, 0, 0, nullptr, 0};
+    const KwVector leftExit = TurnAt(true, 0.0f, 4), rightExit = TurnAt(false, 0.0f, 4);
+    kinds[1] = {&CartParts.left.node, &CartParts.leftColli.node, leftExit, 0x1000, 0, nullptr, 0};
+    kinds[2] = {&CartParts.shortStraight.node, &CartParts.shortColli.node, {0.0f, 0.0f, -100.0f}, 0, 0, nullptr, 0};
+    kinds[3] = {&CartParts.right.node, &CartParts.rightColli.node, rightExit, -0x1000, 0, nullptr, 0};
+    kinds[50] = {&CartParts.tunnel.node, &CartParts.straightColli.node, {0.0f, 0.0f, -200.0f}, 0, 0, nullptr, 0};
+    return kinds;
+}
+std::vector<CoursePartKind> CartPartKindRows = CartPartKinds();
+
+// The box kart: a body, a seat back and four wheels, in the kind's colour.
+CartModel KartModel(std::uint32_t colour) {
+    CartModelBuilder b;
+    b.Box(colour, {-6.0f, 1.0f, -10.0f}, {6.0f, 5.0f, 10.0f});
+    b.Box(0xFF202020u, {-4.0f, 5.0f, -5.0f}, {4.0f, 10.0f, -2.0f});
+    for (const float x : {-8.0f, 5.0f})
+        for (const float z : {-9.0f, 5.0f}) b.Box(0xFF181818u, {x, -1.0f, z}, {x + 3.0f, 4.0f, z + 4.0f});
+    return Finish(b, {0.0f, 4.0f, 0.0f}, 14.0f);
+}
+std::vector<CartModel> CartKartModels() {
+    const std::uint32_t colours[8] = {0xFFE0A020u, 0xFF8040C0u, 0xFF2060E0u, 0xFFE02020u,
+                                      0xFF20C040u, 0xFFE0E020u, 0xFF20C0C0u, 0xFFE060A0u};
+    std::vector<CartModel> models;
+    for (std::uint32_t c : colours) models.push_back(KartModel(c));
+    return models;
+}
+std::vector<CartModel> CartKartBodies = CartKartModels();
+
+CartModel GateModel(std::uint32_t colour) {
+    CartModelBuilder b;
+    b.Box(colour, {-110.0f, 0.0f, -4.0f}, {-98.0f, 70.0f, 4.0f});
+    b.Box(colour, {98.0f, 0.0f, -4.0f}, {110.0f, 70.0f, 4.0f});
+    b.Box(0xFF202020u, {-110.0f, 70.0f, -4.0f}, {110.0f, 86.0f, 4.0f});
+    b.Floor(0xFFF0F0F0u, -88.0f, -4.0f, 88.0f, 4.0f, 0.4f);
+    return Finish(b, {0.0f, 40.0f, 0.0f}, 120.0f);
+}
+CartModel CartGate = GateModel(0xFFE0E0E0u);
+CartModel CartTimeGate = GateModel(0xFF20A0E0u);
+CartModel BlockModel(std::uint32_t colour, float half, float height) {
+    CartModelBuilder b;
+    b.Box(colour, {-half, -half, -half * 0.3f}, {half, -half + height, half * 0.3f});
+    return Finish(b, {0.0f, 0.0f, 0.0f}, half * 2.0f);
+}
+CartModel CartRingModel = BlockModel(0xFFFFD020u, 4.0f, 8.0f);
+CartModel CartBalloonModel = [] {
+    CartModelBuilder b;
+    b.Box(0xFFE03060u, {-14.0f, -14.0f, -14.0f}, {14.0f, 14.0f, 14.0f});
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 25.0f);
+}();
+CartModel CartDashModel = [] {
+    CartModelBuilder b;
+    b.Floor(0xFFFF8010u, -20.0f, -20.0f, 20.0f, 20.0f, 0.4f);
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 30.0f);
+}();
+
+KwTexName CartCourseNames[1] = {{"course_hud", 0, nullptr}};
+
+// The HUD sheet: 30 cells of 32 x 32 in a 256 x 256 picture, eight a row.
+std::vector<KwTexAnim> CartHudCells() {
+    std::vector<KwTexAnim> cells;
+    for (int i = 0; i < 30; ++i) {
+        const int cx = (i % 8) * 32, cy = (i / 8) * 32;
+        cells.push_back({16, 16, 0, 0, static_cast<std::int16_t>(cx), static_cast<std::int16_t>(cy),
+                         static_cast<std::int16_t>(cx + 32), static_cast<std::int16_t>(cy + 32), 0, 0});
+    }
+    return cells;
+}
+std::vector<KwTexAnim> CartHudTable = CartHudCells();
+
+SeDescriptor CartSeRows[32] = {};
+bool CartSeRowsMade = [] {
+    for (int i = 0; i < 32; ++i) CartSeRows[i] = {5, static_cast<std::int8_t>(i), 0, 0, 0};
+    return true;
+}();
+
+KartSpecialInfo specialInfo[8] = {
+    {nullptr, &CartKartBodies[0].node, &CartKartBodies[0].node, nullptr, nullptr, nullptr, 0},
+    {nullptr, &CartKartBodies[1].node, &CartKartBodies[1].node, nullptr, nullptr, nullptr, 0},
+    {nullptr, &CartKartBodies[2].node, &CartKartBodies[2].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[3].node, &CartKartBodies[3].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[4].node, &CartKartBodies[4].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[5].node, &CartKartBodies[5].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[6].node, &CartKartBodies[6].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[7].node, &CartKartBodies[7].node, nullptr, nullptr, nullptr, 1},
+};
+KartExParam exParam[KartKindCount] = {
+    {0, 1, -1, -1, -1, nullptr}, {0, 1, -1, -1, -1, nullptr}, {0, 1, 2, 3, 4, nullptr},
+    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},
+    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, -1, -1, -1, nullptr},
+};
+KwObject exModels[6] = {CartKartBodies[2].node, CartKartBodies[4].node, CartKartBodies[3].node,
+                        CartKartBodies[6].node, CartKartBodies[5].node, CartKartBodies[7].node};
+KwTexList texlist_course = {CartCourseNames, 1};
+SeTable KartSeEntry = {32, CartSeRows};
+
+} // namespace
+
+const datalib::Exported CartCourseModelsExport{"CartCourseModels", CartPartKindRows.data(), DataKind::CoursePartKind,
+                                               CoursePartKindCount};
+const datalib::Exported specialInfoExport{"specialInfo", specialInfo, DataKind::KartSpecialInfo, 8};
+const datalib::Exported exParamExport{"exParam", exParam, DataKind::KartExParam, KartKindCount};
+const datalib::Exported exModelsExport{"exModels", exModels, DataKind::BasicObject, 6};
+const datalib::Exported texlist_courseExport{"texlist_course", &texlist_course, DataKind::TexList};
+const datalib::Exported texanim_courseExport{"texanim_course", CartHudTable.data(), DataKind::TexAnim, 30};
+const datalib::Exported KartSeEntryExport{"KartSeEntry", &KartSeEntry, DataKind::SeTable};
+const datalib::Exported object_gate_gate_gateExport{"object_gate_gate_gate", &CartGate.node, DataKind::BasicObject};
+const datalib::Exported object_check_gate_gateExport{"object_check_gate_gate", &CartTimeGate.node,
+                                                     DataKind::BasicObject};
+const datalib::Exported object_cart_ringExport{"object_cart_ring", &CartRingModel.node, DataKind::BasicObject};
+const datalib::Exported object_cart_balloonExport{"object_cart_balloon", &CartBalloonModel.node,
+                                                  DataKind::BasicObject};
+const datalib::Exported object_cart_dashExport{"object_cart_dash", &CartDashModel.node, DataKind::BasicObject};

@@ -1,0 +1,161 @@
+// The kart race's files below gd_PC/: the placement files of the five courses
+// (the task starter, the start gate, rings, a ring row, a balloon and a dash
+// panel; time gates on the story courses), the story courses' fog file and
+// the "course" texture pack whose one picture is the HUD sheet: 30 cells of
+// 32 x 32, eight a row, with block letters and digits; and the kart bank
+// "se_kart" (with its English-voice twin "se_kart_e").
+#include "tools/common/ToolFiles.h"
+#include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/SolidPack.h"
+#include "tools/setfile/SetFileBuild.h"
+#include "tools/texture/TexArchiveBuild.h"
+
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+// Rows of the kart module's object list.
+enum : std::uint16_t {
+    CartDash = 2, CartGate = 3, CartGate2 = 4, CartRestart = 6, CartRing = 8, CartBalloon = 9, CartRingRow = 12,
+};
+
+setfile::Row CartRow(std::uint16_t id, float x, float y, float z, float p0 = 0, float p1 = 0, float p2 = 0,
+                     std::int16_t rotX = 0) {
+    setfile::Row r;
+    r.id = id;
+    r.rotX = rotX;
+    r.pos[0] = x;
+    r.pos[1] = y;
+    r.pos[2] = z;
+    r.param[0] = p0;
+    r.param[1] = p1;
+    r.param[2] = p2;
+    return r;
+}
+
+bool CartWrite(const std::filesystem::path& path, const std::string& bytes) {
+    std::string error;
+    if (toolfiles::WriteWhole(path, bytes, &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+// Every course starts on a long straight along -z from the origin.
+std::vector<setfile::Row> CartRaceRows() {
+    return {CartRow(CartRestart, 0.0f, 10.0f, 0.0f),
+            CartRow(CartGate, 0.0f, 0.0f, 0.0f),
+            CartRow(CartRingRow, 0.0f, 10.0f, -600.0f, 0.0f, 0.0f, -30.0f, 5),
+            CartRow(CartRing, -40.0f, 10.0f, -900.0f),
+            CartRow(CartRing, 40.0f, 10.0f, -900.0f),
+            CartRow(CartBalloon, 115.0f, 20.0f, -500.0f, 0.0f, 0.0f, 0.0f, 3),
+            CartRow(CartDash, 20.0f, 0.5f, -2000.0f),
+            CartRow(CartDash, -20.0f, 0.5f, -2000.0f)};
+}
+
+std::vector<setfile::Row> CartStoryRows() {
+    return {CartRow(CartRestart, 0.0f, 10.0f, 0.0f),
+            CartRow(CartRingRow, 0.0f, 10.0f, -1400.0f, 0.0f, 0.0f, -30.0f, 5),
+            CartRow(CartGate2, 0.0f, 0.0f, -1800.0f, 0.0f, 90.0f, 0.0f),
+            CartRow(CartGate2, 0.0f, 0.0f, -3000.0f, 0.0f, 90.0f, 0.0f),
+            CartRow(CartBalloon, 0.0f, 20.0f, -2400.0f, 0.0f, 0.0f, 0.0f, 3),
+            CartRow(CartDash, 0.0f, 0.5f, -2800.0f)};
+}
+
+// A fog record: linear fog of that colour from near to far.
+std::string CartFog(std::uint32_t rgb, float nearZ, float farZ) {
+    std::string out;
+    const auto word = [&out](std::uint32_t w) {
+        for (int b = 3; b >= 0; --b) out.push_back(static_cast<char>(w >> (8 * b)));
+    };
+    word(0x00030002u);
+    word(rgb << 8);
+    word(std::bit_cast<std::uint32_t>(farZ));
+    word(std::bit_cast<std::uint32_t>(nearZ));
+    for (int i = 0; i < 128; ++i) word(0);
+    return out;
+}
+
+// 5 x 7 block glyphs, one string of rows each.
+const char* CartGlyph(char c) {
+    switch (c) {
+    case '0': return "01110100011001110101110011000101110";
+    case '1': return "00100011000010000100001000010001110";
+    case '2': return "01110100010000100010001000100011111";
+    case '3': return "11110000010000101110000010000111110";
+    case '4': return "00010001100101010010111110001000010";
+    case '5': return "11111100001111000001000011000101110";
+    case '6': return "00110010001000011110100011000101110";
+    case '7': return "11111000010001000100010000100001000";
+    case '8': return "01110100011000101110100011000101110";
+    case '9': return "01110100011000101111000010001001100";
+    case 'T': return "11111001000010000100001000010000100";
+    case 'B': return "11110100011000111110100011000111110";
+    case 'L': return "10000100001000010000100001000011111";
+    case '[': return "01110010000100001000010000100001110";
+    case ']': return "01110000100001000010000100001001110";
+    case '+': return "00000001000010011111001000010000000";
+    case '/': return "00001000100001000100010000100010000";
+    case 'S': return "01111100001000001110000010000111110";
+    case 'N': return "10001110011010110011100011000110001";
+    case 'R': return "11110100011000111110101001001010001";
+    case 'P': return "11110100011000111110100001000010000";
+    default: return nullptr;
+    }
+}
+
+std::string CartHudSheet() {
+    // The cells in sprite order: labels, brackets, the extension picture,
+    // digits, the slash, the rank suffixes, the rank digits, the rank label.
+    const char cells[30] = {'T', 'B', 'L', '[', ']', '+', 'T', '0', '1', '2', '3', '4', '5', '6', '7',
+                            '8', '9', '/', 'S', 'N', 'R', 'T', '1', '2', '3', '4', '5', '6', ' ', 'P'};
+    std::vector<std::uint32_t> pixels(256 * 256, 0x00000000u);
+    for (int i = 0; i < 30; ++i) {
+        const char* glyph = CartGlyph(cells[i]);
+        if (!glyph) continue;
+        const bool rank = i >= 22 && i <= 27;
+        const std::uint32_t colour = rank ? 0xFFFFD020u : 0xFFFFFFFFu;
+        const int cx = (i % 8) * 32 + 6, cy = (i / 8) * 32 + 2;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (glyph[row * 5 + col] != '1') continue;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 4; ++dx)
+                        pixels[static_cast<std::size_t>((cy + row * 4 + dy) * 256 + cx + col * 4 + dx)] = colour;
+            }
+    }
+    std::vector<texbuild::PakTextureRecord> records = {{"course_hud", 0x7F40, {0, 0, 0, 256, 256, 0, 0}}};
+    std::vector<texbuild::TexturePackFile> files = {{"course_hud.dds", texbuild::DdsArgb(256, 256, pixels)}};
+    return texbuild::TexturePackImage("course", texbuild::PakTextureInfoTable(records), files);
+}
+
+} // namespace
+
+bool BuildCartFiles(const std::filesystem::path& gd) {
+    bool ok = true;
+    for (const char* name : {"setCartMini1.bin", "setCartMini2.bin", "setCartMini3.bin"})
+        ok = ok && CartWrite(gd / name, setfile::Encode(CartRaceRows()));
+    for (const char* name : {"setCartRusko.bin", "setCartRusko_hd.bin", "setCartZirra.bin", "setCartZirra_hd.bin"})
+        ok = ok && CartWrite(gd / name, setfile::Encode(CartStoryRows()));
+    ok = ok && CartWrite(gd / "cart_fog.bin", CartFog(0x90B0D0u, 1500.0f, 6000.0f)) &&
+         CartWrite(gd / "prs" / "course.pak", CartHudSheet()) &&
+         SolidPackWrite(gd, "cartObjModels", 0x7F41, {{"jama_car", 0xFF4080C0u}}, 1);
+    // The bank: the 32 rows of the library's cue table "KartSeEntry" on sheet 5;
+    // cue 0, the engine, loops.
+    std::vector<cuesheet::CueSource> cues;
+    for (std::uint16_t n = 0; n < 32; ++n)
+        cues.push_back({n, n == 0, cuesheet::ToneAdx(180.0 + 20.0 * n, n == 0 ? 0.5 : 0.2, 12000, 22050, n == 0)});
+    const std::string bank = cuesheet::BuildCueSheet(cues);
+    std::string error;
+    for (const char* name : {"se_kart", "se_kart_e"})
+        ok = ok && toolfiles::WriteWhole(gd / "MLT" / name / "05.csb", bank, &error);
+    if (!ok) std::fprintf(stderr, "mksample: cannot write the kart race's files\n");
+    return ok;
+}
+
+} // namespace mksample
