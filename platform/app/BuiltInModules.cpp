@@ -23,6 +23,8 @@
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
+#include "src/stg49_Deepsulve2P/Stage49.h"
+#include "src/stg55/Stage55.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
+    Stage49Register,     // stage 49, the flooded mine for two
+    Stage55Register,     // stage 55, the dark arena for two
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.

@@ -56,6 +56,8 @@ bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
+bool BuildStage49Files(const std::filesystem::path& gd);
+bool BuildStage55Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -117,6 +119,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
     if (!BuildStage13Files(gd)) return false;
+    if (!BuildStage49Files(gd)) return false;
+    if (!BuildStage55Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     return true;
 }
