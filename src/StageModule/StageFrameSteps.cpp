@@ -54,16 +54,9 @@ const StageFrameOptions* StageFrameOptionsOf(int stage) {
     return nullptr;
 }
 
-Task* StageClearColourAndClip(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, TaskFunc clipExec) {
+Task* StageClearColourAndClip(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, BgClipRule rule) {
     kwSetBackgroundColor(c0, c1, c2);
-    Task* task = TaskCreate(0, clipExec ? clipExec : EmptyFunc, "BgClip");
-    if (!task) return nullptr;
-    task->work = TaskAllocData1();
-    if (!task->work) {
-        TaskFree(task);
-        return nullptr;
-    }
-    return task;
+    return BgClipCreate(rule);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // flag and the fog state at start.
 //
 // Which stage makes which of these is data: one option row per stage.
+#include "src/StageModule/BgClip.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -64,10 +65,9 @@ const StageFrameOptions* StageFrameOptionsOf(int stage);
 
 // ---- Start steps ---------------------------------------------------------------------------
 
-// The clear colour, then the stage's own clip task "BgClip" at level 0 with a
-// TaskWork (null and no task when the work cannot be had). The clip exec is the
-// stage's, which sorts the camera into the stage's areas.
-Task* StageClearColourAndClip(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, TaskFunc clipExec);
+// The clear colour, then the clip task "BgClip" at level 0 with the stage's rule
+// of the camera's areas (BgClip.h; null and no task when its work cannot be had).
+Task* StageClearColourAndClip(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, BgClipRule rule);
 
 // The level-0 fog task "FogExec": the empty exec, the stage's display, a
 // TaskWork. The handle is set now and cleared by the task's destructor; null

@@ -12,6 +12,7 @@
 #include "src/OBJECT/EffectCommon.h"
 #include "src/boss/WmechInternal.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"

@@ -197,23 +197,6 @@ const SeTable Stage49SeTable = {7, Stage49SeRows};
 // the set file places the pieces directly.
 const HintRow Stage49HintRows[1] = {{HintTableEnd, 0, {0, 0, 0}}};
 
-// The object-light manager, its slot cleared when the task goes (its own
-// destructor still runs).
-Task* Stage49ObjLightTask = nullptr;
-TaskFunc Stage49ObjLightDestructor = nullptr;
-
-void Stage49ObjLightGone(Task* task) {
-    if (Stage49ObjLightTask == task) Stage49ObjLightTask = nullptr;
-    if (Stage49ObjLightDestructor) Stage49ObjLightDestructor(task);
-}
-
-void Stage49ObjLightStart() {
-    Stage49ObjLightTask = EfObjLightCreate();
-    if (!Stage49ObjLightTask) return;
-    Stage49ObjLightDestructor = Stage49ObjLightTask->destructor;
-    Stage49ObjLightTask->destructor = Stage49ObjLightGone;
-}
-
 } // namespace
 
 const ObjectList Stage49ObjectList = {111, Stage49Rows};
@@ -258,7 +241,7 @@ void Stage49Start() {
     SplashTexLoad();
     FogFileLoad("stg49_fog.bin", &Stage49FogRecord);
     StageFogStateAtStart(options.fogAtStart);
-    Stage49ObjLightStart();
+    EfObjLightCreate();
     MuddyCreate(0);
     SuimenManagerCreate();
     if (!Stage49DebrisTask) MizugomiCreate(&Stage49DebrisTask);
@@ -280,7 +263,7 @@ void Stage49End() {
     CurrentHintTable = nullptr;
     if (SuimenManagerTask) TaskFree(SuimenManagerTask);
     LandBlockMapFree();
-    StageTaskFreeHeld(&Stage49ObjLightTask);
+    EfObjLightFree();
     StageFogEnd();
     StageHookRemove(StageHooks.splash, &SplashEffect);
     SplashTexRelease();

@@ -96,6 +96,16 @@ TEST(StageHuntLook, SetInOnePlayerPlayOnlyAndPutBackAtTheEnd) {
     EXPECT_EQ(GemStyle.spinStep, before.spinStep);
 }
 
+TEST(StageClearColourAndClip, TheClipTaskRunsTheStagesRuleAtLevelZero) {
+    TaskFreeAll();
+    Task* clip = StageClearColourAndClip(0xFF102030u, 0xFF102030u, 0xFF102030u,
+                                         [](int, const KwVector&) { return 0x6u; });
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(TaskLevelHeads[0], clip);
+    EXPECT_STREQ(clip->name, "BgClip");
+    TaskFreeAll();
+}
+
 TEST(StageTaskFreeHeld, OnlyAHandleStillSetIsFreed) {
     TaskFreeAll();
     static Task* handle = nullptr;
