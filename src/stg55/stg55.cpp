@@ -124,7 +124,7 @@ constexpr ObjectListRow Stage55Rows[81] = {
     {W, 2, 0x0, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W, 2, 0x1, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
     {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
-    // Stage 27's own objects: until that stage's objects are built, only the range test.
+    // STAND-IN: stage 27's own objects take only the range test until that stage's objects are built.
     {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE"},
     {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LAZER"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "FOGCOL"},
