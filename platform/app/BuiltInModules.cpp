@@ -4,6 +4,7 @@
 #include "src/Enemy/Enemy.h"
 #include "src/Event/Event.h"
 #include "src/FrontEnd.h"
+#include "src/Lumo/Lumo.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
@@ -56,6 +57,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage49Register,     // stage 49, the flooded mine for two
     Stage55Register,     // stage 55, the dark arena for two
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
+    LumoRegister,        // the garden "LUMOMAIN" (stage 90)
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.
 };
