@@ -26,6 +26,8 @@
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
+#include "src/stg49_Deepsulve2P/Stage49.h"
+#include "src/stg55/Stage55.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
     Stage09Register,     // stage 09, Kelmoor
+    Stage49Register,     // stage 49, the flooded mine for two
+    Stage55Register,     // stage 55, the dark arena for two
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     LumoRegister,        // the garden "LUMOMAIN" (stage 90)

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+std::uint32_t ObjectLightFlag = 0;
+
 namespace {
 
 constexpr std::size_t LightRowBytes = 32, LightRowExBytes = 48;

@@ -34,3 +34,7 @@ LightEntry* EfObjLightAdd(int player, const KwVector* position, const LightEntry
 void EfObjLightFlicker(LightEntry* light);
 // Lights added for a player this frame.
 int EfObjLightCount(int player);
+
+// Set by the dark stages while they run (1), read by the common objects that
+// light themselves there; 0 otherwise.
+extern std::uint32_t ObjectLightFlag;

@@ -197,6 +197,10 @@ static void StageServicesStart() {
 }
 
 void StageModuleStart() {
+    // A water stage locks fog changes while its camera is above the surface;
+    // whatever the last screen drawn left, a start begins unlocked, or its
+    // "fog on unless locked" would do nothing.
+    kwFogSettings().lock = 0;
     if (CurrentModuleRecord && CurrentModuleRecord->start) CurrentModuleRecord->start();
     StageServicesStart();
     StageRestartReset();

@@ -16,6 +16,7 @@
 struct KwVector;
 struct KwObject;
 struct FogFile;
+struct TexList;
 
 // ---- The module ------------------------------------------------------------------------------
 
@@ -39,7 +40,11 @@ extern FogFile Stage07FogUnder;
 extern FogFile Stage07FogAbove;
 // The module's task slots (each cleared when its task goes).
 extern Task* Stage07DebrisTask;
-extern Task* Stage07SmokeTasks[2];
+// The stage's own object textures ("objtex_stg07", 47) and the surface
+// animation ("stg07_suimenanim", 29): the lists the archives load into, which
+// the two-player version of the stage loads too.
+TexList* SulvaneObjectTexListEntry();
+TexList* SulvaneSurfaceTexListEntry();
 // The fog and debris choice of one drawn screen for a camera at `eye`: true
 // when the camera is under the surface of the piece under it.
 bool Stage07CameraUnderWater(const KwVector& eye);

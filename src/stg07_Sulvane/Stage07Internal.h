@@ -59,8 +59,6 @@ SulvaneSolid SulvaneModel(SulvaneModelId id);
 // surface animation ("stg07_suimenanim").
 KwTexList* SulvaneObjectTexList();
 KwTexList* SulvaneSurfaceTexList();
-TexList* SulvaneObjectTexListEntry();
-TexList* SulvaneSurfaceTexListEntry();
 
 // A land object: a copy of a land template placed by an object, its world
 // centre, and whether the land list took it.

@@ -42,7 +42,6 @@ ModuleRecord Stage07Record = {{'S', 'T', 'G', '0', '7', ' ', ' ', ' '}, 0, Stage
 FogFile Stage07FogUnder = {};
 FogFile Stage07FogAbove = {};
 Task* Stage07DebrisTask = nullptr;
-Task* Stage07SmokeTasks[2] = {};
 
 namespace {
 
@@ -193,25 +192,6 @@ StageMotionRow Stage07MotionRows[8] = {{86, 62, nullptr},  {117, 62, nullptr}, {
 const HintRow Stage07HintRows[1] = {{HintTableEnd, 0, {0, 0, 0}}};
 HintFile* Stage07HuntHints = nullptr;
 
-void Stage07SmokeGone(Task* task) {
-    for (Task*& slot : Stage07SmokeTasks)
-        if (slot == task) slot = nullptr;
-}
-
-void Stage07SmokeStart(int player) {
-    if (Stage07SmokeTasks[player]) return;
-    Task* smoke = TaskCreate(1, SmokeExec, "SmokeExec");
-    if (!smoke) return;
-    smoke->work = TaskAllocData1();
-    if (!smoke->work) {
-        TaskFree(smoke);
-        return;
-    }
-    smoke->work->id = static_cast<std::uint8_t>(player);
-    smoke->destructor = Stage07SmokeGone;
-    Stage07SmokeTasks[player] = smoke;
-}
-
 float Stage07Rand() { return SulvaneRandom(); }
 
 // The object-light manager: the stage keeps its slot, cleared when the task goes
@@ -288,10 +268,11 @@ void Stage07Start() {
     StageHintsStart(7, true);
     CurrentHintTable = Stage07HintRows;
     Stage07HuntHints = HintMessageLoad("eh0007");
-    Stage07SmokeStart(0);
+    // The shared smoke tasks (made once each, ended with their players).
+    SmokeCreate(0);
     SplashCreate(0);
     if (TwoPlayerMode) {
-        Stage07SmokeStart(1);
+        SmokeCreate(1);
         SplashCreate(1);
     }
     StageModuleHooksFill();

@@ -2,6 +2,7 @@
 // placement words (BLOCK along its facing, BLOCK2 up and down), with up to two
 // poison faces, each an invisible collider child ("PoisonColi") that stays at
 // the block's home.
+#include "src/BossTitanox/TitanoxDraw.h"
 #include "src/stg34_BastrelTavik/BastrelInternal.h"
 #include "src/stg34_BastrelTavik/GlowDraw.h"
 
@@ -165,7 +166,7 @@ void BlockCreate(Task* task, bool vertical) {
     if (!land) return;
     b = static_cast<BlockWork*>(MemCalloc(1, sizeof(BlockWork), BlockSource, 1));
     if (!b) {
-        BzLandRemove(task, land);
+        LandObjectTaskRelease(task, land);
         return;
     }
     b->home = home;
@@ -310,7 +311,7 @@ void BlockFree(Task* task) {
     BlockWork* b = BlockWorkOf(task);
     if (!b) return;
     if (b->cameraArea) b->cameraArea->words[0] = 0;
-    BzLandRemove(task, b->land);
+    LandObjectTaskRelease(task, b->land);
     MemFree(b, BlockSource, 2);
     task->velocityWork = nullptr;
 }

@@ -200,13 +200,6 @@ MovableLandSlot* BzLandAdd(Task* owner, BzLandBox* box, const KwVector& position
     return slot;
 }
 
-void BzLandRemove(Task* owner, MovableLandSlot*& slot) {
-    if (!slot) return;
-    DynamicLandRemove(owner, &slot->node);
-    LandObjectFree(slot);
-    slot = nullptr;
-}
-
 CollisionShape BzShape(std::uint8_t form, std::uint8_t solid, std::uint8_t attack, std::uint32_t flags, KwVector centre,
                        float a, float b, float c) {
     CollisionShape s = {};

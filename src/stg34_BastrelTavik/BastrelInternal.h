@@ -52,7 +52,6 @@ std::uint32_t BzLandSizeClass(float reach);
 // Claims a movable-land slot over the box and registers it for the owner; null
 // when no slot is free.
 MovableLandSlot* BzLandAdd(Task* owner, BzLandBox* box, const KwVector& position, Angle yaw, float scale);
-void BzLandRemove(Task* owner, MovableLandSlot*& slot);
 
 inline KwVector BzPosition(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
 // A collision shape row.

@@ -113,4 +113,6 @@ LandTable objLandTable0007 = {
 // The records the library exports, under the names the game looks up.
 namespace {
 const datalib::Exported objLandTable0007Export{"objLandTable0007", &objLandTable0007, DataKind::LandTable};
+// Stage 49 is the same mine played by two.
+const datalib::Exported objLandTable0049Export{"objLandTable0049", &objLandTable0007, DataKind::LandTable};
 } // namespace

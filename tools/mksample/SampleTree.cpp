@@ -59,6 +59,8 @@ bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
+bool BuildStage49Files(const std::filesystem::path& gd);
+bool BuildStage55Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -122,6 +124,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage05Files(gd)) return false;
     if (!BuildStage13Files(gd)) return false;
     if (!BuildStage09Files(gd)) return false;
+    if (!BuildStage49Files(gd)) return false;
+    if (!BuildStage55Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     return true;

@@ -3,6 +3,8 @@
 // mine object, a few enemies and hunt pieces), the light file and the two fog
 // files (under and above the water), the block map "WATER.prs", the guide,
 // hint-box and hunt texts, a camera file and the stage's two texture archives.
+// Stage 49, the same mine played by two, places the same objects through the
+// same rows and has its own light, fog, texts, camera and four textures.
 #include "tools/mksample/Stage07Files.h"
 
 #include "tools/camera/CameraFileBuilder.h"
@@ -180,6 +182,35 @@ bool BuildStage07Files(const std::filesystem::path& gd) {
     ok = ok && SolidPackWrite(gd, "objtex_stg07", 0x7B00, Stg07ObjectPictures(), 1) &&
          SolidPackWrite(gd, "stg07_suimenanim", 0x7B40, Stg07SurfacePictures(), 1);
     if (!ok) std::fprintf(stderr, "mksample: cannot write stage 07's files\n");
+    return ok;
+}
+
+bool BuildStage49Files(const std::filesystem::path& gd) {
+    if (!setfile::WritePair(gd, "set0049", "", Stg07Placement(), {})) {
+        std::fprintf(stderr, "mksample: cannot write stage 49's set files\n");
+        return false;
+    }
+    std::string light;
+    for (int n = 0; n < 12; ++n)
+        for (float f : {0.3f, -1.0f, 0.2f, 0.9f, 0.4f, 0.9f, 0.9f, 1.0f}) Stg07PutFloat(light, f);
+    // Under water only: a close green-blue fog.
+    bool ok = Stg07Write(gd / "stg49_light.bin", light) &&
+              Stg07Write(gd / "stg49_fog.bin", Stg07Fog(0x104838u, 10.0f, 400.0f));
+    const std::string guide = Stg07Texts({"TWO HUNTERS IN THE FLOODED MINE", "THE SWITCHES MOVE THE WATER"});
+    const std::string boxes = Stg07Texts({"THREE SWITCHES, THREE LEVELS"});
+    const std::string hunt = Stg07Texts({"DOWN IN THE BASIN", "BY THE MACHINE", "UNDER THE RIM"});
+    for (const char* folder : {"Message", "MessageK"}) {
+        ok = ok && Stg07Write(gd / folder / "mh0049e.prs", guide) && Stg07Write(gd / folder / "bh0049e.prs", boxes) &&
+             Stg07Write(gd / folder / "eh0049e.prs", hunt);
+    }
+    const auto camera = camfile::EncodeCombined(
+        {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
+    ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(49), prstool::Compress(camera));
+    ok = ok && SolidPackWrite(gd, "objtex_stg49", 0x7B80,
+                              {{"dp_obj01", 0xFF5080A0u}, {"dp_obj02", 0xFF6090B0u}, {"dp_obj03", 0xFF70A0C0u},
+                               {"dp_obj04", 0xFF80B0D0u}},
+                              1);
+    if (!ok) std::fprintf(stderr, "mksample: cannot write stage 49's files\n");
     return ok;
 }
 

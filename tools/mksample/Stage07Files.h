@@ -8,6 +8,8 @@
 namespace mksample {
 
 bool BuildStage07Files(const std::filesystem::path& gd);
+// Stage 49's: the same placement, its own light, fog, texts, camera and textures.
+bool BuildStage49Files(const std::filesystem::path& gd);
 
 namespace stage07 {
 // Rows of the stage's object list.

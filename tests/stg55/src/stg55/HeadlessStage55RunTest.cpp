@@ -1,0 +1,98 @@
+// The real game, headless, enters stage 55 as a two-player bout the way the
+// front end hands one over: the lead against the rival in the dark arena.
+// The lamps follow each screen's player; the lead's homing attack sets off the
+// dynamite on the floor; an explosion flash at the blast leaves a light bomb in
+// light slot 3, a child of the lamps, that burns down and goes out. The flash
+// counter reads 0 again on the frame after the blast.
+#include "src/stg55/Stage55.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "src/OBJECT/ObjLight.h"
+#include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/StageGimmicks.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/stg55/LightBomb.h"
+#include "src/task/Task.h"
+#include "tests/support/HeadlessGame.h"
+
+
+namespace {
+
+class HeadlessStage55Run : public odytest::HeadlessGame {
+protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        TwoPlayerMode = 0;
+        SplitScreen = 0;
+        PlayerCharacter[1] = 0;
+        StageHooks = {};
+        LightBombHook = nullptr;
+        ObjectLightFlag = 0;
+    }
+    void Frames(int n) { FramesUntil([] { return false; }, n); }
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+};
+
+TEST_F(HeadlessStage55Run, TheLeadsAttackSetsOffTheDynamiteWhoseBlastLightsSlotThree) {
+    HeadlessControls controls;
+    controls.stage = 55;
+    controls.character = 0;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    TwoPlayerMode = 1;
+    SplitScreen = 1;
+    PlayerCharacter[1] = 1;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0] && PlayerTaskWorks[1]; }, 900));
+    ASSERT_EQ(CurrentModuleRecord, &Stage55Record);
+    ASSERT_NE(Stage55LampTask, nullptr);
+    ASSERT_NE(Stage55BackgroundTask, nullptr);
+    EXPECT_EQ(LightBombHook, &Stage55LightBombCreate);
+    EXPECT_EQ(LightBombParent, Stage55LampTask);
+    EXPECT_EQ(ObjectLightFlag, 1u);
+    EXPECT_EQ(kwFogSettings().enable, 1) << "the dark arena starts with its fog on";
+    Frames(2);
+    EXPECT_NE(kwLightTable().mask & 0x6u, 0u) << "the two lamps, lights 1 and 2";
+
+    // The lead a little way from the dynamite, facing it; the rival away in a corner.
+    const float rival[3] = {-400.0f, 1.0f, 400.0f};
+    PlayerPlace(1, rival, 0);
+    const float at[3] = {0.0f, 1.0f, 100.0f};
+    const std::int32_t before = DynamiteGroupCount(0);
+    ASSERT_EQ(before, 2);
+    for (int i = 0; i < 40 && DynamiteGroupCount(0) == before; ++i) {
+        PlayerPlace(0, at, 0x4000);
+        Frames(10);
+        // A jump, then the homing attack at the dynamite.
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        Frames(6);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        for (int k = 0; k < 40 && DynamiteGroupCount(0) == before; ++k) Frames(1);
+    }
+    ASSERT_EQ(DynamiteGroupCount(0), before - 1) << "the dynamite went off";
+    Frames(1);
+    EXPECT_EQ(ExplosionShakeCount, 0u) << "the flash counter is cleared every frame";
+    // The blast's flash (the shared explosion flash, as bursts and blasts make
+    // it) reports itself to the stage, which lights slot 3.
+    FlashManagerCreate(0.0f, 0.0f, 150.0f, 20.0f, 3);
+    Task* lit = LightBombState.tasks[3];
+    ASSERT_NE(lit, nullptr) << "the blast lit light slot 3";
+    Frames(1);
+    EXPECT_EQ(LightBombState.tasks[4], nullptr) << "later blasts only feed the burning bomb";
+    EXPECT_NE(kwLightTable().mask & (1u << 3), 0u);
+    EXPECT_EQ(lit->parent, Stage55LampTask) << "a child of the lamps";
+    ASSERT_TRUE(FramesUntil([] { return LightBombState.tasks[3] == nullptr; }, 200)) << "it burns down";
+    EXPECT_EQ(kwLightTable().mask & (1u << 3), 0u);
+
+    // The bout ends: the hook and the object-light flag are taken back.
+    StageEndRequest = EndGameOver;
+    ASSERT_TRUE(FramesUntil([] { return Stage55LampTask == nullptr && LightBombHook == nullptr; }, 900));
+    EXPECT_EQ(ObjectLightFlag, 0u) << "reset at the end";
+    EXPECT_EQ(LightBombParent, nullptr);
+}
+
+} // namespace
