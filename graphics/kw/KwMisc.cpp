@@ -43,6 +43,14 @@ void RestoreDrawControlFlags() { kwDrawControlFlags = kwMiscSavedDrawControl; }
 void SetDrawControlFlags(std::uint32_t bits) { kwDrawControlFlags |= bits; }
 void ClearDrawControlFlags(std::uint32_t bits) { kwDrawControlFlags &= ~bits; }
 
+void ClearDisplayFlagMasks(int count) {
+    if (count >= 1) kwConstantAttrAndMask = 0xFFFFFFFFu;
+    if (count >= 2) kwConstantAttrOrMask = 0;
+    if (count >= 3) kwMiscSavedAndMask = 0xFFFFFFFFu;
+    if (count >= 4) kwMiscSavedOrMask = 0;
+    if (count >= 5) kwMiscSavedDrawControl = 0;
+}
+
 int CheckDeviceStatusChanged() {
     kwDeviceStatusPending = 0;
     int changed = 0;

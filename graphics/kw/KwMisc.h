@@ -22,6 +22,10 @@ void SaveDrawControlFlags();
 void RestoreDrawControlFlags();
 void SetDrawControlFlags(std::uint32_t bits);
 void ClearDrawControlFlags(std::uint32_t bits);
+// The display-flag masks a module clears when it starts: 1 the AND mask,
+// 2 the OR mask, 3 and 4 their backup pair, 5 the draw-control backup. The
+// attribute masks are left so that they change nothing (AND all ones, OR none).
+void ClearDisplayFlagMasks(int count);
 
 // ---- Device status -----------------------------------------------------------------
 extern std::uint32_t kwDeviceStatusWords[8];

@@ -4,11 +4,13 @@
 #include "src/Event/Event.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/adx/Bgm.h"
+#include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -40,6 +42,9 @@ void EmblemGetStart() {
     BgmTaskCreate();
     if (!ParticleTask) ParticleCoreCreate();
     FadeColor = 0;
+    for (LightEntryEx& entry : LightTableEx) entry = {};
+    // The cut-scene player's masks without the draw-control backup.
+    ClearDisplayFlagMasks(4);
     TexArchiveListLoad(EmblemGetArchives(), nullptr);
     CreateGetEmblem();
     const KwFogSettings& fog = kwFogSettings();

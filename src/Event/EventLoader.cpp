@@ -8,6 +8,8 @@
 
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/card/Card.h"
 #include "src/file_ctl/FileCtl.h"
@@ -32,6 +34,9 @@ std::int32_t EventChooserCursor = 0;
 std::int32_t EventUpgradeToggle = 0;
 
 namespace {
+
+// The source name the game allocator records for the loader's block.
+constexpr const char* EventLoaderSource = "Event\\loader";
 
 // The upgrade flags the test chooser sets: the first bytes of the persistent state.
 constexpr int EventUpgradeFlagBytes = 29;
@@ -107,14 +112,26 @@ bool EventLoadFiles(int event) {
             EventVoiceCuesMerge(&resources->timeline, voice);
     }
 
-    // The texture list and its textures.
+    // The texture list and its textures. Its block is the one allocation of an
+    // event: when it fails, the music's stream player makes room for a second
+    // try; failing again, the event is skipped.
     {
+        void* block = MemAlloc(EventTexListBlockSize, EventLoaderSource, 1198);
+        if (!block) {
+            BgmStreamFree();
+            block = MemAlloc(EventTexListBlockSize, EventLoaderSource, 1202);
+        }
+        if (!block) {
+            RuntimeDiagnostic("Can not Allocate\n");
+            return false;
+        }
         const std::string path = EventPath("e%04dtexlist.prs", event);
-        std::vector<std::uint8_t> block(EventTexListBlockSize);
         std::size_t size = 0;
-        if (EventReadPacked(path, block, &size) &&
-            EventTexListFileDecode(block.data(), size, &resources->texList, path.c_str()))
+        if (PrsLoadTo(path.c_str(), block, EventTexListBlockSize, &size) == 0 && size > 0 &&
+            EventTexListFileDecode(static_cast<const std::uint8_t*>(block), size, &resources->texList, path.c_str()))
             TexArchiveLoadFromPath(EventPath("e%04dtexture.prs", event).c_str(), &resources->texList.list, nullptr, 0);
+        // The decoded list keeps its own copy of the names.
+        MemFree(block, EventLoaderSource, 1198);
     }
 
     // The scene file, then the motions it names.

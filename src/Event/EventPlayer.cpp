@@ -10,12 +10,14 @@
 
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
 #include "platform/runix/base/Clock.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/Trail.h"
 #include "src/adx/Bgm.h"
 #include "src/card/Card.h"
+#include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
@@ -48,6 +50,9 @@ const EventCamera EventCameraInitial = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f},
 ModuleRecord EventRecord = {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '}, 2, EventStart, EventEnd, EventFrame};
 
 std::uint8_t EventSavedOptions[2] = {};
+// The draw-control word as the module found it: events draw without view
+// culling (bit 0x100), the game gets its word back at the end.
+std::uint32_t EventSavedDrawControl = 0;
 
 KwTexName EventMovieTexNames[1] = {{"forMovie", 0, nullptr}};
 KwTexList EventMovieTexList = {EventMovieTexNames, 1};
@@ -147,6 +152,9 @@ void EventStart() {
     EventInterruptRequest = 0;
     // 2
     BgmTaskCreate();
+    for (LightEntry& entry : LightTable) entry = {};
+    for (LightEntryEx& entry : LightTableEx) entry = {};
+    ClearDisplayFlagMasks(5);
     TexArchiveLoad("forMovie", &EventMovieTexList);
     // 3
     Task* clock = TaskCreateWithWork(1, "eventExec", eventExec, TaskWithWork);
@@ -175,7 +183,9 @@ void EventStart() {
     std::memset(EventOptionBytes, 0, sizeof EventOptionBytes);
     EventQueueIndex = 0;
     // 7
-    CardIndicatorCreate();
+    EventSavedDrawControl = kwDrawControlFlags;
+    ClearDrawControlFlags(0x100);
+    if (!CardIndicatorTask) CardIndicatorCreate();
     // 8
     const KwFogSettings& fog = kwFogSettings();
     kwSetFog(0, fog.nearZ, fog.farZ, fog.colour);
@@ -243,6 +253,9 @@ std::int32_t EventFrame() {
     }
     case 7:
         if (SaveStatus >= 0) CardIndicatorShow(1);
+        // The clock stands still and the scene draws nothing here: the tasks'
+        // passes draw the save indicator.
+        TaskDisplayAll();
         if (EventSeams.clockMs() - EventSaveStartMs <= 1000.0) return 0;
         PauseOwner = 0;
         SaveGameBuild();
@@ -310,6 +323,7 @@ void EventEnd() {
     SoundPaused = false;
     kwReleaseTextureList(&EventMovieTexList);
     if (BgmTask) TaskFree(BgmTask);
+    kwDrawControlFlags = EventSavedDrawControl;
     CardSystemEnd();
     TaskFreeAll();
     ModuleHookTable.Clear();

@@ -166,6 +166,51 @@ public:
     // bits and the node count above them (the cut scenes' motion files).
     void SetElementField(bool on) { elementField_ = on; }
 
+    // Element motions in a block of offsets: every record their headers, node
+    // tables and keys name becomes a bound, so that the vectors of a shape key
+    // end where the next record begins (the next motion, key array or vector
+    // set, or the block's end). Every word read is checked against the block;
+    // damaged values are left for the decoding to refuse. Each key word is
+    // read once, so the walk stays linear in the block's size.
+    void BoundShapeMotions(const KwOffsetRoot* roots, std::size_t count) {
+        std::vector<bool> keyWordRead(size_ / 4 + 1, false);
+        auto add = [&](std::uint32_t target) {
+            if (target && target < size_) targets_.push_back(target);
+        };
+        for (std::size_t i = 0; i < count; ++i) add(roots[i].offset);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t at = roots[i].offset;
+            if (!at || !Has(at, 12) || at % 4) continue;
+            const std::uint32_t nodeData = ReadBe32(body_ + at);
+            const std::uint16_t typeBits = ReadBe16(body_ + at + 8);
+            const std::uint16_t field = ReadBe16(body_ + at + 10);
+            const std::uint32_t tracks = kwMotionTrackCount(field & 0xFu);
+            const std::uint32_t nodes = (field >> 4) ? (field >> 4) : roots[i].nodeCount;
+            add(nodeData);
+            if (!nodeData || nodeData % 4 || tracks == 0 || !Has(nodeData, std::uint64_t{nodes} * tracks * 8)) continue;
+            const bool shape = (typeBits & (kKwMotionVertices | kKwMotionNormals)) != 0;
+            for (std::uint32_t node = 0; node < nodes; ++node) {
+                const std::uint32_t table = nodeData + node * tracks * 8;
+                for (std::uint32_t t = 0; t < tracks; ++t) {
+                    const std::uint32_t array = ReadBe32(body_ + table + t * 4);
+                    const std::uint32_t keys = ReadBe32(body_ + table + tracks * 4 + t * 4);
+                    add(array);
+                    if (!shape || !array || array % 4) continue;
+                    for (std::uint32_t k = 0; k < keys && Has(array, std::uint64_t{k} * 8 + 8); ++k) {
+                        const std::uint32_t word = array + k * 8 + 4;
+                        if (keyWordRead[word / 4]) break;
+                        keyWordRead[word / 4] = true;
+                        add(ReadBe32(body_ + word));
+                    }
+                }
+            }
+            if (shape) shapeBounded_.push_back(at);
+        }
+        std::sort(targets_.begin(), targets_.end());
+        targets_.erase(std::unique(targets_.begin(), targets_.end()), targets_.end());
+        std::sort(shapeBounded_.begin(), shapeBounded_.end());
+    }
+
     // The first `reserved` bytes of a block (a file's own index) are not data:
     // nothing may point into them.
     bool Reserve(std::uint32_t reserved) {
@@ -288,8 +333,9 @@ public:
         if (tracks != expected) return Fail("motion track count does not match its tracks", at + 10), nullptr;
         if (kwMotionInterpolation(motion->trackWord) == 3) return Fail("motion interpolation kind 3", at + 10), nullptr;
         // Shape keys end where the next record begins, which a block of offset
-        // pointers does not tell.
-        if (offsetPointers_ && (motion->typeBits & (kKwMotionVertices | kKwMotionNormals)))
+        // pointers tells only once its records were listed (BoundShapeMotions).
+        if (offsetPointers_ && (motion->typeBits & (kKwMotionVertices | kKwMotionNormals)) &&
+            !std::binary_search(shapeBounded_.begin(), shapeBounded_.end(), at))
             return Fail("shape tracks in a block without pointer offsets", at + 8), nullptr;
         if (!nodeData || tracks == 0) return motion;
 
@@ -758,6 +804,7 @@ private:
     std::unique_ptr<KwBasicModelDecoder> basicDecoder_;  // made for the first basic model
     std::unordered_map<std::uint32_t, std::uint32_t> pointers_;  // word offset -> target offset
     std::vector<std::uint32_t> targets_;                         // sorted non-null targets
+    std::vector<std::uint32_t> shapeBounded_;  // shape motions whose records are in targets_, sorted
     std::map<std::uint32_t, KwChunkRecord> records_;             // by start offset
     std::vector<std::uint32_t> native32_;                        // the body as native words
     std::vector<std::uint16_t> native16_;                        // the body as native half-words
@@ -913,6 +960,7 @@ void* kwDecodeOffsetRoots(const void* data, std::size_t size, std::uint32_t rese
     void* head = decoder.arena().Allocate(headBytes ? headBytes : 1);
     decoder.SetElementField(kind == KwOffsetRootKind::ElementMotion);
     bool ok = head != nullptr && decoder.Reserve(reserved);
+    if (kind == KwOffsetRootKind::ElementMotion) decoder.BoundShapeMotions(roots, count);
     for (std::size_t i = 0; ok && i < count; ++i) {
         KwOffsetRoot& root = roots[i];
         root.object = nullptr;

@@ -87,7 +87,8 @@ void kwFreeChunk(void* object);
 // ElementMotion: a motion whose element field (the word at 10) holds the
 // tracks per node in its low 4 bits and the node count above them (a count
 // of 0 there takes the root's nodeCount); the decoded track word keeps the
-// low 4 bits.
+// low 4 bits. Their shape keys (vertex and normal sets) are read up to the
+// next record that a root, node table or key names, or the block's end.
 enum class KwOffsetRootKind { ObjectTree, Motion, ElementMotion };
 
 struct KwOffsetRoot {

@@ -296,6 +296,15 @@ void BgmTaskDestroy(Task*) {
     BgmTask = nullptr;
 }
 
+void BgmStreamFree() {
+    BgmWork* w = MusicWork;
+    if (!w || !w->player) return;
+    w->player->Stop();
+    StreamSoundSystem* s = BgmStreams();
+    if (s && s->Channel(0) == w->player) StreamDestroy(0);
+    w->player = nullptr;
+}
+
 void ADX_TaskLoop(Task*) {
     BgmReadErrorCheckHook();
     BgmWork* w = MusicWork;

@@ -49,6 +49,9 @@ int BgmTaskCreate();
 void BgmTaskInit();
 void BgmTaskEnd();
 void BgmTaskDestroy(Task* task);
+// Frees the music task's stream player to make room for a block that could not
+// be allocated; the music stays silent until the task is made again.
+void BgmStreamFree();
 void ADX_TaskLoop(Task* task);
 
 // Music. Names are file names of the ADX folder: a name holding "/", "\" or ".."

@@ -179,6 +179,9 @@ void SeedStageFiles() {
         Seed("eventscene", "shared_model.bin", eventbuild::SceneFile(shared));
     }
     SeedSample("eventmotion", "EVENT/e0000motion.bin");
+    // A camera motion alone, and one with a short shape motion (vertex and normal sets).
+    Seed("eventmotion", "camera_only.bin", eventbuild::CameraMotionFile(31));
+    Seed("eventmotion", "camera_shape.bin", eventbuild::CameraMotionFile(31, true));
     SeedExpanded("eventtexlist", "EVENT/e0000texlist.prs");
     SeedExpanded("eventtexlist", "EVENT/e0000_0.prs");
     for (const char* kind : {"PEN", "USA", "KUMA", "TORA"}) SeedExpanded("minimal", std::string("MINIMAL_") + kind + ".PRS");

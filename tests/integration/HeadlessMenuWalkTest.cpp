@@ -21,8 +21,13 @@
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include <stb_image.h>
 
 namespace headlesswalk {
 namespace {
@@ -245,6 +250,40 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
     ASSERT_TRUE(FramesUntil([] { return EventPlayerState == 7; }, 5));
     Frame();
     EXPECT_EQ(SaveStatus, 1) << "the save indicator shows";
+    // Its picture: "Saving..." at the top right, the rest of the frame the
+    // clear colour (the scene draws nothing while saving).
+    const std::string shot = (tree_->root() / "event_saving.png").string();
+    ScreenshotRequestPath = shot;
+    Frame();
+    ASSERT_EQ(EventPlayerState, 7);
+    {
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr);
+        auto at = [&](float x, float y) {
+            const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        // "Saving..." in its light text colour over its dark teal shadow.
+        auto near = [](const std::array<int, 3>& p, int r, int g, int b) {
+            return std::abs(p[0] - r) < 24 && std::abs(p[1] - g) < 24 && std::abs(p[2] - b) < 24;
+        };
+        int text = 0, shadow = 0;
+        for (float y = 40.0f; y < 72.0f; y += 1.0f)
+            for (float x = 520.0f; x < 610.0f; x += 1.0f) {
+                const std::array<int, 3> p = at(x, y);
+                text += near(p, 0xB0, 0xB0, 0xFF);
+                shadow += near(p, 0x20, 0x4F, 0x60);
+            }
+        EXPECT_GT(text, 40) << "the indicator's text";
+        EXPECT_GT(shadow, 5) << "the indicator's shadow";
+        const std::array<int, 3> left = at(100.0f, 300.0f);
+        EXPECT_LT(left[0] + left[1] + left[2], 30) << "the frame around it stays clear";
+        stbi_image_free(pixels);
+    }
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_saving.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kCardWaitFrames));
     EXPECT_EQ(EventWatchCounts[0], 1);
     EXPECT_EQ(EventFlags[0], 1);

@@ -73,6 +73,7 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
         const std::uint32_t at = entries + 44 * e;
         b.Pointer(at, layout.nodeOffsets[e]);
         b.U32(at + 4, e == 0 ? scene.entryMotion : 0);
+        b.U32(at + 8, e == 0 ? scene.entryShapeMotion : 0);
         b.Pointer(at + 12, 0);
         b.Pointer(at + 16, 0);
         b.F32(at + 24, 0.0f);
@@ -87,9 +88,9 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     return ConsoleImage(b, SceneBase);
 }
 
-std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames) {
+std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape) {
     chunkbuild::BodyWriter b;
-    const std::uint32_t directory = b.Reserve(24);
+    const std::uint32_t directory = b.Reserve(shape ? 32 : 24);
     chunkbuild::MotionDesc motion;
     motion.frameCount = frames;
     motion.typeBits = 0x1C1;  // position, target, roll, view angle
@@ -105,6 +106,43 @@ std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames) {
     b.U32(directory + 8, at);
     b.U32(directory + 12, 1);
     b.U32(directory + 16, 0);
+    if (shape) {
+        // Vectors of both keys and both sets, then the key arrays, the node
+        // table and the head: the vectors end where the next record begins.
+        std::uint32_t sets[2][2] = {};
+        for (int set = 0; set < 2; ++set) {
+            for (int key = 0; key < 2; ++key) {
+                const float half = key == 0 ? 20.0f : 30.0f;
+                sets[set][key] = b.Reserve(8 * 12);
+                for (int v = 0; v < 8; ++v) {
+                    const float c[3] = {v & 1 ? 1.0f : -1.0f, v & 2 ? 1.0f : -1.0f, v & 4 ? 1.0f : -1.0f};
+                    for (int i = 0; i < 3; ++i)
+                        b.F32(sets[set][key] + 12 * v + 4 * i, set == 0 ? c[i] * half : c[i] * 0.57735f);
+                }
+            }
+        }
+        std::uint32_t arrays[2] = {};
+        for (int set = 0; set < 2; ++set) {
+            arrays[set] = b.Reserve(16);
+            b.U32(arrays[set], 0);
+            b.U32(arrays[set] + 4, sets[set][0]);
+            b.U32(arrays[set] + 8, last);
+            b.U32(arrays[set] + 12, sets[set][1]);
+        }
+        const std::uint32_t table = b.Reserve(16);
+        b.U32(table, arrays[0]);
+        b.U32(table + 4, arrays[1]);
+        b.U32(table + 8, 2);
+        b.U32(table + 12, 2);
+        const std::uint32_t head = b.Reserve(12);
+        b.U32(head, table);
+        b.U32(head + 4, frames);
+        b.U16(head + 8, 0x30);               // vertices and normals
+        b.U16(head + 10, (1u << 4) | 2u);  // one node, two elements
+        b.U32(directory + 16, head);
+        b.U32(directory + 20, 1);
+        b.U32(directory + 24, 0);
+    }
     return std::vector<std::uint8_t>(b.bytes().begin(), b.bytes().end());
 }
 

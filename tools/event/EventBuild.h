@@ -29,6 +29,7 @@ struct SceneDesc {
     float half = 20.0f;
     std::uint32_t cameraMotion = 1;
     std::uint32_t entryMotion = 0;
+    std::uint32_t entryShapeMotion = 0;
     // Two entries whose trees share one model (the second entry's tree is a
     // second node holding the first's model).
     bool sharedModel = false;
@@ -36,8 +37,10 @@ struct SceneDesc {
 std::vector<std::uint8_t> SceneFile(const SceneDesc& scene);
 
 // A motion file of one camera motion (position, target, roll, view angle;
-// one node) with two keys, frames 0 and `frames` - 1.
-std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames);
+// one node) with two keys, frames 0 and `frames` - 1. `shape`: motion 2 is a
+// shape motion (vertices and normals, one node) of two keys, each of eight
+// vectors per set: a cube of half-size 20 that swells to 30.
+std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape = false);
 
 // The texture-list file: the list head at 4, entries at 12, then the names.
 std::vector<std::uint8_t> TexListFile(const std::vector<std::string>& names);

@@ -15,6 +15,10 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
+std::uint32_t Get32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
 using EventFiles = EventTest;
 
 TEST_F(EventFiles, TheSampleSceneDecodesAndBindsItsCameraMotion) {
@@ -50,6 +54,62 @@ TEST_F(EventFiles, TheSampleSceneDecodesAndBindsItsCameraMotion) {
     const auto* keys = static_cast<KwVectorKey*>(kwMotionNodeKeys(camera, 0)[0]);
     EXPECT_EQ(keys[1].frame, 300u);
     EXPECT_FLOAT_EQ(keys[1].x, 60.0f);
+    MemDeferredRelease(1);
+}
+
+TEST_F(EventFiles, ShapeMotionsReadTheirVectorsUpToTheNextRecord) {
+    const std::vector<std::uint8_t> good = eventbuild::CameraMotionFile(301, true);
+    {
+        EventMotionDirectory directory;
+        ASSERT_TRUE(EventMotionFileDecode(good.data(), good.size(), &directory, "shape"));
+        ASSERT_EQ(directory.motions.size(), 2u);
+        const KwMotion* shape = directory.motions[1];
+        EXPECT_EQ(shape->typeBits, 0x30);
+        ASSERT_EQ(shape->nodeCount, 1u);
+        EXPECT_EQ(kwMotionNodeCounts(shape, 0)[0], 2u);
+        const auto* vertices = static_cast<KwPointsKey*>(kwMotionNodeKeys(shape, 0)[0]);
+        const auto* normals = static_cast<KwPointsKey*>(kwMotionNodeKeys(shape, 0)[1]);
+        ASSERT_NE(vertices, nullptr);
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(vertices[1].frame, 300u);
+        ASSERT_NE(vertices[0].points, nullptr);
+        ASSERT_NE(vertices[1].points, nullptr);
+        EXPECT_NE(vertices[0].points, vertices[1].points);
+        EXPECT_NE(normals[0].points, vertices[0].points);
+
+        // The sample scene's cube names it as its shape motion.
+        eventbuild::SceneDesc desc;
+        desc.entryShapeMotion = 2;
+        const std::vector<std::uint8_t> scene = eventbuild::SceneFile(desc);
+        EventSceneData data;
+        ASSERT_TRUE(EventSceneFileDecode(scene.data(), scene.size(), &data, "shape scene"));
+        ASSERT_TRUE(EventMotionsBind(data.file, directory, "shape scene"));
+        EXPECT_EQ(data.file->scenes[0].entries[0].shapeMotion.motion, shape);
+    }
+    // Damaged: a vector set outside, a key count beyond the file, node tables
+    // beyond it. Each refuses the file.
+    const std::uint32_t head = Get32(good.data() + 16);
+    const std::uint32_t table = Get32(good.data() + head);
+    const std::uint32_t keys = Get32(good.data() + table);
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint32_t word;
+    };
+    const Case cases[] = {
+        {"vectors outside", keys + 4, static_cast<std::uint32_t>(good.size()) + 64},
+        {"vectors unaligned", keys + 4, Get32(good.data() + keys + 4) + 2},
+        {"key count beyond", table + 8, 0x10000000u},
+        {"node count beyond", head + 8, (0x30u << 16) | (0xFFFu << 4) | 2u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bytes = good;
+        Put32(bytes, c.at, c.word);
+        EventMotionDirectory directory;
+        EXPECT_FALSE(EventMotionFileDecode(bytes.data(), bytes.size(), &directory, c.what));
+        EXPECT_TRUE(directory.motions.empty());
+    }
     MemDeferredRelease(1);
 }
 
@@ -205,6 +265,46 @@ TEST_F(EventFiles, TheSampleEventLoadsFromTheSampleTree) {
     EXPECT_EQ(EventFlags[0], 1);
     EventRelease();
     EXPECT_FALSE(EventLoaded);
+}
+
+// The game's allocator, refusing the texture-list block a number of times.
+struct BlockRefusingAllocator {
+    static inline int refusals = 0;
+    static inline AllocatorTable table = {};
+    static void* Allocate(std::size_t size, const char* file, int line) {
+        if (size == EventTexListBlockSize + 4 && refusals > 0) {
+            --refusals;
+            return nullptr;
+        }
+        return GameAllocatorTable.allocate(size, file, line);
+    }
+};
+
+TEST_F(EventFiles, TheTextureListBlockIsTriedTwiceThenTheEventIsSkipped) {
+    BlockRefusingAllocator::table = GameAllocatorTable;
+    BlockRefusingAllocator::table.allocate = BlockRefusingAllocator::Allocate;
+    AllocatorTable* const saved = GameAllocator;
+    GameAllocator = &BlockRefusingAllocator::table;
+    StoryStart(1);
+    struct Case {
+        int refusals;
+        std::int32_t result;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, -2}}) {
+        SCOPED_TRACE(c.refusals);
+        BlockRefusingAllocator::refusals = c.refusals;
+        StoryCutScenes[0] = 0;
+        EventQueueIndex = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadUntilResult(), c.result);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(BlockRefusingAllocator::refusals, 0);
+        EXPECT_EQ(EventLoaderState, 0);
+        EXPECT_EQ(static_cast<bool>(EventLoaded), c.result == 0);
+        EXPECT_EQ(err.find("Can not Allocate") != std::string::npos, c.result == -2);
+        if (EventLoaded) EventRelease();
+    }
+    GameAllocator = saved;
 }
 
 TEST_F(EventFiles, ChooserCountersAndQueueRewrites) {

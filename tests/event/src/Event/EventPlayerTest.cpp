@@ -5,7 +5,9 @@
 #include "tests/event/src/Event/EventTestSupport.h"
 
 #include "src/FrontEnd.h"
+#include "graphics/kw/KwMisc.h"
 #include "src/Kwutil/KwController.h"
+#include "src/land/Land.h"
 
 #include <vector>
 
@@ -140,6 +142,35 @@ TEST_F(EventModule, AnInterruptionReplaysTheQueueEntry) {
     EXPECT_EQ(EventQueueIndex, 0);
     Frame();
     EXPECT_EQ(FakeLoader::loads, (std::vector<int>{0, 0}));
+}
+
+TEST_F(EventModule, AnEventDrawsWithClearedLightsAndMasksAndWithoutViewCulling) {
+    LightTable[3].intensity = 2.0f;
+    LightTableEx[5].flags = 1;
+    kwConstantAttrAndMask = 0;
+    kwConstantAttrOrMask = 0x40;
+    kwDrawControlFlags = 0x100 | 0x2400;
+    Enter({0});
+    EXPECT_EQ(LightTable[3].intensity, 0.0f);
+    EXPECT_EQ(LightTableEx[5].flags, 0u);
+    EXPECT_EQ(kwConstantAttrAndMask, 0xFFFFFFFFu) << "masks that change nothing";
+    EXPECT_EQ(kwConstantAttrOrMask, 0u);
+    EXPECT_EQ(kwDrawControlFlags, 0x2400u) << "no view culling while the event plays";
+    ASSERT_EQ(FramesUntilState(3), 2);
+    Frame();
+    EXPECT_EQ(kwDrawControlFlags, 0x2400u);
+    ModuleUnload();
+    EXPECT_EQ(kwDrawControlFlags, 0x2500u) << "the game's word back at the end";
+    kwDrawControlFlags = 0;
+
+    // The emblem award clears the override rows and the attribute masks too.
+    LightTableEx[2].flags = 1;
+    kwConstantAttrOrMask = 0x40;
+    ASSERT_EQ(ModuleLoad(ModuleFixedArea, "EMBLEMGET"), 1);
+    CurrentModuleRecord->start();
+    EXPECT_EQ(LightTableEx[2].flags, 0u);
+    EXPECT_EQ(kwConstantAttrOrMask, 0u);
+    ModuleUnload();
 }
 
 TEST_F(EventModule, WithoutAStoryTheModuleNeverFinishes) {
