@@ -2,6 +2,7 @@
 #include "src/Kwutil/KwMotion.h"
 #include "graphics/kw/KwModelChunks.h"
 #include "graphics/kw/KwModelDiagnostic.h"
+#include "graphics/kw/KwRenderer.h"
 
 #include <cmath>
 #include <cstring>
@@ -650,7 +651,13 @@ std::uint32_t* kwMorphBlendedModelVertices(const KwModel* model, int swapKeys) {
 
 // ---- Drawing -------------------------------------------------------------------------------------------
 
-int kwDrawChunkModelCallback(KwModel* model) { return kwDrawChunkNodeCulled(model); }
+int kwDrawChunkModelCallback(KwModel* model) {
+    // The vertices are moved into view space here, so the device's world
+    // matrix must be the identity, whatever a screen-space draw (sprites, the
+    // HUD) left there before this tree.
+    kwUploadWorldMatrix(&kwIdentityMatrix4x4());
+    return kwDrawChunkNodeCulled(model);
+}
 
 void kwDrawMotionObjectTree(KwObject* object) {
     kwCurrentMotionContext = &gKwMotionMain;

@@ -127,7 +127,8 @@ void kwAnglesToQuaternionYXZ(const std::int32_t* angles, float* quaternion);
 void kwRotateCurrentMatrixByMotionQuaternion(const float* quaternion);
 
 // ---- Drawing ----------------------------------------------------------------------------
-// The chunk-model draw of a posed node (draws the model's lists).
+// The chunk-model draw of a posed node: culled by its sphere, else the model's
+// lists drawn with the identity world (the vertices are transformed here).
 int kwDrawChunkModelCallback(KwModel* model);
 void kwDrawMotion(const KwMotion* motion, KwObject* object, float frame);
 void kwDrawMotionUnculled(KwObject* object, const KwMotion* motion, float frame);

@@ -111,10 +111,21 @@ void SetState(DuelRecord* d, std::uint8_t state) {
     d->timer = 0;
 }
 
+// The points player 1's duel cameras look at: the cameras keep pointers to
+// them, so they are refreshed every frame (kept beside the duel rather than in
+// its record, since a camera level may outlive the task).
+KwVector DuelIntroLook, DuelLeadPoint, DuelCameraLook;
+
 void IntroPointSet(DuelRecord* d, const TaskWork* p2) {
     d->introPoint[0] = p2->position.x + 12.0f;
     d->introPoint[1] = 7.0f;
     d->introPoint[2] = p2->position.z;
+    DuelIntroLook = {d->introPoint[0], d->introPoint[1], d->introPoint[2]};
+}
+
+void DuelCameraPointsRefresh(const DuelRecord* d, const TaskWork* p1) {
+    DuelLeadPoint = {p1->position.x, p1->position.y, p1->position.z};
+    DuelCameraLook = {d->cameraPoint[0], d->cameraPoint[1], d->cameraPoint[2]};
 }
 
 // The attack check shared by chase and pace: true when it started the attack jump.
@@ -151,9 +162,7 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
         CreateBossTitle(nullptr, &title);
         IntroPointSet(d, p2);
         const bool lead = PlayerCharacter[1] == 0 || cw2->characterId == 0;
-        static KwVector introLook;
-        introLook = {d->introPoint[0], d->introPoint[1], d->introPoint[2]};
-        BossInitRecord record = {1.0f, lead ? 0xf000 : 0x4000, &introLook, 180.0f, 17.0f, lead ? 0x4000 : 0x8000};
+        BossInitRecord record = {1.0f, lead ? 0xf000 : 0x4000, &DuelIntroLook, 180.0f, 17.0f, lead ? 0x4000 : 0x8000};
         CameraPushBossInit(0, record);
         break;
     }
@@ -175,10 +184,8 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
             d->duration = static_cast<std::uint16_t>(DuelRandom() * 120.0f + 180.0f);
         } else if (d->timer + 20 >= d->duration) {
             if (CameraTopLevel(0) == 13) CameraPopMode(0);
-            static KwVector p1Point, duelPoint;
-            p1Point = {p1->position.x, p1->position.y, p1->position.z};
-            duelPoint = {d->cameraPoint[0], d->cameraPoint[1], d->cameraPoint[2]};
-            CameraPushTN({0, &p1Point, &duelPoint, 0.5f});
+            DuelCameraPointsRefresh(d, p1);
+            CameraPushTN({0, &DuelLeadPoint, &DuelCameraLook, 0.5f});
         } else if (d->timer == 120) {
             DuelVoice(1);
         }
@@ -399,6 +406,7 @@ void ControlNoctel(Task* task) {
     DuelStep(d, p1, p2, cw1, cw2);
     DuelClampLane();
     DuelCameraPointUpdate(d, p1, p2);
+    DuelCameraPointsRefresh(d, p1);
     if (GameState == StateFadeIn || ClockFrameCount == 0) {
         cw2->health = 5.0f;
         while (task->child) TaskFree(task->child);

@@ -61,11 +61,11 @@ chunkbuild::NodeDesc WalkerSampleNode(const WalkerSampleSlots& s, int slot) {
 playerbuild::ModelFileDesc WalkerSampleModels(const WalkerSampleSlots& s, bool sidekickPieces) {
     playerbuild::ModelFileDesc file;
     file.tree.models.resize(ModelCount);
-    file.tree.models[Cockpit] = chunkbuild::CubeModel(4.0f);
-    file.tree.models[Foot] = chunkbuild::CubeModel(1.5f);
-    file.tree.models[Arm] = chunkbuild::CubeModel(1.0f);
-    file.tree.models[GunBox] = chunkbuild::CubeModel(0.8f);
-    file.tree.models[Piece] = chunkbuild::CubeModel(0.1f);
+    file.tree.models[Cockpit] = playerbuild::BodyCubeModel(4.0f);
+    file.tree.models[Foot] = playerbuild::BodyCubeModel(1.5f);
+    file.tree.models[Arm] = playerbuild::BodyCubeModel(1.0f);
+    file.tree.models[GunBox] = playerbuild::BodyCubeModel(0.8f);
+    file.tree.models[Piece] = playerbuild::BodyCubeModel(0.1f);
     // The body: root, sway, hip, then every other node a child of the hip.
     for (int i = 0; i < s.count; ++i) {
         chunkbuild::NodeDesc node = i == 0 ? chunkbuild::NodeDesc{} : WalkerSampleNode(s, s.base + i);

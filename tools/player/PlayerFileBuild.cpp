@@ -56,13 +56,33 @@ std::string Packed(const std::string& image) {
     return std::string(packed.begin(), packed.end());
 }
 
+namespace {
+
+// Source alpha over inverse source alpha: the blend codes a material chunk
+// carries (used only by strips that blend).
+constexpr std::uint16_t kMaterialBlendCodes = 4u << 3 | 5u;
+
+// Puts a white, opaque diffuse material ahead of the model's strips.
+void AddWhiteMaterial(chunkbuild::ModelDesc& model) {
+    const std::uint16_t material[] = {static_cast<std::uint16_t>(17u | kMaterialBlendCodes << 8), 2, 0xFFFF, 0xFFFF};
+    model.polygonWords.insert(model.polygonWords.begin(), std::begin(material), std::end(material));
+}
+
+} // namespace
+
+chunkbuild::ModelDesc BodyCubeModel(float half) {
+    chunkbuild::ModelDesc model = chunkbuild::CubeModel(half);
+    AddWhiteMaterial(model);
+    return model;
+}
+
 chunkbuild::TreeDesc SampleBody() {
     chunkbuild::TreeDesc tree;
-    tree.models.push_back(chunkbuild::CubeModel(2.0f));   // torso
-    tree.models.push_back(chunkbuild::CubeModel(1.5f));   // head
-    tree.models.push_back(chunkbuild::CubeModel(0.3f));   // eyes
-    tree.models.push_back(chunkbuild::CubeModel(0.6f));   // limbs
-    tree.models.push_back(chunkbuild::CubeModel(0.8f));   // hands, feet, the deformed part
+    tree.models.push_back(BodyCubeModel(2.0f));   // torso
+    tree.models.push_back(BodyCubeModel(1.5f));   // head
+    tree.models.push_back(BodyCubeModel(0.3f));   // eyes
+    tree.models.push_back(BodyCubeModel(0.6f));   // limbs
+    tree.models.push_back(BodyCubeModel(0.8f));   // hands, feet, the deformed part
     // {model, x, y, z, child, sibling}: depth-first order is the node order.
     struct Node {
         int model;
@@ -157,8 +177,8 @@ ModelFileDesc SpeedMemberModels(int base, int bodyCount, int medium, int low) {
         // The lower trees' torsos are wider than the full one (medium 1.5
         // times, low twice), so that a picture tells the three apart.
         const int torso[2] = {static_cast<int>(file.tree.models.size()), static_cast<int>(file.tree.models.size()) + 1};
-        file.tree.models.push_back(chunkbuild::CubeModel(3.0f));
-        file.tree.models.push_back(chunkbuild::CubeModel(4.0f));
+        file.tree.models.push_back(BodyCubeModel(3.0f));
+        file.tree.models.push_back(BodyCubeModel(4.0f));
         // {model, x, y, z, child, sibling} of the smaller tree, indices within it.
         struct Node {
             int model;
@@ -203,16 +223,13 @@ namespace {
 chunkbuild::ModelDesc EffectCubeModel(float size) {
     chunkbuild::ModelDesc model = chunkbuild::CubeModel(size);
     constexpr std::uint16_t kStripUnlit = 0x01, kStripBlended = 0x08;
-    // Source alpha over inverse source alpha.
-    constexpr std::uint16_t kBlendCodes = 4u << 3 | 5u;
     for (std::size_t at = 0; at < model.polygonWords.size(); ++at) {
         if ((model.polygonWords[at] & 0xFFu) == 65) {
             model.polygonWords[at] |= static_cast<std::uint16_t>((kStripUnlit | kStripBlended) << 8);
             break;
         }
     }
-    const std::uint16_t material[] = {static_cast<std::uint16_t>(17u | kBlendCodes << 8), 2, 0xFFFF, 0xFFFF};
-    model.polygonWords.insert(model.polygonWords.begin(), std::begin(material), std::end(material));
+    AddWhiteMaterial(model);
     return model;
 }
 

@@ -59,6 +59,10 @@ std::string Packed(const std::string& image);
 // eyes 4 and 5, 6 the first arm (the "second model" of a character), 21 the
 // deformer holder with its deformed child 22.
 constexpr int SampleBodyNodes = 31;
+// A body part: a cube with its own white material, so the member's texture
+// shows lit under the scene's lights whatever the model drawn before it left
+// in the material colour.
+chunkbuild::ModelDesc BodyCubeModel(float half);
 chunkbuild::TreeDesc SampleBody();
 ModelFileDesc SampleLeadModels();
 // Stand 0, run cycle 1 (also under number 7), jump 2, fall 3, landing 4,
