@@ -33,7 +33,16 @@ enum : std::uint16_t {
     Stg13CarKaz = 61,
     Stg13CarManC = 71,
     Stg13Signs = 72,
+    Stg13Hammer = 63,
+    Stg13Truck = 64,
+    Stg13Lamp = 70,
     Stg13RoadObj = 75,
+    Stg13Palm = 76,
+    Stg13AdxChg = 81,
+    Stg13FenceS = 83,
+    Stg13Arrow = 94,
+    Stg13Siren = 97,
+    Stg13Wind = 98,
 };
 
 setfile::Row Stg13Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
@@ -84,6 +93,25 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
     for (const std::int16_t kind : {0, 4, 8})
         rows.push_back(Stg13Row(Stg13RoadObj, 1000.0f + 50.0f * kind, 0.0f, 250.0f, kind));
     rows.push_back(Stg13Row(Stg13Goal, 3000.0f, 10.0f, 0.0f));
+    // The truck starts from behind the start and drives its path down the
+    // street once a player is within 150 of x 600: cruise speed 5.
+    rows.push_back(Stg13Row(Stg13Truck, 600.0f, 0.0f, 0.0f, 0, 0, 0, 5.0f, 150.0f, 0.0f));
+    // A press by the kerb: 20 frames held at each end, stroke speed 0x200
+    // (64 frames), 60 down from 80 up.
+    rows.push_back(Stg13Row(Stg13Hammer, 500.0f, 80.0f, -200.0f, 20, 0, 0x200, 0.0f, 0.0f, 60.0f));
+    // The arrow sign over the start, lamps along the street, palms, a fence.
+    rows.push_back(Stg13Row(Stg13Arrow, 150.0f, 0.0f, -120.0f, 0, 16384));
+    for (int i = 0; i < 4; ++i) {
+        const float x = 300.0f + 600.0f * static_cast<float>(i);
+        rows.push_back(Stg13Row(Stg13Lamp, x, 0.0f, -280.0f));
+        rows.push_back(Stg13Row(Stg13Palm, x + 300.0f, 0.0f, 280.0f));
+    }
+    rows.push_back(Stg13Row(Stg13FenceS, 900.0f, 0.0f, -270.0f));
+    // The music switch halfway down the street (radius 200), a siren and a
+    // windy stretch.
+    rows.push_back(Stg13Row(Stg13AdxChg, 1600.0f, 0.0f, 0.0f, 0, 0, 0, 200.0f, 0.0f, 0.0f));
+    rows.push_back(Stg13Row(Stg13Siren, 1400.0f, 0.0f, 250.0f));
+    rows.push_back(Stg13Row(Stg13Wind, 2000.0f, 0.0f, 0.0f, 0, 0, 0, 400.0f, 100.0f, 300.0f));
     if (!setfile::WritePair(gd, "set0013", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write stage 13's set files\n");
         return false;
