@@ -463,6 +463,9 @@ void ObjectHammerDisplay(Task* task);
 void HammerCycle(TaskWork* w, std::uint32_t frame);
 // The stroke fraction f of the press now: 1 to 0 in mode 0, 0 to 1 in mode 1.
 float HammerFraction(const TaskWork* w);
+// The press's height above its placement: up by f x scale z when rotation x
+// has any of bits 8 to 15, else down.
+float HammerStrokeOffset(const TaskWork* w);
 
 // ---- Road-side objects and sound emitters (o_lk_robj) -------------------------------------------
 

@@ -230,6 +230,11 @@ float HammerFraction(const TaskWork* w) {
     return kwGetSine(a) * 0.5f + 0.5f;
 }
 
+float HammerStrokeOffset(const TaskWork* w) {
+    const float f = HammerFraction(w);
+    return (w->rotation[0] & 0xFF00) ? f * w->scale.z : f * -w->scale.z;
+}
+
 void HAMMER(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     TaskWork* w = task->work;
@@ -260,8 +265,7 @@ void ObjectHammerExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     TaskWork* w = task->work;
     HammerCycle(w, GameFrameCount);
-    const float f = HammerFraction(w);
-    const float offset = (w->rotation[0] & 0xFF00) ? f * w->scale.z : f * -w->scale.z;
+    const float offset = HammerStrokeOffset(w);
     HammerSetOffset(task, offset);
     if (KwObject* node = HammerNode(task)) {
         const float y = offset + w->position.y;
