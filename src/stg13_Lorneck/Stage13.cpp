@@ -116,7 +116,7 @@ constexpr ObjectListRow Stage13Rows[Stage13ObjectRows] = {
     {W6, 2, 0x0001, 1000000.0f, NotYetBuilt, "TJUMPDAI"},
     {W6, 2, 0x0001, 640000.0f, HAMMER, "HAMMER"},
     {W2, 2, 0x0001, 16000000.0f, TRUCK, "TRUCK"},
-    {W2, 2, 0x0000, 0.0f, NotYetBuilt, "IRONBAR"},
+    {W2, 2, 0x0000, 0.0f, IRONBAR, "IRONBAR"},
     {W2, 2, 0x0001, 1440000.0f, NotYetBuilt, "TREEST"},
     {W2, 2, 0x0000, 0.0f, SwRingLineInit, "SWDRNGL"},
     {W2, 2, 0x0000, 0.0f, SwRingCircleInit, "SWDRNGC"},

@@ -513,3 +513,44 @@ void ObjectWindExec(Task* task);
 // The siren's pitch from the camera distances of the last two updates.
 int SirenPitch(float previous, float now);
 bool WindBoxContains(const TaskWork* box, const KwVector& point);
+
+// ---- The iron bar (o_lk_ironbar) ---------------------------------------------------------------
+
+struct CameraBlock;
+struct CameraEntry;
+enum : std::uint8_t { IronBarIdle = 0, IronBarSwinging = 1, IronBarFlying = 2 };
+struct IronBarWork {
+    float swingSpeed;                    // degrees a frame; negative swings the other way
+    std::int32_t swingAngle;             // low 16 bits matter
+    std::int32_t launchHeading;
+    std::int32_t launchAngle;            // on the swing circle
+    KwVector launch;                     // launch velocity
+    std::int32_t riseFrames, fallFrames, flightFrames;
+    float grabOffset;                    // along the bar
+    std::int32_t cameraLevel;            // -1: none held
+    std::int32_t player;                 // served: 0 or 1
+    std::int32_t backward;               // the swing started backwards
+    std::int32_t canLaunch;              // the launch solution exists
+    CollisionShape shape;
+};
+// Where the flight of each player is, for the flight camera.
+struct IronBarFlight {
+    KwVector position;
+    float fraction;
+};
+extern IronBarFlight IronBarFlights[2];
+
+void IRONBAR(Task* task);
+void ObjectIronBarExec(Task* task);
+void ObjectIronBarDisplay(Task* task);
+void ObjectIronBarDestructor(Task* task);
+void IronBarFlightCamera(CameraBlock* block, CameraEntry* entry);
+// The launch to the target under gravity g: velocity, launch angle and the
+// rise, fall and flight frames. False (nothing written) without gravity.
+bool IronBarLaunchSolve(const KwVector& bar, const KwVector& target, float g, IronBarWork* out);
+// Whether the swing is in the third of a turn before the launch angle.
+bool IronBarInWindow(std::int32_t launchAngle, std::int32_t swingAngle, float speed);
+// Whether a grab at that angle swings backwards.
+bool IronBarStartsBackward(std::int32_t swingAngle);
+// The arc marker drawn in the launch window.
+LorneckPiece& LorneckBarArc();

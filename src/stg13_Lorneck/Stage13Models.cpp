@@ -374,3 +374,13 @@ RoadsideModelSet& LorneckRoadsideModels() {
     set.lamp.Build(-2.0f, 0.0f, -2.0f, 2.0f, 90.0f, 2.0f, 0x404040FFu);
     return set;
 }
+
+LorneckPiece& LorneckBarArc() {
+    static LorneckPiece arc;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        arc.Build(-1.0f, 12.0f, -1.0f, 1.0f, 22.0f, 1.0f, 0xFFFFFFFFu);
+    }
+    return arc;
+}

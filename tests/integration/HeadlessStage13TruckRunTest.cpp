@@ -96,3 +96,44 @@ TEST_F(HeadlessStage13Truck, TheTruckChasesThrowsAndCrashesIntoItsWreck) {
 
 } // namespace
 } // namespace headlessstage13truck
+
+namespace headlessstage13truck {
+namespace {
+
+// The lead runs into the iron bar across the kerb lane: it grabs and swings,
+// and jump in the launch window throws it on the flight toward the target
+// under the bar's camera, which lets go once the flight ends.
+TEST_F(HeadlessStage13Truck, TheIronBarSwingsAndLaunches) {
+    HeadlessControls controls;
+    controls.stage = 13;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    PlayerSetPosition(0, 940.0f, 5.0f, 200.0f);
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 1.0f);
+    Task* bar = nullptr;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            for (Task* t : Running(ObjectIronBarExec))
+                if (t->work->mode == IronBarSwinging) bar = t;
+            return bar != nullptr;
+        },
+        200))
+        << "player 1 at x " << PlayerTaskWorks[0]->position.x;
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+    IronBarWork* w = static_cast<IronBarWork*>(bar->userData.pointer);
+    ASSERT_TRUE(w->canLaunch);
+    // Jump as the swing enters the window.
+    ASSERT_TRUE(FramesUntil([&] { return IronBarInWindow(w->launchAngle, w->swingAngle, w->swingSpeed); }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(bar->work->mode, IronBarFlying);
+    EXPECT_GE(w->cameraLevel, 15) << "the flight camera";
+    EXPECT_LT(w->cameraLevel, 16);
+    const float startX = PlayerTaskWorks[0]->position.x;
+    ASSERT_TRUE(FramesUntil([&] { return bar->work->mode == IronBarIdle; }, w->flightFrames + 20));
+    EXPECT_GT(PlayerTaskWorks[0]->position.x - startX, 200.0f) << "flown toward the target";
+    EXPECT_EQ(w->cameraLevel, -1) << "the camera let go";
+}
+
+} // namespace
+} // namespace headlessstage13truck

@@ -35,6 +35,7 @@ enum : std::uint16_t {
     Stg13Signs = 72,
     Stg13Hammer = 63,
     Stg13Truck = 64,
+    Stg13IronBar = 65,
     Stg13Lamp = 70,
     Stg13RoadObj = 75,
     Stg13Palm = 76,
@@ -96,6 +97,8 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
     // The truck starts from behind the start and drives its path down the
     // street once a player is within 150 of x 600: cruise speed 5.
     rows.push_back(Stg13Row(Stg13Truck, 600.0f, 0.0f, 0.0f, 0, 0, 0, 5.0f, 150.0f, 0.0f));
+    // An iron bar across the kerb lane at z 200, 12 up; its target 400 on.
+    rows.push_back(Stg13Row(Stg13IronBar, 1000.0f, 12.0f, 200.0f, 10, 16384, 37, 1400.0f, 0.0f, 200.0f));
     // A press by the kerb: 20 frames held at each end, stroke speed 0x200
     // (64 frames), 60 down from 80 up.
     rows.push_back(Stg13Row(Stg13Hammer, 500.0f, 80.0f, -200.0f, 20, 0, 0x200, 0.0f, 0.0f, 60.0f));

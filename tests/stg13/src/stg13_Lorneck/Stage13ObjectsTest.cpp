@@ -241,3 +241,44 @@ TEST(SceneObjects, KindsAreCappedAndTheLampsChase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(IronBar, LaunchSolutionAndNoLaunchWithoutGravity) {
+    IronBarWork bar{};
+    EXPECT_FALSE(IronBarLaunchSolve({0, 100, 0}, {0, 0, 300}, 0.0f, &bar)) << "no gravity: the arc never ends";
+    EXPECT_EQ(bar.flightFrames, 0);
+    ASSERT_TRUE(IronBarLaunchSolve({0, 100, 0}, {0, 0, 300}, 0.5f, &bar));
+    // A target below still gets its apex 20 above the bar plus 0.3 of the distance: 210.
+    const float t1 = std::sqrt(2.0f * 110.0f / 0.5f), t2 = std::sqrt(2.0f * 210.0f / 0.5f);
+    EXPECT_EQ(bar.riseFrames, static_cast<int>(t1));
+    EXPECT_EQ(bar.fallFrames, static_cast<int>(t2));
+    EXPECT_EQ(bar.flightFrames, static_cast<int>(t1 + t2));
+    EXPECT_NEAR(bar.launch.y, t1 * 0.5f, 1e-3f);
+    EXPECT_NEAR(bar.launch.z, 300.0f / (t1 + t2), 1e-3f);
+    EXPECT_NEAR(bar.launch.x, 0.0f, 1e-6f);
+}
+
+TEST(IronBar, TheWindowAndTheSwingsDirection) {
+    const std::int32_t launch = 0x3000;
+    struct Case {
+        std::int32_t d;
+        float speed;
+        bool in;
+    };
+    const Case cases[] = {{0x6000, 1.0f, true},   {0x2000, 1.0f, false}, {0x5556, 1.0f, false},
+                          {0x5557, 1.0f, true},   {0xAAAA, 1.0f, true},  {0xAAAB, 1.0f, false},
+                          {0, -1.0f, false},      {1, -1.0f, true},      {0x5554, -1.0f, true},
+                          {0x5555, -1.0f, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IronBarInWindow(launch, launch - c.d, c.speed), c.in) << std::hex << c.d << " " << c.speed;
+    EXPECT_FALSE(IronBarStartsBackward(0x6000)) << "0x6000 keeps its sign";
+    EXPECT_TRUE(IronBarStartsBackward(0x2000)) << "0x2000 is reversed";
+    EXPECT_TRUE(IronBarStartsBackward(0x4000));
+    EXPECT_FALSE(IronBarStartsBackward(0x4001));
+    EXPECT_TRUE(IronBarStartsBackward(0x8000));
+    EXPECT_TRUE(IronBarStartsBackward(0x1C000));
+    EXPECT_FALSE(IronBarStartsBackward(0xC001));
+}
+
+} // namespace
