@@ -554,3 +554,27 @@ bool IronBarInWindow(std::int32_t launchAngle, std::int32_t swingAngle, float sp
 bool IronBarStartsBackward(std::int32_t swingAngle);
 // The arc marker drawn in the launch window.
 LorneckPiece& LorneckBarArc();
+
+// ---- Boards and board triggers (o_lk_board) ------------------------------------------------------
+
+// Looks A to E: one-player play, then two-player play by the rider's model
+// kind (1, 8, 12, any other).
+inline constexpr int BoardLookCount = 5;
+struct BoardModelSet {
+    LorneckPiece riding[BoardLookCount], lying[BoardLookCount];
+    bool built = false;
+};
+BoardModelSet& LorneckBoardModels();
+struct BoardLook {
+    KwTexList* texList;
+    KwObject* riding;
+    KwObject* lying;
+};
+BoardLook BoardLooks(int player);
+
+void BOARDCOL(Task* task);
+void ObjectBoardTriggerExec(Task* task);
+void BOARD(Task* task);
+void ObjectBoardDisplay(Task* task);
+void ObjectBoardDisplayTopView(Task* task);
+void ObjectBoardDestructor(Task* task);

@@ -384,3 +384,15 @@ LorneckPiece& LorneckBarArc() {
     }
     return arc;
 }
+
+BoardModelSet& LorneckBoardModels() {
+    static BoardModelSet set;
+    if (set.built) return set;
+    set.built = true;
+    const std::uint32_t colours[BoardLookCount] = {0xE0A020FFu, 0x2060E0FFu, 0xE02020FFu, 0x20C040FFu, 0xA040C0FFu};
+    for (int i = 0; i < BoardLookCount; ++i) {
+        set.riding[i].Build(-4.0f, -1.0f, -12.0f, 4.0f, 0.5f, 12.0f, colours[i]);
+        set.lying[i].Build(-4.0f, 0.0f, -12.0f, 4.0f, 1.5f, 12.0f, colours[i]);
+    }
+    return set;
+}

@@ -33,12 +33,14 @@ enum : std::uint16_t {
     Stg13CarKaz = 61,
     Stg13CarManC = 71,
     Stg13Signs = 72,
+    Stg13BoardCol = 59,
     Stg13Hammer = 63,
     Stg13Truck = 64,
     Stg13IronBar = 65,
     Stg13Lamp = 70,
     Stg13RoadObj = 75,
     Stg13Palm = 76,
+    Stg13Board = 77,
     Stg13AdxChg = 81,
     Stg13FenceS = 83,
     Stg13Arrow = 94,
@@ -99,6 +101,11 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
     rows.push_back(Stg13Row(Stg13Truck, 600.0f, 0.0f, 0.0f, 0, 0, 0, 5.0f, 150.0f, 0.0f));
     // An iron bar across the kerb lane at z 200, 12 up; its target 400 on.
     rows.push_back(Stg13Row(Stg13IronBar, 1000.0f, 12.0f, 200.0f, 10, 16384, 37, 1400.0f, 0.0f, 200.0f));
+    // Player 1's board in the far kerb lane at z -200 between its start and end
+    // triggers.
+    rows.push_back(Stg13Row(Stg13BoardCol, 1450.0f, 0.0f, -200.0f, 1, 0, 0, 20.0f));
+    rows.push_back(Stg13Row(Stg13Board, 1500.0f, 0.0f, -200.0f, 0, 16384));
+    rows.push_back(Stg13Row(Stg13BoardCol, 2000.0f, 0.0f, -200.0f, 0, 0, 0, 20.0f));
     // A press by the kerb: 20 frames held at each end, stroke speed 0x200
     // (64 frames), 60 down from 80 up.
     rows.push_back(Stg13Row(Stg13Hammer, 500.0f, 80.0f, -200.0f, 20, 0, 0x200, 0.0f, 0.0f, 60.0f));

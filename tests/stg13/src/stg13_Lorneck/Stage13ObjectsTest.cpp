@@ -282,3 +282,59 @@ TEST(IronBar, TheWindowAndTheSwingsDirection) {
 }
 
 } // namespace
+
+namespace {
+
+using stagesharedtest::SharedWorld;
+
+// A start trigger of radius 20 + 10 at the origin.
+Task* BoardTrigger(bool start) {
+    Task* t = TaskCreateWithWork(2, "BOARDCOL", ObjectBoardTriggerExec, TaskWithWork);
+    t->work->rotation[0] = start ? 1 : 0;
+    t->work->scale.x = 20.0f;
+    return t;
+}
+
+class BoardTriggerTest : public SharedWorld {
+protected:
+    void TearDown() override {
+        TwoPlayerMode = 0;
+        SharedWorld::TearDown();
+    }
+    // Whether the trigger forced `code` on the player this update.
+    static bool Fired(Task* trigger, Task* player, int code) {
+        player->work->subMode = 0;
+        player->work->flags &= static_cast<std::uint16_t>(~0x1000);
+        ObjectBoardTriggerExec(trigger);
+        return (player->work->flags & 0x1000) && player->work->subMode == code;
+    }
+};
+
+TEST_F(BoardTriggerTest, OnePlayerFiresOncePerPlayerTwoPlayersReArm) {
+    for (int two = 0; two < 2; ++two) {
+        TwoPlayerMode = static_cast<std::uint8_t>(two);
+        Task* trigger = BoardTrigger(true);
+        Task* p1 = stagesharedtest::Player(0, {29.9f, 0.0f, 0.0f});
+        ASSERT_NE(p1, nullptr);
+        EXPECT_TRUE(Fired(trigger, p1, 34)) << "inside: the board start";
+        p1->work->mode = 78;  // riding: the update that sees it re-arms with two players
+        EXPECT_FALSE(Fired(trigger, p1, 34));
+        EXPECT_EQ(Fired(trigger, p1, 34), two == 1) << (two ? "two players re-arm a rider" : "one player: once");
+        TaskFree(trigger);
+        TaskFree(p1);
+    }
+}
+
+TEST_F(BoardTriggerTest, TheEdgeAndTheEndTrigger) {
+    Task* trigger = BoardTrigger(false);
+    Task* p1 = stagesharedtest::Player(0, {30.0f, 0.0f, 0.0f});
+    ASSERT_NE(p1, nullptr);
+    EXPECT_FALSE(Fired(trigger, p1, 15)) << "exactly at the radius: outside";
+    p1->work->position.x = 10.0f;
+    EXPECT_TRUE(Fired(trigger, p1, 15)) << "the board end";
+    EXPECT_EQ(trigger->work->mode, 1);
+    TaskFree(trigger);
+    TaskFree(p1);
+}
+
+} // namespace
