@@ -578,3 +578,43 @@ void BOARD(Task* task);
 void ObjectBoardDisplay(Task* task);
 void ObjectBoardDisplayTopView(Task* task);
 void ObjectBoardDestructor(Task* task);
+
+// ---- Jump ramp, trees and posters (o_lk_tjumpdai) ------------------------------------------------
+
+// The ramp's land record: the land node (a copy of the template at the
+// placement) and the model's centre in the world.
+struct JumpRampRecord {
+    KwObject node;
+    KwVector centre;
+};
+// The ramp's land template (a wedge rising along +x) and its look.
+KwObject* LorneckRampLand();
+LorneckPiece& LorneckRampLook();
+struct TreeModelSet {
+    LorneckPiece trunk, crown;
+    bool built = false;
+};
+TreeModelSet& LorneckTreeModels();
+KwTexList* LorneckPosterTexList();
+KwTexList* LorneckPosterGlassTexList();
+
+void TJUMPDAI(Task* task);
+void ObjectJumpRampExec(Task* task);
+void ObjectJumpRampDisplay(Task* task);
+void ObjectJumpRampDestructor(Task* task);
+// The entry flags of a ramp of that model radius: the size classes with bit 0.
+std::uint32_t RampEntryFlags(float radius);
+void TREEST(Task* task);
+void TREESTNB(Task* task);
+void TreeDisplay(Task* task);
+void TreeNoBoundDisplay(Task* task);
+void POSTER(Task* task);
+void POSTERM(Task* task);
+void POSTER3(Task* task);
+void PosterDisplay(Task* task);
+void PosterTintDisplay(Task* task);
+void PosterGlassDisplay(Task* task);
+// The picture of a poster: scale z rounded, modulo 10 as an unsigned value.
+int PosterPicture(float scaleZ);
+// POSTERM's grey: rotation z's low byte in red, green and blue, opaque.
+std::uint32_t PosterTint(std::int32_t rotationZ);

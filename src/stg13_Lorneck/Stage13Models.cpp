@@ -116,6 +116,19 @@ struct LorneckZoneBox {
 
 } // namespace
 
+KwObject* LorneckRampLand() {
+    static LorneckZoneBox ramp;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        ramp.Build(0.0f, 0.0f, -60.0f, 120.0f, 40.0f, 60.0f);
+        // The back edge's top comes down to the road: a wedge rising along +x.
+        for (int i = 0; i < 8; ++i)
+            if (!(i & 1) && (i & 2)) ramp.points[i].y = 0.0f;
+    }
+    return &ramp.node;
+}
+
 KwObject* LorneckPressLand() {
     static LorneckZoneBox press;
     static bool built = false;
@@ -396,3 +409,27 @@ BoardModelSet& LorneckBoardModels() {
     }
     return set;
 }
+
+LorneckPiece& LorneckRampLook() {
+    static LorneckPiece look;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        look.Build(0.0f, 0.0f, -60.0f, 120.0f, 40.0f, 60.0f, 0xB08040FFu);
+    }
+    return look;
+}
+
+TreeModelSet& LorneckTreeModels() {
+    static TreeModelSet set;
+    if (set.built) return set;
+    set.built = true;
+    set.trunk.Build(-4.0f, 0.0f, -4.0f, 4.0f, 80.0f, 4.0f, 0x705030FFu);
+    set.crown.Build(-40.0f, 0.0f, -1.0f, 40.0f, 70.0f, 1.0f, 0x308038FFu);
+    set.crown.node.position = {0.0f, 70.0f, 0.0f};
+    return set;
+}
+
+// The posters' pictures come from the stage's object textures.
+KwTexList* LorneckPosterTexList() { return LorneckObjectTexList(); }
+KwTexList* LorneckPosterGlassTexList() { return LorneckObjectTexList(); }

@@ -34,15 +34,21 @@ enum : std::uint16_t {
     Stg13CarManC = 71,
     Stg13Signs = 72,
     Stg13BoardCol = 59,
+    Stg13Ramp = 62,
     Stg13Hammer = 63,
     Stg13Truck = 64,
     Stg13IronBar = 65,
+    Stg13Tree = 66,
     Stg13Lamp = 70,
     Stg13RoadObj = 75,
     Stg13Palm = 76,
     Stg13Board = 77,
     Stg13AdxChg = 81,
     Stg13FenceS = 83,
+    Stg13Poster = 87,
+    Stg13TreeNb = 88,
+    Stg13Poster3 = 89,
+    Stg13PosterM = 99,
     Stg13Arrow = 94,
     Stg13Siren = 97,
     Stg13Wind = 98,
@@ -106,6 +112,18 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
     rows.push_back(Stg13Row(Stg13BoardCol, 1450.0f, 0.0f, -200.0f, 1, 0, 0, 20.0f));
     rows.push_back(Stg13Row(Stg13Board, 1500.0f, 0.0f, -200.0f, 0, 16384));
     rows.push_back(Stg13Row(Stg13BoardCol, 2000.0f, 0.0f, -200.0f, 0, 0, 0, 20.0f));
+    // A jump ramp in the far lane, trees along the kerbs and posters on the
+    // far wall (pictures 2 and 8, a grey one and a glass one).
+    rows.push_back(Stg13Row(Stg13Ramp, 2700.0f, 0.0f, -150.0f));
+    for (int i = 0; i < 3; ++i) {
+        const float x = 450.0f + 700.0f * static_cast<float>(i);
+        rows.push_back(Stg13Row(Stg13Tree, x, 0.0f, -260.0f));
+        rows.push_back(Stg13Row(Stg13TreeNb, x + 350.0f, 0.0f, 260.0f));
+    }
+    rows.push_back(Stg13Row(Stg13Poster, 700.0f, 40.0f, -299.0f, 0, 0, 0, 30.0f, 20.0f, 2.0f));
+    rows.push_back(Stg13Row(Stg13Poster, 1100.0f, 40.0f, -299.0f, 0, 0, 0, 30.0f, 20.0f, 18.4f));
+    rows.push_back(Stg13Row(Stg13PosterM, 1300.0f, 40.0f, -299.0f, 0, 0, 0x80, 30.0f, 20.0f, 3.0f));
+    rows.push_back(Stg13Row(Stg13Poster3, 1500.0f, 40.0f, -299.0f, 0, 0, 0, 30.0f, 20.0f, 0.0f));
     // A press by the kerb: 20 frames held at each end, stroke speed 0x200
     // (64 frames), 60 down from 80 up.
     rows.push_back(Stg13Row(Stg13Hammer, 500.0f, 80.0f, -200.0f, 20, 0, 0x200, 0.0f, 0.0f, 60.0f));

@@ -338,3 +338,36 @@ TEST_F(BoardTriggerTest, TheEdgeAndTheEndTrigger) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Posters, PictureTintAndRampSizes) {
+    EXPECT_EQ(PosterPicture(18.4f), 8);
+    EXPECT_EQ(PosterPicture(10.6f), 1);
+    EXPECT_EQ(PosterPicture(0.0f), 0);
+    EXPECT_EQ(PosterTint(0x300), 0xFF000000u) << "low byte 0: drawn black";
+    EXPECT_EQ(PosterTint(0x80), 0xFF808080u);
+    EXPECT_EQ(RampEntryFlags(196.0f), 1u) << "r = 201: no size class";
+    EXPECT_EQ(RampEntryFlags(150.0f), 0x20000001u);
+    EXPECT_EQ(RampEntryFlags(50.0f), 0x40000001u);
+    EXPECT_EQ(RampEntryFlags(10.0f), 0x60000001u);
+}
+
+TEST_F(SharedWorld, ARampWithoutAPlacementStatusLeavesItAlone) {
+    Task* p1 = stagesharedtest::Player(0, {0.0f, 50.0f, 0.0f});
+    ASSERT_NE(p1, nullptr);
+    Task* ramp = TaskCreateWithWork(2, "TJUMPDAI", TJUMPDAI, TaskWithWork | TaskWithExtraWork);
+    ASSERT_NE(ramp, nullptr);
+    ASSERT_EQ(ramp->setStatus, nullptr);
+    TJUMPDAI(ramp);
+    ASSERT_EQ(ramp->exec, ObjectJumpRampExec);
+    EXPECT_EQ(ramp->work->objectClass, 24);
+    ramp->work->mode = 1;  // player 1 stood on it and has left
+    ObjectJumpRampExec(ramp);
+    EXPECT_EQ(ramp->work->mode, 2);
+    EXPECT_TRUE(ramp->work->flags & 0x100) << "a player near: its land is active";
+    TaskFree(ramp);
+    TaskFree(p1);
+}
+
+} // namespace
