@@ -1,4 +1,5 @@
-// Stage 13's sample land in the data library: "objLandTable0013", a street of
+// Stage 13's sample land in the data library: "objLandTable0013" (and stage
+// 52's "objLandTable0052" on the same street), a street of
 // 600 across along +x from x -400 to 3600 with a crest at x 2200..2600 and a
 // wall on each side; its land texture list "texlist_landtx13"; and the stage
 // motion list "header_stg13" (slot 298, the board motions 121 to 144 and the
@@ -101,6 +102,12 @@ LandTable objLandTable0013 = {
 
 KwTexList texlist_landtx13 = {Stg13LandNames, 2};
 
+// Stage 52 races on the same street with a table of its own and its own distance.
+LandTable objLandTable0052 = {
+    static_cast<std::int16_t>(Stg13LandEntries.size()), static_cast<std::int16_t>(Stg13Pieces.size()), 0, 0, 0, 0,
+    2400.0f, Stg13LandEntries.data(), nullptr, nullptr, nullptr};
+KwTexList texlist_landtx52 = {Stg13LandNames, 2};
+
 // Slot 298, the board motions 121 to 144 and the iron bar's 192 to 198.
 std::vector<StageMotionRow> Stg13MotionRows() {
     std::vector<StageMotionRow> rows = {{298, 62, &Stg13Motion}};
@@ -113,5 +120,7 @@ std::vector<StageMotionRow> Stg13MotionList = Stg13MotionRows();
 
 const datalib::Exported objLandTable0013Export{"objLandTable0013", &objLandTable0013, DataKind::LandTable};
 const datalib::Exported texlist_landtx13Export{"texlist_landtx13", &texlist_landtx13, DataKind::TexList};
+const datalib::Exported objLandTable0052Export{"objLandTable0052", &objLandTable0052, DataKind::LandTable};
+const datalib::Exported texlist_landtx52Export{"texlist_landtx52", &texlist_landtx52, DataKind::TexList};
 const datalib::Exported header_stg13Export{"header_stg13", Stg13MotionList.data(), DataKind::MotionRow,
                                            static_cast<std::uint32_t>(Stg13MotionList.size())};

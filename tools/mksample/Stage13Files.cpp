@@ -5,6 +5,7 @@
 // map "LORNECK.prs", light and fog, the guide-robot texts "mh0013", a camera
 // file, the texture archives, the sound bank "se_ac_lk" and the music.
 #include "src/stg13_Lorneck/Stage13.h"
+#include "src/stg52_Streevo/Stage52.h"
 #include "tools/camera/CameraFileBuilder.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/cuesheet/CueSheetBuild.h"
@@ -82,6 +83,41 @@ std::string Stg13Tune(double base) {
     }
     const auto frames = static_cast<std::uint32_t>(pcm.size() / 2);
     return soundenc::EncodeAdx(pcm, 2, rate, soundenc::AdxLoop{true, 0, frames});
+}
+
+// Stage 52 races on stage 13's street: its own placement (the street's rows
+// without the truck, the press and the bar), block map, fog, texts, camera,
+// archives, sound bank and race music.
+bool BuildStage52Files(const std::filesystem::path& gd, const std::string& fog, std::vector<setfile::Row> rows) {
+    std::erase_if(rows, [](const setfile::Row& r) {
+        return r.id == Stg13Truck || r.id == Stg13Hammer || r.id == Stg13IronBar;
+    });
+    if (!setfile::WritePair(gd, "set0052", "", rows, {})) {
+        std::fprintf(stderr, "mksample: cannot write stage 52's set files\n");
+        return false;
+    }
+    std::vector<std::uint32_t> colours;
+    for (const LandColourRow& row : Stage52BlockColours) colours.push_back(row.colour & 0xFFFFFFu);
+    const auto map = landtool::BuildBlockMap(Stage52BlockRows, 2, 8, colours, [](int column, int) { return column; });
+    const auto packedMap = prstool::Compress(map);
+    bool ok = stagefile::Write(gd / "stg52_fog.bin", fog) &&
+              stagefile::Write(gd / "short2p_lorneck.prs", std::string(packedMap.begin(), packedMap.end()));
+    const std::string robot = stagefile::Packed(stagefile::MessageRun({"RACE THE STREETS"}));
+    for (const char* folder : {"Message", "MessageK"}) ok = ok && stagefile::Write(gd / folder / "mh0052e.prs", robot);
+    const auto camera = camfile::EncodeCombined(
+        {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
+    ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(52), prstool::Compress(camera));
+    ok = ok && SolidPackWrite(gd, "objtex_stg52", 0x7E86, {{"stv_mark", 0xFFE0E040u}}, 1) &&
+         SolidPackWrite(gd, "bgtex52", 0x7E87,
+                        {{"stv_sky0", 0xFF7098D8u}, {"stv_sky1", 0xFF88B0E0u}, {"stv_sky2", 0xFFA8C8F0u}}, 1);
+    std::vector<cuesheet::CueSource> cues;
+    for (std::uint16_t n = 0; n < 18; ++n)
+        cues.push_back({n, false, cuesheet::ToneAdx(320.0 + 25.0 * n, 0.3, 12000, 22050, false)});
+    std::string error;
+    ok = ok && toolfiles::WriteWhole(gd / "MLT" / "se_ac_stv" / "05.csb", cuesheet::BuildCueSheet(cues), &error);
+    ok = ok && stagefile::Write(gd / "ADX" / Stage52Music, Stg13Tune(440.0));
+    if (!ok) std::fprintf(stderr, "mksample: cannot write stage 52's files %s\n", error.c_str());
+    return ok;
 }
 
 } // namespace
@@ -179,7 +215,7 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
     const char* const music[4] = {"l_ornec1.adx", "l_ornec2.adx", "l_ornec3.adx", "t9_tavik.adx"};
     for (int i = 0; i < 4; ++i) ok = ok && stagefile::Write(gd / "ADX" / music[i], Stg13Tune(bases[i]));
     if (!ok) std::fprintf(stderr, "mksample: cannot write stage 13's files %s\n", error.c_str());
-    return ok;
+    return ok && BuildStage52Files(gd, fog, rows);
 }
 
 } // namespace mksample
