@@ -131,7 +131,7 @@ constexpr ObjectListRow Stage13Rows[Stage13ObjectRows] = {
     {W3, 2, 0x0001, 640000.0f, BOARD, "BOARD"},
     {W2, 2, 0x0001, 490000.0f, CARKAZ, "CARKAZ_S"},
     {W2, 2, 0x0000, 0.0f, SLIDER, "SLIDER"},
-    {W6, 2, 0x0000, 0.0f, NotYetBuilt, "GREEN_B"},
+    {W6, 2, 0x0000, 0.0f, GREEN_B, "GREEN_B"},
     {W2, 2, 0x0002, 0.0f, ADXCHG, "ADXCHG"},
     {W2, 2, 0x0001, 640000.0f, BAR, "BAR"},
     {W2, 2, 0x0001, 1000000.0f, FENCES, "FENCES"},

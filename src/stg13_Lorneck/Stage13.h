@@ -470,7 +470,7 @@ float HammerStrokeOffset(const TaskWork* w);
 // ---- Road-side objects and sound emitters (o_lk_robj) -------------------------------------------
 
 struct RoadsideModelSet {
-    LorneckPiece sblg, palm, slider, bar, fenceShort, fenceLong, lamp;
+    LorneckPiece sblg, palm, slider, bar, fenceShort, fenceLong, lamp, hedge;
     bool built = false;
 };
 RoadsideModelSet& LorneckRoadsideModels();
@@ -481,6 +481,9 @@ void SLIDER(Task* task);
 void BAR(Task* task);
 void FENCES(Task* task);
 void FENCEL(Task* task);
+// GREEN_B: a hedge, a solid land object of the common framework.
+void GREEN_B(Task* task);
+KwObject* LorneckHedgeLand();
 void LAMP(Task* task);
 void LampDisplay(Task* task);
 

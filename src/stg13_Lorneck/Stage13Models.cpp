@@ -129,6 +129,16 @@ KwObject* LorneckRampLand() {
     return &ramp.node;
 }
 
+KwObject* LorneckHedgeLand() {
+    static LorneckZoneBox hedge;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        hedge.Build(-40.0f, 0.0f, -10.0f, 40.0f, 25.0f, 10.0f);
+    }
+    return &hedge.node;
+}
+
 KwObject* LorneckPressLand() {
     static LorneckZoneBox press;
     static bool built = false;
@@ -385,6 +395,7 @@ RoadsideModelSet& LorneckRoadsideModels() {
     set.fenceShort.Build(-20.0f, 0.0f, -2.0f, 20.0f, 30.0f, 2.0f, 0x70A070FFu);
     set.fenceLong.Build(-50.0f, 0.0f, -2.0f, 50.0f, 30.0f, 2.0f, 0x70A070FFu);
     set.lamp.Build(-2.0f, 0.0f, -2.0f, 2.0f, 90.0f, 2.0f, 0x404040FFu);
+    set.hedge.Build(-40.0f, 0.0f, -10.0f, 40.0f, 25.0f, 10.0f, 0x2C7030FFu);
     return set;
 }
 

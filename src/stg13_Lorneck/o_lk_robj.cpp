@@ -61,6 +61,11 @@ void BAR(Task* task) { StaticModelSetUp(task, LorneckRoadsideModels().bar); }
 void FENCES(Task* task) { FenceSetUp(task, LorneckRoadsideModels().fenceShort, FenceShortShapes); }
 void FENCEL(Task* task) { FenceSetUp(task, LorneckRoadsideModels().fenceLong, FenceLongShapes); }
 
+void GREEN_B(Task* task) {
+    ComObjLandObjSetup(task, LorneckObjectTexList(), &LorneckRoadsideModels().hedge.look.model, nullptr, 0,
+                       LorneckHedgeLand(), 4);
+}
+
 void LAMP(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     task->display = LampDisplay;
