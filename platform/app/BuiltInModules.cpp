@@ -4,6 +4,7 @@
 #include "src/Enemy/Enemy.h"
 #include "src/Event/Event.h"
 #include "src/FrontEnd.h"
+#include "src/Lumo/Lumo.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
@@ -54,6 +55,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage13Register,     // stage 13, Lorneck
     Stage52Register,     // stage 52, Streevo (two players on stage 13's streets)
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
+    LumoRegister,        // the garden "LUMOMAIN" (stage 90)
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.
 };
