@@ -234,16 +234,94 @@ int CarCrashSpin(CarCrashSpinWork* work, std::int32_t count, std::uint32_t kindF
 // The crash counter (every destruction advances it).
 extern std::int32_t CarCrashCount;
 
-// The truck (until the truck lands: none). Its body matrix and speed along its
-// forward axis.
+// The truck the cars and their wrecks make way for: its body matrix (translate,
+// heading, pitch, 100 back), that matrix's inverse and the speed along its
+// forward axis. Null while no truck drives.
 struct LorneckTruckView {
     KwMatrix body;
+    KwMatrix inverse;
     float speed;
 };
 extern const LorneckTruckView* CurrentTruck;
 // A point inside the truck's box moved onto its top or front face (world); false
 // when the point lies outside.
 bool TruckBoxPush(const LorneckTruckView& truck, KwVector* point);
+
+// ---- The truck (o_lk_truck) --------------------------------------------------------------------
+
+// The truck's path (program data): 88 points along the sample street.
+inline constexpr int TruckPathPointCount = 88;
+extern const PathData TruckPath;
+inline constexpr int TruckLampCount = 6;
+
+// The truck model's roles, and its glass drawn in the late pass.
+enum TruckPart : int {
+    TruckCab, TruckShell1, TruckShell2, TruckShell3, TruckFrontAxle, TruckSpringFront, TruckRearBody, TruckTrailer,
+    TruckWheelFront, TruckWheelRear, TruckWheelTrailer1, TruckWheelTrailer2, TruckPartCount
+};
+struct TruckModelSet {
+    LorneckPiece parts[TruckPartCount];
+    LorneckPiece glass;
+    bool built = false;
+};
+TruckModelSet& LorneckTruckModels();
+// The body's two texture lists: lamps lit ("light1") and dark ("light2").
+extern KwTexList* LorneckTruckLight1;
+extern KwTexList* LorneckTruckLight2;
+
+enum : std::uint8_t { TruckDriving = 0, TruckJustHit = 1, TruckRecovering = 2, TruckCrashed = 3 };
+
+struct ComObjTrail;
+struct TruckWork {
+    KwVector velocity;                   // only y (the vertical speed) changes
+    std::int32_t segment;
+    float fraction;
+    LorneckTruckView view;               // body matrix, inverse, speed
+    KwVector pathOffset;
+    std::int32_t pathHeading;
+    KwVector pathCentre;
+    const PathData* path;
+    std::int32_t wobble[4][3];           // front, cab, rear, trailer
+    float height;
+    float hitLevel;
+    std::int16_t scrollU, scrollV;
+    KwVector previous;
+    std::int32_t trailer[3];             // pitch, heading, roll relative to the tractor
+    float crashDisplacement;
+    float tractorOffset, trailerOffset;
+    float rearSway[3], cabSway[3];
+    float rearSwayVelocity[3], cabSwayVelocity[3];
+    float bounceVelocity, bounceOffset;
+    float lift;
+    ComObjTrail* trails[TruckLampCount];
+    TopViewTexture shade;
+    std::int32_t cooldown;
+    std::int32_t hitThisFrame;
+    CollisionShape bodyShapes[2];        // the moving body, turned and placed every update
+};
+TruckWork* TruckWorkOf(Task* task);
+
+void TRUCK(Task* task);
+void ObjectTruckExec(Task* task);
+void ObjectTruckDisplay(Task* task);
+void ObjectTruckDisplayLamps(Task* task);
+void ObjectTruckDisplayTopView(Task* task);
+void ObjectTruckDestructor(Task* task);
+void TruckPlaceOnPath(Task* task);
+void TruckBodyMatrixUpdate(Task* task);
+// The pose after advancing the nose by `advance`: the centre between the axles,
+// the tractor's angles, optionally the trailer's and the tractor's side vector.
+// Returns 1 when the nose passed an end of the path.
+int TruckPoseFromPath(const PathData* path, std::int32_t* index, float* fraction, float tractorOffset,
+                      float trailerOffset, float advance, KwVector* centre, std::int32_t angles[3],
+                      std::int32_t* trailerAngles, KwVector* side);
+// Each angle of `target` becomes the current one stepped toward it.
+void TruckAngleStepGround(const std::int32_t current[3], std::int32_t target[3]);
+void TruckAngleStepAir(const std::int32_t current[3], std::int32_t target[3]);
+// The speed after one update of the ground and the airborne control (`dist`:
+// to player 1 eight updates ago; mission 5 keeps closer).
+float TruckGroundSpeed(float speed, float sx, float dist, bool mission5, int controlLock);
+float TruckAirSpeed(float speed, float sx, float dist, bool mission5);
 
 // ---- Car wrecks (o_lk_carcrash) ----------------------------------------------------------------
 
@@ -327,3 +405,219 @@ void DecoDisplayOffset(Task* task);
 void DecoDisplayStretched(Task* task);
 // The kind a placement's rotation x picks from a table of `count` rows.
 int DecoKindOf(std::int32_t rotationX, std::int32_t count);
+
+// ---- Small scene objects (o_lk_sobj) -----------------------------------------------------------
+
+struct SceneObjRow;
+using SceneHook = void (*)(Task* task, TaskWork* work, const SceneObjRow* row);
+struct SceneAltLook {
+    KwTexList* texList;
+    KwObject* object;
+};
+struct SceneObjRow {
+    std::uint32_t flags;                 // SceneFlag... bits
+    KwTexList* texList;                  // null: keep the current one
+    KwObject* object;
+    const CollisionShape* shapes;
+    std::int32_t shapeCount;
+    TaskFunc display;
+    SceneHook exec;                      // in place of the collision registration
+    const SceneAltLook* alternate;       // drawn while the sub-mode byte is not 0
+};
+enum : std::uint32_t {
+    SceneFlagFixedMatrix = 0x2,
+    SceneFlagWholeTree = 0x4,
+    SceneFlagHidden = 0x8000,
+};
+struct SceneObjTable {
+    const SceneObjRow* rows;
+    std::int32_t count;
+};
+struct SceneModelSet {
+    LorneckPiece arrow, arrowLamps[3];
+    LorneckPiece backdrop;
+    LorneckPiece press;
+    bool built = false;
+};
+SceneModelSet& LorneckSceneModels();
+// The press's land template: a box node of the basic form.
+KwObject* LorneckPressLand();
+void SceneRowsBind();
+// The kind a placement's rotation x picks: capped at the last row, not wrapped.
+int SceneKindOf(std::int32_t rotationX, std::int32_t count);
+// Brightness of lamp 0..2 of an arrow sign at a frame count.
+float SceneLampBrightness(std::uint32_t frame, int lamp);
+
+void SARROW(Task* task);
+void TRBACK(Task* task);
+void HAMMER(Task* task);
+void ObjectSceneExec(Task* task);
+void ObjectSceneDestructor(Task* task);
+void SceneLampDisplay(Task* task);
+void SceneBackdropDisplay(Task* task);
+void ObjectHammerExec(Task* task);
+void ObjectHammerDisplay(Task* task);
+// The press cycle from the frame counter: the TaskWork's mode (stroke half),
+// timer (frames into the stroke) and id byte (hold frames); every press of the
+// same settings moves in step.
+void HammerCycle(TaskWork* w, std::uint32_t frame);
+// The stroke fraction f of the press now: 1 to 0 in mode 0, 0 to 1 in mode 1.
+float HammerFraction(const TaskWork* w);
+// The press's height above its placement: up by f x scale z when rotation x
+// has any of bits 8 to 15, else down.
+float HammerStrokeOffset(const TaskWork* w);
+
+// ---- Road-side objects and sound emitters (o_lk_robj) -------------------------------------------
+
+struct RoadsideModelSet {
+    LorneckPiece sblg, palm, slider, bar, fenceShort, fenceLong, lamp, hedge;
+    bool built = false;
+};
+RoadsideModelSet& LorneckRoadsideModels();
+
+void SBLG(Task* task);
+void PALM(Task* task);
+void SLIDER(Task* task);
+void BAR(Task* task);
+void FENCES(Task* task);
+void FENCEL(Task* task);
+// GREEN_B: a hedge, a solid land object of the common framework.
+void GREEN_B(Task* task);
+KwObject* LorneckHedgeLand();
+void LAMP(Task* task);
+void LampDisplay(Task* task);
+
+// GUIDANCE: a box that turns board riders toward its target point and gives
+// them a little speed.
+void GUIDANCE(Task* task);
+void GuidanceExec(Task* task);
+// Whether a point lies in the box (half sizes twice the rotation low bytes).
+bool GuidanceContains(const TaskWork* box, const KwVector& point);
+// The forward speed after the bonus: +0.1 while heading within 0x1800 of the
+// target and slower than 1.2.
+float GuidanceSpeedBonus(std::int32_t heading, std::int32_t target, float forward);
+
+// ADXCHG: the music switch.
+inline constexpr const char* Stage13SecondPiece = "l_ornec2.adx";
+inline constexpr const char* Stage13ThirdPiece = "l_ornec3.adx";
+enum : std::uint8_t { AdxChgSpawned = 0, AdxChgTriggered = 1, AdxChgLifeLost = 3, AdxChgPlaying = 4 };
+void ADXCHG(Task* task);
+void AdxChgExec(Task* task);
+void AdxChgDestructor(Task* task);
+// One update of the switch: a player inside, in that game state.
+void AdxChgStep(TaskWork* w, bool entered, int gameState);
+// What the switch leaves as the music of the next start when it ends.
+void AdxChgLeave(const TaskWork* w, int gameState);
+
+void SE_PATCAR(Task* task);
+void SE_KAZE(Task* task);
+void ObjectSirenExec(Task* task);
+void ObjectWindExec(Task* task);
+// The siren's pitch from the camera distances of the last two updates.
+int SirenPitch(float previous, float now);
+bool WindBoxContains(const TaskWork* box, const KwVector& point);
+
+// ---- The iron bar (o_lk_ironbar) ---------------------------------------------------------------
+
+struct CameraBlock;
+struct CameraEntry;
+enum : std::uint8_t { IronBarIdle = 0, IronBarSwinging = 1, IronBarFlying = 2 };
+struct IronBarWork {
+    float swingSpeed;                    // degrees a frame; negative swings the other way
+    std::int32_t swingAngle;             // low 16 bits matter
+    std::int32_t launchHeading;
+    std::int32_t launchAngle;            // on the swing circle
+    KwVector launch;                     // launch velocity
+    std::int32_t riseFrames, fallFrames, flightFrames;
+    float grabOffset;                    // along the bar
+    std::int32_t cameraLevel;            // -1: none held
+    std::int32_t player;                 // served: 0 or 1
+    std::int32_t backward;               // the swing started backwards
+    std::int32_t canLaunch;              // the launch solution exists
+    CollisionShape shape;
+};
+// Where the flight of each player is, for the flight camera.
+struct IronBarFlight {
+    KwVector position;
+    float fraction;
+};
+extern IronBarFlight IronBarFlights[2];
+
+void IRONBAR(Task* task);
+void ObjectIronBarExec(Task* task);
+void ObjectIronBarDisplay(Task* task);
+void ObjectIronBarDestructor(Task* task);
+void IronBarFlightCamera(CameraBlock* block, CameraEntry* entry);
+// The launch to the target under gravity g: velocity, launch angle and the
+// rise, fall and flight frames. False (nothing written) without gravity.
+bool IronBarLaunchSolve(const KwVector& bar, const KwVector& target, float g, IronBarWork* out);
+// Whether the swing is in the third of a turn before the launch angle.
+bool IronBarInWindow(std::int32_t launchAngle, std::int32_t swingAngle, float speed);
+// Whether a grab at that angle swings backwards.
+bool IronBarStartsBackward(std::int32_t swingAngle);
+// The arc marker drawn in the launch window.
+LorneckPiece& LorneckBarArc();
+
+// ---- Boards and board triggers (o_lk_board) ------------------------------------------------------
+
+// Looks A to E: one-player play, then two-player play by the rider's model
+// kind (1, 8, 12, any other).
+inline constexpr int BoardLookCount = 5;
+struct BoardModelSet {
+    LorneckPiece riding[BoardLookCount], lying[BoardLookCount];
+    bool built = false;
+};
+BoardModelSet& LorneckBoardModels();
+struct BoardLook {
+    KwTexList* texList;
+    KwObject* riding;
+    KwObject* lying;
+};
+BoardLook BoardLooks(int player);
+
+void BOARDCOL(Task* task);
+void ObjectBoardTriggerExec(Task* task);
+void BOARD(Task* task);
+void ObjectBoardDisplay(Task* task);
+void ObjectBoardDisplayTopView(Task* task);
+void ObjectBoardDestructor(Task* task);
+
+// ---- Jump ramp, trees and posters (o_lk_tjumpdai) ------------------------------------------------
+
+// The ramp's land record: the land node (a copy of the template at the
+// placement) and the model's centre in the world.
+struct JumpRampRecord {
+    KwObject node;
+    KwVector centre;
+};
+// The ramp's land template (a wedge rising along +x) and its look.
+KwObject* LorneckRampLand();
+LorneckPiece& LorneckRampLook();
+struct TreeModelSet {
+    LorneckPiece trunk, crown;
+    bool built = false;
+};
+TreeModelSet& LorneckTreeModels();
+KwTexList* LorneckPosterTexList();
+KwTexList* LorneckPosterGlassTexList();
+
+void TJUMPDAI(Task* task);
+void ObjectJumpRampExec(Task* task);
+void ObjectJumpRampDisplay(Task* task);
+void ObjectJumpRampDestructor(Task* task);
+// The entry flags of a ramp of that model radius: the size classes with bit 0.
+std::uint32_t RampEntryFlags(float radius);
+void TREEST(Task* task);
+void TREESTNB(Task* task);
+void TreeDisplay(Task* task);
+void TreeNoBoundDisplay(Task* task);
+void POSTER(Task* task);
+void POSTERM(Task* task);
+void POSTER3(Task* task);
+void PosterDisplay(Task* task);
+void PosterTintDisplay(Task* task);
+void PosterGlassDisplay(Task* task);
+// The picture of a poster: scale z rounded, modulo 10 as an unsigned value.
+int PosterPicture(float scaleZ);
+// POSTERM's grey: rotation z's low byte in red, green and blue, opaque.
+std::uint32_t PosterTint(std::int32_t rotationZ);

@@ -116,6 +116,39 @@ struct LorneckZoneBox {
 
 } // namespace
 
+KwObject* LorneckRampLand() {
+    static LorneckZoneBox ramp;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        ramp.Build(0.0f, 0.0f, -60.0f, 120.0f, 40.0f, 60.0f);
+        // The back edge's top comes down to the road: a wedge rising along +x.
+        for (int i = 0; i < 8; ++i)
+            if (!(i & 1) && (i & 2)) ramp.points[i].y = 0.0f;
+    }
+    return &ramp.node;
+}
+
+KwObject* LorneckHedgeLand() {
+    static LorneckZoneBox hedge;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        hedge.Build(-40.0f, 0.0f, -10.0f, 40.0f, 25.0f, 10.0f);
+    }
+    return &hedge.node;
+}
+
+KwObject* LorneckPressLand() {
+    static LorneckZoneBox press;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        press.Build(-25.0f, 0.0f, -25.0f, 25.0f, 50.0f, 25.0f);
+    }
+    return &press.node;
+}
+
 KwObject* LorneckFallZone(int i) {
     static LorneckZoneBox zones[3];
     static bool built = false;
@@ -268,3 +301,146 @@ PathData* Stage13Paths[Stage13PathCount + 1] = {
     &StagePathRows[0], &StagePathRows[1], &StagePathRows[2],  &StagePathRows[3],  &StagePathRows[4],
     &StagePathRows[5], &StagePathRows[6], &StagePathRows[7],  &StagePathRows[8],  &StagePathRows[9],
     &StagePathRows[10], &StagePathRows[11], &StagePathRows[12], nullptr};
+
+// ---- The truck -------------------------------------------------------------------------------------
+
+// The body's lists share the stage's object textures: the boxes carry their own
+// colours, and the lamps' lit and dark looks are the sprites of the late pass.
+KwTexList* LorneckTruckLight1 = LorneckObjectTexList();
+KwTexList* LorneckTruckLight2 = LorneckObjectTexList();
+
+TruckModelSet& LorneckTruckModels() {
+    static TruckModelSet set;
+    if (set.built) return set;
+    set.built = true;
+    LorneckPiece* p = set.parts;
+    // The frame's origin lies between the axles, the nose 100 ahead.
+    p[TruckCab].Build(-50.0f, 20.0f, 20.0f, 50.0f, 95.0f, 100.0f, 0x2050B0FFu);
+    p[TruckShell1].Build(-45.0f, 0.0f, 0.0f, 45.0f, 15.0f, 40.0f, 0x3060C8FFu);
+    p[TruckShell1].node.position = {0.0f, 95.0f, 20.0f};
+    p[TruckShell2].Build(-52.0f, 0.0f, 0.0f, 52.0f, 14.0f, 9.0f, 0xB0B0B8FFu);
+    p[TruckShell2].node.position = {0.0f, 8.0f, 95.0f};
+    p[TruckShell3].Build(-52.0f, 0.0f, 0.0f, 52.0f, 18.0f, 60.0f, 0x909098FFu);
+    p[TruckShell3].node.position = {0.0f, 12.0f, -40.0f};
+    p[TruckFrontAxle].Build(-48.0f, 4.0f, -8.0f, 48.0f, 14.0f, 8.0f, 0x303030FFu);
+    p[TruckFrontAxle].node.position = {0.0f, 0.0f, 71.0f};
+    p[TruckSpringFront].Build(-40.0f, 14.0f, -10.0f, 40.0f, 22.0f, 10.0f, 0x505050FFu);
+    p[TruckSpringFront].node.position = {0.0f, 0.0f, 71.0f};
+    p[TruckRearBody].Build(-40.0f, 10.0f, -110.0f, 40.0f, 22.0f, 20.0f, 0x404048FFu);
+    p[TruckRearBody].node.position = {0.0f, 0.0f, -40.0f};
+    p[TruckTrailer].Build(-55.0f, 24.0f, -330.0f, 55.0f, 130.0f, 0.0f, 0xC8C8C0FFu);
+    p[TruckTrailer].node.position = {0.0f, 0.0f, -50.0f};
+    const KwVector wheels[4] = {{0.0f, 8.0f, 71.0f}, {0.0f, 8.0f, -71.0f}, {0.0f, 8.0f, -230.0f}, {0.0f, 8.0f, -290.0f}};
+    for (int i = 0; i < 4; ++i) {
+        p[TruckWheelFront + i].Build(-54.0f, -8.0f, -8.0f, 54.0f, 8.0f, 8.0f, 0x181818FFu);
+        p[TruckWheelFront + i].node.position = wheels[i];
+    }
+    set.glass.Build(-46.0f, 60.0f, 99.5f, 46.0f, 88.0f, 101.0f, 0x90C8F0FFu);
+    return set;
+}
+
+namespace {
+
+// The truck's path along the sample street: from behind the start to past its
+// far end, over the crest at x 2200..2600.
+PathPoint0 TruckPathPoints[TruckPathPointCount];
+
+float TruckPathBuild() {
+    float length = 0.0f;
+    for (int i = 0; i < TruckPathPointCount; ++i) {
+        const float x = -380.0f + 45.3f * static_cast<float>(i);
+        const float y = x <= 2200.0f || x >= 2600.0f ? 0.0f : 20.0f - std::fabs(x - 2400.0f) * 0.1f;
+        TruckPathPoints[i] = {x, y, 0.0f};
+        if (i > 0) {
+            const PathPoint0& a = TruckPathPoints[i - 1];
+            length += std::sqrt((x - a.x) * (x - a.x) + (y - a.y) * (y - a.y));
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+const PathData TruckPath = {0, TruckPathPointCount, TruckPathBuild(), TruckPathPoints, nullptr};
+
+// ---- Scene objects ------------------------------------------------------------------------------
+
+SceneModelSet& LorneckSceneModels() {
+    static SceneModelSet set;
+    if (set.built) return set;
+    set.built = true;
+    // The arrow: a board on a post with three lamps along it, pointing +x.
+    set.arrow.Build(-30.0f, 40.0f, -2.0f, 30.0f, 60.0f, 2.0f, 0x202830FFu);
+    for (int i = 0; i < 3; ++i) {
+        set.arrowLamps[i].Build(-6.0f, -6.0f, -3.0f, 6.0f, 6.0f, 3.0f, 0xFFC040FFu);
+        set.arrowLamps[i].node.position = {-20.0f + 20.0f * static_cast<float>(i), 50.0f, 0.0f};
+        if (i == 0) set.arrow.node.child = &set.arrowLamps[i].node;
+        else set.arrowLamps[i - 1].node.sibling = &set.arrowLamps[i].node;
+    }
+    set.backdrop.Build(-1.0f, 0.0f, -0.5f, 1.0f, 2.0f, 0.5f, 0x506878FFu);
+    set.press.Build(-25.0f, 0.0f, -25.0f, 25.0f, 50.0f, 25.0f, 0x8C5030FFu);
+    return set;
+}
+
+// ---- Road-side models -------------------------------------------------------------------------------
+
+RoadsideModelSet& LorneckRoadsideModels() {
+    static RoadsideModelSet set;
+    if (set.built) return set;
+    set.built = true;
+    set.sblg.Build(-60.0f, 0.0f, -60.0f, 60.0f, 300.0f, 60.0f, 0x6A6A78FFu);
+    set.palm.Build(-4.0f, 0.0f, -4.0f, 4.0f, 120.0f, 4.0f, 0x806040FFu);
+    set.slider.Build(-30.0f, 0.0f, -10.0f, 30.0f, 8.0f, 10.0f, 0xA0A0A8FFu);
+    set.bar.Build(-40.0f, 20.0f, -1.5f, 40.0f, 23.0f, 1.5f, 0xC0C0C0FFu);
+    set.fenceShort.Build(-20.0f, 0.0f, -2.0f, 20.0f, 30.0f, 2.0f, 0x70A070FFu);
+    set.fenceLong.Build(-50.0f, 0.0f, -2.0f, 50.0f, 30.0f, 2.0f, 0x70A070FFu);
+    set.lamp.Build(-2.0f, 0.0f, -2.0f, 2.0f, 90.0f, 2.0f, 0x404040FFu);
+    set.hedge.Build(-40.0f, 0.0f, -10.0f, 40.0f, 25.0f, 10.0f, 0x2C7030FFu);
+    return set;
+}
+
+LorneckPiece& LorneckBarArc() {
+    static LorneckPiece arc;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        arc.Build(-1.0f, 12.0f, -1.0f, 1.0f, 22.0f, 1.0f, 0xFFFFFFFFu);
+    }
+    return arc;
+}
+
+BoardModelSet& LorneckBoardModels() {
+    static BoardModelSet set;
+    if (set.built) return set;
+    set.built = true;
+    const std::uint32_t colours[BoardLookCount] = {0xE0A020FFu, 0x2060E0FFu, 0xE02020FFu, 0x20C040FFu, 0xA040C0FFu};
+    for (int i = 0; i < BoardLookCount; ++i) {
+        set.riding[i].Build(-4.0f, -1.0f, -12.0f, 4.0f, 0.5f, 12.0f, colours[i]);
+        set.lying[i].Build(-4.0f, 0.0f, -12.0f, 4.0f, 1.5f, 12.0f, colours[i]);
+    }
+    return set;
+}
+
+LorneckPiece& LorneckRampLook() {
+    static LorneckPiece look;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        look.Build(0.0f, 0.0f, -60.0f, 120.0f, 40.0f, 60.0f, 0xB08040FFu);
+    }
+    return look;
+}
+
+TreeModelSet& LorneckTreeModels() {
+    static TreeModelSet set;
+    if (set.built) return set;
+    set.built = true;
+    set.trunk.Build(-4.0f, 0.0f, -4.0f, 4.0f, 80.0f, 4.0f, 0x705030FFu);
+    set.crown.Build(-40.0f, 0.0f, -1.0f, 40.0f, 70.0f, 1.0f, 0x308038FFu);
+    set.crown.node.position = {0.0f, 70.0f, 0.0f};
+    return set;
+}
+
+// The posters' pictures come from the stage's object textures.
+KwTexList* LorneckPosterTexList() { return LorneckObjectTexList(); }
+KwTexList* LorneckPosterGlassTexList() { return LorneckObjectTexList(); }

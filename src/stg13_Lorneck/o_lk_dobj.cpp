@@ -12,7 +12,19 @@ namespace {
 
 constexpr const char* DecoSourceFile = "o_lk_dobj";
 
-const CollisionShape RoadObjShape = {0, ColliFormCylinder, 0x77, 0, 0, {0.0f, 8.0f, 0.0f}, 6.0f, 8.0f, 0, 0, 0, 0, 0};
+// The road-side kinds' shapes (list kind 4).
+constexpr CollisionShape RoadBox(float y, float z, float a, float b, float c, std::int32_t angZ = 0) {
+    return {0, ColliFormBox, 0x77, 0, 0, {0.0f, y, z}, a, b, c, 0, 0, 0, angZ};
+}
+constexpr CollisionShape RoadCapsule(float y, float a, float b) {
+    return {0, ColliFormCapsule, 0x77, 0, 0, {0.0f, y, 0.0f}, a, b, 0.0f, 0, 0, 0, 0};
+}
+const CollisionShape RoadKind0[1] = {RoadBox(10.0f, 0.0f, 7.0f, 10.0f, 7.0f)};
+const CollisionShape RoadKind1[1] = {RoadCapsule(0.0f, 10.0f, 9.0f)};
+const CollisionShape RoadKind2[2] = {RoadBox(3.5f, 0.0f, 19.0f, 3.5f, 5.0f, 0x4000),
+                                     RoadBox(8.0f, -6.5f, 19.0f, 8.0f, 0.8f, 0x4000)};
+const CollisionShape RoadKind4[1] = {RoadCapsule(40.0f, 6.0f, 43.0f)};
+const CollisionShape RoadKind5[1] = {RoadBox(9.0f, 0.0f, 5.0f, 9.0f, 12.0f)};
 
 DecoKindRow SignRows[8] = {};
 DecoKindRow RoadObjRows[17] = {};
@@ -95,10 +107,25 @@ void DecoKindTablesBind() {
     LorneckModelSet& m = LorneckModels();
     KwTexList* tex = LorneckObjectTexList();
     for (int i = 0; i < 8; ++i) SignRows[i] = {1, tex, &m.signs[i].node, nullptr, 0, DecoDisplayObject, nullptr};
+    // The road-side kinds: flags, shapes and display by kind; 8 to 10 are not
+    // drawn, 9 and 10 share one tree, 11 to 16 are stretched posters.
     for (int i = 0; i < 17; ++i) {
-        const TaskFunc display = i % 3 == 1 ? DecoDisplayOffset : (i % 3 == 2 ? DecoDisplayStretched : DecoDisplayObject);
-        RoadObjRows[i] = {1u | (i % 4 == 0 ? DecoFlagFixedMatrix : 0u), tex, &m.roadObj[i].node, &RoadObjShape, 1,
-                          display, nullptr};
+        RoadObjRows[i] = {1u, tex, &m.roadObj[i].node, nullptr, 0, DecoDisplayObject, nullptr};
+        if (i >= 8 && i <= 10) RoadObjRows[i].display = nullptr;
+        if (i == 10) RoadObjRows[i].object = &m.roadObj[9].node;
+        if (i >= 11) RoadObjRows[i].display = DecoDisplayStretched;
+    }
+    RoadObjRows[7].display = DecoDisplayOffset;
+    for (int i : {0, 1, 2, 3, 5, 6}) RoadObjRows[i].flags |= DecoFlagDrawControl;
+    const struct {
+        int kind;
+        const CollisionShape* shapes;
+        int count;
+    } solid[] = {{0, RoadKind0, 1}, {1, RoadKind1, 1}, {2, RoadKind2, 2}, {3, RoadKind2, 2},
+                 {4, RoadKind4, 1}, {5, RoadKind5, 1}, {6, RoadKind5, 1}};
+    for (const auto& r : solid) {
+        RoadObjRows[r.kind].shapes = r.shapes;
+        RoadObjRows[r.kind].shapeCount = r.count;
     }
     // The debris kinds: road-side kinds 0, 4, 5 and 6, then sign kinds 3 to 7.
     const int roadKinds[4] = {0, 4, 5, 6};

@@ -149,6 +149,11 @@ TEST_F(HeadlessStage13TwoPlayers, TheMusicStartsTenUpdatesAfterThePose) {
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[1]; }, 600));
     ASSERT_EQ(CurrentModuleRecord, &Stage13Record);
     ASSERT_NE(StageMusicTask, nullptr) << "two players: the music task";
+    // The street's music switch names the restart's piece every update of play:
+    // this test watches the start's own piece, so the switch goes.
+    for (Task* head : TaskLevelHeads)
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+            if (t->exec == AdxChgExec) ObjectDeletePermanent(t);
     EXPECT_FLOAT_EQ(LandCurrentTable->drawDistance, Stage13DrawDistance * Stage13TwoPlayerFactor);
     // Count the updates from the first one in which not both players pose.
     int sinceLeft = -1, startedAt = -1;

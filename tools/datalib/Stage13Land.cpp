@@ -1,7 +1,9 @@
-// Stage 13's sample land in the data library: "objLandTable0013", a street of
+// Stage 13's sample land in the data library: "objLandTable0013" (and stage
+// 52's "objLandTable0052" on the same street), a street of
 // 600 across along +x from x -400 to 3600 with a crest at x 2200..2600 and a
 // wall on each side; its land texture list "texlist_landtx13"; and the stage
-// motion list "header_stg13" (one motion for slot 298).
+// motion list "header_stg13" (slot 298, the board motions 121 to 144 and the
+// iron bar's 192 to 198, all one held pose).
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
@@ -100,8 +102,25 @@ LandTable objLandTable0013 = {
 
 KwTexList texlist_landtx13 = {Stg13LandNames, 2};
 
-StageMotionRow header_stg13[2] = {{298, 62, &Stg13Motion}, {-1, 0, nullptr}};
+// Stage 52 races on the same street with a table of its own and its own distance.
+LandTable objLandTable0052 = {
+    static_cast<std::int16_t>(Stg13LandEntries.size()), static_cast<std::int16_t>(Stg13Pieces.size()), 0, 0, 0, 0,
+    2400.0f, Stg13LandEntries.data(), nullptr, nullptr, nullptr};
+KwTexList texlist_landtx52 = {Stg13LandNames, 2};
+
+// Slot 298, the board motions 121 to 144 and the iron bar's 192 to 198.
+std::vector<StageMotionRow> Stg13MotionRows() {
+    std::vector<StageMotionRow> rows = {{298, 62, &Stg13Motion}};
+    for (std::int16_t slot = 121; slot <= 144; ++slot) rows.push_back({slot, 62, &Stg13Motion});
+    for (std::int16_t slot = 192; slot <= 198; ++slot) rows.push_back({slot, 62, &Stg13Motion});
+    rows.push_back({-1, 0, nullptr});
+    return rows;
+}
+std::vector<StageMotionRow> Stg13MotionList = Stg13MotionRows();
 
 const datalib::Exported objLandTable0013Export{"objLandTable0013", &objLandTable0013, DataKind::LandTable};
 const datalib::Exported texlist_landtx13Export{"texlist_landtx13", &texlist_landtx13, DataKind::TexList};
-const datalib::Exported header_stg13Export{"header_stg13", header_stg13, DataKind::MotionRow, 2};
+const datalib::Exported objLandTable0052Export{"objLandTable0052", &objLandTable0052, DataKind::LandTable};
+const datalib::Exported texlist_landtx52Export{"texlist_landtx52", &texlist_landtx52, DataKind::TexList};
+const datalib::Exported header_stg13Export{"header_stg13", Stg13MotionList.data(), DataKind::MotionRow,
+                                           static_cast<std::uint32_t>(Stg13MotionList.size())};

@@ -5,7 +5,11 @@
 #include "src/stg13_Lorneck/Stage13.h"
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 
+#include "src/OBJECT/Trail.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,44 @@ TEST_F(Stage13Pixels, TheSkyAFarPieceAndATaxi) {
     EXPECT_EQ(RoadCarWorkOf(car)->notDrawn, 0u) << "drawn on the screen";
     EXPECT_TRUE(Near(ctx_, 20, 36, 0xC0, 0x30, 0x30)) << odytest::PixelText(ctx_.Pixel(20, 36));
     TaskFree(car);
+}
+
+} // namespace
+
+namespace {
+
+class TruckPixels : public odytest::ObjectPixelTest {};
+
+TEST_F(TruckPixels, TheCabAndItsLitLamps) {
+    Task* truck = TaskCreateWithWork(2, "TRUCK", EmptyFunc, TaskWithWork);
+    ASSERT_NE(truck, nullptr);
+    auto* t = static_cast<TruckWork*>(MemCalloc(1, sizeof(TruckWork), __FILE__, __LINE__));
+    truck->userData.pointer = t;
+    truck->destructor = ObjectTruckDestructor;
+    for (ComObjTrail*& trail : t->trails) trail = ComObjTrailAlloc(15);
+    // Facing the viewer 600 ahead, a little below the eye.
+    truck->work->position = {0.0f, -80.0f, -600.0f};
+    t->height = -10.0f;
+    kwResetMatrixStack();
+    ObjectTruckDisplay(truck);
+    EXPECT_TRUE(Near(ctx_, 32, 34, 0x20, 0x50, 0xB0)) << odytest::PixelText(ctx_.Pixel(32, 34));
+    std::vector<std::uint32_t> before;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const auto p = ctx_.Pixel(x, y);
+            before.push_back(static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
+        }
+    kwResetMatrixStack();
+    ObjectTruckDisplayLamps(truck);
+    int lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const auto p = ctx_.Pixel(x, y);
+            const std::uint32_t now = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+            if (now != before[y * 64 + x]) ++lit;
+        }
+    EXPECT_GT(lit, 0) << "the lamps' sprites";
+    TaskFree(truck);
 }
 
 } // namespace
