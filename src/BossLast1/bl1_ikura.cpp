@@ -253,7 +253,8 @@ void BL1IkuraSmokeDisp(Task* task) {
     const TaskWork* w = task->work;
     if (!w || !kwPushMatrixStack()) return;
     EffFogSwitch(false);
-    kwSetAlphaBlend(1, 4, 1);
+    // Additive while drawing (blend field 0x84000000), the usual one after.
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(m, w->rotation[1]);
@@ -267,7 +268,7 @@ void BL1IkuraSmokeDisp(Task* task) {
     kwRotateMatrixZ(m, 0x4000);
     kwDrawColoredStrip(strip, 8);
     kwPopMatrixStack();
-    kwSetAlphaBlend(1, 4, 5);
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     EffFogSwitch(true);
 }
 
