@@ -31,8 +31,6 @@ KwModel* BL1TubeModel(int which);  // 0 or 1
 KwModel* BL1GlowModel();
 KwModel* BL1RingModel();
 KwModel* BL1PodModel();
-// The breath puffs' eight frames "dust01" .. "dust08".
-KwTexList* BL1DustTexList();
 
 // The eight corners of a smoke segment's prism strip: the triangle (0, 0.5),
 // (1, -0.25), (-1, -0.25) from z 0 (`near`) to z 1 (`far`).

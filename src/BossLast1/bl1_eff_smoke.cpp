@@ -8,6 +8,7 @@
 #include "graphics/kw/KwSprite.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/OBJECT/EffectCommon.h"
+#include "src/OBJECT/ObjectEffects.h"
 
 #include <cmath>
 
@@ -29,10 +30,11 @@ KwVector& BL1PuffVelocity(Task* task) { return TaskWorkView<BL1PuffMotion>(task-
 void BL1BreathDisp(Task* task) {
     const TaskWork* w = task->work;
     const BL1PuffWork* p = BL1Record<BL1PuffWork>(task);
-    if (!w || !p || !kwPushMatrixStack()) return;
+    // The shared dust list ("dust01" .. "dust08"), loaded with the stage's effects.
+    if (!w || !p || !DustTexList || !kwPushMatrixStack()) return;
     const KwTexAnim frame = {32, 32, 16, 16, 0, 0, 256, 256, static_cast<std::int16_t>(p->frame), 0};
     const KwSprite sprite = {{w->position.x, w->position.y, w->position.z}, w->scale.x / 32.0f, w->scale.y / 32.0f,
-                             0, BL1DustTexList(), nullptr};
+                             0, DustTexList, nullptr};
     KwSprite drawn = sprite;
     drawn.anim = const_cast<KwTexAnim*>(&frame);
     const float colour = p->type == 0 ? 1.0f : 0.0f;

@@ -1,7 +1,7 @@
 // Program data of the fight pieces: the boss's box body with its 32 tagged
 // limbs and two paired motions, the orb's two trees and its motion, the two
-// tube models, the glow, the glow ring and the pod; the boss texture list and
-// the puffs' dust list; and the small helpers every piece shares.
+// tube models, the glow, the glow ring and the pod; the boss texture list;
+// and the small helpers every piece shares.
 #include "src/BossLast1/BossLast1Internal.h"
 
 #include "src/Enemy/EnemyModels.h"
@@ -100,12 +100,6 @@ std::array<KwTexName, 10> BL1BossTexNames = {{{"blightning01", 0, nullptr}, {"en
 KwTexList BL1BossTexListRecord = {BL1BossTexNames.data(), 10};
 bool BL1BossTexLoaded = false;
 
-std::array<KwTexName, 8> BL1DustNames = {{{"dust01", 0, nullptr}, {"dust02", 0, nullptr}, {"dust03", 0, nullptr},
-                                          {"dust04", 0, nullptr}, {"dust05", 0, nullptr}, {"dust06", 0, nullptr},
-                                          {"dust07", 0, nullptr}, {"dust08", 0, nullptr}}};
-KwTexList BL1DustListRecord = {BL1DustNames.data(), 8};
-bool BL1DustLoaded = false;
-
 } // namespace
 
 KwObject* BL1BodyTree() { return &BL1Models().body[0]; }
@@ -129,18 +123,9 @@ KwTexList* BL1BossTexList() {
     return &BL1BossTexListRecord;
 }
 
-KwTexList* BL1DustTexList() {
-    if (!BL1DustLoaded) {
-        BL1DustLoaded = true;
-        TexListLoadByNames(&BL1DustListRecord);
-    }
-    return &BL1DustListRecord;
-}
-
 void BL1TexturesRelease() {
     if (BL1BossTexLoaded) kwReleaseTextureList(&BL1BossTexListRecord);
-    if (BL1DustLoaded) kwReleaseTextureList(&BL1DustListRecord);
-    BL1BossTexLoaded = BL1DustLoaded = false;
+    BL1BossTexLoaded = false;
 }
 
 bool BL1Frozen() { return GameFreeze != 0; }
