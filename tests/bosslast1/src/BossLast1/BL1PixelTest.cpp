@@ -10,6 +10,7 @@
 #include "src/Kwutil/KwScreen.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,20 @@ TEST_F(BL1Pixels, TheBodyDrawnWithItsMotionsBlendedGivesTheBodyPoints) {
     const KwVector& own = BL1BodyTagged(3)->position;
     EXPECT_NEAR(BL1BodyPoints[3].x, own.x + 1.5f, 1e-3f);
     EXPECT_NEAR(BL1BodyPoints[3].y, own.y + 4.5f, 1e-3f);
+}
+
+// The orb, the tube and the sparks draw with the boss's ten textures, each
+// found by its name in the sample tree.
+TEST_F(BL1Pixels, TheBossTextureListLoadsItsTenTexturesByName) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    KwTexList* list = BL1BossTexList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 10u);
+    EXPECT_STREQ(list->textures[0].name, "blightning01");
+    EXPECT_STREQ(list->textures[9].name, "weakpoint02");
+    for (std::uint32_t i = 0; i < list->count; ++i) EXPECT_NE(list->textures[i].memEntry, nullptr) << list->textures[i].name;
+    BL1TexturesRelease();
+    for (std::uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(list->textures[i].memEntry, nullptr);
 }
 
 } // namespace
