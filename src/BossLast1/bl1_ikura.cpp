@@ -67,6 +67,19 @@ int BL1IkuraRandomSlot(int count) {
     return -1;
 }
 
+// Up to two random pods take the pod state and leave the table; with none
+// left the manager is done.
+void BL1IkuraTakeTwo(TaskWork* w, const BL1IkuraManagerWork* m, std::uint8_t podState) {
+    for (int i = 0; i < 2; ++i) {
+        const int s = BL1IkuraRandomSlot(m->count);
+        if (s < 0) {
+            w->mode = 4;
+            return;
+        }
+        BL1IkuraRelease(s, podState);
+    }
+}
+
 void BL1IkuraScatter(Task* task, BL1IkuraManagerWork* m) {
     const int n = m->count;
     const BL1RingRow* rings = BL1Rings[m->kind ? 1 : 0];
@@ -199,14 +212,7 @@ void BL1IkuraManagerExec(Task* task) {
         break;
     }
     case 5:
-        for (int i = 0; i < 2; ++i) {
-            const int s = BL1IkuraRandomSlot(m->count);
-            if (s < 0) {
-                w->mode = 4;
-                break;
-            }
-            BL1IkuraRelease(s, 4);
-        }
+        BL1IkuraTakeTwo(w, m, 4);
         break;
     case 6:
         if (w->timer > 0) {
@@ -214,14 +220,7 @@ void BL1IkuraManagerExec(Task* task) {
             break;
         }
         w->timer = 4;
-        for (int i = 0; i < 2; ++i) {
-            const int s = BL1IkuraRandomSlot(m->count);
-            if (s < 0) {
-                w->mode = 4;
-                break;
-            }
-            BL1IkuraRelease(s, 5);
-        }
+        BL1IkuraTakeTwo(w, m, 5);
         break;
     case 7:
         if (w->subMode == 0) {
