@@ -4,6 +4,7 @@
 #include "src/Enemy/Enemy.h"
 #include "src/Event/Event.h"
 #include "src/FrontEnd.h"
+#include "src/Lumo/Lumo.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
@@ -52,6 +53,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
+    LumoRegister,        // the garden "LUMOMAIN" (stage 90)
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.
 };
