@@ -20,6 +20,7 @@
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "tests/support/DemoStageRun.h"
 #include "tools/basicmodel/BasicModelBuild.h"
