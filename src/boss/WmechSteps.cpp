@@ -4,6 +4,7 @@
 #include "src/boss/Wmech.h"
 
 #include "graphics/kw/KwVectorMath.h"
+#include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/boss/RivalBattle.h"
 #include "src/boss/WmechInternal.h"

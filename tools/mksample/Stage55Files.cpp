@@ -31,9 +31,9 @@ setfile::Row Stg55Row(std::uint16_t id, float x, float y, float z) {
 
 std::vector<setfile::Row> Stg55Placement() {
     std::vector<setfile::Row> rows;
-    for (const auto& at : DynamiteAt) rows.push_back(Stg55Row(RowDynamite, at[0], at[1], at[2]));
-    for (int i = 0; i < 4; ++i) rows.push_back(Stg55Row(RowRing, -40.0f + 20.0f * i, 10.0f, -200.0f));
-    rows.push_back(Stg55Row(RowItemBox, 200.0f, 0.0f, 200.0f));
+    for (const auto& at : DynamiteAt) rows.push_back(Stg55Row(stage55::RowDynamite, at[0], at[1], at[2]));
+    for (int i = 0; i < 4; ++i) rows.push_back(Stg55Row(stage55::RowRing, -40.0f + 20.0f * i, 10.0f, -200.0f));
+    rows.push_back(Stg55Row(stage55::RowItemBox, 200.0f, 0.0f, 200.0f));
     return rows;
 }
 
