@@ -56,6 +56,7 @@ bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
+bool BuildStage12Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -117,6 +118,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
     if (!BuildStage13Files(gd)) return false;
+    if (!BuildStage12Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     return true;
 }
