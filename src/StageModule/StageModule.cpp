@@ -1,7 +1,6 @@
 #include "src/StageModule/StageModule.h"
 
 #include "graphics/kw/KwLibrary.h"
-#include "platform/sound/StreamVoice.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -141,83 +140,6 @@ void StageMusicFadeInStart(const char* onePlayer, const char* twoPlayer, const c
     const char* name = StageMusicChoose(onePlayer, twoPlayer, demoShortForm);
     BgmFadeIn(0);
     if (name) BgmPlayOrDefer(name);
-}
-
-Task* StageMusicTask = nullptr;
-
-namespace {
-
-// The music task's view of its TaskWork: the frame count in the timer word, the
-// started flag in the mode byte, the rule kept with the task.
-struct StageMusicView {
-    const StageMusicRule* rule;
-};
-
-void StageMusicTaskGone(Task* task) {
-    if (StageMusicTask == task) StageMusicTask = nullptr;
-}
-
-// The start pose's action number.
-constexpr std::uint8_t StagePoseAction = 54;
-
-bool BothPlayersPosing() {
-    for (int p = 0; p < 2; ++p) {
-        const TaskWork* work = PlayerTaskWorks[p];
-        if (!work || work->mode != StagePoseAction) return false;
-    }
-    return true;
-}
-
-void StageMusicBegin(const StageMusicRule* rule) {
-    BgmFadeIn(0);
-    BgmPlayOrDefer(rule->name);
-}
-
-} // namespace
-
-Task* StageMusicTaskCreate(const StageMusicRule* rule) {
-    Task* task = TaskCreateWithWork(0, "BgmStart", BgmStartExec, TaskWithWork | TaskWithAuxWork);
-    if (!task) return nullptr;
-    if (!task->work || !task->auxWork) {
-        TaskFree(task);
-        return nullptr;
-    }
-    TaskWorkView<StageMusicView>(task->auxWork)->rule = rule;
-    task->destructor = StageMusicTaskGone;
-    StageMusicTask = task;
-    return task;
-}
-
-void BgmStartExec(Task* task) {
-    TaskWork* w = task->work;
-    const StageMusicRule* rule = task->auxWork ? TaskWorkView<StageMusicView>(task->auxWork)->rule : nullptr;
-    if (!w || !rule) return;
-    if (GameState == StateFadeIn) {
-        if (MusicWork && MusicWork->player) MusicWork->player->Stop();
-        w->timer = 0;
-        return;
-    }
-    if (GameState != StatePlay) return;
-    if (rule->updatesAfterPose > 0) {
-        if (BothPlayersPosing()) {
-            BgmStop();
-            w->timer = 0;
-            return;
-        }
-        if (w->timer < 0xFFFF) ++w->timer;
-        const int count = w->timer;
-        if (count == rule->updatesAfterPose) StageMusicBegin(rule);
-        else if (count < rule->updatesAfterPose - 1) BgmStop();
-        return;
-    }
-    // The pose-effect rule: held stopped until the poses reach the phase and frame.
-    if (w->mode) return;
-    if (TwoPlayerStartState == rule->posePhase && TwoPlayerStartCounter == rule->poseFrame) {
-        w->mode = 1;
-        StageMusicBegin(rule);
-    } else {
-        BgmStop();
-    }
 }
 
 void StageFallDeathStart(const KillZoneRow* zones) { CreateKillPlayerFallingDownStageP(zones); }

@@ -8,6 +8,8 @@
 // module list (platform/app/BuiltInModules.cpp); the module table then finds
 // each by its row name.
 #include "src/OBJECT/FogTask.h"
+#include "src/StageModule/BgClip.h"
+#include "src/StageModule/BgmStart.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
@@ -85,24 +87,6 @@ void StageMusicStart(const char* name);
 const char* StageMusicChoose(const char* onePlayer, const char* twoPlayer, const char* demoShortForm);
 void StageMusicFadeInStart(const char* onePlayer, const char* twoPlayer, const char* demoShortForm);
 
-// The music-start task "BgmStart" (level 0) of the two-player stages: the
-// music is kept stopped through the opening fade-in and while play holds it back
-// by the stage's rule, then started once with a fade-in.
-struct StageMusicRule {
-    const char* name;
-    // After-pose rule: the music starts this many updates after the first player
-    // leaves the start pose (action 54); 0 uses the pose-effect rule below.
-    std::int32_t updatesAfterPose;
-    // Pose-effect rule: the phase and frame of the two-player start poses at
-    // which the music starts.
-    std::int32_t posePhase, poseFrame;
-};
-// The task (null and no task when its work cannot be had). The rule must live
-// as long as the stage.
-Task* StageMusicTaskCreate(const StageMusicRule* rule);
-void BgmStartExec(Task* task);
-// The music task of the running stage, or null.
-extern Task* StageMusicTask;
 // The fall-death watcher over the stage's zone table.
 void StageFallDeathStart(const KillZoneRow* zones);
 // The per-frame fall-out check: while the fall-death watcher exists and plays no

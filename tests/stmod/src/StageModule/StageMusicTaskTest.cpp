@@ -1,6 +1,7 @@
 // The two-player music start ("BgmStart") and the shared fall-out check.
 #include "src/StageModule/StageModule.h"
 
+#include "platform/sound/StreamVoice.h"
 #include "src/adx/Bgm.h"
 #include "src/sound/SoundHooks.h"
 #include "tests/stmod/src/stg42_tavikvsnoctel2/Stage42TestSupport.h"
@@ -9,6 +10,38 @@
 #include <string>
 
 namespace {
+
+// A music stream that only counts its stops.
+class CountingVoice final : public Runix::Sound::StreamVoice {
+public:
+    int stops = 0;
+    void Init() override {}
+    void Destroy() override {}
+    void Update() override {}
+    bool OpenFile(const std::string&, const int32_t*, bool) override { return true; }
+    bool OpenMemory(const void*, int32_t, const int32_t*) override { return true; }
+    void Close() override {}
+    bool Play(uint32_t) override { return true; }
+    bool Pause() override { return true; }
+    bool Resume() override { return true; }
+    bool Stop() override {
+        ++stops;
+        return true;
+    }
+    float GetPosition() override { return 0.0f; }
+    float GetDuration() override { return -1.0f; }
+    float GetVolume() override { return 1.0f; }
+    void SetVolume(float) override {}
+    void SetPan(float) override {}
+    float GetPan() override { return 0.0f; }
+    void SetPitch(float) override {}
+    bool SetPosition3D(float, float, float) override { return true; }
+    bool SetMinDistance(float) override { return true; }
+    bool SetMaxDistance(float) override { return true; }
+    bool SetDistanceFactor(float) override { return true; }
+    int32_t GetState() override { return 0; }
+    uint32_t GetPlayFlags() override { return 0; }
+};
 
 using stage42test::Stage42World;
 
@@ -59,25 +92,50 @@ TEST_F(StageMusicStartTest, StartsOnceTheGivenUpdatesAfterTheFirstPlayerLeavesTh
     EXPECT_EQ(StageMusicTask, nullptr);
 }
 
-TEST_F(StageMusicStartTest, ThePoseRuleStartsAtItsPhaseAndFrame) {
+// While both players pose: stopped before the cue (no poses yet, an earlier
+// kind, or an earlier frame of its kind), started at it, left alone after it;
+// a player out of the pose leaves the music as it is.
+TEST_F(StageMusicStartTest, TheCueRuleStopsBeforeStartsAtAndLeavesAfterItsStep) {
+    Task* p0 = stage42test::Player(0, {0, 0, 0});
+    Task* p1 = stage42test::Player(1, {10, 0, 0});
+    ASSERT_TRUE(p0 && p1);
     static const StageMusicRule rule = {"pose.adx", 0, 1, 35};
     Task* task = StageMusicTaskCreate(&rule);
     ASSERT_NE(task, nullptr);
+    enum Outcome { Stops, Starts, Leaves };
     const struct {
         int state, phase, frame;
-        bool starts;
+        bool posing;
+        Outcome outcome;
     } steps[] = {
-        {StateFadeIn, 1, 35, false}, {StatePlay, 0, 35, false}, {StatePlay, 1, 34, false},
-        {StatePlay, 1, 35, true},    {StatePlay, 1, 35, false},
+        {StatePlay, -1, -1, true, Stops},  {StatePlay, 0, 35, true, Stops},  {StatePlay, 0, 90, true, Stops},
+        {StatePlay, 1, 34, true, Stops},   {StatePlay, 1, 35, true, Starts}, {StatePlay, 1, 36, true, Leaves},
+        {StatePlay, 2, 0, true, Leaves},   {StatePlay, 1, 35, false, Leaves}, {StatePlay, 0, 0, false, Leaves},
     };
+    CountingVoice voice;
+    BgmWork music = {};
+    music.player = &voice;
+    BgmWork* saved = MusicWork;
+    MusicWork = &music;
     for (const auto& s : steps) {
         GameState = s.state;
+        p0->work->mode = p1->work->mode = 54;
+        if (!s.posing) p1->work->mode = 1;
         TwoPlayerStartState = static_cast<std::int8_t>(s.phase);
         TwoPlayerStartCounter = static_cast<std::int16_t>(s.frame);
         BgmDeferredName[0] = '\0';
+        voice.stops = 0;
         BgmStartExec(task);
-        EXPECT_EQ(Started(), s.starts ? "pose.adx" : "") << s.state << " " << s.phase << " " << s.frame;
+        const char* what = s.outcome == Stops ? "stops" : s.outcome == Starts ? "starts" : "leaves";
+        EXPECT_EQ(Started(), s.outcome == Starts ? "pose.adx" : "") << what << " " << s.phase << " " << s.frame;
+        EXPECT_EQ(voice.stops, s.outcome == Stops ? 1 : 0) << what << " " << s.phase << " " << s.frame;
     }
+    // The fade-in stops a stream still held, whatever the poses.
+    GameState = StateFadeIn;
+    voice.stops = 0;
+    BgmStartExec(task);
+    EXPECT_EQ(voice.stops, 1);
+    MusicWork = saved;
     TaskFree(task);
 }
 
