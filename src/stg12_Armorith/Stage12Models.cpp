@@ -212,7 +212,7 @@ ArModels& Models() {
         m.model.centre = {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f, (r.z0 + r.z1) * 0.5f};
     }
     // The land boxes with the radii the carriers' and the stopper's land classes read.
-    storage.lands[ArLandTruck].Build(-13, 0, -18, 13, 5, 18, 27.41f);
+    storage.lands[ArLandTruck].Build(-13, 0, -18, 13, 10, 18, 27.41f);
     storage.lands[ArLandContA].Build(-9, 0, -10, 9, 19, 10, 16.44f);
     storage.lands[ArLandContB].Build(-8, 0, -10, 8, 3, 10, 16.49f);
     storage.lands[ArLandContC].Build(-18, 0, -19.75f, 23.75f, 21, -1.75f, 33.35f);

@@ -27,7 +27,7 @@ constexpr std::uint32_t Yard = 0xFF5A5A52u, Bed = 0xFF302C28u, Wall = 0xFF706858
 std::vector<Stg12Quad> Stg12Quads() {
     std::vector<Stg12Quad> q;
     for (float x = -400.0f; x < 1600.0f; x += 400.0f)
-        for (float z = -400.0f; z < 400.0f; z += 400.0f) q.push_back({{x, 0, z}, {400, 0, 0}, {0, 0, 400}, Yard});
+        for (float z = -400.0f; z < 400.0f; z += 400.0f) q.push_back({{x, 0, z}, {0, 0, 400}, {400, 0, 0}, Yard});
     for (const float z : {-170.0f, 130.0f}) q.push_back({{-400, 0.5f, z}, {0, 0, 40}, {2000, 0, 0}, Bed});
     q.push_back({{-400, 0, -400}, {0, 0, 800}, {0, 60, 0}, Wall});
     return q;

@@ -1,6 +1,6 @@
 // Stage 12's files below gd_PC/: the placement pair "set0012_s.bin" /
-// "set0012_u.bin" on the sample yard (rings, a truck and three container
-// carriers on 200-unit rails, one of them with a rail of length 0, a shutter
+// "set0012_u.bin" on the sample yard (rings, a truck and four container
+// carriers on 200-unit rails and one bare carrier on a rail of length 0, a shutter
 // behind a dynamite of its group, a wall, a stopper, lamps and signs, the
 // stand-in radar dish, signal post and figure target), light and fog, the
 // guide-robot and hint-box texts, a camera file, the object and background
@@ -70,7 +70,8 @@ std::vector<setfile::Row> Stage12SampleRows() {
     // (half length 100, speed 1).
     rows.push_back(Stg12Row(Stg12Truck, 300.0f, 0.5f, 150.0f, 0, 16384, 100.0f, 1.0f));
     rows.push_back(Stg12Row(Stg12ContA, 300.0f, 0.5f, -150.0f, 0, 16384, 100.0f, 0.8f));
-    rows.push_back(Stg12Row(Stg12ContB, 650.0f, 0.5f, -150.0f, 0, 16384, 0.0f, 1.0f));
+    rows.push_back(Stg12Row(Stg12ContB, 650.0f, 0.5f, -150.0f, 0, 16384, 100.0f, 1.0f));
+    rows.push_back(Stg12Row(Stg12ContB, 1200.0f, 0.5f, 150.0f, 0, 16384, 0.0f, 1.0f));
     rows.push_back(Stg12Row(Stg12ContC, 700.0f, 0.5f, 150.0f, 0, 0, 100.0f, 0.6f));
     // A shutter of group 3 closing the yard's middle, its dynamite beside it.
     rows.push_back(Stg12Row(Stg12Shut, 1000.0f, 0.0f, 0.0f, 3, 16384));
