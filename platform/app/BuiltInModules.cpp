@@ -21,6 +21,7 @@
 #include "src/stg07_Sulvane/Stage07.h"
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg12_Armorith/Stage12.h"
+#include "src/stg51/Stage51.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
@@ -53,6 +54,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
     Stage12Register,     // stage 12, Armorith
+    Stage51Register,     // stage 51, Plankor, on stage 12's kit
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.

@@ -14,6 +14,8 @@
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
 #include "src/stg12_Armorith/Stage12.h"
+#include "src/stg51/Stage51.h"
+#include "src/adx/Bgm.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
 
@@ -175,6 +177,67 @@ TEST_F(HeadlessStage12Run, ThePictureShowsTheSkyAndTheSea) {
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage12.png",
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
+}
+
+} // namespace
+} // namespace headlessstage12
+
+namespace headlessstage12 {
+namespace {
+
+// Stage 51 with two players: the music task keeps the music silent through
+// the fade-in and the first player's pose and starts it at frame 29 of the
+// second player's; the yard, sky and sea are stage 12's.
+class HeadlessStage51TwoPlayers : public HeadlessStage12Run {
+protected:
+    void TearDown() override {
+        HeadlessStage12Run::TearDown();
+        TwoPlayerMode = 0;
+        SplitScreen = 0;
+        PlayerCharacter[1] = 0;
+    }
+};
+
+TEST_F(HeadlessStage51TwoPlayers, TheMusicStartsAtFrame29OfTheSecondPose) {
+    TwoPlayerMode = 1;
+    SplitScreen = 1;
+    PlayerCharacter[1] = 1;
+    HeadlessControls controls;
+    controls.stage = 51;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    // The music task (level 0) reads the step the pose manager (level 2)
+    // published in the update before: the cue is that one.
+    struct Seen {
+        int phase = -1, frame = -1;
+        int lastPhase = -1, lastFrame = -1;
+    } seen;
+    auto playing = [] { return MusicWork && MusicWork->musicName && std::string(MusicWork->musicName) == Stage51Music; };
+    watch_ = [&] {
+        if (seen.phase < 0 && playing()) {
+            seen.phase = seen.lastPhase;
+            seen.frame = seen.lastFrame;
+        }
+        seen.lastPhase = TwoPlayerStartState;
+        seen.lastFrame = TwoPlayerStartCounter;
+    };
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[1]; }, 600));
+    ASSERT_EQ(CurrentModuleRecord, &Stage51Record);
+    EXPECT_FALSE(playing()) << "silent through the fade-in";
+    // Nothing in the game flow starts the two-player start poses yet: the
+    // test starts them as the flow's two-player start will.
+    CreatePoseEffect2PStart();
+    ASSERT_NE(StageMusicTask, nullptr) << "the music task";
+    ASSERT_NE(CurrentStageState.background, nullptr);
+    EXPECT_EQ(CurrentStageState.background->exec, ArmorithBgExec);
+    EXPECT_EQ(CurrentStageState.background->display, PlankorSkyDisplay);
+    EXPECT_EQ(CurrentStageState.background->displaySorted, PlankorSeaPass);
+    FramesUntil([&] { return seen.phase >= 0; }, 900);
+    watch_ = nullptr;
+    EXPECT_EQ(seen.phase, 1) << "the second player's pose";
+    EXPECT_EQ(seen.frame, 29);
+    // The carriers of stage 12 run here too, from the same list.
+    EXPECT_TRUE(FramesUntil([] { return One("TRUCK") != nullptr; }, 60));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // yard of 800 across from x -400 to 1600 with two dark rail beds along +x at z
 // -150 and +150, a low wall at its back (x -400) and an open edge at x 1600
 // where the yard drops away towards the sea and the stage's fall zone; and its
-// land texture list "texlist_landtx12".
+// land texture list "texlist_landtx12"; stage 51's "objLandTable0051" and
+// "texlist_landtx51" are the same yard.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
@@ -89,5 +90,11 @@ LandTable objLandTable0012 = {
 
 KwTexList texlist_landtx12 = {Stg12LandNames, 2};
 
+// Stage 51 plays on the same yard under its own names.
+LandTable objLandTable0051 = objLandTable0012;
+KwTexList texlist_landtx51 = {Stg12LandNames, 2};
+
 const datalib::Exported objLandTable0012Export{"objLandTable0012", &objLandTable0012, DataKind::LandTable};
 const datalib::Exported texlist_landtx12Export{"texlist_landtx12", &texlist_landtx12, DataKind::TexList};
+const datalib::Exported objLandTable0051Export{"objLandTable0051", &objLandTable0051, DataKind::LandTable};
+const datalib::Exported texlist_landtx51Export{"texlist_landtx51", &texlist_landtx51, DataKind::TexList};

@@ -146,6 +146,15 @@ bool BuildStage12Files(const std::filesystem::path& gd) {
     ok = ok && toolfiles::WriteWhole(gd / "MLT" / "se_ac_ar" / "05.csb", cuesheet::BuildCueSheet(five), &error) &&
          toolfiles::WriteWhole(gd / "MLT" / "se_ac_ar" / "06.csb", cuesheet::BuildCueSheet(six), &error);
     ok = ok && stagefile::Write(gd / "ADX" / "A_RMO.ADX", Stage12Tune(247.0));
+    // Stage 51 on the same yard: its own placement, light, fog, texts, camera,
+    // archive and music (the bank is stage 12's).
+    ok = ok && setfile::WritePair(gd, "set0051", "", Stage12SampleRows(), {}) &&
+         stagefile::Write(gd / "stg51_light.bin", light) && stagefile::Write(gd / "stg51_fog.bin", fog) &&
+         stagefile::Write(gd / "bh0051e.prs", stagefile::Packed(stagefile::MessageRun({"RACE ON THE RAILS"})));
+    for (const char* folder : {"Message", "MessageK"}) ok = ok && stagefile::Write(gd / folder / "mh0051e.prs", robot);
+    ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(51), prstool::Compress(camera)) &&
+         SolidPackWrite(gd, "objtex_stg51", 0x7C30, {{"pk_flag", 0xFFE0C040u}}, 1) &&
+         stagefile::Write(gd / "ADX" / "btl_ar.adx", Stage12Tune(294.0));
     if (!ok) std::fprintf(stderr, "mksample: cannot write stage 12's files %s\n", error.c_str());
     return ok;
 }
