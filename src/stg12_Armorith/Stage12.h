@@ -116,6 +116,14 @@ enum ArmorithModelId : int {
     ArStopper,
     ArStopperLamp,
     ArFragment,
+    ArRaderBase,
+    ArRaderDish,
+    ArRadersWreck,
+    ArSignalPost,
+    ArSignalLamp,
+    ArSignlMast,
+    ArSignlHead,
+    ArSignlArm,
     ArModelCount
 };
 KwGcModel* ArmorithModel(ArmorithModelId id);
@@ -165,6 +173,23 @@ void ObjectArLightW(Task* task);
 void ObjectArSign(Task* task);
 // The glow colour at a timer value: ColorLerp(0xFF606060, white, |sin timer|).
 std::uint32_t ArmorithGlowColour(std::uint16_t timer);
+
+// ---- Radar dishes and signal posts ------------------------------------------------------------------
+
+void ObjectArRader(Task* task);
+void ObjectArRaders(Task* task);
+void ObjectArSignal(Task* task);
+void ObjectArSignl(Task* task);
+// The falling post's own record (tilt 0 upright .. 1 down, and its speed),
+// kept by the task and freed by its destructor.
+struct SignalFall {
+    float tilt, speed;
+};
+SignalFall* SignalFallOf(const Task* task);
+// One update of the fall: the post falls, bounces back from 1 at 70 % and settles.
+void SignalFallStep(SignalFall* f);
+// The mast head's turn of one update toward the yaw `target` (at most 160 either way).
+std::uint16_t SignlHeadTurn(std::uint16_t yaw, std::int32_t target);
 
 // ---- Shutters, wall and stopper --------------------------------------------------------------------
 

@@ -198,6 +198,14 @@ constexpr ArBoxRow ArBoxRows[ArModelCount] = {
     {-12, 0, -8, 12, 11, 8, 0xB0B020FFu},      // stopper
     {-2, 11, -2, 2, 14, 2, 0xFFFFFFFFu},       // stopper lamp (tinted)
     {-6, -2, -6, 6, 2, 6, 0x8890A0FFu},        // fragment
+    {-10, 0, -10, 10, 74, 10, 0x707880FFu},    // radar base
+    {-30, -4, -30, 30, 4, 30, 0xD0D0E0FFu},    // radar dish
+    {-10, 0, -10, 10, 30, 10, 0x404040FFu},    // radar wreck
+    {-4, 0, -4, 4, 44, 4, 0x606060FFu},        // signal post
+    {-3, -3, -1, 3, 3, 3, 0xFFFFFFFFu},        // signal lamp (tinted)
+    {-4, 0, -4, 4, 60, 4, 0x606060FFu},        // signal mast
+    {-5, -5, -5, 5, 5, 5, 0xE0C020FFu},        // mast head
+    {-35, -3, -3, 0, 3, 3, 0xC03030FFu},       // mast arm
 };
 
 ArModels& Models() {

@@ -49,7 +49,7 @@ constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// STAND-IN: the radar dishes, signal posts and figure targets keep their
+// STAND-IN: the figure targets keep their
 // placement by the range check until their own work lands.
 constexpr TaskFunc NotYetBuilt = RangeCheckOnlyObject;
 
@@ -121,8 +121,8 @@ constexpr ObjectListRow Stage12Rows[Stage12ObjectRows] = {
     {W6, 2, 0x0001, 2250000.0f, NotYetBuilt, "FIG_ENE"},
     {W2, 2, 0x0001, 1000000.0f, ObjectArShut, "SHUT"},
     {W6, 2, 0x0001, 640000.0f, ObjectArStopper, "STOPPER"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "SIGNAL"},
-    {W2, 2, 0x0001, 4000000.0f, NotYetBuilt, "RADER"},
+    {W2, 2, 0x0001, 640000.0f, ObjectArSignal, "SIGNAL"},
+    {W2, 2, 0x0001, 4000000.0f, ObjectArRader, "RADER"},
     {W2, 2, 0x0001, 1000000.0f, ObjectArShutS, "SHUTS"},
     {W6, 2, 0x0001, 640000.0f, ObjectArContA, "CONTA"},
     {W6, 2, 0x0001, 640000.0f, ObjectArContB, "CONTB"},
@@ -132,8 +132,8 @@ constexpr ObjectListRow Stage12Rows[Stage12ObjectRows] = {
     {W2, 2, 0x0000, 0.0f, ObjectArLight, "LIGHT"},
     {W2, 2, 0x0001, 9000000.0f, ObjectArSign, "DUMMY"},
     {W2, 2, 0x0000, 0.0f, ObjectArSign, "SIGN"},
-    {W2, 2, 0x0001, 1000000.0f, NotYetBuilt, "RADERS"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "SIGNL"},
+    {W2, 2, 0x0001, 1000000.0f, ObjectArRaders, "RADERS"},
+    {W2, 2, 0x0001, 640000.0f, ObjectArSignl, "SIGNL"},
     {W2, 2, 0x0000, 0.0f, ObjectArLightW, "LIGHTW"},
     {W2, 2, 0x0004, 640000.0f, PlimbExec, "PLIMB THE CAT"},
     {W2, 2, 0x0000, 0.0f, LinkZoneExec, "LINKLINK"},

@@ -130,6 +130,17 @@ TEST_F(HeadlessStage12Run, TheWalkerRidesShootsComesBackAndFalls) {
     }
     EXPECT_NE(truck->work->id, 0) << "the truck broke";
 
+    // The signal mast's head follows the walker within 300 units.
+    PlayerSetPosition(0, 1290.0f, 2.0f, 50.0f);
+    ASSERT_TRUE(FramesUntil([] { return One("SIGNL") && One("RADERS"); }, 60));
+    Task* signl = One("SIGNL");
+    PlayerSetPosition(0, signl->work->position.x - 60.0f, 2.0f, signl->work->position.z + 150.0f);
+    const std::uint16_t yaw = signl->work->timer;
+    Frames(20);
+    EXPECT_NE(signl->work->timer, yaw) << "the head turns toward the walker";
+    const auto step = static_cast<std::int16_t>(static_cast<std::uint16_t>(signl->work->timer - yaw));
+    EXPECT_LE(std::abs(step), 20 * 160);
+
     // Out of range and back: both come back broken.
     PlayerSetPosition(0, -380.0f, 2.0f, 380.0f);
     const bool gone = FramesUntil([] { return !One("TRUCK") && !One("CONTA"); }, 120);

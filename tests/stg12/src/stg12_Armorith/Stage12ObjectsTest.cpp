@@ -160,3 +160,34 @@ TEST(Stage12Lamps, GlowDarkestAt0And0x8000BrightestAt0x4000) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Stage12Signals, ThePostFallsBouncesAtSeventyPercentAndSettlesDown) {
+    SignalFall f{0.0f, 0.0f};
+    int bounces = 0;
+    for (int i = 0; i < 600; ++i) {
+        const float before = f.speed;
+        SignalFallStep(&f);
+        if (before > 0.0f && f.speed < 0.0f) {
+            ++bounces;
+            EXPECT_FLOAT_EQ(f.tilt, 1.0f);
+        }
+        EXPECT_GE(f.tilt, 0.0f);
+        EXPECT_LE(f.tilt, 1.0f);
+    }
+    EXPECT_GE(bounces, 2);
+    EXPECT_NEAR(f.tilt, 1.0f, 0.05f) << "down at last";
+}
+
+TEST(Stage12Signals, TheMastHeadTurnsAtMost160TheShorterWay) {
+    struct Row {
+        std::uint16_t yaw;
+        std::int32_t target;
+        std::uint16_t next;
+    } rows[] = {{0, 100, 100},         {0, 1000, 160},          {0, -1000, static_cast<std::uint16_t>(-160)},
+                {0xFFF0, 0x10, 0x0010}, {0x0010, 0xFFF0, 0xFFF0}, {0x8000, 0x0000, 0x8000 - 160}};
+    for (const Row& r : rows) EXPECT_EQ(SignlHeadTurn(r.yaw, r.target), r.next) << r.yaw << " to " << r.target;
+}
+
+} // namespace
