@@ -53,6 +53,9 @@ void ArmorithSkyDisplay(Task* task);
 void SeaDepthPass(Task* task);
 // The sea model with its animation at the current matrix (stage 51's sea pass too).
 void ArmorithSeaDraw();
+// The sky and the sea round a camera at `eye` (x and z), fog left as it is.
+void ArmorithSkyAt(const KwVector& eye);
+void ArmorithSeaAt(const KwVector& eye);
 // The background task of stages 12 and 51 with the given display and sorted pass.
 Task* ArmorithBackgroundCreate(TaskFunc display, TaskFunc sortedPass);
 
@@ -207,3 +210,10 @@ std::uint32_t StopperLampColour(std::uint32_t frame);
 
 // The object and background archives stages 12 and 51 load.
 void ArmorithTexturesBind();
+// The steps the starts of stages 12 and 51 share after the fall zone: the hook
+// slots 0, 2, 9 and 10 (only where empty), the fog file with the fog byte 0,
+// the texts, the module hooks, player 1's smoke and the sound bank.
+void ArmorithHooksFogTextsStart(int stage, const char* fogFile);
+// Their ends' shared steps up to the particle core: texts, fog, the hook
+// slots they filled, the splash textures, the particle core.
+void ArmorithHooksFogTextsEnd();

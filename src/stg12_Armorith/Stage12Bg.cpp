@@ -50,27 +50,33 @@ void SeaRipplesAge() {
 
 void ArmorithBgExec(Task*) { SeaRipplesAge(); }
 
-void ArmorithSkyDisplay(Task*) {
-    const KwVector eye = ArCameraAt();
-    ArFogSwitch(0);
+void ArmorithSkyAt(const KwVector& eye) {
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, 0.0f, eye.z);
     kwSetTextureList(ArmorithBgTexList());
     kwResetChunkDrawState();
     kwWalkObjectTree(ArmorithSky(), kwDrawChunkModelLists);
     kwPopMatrixStack();
-    ArFogSwitch(1);
 }
 
-void SeaDepthPass(Task*) {
-    const KwVector eye = ArCameraAt();
-    ArFogSwitch(0);
+void ArmorithSeaAt(const KwVector& eye) {
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, 0.0f, eye.z);
     kwSetTextureList(ArmorithSeaTexList());
     kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, SeaDepth, 0.0f);
     ArmorithSeaDraw();
     kwPopMatrixStack();
+}
+
+void ArmorithSkyDisplay(Task*) {
+    ArFogSwitch(0);
+    ArmorithSkyAt(ArCameraAt());
+    ArFogSwitch(1);
+}
+
+void SeaDepthPass(Task*) {
+    ArFogSwitch(0);
+    ArmorithSeaAt(ArCameraAt());
     ArFogSwitch(1);
 }
 

@@ -214,20 +214,24 @@ void Stage12Start() {
     ArmorithBackgroundCreate(ArmorithSkyDisplay, SeaDepthPass);
     StageFallDeathStart(Stage12Zones);
     StageMotionsRegister(Stage12MotionRows);
+    ArmorithHooksFogTextsStart(12, "stg12_fog.bin");
+}
+
+void ArmorithHooksFogTextsStart(int stage, const char* fogFile) {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     StageHookInstall(StageHooks.splash, &SplashEffect);
     SplashTexLoad();
     StageHookInstall(StageHooks.fireSphere, &BombFireSphereDraw);
-    FogtaskManCreate("stg12_fog.bin", &StageFogRecord);
+    FogtaskManCreate(fogFile, &StageFogRecord);
     Stage12FogByte(0);
-    StageHintsStart(12, true);
+    StageHintsStart(stage, true);
     StageModuleHooksFill();
     BrokenDownSmokeCreate(0);
     StageSoundBankLoad("se_ac_ar.mlt", &Stage12SeTable);
 }
 
-void Stage12End() {
+void ArmorithHooksFogTextsEnd() {
     StageHintsEnd();
     FogtaskManFree();
     Stage12FogByte(0);
@@ -237,6 +241,10 @@ void Stage12End() {
     StageHookRemove(StageHooks.splash, &SplashEffect);
     SplashTexRelease();
     StageParticleCoreEnd();
+}
+
+void Stage12End() {
+    ArmorithHooksFogTextsEnd();
     StageTexturesRelease(Stage12ObjArchives, ObjectTexGroups(), Stage12BgArchives, Stage12BgGroups);
     StagePlacementEnd();
     StageLandEnd();

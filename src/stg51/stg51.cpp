@@ -2,9 +2,7 @@
 // steps, on stage 12's object list, textures, background and fall zone.
 #include "src/stg51/Stage51.h"
 
-#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
-#include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
@@ -42,12 +40,6 @@ TexArchivePair Stage51BgArchives[] = {{"bgtex12", nullptr}, {nullptr, nullptr}};
 TexList* Stage51SeaGroup[] = {nullptr, nullptr};
 TexList* const* Stage51BgGroups[] = {Stage51SeaGroup, nullptr};
 
-void Stage51FogByte(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
-}
-
 int PlankorScreen() { return TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0; }
 
 bool PlankorSkipped(int screen) { return (DisplayHide & (screen == 0 ? 1 : 2)) != 0; }
@@ -63,38 +55,31 @@ void Stage51Register() { ModuleRegister("stg51", &Stage51Record, Stage51Select);
 
 void Stage51Select() { ModuleRecordSet(&Stage51Record); }
 
+namespace {
+
+// The fog byte switched and the fog re-applied (unless fog changes are locked).
+void PlankorFog(std::int8_t on) {
+    KwFogSettings& fog = kwFogSettings();
+    fog.enable = on;
+    if (!fog.lock) kwRefreshFog();
+}
+
+} // namespace
+
 void PlankorSkyDisplay(Task*) {
     const int screen = PlankorScreen();
     if (PlankorSkipped(screen)) return;
-    const KwVector eye = PlankorCamera(screen);
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = 0;
-    if (!fog.lock) kwRefreshFog();
-    kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, 0.0f, eye.z);
-    kwSetTextureList(ArmorithBgTexList());
-    kwResetChunkDrawState();
-    kwWalkObjectTree(ArmorithSky(), kwDrawChunkModelLists);
-    kwPopMatrixStack();
-    fog.enable = 1;
-    if (!fog.lock) kwRefreshFog();
+    PlankorFog(0);
+    ArmorithSkyAt(PlankorCamera(screen));
+    PlankorFog(1);
 }
 
 void PlankorSeaPass(Task*) {
     const int screen = PlankorScreen();
     if (PlankorSkipped(screen)) return;
-    const KwVector eye = PlankorCamera(screen);
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = 0;
-    if (!fog.lock) kwRefreshFog();
-    kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, 0.0f, eye.z);
-    kwSetTextureList(ArmorithSeaTexList());
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, SeaDepth, 0.0f);
-    ArmorithSeaDraw();
-    kwPopMatrixStack();
-    fog.enable = 1;
-    if (!fog.lock) kwRefreshFog();
+    PlankorFog(0);
+    ArmorithSeaAt(PlankorCamera(screen));
+    PlankorFog(1);
 }
 
 void Stage51Start() {
@@ -114,29 +99,11 @@ void Stage51Start() {
     StageLightsStart(StageELightA, StageELightB, "stg51_light.bin");
     ArmorithBackgroundCreate(PlankorSkyDisplay, PlankorSeaPass);
     StageFallDeathStart(Stage12Zones);
-    StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
-    StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
-    StageHookInstall(StageHooks.splash, &SplashEffect);
-    SplashTexLoad();
-    StageHookInstall(StageHooks.fireSphere, &BombFireSphereDraw);
-    FogtaskManCreate("stg51_fog.bin", &StageFogRecord);
-    Stage51FogByte(0);
-    StageHintsStart(51, true);
-    StageModuleHooksFill();
-    BrokenDownSmokeCreate(0);
-    StageSoundBankLoad("se_ac_ar.mlt", &Stage12SeTable);
+    ArmorithHooksFogTextsStart(51, "stg51_fog.bin");
 }
 
 void Stage51End() {
-    StageHintsEnd();
-    FogtaskManFree();
-    Stage51FogByte(0);
-    StageHookRemove(StageHooks.fireSphere, &BombFireSphereDraw);
-    StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
-    StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
-    StageHookRemove(StageHooks.splash, &SplashEffect);
-    SplashTexRelease();
-    StageParticleCoreEnd();
+    ArmorithHooksFogTextsEnd();
     StageTexturesRelease(Stage51ObjArchives, ObjectTexGroups(), Stage51BgArchives, Stage51BgGroups);
     StagePlacementEnd();
     StageLandEnd();
