@@ -4,6 +4,7 @@
 #include "src/Enemy/Enemy.h"
 #include "src/Event/Event.h"
 #include "src/FrontEnd.h"
+#include "src/Lumo/Lumo.h"
 #include "src/OBJECT/CharacterEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
@@ -56,6 +57,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage12Register,     // stage 12, Armorith
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
+    LumoRegister,        // the garden "LUMOMAIN" (stage 90)
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.
 };

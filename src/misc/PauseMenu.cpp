@@ -185,9 +185,17 @@ void PauseMusicStop() {
 void PauseQuitYes() {
     const int stage = static_cast<std::int16_t>(StageNumber);
     if (stage == 90) {
-        // The garden's own exit (its hooks) decides; without them the garden restarts.
-        GameState = StateRestartNoLoss;
-        PlayStateReset();
+        // The garden's own exit: outside its race course (area 4) the quit state runs
+        // the garden's always-run tasks until it asks to leave; on the course it goes
+        // back to the entrance (area 5) by a restart.
+        const ModuleHook currentArea = ModuleHookTable[6];
+        if (currentArea && currentArea(0) != 4) {
+            GameState = StateGardenExit;
+        } else {
+            if (ModuleHookTable[8]) ModuleHookTable[8](5);
+            GameState = StateRestartNoLoss;
+            PlayStateReset();
+        }
     } else {
         StageTeardown();
         FadeColor = 0xFF000000;

@@ -237,6 +237,8 @@ void SeedTextsAndSettings() {
     std::vector<std::uint8_t> image(SaveFileSize);
     SaveFileImageBuild(bytes.data(), image.data());
     Seed("save", "fresh_game.bin", image);
+
+    SeedSample("garden", "SAVEDATA/TAVIK2B__ALF");
 }
 
 } // namespace

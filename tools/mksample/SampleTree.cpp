@@ -35,6 +35,7 @@ bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildOptionsPictures(const std::filesystem::path& gd);
 bool BuildBattlePictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
+bool BuildGardenFiles(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
@@ -98,6 +99,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildOptionsPictures(gd)) return false;
     if (!BuildBattlePictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
+    if (!BuildGardenFiles(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
     if (!BuildEffectTextures(gd)) return false;

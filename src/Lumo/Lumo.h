@@ -1,0 +1,409 @@
+#pragma once
+// The garden: the module "LUMOMAIN" (record "ALMAIN  ", stage 90) that holds the
+// garden's areas together, the areas' modules and masters, the world registry of
+// everything a pet can notice, and the GardenBuffer the garden keeps between
+// visits (with its file). Later garden services that the areas already call live
+// here as first versions or as marked STAND-INs.
+#include "src/Lumo/GardenChecksum.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/task/Task.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct KwTexList;
+
+// ---- The module ----------------------------------------------------------------------------------
+
+extern ModuleRecord LumoMainRecord;
+// Registers "LUMOMAIN" with the module table (from the built-in module list).
+void LumoRegister();
+std::int32_t LumoMainProlog();
+void LumoMainEpilog();
+void LumoMainConstructor();
+void LumoMainDestructor();
+void LumoMainExec(Task* task);
+
+// Area numbers (`GardenArea`): -1 none.
+enum : std::int32_t {
+    AreaNone = -1,
+    AreaNeut = 1,
+    AreaHero = 2,
+    AreaDark = 3,
+    AreaRace = 4,
+    AreaEntranceInside = 5,
+    AreaKinder = 6,
+    AreaLobby = 7,
+    AreaEntrance = 8,
+    AreaStadium = 9,
+    AreaKarateInside = 10,
+    AreaKarate = 11,
+    AreaOdekake = 12,
+};
+extern std::int32_t GardenCurrentArea, GardenPreviousArea, GardenNextArea;
+extern std::int32_t GardenLoaded;
+extern Task* LumoMainTask;
+// The non-pet object player 1 carried out of an area: category (-1 none) and the
+// registry value (the object's ObjectRecord for the saved categories).
+extern std::int32_t CarryObjectCategory;
+extern std::intptr_t CarryObjectValue;
+// The carried pet's record (null none) and whether it faced the player.
+extern std::uint8_t* CarryPetRecord;
+extern std::int32_t CarryPetFacing;
+// The front end's garden entry selector (0 lobby, 1 entrance, 2 karate ring): the
+// garden-entry byte the front end writes before it sends play to stage 90 (its
+// two-player contests enter at the entrance for the race and at the ring).
+inline std::uint8_t& GardenEntrySelector = GardenContest;
+// The item-icon switch and task.
+extern std::int32_t ItemIconSwitch;
+extern Task* ItemIconTask;
+// The button-prompt flag of the entrance menus, cleared by every area switch.
+extern std::int32_t AL_ButtonPromptFlag;
+
+// The area module name of an area (the lobby for 0, 13 and any other number).
+const char* AL_AreaModuleName(std::int32_t area);
+// The first area the entry selector gives.
+std::int32_t AL_EntryArea(std::int32_t selector);
+void AL_AreaSwitch();
+void AL_ChangeStage(std::int32_t area);
+void AL_ExitGarden();
+std::int32_t AL_GetCurrentArea();
+
+// The always-run list: tasks whose exec runs while the game sits in its quit state.
+inline constexpr int AlwaysRunCapacity = 4;
+struct AlwaysRunList {
+    Task* tasks[AlwaysRunCapacity];
+    std::int32_t count;
+};
+extern AlwaysRunList AL_AlwaysRunList;
+// Appends a task; 0 (and one diagnostic) when the list already holds four.
+int AL_AlwaysRunAdd(Task* task);
+void AL_AlwaysRunRemove(Task* task);
+void AL_AlwaysRunExec();
+
+extern Task* PlayerControlManager;
+void AL_PlayerControlManagerCreate();
+void AL_PlayerControlManager(Task* task);
+// Where the player-placing task puts player 1 for this area change: false when
+// the pair of areas leaves the player where it is.
+struct GardenStartPoint {
+    float x, y, z;
+    std::int32_t heading;
+};
+bool AL_PlayerStartPoint(std::int32_t current, std::int32_t previous, GardenStartPoint* out);
+void AL_ClampGardenHeight();
+
+// Texture groups 0 to 3 of 256 {name, list} entries.
+inline constexpr int TexGroupCount = 4, TexGroupSize = 256;
+struct TexGroupEntry {
+    const char* name;
+    KwTexList* list;
+};
+extern TexGroupEntry AL_TexGroup[TexGroupCount][TexGroupSize];
+void AL_TexLoad(int group, KwTexList* list, const char* name);
+void AL_TexRelease(int group);
+
+// ---- World registry ------------------------------------------------------------------------------
+
+inline constexpr int ALW_CategoryCount = 11;
+inline constexpr int ALW_SlotStorage = 64;
+inline constexpr int ALW_Limit[ALW_CategoryCount] = {32, 16, 10, 48, 10, 16, 32, 16, 16, 32, 0};
+enum : int {
+    ALW_Pet = 0,
+    ALW_Egg = 1,
+    ALW_Minimal = 2,
+    ALW_Fruit = 3,
+    ALW_TreeSpare = 4,
+    ALW_Tree = 5,
+    ALW_Toy = 6,
+    ALW_Seed = 7,
+    ALW_Hat = 9,
+};
+struct ALW_Entry {
+    std::uint16_t category, slot, kind, flags;
+    std::intptr_t value;           // an ObjectRecord or PetRecord address for saved objects
+    std::int32_t linkId;           // -1 none
+    std::uint32_t state;
+    std::uint32_t raceWords[3];
+    float size[2];
+    float cameraDistance;
+    std::uint16_t message;
+    std::int16_t word0;            // -1 when empty
+    std::uint16_t word1;
+    Task* task;
+    ALW_Entry* partner;
+    ALW_Entry* target;
+};
+inline constexpr std::uint16_t ALW_AttachedFlag = 2;
+extern ALW_Entry ALW_Entries[ALW_CategoryCount][ALW_SlotStorage];
+extern std::int32_t ALW_Counts[ALW_CategoryCount];
+extern std::uint16_t ALW_LinkCounter;
+extern Task* ALW_ControlTask;
+// The entry a task registered (null none); kept in the task's ExtraWork.
+ALW_Entry* ALW_EntryOf(Task* task);
+
+int ALW_Register(Task* task, int category, std::uint16_t kind, std::intptr_t value);
+int ALW_Unregister(Task* task);
+void ALW_EntryReset(ALW_Entry* entry);
+void ALW_Clear();
+Task* ALW_GetTask(int category, int n);
+ALW_Entry* ALW_GetEntry(int category, int n);
+int ALW_Link(Task* a, Task* b);
+int ALW_LinkOneWay(Task* a, Task* b);
+int ALW_Unlink(Task* task);
+ALW_Entry* ALW_GetPartner(Task* task);
+ALW_Entry* ALW_GetPartnerOfCategory(Task* task, int category);
+int ALW_IsLinkedElsewhere(Task* a, Task* b);
+int ALW_IsAttached(Task* task);
+int ALW_SendMessage(Task* task, std::uint16_t message);
+std::uint16_t ALW_TakeMessage(Task* task);
+int ALW_SetTarget(Task* a, Task* b);
+std::int32_t ALW_TurnToLinked(Task* task, std::int32_t step);
+float ALW_DistanceToTarget(Task* task);
+int ALW_ControlCreate();
+void ALW_Control(Task* task);
+void ALW_ControlDisp(Task* task);
+void ALW_ControlDest(Task* task);
+// The hat a dig strikes: the chance for `hatsInWorld` registered hats.
+float ALW_DigChance(int hatsInWorld);
+// The dig check of one frame: true when a hat was asked for.
+bool ALW_DigCheck(int previousAction, int action);
+// The pets' periodic update counters, the frame parity and the tree counters.
+extern std::int32_t ALW_PetUpdateFrame, ALW_PetUpdateSlot, ALW_Parity;
+extern std::int32_t GrowTreeCounters[2];
+extern std::int32_t PetRunSwitch;
+extern float GardenViewMatrix[12], GardenViewInverse[12];
+
+// ---- GardenBuffer --------------------------------------------------------------------------------
+
+// The block's layout (a file format: offsets and sizes are fixed, values little-endian).
+namespace GardenOff {
+inline constexpr std::size_t Reserved0 = 0, GardenId = 4, Flags = 12, EventBits = 16, Reserved20 = 20,
+                             PetSerial = 28, Trees = 32, Fruits = 200, Seeds = 1000, Hats = 1240, Minimals = 1720,
+                             Race = 1920, Reserved2512 = 2512, Classroom = 2544, ShopWord = 2572,
+                             StockCount = 2576, DeliveryCount = 2580, StockList = 2584, DeliveryList = 2648,
+                             Reserved2658 = 2658, Pets = 2660, Checksum = GardenChecksumField;
+}
+// The layout's rows (offset, size) in order, for checking that they tile the block.
+struct GardenLayoutRow {
+    std::size_t offset, size;
+    const char* name;
+};
+inline constexpr int GardenLayoutRows = 22;
+extern const GardenLayoutRow GardenLayout[GardenLayoutRows];
+
+inline constexpr int ObjectRecordSize = 20, TreeRecordSize = 8, PetRecordSize = 2048, PetRecordCount = 24;
+inline constexpr int TreesPerGarden = 7, RaceBlockSize = 592, RaceCourses = 13, RaceRecords = 10;
+inline constexpr int StockCapacity = 32, DeliveryCapacity = 5;
+// The race block's rows.
+inline constexpr std::size_t RaceLevelA = 6, RaceLevelB = 19, RaceRecordsAt = 32, RaceRecordSize = 56;
+
+struct GardenBlock {
+    std::uint8_t bytes[GardenBlockSize];
+};
+extern GardenBlock GardenBuffers[2];
+
+// Little-endian reads and writes inside a block.
+std::uint16_t GardenGet16(const std::uint8_t* at);
+std::uint32_t GardenGet32(const std::uint8_t* at);
+float GardenGetF(const std::uint8_t* at);
+void GardenPut16(std::uint8_t* at, std::uint16_t v);
+void GardenPut32(std::uint8_t* at, std::uint32_t v);
+void GardenPutF(std::uint8_t* at, float v);
+
+struct ObjectRecord {
+    std::int16_t kind;     // -1 free
+    std::int16_t garden;   // 1..3, -1 free
+    std::uint16_t value;   // a fruit's state value
+    std::uint16_t age;     // a fruit's stores without being held
+    float position[3];
+};
+ObjectRecord ObjectRecordRead(const std::uint8_t* at);
+void ObjectRecordWrite(std::uint8_t* at, const ObjectRecord& record);
+
+struct TreeRecord {
+    std::uint8_t kind, state, growth, value3;
+    std::uint8_t fruit[3];
+    std::uint8_t headingAndValue; // top four bits of the heading (high nibble), a value (low)
+};
+TreeRecord TreeRecordRead(const std::uint8_t* at);
+void TreeRecordWrite(std::uint8_t* at, const TreeRecord& record);
+
+// Pet record fields the garden core reads here.
+namespace PetOff {
+inline constexpr std::size_t Type = 128, Garden = 129, Presence = 132, SleepDepth = 310, Alignment = 1194,
+                             Alleles = 1196;
+}
+inline constexpr int PetTypeLast = 25;
+
+std::uint8_t* AL_SaveGetActive();
+std::uint8_t* AL_SaveGetOther();
+int AL_SaveActiveIndex();
+std::uint8_t* AL_SaveGetGardenId();
+std::uint8_t* AL_PetRecord(int copy, int index);
+int AL_SaveFlagTest(std::uint32_t mask);
+void AL_SaveFlagSet(std::uint32_t mask);
+int AL_SaveEventFlagTest(int bit);
+void AL_SaveNewGarden();
+void AL_SaveDataFinish();
+void AL_SaveStampChecksum(std::uint8_t* copy);
+int AL_SaveCheckChecksum(std::uint8_t* copy);
+void AL_SaveStoreGlobals();
+void AL_SaveLoadGlobals();
+std::uint8_t* AL_SaveFindFreeSlot(int category);
+int AL_SaveCountObjects(int category);
+int AL_SaveObjectCapacity(int category);
+void AL_SaveClearRecord(std::uint8_t* record);
+void AL_SaveClearCategory(int category);
+void AL_SaveStoreTrees();
+void AL_SaveStoreObjects(int category);
+void AL_SaveRestoreGarden();
+void AL_SaveRestoreObjects(int category);
+Task* AL_CarryObjectRestore();
+void AL_CarryObjectDrop();
+void AL_RaceDataLoad();
+void AL_RaceSetLevelA(int course, int level);
+void AL_RaceSetLevelB(int course, int level);
+void AL_RaceGetRecord(int n, std::uint8_t* destination);
+void AL_RaceClockTick();
+std::uint32_t AL_GardenRandom();
+// Seeds the garden's own generator (the module's select seeds it per visit).
+void AL_GardenRandomSeed(std::uint32_t seed);
+// The records of a stored category: first record and count (0 for other categories).
+std::uint8_t* AL_SaveCategoryRecords(int category, int* count);
+// A fallback spot of a garden's table (row 0..15), and the draw of one (rows 0..14).
+void AL_GardenSpot(std::int32_t garden, int row, float out[3]);
+int AL_FallbackRow();
+// Tree spots of the three gardens.
+void AL_TreeSpot(std::int32_t garden, int tree, float out[3]);
+// The values the block holds that others use as indices or counts, clamped into
+// their ranges (and non-finite positions cleared) with one diagnostic naming
+// the file; 0 when everything was in range.
+int AL_SaveSanitize(std::uint8_t* copy, const char* source);
+
+// The race working copy (its first 592 bytes are the race block), the race clock,
+// and the kindergarten's working shop globals.
+inline constexpr std::size_t RaceWorkingSize = 16984;
+extern std::uint8_t AL_RaceWorking[RaceWorkingSize];
+extern std::uint8_t AL_RaceClock[3];
+struct KinderShopGlobals {
+    std::uint32_t shopWord, stockCount, deliveryCount;
+    std::uint8_t stock[StockCapacity][2];
+    std::uint8_t delivery[DeliveryCapacity][2];
+};
+extern KinderShopGlobals AL_KinderShop;
+
+// ---- The garden file (first versions of the load and save tasks) ------------------------------
+
+inline constexpr const char* GardenFileName = "./resource/gd_PC/SAVEDATA/TAVIK2B__ALF";
+inline constexpr std::size_t GardenFileSize = 65536, GardenFileBlockAt = 12352, GardenFileReadSize = 64512;
+extern std::int32_t AL_LoadRunning, AL_SaveRunning, AL_SaveRequest, AL_NewFileFlag;
+// The file image of a copy: title fields, icon block, the copy at byte 12,352.
+void AL_CardMakeImage(std::uint8_t* image, const std::uint8_t* copy);
+void AL_ConfirmLoadStart();
+void AL_ConfirmSaveStart();
+int AL_SaveCardWriteSlot(int slot);
+int AL_SaveCardReadSlot(std::uint8_t* copy);
+std::intptr_t AL_CardSlotHook(std::intptr_t);
+struct GardenCardSlot {
+    std::int32_t busy, result, blockSize, mounted, dataSize;
+};
+extern GardenCardSlot AL_CardSlots[2];
+void AL_CardUnmount(int slot);
+void AL_CardExit();
+
+// ---- Areas, sound banks and pets -------------------------------------------------------------
+
+struct AreaModuleRow {
+    const char* name;
+    void (*prolog)();
+    void (*epilog)();
+};
+inline constexpr int AreaModuleRows = 19;
+extern AreaModuleRow AL_AreaModuleTable[AreaModuleRows];
+void AL_AreaModuleLoad(const char* name, int slot);
+std::int32_t AL_MotionModuleLoad();
+void AL_SoundBankLoad();
+void AL_AreaSoundBankLoad();
+const char* AL_CharacterBankName(int characterId);
+// The area bank of an area and its sound count.
+const char* AL_AreaBankName(std::int32_t area, int* sounds);
+void AL_SeedStarterPets();
+void AL_GardenPopulate();
+void AL_CarryLumoSave(Task* held);
+Task* AL_CarryLumoRestore();
+extern std::uint8_t* AL_PetList[48];
+void AL_PetListBuild(int mode);
+int AL_CountPetsInGarden(int garden);
+int AL_CountPetSlotsUsed();
+std::uint8_t* AL_NewPetRecord();
+// The 16 start points of a garden.
+void AL_PetStartPoint(std::int32_t garden, int index, float out[3]);
+
+// ---- Area masters ------------------------------------------------------------------------------
+
+void AL_NeutGardenMaster(Task* task);
+void AL_HeroGardenMaster(Task* task);
+void AL_DarkGardenMaster(Task* task);
+void AL_LobbyMaster(Task* task);
+void AL_OdekakeStage(Task* task);
+void AL_EntranceMaster(Task* task);
+void AL_StadiumMaster(Task* task);
+// The lobby's variant (0..4) from the garden flags.
+int AL_LobbyVariant();
+// The other-garden check of the transporter and the entrance.
+extern std::int32_t OtherGardenLoaded, OtherGardenPresent;
+void AL_OtherGardenCheck();
+
+// ---- Pets (first versions) ---------------------------------------------------------------------
+
+// The pet task: a task registered in category 0 with its record, standing at its
+// place until the pet's own behaviour lands.
+struct PetWork {
+    std::uint8_t* record;
+    std::uint32_t flags;
+    std::int32_t behaviorSleep;
+};
+Task* CreateLumo(std::uint8_t* record, const float position[3], std::int32_t heading);
+PetWork* AL_PetWorkOf(Task* task);
+void AL_ParamInitNew(std::uint8_t* record);
+extern std::int32_t LumoPetLimit;
+
+// ---- STAND-IN: garden places (later garden issues build them) --------------------------------
+
+// STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'
+// creators of the garden places. Each makes a plain task where one is needed (so
+// the registry and the save code see the object), and nothing else.
+Task* ALCAM_CameraManagerCreate();
+Task* AL_NormalCameraCreate();
+Task* AL_MinimalCreateManagerCreate(std::int32_t deliveries);
+Task* ALO_OdekakeMachineCreate(const float position[3], std::int32_t heading);
+Task* ALO_TVCreate(const float position[3]);
+Task* ALO_RadicaseCreate(const float position[3]);
+Task* ALO_BallCreate(const float position[3], const float velocity[3]);
+Task* ALO_BoxCreate(const float position[3]);
+Task* ALO_HorseCreate(const float position[3]);
+Task* ALO_GrowTreeCreate(const float position[3], std::uint8_t* treeRecord);
+void ALO_GrowTreeSave(Task* tree);
+Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
+                       std::uint8_t* record);
+Task* ALO_VorraDriveCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
+Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
+                      std::uint8_t* record);
+Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
+Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
+                          std::uint8_t* record);
+Task* ALO_LobbyExitCreate(const float position[3]);
+Task* ALO_GardenGateCreate(int garden, const float position[3]);
+Task* AL_LobbyMenuCreate();
+void AL_ItemIconInit();
+void AL_ItemIconDisp(Task* task);
+void AL_NoctelTexCreate();
+// STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).
+extern std::uint8_t UpgradeFlagArrays[4][8];
+
+// The garden's own debug prints (the game's debug print, which prints nothing);
+// refusals of bad data go to the runtime's diagnostics instead.
+inline void AL_DebugPrint(const char*, ...) __attribute__((format(printf, 1, 2)));
+inline void AL_DebugPrint(const char*, ...) {}

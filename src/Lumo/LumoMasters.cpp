@@ -1,0 +1,454 @@
+// The masters of the garden's areas: the three gardens, the lobby, the
+// transporter, the entrance and the stadium. A master's first frame builds its
+// area (land, placement, textures, lights, music, background, camera, the world
+// task, the pets and carried objects, the machines and toys); then it runs the
+// area's ambience; its end gives everything back.
+#include "src/Lumo/Lumo.h"
+
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "src/StageModule/StageModule.h"
+#include "src/adx/Bgm.h"
+#include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameRand.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/set/SetObject.h"
+#include "src/sound/SeSlot.h"
+#include "src/texture/TexArchive.h"
+
+#include <cstring>
+
+std::int32_t OtherGardenLoaded = 0, OtherGardenPresent = 0;
+
+namespace {
+
+// The garden's placed objects: its object lists have no rows of their own yet.
+const ObjectList GardenObjectList = {0, nullptr};
+
+// Area textures in group 1: one program list per archive.
+constexpr int AreaListEntries = 32;
+KwTexName AreaListNames[8][AreaListEntries];
+KwTexList AreaLists[8];
+int AreaListsUsed = 0;
+
+void AreaTexLoad(const char* name) {
+    if (AreaListsUsed >= 8) return;
+    KwTexList& list = AreaLists[AreaListsUsed];
+    list = {AreaListNames[AreaListsUsed], AreaListEntries};
+    ++AreaListsUsed;
+    AL_TexLoad(1, &list, name);
+}
+
+void AreaTexRelease() {
+    AL_TexRelease(1);
+    AreaListsUsed = 0;
+}
+
+SetFile* AreaPlacement = nullptr;
+
+void AreaLandStart(const char* landTable) {
+    if (!landTable) return;
+    LandTable* table = DataDllLookupLandTable(landTable);
+    if (!table) {
+        RuntimeDiagnostic("Garden: the data library holds no \"%s\"; the area has no land.\n", landTable);
+        return;
+    }
+    LandManagerInit(table);
+}
+
+void AreaPlacementStart(const char* setFile) {
+    char base[32] = {};
+    std::size_t n = 0;
+    while (setFile[n] && setFile[n] != '.' && n + 1 < sizeof base) {
+        base[n] = setFile[n];
+        ++n;
+    }
+    AreaPlacement = SetFileLoad(base, 512);
+    if (AreaPlacement) SetObjectInit(&GardenObjectList, AreaPlacement);
+}
+
+void AreaPlacementEnd() {
+    SetObjectKill();
+    if (AreaPlacement) SetFileFree(AreaPlacement);
+    AreaPlacement = nullptr;
+}
+
+constexpr LightEntry FillLight = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.0f, 0.4f, 0.6f, 0.5f};
+constexpr LightEntry GardenLight = {{0.1f, -0.9f, 0.3f}, 1.0f, 0.6f, 1.0f, 1.0f, 1.0f};
+constexpr LightEntry LobbyLight = {{0.1f, -0.8f, 0.4f}, 0.9f, 0.4f, 1.0f, 1.0f, 1.0f};
+constexpr LightEntry MenuAreaLight = {{0.1f, -0.9f, -0.3f}, 0.9f, 0.45f, 1.0f, 1.0f, 1.0f};
+
+void AreaLights(const LightEntry& main, const char* lightFile) {
+    StageLightsStart(main, FillLight, lightFile);
+    LightSelectForPlayer(0);
+}
+
+void AreaMusic(const char* name) {
+    StageMusicVolumeStart();
+    if (MusicWork) MusicWork->queuedState = 2;
+    BgmSetName(name);
+    BgmPlay();
+}
+
+void AreaStopSound() {
+    SeStopAll();
+    if (MusicWork && MusicWork->player) StreamStop(0);
+    VoiceStopAll();
+}
+
+struct GardenTable {
+    const char* name;
+    const char* land;
+    const char* setFile;
+    const char* textures;
+    const char* music;
+    std::uint32_t background[3];
+    const char* lightFile;
+    float machine[3];
+    std::int32_t machineHeading;
+};
+
+constexpr GardenTable GardenTables[3] = {
+    {"LumoStgNeut", "objLandTableNeut", "set_lumo_neut.bin", "AL_NEUT_OBJ_TEX", "lumo_g_bgm_n.adx", {0, 0, 0},
+     "stg13_light.bin", {72.0f, 10.0f, 28.0f}, 0x6000},
+    {"LumoStgHero", "objLandTableHero", "set_lumo_hero.bin", "AL_HERO_OBJ_TEX", "lumo_g_bgm_h.adx",
+     {0xBBBBFFu, 0xFF3333FFu, 0x3333FFu}, nullptr, {135.0f, 0.0f, 133.0f}, 0x616C},
+    {"LumoStgDark", "objLandTableDark", "set_lumo_dark.bin", "AL_DARK_OBJ_TEX", "lumo_g_bgm_d.adx",
+     {0xBBBBFFu, 0xFF3333FFu, 0x3333FFu}, nullptr, {-116.0f, 3.5f, -113.0f}, 0xE000},
+};
+
+float Rand01() { return GameRand() * (1.0f / 32768.0f); }
+bool Stable() { return GardenCurrentArea == GardenNextArea || GardenNextArea == AreaNone; }
+
+void GardenToys(int garden) {
+    static constexpr float still[3] = {0.0f, 0.0f, 0.0f};
+    const std::uint32_t toys = GardenGet32(AL_SaveGetActive() + GardenOff::EventBits);
+    auto has = [toys](std::uint32_t bit) { return (toys & bit) != 0; };
+    if (garden == AreaNeut) {
+        if (has(0x08)) {
+            const float at[3] = {-8.0f, 5.0f, -46.0f};
+            ALO_BallCreate(at, still);
+        }
+        if (has(0x01)) {
+            const float at[3] = {30.0f, 1.5f, -83.0f};
+            ALO_TVCreate(at);
+        }
+        if (has(0x04)) {
+            const float at[3] = {9.0f, 0.0f, -116.0f};
+            ALO_BoxCreate(at);
+        }
+    } else if (garden == AreaHero) {
+        if (has(0x10)) {
+            const float at[3] = {60.0f, 0.0f, 40.0f};
+            ALO_BallCreate(at, still);
+        }
+        if (has(0x40)) {
+            const float at[3] = {-82.0f, 0.0f, 35.0f};
+            ALO_HorseCreate(at);
+        }
+    } else {
+        if (has(0x20)) {
+            const float at[3] = {40.0f, 5.0f, -63.0f};
+            ALO_BallCreate(at, still);
+        }
+        if (has(0x02)) {
+            const float at[3] = {-30.0f, 1.5f, 9.0f};
+            ALO_RadicaseCreate(at);
+        }
+    }
+}
+
+// The neutral garden's display only makes its stage texture list current.
+void GardenDisplayNeut(Task*) {
+    if (KwTexList* list = DataDllLookupTexList("texlist_al_stg_neut_tex")) kwSetTextureList(list);
+}
+
+// The hero garden's sky: the dome and the two cloud layers turn a little every frame.
+struct HeroSky {
+    const char* name;
+    std::int32_t step;
+};
+constexpr HeroSky HeroSkyParts[3] = {{"object_ghero_nk_skydome_skydome", 1},
+                                     {"object_ghero_nk_kumofront_kumofront", 4},
+                                     {"object_ghero_nk_kumoback_kumoback", 2}};
+
+KwObject* HeroSkyObjects[3] = {};
+
+void HeroSkyFind() {
+    for (int i = 0; i < 3; ++i) HeroSkyObjects[i] = DataDllLookupObject(HeroSkyParts[i].name);
+}
+
+void HeroSkyTurn() {
+    for (int i = 0; i < 3; ++i)
+        if (HeroSkyObjects[i]) HeroSkyObjects[i]->angles[1] += HeroSkyParts[i].step;
+}
+
+void GardenEnd(Task*) {
+    AreaStopSound();
+    AreaTexRelease();
+    AreaPlacementEnd();
+    StageLandEnd();
+}
+
+// A timed sound at a random spot around (cx, cz).
+void GardenTimedSpot(float cx, float cz, int id) {
+    const float at[3] = {(Rand01() - 0.5f) * 150.0f + cx, 0.0f, (Rand01() - 0.5f) * 150.0f + cz};
+    if (Stable()) SeRequestAtTimed(id, at, nullptr, 0, 0, static_cast<int>(120.0f + Rand01() * 300.0f));
+}
+
+void GardenExec(Task* task) {
+    TaskWork* work = task->work;
+    if (work->mode == 0) work->mode = 1;
+    const int timer = work->timer;
+    switch (GardenCurrentArea) {
+    case AreaNeut: {
+        static const float loopAt[3] = {-100.0f, 0.0f, -100.0f};
+        if (Stable()) SeRequestAtTimed(0x6001, loopAt, task, 0, 10, 2);
+        if (timer % 900 == 0 && Rand01() < 0.4f) GardenTimedSpot(25.0f, -75.0f, 0x6003);
+        break;
+    }
+    case AreaHero: {
+        if (timer % 900 == 0 && Rand01() < 0.4f) GardenTimedSpot(0.0f, 0.0f, 0x6003);
+        if (timer % 60 == 0 && Rand01() < 0.1f) GardenTimedSpot(0.0f, 0.0f, 0x6003);
+        static const int periods[5][3] = {{120, 5, 10}, {150, 6, 10}, {100, 7, 10}, {180, 8, 10}, {120, 4, 3}};
+        for (const auto& p : periods)
+            if (timer % p[0] == 0 && Rand01() < p[2] / 100.0f && Stable()) SeRequest(0x6000 + p[1], nullptr, 0, 0);
+        HeroSkyTurn();
+        break;
+    }
+    case AreaDark: {
+        static const int periods[6][2] = {{200, 3}, {220, 4}, {250, 6}, {180, 8}, {160, 9}, {230, 7}};
+        for (const auto& p : periods)
+            if (timer % p[0] == 0 && Rand01() < 0.1f && Stable()) SeRequest(0x6000 + p[1], nullptr, 0, 0);
+        break;
+    }
+    default: break;
+    }
+    ++work->timer;
+}
+
+void GardenMaster(Task* task, int garden) {
+    const GardenTable& t = GardenTables[garden - 1];
+    AL_DebugPrint("%s Constructor\n", t.name);
+    task->exec = GardenExec;
+    task->display = garden == AreaNeut ? GardenDisplayNeut : nullptr;
+    task->destructor = GardenEnd;
+    AreaLandStart(t.land);
+    AreaPlacementStart(t.setFile);
+    AreaTexLoad(t.textures);
+    AreaLights(GardenLight, t.lightFile);
+    AreaMusic(t.music);
+    kwSetBackgroundColor(t.background[0], t.background[1], t.background[2]);
+    ALCAM_CameraManagerCreate();
+    AL_NormalCameraCreate();
+    if (garden == AreaHero) {
+        HeroSkyFind();
+        ALW_ControlCreate();
+        AL_MinimalCreateManagerCreate(static_cast<std::int32_t>(AL_KinderShop.deliveryCount));
+    } else {
+        AL_MinimalCreateManagerCreate(static_cast<std::int32_t>(AL_KinderShop.deliveryCount));
+        ALW_ControlCreate();
+    }
+    AL_GardenPopulate();
+    AL_SaveRestoreGarden();
+    AL_CarryLumoRestore();
+    AL_CarryObjectRestore();
+    if (garden == AreaNeut) AL_SaveFlagSet(0x02 | 0x04);
+    ALO_OdekakeMachineCreate(t.machine, t.machineHeading);
+    GardenToys(garden);
+}
+
+void LobbyEnd(Task*) {
+    AreaStopSound();
+    AreaTexRelease();
+    StageLandEnd();
+}
+
+void LobbyExec(Task* task) {
+    TaskWork* work = task->work;
+    if (work->mode == 0) {
+        work->mode = 4;
+        AL_LobbyMenuCreate();
+    }
+    ++work->timer;
+}
+
+void MenuAreaExec(Task* task) {
+    TaskWork* work = task->work;
+    PauseForbidden = 1;
+    if (work->mode == 0) work->mode = 1;
+    if (work->mode == 1 && PlayerTaskWorks[0]) {
+        PlayerTaskWorks[0]->rotation[1] = -0x4000;
+        PlayerTaskWorks[0]->rotation[0] = PlayerTaskWorks[0]->rotation[2] = 0;
+    }
+    if (OtherGardenLoaded) AL_OtherGardenCheck();
+    ++work->timer;
+}
+
+void MenuAreaEnd(Task*) {
+    AreaStopSound();
+    AreaTexRelease();
+    StageLandEnd();
+}
+
+void EntranceExec(Task* task) {
+    TaskWork* work = task->work;
+    PauseForbidden = 1;
+    TaskWork* player = PlayerTaskWorks[0];
+    if (work->mode == 0) work->mode = 1;
+    if (work->mode == 1 && player) {
+        player->rotation[1] = -0x4000;
+        player->rotation[0] = player->rotation[2] = 0;
+        if (work->timer > 2) {
+            PlayerSetPosition(0, 0.0f, 0.0f, 110.0f);
+            work->mode = 2;
+        }
+    } else if (work->mode == 2 && player) {
+        if (player->position.z > -30.0f) {
+            PlayerSetPosition(0, player->position.x, player->position.y, player->position.z - 0.52f);
+        } else {
+            player->flags |= 0x1000;
+            player->rotation[1] = -0x4000;
+        }
+    }
+    if (OtherGardenLoaded) AL_OtherGardenCheck();
+    ++work->timer;
+}
+
+} // namespace
+
+int AL_LobbyVariant() {
+    const bool hero = AL_SaveFlagTest(0x10), dark = AL_SaveFlagTest(0x40);
+    if (hero && dark) return 4;
+    if (hero) return 2;
+    if (dark) return 3;
+    return AL_SaveFlagTest(0x04) ? 1 : 0;
+}
+
+void AL_NeutGardenMaster(Task* task) { GardenMaster(task, AreaNeut); }
+void AL_HeroGardenMaster(Task* task) { GardenMaster(task, AreaHero); }
+void AL_DarkGardenMaster(Task* task) { GardenMaster(task, AreaDark); }
+
+void AL_LobbyMaster(Task* task) {
+    static constexpr const char* modules[5] = {"LumoStgLobby000", "LumoStgLobby00K", "LumoStgLobbyH0K",
+                                               "LumoStgLobby0DK", "LumoStgLobbyHDK"};
+    static constexpr const char* lands[5] = {"objLandTableLobby000", "objLandTableLobby00k", "objLandTableLobbyh0k",
+                                             "objLandTableLobby0dk", "objLandTableLobbyhdk"};
+    const int variant = AL_LobbyVariant();
+    AL_AreaModuleLoad(modules[variant], 2);
+    AreaLandStart(lands[variant]);
+    AreaTexLoad("AL_LOBBY_OBJ_TEX");
+    AreaLights(LobbyLight, nullptr);
+    AreaMusic("lumo_hall.adx");
+    kwSetBackgroundColor(0xFF000000u, 0xFF000000u, 0xFF000000u);
+    ALCAM_CameraManagerCreate();
+    AL_NormalCameraCreate();
+    ALW_ControlCreate();
+    task->exec = LobbyExec;
+    task->display = nullptr;
+    task->destructor = LobbyEnd;
+    AL_CarryLumoRestore();
+    AL_CarryObjectRestore();
+    static constexpr float exitAt[3] = {0.0f, 0.0f, 0.0f};
+    static constexpr float neutGate[3] = {99.0f, 0.03f, 99.0f};
+    static constexpr float heroGate[3] = {0.9f, 51.02f, -121.0f};
+    static constexpr float darkGate[3] = {1.1f, -51.0f, 122.0f};
+    static constexpr float kinderGate[3] = {-104.0f, 0.03f, -104.0f};
+    ALO_LobbyExitCreate(exitAt);
+    ALO_GardenGateCreate(AreaNeut, neutGate);
+    if (AL_SaveFlagTest(0x10)) ALO_GardenGateCreate(AreaHero, heroGate);
+    if (AL_SaveFlagTest(0x40)) ALO_GardenGateCreate(AreaDark, darkGate);
+    if (AL_SaveFlagTest(0x04)) ALO_GardenGateCreate(AreaKinder, kinderGate);
+}
+
+void AL_OdekakeStage(Task* task) {
+    StreamStop(0);
+    AreaTexLoad(TextLanguage == 0 ? "AL_TEX_ODEKAKE_MENU_JP" : "AL_TEX_ODEKAKE_MENU_EN");
+    AreaLights(MenuAreaLight, nullptr);
+    AreaMusic("lumo_r_e.ADX");
+    ALW_ControlCreate();
+    task->exec = MenuAreaExec;
+    task->display = EmptyFunc;
+    task->destructor = MenuAreaEnd;
+    PlayerSuspendTaskFuncs();
+    ALCAM_CameraManagerCreate();
+    OtherGardenPresent = 0;
+    OtherGardenLoaded = AL_SaveCardReadSlot(AL_SaveGetOther());
+}
+
+void AL_EntranceMaster(Task* task) {
+    StreamStop(0);
+    AreaLandStart("objLandTableEntrance");
+    AreaTexLoad("AL_ENTRANCE_OBJ");
+    AreaTexLoad("AL_ENT_RIVAL_TEX");
+    AreaTexLoad("AL_RACE_MAP_TEX");
+    if (TextLanguage == 0) {
+        AreaTexLoad("AL_TEX_ENT_COMMON_JP");
+        AreaTexLoad("AL_ENT_CHAR_J_TEX");
+        AreaTexLoad("AL_ENT_TITLE_J_TEX");
+    } else if (TextLanguage <= 5) {
+        AreaTexLoad("AL_TEX_ENT_COMMON_EN");
+        AreaTexLoad("AL_ENT_CHAR_E_TEX");
+        AreaTexLoad("AL_ENT_TITLE_E_TEX");
+    }
+    AreaLights(MenuAreaLight, nullptr);
+    AreaMusic("c_btl_cv.adx");
+    kwSetBackgroundColor(0xBBBBFFu, 0xFF3333FFu, 0x3333FFu);
+    ALW_ControlCreate();
+    task->exec = EntranceExec;
+    task->destructor = MenuAreaEnd;
+    AL_CarryLumoRestore();
+    task->work->id = 0x10;
+    if (TaskWork* player = PlayerTaskWorks[0]) {
+        player->flags |= 0x1000;
+        player->rotation[1] = -0x4000;
+    }
+    AL_NoctelTexCreate();
+    OtherGardenPresent = 0;
+    OtherGardenLoaded = AL_SaveCardReadSlot(AL_SaveGetOther());
+}
+
+void AL_StadiumMaster(Task* task) {
+    StreamStop(0);
+    AreaLandStart("objLandTableStadium");
+    AreaTexLoad("AL_TEX_STADIUM_OBJ");
+    AreaTexLoad(TextLanguage == 0 ? "al_tex_cave_menu_jp" : "al_tex_cave_menu_en");
+    AreaLights(MenuAreaLight, nullptr);
+    AreaMusic("lumo_l_m.adx");
+    ALW_ControlCreate();
+    task->exec = MenuAreaExec;
+    task->display = EmptyFunc;
+    task->destructor = MenuAreaEnd;
+    ALCAM_CameraManagerCreate();
+    PlayerSuspendTaskFuncs();
+    PlayerSetPosition(0, 1000.0f, -1000.0f, 1000.0f);
+}
+
+void AL_OtherGardenCheck() {
+    const int other = 1 - AL_SaveActiveIndex();
+    std::uint8_t* copy = GardenBuffers[other].bytes;
+    AL_DebugPrint("another: loading done.\n");
+    bool accept = false;
+    if (AL_SaveCheckChecksum(copy)) {
+        AL_DebugPrint("another: crc ok.\n");
+        if (std::memcmp(copy + GardenOff::GardenId, AL_SaveGetGardenId(), 8) == 0) {
+            AL_DebugPrint("another: garden id same as of current.\n");
+        } else {
+            AL_DebugPrint("another: garden id ok.\n");
+            accept = true;
+        }
+    } else {
+        AL_DebugPrint("another: crc ng.\n");
+    }
+    OtherGardenLoaded = 0;
+    if (accept) {
+        OtherGardenPresent = 1;
+    } else {
+        std::memset(copy, 0, GardenBlockSize);
+    }
+    AL_DebugPrint("Unmount slot %1d\n", other);
+    AL_CardUnmount(other);
+}

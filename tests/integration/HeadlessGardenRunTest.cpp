@@ -1,0 +1,234 @@
+// The garden entered headless the way the game enters it: stage 90 with the
+// entry selector at the lobby. The run asks for the neutral garden through
+// module hook slot 8 (as the lobby's gates will), walks player 1 there, goes to
+// the hero garden and back carrying nothing, and quits from the pause menu: the
+// quit state runs the garden's own task until it leaves, and the garden file is
+// written. A second run looks at the neutral garden from its start camera.
+#include "src/Lumo/Lumo.h"
+#include "src/card/Card.h"
+#include "src/land/Land.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <stb_image.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace headlessgarden {
+namespace {
+
+class HeadlessGardenRun : public odytest::HeadlessGame {
+protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        SaveSlotSelected = -1;
+        GardenEntrySelector = 0;
+        // A run that ends inside the garden never ran its end: the next run is a
+        // fresh program's first visit.
+        GardenLoaded = 0;
+        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
+        CarryPetRecord = nullptr;
+        CarryObjectCategory = -1;
+        CarryObjectValue = 0;
+        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = 0;
+    }
+    void Frames(int n) { FramesUntil([] { return false; }, n); }
+    // Stage 90 entered as the game enters it, playing on the first save slot (so
+    // the garden file is kept); waits for play in the lobby.
+    void EnterTheLobby(bool nullDevice) {
+        HeadlessControls controls;
+        controls.stage = 90;
+        controls.nullDevice = nullDevice;
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        SaveSlotSelected = 0;
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    }
+    // Asks for an area as the lobby's gates do, and waits until it is played.
+    bool ChangeTo(std::int32_t area) {
+        if (!ModuleHookTable[8]) return false;
+        ModuleHookTable[8](area);
+        return FramesUntil([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
+    }
+    std::unique_ptr<odytest::GameTree> tree_ = std::make_unique<odytest::GameTree>();
+    odytest::ScopedCwd cwd_{tree_->root()};
+};
+
+TEST_F(HeadlessGardenRun, TheLobbyTheNeutralAndHeroGardensAndLeavingByThePauseMenu) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
+    EXPECT_EQ(CurrentModuleRecord, &LumoMainRecord);
+    EXPECT_EQ(GardenPreviousArea, AreaNone);
+    EXPECT_EQ(AL_LobbyVariant(), 0) << "a new garden";
+    EXPECT_NE(LandManagerTask, nullptr) << "the lobby's land";
+    EXPECT_EQ(AL_CountPetsInGarden(1), 2);
+    EXPECT_TRUE(std::filesystem::exists(tree_->saveFolder() / "TAVIK2B__ALF")) << "a new garden file";
+    ASSERT_NE(PlayerTaskWorks[0], nullptr);
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.x, 0.0f, 1.0f);
+
+    // The neutral garden: its two eggs, the player at its start point.
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    EXPECT_EQ(GardenPreviousArea, AreaLobby);
+    EXPECT_EQ(ALW_Counts[ALW_Egg], 2);
+    EXPECT_EQ(ALW_Counts[ALW_Tree], TreesPerGarden);
+    EXPECT_TRUE(AL_SaveFlagTest(0x04)) << "the kindergarten opened";
+    const TaskVector start = PlayerTaskWorks[0]->position;
+    EXPECT_NEAR(start.x, 59.0f, 3.0f);
+    EXPECT_NEAR(start.z, -143.0f, 3.0f);
+
+    // Twenty seconds of walking with the stick pushed.
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, -1.0f);
+    float lowest = start.y;
+    for (int i = 0; i < 1200; ++i) {
+        Frames(1);
+        lowest = std::fmin(lowest, PlayerTaskWorks[0]->position.y);
+    }
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
+    const TaskVector walked = PlayerTaskWorks[0]->position;
+    EXPECT_GT(std::hypot(walked.x - start.x, walked.z - start.z), 20.0f) << "player 1 walked";
+    EXPECT_GE(lowest, -10.0f) << "the garden's height limits hold";
+    EXPECT_EQ(GameState, StatePlay);
+
+    // To the hero garden and back, carrying nothing.
+    ASSERT_TRUE(ChangeTo(AreaHero));
+    EXPECT_EQ(ALW_Counts[ALW_Egg], 1);
+    EXPECT_EQ(CarryPetRecord, nullptr);
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    EXPECT_EQ(GardenPreviousArea, AreaHero);
+    EXPECT_EQ(ALW_Counts[ALW_Egg], 2);
+    EXPECT_EQ(CarryObjectCategory, -1);
+
+    // Quit from the pause menu: five items, quit the last.
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePause; }, 60));
+    ASSERT_EQ(PauseItemCount, 5);
+    while (PauseCursorPos != 4) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    bool quitState = false;
+    watch_ = [&quitState] { quitState = quitState || GameState == StateGardenExit; };
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GameMode != ModeStagePlay; }, 600)) << "the garden left";
+    watch_ = nullptr;
+    EXPECT_TRUE(quitState) << "through the garden's quit state";
+    EXPECT_EQ(GardenCurrentArea, AreaNone);
+
+    // The garden file holds the garden at leaving, with a good checksum.
+    std::ifstream in(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), GardenFileSize);
+    GardenBlock block;
+    std::memcpy(block.bytes, file.data() + GardenFileBlockAt, GardenBlockSize);
+    EXPECT_EQ(AL_SaveCheckChecksum(block.bytes), 1);
+    EXPECT_EQ(GardenGet32(block.bytes + GardenOff::Flags) & 0x04u, 0x04u) << "the visit was kept";
+}
+
+TEST_F(HeadlessGardenRun, TheNeutralGardenFromItsStartCamera) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    Frames(30);
+    const std::string shot = (tree_->root() / "garden.png").string();
+    ScreenshotRequestPath = shot;
+    Frames(1);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    auto near = [&](int x, int y, std::array<int, 3> rgb, int tolerance) {
+        const stbi_uc* p = pixels + (y * w + x) * 4;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[i] - rgb[i]) > tolerance) return false;
+        return true;
+    };
+    auto text = [&](int x, int y) {
+        const stbi_uc* p = pixels + (y * w + x) * 4;
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    // The garden's black background above, its green field below.
+    EXPECT_TRUE(near(w / 2, 4, {0, 0, 0}, 8)) << text(w / 2, 4);
+    EXPECT_TRUE(near(w / 2, h - 20, {0x3C, 0x8C, 0x3C}, 40)) << text(w / 2, h - 20);
+    EXPECT_TRUE(near(20, h - 20, {0x3C, 0x8C, 0x3C}, 40)) << text(20, h - 20);
+    stbi_image_free(pixels);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// Entered from the front end at the entrance (selector 1): area 8 with no area
+// before it, and player 1 walks in from z 110 to z -30 at 0.52 a frame.
+TEST_F(HeadlessGardenRun, TheEntranceWalksThePlayerIn) {
+    GardenEntrySelector = 1;
+    HeadlessControls controls;
+    controls.stage = 90;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaEntrance && PlayerTaskWorks[0]; }, 900));
+    EXPECT_EQ(GardenPreviousArea, AreaNone);
+    ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->position.z > 100.0f; }, 60)) << "placed at z 110";
+    int frames = 0;
+    float last = PlayerTaskWorks[0]->position.z;
+    bool steady = true;
+    while (PlayerTaskWorks[0]->position.z > -30.0f && frames < 400) {
+        Frames(1);
+        ++frames;
+        const float z = PlayerTaskWorks[0]->position.z;
+        if (GameState == StatePlay && std::fabs(last - z - 0.52f) > 0.01f) steady = false;
+        last = z;
+    }
+    EXPECT_NEAR(frames, 270, 12) << "from 110 to -30 at 0.52 a frame";
+    EXPECT_TRUE(steady);
+    Frames(30);
+    EXPECT_LE(PlayerTaskWorks[0]->position.z, -29.0f) << "and stays there";
+}
+
+// A garden kept from an earlier visit: the sample garden file is read and its
+// checksum (the sample builder's, from the same code) accepted; a damaged copy
+// of it is refused and a new garden is played and never saved over it.
+class HeadlessKeptGarden : public HeadlessGardenRun {
+protected:
+    void UseSampleGarden(bool damaged) {
+        tree_.reset();
+        tree_ = std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF"});
+        cwd_.~ScopedCwd();
+        new (&cwd_) odytest::ScopedCwd(tree_->root());
+        if (damaged) {
+            std::fstream file(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(GardenFileBlockAt + GardenOff::Pets + 700));
+            file.put('x');
+        }
+    }
+};
+
+TEST_F(HeadlessKeptGarden, TheSampleGardensPetsAndFruitComeBack) {
+    UseSampleGarden(false);
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
+    EXPECT_EQ(AL_SaveRequest, 1) << "the kept garden was accepted";
+    EXPECT_EQ(AL_LobbyVariant(), 1) << "its kindergarten is open";
+    EXPECT_EQ(GardenGet32(AL_SaveGetGardenId() + 4), 0x00C0FFEEu);
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    EXPECT_EQ(ALW_Counts[ALW_Pet], 1);
+    EXPECT_EQ(ALW_Counts[ALW_Egg], 1);
+    EXPECT_EQ(ALW_Counts[ALW_Fruit], 1);
+}
+
+TEST_F(HeadlessKeptGarden, ADamagedGardenFileIsNeitherUsedNorOverwritten) {
+    UseSampleGarden(true);
+    std::ifstream before(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    const std::vector<std::uint8_t> damaged{std::istreambuf_iterator<char>(before), {}};
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
+    EXPECT_EQ(AL_SaveRequest, 0);
+    EXPECT_EQ(AL_LobbyVariant(), 0) << "a new garden";
+    EXPECT_EQ(AL_CountPetsInGarden(1), 2);
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    std::ifstream after(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), {}), damaged);
+}
+
+} // namespace
+} // namespace headlessgarden

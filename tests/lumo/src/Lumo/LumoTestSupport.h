@@ -1,0 +1,42 @@
+#pragma once
+// What the garden's tests share: no tasks, an empty registry, both GardenBuffer
+// copies zero, the garden's areas and carried things forgotten, player slot 0
+// of the save slots (copy 0 active).
+#include "src/Lumo/Lumo.h"
+#include "src/card/Card.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/GameRand.h"
+#include "src/task/Task.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace lumotest {
+
+inline void ResetGarden() {
+    TaskFreeAll();
+    MemDeferredRelease(1);
+    ALW_Clear();
+    std::memset(GardenBuffers, 0, sizeof GardenBuffers);
+    std::memset(&AL_KinderShop, 0, sizeof AL_KinderShop);
+    GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
+    CarryPetRecord = nullptr;
+    CarryObjectCategory = -1;
+    CarryObjectValue = 0;
+    AL_AlwaysRunList = {};
+    SaveSlotSelected = -1;
+    GameRandSeed(1);
+    AL_GardenRandomSeed(0);
+}
+
+class Garden : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGarden(); }
+    void TearDown() override { ResetGarden(); }
+};
+
+// A plain task with the records the registry needs.
+inline Task* Thing(int level = 4) { return TaskCreateWithWork(level, "thing", EmptyFunc, TaskWithWork | TaskWithExtraWork); }
+
+} // namespace lumotest

@@ -1,0 +1,154 @@
+// The sample garden file (SAVEDATA\TAVIK2B__ALF): 65,536 bytes, a title of two
+// 32-byte text fields, a blank icon block and the 51,820-byte GardenBuffer at
+// byte 12,352, stamped with the garden's own checksum (the game's code, shared).
+// The garden in it has been played a little:
+//   - garden id 0 / 0x00C0FFEE; the neutral garden visited, the kindergarten open
+//     (flags 0x06); pet serial 3;
+//   - three trees with fruit in each garden (state 5), both race level rows empty;
+//   - an egg and a grown pet (type 3, living in its garden) in the neutral garden,
+//     an egg in the hero and one in the dark garden;
+//   - a fruit (kind 2, value 5) lying in the neutral garden at (0, 0, -60);
+//     every other object record free.
+// Beside it the garden's sounds and music: the common bank "lumo_sound_std"
+// (sheet 6, the garden's own), the character-pair banks (sheet 3), the areas'
+// banks "bank12_*" (sheet 12, as many sounds as each area names), and a short
+// looping tune for each area's music.
+#include "src/Lumo/GardenChecksum.h"
+#include "tools/common/ToolFiles.h"
+#include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/SoundEncode.h"
+#include "tools/mksample/StageFileBytes.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+constexpr std::size_t GardenFileBytes = 65536, GardenBlockAt = 12352;
+
+void Put16(std::uint8_t* at, std::uint16_t v) {
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void FreeRecords(std::uint8_t* block, std::size_t first, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* r = block + first + static_cast<std::size_t>(i) * 20;
+        std::memset(r, 0, 20);
+        Put16(r, 0xFFFF);
+        Put16(r + 2, 0xFFFF);
+    }
+}
+
+std::vector<std::uint8_t> SampleGardenBlock() {
+    std::vector<std::uint8_t> block(GardenBlockSize, 0);
+    std::uint8_t* b = block.data();
+    Put32(b + 8, 0x00C0FFEEu);
+    Put32(b + 12, 0x06);
+    Put32(b + 28, 3);
+    for (int g = 0; g < 3; ++g)
+        for (int t = 0; t < 3; ++t) {
+            std::uint8_t* tree = b + 32 + static_cast<std::size_t>((g * 7 + t) * 8);
+            const std::uint8_t bytes[8] = {8, 5, 0, 0, 60, 20, 48, 0};
+            std::memcpy(tree, bytes, 8);
+        }
+    std::uint8_t* race = b + 1920;
+    race[0] = 1;
+    race[5] = 1;
+    std::memset(race + 6, 0xFF, 26);
+    FreeRecords(b, 200, 40);
+    FreeRecords(b, 1000, 12);
+    FreeRecords(b, 1240, 24);
+    FreeRecords(b, 1720, 10);
+    std::uint8_t* fruit = b + 200;
+    Put16(fruit, 2);
+    Put16(fruit + 2, 1);
+    Put16(fruit + 4, 5);
+    Put32(fruit + 16, std::bit_cast<std::uint32_t>(-60.0f));
+    struct Pet {
+        std::uint8_t type, garden, presence;
+    };
+    const Pet pets[4] = {{1, 1, 0}, {3, 1, 255}, {1, 2, 0}, {1, 3, 0}};
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t* pet = b + 2660 + static_cast<std::size_t>(i) * 2048;
+        pet[128] = pets[i].type;
+        pet[129] = pets[i].garden;
+        pet[132] = pets[i].presence;
+    }
+    GardenChecksumStore(b, AL_GardenChecksum(b));
+    return block;
+}
+
+std::string GardenBank(double base, int sounds, int looping) {
+    std::vector<cuesheet::CueSource> cues;
+    for (int n = 0; n < sounds; ++n) {
+        const bool loop = n == looping;
+        cues.push_back({static_cast<std::uint16_t>(n), loop,
+                        cuesheet::ToneAdx(base + 30.0 * n, loop ? 0.5 : 0.3, 10000, 22050, loop)});
+    }
+    return cuesheet::BuildCueSheet(cues);
+}
+
+// Two seconds of a gentle rising figure on `base`, looping whole.
+std::string GardenTune(double base) {
+    const std::uint32_t rate = 22050;
+    std::vector<std::int16_t> pcm(rate * 2 * 2);
+    for (std::size_t i = 0; i < pcm.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double note = base * (1.0 + 0.2 * (static_cast<int>(t * 2.0) % 4));
+        const auto v = static_cast<std::int16_t>(std::lround(5000.0 * std::sin(2.0 * M_PI * note * t)));
+        pcm[2 * i] = pcm[2 * i + 1] = v;
+    }
+    const auto frames = static_cast<std::uint32_t>(pcm.size() / 2);
+    return soundenc::EncodeAdx(pcm, 2, rate, soundenc::AdxLoop{true, 0, frames});
+}
+
+bool GardenSounds(const std::filesystem::path& gd) {
+    bool ok = stagefile::Write(gd / "MLT" / "lumo_sound_std" / "06.csb", GardenBank(500.0, 16, -1));
+    for (const char* pair : {"lumo_chara_tn", "lumo_chara_rv", "lumo_chara_gz"})
+        ok = ok && stagefile::Write(gd / "MLT" / pair / "03.csb", GardenBank(350.0, 8, -1));
+    const struct {
+        const char* bank;
+        int sounds;
+    } banks[] = {{"bank12_n_garden", 4}, {"bank12_h_garden", 9}, {"bank12_d_garden", 9}, {"bank12_race", 13},
+                 {"bank12_r_ent", 4},    {"bank12_kinder", 2},   {"bank12_karate", 5}};
+    for (const auto& b : banks) ok = ok && stagefile::Write(gd / "MPB" / b.bank / "12.csb", GardenBank(420.0, b.sounds, 1));
+    const struct {
+        const char* name;
+        double base;
+    } tunes[] = {{"lumo_g_bgm_n.adx", 262.0}, {"lumo_g_bgm_h.adx", 294.0}, {"lumo_g_bgm_d.adx", 220.0},
+                 {"lumo_hall.adx", 330.0},    {"lumo_r_e.ADX", 349.0},     {"c_btl_cv.adx", 392.0},
+                 {"lumo_l_m.adx", 247.0}};
+    for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, GardenTune(t.base));
+    if (!ok) std::fprintf(stderr, "mksample: cannot write the garden's sounds\n");
+    return ok;
+}
+
+} // namespace
+
+bool BuildGardenFiles(const std::filesystem::path& gd) {
+    std::vector<std::uint8_t> file(GardenFileBytes, 0);
+    std::memset(file.data(), ' ', 64);
+    std::memcpy(file.data(), "TAVIK ODYSSA 2 BATTLE", 21);
+    std::memcpy(file.data() + 32, "LUMO GARDEN DATA", 16);
+    const std::vector<std::uint8_t> block = SampleGardenBlock();
+    std::memcpy(file.data() + GardenBlockAt, block.data(), block.size());
+    std::string error;
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    return GardenSounds(gd);
+}
+
+} // namespace mksample
