@@ -7,6 +7,7 @@
 // rocks, platform and light bar stay placed meanwhile.
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/FogTask.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
