@@ -24,6 +24,8 @@
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg09_Kelmoor/Stage09.h"
 #include "src/stg52_Streevo/Stage52.h"
+#include "src/stg12_Armorith/Stage12.h"
+#include "src/stg51/Stage51.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
@@ -61,6 +63,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage49Register,     // stage 49, the flooded mine for two
     Stage55Register,     // stage 55, the dark arena for two
     Stage52Register,     // stage 52, Streevo (two players on stage 13's streets)
+    Stage12Register,     // stage 12, Armorith
+    Stage51Register,     // stage 51, Plankor, on stage 12's kit
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     LumoRegister,        // the garden "LUMOMAIN" (stage 90)

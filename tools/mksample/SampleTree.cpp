@@ -62,6 +62,7 @@ bool BuildStage09Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
 bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
+bool BuildStage12Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -128,6 +129,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage09Files(gd)) return false;
     if (!BuildStage49Files(gd)) return false;
     if (!BuildStage55Files(gd)) return false;
+    if (!BuildStage12Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     return true;
