@@ -29,6 +29,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/task/Task.h"
 #include "src/card/Card.h"
+#include "src/c_colli/Collision.h"
 #include "src/score/Score.h"
 #include "src/misc/MiniEvent.h"
 #include "src/misc/Misc.h"
@@ -213,6 +214,12 @@ void GameShutdown() {
     // services its end uses are still up; the pools go below, and a later
     // start-up in the same run begins from empty task lists.
     TaskFreeAll();
+    // The collision lists would still name the freed tasks to whoever reads the
+    // last pass before the next start's first one.
+    ColliStageInit();
+    // A module ended by quitting the program never ran its end: the hooks it
+    // installed go with it, so the next start-up's modules find their slots empty.
+    StageHooks = {};
     MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();

@@ -201,6 +201,9 @@ void StageModuleStart() {
     // whatever the last screen drawn left, a start begins unlocked, or its
     // "fog on unless locked" would do nothing.
     kwFogSettings().lock = 0;
+    // The collision lists still name the last stage's freed tasks until the
+    // first pass of this one: players made by the start read them before that.
+    ColliStageInit();
     if (CurrentModuleRecord && CurrentModuleRecord->start) CurrentModuleRecord->start();
     StageServicesStart();
     StageRestartReset();
