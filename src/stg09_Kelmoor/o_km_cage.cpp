@@ -194,7 +194,9 @@ void KmDoorDisplay(Task* task) {
 }
 
 void KmDoorDestructor(Task* task) {
-    KelmoorDoor* door = KelmoorDoorOf(task);
+    // The task system clears the destructor slot before calling it, so the
+    // record is taken from the task itself, not through KelmoorDoorOf.
+    auto* door = reinterpret_cast<KelmoorDoor*>(task->auxWork);
     if (task->work && task->work->mode == 2) KelmoorSave(task, 1);
     if (door) MemFree(door, KmCageSource, 1);
     task->auxWork = nullptr;
