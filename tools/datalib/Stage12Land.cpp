@@ -5,6 +5,7 @@
 // land texture list "texlist_landtx12"; stage 51's "objLandTable0051" and
 // "texlist_landtx51" are the same yard.
 #include "tools/datalib/writer/DataLibraryWriter.h"
+#include "tools/datalib/QuadLand.h"
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
@@ -16,10 +17,7 @@
 namespace {
 
 // One quad p0, p0 + a, p0 + b, p0 + a + b.
-struct Stg12Quad {
-    KwVector p0, a, b;
-    std::uint32_t colour;
-};
+using Stg12Quad = quadland::Quad;
 
 constexpr std::uint32_t Yard = 0xFF5A5A52u, Bed = 0xFF302C28u, Wall = 0xFF706858u;
 
@@ -34,51 +32,11 @@ std::vector<Stg12Quad> Stg12Quads() {
     return q;
 }
 
-struct Stg12Piece {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-    KwVector centre;
-    float radius;
-};
+using Stg12Piece = quadland::Piece;
 
-std::vector<Stg12Piece> Stg12BuildPieces() {
-    std::vector<Stg12Piece> pieces;
-    for (const Stg12Quad& q : Stg12Quads()) {
-        basicbuild::ModelDesc m;
-        basicbuild::MaterialDesc material;
-        m.materials.push_back(material);
-        m.points = {q.p0,
-                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
-                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
-                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
-        basicbuild::MeshSetDesc quads;
-        quads.kind = kKwBasicQuads;
-        quads.polygons.push_back({0, 1, 2, 3});
-        quads.colours.assign(4, q.colour);
-        m.meshSets.push_back(quads);
-        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
-        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
-        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
-        Stg12Piece piece;
-        piece.centre = m.centre;
-        piece.radius = m.radius;
-        piece.data = basicbuild::Build(m);
-        piece.node = basicbuild::Node(&piece.data->model);
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
+std::vector<Stg12Piece> Stg12Pieces = quadland::Build(Stg12Quads());
 
-std::vector<Stg12Piece> Stg12Pieces = Stg12BuildPieces();
-
-// Queued land: the pieces drawn (depth-sorted queue), then the same collided.
-std::vector<LandEntry> Stg12Entries() {
-    std::vector<LandEntry> entries;
-    for (const std::uint32_t flags : {LandFlagDrawn, LandFlagSolid})
-        for (Stg12Piece& p : Stg12Pieces) entries.push_back({p.centre, p.radius, &p.node, 0, 0, flags});
-    return entries;
-}
-std::vector<LandEntry> Stg12LandEntries = Stg12Entries();
+std::vector<LandEntry> Stg12LandEntries = quadland::Entries(Stg12Pieces);
 
 KwTexName Stg12LandNames[2] = {{"ar_yard", 0, nullptr}, {"ar_bed", 0, nullptr}};
 

@@ -5,6 +5,7 @@
 // motion list "header_stg13" (slot 298, the board motions 121 to 144 and the
 // iron bar's 192 to 198, all one held pose).
 #include "tools/datalib/writer/DataLibraryWriter.h"
+#include "tools/datalib/QuadLand.h"
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
@@ -16,10 +17,7 @@
 namespace {
 
 // One quad p0, p0 + a, p0 + b, p0 + a + b.
-struct Stg13Quad {
-    KwVector p0, a, b;
-    std::uint32_t colour;
-};
+using Stg13Quad = quadland::Quad;
 
 constexpr std::uint32_t Road = 0xFF404048u, Kerb = 0xFF707070u, Wall = 0xFF806858u;
 
@@ -37,51 +35,11 @@ std::vector<Stg13Quad> Stg13Quads() {
     return q;
 }
 
-struct Stg13Piece {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-    KwVector centre;
-    float radius;
-};
+using Stg13Piece = quadland::Piece;
 
-std::vector<Stg13Piece> Stg13BuildPieces() {
-    std::vector<Stg13Piece> pieces;
-    for (const Stg13Quad& q : Stg13Quads()) {
-        basicbuild::ModelDesc m;
-        basicbuild::MaterialDesc material;
-        m.materials.push_back(material);
-        m.points = {q.p0,
-                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
-                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
-                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
-        basicbuild::MeshSetDesc quads;
-        quads.kind = kKwBasicQuads;
-        quads.polygons.push_back({0, 1, 2, 3});
-        quads.colours.assign(4, q.colour);
-        m.meshSets.push_back(quads);
-        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
-        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
-        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
-        Stg13Piece piece;
-        piece.centre = m.centre;
-        piece.radius = m.radius;
-        piece.data = basicbuild::Build(m);
-        piece.node = basicbuild::Node(&piece.data->model);
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
+std::vector<Stg13Piece> Stg13Pieces = quadland::Build(Stg13Quads());
 
-std::vector<Stg13Piece> Stg13Pieces = Stg13BuildPieces();
-
-// Queued land: the pieces drawn (depth-sorted queue), then the same collided.
-std::vector<LandEntry> Stg13Entries() {
-    std::vector<LandEntry> entries;
-    for (const std::uint32_t flags : {LandFlagDrawn, LandFlagSolid})
-        for (Stg13Piece& p : Stg13Pieces) entries.push_back({p.centre, p.radius, &p.node, 0, 0, flags});
-    return entries;
-}
-std::vector<LandEntry> Stg13LandEntries = Stg13Entries();
+std::vector<LandEntry> Stg13LandEntries = quadland::Entries(Stg13Pieces);
 
 KwTexName Stg13LandNames[2] = {{"lk_road", 0, nullptr}, {"lk_wall", 0, nullptr}};
 

@@ -1,0 +1,31 @@
+#pragma once
+// Sample land made of flat quads, one basic model a quad: the yards, streets
+// and arenas of the sample stages are laid out as lists of these.
+#include "src/land/Land.h"
+#include "tools/basicmodel/BasicModelBuild.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quadland {
+
+// A quad from p0 along a and b, in one vertex colour.
+struct Quad {
+    KwVector p0, a, b;
+    std::uint32_t colour;
+};
+
+struct Piece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+    KwVector centre;
+    float radius;
+};
+
+// One white-material model a quad, with its bounding sphere.
+std::vector<Piece> Build(const std::vector<Quad>& quads);
+// Queued land: the pieces drawn (depth-sorted queue), then the same collided.
+std::vector<LandEntry> Entries(std::vector<Piece>& pieces);
+
+} // namespace quadland
