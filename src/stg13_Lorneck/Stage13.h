@@ -325,6 +325,17 @@ float TruckAirSpeed(float speed, float sx, float dist, bool mission5);
 
 // ---- Car wrecks (o_lk_carcrash) ----------------------------------------------------------------
 
+// What differs between the stages whose wrecks share this code: the least
+// bounce on the wheels (hit kind 0; kinds 1 and 2), the speed a wreck on its
+// roof keeps (kinds 0 and 1; kind 2), whether the life cut waits for more than
+// five ground queries, and whether the wreck collides with the one shape that
+// follows the car's (else as many as the car has). Null: stage 13's own.
+struct CarCrashStyle {
+    float bounceMin, bounceMinHard;
+    float roofKeep, roofKeepHard;
+    bool cutAfterQueries;
+    bool singleShape;
+};
 struct CarCrashWork {
     CarCrashSpinWork motion;             // velocity, tilt, spins
     KwVector pivot;
@@ -335,10 +346,12 @@ struct CarCrashWork {
     TopViewTexture shade;
     const CarKindRow* row;
     std::int32_t moved;
+    const CarCrashStyle* style;
+    std::int32_t queries;                // ground queries run
 };
 Task* RoadCarCrashCreate(const CarKindRow* row, const KwVector& position, const std::int32_t rotation[3],
                          const KwVector& velocity, const KwVector& pivot, const std::int32_t tilt[3], int hitKind,
-                         int life);
+                         int life, const CarCrashStyle* style = nullptr);
 void ObjectCarCrashExec(Task* task);
 void RoadCarCrashDisplay(Task* task);
 void RoadCarCrashShade(Task* task);

@@ -39,6 +39,7 @@ void CrashGroundQuery(Task* task, CarCrashWork* c) {
     }
     c->query.point = {p.x, p.y + 15.0f, p.z};
     LandRaySixDir(&c->query);
+    ++c->queries;
     const LandSurfaceHit& floor = c->query.side[GroundMinusY];
     if (!c->moved || !floor.hit) return;
     KwMatrix back = kwIdentityMatrix();
@@ -70,7 +71,7 @@ float CarCrashFadeAlpha(int counter, int fadeLength) {
 
 Task* RoadCarCrashCreate(const CarKindRow* row, const KwVector& position, const std::int32_t rotation[3],
                          const KwVector& velocity, const KwVector& pivot, const std::int32_t tilt[3], int hitKind,
-                         int life) {
+                         int life, const CarCrashStyle* style) {
     Task* task = TaskCreateWithWork(3, "ObjectCarCrashExec", ObjectCarCrashExec, TaskWithWork);
     if (!task || !task->work) return nullptr;
     auto* c = static_cast<CarCrashWork*>(MemCalloc(1, sizeof(CarCrashWork), CrashSourceFile, 1));
@@ -92,6 +93,7 @@ Task* RoadCarCrashCreate(const CarKindRow* row, const KwVector& position, const 
     }
     c->motion.velocity = velocity;
     c->pivot = pivot;
+    c->style = style;
     task->display = RoadCarCrashDisplay;
     task->displayShade = RoadCarCrashShade;
     task->destructor = RoadCarCrashDestructor;
@@ -100,7 +102,8 @@ Task* RoadCarCrashCreate(const CarKindRow* row, const KwVector& position, const 
     CarCrashSpin(&c->motion, hitKind, row ? row->flags : 0);
     if (row && row->shapes && row->shapeCount > 0) {
         const bool list4 = life > 0 || (row->flags & CarKindList4);
-        ColliInit(task, row->shapes + row->shapeCount, row->shapeCount, list4 ? 4 : 5);
+        ColliInit(task, row->shapes + row->shapeCount, style && style->singleShape ? 1 : row->shapeCount,
+                  list4 ? 4 : 5);
         if (w->collision) ColliCalcRadius(task);
     }
     CrashLife(task) = life > 0 ? life : 500;
@@ -155,22 +158,30 @@ void ObjectCarCrashExec(Task* task) {
         if (h < extent) {
             const float impact = -v.y;
             w->position.y = floor.coordinate + extent;
-            if (w->timer == 0 && c->alive > 5 && life > 25) life = 25;
+            const CarCrashStyle* style = c->style;
+            const bool cutDue = w->timer == 0 && (style && style->cutAfterQueries ? c->queries > 5 : c->alive > 5);
+            if (cutDue && life > 25) life = 25;
             if (impact > 0.2f) {
                 const int n = std::min(5, static_cast<int>(2.0f * (impact - 0.2f) - 20.0f));
                 const float where[3] = {w->position.x, w->position.y, w->position.z};
                 SeRequestAt(5, where, task, 0, (fadeLength == 55 ? 30 : 20) + n);
             }
             if (up.y >= 0.0f || extent > 20.0f) {
-                const float floorUp = w->mode == 0 ? 0.3f : 0.8f;
+                const float floorUp = style ? (w->mode == 0 ? style->bounceMin : style->bounceMinHard)
+                                            : (w->mode == 0 ? 0.3f : 0.8f);
                 v.y = std::max(impact * 0.6f, floorUp);
                 if (w->mode != 0) {
                     for (int i = 0; i < 3; ++i)
                         c->motion.spin[i] = CrashSettleStep(w->rotation[i], i == 1 ? w->rotation[1] : c->motion.tilt[i], 60);
                 }
             } else {
-                if (w->timer == 0 && c->alive > 5 && life > 25) life = 5;
-                v.y = impact * (w->mode == 2 ? 0.4f : 0.1f);
+                if (cutDue && life > (style ? 5 : 25)) life = 5;
+                if (style) {
+                    const float keep = w->mode == 2 ? style->roofKeepHard : style->roofKeep;
+                    v = {v.x * keep, impact * keep, v.z * keep};
+                } else {
+                    v.y = impact * (w->mode == 2 ? 0.4f : 0.1f);
+                }
             }
             const bool still = std::abs(c->motion.spin[0]) <= 128 && std::abs(c->motion.spin[1]) <= 128 &&
                                std::abs(c->motion.spin[2]) <= 128;

@@ -1,0 +1,241 @@
+// Stage 17's objects: the lanes against their controller's clock, the slab's
+// states (bound to dynamite or to blasts), the road objects' kinds and what
+// comes back after a despawn, the cars' kinds, the quake and the lights.
+#include "src/stg17_Dorvick/Stage17.h"
+
+#include "src/OBJECT/Object.h"
+#include "src/OBJECT/StageGimmicks.h"
+#include "src/stg17_Dorvick/ShakeLane.h"
+#include "tests/stgshared/src/StageSharedTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using stagesharedtest::Placed;
+using stagesharedtest::Player;
+
+class Stage17World : public stagesharedtest::SharedWorld {
+protected:
+    void SetUp() override {
+        SharedWorld::SetUp();
+        LandBuffersAlloc();
+        DorvickModelsBind();
+    }
+    void TearDown() override {
+        SharedWorld::TearDown();
+        LandBuffersFree();
+        ShakeLaneLookSet = nullptr;
+        BlastTestHook = nullptr;
+        DynamiteTableReady = 0;
+        for (DynamiteRow& row : DynamiteTable) row = {};
+    }
+};
+
+Task* Lane(int kind, float depth, const TaskVector& at) {
+    Task* lane = Placed(SLANE, at, {0.0f, depth, 0.0f}, kind);
+    lane->work->rotation[0] = 1;
+    return lane;
+}
+
+// The lanes follow the controller's count: bursts while it runs 57 to 65,
+// lit at 70, falling from 120 and landing exactly their fall below; a
+// swinging lane rests once the count passes 150; kind 5 never starts.
+TEST_F(Stage17World, LanesFollowTheControllerClock) {
+    ASSERT_NE(Player(0, {0.0f, 0.0f, 0.0f}), nullptr);
+    Task* controller = Placed(SCOL, {0.0f, 0.0f, 0.0f}, {150.0f, 0.0f, 0.0f});
+    controller->work->rotation[0] = 1;
+    Task* falls = Lane(0, -100.0f, {60.0f, 0.0f, 0.0f});
+    Task* swings = Lane(2, 40.0f, {-60.0f, 0.0f, 0.0f});
+    Task* rocks = Lane(3, 40.0f, {0.0f, 0.0f, 60.0f});
+    Task* never = Lane(5, -100.0f, {0.0f, 0.0f, -60.0f});
+    TaskRunLevel(2);
+    ASSERT_EQ(ShakeColliderAt(1), controller);
+    struct Seen {
+        int litAt = -1, fallAt = -1, landAt = -1, restAt = -1;
+    } seen;
+    for (int frame = 0; frame < 400 && !TaskIsDying(falls); ++frame) {
+        TaskRunLevel(2);
+        const int c = controller->work->timer;
+        if (seen.litAt < 0 && (falls->userData.word & LaneBitLit)) seen.litAt = c;
+        if (seen.fallAt < 0 && falls->work->mode == LaneFalling) seen.fallAt = c;
+        if (seen.landAt < 0 && falls->work->mode == LaneFading) {
+            seen.landAt = c;
+            EXPECT_EQ(falls->work->position.y, -100.0f) << "start - |scale y|";
+            EXPECT_EQ(LaneWorkOf(falls)->depth, 0.0f);
+        }
+        if (seen.restAt < 0 && swings->work->mode == LaneSettled) seen.restAt = c;
+        EXPECT_EQ(never->work->mode, LaneIdle);
+    }
+    // The controller runs first: its lanes read the count it reached this update.
+    EXPECT_EQ(seen.litAt, 70);
+    EXPECT_EQ(seen.fallAt, 120);
+    EXPECT_GT(seen.landAt, seen.fallAt);
+    EXPECT_EQ(seen.restAt, 151) << "past 150";
+    EXPECT_EQ(rocks->work->mode, LaneRocking) << "rocks while the player stays inside";
+    EXPECT_EQ(controller->work->subMode, 1) << "triggered";
+}
+
+TEST_F(Stage17World, AFallenLaneComesBackLowered) {
+    ASSERT_NE(Player(0, {0.0f, 0.0f, 0.0f}), nullptr);
+    SetStatus status{};
+    status.rangeSq = 1000000.0f;
+    status.state = 1;
+    for (const float depth : {-80.0f, 80.0f}) {
+        Task* lane = Lane(0, depth, {60.0f, 10.0f, 0.0f});
+        lane->setStatus = &status;
+        TaskRunLevel(2);
+        EXPECT_EQ(lane->work->position.y, 10.0f - 80.0f);
+        EXPECT_EQ(lane->work->mode, depth > 0.0f ? LaneResting : LaneFading);
+        lane->setStatus = nullptr;
+        TaskFree(lane);
+    }
+}
+
+// A slab of a dynamite group waits for the group's last dynamite and ignores
+// blasts; one without a group tips in a blast. Tipping starts at 326 a frame,
+// lands, rocks and rests, and marks its placement fallen.
+TEST_F(Stage17World, TheSlabTipsWhenItsDynamiteGoesOrInABlast) {
+    ASSERT_NE(Player(0, {0.0f, 0.0f, 0.0f}), nullptr);
+    BlastTestHook = [](const KwVector*) -> std::int32_t { return 1; };
+    static const SetEntry key{};
+    DynamiteTableReady = 1;
+    DynamiteTable[0] = {&key, 4, {0.0f, 0.0f, 0.0f}};
+    SetStatus status{};
+    status.rangeSq = 1000000.0f;
+    Task* bound = Placed(HAMMER3, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 4);
+    bound->setStatus = &status;
+    Task* blasted = Placed(HAMMER3, {-100.0f, 0.0f, 0.0f});
+    TaskRunLevel(2);
+    ASSERT_NE(SlabRecordOf(bound), nullptr);
+    for (int i = 0; i < 3; ++i) TaskRunLevel(2);
+    EXPECT_EQ(bound->work->mode, SlabWaiting) << "blasts do not move a bound slab";
+    EXPECT_EQ(blasted->work->mode, SlabTipping);
+    DynamiteTable[0] = {};
+    TaskRunLevel(2);
+    TaskRunLevel(2);
+    ASSERT_EQ(bound->work->mode, SlabTipping) << "its group's last dynamite is gone";
+    EXPECT_EQ(SlabRecordOf(bound)->motion.tip, 326) << "the first step";
+    std::int32_t fastest = 0;
+    int frames = 0;
+    while (bound->work->mode == SlabTipping && frames++ < 400) {
+        fastest = std::max(fastest, SlabRecordOf(bound)->motion.tipSpeed);
+        TaskRunLevel(2);
+    }
+    EXPECT_EQ(bound->work->mode, SlabRocking) << "landed";
+    EXPECT_LE(fastest, 350) << "never faster than its fallen height gives";
+    EXPECT_GE(fastest, 340);
+    EXPECT_EQ(status.state, 1) << "fallen";
+    bound->setStatus = nullptr;
+    // Spawned again it lies where it fell.
+    Task* again = Placed(HAMMER3, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 4);
+    again->setStatus = &status;
+    TaskRunLevel(2);
+    EXPECT_EQ(again->work->mode, SlabResting);
+    EXPECT_EQ(SlabRecordOf(again)->motion.slideOffset, -9.0f);
+    again->setStatus = nullptr;
+}
+
+TEST(Stage17Slab, TheQuakeWeakensWithDistance) {
+    struct Case {
+        float d, strength;
+        int power;
+    };
+    const Case cases[] = {{0.0f, 16.0f, 2}, {8.0f, 16.0f, 2}, {16.0f, 8.0f, 2}, {160.0f, 0.8f, 2},
+                          {320.0f, 0.4f, 1}, {330.0f, 16.0f / 41.25f, 0}};
+    for (const Case& c : cases) {
+        float s = 0.0f;
+        int p = -1;
+        Hammer3QuakeOf(c.d, &s, &p);
+        EXPECT_FLOAT_EQ(s, c.strength) << c.d;
+        EXPECT_EQ(p, c.power) << c.d;
+    }
+}
+
+TEST(Stage17RoadObjects, KindFromScaleXIsClampedAndStoredBack) {
+    struct Case {
+        float scale;
+        int kind;
+    };
+    for (const Case& c : {Case{25.7f, 20}, Case{-1.0f, 0}, Case{3.9f, 3}, Case{20.0f, 20}}) {
+        TaskWork w{};
+        w.scale.x = c.scale;
+        EXPECT_EQ(RoadObjKindOf(&w, 21), c.kind) << c.scale;
+        EXPECT_EQ(static_cast<int>(w.scale.x), c.kind);
+    }
+    TaskWork w{};
+    w.scale.x = 25.7f;
+    RoadObjKindOf(&w, 21);
+    EXPECT_EQ(w.scale.x, 20.0f);
+}
+
+TEST(Stage17RoadObjects, SignalLampsLightInTurn) {
+    // Lamps light 2, 1, 0 for 30 frames each; dark at s 0, full from s 8.
+    EXPECT_EQ(RoadObjSignalBrightness(0, 2), 0.0f);
+    EXPECT_EQ(RoadObjSignalBrightness(4, 2), 0.5f);
+    EXPECT_EQ(RoadObjSignalBrightness(8, 2), 1.0f);
+    EXPECT_EQ(RoadObjSignalBrightness(29, 2), 1.0f);
+    EXPECT_EQ(RoadObjSignalBrightness(30, 1), 0.0f);
+    EXPECT_EQ(RoadObjSignalBrightness(30, 2), 1.0f) << "the one before fades out";
+    EXPECT_EQ(RoadObjSignalBrightness(38, 2), 0.0f);
+    EXPECT_EQ(RoadObjSignalBrightness(70, 0), 1.0f);
+    EXPECT_EQ(RoadObjSignalBrightness(70, 1), 0.0f);
+}
+
+// What survives a despawn: a knocked-over post tilts over again without score
+// or dust; a broken object with a wreck comes back as the wreck; kind 14,
+// with none, never comes back.
+TEST_F(Stage17World, BrokenAndKnockedOverObjectsComeBackAsTheyWere) {
+    ASSERT_NE(Player(0, {0.0f, 0.0f, 0.0f}), nullptr);
+    SetStatus post{}, wreck{}, gone{};
+    for (SetStatus* s : {&post, &wreck, &gone}) {
+        s->rangeSq = 1000000.0f;
+        s->flags = SetStatusActive | SetStatusAlive;
+    }
+    post.state = 60;
+    wreck.state = RoadObjHit | RoadObjBroken | RoadObjWreck;
+    gone.state = RoadObjHit | RoadObjBroken;
+    const std::uint32_t score = Score;
+    Task* p = Placed(ROBJ, {50.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
+    Task* w = Placed(ROBJ, {-50.0f, 0.0f, 0.0f}, {9.0f, 0.0f, 0.0f});
+    Task* g = Placed(ROBJ, {0.0f, 0.0f, 50.0f}, {14.0f, 0.0f, 0.0f});
+    p->setStatus = &post;
+    w->setStatus = &wreck;
+    g->setStatus = &gone;
+    for (int i = 0; i < 12; ++i) TaskRunLevel(2);
+    EXPECT_EQ(p->work->subMode, 60) << "no new dust count";
+    EXPECT_GT(RoadObjRecordOf(p)->swing, 0.0f) << "tilting over again";
+    EXPECT_EQ(w->work->subMode & RoadObjWreck, RoadObjWreck);
+    EXPECT_EQ(w->display, RoadObjDisplayBreakable);
+    EXPECT_EQ(gone.flags & SetStatusActive, 0) << "kind 14 leaves for good";
+    EXPECT_EQ(Score, score) << "no points for what was broken before";
+    for (Task* t : {p, w}) t->setStatus = nullptr;
+}
+
+TEST(Stage17Cars, KindsComeFromScaleZAsNonNegativeRemainders) {
+    struct Case {
+        float z;
+        int kind;
+    };
+    for (const Case& c : {Case{0.95f, 1}, Case{7.0f, 7}, Case{16.0f, 0}, Case{17.2f, 1}, Case{-3.0f, 14}})
+        EXPECT_EQ(DvCarKindOf(c.z), c.kind) << c.z;
+    for (int i = 0; i < 200; ++i) {
+        const int k = CarRandomKind();
+        EXPECT_GE(k, 2);
+        EXPECT_LE(k, 8);
+    }
+}
+
+TEST(Stage17Lights, CulledBehindOneHundredAndColouredByScale) {
+    EXPECT_TRUE(GlowLightShown(100.0f));
+    EXPECT_FALSE(GlowLightShown(100.1f));
+    EXPECT_TRUE(GlowLightShown(-900.0f)) << "in front of the camera";
+    EXPECT_EQ(GlowLight2Colour(1.0f, 0.5f, 0.0f, 0xFF), 0xFFFF7F00u);
+    EXPECT_EQ(GlowLight2Colour(1.0f, 0.5f, 0.0f, 0x50), 0x50FF7F00u);
+    EXPECT_EQ(GlowLight2Colour(3.0f, -1.0f, 0.0f, 0xFF), 0xFFFF0000u) << "saturates";
+    EXPECT_EQ(SignBoardFace(0x103), 5);
+    EXPECT_EQ(SignBoardFace(0x2), 7);
+}
+
+} // namespace
