@@ -223,6 +223,9 @@ float RouteLength(const PathData* route);
 int RoadCarRandomKind();
 // Kind of the attack that hit a car (out) and the player who made it, or -1.
 int CarHitTest(Task* task, int* kind);
+// A player's reward for a car it hit at `at`: 20 points, a flash at the
+// player's body toward the car and a small bounce (nothing for no player).
+void CarHitReward(const KwVector& at, int player);
 // The spin steps of a wreck, so that it lands turned over; `count` 0 or less only
 // rolls it. Returns the flight frames (at least 1).
 struct CarCrashSpinWork {
@@ -526,6 +529,9 @@ void SE_PATCAR(Task* task);
 void SE_KAZE(Task* task);
 void ObjectSirenExec(Task* task);
 void ObjectWindExec(Task* task);
+// One update of a siren: its timed sound (that effect), its camera distance
+// and the pitch the change gives.
+void SirenStep(TaskWork* w, int effect);
 // The siren's pitch from the camera distances of the last two updates.
 int SirenPitch(float previous, float now);
 bool WindBoxContains(const TaskWork* box, const KwVector& point);

@@ -227,24 +227,7 @@ void CarDestroy(Task* task, int player, int kind, bool byTruck, Task* hitter) {
         v = {v.x + 2.0f * (CarRandom() - 0.5f), v.y + 2.0f * (CarRandom() - 0.5f), v.z + 2.0f * (CarRandom() - 0.5f)};
         v = {v.x + CurrentTruck->body.m[0], v.y + CurrentTruck->body.m[4], v.z + CurrentTruck->body.m[8]};
     }
-    if (player >= 0 && player < 2 && PlayerTaskWorks[player]) {
-        ScoreAdd(20);
-        const TaskWork* pw = PlayerTaskWorks[player];
-        KwVector c = TaskAt(pw);
-        float reach = 5.0f;
-        if (pw->collision && pw->collision->shapeCount > 0) {
-            c = pw->collision->shapes[0].centre;
-            reach += pw->collision->shapes[0].a;
-        }
-        KwVector d = {at.x - c.x, at.y - c.y, at.z - c.z};
-        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (l > 0.0f) d = {d.x * reach / l, d.y * reach / l, d.z * reach / l};
-        FlashManagerCreate(c.x + d.x, c.y + d.y, c.z + d.z, 6.0f, 0);
-        if (PlayerVelocityWorks[player]) {
-            const KwVector pv = PlayerVelocityOf(PlayerVelocityWorks[player])->velocity;
-            PlayerSetVelocity(player, pv.x * 0.8f, pv.y * 0.8f + 0.6f, pv.z * 0.8f);
-        }
-    }
+    CarHitReward(at, player);
     const KwVector pivot = {0.0f, row.pushY, 0.0f};
     const std::int32_t tilt[3] = {0, 0, 0};
     RoadCarCrashCreate(&row, at, w->rotation, v, pivot, tilt, kind, byTruck ? 100 : 0);
@@ -780,4 +763,24 @@ int CarCrashSpin(CarCrashSpinWork* work, std::int32_t count, std::uint32_t kindF
         work->spin[2] = (nz * 32768 - CarTrunc(CarRandom() * 15.0f * 182.04444f) - 1024) / frames;
     }
     return frames;
+}
+
+void CarHitReward(const KwVector& at, int player) {
+    if (player < 0 || player >= 2 || !PlayerTaskWorks[player]) return;
+    ScoreAdd(20);
+    const TaskWork* pw = PlayerTaskWorks[player];
+    KwVector c = TaskAt(pw);
+    float reach = 5.0f;
+    if (pw->collision && pw->collision->shapeCount > 0) {
+        c = pw->collision->shapes[0].centre;
+        reach += pw->collision->shapes[0].a;
+    }
+    KwVector d = {at.x - c.x, at.y - c.y, at.z - c.z};
+    const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (l > 0.0f) d = {d.x * reach / l, d.y * reach / l, d.z * reach / l};
+    FlashManagerCreate(c.x + d.x, c.y + d.y, c.z + d.z, 6.0f, 0);
+    if (PlayerVelocityWorks[player]) {
+        const KwVector pv = PlayerVelocityOf(PlayerVelocityWorks[player])->velocity;
+        PlayerSetVelocity(player, pv.x * 0.8f, pv.y * 0.8f + 0.6f, pv.z * 0.8f);
+    }
 }

@@ -206,8 +206,11 @@ int SirenPitch(float previous, float now) {
 
 void ObjectSirenExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    SeRequestAtTimed(12, &w->position.x, w, 1, 0, 10);
+    SirenStep(task->work, 12);
+}
+
+void SirenStep(TaskWork* w, int effect) {
+    SeRequestAtTimed(effect, &w->position.x, w, 1, 0, 10);
     const float previous = w->scale.x;
     if (const CameraView* camera = CameraViews[0]) {
         const float dx = camera->pos.x - w->position.x, dy = camera->pos.y - w->position.y,

@@ -112,24 +112,7 @@ void CarDestroy(Task* task, int player, int kind, Task* hitter) {
     v.y = std::max(std::fabs(v.y), 2.0f);
     v.x += Rand01() - 0.5f;
     v.z += Rand01() - 0.5f;
-    if (player >= 0 && player < 2 && PlayerTaskWorks[player]) {
-        ScoreAdd(20);
-        const TaskWork* pw = PlayerTaskWorks[player];
-        KwVector c = At(pw);
-        float reach = 5.0f;
-        if (pw->collision && pw->collision->shapeCount > 0) {
-            c = pw->collision->shapes[0].centre;
-            reach += pw->collision->shapes[0].a;
-        }
-        KwVector d = {at.x - c.x, at.y - c.y, at.z - c.z};
-        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (l > 0.0f) d = {d.x * reach / l, d.y * reach / l, d.z * reach / l};
-        FlashManagerCreate(c.x + d.x, c.y + d.y, c.z + d.z, 6.0f, 0);
-        if (PlayerVelocityWorks[player]) {
-            const KwVector pv = PlayerVelocityOf(PlayerVelocityWorks[player])->velocity;
-            PlayerSetVelocity(player, pv.x * 0.8f, pv.y * 0.8f + 0.6f, pv.z * 0.8f);
-        }
-    }
+    CarHitReward(at, player);
     const KwVector pivot = {0.0f, row.pushY, 0.0f};
     const std::int32_t tilt[3] = {0, 0, 0};
     RoadCarCrashCreate(&row, at, w->rotation, v, pivot, tilt, kind, 0, &DvCarCrashStyle);
@@ -337,13 +320,5 @@ void ObjectCarSirenInit(Task* task) {
 void ObjectCarSirenExec(Task* task) {
     TaskWork* w = task->work;
     if (!w->subMode && ObjectRangeCheckDefault(task)) return;
-    SeRequestAtTimed(7, &w->position.x, w, 1, 0, 10);
-    const float previous = w->scale.x;
-    if (const CameraView* camera = CameraViews[0]) {
-        const float dx = camera->pos.x - w->position.x, dy = camera->pos.y - w->position.y,
-                    dz = camera->pos.z - w->position.z;
-        w->scale.x = std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
-    w->scale.y = previous;
-    SeSetPitch(w, -1, SirenPitch(previous, w->scale.x));
+    SirenStep(w, 7);
 }

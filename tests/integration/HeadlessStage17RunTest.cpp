@@ -159,9 +159,7 @@ TEST_F(HeadlessStage17Run, ThePictureShowsTheWalkerOnALitLane) {
     controls.stage = 17;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
-    PlayerSetPosition(0, 880.0f, 2.0f, 0.0f);
     PlayerTaskWorks[0]->rotation[1] = 0;
-    Frames(40);
     PlayerSetPosition(0, 1040.0f, 8.0f, 0.0f);
     ASSERT_TRUE(FramesUntil(
         [] {

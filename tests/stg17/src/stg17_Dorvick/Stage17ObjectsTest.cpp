@@ -153,6 +153,45 @@ TEST(Stage17Slab, TheQuakeWeakensWithDistance) {
     }
 }
 
+TEST(Stage17Press, TheShaftBitsLeaveTheCycleAloneAndHalfACycleMirrors) {
+    TaskWork plain{}, shaft{}, opposite{}, still{};
+    for (TaskWork* w : {&plain, &shaft, &opposite, &still}) w->scale.z = 60.0f;
+    plain.rotation[2] = 0x200;
+    shaft.rotation[2] = 0x1200;
+    opposite.rotation[2] = 0x200;
+    opposite.rotation[1] = 128;  // phase: half a cycle on
+    still.rotation[0] = 5;
+    for (std::uint32_t f = 0; f < 300; f += 7) {
+        const float a = DvHammerOffset(&plain, f);
+        EXPECT_EQ(DvHammerOffset(&shaft, f), a) << f;
+        EXPECT_NEAR(a + DvHammerOffset(&opposite, f), -60.0f, 1e-3f) << "opposite ways at " << f;
+        EXPECT_NEAR(DvHammerOffset(&still, f), -60.0f, 1e-3f) << "step 0 never moves";
+    }
+}
+
+TEST_F(Stage17World, CarsTakeTheirKindsAndPoliceCarsCarryASiren) {
+    ASSERT_NE(Player(0, {0.0f, 0.0f, 0.0f}), nullptr);
+    Task* police = Placed(CARKAZ17, {60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 7.0f});
+    Task* random = Placed(CARKAZ17, {-60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    Task* parked = Placed(CARKAZ17, {0.0f, 0.0f, 60.0f}, {0.0f, 1.0f, 3.0f});
+    TaskRunLevel(2);
+    TaskRunLevel(2);
+    EXPECT_EQ(police->exec, DvCarExec);
+    ASSERT_NE(police->child, nullptr) << "the siren rides along";
+    EXPECT_EQ(police->child->exec, ObjectCarSirenExec);
+    EXPECT_EQ(police->work->subMode & 0x01, 0) << "it pushes";
+    EXPECT_EQ(random->work->subMode & 0x20, 0x20);
+    EXPECT_GE(random->work->scale.z, 2.0f);
+    EXPECT_LE(random->work->scale.z, 8.0f);
+    EXPECT_EQ(parked->work->subMode & 0x01, 0x01) << "scale y set: no push";
+    EXPECT_EQ(parked->child, nullptr);
+    ASSERT_NE(police->work->collision, nullptr);
+    // The body spheres sit in the world along the car's length.
+    const KwVector c = police->work->collision->shapes[0].centre;
+    EXPECT_NEAR(c.x, 60.0f, 1e-3f);
+    EXPECT_NEAR(c.z, 20.0f, 1e-3f);
+}
+
 TEST(Stage17RoadObjects, KindFromScaleXIsClampedAndStoredBack) {
     struct Case {
         float scale;
