@@ -211,6 +211,9 @@ void ShakeColliderExec(Task* task) {
             GameRand();
             SeRequest(ShakeLaneSeRumble, &RumbleKeys[RumbleCounter++ % 5], 0, 0);
         }
+    } else if (phase != 0 && CameraBlocks[0].shakeMode == 0) {
+        // The shake has just died out: the camera comes back to rest.
+        CameraBlocks[0].shakeOffset = {0.0f, 0.0f, 0.0f};
     }
     task->userData.word = 0;
 }

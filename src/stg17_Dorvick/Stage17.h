@@ -45,7 +45,6 @@ extern const StageMotionRow Stage17MotionRows[2];
 inline constexpr int Stage17ZoneCount = 10;
 extern KillZoneRow Stage17Zones[Stage17ZoneCount + 1];
 void Stage17SkyDisplay(Task* task);
-void Stage17BgDestructor(Task* task);
 
 // ---- Program data -----------------------------------------------------------------------------
 

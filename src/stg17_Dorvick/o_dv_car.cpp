@@ -302,6 +302,21 @@ void DvCarDisplay(Task* task) {
             kwSetTextureList(DorvickGlowTexList());
             SpriteDrawTex(i, &p, 0, 8.0f, 8.0f, colour, 0x41, 10.0f);
         }
+        // The two lamps at the front, turned by how far they stand from the
+        // middle of the view and bright when they face the camera.
+        const KwVector lampsSiren[2] = {{-8.5f, 7.0f, 24.5f}, {8.5f, 7.0f, 24.5f}};
+        const KwVector lampsBeacon[2] = {{4.0f, 4.0f, 17.0f}, {-4.0f, 4.0f, 17.0f}};
+        const KwVector* lamps = (row.flags & DvCarSiren) ? lampsSiren : lampsBeacon;
+        const KwVector back = {0.0f, 0.0f, -1.0f};
+        std::uint32_t facing = 0;
+        FacingAlpha(&back, nullptr, &facing);
+        kwSetTextureList(DorvickGlowTexList());
+        for (int i = 0; i < 2; ++i) {
+            KwVector v;
+            kwTransformPoint(kwGetCurrentMatrix(), &v, &lamps[i], 0);
+            const float reach = std::sqrt(v.x * v.x + v.y * v.y + 0.000001f * v.z * v.z);
+            SpriteDrawTex(0, &lamps[i], static_cast<Angle>(reach * 3.0f * DegToAngle), 8.0f, 8.0f, facing, 1, 10.0f);
+        }
         EffFogSwitch(true);
     }
     kwPopMatrixStack();

@@ -194,7 +194,7 @@ void Stage17Start() {
     StageMusicFadeInStart(Stage17Music, Stage17TwoPlayerMusic, nullptr);
     static PathData* const noPaths[1] = {nullptr};
     PathManagerInit(const_cast<PathData**>(noPaths));
-    if (Task* bg = StageBackgroundCreate(Stage17SkyDisplay)) bg->destructor = Stage17BgDestructor;
+    StageBackgroundCreate(Stage17SkyDisplay);
     for (int i = 0; i < Stage17ZoneCount; ++i) Stage17Zones[i] = {i < 3 ? 0x3FFFFu : 0x403FFFFu, DorvickFallZone(i)};
     Stage17Zones[Stage17ZoneCount] = {0, nullptr};
     StageFallDeathStart(Stage17Zones);
@@ -229,10 +229,6 @@ void Stage17End() {
 std::int32_t Stage17Exec() {
     StageFallOutCheck(Stage17FallOutHeight);
     return 0;
-}
-
-void Stage17BgDestructor(Task* task) {
-    if (CurrentStageState.background == task) CurrentStageState.background = nullptr;
 }
 
 void Stage17SkyDisplay(Task*) {
