@@ -127,7 +127,11 @@ void CarDestroy(Task* task, int player, int kind, Task* hitter) {
 } // namespace
 
 int DvCarKindOf(float scaleZ) {
-    const int k = static_cast<int>(scaleZ + 0.1f) % DvCarKindCount;
+    // A set file's value: a non-negative remainder, and no integer overflow
+    // for values out of an integer's range.
+    const float t = std::trunc(scaleZ + 0.1f);
+    if (!std::isfinite(t)) return 0;
+    const int k = static_cast<int>(std::fmod(t, static_cast<float>(DvCarKindCount)));
     return k < 0 ? k + DvCarKindCount : k;
 }
 

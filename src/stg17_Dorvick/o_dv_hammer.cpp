@@ -132,7 +132,9 @@ void DvHammerDisplay(Task* task) {
 
 // ---- HAMMER3 --------------------------------------------------------------------------------------
 
-SlabRecord* SlabRecordOf(Task* task) { return task ? reinterpret_cast<SlabRecord*>(task->velocityWork) : nullptr; }
+// The record lives in the task's user word: the placement gives the slab its
+// own second work record, which stays the task system's.
+SlabRecord* SlabRecordOf(Task* task) { return task ? static_cast<SlabRecord*>(task->userData.pointer) : nullptr; }
 
 namespace {
 
@@ -217,7 +219,7 @@ void HAMMER3(Task* task) {
         task->exec = TaskFree;
         return;
     }
-    task->velocityWork = reinterpret_cast<VelocityWork*>(r);
+    task->userData.pointer = r;
     const std::int32_t lean = SlabLeanOf(w->rotation[0]);
     SlabCollisionCreate(task, lean < 2);
     task->exec = Hammer3Exec;
@@ -252,7 +254,7 @@ void Hammer3Destructor(Task* task) {
             LandObjectFree(r->slot);
         }
         MemFree(r, SlabSource, 3);
-        task->velocityWork = nullptr;
+        task->userData.pointer = nullptr;
     }
 }
 

@@ -72,7 +72,10 @@ void LightDraw(Task* task, std::uint32_t colour, const ComObjTrailStyle& style) 
 } // namespace
 
 std::uint32_t GlowLight2Colour(float r, float g, float b, std::uint32_t alpha) {
-    const auto c = [](float f) { return static_cast<std::uint32_t>(std::clamp(static_cast<int>(f * 255.0f), 0, 255)); };
+    const auto c = [](float f) {
+        const float unit = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
+        return static_cast<std::uint32_t>(unit * 255.0f);
+    };
     return alpha << 24 | c(r) << 16 | c(g) << 8 | c(b);
 }
 

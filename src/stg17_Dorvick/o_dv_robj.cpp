@@ -201,8 +201,10 @@ RoadObjRecord* RoadObjRecordOf(Task* task) {
 }
 
 int RoadObjKindOf(TaskWork* w, std::int32_t count) {
-    if (w->scale.x < 0.0f) w->scale.x = 0.0f;
-    if (static_cast<int>(w->scale.x) > count - 1) w->scale.x = static_cast<float>(count - 1);
+    // Compared as floats first: a set file's value too large for an integer
+    // (or not a number) still lands on a row.
+    if (!(w->scale.x >= 0.0f)) w->scale.x = 0.0f;
+    if (w->scale.x >= static_cast<float>(count)) w->scale.x = static_cast<float>(count - 1);
     return static_cast<int>(w->scale.x);
 }
 

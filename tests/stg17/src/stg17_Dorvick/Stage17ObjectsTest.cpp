@@ -197,7 +197,8 @@ TEST(Stage17RoadObjects, KindFromScaleXIsClampedAndStoredBack) {
         float scale;
         int kind;
     };
-    for (const Case& c : {Case{25.7f, 20}, Case{-1.0f, 0}, Case{3.9f, 3}, Case{20.0f, 20}}) {
+    for (const Case& c : {Case{25.7f, 20}, Case{-1.0f, 0}, Case{3.9f, 3}, Case{20.0f, 20}, Case{1e30f, 20},
+                          Case{std::nanf(""), 0}}) {
         TaskWork w{};
         w.scale.x = c.scale;
         EXPECT_EQ(RoadObjKindOf(&w, 21), c.kind) << c.scale;
@@ -257,7 +258,8 @@ TEST(Stage17Cars, KindsComeFromScaleZAsNonNegativeRemainders) {
         float z;
         int kind;
     };
-    for (const Case& c : {Case{0.95f, 1}, Case{7.0f, 7}, Case{16.0f, 0}, Case{17.2f, 1}, Case{-3.0f, 14}})
+    for (const Case& c : {Case{0.95f, 1}, Case{7.0f, 7}, Case{16.0f, 0}, Case{17.2f, 1}, Case{-3.0f, 14},
+                          Case{1e30f, 0}, Case{std::nanf(""), 0}})
         EXPECT_EQ(DvCarKindOf(c.z), c.kind) << c.z;
     for (int i = 0; i < 200; ++i) {
         const int k = CarRandomKind();
