@@ -202,7 +202,9 @@ FqModels& Models() {
         const FqLandRow& r = FqLandRows[i];
         storage.lands[i].Build(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.radius, r.centre);
     }
+    // The open sea lies at the sheet's depth, well below the quays.
     storage.sea.Build(8, 4000.0f, 0xFF305878u, 0xFF284E70u);
+    storage.sea.node.position = {0.0f, -329.058f, 0.0f};
     storage.sheet.Build(8, 3000.0f, 0xFF3C6A90u, 0xFF2E5A80u);
     storage.sheet.node.position = {0.0f, -329.058f, 0.0f};
     // The launch site: three towers of fifteen girders each, one above another.

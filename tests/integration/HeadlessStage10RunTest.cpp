@@ -40,7 +40,7 @@ protected:
     // Entered and brought to the launch quay, the player starts the countdown.
     Task* CountdownStarted() {
         if (!FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600)) return nullptr;
-        PlayerSetPosition(0, 4540.0f, -240.0f, -10100.0f);
+        PlayerSetPosition(0, 4840.0f, -240.0f, -10290.0f);
         if (!FramesUntil([] { return FenquayMissile && FenquayMissile->work->mode == FqCountdown; }, 60))
             return nullptr;
         return FenquayMissile;
@@ -111,7 +111,7 @@ TEST_F(HeadlessStage10Run, TheRiderCatchesTheMissileAndLandsOnTheDeck) {
     PlayerSetPosition(0, 4400.0f, -240.0f, -10100.0f);
     ASSERT_TRUE(FramesUntil([] { return FenquayMissile != nullptr; }, 60));
     Task* missile = FenquayMissile;
-    PlayerSetPosition(0, 4540.0f, -240.0f, -10100.0f);
+    PlayerSetPosition(0, 4840.0f, -240.0f, -10290.0f);
     FramesUntil([missile] { return missile->work->mode == FqCountdown; }, 60);
     ASSERT_EQ(missile->work->mode, FqCountdown);
 

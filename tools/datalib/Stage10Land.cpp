@@ -1,7 +1,7 @@
 // Stage 10's sample land in the data library: "objLandTable0010", the start
 // quay round the origin (x -400 to 1200, z -400 to 400) with a wall at its
 // back, the launch quay at height -250 round the missile's place near
-// (4600, -10100), and the landing deck at height 2230 east of it toward the
+// (4900, -10290), and the landing deck at height 2230 east of it toward the
 // landing point; its land texture list "texlist_landtx10"; and the stage
 // motion list "header_stg10" (slot 86 and the board motions 121 to 124, each
 // one held pose).
@@ -23,7 +23,7 @@ std::vector<quadland::Quad> Stg10Quads() {
     q.push_back({{-400, 0, -400}, {0, 0, 800}, {0, 60, 0}, Wall});
     for (float x = 4200.0f; x < 5000.0f; x += 400.0f)
         for (float z = -10500.0f; z < -9700.0f; z += 400.0f) q.push_back({{x, -250, z}, {0, 0, 400}, {400, 0, 0}, Pad});
-    for (float x = 4700.0f; x < 6100.0f; x += 350.0f)
+    for (float x = 5000.0f; x < 6400.0f; x += 350.0f)
         for (float z = -10800.0f; z < -9600.0f; z += 400.0f) q.push_back({{x, 2230, z}, {0, 0, 400}, {350, 0, 0}, Deck});
     return q;
 }

@@ -91,7 +91,7 @@ std::vector<setfile::Row> Stage10SampleRows() {
     rows.push_back(Stg10Row(Stg10Dammy, 1100.0f, 0.0f, 200.0f));
     rows.push_back(Stg10Row(Stg10Island, -1200.0f, -300.0f, 1800.0f));
     // The launch quay: the missile, its walkways, the panel and the triggers.
-    rows.push_back(Stg10Row(Stg10Missile, 4600.0f, -250.0f, -10100.0f));
+    rows.push_back(Stg10Row(Stg10Missile, 4900.0f, -250.0f, -10290.0f));
     rows.push_back(Stg10Row(Stg10BriLong, 4450.0f, -250.0f, -10300.0f));
     rows.push_back(Stg10Row(Stg10BriShort, 4750.0f, -250.0f, -10300.0f));
     rows.push_back(Stg10Row(Stg10BriMini, 4400.0f, -250.0f, -9900.0f));
