@@ -10,6 +10,7 @@
 #include "graphics/kw/KwModelChunks.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/stg12_Armorith/LandNodeNearExec.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
@@ -68,27 +69,7 @@ constexpr FqBoxRow FqBoxRows[FqModelCount] = {
     {-5, -1, -14, 5, 1, 14, 0xE0C040FFu, 0},                 // board
 };
 
-// A box-shaped land model: eight corners, six faces seen from both sides.
-struct FqLandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(float x0, float y0, float z0, float x1, float y1, float z1, float radius, KwVector centre) {
-        for (int i = 0; i < 8; ++i) points[i] = {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0};
-        const std::uint16_t faces[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 24; ++i) indices[i] = faces[i];
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1, centre, radius};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
+using FqLandBox = LandBoxModel;
 
 struct FqLandRow {
     float x0, y0, z0, x1, y1, z1;
