@@ -473,16 +473,17 @@ void ObjectFqMissileDestruct(Task* task) {
         if ((w->mode == FqGrabbed || w->mode == FqRising) && PlayerTaskWorkAt(w->id)) PlayerForceAction(w->id, 15, 0);
         if (m->cloud) TaskFree(m->cloud);
         m->cloud = nullptr;
-        // The flight's end keeps the second track once it has begun: a
-        // missile removed on the ending's first frame after the track
-        // started leaves it playing.
-        const bool restart = w->mode == FqRising || w->mode == FqFreeRise;
+        // A flight cut short brings the first track back; once the flight
+        // has ended the second track stays, also for a missile removed on
+        // the ending's first frame (which starts it if it has not yet).
         if (!PlayerTaskWorks[1]) {
-            if (restart) {
+            if (w->mode == FqRising || w->mode == FqFreeRise) {
                 BgmFadeIn(0);
                 BgmSetName(FenquayMusic1);
                 BgmPlay();
-            } else if (w->mode != FqEnding) {
+            } else if (w->mode == FqEnding) {
+                if (w->timer == 0) EndingMusic();
+            } else {
                 BgmSetName(FenquayMusic1);
             }
         }

@@ -137,6 +137,8 @@ TEST_F(HeadlessStage10Run, TheRiderCatchesTheMissileAndLandsOnTheDeck) {
     EXPECT_TRUE(landed);
     EXPECT_TRUE(FramesUntil([] { return MusicIs(FenquayMusic2); }, 900)) << "the second track";
     EXPECT_TRUE(FramesUntil([] { return FenquayMissile == nullptr; }, 120)) << "the missile is gone";
+    Frames(5);
+    EXPECT_TRUE(MusicIs(FenquayMusic2)) << "the second track stays";
 }
 
 TEST_F(HeadlessStage10Run, AMissileThatLeavesAloneLosesThePlayerBesideIt) {
