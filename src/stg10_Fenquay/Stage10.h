@@ -243,6 +243,13 @@ void ObjectStopper(Task* task);
 void ObjectSignal(Task* task);
 void ObjectPic(Task* task);
 void ObjectBoardInit(Task* task);
+// How the board is drawn: not at all, in its own pose, posed by the rider's
+// motion, or blended from the rider's motion into the saved board motion.
+enum class FqBoardPose : std::uint8_t { None, Own, Motion, Blend };
+// By the board's mode, whether the rider's motion is in the table, the
+// rider's motion state and the saved motion (blended only when it is a board
+// motion the table holds).
+FqBoardPose FqBoardPoseOf(std::uint8_t mode, bool motionFound, int playState, int savedMotion, bool savedFound);
 
 // The carrier kinds that share the rail step.
 enum FqRailKind : std::uint8_t { FqRailTruck, FqRailCont, FqRailCont0, FqRailContB };

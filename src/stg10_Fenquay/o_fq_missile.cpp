@@ -245,6 +245,17 @@ void TurnTowardLanding(TaskWork* w) {
     w->rotation[1] += std::clamp<std::int32_t>(d, -18, 18);
 }
 
+// The dark sky above the clouds: one quad over the whole screen (640 x 480
+// widened to the window's aspect), behind everything.
+void FqSkyBackdropDraw() {
+    const float aspect = huddraw::ScreenWidth() / std::max(huddraw::ScreenHeight(), 1.0f);
+    const float w = std::max(640.0f, 480.0f * aspect);
+    const float corners[8] = {0.0f, 0.0f, w, 0.0f, 0.0f, 480.0f, w, 480.0f};
+    const std::uint32_t colours[4] = {SkyColour, SkyColour, SkyColour, SkyColour};
+    const Quad2DRecord quad = {corners, colours, nullptr};
+    Quad2DDraw(&quad, -1.0f / 10000.0f, 0);
+}
+
 void EndingMusic() {
     BgmStop();
     BgmSetVolume(0);
@@ -423,8 +434,9 @@ void ObjectFqMissileDisp(Task* task) {
     KwMatrix* mat = kwGetCurrentMatrix();
     kwTranslateMatrix(mat, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(mat, static_cast<Angle>(w->rotation[1]));
-    kwSetTextureList(FenquayObjTexList());
     const bool flying = (w->mode == FqRising || w->mode == FqLeaving || w->mode == FqFreeRise) && w->timer > 0;
+    if (flying && w->timer > SecondVoiceAt) FqSkyBackdropDraw();
+    kwSetTextureList(FenquayObjTexList());
     EpDrawModel(FenquayModel(FqMissileBody));
     if (flying) EpDrawModelColor(FenquayModel(FqMissileFlame), (ClockFrameCount & 2) ? 0xFFFFFFFFu : 0xFFFFC080u);
     kwPopMatrixStack();

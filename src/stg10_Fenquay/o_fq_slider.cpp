@@ -40,24 +40,18 @@ void BoardDisp(Task* task) {
     kwSetTextureList(FenquayObjTexList());
     kwPushMatrixStack();
     const CharacterWork* cw = PlayerCharacterWorks[p];
-    const int number = BoardPlayerMotion(p);
-    KwMotion* motion = TableMotion(number);
-    if (w->mode == 1 && cw && motion) {
-        BoardFrame(w);
-        if (cw->motion.playState != 2) {
-            kwDrawGcMotion(motion, tree, cw->motion.frame);
-        } else {
-            const auto* v = TaskWorkView<BoardMotionView>(task->velocityWork);
-            KwMotion* saved = BoardMotion(v->savedMotion) ? TableMotion(v->savedMotion) : nullptr;
-            if (saved) {
-                KwMotionPair pair = {motion, saved, 0.0f, v->savedFrame};
-                kwDrawBlendedGcMotion(&pair, tree, cw->motion.frame);
-            } else {
-                EpDrawModel(static_cast<KwGcModel*>(tree->model));
-            }
-        }
-    } else if (w->mode != 1) {
-        BoardFrame(w);
+    KwMotion* motion = TableMotion(BoardPlayerMotion(p));
+    const auto* v = TaskWorkView<BoardMotionView>(task->velocityWork);
+    KwMotion* saved = v ? TableMotion(v->savedMotion) : nullptr;
+    const FqBoardPose pose = FqBoardPoseOf(w->mode, motion && cw, cw ? cw->motion.playState : 0,
+                                           v ? v->savedMotion : 0, saved != nullptr);
+    if (pose != FqBoardPose::None) BoardFrame(w);
+    if (pose == FqBoardPose::Motion) {
+        kwDrawGcMotion(motion, tree, cw->motion.frame);
+    } else if (pose == FqBoardPose::Blend) {
+        KwMotionPair pair = {motion, saved, 0.0f, v->savedFrame};
+        kwDrawBlendedGcMotion(&pair, tree, cw->motion.frame);
+    } else if (pose == FqBoardPose::Own) {
         EpDrawModel(static_cast<KwGcModel*>(tree->model));
     }
     kwDrawControlFlags &= ~0x2400u;
@@ -65,6 +59,13 @@ void BoardDisp(Task* task) {
 }
 
 } // namespace
+
+FqBoardPose FqBoardPoseOf(std::uint8_t mode, bool motionFound, int playState, int savedMotion, bool savedFound) {
+    if (mode != 1) return FqBoardPose::Own;
+    if (!motionFound) return FqBoardPose::None;
+    if (playState != 2) return FqBoardPose::Motion;
+    return BoardMotion(savedMotion) && savedFound ? FqBoardPose::Blend : FqBoardPose::Own;
+}
 
 void ObjectFqSlider(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;

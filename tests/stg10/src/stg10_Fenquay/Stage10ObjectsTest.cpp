@@ -312,4 +312,21 @@ TEST(FenquayBoard, TheRiderIsPlayerOneForAnOddRotationX) {
     }
 }
 
+TEST(FenquayBoard, BlendsOnlyIntoASavedBoardMotion) {
+    struct Case {
+        std::uint8_t mode;
+        bool found;
+        int state, saved;
+        bool savedFound;
+        FqBoardPose pose;
+    };
+    for (const Case c : {Case{0, true, 5, 0, false, FqBoardPose::Own}, Case{2, false, 0, 0, false, FqBoardPose::Own},
+                         Case{1, false, 5, 121, true, FqBoardPose::None}, Case{1, true, 5, 0, false, FqBoardPose::Motion},
+                         Case{1, true, 2, 130, true, FqBoardPose::Blend}, Case{1, true, 2, 0, false, FqBoardPose::Own},
+                         Case{1, true, 2, 145, true, FqBoardPose::Own}, Case{1, true, 2, 120, true, FqBoardPose::Own},
+                         Case{1, true, 2, 144, false, FqBoardPose::Own}})
+        EXPECT_EQ(FqBoardPoseOf(c.mode, c.found, c.state, c.saved, c.savedFound), c.pose)
+            << int(c.mode) << " " << c.state << " " << c.saved;
+}
+
 } // namespace
