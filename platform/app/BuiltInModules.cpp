@@ -26,6 +26,7 @@
 #include "src/stg09_Kelmoor/Stage09.h"
 #include "src/stg52_Streevo/Stage52.h"
 #include "src/stg12_Armorith/Stage12.h"
+#include "src/stg10_Fenquay/Stage10.h"
 #include "src/stg51/Stage51.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
@@ -65,6 +66,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage55Register,     // stage 55, the dark arena for two
     Stage52Register,     // stage 52, Streevo (two players on stage 13's streets)
     Stage12Register,     // stage 12, Armorith
+    Stage10Register,     // stage 10, Fenquay
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"

@@ -3,6 +3,7 @@
 // drawn), the coloured-box models of the stage's objects, the land boxes the
 // carriers and the stopper register, the fall zone and the texture lists.
 #include "src/stg12_Armorith/Stage12.h"
+#include "src/stg12_Armorith/LandNodeNearExec.h"
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
@@ -140,28 +141,7 @@ TexList ArSeaList = {{ArSeaEntries, SeaTextures}};
 TexListEntry ArObjEntries[64] = {};
 TexList ArObjList = {{ArObjEntries, 64}};
 
-// A box-shaped land model: eight corners, six faces seen from both sides.
-struct ArLandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(float x0, float y0, float z0, float x1, float y1, float z1, float radius) {
-        for (int i = 0; i < 8; ++i) points[i] = {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0};
-        const std::uint16_t faces[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 24; ++i) indices[i] = faces[i];
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        const KwVector centre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1, centre, radius};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
+using ArLandBox = LandBoxModel;
 
 struct ArModels {
     GcColourModel boxes[ArModelCount];

@@ -64,6 +64,7 @@ bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
 bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
+bool BuildStage10Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -132,6 +133,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage55Files(gd)) return false;
     if (!BuildStage12Files(gd)) return false;
     if (!BuildStage17Files(gd)) return false;
+    if (!BuildStage10Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     return true;

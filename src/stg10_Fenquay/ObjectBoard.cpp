@@ -1,5 +1,5 @@
-// STAND-IN for stage 10's board exec until stage 10's objects are built: the
-// whole rule the boards of other stages rely on.
+// The board's exec, which the boards of stage 10 and of the stages that place
+// their own boards share.
 #include "src/stg10_Fenquay/ObjectBoard.h"
 
 #include "src/c_colli/Collision.h"
