@@ -1,5 +1,5 @@
 // The second guard robot's arena files below gd_PC/: the placement pair
-// "set_b_stompor_s.bin" / "set_b_stompor_u.bin" (a few rings and one row of
+// "set_b_stompor_s.bin" / "set_b_stompor_u.bin" (a grid of rings and one row of
 // each arena object the list borrows from other stages), the light file
 // "stg60_light.bin", the guide robot's three hints "mh0060", the sound bank
 // "se_ac_wm" with the boss's twenty sounds, the music "boss_01.adx" and the
@@ -41,8 +41,10 @@ setfile::Row BwmRow(std::uint16_t id, float x, float y, float z, std::int16_t ry
 
 std::vector<setfile::Row> BwmPlacement() {
     std::vector<setfile::Row> rows;
-    // Rings along the south edge of the yard, out of the boss's landing spot.
-    for (int i = 0; i < 5; ++i) rows.push_back(BwmRow(BwmRing, -40.0f + 20.0f * i, 8.0f, -100.0f));
+    // Rings across the yard in a grid 40 apart.
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 5; ++k)
+            rows.push_back(BwmRow(BwmRing, -80.0f + 40.0f * i, 8.0f, -80.0f + 40.0f * k));
     // The arena's edge: a parked car, a tree, lamps, signs and road objects.
     rows.push_back(BwmRow(BwmCar, -110.0f, 0.0f, 90.0f, 0x2000, 0.0f, 8.0f));
     rows.push_back(BwmRow(BwmTree, 120.0f, 0.0f, 80.0f));

@@ -213,17 +213,17 @@ void StomporFail(Task* task, const char* what) {
 // ---- The body's table ----------------------------------------------------------------------------
 
 const CollisionShape StomporBodyShapes[StomporShapeCount] = {
-    {0, ColliFormSphere, 0x01, 0x8D, 0x600, {0.0f, 0.0f, -3.5f}, 14.0f, 0.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormBox, 0x01, 0xAD, 0x600, {0.0f, 17.0f, -6.8f}, 22.0f, 8.0f, 8.0f, 0, 0, 0, 0},
-    {0, ColliFormCylinder, 0x01, 0xAD, 0x600, {-2.0f, 9.0f, -10.0f}, 9.0f, 18.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormCylinder, 0x01, 0xAD, 0x600, {2.0f, 9.0f, -10.0f}, 9.0f, 18.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormSphere, 0x01, 0xAD, 0x600, {-3.0f, -9.0f, 0.0f}, 9.5f, 0.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormSphere, 0x01, 0xAD, 0x600, {3.0f, -9.0f, 0.0f}, 9.5f, 0.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormSphere, 0x01, 0xAD, 0x600, {0.0f, -15.0f, -8.0f}, 17.0f, 0.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormCylinder, 0x01, 0xAC, 0x2618, {0.0f, -40.0f, -8.0f}, 12.0f, 25.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormSphere, 0x01, 0x8F, 0x600, {0.0f, -5.0f, -8.0f}, 15.0f, 0.0f, 0.0f, 0, 0, 0, 0},
-    {0, ColliFormOrientedCylinder, 0x01, 0xAD, 0x600, {-12.0f, 2.0f, -2.0f}, 5.5f, 13.0f, 0.0f, 0, 0, 0, 0x4000},
-    {0, ColliFormOrientedCylinder, 0x01, 0xAD, 0x600, {12.0f, 2.0f, -2.0f}, 5.5f, 15.0f, 0.0f, 0, 0, 0, 0x4000},
+    {0, ColliFormSphere, 0xF1, 0x8D, 0x600, {0.0f, 0.0f, -3.5f}, 14.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormBox, 0xF1, 0xAD, 0x600, {0.0f, 17.0f, -6.8f}, 22.0f, 8.0f, 8.0f, 0, 0, 0, 0},
+    {0, ColliFormCylinder, 0xF1, 0xAD, 0x600, {-2.0f, 9.0f, -10.0f}, 9.0f, 18.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormCylinder, 0xF1, 0xAD, 0x600, {2.0f, 9.0f, -10.0f}, 9.0f, 18.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0xF1, 0xAD, 0x600, {-3.0f, -9.0f, 0.0f}, 9.5f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0xF1, 0xAD, 0x600, {3.0f, -9.0f, 0.0f}, 9.5f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0xF1, 0xAD, 0x600, {0.0f, -15.0f, -8.0f}, 17.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormCylinder, 0xF1, 0xAC, 0x2618, {0.0f, -40.0f, -8.0f}, 12.0f, 25.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0xF1, 0x8F, 0x600, {0.0f, -5.0f, -8.0f}, 15.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormOrientedCylinder, 0xF1, 0xAD, 0x600, {-12.0f, 2.0f, -2.0f}, 5.5f, 13.0f, 0.0f, 0, 0, 0, 0x4000},
+    {0, ColliFormOrientedCylinder, 0xF1, 0xAD, 0x600, {12.0f, 2.0f, -2.0f}, 5.5f, 15.0f, 0.0f, 0, 0, 0, 0x4000},
 };
 
 const WmechLevelPair StomporShapeLevels[StomporShapeCount] = {{1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3},
