@@ -7,8 +7,8 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/boss/RivalBattle.h"
 #include "src/boss/Wmech.h"
-#include "src/boss/WmechInternal.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/score/Score.h"
@@ -25,7 +25,16 @@ constexpr float ArenaRadius = 120.0f;
 
 TaskWork* Player1() { return PlayerTaskWorks[0]; }
 
-float Rand() { return WmechRandUnit(); }
+// u = r / 32768 of a fresh draw.
+float Rand() { return static_cast<float>(GameRand()) / 32768.0f; }
+
+std::int32_t Signed16(std::int32_t a) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(a & 0xFFFF)); }
+
+// v turned about y by a.
+KwVector TurnY(const KwVector& v, Angle a) {
+    const float s = kwGetSine(a), c = kwGetCosine(a);
+    return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
+}
 
 KwVector At(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
 
@@ -321,7 +330,7 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
             if (std::fabs(*v) < 0.005f) *v = 0.0f;
         }
         w->rotation[0] = StepAngleToward(sw->targetPitch, 0x0C0, w->rotation[0]);
-        if (WmechSigned16(w->rotation[0] - sw->targetPitch) == 0) {
+        if (Signed16(w->rotation[0] - sw->targetPitch) == 0) {
             if (!(w->flags & StomporStepMark)) {
                 sw->targetPitch = 0;
                 w->flags |= StomporStepMark;
@@ -362,8 +371,8 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
             break;
         }
         m->acceleration.y = 0.0f;
-        if (WmechSigned16(w->rotation[0]) != 0 || WmechSigned16(w->rotation[2]) != 0 ||
-            WmechSigned16(w->rotation[1] - sw->targetHeading) != 0)
+        if (Signed16(w->rotation[0]) != 0 || Signed16(w->rotation[2]) != 0 ||
+            Signed16(w->rotation[1] - sw->targetHeading) != 0)
             break;
         float at[3];
         PositionArray(w, at);
@@ -424,7 +433,7 @@ void ModeSalvo(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         if (w->timer == 0) {
             const TaskWork* p1 = Player1();
             const std::int32_t r = static_cast<std::int32_t>(2048.0f - 4096.0f * Rand());
-            const std::int32_t a = WmechSigned16(w->rotation[1] - MoveAngleToPlayer(task, 0)) + r;
+            const std::int32_t a = Signed16(w->rotation[1] - MoveAngleToPlayer(task, 0)) + r;
             if (b->bytes[1] > 0) --b->bytes[1];
             const int slot = b->bytes[1];
             if (sw->missiles[slot] && p1)
@@ -474,7 +483,7 @@ void ModeWalk(Task* task, TaskWork* w, StomporWork*, BossWork* b) {
         w->subMode = 1;
         break;
     case 1: {
-        const std::int32_t off = WmechSigned16(MoveAngleToPlayer(task, 0) + 0x4000);
+        const std::int32_t off = Signed16(MoveAngleToPlayer(task, 0) + 0x4000);
         if (off < -0x100 || off > 0x100) {
             StomporRow(task, 7);
             w->subMode = 2;
@@ -661,7 +670,7 @@ void ExplosionPuffsCollapse(Task* task, StomporWork* sw) {
     case 3: anchor = &sw->limbWorld[0]; offset = {3.0f - 1.5f * Rand(), 10.0f * Rand(), 5.0f + 5.0f * Rand()}; break;
     default: anchor = &sw->limbWorld[1]; offset = {3.0f - 1.5f * Rand(), 5.0f * Rand(), 5.0f + 5.0f * Rand()}; break;
     }
-    const KwVector turned = WmechTurnY(offset, task->work->rotation[1] + 0x4000);
+    const KwVector turned = TurnY(offset, task->work->rotation[1] + 0x4000);
     Puff({anchor->x + turned.x, anchor->y + turned.y, anchor->z + turned.z}, 0.5f);
     StomporSmokeRing3(task);
 }
@@ -743,7 +752,7 @@ void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     case 1:
         if (!(w->flags & StomporStepMark)) {
             w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-            if (WmechSigned16(w->rotation[0]) == 0) w->flags |= StomporStepMark;
+            if (Signed16(w->rotation[0]) == 0) w->flags |= StomporStepMark;
         }
         w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
         if (w->timer < 210) m->acceleration.y -= 0.0125f;
