@@ -241,8 +241,10 @@ void ModePass(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     }
     if (w->mode == StomporPass) {
         if (aimed && sw->cursor) {
-            const std::int32_t angles[3] = {sw->cursor->work->rotation[0], sw->cursor->work->rotation[1],
-                                            sw->cursor->work->rotation[2] + 0x1000};
+            std::int32_t angles[3] = {sw->cursor->work->rotation[0], sw->cursor->work->rotation[1],
+                                      sw->cursor->work->rotation[2] + 0x1000};
+            if (sw->gun)
+                for (int i = 0; i < 3; ++i) angles[i] = std::clamp(angles[i], sw->gun->lower[i], sw->gun->upper[i]);
             WmechGunAim(sw->gun, angles);
             StomporThrust(task, 0.1f, 0.94f);
             WmechSteer(task, 0.07f);

@@ -18,6 +18,7 @@
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
 #include "src/task/Task.h"
+#include "tests/stgshared/src/StageSharedTestSupport.h"
 #include "tests/support/PlayerSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,14 +29,9 @@
 
 namespace {
 
+// The shared clean world, and the flags a fight leaves behind.
 void ResetWorld() {
-    WorldConnect();
-    SetObjectKill();
-    TaskFreeAll();
-    MemDeferredRelease(1);
-    PlayerSystemInit();
-    ColliStageInit();
-    GameFreeze = 0;
+    stagesharedtest::ResetWorld();
     StageCleared = 0;
     ResultRunning = 0;
     MiniEventRunning = 0;
