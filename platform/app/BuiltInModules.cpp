@@ -11,6 +11,7 @@
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageMessenger.h"
 #include "src/OBJECT/WalkerEffects.h"
+#include "src/BossWardmech/BossWardmech.h"
 #include "src/Cart/Cart.h"
 #include "src/StageModule/StageModule.h"
 #include "src/figure/grumbols/Grumbols.h"
@@ -71,6 +72,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage17Register,     // stage 17, Dorvick
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
+    BossWardmechRegister, // stages 60 to 62, the guard robots' arenas
     LumoRegister,        // the garden "LUMOMAIN" (stage 90)
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.

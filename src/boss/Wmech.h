@@ -31,9 +31,14 @@ extern KwTexList WmechMojiTexList;
 // "mrvk_title_tex"): the data sheet, then the eight title pieces.
 constexpr int WmechTitleTextures = 9;
 extern KwTexList WmechTitleTexLists[3];
+// "wmech_tex": the boss models' 26 textures ("bs0_body0".."bs0_prt2",
+// "gun_logo001", "ref_skyd").
+constexpr int WmechModelTextures = 26;
+extern KwTexList WmechModelTexList;
 // Loads the sets the library draws with for a boss kind (0 Stompor, 1
 // Scorchel, 2 Morvask): the effect lists, the letters, the kind's title
-// archive and the health gauge's. A kind beyond 2 loads no title archive.
+// archive and the health gauge's, and the models' own. A kind beyond 2 loads
+// no title archive.
 void WmechTexLoad(int kind);
 void WmechTexRelease(int kind);
 

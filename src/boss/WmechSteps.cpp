@@ -26,6 +26,7 @@ KwTexName WmechEff2Names[WmechEff2Textures] = {{"lockon01", 0, nullptr},   {"loc
                                                {"lockon03", 0, nullptr},   {"shot_eff01", 0, nullptr},
                                                {"shot_eff02", 0, nullptr}, {"shot_eff03", 0, nullptr}};
 KwTexName WmechMojiNames[WmechMojiTextures] = {};
+KwTexName WmechModelNames[WmechModelTextures] = {};
 KwTexName WmechTitleNames[3][WmechTitleTextures] = {};
 const char* const WmechTitleArchives[3] = {"stompor_title_tex", "scorchel_title_tex", "mrvk_title_tex"};
 
@@ -34,11 +35,13 @@ const char* const WmechTitleArchives[3] = {"stompor_title_tex", "scorchel_title_
 KwTexList WmechEffTexList = {WmechEffNames, WmechEffTextures};
 KwTexList WmechEff2TexList = {WmechEff2Names, WmechEff2Textures};
 KwTexList WmechMojiTexList = {WmechMojiNames, WmechMojiTextures};
+KwTexList WmechModelTexList = {WmechModelNames, WmechModelTextures};
 KwTexList WmechTitleTexLists[3] = {{WmechTitleNames[0], WmechTitleTextures},
                                    {WmechTitleNames[1], WmechTitleTextures},
                                    {WmechTitleNames[2], WmechTitleTextures}};
 
 void WmechTexLoad(int kind) {
+    TexArchiveLoad("wmech_tex", &WmechModelTexList);
     TexArchiveLoad("wmech_eff_tex", &WmechEffTexList);
     TexArchiveLoad("wmech_title_mojitex", &WmechMojiTexList);
     if (kind >= 0 && kind <= 2) TexArchiveLoad(WmechTitleArchives[kind], &WmechTitleTexLists[kind]);
@@ -47,6 +50,7 @@ void WmechTexLoad(int kind) {
 }
 
 void WmechTexRelease(int kind) {
+    TexListRelease(&WmechModelTexList);
     TexListRelease(&WmechEffTexList);
     TexListRelease(&WmechMojiTexList);
     if (kind >= 0 && kind <= 2) TexListRelease(&WmechTitleTexLists[kind]);

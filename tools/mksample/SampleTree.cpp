@@ -65,6 +65,7 @@ bool BuildStage55Files(const std::filesystem::path& gd);
 bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
+bool BuildBossStomporFiles(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -136,6 +137,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage10Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
+    if (!BuildBossStomporFiles(gd)) return false;
     return true;
 }
 

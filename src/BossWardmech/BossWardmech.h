@@ -1,0 +1,143 @@
+#pragma once
+// The guard-robot boss stages: the modules "BOSS0", "STOMPOR" and "MORVASK"
+// (the arena, its lights, sounds, textures and placed objects, the per-frame
+// arena keepers) and the second guard robot, Stompor, that the "STOMPOR"
+// module fights: a heavy walker that flies on three jets, strafes the arena,
+// lands to fire missile salvos from its racks and walks after the player.
+//
+// The program registers the three modules once (BossWardmechRegister) from
+// the built-in module list; the module table finds them by row name.
+#include "graphics/kw/KwMatrix.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/boss/Wmech.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/Game.h"
+#include "src/set/SetObject.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
+
+// ---- Modules ------------------------------------------------------------------------------------
+
+extern ModuleRecord ScorchelModuleRecord;
+extern ModuleRecord StomporModuleRecord;
+extern ModuleRecord MorvaskModuleRecord;
+void BossWardmechRegister();
+void ScorchelModuleSelect();
+void StomporModuleSelect();
+void MorvaskModuleSelect();
+void ScorchelModuleInit();
+void StomporModuleInit();
+void MorvaskModuleInit();
+void ScorchelModuleFree();
+void StomporModuleFree();
+void MorvaskModuleFree();
+std::int32_t ScorchelModuleExec();
+std::int32_t StomporModuleExec();
+std::int32_t MorvaskModuleExec();
+// The manager task's exec from the second frame on.
+void ScorchelArenaExec(Task* task);
+void StomporArenaExec(Task* task);
+
+// The rows every guard-robot list starts with: the shared objects and enemies.
+inline constexpr int WmechSharedRowCount = 44;
+extern const ObjectListRow WmechSharedRows[WmechSharedRowCount];
+extern const ObjectList ScorchelObjectList; // 46 rows
+extern const ObjectList StomporObjectList;  // 52 rows
+extern const ObjectList MorvaskObjectList;  // 45 rows
+
+// Player 1 kept inside the rectangle x -200..200, z -175..175 (height and speed
+// untouched).
+void WmechKeepPlayerInRect();
+// Player 1 kept within 120 of the arena centre, as the original keeper does:
+// the whole position (height too) normalised and its x and z set to 120 times
+// the result's, so a player above the floor ends slightly inside.
+void StomporKeepPlayerInCircle();
+// The third arena's pulsing tint over the screen (the manager's late pass).
+void MorvaskScreenTint(Task* task);
+// Its colour at a frame count.
+std::uint32_t MorvaskTintColour(std::uint32_t frame);
+
+// Where each boss is created.
+inline constexpr KwVector StomporStartPoint = {90.0f, 0.0f, 0.0f};
+inline constexpr KwVector ScorchelStartPoint = {170.0f, 0.0f, 0.0f};
+
+// ---- Stompor -------------------------------------------------------------------------------------
+
+// TaskWork flags of the boss.
+enum : std::uint16_t {
+    StomporOnFoot = 0x0001,
+    StomporHurt = 0x0004,
+    StomporRackOpen = 0x0100,
+    StomporAimedPass = 0x0200,
+    StomporStepMark = 0x0400,
+    StomporSideMark = 0x0800,
+    StomporNoDamageYet = 0x1000,
+};
+
+// Modes of the boss (TaskWork mode).
+enum : std::uint8_t {
+    StomporIntro = 1,
+    StomporTakeOff = 2,
+    StomporPass = 3,
+    StomporTurn = 4,
+    StomporRackLanding = 5,
+    StomporWalk = 6,
+    StomporSalvo = 8,
+    StomporHurtOnFoot = 9,
+    StomporWreck = 10,
+    StomporHurtInAir = 12,
+    StomporCrash = 13,
+};
+
+inline constexpr int StomporShapeCount = 11;
+inline constexpr int StomporMissileSlots = 16;
+inline constexpr int StomporIntroFrames = 450;
+
+// The boss's own work (the boss record's extra work).
+struct StomporWork {
+    WmechGunRecord* gun;
+    Task* missiles[StomporMissileSlots];
+    Task* cursor;
+    Task* pit;
+    std::int32_t gunAngles[3];   // the body's angles with the wobble
+    TaskVector gunPoint;         // the reference point raised by 6.5
+    float lastDistance;          // to player 1 in the last frame; 0 while silent
+    // What the drawing's node callback leaves for the next update.
+    KwVector refPoint;           // the body point in the world
+    KwVector bodyLocal;          // the body point in the boss's own frame
+    KwVector limbLocal[2], limbWorld[2];
+    KwVector nozzles[3];
+    KwVector tubes[8];           // rack A tubes 0..3, then rack B tubes 0..3
+    KwVector gunBase, muzzle;
+    // Steering and timing beside the move record.
+    std::int32_t targetPitch, targetHeading;
+    float jetScale;
+    float counter;               // take-off dust, then the salvo's missiles
+    float collapse;              // the wreck's collapse speed
+    std::int32_t launchCursor;   // the next tube of the launch order
+    std::int32_t lastRow;        // the motion row last requested
+    TopViewTexture shade;        // the ground shade's render target and light record
+};
+
+// Creates the boss at the point (the module's first frame). Nothing when the
+// task or any of its records cannot be had (one diagnostic).
+void CreateBossStompor(const KwVector* position);
+void BossStomporExec(Task* task);
+void BossStomporDisp(Task* task);
+void BossStomporShadeDisp(Task* task);
+void BossStomporDestruct(Task* task);
+StomporWork* StomporWorkOf(Task* task);
+
+// Missiles hung in the racks at a health (16 at 1, 12 at 2 or 3, 8 at 4).
+int StomporRackCount(float health);
+// Passes after a hit in the air at a health (4 at 1, 3 at 2 or 3, 2 at 4).
+int StomporPassesAfterHit(float health);
+// The tube (0..7: rack A 0..3, rack B 0..3) of launch-order entry n (0..15).
+int StomporLaunchTube(int n);
+// The frames between missile n and the next in a salvo: 45 after every
+// fourth, else 15.
+int StomporSalvoGap(int missilesLeft);
+// The body shapes as the boss is created, and their attack and defence levels.
+extern const CollisionShape StomporBodyShapes[StomporShapeCount];
+extern const WmechLevelPair StomporShapeLevels[StomporShapeCount];
