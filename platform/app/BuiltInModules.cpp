@@ -18,6 +18,7 @@
 #include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
+#include "src/BossTitanox/BossTitanox.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
@@ -65,6 +66,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage52Register,     // stage 52, Streevo (two players on stage 13's streets)
     Stage12Register,     // stage 12, Armorith
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
+    TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     LumoRegister,        // the garden "LUMOMAIN" (stage 90)
