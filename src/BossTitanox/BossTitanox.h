@@ -59,6 +59,9 @@ struct TitanoxWork {
     KwVector weakPoint;
     std::int32_t clearedWords[2];
     std::int32_t frameCounter, attackWait, highCount, lastWord;
+    // Where the throw after a hit started: the thrown player is carried
+    // along the planned arc across (the air drag would shorten it).
+    KwVector throwStart;
 };
 
 // The boss task, its record (null when there is none) and the arena circle.

@@ -35,6 +35,8 @@ KwModel* TitanoxSandModel();
 // The pillar glow drawn with its vertex colours' alpha times alpha / 255.
 void TitanoxPillarDraw(std::uint32_t alpha);
 const KillZoneRow* TitanoxFallZones();
+// The explosion's sphere of radius 1 (an octahedron of glowing orange).
+KwModel* TitanoxExplosionSphere();
 KwGcModel* TitanoxPlatformModel(bool even);
 KwGcModel* TitanoxCrackModel(bool even);
 KwTexList* TitanoxPlatformTexList(bool even);
@@ -51,6 +53,8 @@ const MotionTableRow* TitanoxMotionTable(KwMotion* motion);
 // Updates land part `slot` of `owner` from the current matrix (Part of the
 // body or a step): this frame's and last frame's matrices, the carry.
 void TitanoxLandPartUpdate(Task* owner, MovableLandSlot* slot, KwMatrix* now, KwMatrix* last, float radius);
+// True when every element is finite.
+bool TitanoxMatrixFinite(const KwMatrix& m);
 // The view matrix's inverse kept by the boss display.
 extern KwMatrix TitanoxInverseView;
 // Signed 16-bit difference.

@@ -432,11 +432,20 @@ void BossTitanoxExec(Task* task) {
 
 // ---- Display -----------------------------------------------------------------------------
 
+bool TitanoxMatrixFinite(const KwMatrix& m) {
+    for (float v : m.m)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 void TitanoxLandPartUpdate(Task* owner, MovableLandSlot* slot, KwMatrix* now, KwMatrix* last, float radius) {
     const KwMatrix* current = kwGetCurrentMatrix();
     if (!current || !now || !last) return;
+    KwMatrix world;
+    kwMultiplyMatrix(&TitanoxInverseView, &world, current);
+    if (!TitanoxMatrixFinite(world)) return;
     *last = *now;
-    kwMultiplyMatrix(&TitanoxInverseView, now, current);
+    *now = world;
     if (!owner || !slot) return;
     Angle ax = 0, ay = 0, az = 0;
     MatrixToAnglesZYX(now, &ax, &ay, &az);
@@ -497,7 +506,12 @@ void TitanoxBossDisplay(Task* task) {
     if (!w || !motion || !task->work) return;
     TitanoxCurrentWork = w;
     kwPushMatrixStack();
-    if (const KwMatrix* view = kwGetCurrentMatrix()) kwInvertMatrix(view, &TitanoxInverseView);
+    // A view without an inverse (or with non-finite values) keeps the last
+    // inverse: the body parts must never take a non-finite place.
+    if (const KwMatrix* view = kwGetCurrentMatrix()) {
+        KwMatrix inverse;
+        if (kwInvertMatrix(view, &inverse) && TitanoxMatrixFinite(inverse)) TitanoxInverseView = inverse;
+    }
     const KwNodeHook saved = kwNodeHook;
     kwSetNodeHook(TitanoxNodeCallback);
     const TaskVector& p = task->work->position;
@@ -565,6 +579,7 @@ void TitanoxWeakPointExec(Task* task) {
             w->hitApex = plan.apex;
             w->hitCounter = 0;
             w->throwVelocity = plan.velocity;
+            w->throwStart = {p1->position.x, p1->position.y, p1->position.z};
             p1->rotation[1] = TitanoxHeadingOf(plan.landing.x - p1->position.x, plan.landing.z - p1->position.z);
             PlayerLaunch(0, plan.velocity.x, plan.velocity.y, plan.velocity.z);
             VibRequest(0, 4, 0, 15);
@@ -585,6 +600,10 @@ void TitanoxWeakPointExec(Task* task) {
     const KwVector v = {w->throwVelocity.x, w->throwVelocity.y - g * t, w->throwVelocity.z};
     if (w->hitCounter < w->hitApex) PlayerLaunch(0, v.x, v.y, v.z);
     else PlayerSetVelocity(0, v.x, v.y, v.z);
+    if (p1) {
+        p1->position.x = w->throwStart.x + w->throwVelocity.x * (t + 1.0f);
+        p1->position.z = w->throwStart.z + w->throwVelocity.z * (t + 1.0f);
+    }
     if (work->collision) work->collision->flags &= static_cast<std::uint16_t>(~ColliRecDamaged);
     ++w->hitCounter;
     if (w->hitCounter >= w->hitTotal) {

@@ -17,6 +17,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
+#include "src/set/SetStatus.h"
 #include "src/player/Player.h"
 
 #include <algorithm>
@@ -113,12 +114,22 @@ void SpawnRandomDirParticleAlt(const KwVector* position, const KwVector* velocit
     SpawnAround(position, velocity, radius, size, true);
 }
 
+namespace {
+// The arena's lifts belong to no placement row: a status of their own keeps
+// the reel's range check from ever despawning them.
+SetStatus TitanoxLiftStatus[TitanoxLiftCount] = {};
+} // namespace
+
 void TitanoxLiftsCreate() {
     for (int i = 0; i < TitanoxLiftCount; ++i) {
         const auto a = static_cast<std::int32_t>(static_cast<float>(i) * 10922.67f + 5461.33f);
         Task* t = TaskCreateWithWork(2, "ObjectTitanoxUdreel", RopeReelExec, TaskWithWork);
         TitanoxLifts[i] = t;
         if (!t) continue;
+        TitanoxLiftStatus[i] = {};
+        TitanoxLiftStatus[i].flags = SetStatusKeepAlive;
+        TitanoxLiftStatus[i].task = t;
+        t->setStatus = &TitanoxLiftStatus[i];
         TaskWork* w = t->work;
         w->rotation[0] = 1;
         w->rotation[2] = 0x2000;
@@ -279,7 +290,7 @@ void TitanoxExplosionDisplay(Task* t) {
     for (const float size : {r->small, r->large}) {
         kwPushMatrixStack();
         kwScaleCurrentMatrix(size, size, size);
-        kwDrawDefaultChunkObject();
+        kwDrawChunkModel(TitanoxExplosionSphere());
         kwPopMatrixStack();
     }
     kwPopMatrixStack();

@@ -5,7 +5,7 @@
 // motion (131 frames, the hands swinging once), the nine collision boxes
 // "sTitanoxColiTbl_titanox" (a land table whose entries are the parts'
 // land), the correspondence table from the parts to the body's nodes, and the
-// land of the three body stairs, a staircase up the column's front (-z).
+// land of the three body stairs, a staircase up the column's back (-z).
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/datalib/QuadLand.h"
 #include "src/land/Land.h"
@@ -72,8 +72,8 @@ void TxBoxBuild(TxBox& b, float x0, float y0, float z0, float x1, float y1, floa
 }
 
 // Part boxes in each part node's frame; the nodes sit at the part's origin.
-// The column (part 0) is turned half round so that its local -z, where the
-// stairs stand out, faces the player whom the boss faces.
+// The stairs stand out of the column's back (its local -z, away from the
+// player whom the boss faces).
 struct TxPartRow {
     float px, py, pz;
     std::int32_t turn;
@@ -82,8 +82,8 @@ struct TxPartRow {
 };
 constexpr int TxPartCount = 9;
 constexpr TxPartRow TxParts[TxPartCount] = {
-    {0, 0, 0, 0x8000, -40, 0, -40, 40, 230, 40, 0x8A7D6A},       // column
-    {0, 160, 0, 0, -30, 90, -60, 30, 140, -20, 0xB0A088},        // head, behind the weak point
+    {0, 200, 0, 0, -40, -200, -40, 40, 30, 40, 0x8A7D6A},        // column
+    {0, 160, 0, 0, -30, 90, 20, 30, 140, 60, 0xB0A088},          // head, in front of the weak point
     {70, 200, 0, 0, -30, -15, -20, 30, 15, 20, 0x7A6E5E},        // right arm
     {110, 120, 0, 0, -20, -40, -20, 20, 0, 20, 0x6E6252},        // right hand
     {30, 40, 0, 0, -20, 0, -25, 20, 40, 25, 0x7A6E5E},           // right hip
@@ -161,11 +161,12 @@ std::vector<LandEntry> TxPartEntries() {
 }
 std::vector<LandEntry> TxPartLandEntries = TxPartEntries();
 
-// The stairs' land in the column's frame, each about its own slide offset:
+// The stairs' land in the column's frame (its origin 200 up), each about
+// its own slide offset:
 // from the ring's height up to the column's top.
-TxLand TxStair3 = TxLandBox(-25, 220, -20, 25, 230, 0);
-TxLand TxStair4 = TxLandBox(-25, 210, -20, 25, 220, 10);
-TxLand TxStair5 = TxLandBox(-25, 200, -20, 25, 210, 10);
+TxLand TxStair3 = TxLandBox(-25, 20, -20, 25, 30, 0);
+TxLand TxStair4 = TxLandBox(-25, 10, -20, 25, 20, 10);
+TxLand TxStair5 = TxLandBox(-25, 0, -20, 25, 10, 10);
 
 std::int32_t TxCorrespondence[TxPartCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
