@@ -193,6 +193,16 @@ void SpawnRandomDirParticleAlt(const KwVector* position, const KwVector* velocit
 // The six arena lifts: rope reels of the common objects, placed round the ring.
 void TitanoxLiftsCreate();
 
+// ---- Body debris ---------------------------------------------------------------------------
+
+// Piece slots of one burst.
+constexpr int TitanoxDebrisSlots = 10;
+// The debris step of body part k: a burst (returned) or null.
+Task* TitanoxBodyDebris(int k, Task* boss);
+void TitanoxBurstExec(Task* task);
+void TitanoxBurstDisplay(Task* task);
+void TitanoxBurstDestroy(Task* task);
+
 // ---- Stairs --------------------------------------------------------------------------------
 
 struct TitanoxStairWork {

@@ -426,6 +426,8 @@ void BossTitanoxExec(Task* task) {
         b->health = w->health;
         if (!w->motionHold && b->motion) UpdateMotionCtrl(b->motion);
     }
+    if (w->cameraMode != 0)
+        for (int part : {4, 7, 3, 6}) TitanoxBodyDebris(part, task);
     if (PlayerHeight() >= HeightLimit(w)) ++w->highCount;
     else w->highCount = 0;
 }

@@ -4,7 +4,9 @@
 // the stairs' speeds, the explosion's dust and the camera machine's entry.
 #include "src/BossTitanox/BossTitanox.h"
 
+#include "src/Camera/Camera.h"
 #include "src/boss/BossWork.h"
+#include "src/misc/GameGlobals.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 #include "src/task/Task.h"
@@ -217,6 +219,88 @@ TEST_F(TitanoxRules, TheThrowLandsOnTheFirstWholePlatform) {
     const TitanoxThrowPlan flat = TitanoxPlanThrowFrom({0.0f, 265.0f, 10.0f}, 0.0f);
     EXPECT_GT(flat.total, 0);
     EXPECT_TRUE(std::isfinite(flat.velocity.x));
+}
+
+} // namespace
+
+namespace {
+
+// The camera machine on a test boss: a request is taken over with its start
+// and its step in the same frame (the timer then reads 1); leaving the boss
+// point view lets go of its camera level.
+class TitanoxCameras : public TitanoxRules {
+protected:
+    void SetUp() override {
+        TitanoxRules::SetUp();
+        CameraInit(1);
+        boss_ = TaskCreateWithWork(2, "TitanoxTestBoss", EmptyFunc, TaskWithWork);
+        ASSERT_NE(boss_, nullptr);
+        BossWork* bw = BossWorkAlloc(boss_, 0);
+        ASSERT_NE(bw, nullptr);
+        w_ = static_cast<TitanoxWork*>(BossWorkAllocExtra(bw, sizeof(TitanoxWork)));
+        ASSERT_NE(w_, nullptr);
+        boss_->destructor = BossWorkFree;
+        TitanoxCurrentWork = w_;
+    }
+    void TearDown() override {
+        CameraExit();
+        TitanoxRules::TearDown();
+    }
+    Task* boss_ = nullptr;
+    TitanoxWork* w_ = nullptr;
+};
+
+TEST_F(TitanoxCameras, ARequestRunsItsStartAndStepAndTheBossPointGoesWhenLeft) {
+    TitanoxCameraStart(boss_);
+    EXPECT_EQ(w_->cameraMode, 0);
+    EXPECT_EQ(PlayerControl[0], 0) << "the opening holds the lead";
+    player_.position = {0.0f, 200.0f, 210.0f};
+    w_->requestedCameraMode = 1;
+    TitanoxCameraStep(boss_);
+    EXPECT_EQ(w_->cameraMode, 1);
+    EXPECT_EQ(w_->cameraTimer, 1);
+    EXPECT_EQ(w_->followView, 1);
+    EXPECT_EQ(PlayerControl[0], 1);
+    // Near the centre: the boss point view.
+    player_.position = {0.0f, 200.0f, 100.0f};
+    TitanoxCameraStep(boss_);
+    EXPECT_EQ(w_->requestedCameraMode, 3);
+    TitanoxCameraStep(boss_);
+    EXPECT_EQ(w_->cameraMode, 3);
+    EXPECT_EQ(CameraGetMode(0, CameraTopLevel(0)), static_cast<std::uint32_t>(CamBossPoint));
+    EXPECT_NEAR(w_->cameraPoint.z, -100.0f, 0.01f) << "100 from the centre, away from the lead";
+    // Back out on the ring: mode 1 again, the boss point level let go.
+    player_.position = {0.0f, 200.0f, 210.0f};
+    TitanoxCameraStep(boss_);
+    TitanoxCameraStep(boss_);
+    EXPECT_EQ(w_->cameraMode, 1);
+    EXPECT_NE(CameraGetMode(0, CameraTopLevel(0)), static_cast<std::uint32_t>(CamBossPoint));
+    // Down on the floor: the floor view.
+    player_.position = {0.0f, 0.0f, 260.0f};
+    TitanoxCameraStep(boss_);
+    TitanoxCameraStep(boss_);
+    EXPECT_EQ(w_->cameraMode, 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TitanoxCameras, DebrisNeedsAMovingPartAndStopsAt32Pieces) {
+    // A part that moved 2 units sheds nothing, however often it is asked.
+    TitanoxPartMatrixLast[4] = TitanoxPartMatrix[4] = kwIdentityMatrix();
+    TitanoxPartMatrix[4].m[3] = 2.0f;
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(TitanoxBodyDebris(4, boss_), nullptr);
+    // Moving 10 a frame it sheds now and then; above 32 live pieces never.
+    TitanoxPartMatrix[4].m[3] = 10.0f;
+    int bursts = 0;
+    for (int i = 0; i < 2000; ++i) bursts += TitanoxBodyDebris(4, boss_) != nullptr;
+    EXPECT_GT(bursts, 0);
+    EXPECT_LE(w_->debrisCount, 33);
+    // The pieces fall and die; the count goes back to 0.
+    for (int i = 0; i < 200; ++i) TaskRunChildren(boss_);
+    EXPECT_EQ(w_->debrisCount, 0);
+    TitanoxPartMatrix[4] = TitanoxPartMatrixLast[4] = KwMatrix{};
 }
 
 } // namespace
