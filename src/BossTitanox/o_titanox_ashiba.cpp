@@ -39,8 +39,12 @@ float& Target(TaskWork* w) { return w->scale.x; }
 float& Speed(TaskWork* w) { return w->scale.y; }
 std::int32_t State(const TaskWork* w) { return static_cast<std::int32_t>(w->scale.z); }
 void SetState(TaskWork* w, std::int32_t s) { w->scale.z = static_cast<float>(s); }
-// The rising speed the ExtraWork's sixth word carries.
-float& Carried(Task* t) { return reinterpret_cast<float*>(t->extraWork)[5]; }
+// The rising speed the ExtraWork carries: the vertical displacement of the
+// carry records, so that a player standing on a rising platform rises with it.
+void Carry(Task* t, float speed) {
+    for (int player = 0; player < 2; ++player)
+        if (CarryRecord* c = CarryRecordFor(t, player)) c->displacement = {0.0f, speed, 0.0f};
+}
 
 TitanoxPlatformWork* WorkOf(Task* t) { return t ? static_cast<TitanoxPlatformWork*>(t->userData.pointer) : nullptr; }
 
@@ -116,10 +120,10 @@ void PlatformStep(Task* t, TitanoxPlatformWork* pw) {
         break;
     case 5:
         w->position.y += Speed(w);
-        Carried(t) = Speed(w);
+        Carry(t, Speed(w));
         if (w->position.y >= Target(w)) {
             w->position.y = Target(w);
-            Carried(t) = 0.0f;
+            Carry(t, 0.0f);
             w->subMode = 0;
         }
         break;

@@ -318,6 +318,11 @@ Task* TitanoxBossCreate(const KwVector* position) {
     TitanoxHeadNode = DataDllLookupObject("object_kihon2_titanox_head");
     TitanoxRightHandNode = DataDllLookupObject("object_kihon2_titanox_rhand");
     TitanoxLeftHandNode = DataDllLookupObject("object_kihon2_titanox_lhand");
+    // A library whose head and hand nodes are not those of the body's tree
+    // takes them from the body parts that carry them (1, 3 and 6).
+    if (!TitanoxHeadNode) TitanoxHeadNode = TitanoxPartNodes[1];
+    if (!TitanoxRightHandNode) TitanoxRightHandNode = TitanoxPartNodes[3];
+    if (!TitanoxLeftHandNode) TitanoxLeftHandNode = TitanoxPartNodes[6];
     KwMotion* motion = DataDllLookupMotion("motion_kihon2_titanox", static_cast<std::uint32_t>(count > 0 ? count : 1));
     InitMotionCtrl(bw->motion, TitanoxMotionTable(motion), TitanoxMotionRowCount);
     SetMotionCtrlRow(bw->motion, 0);
@@ -378,7 +383,7 @@ void TitanoxBob(TitanoxWork* w) {
             const float limit =
                 -300.0f - std::trunc((RestartCount * 1.5f + 12.0f - HitsTaken(w)) * -60.0f);
             const float amplitude = static_cast<float>(w->stateTimer) > limit ? 0.3f : 0.15f;
-            w->verticalOffset = kwGetSine(static_cast<Angle>(w->stateTimer * 8192)) * amplitude;
+            w->verticalOffset = kwGetSine(static_cast<Angle>(static_cast<std::uint32_t>(w->stateTimer) * 8192u)) * amplitude;
         } else {
             w->verticalOffset = 0.0f;
         }
