@@ -20,6 +20,7 @@
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/stg17_Dorvick/Stage17.h"
+#include "src/BossTitanox/BossTitanox.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
@@ -70,6 +71,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage10Register,     // stage 10, Fenquay
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
+    TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     BossWardmechRegister, // stages 60 to 62, the guard robots' arenas

@@ -1,0 +1,223 @@
+#pragma once
+// The Titanox fights: the stone giant in the middle of a ring of twelve
+// platforms. This folder holds the first fight's module (stage 64), the boss
+// with its work record, body parts as moving land, hands, head ring and weak
+// point, the state table, the boss cameras, the platforms, the shock wave,
+// the explosion, the arena lifts and the small helpers (limited turn, quake,
+// scaled draws) that the second fight and other stages reuse.
+//
+// Public for other subsystems: everything in this header.
+#include "graphics/kw/KwMatrix.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
+
+struct KwModel;
+struct KwObject;
+struct KwMotion;
+struct MovableLandSlot;
+struct ModuleRecord;
+
+// ---- The boss's record ---------------------------------------------------------------------
+
+constexpr int TitanoxBodyParts = 9;
+constexpr int TitanoxPlatformCount = 12;
+constexpr int TitanoxLiftCount = 6;
+
+// The Titanox's own record (one at a time), shared by both fights; the
+// BossWork's extra links to it, so the camera machine reads it by that link.
+struct TitanoxWork {
+    std::int32_t fight;            // 0 the first fight, nonzero the second
+    std::int32_t state;
+    std::int32_t requestedState;   // -1 none
+    std::int32_t subState;
+    std::int32_t stateTimer;
+    float health;                  // 5 at start; each weak-point hit takes 1
+    float startHealth;
+    float threshold;               // 2: at or below it the boss sweeps
+    std::int32_t stateWord;
+    std::int32_t cameraMode, requestedCameraMode, previousCameraMode;
+    KwVector cameraPoint;
+    std::int32_t cameraAngle;
+    std::int32_t turnMode;         // 0 follow the player, 1-3 the target angle, 4 none
+    std::int32_t stateWord2;
+    std::int32_t cameraTimer;
+    std::int32_t bobCounter;
+    std::int32_t motionHold;       // set during a frame: the motion is not advanced
+    std::int32_t hitActive, hitSecond, hitWords[2];
+    std::int32_t hitCounter, hitTotal, hitApex;
+    KwVector throwVelocity;
+    std::int32_t facing, targetAngle, targetIndex;
+    std::int32_t platformPhase;    // the first platform word: the smallest state of the ring
+    std::int32_t platformKind;     // the second: the sweep's neighbour minimum
+    std::int32_t debrisCount;      // live debris pieces of the body
+    float verticalOffset, bobSpeed;
+    float referenceHeight, smoothedHeight;
+    std::int32_t stateWords[4];
+    MovableLandSlot* landSlots[TitanoxBodyParts];
+    std::int32_t followView;
+    KwVector weakPoint;
+    std::int32_t clearedWords[2];
+    std::int32_t frameCounter, attackWait, highCount, lastWord;
+    // Where the throw after a hit started: the thrown player is carried
+    // along the planned arc across (the air drag would shorten it).
+    KwVector throwStart;
+};
+
+// The boss task, its record (null when there is none) and the arena circle.
+extern Task* TitanoxBossTask;
+extern TitanoxWork* TitanoxCurrentWork;
+extern float TitanoxArenaRadius;
+extern Task* TitanoxPlatforms[TitanoxPlatformCount];
+extern Task* TitanoxLifts[TitanoxLiftCount];
+
+// The body parts of this frame and the last (world matrices, positions and
+// angles), written while the boss is drawn; the hand and head points.
+extern KwMatrix TitanoxPartMatrix[TitanoxBodyParts];
+extern KwMatrix TitanoxPartMatrixLast[TitanoxBodyParts];
+extern KwVector TitanoxHeadPoint, TitanoxRightHandPoint, TitanoxLeftHandPoint;
+
+// ---- Module (stage 64) ---------------------------------------------------------------------
+
+extern ModuleRecord TitanoxModuleRecord;
+void TitanoxRegister();
+void TitanoxModuleStart();
+void TitanoxModuleEnd();
+void TitanoxModuleFirstFrame(Task* manager);
+void TitanoxArenaBoundary(Task* manager);
+void TitanoxBgDisplay(Task* task);
+// The radius rule alone, for a player at (x, y, z): the new radius, and the
+// player's x and z put back on the circle when outside it.
+float TitanoxBoundaryStep(float radius, float* x, float y, float* z);
+// The pillar pulse of a frame counter: 0..1.
+float TitanoxPulse(std::uint32_t frameCounter);
+
+// ---- Boss ----------------------------------------------------------------------------------
+
+Task* TitanoxBossCreate(const KwVector* position);
+void BossTitanoxExec(Task* task);
+void TitanoxBossDisplay(Task* task);
+void TitanoxBossDestroy(Task* task);
+// The node callback of the body's draw (the body parts and the points).
+void TitanoxNodeCallback(KwObject* node);
+
+int TitanoxPlayerNear();
+int TitanoxPlayerVeryNear();
+int TitanoxPlayerLow();
+std::int32_t TitanoxHeadingOf(float x, float z);
+std::int32_t TitanoxAngleToPlayer();
+std::int32_t TitanoxSectorOf(std::int32_t heading);
+std::int32_t TitanoxPlayerSector();
+int TitanoxPlayerFacesAway();
+void TitanoxSetTurnMode(std::int32_t k);
+void TitanoxPickPlatform(int direction);
+std::int32_t TitanoxTargetAngleRelative(int direction);
+void TitanoxTurnStep();
+int TitanoxAttackReady();
+std::int32_t TitanoxHighWait();
+std::int32_t TitanoxAttackWaitFor(float health, std::int32_t retries, int fight);
+int TitanoxMotionInWindow(Task* task);
+// The throw after a hit: from the player at `from` to the landing point, with
+// gravity g; total frames, apex frame and velocity out.
+struct TitanoxThrowPlan {
+    std::int32_t total, apex;
+    KwVector velocity;
+    KwVector landing;
+};
+TitanoxThrowPlan TitanoxPlanThrowFrom(const KwVector& from, float g);
+
+// ---- States --------------------------------------------------------------------------------
+
+using TitanoxStateFunc = void (*)(Task*);
+extern const TitanoxStateFunc TitanoxStateTable[11];
+void TitanoxStateIntro(Task* task);
+void TitanoxDefeatCheck(Task* task);
+// The motion rows of the state tables (entry 3 repeats entry 2).
+extern const std::int32_t TitanoxStampPrevStart[4], TitanoxStampPrevHit1[4], TitanoxStampPrevMid[4],
+    TitanoxStampPrevHit2[4], TitanoxStampPrevEnd[4], TitanoxStampNextStart[4], TitanoxStampNextHit1[4],
+    TitanoxStampNextMid[4], TitanoxStampNextHit2[4], TitanoxStampNextEnd[4], TitanoxSweepStart[4],
+    TitanoxSweepSides[4], TitanoxSweepCentre[4], TitanoxSweepEnd[4], TitanoxTurnNeg[3][4], TitanoxTurnPos[3][4];
+
+// ---- Cameras -------------------------------------------------------------------------------
+
+void TitanoxCameraStart(Task* boss);
+void TitanoxCameraStep(Task* boss);
+
+// ---- Platforms -----------------------------------------------------------------------------
+
+// The platform ring's angles: a(i) with every third step 5462.
+std::int32_t TitanoxPlatformAngle(int i);
+void TitanoxPlatformsCreate();
+void TitanoxPlatformsStartState();
+void TitanoxPlatformHit(int i);
+void TitanoxPlatformBreak(int i);
+std::int32_t TitanoxPlatformState(int i);
+std::int32_t TitanoxPlatformNeighbourMinState(int i);
+std::int32_t TitanoxPlatformsMinState();
+void TitanoxPlatformsRaise();
+void TitanoxPlatformsRestore();
+// The platform's TaskWork mode byte (4 gone), or 255 for an empty slot.
+std::int32_t TitanoxPlatformMode(int i);
+Task* TitanoxBrokenPartsCreate(Task* platform);
+
+// ---- Shock wave, explosion, helpers --------------------------------------------------------
+
+struct TitanoxShockWaveWork {
+    float waveRate, ringRate, waveAlpha, ringAlpha;
+    KwVector waveScale, ringScale;
+    std::int32_t ringAngle, ringSpin, count;
+};
+Task* TitanoxShockWaveCreate(Task* parent, std::int32_t platformState);
+void TitanoxShockWaveExec(Task* task);
+void TitanoxShockWaveDisplay(Task* task);
+void TitanoxShockWaveDestroy(Task* task);
+float TitanoxShockWaveHeight(std::int32_t platformState);
+
+struct TitanoxExplosionWork {
+    std::int32_t count;
+    float large, small, largeGrowth, smallGrowth, life;
+};
+Task* TitanoxExplosionCreate(const KwVector* position, float a, float b, float c);
+void EffectTitanoxExplosionExec(Task* task);
+void TitanoxExplosionDisplay(Task* task);
+void TitanoxExplosionDestroy(Task* task);
+
+void TurnAngleLimited(std::int32_t* angle, std::int32_t target);
+// The quake's strength and frames for a distance.
+void TitanoxQuakeFor(float distance, float strength, float* outStrength, std::int32_t* outFrames);
+void TitanoxQuakeAt(const KwVector* point, float strength);
+void TitanoxDrawModelScaled(KwModel* model, const KwVector* scale);
+void TitanoxDrawMotionScaled(KwObject* object, const KwVector* scale, KwMotion* motion, float frame);
+void SpawnRandomDirParticle(const KwVector* position, const KwVector* velocity, float radius, float size);
+void SpawnRandomDirParticleAlt(const KwVector* position, const KwVector* velocity, float radius, float size);
+// The six arena lifts: rope reels of the common objects, placed round the ring.
+void TitanoxLiftsCreate();
+
+// ---- Body debris ---------------------------------------------------------------------------
+
+// Piece slots of one burst.
+constexpr int TitanoxDebrisSlots = 10;
+// The debris step of body part k: a burst (returned) or null.
+Task* TitanoxBodyDebris(int k, Task* boss);
+void TitanoxBurstExec(Task* task);
+void TitanoxBurstDisplay(Task* task);
+void TitanoxBurstDestroy(Task* task);
+
+// ---- Stairs --------------------------------------------------------------------------------
+
+struct TitanoxStairWork {
+    std::int32_t mode, requestedMode, timer, index, part, stairClass;
+    float retractFactor, retractBase, extendRate;
+    float depth, extendedDepth, retractedDepth, side, extendedSide;
+    KwVector targetPoint;
+    std::int32_t glow, glowOff, glowOffTimer;
+    MovableLandSlot* slot;
+    float carryRadius;
+};
+extern Task* TitanoxStairTasks[3];
+void TitanoxStairsCreate(Task* boss);
+void TitanoxStairExec(Task* task);
+void TitanoxStairDestroy(Task* task);
+void TitanoxStairsUpdate();
+// The sliding-in speed per frame at a health.
+float TitanoxStairRetractSpeed(const TitanoxStairWork& w, float health);

@@ -1,0 +1,155 @@
+// The stone debris that breaks off the Titanox's moving body: a body part
+// that moved more than 2 units this frame may shed a burst of pieces that
+// tumble, trail dust and fade; the boss keeps at most 32 live pieces.
+#include "src/BossTitanox/TitanoxInternal.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/GameRand.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* HeadSource = "titanox_head";
+
+struct TitanoxDebrisPiece {
+    KwModel* model;
+    KwTexList* texList;
+    std::int32_t alive;
+    KwVector position;
+    std::int32_t rotation[3];
+    KwVector scale;
+    KwVector velocity;
+    std::int32_t spin[3];
+    std::int32_t age, life, fadeStart, trail;
+};
+
+float HeadFraction() { return static_cast<float>(GameRand()) / 32768.0f; }
+
+TitanoxDebrisPiece* DebrisOf(Task* t) { return t ? static_cast<TitanoxDebrisPiece*>(t->userData.pointer) : nullptr; }
+
+KwVector PartPosition(const KwMatrix& m) { return {m.m[3], m.m[7], m.m[11]}; }
+
+KwVector Rotate(const KwMatrix& m, const KwVector& v) {
+    KwVector out;
+    kwTransformVector(&v, &out, &m);
+    return out;
+}
+
+} // namespace
+
+void TitanoxBurstExec(Task* t) {
+    TitanoxDebrisPiece* pieces = DebrisOf(t);
+    TitanoxWork* w = TitanoxCurrentWork;
+    if (!pieces || !t->work) {
+        TaskMarkFree(t);
+        return;
+    }
+    for (int k = 0; k < TitanoxDebrisSlots; ++k) {
+        TitanoxDebrisPiece& p = pieces[k];
+        if (!p.alive) continue;
+        p.position.x += p.velocity.x;
+        p.position.y += p.velocity.y;
+        p.position.z += p.velocity.z;
+        for (int a = 0; a < 3; ++a) p.rotation[a] += p.spin[a];
+        p.velocity.x *= 0.9775f;
+        p.velocity.z *= 0.9775f;
+        p.velocity.y = (p.velocity.y - 0.08f) * 0.9775f;
+        for (int& s : p.spin) s = static_cast<std::int32_t>(static_cast<float>(s) * 0.95f);
+        if (p.trail && HeadFraction() < 0.1f)
+            SpawnRandomDirParticleAlt(&p.position, &p.velocity, 0.0f, 9.0f + 0.2f * HeadFraction());
+        if (++p.age >= p.life || p.position.y < 0.0f) {
+            p.alive = 0;
+            --t->work->id;
+            if (w) --w->debrisCount;
+        }
+    }
+    if (static_cast<std::int8_t>(t->work->id) <= 0) TaskMarkFree(t);
+}
+
+void TitanoxBurstDisplay(Task* t) {
+    TitanoxDebrisPiece* pieces = DebrisOf(t);
+    if (!pieces) return;
+    if (pieces[0].texList) kwSetTextureList(pieces[0].texList);
+    for (int k = 0; k < TitanoxDebrisSlots; ++k) {
+        const TitanoxDebrisPiece& p = pieces[k];
+        if (!p.alive || !p.model || p.life <= 0) continue;
+        const float age = static_cast<float>(p.age) / static_cast<float>(p.life);
+        const KwVector scale = {p.scale.x * (1.0f - 0.5f * age), p.scale.y * (1.0f - 0.5f * age),
+                                p.scale.z * (1.0f - 0.5f * age)};
+        kwPushMatrixStack();
+        kwTranslateCurrentMatrixByVector(&p.position);
+        kwRotateMatrixZOrCurrent(static_cast<Angle>(p.rotation[2]), nullptr);
+        kwRotateMatrixYOrCurrent(static_cast<Angle>(p.rotation[1]), nullptr);
+        kwRotateMatrixXOrCurrent(static_cast<Angle>(p.rotation[0]), nullptr);
+        TitanoxDrawModelScaled(p.model, &scale);
+        kwPopMatrixStack();
+    }
+}
+
+void TitanoxBurstDestroy(Task* t) {
+    if (!t || !t->userData.pointer) return;
+    // Pieces still alive when the burst is freed early leave the boss's count.
+    if (TitanoxCurrentWork && t->work && static_cast<std::int8_t>(t->work->id) > 0)
+        TitanoxCurrentWork->debrisCount -= static_cast<std::int8_t>(t->work->id);
+    MemFree(t->userData.pointer, HeadSource, 2);
+    t->userData.pointer = nullptr;
+}
+
+Task* TitanoxBodyDebris(int k, Task* boss) {
+    TitanoxWork* w = TitanoxWorkOf(boss);
+    if (!w || k < 0 || k >= TitanoxBodyParts) return nullptr;
+    const int n = 1;
+    const KwVector now = PartPosition(TitanoxPartMatrix[k]), last = PartPosition(TitanoxPartMatrixLast[k]);
+    const KwVector d = {now.x - last.x, now.y - last.y, now.z - last.z};
+    if (w->debrisCount > 32 || d.x * d.x + d.y * d.y + d.z * d.z <= 4.0f || !(HeadFraction() < 0.0333f)) return nullptr;
+    Task* t = TaskCreateChild(TaskWithWork, TitanoxBurstExec, boss);
+    if (!t) return nullptr;
+    auto* pieces = static_cast<TitanoxDebrisPiece*>(
+        MemCalloc(TitanoxDebrisSlots, sizeof(TitanoxDebrisPiece), HeadSource, 1));
+    if (!pieces) {
+        TaskMarkFree(t);
+        return nullptr;
+    }
+    t->userData.pointer = pieces;
+    t->display = TitanoxBurstDisplay;
+    t->destructor = TitanoxBurstDestroy;
+    KwModel* model = DataDllLookupModel("model_stand0_particle_particle_boss_titanox");
+    KwTexList* list = DataDllLookupTexList("texlist_stand0_particle_boss_titanox");
+    const std::int32_t viewYaw = 0;
+    for (int i = 0; i < n; ++i) {
+        TitanoxDebrisPiece& p = pieces[i];
+        const float r = HeadFraction();
+        const std::int32_t yaw =
+            (viewYaw + static_cast<std::int32_t>(kwGetSine(static_cast<Angle>(GameRand() - 16384)) * 16384.0f)) ^ 0x8000;
+        KwMatrix m = kwIdentityMatrix();
+        kwRotateMatrixY(&m, static_cast<Angle>(yaw));
+        kwRotateMatrixX(&m, static_cast<Angle>(-0x4000));
+        const KwVector offset = Rotate(m, {0.0f, 0.0f, -10.0f * (0.9f + 0.2f * r)});
+        const KwVector push = Rotate(m, {0.0f, 0.0f, -0.1f * (0.8f + 0.4f * r)});
+        p.position = {now.x + offset.x, now.y + offset.y, now.z + offset.z};
+        p.velocity = {push.x + 0.2f * d.x, push.y + 0.2f * d.y, push.z + 0.2f * d.z};
+        for (int& s : p.spin) {
+            s = static_cast<std::int32_t>((0.9f + 0.2f * r) * 1024.0f);
+            if (HeadFraction() < 0.5f) s = -s;
+        }
+        const float size = (0.75f + 0.5f * r) * 2.0f;
+        p.scale = {size, size, size};
+        p.life = 150;
+        p.alive = 1;
+        p.trail = 1;
+        p.model = model;
+        p.texList = list;
+        const KwVector at = {now.x + 2.5f * offset.x * (0.9f + 0.2f * HeadFraction()),
+                             now.y + 2.5f * offset.y * (0.9f + 0.2f * HeadFraction()),
+                             now.z + 2.5f * offset.z * (0.9f + 0.2f * HeadFraction())};
+        const KwVector v = {p.velocity.x * (0.9f + 0.2f * HeadFraction()), p.velocity.y * (0.9f + 0.2f * HeadFraction()),
+                            p.velocity.z * (0.9f + 0.2f * HeadFraction())};
+        SpawnRandomDirParticleAlt(&at, &v, (0.9f + 0.2f * r) * 20.0f, (0.8f + 0.4f * r) * 15.0f);
+    }
+    t->work->id = static_cast<std::uint8_t>(n);
+    w->debrisCount += n;
+    return t;
+}

@@ -1,0 +1,209 @@
+// The first Titanox fight's sample records in the data library: the arena
+// land "objLandTableBossTitanox" (a sandy floor), the three texture lists of
+// the start, the boss body "object_kihon2_titanox_titanox" (a root and nine
+// coloured body parts: column, head, arms, hands, shoulders, hips), its
+// motion (131 frames, the hands swinging once), the nine collision boxes
+// "sTitanoxColiTbl_titanox" (a land table whose entries are the parts'
+// land), the correspondence table from the parts to the body's nodes, and the
+// land of the three body stairs, a staircase up the column's back (-z).
+#include "tools/datalib/writer/DataLibraryWriter.h"
+#include "tools/datalib/QuadLand.h"
+#include "src/land/Land.h"
+#include "tools/basicmodel/BasicModelBuild.h"
+
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// ---- The floor -------------------------------------------------------------------------------
+std::vector<quadland::Quad> TxFloorQuads() {
+    std::vector<quadland::Quad> q;
+    for (float x = -400.0f; x < 400.0f; x += 200.0f)
+        for (float z = -400.0f; z < 400.0f; z += 200.0f)
+            q.push_back({{x, 0, z}, {0, 0, 200}, {200, 0, 0}, ((static_cast<int>(x + z) / 200) & 1) ? 0xFFB09070u : 0xFFA08060u});
+    return q;
+}
+std::vector<quadland::Piece> TxFloorPieces = quadland::Build(TxFloorQuads());
+std::vector<LandEntry> TxFloorEntries = quadland::Entries(TxFloorPieces);
+
+// ---- Coloured boxes (chunk models, vertex kind 35) --------------------------------------------
+struct TxBox {
+    std::uint32_t words[2 + 8 * 4 + 1];
+    std::uint16_t strips[3 + 12 * 5 + 1];
+    KwModel model;
+};
+
+void TxBoxBuild(TxBox& b, float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t argb) {
+    b.words[0] = 35u | ((1u + 8u * 4u) << 16);
+    b.words[1] = 8u << 16;
+    for (int i = 0; i < 8; ++i) {
+        b.words[2 + i * 4] = std::bit_cast<std::uint32_t>((i & 1) ? x1 : x0);
+        b.words[3 + i * 4] = std::bit_cast<std::uint32_t>((i & 2) ? y1 : y0);
+        b.words[4 + i * 4] = std::bit_cast<std::uint32_t>((i & 4) ? z1 : z0);
+        // Each corner its own shade, so that the faces read apart.
+        const std::uint32_t shade = 0xC0u + static_cast<std::uint32_t>(i) * 8u;
+        const std::uint32_t r = ((argb >> 16) & 0xFF) * shade / 255u, g = ((argb >> 8) & 0xFF) * shade / 255u,
+                            bl = (argb & 0xFF) * shade / 255u;
+        b.words[5 + i * 4] = 0xFF000000u | r << 16 | g << 8 | bl;
+    }
+    b.words[2 + 8 * 4] = 255u;
+    const std::uint16_t faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+    int k = 0;
+    b.strips[k++] = 64;
+    b.strips[k++] = 1 + 12 * 5;
+    b.strips[k++] = 12;
+    for (const auto& f : faces) {
+        for (const std::uint16_t* order : {f, static_cast<const std::uint16_t*>(nullptr)}) {
+            b.strips[k++] = 4;
+            if (order) {
+                for (int i = 0; i < 4; ++i) b.strips[k++] = order[i];
+            } else {
+                for (int i : {1, 0, 3, 2}) b.strips[k++] = f[i];
+            }
+        }
+    }
+    b.strips[k] = 255;
+    const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+    b.model = {b.words, b.strips, {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f},
+               0.5f * std::sqrt(dx * dx + dy * dy + dz * dz)};
+}
+
+// Part boxes in each part node's frame; the nodes sit at the part's origin.
+// The stairs stand out of the column's back (its local -z, away from the
+// player whom the boss faces).
+struct TxPartRow {
+    float px, py, pz;
+    std::int32_t turn;
+    float x0, y0, z0, x1, y1, z1;
+    std::uint32_t colour;
+};
+constexpr int TxPartCount = 9;
+constexpr TxPartRow TxParts[TxPartCount] = {
+    {0, 200, 0, 0, -40, -200, -40, 40, 30, 40, 0x8A7D6A},        // column
+    {0, 160, 0, 0, -30, 90, 20, 30, 140, 60, 0xB0A088},          // head, in front of the weak point
+    {70, 200, 0, 0, -30, -15, -20, 30, 15, 20, 0x7A6E5E},        // right arm
+    {110, 120, 0, 0, -20, -40, -20, 20, 0, 20, 0x6E6252},        // right hand
+    {30, 40, 0, 0, -20, 0, -25, 20, 40, 25, 0x7A6E5E},           // right hip
+    {-70, 200, 0, 0, -30, -15, -20, 30, 15, 20, 0x7A6E5E},       // left arm
+    {-110, 120, 0, 0, -20, -40, -20, 20, 0, 20, 0x6E6252},       // left hand
+    {-30, 40, 0, 0, -20, 0, -25, 20, 40, 25, 0x7A6E5E},          // left hip
+    {0, 0, 0, 0, -70, 0, -70, 70, 20, 70, 0x5E5446},             // base
+};
+
+struct TxBody {
+    TxBox boxes[TxPartCount];
+    KwObject nodes[1 + TxPartCount];
+};
+TxBody& TxBodyBuild() {
+    static TxBody body;
+    for (int i = 0; i < TxPartCount; ++i) {
+        const TxPartRow& r = TxParts[i];
+        TxBoxBuild(body.boxes[i], r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.colour);
+        body.nodes[1 + i] = KwObject{0u, &body.boxes[i].model, {r.px, r.py, r.pz}, {0, r.turn, 0}, {1, 1, 1},
+                                     nullptr, i + 1 < TxPartCount ? &body.nodes[2 + i] : nullptr, 0.0f};
+    }
+    body.nodes[0] = KwObject{0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &body.nodes[1], nullptr, 0.0f};
+    return body;
+}
+TxBody& TxBodyRecords = TxBodyBuild();
+
+// The motion: every node holds its pose but the hands, which swing down and
+// back once over the 131 frames.
+KwAngleKey TxHandKeys[] = {{0, 0, 0, 0}, {65, 0x1800, 0, 0}, {130, 0, 0, 0}};
+struct TxMotionNode {
+    void* keys;
+    std::uint32_t count;
+    std::uint32_t padding;
+};
+static_assert(sizeof(TxMotionNode) == kwMotionNodeTableBytes(1));
+TxMotionNode TxMotionNodes[1 + TxPartCount] = {{nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0},
+                                                {TxHandKeys, 3, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {TxHandKeys, 3, 0},
+                                                {nullptr, 0, 0}, {nullptr, 0, 0}};
+
+// ---- Land of the parts and stairs (basic boxes) ----------------------------------------------
+struct TxLand {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+};
+TxLand TxLandBox(float x0, float y0, float z0, float x1, float y1, float z1) {
+    basicbuild::ModelDesc m;
+    m.materials.push_back(basicbuild::MaterialDesc{0xFFFFFFFFu, 0, 0.0f, 0, kKwBasicDoubleSided});
+    for (int i = 0; i < 8; ++i) m.points.push_back({(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0});
+    basicbuild::MeshSetDesc set;
+    set.kind = kKwBasicQuads;
+    for (const auto& f : std::vector<std::vector<std::uint16_t>>{
+             {0, 1, 2, 3}, {4, 6, 5, 7}, {0, 4, 1, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 5, 3, 7}})
+        set.polygons.push_back(f);
+    m.meshSets.push_back(set);
+    m.centre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
+    const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+    m.radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+    TxLand land;
+    land.data = basicbuild::Build(m);
+    land.node = basicbuild::Node(&land.data->model);
+    return land;
+}
+
+std::vector<TxLand> TxPartLands() {
+    std::vector<TxLand> lands;
+    for (const TxPartRow& r : TxParts) lands.push_back(TxLandBox(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1));
+    return lands;
+}
+std::vector<TxLand> TxPartLand = TxPartLands();
+std::vector<LandEntry> TxPartEntries() {
+    std::vector<LandEntry> entries;
+    for (TxLand& l : TxPartLand)
+        entries.push_back({l.data->model.centre, l.data->model.radius, &l.node, 0, 0, LandFlagSolid});
+    return entries;
+}
+std::vector<LandEntry> TxPartLandEntries = TxPartEntries();
+
+// The stairs' land in the column's frame (its origin 200 up), each about
+// its own slide offset:
+// from the ring's height up to the column's top.
+TxLand TxStair3 = TxLandBox(-25, 20, -20, 25, 30, 0);
+TxLand TxStair4 = TxLandBox(-25, 10, -20, 25, 20, 10);
+TxLand TxStair5 = TxLandBox(-25, 0, -20, 25, 10, 10);
+
+std::int32_t TxCorrespondence[TxPartCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+KwTexName TxFloorNames[1] = {{"dz_bs1_ryuusa_0001", 0, nullptr}};
+KwTexName TxObjNames[2] = {{"kd_bs1_kabe1", 0, nullptr}, {"kd_bs1_kabe2", 0, nullptr}};
+KwTexName TxBossNames[1] = {{"kd_bs1_hasira4", 0, nullptr}};
+KwTexName TxTitleNames[8] = {{"tt_ttx_t", 0, nullptr}, {"tt_ttx_i", 0, nullptr}, {"tt_ttx_t2", 0, nullptr},
+                             {"tt_ttx_a", 0, nullptr}, {"tt_ttx_n", 0, nullptr}, {"tt_ttx_o", 0, nullptr},
+                             {"tt_ttx_x", 0, nullptr}, {"tt_ttx_blank", 0, nullptr}};
+
+} // namespace
+
+LandTable objLandTableBossTitanox = {
+    static_cast<std::int16_t>(TxFloorEntries.size()), static_cast<std::int16_t>(TxFloorPieces.size()), 0, 0, 0, 0,
+    3000.0f, TxFloorEntries.data(), nullptr, nullptr, nullptr};
+LandTable sTitanoxColiTbl_titanox = {static_cast<std::int16_t>(TxPartLandEntries.size()), -1, 0, 0, 0, 0, 3000.0f,
+                                     TxPartLandEntries.data(), nullptr, nullptr, nullptr};
+KwTexList texlist_landtxBossTitanox = {TxFloorNames, 1};
+KwTexList texlist_objtex_titanox = {TxObjNames, 2};
+KwTexList texlist_bosstx_titanox = {TxBossNames, 1};
+KwTexList texlist_titletex_titanox = {TxTitleNames, 8};
+KwMotion motion_kihon2_titanox = {TxMotionNodes, 131, kKwMotionAngles, 1, 1 + TxPartCount};
+
+const datalib::Exported objLandTableBossTitanoxExport{"objLandTableBossTitanox", &objLandTableBossTitanox,
+                                                      DataKind::LandTable};
+const datalib::Exported sTitanoxColiTblExport{"sTitanoxColiTbl_titanox", &sTitanoxColiTbl_titanox, DataKind::LandTable};
+const datalib::Exported sTitanoxColiCorrespondenceTblExport{"sTitanoxColiCorrespondenceTbl_titanox", TxCorrespondence,
+                                                            DataKind::Words32, TxPartCount};
+const datalib::Exported texlist_objtex_titanoxExport{"texlist_objtex_titanox", &texlist_objtex_titanox,
+                                                     DataKind::TexList};
+const datalib::Exported texlist_bosstx_titanoxExport{"texlist_bosstx_titanox", &texlist_bosstx_titanox,
+                                                     DataKind::TexList};
+const datalib::Exported texlist_titletex_titanoxExport{"texlist_titletex_titanox", &texlist_titletex_titanox,
+                                                       DataKind::TexList};
+const datalib::Exported object_kihon2_titanox_titanoxExport{"object_kihon2_titanox_titanox", &TxBodyRecords.nodes[0],
+                                                            DataKind::ChunkObject};
+const datalib::Exported motion_kihon2_titanoxExport{"motion_kihon2_titanox", &motion_kihon2_titanox, DataKind::Motion};
+const datalib::Exported stairs3Export{"object_kihon2_cl_stairs3_cl_stairs3", &TxStair3.node, DataKind::BasicObject};
+const datalib::Exported stairs4Export{"object_kihon2_cl_stairs4_cl_stairs4", &TxStair4.node, DataKind::BasicObject};
+const datalib::Exported stairs5Export{"object_kihon2_cl_stairs5_cl_stairs5", &TxStair5.node, DataKind::BasicObject};

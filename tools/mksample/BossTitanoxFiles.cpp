@@ -1,0 +1,62 @@
+// The first Titanox fight's files below gd_PC/: the placement pair
+// "set_b_Titanox_s.bin" / "set_b_Titanox_u.bin" (rings over four platforms
+// of the ring), the guide-robot texts "mh0064", a camera file, the archives
+// of the boss's objects, the background and the title card, the bank
+// "se_ac_ttx" (sheet 5, sounds 0 to 12) and the music "boss_02b.adx", silent.
+#include "tools/camera/CameraFileBuilder.h"
+#include "tools/common/ToolFiles.h"
+#include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/SolidPack.h"
+#include "tools/mksample/SoundEncode.h"
+#include "tools/mksample/StageFileBytes.h"
+#include "tools/prs/PrsCompress.h"
+#include "tools/setfile/SetFileBuild.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+bool BuildBossTitanoxFiles(const std::filesystem::path& gd) {
+    std::vector<setfile::Row> rows;
+    for (int k : {0, 3, 6, 9}) {
+        setfile::Row r;
+        r.id = 6;  // RING
+        const double a = k * 30.0 * M_PI / 180.0;
+        r.pos[0] = static_cast<float>(std::sin(a) * 210.0);
+        r.pos[1] = 215.0f;
+        r.pos[2] = static_cast<float>(std::cos(a) * 210.0);
+        rows.push_back(r);
+    }
+    bool ok = stagefile::Write(gd / "set_b_Titanox_s.bin", setfile::Encode(rows)) &&
+              stagefile::Write(gd / "set_b_Titanox_u.bin", setfile::Encode({}));
+    const std::string robot =
+        stagefile::Packed(stagefile::MessageRun({"CLIMB ITS STEPS", "STRIKE THE GLOWING POINT", "MIND THE STAMPS"}));
+    for (const char* folder : {"Message", "MessageK"}) ok = ok && stagefile::Write(gd / folder / "mh0064e.prs", robot);
+    const auto camera = camfile::EncodeCombined(
+        {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
+    ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(64), prstool::Compress(camera));
+    ok = ok && SolidPackWrite(gd, "objtex_titanox", 0x7D40, {{"kd_bs1_kabe1", 0xFF8C7A64u}, {"kd_bs1_kabe2", 0xFFA89878u}}, 1);
+    ok = ok && SolidPackWrite(gd, "bgbosstitanox", 0x7D50,
+                              {{"dz_bs1_ryuusa_0001", 0xFFC8A870u}, {"kd_bs1_hasira4", 0xFFB0E0FFu}}, 1);
+    ok = ok && SolidPackWrite(gd, "titletex_titanox", 0x7D60,
+                              {{"tt_ttx_t", 0xFFE0D0B0u}, {"tt_ttx_i", 0xFFE0D0B0u}, {"tt_ttx_t2", 0xFFE0D0B0u},
+                               {"tt_ttx_a", 0xFFE0D0B0u}, {"tt_ttx_n", 0xFFE0D0B0u}, {"tt_ttx_o", 0xFFE0D0B0u},
+                               {"tt_ttx_x", 0xFFE0D0B0u}, {"tt_ttx_blank", 0x00000000u}},
+                              1);
+    std::vector<cuesheet::CueSource> five;
+    for (std::uint16_t n = 0; n <= 12; ++n)
+        five.push_back({n, false, cuesheet::ToneAdx(110.0 + 20.0 * n, 0.3, 12000, 22050, false)});
+    std::string error;
+    ok = ok && toolfiles::WriteWhole(gd / "MLT" / "se_ac_ttx" / "05.csb", cuesheet::BuildCueSheet(five), &error);
+    const std::vector<std::int16_t> silence(22050 * 2, 0);
+    ok = ok && stagefile::Write(gd / "ADX" / "boss_02b.adx",
+                                soundenc::EncodeAdx(silence, 2, 22050, soundenc::AdxLoop{true, 0, 22050}));
+    if (!ok) std::fprintf(stderr, "mksample: cannot write the Titanox fight's files %s\n", error.c_str());
+    return ok;
+}
+
+} // namespace mksample
