@@ -30,6 +30,7 @@
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
+#include "src/stg27_Driftel/Stage27.h"
 #include "src/stg55/Stage55.h"
 
 namespace {
@@ -64,6 +65,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage55Register,     // stage 55, the dark arena for two
     Stage52Register,     // stage 52, Streevo (two players on stage 13's streets)
     Stage12Register,     // stage 12, Armorith
+    Stage27Register,     // stage 27, Driftel
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"

@@ -39,6 +39,8 @@
 #include "src/sound/SeSlot.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg27_Driftel/Stage27.h"
+#include "src/stg27_Driftel/StepPlatform.h"
 #include "src/stg55/LightBomb.h"
 #include "src/texture/TexArchive.h"
 
@@ -128,14 +130,14 @@ constexpr ObjectListRow Stage55Rows[81] = {
     {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE"},
     {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LAZER"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "FOGCOL"},
-    {WE, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "STEP"},
+    {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE_DYNA"},
     {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SHUTTER"},
-    {WE, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "LASTSTEP"},
+    {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CONT"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CAMV"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CAMH"},
-    {W, 2, 0x1, 1440000.0f, RangeCheckOnlyObject, "CAPSULEBOMB"},
+    {W, 2, 0x1, 1440000.0f, ObjectDfCapsuleBomb, "CAPSULEBOMB"},
     {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "KAZOBJ"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "SPARK"},
     {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "REDLA"},
@@ -226,32 +228,7 @@ void Stage55BackgroundGone(Task* task) {
     if (Stage55BackgroundTask == task) Stage55BackgroundTask = nullptr;
 }
 
-// The lamp of the player of the screen drawn and the overhead lamp.
-void Stage55PlayerLamp(const KwMatrix* view, int screen) {
-    const TaskWork* w = screen >= 0 && screen < 2 ? PlayerTaskWorks[screen] : nullptr;
-    if (!w) return;
-    KwVector d = {-1.0f, -0.2f, 0.0f};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    d = {d.x / length, d.y / length, 0.0f};
-    const Angle turn = static_cast<Angle>(0x8000 - w->rotation[1]);
-    if ((turn & 0xFFFF) != 0) {
-        KwMatrix m = kwIdentityMatrix();
-        kwRotateMatrixY(&m, turn);
-        KwVector turned = {};
-        kwTransformVector(&d, &turned, &m);
-        d = turned;
-    }
-    KwVector direction = {};
-    kwTransformVector(&d, &direction, view);
-    const KwVector above = {w->position.x, w->position.y + 10.0f, w->position.z};
-    KwVector at = {};
-    kwTransformPoint(view, &at, &above, 0);
-    at = {at.x - 8.0f * direction.x, at.y - 8.0f * direction.y, at.z - 8.0f * direction.z};
-    const float attenuation[3] = {1.0f, 0.0f, 0.00007201645f};
-    const float colour[3] = {1.0f, 1.0f, 0.8f};
-    LightSpotApply(2, at, direction, 0.6108652f, true, attenuation, colour);
-}
-
+// The overhead lamp over the arena's middle.
 void Stage55OverheadLamp(const KwMatrix* view) {
     const KwVector down = {0.0f, -1.0f, 0.0f};
     KwVector direction = {};
@@ -283,7 +260,7 @@ std::uint16_t Stage55SkyTexture(std::uint32_t frame) { return static_cast<std::u
 void Stage55LampDisplay(Task*) {
     const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
     const KwMatrix* view = kwGetCurrentMatrix();
-    Stage55PlayerLamp(view, screen);
+    if (screen >= 0 && screen < 2 && PlayerTaskWorks[screen]) PlayerLampSpot(view, PlayerTaskWorks[screen], -0.2f);
     Stage55OverheadLamp(view);
 }
 

@@ -63,6 +63,7 @@ bool BuildCartFiles(const std::filesystem::path& gd);
 bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
 bool BuildStage12Files(const std::filesystem::path& gd);
+bool BuildStage27Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -130,6 +131,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage49Files(gd)) return false;
     if (!BuildStage55Files(gd)) return false;
     if (!BuildStage12Files(gd)) return false;
+    if (!BuildStage27Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     return true;

@@ -1,0 +1,374 @@
+// Stage 27's rules: the light-bomb hook's slots and powers, the glow's decay
+// and the fog blend, the relight requests' timing, the steps' shuttle clock,
+// lifts and LASTSTEP ride, and the capsule bomb's travel, break and respawn.
+#include "src/stg27_Driftel/CapsuleBlast.h"
+#include "src/stg27_Driftel/PlacementInt.h"
+#include "src/stg27_Driftel/Stage27.h"
+#include "src/stg27_Driftel/StepPlatform.h"
+
+#include "src/OBJECT/StageGimmicks.h"
+#include "src/set/SetStatus.h"
+#include "src/stg55/LightBomb.h"
+#include "tests/stgshared/src/StageSharedTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using stagesharedtest::Placed;
+using stagesharedtest::Player;
+using stagesharedtest::SharedWorld;
+
+class Stage27World : public SharedWorld {
+protected:
+    void TearDown() override {
+        SharedWorld::TearDown();
+        DriftelGlowAdd = 0.0f;
+        DriftelRelightRequest[0] = DriftelRelightRequest[1] = 0;
+        DriftelRelight = {};
+        LightPlayer[0] = LightPlayer[1] = 0;
+        LightBombState = {};
+        CameraViews[0] = nullptr;
+        ExplosionShakeCount = 0;
+    }
+};
+
+float Power(int slot) { return LightBombPower(LightBombState.tasks[slot]); }
+
+// ---- Light bombs and glow ------------------------------------------------------------------------
+
+TEST_F(Stage27World, TheHookStartsFeedsOrLeavesTheBombsByDistanceAndStrength) {
+    const KwVector at = {0, 0, 0}, near = {100, 0, 0}, far = {300, 0, 0};
+    DriftelLightBombHook(&at, nullptr, 1.0f, 0.0f);
+    EXPECT_EQ(LightBombState.busy, 0u) << "strength 0.1 starts nothing";
+    DriftelLightBombHook(&at, nullptr, 20.0f, 0.0f);
+    ASSERT_NE(LightBombState.tasks[3], nullptr);
+    EXPECT_FLOAT_EQ(Power(3), 4.0f) << "both free: 2 x min(2, 3)";
+    DriftelLightBombHook(&near, nullptr, 20.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Power(3), 4.0f) << "a bomb at 2 or more takes nothing";
+    EXPECT_EQ(LightBombState.tasks[4], nullptr) << "within 150 the near bomb takes the blast";
+    // Near a weak bomb: fed up to 2.
+    reinterpret_cast<float*>(LightBombState.tasks[3]->auxWork)[0] = 1.5f;
+    DriftelLightBombHook(&near, nullptr, 3.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Power(3), 1.8f);
+    DriftelLightBombHook(&near, nullptr, 30.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Power(3), 2.0f);
+    // Far from the only bomb: the second slot, at min(strength, 2).
+    DriftelLightBombHook(&far, nullptr, 10.0f, 0.0f);
+    ASSERT_NE(LightBombState.tasks[4], nullptr);
+    EXPECT_FLOAT_EQ(Power(4), 1.0f);
+    // Both burning: the nearest is fed, however far.
+    reinterpret_cast<float*>(LightBombState.tasks[4]->auxWork)[0] = 0.5f;
+    const KwVector away = {2000, 0, 0};
+    DriftelLightBombHook(&away, nullptr, 10.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Power(4), 1.5f);
+}
+
+TEST_F(Stage27World, APowerAboveFiveIsCutOnTheFirstUpdateAndABombEndsBelowATenth) {
+    const KwVector at = {0, 0, 0};
+    DriftelLightBombHook(&at, nullptr, 40.0f, 0.0f);
+    Task* bomb = LightBombState.tasks[3];
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_FLOAT_EQ(Power(3), 6.0f);
+    LightBombExec(bomb);
+    EXPECT_FLOAT_EQ(Power(3), 5.0f);
+    int updates = 1;
+    while (bomb->exec == LightBombExec && updates < 400) {
+        LightBombExec(bomb);
+        ++updates;
+    }
+    EXPECT_LT(updates, 400);
+    TaskRunLevels();
+    EXPECT_EQ(LightBombState.busy, 0u) << "the destructor empties the slot";
+}
+
+TEST_F(Stage27World, ExplosionsNearTheCameraAddGlow) {
+    CameraView view = {};
+    CameraViews[0] = &view;
+    const struct {
+        float distance, size, glow;
+    } cases[] = {{0, 10, 1.0f}, {200, 10, 0.5f}, {400, 10, 0.0f}, {500, 10, 0.0f}};
+    for (const auto& c : cases) {
+        DriftelGlowAdd = 0.0f;
+        const KwVector at = {c.distance, 0, 0};
+        DriftelLightBombHook(&at, nullptr, c.size, 0.0f);
+        EXPECT_FLOAT_EQ(DriftelGlowAdd, c.glow) << c.distance;
+    }
+}
+
+TEST_F(Stage27World, TheGlowDecaysFasterWithoutABombAndNeverPassesTwo) {
+    Task* manager = TaskCreateWithWork(2, "manager", EmptyFunc, TaskWithWork);
+    ASSERT_NE(manager, nullptr);
+    DriftelGlowSet(manager, 1.0f);
+    DriftelGlowStep(manager);
+    EXPECT_FLOAT_EQ(DriftelGlowLevel(manager), 0.9f);
+    EXPECT_FLOAT_EQ(manager->work->scale.x, 0.38f) << "S eased toward G by 0.38";
+    LightBombState.busy = 1u << 3;
+    DriftelGlowSet(manager, 1.0f);
+    DriftelGlowStep(manager);
+    EXPECT_FLOAT_EQ(DriftelGlowLevel(manager), 0.96f);
+    LightBombState.busy = 0;
+    ExplosionShakeCount = 2;
+    DriftelGlowAdd = 0.5f;
+    DriftelGlowStep(manager);
+    EXPECT_FLOAT_EQ(DriftelGlowLevel(manager), 2.0f) << "0.864 + 1.6 + 0.5, capped";
+    EXPECT_EQ(ExplosionShakeCount, 0u);
+    EXPECT_FLOAT_EQ(DriftelGlowAdd, 0.0f);
+    EXPECT_EQ(FogCurrent.a, &DriftelFogB) << "no glow: the alternate record";
+    EXPECT_EQ(FogCurrent.b, &StageFogRecord);
+    FogCurrent = {};
+}
+
+TEST(Stage27Fog, TheBlendFactorRunsFromZeroToOneWithoutAnOpenEnd) {
+    const struct {
+        float s, x;
+    } cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {0.9f, 0.9f}, {1.45f, 0.9f}, {2.0f, 1.0f}, {9.0f, 1.0f}};
+    for (const auto& c : cases) EXPECT_NEAR(DriftelBlendAngleFactor(c.s), c.x, 1e-5f) << c.s;
+    EXPECT_NEAR(DriftelFogFactor(0.0f), 0.0f, 1e-4f);
+    EXPECT_NEAR(DriftelFogFactor(2.0f), 1.0f, 1e-3f);
+    EXPECT_NEAR(DriftelFogFactor(0.5f), std::sin(45.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_TRUE(DriftelSkyHidden(2500.0f, -2400.0f));
+    EXPECT_TRUE(DriftelSkyHidden(2999.0f, -2400.0f));
+    EXPECT_FALSE(DriftelSkyHidden(3000.0f, -2400.0f));
+}
+
+// ---- Relighting ----------------------------------------------------------------------------------
+
+TEST_F(Stage27World, ARelightHoldsWhileRequestedAndGivesBackTheEntryItFound) {
+    ASSERT_NE(Player(0, {0, 0, 0}), nullptr);
+    LightPlayer[0] = 1;
+    DriftelRelightRequest[0] = 1;
+    DriftelRelightStep();
+    EXPECT_EQ(LightPlayer[0], 3);
+    EXPECT_EQ(DriftelRelightRequest[0], 0u) << "consumed";
+    DriftelRelightRequest[0] = 1;
+    DriftelRelightStep();
+    EXPECT_EQ(LightPlayer[0], 3);
+    DriftelRelightStep();
+    EXPECT_EQ(LightPlayer[0], 1) << "the first update without a request restores";
+    // A relight that finds entry 3 already in force gives back 3, not 0.
+    LightPlayer[0] = 3;
+    DriftelRelightRequest[0] = 1;
+    DriftelRelightStep();
+    DriftelRelightStep();
+    EXPECT_EQ(LightPlayer[0], 3);
+    // No second player: its request waits untouched.
+    DriftelRelightRequest[1] = 1;
+    DriftelRelightStep();
+    EXPECT_EQ(DriftelRelightRequest[1], 1u);
+}
+
+TEST_F(Stage27World, TheRelightChildAsksForPlayersWithinItsRadius) {
+    Task* p = Player(0, {0, 0, 0});
+    ASSERT_NE(p, nullptr);
+    Task* parent = TaskCreateWithWork(2, "parent", EmptyFunc, TaskWithWork);
+    Task* child = LightRequestChildCreate(parent);
+    ASSERT_NE(child, nullptr);
+    LightRequestStart(child);
+    // The body's centre is 1 above the feet: at 35 - 1 + 0.01 it is just inside.
+    const struct {
+        float y, scale;
+        std::uint32_t asked;
+    } cases[] = {{35.99f, 0.0f, 1}, {36.0f, 0.0f, 0}, {70.5f, 1.0f, 1}, {72.0f, 1.0f, 0}};
+    for (const auto& c : cases) {
+        DriftelRelightRequest[0] = 0;
+        child->work->position = {0, c.y, 0};
+        child->work->scale.x = c.scale;
+        LightRequestExec(child);
+        EXPECT_EQ(DriftelRelightRequest[0], c.asked) << c.y;
+    }
+}
+
+// ---- Steps ----------------------------------------------------------------------------------------
+
+TEST(Stage27Steps, TheShuttleClockGivesTheFractionOfEachFrame) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        int mode;
+        float sx, sy, sz;
+        std::uint32_t frame;
+        float f;
+    } cases[] = {
+        // T = 60 / 1 + 10 = 70, n = 10.
+        {1, 60, 0.9f, 10.0f, 5, 0.0f},
+        {1, 60, 0.9f, 10.0f, 40, 0.5f},
+        {1, 60, 0.9f, 10.0f, 75, 1.0f},
+        {2, 60, 0.9f, 10.0f, 100, 1.0f - 20.0f / 60.0f},
+        {2, 60, 0.9f, 10.0f, 140, 0.0f},
+        // T = 0: the step stays at its base.
+        {1, 0, 0.9f, 0.5f, 33, 0.0f},
+        // T = n: the first half 0, the second 1.
+        {1, 0, 0.9f, 10.0f, 5, 0.0f},
+        {1, 0, 0.9f, 10.0f, 15, 1.0f},
+        // A quarter swing of radius 50 at 1 a frame: w = 1.1465 degrees, T = 78 + 0.
+        {3, 50, 0.9f, 0.0f, 39, 0.5f},
+        // Placement floats that are not numbers or are huge keep the step still or in range.
+        {1, nan, 0.9f, 0.0f, 10, 0.0f},
+        {1, 60, nan, 0.0f, 10, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(StepShuttleFraction(c.mode, c.sx, c.sy, c.sz, c.frame), c.f, 0.01f) << c.mode << " " << c.frame;
+    EXPECT_EQ(StepShuttlePeriod(3, 50, 0.9f, 0.0f), 78);
+    for (std::uint32_t frame : {0u, 12345u, 4000000000u}) {
+        const float f = StepShuttleFraction(2, 1e30f, 0.9f, 1e30f, frame);
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+    EXPECT_EQ(PlacementTrunc(nan), 0);
+    EXPECT_EQ(PlacementTrunc(-2.9f), -2);
+    EXPECT_GT(PlacementTrunc(1e30f), 2000000000);
+}
+
+TEST(Stage27Steps, ALiftRisesOnALandingWaitsForACallAndComesBack) {
+    std::uint8_t state = 0;
+    float y = 0.0f;
+    EXPECT_FALSE(StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, false, false, false).started);
+    EXPECT_TRUE(StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, true, false, false).started);
+    EXPECT_EQ(state, StepMoving);
+    StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, false, false, false);
+    StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, false, false, false);
+    EXPECT_FLOAT_EQ(y, 8.0f);
+    EXPECT_TRUE(StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, false, false, false).arrived);
+    EXPECT_FLOAT_EQ(y, 10.0f);
+    EXPECT_EQ(state, StepRaised);
+    StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, true, false, false);
+    EXPECT_EQ(state, StepRaised) << "no call back: it stays up";
+    EXPECT_TRUE(StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, false, true, false).started);
+    StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, false, false, true);
+    EXPECT_FLOAT_EQ(y, 10.0f) << "frozen: no motion";
+    for (int i = 0; i < 3; ++i) StepLiftMove(4, state, y, 0.0f, 10.0f, 4.0f, false, false, false);
+    EXPECT_FLOAT_EQ(y, 0.0f);
+    EXPECT_EQ(state, 0);
+    // Mode 5 sinks, keeping the carry bit.
+    state = StepCarrying;
+    StepLiftMove(5, state, y, 0.0f, 10.0f, 4.0f, true, false, false);
+    StepLiftMove(5, state, y, 0.0f, 10.0f, 4.0f, false, false, false);
+    EXPECT_FLOAT_EQ(y, -4.0f);
+    EXPECT_EQ(state, StepCarrying | StepMoving);
+    const StepPanelPlace rising = StepPanelAt(15, 6.25f), closing = StepPanelAt(45, 6.25f), shut = StepPanelAt(65, 6.25f);
+    EXPECT_FLOAT_EQ(rising.y, -2.0f);
+    EXPECT_FLOAT_EQ(closing.x, 10.75f - 3.125f);
+    EXPECT_FLOAT_EQ(shut.x, 4.5f);
+}
+
+// A LASTSTEP lift (mode 4, rising 20 at 2 an update) with player 1 standing on it.
+struct LastStepRide : Stage27World {
+    Task* step = nullptr;
+    Task* player = nullptr;
+    TaskWork camera{};  // keeps the step in range with no player about
+    void SetUp() override {
+        Stage27World::SetUp();
+        CameraTaskWorkPtr = &camera;
+        player = Player(0, {0, 0, 0});
+        step = Placed(ObjectDfLastStep, {0, 0, 0}, {20.0f, 1.9f, 0.0f});
+        ASSERT_NE(step, nullptr);
+        step->work->rotation[0] = 4;
+        step->exec(step);
+        ASSERT_NE(StepWorkOf(step), nullptr);
+        step->userData.word = 100;  // long since anyone stood on it
+    }
+    void Stand(bool on) {
+        if (!player) return;
+        CharacterWork* cw = CharacterWorkOf(player);
+        cw->groundObject = on ? step : nullptr;
+        if (on) player->work->flags |= PlayerStatusGround;
+        else player->work->flags &= static_cast<std::uint16_t>(~PlayerStatusGround);
+    }
+};
+
+TEST_F(LastStepRide, PanelsRiseForThirtyUpdatesThenTheLiftRidesAndSetsThePlayerDown) {
+    Stand(true);
+    step->exec(step);
+    EXPECT_TRUE(step->work->subMode & StepCarrying);
+    EXPECT_TRUE(step->work->subMode & StepMoving);
+    int waited = 0;
+    for (;;) {
+        const float y = step->work->position.y;
+        step->exec(step);
+        if (step->work->position.y != y || waited > 40) break;
+        ++waited;
+    }
+    EXPECT_EQ(waited, 29) << "the lift waits while the panels rise";
+    int rode = 0;
+    while (!(step->work->subMode & StepRaised) && rode < 40) {
+        step->exec(step);
+        ++rode;
+    }
+    EXPECT_FLOAT_EQ(step->work->position.y, 20.0f);
+    EXPECT_TRUE(step->work->subMode & StepCarrying) << "held until the next update";
+    step->exec(step);
+    EXPECT_FALSE(step->work->subMode & StepCarrying);
+    EXPECT_NEAR(player->work->position.y, 23.0f, 6.01f) << "3 above the step (with its bob)";
+    EXPECT_EQ(player->work->subMode, 15) << "set down in action 15";
+}
+
+TEST_F(LastStepRide, ARideWhosePlayerIsGoneGoesOnWithoutHim) {
+    Stand(true);
+    step->exec(step);
+    ASSERT_TRUE(step->work->subMode & StepCarrying);
+    PlayerTaskWorks[0] = nullptr;
+    PlayerCharacterWorks[0] = nullptr;
+    for (int i = 0; i < 200; ++i) step->exec(step);
+    EXPECT_FALSE(step->work->subMode & StepCarrying);
+    EXPECT_TRUE(step->work->subMode & StepRaised);
+}
+
+// ---- Capsule bombs ---------------------------------------------------------------------------------
+
+TEST(Stage27Capsule, TheRunTurnsAtItsEndsAfterTheWait) {
+    // Rising at 5 between B - 30 and B + 30 (L = -10 counts as 10), wait 0.
+    std::uint16_t timer = 0;
+    float y = 25.0f;
+    y = CapsuleTravel(y, 0.0f, -10.0f, 5.0f, 0, timer);
+    EXPECT_FLOAT_EQ(y, 30.0f);
+    y = CapsuleTravel(y, 0.0f, -10.0f, 5.0f, 0, timer);
+    EXPECT_FLOAT_EQ(y, 30.0f);
+    EXPECT_EQ(timer, 1) << "the first update at the end counts";
+    y = CapsuleTravel(y, 0.0f, -10.0f, 5.0f, 0, timer);
+    EXPECT_FLOAT_EQ(y, -30.0f) << "the second jumps to the other end";
+    EXPECT_EQ(timer, 0);
+    // Speed 0 counts as downward but never moves from B.
+    timer = 0;
+    for (int i = 0; i < 50; ++i) EXPECT_FLOAT_EQ(CapsuleTravel(7.0f, 7.0f, 10.0f, 0.0f, 3, timer), 7.0f);
+    EXPECT_EQ(timer, 0);
+}
+
+TEST_F(Stage27World, ABrokenCapsuleBurstsExplodesLiesBurntAndRidesAgain) {
+    ASSERT_NE(Player(0, {50, 0, 0}), nullptr);
+    SetStatus status = {};
+    Task* capsule = Placed(ObjectDfCapsuleBomb, {0, 40, 0}, {1.0f, 10.0f, 0.0f});
+    ASSERT_NE(capsule, nullptr);
+    capsule->setStatus = &status;
+    capsule->exec(capsule);
+    EXPECT_FLOAT_EQ(capsule->work->scale.z, 40.0f) << "B";
+    EXPECT_NE(CapsuleHitChildOf(capsule), nullptr);
+    capsule->work->subMode = 1;  // the hittable part was hit
+    capsule->exec(capsule);
+    EXPECT_EQ(capsule->work->mode, 1);
+    for (int i = 0; i < 21; ++i) capsule->exec(capsule);
+    EXPECT_EQ(capsule->work->mode, 1);
+    DriftelGlowAdd = 0.0f;
+    capsule->exec(capsule);
+    EXPECT_EQ(capsule->work->mode, 2) << "the 22nd update of the break explodes";
+    EXPECT_FLOAT_EQ(DriftelGlowAdd, 0.3f);
+    bool blast = false;
+    for (Task* t = TaskLevelHeads[3]; t; t = t->next == TaskLevelHeads[3] ? nullptr : t->next)
+        blast = blast || t->exec == DmgColExec;
+    EXPECT_TRUE(blast);
+    for (int i = 0; i < 10; ++i) capsule->exec(capsule);
+    EXPECT_FLOAT_EQ(DriftelGlowAdd, 3.3f) << "update 10 of the burn adds 3";
+    // Freed while burnt, the placement remembers; the next spawn starts burnt.
+    SaveBurstStateOnFree(capsule);
+    EXPECT_EQ(status.state, 1);
+    for (int i = 0; i < 172; ++i) capsule->exec(capsule);
+    EXPECT_EQ(capsule->work->mode, 0) << "the 182nd update rides again";
+    EXPECT_FLOAT_EQ(capsule->work->position.y, 40.0f - 10.0f - 20.0f);
+    Task* again = Placed(ObjectDfCapsuleBomb, {0, 40, 0}, {1.0f, 10.0f, 0.0f});
+    again->setStatus = &status;
+    again->exec(again);
+    EXPECT_EQ(again->work->mode, 2);
+    capsule->setStatus = again->setStatus = nullptr;
+}
+
+} // namespace
