@@ -107,6 +107,12 @@ enum DriftelModelId : int {
     DfFragmentB,
     DfTubeTop,
     DfTubeBottom,
+    DfShutterLeft,
+    DfShutterRight,
+    DfShutterBolt,
+    DfShutterLamp,
+    DfShutterBottom,
+    DfShutterClosed,
     DfModelCount
 };
 KwGcModel* DriftelModel(DriftelModelId id);

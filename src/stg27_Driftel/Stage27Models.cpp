@@ -32,6 +32,12 @@ constexpr DfBoxRow DfBoxRows[DfModelCount] = {
     {-1.5f, -1.5f, -3, 1.5f, 1.5f, 3, 0x707078FFu},  // fragment, long
     {-9, -4, -9, 9, 4, 9, 0x404858FFu},              // tube top
     {-9, -4, -9, 9, 4, 9, 0x404858FFu},              // tube bottom
+    {-30, 0, -4, 30, 60, 4, 0x707C90FFu},            // door, left panel
+    {-40, 0, -4, 40, 60, 4, 0x7C8898FFu},            // door, right panel
+    {-4, -3, -2, 4, 3, 2, 0x909090FFu},              // door bolt
+    {-2, -2, -1, 2, 2, 1, 0xFFFFFFFFu},              // door lamp (tinted)
+    {-100, 0, -4, 100, 6, 4, 0x505868FFu},           // door bottom piece
+    {-80, 0, -4, 60, 60, 4, 0x707C90FFu},            // closed door (far)
 };
 
 // A land node of two boxes (deck and keel): 16 points, six faces each seen from both sides.

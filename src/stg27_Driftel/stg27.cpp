@@ -29,6 +29,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/texture/TexArchive.h"
 
@@ -118,7 +119,7 @@ constexpr ObjectListRow Stage27Rows[Stage27ObjectRows] = {
     {W, 2, 0x0, 0.0f, NotYetBuilt, "FOGCOL"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
     {W, 2, 0x0, 0.0f, NotYetBuilt, "BRIDGE_DYNA"},
-    {W, 2, 0x1, 1000000.0f, NotYetBuilt, "SHUTTER"},
+    {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
     {W, 2, 0x0, 0.0f, NotYetBuilt, "CONT"},
     {W, 2, 0x0, 0.0f, NotYetBuilt, "CAMV"},

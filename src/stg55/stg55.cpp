@@ -40,6 +40,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg27_Driftel/Stage27.h"
+#include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/stg55/LightBomb.h"
 #include "src/texture/TexArchive.h"
@@ -132,7 +133,7 @@ constexpr ObjectListRow Stage55Rows[81] = {
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "FOGCOL"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE_DYNA"},
-    {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SHUTTER"},
+    {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CONT"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CAMV"},

@@ -3,11 +3,13 @@
 // blend between its two records; the steps bob and shuttle on the stage
 // clock; the player rides the shuttle over the pit and a LASTSTEP lift (held
 // between its panels, set down at the top), breaks a capsule bomb, whose
-// blast brightens the glow and lights a light bomb, and falls into the pit.
+// blast brightens the glow and lights a light bomb, opens a switch door and a
+// proximity door, and falls into the pit.
 // The stage gives the walker.
 // On the GL device the picture shows the player in the dark hall.
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/c_colli/Collision.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -58,7 +60,7 @@ Task* StepOfMode(int mode, const char* name = "STEP") {
     return nullptr;
 }
 
-TEST_F(HeadlessStage27Run, ThePlayerRidesTheStepsBreaksACapsuleAndFallsIntoThePit) {
+TEST_F(HeadlessStage27Run, ThePlayerRidesBreaksACapsuleOpensDoorsAndFallsIntoThePit) {
     HeadlessControls controls;
     controls.stage = 27;
     controls.nullDevice = true;
@@ -136,6 +138,24 @@ TEST_F(HeadlessStage27Run, ThePlayerRidesTheStepsBreaksACapsuleAndFallsIntoThePi
     watch_ = nullptr;
     EXPECT_GT(glow, 0.5f) << "the blast brightened the stage";
     EXPECT_TRUE(bomb) << "the explosion left a light bomb";
+
+    // The switch door opens once the player stands on its switch; the
+    // proximity door opens for him and closes behind him.
+    auto door = [](float x) -> Task* {
+        for (Task* t : Named("SHUTTER"))
+            if (std::fabs(t->work->position.x - x) < 1.0f) return t;
+        return nullptr;
+    };
+    PlayerSetPosition(0, -200.0f, 6.0f, -600.0f);
+    ASSERT_TRUE(FramesUntil([] { return (SwitchTable[5] & 1) != 0; }, 120)) << "the switch is pressed";
+    ASSERT_TRUE(FramesUntil([&] { return door(0.0f) != nullptr; }, 30));
+    EXPECT_TRUE(FramesUntil([&] { return door(0.0f)->work->mode == 4; }, 200)) << "the switch door opened";
+    PlayerSetPosition(0, 250.0f, 4.0f, -1240.0f);
+    ASSERT_TRUE(FramesUntil([&] { return door(250.0f) != nullptr; }, 30));
+    EXPECT_TRUE(FramesUntil([&] { return door(250.0f)->work->mode == 4; }, 200)) << "the proximity door opened";
+    EXPECT_EQ(door(-250.0f)->work->mode, 0) << "the dynamite door stays shut";
+    PlayerSetPosition(0, 250.0f, 4.0f, -900.0f);
+    EXPECT_TRUE(FramesUntil([&] { return door(250.0f)->work->mode == 5; }, 10)) << "and closes once left";
 
     // Into the pit beside the shuttle: a miss.
     const std::int16_t lives = Lives[0];

@@ -1,7 +1,8 @@
 // Stage 27's files below gd_PC/: the placement pair "set0027_s.bin" /
 // "set0027_u.bin" on the sample hall (a row of steps in modes 0 to 5, a
 // shuttle over the pit, a LASTSTEP lift, capsule bombs riding up, down and
-// standing still, dynamite, rings), the light file, the two fog records in
+// standing still, doors opened by a switch, by dynamite and by a player near
+// them, rings), the light file, the two fog records in
 // distinct colours (the dark one the stage starts in and the bright one a
 // glow brings), the guide and hint-box texts, a camera file, the block map,
 // the object and background archives, the bank "se_ac_df" (26 rows on sheets
@@ -29,7 +30,9 @@ namespace {
 // Rows of stage 27's object list.
 enum : std::uint16_t {
     Stg27Ring = 0,
+    Stg27Switch = 9,
     Stg27Dynamite = 18,
+    Stg27Shutter = 70,
     Stg27Step = 68,
     Stg27LastStep = 71,
     Stg27Capsule = 75,
@@ -72,7 +75,13 @@ std::vector<setfile::Row> Stg27Placement() {
     rows.push_back(Stg27Row(Stg27Capsule, -200.0f, 30.0f, -900.0f, 0x10A, 0, 0, 1.0f, 30.0f));
     rows.push_back(Stg27Row(Stg27Capsule, -300.0f, 30.0f, -900.0f, 0x10A, 0, 0, -1.0f, 30.0f));
     rows.push_back(Stg27Row(Stg27Capsule, -100.0f, 15.0f, -900.0f, 0x100, 0, 0, 0.0f, 30.0f));
-    rows.push_back(Stg27Row(Stg27Dynamite, 150.0f, 0.0f, -1200.0f));
+    // Three doors across the hall: a switch door (switch 5 beside the lift), a
+    // dynamite door (group 3) and a proximity door.
+    rows.push_back(Stg27Row(Stg27Switch, -200.0f, 0.0f, -600.0f, 0, 0, 0, 0.0f, 5.0f));
+    rows.push_back(Stg27Row(Stg27Shutter, 0.0f, 0.0f, -1300.0f, 5, 0, 0));
+    rows.push_back(Stg27Row(Stg27Shutter, -250.0f, 0.0f, -1300.0f, 3, 0, 2));
+    rows.push_back(Stg27Row(Stg27Dynamite, -150.0f, 0.0f, -1200.0f, 3));
+    rows.push_back(Stg27Row(Stg27Shutter, 250.0f, 0.0f, -1300.0f, 0, 0, 3));
     return rows;
 }
 

@@ -3,9 +3,12 @@
 // lifts and LASTSTEP ride, and the capsule bomb's travel, break and respawn.
 #include "src/stg27_Driftel/CapsuleBlast.h"
 #include "src/stg27_Driftel/PlacementInt.h"
+#include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 
+#include "src/Enemy/Enemy.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/set/SetStatus.h"
 #include "src/stg55/LightBomb.h"
@@ -369,6 +372,92 @@ TEST_F(Stage27World, ABrokenCapsuleBurstsExplodesLiesBurntAndRidesAgain) {
     again->exec(again);
     EXPECT_EQ(again->work->mode, 2);
     capsule->setStatus = again->setStatus = nullptr;
+}
+
+// ---- Doors -------------------------------------------------------------------------------------------
+
+TEST_F(Stage27World, EachKindOfDoorWatchesItsOwnCondition) {
+    Task* p = Player(0, {0, 0, 0});
+    ASSERT_NE(p, nullptr);
+    TaskWork camera{};
+    camera.position = {1000, 0, 0};
+    CameraTaskWorkPtr = &camera;
+    Task* door = Placed(ObjectDfShutter, {1000, 0, 0});
+    door->exec(door);
+    ASSERT_NE(ShutterWorkOf(door), nullptr);
+    door->work->rotation[0] = 5;
+    door->work->rotation[2] = 0;
+    SwitchTable[5] = 0;
+    EXPECT_FALSE(ShutterCondition(door));
+    SwitchTable[5] = SwitchOn;
+    EXPECT_TRUE(ShutterCondition(door)) << "switch 5 on";
+    SwitchTable[5] = 0;
+    door->work->rotation[2] = 1;
+    EnemyGroupCounts[5] = 2;
+    EXPECT_FALSE(ShutterCondition(door));
+    EnemyGroupCounts[5] = 0;
+    EXPECT_TRUE(ShutterCondition(door)) << "group 5 wiped out";
+    // A proximity door turned a quarter: its box runs along the world's x.
+    door->work->rotation[2] = 3;
+    door->work->rotation[1] = 0x4000;
+    const struct {
+        TaskVector at;
+        bool inside;
+    } cases[] = {{{1000, 0, 0}, true},    {{1149, 0, 0}, true},  {{1151, 0, 0}, false}, {{921, 0, 0}, true},
+                 {{919, 0, 0}, false},    {{1000, 0, 99}, true}, {{1000, 0, 101}, false}, {{1000, 79, 0}, true},
+                 {{1000, 81, 0}, false},  {{1000, -11, 0}, false}, {{1000, 0, -99}, true}, {{0, 0, 0}, false}};
+    for (const auto& c : cases) {
+        p->work->position = c.at;
+        EXPECT_EQ(ShutterCondition(door), c.inside) << c.at.x << " " << c.at.y << " " << c.at.z;
+    }
+}
+
+TEST_F(Stage27World, AProximityDoorUnlocksOpensClosesAndSettlesInItsCounts) {
+    Task* p = Player(0, {100, 0, 0});
+    TaskWork camera{};
+    CameraTaskWorkPtr = &camera;
+    Task* door = Placed(ObjectDfShutter, {100, 0, 0});
+    door->exec(door);
+    door->work->rotation[2] = 3;
+    ShutterWork* s = ShutterWorkOf(door);
+    auto until = [&](std::uint8_t mode) {
+        int n = 0;
+        while (door->work->mode != mode && n < 400) {
+            door->exec(door);
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(until(ShutterOpen), 16 + 20 + 67);
+    EXPECT_FLOAT_EQ(s->open, 1.0f);
+    // The recoil bounces and stays at or above zero.
+    float peak = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        door->exec(door);
+        EXPECT_GE(s->recoil[2], 0.0f);
+        peak = std::max(peak, s->recoil[2]);
+    }
+    EXPECT_NEAR(peak, 4.1f, 0.3f);
+    p->work->position = {-200, 0, 0};
+    door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterClosing);
+    EXPECT_EQ(1 + until(ShutterSettling), 86) << "with the update that began the closing";
+    EXPECT_EQ(until(ShutterShut), 21);
+    // Every unlocking counts its full 16 updates again.
+    p->work->position = {100, 0, 0};
+    door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterUnlocking);
+    EXPECT_EQ(until(ShutterBolt), 15);
+    // A switch door whose switch goes off snaps shut at once.
+    door->work->rotation[2] = 0;
+    door->work->rotation[0] = 7;
+    SwitchTable[7] = SwitchOn;
+    until(ShutterOpen);
+    SwitchTable[7] = 0;
+    door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterShut);
+    EXPECT_FLOAT_EQ(s->open, 0.0f);
+    EXPECT_FLOAT_EQ(s->bolt, 0.0f);
 }
 
 } // namespace
