@@ -82,6 +82,21 @@ void LightRequestStart(Task* task);
 void LightRequestExec(Task* task);
 void LightRequestDestruct(Task* task);
 
+// ---- Small objects: CONT, FOGCOL, REDLA, REDLB, SPARK ------------------------------------------
+
+void ObjectDfCont(Task* task);
+void ObjectDfFogCol(Task* task);
+void ObjectDfRedLampA(Task* task);
+void ObjectDfRedLampB(Task* task);
+void ObjectDfSpark(Task* task);
+// FOGCOL's glow of one update for a camera at `camera`: the inside counter
+// (the TaskWork timer) steps or drops, and timer / N is added to the glow.
+void FogColStep(Task* task, const KwVector& camera);
+// CONT's turn per update from its spin speed in degrees (16-bit units, truncated).
+std::int32_t ContSpinStep(float degrees);
+// SPARK's frame after one update (0 <= frame < 12).
+float SparkFrameStep(float frame, float speed);
+
 // ---- Capsule bombs -------------------------------------------------------------------------------
 
 void ObjectDfCapsuleBomb(Task* task);
@@ -113,6 +128,9 @@ enum DriftelModelId : int {
     DfShutterLamp,
     DfShutterBottom,
     DfShutterClosed,
+    DfContainer,
+    DfLampHousing,
+    DfLamp,
     DfModelCount
 };
 KwGcModel* DriftelModel(DriftelModelId id);

@@ -38,6 +38,9 @@ constexpr DfBoxRow DfBoxRows[DfModelCount] = {
     {-2, -2, -1, 2, 2, 1, 0xFFFFFFFFu},              // door lamp (tinted)
     {-100, 0, -4, 100, 6, 4, 0x505868FFu},           // door bottom piece
     {-80, 0, -4, 60, 60, 4, 0x707C90FFu},            // closed door (far)
+    {-85, -50, -50, 85, 50, 50, 0x6A5040FFu},        // container (turning about x)
+    {-4, -4, -3, 4, 4, 0, 0x303038FFu},              // lamp housing
+    {-3, -3, 0, 3, 3, 2, 0xFFFFFFFFu},               // red lamp (tinted)
 };
 
 // A land node of two boxes (deck and keel): 16 points, six faces each seen from both sides.

@@ -130,19 +130,19 @@ constexpr ObjectListRow Stage55Rows[81] = {
     // STAND-IN: stage 27's own objects take only the range test until that stage's objects are built.
     {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE"},
     {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LAZER"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "FOGCOL"},
+    {W, 2, 0x0, 0.0f, ObjectDfFogCol, "FOGCOL"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE_DYNA"},
     {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CONT"},
+    {W, 2, 0x0, 0.0f, ObjectDfCont, "CONT"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CAMV"},
     {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CAMH"},
     {W, 2, 0x1, 1440000.0f, ObjectDfCapsuleBomb, "CAPSULEBOMB"},
     {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "KAZOBJ"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "SPARK"},
-    {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "REDLA"},
-    {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "REDLB"},
+    {W, 2, 0x0, 0.0f, ObjectDfSpark, "SPARK"},
+    {W, 2, 0x1, 1000000.0f, ObjectDfRedLampA, "REDLA"},
+    {W, 2, 0x1, 1000000.0f, ObjectDfRedLampB, "REDLB"},
     {W, 2, 0x0, 0.0f, ObjectBalloonGenerator, "ITEMBOXBAL GEN"},};
 
 // The background archive (the sky's still frame and its thirteen animated

@@ -2,7 +2,7 @@
 // "set0027_u.bin" on the sample hall (a row of steps in modes 0 to 5, a
 // shuttle over the pit, a LASTSTEP lift, capsule bombs riding up, down and
 // standing still, doors opened by a switch, by dynamite and by a player near
-// them, rings), the light file, the two fog records in
+// them, a fog zone, a turning container, a lamp and a spark, rings), the light file, the two fog records in
 // distinct colours (the dark one the stage starts in and the bright one a
 // glow brings), the guide and hint-box texts, a camera file, the block map,
 // the object and background archives, the bank "se_ac_df" (26 rows on sheets
@@ -32,7 +32,11 @@ enum : std::uint16_t {
     Stg27Ring = 0,
     Stg27Switch = 9,
     Stg27Dynamite = 18,
+    Stg27FogCol = 67,
     Stg27Shutter = 70,
+    Stg27Cont = 72,
+    Stg27Spark = 77,
+    Stg27RedLampA = 78,
     Stg27Step = 68,
     Stg27LastStep = 71,
     Stg27Capsule = 75,
@@ -82,6 +86,12 @@ std::vector<setfile::Row> Stg27Placement() {
     rows.push_back(Stg27Row(Stg27Shutter, -250.0f, 0.0f, -1300.0f, 3, 0, 2));
     rows.push_back(Stg27Row(Stg27Dynamite, -150.0f, 0.0f, -1200.0f, 3));
     rows.push_back(Stg27Row(Stg27Shutter, 250.0f, 0.0f, -1300.0f, 0, 0, 3));
+    // A fog zone round the far floor (a glow ramped over 60 updates), a
+    // turning container, a blinking lamp on the back wall and a spark.
+    rows.push_back(Stg27Row(Stg27FogCol, 0.0f, 100.0f, -2600.0f, 60, 0, 0, 400.0f, 200.0f, 400.0f));
+    rows.push_back(Stg27Row(Stg27Cont, -300.0f, 60.0f, -1600.0f, 0, 0, 0, 1.0f));
+    rows.push_back(Stg27Row(Stg27RedLampA, 0.0f, 40.0f, 396.0f, 0, 0x8000));
+    rows.push_back(Stg27Row(Stg27Spark, 100.0f, 30.0f, 380.0f, 0, 0, 0, 0.5f, 6.0f));
     return rows;
 }
 

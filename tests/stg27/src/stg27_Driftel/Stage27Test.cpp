@@ -374,6 +374,43 @@ TEST_F(Stage27World, ABrokenCapsuleBurstsExplodesLiesBurntAndRidesAgain) {
     capsule->setStatus = again->setStatus = nullptr;
 }
 
+// ---- Small objects ---------------------------------------------------------------------------------
+
+TEST_F(Stage27World, AFogZoneRampsItsGlowWhileTheCameraStaysInside) {
+    ASSERT_NE(Player(0, {0, 0, 0}), nullptr);
+    const struct {
+        std::int32_t angleX;
+        float first, third;
+    } cases[] = {{0, 1.0f, 1.0f}, {4096, 1.0f, 1.0f}, {4, 0.25f, 0.75f}};
+    for (const auto& c : cases) {
+        Task* zone = Placed(ObjectDfFogCol, {0, 0, 0}, {50, 50, 50});
+        zone->work->rotation[0] = c.angleX;
+        zone->exec(zone);
+        float glow[3];
+        for (float& g : glow) {
+            DriftelGlowAdd = 0.0f;
+            FogColStep(zone, {10, 10, 10});
+            g = DriftelGlowAdd;
+        }
+        EXPECT_FLOAT_EQ(glow[0], c.first) << c.angleX;
+        EXPECT_FLOAT_EQ(glow[2], c.third) << c.angleX;
+        DriftelGlowAdd = 0.0f;
+        FogColStep(zone, {60, 0, 0});
+        EXPECT_FLOAT_EQ(DriftelGlowAdd, 0.0f) << "leaving drops it at once";
+        FogColStep(zone, {0, 0, 0});
+        EXPECT_FLOAT_EQ(DriftelGlowAdd, c.first) << "and coming back ramps it up again";
+        TaskFree(zone);
+    }
+    EXPECT_EQ(ContSpinStep(1.0f), 182);
+    EXPECT_EQ(ContSpinStep(-1.0f), -182);
+    EXPECT_EQ(ContSpinStep(std::numeric_limits<float>::quiet_NaN()), 0);
+    float frame = 0.0f;
+    for (int i = 0; i < 24; ++i) frame = SparkFrameStep(frame, 0.5f);
+    EXPECT_FLOAT_EQ(frame, 0.0f) << "twelve frames, two updates each, round again";
+    EXPECT_FLOAT_EQ(SparkFrameStep(0.0f, -0.5f), 0.0f) << "run backwards from the start it stays on the first frame";
+    EXPECT_FLOAT_EQ(SparkFrameStep(3.0f, 0.5f), 3.5f);
+}
+
 // ---- Doors -------------------------------------------------------------------------------------------
 
 TEST_F(Stage27World, EachKindOfDoorWatchesItsOwnCondition) {
