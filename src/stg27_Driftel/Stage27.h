@@ -97,6 +97,18 @@ std::int32_t ContSpinStep(float degrees);
 // SPARK's frame after one update (0 <= frame < 12).
 float SparkFrameStep(float frame, float speed);
 
+// ---- Security cameras CAMV and CAMH, decoration KAZOBJ ------------------------------------------
+
+void ObjectDfCamV(Task* task);
+void ObjectDfCamH(Task* task);
+// The scan lamp's dark ratio at a frame count (0 lit .. 1 dark).
+float CamLampRatio(std::uint32_t frame);
+// CAMH's lamp step (0, 1, 2, 3, 4, 3, 2, 1) at a frame count.
+int CamHLampStep(std::uint32_t frame);
+void ObjectDfKazObj(Task* task);
+void KazObjDisplay(Task* task);
+void KazObjGlowDisplay(Task* task);
+
 // ---- Capsule bombs -------------------------------------------------------------------------------
 
 void ObjectDfCapsuleBomb(Task* task);
@@ -131,6 +143,16 @@ enum DriftelModelId : int {
     DfContainer,
     DfLampHousing,
     DfLamp,
+    DfCamBody,
+    DfCamVHead,
+    DfCamHHead,
+    DfCamLamp,
+    DfKaz0,
+    DfKaz1,
+    DfKaz2,
+    DfKaz3,
+    DfKaz4,
+    DfKaz5,
     DfModelCount
 };
 KwGcModel* DriftelModel(DriftelModelId id);

@@ -41,6 +41,16 @@ constexpr DfBoxRow DfBoxRows[DfModelCount] = {
     {-85, -50, -50, 85, 50, 50, 0x6A5040FFu},        // container (turning about x)
     {-4, -4, -3, 4, 4, 0, 0x303038FFu},              // lamp housing
     {-3, -3, 0, 3, 3, 2, 0xFFFFFFFFu},               // red lamp (tinted)
+    {-5, -5, -5, 5, 5, 5, 0x484850FFu},              // camera body and mount
+    {-6, -4, -5, 6, 4, 5, 0x909098FFu},              // CAMV head
+    {-5, -4, -6, 5, 4, 6, 0x98A0A0FFu},              // CAMH head
+    {-1.5f, -1.5f, -1, 1.5f, 1.5f, 1, 0xFFFFFFFFu},  // camera lamp (tinted)
+    {-40, 0, -40, 40, 4, 40, 0x404858FFu},           // decoration 0: a slab
+    {-30, 60, -40, 0, 90, 40, 0x606870FFu},          // decoration 1: a solid block
+    {-10, 0, -10, 10, 120, 10, 0x505060FFu},         // decoration 2: a pillar
+    {-20, 0, -2, 20, 6, 2, 0x80E0FFFFu},             // decoration 3: a glowing bar
+    {-6, 0, -6, 6, 30, 6, 0x80E0FFFFu},              // decoration 4: a glowing post
+    {-30, 0, -30, 30, 1, 30, 0x80E0FFFFu},           // decoration 5: a glowing plate
 };
 
 // A land node of two boxes (deck and keel): 16 points, six faces each seen from both sides.

@@ -4,7 +4,7 @@
 // clock; the player rides the shuttle over the pit and a LASTSTEP lift (held
 // between its panels, set down at the top), breaks a capsule bomb, whose
 // blast brightens the glow and lights a light bomb, opens a switch door and a
-// proximity door, and falls into the pit.
+// proximity door, knocks a security camera's head off, and falls into the pit.
 // The stage gives the walker.
 // On the GL device the picture shows the player in the dark hall.
 #include "src/OBJECT/Object.h"
@@ -14,6 +14,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
 #include "src/set/SetObject.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg27_Driftel/StepPlatform.h"
@@ -138,6 +139,21 @@ TEST_F(HeadlessStage27Run, ThePlayerRidesBreaksACapsuleOpensDoorsAndFallsIntoThe
     watch_ = nullptr;
     EXPECT_GT(glow, 0.5f) << "the blast brightened the stage";
     EXPECT_TRUE(bomb) << "the explosion left a light bomb";
+
+    // The CAMV's head, shot at, breaks off for 20 points.
+    PlayerSetPosition(0, -250.0f, 2.0f, -200.0f);
+    ASSERT_TRUE(FramesUntil([] { return !Named("CAMV").empty(); }, 60));
+    Task* cam = Named("CAMV").front();
+    const std::uint32_t score = Score;
+    for (int i = 0; i < 80 && cam->work->mode == 0; ++i) {
+        PlayerSetPosition(0, cam->work->position.x + 80.0f, 2.0f, cam->work->position.z);
+        PlayerTaskWorks[0]->rotation[1] = 0x8000;
+        if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->angles[1] = 0x8000;
+        Tap(SDL_CONTROLLER_BUTTON_B);
+        Frames(4);
+    }
+    EXPECT_EQ(cam->work->mode, 1) << "the head broke off";
+    EXPECT_GE(Score, score + 20u);
 
     // The switch door opens once the player stands on its switch; the
     // proximity door opens for him and closes behind him.

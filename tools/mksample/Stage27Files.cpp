@@ -2,7 +2,8 @@
 // "set0027_u.bin" on the sample hall (a row of steps in modes 0 to 5, a
 // shuttle over the pit, a LASTSTEP lift, capsule bombs riding up, down and
 // standing still, doors opened by a switch, by dynamite and by a player near
-// them, a fog zone, a turning container, a lamp and a spark, rings), the light file, the two fog records in
+// them, a fog zone, a turning container, a lamp and a spark, security
+// cameras, decoration pieces, rings), the light file, the two fog records in
 // distinct colours (the dark one the stage starts in and the bright one a
 // glow brings), the guide and hint-box texts, a camera file, the block map,
 // the object and background archives, the bank "se_ac_df" (26 rows on sheets
@@ -35,6 +36,9 @@ enum : std::uint16_t {
     Stg27FogCol = 67,
     Stg27Shutter = 70,
     Stg27Cont = 72,
+    Stg27CamV = 73,
+    Stg27CamH = 74,
+    Stg27KazObj = 76,
     Stg27Spark = 77,
     Stg27RedLampA = 78,
     Stg27Step = 68,
@@ -92,6 +96,13 @@ std::vector<setfile::Row> Stg27Placement() {
     rows.push_back(Stg27Row(Stg27Cont, -300.0f, 60.0f, -1600.0f, 0, 0, 0, 1.0f));
     rows.push_back(Stg27Row(Stg27RedLampA, 0.0f, 40.0f, 396.0f, 0, 0x8000));
     rows.push_back(Stg27Row(Stg27Spark, 100.0f, 30.0f, 380.0f, 0, 0, 0, 0.5f, 6.0f));
+    // Two security cameras on the hall's left side (the CAMV's head turned
+    // round) and decoration pieces of rows 0 (scale -3), 2 (2.7) and 5 (40).
+    rows.push_back(Stg27Row(Stg27CamV, -350.0f, 20.0f, -200.0f, 1, 0, 0, 2.0f));
+    rows.push_back(Stg27Row(Stg27CamH, -350.0f, 60.0f, -400.0f, 0, 0x4000, 300, 30.0f));
+    rows.push_back(Stg27Row(Stg27KazObj, 300.0f, 0.0f, 100.0f, 0, 0, 0, -3.0f));
+    rows.push_back(Stg27Row(Stg27KazObj, 300.0f, 0.0f, -100.0f, 0, 0, 0, 2.7f));
+    rows.push_back(Stg27Row(Stg27KazObj, 300.0f, 0.0f, -300.0f, 0, 0, 0, 40.0f));
     return rows;
 }
 

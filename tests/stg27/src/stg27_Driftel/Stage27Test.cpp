@@ -4,6 +4,7 @@
 #include "src/stg27_Driftel/CapsuleBlast.h"
 #include "src/stg27_Driftel/PlacementInt.h"
 #include "src/stg27_Driftel/Shutter.h"
+#include "src/stg17_Dorvick/RobjExec.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 
@@ -409,6 +410,65 @@ TEST_F(Stage27World, AFogZoneRampsItsGlowWhileTheCameraStaysInside) {
     EXPECT_FLOAT_EQ(frame, 0.0f) << "twelve frames, two updates each, round again";
     EXPECT_FLOAT_EQ(SparkFrameStep(0.0f, -0.5f), 0.0f) << "run backwards from the start it stays on the first frame";
     EXPECT_FLOAT_EQ(SparkFrameStep(3.0f, 0.5f), 3.5f);
+}
+
+// ---- Cameras and decoration ------------------------------------------------------------------------
+
+TEST(Stage27Cameras, TheScanLampDarkensAndSteps) {
+    const struct {
+        std::uint32_t frame;
+        float ratio;
+    } cases[] = {{0, 1.0f}, {1, 2.0f / 3.0f}, {2, 1.0f / 3.0f}, {3, 0.0f}, {15, 0.0f},
+                 {16, 1.0f / 3.0f}, {17, 2.0f / 3.0f}, {18, 1.0f}, {19, 1.0f}, {40, 1.0f}};
+    for (const auto& c : cases) EXPECT_NEAR(CamLampRatio(c.frame), c.ratio, 1e-6f) << c.frame;
+    const int steps[8] = {0, 1, 2, 3, 4, 3, 2, 1};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(CamHLampStep(20u * i + 7u), steps[i]) << i;
+    EXPECT_EQ(CamHLampStep(160u), 0);
+}
+
+TEST_F(Stage27World, ACameraHeadBreaksOffOnceForTwentyPoints) {
+    ASSERT_NE(Player(0, {0, 0, 0}), nullptr);
+    SetStatus status = {};
+    Task* cam = Placed(ObjectDfCamV, {50, 40, 0}, {0.0f, 0, 0});
+    cam->setStatus = &status;
+    cam->work->rotation[0] = 1;
+    cam->exec(cam);
+    EXPECT_EQ(cam->work->timer, 0x8000) << "angle X bit 0 turns the head round";
+    const std::uint32_t before = Score;
+    cam->exec(cam);
+    EXPECT_FLOAT_EQ(cam->work->position.y, 40.0f) << "speed 0 stands still";
+    cam->work->subMode = 1;  // the head part was hit
+    cam->exec(cam);
+    EXPECT_EQ(cam->work->mode, 1);
+    EXPECT_EQ(Score, before + 20u);
+    cam->exec(cam);
+    EXPECT_EQ(Score, before + 20u) << "once";
+    cam->destructor(cam);
+    EXPECT_EQ(status.state, 1);
+    Task* again = Placed(ObjectDfCamV, {50, 40, 0});
+    again->setStatus = &status;
+    again->exec(again);
+    EXPECT_EQ(again->work->mode, 1) << "met again it is still broken";
+    cam->setStatus = again->setStatus = nullptr;
+}
+
+TEST_F(Stage27World, ADecorationPieceTakesTheRowItsScaleClampsTo) {
+    ASSERT_NE(Player(0, {0, 0, 0}), nullptr);
+    const struct {
+        float scale;
+        float row;
+        bool solid;
+    } cases[] = {{-3.0f, 0, false}, {2.7f, 2.7f, false}, {40.0f, 5, false}, {1.0f, 1, true},
+                 {std::numeric_limits<float>::quiet_NaN(), 0, false}};
+    for (const auto& c : cases) {
+        Task* kaz = Placed(ObjectDfKazObj, {0, 0, 0}, {c.scale, 0, 0});
+        kaz->exec(kaz);
+        EXPECT_FLOAT_EQ(kaz->work->scale.x, c.row) << c.scale;
+        EXPECT_EQ(kaz->work->collision != nullptr, c.solid) << c.scale;
+        EXPECT_EQ(kaz->exec, RobjExec);
+        kaz->exec(kaz);
+        TaskFree(kaz);
+    }
 }
 
 // ---- Doors -------------------------------------------------------------------------------------------
