@@ -109,6 +109,22 @@ void ObjectDfKazObj(Task* task);
 void KazObjDisplay(Task* task);
 void KazObjGlowDisplay(Task* task);
 
+// ---- Bridges BRIDGE and BRIDGE_DYNA ---------------------------------------------------------------
+
+void ObjectDfBridge(Task* task);
+void ObjectDfBridgeDyna(Task* task);
+// The bridge's own record (the task's second work slot).
+struct BridgeWork {
+    KwObject land;
+    KwVector fallOffset, fallVelocity;
+    std::int32_t tumble[3], tumbleSpeed[3];
+    bool registered;
+    Task* companion;
+};
+BridgeWork* BridgeWorkOf(const Task* task);
+// One update of a loose bridge's fall.
+void BridgeFallStep(BridgeWork* b);
+
 // ---- Capsule bombs -------------------------------------------------------------------------------
 
 void ObjectDfCapsuleBomb(Task* task);
@@ -153,9 +169,14 @@ enum DriftelModelId : int {
     DfKaz3,
     DfKaz4,
     DfKaz5,
+    DfBridgeDeck,
+    DfBridgeGlow,
     DfModelCount
 };
 KwGcModel* DriftelModel(DriftelModelId id);
 KwTexList* DriftelObjTexList();
 // The sky object (a dark dome round the camera).
 KwObject* DriftelSky();
+// The bridge deck's land node (a basic model) and its model's radius.
+const KwObject* DriftelBridgeLand();
+float DriftelBridgeLandRadius();

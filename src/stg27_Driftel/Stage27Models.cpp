@@ -51,6 +51,8 @@ constexpr DfBoxRow DfBoxRows[DfModelCount] = {
     {-20, 0, -2, 20, 6, 2, 0x80E0FFFFu},             // decoration 3: a glowing bar
     {-6, 0, -6, 6, 30, 6, 0x80E0FFFFu},              // decoration 4: a glowing post
     {-30, 0, -30, 30, 1, 30, 0x80E0FFFFu},           // decoration 5: a glowing plate
+    {-40, -4, -160, 40, 0, 160, 0x605850FFu},        // bridge deck
+    {-42, 0, -160, -38, 3, 160, 0x70D0FFFFu},        // bridge glow rail
 };
 
 // A land node of two boxes (deck and keel): 16 points, six faces each seen from both sides.
@@ -83,6 +85,7 @@ struct DfLandNode {
 struct DfModels {
     GcColourModel boxes[DfModelCount];
     DfLandNode lands[StepFamilyCount];
+    DfLandNode bridge;
     CnkColourModel sky;
     KwObject skyNode{};
 };
@@ -102,6 +105,7 @@ DfModels& Models() {
                                         32.66f);
     storage.lands[StepFamilyLastStep].Build({-17, -4, -17, 17, 0, 17, 0}, {-12, -10, -12, 12, -4, 12, 0}, {0, -5, 0},
                                             32.66f);
+    storage.bridge.Build({-40, -4, -160, 40, 0, 160, 0}, {-20, -10, -160, 20, -4, 160, 0}, {0, -3, 0}, 165.0f);
     // The sky: a dark dome of eight walls and a lid round the camera.
     std::vector<KwVector> points;
     constexpr int sides = 8;
@@ -139,6 +143,9 @@ KwObject* DriftelSky() { return &Models().skyNode; }
 const KwObject* StepLandNode(StepFamily family) {
     return family >= 0 && family < StepFamilyCount ? &Models().lands[family].node : nullptr;
 }
+
+const KwObject* DriftelBridgeLand() { return &Models().bridge.node; }
+float DriftelBridgeLandRadius() { return Models().bridge.land.radius; }
 
 float StepLandRadius(StepFamily family) {
     return family >= 0 && family < StepFamilyCount ? Models().lands[family].land.radius : 0.0f;

@@ -31,7 +31,6 @@ const CollisionShape CapsuleShape = {0x00, ColliFormCapsule, 0x77, 0x00, 0, {0, 
 const CollisionShape BlastShape = {0x00, ColliFormSphere, 0x70, 0xE2, 0x400, {0, 0, 0}, 2.0f, 0, 0, 0, 0, 0, 0};
 
 float HalfLength(const TaskWork* w) { return std::fabs(w->scale.y); }
-float Random01() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 void HitChildRemove(Task* task) {
     if (Task* child = CapsuleHitChildOf(task)) child->exec = TaskFree;
@@ -45,7 +44,7 @@ void CapsuleBurst(Task* task) {
         for (int j = 0; j < 5; ++j) {
             const std::int32_t theta = i * 0x2000;
             const float sn = kwGetSine(static_cast<Angle>(theta)), cs = kwGetCosine(static_cast<Angle>(theta));
-            const float r = Random01(), r1 = Random01(), r2 = Random01(), r3 = Random01();
+            const float r = DriftelRandom01(), r1 = DriftelRandom01(), r2 = DriftelRandom01(), r3 = DriftelRandom01();
             const KwVector off = DriftelTurnY({10.0f * sn, 3.0f * static_cast<float>(j) - 7.5f, 10.0f * cs}, w->rotation[1]);
             const KwVector start = {w->position.x + off.x, w->position.y + off.y, w->position.z + off.z};
             KwVector v = DriftelTurnY({sn, 0.5f * static_cast<float>(j - 2) + 0.3f * r, cs}, w->rotation[1]);

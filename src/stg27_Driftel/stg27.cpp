@@ -3,6 +3,7 @@
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg27_Driftel/Stage27Internal.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
 #include "src/Camera/CameraArea.h"
@@ -33,6 +34,8 @@
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/texture/TexArchive.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 ModuleRecord Stage27Record = {{'S', 'T', 'G', '2', '7', ' ', ' ', ' '}, 0, Stage27Start, Stage27End, DriftelModuleExec};
@@ -114,11 +117,11 @@ constexpr ObjectListRow Stage27Rows[Stage27ObjectRows] = {
     {W, 2, 0x0, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W, 2, 0x1, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
     {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
-    {WE, 2, 0x0, 0.0f, NotYetBuilt, "BRIDGE"},
+    {WE, 2, 0x0, 0.0f, ObjectDfBridge, "BRIDGE"},
     {WE, 2, 0x0, 0.0f, NotYetBuilt, "LAZER"},
     {W, 2, 0x0, 0.0f, ObjectDfFogCol, "FOGCOL"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
-    {W, 2, 0x0, 0.0f, NotYetBuilt, "BRIDGE_DYNA"},
+    {W, 2, 0x0, 0.0f, ObjectDfBridgeDyna, "BRIDGE_DYNA"},
     {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
     {W, 2, 0x0, 0.0f, ObjectDfCont, "CONT"},

@@ -128,11 +128,11 @@ constexpr ObjectListRow Stage55Rows[81] = {
     {W, 2, 0x1, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
     {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
     // STAND-IN: stage 27's own objects take only the range test until that stage's objects are built.
-    {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE"},
+    {WE, 2, 0x0, 0.0f, ObjectDfBridge, "BRIDGE"},
     {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LAZER"},
     {W, 2, 0x0, 0.0f, ObjectDfFogCol, "FOGCOL"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE_DYNA"},
+    {W, 2, 0x0, 0.0f, ObjectDfBridgeDyna, "BRIDGE_DYNA"},
     {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
     {W, 2, 0x0, 0.0f, ObjectDfCont, "CONT"},

@@ -4,7 +4,8 @@
 // clock; the player rides the shuttle over the pit and a LASTSTEP lift (held
 // between its panels, set down at the top), breaks a capsule bomb, whose
 // blast brightens the glow and lights a light bomb, opens a switch door and a
-// proximity door, knocks a security camera's head off, and falls into the pit.
+// proximity door, knocks a security camera's head off, drops the dynamite
+// bridge, and falls into the pit.
 // The stage gives the walker.
 // On the GL device the picture shows the player in the dark hall.
 #include "src/OBJECT/Object.h"
@@ -173,9 +174,25 @@ TEST_F(HeadlessStage27Run, ThePlayerRidesBreaksACapsuleOpensDoorsAndFallsIntoThe
     PlayerSetPosition(0, 250.0f, 4.0f, -900.0f);
     EXPECT_TRUE(FramesUntil([&] { return door(250.0f)->work->mode == 5; }, 10)) << "and closes once left";
 
+    // The dynamite of group 4 shot: its bridge blows loose and falls.
+    PlayerSetPosition(0, -300.0f, 2.0f, -1650.0f);
+    ASSERT_TRUE(FramesUntil([] { return !Named("BRIDGE_DYNA").empty(); }, 60));
+    Task* bridge = Named("BRIDGE_DYNA").front();
+    EXPECT_EQ(bridge->work->mode, 0) << "held while its charge is left";
+    for (int i = 0; i < 60 && bridge->work->mode == 0; ++i) {
+        PlayerSetPosition(0, -380.0f, 2.0f, -1750.0f);
+        PlayerTaskWorks[0]->rotation[1] = 0;
+        if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->angles[1] = 0;
+        Tap(SDL_CONTROLLER_BUTTON_B);
+        Frames(4);
+    }
+    EXPECT_EQ(bridge->work->mode, 1) << "the bridge blew loose";
+    Frames(90);
+    EXPECT_LT(BridgeWorkOf(bridge)->fallVelocity.y, 0.0f) << "thrown up by the blast, it falls";
+
     // Into the pit beside the shuttle: a miss.
     const std::int16_t lives = Lives[0];
-    PlayerSetPosition(0, 300.0f, 20.0f, -2050.0f);
+    PlayerSetPosition(0, 150.0f, 20.0f, -2050.0f);
     EXPECT_TRUE(FramesUntil([lives] { return Lives[0] < lives || GameState == StateMiss; }, 600))
         << "lives " << Lives[0] << " at y " << PlayerTaskWorks[0]->position.y;
 }

@@ -471,6 +471,33 @@ TEST_F(Stage27World, ADecorationPieceTakesTheRowItsScaleClampsTo) {
     }
 }
 
+// ---- Bridges ------------------------------------------------------------------------------------------
+
+TEST_F(Stage27World, ADynamiteBridgeWithNoChargesLeftFallsAndTakesItsDeckAlong) {
+    ASSERT_NE(Player(0, {0, 0, 0}), nullptr);
+    Task* bridge = Placed(ObjectDfBridgeDyna, {0, 0, 0});
+    bridge->work->rotation[0] = 9;
+    bridge->exec(bridge);
+    BridgeWork* b = BridgeWorkOf(bridge);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->registered);
+    bridge->exec(bridge);
+    EXPECT_EQ(bridge->work->mode, 1) << "no dynamite of its group: loose on the first update";
+    EXPECT_FALSE(b->registered) << "its deck is no longer solid where it hung";
+    EXPECT_EQ(bridge->work->flags & 0x100, 0);
+    for (int i = 0; i < 2000; ++i) BridgeFallStep(b);
+    EXPECT_NEAR(b->fallVelocity.y, -10.0f, 0.05f) << "it sinks at 10 an update";
+    bridge->destructor(bridge);
+    EXPECT_EQ(bridge->velocityWork, nullptr) << "the slot is cleared with the record";
+    bridge->destructor = nullptr;
+    // A fixed bridge stays and marks a player standing by.
+    Task* fixed = Placed(ObjectDfBridge, {0, 0, 0});
+    fixed->exec(fixed);
+    fixed->exec(fixed);
+    EXPECT_EQ(fixed->work->mode, 0);
+    EXPECT_NE(fixed->work->flags & 0x100, 0);
+}
+
 // ---- Doors -------------------------------------------------------------------------------------------
 
 TEST_F(Stage27World, EachKindOfDoorWatchesItsOwnCondition) {
