@@ -21,17 +21,17 @@ enum : std::uint8_t {
     ShutterSettling,
 };
 
-struct ShutterWork {
+struct SlideDoorWork {
     float lampA, lampB;
     float open, bolt;
     float recoil[3];
     float recoilVelocity[3];
 };
-ShutterWork* ShutterWorkOf(const Task* task);
+SlideDoorWork* SlideDoorWorkOf(const Task* task);
 
 // The opening condition of the door's kind (angle Z & 3) and id (angle X & 0xFF).
-bool ShutterCondition(const Task* task);
+bool SlideDoorCondition(const Task* task);
 // One update of the door's modes after the condition (the step table).
-void ShutterModeStep(Task* task, ShutterWork* s, bool condition);
+void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition);
 // One recoil update (mode 4; mirrored for mode 6).
-void ShutterRecoil(ShutterWork* s, bool mirrored);
+void SlideDoorRecoil(SlideDoorWork* s, bool mirrored);

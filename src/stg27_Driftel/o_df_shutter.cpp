@@ -20,7 +20,7 @@
 
 namespace {
 
-const CollisionShape ShutterShapes[2] = {
+const CollisionShape SlideDoorShapes[2] = {
     {0, ColliFormBox, 0x77, 0, 0, {20.0f, 30.0f, 0.0f}, 60.0f, 30.0f, 18.0f, 0, 0, 0, 0},
     {0, ColliFormBox, 0x77, 0, 0, {-55.0f, 30.0f, 0.0f}, 25.0f, 30.0f, 18.0f, 0, 0, 0, 0},
 };
@@ -33,15 +33,15 @@ void BarrierFree(Task* task) {
     if (Task* child = task->child) child->exec = TaskFree;
 }
 
-void ShutterExec(Task* task) {
+void SlideDoorExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    ShutterWork* s = ShutterWorkOf(task);
+    SlideDoorWork* s = SlideDoorWorkOf(task);
     if (!s) return;
-    ShutterModeStep(task, s, ShutterCondition(task));
+    SlideDoorModeStep(task, s, SlideDoorCondition(task));
     TaskWork* w = task->work;
     if (CollisionRecord* c = w->collision; c && c->shapes && c->shapeCount >= 2) {
-        c->shapes[0].centre.x = ShutterShapes[0].centre.x + 95.0f * s->open;
-        c->shapes[1].centre.x = ShutterShapes[1].centre.x - 30.5f * s->open;
+        c->shapes[0].centre.x = SlideDoorShapes[0].centre.x + 95.0f * s->open;
+        c->shapes[1].centre.x = SlideDoorShapes[1].centre.x - 30.5f * s->open;
         ColliCalcRadius(task);
         ColliRegister(task);
     }
@@ -55,8 +55,8 @@ void DrawAt(KwGcModel* model, float x, float y, float z, const std::uint32_t* co
     kwPopMatrixStack();
 }
 
-void ShutterDisplay(Task* task) {
-    const ShutterWork* s = ShutterWorkOf(task);
+void SlideDoorDisplay(Task* task) {
+    const SlideDoorWork* s = SlideDoorWorkOf(task);
     if (!s) return;
     const TaskWork* w = task->work;
     const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
@@ -116,18 +116,18 @@ void ShutterDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
-void ShutterDestructor(Task* task) {
-    if (ShutterWork* s = ShutterWorkOf(task)) MemFree(s, "o_df_shutter", 1);
+void SlideDoorDestructor(Task* task) {
+    if (SlideDoorWork* s = SlideDoorWorkOf(task)) MemFree(s, "o_df_shutter", 1);
     task->velocityWork = nullptr;
 }
 
 } // namespace
 
-ShutterWork* ShutterWorkOf(const Task* task) {
-    return task ? reinterpret_cast<ShutterWork*>(task->velocityWork) : nullptr;
+SlideDoorWork* SlideDoorWorkOf(const Task* task) {
+    return task ? reinterpret_cast<SlideDoorWork*>(task->velocityWork) : nullptr;
 }
 
-bool ShutterCondition(const Task* task) {
+bool SlideDoorCondition(const Task* task) {
     const TaskWork* w = task->work;
     const int id = GroupId(w);
     switch (Kind(w)) {
@@ -149,7 +149,7 @@ bool ShutterCondition(const Task* task) {
     }
 }
 
-void ShutterRecoil(ShutterWork* s, bool mirrored) {
+void SlideDoorRecoil(SlideDoorWork* s, bool mirrored) {
     for (int i = 0; i < 3; ++i) {
         s->recoil[i] += s->recoilVelocity[i];
         s->recoilVelocity[i] = 0.983f * s->recoilVelocity[i] - RecoilStiffness[i] * s->recoil[i];
@@ -163,7 +163,7 @@ void ShutterRecoil(ShutterWork* s, bool mirrored) {
     }
 }
 
-void ShutterModeStep(Task* task, ShutterWork* s, bool condition) {
+void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition) {
     TaskWork* w = task->work;
     if (condition && w->mode == ShutterShut) {
         w->mode = ShutterUnlocking;
@@ -212,7 +212,7 @@ void ShutterModeStep(Task* task, ShutterWork* s, bool condition) {
         break;
     case ShutterOpen:
         s->lampA = 0.0f, s->lampB = 1.0f;
-        ShutterRecoil(s, false);
+        SlideDoorRecoil(s, false);
         BarrierFree(task);
         break;
     case ShutterClosing:
@@ -231,7 +231,7 @@ void ShutterModeStep(Task* task, ShutterWork* s, bool condition) {
         break;
     default:
         s->lampA = 1.0f, s->lampB = 0.0f;
-        ShutterRecoil(s, true);
+        SlideDoorRecoil(s, true);
         if (++w->timer >= 21) w->mode = ShutterShut;
         break;
     }
@@ -239,12 +239,12 @@ void ShutterModeStep(Task* task, ShutterWork* s, bool condition) {
 
 void ObjectDfShutter(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    auto* s = static_cast<ShutterWork*>(MemCalloc(1, sizeof(ShutterWork), "o_df_shutter", 1));
+    auto* s = static_cast<SlideDoorWork*>(MemCalloc(1, sizeof(SlideDoorWork), "o_df_shutter", 1));
     if (!s) return;
     task->velocityWork = reinterpret_cast<VelocityWork*>(s);
-    task->exec = ShutterExec;
-    task->display = ShutterDisplay;
-    task->destructor = ShutterDestructor;
-    ColliInit(task, ShutterShapes, 2, 4);
+    task->exec = SlideDoorExec;
+    task->display = SlideDoorDisplay;
+    task->destructor = SlideDoorDestructor;
+    ColliInit(task, SlideDoorShapes, 2, 4);
     task->work->mode = ShutterShut;
 }

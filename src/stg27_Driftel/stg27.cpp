@@ -30,6 +30,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg22_Whirlix/Lazer.h"
 #include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/texture/TexArchive.h"
@@ -118,7 +119,7 @@ constexpr ObjectListRow Stage27Rows[Stage27ObjectRows] = {
     {W, 2, 0x1, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
     {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
     {WE, 2, 0x0, 0.0f, ObjectDfBridge, "BRIDGE"},
-    {WE, 2, 0x0, 0.0f, NotYetBuilt, "LAZER"},
+    {WE, 2, 0x0, 0.0f, ObjectWxLazer, "LAZER"},
     {W, 2, 0x0, 0.0f, ObjectDfFogCol, "FOGCOL"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
     {W, 2, 0x0, 0.0f, ObjectDfBridgeDyna, "BRIDGE_DYNA"},

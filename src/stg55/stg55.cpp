@@ -40,6 +40,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg27_Driftel/Stage27.h"
+#include "src/stg22_Whirlix/Lazer.h"
 #include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/stg55/LightBomb.h"
@@ -129,7 +130,7 @@ constexpr ObjectListRow Stage55Rows[81] = {
     {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
     // STAND-IN: stage 27's own objects take only the range test until that stage's objects are built.
     {WE, 2, 0x0, 0.0f, ObjectDfBridge, "BRIDGE"},
-    {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LAZER"},
+    {WE, 2, 0x0, 0.0f, ObjectWxLazer, "LAZER"},
     {W, 2, 0x0, 0.0f, ObjectDfFogCol, "FOGCOL"},
     {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
     {W, 2, 0x0, 0.0f, ObjectDfBridgeDyna, "BRIDGE_DYNA"},

@@ -5,7 +5,7 @@
 // between its panels, set down at the top), breaks a capsule bomb, whose
 // blast brightens the glow and lights a light bomb, opens a switch door and a
 // proximity door, knocks a security camera's head off, drops the dynamite
-// bridge, and falls into the pit.
+// bridge, touches a laser fence, and falls into the pit.
 // The stage gives the walker.
 // On the GL device the picture shows the player in the dark hall.
 #include "src/OBJECT/Object.h"
@@ -189,6 +189,32 @@ TEST_F(HeadlessStage27Run, ThePlayerRidesBreaksACapsuleOpensDoorsAndFallsIntoThe
     EXPECT_EQ(bridge->work->mode, 1) << "the bridge blew loose";
     Frames(90);
     EXPECT_LT(BridgeWorkOf(bridge)->fallVelocity.y, 0.0f) << "thrown up by the blast, it falls";
+
+    // The harmful laser fence: a touch sphere for the player, kept on the
+    // fence nearest him, hits him when he walks into the beams.
+    PlayerSetPosition(0, 250.0f, 2.0f, -960.0f);
+    ASSERT_TRUE(FramesUntil([] { return !Named("LAZER").empty(); }, 60));
+    Task* fence = nullptr;
+    for (Task* t : Named("LAZER"))
+        if (t->work->position.x > 0.0f) fence = t;
+    ASSERT_NE(fence, nullptr);
+    ASSERT_TRUE(FramesUntil([fence] { return fence->child != nullptr; }, 10));
+    Frames(2);
+    EXPECT_NEAR(fence->child->work->position.x, PlayerTaskWorks[0]->position.x, 1.0f);
+    EXPECT_NEAR(fence->child->work->position.z, -1000.0f, 0.5f) << "on the fence's plane";
+    bool touched = false;
+    watch_ = [&] {
+        if (fence->child && fence->child->work && fence->child->work->collision) {
+            ColliHitCursorReset();
+            touched = touched || ColliFindPlayerHit(fence->child) != nullptr;
+        }
+    };
+    for (int i = 0; i < 30 && !touched; ++i) {
+        PlayerSetPosition(0, 250.0f, 4.0f, -1000.0f);
+        Frames(1);
+    }
+    watch_ = nullptr;
+    EXPECT_TRUE(touched) << "the player touched the beams";
 
     // Into the pit beside the shuttle: a miss.
     const std::int16_t lives = Lives[0];

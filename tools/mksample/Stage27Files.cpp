@@ -3,7 +3,8 @@
 // shuttle over the pit, a LASTSTEP lift, capsule bombs riding up, down and
 // standing still, doors opened by a switch, by dynamite and by a player near
 // them, a fog zone, a turning container, a lamp and a spark, security
-// cameras, decoration pieces, a bridge and a dynamite bridge, rings), the light file, the two fog records in
+// cameras, decoration pieces, a bridge and a dynamite bridge, laser fences,
+// rings), the light file, the two fog records in
 // distinct colours (the dark one the stage starts in and the bright one a
 // glow brings), the guide and hint-box texts, a camera file, the block map,
 // the object and background archives, the bank "se_ac_df" (26 rows on sheets
@@ -34,6 +35,7 @@ enum : std::uint16_t {
     Stg27Switch = 9,
     Stg27Dynamite = 18,
     Stg27Bridge = 65,
+    Stg27Lazer = 66,
     Stg27FogCol = 67,
     Stg27BridgeDyna = 69,
     Stg27Shutter = 70,
@@ -109,6 +111,10 @@ std::vector<setfile::Row> Stg27Placement() {
     rows.push_back(Stg27Row(Stg27Bridge, 300.0f, 0.0f, -2050.0f));
     rows.push_back(Stg27Row(Stg27BridgeDyna, -300.0f, 0.0f, -2050.0f, 4));
     rows.push_back(Stg27Row(Stg27Dynamite, -300.0f, 0.0f, -1750.0f, 4));
+    // A harmful laser fence of two beams across the hall's right side, and a
+    // solid one beside it.
+    rows.push_back(Stg27Row(Stg27Lazer, 250.0f, 12.0f, -1000.0f, 0, 0, 0, 100.0f, 10.0f, 2.0f));
+    rows.push_back(Stg27Row(Stg27Lazer, -250.0f, 12.0f, -1000.0f, 1, 0, 0, 100.0f, 10.0f, 2.0f));
     return rows;
 }
 

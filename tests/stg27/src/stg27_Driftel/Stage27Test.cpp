@@ -4,6 +4,7 @@
 #include "src/stg27_Driftel/CapsuleBlast.h"
 #include "src/stg27_Driftel/PlacementInt.h"
 #include "src/stg27_Driftel/Shutter.h"
+#include "src/stg22_Whirlix/Lazer.h"
 #include "src/stg17_Dorvick/RobjExec.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg27_Driftel/StepPlatform.h"
@@ -498,6 +499,41 @@ TEST_F(Stage27World, ADynamiteBridgeWithNoChargesLeftFallsAndTakesItsDeckAlong) 
     EXPECT_NE(fixed->work->flags & 0x100, 0);
 }
 
+// ---- Laser fences ---------------------------------------------------------------------------------
+
+TEST(Stage27Lasers, TheBeamSweepsFiveAnUpdateAndHasNoLengthWhileFrozen) {
+    const struct {
+        float w;
+        std::int32_t f;
+        bool frozen;
+        float s, e;
+    } cases[] = {
+        {50, 1, false, -50, -50},  // m = 200: a = 5 - 100, both ends clamped at -w
+        {50, 21, false, -35, 45},  // a = 105 - 100 = 5, b = 40
+        {50, 2, false, -28, 48},   // even: half a cycle on, a = 110 - 100, b = 38
+        {50, 31, false, 15, 50},   // a = 155 - 100 = 55: the far end clamped at w
+        {50, 7, true, 50, 50},     // frozen: both ends at w
+        {11, 3, true, 11, 11},
+    };
+    for (const auto& c : cases) {
+        const LazerSpan span = LazerSpanAt(c.w, c.f, c.frozen);
+        EXPECT_FLOAT_EQ(span.s, c.s) << c.w << " " << c.f;
+        EXPECT_FLOAT_EQ(span.e, c.e) << c.w << " " << c.f;
+    }
+    for (std::int32_t f : {-7, 0, 2147483000}) {
+        const LazerSpan span = LazerSpanAt(1e20f, f, false);
+        EXPECT_LE(span.s, span.e);
+    }
+    EXPECT_EQ(LazerBeams(0.0f), 1);
+    EXPECT_EQ(LazerBeams(3.9f), 3);
+    EXPECT_EQ(LazerBeams(std::numeric_limits<float>::quiet_NaN()), 1);
+    // The touch sphere stays on the fence: its ends at w + 4, a band of 2.5 round one beam.
+    const LazerPoint far = LazerClamp(1000.0f, 30.0f, 50.0f, 10.0f, 1);
+    EXPECT_FLOAT_EQ(far.x, 54.0f);
+    EXPECT_FLOAT_EQ(far.y, 2.5f);
+    EXPECT_FLOAT_EQ(LazerClamp(0.0f, -100.0f, 50.0f, 10.0f, 3).y, -22.5f);
+}
+
 // ---- Doors -------------------------------------------------------------------------------------------
 
 TEST_F(Stage27World, EachKindOfDoorWatchesItsOwnCondition) {
@@ -508,19 +544,19 @@ TEST_F(Stage27World, EachKindOfDoorWatchesItsOwnCondition) {
     CameraTaskWorkPtr = &camera;
     Task* door = Placed(ObjectDfShutter, {1000, 0, 0});
     door->exec(door);
-    ASSERT_NE(ShutterWorkOf(door), nullptr);
+    ASSERT_NE(SlideDoorWorkOf(door), nullptr);
     door->work->rotation[0] = 5;
     door->work->rotation[2] = 0;
     SwitchTable[5] = 0;
-    EXPECT_FALSE(ShutterCondition(door));
+    EXPECT_FALSE(SlideDoorCondition(door));
     SwitchTable[5] = SwitchOn;
-    EXPECT_TRUE(ShutterCondition(door)) << "switch 5 on";
+    EXPECT_TRUE(SlideDoorCondition(door)) << "switch 5 on";
     SwitchTable[5] = 0;
     door->work->rotation[2] = 1;
     EnemyGroupCounts[5] = 2;
-    EXPECT_FALSE(ShutterCondition(door));
+    EXPECT_FALSE(SlideDoorCondition(door));
     EnemyGroupCounts[5] = 0;
-    EXPECT_TRUE(ShutterCondition(door)) << "group 5 wiped out";
+    EXPECT_TRUE(SlideDoorCondition(door)) << "group 5 wiped out";
     // A proximity door turned a quarter: its box runs along the world's x.
     door->work->rotation[2] = 3;
     door->work->rotation[1] = 0x4000;
@@ -532,7 +568,7 @@ TEST_F(Stage27World, EachKindOfDoorWatchesItsOwnCondition) {
                  {{1000, 81, 0}, false},  {{1000, -11, 0}, false}, {{1000, 0, -99}, true}, {{0, 0, 0}, false}};
     for (const auto& c : cases) {
         p->work->position = c.at;
-        EXPECT_EQ(ShutterCondition(door), c.inside) << c.at.x << " " << c.at.y << " " << c.at.z;
+        EXPECT_EQ(SlideDoorCondition(door), c.inside) << c.at.x << " " << c.at.y << " " << c.at.z;
     }
 }
 
@@ -543,7 +579,7 @@ TEST_F(Stage27World, AProximityDoorUnlocksOpensClosesAndSettlesInItsCounts) {
     Task* door = Placed(ObjectDfShutter, {100, 0, 0});
     door->exec(door);
     door->work->rotation[2] = 3;
-    ShutterWork* s = ShutterWorkOf(door);
+    SlideDoorWork* s = SlideDoorWorkOf(door);
     auto until = [&](std::uint8_t mode) {
         int n = 0;
         while (door->work->mode != mode && n < 400) {
