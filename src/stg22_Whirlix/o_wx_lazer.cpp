@@ -1,5 +1,5 @@
 // The laser fence LAZER (Lazer.h).
-#include "src/stg22_Whirlix/Lazer.h"
+#include "src/stg22_Whirlix/o_wx_lazer.h"
 
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"

@@ -30,7 +30,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
-#include "src/stg22_Whirlix/Lazer.h"
+#include "src/stg22_Whirlix/o_wx_lazer.h"
 #include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/texture/TexArchive.h"

@@ -40,7 +40,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg27_Driftel/Stage27.h"
-#include "src/stg22_Whirlix/Lazer.h"
+#include "src/stg22_Whirlix/o_wx_lazer.h"
 #include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/stg55/LightBomb.h"

@@ -4,7 +4,7 @@
 #include "src/stg27_Driftel/CapsuleBlast.h"
 #include "src/stg27_Driftel/PlacementInt.h"
 #include "src/stg27_Driftel/Shutter.h"
-#include "src/stg22_Whirlix/Lazer.h"
+#include "src/stg22_Whirlix/o_wx_lazer.h"
 #include "src/stg17_Dorvick/RobjExec.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg27_Driftel/StepPlatform.h"
