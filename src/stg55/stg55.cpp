@@ -58,93 +58,15 @@ Task* Stage55BackgroundTask = nullptr;
 namespace {
 
 constexpr std::uint8_t W = TaskWithWork;
-constexpr std::uint8_t WV = TaskWithWork | TaskWithVelocityWork;
-constexpr std::uint8_t WE = TaskWithWork | TaskWithExtraWork;
-constexpr std::uint8_t WEA = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-constexpr ObjectListRow Stage55Rows[81] = {
-    {W, 2, 0x10, 0.0f, Ring, "RING   "},
-    {W, 2, 0x20, 0.0f, RingLineInit, "RING_LINEAR"},
-    {W, 2, 0x20, 0.0f, RingCircleInit, "RING_CIRCLE"},
-    {W, 2, 0x0, 0.0f, SpringExec, "SPRA   "},
-    {W, 2, 0x0, 0.0f, SpringBExec, "SPRB   "},
-    {W, 2, 0x0, 0.0f, ThreeSpringExec, "3SPRING"},
-    {WE, 2, 0x0, 0.0f, BigJumpExec, "BIGJUMP   "},
-    {W, 2, 0x0, 0.0f, DashPanelExec, "KASOKU "},
-    {WEA, 2, 0x0, 0.0f, SavePointExec, "SAVEPOINT"},
-    {W, 2, 0x0, 0.0f, ObjectSwitch, "SWITCH   "},
-    {W, 2, 0x30, 0.0f, ItemBoxExec, "ITEMBOX   "},
-    {W, 2, 0x30, 0.0f, ItemBoxAirExec, "ITEMBOXAIR   "},
-    {W, 2, 0x30, 0.0f, ObjectItemBalloon, "ITEMBOXBALLOON"},
-    {W, 2, 0x0, 0.0f, LevelUpExec, "LEVUPDAI"},
-    {W, 2, 0x1, 1210000.0f, GoalRingInit, "GOALRING"},
-    {W, 2, 0x4, 0.0f, ObjectGem, "GEM"},
-    {W, 2, 0x0, 0.0f, RopeReelExec, "UDREEL"},
-    {W, 2, 0x1, 1210000.0f, ObjectCage, "ORI"},
-    {W, 2, 0x1, 1210000.0f, ObjectDynamite, "DYNAMITE"},
-    {W, 2, 0x0, 0.0f, ContWoodInit, "CONTWOOD"},
-    {W, 2, 0x0, 0.0f, ObjectIronContainer, "CONTIRON"},
-    {WE, 2, 0x0, 0.0f, ObjectRocketLauncher, "ROCKET   "},
-    {WE, 2, 0x0, 0.0f, RocketMissileInit, "ROCKETMISSSILE"},
-    {W, 2, 0x0, 0.0f, SearchBoxExec, "SCHBOX"},
-    {W, 2, 0x0, 0.0f, ObjectHintBox, "HINTBOX"},
-    {WV, 2, 0x0, 0.0f, ObjectMessenger, "MSGER"},
-    {WV, 2, 0x0, 0.0f, WeightPresserExec, "SSS"},
-    {W, 2, 0x0, 0.0f, SolidBoxInit, "SOLIDBOX"},
-    {W, 2, 0x0, 0.0f, DummyObjectExec, "DMYOBJ"},
-    {W, 2, 0x0, 0.0f, SoapZoneExec, "SOAP SW"},
-    {W, 2, 0x0, 0.0f, ObjectSkullLying, "SKULL"},
-    {WV, 2, 0x0, 0.0f, ObjectSkullObj, "PSKULL"},
-    {W, 2, 0x0, 0.0f, PetPipeExec, "LUMOPIPE"},
-    {W, 2, 0x0, 0.0f, MinimalObjectInit, "MINIMAL"},
-    {W, 2, 0x0, 0.0f, AnimalSpotExec, "WSMMLS"},
-    {W, 2, 0x0, 0.0f, ObjectPetContainer, "CONTLUMO"},
-    {W, 2, 0x0, 0.0f, StopDashZoneExec, "STOPLSD"},
-    {WE, 2, 0x1, 1000000.0f, PedestalInit, "GRBDAI"},
-    {WE, 2, 0x0, 0.0f, LinkedPlatformInit, "KDASIBA"},
-    {W, 2, 0x4, 0.0f, LinkedWarpHoleInit, "KDWARPHOLE"},
-    {WE, 2, 0x0, 0.0f, DoorInit, "KDDOOR"},
-    {W, 2, 0x30, 0.0f, LinkedItemBoxInit, "KDITEMBOX"},
-    {W, 2, 0x20, 0.0f, GdRingLineInit, "KDDRNGL"},
-    {W, 2, 0x20, 0.0f, GdRingCircleInit, "KDDRNGC"},
-    {W, 2, 0x0, 0.0f, LinkedSpringInit, "KDSPRING"},
-    {W, 2, 0x0, 0.0f, LinkedSpringBInit, "KDSPRINGB"},
-    {W, 2, 0x0, 0.0f, ColliSphereExec, "SPHERE"},
-    {W, 2, 0x0, 0.0f, ColliCylinderExec, "CCYL"},
-    {W, 2, 0x0, 0.0f, ColliCubeExec, "CCUBE"},
-    {W, 2, 0x0, 0.0f, ColliWallExec, "CWALL"},
-    {W, 2, 0x0, 0.0f, ColliCircleExec, "CCIRCLE"},
-    {W, 2, 0x0, 0.0f, MODMOD, "MODMOD "},
-    {W, 2, 0x0, 0.0f, EffectEmitterExec, "EFFOBJ0"},
-    {W, 2, 0x2, 0.0f, LensFlareInit, "EFLENSF0"},
-    {WE, 2, 0x0, 0.0f, ObjectCrusher, "BUNCHIN"},
-    {W, 2, 0x0, 0.0f, ObjectIronBall, "IRONBALL2"},
-    {W, 2, 0x4, 0.0f, YolmExec, "E YOLM"},
-    {W, 2, 0x4, 0.0f, GoldExec, "E GOLD"},
-    {W, 2, 0x4, 0.0f, QevExec, "E QEV"},
-    {W, 2, 0x4, 0.0f, PathEnemyExec, "E PATH"},
-    {W, 2, 0x4, 0.0f, OrpelExec, "E ORPEL"},
-    {W, 2, 0x0, 0.0f, LinkZoneExec, "LINKLINK"},
-    {W, 2, 0x0, 0.0f, LightSwitchExec, "LIGHT SW"},
-    {W, 2, 0x1, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
-    {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
-    // STAND-IN: stage 27's own objects take only the range test until that stage's objects are built.
-    {WE, 2, 0x0, 0.0f, ObjectDfBridge, "BRIDGE"},
-    {WE, 2, 0x0, 0.0f, ObjectWxLazer, "LAZER"},
-    {W, 2, 0x0, 0.0f, ObjectDfFogCol, "FOGCOL"},
-    {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP"},
-    {W, 2, 0x0, 0.0f, ObjectDfBridgeDyna, "BRIDGE_DYNA"},
-    {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER"},
-    {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
-    {W, 2, 0x0, 0.0f, ObjectDfCont, "CONT"},
-    {W, 2, 0x0, 0.0f, ObjectDfCamV, "CAMV"},
-    {W, 2, 0x0, 0.0f, ObjectDfCamH, "CAMH"},
-    {W, 2, 0x1, 1440000.0f, ObjectDfCapsuleBomb, "CAPSULEBOMB"},
-    {W, 2, 0x1, 1000000.0f, ObjectDfKazObj, "KAZOBJ"},
-    {W, 2, 0x0, 0.0f, ObjectDfSpark, "SPARK"},
-    {W, 2, 0x1, 1000000.0f, ObjectDfRedLampA, "REDLA"},
-    {W, 2, 0x1, 1000000.0f, ObjectDfRedLampB, "REDLB"},
-    {W, 2, 0x0, 0.0f, ObjectBalloonGenerator, "ITEMBOXBAL GEN"},};
+// The arena's list is stage 27's (the arena stands on that stage's land and
+// objects) with the balloon generator after it.
+ObjectListRow Stage55Rows[81] = {};
+const bool Stage55RowsFilled = [] {
+    for (std::uint32_t i = 0; i < Stage27ObjectList.count && i < 80; ++i) Stage55Rows[i] = Stage27ObjectList.rows[i];
+    Stage55Rows[80] = {W, 2, 0x0, 0.0f, ObjectBalloonGenerator, "ITEMBOXBAL GEN"};
+    return true;
+}();
 
 // The background archive (the sky's still frame and its thirteen animated
 // ones) and the object archives with the land's own list lent at the end.

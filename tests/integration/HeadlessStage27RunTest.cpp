@@ -22,6 +22,7 @@
 #include "src/stg55/LightBomb.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
 
 #include <stb/stb_image.h>
 
@@ -43,17 +44,7 @@ protected:
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
 
-void Collect(Task* head, const char* name, std::vector<Task*>& out) {
-    for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
-        if (!TaskIsDying(t) && t->name && std::string(t->name) == name) out.push_back(t);
-        if (t->child) Collect(t->child, name, out);
-    }
-}
-std::vector<Task*> Named(const char* name) {
-    std::vector<Task*> out;
-    for (Task* head : TaskLevelHeads) Collect(head, name, out);
-    return out;
-}
+std::vector<Task*> Named(const char* name) { return odytest::TasksNamed(name); }
 
 // The placed step of a mode (angle X bits 0-3) nearest to a point.
 Task* StepOfMode(int mode, const char* name = "STEP") {
