@@ -34,11 +34,7 @@ float LightBombIntensity(const Task* task) {
 
 float LightBombConeDegrees(float shown) { return 25.0f * shown + 3.0f; }
 
-void Stage55LightBombCreate(const KwVector* position, const KwVector*, float strength, float) {
-    if (!position) return;
-    const float added = 0.1f * strength;
-    if (added <= LightBombLeast) return;
-    // The nearest burning bomb takes the blast.
+Task* LightBombNearest(const KwVector* position, float* distance) {
     Task* nearest = nullptr;
     float best = 100000.0f;
     for (int n = LightBombFirstSlot; n < LightBombFirstSlot + LightBombSlotCount; ++n) {
@@ -52,29 +48,57 @@ void Stage55LightBombCreate(const KwVector* position, const KwVector*, float str
             nearest = t;
         }
     }
-    if (nearest) {
-        float& i = IntensityOf(nearest);
-        if (i < LightBombMost) i = std::min(i + added, LightBombMost);
-        return;
-    }
-    int slot = -1;
-    for (int n = LightBombFirstSlot; n < LightBombFirstSlot + LightBombSlotCount && slot < 0; ++n)
-        if (!SlotBusy(n)) slot = n;
-    if (slot < 0) return;
-    Task* task = LightBombParent ? TaskCreateChild(TaskWithWork | TaskWithAuxWork, LightBombExec, LightBombParent)
-                                 : TaskCreateWithWork(1, "LightBombExec", LightBombExec, TaskWithWork | TaskWithAuxWork);
-    if (!task) return;
+    if (distance) *distance = best;
+    return nearest;
+}
+
+bool LightBombSlotFree(int slot) { return !SlotBusy(slot); }
+
+int LightBombFreeSlot() {
+    for (int n = LightBombFirstSlot; n < LightBombFirstSlot + LightBombSlotCount; ++n)
+        if (!SlotBusy(n)) return n;
+    return -1;
+}
+
+void LightBombFeed(Task* bomb, float strength) {
+    if (!bomb || !bomb->auxWork) return;
+    float& i = IntensityOf(bomb);
+    if (i < LightBombMost) i = std::min(i + strength, LightBombMost);
+}
+
+float LightBombPower(const Task* task) { return LightBombIntensity(task); }
+
+Task* LightBombStart(int slot, const KwVector* position, float power, Task* parent) {
+    if (slot < LightBombFirstSlot || slot >= LightBombFirstSlot + LightBombSlotCount || !position) return nullptr;
+    Task* task = parent ? TaskCreateChild(TaskWithWork | TaskWithAuxWork, LightBombExec, parent)
+                        : TaskCreateWithWork(3, "LightBombExec", LightBombExec, TaskWithWork | TaskWithAuxWork);
+    if (!task) return nullptr;
     if (!task->work || !task->auxWork) {
         TaskFree(task);
-        return;
+        return nullptr;
     }
     task->display = LightBombDisplay;
     task->destructor = Stage55LightBombDestruct;
     LightBombState.busy |= 1u << slot;
     task->work->subMode = static_cast<std::uint8_t>(slot);
-    IntensityOf(task) = std::min(added, LightBombMost);
+    IntensityOf(task) = power;
     task->work->position = {position->x, position->y, position->z};
     LightBombState.tasks[slot] = task;
+    return task;
+}
+
+void Stage55LightBombCreate(const KwVector* position, const KwVector*, float strength, float) {
+    if (!position) return;
+    const float added = 0.1f * strength;
+    if (added <= LightBombLeast) return;
+    // The nearest burning bomb takes the blast.
+    if (Task* nearest = LightBombNearest(position, nullptr)) {
+        LightBombFeed(nearest, added);
+        return;
+    }
+    const int slot = LightBombFreeSlot();
+    if (slot < 0) return;
+    LightBombStart(slot, position, std::min(added, LightBombMost), LightBombParent);
 }
 
 void LightBombExec(Task* task) {
@@ -131,6 +155,30 @@ void LightSpotApply(int n, const KwVector& at, const KwVector& direction, float 
     f[KwLightRecord::kPosition + 1] = at.y;
     f[KwLightRecord::kPosition + 2] = at.z;
     kwApplyLight(n);
+}
+
+void PlayerLampSpot(const KwMatrix* view, const TaskWork* w, float drop) {
+    if (!w || !view) return;
+    KwVector d = {-1.0f, drop, 0.0f};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    d = {d.x / length, d.y / length, 0.0f};
+    const Angle turn = static_cast<Angle>(0x8000 - w->rotation[1]);
+    if ((turn & 0xFFFF) != 0) {
+        KwMatrix m = kwIdentityMatrix();
+        kwRotateMatrixY(&m, turn);
+        KwVector turned = {};
+        kwTransformVector(&d, &turned, &m);
+        d = turned;
+    }
+    KwVector direction = {};
+    kwTransformVector(&d, &direction, view);
+    const KwVector above = {w->position.x, w->position.y + 10.0f, w->position.z};
+    KwVector at = {};
+    kwTransformPoint(view, &at, &above, 0);
+    at = {at.x - 8.0f * direction.x, at.y - 8.0f * direction.y, at.z - 8.0f * direction.z};
+    const float attenuation[3] = {1.0f, 0.0f, 0.00007201645f};
+    const float colour[3] = {1.0f, 1.0f, 0.8f};
+    LightSpotApply(2, at, direction, 0.6108652f, true, attenuation, colour);
 }
 
 void Stage55LightBombDestruct(Task* task) {

@@ -28,6 +28,17 @@ extern Task* LightBombParent;
 // nearest burning bomb up to 2.0, or lights a free slot. The second and fourth
 // arguments are not read (the blast hook's velocity and spare value).
 void Stage55LightBombCreate(const KwVector* position, const KwVector* unused, float strength, float spare);
+// The pieces the stages' own hooks are made of: the nearest burning bomb to a
+// point (null when none) with its distance; the first free slot (-1 when both
+// burn); a bomb fed by a strength, up to 2.0; a bomb of a given power lit in a
+// free slot at the point, under `parent` or, without one, at task level 3
+// (null, and nothing lit, when its task or work cannot be had).
+Task* LightBombNearest(const KwVector* position, float* distance);
+int LightBombFreeSlot();
+bool LightBombSlotFree(int slot);
+void LightBombFeed(Task* bomb, float strength);
+Task* LightBombStart(int slot, const KwVector* position, float power, Task* parent);
+float LightBombPower(const Task* task);
 void LightBombExec(Task* task);
 // The light of a bomb task: slot in the sub-mode byte, the point in the
 // position, the shown intensity in scale x.
@@ -42,6 +53,11 @@ float LightBombIntensity(const Task* task);
 // and uploaded.
 void LightSpotApply(int n, const KwVector& at, const KwVector& direction, float coneRadians, bool spot,
                     const float attenuation[3], const float colour[3]);
+
+// The lamp a player carries in the dark stages: light 2 as a spot of 35
+// degrees from 10 above the player, 8 back along its direction (-1, drop, 0)
+// turned by 0x8000 minus the player's yaw, in the view.
+void PlayerLampSpot(const KwMatrix* view, const TaskWork* player, float drop);
 
 // The cone of a shown intensity: 25 S + 3 degrees.
 float LightBombConeDegrees(float shown);

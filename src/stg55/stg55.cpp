@@ -39,6 +39,10 @@
 #include "src/sound/SeSlot.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg27_Driftel/Stage27.h"
+#include "src/stg22_Whirlix/o_wx_lazer.h"
+#include "src/stg27_Driftel/Shutter.h"
+#include "src/stg27_Driftel/StepPlatform.h"
 #include "src/stg55/LightBomb.h"
 #include "src/texture/TexArchive.h"
 
@@ -54,93 +58,15 @@ Task* Stage55BackgroundTask = nullptr;
 namespace {
 
 constexpr std::uint8_t W = TaskWithWork;
-constexpr std::uint8_t WV = TaskWithWork | TaskWithVelocityWork;
-constexpr std::uint8_t WE = TaskWithWork | TaskWithExtraWork;
-constexpr std::uint8_t WEA = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-constexpr ObjectListRow Stage55Rows[81] = {
-    {W, 2, 0x10, 0.0f, Ring, "RING   "},
-    {W, 2, 0x20, 0.0f, RingLineInit, "RING_LINEAR"},
-    {W, 2, 0x20, 0.0f, RingCircleInit, "RING_CIRCLE"},
-    {W, 2, 0x0, 0.0f, SpringExec, "SPRA   "},
-    {W, 2, 0x0, 0.0f, SpringBExec, "SPRB   "},
-    {W, 2, 0x0, 0.0f, ThreeSpringExec, "3SPRING"},
-    {WE, 2, 0x0, 0.0f, BigJumpExec, "BIGJUMP   "},
-    {W, 2, 0x0, 0.0f, DashPanelExec, "KASOKU "},
-    {WEA, 2, 0x0, 0.0f, SavePointExec, "SAVEPOINT"},
-    {W, 2, 0x0, 0.0f, ObjectSwitch, "SWITCH   "},
-    {W, 2, 0x30, 0.0f, ItemBoxExec, "ITEMBOX   "},
-    {W, 2, 0x30, 0.0f, ItemBoxAirExec, "ITEMBOXAIR   "},
-    {W, 2, 0x30, 0.0f, ObjectItemBalloon, "ITEMBOXBALLOON"},
-    {W, 2, 0x0, 0.0f, LevelUpExec, "LEVUPDAI"},
-    {W, 2, 0x1, 1210000.0f, GoalRingInit, "GOALRING"},
-    {W, 2, 0x4, 0.0f, ObjectGem, "GEM"},
-    {W, 2, 0x0, 0.0f, RopeReelExec, "UDREEL"},
-    {W, 2, 0x1, 1210000.0f, ObjectCage, "ORI"},
-    {W, 2, 0x1, 1210000.0f, ObjectDynamite, "DYNAMITE"},
-    {W, 2, 0x0, 0.0f, ContWoodInit, "CONTWOOD"},
-    {W, 2, 0x0, 0.0f, ObjectIronContainer, "CONTIRON"},
-    {WE, 2, 0x0, 0.0f, ObjectRocketLauncher, "ROCKET   "},
-    {WE, 2, 0x0, 0.0f, RocketMissileInit, "ROCKETMISSSILE"},
-    {W, 2, 0x0, 0.0f, SearchBoxExec, "SCHBOX"},
-    {W, 2, 0x0, 0.0f, ObjectHintBox, "HINTBOX"},
-    {WV, 2, 0x0, 0.0f, ObjectMessenger, "MSGER"},
-    {WV, 2, 0x0, 0.0f, WeightPresserExec, "SSS"},
-    {W, 2, 0x0, 0.0f, SolidBoxInit, "SOLIDBOX"},
-    {W, 2, 0x0, 0.0f, DummyObjectExec, "DMYOBJ"},
-    {W, 2, 0x0, 0.0f, SoapZoneExec, "SOAP SW"},
-    {W, 2, 0x0, 0.0f, ObjectSkullLying, "SKULL"},
-    {WV, 2, 0x0, 0.0f, ObjectSkullObj, "PSKULL"},
-    {W, 2, 0x0, 0.0f, PetPipeExec, "LUMOPIPE"},
-    {W, 2, 0x0, 0.0f, MinimalObjectInit, "MINIMAL"},
-    {W, 2, 0x0, 0.0f, AnimalSpotExec, "WSMMLS"},
-    {W, 2, 0x0, 0.0f, ObjectPetContainer, "CONTLUMO"},
-    {W, 2, 0x0, 0.0f, StopDashZoneExec, "STOPLSD"},
-    {WE, 2, 0x1, 1000000.0f, PedestalInit, "GRBDAI"},
-    {WE, 2, 0x0, 0.0f, LinkedPlatformInit, "KDASIBA"},
-    {W, 2, 0x4, 0.0f, LinkedWarpHoleInit, "KDWARPHOLE"},
-    {WE, 2, 0x0, 0.0f, DoorInit, "KDDOOR"},
-    {W, 2, 0x30, 0.0f, LinkedItemBoxInit, "KDITEMBOX"},
-    {W, 2, 0x20, 0.0f, GdRingLineInit, "KDDRNGL"},
-    {W, 2, 0x20, 0.0f, GdRingCircleInit, "KDDRNGC"},
-    {W, 2, 0x0, 0.0f, LinkedSpringInit, "KDSPRING"},
-    {W, 2, 0x0, 0.0f, LinkedSpringBInit, "KDSPRINGB"},
-    {W, 2, 0x0, 0.0f, ColliSphereExec, "SPHERE"},
-    {W, 2, 0x0, 0.0f, ColliCylinderExec, "CCYL"},
-    {W, 2, 0x0, 0.0f, ColliCubeExec, "CCUBE"},
-    {W, 2, 0x0, 0.0f, ColliWallExec, "CWALL"},
-    {W, 2, 0x0, 0.0f, ColliCircleExec, "CCIRCLE"},
-    {W, 2, 0x0, 0.0f, MODMOD, "MODMOD "},
-    {W, 2, 0x0, 0.0f, EffectEmitterExec, "EFFOBJ0"},
-    {W, 2, 0x2, 0.0f, LensFlareInit, "EFLENSF0"},
-    {WE, 2, 0x0, 0.0f, ObjectCrusher, "BUNCHIN"},
-    {W, 2, 0x0, 0.0f, ObjectIronBall, "IRONBALL2"},
-    {W, 2, 0x4, 0.0f, YolmExec, "E YOLM"},
-    {W, 2, 0x4, 0.0f, GoldExec, "E GOLD"},
-    {W, 2, 0x4, 0.0f, QevExec, "E QEV"},
-    {W, 2, 0x4, 0.0f, PathEnemyExec, "E PATH"},
-    {W, 2, 0x4, 0.0f, OrpelExec, "E ORPEL"},
-    {W, 2, 0x0, 0.0f, LinkZoneExec, "LINKLINK"},
-    {W, 2, 0x0, 0.0f, LightSwitchExec, "LIGHT SW"},
-    {W, 2, 0x1, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
-    {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
-    // STAND-IN: stage 27's own objects take only the range test until that stage's objects are built.
-    {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE"},
-    {WE, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LAZER"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "FOGCOL"},
-    {WE, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "STEP"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "BRIDGE_DYNA"},
-    {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SHUTTER"},
-    {WE, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "LASTSTEP"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CONT"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CAMV"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "CAMH"},
-    {W, 2, 0x1, 1440000.0f, RangeCheckOnlyObject, "CAPSULEBOMB"},
-    {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "KAZOBJ"},
-    {W, 2, 0x0, 0.0f, RangeCheckOnlyObject, "SPARK"},
-    {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "REDLA"},
-    {W, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "REDLB"},
-    {W, 2, 0x0, 0.0f, ObjectBalloonGenerator, "ITEMBOXBAL GEN"},};
+// The arena's list is stage 27's (the arena stands on that stage's land and
+// objects) with the balloon generator after it.
+ObjectListRow Stage55Rows[81] = {};
+const bool Stage55RowsFilled = [] {
+    for (std::uint32_t i = 0; i < Stage27ObjectList.count && i < 80; ++i) Stage55Rows[i] = Stage27ObjectList.rows[i];
+    Stage55Rows[80] = {W, 2, 0x0, 0.0f, ObjectBalloonGenerator, "ITEMBOXBAL GEN"};
+    return true;
+}();
 
 // The background archive (the sky's still frame and its thirteen animated
 // ones) and the object archives with the land's own list lent at the end.
@@ -226,32 +152,7 @@ void Stage55BackgroundGone(Task* task) {
     if (Stage55BackgroundTask == task) Stage55BackgroundTask = nullptr;
 }
 
-// The lamp of the player of the screen drawn and the overhead lamp.
-void Stage55PlayerLamp(const KwMatrix* view, int screen) {
-    const TaskWork* w = screen >= 0 && screen < 2 ? PlayerTaskWorks[screen] : nullptr;
-    if (!w) return;
-    KwVector d = {-1.0f, -0.2f, 0.0f};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    d = {d.x / length, d.y / length, 0.0f};
-    const Angle turn = static_cast<Angle>(0x8000 - w->rotation[1]);
-    if ((turn & 0xFFFF) != 0) {
-        KwMatrix m = kwIdentityMatrix();
-        kwRotateMatrixY(&m, turn);
-        KwVector turned = {};
-        kwTransformVector(&d, &turned, &m);
-        d = turned;
-    }
-    KwVector direction = {};
-    kwTransformVector(&d, &direction, view);
-    const KwVector above = {w->position.x, w->position.y + 10.0f, w->position.z};
-    KwVector at = {};
-    kwTransformPoint(view, &at, &above, 0);
-    at = {at.x - 8.0f * direction.x, at.y - 8.0f * direction.y, at.z - 8.0f * direction.z};
-    const float attenuation[3] = {1.0f, 0.0f, 0.00007201645f};
-    const float colour[3] = {1.0f, 1.0f, 0.8f};
-    LightSpotApply(2, at, direction, 0.6108652f, true, attenuation, colour);
-}
-
+// The overhead lamp over the arena's middle.
 void Stage55OverheadLamp(const KwMatrix* view) {
     const KwVector down = {0.0f, -1.0f, 0.0f};
     KwVector direction = {};
@@ -283,7 +184,7 @@ std::uint16_t Stage55SkyTexture(std::uint32_t frame) { return static_cast<std::u
 void Stage55LampDisplay(Task*) {
     const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
     const KwMatrix* view = kwGetCurrentMatrix();
-    Stage55PlayerLamp(view, screen);
+    if (screen >= 0 && screen < 2 && PlayerTaskWorks[screen]) PlayerLampSpot(view, PlayerTaskWorks[screen], -0.2f);
     Stage55OverheadLamp(view);
 }
 

@@ -1,0 +1,250 @@
+// The sliding door SHUTTER (Shutter.h).
+#include "src/stg27_Driftel/Shutter.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMatrix.h"
+#include "src/Enemy/Enemy.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/StageGimmicks.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
+#include "src/set/SetObject.h"
+#include "src/sound/SeSlot.h"
+#include "src/stg27_Driftel/Stage27.h"
+#include "src/stg27_Driftel/Stage27Internal.h"
+
+#include <cmath>
+
+namespace {
+
+const CollisionShape SlideDoorShapes[2] = {
+    {0, ColliFormBox, 0x77, 0, 0, {20.0f, 30.0f, 0.0f}, 60.0f, 30.0f, 18.0f, 0, 0, 0, 0},
+    {0, ColliFormBox, 0x77, 0, 0, {-55.0f, 30.0f, 0.0f}, 25.0f, 30.0f, 18.0f, 0, 0, 0, 0},
+};
+constexpr float RecoilStiffness[3] = {0.2f, 0.22f, 0.24f};
+
+int Kind(const TaskWork* w) { return w->rotation[2] & 3; }
+int GroupId(const TaskWork* w) { return w->rotation[0] & 0xFF; }
+
+void BarrierFree(Task* task) {
+    if (Task* child = task->child) child->exec = TaskFree;
+}
+
+void SlideDoorExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    SlideDoorWork* s = SlideDoorWorkOf(task);
+    if (!s) return;
+    SlideDoorModeStep(task, s, SlideDoorCondition(task));
+    TaskWork* w = task->work;
+    if (CollisionRecord* c = w->collision; c && c->shapes && c->shapeCount >= 2) {
+        c->shapes[0].centre.x = SlideDoorShapes[0].centre.x + 95.0f * s->open;
+        c->shapes[1].centre.x = SlideDoorShapes[1].centre.x - 30.5f * s->open;
+        ColliCalcRadius(task);
+        ColliRegister(task);
+    }
+}
+
+void DrawAt(KwGcModel* model, float x, float y, float z, const std::uint32_t* colour = nullptr) {
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), x, y, z);
+    if (colour) EpDrawModelColor(model, *colour);
+    else EpDrawModel(model);
+    kwPopMatrixStack();
+}
+
+void SlideDoorDisplay(Task* task) {
+    const SlideDoorWork* s = SlideDoorWorkOf(task);
+    if (!s) return;
+    const TaskWork* w = task->work;
+    const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
+    const KwMatrix* view = kwGetCurrentMatrix();
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    KwVector doorView;
+    kwTransformPoint(view, &doorView, &at, 0);
+    const float l = s->recoil[0] - 30.5f * s->open, r = 95.0f * s->open - s->recoil[1],
+                b = 55.0f * s->open - s->recoil[2];
+    kwSetTextureList(DriftelObjTexList());
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, at.x, at.y, at.z);
+    if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
+    const TaskWork* player = screen >= 0 && screen < 2 ? PlayerTaskWorks[screen] : nullptr;
+    if (player && Kind(w) == 3 && !DemoMode) {
+        const KwVector p = {player->position.x, player->position.y, player->position.z};
+        KwVector playerView;
+        kwTransformPoint(view, &playerView, &p, 0);
+        if (-doorView.z < -playerView.z) {
+            // Between the camera and the player: only the see-through panels.
+            const std::uint32_t glass = 0x70FFFFFFu;
+            DrawAt(DriftelModel(DfShutterLeft), -50.0f + l, 0.0f, 0.0f, &glass);
+            DrawAt(DriftelModel(DfShutterRight), 20.0f + r, 0.0f, 0.0f, &glass);
+            kwPopMatrixStack();
+            return;
+        }
+    }
+    const std::uint32_t c1 = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(38, 6, 20) * s->lampA);
+    const std::uint32_t c2 = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(14, 3, 10) * s->lampB);
+    const std::uint32_t c3 =
+        w->mode == ShutterShut ? ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(30, 5, 15)) : 0xFFFFFFFFu;
+    const bool lampsA = Kind(w) != 3;
+    KwVector ahead = {0.0f, 0.0f, 1.0f}, aheadView;
+    kwTransformVector(&ahead, &aheadView, kwGetCurrentMatrix());
+    if (w->mode == ShutterShut && -doorView.z > 100.0f && aheadView.z < 0.0f) {
+        EpDrawModel(DriftelModel(DfShutterClosed));
+        DriftelFogByte(0);
+        if (lampsA) DrawAt(DriftelModel(DfShutterLamp), -18.5f + r + 20.0f * s->bolt, 30.0f, 12.0f, &c1);
+        DrawAt(DriftelModel(DfShutterLamp), 9.75f + r, 7.5f, 15.1f, &c3);
+        DriftelFogByte(1);
+        kwPopMatrixStack();
+        return;
+    }
+    DrawAt(DriftelModel(DfShutterLeft), -50.0f + l, 0.0f, 0.0f);
+    const float boltX = -18.5f + r + 20.0f * s->bolt;
+    DrawAt(DriftelModel(DfShutterBolt), boltX, 30.0f, 12.0f);
+    DriftelFogByte(0);
+    if (lampsA) {
+        DrawAt(DriftelModel(DfShutterLamp), boltX, 30.0f, 12.0f, &c1);
+        DrawAt(DriftelModel(DfShutterLamp), boltX, 33.0f, 12.0f, &c2);
+    }
+    DrawAt(DriftelModel(DfShutterLamp), 9.75f + r, 7.5f, 15.1f, &c3);
+    DriftelFogByte(1);
+    DrawAt(DriftelModel(DfShutterRight), 20.0f + r, 0.0f, 0.0f);
+    DrawAt(DriftelModel(DfShutterBottom), 0.0f, b, -12.0f);
+    kwPopMatrixStack();
+}
+
+void SlideDoorDestructor(Task* task) {
+    if (SlideDoorWork* s = SlideDoorWorkOf(task)) MemFree(s, "o_df_shutter", 1);
+    task->velocityWork = nullptr;
+}
+
+} // namespace
+
+SlideDoorWork* SlideDoorWorkOf(const Task* task) {
+    return task ? reinterpret_cast<SlideDoorWork*>(task->velocityWork) : nullptr;
+}
+
+bool SlideDoorCondition(const Task* task) {
+    const TaskWork* w = task->work;
+    const int id = GroupId(w);
+    switch (Kind(w)) {
+    case 0: return (SwitchTable[id % SwitchTableSize] & SwitchOn) != 0;
+    case 1: return EnemyGroupCounts[id] == 0;
+    case 2: return DynamiteGroupCount(static_cast<std::uint32_t>(id)) == 0;
+    default:
+        for (int p = 0; p < 2; ++p) {
+            const TaskWork* pw = PlayerTaskWorks[p];
+            if (!pw) continue;
+            const KwVector d = {pw->position.x - w->position.x, pw->position.y - w->position.y,
+                                pw->position.z - w->position.z};
+            const KwVector local = DriftelTurnY(d, -w->rotation[1]);
+            if (local.x > -100.0f && local.x < 100.0f && local.y > -10.0f && local.y < 80.0f && local.z > -80.0f &&
+                local.z < 150.0f)
+                return true;
+        }
+        return false;
+    }
+}
+
+void SlideDoorRecoil(SlideDoorWork* s, bool mirrored) {
+    for (int i = 0; i < 3; ++i) {
+        s->recoil[i] += s->recoilVelocity[i];
+        s->recoilVelocity[i] = 0.983f * s->recoilVelocity[i] - RecoilStiffness[i] * s->recoil[i];
+        if (!mirrored && s->recoil[i] < 0.0f) {
+            s->recoil[i] = 0.0f;
+            s->recoilVelocity[i] = 0.6f * std::fabs(s->recoilVelocity[i]);
+        } else if (mirrored && s->recoil[i] > 0.0f) {
+            s->recoil[i] = 0.0f;
+            s->recoilVelocity[i] = -0.6f * std::fabs(s->recoilVelocity[i]);
+        }
+    }
+}
+
+void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition) {
+    TaskWork* w = task->work;
+    if (condition && w->mode == ShutterShut) {
+        w->mode = ShutterUnlocking;
+        // Every unlocking counts its 16 updates from the start.
+        w->timer = 0;
+        SeRequest(6, nullptr, 1, 0);
+    } else if (!condition) {
+        if (Kind(w) != 3) w->mode = ShutterShut;
+        else if (w->mode == ShutterOpen) w->mode = ShutterClosing;
+    }
+    switch (w->mode) {
+    case ShutterShut:
+        s->lampA = 1.0f, s->lampB = 0.0f;
+        s->open = s->bolt = 0.0f;
+        if (!task->child) {
+            const std::int32_t angles[3] = {0, w->rotation[1], 0};
+            const float sizes[3] = {200.0f, 120.0f, 1.0f};
+            ComObjColliBoxChildCreate(task, angles, sizes);
+        }
+        break;
+    case ShutterUnlocking:
+        s->lampA = s->lampB = 1.0f;
+        if (++w->timer >= 16) {
+            w->timer = 0;
+            w->mode = ShutterBolt;
+        }
+        break;
+    case ShutterBolt:
+        s->lampA = 0.0f, s->lampB = 1.0f;
+        s->bolt += 0.05f;
+        if (s->bolt > 1.0f) {
+            s->bolt = 1.0f;
+            w->mode = ShutterOpening;
+        }
+        break;
+    case ShutterOpening:
+        s->lampA = 0.0f, s->lampB = 1.0f;
+        s->open += 0.015f;
+        BarrierFree(task);
+        if (s->open > 1.0f) {
+            s->open = 1.0f;
+            w->mode = ShutterOpen;
+            SeRequest(6, nullptr, 1, 0);
+            s->recoilVelocity[0] = 1.0f, s->recoilVelocity[1] = 1.5f, s->recoilVelocity[2] = 2.0f;
+        }
+        break;
+    case ShutterOpen:
+        s->lampA = 0.0f, s->lampB = 1.0f;
+        SlideDoorRecoil(s, false);
+        BarrierFree(task);
+        break;
+    case ShutterClosing:
+        s->lampA = s->lampB = 1.0f;
+        s->bolt -= 0.05f;
+        if (s->bolt <= 0.0f) {
+            s->bolt = 0.0f;
+            s->open -= 0.015f;
+        }
+        if (s->open < 0.0f) {
+            s->open = 0.0f;
+            w->timer = 0;
+            s->recoilVelocity[0] = -1.0f, s->recoilVelocity[1] = -1.5f, s->recoilVelocity[2] = -2.0f;
+            w->mode = ShutterSettling;
+        }
+        break;
+    default:
+        s->lampA = 1.0f, s->lampB = 0.0f;
+        SlideDoorRecoil(s, true);
+        if (++w->timer >= 21) w->mode = ShutterShut;
+        break;
+    }
+}
+
+void ObjectDfShutter(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    auto* s = static_cast<SlideDoorWork*>(MemCalloc(1, sizeof(SlideDoorWork), "o_df_shutter", 1));
+    if (!s) return;
+    task->velocityWork = reinterpret_cast<VelocityWork*>(s);
+    task->exec = SlideDoorExec;
+    task->display = SlideDoorDisplay;
+    task->destructor = SlideDoorDestructor;
+    ColliInit(task, SlideDoorShapes, 2, 4);
+    task->work->mode = ShutterShut;
+}
