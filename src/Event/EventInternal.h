@@ -266,3 +266,5 @@ std::intptr_t EventMoviePause(std::intptr_t flag);
 std::intptr_t EventMovieState(std::intptr_t);
 std::intptr_t EventMovieStop(std::intptr_t);
 extern std::uint8_t EventPlaneOverlay;
+// Movie frames the last full-screen movie showed.
+extern std::int32_t EventMovieFramesShown;

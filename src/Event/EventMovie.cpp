@@ -51,6 +51,7 @@
 #include <string>
 
 std::uint8_t EventPlaneOverlay = 0;
+std::int32_t EventMovieFramesShown = 0;
 void (*EventWindowEventDispatch)(const void* event) = nullptr;
 
 namespace {
@@ -333,6 +334,7 @@ void EventEffectMovieCreate(const EventEffectMovie& movie) {
 
 void EventMoviePlay(const char* name, int event) {
     EventMovieRunning = 1;
+    EventMovieFramesShown = 0;
     KwCamera camera{};
     kwInitCamera(&camera);
     EventMovieReset();
@@ -344,10 +346,11 @@ void EventMoviePlay(const char* name, int event) {
     // without an opened file: such a movie is over at once.
     bool over = !player || !opened;
     int turns = 0;
+    bool drewFrame = false;
     while (!over) {
         ++GameFrameCount;
-        // A picture asked for is the first movie frame drawn.
-        if (turns > 0 && !ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
+        // A picture asked for shows the first movie frame drawn.
+        if (drewFrame && !ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
             ScreenshotRequestPath.clear();
         kwEndFrame();
         ++turns;
@@ -370,7 +373,9 @@ void EventMoviePlay(const char* name, int event) {
         if (EventMovieOver(player) || (EventPad(0).pressed & PadStart) || EventInterruptRequest) break;
         kwSetScreenBrightness(1.0f);
         EventMovieFrames += 1.0f;
+        drewFrame = player && player->GetFrameTexture();
         MovieDraw(0.0f, 0.0f, 640.0f, 480.0f, -10000.0f, 0xFFFFFFFFu);
+        EventMovieFramesShown += drewFrame ? 1 : 0;
         EventBarsDraw();
     }
     EventMovieFrames = 0.0f;

@@ -344,6 +344,49 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+// The hero story resumed at its step 13 from a save: movie 409 plays in its
+// own loop and ends by itself, event 50 has no files and is skipped, the
+// story saves and goes on to stage 5.
+TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnToStage05) {
+    Start({"TAVIK2B__S05"});
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+    ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
+    EXPECT_EQ(SaveBlockLive.storyProgress[0], 13);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 40 && GameMode != ModeCutScene; ++i) {
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        FramesUntil([] { return GameMode == ModeCutScene; }, 20);
+    }
+    ASSERT_EQ(GameMode, ModeCutScene);
+    EXPECT_EQ(StoryStep, 13);
+    ASSERT_TRUE(FramesUntil([] { return EventLoaderState == 2 && EventLoaderEvent == 409; }, 20));
+    const std::string shot = (tree_->root() / "event_movie.png").string();
+    ScreenshotRequestPath = shot;
+    Frame();  // the whole movie plays inside this frame
+    EXPECT_EQ(EventWatchCounts[409], 1);
+    EXPECT_GT(EventMovieFramesShown, 4) << "the movie's frames were shown";
+    EXPECT_EQ(EventMovieRunning, 0);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    const stbi_uc* mid = pixels + ((h / 2) * w + w / 2) * 4;
+    EXPECT_GT(mid[0], 150) << "the movie's red frame";
+    EXPECT_LT(mid[1], 90);
+    stbi_image_free(pixels);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_movie.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    // Event 50 has no files: skipped; the story saves and moves on.
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 14; }, kCardWaitFrames + 200));
+    EXPECT_EQ(EventWatchCounts[50], 1);
+    ASSERT_TRUE(FramesUntil([] { return CurrentModuleRecord == &Stage05Record && GameState == StatePlay; }, 900));
+    EXPECT_EQ(StageNumber, 5);
+}
+
 TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {
     ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
     for (int i = 0; i < 60; ++i) Frame();
