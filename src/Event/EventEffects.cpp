@@ -28,6 +28,10 @@
 EventSpriteParticle EventSpriteParticles[EventSpriteParticleCount];
 
 namespace {
+std::uint8_t EventForceBlendSaved = 0;
+}
+
+namespace {
 
 constexpr float EventDegreesToAngle = 182.04444f;
 
@@ -445,13 +449,17 @@ void EventBlareScan(int sceneIndex) {
 void EventColourOffsetSet(int percent) {
     SaveDrawControlFlags();
     SetConstantMaterialColor(static_cast<float>(percent) / 100.0f - 1.0f, 0.0f, 0.0f, 0.0f);
-    // Bit 5 adds the constant colour to the model's; the blend shows the lower alpha.
+    // Bit 5 adds the constant colour to the model's; every strip blends, so
+    // the lower alpha shows.
     SetDrawControlFlags(0x20);
+    EventForceBlendSaved = kwChunkForceBlend;
+    kwChunkForceBlend = 1;
 }
 
 void EventColourOffsetRestore() {
     SetConstantMaterialColor(1.0f, 1.0f, 1.0f, 1.0f);
     RestoreDrawControlFlags();
+    kwChunkForceBlend = EventForceBlendSaved;
 }
 
 // ---- Model effects -----------------------------------------------------------------------

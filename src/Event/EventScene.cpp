@@ -208,6 +208,50 @@ void EventEntryDraw(const EventSceneEntry& entry, int mode) {
     }
 }
 
+// The reflections of the entries flagged 0x80 in the scene file's mirror
+// planes (each plane's point the average of its corners, its normal across
+// two edges), at the plane's strength.
+void EventMirrorPass(int sceneIndex) {
+    EventSceneFile* file = EventSceneFileOf();
+    EventScene* scene = EventSceneAt(sceneIndex);
+    if (!file || !scene || !file->mirror || !file->mirror->planes) return;
+    const EventMirrorSet& set = *file->mirror;
+    const int planes = std::min(set.planeCount, EventMirrorPlaneLimit);
+    KwPlane plane[EventMirrorPlaneLimit];
+    for (int p = 0; p < planes; ++p) {
+        const float* c = set.planes[p];
+        plane[p].point = {(c[0] + c[3] + c[6] + c[9]) / 4.0f, (c[1] + c[4] + c[7] + c[10]) / 4.0f,
+                          (c[2] + c[5] + c[8] + c[11]) / 4.0f};
+        const float a[3] = {c[3] - c[0], c[4] - c[1], c[5] - c[2]};
+        const float b[3] = {c[6] - c[0], c[7] - c[1], c[8] - c[2]};
+        float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length > 0.0f)
+            for (float& v : n) v /= length;
+        plane[p].normal = {n[0], n[1], n[2]};
+    }
+    for (int i = 0; i < scene->entryCount; ++i) {
+        const EventSceneEntry& entry = scene->entries[i];
+        if (!(entry.flags & 0x80) || !entry.object) continue;
+        const int mode = EventEntryDrawMode(entry);
+        if (mode == 0 || mode == 4 || mode == 9) continue;
+        for (int p = 0; p < planes; ++p) {
+            kwPushMatrixStack();
+            kwMirrorCurrentMatrix(&plane[p]);
+            EventColourOffsetSet(set.strength[p]);
+            SetDrawControlFlags(0x80000000u);
+            if (mode == 1) {
+                kwResetChunkDrawState();
+                kwWalkObjectTree(entry.object, kwDrawChunkModel);
+            } else {
+                EventEntryDraw(entry, mode);
+            }
+            EventColourOffsetRestore();
+            kwPopMatrixStack();
+        }
+    }
+}
+
 void EventSequenceDraw() {
     EventMotionSequence* seq = EventCurrentSequence();
     if (!seq || seq->pairCount < 1 || !seq->object) return;
@@ -434,6 +478,9 @@ void EventDisplay(Task*) {
     EventCameraUpdate();
     if (file->texList) kwSetTextureList(file->texList);
     EventLightsApply();
+    EventMirrorPass(0);
+    if (EventSceneCurrent != 0) EventMirrorPass(EventSceneCurrent);
+    if (file->texList) kwSetTextureList(file->texList);
     std::memset(EventCaught, 0, sizeof EventCaught);
     kwSetNodeHook(nullptr);
     for (int layer = 0; layer < EventSceneLayerCount; ++layer) {

@@ -295,8 +295,8 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
 }
 
 // The first cut scene as its timeline plays it: out of black, its subtitle,
-// the lit cube under the camera's motion over the background colour, then
-// dimmed to half at its end.
+// the lit cube under the camera's motion over the background colour with its
+// reflection in a mirror plane, then dimmed to half at its end.
 TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
     Frame();
@@ -338,6 +338,10 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     const std::array<int, 3> cube = at(320.0f, 250.0f);
     EXPECT_GT(cube[2], back[2] + 12) << cube[0] << "," << cube[1] << "," << cube[2];
     EXPECT_GT(cube[2], cube[0]);
+    // Its reflection in the floor's mirror plane below it, at half strength.
+    const std::array<int, 3> mirrored = at(320.0f, 420.0f);
+    EXPECT_GT(mirrored[2], back[2] + 4) << mirrored[0] << "," << mirrored[1] << "," << mirrored[2];
+    EXPECT_LT(mirrored[2], cube[2] - 4);
     stbi_image_free(pixels);
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_scene.png",

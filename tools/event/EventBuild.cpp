@@ -42,6 +42,8 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     const std::uint32_t texName = b.Reserve(16);
     const std::uint32_t sizes = b.Reserve(4);
     const std::uint32_t afterimages = scene.afterimage ? b.Reserve(8) : 0;
+    const std::uint32_t mirror = scene.mirror ? b.Reserve(136) : 0;
+    const std::uint32_t mirrorPlane = scene.mirror ? b.Reserve(48) : 0;
     chunkbuild::TreeDesc tree = chunkbuild::CubeTree(scene.half);
     // A white, opaque diffuse material ahead of the cube's strips, as the
     // scene's models carry: the light and the texture give its colour.
@@ -61,6 +63,18 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     b.U32(head + 8, 1);
     b.Pointer(head + 12, sizes);
     for (std::uint32_t w = 16; w < 40; w += 4) b.Pointer(head + w, 0);
+    if (scene.mirror) {
+        b.Pointer(head + 16, mirror);
+        b.U32(mirror, 1);
+        for (int i = 0; i < 32; ++i) b.U32(mirror + 4 + 4 * i, i == 0 ? static_cast<std::uint32_t>(scene.mirrorStrength) : 0);
+        b.Pointer(mirror + 132, mirrorPlane);
+        const float corners[4][3] = {{-100.0f, scene.mirrorY, 100.0f},
+                                     {100.0f, scene.mirrorY, 100.0f},
+                                     {100.0f, scene.mirrorY, -100.0f},
+                                     {-100.0f, scene.mirrorY, -100.0f}};
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 3; ++k) b.F32(mirrorPlane + 12 * c + 4 * k, corners[c][k]);
+    }
     if (scene.afterimage) {
         b.Pointer(head + 20, afterimages);
         b.Pointer(afterimages, layout.nodeOffsets[0]);
@@ -87,6 +101,7 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
         b.Pointer(at + 12, 0);
         b.Pointer(at + 16, 0);
         b.F32(at + 24, 0.0f);
+        b.U32(at + 36, e == 0 ? scene.entryFlags : 0);
     }
     b.U32(cameras, scene.cameraMotion);
     b.Pointer(texList, texEntries);

@@ -35,6 +35,12 @@ struct SceneDesc {
     bool sharedModel = false;
     // The cube's tree is afterimage model 0.
     bool afterimage = false;
+    // The cube's entry flags (0x80: reflected) and one mirror plane: a square
+    // of 2 x 100 at height mirrorY facing up, at strength mirrorStrength %.
+    std::uint32_t entryFlags = 0;
+    bool mirror = false;
+    float mirrorY = -30.0f;
+    std::int32_t mirrorStrength = 50;
 };
 std::vector<std::uint8_t> SceneFile(const SceneDesc& scene);
 

@@ -50,6 +50,8 @@ bool BuildEventFiles(const std::filesystem::path& gd) {
     eventbuild::SceneDesc sampleScene;
     sampleScene.entryShapeMotion = 2;
     sampleScene.afterimage = true;
+    sampleScene.mirror = true;
+    sampleScene.entryFlags = 0x80;
     if (!movietest::WriteMpeg1Movie((gd / "e0409_m.sfd").string(), 16, 30, 320, 240, false)) {
         std::fprintf(stderr, "mksample: cannot write e0409_m.sfd\n");
         return false;
