@@ -313,3 +313,12 @@ struct KartMenuResultsRecord {
     std::uint8_t extraKart[2];
 };
 extern KartMenuResultsRecord KartMenuResults;
+
+// ---- staff roll ------------------------------------------------------------------------------
+// The ending's staff roll (task "starffRollExec"): start, load its pictures
+// (mode 0 for the ending's cut scene), end; the cut scene sets its scroll speed.
+void StaffRollStart();
+void StaffRollLoad(int mode);
+void StaffRollEnd();
+void StaffRollSpeedSet(float speed);
+float StaffRollSpeed();

@@ -5,6 +5,7 @@
 #include "platform/app/AppCallPoints.h"
 #include "platform/app/AppGlobals.h"
 #include "platform/app/BuiltInModules.h"
+#include "src/Event/Event.h"
 #include "platform/app/FrameTimer.h"
 #include "platform/app/MainWindow.h"
 #include "platform/app/MetricsAgent.h"
@@ -176,6 +177,10 @@ void AppShutdown() {
 
 long RunMainLoop(const HeadlessControls& controls) {
     long framesRun = 0;
+    // The full-screen movie loop pumps the window's events itself.
+    EventWindowEventDispatch = [](const void* event) {
+        MainWndProc(MainWindow, *static_cast<const SDL_Event*>(event));
+    };
     if (controls.frameLimit == 0) return 0;
     if (AppFrameObserver) AppFrameObserver(0);
     for (;;) {

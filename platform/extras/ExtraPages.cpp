@@ -13,6 +13,7 @@
 #include "platform/extras/PageSeams.h"
 #include "platform/steam/SteamPause.h"
 #include "platform/steam/Leaderboards.h"
+#include "src/Event/Event.h"
 #include "src/FrontEnd.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Misc.h"
@@ -237,7 +238,7 @@ void InterviewOpen() {
         SoundSystem* sound = SoundSystem::GetInstance();
         if (sound->soundManager && !sound->moviePlayer) sound->moviePlayer = sound->soundManager->CreateMoviePlayer();
         if (sound->moviePlayer &&
-            pages::MovieOpen(TextLanguage == 0 ? "interview_jp.sfd" : "interview.sfd", 1280,
+            MovieOpen(TextLanguage == 0 ? "interview_jp.sfd" : "interview.sfd", 1280,
                               720))
             sound->moviePlayer->Play(0);
     }
@@ -264,8 +265,8 @@ void InterviewDraw() {
     PagesMaterialFade(fade);
     const std::uint32_t c = PagesFadeColour(fade);
     const float r = PagesAspect();
-    if (r <= 1.0f) pages::MovieDraw(0, 60, 640, 360, -10000.0f, c);
-    else pages::MovieDraw(-(r - 1.0f) * 320.0f, 0, r * 640.0f, 480, -10000.0f, c);
+    if (r <= 1.0f) MovieDraw(0, 60, 640, 360, -10000.0f, c);
+    else MovieDraw(-(r - 1.0f) * 320.0f, 0, r * 640.0f, 480, -10000.0f, c);
     if (TextLanguage < 2 || TextLanguage > 5 || Interview.subtitle >= g_pagesSubtitles.size()) return;
     const InterviewSubtitle& row = g_pagesSubtitles[Interview.subtitle];
     const double t = (Interview.currentMs - Interview.startMs) * 60.0 / 1000.0;
@@ -312,7 +313,7 @@ void InterviewClose() {
     SoundSystem* sound = SoundSystem::GetInstance();
     if (Runix::Movie::MoviePlayer* player = sound->moviePlayer) {
         player->Stop();
-        pages::MovieClose();
+        MovieClose();
         if (sound->soundManager) sound->soundManager->ReleaseMoviePlayer(player);
         sound->moviePlayer = nullptr;
     }

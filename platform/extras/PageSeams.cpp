@@ -107,35 +107,4 @@ std::uint32_t MenuPadPressed() {
     return bits;
 }
 
-// ---- movie calls --------------------------------------------------------------------------
-
-bool MovieOpen(const char* name, int width, int height) {
-    if (!name || !SoundSystem::Exists()) return false;
-    Runix::Movie::MoviePlayer* player = SoundSystem::GetInstance()->moviePlayer;
-    if (!player) return false;
-    std::string file = name;
-    if (file.size() >= 4 && StringToLower(file.substr(file.size() - 4)) == ".m1v")
-        file.replace(file.size() - 4, 4, ".sfd");
-    Runix::Movie::MovieOpenParams params;
-    params.maxWidth = width;
-    params.maxHeight = height;
-    return player->OpenFile(std::string(kResourceRoot) + ResourceRelativeName(file), &params);
-}
-
-void MovieClose() {
-    if (!SoundSystem::Exists()) return;
-    if (Runix::Movie::MoviePlayer* player = SoundSystem::GetInstance()->moviePlayer) player->Close();
-}
-
-void MovieDraw(float x, float y, float width, float height, float depth, std::uint32_t colour) {
-    if (!SoundSystem::Exists()) return;
-    Runix::Movie::MoviePlayer* player = SoundSystem::GetInstance()->moviePlayer;
-    Runix::RenderCore::Texture* frame = player ? player->GetFrameTexture() : nullptr;
-    if (!frame) return;
-    KwTexDesc desc{};
-    desc.texture = frame;
-    desc.paletteBank = -1;
-    kwDrawScreenQuad(&desc, x, y, width, height, depth, 0.0f, 0.0f, 1.0f, 1.0f, colour);
-}
-
 } // namespace pages

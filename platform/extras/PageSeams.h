@@ -4,9 +4,6 @@
 // controls) towards services other parts of the game own. The front end's
 // menus, backdrop, text printer and prompts are called directly (src/FrontEnd.h).
 //
-//   - Cut-scene player's movie calls (MovieOpen, MovieClose, MovieDraw): built
-//     here for real on the movie player and kwDrawScreenQuad, but they belong
-//     to the cut-scene player; when it is built, delete them here and call its.
 //   - Game runtime services that exist (sound effects, pad refresh, music
 //     channels) are reached through the hooks below so tests can watch them;
 //     the defaults call the real services.
@@ -53,17 +50,5 @@ void ResetHooks();
 std::uint32_t MenuPadPressed();
 // Newly pressed buttons of the first pad only.
 std::uint32_t FirstPadPressed();
-
-// ---- cut-scene player's movie calls (real; owned by the cut-scene player) -----------------
-// Opens a movie file of the resource folder on the sound system's movie player
-// (".m1v" names open the ".sfd" file). Nothing happens without a player.
-// False when nothing was opened.
-bool MovieOpen(const char* name, int width, int height);
-// Closes the sound system's movie player's movie (the player stays; its owner
-// hands it back).
-void MovieClose();
-// The current movie frame as a screen quad in 640 x 480 units; nothing while
-// there is no frame texture.
-void MovieDraw(float x, float y, float width, float height, float depth, std::uint32_t colour);
 
 } // namespace pages

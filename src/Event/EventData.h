@@ -194,8 +194,8 @@ struct EventTexListFile {
 };
 bool EventTexListFileDecode(const std::uint8_t* data, std::size_t size, EventTexListFile* out, const char* file);
 
-// The timeline block: the two sections the loader works on decoded, the rest
-// kept as read for the interpreter.
+// The timeline block, every section decoded into native keys (the bytes the
+// interpreter never reads are dropped).
 constexpr std::size_t EventTimelineBytes = 239616;
 constexpr int EventSubtitleKeyCount = 256;
 constexpr int EventSoundCueCount = 512;
@@ -215,10 +215,81 @@ struct EventSoundCue {
     std::uint32_t reserved[8];
 };
 
+constexpr int EventScreenKeyCount = 64;
+constexpr int EventParticleKeyCount = 2048;
+constexpr int EventLightTrackCount = 4;
+constexpr int EventLightKeyCount = 256;
+constexpr int EventAfterimageKeyCount = 64;
+constexpr int EventModelEffectKeyCount = 64;
+constexpr int EventMovieKeyCount = 64;
+constexpr int EventMovieNameBytes = 32;
+
+struct EventScreenKey {
+    std::int32_t frame;
+    std::uint8_t kind;
+    std::int32_t value;
+    std::uint16_t fadeOut;
+    std::int16_t texture;
+    std::int32_t duration;
+    std::int16_t x, y;
+    float scaleX, scaleY;
+};
+
+struct EventParticleKey {
+    std::int32_t frame;
+    std::uint8_t kind;
+    std::int8_t locator;
+    float size;
+    float vector[3];  // words at 12, 16, 20
+};
+
+// The ten floats of a light key: direction, colour, intensity, ambient.
+struct EventLightRecord {
+    float direction[3];
+    float colour[3];
+    float intensity;
+    float ambient[3];
+};
+
+struct EventLightKey {
+    std::int32_t frame;
+    std::int32_t mode;  // 1 set, 2 blend
+    EventLightRecord light;
+};
+
+struct EventAfterimageKey {
+    std::int32_t frame;
+    std::int32_t length;
+    std::int8_t slots[6];  // negative: none
+    std::int32_t lifetime;
+};
+
+struct EventModelEffectKey {
+    float position[3];
+    float vector[3];
+    std::int16_t angleX, angleY;  // degrees
+    std::int32_t frame;
+    std::uint32_t words[7];       // the words at 36 .. 60, handed to the effect
+};
+
+struct EventMovieKey {
+    std::int32_t frame;
+    std::int16_t x, y;
+    std::int32_t depth;
+    std::uint8_t kind;
+    std::uint8_t texture;
+    char name[EventMovieNameBytes + 1];  // always terminated
+};
+
 struct EventTimeline {
     std::array<EventSubtitleKey, EventSubtitleKeyCount> subtitles{};
     std::array<EventSoundCue, EventSoundCueCount> cues{};
-    std::vector<std::uint8_t> image;  // the whole block as read (big-endian)
+    std::array<EventScreenKey, EventScreenKeyCount> screens{};
+    std::vector<EventParticleKey> particles;                      // 2,048
+    std::vector<EventLightKey> lights;                            // 4 tracks of 256
+    std::array<EventAfterimageKey, EventAfterimageKeyCount> afterimages{};
+    std::array<EventModelEffectKey, EventModelEffectKeyCount> modelEffects{};
+    std::array<EventMovieKey, EventMovieKeyCount> movies{};
 };
 
 // False (one diagnostic) when the block is shorter than 239,616 bytes.

@@ -470,7 +470,6 @@ bool EventTimelineDecode(const std::uint8_t* data, std::size_t size, EventTimeli
                           EventTimelineBytes);
         return false;
     }
-    out->image.assign(data, data + EventTimelineBytes);
     for (int i = 0; i < EventSubtitleKeyCount; ++i)
         out->subtitles[i] = {static_cast<std::int32_t>(ReadBe32(data + 8 * i)),
                              static_cast<std::int32_t>(ReadBe32(data + 8 * i + 4))};
@@ -486,6 +485,68 @@ bool EventTimelineDecode(const std::uint8_t* data, std::size_t size, EventTimeli
         // The names are read up to their 16 bytes: a full field ends there.
         cue.music[15] = cue.jingle[15] = '\0';
         for (int w = 0; w < 8; ++w) cue.reserved[w] = ReadBe32(c + 40 + 4 * w);
+    }
+    const auto f32 = [](const std::uint8_t* at) {
+        const std::uint32_t bits = ReadBe32(at);
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    };
+    const auto i32 = [](const std::uint8_t* at) { return static_cast<std::int32_t>(ReadBe32(at)); };
+    const auto i16 = [](const std::uint8_t* at) { return static_cast<std::int16_t>(ReadBe16(at)); };
+    for (int i = 0; i < EventScreenKeyCount; ++i) {
+        const std::uint8_t* k = data + 0x9800 + 64 * i;
+        out->screens[i] = {i32(k),      k[4],      i32(k + 8),  ReadBe16(k + 12), i16(k + 14),
+                           i32(k + 16), i16(k + 20), i16(k + 22), f32(k + 24),      f32(k + 28)};
+    }
+    out->particles.resize(EventParticleKeyCount);
+    for (int i = 0; i < EventParticleKeyCount; ++i) {
+        const std::uint8_t* k = data + 0xA800 + 56 * i;
+        out->particles[i] = {i32(k), k[4], static_cast<std::int8_t>(k[5]), f32(k + 8),
+                             {f32(k + 12), f32(k + 16), f32(k + 20)}};
+    }
+    out->lights.resize(EventLightTrackCount * EventLightKeyCount);
+    for (int i = 0; i < EventLightTrackCount * EventLightKeyCount; ++i) {
+        const std::uint8_t* k = data + 0x26800 + 68 * i;
+        EventLightKey& key = out->lights[i];
+        key.frame = i32(k);
+        key.mode = i32(k + 4);
+        float* values = &key.light.direction[0];
+        for (int w = 0; w < 10; ++w) values[w] = f32(k + 8 + 4 * w);
+    }
+    static_assert(sizeof(EventLightRecord) == 10 * sizeof(float));
+    for (int i = 0; i < EventAfterimageKeyCount; ++i) {
+        const std::uint8_t* k = data + 0x37800 + 64 * i;
+        EventAfterimageKey& key = out->afterimages[i];
+        key.frame = i32(k);
+        key.length = i32(k + 4);
+        for (int s = 0; s < 6; ++s) key.slots[s] = static_cast<std::int8_t>(k[8 + s]);
+        key.lifetime = i32(k + 16);
+    }
+    for (int i = 0; i < EventModelEffectKeyCount; ++i) {
+        const std::uint8_t* k = data + 0x38800 + 64 * i;
+        EventModelEffectKey& key = out->modelEffects[i];
+        for (int a = 0; a < 3; ++a) {
+            key.position[a] = f32(k + 4 * a);
+            key.vector[a] = f32(k + 12 + 4 * a);
+        }
+        key.angleX = i16(k + 26);
+        key.angleY = i16(k + 28);
+        key.frame = i32(k + 32);
+        for (int w = 0; w < 7; ++w) key.words[w] = ReadBe32(k + 36 + 4 * w);
+    }
+    for (int i = 0; i < EventMovieKeyCount; ++i) {
+        const std::uint8_t* k = data + 0x39800 + 64 * i;
+        EventMovieKey& key = out->movies[i];
+        key.frame = i32(k);
+        key.x = i16(k + 4);
+        key.y = i16(k + 6);
+        key.depth = i32(k + 8);
+        key.kind = k[12];
+        key.texture = k[13];
+        // A name filling its 32 bytes ends there.
+        std::memcpy(key.name, k + 16, EventMovieNameBytes);
+        key.name[EventMovieNameBytes] = '\0';
     }
     return true;
 }

@@ -103,3 +103,168 @@ bool EventIsNoSave(int event);
 
 void eventExec(Task* task);
 void debugExec(Task* task);
+
+// ---- Timeline interpreter (EventTimeline.cpp) ------------------------------------------
+
+struct EventAfterimageSlot {
+    std::int32_t active;
+    std::int32_t lifetime;
+    std::int32_t length;
+    std::int32_t count;
+};
+
+struct EventTimelineState {
+    EventLightRecord lights[EventLightTrackCount];
+    std::int32_t lightModes[EventLightTrackCount];
+    std::uint32_t fadeColour, fadeTarget;  // ARGB
+    std::uint32_t backColour, backTarget;
+    std::int32_t lensFlare;
+    float lensFlarePosition[3];
+    EventAfterimageSlot afterimages[EventAfterimageLimit];
+    std::int32_t lastLightEvent = -1;
+};
+extern EventTimelineState EventTl;
+
+// A key at `frame` fires in this update: previous clock < frame <= clock, and
+// the clock does not run backwards.
+bool EventKeyFires(std::int32_t frame);
+void EventTimelineStart();
+void EventTimelineRun();
+void EventFadeStep();
+void EventBackColourStep();
+// Blends light track `track` at `clock` between the keys around it; the record
+// stays as it is without a key on both sides.
+void EventLightTrackBlend(const EventTimeline& timeline, int track, EventLightRecord* record, float clock);
+// The staff roll's scroll speed of a cue's length byte (0 for a byte without one).
+float EventStaffRollSpeed(int byte);
+// The event voice archive's index of an event's voice, -1 when it has none.
+int EventVoiceIndex(int event, int voice);
+int EventVoiceTableSize();
+void EventVoicePlay(int voice);
+// In English the Japanese opening movie's name names the English one.
+void EventMovieEnglishPatch(char* name);
+int EventTitleLineStart();
+int EventTitleLineStep();
+int EventTitlePicturesHeld();
+void EventTitleLineFree();
+
+// ---- Scene player (EventScene.cpp) --------------------------------------------------------
+
+struct EventSequenceState {
+    std::int32_t index;    // -1 after a sequence that does not loop ended
+    float frame;
+    std::int32_t running;
+};
+extern EventSequenceState EventSeq;
+extern std::int32_t EventSceneCurrent;
+extern std::int32_t EventScenePrevious;
+extern float EventSceneFrame;
+
+// The scene file of the loaded event, or null.
+EventSceneFile* EventSceneFileOf();
+// The current scene's motion sequence, or null.
+EventMotionSequence* EventCurrentSequence();
+// Finds the cut holding `clock` among scenes 1..last (frames per scene), giving
+// the scene and its frame.
+void EventSceneFind(const EventSceneFile& file, float clock, std::int32_t* scene, float* frame);
+void EventSceneSelect();
+// The back buffer's aspect relative to 4:3 (1.0 on a 4:3 screen).
+float EventWideFactor();
+// The back buffer's width / height.
+float EventScreenAspect();
+// The draw mode of an entry (0..9) in the current event.
+int EventEntryDrawMode(const EventSceneEntry& entry);
+// The culling of events 360 and 361: true when the entry at `e` is drawn with
+// the camera at `p` looking along `v`.
+bool EventCullKeeps(const float* p, const float* v, const float* e);
+// The texture a reference of an animation (base, period) shows at `clock`
+// (0 for a period of 0).
+std::uint32_t EventTexAnimNumber(const EventTexAnim& anim, float clock);
+void EventTexAnimStep(float clock);
+void EventUpgradeVisibility();
+// The position of a motion's first node at a frame; 0 (and zero) without key data.
+int EventMotionRootPosition(const KwMotion* motion, float frame, float* out);
+void EventDisplay(Task* task);
+void EventFadeOverlayPass(Task* task);
+void EventShadePass(Task* task);
+
+// ---- Effects (EventEffects.cpp) -------------------------------------------------------------
+
+struct EventScreenSprite {
+    std::int32_t startFrame;
+    std::uint8_t fadeIn;
+    std::uint8_t fadeOut;
+    std::int16_t texture;
+    std::int32_t duration;
+    std::int16_t x, y;
+    float scaleX, scaleY;
+    float alpha, red, green, blue;
+};
+
+struct EventModelEffect {
+    std::int32_t angle[2];
+    float position[3];
+    float acceleration[3];
+    float spread;  // Angle units
+    float speed;
+    float scale;
+    std::int32_t pieceCount;
+    std::int32_t modelIndex;
+    std::int32_t trailKind;
+    std::int32_t trailInterval;
+};
+
+struct EventSpriteParticle {
+    std::int32_t id;  // 0: free
+    std::int32_t curve;
+    std::int32_t texture;
+    std::int32_t scene;
+    std::int32_t locator;
+    float scale;
+    float startFrame;
+};
+constexpr int EventSpriteParticleCount = 64;
+extern EventSpriteParticle EventSpriteParticles[EventSpriteParticleCount];
+
+void EventSpriteParticlesClear();
+void EventSpriteParticlesDraw();
+// The value 0..1 of fade curve `curve` (1..12) at `t` frames after its start.
+float EventSpriteParticleAlpha(int curve, float t);
+void EventSpriteParticleRemove(float value);
+// The alpha of a screen sprite at `clock`, and whether it has ended.
+float EventScreenSpriteAlpha(const EventScreenSprite& sprite, float clock, bool* ended);
+Task* EventSpriteCreate(const EventScreenSprite& sprite);
+void EventParticleKeyFire(const EventParticleKey& key);
+void EventModelEffectCreate(const EventModelEffect& effect);
+void EventBlareScan(int scene);
+// The alpha of an afterimage `age` updates old.
+float EventBlareAlpha(int age, int lifetime);
+void EventColourOffsetSet(int percent);
+void EventColourOffsetRestore();
+
+// ---- Movies (EventMovie.cpp) -----------------------------------------------------------------
+
+struct EventEffectMovie {
+    char name[EventMovieNameBytes + 1];
+    std::int16_t x, y;
+    float depth;
+    std::int32_t kind;
+};
+void EventEffectMovieCreate(const EventEffectMovie& movie);
+void EventTextureMovieCreate(const char* name, int textureIndex);
+void EventMoviePauseSet(bool pause);
+// Frees the texture or effect movie task when one runs.
+void EventMovieTasksFree();
+// The full-screen movie loop; returns when the movie is over.
+void EventMoviePlay(const char* name, int event);
+void EventFollowUpMovie();
+// The movie player's state as the module hooks report it (0..4).
+int EventMovieStateMapped(int playerState, bool player);
+// The z of a screen quad at a depth value.
+float EventMovieDepthZ(float depth);
+std::intptr_t EventMoviePause(std::intptr_t flag);
+std::intptr_t EventMovieState(std::intptr_t);
+std::intptr_t EventMovieStop(std::intptr_t);
+extern std::uint8_t EventPlaneOverlay;
+// Movie frames the last full-screen movie showed.
+extern std::int32_t EventMovieFramesShown;

@@ -266,8 +266,10 @@ std::int32_t EventLoadStep() {
             if (EventLoaderEvent < EventFlagCount) EventFlags[EventLoaderEvent] = 1;
         }
         if (EventLoaderEvent >= 400) {
-            // The full-screen movie loop is not built yet: a movie event counts as
-            // played.
+            char name[32];
+            std::snprintf(name, sizeof name, "e%04d_m.sfd", EventLoaderEvent);
+            EventPlaneOverlay = StorySequence == 1 && EventLoaderEvent == 409 ? 1 : 0;
+            EventMoviePlay(name, EventLoaderEvent);
             EventLoaderState = 0;
             return EventLoaderEvent;
         }

@@ -2,9 +2,9 @@
 // player's state machine (load, start, title line, play, end, restart after a
 // read error, save), the frame clock task and the test controls.
 //
-// The timeline interpreter, the scene drawing, the movies and the effects are
-// the second half of the cut-scene player; until they land their calls here
-// stay empty, and an event plays its clock from its first scene's frames.
+// The timeline interpreter (EventTimeline.cpp), the scene player
+// (EventScene.cpp), the movies (EventMovie.cpp) and the effects
+// (EventEffects.cpp) are called from here.
 #include "src/Event/Event.h"
 #include "src/Event/EventInternal.h"
 
@@ -25,6 +25,10 @@
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
+#include "src/FrontEnd.h"
+#include "src/Text/MsgWindow.h"
+
+#include <cmath>
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +49,15 @@ std::uint8_t EventMovieRunning = 0;
 
 namespace {
 
+// The bars beside a pillar-box event on a screen wider than 4:3.
+void EventPillarBars() {
+    const float r = EventWideFactor();
+    if (r <= 1.0f || !EventIsPillarBox(EventCurrent)) return;
+    const float w = (r - 1.0f) * 320.0f;
+    ScreenQuadDraw(-w, 1.0f, w, 480.0f, 0.0f);
+    ScreenQuadDraw(641.0f, 1.0f, w, 480.0f, 0.0f);
+}
+
 const EventCamera EventCameraInitial = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 0, 0x2AAA, -1.0f, -60000.0f};
 
 ModuleRecord EventRecord = {{'E', 'V', 'E', 'N', 'T', ' ', ' ', ' '}, 2, EventStart, EventEnd, EventFrame};
@@ -64,21 +77,16 @@ double EventGameClockMs() {
 const EventPlayerSeams EventGameSeams = {EventLoadStep, EventGameClockMs};
 EventPlayerSeams EventSeams = EventGameSeams;
 
-// The movie hooks of slots 10 to 13: the movie player arrives with the
-// movies; until then there is never a movie to pause, query or stop.
-std::intptr_t EventMoviePause(std::intptr_t) { return 0; }
-std::intptr_t EventMovieState(std::intptr_t) { return 0; }
-std::intptr_t EventMovieStop(std::intptr_t) { return 0; }
 std::intptr_t EventHookEmpty(std::intptr_t) { return 0; }
 
 void EventTaskRemember(Task* task) {
     if (task && EventModuleTaskCount < 16) EventModuleTasks[EventModuleTaskCount++] = task;
 }
 
-// One logic update of play: every game level, then the timeline and the
-// deformers (with the second half of the player).
+// One logic update of play: every game level, then the timeline.
 void EventPlayUpdate() {
     for (int level = 0; level <= 5; ++level) TaskRunLevel(level);
+    EventTimelineRun();
 }
 
 std::int32_t EventAdvance() {
@@ -114,8 +122,7 @@ std::int32_t EventStateEnd() {
         EventPlayerState = 5;
         return 0;
     }
-    // The follow-up movie plays with the movies; the loading screen stays held
-    // off around it then.
+    EventFollowUpMovie();
     EventFollowUpPlayed = 1;
     return EventQueueCheck();
 }
@@ -137,7 +144,13 @@ bool EventIsNoSave(int event) {
 
 void EventPlayerSeamsSet(const EventPlayerSeams* seams) { EventSeams = seams ? *seams : EventGameSeams; }
 
-void EventClockReset() { EventFrameClock = {0.0f, 0.0f, 0.5f}; }
+void EventClockReset() {
+    EventFrameClock = {0.5f, 0.0f, 0.5f};
+    EventCameraSwitch = 0;
+    EventScenePrevious = -1;
+    EventSceneSelect();
+    EventSeq = {0, 0.0f, 0};
+}
 
 void EventSelect() { ModuleRecordSet(&EventRecord); }
 
@@ -158,7 +171,12 @@ void EventStart() {
     TexArchiveLoad("forMovie", &EventMovieTexList);
     // 3
     Task* clock = TaskCreateWithWork(1, "eventExec", eventExec, TaskWithWork);
-    if (clock) clock->destructor = EmptyFunc;
+    if (clock) {
+        clock->destructor = EmptyFunc;
+        clock->display = EventDisplay;
+        clock->displayLate = EventFadeOverlayPass;
+        clock->displayShade = EventShadePass;
+    }
     EventTaskRemember(clock);
     // 4
     if (StorySequence == 0) {
@@ -210,15 +228,22 @@ std::int32_t EventFrame() {
         EventFollowUpPlayed = 0;
         if (!ParticleTask) ParticleCoreCreate();
         EventClockReset();
+        EventUpgradeVisibility();
+        EventTimelineStart();
         EventPlayerState = 3;
         MenuInputActive = 1;
         SeStopAll();
         EventHalfRateCounter = 0;
+        if (EventTitleLineStart()) EventPlayerState = 2;
         return 0;
     case 2:
-        // The title line arrives with the timeline interpreter.
-        EventPlayerState = 3;
-        LogicUpdateCount = 1;
+        if (EventTitleLineStep()) {
+            EventPlayerState = 3;
+            LogicUpdateCount = 1;
+            return 0;
+        }
+        for (int level = 0; level <= 5; ++level) TaskRunLevel(level);
+        TaskDisplayAll();
         return 0;
     case 3: {
         const int updates = std::max(1, static_cast<int>(LogicUpdateCount));
@@ -230,6 +255,7 @@ std::int32_t EventFrame() {
             }
         }
         TaskDisplayAll();
+        EventPillarBars();
         if (EventInterruptRequest) {
             EventPlayerState = 4;
             SoundPause();
@@ -278,6 +304,10 @@ void eventExec(Task*) {
     } else if (c.clock < 1.0f) {
         c.clock = 1.0f;
     }
+    EventSceneSelect();
+    EventBlareScan(0);
+    if (EventSceneCurrent != 0) EventBlareScan(EventSceneCurrent);
+    EventTexAnimStep(std::trunc(c.clock));
 }
 
 void debugExec(Task*) {
@@ -298,6 +328,10 @@ void debugExec(Task*) {
 }
 
 void EventRelease() {
+    if (EventCurrent == 210) StaffRollEnd();
+    EventMovieTasksFree();
+    if (EfMsgWndCurrent) TaskFree(EfMsgWndCurrent);
+    EventTitleLineFree();
     VoiceStopAll();
     if (!EventIsUnskippable(EventCurrent)) BgmStop();
     MenuInputActive = 0;

@@ -43,6 +43,9 @@ Particle* DustPtclPuff(const KwVector* position, const KwVector* velocity, float
 Particle* DustPtclSink(const KwVector* position, const KwVector* velocity, float size);
 // Also the dust slot of the stage hook table.
 Particle* TsuchiPtclCreate(const KwVector* position, const KwVector* velocity, float size);
+// One of the light puffs (A) or the heavy ones (B), chosen at random.
+Particle* PtclCreateRandomA(const KwVector* position, const KwVector* velocity, float size);
+Particle* PtclCreateRandomB(const KwVector* position, const KwVector* velocity, float size);
 
 // Puffs along a rectangle's outline (angles: three Angle values).
 void DustPtclBoxRing(const KwVector* position, float halfX, float halfZ, const Angle* angles, float size,

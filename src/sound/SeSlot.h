@@ -104,6 +104,9 @@ int SeRequestIfIdle(int id, SeOwner owner, int frames);
 int SeRequestAtOrMove(int id, const float* position, SeOwner owner, int volume, int frames);
 int SeRequestRing(int player);
 int SePlayToEnd(int id);
+// Plays effect `number` of the loaded cut-scene bank (its cue sheet); the slot
+// index or -1.
+int SePlayByNumber(int number);
 
 // Changes: id -1 matches every slot of the owner.
 void SeStopById(int id);

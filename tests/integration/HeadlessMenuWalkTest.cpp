@@ -18,6 +18,7 @@
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/task/Task.h"
+#include "src/Text/MsgWindow.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
@@ -291,6 +292,103 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
     // Its first stage, 13, is entered through the module table and played.
     ASSERT_TRUE(FramesUntil([] { return CurrentModuleRecord == &Stage13Record && GameState == StatePlay; }, 600));
     EXPECT_EQ(StageNumber, 13);
+}
+
+// The first cut scene as its timeline plays it: out of black, its subtitle,
+// the lit cube under the camera's motion over the background colour with its
+// reflection in a mirror plane, then dimmed to half at its end.
+TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
+    ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
+    Frame();
+    EXPECT_EQ(EventTl.fadeColour, 0xFF000000u) << "it opens in black";
+    bool subtitle = false, pieces = false, image = false;
+    std::uint32_t fadeAt120 = 1;
+    while (EventPlayerState == 3 && EventFrameClock.clock < 246.0f) {
+        Frame();
+        subtitle = subtitle || EfMsgWndCurrent != nullptr;
+        for (Task* t = TaskLevelHeads[2]; t; t = t->next == TaskLevelHeads[2] ? nullptr : t->next) {
+            const std::string name = t->name ? t->name : "";
+            pieces = pieces || name == "singleModelEffectExec";
+            image = image || name == "blareExec";
+        }
+        if (EventFrameClock.clock == 120.0f) fadeAt120 = EventTl.fadeColour;
+    }
+    ASSERT_EQ(EventPlayerState, 3);
+    EXPECT_TRUE(subtitle) << "a subtitle line opened";
+    EXPECT_TRUE(pieces) << "the flying pieces flew";
+    EXPECT_TRUE(image) << "the cube left afterimages";
+    EXPECT_EQ(fadeAt120 >> 24, 0u) << "faded in";
+    EXPECT_EQ(EventTl.fadeColour, 0x80000000u) << "dimmed to half";
+    const std::string shot = (tree_->root() / "event_scene.png").string();
+    ScreenshotRequestPath = shot;
+    Frame();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](float x, float y) {
+        const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The background 0x182840 at half.
+    const std::array<int, 3> back = at(20.0f, 20.0f);
+    EXPECT_NEAR(back[0], 0x0C, 6);
+    EXPECT_NEAR(back[1], 0x14, 6);
+    EXPECT_NEAR(back[2], 0x20, 6);
+    // The cube in the middle: blue-green texture, lit, at half.
+    const std::array<int, 3> cube = at(320.0f, 250.0f);
+    EXPECT_GT(cube[2], back[2] + 12) << cube[0] << "," << cube[1] << "," << cube[2];
+    EXPECT_GT(cube[2], cube[0]);
+    // Its reflection in the floor's mirror plane below it, at half strength.
+    const std::array<int, 3> mirrored = at(320.0f, 420.0f);
+    EXPECT_GT(mirrored[2], back[2] + 4) << mirrored[0] << "," << mirrored[1] << "," << mirrored[2];
+    EXPECT_LT(mirrored[2], cube[2] - 4);
+    stbi_image_free(pixels);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_scene.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// The hero story resumed at its step 13 from a save: movie 409 plays in its
+// own loop and ends by itself, event 50 has no files and is skipped, the
+// story saves and goes on to stage 5.
+TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnToStage05) {
+    Start({"TAVIK2B__S05"});
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+    ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
+    EXPECT_EQ(SaveBlockLive.storyProgress[0], 13);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 40 && GameMode != ModeCutScene; ++i) {
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        FramesUntil([] { return GameMode == ModeCutScene; }, 20);
+    }
+    ASSERT_EQ(GameMode, ModeCutScene);
+    EXPECT_EQ(StoryStep, 13);
+    ASSERT_TRUE(FramesUntil([] { return EventLoaderState == 2 && EventLoaderEvent == 409; }, 20));
+    const std::string shot = (tree_->root() / "event_movie.png").string();
+    ScreenshotRequestPath = shot;
+    Frame();  // the whole movie plays inside this frame
+    EXPECT_EQ(EventWatchCounts[409], 1);
+    EXPECT_GT(EventMovieFramesShown, 4) << "the movie's frames were shown";
+    EXPECT_EQ(EventMovieRunning, 0);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    const stbi_uc* mid = pixels + ((h / 2) * w + w / 2) * 4;
+    EXPECT_GT(mid[0], 150) << "the movie's red frame";
+    EXPECT_LT(mid[1], 90);
+    stbi_image_free(pixels);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_movie.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    // Event 50 has no files: skipped; the story saves and moves on.
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 14; }, kCardWaitFrames + 200));
+    EXPECT_EQ(EventWatchCounts[50], 1);
+    ASSERT_TRUE(FramesUntil([] { return CurrentModuleRecord == &Stage05Record && GameState == StatePlay; }, 900));
+    EXPECT_EQ(StageNumber, 5);
 }
 
 TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {

@@ -41,7 +41,14 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     const std::uint32_t texEntries = b.Reserve(12);
     const std::uint32_t texName = b.Reserve(16);
     const std::uint32_t sizes = b.Reserve(4);
+    const std::uint32_t afterimages = scene.afterimage ? b.Reserve(8) : 0;
+    const std::uint32_t mirror = scene.mirror ? b.Reserve(136) : 0;
+    const std::uint32_t mirrorPlane = scene.mirror ? b.Reserve(48) : 0;
     chunkbuild::TreeDesc tree = chunkbuild::CubeTree(scene.half);
+    // A white, opaque diffuse material ahead of the cube's strips, as the
+    // scene's models carry: the light and the texture give its colour.
+    const std::uint16_t material[] = {static_cast<std::uint16_t>(17u | (4u << 3 | 5u) << 8), 2, 0xFFFF, 0xFFFF};
+    tree.models[0].polygonWords.insert(tree.models[0].polygonWords.begin(), std::begin(material), std::end(material));
     if (scene.sharedModel) {
         chunkbuild::NodeDesc second;
         second.model = 0;
@@ -56,6 +63,23 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     b.U32(head + 8, 1);
     b.Pointer(head + 12, sizes);
     for (std::uint32_t w = 16; w < 40; w += 4) b.Pointer(head + w, 0);
+    if (scene.mirror) {
+        b.Pointer(head + 16, mirror);
+        b.U32(mirror, 1);
+        for (int i = 0; i < 32; ++i) b.U32(mirror + 4 + 4 * i, i == 0 ? static_cast<std::uint32_t>(scene.mirrorStrength) : 0);
+        b.Pointer(mirror + 132, mirrorPlane);
+        const float corners[4][3] = {{-100.0f, scene.mirrorY, 100.0f},
+                                     {100.0f, scene.mirrorY, 100.0f},
+                                     {100.0f, scene.mirrorY, -100.0f},
+                                     {-100.0f, scene.mirrorY, -100.0f}};
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 3; ++k) b.F32(mirrorPlane + 12 * c + 4 * k, corners[c][k]);
+    }
+    if (scene.afterimage) {
+        b.Pointer(head + 20, afterimages);
+        b.Pointer(afterimages, layout.nodeOffsets[0]);
+        b.Pointer(afterimages + 4, 0);
+    }
     b.U32(head + 40, 0);
 
     for (int s = 0; s < 2; ++s) {
@@ -77,6 +101,7 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
         b.Pointer(at + 12, 0);
         b.Pointer(at + 16, 0);
         b.F32(at + 24, 0.0f);
+        b.U32(at + 36, e == 0 ? scene.entryFlags : 0);
     }
     b.U32(cameras, scene.cameraMotion);
     b.Pointer(texList, texEntries);
@@ -161,7 +186,7 @@ std::vector<std::uint8_t> TexListFile(const std::vector<std::string>& names) {
 }
 
 std::vector<std::uint8_t> Timeline(const std::vector<std::pair<std::int32_t, std::int32_t>>& subtitles,
-                                   const std::vector<CueDesc>& cues) {
+                                   const std::vector<CueDesc>& cues, const TimelineKeys& keys) {
     std::vector<std::uint8_t> b(239616, 0);
     for (std::size_t i = 0; i < subtitles.size() && i < 256; ++i) {
         Put32(b, 8 * i, static_cast<std::uint32_t>(subtitles[i].first));
@@ -175,6 +200,80 @@ std::vector<std::uint8_t> Timeline(const std::vector<std::pair<std::int32_t, std
         b[at + 5] = 0xFF;
         Put16(b, at + 6, static_cast<std::uint16_t>(cue.voice));
         std::memcpy(b.data() + at + 8, cue.music.data(), cue.music.size() < 16 ? cue.music.size() : 16);
+    }
+    const auto f32 = [&](std::size_t at, float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        Put32(b, at, bits);
+    };
+    const auto i32 = [&](std::size_t at, std::int32_t v) { Put32(b, at, static_cast<std::uint32_t>(v)); };
+    for (std::size_t i = 0; i < keys.screens.size() && i < 64; ++i) {
+        const ScreenKeyDesc& k = keys.screens[i];
+        const std::size_t at = 0x9800 + 64 * i;
+        i32(at, k.frame);
+        b[at + 4] = k.kind;
+        Put32(b, at + 8, k.value);
+        Put16(b, at + 12, k.fadeOut);
+        Put16(b, at + 14, static_cast<std::uint16_t>(k.texture));
+        i32(at + 16, k.duration);
+        Put16(b, at + 20, static_cast<std::uint16_t>(k.x));
+        Put16(b, at + 22, static_cast<std::uint16_t>(k.y));
+        f32(at + 24, k.scaleX);
+        f32(at + 28, k.scaleY);
+    }
+    for (std::size_t i = 0; i < keys.particles.size() && i < 2048; ++i) {
+        const ParticleKeyDesc& k = keys.particles[i];
+        const std::size_t at = 0xA800 + 56 * i;
+        i32(at, k.frame);
+        b[at + 4] = k.kind;
+        b[at + 5] = static_cast<std::uint8_t>(k.locator);
+        f32(at + 8, k.size);
+        for (int a = 0; a < 3; ++a) f32(at + 12 + 4 * a, k.vector[a]);
+    }
+    int used[4] = {};
+    for (const LightKeyDesc& k : keys.lights) {
+        if (k.track < 0 || k.track > 3 || used[k.track] >= 256) continue;
+        const std::size_t at = 0x26800 + 68 * (256 * k.track + used[k.track]++);
+        i32(at, k.frame);
+        i32(at + 4, k.mode);
+        for (int w = 0; w < 10; ++w) f32(at + 8 + 4 * w, k.values[w]);
+    }
+    for (std::size_t i = 0; i < keys.afterimages.size() && i < 64; ++i) {
+        const AfterimageKeyDesc& k = keys.afterimages[i];
+        const std::size_t at = 0x37800 + 64 * i;
+        i32(at, k.frame);
+        i32(at + 4, k.length);
+        for (int s = 0; s < 6; ++s) b[at + 8 + s] = static_cast<std::uint8_t>(k.slots[s]);
+        i32(at + 16, k.lifetime);
+    }
+    for (std::size_t i = 0; i < keys.modelEffects.size() && i < 64; ++i) {
+        const ModelEffectKeyDesc& k = keys.modelEffects[i];
+        const std::size_t at = 0x38800 + 64 * i;
+        for (int a = 0; a < 3; ++a) {
+            f32(at + 4 * a, k.position[a]);
+            f32(at + 12 + 4 * a, k.vector[a]);
+        }
+        Put16(b, at + 26, static_cast<std::uint16_t>(k.angleX));
+        Put16(b, at + 28, static_cast<std::uint16_t>(k.angleY));
+        i32(at + 32, k.frame);
+        f32(at + 36, k.spread);
+        f32(at + 40, k.speed);
+        f32(at + 44, k.scale);
+        i32(at + 48, k.pieces);
+        i32(at + 52, k.model);
+        i32(at + 56, k.trailKind);
+        i32(at + 60, k.trailInterval);
+    }
+    for (std::size_t i = 0; i < keys.movies.size() && i < 64; ++i) {
+        const MovieKeyDesc& k = keys.movies[i];
+        const std::size_t at = 0x39800 + 64 * i;
+        i32(at, k.frame);
+        Put16(b, at + 4, static_cast<std::uint16_t>(k.x));
+        Put16(b, at + 6, static_cast<std::uint16_t>(k.y));
+        i32(at + 8, k.depth);
+        b[at + 12] = k.kind;
+        b[at + 13] = k.texture;
+        std::memcpy(b.data() + at + 16, k.name.data(), k.name.size() < 32 ? k.name.size() : 32);
     }
     return b;
 }

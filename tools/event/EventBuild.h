@@ -33,6 +33,14 @@ struct SceneDesc {
     // Two entries whose trees share one model (the second entry's tree is a
     // second node holding the first's model).
     bool sharedModel = false;
+    // The cube's tree is afterimage model 0.
+    bool afterimage = false;
+    // The cube's entry flags (0x80: reflected) and one mirror plane: a square
+    // of 2 x 100 at height mirrorY facing up, at strength mirrorStrength %.
+    std::uint32_t entryFlags = 0;
+    bool mirror = false;
+    float mirrorY = -30.0f;
+    std::int32_t mirrorStrength = 50;
 };
 std::vector<std::uint8_t> SceneFile(const SceneDesc& scene);
 
@@ -51,10 +59,64 @@ struct CueDesc {
     std::int16_t voice = -1;
     std::string music;
 };
+struct ScreenKeyDesc {
+    std::int32_t frame = 0;
+    std::uint8_t kind = 0;
+    std::uint32_t value = 0;
+    std::uint16_t fadeOut = 0;
+    std::int16_t texture = 0;
+    std::int32_t duration = 0;
+    std::int16_t x = 0, y = 0;
+    float scaleX = 1.0f, scaleY = 1.0f;
+};
+struct ParticleKeyDesc {
+    std::int32_t frame = 0;
+    std::uint8_t kind = 0;
+    std::int8_t locator = 0;
+    float size = 1.0f;
+    std::array<float, 3> vector{};
+};
+struct LightKeyDesc {
+    int track = 0;
+    std::int32_t frame = 0;
+    std::int32_t mode = 1;
+    std::array<float, 10> values{};  // direction, colour, intensity, ambient
+};
+struct AfterimageKeyDesc {
+    std::int32_t frame = 0;
+    std::int32_t length = 0;
+    std::array<std::int8_t, 6> slots{-1, -1, -1, -1, -1, -1};
+    std::int32_t lifetime = 0;
+};
+struct ModelEffectKeyDesc {
+    std::array<float, 3> position{};
+    std::array<float, 3> vector{};
+    std::int16_t angleX = 0, angleY = 0;
+    std::int32_t frame = 0;
+    float spread = 0.0f, speed = 0.0f, scale = 1.0f;
+    std::int32_t pieces = 0, model = 0, trailKind = 0, trailInterval = 0;
+};
+struct MovieKeyDesc {
+    std::int32_t frame = 0;
+    std::int16_t x = 0, y = 0;
+    std::int32_t depth = 0;
+    std::uint8_t kind = 0;
+    std::uint8_t texture = 0;
+    std::string name;  // up to 32 bytes
+};
+// The sections after the cues.
+struct TimelineKeys {
+    std::vector<ScreenKeyDesc> screens;
+    std::vector<ParticleKeyDesc> particles;
+    std::vector<LightKeyDesc> lights;  // in order within each track
+    std::vector<AfterimageKeyDesc> afterimages;
+    std::vector<ModelEffectKeyDesc> modelEffects;
+    std::vector<MovieKeyDesc> movies;
+};
 // A timeline block (239,616 bytes): subtitle keys {frame, value} in order, the
-// sound cues in order; every other cue empty.
+// sound cues in order (every other cue empty), then the other sections' keys.
 std::vector<std::uint8_t> Timeline(const std::vector<std::pair<std::int32_t, std::int32_t>>& subtitles,
-                                   const std::vector<CueDesc>& cues = {});
+                                   const std::vector<CueDesc>& cues = {}, const TimelineKeys& keys = {});
 
 std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& bytes);
 
