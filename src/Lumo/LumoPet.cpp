@@ -7,6 +7,7 @@
 #include "src/Lumo/LumoPetParts.h"
 
 #include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
@@ -61,25 +62,11 @@ void DrawNamedAt(const char* name, const TaskWork* w) {
     if (w->rotation[2]) kwRotateMatrixZ(m, w->rotation[2]);
     if (w->rotation[0]) kwRotateMatrixX(m, w->rotation[0]);
     if (w->rotation[1]) kwRotateMatrixY(m, w->rotation[1]);
-    AL_DrawBasicTree(object);
+    kwDrawBasicTree(object);
     kwPopMatrixStack();
 }
 
 } // namespace
-
-// Draws a tree of basic models at the current matrix.
-void AL_DrawBasicTree(KwObject* node) {
-    for (; node; node = node->sibling) {
-        kwPushMatrixStack();
-        KwMatrix* m = kwGetCurrentMatrix();
-        kwTranslateMatrix(m, node->position.x, node->position.y, node->position.z);
-        kwRotateMatrixZYX(node->angles[2], node->angles[1], node->angles[0], m);
-        if (node->model && node->form == KwModelForm::Basic && !(node->flags & kKwObjectHidden))
-            kwDrawBasicModel(static_cast<KwBasicModel*>(node->model));
-        AL_DrawBasicTree(node->child);
-        kwPopMatrixStack();
-    }
-}
 
 const CollisionShape AL_PetShapes[5] = {
     {0x91, 1, 0x70, 0x00, 0x782008u, {0.0f, 2.0f, 0.0f}, 15.0f, 4.0f, 0.0f, 0, 0, 0, 0},

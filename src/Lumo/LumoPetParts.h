@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-struct KwObject;
-// Draws a tree of basic models at the current matrix.
-void AL_DrawBasicTree(KwObject* node);
 
 void AL_PartsClear(Task* task);
 void AL_PartsApply(Task* task);

@@ -5,6 +5,8 @@
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/LumoPetParts.h"
 
+#include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/Misc.h"
@@ -49,6 +51,6 @@ void AL_DrawPet(Task* task) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, pet->head.position.x, pet->head.position.y, pet->head.position.z);
     kwRotateMatrixY(m, pet->head.rotation[1]);
-    AL_DrawBasicTree(body);
+    kwDrawBasicTree(body);
     kwPopMatrixStack();
 }

@@ -19,6 +19,7 @@
 #include "src/Lumo/GardenChecksum.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/MessageTexts.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
 
@@ -157,19 +158,6 @@ bool GardenSounds(const std::filesystem::path& gd) {
     return ok;
 }
 
-// A message file: big-endian offsets from the file's start, ended by a word of all
-// bits set, then the zero-ended texts; PRS-packed.
-std::vector<std::uint8_t> GardenMessageFile(const std::vector<std::string>& texts) {
-    std::vector<std::uint8_t> file(4 * (texts.size() + 1), 0xFF);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto offset = static_cast<std::uint32_t>(file.size());
-        for (int b = 0; b < 4; ++b) file[4 * i + b] = static_cast<std::uint8_t>(offset >> (24 - 8 * b));
-        file.insert(file.end(), texts[i].begin(), texts[i].end());
-        file.push_back(0);
-    }
-    return file;
-}
-
 // The Japanese sample texts: capitals and digits become their full-width double-byte
 // codes, everything else stays a single byte.
 std::string FullWidth(const std::string& text) {
@@ -207,7 +195,7 @@ bool GardenMessages(const std::filesystem::path& gd) {
                     for (std::string& t : lang) t = FullWidth(t);
                 const std::string file = std::string(folder) + "/" + name + "_" + letter + ".prs";
                 std::string error;
-                if (!toolfiles::WriteWhole(gd / file, prstool::Compress(GardenMessageFile(lang)), &error)) {
+                if (!toolfiles::WriteWhole(gd / file, prstool::Compress(MessageFileBytes(lang, true)), &error)) {
                     std::fprintf(stderr, "mksample: %s\n", error.c_str());
                     ok = false;
                 }

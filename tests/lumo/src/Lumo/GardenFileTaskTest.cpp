@@ -191,6 +191,21 @@ TEST_F(GardenFileTasks, SavingKeepsItsWindowASecond) {
     EXPECT_EQ(Bytes(), file);
 }
 
+// The garden is written but the game's own save after it fails: message 58 follows 54.
+TEST_F(GardenFileTasks, AFailedGameSaveIsTold) {
+    AL_ConfirmLoadStart();
+    Run(AL_LoadRunning);
+    ASSERT_EQ(AL_SaveRequest, 1);
+    const std::filesystem::path blocked = std::filesystem::path(SaveFilePathS());
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directories(blocked / "in the way");
+    AL_ConfirmSaveStart();
+    const Seen seen = Run(AL_SaveRunning);
+    EXPECT_EQ(seen.texts, (std::vector<int>{Glyphs(54), Glyphs(58)}));
+    EXPECT_EQ(Bytes().size(), GardenFileSize) << "the garden itself was written";
+    std::filesystem::remove_all(blocked);
+}
+
 TEST_F(GardenFileTasks, LeavingAfterADamagedFileWarnsOnceAndWritesNothing) {
     std::vector<std::uint8_t> image = GoodFile(7, GardenFileSize);
     image[GardenFileBlockAt + 9] ^= 1;

@@ -165,7 +165,9 @@ TEST_F(Garden, APetLookRoundTrip) {
     }
     for (int i = 0; i < PetRecordSize; ++i) {
         const bool isFloat = (i >= 0xA8 && i < 0xB4) || (i >= 0xC0 && i < 0xC4);
-        if (!isFloat) EXPECT_EQ(record[i], before[i]) << "byte " << i;
+        if (!isFloat) {
+            EXPECT_EQ(record[i], before[i]) << "byte " << i;
+        }
     }
     EXPECT_EQ(0, std::memcmp(other + PetOff::Name, before + PetOff::Name, 8));
     EXPECT_EQ(PetGet16(other, PetOff::SkillPoints + 14), 0) << "the eighth skill's points are not carried";
