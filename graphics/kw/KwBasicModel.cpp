@@ -1,12 +1,14 @@
 // Basic models: drawing through the batch with the shading registers the
 // chunk strips use (SHADING.md), and the bounding spheres of any node's model.
 #include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwBasicTree.h"
 
 #include "graphics/kw/KwBatch.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
@@ -117,6 +119,19 @@ const KwBasicMaterial* kwBasicMeshSetMaterial(const KwBasicModel& model, const K
 
 int kwIsBasicModelOutsideView(const KwBasicModel* model) {
     return model ? kwIsSphereOutsideCurrentView(&model->centre, model->radius) : 0;
+}
+
+void kwDrawBasicTree(KwObject* node) {
+    for (; node; node = node->sibling) {
+        kwPushMatrixStack();
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, node->position.x, node->position.y, node->position.z);
+        kwRotateMatrixZYX(node->angles[2], node->angles[1], node->angles[0], m);
+        if (node->model && node->form == KwModelForm::Basic && !(node->flags & kKwObjectHidden))
+            kwDrawBasicModel(static_cast<KwBasicModel*>(node->model));
+        kwDrawBasicTree(node->child);
+        kwPopMatrixStack();
+    }
 }
 
 int kwDrawBasicModel(KwBasicModel* model) {

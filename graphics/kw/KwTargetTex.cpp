@@ -12,6 +12,8 @@
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "graphics/rendercore/Resources.h"
+
+#include <cstring>
 #include "graphics/kw/KwBackBuffer.h"
 
 namespace rc = Runix::RenderCore;
@@ -49,6 +51,17 @@ rc::Texture* kwCreateTexture(std::uint32_t width, std::uint32_t height, std::int
     t->Create(rc::kTexture2D, rc::kPoolManaged, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 1,
               rc::kFormatA8R8G8B8, levels, 0);
     return t;
+}
+
+void GlyphCacheUpload(rc::Texture* texture, const std::uint8_t* image, std::uint32_t width, std::uint32_t height) {
+    if (!texture || !image || texture->GetWidth() < width || texture->GetHeight() < height) return;
+    rc::TextureLock lock;
+    if (!texture->Lock(0, &lock, 0) || !lock.data) return;
+    if (lock.pitch >= width * 4)
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(lock.data) + static_cast<std::size_t>(y) * lock.pitch,
+                        image + static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
+    texture->Unlock();
 }
 
 rc::Texture* kwCreateTextureKind(std::int32_t kind, std::uint32_t width, std::uint32_t height) {

@@ -37,6 +37,12 @@ void kwFullScreenTextureRect(float* out4);
 void kwDrawScreenTexture(Runix::RenderCore::Texture* texture, float x, float y, float width, float height,
                          float u0, float v0, float u1, float v1, std::uint32_t argb, bool translucent);
 
+// Copies a cache image of width x height 32-bit texels (B, G, R, A bytes, rows
+// packed) into the top-left corner of a texture of kwCreateTexture; nothing when
+// the texture is smaller than the image or cannot be locked.
+void GlyphCacheUpload(Runix::RenderCore::Texture* texture, const std::uint8_t* image, std::uint32_t width,
+                      std::uint32_t height);
+
 // Run once when the library starts (after the renderer exists); returns 0.
 std::int32_t kwInitGraphicsLibrary();
 // The final release: the library's own resources, and the game's work areas

@@ -4,6 +4,7 @@
 #include "src/Cart/Cart.h"
 
 #include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
@@ -54,23 +55,9 @@ void CoursePartsEntryFree(Task* task) {
     task->userData.pointer = nullptr;
 }
 
-// Draws a tree of basic models at the current matrix.
-void DrawBasicTree(KwObject* node) {
-    for (; node; node = node->sibling) {
-        kwPushMatrixStack();
-        KwMatrix* m = kwGetCurrentMatrix();
-        kwTranslateMatrix(m, node->position.x, node->position.y, node->position.z);
-        kwRotateMatrixZYX(node->angles[2], node->angles[1], node->angles[0], m);
-        if (node->model && node->form == KwModelForm::Basic && !(node->flags & kKwObjectHidden))
-            kwDrawBasicModel(static_cast<KwBasicModel*>(node->model));
-        DrawBasicTree(node->child);
-        kwPopMatrixStack();
-    }
-}
-
 } // namespace
 
-void CartDrawBasicTree(KwObject* root) { DrawBasicTree(root); }
+void CartDrawBasicTree(KwObject* root) { kwDrawBasicTree(root); }
 
 void CourseColliCreate() {
     for (int i = 0; i < CartCourse.partCount; ++i) {
@@ -119,7 +106,7 @@ void CourseDisplay(Task*) {
         kwPushMatrixStack();
         kwTranslateMatrix(kwGetCurrentMatrix(), part.position.x, part.position.y, part.position.z);
         kwRotateMatrixY(kwGetCurrentMatrix(), part.yaw);
-        DrawBasicTree(part.model);
+        kwDrawBasicTree(part.model);
         kwPopMatrixStack();
     }
 }

@@ -5,6 +5,7 @@
 // visits (with its file). Later garden services that the areas already call live
 // here as first versions or as marked STAND-INs.
 #include "src/Lumo/GardenChecksum.h"
+#include "src/card/Card.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -294,15 +295,23 @@ struct KinderShopGlobals {
 };
 extern KinderShopGlobals AL_KinderShop;
 
-// ---- The garden file (first versions of the load and save tasks) ------------------------------
+// ---- The garden file ------------------------------------------------------------------------------
 
 inline constexpr const char* GardenFileName = "./resource/gd_PC/SAVEDATA/TAVIK2B__ALF";
 inline constexpr std::size_t GardenFileSize = 65536, GardenFileBlockAt = 12352, GardenFileReadSize = 64512;
-extern std::int32_t AL_LoadRunning, AL_SaveRunning, AL_SaveRequest, AL_NewFileFlag;
+// The load and save tasks' running flags, the garden-loaded flag (the garden is
+// saved at leaving only when it is set) and whether the load found the file damaged.
+extern std::int32_t AL_LoadRunning, AL_SaveRunning, AL_SaveRequest, AL_GardenFileDamaged;
+inline std::int32_t& AL_NewFileFlag = GardenNewFileFlag;
 // The file image of a copy: title fields, icon block, the copy at byte 12,352.
 void AL_CardMakeImage(std::uint8_t* image, const std::uint8_t* copy);
 void AL_ConfirmLoadStart();
 void AL_ConfirmSaveStart();
+// At leaving after a damaged file: the warning that the garden was not saved.
+void AL_ConfirmNotSavedStart();
+// The save window's clock (milliseconds; null: the frame timer's clock).
+using AL_SaveClockFunction = std::uint32_t (*)();
+void AL_SaveClockSet(AL_SaveClockFunction clock);
 int AL_SaveCardWriteSlot(int slot);
 int AL_SaveCardReadSlot(std::uint8_t* copy);
 std::intptr_t AL_CardSlotHook(std::intptr_t);
@@ -356,19 +365,295 @@ int AL_LobbyVariant();
 extern std::int32_t OtherGardenLoaded, OtherGardenPresent;
 void AL_OtherGardenCheck();
 
-// ---- Pets (first versions) ---------------------------------------------------------------------
+// ---- Pets: the task, the record and the genes ----------------------------------------------
 
-// The pet task: a task registered in category 0 with its record, standing at its
-// place until the pet's own behaviour lands.
-struct PetWork {
-    std::uint8_t* record;
-    std::uint32_t flags;
-    std::int32_t behaviorSleep;
+// Pet record fields (offsets in the 2,048-byte slot; 1,244 bytes used; little-endian).
+namespace PetOff {
+inline constexpr std::size_t InvalidMark = 0x000, HandheldJewel = 0x001, Name = 0x012, HandheldColour = 0x01A,
+                             SkillProgress = 0x020, SkillGrade = 0x028, SkillLevel = 0x030, SkillPoints = 0x038,
+                             Liking = 0x082, Age = 0x086, AdultAge = 0x088, LifeMax = 0x08A, Life = 0x08C,
+                             Succeed = 0x08E, Identity = 0x090, AfterIdentity = 0x098, Serial = 0x0A0,
+                             AgeingCounter = 0x0A4, AxisA = 0x0A8, AxisB = 0x0AC, AlignmentValue = 0x0B0,
+                             AfterAlignment = 0x0B4, RebirthAlignment = 0x0BC, Growth = 0x0C0, DefaultEye = 0x0D1,
+                             DefaultMouth = 0x0D2, HeadBall = 0x0D3, Hat = 0x0D5, Ghost = 0x0D6, Accessory = 0x0D7,
+                             Colour = 0x0D8, Monotone = 0x0D9, JewelTexture = 0x0DA, Shiny = 0x0DB, EggCode = 0x0DC,
+                             BodyKind = 0x0DD, MinimalIndex = 0x0DE, Experience = 0x118, Parts = 0x11C,
+                             Emotions = 0x134, Personality = 0x14A, Tastes = 0x157, Genes = 0x438;
+}
+inline constexpr int PetRecordUsed = 1244, PetGenesSize = 164, PetSkills = 8, PetTraits = 13, PetTastes = 3,
+                     PetPartSlots = 8;
+// Gene block fields (offsets from the block's start); most are allele pairs.
+namespace GeneOff {
+inline constexpr std::size_t Applied = 0x00, EggCode = 0x01, Grades = 0x5C, Life = 0x6C, AxisA = 0x6E, AxisB = 0x70,
+                             Alignment = 0x72, Personality = 0x74, Tastes = 0x8E, Colour = 0x94, Monotone = 0x96,
+                             Jewel = 0x98, Shiny = 0x9A, PairsEnd = 0x9C;
+}
+// The eleven emotion words.
+enum : int {
+    EmoSleepy = 0, EmoSleepDepth, EmoHunger, EmoBreed, EmoTedious, EmoLonely, EmoTire, EmoStress, EmoNourish,
+    EmoCondition, EmoThirsty
 };
-Task* CreateLumo(std::uint8_t* record, const float position[3], std::int32_t heading);
+enum : std::uint8_t { PetTypeNone = 0, PetTypeEgg = 1, PetTypeChild = 2 };
+
+// Typed reads and writes of a record's fields.
+float PetGetF(const std::uint8_t* record, std::size_t offset);
+void PetPutF(std::uint8_t* record, std::size_t offset, float v);
+std::uint16_t PetGet16(const std::uint8_t* record, std::size_t offset);
+void PetPut16(std::uint8_t* record, std::size_t offset, std::uint16_t v);
+std::int8_t PetTrait(const std::uint8_t* record, int trait);
+std::uint16_t PetEmotion(const std::uint8_t* record, int word);
+
+// A compact description of a pet (the race and menus show pets by it).
+struct PetLook {
+    std::uint8_t type;
+    std::uint8_t eye, mouth, headBall;
+    std::uint8_t hat, ghost, accessory, colour, monotone, jewel, shiny;
+    std::uint8_t parts[PetPartSlots];
+    std::int16_t axisA, axisB, alignment, growth; // times 10,000
+    std::uint8_t name[8];
+    std::uint16_t points[7];
+};
+void AL_LookMake(const std::uint8_t* record, PetLook* look);
+void AL_LookApply(const PetLook* look, std::uint8_t* record);
+
+// Genes, birth and rebirth.
+void AL_ParamInitNew(std::uint8_t* genes);
+void AL_GeneMix(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* child);
+void AL_GeneBreed(Task* a, Task* b, std::uint8_t* child);
+void AL_GeneApply(std::uint8_t* record, std::uint8_t* genes);
+void AL_RecordRebirth(std::uint8_t* record, std::uint8_t* genes);
+void AL_EmotionInit(std::uint8_t* record);
+void AL_GradeRaiseOne(std::uint8_t* record, std::uint8_t* genes, int skill);
+void AL_GradeRaiseByType(std::uint8_t* record, std::uint8_t* genes);
+void AL_GeneFromRecord(std::uint8_t* record, std::uint8_t* genes);
+void AL_GeneFromRecordRandom(std::uint8_t* record, std::uint8_t* genes);
+
+// The pet task's main work: its first member is the TaskWork the task system and
+// the registry see (the task's work pointer points at it); the egg's work shares
+// that header (EggWork).
+struct PetBehaviorBlock {
+    std::int32_t sleepAtStart; // the population starts a pet with sleep depth asleep
+    std::int32_t steps, timer;
+};
+struct PetWork {
+    TaskWork head;
+    std::uint32_t frame;
+    std::intptr_t scratch[9];
+    std::uint32_t ownsRecord;
+    std::uint8_t* record;
+    std::uint8_t skillProgress[8], skillLevel[8];
+    std::uint16_t skillPoints[8];
+    std::uint32_t raceWords[2];
+    std::uint32_t flags;
+    std::uint16_t landMode;
+    float landValue;
+    PetBehaviorBlock behavior;
+    float footPoints[2][3];
+    std::uint32_t shapeRefresh;
+    float laneFraction;
+    float trackContact[6];
+};
+struct EggWork {
+    TaskWork head;
+    std::uint32_t frame;
+    std::int32_t kind;
+    std::uint32_t ownsRecord;
+    std::uint8_t* record;
+};
+// The five collision shapes of a pet (list kind 9).
+struct CollisionShape;
+extern const CollisionShape AL_PetShapes[5];
+inline constexpr int PetCollisionKind = 9;
+inline constexpr float PetGravity = -0.055f, PetBounce = 0.7f, PetFriction = 0.6f;
+
+Task* CreateLumo(std::uint8_t* record, int copy, const PetLook* look, const float position[3],
+                 std::int32_t heading);
+void LUMO(Task* task);
+void AL_LumoDisplay(Task* task);
+void AL_LumoDisplayMark(Task* task);
+void AL_LumoDestructor(Task* task);
+void AL_LumoErase(Task* task);
+// The pet work of a pet task (null for any other task) and the record of a pet or an egg.
 PetWork* AL_PetWorkOf(Task* task);
-void AL_ParamInitNew(std::uint8_t* record);
+EggWork* AL_EggWorkOf(Task* task);
+std::uint8_t* AL_PetRecordOf(Task* task);
+// The egg task (first version until the egg's own behaviour lands).
+Task* AL_CreateEgg(int kind, std::uint8_t* record, int copy, const float position[3]);
+// The tasks' level by area: 4 in the entrance, karate and transporter areas.
+int AL_PetTaskLevel();
 extern std::int32_t LumoPetLimit;
+
+// ---- Garden texts, the garden font and its glyph cache --------------------------------------------
+
+// A message file expanded: 32-bit big-endian offsets from the file's start, one per
+// message (the warning file's run ends with all bits set), each text ended by 0.
+struct AL_MsgTable {
+    std::uint8_t* data;
+    std::size_t size;
+    std::int32_t count;
+};
+// "Message/" (pad prompts) or "MessageK/" + name + "_" + the language letter of
+// "jefsgi" + ".prs": null when missing or broken (one diagnostic for broken).
+AL_MsgTable* AL_MsgFileLoad(int language, const char* name);
+void AL_MsgFileFree(AL_MsgTable* table);
+// Entries of an expanded file's offset run: up to the end word, the first text or
+// the file's end.
+std::int32_t AL_MsgRunCount(const std::uint8_t* data, std::size_t size);
+// Message n of a table, or null (no table, n outside it, a text without its end).
+const char* AL_MsgTableText(const AL_MsgTable* table, int n);
+// The current area's message table.
+extern AL_MsgTable* AL_MsgCurrentTable;
+int AL_MsgLoad(const char* name);
+const char* AL_MsgGetStr(int n);
+void AL_MsgRelease();
+
+// Texts as 16-bit codes (0 ends): bytes 14/15 switch double-byte mode, 10 breaks a
+// line, 32 is a space, 0xFF10..0xFF1F pick colours 0..15. Each returns the codes
+// written (at most capacity - 1 and the end).
+int AL_MsgStrToCode(const char* text, int doubleByte, std::uint16_t* codes, int capacity);
+int AL_MsgCodeToStr(const std::uint16_t* codes, int doubleByte, char* text, int capacity);
+int AL_MsgNameToCode(const std::uint8_t* name, std::uint16_t* codes, int capacity);
+extern std::uint32_t AL_MsgColorTable[16];
+
+struct AL_MsgGlyph {
+    std::int16_t entry; // cache entry, -1 none (an empty glyph)
+    std::int16_t x, y;
+    std::uint8_t flags; // 1 a space before it, 2 a line break before it
+    std::uint32_t colour;
+};
+struct AL_MsgString {
+    std::int16_t count, width, height;
+    AL_MsgGlyph* glyphs;
+};
+inline constexpr int GlyphCacheEntries = 256, GlyphCacheWidth = 768, GlyphCacheHeight = 192, GlyphSide = 24;
+inline constexpr int FontLetterSpacing = 2, FontLineSpacing = 4, FontSpaceWidth = 8;
+struct AL_MsgGlyphEntry {
+    std::uint16_t code;
+    std::int8_t width;
+    std::uint8_t uses;
+};
+struct AL_MsgFontState {
+    std::int32_t uses;
+    std::uint8_t* files[3];
+    std::size_t sizes[3];
+    void* texture;
+    std::uint8_t* image; // GlyphCacheWidth x GlyphCacheHeight x 4 bytes
+    AL_MsgGlyphEntry entries[GlyphCacheEntries];
+    std::int32_t letterSpacing, lineSpacing, spaceWidth;
+};
+extern AL_MsgFontState AL_MsgFont;
+void AL_MsgFontInit();
+void AL_MsgFontRelease();
+// The glyph width of a code from the program's tables; -1 when the code has none.
+int AL_MsgGlyphWidth(std::uint16_t code);
+// The cache entry of a code (taking one, freeing unused ones when full); -1 none.
+int AL_MsgGlyphLookup(std::uint16_t code);
+int AL_MsgFontMakeStr(AL_MsgString* string, const char* text, int doubleByte, int wrapWidth);
+int AL_MsgFontMakeCodes(const std::uint16_t* codes, AL_MsgString* string, int wrapWidth);
+void AL_MsgFontFree(AL_MsgString* string);
+void AL_MsgFontDraw(const AL_MsgString* string, float x, float y, float depth);
+void AL_MsgFontDrawScaled(const AL_MsgString* string, float x, float y, float depth, float sx, float sy);
+void AL_MsgFontDrawClipped(const AL_MsgString* string, int limit, float x, float y, float depth, float clipHeight,
+                           float yOffset, float sx, float sy);
+
+// ---- Garden message windows and the warning window ------------------------------------------------
+
+inline constexpr int MsgWinLines = 8, MsgWinCommands = 32;
+enum : std::int32_t { MsgCmdNone = 0, MsgCmdShow, MsgCmdHide, MsgCmdClear, MsgCmdWait, MsgCmdWaitEnd, MsgCmdText };
+struct AL_MsgWinLine {
+    AL_MsgString* string;
+    float x, y, sx, sy;
+    std::uint32_t flags;
+    float height;
+};
+struct AL_MsgWinCmd {
+    std::int32_t kind;
+    AL_MsgString* string;         // text
+    std::uint32_t pressed, held;  // waits
+    float x, y, sx, sy;
+    std::uint32_t flags;
+};
+struct AL_MsgWin {
+    AL_MsgWinLine* lines;
+    AL_MsgWinCmd* queue;
+    std::int16_t lineCount, queueCount;
+    float depth, x, y, width, height, scroll, nextLineY;
+    std::int16_t counter;
+    std::uint8_t visible;
+    std::uint32_t cursorColour;
+};
+void AL_MsgWinInit(AL_MsgWin* window);
+void AL_MsgWinFree(AL_MsgWin* window);
+void AL_MsgWinShow(AL_MsgWin* window);
+void AL_MsgWinWait(AL_MsgWin* window);
+void AL_MsgWinWaitEnd(AL_MsgWin* window);
+void AL_MsgWinClear(AL_MsgWin* window);
+void AL_MsgWinAddStr(AL_MsgWin* window, const char* text, int doubleByte);
+void AL_MsgWinAddStrEx(AL_MsgWin* window, std::uint32_t flags, const char* text, int doubleByte, float x, float y,
+                       float sx, float sy);
+int AL_MsgWinExec(AL_MsgWin* window);
+void AL_MsgWinDraw(AL_MsgWin* window);
+
+struct AL_MsgWarnSlot {
+    std::uint8_t open, shown;
+    float x, y, width, height;
+    AL_MsgWin* window;
+};
+extern AL_MsgWarnSlot AL_MsgWarnSlots[4];
+extern std::int32_t AL_MsgWarnUses;
+extern Task* AL_MsgWarnTask;
+extern AL_MsgTable* AL_MsgWarnFile;
+void AL_MsgWarnInit();
+void AL_MsgWarnRelease();
+void AL_MsgWarnOpen(float x, float y, float width, float height);
+void AL_MsgWarnClose();
+void AL_MsgWarnShow();
+void AL_MsgWarnClear();
+void AL_MsgWarnWait();
+void AL_MsgWarnWaitEnd();
+void AL_MsgWarnPut(int message);
+void AL_MsgWarnPutStr(const char* text);
+void AL_MsgWarnExec(Task* task);
+void AL_MsgWarnDisp(Task* task);
+// The commands still queued in warning slot 0 (0 when closed).
+int AL_MsgWarnPending();
+
+// ---- Garden sprites, rectangles and small 2D pieces ---------------------------------------------
+
+struct AL_Sprite {
+    std::int32_t unitMode; // 0: texture coordinates in 1/256 units
+    float width, height;
+    float left, top, right, bottom;
+    KwTexList* texList;
+    std::int32_t texture;
+};
+extern std::uint32_t AL_SpriteColor;
+// The view depth of a depth value: -1 - 0.00999999 / (z + 1) for z >= 0, z - 1.01 below.
+float AL_SpriteDepth(float z);
+// A screen point at a view depth d mapped into view space (no camera offsets).
+void AL_ScreenToView(float x, float y, float d, float out[3]);
+void AL_SetSpriteColor(float a, float b, float g, float r);
+void AL_DrawSprite(const AL_Sprite* sprite, float x, float y, float z, float sx, float sy, std::int16_t alignX,
+                   std::int16_t alignY);
+void AL_DrawSpriteUnscaled(const AL_Sprite* sprite, float x, float y, float z, std::int16_t alignX,
+                           std::int16_t alignY);
+void AL_DrawSpriteRect(const AL_Sprite* sprite, float x0, float y0, float x1, float y1, float z);
+void AL_DrawRectColor(std::uint32_t rgba, float x0, float y0, float x1, float y1, float z);
+void AL_DrawScreenMask(float d);
+void AL_ScreenPosTo3D(const float screen[3], float out[3]);
+// Gauge colours by thousands (0..10) and the colours a gauge value draws with (clamped to 0..9999).
+extern const std::uint32_t AL_GaugeColors[11];
+void AL_GaugeColorsOf(int value, std::uint32_t* back, std::uint32_t* front);
+void AL_DrawNameStr(int alignment, const std::uint8_t* name, float x, float y, float size, std::uint32_t colour,
+                    int whole);
+void AL_DrawName(int alignment, const std::uint8_t* name, float x, float y, float size, std::uint32_t colour);
+// The characters a name draws: 7 at most unless whole.
+int AL_NameLength(const std::uint8_t* name, int whole);
+void AL_DrawGauge(int value, float x, float y, float width, float height, std::uint8_t opacity);
+void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity);
+void AL_DrawLevelBar(int before, int now, std::uint8_t opacity);
+std::uint32_t AL_LevelBarColor(int segment, int before, int now, std::uint8_t opacity);
+void AL_NamePlateExec(Task* task);
 
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 

@@ -1,8 +1,7 @@
 // The garden's area modules (found by name, each prolog creating its area's
 // master), the motion module of the data library, the garden's sound banks, and
 // the pets of the save buffer: starter seeding, population of a garden, the pet
-// carried across an area change, the pet lists and counts; and the first version
-// of the pet task.
+// carried across an area change, the pet lists and counts.
 #include "src/Lumo/Lumo.h"
 
 #include "graphics/kw/KwMatrix.h"
@@ -138,14 +137,6 @@ void AL_AreaSoundBankLoad() { SeVoiceBankFileLoad(AL_AreaBankName(GardenCurrentA
 
 // ---- Pet records -----------------------------------------------------------------------------------
 
-void AL_ParamInitNew(std::uint8_t* record) {
-    // The pet's serial from the garden's counter; its parameters and genes are the
-    // pet record's (later garden work).
-    std::uint8_t* block = AL_SaveGetActive();
-    (void)record;
-    GardenPut32(block + GardenOff::PetSerial, GardenGet32(block + GardenOff::PetSerial) + 1);
-}
-
 // Starter eggs go into free records only: pets living in gardens that are still
 // closed stay (clearing all 24 records lost them).
 void AL_SeedStarterPets() {
@@ -166,7 +157,7 @@ void AL_SeedStarterPets() {
         std::memset(record, 0, PetRecordSize);
         record[PetOff::Type] = 1;
         record[PetOff::Garden] = starters[s].garden;
-        AL_ParamInitNew(record);
+        AL_ParamInitNew(record + PetOff::Genes);
         if (s == 0) {
             GameRand();
             GameRand();
@@ -270,9 +261,9 @@ void AL_GardenPopulate() {
         if (type == 0 || (type >= 2 && pet[PetOff::Presence] != 255)) continue;
         const std::int32_t heading =
             static_cast<std::int32_t>(GameRand() * (1.0f / 32768.0f) * 360.0f * 182.044444f);
-        Task* created = CreateLumo(pet, at, heading);
+        Task* created = CreateLumo(pet, 0, nullptr, at, heading);
         if (created && type >= 2 && GardenGet16(pet + PetOff::SleepDepth) > 0) {
-            if (PetWork* w = AL_PetWorkOf(created)) w->behaviorSleep = 1;
+            if (PetWork* w = AL_PetWorkOf(created)) w->behavior.sleepAtStart = 1;
         }
     }
 }
@@ -312,7 +303,7 @@ Task* AL_CarryLumoRestore() {
         at[2] = player->position.z + 3.0f * kwGetCosine(h);
     }
     std::uint8_t* record = CarryPetRecord;
-    Task* pet = CreateLumo(record, at, 0);
+    Task* pet = CreateLumo(record, 0, nullptr, at, 0);
     if (pet && pet->work) pet->work->rotation[1] = CarryPetFacing ? h : h + 0x8000;
     if (PetWork* w = AL_PetWorkOf(pet);
         w && (GardenCurrentArea == AreaKinder || GardenCurrentArea == AreaLobby) && record[PetOff::Type] != 1) {
@@ -322,47 +313,4 @@ Task* AL_CarryLumoRestore() {
     CarryPetRecord = nullptr;
     if (pet && PlayerCharacterWorks[0] && !PlayerCharacterWorks[0]->receivedObject) PlayerReceiveObject(0, pet);
     return pet;
-}
-
-// ---- The pet task (first version) ------------------------------------------------------------------
-
-namespace {
-
-// The pet's own record beside the TaskWork: kept in the task's AuxWork view.
-struct PetTaskView {
-    PetWork* pet;
-};
-
-void LumoExec(Task* task) { (void)task; }
-
-void LumoDestructor(Task* task) {
-    ALW_Unregister(task);
-    if (task->auxWork) {
-        PetTaskView* view = TaskWorkView<PetTaskView>(task->auxWork);
-        delete view->pet;
-        view->pet = nullptr;
-    }
-}
-
-} // namespace
-
-PetWork* AL_PetWorkOf(Task* task) {
-    if (!task || !task->auxWork || task->destructor != LumoDestructor) return nullptr;
-    return TaskWorkView<PetTaskView>(task->auxWork)->pet;
-}
-
-Task* CreateLumo(std::uint8_t* record, const float position[3], std::int32_t heading) {
-    Task* task = TaskCreateWithWork(4, "CreateLumo", LumoExec, TaskWithWork | TaskWithExtraWork | TaskWithAuxWork);
-    if (!task) return nullptr;
-    if (!task->work || !task->extraWork || !task->auxWork) {
-        TaskFree(task);
-        return nullptr;
-    }
-    task->work->position = {position[0], position[1], position[2]};
-    task->work->rotation[1] = heading;
-    TaskWorkView<PetTaskView>(task->auxWork)->pet = new PetWork{record, 0, 0};
-    task->destructor = LumoDestructor;
-    const int category = record && record[PetOff::Type] == 1 ? ALW_Egg : ALW_Pet;
-    ALW_Register(task, category, 0, reinterpret_cast<std::intptr_t>(record));
-    return task;
 }

@@ -432,6 +432,9 @@ void LumoMainExec(Task* task) {
         if (AL_SaveRequest) {
             AL_ConfirmSaveStart();
             LumoMainSetState(work, 12);
+        } else if (AL_GardenFileDamaged) {
+            AL_ConfirmNotSavedStart();
+            LumoMainSetState(work, 12);
         } else {
             LumoMainSetState(work, StorySequence != 0 ? 10 : 13);
         }
@@ -478,8 +481,7 @@ void AL_ChangeStage(std::int32_t area) {
             if (category == ALW_Pet) {
                 AL_CarryLumoSave(held);
             } else if (category == ALW_Egg) {
-                PetWork* pet = AL_PetWorkOf(held);
-                CarryPetRecord = pet ? pet->record : nullptr;
+                CarryPetRecord = AL_PetRecordOf(held);
             } else {
                 CarryObjectCategory = category;
                 CarryObjectValue = entry ? entry->value : 0;

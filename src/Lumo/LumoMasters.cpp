@@ -294,6 +294,15 @@ void MenuAreaEnd(Task*) {
     StageLandEnd();
 }
 
+// The transporter's end gives back its uses of the warning windows and the font
+// and its message file.
+void OdekakeEnd(Task* task) {
+    AL_MsgWarnRelease();
+    AL_MsgFontRelease();
+    AL_MsgRelease();
+    MenuAreaEnd(task);
+}
+
 void EntranceExec(Task* task) {
     TaskWork* work = task->work;
     PauseForbidden = 1;
@@ -372,8 +381,11 @@ void AL_OdekakeStage(Task* task) {
     ALW_ControlCreate();
     task->exec = MenuAreaExec;
     task->display = EmptyFunc;
-    task->destructor = MenuAreaEnd;
+    task->destructor = OdekakeEnd;
     PlayerSuspendTaskFuncs();
+    AL_MsgLoad("msgLumoOdekake");
+    AL_MsgFontInit();
+    AL_MsgWarnInit();
     ALCAM_CameraManagerCreate();
     OtherGardenPresent = 0;
     OtherGardenLoaded = AL_SaveCardReadSlot(AL_SaveGetOther());

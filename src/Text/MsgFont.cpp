@@ -260,6 +260,14 @@ int EfMsgGlyphWidth(std::uint32_t code, int font) {
     return twoByte(MsgTwoByteIndex(code)) + 1;
 }
 
+int EfMsgOneByteWidthRaw(int index) { return index >= 0 && index < 224 ? MsgWidthsE[index] : -1; }
+
+int EfMsgTwoByteWidthRaw(long index) {
+    return index >= 0 && index < MsgTwoByteWidthCount ? MsgTwoByteWidthsConst.entries[index] : -1;
+}
+
+long EfMsgTwoByteGlyphIndex(std::uint32_t code) { return code > 0xFFFF ? -1 : MsgTwoByteIndex(code); }
+
 const std::uint8_t* EfMsgGlyph(std::uint32_t code, int font) {
     const EfMsgFont& f = EfMsgFontOf(font);
     if (code < 256) return MsgGlyphAt(f.oneByteFile, code < 32 ? 0 : static_cast<long>(code) - 32);

@@ -50,6 +50,14 @@ int EfMsgGlyphWidth(std::uint32_t code, int font);
 // The glyph of a code, or null (blank) when the font has none for it.
 const std::uint8_t* EfMsgGlyph(std::uint32_t code, int font);
 
+// The program's width tables as they stand (the garden's own font reads them
+// without the advance of one): the European one-byte table for codes 0x20 to
+// 0xFF by index (code - 0x20), the two-byte table by glyph index; -1 outside.
+int EfMsgOneByteWidthRaw(int index);
+int EfMsgTwoByteWidthRaw(long index);
+// The two-byte glyph index of a Shift_JIS code, or -1 for a code outside the rows.
+long EfMsgTwoByteGlyphIndex(std::uint32_t code);
+
 // ---- Text pictures -----------------------------------------------------------------------------
 struct EfMsgTex {
     std::uint8_t mode = 0;          // 1: never drawn by the window frame draws

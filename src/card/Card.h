@@ -190,6 +190,8 @@ extern CardSlot CardSlots[2];
 extern std::int32_t SaveSlotSelected;   // -1 none, -2 new data chosen on the file select
 extern const char* SavePath;            // the path the writers and the reader use
 extern std::int8_t SaveStatus;
+// 1 while the garden stage runs on a garden file its load created, 0 when it read one.
+extern std::int32_t GardenNewFileFlag;
 extern std::uint8_t SaveRetryFlag;
 // The save messages of the in-game state machine: their sub-state (4 and above: a
 // save failed and waits for its question; 5 a retry was asked; 7 the retry question)

@@ -21,6 +21,7 @@ std::int32_t SaveSlotSelected = -1;
 std::uint8_t SaveSubState = 0;
 std::int32_t CardResult = -2;
 std::int8_t SaveStatus = 0;
+std::int32_t GardenNewFileFlag = 0;
 std::uint8_t SaveRetryFlag = 0;
 std::uint8_t SaveRevertOnFailure = 0;
 Task* CardIndicatorTask = nullptr;

@@ -242,6 +242,8 @@ void SeedTextsAndSettings() {
     Seed("save", "fresh_game.bin", image);
 
     SeedSample("garden", "SAVEDATA/TAVIK2B__ALF");
+    for (const char* file : {"Message/MsgAlWarn_e.prs", "Message/MsgAlWarn_j.prs", "MessageK/msgLumoOdekake_f.prs"})
+        SeedExpanded("gardentext", file);
 }
 
 } // namespace

@@ -6,15 +6,18 @@
 // written. A second run looks at the neutral garden from its start camera.
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
+#include "src/main_gc/PadRecords.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -39,7 +42,7 @@ protected:
         CarryPetRecord = nullptr;
         CarryObjectCategory = -1;
         CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = 0;
+        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
     }
     void Frames(int n) { FramesUntil([] { return false; }, n); }
     // Stage 90 entered as the game enters it, playing on the first save slot (so
@@ -50,7 +53,15 @@ protected:
         controls.nullDevice = nullDevice;
         ASSERT_NO_FATAL_FAILURE(Start(controls));
         SaveSlotSelected = 0;
-        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+        // A warning about the garden file waits for a button.
+        const auto inLobby = [] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; };
+        const auto waits = [] {
+            const AL_MsgWarnSlot& slot = AL_MsgWarnSlots[0];
+            return slot.open && slot.window && slot.window->queueCount > 0 && slot.window->queue[0].kind == MsgCmdWait;
+        };
+        ASSERT_TRUE(FramesUntil([&] { return inLobby() || waits(); }, 900));
+        if (waits()) Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil(inLobby, 900));
     }
     // Asks for an area as the lobby's gates do, and waits until it is played.
     bool ChangeTo(std::int32_t area) {
@@ -115,7 +126,8 @@ TEST_F(HeadlessGardenRun, TheLobbyTheNeutralAndHeroGardensAndLeavingByThePauseMe
     bool quitState = false;
     watch_ = [&quitState] { quitState = quitState || GameState == StateGardenExit; };
     Tap(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(FramesUntil([] { return GameMode != ModeStagePlay; }, 600)) << "the garden left";
+    // The save window stays a second of the frame timer's clock: many unpaced frames.
+    ASSERT_TRUE(FramesUntil([] { return GameMode != ModeStagePlay; }, 60000)) << "the garden left";
     watch_ = nullptr;
     EXPECT_TRUE(quitState) << "through the garden's quit state";
     EXPECT_EQ(GardenCurrentArea, AreaNone);
@@ -226,6 +238,185 @@ TEST_F(HeadlessKeptGarden, ADamagedGardenFileIsNeitherUsedNorOverwritten) {
     EXPECT_EQ(AL_LobbyVariant(), 0) << "a new garden";
     EXPECT_EQ(AL_CountPetsInGarden(1), 2);
     ASSERT_TRUE(ChangeTo(AreaNeut));
+    std::ifstream after(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), {}), damaged);
+}
+
+// The warning window's texts while it is open, by glyph count, in order.
+struct WarningTexts {
+    std::vector<const AL_MsgString*> known;
+    std::vector<int> counts;
+    void Look() {
+        const AL_MsgWarnSlot& slot = AL_MsgWarnSlots[0];
+        if (!slot.open || !slot.window) return;
+        for (int i = 0; i < slot.window->queueCount; ++i) {
+            const AL_MsgWinCmd& c = slot.window->queue[i];
+            if (c.kind != MsgCmdText || !c.string || std::find(known.begin(), known.end(), c.string) != known.end())
+                continue;
+            known.push_back(c.string);
+            counts.push_back(c.string->count);
+        }
+    }
+};
+
+int WarningGlyphs(int n) {
+    AL_MsgTable* table = AL_MsgFileLoad(TextLanguage, "MsgAlWarn");
+    std::uint16_t codes[256];
+    AL_MsgStrToCode(AL_MsgTableText(table, n), TextLanguage == 0, codes, 256);
+    int count = 0;
+    for (const std::uint16_t* c = codes; *c; ++c) count += *c > ' ';
+    AL_MsgFileFree(table);
+    return count;
+}
+
+bool WarningWaits() {
+    const AL_MsgWarnSlot& slot = AL_MsgWarnSlots[0];
+    return slot.open && slot.window && slot.window->queueCount > 0 && slot.window->queue[0].kind == MsgCmdWait;
+}
+
+// The sample file's child pet and egg are made at start points of the neutral
+// garden, and stand in its picture; leaving shows message 54 in the warning window
+// and writes the file again.
+TEST_F(HeadlessKeptGarden, TheFilesPetAndEggLiveInTheGardenAndLeavingSavesIt) {
+    UseSampleGarden(false);
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+    EXPECT_EQ(AL_SaveRequest, 1);
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    Task* pet = ALW_GetTask(ALW_Pet, 0);
+    Task* egg = ALW_GetTask(ALW_Egg, 0);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_NE(egg, nullptr);
+    ASSERT_NE(AL_PetWorkOf(pet), nullptr);
+    EXPECT_EQ(AL_PetRecordOf(pet), AL_PetRecord(AL_SaveActiveIndex(), 1));
+    EXPECT_EQ(AL_PetRecordOf(egg), AL_PetRecord(AL_SaveActiveIndex(), 0));
+    EXPECT_EQ(AL_PetRecordOf(pet)[PetOff::Type], PetTypeChild);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(AL_PetRecordOf(pet) + PetOff::Name), 6),
+              std::string("\x30\x55\x46\x46\x49\x4e", 6));
+    for (Task* t : {pet, egg}) {
+        bool atStart = false;
+        for (int i = 0; i < 16; ++i) {
+            float spot[3];
+            AL_PetStartPoint(AreaNeut, i, spot);
+            atStart = atStart || (std::fabs(spot[0] - t->work->position.x) < 0.01f &&
+                                  std::fabs(spot[2] - t->work->position.z) < 0.01f);
+        }
+        EXPECT_TRUE(atStart) << t->name;
+    }
+    EXPECT_GT(AL_PetWorkOf(pet)->frame, 0u) << "the pet runs";
+
+    // Player 1 steps up to the pet; the picture shows the pet and the egg.
+    const TaskVector at = pet->work->position;
+    PlayerSetPosition(0, at.x, at.y + 2.0f, at.z + 25.0f);
+    egg->work->position = {at.x + 6.0f, at.y, at.z};
+    Frames(40);
+    const std::string shot = (tree_->root() / "garden_pets.png").string();
+    ScreenshotRequestPath = shot;
+    Frames(1);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    int petPixels = 0, eggPixels = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* p = pixels + (y * w + x) * 4;
+            petPixels += p[2] > 150 && p[0] < 140 && p[1] > 110 && p[1] < 210;
+            eggPixels += p[0] > 200 && p[1] > 190 && p[2] > 140 && p[2] < 220;
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(petPixels, 200) << "the sky-blue body";
+    EXPECT_GT(eggPixels, 100) << "the cream egg";
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden_pets.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    // Leave: message 54, the file written again with a good checksum.
+    WarningTexts texts;
+    bool pictured = false;
+    const std::string window = (tree_->root() / "garden_saved.png").string();
+    watch_ = [&texts, &pictured, &window] {
+        texts.Look();
+        const AL_MsgWarnSlot& slot = AL_MsgWarnSlots[0];
+        if (!pictured && slot.open && slot.window && slot.window->lineCount == 1 && ScreenshotRequestPath.empty()) {
+            ScreenshotRequestPath = window;
+            pictured = true;
+        }
+    };
+    Frames(120);
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePause; }, 60)) << int(PauseForbidden) << " " << int(GameState);
+    while (PauseCursorPos != 4) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GameMode != ModeStagePlay; }, 60000)) << "the garden left";
+    watch_ = nullptr;
+    ASSERT_EQ(texts.counts.size(), 1u);
+    EXPECT_EQ(texts.counts[0], WarningGlyphs(54)) << "message 54";
+    std::ifstream in(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), GardenFileSize);
+    EXPECT_EQ(AL_SaveCheckChecksum(const_cast<std::uint8_t*>(file.data()) + GardenFileBlockAt), 1);
+    EXPECT_EQ(file[GardenFileBlockAt + GardenOff::Pets + PetRecordSize + PetOff::Type], PetTypeChild);
+
+    // The window's picture: its dark panel with the white text of message 54.
+    ASSERT_TRUE(pictured);
+    pixels = stbi_load(window.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    const auto at640 = [&](float x, float y) {
+        return pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
+    };
+    const stbi_uc* panel = at640(500.0f, 300.0f);
+    EXPECT_LT(panel[0], 90);
+    EXPECT_LT(panel[1], 110);
+    EXPECT_GT(panel[2], 60) << int(panel[0]) << "," << int(panel[1]) << "," << int(panel[2]);
+    int white = 0;
+    for (float y = 136.0f; y < 164.0f; y += 1.0f)
+        for (float x = 76.0f; x < 400.0f; x += 1.0f) {
+            const stbi_uc* p = at640(x, y);
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(white, 150) << "the text";
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(window, std::filesystem::path(keep) / "garden_saved.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// A damaged file: messages 59 and 61 on entry, 61 again at leaving, and the file
+// never written.
+TEST_F(HeadlessKeptGarden, ADamagedFileIsToldAndKept) {
+    UseSampleGarden(true);
+    std::ifstream before(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
+    const std::vector<std::uint8_t> damaged{std::istreambuf_iterator<char>(before), {}};
+    WarningTexts texts;
+    watch_ = [&texts] { texts.Look(); };
+    HeadlessControls controls;
+    controls.stage = 90;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(FramesUntil(WarningWaits, 900)) << "the player is told";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ASSERT_EQ(texts.counts.size(), 2u);
+    EXPECT_EQ(texts.counts[0], WarningGlyphs(59));
+    EXPECT_EQ(texts.counts[1], WarningGlyphs(61));
+    EXPECT_EQ(AL_GardenFileDamaged, 1);
+    Frames(120);
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePause; }, 60));
+    while (PauseCursorPos != 4) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil(WarningWaits, 60000)) << "told again when leaving";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GameMode != ModeStagePlay; }, 60000))
+        << "the garden left " << AL_SaveRunning << " " << AL_MsgWarnPending() << " " << int(GameState) << " "
+        << (LumoMainTask && LumoMainTask->work ? LumoMainTask->work->mode : -1) << " " << AL_AlwaysRunList.count;
+    watch_ = nullptr;
+    ASSERT_EQ(texts.counts.size(), 3u);
+    EXPECT_EQ(texts.counts[2], WarningGlyphs(61)) << "told again when leaving";
     std::ifstream after(tree_->saveFolder() / "TAVIK2B__ALF", std::ios::binary);
     EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), {}), damaged);
 }

@@ -1,8 +1,10 @@
 // The garden's sample land in the data library: a flat field per area with a
 // pond (a water surface over a sunken bed) and a few raised banks, so the areas
-// can be entered, walked and told apart; and the pet motion module's prolog and
+// can be entered, walked and told apart; the pet motion module's prolog and
 // epilog records ("prolog_motion", "epilog_motion": a word each, the prolog's
-// result).
+// result); and two small models a pet is drawn with: the egg
+// ("object_al_egglumo_egglumo", a cream egg 2.4 wide and 3.2 high) and the pet's
+// body ("AL_RootObject", a sky-blue body 3 wide with a yellow head ball above).
 //
 // Areas (world units, the field at y = 0):
 //   neutral garden  "objLandTableNeut"   green, x -200..120, z -200..100, a pond
@@ -125,6 +127,50 @@ const auto Lobby0dk = Build(Field(-150, 150, -150, 150, 0xFF887888u, false));
 const auto Lobbyhdk = Build(Field(-150, 150, -150, 150, 0xFF888888u, false));
 const auto EntranceLand = Build(Field(-150, 150, -60, 140, 0xFFC0A060u, false));
 const auto StadiumLand = Build(Field(-60, 60, -60, 60, 0xFF909090u, false));
+
+// A model of boxes, each a colour, standing on y = 0.
+struct BoxModel {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+};
+
+void AddBox(basicbuild::ModelDesc& m, std::uint32_t colour, KwVector lo, KwVector hi) {
+    basicbuild::MaterialDesc material;
+    material.diffuse = colour;
+    material.attributes = kKwBasicDoubleSided;
+    m.materials.push_back(material);
+    basicbuild::MeshSetDesc set;
+    set.kind = kKwBasicQuads;
+    set.material = static_cast<std::uint16_t>(m.materials.size() - 1);
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    basicbuild::AddQuad(m, set, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
+    basicbuild::AddQuad(m, set, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
+    set.colours.assign(set.polygons.size() * 4, colour);
+    m.meshSets.push_back(set);
+}
+
+std::unique_ptr<BoxModel> Boxes(const std::vector<std::pair<std::uint32_t, std::pair<KwVector, KwVector>>>& boxes) {
+    auto model = std::make_unique<BoxModel>();
+    basicbuild::ModelDesc m;
+    for (const auto& [colour, corners] : boxes) AddBox(m, colour, corners.first, corners.second);
+    m.centre = {0.0f, 2.0f, 0.0f};
+    m.radius = 4.0f;
+    model->data = basicbuild::Build(m);
+    model->node = basicbuild::Node(&model->data->model);
+    return model;
+}
+
+const auto EggModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 3.2f, 1.2f}}},
+                             {0xFFE8C060u, {{-0.8f, 3.2f, -0.8f}, {0.8f, 3.6f, 0.8f}}}});
+const auto PetBodyModel = Boxes({{0xFF60B0F0u, {{-1.5f, 0.0f, -1.2f}, {1.5f, 2.6f, 1.2f}}},
+                                 {0xFF60B0F0u, {{-1.2f, 2.6f, -1.0f}, {1.2f, 4.6f, 1.0f}}},
+                                 {0xFFF8E040u, {{-0.4f, 5.2f, -0.4f}, {0.4f, 6.0f, 0.4f}}}});
+const datalib::Exported EggModelExport{"object_al_egglumo_egglumo", &EggModel->node, DataKind::BasicObject};
+const datalib::Exported PetBodyExport{"AL_RootObject", &PetBodyModel->node, DataKind::BasicObject};
 
 // The motion module's prolog answers 1 (prepared); its epilog nothing.
 std::uint32_t PrologMotion[1] = {1};

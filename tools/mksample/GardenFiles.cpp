@@ -5,17 +5,21 @@
 //   - garden id 0 / 0x00C0FFEE; the neutral garden visited, the kindergarten open
 //     (flags 0x06); pet serial 3;
 //   - three trees with fruit in each garden (state 5), both race level rows empty;
-//   - an egg and a grown pet (type 3, living in its garden) in the neutral garden,
-//     an egg in the hero and one in the dark garden;
+//   - an egg and a child pet ("Puffin", born: its genes applied, living in its
+//     garden) in the neutral garden, an egg in the hero and one in the dark garden;
 //   - a fruit (kind 2, value 5) lying in the neutral garden at (0, 0, -60);
 //     every other object record free.
-// Beside it the garden's sounds and music: the common bank "lumo_sound_std"
+// Beside it the garden's warning messages "MsgAlWarn" (54 saved, 58 not saved, 59
+// damaged, 61 a new garden not saved; the others numbered) and the transporter's
+// "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
+// in full-width letters of the double-byte font); and the garden's sounds and music: the common bank "lumo_sound_std"
 // (sheet 6, the garden's own), the character-pair banks (sheet 3), the areas'
 // banks "bank12_*" (sheet 12, as many sounds as each area names), and a short
 // looping tune for each area's music.
 #include "src/Lumo/GardenChecksum.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/MessageTexts.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
 
@@ -25,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mksample {
@@ -78,13 +83,32 @@ std::vector<std::uint8_t> SampleGardenBlock() {
     struct Pet {
         std::uint8_t type, garden, presence;
     };
-    const Pet pets[4] = {{1, 1, 0}, {3, 1, 255}, {1, 2, 0}, {1, 3, 0}};
+    const Pet pets[4] = {{1, 1, 0}, {2, 1, 255}, {1, 2, 0}, {1, 3, 0}};
     for (int i = 0; i < 4; ++i) {
         std::uint8_t* pet = b + 2660 + static_cast<std::size_t>(i) * 2048;
         pet[128] = pets[i].type;
         pet[129] = pets[i].garden;
         pet[132] = pets[i].presence;
     }
+    // The child: name codes, grades 1..3, life 3,500, born in this garden (serial 2),
+    // emotions at rest, personality traits 0, genes applied with grade pairs to match.
+    std::uint8_t* child = b + 2660 + 2048;
+    const std::uint8_t name[8] = {0x30, 0x55, 0x46, 0x46, 0x49, 0x4E, 0, 0};
+    std::memcpy(child + 0x12, name, 8);
+    for (int s = 0; s < 8; ++s) child[0x28 + s] = static_cast<std::uint8_t>(1 + s % 3);
+    Put16(child + 0x8A, 3500);
+    Put16(child + 0x8C, 3500);
+    Put32(child + 0x94, 0x00C0FFEEu);
+    Put32(child + 0xA0, 2);
+    Put16(child + 0x134 + 2 * 2, 4000);
+    Put16(child + 0x134 + 2 * 8, 10000);
+    Put16(child + 0x134 + 2 * 9, 10000);
+    std::uint8_t* genes = child + 0x438;
+    genes[0] = 1;
+    for (int s = 0; s < 8; ++s) genes[0x5C + 2 * s] = genes[0x5C + 2 * s + 1] = static_cast<std::uint8_t>(1 + s % 3);
+    genes[0x6C] = 5;
+    genes[0x6D] = 3;
+    std::memset(genes + 0x74, 2, 26);
     GardenChecksumStore(b, AL_GardenChecksum(b));
     return block;
 }
@@ -134,6 +158,53 @@ bool GardenSounds(const std::filesystem::path& gd) {
     return ok;
 }
 
+// The Japanese sample texts: capitals and digits become their full-width double-byte
+// codes, everything else stays a single byte.
+std::string FullWidth(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        int code = 0;
+        if (c >= 'A' && c <= 'Z') code = 0x8260 + (c - 'A');
+        else if (c >= 'a' && c <= 'z') code = 0x8281 + (c - 'a');
+        else if (c >= '0' && c <= '9') code = 0x824F + (c - '0');
+        if (code) {
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xFF);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool GardenMessages(const std::filesystem::path& gd) {
+    std::vector<std::string> warn;
+    for (int i = 0; i < 62; ++i) warn.push_back("Garden warning " + std::to_string(i) + ".");
+    warn[54] = "The garden has been saved.";
+    warn[58] = "The garden could not be saved.";
+    warn[59] = "The garden file is damaged.";
+    warn[61] = "A new garden is played. It will not be saved.";
+    std::vector<std::string> odekake = {"Where would you like to go?", "Visit another garden",
+                                              "Bring a pet along", "Come back soon!"};
+    bool ok = true;
+    for (char letter : std::string("jefsgi")) {
+        for (const char* folder : {"Message", "MessageK"}) {
+            for (const auto& [name, texts] : {std::pair{"MsgAlWarn", &warn}, std::pair{"msgLumoOdekake", &odekake}}) {
+                std::vector<std::string> lang = *texts;
+                if (letter == 'j')
+                    for (std::string& t : lang) t = FullWidth(t);
+                const std::string file = std::string(folder) + "/" + name + "_" + letter + ".prs";
+                std::string error;
+                if (!toolfiles::WriteWhole(gd / file, prstool::Compress(MessageFileBytes(lang, true)), &error)) {
+                    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+                    ok = false;
+                }
+            }
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 bool BuildGardenFiles(const std::filesystem::path& gd) {
@@ -148,7 +219,7 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }
-    return GardenSounds(gd);
+    return GardenMessages(gd) && GardenSounds(gd);
 }
 
 } // namespace mksample

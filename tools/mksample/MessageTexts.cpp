@@ -13,10 +13,8 @@
 
 namespace mksample {
 
-namespace {
-
-std::vector<std::uint8_t> MessageFileBytes(const std::vector<std::string>& texts) {
-    std::vector<std::uint8_t> file(4 * texts.size());
+std::vector<std::uint8_t> MessageFileBytes(const std::vector<std::string>& texts, bool endWord) {
+    std::vector<std::uint8_t> file(4 * (texts.size() + (endWord ? 1 : 0)), 0xFF);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const auto offset = static_cast<std::uint32_t>(file.size());
         for (int b = 0; b < 4; ++b) file[4 * i + b] = static_cast<std::uint8_t>(offset >> (24 - 8 * b));
@@ -25,6 +23,8 @@ std::vector<std::uint8_t> MessageFileBytes(const std::vector<std::string>& texts
     }
     return file;
 }
+
+namespace {
 
 bool WritePacked(const std::filesystem::path& path, const std::vector<std::string>& texts) {
     std::string error;

@@ -106,7 +106,7 @@ TEST_F(Garden, ChangingAreasCarriesAPetAndForgetsItOnTheRaceCourse) {
     record[PetOff::Type] = 4;
     record[PetOff::Garden] = 1;
     const float at[3] = {0.0f, 0.0f, 0.0f};
-    Task* pet = CreateLumo(record, at, 0);
+    Task* pet = CreateLumo(record, 0, nullptr, at, 0);
     ASSERT_NE(pet, nullptr);
     // Carried by hand: AL_CarryLumoSave remembers it, AL_CarryLumoRestore makes it
     // again and forgets it.
@@ -150,7 +150,7 @@ TEST_F(Garden, APetCarriedFromGardenOneToTheLobbyAndBack) {
     record[PetOff::Presence] = 255;
     const float at[3] = {0.0f, 0.0f, 3.0f};
     GardenCurrentArea = AreaNeut;
-    hands->heldObject = CreateLumo(record, at, 0);
+    hands->heldObject = CreateLumo(record, 0, nullptr, at, 0);
     AL_ChangeStage(AreaLobby);
     EXPECT_EQ(CarryPetRecord, record) << "remembered on the way out";
     EXPECT_EQ(CarryObjectCategory, -1);
