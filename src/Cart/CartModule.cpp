@@ -76,15 +76,17 @@ struct CartStyle {
     KwTexList* texList;
 };
 CartStyle CartActionStyleRecord = {};
-CartStyle CartNumberStyleRecord = {};
 
 std::intptr_t CartActionWindowStyle(std::intptr_t) {
     CartActionStyleRecord = {{0.0f / 256.0f, 219.0f / 256.0f, 55.0f / 256.0f, 255.0f / 256.0f}, CartCourseTexList};
     return reinterpret_cast<std::intptr_t>(&CartActionStyleRecord);
 }
-std::intptr_t CartNumberStyle(std::intptr_t) {
-    CartNumberStyleRecord = {{3.0f / 256.0f, 190.0f / 256.0f, 28.0f / 256.0f, 199.0f / 256.0f}, CartCourseTexList};
-    return reinterpret_cast<std::intptr_t>(&CartNumberStyleRecord);
+// Fills the HUD's record (a ModuleNumberStyle) with the course atlas's number glyph.
+std::intptr_t CartNumberStyle(std::intptr_t record) {
+    auto* style = reinterpret_cast<ModuleNumberStyle*>(record);
+    if (!style) return 0;
+    *style = {{3.0f / 256.0f, 190.0f / 256.0f, 28.0f / 256.0f, 199.0f / 256.0f}, CartCourseTexList};
+    return record;
 }
 
 // The course's one placement file into the 32,768-byte buffer's rows (the

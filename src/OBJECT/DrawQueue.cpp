@@ -3,6 +3,7 @@
 // from far to near in one go. Without a queue everything draws at once.
 #include "src/OBJECT/ObjectFramework.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDisplayList.h"
 #include "graphics/kw/KwLibrary.h"
@@ -341,7 +342,10 @@ void EpLandDraw(LandTable* t, EpLandForm form, std::int16_t dv) {
                            (fogOff || !EpFogOn() ? EpEntryFogOff : 0);
             }
         }
-        if (model && model->opaqueMeshes) {
+        // Basic land models (the collision's form, which some tables also
+        // draw) have no opaque/translucent split: they draw whole, now.
+        const bool basic = root->form == KwModelForm::Basic && root->model;
+        if (basic || (model && model->opaqueMeshes)) {
             const bool lit = !(flags & LandFlagNoPointLight);
             if (lit) {
                 if (rec && EpBandLight) PointLightPickInHeight(&centre, r, rec->bottomY + 150.0f, rec->topY);
@@ -355,7 +359,8 @@ void EpLandDraw(LandTable* t, EpLandForm form, std::int16_t dv) {
                     PointLightApply(&root->position, &angles);
                 }
             }
-            if (scroll) GcModelDrawUVOffset(model, 0, dv);
+            if (basic) kwDrawBasicModel(static_cast<KwBasicModel*>(root->model));
+            else if (scroll) GcModelDrawUVOffset(model, 0, dv);
             else kwDrawGcModel(model);
             if (lit) PointLightEnd();
         }
@@ -366,6 +371,18 @@ void EpLandDraw(LandTable* t, EpLandForm form, std::int16_t dv) {
     kwDrawControlFlags = savedFlags & ~(EpPointLightFlag | EpLandLightFlag);
     kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
     if (!scroll) EpFogSwitch(true);
+}
+
+// Highest and lowest world y of a basic model's points under m.
+void EpLandHeightsBasic(const KwBasicModel* model, const KwMatrix* m, EpLandRecord* rec) {
+    if (!model || !model->points) return;
+    for (std::int32_t v = 0; v < model->pointCount; ++v) {
+        KwVector w;
+        kwTransformPoint(m, &w, &model->points[v], 0);
+        if (v == 0) rec->topY = rec->bottomY = w.y;
+        rec->topY = std::max(rec->topY, w.y);
+        rec->bottomY = std::min(rec->bottomY, w.y);
+    }
 }
 
 // Highest and lowest world y of the float positions of a model under m.
@@ -506,7 +523,11 @@ void EpLandTableSet(std::int32_t capacity, LandTable* table) {
                 KwMatrix scale = kwIdentityMatrix();
                 scale.m[0] = root->scale.x, scale.m[5] = root->scale.y, scale.m[10] = root->scale.z;
                 kwMultiplyMatrix(&rec.matrix, &rec.matrix, &scale);
-                EpLandHeights(static_cast<const KwGcModel*>(kwNodeConsoleModel(root)), &rec.matrix, &rec);
+                if (root->form == KwModelForm::Basic) {
+                    EpLandHeightsBasic(static_cast<const KwBasicModel*>(root->model), &rec.matrix, &rec);
+                } else {
+                    EpLandHeights(static_cast<const KwGcModel*>(kwNodeConsoleModel(root)), &rec.matrix, &rec);
+                }
             }
             rec.object = le.object;
             rec.centre = le.centre;

@@ -266,35 +266,8 @@ int StageModuleLoad();
 const char* StageModuleName(int stage);
 void ModuleRecordSet(ModuleRecord* record);
 
-// Fourteen hooks that the running module fills (message text, trails, kart, garden,
-// cut scene); cleared by the stage teardown. Slots 0 to 3 have their own types:
-// the message-window opener (the arguments of EfMsgWnd0Create) and the object
-// trails' allocate, draw and free; slots 4 to 13 take and give one word and are
-// reached by index.
-using ModuleHook = std::intptr_t (*)(std::intptr_t);
-struct Task;
-struct ComObjTrail;
-struct ComObjTrailStyle;
-using ModuleMsgWindowHook = Task* (*)(int variant, const char* text, std::int32_t pageTime, int language);
-using ModuleTrailAllocHook = ComObjTrail* (*)(int points);
-using ModuleTrailDrawHook = void (*)(const ComObjTrailStyle* style, ComObjTrail* trail, const KwVector* head);
-using ModuleTrailFreeHook = void (*)(const ComObjTrailStyle* style, ComObjTrail* trail);
-struct ModuleHookSlots {
-    ModuleMsgWindowHook msgWindow;  // slot 0
-    ModuleTrailAllocHook trailAlloc; // slot 1
-    ModuleTrailDrawHook trailDraw;   // slot 2
-    ModuleTrailFreeHook trailFree;   // slot 3
-    ModuleHook words[14];            // slots 4 to 13 (0 to 3 unused here)
-    ModuleHook& operator[](int slot) { return words[slot]; }
-    // Every slot empty (the stage teardown).
-    void Clear() { *this = ModuleHookSlots{}; }
-    bool Empty() const {
-        for (ModuleHook hook : words)
-            if (hook) return false;
-        return !msgWindow && !trailAlloc && !trailDraw && !trailFree;
-    }
-};
-extern ModuleHookSlots ModuleHookTable;
+// ModuleHookTable and its slots live with the game globals (GameGlobals.h): the
+// HUD below this layer reads the number hook.
 
 // The stage lifecycle: what prepares, starts, restarts, tears down and leaves a stage
 // (action stage, boss, kart race or garden). The in-game state machine decides when

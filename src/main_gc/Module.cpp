@@ -8,7 +8,6 @@
 
 ModuleRecord* CurrentModuleRecord = nullptr;
 const ModuleTableRow* CurrentModuleRow = nullptr;
-ModuleHookSlots ModuleHookTable = {};
 
 namespace {
 

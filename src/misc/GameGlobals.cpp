@@ -117,3 +117,5 @@ bool StageIsFinalSection(int stage) { return stage >= 34 && stage <= 38; }
 bool StageIsBoss(int stage) { return stage >= 60 && stage <= 67; }
 bool StageIsKart(int stage) { return stage == 70 || stage == 71; }
 bool StageIsGarden(int stage) { return stage == 90; }
+
+ModuleHookSlots ModuleHookTable = {};

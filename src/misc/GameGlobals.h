@@ -166,3 +166,45 @@ bool StageIsFinalSection(int stage);      // 34..38
 bool StageIsBoss(int stage);              // 60..67
 bool StageIsKart(int stage);              // 70, 71
 bool StageIsGarden(int stage);            // 90
+
+// Fourteen hooks that the running module fills (message text, trails, kart, garden,
+// cut scene); cleared by the stage teardown. Slots 0 to 3 have their own types:
+// the message-window opener (the arguments of EfMsgWnd0Create) and the object
+// trails' allocate, draw and free; slots 4 to 13 take and give one word and are
+// reached by index.
+using ModuleHook = std::intptr_t (*)(std::intptr_t);
+struct Task;
+struct ComObjTrail;
+struct ComObjTrailStyle;
+using ModuleMsgWindowHook = Task* (*)(int variant, const char* text, std::int32_t pageTime, int language);
+using ModuleTrailAllocHook = ComObjTrail* (*)(int points);
+struct KwVector;
+using ModuleTrailDrawHook = void (*)(const ComObjTrailStyle* style, ComObjTrail* trail, const KwVector* head);
+using ModuleTrailFreeHook = void (*)(const ComObjTrailStyle* style, ComObjTrail* trail);
+struct ModuleHookSlots {
+    ModuleMsgWindowHook msgWindow;  // slot 0
+    ModuleTrailAllocHook trailAlloc; // slot 1
+    ModuleTrailDrawHook trailDraw;   // slot 2
+    ModuleTrailFreeHook trailFree;   // slot 3
+    ModuleHook words[14];            // slots 4 to 13 (0 to 3 unused here)
+    ModuleHook& operator[](int slot) { return words[slot]; }
+    // Every slot empty (the stage teardown).
+    void Clear() { *this = ModuleHookSlots{}; }
+    bool Empty() const {
+        for (ModuleHook hook : words)
+            if (hook) return false;
+        return !msgWindow && !trailAlloc && !trailDraw && !trailFree;
+    }
+};
+extern ModuleHookSlots ModuleHookTable;
+
+// What a module's number hook (slot 5) fills for the HUD's two-digit numbers
+// (number flag 0x10): the glyph's texture rectangle (left, top, right, bottom,
+// 0..1) and the texture list it comes from. The hook takes the record's address.
+struct KwTexList;
+struct ModuleNumberStyle {
+    float rect[4];
+    KwTexList* texList;
+};
+// The global texture id those glyphs are drawn with.
+inline constexpr std::int32_t ModuleNumberTexture = 10000000;

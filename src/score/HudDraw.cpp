@@ -108,9 +108,13 @@ void DispNumber(const NumberDesc& desc) {
             glyph = static_cast<int>(v % 10);
             v /= 10;
         }
-        // STAND-IN: flag 0x10 asks the kart module's number hook for its own glyphs; the
-        // module is not built yet, so those two digits use the CONSOLE glyphs meanwhile.
-        if (drawing) huddraw::DrawGlyph(glyph, x, y, x + w, y + w, z, desc.colour, desc.blend);
+        // Flag 0x10 takes the glyph from the running module's number hook (the
+        // kart's course atlas); without a hook the console glyphs serve.
+        ModuleNumberStyle style = {};
+        const bool hooked = (desc.flags & 0x10) && ModuleHookTable[5] &&
+                            ModuleHookTable[5](reinterpret_cast<std::intptr_t>(&style)) && style.texList;
+        if (drawing && hooked) huddraw::DrawModuleGlyph(style.rect, x, y, x + w, y + w, z, desc.colour, desc.blend);
+        else if (drawing) huddraw::DrawGlyph(glyph, x, y, x + w, y + w, z, desc.colour, desc.blend);
         drawing = (desc.flags & 0x40) || (desc.flags & 0x10) || v != 0;
         x -= w;
     }

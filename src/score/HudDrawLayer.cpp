@@ -149,6 +149,19 @@ void DrawGlyph(int glyph, float x0, float y0, float x1, float y1, float z, std::
     HudLayerRect(HudConsoleTexList(), glyph, x0, y0, x1, y1, {0.0f, 0.0f, 1.0f, 1.0f}, z, colour, 1, blend);
 }
 
+void DrawModuleGlyph(const float rect[4], float x0, float y0, float x1, float y1, float z, std::uint32_t colour,
+                     std::uint32_t blend) {
+    if (blend == 0) blend = NumberBlendSourceAlpha;
+    HudLayerRecord({DrawKind::Glyph, DrawList::None, ModuleNumberTexture, x0, y0, x1, y1, z, colour, blend});
+    HudLayerBlend(blend);
+    const float d = HudLayerViewDepth(z);
+    const KwTexturedVertex v[4] = {{x0, y0, d, rect[0], rect[1], colour},
+                                   {x1, y0, d, rect[2], rect[1], colour},
+                                   {x0, y1, d, rect[0], rect[3], colour},
+                                   {x1, y1, d, rect[2], rect[3], colour}};
+    kwDrawTexturedStrip2D(4, ModuleNumberTexture, v, 1);
+}
+
 void DrawPicture(int picture, const QuadUv& atlas, float x0, float y0, float x1, float y1, float z,
                  std::uint32_t colour, bool opaque) {
     HudLayerRecord({DrawKind::Picture, DrawList::Result, picture, x0, y0, x1, y1, z, colour});

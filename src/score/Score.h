@@ -245,6 +245,11 @@ void DrawQuad(DrawKind kind, DrawList list, int texture, float x0, float y0, flo
 // A digit or colon of CONSOLE with the blend bits of its number (NumberDesc::blend;
 // 0 is source alpha).
 void DrawGlyph(int glyph, float x0, float y0, float x1, float y1, float z, std::uint32_t colour, std::uint32_t blend);
+// A digit of the running module's own number glyphs: the rectangle (left, top,
+// right, bottom in texture coordinates) of the texture with the global id
+// ModuleNumberTexture, drawn as a strip (logged as a Glyph of no list).
+void DrawModuleGlyph(const float rect[4], float x0, float y0, float x1, float y1, float z, std::uint32_t colour,
+                     std::uint32_t blend);
 // A picture of the result atlas (texture 0 of the result list): `picture` is the
 // record's number; `atlas` its rectangle in texture coordinates.
 void DrawPicture(int picture, const QuadUv& atlas, float x0, float y0, float x1, float y1, float z,

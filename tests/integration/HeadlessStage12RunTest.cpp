@@ -160,7 +160,7 @@ TEST_F(HeadlessStage12Run, TheWalkerRidesShootsComesBackAndFalls) {
 
 // On the GL device: the sky fills the top of the picture and the sea, far
 // below the yard's open edge, the bottom.
-TEST_F(HeadlessStage12Run, ThePictureShowsTheSkyAndTheSea) {
+TEST_F(HeadlessStage12Run, ThePictureShowsTheSkyAndTheYard) {
     HeadlessControls controls;
     controls.stage = 12;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
@@ -179,11 +179,12 @@ TEST_F(HeadlessStage12Run, ThePictureShowsTheSkyAndTheSea) {
         return std::vector<int>{p[0], p[1], p[2]};
     };
     const auto sky = at(w / 2, h / 8);
-    // Just below the horizon, clear of the guide robot's window and the gauges.
-    const auto sea = at(w / 2, h * 9 / 20);
+    // Just below the horizon, clear of the guide robot's window and the gauges:
+    // the yard's deck (the land the sorted list draws), grey, hides the sea there.
+    const auto deck = at(w / 2, h * 9 / 20);
     EXPECT_GT(sky[2], sky[0] + 40) << "blue sky " << sky[0] << " " << sky[1] << " " << sky[2];
-    EXPECT_GT(sea[2], sea[0] + 40) << "blue sea " << sea[0] << " " << sea[1] << " " << sea[2];
-    EXPECT_NE(sky, sea) << "two things, not one";
+    EXPECT_LT(std::abs(deck[2] - deck[0]), 30) << "grey deck " << deck[0] << " " << deck[1] << " " << deck[2];
+    EXPECT_GT(deck[0] + deck[1] + deck[2], 90) << "the deck is lit, not the black clear colour";
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage12.png",
                                    std::filesystem::copy_options::overwrite_existing);

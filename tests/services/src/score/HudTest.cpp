@@ -5,6 +5,7 @@
 #include "src/misc/GameGlobals.h"
 #include "tests/support/PlayerSupport.h"
 #include "src/score/Score.h"
+#include "graphics/kw/KwObject.h"
 #include "platform/app/AppGlobals.h"
 #include "tests/support/DrawRecording.h"
 
@@ -126,6 +127,35 @@ TEST_F(HudTest, DispNumberPlacesDigitsByFlagsAndLayout) {
     huddraw::DrawLogClear();
     DispNumber({0x00, 3, 0, 1, 0, 0, 1, 0});
     EXPECT_FLOAT_EQ(Glyphs()[0].z, 0.90909f - 3 * 0.00001f);
+}
+
+// Flag 0x10: two places always, each drawn from the module's number hook (the
+// record it fills names the glyph's rectangle); the console digits without a hook.
+TEST_F(HudTest, TwoDigitNumbersComeFromTheModuleHook) {
+    const NumberDesc desc{0x10, 0, 0, 7, 100, 50, 1, 0xFFFFFFFF};
+    DispNumber(desc);
+    EXPECT_EQ(Text(Glyphs()), "07");
+    EXPECT_EQ(Glyphs()[0].list, huddraw::DrawList::Console);
+
+    static KwTexList list = {};
+    static int calls = 0;
+    calls = 0;
+    ModuleHookTable[5] = [](std::intptr_t record) -> std::intptr_t {
+        ++calls;
+        *reinterpret_cast<ModuleNumberStyle*>(record) = {{0.1f, 0.2f, 0.3f, 0.4f}, &list};
+        return record;
+    };
+    huddraw::DrawLogClear();
+    DispNumber(desc);
+    ModuleHookTable[5] = nullptr;
+    const auto g = Glyphs();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(calls, 2);
+    for (const DrawRecord& r : g) {
+        EXPECT_EQ(r.list, huddraw::DrawList::None);
+        EXPECT_EQ(r.texture, ModuleNumberTexture);
+    }
+    EXPECT_FLOAT_EQ(g[0].x0 - g[1].x0, 32.0f);
 }
 
 TEST_F(HudTest, ScoreShowsEightPlacesWithDimLeadingZeros) {
