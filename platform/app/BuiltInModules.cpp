@@ -26,6 +26,7 @@
 #include "src/stg07_Sulvane/Stage07.h"
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg09_Kelmoor/Stage09.h"
+#include "src/stg03_Tolvery/Stage03.h"
 #include "src/stg52_Streevo/Stage52.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg10_Fenquay/Stage10.h"
@@ -65,6 +66,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
     Stage09Register,     // stage 09, Kelmoor
+    TolveryRegister,     // stage 03, Tolvery
     Stage49Register,     // stage 49, the flooded mine for two
     Stage55Register,     // stage 55, the dark arena for two
     Stage52Register,     // stage 52, Streevo (two players on stage 13's streets)

@@ -1,10 +1,29 @@
 #pragma once
-// Stage 03's lifts (OLVRANU and its kin): the shared movable-land destructor
-// that other stages' moving solids use too.
+// Stage 03's lifts (OLVRANU, OLVRANUK, BOXOLVRANU): platforms that travel up
+// and down between two heights with an eased motion and wait at each end, in
+// phase with the global frame counter. Their exec and destructor serve other
+// stages' lifts and moving solids too.
+#include <cstdint>
 
 struct Task;
+struct TaskWork;
 
+// Object-list inits of the three rows (variants 0, 1, 2).
+void OLVRANU(Task* task);
+void OLVRANUK(Task* task);
+void BOXOLVRANU(Task* task);
+void OlvranuExec(Task* task);
+void OlvranuDisplay(Task* task);
 // Removes the task's dynamic land entry and gives back its movable-land slot
 // (the node kept in the second work slot), then clears the node and offset
-// slots (second and fourth).
+// slots.
 void OlvranuFree(Task* task);
+
+// The travel length F of a lift (0x8000 / phase step, or 0x8000 for a zero step).
+std::int32_t OlvranuTravel(const TaskWork* w);
+// The start phase from the global frame counter: mode, timer and wait left.
+void OlvranuPhase(TaskWork* w, std::uint32_t frame);
+// One update of the cycle (outside a time stop); returns the height offset.
+float OlvranuStep(TaskWork* w);
+// The height offset held in the lift's offset slot.
+float OlvranuOffset(const Task* task);

@@ -172,13 +172,13 @@ TEST_F(GameProcessTest, HeadlessRunSavesTheLastFrameAsPicture) {
 TEST_F(GameProcessTest, NullDeviceRunEntersTheChosenStageFromStartUp) {
     const fs::path shot = scratch.path() / "none.png";
     GameProcess game(odytest::SampleRoot(),
-                     Env({{"ODYSSA2_FRAMES", "40"}, {"ODYSSA2_NULL_DEVICE", "1"}, {"ODYSSA2_STAGE", "3"},
+                     Env({{"ODYSSA2_FRAMES", "40"}, {"ODYSSA2_NULL_DEVICE", "1"}, {"ODYSSA2_STAGE", "58"},
                           {"ODYSSA2_SCREENSHOT", shot.string()}}),
                      scratch.path(), "null");
     ASSERT_TRUE(game.started());
     EXPECT_EQ(game.Wait(), 0) << game.Stderr();
     EXPECT_FALSE(fs::exists(shot));
-    EXPECT_NE(game.Stderr().find("Module stg03 is not built into this program."), std::string::npos) << game.Stderr();
+    EXPECT_NE(game.Stderr().find("Module stg58 is not built into this program."), std::string::npos) << game.Stderr();
 }
 
 TEST_F(GameProcessTest, HeadlessRunStartsIntoTheTitle) {

@@ -306,6 +306,7 @@ TEST_F(HeadlessBossLast1Picture, TheFightPiecesShowAroundTheLead) {
     HeadlessControls controls;
     controls.stage = samplestage::kSampleStageNumber;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
+    samplestage::Register();  // over the built-in stage 03 that the start-up registered
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && samplestage::Stage::frames > 1; }, 600));
     Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.6f);
     ASSERT_TRUE(FramesUntil([] { return Fight::frame > Fight::pictureAt + 2; }, 400));

@@ -184,6 +184,9 @@ TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBack
         if (handOver.seen || GameMode != ModeEnterStage) return;
         handOver = {StageNumber, PlayerCharacter[0], MissionNumber, NextMode, true};
     };
+    // Stage 3's module is taken out of this program's table: play ends at once
+    // and the map comes back.
+    ModuleUnregister("stg03");
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([&handOver] { return handOver.seen; }, 300));
     EXPECT_EQ(handOver.stage, 3);
@@ -192,7 +195,7 @@ TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBack
     EXPECT_EQ(handOver.next, static_cast<std::uint32_t>(ModeEnterStage));
     EXPECT_EQ(StorySequence, 0);
 
-    // No module plays stage 3 here: play ends and the map comes back on its node.
+    // Without the module play ends and the map comes back on its node.
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 3; }, 300));
     EXPECT_EQ(StageMapState.selected, 14);
     EXPECT_EQ(StageMapState.missionCursor, 1);

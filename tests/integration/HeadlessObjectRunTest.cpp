@@ -153,7 +153,7 @@ TEST_F(HeadlessObjectRun, CrateBrokenStackDroppedAnimalCaughtSwitchPressed) {
     }
     records.resize(records.size() + 400);
     WriteDemo(records);
-    for (const char* name : {"set0003_s.bin", "set0003_u.bin", "MINIMAL_USA.PRS", "MINIMAL_CHIT.PRS"}) {
+    for (const char* name : {"set0058_s.bin", "set0058_u.bin", "MINIMAL_USA.PRS", "MINIMAL_CHIT.PRS"}) {
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

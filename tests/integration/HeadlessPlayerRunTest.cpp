@@ -46,6 +46,7 @@ TEST_F(HeadlessPlayerRun, TheStartUpMakesTheSpeedFamilysLeadWhoRunsRightAndStops
     HeadlessControls controls;
     controls.stage = samplestage::kSampleStageNumber;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
+    samplestage::Register();  // over the built-in stage 03 that the start-up registered
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
 
     Task* task = PlayerTasks[0];
@@ -76,6 +77,7 @@ TEST_F(HeadlessPlayerRun, TheBarePlayerStandsRunsRightThroughItsBlendedRowsAndSt
     HeadlessControls controls;
     controls.stage = samplestage::kSampleStageNumber;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
+    samplestage::Register();  // over the built-in stage 03 that the start-up registered
     // The stage loads its characters a few frames after the start: the lead's
     // slot of the loader table plays the bare player by then.
     PlayerHooks.loaders[0] = [](int slot) { BarePlayerLoad(0, slot); };
@@ -175,6 +177,7 @@ TEST_F(HeadlessPlayerRun, AShutDownDuringPlayReleasesThePausePictures) {
     HeadlessControls controls;
     controls.stage = samplestage::kSampleStageNumber;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
+    samplestage::Register();  // over the built-in stage 03 that the start-up registered
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && RunStage::frames > 1; }, 600));
     EXPECT_EQ(PauseScreenReady, 1u) << "the stage loaded the message box";
     AppShutdown();

@@ -92,7 +92,7 @@ TEST_F(HeadlessStageRun, DemoOfTheTestStageIsPlayedAndEndedByItsStartPress) {
     odytest::ScopedCwd cwd(dir.path());
 
     GameStartup();
-    FrontEndQueueStage(3, 0, true);
+    FrontEndQueueStage(samplestage::kSampleStageNumber, 0, true);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     GameShutdown();
 
@@ -187,7 +187,7 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     RunStage::requestValue = EndGameOver;
 
     GameStartup();
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(samplestage::kSampleStageNumber, 0, false);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
     EXPECT_EQ(StageNumber, 3);
     ASSERT_TRUE(std::any_of(std::begin(TaskLevelHeads), std::end(TaskLevelHeads), [](Task* t) { return t; }))
@@ -235,7 +235,7 @@ TEST_F(HeadlessStageRun, TestStageDrawsItsTurningArmPosedByTheMotionControllerEv
     RunStage::requestValue = EndGameOver;
 
     GameStartup();
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(samplestage::kSampleStageNumber, 0, false);
     RunUntilBackAtFrontEnd(2000);
     GameShutdown();
 
@@ -283,7 +283,7 @@ TEST_F(HeadlessStageRun, TestStageBallComesToRestOnTheBasicModelLandOfTheSampleL
     const std::uint32_t drawnBefore = kwBasicDrawCounters().models;
 
     GameStartup();
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(samplestage::kSampleStageNumber, 0, false);
     RunUntilBackAtFrontEnd(2000);
     GameShutdown();
     DataDllRelease();

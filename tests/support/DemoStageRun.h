@@ -111,7 +111,7 @@ protected:
         ScopedCwd cwd(dir.path());
         GameStartup();
         if (beforeEntry) beforeEntry();
-        FrontEndQueueStage(3, character, demo);
+        FrontEndQueueStage(samplestage::kSampleStageNumber, character, demo);
         bool played = false, ok = true;
         for (int frame = 0; frame < limit; ++frame) {
             if (GameRunFrame() != 0) {

@@ -46,6 +46,8 @@ namespace samplestage {
 
 // The stage number whose module row the sample stage fills.
 constexpr int kSampleStageNumber = 3;
+// The sample's own placement pair, apart from the real stage 03's set0003.
+constexpr const char* SamplePlacementBase = "set0058";
 
 // Tests keep each draw's and each update's values; long runs keep none.
 inline bool KeepRecords = false;
@@ -280,7 +282,7 @@ struct PlacedRings {
         if (file) End();  // a start again without an end (a restart) keeps one file
         EpTaskCreate(128, nullptr);
         ParticleCoreCreate();
-        file = SetFileLoad(nullptr, 64);
+        file = SetFileLoad(SamplePlacementBase, 64);
         if (!file || SetObjectInit(&list, file) != 1) return false;
         SetStatusRearm();
         return true;
@@ -320,7 +322,7 @@ struct CourseObjects {
         ParticleCoreCreate();
         StageObjectHooksInstall();
         StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
-        file = SetFileLoad(nullptr, 64);
+        file = SetFileLoad(SamplePlacementBase, 64);
         if (!file || SetObjectInit(&list, file) != 1) return false;
         SetStatusRearm();
         return true;

@@ -59,6 +59,7 @@ bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
+bool BuildStage03Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
 bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
@@ -132,6 +133,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage05Files(gd)) return false;
     if (!BuildStage13Files(gd)) return false;
     if (!BuildStage09Files(gd)) return false;
+    if (!BuildStage03Files(gd)) return false;
     if (!BuildStage49Files(gd)) return false;
     if (!BuildStage55Files(gd)) return false;
     if (!BuildStage12Files(gd)) return false;
