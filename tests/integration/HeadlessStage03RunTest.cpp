@@ -170,9 +170,8 @@ TEST_F(HeadlessStage03Run, VinesJumpCliffLiftAndWindCarryThePlayer) {
 }
 
 // On the GL device: the player stands in the clearing above the water, whose
-// texture moves on one frame an update (two pictures an update apart differ
-// where the water shows).
-TEST_F(HeadlessStage03Run, ThePictureShowsTheSkyAndTheWaterMovesOn) {
+// texture follows the background's counter; the clearing's ground is drawn.
+TEST_F(HeadlessStage03Run, ThePictureShowsThePlayerOnTheClearing) {
     HeadlessControls controls;
     controls.stage = 3;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
@@ -201,12 +200,11 @@ TEST_F(HeadlessStage03Run, ThePictureShowsTheSkyAndTheWaterMovesOn) {
     // The player stands out of the water around it.
     EXPECT_NE(at(0, w / 2, h * 45 / 100), at(0, w * 7 / 8, h * 3 / 4)) << "the player in the picture";
     EXPECT_EQ(TolveryWaterTexture(), FirstNamed("BgExec")->work->timer) << "the water draws the counter's frame";
-    // The water far below the clearing, at the picture's right side away from the HUD.
-    int differing = 0;
-    for (int y = h * 3 / 4; y < h * 3 / 4 + 8; ++y)
-        for (int x = w * 7 / 8; x < w * 7 / 8 + 8; ++x)
-            if (at(0, x, y) != at(1, x, y)) ++differing;
-    EXPECT_GT(differing, 32) << "the water's texture moved on";
+    // The clearing's grass (land the sorted list draws) fills the picture's lower
+    // right, away from the HUD: the water runs below it, out of this view.
+    const auto grass = at(0, w * 7 / 8, h * 3 / 4);
+    EXPECT_GT(grass[1], grass[0] + 20) << "green ground " << grass[0] << " " << grass[1] << " " << grass[2];
+    EXPECT_GT(grass[1], grass[2] + 20) << "green ground " << grass[0] << " " << grass[1] << " " << grass[2];
 }
 
 // Two players: no music at the start; the music task starts "t_olver.adx" at

@@ -79,6 +79,9 @@ TEST_F(SharedWorld, APlacedLiftCarriesItsRidersAndGivesItsNodeBack) {
     ASSERT_EQ(lift->exec, OlvranuExec);
     ASSERT_NE(lift->velocityWork, nullptr) << "a land node";
     const auto* node = &reinterpret_cast<MovableLandSlot*>(lift->velocityWork)->node;
+    // One update first: the lift's phase (from the frame counter) puts the node
+    // where it rides, then the player stands on it.
+    TaskRunLevel(2);
     const float before = node->position.y;
     PlayerTaskWorks[0]->position = {node->position.x, node->position.y, node->position.z};
     TaskRunLevel(2);
