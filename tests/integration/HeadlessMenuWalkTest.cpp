@@ -14,6 +14,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
+#include "src/figure/grumbols/Grumbols.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg30_Orbitane/Stage30.h"
@@ -392,6 +393,9 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnT
     EXPECT_EQ(EventWatchCounts[50], 1);
     ASSERT_TRUE(FramesUntil([] { return CurrentModuleRecord == &Stage05Record && GameState == StatePlay; }, 900));
     EXPECT_EQ(StageNumber, 5);
+    // The run ends inside the stage, whose end would free the hunt's hint file.
+    HintMessageFree(CurrentHintFile);
+    CurrentHintTable = nullptr;
 }
 
 TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {

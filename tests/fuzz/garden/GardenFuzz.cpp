@@ -5,6 +5,7 @@
 // past it (unless the first byte is 0xFF); short inputs are padded with zeros.
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -14,6 +15,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterScratchTree();
+    // Tasks free their collision records through the world's services.
+    WorldConnect();
     return 0;
 }
 

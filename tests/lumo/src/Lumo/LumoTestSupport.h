@@ -4,6 +4,7 @@
 // of the save slots (copy 0 active).
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "src/task/Task.h"
@@ -15,6 +16,8 @@
 namespace lumotest {
 
 inline void ResetGarden() {
+    // The world's services free a task's collision record with the task.
+    WorldConnect();
     TaskFreeAll();
     MemDeferredRelease(1);
     ALW_Clear();
