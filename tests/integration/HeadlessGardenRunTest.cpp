@@ -256,6 +256,13 @@ Task* FindTask(int level, const char* name) {
     return nullptr;
 }
 
+// The garden's drop shades as a point light of the frame (seen from a probe drawn late).
+bool ShadeLightSeen = false;
+void ShadeProbe(Task*) {
+    for (int i = 0; i < PointLightCount; ++i)
+        ShadeLightSeen = ShadeLightSeen || (PointLightList[i].kind == 2 && PointLightList[i].range == 60.0f);
+}
+
 // The kept garden's child in the neutral garden: the area's title card shows
 // first; the pet stands blinking on its drop shade in front of the camera, its
 // body in its colours with its eyes, mouth and head; the pond's water scrolls.
@@ -288,9 +295,15 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     EXPECT_EQ(FindTask(4, "ALO_StageTitleExec"), nullptr) << "the title card has ended";
     EXPECT_TRUE(pet->flags & 0x1000u) << "on screen";
     EXPECT_GT(AL_NoctelTexCount(), 0) << "its drop shade is listed";
+    Task* probe = TaskCreate(5, EmptyFunc, "ShadeProbe");
+    ASSERT_NE(probe, nullptr);
+    probe->display = ShadeProbe;
+    ShadeLightSeen = false;
     const std::string shot = (tree_->root() / "garden-pet.png").string();
     ScreenshotRequestPath = shot;
     Frames(1);
+    TaskFree(probe);
+    EXPECT_TRUE(ShadeLightSeen) << "the shades reach the land as a projected light";
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
     ASSERT_NE(pixels, nullptr);
