@@ -141,16 +141,16 @@ void SwarmDisplay(Task* task) {
         KwVector view{};
         kwTransformPoint(kwGetCurrentMatrix(), &view, &at, 0);
         if (view.z > 25.0f) continue;
-        const std::int32_t p = static_cast<std::int32_t>(ClockFrameCount) + 55 * i;
+        const std::uint32_t p = ClockFrameCount + 55u * static_cast<std::uint32_t>(i);
         kwPushMatrixStack();
         KwMatrix* mx = kwGetCurrentMatrix();
-        kwTranslateMatrix(mx, at.x, at.y + 3.0f * kwGetSine(static_cast<Angle>((256 * (p + 64)) & 0xFFFF)), at.z);
+        kwTranslateMatrix(mx, at.x, at.y + 3.0f * kwGetSine(static_cast<Angle>((256u * (p + 64u)) & 0xFFFFu)), at.z);
         kwRotateMatrixY(mx, static_cast<Angle>(m.yaw));
         kwRotateMatrixX(mx, static_cast<Angle>(static_cast<std::int32_t>(3.0f * CravenyUnitsPerDegree *
-                                                                         kwGetSine(static_cast<Angle>((256 * p) & 0xFFFF))) -
+                                                                         kwGetSine(static_cast<Angle>((256u * p) & 0xFFFFu))) -
                                                m.pitch - 0x200));
         kwRotateMatrixZ(mx, static_cast<Angle>(m.roll + static_cast<std::int32_t>(3.0f * CravenyUnitsPerDegree *
-                                                                                  kwGetSine(static_cast<Angle>((224 * p) & 0xFFFF)))));
+                                                                                  kwGetSine(static_cast<Angle>((224u * p) & 0xFFFFu)))));
         EpDrawModel(&models.member.model);
         kwPopMatrixStack();
     }

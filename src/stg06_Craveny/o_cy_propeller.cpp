@@ -178,7 +178,8 @@ void PropellerPadExec(Task* task) {
         }
         w->position.y = std::min(w->position.y, p->base + PadCeiling + w->scale.x);
         p->spinSpeed = 0.98f * p->spinSpeed + 0.02f * (w->position.y - old);
-        p->spin += static_cast<Angle>(p->spinSpeed * 65536.0f / 31.4f);
+        // Kept to one turn, so that a long run cannot overflow it.
+        p->spin = (p->spin + static_cast<Angle>(p->spinSpeed * 65536.0f / 31.4f)) & 0xFFFF;
         PadBlades(task, p);
     }
     ColliCalcRadius(task);

@@ -62,8 +62,9 @@ ButterflyModelSet& Models() {
     return set;
 }
 
+// The product wraps as a 16-bit angle (unsigned, so a long run cannot overflow).
 Angle WaveAngle(std::int32_t step, std::int32_t t) {
-    return static_cast<Angle>(static_cast<std::uint32_t>(step * t) & 0xFFFFu);
+    return static_cast<Angle>((static_cast<std::uint32_t>(step) * static_cast<std::uint32_t>(t)) & 0xFFFFu);
 }
 
 } // namespace

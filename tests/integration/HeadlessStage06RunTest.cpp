@@ -20,6 +20,7 @@
 #include "src/stg06_Craveny/Stage06.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
 #include "tools/mksample/Stage06Files.h"
 
 #include <stb/stb_image.h>
@@ -48,17 +49,8 @@ protected:
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
 
-void Collect(Task* head, const char* name, std::vector<Task*>& out) {
-    for (Task* t = head; t; t = t->next == head ? nullptr : t->next) {
-        if (!TaskIsDying(t) && t->name && std::string(t->name) == name) out.push_back(t);
-        if (t->child) Collect(t->child, name, out);
-    }
-}
-std::vector<Task*> Named(const char* name) {
-    std::vector<Task*> out;
-    for (Task* head : TaskLevelHeads) Collect(head, name, out);
-    return out;
-}
+using odytest::TasksNamed;
+std::vector<Task*> Named(const char* name) { return TasksNamed(name); }
 Task* RunningWith(TaskFunc exec) {
     for (Task* head : TaskLevelHeads)
         for (Task* t = head; t; t = t->next == head ? nullptr : t->next)

@@ -30,18 +30,7 @@ namespace {
 // A row at its height over the meadow.
 setfile::Row Cy06Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
                      std::int16_t rz = 0, float p0 = 0, float p1 = 0, float p2 = 0) {
-    setfile::Row r;
-    r.id = id;
-    r.rotX = rx;
-    r.rotY = ry;
-    r.rotZ = rz;
-    r.pos[0] = x;
-    r.pos[1] = stage06::GroundY(x) + y;
-    r.pos[2] = z;
-    r.param[0] = p0;
-    r.param[1] = p1;
-    r.param[2] = p2;
-    return r;
+    return setfile::Row{id, rx, ry, rz, {x, stage06::GroundY(x) + y, z}, {p0, p1, p2}};
 }
 
 std::vector<setfile::Row> Stage06SampleRows() {
@@ -76,21 +65,13 @@ std::vector<setfile::Row> Stage06SampleRows() {
 
 bool BuildStage06Files(const std::filesystem::path& gd) {
     bool ok = setfile::WritePair(gd, "set0006", "", Stage06SampleRows(), {});
-    std::string light;
-    for (int n = 0; n < 12; ++n)
-        for (float f : {0.3f, -1.0f, 0.2f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f}) stagefile::PutBeFloat(light, f);
-    // Linear fog from 1500 to 5000, a hazy mountain blue.
-    std::string fog;
-    stagefile::PutBe32(fog, 0x00030002u);
-    fog += std::string("\x90\xA8\xC0\x00", 4);
-    stagefile::PutBeFloat(fog, 5000.0f);
-    stagefile::PutBeFloat(fog, 1500.0f);
-    for (int i = 0; i < 128; ++i) stagefile::PutBe32(fog, 0);
     std::vector<std::uint32_t> colours;
     for (const LandColourRow& row : Stage06BlockColours) colours.push_back(row.colour & 0xFFFFFFu);
     const auto map = landtool::BuildBlockMap(Stage06BlockRows, 2, 8, colours, [](int column, int) { return column; });
     const auto packedMap = prstool::Compress(map);
-    ok = ok && stagefile::Write(gd / "stg06_light.bin", light) && stagefile::Write(gd / "stg06_fog.bin", fog) &&
+    // Linear fog from 1500 to 5000, a hazy mountain blue.
+    ok = ok && stagefile::Write(gd / "stg06_light.bin", stagefile::LightFile(0.5f)) &&
+         stagefile::Write(gd / "stg06_fog.bin", stagefile::LinearFog(0x90A8C0u, 1500.0f, 5000.0f)) &&
          stagefile::Write(gd / "CRAVENY.prs", std::string(packedMap.begin(), packedMap.end()));
     const std::string robot = stagefile::Packed(stagefile::MessageRun({"RIDE THE RAILS", "MIND THE FIRE STATUES"}));
     for (const char* folder : {"Message", "MessageK"}) ok = ok && stagefile::Write(gd / folder / "mh0006e.prs", robot);

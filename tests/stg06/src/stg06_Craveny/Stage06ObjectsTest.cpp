@@ -135,8 +135,17 @@ TEST_F(Stage06World, ADrumBreaksByItsLinkWithoutATouchAndGivesPoints) {
     TaskRunLevel(2);
     ASSERT_EQ(drum->exec, CravenyDrumExec);
     const std::uint32_t before = Score;
+    // Player 1 walks into it without attacking: it stays.
+    player_->work->position = {0, 0, 8.0f};
+    for (int i = 0; i < 3; ++i) {
+        ColliRegister(player_);
+        TaskRunLevel(2);
+        ColliUpdate();
+    }
+    ASSERT_NE(ColliGetPlayerHitTask(drum), nullptr) << "the touch reached the drum";
     TaskRunLevel(2);
-    EXPECT_EQ(drum->work->id, 0) << "no link word, no attack: intact";
+    EXPECT_EQ(drum->work->id, 0) << "touched without an attack: intact";
+    player_->work->position = {0, 0, 0};
     // A firing object of group 5 hands every word of its group its position.
     static const KwVector burst = {0, 9, 0};
     for (ObjLinkRow& row : ObjLinkTable)
