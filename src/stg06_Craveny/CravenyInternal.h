@@ -7,7 +7,7 @@
 
 #include "src/OBJECT/GcColourModel.h"
 #include "src/misc/Misc.h"
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,14 +42,14 @@ struct CravenyModelSet {
     GcColourModel railA, moasiba, movent, moventFan;
     KwVector moventFanNode{};
     CravenyTree motool, railBL, railBR, railCL, railCR;
-    TolveryLandBox railALand, moasibaLand, motoolLand, moventLand;
+    LandBoxModel railALand, moasibaLand, motoolLand, moventLand;
     // Scenery.
     GcColourModel rcross, tim, kusa, kakasi, fence, woodead;
     GcColourModel drum, drumPiece;
     GcColourModel member;
     GcColourModel statueBody, statueStopper, statueLid;
     KwVector statueStopperNode{}, statueLidNode{};
-    TolveryLandBox fallZones[Stage06ZoneCount];
+    LandBoxModel fallZones[Stage06ZoneCount];
     bool built = false;
     void Build();
 };

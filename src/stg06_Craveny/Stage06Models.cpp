@@ -90,16 +90,16 @@ void CravenyModelSet::Build() {
     padSpringNode = {0, 16, 0};
 
     railA.Box(-20, 0, -4, 20, 8, 4, 0x8A6A48FFu);
-    railALand.Build(-20, 0, -4, 20, 8, 4, 0);
+    railALand.BuildFlagged(-20, 0, -4, 20, 8, 4, 0);
     moasiba.Box(-30, -6, -30, 30, 0, 30, 0x7A6048FFu);
-    moasibaLand.Build(-30, -6, -30, 30, 0, 30, 0);
+    moasibaLand.BuildFlagged(-30, -6, -30, 30, 0, 30, 0);
     movent.Box(-15, 0, -15, 15, 4, 15, 0x606868FFu);
     moventFan.Box(-12, -1, -1, 12, 1, 1, 0xD0D0D0FFu);
-    moventLand.Build(-15, 0, -15, 15, 4, 15, 0);
+    moventLand.BuildFlagged(-15, 0, -15, 15, 4, 15, 0);
     moventFanNode = {0, 8, 0};
     const float post[6] = {-3, 0, -3, 3, 20, 3}, arm[6] = {-1, -1, -12, 1, 1, 12};
     Tree(motool, post, 0x705838FFu, arm, 0xA08050FFu, {{0, 20, 0}});
-    motoolLand.Build(-3, 0, -3, 3, 20, 3, 0);
+    motoolLand.BuildFlagged(-3, 0, -3, 3, 20, 3, 0);
     const float stand[6] = {-2, 0, -2, 2, 24, 2}, wheel[6] = {-1, -6, -6, 1, 6, 6};
     Tree(railBL, stand, 0x806040FFu, wheel, 0xB09060FFu, {{-6, 24, 0}});
     Tree(railBR, stand, 0x806040FFu, wheel, 0xB09060FFu, {{6, 24, 0}});
@@ -124,7 +124,7 @@ void CravenyModelSet::Build() {
     // The fall zones: boxes deep under four stretches of the course.
     for (int i = 0; i < Stage06ZoneCount; ++i) {
         const float x0 = -4000.0f + 2500.0f * static_cast<float>(i);
-        fallZones[i].Build(x0, -3000.0f, -3000.0f, x0 + 2500.0f, -2000.0f, 3000.0f, 0);
+        fallZones[i].BuildFlagged(x0, -3000.0f, -3000.0f, x0 + 2500.0f, -2000.0f, 3000.0f, 0);
     }
 }
 

@@ -30,7 +30,7 @@ constexpr std::uint32_t DrawBits = 0x2400;
 const CollisionShape MotoolShape[1] = {
     {0, ColliFormCapsule, 0x77, 0x00, 0, {0, 10.0f, 0}, 3.0f, 10.0f, 0, 0, 0, 0, 0}};
 
-float NodeRadius(const KwObject& node) { return TolveryLandRadius(&node); }
+float NodeRadius(const KwObject& node) { return LandNodeRadius(node); }
 
 // The piece's transform: translate to the position, turn Z, Y, X.
 KwMatrix PiecePlacement(const TaskWork* w) {
