@@ -27,6 +27,7 @@
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg09_Kelmoor/Stage09.h"
 #include "src/stg03_Tolvery/Stage03.h"
+#include "src/stg06_Craveny/Stage06.h"
 #include "src/stg52_Streevo/Stage52.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg10_Fenquay/Stage10.h"
@@ -75,6 +76,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage27Register,     // stage 27, Driftel
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
+    Stage06Register,     // stage 06, Craveny
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"

@@ -113,3 +113,63 @@ struct CnkColourModel {
         return w;
     }
 };
+
+// Textured quads in one chunk model: a vertex chunk of positions and normals,
+// then per run of quads with the same texture number a texture chunk and a
+// strip chunk (one strip a quad). `textureWord` is the first texture chunk's
+// number word (what an animated texture rewrites); `uvWords` the word of each
+// quad's first u, where a scroll writes its (u, v) pairs.
+struct CnkTexQuadModel {
+    struct Quad {
+        KwVector p0, a, b;
+        std::uint16_t repeat;        // texture repeats across the quad
+        std::uint16_t texture = 0;   // texture number in the model's list
+    };
+    std::vector<std::uint32_t> vertices;
+    std::vector<std::uint16_t> polygons;
+    std::vector<std::uint16_t> uvWords;
+    KwModel model{};
+    std::size_t textureWord = 0;
+
+    void Build(const std::vector<Quad>& quads, KwVector centre, float radius) {
+        const auto n = static_cast<std::uint32_t>(quads.size() * 4);
+        vertices = {41u | ((6 * n + 1) << 16), n << 16};
+        polygons.clear();
+        uvWords.clear();
+        textureWord = 1;
+        std::size_t stripChunk = 0;
+        for (std::size_t q = 0; q < quads.size(); ++q) {
+            const Quad& d = quads[q];
+            if (q == 0 || d.texture != quads[q - 1].texture) {
+                if (q) polygons[stripChunk + 1] = static_cast<std::uint16_t>(polygons.size() - stripChunk - 2);
+                polygons.insert(polygons.end(), {8, d.texture});
+                stripChunk = polygons.size();
+                polygons.insert(polygons.end(), {65, 0, 0});
+            }
+            ++polygons[stripChunk + 2];
+            const KwVector c[4] = {d.p0,
+                                   {d.p0.x + d.b.x, d.p0.y + d.b.y, d.p0.z + d.b.z},
+                                   {d.p0.x + d.a.x, d.p0.y + d.a.y, d.p0.z + d.a.z},
+                                   {d.p0.x + d.a.x + d.b.x, d.p0.y + d.a.y + d.b.y, d.p0.z + d.a.z + d.b.z}};
+            for (const KwVector& p : c)
+                vertices.insert(vertices.end(), {CnkColourModel::Word(p.x), CnkColourModel::Word(p.y),
+                                                 CnkColourModel::Word(p.z), CnkColourModel::Word(0.0f),
+                                                 CnkColourModel::Word(1.0f), CnkColourModel::Word(0.0f)});
+            const auto r = static_cast<std::uint16_t>(255 * d.repeat);
+            const std::uint16_t uv[4][2] = {{0, 0}, {0, r}, {r, 0}, {r, r}};
+            polygons.push_back(4);
+            uvWords.push_back(static_cast<std::uint16_t>(polygons.size() + 1));
+            for (int i = 0; i < 4; ++i)
+                polygons.insert(polygons.end(), {static_cast<std::uint16_t>(q * 4 + i), uv[i][0], uv[i][1]});
+        }
+        if (!quads.empty()) polygons[stripChunk + 1] = static_cast<std::uint16_t>(polygons.size() - stripChunk - 2);
+        vertices.push_back(0xFF);
+        polygons.push_back(0xFF);
+        model.vertexList = vertices.data();
+        model.polygonList = polygons.data();
+        model.vertexWords = static_cast<std::uint32_t>(vertices.size());
+        model.polygonWords = static_cast<std::uint32_t>(polygons.size());
+        model.centre = centre;
+        model.radius = radius;
+    }
+};

@@ -58,6 +58,13 @@ void CueStep(const StageMusicRule* rule) {
     else if (phase < rule->posePhase || (phase == rule->posePhase && frame < rule->poseFrame)) BgmStop();
 }
 
+// The countdown rule: the start countdown against the rule's value.
+void CountdownStep(const StageMusicRule* rule) {
+    if (!BothPlayersPosing()) return;
+    if (TwoPlayerStartCountdown == rule->countdown) StageMusicBegin(rule);
+    else if (TwoPlayerStartCountdown > rule->countdown) BgmStop();
+}
+
 } // namespace
 
 Task* StageMusicTaskCreate(const StageMusicRule* rule) {
@@ -84,6 +91,7 @@ void BgmStartExec(Task* task) {
         return;
     }
     if (GameState != StatePlay) return;
-    if (rule->updatesAfterPose > 0) AfterPoseStep(w, rule);
+    if (rule->countdown > 0) CountdownStep(rule);
+    else if (rule->updatesAfterPose > 0) AfterPoseStep(w, rule);
     else CueStep(rule);
 }

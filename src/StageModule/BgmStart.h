@@ -16,6 +16,10 @@ struct StageMusicRule {
     // (no poses yet, an earlier kind, or this kind with an earlier frame) keeps
     // the music stopped, the cue fades it in and plays it, a later step leaves it.
     std::int32_t posePhase, poseFrame;
+    // Countdown rule (used when above 0): while both players pose, the music
+    // starts once when the two-player start countdown shows this value and
+    // is held stopped while it shows more.
+    std::int32_t countdown = 0;
 };
 
 // The task (null and no task when its work cannot be had). The rule must live

@@ -17,55 +17,7 @@
 
 namespace {
 
-std::uint32_t FloatBits(float f) {
-    std::uint32_t w;
-    std::memcpy(&w, &f, sizeof w);
-    return w;
-}
-
-// Textured quads in one chunk model: a vertex chunk of positions and normals,
-// one texture chunk (its number is what the water animates), one strip chunk.
-struct TexQuadModel {
-    struct Quad {
-        KwVector p0, a, b;
-        std::uint16_t repeat;  // texture repeats across the quad
-    };
-    std::vector<std::uint32_t> vertices;
-    std::vector<std::uint16_t> polygons;
-    KwModel model{};
-    std::size_t textureWord = 0;
-
-    void Build(const std::vector<Quad>& quads, KwVector centre, float radius) {
-        const auto n = static_cast<std::uint32_t>(quads.size() * 4);
-        vertices = {41u | ((6 * n + 1) << 16), n << 16};
-        polygons = {8, 0};
-        textureWord = 1;
-        polygons.insert(polygons.end(), {65, 0, static_cast<std::uint16_t>(quads.size())});
-        for (std::size_t q = 0; q < quads.size(); ++q) {
-            const Quad& d = quads[q];
-            const KwVector c[4] = {d.p0,
-                                   {d.p0.x + d.b.x, d.p0.y + d.b.y, d.p0.z + d.b.z},
-                                   {d.p0.x + d.a.x, d.p0.y + d.a.y, d.p0.z + d.a.z},
-                                   {d.p0.x + d.a.x + d.b.x, d.p0.y + d.a.y + d.b.y, d.p0.z + d.a.z + d.b.z}};
-            for (const KwVector& p : c) vertices.insert(vertices.end(), {FloatBits(p.x), FloatBits(p.y), FloatBits(p.z),
-                                                                         FloatBits(0.0f), FloatBits(1.0f), FloatBits(0.0f)});
-            const auto r = static_cast<std::uint16_t>(255 * d.repeat);
-            const std::uint16_t uv[4][2] = {{0, 0}, {0, r}, {r, 0}, {r, r}};
-            polygons.push_back(4);
-            for (int i = 0; i < 4; ++i)
-                polygons.insert(polygons.end(), {static_cast<std::uint16_t>(q * 4 + i), uv[i][0], uv[i][1]});
-        }
-        polygons[3] = static_cast<std::uint16_t>(polygons.size() - 4);
-        vertices.push_back(0xFF);
-        polygons.push_back(0xFF);
-        model.vertexList = vertices.data();
-        model.polygonList = polygons.data();
-        model.vertexWords = static_cast<std::uint32_t>(vertices.size());
-        model.polygonWords = static_cast<std::uint32_t>(polygons.size());
-        model.centre = centre;
-        model.radius = radius;
-    }
-};
+using TexQuadModel = CnkTexQuadModel;
 
 using TqLandBox = LandBoxModel;
 

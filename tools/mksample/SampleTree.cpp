@@ -59,6 +59,7 @@ bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
+bool BuildStage06Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
 bool BuildStage03Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
@@ -140,6 +141,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage55Files(gd)) return false;
     if (!BuildStage12Files(gd)) return false;
     if (!BuildStage17Files(gd)) return false;
+    if (!BuildStage06Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;

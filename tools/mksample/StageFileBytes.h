@@ -50,4 +50,24 @@ inline std::string Packed(const std::string& plain) {
     return std::string(packed.begin(), packed.end());
 }
 
+// A light file: twelve scene lights from above and in front, of that
+// diffuse level.
+inline std::string LightFile(float diffuse) {
+    std::string light;
+    for (int n = 0; n < 12; ++n)
+        for (float f : {0.3f, -1.0f, 0.2f, 1.0f, diffuse, 1.0f, 1.0f, 1.0f}) PutBeFloat(light, f);
+    return light;
+}
+
+// A fog file: linear fog of the colour 0xRRGGBB from near to far.
+inline std::string LinearFog(std::uint32_t rgb, float nearZ, float farZ) {
+    std::string fog;
+    PutBe32(fog, 0x00030002u);
+    PutBe32(fog, rgb << 8);
+    PutBeFloat(fog, farZ);
+    PutBeFloat(fog, nearZ);
+    for (int i = 0; i < 128; ++i) PutBe32(fog, 0);
+    return fog;
+}
+
 } // namespace mksample::stagefile
