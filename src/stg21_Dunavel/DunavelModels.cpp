@@ -71,16 +71,16 @@ constexpr DnBox CnkBoxes[DnCnkCount] = {
     {-600, -600, -10, 600, 600, 10, 0xFFF0E8C0u},              // moon
     {-1530, 0, -1205, -1470, 400, -1195, 0xFFC0A068u},         // sand fall, off the ruin's edge
     {-1800, 60, -1600, -1400, 62, -1200, 0xFFB09070u},         // dust layer, over the dunes
-    {-1, -1, -1, 1, 1, 1, 0xFFFFA040u},                        // explosion shell
+    {-5, -5, -5, 5, 5, 5, 0xFFFF8020u},                        // explosion shell (made a sphere below)
 };
 
 struct DnGcBox {
     DnBox box;
 };
 constexpr DnBox GcBoxes[DnGcCount] = {
-    {-24, 0, -24, 24, 340, 24, 0xB0A088FFu},   // standing pillar (RGBA)
-    {-24, 0, -24, 24, 25, 24, 0xA09078FFu},    // stump
-    {-24, 25, -24, 24, 340, 24, 0xB8A890FFu},  // upper piece
+    {-16, 0, -16, 16, 340, 16, 0xB0A088FFu},   // standing pillar (RGBA)
+    {-16, 0, -16, 16, 25, 16, 0xA09078FFu},    // stump
+    {-16, 25, -16, 16, 340, 16, 0xB8A890FFu},  // upper piece
     {-50, -10, -50, 50, 0, 50, 0x9C8C6CFFu},   // platforms: three shapes, two looks
     {-60, -10, -30, 60, 0, 30, 0x9C8C6CFFu},
     {-40, -10, -40, 40, 0, 40, 0x9C8C6CFFu},
@@ -92,8 +92,8 @@ constexpr DnBox GcBoxes[DnGcCount] = {
 
 // Land nodes: one box each, seen from both sides.
 constexpr DnBox LandBoxes[DnLandCount] = {
-    {-24, 0, -24, 24, 340, 24, 0},       // standing pillar
-    {-24, 0, -340, 24, 48, 0, 0},        // fallen pillar: lying toward -z
+    {-16, 0, -16, 16, 340, 16, 0},       // standing pillar
+    {-16, 0, -340, 16, 32, 0, 0},        // fallen pillar: lying toward -z
     {-50, -10, -50, 50, 0, 50, 0},       // platforms
     {-60, -10, -30, 60, 0, 30, 0},
     {-40, -10, -40, 40, 0, 40, 0},
@@ -165,6 +165,30 @@ DnModels& Models() {
     for (int i = 0; i < DnCnkCount; ++i) {
         const DnBox& b = CnkBoxes[i];
         storage.cnk[i].Build(BoxPoints(b), b.argb, strips, BoxRadius(b));
+    }
+    // The explosion shell: a ball of radius 5, eight bands of twelve.
+    {
+        std::vector<KwVector> points;
+        constexpr int bands = 8, sides = 12;
+        for (int j = 0; j <= bands; ++j)
+            for (int i = 0; i <= sides; ++i) {
+                const float v = 3.14159265f * static_cast<float>(j) / bands;
+                const float u = 6.2831853f * static_cast<float>(i) / sides;
+                points.push_back({5.0f * std::sin(v) * std::cos(u), 5.0f * std::cos(v), 5.0f * std::sin(v) * std::sin(u)});
+            }
+        std::vector<std::vector<std::uint16_t>> ball;
+        for (int j = 0; j < bands; ++j) {
+            std::vector<std::uint16_t> strip, back;
+            for (int i = 0; i <= sides; ++i) {
+                const auto a = static_cast<std::uint16_t>(j * (sides + 1) + i);
+                const auto b = static_cast<std::uint16_t>(a + sides + 1);
+                strip.insert(strip.end(), {a, b});
+                back.insert(back.end(), {b, a});
+            }
+            ball.push_back(strip);
+            ball.push_back(back);
+        }
+        storage.cnk[DnCnkShell].Build(points, CnkBoxes[DnCnkShell].argb, ball, 5.0f);
     }
     for (int i = 0; i < DnGcCount; ++i) {
         const DnBox& b = GcBoxes[i];

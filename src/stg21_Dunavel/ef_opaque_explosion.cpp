@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/Camera/Camera.h"
+#include "src/stg21_Dunavel/DunavelShared.h"
 #include "src/stg23_Cloakrin/ModelDrawScaled.h"
 
 Task* EffectOpaqueExplosionCreate(const KwVector* centre, float startRadius, float endRadius, float frames) {
@@ -32,20 +33,28 @@ void EffectOpaqueExplosionDraw(Task* task) {
     kwTranslateMatrix(m, task->work->position.x, task->work->position.y, task->work->position.z);
     const CameraView* view = CameraViews[CameraCurrentScreen >= 0 ? CameraCurrentScreen : 0];
     if (view) kwRotateMatrixY(m, static_cast<Angle>(view->ang[1]));
+    // The shells' colour and fade: the constant material's (alpha, red,
+    // green, blue) multiplied into a copy of the shell's vertex colours (the
+    // program's shell model carries its fire colour in its vertices).
     const std::uint32_t control = kwDrawControlFlags;
     SaveConstantAttrMasks();
     for (int shell = 0; shell < 2; ++shell) {
-        kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x8810u;
+        kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x8800u;
         kwConstantAttrAndMask &= 0xFFu;
         kwConstantAttrOrMask |= 0xF00u;
-        if (shell == 0) SetConstantMaterialColor(t, h, h, h);
-        else SetConstantMaterialColor(h, t, t, t);
+        const float alpha = shell == 0 ? t : h, grey = shell == 0 ? h : t;
+        const auto a = static_cast<std::uint32_t>(alpha * 255.0f), g = static_cast<std::uint32_t>(grey * 255.0f);
         kwPushMatrixStack();
-        ExplosionModelDrawScaled(shell == 0 ? r->small : r->large);
+        const float radius = shell == 0 ? r->small : r->large;
+        kwScaleCurrentMatrix(radius, radius, radius);
+        KwModel* model = DunavelCnk(DnCnkShell);
+        const float bound = model->radius;
+        model->radius = bound * radius;
+        CnkModelDrawTintCopy(model, a << 24 | g << 16 | g << 8 | g);
+        model->radius = bound;
         kwPopMatrixStack();
         kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     }
-    SetConstantMaterialColor(0, 0, 0, 0);
     RestoreConstantAttrMasks();
     kwDrawControlFlags = control;
     kwPopMatrixStack();

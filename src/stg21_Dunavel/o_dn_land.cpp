@@ -241,8 +241,9 @@ KwVector AshibaPathPoint(const TaskWork* w, const KwVector& rest, std::uint32_t 
 }
 
 std::int32_t KaitenAngle(const TaskWork* w, std::uint32_t n) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(SignedRate(w)) * n +
-                                     static_cast<std::uint32_t>(w->rotation[1]));
+    // Kept within one turn: the land's node reads it as its angle.
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(SignedRate(w)) * n +
+                                      static_cast<std::uint32_t>(w->rotation[1])) & 0xFFFFu);
 }
 
 void ObjectDnAshiba(Task* task) {

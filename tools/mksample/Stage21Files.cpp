@@ -71,11 +71,11 @@ setfile::Row Stg21Row(std::uint16_t id, float x, float y, float z, std::int16_t 
 std::vector<setfile::Row> Stg21Placement() {
     std::vector<setfile::Row> rows;
     for (int i = 0; i < 4; ++i) rows.push_back(Stg21Row(Stg21Ring, -30.0f + 20.0f * static_cast<float>(i), 10.0f, 150.0f));
-    // Two dynamites of group 1 ahead of the start, and the pillar that
-    // watches them, falling toward -z (rotation y 0).
+    // Two dynamites of group 1 ahead of the start, and the pillar beyond
+    // them that watches them, falling away along +x (rotation y 0xC000).
     rows.push_back(Stg21Row(Stg21Dynamite, 160.0f, 0.0f, -40.0f, 1));
     rows.push_back(Stg21Row(Stg21Dynamite, 160.0f, 0.0f, 40.0f, 1));
-    rows.push_back(Stg21Row(Stg21Pillar, 300.0f, 0.0f, -400.0f, 0, 0, 1));
+    rows.push_back(Stg21Row(Stg21Pillar, 350.0f, 0.0f, -100.0f, 0, static_cast<std::int16_t>(0xC000), 1));
     // A three-segment stand (scale z 2) behind the start.
     rows.push_back(Stg21Row(Stg21Dai, -200.0f, 0.0f, 0.0f, 0, 0, 0, 0.0f, 0.0f, 2.0f));
     // A pot and a box.
