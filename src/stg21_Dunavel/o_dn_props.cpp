@@ -275,7 +275,7 @@ void ChimneyBurstDisplay(Task* task) {
     EffFogSwitch(false);
     {
         const DnAdditive additive(0xB00);
-        DrawChunkModelScaled(DunavelCnk(DnCnkBurst), Size(w) * (0.5f + 0.05f * static_cast<float>(task->userData.word)));
+        DrawChunkModelScaled(DunavelCnk(DnCnkBurst), Size(w));
     }
     EffFogSwitch(true);
     kwPopMatrixStack();
