@@ -71,6 +71,7 @@ bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
+bool BuildStage21Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -145,6 +146,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
+    if (!BuildStage21Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     if (!BuildBossStomporFiles(gd)) return false;
