@@ -60,6 +60,7 @@ bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
 bool BuildStage03Files(const std::filesystem::path& gd);
+bool BuildStage04Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
 bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
@@ -134,6 +135,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage13Files(gd)) return false;
     if (!BuildStage09Files(gd)) return false;
     if (!BuildStage03Files(gd)) return false;
+    if (!BuildStage04Files(gd)) return false;
     if (!BuildStage49Files(gd)) return false;
     if (!BuildStage55Files(gd)) return false;
     if (!BuildStage12Files(gd)) return false;
