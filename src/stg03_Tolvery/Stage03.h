@@ -128,7 +128,8 @@ bool VineRuns(const VineLatch& v);
 // would catch the player it has just thrown, still at its tip.
 void VineRetire(Task* task);
 // Every vine hands its rider back through here: the rope's upside-down
-// stance turned into the same stance upright, then the fall action.
+// stance turned into the same stance upright (VineUpright), then the fall action.
+void VineUpright(int player);
 void VineLetGo(int player);
 
 struct VineTip {
@@ -163,6 +164,10 @@ void BangieHold(const Task* task, const BangieWork* v, int player, const KwVecto
 // The sway a catch gives: the player's velocity across the heading (a tiny
 // random one when it stands still). False without the player's velocity.
 bool BangieCatchSway(const Task* task, BangieWork* v, int player);
+// The chain drawn from its raised anchor with the list (while a player is within 4000).
+void BangieVineDraw(const Task* task, KwTexList* texList);
+// The destructor: the chain copy and the work freed.
+void BangieVineFree(Task* task);
 void BANGIETUTA(Task* task);
 BangieWork* BangieWorkOf(const Task* task);
 inline constexpr float BangieFullLength = 2600.0f;
@@ -194,6 +199,10 @@ float RolVineCatchSpeed(int player);
 void RolVineHold(const Task* task, const RolVineWork* v, int player);
 // Throws the player along the circle and up with the factor.
 void RolVineLaunch(const Task* task, const RolVineWork* v, int player, float factor);
+// The chain drawn round its circle with the list (while a player is within 4000).
+void RolVineDraw(const Task* task, KwTexList* texList);
+// The destructor: the chain copy and the work freed.
+void RolVineFree(Task* task);
 void ROLTUTA(Task* task);
 RolVineWork* RolVineWorkOf(const Task* task);
 

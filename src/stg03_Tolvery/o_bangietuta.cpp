@@ -36,28 +36,7 @@ void BangieScaleMatrix(KwMatrix* m, const KwVector& s) {
 
 bool BangieJumpHeld(int player) { return player >= 0 && player < 2 && (PadStates[player].held & PadA) != 0; }
 
-void BangieVineDisplay(Task* task) {
-    const BangieWork* v = BangieWorkOf(task);
-    if (!v || !v->nodes) return;
-    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
-    if (!PlayerInSphere(&at, 4000.0f)) return;
-    kwSetTextureList(TolveryTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, v->anchor.x, v->anchor.y + v->drop, v->anchor.z);
-    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
-    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
-    TolveryDrawChain(v->nodes);
-    kwPopMatrixStack();
-}
-
-void BangieVineFree(Task* task) {
-    if (auto* v = BangieWorkOf(task)) {
-        MemFree(v->nodes, __FILE__, __LINE__);
-        MemFree(v, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
+void BangieVineDisplay(Task* task) { BangieVineDraw(task, TolveryTexList()); }
 
 void BangieStart(Task* task) {
     TaskWork* w = task->work;
@@ -254,6 +233,29 @@ bool BangieCatchSway(const Task* task, BangieWork* v, int player) {
     v->swingSpeedA = local.x;
     v->swingSpeedB = local.z;
     return true;
+}
+
+void BangieVineDraw(const Task* task, KwTexList* texList) {
+    const BangieWork* v = BangieWorkOf(task);
+    if (!v || !v->nodes) return;
+    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
+    if (!PlayerInSphere(&at, 4000.0f)) return;
+    kwSetTextureList(texList);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, v->anchor.x, v->anchor.y + v->drop, v->anchor.z);
+    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
+    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
+    TolveryDrawChain(v->nodes);
+    kwPopMatrixStack();
+}
+
+void BangieVineFree(Task* task) {
+    if (auto* v = BangieWorkOf(task)) {
+        MemFree(v->nodes, __FILE__, __LINE__);
+        MemFree(v, __FILE__, __LINE__);
+    }
+    task->userData.pointer = nullptr;
 }
 
 BangieWork* BangieWorkOf(const Task* task) { return task ? static_cast<BangieWork*>(task->userData.pointer) : nullptr; }

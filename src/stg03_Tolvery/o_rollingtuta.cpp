@@ -24,30 +24,7 @@ namespace {
 using tolvery::Deg;
 using tolvery::Pi2;
 
-void RolVineDisplay(Task* task) {
-    const RolVineWork* v = RolVineWorkOf(task);
-    if (!v || !v->nodes) return;
-    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
-    if (!PlayerInSphere(&at, 4000.0f)) return;
-    kwSetTextureList(TolveryTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, v->anchor.x, v->anchor.y, v->anchor.z);
-    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
-    kwRotateMatrixY(m, static_cast<Angle>(v->turn));
-    kwTranslateMatrix(m, task->work->scale.x, 0.0f, 0.0f);
-    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
-    TolveryDrawChain(v->nodes);
-    kwPopMatrixStack();
-}
-
-void RolVineFree(Task* task) {
-    if (auto* v = RolVineWorkOf(task)) {
-        MemFree(v->nodes, __FILE__, __LINE__);
-        MemFree(v, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
+void RolVineDisplay(Task* task) { RolVineDraw(task, TolveryTexList()); }
 
 void RolVineStart(Task* task) {
     TaskWork* w = task->work;
@@ -142,9 +119,11 @@ void RolVineUpdate(Task* task) {
                                   std::fabs(v->speed));
                 VibRequest(p, 0, 15, 4);
                 v->latch.done = 1;
+            } else {
+                // A slow let-go forces nothing on the player (it stays in the
+                // hang action until its own machine leaves it), but stands it upright.
+                VineUpright(p);
             }
-            // A slow let-go forces nothing on the player (it stays in the hang
-            // action until its own machine leaves it).
             v->catchTimer = 0;
         } else if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared) {
             VineLetGo(p);
@@ -158,20 +137,48 @@ void RolVineUpdate(Task* task) {
 
 } // namespace
 
+void RolVineDraw(const Task* task, KwTexList* texList) {
+    const RolVineWork* v = RolVineWorkOf(task);
+    if (!v || !v->nodes) return;
+    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
+    if (!PlayerInSphere(&at, 4000.0f)) return;
+    kwSetTextureList(texList);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, v->anchor.x, v->anchor.y, v->anchor.z);
+    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
+    kwRotateMatrixY(m, static_cast<Angle>(v->turn));
+    kwTranslateMatrix(m, task->work->scale.x, 0.0f, 0.0f);
+    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
+    TolveryDrawChain(v->nodes);
+    kwPopMatrixStack();
+}
+
+void RolVineFree(Task* task) {
+    if (auto* v = RolVineWorkOf(task)) {
+        MemFree(v->nodes, __FILE__, __LINE__);
+        MemFree(v, __FILE__, __LINE__);
+    }
+    task->userData.pointer = nullptr;
+}
+
 bool VineRuns(const VineLatch& v) { return !FrozenPlayersMask || v.latch; }
 
-void VineLetGo(int player) {
+void VineUpright(int player) {
     // A rope holds its rider head down in x and z (the rope's half turns);
     // the same stance upright is the half turn about y, with the small
     // lean kept: (0x8000 - x, y + 0x8000, z - 0x8000).
-    if (TaskWork* pw = PlayerTaskWorks[player]) {
-        const auto lean = static_cast<std::int16_t>(static_cast<std::uint16_t>(pw->rotation[0] - 0x8000));
-        if (lean > -0x4000 && lean < 0x4000) {
-            pw->rotation[0] = static_cast<Angle>(0x8000 - pw->rotation[0]);
-            pw->rotation[1] = static_cast<Angle>(pw->rotation[1] + 0x8000);
-            pw->rotation[2] = static_cast<Angle>(pw->rotation[2] - 0x8000);
-        }
-    }
+    TaskWork* pw = player >= 0 && player < 2 ? PlayerTaskWorks[player] : nullptr;
+    if (!pw) return;
+    const auto lean = static_cast<std::int16_t>(static_cast<std::uint16_t>(pw->rotation[0] - 0x8000));
+    if (lean <= -0x4000 || lean >= 0x4000) return;
+    pw->rotation[0] = static_cast<Angle>(0x8000 - pw->rotation[0]);
+    pw->rotation[1] = static_cast<Angle>(pw->rotation[1] + 0x8000);
+    pw->rotation[2] = static_cast<Angle>(pw->rotation[2] - 0x8000);
+}
+
+void VineLetGo(int player) {
+    VineUpright(player);
     PlayerForceAction(player, 15, 0);
 }
 

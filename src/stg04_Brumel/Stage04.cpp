@@ -350,6 +350,7 @@ void BrumelInit() {
 }
 
 void BrumelFree() {
+    kwSetFog(0, 0.0f, 10.0f, 0);
     StageFogEnd();
     for (Task*& rain : BrumelRainTasks) {
         Task* task = rain;

@@ -23,29 +23,7 @@ constexpr KwVector Hang = {1.0f, -14.5f, 0.3f};
 // Phases in the id byte: dropping in, bouncing, rising fast.
 enum : std::uint8_t { PhaseDrop = 0, PhaseBounce = 1, PhaseRise = 2 };
 
-void BungeeVineDisplay(Task* task) {
-    const BangieWork* v = BangieWorkOf(task);
-    if (!v || !v->nodes) return;
-    const TaskWork* w = task->work;
-    const KwVector at = {w->position.x, w->position.y, w->position.z};
-    if (!PlayerInSphere(&at, BungeeReach)) return;
-    kwSetTextureList(BrumelTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, v->anchor.x, v->anchor.y + v->drop, v->anchor.z);
-    kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
-    TolveryDrawChain(v->nodes);
-    kwPopMatrixStack();
-}
-
-void BungeeVineDestructor(Task* task) {
-    if (auto* v = BangieWorkOf(task)) {
-        MemFree(v->nodes, __FILE__, __LINE__);
-        MemFree(v, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
+void BungeeVineDisplay(Task* task) { BangieVineDraw(task, BrumelTexList()); }
 
 void BungeeStart(Task* task) {
     TaskWork* w = task->work;
@@ -58,7 +36,7 @@ void BungeeStart(Task* task) {
     }
     task->userData.pointer = v;
     task->display = BungeeVineDisplay;
-    task->destructor = BungeeVineDestructor;
+    task->destructor = BangieVineFree;
     v->nodes = nodes;
     v->nodeCount = 23;
     w->mode = 1;

@@ -24,31 +24,7 @@ using brumel::Pi2;
 constexpr std::int32_t CoolDown = 30;
 constexpr float RollReach = 4000.0f;
 
-void RollVineDisplay(Task* task) {
-    const RolVineWork* v = RolVineWorkOf(task);
-    if (!v || !v->nodes) return;
-    const TaskWork* w = task->work;
-    const KwVector at = {w->position.x, w->position.y, w->position.z};
-    if (!PlayerInSphere(&at, RollReach)) return;
-    kwSetTextureList(BrumelTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, v->anchor.x, v->anchor.y, v->anchor.z);
-    kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    kwRotateMatrixY(m, static_cast<Angle>(v->turn));
-    kwTranslateMatrix(m, w->scale.x, 0.0f, 0.0f);
-    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
-    TolveryDrawChain(v->nodes);
-    kwPopMatrixStack();
-}
-
-void RollVineDestructor(Task* task) {
-    if (auto* v = RolVineWorkOf(task)) {
-        MemFree(v->nodes, __FILE__, __LINE__);
-        MemFree(v, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
+void RollVineDisplay(Task* task) { RolVineDraw(task, BrumelTexList()); }
 
 void RollVineStart(Task* task) {
     TaskWork* w = task->work;
@@ -63,7 +39,7 @@ void RollVineStart(Task* task) {
     v->nodeCount = 8;
     task->userData.pointer = v;
     task->display = RollVineDisplay;
-    task->destructor = RollVineDestructor;
+    task->destructor = RolVineFree;
     w->mode = 1;
     v->release = w->scale.z * 360.0f;
     v->limit = (std::trunc(w->scale.z) + 1.0f) * 360.0f;
@@ -149,6 +125,9 @@ void RollVineUpdate(Task* task) {
             if (std::fabs(v->speed) > 0.5f) {
                 RolVineLaunch(task, v, p, std::fabs(v->speed) + BrumelRollLaunchBonus(w->rotation[2]));
                 VibRequest(p, 0, 30, 5);
+            } else {
+                // Let go without a throw: the rider keeps its action, upright.
+                VineUpright(p);
             }
             v->catchTimer = 0;
         } else if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared == 1) {

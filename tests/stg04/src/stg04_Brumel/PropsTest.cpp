@@ -5,6 +5,7 @@
 #include "tests/stg03/src/stg03_Tolvery/TolveryTestSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,22 @@ TEST_F(TolveryWorld, OnlyTheFirstPlantTypeStopsRunnersAndJoIgnoresItsScale) {
     EXPECT_EQ(jo->work->subMode, 0);
     EXPECT_EQ(jo2->work->subMode, 2);
     EXPECT_NE(jo2->velocityWork, nullptr) << "a land node";
+}
+
+TEST_F(TolveryWorld, PiecesAndLiftsWithoutAFreeLandNodeStayOut) {
+    ASSERT_NE(tolverytest::Player(0, {0, 0, 0}), nullptr);
+    std::vector<MovableLandSlot*> taken;
+    while (MovableLandSlot* slot = LandObjectAlloc()) taken.push_back(slot);
+    ASSERT_FALSE(taken.empty());
+    const std::uint8_t solid = TaskWithWork | TaskWithExtraWork;
+    for (TaskFunc init : {TaskFunc{JO2}, TaskFunc{SLGATE}, TaskFunc{BrumelOLVRANU}}) {
+        Task* t = Object(init, solid, {0, 0, 40});
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->velocityWork, nullptr) << "no node claimed";
+        EXPECT_EQ(t->exec, TaskFree) << "the object leaves";
+        TaskFree(t);
+    }
+    for (MovableLandSlot* slot : taken) LandObjectFree(slot);
 }
 
 TEST(BrumelLifts, LiftsWithEqualPartsShareThePhaseOfTheFrameCounterAndAStillOneStays) {

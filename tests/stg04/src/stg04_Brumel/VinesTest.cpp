@@ -6,6 +6,7 @@
 #include "tests/stg03/src/stg03_Tolvery/TolveryTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -78,6 +79,11 @@ TEST_F(TolveryWorld, TheRollingVineThrowsAfterItsTurnsOrLetsGoOnceSlow) {
             EXPECT_FLOAT_EQ(speedAtLimit, 5.0f) << "one whole turn at constant speed";
             EXPECT_FLOAT_EQ(v->turned, 360.0f);
             EXPECT_LT(v->speed, 0.1f) << "let go only once slowed below 0.1";
+            // Let go without a throw, the rider is handed back upright (the
+            // rope held it with x and z half turns).
+            const TaskWork* pw = PlayerTaskWorks[0];
+            EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[0])), 0x4000) << pw->rotation[0];
+            EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[2])), 0x4000) << pw->rotation[2];
         }
         // Released: not caught again for 30 updates.
         BodyAt(0, v->tip);
