@@ -6,7 +6,7 @@
 #include "src/stg04_Brumel/Stage04.h"
 
 #include "src/OBJECT/GcColourModel.h"
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 #include "src/texture/TexArchive.h"
 
 #include <cstdio>
@@ -75,8 +75,8 @@ struct BmModels {
     CnkColourModel sky, inner, sheet;
     KwObject curtain{}, sheets[4]{};
     GcColourModel drawn[BmModelCount];
-    TolveryLandBox land[BmLandCount];
-    TolveryLandBox zones[2];
+    LandBoxModel land[BmLandCount];
+    LandBoxModel zones[2];
     BmChain rolling, bungee;
     bool built = false;
 
@@ -120,11 +120,11 @@ struct BmModels {
         }
         for (int i = 0; i < 3; ++i) {
             const BmBoxRow& b = BmModelRows[BmJo0 + i];
-            land[BmLandJo0 + i].Build(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, 0x17u);
+            land[BmLandJo0 + i].BuildFlagged(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, 0x17u);
         }
         const BmBoxRow& g = BmModelRows[BmSlgate];
-        land[BmLandSlgate].Build(g.x0, g.y0, g.z0, g.x1, g.y1, g.z1, 0x17u);
-        for (TolveryLandBox& z : zones) z.Build(-600, -60, -600, 600, -59, 600, 0x17u);
+        land[BmLandSlgate].BuildFlagged(g.x0, g.y0, g.z0, g.x1, g.y1, g.z1, 0x17u);
+        for (LandBoxModel& z : zones) z.BuildFlagged(-600, -60, -600, 600, -59, 600, 0x17u);
         rolling.Build(ChainRolling, 8, 1);
         bungee.Build(ChainBungee, 23, 1);
     }

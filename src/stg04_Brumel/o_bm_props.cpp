@@ -18,7 +18,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 #include "src/stg03_Tolvery/Olvranu.h"
 #include "src/stg04_Brumel/BrumelInternal.h"
 #include "src/stg09_Kelmoor/RangeColliExec.h"
@@ -78,7 +78,7 @@ void Jo2Active(Task* task) {
     const KwObject* node = PieceNode(task);
     if (!node) return;
     // The centre computed at the start rides in the scale fields.
-    TolveryPropActive(w, {w->scale.x, w->scale.y, w->scale.z}, TolveryLandRadius(node) + 15.0f);
+    TolveryPropActive(w, {w->scale.x, w->scale.y, w->scale.z}, LandNodeRadius(*node) + 15.0f);
 }
 
 void Jo2Exec(Task* task) {
@@ -131,7 +131,7 @@ void GateExec(Task* task) {
     const KwObject* node = PieceNode(task);
     if (!node) return;
     TaskWork* w = task->work;
-    TolveryPropActive(w, TolveryPropCentre(w, node), TolveryLandRadius(node) + 5.0f);
+    TolveryPropActive(w, TolveryPropCentre(w, node), LandNodeRadius(*node) + 5.0f);
 }
 
 void GateDisplay(Task* task) {
