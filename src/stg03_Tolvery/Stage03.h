@@ -164,6 +164,10 @@ void BangieHold(const Task* task, const BangieWork* v, int player, const KwVecto
 // The sway a catch gives: the player's velocity across the heading (a tiny
 // random one when it stands still). False without the player's velocity.
 bool BangieCatchSway(const Task* task, BangieWork* v, int player);
+// The set-up: the work and a copy of the 23-node chain, the display given, the
+// destructor, the vine hanging `scale x` above full length and catchable
+// after `catchTimer` counts up to 120. Null (and the task ends) without memory.
+BangieWork* BangieSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer);
 // The chain drawn from its raised anchor with the list (while a player is within 4000).
 void BangieVineDraw(const Task* task, KwTexList* texList);
 // The destructor: the chain copy and the work freed.
@@ -199,6 +203,10 @@ float RolVineCatchSpeed(int player);
 void RolVineHold(const Task* task, const RolVineWork* v, int player);
 // Throws the player along the circle and up with the factor.
 void RolVineLaunch(const Task* task, const RolVineWork* v, int player, float factor);
+// The set-up: the work and a copy of the 8-node chain, the display given, the
+// destructor, the turns and swing of the placement and the circle's centre;
+// catchable once `catchTimer` counts up to 30. Null (and the task ends) without memory.
+RolVineWork* RolVineSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer);
 // The chain drawn round its circle with the list (while a player is within 4000).
 void RolVineDraw(const Task* task, KwTexList* texList);
 // The destructor: the chain copy and the work freed.

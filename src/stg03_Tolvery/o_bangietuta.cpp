@@ -38,31 +38,7 @@ bool BangieJumpHeld(int player) { return player >= 0 && player < 2 && (PadStates
 
 void BangieVineDisplay(Task* task) { BangieVineDraw(task, TolveryTexList()); }
 
-void BangieStart(Task* task) {
-    TaskWork* w = task->work;
-    auto* v = static_cast<BangieWork*>(MemCalloc(1, sizeof(BangieWork), __FILE__, __LINE__));
-    KwObject* nodes = v ? TolveryVineCopy(23, __FILE__, __LINE__) : nullptr;
-    if (!nodes) {
-        MemFree(v, __FILE__, __LINE__);
-        task->exec = TaskFree;
-        return;
-    }
-    task->display = BangieVineDisplay;
-    task->destructor = BangieVineFree;
-    task->userData.pointer = v;
-    v->nodes = nodes;
-    v->nodeCount = 23;
-    w->mode = 1;
-    v->catchTimer = 120;
-    v->anchor = {w->position.x, w->position.y + BangieFullLength, w->position.z};
-    v->drop = w->scale.x;
-    v->length = BangieFullLength - w->scale.x;
-    v->swingSpeedA = 0.001f;
-    v->swingSpeedB = -0.001f;
-    w->id = 0;
-    w->timer = 0;
-    if (task->setStatus) task->setStatus->state = 1;
-}
+void BangieStart(Task* task) { BangieSetUp(task, TolveryVineChain(23), BangieVineDisplay, 120); }
 
 void BangieRun(Task* task) {
     TaskWork* w = task->work;
@@ -233,6 +209,33 @@ bool BangieCatchSway(const Task* task, BangieWork* v, int player) {
     v->swingSpeedA = local.x;
     v->swingSpeedB = local.z;
     return true;
+}
+
+BangieWork* BangieSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer) {
+    TaskWork* w = task->work;
+    auto* v = static_cast<BangieWork*>(MemCalloc(1, sizeof(BangieWork), __FILE__, __LINE__));
+    KwObject* nodes = v ? VineChainCopy(chain, 23, __FILE__, __LINE__) : nullptr;
+    if (!nodes) {
+        MemFree(v, __FILE__, __LINE__);
+        task->exec = TaskFree;
+        return nullptr;
+    }
+    task->display = display;
+    task->destructor = BangieVineFree;
+    task->userData.pointer = v;
+    v->nodes = nodes;
+    v->nodeCount = 23;
+    w->mode = 1;
+    v->catchTimer = catchTimer;
+    v->anchor = {w->position.x, w->position.y + BangieFullLength, w->position.z};
+    v->drop = w->scale.x;
+    v->length = BangieFullLength - w->scale.x;
+    v->swingSpeedA = 0.001f;
+    v->swingSpeedB = -0.001f;
+    w->id = 0;
+    w->timer = 0;
+    if (task->setStatus) task->setStatus->state = 1;
+    return v;
 }
 
 void BangieVineDraw(const Task* task, KwTexList* texList) {

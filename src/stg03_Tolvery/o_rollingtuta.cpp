@@ -26,31 +26,7 @@ using tolvery::Pi2;
 
 void RolVineDisplay(Task* task) { RolVineDraw(task, TolveryTexList()); }
 
-void RolVineStart(Task* task) {
-    TaskWork* w = task->work;
-    auto* v = static_cast<RolVineWork*>(MemCalloc(1, sizeof(RolVineWork), __FILE__, __LINE__));
-    KwObject* nodes = v ? TolveryVineCopy(8, __FILE__, __LINE__) : nullptr;
-    if (!nodes) {
-        MemFree(v, __FILE__, __LINE__);
-        task->exec = TaskFree;
-        return;
-    }
-    v->nodes = nodes;
-    v->nodeCount = 8;
-    task->userData.pointer = v;
-    task->display = RolVineDisplay;
-    task->destructor = RolVineFree;
-    w->mode = 1;
-    v->catchTimer = 30;
-    v->release = w->scale.z * 360.0f;
-    v->limit = static_cast<float>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v->release / 360.0f)) + 1u) * 360.0f;
-    v->amplitude = static_cast<float>(static_cast<std::int16_t>(w->rotation[0])) / 32768.0f * 180.0f;
-    const float len = (w->scale.y + 1.0f) * 100.0f;
-    const auto rx = static_cast<Angle>(w->rotation[0]);
-    v->anchor = {w->position.x - (len * kwGetSine(rx) + w->scale.x), w->position.y + len * kwGetCosine(rx),
-                 w->position.z};
-    if (task->setStatus) task->setStatus->state = 1;
-}
+void RolVineStart(Task* task) { RolVineSetUp(task, TolveryVineChain(8), RolVineDisplay, 30); }
 
 void RolVineUpdate(Task* task) {
     TaskWork* w = task->work;
@@ -136,6 +112,33 @@ void RolVineUpdate(Task* task) {
 }
 
 } // namespace
+
+RolVineWork* RolVineSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer) {
+    TaskWork* w = task->work;
+    auto* v = static_cast<RolVineWork*>(MemCalloc(1, sizeof(RolVineWork), __FILE__, __LINE__));
+    KwObject* nodes = v ? VineChainCopy(chain, 8, __FILE__, __LINE__) : nullptr;
+    if (!nodes) {
+        MemFree(v, __FILE__, __LINE__);
+        task->exec = TaskFree;
+        return nullptr;
+    }
+    v->nodes = nodes;
+    v->nodeCount = 8;
+    task->userData.pointer = v;
+    task->display = display;
+    task->destructor = RolVineFree;
+    w->mode = 1;
+    v->catchTimer = catchTimer;
+    v->release = w->scale.z * 360.0f;
+    v->limit = static_cast<float>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v->release / 360.0f)) + 1u) * 360.0f;
+    v->amplitude = static_cast<float>(static_cast<std::int16_t>(w->rotation[0])) / 32768.0f * 180.0f;
+    const float len = (w->scale.y + 1.0f) * 100.0f;
+    const auto rx = static_cast<Angle>(w->rotation[0]);
+    v->anchor = {w->position.x - (len * kwGetSine(rx) + w->scale.x), w->position.y + len * kwGetCosine(rx),
+                 w->position.z};
+    if (task->setStatus) task->setStatus->state = 1;
+    return v;
+}
 
 void RolVineDraw(const Task* task, KwTexList* texList) {
     const RolVineWork* v = RolVineWorkOf(task);

@@ -188,8 +188,6 @@ const KwObject* BrumelVineChain(int nodes) {
     }
 }
 
-KwObject* BrumelVineCopy(int nodes, const char* file, int line) { return VineChainCopy(BrumelVineChain(nodes), nodes, file, line); }
-
 KwGcModel* BrumelModel(int id) {
     Models.Build();
     return id >= 0 && id < BmModelCount ? &Models.drawn[id].model : nullptr;

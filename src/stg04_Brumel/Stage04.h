@@ -173,7 +173,6 @@ KwModel* BrumelInnerModel();
 KwObject* BrumelCurtainTree();
 // The vine chains: 8 nodes (rolling) and 23 (bungee).
 const KwObject* BrumelVineChain(int nodes);
-KwObject* BrumelVineCopy(int nodes, const char* file, int line);
 enum BrumelModelId : int {
     BmJo0, BmJo1, BmJo2, BmSlgate, BmTorch, BmTaki, BmRock, BmYokoAnchor, BmYokoArm, BmYokoEnd,
     BmTateAnchor, BmTateArm, BmTateEnd,

@@ -25,30 +25,7 @@ enum : std::uint8_t { PhaseDrop = 0, PhaseBounce = 1, PhaseRise = 2 };
 
 void BungeeVineDisplay(Task* task) { BangieVineDraw(task, BrumelTexList()); }
 
-void BungeeStart(Task* task) {
-    TaskWork* w = task->work;
-    auto* v = static_cast<BangieWork*>(MemCalloc(1, sizeof(BangieWork), __FILE__, __LINE__));
-    KwObject* nodes = v ? BrumelVineCopy(23, __FILE__, __LINE__) : nullptr;
-    if (!nodes) {
-        MemFree(v, __FILE__, __LINE__);
-        task->exec = TaskFree;
-        return;
-    }
-    task->userData.pointer = v;
-    task->display = BungeeVineDisplay;
-    task->destructor = BangieVineFree;
-    v->nodes = nodes;
-    v->nodeCount = 23;
-    w->mode = 1;
-    v->anchor = {w->position.x, w->position.y + Full, w->position.z};
-    v->drop = w->scale.x;
-    v->length = Full - w->scale.x;
-    v->swingSpeedA = 0.001f;
-    v->swingSpeedB = -0.001f;
-    w->id = PhaseDrop;
-    w->timer = 0;
-    if (task->setStatus) task->setStatus->state = 1;
-}
+void BungeeStart(Task* task) { BangieSetUp(task, BrumelVineChain(23), BungeeVineDisplay, 0); }
 
 void BungeeStretch(TaskWork* w, BangieWork* v) {
     const float sx = w->scale.x, sz = w->scale.z;

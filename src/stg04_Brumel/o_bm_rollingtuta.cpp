@@ -26,30 +26,7 @@ constexpr float RollReach = 4000.0f;
 
 void RollVineDisplay(Task* task) { RolVineDraw(task, BrumelTexList()); }
 
-void RollVineStart(Task* task) {
-    TaskWork* w = task->work;
-    auto* v = static_cast<RolVineWork*>(MemCalloc(1, sizeof(RolVineWork), __FILE__, __LINE__));
-    KwObject* nodes = v ? BrumelVineCopy(8, __FILE__, __LINE__) : nullptr;
-    if (!nodes) {
-        MemFree(v, __FILE__, __LINE__);
-        task->exec = TaskFree;
-        return;
-    }
-    v->nodes = nodes;
-    v->nodeCount = 8;
-    task->userData.pointer = v;
-    task->display = RollVineDisplay;
-    task->destructor = RolVineFree;
-    w->mode = 1;
-    v->release = w->scale.z * 360.0f;
-    v->limit = (std::trunc(w->scale.z) + 1.0f) * 360.0f;
-    v->amplitude = static_cast<float>(static_cast<std::int16_t>(w->rotation[0])) * 180.0f / 32768.0f;
-    const float len = (w->scale.y + 1.0f) * 100.0f;
-    const auto rx = static_cast<Angle>(w->rotation[0]);
-    v->anchor = {w->position.x - (len * kwGetSine(rx) + w->scale.x), w->position.y + len * kwGetCosine(rx),
-                 w->position.z};
-    if (task->setStatus) task->setStatus->state = 1;
-}
+void RollVineStart(Task* task) { RolVineSetUp(task, BrumelVineChain(8), RollVineDisplay, 0); }
 
 // The motion step: the creak, the travel round the circle, the swing out and
 // back, the chain and its tip.
