@@ -28,6 +28,7 @@
 #include "src/stg09_Kelmoor/Stage09.h"
 #include "src/stg03_Tolvery/Stage03.h"
 #include "src/stg06_Craveny/Stage06.h"
+#include "src/stg04_Brumel/Stage04.h"
 #include "src/stg52_Streevo/Stage52.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg10_Fenquay/Stage10.h"
@@ -69,6 +70,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage13Register,     // stage 13, Lorneck
     Stage09Register,     // stage 09, Kelmoor
     TolveryRegister,     // stage 03, Tolvery
+    BrumelRegister,      // stage 04, Brumel
     Stage49Register,     // stage 49, the flooded mine for two
     Stage55Register,     // stage 55, the dark arena for two
     Stage52Register,     // stage 52, Streevo (two players on stage 13's streets)

@@ -58,7 +58,9 @@ void OlvranuSetOffset(Task* task, float f) {
     std::memcpy(&task->userData.word, &f, sizeof f);
 }
 
-void LiftStart(Task* task, int variant) {
+} // namespace
+
+void OlvranuStart(Task* task, int variant, std::int32_t stillTravel) {
     if (ObjectRangeCheckDefault(task)) return;
     LiftModels.Build();
     TaskWork* w = task->work;
@@ -69,7 +71,7 @@ void LiftStart(Task* task, int variant) {
         return;
     }
     w->subMode = static_cast<std::uint8_t>(variant);
-    OlvranuPhase(w, GameFrameCount);
+    OlvranuPhase(w, GameFrameCount, stillTravel);
     OlvranuSetOffset(task, 0.0f);
     task->velocityWork = reinterpret_cast<VelocityWork*>(slot);
     KwObject& node = slot->node;
@@ -90,15 +92,13 @@ void LiftStart(Task* task, int variant) {
     task->destructor = OlvranuFree;
 }
 
-} // namespace
-
-std::int32_t OlvranuTravel(const TaskWork* w) {
+std::int32_t OlvranuTravel(const TaskWork* w, std::int32_t stillTravel) {
     const std::uint32_t step = static_cast<std::uint32_t>(w->rotation[2]) & 0xFFFFu;
-    return step == 0 ? 0x8000 : static_cast<std::int32_t>(0x8000u / step);
+    return step == 0 ? stillTravel : static_cast<std::int32_t>(0x8000u / step);
 }
 
-void OlvranuPhase(TaskWork* w, std::uint32_t frame) {
-    const std::int32_t f = OlvranuTravel(w);
+void OlvranuPhase(TaskWork* w, std::uint32_t frame, std::int32_t stillTravel) {
+    const std::int32_t f = OlvranuTravel(w, stillTravel);
     const std::int32_t wait = static_cast<std::int32_t>(w->scale.x) & 0xFF;
     const std::int32_t h = wait + f;
     const std::uint32_t t = h == 0 ? 0u : frame % static_cast<std::uint32_t>(2 * h);
@@ -145,9 +145,9 @@ float OlvranuOffset(const Task* task) {
     return f;
 }
 
-void OLVRANU(Task* task) { LiftStart(task, 0); }
-void OLVRANUK(Task* task) { LiftStart(task, 1); }
-void BOXOLVRANU(Task* task) { LiftStart(task, 2); }
+void OLVRANU(Task* task) { OlvranuStart(task, 0, OlvranuStillTravel); }
+void OLVRANUK(Task* task) { OlvranuStart(task, 1, OlvranuStillTravel); }
+void BOXOLVRANU(Task* task) { OlvranuStart(task, 2, OlvranuStillTravel); }
 
 void OlvranuExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;

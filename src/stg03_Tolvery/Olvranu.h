@@ -19,10 +19,16 @@ void OlvranuDisplay(Task* task);
 // slots.
 void OlvranuFree(Task* task);
 
-// The travel length F of a lift (0x8000 / phase step, or 0x8000 for a zero step).
-std::int32_t OlvranuTravel(const TaskWork* w);
+// The travel length F a still lift (phase step 0) counts with: stage 03's
+// lifts count a whole half turn; other stages' count none.
+inline constexpr std::int32_t OlvranuStillTravel = 0x8000;
+// The start of a lift of the variant (0..2): the range check, the phase, the
+// node claimed and registered; without a free land node the lift stays out.
+void OlvranuStart(Task* task, int variant, std::int32_t stillTravel);
+// The travel length F of a lift (0x8000 / phase step, or stillTravel for a zero step).
+std::int32_t OlvranuTravel(const TaskWork* w, std::int32_t stillTravel = OlvranuStillTravel);
 // The start phase from the global frame counter: mode, timer and wait left.
-void OlvranuPhase(TaskWork* w, std::uint32_t frame);
+void OlvranuPhase(TaskWork* w, std::uint32_t frame, std::int32_t stillTravel = OlvranuStillTravel);
 // One update of the cycle (outside a time stop); returns the height offset.
 float OlvranuStep(TaskWork* w);
 // The height offset held in the lift's offset slot.

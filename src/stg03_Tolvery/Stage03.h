@@ -89,6 +89,8 @@ void TolveryWaterSetTexture(std::uint16_t frame);
 const KwObject* TolveryVineChain(int nodes);
 // A private copy of a chain with its links pointing into the copy (MemFree it).
 KwObject* TolveryVineCopy(int nodes, const char* file, int line);
+// A private copy of any vine chain of `nodes` nodes (null without the chain).
+KwObject* VineChainCopy(const KwObject* chain, int nodes, const char* file, int line);
 // Draws a node chain at the current matrix (each node: translate, scale, rotate Z, Y, X).
 void TolveryDrawChain(const KwObject* nodes);
 enum TolveryModelId : int {
@@ -125,6 +127,10 @@ bool VineRuns(const VineLatch& v);
 // A vine that has thrown its player ends for good: placed again at once it
 // would catch the player it has just thrown, still at its tip.
 void VineRetire(Task* task);
+// Every vine hands its rider back through here: the rope's upside-down
+// stance turned into the same stance upright (VineUpright), then the fall action.
+void VineUpright(int player);
+void VineLetGo(int player);
 
 struct VineTip {
     KwVector tip;
@@ -149,6 +155,23 @@ struct BangieWork {
 void BangieVineBend(KwObject* nodes, const KwObject* chain, std::int32_t a1, std::int32_t a2, std::int32_t a3,
                     std::int32_t a4, float amplitude, float spacing);
 VineTip BangieVineTip(const Task* task, const KwObject* nodes, int count);
+// One update of the two-axis pendulum (speeds and angles kept in their limits).
+void BangieSway(BangieWork* v);
+// The chain bent for the sway and the slack's coil, and its tip found.
+void BangieShape(const Task* task, BangieWork* v, const KwObject* chain);
+// Hangs the player at the hang point of the tip's frame, turned with the rope.
+void BangieHold(const Task* task, const BangieWork* v, int player, const KwVector& hang);
+// The sway a catch gives: the player's velocity across the heading (a tiny
+// random one when it stands still). False without the player's velocity.
+bool BangieCatchSway(const Task* task, BangieWork* v, int player);
+// The set-up: the work and a copy of the 23-node chain, the display given, the
+// destructor, the vine hanging `scale x` above full length and catchable
+// after `catchTimer` counts up to 120. Null (and the task ends) without memory.
+BangieWork* BangieSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer);
+// The chain drawn from its raised anchor with the list (while a player is within 4000).
+void BangieVineDraw(const Task* task, KwTexList* texList);
+// The destructor: the chain copy and the work freed.
+void BangieVineFree(Task* task);
 void BANGIETUTA(Task* task);
 BangieWork* BangieWorkOf(const Task* task);
 inline constexpr float BangieFullLength = 2600.0f;
@@ -166,10 +189,28 @@ struct RolVineWork {
     float swing, swingChange, speed, limit, release, turned, amplitude;
     std::int32_t soundDelay;
     VineLatch latch;
+    // Owner keys of a creak that restarts (one per restart; stage 04's).
+    std::uint8_t creakKeys[5];
 };
 void RolVineBend(KwObject* nodes, const KwObject* chain, int count, std::int32_t a1, std::int32_t a2, std::int32_t a3,
                  float spacing);
 VineTip RolVineTip(const Task* task, const KwObject* nodes, int count, float radius, std::int32_t turn);
+// The chain bent for the vine's speed, swing and swing change, and its tip found.
+void RolVineShape(Task* task, RolVineWork* v, const KwObject* chain);
+// The speed a caught player rides at: the length of its velocity, kept in 3..10.
+float RolVineCatchSpeed(int player);
+// Hangs the player below the tip and turns it with the rope.
+void RolVineHold(const Task* task, const RolVineWork* v, int player);
+// Throws the player along the circle and up with the factor.
+void RolVineLaunch(const Task* task, const RolVineWork* v, int player, float factor);
+// The set-up: the work and a copy of the 8-node chain, the display given, the
+// destructor, the turns and swing of the placement and the circle's centre;
+// catchable once `catchTimer` counts up to 30. Null (and the task ends) without memory.
+RolVineWork* RolVineSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer);
+// The chain drawn round its circle with the list (while a player is within 4000).
+void RolVineDraw(const Task* task, KwTexList* texList);
+// The destructor: the chain copy and the work freed.
+void RolVineFree(Task* task);
 void ROLTUTA(Task* task);
 RolVineWork* RolVineWorkOf(const Task* task);
 
@@ -236,6 +277,9 @@ Task* HosiCreate(int player, int count, Task** owner);
 HosiRecord* HosiRecordOf(const Task* task);
 // One drift step of a group of points: p + v stays inside the ball, else v - p.
 void HosiMovePoints(KwVector* points, int count, const KwVector& v);
+// The same for any ball around the eye: a point that would leave the ball
+// re-enters on the far side at v - p.
+void BallMovePoints(KwVector* points, int count, const KwVector& v, float radius);
 void HosiExec(Task* task);
 // The light points' one-texture list ("miu32_tq002"), linked to the stage's archive at the start.
 KwTexList* TolveryHosiTexList();
@@ -292,6 +336,14 @@ void WIND2(Task* task);
 
 // ---- Props ---------------------------------------------------------------------------------------
 
+// Claims a movable-land node, copies the template in with the placement's turn
+// and place and registers it as land (size class from the radius plus the
+// margin). False (and nothing built) without a free node.
+bool TolverySolidStart(Task* task, const KwObject* templ, float margin);
+// The land model's centre in the world (through the placement's place and Z, Y, X turns).
+KwVector TolveryPropCentre(const TaskWork* w, const KwObject* node);
+// Flag 0x100 (land active) while a player is within the radius of the centre.
+void TolveryPropActive(TaskWork* w, const KwVector& centre, float radius);
 int JoVariant(float scaleX);
 int JpType(float scaleX);
 void JO(Task* task);

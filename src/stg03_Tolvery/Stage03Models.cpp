@@ -181,8 +181,9 @@ const KwObject* TolveryVineChain(int nodes) {
     }
 }
 
-KwObject* TolveryVineCopy(int nodes, const char* file, int line) {
-    const KwObject* chain = TolveryVineChain(nodes);
+KwObject* TolveryVineCopy(int nodes, const char* file, int line) { return VineChainCopy(TolveryVineChain(nodes), nodes, file, line); }
+
+KwObject* VineChainCopy(const KwObject* chain, int nodes, const char* file, int line) {
     if (!chain) return nullptr;
     auto* copy = static_cast<KwObject*>(MemAlloc(sizeof(KwObject) * static_cast<std::size_t>(nodes), file, line));
     if (!copy) return nullptr;

@@ -105,11 +105,14 @@ float HosiWaveSum(std::uint32_t t) {
 
 HosiRecord* HosiRecordOf(const Task* task) { return task ? static_cast<HosiRecord*>(task->userData.pointer) : nullptr; }
 
-void HosiMovePoints(KwVector* points, int count, const KwVector& v) {
+void HosiMovePoints(KwVector* points, int count, const KwVector& v) { BallMovePoints(points, count, v, HosiRadius); }
+
+void BallMovePoints(KwVector* points, int count, const KwVector& v, float radius) {
+    const float limit = radius * radius;
     for (int i = 0; i < count; ++i) {
         KwVector& p = points[i];
         const KwVector n = {p.x + v.x, p.y + v.y, p.z + v.z};
-        if (n.x * n.x + n.y * n.y + n.z * n.z <= HosiRadius * HosiRadius) p = n;
+        if (n.x * n.x + n.y * n.y + n.z * n.z <= limit) p = n;
         else p = {v.x - p.x, v.y - p.y, v.z - p.z};
     }
 }

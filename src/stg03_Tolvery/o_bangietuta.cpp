@@ -36,54 +36,9 @@ void BangieScaleMatrix(KwMatrix* m, const KwVector& s) {
 
 bool BangieJumpHeld(int player) { return player >= 0 && player < 2 && (PadStates[player].held & PadA) != 0; }
 
-void BangieVineDisplay(Task* task) {
-    const BangieWork* v = BangieWorkOf(task);
-    if (!v || !v->nodes) return;
-    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
-    if (!PlayerInSphere(&at, 4000.0f)) return;
-    kwSetTextureList(TolveryTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, v->anchor.x, v->anchor.y + v->drop, v->anchor.z);
-    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
-    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
-    TolveryDrawChain(v->nodes);
-    kwPopMatrixStack();
-}
+void BangieVineDisplay(Task* task) { BangieVineDraw(task, TolveryTexList()); }
 
-void BangieVineFree(Task* task) {
-    if (auto* v = BangieWorkOf(task)) {
-        MemFree(v->nodes, __FILE__, __LINE__);
-        MemFree(v, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
-
-void BangieStart(Task* task) {
-    TaskWork* w = task->work;
-    auto* v = static_cast<BangieWork*>(MemCalloc(1, sizeof(BangieWork), __FILE__, __LINE__));
-    KwObject* nodes = v ? TolveryVineCopy(23, __FILE__, __LINE__) : nullptr;
-    if (!nodes) {
-        MemFree(v, __FILE__, __LINE__);
-        task->exec = TaskFree;
-        return;
-    }
-    task->display = BangieVineDisplay;
-    task->destructor = BangieVineFree;
-    task->userData.pointer = v;
-    v->nodes = nodes;
-    v->nodeCount = 23;
-    w->mode = 1;
-    v->catchTimer = 120;
-    v->anchor = {w->position.x, w->position.y + BangieFullLength, w->position.z};
-    v->drop = w->scale.x;
-    v->length = BangieFullLength - w->scale.x;
-    v->swingSpeedA = 0.001f;
-    v->swingSpeedB = -0.001f;
-    w->id = 0;
-    w->timer = 0;
-    if (task->setStatus) task->setStatus->state = 1;
-}
+void BangieStart(Task* task) { BangieSetUp(task, TolveryVineChain(23), BangieVineDisplay, 120); }
 
 void BangieRun(Task* task) {
     TaskWork* w = task->work;
@@ -100,15 +55,7 @@ void BangieRun(Task* task) {
     // Byte +3: stretched; timer word: bottom hit.
     std::uint8_t& stretched = w->id;
     if (runs) {
-        v->swingSpeedA = std::clamp(v->swingSpeedA, -0.2f, 0.2f);
-        v->swingSpeedB = std::clamp(v->swingSpeedB, -0.2f, 0.2f);
-        v->swingA += v->swingSpeedA;
-        v->swingB += v->swingSpeedB;
-        const bool wide = v->swingA * v->swingA + v->swingB * v->swingB > 0.2f;
-        v->swingSpeedA = (wide ? 0.99f * v->swingSpeedA : v->swingSpeedA) - 0.002f * v->swingA;
-        v->swingSpeedB = (wide ? 0.99f * v->swingSpeedB : v->swingSpeedB) - 0.002f * v->swingB;
-        v->swingA = std::clamp(v->swingA, -5.0f, 5.0f);
-        v->swingB = std::clamp(v->swingB, -5.0f, 5.0f);
+        BangieSway(v);
 
         if (held) {
             if (v->speed < -2.0f) SeRequestTimed(4, task, 1, 0, 5);
@@ -154,38 +101,19 @@ void BangieRun(Task* task) {
             v->drop = w->scale.z;
             v->extra = (BangieFullLength - w->scale.z) - v->length;
         }
-        const float amplitude = 90.0f * kwGetSine(static_cast<Angle>(Deg(v->extra * 0.6f)));
-        BangieVineBend(v->nodes, TolveryVineChain(23), Deg(v->swingSpeedB * 14.0f), Deg(v->swingSpeedA * 14.0f),
-                       Deg(v->swingA * 0.3f), Deg(v->swingB * 0.3f), amplitude, 1.0f);
-        const VineTip tip = BangieVineTip(task, v->nodes, 22);
-        v->tip = tip.tip;
-        v->tipAngleX = tip.angleX;
-        v->tipAngleZ = tip.angleZ;
+        BangieShape(task, v, TolveryVineChain(23));
     }
     if (v->catchTimer < 0) {
-        KwMatrix m = kwIdentityMatrix();
-        kwTranslateMatrix(&m, v->tip.x, v->tip.y, v->tip.z);
-        kwRotateMatrixZ(&m, static_cast<Angle>(-v->tipAngleZ));
-        kwRotateMatrixX(&m, static_cast<Angle>(v->tipAngleX + 0x8000));
-        kwRotateMatrixY(&m, static_cast<Angle>(w->rotation[1]));
-        const KwVector hang = {0.0f, -16.5f, -2.0f};
-        KwVector out = {};
-        kwTransformPoint(&m, &out, &hang, 0);
-        PlayerSetPosition(p, out.x, out.y, out.z);
+        BangieHold(task, v, p, {0.0f, -16.5f, -2.0f});
         if (runs) {
             const std::int32_t before = v->holdFrames++;
             if (before > BangieRestFrames) PlayerForceAction(p, 9, BangieJumpHeld(p) ? 188 : 187);
             if (v->holdFrames == BangieRestFrames) v->speed = 2.0f;
         }
-        if (TaskWork* pw = PlayerTaskWorks[p]) {
-            pw->rotation[0] = v->tipAngleX + 0x8000;
-            pw->rotation[1] = 0x8000 - w->rotation[1];
-            pw->rotation[2] = -v->tipAngleZ;
-        }
         if (runs) {
             const CharacterWork* cw = PlayerCharacterWorks[p];
             if (stretched && v->length <= BangieFullLength - w->scale.z) {
-                PlayerForceAction(p, 15, 0);
+                VineLetGo(p);
                 if (const TaskWork* pw = PlayerTaskWorks[p]) {
                     const KwVector from = {pw->position.x, pw->position.y, pw->position.z};
                     TavikJumpCreate(p, &from);
@@ -195,7 +123,7 @@ void BangieRun(Task* task) {
                 v->catchTimer = 0;
                 v->speed *= -0.8f;
             } else if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared) {
-                PlayerForceAction(p, 15, 0);
+                VineLetGo(p);
                 v->catchTimer = 0;
                 v->speed *= -0.8f;
             }
@@ -208,17 +136,7 @@ void BangieRun(Task* task) {
         if (found >= 0) {
             if (v->catchTimer < 120) {
                 v->catchTimer = 0;
-            } else if (const PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[found])) {
-                KwMatrix r = kwIdentityMatrix();
-                kwRotateMatrixY(&r, static_cast<Angle>(-w->rotation[1]));
-                KwVector local = {};
-                kwTransformVector(&pv->velocity, &local, &r);
-                if (std::sqrt(local.x * local.x + local.z * local.z) < 0.0005f) {
-                    local.x = (static_cast<float>(GameRand()) / 32768.0f - 0.5f) * 0.001f;
-                    local.z = (static_cast<float>(GameRand()) / 32768.0f - 0.5f) * 0.001f;
-                }
-                v->swingSpeedA = local.x;
-                v->swingSpeedB = local.z;
+            } else if (BangieCatchSway(task, v, found)) {
                 v->catchTimer = -1;
                 w->subMode = static_cast<std::uint8_t>(found);
                 v->holdFrames = 0;
@@ -236,6 +154,112 @@ void BangieRun(Task* task) {
 }
 
 } // namespace
+
+void BangieSway(BangieWork* v) {
+    v->swingSpeedA = std::clamp(v->swingSpeedA, -0.2f, 0.2f);
+    v->swingSpeedB = std::clamp(v->swingSpeedB, -0.2f, 0.2f);
+    v->swingA += v->swingSpeedA;
+    v->swingB += v->swingSpeedB;
+    const bool wide = v->swingA * v->swingA + v->swingB * v->swingB > 0.2f;
+    v->swingSpeedA = (wide ? 0.99f * v->swingSpeedA : v->swingSpeedA) - 0.002f * v->swingA;
+    v->swingSpeedB = (wide ? 0.99f * v->swingSpeedB : v->swingSpeedB) - 0.002f * v->swingB;
+    v->swingA = std::clamp(v->swingA, -5.0f, 5.0f);
+    v->swingB = std::clamp(v->swingB, -5.0f, 5.0f);
+}
+
+void BangieShape(const Task* task, BangieWork* v, const KwObject* chain) {
+    const float amplitude = 90.0f * kwGetSine(static_cast<Angle>(Deg(v->extra * 0.6f)));
+    BangieVineBend(v->nodes, chain, Deg(v->swingSpeedB * 14.0f), Deg(v->swingSpeedA * 14.0f), Deg(v->swingA * 0.3f),
+                   Deg(v->swingB * 0.3f), amplitude, 1.0f);
+    const VineTip tip = BangieVineTip(task, v->nodes, v->nodeCount - 1);
+    v->tip = tip.tip;
+    v->tipAngleX = tip.angleX;
+    v->tipAngleZ = tip.angleZ;
+}
+
+void BangieHold(const Task* task, const BangieWork* v, int player, const KwVector& hang) {
+    const TaskWork* w = task->work;
+    KwMatrix m = kwIdentityMatrix();
+    kwTranslateMatrix(&m, v->tip.x, v->tip.y, v->tip.z);
+    kwRotateMatrixZ(&m, static_cast<Angle>(-v->tipAngleZ));
+    kwRotateMatrixX(&m, static_cast<Angle>(v->tipAngleX + 0x8000));
+    kwRotateMatrixY(&m, static_cast<Angle>(w->rotation[1]));
+    KwVector out = {};
+    kwTransformPoint(&m, &out, &hang, 0);
+    PlayerSetPosition(player, out.x, out.y, out.z);
+    if (TaskWork* pw = PlayerTaskWorks[player]) {
+        pw->rotation[0] = v->tipAngleX + 0x8000;
+        pw->rotation[1] = 0x8000 - w->rotation[1];
+        pw->rotation[2] = -v->tipAngleZ;
+    }
+}
+
+bool BangieCatchSway(const Task* task, BangieWork* v, int player) {
+    const PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[player]);
+    if (!pv) return false;
+    KwMatrix r = kwIdentityMatrix();
+    kwRotateMatrixY(&r, static_cast<Angle>(-task->work->rotation[1]));
+    KwVector local = {};
+    kwTransformVector(&pv->velocity, &local, &r);
+    // A player caught standing still starts a tiny random sway.
+    if (std::sqrt(local.x * local.x + local.z * local.z) < 0.0005f) {
+        local.x = (static_cast<float>(GameRand()) / 32768.0f - 0.5f) * 0.001f;
+        local.z = (static_cast<float>(GameRand()) / 32768.0f - 0.5f) * 0.001f;
+    }
+    v->swingSpeedA = local.x;
+    v->swingSpeedB = local.z;
+    return true;
+}
+
+BangieWork* BangieSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer) {
+    TaskWork* w = task->work;
+    auto* v = static_cast<BangieWork*>(MemCalloc(1, sizeof(BangieWork), __FILE__, __LINE__));
+    KwObject* nodes = v ? VineChainCopy(chain, 23, __FILE__, __LINE__) : nullptr;
+    if (!nodes) {
+        MemFree(v, __FILE__, __LINE__);
+        task->exec = TaskFree;
+        return nullptr;
+    }
+    task->display = display;
+    task->destructor = BangieVineFree;
+    task->userData.pointer = v;
+    v->nodes = nodes;
+    v->nodeCount = 23;
+    w->mode = 1;
+    v->catchTimer = catchTimer;
+    v->anchor = {w->position.x, w->position.y + BangieFullLength, w->position.z};
+    v->drop = w->scale.x;
+    v->length = BangieFullLength - w->scale.x;
+    v->swingSpeedA = 0.001f;
+    v->swingSpeedB = -0.001f;
+    w->id = 0;
+    w->timer = 0;
+    if (task->setStatus) task->setStatus->state = 1;
+    return v;
+}
+
+void BangieVineDraw(const Task* task, KwTexList* texList) {
+    const BangieWork* v = BangieWorkOf(task);
+    if (!v || !v->nodes) return;
+    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
+    if (!PlayerInSphere(&at, 4000.0f)) return;
+    kwSetTextureList(texList);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, v->anchor.x, v->anchor.y + v->drop, v->anchor.z);
+    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
+    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
+    TolveryDrawChain(v->nodes);
+    kwPopMatrixStack();
+}
+
+void BangieVineFree(Task* task) {
+    if (auto* v = BangieWorkOf(task)) {
+        MemFree(v->nodes, __FILE__, __LINE__);
+        MemFree(v, __FILE__, __LINE__);
+    }
+    task->userData.pointer = nullptr;
+}
 
 BangieWork* BangieWorkOf(const Task* task) { return task ? static_cast<BangieWork*>(task->userData.pointer) : nullptr; }
 

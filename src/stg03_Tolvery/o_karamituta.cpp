@@ -122,7 +122,7 @@ void KaramiUpdate(Task* task) {
                     kwRotateMatrixY(&rot, static_cast<Angle>(w->rotation[1] + KaramiCarry(w, v->carry)));
                     KwVector dir = {};
                     kwTransformVector(&d, &dir, &rot);
-                    PlayerForceAction(p, 15, 0);
+                    VineLetGo(p);
                     VibRequest(p, 0, 15, 4);
                     v->latch.done = 1;
                     PlayerLaunchFacing(p, &dir, w->scale.z + v->speed);
@@ -175,7 +175,7 @@ void KaramiUpdate(Task* task) {
         }
         const CharacterWork* cw = PlayerCharacterWorks[p];
         if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared) {
-            PlayerForceAction(p, 15, 0);
+            VineLetGo(p);
             v->catchTimer = 0;
         }
     }

@@ -24,56 +24,9 @@ namespace {
 using tolvery::Deg;
 using tolvery::Pi2;
 
-void RolVineDisplay(Task* task) {
-    const RolVineWork* v = RolVineWorkOf(task);
-    if (!v || !v->nodes) return;
-    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
-    if (!PlayerInSphere(&at, 4000.0f)) return;
-    kwSetTextureList(TolveryTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, v->anchor.x, v->anchor.y, v->anchor.z);
-    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
-    kwRotateMatrixY(m, static_cast<Angle>(v->turn));
-    kwTranslateMatrix(m, task->work->scale.x, 0.0f, 0.0f);
-    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
-    TolveryDrawChain(v->nodes);
-    kwPopMatrixStack();
-}
+void RolVineDisplay(Task* task) { RolVineDraw(task, TolveryTexList()); }
 
-void RolVineFree(Task* task) {
-    if (auto* v = RolVineWorkOf(task)) {
-        MemFree(v->nodes, __FILE__, __LINE__);
-        MemFree(v, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
-
-void RolVineStart(Task* task) {
-    TaskWork* w = task->work;
-    auto* v = static_cast<RolVineWork*>(MemCalloc(1, sizeof(RolVineWork), __FILE__, __LINE__));
-    KwObject* nodes = v ? TolveryVineCopy(8, __FILE__, __LINE__) : nullptr;
-    if (!nodes) {
-        MemFree(v, __FILE__, __LINE__);
-        task->exec = TaskFree;
-        return;
-    }
-    v->nodes = nodes;
-    v->nodeCount = 8;
-    task->userData.pointer = v;
-    task->display = RolVineDisplay;
-    task->destructor = RolVineFree;
-    w->mode = 1;
-    v->catchTimer = 30;
-    v->release = w->scale.z * 360.0f;
-    v->limit = static_cast<float>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v->release / 360.0f)) + 1u) * 360.0f;
-    v->amplitude = static_cast<float>(static_cast<std::int16_t>(w->rotation[0])) / 32768.0f * 180.0f;
-    const float len = (w->scale.y + 1.0f) * 100.0f;
-    const auto rx = static_cast<Angle>(w->rotation[0]);
-    v->anchor = {w->position.x - (len * kwGetSine(rx) + w->scale.x), w->position.y + len * kwGetCosine(rx),
-                 w->position.z};
-    if (task->setStatus) task->setStatus->state = 1;
-}
+void RolVineStart(Task* task) { RolVineSetUp(task, TolveryVineChain(8), RolVineDisplay, 30); }
 
 void RolVineUpdate(Task* task) {
     TaskWork* w = task->work;
@@ -112,14 +65,7 @@ void RolVineUpdate(Task* task) {
         v->swing = swing;
         v->tilt = Deg(v->swing);
         v->turn += Deg(step);
-        // A zero radius stands still: no carrying step from it.
-        const std::int32_t a1 = w->scale.x != 0.0f ? Deg(-2.0f * v->speed / (Pi2 * w->scale.x) * 360.0f) : 0;
-        const std::int32_t a3 = Deg(-25.0f * 360.0f * v->swingChange / (Pi2 * 100.0f * (w->scale.y + 1.0f)));
-        RolVineBend(v->nodes, TolveryVineChain(8), 8, a1, v->tilt, a3, w->scale.y + 1.0f);
-        const VineTip tip = RolVineTip(task, v->nodes, 7, w->scale.x, v->turn);
-        v->tip = tip.tip;
-        v->tipAngleX = tip.angleX;
-        v->tipAngleZ = tip.angleZ;
+        RolVineShape(task, v, TolveryVineChain(8));
     }
     if (v->catchTimer >= 0) {
         const std::int32_t p = PlayerWithinSquaredRadius(&v->tip, 100.0f);
@@ -128,11 +74,7 @@ void RolVineUpdate(Task* task) {
                 v->catchTimer = 0;
             } else {
                 w->id = static_cast<std::uint8_t>(p);
-                const PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[p]);
-                const float speed = pv ? std::sqrt(pv->velocity.x * pv->velocity.x + pv->velocity.y * pv->velocity.y +
-                                                   pv->velocity.z * pv->velocity.z)
-                                       : 0.0f;
-                v->speed = std::clamp(speed, 3.0f, 10.0f);
+                v->speed = RolVineCatchSpeed(p);
                 PlayerForceAction(p, 9, 185);
                 VibRequest(p, 2, 15, 2);
                 v->catchTimer = -1;
@@ -142,44 +84,25 @@ void RolVineUpdate(Task* task) {
         }
     } else if (runs) {
         const int p = w->id;
-        KwMatrix m = kwIdentityMatrix();
-        kwTranslateMatrix(&m, v->tip.x, v->tip.y, v->tip.z);
-        kwRotateMatrixZ(&m, static_cast<Angle>(-v->tipAngleZ));
-        kwRotateMatrixX(&m, static_cast<Angle>(v->tipAngleX + 0x8000));
-        kwRotateMatrixY(&m, static_cast<Angle>(v->turn + w->rotation[1]));
-        const KwVector hang = {-2.0f, -7.0f, 0.0f};
-        KwVector out = {};
-        kwTransformPoint(&m, &out, &hang, 0);
-        PlayerSetPosition(p, out.x, out.y, out.z);
-        if (TaskWork* pw = PlayerTaskWorks[p]) {
-            pw->rotation[0] = v->tipAngleX + 0x8000;
-            pw->rotation[1] = -(v->turn + w->rotation[1]);
-            pw->rotation[2] = -v->tipAngleZ;
-        }
+        RolVineHold(task, v, p);
         const bool release = (v->release > 0.01f && v->turned > v->release) ||
                              (v->release < 0.01f && std::fabs(v->speed) < 0.1f);
         const CharacterWork* cw = PlayerCharacterWorks[p];
         if (release) {
             if (std::fabs(v->speed) > 0.5f) {
-                KwVector d = {-v->swingChange, 1.0f, -v->speed};
-                const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-                d = {d.x / len, d.y / len, d.z / len};
-                KwMatrix r = kwIdentityMatrix();
-                kwRotateMatrixY(&r, static_cast<Angle>(v->turn + w->rotation[1]));
-                KwVector dir = {};
-                kwTransformVector(&d, &dir, &r);
-                PlayerForceAction(p, 15, 0);
-                PlayerLaunchFacing(p, &dir,
-                                   static_cast<float>(static_cast<std::int16_t>(w->rotation[2] + 1)) * 0.1f +
-                                       std::fabs(v->speed));
+                RolVineLaunch(task, v, p,
+                              static_cast<float>(static_cast<std::int16_t>(w->rotation[2] + 1)) * 0.1f +
+                                  std::fabs(v->speed));
                 VibRequest(p, 0, 15, 4);
                 v->latch.done = 1;
+            } else {
+                // A slow let-go forces nothing on the player (it stays in the
+                // hang action until its own machine leaves it), but stands it upright.
+                VineUpright(p);
             }
-            // A slow let-go forces nothing on the player (it stays in the hang
-            // action until its own machine leaves it).
             v->catchTimer = 0;
         } else if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared) {
-            PlayerForceAction(p, 15, 0);
+            VineLetGo(p);
             v->catchTimer = 0;
         }
     }
@@ -190,7 +113,77 @@ void RolVineUpdate(Task* task) {
 
 } // namespace
 
+RolVineWork* RolVineSetUp(Task* task, const KwObject* chain, TaskFunc display, std::int32_t catchTimer) {
+    TaskWork* w = task->work;
+    auto* v = static_cast<RolVineWork*>(MemCalloc(1, sizeof(RolVineWork), __FILE__, __LINE__));
+    KwObject* nodes = v ? VineChainCopy(chain, 8, __FILE__, __LINE__) : nullptr;
+    if (!nodes) {
+        MemFree(v, __FILE__, __LINE__);
+        task->exec = TaskFree;
+        return nullptr;
+    }
+    v->nodes = nodes;
+    v->nodeCount = 8;
+    task->userData.pointer = v;
+    task->display = display;
+    task->destructor = RolVineFree;
+    w->mode = 1;
+    v->catchTimer = catchTimer;
+    v->release = w->scale.z * 360.0f;
+    v->limit = static_cast<float>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v->release / 360.0f)) + 1u) * 360.0f;
+    v->amplitude = static_cast<float>(static_cast<std::int16_t>(w->rotation[0])) / 32768.0f * 180.0f;
+    const float len = (w->scale.y + 1.0f) * 100.0f;
+    const auto rx = static_cast<Angle>(w->rotation[0]);
+    v->anchor = {w->position.x - (len * kwGetSine(rx) + w->scale.x), w->position.y + len * kwGetCosine(rx),
+                 w->position.z};
+    if (task->setStatus) task->setStatus->state = 1;
+    return v;
+}
+
+void RolVineDraw(const Task* task, KwTexList* texList) {
+    const RolVineWork* v = RolVineWorkOf(task);
+    if (!v || !v->nodes) return;
+    const KwVector at = {task->work->position.x, task->work->position.y, task->work->position.z};
+    if (!PlayerInSphere(&at, 4000.0f)) return;
+    kwSetTextureList(texList);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, v->anchor.x, v->anchor.y, v->anchor.z);
+    kwRotateMatrixY(m, static_cast<Angle>(task->work->rotation[1]));
+    kwRotateMatrixY(m, static_cast<Angle>(v->turn));
+    kwTranslateMatrix(m, task->work->scale.x, 0.0f, 0.0f);
+    kwRotateMatrixZ(m, static_cast<Angle>(-0x4000));
+    TolveryDrawChain(v->nodes);
+    kwPopMatrixStack();
+}
+
+void RolVineFree(Task* task) {
+    if (auto* v = RolVineWorkOf(task)) {
+        MemFree(v->nodes, __FILE__, __LINE__);
+        MemFree(v, __FILE__, __LINE__);
+    }
+    task->userData.pointer = nullptr;
+}
+
 bool VineRuns(const VineLatch& v) { return !FrozenPlayersMask || v.latch; }
+
+void VineUpright(int player) {
+    // A rope holds its rider head down in x and z (the rope's half turns);
+    // the same stance upright is the half turn about y, with the small
+    // lean kept: (0x8000 - x, y + 0x8000, z - 0x8000).
+    TaskWork* pw = player >= 0 && player < 2 ? PlayerTaskWorks[player] : nullptr;
+    if (!pw) return;
+    const auto lean = static_cast<std::int16_t>(static_cast<std::uint16_t>(pw->rotation[0] - 0x8000));
+    if (lean <= -0x4000 || lean >= 0x4000) return;
+    pw->rotation[0] = static_cast<Angle>(0x8000 - pw->rotation[0]);
+    pw->rotation[1] = static_cast<Angle>(pw->rotation[1] + 0x8000);
+    pw->rotation[2] = static_cast<Angle>(pw->rotation[2] - 0x8000);
+}
+
+void VineLetGo(int player) {
+    VineUpright(player);
+    PlayerForceAction(player, 15, 0);
+}
 
 void VineRetire(Task* task) {
     if (task->setStatus) ObjectDeletePermanent(task);
@@ -253,6 +246,59 @@ VineTip RolVineTip(const Task* task, const KwObject* nodes, int count, float rad
         last = &n;
     }
     return VineTipFromMatrix(m, last);
+}
+
+void RolVineShape(Task* task, RolVineWork* v, const KwObject* chain) {
+    const TaskWork* w = task->work;
+    // A zero radius stands still: no carrying step from it.
+    const std::int32_t a1 = w->scale.x != 0.0f ? Deg(-2.0f * v->speed / (Pi2 * w->scale.x) * 360.0f) : 0;
+    const float length = w->scale.y + 1.0f;
+    const std::int32_t a3 = length != 0.0f ? Deg(-25.0f * 360.0f * v->swingChange / (Pi2 * 100.0f * length)) : 0;
+    RolVineBend(v->nodes, chain, v->nodeCount, a1, v->tilt, a3, w->scale.y + 1.0f);
+    const VineTip tip = RolVineTip(task, v->nodes, v->nodeCount - 1, w->scale.x, v->turn);
+    v->tip = tip.tip;
+    v->tipAngleX = tip.angleX;
+    v->tipAngleZ = tip.angleZ;
+}
+
+float RolVineCatchSpeed(int player) {
+    const PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[player]);
+    const float speed = pv ? std::sqrt(pv->velocity.x * pv->velocity.x + pv->velocity.y * pv->velocity.y +
+                                       pv->velocity.z * pv->velocity.z)
+                           : 0.0f;
+    return std::clamp(speed, 3.0f, 10.0f);
+}
+
+void RolVineHold(const Task* task, const RolVineWork* v, int player) {
+    const TaskWork* w = task->work;
+    KwMatrix m = kwIdentityMatrix();
+    kwTranslateMatrix(&m, v->tip.x, v->tip.y, v->tip.z);
+    kwRotateMatrixZ(&m, static_cast<Angle>(-v->tipAngleZ));
+    kwRotateMatrixX(&m, static_cast<Angle>(v->tipAngleX + 0x8000));
+    kwRotateMatrixY(&m, static_cast<Angle>(v->turn + w->rotation[1]));
+    // The hang point sits below and behind the tip in the tip's frame; the
+    // rider's own angles follow the rope without offsets.
+    const KwVector hang = {-2.0f, -7.0f, 0.0f};
+    KwVector out = {};
+    kwTransformPoint(&m, &out, &hang, 0);
+    PlayerSetPosition(player, out.x, out.y, out.z);
+    if (TaskWork* pw = PlayerTaskWorks[player]) {
+        pw->rotation[0] = v->tipAngleX + 0x8000;
+        pw->rotation[1] = -(v->turn + w->rotation[1]);
+        pw->rotation[2] = -v->tipAngleZ;
+    }
+}
+
+void RolVineLaunch(const Task* task, const RolVineWork* v, int player, float factor) {
+    KwVector d = {-v->swingChange, 1.0f, -v->speed};
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    d = {d.x / len, d.y / len, d.z / len};
+    KwMatrix r = kwIdentityMatrix();
+    kwRotateMatrixY(&r, static_cast<Angle>(v->turn + task->work->rotation[1]));
+    KwVector dir = {};
+    kwTransformVector(&d, &dir, &r);
+    VineLetGo(player);
+    PlayerLaunchFacing(player, &dir, factor);
 }
 
 RolVineWork* RolVineWorkOf(const Task* task) { return task ? static_cast<RolVineWork*>(task->userData.pointer) : nullptr; }

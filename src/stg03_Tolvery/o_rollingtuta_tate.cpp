@@ -125,7 +125,7 @@ void TateVineUpdate(Task* task) {
                 const KwVector down = {0.0f, -1.0f, 0.0f};
                 KwVector dir = {};
                 kwTransformVector(&down, &dir, &r);
-                PlayerForceAction(p, 15, 0);
+                VineLetGo(p);
                 VibRequest(p, 0, 15, 4);
                 v->latch.done = 1;
                 PlayerLaunchFacing(p, &dir, w->scale.z + v->speed);
@@ -166,7 +166,7 @@ void TateVineUpdate(Task* task) {
         }
         const CharacterWork* cw = PlayerCharacterWorks[p];
         if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared) {
-            PlayerForceAction(p, 15, 0);
+            VineLetGo(p);
             v->catchTimer = 0;
         }
     } else if (runs && v->winding > 0x4000) {

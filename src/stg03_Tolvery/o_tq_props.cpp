@@ -54,9 +54,9 @@ std::uint32_t PropSizeClass(float r) {
     return 0x60000000u;
 }
 
-// Claims a node, copies the template in with the placement's turn and place and
-// registers it as land. False (and nothing built) without a free node.
-bool SolidStart(Task* task, const KwObject* templ, float margin) {
+} // namespace
+
+bool TolverySolidStart(Task* task, const KwObject* templ, float margin) {
     MovableLandSlot* slot = LandObjectAlloc();
     if (!slot) return false;
     const TaskWork* w = task->work;
@@ -70,8 +70,7 @@ bool SolidStart(Task* task, const KwObject* templ, float margin) {
     return true;
 }
 
-// The land model's centre in the world (through the placement's place and Z, Y, X turns).
-KwVector PropWorldCentre(const TaskWork* w, const KwObject* node) {
+KwVector TolveryPropCentre(const TaskWork* w, const KwObject* node) {
     KwMatrix m = kwIdentityMatrix();
     kwTranslateMatrix(&m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixZ(&m, static_cast<Angle>(w->rotation[2]));
@@ -83,10 +82,12 @@ KwVector PropWorldCentre(const TaskWork* w, const KwObject* node) {
     return c;
 }
 
-void PropLandActive(TaskWork* w, const KwVector& centre, float radius) {
+void TolveryPropActive(TaskWork* w, const KwVector& centre, float radius) {
     if (PlayerInSphere(&centre, radius)) w->flags |= 0x100;
     else w->flags &= static_cast<std::uint16_t>(~0x100);
 }
+
+namespace {
 
 // ---- JO -----------------------------------------------------------------------------------------
 
@@ -98,7 +99,7 @@ void JoActive(Task* task) {
     if (!node) return;
     // The centre computed at the start rides in the scale fields.
     const KwVector c = {w->scale.x, w->scale.y, w->scale.z};
-    PropLandActive(w, c, LandNodeRadius(*node) + 5.0f);
+    TolveryPropActive(w, c, LandNodeRadius(*node) + 5.0f);
 }
 
 void JoExec(Task* task) {
@@ -132,12 +133,12 @@ void JoStart(Task* task, float range, TaskFunc exec) {
     TaskWork* w = task->work;
     const int variant = JoOf(w);
     const KwObject* templ = TolveryLand(TqLandJo0 + variant);
-    if (!SolidStart(task, templ, 2.0f)) {
+    if (!TolverySolidStart(task, templ, 2.0f)) {
         task->exec = TaskFree;
         return;
     }
     w->subMode = static_cast<std::uint8_t>(variant);
-    const KwVector c = PropWorldCentre(w, templ);
+    const KwVector c = TolveryPropCentre(w, templ);
     w->scale = {c.x, c.y, c.z};
     task->exec = exec;
     task->display = variant < 2 ? JoDisplayAlpha : JoDisplay;
@@ -159,7 +160,7 @@ void TobokuDisplay(Task* task) {
 
 void TobokuStart(Task* task, float range, std::uint8_t id) {
     if (ObjectRangeCheck(task, range)) return;
-    if (!SolidStart(task, TolveryLand(TqLandToboku), 0.0f)) {
+    if (!TolverySolidStart(task, TolveryLand(TqLandToboku), 0.0f)) {
         task->exec = TaskFree;
         return;
     }
@@ -260,7 +261,7 @@ void TobokuExec(Task* task) {
     TaskWork* w = task->work;
     const KwObject* node = PropNode(task);
     if (!node) return;
-    PropLandActive(w, PropWorldCentre(w, node), LandNodeRadius(*node) + 10.0f);
+    TolveryPropActive(w, TolveryPropCentre(w, node), LandNodeRadius(*node) + 10.0f);
 }
 
 void JP(Task* task) { JpStart(task, 0.0f, RangeCheckOnlyObject); }

@@ -160,7 +160,7 @@ void SeedStageFiles() {
     Seed("camera", "set_rows.bin", camfile::EncodeSetRows(camfile::SampleStageRows()));
     Seed("camera", "lines.bin", camfile::EncodeLines(camfile::SampleStageLines()));
     for (const char* file : {"Message/text_e.prs", "Message/MISSIONE.PRS", "mcwarn_e.prs", "EVENT/evmesH0.prs",
-                             "bh0003e.prs", "Message/mhsyse.prs", "bh0004e.prs", "bh0005e.prs"})
+                             "bh0003e.prs", "Message/mhsyse.prs", "bh0044e.prs", "bh0005e.prs"})
         SeedExpanded("message", file);
     for (const char* file : {"efmsgfont_kanji24.bin", "efmsgfont_ascii24S.bin", "efmsgfont_ascii24E.bin"})
         SeedSample("msgfont", file);

@@ -62,10 +62,6 @@ void BodyAt(const KwVector& point) {
 
 float PlayerY() { return PlayerTaskWorks[0]->position.y; }
 
-// The vines and the jump hand the player back turned as their ropes held it
-// (x and z half turns); the run stands it upright again before moving it on.
-void Upright() { PlayerSetRotation(0, 0, static_cast<Angle>(PlayerTaskWorks[0]->rotation[1]), 0); }
-
 TEST_F(HeadlessStage03Run, VinesJumpCliffLiftAndWindCarryThePlayer) {
     HeadlessControls controls;
     controls.stage = 3;
@@ -107,7 +103,6 @@ TEST_F(HeadlessStage03Run, VinesJumpCliffLiftAndWindCarryThePlayer) {
     }, 900)) << "the jump ends";
     EXPECT_NEAR(last.x, TavikJumpTarget.x, 40.0f) << "the arc ends over the target";
     EXPECT_NEAR(last.z, TavikJumpTarget.z, 40.0f);
-    Upright();
     Frames(30);
     EXPECT_EQ(FirstNamed("BANGIETUTA"), nullptr) << "the vine that threw its player is gone";
     const TaskWork* pw = PlayerTaskWorks[0];
@@ -117,7 +112,6 @@ TEST_F(HeadlessStage03Run, VinesJumpCliffLiftAndWindCarryThePlayer) {
     EXPECT_NEAR(pw->position.y, TavikJumpTarget.y, 30.0f) << "landed on the ground at the target";
 
     // The cliff path sinks under the player standing on its first piece.
-    Upright();
     PlayerSetPosition(0, s3::GakeX, s3::GakeY + 502.0f, s3::GakeZ);
     ASSERT_TRUE(FramesUntil([] { return FirstNamed("GAKE") != nullptr; }, 30)) << "spawned near the player";
     Task* cliff = FirstNamed("GAKE");

@@ -62,6 +62,7 @@ bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildStage06Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
 bool BuildStage03Files(const std::filesystem::path& gd);
+bool BuildStage04Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
 bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
@@ -138,6 +139,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage13Files(gd)) return false;
     if (!BuildStage09Files(gd)) return false;
     if (!BuildStage03Files(gd)) return false;
+    if (!BuildStage04Files(gd)) return false;
     if (!BuildStage49Files(gd)) return false;
     if (!BuildStage55Files(gd)) return false;
     if (!BuildStage12Files(gd)) return false;

@@ -95,7 +95,12 @@ bool BuildStageTextFiles(const std::filesystem::path& gd) {
     noEnd.resize(12);
     Bytes outside = StageTextRun({"A", "B"});
     StageTextPutBe32(outside, 4, 0x7FFF0000u);
-    ok = ok && StageTextWritePacked(gd / "bh0004e.prs", noEnd) && StageTextWritePacked(gd / "bh0005e.prs", outside);
+    // (Stage 44's name: a stage the sample tree has no module for.)
+    ok = ok && StageTextWritePacked(gd / "bh0044e.prs", noEnd) && StageTextWritePacked(gd / "bh0005e.prs", outside);
+    // Stage 04's hints and guide texts.
+    ok = ok && StageTextWritePacked(gd / "bh0004e.prs", StageTextRun(hints));
+    for (const char* folder : {"Message", "MessageK"})
+        ok = ok && StageTextWritePacked(gd / folder / "mh0004e.prs", StageTextRun(stage));
 
     // Fonts: the two-byte font covers the full-width letters and digits (280
     // glyphs; later codes draw blank), the one-byte fonts every one-byte code.

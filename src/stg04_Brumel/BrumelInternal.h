@@ -1,0 +1,22 @@
+#pragma once
+// What stage 04's vine files share inside the folder: degrees in 16-bit angle
+// units, the circle their speeds are measured on, and the fog switch around
+// the drawings that go without fog.
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwRenderer.h"
+
+#include <cstdint>
+
+namespace brumel {
+
+inline constexpr float UnitsPerDegree = 182.044f;
+inline constexpr float Pi2 = 2.0f * 3.14f;
+inline std::int32_t Deg(float degrees) { return static_cast<std::int32_t>(degrees * UnitsPerDegree); }
+
+inline void FogSwitch(std::uint8_t on) {
+    KwFogSettings& fog = kwFogSettings();
+    fog.enable = on;
+    if (!fog.lock) kwRefreshFog();
+}
+
+} // namespace brumel
