@@ -14,6 +14,7 @@
 
 struct KwTexList;
 struct KwGcModel;
+struct ShakeLaneRules;
 
 // ---- The module ----------------------------------------------------------------------------------
 
@@ -42,6 +43,9 @@ extern const SeTable Stage14SeTable;
 extern const StageMotionRow Stage14MotionRows[9];
 inline constexpr int Stage14ZoneCount = 16;
 extern KillZoneRow Stage14ZoneRows[Stage14ZoneCount + 1];
+// The rules of stage 14's shaking lanes (stage 17's lanes under its own
+// controller table and sounds), in force from the stage start to its end.
+extern const ShakeLaneRules SkelvaneLaneRules;
 // The background task (null when none).
 extern Task* Stage14Background;
 // The ambient sound near a player: 1 in 20 frames, effect 7 within a cube of

@@ -170,15 +170,16 @@ const StageMotionRow* Stage14Motions() {
     return rows;
 }
 
+Task** SkelvaneShakeTable = nullptr;
+int SkelvaneSlotOf(std::int32_t rotationX) { return rotationX & 15; }
+
+} // namespace
+
 // Stage 14's lanes: sixteen slots of their own (rotation x AND 15), the
 // sub-mode byte naming the last player inside, effect 1 for the rumble with
 // no owner, effects 2 and 3 for the landings and no swing sound.
-Task** SkelvaneShakeTable = nullptr;
-int SkelvaneSlotOf(std::int32_t rotationX) { return rotationX & 15; }
 const ShakeLaneRules SkelvaneLaneRules = {"o_kx_shakelane", &SkelvaneShakeTable, 16, SkelvaneSlotOf, true, 1, false,
                                           2, 3, -1};
-
-} // namespace
 
 const ObjectList Stage14ObjectList = {Stage14ObjectRows, Stage14Rows};
 const SeTable Stage14SeTable = {9, Stage14SeRows};

@@ -57,10 +57,10 @@ setfile::Row Kx14Row(std::uint16_t id, float x, float y, float z, std::int16_t r
 std::vector<setfile::Row> Stage14SampleRows() {
     std::vector<setfile::Row> rows;
     for (int i = 0; i < 4; ++i) rows.push_back(Kx14Row(Kx14Ring, 100.0f + 40.0f * static_cast<float>(i), 15.0f, 0.0f));
-    // The letter sign and an airship of the second kind in the sky ahead, a
+    // The letter sign before the gate and an airship of the second kind in the sky, a
     // toll gate over the road, a road object of variant 1, an arrow board
     // (odd: no solid child), a pole with its light and a poster.
-    rows.push_back(Kx14Row(Kx14Quorin, 600.0f, 160.0f, 0.0f, 0, 0x4000));
+    rows.push_back(Kx14Row(Kx14Quorin, 420.0f, 60.0f, 0.0f, 0, 0x4000));
     rows.push_back(Kx14Row(Kx14Airship, 900.0f, 320.0f, -300.0f, 0x100, 0x4000, 0, 1.5f));
     rows.push_back(Kx14Row(Kx14Tollgate, 500.0f, 0.0f, 0.0f, 0, 0x4000));
     rows.push_back(Kx14Row(Kx14Robj, 420.0f, 0.0f, -135.0f, 1));
@@ -80,8 +80,9 @@ std::vector<setfile::Row> Stage14SampleRows() {
     // and a closed wind box beyond it.
     rows.push_back(Kx14Row(Kx14Wind, 1600.0f, 0.0f, 0.0f, 0, 0, 0, 100.0f, 0.0f, 150.0f));
     rows.push_back(Kx14Row(Kx14Wind2, 1850.0f, 60.0f, 100.0f, 0, 0, 0, 40.0f, 40.0f, 40.0f));
-    // A press rising 60 (16-frame strokes, 10 frames held) and a drum.
-    rows.push_back(Kx14Row(Kx14Hammer, 2000.0f, 0.0f, 0.0f, 0x10A, 0, 0x0800, 0.0f, 0.0f, 60.0f));
+    // A press resting 60 up and stroking down to the road (16-frame strokes,
+    // 10 frames held at each end), and a drum.
+    rows.push_back(Kx14Row(Kx14Hammer, 2000.0f, 60.0f, 0.0f, 10, 0, 0x0800, 0.0f, 0.0f, 60.0f));
     rows.push_back(Kx14Row(Kx14Hammer2, 2200.0f, 0.0f, -60.0f, 0x100, 0x4000));
     // The rail block along the road, the ramp, the iron bar and its target 400 on.
     rows.push_back(Kx14Row(Kx14Rbr, 2400.0f, 0.0f, 0.0f, 0, 0x4000));
