@@ -204,6 +204,9 @@ void Stage14Start() {
     Stage14ObjArchives[Stage14LandArchive].list = land;
     Stage14BgArchives[0].list = static_cast<TexList*>(SkelvaneSkyTexList());
     StageTexturesLoad(Stage14ObjArchives, ObjectTexGroups(), Stage14BgArchives, nullptr);
+    // The warning lights, panels, fans and glow lights are stage 17's objects
+    // with stage 17's looks; then the lanes take stage 14's rules and looks.
+    DorvickModelsBind();
     ShakeLaneRuleSet = &SkelvaneLaneRules;
     SkelvaneModelsBind();
     StagePlacementStart(&Stage14ObjectList, nullptr, nullptr, 2048);
