@@ -6,7 +6,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "src/OBJECT/GcColourModel.h"
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 #include "src/stg17_Dorvick/ShakeLane.h"
 #include "src/texture/TexArchive.h"
 
@@ -23,13 +23,13 @@ TexList KxSkyList = {{KxSkyEntries, 64}};
 struct KxModels {
     bool built = false;
     LorneckPiece sky;
-    TolveryLandBox zones[Stage14ZoneCount];
+    LandBoxModel zones[Stage14ZoneCount];
     LorneckPiece lanePlain, laneLit;
     CnkColourModel laneFadePlain, laneFadeLit;
-    TolveryLandBox deck, deckTurned;
+    LandBoxModel deck, deckTurned;
     ShakeLaneLooks looks{};
     LorneckPiece press, pressGlow, drum, drumGlow, arc, ramp, belt, railBlock, tollgate, fork;
-    TolveryLandBox pressLand, drumLand, drumBaseLand, rampLand, tollgateLand, arrowLand;
+    LandBoxModel pressLand, drumLand, drumBaseLand, rampLand, tollgateLand, arrowLand;
     LorneckPiece robj[10], robjLamp[10][2], pole[3], poleLight[3], arrow[2], arrowLight[2][3];
     LorneckPiece block, blockLamp[3];
     LorneckPiece letters[QuorinLetters];
@@ -64,15 +64,15 @@ void BuildModels(KxModels& m) {
     for (int i = 0; i < Stage14ZoneCount; ++i) {
         const float x0 = -1000.0f + 1000.0f * static_cast<float>(i % 8);
         const float z0 = i < 8 ? -2000.0f : 0.0f;
-        m.zones[i].Build(x0, -1020.0f, z0, x0 + 1000.0f, -1000.0f, z0 + 2000.0f, 0x17u);
+        m.zones[i].BuildFlagged(x0, -1020.0f, z0, x0 + 1000.0f, -1000.0f, z0 + 2000.0f, 0x17u);
     }
     // The lane deck (100 x 100); lit: its warning lamps on.
     m.lanePlain.Build(-50.0f, -15.0f, -50.0f, 50.0f, 0.0f, 50.0f, 0x6A6A74FFu);
     m.laneLit.Build(-50.0f, -15.0f, -50.0f, 50.0f, 0.0f, 50.0f, 0xE06030FFu);
     CnkDeck(m.laneFadePlain, 0xFF6A6A74u);
     CnkDeck(m.laneFadeLit, 0xFFE06030u);
-    m.deck.Build(-50, -15, -50, 50, 0, 50, 0x17u);
-    m.deckTurned.Build(-50, -15, -50, 50, 0, 50, 0x17u);
+    m.deck.BuildFlagged(-50, -15, -50, 50, 0, 50, 0x17u);
+    m.deckTurned.BuildFlagged(-50, -15, -50, 50, 0, 50, 0x17u);
     m.looks = {{SkelvaneObjectTexList(), &m.lanePlain.look.model, &m.laneFadePlain.model},
                {SkelvaneObjectTexList(), &m.laneLit.look.model, &m.laneFadeLit.model},
                nullptr,
@@ -81,20 +81,20 @@ void BuildModels(KxModels& m) {
     // The press (50 tall, 50 square) with its glowing rim, the drum and its base.
     m.press.Build(-25.0f, 0.0f, -25.0f, 25.0f, 50.0f, 25.0f, 0x585C68FFu);
     m.pressGlow.Build(-26.0f, -1.0f, -26.0f, 26.0f, 2.0f, 26.0f, 0x40C0FFFFu);
-    m.pressLand.Build(-25, 0, -25, 25, 50, 25, 0x17u);
+    m.pressLand.BuildFlagged(-25, 0, -25, 25, 50, 25, 0x17u);
     m.drum.Build(-50.0f, -25.0f, -25.0f, 50.0f, 25.0f, 25.0f, 0x70787EFFu);
     m.drumGlow.Build(-51.0f, -3.0f, -26.0f, 51.0f, 3.0f, 26.0f, 0x40C0FFFFu);
-    m.drumLand.Build(-50, -25, -25, 50, 25, 25, 0x17u);
-    m.drumBaseLand.Build(-50, -2.5f, -12.5f, 50, 2.5f, 12.5f, 0x17u);
+    m.drumLand.BuildFlagged(-50, -25, -25, 50, 25, 25, 0x17u);
+    m.drumBaseLand.BuildFlagged(-50, -2.5f, -12.5f, 50, 2.5f, 12.5f, 0x17u);
     // The bar's launch arc marker, the ramp and its belt, the rail block.
     m.arc.Build(-1.0f, 28.0f, -1.0f, 1.0f, 34.0f, 1.0f, 0xFF8000FFu);
     m.ramp.Build(-40.0f, 0.0f, -30.0f, 40.0f, 20.0f, 30.0f, 0x807060FFu);
     m.belt.Build(-38.0f, 20.0f, -8.0f, 38.0f, 21.0f, 8.0f, 0xF0E040FFu);
-    m.rampLand.Build(-40, 0, -30, 40, 20, 30, 0x17u);
+    m.rampLand.BuildFlagged(-40, 0, -30, 40, 20, 30, 0x17u);
     m.railBlock.Build(-10.0f, 0.0f, -50.0f, 10.0f, 18.0f, 50.0f, 0xB0B0B8FFu);
     // The toll gate: two booths and a roof; the fork.
     m.tollgate.Build(-90.0f, 0.0f, -10.0f, 100.0f, 80.0f, 40.0f, 0x3870B0FFu);
-    m.tollgateLand.Build(-90, 60, -10, 100, 80, 40, 0x17u);
+    m.tollgateLand.BuildFlagged(-90, 60, -10, 100, 80, 40, 0x17u);
     m.fork.Build(-10.0f, 0.0f, -20.0f, 10.0f, 60.0f, 40.0f, 0xD0D0D0FFu);
     // Road objects: posts and cones; variants 1 to 4 carry two lamps.
     for (int v = 0; v < 10; ++v) {
@@ -124,7 +124,7 @@ void BuildModels(KxModels& m) {
         }
         Chain(m.arrow[v].node, {&m.arrowLight[v][0].node, &m.arrowLight[v][1].node, &m.arrowLight[v][2].node});
     }
-    m.arrowLand.Build(-30, 20, -1, 30, 40, 1, 0x17u);
+    m.arrowLand.BuildFlagged(-30, 20, -1, 30, 40, 1, 0x17u);
     // The road block and its three lamps.
     m.block.Build(-10.0f, 0.0f, -50.0f, 10.0f, 18.0f, 50.0f, 0xC0B040FFu);
     for (int j = 0; j < 3; ++j) {

@@ -113,6 +113,8 @@ TEST_F(HeadlessStage14Run, TheLeadRidesLanesWindPressRailAndBar) {
     PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
     ASSERT_TRUE(FramesUntil([] { return !Running(KxHammerExec).empty(); }, 60));
     Task* press = Running(KxHammerExec).front();
+    // Onto its top as it comes down on the road, with its hold there to land.
+    ASSERT_TRUE(FramesUntil([&] { return HammerStrokeOffset(press->work) > -1.0f; }, 60)) << "up";
     ASSERT_TRUE(FramesUntil([&] { return HammerStrokeOffset(press->work) < -59.0f; }, 60)) << "down on the road";
     PlayerSetPosition(0, 2000.0f, 52.0f, 0.0f);
     PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
