@@ -19,6 +19,7 @@
 #include "src/figure/tavik/Tavik.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
+#include "src/stg14_Skelvane/Stage14.h"
 #include "src/stg17_Dorvick/Stage17.h"
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/stg05_Gravick/Stage05.h"
@@ -81,6 +82,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
     Stage06Register,     // stage 06, Craveny
+    Stage14Register,     // stage 14, Skelvane
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"

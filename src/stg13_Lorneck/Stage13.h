@@ -541,6 +541,14 @@ bool WindBoxContains(const TaskWork* box, const KwVector& point);
 struct CameraBlock;
 struct CameraEntry;
 enum : std::uint8_t { IronBarIdle = 0, IronBarSwinging = 1, IronBarFlying = 2 };
+// What sets one stage's bars apart from another's.
+struct IronBarStyle {
+    const char* source;        // the allocator's source name
+    int windowSe;              // started while the swing is in the launch window
+    bool perPlayer;            // one instance per player: the timer word names it
+    bool freeOnClear;          // the stage clear frees the bar (else it lets go)
+    KwGcModel* (*arc)();       // the arc marker drawn in the launch window
+};
 struct IronBarWork {
     float swingSpeed;                    // degrees a frame; negative swings the other way
     std::int32_t swingAngle;             // low 16 bits matter
@@ -553,6 +561,8 @@ struct IronBarWork {
     std::int32_t player;                 // served: 0 or 1
     std::int32_t backward;               // the swing started backwards
     std::int32_t canLaunch;              // the launch solution exists
+    std::int32_t flightFrame;            // n of the flight
+    const IronBarStyle* style;
     CollisionShape shape;
 };
 // Where the flight of each player is, for the flight camera.
@@ -563,6 +573,9 @@ struct IronBarFlight {
 extern IronBarFlight IronBarFlights[2];
 
 void IRONBAR(Task* task);
+// The bar's set-up after the range test: its work, collision, launch and
+// heading by the stage's style. False when the work cannot be had.
+bool IronBarSetUp(Task* task, const IronBarStyle* style);
 void ObjectIronBarExec(Task* task);
 void ObjectIronBarDisplay(Task* task);
 void ObjectIronBarDestructor(Task* task);
@@ -621,6 +634,10 @@ KwTexList* LorneckPosterTexList();
 KwTexList* LorneckPosterGlassTexList();
 
 void TJUMPDAI(Task* task);
+// A ramp after the range test: its record over a copy of the land template,
+// its land entry and centre, the shared exec and destructor and the stage's
+// display. False when the record cannot be had.
+bool JumpRampSetUp(Task* task, const KwObject* land, const char* source, TaskFunc display);
 void ObjectJumpRampExec(Task* task);
 void ObjectJumpRampDisplay(Task* task);
 void ObjectJumpRampDestructor(Task* task);

@@ -22,7 +22,8 @@ IronBarFlight IronBarFlights[2] = {};
 
 namespace {
 
-constexpr const char* BarSourceFile = "o_lk_ironbar";
+KwGcModel* LorneckBarArcModel() { return &LorneckBarArc().look.model; }
+const IronBarStyle LorneckBarStyle = {"o_lk_ironbar", 6, false, false, LorneckBarArcModel};
 constexpr float BarRadianUnits = 10430.38f;
 constexpr float BarDegreeUnits = 182.04444f;
 constexpr LightEntry BarLight = {{0.0f, 1.0f, 0.0f}, 1.0f, 0.9f, 1.0f, 0.5f, 0.5f};
@@ -63,6 +64,19 @@ void BarHang(const TaskWork* w, const IronBarWork* bar, TaskWork* pw) {
     pw->rotation[1] = 0x8000 - (w->rotation[1] + 0x4000);
     pw->rotation[2] = 0x8000 - bar->swingAngle;
     PlayerSetPosition(bar->player, at.x, at.y, at.z);
+}
+
+// The player hit that grabs the bar: any player's, or only the served
+// player's where each player has a bar of its own.
+const CollisionHit* BarHit(Task* task, const IronBarWork* bar) {
+    if (!bar->style->perPlayer) return ColliFindPlayerHit(task);
+    Task* served = PlayerTasks[task->work->timer == 1 ? 1 : 0];
+    for (int n = 0; n < ColliHitSlots && served; ++n) {
+        const CollisionHit* hit = ColliGetHit(task, n);
+        if (!hit) break;
+        if (hit->other == served) return hit;
+    }
+    return nullptr;
 }
 
 void BarGrab(Task* task, IronBarWork* bar, const CollisionHit* hit) {
@@ -109,7 +123,7 @@ void BarFly(Task* task, IronBarWork* bar, TaskWork* pw, CharacterWork* cw) {
             bar->cameraLevel = -1;
     }
     const float g = cw->physics.weight;
-    const int n = w->timer;
+    const int n = bar->flightFrame;
     if (n > bar->flightFrames) {
         BarRelease(bar->player);
         PlayerSetVelocity(bar->player, bar->launch.x, bar->launch.y - g * static_cast<float>(n), bar->launch.z);
@@ -167,7 +181,7 @@ void BarFly(Task* task, IronBarWork* bar, TaskWork* pw, CharacterWork* cw) {
         w->subMode = 1;
         PlayerForceAction(bar->player, 9, bar->backward ? 196 : 197);
     }
-    w->timer = static_cast<std::uint16_t>(n + 1);
+    bar->flightFrame = n + 1;
 }
 
 } // namespace
@@ -205,9 +219,14 @@ bool IronBarLaunchSolve(const KwVector& bar, const KwVector& target, float g, Ir
 
 void IRONBAR(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
+    IronBarSetUp(task, &LorneckBarStyle);
+}
+
+bool IronBarSetUp(Task* task, const IronBarStyle* style) {
     TaskWork* w = task->work;
-    auto* bar = static_cast<IronBarWork*>(MemCalloc(1, sizeof(IronBarWork), BarSourceFile, 281));
-    if (!bar) return;
+    auto* bar = static_cast<IronBarWork*>(MemCalloc(1, sizeof(IronBarWork), style->source, 281));
+    if (!bar) return false;
+    bar->style = style;
     task->userData.pointer = bar;
     task->exec = ObjectIronBarExec;
     task->display = ObjectIronBarDisplay;
@@ -228,7 +247,8 @@ void IRONBAR(Task* task) {
     bar->launchHeading = h;
     bar->swingAngle = 0;
     bar->cameraLevel = -1;
-    bar->player = 0;
+    bar->player = style->perPlayer && w->timer == 1 ? 1 : 0;
+    return true;
 }
 
 void ObjectIronBarExec(Task* task) {
@@ -236,9 +256,15 @@ void ObjectIronBarExec(Task* task) {
     TaskWork* w = task->work;
     if (!bar) return;
     LightTable[4] = BarLight;
+    const IronBarStyle* style = bar->style;
+    // The twin of player 2 has no placement and no range of its own.
+    if (w->mode == IronBarIdle && !(style->perPlayer && w->timer == 1) && ObjectRangeCheckDefault(task)) return;
+    if (style->freeOnClear && StageCleared) {
+        TaskFree(task);
+        return;
+    }
     if (w->mode == IronBarIdle) {
-        if (ObjectRangeCheckDefault(task)) return;
-        if (const CollisionHit* hit = ColliFindPlayerHit(task)) BarGrab(task, bar, hit);
+        if (const CollisionHit* hit = BarHit(task, bar)) BarGrab(task, bar, hit);
         else if (w->id) --w->id;
     }
     TaskWork* pw = PlayerTaskWorks[bar->player];
@@ -261,13 +287,13 @@ void ObjectIronBarExec(Task* task) {
         const float frames = static_cast<float>(BarMotionFrames(cw));
         cw->motion.frame = (frames - 1.0f) * static_cast<float>(bar->swingAngle & 0xFFFF) / 65535.0f;
         inWindow = bar->canLaunch && IronBarInWindow(bar->launchAngle, bar->swingAngle, bar->swingSpeed);
-        if (inWindow && w->id == 0) SeRequestIfIdle(6, w, 20);
+        if (inWindow && w->id == 0) SeRequestIfIdle(style->windowSe, w, 20);
         const PadState* pad = &PadStates[bar->player];
         if (pad && (pad->pressed & 0x4u)) {
             if (inWindow) {
                 VibRequest(bar->player, 15, 0, 4);
                 w->mode = IronBarFlying;
-                w->timer = 0;
+                bar->flightFrame = 0;
                 PlayerForceAction(bar->player, 9, bar->backward ? 194 : 195);
                 cw->motion.frame = 0.0f;
                 w->subMode = 0;
@@ -307,7 +333,7 @@ void ObjectIronBarDisplay(Task* task) {
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1] - 0x4000));
     kwTranslateMatrix(m, 0.0f, 0.0f, -bar->grabOffset);
     kwRotateMatrixZ(m, static_cast<Angle>(bar->launchAngle - (bar->swingSpeed >= 0.0f ? 0x5555 : 0)));
-    EpDrawModelColor(&LorneckBarArc().look.model, colour);
+    EpDrawModelColor(bar->style->arc(), colour);
     kwPopMatrixStack();
     EffFogSwitch(true);
 }
@@ -318,7 +344,7 @@ void ObjectIronBarDestructor(Task* task) {
     if (task->work->mode != IronBarIdle) BarRelease(bar->player);
     BarHeldCameraRelease(bar);
     if (bar->player >= 0 && bar->player < 2 && LightPlayer[bar->player] == 4) LightPlayer[bar->player] = 0;
-    MemFree(bar, BarSourceFile, 374);
+    MemFree(bar, bar->style->source, 374);
     task->userData.pointer = nullptr;
 }
 

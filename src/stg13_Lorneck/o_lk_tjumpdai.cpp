@@ -13,6 +13,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg09_Kelmoor/RangeColliExec.h"
+#include "src/stg14_Skelvane/LandEntrySize.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 
 #include <cmath>
@@ -56,25 +57,23 @@ void TreeDraw(Task* task, bool liftAll) {
 
 // ---- The jump ramp ----------------------------------------------------------------------------------
 
-std::uint32_t RampEntryFlags(float radius) {
-    const float r = radius + 5.0f;
-    if (r > 200.0f) return 1u;
-    if (r > 100.0f) return 0x20000001u;
-    if (r > 30.0f) return 0x40000001u;
-    return 0x60000001u;
-}
+std::uint32_t RampEntryFlags(float radius) { return LandEntrySizeFlags(radius + 5.0f) | 1u; }
 
 void TJUMPDAI(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
+    JumpRampSetUp(task, LorneckRampLand(), RampSourceFile, ObjectJumpRampDisplay);
+}
+
+bool JumpRampSetUp(Task* task, const KwObject* landTemplate, const char* source, TaskFunc display) {
     TaskWork* w = task->work;
-    auto* ramp = static_cast<JumpRampRecord*>(MemCalloc(1, sizeof(JumpRampRecord), RampSourceFile, 91));
-    if (!ramp) return;
+    auto* ramp = static_cast<JumpRampRecord*>(MemCalloc(1, sizeof(JumpRampRecord), source, 91));
+    if (!ramp) return false;
     task->auxWork = reinterpret_cast<AuxWork*>(ramp);
     task->exec = ObjectJumpRampExec;
-    task->display = ObjectJumpRampDisplay;
+    task->display = display;
     task->destructor = ObjectJumpRampDestructor;
     w->mode = 0;
-    ramp->node = *LorneckRampLand();
+    ramp->node = *landTemplate;
     ramp->node.flags &= ~0x3u;
     ramp->node.position = {w->position.x, w->position.y, w->position.z};
     for (int i = 0; i < 3; ++i) ramp->node.angles[i] = w->rotation[i];
@@ -89,6 +88,7 @@ void TJUMPDAI(Task* task) {
     const KwVector centre = land ? land->centre : KwVector{0.0f, 0.0f, 0.0f};
     kwTransformPoint(&m, &ramp->centre, &centre, 0);
     w->objectClass = RampObjectClass;
+    return true;
 }
 
 void ObjectJumpRampExec(Task* task) {

@@ -35,8 +35,16 @@ Task** ShakeColliderTable = nullptr;
 const ShakeLaneLooks* ShakeLaneLookSet = nullptr;
 
 namespace {
+int DorvickSlotOf(std::int32_t rotationX) { return ShakeSlotOf(rotationX); }
+} // namespace
 
-constexpr const char* LaneSource = "o_dv_shakelane";
+const ShakeLaneRules ShakeLaneRulesDorvick = {"o_dv_shakelane", &ShakeColliderTable, ShakeColliderSlots, DorvickSlotOf,
+                                              false, ShakeLaneSeRumble, true, LaneFading, LaneResting, ShakeLaneSeSwing};
+const ShakeLaneRules* ShakeLaneRuleSet = nullptr;
+
+const ShakeLaneRules& ShakeLaneRulesNow() { return ShakeLaneRuleSet ? *ShakeLaneRuleSet : ShakeLaneRulesDorvick; }
+
+namespace {
 constexpr float LaneRangeDefault = 168100.0f;
 constexpr float LaneDegToAngle = 182.04444f;
 constexpr float LaneDeckRadius = 75.07f;
@@ -111,10 +119,11 @@ void CarrySwing(Task* task, const TaskWork* w, const LaneWork* l, std::int32_t c
 }
 
 void LaneLand(Task* task, TaskWork* w, LaneWork* l, Task* controller) {
+    const ShakeLaneRules& rules = ShakeLaneRulesNow();
     w->mode = l->depth > 0.0f ? LaneResting : LaneFading;
     if (!l->second) {
-        SeRequest(w->mode, nullptr, 0, 0);
-        if (controller->work->subMode) VibRequest(0, 15, 0, 5);
+        SeRequest(w->mode == LaneResting ? rules.seLandRest : rules.seLandFade, nullptr, 0, 0);
+        if (const int p = ShakeVibPlayer(controller->work); p >= 0) VibRequest(p, 15, 0, 5);
     }
     if (task->setStatus) task->setStatus->state = 1;
     const KwVector at = LaneAt(w);
@@ -137,30 +146,43 @@ float CalcWaveSum(std::int32_t angle, const WaveRow* table) {
 // ---- Controllers ------------------------------------------------------------------------------
 
 void ShakeColliderRegister(Task* task, int slot) {
-    if (!task || slot < 0 || slot >= ShakeColliderSlots) return;
-    if (!ShakeColliderTable) {
-        ShakeColliderTable = static_cast<Task**>(MemCalloc(ShakeColliderSlots, sizeof(Task*), LaneSource, 1));
-        if (!ShakeColliderTable) return;
+    const ShakeLaneRules& rules = ShakeLaneRulesNow();
+    Task**& table = *rules.table;
+    if (!task || slot < 0 || slot >= rules.slots) return;
+    if (!table) {
+        table = static_cast<Task**>(MemCalloc(static_cast<std::size_t>(rules.slots), sizeof(Task*), rules.source, 1));
+        if (!table) return;
     }
-    if (!ShakeColliderTable[slot]) ShakeColliderTable[slot] = task;
+    if (!table[slot]) table[slot] = task;
 }
 
 void ShakeColliderUnregister(Task* task) {
-    if (!ShakeColliderTable) return;
+    const ShakeLaneRules& rules = ShakeLaneRulesNow();
+    Task**& table = *rules.table;
+    if (!table) return;
     bool empty = true;
-    for (int i = 0; i < ShakeColliderSlots; ++i) {
-        if (ShakeColliderTable[i] == task) ShakeColliderTable[i] = nullptr;
-        if (ShakeColliderTable[i]) empty = false;
+    for (int i = 0; i < rules.slots; ++i) {
+        if (table[i] == task) table[i] = nullptr;
+        if (table[i]) empty = false;
     }
     if (empty) {
-        MemFree(ShakeColliderTable, LaneSource, 2);
-        ShakeColliderTable = nullptr;
+        MemFree(table, rules.source, 2);
+        table = nullptr;
     }
 }
 
 Task* ShakeColliderAt(int slot) {
-    if (!ShakeColliderTable || slot < 0 || slot >= ShakeColliderSlots) return nullptr;
-    return ShakeColliderTable[slot];
+    const ShakeLaneRules& rules = ShakeLaneRulesNow();
+    Task** table = *rules.table;
+    if (!table || slot < 0 || slot >= rules.slots) return nullptr;
+    return table[slot];
+}
+
+Task* ShakeColliderOf(std::int32_t rotationX) { return ShakeColliderAt(ShakeLaneRulesNow().slotOf(rotationX)); }
+
+int ShakeVibPlayer(const TaskWork* controller) {
+    if (!controller || !controller->subMode) return -1;
+    return ShakeLaneRulesNow().subModeIsPlayer ? (controller->subMode - 1 != 0 ? 1 : 0) : 0;
 }
 
 void SCOL(Task* task) {
@@ -168,7 +190,7 @@ void SCOL(Task* task) {
     task->exec = ShakeColliderExec;
     task->display = EmptyFunc;
     task->destructor = ShakeColliderDestructor;
-    ShakeColliderRegister(task, ShakeSlotOf(task->work->rotation[0]));
+    ShakeColliderRegister(task, ShakeLaneRulesNow().slotOf(task->work->rotation[0]));
 }
 
 void ShakeColliderDestructor(Task* task) { ShakeColliderUnregister(task); }
@@ -187,15 +209,28 @@ void ShakeColliderExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     if (GameFreeze) return;
     TaskWork* w = task->work;
+    const ShakeLaneRules& rules = ShakeLaneRulesNow();
     const KwVector at = LaneAt(w);
-    if (PlayerInSphere(&at, w->scale.x + 10.0f)) {
+    const float reach = w->scale.x + 10.0f;
+    int inside = 0;  // the last player found inside + 1
+    for (int p = 0; p < 2; ++p) {
+        // Measured from the body shape's centre, as PlayerInSphere does.
+        const TaskWork* pw = PlayerTaskWorks[p];
+        if (!pw || !pw->collision || !pw->collision->shapes || pw->collision->shapeCount == 0) continue;
+        KwVector c;
+        ColliShapeWorldPos(pw, &pw->collision->shapes[0], &c);
+        const float dx = c.x - at.x, dy = c.y - at.y, dz = c.z - at.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) - reach < 0.0f) inside = p + 1;
+    }
+    if (inside) {
         w->mode = 1;
-        w->subMode = 1;
+        w->subMode = static_cast<std::uint8_t>(rules.subModeIsPlayer ? inside : 1);
     } else {
         w->mode = 0;
     }
     const bool active = task->userData.word != 0;
-    if (active && w->id == 0 && w->subMode) VibRequest(0, 15, 60, 3);
+    if (active && w->id == 0)
+        if (const int p = ShakeVibPlayer(w); p >= 0) VibRequest(p, 15, 60, 3);
     const std::uint16_t phase = w->timer;
     const float f = ShakeClockStep(w, active);
     if (f > 0.0f) {
@@ -209,7 +244,7 @@ void ShakeColliderExec(Task* task) {
             GameRand();
             GameRand();
             GameRand();
-            SeRequest(ShakeLaneSeRumble, &RumbleKeys[RumbleCounter++ % 5], 0, 0);
+            SeRequest(rules.seRumble, rules.rumbleOwnerKeys ? &RumbleKeys[RumbleCounter++ % 5] : nullptr, 0, 0);
         }
     } else if (phase != 0 && CameraBlocks[0].shakeMode == 0) {
         // The shake has just died out: the camera comes back to rest.
@@ -248,7 +283,7 @@ void LaneSetup(Task* task, bool second) {
         task->exec = TaskFree;
         return;
     }
-    auto* l = static_cast<LaneWork*>(MemCalloc(1, sizeof(LaneWork), LaneSource, 3));
+    auto* l = static_cast<LaneWork*>(MemCalloc(1, sizeof(LaneWork), ShakeLaneRulesNow().source, 3));
     if (!l) return;  // the init runs again next update
     task->velocityWork = reinterpret_cast<VelocityWork*>(l);
     TaskWork* w = task->work;
@@ -290,7 +325,7 @@ void SLANE2(Task* task) { LaneSetup(task, true); }
 void ShakeLaneDestructor(Task* task) {
     if (LaneWork* l = LaneWorkOf(task)) {
         if (l->node.model) DynamicLandRemove(task, &l->node);
-        MemFree(l, LaneSource, 4);
+        MemFree(l, ShakeLaneRulesNow().source, 4);
         task->velocityWork = nullptr;
     }
 }
@@ -348,7 +383,7 @@ void ShakeLaneStep(Task* task, Task* controller) {
         }
         break;
     case LaneSwinging:
-        if (!l->second) SeRequestTimed(ShakeLaneSeSwing, w, 0, 0, 30);
+        if (!l->second && ShakeLaneRulesNow().seSwing >= 0) SeRequestTimed(ShakeLaneRulesNow().seSwing, w, 0, 0, 30);
         if (!(bits & LaneBitLit)) controller->userData.word = 1;
         if (c > 150) w->mode = LaneSettled;
         l->swingDegrees += l->swingSpeed;
@@ -410,7 +445,7 @@ void ShakeLaneExec(Task* task) {
     LaneWork* l = LaneWorkOf(task);
     TaskWork* w = task->work;
     if (!l) return;
-    Task* controller = ShakeColliderAt(ShakeSlotOf(w->rotation[0]));
+    Task* controller = ShakeColliderOf(w->rotation[0]);
     if (controller && controller->work) {
         ClearCarry(task);
         ShakeLaneStep(task, controller);

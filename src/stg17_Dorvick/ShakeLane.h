@@ -40,18 +40,43 @@ extern const WaveRow ShakeWaveLaneBob[WaveRowCount];
 // by the first registration, freed when the last controller leaves.
 inline constexpr int ShakeColliderSlots = 18;
 extern Task** ShakeColliderTable;
+
+// What sets one stage's lanes apart: its own controller table and slot rule,
+// what the controller's sub-mode byte says, the sounds and who feels the
+// vibrations. The stage that places lanes sets ShakeLaneRuleSet with its
+// looks (null: stage 17's rules).
+struct ShakeLaneRules {
+    const char* source;                 // the allocator's source name
+    Task*** table;                      // the stage's controller table
+    int slots;                          // its size
+    int (*slotOf)(std::int32_t rotationX);
+    // Sub-mode byte: the last player inside + 1, whose pad then vibrates
+    // (else: 1 once triggered, and player 1's pad vibrates).
+    bool subModeIsPlayer;
+    int seRumble;
+    bool rumbleOwnerKeys;               // rotating owner keys of their own (else no owner)
+    int seLandFade, seLandRest;         // the landing sound into mode 4 and into mode 5
+    int seSwing;                        // mode 6's, or -1
+};
+extern const ShakeLaneRules ShakeLaneRulesDorvick;
+extern const ShakeLaneRules* ShakeLaneRuleSet;
+const ShakeLaneRules& ShakeLaneRulesNow();
 // Stores the task only in an empty slot: a second controller on a slot stays out.
 void ShakeColliderRegister(Task* task, int slot);
 void ShakeColliderUnregister(Task* task);
 // The slot a placement names: (low byte of rotation x) mod 17.
 inline int ShakeSlotOf(std::int32_t rotationX) { return (rotationX & 0xFF) % 17; }
-// The controller of a slot, or null.
+// The controller of a slot (by the rules in force), or null.
 Task* ShakeColliderAt(int slot);
+// The controller a placement's rotation x names by the rules in force.
+Task* ShakeColliderOf(std::int32_t rotationX);
+// The player whose pad a controller's vibrations go to, or -1 for none.
+int ShakeVibPlayer(const TaskWork* controller);
 
 // Controller state in its TaskWork: mode = a player is inside this frame,
-// subMode = triggered (never cleared), id = shake timer, timer = shake counter
-// (the wave's phase and the lanes' clock); the task's user word is the
-// lane-active word lanes set during a frame.
+// subMode = triggered (never cleared; or the last player inside + 1), id =
+// shake timer, timer = shake counter (the wave's phase and the lanes' clock);
+// the task's user word is the lane-active word lanes set during a frame.
 void SCOL(Task* task);
 void ShakeColliderExec(Task* task);
 void ShakeColliderDestructor(Task* task);

@@ -152,6 +152,9 @@ void GlindRbDisplay(Task* task);
 void GlindRbFree(Task* task);
 // World copies of a rail's path; null on no memory.
 PathData* RailPathBuild(const KwVector* position, const std::int32_t* rotation);
+// The grind-rail control child over a rail's world path (the rail's own path
+// control): null without a path, a task or its record.
+Task* RailControlCreate(Task* rail, PathData* path);
 PathData* RailBPathBuild(const KwVector* position, const std::int32_t* rotation, const PathData* path);
 void RailPathFree(PathData* path);
 void RailBPathFree(PathData* path);

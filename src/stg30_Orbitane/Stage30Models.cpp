@@ -1,9 +1,9 @@
 #include "src/stg30_Orbitane/Stage30Models.h"
 
 #include "src/land/Land.h"
+#include "src/stg14_Skelvane/LandEntrySize.h"
 
 // The size class of a dynamic land entry (stage 42 owns it).
-std::uint32_t LandEntrySizeFlags(float radius);
 
 const KwVector Stage30LampPlaces[7] = {{0, 5, -60}, {0, 5, -40}, {0, 5, -20}, {0, 5, 0},
                                        {0, 5, 20},  {0, 5, 40},  {0, 5, 60}};

@@ -137,20 +137,6 @@ void RailWorldPathFree(PathData* path) {
     MemFree(path, RailSourceFile, 6);
 }
 
-// The rail's path-control child over its world path; none without a path or memory.
-void RailControlCreate(Task* rail, PathData* path) {
-    if (!path) return;
-    Task* control = TaskCreateChild(0, PathCtrlOrientedUp, rail);
-    if (!control) return;
-    auto* record = static_cast<PathCtrlWork*>(MemCalloc(1, sizeof(PathCtrlWork), RailSourceFile, 7));
-    if (!record) {
-        TaskFree(control);
-        return;
-    }
-    record->path = path;
-    control->auxWork = reinterpret_cast<AuxWork*>(record);
-}
-
 // The rail's collision land: a node over a copy of its land template.
 struct RailLand {
     KwObject node;
@@ -216,6 +202,20 @@ void GlindSetUp(Task* task, std::uint8_t variant) {
 }
 
 } // namespace
+
+Task* RailControlCreate(Task* rail, PathData* path) {
+    if (!path) return nullptr;
+    Task* control = TaskCreateChild(0, PathCtrlOrientedUp, rail);
+    if (!control) return nullptr;
+    auto* record = static_cast<PathCtrlWork*>(MemCalloc(1, sizeof(PathCtrlWork), RailSourceFile, 7));
+    if (!record) {
+        TaskFree(control);
+        return nullptr;
+    }
+    record->path = path;
+    control->auxWork = reinterpret_cast<AuxWork*>(record);
+    return control;
+}
 
 PathData* RailPathBuild(const KwVector* position, const std::int32_t* rotation) {
     return RailWorldPath(position, rotation, &GlindTemplatePath(), true);

@@ -79,5 +79,3 @@ struct DodaiFall {
 };
 // The generator's flag once 36000 frames have passed.
 inline constexpr std::uint16_t DodaiGenLate = 0x1000;
-// The size class bits of a dynamic land entry of that bounding radius.
-std::uint32_t LandEntrySizeFlags(float radius);

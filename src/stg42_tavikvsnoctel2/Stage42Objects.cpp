@@ -21,11 +21,10 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
+#include "src/stg14_Skelvane/LandEntrySize.h"
 
 #include <cmath>
 #include <cstring>
-
-std::uint32_t LandEntrySizeFlags(float radius) { return LandSizeClass(radius, LandSizeWide); }
 
 namespace {
 

@@ -68,6 +68,7 @@ bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
 bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
+bool BuildStage14Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
@@ -145,6 +146,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage12Files(gd)) return false;
     if (!BuildStage17Files(gd)) return false;
     if (!BuildStage06Files(gd)) return false;
+    if (!BuildStage14Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;

@@ -104,13 +104,4 @@ TEST_F(Stage42World, FallingBelowTheCourseMissesUnlessADuelistIsBeaten) {
     EXPECT_NE(KillZoneWatcherTask->child, nullptr);
 }
 
-TEST(Stage42Land, SizeClassOfTheRadius) {
-    const struct {
-        float radius;
-        std::uint32_t flags;
-    } cases[] = {{250.0f, 0}, {200.01f, 0}, {200.0f, 0x20000000u}, {100.01f, 0x20000000u},
-                 {100.0f, 0x40000000u}, {30.01f, 0x40000000u}, {30.0f, 0x60000000u}, {1.0f, 0x60000000u}};
-    for (const auto& c : cases) EXPECT_EQ(LandEntrySizeFlags(c.radius), c.flags) << c.radius;
-}
-
 } // namespace
