@@ -20,6 +20,7 @@
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/stg17_Dorvick/Stage17.h"
+#include "src/stg18_Saltmere/Stage18.h"
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
@@ -75,6 +76,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage27Register,     // stage 27, Driftel
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
+    Stage18Register,     // stage 18, Saltmere
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
