@@ -33,8 +33,9 @@ struct SmQuad {
         }
         vertices[18] = 255u;
         int n = 0;
-        // A white material (the vertex colours and the texture give the look).
-        polygons[n++] = 17u;
+        // A white material (the vertex colours and the texture give the look)
+        // blending by source alpha: its high byte holds the blend codes.
+        polygons[n++] = static_cast<std::uint16_t>(17u | 0x25u << 8);
         polygons[n++] = 2u;
         polygons[n++] = 0xFFFFu;
         polygons[n++] = 0xFFFFu;

@@ -5,8 +5,9 @@
 // (the block mask and the water height follow the camera, and under the deep
 // water the fog and the flecks come on); an updraft lifts him, a side wind
 // pushes him along, and digging into the warp hole takes him to the terrace
-// through the fade. On the GL device the pictures show the hunter on the
-// shore by the sea basin, and the deep basin's floor under its water.
+// through the fade. On the GL device the pictures show the hunter by the sea
+// basin's sheet seen from above, and the deep basin's floor under its water.
+#include "src/Camera/Camera.h"
 #include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/StageHuntObjects.h"
 #include "src/figure/grumbols/Grumbols.h"
@@ -154,9 +155,9 @@ TEST_F(HeadlessStage18Run, TheHunterCrossesTheAreasRidesTheWindsAndDigsIntoTheWa
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x, s18::WarpToX, 20.0f) << "landed at the destination";
 }
 
-// On the GL device: the hunter on the shore above the sea basin's water, then
-// the deep basin's floor seen from under its water.
-TEST_F(HeadlessStage18Run, ThePicturesShowTheSheetFromAboveAndTheWaterFromBelow) {
+// On the GL device: the hunter on the shore by the sea basin's animated sheet,
+// then the deep basin's floor seen from under its water.
+TEST_F(HeadlessStage18Run, ThePicturesShowTheHunterByTheSheetAndTheFloorUnderWater) {
     ASSERT_NO_FATAL_FAILURE(EnterAsHunter(false));
     // Walked in from the north: the camera trails behind him and looks south,
     // over the basin's sheet.
@@ -181,12 +182,23 @@ TEST_F(HeadlessStage18Run, ThePicturesShowTheSheetFromAboveAndTheWaterFromBelow)
     const int hunter = count(above, 0, h, [](const unsigned char* p) {
         return p[0] > 120 && p[1] > 90 && p[2] < 70;
     });
-    EXPECT_GT(sand, cells / 5) << "the shore round the basin";
+    const int water = count(above, 0, h, [](const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > 120; });
+    EXPECT_GT(sand, cells / 10) << "the shore round the basin";
     EXPECT_GT(hunter, 20) << "the hunter";
+    EXPECT_GT(water, cells / 10) << "the basin's animated sheet seen from above";
 
     Put(-100.0f, s18::DeepY + 2.0f, 700.0f);
     ASSERT_TRUE(FramesUntil([] { return SaltmereDebrisTask && SaltmereDebrisTask->work->mode == 0; }, 200));
-    Frames(60);
+    // The camera catches up with him.
+    ASSERT_TRUE(FramesUntil(
+        [] {
+            const CameraView* v = CameraViews[0];
+            const TaskWork* p = PlayerTaskWorks[0];
+            const float dx = v->pos.x - p->position.x, dz = v->pos.z - p->position.z;
+            return dx * dx + dz * dz < 80.0f * 80.0f;
+        },
+        600));
+    Frames(30);
     EXPECT_NEAR(PlayerTaskWorks[0]->position.y, s18::DeepY, 3.0f) << "standing on the deep basin's floor";
     std::vector<unsigned char> below = Picture("stage18_below.png", &w, &h);
     ASSERT_FALSE(below.empty());
