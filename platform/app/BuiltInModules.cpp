@@ -21,6 +21,7 @@
 #include "src/figure/vwalker/VWalker.h"
 #include "src/stg14_Skelvane/Stage14.h"
 #include "src/stg17_Dorvick/Stage17.h"
+#include "src/stg18_Saltmere/Stage18.h"
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
@@ -83,6 +84,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage17Register,     // stage 17, Dorvick
     Stage06Register,     // stage 06, Craveny
     Stage14Register,     // stage 14, Skelvane
+    Stage18Register,     // stage 18, Saltmere
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"

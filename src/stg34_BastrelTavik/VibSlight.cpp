@@ -15,11 +15,11 @@ void VibSlightExec(Task* task) {
     if (count / period >= w->rotation[2]) task->exec = TaskFree;
 }
 
-Task* VibSlightCreate() {
+Task* VibSlightCreate(int player) {
     Task* task = TaskCreateWithWork(2, "VibSlightExec", VibSlightExec, TaskWithWork);
     if (!task) return nullptr;
     TaskWork* w = task->work;
-    w->id = 0;
+    w->id = static_cast<std::uint8_t>(player);
     w->timer = 2;
     w->rotation[0] = 20;
     w->rotation[2] = 3;

@@ -9,6 +9,7 @@
 // power, rotation x the frequency, y the period in frames (at least 1), z the pulses.
 // The frame count lives in the task's user word.
 void VibSlightExec(Task* task);
-// Player 1: power 2, frequency 20, period 30, 3 pulses (pulses on frames 0, 30, 60;
-// the task ends at frame 90). Null when the task cannot be had.
-Task* VibSlightCreate();
+// On the player's pad (0 is player 1): power 2, frequency 20, period 30, 3
+// pulses (pulses on frames 0, 30, 60; the task ends at frame 90). Null when the
+// task cannot be had.
+Task* VibSlightCreate(int player = 0);
