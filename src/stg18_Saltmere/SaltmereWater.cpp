@@ -169,12 +169,3 @@ void SaltmereWaterDraw(Task*) {
     }
     SaltmereSurfaces(mask);
 }
-
-void DrawChunkModelScaledTinted(KwModel* model, float factor) {
-    if (!model) return;
-    const float radius = model->radius;
-    model->radius = radius * factor;
-    MatrixScaleUniform(model, factor);
-    CnkModelDrawTint(0xC0FFFFFFu, model);
-    model->radius = radius;
-}

@@ -58,9 +58,6 @@ bool SaltmereCameraUnderWater();
 // The texture a sheet of the animation shows at a frame: from above 15 + f mod
 // 14, from below f mod 15.
 int SaltmereSheetTexture(bool above, std::uint32_t frame);
-// The model drawn with its radius and the current matrix scaled by the factor,
-// its colour vertices tinted by 0xC0FFFFFF for the draw.
-void DrawChunkModelScaledTinted(KwModel* model, float factor);
 // The flecks are hidden below the surface in the sea basin and while player 1
 // stands in the spring pool.
 bool SaltmereDebrisHiddenBelow(std::uint32_t area);

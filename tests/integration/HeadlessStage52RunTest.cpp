@@ -2,6 +2,7 @@
 // race runs on stage 13's street with its own land table, the music waits for
 // the start poses and starts at phase 1, frame 35, no fall zone catches anybody,
 // and the music switch stays inert.
+#include "src/OBJECT/Object.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"

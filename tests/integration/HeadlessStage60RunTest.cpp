@@ -7,6 +7,7 @@
 // pose. A second fight ends with the robot wrecked where it stands; on the GL
 // device the picture shows the lead, the robot and the arena, and the shade
 // rendered under the hovering robot reaches the land.
+#include "src/OBJECT/Object.h"
 #include "src/BossWardmech/BossWardmech.h"
 #include "src/stg17_Dorvick/Stage17.h"
 #include "src/boss/BossWork.h"
