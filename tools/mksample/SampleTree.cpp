@@ -67,6 +67,7 @@ bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
+bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
 
@@ -144,6 +145,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     if (!BuildBossStomporFiles(gd)) return false;
+    if (!BuildBossScorchelFiles(gd)) return false;
     return true;
 }
 
