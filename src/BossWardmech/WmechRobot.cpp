@@ -225,6 +225,224 @@ void WmechRobotFreeRacked(Task** slots, int count) {
     }
 }
 
+// ---- Weapons ---------------------------------------------------------------------------------------
+
+Task* WmechRobotAimedCursor(Task* task, const KwVector* muzzle) {
+    static WmechCursorParams params = {40.0f, 32, {0, 0x1400, 0x1800}, {0, -0x1400, -0xC00}, nullptr};
+    params.muzzle = muzzle;
+    Task* cursor = WmechCursorCreate(&params, task);
+    MoveWork* m = WmechRobotMove(task);
+    if (!cursor || !m) return cursor;
+    const WmechGunCtrlRecord gun = {2, muzzle, &cursor->work->position, &m->velocity};
+    WmechGunCtrlCreate(cursor, &gun);
+    cursor->work->mode = 1;
+    cursor->work->subMode = 0;
+    return cursor;
+}
+
+void WmechRobotAimWithCursor(WmechGunRecord* gun, const Task* cursor) {
+    if (!gun || !cursor || !cursor->work) return;
+    std::int32_t angles[3] = {cursor->work->rotation[0], cursor->work->rotation[1], cursor->work->rotation[2] + 0x1000};
+    for (int i = 0; i < 3; ++i) angles[i] = std::clamp(angles[i], gun->lower[i], gun->upper[i]);
+    WmechGunAim(gun, angles);
+}
+
+void WmechRobotLaunchNext(Task* task, Task** slots, float speed) {
+    BossWork* b = BossWorkOf(task);
+    const TaskWork* p1 = PlayerTaskWorks[0];
+    const std::int32_t r = static_cast<std::int32_t>(2048.0f - 4096.0f * WmechRobotRand());
+    const std::int32_t a = WmechRobotSigned16(task->work->rotation[1] - MoveAngleToPlayer(task, 0)) + r;
+    if (b->bytes[1] > 0) --b->bytes[1];
+    Task*& slot = slots[b->bytes[1]];
+    if (slot && p1) WmechMissileLaunch(slot, p1->position.x, p1->position.y, p1->position.z, a, speed);
+    slot = nullptr;
+}
+
+bool WmechRobotPassIn(Task* task, float zClamp, float near) {
+    const TaskWork* p1 = PlayerTaskWorks[0];
+    MoveWork* m = WmechRobotMove(task);
+    if (!p1 || !m) return false;
+    m->target.x = p1->position.x;
+    m->target.z = std::clamp(p1->position.z, -zClamp, zClamp);
+    return std::fabs(p1->position.x - task->work->position.x) < near;
+}
+
+bool WmechRobotPassOut(Task* task, Task*& cursor, WmechGunRecord* gun, bool aimed, float headFor, float turnAt) {
+    const TaskWork* w = task->work;
+    const TaskWork* p1 = PlayerTaskWorks[0];
+    MoveWork* m = WmechRobotMove(task);
+    const bool toNegative = m->velocity.x <= 0.0f;
+    m->target.x = toNegative ? -headFor : headFor;
+    if (aimed && cursor && p1) {
+        const float behind = p1->position.x - w->position.x;
+        if ((toNegative && behind > 0.0f) || (!toNegative && behind < 0.0f)) {
+            cursor->work->mode = 0;
+            cursor->work->subMode = 0;
+        }
+    }
+    if (!(toNegative && w->position.x < -turnAt) && !(!toNegative && w->position.x > turnAt)) return false;
+    if (cursor) TaskFree(cursor);
+    cursor = nullptr;
+    WmechGunReset(gun);
+    return true;
+}
+
+bool WmechRobotSalvoFire(Task* task, Task** slots, float speed, int shortGap, int longGap) {
+    TaskWork* w = task->work;
+    BossWork* b = BossWorkOf(task);
+    if (w->timer > 0) --w->timer;
+    if (w->timer != 0) return false;
+    if (w->subMode == 2) {
+        WmechRobotLaunchNext(task, slots, speed);
+        const bool group = b->bytes[1] % 4 == 0;
+        w->timer = static_cast<std::uint16_t>(group ? longGap : shortGap);
+        if (group) w->subMode = 3;
+        return false;
+    }
+    if (b->bytes[1] > 0) {
+        w->subMode = 1;
+        return false;
+    }
+    return true;
+}
+
+bool WmechRobotWalkStep(Task* task) {
+    TaskWork* w = task->work;
+    BossWork* b = BossWorkOf(task);
+    switch (w->subMode) {
+    case 0:
+        w->timer = 120;
+        w->subMode = 1;
+        break;
+    case 1: {
+        const std::int32_t off = WmechRobotSigned16(MoveAngleToPlayer(task, 0) + 0x4000);
+        if (off < -0x100 || off > 0x100) {
+            WmechRobotRow(task, 7);
+            w->subMode = 2;
+        }
+        break;
+    }
+    case 2:
+        WmechRobotFootsteps(task);
+        MoveTurnToPlayer(task, 0, 0x80);
+        if (w->timer > 0) --w->timer;
+        if (w->timer == 0) w->subMode = 3;
+        break;
+    case 3:
+        WmechRobotFootsteps(task);
+        if (b->motion->flags & kMotionCtrlEnd) {
+            w->timer = 40;
+            WmechRobotRow(task, 6);
+            w->subMode = 4;
+        }
+        break;
+    case 4:
+        if (w->timer > 0) --w->timer;
+        return w->timer == 0;
+    }
+    return false;
+}
+
+bool WmechRobotEnergyGunStep(Task* task, const WmechEnergyGun& gun) {
+    TaskWork* w = task->work;
+    BossWork* b = BossWorkOf(task);
+    switch (w->subMode) {
+    case 1: {
+        MoveWork* m = b->move;
+        m->target.x = gun.target->work->position.x;
+        m->target.z = gun.target->work->position.z;
+        MoveTurnToTarget(task, 0x200);
+        const KwVector aim = WmechRobotAt(gun.target->work);
+        WmechGunAimAt(gun.turret, &aim, task, 150.0f);
+        if (gun.levelOut) {
+            w->rotation[0] = StepAngleToward(0, 0x80, w->rotation[0]);
+            w->rotation[2] = StepAngleToward(0, 0x80, w->rotation[2]);
+        }
+        if (w->timer > 0) --w->timer;
+        if (w->timer == 0) w->subMode = 2;
+        break;
+    }
+    case 2:
+        WmechEgunFire(gun.gun, &WmechTargetWorkOf(gun.target)->inFlight, &gun.target->work->position);
+        w->subMode = 3;
+        break;
+    case 3:
+        if (b->bytes[1] > 0) --b->bytes[1];
+        if (b->bytes[1] > 0) {
+            WmechEgunReload(gun.gun);
+            w->timer = 300;
+            w->subMode = 1;
+        } else {
+            w->timer = gun.closeFrames;
+            w->subMode = 4;
+        }
+        break;
+    case 4:
+        WmechGunStep(gun.turret);
+        WmechTargetClose(gun.target);
+        if (w->timer > 0) --w->timer;
+        return w->timer == 0;
+    }
+    return false;
+}
+
+// ---- Defeats ---------------------------------------------------------------------------------------
+
+void WmechRobotWreckPuff(const TaskVector& gunPoint, const KwVector& r, const KwVector limbs[2]) {
+    const auto u = WmechRobotRand;
+    KwVector at;
+    switch (static_cast<int>(5.0f * u())) {
+    case 0: at = {gunPoint.x + 5.0f - 10.0f * u(), gunPoint.y + 5.0f - 15.0f * u(), gunPoint.z + 15.0f - u()}; break;
+    case 1: at = {r.x + 15.0f - 10.0f * u(), r.y + 15.0f - 10.0f * u(), r.z - 5.0f - 10.0f * u()}; break;
+    case 2: at = {r.x - 5.0f - 10.0f * u(), r.y + 15.0f - 10.0f * u(), r.z - 5.0f - 10.0f * u()}; break;
+    case 3: at = {limbs[0].x + 3.0f - 1.5f * u(), limbs[0].y + 10.0f * u(), limbs[0].z}; break;
+    default: at = {limbs[1].x + 3.0f - 1.5f * u(), limbs[1].y + 10.0f * u(), limbs[1].z}; break;
+    }
+    WmechRobotPuff(at, 0.5f);
+}
+
+void WmechRobotCollapsePuff(Task* task, const KwVector& ref, const KwVector limbs[2]) {
+    const auto u = WmechRobotRand;
+    const KwVector* anchor = &ref;
+    KwVector offset;
+    switch (static_cast<int>(5.0f * u())) {
+    case 0: offset = {5.0f * u() - 20.0f, 6.0f - 10.0f * u(), 4.0f - 2.0f * u()}; break;
+    case 1: offset = {-5.0f - 10.0f * u(), 15.0f - 10.0f * u(), 15.0f - 10.0f * u()}; break;
+    case 2: offset = {-5.0f - 10.0f * u(), 15.0f - 10.0f * u(), -5.0f - 10.0f * u()}; break;
+    case 3: anchor = &limbs[0]; offset = {3.0f - 1.5f * u(), 10.0f * u(), 5.0f + 5.0f * u()}; break;
+    default: anchor = &limbs[1]; offset = {3.0f - 1.5f * u(), 5.0f * u(), 5.0f + 5.0f * u()}; break;
+    }
+    const KwVector turned = WmechRobotTurnY(offset, task->work->rotation[1] + 0x4000);
+    WmechRobotPuff({anchor->x + turned.x, anchor->y + turned.y, anchor->z + turned.z}, 0.5f);
+    WmechRobotSmokeRing3(task, ref);
+}
+
+bool WmechRobotCrashSink(Task* task, std::uint16_t stepMark, std::uint16_t onFoot, float refHeight,
+                         std::int32_t noseStep) {
+    TaskWork* w = task->work;
+    MoveWork* m = WmechRobotMove(task);
+    WmechSteerState* s = WmechSteerStateOf(m);
+    if (!(w->flags & stepMark)) {
+        w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
+        if (WmechRobotSigned16(w->rotation[0]) == 0) w->flags |= stepMark;
+    }
+    w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
+    if (w->timer < 210) m->acceleration.y -= 0.0125f;
+    if (refHeight < 20.0f) w->rotation[0] = StepAngleToward(-0x1000, noseStep, w->rotation[0]);
+    if (w->timer >= 30) WmechRobotWobble(task, 0x420, 0x500, 0x600);
+    else
+        for (std::int32_t& a : s->wobble) a = StepAngleToward(0, 0x80, a);
+    if (GameFrameCount % 35 == 0) {
+        WmechRobotExplosionSound();
+        if (!(w->flags & onFoot)) WmechRobotSmallRumble();
+    }
+    if (w->timer > 0) --w->timer;
+    if (w->timer != 0) return false;
+    StageClear(0);
+    PlayerControl[0] = 0;
+    return true;
+}
+
 // ---- Engine sounds and gun base -------------------------------------------------------------------
 
 void WmechRobotEngineSounds(Task* task, const WmechEngineSound& sound, bool flying, float* lastDistance) {

@@ -86,6 +86,55 @@ void WmechRobotLookPoint(Task* task, float height);
 // Frees the missiles still hanging (mode 0) and clears every slot.
 void WmechRobotFreeRacked(Task** slots, int count);
 
+// ---- Weapons ---------------------------------------------------------------------------------------
+
+// The lock-on cursor of an aimed pass (the first robot's parameters) with the
+// rotary gun's controller under it, tracking; null when it cannot be had.
+Task* WmechRobotAimedCursor(Task* task, const KwVector* muzzle);
+// The turret pointed with the cursor's angles (the third + 0x1000), kept in its limits.
+void WmechRobotAimWithCursor(WmechGunRecord* gun, const Task* cursor);
+// The salvo's next missile (slot byte 1 - 1) launched at player 1 with a
+// random yaw offset at the speed; its slot is cleared.
+void WmechRobotLaunchNext(Task* task, Task** slots, float speed);
+// A strafing pass: its run in (the target on player 1, z within the clamp;
+// true once within `near` of player 1 in x) and its run out (heading for
+// +-headFor, the cursor idle once player 1 falls behind; true once beyond
+// +-turnAt, with the cursor freed and the gun back at its base).
+bool WmechRobotPassIn(Task* task, float zClamp, float near);
+bool WmechRobotPassOut(Task* task, Task*& cursor, WmechGunRecord* gun, bool aimed, float headFor, float turnAt);
+// The salvo's steps 2 and 3: a missile each time the timer runs out, the
+// short gap inside a group of four and the long one after it, back to step 1
+// while missiles are left; true once the last gap is over.
+bool WmechRobotSalvoFire(Task* task, Task** slots, float speed, int shortGap, int longGap);
+// The walk on the spot toward player 1 (steps 0..4 of the walk modes); true
+// once it is over.
+bool WmechRobotWalkStep(Task* task);
+// The energy gun's steps 1..4: tracking the cursor for the timer, firing,
+// reloading while shots (byte 1) are left, then closing the cursor for the
+// last frames. True once those frames are over.
+struct WmechEnergyGun {
+    Task* target;
+    Task* gun;
+    WmechGunRecord* turret;
+    std::uint16_t closeFrames; // after the last shot
+    bool levelOut;             // pitch and roll step to 0 while tracking
+};
+bool WmechRobotEnergyGunStep(Task* task, const WmechEnergyGun& gun);
+
+// ---- Defeats ---------------------------------------------------------------------------------------
+
+// One explosion puff of a wreck on the ground, at a point picked among the
+// gun base, the body and the two limbs.
+void WmechRobotWreckPuff(const TaskVector& gunPoint, const KwVector& ref, const KwVector limbs[2]);
+// One puff of the collapse, about the body or a limb, turned with the
+// heading, and the three-puff smoke ring.
+void WmechRobotCollapsePuff(Task* task, const KwVector& ref, const KwVector limbs[2]);
+// The crash's sinking step (the step marker flag levels the pitch once; the
+// nose drops by noseStep below height 20 of the reference point); true in
+// the frame the stage is cleared.
+bool WmechRobotCrashSink(Task* task, std::uint16_t stepMark, std::uint16_t onFoot, float refHeight,
+                         std::int32_t noseStep);
+
 // ---- Engine sounds and gun base -------------------------------------------------------------------
 
 struct WmechEngineSound {

@@ -115,53 +115,25 @@ void MorvaskPassStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {
     const bool aimed = (w->flags & MorvaskAimedPass) != 0;
     switch (w->subMode) {
     case 0:
-        if (aimed) {
-            static WmechCursorParams params = {40.0f, 32, {0, 0x1400, 0x1800}, {0, -0x1400, -0xC00}, nullptr};
-            params.muzzle = &mw->muzzle[0];
-            mw->cursor = WmechCursorCreate(&params, task);
-            if (mw->cursor) {
-                const WmechGunCtrlRecord gun = {2, &mw->muzzle[0], &mw->cursor->work->position, &m->velocity};
-                WmechGunCtrlCreate(mw->cursor, &gun);
-                mw->cursor->work->mode = 1;
-            }
-        }
+        if (aimed) mw->cursor = WmechRobotAimedCursor(task, &mw->muzzle[0]);
         w->subMode = 1;
         break;
     case 1:
-        if (p1) {
-            m->target.x = p1->position.x;
-            m->target.z = std::clamp(p1->position.z, -145.0f, 145.0f);
-            if (std::fabs(p1->position.x - w->position.x) < 40.0f) {
-                m->target.z = 0.0f;
-                w->subMode = 2;
-            }
+        if (WmechRobotPassIn(task, 145.0f, 40.0f)) {
+            m->target.z = 0.0f;
+            w->subMode = 2;
         }
         break;
-    case 2: {
-        const bool toNegative = m->velocity.x <= 0.0f;
-        m->target.x = toNegative ? -200.0f : 200.0f;
-        if (aimed && mw->cursor && p1) {
-            const float behind = p1->position.x - w->position.x;
-            if ((toNegative && behind > 0.0f) || (!toNegative && behind < 0.0f)) mw->cursor->work->mode = 0;
-        }
-        if ((toNegative && w->position.x < -200.0f) || (!toNegative && w->position.x > 200.0f)) {
-            MorvaskFree(mw->cursor);
-            WmechGunReset(mw->gun[0]);
+    case 2:
+        if (WmechRobotPassOut(task, mw->cursor, mw->gun[0], aimed, 200.0f, 200.0f)) {
             WmechRobotSetMode(task, MorvaskTurn, false);
             if (b->bytes[2] > 0) --b->bytes[2];
         }
         break;
     }
-    }
     const float at[3] = {w->position.x, w->position.y, w->position.z};
     SeRequestAtTimed(6, at, task, 1, 40, 5);
-    if (aimed && mw->cursor) {
-        std::int32_t angles[3] = {mw->cursor->work->rotation[0], mw->cursor->work->rotation[1],
-                                  mw->cursor->work->rotation[2] + 0x1000};
-        if (mw->gun[0])
-            for (int i = 0; i < 3; ++i) angles[i] = std::clamp(angles[i], mw->gun[0]->lower[i], mw->gun[0]->upper[i]);
-        WmechGunAim(mw->gun[0], angles);
-    }
+    if (aimed && mw->cursor) WmechRobotAimWithCursor(mw->gun[0], mw->cursor);
     if (aimed) MorvaskFly(task, 0.1f, 0.96f, 0.068f);
     else MorvaskFly(task, 0.12f, 0.97f, 0.075f);
     if (CameraBossPointWork[0]) {
@@ -241,7 +213,7 @@ void MorvaskAirRackStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {
     }
 }
 
-void MorvaskSalvoStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {
+void MorvaskSalvoStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork*) {
     if (w->subMode == 0) w->subMode = 1;
     if (w->subMode == 1) {
         ColliShapeEnable(task, 3);
@@ -250,31 +222,13 @@ void MorvaskSalvoStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {
     }
     switch (w->subMode) {
     case 2:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            const TaskWork* p1 = PlayerTaskWorks[0];
-            const std::int32_t r = static_cast<std::int32_t>(2048.0f - 4096.0f * WmechRobotRand());
-            const std::int32_t a = WmechRobotSigned16(w->rotation[1] - MoveAngleToPlayer(task, 0)) + r;
-            if (b->bytes[1] > 0) --b->bytes[1];
-            Task*& slot = mw->missiles[b->bytes[1]];
-            if (slot && p1) WmechMissileLaunch(slot, p1->position.x, p1->position.y, p1->position.z, a, 2.6f);
-            slot = nullptr;
-            w->timer = static_cast<std::uint16_t>(b->bytes[1] % 4 == 0 ? 35 : 12);
-            if (b->bytes[1] % 4 == 0) w->subMode = 3;
-        }
-        break;
     case 3:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            if (b->bytes[1] > 0) {
-                w->subMode = 1;
-            } else {
-                WmechRobotRow(task, 2);
-                MorvaskClear(w, MorvaskRackOpen);
-                w->timer = 60;
-                MorvaskSoundAt(w, 11, 10);
-                w->subMode = 4;
-            }
+        if (WmechRobotSalvoFire(task, mw->missiles, 2.6f, 12, 35)) {
+            WmechRobotRow(task, 2);
+            MorvaskClear(w, MorvaskRackOpen);
+            w->timer = 60;
+            MorvaskSoundAt(w, 11, 10);
+            w->subMode = 4;
         }
         break;
     case 4:
@@ -345,40 +299,8 @@ void MorvaskEnergyGunStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b)
     }
     // Without its cursor or its gun the robot goes straight on to its passes.
     if (!mw->target || !mw->egun) return MorvaskLeaveGun(task, w, mw);
-    switch (w->subMode) {
-    case 1: {
-        MoveWork* m = b->move;
-        m->target.x = mw->target->work->position.x;
-        m->target.z = mw->target->work->position.z;
-        MoveTurnToTarget(task, 0x200);
-        const KwVector aim = WmechRobotAt(mw->target->work);
-        WmechGunAimAt(mw->gun[1], &aim, task, 150.0f);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) w->subMode = 2;
-        break;
-    }
-    case 2:
-        WmechEgunFire(mw->egun, &WmechTargetWorkOf(mw->target)->inFlight, &mw->target->work->position);
-        w->subMode = 3;
-        break;
-    case 3:
-        if (b->bytes[1] > 0) --b->bytes[1];
-        if (b->bytes[1] > 0) {
-            WmechEgunReload(mw->egun);
-            w->timer = 300;
-            w->subMode = 1;
-        } else {
-            w->timer = 30;
-            w->subMode = 4;
-        }
-        break;
-    case 4:
-        WmechGunStep(mw->gun[1]);
-        WmechTargetClose(mw->target);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) MorvaskLeaveGun(task, w, mw);
-        break;
-    }
+    const WmechEnergyGun gun = {mw->target, mw->egun, mw->gun[1], 30, false};
+    if (WmechRobotEnergyGunStep(task, gun)) MorvaskLeaveGun(task, w, mw);
 }
 
 void MorvaskHurtStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {

@@ -162,17 +162,7 @@ void ScorchelPassStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     const bool aimed = (w->flags & ScorchelAimedPass) != 0;
     switch (w->subMode) {
     case 0: {
-        if (aimed) {
-            static WmechCursorParams params = {40.0f, 32, {0, 0x1400, 0x1800}, {0, -0x1400, -0xC00}, nullptr};
-            params.muzzle = &sw->muzzle;
-            sw->cursor = WmechCursorCreate(&params, task);
-            if (sw->cursor) {
-                const WmechGunCtrlRecord gun = {2, &sw->muzzle, &sw->cursor->work->position, &m->velocity};
-                WmechGunCtrlCreate(sw->cursor, &gun);
-                sw->cursor->work->mode = 1;
-                sw->cursor->work->subMode = 0;
-            }
-        }
+        if (aimed) sw->cursor = WmechRobotAimedCursor(task, &sw->muzzle);
         ColliShapeDisable(task, 7);
         sw->counter = 0.0f;
         const float at[3] = {w->position.x, w->position.y, w->position.z};
@@ -180,44 +170,23 @@ void ScorchelPassStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
         w->subMode = 1;
         break;
     }
-    case 1:
-        if (p1) {
-            m->target.x = p1->position.x;
-            m->target.z = std::clamp(p1->position.z, -125.0f, 125.0f);
-            const bool plus = m->velocity.x > 0.0f;
-            if (std::fabs(p1->position.x - w->position.x) < 40.0f || (plus && w->position.x > 160.0f) ||
-                (!plus && w->position.x < -160.0f)) {
-                m->target.z = 0.0f;
-                w->subMode = 2;
-            }
+    case 1: {
+        const bool plus = m->velocity.x > 0.0f;
+        const bool edge = (plus && w->position.x > 160.0f) || (!plus && w->position.x < -160.0f);
+        if (WmechRobotPassIn(task, 125.0f, 40.0f) || (p1 && edge)) {
+            m->target.z = 0.0f;
+            w->subMode = 2;
         }
         break;
-    case 2: {
-        const bool plus = m->velocity.x > 0.0f;
-        m->target.x = plus ? 250.0f : -250.0f;
-        if (aimed && sw->cursor && p1) {
-            const float behind = p1->position.x - w->position.x;
-            if ((plus && behind < 0.0f) || (!plus && behind > 0.0f)) {
-                sw->cursor->work->mode = 0;
-                sw->cursor->work->subMode = 0;
-            }
-        }
-        if ((plus && w->position.x > 200.0f) || (!plus && w->position.x < -200.0f)) {
-            ScorchelFree(sw->cursor);
-            WmechGunReset(sw->gun[0]);
+    }
+    case 2:
+        if (WmechRobotPassOut(task, sw->cursor, sw->gun[0], aimed, 250.0f, 200.0f)) {
             WmechRobotSetMode(task, ScorchelTurn, false);
             if (b->bytes[2] > 0) --b->bytes[2];
         }
         break;
     }
-    }
-    if (aimed && sw->cursor && w->mode == ScorchelPass) {
-        std::int32_t angles[3] = {sw->cursor->work->rotation[0], sw->cursor->work->rotation[1],
-                                  sw->cursor->work->rotation[2] + 0x1000};
-        if (sw->gun[0])
-            for (int i = 0; i < 3; ++i) angles[i] = std::clamp(angles[i], sw->gun[0]->lower[i], sw->gun[0]->upper[i]);
-        WmechGunAim(sw->gun[0], angles);
-    }
+    if (aimed && sw->cursor && w->mode == ScorchelPass) WmechRobotAimWithCursor(sw->gun[0], sw->cursor);
     if (aimed) ScorchelSteer(task, 0.11f, 0.96f, 0.068f);
     else ScorchelSteer(task, 0.12f, 0.965f, 0.072f);
     WmechRobotHover(task);
@@ -384,7 +353,7 @@ void ScorchelRackLandingStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork
     ScorchelLookPoint(task);
 }
 
-void ScorchelSalvoStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
+void ScorchelSalvoStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork*) {
     if (w->subMode == 0) w->subMode = 1;
     if (w->subMode == 1) {
         w->timer = 1;
@@ -392,31 +361,13 @@ void ScorchelSalvoStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     }
     switch (w->subMode) {
     case 2:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            const TaskWork* p1 = PlayerTaskWorks[0];
-            const std::int32_t r = static_cast<std::int32_t>(2048.0f - 4096.0f * WmechRobotRand());
-            const std::int32_t a = WmechRobotSigned16(w->rotation[1] - MoveAngleToPlayer(task, 0)) + r;
-            if (b->bytes[1] > 0) --b->bytes[1];
-            Task*& slot = sw->missiles[b->bytes[1]];
-            if (slot && p1) WmechMissileLaunch(slot, p1->position.x, p1->position.y, p1->position.z, a, 2.6f);
-            slot = nullptr;
-            w->timer = static_cast<std::uint16_t>(ScorchelSalvoGap(b->bytes[1]));
-            if (b->bytes[1] % 4 == 0) w->subMode = 3;
-        }
-        break;
     case 3:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            if (b->bytes[1] > 0) {
-                w->subMode = 1;
-            } else {
-                ScorchelSoundAt(w, 11, 10);
-                WmechRobotRow(task, 10);
-                ScorchelClear(w, ScorchelRackOpen);
-                w->timer = 30;
-                w->subMode = 4;
-            }
+        if (WmechRobotSalvoFire(task, sw->missiles, 2.6f, 12, 35)) {
+            ScorchelSoundAt(w, 11, 10);
+            WmechRobotRow(task, 10);
+            ScorchelClear(w, ScorchelRackOpen);
+            w->timer = 30;
+            w->subMode = 4;
         }
         break;
     case 4:
@@ -430,39 +381,8 @@ void ScorchelSalvoStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     ScorchelLookPoint(task);
 }
 
-void ScorchelWalkStep(Task* task, TaskWork* w, ScorchelWork*, BossWork* b) {
-    switch (w->subMode) {
-    case 0:
-        w->timer = 120;
-        w->subMode = 1;
-        break;
-    case 1: {
-        const std::int32_t off = WmechRobotSigned16(MoveAngleToPlayer(task, 0) + 0x4000);
-        if (off < -0x100 || off > 0x100) {
-            WmechRobotRow(task, 7);
-            w->subMode = 2;
-        }
-        break;
-    }
-    case 2:
-        WmechRobotFootsteps(task);
-        MoveTurnToPlayer(task, 0, 0x80);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) w->subMode = 3;
-        break;
-    case 3:
-        WmechRobotFootsteps(task);
-        if (b->motion->flags & kMotionCtrlEnd) {
-            w->timer = 40;
-            WmechRobotRow(task, 6);
-            w->subMode = 4;
-        }
-        break;
-    case 4:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) WmechRobotSetMode(task, ScorchelTakeOff, false);
-        break;
-    }
+void ScorchelWalkStep(Task* task, TaskWork*, ScorchelWork*, BossWork*) {
+    if (WmechRobotWalkStep(task)) WmechRobotSetMode(task, ScorchelTakeOff, false);
     ScorchelLookPoint(task);
 }
 
@@ -496,42 +416,8 @@ void ScorchelEnergyGunStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* 
         ScorchelLookPoint(task);
         return;
     }
-    switch (w->subMode) {
-    case 1: {
-        MoveWork* m = b->move;
-        m->target.x = sw->target->work->position.x;
-        m->target.z = sw->target->work->position.z;
-        MoveTurnToTarget(task, 0x200);
-        const KwVector aim = WmechRobotAt(sw->target->work);
-        WmechGunAimAt(sw->gun[1], &aim, task, 150.0f);
-        w->rotation[0] = StepAngleToward(0, 0x80, w->rotation[0]);
-        w->rotation[2] = StepAngleToward(0, 0x80, w->rotation[2]);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) w->subMode = 2;
-        break;
-    }
-    case 2:
-        WmechEgunFire(sw->egun, &WmechTargetWorkOf(sw->target)->inFlight, &sw->target->work->position);
-        w->subMode = 3;
-        break;
-    case 3:
-        if (b->bytes[1] > 0) --b->bytes[1];
-        if (b->bytes[1] > 0) {
-            WmechEgunReload(sw->egun);
-            w->timer = 300;
-            w->subMode = 1;
-        } else {
-            w->timer = 60;
-            w->subMode = 4;
-        }
-        break;
-    case 4:
-        WmechGunStep(sw->gun[1]);
-        WmechTargetClose(sw->target);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) ScorchelLeaveGun(task, w, sw, b);
-        break;
-    }
+    const WmechEnergyGun gun = {sw->target, sw->egun, sw->gun[1], 60, true};
+    if (WmechRobotEnergyGunStep(task, gun)) ScorchelLeaveGun(task, w, sw, b);
     WmechRobotHover(task);
     ScorchelJets(task, -1.0f);
     WmechRobotWobble(task, 0x210, 0x250, 0x300);
@@ -675,36 +561,6 @@ void ScorchelHurtInAirStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* 
     ScorchelLookPoint(task);
 }
 
-void ScorchelPuffsOnGround(ScorchelWork* sw) {
-    const KwVector& r = sw->refPoint;
-    const auto u = WmechRobotRand;
-    KwVector at;
-    switch (static_cast<int>(5.0f * u())) {
-    case 0: at = {sw->gunPoint.x + 5.0f - 10.0f * u(), sw->gunPoint.y + 5.0f - 15.0f * u(), sw->gunPoint.z + 15.0f - u()}; break;
-    case 1: at = {r.x + 15.0f - 10.0f * u(), r.y + 15.0f - 10.0f * u(), r.z - 5.0f - 10.0f * u()}; break;
-    case 2: at = {r.x - 5.0f - 10.0f * u(), r.y + 15.0f - 10.0f * u(), r.z - 5.0f - 10.0f * u()}; break;
-    case 3: at = {sw->limbWorld[0].x + 3.0f - 1.5f * u(), sw->limbWorld[0].y + 10.0f * u(), sw->limbWorld[0].z}; break;
-    default: at = {sw->limbWorld[1].x + 3.0f - 1.5f * u(), sw->limbWorld[1].y + 10.0f * u(), sw->limbWorld[1].z}; break;
-    }
-    WmechRobotPuff(at, 0.5f);
-}
-
-void ScorchelPuffsCollapse(Task* task, ScorchelWork* sw) {
-    const auto u = WmechRobotRand;
-    const KwVector* anchor = &sw->refPoint;
-    KwVector offset;
-    switch (static_cast<int>(5.0f * u())) {
-    case 0: offset = {5.0f * u() - 20.0f, 6.0f - 10.0f * u(), 4.0f - 2.0f * u()}; break;
-    case 1: offset = {-5.0f - 10.0f * u(), 15.0f - 10.0f * u(), 15.0f - 10.0f * u()}; break;
-    case 2: offset = {-5.0f - 10.0f * u(), 15.0f - 10.0f * u(), -5.0f - 10.0f * u()}; break;
-    case 3: anchor = &sw->limbWorld[0]; offset = {3.0f - 1.5f * u(), 10.0f * u(), 5.0f + 5.0f * u()}; break;
-    default: anchor = &sw->limbWorld[1]; offset = {3.0f - 1.5f * u(), 5.0f * u(), 5.0f + 5.0f * u()}; break;
-    }
-    const KwVector turned = WmechRobotTurnY(offset, task->work->rotation[1] + 0x4000);
-    WmechRobotPuff({anchor->x + turned.x, anchor->y + turned.y, anchor->z + turned.z}, 0.5f);
-    WmechRobotSmokeRing3(task, sw->refPoint);
-}
-
 // The defeats free every child: the slots that pointed at them are cleared.
 void ScorchelForgetChildren(Task* task, ScorchelWork* sw, BossWork* b) {
     TaskFreeChildren(task);
@@ -724,7 +580,7 @@ void ScorchelWreckStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     }
     switch (w->subMode) {
     case 1:
-        if (w->timer % 5 == 0) ScorchelPuffsOnGround(sw);
+        if (w->timer % 5 == 0) WmechRobotWreckPuff(sw->gunPoint, sw->refPoint, sw->limbWorld);
         if (GameFrameCount % 35 == 0) WmechRobotSmallRumble();
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
@@ -743,7 +599,7 @@ void ScorchelWreckStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     case 2:
         sw->collapse = std::min(1.0f, sw->collapse + 0.006f);
         if (w->flags & ScorchelOnFoot) b->motion->speed = sw->collapse;
-        if (w->timer % 3 == 0) ScorchelPuffsCollapse(task, sw);
+        if (w->timer % 3 == 0) WmechRobotCollapsePuff(task, sw->refPoint, sw->limbWorld);
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
             StageClear(0);
@@ -772,7 +628,6 @@ void ScorchelWreckStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
 
 void ScorchelCrashStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     MoveWork* m = b->move;
-    WmechSteerState* s = WmechSteerStateOf(m);
     if (w->subMode == 0) {
         m->velocity = m->acceleration = {0.0f, 0.0f, 0.0f};
         ScorchelClear(w, ScorchelStepMark);
@@ -783,26 +638,7 @@ void ScorchelCrashStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     }
     switch (w->subMode) {
     case 1:
-        if (!(w->flags & ScorchelStepMark)) {
-            w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-            if (WmechRobotSigned16(w->rotation[0]) == 0) w->flags |= ScorchelStepMark;
-        }
-        w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        if (w->timer < 210) m->acceleration.y -= 0.0125f;
-        if (sw->refPoint.y < 20.0f) w->rotation[0] = StepAngleToward(-0x1000, 0x80, w->rotation[0]);
-        if (w->timer >= 30) WmechRobotWobble(task, 0x420, 0x500, 0x600);
-        else
-            for (std::int32_t& a : s->wobble) a = StepAngleToward(0, 0x80, a);
-        if (GameFrameCount % 35 == 0) {
-            WmechRobotExplosionSound();
-            if (!(w->flags & ScorchelOnFoot)) WmechRobotSmallRumble();
-        }
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            StageClear(0);
-            PlayerControl[0] = 0;
-            w->subMode = 2;
-        }
+        if (WmechRobotCrashSink(task, ScorchelStepMark, ScorchelOnFoot, sw->refPoint.y, 0x80)) w->subMode = 2;
         break;
     case 2: {
         ++w->timer;

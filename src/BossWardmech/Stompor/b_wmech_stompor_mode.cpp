@@ -165,16 +165,7 @@ void ModePass(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     const bool aimed = (w->flags & StomporAimedPass) != 0;
     switch (w->subMode) {
     case 0: {
-        if (aimed) {
-            static WmechCursorParams params = {40.0f, 32, {0, 0x1400, 0x1800}, {0, -0x1400, -0xC00}, nullptr};
-            params.muzzle = &sw->muzzle;
-            sw->cursor = WmechCursorCreate(&params, task);
-            if (sw->cursor) {
-                const WmechGunCtrlRecord gun = {2, &sw->muzzle, &sw->cursor->work->position, &m->velocity};
-                WmechGunCtrlCreate(sw->cursor, &gun);
-                sw->cursor->work->mode = 1;
-            }
-        }
+        if (aimed) sw->cursor = WmechRobotAimedCursor(task, &sw->muzzle);
         StomporShapeEnable(task, 7, false);
         float at[3];
         PositionArray(w, at);
@@ -184,39 +175,21 @@ void ModePass(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         break;
     }
     case 1:
-        if (p1) {
-            m->target.x = p1->position.x;
-            m->target.z = std::clamp(p1->position.z, -90.0f, 90.0f);
-            if (std::fabs(p1->position.x - w->position.x) < 10.0f) {
-                m->target.z = 0.0f;
-                w->subMode = 2;
-            }
+        if (WmechRobotPassIn(task, 90.0f, 10.0f)) {
+            m->target.z = 0.0f;
+            w->subMode = 2;
         }
         break;
-    case 2: {
-        const bool toNegative = m->velocity.x <= 0.0f;
-        m->target.x = toNegative ? -120.0f : 120.0f;
-        if (aimed && sw->cursor && p1) {
-            const float behind = p1->position.x - w->position.x;
-            if ((toNegative && behind > 0.0f) || (!toNegative && behind < 0.0f)) sw->cursor->work->mode = 0;
-        }
-        if ((toNegative && w->position.x < -120.0f) || (!toNegative && w->position.x > 120.0f)) {
-            if (sw->cursor) TaskFree(sw->cursor);
-            sw->cursor = nullptr;
-            WmechGunReset(sw->gun);
+    case 2:
+        if (WmechRobotPassOut(task, sw->cursor, sw->gun, aimed, 120.0f, 120.0f)) {
             WmechRobotSetMode(task, StomporTurn, false);
             if (b->bytes[2] > 0) --b->bytes[2];
         }
         break;
     }
-    }
     if (w->mode == StomporPass) {
         if (aimed && sw->cursor) {
-            std::int32_t angles[3] = {sw->cursor->work->rotation[0], sw->cursor->work->rotation[1],
-                                      sw->cursor->work->rotation[2] + 0x1000};
-            if (sw->gun)
-                for (int i = 0; i < 3; ++i) angles[i] = std::clamp(angles[i], sw->gun->lower[i], sw->gun->upper[i]);
-            WmechGunAim(sw->gun, angles);
+            WmechRobotAimWithCursor(sw->gun, sw->cursor);
             WmechRobotThrust(task, 0.1f, 0.94f);
             WmechSteer(task, 0.07f);
         } else if (aimed) {
@@ -402,34 +375,15 @@ void ModeSalvo(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         w->subMode = 2;
         break;
     case 2:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            const TaskWork* p1 = Player1();
-            const std::int32_t r = static_cast<std::int32_t>(2048.0f - 4096.0f * WmechRobotRand());
-            const std::int32_t a = WmechRobotSigned16(w->rotation[1] - MoveAngleToPlayer(task, 0)) + r;
-            if (b->bytes[1] > 0) --b->bytes[1];
-            const int slot = b->bytes[1];
-            if (sw->missiles[slot] && p1)
-                WmechMissileLaunch(sw->missiles[slot], p1->position.x, p1->position.y, p1->position.z, a, 1.8f);
-            sw->missiles[slot] = nullptr;
-            w->timer = static_cast<std::uint16_t>(StomporSalvoGap(b->bytes[1]));
-            if (b->bytes[1] % 4 == 0) w->subMode = 3;
-        }
-        break;
     case 3:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            if (b->bytes[1] > 0) {
-                w->subMode = 1;
-            } else {
-                float at[3];
-                PositionArray(w, at);
-                SeRequestAt(11, at, nullptr, 0, 10);
-                WmechRobotRow(task, 10);
-                w->flags &= static_cast<std::uint16_t>(~StomporRackOpen);
-                w->timer = 60;
-                w->subMode = 4;
-            }
+        if (WmechRobotSalvoFire(task, sw->missiles, 1.8f, 15, 45)) {
+            float at[3];
+            PositionArray(w, at);
+            SeRequestAt(11, at, nullptr, 0, 10);
+            WmechRobotRow(task, 10);
+            w->flags &= static_cast<std::uint16_t>(~StomporRackOpen);
+            w->timer = 60;
+            w->subMode = 4;
         }
         break;
     case 4:
@@ -441,39 +395,8 @@ void ModeSalvo(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     StomporLookPoint(task, -1.0f);
 }
 
-void ModeWalk(Task* task, TaskWork* w, StomporWork*, BossWork* b) {
-    switch (w->subMode) {
-    case 0:
-        w->timer = 120;
-        w->subMode = 1;
-        break;
-    case 1: {
-        const std::int32_t off = WmechRobotSigned16(MoveAngleToPlayer(task, 0) + 0x4000);
-        if (off < -0x100 || off > 0x100) {
-            WmechRobotRow(task, 7);
-            w->subMode = 2;
-        }
-        break;
-    }
-    case 2:
-        WmechRobotFootsteps(task);
-        MoveTurnToPlayer(task, 0, 0x80);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) w->subMode = 3;
-        break;
-    case 3:
-        WmechRobotFootsteps(task);
-        if (b->motion->flags & kMotionCtrlEnd) {
-            w->timer = 40;
-            WmechRobotRow(task, 6);
-            w->subMode = 4;
-        }
-        break;
-    case 4:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) WmechRobotSetMode(task, StomporTakeOff, false);
-        break;
-    }
+void ModeWalk(Task* task, TaskWork*, StomporWork*, BossWork*) {
+    if (WmechRobotWalkStep(task)) WmechRobotSetMode(task, StomporTakeOff, false);
     StomporJets(task, -1.0f);
     StomporLookPoint(task, -1.0f);
 }
@@ -606,35 +529,6 @@ void ModeHurtInAir(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     StomporLookPoint(task, -1.0f);
 }
 
-void ExplosionPuffsOnGround(Task* task, StomporWork* sw) {
-    const KwVector& r = sw->refPoint;
-    KwVector at;
-    switch (static_cast<int>(5.0f * WmechRobotRand())) {
-    case 0: at = {sw->gunPoint.x + 5.0f - 10.0f * WmechRobotRand(), sw->gunPoint.y + 5.0f - 15.0f * WmechRobotRand(), sw->gunPoint.z + 15.0f - WmechRobotRand()}; break;
-    case 1: at = {r.x + 15.0f - 10.0f * WmechRobotRand(), r.y + 15.0f - 10.0f * WmechRobotRand(), r.z - 5.0f - 10.0f * WmechRobotRand()}; break;
-    case 2: at = {r.x - 5.0f - 10.0f * WmechRobotRand(), r.y + 15.0f - 10.0f * WmechRobotRand(), r.z - 5.0f - 10.0f * WmechRobotRand()}; break;
-    case 3: at = {sw->limbWorld[0].x + 3.0f - 1.5f * WmechRobotRand(), sw->limbWorld[0].y + 10.0f * WmechRobotRand(), sw->limbWorld[0].z}; break;
-    default: at = {sw->limbWorld[1].x + 3.0f - 1.5f * WmechRobotRand(), sw->limbWorld[1].y + 10.0f * WmechRobotRand(), sw->limbWorld[1].z}; break;
-    }
-    (void)task;
-    WmechRobotPuff(at, 0.5f);
-}
-
-void ExplosionPuffsCollapse(Task* task, StomporWork* sw) {
-    const KwVector* anchor = &sw->refPoint;
-    KwVector offset;
-    switch (static_cast<int>(5.0f * WmechRobotRand())) {
-    case 0: offset = {5.0f * WmechRobotRand() - 20.0f, 6.0f - 10.0f * WmechRobotRand(), 4.0f - 2.0f * WmechRobotRand()}; break;
-    case 1: offset = {-5.0f - 10.0f * WmechRobotRand(), 15.0f - 10.0f * WmechRobotRand(), 15.0f - 10.0f * WmechRobotRand()}; break;
-    case 2: offset = {-5.0f - 10.0f * WmechRobotRand(), 15.0f - 10.0f * WmechRobotRand(), -5.0f - 10.0f * WmechRobotRand()}; break;
-    case 3: anchor = &sw->limbWorld[0]; offset = {3.0f - 1.5f * WmechRobotRand(), 10.0f * WmechRobotRand(), 5.0f + 5.0f * WmechRobotRand()}; break;
-    default: anchor = &sw->limbWorld[1]; offset = {3.0f - 1.5f * WmechRobotRand(), 5.0f * WmechRobotRand(), 5.0f + 5.0f * WmechRobotRand()}; break;
-    }
-    const KwVector turned = WmechRobotTurnY(offset, task->work->rotation[1] + 0x4000);
-    WmechRobotPuff({anchor->x + turned.x, anchor->y + turned.y, anchor->z + turned.z}, 0.5f);
-    WmechRobotSmokeRing3(task, sw->refPoint);
-}
-
 void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     MoveWork* m = b->move;
     if (w->subMode == 0) {
@@ -651,7 +545,7 @@ void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     switch (w->subMode) {
     case 1:
         if (w->timer > 30 && w->timer % 15 == 0) WmechRobotSmallRumble();
-        if (w->timer % 5 == 0) ExplosionPuffsOnGround(task, sw);
+        if (w->timer % 5 == 0) WmechRobotWreckPuff(sw->gunPoint, sw->refPoint, sw->limbWorld);
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
             WmechRobotRow(task, 13);
@@ -672,7 +566,7 @@ void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
             }
             if (GameFrameCount % 25 == 0) WmechRobotSmallRumble();
         }
-        if (w->timer % 3 == 0) ExplosionPuffsCollapse(task, sw);
+        if (w->timer % 3 == 0) WmechRobotCollapsePuff(task, sw->refPoint, sw->limbWorld);
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
             StageClear(0);
@@ -695,7 +589,6 @@ void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
 
 void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     MoveWork* m = b->move;
-    WmechSteerState* s = WmechSteerStateOf(m);
     if (w->subMode == 0) {
         m->velocity = m->acceleration = {0.0f, 0.0f, 0.0f};
         w->flags &= static_cast<std::uint16_t>(~StomporStepMark);
@@ -710,26 +603,7 @@ void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     }
     switch (w->subMode) {
     case 1:
-        if (!(w->flags & StomporStepMark)) {
-            w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-            if (WmechRobotSigned16(w->rotation[0]) == 0) w->flags |= StomporStepMark;
-        }
-        w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        if (w->timer < 210) m->acceleration.y -= 0.0125f;
-        if (sw->refPoint.y < 20.0f) w->rotation[0] = StepAngleToward(-0x1000, 0x100, w->rotation[0]);
-        if (w->timer >= 30) WmechRobotWobble(task, 0x420, 0x500, 0x600);
-        else
-            for (std::int32_t& a : s->wobble) a = StepAngleToward(0, 0x80, a);
-        if (GameFrameCount % 35 == 0) {
-            WmechRobotExplosionSound();
-            if (!(w->flags & StomporOnFoot)) WmechRobotSmallRumble();
-        }
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            StageClear(0);
-            PlayerControl[0] = 0;
-            w->subMode = 2;
-        }
+        if (WmechRobotCrashSink(task, StomporStepMark, StomporOnFoot, sw->refPoint.y, 0x100)) w->subMode = 2;
         break;
     case 2: {
         const KwVector pose = {-40.0f, w->position.y, 0.0f};
