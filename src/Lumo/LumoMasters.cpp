@@ -239,6 +239,7 @@ void GardenMaster(Task* task, int garden) {
     AreaLandStart(t.land);
     AreaPlacementStart(t.setFile);
     AreaTexLoad(t.textures);
+    AL_GardenWaterStart(garden, AreaListsUsed > 0 ? &AreaLists[AreaListsUsed - 1] : nullptr);
     AreaLights(GardenLight, t.lightFile);
     AreaMusic(t.music);
     kwSetBackgroundColor(t.background[0], t.background[1], t.background[2]);

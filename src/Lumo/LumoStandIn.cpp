@@ -88,4 +88,3 @@ Task* ALO_GardenGateCreate(int, const float position[3]) {
 Task* AL_LobbyMenuCreate() { return nullptr; }
 void AL_ItemIconInit() {}
 void AL_ItemIconDisp(Task*) {}
-void AL_NoctelTexCreate() {}
