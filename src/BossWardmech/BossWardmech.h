@@ -116,7 +116,6 @@ struct StomporWork {
     float counter;               // take-off dust, then the salvo's missiles
     float collapse;              // the wreck's collapse speed
     std::int32_t launchCursor;   // the next tube of the launch order
-    std::int32_t lastRow;        // the motion row last requested
     TopViewTexture shade;        // the ground shade's render target and light record
 };
 
@@ -141,3 +140,140 @@ int StomporSalvoGap(int missilesLeft);
 // The body shapes as the boss is created, and their attack and defence levels.
 extern const CollisionShape StomporBodyShapes[StomporShapeCount];
 extern const WmechLevelPair StomporShapeLevels[StomporShapeCount];
+
+// ---- Scorchel ------------------------------------------------------------------------------------
+
+// TaskWork flags of the boss.
+enum : std::uint16_t {
+    ScorchelOnFoot = 0x0001,
+    ScorchelHurt = 0x0004,
+    ScorchelRackOpen = 0x0100,
+    ScorchelAimedPass = 0x0200,
+    ScorchelStepMark = 0x0400,
+    ScorchelSideMark = 0x0800,
+};
+
+// Modes of the boss (7, 11 and 13 do not occur).
+enum : std::uint8_t {
+    ScorchelIntro = 1,
+    ScorchelTakeOff = 2,
+    ScorchelPass = 3,
+    ScorchelTurn = 4,
+    ScorchelRackLanding = 5,
+    ScorchelWalk = 6,
+    ScorchelSalvo = 8,
+    ScorchelEnergyGun = 9,
+    ScorchelHurtOnFoot = 10,
+    ScorchelWreck = 12,
+    ScorchelHurtInAir = 14,
+    ScorchelCrash = 15,
+};
+
+inline constexpr int ScorchelShapeCount = 9;
+inline constexpr int ScorchelMissileSlots = 12;
+
+struct ScorchelWork {
+    WmechGunRecord* gun[2];      // 0 the rotary gun, 1 the energy gun's turret
+    Task* missiles[ScorchelMissileSlots];
+    Task* target;                // the energy gun's target cursor
+    Task* cursor;                // the lock-on cursor of an aimed pass
+    Task* pit;
+    Task* egun;
+    std::int32_t gunAngles[3];
+    TaskVector gunPoint;         // the reference point raised by 5
+    float lastDistance;
+    KwVector refPoint, bodyLocal;
+    KwVector limbLocal[2], limbWorld[2];
+    KwVector nozzles[3];
+    KwVector tubes[8];           // rack A tubes 0..3, then rack B tubes 0..3
+    KwVector rotaryGun, muzzle, egunPoint;
+    std::int32_t targetPitch, targetHeading;
+    float jetScale;
+    float counter;               // take-off dust frames
+    float collapse;
+    TopViewTexture shade;
+};
+
+// Creates the boss at the point (the module's first frame). Nothing when the
+// task or any of its records cannot be had (one diagnostic).
+void CreateBossScorchel(const KwVector* position);
+void BossScorchelExec(Task* task);
+void BossScorchelDisp(Task* task);
+void BossScorchelShadeDisp(Task* task);
+void BossScorchelDestruct(Task* task);
+ScorchelWork* ScorchelWorkOf(Task* task);
+// Energy-gun shots at a health (1 above 1, 3 at 1), the passes that follow
+// them (2 above 1, 1 at 1), the tube (0..7) of launch-order entry n and the
+// frames after missile n of a salvo (35 after every fourth, else 12).
+int ScorchelShotsFor(float health);
+int ScorchelPassesAfterGun(float health);
+int ScorchelLaunchTube(int n);
+int ScorchelSalvoGap(int missilesLeft);
+extern const CollisionShape ScorchelBodyShapes[ScorchelShapeCount];
+
+// ---- Morvask -------------------------------------------------------------------------------------
+
+enum : std::uint16_t {
+    MorvaskOnFoot = 0x0001,       // the falling wreck has struck the floor
+    MorvaskHurt = 0x0004,
+    MorvaskRackOpen = 0x0100,
+    MorvaskAimedPass = 0x0200,
+    MorvaskStepMark = 0x0400,
+    MorvaskSideMark = 0x0800,
+    MorvaskExtraCamera = 0x1000,  // a camera level pushed for player 1's action 59
+    MorvaskOnePassLess = 0x4000,
+};
+
+enum : std::uint8_t {
+    MorvaskIntro = 1,
+    MorvaskChoice = 2,
+    MorvaskPass = 3,
+    MorvaskTurn = 4,
+    MorvaskAirRack = 5,
+    MorvaskHover = 6,
+    MorvaskSalvo = 8,
+    MorvaskEnergyGun = 9,
+    MorvaskHurtMode = 10,
+    MorvaskDefeat = 11,
+};
+
+inline constexpr int MorvaskShapeCount = 7;
+inline constexpr int MorvaskMissileSlots = 12;
+inline constexpr int MorvaskJetCount = 9;
+inline constexpr float MorvaskFloor = 8.5f;
+inline constexpr KwVector MorvaskStartPoint = {170.0f, 0.0f, 0.0f};
+
+struct MorvaskWork {
+    WmechGunRecord* gun[2];      // A (the rotary gun) and B (the energy gun)
+    Task* missiles[MorvaskMissileSlots];
+    Task* target;
+    Task* cursor;
+    Task* pit;
+    Task* egun;
+    std::int32_t gunAngles[3];
+    TaskVector gunPoint;         // the reference point raised by 7
+    float lastDistance;
+    KwVector refPoint, bodyLocal;
+    KwVector tubes[8];           // rack A tubes 0..3, then rack B
+    KwVector nozzles[MorvaskJetCount];
+    KwVector gunBase[2], muzzle[2];
+    std::int32_t targetPitch, targetHeading;
+    TopViewTexture shade;
+};
+
+void CreateBossMorvask(const KwVector* position);
+void BossMorvaskExec(Task* task);
+void BossMorvaskDisp(Task* task);
+void BossMorvaskShadeDisp(Task* task);
+void BossMorvaskDestruct(Task* task);
+MorvaskWork* MorvaskWorkOf(Task* task);
+// The attack choice at a health: passes and energy shots (one pass less
+// after a hit at health 4 or more).
+struct MorvaskAttack {
+    int passes, shots;
+};
+MorvaskAttack MorvaskAttackFor(float health, bool onePassLess);
+// The hover's frames at a health (60 at 3 or less, else 300).
+int MorvaskHoverFrames(float health);
+int MorvaskLaunchTube(int n);
+extern const CollisionShape MorvaskBodyShapes[MorvaskShapeCount];

@@ -305,8 +305,7 @@ void MorvaskModuleFree() {
 }
 
 std::int32_t ScorchelModuleExec() {
-    // The first guard robot joins its arena with its own work; until then the
-    // arena is kept empty.
+    CreateBossScorchel(&ScorchelStartPoint);
     if (SubProgramTask) SubProgramTask->exec = ScorchelArenaExec;
     return 0;
 }
@@ -318,6 +317,7 @@ std::int32_t StomporModuleExec() {
 }
 
 std::int32_t MorvaskModuleExec() {
+    CreateBossMorvask(&MorvaskStartPoint);
     if (SubProgramTask) {
         SubProgramTask->exec = ScorchelArenaExec;
         SubProgramTask->displayLate = MorvaskScreenTint;

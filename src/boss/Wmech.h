@@ -200,6 +200,69 @@ void BossWmechMSmokeCExec(Task* task);
 void WmechMSmokeDisp(Task* task);
 Task* WmechLaunchBurstCreate(Task* missile, const KwVector* position, const KwVector* direction);
 
+// ---- Energy gun and target cursor --------------------------------------------------------------
+
+// The target cursor chases a point over the floor (player 1's position for
+// the robots); while a shot aimed at it flies it stands and spins fast.
+struct WmechTargetWork {
+    std::int32_t turn[3];       // the marker's display turn angles
+    std::int32_t inFlight;      // 1 while a shot aimed at the cursor is on its way
+    std::uint16_t frames;
+    const TaskVector* target;
+    float speed;
+    float frame;                // animation frame, 0..3
+    float rate;                 // animation rate, starts 0.05
+    TaskVector previous;        // the target's position of the previous frame
+    std::uint32_t serial;       // the cursor's handle
+};
+constexpr std::uint16_t WmechTargetClosed = 0x0200;
+// The live cursor (one at a time); its destructor clears it.
+extern Task* WmechTargetTask;
+Task* WmechTargetCreate(Task* robot, const TaskVector* target, float speed);
+WmechTargetWork* WmechTargetWorkOf(Task* cursor);
+// 0 while a shot is in flight (nothing done); else the cursor is closed and 1.
+int WmechTargetClose(Task* cursor);
+void WmechTargetExec(Task* task);
+void WmechTargetDisp(Task* task);
+void WmechTargetDestruct(Task* task);
+// Shots and bombs reach the in-flight flag through a handle: the live
+// cursor's handle when the flag is its own, else 0; the flag of a handle is
+// null once its cursor is gone.
+std::uint32_t WmechTargetHandle(const std::int32_t* flag);
+std::int32_t* WmechTargetFlag(std::uint32_t handle);
+
+// The gun at the robot's muzzle point; it starts its first charge at once.
+Task* WmechEgunCreate(Task* robot, const KwVector* muzzle, const std::int32_t* robotAngles);
+void WmechEgunReload(Task* gun);
+// Fires the current charge as a homing shot at the target (nothing without a
+// charge); the flag is set to 1.
+void WmechEgunFire(Task* gun, std::int32_t* inFlight, const TaskVector* target);
+void WmechEgunExec(Task* task);
+Task* WmechEgunCharge(Task* gun);
+
+// ---- Energy weapons -----------------------------------------------------------------------------
+
+// The charge: TaskWork mode 0 growing, 2 fading; scale.x the radius.
+inline constexpr float WmechChargeStart = 0.05f, WmechChargeGrowth = 0.01f, WmechChargeMax = 3.0f,
+                       WmechChargeFade = 0.1f, WmechChargeRemove = 1.0f;
+inline constexpr KwVector WmechMuzzleOffset = {-8.0f, -6.0f, 0.0f};
+Task* WmechEChargeCreate(Task* gun, const TaskVector* gunPosition, const KwVector* offset, const std::int32_t* gunAngles);
+void WmechEChargeExec(Task* task);
+void WmechEChargeDisp(Task* task);
+// The homing shot: a child of the gun; its TaskWork position flies.
+Task* WmechEShotCreate(Task* gun, const TaskVector* start, const TaskVector* target, std::int32_t* inFlight);
+void WmechEShotExec(Task* task);
+Task* WmechEBeamCreate(const KwVector* start, const KwVector* end);
+void BossWmechEBeamCExec(Task* task);
+// The bomb: scale.x its scale, scale.y its alpha, timer the hold.
+Task* WmechEBombCreate(const TaskVector* position, std::uint32_t handle);
+void BossWmechEBombExec(Task* task);
+void WmechEBombDestruct(Task* task);
+Task* WmechETorusCreate(const TaskVector* position, float scale);
+void BossWmechETorusExec(Task* task);
+Task* WmechEHasiraCreate(const TaskVector* position, float scale);
+void BossWmechEHasiraExec(Task* task);
+
 // ---- Intro overlay, roar, camera helpers -----------------------------------------------------------
 
 // The data sheet of the robot (kind 0..2) at a screen point (640 x 480, z depth).

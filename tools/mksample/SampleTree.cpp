@@ -72,6 +72,7 @@ bool BuildStage14Files(const std::filesystem::path& gd);
 bool BuildStage18Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
+bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
 bool BuildStage21Files(const std::filesystem::path& gd);
@@ -156,6 +157,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     if (!BuildBossStomporFiles(gd)) return false;
+    if (!BuildBossScorchelFiles(gd)) return false;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // contact, collision), its drawing with the node points the next update
 // reads, and the ground shade rendered from high above it.
 #include "src/BossWardmech/Stompor/StomporInternal.h"
+#include "src/BossWardmech/WmechRobot.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr float DegreeUnits = 182.0444f;
-
 // Body shapes: anchor 0 body, 1 limb A, 2 limb B.
 constexpr int ShapeAnchor[StomporShapeCount] = {0, 0, 1, 2, 1, 2, 0, 0, 0, 0, 0};
 
@@ -44,96 +43,27 @@ constexpr KwVector NozzlePoints[3] = {{10.4f, -8.4f, 0.0f}, {3.8f, -11.5f, 0.0f}
 constexpr KwVector LimbPoint = {0.0f, -10.0f, 0.0f};
 constexpr KwVector MuzzlePoint = {-7.0f, 0.0f, 0.0f};
 
-// The draw in progress: the world frame and the boss's own frame.
-struct StomporDrawState {
-    BodyPointFrame world;
-    KwMatrix ownInverse;
-    StomporWork* work = nullptr;
-};
-StomporDrawState Drawing;
-
-KwVector OwnPoint(KwVector local) {
-    KwVector out;
-    KwMatrix m;
-    kwMultiplyMatrix(&Drawing.ownInverse, &m, kwGetCurrentMatrix());
-    kwTransformPoint(&m, &out, &local, 0);
-    return out;
-}
-
 void StomporNodeCallback(KwObject* node) {
-    StomporWork* sw = Drawing.work;
+    auto* sw = static_cast<StomporWork*>(WmechRobotDrawing.work);
     if (!sw) return;
+    const BodyPointFrame& world = WmechRobotDrawing.world;
     if (node == StomporNode(StomporNodeBody)) {
-        for (int i = 0; i < 8; ++i) sw->tubes[i] = Drawing.world.Point(TubePoints[i]);
-        for (int i = 0; i < 3; ++i) sw->nozzles[i] = Drawing.world.Point(NozzlePoints[i]);
-        sw->refPoint = Drawing.world.Point();
-        sw->bodyLocal = OwnPoint({0.0f, 0.0f, 0.0f});
+        for (int i = 0; i < 8; ++i) sw->tubes[i] = world.Point(TubePoints[i]);
+        for (int i = 0; i < 3; ++i) sw->nozzles[i] = world.Point(NozzlePoints[i]);
+        sw->refPoint = world.Point();
+        sw->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
     } else if (node == StomporNode(StomporNodeLimbA) || node == StomporNode(StomporNodeLimbB)) {
         const int i = node == StomporNode(StomporNodeLimbA) ? 0 : 1;
-        sw->limbWorld[i] = Drawing.world.Point(LimbPoint);
-        sw->limbLocal[i] = OwnPoint(LimbPoint);
+        sw->limbWorld[i] = world.Point(LimbPoint);
+        sw->limbLocal[i] = WmechRobotOwnPoint(LimbPoint);
     } else if (node == StomporNode(StomporNodeGunBase)) {
-        sw->gunBase = Drawing.world.Point();
+        sw->gunBase = world.Point();
     } else if (node == StomporNode(StomporNodeMuzzle)) {
-        sw->muzzle = Drawing.world.Point(MuzzlePoint);
+        sw->muzzle = world.Point(MuzzlePoint);
     }
 }
 
-WmechSteerState* Steer(Task* task) { return WmechSteerStateOf(StomporMove(task)); }
-
-// The pose of the drawing: placed, turned, and while flying rocked by the wobble.
-void StomporPlace(const TaskWork* w, const WmechSteerState* s) {
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    kwRotateMatrixYOrCurrent(w->rotation[1], nullptr);
-    if (!(w->flags & StomporOnFoot) && s) {
-        kwTranslateMatrix(m, 0.0f, 35.0f + 0.9f * kwGetSine(s->wobble[1]), 0.0f);
-        kwRotateMatrixZOrCurrent(w->rotation[2] + static_cast<Angle>(1.5f * DegreeUnits * kwGetSine(s->wobble[2])), nullptr);
-        kwRotateMatrixXOrCurrent(w->rotation[0] + static_cast<Angle>(0.8f * DegreeUnits * kwGetSine(s->wobble[0])), nullptr);
-    } else {
-        kwTranslateMatrix(m, 0.0f, 35.0f, 0.0f);
-        kwRotateMatrixZOrCurrent(w->rotation[2], nullptr);
-        kwRotateMatrixXOrCurrent(w->rotation[0], nullptr);
-    }
-    kwTranslateMatrix(m, 0.0f, -35.0f, 0.0f);
-}
-
-void StomporEngineSounds(Task* task, TaskWork* w, StomporWork* sw) {
-    const MoveWork* move = StomporMove(task);
-    const TaskWork* p1 = PlayerTaskWorks[0];
-    if ((w->flags & StomporOnFoot) || w->mode == StomporCrash || !move || !p1) {
-        sw->lastDistance = 0.0f;
-        return;
-    }
-    const float at[3] = {w->position.x, w->position.y, w->position.z};
-    const KwVector& v = move->velocity;
-    const float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    const float dx = p1->position.x - w->position.x, dy = p1->position.y - w->position.y,
-                dz = p1->position.z - w->position.z;
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const int volume4 = std::max(-40, static_cast<int>(static_cast<std::int16_t>(15.0f - 10.0f * s)));
-    SeRequestAtTimed(4, at, task, 1, volume4, 5);
-    SeSetPitch(task, 4, std::min(4096, -4096 + static_cast<int>(1536.0f * s)));
-    const float h = std::sqrt(v.x * v.x + v.z * v.z);
-    int volume6 = static_cast<std::int16_t>(60.0f * h - 20.0f);
-    if (volume6 > 120) volume6 = 120;
-    if (volume6 > -100) {
-        SeRequestAtTimed(6, at, task, 1, volume6, 5);
-        if (sw->lastDistance != 0.0f)
-            SeSetPitch(task, 6, std::clamp(static_cast<int>((sw->lastDistance - d) * 2560.0f), -8192, 8192));
-        SeAutoPan(task, 6);
-    }
-    sw->lastDistance = d;
-}
-
-void StomporGunBaseUpdate(Task* task, TaskWork* w, StomporWork* sw) {
-    const WmechSteerState* s = Steer(task);
-    const float w0 = s ? kwGetSine(s->wobble[0]) : 0.0f, w2 = s ? kwGetSine(s->wobble[2]) : 0.0f;
-    sw->gunAngles[0] = w->rotation[0] + static_cast<std::int32_t>(w0 * 0.8f * DegreeUnits);
-    sw->gunAngles[1] = w->rotation[1];
-    sw->gunAngles[2] = w->rotation[2] + static_cast<std::int32_t>(w2 * 1.5f * DegreeUnits);
-    sw->gunPoint = {sw->refPoint.x, sw->refPoint.y + 6.5f, sw->refPoint.z};
-}
+constexpr WmechEngineSound EngineSound = {10.0f, -40, -4096, 1536.0f, 4096, 20.0f, 2560.0f};
 
 void StomporDamage(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     // No hit counts in the intro, before the first rise above y = 5 or while hurt.
@@ -166,41 +96,12 @@ void StomporDamage(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
 }
 
 void StomporCollisionUpdate(Task* task, TaskWork* w, StomporWork* sw) {
-    CollisionRecord* c = w->collision;
-    if (!c) return;
     const bool sunk = w->mode == StomporCrash && sw->refPoint.y <= 13.5f;
-    for (int i = 0; i < StomporShapeCount && i < c->shapeCount; ++i) {
-        const KwVector& anchor = ShapeAnchor[i] == 0 ? sw->bodyLocal : sw->limbLocal[ShapeAnchor[i] - 1];
-        const KwVector& offset = StomporBodyShapes[i].centre;
-        c->shapes[i].centre = {anchor.x + offset.x, anchor.y + offset.y, anchor.z + offset.z + (sunk ? 20.0f : 0.0f)};
-    }
-    const WmechSteerState* s = Steer(task);
-    if (!(w->flags & StomporOnFoot) && s) {
-        const std::int32_t pitch = w->rotation[0], roll = w->rotation[2];
-        const float y = w->position.y;
-        w->rotation[0] += static_cast<std::int32_t>(kwGetSine(s->wobble[0]) * 0.8f * DegreeUnits);
-        w->rotation[2] += static_cast<std::int32_t>(kwGetSine(s->wobble[2]) * 1.5f * DegreeUnits);
-        w->position.y += kwGetSine(s->wobble[1]) * 0.9f;
-        ColliRegister(task);
-        w->rotation[0] = pitch;
-        w->rotation[2] = roll;
-        w->position.y = y;
-    } else {
-        ColliRegister(task);
-    }
-}
-
-// The model through the motion controller, in the pose of the display.
-void StomporDrawModel(Task* task, bool withCallback) {
-    BossWork* b = BossWorkOf(task);
-    if (!b || !b->motion) return;
-    KwObject* root = StomporTree();
-    const std::uint32_t flags = root->flags;
-    root->flags = flags | (withCallback ? 8u : 0x10u);
-    kwSetGcNodeHook(withCallback ? StomporNodeCallback : nullptr);
-    DrawMotionCtrlGc(b->motion, root);
-    kwSetGcNodeHook(nullptr);
-    root->flags = flags;
+    const KwVector* anchors[StomporShapeCount];
+    for (int i = 0; i < StomporShapeCount; ++i)
+        anchors[i] = ShapeAnchor[i] == 0 ? &sw->bodyLocal : &sw->limbLocal[ShapeAnchor[i] - 1];
+    const KwVector extra = {0.0f, 0.0f, sunk ? 20.0f : 0.0f};
+    WmechRobotColliUpdate(task, StomporBodyShapes, anchors, StomporShapeCount, extra, !(w->flags & StomporOnFoot));
 }
 
 void StomporFail(Task* task, const char* what) {
@@ -234,10 +135,6 @@ StomporWork* StomporWorkOf(Task* task) {
     return b ? static_cast<StomporWork*>(b->extra) : nullptr;
 }
 
-MoveWork* StomporMove(Task* task) {
-    BossWork* b = BossWorkOf(task);
-    return b ? b->move : nullptr;
-}
 
 // ---- Creation -----------------------------------------------------------------------------------
 
@@ -280,7 +177,7 @@ void CreateBossStompor(const KwVector* position) {
     w->timer = 0;
     b->health = 4.0f;
     SetMotionCtrlRow(b->motion, 6);
-    sw->lastRow = 6;
+    b->bytes[3] = 6;
     w->flags = StomporOnFoot;
     PlayerControl[0] = 0;
     task->display = BossStomporDisp;
@@ -300,7 +197,7 @@ void BossStomporExec(Task* task) {
         UpdateMotionCtrl(b->motion);
         return;
     }
-    StomporEngineSounds(task, w, sw);
+    WmechRobotEngineSounds(task, EngineSound, !(w->flags & StomporOnFoot) && w->mode != StomporCrash, &sw->lastDistance);
     StomporModeStep(task);
     if (TaskIsDying(task)) return;
     UpdateMotionCtrl(b->motion);
@@ -311,7 +208,7 @@ void BossStomporExec(Task* task) {
         b->move->velocity.y = 0.0f;
     }
     if (w->mode != StomporWreck && w->mode != StomporCrash) {
-        StomporGunBaseUpdate(task, w, sw);
+        WmechRobotGunBase(task, sw->refPoint, 6.5f, sw->gunAngles, &sw->gunPoint);
         StomporDamage(task, w, sw, b);
         if (w->flags & StomporHurt) w->id = static_cast<std::uint8_t>(w->id >= 9 ? 0 : w->id + 1);
     }
@@ -323,60 +220,19 @@ void BossStomporExec(Task* task) {
 void BossStomporDisp(Task* task) {
     TaskWork* w = task->work;
     StomporWork* sw = StomporWorkOf(task);
-    if (!w || !sw || !kwPushMatrixStack()) return;
-    Drawing.world.Begin();
-    Drawing.work = sw;
-    StomporPlace(w, Steer(task));
-    kwInvertMatrix(kwGetCurrentMatrix(), &Drawing.ownInverse);
-    kwRotateMatrixYOrCurrent(0x4000, nullptr);
-    const std::uint32_t control = kwDrawControlFlags;
+    if (!w || !sw || !WmechRobotDrawBegin(task, sw, !(w->flags & StomporOnFoot), WmechFlightWobble)) return;
     const bool hurt = (w->flags & StomporHurt) != 0;
-    if (!hurt) {
-        LightSelect(8);
-    } else if (w->id <= 4) {
-        // The flash: the body lit by the red light with a colour added.
-        SetConstantMaterialColor(0.0f, 0.5f, 0.35f, 0.35f);
-        kwDrawControlFlags |= 0x800u | kKwDrawAddColour;
-        LightSelect(4);
-    }
-    kwDrawControlFlags |= 0x2400u;
-    StomporDrawModel(task, true);
-    StomporDrawModel(task, false);
-    kwDrawControlFlags = control;
-    if (hurt) SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
-    Drawing.work = nullptr;
-    kwPopMatrixStack();
+    static constexpr float Flash[3] = {0.5f, 0.35f, 0.35f};
+    const std::uint32_t control = WmechRobotFlashBegin(hurt, w->id, Flash, 8);
+    WmechRobotDrawModel(task, StomporTree(), StomporNodeCallback);
+    WmechRobotDrawModel(task, StomporTree(), nullptr);
+    WmechRobotFlashEnd(hurt, control);
+    WmechRobotDrawEnd();
 }
 
 void BossStomporShadeDisp(Task* task) {
-    TaskWork* w = task->work;
     StomporWork* sw = StomporWorkOf(task);
-    if (!w || !sw || !sw->shade.target) return;
-    const KwVector at = {w->position.x, w->position.y, w->position.z};
-    // From 1700 above, a frustum of +-1 at 50: the picture spans 34 either way.
-    kwSetViewport(0, 0, 256.0f, 256.0f, 0.0f, 1.0f);
-    kwSetScissorRect(0, 0, 256.0f, 256.0f);
-    kwPushMatrixStack();
-    *kwGetCurrentMatrix() = kwIdentityMatrix();
-    const KwVector eye = {at.x, at.y + 1700.0f, at.z};
-    const KwVector up = {0.0f, 0.0f, 1.0f};
-    kwSetLookAtMatrix(&at, &eye, &up);
-    KwMatrix44 projection;
-    kwMakeFrustumMatrix(&projection, 1.0f, -1.0f, -1.0f, 1.0f, 50.0f, 10000.0f);
-    kwUploadProjectionMatrix(&projection);
-    KwMatrix toTexture;
-    kwMakeScreenFrustumMatrix(&toTexture, -1.0f, 1.0f, -1.0f, 1.0f, 50.0f, 0.5f, 0.5f, 0.5f, 0.5f);
-    kwMultiplyMatrix(&toTexture, &sw->shade.projection, kwGetCurrentMatrix());
-    kwBeginRenderToTexture(sw->shade.target);
-    if (kwPushMatrixStack()) {
-        StomporPlace(w, Steer(task));
-        kwRotateMatrixYOrCurrent(0x4000, nullptr);
-        StomporDrawModel(task, false);
-        kwPopMatrixStack();
-    }
-    kwEndRenderToTexture();
-    kwPopMatrixStack();
-    PointLightAdd(&at, 4, 30.0f, &sw->shade.light, 0, &sw->shade.projection);
+    if (task->work && sw) WmechRobotShade(task, &sw->shade, StomporTree(), !(task->work->flags & StomporOnFoot), 30.0f);
 }
 
 void BossStomporDestruct(Task* task) {

@@ -2,6 +2,7 @@
 // turns, the rack landing with its salvo, the walk, the two hurt modes and the
 // two defeats; and the small steps the modes share.
 #include "src/BossWardmech/Stompor/StomporInternal.h"
+#include "src/BossWardmech/WmechRobot.h"
 
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectEffects.h"
@@ -25,41 +26,11 @@ constexpr float ArenaRadius = 120.0f;
 
 TaskWork* Player1() { return PlayerTaskWorks[0]; }
 
-// u = r / 32768 of a fresh draw.
-float Rand() { return static_cast<float>(GameRand()) / 32768.0f; }
-
-std::int32_t Signed16(std::int32_t a) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(a & 0xFFFF)); }
-
-// v turned about y by a.
-KwVector TurnY(const KwVector& v, Angle a) {
-    const float s = kwGetSine(a), c = kwGetCosine(a);
-    return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
-}
-
-KwVector At(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
-
 float PositionArray(const TaskWork* w, float* out) {
     out[0] = w->position.x;
     out[1] = w->position.y;
     out[2] = w->position.z;
     return out[0];
-}
-
-// The random explosion sound of the defeats.
-void ExplosionSound() {
-    SeRequest(1, nullptr, 1, 0);
-    SeSetPitch(nullptr, 1, static_cast<int>(4608.0f * Rand() - 1536.0f));
-    SeSetVolume(nullptr, 1, static_cast<int>(60.0f + 60.0f * Rand()));
-    SeSetPan(nullptr, 1, static_cast<int>(64.0f * Rand() - 32.0f));
-}
-
-void Puff(const KwVector& at, float vy) {
-    const KwVector v = {0.0f, vy, 0.0f};
-    BombPtclCreate(&at, &v, 5.0f);
-}
-
-bool VelocityTowardCentre(const TaskWork* w, const MoveWork* m) {
-    return (w->position.x > 0.0f && m->velocity.x < 0.0f) || (w->position.x <= 0.0f && m->velocity.x > 0.0f);
 }
 
 // The turn's target z: near the player's side, a little inside when the boss is
@@ -78,7 +49,7 @@ void ModeIntro(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         CameraPushBossInit(0, init);
         const float at[3] = {-w->position.x, 0.0f, 0.0f};
         PlayerPlace(0, at, 0);
-        StomporRow(task, 6);
+        WmechRobotRow(task, 6);
         w->flags |= StomporOnFoot;
         b->gauge = CreateBossPowerGuage(nullptr, &b->health);
         static const KwVector screen = {370.0f, 280.0f, -1.5f};
@@ -100,7 +71,7 @@ void ModeIntro(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
             if (b->companion) TaskFree(b->companion);
             b->companion = nullptr;
             BossHintMessenger(3, 0, task);
-            StomporSetMode(task, StomporTakeOff, true);
+            WmechRobotSetMode(task, StomporTakeOff, true);
         }
         break;
     }
@@ -121,17 +92,17 @@ void ModeTakeOff(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         sw->counter = 0.0f;
         StomporShapeEnable(task, 8, true);
         WmechLiftRoarCreate(task);
-        StomporRow(task, 0);
+        WmechRobotRow(task, 0);
         w->subMode = 1;
         break;
     case 1:
         sw->jetScale = std::min(1.5f, sw->jetScale + 0.05f);
         StomporJets(task, sw->jetScale);
-        if (StomporRowEnded(task)) {
+        if (WmechRobotRowEnded(task)) {
             m->acceleration.y = 0.8f;
             WmechLiftRoarRelease();
-            StomporRow(task, 1);
-            StomporDust(task, 8, 5.0f, 10.0f, DustFactor);
+            WmechRobotRow(task, 1);
+            WmechRobotDust(task, 8, 5.0f, 10.0f, DustFactor);
             if (w->flags & StomporHurt) StomporShapesRestore(task);
             sw->counter = 1.0f;
             w->subMode = 2;
@@ -141,46 +112,46 @@ void ModeTakeOff(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         m->acceleration.y = 0.95f * m->acceleration.y - 0.002f;
         m->velocity.y *= 0.9f;
         StomporJets(task, -1.0f);
-        if (StomporCurrentRow(task) == 1 && StomporRowEnded(task)) {
+        if (WmechRobotCurrentRow(task) == 1 && WmechRobotRowEnded(task)) {
             w->flags &= static_cast<std::uint16_t>(~StomporOnFoot);
-            StomporRow(task, 2);
+            WmechRobotRow(task, 2);
         }
         if (m->velocity.y <= 0.0f) w->subMode = 3;
         break;
     case 3:
         s->wobble[0] += 0x210;
         s->wobble[1] += 0x250;
-        if (StomporCurrentRow(task) == 1 && StomporRowEnded(task)) {
+        if (WmechRobotCurrentRow(task) == 1 && WmechRobotRowEnded(task)) {
             w->flags &= static_cast<std::uint16_t>(~StomporOnFoot);
-            StomporRow(task, 2);
+            WmechRobotRow(task, 2);
         }
         MoveTurnToPlayer(task, 0, 0x40);
         StomporJets(task, -1.0f);
-        if (StomporAltitudeHold(task)) {
+        if (WmechRobotAltitudeHold(task)) {
             w->timer = 30;
             w->subMode = 4;
         }
         break;
     case 4:
-        StomporWobble(task, 0x210, 0x250, 0x300);
+        WmechRobotWobble(task, 0x210, 0x250, 0x300);
         m->velocity.x += w->position.x > 0.0f ? -0.01f : 0.01f;
-        if (StomporRowEnded(task)) {
+        if (WmechRobotRowEnded(task)) {
             b->bytes[2] = 3;
             w->timer = 0;
-            StomporSetMode(task, StomporPass, false);
-            StomporRow(task, 3);
+            WmechRobotSetMode(task, StomporPass, false);
+            WmechRobotRow(task, 3);
             w->flags &= static_cast<std::uint16_t>(~StomporAimedPass);
         }
         break;
     }
-    if (!(w->flags & StomporOnFoot)) StomporHover(task);
+    if (!(w->flags & StomporOnFoot)) WmechRobotHover(task);
     if ((w->flags & StomporNoDamageYet) && w->position.y > 5.0f)
         w->flags &= static_cast<std::uint16_t>(~StomporNoDamageYet);
     if (sw->counter > 0.0f) {
         const int n = static_cast<int>(sw->counter);
         if (n % 5 == 0) {
-            StomporDust(task, 8, 5.0f, 10.0f, DustFactor);
-            StomporDust(task, 4, 5.0f, 10.0f, DustFactor);
+            WmechRobotDust(task, 8, 5.0f, 10.0f, DustFactor);
+            WmechRobotDust(task, 4, 5.0f, 10.0f, DustFactor);
         }
         sw->counter += 1.0f;
         if (sw->counter >= 15.0f) sw->counter = 0.0f;
@@ -194,16 +165,7 @@ void ModePass(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     const bool aimed = (w->flags & StomporAimedPass) != 0;
     switch (w->subMode) {
     case 0: {
-        if (aimed) {
-            static WmechCursorParams params = {40.0f, 32, {0, 0x1400, 0x1800}, {0, -0x1400, -0xC00}, nullptr};
-            params.muzzle = &sw->muzzle;
-            sw->cursor = WmechCursorCreate(&params, task);
-            if (sw->cursor) {
-                const WmechGunCtrlRecord gun = {2, &sw->muzzle, &sw->cursor->work->position, &m->velocity};
-                WmechGunCtrlCreate(sw->cursor, &gun);
-                sw->cursor->work->mode = 1;
-            }
-        }
+        if (aimed) sw->cursor = WmechRobotAimedCursor(task, &sw->muzzle);
         StomporShapeEnable(task, 7, false);
         float at[3];
         PositionArray(w, at);
@@ -213,53 +175,35 @@ void ModePass(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         break;
     }
     case 1:
-        if (p1) {
-            m->target.x = p1->position.x;
-            m->target.z = std::clamp(p1->position.z, -90.0f, 90.0f);
-            if (std::fabs(p1->position.x - w->position.x) < 10.0f) {
-                m->target.z = 0.0f;
-                w->subMode = 2;
-            }
+        if (WmechRobotPassIn(task, 90.0f, 10.0f)) {
+            m->target.z = 0.0f;
+            w->subMode = 2;
         }
         break;
-    case 2: {
-        const bool toNegative = m->velocity.x <= 0.0f;
-        m->target.x = toNegative ? -120.0f : 120.0f;
-        if (aimed && sw->cursor && p1) {
-            const float behind = p1->position.x - w->position.x;
-            if ((toNegative && behind > 0.0f) || (!toNegative && behind < 0.0f)) sw->cursor->work->mode = 0;
-        }
-        if ((toNegative && w->position.x < -120.0f) || (!toNegative && w->position.x > 120.0f)) {
-            if (sw->cursor) TaskFree(sw->cursor);
-            sw->cursor = nullptr;
-            WmechGunReset(sw->gun);
-            StomporSetMode(task, StomporTurn, false);
+    case 2:
+        if (WmechRobotPassOut(task, sw->cursor, sw->gun, aimed, 120.0f, 120.0f)) {
+            WmechRobotSetMode(task, StomporTurn, false);
             if (b->bytes[2] > 0) --b->bytes[2];
         }
         break;
     }
-    }
     if (w->mode == StomporPass) {
         if (aimed && sw->cursor) {
-            std::int32_t angles[3] = {sw->cursor->work->rotation[0], sw->cursor->work->rotation[1],
-                                      sw->cursor->work->rotation[2] + 0x1000};
-            if (sw->gun)
-                for (int i = 0; i < 3; ++i) angles[i] = std::clamp(angles[i], sw->gun->lower[i], sw->gun->upper[i]);
-            WmechGunAim(sw->gun, angles);
-            StomporThrust(task, 0.1f, 0.94f);
+            WmechRobotAimWithCursor(sw->gun, sw->cursor);
+            WmechRobotThrust(task, 0.1f, 0.94f);
             WmechSteer(task, 0.07f);
         } else if (aimed) {
-            StomporThrust(task, 0.1f, 0.94f);
+            WmechRobotThrust(task, 0.1f, 0.94f);
             WmechSteer(task, 0.07f);
         } else {
-            StomporThrust(task, 0.1f, 0.96f);
+            WmechRobotThrust(task, 0.1f, 0.96f);
             WmechSteer(task, 0.081f);
         }
     }
-    StomporHover(task);
+    WmechRobotHover(task);
     StomporJets(task, -1.0f);
     if (CameraBossPointWork[0]) {
-        const bool close = p1 && StomporHorizontalDistanceToPlayer(task) < 100.0f && (p1->flags & 0x0001);
+        const bool close = p1 && WmechRobotHorizontalDistanceToPlayer(task) < 100.0f && (p1->flags & 0x0001);
         CameraBossPointWork[0]->record.trackPlayer = close ? 1u : 0u;
     }
     StomporLookPoint(task, -1.0f);
@@ -275,22 +219,22 @@ void ModeTurn(Task* task, TaskWork* w, StomporWork*, BossWork* b) {
         w->subMode = 1;
         break;
     case 1:
-        if (VelocityTowardCentre(w, m)) w->subMode = 2;
+        if (WmechRobotVelocityTowardCentre(w, m)) w->subMode = 2;
         break;
     case 2:
         if (std::fabs(w->position.x) < 150.0f) {
             if (b->bytes[2] == 0) {
-                StomporSetMode(task, StomporRackLanding, false);
+                WmechRobotSetMode(task, StomporRackLanding, false);
             } else {
                 w->flags |= StomporAimedPass;
-                StomporSetMode(task, StomporPass, false);
+                WmechRobotSetMode(task, StomporPass, false);
             }
         }
         break;
     }
-    StomporThrust(task, 0.09f, 0.92f);
+    WmechRobotThrust(task, 0.09f, 0.92f);
     WmechSteer(task, 0.081f);
-    StomporHover(task);
+    WmechRobotHover(task);
     StomporJets(task, -1.0f);
     StomporLookPoint(task, -1.0f);
 }
@@ -308,7 +252,7 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     }
     switch (w->subMode) {
     case 1:
-        StomporThrust(task, 0.1f, 0.93f);
+        WmechRobotThrust(task, 0.1f, 0.93f);
         WmechSteer(task, 0.07f);
         if (CentreDistance(w) < 170.0f) {
             StomporShapeEnable(task, 7, true);
@@ -316,7 +260,7 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         }
         break;
     case 2:
-        StomporThrust(task, 0.07f, 0.96f);
+        WmechRobotThrust(task, 0.07f, 0.96f);
         WmechSteer(task, 0.07f);
         if (CentreDistance(w) < 90.0f) {
             m->acceleration.x = m->acceleration.z = 0.0f;
@@ -326,18 +270,18 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         }
         break;
     case 3: {
-        StomporWobble(task, 0x210, 0x250, 0x300);
+        WmechRobotWobble(task, 0x210, 0x250, 0x300);
         for (float* v : {&m->velocity.x, &m->velocity.z}) {
             *v *= 0.5f;
             if (std::fabs(*v) < 0.005f) *v = 0.0f;
         }
         w->rotation[0] = StepAngleToward(sw->targetPitch, 0x0C0, w->rotation[0]);
-        if (Signed16(w->rotation[0] - sw->targetPitch) == 0) {
+        if (WmechRobotSigned16(w->rotation[0] - sw->targetPitch) == 0) {
             if (!(w->flags & StomporStepMark)) {
                 sw->targetPitch = 0;
                 w->flags |= StomporStepMark;
             } else {
-                StomporRow(task, 4);
+                WmechRobotRow(task, 4);
                 w->timer = 90;
                 w->subMode = 4;
             }
@@ -345,7 +289,7 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         break;
     }
     case 4:
-        StomporWobble(task, 0x210, 0x250, 0x300);
+        WmechRobotWobble(task, 0x210, 0x250, 0x300);
         w->rotation[1] = StepAngleToward(sw->targetHeading, 0x80, w->rotation[1]);
         w->rotation[0] = StepAngleToward(0, 0x80, w->rotation[0]);
         w->rotation[2] = StepAngleToward(0, 0x80, w->rotation[2]);
@@ -373,13 +317,13 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
             break;
         }
         m->acceleration.y = 0.0f;
-        if (Signed16(w->rotation[0]) != 0 || Signed16(w->rotation[2]) != 0 ||
-            Signed16(w->rotation[1] - sw->targetHeading) != 0)
+        if (WmechRobotSigned16(w->rotation[0]) != 0 || WmechRobotSigned16(w->rotation[2]) != 0 ||
+            WmechRobotSigned16(w->rotation[1] - sw->targetHeading) != 0)
             break;
         float at[3];
         PositionArray(w, at);
         SeRequestAt(11, at, nullptr, 0, 10);
-        StomporRow(task, 5);
+        WmechRobotRow(task, 5);
         const int count = StomporRackCount(b->health);
         b->bytes[1] = static_cast<std::uint8_t>(count);
         for (int i = 0; i < count; ++i) {
@@ -399,7 +343,7 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
             w->rotation[0] = w->rotation[2] = 0;
             s->pitchRate = s->headingRate = s->rollRate = 0.0f;
             w->flags |= StomporOnFoot;
-            const KwVector here = At(w);
+            const KwVector here = WmechRobotAt(w);
             WmechLandingShake(&here);
             w->position.y = 0.0f;
             float at[3];
@@ -407,17 +351,17 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
             SeRequestAt(7, at, task, 0, 100);
             SeAutoPan(task, 7);
             static constexpr float Factor[3] = {0.1f, 0.02f, 0.1f};
-            StomporDust(task, 16, 10.0f, 10.0f, Factor);
+            WmechRobotDust(task, 16, 10.0f, 10.0f, Factor);
             VibRequest(0, 1, 45, 2);
             w->subMode = 8;
         }
         break;
     case 8:
         hover = jets = false;
-        if (StomporRowEnded(task)) StomporSetMode(task, StomporSalvo, true);
+        if (WmechRobotRowEnded(task)) WmechRobotSetMode(task, StomporSalvo, true);
         break;
     }
-    if (hover && !(w->flags & StomporOnFoot)) StomporHover(task);
+    if (hover && !(w->flags & StomporOnFoot)) WmechRobotHover(task);
     if (jets) StomporJets(task, -1.0f);
     StomporLookPoint(task, -1.0f);
 }
@@ -431,109 +375,46 @@ void ModeSalvo(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         w->subMode = 2;
         break;
     case 2:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            const TaskWork* p1 = Player1();
-            const std::int32_t r = static_cast<std::int32_t>(2048.0f - 4096.0f * Rand());
-            const std::int32_t a = Signed16(w->rotation[1] - MoveAngleToPlayer(task, 0)) + r;
-            if (b->bytes[1] > 0) --b->bytes[1];
-            const int slot = b->bytes[1];
-            if (sw->missiles[slot] && p1)
-                WmechMissileLaunch(sw->missiles[slot], p1->position.x, p1->position.y, p1->position.z, a, 1.8f);
-            sw->missiles[slot] = nullptr;
-            w->timer = static_cast<std::uint16_t>(StomporSalvoGap(b->bytes[1]));
-            if (b->bytes[1] % 4 == 0) w->subMode = 3;
-        }
-        break;
     case 3:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            if (b->bytes[1] > 0) {
-                w->subMode = 1;
-            } else {
-                float at[3];
-                PositionArray(w, at);
-                SeRequestAt(11, at, nullptr, 0, 10);
-                StomporRow(task, 10);
-                w->flags &= static_cast<std::uint16_t>(~StomporRackOpen);
-                w->timer = 60;
-                w->subMode = 4;
-            }
-        }
-        break;
-    case 4:
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) StomporSetMode(task, StomporWalk, false);
-        break;
-    }
-    StomporJets(task, -1.0f);
-    StomporLookPoint(task, -1.0f);
-}
-
-void Footsteps(Task* task) {
-    BossWork* b = BossWorkOf(task);
-    if (!b || StomporCurrentRow(task) != 7) return;
-    const float f = b->motion->frame;
-    if (f >= 14.0f && f < 15.0f) SeRequestTimed(8, task, 1, 0, 40);
-    if (f >= 29.0f && f < 30.0f) SeRequestTimed(8, reinterpret_cast<char*>(task) + 1, 1, 0, 40);
-}
-
-void ModeWalk(Task* task, TaskWork* w, StomporWork*, BossWork* b) {
-    switch (w->subMode) {
-    case 0:
-        w->timer = 120;
-        w->subMode = 1;
-        break;
-    case 1: {
-        const std::int32_t off = Signed16(MoveAngleToPlayer(task, 0) + 0x4000);
-        if (off < -0x100 || off > 0x100) {
-            StomporRow(task, 7);
-            w->subMode = 2;
-        }
-        break;
-    }
-    case 2:
-        Footsteps(task);
-        MoveTurnToPlayer(task, 0, 0x80);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) w->subMode = 3;
-        break;
-    case 3:
-        Footsteps(task);
-        if (b->motion->flags & kMotionCtrlEnd) {
-            w->timer = 40;
-            StomporRow(task, 6);
+        if (WmechRobotSalvoFire(task, sw->missiles, 1.8f, 15, 45)) {
+            float at[3];
+            PositionArray(w, at);
+            SeRequestAt(11, at, nullptr, 0, 10);
+            WmechRobotRow(task, 10);
+            w->flags &= static_cast<std::uint16_t>(~StomporRackOpen);
+            w->timer = 60;
             w->subMode = 4;
         }
         break;
     case 4:
         if (w->timer > 0) --w->timer;
-        if (w->timer == 0) StomporSetMode(task, StomporTakeOff, false);
+        if (w->timer == 0) WmechRobotSetMode(task, StomporWalk, false);
         break;
     }
     StomporJets(task, -1.0f);
     StomporLookPoint(task, -1.0f);
 }
 
-void HurtSound() {
-    SeRequest(0, nullptr, 1, 0);
-    SeSetVolume(nullptr, 0, 120);
+void ModeWalk(Task* task, TaskWork*, StomporWork*, BossWork*) {
+    if (WmechRobotWalkStep(task)) WmechRobotSetMode(task, StomporTakeOff, false);
+    StomporJets(task, -1.0f);
+    StomporLookPoint(task, -1.0f);
 }
 
 void ModeHurtOnFoot(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     switch (w->subMode) {
     case 0:
-        StomporRow(task, 14);
+        WmechRobotRow(task, 14);
         w->flags |= StomporHurt;
-        HurtSound();
+        WmechRobotHurtSound();
         if (WmechLiftRoarTask) TaskFree(WmechLiftRoarTask);
         w->timer = 60;
         w->id = 0;
         w->subMode = 1;
         break;
     case 1:
-        if (GameFrameCount % 25 == 0) StomporSmallRumble();
-        if (StomporRowEnded(task) || w->timer < 60) {
+        if (GameFrameCount % 25 == 0) WmechRobotSmallRumble();
+        if (WmechRobotRowEnded(task) || w->timer < 60) {
             if (w->timer > 0) --w->timer;
             if (w->timer == 0) {
                 if (w->flags & StomporRackOpen) {
@@ -541,7 +422,7 @@ void ModeHurtOnFoot(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
                     float at[3];
                     PositionArray(w, at);
                     SeRequestAt(11, at, nullptr, 0, 10);
-                    StomporRow(task, 10);
+                    WmechRobotRow(task, 10);
                     w->flags &= static_cast<std::uint16_t>(~StomporRackOpen);
                 } else {
                     w->timer = 1;
@@ -553,9 +434,9 @@ void ModeHurtOnFoot(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     case 2:
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
-            StomporFreeRackedMissiles(task);
+            WmechRobotFreeRacked(sw->missiles, StomporMissileSlots);
             b->bytes[1] = 0;
-            StomporSetMode(task, StomporTakeOff, false);
+            WmechRobotSetMode(task, StomporTakeOff, false);
         }
         break;
     }
@@ -578,9 +459,9 @@ void ModeHurtInAir(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         if (len > 1.0f) v = {v.x / len, v.y / len, v.z / len};
         const float after = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
         m->velocity = after <= 0.01f ? KwVector{0.0f, -0.03f, 0.0f} : KwVector{-v.x, -0.03f, -v.z};
-        if (StomporCurrentRow(task) != 3) StomporRow(task, 15);
-        HurtSound();
-        StomporSmallRumble();
+        if (WmechRobotCurrentRow(task) != 3) WmechRobotRow(task, 15);
+        WmechRobotHurtSound();
+        WmechRobotSmallRumble();
         if (sw->cursor) TaskFree(sw->cursor);
         sw->cursor = nullptr;
         w->flags |= StomporHurt;
@@ -589,7 +470,7 @@ void ModeHurtInAir(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         break;
     }
     case 1:
-        StomporWobble(task, 0x420, 0x500, 0x600);
+        WmechRobotWobble(task, 0x420, 0x500, 0x600);
         m->velocity.x *= 0.98f;
         m->velocity.y *= 0.98f;
         m->velocity.z *= 0.98f;
@@ -602,15 +483,15 @@ void ModeHurtInAir(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         if (w->timer == 0) {
             m->velocity = {0.0f, 0.0f, 0.0f};
             m->acceleration.y = 0.5f;
-            if (StomporCurrentRow(task) != 3) StomporRow(task, 15);
+            if (WmechRobotCurrentRow(task) != 3) WmechRobotRow(task, 15);
             w->subMode = 2;
         }
         break;
     case 2:
-        StomporWobble(task, 0x300, 0x370, 0x400);
+        WmechRobotWobble(task, 0x300, 0x370, 0x400);
         w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
         w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        if (StomporAltitudeHold(task)) {
+        if (WmechRobotAltitudeHold(task)) {
             m->target.x = (w->flags & StomporSideMark) ? 120.0f : -120.0f;
             m->target.z = 0.0f;
             StomporShapesRestore(task);
@@ -619,7 +500,7 @@ void ModeHurtInAir(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         }
         break;
     case 3:
-        StomporThrust(task, 0.1f, 0.94f);
+        WmechRobotThrust(task, 0.1f, 0.94f);
         WmechSteer(task, 0.081f);
         if (std::fabs(w->position.x) > 120.0f) {
             m->target.x = p1 ? p1->position.x : 0.0f;
@@ -630,51 +511,22 @@ void ModeHurtInAir(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         break;
     case 4:
     case 5:
-        StomporThrust(task, 0.09f, 0.92f);
+        WmechRobotThrust(task, 0.09f, 0.92f);
         WmechSteer(task, 0.07f);
         if (w->subMode == 4) {
-            if (VelocityTowardCentre(w, m)) w->subMode = 5;
+            if (WmechRobotVelocityTowardCentre(w, m)) w->subMode = 5;
         } else if (std::fabs(w->position.x) < 200.0f) {
             b->bytes[2] = static_cast<std::uint8_t>(StomporPassesAfterHit(b->health));
             w->flags &= static_cast<std::uint16_t>(~StomporStepMark);
             w->flags |= StomporAimedPass;
-            StomporSetMode(task, StomporPass, false);
+            WmechRobotSetMode(task, StomporPass, false);
         }
         break;
     }
-    StomporHover(task);
+    WmechRobotHover(task);
     WmechGunStep(sw->gun);
     if (jets) StomporJets(task, -1.0f);
     StomporLookPoint(task, -1.0f);
-}
-
-void ExplosionPuffsOnGround(Task* task, StomporWork* sw) {
-    const KwVector& r = sw->refPoint;
-    KwVector at;
-    switch (static_cast<int>(5.0f * Rand())) {
-    case 0: at = {sw->gunPoint.x + 5.0f - 10.0f * Rand(), sw->gunPoint.y + 5.0f - 15.0f * Rand(), sw->gunPoint.z + 15.0f - Rand()}; break;
-    case 1: at = {r.x + 15.0f - 10.0f * Rand(), r.y + 15.0f - 10.0f * Rand(), r.z - 5.0f - 10.0f * Rand()}; break;
-    case 2: at = {r.x - 5.0f - 10.0f * Rand(), r.y + 15.0f - 10.0f * Rand(), r.z - 5.0f - 10.0f * Rand()}; break;
-    case 3: at = {sw->limbWorld[0].x + 3.0f - 1.5f * Rand(), sw->limbWorld[0].y + 10.0f * Rand(), sw->limbWorld[0].z}; break;
-    default: at = {sw->limbWorld[1].x + 3.0f - 1.5f * Rand(), sw->limbWorld[1].y + 10.0f * Rand(), sw->limbWorld[1].z}; break;
-    }
-    (void)task;
-    Puff(at, 0.5f);
-}
-
-void ExplosionPuffsCollapse(Task* task, StomporWork* sw) {
-    const KwVector* anchor = &sw->refPoint;
-    KwVector offset;
-    switch (static_cast<int>(5.0f * Rand())) {
-    case 0: offset = {5.0f * Rand() - 20.0f, 6.0f - 10.0f * Rand(), 4.0f - 2.0f * Rand()}; break;
-    case 1: offset = {-5.0f - 10.0f * Rand(), 15.0f - 10.0f * Rand(), 15.0f - 10.0f * Rand()}; break;
-    case 2: offset = {-5.0f - 10.0f * Rand(), 15.0f - 10.0f * Rand(), -5.0f - 10.0f * Rand()}; break;
-    case 3: anchor = &sw->limbWorld[0]; offset = {3.0f - 1.5f * Rand(), 10.0f * Rand(), 5.0f + 5.0f * Rand()}; break;
-    default: anchor = &sw->limbWorld[1]; offset = {3.0f - 1.5f * Rand(), 5.0f * Rand(), 5.0f + 5.0f * Rand()}; break;
-    }
-    const KwVector turned = TurnY(offset, task->work->rotation[1] + 0x4000);
-    Puff({anchor->x + turned.x, anchor->y + turned.y, anchor->z + turned.z}, 0.5f);
-    StomporSmokeRing3(task);
 }
 
 void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
@@ -684,7 +536,7 @@ void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         sw->pit = sw->cursor = nullptr;
         for (Task*& missile : sw->missiles) missile = nullptr;
         if (b->companion) b->companion = nullptr;
-        StomporRow(task, 12);
+        WmechRobotRow(task, 12);
         m->velocity = m->acceleration = {0.0f, 0.0f, 0.0f};
         w->timer = 90;
         if (w->collision && w->collision->shapeCount > 0) w->collision->shapes[0].a = 35.0f;
@@ -692,11 +544,11 @@ void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     }
     switch (w->subMode) {
     case 1:
-        if (w->timer > 30 && w->timer % 15 == 0) StomporSmallRumble();
-        if (w->timer % 5 == 0) ExplosionPuffsOnGround(task, sw);
+        if (w->timer > 30 && w->timer % 15 == 0) WmechRobotSmallRumble();
+        if (w->timer % 5 == 0) WmechRobotWreckPuff(sw->gunPoint, sw->refPoint, sw->limbWorld);
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
-            StomporRow(task, 13);
+            WmechRobotRow(task, 13);
             sw->collapse = 0.0f;
             sw->counter = 0.0f;
             w->timer = 240;
@@ -705,16 +557,16 @@ void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         break;
     case 2:
         sw->collapse = std::min(1.0f, sw->collapse + 0.006f);
-        if (StomporCurrentRow(task) == 13) {
+        if (WmechRobotCurrentRow(task) == 13) {
             b->motion->speed = sw->collapse;
             if (b->motion->frame >= 14.0f && sw->counter == 0.0f) {
                 sw->counter = 1.0f;
                 SeRequestTimed(16, task, 1, 0, 50);
                 SeSetVolume(task, 16, 127);
             }
-            if (GameFrameCount % 25 == 0) StomporSmallRumble();
+            if (GameFrameCount % 25 == 0) WmechRobotSmallRumble();
         }
-        if (w->timer % 3 == 0) ExplosionPuffsCollapse(task, sw);
+        if (w->timer % 3 == 0) WmechRobotCollapsePuff(task, sw->refPoint, sw->limbWorld);
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
             StageClear(0);
@@ -726,18 +578,17 @@ void ModeWreck(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         ++w->timer;
         const KwVector pose = {-40.0f, w->position.y, 0.0f};
         if (WmechResultPose(task, &pose)) w->rotation[1] = 0x4000;
-        if (w->timer % 5 == 0) StomporSmokeRing5(task);
+        if (w->timer % 5 == 0) WmechRobotSmokeRing5(task);
         break;
     }
     }
-    if (w->subMode < 3 && GameFrameCount % 35 == 0) ExplosionSound();
+    if (w->subMode < 3 && GameFrameCount % 35 == 0) WmechRobotExplosionSound();
     WmechGunStep(sw->gun);
     StomporLookPoint(task, -1.0f);
 }
 
 void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     MoveWork* m = b->move;
-    WmechSteerState* s = WmechSteerStateOf(m);
     if (w->subMode == 0) {
         m->velocity = m->acceleration = {0.0f, 0.0f, 0.0f};
         w->flags &= static_cast<std::uint16_t>(~StomporStepMark);
@@ -752,26 +603,7 @@ void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     }
     switch (w->subMode) {
     case 1:
-        if (!(w->flags & StomporStepMark)) {
-            w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-            if (Signed16(w->rotation[0]) == 0) w->flags |= StomporStepMark;
-        }
-        w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        if (w->timer < 210) m->acceleration.y -= 0.0125f;
-        if (sw->refPoint.y < 20.0f) w->rotation[0] = StepAngleToward(-0x1000, 0x100, w->rotation[0]);
-        if (w->timer >= 30) StomporWobble(task, 0x420, 0x500, 0x600);
-        else
-            for (std::int32_t& a : s->wobble) a = StepAngleToward(0, 0x80, a);
-        if (GameFrameCount % 35 == 0) {
-            ExplosionSound();
-            if (!(w->flags & StomporOnFoot)) StomporSmallRumble();
-        }
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) {
-            StageClear(0);
-            PlayerControl[0] = 0;
-            w->subMode = 2;
-        }
+        if (WmechRobotCrashSink(task, StomporStepMark, StomporOnFoot, sw->refPoint.y, 0x100)) w->subMode = 2;
         break;
     case 2: {
         const KwVector pose = {-40.0f, w->position.y, 0.0f};
@@ -782,10 +614,10 @@ void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     }
     }
     if (w->subMode < 2 && w->timer % 5 == 0)
-        Puff({sw->refPoint.x + 10.0f - 20.0f * Rand(), sw->refPoint.y + 10.0f - 20.0f * Rand(),
-              sw->refPoint.z + 10.0f - 20.0f * Rand()}, 1.0f);
-    if (w->timer % 5 == 0) StomporSmokeRing3(task);
-    StomporHover(task);
+        WmechRobotPuff({sw->refPoint.x + 10.0f - 20.0f * WmechRobotRand(), sw->refPoint.y + 10.0f - 20.0f * WmechRobotRand(),
+              sw->refPoint.z + 10.0f - 20.0f * WmechRobotRand()}, 1.0f);
+    if (w->timer % 5 == 0) WmechRobotSmokeRing3(task, sw->refPoint);
+    WmechRobotHover(task);
     WmechGunStep(sw->gun);
     if (sw->refPoint.y < 11.5f && m->velocity.y < 0.0f) {
         w->position.y += 11.5f - sw->refPoint.y;
@@ -800,7 +632,7 @@ void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         sw->counter = 1.0f;
         SeRequestTimed(15, task, 1, 0, 120);
         SeSetVolume(task, 15, 120);
-        const KwVector here = At(w);
+        const KwVector here = WmechRobotAt(w);
         WmechLandingShake(&here);
         VibRequest(0, 2, 45, 4);
     }
@@ -811,108 +643,10 @@ void ModeCrash(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
 
 // ---- Shared steps ----------------------------------------------------------------------------------
 
-void StomporSetMode(Task* task, std::uint8_t mode, bool clearTimers) {
-    TaskWork* w = task->work;
-    w->mode = mode;
-    w->subMode = 0;
-    if (clearTimers) {
-        w->id = 0;
-        w->timer = 0;
-    }
-}
-
-void StomporRow(Task* task, int row) {
-    BossWork* b = BossWorkOf(task);
-    StomporWork* sw = StomporWorkOf(task);
-    if (!b || !sw) return;
-    RequestMotionCtrlChange(b->motion, row);
-    sw->lastRow = row;
-}
-
-int StomporCurrentRow(Task* task) {
-    BossWork* b = BossWorkOf(task);
-    return b ? b->motion->currentRow : -1;
-}
-
-bool StomporRowEnded(Task* task) {
-    BossWork* b = BossWorkOf(task);
-    StomporWork* sw = StomporWorkOf(task);
-    return b && sw && b->motion->currentRow == sw->lastRow && MotionCtrlTestFlag8(b->motion);
-}
-
-void StomporThrust(Task* task, float k, float damping) {
-    MoveWork* m = StomporMove(task);
-    const Angle h = task->work->rotation[1];
-    m->acceleration.x += kwGetSine(h) * k;
-    m->acceleration.z += kwGetCosine(h) * k;
-    m->velocity.x *= damping;
-    m->velocity.z *= damping;
-}
-
-void StomporHover(Task* task) { StomporMove(task)->acceleration.y += 0.05f; }
-
-bool StomporAltitudeHold(Task* task) {
-    MoveWork* m = StomporMove(task);
-    TaskWork* w = task->work;
-    const float e = std::clamp(w->position.y - 10.0f, -3.0f, 3.0f);
-    m->acceleration.y -= 0.02f * e;
-    m->velocity.y *= 0.8f;
-    if (std::fabs(e) < 0.05f && std::fabs(m->velocity.y) < 0.05f) {
-        w->position.y = 10.0f;
-        m->velocity.y = 0.0f;
-        m->acceleration.y = 0.0f;
-        return true;
-    }
-    return false;
-}
-
-void StomporJets(Task* task, float scale) {
-    StomporWork* sw = StomporWorkOf(task);
-    const TaskWork* w = task->work;
-    static constexpr Angle Extra[3] = {-0x582D, 0x8000, -0x582D};
-    for (int i = 0; i < 3; ++i) {
-        KwMatrix m = kwIdentityMatrix();
-        kwRotateMatrixY(&m, w->rotation[1]);
-        kwRotateMatrixZ(&m, w->rotation[2]);
-        kwRotateMatrixX(&m, w->rotation[0]);
-        kwRotateMatrixX(&m, Extra[i]);
-        const KwVector up = {0.0f, 1.0f, 0.0f};
-        KwVector d;
-        kwTransformPoint(&m, &d, &up, 1);
-        if (scale >= 0.0f) d = {d.x * scale, d.y * scale, d.z * scale};
-        WmechJetCreate(task, &sw->nozzles[i], 2, &d);
-    }
-}
-
-void StomporSmokeRing3(Task* task) {
-    StomporWork* sw = StomporWorkOf(task);
-    static constexpr KwVector Points[3] = {{-15.0f, 10.0f, -10.0f}, {15.0f, 10.0f, -10.0f}, {0.0f, 5.0f, 10.0f}};
-    const TaskWork* w = task->work;
-    const WmechSmokeRingRecord r = {3, {w->rotation[0], w->rotation[1], w->rotation[2]}, sw->refPoint};
-    WmechSmokeRing(&r, Points);
-}
-
-void StomporSmokeRing5(Task* task) {
-    static constexpr KwVector Points[5] = {
-        {-15.0f, 30.0f, -10.0f}, {15.0f, 30.0f, -10.0f}, {0.0f, 10.0f, 10.0f}, {-10.0f, 5.0f, 5.0f}, {10.0f, 5.0f, 5.0f}};
-    const TaskWork* w = task->work;
-    const WmechSmokeRingRecord r = {5, {w->rotation[0], w->rotation[1], w->rotation[2]}, At(w)};
-    WmechSmokeRing(&r, Points);
-}
-
-void StomporDust(Task* task, int count, float radius, float size, const float factor[3]) {
-    const WmechDustRingRecord r = {static_cast<std::uint8_t>(count), radius, size, {factor[0], factor[1], factor[2]}};
-    const KwVector at = At(task->work);
-    WmechDustRing(&r, &at);
-}
+void StomporJets(Task* task, float scale) { WmechRobotJets(task, StomporWorkOf(task)->nozzles, scale); }
 
 void StomporLookPoint(Task* task, float raise) {
-    BossWork* b = BossWorkOf(task);
-    StomporWork* sw = StomporWorkOf(task);
-    if (!b || !sw) return;
-    const KwVector offset = {0.0f, raise >= 0.0f ? raise : sw->refPoint.y, 0.0f};
-    const KwVector at = At(task->work);
-    BossSetCameraPoint(&offset, b, &at);
+    if (StomporWork* sw = StomporWorkOf(task)) WmechRobotLookPoint(task, raise >= 0.0f ? raise : sw->refPoint.y);
 }
 
 void StomporShapesRestore(Task* task) {
@@ -924,31 +658,6 @@ void StomporShapesRestore(Task* task) {
 void StomporShapeEnable(Task* task, int n, bool on) {
     if (on) ColliShapeEnable(task, n);
     else ColliShapeDisable(task, n);
-}
-
-void StomporWobble(Task* task, std::int32_t a, std::int32_t b, std::int32_t c) {
-    WmechSteerState* s = WmechSteerStateOf(StomporMove(task));
-    s->wobble[0] += a;
-    s->wobble[1] += b;
-    s->wobble[2] += c;
-}
-
-void StomporSmallRumble() { VibRequest(0, 1, 25, 1); }
-
-void StomporFreeRackedMissiles(Task* task) {
-    StomporWork* sw = StomporWorkOf(task);
-    for (int i = StomporMissileSlots - 1; i >= 0; --i) {
-        Task*& m = sw->missiles[i];
-        if (m && m->work && m->work->mode == 0 && m->exec != TaskFree) TaskFree(m);
-        m = nullptr;
-    }
-}
-
-float StomporHorizontalDistanceToPlayer(Task* task) {
-    const TaskWork* p1 = Player1();
-    if (!p1) return 1e9f;
-    const float dx = p1->position.x - task->work->position.x, dz = p1->position.z - task->work->position.z;
-    return std::sqrt(dx * dx + dz * dz);
 }
 
 int StomporRackCount(float health) {

@@ -2,6 +2,7 @@
 // its muzzle, the two missile racks) and the eight motions its motion table
 // plays, each over the limbs' hip points.
 #include "src/BossWardmech/Stompor/StomporInternal.h"
+#include "src/BossWardmech/WmechRobot.h"
 
 #include "src/OBJECT/GcColourModel.h"
 
@@ -13,6 +14,7 @@ struct StomporNodeTrack {
     std::uint32_t padding;
 };
 static_assert(sizeof(StomporNodeTrack) == kwMotionNodeTableBytes(1));
+static_assert(static_cast<int>(StomporNodeCount) == WmechWalkerNodes);
 
 constexpr int MotionCount = 8;
 constexpr int KeysPerTrack = 4;
@@ -84,29 +86,12 @@ StomporModelStore& StomporModels() {
     return store;
 }
 
-// Motion, mode, blend, start, end, speed of the sixteen rows (no row hands on
-// to another).
-struct StomporRowSpec {
-    int motion;
-    std::uint16_t mode;
-    std::int32_t blend;
-    float start, end, speed;
-};
-constexpr StomporRowSpec RowSpecs[StomporMotionRows] = {
+// The sixteen rows (no row hands on to another).
+constexpr WmechRowSpec StomporRowSpecs[StomporMotionRows] = {
     {0, 3, 20, 0, 6, 0.08f},   {0, 3, 0, 6, 14, 0.5f},    {0, 3, 0, 14, 31, 0.2f},  {0, 0, 0, 31, 31, 0.0f},
     {1, 3, 90, 0, 0, 0.0f},    {2, 3, 30, 0, 11, 0.5f},   {3, 0, 15, 0, 4, 0.3f},   {4, 0, 0, 0, 31.9f, 0.5f},
     {2, 3, 15, 0, 0, 0.0f},    {2, 3, 15, 11, 11, 0.0f},  {3, 3, 30, 0, 0, 0.0f},   {3, 0, 30, 0, 4, 0.05f},
     {5, 3, 10, 0, 32, 0.6f},   {6, 3, 10, 0, 16, 0.3f},   {7, 3, 10, 0, 32, 0.6f},  {0, 3, 90, 31, 31, 0.0f},
-};
-
-struct StomporTable {
-    MotionTableRow rows[StomporMotionRows];
-    StomporTable() {
-        for (int i = 0; i < StomporMotionRows; ++i) {
-            const StomporRowSpec& r = RowSpecs[i];
-            rows[i] = {StomporMotion(r.motion), r.mode, 0, -1, r.blend, r.start, r.end, r.speed};
-        }
-    }
 };
 
 } // namespace
@@ -116,6 +101,8 @@ KwObject* StomporNode(int n) { return n >= 0 && n < StomporNodeCount ? &StomporM
 KwMotion* StomporMotion(int n) { return &StomporModels().motions[n >= 0 && n < MotionCount ? n : 0]; }
 
 const MotionTableRow* StomporMotionTable() {
-    static StomporTable table;
-    return table.rows;
+    static MotionTableRow rows[StomporMotionRows];
+    static const bool built = (WmechRobotRows(rows, StomporRowSpecs, StomporMotionRows, StomporMotion), true);
+    (void)built;
+    return rows;
 }

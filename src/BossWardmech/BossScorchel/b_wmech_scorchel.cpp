@@ -1,0 +1,246 @@
+// Scorchel, the first guard robot: its creation, its per-frame order (engine
+// sounds, the mode's step, motion and move, floor, low-health alarm, gun
+// base, damage and contact, collision), its drawing with the node points the
+// next update reads, and the ground shade rendered from high above it.
+#include "src/BossWardmech/BossScorchel/ScorchelInternal.h"
+
+#include "src/Kwutil/KwGcMotion.h"
+#include "src/boss/Wmech.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "src/player/BodyPoints.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
+#include "src/sound/SeSlot.h"
+#include "src/sound/Sound.h"
+
+namespace {
+
+// Body shapes: anchor 0 body, 1 limb A, 2 limb B.
+constexpr int ScorchelAnchor[ScorchelShapeCount] = {0, 0, 1, 2, 1, 2, 0, 0, 0};
+
+constexpr KwVector ScorchelTubes[8] = {{11.0f, 13.8f, -10.5f}, {11.0f, 13.8f, -15.5f}, {11.0f, 18.8f, -10.5f},
+                                    {11.0f, 18.8f, -15.5f}, {11.0f, 13.8f, 10.5f},  {11.0f, 13.8f, 15.5f},
+                                    {11.0f, 18.8f, 10.5f},  {11.0f, 18.8f, 15.5f}};
+constexpr KwVector ScorchelNozzles[3] = {{10.4f, -8.4f, 0.0f}, {3.8f, -11.5f, 0.0f}, {14.0f, -3.0f, 0.0f}};
+constexpr KwVector ScorchelLimbPoint = {0.0f, -10.0f, 0.0f};
+constexpr KwVector ScorchelMuzzlePoint = {-7.0f, 0.0f, 0.0f};
+constexpr KwVector ScorchelEgunPoint = {-9.0f, 0.0f, 0.0f};
+
+constexpr WmechEngineSound ScorchelEngine = {20.0f, -40, -4096, 1536.0f, 4096, 127.0f, 2048.0f};
+
+constexpr WmechLevelPair ScorchelLevels[ScorchelShapeCount] = {{1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3},
+                                                             {1, 3}, {1, 3}, {0, 3}, {3, 3}};
+
+void ScorchelNodeCallback(KwObject* node) {
+    auto* sw = static_cast<ScorchelWork*>(WmechRobotDrawing.work);
+    if (!sw) return;
+    const BodyPointFrame& world = WmechRobotDrawing.world;
+    if (node == ScorchelNode(ScorchelNodeBody)) {
+        for (int i = 0; i < 8; ++i) sw->tubes[i] = world.Point(ScorchelTubes[i]);
+        for (int i = 0; i < 3; ++i) sw->nozzles[i] = world.Point(ScorchelNozzles[i]);
+        sw->refPoint = world.Point();
+        sw->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
+    } else if (node == ScorchelNode(ScorchelNodeLimbA) || node == ScorchelNode(ScorchelNodeLimbB)) {
+        const int i = node == ScorchelNode(ScorchelNodeLimbA) ? 0 : 1;
+        sw->limbWorld[i] = world.Point(ScorchelLimbPoint);
+        sw->limbLocal[i] = WmechRobotOwnPoint(ScorchelLimbPoint);
+    } else if (node == ScorchelNode(ScorchelNodeRotaryGun)) {
+        sw->rotaryGun = world.Point();
+    } else if (node == ScorchelNode(ScorchelNodeMuzzle)) {
+        sw->muzzle = world.Point(ScorchelMuzzlePoint);
+    } else if (node == ScorchelNode(ScorchelNodeEnergyGun)) {
+        sw->egunPoint = world.Point(ScorchelEgunPoint);
+    }
+}
+
+bool ScorchelFlying(const TaskWork* w) { return !(w->flags & ScorchelOnFoot); }
+
+void ScorchelDamage(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
+    if (sw->pit && ColliWasDamaged(sw->pit) && !(w->flags & ScorchelHurt)) {
+        if (ScorchelFlying(w)) WmechRobotKnockBack(-5.5f, 3.0f, w->rotation[1] + 0x8000);
+        else WmechRobotKnockBack(-2.5f, 1.8f, w->rotation[1] + 0x8000);
+        if (w->mode == ScorchelHurtOnFoot) return;
+        b->health -= 1.0f;
+        WmechShapesHarmless(task);
+        WmechPitHit(sw->pit);
+        w->subMode = 0;
+        w->id = 0;
+        w->timer = 0;
+        if (b->health > 0.0f) {
+            if (!ScorchelFlying(w)) {
+                w->mode = ScorchelHurtOnFoot;
+            } else {
+                if (w->mode == ScorchelEnergyGun) WmechCamFrameNormal();
+                w->mode = ScorchelHurtInAir;
+            }
+        } else {
+            w->flags &= static_cast<std::uint16_t>(~ScorchelHurt);
+            if (w->mode == ScorchelEnergyGun) WmechCamFrameNormal();
+            w->mode = w->position.y >= 5.0f ? ScorchelCrash : ScorchelWreck;
+        }
+        return;
+    }
+    Task* hit = ColliGetPlayerHitTask(task);
+    const TaskWork* p1 = PlayerTaskWorks[0];
+    if (hit && p1 && hit->work == p1 && !(p1->flags & 0x0100) && !(w->flags & ScorchelHurt))
+        WmechRobotKnockBack(-1.0f, 1.0f, p1->rotation[1] + 0x8000);
+}
+
+void ScorchelColliUpdate(Task* task, TaskWork* w, ScorchelWork* sw) {
+    const KwVector* anchors[ScorchelShapeCount];
+    for (int i = 0; i < ScorchelShapeCount; ++i)
+        anchors[i] = ScorchelAnchor[i] == 0 ? &sw->bodyLocal : &sw->limbLocal[ScorchelAnchor[i] - 1];
+    const bool sunk = w->mode == ScorchelCrash && (w->flags & ScorchelOnFoot);
+    const KwVector extra = {0.0f, 0.0f, sunk ? 20.0f : 0.0f};
+    WmechRobotColliUpdate(task, ScorchelBodyShapes, anchors, ScorchelShapeCount, extra, ScorchelFlying(w));
+}
+
+void ScorchelFail(Task* task, const char* what) {
+    RuntimeDiagnostic("Scorchel: %s cannot be had; no boss in this arena.\n", what);
+    if (task) TaskFree(task);
+}
+
+} // namespace
+
+const CollisionShape ScorchelBodyShapes[ScorchelShapeCount] = {
+    {0, ColliFormSphere, 0x71, 0x8D, 0x600, {0.0f, 0.0f, -2.0f}, 14.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormBox, 0x71, 0xAD, 0x600, {0.0f, 17.0f, -8.0f}, 20.0f, 8.0f, 8.0f, 0, 0, 0, 0},
+    {0, ColliFormCylinder, 0x71, 0xAD, 0x600, {-2.0f, 9.0f, -10.0f}, 9.0f, 18.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormCylinder, 0x71, 0xAD, 0x600, {2.0f, 9.0f, -10.0f}, 9.0f, 18.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x71, 0xAD, 0x600, {-3.0f, -9.0f, 0.0f}, 10.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x71, 0xAD, 0x600, {3.0f, -9.0f, 0.0f}, 10.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x71, 0xAD, 0x600, {0.0f, -15.0f, -8.0f}, 17.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormCylinder, 0x71, 0xAC, 0x2618, {0.0f, -40.0f, -8.0f}, 12.0f, 25.0f, 0.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x71, 0xAF, 0x600, {0.0f, -5.0f, -8.0f}, 15.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+};
+
+ScorchelWork* ScorchelWorkOf(Task* task) {
+    BossWork* b = BossWorkOf(task);
+    return b ? static_cast<ScorchelWork*>(b->extra) : nullptr;
+}
+
+void ScorchelRestoreShapes(Task* task) {
+    WmechShapesSetLevels(task, ScorchelLevels);
+    task->work->flags &= static_cast<std::uint16_t>(~ScorchelHurt);
+    if (ScorchelWork* sw = ScorchelWorkOf(task)) WmechPitReset(sw->pit);
+}
+
+// ---- Creation -----------------------------------------------------------------------------------
+
+void CreateBossScorchel(const KwVector* position) {
+    if (!position) return;
+    Task* task = TaskCreateWithWork(2, "BossScorchelExec", BossScorchelExec, TaskWithWork);
+    if (!task) {
+        RuntimeDiagnostic("Scorchel: no task can be had; no boss in this arena.\n");
+        return;
+    }
+    if (!task->work) return ScorchelFail(task, "the main work");
+    BossWork* b = BossWorkAlloc(task, 1);
+    if (!b) return ScorchelFail(task, "the boss record");
+    task->destructor = BossScorchelDestruct;
+    auto* sw = static_cast<ScorchelWork*>(BossWorkAllocExtra(b, sizeof(ScorchelWork)));
+    if (!sw) {
+        task->exec = TaskFree;
+        return;
+    }
+    InitMotionCtrl(b->motion, ScorchelMotionTable(), ScorchelMotionRows);
+    TaskWork* w = task->work;
+    w->position = {position->x, position->y, position->z};
+    w->rotation[1] = -0x4000;
+    w->mode = ScorchelIntro;
+    w->subMode = 0;
+    w->objectClass = 6;
+    w->id = 0;
+    w->timer = 0;
+    b->health = 4.0f;
+    SetMotionCtrlRow(b->motion, 6);
+    b->bytes[3] = 6;
+    sw->refPoint = *position;
+    sw->gunPoint = w->position;
+    sw->gunAngles[1] = w->rotation[1];
+    sw->gun[0] = WmechGunCreate(ScorchelNode(ScorchelNodeRotaryGun), &sw->rotaryGun);
+    sw->gun[1] = WmechGunCreate(ScorchelNode(ScorchelNodeEnergyGun), &sw->egunPoint);
+    static constexpr std::int32_t Limits[2][9] = {{0, 32, 32, 0, 0x1400, 0x1800, 0, -0x1400, -0xC00},
+                                                   {0, 0x100, 0x100, 0, 0x1400, 0x3000, 0, -0x1400, -0xC00}};
+    WmechGunSetLimits(sw->gun[0], Limits[0]);
+    WmechGunSetLimits(sw->gun[1], Limits[1]);
+    const WmechPitDesc pit = {1, &sw->gunPoint, sw->gunAngles, 200.0f};
+    sw->pit = WmechPitCreate(task, &pit);
+    b->move->gravity = -0.05f;
+    if (ColliInit(task, ScorchelBodyShapes, ScorchelShapeCount, 3) && w->collision)
+        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
+    PlayerControl[0] = 0;
+    task->display = BossScorchelDisp;
+    task->displayShade = BossScorchelShadeDisp;
+    TopViewTexCreate(&sw->shade, 256);
+}
+
+// ---- Per frame ------------------------------------------------------------------------------------
+
+void BossScorchelExec(Task* task) {
+    if (GameFreeze) return;
+    TaskWork* w = task->work;
+    BossWork* b = BossWorkOf(task);
+    ScorchelWork* sw = ScorchelWorkOf(task);
+    if (!w || !b || !sw) return;
+    if (MiniEventRunning) {
+        UpdateMotionCtrl(b->motion);
+        return;
+    }
+    WmechRobotEngineSounds(task, ScorchelEngine, ScorchelFlying(w) && w->mode != ScorchelCrash, &sw->lastDistance);
+    ScorchelModeStep(task);
+    if (TaskIsDying(task)) return;
+    UpdateMotionCtrl(b->motion);
+    if (!ResultRunning) MoveWorkStep(task);
+    if (w->mode != ScorchelCrash && w->position.y < 0.0f && b->move->velocity.y < 0.0f) {
+        w->position.y = 0.0f;
+        b->move->velocity.y = 0.0f;
+    }
+    if (w->mode != ScorchelWreck && w->mode != ScorchelCrash) {
+        // The low-health alarm.
+        if (b->health == 1.0f) SeRequestOwnedBank19(task, 105);
+        WmechRobotGunBase(task, sw->refPoint, 5.0f, sw->gunAngles, &sw->gunPoint);
+        ScorchelDamage(task, w, sw, b);
+        if (w->flags & ScorchelHurt) w->id = static_cast<std::uint8_t>(w->id >= 9 ? 0 : w->id + 1);
+    }
+    ScorchelColliUpdate(task, w, sw);
+}
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+void BossScorchelDisp(Task* task) {
+    TaskWork* w = task->work;
+    ScorchelWork* sw = ScorchelWorkOf(task);
+    if (!w || !sw || !WmechRobotDrawBegin(task, sw, ScorchelFlying(w), WmechFlightWobble)) return;
+    const bool hurt = (w->flags & ScorchelHurt) != 0;
+    const int character = PlayerCharacter[0];
+    const float r = character == 0 || character == 1 ? 0.1f : 1.0f;
+    const float flash[3] = {r, 0.0f, 0.0f};
+    const std::uint32_t control = WmechRobotFlashBegin(hurt, w->id, flash, 8);
+    WmechRobotDrawModel(task, ScorchelTree(), ScorchelNodeCallback);
+    WmechRobotDrawModel(task, ScorchelTree(), nullptr);
+    WmechRobotFlashEnd(hurt, control);
+    WmechRobotDrawEnd();
+}
+
+void BossScorchelShadeDisp(Task* task) {
+    ScorchelWork* sw = ScorchelWorkOf(task);
+    if (task->work && sw) WmechRobotShade(task, &sw->shade, ScorchelTree(), ScorchelFlying(task->work), 100.0f);
+}
+
+void BossScorchelDestruct(Task* task) {
+    if (ScorchelWork* sw = ScorchelWorkOf(task)) {
+        TopViewTexRelease(&sw->shade);
+        for (WmechGunRecord*& gun : sw->gun) {
+            WmechGunReset(gun);
+            WmechGunFree(gun);
+            gun = nullptr;
+        }
+    }
+    BossWorkFree(task);
+    VoiceStopAll();
+}
