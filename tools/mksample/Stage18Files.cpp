@@ -47,14 +47,14 @@ setfile::Row Sm18Row(std::uint16_t id, float x, float y, float z, std::int16_t r
 
 std::vector<setfile::Row> Stage18SampleRows() {
     std::vector<setfile::Row> rows;
-    for (int i = 0; i < 4; ++i) rows.push_back(Sm18Row(RowRing, 40.0f + 30.0f * static_cast<float>(i), 12.0f, 60.0f));
+    for (int i = 0; i < 4; ++i) rows.push_back(Sm18Row(stage18::RowRing, 40.0f + 30.0f * static_cast<float>(i), 12.0f, 60.0f));
     // Visible updrafts: radius, height, top radius in the scale.
     rows.push_back(Sm18Row(RowWind, WindX, ShoreY, WindZ, 1, 0, 0, WindRadius, WindHeight, WindRadius));
     rows.push_back(Sm18Row(RowWind, ConeX, TerraceY, ConeZ, 1, 0, 0, ConeRadius, ConeHeight, ConeTop));
     rows.push_back(Sm18Row(RowSideWind, SideX, SideY, SideZ, 0, SideHeading, 0, SideRadius, SideLength));
     rows.push_back(Sm18Row(RowWarp, WarpX, ShoreY + WarpLift, WarpZ, 0, 0, WarpHeading, WarpToX, WarpToY, WarpToZ));
     rows.push_back(Sm18Row(RowFlare, 0.0f, 900.0f, -2500.0f));
-    rows.push_back(Sm18Row(RowGemF, 500.0f, 200.0f, 1100.0f));
+    rows.push_back(Sm18Row(stage18::RowGemF, 500.0f, 200.0f, 1100.0f));
     rows.push_back(Sm18Row(RowPalm, -60.0f, ShoreY, -80.0f));
     return rows;
 }
