@@ -224,6 +224,12 @@ TEST_F(HeadlessGardenPlaces, TheExitsQuestionAndTheYesNoBox) {
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "lobby_exit.png",
                                    std::filesystem::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(AnswerNo());
+
+    // Asked again after stepping away: a yes leaves the garden.
+    ASSERT_NO_FATAL_FAILURE(AskAtTheExit());
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(Until([] { return GardenNextArea == AreaNone && GardenPreviousArea == AreaLobby; }, 30));
+    EXPECT_TRUE(Until([] { return GameMode != ModeStagePlay; }, 60000)) << "the garden left";
 }
 
 } // namespace
