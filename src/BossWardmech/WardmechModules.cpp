@@ -39,6 +39,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg17_Dorvick/Stage17.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
@@ -126,12 +127,12 @@ struct WmechList {
 
 const WmechList<46> ScorchelRows({{W3, 2, 2, 0.0f, ObjectMessenger, "MSGER"}, {W2, 2, 0, 0.0f, DummyObjectExec, "DMYOBJ"}});
 const WmechList<52> StomporRows({
-    {W2, 2, 1, 640000.0f, NotYetBuilt, "SB_S"},
+    {W2, 2, 1, 640000.0f, SB_S, "SB_S"},
     {W2, 2, 1, 1000000.0f, CARKAZ, "CARKAZ"},
-    {W2, 2, 1, 640000.0f, NotYetBuilt, "GLIGHT2"},
-    {W2, 2, 1, 640000.0f, NotYetBuilt, "ROBJ"},
+    {W2, 2, 1, 640000.0f, GLIGHT2, "GLIGHT2"},
+    {W2, 2, 1, 640000.0f, ROBJ, "ROBJ"},
     {W3, 2, 2, 0.0f, ObjectMessenger, "MSGER"},
-    {W2, 2, 1, 640000.0f, NotYetBuilt, "GLIGHT"},
+    {W2, 2, 1, 640000.0f, GLIGHT, "GLIGHT"},
     {W2, 2, 1, 640000.0f, TREEST, "TREEST"},
     {W2, 2, 1, 1440000.0f, NotYetBuilt, "SIGNBOARDS"},
 });
@@ -158,17 +159,16 @@ const SeTable WmechSeTable = {20, WmechSeRows};
 // The arena objects' archives.
 TexListEntry BwmEntries[80] = {};
 TexList BwmTexList = {{BwmEntries, 80}};
-TexListEntry Stg17Entries[32] = {};
-TexList Stg17TexList = {{Stg17Entries, 32}};
 
 const TexArchivePair ScorchelArchives[] = {{"efftex_common", &EffectCommonTexList},
                                            {"objtex_common", &ObjectCommonTexList},
                                            {nullptr, nullptr}};
-const TexArchivePair StomporArchives[] = {{"efftex_common", &EffectCommonTexList},
-                                          {"objtex_common", &ObjectCommonTexList},
-                                          {"objtex_stgbwm", &BwmTexList},
-                                          {"objtex_stg17", &Stg17TexList},
-                                          {nullptr, nullptr}};
+// The arena's road objects are stage 17's: its texture sheet fills that stage's list.
+TexArchivePair StomporArchives[] = {{"efftex_common", &EffectCommonTexList},
+                                    {"objtex_common", &ObjectCommonTexList},
+                                    {"objtex_stgbwm", &BwmTexList},
+                                    {"objtex_stg17", nullptr},
+                                    {nullptr, nullptr}};
 
 void WmechLand(const char* name) {
     LandTable* table = DataDllLookupLandTable(name);
@@ -248,9 +248,12 @@ void StomporModuleInit() {
     StageParticleCoreStart();
     WmechLights(8);
     LightFileLoad("stg60_light.bin");
+    StomporArchives[3].list = static_cast<TexList*>(DorvickObjectTexList());
     TexArchiveListLoad(StomporArchives, ObjectTexGroups());
-    // The parked cars are stage 13's: their kinds look up its models.
+    // The parked cars are stage 13's: their kinds look up its models. The
+    // signs, lamps and road objects are stage 17's.
     CarKindRowsBind();
+    DorvickModelsBind();
     StageHintsStart(60, false);
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     WmechTexLoad(0);

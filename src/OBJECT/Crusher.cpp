@@ -33,7 +33,7 @@ namespace {
 const char CrusherSourceFile[] = "Crusher";
 constexpr float CrusherBlockReach = 28.2843f;
 
-GimLandBox CrusherLandBox;
+LandBoxModel CrusherLandBox;
 bool CrusherLandBuilt = false;
 
 const CollisionShape CrusherShapes[3] = {
@@ -222,7 +222,7 @@ void ObjectCrusher(Task* task) {
     c->speed = 0.0f;
     TopViewTexCreate(&c->shade, 32);
     if (!CrusherLandBuilt) {
-        CrusherLandBox.Build(20.0f, -20.0f, 0.0f, 20.0f, CrusherBlockReach);
+        CrusherLandBox.BuildCentred(20.0f, -20.0f, 0.0f, 20.0f, CrusherBlockReach);
         CrusherLandBuilt = true;
     }
     const KwVector at = {w->position.x, w->position.y + 20.0f + c->height, w->position.z};

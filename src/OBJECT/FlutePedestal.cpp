@@ -35,7 +35,7 @@ constexpr std::int32_t FallbackTextPage = 200;
 // The stand: a stone block 20 wide and 8 high (program data, built once).
 constexpr float PedestalHalf = 10.0f;
 constexpr float PedestalHeight = 8.0f;
-GimLandBox PedestalLand;
+LandBoxModel PedestalLand;
 GcColourModel PedestalModel;
 bool PedestalModelsBuilt = false;
 
@@ -43,7 +43,7 @@ void PedestalModelsBuild() {
     if (PedestalModelsBuilt) return;
     PedestalModelsBuilt = true;
     const float radius = std::sqrt(2.0f * PedestalHalf * PedestalHalf + PedestalHeight * PedestalHeight);
-    PedestalLand.Build(PedestalHalf, 0.0f, PedestalHeight, PedestalHalf, radius);
+    PedestalLand.BuildCentred(PedestalHalf, 0.0f, PedestalHeight, PedestalHalf, radius);
     PedestalModel.Box(-PedestalHalf, 0, -PedestalHalf, PedestalHalf, PedestalHeight, PedestalHalf, 0x8C8478FFu);
 }
 

@@ -10,6 +10,7 @@
 #include "graphics/kw/KwObject.h"
 #include "graphics/kw/KwGcModel.h"
 #include "src/land/Land.h"
+#include "src/land/LandBox.h"
 #include "src/misc/GameRand.h"
 #include "src/set/SetStatus.h"
 
@@ -37,20 +38,10 @@ inline std::int32_t GimAngleDelta(std::int32_t want, std::int32_t have) {
 inline std::int32_t GimClamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 inline float GimRadians(std::int32_t angle) { return static_cast<float>(angle) * (6.2831853f / 65536.0f); }
 
-// A solid box of land: its top at y1, its floor at y0, x and z within the half
-// sizes, as a basic model the land code reads.
-struct GimLandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet;
-    KwBasicMaterial material;
-    KwBasicModel model;
-    void Build(float halfX, float y0, float y1, float halfZ, float radius);
-};
 // A node of the land box registered as dynamic land for the owner.
 struct GimLandNode {
     MovableLandSlot* slot;
-    bool Add(Task* owner, GimLandBox* box, std::uint32_t flags, const KwVector& position, Angle yaw, Angle roll = 0,
+    bool Add(Task* owner, LandBoxModel* box, std::uint32_t flags, const KwVector& position, Angle yaw, Angle roll = 0,
              const KwVector& scale = {1, 1, 1});
     void Remove(Task* owner);
 };

@@ -481,19 +481,7 @@ GimOverride::~GimOverride() {
     kwConstantAttrOrMask = orMask;
 }
 
-void GimLandBox::Build(float halfX, float y0, float y1, float halfZ, float radius) {
-    const KwVector p[8] = {{-halfX, y1, -halfZ}, {-halfX, y1, halfZ}, {halfX, y1, -halfZ}, {halfX, y1, halfZ},
-                           {-halfX, y0, -halfZ}, {-halfX, y0, halfZ}, {halfX, y0, -halfZ}, {halfX, y0, halfZ}};
-    for (int i = 0; i < 8; ++i) points[i] = p[i];
-    // Top, bottom and the four sides, each a quad in strip order.
-    const std::uint16_t q[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-    for (int i = 0; i < 24; ++i) indices[i] = q[i];
-    meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-    material = {0xFF808080u, 0, 0, 0, kKwBasicDoubleSided};
-    model = {points, nullptr, 8, &meshSet, &material, 1, 1, {0, (y0 + y1) * 0.5f, 0}, radius};
-}
-
-bool GimLandNode::Add(Task* owner, GimLandBox* box, std::uint32_t flags, const KwVector& position, Angle yaw,
+bool GimLandNode::Add(Task* owner, LandBoxModel* box, std::uint32_t flags, const KwVector& position, Angle yaw,
                       Angle roll, const KwVector& scale) {
     slot = LandObjectAlloc();
     if (!slot) return false;

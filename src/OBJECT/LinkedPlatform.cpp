@@ -29,7 +29,7 @@ constexpr std::uint16_t PlatformSparkleFrames = 30;
 // The platform (program data): a slab 60 across, its top at y 0.
 constexpr float PlatformHalf = 30.0f;
 constexpr float PlatformDepth = 6.0f;
-GimLandBox PlatformLand;
+LandBoxModel PlatformLand;
 GcColourModel PlatformModel;
 GcColourModel PlatformFadeModel;
 bool PlatformModelsBuilt = false;
@@ -39,7 +39,7 @@ void PlatformModelsBuild() {
     if (PlatformModelsBuilt) return;
     PlatformModelsBuilt = true;
     const float radius = std::sqrt(2.0f * PlatformHalf * PlatformHalf + PlatformDepth * PlatformDepth);
-    PlatformLand.Build(PlatformHalf, -PlatformDepth, 0.0f, PlatformHalf, radius);
+    PlatformLand.BuildCentred(PlatformHalf, -PlatformDepth, 0.0f, PlatformHalf, radius);
     PlatformModel.Box(-PlatformHalf, -PlatformDepth, -PlatformHalf, PlatformHalf, 0, PlatformHalf, PlatformColour);
     PlatformFadeModel.Box(-PlatformHalf, -PlatformDepth, -PlatformHalf, PlatformHalf, 0, PlatformHalf, PlatformColour);
     PlatformFadeModel.params[4].value |= 1u << 14;  // translucent

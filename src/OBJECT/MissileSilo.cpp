@@ -45,7 +45,7 @@ const char SiloSourceFile[] = "MissileSilo";
 constexpr float SiloBaseRadius = 27.37f;
 constexpr float SiloSpeed = 5.1f;
 
-GimLandBox SiloLandBox;
+LandBoxModel SiloLandBox;
 bool SiloLandBuilt = false;
 
 const CollisionShape SiloMissileShape = {0, ColliFormCapsule, 0x77, 0xF6, 0x600, {4.7f, 0.4f, 0}, 2.4f, 6.0f, 5.0f,
@@ -333,7 +333,7 @@ void RocketMissileInit(Task* task) {
     s->pose = s->door = s->glow = s->plateFree = 0.0f;
     const bool upsideDown = SiloUpsideDown(w);
     if (!SiloLandBuilt) {
-        SiloLandBox.Build(12.0f, -9.0f, 0.0f, 12.0f, SiloBaseRadius);
+        SiloLandBox.BuildCentred(12.0f, -9.0f, 0.0f, 12.0f, SiloBaseRadius);
         SiloLandBuilt = true;
     }
     s->base.Add(task, &SiloLandBox, 1u | GimLandSizeClass(SiloBaseRadius + 5.0f),

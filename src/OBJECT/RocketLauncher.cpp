@@ -38,7 +38,7 @@ struct LauncherWork {
     std::int32_t rides;
 };
 
-GimLandBox LauncherLandBox;
+LandBoxModel LauncherLandBox;
 bool LauncherLandBuilt = false;
 
 const CollisionShape RocketShapes[2] = {
@@ -233,7 +233,7 @@ void ObjectRocketLauncher(Task* task) {
     const auto pitch = static_cast<std::int32_t>(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 10430.38f) & 0xFFFF;
     w->subMode = pitch > 0x2000 ? LauncherSteep : 0;
     if (!LauncherLandBuilt) {
-        LauncherLandBox.Build(10.0f, -10.0f, 0.0f, 10.0f, LauncherRadius);
+        LauncherLandBox.BuildCentred(10.0f, -10.0f, 0.0f, 10.0f, LauncherRadius);
         LauncherLandBuilt = true;
     }
     l->land.Add(task, &LauncherLandBox, 0x101u | GimLandSizeClass(LauncherRadius + 5.0f),

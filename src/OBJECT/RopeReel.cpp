@@ -23,7 +23,7 @@
 namespace {
 
 // The reel body as solid land: the box the display draws as the body.
-GimLandBox RopeReelLandBox;
+LandBoxModel RopeReelLandBox;
 bool RopeReelLandBuilt = false;
 
 const char RopeReelSourceFile[] = "RopeReel";
@@ -288,7 +288,7 @@ void RopeReelExec(Task* task) {
     r->rope = RopeReelBottomLength(w);
     r->speed = 0.0f;
     if (!RopeReelLandBuilt) {
-        RopeReelLandBox.Build(8.0f, -3.0f, 5.0f, 4.0f, RopeReelBodyRadius);
+        RopeReelLandBox.BuildCentred(8.0f, -3.0f, 5.0f, 4.0f, RopeReelBodyRadius);
         RopeReelLandBuilt = true;
     }
     r->land = KwObject{};

@@ -15,7 +15,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/set/SetObject.h"
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 #include "src/task/Task.h"
 #include "src/texture/TexArchive.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 struct OlvranuModels {
     GcColourModel drawn[3];
-    TolveryLandBox land[3];
+    LandBoxModel land[3];
     bool built = false;
     void Build() {
         if (built) return;
@@ -36,9 +36,9 @@ struct OlvranuModels {
         drawn[0].Box(-20, -6, -20, 20, 0, 20, 0x806040FFu);
         drawn[1].Box(-23, -6, -23, 23, 0, 23, 0x806040FFu);
         drawn[2].Box(-38, -8, -38, 38, 0, 38, 0x705030FFu);
-        land[0].Build(-20, -6, -20, 20, 0, 20, 0x16u);
-        land[1].Build(-23, -6, -23, 23, 0, 23, 0x16u);
-        land[2].Build(-38, -8, -38, 38, 0, 38, 0x16u);
+        land[0].BuildFlagged(-20, -6, -20, 20, 0, 20, 0x16u);
+        land[1].BuildFlagged(-23, -6, -23, 23, 0, 23, 0x16u);
+        land[2].BuildFlagged(-38, -8, -38, 38, 0, 38, 0x16u);
     }
 };
 OlvranuModels LiftModels;
@@ -80,7 +80,7 @@ void LiftStart(Task* task, int variant) {
     node.position = {w->position.x, w->position.y, w->position.z};
     std::uint32_t flags = 1u;
     if (std::abs(w->scale.z) >= 0.001f) flags |= 0x08000000u;
-    const float r = TolveryLandRadius(&node);
+    const float r = LandNodeRadius(node);
     if (r <= 3.0f) flags |= 0x60000000u;
     else if (r <= 10.0f) flags |= 0x40000000u;
     else if (r <= 20.0f) flags |= 0x20000000u;
@@ -163,7 +163,7 @@ void OlvranuExec(Task* task) {
     if (CarryRecords* carry = CarryRecordsOf(task))
         for (CarryRecord& r : carry->player) r.displacement = {0.0f, y - node->position.y, 0.0f};
     node->position.y = y;
-    const float r = TolveryLandRadius(node);
+    const float r = LandNodeRadius(*node);
     const KwVector at = node->position;
     if (PlayerInSphere(&at, std::max(r, r * (w->scale.y + 1.0f)) + 32.0f)) w->flags |= 0x100;
     else w->flags &= static_cast<std::uint16_t>(~0x100);

@@ -5,7 +5,7 @@
 // models for the pieces players stand on.
 #include "src/stg03_Tolvery/Stage03.h"
 
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 
 #include "src/OBJECT/GcColourModel.h"
 #include "src/main_gc/GameMemory.h"
@@ -67,7 +67,7 @@ struct TexQuadModel {
     }
 };
 
-using TqLandBox = TolveryLandBox;
+using TqLandBox = LandBoxModel;
 
 struct TqBoxRow {
     float x0, y0, z0, x1, y1, z1;
@@ -167,18 +167,18 @@ struct TqModels {
             const TqBoxRow& r = TqModelRows[i];
             drawn[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
         }
-        land[TqLandJo0].Build(-16, -4, -16, 16, 4, 16, 0x17u);
-        land[TqLandJo0 + 1].Build(-22, -5, -22, 22, 5, 22, 0x17u);
-        land[TqLandJo0 + 2].Build(-25, -5, -25, 25, 5, 25, 0x17u);
-        land[TqLandToboku].Build(-8, -8, -43, 8, 8, 43, 0x17u);
+        land[TqLandJo0].BuildFlagged(-16, -4, -16, 16, 4, 16, 0x17u);
+        land[TqLandJo0 + 1].BuildFlagged(-22, -5, -22, 22, 5, 22, 0x17u);
+        land[TqLandJo0 + 2].BuildFlagged(-25, -5, -25, 25, 5, 25, 0x17u);
+        land[TqLandToboku].BuildFlagged(-8, -8, -43, 8, 8, 43, 0x17u);
         // The cliff pieces, each at its offset from the cliff's origin.
         const KwVector offsets[6] = {{0, 0, 0}, {-80, 0, -80}, {0, 0, -240}, {-75, 0, -320}, {0, 0, -480}, {-75, 0, -560}};
         for (int i = 0; i < 6; ++i) {
-            land[TqLandGake0 + i].Build(-60, 0, -80, 60, 500, 80, 0x17u);
+            land[TqLandGake0 + i].BuildFlagged(-60, 0, -80, 60, 500, 80, 0x17u);
             land[TqLandGake0 + i].node.position = offsets[i];
         }
         // Fall zones: wide sheets under the river and the pools.
-        for (int i = 0; i < 8; ++i) zones[i].Build(-400, -60, -400, 400, -59, 400, 0x17u);
+        for (int i = 0; i < 8; ++i) zones[i].BuildFlagged(-400, -60, -400, 400, -59, 400, 0x17u);
         bungee.Build(ChainBungee, 23);
         rolling.Build(ChainRolling, 8);
         tate.Build(ChainTate, 17);

@@ -20,7 +20,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
 #include "src/misc/Misc.h"
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +157,7 @@ void GakePieceExec(Task* task) {
             }
         }
     }
-    const float radius = TolveryLandRadius(&node);
+    const float radius = LandNodeRadius(node);
     const auto* model = static_cast<const KwBasicModel*>(node.model);
     KwMatrix nm = kwIdentityMatrix();
     kwTranslateMatrix(&nm, node.position.x, node.position.y, node.position.z);
@@ -189,7 +189,7 @@ void GakePieceInit(Task* task) {
     const KwMatrix m = GakePieceFrame(w, 0.0f, 0.0f);
     kwTransformPoint(&m, &node.position, &t->position, 0);
     node.angles[1] = static_cast<Angle>(t->angles[1] + w->rotation[1]);
-    const float r = TolveryLandRadius(&node);
+    const float r = LandNodeRadius(node);
     const std::uint32_t flags = r > 20.0f ? 0x08000001u : r > 10.0f ? 0x28000001u : r > 3.0f ? 0x48000001u : 0x68000001u;
     DynamicLandAdd(flags, &node, task);
     const GakeFallRow& row = GakeFallTable(GakeTableFor(cliff->work))[i];

@@ -12,7 +12,7 @@
 #include "src/land/Land.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
-#include "src/stg03_Tolvery/LandBox.h"
+#include "src/land/LandBox.h"
 #include "src/stg17_Dorvick/LandObjectRelease.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 
@@ -66,7 +66,7 @@ bool SolidStart(Task* task, const KwObject* templ, float margin) {
     node.flags &= ~0x3u;
     for (int k = 0; k < 3; ++k) node.angles[k] = static_cast<Angle>(w->rotation[k]);
     node.position = {w->position.x, w->position.y, w->position.z};
-    DynamicLandAdd(1u | PropSizeClass(TolveryLandRadius(&node) + margin), &node, task);
+    DynamicLandAdd(1u | PropSizeClass(LandNodeRadius(node) + margin), &node, task);
     return true;
 }
 
@@ -98,7 +98,7 @@ void JoActive(Task* task) {
     if (!node) return;
     // The centre computed at the start rides in the scale fields.
     const KwVector c = {w->scale.x, w->scale.y, w->scale.z};
-    PropLandActive(w, c, TolveryLandRadius(node) + 5.0f);
+    PropLandActive(w, c, LandNodeRadius(*node) + 5.0f);
 }
 
 void JoExec(Task* task) {
@@ -260,7 +260,7 @@ void TobokuExec(Task* task) {
     TaskWork* w = task->work;
     const KwObject* node = PropNode(task);
     if (!node) return;
-    PropLandActive(w, PropWorldCentre(w, node), TolveryLandRadius(node) + 10.0f);
+    PropLandActive(w, PropWorldCentre(w, node), LandNodeRadius(*node) + 10.0f);
 }
 
 void JP(Task* task) { JpStart(task, 0.0f, RangeCheckOnlyObject); }

@@ -231,7 +231,7 @@ const KwObject* ArmorithLand(ArmorithLandId id) {
 }
 
 float ArmorithLandRadius(ArmorithLandId id) {
-    return id >= 0 && id < ArLandCount ? Models().lands[id].land.radius : 0.0f;
+    return id >= 0 && id < ArLandCount ? Models().lands[id].model.radius : 0.0f;
 }
 
 // The fall zone of stages 12 and 51: one flat quad of ±7092.702 by ±7234.185.

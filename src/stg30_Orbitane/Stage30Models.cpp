@@ -8,18 +8,6 @@ std::uint32_t LandEntrySizeFlags(float radius);
 const KwVector Stage30LampPlaces[7] = {{0, 5, -60}, {0, 5, -40}, {0, 5, -20}, {0, 5, 0},
                                        {0, 5, 20},  {0, 5, 40},  {0, 5, 60}};
 
-void Stage30LandBox::Build(float halfX, float y0, float y1, float halfZ, float radius) {
-    const KwVector p[8] = {{-halfX, y1, -halfZ}, {-halfX, y1, halfZ}, {halfX, y1, -halfZ}, {halfX, y1, halfZ},
-                           {-halfX, y0, -halfZ}, {-halfX, y0, halfZ}, {halfX, y0, -halfZ}, {halfX, y0, halfZ}};
-    for (int i = 0; i < 8; ++i) points[i] = p[i];
-    // Top, bottom and the four sides, as quads.
-    const std::uint16_t q[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-    for (int i = 0; i < 24; ++i) indices[i] = q[i];
-    meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-    material = {0xFF808080u, 0, 0, 0, kKwBasicDoubleSided};
-    model = {points, nullptr, 8, &meshSet, &material, 1, 1, {0, 0.5f * (y0 + y1), 0}, radius};
-}
-
 Stage30ModelSet& Stage30Models() {
     static Stage30ModelSet set;
     set.Build();
@@ -53,7 +41,7 @@ void Stage30ModelSet::Build() {
     obstagePulse.Box(-60.0f, -12.0f, -2.0f, 60.0f, -10.0f, 2.0f, 0xFFFFFFFFu);
     for (int i = 0; i < 4; ++i) {
         obstageAttach[i].Box(60.0f, -10.0f, -20.0f, 100.0f, 0.0f, 20.0f, 0x6070A0FFu);
-        attachLand[i].Build(20.0f, -10.0f, 0.0f, 20.0f, 29.0f);
+        attachLand[i].BuildCentred(20.0f, -10.0f, 0.0f, 20.0f, 29.0f);
         for (auto& p : attachLand[i].points) p.x += 80.0f;
         attachLand[i].model.centre.x = 80.0f;
         attachNode[i].model = &attachLand[i].model;
@@ -68,10 +56,10 @@ void Stage30ModelSet::Build() {
     chevron.Box(-8.0f, 0.0f, -3.0f, 8.0f, 8.0f, 3.0f, 0xFFFFFFFFu);
     sign.Box(-20.0f, 0.0f, -2.0f, 20.0f, 30.0f, 2.0f, 0x3040A0FFu);
     signPart.Box(-18.0f, 25.0f, -3.0f, 18.0f, 28.0f, 3.0f, 0xFFFFFFFFu);
-    glindLand[0].Build(25.0f, -6.0f, 0.0f, 4.0f, 26.0f);
-    glindLand[1].Build(25.0f, -6.0f, 0.0f, 4.0f, 26.0f);
-    obstageLand.Build(60.0f, -10.0f, 0.0f, 60.0f, 86.0f);
-    padLand.Build(12.0f, -2.0f, 0.0f, 12.0f, 17.0f);
+    glindLand[0].BuildCentred(25.0f, -6.0f, 0.0f, 4.0f, 26.0f);
+    glindLand[1].BuildCentred(25.0f, -6.0f, 0.0f, 4.0f, 26.0f);
+    obstageLand.BuildCentred(60.0f, -10.0f, 0.0f, 60.0f, 86.0f);
+    padLand.BuildCentred(12.0f, -2.0f, 0.0f, 12.0f, 17.0f);
 }
 
 void Stage30LandEnter(Task* task, KwObject* node, KwBasicModel* copy, const KwBasicModel& model, const KwVector& at,

@@ -5,17 +5,9 @@
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
 #include "src/OBJECT/GcColourModel.h"
+#include "src/land/LandBox.h"
 #include "src/task/Task.h"
 
-// A box of land: collided on every face.
-struct Stage30LandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet = {};
-    KwBasicMaterial material = {};
-    KwBasicModel model = {};
-    void Build(float halfX, float y0, float y1, float halfZ, float radius);
-};
 
 struct Stage30ModelSet {
     GcColourModel skySphere, earth, nebula[2];
@@ -26,7 +18,7 @@ struct Stage30ModelSet {
     GcColourModel lightBar, lamp;
     GcColourModel ringKaz, arrow, chevron, sign, signPart;
     // The land boxes the players stand on (collided on every face).
-    Stage30LandBox glindLand[2], obstageLand, attachLand[4], padLand;
+    LandBoxModel glindLand[2], obstageLand, attachLand[4], padLand;
     KwObject attachNode[4] = {};
     bool built = false;
     void Build();

@@ -88,7 +88,7 @@ struct BzGlowFace {
 struct BzModels {
     GcColourModel models[static_cast<int>(BzModel::Count)];
     BzGlowFace glowFace;
-    BzLandBox step, block;
+    LandBoxModel step, block;
     BzCircle circle;
     bool built = false;
     void Build() {
@@ -98,8 +98,8 @@ struct BzModels {
             const BzModelRow& r = BzModelRows[i];
             models[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
         }
-        step.Build(20.0f, -16.0f, 0.0f, 20.0f);
-        block.Build(15.0f, -15.0f, 15.0f, 15.0f);
+        step.BuildCentred(20.0f, -16.0f, 0.0f, 20.0f);
+        block.BuildCentred(15.0f, -15.0f, 15.0f, 15.0f);
     }
 };
 BzModels BzModelStore;
@@ -152,31 +152,17 @@ void BzDrawWithBits(BzModel which, std::uint32_t bits) {
     ClearDrawControlFlags(bits);
 }
 
-void BzLandBox::Build(float halfX, float y0, float y1, float halfZ) {
-    const KwVector p[8] = {{-halfX, y1, -halfZ}, {-halfX, y1, halfZ}, {halfX, y1, -halfZ}, {halfX, y1, halfZ},
-                           {-halfX, y0, -halfZ}, {-halfX, y0, halfZ}, {halfX, y0, -halfZ}, {halfX, y0, halfZ}};
-    for (int i = 0; i < 8; ++i) points[i] = p[i];
-    // Top, bottom and the four sides, each a quad in strip order.
-    const std::uint16_t q[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-    for (int i = 0; i < 24; ++i) indices[i] = q[i];
-    meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-    material = {0xFF808080u, 0, 0, 0, kKwBasicDoubleSided};
-    const float half = (y1 - y0) * 0.5f;
-    const float radius = std::sqrt(halfX * halfX + half * half + halfZ * halfZ);
-    model = {points, nullptr, 8, &meshSet, &material, 1, 1, {0, (y0 + y1) * 0.5f, 0}, radius};
-}
-
 KwObject* BzCircleObject() { return &BzModelStore.circle.hub; }
 KwMotion* BzCircleMotion() { return &BzModelStore.circle.motion; }
 KwTexList* BzCircleTexList() { return &BzModelStore.circle.list; }
 TexList* const* BzTexLists() { return BzModelStore.circle.lists; }
 
-BzLandBox* BzStepLand() {
+LandBoxModel* BzStepLand() {
     BzModelStore.Build();
     return &BzModelStore.step;
 }
 
-BzLandBox* BzBlockLand() {
+LandBoxModel* BzBlockLand() {
     BzModelStore.Build();
     return &BzModelStore.block;
 }
@@ -185,7 +171,7 @@ std::uint32_t BzLandSizeClass(float reach) {
     return reach > 200.0f ? 0u : reach > 100.0f ? 0x20000000u : reach > 30.0f ? 0x40000000u : 0x60000000u;
 }
 
-MovableLandSlot* BzLandAdd(Task* owner, BzLandBox* box, const KwVector& position, Angle yaw, float scale) {
+MovableLandSlot* BzLandAdd(Task* owner, LandBoxModel* box, const KwVector& position, Angle yaw, float scale) {
     MovableLandSlot* slot = LandObjectAlloc();
     if (!slot) return nullptr;
     KwObject& node = slot->node;

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMatrix.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/land/LandBox.h"
 #include "src/texture/TexArchive.h"
 
 #include <cstdint>
@@ -35,23 +36,14 @@ KwTexList* BzCircleTexList();
 // The objects' own texture lists (null-ended), linked to the stage's archives.
 TexList* const* BzTexLists();
 
-// A box of land: x and z within the half sizes, from y0 to y1.
-struct BzLandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet;
-    KwBasicMaterial material;
-    KwBasicModel model;
-    void Build(float halfX, float y0, float y1, float halfZ);
-};
 // The land boxes of the step and the block (one edge of 30 for the block).
-BzLandBox* BzStepLand();
-BzLandBox* BzBlockLand();
+LandBoxModel* BzStepLand();
+LandBoxModel* BzBlockLand();
 // The size class bits of a land entry of that reach.
 std::uint32_t BzLandSizeClass(float reach);
 // Claims a movable-land slot over the box and registers it for the owner; null
 // when no slot is free.
-MovableLandSlot* BzLandAdd(Task* owner, BzLandBox* box, const KwVector& position, Angle yaw, float scale);
+MovableLandSlot* BzLandAdd(Task* owner, LandBoxModel* box, const KwVector& position, Angle yaw, float scale);
 
 inline KwVector BzPosition(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
 // A collision shape row.

@@ -117,7 +117,7 @@ void StepCreate(Task* task, bool withCollider) {
         const KwVector arm = BzTurnY({w->scale.x, 0.0f, 0.0f}, w->rotation[2]);
         s->pivot = {s->home.x + arm.x, s->home.y + arm.y, s->home.z + arm.z};
     }
-    BzLandBox* box = BzStepLand();
+    LandBoxModel* box = BzStepLand();
     s->node.flags = 0x17u & ~3u;
     s->node.model = &box->model;
     s->node.form = KwModelForm::Basic;

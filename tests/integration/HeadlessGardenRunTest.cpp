@@ -31,8 +31,15 @@ namespace {
 
 class HeadlessGardenRun : public odytest::HeadlessGame {
 protected:
+    // The file windows stay up for a second of the clock: the runs count it
+    // in frames, so that a busy machine's slow frames do not shorten it.
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
+    }
     void TearDown() override {
         HeadlessGame::TearDown();
+        AL_SaveClockSet(nullptr);
         SaveSlotSelected = -1;
         GardenEntrySelector = 0;
         // A run that ends inside the garden never ran its end: the next run is a

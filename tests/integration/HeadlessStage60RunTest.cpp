@@ -8,6 +8,7 @@
 // device the picture shows the lead, the robot and the arena, and the shade
 // rendered under the hovering robot reaches the land.
 #include "src/BossWardmech/BossWardmech.h"
+#include "src/stg17_Dorvick/Stage17.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/Wmech.h"
 #include "src/c_colli/Collision.h"
@@ -182,6 +183,23 @@ TEST_F(HeadlessStage60Run, AStrikeOnTheGroundAtLastHealthWrecksIt) {
 // racks and the arena's floor; the robot's shade picture, rendered from high
 // above it in the frame's first pass, is handed to the land as a point light
 // at the robot.
+// The arena's signs, lamps and road objects are stage 17's own objects, not
+// placeholders: each placed row runs with its stage 17 look.
+TEST_F(HeadlessStage60Run, TheArenaPlacesStage17sSignsLampsAndRoadObjects) {
+    ASSERT_NO_FATAL_FAILURE(Enter(true));
+    const auto placed = [](void (*display)(Task*)) {
+        for (int i = 0; i < SetStatusCount; ++i) {
+            const SetStatus& s = SetStatusTable[i];
+            if (s.entry && (s.flags & SetStatusAlive) && s.task && (s.task->display == display || s.task->displaySorted == display)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(placed(ObjectSignBoardDisplay)) << "SB_S";
+    EXPECT_TRUE(placed(ObjectGlowLightDisplay)) << "GLIGHT";
+    EXPECT_TRUE(placed(ObjectGlowLight2Display)) << "GLIGHT2";
+    EXPECT_TRUE(placed(RoadObjDisplayTilt) || placed(RoadObjDisplayModel)) << "ROBJ";
+}
+
 TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {
     ASSERT_NO_FATAL_FAILURE(Enter(false));
     Task* boss = Boss();

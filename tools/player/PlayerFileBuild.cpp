@@ -137,7 +137,11 @@ chunkbuild::MotionDesc TurningMotion(std::uint32_t frames, std::uint32_t nodes, 
     const std::uint32_t last = frames > 1 ? frames - 1 : 0;
     for (std::uint32_t node = 0; node < nodes; ++node) {
         std::vector<std::vector<chunkbuild::MotionKeyDesc>> tracks(motion.trackWord);
-        if (node == 0) tracks[0] = {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {last / 2, {0.0f, 0.5f, 0.0f, 0.0f}}};
+        // A track's last key stands on the motion's last frame: past it the
+        // player carries on along the last-to-first difference unclamped, and
+        // a bob that ended halfway would sink the body through the floor.
+        if (node == 0)
+            tracks[0] = {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {last / 2, {0.0f, 0.5f, 0.0f, 0.0f}}, {last, {0.0f, 0.0f, 0.0f, 0.0f}}};
         tracks[1] = {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {last, {0.0f, 0.0f, turn, 0.0f}}};
         if (scale && node == 0) tracks[2] = {{0, {1.0f, 1.0f, 1.0f, 0.0f}}, {last, {1.5f, 1.5f, 1.5f, 0.0f}}};
         motion.tracks.push_back(tracks);
