@@ -13,6 +13,7 @@
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwStateWords.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwTexTable.h"
 #include "graphics/rendercore/RenderDevice.h"
@@ -283,6 +284,8 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
         st.lastVertexFlags = st.vertexFlags;
     }
     st.lastAttributes = attributes;
+    // The strip pass word lets a caller draw only the opaque or only the translucent strips.
+    if (!kwChunkStripPassAllows(kwChunkForceBlend != 0 || (attributes & 0x88u) != 0)) return;
     kwSetChunkBlendDepth(attributes);
 
     if (st.toTexture) {

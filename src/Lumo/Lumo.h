@@ -6,6 +6,7 @@
 // here as first versions or as marked STAND-INs.
 #include "src/Lumo/GardenChecksum.h"
 #include "graphics/kw/KwMatrix.h"
+#include "src/Lumo/PetBody.h"
 #include "src/card/Card.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -128,8 +129,10 @@ struct ALW_Entry {
     std::int32_t linkId;           // -1 none
     std::uint32_t state;
     std::uint32_t raceWords[3];
-    float size[2];
+    float size[2];                 // radius and height offset of a held object
     float cameraDistance;
+    float holdPoint[3];            // where the holding pet puts it this update
+    std::int32_t holdAngle;
     std::uint16_t message;
     std::int16_t word0;            // -1 when empty
     std::uint16_t word1;
@@ -453,6 +456,11 @@ struct PetWork {
     std::uint32_t shapeRefresh;
     float laneFraction;
     float trackContact[6];
+    // The pet on screen: body shape, body points, face and head mark.
+    PetShapeBlock shape;
+    PetBodyPoints points;
+    PetFaceBlock face;
+    PetMarkBlock mark;
 };
 struct EggWork {
     TaskWork head;
@@ -803,7 +811,6 @@ Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t headin
                           std::uint8_t* record);
 void AL_ItemIconInit();
 void AL_ItemIconDisp(Task* task);
-void AL_NoctelTexCreate();
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).
 extern std::uint8_t UpgradeFlagArrays[4][8];
 

@@ -46,7 +46,7 @@ namespace {
 std::int32_t LumoMainRecordExec();
 
 // The garden-wide texture lists of the program's data, one per archive.
-constexpr int GardenListEntries = 32;
+constexpr int GardenListEntries = 64;
 constexpr const char* GardenArchives[11] = {"AL_MINI_PARTS_TEX", "AL_BODY",        "AL_jewel",      "AL_ICON",
                                             "AL_EYE",            "AL_MOUTH",       "AL_COMMON_TEX", "AL_TEX_COMMON",
                                             "AL_MINIMAL_TEX",    "AL_OBJECT",      "AL_TOY"};
@@ -142,6 +142,12 @@ std::int32_t AL_EntryArea(std::int32_t selector) {
 std::int32_t AL_GetCurrentArea() { return GardenCurrentArea; }
 
 // ---- Texture groups -------------------------------------------------------------------------------
+
+KwTexList* AL_GardenTexList(const char* archive) {
+    for (int i = 0; i < 11; ++i)
+        if (archive && std::strcmp(GardenArchives[i], archive) == 0) return &GardenLists[i];
+    return nullptr;
+}
 
 void AL_TexLoad(int group, KwTexList* list, const char* name) {
     AL_DebugPrint("Loading %s.gvm\n", name);
@@ -280,6 +286,7 @@ void LumoMainConstructor() {
         GardenLists[i] = {GardenListNames[i], GardenListEntries};
         AL_TexLoad(0, &GardenLists[i], GardenArchives[i]);
     }
+    AL_PaletteLoad();
     StageParticleCoreStart();
     StageHookInstall(StageHooks.waterRipple, &ObjectWaterrippleCreate);
     StageHookInstall(StageHooks.dust, &TsuchiPtclCreate);
@@ -459,9 +466,11 @@ void AL_AreaSwitch() {
     AL_ButtonPromptFlag = 0;
     StageParticleCoreEnd();
     StopAllSound();
+    AL_GroundMapBuild();
     if (GardenCurrentArea != GardenPreviousArea) AL_AreaModuleLoad(AL_AreaModuleName(GardenCurrentArea), 1);
     AL_AreaSoundBankLoad();
     StageParticleCoreStart();
+    AL_AreaTitleShow(GardenCurrentArea, GardenPreviousArea);
 }
 
 void AL_ChangeStage(std::int32_t area) {

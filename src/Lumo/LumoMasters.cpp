@@ -232,6 +232,7 @@ void GardenMaster(Task* task, int garden) {
                                   : garden == AreaHero ? &AL_HeroObjectList
                                                        : &AL_DarkObjectList);
     AreaTexLoad(t.textures);
+    AL_GardenWaterStart(garden, AreaListsUsed > 0 ? &AreaLists[AreaListsUsed - 1] : nullptr);
     AreaLights(GardenLight, t.lightFile);
     AreaMusic(t.music);
     kwSetBackgroundColor(t.background[0], t.background[1], t.background[2]);

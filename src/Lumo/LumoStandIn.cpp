@@ -70,4 +70,3 @@ Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t, const
 }
 void AL_ItemIconInit() {}
 void AL_ItemIconDisp(Task*) {}
-void AL_NoctelTexCreate() {}

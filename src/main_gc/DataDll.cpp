@@ -149,7 +149,8 @@ private:
 };
 
 bool DataPointerList(DataKind kind) {
-    return kind == DataKind::ChunkModelList || kind == DataKind::PathList || kind == DataKind::TexListList;
+    return kind == DataKind::ChunkModelList || kind == DataKind::PathList || kind == DataKind::TexListList ||
+           kind == DataKind::ChunkObjectList;
 }
 
 } // namespace

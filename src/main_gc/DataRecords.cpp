@@ -248,6 +248,7 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::CoursePartKind: return 108;
     case DataKind::CoursePoster: return 16;
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return 4;
+    case DataKind::ChunkObjectList: return 4;
     case DataKind::Count: break;
     }
     return 0;
@@ -292,6 +293,7 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::CoursePartKind: return sizeof(DataCoursePartKind);
     case DataKind::CoursePoster: return sizeof(DataCoursePoster);
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return sizeof(void*);
+    case DataKind::ChunkObjectList: return sizeof(void*);
     case DataKind::Count: break;
     }
     return 0;
@@ -473,6 +475,7 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
     case DataKind::ChunkModelList: Follow(io, 0, static_cast<KwModel**>(native), DataKind::ChunkModel, 1); break;
     case DataKind::PathList: Follow(io, 0, static_cast<PathData**>(native), DataKind::PathData, 1); break;
     case DataKind::TexListList: Follow(io, 0, static_cast<KwTexList**>(native), DataKind::TexList, 1); break;
+    case DataKind::ChunkObjectList: Follow(io, 0, static_cast<KwObject**>(native), DataKind::ChunkObject, 1); break;
     case DataKind::MotionRow: {
         auto* r = static_cast<DataMotionRow*>(native);
         Put(io, 0, &r->slot);
@@ -568,7 +571,7 @@ const char* DataKindName(DataKind kind) {
         "land table", "land entry", "land entry", "animated land entry", "path", "path points",
         "UV scroll entry", "model list", "path list", "texture-list list", "motion table row",
         "sound cue table", "sound cue row", "kart model row", "kart cue row", "course part kind",
-        "course poster placement"};
+        "course poster placement", "object tree list"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

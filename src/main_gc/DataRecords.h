@@ -91,6 +91,7 @@ enum class DataKind : std::uint8_t {
     KartExParam,    // the kart race's cue and voice rows ("exParam")
     CoursePartKind, // the kart course's part kinds ("CartCourseModels")
     CoursePoster,   // where a poster stands on a course part
+    ChunkObjectList, // KwObject* entries of chunk-model trees ("AL_RootObject")
     Count
 };
 

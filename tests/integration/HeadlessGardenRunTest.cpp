@@ -4,6 +4,7 @@
 // the hero garden and back carrying nothing, and quits from the pause menu: the
 // quit state runs the garden's own task until it leaves, and the garden file is
 // written. A second run looks at the neutral garden from its start camera.
+#include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
 #include "src/main_gc/PadRecords.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -249,6 +251,90 @@ TEST_F(HeadlessKeptGarden, ADamagedGardenFileIsNeitherUsedNorOverwritten) {
     EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), {}), damaged);
 }
 
+// The task of a name on a level (null none).
+Task* FindTask(int level, const char* name) {
+    Task* head = TaskLevelHeads[level];
+    Task* t = head;
+    while (t) {
+        if (t->name && std::strcmp(t->name, name) == 0) return t;
+        t = t->next;
+        if (t == head) break;
+    }
+    return nullptr;
+}
+
+// The garden's drop shades as a point light of the frame (seen from a probe drawn late).
+bool ShadeLightSeen = false;
+void ShadeProbe(Task*) {
+    for (int i = 0; i < PointLightCount; ++i)
+        ShadeLightSeen = ShadeLightSeen || (PointLightList[i].kind == 2 && PointLightList[i].range == 60.0f);
+}
+
+// The kept garden's child in the neutral garden: the area's title card shows
+// first; the pet stands blinking on its drop shade in front of the camera, its
+// body in its colours with its eyes, mouth and head; the pond's water scrolls.
+TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
+    UseSampleGarden(false);
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    Task* card = FindTask(4, "ALO_StageTitleExec");
+    ASSERT_NE(card, nullptr) << "the neutral garden's title card";
+    ASSERT_NE(FindTask(1, "WaterManagerExecutor"), nullptr) << "the pond's water";
+    Task* task = ALW_GetTask(ALW_Pet, 0);
+    ASSERT_NE(task, nullptr);
+    PetWork* pet = AL_PetWorkOf(task);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_NE(pet->shape.root, nullptr) << "the body was built from AL_RootObject";
+    // Stand the pet 24 units in front of the camera, facing it.
+    const CameraView* view = CameraViews[0];
+    ASSERT_NE(view, nullptr);
+    const float dx = view->dir.x, dz = view->dir.z, length = std::hypot(dx, dz);
+    ASSERT_GT(length, 0.0f);
+    pet->head.position.x = view->pos.x + dx / length * 24.0f;
+    pet->head.position.z = view->pos.z + dz / length * 24.0f;
+    pet->head.rotation[1] = static_cast<std::int32_t>(std::atan2(-dx, -dz) * 65536.0 / 6.283185307179586);
+    bool blinked = false;
+    for (int i = 0; i < 600 && !(blinked && !FindTask(4, "ALO_StageTitleExec")); ++i) {
+        Frames(1);
+        blinked = blinked || pet->face.closing > 0;
+    }
+    EXPECT_TRUE(blinked) << "the pet blinks";
+    EXPECT_EQ(FindTask(4, "ALO_StageTitleExec"), nullptr) << "the title card has ended";
+    EXPECT_TRUE(pet->flags & 0x1000u) << "on screen";
+    EXPECT_GT(AL_NoctelTexCount(), 0) << "its drop shade is listed";
+    Task* probe = TaskCreate(5, EmptyFunc, "ShadeProbe");
+    ASSERT_NE(probe, nullptr);
+    probe->display = ShadeProbe;
+    ShadeLightSeen = false;
+    const std::string shot = (tree_->root() / "garden-pet.png").string();
+    ScreenshotRequestPath = shot;
+    Frames(1);
+    TaskFree(probe);
+    EXPECT_TRUE(ShadeLightSeen) << "the shades reach the land as a projected light";
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    // Below the horizon: the pet's sky-blue head (its body texture), its dark
+    // eyes, its grey parts and its yellow head ball over the green field.
+    int body = 0, eyes = 0, parts = 0, ball = 0;
+    for (int y = h / 2 + 40; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* p = pixels + (y * w + x) * 4;
+            body += p[2] > 200 && p[1] > 150 && p[0] < 140;
+            eyes += p[0] < 0x30 && p[1] < 0x30 && p[2] < 0x30;
+            parts += p[0] == p[1] && p[1] == p[2] && p[0] > 0x30 && p[0] < 0x50;
+            ball += p[0] > 230 && p[1] > 200 && p[2] < 100;
+        }
+    EXPECT_GT(body, 150) << "the body in its colours";
+    EXPECT_GT(eyes, 20) << "the eyes";
+    EXPECT_GT(parts, 100) << "the parts";
+    EXPECT_GT(ball, 5) << "the head mark";
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-pet.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    stbi_image_free(pixels);
+}
+
 // The warning window's texts while it is open, by glyph count, in order.
 struct WarningTexts {
     std::vector<const AL_MsgString*> known;
@@ -341,7 +427,8 @@ TEST_F(HeadlessKeptGarden, TheFilesPetAndEggLiveInTheGardenAndLeavingSavesIt) {
             eggPixels += p[0] > 200 && p[1] > 190 && p[2] > 140 && p[2] < 220;
         }
     stbi_image_free(pixels);
-    EXPECT_GT(petPixels, 200) << "the sky-blue body";
+    // The lit faces of the pet's body (seen from behind and to the side here).
+    EXPECT_GT(petPixels, 100) << "the sky-blue body";
     EXPECT_GT(eggPixels, 100) << "the cream egg";
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden_pets.png",

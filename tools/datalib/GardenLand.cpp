@@ -2,9 +2,8 @@
 // pond (a water surface over a sunken bed) and a few raised banks, so the areas
 // can be entered, walked and told apart; the pet motion module's prolog and
 // epilog records ("prolog_motion", "epilog_motion": a word each, the prolog's
-// result); and two small models a pet is drawn with: the egg
-// ("object_al_egglumo_egglumo", a cream egg 2.4 wide and 3.2 high) and the pet's
-// body ("AL_RootObject", a sky-blue body 3 wide with a yellow head ball above).
+// result); and the egg ("object_al_egglumo_egglumo", a cream egg 2.4 wide and
+// 3.2 high). The pets' body trees are in GardenPetBody.cpp.
 //
 // Areas (world units, the field at y = 0):
 //   neutral garden  "objLandTableNeut"   green, x -200..120, z -200..100, a pond
@@ -166,11 +165,7 @@ std::unique_ptr<BoxModel> Boxes(const std::vector<std::pair<std::uint32_t, std::
 
 const auto EggModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 3.2f, 1.2f}}},
                              {0xFFE8C060u, {{-0.8f, 3.2f, -0.8f}, {0.8f, 3.6f, 0.8f}}}});
-const auto PetBodyModel = Boxes({{0xFF60B0F0u, {{-1.5f, 0.0f, -1.2f}, {1.5f, 2.6f, 1.2f}}},
-                                 {0xFF60B0F0u, {{-1.2f, 2.6f, -1.0f}, {1.2f, 4.6f, 1.0f}}},
-                                 {0xFFF8E040u, {{-0.4f, 5.2f, -0.4f}, {0.4f, 6.0f, 0.4f}}}});
 const datalib::Exported EggModelExport{"object_al_egglumo_egglumo", &EggModel->node, DataKind::BasicObject};
-const datalib::Exported PetBodyExport{"AL_RootObject", &PetBodyModel->node, DataKind::BasicObject};
 
 // The motion module's prolog answers 1 (prepared); its epilog nothing.
 std::uint32_t PrologMotion[1] = {1};

@@ -36,6 +36,7 @@ bool BuildOptionsPictures(const std::filesystem::path& gd);
 bool BuildBattlePictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildGardenFiles(const std::filesystem::path& gd);
+bool BuildGardenPetTextures(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
@@ -111,6 +112,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildBattlePictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     if (!BuildGardenFiles(gd)) return false;
+    if (!BuildGardenPetTextures(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
     if (!BuildEffectTextures(gd)) return false;
