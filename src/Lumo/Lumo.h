@@ -5,6 +5,7 @@
 // visits (with its file). Later garden services that the areas already call live
 // here as first versions or as marked STAND-INs.
 #include "src/Lumo/GardenChecksum.h"
+#include "graphics/kw/KwMatrix.h"
 #include "src/Lumo/PetBody.h"
 #include "src/card/Card.h"
 #include "src/main_gc/Game.h"
@@ -663,20 +664,141 @@ void AL_DrawLevelBar(int before, int now, std::uint8_t opacity);
 std::uint32_t AL_LevelBarColor(int segment, int before, int now, std::uint8_t opacity);
 void AL_NamePlateExec(Task* task);
 
+// ---- Garden places: object helpers, camera, lobby, stadium, boxes and scenery ------------------
+
+struct CollisionShape;
+struct KwObject;
+struct SetFile;
+struct ObjectList;
+// Collision shapes 1's flag byte bits 0x70 on or off: the shape, or null without a record.
+CollisionShape* ALO_ActivateSecondShape(Task* task);
+CollisionShape* ALO_DeactivateSecondShape(Task* task);
+// Holdable marks 0x240 on (shapes 0 and 2 enabled) or off (disabled).
+void AL_SetHoldable(Task* task);
+void AL_ClearHoldable(Task* task);
+// from + t x (to - from) per axis, the short way round (degrees, truncated).
+void AL_InterpolateAngles(const std::int32_t from[3], const std::int32_t to[3], std::int32_t out[3], float t);
+void AL_InterpolateAngles16(const std::uint16_t from[3], const std::uint16_t to[3], std::int32_t out[3], float t);
+// {pitch, yaw} that turn the Z axis onto the direction (through the current matrix).
+void AL_VectorToAngles(const float direction[3], std::int32_t out[2]);
+std::int32_t AL_GetAngleToTask(const Task* from, const Task* to);
+void AL_MoveForward(Task* task, float distance);
+// D = A x (1 - t) + B x t over trees of basic models; the tree to draw: D, or A
+// (with one diagnostic) when the three differ in nodes or point counts.
+KwObject* AL_MorphObject(const KwObject* a, const KwObject* b, KwObject* d, float t);
+// 1 when the object counts as seen from the current camera (its distance kept in
+// its world entry); the screen test of a projected point on a 640 x 480 screen
+// widened by the display's aspect ratio.
+int ALO_IsOnScreen(Task* task, float radius, float height, float offset);
+int ALO_ScreenBoundsVisible(float distance, float sx, float sy, float radius, float height, float ratio);
+int ALO_IsStillOnGround(Task* task);
+Task* ALO_GetHitTask(Task* task, int shape, int code);
+// Buoyancy, push-following (from the position of the previous frame) and drag
+// below the move work's water level.
+void ALO_WaterFloat(Task* task, float h, const float previous[3]);
+void AL_DrawRect2D(std::uint32_t colour, float x1, float y1, float x2, float y2, float depth);
+// The pet's run motion row (115, 100, 101, 102) for a record value in an area.
+int AL_RunMotionRow(std::uint16_t value, std::int32_t area);
+int AL_ChooseRunMotion(Task* pet);
+// The area's placement pair of the name's base (up to a "."), room for 512 rows.
+SetFile* AL_LoadSetFile(const char* name);
+// One land step of a garden object; in the three gardens the water level of the garden.
+void AL_MoveLandCollide(Task* task);
+
+// The garden camera. The normal camera's work (its TaskWork first).
+struct NormalCameraWork {
+    TaskWork head;
+    std::uint16_t viewKind;
+    KwVector target, lookAt;
+    float distance, lookAtHeight, raisedLookAtHeight, eyeHeight, approachRate;
+    std::uint32_t resting;
+};
+extern Task* AL_NormalCameraTask;
+extern Task* ALCAM_FocusTask;
+extern std::uint32_t ALCAM_FocusOn;
+extern NormalCameraWork ALCAM_FixedCameraWork;
+Task* ALCAM_CameraManagerCreate();
+Task* AL_NormalCameraCreate();
+void AL_NormalCameraExecutor(Task* task);
+void AL_NormalCameraDestructor(Task* task);
+NormalCameraWork* AL_NormalCameraWorkOf(Task* task);
+
+// The yes/no box (task "FExec", not the pad snapshot's): box 0 serves every caller.
+struct YesNoBox {
+    std::uint8_t active, visible, listening;
+    std::int8_t cursor;
+    float x, y, width;
+};
+extern YesNoBox YesNoBoxes[4];
+extern const AL_MsgTable* FExecMessages;
+extern std::int32_t FExecUseCount;
+extern Task* FExecTask;
+Task* FExecCreate();
+// An area's end: one use given back; the task goes with the last.
+void FExecRelease();
+void FExecOpen(float x, float y, float width);
+void FExecYesNo(Task* task);
+void FExecDisplayer(Task* task);
+// The lobby's menu task: the yes/no box of the exit.
+Task* AL_LobbyMenuCreate();
+
+// The ring counter.
+struct RingCounterState {
+    float x, y;
+    std::uint32_t state;
+    std::int32_t target, shown;
+    std::int8_t targetDigits[7], currentDigits[7], nextDigits[7];
+    std::int8_t phase, step;
+};
+extern RingCounterState RingCounter;
+extern Task* RingCounterTask;
+Task* FTaskCreate(float x, float y);
+void FTaskDelete();
+void FTaskExec(Task* task);
+void AL_SetRingTotal(std::int32_t value);
+// Seven digits of a value, units first, blanks (-1) above its highest digit.
+void AL_RingDigits(std::int32_t value, std::int8_t digits[7]);
+std::int32_t AL_RingDigitsValue(const std::int8_t digits[7]);
+
+// The lobby's gates and exit.
+Task* ALO_LobbyGateNeutCreate(const float position[3]);
+Task* ALO_LobbyGateHeroCreate(const float position[3]);
+Task* ALO_LobbyGateDarkCreate(const float position[3]);
+Task* ALO_LobbyGateKinderCreate(const float position[3]);
+Task* ALO_LobbyExitCreate(const float position[3]);
+inline constexpr std::uint16_t LobbyExitAskedFlag = 0x100;
+
+// The stadium lobby.
+struct CaveMenuWork {
+    std::int32_t words[7];
+    std::int32_t cursor;
+    Task* master;
+};
+extern CaveMenuWork* CaveMenuWorkPtr;
+Task* AL_CaveMenuMasterCreate();
+void AL_CaveMenuMaster(Task* task);
+Task* CaveKibbitoCreate(float x, float y, float z);
+
+// The gardens' object lists (scenery, collision volumes, area links) and their objects.
+extern const ObjectList AL_NeutObjectList, AL_HeroObjectList, AL_DarkObjectList;
+extern Task* ALO_BoxTask;
+Task* ALO_BoxCreate(const float position[3]);
+Task* ALO_HorseCreate(const float position[3]);
+void ALO_EntranceLampDisplayer(Task* task);
+// An interaction field pets sense (first version): a sphere of code `kind`; a
+// life of 1 or more counts down, below 1 it lasts until removed.
+Task* AL_FieldCreate(int kind, const float position[3], float radius, int life);
+
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 
 // STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'
 // creators of the garden places. Each makes a plain task where one is needed (so
 // the registry and the save code see the object), and nothing else.
-Task* ALCAM_CameraManagerCreate();
-Task* AL_NormalCameraCreate();
 Task* AL_MinimalCreateManagerCreate(std::int32_t deliveries);
 Task* ALO_OdekakeMachineCreate(const float position[3], std::int32_t heading);
 Task* ALO_TVCreate(const float position[3]);
 Task* ALO_RadicaseCreate(const float position[3]);
 Task* ALO_BallCreate(const float position[3], const float velocity[3]);
-Task* ALO_BoxCreate(const float position[3]);
-Task* ALO_HorseCreate(const float position[3]);
 Task* ALO_GrowTreeCreate(const float position[3], std::uint8_t* treeRecord);
 void ALO_GrowTreeSave(Task* tree);
 Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
@@ -687,9 +809,6 @@ Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t heading, c
 Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
 Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                           std::uint8_t* record);
-Task* ALO_LobbyExitCreate(const float position[3]);
-Task* ALO_GardenGateCreate(int garden, const float position[3]);
-Task* AL_LobbyMenuCreate();
 void AL_ItemIconInit();
 void AL_ItemIconDisp(Task* task);
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).

@@ -25,9 +25,6 @@ std::int32_t OtherGardenLoaded = 0, OtherGardenPresent = 0;
 
 namespace {
 
-// The garden's placed objects: its object lists have no rows of their own yet.
-const ObjectList GardenObjectList = {0, nullptr};
-
 // Area textures in group 1: one program list per archive.
 constexpr int AreaListEntries = 32;
 KwTexName AreaListNames[8][AreaListEntries];
@@ -59,15 +56,9 @@ void AreaLandStart(const char* landTable) {
     LandManagerInit(table);
 }
 
-void AreaPlacementStart(const char* setFile) {
-    char base[32] = {};
-    std::size_t n = 0;
-    while (setFile[n] && setFile[n] != '.' && n + 1 < sizeof base) {
-        base[n] = setFile[n];
-        ++n;
-    }
-    AreaPlacement = SetFileLoad(base, 512);
-    if (AreaPlacement) SetObjectInit(&GardenObjectList, AreaPlacement);
+void AreaPlacementStart(const char* setFile, const ObjectList* list) {
+    AreaPlacement = AL_LoadSetFile(setFile);
+    if (AreaPlacement) SetObjectInit(list, AreaPlacement);
 }
 
 void AreaPlacementEnd() {
@@ -237,7 +228,9 @@ void GardenMaster(Task* task, int garden) {
     task->display = garden == AreaNeut ? GardenDisplayNeut : nullptr;
     task->destructor = GardenEnd;
     AreaLandStart(t.land);
-    AreaPlacementStart(t.setFile);
+    AreaPlacementStart(t.setFile, garden == AreaNeut   ? &AL_NeutObjectList
+                                  : garden == AreaHero ? &AL_HeroObjectList
+                                                       : &AL_DarkObjectList);
     AreaTexLoad(t.textures);
     AL_GardenWaterStart(garden, AreaListsUsed > 0 ? &AreaLists[AreaListsUsed - 1] : nullptr);
     AreaLights(GardenLight, t.lightFile);
@@ -263,7 +256,11 @@ void GardenMaster(Task* task, int garden) {
 }
 
 void LobbyEnd(Task*) {
+    FExecRelease();
+    AL_MsgWarnRelease();
+    AL_MsgFontRelease();
     AreaStopSound();
+    AL_MsgRelease();
     AreaTexRelease();
     StageLandEnd();
 }
@@ -272,6 +269,8 @@ void LobbyExec(Task* task) {
     TaskWork* work = task->work;
     if (work->mode == 0) {
         work->mode = 4;
+        AL_MsgFontInit();
+        AL_MsgWarnInit();
         AL_LobbyMenuCreate();
     }
     ++work->timer;
@@ -293,6 +292,14 @@ void MenuAreaEnd(Task*) {
     AreaStopSound();
     AreaTexRelease();
     StageLandEnd();
+}
+
+// The stadium's end gives back its message file and its use of the font.
+void StadiumEnd(Task* task) {
+    AL_MsgFontRelease();
+    AL_MsgRelease();
+    MenuAreaEnd(task);
+    PlayerResumeTaskFuncs();
 }
 
 // The transporter's end gives back its uses of the warning windows and the font
@@ -368,10 +375,10 @@ void AL_LobbyMaster(Task* task) {
     static constexpr float darkGate[3] = {1.1f, -51.0f, 122.0f};
     static constexpr float kinderGate[3] = {-104.0f, 0.03f, -104.0f};
     ALO_LobbyExitCreate(exitAt);
-    ALO_GardenGateCreate(AreaNeut, neutGate);
-    if (AL_SaveFlagTest(0x10)) ALO_GardenGateCreate(AreaHero, heroGate);
-    if (AL_SaveFlagTest(0x40)) ALO_GardenGateCreate(AreaDark, darkGate);
-    if (AL_SaveFlagTest(0x04)) ALO_GardenGateCreate(AreaKinder, kinderGate);
+    ALO_LobbyGateNeutCreate(neutGate);
+    if (AL_SaveFlagTest(0x10)) ALO_LobbyGateHeroCreate(heroGate);
+    if (AL_SaveFlagTest(0x40)) ALO_LobbyGateDarkCreate(darkGate);
+    if (AL_SaveFlagTest(0x04)) ALO_LobbyGateKinderCreate(kinderGate);
 }
 
 void AL_OdekakeStage(Task* task) {
@@ -388,6 +395,8 @@ void AL_OdekakeStage(Task* task) {
     AL_MsgFontInit();
     AL_MsgWarnInit();
     ALCAM_CameraManagerCreate();
+    ALCAM_FixedCameraWork.head.position = {0.0f, 0.0f, 0.0f};
+    ALCAM_FixedCameraWork.lookAt = {0.0f, 0.0f, -1.0f};
     OtherGardenPresent = 0;
     OtherGardenLoaded = AL_SaveCardReadSlot(AL_SaveGetOther());
 }
@@ -434,8 +443,14 @@ void AL_StadiumMaster(Task* task) {
     ALW_ControlCreate();
     task->exec = MenuAreaExec;
     task->display = EmptyFunc;
-    task->destructor = MenuAreaEnd;
+    task->destructor = StadiumEnd;
+    CaveKibbitoCreate(0.0f, 0.0f, 3.0f);
+    AL_CaveMenuMasterCreate();
     ALCAM_CameraManagerCreate();
+    ALCAM_FixedCameraWork.head.position = {0.0f, 5.0f, 28.0f};
+    ALCAM_FixedCameraWork.lookAt = {0.0f, 5.0f, 0.0f};
+    AL_MsgLoad("msgLumoStadium");
+    AL_MsgFontInit();
     PlayerSuspendTaskFuncs();
     PlayerSetPosition(0, 1000.0f, -1000.0f, 1000.0f);
 }

@@ -1,5 +1,5 @@
-// STAND-IN: the garden places' cameras, managers, machines, toys, gates, menus,
-// trees and saved objects, and the drop-shade task, until the garden places land.
+// STAND-IN: the garden places' managers, machines, toys, trees and saved objects,
+// and the drop-shade task, until the garden places land.
 // Each object that the registry or the save code must see is a plain task at
 // its place, registered in its category with its record; the rest do nothing.
 #include "src/Lumo/Lumo.h"
@@ -26,13 +26,6 @@ Task* StandInObject(const char* name, int level, const float position[3], int ca
 
 } // namespace
 
-// The garden is seen through one full screen: the garden camera keeps the
-// camera's full-screen flag that every restart clears.
-Task* ALCAM_CameraManagerCreate() {
-    FullScreenFlag = 1;
-    return nullptr;
-}
-Task* AL_NormalCameraCreate() { return nullptr; }
 Task* AL_MinimalCreateManagerCreate(std::int32_t) { return nullptr; }
 Task* ALO_OdekakeMachineCreate(const float position[3], std::int32_t heading) {
     Task* task = StandInObject("ALO_OdekakeMachine", 3, position, -1, 0, nullptr);
@@ -45,10 +38,6 @@ Task* ALO_RadicaseCreate(const float position[3]) {
 }
 Task* ALO_BallCreate(const float position[3], const float*) {
     return StandInObject("ALO_Ball", 4, position, ALW_Toy, 4, nullptr);
-}
-Task* ALO_BoxCreate(const float position[3]) { return StandInObject("ALO_Box", 4, position, ALW_Toy, 8, nullptr); }
-Task* ALO_HorseCreate(const float position[3]) {
-    return StandInObject("ALO_Horse", 4, position, ALW_Toy, 7, nullptr);
 }
 Task* ALO_GrowTreeCreate(const float position[3], std::uint8_t* treeRecord) {
     return StandInObject("ALO_GrowTree", 4, position, ALW_Tree, 0, treeRecord);
@@ -79,12 +68,5 @@ Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t, const
     }
     return StandInObject("ALO_ObakeHead", 4, position, ALW_Hat, static_cast<std::uint16_t>(kind), record);
 }
-Task* ALO_LobbyExitCreate(const float position[3]) {
-    return StandInObject("ALO_LobbyExitExecutor", 3, position, -1, 0, nullptr);
-}
-Task* ALO_GardenGateCreate(int, const float position[3]) {
-    return StandInObject("ALO_GardenGate", 3, position, -1, 0, nullptr);
-}
-Task* AL_LobbyMenuCreate() { return nullptr; }
 void AL_ItemIconInit() {}
 void AL_ItemIconDisp(Task*) {}

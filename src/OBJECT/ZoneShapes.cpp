@@ -26,6 +26,9 @@ void InvisibleShapeRun(Task* task, const CollisionShape* shape, int kind, bool c
     case 0:
         if (!w->collision && !ColliInit(task, shape, 1, kind)) return;  // tried again next frame
         ColliShapeFromParams(w);
+        // The placement's rotation x low byte is the volume's attribute code
+        // (0 for a plain volume): the race's and the gardens' volumes carry theirs.
+        w->collision->shapes[0].code = static_cast<std::uint8_t>(w->rotation[0] & 0xFF);
         w->mode = 1;
         break;
     case 1: ColliRegister(task); break;

@@ -428,6 +428,16 @@ void SeSetVolume(SeOwner owner, int id, int volume) {
     });
 }
 
+void SeHoldAtTop(SeOwner owner, int id) {
+    if (!SeWorkData) return;
+    for (auto& slot : SeWorkData->slots) {
+        if (slot.id != id || slot.owner != owner || slot.priority == 127) continue;
+        slot.priority = 127;
+        slot.flags = std::uint16_t((slot.flags & ~SeFlagDistanceVolume) | SeFlagApplyVolumeOnce);
+        return;
+    }
+}
+
 void SeSetPan(SeOwner owner, int id, int pan) {
     SeForMatching(owner, id, [pan](SeSlot& slot) {
         slot.pan = std::int8_t(pan);

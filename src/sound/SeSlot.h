@@ -113,6 +113,9 @@ void SeStopById(int id);
 void SeStopByOwner(SeOwner owner);
 void SeStop(SeOwner owner, int id);
 void SeSetVolume(SeOwner owner, int id, int volume);
+// The first slot of that owner and effect below priority 127 is raised to it and
+// keeps its requested volume (no distance volume).
+void SeHoldAtTop(SeOwner owner, int id);
 void SeSetPan(SeOwner owner, int id, int pan);
 void SeSetPitch(SeOwner owner, int id, int pitch);
 void SeAutoPan(SeOwner owner, int id);

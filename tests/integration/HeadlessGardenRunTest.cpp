@@ -400,8 +400,19 @@ TEST_F(HeadlessKeptGarden, TheFilesPetAndEggLiveInTheGardenAndLeavingSavesIt) {
     // Player 1 steps up to the pet; the picture shows the pet and the egg.
     const TaskVector at = pet->work->position;
     PlayerSetPosition(0, at.x, at.y + 2.0f, at.z + 25.0f);
-    egg->work->position = {at.x + 6.0f, at.y, at.z};
-    Frames(40);
+    // The garden camera trails player 1 at most 3 units a frame: time to come
+    // along; then the pet and the egg stand beyond player 1 as the camera sees it.
+    Frames(200);
+    const NormalCameraWork* camera = AL_NormalCameraWorkOf(AL_NormalCameraTask);
+    ASSERT_NE(camera, nullptr);
+    const TaskVector p = PlayerTaskWorks[0]->position;
+    float dx = p.x - camera->head.position.x, dz = p.z - camera->head.position.z;
+    const float l = std::hypot(dx, dz);
+    dx /= l;
+    dz /= l;
+    pet->work->position = {p.x + dx * 14.0f - dz * 3.0f, at.y, p.z + dz * 14.0f + dx * 3.0f};
+    egg->work->position = {p.x + dx * 14.0f + dz * 4.0f, at.y, p.z + dz * 14.0f - dx * 4.0f};
+    Frames(5);
     const std::string shot = (tree_->root() / "garden_pets.png").string();
     ScreenshotRequestPath = shot;
     Frames(1);

@@ -189,3 +189,137 @@ const datalib::Exported EpilogExport{"epilog_motion", EpilogMotion, DataKind::Wo
 const datalib::Exported NeutTexExport{"texlist_al_stg_neut_tex", &texlist_al_stg_neut_tex, DataKind::TexList};
 
 } // namespace
+
+// The garden places' objects: the lobby's gates (posts, lintel and a coloured
+// sign in the passage's colour), its floor plates, the exit (a blue pedestal,
+// four pillars, a top and a turning ring), the gardens' scenery, the surprise
+// box with its lid and pop-up, the rocking horse, the stadium's guide robot and
+// the entrance lamp. Each is boxes of colour; its bounding sphere fits its boxes.
+namespace {
+
+using BoxList = std::vector<std::pair<std::uint32_t, std::pair<KwVector, KwVector>>>;
+
+std::unique_ptr<BoxModel> FittedBoxes(const BoxList& boxes) {
+    auto model = std::make_unique<BoxModel>();
+    basicbuild::ModelDesc m;
+    KwVector lo = boxes.front().second.first, hi = boxes.front().second.second;
+    for (const auto& [colour, corners] : boxes) {
+        AddBox(m, colour, corners.first, corners.second);
+        lo = {std::fmin(lo.x, corners.first.x), std::fmin(lo.y, corners.first.y), std::fmin(lo.z, corners.first.z)};
+        hi = {std::fmax(hi.x, corners.second.x), std::fmax(hi.y, corners.second.y), std::fmax(hi.z, corners.second.z)};
+    }
+    m.centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+    const KwVector d = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+    m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 0.5f;
+    model->data = basicbuild::Build(m);
+    model->node = basicbuild::Node(&model->data->model);
+    return model;
+}
+
+BoxList Gate(std::uint32_t sign) {
+    constexpr std::uint32_t Stone = 0xFFD8D0C0u;
+    return {{Stone, {{-20.5f, 0, -4}, {-11.5f, 41, 6}}},
+            {Stone, {{11.5f, 0, -4}, {20.5f, 41, 6}}},
+            {Stone, {{-22, 41, -6}, {22, 48, 8}}},
+            {sign, {{-11.5f, 30, -1}, {11.5f, 41, 1}}}};
+}
+
+const auto GateNeutModel = FittedBoxes(Gate(0xFF40C040u));
+const auto GateHeroModel = FittedBoxes(Gate(0xFFE0B030u));
+const auto GateDarkModel = FittedBoxes(Gate(0xFF8040C0u));
+const auto GateKinderModel = FittedBoxes(Gate(0xFFF080B0u));
+const auto GateWheelModel = FittedBoxes({{0xFFF0E070u, {{-3, 48, -1}, {3, 54, 1}}}});
+const auto LobbyPlateModel = FittedBoxes({{0xFF605850u, {{-16, 0, -32}, {16, 0.2f, -8}}}});
+const auto ExitModel = FittedBoxes({{0xFF4070E0u, {{-16.5f, 0, -16.5f}, {16.5f, 3, 16.5f}}},
+                                    {0xFFF0F0F0u, {{17, 3, -1.5f}, {20, 30, 1.5f}}},
+                                    {0xFFF0F0F0u, {{-20, 3, -1.5f}, {-17, 30, 1.5f}}},
+                                    {0xFFF0F0F0u, {{-1.5f, 3, 17}, {1.5f, 30, 20}}},
+                                    {0xFFF0F0F0u, {{-1.5f, 3, -20}, {1.5f, 30, -17}}},
+                                    {0xFF203878u, {{-19, 30, -19}, {19, 36, 19}}}});
+const auto ExitRingModel = FittedBoxes({{0xFFF8E060u, {{-14, 18, -1}, {14, 20, 1}}}});
+const auto ExitLightModel = FittedBoxes({{0xFFFFFFA0u, {{-1, 5, -1}, {1, 7, 1}}}});
+
+BoxList Plant(std::uint32_t leaf, float tall) {
+    return {{0xFF806030u, {{-0.4f, 0, -0.4f}, {0.4f, tall, 0.4f}}},
+            {leaf, {{-2, tall, -2}, {2, tall + 3, 2}}}};
+}
+BoxList Slab(std::uint32_t colour, float x, float y, float z) { return {{colour, {{-x, 0, -z}, {x, y, z}}}}; }
+
+const auto PlantAModel = FittedBoxes(Plant(0xFF30A030u, 3));
+const auto PlantBModel = FittedBoxes(Plant(0xFF60C040u, 5));
+const auto PlantC00Model = FittedBoxes(Plant(0xFFE04060u, 2));
+const auto PlantC01Model = FittedBoxes(Plant(0xFFE0E040u, 2));
+const auto PlantC02Model = FittedBoxes(Plant(0xFF6060E0u, 2));
+const auto FenceLModel = FittedBoxes(Slab(0xFF6A5A48u, 14.25f, 20, 0.8f));
+const auto FenceMModel = FittedBoxes(Slab(0xFF6A5A48u, 5.26f, 20, 0.8f));
+const auto FenceSModel = FittedBoxes(Slab(0xFF6A5A48u, 8, 14, 0.3f));
+const auto HakaAModel = FittedBoxes(Slab(0xFF9090A0u, 4.5f, 11.6f, 1.5f));
+const auto HakaBModel = FittedBoxes(Slab(0xFF8888A0u, 4, 14, 1.5f));
+const auto HakaShadeModel = FittedBoxes(Slab(0xFF202028u, 5, 0.1f, 3));
+const auto KirikabuModel = FittedBoxes(Slab(0xFF705030u, 2, 2, 2));
+const auto KuwaModel = FittedBoxes(Slab(0xFF909090u, 0.3f, 6, 0.3f));
+const auto DarkGrassModel = FittedBoxes(Slab(0xFF405030u, 1.5f, 1.5f, 1.5f));
+const auto SkullModel = FittedBoxes(Slab(0xFFF0F0E0u, 1.6f, 2.8f, 1.6f));
+const auto HasiraModel = FittedBoxes(Slab(0xFFF0E8D8u, 4, 40, 4));
+const auto HasirakakeModel = FittedBoxes(Slab(0xFFD8D0C0u, 4, 24, 4));
+const auto HanaakaModel = FittedBoxes(Slab(0xFFE03030u, 3, 1.5f, 3));
+const auto HanamuraModel = FittedBoxes(Slab(0xFFB040E0u, 3, 1.5f, 3));
+const auto HeroGrassModel = FittedBoxes(Slab(0xFF50B040u, 1.5f, 1.5f, 1.5f));
+const auto TowerModel = FittedBoxes(Slab(0xFFE8E0F0u, 8, 60, 8));
+const auto BoxModelBody = FittedBoxes({{0xFFE06030u, {{-1.6f, 0, -1.6f}, {1.6f, 3.2f, 1.6f}}}});
+const auto BoxLidModel = FittedBoxes({{0xFFF0C040u, {{-1.7f, 0, 0}, {1.7f, 0.4f, 3.4f}}}});
+const auto BoxPopupModel = FittedBoxes({{0xFFF8F040u, {{-1, 0, -1}, {1, 2, 1}}},
+                                        {0xFF202020u, {{-0.6f, 1.2f, 1}, {0.6f, 1.5f, 1.1f}}}});
+const auto HorseModel = FittedBoxes({{0xFFA05020u, {{-3.5f, 0, -0.5f}, {3.5f, 0.5f, 0.5f}}},
+                                     {0xFFE0A060u, {{-2.5f, 1.5f, -1}, {2.5f, 3.5f, 1}}},
+                                     {0xFFE0A060u, {{2, 3.5f, -0.8f}, {3.5f, 5.5f, 0.8f}}}});
+const auto KibbitoModel = FittedBoxes({{0xFFE0E0E8u, {{-1.5f, 0, -1.5f}, {1.5f, 4, 1.5f}}},
+                                       {0xFF3060F0u, {{-1.2f, 4, -1.2f}, {1.2f, 6.4f, 1.2f}}}});
+const auto LampModel = FittedBoxes({{0xFFFFF0B0u, {{-1.5f, -1.5f, -1.5f}, {1.5f, 1.5f, 1.5f}}}});
+
+#define GARDEN_PLACE(var, name, model) \
+    const datalib::Exported var{name, &model->node, DataKind::BasicObject};
+GARDEN_PLACE(GateNeutExport, "object_al_lobby_gate_neut", GateNeutModel)
+GARDEN_PLACE(GateHeroExport, "object_al_lobby_gate_hero", GateHeroModel)
+GARDEN_PLACE(GateDarkExport, "object_al_lobby_gate_dark", GateDarkModel)
+GARDEN_PLACE(GateKinderExport, "object_al_lobby_gate_kinder", GateKinderModel)
+GARDEN_PLACE(GateWheelExport, "object_al_lobby_gate_hero_wheel", GateWheelModel)
+GARDEN_PLACE(LobbyPlateExport, "object_al_lobby_plate", LobbyPlateModel)
+GARDEN_PLACE(ExitExport, "object_al_lobby_exit", ExitModel)
+GARDEN_PLACE(ExitRingExport, "object_al_lobby_exit_ring", ExitRingModel)
+GARDEN_PLACE(ExitLightExport, "object_al_lobby_exit_light", ExitLightModel)
+GARDEN_PLACE(PlantAExport, "object_al_neut_plant_a", PlantAModel)
+GARDEN_PLACE(PlantBExport, "object_al_neut_plant_b", PlantBModel)
+GARDEN_PLACE(PlantC00Export, "object_al_neut_plant_c00", PlantC00Model)
+GARDEN_PLACE(PlantC01Export, "object_al_neut_plant_c01", PlantC01Model)
+GARDEN_PLACE(PlantC02Export, "object_al_neut_plant_c02", PlantC02Model)
+GARDEN_PLACE(FenceLExport, "object_al_dark_fence_l", FenceLModel)
+GARDEN_PLACE(FenceMExport, "object_al_dark_fence_m", FenceMModel)
+GARDEN_PLACE(FenceSExport, "object_al_dark_fence_s", FenceSModel)
+GARDEN_PLACE(HakaAExport, "object_al_dark_haka_a", HakaAModel)
+GARDEN_PLACE(HakaBExport, "object_al_dark_haka_b", HakaBModel)
+GARDEN_PLACE(HakaAShadeExport, "object_al_dark_haka_a_shade", HakaShadeModel)
+GARDEN_PLACE(HakaBShadeExport, "object_al_dark_haka_b_shade", HakaShadeModel)
+GARDEN_PLACE(KirikabuExport, "object_al_dark_kirikabu", KirikabuModel)
+GARDEN_PLACE(KuwaExport, "object_al_dark_kuwa_a", KuwaModel)
+GARDEN_PLACE(DarkKusaBExport, "object_al_dark_kusa_b", DarkGrassModel)
+GARDEN_PLACE(DarkKusaCExport, "object_al_dark_kusa_c", DarkGrassModel)
+GARDEN_PLACE(DarkKusaDExport, "object_al_dark_kusa_d", DarkGrassModel)
+GARDEN_PLACE(SkullExport, "object_al_dark_skull", SkullModel)
+GARDEN_PLACE(HasiraExport, "object_al_hero_hasira", HasiraModel)
+GARDEN_PLACE(HasirakakeExport, "object_al_hero_hasirakake", HasirakakeModel)
+GARDEN_PLACE(HanaakaExport, "object_al_hero_hanaaka", HanaakaModel)
+GARDEN_PLACE(HanamuraExport, "object_al_hero_hanamura", HanamuraModel)
+GARDEN_PLACE(HeroKusaAExport, "object_al_hero_kusa_a", HeroGrassModel)
+GARDEN_PLACE(HeroKusaBExport, "object_al_hero_kusa_b", HeroGrassModel)
+GARDEN_PLACE(HeroKusaCExport, "object_al_hero_kusa_c", HeroGrassModel)
+GARDEN_PLACE(TowerExport, "object_al_hero_tower", TowerModel)
+GARDEN_PLACE(BoxExport, "object_al_toy_box", BoxModelBody)
+GARDEN_PLACE(BoxLidExport, "object_al_toy_box_lid", BoxLidModel)
+GARDEN_PLACE(BoxPopupExport, "object_al_toy_box_popup", BoxPopupModel)
+GARDEN_PLACE(HorseExport, "object_al_toy_horse", HorseModel)
+GARDEN_PLACE(KibbitoExport, "object_al_cave_kibbito", KibbitoModel)
+GARDEN_PLACE(LampExport, "object_al_entrance_lamp", LampModel)
+#undef GARDEN_PLACE
+
+} // namespace

@@ -9,6 +9,8 @@
 //     garden) in the neutral garden, an egg in the hero and one in the dark garden;
 //   - a fruit (kind 2, value 5) lying in the neutral garden at (0, 0, -60);
 //     every other object record free.
+// A copy of it with the hero and dark gardens open (flags 0x56) is kept beside it
+// as "TAVIK2B__ALF_GATES", for runs that walk through every lobby gate.
 // Beside it the garden's warning messages "MsgAlWarn" (54 saved, 58 not saved, 59
 // damaged, 61 a new garden not saved; the others numbered) and the transporter's
 // "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
@@ -22,6 +24,7 @@
 #include "tools/mksample/MessageTexts.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
+#include "tools/setfile/SetFileBuild.h"
 
 #include <bit>
 #include <cmath>
@@ -184,12 +187,17 @@ bool GardenMessages(const std::filesystem::path& gd) {
     warn[58] = "The garden could not be saved.";
     warn[59] = "The garden file is damaged.";
     warn[61] = "A new garden is played. It will not be saved.";
+    warn[1] = "Yes";
+    warn[2] = "No";
+    warn[49] = "Leave the garden?";
     std::vector<std::string> odekake = {"Where would you like to go?", "Visit another garden",
                                               "Bring a pet along", "Come back soon!"};
+    std::vector<std::string> stadium = {"Welcome to the stadium!", "Pet race", "Pet karate", "Back"};
     bool ok = true;
     for (char letter : std::string("jefsgi")) {
         for (const char* folder : {"Message", "MessageK"}) {
-            for (const auto& [name, texts] : {std::pair{"MsgAlWarn", &warn}, std::pair{"msgLumoOdekake", &odekake}}) {
+            for (const auto& [name, texts] : {std::pair{"MsgAlWarn", &warn}, std::pair{"msgLumoOdekake", &odekake},
+                                           std::pair{"msgLumoStadium", &stadium}}) {
                 std::vector<std::string> lang = *texts;
                 if (letter == 'j')
                     for (std::string& t : lang) t = FullWidth(t);
@@ -203,6 +211,45 @@ bool GardenMessages(const std::filesystem::path& gd) {
         }
     }
     return ok;
+}
+
+// The gardens' placements: every scenery kind of each garden's object list, its
+// area links and a volume of code 205 (the attribute code rides in rotation x's
+// low byte), as rows of the list.
+bool GardenSetFiles(const std::filesystem::path& gd) {
+    using Row = setfile::Row;
+    const std::vector<Row> neut = {
+        {0, 205, 0, 0, {-100, 0, -180}, {10, 0, 0}},  {4, 0, 0, 0, {-150, 0, 40}, {5, 0, 0}},
+        {5, 0, 0, 0, {100, 0, 60}, {5, 0, 0}},         {6, 0, 0, 0, {-190, 0, 0}, {0, 0, 0}},
+        {7, 0, 0, 0, {70, 0, -125}, {0, 0, 0}},        {8, 0, 0, 0, {50, 0, -125}, {0, 0, 0}},
+        {9, 0, 0, 0, {80, 0, -140}, {0, 0, 0}},        {10, 0, 0, 0, {40, 0, -150}, {0, 0, 0}},
+        {11, 0, 0, 0, {60, 0, -162}, {0, 0, 0}},
+    };
+    const std::vector<Row> dark = {
+        {0, 0, 0, 0, {-80, 0, 90}, {0, 0, 0}},     {1, 0, 0, 0, {-60, 0, 90}, {0, 0, 0}},
+        {2, 0, 0, 0, {-45, 0, 90}, {0, 0, 0}},     {3, 0, 0, 0, {-90, 0, 55}, {0, 0, 0}},
+        {4, 0, 0, 0, {-80, 0, 55}, {0, 0, 0}},     {5, 0, 0, 0, {-120, 0, 60}, {0, 0, 0}},
+        {6, 0, 0, 0, {-125, 0, 75}, {0, 0, 0}},    {7, 0, 0, 0, {-110, 0, 50}, {0, 0, 0}},
+        {8, 205, 0, 0, {100, 0, -150}, {10, 0, 0}}, {12, 0, 0, 0, {-160, 0, 150}, {5, 0, 0}},
+        {13, 0, 0, 0, {150, 0, 150}, {0, 0, 0}},   {14, 0, 0, 0, {120, 0, 120}, {5, 5, 5}},
+        {15, 0, 0, 0, {-100, 0, 45}, {0, 0, 0}},   {16, 0, 0, 0, {-95, 0, 85}, {0, 0, 0}},
+        {17, 0, 0, 0, {-115, 0, 80}, {0, 0, 0}},
+    };
+    const std::vector<Row> hero = {
+        {0, 0, 0, 0, {-80, 0, 70}, {0, 0, 0}},      {1, 0, 0, 0, {-120, 0, 70}, {0, 0, 0}},
+        {2, 0, 0, 0, {-90, 0, 120}, {0, 0, 0}},     {3, 0, 0, 0, {-110, 0, 120}, {0, 0, 0}},
+        {4, 0, 0, 0, {-95, 0, 80}, {0, 0, 0}},      {5, 0, 0, 0, {-105, 0, 80}, {0, 0, 0}},
+        {6, 0, 0, 0, {-100, 0, 130}, {0, 0, 0}},    {7, 0, 0, 0, {0, 0, 150}, {0, 0, 0}},
+        {8, 205, 0, 0, {100, 0, -150}, {10, 0, 0}}, {12, 0, 0, 0, {160, 0, -160}, {5, 0, 0}},
+        {13, 0, 0, 0, {150, 0, 150}, {0, 0, 0}},
+    };
+    for (const auto& [base, rows] : {std::pair{"set_lumo_neut", &neut}, std::pair{"set_lumo_dark", &dark},
+                                     std::pair{"set_lumo_hero", &hero}})
+        if (!setfile::WritePair(gd, base, "", *rows, {})) {
+            std::fprintf(stderr, "mksample: cannot write %s\n", base);
+            return false;
+        }
+    return true;
 }
 
 } // namespace
@@ -219,7 +266,17 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }
-    return GardenMessages(gd) && GardenSounds(gd);
+    // The same garden with the hero and dark gardens open too: every lobby gate stands.
+    std::vector<std::uint8_t> gates = block;
+    Put32(gates.data() + 12, 0x56);
+    GardenChecksumStore(gates.data(), 0);
+    GardenChecksumStore(gates.data(), AL_GardenChecksum(gates.data()));
+    std::memcpy(file.data() + GardenBlockAt, gates.data(), gates.size());
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_GATES", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    return GardenMessages(gd) && GardenSounds(gd) && GardenSetFiles(gd);
 }
 
 } // namespace mksample
