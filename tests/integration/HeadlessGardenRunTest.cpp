@@ -285,13 +285,14 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     PetWork* pet = AL_PetWorkOf(task);
     ASSERT_NE(pet, nullptr);
     ASSERT_NE(pet->shape.root, nullptr) << "the body was built from AL_RootObject";
-    // Stand the pet 24 units in front of the camera, facing it.
+    // Stand the pet 14 units in front of the camera, facing it: between the
+    // camera and player 1, whom the garden camera trails 25 units behind.
     const CameraView* view = CameraViews[0];
     ASSERT_NE(view, nullptr);
     const float dx = view->dir.x, dz = view->dir.z, length = std::hypot(dx, dz);
     ASSERT_GT(length, 0.0f);
-    pet->head.position.x = view->pos.x + dx / length * 24.0f;
-    pet->head.position.z = view->pos.z + dz / length * 24.0f;
+    pet->head.position.x = view->pos.x + dx / length * 14.0f;
+    pet->head.position.z = view->pos.z + dz / length * 14.0f;
     pet->head.rotation[1] = static_cast<std::int32_t>(std::atan2(-dx, -dz) * 65536.0 / 6.283185307179586);
     bool blinked = false;
     for (int i = 0; i < 600 && !(blinked && !FindTask(4, "ALO_StageTitleExec")); ++i) {
@@ -312,26 +313,32 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     TaskFree(probe);
     EXPECT_TRUE(ShadeLightSeen) << "the shades reach the land as a projected light";
     int w = 0, h = 0, n = 0;
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-pet.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
     ASSERT_NE(pixels, nullptr);
-    // Below the horizon: the pet's sky-blue head (its body texture), its dark
-    // eyes, its grey parts and its yellow head ball over the green field.
+    // Below the horizon: the pet's sky-blue body (its body texture, in the
+    // light's shade whichever way it faces; the lead behind it is a deeper
+    // blue), its dark eyes and its grey parts over the green field; above its
+    // head, the yellow head ball.
     int body = 0, eyes = 0, parts = 0, ball = 0;
-    for (int y = h / 2 + 40; y < h; ++y)
+    for (int y = h / 2; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const stbi_uc* p = pixels + (y * w + x) * 4;
-            body += p[2] > 200 && p[1] > 150 && p[0] < 140;
+            body += p[2] > p[0] + 40 && p[1] > p[0] + 20 && p[2] < 2 * p[1];
             eyes += p[0] < 0x30 && p[1] < 0x30 && p[2] < 0x30;
             parts += p[0] == p[1] && p[1] == p[2] && p[0] > 0x30 && p[0] < 0x50;
+        }
+    for (int y = h / 4; y < h / 2 + 40; ++y)
+        for (int x = w / 2 - w / 8; x < w / 2 + w / 8; ++x) {
+            const stbi_uc* p = pixels + (y * w + x) * 4;
             ball += p[0] > 230 && p[1] > 200 && p[2] < 100;
         }
     EXPECT_GT(body, 150) << "the body in its colours";
     EXPECT_GT(eyes, 20) << "the eyes";
     EXPECT_GT(parts, 100) << "the parts";
     EXPECT_GT(ball, 5) << "the head mark";
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-pet.png",
-                                   std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
 }
 
