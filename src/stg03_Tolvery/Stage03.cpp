@@ -35,7 +35,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg03_Tolvery/Olvranu.h"
 #include "src/stg09_Kelmoor/RangeColliExec.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>
@@ -51,10 +51,6 @@ constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t WA = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
-
-// Another stage's object that no stage of ours has built yet keeps its
-// placement by the range check (a STAND-IN row until its own work lands).
-constexpr TaskFunc NotYetBuilt = RangeCheckOnlyObject;
 
 constexpr float Sq(float d) { return d * d; }
 
@@ -146,7 +142,7 @@ constexpr ObjectListRow TolveryRows[TolveryObjectRows] = {
     {W2, 2, 0x1, Sq(1000), WIND2, "WIND2"},
     {W2, 2, 0x0, 0.0f, SwRingLineInit, "SWDRNGL"},
     {W2, 2, 0x0, 0.0f, SwRingCircleInit, "SWDRNGC"},
-    {W2, 2, 0x1, Sq(1000), NotYetBuilt, "G LIGHT SW"},
+    {W2, 2, 0x1, Sq(1000), GLightSwInit, "G LIGHT SW"},
     {W2, 2, 0x1, Sq(1000), TestTreeInit, "TEST"},
 };
 
