@@ -211,7 +211,6 @@ void Stage34ZonesFill() {
     for (; n < 5; ++n) Stage34Zones[n] = {0, nullptr};
 }
 
-Task* Stage34ObjLight = nullptr;
 bool Stage34Opened = false;
 // Owner keys of the module's ambient loops.
 const char Stage34AmbientKeys[2] = {0, 0};
@@ -221,8 +220,6 @@ void Stage34GuideMessage(int number) { MsgerCreate(1, nullptr, nullptr, 0, numbe
 void Stage34WatcherGone(Task* task) {
     if (Stage34WatcherMarker == reinterpret_cast<std::intptr_t>(task)) Stage34WatcherMarker = 0;
 }
-
-void Stage34ObjLightGone(Task*) { Stage34ObjLight = nullptr; }
 
 void Stage34Open() {
     Stage34CollidersCreate();
@@ -373,8 +370,7 @@ void Stage34Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     kwSuspendFog();
-    Stage34ObjLight = EfObjLightCreate();
-    if (Stage34ObjLight) Stage34ObjLight->destructor = Stage34ObjLightGone;
+    EfObjLightCreate();
     StageHintsStart(34, false);
     StageModuleHooksFill();
     StageMusicVolumeStart();
@@ -383,10 +379,8 @@ void Stage34Start() {
 
 void Stage34End() {
     MsgerTextFree();
-    if (Stage34ObjLight) {
-        TaskFree(Stage34ObjLight);
-        Stage34ObjLight = nullptr;
-    }
+    // The light manager's own destructor forgets it and frees its list.
+    EfObjLightFree();
     StageFogEnd();
     kwFogSettings().lock = 0;
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);

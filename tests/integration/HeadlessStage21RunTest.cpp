@@ -156,9 +156,15 @@ TEST_F(HeadlessStage21Run, TheWalkerBlowsTheDynamiteTopplesThePillarAndRidesTheP
     Stand(ashiba->work->position.x, 45.0f, ashiba->work->position.z, 0);
     Frames(10);
     float offset = PlayerTaskWorks[0]->position.x - ashiba->work->position.x;
-    const float startX = ashiba->work->position.x;
-    Frames(40);
-    EXPECT_GT(std::fabs(ashiba->work->position.x - startX), 10.0f) << "the platform swayed";
+    // The sway follows the game's frame counter, whatever phase this run
+    // meets it at: its reach over two seconds.
+    float lowest = ashiba->work->position.x, highest = lowest;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        lowest = std::min(lowest, ashiba->work->position.x);
+        highest = std::max(highest, ashiba->work->position.x);
+    }
+    EXPECT_GT(highest - lowest, 10.0f) << "the platform swayed";
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x - ashiba->work->position.x, offset, 3.0f) << "the walker rode it";
     EXPECT_NEAR(PlayerTaskWorks[0]->position.y, 40.0f, 3.0f);
 

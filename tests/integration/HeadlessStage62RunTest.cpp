@@ -184,6 +184,10 @@ TEST_F(HeadlessStage62Run, TheChargeBallGlowsUnderTheTint) {
     PlayerSetPosition(0, bx - 120.0f * bx / len, 0.0f, bz - 120.0f * bz / len);
     Frames(60);
     ASSERT_GE(WmechEgunCharge(mw->egun)->work->scale.x, 3.0f);
+    // The tint pulses with the game's frame counter, whatever phase this run
+    // meets it at: the picture is taken near its reddest.
+    const auto red = [](std::uint32_t frame) { return (MorvaskTintColour(frame) >> 24) >= 0x2Cu; };
+    ASSERT_TRUE(FramesUntil([&] { return red(GameFrameCount) && red(GameFrameCount + 1) && red(GameFrameCount + 2); }, 80));
     odytest::TempDir dir;
     const std::string path = (dir.path() / "stage62.png").string();
     ScreenshotRequestPath = path;
