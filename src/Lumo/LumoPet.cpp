@@ -218,7 +218,7 @@ void AL_LumoDisplayMark(Task* task) {
 
 void AL_LumoDestructor(Task* task) {
     PetWork* pet = reinterpret_cast<PetWork*>(task->work);
-    AL_ShapeFree(task);
+    AL_ShapeFreeWork(pet);
     ALW_Unregister(task);
     if (pet && pet->ownsRecord && pet->record) {
         MemFree(pet->record, LumoSource, 203);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PetWork;
 struct Task;
 struct KwTexList;
 
@@ -174,6 +175,9 @@ struct PetMarkBlock {
 int AL_ShapeInit(Task* task);
 void AL_ShapeExec(Task* task);
 void AL_ShapeFree(Task* task);
+// The same on the pet's work itself: the destructor's form, which runs when
+// the task no longer answers as a pet.
+void AL_ShapeFreeWork(PetWork* pet);
 int AL_ShapeChangeType(Task* task, int type);
 void AL_ShapeMorph(Task* task);
 void AL_ShapeRestoreVertices(Task* task, ShapeNode* node);

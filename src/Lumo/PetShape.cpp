@@ -560,8 +560,9 @@ void AL_ShapeExec(Task* task) {
     AL_ShapeMotionExec(task);
 }
 
-void AL_ShapeFree(Task* task) {
-    PetWork* pet = AL_PetWorkOf(task);
+void AL_ShapeFree(Task* task) { AL_ShapeFreeWork(AL_PetWorkOf(task)); }
+
+void AL_ShapeFreeWork(PetWork* pet) {
     if (!pet) return;
     PetShapeBlock& s = pet->shape;
     for (KwObject**& v : s.variants) {

@@ -71,7 +71,8 @@ EnergyModels& EnergyModelSet() {
     return models;
 }
 
-KwTexAnim SparkFrame = {32, 32, 16, 16, 0, 0, 255, 255, 0, 0};
+// The spark sprite: one frame on the shot texture.
+KwTexAnim SparkFrame = {32, 32, 16, 16, 0, 0, 255, 255, ShotTexture, 0};
 
 // The ball at a point and scale, on shot texture 0..2, with an added colour.
 void DrawBall(const TaskVector& at, const KwVector& scale, int texture, const float colour[4]) {
@@ -100,7 +101,7 @@ void DrawSprite(const TaskVector& at, float size, std::uint32_t flags) {
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
     kwSetTextureList(&WmechEff2TexList);
     KwSprite sprite = {{at.x, at.y, at.z}, size, size, 0, &WmechEff2TexList, &SparkFrame};
-    kwDrawSprite3D(ShotTexture, &sprite, flags);
+    kwDrawSprite3D(0, &sprite, flags);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     EffFogSwitch(true);
 }
