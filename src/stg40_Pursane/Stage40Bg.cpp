@@ -172,7 +172,11 @@ void Stage40BgDisplay(Task*) {
     kwGcDrawParts = kKwGcPartsOpaque;
     Stage40SkyDraw();
     kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
-    if (LandTable* table = DataDllLookupChunkLandTable("objLandTable0040_uv")) LandTableDraw(table);
+    if (LandTable* table = DataDllLookupChunkLandTable("objLandTable0040_uv")) {
+        // A table that names no list of its own draws with the scrolling land's.
+        if (!table->texList) table->texList = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx40_uv"));
+        LandTableDraw(table);
+    }
 }
 
 void Stage40BgSortedDisplay(Task*) {

@@ -108,6 +108,31 @@ TEST_F(Stage40World, AHeldPlayerStaysHeldOnTheAxisEndAboveTheCentre) {
     }
 }
 
+// With player 2 in the game each cylinder keeps a zone for each player, the
+// second under the first; only the last registers the shape, whose code stays
+// 0x11, and no zone counts a held player.
+TEST_F(Stage40World, InTwoPlayerPlayEachPlayerHasAZoneAndTheShapeStaysAGravitySurface) {
+    ASSERT_NE(Player(0, {50.0f, -4.0f, 0.0f}), nullptr);
+    ASSERT_NE(Player(1, {0.0f, -4.0f, 50.0f}), nullptr);
+    Task* cylinder = Placed(PugCyl0Init, {0, 0, 0}, {0, 0, 100.0f}, 0, 0x0001, 0);
+    ASSERT_NE(cylinder, nullptr);
+    Tick(4);
+    Task* first = cylinder->child;
+    ASSERT_NE(first, nullptr);
+    Task* second = first->child;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->work->mode, 0);
+    EXPECT_EQ(second->work->mode, 1);
+    ASSERT_NE(ManGCylTasks[1], nullptr);
+    EXPECT_EQ(first->work->id, 0);
+    EXPECT_EQ(second->work->id, 0);
+    EXPECT_EQ(first->work->collision, nullptr) << "the first zone has a child: no shape of its own";
+    ASSERT_NE(second->work->collision, nullptr);
+    EXPECT_EQ(second->work->collision->shapes[0].code, 0x11);
+    EXPECT_NEAR(Gravity.direction.x, -1.0f, 1e-4f) << "player 1 toward the axis";
+    EXPECT_NEAR(Gravity2.direction.z, -1.0f, 1e-4f) << "player 2 toward the axis";
+}
+
 TEST_F(Stage40World, GravityResetTwoResetsOnlyThatPlayersRecord) {
     Gravity.direction = Gravity2.direction = {1.0f, 0.0f, 0.0f};
     Gravity.angleX = Gravity2.angleX = 0x4000;
