@@ -55,6 +55,7 @@ bool BuildBossLast1Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage40Files(const std::filesystem::path& gd);
+bool BuildStage31Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
@@ -137,6 +138,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage40Files(gd)) return false;
+    if (!BuildStage31Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;

@@ -132,7 +132,7 @@ bool BuildStage40Files(const std::filesystem::path& gd) {
     rows.push_back(Stg40Row(Stg40SeTunnel, 2800.0f, 5.0f, 0.0f));
     rows.push_back(Stg40Row(Stg40Goal, 3400.0f, 10.0f, 0.0f));
     if (!setfile::WritePair(gd, "set0040", "", rows, {})) {
-        std::fprintf(stderr, "mksample: cannot write stage 30's set files\n");
+        std::fprintf(stderr, "mksample: cannot write stage 40's set files\n");
         return false;
     }
     Stg40Bytes light;
@@ -160,7 +160,7 @@ bool BuildStage40Files(const std::filesystem::path& gd) {
     for (int i = 0; i < 6; ++i) sky.push_back({"pu_sky" + std::to_string(i), 0xFF201030u + 0x100810u * static_cast<std::uint32_t>(i)});
     ok = ok && SolidPackWrite(gd, "objtex_stg40", 0x7F00, own, 1) && SolidPackWrite(gd, "bgtex40", 0x7F10, sky, 1) &&
          SolidPackWrite(gd, "landtx40_uv", 0x7F18, {{"pu_glow", 0xFFFF9040u}}, 1);
-    if (!ok) std::fprintf(stderr, "mksample: cannot write stage 30's files\n");
+    if (!ok) std::fprintf(stderr, "mksample: cannot write stage 40's files\n");
     return ok;
 }
 
