@@ -2,6 +2,7 @@
 // the first-update hook that raises the far background, the lagoon's ambient
 // sounds and the hunt's tables.
 #include "src/stg18_Saltmere/Stage18Internal.h"
+#include "src/stg18_Saltmere/SaltmereObjects.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
@@ -58,11 +59,6 @@ constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t WA = TaskWithWork | TaskWithAuxWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
-
-// STAND-IN: the turtle, fish, butterflies, container, pots, pool, land pieces
-// and plants of the lagoon are not built yet; their rows keep their place,
-// flags and spawn distances and only range-check.
-constexpr TaskFunc SaltmereNotYetBuilt = RangeCheckOnlyObject;
 
 constexpr ObjectListRow Stage18Rows[Stage18ObjectRows] = {
     {W2, 2, 0x0010, 0.0f, Ring, "RING"},
@@ -126,33 +122,33 @@ constexpr ObjectListRow Stage18Rows[Stage18ObjectRows] = {
     {W2, 2, 0x0005, 6250000.0f, OvExec, "E OV"},
     {W2, 2, 0x0005, 6250000.0f, ZuvekExec, "E ZUVEK"},
     {W2, 2, 0x0000, 0.0f, PlimbExec, "PLIMB THE CAT"},
-    {W6, 2, 0x0001, 4000000.0f, SaltmereNotYetBuilt, "KAME"},
+    {W6, 2, 0x0001, 4000000.0f, ObjectSmKame, "KAME"},
     {WA, 2, 0x0000, 0.0f, ObjectSmWind, "WIND"},
     {W2, 2, 0x0000, 0.0f, ObjectSmSideWind, "SIDEWIND"},
     {W2, 2, 0x0010, 0.0f, Ring, "RING"},
     {W2, 2, 0x0010, 0.0f, Ring, "RING"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "PLANT2"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "PLANT3"},
-    {W2, 2, 0x0001, 640000.0f, SaltmereNotYetBuilt, "POOL"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmPlant2, "PLANT2"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmPlant3, "PLANT3"},
+    {W2, 2, 0x0001, 640000.0f, ObjectSmPool, "POOL"},
     {W2, 2, 0x0001, 1000000.0f, ObjectSmWarp, "WARP"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "CANOE"},
-    {W2, 2, 0x0001, 640000.0f, SaltmereNotYetBuilt, "PALM"},
-    {W2, 2, 0x0001, 640000.0f, SaltmereNotYetBuilt, "SASA"},
-    {W2, 2, 0x0001, 360000.0f, SaltmereNotYetBuilt, "LEAF"},
-    {W2, 2, 0x0001, 360000.0f, SaltmereNotYetBuilt, "FLOWER"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "CHIN"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "CHIN2"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "CHIN3"},
-    {W2, 2, 0x0001, 360000.0f, SaltmereNotYetBuilt, "TSUBO"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmCanoe, "CANOE"},
+    {W2, 2, 0x0001, 640000.0f, ObjectSmPalm, "PALM"},
+    {W2, 2, 0x0001, 640000.0f, ObjectSmSasa, "SASA"},
+    {W2, 2, 0x0001, 360000.0f, ObjectSmLeaf, "LEAF"},
+    {W2, 2, 0x0001, 360000.0f, ObjectSmFlower, "FLOWER"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmChin, "CHIN"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmChin2, "CHIN2"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmChin3, "CHIN3"},
+    {W2, 2, 0x0001, 360000.0f, ObjectSmTsubo, "TSUBO"},
     {W2, 2, 0x0010, 0.0f, Ring, "RING"},
-    {W3, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "MINITSUBO"},
-    {WA, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "FISH"},
-    {W2, 2, 0x0001, 90000.0f, SaltmereNotYetBuilt, "BUTTERFLY"},
+    {W3, 2, 0x0000, 0.0f, ObjectSmMiniTsubo, "MINITSUBO"},
+    {WA, 2, 0x0000, 0.0f, ObjectSmFish, "FISH"},
+    {W2, 2, 0x0001, 90000.0f, ObjectSmButterfly, "BUTTERFLY"},
     {W2, 2, 0x0000, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W2, 2, 0x0010, 0.0f, Ring, "RING"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "STAKE"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "SHELF"},
-    {W2, 2, 0x0000, 0.0f, SaltmereNotYetBuilt, "SMCONT"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmStake, "STAKE"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmShelf, "SHELF"},
+    {W2, 2, 0x0000, 0.0f, ObjectSmCont, "SMCONT"},
     {W2, 2, 0x0005, 640000.0f, YolmExec, "E YOLM"},
     {W2, 2, 0x0031, 90000.0f, SgItemBoxExec, "SG_ITEMBOX"},
     {W2, 2, 0x0011, 90000.0f, SgRingExec, "SG_RING"},

@@ -1,7 +1,9 @@
 // Stage 18's files below gd_PC/: the placement pair "set0018_s.bin" /
 // "set0018_u.bin" (an updraft cylinder on the shore and a cone on the
 // terrace, a side wind in the deep basin, a warp hole on the shore with its
-// destination on the terrace, a flare, rings, hunt pieces and a palm), the
+// destination on the terrace, a flare, rings, hunt pieces, the ferry turtle
+// and a swimmer, a fish school, a butterfly swarm, a crate stack, both pots,
+// a well, each land piece and each plant), the
 // light and fog files, the guide, hint-box and hunt texts, a camera file, the
 // stage's archives (the 35 object textures, the 29 sheet textures and the
 // six background textures) and the bank "se_ac_sm".
@@ -53,9 +55,31 @@ std::vector<setfile::Row> Stage18SampleRows() {
     rows.push_back(Sm18Row(RowWind, ConeX, TerraceY, ConeZ, 1, 0, 0, ConeRadius, ConeHeight, ConeTop));
     rows.push_back(Sm18Row(RowSideWind, SideX, SideY, SideZ, 0, SideHeading, 0, SideRadius, SideLength));
     rows.push_back(Sm18Row(RowWarp, WarpX, ShoreY + WarpLift, WarpZ, 0, 0, WarpHeading, WarpToX, WarpToY, WarpToZ));
-    rows.push_back(Sm18Row(RowFlare, 0.0f, 900.0f, -2500.0f));
+    // The sun stands high, above the views along the basins.
+    rows.push_back(Sm18Row(RowFlare, 0.0f, 3000.0f, -2500.0f));
     rows.push_back(Sm18Row(stage18::RowGemF, 500.0f, 200.0f, 1100.0f));
     rows.push_back(Sm18Row(RowPalm, -60.0f, ShoreY, -80.0f));
+    // The creatures and scenery.
+    rows.push_back(Sm18Row(RowKame, FerryX, FerryY, FerryZ, 0, 0, 1));
+    rows.push_back(Sm18Row(RowKame, 290.0f, -25.0f, -250.0f, 0, 0, 0, 0.8f));
+    rows.push_back(Sm18Row(RowFish, FishX, FishY, FishZ, 0, 0x1000, 16, 40.0f, 10.0f, 40.0f));
+    rows.push_back(Sm18Row(RowButterfly, ButterflyX, ShoreY + 5.0f, ButterflyZ, 0x800, 0, 5, 20.0f));
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(Sm18Row(RowSmCont, CrateX, ShoreY + 20.0f * static_cast<float>(i), CrateZ, 0, 0, 0, static_cast<float>(i & 1)));
+    rows.push_back(Sm18Row(RowTsubo, TsuboX, ShoreY, TsuboZ));
+    rows.push_back(Sm18Row(RowMiniTsubo, MiniTsuboX, ShoreY, MiniTsuboZ));
+    rows.push_back(Sm18Row(RowPool, PoolX, ShoreY, PoolZ));
+    rows.push_back(Sm18Row(RowCanoe, -220.0f, ShoreY, 120.0f));
+    rows.push_back(Sm18Row(RowChin, 250.0f, ShoreY, 150.0f));
+    rows.push_back(Sm18Row(RowChin2, 290.0f, ShoreY, 150.0f));
+    rows.push_back(Sm18Row(RowChin3, 320.0f, ShoreY, 150.0f));
+    rows.push_back(Sm18Row(RowShelf, -100.0f, ShoreY, -160.0f));
+    rows.push_back(Sm18Row(RowStake, 150.0f, ShoreY, 100.0f));
+    rows.push_back(Sm18Row(RowSasa, BushX, ShoreY, BushZ));
+    rows.push_back(Sm18Row(RowFlower, BushX + 15.0f, ShoreY, BushZ));
+    rows.push_back(Sm18Row(RowLeaf, BushX + 30.0f, ShoreY, BushZ));
+    rows.push_back(Sm18Row(RowPlant2, 180.0f, BasinAY + 10.0f, -220.0f, 0, 0, 0, 0.0f, 0.0f));
+    rows.push_back(Sm18Row(RowPlant3, 220.0f, BasinAY + 10.0f, -220.0f, 0, 0, 0, 0.0f, 1.0f));
     return rows;
 }
 

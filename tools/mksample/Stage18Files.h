@@ -8,6 +8,10 @@ namespace mksample::stage18 {
 // Object-list rows.
 inline constexpr std::uint16_t RowRing = 0, RowGemF = 94, RowFlare = 53, RowWind = 62, RowSideWind = 63,
                                RowWarp = 69, RowPalm = 71;
+inline constexpr std::uint16_t RowKame = 61, RowPlant2 = 66, RowPlant3 = 67, RowPool = 68, RowCanoe = 70, RowSasa = 72,
+                               RowLeaf = 73, RowFlower = 74, RowChin = 75, RowChin2 = 76, RowChin3 = 77, RowTsubo = 78,
+                               RowMiniTsubo = 80, RowFish = 81, RowButterfly = 82, RowStake = 85, RowShelf = 86,
+                               RowSmCont = 87;
 
 // Ground heights: the shore round the start (y 0) with the sea basin A sunk
 // in it, the reef, the deep basin's floor, the inner basin's floor, the
@@ -27,5 +31,17 @@ inline constexpr std::int16_t SideHeading = 0x4000;
 inline constexpr float WarpLift = 6.0f;
 inline constexpr float WarpX = 300.0f, WarpZ = 300.0f, WarpToX = 500.0f, WarpToY = 190.0f, WarpToZ = 900.0f;
 inline constexpr std::int16_t WarpHeading = 0x2000;
+
+// The lagoon's creatures and scenery: the ferry turtle at landing point A
+// (its swimmer circles the lower basin), a fish school and a water plant in
+// the lower basin, a butterfly swarm and three plants on the shore, a stack
+// of three crates, both pots, a well and each land piece.
+inline constexpr float FerryX = 200.0f, FerryY = -6.0f, FerryZ = -70.0f;
+inline constexpr float FishX = 150.0f, FishY = -30.0f, FishZ = -200.0f;
+inline constexpr float CrateX = 60.0f, CrateZ = -20.0f;
+inline constexpr float TsuboX = 100.0f, TsuboZ = 40.0f, MiniTsuboX = 120.0f, MiniTsuboZ = 40.0f;
+inline constexpr float BushX = 20.0f, BushZ = 100.0f;
+inline constexpr float ButterflyX = -40.0f, ButterflyZ = 60.0f;
+inline constexpr float PoolX = -150.0f, PoolZ = -50.0f;
 
 } // namespace mksample::stage18

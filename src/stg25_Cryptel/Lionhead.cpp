@@ -1,0 +1,27 @@
+#include "src/stg25_Cryptel/Lionhead.h"
+
+#include "src/OBJECT/ObjectPhysics.h"
+#include "src/misc/GameRand.h"
+#include "src/player/Player.h"
+#include "src/set/SetObject.h"
+#include "src/set/SetStatus.h"
+#include "src/task/Task.h"
+
+bool LionheadAnimalFreed(int n, float draw) { return n > 0 && static_cast<float>(n) * 0.1f + 0.05f > draw; }
+
+void LionheadExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    if (!w) return;
+    const int p = (w->flags & 0x8000) ? ComObjHeldByPlayer(task) : -1;
+    if (p >= 0 && PlayerTaskWorks[p]) {
+        w->rotation[1] = static_cast<Angle>(0x4000 - PlayerTaskWorks[p]->rotation[1]);
+        if (task->setStatus && task->setStatus->state == 0) {
+            task->setStatus->state = 1;
+            const int n = w->id >> 4;
+            if (n > 0 && LionheadAnimalFreed(n, static_cast<float>(GameRand()) / 32768.0f))
+                MinimalPopOut((w->id & 15) % 3, w->position.x, w->position.y + 3.0f, w->position.z);
+        }
+    }
+    ComObjPhysMove(task);
+}

@@ -1,0 +1,27 @@
+#include "src/stg26_Nestrun/HunterAttackTouch.h"
+
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/task/Task.h"
+
+bool HunterAttackAction(int character, int action) {
+    return (character == 4 || character == 5) && (action == 59 || (action >= 71 && action <= 78));
+}
+
+int HunterAttackTouch(const Task* task) {
+    if (!task || !task->work) return 0;
+    int player = -1;
+    if (!task->parent && task->work->objectClass == 5) {
+        player = task->work->subMode;
+    } else {
+        const Task* body = task->parent ? task->parent : task;
+        if (!body->work || body->work->objectClass < 1 || body->work->objectClass > 4) return 0;
+        const CharacterWork* cw = CharacterWorkOf(const_cast<Task*>(body));
+        if (!cw) return 0;
+        player = cw->playerNumber;
+    }
+    if (player < 0 || player > 1) return 0;
+    const CharacterWork* cw = PlayerCharacterWorks[player];
+    const TaskWork* pw = PlayerTaskWorks[player];
+    return cw && pw && HunterAttackAction(cw->characterId, pw->mode) ? 1 : 0;
+}
