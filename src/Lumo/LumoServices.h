@@ -135,6 +135,9 @@ void AL_GardenPadRefresh();
 // The players' handheld slot buffers (2,048 bytes each).
 extern std::uint8_t LumoSelectLinkBuffers[4][2048];
 
+// The select menu's windows know the work as `LumoSelectWork` and these as the
+// one-window input (Single: modes 0 and 2), the karate pair (Duel: mode 1), the
+// race party (Party: mode 3) and the two-window swap (Swap: mode 4).
 void AL_SelectMenuInputSingle();
 void AL_SelectMenuInputDuel();
 void AL_SelectMenuInputParty();

@@ -8,6 +8,9 @@
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/sound/SeSlot.h"
+#include "src/sound/Sound.h"
+#include "src/sound/SoundBank.h"
 #include "tests/support/PlayerSupport.h"
 
 #include <cstring>
@@ -385,6 +388,47 @@ TEST_F(Select, PartyNeedsTwoAndTheCountNeverGoesBelowZero) {
     party(0, 0, 0x2);
     EXPECT_EQ(LumoSelectChosenCount, 0);
     EXPECT_EQ(work_.result, 3) << "a cancel with nothing counted closes the menu";
+}
+
+// The menu sounds, heard in the effect slots.
+class SelectSounds : public Select {
+protected:
+    void SetUp() override {
+        Select::SetUp();
+        SoundInit();
+        static const SeDescriptor rows[256] = {};
+        static const SeTable table = {256, rows};
+        SeWorkData->tables[0] = SeWorkData->tables[1] = &table;
+    }
+    void TearDown() override {
+        SoundShutdown();
+        Select::TearDown();
+    }
+    static std::vector<int> Heard() {
+        std::vector<int> ids;
+        for (const SeSlot& slot : SeWorkData->slots)
+            if (slot.id >= 0) ids.push_back(slot.id);
+        SeSlotsClear();
+        return ids;
+    }
+};
+
+TEST_F(SelectSounds, AClosedPageIsSilentAndARefusedStartStillSounds) {
+    AL_SaveNewGarden();
+    Press(AL_SelectMenuInputSingle, 0x20000);
+    EXPECT_EQ(Heard(), std::vector<int>{}) << "page 2 of a closed hero garden";
+    Press(AL_SelectMenuInputSingle, 0x40);
+    EXPECT_EQ(Heard(), std::vector<int>{0x8000}) << "a direction at the limit still sounds";
+    // Party: one pet chosen, the start button confirmed: 0x100E, the menu stays.
+    AL_PetList[0] = pets_[0];
+    work_.mode = 3;
+    Press(AL_SelectMenuInputParty, 0, 0x4);
+    EXPECT_EQ(Heard(), std::vector<int>{0x100E});
+    work_.row = 2;
+    work_.column = 4;
+    Press(AL_SelectMenuInputParty, 0, 0x4);
+    EXPECT_EQ(Heard(), std::vector<int>{0x100E});
+    EXPECT_EQ(Step(), 0);
 }
 
 TEST_F(Select, AHandheldPetJoinsByItselfAndLeavesWithTheLink) {
