@@ -7,6 +7,7 @@
 #include "src/Lumo/GardenChecksum.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/Lumo/PetBody.h"
+#include "src/Lumo/LumoServices.h"
 #include "src/card/Card.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"

@@ -63,7 +63,7 @@ AreaModuleRow AL_AreaModuleTable[AreaModuleRows] = {
     {"LumoStgKarate", PrintOnly, PrintOnly},
     {"LumoStgOdekake", AreaProlog<AL_OdekakeStage, 3, false>, PrintOnly},
     {"LumoStgEntrance", AreaProlog<AL_EntranceMaster, 3, false>, PrintOnly},
-    {"LumoStgKinder", PrintOnly, PrintOnly},
+    {"LumoStgKinder", AreaProlog<AlgKinderMaster, 2, true>, PrintOnly},
     {"LumoStgLobby", AreaProlog<AL_LobbyMaster, 2, false>, PrintOnly},
     {"LumoStgLobby000", PrintOnly, PrintOnly},
     {"LumoStgLobby00K", PrintOnly, PrintOnly},

@@ -111,7 +111,9 @@ std::int32_t LumoMainProlog() {
     // (not 0), two gardens made on two visits get two ids.
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();
     AL_GardenRandomSeed(static_cast<std::uint32_t>(now) ^ static_cast<std::uint32_t>(now >> 32));
-    return AL_MotionModuleLoad();
+    const std::int32_t motions = AL_MotionModuleLoad();
+    AL_LinkManagerReset = 0;
+    return motions;
 }
 
 void LumoMainEpilog() { AL_DebugPrint("LumoMain Epilog\n"); }
@@ -311,6 +313,7 @@ void LumoMainConstructor() {
     if (character >= 0 && character < 8) SaveBlockLive.characterFlags[character] = 1;
     CarryObjectCategory = -1;
     CarryObjectValue = 0;
+    AL_LinkManagerCreate();
     AL_DebugPrint("\nMemoryCard Init\n");
     std::memset(AL_CardSlots, 0, sizeof AL_CardSlots);
     if (!ItemIconTask) {
@@ -333,6 +336,7 @@ void LumoMainDestructor() {
     ItemIconTask = nullptr;
     ModuleHookTable.Clear();
     AL_CardExit();
+    if (AL_LinkManager && AL_LinkManager->task) TaskFree(AL_LinkManager->task);
     for (int group = 0; group < TexGroupCount; ++group) AL_TexRelease(group);
     StageHookRemove(StageHooks.dust, &TsuchiPtclCreate);
     StageHookRemove(StageHooks.waterRipple, &ObjectWaterrippleCreate);

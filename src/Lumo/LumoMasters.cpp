@@ -429,6 +429,10 @@ void AL_EntranceMaster(Task* task) {
         player->rotation[1] = -0x4000;
     }
     AL_NoctelTexCreate();
+    if (AL_LinkManager && !AL_LinkManagerReset) {
+        for (int port = 0; port < 4; ++port) AL_LinkManagerClearSlot(port);
+        AL_LinkManagerReset = 1;
+    }
     OtherGardenPresent = 0;
     OtherGardenLoaded = AL_SaveCardReadSlot(AL_SaveGetOther());
 }
