@@ -186,14 +186,24 @@ void AL_BehaviorControl(Task* task) {
     }
 }
 
-int AL_BehaviorStandStill(Task* task) {
+namespace {
+
+// The first frame of the standing behaviours: motion 0 and no collision.
+PetWork* StandFirstFrame(Task* task) {
     PetWork* pet = AL_PetWorkOf(task);
-    if (!pet) return BehaviorDone;
-    if (pet->mind.step == 0) {
+    if (pet && pet->mind.step == 0) {
         AL_MotionRequest(task, 0);
         pet->flags &= ~PetFlagColliOn;
         pet->mind.step = 1;
     }
+    return pet;
+}
+
+} // namespace
+
+int AL_BehaviorStandStill(Task* task) {
+    PetWork* pet = StandFirstFrame(task);
+    if (!pet) return BehaviorDone;
     if (pet->mind.timer++ > 60) {
         pet->flags |= PetFlagColliOn;
         AL_SetBehavior(task, AL_BehaviorIdle, -1);
@@ -202,13 +212,4 @@ int AL_BehaviorStandStill(Task* task) {
     return BehaviorGoOn;
 }
 
-int AL_BehaviorStandHold(Task* task) {
-    PetWork* pet = AL_PetWorkOf(task);
-    if (!pet) return BehaviorDone;
-    if (pet->mind.step == 0) {
-        AL_MotionRequest(task, 0);
-        pet->flags &= ~PetFlagColliOn;
-        pet->mind.step = 1;
-    }
-    return BehaviorGoOn;
-}
+int AL_BehaviorStandHold(Task* task) { return StandFirstFrame(task) ? BehaviorGoOn : BehaviorDone; }

@@ -83,36 +83,45 @@ namespace {
 const CollisionShape TriggerBox = {0x00, ColliFormBox, 0x70, 0x0C, 0, {0, 0, 0}, 40, 30, 20, 0, 0, 0, 0};
 
 // Mode 0 makes the record (code and extents from the placement), mode 1
-// registers it; any other mode starts again. 1 while registered this frame.
-int TriggerStep(Task* task, int code) {
-    if (ObjectRangeCheckDefault(task)) return 0;
+// registers it; any other mode starts again. `touched` looks at the hits of
+// the last pass before the registration clears them; true ends the object (mode 2).
+void TriggerStep(Task* task, int code, const CollisionShape* form, bool (*touched)(Task*)) {
+    if (ObjectRangeCheckDefault(task)) return;
     TaskWork* w = task->work;
     switch (w->mode) {
     case 0:
-        if (!w->collision && !ColliInit(task, &TriggerBox, 1, 4)) return 0;
+        if (!w->collision && !ColliInit(task, form, 1, 4)) return;
         w->collision->shapes[0].code = static_cast<std::uint8_t>(code);
         ColliShapeFromParams(w);
         w->mode = 1;
-        return 0;
-    case 1: ColliRegister(task); return 1;
-    case 2: return 0;
-    default: w->mode = 0; return 0;
+        return;
+    case 1:
+        if (touched && touched(task)) {
+            w->mode = 2;
+            return;
+        }
+        ColliRegister(task);
+        return;
+    case 2: return;
+    default: w->mode = 0; return;
     }
 }
 
-void ExitStep(Task* task, std::int32_t area) {
-    if (!TriggerStep(task, 0xCD)) return;
+// Player 1's body in the exit: the garden changes area.
+template <std::int32_t Area>
+bool ExitTouched(Task* task) {
     ColliHitCursorReset();
     const CollisionHit* hit = ColliFindPlayerHitOnShape(task, 0);
-    if (hit && hit->other == PlayerTaskAt(0) && hit->otherShape == 0) {
-        AL_ChangeStage(area);
-        task->work->mode = 2;
-    }
+    if (!hit || hit->other != PlayerTaskAt(0) || hit->otherShape != 0) return false;
+    AL_ChangeStage(Area);
+    return true;
 }
 
 } // namespace
 
-void AL_TriggerZoneExec(Task* task) { TriggerStep(task, AL_ZoneCode(task->work->rotation[0])); }
-void AL_TriggerBoxExec(Task* task) { TriggerStep(task, 0xCB); }
-void AL_TriggerLobbyExitExec(Task* task) { ExitStep(task, AreaLobby); }
-void AL_TriggerStadiumExitExec(Task* task) { ExitStep(task, AreaStadium); }
+void AL_TriggerZoneExec(Task* task) {
+    TriggerStep(task, AL_ZoneCode(task->work->rotation[0]), &TriggerBox, nullptr);
+}
+void AL_TriggerBoxExec(Task* task) { TriggerStep(task, 0xCB, &TriggerBox, nullptr); }
+void AL_TriggerLobbyExitExec(Task* task) { TriggerStep(task, 0xCD, &TriggerBox, ExitTouched<AreaLobby>); }
+void AL_TriggerStadiumExitExec(Task* task) { TriggerStep(task, 0xCD, &TriggerBox, ExitTouched<AreaStadium>); }

@@ -28,11 +28,11 @@ inline std::uint8_t* Record(Task* task) {
 }
 inline bool OnGround(Task* task) {
     const MoveWork* move = MoveWorkOf(task);
-    return move && (move->contact & MoveOnGround);
+    return move && (move->flags & MoveOnGround);
 }
 inline void DampOnGround(Task* task, float factor) {
     MoveWork* move = MoveWorkOf(task);
-    if (move && (move->contact & MoveOnGround)) {
+    if (move && (move->flags & MoveOnGround)) {
         move->velocity.x *= factor;
         move->velocity.z *= factor;
     }

@@ -146,7 +146,7 @@ void AL_LandStep(Task* task) {
     PetWork* pet = AL_PetWorkOf(task);
     MoveWork* move = MoveWorkOf(task);
     if (!pet || !move || (move->flags & MoveStopped)) return;
-    move->contact &= 0xA0FF;
+    move->flags &= 0xA0FF;
     switch (pet->landMode) {
     case 1: {
         const float floor = AL_HeightGridFloor(AL_HeightGrid, AL_HeightGridSamples, pet->head.position.x,
@@ -155,7 +155,7 @@ void AL_LandStep(Task* task) {
             pet->head.flags |= 0x1;
             move->velocity.x *= move->groundFriction;
             move->velocity.z *= move->groundFriction;
-            move->contact |= MoveOnGround;
+            move->flags |= MoveOnGround;
             pet->head.position.y = floor;
             return;
         }

@@ -376,7 +376,7 @@ int AL_BehaviorThrown(Task* task) {
     PetMindBlock* m = Mind(task);
     if (m->step == 1 && !OnGround(task)) {
         const MoveWork* move = MoveWorkOf(task);
-        if (move && (move->contact & (MoveFacingWall | MoveAtWall))) DropHat(task);
+        if (move && (move->flags & (MoveFacingWall | MoveAtWall))) DropHat(task);
     }
     return Landing(task, false, -0.0667f, 10, true);
 }

@@ -26,7 +26,7 @@ const LandSurfaceHit* GroundBelow(Task* task) {
 
 bool AtWall(Task* task) {
     const MoveWork* move = MoveWorkOf(task);
-    return move && (move->contact & (MoveFacingWall | MoveAtWall));
+    return move && (move->flags & (MoveFacingWall | MoveAtWall));
 }
 
 // The countdown of a behaviour: true on the frame it runs out.

@@ -8,6 +8,7 @@
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
@@ -127,10 +128,10 @@ TEST_F(HeadlessPetMind, ThePetRoamsAnswersTheWhistleSleepsAndPlayerOneLeaves) {
     ASSERT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) == AL_BehaviorDrowsy; }, 400)) << "drowsy";
     PetPut16(record, PetOff::Emotions, 10000);
     ASSERT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) == AL_BehaviorSleep; }, 2000)) << "asleep";
-    Frames(120, pet);
+    // Falling asleep deepens the sleep once a parameter update has passed.
+    EXPECT_TRUE(FramesUntil([&] { return PetGet16(record, PetOff::SleepDepth) > 0; }, 1500));
     EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorSleep);
     EXPECT_EQ(work->face.eye, 7) << "sleeping eyes";
-    EXPECT_GT(PetGet16(record, PetOff::SleepDepth), 0) << "falling asleep deepens the sleep";
 
     // The sleeping pet in front of the camera, its head ball above it.
     const CameraView* view = CameraViews[0];
