@@ -344,6 +344,41 @@ TEST_F(PetMind, TheWhistleFiresEvenWhenThePetDoesNotAnswer) {
     EXPECT_EQ(AL_CheckWhistle(task), 0) << "out of range";
 }
 
+TEST_F(PetMind, ABumpKnocksThePetAwayAndDropsItsHatWhileAHatRecordIsFree) {
+    static const CollisionShape Body = {0, ColliFormSphere, 0x70, 0, 0, {0, 0, 0}, 1, 0, 0, 0, 0, 0, 0};
+    for (const bool full : {false, true}) {
+        Task* task = Pet();
+        Task* player = Thing();
+        ASSERT_NE(task, nullptr);
+        ASSERT_EQ(ColliInit(player, &Body, 1, 0), 1);
+        player->work->position = {0.0f, 0.0f, -5.0f};
+        PlayerTaskWorks[0] = player->work;
+        PlayerTasks[0] = player;
+        std::uint8_t* r = AL_PetWorkOf(task)->record;
+        r[PetOff::Hat] = 3;
+        for (int i = 0; i < 24; ++i)
+            GardenPut16(AL_SaveGetActive() + GardenOff::Hats + i * ObjectRecordSize, full ? 1 : 0xFFFF);
+        const int hats = ALW_Counts[ALW_Hat];
+        CollisionRecord* rec = task->work->collision;
+        rec->flags |= ColliRecTouched;
+        rec->hits[0] = {1, 0, 0, player};
+        rec->hits[1] = {-1, -1, 0, nullptr};
+        task->work->flags |= 0x4;
+        EXPECT_EQ(AL_CheckBump(task), 1);
+        EXPECT_EQ(AL_CurrentBehavior(task), AL_BehaviorKnockedOver);
+        EXPECT_EQ(task->work->flags & 0x4, 0);
+        const MoveWork* move = MoveWorkOf(task);
+        EXPECT_FLOAT_EQ(move->velocity.y, 1.5f);
+        EXPECT_NEAR(move->velocity.z, 0.8f, 1e-5f) << "away from the player";
+        EXPECT_EQ(r[PetOff::Hat] != 0, full) << (full ? "all 24 hat records taken: the hat stays" : "the hat falls");
+        EXPECT_EQ(ALW_Counts[ALW_Hat], hats + (full ? 0 : 1));
+        PlayerTaskWorks[0] = nullptr;
+        PlayerTasks[0] = nullptr;
+        TaskFreeAll();
+        ALW_Clear();
+    }
+}
+
 // ---- Fields and triggers -------------------------------------------------------------------------
 
 TEST_F(PetMind, FieldLivesAndZoneCodes) {
