@@ -278,7 +278,9 @@ int AL_RunMotionRow(std::uint16_t value, std::int32_t area) {
 int AL_ChooseRunMotion(Task* pet) {
     const std::uint8_t* record = AL_PetRecordOf(pet);
     if (!record) return -1;
-    return AL_RunMotionRow(PetGet16(record, 60), GardenCurrentArea);
+    const int row = AL_RunMotionRow(PetGet16(record, 60), GardenCurrentArea);
+    AL_MotionRequest(pet, row);
+    return row;
 }
 
 SetFile* AL_LoadSetFile(const char* name) {

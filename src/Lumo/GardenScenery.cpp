@@ -24,17 +24,6 @@ Task* ALO_BoxTask = nullptr;
 
 namespace {
 
-// ---- Interaction fields (first version) --------------------------------------------------------
-
-void FieldExec(Task* task) {
-    TaskWork* w = task->work;
-    if (w->timer > 0 && --w->timer == 0) {
-        task->exec = TaskMarkFree;
-        return;
-    }
-    ColliRegister(task);
-}
-
 // ---- Scenery ----------------------------------------------------------------------------------
 
 constexpr float SceneryDefaultRangeSq = 168100.0f;
@@ -176,36 +165,10 @@ LIT_INIT(InitTower, Tower)
 
 // ---- Area links --------------------------------------------------------------------------------
 
-// A link is a passage sphere of the placement's size (scale x + 10); player 1
-// walking into it changes the area once.
-const CollisionShape LinkShape = {0, ColliFormSphere, 0x70, 0, 0, {0, 0, 0}, 10, 10, 10, 0, 0, 0, 0};
-
-void LinkExec(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    if (!w->collision) {
-        if (!ColliInit(task, &LinkShape, 1, 4)) return;
-        w->collision->shapes[0].a = w->scale.x + 10.0f;
-        ColliCalcRadius(task);
-        return;
-    }
-    ColliHitCursorReset();
-    if (w->subMode == 0 && ColliFindPlayerHit(task)) {
-        w->subMode = 1;
-        AL_ChangeStage(w->id);
-    }
-    ColliRegister(task);
-}
-
-void InitLinkLobby(Task* task) {
-    task->work->id = AreaLobby;
-    task->exec = LinkExec;
-}
+// The area links are the garden's exits: player 1 walking into one leaves.
+void InitLinkLobby(Task* task) { task->exec = AL_TriggerLobbyExitExec; }
 // The garden's entrance link leads to the stadium lobby.
-void InitLinkEntrance(Task* task) {
-    task->work->id = AreaStadium;
-    task->exec = LinkExec;
-}
+void InitLinkEntrance(Task* task) { task->exec = AL_TriggerStadiumExitExec; }
 // Climbing volumes: placed and kept in range; what they do belongs to the player's climb.
 void InitClimb(Task* task) { task->exec = DummyObjectExec; }
 
@@ -456,20 +419,6 @@ void ALO_Horse(Task* task) {
 const ObjectList AL_NeutObjectList = {12, NeutRows};
 const ObjectList AL_DarkObjectList = {18, DarkRows};
 const ObjectList AL_HeroObjectList = {14, HeroRows};
-
-Task* AL_FieldCreate(int kind, const float position[3], float radius, int life) {
-    Task* task = TaskCreateWithWork(4, "AL_Field", FieldExec, TaskWithWork);
-    if (!task) return nullptr;
-    const CollisionShape shape = {static_cast<std::uint8_t>(kind), ColliFormSphere, 0x70, 0, 0, {0, 0, 0}, radius,
-                                  0, 0, 0, 0, 0, 0};
-    if (!task->work || !ColliInit(task, &shape, 1, 4)) {
-        TaskFree(task);
-        return nullptr;
-    }
-    task->work->position = {position[0], position[1], position[2]};
-    task->work->timer = static_cast<std::uint16_t>(life > 0 ? life : 0);
-    return task;
-}
 
 Task* ALO_BoxCreate(const float position[3]) {
     if (ALO_BoxTask || !position) return nullptr;

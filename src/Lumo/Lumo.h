@@ -8,6 +8,7 @@
 #include "graphics/kw/KwMatrix.h"
 #include "src/Lumo/PetBody.h"
 #include "src/Lumo/LumoServices.h"
+#include "src/Lumo/PetMind.h"
 #include "src/card/Card.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -462,6 +463,8 @@ struct PetWork {
     PetBodyPoints points;
     PetFaceBlock face;
     PetMarkBlock mark;
+    // The pet's mind: behaviours, senses and the motion controller.
+    PetMindBlock mind;
 };
 struct EggWork {
     TaskWork head;
@@ -700,6 +703,7 @@ void ALO_WaterFloat(Task* task, float h, const float previous[3]);
 void AL_DrawRect2D(std::uint32_t colour, float x1, float y1, float x2, float y2, float depth);
 // The pet's run motion row (115, 100, 101, 102) for a record value in an area.
 int AL_RunMotionRow(std::uint16_t value, std::int32_t area);
+// Requests that row on the pet's motion controller (its default blend) and returns it.
 int AL_ChooseRunMotion(Task* pet);
 // The area's placement pair of the name's base (up to a "."), room for 512 rows.
 SetFile* AL_LoadSetFile(const char* name);
@@ -786,8 +790,8 @@ extern Task* ALO_BoxTask;
 Task* ALO_BoxCreate(const float position[3]);
 Task* ALO_HorseCreate(const float position[3]);
 void ALO_EntranceLampDisplayer(Task* task);
-// An interaction field pets sense (first version): a sphere of code `kind`; a
-// life of 1 or more counts down, below 1 it lasts until removed.
+// An interaction field pets sense: a sphere of code `kind`; a life of 1 or
+// more counts down, below 1 it lasts until removed.
 Task* AL_FieldCreate(int kind, const float position[3], float radius, int life);
 
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------

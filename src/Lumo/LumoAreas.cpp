@@ -263,7 +263,10 @@ void AL_GardenPopulate() {
             static_cast<std::int32_t>(GameRand() * (1.0f / 32768.0f) * 360.0f * 182.044444f);
         Task* created = CreateLumo(pet, 0, nullptr, at, heading);
         if (created && type >= 2 && GardenGet16(pet + PetOff::SleepDepth) > 0) {
-            if (PetWork* w = AL_PetWorkOf(created)) w->behavior.sleepAtStart = 1;
+            if (PetWork* w = AL_PetWorkOf(created)) {
+                w->behavior.sleepAtStart = 1;
+                AL_SetBehavior(created, AL_BehaviorSleep, -1);
+            }
         }
     }
 }

@@ -58,7 +58,6 @@ void BreakLink(ALW_Entry* e) {
 bool Mutual(const ALW_Entry* e) { return e && e->partner && e->partner->partner == e; }
 
 // The pets' periodic update period (the pet parameter table's value).
-constexpr int PetUpdatePeriod = 3;
 int DigPreviousAction = -1;
 bool DisplayFinishedThisPause = false;
 
@@ -289,12 +288,7 @@ void ALW_Control(Task* task) {
         break;
     case 1: work->mode = GardenCurrentArea >= AreaNeut && GardenCurrentArea <= AreaDark ? 2 : 3; break;
     case 2: {
-        if (++ALW_PetUpdateFrame >= PetUpdatePeriod) {
-            ALW_PetUpdateFrame = 0;
-            ++ALW_PetUpdateSlot;
-            // The periodic record update of the pet in that slot belongs to the pet task.
-            (void)ALW_Entries[ALW_Pet][ALW_PetUpdateSlot % 32].task;
-        }
+        AL_ParamScheduler();
         TaskWork* player = PlayerTaskWorks[0];
         const int character = PlayerCharacter[0];
         if (player && (character == 4 || character == 5)) {

@@ -285,6 +285,9 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     PetWork* pet = AL_PetWorkOf(task);
     ASSERT_NE(pet, nullptr);
     ASSERT_NE(pet->shape.root, nullptr) << "the body was built from AL_RootObject";
+    // The pet stands for its picture: scripted, it idles without deciding.
+    pet->flags |= PetFlagScripted;
+    AL_SetBehavior(task, AL_BehaviorIdle, -1);
     // Stand the pet 14 units in front of the camera, facing it: between the
     // camera and player 1, whom the garden camera trails 25 units behind.
     const CameraView* view = CameraViews[0];
@@ -404,7 +407,10 @@ TEST_F(HeadlessKeptGarden, TheFilesPetAndEggLiveInTheGardenAndLeavingSavesIt) {
     }
     EXPECT_GT(AL_PetWorkOf(pet)->frame, 0u) << "the pet runs";
 
-    // Player 1 steps up to the pet; the picture shows the pet and the egg.
+    // Player 1 steps up to the pet; the picture shows the pet and the egg (the
+    // pet scripted to stand idle for it).
+    AL_PetWorkOf(pet)->flags |= PetFlagScripted;
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
     const TaskVector at = pet->work->position;
     PlayerSetPosition(0, at.x, at.y + 2.0f, at.z + 25.0f);
     // The garden camera trails player 1 at most 3 units a frame: time to come

@@ -313,7 +313,7 @@ TEST_F(GardenPlaces, ABoxWithoutItsPopUpMakesNoField) {
         float highest = 0.0f;
         for (int i = 0; i < 600 && !(i > 0 && w->mode == 0); ++i) {
             box->exec(box);
-            fields = std::max(fields, CountTasks("AL_Field"));
+            fields = std::max(fields, CountTasks("AL_FieldExecutor"));
             highest = std::max(highest, w->scale.y);
         }
         EXPECT_EQ(w->mode, 0) << "opened and closed";

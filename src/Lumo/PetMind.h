@@ -1,0 +1,290 @@
+#pragma once
+// The pet's mind: the behaviour queue and its controller, the senses, the
+// decision among needs and moods, the behaviours themselves, the motion
+// controller and the garden physics, and the slow ageing of the record.
+// Lumo.h includes this header; PetMindBlock lives inside PetWork.
+#include "graphics/kw/KwMotionCtrl.h"
+
+#include <cstdint>
+
+struct Task;
+struct ALW_Entry;
+
+// A behaviour: called once per frame; 0 go on, 1 finished, 2 decide, 3 idle.
+using PetBehavior = int (*)(Task*);
+enum : int { BehaviorGoOn = 0, BehaviorDone = 1, BehaviorDecide = 2, BehaviorAbort = 3 };
+inline constexpr int BehaviorSlots = 16, BehaviorTimers = 16;
+
+// Pet flag bits the mind reads and writes (PetWork::flags).
+inline constexpr std::uint32_t PetFlagPhysics = 0x2, PetFlagColliOn = 0x8, PetFlagMind = 0x10,
+                               PetFlagScripted = 0x2000, PetFlagAgeing = 0x20000;
+
+// ---- Senses ------------------------------------------------------------------------------------
+
+inline constexpr int SenseLists = 6, SenseEntries = 32;
+enum : int { SensePlayer = 0, SensePets, SenseFruits, SenseTrees, SenseToys, SenseSpare };
+struct PetSenseEntry {
+    std::int16_t words[4];
+    float distance;
+    std::uint32_t valid;
+    std::uint32_t spare[2];
+    ALW_Entry* object;
+};
+struct PetSenseList {
+    std::uint16_t count;
+    std::uint32_t seen;
+    std::uint32_t spare[2];
+    float nearestDistance;
+    std::int16_t nearestIndex;
+    PetSenseEntry entries[SenseEntries];
+};
+struct PetPerceptionBlock {
+    float range;
+    std::int32_t wideAngle, halfAngle;
+    float spare[2];
+    PetSenseList lists[SenseLists];
+};
+
+// ---- The behaviour block -----------------------------------------------------------------------
+
+struct PetMindBlock {
+    std::uint16_t reactionFlags, step, step2;
+    std::uint32_t resumed;
+    std::int32_t timer, timer2, timeout;
+    std::uint32_t timers[BehaviorTimers];
+    std::uint32_t afterTimers[2];
+    // Storage the behaviours lay out for themselves.
+    std::int32_t local[8];
+    float localF[4];
+    std::uint32_t setWord;
+    float range;
+    float home[3];
+    PetBehavior previous;
+    std::int32_t count, index;
+    PetBehavior slots[BehaviorSlots];
+    std::int32_t limits[BehaviorSlots];
+    PetPerceptionBlock senses;
+    // The main motion controller on the pet motion table, and the motion speed.
+    MotionCtrl motion;
+    float motionSpeed;
+    std::int32_t sleepPosition;
+    // Race progress (segment plus fraction) of the race-track land mode.
+    float raceProgress;
+};
+
+// ---- Controller (queue, reset, reactions) ---------------------------------------------------------
+
+void AL_SetBehavior(Task* task, PetBehavior behavior, std::int32_t limit);
+void AL_PushBehavior(Task* task, PetBehavior behavior);
+int AL_BehaviorNext(Task* task);
+void AL_BehaviorSwapBack(Task* task);
+void AL_BehaviorReset(Task* task);
+void AL_BehaviorTimersTick(Task* task);
+int AL_BehaviorInterrupt(Task* task);
+int AL_BehaviorStandStill(Task* task);
+int AL_BehaviorStandHold(Task* task);
+// The current behaviour (null none).
+PetBehavior AL_CurrentBehavior(Task* task);
+
+// ---- Senses and the decision -------------------------------------------------------------------
+
+void AL_SenseListClear(PetSenseList* list);
+void AL_PerceptionRefresh(Task* task);
+void AL_SensePlayer(Task* task);
+void AL_SensePets(Task* task);
+void AL_SenseFruits(Task* task);
+void AL_SenseTrees(Task* task);
+void AL_SenseToys(Task* task);
+Task* AL_SeenPlayer(Task* task);
+Task* AL_NearestToy(Task* task);
+
+void AL_DecideBehavior(Task* task);
+float AL_NormNeed(std::int32_t value, std::int32_t low);
+float AL_NormMood(std::int32_t value, std::int32_t low);
+void AL_ScoreJitter(float* score);
+// Emotion values by index: 0..7 moods, 8..18 emotion words, 19.. personality.
+std::int32_t AL_GetEmotion(Task* task, int index);
+void AL_SetEmotionValue(Task* task, int index, std::int32_t value);
+void AL_AddEmotionValue(Task* task, int index, std::int32_t amount);
+int AL_IsRested(Task* task);
+// The record's parameter-update latch: 1 once per update (then latched).
+int AL_EmotionPeriodClaim(Task* task);
+
+// ---- Behaviours --------------------------------------------------------------------------------
+
+int AL_BehaviorIdle(Task* task);
+int AL_BehaviorShowMark(Task* task);
+int AL_BehaviorFaceTarget(Task* task);
+int AL_BehaviorWalkToTarget(Task* task);
+int AL_BehaviorFacePartner(Task* task);
+int AL_BehaviorWalkToPartner(Task* task);
+int AL_BehaviorTurnRandom(Task* task);
+int AL_BehaviorTurnHalf(Task* task);
+int AL_BehaviorTurnShort(Task* task);
+int AL_BehaviorCall(Task* task);
+int AL_PointNearRadio(float out[3]);
+
+int AL_BehaviorDrowsy(Task* task);
+int AL_BehaviorSleepOn(Task* task);
+int AL_BehaviorGoToSleep(Task* task);
+int AL_BehaviorSleep(Task* task);
+int AL_BehaviorLieDown(Task* task);
+void AL_SleepTick(Task* task);
+void AL_ScoreDrowsy(Task* task, float* best);
+void AL_ScoreSleepOn(Task* task, float* best);
+void AL_ScoreSleepy(Task* task, float* best);
+
+int AL_BehaviorRoam(Task* task);
+int AL_BehaviorRoamFar(Task* task);
+void AL_RoamPickGait(Task* task);
+int AL_RoamStep(Task* task);
+int AL_BehaviorCrawl(Task* task);
+int AL_BehaviorWalk(Task* task);
+int AL_BehaviorWalkFast(Task* task);
+int AL_BehaviorRun(Task* task);
+int AL_BehaviorHop(Task* task);
+int AL_BehaviorFly(Task* task);
+int AL_BehaviorClimb(Task* task);
+int AL_BehaviorTrip(Task* task);
+int AL_BehaviorGoToHolder(Task* task);
+int AL_BehaviorBegFood(Task* task);
+int AL_BehaviorHungry(Task* task);
+int AL_BehaviorStarving(Task* task);
+int AL_BehaviorRest(Task* task);
+int AL_BehaviorCower(Task* task);
+int AL_BehaviorFleePlayer(Task* task);
+void AL_FleePickTarget(Task* task);
+int AL_BehaviorSorrow(Task* task);
+int AL_BehaviorSulk(Task* task);
+int AL_BehaviorWeep(Task* task);
+int AL_BehaviorCry(Task* task);
+int AL_BehaviorPain(Task* task);
+int AL_BehaviorMood0(Task* task);
+int AL_BehaviorGreetPlayer(Task* task);
+int AL_BehaviorMeetPlayer(Task* task);
+int AL_BehaviorSeekPlayer(Task* task);
+int AL_BehaviorStayWithPlayer(Task* task);
+int AL_BehaviorAnger(Task* task);
+int AL_BehaviorGrumble(Task* task);
+int AL_BehaviorAttackPlayer(Task* task);
+int AL_BehaviorHit0(Task* task);
+int AL_BehaviorHit1(Task* task);
+int AL_BehaviorHit2(Task* task);
+int AL_BehaviorHit3(Task* task);
+// The hunger complaints' pause (behaviour timer 14) for a HUNGER value and a draw.
+std::uint32_t AL_HungerPause(std::int32_t hunger, float r);
+// RUN or FLY skill points as the gaits count them (times 3 outside areas 6, 10, 11).
+std::int32_t AL_SkillPointsForGait(Task* task, int skill);
+
+// Reactions.
+int AL_CheckWater(Task* task);
+int AL_CheckWhistle(Task* task);
+int AL_CheckBall(Task* task);
+int AL_CheckHat(Task* task);
+int AL_CheckSeed(Task* task);
+int AL_CheckFruit(Task* task);
+int AL_CheckAnimal(Task* task);
+int AL_CheckObjectHit(Task* task);
+int AL_CheckHeld(Task* task);
+int AL_CheckStroke(Task* task);
+int AL_CheckBump(Task* task);
+int AL_BehaviorAnswerWhistle(Task* task);
+int AL_BehaviorComeToPlayer(Task* task);
+int AL_BehaviorChaseBall(Task* task);
+int AL_BehaviorObjectHit(Task* task);
+int AL_BehaviorStroked(Task* task);
+int AL_BehaviorKnockedOver(Task* task);
+int AL_BehaviorThrown(Task* task);
+int AL_BehaviorFlownOut(Task* task);
+// Whether the garden ball is in play (a throw or kick under way).
+extern std::int32_t AL_BallInPlay;
+// The water surface a pet may drown below, per garden (-10000 elsewhere).
+float AL_WaterSurfaceOf(std::int32_t area);
+
+// First versions of the behaviours of later garden work: each finishes at once
+// (STAND-IN, see PetLaterBehaviorStandIn.cpp).
+int AL_BehaviorSwim(Task* task);
+int AL_BehaviorTakeHat(Task* task);
+int AL_BehaviorPlantSeed(Task* task);
+int AL_BehaviorEatTouched(Task* task);
+int AL_BehaviorAbsorb(Task* task);
+int AL_BehaviorHeld(Task* task);
+int AL_BehaviorEvolve(Task* task);
+int AL_BehaviorDeath(Task* task);
+int AL_BehaviorConditionShow(Task* task);
+int AL_ChainFetchFruit(Task* task);
+int AL_BehaviorGoWatchTv(Task* task);
+int AL_BehaviorGoListenRadio(Task* task);
+int AL_BehaviorGoRideToy(Task* task);
+int AL_BehaviorGoToToy(Task* task);
+int AL_BehaviorWatchTv(Task* task);
+int AL_BehaviorListenRadio(Task* task);
+int AL_BehaviorGoToPlant(Task* task);
+int AL_BehaviorCourtship(Task* task);
+int AL_BehaviorMateCall(Task* task);
+int AL_BehaviorWatchSkillPlay(Task* task);
+int AL_BehaviorSongAudience(Task* task);
+int AL_BehaviorSongReply(Task* task);
+int AL_BehaviorAudienceA(Task* task);
+int AL_BehaviorAudienceB(Task* task);
+int AL_StartSkillPlay(Task* task);
+int AL_StartPerformance(Task* task);
+int AL_StartSong(Task* task);
+int AL_StartLearnedAct(Task* task);
+
+// ---- Motions and physics -----------------------------------------------------------------------
+
+inline constexpr int PetMotionRows = 576;
+// The pet motion table (the data library's, or the program's own when it has none).
+const MotionTableRow* AL_MotionTable();
+void AL_MotionRequest(Task* task, int row);
+void AL_MotionRequestOver(Task* task, int row, int frames);
+int AL_MotionRow(Task* task);
+int AL_MotionEnded(Task* task);
+int AL_MotionHeld(Task* task);
+// The pet's posture: the current row when it is one of the resting rows 0..3, else 0.
+int AL_Posture(Task* task);
+int AL_BehaviorPostureA(Task* task);
+int AL_BehaviorPostureB(Task* task);
+float AL_HeightGridFloor(const std::uint16_t* grid, int samples, float x, float z);
+int AL_TvViewPoint(float out[3]);
+// The height grid of the race areas (null: none), for land mode 1.
+extern const std::uint16_t* AL_HeightGrid;
+extern std::int32_t AL_HeightGridSamples;
+
+// ---- Fields and triggers -----------------------------------------------------------------------
+
+void AL_FieldExecutor(Task* task);
+Task* AL_FieldCreateChild(Task* owner, int kind, float radius, const float position[3], int life);
+int AL_ZoneCode(std::int32_t rotationX);
+void AL_TriggerZoneExec(Task* task);
+void AL_TriggerBoxExec(Task* task);
+void AL_TriggerLobbyExitExec(Task* task);
+void AL_TriggerStadiumExitExec(Task* task);
+
+// ---- Ageing and the record helpers ---------------------------------------------------------------
+
+void AL_ParamScheduler();
+void AL_ParamUpdate(Task* task);
+void AL_ParamAddGrowth(Task* task, float amount);
+void AL_ParamAddAxisA(Task* task, float amount);
+void AL_ParamAddAxisB(Task* task, float amount);
+void AL_ParamAddAlignment(Task* task, float amount);
+void AL_ParamAddLife(Task* task, int amount);
+void AL_ParamAddLike(Task* task, float amount, float alignmentStep);
+void AL_SkillGain(Task* task, int kind, int table, int bonus);
+void AL_SkillGainPoints(std::uint8_t* record, int skill);
+void AL_SkillSnapshot(Task* task);
+std::int32_t AL_SkillPointsForRace(Task* task, int skill);
+int AL_PetTypeGroup(Task* task);
+int AL_PetSide(Task* task);
+int AL_IsHeroType(Task* task);
+int AL_IsDarkType(Task* task);
+int AL_RecordFlagTest(Task* task, int bit);
+int AL_CurrentCharacter();
+void AL_CharacterLikeAdd(Task* task, int amount);
+void AL_CharacterWarinessAdd(Task* task, int amount);
+void AL_CharacterMet(Task* task);
+void AL_MemoryAge(Task* task);
+// The current character's memory in a record: like (i8), wariness (u8), time and meetings (u16).
+std::uint8_t* AL_CharacterMemory(std::uint8_t* record, int character);
