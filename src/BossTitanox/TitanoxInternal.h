@@ -22,7 +22,13 @@ inline constexpr int TitanoxPieceCount = 25;
 inline constexpr int TitanoxMotionRowCount = 64;
 
 extern const ObjectList TitanoxObjectList;
+extern const ObjectList TitanoxEObjectList;
 void TitanoxSelect();
+void TitanoxESelect();
+// The archive rows whose texture list the data library has, ended by a null
+// row, so that one missing list loses only its own row.
+struct TexArchivePair;
+void TitanoxArchivesKeepLoadable(const TexArchivePair* rows, int count, TexArchivePair* loaded);
 
 // The boss's record through its BossWork, or null.
 TitanoxWork* TitanoxWorkOf(Task* boss);
@@ -48,6 +54,9 @@ KwTexList* TitanoxPieceTexList();
 extern const KwVector TitanoxPieceOffsets[TitanoxPieceCount];
 // The body's motion rows over the data library's motion (null: frames only).
 const MotionTableRow* TitanoxMotionTable(KwMotion* motion);
+// The second fight's rows: the same, but its sweep's centre rows lead on to
+// their end rows.
+const MotionTableRow* TitanoxEMotionTable(KwMotion* motion);
 
 // ---- Shared pieces of the files ---------------------------------------------------------------
 // Updates land part `slot` of `owner` from the current matrix (Part of the
@@ -57,6 +66,26 @@ void TitanoxLandPartUpdate(Task* owner, MovableLandSlot* slot, KwMatrix* now, Kw
 bool TitanoxMatrixFinite(const KwMatrix& m);
 // The view matrix's inverse kept by the boss display.
 extern KwMatrix TitanoxInverseView;
+// Shared pieces of both bosses: the row test, the motion controller of the
+// boss, the preorder node walk, a child with a collision record, the bob
+// and the high-player counter.
+struct MotionCtrl;
+struct CollisionShape;
+bool TitanoxRowIn(std::int32_t row, const std::int32_t* rows, int n);
+// The rows in which the right and the left hand strike.
+extern const std::int32_t TitanoxRightStrikeRows[9];
+extern const std::int32_t TitanoxLeftStrikeRows[9];
+inline KwVector TitanoxMatrixPosition(const KwMatrix& m) { return {m.m[3], m.m[7], m.m[11]}; }
+MotionCtrl* TitanoxMotionOf(Task* boss);
+void TitanoxNodesByIndex(KwObject* node, KwObject** out, int count, int& index);
+Task* TitanoxChildCreate(Task* boss, TaskFunc exec, const CollisionShape* shapes, int count, int kind);
+void TitanoxBob(TitanoxWork* w);
+void TitanoxHighPlayerCount(TitanoxWork* w);
+// The piece array of a burst task (its display and destructor set), false
+// when it cannot be had (the task then ends); one live piece set in slot i.
+bool TitanoxBurstPiecesAlloc(Task* t);
+void TitanoxBurstPieceSet(Task* t, int i, KwModel* model, KwTexList* list, const KwVector& position,
+                          const KwVector& velocity, float size, std::int32_t life);
 // Signed 16-bit difference.
 inline std::int32_t TitanoxSigned16(std::int32_t v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));

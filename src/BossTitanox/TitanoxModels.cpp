@@ -194,3 +194,14 @@ const MotionTableRow* TitanoxMotionTable(KwMotion* motion) {
     rows = BuildRows(motion);
     return rows.data();
 }
+
+const MotionTableRow* TitanoxEMotionTable(KwMotion* motion) {
+    static std::vector<MotionTableRow> rows;
+    rows = BuildRows(motion);
+    for (int k = 0; k < 3; ++k) {
+        const int centre = 34 + 4 * k;
+        rows[centre].mode = 5;
+        rows[centre].nextRow = centre + 1;
+    }
+    return rows.data();
+}

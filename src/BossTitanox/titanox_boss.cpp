@@ -58,33 +58,20 @@ const CollisionShape TitanoxWeakShapes[2] = {
     {0x00, ColliFormSphere, 0x70, 0x00, 0x2000, {0, 5.0f, 0}, 15.0f, 0, 0, 0, 0, 0, 0},
 };
 
-constexpr std::int32_t RightStrikeRows[] = {3, 8, 13, 20, 25, 30, 33, 37, 41};
-constexpr std::int32_t LeftStrikeRows[] = {5, 10, 15, 18, 23, 28, 33, 37, 41};
+const std::int32_t* const RightStrikeRows = TitanoxRightStrikeRows;
+const std::int32_t* const LeftStrikeRows = TitanoxLeftStrikeRows;
 
-bool RowIn(std::int32_t row, const std::int32_t* rows, int n) {
-    for (int i = 0; i < n; ++i)
-        if (rows[i] == row) return true;
-    return false;
-}
+bool RowIn(std::int32_t row, const std::int32_t* rows, int n) { return TitanoxRowIn(row, rows, n); }
 
 float PlayerHeight() { return PlayerTaskWorks[0] ? PlayerTaskWorks[0]->position.y : 0.0f; }
 float HeightLimit(const TitanoxWork* w) { return w && w->fight ? 180.0f : 160.0f; }
 float HitsTaken(const TitanoxWork* w) { return w->startHealth - w->health; }
 
-MotionCtrl* MotionOf(Task* boss) {
-    BossWork* b = BossWorkOf(boss);
-    return b ? b->motion : nullptr;
-}
+MotionCtrl* MotionOf(Task* boss) { return TitanoxMotionOf(boss); }
 
 KwVector MatrixPosition(const KwMatrix& m) { return {m.m[3], m.m[7], m.m[11]}; }
 
-// Preorder index of every node: the correspondence table names nodes by it.
-void NodesByIndex(KwObject* node, KwObject** out, int count, int& index) {
-    for (; node && index < count; node = node->sibling) {
-        out[index++] = node;
-        NodesByIndex(node->child, out, count, index);
-    }
-}
+void NodesByIndex(KwObject* node, KwObject** out, int count, int& index) { TitanoxNodesByIndex(node, out, count, index); }
 
 void TitanoxHandExec(Task* task, int hand);
 void TitanoxRightHandExec(Task* task) { TitanoxHandExec(task, 0); }
@@ -93,11 +80,7 @@ void TitanoxHeadRingExec(Task* task);
 void TitanoxWeakPointExec(Task* task);
 
 Task* Child(Task* boss, TaskFunc exec, const CollisionShape* shapes, int count, int kind) {
-    Task* t = TaskCreateChild(TaskWithWork, exec, boss);
-    if (!t) return nullptr;
-    t->work->position = boss->work->position;
-    if (shapes && !ColliInit(t, shapes, count, kind)) RuntimeDiagnostic("Titanox: a child has no collision.\n");
-    return t;
+    return TitanoxChildCreate(boss, exec, shapes, count, kind);
 }
 
 void TitanoxLandPartCreate(Task* boss, int i, const KwObject* model, TitanoxWork* w) {
@@ -120,6 +103,36 @@ void TitanoxLandPartCreate(Task* boss, int i, const KwObject* model, TitanoxWork
 }
 
 } // namespace
+
+const std::int32_t TitanoxRightStrikeRows[9] = {3, 8, 13, 20, 25, 30, 33, 37, 41};
+const std::int32_t TitanoxLeftStrikeRows[9] = {5, 10, 15, 18, 23, 28, 33, 37, 41};
+
+bool TitanoxRowIn(std::int32_t row, const std::int32_t* rows, int n) {
+    for (int i = 0; i < n; ++i)
+        if (rows[i] == row) return true;
+    return false;
+}
+
+MotionCtrl* TitanoxMotionOf(Task* boss) {
+    BossWork* b = BossWorkOf(boss);
+    return b ? b->motion : nullptr;
+}
+
+// Preorder index of every node: the correspondence table names nodes by it.
+void TitanoxNodesByIndex(KwObject* node, KwObject** out, int count, int& index) {
+    for (; node && index < count; node = node->sibling) {
+        out[index++] = node;
+        TitanoxNodesByIndex(node->child, out, count, index);
+    }
+}
+
+Task* TitanoxChildCreate(Task* boss, TaskFunc exec, const CollisionShape* shapes, int count, int kind) {
+    Task* t = TaskCreateChild(TaskWithWork, exec, boss);
+    if (!t) return nullptr;
+    t->work->position = boss->work->position;
+    if (shapes && !ColliInit(t, shapes, count, kind)) RuntimeDiagnostic("Titanox: a child has no collision.\n");
+    return t;
+}
 
 TitanoxWork* TitanoxWorkOf(Task* boss) {
     BossWork* b = BossWorkOf(boss);
@@ -375,8 +388,6 @@ void TitanoxBossDestroy(Task* boss) {
 
 // ---- Per frame ---------------------------------------------------------------------------
 
-namespace {
-
 void TitanoxBob(TitanoxWork* w) {
     if (w->state == 1) {
         if (TitanoxPlayerNear()) {
@@ -405,7 +416,10 @@ void TitanoxBob(TitanoxWork* w) {
     }
 }
 
-} // namespace
+void TitanoxHighPlayerCount(TitanoxWork* w) {
+    if (PlayerHeight() >= HeightLimit(w)) ++w->highCount;
+    else w->highCount = 0;
+}
 
 void BossTitanoxExec(Task* task) {
     TitanoxWork* w = TitanoxWorkOf(task);
@@ -433,8 +447,7 @@ void BossTitanoxExec(Task* task) {
     }
     if (w->cameraMode != 0)
         for (int part : {4, 7, 3, 6}) TitanoxBodyDebris(part, task);
-    if (PlayerHeight() >= HeightLimit(w)) ++w->highCount;
-    else w->highCount = 0;
+    TitanoxHighPlayerCount(w);
 }
 
 // ---- Display -----------------------------------------------------------------------------

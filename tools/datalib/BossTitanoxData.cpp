@@ -207,3 +207,83 @@ const datalib::Exported motion_kihon2_titanoxExport{"motion_kihon2_titanox", &mo
 const datalib::Exported stairs3Export{"object_kihon2_cl_stairs3_cl_stairs3", &TxStair3.node, DataKind::BasicObject};
 const datalib::Exported stairs4Export{"object_kihon2_cl_stairs4_cl_stairs4", &TxStair4.node, DataKind::BasicObject};
 const datalib::Exported stairs5Export{"object_kihon2_cl_stairs5_cl_stairs5", &TxStair5.node, DataKind::BasicObject};
+
+// ---- The second fight (stage 67) ----------------------------------------------------------------
+// The villain's Titanox stands on the same sample body, motion and part land
+// under the second fight's names; its three armour plates sit in the column's
+// frame in front of the head (where the boss code places the weak points),
+// the machine, its two lamps and the armour fragments are small boxes about
+// the weak point's own origin.
+
+namespace {
+
+struct TxWeakModels {
+    TxBox armour[3], mech, yellow, blue, cube, particle;
+    TxWeakModels() {
+        constexpr float at[3][3] = {{-50.0f, 60.6f, 55.5f}, {16.0f, 57.5f, 66.5f}, {77.0f, 47.0f, 37.0f}};
+        for (int i = 0; i < 3; ++i)
+            TxBoxBuild(armour[i], at[i][0] - 14, at[i][1] - 14, at[i][2] + 8, at[i][0] + 14, at[i][1] + 14, at[i][2] + 30,
+                       0xD0C090);
+        TxBoxBuild(mech, -12, -12, 0, 12, 12, 14, 0x505868);
+        TxBoxBuild(yellow, -4, 8, 10, 4, 16, 18, 0xFFE040);
+        TxBoxBuild(blue, -4, 8, 10, 4, 16, 18, 0x40A0FF);
+        TxBoxBuild(cube, -3, -3, -3, 3, 3, 3, 0xC0B080);
+        TxBoxBuild(particle, -2, -2, -2, 2, 2, 2, 0xA09070);
+    }
+};
+TxWeakModels TxWeak;
+
+KwTexName TxWeakNames[1] = {{"kd_bs1_kabe1", 0, nullptr}};
+KwTexName TxObjENames[2] = {{"kd_bs1_kabe1", 0, nullptr}, {"kd_bs1_kabe2", 0, nullptr}};
+KwTexName TxBossENames[1] = {{"kd_bs1_hasira4", 0, nullptr}};
+
+} // namespace
+
+LandTable objLandTableBossTitanoxE = {
+    static_cast<std::int16_t>(TxFloorEntries.size()), static_cast<std::int16_t>(TxFloorPieces.size()), 0, 0, 0, 0,
+    3000.0f, TxFloorEntries.data(), nullptr, nullptr, nullptr};
+LandTable sTitanoxColiTbl_titanox_E = {static_cast<std::int16_t>(TxPartLandEntries.size()), -1, 0, 0, 0, 0, 3000.0f,
+                                       TxPartLandEntries.data(), nullptr, nullptr, nullptr};
+KwTexList texlist_objtex_titanox_e = {TxObjENames, 2};
+KwTexList texlist_bosstx_titanox_e = {TxBossENames, 1};
+KwTexList texlist_weakpoint_titanox = {TxWeakNames, 1};
+
+const datalib::Exported objLandTableBossTitanoxEExport{"objLandTableBossTitanoxE", &objLandTableBossTitanoxE,
+                                                       DataKind::LandTable};
+const datalib::Exported sTitanoxColiTblEExport{"sTitanoxColiTbl_titanox_E", &sTitanoxColiTbl_titanox_E,
+                                               DataKind::LandTable};
+const datalib::Exported sTitanoxColiCorrespondenceTblEExport{"sTitanoxColiCorrespondenceTbl_titanox_E", TxCorrespondence,
+                                                             DataKind::Words32, TxPartCount};
+const datalib::Exported titanoxEHeadLandExport{"object_kihon2_cl_titanox_cl_head_boss_titanoxE", &TxPartLand[1].node,
+                                               DataKind::BasicObject};
+const datalib::Exported titanoxEBodyLandExport{"object_kihon2_cl_titanox_cl_body1_boss_titanoxE", &TxPartLand[2].node,
+                                               DataKind::BasicObject};
+const datalib::Exported texlist_objtex_titanox_eExport{"texlist_objtex_titanox_e", &texlist_objtex_titanox_e,
+                                                       DataKind::TexList};
+const datalib::Exported texlist_bosstx_titanox_eExport{"texlist_bosstx_titanox_e", &texlist_bosstx_titanox_e,
+                                                       DataKind::TexList};
+const datalib::Exported texlist_weakpoint_titanoxExport{"texlist_weakpoint_titanox", &texlist_weakpoint_titanox,
+                                                        DataKind::TexList};
+const datalib::Exported object_weakpoint_titanox_titanoxExport{"object_weakpoint_titanox_titanox", &TxBodyRecords.nodes[0],
+                                                               DataKind::ChunkObject};
+const datalib::Exported motion_weakpoint_titanoxExport{"motion_weakpoint_titanox", &motion_kihon2_titanox,
+                                                       DataKind::Motion};
+const datalib::Exported weakp0Export{"model_weakpoint_weakp0_weakp0", &TxWeak.armour[0].model, DataKind::ChunkModel};
+const datalib::Exported weakp1Export{"model_weakpoint_weakp1_weakp1", &TxWeak.armour[1].model, DataKind::ChunkModel};
+const datalib::Exported weakp2Export{"model_weakpoint_weakp2_weakp2", &TxWeak.armour[2].model, DataKind::ChunkModel};
+const datalib::Exported weakp0ListExport{"texlist_weakpoint_weakp0_boss_titanoxE", &texlist_weakpoint_titanox,
+                                         DataKind::TexList};
+const datalib::Exported weakp1ListExport{"texlist_weakpoint_weakp1_boss_titanoxE", &texlist_weakpoint_titanox,
+                                         DataKind::TexList};
+const datalib::Exported weakp2ListExport{"texlist_weakpoint_weakp2_boss_titanoxE", &texlist_weakpoint_titanox,
+                                         DataKind::TexList};
+const datalib::Exported wMechExport{"model_weakpoint_w_mech_w_mech", &TxWeak.mech.model, DataKind::ChunkModel};
+const datalib::Exported wMechListExport{"texlist_weakpoint_w_mech", &texlist_weakpoint_titanox, DataKind::TexList};
+const datalib::Exported wYellowExport{"model_weakpoint_w_mech_l_yell", &TxWeak.yellow.model, DataKind::ChunkModel};
+const datalib::Exported wBlueExport{"model_weakpoint_w_mech_l_blue", &TxWeak.blue.model, DataKind::ChunkModel};
+const datalib::Exported weakcubeExport{"model_weakpoint_weakcube_weakcube", &TxWeak.cube.model, DataKind::ChunkModel};
+const datalib::Exported weakcubeListExport{"texlist_weakpoint_weakcube", &texlist_weakpoint_titanox, DataKind::TexList};
+const datalib::Exported particleEExport{"model_stand0_particle_particle_boss_titanoxE", &TxWeak.particle.model,
+                                        DataKind::ChunkModel};
+const datalib::Exported particleEListExport{"texlist_stand0_particle_boss_titanoxE", &texlist_weakpoint_titanox,
+                                            DataKind::TexList};
