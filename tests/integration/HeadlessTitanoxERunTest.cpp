@@ -209,3 +209,53 @@ TEST_F(HeadlessTitanoxERun, TheWalkerShootsOpenTheWeakPointsAndDestroysThemToThe
 
 } // namespace
 } // namespace headlesstitanoxe
+
+namespace headlesstitanoxe {
+namespace {
+
+// On the GL device: with the first weak point shot open, a body hit from
+// above 180 flashes the boss red; the walker stands in the picture with it.
+TEST_F(HeadlessTitanoxERun, ABodyHitFlashesTheBossRed) {
+    ASSERT_NO_FATAL_FAILURE(Enter(false));
+    TitanoxWork* w = TitanoxCurrentWork;
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([w] { return w->state == 1 && w->cameraMode == 1; }, 400));
+    TitanoxWeakWork* first = TitanoxWeakWorkOf(TitanoxEWeakPoints[0]);
+    ASSERT_NE(first, nullptr);
+    for (int shots = 0; shots < 60 && first->mode == 0; ++shots) {
+        Fire(ArmourPoint(TitanoxEWeakPoints[0]), 30.0f);
+        FramesUntil([this] { Hold(); return false; }, 10);
+    }
+    ASSERT_EQ(first->mode, 1) << "open at " << w->hitCounter;
+    // The column from the ring, above 180; the picture in the frame after the hit.
+    bool hit = false;
+    for (int shots = 0; shots < 20 && !hit; ++shots) {
+        const int before = w->hitCounter;
+        const Angle a = static_cast<Angle>(w->facing);
+        Fire({kwGetSine(a) * 60.0f, 215.0f, kwGetCosine(a) * 60.0f}, 150.0f);
+        hit = FramesUntil([this, w, before] { Hold(); return w->hitCounter == before + 1; }, 70);
+    }
+    ASSERT_TRUE(hit);
+    ASSERT_GT(w->hitWords[1], 3) << "the flash is fresh";
+    odytest::TempDir dir;
+    const std::string path = (dir.path() / "titanoxe.png").string();
+    ScreenshotRequestPath = path;
+    Frames(1);
+    int width = 0, height = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &n, 3);
+    ASSERT_NE(pixels, nullptr) << path;
+    int red = 0, walker = 0;
+    for (int y = height / 8; y < height; y += 2)
+        for (int x = width / 4; x < 3 * width / 4; x += 2) {
+            const unsigned char* p = pixels + 3 * (y * width + x);
+            const int r = p[0], g = p[1], b = p[2];
+            if (r > 50 && r > 2 * g && r > 2 * b) ++red;
+            if (r + g + b < 60 && y > height / 3) ++walker;
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(red, 400) << "the boss flashes red";
+    EXPECT_GT(walker, 40) << "the dark walker in front of it";
+}
+
+} // namespace
+} // namespace headlesstitanoxe

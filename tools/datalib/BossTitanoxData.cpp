@@ -217,6 +217,68 @@ const datalib::Exported stairs5Export{"object_kihon2_cl_stairs5_cl_stairs5", &Tx
 
 namespace {
 
+// The second fight's body: the same boxes with normals and one diffuse
+// material each (vertex kind 41), so that the boss's flash, which replaces
+// the material colour, shows on it.
+struct TxLitBox {
+    std::uint32_t words[2 + 8 * 6 + 1];
+    std::uint16_t strips[4 + 3 + 12 * 5 + 1];
+    KwModel model;
+};
+
+void TxLitBoxBuild(TxLitBox& b, const TxPartRow& r) {
+    const float x0 = r.x0, y0 = r.y0, z0 = r.z0, x1 = r.x1, y1 = r.y1, z1 = r.z1;
+    b.words[0] = 41u | ((1u + 8u * 6u) << 16);
+    b.words[1] = 8u << 16;
+    for (int i = 0; i < 8; ++i) {
+        const float nx = (i & 1) ? 0.577f : -0.577f, ny = (i & 2) ? 0.577f : -0.577f, nz = (i & 4) ? 0.577f : -0.577f;
+        const float v[6] = {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0, nx, ny, nz};
+        for (int k = 0; k < 6; ++k) b.words[2 + i * 6 + k] = std::bit_cast<std::uint32_t>(v[k]);
+    }
+    b.words[2 + 8 * 6] = 255u;
+    const std::uint32_t rgb = r.colour;
+    int k = 0;
+    b.strips[k++] = 17;  // diffuse material
+    b.strips[k++] = 2;
+    b.strips[k++] = static_cast<std::uint16_t>(((rgb >> 16) & 0xFF) | (((rgb >> 8) & 0xFF) << 8));
+    b.strips[k++] = static_cast<std::uint16_t>((rgb & 0xFF) | (0xFFu << 8));
+    b.strips[k++] = 64;
+    b.strips[k++] = 1 + 12 * 5;
+    b.strips[k++] = 12;
+    const std::uint16_t faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+    for (const auto& f : faces) {
+        for (int side = 0; side < 2; ++side) {
+            b.strips[k++] = 4;
+            if (side == 0) {
+                for (int i = 0; i < 4; ++i) b.strips[k++] = f[i];
+            } else {
+                for (int i : {1, 0, 3, 2}) b.strips[k++] = f[i];
+            }
+        }
+    }
+    b.strips[k] = 255;
+    const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+    b.model = {b.words, b.strips, {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f},
+               0.5f * std::sqrt(dx * dx + dy * dy + dz * dz)};
+}
+
+struct TxLitBody {
+    TxLitBox boxes[TxPartCount];
+    KwObject nodes[1 + TxPartCount];
+};
+TxLitBody& TxLitBodyBuild() {
+    static TxLitBody body;
+    for (int i = 0; i < TxPartCount; ++i) {
+        const TxPartRow& r = TxParts[i];
+        TxLitBoxBuild(body.boxes[i], r);
+        body.nodes[1 + i] = KwObject{0u, &body.boxes[i].model, {r.px, r.py, r.pz}, {0, r.turn, 0}, {1, 1, 1},
+                                     nullptr, i + 1 < TxPartCount ? &body.nodes[2 + i] : nullptr, 0.0f};
+    }
+    body.nodes[0] = KwObject{0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &body.nodes[1], nullptr, 0.0f};
+    return body;
+}
+TxLitBody& TxLitBodyRecords = TxLitBodyBuild();
+
 struct TxWeakModels {
     TxBox armour[3], mech, yellow, blue, cube, particle;
     TxWeakModels() {
@@ -264,7 +326,7 @@ const datalib::Exported texlist_bosstx_titanox_eExport{"texlist_bosstx_titanox_e
                                                        DataKind::TexList};
 const datalib::Exported texlist_weakpoint_titanoxExport{"texlist_weakpoint_titanox", &texlist_weakpoint_titanox,
                                                         DataKind::TexList};
-const datalib::Exported object_weakpoint_titanox_titanoxExport{"object_weakpoint_titanox_titanox", &TxBodyRecords.nodes[0],
+const datalib::Exported object_weakpoint_titanox_titanoxExport{"object_weakpoint_titanox_titanox", &TxLitBodyRecords.nodes[0],
                                                                DataKind::ChunkObject};
 const datalib::Exported motion_weakpoint_titanoxExport{"motion_weakpoint_titanox", &motion_kihon2_titanox,
                                                        DataKind::Motion};
