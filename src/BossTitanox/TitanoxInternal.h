@@ -4,7 +4,10 @@
 // and the motion table rows of the body.
 #include "src/BossTitanox/BossTitanox.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwMotionCtrl.h"
+#include "graphics/kw/KwObject.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/set/SetObject.h"
 
 #include <cstdint>
@@ -32,6 +35,18 @@ void TitanoxArchivesKeepLoadable(const TexArchivePair* rows, int count, TexArchi
 
 // The boss's record through its BossWork, or null.
 TitanoxWork* TitanoxWorkOf(Task* boss);
+
+// A land box of the folder's program data: eight corners, six faces seen
+// from both sides.
+struct TitanoxLandBox {
+    KwVector points[8];
+    std::uint16_t indices[24];
+    KwBasicMeshSet meshSet{};
+    KwBasicMaterial material{};
+    KwBasicModel land{};
+    KwObject node{};
+    void Build(float x0, float y0, float z0, float x1, float y1, float z1);
+};
 
 // ---- Program data ----------------------------------------------------------------------------
 KwTexList* TitanoxBgTexList();
@@ -80,12 +95,38 @@ MotionCtrl* TitanoxMotionOf(Task* boss);
 void TitanoxNodesByIndex(KwObject* node, KwObject** out, int count, int& index);
 Task* TitanoxChildCreate(Task* boss, TaskFunc exec, const CollisionShape* shapes, int count, int kind);
 void TitanoxBob(TitanoxWork* w);
+// The first steps of both bosses' frames: the camera machine, a requested
+// state taken over and the state of the table run, the timers, the bob, the
+// attack wait and the motion. Null (the task ending) without a record.
+TitanoxWork* TitanoxStatesStep(Task* task, const TitanoxStateFunc* table);
 void TitanoxHighPlayerCount(TitanoxWork* w);
 // The piece array of a burst task (its display and destructor set), false
 // when it cannot be had (the task then ends); one live piece set in slot i.
 bool TitanoxBurstPiecesAlloc(Task* t);
 void TitanoxBurstPieceSet(Task* t, int i, KwModel* model, KwTexList* list, const KwVector& position,
                           const KwVector& velocity, float size, std::int32_t life);
+// The body of a boss: its tree and texture list, the nodes of the nine parts
+// (by the correspondence table), the head and hand nodes and the motion.
+struct TitanoxBodyNames {
+    const char *body, *texList, *table, *head, *rightHand, *leftHand, *motion;
+};
+struct TitanoxBodyRecord {
+    KwObject* body;
+    KwTexList* texList;
+    KwObject* parts[TitanoxBodyParts];
+    KwObject *head, *rightHand, *leftHand;
+    KwMotion* motion;
+};
+void TitanoxBodyFind(const TitanoxBodyNames& names, TitanoxBodyRecord* out);
+// The motion controller on the rows at row 0, the boss at the position
+// facing 0, player 1 at its start on the ring.
+struct BossWork;
+void TitanoxBossPlace(Task* boss, BossWork* bw, const MotionTableRow* rows, const KwVector* position);
+// The body drawn at the boss's place, height and facing with the node hook
+// (the inverse view kept for it).
+void TitanoxBodyDraw(Task* task, TitanoxWork* w, MotionCtrl* motion, const TitanoxBodyRecord& body, KwNodeHook hook);
+// The head and hand points of a node of the body (the head `headHeight` up).
+void TitanoxPointsRecord(KwObject* node, const TitanoxBodyRecord& body, float headHeight);
 // Signed 16-bit difference.
 inline std::int32_t TitanoxSigned16(std::int32_t v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));

@@ -46,12 +46,7 @@ const CollisionShape HeadShape = {0x00, ColliFormSphere, 0x70, 0x22, 0x400, {0, 
 
 
 Task* PartTasks[TitanoxBodyParts] = {};
-KwObject* PartNodes[TitanoxBodyParts] = {};
-KwObject* HeadNode = nullptr;
-KwObject* RightHandNode = nullptr;
-KwObject* LeftHandNode = nullptr;
-KwObject* Body = nullptr;
-KwTexList* BodyTexList = nullptr;
+TitanoxBodyRecord EBody;
 const KwObject* HeadLand = nullptr;
 const KwObject* BodyLand = nullptr;
 
@@ -164,32 +159,14 @@ Task* TitanoxEBossCreate(const KwVector* position) {
         TaskMarkFree(boss);
         return nullptr;
     }
-    Body = DataDllLookupObject("object_weakpoint_titanox_titanox");
-    BodyTexList = DataDllLookupTexList("texlist_weakpoint_titanox");
-    KwObject* nodes[64] = {};
-    int count = 0;
-    TitanoxNodesByIndex(Body, nodes, 64, count);
-    const auto* table = static_cast<const std::int32_t*>(
-        DataDllLookupAs("sTitanoxColiCorrespondenceTbl_titanox_E", DataKind::Words32, TitanoxBodyParts));
-    for (int i = 0; i < TitanoxBodyParts; ++i) {
-        const std::int32_t n = table ? table[i] : -1;
-        PartNodes[i] = n >= 0 && n < count ? nodes[n] : nullptr;
-    }
-    HeadNode = DataDllLookupObject("object_weakpoint_titanox_head");
-    RightHandNode = DataDllLookupObject("object_weakpoint_titanox_rhand");
-    LeftHandNode = DataDllLookupObject("object_weakpoint_titanox_lhand");
-    if (!HeadNode) HeadNode = PartNodes[1];
-    if (!RightHandNode) RightHandNode = PartNodes[3];
-    if (!LeftHandNode) LeftHandNode = PartNodes[6];
+    static const TitanoxBodyNames names = {"object_weakpoint_titanox_titanox", "texlist_weakpoint_titanox",
+                                           "sTitanoxColiCorrespondenceTbl_titanox_E", "object_weakpoint_titanox_head",
+                                           "object_weakpoint_titanox_rhand", "object_weakpoint_titanox_lhand",
+                                           "motion_weakpoint_titanox"};
+    TitanoxBodyFind(names, &EBody);
     HeadLand = DataDllLookupBasicObject("object_kihon2_cl_titanox_cl_head_boss_titanoxE");
     BodyLand = DataDllLookupBasicObject("object_kihon2_cl_titanox_cl_body1_boss_titanoxE");
-    KwMotion* motion = DataDllLookupMotion("motion_weakpoint_titanox", static_cast<std::uint32_t>(count > 0 ? count : 1));
-    InitMotionCtrl(bw->motion, TitanoxEMotionTable(motion), TitanoxMotionRowCount);
-    SetMotionCtrlRow(bw->motion, 0);
-    boss->work->position = {position->x, position->y, position->z};
-    boss->work->rotation[1] = 0;
-    boss->work->scale = {1.0f, 1.0f, 1.0f};
-    PlayerSetPosition(0, 0.0f, 200.0f, 210.0f);
+    TitanoxBossPlace(boss, bw, TitanoxEMotionTable(EBody.motion), position);
     for (int i = 0; i < TitanoxBodyParts; ++i) TitanoxEPartCreate(boss, i);
     boss->display = TitanoxEBossDisplay;
     w->fight = 1;
@@ -227,27 +204,9 @@ void TitanoxEBossDestroy(Task* boss) {
 // ---- Per frame ---------------------------------------------------------------------------
 
 void BossTitanoxEExec(Task* task) {
-    TitanoxWork* w = TitanoxWorkOf(task);
-    if (!w) {
-        TaskMarkFree(task);
-        return;
-    }
-    TitanoxCurrentWork = w;
-    w->motionHold = 0;
-    TitanoxCameraStep(task);
-    if (w->requestedState >= 0) {
-        w->state = w->requestedState;
-        w->requestedState = -1;
-        w->subState = 0;
-        w->stateTimer = 0;
-    }
-    if (w->state >= 0 && w->state < 11) TitanoxEStateTable[w->state](task);
-    ++w->stateTimer;
-    TitanoxBob(w);
-    ++w->frameCounter;
-    w->attackWait = TitanoxAttackWaitFor(w->health, RestartCount, w->fight);
+    TitanoxWork* w = TitanoxStatesStep(task, TitanoxEStateTable);
+    if (!w) return;
     BossWork* b = BossWorkOf(task);
-    if (b && !w->motionHold && b->motion) UpdateMotionCtrl(b->motion);
     if (Cooldown(w) > 0) {
         --Cooldown(w);
     } else {
@@ -329,21 +288,8 @@ void TitanoxEPartShapeSet(Task* part, int i) {
 void TitanoxENodeCallback(KwObject* node) {
     if (!node || !TitanoxCurrentWork) return;
     for (int i = 0; i < TitanoxBodyParts; ++i)
-        if (node == PartNodes[i]) TitanoxEPartUpdate(i);
-    const KwMatrix* current = kwGetCurrentMatrix();
-    if (!current) return;
-    KwMatrix world;
-    kwMultiplyMatrix(&TitanoxInverseView, &world, current);
-    if (node == HeadNode) {
-        kwTranslateMatrix(&world, 0.0f, 100.0f, 10.0f);
-        TitanoxHeadPoint = TitanoxMatrixPosition(world);
-    } else if (node == RightHandNode) {
-        kwTranslateMatrix(&world, 10.0f, -35.0f, 0.0f);
-        TitanoxRightHandPoint = TitanoxMatrixPosition(world);
-    } else if (node == LeftHandNode) {
-        kwTranslateMatrix(&world, -10.0f, -35.0f, 0.0f);
-        TitanoxLeftHandPoint = TitanoxMatrixPosition(world);
-    }
+        if (node == EBody.parts[i]) TitanoxEPartUpdate(i);
+    TitanoxPointsRecord(node, EBody, 100.0f);
 }
 
 void TitanoxEBossDisplay(Task* task) {
@@ -359,20 +305,7 @@ void TitanoxEBossDisplay(Task* task) {
         kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x10u;
         SetConstantMaterialColor(1.0f, 1.0f - 0.2f * c, 1.0f - 0.8f * c, 1.0f - 0.8f * c);
     }
-    kwPushMatrixStack();
-    if (const KwMatrix* view = kwGetCurrentMatrix()) {
-        KwMatrix inverse;
-        if (kwInvertMatrix(view, &inverse) && TitanoxMatrixFinite(inverse)) TitanoxInverseView = inverse;
-    }
-    const KwNodeHook saved = kwNodeHook;
-    kwSetNodeHook(TitanoxENodeCallback);
-    const KwVector at = {task->work->position.x, task->work->position.y + w->verticalOffset, task->work->position.z};
-    kwTranslateCurrentMatrixByVector(&at);
-    if (w->facing) kwRotateMatrixYOrCurrent(static_cast<Angle>(w->facing), nullptr);
-    if (BodyTexList) kwSetTextureList(BodyTexList);
-    if (Body) DrawMotionCtrl(motion, Body);
-    kwSetNodeHook(saved);
-    kwPopMatrixStack();
+    TitanoxBodyDraw(task, w, motion, EBody, TitanoxENodeCallback);
     SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
     if (flash) kwDrawControlFlags = control;
 }
