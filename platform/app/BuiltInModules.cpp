@@ -90,6 +90,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage14Register,     // stage 14, Skelvane
     Stage18Register,     // stage 18, Saltmere
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
+    TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     BossWardmechRegister, // stages 60 to 62, the guard robots' arenas

@@ -15,6 +15,7 @@
 struct KwModel;
 struct KwObject;
 struct KwMotion;
+struct KwTexList;
 struct MovableLandSlot;
 struct ModuleRecord;
 
@@ -130,6 +131,7 @@ TitanoxThrowPlan TitanoxPlanThrowFrom(const KwVector& from, float g);
 
 using TitanoxStateFunc = void (*)(Task*);
 extern const TitanoxStateFunc TitanoxStateTable[11];
+extern const TitanoxStateFunc TitanoxEStateTable[11];
 void TitanoxStateIntro(Task* task);
 void TitanoxDefeatCheck(Task* task);
 // The motion rows of the state tables (entry 3 repeats entry 2).
@@ -150,6 +152,10 @@ std::int32_t TitanoxPlatformAngle(int i);
 void TitanoxPlatformsCreate();
 void TitanoxPlatformsStartState();
 void TitanoxPlatformHit(int i);
+// The second fight's platforms: two stamps break an even one, an odd one
+// stays at its first crack.
+void TitanoxEPlatformsCreate();
+void TitanoxEPlatformHit(int i);
 void TitanoxPlatformBreak(int i);
 std::int32_t TitanoxPlatformState(int i);
 std::int32_t TitanoxPlatformNeighbourMinState(int i);
@@ -168,6 +174,10 @@ struct TitanoxShockWaveWork {
     std::int32_t ringAngle, ringSpin, count;
 };
 Task* TitanoxShockWaveCreate(Task* parent, std::int32_t platformState);
+// The same wave with a display of its own (the second fight's models).
+Task* TitanoxShockWaveCreateWith(Task* parent, std::int32_t platformState, TaskFunc display);
+Task* TitanoxEShockWaveCreate(Task* parent, std::int32_t platformState);
+void TitanoxEShockWaveDisplay(Task* task);
 void TitanoxShockWaveExec(Task* task);
 void TitanoxShockWaveDisplay(Task* task);
 void TitanoxShockWaveDestroy(Task* task);
@@ -192,6 +202,8 @@ void SpawnRandomDirParticle(const KwVector* position, const KwVector* velocity, 
 void SpawnRandomDirParticleAlt(const KwVector* position, const KwVector* velocity, float radius, float size);
 // The six arena lifts: rope reels of the common objects, placed round the ring.
 void TitanoxLiftsCreate();
+// The same lifts at another height and rope scale.
+void TitanoxLiftsCreateAt(float height, float scaleY);
 
 // ---- Body debris ---------------------------------------------------------------------------
 
@@ -199,6 +211,8 @@ void TitanoxLiftsCreate();
 constexpr int TitanoxDebrisSlots = 10;
 // The debris step of body part k: a burst (returned) or null.
 Task* TitanoxBodyDebris(int k, Task* boss);
+// The same step with another piece model and texture list (data-library names).
+Task* TitanoxBodyDebrisWith(int k, Task* boss, const char* model, const char* texList);
 void TitanoxBurstExec(Task* task);
 void TitanoxBurstDisplay(Task* task);
 void TitanoxBurstDestroy(Task* task);
@@ -221,3 +235,74 @@ void TitanoxStairDestroy(Task* task);
 void TitanoxStairsUpdate();
 // The sliding-in speed per frame at a health.
 float TitanoxStairRetractSpeed(const TitanoxStairWork& w, float health);
+
+// ---- The moving stone block (row "UGOKIDAI" of both arenas) -----------------------------------
+
+void UgokidaiInit(Task* task);
+void UgokidaiExec(Task* task);
+void UgokidaiDisplay(Task* task);
+// The kind (0 to 2) of a placement's rotation z: its low byte mod 6, kinds 3
+// to 5 repeating 0 to 2.
+int UgokidaiKind(std::int32_t rotationZ);
+float UgokidaiRideRadiusOf(int kind);
+// The wave: the base height plus (cos(speed x frame + phase) - 1) x amplitude,
+// with the speed in rotation x, the phase the low byte of rotation y x 256
+// and the amplitude in scale y.
+struct TaskWork;
+float UgokidaiWaveHeight(const TaskWork* w, float baseY, std::uint32_t frame);
+
+// ---- Second fight (stage 67) -------------------------------------------------------------------
+
+extern ModuleRecord TitanoxEModuleRecord;
+void TitanoxERegister();
+void TitanoxEModuleStart();
+void TitanoxEModuleEnd();
+void TitanoxEModuleFirstFrame(Task* manager);
+void TitanoxEBgDisplay(Task* task);
+void TitanoxELiftsCreate();
+
+// The second fight's boss: hurt by the walkers' shots on its armour and its
+// body from above, and through its three weak points.
+inline constexpr std::uint8_t WalkerShotClass = 6;
+inline constexpr int TitanoxEWeakCount = 3;
+struct TitanoxWeakWork {
+    std::int32_t mode, requestedMode, modeTimer, bodyPart, index;
+    KwVector offset;
+    std::int32_t angles[3];
+    std::int32_t flash, openCount;
+    KwModel* armourModel;
+    KwTexList* armourTexList;
+    std::uint32_t targetDone[3];
+    std::uint32_t registered;
+};
+extern Task* TitanoxEWeakPoints[TitanoxEWeakCount];
+TitanoxWeakWork* TitanoxWeakWorkOf(Task* weak);
+
+Task* TitanoxEBossCreate(const KwVector* position);
+void BossTitanoxEExec(Task* task);
+void TitanoxEBossDisplay(Task* task);
+void TitanoxEBossDestroy(Task* task);
+void TitanoxENodeCallback(KwObject* node);
+Task* TitanoxEPartCreate(Task* boss, int i);
+void TitanoxEPartUpdate(int i);
+// Part i's collision shape from its row (set while player 1 is near it).
+void TitanoxEPartShapeSet(Task* part, int i);
+void TitanoxEPartDamage(Task* part);
+// The collision part task i (null when it is missing).
+Task* TitanoxEPartTask(int i);
+int TitanoxEHandTurnRow(std::int32_t row, float frame);
+// The damage rule alone on the record: an armour hit of weak point `weak`
+// (-1 none) or a body hit by a shot at `shotHeight` (a negative height: no
+// body hit). Returns 1 for an armour hit, 2 for a body hit, 0 for none.
+int TitanoxEDamageStep(TitanoxWork* w, TitanoxWeakWork* weak, bool bodyHit, float shotHeight);
+
+void TitanoxEWeakPointsCreate();
+void TitanoxWeakExec(Task* task);
+void TitanoxEWeakDisplay(Task* task);
+void TitanoxEWeakDestroy(Task* task);
+// Whether an inner target of a weak point facing `weakAngleY` may be hit by
+// a player at `angleToPlayer` (both relative to the boss's facing).
+bool TitanoxEInnerTargetFacing(std::int32_t angleToPlayer, std::int32_t weakAngleY);
+Task* TitanoxEHitSpark(Task* boss, const KwVector* position);
+Task* TitanoxEArmourBurst(Task* weak);
+Task* TitanoxEBodyDebris(int k, Task* boss);

@@ -13,6 +13,21 @@
 
 #include <cmath>
 
+void TitanoxLandBox::Build(float x0, float y0, float z0, float x1, float y1, float z1) {
+    for (int i = 0; i < 8; ++i) points[i] = {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0};
+    const std::uint16_t faces[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
+    for (int i = 0; i < 24; ++i) indices[i] = faces[i];
+    meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
+    material = {0, 0, 0, 0, kKwBasicDoubleSided};
+    const KwVector centre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
+    const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+    land = {points, nullptr, 8, &meshSet, &material, 1, 1, centre, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz)};
+    node.flags = 0x17u;
+    node.model = &land;
+    node.form = KwModelForm::Basic;
+    node.scale = {1.0f, 1.0f, 1.0f};
+}
+
 const KwVector TitanoxPieceOffsets[TitanoxPieceCount] = {
     {52, -18, 17},  {47, -16, -21}, {19, -7, -28},  {30, -8, 23},    {22, -15, 1},   {3, -1, -22},  {1, -15, 21},
     {-7, -15, -5},  {-32, -17, 15}, {-24, -15, -5}, {-19, -3, -26},  {-55, -19, 15}, {-45, -15, 7}, {-51, -17, -9},
@@ -21,33 +36,9 @@ const KwVector TitanoxPieceOffsets[TitanoxPieceCount] = {
 
 namespace {
 
-// A land box: eight corners, six faces seen from both sides.
-struct TxLandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(float x0, float y0, float z0, float x1, float y1, float z1) {
-        for (int i = 0; i < 8; ++i) points[i] = {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0};
-        const std::uint16_t faces[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 24; ++i) indices[i] = faces[i];
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        const KwVector centre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
-        const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1, centre, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
-
 struct TxModels {
     GcColourModel platform[2], crack[2], piece;
-    TxLandBox platformLand, childLand, zone;
+    TitanoxLandBox platformLand, childLand, zone;
     CnkColourModel pillar, pillarTinted, sand, sphere;
     std::vector<std::uint32_t> pillarScratch;
 };
@@ -192,5 +183,16 @@ KwTexList* TitanoxPieceTexList() { return &TxPieceList; }
 const MotionTableRow* TitanoxMotionTable(KwMotion* motion) {
     static std::vector<MotionTableRow> rows;
     rows = BuildRows(motion);
+    return rows.data();
+}
+
+const MotionTableRow* TitanoxEMotionTable(KwMotion* motion) {
+    static std::vector<MotionTableRow> rows;
+    rows = BuildRows(motion);
+    for (int k = 0; k < 3; ++k) {
+        const int centre = 34 + 4 * k;
+        rows[centre].mode = 5;
+        rows[centre].nextRow = centre + 1;
+    }
     return rows.data();
 }

@@ -88,7 +88,8 @@ void PlatformStep(Task* t, TitanoxPlatformWork* pw) {
             pw->shakeOffset = pw->shakeVelocity = {0.0f, 0.0f, 0.0f};
             pw->shakeCounter = 0;
             pw->crackFrame = 0.0f;
-            TitanoxSound(t, 11, 25);
+            // The second fight's bank has the settling thud one cue earlier.
+            TitanoxSound(t, TitanoxCurrentWork && TitanoxCurrentWork->fight ? 10 : 11, 25);
             w->subMode = 2;
         }
         break;
@@ -329,6 +330,26 @@ void TitanoxPlatformsCreate() {
             child->destructor = TitanoxPlatformChildRelease;
             child->userData.pointer = LandCopy(child, TitanoxPlatformChildLand(), w, 0x28400001u);
         }
+    }
+}
+
+// The second fight's platforms are the first fight's, with its module's copies
+// of the same models.
+void TitanoxEPlatformsCreate() { TitanoxPlatformsCreate(); }
+
+void TitanoxEPlatformHit(int i) {
+    Task* t = Platform(i);
+    TitanoxPlatformWork* pw = WorkOf(t);
+    if (!pw) return;
+    TaskWork* w = t->work;
+    if (State(w) == 0) {
+        SetState(w, 1);
+        Target(w) = w->position.y - 15.0f;
+        Speed(w) = 0.0f;
+        ShakeStart(pw);
+        w->subMode = 1;
+    } else if (State(w) == 1 && i % 2 == 0) {
+        TitanoxPlatformBreak(i);
     }
 }
 

@@ -39,12 +39,7 @@ namespace {
 constexpr float TitanoxPartRadii[TitanoxBodyParts] = {1000.0f, 400.0f, 500.0f, 500.0f, 400.0f,
                                                       500.0f,  500.0f, 400.0f, 1000.0f};
 Task* TitanoxPartTasks[TitanoxBodyParts] = {};
-KwObject* TitanoxPartNodes[TitanoxBodyParts] = {};
-KwObject* TitanoxHeadNode = nullptr;
-KwObject* TitanoxRightHandNode = nullptr;
-KwObject* TitanoxLeftHandNode = nullptr;
-KwObject* TitanoxBody = nullptr;
-KwTexList* TitanoxBodyTexList = nullptr;
+TitanoxBodyRecord FirstBody;
 Task* TitanoxWeakPointTask = nullptr;
 Task* TitanoxHeadRingTask = nullptr;
 Task* TitanoxHands[2] = {};
@@ -58,33 +53,19 @@ const CollisionShape TitanoxWeakShapes[2] = {
     {0x00, ColliFormSphere, 0x70, 0x00, 0x2000, {0, 5.0f, 0}, 15.0f, 0, 0, 0, 0, 0, 0},
 };
 
-constexpr std::int32_t RightStrikeRows[] = {3, 8, 13, 20, 25, 30, 33, 37, 41};
-constexpr std::int32_t LeftStrikeRows[] = {5, 10, 15, 18, 23, 28, 33, 37, 41};
+const std::int32_t* const RightStrikeRows = TitanoxRightStrikeRows;
+const std::int32_t* const LeftStrikeRows = TitanoxLeftStrikeRows;
 
-bool RowIn(std::int32_t row, const std::int32_t* rows, int n) {
-    for (int i = 0; i < n; ++i)
-        if (rows[i] == row) return true;
-    return false;
-}
+bool RowIn(std::int32_t row, const std::int32_t* rows, int n) { return TitanoxRowIn(row, rows, n); }
 
 float PlayerHeight() { return PlayerTaskWorks[0] ? PlayerTaskWorks[0]->position.y : 0.0f; }
 float HeightLimit(const TitanoxWork* w) { return w && w->fight ? 180.0f : 160.0f; }
 float HitsTaken(const TitanoxWork* w) { return w->startHealth - w->health; }
 
-MotionCtrl* MotionOf(Task* boss) {
-    BossWork* b = BossWorkOf(boss);
-    return b ? b->motion : nullptr;
-}
+MotionCtrl* MotionOf(Task* boss) { return TitanoxMotionOf(boss); }
 
 KwVector MatrixPosition(const KwMatrix& m) { return {m.m[3], m.m[7], m.m[11]}; }
 
-// Preorder index of every node: the correspondence table names nodes by it.
-void NodesByIndex(KwObject* node, KwObject** out, int count, int& index) {
-    for (; node && index < count; node = node->sibling) {
-        out[index++] = node;
-        NodesByIndex(node->child, out, count, index);
-    }
-}
 
 void TitanoxHandExec(Task* task, int hand);
 void TitanoxRightHandExec(Task* task) { TitanoxHandExec(task, 0); }
@@ -93,11 +74,7 @@ void TitanoxHeadRingExec(Task* task);
 void TitanoxWeakPointExec(Task* task);
 
 Task* Child(Task* boss, TaskFunc exec, const CollisionShape* shapes, int count, int kind) {
-    Task* t = TaskCreateChild(TaskWithWork, exec, boss);
-    if (!t) return nullptr;
-    t->work->position = boss->work->position;
-    if (shapes && !ColliInit(t, shapes, count, kind)) RuntimeDiagnostic("Titanox: a child has no collision.\n");
-    return t;
+    return TitanoxChildCreate(boss, exec, shapes, count, kind);
 }
 
 void TitanoxLandPartCreate(Task* boss, int i, const KwObject* model, TitanoxWork* w) {
@@ -120,6 +97,36 @@ void TitanoxLandPartCreate(Task* boss, int i, const KwObject* model, TitanoxWork
 }
 
 } // namespace
+
+const std::int32_t TitanoxRightStrikeRows[9] = {3, 8, 13, 20, 25, 30, 33, 37, 41};
+const std::int32_t TitanoxLeftStrikeRows[9] = {5, 10, 15, 18, 23, 28, 33, 37, 41};
+
+bool TitanoxRowIn(std::int32_t row, const std::int32_t* rows, int n) {
+    for (int i = 0; i < n; ++i)
+        if (rows[i] == row) return true;
+    return false;
+}
+
+MotionCtrl* TitanoxMotionOf(Task* boss) {
+    BossWork* b = BossWorkOf(boss);
+    return b ? b->motion : nullptr;
+}
+
+// Preorder index of every node: the correspondence table names nodes by it.
+void TitanoxNodesByIndex(KwObject* node, KwObject** out, int count, int& index) {
+    for (; node && index < count; node = node->sibling) {
+        out[index++] = node;
+        TitanoxNodesByIndex(node->child, out, count, index);
+    }
+}
+
+Task* TitanoxChildCreate(Task* boss, TaskFunc exec, const CollisionShape* shapes, int count, int kind) {
+    Task* t = TaskCreateChild(TaskWithWork, exec, boss);
+    if (!t) return nullptr;
+    t->work->position = boss->work->position;
+    if (shapes && !ColliInit(t, shapes, count, kind)) RuntimeDiagnostic("Titanox: a child has no collision.\n");
+    return t;
+}
 
 TitanoxWork* TitanoxWorkOf(Task* boss) {
     BossWork* b = BossWorkOf(boss);
@@ -304,32 +311,12 @@ Task* TitanoxBossCreate(const KwVector* position) {
     }
     TitanoxWeakPointTask->destructor = EmptyFunc;
     // The body, its nodes and its motion.
-    TitanoxBody = DataDllLookupObject("object_kihon2_titanox_titanox");
-    TitanoxBodyTexList = DataDllLookupTexList("texlist_kihon2_titanox");
-    KwObject* nodes[32] = {};
-    int count = 0;
-    NodesByIndex(TitanoxBody, nodes, 32, count);
-    const auto* table = static_cast<const std::int32_t*>(
-        DataDllLookupAs("sTitanoxColiCorrespondenceTbl_titanox", DataKind::Words32, TitanoxBodyParts));
-    for (int i = 0; i < TitanoxBodyParts; ++i) {
-        const std::int32_t n = table ? table[i] : -1;
-        TitanoxPartNodes[i] = n >= 0 && n < count ? nodes[n] : nullptr;
-    }
-    TitanoxHeadNode = DataDllLookupObject("object_kihon2_titanox_head");
-    TitanoxRightHandNode = DataDllLookupObject("object_kihon2_titanox_rhand");
-    TitanoxLeftHandNode = DataDllLookupObject("object_kihon2_titanox_lhand");
-    // A library whose head and hand nodes are not those of the body's tree
-    // takes them from the body parts that carry them (1, 3 and 6).
-    if (!TitanoxHeadNode) TitanoxHeadNode = TitanoxPartNodes[1];
-    if (!TitanoxRightHandNode) TitanoxRightHandNode = TitanoxPartNodes[3];
-    if (!TitanoxLeftHandNode) TitanoxLeftHandNode = TitanoxPartNodes[6];
-    KwMotion* motion = DataDllLookupMotion("motion_kihon2_titanox", static_cast<std::uint32_t>(count > 0 ? count : 1));
-    InitMotionCtrl(bw->motion, TitanoxMotionTable(motion), TitanoxMotionRowCount);
-    SetMotionCtrlRow(bw->motion, 0);
-    boss->work->position = {position->x, position->y, position->z};
-    boss->work->rotation[1] = 0;
-    boss->work->scale = {1.0f, 1.0f, 1.0f};
-    PlayerSetPosition(0, 0.0f, 200.0f, 210.0f);
+    static const TitanoxBodyNames names = {"object_kihon2_titanox_titanox", "texlist_kihon2_titanox",
+                                           "sTitanoxColiCorrespondenceTbl_titanox", "object_kihon2_titanox_head",
+                                           "object_kihon2_titanox_rhand", "object_kihon2_titanox_lhand",
+                                           "motion_kihon2_titanox"};
+    TitanoxBodyFind(names, &FirstBody);
+    TitanoxBossPlace(boss, bw, TitanoxMotionTable(FirstBody.motion), position);
     for (int i = 0; i < TitanoxBodyParts; ++i) {
         const KwObject* model = nullptr;
         if (colli && i < colli->entryCount && colli->entries) model = colli->entries[i].object;
@@ -375,8 +362,6 @@ void TitanoxBossDestroy(Task* boss) {
 
 // ---- Per frame ---------------------------------------------------------------------------
 
-namespace {
-
 void TitanoxBob(TitanoxWork* w) {
     if (w->state == 1) {
         if (TitanoxPlayerNear()) {
@@ -405,13 +390,16 @@ void TitanoxBob(TitanoxWork* w) {
     }
 }
 
-} // namespace
+void TitanoxHighPlayerCount(TitanoxWork* w) {
+    if (PlayerHeight() >= HeightLimit(w)) ++w->highCount;
+    else w->highCount = 0;
+}
 
-void BossTitanoxExec(Task* task) {
+TitanoxWork* TitanoxStatesStep(Task* task, const TitanoxStateFunc* table) {
     TitanoxWork* w = TitanoxWorkOf(task);
     if (!w) {
         TaskMarkFree(task);
-        return;
+        return nullptr;
     }
     TitanoxCurrentWork = w;
     w->motionHold = 0;
@@ -422,7 +410,7 @@ void BossTitanoxExec(Task* task) {
         w->subState = 0;
         w->stateTimer = 0;
     }
-    if (w->state >= 0 && w->state < 11) TitanoxStateTable[w->state](task);
+    if (w->state >= 0 && w->state < 11) table[w->state](task);
     ++w->stateTimer;
     TitanoxBob(w);
     ++w->frameCounter;
@@ -431,10 +419,15 @@ void BossTitanoxExec(Task* task) {
         b->health = w->health;
         if (!w->motionHold && b->motion) UpdateMotionCtrl(b->motion);
     }
+    return w;
+}
+
+void BossTitanoxExec(Task* task) {
+    TitanoxWork* w = TitanoxStatesStep(task, TitanoxStateTable);
+    if (!w) return;
     if (w->cameraMode != 0)
         for (int part : {4, 7, 3, 6}) TitanoxBodyDebris(part, task);
-    if (PlayerHeight() >= HeightLimit(w)) ++w->highCount;
-    else w->highCount = 0;
+    TitanoxHighPlayerCount(w);
 }
 
 // ---- Display -----------------------------------------------------------------------------
@@ -486,32 +479,65 @@ void TitanoxNodeCallback(KwObject* node) {
     TitanoxWork* w = TitanoxCurrentWork;
     if (!node || !w) return;
     for (int i = 0; i < TitanoxBodyParts; ++i) {
-        if (node != TitanoxPartNodes[i]) continue;
+        if (node != FirstBody.parts[i]) continue;
         TitanoxLandPartUpdate(TitanoxPartTasks[i], w->landSlots[i], &TitanoxPartMatrix[i], &TitanoxPartMatrixLast[i],
                               TitanoxPartRadii[i]);
         if (i == 0) TitanoxStairsUpdate();
     }
+    TitanoxPointsRecord(node, FirstBody, -35.0f);
+}
+
+void TitanoxPointsRecord(KwObject* node, const TitanoxBodyRecord& body, float headHeight) {
     const KwMatrix* current = kwGetCurrentMatrix();
     if (!current) return;
     KwMatrix world;
     kwMultiplyMatrix(&TitanoxInverseView, &world, current);
-    if (node == TitanoxHeadNode) {
-        kwTranslateMatrix(&world, 0.0f, -35.0f, 10.0f);
+    if (node == body.head) {
+        kwTranslateMatrix(&world, 0.0f, headHeight, 10.0f);
         TitanoxHeadPoint = MatrixPosition(world);
-    } else if (node == TitanoxRightHandNode) {
+    } else if (node == body.rightHand) {
         kwTranslateMatrix(&world, 10.0f, -35.0f, 0.0f);
         TitanoxRightHandPoint = MatrixPosition(world);
-    } else if (node == TitanoxLeftHandNode) {
+    } else if (node == body.leftHand) {
         kwTranslateMatrix(&world, -10.0f, -35.0f, 0.0f);
         TitanoxLeftHandPoint = MatrixPosition(world);
     }
 }
 
-void TitanoxBossDisplay(Task* task) {
-    TitanoxWork* w = TitanoxWorkOf(task);
-    MotionCtrl* motion = MotionOf(task);
-    if (!w || !motion || !task->work) return;
-    TitanoxCurrentWork = w;
+void TitanoxBodyFind(const TitanoxBodyNames& names, TitanoxBodyRecord* out) {
+    *out = {};
+    out->body = DataDllLookupObject(names.body);
+    out->texList = DataDllLookupTexList(names.texList);
+    KwObject* nodes[64] = {};
+    int count = 0;
+    TitanoxNodesByIndex(out->body, nodes, 64, count);
+    const auto* table =
+        static_cast<const std::int32_t*>(DataDllLookupAs(names.table, DataKind::Words32, TitanoxBodyParts));
+    for (int i = 0; i < TitanoxBodyParts; ++i) {
+        const std::int32_t n = table ? table[i] : -1;
+        out->parts[i] = n >= 0 && n < count ? nodes[n] : nullptr;
+    }
+    // A library whose head and hand nodes are not those of the body's tree
+    // takes them from the body parts that carry them (1, 3 and 6).
+    out->head = DataDllLookupObject(names.head);
+    out->rightHand = DataDllLookupObject(names.rightHand);
+    out->leftHand = DataDllLookupObject(names.leftHand);
+    if (!out->head) out->head = out->parts[1];
+    if (!out->rightHand) out->rightHand = out->parts[3];
+    if (!out->leftHand) out->leftHand = out->parts[6];
+    out->motion = DataDllLookupMotion(names.motion, static_cast<std::uint32_t>(count > 0 ? count : 1));
+}
+
+void TitanoxBossPlace(Task* boss, BossWork* bw, const MotionTableRow* rows, const KwVector* position) {
+    InitMotionCtrl(bw->motion, rows, TitanoxMotionRowCount);
+    SetMotionCtrlRow(bw->motion, 0);
+    boss->work->position = {position->x, position->y, position->z};
+    boss->work->rotation[1] = 0;
+    boss->work->scale = {1.0f, 1.0f, 1.0f};
+    PlayerSetPosition(0, 0.0f, 200.0f, 210.0f);
+}
+
+void TitanoxBodyDraw(Task* task, TitanoxWork* w, MotionCtrl* motion, const TitanoxBodyRecord& body, KwNodeHook hook) {
     kwPushMatrixStack();
     // A view without an inverse (or with non-finite values) keeps the last
     // inverse: the body parts must never take a non-finite place.
@@ -520,7 +546,7 @@ void TitanoxBossDisplay(Task* task) {
         if (kwInvertMatrix(view, &inverse) && TitanoxMatrixFinite(inverse)) TitanoxInverseView = inverse;
     }
     const KwNodeHook saved = kwNodeHook;
-    kwSetNodeHook(TitanoxNodeCallback);
+    kwSetNodeHook(hook);
     const TaskVector& p = task->work->position;
     kwTranslateCurrentMatrixByVector(reinterpret_cast<const KwVector*>(&p));
     if (w->verticalOffset != 0.0f) {
@@ -528,10 +554,18 @@ void TitanoxBossDisplay(Task* task) {
         kwTranslateCurrentMatrixByVector(&up);
     }
     if (w->facing) kwRotateMatrixYOrCurrent(static_cast<Angle>(w->facing), nullptr);
-    if (TitanoxBodyTexList) kwSetTextureList(TitanoxBodyTexList);
-    if (TitanoxBody) DrawMotionCtrl(motion, TitanoxBody);
+    if (body.texList) kwSetTextureList(body.texList);
+    if (body.body) DrawMotionCtrl(motion, body.body);
     kwSetNodeHook(saved);
     kwPopMatrixStack();
+}
+
+void TitanoxBossDisplay(Task* task) {
+    TitanoxWork* w = TitanoxWorkOf(task);
+    MotionCtrl* motion = MotionOf(task);
+    if (!w || !motion || !task->work) return;
+    TitanoxCurrentWork = w;
+    TitanoxBodyDraw(task, w, motion, FirstBody, TitanoxNodeCallback);
 }
 
 // ---- Children ----------------------------------------------------------------------------

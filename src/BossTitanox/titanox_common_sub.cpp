@@ -120,7 +120,9 @@ namespace {
 SetStatus TitanoxLiftStatus[TitanoxLiftCount] = {};
 } // namespace
 
-void TitanoxLiftsCreate() {
+void TitanoxLiftsCreate() { TitanoxLiftsCreateAt(237.5f, 9.0f); }
+
+void TitanoxLiftsCreateAt(float height, float scaleY) {
     for (int i = 0; i < TitanoxLiftCount; ++i) {
         const auto a = static_cast<std::int32_t>(static_cast<float>(i) * 10922.67f + 5461.33f);
         Task* t = TaskCreateWithWork(2, "ObjectTitanoxUdreel", RopeReelExec, TaskWithWork);
@@ -133,8 +135,8 @@ void TitanoxLiftsCreate() {
         TaskWork* w = t->work;
         w->rotation[0] = 1;
         w->rotation[2] = 0x2000;
-        w->scale = {0.0f, 9.0f, 1.0f};
-        w->position = {kwGetSine(static_cast<Angle>(a)) * 250.0f, 237.5f, kwGetCosine(static_cast<Angle>(a)) * 250.0f};
+        w->scale = {0.0f, scaleY, 1.0f};
+        w->position = {kwGetSine(static_cast<Angle>(a)) * 250.0f, height, kwGetCosine(static_cast<Angle>(a)) * 250.0f};
         w->rotation[1] = a + 0xC000;
     }
 }
@@ -151,7 +153,34 @@ TitanoxShockWaveWork* WaveOf(Task* t) { return t ? static_cast<TitanoxShockWaveW
 
 float TitanoxShockWaveHeight(std::int32_t s) { return s == 0 ? 200.0f : (s == 1 ? 185.0f : 170.0f); }
 
+namespace {
+
+// The wave's and ring's data-library names of each fight.
+struct TitanoxWaveNames {
+    const char *waveList, *waveModel, *ringList, *ringObject, *ringMotion;
+};
+constexpr TitanoxWaveNames TitanoxWaveNamesOf[2] = {
+    {"texlist_wave01_boss_titanox", "model_wave01_wave01_titanox", "texlist_magic_ring03_boss_titanox",
+     "object_magic_ring03_magic_ring03_boss_titanox", "motion_magic_ring03_boss_titanox"},
+    {"texlist_wave01_boss_titanoxE", "model_wave01_wave01_titanox_E", "texlist_magic_ring03_boss_titanoxE",
+     "object_magic_ring03_magic_ring03_boss_titanoxE", "motion_magic_ring03_boss_titanoxE"}};
+
+void WaveDisplay(Task* t, const TitanoxWaveNames& names);
+
+} // namespace
+
 Task* TitanoxShockWaveCreate(Task* parent, std::int32_t platformState) {
+    return TitanoxShockWaveCreateWith(parent, platformState, TitanoxShockWaveDisplay);
+}
+
+Task* TitanoxEShockWaveCreate(Task* parent, std::int32_t platformState) {
+    return TitanoxShockWaveCreateWith(parent, platformState, TitanoxEShockWaveDisplay);
+}
+
+void TitanoxShockWaveDisplay(Task* t) { WaveDisplay(t, TitanoxWaveNamesOf[0]); }
+void TitanoxEShockWaveDisplay(Task* t) { WaveDisplay(t, TitanoxWaveNamesOf[1]); }
+
+Task* TitanoxShockWaveCreateWith(Task* parent, std::int32_t platformState, TaskFunc display) {
     const TitanoxWork* w = TitanoxWorkOf(parent);
     if (!w) return nullptr;
     Task* t = TaskCreateChild(TaskWithWork, TitanoxShockWaveExec, parent);
@@ -162,7 +191,7 @@ Task* TitanoxShockWaveCreate(Task* parent, std::int32_t platformState) {
         return nullptr;
     }
     t->userData.pointer = r;
-    t->displayLate = TitanoxShockWaveDisplay;
+    t->displayLate = display;
     t->destructor = TitanoxShockWaveDestroy;
     *r = {2.1f, 2.0f, 1.0f, 1.0f, {0.6f, 0.6f, 0.6f}, {1.0f, 1.0f, 1.0f}, 0, 512, 0};
     // One angle table for the platforms and the wave: the wave stands on its platform.
@@ -206,7 +235,9 @@ void TitanoxShockWaveExec(Task* t) {
     ColliRegister(t);
 }
 
-void TitanoxShockWaveDisplay(Task* t) {
+namespace {
+
+void WaveDisplay(Task* t, const TitanoxWaveNames& names) {
     TitanoxShockWaveWork* r = WaveOf(t);
     if (!r || !t->work) return;
     const std::int32_t c = r->count;
@@ -214,22 +245,24 @@ void TitanoxShockWaveDisplay(Task* t) {
     const KwVector at = {t->work->position.x, t->work->position.y, t->work->position.z};
     kwTranslateCurrentMatrixByVector(&at);
     if (c < 40) {
-        if (KwTexList* list = DataDllLookupTexList("texlist_wave01_boss_titanox")) kwSetTextureList(list);
-        TitanoxDrawModelScaled(DataDllLookupModel("model_wave01_wave01_titanox"), &r->waveScale);
+        if (KwTexList* list = DataDllLookupTexList(names.waveList)) kwSetTextureList(list);
+        TitanoxDrawModelScaled(DataDllLookupModel(names.waveModel), &r->waveScale);
     }
     if (c > 10) {
         kwPushMatrixStack();
         const KwVector up = {0.0f, 20.0f, 0.0f};
         kwTranslateCurrentMatrixByVector(&up);
         if (r->ringAngle) kwRotateMatrixYOrCurrent(static_cast<Angle>(r->ringAngle), nullptr);
-        if (KwTexList* list = DataDllLookupTexList("texlist_magic_ring03_boss_titanox")) kwSetTextureList(list);
-        KwObject* ring = DataDllLookupObject("object_magic_ring03_magic_ring03_boss_titanox");
-        KwMotion* motion = DataDllLookupMotion("motion_magic_ring03_boss_titanox", 1);
+        if (KwTexList* list = DataDllLookupTexList(names.ringList)) kwSetTextureList(list);
+        KwObject* ring = DataDllLookupObject(names.ringObject);
+        KwMotion* motion = DataDllLookupMotion(names.ringMotion, 1);
         TitanoxDrawMotionScaled(ring, &r->ringScale, motion, static_cast<float>(GameFrameCount % 60) * 7.0f / 60.0f);
         kwPopMatrixStack();
     }
     kwPopMatrixStack();
 }
+
+} // namespace
 
 void TitanoxShockWaveDestroy(Task* t) {
     if (!t || !t->userData.pointer) return;

@@ -98,7 +98,45 @@ void TitanoxBurstDestroy(Task* t) {
     t->userData.pointer = nullptr;
 }
 
+bool TitanoxBurstPiecesAlloc(Task* t) {
+    auto* pieces = static_cast<TitanoxDebrisPiece*>(MemCalloc(TitanoxDebrisSlots, sizeof(TitanoxDebrisPiece), HeadSource, 1));
+    if (!pieces) {
+        TaskMarkFree(t);
+        return false;
+    }
+    t->userData.pointer = pieces;
+    t->display = TitanoxBurstDisplay;
+    t->destructor = TitanoxBurstDestroy;
+    t->work->id = 0;
+    return true;
+}
+
+void TitanoxBurstPieceSet(Task* t, int i, KwModel* model, KwTexList* list, const KwVector& position,
+                          const KwVector& velocity, float size, std::int32_t life) {
+    TitanoxDebrisPiece* pieces = DebrisOf(t);
+    if (!pieces || i < 0 || i >= TitanoxDebrisSlots) return;
+    TitanoxDebrisPiece& p = pieces[i];
+    const float r = HeadFraction();
+    p.position = position;
+    p.velocity = velocity;
+    for (int& s : p.spin) {
+        s = static_cast<std::int32_t>((0.9f + 0.2f * r) * 1024.0f);
+        if (HeadFraction() < 0.5f) s = -s;
+    }
+    p.scale = {size, size, size};
+    p.life = life;
+    p.alive = 1;
+    p.trail = 1;
+    p.model = model;
+    p.texList = list;
+    ++t->work->id;
+}
+
 Task* TitanoxBodyDebris(int k, Task* boss) {
+    return TitanoxBodyDebrisWith(k, boss, "model_stand0_particle_particle_boss_titanox", "texlist_stand0_particle_boss_titanox");
+}
+
+Task* TitanoxBodyDebrisWith(int k, Task* boss, const char* modelName, const char* texListName) {
     TitanoxWork* w = TitanoxWorkOf(boss);
     if (!w || k < 0 || k >= TitanoxBodyParts) return nullptr;
     const int n = 1;
@@ -106,18 +144,10 @@ Task* TitanoxBodyDebris(int k, Task* boss) {
     const KwVector d = {now.x - last.x, now.y - last.y, now.z - last.z};
     if (w->debrisCount > 32 || d.x * d.x + d.y * d.y + d.z * d.z <= 4.0f || !(HeadFraction() < 0.0333f)) return nullptr;
     Task* t = TaskCreateChild(TaskWithWork, TitanoxBurstExec, boss);
-    if (!t) return nullptr;
-    auto* pieces = static_cast<TitanoxDebrisPiece*>(
-        MemCalloc(TitanoxDebrisSlots, sizeof(TitanoxDebrisPiece), HeadSource, 1));
-    if (!pieces) {
-        TaskMarkFree(t);
-        return nullptr;
-    }
-    t->userData.pointer = pieces;
-    t->display = TitanoxBurstDisplay;
-    t->destructor = TitanoxBurstDestroy;
-    KwModel* model = DataDllLookupModel("model_stand0_particle_particle_boss_titanox");
-    KwTexList* list = DataDllLookupTexList("texlist_stand0_particle_boss_titanox");
+    if (!t || !TitanoxBurstPiecesAlloc(t)) return nullptr;
+    TitanoxDebrisPiece* pieces = DebrisOf(t);
+    KwModel* model = DataDllLookupModel(modelName);
+    KwTexList* list = DataDllLookupTexList(texListName);
     const std::int32_t viewYaw = 0;
     for (int i = 0; i < n; ++i) {
         TitanoxDebrisPiece& p = pieces[i];

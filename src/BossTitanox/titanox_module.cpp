@@ -24,6 +24,7 @@
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/Camera/CameraArea.h"
+#include "src/boss/RivalBattle.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
@@ -43,9 +44,6 @@ constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 // The sample objects of the first rows are placed by no arena file: their
 // rows keep placement by the range check alone.
 constexpr TaskFunc NoSampleObject = RangeCheckOnlyObject;
-// STAND-IN: the moving stone block keeps its placement by the range check
-// until its own object lands with the second fight.
-constexpr TaskFunc UgokidaiNotYetBuilt = RangeCheckOnlyObject;
 
 constexpr ObjectListRow TitanoxRows[TitanoxObjectRows] = {
     {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLE S"},
@@ -93,7 +91,7 @@ constexpr ObjectListRow TitanoxRows[TitanoxObjectRows] = {
     {W2, 2, 0, 0.0f, StopDashZoneExec, "STOPLSD"},
     {W2, 2, 0, 0.0f, EffectEmitterExec, "EFFOBJ0"},
     {W2, 2, 0x2, 0.0f, DummyObjectExec, "DMYOBJ"},
-    {W14, 2, 0x1, 1000000.0f, UgokidaiNotYetBuilt, "UGOKIDAI"},
+    {W14, 2, 0x1, 1000000.0f, UgokidaiInit, "UGOKIDAI"},
 };
 
 // The archive list: the shared effect and object textures, the boss's
@@ -156,23 +154,26 @@ std::int32_t TitanoxModuleExec() {
 void TitanoxArchivesBind() {
     TitanoxArchives[TitanoxObjArchive].list = static_cast<TexList*>(DataDllLookupTexList("texlist_objtex_titanox"));
     TitanoxArchives[TitanoxBossArchive].list = static_cast<TexList*>(DataDllLookupTexList("texlist_bosstx_titanox"));
-    int n = 0;
-    for (int i = 0; i < TitanoxArchiveRows; ++i) {
-        if (!TitanoxArchives[i].list) {
-            if (TitanoxArchives[i].name)
-                RuntimeDiagnostic("Titanox: no texture list for archive \"%s\"; its row is skipped.\n",
-                                  TitanoxArchives[i].name);
-            continue;
-        }
-        TitanoxArchivesLoaded[n++] = TitanoxArchives[i];
-    }
-    TitanoxArchivesLoaded[n] = {nullptr, nullptr};
+    TitanoxArchivesKeepLoadable(TitanoxArchives, TitanoxArchiveRows, TitanoxArchivesLoaded);
     TitanoxBgArchives[0].list = static_cast<TexList*>(TitanoxBgTexList());
     TitanoxBgGroup[0] = static_cast<TexList*>(TitanoxPillarTexList());
     TitanoxBgGroup[1] = static_cast<TexList*>(TitanoxSandTexList());
 }
 
 } // namespace
+
+void TitanoxArchivesKeepLoadable(const TexArchivePair* rows, int count, TexArchivePair* loaded) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!rows[i].list) {
+            if (rows[i].name)
+                RuntimeDiagnostic("Titanox: no texture list for archive \"%s\"; its row is skipped.\n", rows[i].name);
+            continue;
+        }
+        loaded[n++] = rows[i];
+    }
+    loaded[n] = {nullptr, nullptr};
+}
 
 void TitanoxModuleStart() {
     // 1: the land, lit by the point lights.

@@ -1,6 +1,7 @@
-// The Titanox's action states of the first fight: the opening wait, idle,
+// The Titanox's action states of both fights: the opening wait, idle,
 // follow, aiming, the double stamps, the turns, the sweep of the weakened
-// boss and the defeat. The motion rows come from the body's motion table.
+// boss and the defeat. The motion rows come from the body's motion table;
+// the second fight's few differences follow the record's fight flag.
 #include "src/BossTitanox/TitanoxInternal.h"
 
 #include "graphics/kw/KwMotionCtrl.h"
@@ -69,7 +70,14 @@ void BackToIdle(Task* t, TitanoxWork* w) {
     w->requestedState = 1;
     Row(t, 1);
 }
-void TurningRequest(TitanoxWork* w) { w->requestedState = TitanoxAngleToPlayer() > 0 ? 8 : 7; }
+// The second fight blends to the first turn row at once; the first fight's
+// turn state picks its own rows.
+void TurningRequest(TitanoxWork* w) {
+    const bool positive = TitanoxAngleToPlayer() > 0;
+    w->requestedState = positive ? 8 : 7;
+    if (w->fight)
+        if (MotionCtrl* m = Motion(TitanoxBossTask)) RequestMotionCtrlChange(m, positive ? TitanoxTurnPos[0][0] : TitanoxTurnNeg[0][0]);
+}
 std::int32_t Abs16(std::int32_t v) { return std::abs(TitanoxSigned16(v)); }
 
 // Aim at the previous or the next platform from idle or follow.
@@ -144,9 +152,15 @@ void StateAimNext(Task* t) { StateAim(t, true); }
 void StampHit(Task* t, TitanoxWork* w, const KwVector& hand) {
     if (TitanoxPlatformState(w->targetIndex) != 3) {
         TitanoxQuakeAt(&hand, 150.0f);
-        TitanoxPlatformHit(w->targetIndex);
+        if (w->fight) TitanoxEPlatformHit(w->targetIndex);
+        else TitanoxPlatformHit(w->targetIndex);
     }
     (void)t;
+}
+
+void Wave(Task* t, const TitanoxWork* w, std::int32_t s) {
+    if (w->fight) TitanoxEShockWaveCreate(t, s);
+    else TitanoxShockWaveCreate(t, s);
 }
 
 void StateStamp(Task* t, bool next) {
@@ -180,7 +194,7 @@ void StateStamp(Task* t, bool next) {
             w->bobCounter = 0;
             Row(t, mid[s]);
             if (w->stateWords[0] != 3) {
-                TitanoxShockWaveCreate(t, w->stateWords[0]);
+                Wave(t, w, w->stateWords[0]);
                 TitanoxSound(t, 5, 25, 2);
             }
         }
@@ -217,7 +231,7 @@ void StateStamp(Task* t, bool next) {
             w->bobCounter = 0;
             Row(t, end[s2]);
             if (w->stateWords[1] != 3) {
-                TitanoxShockWaveCreate(t, w->stateWords[1]);
+                Wave(t, w, w->stateWords[1]);
                 TitanoxSound(t, 5, 25, 2);
             }
         }
@@ -240,8 +254,47 @@ void StateStampNext(Task* t) { StateStamp(t, true); }
 // The first fight's turns: the rows of the ring's smallest state. The idle
 // row plays on while the boss turns toward the player (a third of it, then to
 // its end twice), then the three turn rows play in their chain.
+// The second fight's turns: always the rows of phase 0, in four steps.
+void StateTurnE(Task* t, TitanoxWork* w, const std::int32_t (*rows)[4]) {
+    w->platformPhase = 0;
+    switch (w->subState) {
+    case 0:
+        TitanoxSound(t, 6, 25);
+        w->turnMode = 0;
+        w->subState = 1;
+        break;
+    case 1:
+        TitanoxTurnStep();
+        if (AtEnd(t) && RowIs(t, rows[0][0])) {
+            Row(t, rows[1][0]);
+            w->subState = 2;
+        }
+        break;
+    case 2:
+        if (TitanoxMotionInWindow(t) && GameFrameCount % 30 == 0) TitanoxSound(t, 7, 75, 3);
+        if (AtEnd(t) && RowIs(t, rows[1][0])) {
+            Row(t, rows[2][0]);
+            w->subState = 3;
+        }
+        break;
+    case 3:
+        TitanoxTurnStep();
+        if (AtEnd(t) && RowIs(t, rows[2][0])) {
+            w->requestedState = 1;
+            Row(t, 1);
+        }
+        break;
+    default: break;
+    }
+    TitanoxDefeatCheck(t);
+}
+
 void StateTurn(Task* t, bool positive) {
     TitanoxWork* w = TitanoxCurrentWork;
+    if (w->fight) {
+        StateTurnE(t, w, positive ? TitanoxTurnPos : TitanoxTurnNeg);
+        return;
+    }
     const std::int32_t (*rows)[4] = positive ? TitanoxTurnPos : TitanoxTurnNeg;
     w->platformPhase = TitanoxPlatformsMinState();
     const std::int32_t ph = Phase(w->platformPhase);
@@ -289,7 +342,8 @@ void StateTurnPos(Task* t) { StateTurn(t, true); }
 float SweepStamp(int i, bool below, std::int32_t k, const KwVector& hand) {
     const std::int32_t s = TitanoxPlatformState(i);
     if (!TitanoxPlatforms[i] || (below ? s >= k : s != k)) return 99999.9f;
-    TitanoxPlatformHit(i);
+    if (TitanoxCurrentWork && TitanoxCurrentWork->fight) TitanoxEPlatformHit(i);
+    else TitanoxPlatformHit(i);
     const TaskWork* p = PlayerTaskWorks[0];
     if (!p) return 99999.9f;
     const float dx = hand.x - p->position.x, dy = hand.y - p->position.y, dz = hand.z - p->position.z;
@@ -318,7 +372,7 @@ void StateSweep(Task* t) {
                                          (TitanoxPlatforms[b] && TitanoxPlatformState(b) < k)
                                    : (TitanoxPlatforms[a] && TitanoxPlatformState(a) == k) ||
                                          (TitanoxPlatforms[b] && TitanoxPlatformState(b) == k);
-            if (any) TitanoxSound(t, 4, 125, 1);
+            if (any) TitanoxSound(t, !first && w->fight ? 8 : 4, 125, 1);
         }
         if (Frame(t) >= (first ? 23.0f : 27.0f)) {
             const float d1 = SweepStamp(a, first, k, TitanoxRightHandPoint);
@@ -330,9 +384,11 @@ void StateSweep(Task* t) {
     }
     case 3:
         if (RowIs(t, TitanoxSweepCentre[kk])) {
-            if (Window(t, 14.0f) && TitanoxPlatforms[p] && TitanoxPlatformState(p) == k) TitanoxSound(t, 10, 100, 3);
+            if (Window(t, 14.0f) && TitanoxPlatforms[p] && TitanoxPlatformState(p) == k)
+                TitanoxSound(t, w->fight ? 9 : 10, 100, 3);
             if (Frame(t) >= 19.0f) {
                 if (TitanoxPlatforms[p] && TitanoxPlatformState(p) == k) {
+                    if (w->fight) TitanoxSound(t, 9, 100, 3);
                     if (p % 2 == 0) TitanoxPlatformBreak(p);
                     else TitanoxPlatformHit(p);
                     TitanoxQuakeAt(&TitanoxHeadPoint, 150.0f);
@@ -342,6 +398,8 @@ void StateSweep(Task* t) {
         }
         break;
     case 4:
+        // The second fight's motion leads on to the end row by itself.
+        if (w->fight) break;
         if (AtEnd(t)) {
             Row(t, TitanoxSweepEnd[kk]);
             w->bobCounter = 0;
@@ -357,6 +415,7 @@ void StateSweep(Task* t) {
         break;
     default: break;
     }
+    if (w->fight && AtEnd(t) && RowIs(t, TitanoxSweepEnd[kk])) BackToIdle(t, w);
     TitanoxDefeatCheck(t);
 }
 
@@ -366,7 +425,7 @@ void StateDefeat(Task* t) {
         t->work->position.y -= std::fabs(kwGetCosine(static_cast<Angle>(GameFrameCount * 1024))) * 0.25f;
     switch (w->subState) {
     case 0:
-        TitanoxExplosionCreate(&w->weakPoint, 5.0f, 40.0f, 120.0f);
+        if (!w->fight) TitanoxExplosionCreate(&w->weakPoint, 5.0f, 40.0f, 120.0f);
         TitanoxPlatformsRaise();
         w->subState = 1;
         break;
@@ -406,6 +465,12 @@ void TitanoxDefeatCheck(Task* t) {
     w->requestedState = 10;
     if (MotionCtrl* m = Motion(t)) RequestMotionCtrlChangeOver(m, 63, 20);
 }
+
+// The second fight's table: the same states, which follow the record's
+// fight flag where the fights differ.
+const TitanoxStateFunc TitanoxEStateTable[11] = {
+    TitanoxStateIntro, StateIdle,    StateFollow,  StateAimPrev, StateAimNext, StateStampPrev,
+    StateStampNext,    StateTurnNeg, StateTurnPos, StateSweep,   StateDefeat};
 
 const TitanoxStateFunc TitanoxStateTable[11] = {
     TitanoxStateIntro, StateIdle,    StateFollow,  StateAimPrev, StateAimNext, StateStampPrev,

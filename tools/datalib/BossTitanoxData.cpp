@@ -207,3 +207,145 @@ const datalib::Exported motion_kihon2_titanoxExport{"motion_kihon2_titanox", &mo
 const datalib::Exported stairs3Export{"object_kihon2_cl_stairs3_cl_stairs3", &TxStair3.node, DataKind::BasicObject};
 const datalib::Exported stairs4Export{"object_kihon2_cl_stairs4_cl_stairs4", &TxStair4.node, DataKind::BasicObject};
 const datalib::Exported stairs5Export{"object_kihon2_cl_stairs5_cl_stairs5", &TxStair5.node, DataKind::BasicObject};
+
+// ---- The second fight (stage 67) ----------------------------------------------------------------
+// The villain's Titanox stands on the same sample body, motion and part land
+// under the second fight's names; its three armour plates sit in the column's
+// frame in front of the head (where the boss code places the weak points),
+// the machine, its two lamps and the armour fragments are small boxes about
+// the weak point's own origin.
+
+namespace {
+
+// The second fight's body: the same boxes with normals and one diffuse
+// material each (vertex kind 41), so that the boss's flash, which replaces
+// the material colour, shows on it.
+struct TxLitBox {
+    std::uint32_t words[2 + 8 * 6 + 1];
+    std::uint16_t strips[4 + 3 + 12 * 5 + 1];
+    KwModel model;
+};
+
+void TxLitBoxBuild(TxLitBox& b, const TxPartRow& r) {
+    const float x0 = r.x0, y0 = r.y0, z0 = r.z0, x1 = r.x1, y1 = r.y1, z1 = r.z1;
+    b.words[0] = 41u | ((1u + 8u * 6u) << 16);
+    b.words[1] = 8u << 16;
+    for (int i = 0; i < 8; ++i) {
+        const float nx = (i & 1) ? 0.577f : -0.577f, ny = (i & 2) ? 0.577f : -0.577f, nz = (i & 4) ? 0.577f : -0.577f;
+        const float v[6] = {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0, nx, ny, nz};
+        for (int k = 0; k < 6; ++k) b.words[2 + i * 6 + k] = std::bit_cast<std::uint32_t>(v[k]);
+    }
+    b.words[2 + 8 * 6] = 255u;
+    const std::uint32_t rgb = r.colour;
+    int k = 0;
+    b.strips[k++] = 17;  // diffuse material
+    b.strips[k++] = 2;
+    b.strips[k++] = static_cast<std::uint16_t>(((rgb >> 16) & 0xFF) | (((rgb >> 8) & 0xFF) << 8));
+    b.strips[k++] = static_cast<std::uint16_t>((rgb & 0xFF) | (0xFFu << 8));
+    b.strips[k++] = 64;
+    b.strips[k++] = 1 + 12 * 5;
+    b.strips[k++] = 12;
+    const std::uint16_t faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+    for (const auto& f : faces) {
+        for (int side = 0; side < 2; ++side) {
+            b.strips[k++] = 4;
+            if (side == 0) {
+                for (int i = 0; i < 4; ++i) b.strips[k++] = f[i];
+            } else {
+                for (int i : {1, 0, 3, 2}) b.strips[k++] = f[i];
+            }
+        }
+    }
+    b.strips[k] = 255;
+    const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+    b.model = {b.words, b.strips, {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f},
+               0.5f * std::sqrt(dx * dx + dy * dy + dz * dz)};
+}
+
+struct TxLitBody {
+    TxLitBox boxes[TxPartCount];
+    KwObject nodes[1 + TxPartCount];
+};
+TxLitBody& TxLitBodyBuild() {
+    static TxLitBody body;
+    for (int i = 0; i < TxPartCount; ++i) {
+        const TxPartRow& r = TxParts[i];
+        TxLitBoxBuild(body.boxes[i], r);
+        body.nodes[1 + i] = KwObject{0u, &body.boxes[i].model, {r.px, r.py, r.pz}, {0, r.turn, 0}, {1, 1, 1},
+                                     nullptr, i + 1 < TxPartCount ? &body.nodes[2 + i] : nullptr, 0.0f};
+    }
+    body.nodes[0] = KwObject{0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &body.nodes[1], nullptr, 0.0f};
+    return body;
+}
+TxLitBody& TxLitBodyRecords = TxLitBodyBuild();
+
+struct TxWeakModels {
+    TxBox armour[3], mech, yellow, blue, cube, particle;
+    TxWeakModels() {
+        constexpr float at[3][3] = {{-50.0f, 60.6f, 55.5f}, {16.0f, 57.5f, 66.5f}, {77.0f, 47.0f, 37.0f}};
+        for (int i = 0; i < 3; ++i)
+            TxBoxBuild(armour[i], at[i][0] - 14, at[i][1] - 14, at[i][2] + 8, at[i][0] + 14, at[i][1] + 14, at[i][2] + 30,
+                       0xD0C090);
+        TxBoxBuild(mech, -12, -12, 0, 12, 12, 14, 0x505868);
+        TxBoxBuild(yellow, -4, 8, 10, 4, 16, 18, 0xFFE040);
+        TxBoxBuild(blue, -4, 8, 10, 4, 16, 18, 0x40A0FF);
+        TxBoxBuild(cube, -3, -3, -3, 3, 3, 3, 0xC0B080);
+        TxBoxBuild(particle, -2, -2, -2, 2, 2, 2, 0xA09070);
+    }
+};
+TxWeakModels TxWeak;
+
+KwTexName TxWeakNames[1] = {{"kd_bs1_kabe1", 0, nullptr}};
+KwTexName TxObjENames[2] = {{"kd_bs1_kabe1", 0, nullptr}, {"kd_bs1_kabe2", 0, nullptr}};
+KwTexName TxBossENames[1] = {{"kd_bs1_hasira4", 0, nullptr}};
+
+} // namespace
+
+LandTable objLandTableBossTitanoxE = {
+    static_cast<std::int16_t>(TxFloorEntries.size()), static_cast<std::int16_t>(TxFloorPieces.size()), 0, 0, 0, 0,
+    3000.0f, TxFloorEntries.data(), nullptr, nullptr, nullptr};
+LandTable sTitanoxColiTbl_titanox_E = {static_cast<std::int16_t>(TxPartLandEntries.size()), -1, 0, 0, 0, 0, 3000.0f,
+                                       TxPartLandEntries.data(), nullptr, nullptr, nullptr};
+KwTexList texlist_objtex_titanox_e = {TxObjENames, 2};
+KwTexList texlist_bosstx_titanox_e = {TxBossENames, 1};
+KwTexList texlist_weakpoint_titanox = {TxWeakNames, 1};
+
+const datalib::Exported objLandTableBossTitanoxEExport{"objLandTableBossTitanoxE", &objLandTableBossTitanoxE,
+                                                       DataKind::LandTable};
+const datalib::Exported sTitanoxColiTblEExport{"sTitanoxColiTbl_titanox_E", &sTitanoxColiTbl_titanox_E,
+                                               DataKind::LandTable};
+const datalib::Exported sTitanoxColiCorrespondenceTblEExport{"sTitanoxColiCorrespondenceTbl_titanox_E", TxCorrespondence,
+                                                             DataKind::Words32, TxPartCount};
+const datalib::Exported titanoxEHeadLandExport{"object_kihon2_cl_titanox_cl_head_boss_titanoxE", &TxPartLand[1].node,
+                                               DataKind::BasicObject};
+const datalib::Exported titanoxEBodyLandExport{"object_kihon2_cl_titanox_cl_body1_boss_titanoxE", &TxPartLand[2].node,
+                                               DataKind::BasicObject};
+const datalib::Exported texlist_objtex_titanox_eExport{"texlist_objtex_titanox_e", &texlist_objtex_titanox_e,
+                                                       DataKind::TexList};
+const datalib::Exported texlist_bosstx_titanox_eExport{"texlist_bosstx_titanox_e", &texlist_bosstx_titanox_e,
+                                                       DataKind::TexList};
+const datalib::Exported texlist_weakpoint_titanoxExport{"texlist_weakpoint_titanox", &texlist_weakpoint_titanox,
+                                                        DataKind::TexList};
+const datalib::Exported object_weakpoint_titanox_titanoxExport{"object_weakpoint_titanox_titanox", &TxLitBodyRecords.nodes[0],
+                                                               DataKind::ChunkObject};
+const datalib::Exported motion_weakpoint_titanoxExport{"motion_weakpoint_titanox", &motion_kihon2_titanox,
+                                                       DataKind::Motion};
+const datalib::Exported weakp0Export{"model_weakpoint_weakp0_weakp0", &TxWeak.armour[0].model, DataKind::ChunkModel};
+const datalib::Exported weakp1Export{"model_weakpoint_weakp1_weakp1", &TxWeak.armour[1].model, DataKind::ChunkModel};
+const datalib::Exported weakp2Export{"model_weakpoint_weakp2_weakp2", &TxWeak.armour[2].model, DataKind::ChunkModel};
+const datalib::Exported weakp0ListExport{"texlist_weakpoint_weakp0_boss_titanoxE", &texlist_weakpoint_titanox,
+                                         DataKind::TexList};
+const datalib::Exported weakp1ListExport{"texlist_weakpoint_weakp1_boss_titanoxE", &texlist_weakpoint_titanox,
+                                         DataKind::TexList};
+const datalib::Exported weakp2ListExport{"texlist_weakpoint_weakp2_boss_titanoxE", &texlist_weakpoint_titanox,
+                                         DataKind::TexList};
+const datalib::Exported wMechExport{"model_weakpoint_w_mech_w_mech", &TxWeak.mech.model, DataKind::ChunkModel};
+const datalib::Exported wMechListExport{"texlist_weakpoint_w_mech", &texlist_weakpoint_titanox, DataKind::TexList};
+const datalib::Exported wYellowExport{"model_weakpoint_w_mech_l_yell", &TxWeak.yellow.model, DataKind::ChunkModel};
+const datalib::Exported wBlueExport{"model_weakpoint_w_mech_l_blue", &TxWeak.blue.model, DataKind::ChunkModel};
+const datalib::Exported weakcubeExport{"model_weakpoint_weakcube_weakcube", &TxWeak.cube.model, DataKind::ChunkModel};
+const datalib::Exported weakcubeListExport{"texlist_weakpoint_weakcube", &texlist_weakpoint_titanox, DataKind::TexList};
+const datalib::Exported particleEExport{"model_stand0_particle_particle_boss_titanoxE", &TxWeak.particle.model,
+                                        DataKind::ChunkModel};
+const datalib::Exported particleEListExport{"texlist_stand0_particle_boss_titanoxE", &texlist_weakpoint_titanox,
+                                            DataKind::TexList};
