@@ -132,7 +132,8 @@ void SilhouetteRecordFree(SilhouetteRecord* record) {
 void SilhouettePass(SilhouetteRecord* record, const TaskWork* place, KwModel* model, float h, float s) {
     if (!record || !record->view.target || !model) return;
     const KwVector at = {place->position.x, place->position.y, place->position.z};
-    TopViewTexRenderBegin(&record->view, h, s, 0.0f, &at);
+    // The view's half size: the values scale the model's own size.
+    TopViewTexRenderBegin(&record->view, h * model->radius, s, 0.0f, &at);
     Stage32PushPlace(place);
     CnkModelDrawTint(0xFF000000u, model);
     kwPopMatrixStack();

@@ -160,7 +160,15 @@ constexpr ObjectListRow Stage32Rows[Stage32ObjectRows] = {
 // loaded) last; the background's archive and the land's list again after.
 TexListEntry Stage32ObjEntries[31] = {};
 TexList Stage32ObjList = {Stage32ObjEntries, 31};
-TexListEntry Stage32BgEntries[24] = {};
+// The background archive's 24 textures by name: the land's floor, the
+// valley's thirteen frames and the layers' and sky's ten.
+TexListEntry Stage32BgEntries[24] = {
+    {"sl_ground", 0, nullptr}, {"sl_tani01", 0, nullptr}, {"sl_tani02", 0, nullptr}, {"sl_tani03", 0, nullptr},
+    {"sl_tani04", 0, nullptr}, {"sl_tani05", 0, nullptr}, {"sl_tani06", 0, nullptr}, {"sl_tani07", 0, nullptr},
+    {"sl_tani08", 0, nullptr}, {"sl_tani09", 0, nullptr}, {"sl_tani10", 0, nullptr}, {"sl_tani11", 0, nullptr},
+    {"sl_tani12", 0, nullptr}, {"sl_tani13", 0, nullptr}, {"sl_bg00", 0, nullptr},   {"sl_bg01", 0, nullptr},
+    {"sl_bg02", 0, nullptr},   {"sl_bg03", 0, nullptr},   {"sl_bg04", 0, nullptr},   {"sl_bg05", 0, nullptr},
+    {"sl_bg06", 0, nullptr},   {"sl_bg07", 0, nullptr},   {"sl_bg08", 0, nullptr},   {"sl_bg09", 0, nullptr}};
 TexList Stage32BgList = {Stage32BgEntries, 24};
 TexArchivePair Stage32ObjArchives[] = {{"objtex_stg32", &Stage32ObjList},
                                        {"efftex_common", &EffectCommonTexList},
@@ -170,6 +178,10 @@ TexArchivePair Stage32ObjArchives[] = {{"objtex_stg32", &Stage32ObjList},
                                        {nullptr, nullptr},
                                        {nullptr, nullptr}};
 TexArchivePair Stage32BgArchives[] = {{"bgtex32", &Stage32BgList}, {nullptr, nullptr}, {nullptr, nullptr}};
+// The background's texture-list table: the valley's frames are linked to the
+// background archive by name.
+TexList* Stage32BgGroup[] = {nullptr, nullptr};
+TexList* const* Stage32BgGroups[] = {Stage32BgGroup, nullptr};
 
 constexpr LightEntry Stage32LightA = {{0.3f, 0.1f, 1.0f}, 1.0f, 0.45f, 1.0f, 1.0f, 1.0f};
 constexpr LightEntry Stage32LightB = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.43f, 1.0f, 1.0f, 1.0f};
@@ -373,7 +385,8 @@ void Stage32Start() {
     Stage32ObjArchives[4].list = Stage32LandTexList("texlist_landtx32_uv");
     Stage32ObjArchives[5].list = Stage32LandTexList("texlist_landtx32");
     Stage32BgArchives[1].list = Stage32ObjArchives[5].list;
-    StageTexturesLoad(Stage32ObjArchives, ObjectTexGroups(), Stage32BgArchives, nullptr);
+    Stage32BgGroup[0] = Stage32LandTexList("texlist_landtx32_tani");
+    StageTexturesLoad(Stage32ObjArchives, ObjectTexGroups(), Stage32BgArchives, Stage32BgGroups);
     StagePlacementStart(&Stage32ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -429,7 +442,7 @@ void Stage32End() {
     StageHookRemove(StageHooks.gemFoundSign, &GemGetSignSpawn);
     StageHintsEnd();
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage32ObjArchives, ObjectTexGroups(), Stage32BgArchives, nullptr);
+    StageTexturesRelease(Stage32ObjArchives, ObjectTexGroups(), Stage32BgArchives, Stage32BgGroups);
     StagePlacementEnd();
     StageLandEnd();
     StageMotionsRelease(Stage32MotionRows);

@@ -25,6 +25,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,12 +36,21 @@ namespace {
 
 namespace s32 = mksample::stage32;
 
+// The placed wooden container standing at x (null once it is gone).
+Task* ContainerAt(float x);
+
 std::vector<Task*> Named(const char* name) {
     std::vector<Task*> out;
     Task* head = TaskLevelHeads[2];
     for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
         if (!TaskIsDying(t) && t->name && std::string(t->name) == name) out.push_back(t);
     return out;
+}
+
+Task* ContainerAt(float x) {
+    for (Task* t : Named("SLCONTWOOD"))
+        if (std::fabs(t->work->position.x - x) < 1.0f) return t;
+    return nullptr;
 }
 
 class HeadlessStage32Run : public odytest::HeadlessGame {
@@ -171,14 +181,14 @@ TEST_F(HeadlessStage32Run, TheHunterPlaysTheHuntAmongMeteorsAndFireballs) {
 
     // The wooden container breaks to his attack; a piece is found.
     Put(s32::ContWoodX, s32::GroundY + 2.0f, s32::ContWoodZ + 30.0f);
-    ASSERT_TRUE(FramesUntil([] { return !Named("SLCONTWOOD").empty(); }, 60));
+    ASSERT_TRUE(FramesUntil([] { return ContainerAt(s32::ContWoodX) != nullptr; }, 60));
     const int scoreBefore = static_cast<int>(Score);
     ASSERT_TRUE(FramesUntil(
         [] {
             TaskWork* w = PlayerTaskWorks[0];
             w->mode = 72;
             w->position.z -= 2.0f;
-            return Named("SLCONTWOOD").empty();
+            return ContainerAt(s32::ContWoodX) == nullptr;
         },
         120))
         << "the container breaks";
@@ -191,27 +201,48 @@ TEST_F(HeadlessStage32Run, TheHunterPlaysTheHuntAmongMeteorsAndFireballs) {
 // and the container's silhouette under it.
 TEST_F(HeadlessStage32Run, ThePictureShowsTheHunterTheValleyAndASilhouette) {
     ASSERT_NO_FATAL_FAILURE(EnterAsHunter(false));
-    Put(s32::ContWoodX, s32::GroundY + 2.0f, s32::ContWoodZ - 200.0f);
+    Put(s32::ShadeBoxX, s32::GroundY + 2.0f, s32::ShadeBoxZ - 200.0f);
     Frames(60);
-    Put(s32::ContWoodX, s32::GroundY + 2.0f, s32::ContWoodZ - 60.0f);
+    Put(s32::ShadeBoxX, s32::GroundY + 2.0f, s32::ShadeBoxZ - 140.0f);
     Frames(60);
+    // The near container casts its silhouette: its child renders the top view.
+    Task* shaded = ContainerAt(s32::ShadeBoxX);
+    ASSERT_NE(shaded, nullptr);
+    ASSERT_NE(shaded->child, nullptr) << "the silhouette child while the hunter is near";
+    EXPECT_NE(shaded->child->displayShade, nullptr);
     int w = 0, h = 0;
     std::vector<unsigned char> pic = Picture("stage32.png", &w, &h);
     ASSERT_FALSE(pic.empty());
-    const auto count = [&](int y0, int y1, auto&& test) {
+    const auto count = [&](const std::vector<unsigned char>& p, auto&& test) {
         int n = 0;
-        for (int y = y0; y < y1; y += 4)
+        for (int y = 0; y < h; y += 4)
             for (int x = 0; x < w; x += 4)
-                if (test(pic.data() + 3 * (y * w + x))) ++n;
+                if (test(p.data() + 3 * (y * w + x))) ++n;
         return n;
     };
     const int cells = (w / 4) * (h / 4);
-    const int hunter = count(0, h, [](const unsigned char* p) { return p[0] > 150 && p[1] > 120 && p[2] < 80; });
-    const int ground = count(0, h, [](const unsigned char* p) {
+    const int hunter = count(pic, [](const unsigned char* p) { return p[0] > 150 && p[1] > 120 && p[2] < 80; });
+    const int ground = count(pic, [](const unsigned char* p) {
         return p[0] > 90 && p[0] < 170 && p[1] > 90 && p[2] > 90 && std::abs(p[0] - p[2]) < 30;
     });
+    const auto valley = [](const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > 120; };
     EXPECT_GT(hunter, 20) << "the hunter";
     EXPECT_GT(ground, cells / 10) << "the land";
+    EXPECT_GT(count(pic, valley), cells / 20) << "the valley beyond the land's edge";
+    // Two frames on, the valley shows its next texture: its glow changed.
+    std::vector<unsigned char> next = Picture("stage32_next.png", &w, &h);
+    ASSERT_FALSE(next.empty());
+    long sumA = 0, sumB = 0;
+    for (int y = 0; y < h; y += 4)
+        for (int x = 0; x < w; x += 4) {
+            const unsigned char* a = pic.data() + 3 * (y * w + x);
+            const unsigned char* b = next.data() + 3 * (y * w + x);
+            if (valley(a) && valley(b)) {
+                sumA += a[2];
+                sumB += b[2];
+            }
+        }
+    EXPECT_NE(sumA, sumB) << "the valley's texture animates";
 }
 
 } // namespace

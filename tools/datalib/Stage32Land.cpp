@@ -89,17 +89,17 @@ LandEntry Stg32MaEntries[5] = {
 Stg32Box Stg32UvBox = {-600, 0, -4, 600, 6, 4, 0xFF80C0FFu, {0.0f, 0.0f, -640.0f}};
 LandEntry Stg32UvEntries[1] = {{{0, 3, -640}, 600.0f, &Stg32UvBox.node, 0, 0, LandFlagDrawn | LandFlagFar}};
 
-// The valley: a textured floor sunk south of the land, seen over its edge.
+// The valley: a textured slope rising south of the land's edge, seen over it.
 struct Stg32Valley {
     CnkTexQuadModel quad;
     KwObject node{};
     Stg32Valley() {
-        quad.Build({{{-600.0f, -60.0f, 600.0f}, {1200.0f, 0, 0}, {0, 0, 600.0f}, 4, 0}}, {0.0f, -60.0f, 900.0f}, 700.0f);
+        quad.Build({{{-900.0f, -40.0f, 650.0f}, {1800.0f, 0, 0}, {0, 500.0f, 600.0f}, 4, 0}}, {0.0f, 210.0f, 950.0f}, 1000.0f);
         node = {0u, &quad.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
     }
 };
 Stg32Valley Stg32ValleyData;
-LandEntry Stg32TaniEntries[1] = {{{0, -60, 900}, 700.0f, &Stg32ValleyData.node, 0, 0, LandFlagDrawn | LandFlagFar}};
+LandEntry Stg32TaniEntries[1] = {{{0, 210, 950}, 1000.0f, &Stg32ValleyData.node, 0, 0, LandFlagDrawn | LandFlagFar}};
 
 } // namespace
 

@@ -57,6 +57,7 @@ std::vector<setfile::Row> Stage32SampleRows() {
     rows.push_back(Sl32Row(RowTank, -300.0f, GroundY, 200.0f));
     rows.push_back(Sl32Row(RowContBox, 300.0f, GroundY, -300.0f));
     rows.push_back(Sl32Row(RowContWood, ContWoodX, ContWoodY, ContWoodZ));
+    rows.push_back(Sl32Row(RowContWood, ShadeBoxX, ShadeBoxY, ShadeBoxZ));
     rows.push_back(Sl32Row(RowIron3, -200.0f, 12.0f, -60.0f));
     rows.push_back(Sl32Row(RowAirCont, 100.0f, 60.0f, -300.0f));
     rows.push_back(Sl32Row(RowHazBomb, BombX, 5.0f, BombZ));
@@ -108,23 +109,23 @@ bool BuildStage32Files(const std::filesystem::path& gd) {
         objects.push_back({name, 0xFF8088A0u + static_cast<std::uint32_t>(i)});
     }
     // The background's 24: the land's floor, the valley's thirteen frames
-    // (a glow that brightens and fades), the layers and the sky's.
+    // (a blue glow that brightens and fades), the layers and the sky's.
     std::vector<SolidPackPicture> bg = {{"sl_ground", 0xFF807888u}};
     for (int i = 1; i <= 13; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "sl_tani%02d", i);
         const std::uint32_t g = static_cast<std::uint32_t>(60 + 12 * (i <= 7 ? i : 14 - i));
-        bg.push_back({name, 0xFF000000u | (g + 40u) << 16 | g << 8 | 0x30u});
+        bg.push_back({name, 0xFF000000u | 0x30u << 16 | g << 8 | (g + 70u)});
     }
     for (int i = 0; i < 10; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "sl_bg%02d", i);
         bg.push_back({name, 0xFF101828u + static_cast<std::uint32_t>(i)});
     }
-    ok = ok && SolidPackWrite(gd, "objtex_stg32", 0x6A00, objects, 1) &&
-         SolidPackWrite(gd, "landtx32_ma", 0x6A20, {{"sl_ma", 0xFFFF6060u}}, 1) &&
-         SolidPackWrite(gd, "landtx32_uv", 0x6A24, {{"sl_uv", 0xFF80C0FFu}}, 1) &&
-         SolidPackWrite(gd, "bgtex32", 0x6A30, bg, 1);
+    ok = ok && SolidPackWrite(gd, "objtex_stg32", 0x7CA0, objects, 1) &&
+         SolidPackWrite(gd, "landtx32_ma", 0x7CC0, {{"sl_ma", 0xFFFF6060u}}, 1) &&
+         SolidPackWrite(gd, "landtx32_uv", 0x7CC4, {{"sl_uv", 0xFF80C0FFu}}, 1) &&
+         SolidPackWrite(gd, "bgtex32", 0x7C80, bg, 1);
     // The bank: eleven object sounds on sheet 5, the fireballs' roar on sheet 6.
     std::vector<cuesheet::CueSource> five, six;
     for (std::uint16_t n = 0; n <= 10; ++n)

@@ -22,6 +22,8 @@ inline constexpr float MeteoBigX = 0.0f, MeteoBigZ = 260.0f;
 inline constexpr float MeteoShutX = 200.0f, MeteoShutZ = 260.0f;
 inline constexpr std::int16_t MeteoShutHeading = 0x4000;
 inline constexpr float ContWoodX = -120.0f, ContWoodZ = -120.0f, ContWoodY = 12.0f;
+// A second wooden container floating higher, its silhouette on the ground below.
+inline constexpr float ShadeBoxX = 120.0f, ShadeBoxZ = 100.0f, ShadeBoxY = 30.0f;
 inline constexpr float GemX = -150.0f, GemZ = -200.0f;
 inline constexpr float BombX = 150.0f, BombZ = -150.0f;
 
