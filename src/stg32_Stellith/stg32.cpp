@@ -269,7 +269,8 @@ TexList* Stage32LandTexList(const char* name) {
 // its root's place and turns. False when the entry's model has no vertex.
 bool Stage32LandVertex(const LandEntry& entry, float r, KwVector* out) {
     const KwObject* root = entry.object;
-    if (!root || !root->model) return false;
+    // Only a basic model carries the vertex array read here.
+    if (!root || !root->model || root->form != KwModelForm::Basic) return false;
     const auto* model = static_cast<const KwBasicModel*>(root->model);
     const int n = model->pointCount;
     if (n < 1 || !model->points) return false;
