@@ -72,6 +72,7 @@ bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
 bool BuildStage14Files(const std::filesystem::path& gd);
 bool BuildStage18Files(const std::filesystem::path& gd);
+bool BuildStage32Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
@@ -154,6 +155,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage06Files(gd)) return false;
     if (!BuildStage14Files(gd)) return false;
     if (!BuildStage18Files(gd)) return false;
+    if (!BuildStage32Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
