@@ -55,6 +55,7 @@ bool BuildBossLast1Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
+bool BuildStage35Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
@@ -136,6 +137,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
+    if (!BuildStage35Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
