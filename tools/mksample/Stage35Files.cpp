@@ -63,7 +63,7 @@ std::vector<setfile::Row> Stage35Rows() {
         // A vertical shuttle in the start hall (kind 1: 30 up, speed 0.5, 20 frames at each end).
         Stg35Row(Stg35LastStep, 90.0f, 10.0f, -300.0f, 1, 0, 0, 30.0f, 0.4f, 20.0f),
         // The lift up to the ledge in the cross hall (kind 4, call radius 2 (10 x 3 + 10)).
-        Stg35Row(Stg35LastStep, 450.0f, 10.0f, -1450.0f, 0x0304, 0, 0, 60.0f, 0.9f, 0.0f),
+        Stg35Row(Stg35LastStep, 450.0f, -20.0f, -1450.0f, 0x0304, 0, 0, 60.0f, 0.9f, 0.0f),
         // The capsule bomb riding up its tube (wait 5, end markers).
         Stg35Row(Stg35Capsule, 300.0f, 40.0f, -2400.0f, 0x0105, 0, 0, 1.0f, 30.0f, 0.0f),
         // The goal door across the last corridor.
