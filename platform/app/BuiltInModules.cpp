@@ -38,6 +38,7 @@
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg35_BastrelVorbex/Stage35.h"
+#include "src/stg37_BastrelZirra/Stage37.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
@@ -69,6 +70,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage30Register,     // stage 30, Orbitane
     Stage34Register,     // stage 34 (Bastrel)
     Stage35Register,     // stage 35 (Bastrel, the villain's walker run)
+    Stage37Register,     // stage 37 (Bastrel, the hunter's part)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
