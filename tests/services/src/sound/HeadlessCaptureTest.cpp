@@ -70,7 +70,9 @@ TEST(HeadlessCapture, StageMusicEffectsAndJingleReachTheDiskDriver) {
     // Driven by frame count, not by the clock: a loaded machine only makes the run longer.
     const float position[3] = {-100, 0, 100};
     bool jingled = false, effect = false, jingleHeard = false;
-    for (int frame = 0; frame < 100; ++frame) {
+    // The jingle's stream starts when its reader thread has decoded enough: on a loaded
+    // machine (or under the sanitizers) that takes more frames, so keep pumping a while.
+    for (int frame = 0; frame < 100 || (!jingleHeard && frame < 1000); ++frame) {
         if (!effect && frame >= 20) {
             ASSERT_GE(SeLoopAt(0, position, nullptr, 0), 0);
             SeAutoPan(nullptr, 0);
