@@ -3,14 +3,11 @@
 // the breakable goal door at the end of the last corridor), the light file,
 // the guide-robot texts "mh0035", a camera file and the texture archives only
 // this stage loads.
-#include "tools/camera/CameraFileBuilder.h"
-#include "tools/common/ToolFiles.h"
+#include "tools/mksample/BastrelFiles.h"
 #include "tools/mksample/SolidPack.h"
-#include "tools/prs/PrsCompress.h"
 #include "tools/setfile/SetFileBuild.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,52 +19,17 @@ namespace {
 // Rows of the stage's object list.
 constexpr std::uint16_t Stg35Ring = 0, Stg35LastStep = 68, Stg35Capsule = 69, Stg35GoalDoor = 80;
 
-setfile::Row Stg35Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
-                      std::int16_t rz = 0, float p0 = 0.0f, float p1 = 0.0f, float p2 = 0.0f) {
-    setfile::Row r;
-    r.id = id;
-    r.rotX = rx;
-    r.rotY = ry;
-    r.rotZ = rz;
-    r.pos[0] = x;
-    r.pos[1] = y;
-    r.pos[2] = z;
-    r.param[0] = p0;
-    r.param[1] = p1;
-    r.param[2] = p2;
-    return r;
-}
-
-void Stg35Put(std::string& out, std::uint32_t word) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>(word >> (24 - 8 * b)));
-}
-
-bool Stg35Write(const std::filesystem::path& path, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::string error;
-    if (toolfiles::WriteWhole(path, bytes.data(), bytes.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
-}
-
-std::vector<SolidPackPicture> Stg35Pictures(const char* stem, int count, std::uint32_t argb) {
-    std::vector<SolidPackPicture> pictures;
-    for (int i = 0; i < count; ++i) pictures.push_back({std::string(stem) + std::to_string(i), argb + 0x000101u * i});
-    return pictures;
-}
-
 std::vector<setfile::Row> Stage35Rows() {
     return {
-        Stg35Row(Stg35Ring, 0.0f, 15.0f, -100.0f), Stg35Row(Stg35Ring, 0.0f, 15.0f, -140.0f),
+        BastrelRow(Stg35Ring, 0.0f, 15.0f, -100.0f), BastrelRow(Stg35Ring, 0.0f, 15.0f, -140.0f),
         // A vertical shuttle in the start hall (kind 1: 30 up, speed 0.5, 20 frames at each end).
-        Stg35Row(Stg35LastStep, 90.0f, 10.0f, -300.0f, 1, 0, 0, 30.0f, 0.4f, 20.0f),
+        BastrelRow(Stg35LastStep, 90.0f, 10.0f, -300.0f, 1, 0, 0, 30.0f, 0.4f, 20.0f),
         // The lift up to the ledge in the cross hall (kind 4, call radius 2 (10 x 3 + 10)).
-        Stg35Row(Stg35LastStep, 450.0f, -20.0f, -1450.0f, 0x0304, 0, 0, 60.0f, 0.9f, 0.0f),
+        BastrelRow(Stg35LastStep, 450.0f, -20.0f, -1450.0f, 0x0304, 0, 0, 60.0f, 0.9f, 0.0f),
         // The capsule bomb riding up its tube (wait 5, end markers).
-        Stg35Row(Stg35Capsule, 300.0f, 40.0f, -2400.0f, 0x0105, 0, 0, 1.0f, 30.0f, 0.0f),
+        BastrelRow(Stg35Capsule, 300.0f, 40.0f, -2400.0f, 0x0105, 0, 0, 1.0f, 30.0f, 0.0f),
         // The goal door across the last corridor.
-        Stg35Row(Stg35GoalDoor, 300.0f, 0.0f, -3300.0f),
+        BastrelRow(Stg35GoalDoor, 300.0f, 0.0f, -3300.0f),
     };
 }
 
@@ -78,37 +40,10 @@ bool BuildStage35Files(const std::filesystem::path& gd) {
         std::fprintf(stderr, "mksample: cannot write stage 35's set files\n");
         return false;
     }
-    std::string light;
-    for (int n = 0; n < 12; ++n)
-        for (float f : {0.3f, 0.1f, 1.0f, 1.0f, 0.45f, 1.0f, 1.0f, 1.0f}) {
-            std::uint32_t w;
-            std::memcpy(&w, &f, sizeof w);
-            Stg35Put(light, w);
-        }
-    // The guide texts: 23 entries, so that texts 21 and 22 exist.
-    std::vector<std::string> texts;
-    for (int i = 0; i < 23; ++i) texts.push_back("MACHINE BASE " + std::to_string(i));
-    texts[21] = "BREAK THROUGH THE BASE";
-    texts[22] = "THE DOOR IS AHEAD";
-    std::string offsets, body;
-    const std::size_t start = 4 * texts.size() + 4;
-    for (const std::string& t : texts) {
-        Stg35Put(offsets, static_cast<std::uint32_t>(start + body.size()));
-        body += t;
-        body.push_back('\0');
-    }
-    Stg35Put(offsets, 0xFFFFFFFFu);
-    const std::string table = offsets + body;
-    const std::vector<std::uint8_t> packed = prstool::Compress(std::vector<std::uint8_t>(table.begin(), table.end()));
-    const std::string packedText(packed.begin(), packed.end());
-    bool ok = Stg35Write(gd / "stg35_light.bin", light);
-    for (const char* folder : {"Message", "MessageK"}) ok = ok && Stg35Write(gd / folder / "mh0035e.prs", packedText);
-    const auto camera = camfile::EncodeCombined(
-        {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
-    ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(35), prstool::Compress(camera));
-    ok = ok && SolidPackWrite(gd, "objtex_bz_walker", 0x7F10, Stg35Pictures("bz_walker", 4, 0xFF606878u), 1) &&
-         SolidPackWrite(gd, "stg35_machine", 0x7F18, Stg35Pictures("stg35_machine", 5, 0xFF405068u), 1) &&
-         SolidPackWrite(gd, "bgtex35", 0x7F20, Stg35Pictures("bz_bg", 2, 0xFF202830u), 1);
+    bool ok = BastrelStageFiles(gd, 35, "MACHINE BASE", "BREAK THROUGH THE BASE", "THE DOOR IS AHEAD");
+    ok = ok && SolidPackWrite(gd, "objtex_bz_walker", 0x7F10, BastrelPictures("bz_walker", 4, 0xFF606878u), 1) &&
+         SolidPackWrite(gd, "stg35_machine", 0x7F18, BastrelPictures("stg35_machine", 5, 0xFF405068u), 1) &&
+         SolidPackWrite(gd, "bgtex35", 0x7F20, BastrelPictures("bz_bg", 2, 0xFF202830u), 1);
     if (!ok) std::fprintf(stderr, "mksample: cannot write stage 35's files\n");
     return ok;
 }
