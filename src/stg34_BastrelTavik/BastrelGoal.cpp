@@ -132,8 +132,6 @@ void GoalDoorExec(Task* task) {
         d->state = d->next;
         d->next = -1;
     }
-    const float at[3] = {task->work->position.x, task->work->position.y, task->work->position.z};
-    (void)at;
     switch (d->state) {
     case 0:
         if (ClearSwState() == ClearSwThrown) {

@@ -45,6 +45,7 @@
 #include "src/stg14_Skelvane/LandEntrySize.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/stg34_BastrelTavik/BastrelFinal.h"
+#include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
@@ -488,16 +489,15 @@ void Stage37Open() {
     Stage37Guide(21);
 }
 
-void Stage37Ambient(Task* manager) {
-    (void)manager;
+void Stage37Ambient() {
     if (GameFreeze) return;
     if (Stage37Mask & 0x2) {
         SeRequestTimed(0x13, &Stage37AmbientKeys[0], 1, 0, 10);
         SeSetVolume(&Stage37AmbientKeys[0], 0x13, -20);
     } else {
         SeRequestTimed(0x15, &Stage37AmbientKeys[1], 1, 0, 10);
-        const Angle a = static_cast<Angle>(static_cast<std::int64_t>(static_cast<double>(ClockFrameCount) * 136.5333) & 0xFFFF);
-        SeSetVolume(&Stage37AmbientKeys[1], 0x15, static_cast<std::int32_t>(10.0f + 20.0f * kwGetSine(a)));
+        // The same swell as stage 34's deep sections.
+        SeSetVolume(&Stage37AmbientKeys[1], 0x15, Stage34AmbientVolume(ClockFrameCount));
     }
 }
 
@@ -567,7 +567,7 @@ std::int32_t Stage37Exec() {
         Stage37Open();
         return 0;
     }
-    Stage37Ambient(nullptr);
+    Stage37Ambient();
     return 0;
 }
 

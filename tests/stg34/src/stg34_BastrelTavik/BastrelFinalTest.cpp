@@ -7,7 +7,9 @@
 #include "src/set/SetStatus.h"
 #include "src/stg34_BastrelTavik/BastrelFinal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -236,6 +238,32 @@ TEST(MujinGun, TheFireChanceFollowsScaleXUpTo30PercentAndTheAimTurnsAtMost128) {
     EXPECT_EQ(MujinGunAimStep(0, -16384 - 100), 30);
     EXPECT_EQ(MujinGunAimStep(0, 0), -128);
     EXPECT_EQ(MujinGunAimStep(0, -32768), 128);
+}
+
+TEST_F(BastrelFinal, AShotHomesFromFarKeepsItsCourseNearAndCutsItsLifeWhenPlayerOneLeavesTheWatch) {
+    Task* p1 = bastreltest::Player(0, {0, 0, 0});
+    ASSERT_NE(p1, nullptr);
+    // Far (within 500, beyond 15): the velocity turns toward the player.
+    Task* far = DrrTamaCreate({100, 5, 0}, {0, 0, 1}, {0, 0, 0}, 1000.0f);
+    // Near (within 15): no steering, only the drag and the fall.
+    Task* near = DrrTamaCreate({12, 5, 0}, {0, 0, 0.5f}, {0, 0, 0}, 1000.0f);
+    ASSERT_NE(far, nullptr);
+    ASSERT_NE(near, nullptr);
+    for (int i = 0; i < 3; ++i) TaskRunLevels();
+    EXPECT_LT(far->work->scale.x, 0.0f) << "turned toward the player at x 0";
+    EXPECT_FLOAT_EQ(near->work->scale.x, 0.0f) << "a target within 15 does not steer it";
+    // Player 1 outside the watch circle: at most 180 frames left.
+    Task* watched = DrrTamaCreate({100, 5, 0}, {0, 0, 0}, {1000, 0, 0}, 50.0f);
+    TaskRunLevels();
+    EXPECT_EQ(watched->work->timer, 1020);
+    // A shot whose hit byte is set goes at once.
+    watched->work->subMode = 1;
+    TaskRunLevels();
+    TaskRunLevels();
+    std::size_t left = 0;
+    for (Task* t = TaskLevelHeads[3]; t; t = t->next == TaskLevelHeads[3] ? nullptr : t->next)
+        left += (!TaskIsDying(t) && t->exec == DrrTamaExec) ? 1 : 0;
+    EXPECT_EQ(left, 2u);
 }
 
 } // namespace
