@@ -532,6 +532,10 @@ std::int32_t StageMapStart() {
 
 int StageCharacterOf(int stage) {
     if (stage == 36) return 6;
+    // The final base's later sections go to the walkers and the hunters in the
+    // order the chain plays them (as a cleared section hands on).
+    if (stage == 35) return 7;
+    if (stage == 37) return 5;
     for (const StageMapNode& node : StageMapNodes)
         if (node.stage == stage) return node.character;
     for (int sequence = 1; sequence <= 3; ++sequence)

@@ -40,6 +40,8 @@
 #include "src/stg40_Pursane/Stage40.h"
 #include "src/stg31_Mossval/Stage31.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
+#include "src/stg35_BastrelVorbex/Stage35.h"
+#include "src/stg37_BastrelZirra/Stage37.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
@@ -72,6 +74,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage40Register,     // stage 40, Pursane
     Stage31Register,     // stage 31, Mossval
     Stage34Register,     // stage 34 (Bastrel)
+    Stage35Register,     // stage 35 (Bastrel, the villain's walker run)
+    Stage37Register,     // stage 37 (Bastrel, the hunter's part)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck

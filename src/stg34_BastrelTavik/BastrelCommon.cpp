@@ -5,6 +5,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/GcColourModel.h"
+#include "src/misc/GameRand.h"
 #include "src/set/SetObject.h"
 
 #include <cmath>
@@ -36,6 +37,22 @@ constexpr BzModelRow BzModelRows[static_cast<int>(BzModel::Count)] = {
     {-14.0f, 0.0f, -0.5f, 14.0f, 350.0f, 0.5f, 0x80C0FFFFu},        // ElePilGlow
     {-25.0f, 0.0f, -25.0f, 25.0f, 30.0f, 25.0f, 0x404858FFu},       // ElePil2
     {-27.5f, 0.0f, -27.5f, 27.5f, 700.0f, 27.5f, 0x60A0FFFFu},      // ElePil2Glow
+    {-12.0f, 0.0f, -12.0f, 12.0f, 2.0f, 12.0f, 0x202020FFu},        // ClearSwBase
+    {-8.0f, 2.0f, -8.0f, 8.0f, 5.0f, 8.0f, 0x40E0FFFFu},            // ClearSwButton
+    {-40.0f, 0.0f, -4.0f, 40.0f, 80.0f, 4.0f, 0x808890FFu},         // GoalDoorLeaf
+    {-25.0f, 0.0f, -7.0f, 25.0f, 50.0f, 7.0f, 0x9098A8FFu},         // DoorIntact
+    {-25.0f, 0.0f, -6.0f, 25.0f, 45.0f, 6.0f, 0x807068FFu},         // DoorDamaged
+    {-22.0f, 0.0f, -5.0f, 22.0f, 30.0f, 5.0f, 0x705048FFu},         // DoorBroken
+    {-3.0f, -3.0f, 7.0f, 3.0f, 3.0f, 8.0f, 0xFF3030FFu},            // DoorLamp
+    {-4.0f, -4.0f, -2.0f, 4.0f, 4.0f, 2.0f, 0x8088A0FFu},           // DoorDebris
+    {-15.0f, -10.0f, -15.0f, 15.0f, 0.0f, 15.0f, 0x687080FFu},      // LastStepBody
+    {-12.0f, -11.0f, -12.0f, 12.0f, -10.0f, 12.0f, 0x60E0FFFFu},    // LastStepGlow
+    {-1.5f, 0.0f, -6.0f, 1.5f, 4.0f, 6.0f, 0xC0C0C0FFu},            // LastStepClamp
+    {-5.0f, -15.0f, -5.0f, 5.0f, 15.0f, 5.0f, 0xE0E040FFu},         // Capsule
+    {-5.0f, -7.5f, -5.0f, 5.0f, 7.5f, 5.0f, 0xC0C030FFu},           // CapsuleHalf
+    {-8.0f, -1.0f, -8.0f, 8.0f, 1.0f, 8.0f, 0x40FF40FFu},           // CapsuleMarker
+    {-10.0f, -6.0f, -6.0f, 10.0f, 6.0f, 6.0f, 0x404850FFu},         // Gun
+    {-2.0f, -2.0f, -2.0f, 2.0f, 2.0f, 2.0f, 0xFF80FFFFu},           // Shot
 };
 
 // The switch's circle: a ring quad of side 16 lying flat on a hub that turns once
@@ -88,7 +105,7 @@ struct BzGlowFace {
 struct BzModels {
     GcColourModel models[static_cast<int>(BzModel::Count)];
     BzGlowFace glowFace;
-    LandBoxModel step, block;
+    LandBoxModel step, block, clearSw, lastStep;
     BzCircle circle;
     bool built = false;
     void Build() {
@@ -100,6 +117,8 @@ struct BzModels {
         }
         step.BuildCentred(20.0f, -16.0f, 0.0f, 20.0f);
         block.BuildCentred(15.0f, -15.0f, 15.0f, 15.0f);
+        clearSw.BuildCentred(12.0f, 0.0f, 5.0f, 12.0f);
+        lastStep.BuildCentred(15.0f, -10.0f, 0.0f, 15.0f);
     }
 };
 BzModels BzModelStore;
@@ -167,6 +186,16 @@ LandBoxModel* BzBlockLand() {
     return &BzModelStore.block;
 }
 
+LandBoxModel* BzClearSwLand() {
+    BzModelStore.Build();
+    return &BzModelStore.clearSw;
+}
+
+LandBoxModel* BzLastStepLand() {
+    BzModelStore.Build();
+    return &BzModelStore.lastStep;
+}
+
 std::uint32_t BzLandSizeClass(float reach) {
     return reach > 200.0f ? 0u : reach > 100.0f ? 0x20000000u : reach > 30.0f ? 0x40000000u : 0x60000000u;
 }
@@ -205,6 +234,8 @@ KwVector BzTurnY(const KwVector& v, Angle angle) {
     const float s = kwGetSine(angle), c = kwGetCosine(angle);
     return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
 }
+
+float BzRand01() { return static_cast<float>(GameRand()) * (1.0f / 32768.0f); }
 
 bool BzOutOfRange(Task* task) { return ObjectRangeCheckDefault(task) != 0; }
 

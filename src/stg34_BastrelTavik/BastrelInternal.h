@@ -17,6 +17,8 @@
 enum class BzModel {
     Step, StepB, Block, Block2, PoisonFace, GroundPatch, ShutterLeafL, ShutterLeafR, ShutterTop,
     ShutterLamp, SwitchBase, SwitchHead, LazerPost, LazerBeam, ElePil, ElePilGlow, ElePil2, ElePil2Glow,
+    ClearSwBase, ClearSwButton, GoalDoorLeaf, DoorIntact, DoorDamaged, DoorBroken, DoorLamp, DoorDebris,
+    LastStepBody, LastStepGlow, LastStepClamp, Capsule, CapsuleHalf, CapsuleMarker, Gun, Shot,
     Count
 };
 KwGcModel* BzModelOf(BzModel which);
@@ -39,12 +41,17 @@ TexList* const* BzTexLists();
 // The land boxes of the step and the block (one edge of 30 for the block).
 LandBoxModel* BzStepLand();
 LandBoxModel* BzBlockLand();
+// The clear switch's button top and the last step's deck.
+LandBoxModel* BzClearSwLand();
+LandBoxModel* BzLastStepLand();
 // The size class bits of a land entry of that reach.
 std::uint32_t BzLandSizeClass(float reach);
 // Claims a movable-land slot over the box and registers it for the owner; null
 // when no slot is free.
 MovableLandSlot* BzLandAdd(Task* owner, LandBoxModel* box, const KwVector& position, Angle yaw, float scale);
 
+// A random fraction 0..1 of the game's generator.
+float BzRand01();
 inline KwVector BzPosition(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
 // A collision shape row.
 CollisionShape BzShape(std::uint8_t form, std::uint8_t solid, std::uint8_t attack, std::uint32_t flags, KwVector centre,

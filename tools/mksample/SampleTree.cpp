@@ -57,6 +57,8 @@ bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage40Files(const std::filesystem::path& gd);
 bool BuildStage31Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
+bool BuildStage35Files(const std::filesystem::path& gd);
+bool BuildStage37Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
@@ -141,6 +143,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage40Files(gd)) return false;
     if (!BuildStage31Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
+    if (!BuildStage35Files(gd)) return false;
+    if (!BuildStage37Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;

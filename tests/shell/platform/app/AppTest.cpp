@@ -305,6 +305,7 @@ TEST(HeadlessControls, EachStageTakesTheCharacterTheMapOrTheStoryGivesIt) {
         int character;
     } cases[] = {
         {30, 0}, {5, 4}, {7, 4}, {34, 0}, {36, 6}, {3, 0}, {4, 1}, {9, 6}, {11, 7}, {18, 5},
+        {35, 7}, {37, 5},  // the final base's later sections, in the chain's order
         {42, 0},  // hero story's last stage
         {61, 1},  // only the dark story plays it
         {65, 1},  // only the last story
