@@ -36,6 +36,8 @@
 #include "src/stg10_Fenquay/Stage10.h"
 #include "src/stg51/Stage51.h"
 #include "src/stg30_Orbitane/Stage30.h"
+#include "src/stg40_Pursane/Stage40.h"
+#include "src/stg31_Mossval/Stage31.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
@@ -66,6 +68,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     Stage42Register,     // stage 42, the second duel
     Stage30Register,     // stage 30, Orbitane
+    Stage40Register,     // stage 40, Pursane
+    Stage31Register,     // stage 31, Mossval
     Stage34Register,     // stage 34 (Bastrel)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"

@@ -191,6 +191,17 @@ Task* ComObjLandChildCreate2(Task* parent, const KwObject* object, std::uint8_t 
     return child;
 }
 
+Task* ComObjLandChildCreateAt(Task* parent, const KwObject* object, const KwVector* position,
+                              const std::int32_t* rotation) {
+    Task* child = LandChildMake(parent, object);
+    if (!child || !child->work) return child;
+    if (position) child->work->position = {position->x, position->y, position->z};
+    if (rotation)
+        for (int i = 0; i < 3; ++i) child->work->rotation[i] = rotation[i];
+    ComObjLandSetup(child, object, 1);
+    return child;
+}
+
 void ComObjLandExec(Task* task) {
     TaskWork* w = task->work;
     if (!w || ChildParentDying(task)) return;

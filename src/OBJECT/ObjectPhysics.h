@@ -156,6 +156,9 @@ int ComObjLandObjSetup(Task* task, KwTexList* texList, KwGcModel* displayModel, 
                        const KwObject* object, std::uint8_t mode);
 Task* ComObjLandChildCreate(Task* parent, const KwObject* object, std::uint32_t extraFlags);
 Task* ComObjLandChildCreate2(Task* parent, const KwObject* object, std::uint8_t mode);
+// The same child at that place and turn (the parent's scale), mode 1.
+Task* ComObjLandChildCreateAt(Task* parent, const KwObject* object, const KwVector* position,
+                              const std::int32_t* rotation);
 void ComObjLandExec(Task* task);
 void ComObjLandDestruct(Task* task);
 void ComObjLandObjDestruct(Task* task);

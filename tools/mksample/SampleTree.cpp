@@ -54,6 +54,8 @@ bool BuildBossWmechFiles(const std::filesystem::path& gd);
 bool BuildBossLast1Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
+bool BuildStage40Files(const std::filesystem::path& gd);
+bool BuildStage31Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildEnemy4Files(const std::filesystem::path& gd);
 bool BuildStage07Files(const std::filesystem::path& gd);
@@ -135,6 +137,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildBossLast1Files(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
+    if (!BuildStage40Files(gd)) return false;
+    if (!BuildStage31Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
     if (!BuildEnemy4Files(gd)) return false;
     if (!BuildStage07Files(gd)) return false;

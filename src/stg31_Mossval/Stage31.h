@@ -1,0 +1,62 @@
+#pragma once
+// Stage 31: tube rides and moving platforms under an animated sky. A control
+// task keeps three tube rides that carry a player who steps into a tube's end
+// back along its path and throw him out at its start.
+#include "src/land/Land.h"
+#include "src/main_gc/Game.h"
+#include "src/set/SetObject.h"
+#include "src/sound/SeSlot.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
+
+extern ModuleRecord Stage31Record;
+// Registers "stg31" with the module table (from the built-in module list).
+void Stage31Register();
+void Stage31Select();
+void Stage31Start();
+void Stage31End();
+std::int32_t Stage31Exec();
+inline constexpr int Stage31ObjectRows = 76;
+extern const ObjectList Stage31ObjectList;
+extern const SeTable Stage31SeTable;
+// The fall-out mask of the stage's two zones.
+inline constexpr std::uint32_t Stage31FallMask = 0x0A03FFFFu;
+
+// ---- Tube rides ----------------------------------------------------------------------------------
+
+inline constexpr int RidePoints = 25;
+inline constexpr float RideLength = 675.308f;
+inline constexpr float RideEntry = 15.0f;      // how near the end a player steps in
+inline constexpr float RideSpeedStep = 0.2f;
+inline constexpr float RideSpeedMost = 25.0f;
+inline constexpr std::uint16_t RideCoolDown = 100;
+inline constexpr std::uint16_t RideCoolDownHeld = 50;
+enum : std::uint8_t { RideWaiting = 0, RideRiding = 2 };
+// The three ride paths (program data).
+const PathData* Stage31RidePath(int ride);
+// Stage 05 has a control task of the same name: this stage's lives in its own namespace.
+namespace mossval {
+extern Task* ObjSetManTask;
+void ObjSetManExec(Task* task);
+void ObjSetManFree(Task* task);
+} // namespace mossval
+void RideInit(Task* ride);
+void RideExec(Task* ride);
+void RideFree(Task* ride);
+// The ride's place on its path and speed (kept in the task's further work slots).
+struct RideState {
+    std::int32_t segment;
+    float fraction;
+    float speed;
+};
+RideState RideStateOf(const Task* ride);
+
+// ---- Background ----------------------------------------------------------------------------------
+
+extern Task* Stage31BgTask;
+void Stage31BgDisplay(Task* task);
+void Stage31BgFree(Task* task);
+// The animated land's picture at a frame: (frame / 10) mod 5, cut to the
+// list's count (0 for an empty list).
+int Stage31AniFrame(std::uint32_t frame, std::uint32_t count);

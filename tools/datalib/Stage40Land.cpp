@@ -1,0 +1,128 @@
+// Stage 40's sample land in the data library: a straight run of floor along +x
+// (the course the sample set file places its objects on), the second table of
+// scrolling pieces the stage's background draws with the sky, the animation
+// table with one row of each kind (a texture scroll, a colour pulse) and its
+// count, and the two land texture lists the stage puts into its archive lists.
+#include "tools/datalib/writer/DataLibraryWriter.h"
+#include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
+#include "tools/basicmodel/BasicModelBuild.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using basicbuild::MeshSetDesc;
+using basicbuild::ModelDesc;
+
+// The floor: pieces of 400 x 200 along +x from x -400 to 4400, each of eight
+// 100-unit quads facing up (the ground rays only look at nearby corners).
+constexpr int Stg40CoursePieces = 12;
+constexpr int Stg40Pieces = Stg40CoursePieces;
+constexpr float Stg40PieceLength = 400.0f;
+constexpr float Stg40FloorStart = -400.0f;
+
+struct Stg40Piece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+    KwVector centre;
+    float radius;
+};
+
+// A floor of cx x cz quads of 100 from the corner (x0, y, z0).
+Stg40Piece Stg40FloorPiece(float x0, float y, float z0, int cx, int cz, std::uint32_t colour) {
+    ModelDesc m;
+    basicbuild::MaterialDesc material;
+    material.diffuse = colour;
+    m.materials.push_back(material);
+    MeshSetDesc quads;
+    quads.kind = kKwBasicQuads;
+    for (int ix = 0; ix < cx; ++ix)
+        for (int iz = 0; iz < cz; ++iz)
+            basicbuild::AddQuad(m, quads, {x0 + 100.0f * static_cast<float>(ix), y, z0 + 100.0f * static_cast<float>(iz)},
+                                {0.0f, 0.0f, 100.0f}, {100.0f, 0.0f, 0.0f});
+    m.meshSets.push_back(quads);
+    const float hx = 50.0f * static_cast<float>(cx), hz = 50.0f * static_cast<float>(cz);
+    m.centre = {x0 + hx, y, z0 + hz};
+    m.radius = std::sqrt(hx * hx + hz * hz) + 1.0f;
+    Stg40Piece piece;
+    piece.data = basicbuild::Build(m);
+    piece.node = basicbuild::Node(&piece.data->model);
+    piece.centre = m.centre;
+    piece.radius = m.radius;
+    return piece;
+}
+
+std::vector<Stg40Piece> Stg40BuildFloor() {
+    std::vector<Stg40Piece> pieces;
+    for (int i = 0; i < Stg40CoursePieces; ++i)
+        pieces.push_back(Stg40FloorPiece(Stg40FloorStart + Stg40PieceLength * static_cast<float>(i), 0.0f, -100.0f, 4,
+                                         2, i % 2 ? 0xFF483868u : 0xFF584880u));
+    return pieces;
+}
+
+std::vector<Stg40Piece> Stg40Floor = Stg40BuildFloor();
+
+// The queued land: the first pieces are drawn (through the depth-sorted queue),
+// the same pieces again after them are collided.
+std::vector<LandEntry> Stg40FloorEntries() {
+    std::vector<LandEntry> entries;
+    for (const std::uint32_t flags : {LandFlagDrawn, LandFlagSolid})
+        for (Stg40Piece& piece : Stg40Floor)
+            entries.push_back({piece.centre, piece.radius, &piece.node, 0, 0, flags});
+    return entries;
+}
+std::vector<LandEntry> Stg40Entries = Stg40FloorEntries();
+
+// A glowing strip beside the course as a chunk model: one strip of four
+// position-and-colour vertices.
+constexpr std::uint32_t Stg40F(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t Stg40StripVertices[2 + 4 * 4 + 1] = {
+    35u | (17u << 16), 0u | (4u << 16),
+    Stg40F(-400.0f),   Stg40F(-5.0f), Stg40F(-140.0f), 0xFFFF9040u,
+    Stg40F(-400.0f),   Stg40F(-5.0f), Stg40F(-120.0f), 0xFFFF9040u,
+    Stg40F(4400.0f),   Stg40F(-5.0f), Stg40F(-140.0f), 0xFFFF9040u,
+    Stg40F(4400.0f),   Stg40F(-5.0f), Stg40F(-120.0f), 0xFFFF9040u,
+    255u};
+std::uint16_t Stg40StripPolygons[] = {64, 6, 1, 4, 0, 1, 2, 3, 255};
+KwModel Stg40StripModel = {Stg40StripVertices, Stg40StripPolygons, {2000.0f, -5.0f, -130.0f}, 2401.0f,
+                           sizeof Stg40StripVertices / 4, sizeof Stg40StripPolygons / 2};
+KwObject Stg40StripNode = {0u, &Stg40StripModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+LandEntry Stg40UvEntries[1] = {{{2000.0f, -5.0f, -130.0f}, 2401.0f, &Stg40StripNode, 0, 0, LandFlagDrawn}};
+
+KwTexName Stg40LandNames[2] = {{"pu_floor", 0, nullptr}, {"pu_floor2", 0, nullptr}};
+KwTexName Stg40UvNames[1] = {{"pu_glow", 0, nullptr}};
+
+} // namespace
+
+namespace {
+
+KwTexList texlist_landtx40 = {Stg40LandNames, 2};
+KwTexList texlist_landtx40_uv = {Stg40UvNames, 1};
+
+LandTable objLandTable0040 = {
+    static_cast<std::int16_t>(2 * Stg40Pieces), static_cast<std::int16_t>(Stg40Pieces), 0, 0, 0, 0, 3500.0f,
+    Stg40Entries.data(), nullptr, nullptr, nullptr};
+
+LandTable objLandTable0040_uv = {1, -1, 0, 0, 0, 0, 3500.0f, Stg40UvEntries,
+                                                                        nullptr, nullptr, nullptr};
+
+DataUvScroll uvcinfo_stg40[2] = {{0, &Stg40StripNode, nullptr, 1, 2},
+                                                                              {1, &Stg40StripNode, nullptr, 0, 0}};
+std::int32_t uvcCount_stg40 = 2;
+
+}
+
+// The records the library exports, under the names the game looks up.
+namespace {
+const datalib::Exported texlist_landtx40Export{"texlist_landtx40", &texlist_landtx40, DataKind::TexList};
+const datalib::Exported texlist_landtx40_uvExport{"texlist_landtx40_uv", &texlist_landtx40_uv, DataKind::TexList};
+const datalib::Exported objLandTable0040Export{"objLandTable0040", &objLandTable0040, DataKind::LandTable};
+const datalib::Exported objLandTable0040_uvExport{"objLandTable0040_uv", &objLandTable0040_uv, DataKind::ChunkLandTable};
+const datalib::Exported uvcinfo_stg40Export{"uvcinfo_stg40", uvcinfo_stg40, DataKind::UvScroll, 2};
+const datalib::Exported uvcCount_stg40Export{"uvcCount_stg40", &uvcCount_stg40, DataKind::Words32};
+} // namespace
