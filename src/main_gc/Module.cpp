@@ -11,13 +11,24 @@ const ModuleTableRow* CurrentModuleRow = nullptr;
 
 namespace {
 
+void ModuleRowSelect();
+void ModuleRowEpilog();
+
 struct ModuleRegistration {
     ModuleRecord* record;
     void (*select)();
     void (*epilog)();
 };
 
-ModuleRegistration ModuleRegistrations[ModuleTableRowCount] = {};
+// Stage 02 is no stage of the game and has no row in its table (stages below
+// it load as the garden); its row, kept apart from the table, is the row tests
+// put their own stage module on, so no test ever stands in for a real stage.
+constexpr int ModuleSpareRowCount = 1;
+const ModuleTableRow ModuleSpareRows[ModuleSpareRowCount] = {
+    {"stg02", ModuleRowSelect, ModuleRowEpilog},
+};
+
+ModuleRegistration ModuleRegistrations[ModuleTableRowCount + ModuleSpareRowCount] = {};
 int ModuleSelectingRow = -1;
 int ModuleLoadingMode = ModuleFixedArea;
 
@@ -32,16 +43,25 @@ void ModuleRowSelect() {
     }
 }
 
+const ModuleTableRow& ModuleRowAt(int row) {
+    return row < ModuleTableRowCount ? ModuleTable[row] : ModuleSpareRows[row - ModuleTableRowCount];
+}
+
+int ModuleRowOf(const ModuleTableRow* row) {
+    if (row >= ModuleTable && row < ModuleTable + ModuleTableRowCount) return static_cast<int>(row - ModuleTable);
+    return ModuleTableRowCount + static_cast<int>(row - ModuleSpareRows);
+}
+
 void ModuleRowEpilog() {
     if (!CurrentModuleRow) return;
-    const ModuleRegistration& entry = ModuleRegistrations[CurrentModuleRow - ModuleTable];
+    const ModuleRegistration& entry = ModuleRegistrations[ModuleRowOf(CurrentModuleRow)];
     if (entry.epilog) entry.epilog();
 }
 
 int ModuleRowIndex(const char* name) {
     if (!name) return -1;
-    for (int i = 0; i < ModuleTableRowCount; ++i) {
-        if (std::strcmp(ModuleTable[i].name, name) == 0) return i;
+    for (int i = 0; i < ModuleTableRowCount + ModuleSpareRowCount; ++i) {
+        if (std::strcmp(ModuleRowAt(i).name, name) == 0) return i;
     }
     return -1;
 }
@@ -103,7 +123,7 @@ int ModuleLoad(int mode, const char* name) {
         RuntimeDiagnostic("Module %s is not built into this program.\n", name);
         return 0;
     }
-    CurrentModuleRow = &ModuleTable[row];
+    CurrentModuleRow = &ModuleRowAt(row);
     ModuleSelectingRow = row;
     CurrentModuleRow->select();
     ModuleSelectingRow = -1;

@@ -22,6 +22,7 @@
 #include "tests/support/BarePlayer.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestStageRows.h"
 
 #include <cstring>
 #include <functional>
@@ -45,7 +46,7 @@ class HeadlessDressingRun : public ::testing::Test {
 protected:
     void SetUp() override {
         DressingStage::frames = 0;
-        ModuleRegister("stg03", &DressingStage::record);
+        ModuleRegister(testrows::kStageRow, &DressingStage::record);
         FrontEndRegister();
         odytest::BarePlayerConnect();  // the stage's character loads make bare players
         GameMode = 0;
@@ -62,7 +63,8 @@ protected:
         return MusicWork && MusicWork->musicName && std::strcmp(MusicWork->musicName, name) == 0;
     }
     void TearDown() override {
-        ModuleUnregister("stg03");
+        ModuleUnregister(testrows::kStageRow);
+        ModuleUnregister("stg03");  // the runs that need a real stage's card or story step
         StoryReset();
     }
     // A frame with player 1's buttons newly pressed. No input device serves a headless
@@ -98,6 +100,9 @@ TEST_F(HeadlessDressingRun, StageOpensWithItsCardAndMissionTextAndIsPausedResume
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
+    // Only the game's own stages have a title card: this run alone plays a real
+    // stage's row, given back at the end.
+    ModuleRegister("stg03", &DressingStage::record);
     FrontEndQueueStage(3, 0, false);
     ASSERT_TRUE(RunUntil([] { return TitleCardTask != nullptr; }, 2000));
     EXPECT_EQ(GameState, StateTitleCard);
@@ -147,6 +152,8 @@ TEST_F(HeadlessDressingRun, StoryStepOpensItsStageWithAMiniEvent) {
     TextLanguage = 1;
     StoryStart(1);
     StoryStep = 12; // the hero on stage 3, opened by mini event 8
+    // The story names a real stage: this run alone plays its row, given back below.
+    ModuleRegister("stg03", &DressingStage::record);
     GameMode = ModeStory;
     ASSERT_TRUE(RunUntil([] { return MiniEventRunning == 1; }, 3000));
     EXPECT_EQ(StageNumber, 3);
@@ -179,7 +186,7 @@ TEST_F(HeadlessDressingRun, LongPlayedStageRecordsNoDrawUnlessATestAsks) {
     odytest::ScopedCwd cwd(odytest::SampleRoot());
     GameStartup();
     TextLanguage = 1;
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(testrows::kStage, 0, false);
     // The title card, the mission window and then play, with the HUD over it.
     ASSERT_TRUE(RunUntil([] { return GameMode == ModeStagePlay && GameState == StatePlay && !TitleCardTask; }, 3000));
     EXPECT_FALSE(RunUntil([] { return GameState != StatePlay; }, 3000));

@@ -2,6 +2,7 @@
 #include "tests/support/FlowTestSupport.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestStageRows.h"
 
 #include "graphics/kw/KwLibrary.h"
 #include "platform/loading/Loading.h"
@@ -22,7 +23,13 @@
 
 namespace statetest {
 
-const char* const TestRows[] = {"stg05", "stg06", "stg34", "stg35", "stg36", "LUMOMAIN", "cart"};
+// The test's stage stands on the row kept for tests. A stage with a title
+// card (05), a stage to go on to (06), the mission chain (34 to 36), the
+// garden and the kart race go their own ways by their stage numbers, so their
+// cases still put the test's stage on those rows.
+constexpr int Stage = testrows::kStage;
+constexpr int NextStage = 6;
+const char* const TestRows[] = {testrows::kStageRow, "stg05", "stg06", "stg34", "stg35", "stg36", "LUMOMAIN", "cart"};
 
 class InGameStates : public ::testing::Test {
 protected:
@@ -114,21 +121,21 @@ struct RequestCase {
 
 TEST_F(InGameStates, EveryStageEndRequestTakesItsPath) {
     const RequestCase cases[] = {
-        {"clear", 5, [] { NextStageNumber = 6; }, EndCleared, {8, 19, 0}, 1,
-         [] { EXPECT_EQ(StageNumber, 6); EXPECT_EQ(PrevStageNumber, 5); }},
-        {"miss with a life left", 5, [] { Lives[0] = 1; }, EndMiss, {9, 5, 7, 16}, 0,
+        {"clear", Stage, [] { NextStageNumber = NextStage; }, EndCleared, {8, 19, 0}, 1,
+         [] { EXPECT_EQ(StageNumber, NextStage); EXPECT_EQ(PrevStageNumber, Stage); }},
+        {"miss with a life left", Stage, [] { Lives[0] = 1; }, EndMiss, {9, 5, 7, 16}, 0,
          [] { EXPECT_EQ(RestartCount, 1); EXPECT_EQ(StageEndRequest, 0); }},
-        {"miss without lives", 5, [] { Lives[0] = 0; }, EndMiss, {14, 21, 0}, -1,
+        {"miss without lives", Stage, [] { Lives[0] = 0; }, EndMiss, {14, 21, 0}, -1,
          [] { EXPECT_EQ(NextStageNumber, 0); }},
         {"miss in the chain's mission 3", 34, [] { MissionNumber = 3; }, EndMiss, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); EXPECT_EQ(ChainContinue, 1); }},
-        {"next stage elsewhere", 5, [] { NextStageNumber = 6; }, EndNextStage, {11, 19, 0}, 1,
-         [] { EXPECT_EQ(StageNumber, 6); }},
-        {"next stage is this stage", 5, [] { NextStageNumber = 5; }, EndNextStage, {11, 7, 16}, 0,
-         [] { EXPECT_EQ(StageNumber, 5); }},
-        {"restart without life loss", 5, [] {}, EndRestartFade, {12, 5, 7, 16}, 0,
+        {"next stage elsewhere", Stage, [] { NextStageNumber = NextStage; }, EndNextStage, {11, 19, 0}, 1,
+         [] { EXPECT_EQ(StageNumber, NextStage); }},
+        {"next stage is this stage", Stage, [] { NextStageNumber = Stage; }, EndNextStage, {11, 7, 16}, 0,
+         [] { EXPECT_EQ(StageNumber, Stage); }},
+        {"restart without life loss", Stage, [] {}, EndRestartFade, {12, 5, 7, 16}, 0,
          [] { EXPECT_EQ(RestartCount, 0); }},
-        {"time-out", 5, [] {}, EndRestartTimeOut, {13, 7, 16}, 0,
+        {"time-out", Stage, [] {}, EndRestartTimeOut, {13, 7, 16}, 0,
          [] {
              EXPECT_EQ(RestartCount, 1);
              ASSERT_NE(PlayerTasks[0], nullptr);
@@ -138,17 +145,17 @@ TEST_F(InGameStates, EveryStageEndRequestTakesItsPath) {
          }},
         {"time-out in the chain", 35, [] {}, EndRestartTimeOut, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); }},
-        {"title card done during play", 5, [] {}, EndTitleCardDone, {16}, 0, [] {}},
-        {"restart from the start", 5, [] {}, EndRestartFromStart, {15, 7, 16}, 0,
-         [] { EXPECT_EQ(StageNumber, 5); }},
+        {"title card done during play", Stage, [] {}, EndTitleCardDone, {16}, 0, [] {}},
+        {"restart from the start", Stage, [] {}, EndRestartFromStart, {15, 7, 16}, 0,
+         [] { EXPECT_EQ(StageNumber, Stage); }},
         {"restart from the start on 34", 34, [] {}, EndRestartFromStart, {11, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 36); EXPECT_EQ(ChainContinue, 1); }},
-        {"game over", 5, [] {}, EndGameOver, {14, 21, 0}, -1, [] {}},
+        {"game over", Stage, [] {}, EndGameOver, {14, 21, 0}, -1, [] {}},
         {"clear in the chain goes to the next section", 36, [] { ChainContinue = 1; }, EndCleared, {8, 19, 3}, 1,
          [] { EXPECT_EQ(StageNumber, 35); EXPECT_EQ(ChainContinue, 1); }},
         {"clear of 34 leads to the last boss", 34, [] {}, EndCleared, {8, 19, 0}, 1,
          [] { EXPECT_EQ(StageNumber, 66); }},
-        {"clear with the garden key", 5, [] { LumoKeyTaken = 1; }, EndCleared, {11, 19, 0}, 1,
+        {"clear with the garden key", Stage, [] { LumoKeyTaken = 1; }, EndCleared, {11, 19, 0}, 1,
          [] { EXPECT_EQ(StageNumber, 90); }},
     };
     for (const RequestCase& c : cases) {
@@ -178,14 +185,14 @@ TEST_F(InGameStates, PauseOpensOnStartButNotWithAClearOrInDemoPlay) {
         int items;
     };
     const PauseCase cases[] = {
-        {"player 1", 5, [] {}, 0, StatePause, 1, 6},
+        {"player 1", Stage, [] {}, 0, StatePause, 1, 6},
         {"garden menu has five items", 90, [] {}, 0, StatePause, 1, 5},
-        {"no lives left", 5, [] { Lives[0] = 0; }, 0, StatePause, 1, 5},
-        {"player 2 in two-player mode", 5, [] { TwoPlayerMode = 1; }, 1, StatePause, 2, 6},
-        {"player 2 alone is ignored", 5, [] {}, 1, StatePlay, 0, 0},
-        {"Start with a clear", 5, [] { StageEndRequest = EndCleared; }, 0, StateLeaveAfterClear, 0, 0},
-        {"after the stage was cleared", 5, [] { StageCleared = 1; }, 0, StatePlay, 0, 0},
-        {"demo play ends instead", 5, [] { DemoMode = 1; }, 0, StateLeaveAfterClear, 0, 0},
+        {"no lives left", Stage, [] { Lives[0] = 0; }, 0, StatePause, 1, 5},
+        {"player 2 in two-player mode", Stage, [] { TwoPlayerMode = 1; }, 1, StatePause, 2, 6},
+        {"player 2 alone is ignored", Stage, [] {}, 1, StatePlay, 0, 0},
+        {"Start with a clear", Stage, [] { StageEndRequest = EndCleared; }, 0, StateLeaveAfterClear, 0, 0},
+        {"after the stage was cleared", Stage, [] { StageCleared = 1; }, 0, StatePlay, 0, 0},
+        {"demo play ends instead", Stage, [] { DemoMode = 1; }, 0, StateLeaveAfterClear, 0, 0},
     };
     for (const PauseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +211,8 @@ TEST_F(InGameStates, PauseOpensOnStartButNotWithAClearOrInDemoPlay) {
 }
 
 TEST_F(InGameStates, UnknownStateGoesToTheNextModule) {
-    EnterPlay(5);
-    NextStageNumber = 6;
+    EnterPlay(Stage);
+    NextStageNumber = NextStage;
     for (std::int16_t state : {4, 6, 27, 28, 34, 51}) {
         GameState = state;
         EXPECT_EQ(GameStateStep(), 0);
@@ -215,7 +222,7 @@ TEST_F(InGameStates, UnknownStateGoesToTheNextModule) {
 }
 
 TEST_F(InGameStates, SaveNoticeHoldsPlayForThreeHundredFrames) {
-    EnterPlay(5);
+    EnterPlay(Stage);
     SaveStatus = -1; // 255: saved
     GameStateStep();
     EXPECT_EQ(GameState, StateSaveNotice);
@@ -232,7 +239,7 @@ TEST_F(InGameStates, SaveNoticeHoldsPlayForThreeHundredFrames) {
 }
 
 TEST_F(InGameStates, TheSaveStatesDrawTheSaveMessageOverTheHeldDisplay) {
-    EnterPlay(5);
+    EnterPlay(Stage);
     odytest::DrawRecording recording;
     // No picture, no window.
     GameState = StateSaveNotice;
@@ -312,7 +319,7 @@ TEST_F(InGameStates, GameOverOfARecordingDemoWritesAPlayableDemo) {
     odytest::ScopedCwd cwd(dir.path());
     TwoPlayerMode = 1;
     TwoPlayerKind = 1;
-    EnterPlay(5);
+    EnterPlay(Stage);
     DemoMode = 2;
     flowtest::PressOnPort(0, PadRight);
     Run([] { return false; }, 10);
@@ -320,17 +327,17 @@ TEST_F(InGameStates, GameOverOfARecordingDemoWritesAPlayableDemo) {
     StageEndRequest = EndGameOver;
     const std::int32_t r = Run([] { return false; });
     EXPECT_EQ(r, -1);
-    const auto file = dir.path() / "resource" / "gd_PC" / "demo05_2p.bin";
+    const auto file = dir.path() / "resource" / "gd_PC" / "demo02_2p.bin";
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_GE(std::filesystem::file_size(file), (index + 1) * 44u);
     DemoMode = 1;
     std::memset(DemoRecords, 0, sizeof DemoRecords);
-    ASSERT_TRUE(DemoLoad(5, true));
+    ASSERT_TRUE(DemoLoad(Stage, true));
     EXPECT_EQ(DemoRecords[index - 1].held[0], PadRight);
 }
 
 TEST_F(InGameStates, HalfRateRunsSixUpdatesInFiveFrames) {
-    EnterPlay(5);
+    EnterPlay(Stage);
     HalfRateMode = 2;
     HalfRateCounter = 0;
     const std::uint32_t clock = ClockFrameCount;
@@ -347,7 +354,7 @@ TEST_F(InGameStates, HalfRateRunsSixUpdatesInFiveFrames) {
 
 TEST_F(InGameStates, RingMissionClearsAtAHundredRings) {
     MissionNumber = 1;
-    EnterPlay(5);
+    EnterPlay(Stage);
     EXPECT_EQ(MissionNumber, 1);
     Rings[0] = 100;
     GameStateStep();
@@ -453,7 +460,7 @@ TEST_F(InGameStates, ScreenSplitByPlayersAndCharacters) {
 
 TEST_F(InGameStates, TwoPlayerStageHoldsItsBannerPicturesUntilTheTeardown) {
     odytest::ScopedCwd cwd(odytest::SampleRoot());
-    StageNumber = 5;
+    StageNumber = Stage;
     TwoPlayerMode = 1;
     TwoPlayerKind = 2;
     PlayerCharacter[1] = 1;
@@ -513,7 +520,7 @@ TEST_F(InGameStates, DemoShowsThePressStartPictureOfJapaneseAndEnglishEveryOther
         TearDown();
         SetUp();
         TextLanguage = c.language;
-        EnterPlay(5);
+        EnterPlay(Stage);
         EXPECT_EQ(PressStartList.textures[0].memEntry != nullptr, c.loaded);
         DemoMode = 1;
         dressdraw::DrawLogRecord(true);

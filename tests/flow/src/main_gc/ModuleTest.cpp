@@ -1,6 +1,7 @@
 #include "tests/support/FlowTestSupport.h"
 
 #include "src/misc/Diagnostic.h"
+#include "tests/support/TestStageRows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ class Modules : public ::testing::Test {
 protected:
     void SetUp() override { flowtest::ResetFlow(); }
     void TearDown() override {
-        for (const char* row : {"stg13", "stg00", "cart", "LUMOMAIN", "boss_stompor", "lumo_race"}) ModuleUnregister(row);
+        for (const char* row : {"stg13", "stg00", "cart", "LUMOMAIN", "boss_stompor", "lumo_race", testrows::kStageRow})
+            ModuleUnregister(row);
         flowtest::ResetFlow();
     }
 };
@@ -37,6 +39,25 @@ TEST_F(Modules, TableHoldsTheSeventySevenNamedRows) {
     EXPECT_STREQ(ModuleTable[76].name, "stg59");
     EXPECT_EQ(names.count("stg01"), 0u);
     EXPECT_EQ(names.count("stg02"), 0u);
+}
+
+// Stage 02 has no row in the game's table; its row apart from it takes the
+// tests' own stage modules and loads by stage number like any stage's.
+TEST_F(Modules, TheRowKeptForTestsLoadsByStageNumber) {
+    for (const int stage : {testrows::kStage}) {
+        StageNumber = static_cast<std::uint16_t>(stage);
+        const unsigned before = RuntimeDiagnosticCount();
+        EXPECT_EQ(StageModuleLoad(), 0) << "nothing registered";
+        EXPECT_EQ(RuntimeDiagnosticCount(), before + 1);
+        ASSERT_TRUE(ModuleRegister(StageModuleName(stage), &flowtest::TestStage::record, nullptr, CountingEpilog));
+        EpilogCalls = 0;
+        EXPECT_EQ(StageModuleLoad(), 1);
+        EXPECT_EQ(CurrentModuleRecord, &flowtest::TestStage::record);
+        ASSERT_NE(CurrentModuleRow, nullptr);
+        EXPECT_STREQ(CurrentModuleRow->name, StageModuleName(stage));
+        ModuleUnload();
+        EXPECT_EQ(EpilogCalls, 1);
+    }
 }
 
 TEST_F(Modules, StageNumbersTurnIntoModuleNames) {
@@ -95,7 +116,7 @@ TEST_F(Modules, MissingModulesAreReportedAndNeverLeaveAStaleRecord) {
     StageNumber = 13;
     ASSERT_EQ(StageModuleLoad(), 1);
     const unsigned before = RuntimeDiagnosticCount();
-    EXPECT_EQ(ModuleLoad(ModuleFixedArea, "stg01"), 0); // not in the table
+    EXPECT_EQ(ModuleLoad(ModuleFixedArea, "stg60"), 0); // not in the table
     EXPECT_EQ(CurrentModuleRecord, nullptr);
     EXPECT_EQ(ModuleLoad(ModuleFixedArea, "stg14"), 0); // in the table, not built
     EXPECT_EQ(RuntimeDiagnosticCount(), before + 2);

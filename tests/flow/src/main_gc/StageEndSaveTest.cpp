@@ -21,6 +21,7 @@
 #include "src/sound/SoundHooks.h"
 #include "src/task/Task.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestStageRows.h"
 
 #include <filesystem>
 #include <functional>
@@ -64,7 +65,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
     odytest::TempDir dir;
     std::filesystem::create_directories(dir.path() / "resource" / "gd_PC");
     odytest::ScopedCwd cwd(dir.path());
-    ModuleRegister("stg03", &GoalStage::record);
+    ModuleRegister(testrows::kStageRow, &GoalStage::record);
     FrontEndRegister();
     GoalStage::frames = GoalStage::ends = 0;
     GoalStage::tallySeen = false;
@@ -82,7 +83,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
     SaveFileName(1);
     SavePath = SaveFilePathS();
     SaveSlotSelected = 0;
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(testrows::kStage, 0, false);
     bool played = false;
     int frame = 0;
     for (; frame < 6000; ++frame) {
@@ -90,11 +91,11 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
         if (GameMode == ModeStagePlay) played = true;
         if (played && GameMode == ModeFrontEnd) break;
     }
-    const int record = SaveRecordOfStage(3, 0);
+    const int record = SaveRecordOfStage(testrows::kStage, 0);
     const std::int32_t expected =
         static_cast<std::int32_t>(GoalStage::scoreAtGoal) + TimeBonusOfSeconds(GoalStage::secondsAtGoal);
     GameShutdown();
-    ModuleUnregister("stg03");
+    ModuleUnregister(testrows::kStageRow);
 
     EXPECT_LT(frame, 6000) << "the stage did not end";
     EXPECT_TRUE(GoalStage::tallySeen);
@@ -118,7 +119,7 @@ TEST(StageEndSave, GoalEndsTheStageWithItsTalliesAndTheSaveIsReadBack) {
 
 // ---- played stages and the bytes they save ---------------------------------------------------
 
-// The stage module of stage 3 for the played runs: each test says what happens at the
+// The stage module on the test row for the played runs: each test says what happens at the
 // start, on each frame of play and at the end.
 struct PlayedStage {
     static inline std::function<void()> onStart;
@@ -165,7 +166,7 @@ protected:
         PlayedStage::onStart = nullptr;
         PlayedStage::onPlayFrame = nullptr;
         PlayedStage::playFrames = PlayedStage::ends = 0;
-        ModuleRegister("stg03", &PlayedStage::record);
+        ModuleRegister(testrows::kStageRow, &PlayedStage::record);
         FrontEndRegister();
         GameMode = 0;
         GameEndLatch = 0;
@@ -182,7 +183,8 @@ protected:
         savePath_ = (dir_.path() / "TAVIK2B__S01").string();
     }
     void TearDown() override {
-        ModuleUnregister("stg03");
+        ModuleUnregister(testrows::kStageRow);
+        ModuleUnregister("stg03");  // the story run's stage
         StoryReset();
         BgmMusicFileList = nullptr;
         BgmMusicFileCount = 0;
@@ -257,6 +259,8 @@ TEST_F(PlayedStageSave, StoryStageSavesItsStepTheMusicHeardAndTheRankOfItsPlaced
     StartGame();
     StoryStart(1);
     StoryStep = 12; // the hero on stage 3
+    // The story names a real stage: this run alone plays its row, given back at the teardown.
+    ModuleRegister("stg03", &PlayedStage::record);
     GameMode = ModeStory;
     for (int frame = 0; frame < 3000 && (PlayedStage::playFrames < 30 || PauseForbidden); ++frame) GameRunFrame();
     ASSERT_GE(PlayedStage::playFrames, 30);
@@ -321,7 +325,7 @@ TEST_F(PlayedStageSave, DebugCompleteKeysOfThePlayFrameFillTheNextSave) {
     };
     StartGame();
     DebugSwitch = 1;
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(testrows::kStage, 0, false);
     for (int frame = 0; frame < 3000 && PlayedStage::playFrames < 30; ++frame) GameRunFrame();
     ASSERT_EQ(PlayedStage::playFrames, 30);
     Tap(PadL | PadX);
@@ -369,7 +373,7 @@ TEST_F(PlayedStageSave, TwoPlayerClearShowsTheWinnerScreenAndSavesTheMatchTotals
     EXPECT_EQ(TwoPlayerMatchWins[0], 41);
     TwoPlayerMode = 2; // one bout decides the match
     PlayerCharacter[1] = 1;
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(testrows::kStage, 0, false);
     ASSERT_TRUE(PlayUntilTheStageEnds(8000)) << "the bout did not end";
     const int boutWins = TwoPlayerBoutWins[0];
     const int playedAfterClear = PlayedStage::playFrames - clearedAt;

@@ -20,6 +20,7 @@
 #include "tests/support/SoundTestUtil.h"
 #include "tests/support/DrawRecording.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestStageRows.h"
 #include "tools/mksample/SoundEncode.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ protected:
         std::filesystem::copy(sample / "MLT" / "se_ac_sample", gd / "MLT" / "se_ac_sample");
         std::filesystem::copy_file(sample / "ADX" / "advsng_1.adx", gd / "ADX" / "advsng_1.adx");
         cwd = std::make_unique<odytest::ScopedCwd>(dir.path());
-        ModuleRegister("stg03", &SoundStage::record);
+        ModuleRegister(testrows::kStageRow, &SoundStage::record);
         FrontEndRegister();
         odytest::BarePlayerConnect();  // the stage's character loads make players
         SoundStage::requestAt = -1;
@@ -80,7 +81,7 @@ protected:
     }
     void TearDown() override {
         StreamSoundSystem::GetInstance()->Finish();
-        ModuleUnregister("stg03");
+        ModuleUnregister(testrows::kStageRow);
         cwd.reset();
     }
     // Game frames (each with 10 ms of sound output) until `done`; false when it never came.
@@ -95,7 +96,7 @@ protected:
         GameStartup();
         TwoPlayerMode = twoPlayers ? 1 : 0;
         PlayerCharacter[1] = twoPlayers ? 1 : 0;
-        FrontEndQueueStage(3, 0, false);
+        FrontEndQueueStage(testrows::kStage, 0, false);
         ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStagePlay && GameState == StatePlay; }));
     }
     // Ends the stage with a game over and shuts the game down.
@@ -128,7 +129,7 @@ protected:
 TEST_F(StageSound, StageStartLoadsTheBanksAndStartsTheStageMusic) {
     GameStartup();
     ASSERT_NE(SeWorkData, nullptr);
-    FrontEndQueueStage(3, 0, false);
+    FrontEndQueueStage(testrows::kStage, 0, false);
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStagePlay && GameState == StateFadeIn; }));
 
     // The stage bank: system and common tables from the stage set-up, the stage's own
