@@ -27,7 +27,9 @@ namespace mksample {
 
 std::string Stage12Tune(double base);
 
-namespace {
+// Named, not anonymous: a unity build joins files, and the stage's row names
+// must not meet another stage's.
+namespace sm18 {
 
 using namespace stage18;
 
@@ -118,9 +120,10 @@ std::vector<SolidPackPicture> Sm18SheetPictures() {
     return pictures;
 }
 
-} // namespace
+} // namespace sm18
 
 bool BuildStage18Files(const std::filesystem::path& gd) {
+    using namespace sm18;
     bool ok = setfile::WritePair(gd, "set0018", "", Stage18SampleRows(), {});
     std::string light;
     for (int n = 0; n < 12; ++n)

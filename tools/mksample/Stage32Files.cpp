@@ -25,8 +25,6 @@ std::string Stage12Tune(double base);
 
 namespace {
 
-using namespace stage32;
-
 setfile::Row Sl32Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
                      float p0 = 0, float p1 = 0, float p2 = 0) {
     setfile::Row r;
@@ -43,6 +41,7 @@ setfile::Row Sl32Row(std::uint16_t id, float x, float y, float z, std::int16_t r
 }
 
 std::vector<setfile::Row> Stage32SampleRows() {
+    using namespace stage32;
     std::vector<setfile::Row> rows;
     for (int i = 0; i < 4; ++i) rows.push_back(Sl32Row(RowRing, -40.0f + 25.0f * static_cast<float>(i), 12.0f, 60.0f));
     // The hunt's three targets, one of each candidate list.
@@ -80,6 +79,7 @@ std::string Sl32Fog(std::uint32_t rgb, float nearZ, float farZ) {
 } // namespace
 
 bool BuildStage32Files(const std::filesystem::path& gd) {
+    using namespace stage32;
     bool ok = setfile::WritePair(gd, "set0032", "", Stage32SampleRows(), {});
     std::string light;
     for (int n = 0; n < 12; ++n)
