@@ -216,7 +216,8 @@ TEST_F(HeadlessStage62Run, TheChargeBallGlowsUnderTheTint) {
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
     EXPECT_GT(lead, 150) << "the lead";
-    EXPECT_GT(body, 3000) << "the robot's body";
+    // The charge's sparks fly over part of the body; their glow lets the rest show.
+    EXPECT_GT(body, 2000) << "the robot's body";
     EXPECT_GT(glow, 150) << "the charge ball";
     EXPECT_GT(floor, floorRow / 3) << "the arena's floor";
 }

@@ -27,8 +27,9 @@ bool BuildBossWmechFiles(const std::filesystem::path& gd) {
                              {{"jet1", 0xFFFF8020u}, {"msl_smoke", 0xFFB0B0B0u}, {"gun_flash", 0xFFFFFF60u}}, 8);
     ok = ok && SolidPackWrite(gd, "wmech_eff2_tex", 0x7604,
                               {{"lockon01", 0xFFFF2020u}, {"lockon02", 0xFFFF4040u}, {"lockon03", 0xFFFF6060u},
-                               {"shot_eff01", 0xFF40C0FFu}, {"shot_eff02", 0xFF60D0FFu}, {"shot_eff03", 0xFF80E0FFu}},
-                              1);
+                               {"shot_eff01", 0xFF40C0FFu, true}, {"shot_eff02", 0xFF60D0FFu, true},
+                               {"shot_eff03", 0xFF80E0FFu, true}},
+                              16);
     ok = ok && SolidPackWrite(gd, "wmech_title_mojitex", 0x7610, Numbered("moji_", 19, 0xFFFFFFFFu), 1);
     const char* const titles[3][2] = {{"stompor_title_tex", "stompor_title_"},
                                       {"scorchel_title_tex", "scorchel_title_"},

@@ -5,6 +5,7 @@
 // press-start prompt "PRESSSTART". Each picture is a
 // small plain-coloured square; texture 0 of the title cards and of "GAME2PTEX" is
 // the atlas the layouts cut their rectangles from.
+#include <cmath>
 #include "tools/mksample/SolidPack.h"
 
 #include "tools/common/ToolFiles.h"
@@ -24,8 +25,19 @@ bool SolidPackWrite(const std::filesystem::path& gd, const std::string& pack, st
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         // The record carries the picture's size as the game's packs do (surface words 4 and 5).
         records.push_back({pictures[i].name, firstIndex + static_cast<std::uint32_t>(i), {0, 0, 0, side, side, 0, 0}});
-        files.push_back({pictures[i].name + ".dds",
-                         texbuild::DdsArgb(side, side, std::vector<std::uint32_t>(side * side, pictures[i].argb))});
+        std::vector<std::uint32_t> texels(side * side, pictures[i].argb);
+        if (pictures[i].glow) {
+            const float half = 0.5f * static_cast<float>(side);
+            for (std::uint32_t y = 0; y < side; ++y)
+                for (std::uint32_t x = 0; x < side; ++x) {
+                    const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+                    const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+                    const float fall = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+                    const auto alpha = static_cast<std::uint32_t>(static_cast<float>(pictures[i].argb >> 24) * fall * fall);
+                    texels[y * side + x] = (alpha << 24) | (pictures[i].argb & 0x00FFFFFFu);
+                }
+        }
+        files.push_back({pictures[i].name + ".dds", texbuild::DdsArgb(side, side, texels)});
     }
     const std::string image = texbuild::TexturePackImage(pack, texbuild::PakTextureInfoTable(records), files);
     std::string error;

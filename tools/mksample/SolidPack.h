@@ -10,6 +10,8 @@ namespace mksample {
 struct SolidPackPicture {
     std::string name;
     std::uint32_t argb;
+    // A glow sprite: the colour at the centre, its alpha falling to nothing at the rim.
+    bool glow = false;
 };
 bool SolidPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
                     const std::vector<SolidPackPicture>& pictures, std::uint32_t side);
