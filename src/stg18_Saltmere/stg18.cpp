@@ -197,21 +197,8 @@ StageMotionRow Stage18MotionRows[11] = {{211, 62, nullptr}, {212, 62, nullptr}, 
 
 PathData* Stage18NoPaths[1] = {nullptr};
 
-// The hunt: 148 hiding places by piece kind (8, 24, 8, 8, 16, 16, 8, 8, 8, 3
-// and 41 of kinds 0 to 10), row i with the hints 3i, 3i + 1 and 3i + 2.
-constexpr std::array<HintRow, SaltmereHintRows + 1> SaltmereHintTableBuild() {
-    constexpr int perKind[11] = {8, 24, 8, 8, 16, 16, 8, 8, 8, 3, 41};
-    std::array<HintRow, SaltmereHintRows + 1> rows{};
-    int i = 0;
-    for (int kind = 0; kind < 11; ++kind)
-        for (int slot = 0; slot < perKind[kind]; ++slot, ++i)
-            rows[i] = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(slot),
-                       {static_cast<std::int16_t>(3 * i), static_cast<std::int16_t>(3 * i + 1),
-                        static_cast<std::int16_t>(3 * i + 2)}};
-    rows[SaltmereHintRows] = {HintTableEnd, 0, {0, 0, 0}};
-    return rows;
-}
-constexpr std::array<HintRow, SaltmereHintRows + 1> SaltmereHintTable = SaltmereHintTableBuild();
+// The hunt: the common 148 hiding places.
+constexpr std::array<HintRow, SaltmereHintRows + 1> SaltmereHintTable = HuntPlaceHintTable();
 HintFile* SaltmereHuntHints = nullptr;
 
 // The pieces' eight closed paths: their point counts and lengths are the

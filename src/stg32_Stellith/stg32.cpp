@@ -199,21 +199,8 @@ const SeTable Stage32SeTable = {12, Stage32SeRows};
 // The stage's one motion (62 nodes) comes with the stage's files.
 StageMotionRow Stage32MotionRows[2] = {{86, 62, nullptr}, {-1, 0, nullptr}};
 
-// The hunt: 148 hiding places by kind (8, 24, 8, 8, 16, 16, 8, 8, 8, 3 and
-// 41 of kinds 0 to 10), row i with the hints 3i, 3i + 1 and 3i + 2.
-constexpr std::array<HintRow, Stage32HintRows + 1> Stage32HintTableBuild() {
-    constexpr int perKind[11] = {8, 24, 8, 8, 16, 16, 8, 8, 8, 3, 41};
-    std::array<HintRow, Stage32HintRows + 1> rows{};
-    int i = 0;
-    for (int kind = 0; kind < 11; ++kind)
-        for (int slot = 0; slot < perKind[kind]; ++slot, ++i)
-            rows[i] = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(slot),
-                       {static_cast<std::int16_t>(3 * i), static_cast<std::int16_t>(3 * i + 1),
-                        static_cast<std::int16_t>(3 * i + 2)}};
-    rows[Stage32HintRows] = {HintTableEnd, 0, {0, 0, 0}};
-    return rows;
-}
-constexpr std::array<HintRow, Stage32HintRows + 1> Stage32HintTable = Stage32HintTableBuild();
+// The hunt: the common 148 hiding places.
+constexpr std::array<HintRow, Stage32HintRows + 1> Stage32HintTable = HuntPlaceHintTable();
 HintFile* Stage32HuntHints = nullptr;
 
 // The pieces' eight closed paths: their point counts are the stage's; the

@@ -172,6 +172,22 @@ struct HintRow {
     std::int16_t hints[3];
 };
 inline constexpr std::uint8_t HintTableEnd = 255;
+// The hunt stages' common table: 148 hiding places by piece kind (8, 24, 8, 8,
+// 16, 16, 8, 8, 8, 3 and 41 of kinds 0 to 10), row i with the hints 3i,
+// 3i + 1 and 3i + 2, then the end row.
+inline constexpr int HuntPlaceRows = 148;
+constexpr std::array<HintRow, HuntPlaceRows + 1> HuntPlaceHintTable() {
+    constexpr int perKind[11] = {8, 24, 8, 8, 16, 16, 8, 8, 8, 3, 41};
+    std::array<HintRow, HuntPlaceRows + 1> rows{};
+    int i = 0;
+    for (int kind = 0; kind < 11; ++kind)
+        for (int slot = 0; slot < perKind[kind]; ++slot, ++i)
+            rows[i] = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(slot),
+                       {static_cast<std::int16_t>(3 * i), static_cast<std::int16_t>(3 * i + 1),
+                        static_cast<std::int16_t>(3 * i + 2)}};
+    rows[HuntPlaceRows] = {HintTableEnd, 0, {0, 0, 0}};
+    return rows;
+}
 // A loaded hint file: the expanded message file (offsets stay big-endian; the
 // message decoder reads them within its size).
 struct HintFile {
