@@ -238,5 +238,11 @@ void CartEnd() {
     LandGatherRange = 400.0f;
     for (Task*& kart : CartKarts) kart = nullptr;
     CartHumans[0] = CartHumans[1] = nullptr;
+    // The kart's action-window and number styles leave with it: the next
+    // stage's action panel must not draw in the kart's style.
+    if (ModuleHookTable[4] == CartActionWindowStyle) ModuleHookTable[4] = nullptr;
+    if (ModuleHookTable[5] == CartNumberStyle) ModuleHookTable[5] = nullptr;
+    // The race drew its own HUD over the runtime's, which it hid: give it back.
+    HudVisible = 1;
     (void)CartSavedOptions;
 }
