@@ -124,6 +124,8 @@ TEST_F(Stage32World, ContainerAttackTestByClassActionAndMotion) {
         {4, 0, 94, 3.0f, 0x0, false, 0},   // not aimed at it
         {5, 0, 115, 0.0f, 0x0, true, 1},
     };
+    // The record's own bits (it owns its shapes) stay; only the stood-on bit varies.
+    const auto ownFlags = static_cast<std::uint16_t>(object->work->collision->flags & ~0x2u);
     for (const Case& c : cases) {
         cw->characterId = static_cast<std::int8_t>(c.character);
         p->work->mode = static_cast<std::uint8_t>(c.action);
@@ -131,7 +133,7 @@ TEST_F(Stage32World, ContainerAttackTestByClassActionAndMotion) {
         cw->motion.nextRow = 0;
         cw->motion.frame = c.frame;
         cw->turnTarget = c.aimed ? object : nullptr;
-        object->work->collision->flags = c.recordFlags;
+        object->work->collision->flags = static_cast<std::uint16_t>(ownFlags | c.recordFlags);
         EXPECT_EQ(ContainerAttackTest(object, p), c.broken) << c.character << " " << c.action << " " << c.motion;
     }
 }

@@ -56,7 +56,8 @@ TEST(BalkanDoorHits, TwelveCountedHitsInThreeSeriesAndNothingDuringTheCooldownOr
 
 TEST_F(BastrelFinal, TheDoorFallsThroughItsDamageStatesAndKeepsItsStateInThePlacement) {
     ASSERT_NE(bastreltest::Player(0, {0, 0, 60}), nullptr);
-    SetStatus status{};
+    static SetStatus status;  // outlives the test body: the teardown frees its tasks
+    status = {};
     status.rangeSq = 1000000.0f;
     Task* door = Placed(BalkanDoorInit, TaskWithWork, {0, 0, 0});
     door->setStatus = &status;
@@ -216,7 +217,8 @@ TEST(CapsuleBombTravel, WithWaitZeroItSpendsOneFrameAtTheFarEndAndReappearsAtThe
 
 TEST_F(BastrelFinal, ABurstCapsuleRestartsAfter182FramesAndForgetsItsSavedBurst) {
     ASSERT_NE(bastreltest::Player(0, {0, 0, 60}), nullptr);
-    SetStatus status{};
+    static SetStatus status;  // outlives the test body: the teardown frees its tasks
+    status = {};
     status.rangeSq = 1000000.0f;
     status.state = 1;  // left burst when it was last freed
     Task* capsule = Placed(CapsuleBombInit, TaskWithWork, {0, 40, 0}, 0x0105, 0, 0, {1.0f, 30.0f, 0.0f});
