@@ -359,6 +359,8 @@ void Stage18Start() {
         SaltmereDebrisTask->displayLate = SaltmereDebrisDisplay;
     }
     CurrentHintTable = SaltmereHintTable.data();
+    // A start without an end between (a restart) must not lose the last file.
+    if (SaltmereHuntHints) HintMessageFree(SaltmereHuntHints);
     SaltmereHuntHints = HintMessageLoad("eh0018");
     SaltmerePathSet.Build();
     StagePathTable = {SaltmereHuntPathCount, SaltmerePathSet.list};
