@@ -150,8 +150,8 @@ struct CnSheet {
     std::vector<std::uint16_t> polygons;
     std::vector<std::int16_t> keys;
     UvAnim uv{};
-    void Build(float width, float height, std::uint32_t speed) {
-        quad.Build({{{-width * 0.5f, 0, 0}, {0, height, 0}, {width, 0, 0}, 1, 0}}, {0, height * 0.5f, 0},
+    void Build(float width, float height, float depth, std::uint32_t speed) {
+        quad.Build({{{-width * 0.5f, 0, depth}, {0, height, 0}, {width, 0, 0}, 1, 0}}, {0, height * 0.5f, depth},
                    std::hypot(width * 0.5f, height));
         polygons.assign(6, 0);
         polygons.insert(polygons.end(), quad.polygons.begin(), quad.polygons.end());
@@ -217,8 +217,9 @@ CnModels& Models() {
                                         static_cast<float>(i % 2) * 6.0f - 3.0f},
                                        {0, static_cast<Angle>(i * 0x2400), 0}};
         }
-    for (int i = 0; i < 5; ++i) storage.sand[i].Build(i < 3 ? 120.0f : 300.0f, i < 3 ? 380.0f : 200.0f, 0);
-    for (int i = 0; i < 7; ++i) storage.veil[i].Build(i < 5 ? 160.0f : 400.0f, i < 5 ? 380.0f : 60.0f, 3);
+    // The veils: the dust cloud at the foot of each fall.
+    for (int i = 0; i < 5; ++i) storage.sand[i].Build(i < 3 ? 120.0f : 300.0f, i < 3 ? 380.0f : 200.0f, 0.0f, 0);
+    for (int i = 0; i < 7; ++i) storage.veil[i].Build(i < 5 ? 180.0f : 400.0f, 60.0f, 5.0f, 3);
     for (int i = 0; i < 5; ++i) storage.sand[i].uv.period = static_cast<std::uint32_t>(0xFFFF - 3) << 16;
     storage.slab.Set(&storage.gc[CnGcSlab].model);
     storage.collapse[0].Set(&storage.cnk[CnCnkStaff0].model);

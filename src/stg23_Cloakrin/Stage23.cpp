@@ -153,9 +153,10 @@ constexpr ObjectListRow Stage23Rows[Stage23ObjectRows] = {
 // land's own list (linked, not loaded); the background's.
 TexListEntry LevelUpTmEntries[1] = {{"levupdai_tm", 0, nullptr}};
 TexList LevelUpTmList = {{LevelUpTmEntries, 1}};
-TexListEntry ObjEntries[6] = {{"kd_cn_hasira3", 0, nullptr}, {"kd_cn_hasira5", 0, nullptr},
+// The veils' texture first: they draw with this list as their one-texture list.
+TexListEntry ObjEntries[6] = {{"kd_cn_gckemuri01", 0, nullptr}, {"kd_cn_hasira5", 0, nullptr},
                               {"kd_cn_kage1", 0, nullptr},   {"kd_cn_sekihi1", 0, nullptr},
-                              {"kd_cn_gckemuri01", 0, nullptr}, {"dz_cn_asiba128", 0, nullptr}};
+                              {"kd_cn_hasira3", 0, nullptr}, {"dz_cn_asiba128", 0, nullptr}};
 TexList ObjList = {{ObjEntries, 6}};
 char SandNames[32][20];
 TexListEntry SandEntries[33] = {};

@@ -21,8 +21,8 @@ std::vector<quadland::Quad> Stg23Quads() {
             q.push_back({{x, 0, z - 400.0f}, {0, 0, 400}, {400, 0, 0}, (static_cast<int>((x + z) / 400.0f) & 1) ? Sand : Stone});
     for (float z = -4500.0f; z > -5100.0f; z -= 300.0f)
         for (float x = -3700.0f; x < -3200.0f; x += 250.0f) q.push_back({{x, 600, z - 300.0f}, {0, 0, 300}, {250, 0, 0}, Terrace});
-    for (float z = -5250.0f; z > -5850.0f; z -= 300.0f)
-        for (float x = -3900.0f; x < -3300.0f; x += 300.0f) q.push_back({{x, 900, z - 300.0f}, {0, 0, 300}, {300, 0, 0}, Stone});
+    for (float z = -5100.0f; z > -5850.0f; z -= 250.0f)
+        for (float x = -3900.0f; x < -3300.0f; x += 300.0f) q.push_back({{x, 900, z - 250.0f}, {0, 0, 250}, {300, 0, 0}, Stone});
     return q;
 }
 
