@@ -81,6 +81,7 @@ bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
 bool BuildStage21Files(const std::filesystem::path& gd);
+bool BuildStage23Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
     std::error_code ec;
@@ -164,6 +165,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
     if (!BuildStage21Files(gd)) return false;
+    if (!BuildStage23Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     if (!BuildBossStomporFiles(gd)) return false;
