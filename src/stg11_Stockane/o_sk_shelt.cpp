@@ -623,7 +623,7 @@ LargeShutterWork* LargeShutterWorkOf(const Task* task) {
 }
 
 float* ShutterLockPopOut(Task* lock) {
-    if (!lock || !lock->auxWork || (lock->exec != LockExec && lock->display != LockDisplay)) return nullptr;
+    if (!lock || !lock->auxWork || (lock->exec != LockInit && lock->exec != LockExec)) return nullptr;
     return &TaskWorkView<LockView>(lock->auxWork)->popOut;
 }
 
