@@ -149,42 +149,59 @@ TEST_F(HeadlessStage11Run, ShuttersAlarmLargeShuttersMissileAndElevator) {
     EXPECT_NEAR(PlayerTaskWorks[0]->position.y, s11::ElvRise, 3.0f) << "carried up";
 }
 
-// On the GL device: the lead stands in the corridor, lit by his head lamp, and
-// the alarm's red light sweeps the floor.
-TEST_F(HeadlessStage11Run, ThePictureShowsThePlayerAndTheRedAlarmLight) {
+// On the GL device: the lead stands in the dark corridor, lit by his head
+// lamp; once the alarm sounds its red lights sweep the corridor around him.
+TEST_F(HeadlessStage11Run, ThePictureShowsThePlayerHisLampAndTheRedAlarmLight) {
     HeadlessControls controls;
     controls.stage = 11;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
     Frames(10);
-    ShutManSet(ShutBitZoneAOn);
-    Frames(20);
     odytest::TempDir dir;
-    int bestRed = -1;
-    std::string best;
-    for (int shot = 0; shot < 4; ++shot) {
-        const std::string path = (dir.path() / ("stage11_" + std::to_string(shot) + ".png")).string();
+    struct Counts {
+        int red = 0, player = 0, lamp = 0;
+    };
+    const auto shot = [&](const std::string& name) {
+        const std::string path = (dir.path() / name).string();
         ScreenshotRequestPath = path;
         Frames(1);
+        Counts c;
         int w = 0, h = 0, n = 0;
         unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
-        ASSERT_NE(pixels, nullptr) << path;
-        int red = 0;
-        for (int y = h / 2; y < h; y += 4)
+        EXPECT_NE(pixels, nullptr) << path;
+        if (!pixels) return std::make_pair(c, path);
+        for (int y = h / 8; y < h; y += 4)
             for (int x = 0; x < w; x += 4) {
                 const unsigned char* p = pixels + 3 * (y * w + x);
-                if (p[0] > 90 && p[0] > p[1] + 50 && p[0] > p[2] + 30) ++red;
+                const bool middle = x > w / 3 && x < 2 * w / 3 && y > h / 2;
+                // The player in the lower middle: a dark red body.
+                if (middle && p[0] > 40 && p[0] > p[1] + 25 && p[0] > p[2] + 25) ++c.player;
+                // The red light on the walls and floor around him.
+                if (!middle && p[0] > 70 && p[0] > p[1] + 45 && p[0] > p[2] + 10) ++c.red;
+                // The lamp's pool on the floor below the middle.
+                if (middle && p[0] > 60 && std::abs(p[0] - p[2]) < 25 && std::abs(p[1] - p[2]) < 25) ++c.lamp;
             }
         stbi_image_free(pixels);
-        if (red > bestRed) {
-            bestRed = red;
-            best = path;
+        return std::make_pair(c, path);
+    };
+    const Counts quiet = shot("stage11_quiet.png").first;
+    EXPECT_GT(quiet.player, 40) << "the player";
+    EXPECT_GT(quiet.lamp, 40) << "the lamp's pool ahead of him";
+    ShutManSet(ShutBitZoneAOn);
+    Frames(20);
+    int best = -1;
+    std::string bestPath;
+    for (int i = 0; i < 4; ++i) {
+        const auto [c, path] = shot("stage11_alarm" + std::to_string(i) + ".png");
+        if (c.red > best) {
+            best = c.red;
+            bestPath = path;
         }
-        Frames(15);
+        Frames(10);
     }
-    EXPECT_GT(bestRed, 20) << "the red alarm spot and the player";
+    EXPECT_GT(best, quiet.red + 100) << "the alarm's red light; without it " << quiet.red;
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(best, std::filesystem::path(keep) / "stage11.png",
+        std::filesystem::copy_file(bestPath, std::filesystem::path(keep) / "stage11.png",
                                    std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr std::uint32_t Floor = 0xFF707478u, Tile = 0xFF5C6064u, Wall = 0xFF404448u, Deck = 0xFF807868u,
-                        Bay = 0xFF686058u;
+constexpr std::uint32_t Floor = 0xFFC8CCD0u, Tile = 0xFFB4B8BCu, Wall = 0xFF909498u, Deck = 0xFFC0B8A8u,
+                        Bay = 0xFFB8B0A8u;
 
 void Tiles(std::vector<quadland::Quad>& q, float x0, float x1, float z0, float z1, float y, float size) {
     int i = 0;

@@ -120,7 +120,7 @@ bool BuildStage11Files(const std::filesystem::path& gd) {
     // A dim facility: faint grey lights, the lamps do the rest.
     std::string light;
     for (int n = 0; n < 12; ++n)
-        for (float f : {0.3f, -1.0f, 0.2f, 0.35f, 0.25f, 0.8f, 0.85f, 0.9f}) stagefile::PutBeFloat(light, f);
+        for (float f : {0.3f, -1.0f, 0.2f, 0.2f, 0.12f, 0.8f, 0.85f, 0.9f}) stagefile::PutBeFloat(light, f);
     // The block map covers the sample in black (every block); six other
     // colours of the table fill its last row.
     std::vector<std::uint32_t> colours;
