@@ -44,6 +44,9 @@ inline constexpr KwVector Stage11BlockCell = {12.721443f, 0.0f, 12.712389f};
 inline constexpr const char* Stage11BlockMapName = "VORB_WEAPON.BMP";
 inline constexpr const char* Stage11Music = "b_olth.adx";
 
+// The stage's two fog records (stg11_fog.bin, stg11_fogB.bin).
+extern FogFile StockaneFog;
+extern FogFile StockaneFogB;
 // The special-lighting switch: 1 from the land hand-over to the very end.
 extern std::uint32_t StockaneSpecialLighting;
 
@@ -113,6 +116,8 @@ std::uint8_t StockaneSaved(const Task* task);
 void StockaneSave(Task* task, std::uint8_t value);
 inline Angle StockaneFacing(const TaskWork* w) { return static_cast<Angle>(w->rotation[1]); }
 inline KwVector StockaneAt(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
+// Pushes the matrix moved to the point and turned about Y; the current matrix.
+KwMatrix* StockanePush(float x, float y, float z, Angle yaw);
 // A point of the frame at a position turned about Y.
 KwVector StockaneTurned(const KwVector& at, Angle yaw, const KwVector& local);
 

@@ -104,6 +104,14 @@ TexList* StockaneTexListEntry() { return &SkObjectList; }
 
 bool StockaneOutOfRange(Task* task) { return ObjectRangeCheckDefault(task) != 0; }
 
+KwMatrix* StockanePush(float x, float y, float z, Angle yaw) {
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, x, y, z);
+    if (yaw != 0) kwRotateMatrixY(m, yaw);
+    return m;
+}
+
 KwVector StockaneTurned(const KwVector& at, Angle yaw, const KwVector& local) {
     KwMatrix m = kwIdentityMatrix();
     kwTranslateMatrix(&m, at.x, at.y, at.z);

@@ -244,10 +244,7 @@ void ElvDisplay(Task* task) {
     if (!p) return;
     kwDrawControlFlags |= 0x2400u;
     kwSetTextureList(StockaneTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y + p->bob, w->position.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
+    KwMatrix* m = StockanePush(w->position.x, w->position.y + p->bob, w->position.z, StockaneFacing(w));
     EpDrawModel(StockaneModel(SkElvDeck));
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, p->doorGate, 0.0f);
@@ -304,10 +301,7 @@ void BridgeDisplay(Task* task) {
     const PlatformWork* p = PlatformWorkOf(task);
     if (!p) return;
     kwSetTextureList(StockaneTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y + p->bob, w->position.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
+    StockanePush(w->position.x, w->position.y + p->bob, w->position.z, StockaneFacing(w));
     EpDrawModel(StockaneModel(SkBridge));
     kwPopMatrixStack();
 }
@@ -377,10 +371,7 @@ void LiftDisplay(Task* task) {
     const PlatformWork* p = PlatformWorkOf(task);
     if (!p) return;
     kwSetTextureList(StockaneTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, p->home.x, p->home.y, p->home.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
+    KwMatrix* m = StockanePush(p->home.x, p->home.y, p->home.z, StockaneFacing(w));
     EpDrawModel(StockaneModel(SkLiftBase));
     kwPopMatrixStack();
     kwPushMatrixStack();

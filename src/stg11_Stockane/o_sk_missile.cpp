@@ -300,10 +300,7 @@ void SkMissileDisplay(Task* task) {
     const SiloRecord* s = MissileOf(task);
     if (!s) return;
     kwSetTextureList(StockaneTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
+    KwMatrix* m = StockanePush(w->position.x, w->position.y, w->position.z, StockaneFacing(w));
     if (Inverted(w)) kwRotateMatrixZ(m, 0x8000);
     kwDrawControlFlags |= 0x2400u;
     EpDrawModel(StockaneModel(SkSilo));

@@ -55,12 +55,7 @@ CollisionShape FenceLShape[1] = {{0, ColliFormBox, 0x77, 0, 0, {0, 20, 0}, 0.5f,
 constexpr KwVector CamHeadPoint = {0.0f, 4.0f, 0.0f};
 
 
-void PlaceY(const TaskWork* w) {
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
-}
+void PlaceY(const TaskWork* w) { StockanePush(w->position.x, w->position.y, w->position.z, StockaneFacing(w)); }
 
 void PlaceZYX(const TaskWork* w) {
     kwPushMatrixStack();

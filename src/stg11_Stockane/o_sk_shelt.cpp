@@ -239,10 +239,7 @@ void LockDisplay(Task* lock) {
     if (w->subMode != 1 || !lock->auxWork) return;
     const float popOut = TaskWorkView<LockView>(lock->auxWork)->popOut;
     kwSetTextureList(StockaneTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
+    KwMatrix* m = StockanePush(w->position.x, w->position.y, w->position.z, StockaneFacing(w));
     const bool upper = LockPoints[w->id & 3].y > 30.0f;
     kwTranslateMatrix(m, 0.0f, upper ? popOut : -popOut, 0.0f);
     EpDrawModel(StockaneModel(SkShelLock));
@@ -359,10 +356,7 @@ void ShelDisplay(Task* task) {
     if (!s) return;
     kwSetTextureList(StockaneTexList());
     const bool hides = w->mode != 4 && HidesPlayer(w) && DemoMode == 0;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
+    KwMatrix* m = StockanePush(w->position.x, w->position.y, w->position.z, StockaneFacing(w));
     FrameDraw(SkShelFrame);
     const KwVector o = PanelOffset(w, s->panel.open);
     kwTranslateMatrix(m, o.x, o.y, o.z);
@@ -525,10 +519,7 @@ void LShelDisplay(Task* task) {
     const SkShutter* s = ShutterOf(task);
     if (!s) return;
     kwSetTextureList(StockaneTexList());
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    if (StockaneFacing(w) != 0) kwRotateMatrixY(m, StockaneFacing(w));
+    KwMatrix* m = StockanePush(w->position.x, w->position.y, w->position.z, StockaneFacing(w));
     FrameDraw(SkLShelFrame);
     const KwVector o = PanelOffset(w, s->panel.open);
     kwTranslateMatrix(m, o.x, o.y, o.z);

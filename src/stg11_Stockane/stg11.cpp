@@ -49,6 +49,8 @@ ModuleRecord Stage11Record = {{'S', 'T', 'G', '1', '1', ' ', ' ', ' '}, 0, Stage
 std::uint32_t StockaneSpecialLighting = 0;
 Task* StockaneBgTask = nullptr;
 Task* ShutManHandle = nullptr;
+FogFile StockaneFog = {};
+FogFile StockaneFogB = {};
 
 namespace {
 
@@ -377,10 +379,9 @@ void Stage11Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     StageHookInstall(StageHooks.fireSphere, &BombFireSphereDraw);
-    const char* const fogFiles[2] = {"stg11_fog.bin", "stg11_fogB.bin"};
-    static FogFile Stage11FogRecords[2] = {};
-    FogFile* const records[2] = {&Stage11FogRecords[0], &Stage11FogRecords[1]};
-    for (int i = 0; i < 2; ++i) FogFileLoad(fogFiles[i], records[i]);
+    // The two fog records are read; the start applies neither.
+    FogFileLoad("stg11_fog.bin", &StockaneFog);
+    FogFileLoad("stg11_fogB.bin", &StockaneFogB);
     EfObjLightCreate();
     StageHintsStart(11, true);
     StageSoundBankLoad("se_ac_bo.mlt", &Stage11SeTable);
