@@ -29,6 +29,7 @@
 #include "src/stg07_Sulvane/Stage07.h"
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg09_Kelmoor/Stage09.h"
+#include "src/stg11_Stockane/Stage11.h"
 #include "src/stg03_Tolvery/Stage03.h"
 #include "src/stg06_Craveny/Stage06.h"
 #include "src/stg04_Brumel/Stage04.h"
@@ -81,6 +82,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
     Stage09Register,     // stage 09, Kelmoor
+    Stage11Register,     // stage 11, Stockane
     TolveryRegister,     // stage 03, Tolvery
     BrumelRegister,      // stage 04, Brumel
     Stage49Register,     // stage 49, the flooded mine for two

@@ -162,5 +162,9 @@ void ObjectKmFenceL(Task* task);
 void ObjectKmRoll(Task* task);
 void ObjectKmPanel(Task* task);
 void ObjectKmSe(Task* task);
+// A hit part's exec (a camera's lens or head): hit, it sets bit 0 of its
+// parent's sub-mode and goes with dust and a flash; else its collision is
+// entered.
+void KelmoorHitPartExec(Task* part);
 // The camera's lens child (null once hit or when broken).
 Task* KelmoorCamLens(const Task* cam);

@@ -159,20 +159,6 @@ void KmSirenDisplay(Task* task) {
 
 const KwVector KmCamHeadPoint = {0.0f, 0.8f, 12.6f};
 
-void KmLensExec(Task* lens) {
-    TaskWork* w = lens->work;
-    if (w->flags & 0x0004) {
-        if (lens->parent && lens->parent->work) lens->parent->work->subMode |= 1;
-        const KwVector at = {w->position.x, w->position.y, w->position.z};
-        const KwVector still = {0.0f, 0.0f, 0.0f};
-        DustPtclCreate(&at, &still, 6.0f);
-        FlashManagerCreateEx(at.x, at.y, at.z, 20.0f, 3, 30.0f);
-        lens->exec = TaskFree;
-        return;
-    }
-    ColliRegister(lens);
-}
-
 void KmCamExec(Task* task) {
     if (KelmoorOutOfRange(task)) return;
     TaskWork* w = task->work;
@@ -330,6 +316,20 @@ void KmSeExec(Task* task) {
 
 } // namespace
 
+void KelmoorHitPartExec(Task* lens) {
+    TaskWork* w = lens->work;
+    if (w->flags & 0x0004) {
+        if (lens->parent && lens->parent->work) lens->parent->work->subMode |= 1;
+        const KwVector at = {w->position.x, w->position.y, w->position.z};
+        const KwVector still = {0.0f, 0.0f, 0.0f};
+        DustPtclCreate(&at, &still, 6.0f);
+        FlashManagerCreateEx(at.x, at.y, at.z, 20.0f, 3, 30.0f);
+        lens->exec = TaskFree;
+        return;
+    }
+    ColliRegister(lens);
+}
+
 void ObjectKmFluo(Task* task) {
     if (KelmoorOutOfRange(task)) return;
     TaskWork* w = task->work;
@@ -371,7 +371,7 @@ void ObjectKmSiren(Task* task) {
 void ObjectKmCam(Task* task) {
     if (KelmoorOutOfRange(task)) return;
     TaskWork* w = task->work;
-    if (Task* lens = TaskCreateChild(TaskWithWork, KmLensExec, task); lens && lens->work) {
+    if (Task* lens = TaskCreateChild(TaskWithWork, KelmoorHitPartExec, task); lens && lens->work) {
         const KwVector at = KelmoorFramePoint(w, KmCamHeadPoint);
         lens->work->position = {at.x, at.y, at.z};
         lens->destructor = EnemyWorkRelease;
@@ -389,7 +389,7 @@ void ObjectKmCam(Task* task) {
 Task* KelmoorCamLens(const Task* cam) {
     Task* head = cam ? cam->child : nullptr;
     for (Task* c = head; c; c = c->next == head ? nullptr : c->next)
-        if (c->exec == KmLensExec && !TaskIsDying(c)) return c;
+        if (c->exec == KelmoorHitPartExec && !TaskIsDying(c)) return c;
     return nullptr;
 }
 

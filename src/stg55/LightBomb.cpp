@@ -157,7 +157,7 @@ void LightSpotApply(int n, const KwVector& at, const KwVector& direction, float 
     kwApplyLight(n);
 }
 
-void PlayerLampSpot(const KwMatrix* view, const TaskWork* w, float drop) {
+void PlayerLampSpot(const KwMatrix* view, const TaskWork* w, float drop, int light, float quadratic) {
     if (!w || !view) return;
     KwVector d = {-1.0f, drop, 0.0f};
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
@@ -176,9 +176,9 @@ void PlayerLampSpot(const KwMatrix* view, const TaskWork* w, float drop) {
     KwVector at = {};
     kwTransformPoint(view, &at, &above, 0);
     at = {at.x - 8.0f * direction.x, at.y - 8.0f * direction.y, at.z - 8.0f * direction.z};
-    const float attenuation[3] = {1.0f, 0.0f, 0.00007201645f};
+    const float attenuation[3] = {1.0f, 0.0f, quadratic};
     const float colour[3] = {1.0f, 1.0f, 0.8f};
-    LightSpotApply(2, at, direction, 0.6108652f, true, attenuation, colour);
+    LightSpotApply(light, at, direction, 0.6108652f, true, attenuation, colour);
 }
 
 void Stage55LightBombDestruct(Task* task) {

@@ -54,10 +54,12 @@ float LightBombIntensity(const Task* task);
 void LightSpotApply(int n, const KwVector& at, const KwVector& direction, float coneRadians, bool spot,
                     const float attenuation[3], const float colour[3]);
 
-// The lamp a player carries in the dark stages: light 2 as a spot of 35
-// degrees from 10 above the player, 8 back along its direction (-1, drop, 0)
-// turned by 0x8000 minus the player's yaw, in the view.
-void PlayerLampSpot(const KwMatrix* view, const TaskWork* player, float drop);
+// The lamp a player carries in the dark stages: a light (2 unless given) as a
+// spot of 35 degrees from 10 above the player, 8 back along its direction
+// (-1, drop, 0) turned by 0x8000 minus the player's yaw, in the view, with
+// the stage's quadratic fall-off.
+void PlayerLampSpot(const KwMatrix* view, const TaskWork* player, float drop, int light = 2,
+                    float quadratic = 0.00007201645f);
 
 // The cone of a shown intensity: 25 S + 3 degrees.
 float LightBombConeDegrees(float shown);

@@ -65,6 +65,7 @@ bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildStage06Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
+bool BuildStage11Files(const std::filesystem::path& gd);
 bool BuildStage03Files(const std::filesystem::path& gd);
 bool BuildStage04Files(const std::filesystem::path& gd);
 bool BuildCartFiles(const std::filesystem::path& gd);
@@ -151,6 +152,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage05Files(gd)) return false;
     if (!BuildStage13Files(gd)) return false;
     if (!BuildStage09Files(gd)) return false;
+    if (!BuildStage11Files(gd)) return false;
     if (!BuildStage03Files(gd)) return false;
     if (!BuildStage04Files(gd)) return false;
     if (!BuildStage49Files(gd)) return false;
