@@ -59,14 +59,14 @@ void Nebula(KwGcModel* model, const KwVector& centre, Angle x, Angle y, bool sca
 
 void Nebula1() {
     Stage43ModelSet& m = Stage43Models();
-    const auto f = static_cast<Angle>(ClockFrameCount);
-    Nebula(&m.nebula1.model, m.nebula1Centre, f + 0x3000, f * 2, false);
+    const std::uint32_t f = ClockFrameCount;
+    Nebula(&m.nebula1.model, m.nebula1Centre, static_cast<Angle>(f + 0x3000u), static_cast<Angle>(f * 2u), false);
 }
 
 void Nebula2() {
     Stage43ModelSet& m = Stage43Models();
-    const auto f = static_cast<Angle>(ClockFrameCount);
-    Nebula(&m.nebula2.model, m.nebula2Centre, f * 2 + 0x3000, f * 4, true);
+    const std::uint32_t f = ClockFrameCount;
+    Nebula(&m.nebula2.model, m.nebula2Centre, static_cast<Angle>(f * 2u + 0x3000u), static_cast<Angle>(f * 4u), true);
 }
 
 void Planet() {

@@ -80,7 +80,8 @@ KwVector HexRimPoint(const KwVector& v, Angle spin) {
     const auto a = static_cast<std::int32_t>(-std::atan2(v.x, v.y) * RingUnitsPerRadian);
     // The turn from the corner taken as an unsigned 16-bit angle: a C remainder
     // of a negative difference would reach -16383 and throw the point far out.
-    const std::int32_t w = static_cast<std::int32_t>(static_cast<std::uint32_t>(spin - a) & 0xFFFFu) % 10922 - 5461;
+    const std::int32_t w =
+        static_cast<std::int32_t>((static_cast<std::uint32_t>(spin) - static_cast<std::uint32_t>(a)) & 0xFFFFu) % 10922 - 5461;
     const float k = 140.0f / kwGetCosine(static_cast<Angle>(w)) / len;
     return {v.x * k, v.y * k, v.z * k};
 }

@@ -131,8 +131,8 @@ void LockonExec(Task* task) {
     }
     if (w->subMode != w->id) ComObjPlaySe(7, where);
     w->id = w->subMode;
-    const float bob = kwGetSine(static_cast<Angle>((w->rotation[2] & 0xFFF) * static_cast<std::int32_t>(ClockFrameCount))) *
-                      w->scale.x;
+    const float bob =
+        kwGetSine(static_cast<Angle>(static_cast<std::uint32_t>(w->rotation[2] & 0xFFF) * ClockFrameCount)) * w->scale.x;
     const bool two = LockonSpots(w) == 2;
     for (Task* spot = task->child; spot; spot = spot->next == task->child ? nullptr : spot->next) {
         if (!spot->work) continue;
