@@ -39,6 +39,8 @@
 #include "src/stg51/Stage51.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg40_Pursane/Stage40.h"
+#include "src/stg43_Starvane/Stage43.h"
+#include "src/stg53_Starvane2P/Stage53.h"
 #include "src/stg31_Mossval/Stage31.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg35_BastrelVorbex/Stage35.h"
@@ -74,6 +76,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage42Register,     // stage 42, the second duel
     Stage30Register,     // stage 30, Orbitane
     Stage40Register,     // stage 40, Pursane
+    Stage43Register,     // stage 43, Starvane
+    Stage53Register,     // stage 53, Starvane for two
     Stage31Register,     // stage 31, Mossval
     Stage34Register,     // stage 34 (Bastrel)
     Stage35Register,     // stage 35 (Bastrel, the villain's walker run)

@@ -55,6 +55,7 @@ bool BuildBossLast1Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage40Files(const std::filesystem::path& gd);
+bool BuildStage43Files(const std::filesystem::path& gd);
 bool BuildStage31Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildStage35Files(const std::filesystem::path& gd);
@@ -143,6 +144,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage40Files(gd)) return false;
+    if (!BuildStage43Files(gd)) return false;
     if (!BuildStage31Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
     if (!BuildStage35Files(gd)) return false;
