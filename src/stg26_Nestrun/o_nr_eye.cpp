@@ -67,7 +67,10 @@ void EyeStateInit(Task* task, EyeWork* e) {
         SeSetVolume(task, -1, 25);
     } else if (e->state == 2) {
         e->beamLength = 0.0f;
-        if (CollisionShape* s = BeamShape(task)) s->b = 0.0f;
+        if (CollisionShape* s = BeamShape(task)) {
+            s->b = 0.0f;
+            ColliCalcRadius(task);
+        }
         e->spinSpeed = 0x400;
         e->scaleXSpeed = -0.015f;
         e->scaleYSpeed = 0.04f;
@@ -87,7 +90,12 @@ void EyeFire(Task* task, EyeWork* e) {
             w->rotation[1] = y;
             const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
             e->beamLength = EyeBeamLength(d, e->frames);
-            if (CollisionShape* s = BeamShape(task)) s->b = e->beamLength;
+            // The record's reach grows with the beam, or the pass would never
+            // bring the beam and the player together.
+            if (CollisionShape* s = BeamShape(task)) {
+                s->b = e->beamLength;
+                ColliCalcRadius(task);
+            }
             if (e->frames == 20) {
                 e->phase = 1;
                 e->beamTravel = d * 0.25f;

@@ -571,7 +571,7 @@ void ObjectRobotExec(Task* task) {
     }
     if (NestrunPlayRunning()) {
         r->registered = r->active && ColliRegister(task) ? 1 : 0;
-        if (r->cameraArea) r->cameraArea->SetV(1, {w->position.x, w->position.y, w->position.z});
+        if (r->cameraArea) r->cameraArea->SetV(4, {w->position.x, w->position.y, w->position.z});  // the area's centre
     } else {
         r->registered = 0;
         r->nextState = 0;

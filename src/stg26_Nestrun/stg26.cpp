@@ -315,6 +315,8 @@ void Stage26Start() {
     StageHookInstall(StageHooks.splash, &SplashEffect);
     SplashTexLoad();
     StageHookInstall(StageHooks.stageQuery, &NestrunHookHidingLight);
+    // The rival hunter's stand asks the stage's hook while this stage runs.
+    PlayerStageHookFlag = 1;
     FogFileLoad("stg26_fog.bin", &NestrunFog);
     StageFogStateAtStart(options.fogAtStart);
     if (!NestrunDebrisTask && MizugomiCreate(&NestrunDebrisTask))
@@ -348,6 +350,7 @@ void Stage26End() {
     kwFogSettings().lock = 0;
     StageFogStateAtStart(StageFogAtStart::Off);
     StageHookRemove(StageHooks.stageQuery, &NestrunHookHidingLight);
+    PlayerStageHookFlag = 0;
     StageHookRemove(StageHooks.splash, &SplashEffect);
     SplashTexRelease();
     StageHookRemove(StageHooks.waterRipple, &ObjectWaterrippleCreate);
