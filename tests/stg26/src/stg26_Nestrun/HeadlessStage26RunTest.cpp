@@ -186,6 +186,14 @@ TEST_F(HeadlessStage26Run, TheChaseTintsTheScreenRed) {
     const std::vector<unsigned char> chase = Picture("stage26_chase.png", &w, &h);
     ASSERT_FALSE(chase.empty());
     EXPECT_GT(RedOverGreen(chase, w, h), RedOverGreen(calm, w, h) + 6.0);
+
+    // Into the wide basin: the water's green-blue fog.
+    Put(0.0f, s26::FloorY + 30.0f, 120.0f);
+    ASSERT_TRUE(FramesUntil([] { return NestrunDebrisTask && NestrunDebrisTask->work->mode == 0; }, 300));
+    Frames(20);
+    const std::vector<unsigned char> basin = Picture("stage26_basin.png", &w, &h);
+    ASSERT_FALSE(basin.empty());
+    EXPECT_LT(RedOverGreen(basin, w, h), -20.0) << "the fog is green-blue";
 }
 
 } // namespace
