@@ -27,7 +27,7 @@ void Stage26Select();
 void Stage26Start();
 void Stage26End();
 // The per-frame function: on the first frame of one-player play the radar and
-// the two guards; from then on the fog manager kept alive.
+// the two guards; nothing after that.
 std::int32_t Stage26Frame();
 inline constexpr int Stage26ObjectRows = 94;
 extern const ObjectList Stage26ObjectList;
