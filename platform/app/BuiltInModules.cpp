@@ -22,6 +22,7 @@
 #include "src/stg14_Skelvane/Stage14.h"
 #include "src/stg17_Dorvick/Stage17.h"
 #include "src/stg18_Saltmere/Stage18.h"
+#include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/stg05_Gravick/Stage05.h"
@@ -103,6 +104,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage14Register,     // stage 14, Skelvane
     Stage18Register,     // stage 18, Saltmere
     Stage32Register,     // stage 32, Stellith
+    Stage26Register,     // stage 26, Nestrun
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"

@@ -17,6 +17,7 @@ struct KwVector;
 struct KwObject;
 struct FogFile;
 struct TexList;
+struct KwTexList;
 
 // ---- The module ------------------------------------------------------------------------------
 
@@ -99,9 +100,21 @@ inline constexpr int MizugomiCount = 1270;
 inline constexpr float MizugomiRadius = 100.0f;
 // Halfway between player 1 and screen 0's camera (player 1 without a camera).
 void CalcPlayerCameraMidpoint(KwVector* out);
+// The fleck sprites: size and colour of the one sprite chain they are drawn as.
+inline constexpr float MizugomiSpriteSize = 0.075f;
+inline constexpr std::uint32_t MizugomiColour = 0xFF809050u;
+// The task (null without player 1 or when its records cannot be had); it draws
+// with stage 07's debris texture until MizugomiTextureSet gives it another list
+// (the first texture of the list is drawn).
 Task* MizugomiCreate(Task** slot);
-float MizugomiWave(std::uint32_t t);
+void MizugomiTextureSet(Task* task, KwTexList* list);
+// The drift's wobble at frame F: the sum of the three drift waves.
+float MizugomiWobble(std::uint32_t t);
 void MizugomiExec(Task* task);
+// Late display pass: the cloud while shown (mode 0).
+void MizugomiDisplay(Task* task);
+// Clears the slot when it still names the task, frees the points.
+void MizugomiDestructor(Task* task);
 // The particle offsets of a debris task (null for another task).
 KwVector* MizugomiParticles(Task* task);
 

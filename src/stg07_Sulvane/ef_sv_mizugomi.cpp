@@ -25,6 +25,7 @@ struct MizugomiRecord {
     KwVector* particles;
     std::int32_t count;
     Task** slot;
+    KwTexList* texture;  // its first texture is the fleck's ("miu32_mi001")
 };
 MizugomiRecord* MizugomiOf(Task* task) {
     return task && task->velocityWork ? TaskWorkView<MizugomiRecord>(task->velocityWork) : nullptr;
@@ -40,7 +41,9 @@ float MizugomiSin(std::uint32_t angle) {
     return std::sin(static_cast<float>(angle & 0xFFFFu) * (6.2831853f / 65536.0f));
 }
 
-void MizugomiDestroy(Task* task) {
+} // namespace
+
+void MizugomiDestructor(Task* task) {
     MizugomiRecord* r = MizugomiOf(task);
     if (!r) return;
     if (r->slot && *r->slot == task) *r->slot = nullptr;
@@ -48,30 +51,35 @@ void MizugomiDestroy(Task* task) {
     r->particles = nullptr;
     r->count = 0;
     r->slot = nullptr;
+    r->texture = nullptr;
 }
 
 void MizugomiDisplay(Task* task) {
     TaskWork* w = task->work;
     MizugomiRecord* r = MizugomiOf(task);
-    if (w->mode != 0 || !r || !r->particles) return;
+    if (w->mode != 0 || !r || !r->particles || !r->texture) return;
     KwFogSettings& fog = kwFogSettings();
     fog.enable = 0;
     kwRefreshFog();
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
-    KwTexList debris = {SulvaneObjectTexList()->textures, 1};
+    KwTexList debris = {r->texture->textures, 1};
     kwSetTextureList(&debris);
-    // The flecks: small camera-facing points of the debris texture.
-    for (int i = 0; i < r->count; ++i) {
-        const KwVector at = {w->position.x + r->particles[i].x, w->position.y + r->particles[i].y,
-                             w->position.z + r->particles[i].z};
-        SpriteDrawTex(0, &at, 0, 0.4f, 0.4f, 0xFFFFFFFFu, 0, 0.0f);
-    }
+    kwSetTextureIndex(0);
+    // The flecks: one chain of small camera-facing sprites, all points at once.
+    SpriteRenderStateSet(1);
+    SpriteChainDraw(r->particles, r->count, 0.0f, MizugomiSpriteSize, MizugomiSpriteSize, MizugomiColour);
+    kwPopMatrixStack();
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     fog.enable = 1;
     kwRefreshFog();
 }
 
-} // namespace
+void MizugomiTextureSet(Task* task, KwTexList* list) {
+    if (!task || task->exec != MizugomiExec) return;
+    if (MizugomiRecord* r = MizugomiOf(task)) r->texture = list;
+}
 
 void CalcPlayerCameraMidpoint(KwVector* out) {
     const TaskWork* p = PlayerTaskWorks[0];
@@ -85,7 +93,7 @@ void CalcPlayerCameraMidpoint(KwVector* out) {
     *out = {(player.x + camera->pos.x) * 0.5f, (player.y + camera->pos.y) * 0.5f, (player.z + camera->pos.z) * 0.5f};
 }
 
-float MizugomiWave(std::uint32_t t) {
+float MizugomiWobble(std::uint32_t t) {
     float sum = 0.0f;
     for (const MizugomiWaveRow& row : MizugomiWaves)
         sum += row.amplitude * MizugomiSin(static_cast<std::uint32_t>(row.step) * (t & 0xFFFFu));
@@ -119,10 +127,11 @@ Task* MizugomiCreate(Task** slot) {
         return nullptr;
     }
     task->displayLate = MizugomiDisplay;
-    task->destructor = MizugomiDestroy;
+    task->destructor = MizugomiDestructor;
     r->count = MizugomiCount;
     for (int i = 0; i < r->count; ++i) RandomSpherePoint(&r->particles[i], MizugomiRadius, 0);
     r->slot = slot;
+    r->texture = SulvaneObjectTexList();
     if (slot) *slot = task;
     return task;
 }
@@ -141,7 +150,7 @@ void MizugomiExec(Task* task) {
     if (w->mode != 0) return;
     const std::uint32_t t = ClockFrameCount;
     const Angle a = static_cast<Angle>(static_cast<std::int32_t>(8.0f * static_cast<float>(t)));
-    const float wave = std::fabs(MizugomiWave(t));
+    const float wave = std::fabs(MizugomiWobble(t));
     KwMatrix turn = kwIdentityMatrix();
     if (static_cast<Angle>(2 * a) != 0) kwRotateMatrixX(&turn, static_cast<Angle>(2 * a));
     if (a != 0) kwRotateMatrixZ(&turn, a);

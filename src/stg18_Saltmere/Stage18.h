@@ -94,8 +94,6 @@ void EffectShibukiExec(Task* task);
 // The particles of a bubble or swirl child (count through *count; null for
 // another task).
 KwVector* SaltmereParticlesOf(Task* task, int* count);
-// The flecks of the stage, drawn as the lagoon's look.
-void SaltmereDebrisDisplay(Task* task);
 
 // ---- Warp hole (o_sm_warp.cpp) -----------------------------------------------------------------
 

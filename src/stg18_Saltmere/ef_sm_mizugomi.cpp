@@ -1,5 +1,5 @@
-// The lagoon's water effects: the flecks (stage 07's debris, drawn small and
-// green here), the bubbles that rise through an updraft, the specks that
+// The lagoon's water effects (the flecks are stage 07's debris, drawn with the
+// lagoon's own fleck texture): the bubbles that rise through an updraft, the specks that
 // stream along a side wind, and the turtle's splash. The bubbles and specks
 // are shown, and move, only while the camera is under the deep basin's water
 // away from the spring pools.
@@ -40,7 +40,7 @@ SmParticles* SmParticlesOf(Task* task) {
 
 constexpr std::uint32_t SmSpeckColour = 0xFF809050u;
 
-// The sprite of the flecks: the first texture of the stage's object list.
+// The bubbles' and specks' sprites: the first texture of the stage's object list.
 void SmSpritesDraw(const TaskWork* w, const KwVector* points, int count, float size) {
     KwFogSettings& fog = kwFogSettings();
     fog.enable = 0;
@@ -205,12 +205,6 @@ bool SaltmereUnderwaterFxVisible() {
     if (y > 100.0f && x >= -80.0f && x < 270.0f && z >= 860.0f && z < 1210.0f) return false;
     if (y > 100.0f && x >= 140.0f && x < 270.0f && z >= 1210.0f && z < 1450.0f) return false;
     return true;
-}
-
-void SaltmereDebrisDisplay(Task* task) {
-    const KwVector* points = MizugomiParticles(task);
-    if (!points || task->work->mode != 0) return;
-    SmSpritesDraw(task->work, points, MizugomiCount, 0.075f);
 }
 
 Task* EffectShibukiCreate(float size, const KwVector* position) {

@@ -356,7 +356,7 @@ void Stage18Start() {
     StageFogStateAtStart(StageFogAtStart::Off);
     SandyCreate(0);
     if (!SaltmereDebrisTask && MizugomiCreate(&SaltmereDebrisTask)) {
-        SaltmereDebrisTask->displayLate = SaltmereDebrisDisplay;
+        MizugomiTextureSet(SaltmereDebrisTask, SaltmereObjectTexListEntry());
     }
     CurrentHintTable = SaltmereHintTable.data();
     // A start without an end between (a restart) must not lose the last file.

@@ -77,6 +77,7 @@ bool BuildStage17Files(const std::filesystem::path& gd);
 bool BuildStage14Files(const std::filesystem::path& gd);
 bool BuildStage18Files(const std::filesystem::path& gd);
 bool BuildStage32Files(const std::filesystem::path& gd);
+bool BuildStage26Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
@@ -165,6 +166,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage14Files(gd)) return false;
     if (!BuildStage18Files(gd)) return false;
     if (!BuildStage32Files(gd)) return false;
+    if (!BuildStage26Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;

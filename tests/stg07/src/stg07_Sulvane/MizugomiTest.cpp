@@ -95,11 +95,11 @@ TEST_F(Debris, WithoutItsPlayerTheEffectEnds) {
 }
 
 TEST(DebrisWave, SumOfTheThreeWaves) {
-    EXPECT_FLOAT_EQ(MizugomiWave(0), 0.0f);
+    EXPECT_FLOAT_EQ(MizugomiWobble(0), 0.0f);
     // At t = 1: 0.06 sin(368) + 0.08 sin(176) + 0.3 sin(21), in 16-bit angle units.
     const float k = 6.2831853f / 65536.0f;
-    EXPECT_NEAR(MizugomiWave(1), 0.06f * std::sin(368 * k) + 0.08f * std::sin(176 * k) + 0.3f * std::sin(21 * k), 1e-6);
-    EXPECT_FLOAT_EQ(MizugomiWave(0x10000), MizugomiWave(0));
+    EXPECT_NEAR(MizugomiWobble(1), 0.06f * std::sin(368 * k) + 0.08f * std::sin(176 * k) + 0.3f * std::sin(21 * k), 1e-6);
+    EXPECT_FLOAT_EQ(MizugomiWobble(0x10000), MizugomiWobble(0));
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// Where stage 26's sample files put things: the land's floors and basins, the
+// placed volumes and objects, for the builders and the tests.
+#include <cstdint>
+#include <filesystem>
+
+namespace mksample {
+
+bool BuildStage26Files(const std::filesystem::path& gd);
+
+namespace stage26 {
+
+// Object-list rows.
+inline constexpr std::uint16_t RowRing = 0, RowGem = 15, RowContWood = 19, RowContIron = 20, RowSolidBox = 27,
+                               RowYolm = 56, RowHideLight = 75, RowHideColi = 76;
+
+// The base's floor at y 0 from x -900 to 900 and z -700 to 1700; the wide
+// basin (water at 10) over x -145..145, z 20..230 and the deep one (water at
+// 60) over x -60..60, z 230..390 sink to BasinFloorY.
+inline constexpr float FloorY = 0.0f, BasinFloorY = -90.0f;
+inline constexpr float WideBasinX = 145.0f, WideBasinZ0 = 20.0f, WideBasinZ1 = 230.0f;
+inline constexpr float DeepBasinX = 60.0f, DeepBasinZ1 = 390.0f;
+
+// A dark volume (a box, kind 0) on the guards' loop: 30 across, 40 high.
+inline constexpr float DarkX = 190.0f, DarkZ = -197.5f, DarkHalf = 30.0f, DarkHalfHeight = 40.0f;
+
+} // namespace stage26
+
+} // namespace mksample
