@@ -221,18 +221,26 @@ TEST_F(HeadlessStage08Run, FromTheLowerFloorTheFarSafesShowAsCards) {
     ASSERT_TRUE(FramesUntil([] { return Named("CASHBOX").size() >= 2; }, 60));
     Put(0.0f, s8::LowerY + 2.0f, 1000.0f);
     ASSERT_TRUE(FramesUntil([] { return VaultrinCards.count >= 2; }, 60)) << "cards of the safes out of range";
-    PlayerSetRotation(0, 0, 0xC000, 0);
-    Frames(60);
+    // He stands in the lower hall, the camera behind him looking on to the far safes.
+    Put(0.0f, s8::LowerY + 2.0f, 1150.0f);
+    PlayerSetRotation(0, 0, 0x4000, 0);
+    Frames(40);
+    ASSERT_NE(CameraViews[0], nullptr);
+    ASSERT_LE(CameraViews[0]->pos.y, VaultrinFloorY) << "the camera on the lower floor";
     int w = 0, h = 0;
     const std::vector<unsigned char> px = Picture("stage08_cards.png", &w, &h);
     ASSERT_FALSE(px.empty());
-    // The cards' colours (red, green, blue safes) are in the picture.
-    int cardPixels = 0;
-    for (int i = 0; i + 2 < static_cast<int>(px.size()); i += 3) {
-        const int r = px[i], g = px[i + 1], b = px[i + 2];
-        if ((g > 120 && r < 100 && b < 100) || (b > 150 && r < 100)) ++cardPixels;
-    }
-    EXPECT_GT(cardPixels, 50) << "the cards show";
+    // The far blue safe's card shows on the left below the HUD, and the hunter
+    // (gold) in the middle.
+    int cardPixels = 0, hunterPixels = 0;
+    for (int y = 100; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &px[3 * (y * w + x)];
+            if (p[2] > 150 && p[0] < 100 && p[1] < 150 && x < w / 4) ++cardPixels;
+            if (p[0] > 150 && p[1] > 110 && p[2] < 90 && x > w / 4 && x < 3 * w / 4) ++hunterPixels;
+        }
+    EXPECT_GT(cardPixels, 300) << "the card shows";
+    EXPECT_GT(hunterPixels, 300) << "the hunter shows";
 }
 
 } // namespace

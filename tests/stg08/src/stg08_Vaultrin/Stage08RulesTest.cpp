@@ -380,6 +380,36 @@ TEST(VaultrinTanks, HitsFiveFramesApartCountOnceSevenApartTwice) {
     }
 }
 
+class VaultrinTank : public VaultrinWorld {};
+
+TEST_F(VaultrinTank, TwoHunterBlowsApartBurstItForGood) {
+    Task* hunter = Player(0, {-18, 0, 0});
+    ASSERT_NE(hunter, nullptr);
+    PlayerCharacterWorks[0]->characterId = 4;
+    SetStatus* status = Status();
+    Task* tank = Object(ObjectWvTank, TaskWithWork, {0, 0, 0}, status);
+    // One update: the tank, then the attack's collision pass.
+    const auto update = [&](bool attacking) {
+        hunter->work->mode = attacking ? 72 : 0;
+        hunter->work->position = attacking ? TaskVector{-18, 0, 0} : TaskVector{-200, 0, 0};
+        tank->exec(tank);
+        ColliRegister(hunter);
+        ColliUpdate();
+    };
+    update(true);
+    update(true);
+    EXPECT_EQ(tank->work->subMode, 1) << "the first blow counts";
+    for (int i = 0; i < 3; ++i) update(true);
+    EXPECT_EQ(tank->work->subMode, 1) << "blows within five frames count once";
+    for (int i = 0; i < 10; ++i) update(false);
+    update(true);
+    update(true);
+    EXPECT_EQ(tank->work->subMode, 2);
+    update(false);
+    EXPECT_EQ(Score, 20);
+    EXPECT_FALSE(status->flags & SetStatusActive) << "gone for good";
+}
+
 class VaultrinVolumes : public VaultrinWorld {};
 
 TEST_F(VaultrinVolumes, TheWindLiftIsAFixedColumnAndPushesNineFramesAfterLeaving) {
