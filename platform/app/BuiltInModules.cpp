@@ -29,6 +29,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
 #include "src/stg13_Lorneck/Stage13.h"
+#include "src/stg08_Vaultrin/Stage08.h"
 #include "src/stg09_Kelmoor/Stage09.h"
 #include "src/stg11_Stockane/Stage11.h"
 #include "src/stg03_Tolvery/Stage03.h"
@@ -86,6 +87,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
+    Stage08Register,     // stage 08, Vaultrin
     Stage09Register,     // stage 09, Kelmoor
     Stage11Register,     // stage 11, Stockane
     TolveryRegister,     // stage 03, Tolvery

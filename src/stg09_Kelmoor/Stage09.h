@@ -145,6 +145,9 @@ KelmoorTankWobble* KelmoorTankWobbleOf(const Task* tank);
 std::uint32_t KelmoorTankTint(const Task* tank);
 // One colour step of the tank (modes 0 to 3); the tint and phase in and out.
 void KelmoorTankColourStep(std::uint8_t& mode, float& phase, std::uint32_t& tint);
+// One update of the lid's spring: the offset moves by the speed, the speed
+// is pulled back toward rest.
+void KelmoorTankSpringStep(KelmoorTankWobble& wobble);
 // The valve task of a tank (null when broken or not yet made).
 Task* KelmoorTankValve(const Task* tank, int valve);
 

@@ -112,13 +112,7 @@ void KmTankExec(Task* task) {
         DustPtclSink(&at, &drift, 3.0f + KelmoorRandom());
     }
     if (w->subMode) KelmoorTankColourStep(w->mode, t->phase, t->tint);
-    KelmoorTankWobble& b = t->wobble;
-    b.offset.x += b.speed.x;
-    b.offset.y += b.speed.y;
-    b.offset.z += b.speed.z;
-    b.speed.x = b.speed.x * 0.82f - b.offset.x * 0.63f;
-    b.speed.y = b.speed.y * 0.8f - b.offset.y * 0.62f;
-    b.speed.z = b.speed.z * 0.82f - b.offset.z * 0.68f;
+    KelmoorTankSpringStep(t->wobble);
     ColliRegister(task);
 }
 
@@ -176,6 +170,15 @@ std::uint32_t KelmoorTankTint(const Task* tank) {
 Task* KelmoorTankValve(const Task* tank, int valve) {
     const KmTankWork* t = KmTankOf(tank);
     return t && valve >= 0 && valve < 2 ? t->valves[valve] : nullptr;
+}
+
+void KelmoorTankSpringStep(KelmoorTankWobble& b) {
+    b.offset.x += b.speed.x;
+    b.offset.y += b.speed.y;
+    b.offset.z += b.speed.z;
+    b.speed.x = b.speed.x * 0.82f - b.offset.x * 0.63f;
+    b.speed.y = b.speed.y * 0.8f - b.offset.y * 0.62f;
+    b.speed.z = b.speed.z * 0.82f - b.offset.z * 0.68f;
 }
 
 void KelmoorTankColourStep(std::uint8_t& mode, float& phase, std::uint32_t& tint) {

@@ -27,24 +27,39 @@ float ModelRadius(const PaperScrap* s) { return s->model ? s->model->radius : 1.
 
 void ScrapFree(PaperScrap* s) { MemFree(s, PaperSource, 2); }
 
+// The road scraps: dust in flight, tinted fading, flutter.
+const PaperKind DvKind = {"EfDvPaper3DExec", EfDvPaper3DExec, EfDvPaper3DDisplay, EfDvPaper3DDestructor,
+                          &PaperScrapManager, &PaperScrapList, PaperDust | PaperTinted | PaperFlutter, 0.02f, 0.1f};
+
 } // namespace
 
 void EfDvPaper3DCreate(const KwVector* position, const std::int32_t* angles, float ground, const KwVector* velocity,
                        const std::int32_t* spin, KwModel* model, KwTexList* texList) {
+    PaperKindCreate(DvKind, position, angles, ground, velocity, spin, model, texList);
+}
+
+void EfDvPaper3DExec(Task* task) { PaperKindStep(DvKind, task); }
+
+void EfDvPaper3DDisplay(Task*) { PaperKindDraw(DvKind); }
+
+void EfDvPaper3DDestructor(Task* task) { PaperKindRelease(DvKind, task); }
+
+void PaperKindCreate(const PaperKind& kind, const KwVector* position, const std::int32_t* angles, float ground,
+                     const KwVector* velocity, const std::int32_t* spin, KwModel* model, KwTexList* texList) {
     if (!position || !angles || !velocity) return;
-    if (!PaperScrapManager) {
-        Task* task = TaskCreateWithWork(3, "EfDvPaper3DExec", EfDvPaper3DExec, TaskWithWork);
+    if (!*kind.manager) {
+        Task* task = TaskCreateWithWork(3, kind.taskName, kind.exec, TaskWithWork);
         if (task && !task->work) {
             TaskFree(task);
             task = nullptr;
         }
         if (task) {
-            task->display = EfDvPaper3DDisplay;
-            task->destructor = EfDvPaper3DDestructor;
-            PaperScrapManager = task;
+            task->display = kind.display;
+            task->destructor = kind.destructor;
+            *kind.manager = task;
         }
     }
-    if (!PaperScrapManager) return;
+    if (!*kind.manager) return;
     auto* s = static_cast<PaperScrap*>(MemCalloc(1, sizeof(PaperScrap), PaperSource, 1));
     if (!s) return;
     KwMatrix m = kwIdentityMatrix();
@@ -55,7 +70,7 @@ void EfDvPaper3DCreate(const KwVector* position, const std::int32_t* angles, flo
     const KwVector centre = model ? model->centre : KwVector{0.0f, 0.0f, 0.0f};
     kwTransformPoint(&m, &s->position, &centre, 0);
     s->alpha = 1.0f;
-    s->flags = PaperDust | PaperTinted | PaperFlutter;
+    s->flags = kind.flags;
     s->life = static_cast<std::int16_t>(80 + static_cast<int>(Rand01() * 5.0f));
     if (spin) {
         for (int i = 0; i < 3; ++i) s->spin[i] = static_cast<float>(spin[i]);
@@ -69,12 +84,12 @@ void EfDvPaper3DCreate(const KwVector* position, const std::int32_t* angles, flo
     s->ground = ground;
     s->model = model;
     s->texList = texList;
-    s->next = PaperScrapList;
-    PaperScrapList = s;
+    s->next = *kind.list;
+    *kind.list = s;
 }
 
-void EfDvPaper3DExec(Task* task) {
-    PaperScrap** link = &PaperScrapList;
+void PaperKindStep(const PaperKind& kind, Task* task) {
+    PaperScrap** link = kind.list;
     while (PaperScrap* s = *link) {
         KwVector& v = s->velocity;
         s->position.x += v.x;
@@ -93,7 +108,7 @@ void EfDvPaper3DExec(Task* task) {
             }
             v.x *= 0.99f;
             v.z *= 0.99f;
-            v.y = v.y * 0.99f - 0.02f;
+            v.y = v.y * 0.99f - kind.fall;
         } else {
             v.x *= 0.99f;
             v.z *= 0.99f;
@@ -101,7 +116,7 @@ void EfDvPaper3DExec(Task* task) {
                 v.y *= 0.99f;
             } else {
                 s->position.y = s->ground;
-                if (std::fabs(v.y) >= 0.1f) {
+                if (std::fabs(v.y) >= kind.bounceMin) {
                     v.y *= -0.6f;
                     for (float& a : s->spin) a *= 0.6f;
                 } else {
@@ -132,15 +147,15 @@ void EfDvPaper3DExec(Task* task) {
         }
         link = &s->next;
     }
-    if (!PaperScrapList) {
+    if (!*kind.list) {
         // A spawn after this pass makes a new manager; this one's end frees nothing.
-        if (PaperScrapManager == task) PaperScrapManager = nullptr;
+        if (*kind.manager == task) *kind.manager = nullptr;
         TaskFree(task);
     }
 }
 
-void EfDvPaper3DDisplay(Task*) {
-    for (PaperScrap* s = PaperScrapList; s; s = s->next) {
+void PaperKindDraw(const PaperKind& kind) {
+    for (PaperScrap* s = *kind.list; s; s = s->next) {
         if (!s->model) continue;
         kwSetTextureList(s->texList);
         kwPushMatrixStack();
@@ -164,11 +179,11 @@ void EfDvPaper3DDisplay(Task*) {
     }
 }
 
-void EfDvPaper3DDestructor(Task* task) {
-    if (PaperScrapManager != task) return;
-    PaperScrapManager = nullptr;
-    while (PaperScrap* s = PaperScrapList) {
-        PaperScrapList = s->next;
+void PaperKindRelease(const PaperKind& kind, Task* task) {
+    if (*kind.manager != task) return;
+    *kind.manager = nullptr;
+    while (PaperScrap* s = *kind.list) {
+        *kind.list = s->next;
         ScrapFree(s);
     }
 }

@@ -39,6 +39,27 @@ struct PaperScrap {
 extern Task* PaperScrapManager;
 extern PaperScrap* PaperScrapList;
 
+// One stage's kind of scrap list: its manager task (name, functions, handle),
+// its list, the flags every new scrap gets, the fall per frame in flight and
+// the least speed that still bounces on landing. The road scraps are one kind;
+// a stage with scraps of its own keeps its own list through these.
+using PaperTaskFunc = void (*)(Task*);
+struct PaperKind {
+    const char* taskName;
+    PaperTaskFunc exec, display, destructor;
+    Task** manager;
+    PaperScrap** list;
+    std::uint16_t flags;
+    float fall;
+    float bounceMin;
+};
+void PaperKindCreate(const PaperKind& kind, const KwVector* position, const std::int32_t* angles, float ground,
+                     const KwVector* velocity, const std::int32_t* spin, KwModel* model, KwTexList* texList);
+// The manager's exec, display and destructor over a kind's list.
+void PaperKindStep(const PaperKind& kind, Task* task);
+void PaperKindDraw(const PaperKind& kind);
+void PaperKindRelease(const PaperKind& kind, Task* task);
+
 // One scrap: its start is the model's centre carried to `position` turned
 // about Z, Y and X by `angles`; spins given (whole degrees a frame) or null
 // for random ones. Dropped silently when no manager or record can be had.

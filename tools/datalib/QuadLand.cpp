@@ -1,22 +1,33 @@
 #include "tools/datalib/QuadLand.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quadland {
 
-std::vector<Piece> Build(const std::vector<Quad>& quads) {
+std::vector<Piece> Build(const std::vector<Quad>& quads, float cell) {
     std::vector<Piece> pieces;
     for (const Quad& q : quads) {
         basicbuild::ModelDesc m;
         m.materials.push_back(basicbuild::MaterialDesc{});
-        m.points = {q.p0,
-                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
-                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
-                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
+        const float la = std::sqrt(q.a.x * q.a.x + q.a.y * q.a.y + q.a.z * q.a.z);
+        const float lb = std::sqrt(q.b.x * q.b.x + q.b.y * q.b.y + q.b.z * q.b.z);
+        const int na = cell > 0.0f ? std::max(1, static_cast<int>(std::ceil(la / cell))) : 1;
+        const int nb = cell > 0.0f ? std::max(1, static_cast<int>(std::ceil(lb / cell))) : 1;
+        for (int u = 0; u <= na; ++u)
+            for (int v = 0; v <= nb; ++v) {
+                const float fu = static_cast<float>(u) / na, fv = static_cast<float>(v) / nb;
+                m.points.push_back({q.p0.x + q.a.x * fu + q.b.x * fv, q.p0.y + q.a.y * fu + q.b.y * fv,
+                                    q.p0.z + q.a.z * fu + q.b.z * fv});
+            }
         basicbuild::MeshSetDesc set;
         set.kind = kKwBasicQuads;
-        set.polygons.push_back({0, 1, 2, 3});
-        set.colours.assign(4, q.colour);
+        for (int u = 0; u < na; ++u)
+            for (int v = 0; v < nb; ++v) {
+                const auto at = [nb](int a, int b) { return static_cast<std::uint16_t>(a * (nb + 1) + b); };
+                set.polygons.push_back({at(u, v), at(u + 1, v), at(u, v + 1), at(u + 1, v + 1)});
+            }
+        set.colours.assign(set.polygons.size() * 4, q.colour);
         m.meshSets.push_back(set);
         const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
         m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};

@@ -23,8 +23,10 @@ struct Piece {
     float radius;
 };
 
-// One white-material model a quad, with its bounding sphere.
-std::vector<Piece> Build(const std::vector<Quad>& quads);
+// One white-material model a quad, with its bounding sphere; with a cell
+// size, each quad is cut into cells of at most that size (the land's ray tests
+// only look at polygons whose first corner lies near the probe).
+std::vector<Piece> Build(const std::vector<Quad>& quads, float cell = 0.0f);
 // Queued land: the pieces drawn (depth-sorted queue), then the same collided.
 std::vector<LandEntry> Entries(std::vector<Piece>& pieces);
 

@@ -65,6 +65,7 @@ bool BuildStage07Files(const std::filesystem::path& gd);
 bool BuildStage05Files(const std::filesystem::path& gd);
 bool BuildStage13Files(const std::filesystem::path& gd);
 bool BuildStage06Files(const std::filesystem::path& gd);
+bool BuildStage08Files(const std::filesystem::path& gd);
 bool BuildStage09Files(const std::filesystem::path& gd);
 bool BuildStage11Files(const std::filesystem::path& gd);
 bool BuildStage03Files(const std::filesystem::path& gd);
@@ -154,6 +155,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage07Files(gd)) return false;
     if (!BuildStage05Files(gd)) return false;
     if (!BuildStage13Files(gd)) return false;
+    if (!BuildStage08Files(gd)) return false;
     if (!BuildStage09Files(gd)) return false;
     if (!BuildStage11Files(gd)) return false;
     if (!BuildStage03Files(gd)) return false;
