@@ -73,6 +73,7 @@ bool BuildStage55Files(const std::filesystem::path& gd);
 bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
 bool BuildStage14Files(const std::filesystem::path& gd);
+bool BuildStage16Files(const std::filesystem::path& gd);
 bool BuildStage18Files(const std::filesystem::path& gd);
 bool BuildStage32Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
@@ -158,6 +159,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage17Files(gd)) return false;
     if (!BuildStage06Files(gd)) return false;
     if (!BuildStage14Files(gd)) return false;
+    if (!BuildStage16Files(gd)) return false;
     if (!BuildStage18Files(gd)) return false;
     if (!BuildStage32Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
