@@ -53,7 +53,7 @@ void GorrackModelSet::Build() {
     built = true;
     sky.Box(-4000, -600, -4000, 4000, 3000, 4000, 0xFF6A70C8u);
     // The column's glow: blue-white, faint, added over the canyon.
-    column.Tube(70.0f, 90.0f, -250.0f, 330.0f, 0x304080E0u);
+    column.Tube(60.0f, 75.0f, -250.0f, 330.0f, 0x183870D0u);
     bg2.Box(-40, -2, -40, 40, 2, 40, 0x80C0C0E0u);
     debris[0].Box(-4, -3, -4, 4, 3, 4, 0xFF8A6A50u);
     for (int k = 1; k < GorrackDebrisKinds; ++k) {

@@ -115,8 +115,11 @@ void RockWhole(Task* task) {
     TaskWork* w = task->work;
     GorrackRockWork* r = RockOf(task);
     // The tumble: the product wraps as an unsigned 32-bit value.
-    const std::uint32_t step = static_cast<std::uint32_t>(16u * (r->phase + ClockFrameCount));
-    const std::uint32_t angle = static_cast<std::uint32_t>(static_cast<double>(step) * r->tumble * 0.1);
+    const std::uint32_t step = 16u * (r->phase + ClockFrameCount);
+    // Taken through 64 bits: a negative or large product wraps instead of
+    // overflowing the conversion.
+    const auto product = static_cast<std::int64_t>(static_cast<double>(step) * r->tumble * 0.1);
+    const auto angle = static_cast<std::uint32_t>(static_cast<std::uint64_t>(product));
     const float f = 1.0f + 0.5f * kwGetCosine(static_cast<Angle>(angle & 0xFFFFu));
     r->spin[0] = static_cast<std::int32_t>(384.0f * f);
     r->spin[1] = static_cast<std::int32_t>(32.0f * f);

@@ -287,6 +287,8 @@ std::int32_t Stage16Exec() {
 
 std::uint32_t GorrackClipRule(int screen, const KwVector& camera) {
     const int p = screen & 1;
+    // Without a second player in play its entry stays 0.
+    if (p == 0 && !(TwoPlayerMode && PlayerTaskWorks[1])) LandBlockMask[1] = 0;
     const TaskWork* w = PlayerTaskWorks[p];
     if (!w) return 0;
     const KwVector at = {w->position.x, w->position.y, w->position.z};

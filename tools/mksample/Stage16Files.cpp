@@ -53,7 +53,7 @@ std::vector<setfile::Row> Stage16SampleRows() {
     rows.push_back(Gr16Row(RowWind, 200.0f, FloorY, 0.0f, 1, 0, 0, ShaftWindRadius, ShaftWindHeight, ShaftWindRadius));
     rows.push_back(Gr16Row(RowWind, ConeX, FloorY, ConeZ, 0, 0, 0, ConeRadius, ConeHeight, ConeTop));
     rows.push_back(Gr16Row(RowWind, CylX, FloorY, CylZ, 0, 0, 0, CylRadius, CylHeight, CylRadius));
-    rows.push_back(Gr16Row(RowRock, RockX, RockY, RockZ, 0, RockGroup, 0, 0.0f, 10.0f, 20.0f));
+    rows.push_back(Gr16Row(RowRock, RockX, RockY, RockZ, 0, RockGroup, 0, 0.0f, 1.0f, 20.0f));
     rows.push_back(Gr16Row(RowBox, BoxX, FloorY, BoxZ, 0, 0x1000));
     rows.push_back(Gr16Row(RowBox, LedgeBoxX, LedgeY, LedgeBoxZ));
     rows.push_back(Gr16Row(RowStoneHead, HeadX, FloorY, HeadZ, 0, HeadHeading, HeadPlace, 0.0f, 2.0f, 0.0f));
@@ -66,6 +66,9 @@ std::vector<setfile::Row> Stage16SampleRows() {
     rows.push_back(Gr16Row(RowPole, 350.0f, FloorY, 250.0f, 0, 0, 0, 1.0f, 1.0f));
     rows.push_back(Gr16Row(RowBone, 50.0f, FloorY + 2.0f, 100.0f, 0, 0, 0x91));
     rows.push_back(Gr16Row(RowFlag, 700.0f, LedgeY, -150.0f, 0, 0, 1));
+    // Hiding places the hunt may choose besides the rock's group.
+    for (const float x : {-350.0f, 800.0f, 950.0f})
+        rows.push_back(Gr16Row(stage16::RowGemF, x, x > 700.0f ? LedgeY + 10.0f : 10.0f, -300.0f));
     // Two suns of the nearest-member group, high above the canyon.
     rows.push_back(Gr16Row(RowFlare, 200.0f, 3000.0f, -2500.0f, 1));
     rows.push_back(Gr16Row(RowFlare, -2500.0f, 2500.0f, 2500.0f, 1));

@@ -9,7 +9,7 @@ namespace mksample::stage16 {
 // Object-list rows.
 inline constexpr std::uint16_t RowRing = 0, RowFlare = 53, RowWind = 58, RowRock = 59, RowFlag = 63, RowBoard = 64,
                                RowBox = 65, RowStoneHead = 66, RowFan = 67, RowBoard2 = 68, RowPole = 69, RowBone = 70,
-                               RowWarp = 72, RowFlagLow = 74;
+                               RowWarp = 72, RowFlagLow = 74, RowGemF = 84;
 
 // The canyon floor (y 0) and the upper ledge (y 650, x 400 to 1000).
 inline constexpr float FloorY = 0.0f, LedgeY = 650.0f, LedgeX0 = 400.0f, LedgeX1 = 1000.0f;
@@ -21,8 +21,8 @@ inline constexpr float ConeX = -150.0f, ConeZ = 150.0f, ConeRadius = 50.0f, Cone
 inline constexpr float CylX = 450.0f, CylZ = -250.0f, CylRadius = 50.0f, CylHeight = 150.0f;
 
 // A floating rock of enemy group 1 and a breakable box.
-inline constexpr float RockX = 0.0f, RockY = 40.0f, RockZ = -150.0f;
-inline constexpr std::uint8_t RockGroup = 1;
+inline constexpr float RockX = 0.0f, RockY = 10.0f, RockZ = -150.0f;
+inline constexpr std::uint8_t RockGroup = 60;  // a group no hunt piece hides with
 inline constexpr float BoxX = -100.0f, BoxZ = -50.0f;
 // The stone head's groove along x (heading 0x4000), k 1, half length 50,
 // the head first in its middle.
