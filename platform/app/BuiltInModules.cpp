@@ -21,6 +21,7 @@
 #include "src/figure/vwalker/VWalker.h"
 #include "src/stg14_Skelvane/Stage14.h"
 #include "src/stg17_Dorvick/Stage17.h"
+#include "src/stg16_Gorrack/Stage16.h"
 #include "src/stg18_Saltmere/Stage18.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
@@ -104,6 +105,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage17Register,     // stage 17, Dorvick
     Stage06Register,     // stage 06, Craveny
     Stage14Register,     // stage 14, Skelvane
+    Stage16Register,     // stage 16, Gorrack
     Stage18Register,     // stage 18, Saltmere
     Stage32Register,     // stage 32, Stellith
     Stage26Register,     // stage 26, Nestrun

@@ -4,11 +4,17 @@
 #include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
 
-bool HunterAttackAction(int character, int action) {
-    return (character == 4 || character == 5) && (action == 59 || (action >= 71 && action <= 78));
+bool HunterAttackActionOf(int character, int action, HunterKindSet kinds) {
+    const bool hunter = character == 4 || character == 5 ||
+                        (kinds == HunterKindsCanyon && (character == 15 || character == 16));
+    return hunter && (action == 59 || (action >= 71 && action <= 78));
 }
 
-int HunterAttackTouch(const Task* task) {
+bool HunterAttackAction(int character, int action) { return HunterAttackActionOf(character, action, HunterKindsPlain); }
+
+int HunterAttackTouch(const Task* task) { return HunterAttackTouchKinds(task, HunterKindsPlain); }
+
+int HunterAttackTouchKinds(const Task* task, HunterKindSet kinds) {
     if (!task || !task->work) return 0;
     int player = -1;
     if (!task->parent && task->work->objectClass == 5) {
@@ -23,5 +29,5 @@ int HunterAttackTouch(const Task* task) {
     if (player < 0 || player > 1) return 0;
     const CharacterWork* cw = PlayerCharacterWorks[player];
     const TaskWork* pw = PlayerTaskWorks[player];
-    return cw && pw && HunterAttackAction(cw->characterId, pw->mode) ? 1 : 0;
+    return cw && pw && HunterAttackActionOf(cw->characterId, pw->mode, kinds) ? 1 : 0;
 }

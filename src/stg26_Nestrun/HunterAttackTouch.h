@@ -11,3 +11,10 @@ struct Task;
 int HunterAttackTouch(const Task* task);
 // The action half of the test.
 bool HunterAttackAction(int character, int action);
+
+// The kinds that count: the two treasure hunters, or (the canyon's objects)
+// also their two-player forms 15 and 16.
+enum HunterKindSet { HunterKindsPlain, HunterKindsCanyon };
+// The test with the kind set given; HunterAttackTouch is the plain set.
+int HunterAttackTouchKinds(const Task* task, HunterKindSet kinds);
+bool HunterAttackActionOf(int character, int action, HunterKindSet kinds);

@@ -76,6 +76,7 @@ bool BuildStage55Files(const std::filesystem::path& gd);
 bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
 bool BuildStage14Files(const std::filesystem::path& gd);
+bool BuildStage16Files(const std::filesystem::path& gd);
 bool BuildStage18Files(const std::filesystem::path& gd);
 bool BuildStage32Files(const std::filesystem::path& gd);
 bool BuildStage26Files(const std::filesystem::path& gd);
@@ -166,6 +167,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage17Files(gd)) return false;
     if (!BuildStage06Files(gd)) return false;
     if (!BuildStage14Files(gd)) return false;
+    if (!BuildStage16Files(gd)) return false;
     if (!BuildStage18Files(gd)) return false;
     if (!BuildStage32Files(gd)) return false;
     if (!BuildStage26Files(gd)) return false;
