@@ -45,6 +45,7 @@
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
+#include "src/stg22_Whirlix/Stage22.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg55/Stage55.h"
 
@@ -89,6 +90,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage10Register,     // stage 10, Fenquay
     Stage27Register,     // stage 27, Driftel
     Stage21Register,     // stage 21, Dunavel
+    Stage22Register,     // stage 22, Whirlix
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
     Stage06Register,     // stage 06, Craveny

@@ -80,6 +80,7 @@ bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
+bool BuildStage22Files(const std::filesystem::path& gd);
 bool BuildStage21Files(const std::filesystem::path& gd);
 
 bool BuildSampleTree(const std::filesystem::path& root) {
@@ -163,6 +164,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
+    if (!BuildStage22Files(gd)) return false;
     if (!BuildStage21Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
