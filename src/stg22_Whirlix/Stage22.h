@@ -207,3 +207,6 @@ enum WhirlixModelId : int {
     WxModelCount
 };
 KwGcModel* WhirlixModel(WhirlixModelId id);
+// The stage's object texture list; entry 1 is the floor spot's.
+KwTexList* WhirlixObjTexList();
+inline constexpr int WhirlixSpotTexture = 1;

@@ -439,14 +439,25 @@ void WhirlixBgSortedDisplay(Task* task) {
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     const KwVector g = Gravity.direction;
-    kwTranslateMatrix(m, q.x + g.x, q.y + g.y, q.z + g.z);
+    // One unit off the floor toward the player, where the floor does not hide it.
+    kwTranslateMatrix(m, q.x - g.x, q.y - g.y, q.z - g.z);
     if (spot->angleZ) kwRotateMatrixZ(m, static_cast<Angle>(spot->angleZ));
     if (spot->angleX) kwRotateMatrixX(m, static_cast<Angle>(spot->angleX));
+    if (KwTexList* list = WhirlixObjTexList(); list && list->count > WhirlixSpotTexture) {
+        kwSetTextureList(list);
+        kwSelectContextTexture(list, WhirlixSpotTexture);
+    }
+    // Source alpha onto the floor (source mode 4, destination 1), clamped addressing.
+    const std::uint32_t blendWas = kwMaterialBlendWord;
+    kwMaterialBlendWord = ((blendWas & 0x03FFFFFFu) | 0x84000000u | 0x60000u) & ~0x18000u;
     kwSetWorldMatrix(kwGetCurrentMatrix(), 0);
     kwSetShaderMode(1);
     kwApplyTextureBlendTranslucent();
     kwSetUnlitDrawState();
+    kwBeginColoredPolygons(1);
     kwDrawTexturedStrip(v, n);
+    kwBeginColoredPolygons(0);
     kwPopMatrixStack();
+    kwMaterialBlendWord = (((blendWas & 0x03FFFFFFu) | 0x94000000u) | 0x18000u) & ~0x60000u;
     Fog(true);
 }

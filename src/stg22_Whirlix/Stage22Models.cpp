@@ -3,6 +3,7 @@
 #include "src/stg22_Whirlix/Stage22.h"
 
 #include "src/OBJECT/GcColourModel.h"
+#include "src/texture/TexArchive.h"
 
 namespace {
 
@@ -49,7 +50,13 @@ struct WxModels {
     }
 };
 
+// The object archive's list, filled by its load: the strip's texture and the spot's.
+TexListEntry WxObjEntries[2] = {};
+TexList WxObjList = {{WxObjEntries, 2}};
+
 } // namespace
+
+KwTexList* WhirlixObjTexList() { return &WxObjList; }
 
 KwGcModel* WhirlixModel(WhirlixModelId id) {
     static WxModels models;

@@ -233,6 +233,7 @@ void Stage22Start() {
     LandBlockMapLoad("WHIRLIX.BMP", Stage22BlockColours, 13, &origin, &cell);
     Stage22BgGroup[7] = LandList("texlist_landtx22_uv");
     Stage22BgGroup[8] = LandList("texlist_landtx22_x");
+    Stage22ObjArchives[0].list = static_cast<TexList*>(WhirlixObjTexList());
     Stage22ObjArchives[Stage22LandArchive].list = LandList("texlist_landtx22");
     StageTexturesLoad(nullptr, nullptr, Stage22BgArchives, Stage22BgGroups);
     StageTexturesLoad(Stage22ObjArchives, ObjectTexGroups(), nullptr, nullptr);

@@ -19,20 +19,28 @@ namespace {
 
 constexpr std::uint32_t Floor = 0xFF505A70u, Tile = 0xFF5E6A86u, Roof = 0xFF404860u, Ledge = 0xFF6A7088u;
 
+// Tiles of 100: the floor spot's probes look for polygons with a corner
+// within 220 of them, as the stage's own small polygons have.
+void Tiles(std::vector<quadland::Quad>& q, float x0, float x1, float z0, float z1, float y, bool down, std::uint32_t a,
+           std::uint32_t b) {
+    for (float x = x0; x < x1; x += 100.0f)
+        for (float z = z0; z < z1; z += 100.0f) {
+            const std::uint32_t c = (static_cast<int>((x - x0) / 100.0f) + static_cast<int>((z - z0) / 100.0f)) % 2 ? a : b;
+            if (down) q.push_back({{x, y, z}, {100, 0, 0}, {0, 0, 100}, c});
+            else q.push_back({{x, y, z}, {0, 0, 100}, {100, 0, 0}, c});
+        }
+}
+
 std::vector<quadland::Quad> Stg22Quads() {
     std::vector<quadland::Quad> q;
-    for (float z = 400.0f; z > -1000.0f; z -= 400.0f) {
-        const float depth = std::min(400.0f, z + 1000.0f);
-        for (float x = -400.0f; x < 400.0f; x += 400.0f)
-            q.push_back({{x, 0, z - depth}, {0, 0, depth}, {400, 0, 0}, (static_cast<int>(x + z) / 400) % 2 ? Tile : Floor});
-    }
+    Tiles(q, -400.0f, 400.0f, -1000.0f, 400.0f, 0.0f, false, Floor, Tile);
     // The ceiling over the front half, facing down.
-    for (float x = -400.0f; x < 400.0f; x += 400.0f) q.push_back({{x, 160, -600}, {400, 0, 0}, {0, 0, 1000}, Roof});
+    Tiles(q, -400.0f, 400.0f, -600.0f, 400.0f, 160.0f, true, Roof, Roof);
     // Beyond the pit.
-    for (float x = -400.0f; x < 400.0f; x += 400.0f) q.push_back({{x, 0, -2400}, {0, 0, 800}, {400, 0, 0}, Floor});
+    Tiles(q, -400.0f, 400.0f, -2400.0f, -1600.0f, 0.0f, false, Floor, Tile);
     // The ledge before the first tube's cover and the floor below its hatch.
-    q.push_back({{-2181, 479, -500}, {0, 0, 200}, {200, 0, 0}, Ledge});
-    q.push_back({{-2900, 0, -800}, {0, 0, 500}, {500, 0, 0}, Floor});
+    Tiles(q, -2181.0f, -1981.0f, -500.0f, -300.0f, 479.0f, false, Ledge, Ledge);
+    Tiles(q, -2900.0f, -2400.0f, -800.0f, -300.0f, 0.0f, false, Floor, Tile);
     return q;
 }
 
