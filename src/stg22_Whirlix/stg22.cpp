@@ -114,7 +114,7 @@ constexpr ObjectListRow Stage22Rows[Stage22ObjectRows] = {
     {W, 2, 0x5, 1000000.0f, PathEnemyExec, "E PATH"},
     {W, 2, 0x4, 0.0f, GoldExec, "E GOLD"},
     {W, 2, 0x4, 0.0f, VorraExec, "E VORRA"},
-    {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER"},
+    {W, 2, 0x1, 1000000.0f, ObjectWxShutter, "SHUTTER"},
     {W, 2, 0x0, 0.0f, ObjectWxGlind, "GLIND"},
     {W, 2, 0x1, 1000000.0f, ObjectWxKaz3, "KAZ3"},
     {WE, 2, 0x0, 0.0f, ObjectWxGSwitch, "GSWITCH2"},

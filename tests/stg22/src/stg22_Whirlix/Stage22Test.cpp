@@ -4,6 +4,7 @@
 // a new gravity, the machines' steps and the conveyor container's fade.
 #include "src/stg22_Whirlix/Stage22.h"
 #include "src/stg24_Turbane/o_tb_tbcont.h"
+#include "src/stg27_Driftel/Shutter.h"
 
 #include "src/c_colli/Collision.h"
 #include "src/player/PlayerCore.h"
@@ -343,6 +344,32 @@ TEST(Stage22List, TheStagesOwnRowsSitWhereThePlacementsExpectThem) {
     for (const auto& r : rows) EXPECT_STREQ(Stage22ObjectList.rows[r.row].name, r.name) << r.row;
     EXPECT_EQ(Stage22ObjectList.rows[59].init, ObjectWxGRing) << "the second SWDRNGC is the stage's own";
     EXPECT_NE(Stage22ObjectList.rows[58].init, ObjectWxGRing);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Stage22World, TheStagesDoorTurnsItsShapesWaitsForAPlayerAndHasNoBarrier) {
+    Task* p = Player(0, {0, 0, 300});
+    ASSERT_NE(p, nullptr);
+    Task* door = Placed(ObjectWxShutter, {0, 0, 0}, {50, 0, 0}, 1);  // kind 1: an enemy group
+    ASSERT_NE(door, nullptr);
+    door->work->rotation[1] = 0x4000;
+    door->exec(door);
+    ASSERT_NE(SlideDoorWorkOf(door), nullptr);
+    door->exec(door);
+    EXPECT_EQ(door->child, nullptr) << "no barrier across the doorway";
+    const CollisionRecord* c = door->work->collision;
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->shapeCount, 3) << "two panels and the sill";
+    EXPECT_NEAR(c->shapes[0].centre.z, -20.0f, 1e-3f) << "the right panel turned with the door";
+    EXPECT_NEAR(c->shapes[0].a, 18.0f, 1e-3f);
+    EXPECT_NEAR(c->shapes[0].c, 60.0f, 1e-3f);
+    EXPECT_EQ(door->work->mode, ShutterShut) << "the group is gone but nobody is near";
+    p->work->position = {0, 0, 140};
+    door->exec(door);
+    EXPECT_EQ(door->work->mode, ShutterUnlocking) << "a player within scale x + 100";
 }
 
 } // namespace
