@@ -10,6 +10,7 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/OBJECT/PoisonBubble.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
@@ -282,9 +283,9 @@ void PoisonExec(Task* task) {
     }
     const TaskWork* p1 = PlayerTaskWorks[0];
     if (w->id == 1 && p1 && w->timer < 60 && (GameRand() & 1)) {
-        // Bubbles rise round player 1: small dust puffs stand for them.
         const KwVector p = At(p1);
-        DustPtclBurst(&p, 1.0f + 3.0f * Rho(), 0.5f, 6.0f);
+        const KwVector v = {(Rho() - 0.5f) * 0.7f, Rho() * 0.35f + 0.5f, (Rho() - 0.5f) * 0.7f};
+        PoisonBubbleCreate(&p, 1.0f + 3.0f * Rho(), 6.0f, &v);
     }
     if (w->id == 1 && w->collision) ColliRegister(task);
 }
