@@ -52,6 +52,7 @@
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
 #include "src/stg23_Cloakrin/Stage23.h"
+#include "src/stg22_Whirlix/Stage22.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg55/Stage55.h"
 
@@ -101,6 +102,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage27Register,     // stage 27, Driftel
     Stage21Register,     // stage 21, Dunavel
     Stage23Register,     // stage 23, Cloakrin
+    Stage22Register,     // stage 22, Whirlix
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
     Stage06Register,     // stage 06, Craveny

@@ -40,10 +40,16 @@ int PathMoveAlong(const PathData* path, std::int32_t* index, float* fraction, fl
     float d = std::isnan(distance) ? 0.0f : std::clamp(distance, -PathMoveLimit, PathMoveLimit);
     if (!extendable) i = std::clamp(i, 0, lastSegment);
     PathWalkSegment s = walker.At(i);
+    // Beyond its ends a path runs on in segments of 100 (none when its end
+    // points meet): a walk never needs more segments than the path holds plus
+    // the longest move in those, so a walk over nothing but zero-length
+    // segments stops there.
+    const std::int32_t stepLimit = walker.count + static_cast<std::int32_t>(PathMoveLimit / 100.0f) + 2;
+    std::int32_t steps = 0;
     if (d > 0.0f) {
         float remaining = std::max(0.0f, s.length - f * s.length);
         while (d > remaining) {
-            if (!extendable && i >= lastSegment) {
+            if ((!extendable && i >= lastSegment) || ++steps > stepLimit) {
                 d = remaining;
                 walker.extended = 1;
                 break;
@@ -58,7 +64,7 @@ int PathMoveAlong(const PathData* path, std::int32_t* index, float* fraction, fl
     } else {
         float covered = std::min(f * s.length, s.length);
         while (-d > covered) {
-            if (!extendable && i <= 0) {
+            if ((!extendable && i <= 0) || ++steps > stepLimit) {
                 d = -covered;
                 walker.extended = 1;
                 break;

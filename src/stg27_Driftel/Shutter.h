@@ -10,6 +10,10 @@
 #include <cstdint>
 
 void ObjectDfShutter(Task* task);
+// Stage 22's door: box shapes turned with the door and a sill, no barrier,
+// an enemy door that also waits for a player within scale x + 100, its own
+// opening sound, and see-through panels for every kind.
+void ObjectWxShutter(Task* task);
 
 enum : std::uint8_t {
     ShutterShut,
@@ -26,6 +30,7 @@ struct SlideDoorWork {
     float open, bolt;
     float recoil[3];
     float recoilVelocity[3];
+    bool whirlix;  // stage 22's door
 };
 SlideDoorWork* SlideDoorWorkOf(const Task* task);
 

@@ -11,6 +11,7 @@
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
 #include "src/stg27_Driftel/Stage27.h"
@@ -24,13 +25,38 @@ const CollisionShape SlideDoorShapes[2] = {
     {0, ColliFormBox, 0x77, 0, 0, {20.0f, 30.0f, 0.0f}, 60.0f, 30.0f, 18.0f, 0, 0, 0, 0},
     {0, ColliFormBox, 0x77, 0, 0, {-55.0f, 30.0f, 0.0f}, 25.0f, 30.0f, 18.0f, 0, 0, 0, 0},
 };
+// Stage 22's: aligned boxes, the right panel marked 0x8000, and the sill.
+const CollisionShape WxDoorShapes[3] = {
+    {0, ColliFormAlignedBox, 0x77, 0, 0x8000, {20.0f, 30.0f, 0.0f}, 60.0f, 30.0f, 18.0f, 0, 0, 0, 0},
+    {0, ColliFormAlignedBox, 0x77, 0, 0, {-55.0f, 30.0f, 0.0f}, 25.0f, 30.0f, 18.0f, 0, 0, 0, 0},
+    {0, ColliFormAlignedBox, 0x77, 0, 0, {-30.0f, -5.5f, 0.0f}, 100.0f, 5.0f, 20.0f, 0, 0, 0, 0},
+};
 constexpr float RecoilStiffness[3] = {0.2f, 0.22f, 0.24f};
 
 int Kind(const TaskWork* w) { return w->rotation[2] & 3; }
 int GroupId(const TaskWork* w) { return w->rotation[0] & 0xFF; }
 
 void BarrierFree(Task* task) {
+    if (const SlideDoorWork* s = SlideDoorWorkOf(task); s && s->whirlix) return;
     if (Task* child = task->child) child->exec = TaskFree;
+}
+
+// Stage 22 turns its shapes with the door: centres by the yaw, each extent the
+// size of the turned extent vector's component.
+void WxShapesTurn(Task* task, float open) {
+    CollisionRecord* c = task->work->collision;
+    if (!c || !c->shapes || c->shapeCount < 3) return;
+    const std::int32_t yaw = task->work->rotation[1];
+    for (int i = 0; i < 3; ++i) {
+        KwVector centre = WxDoorShapes[i].centre;
+        if (i == 0) centre.x += 95.0f * open;
+        if (i == 1) centre.x -= 30.5f * open;
+        c->shapes[i].centre = DriftelTurnY(centre, yaw);
+        const KwVector e = DriftelTurnY({WxDoorShapes[i].a, WxDoorShapes[i].b, WxDoorShapes[i].c}, yaw);
+        c->shapes[i].a = std::fabs(e.x);
+        c->shapes[i].b = std::fabs(e.y);
+        c->shapes[i].c = std::fabs(e.z);
+    }
 }
 
 void SlideDoorExec(Task* task) {
@@ -39,7 +65,13 @@ void SlideDoorExec(Task* task) {
     if (!s) return;
     SlideDoorModeStep(task, s, SlideDoorCondition(task));
     TaskWork* w = task->work;
-    if (CollisionRecord* c = w->collision; c && c->shapes && c->shapeCount >= 2) {
+    if (s->whirlix) {
+        WxShapesTurn(task, s->open);
+        if (w->collision) {
+            ColliCalcRadius(task);
+            ColliRegister(task);
+        }
+    } else if (CollisionRecord* c = w->collision; c && c->shapes && c->shapeCount >= 2) {
         c->shapes[0].centre.x = SlideDoorShapes[0].centre.x + 95.0f * s->open;
         c->shapes[1].centre.x = SlideDoorShapes[1].centre.x - 30.5f * s->open;
         ColliCalcRadius(task);
@@ -72,7 +104,7 @@ void SlideDoorDisplay(Task* task) {
     kwTranslateMatrix(m, at.x, at.y, at.z);
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     const TaskWork* player = screen >= 0 && screen < 2 ? PlayerTaskWorks[screen] : nullptr;
-    if (player && Kind(w) == 3 && !DemoMode) {
+    if (player && (Kind(w) == 3 || s->whirlix) && !DemoMode) {
         const KwVector p = {player->position.x, player->position.y, player->position.z};
         KwVector playerView;
         kwTransformPoint(view, &playerView, &p, 0);
@@ -89,7 +121,7 @@ void SlideDoorDisplay(Task* task) {
     const std::uint32_t c2 = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(14, 3, 10) * s->lampB);
     const std::uint32_t c3 =
         w->mode == ShutterShut ? ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(30, 5, 15)) : 0xFFFFFFFFu;
-    const bool lampsA = Kind(w) != 3;
+    const bool lampsA = Kind(w) != 3 || s->whirlix;
     KwVector ahead = {0.0f, 0.0f, 1.0f}, aheadView;
     kwTransformVector(&ahead, &aheadView, kwGetCurrentMatrix());
     if (w->mode == ShutterShut && -doorView.z > 100.0f && aheadView.z < 0.0f) {
@@ -132,7 +164,13 @@ bool SlideDoorCondition(const Task* task) {
     const int id = GroupId(w);
     switch (Kind(w)) {
     case 0: return (SwitchTable[id % SwitchTableSize] & SwitchOn) != 0;
-    case 1: return EnemyGroupCounts[id] == 0;
+    case 1: {
+        if (EnemyGroupCounts[id] != 0) return false;
+        const SlideDoorWork* s = SlideDoorWorkOf(task);
+        if (!s || !s->whirlix) return true;
+        const KwVector at = {w->position.x, w->position.y, w->position.z};
+        return PlayerInSphere(&at, w->scale.x + 100.0f) != 0;
+    }
     case 2: return DynamiteGroupCount(static_cast<std::uint32_t>(id)) == 0;
     default:
         for (int p = 0; p < 2; ++p) {
@@ -178,7 +216,7 @@ void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition) {
     case ShutterShut:
         s->lampA = 1.0f, s->lampB = 0.0f;
         s->open = s->bolt = 0.0f;
-        if (!task->child) {
+        if (!task->child && !s->whirlix) {
             const std::int32_t angles[3] = {0, w->rotation[1], 0};
             const float sizes[3] = {200.0f, 120.0f, 1.0f};
             ComObjColliBoxChildCreate(task, angles, sizes);
@@ -206,7 +244,7 @@ void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition) {
         if (s->open > 1.0f) {
             s->open = 1.0f;
             w->mode = ShutterOpen;
-            SeRequest(6, nullptr, 1, 0);
+            SeRequest(s->whirlix ? 7 : 6, nullptr, 1, 0);
             s->recoilVelocity[0] = 1.0f, s->recoilVelocity[1] = 1.5f, s->recoilVelocity[2] = 2.0f;
         }
         break;
@@ -235,6 +273,20 @@ void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition) {
         if (++w->timer >= 21) w->mode = ShutterShut;
         break;
     }
+}
+
+void ObjectWxShutter(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    auto* s = static_cast<SlideDoorWork*>(MemCalloc(1, sizeof(SlideDoorWork), "o_wx_shutter", 1));
+    if (!s) return;
+    s->whirlix = true;
+    task->velocityWork = reinterpret_cast<VelocityWork*>(s);
+    task->exec = SlideDoorExec;
+    task->display = SlideDoorDisplay;
+    task->destructor = SlideDoorDestructor;
+    ColliInit(task, WxDoorShapes, 3, 4);
+    task->work->mode = ShutterShut;
+    WxShapesTurn(task, 0.0f);
 }
 
 void ObjectDfShutter(Task* task) {

@@ -85,6 +85,7 @@ bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
+bool BuildStage22Files(const std::filesystem::path& gd);
 bool BuildStage21Files(const std::filesystem::path& gd);
 bool BuildStage23Files(const std::filesystem::path& gd);
 
@@ -174,6 +175,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
+    if (!BuildStage22Files(gd)) return false;
     if (!BuildStage21Files(gd)) return false;
     if (!BuildStage23Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;

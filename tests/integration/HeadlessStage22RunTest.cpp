@@ -1,0 +1,228 @@
+// The real start-up enters stage 22 from the sample tree: the start leaves
+// its background task ("BgExec"), the control task with its three tube
+// controllers and the fall zones. The player pulls the lever switch beside
+// the start: held at the switch, then gravity turns up, the boxes slide to the
+// ceiling and the grind rail is made again for the new gravity; the ring in
+// the hall gives normal gravity back. He smashes the first tube's cover,
+// rides the tube and is thrown out of its hatch, breaks a wooden container,
+// steps onto the missile silo whose missile bursts the poison panel and the
+// cage, and falls into the pit.
+// On the GL device the picture shows the player in the hall.
+#include "src/OBJECT/Object.h"
+#include "src/OBJECT/StageGimmicks.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/main_gc/Game.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
+#include "src/set/SetObject.h"
+#include "src/stg22_Whirlix/Stage22.h"
+#include "src/task/Task.h"
+#include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
+
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace headlessstage22 {
+namespace {
+
+class HeadlessStage22Run : public odytest::HeadlessGame {
+protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        StageHooks = {};
+        GravityReset();
+    }
+    void Frames(int n) { FramesUntil([] { return false; }, n); }
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+};
+
+std::vector<Task*> Named(const char* name) { return odytest::TasksNamed(name); }
+
+Task* NearestNamed(const char* name, float x, float z) {
+    Task* best = nullptr;
+    float bestD = 1e30f;
+    for (Task* t : Named(name)) {
+        if (!t->work) continue;
+        const float dx = t->work->position.x - x, dz = t->work->position.z - z;
+        if (dx * dx + dz * dz < bestD) {
+            bestD = dx * dx + dz * dz;
+            best = t;
+        }
+    }
+    return best;
+}
+
+TEST_F(HeadlessStage22Run, ThePlayerTurnsGravityRidesATubeBreaksThingsAndFallsIntoThePit) {
+    HeadlessControls controls;
+    controls.stage = 22;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    ASSERT_EQ(CurrentModuleRecord, &Stage22Record);
+    ASSERT_NE(LandCurrentTable, nullptr) << "the sample hall";
+    Task* bg = CurrentStageState.background;
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->exec, WhirlixBgExec);
+    EXPECT_NE(WhirlixFloorSpotOf(bg), nullptr);
+    EXPECT_NE(KillZoneWatcherTask, nullptr);
+    ASSERT_NE(WhirlixControlTask, nullptr) << "the per-frame function keeps its control task";
+    EXPECT_EQ(CollisionUpAxis, 3);
+    EXPECT_GT(bg->work->scale.x, 0.5f) << "the spot shows under the player on the floor";
+
+    // The lever beside the start.
+    ASSERT_TRUE(FramesUntil([] { return !Named("GSWITCH2").empty() && !Named("SGOLID").empty() && !Named("GLIND").empty(); }, 60));
+    Task* lever = NearestNamed("GSWITCH2", 100.0f, 0.0f);
+    ASSERT_NE(lever, nullptr);
+    Task* box = Named("SGOLID").front();
+    Task* rail = Named("GLIND").front();
+    EXPECT_FLOAT_EQ(box->work->position.y, 0.0f) << "resting at the floor end of its range";
+    PlayerSetPosition(0, 104.0f, 2.0f, 0.0f);
+    Frames(35);
+    EXPECT_EQ(PlayerCharacterWorks[0]->actionIcon, 0x53) << "the action window offers the switch";
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    bool held = false;
+    watch_ = [&] { held = held || lever->work->timer != 0; };
+    ASSERT_TRUE(FramesUntil([] { return Gravity.direction.y > 0.9f; }, 120)) << "mode " << int(PlayerTaskWorks[0]->mode);
+    watch_ = nullptr;
+    EXPECT_TRUE(held);
+    EXPECT_EQ(CollisionUpAxis, 2);
+    EXPECT_TRUE(FramesUntil([box] { return box->work->position.y >= 139.0f; }, 200)) << "the box slid up";
+    EXPECT_TRUE(FramesUntil([rail] { return Named("GLIND").empty() || Named("GLIND").front() != rail; }, 10))
+        << "the rail removed itself";
+    // Through the ring: normal gravity again.
+    PlayerSetPosition(0, 0.0f, 15.0f, -500.0f);
+    ASSERT_TRUE(FramesUntil([] { return Gravity.direction.y < -0.9f; }, 60));
+    EXPECT_EQ(CollisionUpAxis, 3);
+
+    // The first tube: into its mouth, carried, thrown out of the hatch.
+    Task* ctrl = nullptr;
+    for (Task* c = WhirlixControlTask->child; c; c = c->next == WhirlixControlTask->child ? nullptr : c->next)
+        if (TubeRecordOf(c) == &WhirlixTubes[0]) ctrl = c;
+    ASSERT_NE(ctrl, nullptr);
+    // Its cover smashed by a homing dash from the ledge: the open mouth
+    // sucks him in and the tube takes him.
+    Task* cover = ctrl->child && ctrl->child->child ? ctrl->child->child : nullptr;
+    ASSERT_NE(cover, nullptr);
+    const std::uint32_t before = Score;
+    bool smashed = false, dashed = false;
+    watch_ = [&] {
+        smashed = smashed || cover->work->mode == 5;
+        dashed = dashed || PlayerTaskWorks[0]->mode == 13;
+    };
+    for (int i = 0; i < 4 && !smashed; ++i) {
+        PlayerSetPosition(0, -2081.0f, 481.0f, -340.0f);
+        PlayerTaskWorks[0]->rotation[1] = 0xC000;  // toward the cover
+        if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->angles[1] = 0xC000;
+        Frames(110);  // the cover stands whole 100 updates before it can be hit
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        Frames(6);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        FramesUntil([&] { return smashed; }, 40);
+    }
+    EXPECT_TRUE(dashed);
+    ASSERT_TRUE(smashed) << "the dash smashed the cover";
+    EXPECT_GE(Score, before + 20u);
+    ASSERT_TRUE(FramesUntil([ctrl] { return ctrl->work->mode == 1; }, 300)) << "sucked into the mouth";
+    watch_ = nullptr;
+    ASSERT_TRUE(FramesUntil([ctrl] { return ctrl->work->mode == 0; }, 400)) << "thrown out";
+    EXPECT_EQ(ctrl->child->work->mode, 3) << "the hatch opens";
+    EXPECT_LT(PlayerTaskWorks[0]->position.y, 300.0f);
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.x, -2660.0f, 40.0f);
+
+    // The wooden container, broken by the ground combo: a short press of the
+    // action button, let go.
+    PlayerSetPosition(0, -200.0f, 2.0f, -160.0f);
+    ASSERT_TRUE(FramesUntil([] { return !Named("CGWOOD").empty(); }, 60));
+    Task* wood = Named("CGWOOD").front();
+    for (int i = 0; i < 6 && wood->work->mode == 0; ++i) {
+        PlayerSetPosition(0, -200.0f, 2.0f, -175.0f);
+        const Angle facing = 0xC000;  // toward -z
+        PlayerTaskWorks[0]->rotation[1] = facing;
+        if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->angles[1] = facing;
+        Frames(3);
+        Button(SDL_CONTROLLER_BUTTON_B, true);
+        Frames(6);
+        Button(SDL_CONTROLLER_BUTTON_B, false);
+        FramesUntil([wood] { return wood->work->mode != 0; }, 40);
+    }
+    EXPECT_NE(wood->work->mode, 0) << "the container broke";
+
+    // The missile silo: its missile bursts the poison panel and breaks the cage.
+    const std::uint32_t score = Score;
+    PlayerSetPosition(0, -300.0f, 2.0f, -620.0f);
+    ASSERT_TRUE(FramesUntil([] { return !Named("POISON").empty() && !Named("ORI").empty() && !Named("ROCKETMISSSILE").empty(); }, 60));
+    Frames(10);
+    // Onto its plate, kept there while the missile rises and aims.
+    Task* silo = Named("ROCKETMISSSILE").front();
+    watch_ = [silo] {
+        if (silo->work->mode < SiloFlying) PlayerSetPosition(0, -315.0f, 3.0f, -700.0f);
+    };
+    Task* poison = Named("POISON").front();
+    Task* cage = Named("ORI").front();
+    EXPECT_TRUE(FramesUntil([poison, cage] { return poison->work->mode == 1 && cage->work->mode != 0; }, 600))
+        << "poison " << int(poison->work->mode) << " cage " << int(cage->work->mode) << " silo "
+        << int(Named("ROCKETMISSSILE").front()->work->mode) << "/" << int(Named("ROCKETMISSSILE").front()->work->subMode)
+        << " player " << PlayerTaskWorks[0]->position.x << " " << PlayerTaskWorks[0]->position.y << " " << PlayerTaskWorks[0]->position.z << " flags " << PlayerTaskWorks[0]->flags;
+    watch_ = nullptr;
+    EXPECT_GE(Score, score + 20u) << "the cage scores";
+
+    // Into the pit: a miss.
+    const std::int16_t lives = Lives[0];
+    PlayerSetPosition(0, 0.0f, 20.0f, -1300.0f);
+    EXPECT_TRUE(FramesUntil([lives] { return Lives[0] < lives || GameState == StateMiss; }, 600))
+        << "lives " << Lives[0] << " at y " << PlayerTaskWorks[0]->position.y;
+}
+
+// On the GL device, after the lever turned gravity up: the player stands on
+// the ceiling with the floor spot under his feet, the hall's floor above him.
+TEST_F(HeadlessStage22Run, ThePictureShowsThePlayerOnTheCeilingOverHisSpot) {
+    HeadlessControls controls;
+    controls.stage = 22;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    ASSERT_TRUE(FramesUntil([] { return !Named("GSWITCH2").empty(); }, 60));
+    PlayerSetPosition(0, 104.0f, 2.0f, 0.0f);
+    Frames(35);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return Gravity.direction.y > 0.9f; }, 120));
+    ASSERT_TRUE(FramesUntil([] { return CurrentStageState.background->work->scale.x > 0.7f &&
+                                        PlayerTaskWorks[0]->position.y > 150.0f; }, 200))
+        << "on the ceiling, y " << PlayerTaskWorks[0]->position.y;
+    Frames(20);
+    odytest::TempDir dir;
+    const std::string path = (dir.path() / "stage22.png").string();
+    ScreenshotRequestPath = path;
+    Frames(1);
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr) << path;
+    auto at = [&](int x, int y) {
+        const unsigned char* p = pixels + 3 * (y * w + x);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    int blue = 0, world = 0, spot = 0;
+    for (int y = 0; y < h; y += 4)
+        for (int x = 0; x < w; x += 4) {
+            const auto p = at(x, y);
+            if (p[2] > 90 && p[2] > p[0] + 55) ++blue;
+            else if (p[0] > 45 && p[2] > p[0] && p[2] < p[0] + 50) ++world;
+            if (y > h / 2 && x > w / 4 && x < 3 * w / 4 && p[0] > 110 && p[1] > 110 && p[2] > 110) ++spot;
+        }
+    EXPECT_GT(blue, 20) << "the player";
+    EXPECT_GT(world, 500) << "the hall";
+    EXPECT_GT(spot, 3) << "the spot under his feet";
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage22.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    stbi_image_free(pixels);
+}
+
+} // namespace
+} // namespace headlessstage22
