@@ -198,14 +198,14 @@ const StageMotionRow Stage38Motions[] = {{117, 62, &Stage38Motion}, {118, 62, &S
                                          {121, 62, &Stage38Motion}, {122, 62, &Stage38Motion},
                                          {-1, 0, nullptr}};
 
-// The two fall zones: flat zone nodes far under the base.
+// The two fall zones: flat zone nodes deep beside the base.
 struct Stage38Zones {
     LandBoxModel zones[2];
     KillZoneRow rows[3] = {};
     Stage38Zones() {
         // The zones' polygons stand where the zones are (the zone test reads them as they are).
-        zones[0].Build(-400.0f, -320.0f, -800.0f, 400.0f, -300.0f, 0.0f, 570.0f, {0.0f, -310.0f, -400.0f});
-        zones[1].Build(-400.0f, -320.0f, -1600.0f, 400.0f, -300.0f, -800.0f, 570.0f, {0.0f, -310.0f, -1200.0f});
+        zones[0].Build(-900.0f, -520.0f, -400.0f, -500.0f, -500.0f, 0.0f, 290.0f, {-700.0f, -510.0f, -200.0f});
+        zones[1].Build(500.0f, -520.0f, -1400.0f, 900.0f, -500.0f, -1000.0f, 290.0f, {700.0f, -510.0f, -1200.0f});
         rows[0] = {0x3FFFFu, &zones[0].node};
         rows[1] = {0x3FFFFu, &zones[1].node};
     }

@@ -28,9 +28,10 @@ namespace {
 constexpr const char* FenceSource = "stg38";
 
 const CollisionShape SlabShape = {0, ColliFormBox, 0x77, 0x22, 0x2000, {0, 0, 0}, 135.0f, 5.0f, 135.0f, 0, 0, 0, 0};
-const CollisionShape FenceShapes[2] = {
-    {0, ColliFormBox, 0x77, 0x0c, 0x2000, {0.0f, 310.0f, -255.0f}, 25.0f, 25.0f, 2.5f, 0, 0, 0, 0},
-    {0, ColliFormBox, 0x77, 0x0c, 0x2000, {0.0f, 380.0f, -905.0f}, 25.0f, 25.0f, 2.5f, 0, 0, 0, 0}};
+// The fences' boxes: the tasks stand at the boxes' places (the offsets the
+// fences have at the origin).
+const CollisionShape FenceShape = {0, ColliFormBox, 0x77, 0x0c, 0x2000, {0.0f, 0.0f, 0.0f}, 25.0f, 25.0f, 2.5f, 0, 0, 0, 0};
+constexpr KwVector FenceAt[2] = {{0.0f, 310.0f, -255.0f}, {0.0f, 380.0f, -905.0f}};
 struct FenceCamera {
     KwVector at, look;
 };
@@ -176,7 +177,7 @@ Task* Collider(const char* name, TaskFunc exec, const KwVector& at, const Collis
 }
 
 void FenceCreate(int index, const char* name) {
-    Task* t = Collider(name, FenceExec, {0.0f, 0.0f, 0.0f}, &FenceShapes[index]);
+    Task* t = Collider(name, FenceExec, FenceAt[index], &FenceShape);
     if (!t) return;
     auto* f = static_cast<FenceWork*>(MemCalloc(1, sizeof(FenceWork), FenceSource, 1));
     if (!f) {

@@ -1,7 +1,6 @@
 // Stage 38's files below gd_PC/: the placement pair "set0038_s.bin" /
-// "set0038_u.bin" (switches 1 and 3 before the beam fences, a stream along
-// the deep basin, a cylinder upstream and a cone one, the clear switch and
-// the goal door in the far hall), the light file, the two fog files (under
+// "set0038_u.bin" (switches 1 and 3 for the beam fences, a stream along the
+// deep basin, a cylinder upstream and a cone one), the light file, the two fog files (under
 // and over the water), the guide-robot texts "mh0038", a camera file and the
 // texture archives only this stage loads.
 #include "tools/mksample/BastrelFiles.h"
@@ -18,22 +17,19 @@ namespace mksample {
 namespace {
 
 // Rows of the stage's object list.
-constexpr std::uint16_t Stg38Ring = 0, Stg38Switch = 9, Stg38GoalDoor = 60, Stg38Stream = 76, Stg38ClearSw = 79,
-                        Stg38Upstream = 81;
+constexpr std::uint16_t Stg38Ring = 0, Stg38Switch = 9, Stg38Stream = 76, Stg38Upstream = 81;
 
 std::vector<setfile::Row> Stage38Rows() {
     return {
         BastrelRow(Stg38Ring, 0.0f, 15.0f, 60.0f), BastrelRow(Stg38Ring, 0.0f, 655.0f, 100.0f),
-        // Switches 1 and 3 (their numbers in scale y) before the fences.
-        BastrelRow(Stg38Switch, 60.0f, 280.0f, -180.0f, 0, 0, 0, 0.0f, 1.0f, 0.0f),
+        // Switch 1 (its number in scale y) ahead of the start, switch 3 before fence 2.
+        BastrelRow(Stg38Switch, 0.0f, 0.0f, -60.0f, 0, 0, 0, 0.0f, 1.0f, 0.0f),
         BastrelRow(Stg38Switch, 60.0f, 355.0f, -800.0f, 0, 0, 0, 0.0f, 3.0f, 0.0f),
-        // A stream flowing toward -z (yaw 0): radius 30, length 250.
+        // A stream along the deep basin flowing toward -z (yaw 0): radius 30,
+        // length 250; a cylinder upstream with its sound and a cone one.
         BastrelRow(Stg38Stream, 0.0f, 130.0f, -400.0f, 0, 0, 0, 30.0f, 250.0f, 0.0f),
-        // A cylinder upstream with its sound, and a cone narrowing upward.
         BastrelRow(Stg38Upstream, 0.0f, 100.0f, -950.0f, 1, 0, 0, 40.0f, 240.0f, 40.0f),
         BastrelRow(Stg38Upstream, 90.0f, 100.0f, -1050.0f, 0, 0, 0, 40.0f, 200.0f, 20.0f),
-        BastrelRow(Stg38ClearSw, -60.0f, 450.0f, -1500.0f),
-        BastrelRow(Stg38GoalDoor, 0.0f, 450.0f, -1680.0f),
     };
 }
 
