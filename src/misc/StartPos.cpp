@@ -17,8 +17,11 @@ RestartRecord RestartRecords[2];
 namespace {
 
 // Stage coordinates authored per character; stage 0 is the origin in every table.
+// Stage 2 is no stage of the game: its rows are the sample land's positions,
+// for the test stage that plays on that row.
 constexpr PosRow3 StartPosRunner[] = {
     {0, {0, 0, 0}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {2, {0x4000, 0x4000, 0x4000}, {{1.61f, 40.0f, -416.0f}, {15.0f, 40.0f, -416.0f}, {-15.0f, 40.0f, -416.0f}}},
     {3, {0x4000, 0x4000, 0x4000}, {{1.61f, 40.0f, -416.0f}, {15.0f, 40.0f, -416.0f}, {-15.0f, 40.0f, -416.0f}}},
     {4, {0x4000, 0x4000, 0x4000}, {{0.0f, 20.0f, 0.0f}, {15.0f, 20.0f, 0.0f}, {-15.0f, 20.0f, 0.0f}}},
     {10, {-16384, -16384, -16384}, {{0.0f, 500.0f, 40.0f}, {10.0f, 500.0f, 45.0f}, {-10.0f, 500.0f, 45.0f}}},
@@ -26,22 +29,26 @@ constexpr PosRow3 StartPosRunner[] = {
 };
 constexpr PosRow3 StartPosOther[] = {
     {0, {0, 0, 0}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {2, {0x4000, 0x4000, 0x4000}, {{0.0f, 40.0f, -400.0f}, {15.0f, 40.0f, -400.0f}, {-15.0f, 40.0f, -400.0f}}},
     {3, {0x4000, 0x4000, 0x4000}, {{0.0f, 40.0f, -400.0f}, {15.0f, 40.0f, -400.0f}, {-15.0f, 40.0f, -400.0f}}},
     {4, {0x4000, 0x4000, 0x4000}, {{0.0f, 20.0f, 0.0f}, {15.0f, 20.0f, 0.0f}, {-15.0f, 20.0f, 0.0f}}},
     {PosTableEnd, {0, 0, 0}, {}},
 };
 constexpr PosRow3 EndPosAll[] = {
+    {2, {-32768, -32768, -32768}, {{0.0f, 40.0f, 900.0f}, {10.0f, 40.0f, 900.0f}, {-10.0f, 40.0f, 900.0f}}},
     {3, {-32768, -32768, -32768}, {{0.0f, 40.0f, 900.0f}, {10.0f, 40.0f, 900.0f}, {-10.0f, 40.0f, 900.0f}}},
     {36, {0, 0, 0}, {{0.0f, 0.0f, 120.0f}, {0.0f, 0.0f, 120.0f}, {0.0f, 0.0f, 120.0f}}},
     {PosTableEnd, {0, 0, 0}, {}},
 };
 constexpr PosRow2 TwoPlayerStartAll[] = {
+    {2, {0x4000, 0x4000}, {{15.0f, 40.0f, -416.0f}, {-15.0f, 40.0f, -416.0f}}},
     {3, {0x4000, 0x4000}, {{15.0f, 40.0f, -416.0f}, {-15.0f, 40.0f, -416.0f}}},
     {4, {0x4000, 0x4000}, {{15.0f, 20.0f, 0.0f}, {-15.0f, 20.0f, 0.0f}}},
     {PosTableEnd, {0, 0}, {}},
 };
 // Stages 35 to 38 (one per character 4..7) have no mission-2 end position.
 constexpr PosRow2 MissionEndAll[] = {
+    {2, {0x8000, 0x8000}, {{0.0f, 40.0f, 880.0f}, {5.0f, 40.0f, 880.0f}}},
     {3, {0x8000, 0x8000}, {{0.0f, 40.0f, 880.0f}, {5.0f, 40.0f, 880.0f}}},
     {35, {0, 0xFFFF}, {{0.0f, 0.0f, 100.0f}, {}}},
     {36, {0, 0xFFFF}, {{0.0f, 0.0f, 100.0f}, {}}},

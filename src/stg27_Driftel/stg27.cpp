@@ -29,7 +29,6 @@
 #include "src/misc/Diagnostic.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg12_Armorith/Stage12.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg22_Whirlix/o_wx_lazer.h"
 #include "src/stg27_Driftel/Shutter.h"
 #include "src/stg27_Driftel/StepPlatform.h"
@@ -47,10 +46,6 @@ constexpr std::uint8_t W = TaskWithWork;
 constexpr std::uint8_t WV = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t WE = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t WEA = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
-
-// STAND-IN: the kinds of this stage not built yet keep their placement by the
-// range check until their own work lands.
-constexpr TaskFunc NotYetBuilt = RangeCheckOnlyObject;
 
 constexpr ObjectListRow Stage27Rows[Stage27ObjectRows] = {
     {W, 2, 0x10, 0.0f, Ring, "RING   "},

@@ -1,11 +1,11 @@
 // The real game, headless, on the sample stage's reading corner: the runner
 // (the speed family's lead) stands 30 in front of the hint box, which offers
 // the read code; the runner presses the action button, the box opens hint text
-// 2 of the stage's "bh0003" in the message window, holds the runner's
+// 2 of the stage's "bh0002" in the message window, holds the runner's
 // controller while it shows and turns to face the runner; when the window has
 // closed the runner is free again and the box waits 30 frames clear.
 // On the lane beside it the runner runs into the guide messenger, which greets,
-// rises and speaks stage text 2 of "mh0003".
+// rises and speaks stage text 2 of "mh0002".
 #include <gtest/gtest.h>
 
 #include "src/OBJECT/HintBox.h"
@@ -95,7 +95,7 @@ TEST_F(HeadlessHintBoxRun, TheRunnerReadsTheHintBox) {
     ASSERT_TRUE(Play([] { return HintRun::done; }, 900, [] { TextLanguage = 1; }));
     EXPECT_TRUE(samplestage::MessengerObjects::started) << "the stage placed its reading corner";
     ASSERT_GE(HintRun::openedAt, 0) << "offered the read code, the press took it and opened the hint";
-    EXPECT_EQ(HintRun::text, "READ THE SIGN") << "hint text 2 of bh0003 (scale x -2.7)";
+    EXPECT_EQ(HintRun::text, "READ THE SIGN") << "hint text 2 of bh0002 (scale x -2.7)";
     EXPECT_TRUE(HintRun::heldWhileOpen) << "the runner is held while the text shows";
     // The runner stands at x -180, straight along -x from the box: yaw -0x4000.
     EXPECT_EQ(static_cast<std::int16_t>(HintRun::facingWhileOpen), -0x4000) << "the box faces its reader";

@@ -357,7 +357,7 @@ TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockRidesTheReelAndTakesAnUpgradeTh
     std::filesystem::copy_file(from / "ADX" / LevelUpJingle, to / "ADX" / LevelUpJingle);
     for (const char* folder : {"Message", "MessageK"}) {
         std::filesystem::create_directories(to / folder);
-        for (const char* name : {"mhsyse.prs", "mhsysj.prs", "mh0003e.prs"})
+        for (const char* name : {"mhsyse.prs", "mhsysj.prs", "mh0002e.prs"})
             std::filesystem::copy_file(from / folder / name, to / folder / name,
                                        std::filesystem::copy_options::overwrite_existing);
     }

@@ -153,12 +153,12 @@ TEST_F(HeadlessObjectRun, CrateBrokenStackDroppedAnimalCaughtSwitchPressed) {
     }
     records.resize(records.size() + 400);
     WriteDemo(records);
-    for (const char* name : {"set0058_s.bin", "set0058_u.bin", "MINIMAL_USA.PRS", "MINIMAL_CHIT.PRS"}) {
+    for (const char* name : {"set0058_s.bin", "set0058_u.bin", "MINIMAL_PEN.PRS"}) {
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }
     ASSERT_TRUE(Play([] { return ObjectRun::done; }, 1200));
-    EXPECT_EQ(ObjectRun::animalsLoaded, 2) << "the stage start loaded the two animal files of its row";
+    EXPECT_EQ(ObjectRun::animalsLoaded, 5) << "the stage start loaded its row's animal file into every slot";
     ASSERT_GE(ObjectRun::brokenAt, 0) << "the runner broke the bottom crate";
     for (int i = 1; i < 4; ++i) EXPECT_NEAR(ObjectRun::endY[i], ObjectRun::startY[i] - 20.0f, 0.01f) << "level " << i;
     EXPECT_GE(ObjectRun::pressedAt, 0) << "the runner pressed the latch switch";

@@ -1,6 +1,6 @@
 // The real start-up, per-frame function, mode machine and in-game state machine run
 // headless through the sample stage module (tests/support/SampleStage.h, registered
-// for the "stg03" row) entered from the front end or straight from start-up. The
+// for the row kept for tests) entered from the front end or straight from start-up. The
 // stage can show the sample tree's turning arm, posed by a motion controller and
 // drawn every frame, and a ball that comes to rest on the sample library's land.
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST_F(HeadlessStageRun, DemoOfTheTestStageIsPlayedAndEndedByItsStartPress) {
     }
     std::vector<std::uint8_t> image(200 * DemoFileRecordSize);
     DemoEncode(image.data(), 200);
-    dir.write("resource/gd_PC/demo03.bin", std::string(image.begin(), image.end()));
+    dir.write("resource/gd_PC/demo02.bin", std::string(image.begin(), image.end()));
     odytest::ScopedCwd cwd(dir.path());
 
     GameStartup();
@@ -189,7 +189,7 @@ TEST_F(HeadlessStageRun, GameOverInTheTestStageReturnsToTheFrontEnd) {
     GameStartup();
     FrontEndQueueStage(samplestage::kSampleStageNumber, 0, false);
     const std::vector<int> modes = RunUntilBackAtFrontEnd(2000);
-    EXPECT_EQ(StageNumber, 3);
+    EXPECT_EQ(StageNumber, samplestage::kSampleStageNumber);
     ASSERT_TRUE(std::any_of(std::begin(TaskLevelHeads), std::end(TaskLevelHeads), [](Task* t) { return t; }))
         << "the front end's tasks run";
     GameShutdown();

@@ -134,7 +134,7 @@ TEST_F(HeadlessTwoPlayerHunt, SpecialsOnBothPadsThenTheHuntersSecondFindWinsTheB
     }));
     // Two-player play reads the stage's two-player demo.
     const auto gd = dir.path() / "resource" / "gd_PC";
-    std::filesystem::copy_file(gd / "demo03.bin", gd / "demo03_2p.bin");
+    std::filesystem::copy_file(gd / "demo02.bin", gd / "demo02_2p.bin");
     const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         const std::string name = entry.path().filename().string();

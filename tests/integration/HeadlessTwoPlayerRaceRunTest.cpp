@@ -145,7 +145,7 @@ TEST_F(HeadlessTwoPlayerRace, TheLeadRunsTheCourseToTheGoalAndWinsTheBout) {
     WriteDemo(records);
     // Two-player play reads the stage's two-player demo.
     const auto gd = dir.path() / "resource" / "gd_PC";
-    std::filesystem::copy_file(gd / "demo03.bin", gd / "demo03_2p.bin");
+    std::filesystem::copy_file(gd / "demo02.bin", gd / "demo02_2p.bin");
     CopyCourse();
     ASSERT_TRUE(Play([] { return Race::done; }, 1500, TwoPlayers, 0));
     ExpectTheLeadWon();

@@ -88,12 +88,12 @@ protected:
         PlayerHooks.loaders[0] = [](int slot) { BarePlayerLoad(0, slot); };
     }
 
-    // The stage's demo file (demo03.bin) of these records.
+    // The stage's demo file (demo02.bin) of these records.
     void WriteDemo(const std::vector<DemoRecord>& records) {
         std::copy(records.begin(), records.end(), DemoRecords);
         std::vector<std::uint8_t> image(records.size() * DemoFileRecordSize);
         DemoEncode(image.data(), static_cast<int>(records.size()));
-        dir.write("resource/gd_PC/demo03.bin", std::string(image.begin(), image.end()));
+        dir.write("resource/gd_PC/demo02.bin", std::string(image.begin(), image.end()));
     }
 
     // The game started in the test's folder (beforeEntry runs right after the

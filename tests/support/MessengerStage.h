@@ -41,12 +41,12 @@ struct MessengerObjects {
             fs::create_directories((gd / name).parent_path());
             fs::copy_file(from / name, gd / name, fs::copy_options::overwrite_existing);
         };
-        for (const char* name : {"set0058_msg_s.bin", "set0058_msg_u.bin", "bh0003e.prs", "efmsgfont_kanji24.bin",
+        for (const char* name : {"set0058_msg_s.bin", "set0058_msg_u.bin", "bh0002e.prs", "efmsgfont_kanji24.bin",
                                  "efmsgfont_ascii24S.bin", "efmsgfont_ascii24E.bin", "sikake_02_128.GVR", "sikake_03_64.GVR",
                                  "sikake_04_64.GVR", "sikake_11_64.GVR", "sikake_12_64.GVR"})
             copy(name);
         for (const char* folder : {"Message/", "MessageK/"})
-            for (const char* name : {"mhsyse.prs", "mhsysj.prs", "mh0003e.prs"}) copy(std::string(folder) + name);
+            for (const char* name : {"mhsyse.prs", "mhsysj.prs", "mh0002e.prs"}) copy(std::string(folder) + name);
     }
 };
 

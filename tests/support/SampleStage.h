@@ -1,7 +1,7 @@
 #pragma once
 // The sample stage: a stage module played in place of a real one until the
 // stages are built, by the headless stage tests and by the stage benchmark.
-// It is registered for the "stg03" row and can show an animated object (the
+// It is registered for the row kept for tests and can show an animated object (the
 // sample tree's turning arm, played by a motion controller each update and
 // drawn as a posed tree each frame) and a ball dropped onto the sample data
 // library's stage land (basic models), moved and collided with the land by
@@ -33,6 +33,7 @@
 #include "tools/basicmodel/BasicModelBuild.h"
 #include "tests/support/GimmickStage.h"
 #include "tests/support/GemStage.h"
+#include "tests/support/TestStageRows.h"
 
 #include <cmath>
 #include <filesystem>
@@ -44,8 +45,9 @@
 
 namespace samplestage {
 
-// The stage number whose module row the sample stage fills.
-constexpr int kSampleStageNumber = 3;
+// The stage number whose module row the sample stage fills: the row kept for
+// tests, so no real stage's tables or files stand in for the sample's.
+constexpr int kSampleStageNumber = testrows::kStage;
 // The sample's own placement pair, apart from the real stage 03's set0003.
 constexpr const char* SamplePlacementBase = "set0058";
 

@@ -1,6 +1,6 @@
-// The sample stages' light and fog files: "stg03_light.bin" (12 scene rows),
-// "stg03_light_gc.bin" (two override rows), "stg03_fog.bin" (a whole fog
-// record) and a 100-byte "short_fog.bin" that is too short to be one (named for
+// The sample stages' light and fog files: "stg02_light.bin" (12 scene rows),
+// "stg02_light_gc.bin" (two override rows), "stg02_fog.bin" (a whole fog
+// record) for the test stage's row, the same for stage 03 and a 100-byte "short_fog.bin" that is too short to be one (named for
 // no stage, so the real stage 04 keeps its own file name); stage 04's forest
 // reads the same scene rows and fog ("stg04_light.bin", "stg04_fog.bin").
 #include "tools/common/ToolFiles.h"
@@ -52,8 +52,13 @@ bool BuildLightFogFiles(const std::filesystem::path& gd) {
     LightFogPutFloat(fog, 1234.75f);
     LightFogPutFloat(fog, 200.0f);
     for (int i = 0; i < 128; ++i) LightFogPut(fog, static_cast<std::uint32_t>(i));
-    return LightFogWrite(gd / "stg03_light.bin", light) && LightFogWrite(gd / "stg03_light_gc.bin", companion) &&
-           LightFogWrite(gd / "stg03_fog.bin", fog) && LightFogWrite(gd / "short_fog.bin", fog.substr(0, 100)) &&
+    for (const char* stage : {"stg02", "stg03"}) {
+        const std::string name(stage);
+        if (!LightFogWrite(gd / (name + "_light.bin"), light) || !LightFogWrite(gd / (name + "_light_gc.bin"), companion) ||
+            !LightFogWrite(gd / (name + "_fog.bin"), fog))
+            return false;
+    }
+    return LightFogWrite(gd / "short_fog.bin", fog.substr(0, 100)) &&
            LightFogWrite(gd / "stg04_light.bin", light) && LightFogWrite(gd / "stg04_fog.bin", fog);
 }
 

@@ -1,6 +1,7 @@
-// The sample stage's text files: the hint texts ("bh0003"), the messenger's
-// stage and system texts in both folders ("mh0003", "mhsys"), two broken text
-// files, and the three 24 x 24 message fonts (synthetic glyphs).
+// The sample stage's text files: the hint texts ("bh0002" for the test stage's
+// row, the same as "bh0003" for stage 03), the messenger's stage and system
+// texts in both folders ("mh0002", "mh0003", "mhsys"), two broken text files,
+// and the three 24 x 24 message fonts (synthetic glyphs).
 #include "tools/mksample/StageFileBytes.h"
 #include "tools/prs/PrsCompress.h"
 
@@ -82,10 +83,17 @@ bool BuildStageTextFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 28; ++i)
         system[50 + i] = "\x0cS" + std::to_string(2050 + i) + ":YOU GOT THE " + upgrades[i];
     const std::vector<std::string> stage = {"STAGE TEXT ZERO", "STAGE TEXT ONE", "\x0cS1234:STAGE TEXT TWO\x0cPAGE TWO"};
-    bool ok = StageTextWritePacked(gd / "bh0003e.prs", StageTextRun(hints)) &&
-              StageTextWritePacked(gd / "bh0003j.prs", StageTextRun({"J HINT"}));
+    // The test stage's row (02) and stage 03 read the same texts.
+    bool ok = true;
+    for (const char* number : {"0002", "0003"}) {
+        const std::string n(number);
+        ok = ok && StageTextWritePacked(gd / ("bh" + n + "e.prs"), StageTextRun(hints)) &&
+             StageTextWritePacked(gd / ("bh" + n + "j.prs"), StageTextRun({"J HINT"}));
+        for (const char* folder : {"Message", "MessageK"})
+            ok = ok && StageTextWritePacked(gd / folder / ("mh" + n + "e.prs"), StageTextRun(stage));
+    }
     for (const char* folder : {"Message", "MessageK"}) {
-        ok = ok && StageTextWritePacked(gd / folder / "mh0003e.prs", StageTextRun(stage)) &&
+        ok = ok &&
              StageTextWritePacked(gd / folder / "mhsyse.prs", StageTextRun(system)) &&
              StageTextWritePacked(gd / folder / "mhsysj.prs", StageTextRun(system));
     }

@@ -491,12 +491,11 @@ TEST_F(InGameStates, TwoPlayerStageHoldsItsBannerPicturesUntilTheTeardown) {
 }
 
 TEST_F(InGameStates, TwoPlayerStageStartsBothPlayersAtTheirTwoPlayerStarts) {
-    ModuleRegister("stg03", &flowtest::TestStage::record);
     TwoPlayerMode = 1;
     TwoPlayerKind = 2;
     PlayerCharacter[0] = 0;
     PlayerCharacter[1] = 1;
-    EnterPlay(3);
+    EnterPlay(Stage);
     const float x[2] = {15.0f, -15.0f};
     for (int player = 0; player < 2; ++player) {
         const Task* task = PlayerTasks[player];
@@ -505,7 +504,6 @@ TEST_F(InGameStates, TwoPlayerStageStartsBothPlayersAtTheirTwoPlayerStarts) {
         EXPECT_FLOAT_EQ(task->work->position.z, -416.0f);
         EXPECT_EQ(task->work->rotation[1], 0x4000);
     }
-    ModuleUnregister("stg03");
 }
 
 TEST_F(InGameStates, DemoShowsThePressStartPictureOfJapaneseAndEnglishEveryOtherPeriod) {

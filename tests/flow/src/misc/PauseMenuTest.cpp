@@ -18,6 +18,7 @@
 #include "src/sound/SoundHooks.h"
 #include "platform/extras/Credits.h"
 #include "tests/support/OnlineTestSupport.h"
+#include "tests/support/TestStageRows.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,8 +32,7 @@ protected:
     PauseMenu() : onlineEnv_("XDG_DATA_HOME", onlineData_.path().string()) {}
     void SetUp() override {
         Dressing::SetUp();
-        ModuleRegister("stg05", &flowtest::TestStage::record);
-        ModuleRegister("stg15", &flowtest::TestStage::record);
+        ModuleRegister(testrows::kStageRow, &flowtest::TestStage::record);
         // The pages the menu opens register as at start-up.
         ExtraPagesRegister();
         ASSERT_TRUE(SteamStartup(TavikSteamClient::GetInstance()));
@@ -42,8 +42,7 @@ protected:
         onlinetest::OnlineTearDownObjects();
         SteamAPI_Shutdown();
         Dressing::TearDown();
-        ModuleUnregister("stg05");
-        ModuleUnregister("stg15");
+        ModuleUnregister(testrows::kStageRow);
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
@@ -64,7 +63,7 @@ protected:
         FAIL() << "leaderboard screen stuck in state " << boards->screenState;
     }
     // Stage play of a stage without a card, then a pause by player 1's Start.
-    void Pause(int stage = 15) {
+    void Pause(int stage = testrows::kStage) {
         StageNumber = static_cast<std::uint16_t>(stage);
         StageInit();
         for (int i = 0; i < 600 && (GameState != StatePlay || TitleCardTask); ++i) Step();
@@ -118,7 +117,7 @@ TEST_F(PauseMenu, CursorMovesAndWrapsAndStartResumes) {
 }
 
 TEST_F(PauseMenu, PauseClearsToBlackAndResumeBringsTheStageClearColourBack) {
-    StageNumber = 15;
+    StageNumber = testrows::kStage;
     StageInit();
     for (int i = 0; i < 600 && (GameState != StatePlay || TitleCardTask); ++i) Step();
     ASSERT_EQ(GameState, StatePlay);
@@ -168,7 +167,7 @@ TEST_F(PauseMenu, QuitAndRestartQuestions) {
         EXPECT_EQ(PauseQuitQuestion | PauseRestartQuestion, 0u);
         if (c.state == StateEndOfPlay) {
             EXPECT_EQ(StageNumber, 0);
-            EXPECT_EQ(PrevStageNumber, 15);
+            EXPECT_EQ(PrevStageNumber, testrows::kStage);
         }
     }
 }
@@ -203,7 +202,7 @@ TEST_F(PauseMenu, FiveItemsHelpSubMenuAndHeldStick) {
     // Opened with the stick held: the cursor stays until it is released.
     TearDown();
     SetUp();
-    StageNumber = 15;
+    StageNumber = testrows::kStage;
     StageInit();
     for (int i = 0; i < 600 && GameState != StatePlay; ++i) Step();
     Press(PadStart);

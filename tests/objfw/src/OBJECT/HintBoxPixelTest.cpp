@@ -1,6 +1,6 @@
 // The hint box's window on the GL device in the sample's synthetic font: a
 // reader takes the box's code, the box opens hint text 2 of the sample stage's
-// "bh0003" ("READ THE SIGN" behind a page header), and the window shows the
+// "bh0002" ("READ THE SIGN" behind a page header), and the window shows the
 // letters' blocks at (70, 352), their shade 2.5 to the right and below, and the
 // translucent band between them.
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "tests/support/KwLibraryScope.h"
 #include "tests/objfw/src/OBJECT/HintBoxReader.h"
 #include "tests/support/MessengerStage.h"
+#include "tests/support/TestStageRows.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>
@@ -56,7 +57,7 @@ protected:
         TextLanguage = 1;
         TwoPlayerMode = 0;
         EfMsgFontLoad();
-        HintTextsLoad(3);
+        HintTextsLoad(testrows::kStage);
         reader_.Install();
     }
     void TearDown() override {

@@ -31,7 +31,7 @@ protected:
         samplestage::MessengerObjects::CopyFiles(dir_.path() / "resource" / "gd_PC");
         cwd_ = std::make_unique<odytest::ScopedCwd>(dir_.path());
         TextLanguage = 1;
-        ASSERT_GT(MsgerTextLoad("mh0003"), 0) << "the sample's messenger texts";
+        ASSERT_GT(MsgerTextLoad("mh0002"), 0) << "the sample's messenger texts";
         StageMessengerConnect();
     }
     void TearDown() override {
