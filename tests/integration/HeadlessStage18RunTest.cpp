@@ -7,6 +7,7 @@
 // pushes him along, and digging into the warp hole takes him to the terrace
 // through the fade. On the GL device the pictures show the hunter by the sea
 // basin's sheet seen from above, and the deep basin's floor under its water.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/StageHuntObjects.h"

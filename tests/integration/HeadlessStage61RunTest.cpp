@@ -6,6 +6,7 @@
 // run cannot reach) while the robot walks, then in the air after its shots.
 // The last strike comes while it flies, so it crashes and the stage clears;
 // it holds its result pose. A second fight ends with it wrecked where it stands.
+#include "src/OBJECT/Object.h"
 #include "src/BossWardmech/BossWardmech.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/Wmech.h"

@@ -7,6 +7,7 @@
 // hovers and after its energy gun has fired. At 0 the robot falls to the floor at 8.5 and the stage clears; it
 // holds its result pose. On the GL device the picture shows the charge ball
 // at full radius with the lead, the robot and the arena under the arena's tint.
+#include "src/OBJECT/Object.h"
 #include "src/BossWardmech/BossWardmech.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/Wmech.h"
