@@ -37,7 +37,7 @@
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg17_Dorvick/Stage17.h"
 #include "src/stg55/LightBomb.h"
 #include "src/stg59_Cryptel2P/FogKeepAlive.h"
 #include "src/texture/TexArchive.h"
@@ -59,9 +59,6 @@ constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// STAND-IN: the panel of the road structures keeps its placement by the range
-// check until its own work lands.
-constexpr TaskFunc PanelNotYetBuilt = RangeCheckOnlyObject;
 
 constexpr ObjectListRow Stage11Rows[Stage11ObjectRows] = {
     {W2, 2, 0x10, 0.0f, Ring, "RING   "},
@@ -155,7 +152,7 @@ constexpr ObjectListRow Stage11Rows[Stage11ObjectRows] = {
     {W2, 2, 0x5, 1000000.0f, PathEnemyExec, "E PATH"},
     {W2, 2, 0x0, 0.0f, SkSeInit, "SE"},
     {W2, 2, 0x0, 0.0f, SkRocketMissileInit, "MISSILE"},
-    {W6, 2, 0x0, 0.0f, PanelNotYetBuilt, "PANEL"},
+    {W6, 2, 0x0, 0.0f, PANEL, "PANEL"},
 };
 
 // The archives and the lists they load into; the land's own list (linked, not
