@@ -38,6 +38,7 @@ TexArchivePair Stage53ObjArchives[] = {{"objtex_stg43", nullptr},
                                        {"objtex_stg53", nullptr},
                                        {"efftex_common", &EffectCommonTexList},
                                        {"objtex_common", &ObjectCommonTexList},
+                                       {nullptr, nullptr},  // the land's list, linked at the start
                                        {nullptr, nullptr}};
 TexArchivePair Stage53BgArchives[] = {{"bgtex53", nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
 TexListEntry Stage53Entries[3][64] = {};

@@ -305,7 +305,9 @@ TEST(WhirlixRail, OffsetAndAnglesByGravity) {
     EXPECT_FLOAT_EQ(p[0].y, 2.0f) << "and 2 down";
     EXPECT_EQ(p[0].angleY, 0x4000);
     GlindPathFree(side);
-    EXPECT_EQ(GlindPathBuild(&w, {0, 1, 0}, 0, 0) != nullptr, true);
+    PathData* up = GlindPathBuild(&w, {0, 1, 0}, 0, 0);
+    EXPECT_NE(up, nullptr);
+    GlindPathFree(up);
 }
 
 // ---- Machines and the conveyor -----------------------------------------------------------------
