@@ -204,6 +204,7 @@ void AdvertiseSelect() { ModuleRecordSet(&AdvertiseRecord); }
 void FrontEndRegister() {
     ModuleRegister("ADVERTISE", &AdvertiseRecord, AdvertiseSelect);
     OtherPrintRegister();
+    EndingRegister();
     PausePages.settings = {OptionsPauseOpen, OptionsPauseStep, OptionsPauseClose};
     PressStartPictureFunctions = {PressStartPictureLoad, [] { AlphaTitlePressStartDraw(1); }, PressStartPictureFree};
 }

@@ -26,7 +26,7 @@ struct EfMsgTex;
 
 // ---- modules ---------------------------------------------------------------------------------
 // Enters the front end's module records in the module table: "ADVERTISE" (the
-// front end), "OTHERPRINT" (maker logos) and the two records no mode starts,
+// front end), "ENDING" (the staff roll), "OTHERPRINT" (maker logos) and the two records no mode starts,
 // "TITLE" and "MCWARN". The shell calls it once before the game starts.
 void FrontEndRegister();
 
@@ -43,12 +43,16 @@ void FrontEndQueueStage(int stage, int character, bool demo);
 // lead (0). Headless runs choosing a stage take their character from here.
 int StageCharacterOf(int stage);
 
-// ---- the emblem award display ------------------------------------------------------------------
-// STAND-IN until the front end's award screen is built (GetEmblemStandIn.cpp):
-// CreateGetEmblem starts the award display (its task "getEmblemExec"), whose
-// running word EmblemAwardBusy is nonzero until the display has finished.
+// ---- the emblem award scene ---------------------------------------------------------------------
+// CreateGetEmblem starts the award scene (the emblem turning while the count
+// steps to the save block's emblem count, then a congratulation screen for
+// each kind in the award queue); EmblemAwardBusy stays nonzero until the whole
+// scene has ended (0 at once when its task could not be made).
 void CreateGetEmblem();
 extern std::int32_t EmblemAwardBusy;
+// The sparkle the award scatters round the emblem: the object effects above
+// the front end fill it (null: no sparkles).
+extern void (*GetEmblemSparkle)(const KwVector* position, const KwVector* velocity, float size);
 
 // ---- screen words -------------------------------------------------------------------------------
 extern std::int32_t MenuScreenId;       // 0..24, the screen whose update runs
@@ -315,10 +319,15 @@ struct KartMenuResultsRecord {
 extern KartMenuResultsRecord KartMenuResults;
 
 // ---- staff roll ------------------------------------------------------------------------------
-// The ending's staff roll (task "starffRollExec"): start, load its pictures
-// (mode 0 for the ending's cut scene), end; the cut scene sets its scroll speed.
+// The ending's staff roll (task "starffRollExec"), which the cut-scene player
+// shows too: StaffRollLoad readies the pictures (shot kind 0 none, 1 hero, 2
+// dark screenshots), StaffRollStart starts the roll at the story's speed,
+// StaffRollEnd stops it and releases the pictures. StaffRollSpeedSet changes
+// the scroll speed; a speed that is not above 0 keeps the current one.
+// StaffRollActive is 1 from the start until the roll has passed.
 void StaffRollStart();
-void StaffRollLoad(int mode);
+void StaffRollLoad(int shotKind);
 void StaffRollEnd();
 void StaffRollSpeedSet(float speed);
 float StaffRollSpeed();
+std::uint32_t StaffRollActive();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 struct KwTexList;
 struct ModuleRecord;
@@ -520,6 +521,90 @@ void VektLogoStart();
 void execVektlogo(Task* task);
 void VektLogoDraw(Task* task);
 void VektLogoEnd(Task* task);
+
+// ---- emblem award and congratulations ----------------------------------------------------------
+inline constexpr int GetEmblemMotionFrames = 120;
+struct GetEmblemStateRecord {
+    Task* task = nullptr;
+    std::int32_t counter = 0;      // frames of the award so far
+    float motionFrame = 0.0f;
+    std::int32_t sparkleAngle = 0; // never reset: it goes on from one award to the next
+};
+extern GetEmblemStateRecord GetEmblemState;
+struct CongratulationRowRecord {
+    const std::int32_t* messages; // front-end text numbers
+    std::uint32_t count;
+    std::uint32_t celebrated;     // 1: band, picture, jingle and voice
+};
+inline constexpr int CongratulationKindCount = 20;
+extern const CongratulationRowRecord CongratulationRow[CongratulationKindCount];
+// The row of a kind 1..19, null for any other kind.
+const CongratulationRowRecord* CongratulationRowOf(int kind);
+struct CongStateRecord {
+    Task* task = nullptr;
+    std::uint32_t kindIndex = 0;    // 0..3 in the award queue
+    std::uint32_t messageIndex = 0;
+    std::int32_t timer = 0;
+    std::uint32_t bandCounter = 0;
+};
+extern CongStateRecord CongState;
+struct CongWork {
+    std::uint8_t state;
+};
+// The x of each digit of `count` (1, 2 or 3 places); the number of places.
+int EmblemCountPlaces(int count, float* x);
+void EmblemCountDraw(int count);
+void getEmblemExec(Task* task);
+void GetEmblemDraw(Task* task);
+void GetEmblemEnd(Task* task);
+void CongStart();
+void execCong(Task* task);
+void CongDraw(Task* task);
+void CongEnd(Task* task);
+void CongSpriteDraw(int frame, float x, float y, float depth, float scaleX);
+
+// ---- ending and staff roll ------------------------------------------------------------------------
+inline constexpr int CreditRowCount = 549;
+inline constexpr int CreditGlyphCount = 109;
+inline constexpr int StaffRollFrameCount = 116;
+inline constexpr float StaffRollHeroSpeed = 2.3003976f;
+inline constexpr float StaffRollDarkSpeed = 2.1709006f;
+struct CreditRowRecord {
+    std::uint32_t kind = 0;      // 0 blank, 1 first font, 2 second font, 3..9 logo frame kind + 106
+    float colour[4] = {};        // alpha, red, green, blue
+    const char* text = nullptr;
+};
+struct CreditGlyphRecord {
+    std::uint32_t code;
+    std::uint32_t frame;
+    float width;                 // filled by StaffRollLoad from the frame's width
+};
+extern std::vector<CreditRowRecord> CreditRow;
+extern CreditGlyphRecord CreditGlyph[CreditGlyphCount];
+extern KwTexAnim StaffRollFrames[StaffRollFrameCount];
+struct StaffRollStateRecord {
+    std::uint32_t active = 0;
+    Task* task = nullptr;
+    std::uint32_t shotKind = 0;  // 0 none, 1 hero, 2 dark
+    float scroll = 0.0f;         // screen y of row 0
+    float speed = 0.0f;
+    float counter = 0.0f;
+    std::int32_t shot = -1;      // the screenshot shown, -1 none
+    float alpha = 0.0f;
+    std::int32_t endCounter = 0;
+};
+extern StaffRollStateRecord StaffRollState;
+// The screenshot the schedule of kind 1 or 2 names at a frame counter (-1 none).
+int StaffRollScheduledShot(int kind, float counter);
+void EndingRegister();
+void EndingSelect();
+void EndingInit();
+std::int32_t EndingExec();
+void EndingFree();
+void starffRollExec(Task* task);
+void StaffRollDraw(Task* task);
+void StaffRollTextDraw(const CreditRowRecord& row, float y);
+void StaffRollLogoDraw(int kind, float y);
 
 // ---- options (menu module 8, screen 6; also inside the pause menu) ------------------------------
 // Panels of the options: sound output, vibration, voice language, theme ring, win record.

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "platform/input/Controllers.h"
 #include "platform/resource/PakTexture.h"
+#include "src/Kwutil/KwChunkFile.h"
 #include "src/adx/Bgm.h"
 #include "src/card/Card.h"
 #include "src/main_gc/Game.h"

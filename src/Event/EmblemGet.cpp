@@ -9,6 +9,7 @@
 #include "src/FrontEnd.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/StageHuntObjects.h"
 #include "src/adx/Bgm.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
@@ -61,7 +62,8 @@ std::int32_t EmblemGetFrame() {
         NextMode = ModeToFrontEnd;
         return 1;
     }
-    FadeInStep();
+    // The award and its congratulations step the screen fade themselves: a
+    // fade-in here would hold the congratulations' fade-out for ever.
     return 0;
 }
 
@@ -75,6 +77,10 @@ void EmblemGetEnd() {
 }
 
 void EventRegister() {
+    // The award scene's sparkles are the treasure hunt's.
+    GetEmblemSparkle = [](const KwVector* position, const KwVector* velocity, float size) {
+        SparklePtclCreate(position, velocity, size);
+    };
     ModuleRegister("EVENT", nullptr, EventSelect);
     ModuleRegister("EMBLEMGET", nullptr, EmblemGetSelect);
 }

@@ -6,6 +6,7 @@
 #include "src/Event/Event.h"
 #include "src/Event/EventInternal.h"
 
+#include "src/FrontEnd.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/adx/Bgm.h"
@@ -162,6 +163,8 @@ bool EventLoadFiles(int event) {
     char bank[32];
     std::snprintf(bank, sizeof bank, "e%04d.mlt", event);
     SeBankLoadEvent(bank);
+    // The ending's cut scene rolls the staff credits, without screenshots.
+    if (event == 210) StaffRollLoad(0);
     EventLoaded = std::move(resources);
     return true;
 }

@@ -118,6 +118,76 @@ picbuild::Picture FrontPromptPicture(int language, bool keyboard) {
     return picture;
 }
 
+// A picture of `width` x `height` texels, transparent, with boxes filled by `paint`.
+template <typename Paint>
+FrontPackPicture FrontPainted(const std::string& name, std::uint32_t width, std::uint32_t height, Paint paint) {
+    FrontPackPicture picture{name, width, height, std::vector<std::uint32_t>(width * height, 0)};
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) picture.argb[y * width + x] = paint(x, y);
+    return picture;
+}
+
+// The award's digits as block figures in cells of 24 texels, the emblem's
+// pictures, the congratulation picture and band, the staff roll's logos and
+// glyphs (each glyph a hollow box the width of its cell) and the screenshots
+// of both stories, each a colour of its own.
+bool BuildEndingPictures(const std::filesystem::path& gd) {
+    auto digits = FrontPainted("fileselect_suuji", 256, 32, [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t digit = x / 24, cx = x % 24;
+        if (digit > 9 || cx < 1 || cx >= 19 || y < 1 || y >= 16) return 0u;
+        return FrontGlyphRows[digit][(y - 1) / 3][(cx - 1) / 6] == '#' ? 0xFFFFFFFFu : 0u;
+    });
+    auto emblem = [](const std::string& name, std::uint32_t rim, std::uint32_t centre) {
+        return FrontPainted(name, 32, 32, [rim, centre](std::uint32_t x, std::uint32_t y) {
+            const int dx = static_cast<int>(x) - 16, dy = static_cast<int>(y) - 16;
+            return dx * dx + dy * dy < 100 ? centre : rim;
+        });
+    };
+    if (!FrontPackWrite(gd, "eGet", 0x9800,
+                        {digits, emblem("tavik_emblm01", 0xFFE0B020u, 0xFFFFF080u),
+                         emblem("tavik_emblm03", 0xFF20A0E0u, 0xFF80E0FFu), emblem("tavik_emblm04", 0xFFE04040u, 0xFFFF9090u),
+                         emblem("tavik_emblm05", 0xFF40C040u, 0xFFA0FFA0u), FrontSolid("tavik_emblm_body", 0xFFB08830u)}))
+        return false;
+    // The big word across the top as a row of blocks; the rest shows through.
+    auto picture = FrontPainted("congratulations_all", 64, 64, [](std::uint32_t x, std::uint32_t y) {
+        if (y < 4 || y >= 16 || x < 2 || x >= 62) return 0u;
+        return (x / 4 + y / 6) % 2 ? 0xFFFF60C0u : 0xFFFFE060u;
+    });
+    auto band = FrontPainted("cong_rainbow", 64, 64, [](std::uint32_t, std::uint32_t y) {
+        static const std::uint32_t colours[6] = {0xFFFF3030u, 0xFFFF9030u, 0xFFFFF030u,
+                                                 0xFF30E030u, 0xFF3080FFu, 0xFFA040FFu};
+        return colours[y * 6 / 64];
+    });
+    if (!FrontPackWrite(gd, "congratulations", 0x9808, {picture, band})) return false;
+    auto glyphs = FrontPainted("sr_moji_all", 256, 256, [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t i = (y / 22) * 12 + x / 21;
+        if (x / 21 >= 12 || i >= 109) return 0u;
+        const std::uint32_t cx = x % 21, cy = y % 22;
+        const std::uint32_t width = i < 57 ? 16 : 14, height = i < 57 ? 20 : 22;
+        if (cx >= width - 1 || cy >= height - 1 || cx < 1 || cy < 2) return 0u;
+        const bool edge = cx < 4 || cx >= width - 4 || cy < 5 || cy >= height - 4;
+        return edge ? 0xFFFFFFFFu : 0u;
+    });
+    if (!FrontPackWrite(gd, "staffRoll", 0x9810,
+                        {FrontSolid("sr_logo_10th", 0xFFE0C040u), FrontSolid("sr_logo_adx", 0xFF4080E0u),
+                         FrontSolid("sr_logo_firm_a", 0xFF40C080u), FrontSolid("sr_logo_firm_b", 0xFFC04080u),
+                         FrontSolid("sr_logo_sofdec", 0xFF8060E0u), glyphs, FrontSolid("sr_vektlogo", 0xFF2060E0u),
+                         FrontSolid("sr_teamlogo", 0xFFE0A020u)}))
+        return false;
+    for (const bool hero : {true, false}) {
+        std::vector<FrontPackPicture> shots;
+        const int count = hero ? 38 : 47;
+        for (int i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%s_%02d", hero ? "hero" : "dark", i);
+            const std::uint32_t shade = static_cast<std::uint32_t>(i * 5);
+            shots.push_back(FrontSolid(name, hero ? 0xFF2040A0u + (shade << 8) : 0xFFA02040u + shade, 32));
+        }
+        if (!FrontPackWrite(gd, hero ? "shotHero" : "shotDark", hero ? 0x9820 : 0x9850, shots)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool BuildFrontEndPictures(const std::filesystem::path& gd) {
@@ -138,6 +208,7 @@ bool BuildFrontEndPictures(const std::filesystem::path& gd) {
     for (int i = 3; i <= 10; ++i) logos.push_back(FrontSolid("beta_logo_" + std::to_string(i), 0xFF808080u));
     logos.push_back(FrontSolid("title_licensed", 0xFFC0C0C0u));
     if (!FrontPackWrite(gd, "vektlogo", 0x70A0, logos)) return false;
+    if (!BuildEndingPictures(gd)) return false;
 
     if (!FrontVkcPack(gd, "alphaTitle",
                       {FrontEntry("alphaTitle\\DLC_title_menu_1.png",

@@ -9,7 +9,8 @@
 //   - S02: a new game: nothing cleared, nothing unlocked;
 //   - S04: S01 further on: mission 1 of the built stages 05, 07, 30 and 34
 //     cleared as well, so the stage map offers each of them;
-//   - S05: S04 with the hero story kept at step 13 (movie 409, then event 50).
+//   - S05: S04 with the hero story kept at step 13 (movie 409, then event 50);
+//   - S06: S04 with the hero story kept at its last step, the ending.
 #include "tools/common/ToolFiles.h"
 
 #include <cstdint>
@@ -70,7 +71,7 @@ void SampleClearMissionOne(std::vector<std::uint8_t>& b, int record, std::int16_
     b[at + 16 + 10] = 50;
 }
 
-enum class SampleGame { Fresh, UnderWay, FurtherOn, AtTheMovie };
+enum class SampleGame { Fresh, UnderWay, FurtherOn, AtTheMovie, AtTheEnding };
 
 std::vector<std::uint8_t> SampleSaveBlock(SampleGame game) {
     const bool underWay = game != SampleGame::Fresh;
@@ -100,7 +101,8 @@ std::vector<std::uint8_t> SampleSaveBlock(SampleGame game) {
         b[SamplePersistentState + SampleProgressFlags + 6] = 1;  // menu theme 6 is unlocked
         b[12853] = 1;            // the garden's first contest is open
         if (game == SampleGame::AtTheMovie) b[11] = 13;
-        if (game == SampleGame::FurtherOn || game == SampleGame::AtTheMovie) {
+        if (game == SampleGame::AtTheEnding) b[11] = 43;
+        if (game == SampleGame::FurtherOn || game == SampleGame::AtTheMovie || game == SampleGame::AtTheEnding) {
             b[14] = 6;
             SampleClearMissionOne(b, 5, 64, 15200, 4, 2);
             SampleClearMissionOne(b, 7, 71, 16900, 5, 30);
@@ -137,7 +139,8 @@ bool BuildSampleSaves(const std::filesystem::path& gd) {
     for (const auto& [name, game] : {std::pair{"TAVIK2B__S01", SampleGame::UnderWay},
                                      std::pair{"TAVIK2B__S02", SampleGame::Fresh},
                                      std::pair{"TAVIK2B__S04", SampleGame::FurtherOn},
-                                     std::pair{"TAVIK2B__S05", SampleGame::AtTheMovie}}) {
+                                     std::pair{"TAVIK2B__S05", SampleGame::AtTheMovie},
+                                     std::pair{"TAVIK2B__S06", SampleGame::AtTheEnding}}) {
         const std::vector<std::uint8_t> file = SampleSaveFile(SampleSaveBlock(game));
         std::string error;
         if (!toolfiles::WriteWhole(gd / "SAVEDATA" / name, file.data(), file.size(), &error)) {
