@@ -53,6 +53,7 @@
 #include "src/stg21_Dunavel/Stage21.h"
 #include "src/stg23_Cloakrin/Stage23.h"
 #include "src/stg22_Whirlix/Stage22.h"
+#include "src/stg24_Turbane/Stage24.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg55/Stage55.h"
 
@@ -103,6 +104,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage21Register,     // stage 21, Dunavel
     Stage23Register,     // stage 23, Cloakrin
     Stage22Register,     // stage 22, Whirlix
+    Stage24Register,     // stage 24, Turbane
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
     Stage06Register,     // stage 06, Craveny

@@ -86,6 +86,7 @@ bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
 bool BuildStage22Files(const std::filesystem::path& gd);
+bool BuildStage24Files(const std::filesystem::path& gd);
 bool BuildStage21Files(const std::filesystem::path& gd);
 bool BuildStage23Files(const std::filesystem::path& gd);
 
@@ -176,6 +177,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
     if (!BuildStage22Files(gd)) return false;
+    if (!BuildStage24Files(gd)) return false;
     if (!BuildStage21Files(gd)) return false;
     if (!BuildStage23Files(gd)) return false;
     if (!BuildEventFiles(gd)) return false;
