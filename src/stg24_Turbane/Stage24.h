@@ -10,6 +10,7 @@
 #include "src/StageModule/StageModule.h"
 #include "src/main_gc/Game.h"
 #include "src/set/SetObject.h"
+#include "src/stg24_Turbane/TaVib.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -120,9 +121,6 @@ void TurbaneTankColourStep(std::uint8_t& phase, float& t, std::uint32_t& colour)
 KwVector TurbaneTankFittingPoint(const KwVector& p, std::int32_t angleY, int i);
 Task* TurbaneTankFitting(const Task* tank, int i);
 
-// n pulses P updates apart on player 1's pad, each of length frames at the strength.
-Task* TaVibCreate(int strength, int pulses, int period, int length);
-void TaVibExec(Task* task);
 
 // ---- Lamps, machine, wind ------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg14_Skelvane/Stage14.h"
+#include "src/stg27_Driftel/Stage27.h"
 #include "src/score/Score.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
 #include "tests/support/TaskSearch.h"
@@ -265,6 +266,16 @@ TEST_F(Stage24World, PadPulsesComeOnTheFirstOfEachPeriodAndTheTaskEndsAfterNTime
     }
     EXPECT_EQ(pulses, (std::vector<int>{1, 11, 21, 31}));
     EXPECT_EQ(ended, 40);
+}
+
+TEST_F(Stage24World, AStage24CapsuleBombPulsesThePadWhenItExplodes) {
+    Player(0, {0.0f, 0.0f, 200.0f});
+    Task* capsule = Placed(ObjectTbCapsuleBomb, {0.0f, 30.0f, 0.0f}, {1.0f, 30.0f, 0.0f});
+    Updates(1);
+    ASSERT_EQ(capsule->userData.word, CapsuleTurbane);
+    capsule->work->subMode = 1;  // broken by a player
+    Updates(30);
+    EXPECT_EQ(odytest::TasksNamed("TaVibExec").size(), 1u);
 }
 
 // ---- Hatches -------------------------------------------------------------------------------------------
