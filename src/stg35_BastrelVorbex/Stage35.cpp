@@ -223,38 +223,15 @@ void Stage35PensCreate() {
     }
 }
 
-Stage35Glow* GlowOf(Task* task) { return task ? static_cast<Stage35Glow*>(task->userData.pointer) : nullptr; }
+Stage35Glow* GlowOf(Task* task) { return Stage35GlowOf(task); }
 
 void Stage35BgFree(Task* task) {
-    if (Stage35Glow* g = GlowOf(task)) MemFree(g, Stage35Source, 1289);
-    task->userData.pointer = nullptr;
+    Stage35GlowFree(task, Stage35Source);
     if (Stage35Bg == task) Stage35Bg = nullptr;
 }
 
-void Stage35Probe(Task* task) {
-    if (!GlowOf(task)) task->userData.pointer = MemCalloc(1, sizeof(Stage35Glow), Stage35Source, 904);
-    Stage35Glow* g = GlowOf(task);
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (!g || !p) return;
-    KwVector at = {p->position.x, p->position.y, p->position.z};
-    if (p->collision && p->collision->shapeCount > 0) ColliShapeWorldPos(p, 0, &at);
-    const KwVector offsets[4] = {{15.0f, 0.0f, 0.0f}, {-15.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 15.0f}, {0.0f, 0.0f, -15.0f}};
-    GroundQuery q[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        q[i].point = {at.x + offsets[i].x, at.y + offsets[i].y, at.z + offsets[i].z};
-        LandRaySixDir(&q[i]);
-    }
-    Stage35Glow next = *g;
-    if (!Stage35GlowProbe(q, at, next)) return;
-    *g = next;
-    TaskWork* w = task->work;
-    const float target = 0.8f + 0.1f * (1.0f + kwGetSine(static_cast<Angle>((ClockFrameCount * 640u) & 0xFFFFu)));
-    w->scale.y = target;
-    w->scale.x += (target - w->scale.x) * 0.2f;
-}
-
 void Stage35BgExec(Task* task) {
-    if (Stage35Mask & 0x502u) Stage35Probe(task);
+    if (Stage35Mask & 0x502u) Stage35GlowUpdate(task, Stage35Source);
     if (!(Stage35GuideShown & 2) && (Stage35PreviousMask & 0x40000u) && (Stage35Mask & 0x80000u)) {
         Stage35Guide(22);
         Stage35GuideShown |= 2;
@@ -353,6 +330,35 @@ bool Stage35GlowProbe(const GroundQuery q[4], const KwVector& p, Stage35Glow& ou
     out.y = p.y;
     out.z = p.z;
     return true;
+}
+
+Stage35Glow* Stage35GlowOf(Task* task) { return task ? static_cast<Stage35Glow*>(task->userData.pointer) : nullptr; }
+
+void Stage35GlowFree(Task* task, const char* source) {
+    if (Stage35Glow* g = Stage35GlowOf(task)) MemFree(g, source, 1289);
+    task->userData.pointer = nullptr;
+}
+
+void Stage35GlowUpdate(Task* task, const char* source) {
+    if (!Stage35GlowOf(task)) task->userData.pointer = MemCalloc(1, sizeof(Stage35Glow), source, 904);
+    Stage35Glow* g = Stage35GlowOf(task);
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (!g || !p) return;
+    KwVector at = {p->position.x, p->position.y, p->position.z};
+    if (p->collision && p->collision->shapeCount > 0) ColliShapeWorldPos(p, 0, &at);
+    const KwVector offsets[4] = {{15.0f, 0.0f, 0.0f}, {-15.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 15.0f}, {0.0f, 0.0f, -15.0f}};
+    GroundQuery q[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        q[i].point = {at.x + offsets[i].x, at.y + offsets[i].y, at.z + offsets[i].z};
+        LandRaySixDir(&q[i]);
+    }
+    Stage35Glow next = *g;
+    if (!Stage35GlowProbe(q, at, next)) return;
+    *g = next;
+    TaskWork* w = task->work;
+    const float target = 0.8f + 0.1f * (1.0f + kwGetSine(static_cast<Angle>((ClockFrameCount * 640u) & 0xFFFFu)));
+    w->scale.y = target;
+    w->scale.x += (target - w->scale.x) * 0.2f;
 }
 
 Stage35Glow* Stage35GlowRecord() { return GlowOf(Stage35Bg); }
