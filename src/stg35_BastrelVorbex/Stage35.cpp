@@ -43,6 +43,7 @@
 #include "src/sound/SoundBank.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/stg34_BastrelTavik/BastrelFinal.h"
+#include "src/stg34_BastrelTavik/BastrelStart.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/Camera/CameraArea.h"
 #include "src/texture/TexArchive.h"
@@ -374,6 +375,9 @@ std::int32_t Stage35Exec() {
     return 0;
 }
 
+const BastrelStageFiles Stage35Files = {35, Stage35ObjArchives, Stage35LandArchive, Stage35BgArchives, Stage35ObjGroups,
+                                        &Stage35ObjectList, &Stage35LightA, &Stage35LightB, "b_astr_1.adx"};
+
 void Stage35Start() {
     Stage35Opened = false;
     kwSetBackgroundColor(0, 0, 0);
@@ -382,21 +386,7 @@ void Stage35Start() {
         clip->work = TaskAllocData1();
         if (!clip->work) TaskFree(clip);
     }
-    LandTable* land = DataDllLookupLandTable("objLandTable0035");
-    if (land) LandManagerInitLit(land);
-    else RuntimeDiagnostic("Stage 35: the data library holds no land table; the stage runs without land.\n");
-    auto* landList = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx35"));
-    Stage35ObjArchives[Stage35LandArchive].list = landList;
-    Stage35BgArchives[1].list = landList;
-    Stage35ObjGroups[0] = BzTexLists();
-    Stage35ObjGroups[1] = EffectTexGroup();
-    Stage35ObjGroups[2] = RingTexGroup();
-    StageTexturesLoad(Stage35ObjArchives, Stage35ObjGroups, Stage35BgArchives, nullptr);
-    StagePlacementStart(&Stage35ObjectList, nullptr, nullptr, 2048);
-    CameraDataLoad();
-    StageParticleCoreStart();
-    StageLightsStart(Stage35LightA, Stage35LightB, "stg35_light.bin");
-    StageMusicFadeInStart("b_astr_1.adx", nullptr, nullptr);
+    BastrelStageStart(Stage35Files);
     if (PathData** paths = DataDllLookupPathList("pathList0035")) PathManagerInit(paths);
     if (Task* bg = TaskCreateWithWork(1, "BgExec", Stage35BgExec, TaskWithWork)) {
         if (!bg->work) {
@@ -428,10 +418,7 @@ void Stage35End() {
     StageFogEnd();
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
-    StageParticleCoreEnd();
-    StageTexturesRelease(Stage35ObjArchives, Stage35ObjGroups, Stage35BgArchives, nullptr);
-    StagePlacementEnd();
-    StageLandEnd();
+    BastrelStageEnd(Stage35Files);
     LandBlockMask[0] = LandBlockMask[1] = 0xFFFFFFFFu;
     Stage35Mask = Stage35PreviousMask = 0;
 }
