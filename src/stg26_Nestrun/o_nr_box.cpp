@@ -248,31 +248,14 @@ void NestrunStoreInit(Task* task) {
 
 void VaseInit(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
     task->exec = LionheadExec;
     task->display = VaseDisplay;
     task->destructor = ComObjWorkFree;
-    w->id = static_cast<std::uint8_t>(w->rotation[2] & 0xFF);
     static const CollisionShape shapes[3] = {
         {0, ColliFormCylinder, 0x70, 0x00, 0x2400, {0, 2.0f, 0}, 15.0f, 4.0f, 0, 0, 0, 0, 0},
         {0, ColliFormCylinder, 0x27, 0x00, 0x2000, {0, 2.0f, 0}, 0.2f, 4.5f, 0, 0, 0, 0, 0},
         {0, ColliFormSphere, 0x77, 0x00, 0, {0, 2.25f, 0}, 2.25f, 0, 0, 0, 0, 0, 0}};
-    ColliInit(task, shapes, 3, 4);
-    if (task->velocityWork) ObjectSetHoldClass(w, 10);
-    const KwVector at = {w->position.x, w->position.y, w->position.z};
-    if (ComObjWork* physics = ComObjWorkAlloc(&at)) {
-        physics->groundBounce = 0.39f;
-        physics->flags |= ComObjMayRest;
-        task->extraWork = reinterpret_cast<ExtraWork*>(physics);
-    }
-    w->subMode = 0;
-    if (task->velocityWork) {
-        struct CarryView {
-            KwVector velocity;
-            std::uint32_t carryAngle;
-        };
-        TaskWorkView<CarryView>(task->velocityWork)->carryAngle = 0x1000;
-    }
+    CarryPotSetUp(task, shapes, 0x1000u);
 }
 
 void NestrunPaintingInit(Task* task) {
