@@ -23,6 +23,7 @@
 #include "src/stg17_Dorvick/Stage17.h"
 #include "src/stg16_Gorrack/Stage16.h"
 #include "src/stg18_Saltmere/Stage18.h"
+#include "src/stg25_Cryptel/Stage25.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
@@ -117,6 +118,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage18Register,     // stage 18, Saltmere
     Stage32Register,     // stage 32, Stellith
     Stage26Register,     // stage 26, Nestrun
+    Stage25Register,     // stage 25, Cryptel
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
