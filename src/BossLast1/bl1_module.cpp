@@ -140,8 +140,7 @@ void BossLast1ModuleStart() {
     LightSetEntry(9, &Light9);
     LightSetEntry(6, &Light6);
     LightPlayer[0] = LightPlayer[1] = 0;
-    LightScreen = 2;
-    LightObject = 2;
+    LightExtra[0] = LightExtra[1] = 2;
     LightFileLoad("stgbl1_light.bin");
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     TexArchiveListLoad(BossLast1Archives, ObjectTexGroups());

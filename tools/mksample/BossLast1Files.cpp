@@ -34,6 +34,15 @@ bool BuildBossLast1Arena(const std::filesystem::path& gd) {
         r.pos[2] = static_cast<float>(300.0 * std::cos(a));
         rows.push_back(r);
     }
+    // A few where the player starts, on the circle of 265.
+    for (int i = 0; i < 5; ++i) {
+        setfile::Row r;
+        r.id = 6;
+        r.pos[0] = 265.0f;
+        r.pos[1] = 2.0f + 3.0f * static_cast<float>(i);
+        r.pos[2] = 0.0f;
+        rows.push_back(r);
+    }
     if (!setfile::WritePair(gd, "set_b_Last1", "", rows, {})) return false;
     // Ten light entries: the arena's main light, entries 1 and 2 dimmer.
     std::string light;
