@@ -27,6 +27,7 @@
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
+#include "src/BossLast1/BossLast1.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
@@ -121,6 +122,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage25Register,     // stage 25, Cryptel
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
+    BossLast1Register,   // stage 65, the first last boss, under "boss_last1"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     BossWardmechRegister, // stages 60 to 62, the guard robots' arenas
