@@ -242,6 +242,47 @@ TEST_F(PetLife, EvolvingStoresTheTypeRaisesItsGradeAndOpensItsGarden) {
     EXPECT_TRUE(AL_SaveFlagTest(0x10));
 }
 
+TEST_F(PetLife, AGrownChildWrapsItselfAndComesOutAnAdult) {
+    Task* task = Pet(9, PetTypeChild);
+    ASSERT_NE(task, nullptr);
+    std::uint8_t* r = AL_PetRecordOf(task);
+    PetPutF(r, PetOff::AxisA, -0.2f);
+    PetPutF(r, PetOff::AxisB, -0.7f);
+    PetPutF(r, PetOff::AlignmentValue, -0.5f);
+    AL_SetBehavior(task, AL_BehaviorEvolve, -1);
+    AL_BehaviorControl(task);
+    EXPECT_EQ(task->work->flags & 0x240u, 0u) << "untouchable while it evolves";
+    int frames = 1;
+    while (AL_CurrentBehavior(task) == AL_BehaviorEvolve && frames < 5000) {
+        AL_BehaviorControl(task);
+        ++frames;
+        if (frames == 2000) {
+            EXPECT_EQ(r[PetOff::Type], PetTypeChild) << "still a child in its cocoon";
+            EXPECT_NE(AL_PetWorkOf(task)->cocoon, nullptr);
+        }
+    }
+    EXPECT_EQ(frames, 202 + 1802 + 902 + 902 + 102) << "wrap, cocoon, hold, open and finish";
+    EXPECT_EQ(r[PetOff::Type], 10) << "a dark SWIM adult";
+    EXPECT_TRUE(AL_SaveFlagTest(0x40));
+    EXPECT_NE(task->work->flags & 0x240u, 0u) << "touchable again";
+}
+
+TEST_F(PetLife, ACourtshipLaysOneEggOfMixedGenes) {
+    Task* caller = Pet(9);
+    Task* task = Pet(10);
+    ASSERT_NE(caller, nullptr);
+    ASSERT_NE(task, nullptr);
+    AL_SetBehavior(task, AL_BehaviorCourtship, -1);
+    PetMindBlock& m = Mind(task);
+    m.step = 4;
+    reinterpret_cast<Task*&>(m.local[2]) = caller;
+    for (int i = 0; i < 60; ++i) AL_BehaviorControl(task);
+    ASSERT_EQ(ALW_Counts[ALW_Egg], 1) << "one egg, laid at frame 20";
+    Task* egg = ALW_GetTask(ALW_Egg, 0);
+    EXPECT_EQ(AL_PetRecordOf(egg)[PetOff::Type], PetTypeEgg);
+    EXPECT_NE(AL_PetRecordOf(egg)[PetOff::Genes + GeneOff::Applied], 0) << "its genes applied";
+}
+
 TEST_F(PetLife, BothSidesAskForTheAchievementFromTheSecondSidesFirstAdultOn) {
     EXPECT_EQ(AL_EvolveOpenSide(0), 0) << "neutral opens nothing";
     EXPECT_EQ(AL_EvolveOpenSide(1), 0) << "the first hero adult only opens its garden";
