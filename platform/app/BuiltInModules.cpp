@@ -47,7 +47,9 @@
 #include "src/stg31_Mossval/Stage31.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg35_BastrelVorbex/Stage35.h"
+#include "src/stg36_BastrelRusko/Stage36.h"
 #include "src/stg37_BastrelZirra/Stage37.h"
+#include "src/stg38_BastrelGrumbols/Stage38.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
@@ -85,7 +87,9 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage31Register,     // stage 31, Mossval
     Stage34Register,     // stage 34 (Bastrel)
     Stage35Register,     // stage 35 (Bastrel, the villain's walker run)
+    Stage36Register,     // stage 36 (Bastrel, the walker's part)
     Stage37Register,     // stage 37 (Bastrel, the hunter's part)
+    Stage38Register,     // stage 38 (Bastrel, the treasure hunt)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
