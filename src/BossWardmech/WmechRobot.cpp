@@ -10,6 +10,7 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwViewport.h"
+#include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGcMotion.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -80,6 +81,24 @@ void WmechRobotKnockBack(float x, float y, Angle heading) {
 }
 
 // ---- Modes and rows --------------------------------------------------------------------------------
+
+void WmechRobotFree(Task*& task) {
+    if (task) TaskFree(task);
+    task = nullptr;
+}
+
+void WmechRobotIntroEnd(Task* task, std::uint8_t followPlayer, std::int32_t adjust) {
+    BossWork* b = BossWorkOf(task);
+    if (!b) return;
+    CameraReleaseMode(0, CameraTopLevel(0));
+    CameraSetAdjust(0, CameraTopLevel(0), 0);
+    if (adjust) CameraSetAdjust(0, CameraTopLevel(0), adjust);
+    BossPointRecord point = {&b->lookPoint, 30.0f, 15.0f, 10, followPlayer, 0, 0.5f, 10.0f, 0, 15.0f, 30.0f, 0.5f, 0};
+    CameraPushBossPoint(0, point);
+    PlayerControl[0] = 1;
+    WmechRobotFree(b->companion);
+    BossHintMessenger(3, 0, task);
+}
 
 void WmechRobotSetMode(Task* task, std::uint8_t mode, bool clearTimers) {
     TaskWork* w = task->work;
@@ -215,6 +234,37 @@ void WmechRobotLookPoint(Task* task, float height) {
     const KwVector offset = {0.0f, height, 0.0f};
     const KwVector at = WmechRobotAt(task->work);
     BossSetCameraPoint(&offset, b, &at);
+}
+
+namespace {
+void LevelToward(TaskWork* w, std::int32_t heading) {
+    w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
+    w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
+    w->rotation[1] = StepAngleToward(heading, 0x100, w->rotation[1]);
+}
+} // namespace
+
+bool WmechRobotDescendStep(Task* task, std::int32_t heading) {
+    TaskWork* w = task->work;
+    MoveWork* m = WmechRobotMove(task);
+    m->acceleration.y -= 0.0015f;
+    for (std::int32_t& a : WmechSteerStateOf(m)->wobble) a = StepAngleToward(0, 0x80, a);
+    LevelToward(w, heading);
+    if (w->timer > 0) --w->timer;
+    return w->timer == 0;
+}
+
+bool WmechRobotSettleStep(Task* task, std::int32_t heading) {
+    TaskWork* w = task->work;
+    MoveWork* m = WmechRobotMove(task);
+    LevelToward(w, heading);
+    if (m->velocity.y < -0.1f) {
+        m->acceleration.y += 0.005f;
+        return false;
+    }
+    m->acceleration.y = 0.0f;
+    return WmechRobotSigned16(w->rotation[0]) == 0 && WmechRobotSigned16(w->rotation[2]) == 0 &&
+           WmechRobotSigned16(w->rotation[1] - heading) == 0;
 }
 
 void WmechRobotFreeRacked(Task** slots, int count) {
@@ -537,10 +587,42 @@ KwVector WmechRobotOwnPoint(KwVector local) {
     return out;
 }
 
-bool WmechRobotDrawBegin(Task* task, void* work, bool flying, const WmechWobbleAmp& amp) {
+const KwVector WmechWalkerTubes[8] = {{11.0f, 13.8f, -10.5f}, {11.0f, 13.8f, -15.5f}, {11.0f, 18.8f, -10.5f},
+                                      {11.0f, 18.8f, -15.5f}, {11.0f, 13.8f, 10.5f},  {11.0f, 13.8f, 15.5f},
+                                      {11.0f, 18.8f, 10.5f},  {11.0f, 18.8f, 15.5f}};
+const KwVector WmechWalkerNozzles[3] = {{10.4f, -8.4f, 0.0f}, {3.8f, -11.5f, 0.0f}, {14.0f, -3.0f, 0.0f}};
+
+void WmechRobotNodePoints(KwObject* node) {
+    WmechBodyPoints* p = WmechRobotDrawing.points;
+    const WmechNodeMap* map = WmechRobotDrawing.map;
+    if (!p || !map || !node) return;
+    const BodyPointFrame& world = WmechRobotDrawing.world;
+    if (node == map->node(map->body)) {
+        for (int i = 0; i < 8; ++i) p->tubes[i] = world.Point(map->tubes[i]);
+        for (int i = 0; i < map->nozzleCount && i < WmechMaxNozzles; ++i) p->nozzles[i] = world.Point(map->nozzles[i]);
+        p->refPoint = world.Point();
+        p->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (map->limbs[i] < 0 || node != map->node(map->limbs[i])) continue;
+        p->limbWorld[i] = world.Point(map->limbPoint);
+        p->limbLocal[i] = WmechRobotOwnPoint(map->limbPoint);
+        return;
+    }
+    for (int i = 0; i < map->gunCount; ++i) {
+        const WmechGunNodePoint& g = map->guns[i];
+        if (node != map->node(g.node) || g.slot < 0 || g.slot > 1) continue;
+        (g.muzzle ? p->muzzle : p->gunBase)[g.slot] = world.Point(g.local);
+    }
+}
+
+bool WmechRobotDrawBegin(Task* task, WmechBodyPoints* points, const WmechNodeMap* map, bool flying,
+                         const WmechWobbleAmp& amp) {
     if (!kwPushMatrixStack()) return false;
     WmechRobotDrawing.world.Begin();
-    WmechRobotDrawing.work = work;
+    WmechRobotDrawing.points = points;
+    WmechRobotDrawing.map = map;
     WmechRobotPlace(task->work, WmechSteerStateOf(WmechRobotMove(task)), flying, amp);
     kwInvertMatrix(kwGetCurrentMatrix(), &WmechRobotDrawing.ownInverse);
     kwRotateMatrixYOrCurrent(0x4000, nullptr);
@@ -548,7 +630,8 @@ bool WmechRobotDrawBegin(Task* task, void* work, bool flying, const WmechWobbleA
 }
 
 void WmechRobotDrawEnd() {
-    WmechRobotDrawing.work = nullptr;
+    WmechRobotDrawing.points = nullptr;
+    WmechRobotDrawing.map = nullptr;
     kwPopMatrixStack();
 }
 
@@ -561,6 +644,14 @@ void WmechRobotDrawModel(Task* task, KwObject* root, void (*hook)(KwObject*)) {
     DrawMotionCtrlGc(b->motion, root);
     kwSetGcNodeHook(nullptr);
     root->flags = flags;
+}
+
+void WmechRobotDrawBody(Task* task, KwObject* root, bool hurt, std::uint8_t counter, const float colour[3],
+                        int calmLight) {
+    const std::uint32_t control = WmechRobotFlashBegin(hurt, counter, colour, calmLight);
+    WmechRobotDrawModel(task, root, WmechRobotNodePoints);
+    WmechRobotDrawModel(task, root, nullptr);
+    WmechRobotFlashEnd(hurt, control);
 }
 
 std::uint32_t WmechRobotFlashBegin(bool hurt, std::uint8_t counter, const float colour[3], int calmLight) {

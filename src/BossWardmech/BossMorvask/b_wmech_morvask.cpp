@@ -29,34 +29,25 @@ constexpr float MorvaskDegrees = 182.0444f;
 constexpr KwVector MorvaskTubes[8] = {{8.0f, 12.0f, -11.0f}, {8.0f, 12.0f, -15.0f}, {12.0f, 12.0f, -11.0f},
                                     {12.0f, 12.0f, -15.0f}, {8.0f, 12.0f, 11.0f},  {8.0f, 12.0f, 15.0f},
                                     {12.0f, 12.0f, 11.0f},  {12.0f, 12.0f, 15.0f}};
+static_assert(MorvaskJetCount <= WmechMaxNozzles);
 constexpr KwVector MorvaskNozzles[MorvaskJetCount] = {
     {14.0f, -6.0f, -8.0f}, {16.0f, 0.0f, 0.0f},   {14.0f, -6.0f, 8.0f},  {0.0f, -7.0f, -14.0f}, {0.0f, -7.0f, 0.0f},
     {8.0f, -7.0f, -14.0f}, {0.0f, -7.0f, 14.0f},  {8.0f, -7.0f, 0.0f},   {8.0f, -7.0f, 14.0f}};
 // The flame directions: the up axis turned about z, then x (degrees).
 constexpr float MorvaskJetTurn[MorvaskJetCount][2] = {{0, -124}, {0, 180}, {0, -124}, {147, 0}, {0, -108},
                                                 {147, 0},  {-147, 0}, {0, -108}, {-147, 0}};
-constexpr KwVector MorvaskGunMuzzle = {-10.0f, 0.0f, 0.0f};
+// Each gun's node carries its base and its muzzle.
+constexpr WmechGunNodePoint MorvaskGunPoints[4] = {{MorvaskNodeGunA, 0, false, {0.0f, 0.0f, 0.0f}},
+                                                   {MorvaskNodeGunA, 0, true, {-10.0f, 0.0f, 0.0f}},
+                                                   {MorvaskNodeGunB, 1, false, {0.0f, 0.0f, 0.0f}},
+                                                   {MorvaskNodeGunB, 1, true, {-10.0f, 0.0f, 0.0f}}};
+const WmechNodeMap MorvaskNodeMap = {MorvaskNode, MorvaskNodeBody,   MorvaskTubes,     MorvaskNozzles, MorvaskJetCount,
+                                     {-1, -1},    {0.0f, 0.0f, 0.0f}, MorvaskGunPoints, 4};
 
 constexpr WmechEngineSound MorvaskEngine = {10.0f, -20, -0x2000, 8192.0f, 0x3FFF, 127.0f, 2048.0f};
 constexpr WmechWobbleAmp MorvaskDrawWobble = {0.5f, 0.75f, 0.4f};
 
 constexpr WmechLevelPair MorvaskLevels[MorvaskShapeCount] = {{1, 3}, {1, 3}, {1, 3}, {0, 3}, {3, 3}, {3, 3}, {3, 3}};
-
-void MorvaskNodeCallback(KwObject* node) {
-    auto* mw = static_cast<MorvaskWork*>(WmechRobotDrawing.work);
-    if (!mw) return;
-    const BodyPointFrame& world = WmechRobotDrawing.world;
-    if (node == MorvaskNode(MorvaskNodeBody)) {
-        for (int i = 0; i < 8; ++i) mw->tubes[i] = world.Point(MorvaskTubes[i]);
-        for (int i = 0; i < MorvaskJetCount; ++i) mw->nozzles[i] = world.Point(MorvaskNozzles[i]);
-        mw->refPoint = world.Point();
-        mw->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
-    } else if (node == MorvaskNode(MorvaskNodeGunA) || node == MorvaskNode(MorvaskNodeGunB)) {
-        const int i = node == MorvaskNode(MorvaskNodeGunA) ? 0 : 1;
-        mw->gunBase[i] = world.Point();
-        mw->muzzle[i] = world.Point(MorvaskGunMuzzle);
-    }
-}
 
 void MorvaskDamage(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {
     if (mw->pit && ColliWasDamaged(mw->pit) && !(w->flags & MorvaskHurt)) {
@@ -289,13 +280,10 @@ void BossMorvaskExec(Task* task) {
 void BossMorvaskDisp(Task* task) {
     TaskWork* w = task->work;
     MorvaskWork* mw = MorvaskWorkOf(task);
-    if (!w || !mw || !WmechRobotDrawBegin(task, mw, true, MorvaskDrawWobble)) return;
+    if (!w || !mw || !WmechRobotDrawBegin(task, mw, &MorvaskNodeMap, true, MorvaskDrawWobble)) return;
     const bool hurt = (w->flags & MorvaskHurt) != 0;
     static constexpr float Flash[3] = {1.0f, 0.0f, 0.0f};
-    const std::uint32_t control = WmechRobotFlashBegin(hurt, w->id, Flash, -1);
-    WmechRobotDrawModel(task, MorvaskTree(), MorvaskNodeCallback);
-    WmechRobotDrawModel(task, MorvaskTree(), nullptr);
-    WmechRobotFlashEnd(hurt, control);
+    WmechRobotDrawBody(task, MorvaskTree(), hurt, w->id, Flash, -1);
     if (hurt && w->id <= 4) LightSelect(0);
     WmechRobotDrawEnd();
 }
