@@ -15,6 +15,7 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/land/Land.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
@@ -81,6 +82,44 @@ void WmechRobotKnockBack(float x, float y, Angle heading) {
 }
 
 // ---- Modes and rows --------------------------------------------------------------------------------
+
+Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at) {
+    Task* task = TaskCreateWithWork(2, spec.execName, spec.exec, TaskWithWork);
+    const char* missing = !task ? "no task" : !task->work ? "the main work" : nullptr;
+    BossWork* b = missing ? nullptr : BossWorkAlloc(task, 1);
+    if (!missing && !b) missing = "the boss record";
+    if (missing) {
+        RuntimeDiagnostic("%s: %s cannot be had; no boss in this arena.\n", spec.who, missing);
+        if (task) TaskFree(task);
+        return nullptr;
+    }
+    // From here the destructor frees whatever the record holds.
+    task->destructor = spec.destructor;
+    if (!BossWorkAllocExtra(b, spec.workSize)) {
+        RuntimeDiagnostic("%s: its own work cannot be had; no boss in this arena.\n", spec.who);
+        task->exec = TaskFree;
+        return nullptr;
+    }
+    InitMotionCtrl(b->motion, spec.motions, spec.motionRows);
+    TaskWork* w = task->work;
+    w->position = {at.x, at.y, at.z};
+    w->rotation[1] = -0x4000;
+    w->mode = 1;
+    w->subMode = 0;
+    w->objectClass = 6;
+    w->id = 0;
+    w->timer = 0;
+    b->health = spec.health;
+    SetMotionCtrlRow(b->motion, spec.firstRow);
+    b->bytes[3] = static_cast<std::uint8_t>(spec.firstRow);
+    b->move->gravity = spec.gravity;
+    if (ColliInit(task, spec.shapes, spec.shapeCount, 3) && w->collision)
+        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
+    PlayerControl[0] = 0;
+    task->display = spec.display;
+    task->displayShade = spec.displayShade;
+    return task;
+}
 
 void WmechRobotFree(Task*& task) {
     if (task) TaskFree(task);

@@ -40,6 +40,25 @@ float WmechRobotHorizontalDistanceToPlayer(Task* task);
 // Player 1 knocked back with the velocity in the frame of the heading, 60 frames.
 void WmechRobotKnockBack(float x, float y, Angle heading);
 
+// What a robot's creation needs of it.
+struct WmechRobotSpec {
+    const char* who;              // named in the diagnostic
+    const char* execName;
+    TaskFunc exec, destructor, display, displayShade;
+    std::size_t workSize;         // the robot's own work (the boss record's extra)
+    const MotionTableRow* motions;
+    int motionRows, firstRow;
+    float health, gravity;
+    const CollisionShape* shapes;
+    int shapeCount;
+};
+// The robot's task at the point, facing -x, in its intro (mode 1), with the
+// boss record and its move, the robot's own work, the motion controller on
+// its first row, the body shapes (no lock-on target), its displays, and
+// player 1 held. Null when the task or a record cannot be had (one
+// diagnostic; the task goes).
+Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at);
+
 // Frees the task when there is one and clears the handle.
 void WmechRobotFree(Task*& task);
 

@@ -116,11 +116,6 @@ void MorvaskColliUpdate(Task* task, TaskWork* w, MorvaskWork* mw) {
     WmechRobotColliUpdate(task, MorvaskBodyShapes, anchors, MorvaskShapeCount, {0.0f, 0.0f, struck ? 25.0f : 0.0f}, true);
 }
 
-void MorvaskFail(Task* task, const char* what) {
-    RuntimeDiagnostic("Morvask: %s cannot be had; no boss in this arena.\n", what);
-    if (task) TaskFree(task);
-}
-
 } // namespace
 
 const CollisionShape MorvaskBodyShapes[MorvaskShapeCount] = {
@@ -191,31 +186,15 @@ void BossMorvaskSteer(Task* task, float gain) {
 
 void CreateBossMorvask(const KwVector* position) {
     if (!position) return;
-    Task* task = TaskCreateWithWork(2, "BossMorvaskExec", BossMorvaskExec, TaskWithWork);
-    if (!task) {
-        RuntimeDiagnostic("Morvask: no task can be had; no boss in this arena.\n");
-        return;
-    }
-    if (!task->work) return MorvaskFail(task, "the main work");
-    BossWork* b = BossWorkAlloc(task, 1);
-    if (!b) return MorvaskFail(task, "the boss record");
-    task->destructor = BossMorvaskDestruct;
-    auto* mw = static_cast<MorvaskWork*>(BossWorkAllocExtra(b, sizeof(MorvaskWork)));
-    if (!mw) {
-        task->exec = TaskFree;
-        return;
-    }
-    InitMotionCtrl(b->motion, MorvaskMotionTable(), MorvaskMotionRows);
+    static const WmechRobotSpec Spec = {"Morvask", "BossMorvaskExec", BossMorvaskExec, BossMorvaskDestruct,
+                                        BossMorvaskDisp, BossMorvaskShadeDisp, sizeof(MorvaskWork),
+                                        MorvaskMotionTable(), MorvaskMotionRows, 0, 5.0f, -0.03f,
+                                        MorvaskBodyShapes, MorvaskShapeCount};
+    // It starts in the air.
+    Task* task = WmechRobotCreate(Spec, {position->x, position->y + 50.0f, position->z});
+    MorvaskWork* mw = task ? MorvaskWorkOf(task) : nullptr;
+    if (!mw) return;
     TaskWork* w = task->work;
-    w->position = {position->x, position->y + 50.0f, position->z};
-    w->rotation[1] = -0x4000;
-    w->mode = MorvaskIntro;
-    w->subMode = 0;
-    w->objectClass = 6;
-    w->flags = 0;
-    b->health = 5.0f;
-    SetMotionCtrlRow(b->motion, 0);
-    b->bytes[3] = 0;
     mw->refPoint = WmechRobotAt(w);
     mw->gunPoint = w->position;
     mw->gunAngles[1] = w->rotation[1];
@@ -226,12 +205,6 @@ void CreateBossMorvask(const KwVector* position) {
     WmechGunSetLimits(mw->gun[1], Limits[1]);
     const WmechPitDesc pit = {2, &mw->gunPoint, mw->gunAngles, 200.0f};
     mw->pit = WmechPitCreate(task, &pit);
-    b->move->gravity = -0.03f;
-    if (ColliInit(task, MorvaskBodyShapes, MorvaskShapeCount, 3) && w->collision)
-        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
-    PlayerControl[0] = 0;
-    task->display = BossMorvaskDisp;
-    task->displayShade = BossMorvaskShadeDisp;
     TopViewTexCreate(&mw->shade, 256);
 }
 

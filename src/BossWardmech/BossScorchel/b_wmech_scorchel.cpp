@@ -79,11 +79,6 @@ void ScorchelColliUpdate(Task* task, TaskWork* w, ScorchelWork* sw) {
     WmechRobotColliUpdate(task, ScorchelBodyShapes, anchors, ScorchelShapeCount, extra, ScorchelFlying(w));
 }
 
-void ScorchelFail(Task* task, const char* what) {
-    RuntimeDiagnostic("Scorchel: %s cannot be had; no boss in this arena.\n", what);
-    if (task) TaskFree(task);
-}
-
 } // namespace
 
 const CollisionShape ScorchelBodyShapes[ScorchelShapeCount] = {
@@ -113,32 +108,14 @@ void ScorchelRestoreShapes(Task* task) {
 
 void CreateBossScorchel(const KwVector* position) {
     if (!position) return;
-    Task* task = TaskCreateWithWork(2, "BossScorchelExec", BossScorchelExec, TaskWithWork);
-    if (!task) {
-        RuntimeDiagnostic("Scorchel: no task can be had; no boss in this arena.\n");
-        return;
-    }
-    if (!task->work) return ScorchelFail(task, "the main work");
-    BossWork* b = BossWorkAlloc(task, 1);
-    if (!b) return ScorchelFail(task, "the boss record");
-    task->destructor = BossScorchelDestruct;
-    auto* sw = static_cast<ScorchelWork*>(BossWorkAllocExtra(b, sizeof(ScorchelWork)));
-    if (!sw) {
-        task->exec = TaskFree;
-        return;
-    }
-    InitMotionCtrl(b->motion, ScorchelMotionTable(), ScorchelMotionRows);
+    static const WmechRobotSpec Spec = {"Scorchel", "BossScorchelExec", BossScorchelExec, BossScorchelDestruct,
+                                        BossScorchelDisp, BossScorchelShadeDisp, sizeof(ScorchelWork),
+                                        ScorchelMotionTable(), ScorchelMotionRows, 6, 4.0f, -0.05f,
+                                        ScorchelBodyShapes, ScorchelShapeCount};
+    Task* task = WmechRobotCreate(Spec, *position);
+    ScorchelWork* sw = task ? ScorchelWorkOf(task) : nullptr;
+    if (!sw) return;
     TaskWork* w = task->work;
-    w->position = {position->x, position->y, position->z};
-    w->rotation[1] = -0x4000;
-    w->mode = ScorchelIntro;
-    w->subMode = 0;
-    w->objectClass = 6;
-    w->id = 0;
-    w->timer = 0;
-    b->health = 4.0f;
-    SetMotionCtrlRow(b->motion, 6);
-    b->bytes[3] = 6;
     sw->refPoint = *position;
     sw->gunPoint = w->position;
     sw->gunAngles[1] = w->rotation[1];
@@ -150,12 +127,6 @@ void CreateBossScorchel(const KwVector* position) {
     WmechGunSetLimits(sw->gun[1], Limits[1]);
     const WmechPitDesc pit = {1, &sw->gunPoint, sw->gunAngles, 200.0f};
     sw->pit = WmechPitCreate(task, &pit);
-    b->move->gravity = -0.05f;
-    if (ColliInit(task, ScorchelBodyShapes, ScorchelShapeCount, 3) && w->collision)
-        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
-    PlayerControl[0] = 0;
-    task->display = BossScorchelDisp;
-    task->displayShade = BossScorchelShadeDisp;
     TopViewTexCreate(&sw->shade, 256);
 }
 

@@ -85,11 +85,6 @@ void StomporCollisionUpdate(Task* task, TaskWork* w, StomporWork* sw) {
     WmechRobotColliUpdate(task, StomporBodyShapes, anchors, StomporShapeCount, extra, !(w->flags & StomporOnFoot));
 }
 
-void StomporFail(Task* task, const char* what) {
-    RuntimeDiagnostic("Stompor: %s cannot be had; no boss in this arena.\n", what);
-    if (task) TaskFree(task);
-}
-
 } // namespace
 
 // ---- The body's table ----------------------------------------------------------------------------
@@ -121,48 +116,23 @@ StomporWork* StomporWorkOf(Task* task) {
 
 void CreateBossStompor(const KwVector* position) {
     if (!position) return;
-    Task* task = TaskCreateWithWork(2, "BossStomporExec", BossStomporExec, TaskWithWork);
-    if (!task) {
-        RuntimeDiagnostic("Stompor: no task can be had; no boss in this arena.\n");
-        return;
-    }
-    if (!task->work) return StomporFail(task, "the main work");
-    BossWork* b = BossWorkAlloc(task, 1);
-    if (!b) return StomporFail(task, "the boss record");
-    // From here the destructor frees whatever the record holds.
-    task->destructor = BossStomporDestruct;
-    auto* sw = static_cast<StomporWork*>(BossWorkAllocExtra(b, sizeof(StomporWork)));
-    if (!sw) {
-        task->exec = TaskFree;
-        return;
-    }
-    InitMotionCtrl(b->motion, StomporMotionTable(), StomporMotionRows);
+    static const WmechRobotSpec Spec = {"Stompor", "BossStomporExec", BossStomporExec, BossStomporDestruct,
+                                        BossStomporDisp, BossStomporShadeDisp, sizeof(StomporWork),
+                                        StomporMotionTable(), StomporMotionRows, 6, 4.0f, -0.05f,
+                                        StomporBodyShapes, StomporShapeCount};
+    Task* task = WmechRobotCreate(Spec, *position);
+    StomporWork* sw = task ? StomporWorkOf(task) : nullptr;
+    if (!sw) return;
+    TaskWork* w = task->work;
+    w->flags = StomporOnFoot;
     sw->gun = WmechGunCreate(StomporNode(StomporNodeGunBase), &sw->gunBase[0]);
     static constexpr std::int32_t GunLimits[9] = {0, 32, 32, 0, 0x1400, 0x1800, 0, -0x1400, -0xC00};
     WmechGunSetLimits(sw->gun, GunLimits);
-    TaskWork* w = task->work;
-    w->position = {position->x, position->y, position->z};
-    w->rotation[1] = -0x4000;
     sw->refPoint = *position;
     sw->gunPoint = w->position;
     sw->gunAngles[1] = w->rotation[1];
     const WmechPitDesc pit = {0, &sw->gunPoint, sw->gunAngles, 120.0f};
     sw->pit = WmechPitCreate(task, &pit);
-    b->move->gravity = -0.05f;
-    if (ColliInit(task, StomporBodyShapes, StomporShapeCount, 3) && w->collision)
-        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
-    w->mode = StomporIntro;
-    w->subMode = 0;
-    w->objectClass = 6;
-    w->id = 0;
-    w->timer = 0;
-    b->health = 4.0f;
-    SetMotionCtrlRow(b->motion, 6);
-    b->bytes[3] = 6;
-    w->flags = StomporOnFoot;
-    PlayerControl[0] = 0;
-    task->display = BossStomporDisp;
-    task->displayShade = BossStomporShadeDisp;
     TopViewTexCreate(&sw->shade, 256);
 }
 
