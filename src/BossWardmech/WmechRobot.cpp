@@ -121,6 +121,15 @@ Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at) {
     return task;
 }
 
+void WmechRobotReleaseParts(TopViewTexture* shade, WmechGunRecord** guns, int count) {
+    TopViewTexRelease(shade);
+    for (int i = 0; i < count; ++i) {
+        WmechGunReset(guns[i]);
+        WmechGunFree(guns[i]);
+        guns[i] = nullptr;
+    }
+}
+
 void WmechRobotFree(Task*& task) {
     if (task) TaskFree(task);
     task = nullptr;

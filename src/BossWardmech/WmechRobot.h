@@ -59,6 +59,10 @@ struct WmechRobotSpec {
 // diagnostic; the task goes).
 Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at);
 
+// The destructors' common end: the shade's target released, each gun put
+// back to its base and freed (handles cleared).
+void WmechRobotReleaseParts(TopViewTexture* shade, WmechGunRecord** guns, int count);
+
 // Frees the task when there is one and clears the handle.
 void WmechRobotFree(Task*& task);
 

@@ -267,14 +267,7 @@ void BossMorvaskShadeDisp(Task* task) {
 }
 
 void BossMorvaskDestruct(Task* task) {
-    if (MorvaskWork* mw = MorvaskWorkOf(task)) {
-        TopViewTexRelease(&mw->shade);
-        for (WmechGunRecord*& gun : mw->gun) {
-            WmechGunReset(gun);
-            WmechGunFree(gun);
-            gun = nullptr;
-        }
-    }
+    if (MorvaskWork* mw = MorvaskWorkOf(task)) WmechRobotReleaseParts(&mw->shade, mw->gun, 2);
     SeStopByOwner(task);
     SeStopByOwner(reinterpret_cast<const char*>(task) + 1);
     VoiceStopAll();

@@ -180,14 +180,7 @@ void BossScorchelShadeDisp(Task* task) {
 }
 
 void BossScorchelDestruct(Task* task) {
-    if (ScorchelWork* sw = ScorchelWorkOf(task)) {
-        TopViewTexRelease(&sw->shade);
-        for (WmechGunRecord*& gun : sw->gun) {
-            WmechGunReset(gun);
-            WmechGunFree(gun);
-            gun = nullptr;
-        }
-    }
+    if (ScorchelWork* sw = ScorchelWorkOf(task)) WmechRobotReleaseParts(&sw->shade, sw->gun, 2);
     BossWorkFree(task);
     VoiceStopAll();
 }

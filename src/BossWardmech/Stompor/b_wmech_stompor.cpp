@@ -184,12 +184,7 @@ void BossStomporShadeDisp(Task* task) {
 }
 
 void BossStomporDestruct(Task* task) {
-    if (StomporWork* sw = StomporWorkOf(task)) {
-        TopViewTexRelease(&sw->shade);
-        WmechGunReset(sw->gun);
-        WmechGunFree(sw->gun);
-        sw->gun = nullptr;
-    }
+    if (StomporWork* sw = StomporWorkOf(task)) WmechRobotReleaseParts(&sw->shade, &sw->gun, 1);
     VoiceStopAll();
     BossWorkFree(task);
 }
