@@ -233,13 +233,11 @@ void OreBurst(Task* task) {
 void OreExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     TaskWork* w = task->work;
+    // The hits of this update, the last first: any attack on the ore counts.
     bool hit = false;
-    if (CollisionRecord* rec = task->work->collision) {
-        for (int i = ColliHitSlots - 1; i >= 0 && !hit; --i) {
-            const CollisionHit& e = rec->hits[i];
-            if (e.otherShape < 0 || !e.other) continue;
-            hit = PlayerAttackHit(task, e.other) != 0;
-        }
+    for (int i = ColliHitCount(task) - 1; i >= 0 && !hit; --i) {
+        const CollisionHit* e = ColliGetHit(task, i);
+        hit = e && e->other && PlayerAttackHit(task, e->other) != 0;
     }
     const float at[3] = {w->position.x, w->position.y, w->position.z};
     switch (DvOreHitStep(w, hit)) {

@@ -114,9 +114,15 @@ bool BuildStage44Files(const std::filesystem::path& gd) {
     }
     const std::string guide = stagefile::Packed(stagefile::MessageRun({"GRAVITY PULLS TO EVERY ROCK", "RIDE THE TRUCKS"}));
     const std::string boxes = stagefile::Packed(stagefile::MessageRun({"BREAK THE ORE", "MIND THE FIREBALLS"}));
-    std::vector<std::string> hints;
-    for (int i = 0; i < 3 * 148; ++i) hints.push_back("WARP HINT " + std::to_string(i));
+    // Stage 50's hints open with a page header marked D: the hiding places of
+    // two-player play.
+    std::vector<std::string> hints, hints2p;
+    for (int i = 0; i < 3 * 148; ++i) {
+        hints.push_back("WARP HINT " + std::to_string(i));
+        hints2p.push_back("\x0c" "D WARP HINT " + std::to_string(i));
+    }
     const std::string hunt = stagefile::Packed(stagefile::MessageRun(hints));
+    const std::string hunt2p = stagefile::Packed(stagefile::MessageRun(hints2p));
     for (const char* folder : {"Message", "MessageK"})
         for (const char letter : {'j', 'e', 'f', 's', 'g', 'i'}) {
             const std::string tail = std::string(1, letter) + ".prs";
@@ -124,7 +130,7 @@ bool BuildStage44Files(const std::filesystem::path& gd) {
                 const std::string s = stage;
                 ok = ok && stagefile::Write(gd / folder / ("mh" + s + tail), guide) &&
                      stagefile::Write(gd / folder / ("bh" + s + tail), boxes) &&
-                     stagefile::Write(gd / folder / ("eh" + s + tail), hunt);
+                     stagefile::Write(gd / folder / ("eh" + s + tail), s == "0050" ? hunt2p : hunt);
             }
         }
     const auto camera = camfile::EncodeCombined(

@@ -12,7 +12,7 @@ inline constexpr std::uint16_t RowRing = 0, RowGem = 15, RowGravSw = 68, RowShut
 
 // The start planetoid: a cube of half size 200 whose top is at y 0, pulled
 // toward its centre; the bar planetoid along x, pulled toward its axis.
-inline constexpr float CubeHalf = 200.0f, CubeCentreY = -200.0f, CubePull = 450.0f;
+inline constexpr float CubeHalf = 200.0f, CubeCentreY = -200.0f, CubePull = 300.0f;
 inline constexpr float BarX0 = 600.0f, BarX1 = 1400.0f, BarHalf = 50.0f, BarCentreY = -50.0f, BarPull = 250.0f;
 // A straight-down source round the box platform's ring.
 inline constexpr float DownX = -600.0f, DownPull = 260.0f;
