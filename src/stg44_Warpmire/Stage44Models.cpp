@@ -13,7 +13,7 @@ void Stage44ModelSet::Build() {
     built = true;
     // The sky: a dark violet dome far out, the blue planet above, two nebulae
     // low round the camera and a brown meteor belt below.
-    dome.Box(-3500.0f, -3500.0f, -3500.0f, 3500.0f, 3500.0f, 3500.0f, 0x100828FFu);
+    dome.Box(-8000.0f, -8000.0f, -8000.0f, 8000.0f, 8000.0f, 8000.0f, 0x100828FFu);
     planet.Box(-600.0f, 300.0f, -600.0f, 600.0f, 700.0f, 600.0f, 0x2870C8FFu);
     nebula1.Box(-600.0f, 200.0f, -2600.0f, 600.0f, 420.0f, -2450.0f, 0x9030B0FFu);
     nebula2.Box(-500.0f, 180.0f, 2450.0f, 500.0f, 400.0f, 2600.0f, 0x3060D0FFu);

@@ -54,7 +54,7 @@ void Burst(Task* task) {
         const KwVector from = {at[0] + d.x * out, at[1] + d.y * out, at[2] + d.z * out};
         const float speed = 1.0f + 2.0f * r;
         const KwVector v = {d.x * speed, d.y * speed + 0.5f, d.z * speed};
-        EfCrash3DModelPiece(&from, zero, -100000.0f, &v, noSpin, &m.fireChip[n < 5 ? 0 : 1].model, nullptr, 0x2000u);
+        EfCrash3DModelPiece(&from, zero, -100000.0f, &v, noSpin, &m.fireChip[n < 5 ? 0 : 1].model, nullptr, 0x2000u | EfCrashGcModel);
         SeRequestAt(9, at, nullptr, 0, -45);
     }
     // Gone for the rest of the stage (a task placed without a status has none to mark).

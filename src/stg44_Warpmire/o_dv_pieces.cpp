@@ -225,7 +225,7 @@ void OreBurst(Task* task) {
             v.z *= 0.5f + 0.8f * DvRand();
             const bool even = ((g + j) & 1) == 0;
             const int chip = small ? (even ? 2 : 0) : (even ? 0 : 1);
-            EfCrash3DModelPiece(&at, zero, -100000.0f, &v, noSpin, &m.oreChip[chip].model, nullptr, 0x22000u);
+            EfCrash3DModelPiece(&at, zero, -100000.0f, &v, noSpin, &m.oreChip[chip].model, nullptr, 0x22000u | EfCrashGcModel);
         }
     }
 }
