@@ -46,6 +46,8 @@
 #include "src/stg40_Pursane/Stage40.h"
 #include "src/stg43_Starvane/Stage43.h"
 #include "src/stg53_Starvane2P/Stage53.h"
+#include "src/stg44_Warpmire/Stage44.h"
+#include "src/stg50_Warpmire2P/Stage50.h"
 #include "src/stg31_Mossval/Stage31.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg35_BastrelVorbex/Stage35.h"
@@ -87,6 +89,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage40Register,     // stage 40, Pursane
     Stage43Register,     // stage 43, Starvane
     Stage53Register,     // stage 53, Starvane for two
+    Stage44Register,     // stage 44, Warpmire
+    Stage50Register,     // stage 50, Warpmire for two
     Stage31Register,     // stage 31, Mossval
     Stage34Register,     // stage 34 (Bastrel)
     Stage35Register,     // stage 35 (Bastrel, the villain's walker run)

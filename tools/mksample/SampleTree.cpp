@@ -56,6 +56,7 @@ bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage40Files(const std::filesystem::path& gd);
 bool BuildStage43Files(const std::filesystem::path& gd);
+bool BuildStage44Files(const std::filesystem::path& gd);
 bool BuildStage31Files(const std::filesystem::path& gd);
 bool BuildStage34Files(const std::filesystem::path& gd);
 bool BuildStage35Files(const std::filesystem::path& gd);
@@ -153,6 +154,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage40Files(gd)) return false;
     if (!BuildStage43Files(gd)) return false;
+    if (!BuildStage44Files(gd)) return false;
     if (!BuildStage31Files(gd)) return false;
     if (!BuildStage34Files(gd)) return false;
     if (!BuildStage35Files(gd)) return false;
