@@ -536,6 +536,7 @@ int StageCharacterOf(int stage) {
     // order the chain plays them (as a cleared section hands on).
     if (stage == 35) return 7;
     if (stage == 37) return 5;
+    if (stage == 38) return 4;
     for (const StageMapNode& node : StageMapNodes)
         if (node.stage == stage) return node.character;
     for (int sequence = 1; sequence <= 3; ++sequence)

@@ -23,9 +23,11 @@
 #include "src/stg17_Dorvick/Stage17.h"
 #include "src/stg16_Gorrack/Stage16.h"
 #include "src/stg18_Saltmere/Stage18.h"
+#include "src/stg25_Cryptel/Stage25.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
+#include "src/BossLast1/BossLast1.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
@@ -44,15 +46,20 @@
 #include "src/stg40_Pursane/Stage40.h"
 #include "src/stg43_Starvane/Stage43.h"
 #include "src/stg53_Starvane2P/Stage53.h"
+#include "src/stg44_Warpmire/Stage44.h"
+#include "src/stg50_Warpmire2P/Stage50.h"
 #include "src/stg31_Mossval/Stage31.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg35_BastrelVorbex/Stage35.h"
+#include "src/stg36_BastrelRusko/Stage36.h"
 #include "src/stg37_BastrelZirra/Stage37.h"
+#include "src/stg38_BastrelGrumbols/Stage38.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
 #include "src/stg23_Cloakrin/Stage23.h"
 #include "src/stg22_Whirlix/Stage22.h"
+#include "src/stg24_Turbane/Stage24.h"
 #include "src/stg27_Driftel/Stage27.h"
 #include "src/stg55/Stage55.h"
 
@@ -82,10 +89,14 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage40Register,     // stage 40, Pursane
     Stage43Register,     // stage 43, Starvane
     Stage53Register,     // stage 53, Starvane for two
+    Stage44Register,     // stage 44, Warpmire
+    Stage50Register,     // stage 50, Warpmire for two
     Stage31Register,     // stage 31, Mossval
     Stage34Register,     // stage 34 (Bastrel)
     Stage35Register,     // stage 35 (Bastrel, the villain's walker run)
+    Stage36Register,     // stage 36 (Bastrel, the walker's part)
     Stage37Register,     // stage 37 (Bastrel, the hunter's part)
+    Stage38Register,     // stage 38 (Bastrel, the treasure hunt)
     Stage07Register,     // stage 07, Sulvane
     Stage05Register,     // stage 05, Gravick, under "stg05"
     Stage13Register,     // stage 13, Lorneck
@@ -103,6 +114,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage21Register,     // stage 21, Dunavel
     Stage23Register,     // stage 23, Cloakrin
     Stage22Register,     // stage 22, Whirlix
+    Stage24Register,     // stage 24, Turbane
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
     Stage06Register,     // stage 06, Craveny
@@ -111,8 +123,10 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage18Register,     // stage 18, Saltmere
     Stage32Register,     // stage 32, Stellith
     Stage26Register,     // stage 26, Nestrun
+    Stage25Register,     // stage 25, Cryptel
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
+    BossLast1Register,   // stage 65, the first last boss, under "boss_last1"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     BossWardmechRegister, // stages 60 to 62, the guard robots' arenas

@@ -24,6 +24,9 @@ struct KwModel;
 struct KwTexList;
 struct MotionCtrl;
 struct PathData;
+struct CollisionHit;
+struct CollisionShape;
+struct MotionTableRow;
 
 // ---- The boss's side -------------------------------------------------------------------------
 
@@ -60,7 +63,7 @@ struct BL1BossWork {
     std::uint8_t modeCopy;
     std::uint8_t returnMode;
     std::uint8_t walkCode;
-    std::int8_t attackCode;    // the cue number BL1BossCue sets
+    std::int8_t attackCode;    // the attack code LastBoss1ForceAttack sets
     std::int8_t patternIndex;
     std::uint8_t sideFlags;
     std::uint16_t pauseTimer;
@@ -80,21 +83,13 @@ struct BL1BossWork {
     // follow; null: the arena centre.
     const KwVector* targetPart;
 };
+using LastBoss1Ext = BL1BossWork;
 // The extension record of a boss task, or null.
 BL1BossWork* BL1BossWorkOf(Task* boss);
-// Sets the boss's attack code to `value` (pattern index -1) and returns the
-// mode of that code, -1 without a boss or for a code out of the table.
-int BL1BossCue(int value);
-// The heading of body point 5 about the arena centre (unsigned 16 bits).
-std::uint32_t BL1BossBaseAngle();
 // heading(a) - heading(b) about the arena centre (atan2 of the x and z
 // offsets, 65,536 to the turn), as a signed 16-bit value. The boss's own
-// "heading(b) - heading(a)" is this with its arguments swapped.
+// "heading(b) - heading(a)" is BossAngleDiff below.
 std::int32_t BL1ArenaAngleDelta(const KwVector* a, const KwVector* b);
-// A pod's behaviour (the fight module's): exec, display and destructor.
-void BL1PodExec(Task* pod);
-void BL1PodDisp(Task* pod);
-void BL1PodDestruct(Task* pod);
 
 // ---- Ikura pods, smoke segments, glows -------------------------------------------------------
 
@@ -262,3 +257,168 @@ void ENESPARK(Task* task);
 Task* BL1TubeEmitterCreate(Task* parent, const PathData* path);
 Task* BL1TubeSparkCreate(Task* emitter, const void* firstPoint, int count);
 void BL1TubeSparkExec(Task* task);
+
+// ---- The fight: module, boss, shield flash, glide path, energy ----------------------------------
+
+// The module "LASTBS1 " (row "boss_last1", stage 65).
+struct ModuleRecord;
+extern ModuleRecord BossLast1ModuleRecord;
+void BossLast1Register();
+void BossLast1ModuleStart();
+void BossLast1ModuleEnd();
+void BossLast1ModuleFirstFrame(Task* task);
+void BossLast1ArenaBoundaryExec(Task* task);
+void BossLast1ArenaBoundary();
+void BossLast1WaterDisplay(Task* task);
+extern float BL1ArenaRadius;
+// The boundary's rule on one position (player mode byte, motion row, boss
+// mode): 0 leave it, 1 put it back on the circle (written to x and z), 2 the
+// player dies.
+int BossLast1BoundaryRule(float* x, float* z, int motionRow, int playerMode, int bossMode);
+// The liquid surface's texture frame word for a clock: frame = clock mod 16,
+// bit 0x4000 of the old word kept.
+std::uint32_t BossLast1LiquidFrame(std::uint32_t word, std::uint32_t clock);
+KwObject* BL1LiquidTree();
+
+// The boss's own record (its second work slot).
+struct LastBoss1Work {
+    std::int32_t turnSpeed;
+    std::int32_t pointHeading;
+    std::int32_t knockHeading;
+};
+// Boss modes.
+enum : std::uint8_t {
+    LB1Intro = 1, LB1Walk2 = 2, LB1Walk3 = 3, LB1Walk = 4, LB1Lunge = 6, LB1Energy = 7, LB1Glide = 8,
+    LB1Spit = 9, LB1Damage = 10, LB1Pause = 11, LB1Death = 12, LB1CamRelease = 13, LB1Viewer = 14,
+};
+// TaskWork flags of the boss.
+constexpr std::uint16_t LB1Mirrored = 0x100, LB1NeckHeld = 0x200, LB1Hurting = 0x4;
+// Side flag bits of the extension.
+constexpr std::uint8_t LB1SideMirror = 0x1, LB1SideNegative = 0x4, LB1SideSettling = 0x8, LB1SideFacing = 0x10;
+constexpr int LB1ShapeCount = 58;
+constexpr int LB1MotionRows = 26;
+// Set when a contact, a ball or an egg hurts the player.
+extern std::uint8_t LastBoss1Hurt;
+Task* LastBoss1Create();
+void LastBoss1Exec(Task* task);
+void LastBoss1Display(Task* task);
+void LastBoss1Destroy(Task* task);
+void LastBoss1SetMode(Task* task, int mode);
+// The exec's parts: the current mode's step, the per-frame rules (point 5,
+// the weak point's hit, the side, the neck blend) and the player's touch.
+void LastBoss1ModeStep(Task* task);
+void LastBoss1Frame(Task* task);
+void LastBoss1Contact(Task* task);
+int LastBoss1PatternStart(Task* task);
+int LastBoss1PatternNext(Task* task);
+std::uint32_t LastBoss1GetPointHeading();
+int LastBoss1ForceAttack(int code);
+// The attack row of a health (clamped to 1..6), ending with -1.
+const std::int8_t* LastBoss1AttackRow(float health);
+// The mode of an attack code, -1 for one not in the table.
+int LastBoss1CodeMode(int code);
+LastBoss1Work* LastBoss1WorkOf(Task* boss);
+// 1 when the hit's other shape's guard bits (2-3) are lower than this task's
+// shape's harm bits (0-1); 0 when either is null.
+int LastBoss1ContactTest(const CollisionHit* hit, Task* task);
+// The push speed of a contact by boss shape (motion 202 first).
+float LastBoss1PushSpeed(int shape, bool motion202);
+// The walk choice: 0 keep, 1 switch at once, 2 blend; the code written.
+int LastBoss1PickWalk(Task* boss, int first, int* code);
+int LastBoss1FacingAgrees(Task* boss);
+// The distance factor of the neck blend at a distance.
+float LastBoss1DistanceFactor(float distance);
+float LastBoss1NeckEase(float blend, float target);
+const MotionTableRow* LastBoss1MotionTable();
+// The hit areas' static table and follow rows.
+extern const CollisionShape LastBoss1Shapes[LB1ShapeCount];
+
+// Arena helpers (about the arena centre, 65,536 to the turn).
+std::int32_t BossAngleDiff(const KwVector* a, const KwVector* b);
+std::int32_t BossAngleAbsDiff(const KwVector* a, const KwVector* b);
+float BossArenaDistance(const KwVector* point, KwVector* offset);
+KwVector BossArenaPointAt(const KwVector* direction, float length);
+std::int32_t BossArenaHeading(const KwVector* point);
+KwVector BossArenaLocalToWorld(std::int32_t angle, const KwVector* local);
+
+// Event cameras of the fight (through the fight camera's request byte).
+void BossLast1CameraSetting2(Task* boss);
+void BossLast1CameraSetting3(Task* boss);
+void BossLast1CameraSpitStart(Task* boss);
+void BossLast1CameraSpitEnd(Task* boss, int attackCode);
+void BossLast1CameraDeath(Task* boss);
+// The exec of the glide end and the back platform: register unless paused.
+void BL1PlatformExec(Task* task);
+Task* BL1BackPlatformCreate(Task* boss);
+Task* BL1BreathRingCreate(Task* boss);
+
+// Shield flash: the one guard (set while a shell lives).
+extern Task* BL1DefendGuard;
+Task* BL1DefendCtlCreate(const KwVector* p, const KwVector* v);
+void BL1DefendCtlExec(Task* task);
+void BL1DefendCtlDestroy(Task* task);
+Task* BL1DefendCreate(const KwVector* p, const KwVector* v, int variant);
+void BL1DefendExec(Task* task);
+void BL1DefendDisplay(Task* task);
+Task* BL1DefendPikaCreate(const KwVector* position);
+void BL1DefendPikaExec(Task* task);
+void BL1DefendPikaDisplay(Task* task);
+
+// Glide path.
+struct BL1GlideLink {
+    Task* next;
+    PathData* copy;
+    std::uint32_t spare;
+};
+extern Task* BL1GlideFirst;
+extern PathData* BL1GlideRider;
+// The three tables (0 normal, 1 mirrored: one 19-point header; 2: four).
+const PathData* const* BL1GlideTable(int which);
+Task* BL1GlidePathCreate(const PathData* const* table, int count, std::int32_t angle);
+void BL1GlidePathDestroy(Task* task);
+// 1 while a player rides one of the chain's paths.
+int BL1GlideCarries();
+
+// Energy volley and eggs.
+struct BL1EnergyParams {
+    std::uint8_t count, lifetime, variant, pad;
+    const KwVector* source;
+    const KwVector* aim;
+    float base;
+    Task* target;
+    float a, b;
+};
+struct BL1EnergyVariant {
+    std::uint16_t interval, spare;
+    float speed, turn;
+};
+extern const BL1EnergyVariant BL1EnergyVariants[3];
+Task* BL1EnergyCreate(Task* boss, const BL1EnergyParams* params, int* interval);
+int BL1EnergyCount(Task* volley);
+void BL1EnergyCharge(Task* volley);
+void BL1EnergyRelease(Task* volley);
+Task* BL1EnergyBallCreate(Task* volley, int side);
+void BL1EnergyExec(Task* task);
+void BL1EnergyBallExec(Task* task);
+void BL1EnergyBallDisplay(Task* task);
+// True when a ball pushes the player: within 39 (35.1 below height 0), not
+// above the ball in actions 61-64 or 66-68, and no hurt flag.
+bool BL1EnergyBallTouches(const KwVector* ball, const KwVector* player, int action, bool hurt);
+// The eggs (the ikura pods the spit manager makes).
+void BL1EnergyEggExec(Task* egg);
+void BL1EnergyEggDisplay(Task* egg);
+void BL1EnergyEggDestroy(Task* egg);
+void BL1EnergyEggBurst(Task* egg);
+// The egg's flight step for a distance: 4.5 / sqrt(d), 0 at d = 0.
+float BL1EnergyEggStep(float distance);
+// The egg rule's variant: the first final boss's, or the second's (whose
+// push and repel calls go live with that boss).
+struct BL1EggVariant {
+    float nearRange;
+    float middleA, middleB;   // the flight curve's middle points (fractions)
+    float straightBeyond;
+    void (*push)(Task* egg, int player);       // null: push player 0 at 5.0
+    void (*repel)(Task* egg);                  // null: the first boss's hurt flag
+};
+extern const BL1EggVariant BL1EggFirst;
+extern const BL1EggVariant BL1EggSecond;

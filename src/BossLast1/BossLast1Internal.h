@@ -40,6 +40,10 @@ void BL1PrismStrip(std::uint32_t nearColour, std::uint32_t farColour, KwColorVer
 // Sets a task's record slot from a zeroed allocation; false (and the task
 // freed) when it cannot be had.
 void* BL1RecordAlloc(Task* task, std::size_t bytes, const char* source, int line);
+// The point a follower task follows (kept in its user data).
+inline const KwVector* BL1Followed(const Task* task) {
+    return static_cast<const KwVector*>(task->userData.pointer);
+}
 template <class T>
 T* BL1Record(Task* task) {
     return task ? reinterpret_cast<T*>(task->auxWork) : nullptr;

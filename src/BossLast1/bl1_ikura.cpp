@@ -88,7 +88,7 @@ void BL1IkuraScatter(Task* task, BL1IkuraManagerWork* m) {
     perRing[3] = static_cast<int>(static_cast<float>(n) * rings[3].share);
     perRing[1] = perRing[2] = (n - perRing[0] - perRing[3]) / 2;
     const std::int32_t spread = m->kind ? 0x3C00 : 0x2800;
-    const std::uint32_t baseAngle = BL1BossBaseAngle();
+    const std::uint32_t baseAngle = LastBoss1GetPointHeading();
     int made = 0;
     for (int ring = 0; ring < 4 && made < n; ++ring) {
         const BL1RingRow& row = rings[ring];
@@ -281,7 +281,6 @@ struct BL1GlowRow {
 constexpr BL1GlowRow BL1GlowTable[2] = {{30, 10, 1, 0.25f, 0.625f, 0.05f, 0.06f, 0.0f},
                                         {60, 6, 2, 0.1f, 0.42f, 0.02f, 0.1f, 0.008f}};
 
-const KwVector* BL1Followed(Task* task) { return static_cast<const KwVector*>(task->userData.pointer); }
 
 void BL1GlowExec(Task* task) {
     TaskWork* w = task->work;
@@ -387,10 +386,10 @@ Task* BL1IkuraSpawn(Task* parent) {
     Task* manager;
     if (BL1ModeWord != 1) {
         manager = BL1IkuraManagerCreate(parent, BL1ModeWord, BL1ObstacleCount, BL1Obstacles);
-        BL1BossCue(6);
+        LastBoss1ForceAttack(6);
     } else {
         manager = BL1IkuraManagerCreate(parent, 1, 0, nullptr);
-        BL1BossCue(7);
+        LastBoss1ForceAttack(7);
     }
     if (BL1BossWork* boss = BL1BossWorkOf(BL1BossTask))
         if (manager) boss->spawnTask = manager;
@@ -409,7 +408,7 @@ int BL1IkuraManagerDone(Task* manager) {
 
 Task* BL1IkuraCreate(Task* manager, const KwVector* position, int sector, int slot) {
     if (!manager || !position || slot < 0 || slot >= BL1IkuraSlots) return nullptr;
-    Task* pod = TaskCreateChild(TaskWithWork, BL1PodExec, manager);
+    Task* pod = TaskCreateChild(TaskWithWork, BL1EnergyEggExec, manager);
     if (!pod) return nullptr;
     pod->name = "BL1Pod";
     auto* p = static_cast<BL1PodWork*>(BL1RecordAlloc(pod, sizeof(BL1PodWork), BL1IkuraSource, 867));
@@ -427,8 +426,8 @@ Task* BL1IkuraCreate(Task* manager, const KwVector* position, int sector, int sl
         TaskFree(pod);
         return nullptr;
     }
-    pod->display = BL1PodDisp;
-    pod->destructor = BL1PodDestruct;
+    pod->display = BL1EnergyEggDisplay;
+    pod->destructor = BL1EnergyEggDestroy;
     BL1IkuraTable[slot] = pod;
     return pod;
 }

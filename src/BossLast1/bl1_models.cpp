@@ -2,7 +2,7 @@
 // limbs and two paired motions, the orb's two trees and its motion, the two
 // tube models, the glow, the glow ring and the pod; the boss texture list;
 // and the small helpers every piece shares.
-#include "src/BossLast1/BossLast1Internal.h"
+#include "src/BossLast1/BossLast1Fight.h"
 
 #include "src/Enemy/EnemyModels.h"
 #include "src/Kwutil/KwChunkFile.h"
@@ -27,7 +27,13 @@ static_assert(sizeof(BL1NodeTrack) == kwMotionNodeTableBytes(1));
 constexpr int BodyNodes = 1 + BL1TaggedNodeCount;
 
 struct BL1ModelStore {
-    EnemyChunkModel trunk, limb, orbCore, orbShell, tube[2], glow, ring, pod;
+    EnemyChunkModel trunk, limb, orbCore, orbShell, tube[2], glow, ring, pod, liquid, shell, ball;
+    // The boss's one motion of 270 frames: every limb rises and settles.
+    KwVectorKey bossKeys[BL1TaggedNodeCount][3]{};
+    BL1NodeTrack bossTracks[BodyNodes]{};
+    KwMotion bossMotion{};
+    // The liquid: an empty root and the surface, a flat disc of the arena's size.
+    KwObject liquidTree[2]{};
     // The body: the trunk, then its 32 limbs as a row of siblings in a spiral
     // around it (limb i at height 10 + 3 i).
     KwObject body[BodyNodes]{};
@@ -69,6 +75,20 @@ struct BL1ModelStore {
             for (int i = 0; i < BL1TaggedNodeCount; ++i) bodyTracks[m][i + 1] = {bodyKeys[m][i], 2, 0};
             bodyMotion[m] = KwMotion{bodyTracks[m], 32, kKwMotionPosition, 1, BodyNodes};
         }
+
+        EnemyBallModelBuild(liquid, 1.0f, 4, 24, true);
+        EnemyBallModelBuild(shell, 10.0f, 6, 10, true);
+        EnemyBallModelBuild(ball, 8.0f, 4, 8);
+        liquidTree[1] = KwObject{0u, &liquid.model, {0, 0, 0}, {0, 0, 0}, {345.0f, 0.5f, 345.0f}, nullptr, nullptr, 0.0f};
+        liquidTree[0] = KwObject{0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &liquidTree[1], nullptr, 0.0f};
+        for (int i = 0; i < BL1TaggedNodeCount; ++i) {
+            const KwVector at = body[i + 1].position;
+            bossKeys[i][0] = {0, at.x, at.y, at.z};
+            bossKeys[i][1] = {135, at.x * 1.2f, at.y + 4.0f, at.z * 1.2f};
+            bossKeys[i][2] = {269, at.x, at.y, at.z};
+            bossTracks[i + 1] = {bossKeys[i], 3, 0};
+        }
+        bossMotion = KwMotion{bossTracks, 270, kKwMotionPosition, 1, BodyNodes};
 
         orbStatic = KwObject{0u, &orbCore.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
         orbHalves[1] = KwObject{0u, &orbShell.model, {0, -6, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
@@ -114,6 +134,10 @@ KwModel* BL1TubeModel(int which) { return &BL1Models().tube[which == 1 ? 1 : 0].
 KwModel* BL1GlowModel() { return &BL1Models().glow.model; }
 KwModel* BL1RingModel() { return &BL1Models().ring.model; }
 KwModel* BL1PodModel() { return &BL1Models().pod.model; }
+const KwMotion* BL1BossMotion() { return &BL1Models().bossMotion; }
+KwModel* BL1ShellModel() { return &BL1Models().shell.model; }
+KwModel* BL1BallModel() { return &BL1Models().ball.model; }
+KwObject* BL1LiquidTree() { return &BL1Models().liquidTree[0]; }
 
 KwTexList* BL1BossTexList() {
     if (!BL1BossTexLoaded) {

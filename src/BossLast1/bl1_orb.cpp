@@ -32,7 +32,6 @@ const CollisionShape BL1CentreShape = {0,     ColliFormCylinder, 0x77, 0xEC, 0x1
                                        65.0f, 8.0f,              65.0f, 0,   0,        0,
                                        0};
 
-const KwVector* BL1Followed(const Task* task) { return static_cast<const KwVector*>(task->userData.pointer); }
 
 std::uint8_t BL1BossMode() {
     return BL1BossTask && BL1BossTask->work ? BL1BossTask->work->mode : 0;

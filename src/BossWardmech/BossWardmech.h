@@ -62,6 +62,21 @@ std::uint32_t MorvaskTintColour(std::uint32_t frame);
 inline constexpr KwVector StomporStartPoint = {90.0f, 0.0f, 0.0f};
 inline constexpr KwVector ScorchelStartPoint = {170.0f, 0.0f, 0.0f};
 
+// What a guard robot's drawing leaves on its work for the next update (its
+// node callback is the robots' shared one, WmechRobotNodePoints): the body
+// point in the world and in the robot's own frame, the limbs' points, the rack
+// tubes (rack A 0..3, then rack B), the jet nozzles, and the guns' bases and
+// muzzles. The walkers have three nozzles and one or two guns; Morvask nine
+// nozzles, no limbs and two guns.
+inline constexpr int WmechMaxNozzles = 9;
+struct WmechBodyPoints {
+    KwVector refPoint, bodyLocal;
+    KwVector limbLocal[2], limbWorld[2];
+    KwVector tubes[8];
+    KwVector nozzles[WmechMaxNozzles];
+    KwVector gunBase[2], muzzle[2];
+};
+
 // ---- Stompor -------------------------------------------------------------------------------------
 
 // TaskWork flags of the boss.
@@ -94,8 +109,9 @@ inline constexpr int StomporShapeCount = 11;
 inline constexpr int StomporMissileSlots = 16;
 inline constexpr int StomporIntroFrames = 450;
 
-// The boss's own work (the boss record's extra work).
-struct StomporWork {
+// The boss's own work (the boss record's extra work); its drawn points are
+// the gun base and muzzle 0.
+struct StomporWork : WmechBodyPoints {
     WmechGunRecord* gun;
     Task* missiles[StomporMissileSlots];
     Task* cursor;
@@ -103,13 +119,6 @@ struct StomporWork {
     std::int32_t gunAngles[3];   // the body's angles with the wobble
     TaskVector gunPoint;         // the reference point raised by 6.5
     float lastDistance;          // to player 1 in the last frame; 0 while silent
-    // What the drawing's node callback leaves for the next update.
-    KwVector refPoint;           // the body point in the world
-    KwVector bodyLocal;          // the body point in the boss's own frame
-    KwVector limbLocal[2], limbWorld[2];
-    KwVector nozzles[3];
-    KwVector tubes[8];           // rack A tubes 0..3, then rack B tubes 0..3
-    KwVector gunBase, muzzle;
     // Steering and timing beside the move record.
     std::int32_t targetPitch, targetHeading;
     float jetScale;
@@ -172,7 +181,9 @@ enum : std::uint8_t {
 inline constexpr int ScorchelShapeCount = 9;
 inline constexpr int ScorchelMissileSlots = 12;
 
-struct ScorchelWork {
+// Its drawn points: gun base 0 the rotary gun, muzzle 0 the rotary gun's
+// muzzle, muzzle 1 the energy gun's.
+struct ScorchelWork : WmechBodyPoints {
     WmechGunRecord* gun[2];      // 0 the rotary gun, 1 the energy gun's turret
     Task* missiles[ScorchelMissileSlots];
     Task* target;                // the energy gun's target cursor
@@ -182,11 +193,6 @@ struct ScorchelWork {
     std::int32_t gunAngles[3];
     TaskVector gunPoint;         // the reference point raised by 5
     float lastDistance;
-    KwVector refPoint, bodyLocal;
-    KwVector limbLocal[2], limbWorld[2];
-    KwVector nozzles[3];
-    KwVector tubes[8];           // rack A tubes 0..3, then rack B tubes 0..3
-    KwVector rotaryGun, muzzle, egunPoint;
     std::int32_t targetPitch, targetHeading;
     float jetScale;
     float counter;               // take-off dust frames
@@ -243,7 +249,8 @@ inline constexpr int MorvaskJetCount = 9;
 inline constexpr float MorvaskFloor = 8.5f;
 inline constexpr KwVector MorvaskStartPoint = {170.0f, 0.0f, 0.0f};
 
-struct MorvaskWork {
+// Its drawn points: gun bases and muzzles of guns A and B.
+struct MorvaskWork : WmechBodyPoints {
     WmechGunRecord* gun[2];      // A (the rotary gun) and B (the energy gun)
     Task* missiles[MorvaskMissileSlots];
     Task* target;
@@ -253,10 +260,6 @@ struct MorvaskWork {
     std::int32_t gunAngles[3];
     TaskVector gunPoint;         // the reference point raised by 7
     float lastDistance;
-    KwVector refPoint, bodyLocal;
-    KwVector tubes[8];           // rack A tubes 0..3, then rack B
-    KwVector nozzles[MorvaskJetCount];
-    KwVector gunBase[2], muzzle[2];
     std::int32_t targetPitch, targetHeading;
     TopViewTexture shade;
 };

@@ -10,10 +10,12 @@
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwViewport.h"
+#include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGcMotion.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/land/Land.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
@@ -80,6 +82,71 @@ void WmechRobotKnockBack(float x, float y, Angle heading) {
 }
 
 // ---- Modes and rows --------------------------------------------------------------------------------
+
+Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at) {
+    Task* task = TaskCreateWithWork(2, spec.execName, spec.exec, TaskWithWork);
+    const char* missing = !task ? "no task" : !task->work ? "the main work" : nullptr;
+    BossWork* b = missing ? nullptr : BossWorkAlloc(task, 1);
+    if (!missing && !b) missing = "the boss record";
+    if (missing) {
+        RuntimeDiagnostic("%s: %s cannot be had; no boss in this arena.\n", spec.who, missing);
+        if (task) TaskFree(task);
+        return nullptr;
+    }
+    // From here the destructor frees whatever the record holds.
+    task->destructor = spec.destructor;
+    if (!BossWorkAllocExtra(b, spec.workSize)) {
+        RuntimeDiagnostic("%s: its own work cannot be had; no boss in this arena.\n", spec.who);
+        task->exec = TaskFree;
+        return nullptr;
+    }
+    InitMotionCtrl(b->motion, spec.motions, spec.motionRows);
+    TaskWork* w = task->work;
+    w->position = {at.x, at.y, at.z};
+    w->rotation[1] = -0x4000;
+    w->mode = 1;
+    w->subMode = 0;
+    w->objectClass = 6;
+    w->id = 0;
+    w->timer = 0;
+    b->health = spec.health;
+    SetMotionCtrlRow(b->motion, spec.firstRow);
+    b->bytes[3] = static_cast<std::uint8_t>(spec.firstRow);
+    b->move->gravity = spec.gravity;
+    if (ColliInit(task, spec.shapes, spec.shapeCount, 3) && w->collision)
+        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
+    PlayerControl[0] = 0;
+    task->display = spec.display;
+    task->displayShade = spec.displayShade;
+    return task;
+}
+
+void WmechRobotReleaseParts(TopViewTexture* shade, WmechGunRecord** guns, int count) {
+    TopViewTexRelease(shade);
+    for (int i = 0; i < count; ++i) {
+        WmechGunReset(guns[i]);
+        WmechGunFree(guns[i]);
+        guns[i] = nullptr;
+    }
+}
+
+void WmechRobotFree(Task*& task) {
+    if (task) TaskFree(task);
+    task = nullptr;
+}
+
+void WmechRobotIntroEnd(Task* task, std::uint8_t followPlayer, std::int32_t adjust) {
+    BossWork* b = BossWorkOf(task);
+    if (!b) return;
+    CameraReleaseMode(0, CameraTopLevel(0));
+    CameraSetAdjust(0, CameraTopLevel(0), 0);
+    if (adjust) CameraSetAdjust(0, CameraTopLevel(0), adjust);
+    BossPointRecord point = {&b->lookPoint, 30.0f, 15.0f, 10, followPlayer, 0, 0.5f, 10.0f, 0, 15.0f, 30.0f, 0.5f, 0};
+    CameraPushBossPoint(0, point);
+    PlayerControl[0] = 1;
+    WmechRobotFree(b->companion);
+    BossHintMessenger(3, 0, task);
+}
 
 void WmechRobotSetMode(Task* task, std::uint8_t mode, bool clearTimers) {
     TaskWork* w = task->work;
@@ -215,6 +282,37 @@ void WmechRobotLookPoint(Task* task, float height) {
     const KwVector offset = {0.0f, height, 0.0f};
     const KwVector at = WmechRobotAt(task->work);
     BossSetCameraPoint(&offset, b, &at);
+}
+
+namespace {
+void LevelToward(TaskWork* w, std::int32_t heading) {
+    w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
+    w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
+    w->rotation[1] = StepAngleToward(heading, 0x100, w->rotation[1]);
+}
+} // namespace
+
+bool WmechRobotDescendStep(Task* task, std::int32_t heading) {
+    TaskWork* w = task->work;
+    MoveWork* m = WmechRobotMove(task);
+    m->acceleration.y -= 0.0015f;
+    for (std::int32_t& a : WmechSteerStateOf(m)->wobble) a = StepAngleToward(0, 0x80, a);
+    LevelToward(w, heading);
+    if (w->timer > 0) --w->timer;
+    return w->timer == 0;
+}
+
+bool WmechRobotSettleStep(Task* task, std::int32_t heading) {
+    TaskWork* w = task->work;
+    MoveWork* m = WmechRobotMove(task);
+    LevelToward(w, heading);
+    if (m->velocity.y < -0.1f) {
+        m->acceleration.y += 0.005f;
+        return false;
+    }
+    m->acceleration.y = 0.0f;
+    return WmechRobotSigned16(w->rotation[0]) == 0 && WmechRobotSigned16(w->rotation[2]) == 0 &&
+           WmechRobotSigned16(w->rotation[1] - heading) == 0;
 }
 
 void WmechRobotFreeRacked(Task** slots, int count) {
@@ -537,10 +635,42 @@ KwVector WmechRobotOwnPoint(KwVector local) {
     return out;
 }
 
-bool WmechRobotDrawBegin(Task* task, void* work, bool flying, const WmechWobbleAmp& amp) {
+const KwVector WmechWalkerTubes[8] = {{11.0f, 13.8f, -10.5f}, {11.0f, 13.8f, -15.5f}, {11.0f, 18.8f, -10.5f},
+                                      {11.0f, 18.8f, -15.5f}, {11.0f, 13.8f, 10.5f},  {11.0f, 13.8f, 15.5f},
+                                      {11.0f, 18.8f, 10.5f},  {11.0f, 18.8f, 15.5f}};
+const KwVector WmechWalkerNozzles[3] = {{10.4f, -8.4f, 0.0f}, {3.8f, -11.5f, 0.0f}, {14.0f, -3.0f, 0.0f}};
+
+void WmechRobotNodePoints(KwObject* node) {
+    WmechBodyPoints* p = WmechRobotDrawing.points;
+    const WmechNodeMap* map = WmechRobotDrawing.map;
+    if (!p || !map || !node) return;
+    const BodyPointFrame& world = WmechRobotDrawing.world;
+    if (node == map->node(map->body)) {
+        for (int i = 0; i < 8; ++i) p->tubes[i] = world.Point(map->tubes[i]);
+        for (int i = 0; i < map->nozzleCount && i < WmechMaxNozzles; ++i) p->nozzles[i] = world.Point(map->nozzles[i]);
+        p->refPoint = world.Point();
+        p->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (map->limbs[i] < 0 || node != map->node(map->limbs[i])) continue;
+        p->limbWorld[i] = world.Point(map->limbPoint);
+        p->limbLocal[i] = WmechRobotOwnPoint(map->limbPoint);
+        return;
+    }
+    for (int i = 0; i < map->gunCount; ++i) {
+        const WmechGunNodePoint& g = map->guns[i];
+        if (node != map->node(g.node) || g.slot < 0 || g.slot > 1) continue;
+        (g.muzzle ? p->muzzle : p->gunBase)[g.slot] = world.Point(g.local);
+    }
+}
+
+bool WmechRobotDrawBegin(Task* task, WmechBodyPoints* points, const WmechNodeMap* map, bool flying,
+                         const WmechWobbleAmp& amp) {
     if (!kwPushMatrixStack()) return false;
     WmechRobotDrawing.world.Begin();
-    WmechRobotDrawing.work = work;
+    WmechRobotDrawing.points = points;
+    WmechRobotDrawing.map = map;
     WmechRobotPlace(task->work, WmechSteerStateOf(WmechRobotMove(task)), flying, amp);
     kwInvertMatrix(kwGetCurrentMatrix(), &WmechRobotDrawing.ownInverse);
     kwRotateMatrixYOrCurrent(0x4000, nullptr);
@@ -548,7 +678,8 @@ bool WmechRobotDrawBegin(Task* task, void* work, bool flying, const WmechWobbleA
 }
 
 void WmechRobotDrawEnd() {
-    WmechRobotDrawing.work = nullptr;
+    WmechRobotDrawing.points = nullptr;
+    WmechRobotDrawing.map = nullptr;
     kwPopMatrixStack();
 }
 
@@ -561,6 +692,14 @@ void WmechRobotDrawModel(Task* task, KwObject* root, void (*hook)(KwObject*)) {
     DrawMotionCtrlGc(b->motion, root);
     kwSetGcNodeHook(nullptr);
     root->flags = flags;
+}
+
+void WmechRobotDrawBody(Task* task, KwObject* root, bool hurt, std::uint8_t counter, const float colour[3],
+                        int calmLight) {
+    const std::uint32_t control = WmechRobotFlashBegin(hurt, counter, colour, calmLight);
+    WmechRobotDrawModel(task, root, WmechRobotNodePoints);
+    WmechRobotDrawModel(task, root, nullptr);
+    WmechRobotFlashEnd(hurt, control);
 }
 
 std::uint32_t WmechRobotFlashBegin(bool hurt, std::uint8_t counter, const float colour[3], int calmLight) {

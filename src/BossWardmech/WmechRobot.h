@@ -5,6 +5,7 @@
 // defeats, the engine sounds, the gun base, the collision shapes carried with
 // the wobble, the drawn pose with its node points, and the ground shade
 // rendered from high above the robot.
+#include "src/BossWardmech/BossWardmech.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/Wmech.h"
 #include "src/c_colli/Collision.h"
@@ -39,6 +40,32 @@ float WmechRobotHorizontalDistanceToPlayer(Task* task);
 // Player 1 knocked back with the velocity in the frame of the heading, 60 frames.
 void WmechRobotKnockBack(float x, float y, Angle heading);
 
+// What a robot's creation needs of it.
+struct WmechRobotSpec {
+    const char* who;              // named in the diagnostic
+    const char* execName;
+    TaskFunc exec, destructor, display, displayShade;
+    std::size_t workSize;         // the robot's own work (the boss record's extra)
+    const MotionTableRow* motions;
+    int motionRows, firstRow;
+    float health, gravity;
+    const CollisionShape* shapes;
+    int shapeCount;
+};
+// The robot's task at the point, facing -x, in its intro (mode 1), with the
+// boss record and its move, the robot's own work, the motion controller on
+// its first row, the body shapes (no lock-on target), its displays, and
+// player 1 held. Null when the task or a record cannot be had (one
+// diagnostic; the task goes).
+Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at);
+
+// The destructors' common end: the shade's target released, each gun put
+// back to its base and freed (handles cleared).
+void WmechRobotReleaseParts(TopViewTexture* shade, WmechGunRecord** guns, int count);
+
+// Frees the task when there is one and clears the handle.
+void WmechRobotFree(Task*& task);
+
 // ---- Modes and rows --------------------------------------------------------------------------------
 
 // The mode with sub-state 0; the flash counter and timer 0 too when asked.
@@ -58,6 +85,12 @@ struct WmechRowSpec {
     float start, end, speed;
 };
 void WmechRobotRows(MotionTableRow* rows, const WmechRowSpec* specs, int count, KwMotion* (*motion)(int));
+
+// The intro's end: its camera level dropped (the next one set to the
+// adjustment, 0 or the robot's own), the boss camera pushed on the look point
+// (following player 1 when asked), the intro overlay freed, the hint and
+// player 1's control given.
+void WmechRobotIntroEnd(Task* task, std::uint8_t followPlayer, std::int32_t adjust);
 
 // The walkers' motions M0..M7 (the first two robots share them), over a tree
 // of seven nodes whose second and third are the limbs.
@@ -83,6 +116,12 @@ void WmechRobotSmokeRing3(Task* task, const KwVector& at);
 void WmechRobotSmokeRing5(Task* task);
 // look point = position + (0, height, 0).
 void WmechRobotLookPoint(Task* task, float height);
+// The rack landing's descent: sinking, the wobble and the body's tilt dying
+// away, turning to the heading, the timer running; true once it has run out.
+bool WmechRobotDescendStep(Task* task, std::int32_t heading);
+// Its touch-down: level and turning, the fall braked below -0.1; true once
+// the fall is braked and the body stands level on the heading.
+bool WmechRobotSettleStep(Task* task, std::int32_t heading);
 // Frees the missiles still hanging (mode 0) and clears every slot.
 void WmechRobotFreeRacked(Task** slots, int count);
 
@@ -166,21 +205,55 @@ void WmechRobotColliUpdate(Task* task, const CollisionShape* shapes, const KwVec
 // Placed, turned, and while flying rocked by the wobble about the point 35 up.
 void WmechRobotPlace(const TaskWork* w, const WmechSteerState* s, bool flying, const WmechWobbleAmp& amp);
 
-// The draw in progress: the world frame and the robot's own frame.
+// Where a robot's tree carries its drawn points (WmechBodyPoints): the tubes
+// and nozzles on the body node, the limbs' point on each limb node, and the
+// guns' points, each on its node (a node may carry a base and a muzzle).
+struct WmechGunNodePoint {
+    int node;
+    int slot;       // gun 0 or 1
+    bool muzzle;    // else the gun's base
+    KwVector local;
+};
+struct WmechNodeMap {
+    KwObject* (*node)(int);
+    int body;
+    const KwVector* tubes;      // 8
+    const KwVector* nozzles;
+    int nozzleCount;
+    int limbs[2];               // -1: no limbs
+    KwVector limbPoint;
+    const WmechGunNodePoint* guns;
+    int gunCount;
+};
+// The walkers' rack tubes and nozzles on the body node (the first two robots
+// share the frame).
+extern const KwVector WmechWalkerTubes[8];
+extern const KwVector WmechWalkerNozzles[3];
+
+// The draw in progress: the world frame and the robot's own frame, and where
+// the node callback leaves the points.
 struct WmechRobotDrawState {
     BodyPointFrame world;
     KwMatrix ownInverse;
-    void* work = nullptr;
+    WmechBodyPoints* points = nullptr;
+    const WmechNodeMap* map = nullptr;
 };
 extern WmechRobotDrawState WmechRobotDrawing;
 // A node's local point in the robot's own frame (during the first draw).
 KwVector WmechRobotOwnPoint(KwVector local);
+// The robots' node callback: the points of the drawn node by the draw's map.
+void WmechRobotNodePoints(KwObject* node);
 // Begins the draw: the world frame kept, the pose placed, its inverse kept,
 // turned to the model's alignment. False when no matrix can be pushed.
-bool WmechRobotDrawBegin(Task* task, void* work, bool flying, const WmechWobbleAmp& amp);
+bool WmechRobotDrawBegin(Task* task, WmechBodyPoints* points, const WmechNodeMap* map, bool flying,
+                         const WmechWobbleAmp& amp);
 void WmechRobotDrawEnd();
 // The model through the motion controller, with the node hook or without.
 void WmechRobotDrawModel(Task* task, KwObject* root, void (*hook)(KwObject*));
+// The model drawn twice, first with the node points read, then posed, flashing
+// while hurt (WmechRobotFlashBegin's colour and calm light).
+void WmechRobotDrawBody(Task* task, KwObject* root, bool hurt, std::uint8_t counter, const float colour[3],
+                        int calmLight);
 // The flash of a hurt robot: the calm light (none when negative) when not
 // hurt, the added colour (red, green, blue) and light 4 on counter 0..4.
 // Returns the control flags to restore.

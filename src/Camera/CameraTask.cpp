@@ -407,6 +407,10 @@ void CameraInit(int screenCount) {
     if (CamPlayer(0) && !CamTaskKartStage()) {
         std::memset(CameraTrail, 0, sizeof CameraTrail);
         std::memset(CameraTrailIndex, 0, sizeof CameraTrailIndex);
+        // The counter belongs to the trail: the cleared blocks' recoveries
+        // start from sample 0, so a count left by an earlier stage would send
+        // the first blocked view of this one into a rewind along no trail.
+        CameraTrailSamples = 0;
     }
     for (int& c : CameraJitterCountdown) c = 180;
     if (screenCount < 1) screenCount = 1;

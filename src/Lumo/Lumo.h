@@ -465,13 +465,29 @@ struct PetWork {
     PetMarkBlock mark;
     // The pet's mind: behaviours, senses and the motion controller.
     PetMindBlock mind;
+    // The cocoon task of an evolution or a death (null none).
+    Task* cocoon;
 };
+// The egg's work: the TaskWork header (mode the state 0..9, sub-mode 0 on a
+// state's first frame, id the shakes left, flags 0x8000 held and 0x240
+// holdable), then the egg's own fields.
 struct EggWork {
     TaskWork head;
-    std::uint32_t frame;
-    std::int32_t kind;
+    std::uint16_t counter;  // first-frame countdown at rest, still frames while rolling
     std::uint32_t ownsRecord;
     std::uint8_t* record;
+    std::uint32_t petFlags; // only 0x2: the move step runs
+    std::int32_t kind;      // 0 ordinary, 1 grows in, 2 reborn, 3 short collision delay
+    std::int32_t moving;    // 1 while the carried egg is moved
+    std::int32_t shakesNeeded;
+    std::int32_t word;
+    float animFrame;        // frame of the shaking or hatching motion
+    std::int32_t hatchCountdown;
+    float appear, wobble, wobbleSpeed;
+    std::int32_t collisionDelay;
+    float previous[3];
+    std::int32_t headingSum; // player 1's heading + the egg's, while carried
+    std::uint32_t shown;     // on screen at the last draw
 };
 // The five collision shapes of a pet (list kind 9).
 struct CollisionShape;
@@ -490,8 +506,15 @@ void AL_LumoErase(Task* task);
 PetWork* AL_PetWorkOf(Task* task);
 EggWork* AL_EggWorkOf(Task* task);
 std::uint8_t* AL_PetRecordOf(Task* task);
-// The egg task (first version until the egg's own behaviour lands).
-Task* AL_CreateEgg(int kind, std::uint8_t* record, int copy, const float position[3]);
+// The egg: a task "EGG" on a record (null: a new one; copied: a private copy it
+// owns until the pet hatches), new genes copied in when given.
+Task* AL_CreateEgg(const std::uint8_t* genes, std::uint8_t* record, int copy, const float position[3], int kind);
+void AL_EggExec(Task* task);
+void AL_EggDisplay(Task* task);
+void AL_EggDestruct(Task* task);
+void AL_EggCountMoves(Task* task);
+// The carry tilt of a held object of a size (angle units) by player 1's character.
+float AL_GetHoldAngle(float size);
 // The tasks' level by area: 4 in the entrance, karate and transporter areas.
 int AL_PetTaskLevel();
 extern std::int32_t LumoPetLimit;

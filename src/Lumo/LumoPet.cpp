@@ -1,8 +1,8 @@
 // The pet task "LUMO": made from a pet record of the garden file (or a private
 // copy of one, or from nothing), it runs the pet's parts in a fixed order every
 // frame and draws the pet's body or the special model its record names. A record
-// of an egg becomes the egg's task instead. The pet's work and the egg's work
-// share their first member, the TaskWork the task system and the registry see.
+// of an egg becomes the egg's task instead (LumoEgg.cpp). The pet's work and the
+// egg's work share their first member, the TaskWork the task system and the registry see.
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/LumoPetParts.h"
 
@@ -20,11 +20,6 @@
 namespace {
 
 const char LumoSource[] = "Lumo\\Lumo";
-const char EggSource[] = "Lumo\\al_egg";
-
-void EggExec(Task* task);
-void EggDisplay(Task* task);
-void EggDestructor(Task* task);
 
 bool AreaRunsLate(std::int32_t area) { return area == 5 || area == 8 || area == 10 || area == 11 || area == 12; }
 
@@ -79,12 +74,12 @@ const CollisionShape AL_PetShapes[5] = {
 int AL_PetTaskLevel() { return AreaRunsLate(GardenCurrentArea) ? 4 : 2; }
 
 PetWork* AL_PetWorkOf(Task* task) {
-    if (!task || !task->work || task->exec == EggExec || task->destructor != AL_LumoDestructor) return nullptr;
+    if (!task || !task->work || task->exec == AL_EggExec || task->destructor != AL_LumoDestructor) return nullptr;
     return reinterpret_cast<PetWork*>(task->work);
 }
 
 EggWork* AL_EggWorkOf(Task* task) {
-    if (!task || !task->work || task->destructor != EggDestructor) return nullptr;
+    if (!task || !task->work || task->destructor != AL_EggDestruct) return nullptr;
     return reinterpret_cast<EggWork*>(task->work);
 }
 
@@ -97,7 +92,7 @@ std::uint8_t* AL_PetRecordOf(Task* task) {
 Task* CreateLumo(std::uint8_t* record, int copy, const PetLook* look, const float position[3],
                  std::int32_t heading) {
     if (record) {
-        if (record[PetOff::Type] == PetTypeEgg) return AL_CreateEgg(0, record, copy, position);
+        if (record[PetOff::Type] == PetTypeEgg) return AL_CreateEgg(nullptr, record, copy, position, 0);
         if (record[PetOff::Type] == PetTypeNone) {
             if (record[PetOff::InvalidMark] == 0xFF) {
                 RuntimeDiagnostic("CreateLumo Recieved Illegal Data !!!!\n");
@@ -218,6 +213,7 @@ void AL_LumoDisplayMark(Task* task) {
 
 void AL_LumoDestructor(Task* task) {
     PetWork* pet = reinterpret_cast<PetWork*>(task->work);
+    AL_ParamFukidasiForget(task);
     AL_ShapeFreeWork(pet);
     ALW_Unregister(task);
     if (pet && pet->ownsRecord && pet->record) {
@@ -234,65 +230,3 @@ void AL_LumoErase(Task* task) {
     task->exec = TaskMarkFree;
 }
 
-// ---- The egg (first version: it lies where it was put, registered with its record) ----------------
-
-namespace {
-
-void EggExec(Task* task) {
-    EggWork* egg = AL_EggWorkOf(task);
-    if (!egg) return;
-    if (!PetRunSwitch) return;
-    if (MoveWorkOf(task)) {
-        MoveWorkStep(task);
-        MoveLandCollide(task);
-    }
-    ++egg->frame;
-    ColliRegister(task);
-}
-
-void EggDisplay(Task* task) {
-    if (EggWork* egg = AL_EggWorkOf(task)) DrawNamedAt("object_al_egglumo_egglumo", &egg->head);
-}
-
-void EggDestructor(Task* task) {
-    EggWork* egg = reinterpret_cast<EggWork*>(task->work);
-    ALW_Unregister(task);
-    if (egg && egg->ownsRecord && egg->record) {
-        MemFree(egg->record, EggSource, 203);
-        egg->record = nullptr;
-        egg->ownsRecord = 0;
-    }
-}
-
-} // namespace
-
-Task* AL_CreateEgg(int kind, std::uint8_t* record, int copy, const float position[3]) {
-    Task* task = TaskCreateWithWork(AL_PetTaskLevel(), "ALO_EGG", EggExec, TaskWithExtraWork);
-    if (!task) return nullptr;
-    EggWork* egg = task->extraWork ? AttachWork<EggWork>(task, EggSource, 80) : nullptr;
-    std::uint8_t* own = nullptr;
-    if (egg && (!record || copy)) {
-        own = OwnedRecord(record, 90);
-        if (!own) egg = nullptr;
-    }
-    if (!egg) {
-        TaskFree(task);
-        return nullptr;
-    }
-    egg->kind = kind;
-    egg->record = own ? own : record;
-    egg->ownsRecord = own ? 1 : 0;
-    if (position) egg->head.position = {position[0], position[1], position[2]};
-    task->display = EggDisplay;
-    task->destructor = EggDestructor;
-    ALW_Register(task, ALW_Egg, 0, copy ? 0 : reinterpret_cast<std::intptr_t>(record));
-    ColliInit(task, &AL_PetShapes[1], 1, PetCollisionKind);
-    if (MoveWork* move = MoveWorkAlloc(task)) {
-        move->gravity = PetGravity;
-        move->groundBounce = PetBounce;
-        move->groundFriction = PetFriction;
-        move->flags |= MoveAutoStop;
-    }
-    ObjectSetHoldClass(&egg->head, 10);
-    return task;
-}

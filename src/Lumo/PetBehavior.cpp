@@ -11,10 +11,13 @@ using namespace petmind;
 
 namespace {
 
+// A behaviour starts with its counters and its own storage at 0 (the last two
+// words carry the held pet's carry heading from one held behaviour to the next).
 void ClearCounters(PetMindBlock* m) {
     m->step = m->step2 = 0;
     m->timer = m->timer2 = 0;
     m->timeout = 3600;
+    for (int i = 0; i < 6; ++i) m->local[i] = 0;
 }
 
 // Message 3 to a partner whose own partner is this pet (a mutual link).

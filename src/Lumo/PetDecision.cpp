@@ -208,6 +208,9 @@ Task* AL_NearestToy(Task* task) {
 
 namespace {
 
+// What a pet does with a toy of kinds 4 to 6: nothing (the play need still falls).
+int FinishAtOnce(Task*) { return BehaviorDone; }
+
 bool IsChild(Task* task) { return Record(task)[PetOff::Type] == PetTypeChild; }
 bool IsDarkAdult(int type) { return type == 7 || type == 10 || type == 13 || type == 16 || type == 19 || type == 22; }
 
@@ -235,7 +238,7 @@ void ScoreCondition(Task* task, float* best) {
     for (int i = 0; i < 6; ++i) {
         if (static_cast<std::int8_t>(r[0x15A + i]) >= 0) continue;
         if (PetRand() * 30000.0f > static_cast<float>(AL_GetEmotion(task, 17) + 20000)) {
-            AL_SetBehavior(task, AL_BehaviorConditionShow, -1);
+            AL_SetBehavior(task, AL_ConditionTable[i], -1);
             *best = 0.99f;
         }
     }
@@ -368,7 +371,7 @@ void ScoreToy(Task* task, float* best) {
     case 3: AL_SetBehavior(task, AL_BehaviorGoListenRadio, -1); break;
     case 4:
     case 5:
-    case 6: AL_SetBehavior(task, AL_BehaviorConditionShow, -1); break;
+    case 6: AL_SetBehavior(task, FinishAtOnce, -1); break;
     case 7: {
         const float at[3] = {toy->work->position.x, toy->work->position.y, toy->work->position.z};
         if (AL_GroundKindAt(at) == 3) return;

@@ -201,25 +201,45 @@ extern std::int32_t AL_BallInPlay;
 // The water surface a pet may drown below, per garden (-10000 elsewhere).
 float AL_WaterSurfaceOf(std::int32_t area);
 
-// First versions of the behaviours of later garden work: each finishes at once
-// (STAND-IN, see PetLaterBehaviorStandIn.cpp).
-int AL_BehaviorSwim(Task* task);
-int AL_BehaviorTakeHat(Task* task);
-int AL_BehaviorPlantSeed(Task* task);
-int AL_BehaviorEatTouched(Task* task);
-int AL_BehaviorAbsorb(Task* task);
-int AL_BehaviorHeld(Task* task);
+// Being held.
+int AL_BehaviorHeldStart(Task* task);
+int AL_BehaviorHeldHappy(Task* task);
+int AL_BehaviorHeldCalm(Task* task);
+int AL_BehaviorHeldUnhappy(Task* task);
+int AL_BehaviorHeldSleepy(Task* task);
+void AL_HeldStep(Task* task);
+// The held mood (0 happy, 1 calm, 2 unhappy, 3 sleepy) for a like of the holder and a SLPDPTH.
+int AL_HeldMoodOf(int like, int sleepDepth);
+
+// Hatching, evolution, rebirth and death.
+int AL_BehaviorHatchFirst(Task* task);
+int AL_BehaviorHatchSecond(Task* task);
 int AL_BehaviorEvolve(Task* task);
 int AL_BehaviorDeath(Task* task);
-int AL_BehaviorConditionShow(Task* task);
-int AL_ChainFetchFruit(Task* task);
-int AL_BehaviorGoWatchTv(Task* task);
-int AL_BehaviorGoListenRadio(Task* task);
-int AL_BehaviorGoRideToy(Task* task);
-int AL_BehaviorGoToToy(Task* task);
-int AL_BehaviorWatchTv(Task* task);
-int AL_BehaviorListenRadio(Task* task);
-int AL_BehaviorGoToPlant(Task* task);
+// The adult type for axes A and B, the alignment, the experience flags, the liking and SUCCEED.
+int AL_EvolveTypeOf(float a, float b, float alignment, std::uint32_t experience, int liking, int succeed);
+int AL_EvolveType(Task* task);
+// Opens the garden of an adult's side (1 hero, 2 dark, 0 neutral: nothing); 1 when
+// both sides' gardens are then open (the both-sides achievement is asked for).
+int AL_EvolveOpenSide(int side);
+int AL_CanReincarnate(Task* task);
+void AL_Reincarnate(Task* task);
+void AL_CocoonCreate(Task* task, int kind);
+void AL_CocoonOpen(Task* task);
+void AL_CocoonExec(Task* task);
+void AL_CocoonDisplay(Task* task);
+void AL_CocoonDestruct(Task* task);
+
+// Condition shows, skill plays, songs, performances and mating.
+int AL_BehaviorCondition0(Task* task);
+int AL_BehaviorCondition1(Task* task);
+int AL_BehaviorCondition2(Task* task);
+int AL_BehaviorCondition3(Task* task);
+int AL_BehaviorCondition4(Task* task);
+int AL_BehaviorCondition5(Task* task);
+extern const PetBehavior AL_ConditionTable[6];
+// The song level from knowledge byte 2: -1 none, 0..4.
+int AL_SongLevel(std::uint8_t knowledge);
 int AL_BehaviorCourtship(Task* task);
 int AL_BehaviorMateCall(Task* task);
 int AL_BehaviorWatchSkillPlay(Task* task);
@@ -230,7 +250,61 @@ int AL_BehaviorAudienceB(Task* task);
 int AL_StartSkillPlay(Task* task);
 int AL_StartPerformance(Task* task);
 int AL_StartSong(Task* task);
+
+// First versions of the behaviours of later garden work (fruit, swimming,
+// hats, seeds, small animals, television, radio, toys, learned acts): each
+// finishes at once (STAND-IN, see PetLaterBehaviorStandIn.cpp).
+int AL_BehaviorSwim(Task* task);
+int AL_BehaviorTakeHat(Task* task);
+int AL_BehaviorPlantSeed(Task* task);
+int AL_BehaviorEatTouched(Task* task);
+int AL_BehaviorAbsorb(Task* task);
+int AL_ChainFetchFruit(Task* task);
+int AL_BehaviorGoWatchTv(Task* task);
+int AL_BehaviorGoListenRadio(Task* task);
+int AL_BehaviorGoRideToy(Task* task);
+int AL_BehaviorGoToToy(Task* task);
+int AL_BehaviorWatchTv(Task* task);
+int AL_BehaviorListenRadio(Task* task);
+int AL_BehaviorGoToPlant(Task* task);
 int AL_StartLearnedAct(Task* task);
+
+// ---- The status balloon --------------------------------------------------------------------------
+
+struct FukidasiRow {
+    std::uint8_t level, tenths;   // shown
+    std::uint16_t points;         // shown
+    std::int32_t effect;          // level-up effect frame, 0 none
+    std::int32_t effectSide;
+    std::uint16_t gained;
+};
+struct FukidasiWork {
+    std::uint8_t state;
+    std::int32_t timer, word;
+    std::int32_t openStage;
+    float x, y, targetX, targetY;
+    float alpha;
+    std::int32_t word2;
+    std::int32_t wobble[2];
+    std::int32_t side, sideCounter;
+    Task* pet;
+    std::uint8_t* record;
+    std::int32_t updatePending, updateCountdown, jingleCooldown;
+    FukidasiRow rows[5];
+    // What it has sounded (diagnostics and tests).
+    std::int32_t ticks, jingles;
+};
+extern Task* AL_ParamFukidasiCurrent;
+FukidasiWork* AL_FukidasiWorkOf(Task* task);
+Task* AL_ParamFukidasiCreate(Task* pet);
+void AL_ParamFukidasiOpenHeld(Task* pet);
+void AL_ParamFukidasiClose(Task* pet);
+void AL_ParamFukidasiHold(Task* pet);
+void AL_ParamFukidasiDestruct(Task* task);
+void AL_ParamFukidasiDisplay(Task* task);
+void ParamFukidasiExecutor(Task* task);
+// A pet that goes leaves no balloon pointing at it or its record.
+void AL_ParamFukidasiForget(Task* pet);
 
 // ---- Motions and physics -----------------------------------------------------------------------
 

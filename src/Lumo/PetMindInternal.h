@@ -67,10 +67,10 @@ inline void TargetPlayer(Task* task) {
     if (move && p) move->target = {p->position.x, p->position.y, p->position.z};
 }
 // Sounds of pets only while no area change is pending.
-inline void PetSound(Task* task, int id) {
+inline void PetSound(Task* task, int id, int value = 110) {
     if (GardenCurrentArea != GardenNextArea || !task->work) return;
     const float at[3] = {task->work->position.x, task->work->position.y, task->work->position.z};
-    SeRequestAt(id, at, task, 0, 110);
+    SeRequestAt(id, at, task, 0, value);
 }
 inline void Face(Task* task, int eye, int mouth) {
     if (eye >= 0) AL_SetEye(task, -1, eye);

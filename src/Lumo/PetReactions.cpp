@@ -119,12 +119,6 @@ int AL_CheckObjectHit(Task* task) {
     return 1;
 }
 
-int AL_CheckHeld(Task* task) {
-    if (!(task->work->flags & 0x8000u) || AL_CurrentBehavior(task) == AL_BehaviorHeld) return 0;
-    AL_SetBehavior(task, AL_BehaviorHeld, -1);
-    return 1;
-}
-
 int AL_CheckStroke(Task* task) {
     const PetBehavior now = AL_CurrentBehavior(task);
     if (now == AL_BehaviorStroked || now == AL_BehaviorSleepOn || now == AL_BehaviorCry || now == AL_BehaviorSulk ||

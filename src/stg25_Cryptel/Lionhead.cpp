@@ -1,6 +1,7 @@
 #include "src/stg25_Cryptel/Lionhead.h"
 
 #include "src/OBJECT/ObjectPhysics.h"
+#include "src/c_colli/Collision.h"
 #include "src/misc/GameRand.h"
 #include "src/player/Player.h"
 #include "src/set/SetObject.h"
@@ -24,4 +25,26 @@ void LionheadExec(Task* task) {
         }
     }
     ComObjPhysMove(task);
+}
+
+void CarryPotSetUp(Task* task, const CollisionShape* shapes, std::uint32_t carryAngle) {
+    TaskWork* w = task->work;
+    w->id = static_cast<std::uint8_t>(w->rotation[2] & 0xFF);
+    ColliInit(task, shapes, 3, 4);
+    if (task->velocityWork) ObjectSetHoldClass(w, 10);
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    if (ComObjWork* physics = ComObjWorkAlloc(&at)) {
+        physics->groundBounce = 0.39f;
+        physics->flags |= ComObjMayRest;
+        task->extraWork = reinterpret_cast<ExtraWork*>(physics);
+    }
+    w->subMode = 0;
+    if (task->velocityWork) {
+        // The velocity record: the velocity, then the angle a carrying arm is turned by.
+        struct CarryView {
+            KwVector velocity;
+            std::uint32_t carryAngle;
+        };
+        TaskWorkView<CarryView>(task->velocityWork)->carryAngle = carryAngle;
+    }
 }

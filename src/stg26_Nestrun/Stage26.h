@@ -17,6 +17,7 @@ struct FogFile;
 struct HintFile;
 struct StagePath;
 struct CameraSetRow;
+struct KwTexList;
 
 // ---- The module ------------------------------------------------------------------------------
 
@@ -226,3 +227,42 @@ float EyeBeamLength(float d, int frames);
 Task* ObjectEyeCreate(int k);
 void ObjectEyeExec(Task* task);
 EyeWork* EyeWorkOf(Task* task);
+
+// ---- The base's fires, machinery, boxes and ornaments ----------------------------------------
+
+// The flame textures of a colour (0 blue, 1 green, 2 red).
+KwTexList* NestrunFireTexList(int colour);
+
+void NestrunFirePotInit(Task* task);
+void NestrunTorchInit(Task* task);
+void NestrunTorch2Init(Task* task);
+void NestrunMouthInit(Task* task);
+void SnakePotInit(Task* task);
+void NestrunTaimatsuInit(Task* task);
+// Whether a torch lights player p: not while the player is in a dark volume
+// (the flags collected this update or published).
+bool NestrunTaimatsuLights(int player);
+// The snake brazier's eight flame offsets (before scaling).
+extern const KwVector SnakePotFlames[8];
+
+void PropellerInit(Task* task);
+void Propeller2Init(Task* task);
+void NestrunFanInit(Task* task);
+void NestrunSpinnerInit(Task* task);
+void NestrunShaftInit(Task* task);
+void NestrunMechaInit(Task* task);
+void NestrunArrowInit(Task* task);
+// The spinner's and the shaft's step: frame + 1 + speed; above 100 less 100,
+// and 0 when still above; frames below 0 wrap upwards the same way.
+float NestrunMotionStep(float frame, float speed);
+
+void CoffinInit(Task* task);
+void NestrunTreasureInit(Task* task);
+void NestrunStoreInit(Task* task);
+void VaseInit(Task* task);
+void NestrunPaintingInit(Task* task);
+void NorenInit(Task* task);
+void WarpColiInit(Task* task);
+void NestrunNoColSkullInit(Task* task);
+// The warp trigger's trip counter (0 idle).
+int WarpColiTimer(const Task* task);

@@ -5,6 +5,7 @@
 
 #include "graphics/kw/KwLibrary.h"
 #include "src/Camera/Camera.h"
+#include "src/Camera/CameraArea.h"
 #include "src/Enemy/e1000/E1000.h"
 #include "src/Enemy/ghost/Ghost.h"
 #include "src/Enemy/gold/Gold.h"
@@ -37,7 +38,6 @@
 #include "src/sound/SeSlot.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg07_Sulvane/Stage07.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/texture/TexArchive.h"
 
@@ -60,9 +60,6 @@ constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// The rows of the stage's own fire, machine, box and decoration objects are
-// STAND-INs (range check only) until the stage 25 objects they share land;
-// the containers are the built boxes.
 constexpr ObjectListRow Stage26Rows[Stage26ObjectRows] = {
     {W2, 2, 0x0010, 0.0f, Ring, "RING   "},
     {W2, 2, 0x0020, 0.0f, RingLineInit, "RING_LINEAR"},
@@ -124,40 +121,40 @@ constexpr ObjectListRow Stage26Rows[Stage26ObjectRows] = {
     {W2, 2, 0x0004, 0.0f, QevExec, "E QEV"},
     {W2, 2, 0x0000, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W2, 2, 0x0004, 0.0f, GoldExec, "E GOLD"},
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "FIREPOT"},    // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "MOUTH"},      // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "TORCH"},      // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "TORCH2"},     // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "TREASURE"},   // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "STORE"},      // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "PAINTING"},   // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "COFFIN"},     // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "SNAKEPOT"},   // STAND-IN
+    {W2, 2, 0x0000, 0.0f, NestrunFirePotInit, "FIREPOT"},
+    {W2, 2, 0x0000, 0.0f, NestrunMouthInit, "MOUTH"},
+    {W2, 2, 0x0000, 0.0f, NestrunTorchInit, "TORCH"},
+    {W2, 2, 0x0000, 0.0f, NestrunTorch2Init, "TORCH2"},
+    {W2, 2, 0x0000, 0.0f, NestrunTreasureInit, "TREASURE"},
+    {W2, 2, 0x0000, 0.0f, NestrunStoreInit, "STORE"},
+    {W2, 2, 0x0000, 0.0f, NestrunPaintingInit, "PAINTING"},
+    {W2, 2, 0x0000, 0.0f, CoffinInit, "COFFIN"},
+    {W2, 2, 0x0000, 0.0f, SnakePotInit, "SNAKEPOT"},
     {W2, 2, 0x0000, 0.0f, DummyObjectExec, "DMYOBJ"},
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "TAIMATSU"},   // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "FAN"},        // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "MECHA"},      // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "SHAFT"},      // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "SPINNER"},    // STAND-IN
+    {W2, 2, 0x0000, 0.0f, NestrunTaimatsuInit, "TAIMATSU"},
+    {W2, 2, 0x0000, 0.0f, NestrunFanInit, "FAN"},
+    {W2, 2, 0x0000, 0.0f, NestrunMechaInit, "MECHA"},
+    {W2, 2, 0x0000, 0.0f, NestrunShaftInit, "SHAFT"},
+    {W2, 2, 0x0000, 0.0f, NestrunSpinnerInit, "SPINNER"},
     {W2, 2, 0x0000, 0.0f, HideLightInit, "HIDELIGHT"},
     {W2, 2, 0x0000, 0.0f, HideColiInit, "HIDECOLI"},
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "PROPELLER"},  // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "NOREN"},      // STAND-IN
+    {W2, 2, 0x0000, 0.0f, PropellerInit, "PROPELLER"},
+    {W2, 2, 0x0000, 0.0f, NorenInit, "NOREN"},
     {W2, 2, 0x0004, 0.0f, SaruExec, "E SARU"},
     {W2, 2, 0x0004, 0.0f, E1000Exec, "E 1000"},
     {W2, 2, 0x0004, 0.0f, GhostExec, "E GHOST"},
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "ARROW"},      // STAND-IN
+    {W2, 2, 0x0000, 0.0f, NestrunArrowInit, "ARROW"},
     {W2, 2, 0x0031, 90000.0f, SgItemBoxExec, "SG_ITEMBOX"},
     {W2, 2, 0x0011, 90000.0f, SgRingExec, "SG_RING"},
     {W2, 2, 0x0001, 90000.0f, SgSpringExec, "SG_SPRA"},
     {W2, 2, 0x0001, 90000.0f, SgSpringBExec, "SG_SPRB"},
     {W2, 2, 0x0001, 90000.0f, SgSearchBoxInit, "SG_SEARCHBOX"},
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "PROPELLER2"}, // STAND-IN
-    {W3, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "VASE"},       // STAND-IN
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "WARPCOLI"},   // STAND-IN
+    {W2, 2, 0x0000, 0.0f, Propeller2Init, "PROPELLER2"},
+    {W3, 2, 0x0000, 0.0f, VaseInit, "VASE"},
+    {W2, 2, 0x0000, 0.0f, WarpColiInit, "WARPCOLI"},
     {W2, 2, 0x0001, 1000000.0f, GLightSwInit, "G LIGHT SW"},
     {W2, 2, 0x0004, 0.0f, PlimbExec, "PLIMB THE CAT"},
-    {W2, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "NOCOLSKULL"}, // STAND-IN
+    {W2, 2, 0x0000, 0.0f, NestrunNoColSkullInit, "NOCOLSKULL"},
 };
 
 // The object archives: the stage's own, the common effects and objects, the
@@ -261,6 +258,7 @@ void NestrunMotionsUnregister() { StageMotionsRelease(Stage26MotionRows); }
 
 KwTexList* NestrunObjectTexList() { return &Stage26ObjList; }
 KwTexList* NestrunWaterTexList() { return &Stage26WaterList; }
+KwTexList* NestrunFireTexList(int colour) { return &Stage26FireLists[colour < 0 || colour > 2 ? 0 : colour]; }
 
 std::int32_t Stage26Frame() {
     if (!Stage26GuardsMade) {

@@ -128,6 +128,11 @@ void BridgeFallStep(BridgeWork* b);
 // ---- Capsule bombs -------------------------------------------------------------------------------
 
 void ObjectDfCapsuleBomb(Task* task);
+// Stage 24's kind: explosion textures made sure of at its start, and a pad
+// pulse (5, 4 pulses 10 apart, 60) at the explosion instead of the glow.
+void ObjectTbCapsuleBomb(Task* task);
+// The kind in the capsule's spare word.
+inline constexpr std::intptr_t CapsuleTurbane = 24;
 // The travel of one update (mode 0, not broken) of a capsule at height y with
 // the run's base B, half-length L (sign ignored), speed s and wait; the timer
 // is updated in place. The new height.

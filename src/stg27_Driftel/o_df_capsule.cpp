@@ -18,6 +18,7 @@
 #include "src/set/SetObject.h"
 #include "src/set/SetStatus.h"
 #include "src/sound/SeSlot.h"
+#include "src/stg24_Turbane/TaVib.h"
 #include "src/stg27_Driftel/CapsuleBlast.h"
 
 #include <algorithm>
@@ -101,7 +102,9 @@ void CapsuleExec(Task* task) {
             BlastCreate(at);
             ExplosionBlastAdd(&at, 80.0f);
             EsShakeRadCreate(&at, 300.0f, 5.0f);
-            DriftelGlowAdd += 0.3f;
+            // Stage 24's capsules pulse the pad; stage 27's light the stage.
+            if (task->userData.word == CapsuleTurbane) TaVibCreate(5, 4, 10, 60);
+            else DriftelGlowAdd += 0.3f;
         }
         break;
     }
@@ -185,6 +188,13 @@ float CapsuleTravel(float y, float base, float halfLength, float speed, std::uin
     }
     ++timer;
     return base - h;
+}
+
+void ObjectTbCapsuleBomb(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    task->userData.word = CapsuleTurbane;
+    ExplosionTexLoad();
+    ObjectDfCapsuleBomb(task);
 }
 
 void ObjectDfCapsuleBomb(Task* task) {

@@ -86,8 +86,9 @@ using Stage30ScrollEntry = DataUvScroll;
 // The scroll table's most entries: a count beyond it is cut to it.
 inline constexpr std::int32_t Stage30ScrollMax = 256;
 // One frame of the scroll and pulse over the table (count entries); how many
-// entries it worked on.
-int Stage30ScrollTableStep(Stage30ScrollEntry* entries, std::int32_t count, std::uint32_t frame);
+// entries it worked on. The scroll's time is frame x rate (16 bits).
+int Stage30ScrollTableStep(Stage30ScrollEntry* entries, std::int32_t count, std::uint32_t frame,
+                           std::uint32_t rate = 35);
 // The pulse colour of the colour entries at a frame.
 std::uint32_t Stage30PulseColour(std::uint32_t frame);
 

@@ -188,7 +188,7 @@ std::uint32_t Stage30PulseColour(std::uint32_t frame) {
     return ColorLerp(0xff101010u, 0xffffffffu, 0.5f + 0.5f * s);
 }
 
-int Stage30ScrollTableStep(Stage30ScrollEntry* entries, std::int32_t count, std::uint32_t frame) {
+int Stage30ScrollTableStep(Stage30ScrollEntry* entries, std::int32_t count, std::uint32_t frame, std::uint32_t rate) {
     if (!entries || count <= 0) return 0;
     if (count > Stage30ScrollMax) {
         static bool told = false;
@@ -196,7 +196,7 @@ int Stage30ScrollTableStep(Stage30ScrollEntry* entries, std::int32_t count, std:
         told = true;
         count = Stage30ScrollMax;
     }
-    const auto t = static_cast<std::uint16_t>(frame * 35u);
+    const auto t = static_cast<std::uint16_t>(frame * rate);
     const std::uint32_t pulse = Stage30PulseColour(frame);
     for (std::int32_t i = 0; i < count; ++i) {
         Stage30ScrollEntry& e = entries[i];

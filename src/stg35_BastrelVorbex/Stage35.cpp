@@ -43,6 +43,7 @@
 #include "src/sound/SoundBank.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/stg34_BastrelTavik/BastrelFinal.h"
+#include "src/stg34_BastrelTavik/BastrelStart.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/Camera/CameraArea.h"
 #include "src/texture/TexArchive.h"
@@ -223,38 +224,15 @@ void Stage35PensCreate() {
     }
 }
 
-Stage35Glow* GlowOf(Task* task) { return task ? static_cast<Stage35Glow*>(task->userData.pointer) : nullptr; }
+Stage35Glow* GlowOf(Task* task) { return Stage35GlowOf(task); }
 
 void Stage35BgFree(Task* task) {
-    if (Stage35Glow* g = GlowOf(task)) MemFree(g, Stage35Source, 1289);
-    task->userData.pointer = nullptr;
+    Stage35GlowFree(task, Stage35Source);
     if (Stage35Bg == task) Stage35Bg = nullptr;
 }
 
-void Stage35Probe(Task* task) {
-    if (!GlowOf(task)) task->userData.pointer = MemCalloc(1, sizeof(Stage35Glow), Stage35Source, 904);
-    Stage35Glow* g = GlowOf(task);
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (!g || !p) return;
-    KwVector at = {p->position.x, p->position.y, p->position.z};
-    if (p->collision && p->collision->shapeCount > 0) ColliShapeWorldPos(p, 0, &at);
-    const KwVector offsets[4] = {{15.0f, 0.0f, 0.0f}, {-15.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 15.0f}, {0.0f, 0.0f, -15.0f}};
-    GroundQuery q[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        q[i].point = {at.x + offsets[i].x, at.y + offsets[i].y, at.z + offsets[i].z};
-        LandRaySixDir(&q[i]);
-    }
-    Stage35Glow next = *g;
-    if (!Stage35GlowProbe(q, at, next)) return;
-    *g = next;
-    TaskWork* w = task->work;
-    const float target = 0.8f + 0.1f * (1.0f + kwGetSine(static_cast<Angle>((ClockFrameCount * 640u) & 0xFFFFu)));
-    w->scale.y = target;
-    w->scale.x += (target - w->scale.x) * 0.2f;
-}
-
 void Stage35BgExec(Task* task) {
-    if (Stage35Mask & 0x502u) Stage35Probe(task);
+    if (Stage35Mask & 0x502u) Stage35GlowUpdate(task, Stage35Source);
     if (!(Stage35GuideShown & 2) && (Stage35PreviousMask & 0x40000u) && (Stage35Mask & 0x80000u)) {
         Stage35Guide(22);
         Stage35GuideShown |= 2;
@@ -355,6 +333,35 @@ bool Stage35GlowProbe(const GroundQuery q[4], const KwVector& p, Stage35Glow& ou
     return true;
 }
 
+Stage35Glow* Stage35GlowOf(Task* task) { return task ? static_cast<Stage35Glow*>(task->userData.pointer) : nullptr; }
+
+void Stage35GlowFree(Task* task, const char* source) {
+    if (Stage35Glow* g = Stage35GlowOf(task)) MemFree(g, source, 1289);
+    task->userData.pointer = nullptr;
+}
+
+void Stage35GlowUpdate(Task* task, const char* source) {
+    if (!Stage35GlowOf(task)) task->userData.pointer = MemCalloc(1, sizeof(Stage35Glow), source, 904);
+    Stage35Glow* g = Stage35GlowOf(task);
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (!g || !p) return;
+    KwVector at = {p->position.x, p->position.y, p->position.z};
+    if (p->collision && p->collision->shapeCount > 0) ColliShapeWorldPos(p, 0, &at);
+    const KwVector offsets[4] = {{15.0f, 0.0f, 0.0f}, {-15.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 15.0f}, {0.0f, 0.0f, -15.0f}};
+    GroundQuery q[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        q[i].point = {at.x + offsets[i].x, at.y + offsets[i].y, at.z + offsets[i].z};
+        LandRaySixDir(&q[i]);
+    }
+    Stage35Glow next = *g;
+    if (!Stage35GlowProbe(q, at, next)) return;
+    *g = next;
+    TaskWork* w = task->work;
+    const float target = 0.8f + 0.1f * (1.0f + kwGetSine(static_cast<Angle>((ClockFrameCount * 640u) & 0xFFFFu)));
+    w->scale.y = target;
+    w->scale.x += (target - w->scale.x) * 0.2f;
+}
+
 Stage35Glow* Stage35GlowRecord() { return GlowOf(Stage35Bg); }
 float Stage35GlowPulse() { return Stage35Bg && Stage35Bg->work ? Stage35Bg->work->scale.x : 0.0f; }
 
@@ -368,6 +375,9 @@ std::int32_t Stage35Exec() {
     return 0;
 }
 
+const BastrelStageFiles Stage35Files = {35, Stage35ObjArchives, Stage35LandArchive, Stage35BgArchives, Stage35ObjGroups,
+                                        &Stage35ObjectList, &Stage35LightA, &Stage35LightB, "b_astr_1.adx"};
+
 void Stage35Start() {
     Stage35Opened = false;
     kwSetBackgroundColor(0, 0, 0);
@@ -376,21 +386,7 @@ void Stage35Start() {
         clip->work = TaskAllocData1();
         if (!clip->work) TaskFree(clip);
     }
-    LandTable* land = DataDllLookupLandTable("objLandTable0035");
-    if (land) LandManagerInitLit(land);
-    else RuntimeDiagnostic("Stage 35: the data library holds no land table; the stage runs without land.\n");
-    auto* landList = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx35"));
-    Stage35ObjArchives[Stage35LandArchive].list = landList;
-    Stage35BgArchives[1].list = landList;
-    Stage35ObjGroups[0] = BzTexLists();
-    Stage35ObjGroups[1] = EffectTexGroup();
-    Stage35ObjGroups[2] = RingTexGroup();
-    StageTexturesLoad(Stage35ObjArchives, Stage35ObjGroups, Stage35BgArchives, nullptr);
-    StagePlacementStart(&Stage35ObjectList, nullptr, nullptr, 2048);
-    CameraDataLoad();
-    StageParticleCoreStart();
-    StageLightsStart(Stage35LightA, Stage35LightB, "stg35_light.bin");
-    StageMusicFadeInStart("b_astr_1.adx", nullptr, nullptr);
+    BastrelStageStart(Stage35Files);
     if (PathData** paths = DataDllLookupPathList("pathList0035")) PathManagerInit(paths);
     if (Task* bg = TaskCreateWithWork(1, "BgExec", Stage35BgExec, TaskWithWork)) {
         if (!bg->work) {
@@ -422,10 +418,7 @@ void Stage35End() {
     StageFogEnd();
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
-    StageParticleCoreEnd();
-    StageTexturesRelease(Stage35ObjArchives, Stage35ObjGroups, Stage35BgArchives, nullptr);
-    StagePlacementEnd();
-    StageLandEnd();
+    BastrelStageEnd(Stage35Files);
     LandBlockMask[0] = LandBlockMask[1] = 0xFFFFFFFFu;
     Stage35Mask = Stage35PreviousMask = 0;
 }

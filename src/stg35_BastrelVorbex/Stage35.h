@@ -56,6 +56,13 @@ struct Stage35Glow {
 // One probe over the four ground queries around P (+x, -x, +z, -z): false
 // when the glow keeps its place this frame, else the new record.
 bool Stage35GlowProbe(const GroundQuery q[4], const KwVector& p, Stage35Glow& out);
+// The glow record a background task holds in its user pointer (null before
+// its first probe); one probe of the ground under player 1 into it, allocated
+// on first use under the source name; its release. Stage 36's floor light is
+// the same glow.
+Stage35Glow* Stage35GlowOf(Task* task);
+void Stage35GlowUpdate(Task* task, const char* source);
+void Stage35GlowFree(Task* task, const char* source);
 // The background task's glow record (null before the first probe) and pulse.
 Stage35Glow* Stage35GlowRecord();
 float Stage35GlowPulse();
@@ -63,6 +70,13 @@ float Stage35GlowPulse();
 // ---- Drawing -------------------------------------------------------------------------------------
 
 void Stage35BgDisplay(Task* task);
+// The glow disc of a record at its pulse (0..1 alpha), tilted as the record says.
+void Stage35FloorGlowDraw(const Stage35Glow& glow, float pulse);
+// A lamp half ring (a light fan) round the current matrix's origin: |length| / 10
+// segments (at most 18) stepping 10 degrees each way of its sign, `fans`
+// chasing lights of eight blades; the blades are drawn only when shown, the
+// segments' glows and panels always.
+void Stage35LightFan(std::uint32_t frame, float length, int fans, bool shown);
 // An ARGB colour of the colour wheel at quarter steps of index 0..359 with intensity w.
 std::uint32_t Stage35ColourWheel(float w, std::int32_t index);
 // The arc motion's period in frames, 0 for a motion without frames (nothing drawn).

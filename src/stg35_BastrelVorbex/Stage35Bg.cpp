@@ -188,14 +188,17 @@ void Waves(std::uint32_t f) {
                                   (a << 24) | 0x606060u, true);
 }
 
-void LampRing(std::uint32_t f, float length, std::uint32_t mask) {
+} // namespace
+
+void Stage35LightFan(std::uint32_t f, float length, int fans, bool shown) {
     if (length > 0.0f) kwRotateMatrixY(kwGetCurrentMatrix(), 1820);
     const int n = std::min(static_cast<int>(std::fabs(length) / 10.0f), 18);
     if (n <= 0) return;
     const float step = length >= 0.0f ? 10.0f : -10.0f;
-    const std::int32_t q = n * 60 / 4;
+    if (fans <= 0) return;
+    const std::int32_t q = n * 60 / fans;
     float sums[18][5] = {};
-    for (int g = 0; g < 4; ++g)
+    for (int g = 0; g < fans; ++g)
         for (int r = 0; r < 8; ++r) {
             const std::uint32_t t = f + static_cast<std::uint32_t>(g * q + 5 * r);
             const float u = static_cast<float>(t % 60u) / 60.0f;
@@ -207,7 +210,7 @@ void LampRing(std::uint32_t f, float length, std::uint32_t mask) {
             sums[s][2] += static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
             sums[s][3] += static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
             sums[s][4] += static_cast<float>(colour & 0xFF) / 255.0f;
-            if (!Shows(mask)) continue;
+            if (!shown) continue;
             const std::uint32_t ringFrame = length > 0.0f ? 59u - t % 60u : t % 60u;
             kwPushMatrixStack();
             kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(static_cast<float>(s) * step * 182.044f));
@@ -239,19 +242,21 @@ void LampRing(std::uint32_t f, float length, std::uint32_t mask) {
     }
 }
 
+namespace {
+
 void LampRings(std::uint32_t f) {
     if (Shows(0x780)) {
         kwPushMatrixStack();
         kwTranslateMatrix(kwGetCurrentMatrix(), -230.0f, -30.0f, -1300.0f);
         kwRotateMatrixY(kwGetCurrentMatrix(), -16384);
-        LampRing(f, 180.0f, 0x780);
+        Stage35LightFan(f, 180.0f, 4, true);
         kwPopMatrixStack();
     }
     if (Shows(0xf000)) {
         kwPushMatrixStack();
         kwTranslateMatrix(kwGetCurrentMatrix(), 720.0f, 120.0f, -1839.5f);
         kwRotateMatrixY(kwGetCurrentMatrix(), -16384);
-        LampRing(f, -180.0f, 0xf000);
+        Stage35LightFan(f, -180.0f, 4, true);
         kwPopMatrixStack();
     }
 }
@@ -259,7 +264,14 @@ void LampRings(std::uint32_t f) {
 void FloorGlow() {
     const Stage35Glow* g = Stage35GlowRecord();
     if (!Shows(0xc0702) || !g || !g->kind || !PlayerTaskWorks[0]) return;
-    const auto a = static_cast<std::uint32_t>(std::clamp(static_cast<int>(Stage35GlowPulse() * 255.0f), 0, 255));
+    Stage35FloorGlowDraw(*g, Stage35GlowPulse());
+}
+
+} // namespace
+
+void Stage35FloorGlowDraw(const Stage35Glow& glow, float pulse) {
+    const Stage35Glow* g = &glow;
+    const auto a = static_cast<std::uint32_t>(std::clamp(static_cast<int>(pulse * 255.0f), 0, 255));
     const std::uint32_t centre = (a << 24) | 0xFFFFFFu, rim = 0x0080FFFFu;
     KwColorVertex strip[97];
     int n = 0;
@@ -281,6 +293,8 @@ void FloorGlow() {
     ClearDrawControlFlags(0x2400u);
     kwPopMatrixStack();
 }
+
+namespace {
 
 void RedSquares(std::uint32_t f) {
     struct Place {

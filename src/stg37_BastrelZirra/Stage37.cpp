@@ -45,6 +45,7 @@
 #include "src/stg14_Skelvane/LandEntrySize.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/stg34_BastrelTavik/BastrelFinal.h"
+#include "src/stg34_BastrelTavik/BastrelStart.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/texture/TexArchive.h"
 
@@ -571,6 +572,9 @@ std::int32_t Stage37Exec() {
     return 0;
 }
 
+const BastrelStageFiles Stage37Files = {37, Stage37ObjArchives, Stage37LandArchive, Stage37BgArchives, Stage37ObjGroups,
+                                        &Stage37ObjectList, &Stage37LightA, &Stage37LightB, "b_astr_2.adx"};
+
 void Stage37Start() {
     Stage37Opened = false;
     Stage37Mask = 0x2;
@@ -578,21 +582,7 @@ void Stage37Start() {
         clip->work = TaskAllocData1();
         if (!clip->work) TaskFree(clip);
     }
-    LandTable* land = DataDllLookupLandTable("objLandTable0037");
-    if (land) LandManagerInitLit(land);
-    else RuntimeDiagnostic("Stage 37: the data library holds no land table; the stage runs without land.\n");
-    auto* landList = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx37"));
-    Stage37ObjArchives[Stage37LandArchive].list = landList;
-    Stage37BgArchives[1].list = landList;
-    Stage37ObjGroups[0] = BzTexLists();
-    Stage37ObjGroups[1] = EffectTexGroup();
-    Stage37ObjGroups[2] = RingTexGroup();
-    StageTexturesLoad(Stage37ObjArchives, Stage37ObjGroups, Stage37BgArchives, nullptr);
-    StagePlacementStart(&Stage37ObjectList, nullptr, nullptr, 2048);
-    CameraDataLoad();
-    StageParticleCoreStart();
-    StageLightsStart(Stage37LightA, Stage37LightB, "stg37_light.bin");
-    StageMusicFadeInStart("b_astr_2.adx", nullptr, nullptr);
+    BastrelStageStart(Stage37Files);
     if (PathData** paths = DataDllLookupPathList("pathList0037")) PathManagerInit(paths);
     if (Task* bg = TaskCreateWithWork(1, "BgExec", Stage37BgExec, TaskWithWork)) {
         if (!bg->work) {
@@ -631,10 +621,7 @@ void Stage37End() {
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.dust, &TsuchiPtclCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
-    StageParticleCoreEnd();
-    StageTexturesRelease(Stage37ObjArchives, Stage37ObjGroups, Stage37BgArchives, nullptr);
-    StagePlacementEnd();
-    StageLandEnd();
+    BastrelStageEnd(Stage37Files);
     StageMotionsRelease(Stage37Motions);
     LandBlockMask[0] = LandBlockMask[1] = 0xFFFFFFFFu;
     Stage37Mask = 0x2;

@@ -418,13 +418,20 @@ TEST_F(HeadlessKeptGarden, TheFilesPetAndEggLiveInTheGardenAndLeavingSavesIt) {
     Frames(200);
     const NormalCameraWork* camera = AL_NormalCameraWorkOf(AL_NormalCameraTask);
     ASSERT_NE(camera, nullptr);
+    // Along the camera's line of sight, 4 units beyond player 1 and to either
+    // side of it, clear of player 1's body.
     const TaskVector p = PlayerTaskWorks[0]->position;
-    float dx = p.x - camera->head.position.x, dz = p.z - camera->head.position.z;
+    const TaskVector c = camera->head.position;
+    float dx = camera->lookAt.x - c.x, dz = camera->lookAt.z - c.z;
     const float l = std::hypot(dx, dz);
     dx /= l;
     dz /= l;
-    pet->work->position = {p.x + dx * 14.0f - dz * 3.0f, at.y, p.z + dz * 14.0f + dx * 3.0f};
-    egg->work->position = {p.x + dx * 14.0f + dz * 4.0f, at.y, p.z + dz * 14.0f - dx * 4.0f};
+    const float reach = std::hypot(p.x - c.x, p.z - c.z) + 4.0f;
+    const TaskVector q = {c.x + dx * reach, p.y, c.z + dz * reach};
+    pet->work->position = {q.x - dz * 6.0f, at.y, q.z + dx * 6.0f};
+    egg->work->position = {q.x + dz * 6.0f, at.y, q.z - dx * 6.0f};
+    // The pet turned to the camera (its heading otherwise depends on the draws so far).
+    pet->work->rotation[1] = static_cast<std::int32_t>(std::atan2(-dx, -dz) * 65536.0 / 6.283185307179586);
     Frames(5);
     const std::string shot = (tree_->root() / "garden_pets.png").string();
     ScreenshotRequestPath = shot;

@@ -58,16 +58,16 @@ inline std::unique_ptr<Piece> Floor(float x0, float x1, float z0, float z1, floa
     return Finish(m, {(x0 + x1) * 0.5f, y, (z0 + z1) * 0.5f}, radius, 0, LandFlagDrawn | LandFlagSolid);
 }
 
-// A wall in the plane x over [z1, z0], 120 high from y 0, seen from the areas of `bits`.
-inline std::unique_ptr<Piece> Wall(float x, float z0, float z1, std::uint32_t bits, std::uint32_t colour) {
+// A wall in the plane x over [z1, z0], 120 high from y0, seen from the areas of `bits`.
+inline std::unique_ptr<Piece> Wall(float x, float z0, float z1, std::uint32_t bits, std::uint32_t colour, float y0 = 0.0f) {
     basicbuild::ModelDesc m = Coloured(colour);
     basicbuild::MeshSetDesc quads;
     quads.kind = kKwBasicQuads;
-    m.points = {{x, 0.0f, z0}, {x, 0.0f, z1}, {x, 120.0f, z0}, {x, 120.0f, z1}};
+    m.points = {{x, y0, z0}, {x, y0, z1}, {x, y0 + 120.0f, z0}, {x, y0 + 120.0f, z1}};
     quads.polygons.push_back({0, 1, 2, 3});
     m.meshSets.push_back(quads);
     const float radius = std::sqrt(60.0f * 60.0f + (z0 - z1) * (z0 - z1) * 0.25f) + 1.0f;
-    return Finish(m, {x, 60.0f, (z0 + z1) * 0.5f}, radius, bits, LandFlagDrawn | LandFlagSolid);
+    return Finish(m, {x, y0 + 60.0f, (z0 + z1) * 0.5f}, radius, bits, LandFlagDrawn | LandFlagSolid);
 }
 
 inline std::vector<LandEntry> Entries(const std::vector<std::unique_ptr<Piece>>& pieces) {

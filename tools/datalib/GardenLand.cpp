@@ -3,7 +3,8 @@
 // can be entered, walked and told apart; the pet motion module's prolog and
 // epilog records ("prolog_motion", "epilog_motion": a word each, the prolog's
 // result); and the egg ("object_al_egglumo_egglumo", a cream egg 2.4 wide and
-// 3.2 high). The pets' body trees are in GardenPetBody.cpp.
+// 3.2 high), the egg with its top broken off ("..._eggbroken") and the bottom
+// shell ("..._eggshell"). The pets' body trees are in GardenPetBody.cpp.
 //
 // Areas (world units, the field at y = 0):
 //   neutral garden  "objLandTableNeut"   green, x -200..120, z -200..100, a pond
@@ -166,6 +167,13 @@ std::unique_ptr<BoxModel> Boxes(const std::vector<std::pair<std::uint32_t, std::
 const auto EggModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 3.2f, 1.2f}}},
                              {0xFFE8C060u, {{-0.8f, 3.2f, -0.8f}, {0.8f, 3.6f, 0.8f}}}});
 const datalib::Exported EggModelExport{"object_al_egglumo_egglumo", &EggModel->node, DataKind::BasicObject};
+// The egg with its top broken off (a jagged rim) and the bottom shell left behind.
+const auto EggBrokenModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 2.2f, 1.2f}}},
+                                   {0xFFF4E8C0u, {{-1.2f, 2.2f, -1.2f}, {-0.4f, 2.7f, 1.2f}}},
+                                   {0xFFF4E8C0u, {{0.4f, 2.2f, -1.2f}, {1.2f, 2.7f, 1.2f}}}});
+const datalib::Exported EggBrokenExport{"object_al_egglumo_eggbroken", &EggBrokenModel->node, DataKind::BasicObject};
+const auto EggShellModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 1.2f, 1.2f}}}});
+const datalib::Exported EggShellExport{"object_al_egglumo_eggshell", &EggShellModel->node, DataKind::BasicObject};
 
 // The motion module's prolog answers 1 (prepared); its epilog nothing.
 std::uint32_t PrologMotion[1] = {1};

@@ -4,7 +4,8 @@
 // alternative child sets). The pet faces +z: a round torso with arms, feet and
 // a tail, a head with ears, two eyes with their lids (textures of "AL_EYE"), a
 // mouth (two textures of "AL_MOUTH"), a pair of small wings, and the empty
-// nodes the face, the head mark and the accessory hang on.
+// nodes the face, the head mark and the accessory hang on. Beside them the
+// three cube cocoons "MayuObjectList".
 #include "tools/datalib/writer/DataLibraryWriter.h"
 
 #include <array>
@@ -169,5 +170,27 @@ PetBody& Build() {
 
 PetBody& Body = Build();
 const datalib::Exported PetBodyExport{"AL_RootObject", Body.table, DataKind::ChunkObjectList, 144};
+
+// The cocoons "MayuObjectList", by kind: evolution (pale cream), rebirth (pink)
+// and death (grey); each one cube over a pet, drawn with the body texture.
+struct Cocoons {
+    PetModel models[3];
+    KwObject nodes[3];
+    KwObject* list[3];
+};
+
+Cocoons& BuildCocoons() {
+    static Cocoons c;
+    const std::uint32_t colours[3] = {0xFFFFF0C8u, 0xFFFFA0C8u, 0xFF8C8C9Cu};
+    for (int i = 0; i < 3; ++i) {
+        BuildModel(c.models[i], {2.6f, 2.8f, 2.6f, 0.0f, 2.6f, 0.0f, 0, 0, colours[i]});
+        c.nodes[i] = KwObject{0u, &c.models[i].model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+        c.list[i] = &c.nodes[i];
+    }
+    return c;
+}
+
+Cocoons& CocoonSet = BuildCocoons();
+const datalib::Exported CocoonExport{"MayuObjectList", CocoonSet.list, DataKind::ChunkObjectList, 3};
 
 } // namespace

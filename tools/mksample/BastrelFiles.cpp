@@ -84,4 +84,17 @@ bool BastrelStageFiles(const std::filesystem::path& gd, int stage, const std::st
     return ok && camfile::WriteBytes(gd / camfile::CombinedFileName(stage), prstool::Compress(camera));
 }
 
+bool BastrelFogFile(const std::filesystem::path& path, std::uint32_t rgb, float nearZ, float farZ) {
+    std::string fog;
+    BastrelPut(fog, 0x00030002u);
+    BastrelPut(fog, rgb << 8);
+    for (float f : {farZ, nearZ}) {
+        std::uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        BastrelPut(fog, w);
+    }
+    for (int i = 0; i < 128; ++i) BastrelPut(fog, 0u);
+    return BastrelWrite(path, fog);
+}
+
 } // namespace mksample

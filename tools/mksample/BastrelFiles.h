@@ -19,5 +19,7 @@ std::vector<SolidPackPicture> BastrelPictures(const char* stem, int count, std::
 // "stgNN_light.bin", "mh00NNe.prs" in both message folders and the camera file.
 bool BastrelStageFiles(const std::filesystem::path& gd, int stage, const std::string& textStem, const std::string& text21,
                        const std::string& text22);
+// A whole fog record (528 bytes): linear fog of the colour from near to far.
+bool BastrelFogFile(const std::filesystem::path& path, std::uint32_t rgb, float nearZ, float farZ);
 
 } // namespace mksample

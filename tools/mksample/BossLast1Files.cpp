@@ -1,11 +1,73 @@
-// The first last boss's texture list below gd_PC/: its ten textures, each a
-// pack of its own name ("prs\<name>.pak"), as the list loads them by name.
+// The first last boss's files below gd_PC/: its texture list's ten
+// textures, each a pack of its own name ("prs\<name>.pak"), as the list loads
+// them by name; and the fight's arena: the placement pair "set_b_Last1_s.bin"
+// / "set_b_Last1_u.bin" (a ring of rings round the rim), the light file
+// "stgbl1_light.bin", the guide robot's five hints "mh0065", the sound bank
+// "se_ac_lb1" with the fight's twenty sounds and a silent "boss_06.adx".
+#include "tools/common/ToolFiles.h"
+#include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/mksample/SolidPack.h"
+#include "tools/mksample/SoundEncode.h"
+#include "tools/mksample/StageFileBytes.h"
+#include "tools/setfile/SetFileBuild.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace mksample {
+
+namespace {
+
+bool BuildBossLast1Arena(const std::filesystem::path& gd) {
+    using namespace stagefile;
+    std::vector<setfile::Row> rows;
+    // Rings round the rim, 300 from the centre.
+    for (int i = 0; i < 16; ++i) {
+        setfile::Row r;
+        r.id = 6;
+        const double a = 6.283185307179586 * i / 16.0;
+        r.pos[0] = static_cast<float>(300.0 * std::sin(a));
+        r.pos[1] = 10.0f;
+        r.pos[2] = static_cast<float>(300.0 * std::cos(a));
+        rows.push_back(r);
+    }
+    // A few where the player starts, on the circle of 265.
+    for (int i = 0; i < 5; ++i) {
+        setfile::Row r;
+        r.id = 6;
+        r.pos[0] = 265.0f;
+        r.pos[1] = 2.0f + 3.0f * static_cast<float>(i);
+        r.pos[2] = 0.0f;
+        rows.push_back(r);
+    }
+    if (!setfile::WritePair(gd, "set_b_Last1", "", rows, {})) return false;
+    // Ten light entries: the arena's main light, entries 1 and 2 dimmer.
+    std::string light;
+    for (int n = 0; n < 12; ++n) {
+        const float dim = n == 1 || n == 2 ? 0.6f : 1.0f;
+        for (float f : {0.0f, 0.707f, 0.707f, dim, 0.5f, 1.0f, 1.0f, 1.0f}) PutBeFloat(light, f);
+    }
+    bool ok = Write(gd / "stgbl1_light.bin", light);
+    const std::string hints = Packed(MessageRun({"STRIKE THE ORB ON ITS BACK", "RIDE THE GLIDE UP TO ITS BACK",
+                                                 "KEEP CLEAR OF ITS BREATH", "THE EGGS BURST ON TOUCH",
+                                                 "JUMP FROM THE BACK PLATFORM"}));
+    for (const char* folder : {"Message", "MessageK"}) ok = ok && Write(gd / folder / "mh0065e.prs", hints);
+    std::vector<cuesheet::CueSource> five;
+    for (std::uint16_t n = 0; n < 20; ++n)
+        five.push_back({n, false, cuesheet::ToneAdx(120.0 + 15.0 * n, 0.2, 8000, 22050, false)});
+    std::string error;
+    ok = ok && toolfiles::WriteWhole(gd / "MLT" / "se_ac_lb1" / "05.csb", cuesheet::BuildCueSheet(five), &error);
+    const std::vector<std::int16_t> silence(22050 * 2, 0);
+    ok = ok && Write(gd / "ADX" / "boss_06.adx",
+                     soundenc::EncodeAdx(silence, 2, 22050, soundenc::AdxLoop{true, 0, 22050}));
+    if (!ok) std::fprintf(stderr, "mksample: cannot write the first last boss's arena files %s\n", error.c_str());
+    return ok;
+}
+
+} // namespace
 
 bool BuildBossLast1Files(const std::filesystem::path& gd) {
     // Lightning in pale blue, energy in violet, the pods in orange, the tube
@@ -22,7 +84,7 @@ bool BuildBossLast1Files(const std::filesystem::path& gd) {
         std::fprintf(stderr, "mksample: cannot write the first last boss's texture %s\n", p.name.c_str());
         return false;
     }
-    return true;
+    return BuildBossLast1Arena(gd);
 }
 
 } // namespace mksample

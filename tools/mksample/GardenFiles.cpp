@@ -10,7 +10,9 @@
 //   - a fruit (kind 2, value 5) lying in the neutral garden at (0, 0, -60);
 //     every other object record free.
 // A copy of it with the hero and dark gardens open (flags 0x56) is kept beside it
-// as "TAVIK2B__ALF_GATES", for runs that walk through every lobby gate.
+// as "TAVIK2B__ALF_GATES", for runs that walk through every lobby gate, and one
+// with an old adult ("Oldie", NORMAL, liked, its lowest life at 0) in the
+// neutral garden as "TAVIK2B__ALF_LIFE", for runs of a pet's end and rebirth.
 // Beside it the garden's warning messages "MsgAlWarn" (54 saved, 58 not saved, 59
 // damaged, 61 a new garden not saved; the others numbered) and the transporter's
 // "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
@@ -155,7 +157,9 @@ bool GardenSounds(const std::filesystem::path& gd) {
         double base;
     } tunes[] = {{"lumo_g_bgm_n.adx", 262.0}, {"lumo_g_bgm_h.adx", 294.0}, {"lumo_g_bgm_d.adx", 220.0},
                  {"lumo_hall.adx", 330.0},    {"lumo_r_e.ADX", 349.0},     {"c_btl_cv.adx", 392.0},
-                 {"lumo_l_m.adx", 247.0}};
+                 {"lumo_l_m.adx", 247.0},     {"lumo_g_born_c.adx", 523.0}, {"lumo_g_born_h.adx", 587.0},
+                 {"lumo_g_born_d.adx", 440.0}, {"lumo_g_born_h2.adx", 659.0}, {"lumo_g_born_d2.adx", 415.0},
+                 {"lumo_g_dead.adx", 196.0},   {"lumo_g_dance.adx", 494.0},   {"lumo_k_net_fine.adx", 698.0}};
     for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, GardenTune(t.base));
     if (!ok) std::fprintf(stderr, "mksample: cannot write the garden's sounds\n");
     return ok;
@@ -273,6 +277,26 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
     GardenChecksumStore(gates.data(), AL_GardenChecksum(gates.data()));
     std::memcpy(file.data() + GardenBlockAt, gates.data(), gates.size());
     if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_GATES", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    // The same garden with an old adult beside the child: a liked NORMAL pet
+    // whose lowest life has reached 0, so it wraps itself up and is reborn.
+    std::vector<std::uint8_t> life = block;
+    std::uint8_t* old = life.data() + 2660 + 4 * 2048;
+    std::memcpy(old, life.data() + 2660 + 2048, 2048);
+    const std::uint8_t oldName[8] = {0x2F, 0x4C, 0x44, 0x49, 0x45, 0, 0, 0};
+    std::memcpy(old + 0x12, oldName, 8);
+    old[128] = 5;
+    Put16(old + 0x82, 60);
+    Put16(old + 0x8A, 0);
+    Put16(old + 0x8C, 0);
+    Put32(old + 0xA0, 3);
+    Put32(life.data() + 28, 4);
+    GardenChecksumStore(life.data(), 0);
+    GardenChecksumStore(life.data(), AL_GardenChecksum(life.data()));
+    std::memcpy(file.data() + GardenBlockAt, life.data(), life.size());
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_LIFE", file.data(), file.size(), &error)) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }

@@ -59,6 +59,25 @@ std::vector<setfile::Row> Stage26SampleRows() {
     rows.push_back(Nr26Row(s26::RowContIron, 300.0f, s26::FloorY, 900.0f));
     rows.push_back(Nr26Row(s26::RowSolidBox, -500.0f, s26::FloorY, 400.0f));
     rows.push_back(Nr26Row(s26::RowYolm, -700.0f, 10.0f, 1400.0f));
+    // The tomb's objects down the east side: the coffin at z -600 and the warp
+    // trigger at z 300, which carries player 1 to (-700, 5, -600).
+    struct Tomb {
+        std::uint16_t row;
+        float z, y, p0, p1, p2;
+        std::int16_t rz;
+    };
+    const Tomb tomb[] = {{s26::RowCoffin, -600.0f, 0.0f, 0, 0, 0, 0},       {s26::RowTreasure, -500.0f, 0.0f, 0, 0, 1, 0},
+                         {s26::RowStore, -420.0f, 0.0f, 0, 0, 0, 0},        {s26::RowFirepot, -340.0f, 0.0f, 0, 0, 2, 0},
+                         {s26::RowTorch, -280.0f, 0.0f, 0, 20.0f, 0, 0},    {s26::RowTorch2, -230.0f, 0.0f, 0, 0, 1, 0},
+                         {s26::RowMouth, -180.0f, 40.0f, 0, 0, 2, 0},       {s26::RowTaimatsu, -180.0f, 60.0f, 80.0f, 0, 2, 0},
+                         {s26::RowSnakePot, -20.0f, 0.0f, -0.6f, -0.6f, 2, 0}, {s26::RowFan, 120.0f, 60.0f, 0, 0, 0, 0x300},
+                         {s26::RowMecha, 170.0f, 0.0f, 0, 0, 1, 0},         {s26::RowShaft, 210.0f, 0.0f, 0, 0, 0, 0},
+                         {s26::RowWarpColi, 300.0f, 10.0f, -700.0f, 5.0f, -600.0f, 0x4000},
+                         {s26::RowSpinner, 380.0f, 0.0f, 0, 1.0f, 0, 0},    {s26::RowPropeller, 440.0f, 0.0f, 0, 0, 0, 0},
+                         {s26::RowPropeller2, 480.0f, 40.0f, 0, 0, 0, 0},   {s26::RowNoren, 520.0f, 0.0f, 0, 0, 0, 0},
+                         {s26::RowArrow, 560.0f, 0.1f, 0, 0, 0, 0},         {s26::RowVase, 600.0f, 1.0f, 0, 0, 0, 0x51},
+                         {s26::RowPainting, 640.0f, 20.0f, 0, 0, 2, 0},     {s26::RowNoColSkull, 680.0f, 0.0f, 0, 0, 0, 0}};
+    for (const Tomb& t : tomb) rows.push_back(Nr26Row(t.row, 800.0f, t.y, t.z, t.rz, t.p0, t.p1, t.p2));
     return rows;
 }
 

@@ -29,34 +29,25 @@ constexpr float MorvaskDegrees = 182.0444f;
 constexpr KwVector MorvaskTubes[8] = {{8.0f, 12.0f, -11.0f}, {8.0f, 12.0f, -15.0f}, {12.0f, 12.0f, -11.0f},
                                     {12.0f, 12.0f, -15.0f}, {8.0f, 12.0f, 11.0f},  {8.0f, 12.0f, 15.0f},
                                     {12.0f, 12.0f, 11.0f},  {12.0f, 12.0f, 15.0f}};
+static_assert(MorvaskJetCount <= WmechMaxNozzles);
 constexpr KwVector MorvaskNozzles[MorvaskJetCount] = {
     {14.0f, -6.0f, -8.0f}, {16.0f, 0.0f, 0.0f},   {14.0f, -6.0f, 8.0f},  {0.0f, -7.0f, -14.0f}, {0.0f, -7.0f, 0.0f},
     {8.0f, -7.0f, -14.0f}, {0.0f, -7.0f, 14.0f},  {8.0f, -7.0f, 0.0f},   {8.0f, -7.0f, 14.0f}};
 // The flame directions: the up axis turned about z, then x (degrees).
 constexpr float MorvaskJetTurn[MorvaskJetCount][2] = {{0, -124}, {0, 180}, {0, -124}, {147, 0}, {0, -108},
                                                 {147, 0},  {-147, 0}, {0, -108}, {-147, 0}};
-constexpr KwVector MorvaskGunMuzzle = {-10.0f, 0.0f, 0.0f};
+// Each gun's node carries its base and its muzzle.
+constexpr WmechGunNodePoint MorvaskGunPoints[4] = {{MorvaskNodeGunA, 0, false, {0.0f, 0.0f, 0.0f}},
+                                                   {MorvaskNodeGunA, 0, true, {-10.0f, 0.0f, 0.0f}},
+                                                   {MorvaskNodeGunB, 1, false, {0.0f, 0.0f, 0.0f}},
+                                                   {MorvaskNodeGunB, 1, true, {-10.0f, 0.0f, 0.0f}}};
+const WmechNodeMap MorvaskNodeMap = {MorvaskNode, MorvaskNodeBody,   MorvaskTubes,     MorvaskNozzles, MorvaskJetCount,
+                                     {-1, -1},    {0.0f, 0.0f, 0.0f}, MorvaskGunPoints, 4};
 
 constexpr WmechEngineSound MorvaskEngine = {10.0f, -20, -0x2000, 8192.0f, 0x3FFF, 127.0f, 2048.0f};
 constexpr WmechWobbleAmp MorvaskDrawWobble = {0.5f, 0.75f, 0.4f};
 
 constexpr WmechLevelPair MorvaskLevels[MorvaskShapeCount] = {{1, 3}, {1, 3}, {1, 3}, {0, 3}, {3, 3}, {3, 3}, {3, 3}};
-
-void MorvaskNodeCallback(KwObject* node) {
-    auto* mw = static_cast<MorvaskWork*>(WmechRobotDrawing.work);
-    if (!mw) return;
-    const BodyPointFrame& world = WmechRobotDrawing.world;
-    if (node == MorvaskNode(MorvaskNodeBody)) {
-        for (int i = 0; i < 8; ++i) mw->tubes[i] = world.Point(MorvaskTubes[i]);
-        for (int i = 0; i < MorvaskJetCount; ++i) mw->nozzles[i] = world.Point(MorvaskNozzles[i]);
-        mw->refPoint = world.Point();
-        mw->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
-    } else if (node == MorvaskNode(MorvaskNodeGunA) || node == MorvaskNode(MorvaskNodeGunB)) {
-        const int i = node == MorvaskNode(MorvaskNodeGunA) ? 0 : 1;
-        mw->gunBase[i] = world.Point();
-        mw->muzzle[i] = world.Point(MorvaskGunMuzzle);
-    }
-}
 
 void MorvaskDamage(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {
     if (mw->pit && ColliWasDamaged(mw->pit) && !(w->flags & MorvaskHurt)) {
@@ -123,11 +114,6 @@ void MorvaskColliUpdate(Task* task, TaskWork* w, MorvaskWork* mw) {
     for (const KwVector*& a : anchors) a = &mw->bodyLocal;
     const bool struck = w->mode == MorvaskDefeat && (w->flags & MorvaskOnFoot);
     WmechRobotColliUpdate(task, MorvaskBodyShapes, anchors, MorvaskShapeCount, {0.0f, 0.0f, struck ? 25.0f : 0.0f}, true);
-}
-
-void MorvaskFail(Task* task, const char* what) {
-    RuntimeDiagnostic("Morvask: %s cannot be had; no boss in this arena.\n", what);
-    if (task) TaskFree(task);
 }
 
 } // namespace
@@ -200,31 +186,15 @@ void BossMorvaskSteer(Task* task, float gain) {
 
 void CreateBossMorvask(const KwVector* position) {
     if (!position) return;
-    Task* task = TaskCreateWithWork(2, "BossMorvaskExec", BossMorvaskExec, TaskWithWork);
-    if (!task) {
-        RuntimeDiagnostic("Morvask: no task can be had; no boss in this arena.\n");
-        return;
-    }
-    if (!task->work) return MorvaskFail(task, "the main work");
-    BossWork* b = BossWorkAlloc(task, 1);
-    if (!b) return MorvaskFail(task, "the boss record");
-    task->destructor = BossMorvaskDestruct;
-    auto* mw = static_cast<MorvaskWork*>(BossWorkAllocExtra(b, sizeof(MorvaskWork)));
-    if (!mw) {
-        task->exec = TaskFree;
-        return;
-    }
-    InitMotionCtrl(b->motion, MorvaskMotionTable(), MorvaskMotionRows);
+    static const WmechRobotSpec Spec = {"Morvask", "BossMorvaskExec", BossMorvaskExec, BossMorvaskDestruct,
+                                        BossMorvaskDisp, BossMorvaskShadeDisp, sizeof(MorvaskWork),
+                                        MorvaskMotionTable(), MorvaskMotionRows, 0, 5.0f, -0.03f,
+                                        MorvaskBodyShapes, MorvaskShapeCount};
+    // It starts in the air.
+    Task* task = WmechRobotCreate(Spec, {position->x, position->y + 50.0f, position->z});
+    MorvaskWork* mw = task ? MorvaskWorkOf(task) : nullptr;
+    if (!mw) return;
     TaskWork* w = task->work;
-    w->position = {position->x, position->y + 50.0f, position->z};
-    w->rotation[1] = -0x4000;
-    w->mode = MorvaskIntro;
-    w->subMode = 0;
-    w->objectClass = 6;
-    w->flags = 0;
-    b->health = 5.0f;
-    SetMotionCtrlRow(b->motion, 0);
-    b->bytes[3] = 0;
     mw->refPoint = WmechRobotAt(w);
     mw->gunPoint = w->position;
     mw->gunAngles[1] = w->rotation[1];
@@ -235,12 +205,6 @@ void CreateBossMorvask(const KwVector* position) {
     WmechGunSetLimits(mw->gun[1], Limits[1]);
     const WmechPitDesc pit = {2, &mw->gunPoint, mw->gunAngles, 200.0f};
     mw->pit = WmechPitCreate(task, &pit);
-    b->move->gravity = -0.03f;
-    if (ColliInit(task, MorvaskBodyShapes, MorvaskShapeCount, 3) && w->collision)
-        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
-    PlayerControl[0] = 0;
-    task->display = BossMorvaskDisp;
-    task->displayShade = BossMorvaskShadeDisp;
     TopViewTexCreate(&mw->shade, 256);
 }
 
@@ -289,13 +253,10 @@ void BossMorvaskExec(Task* task) {
 void BossMorvaskDisp(Task* task) {
     TaskWork* w = task->work;
     MorvaskWork* mw = MorvaskWorkOf(task);
-    if (!w || !mw || !WmechRobotDrawBegin(task, mw, true, MorvaskDrawWobble)) return;
+    if (!w || !mw || !WmechRobotDrawBegin(task, mw, &MorvaskNodeMap, true, MorvaskDrawWobble)) return;
     const bool hurt = (w->flags & MorvaskHurt) != 0;
     static constexpr float Flash[3] = {1.0f, 0.0f, 0.0f};
-    const std::uint32_t control = WmechRobotFlashBegin(hurt, w->id, Flash, -1);
-    WmechRobotDrawModel(task, MorvaskTree(), MorvaskNodeCallback);
-    WmechRobotDrawModel(task, MorvaskTree(), nullptr);
-    WmechRobotFlashEnd(hurt, control);
+    WmechRobotDrawBody(task, MorvaskTree(), hurt, w->id, Flash, -1);
     if (hurt && w->id <= 4) LightSelect(0);
     WmechRobotDrawEnd();
 }
@@ -306,14 +267,7 @@ void BossMorvaskShadeDisp(Task* task) {
 }
 
 void BossMorvaskDestruct(Task* task) {
-    if (MorvaskWork* mw = MorvaskWorkOf(task)) {
-        TopViewTexRelease(&mw->shade);
-        for (WmechGunRecord*& gun : mw->gun) {
-            WmechGunReset(gun);
-            WmechGunFree(gun);
-            gun = nullptr;
-        }
-    }
+    if (MorvaskWork* mw = MorvaskWorkOf(task)) WmechRobotReleaseParts(&mw->shade, mw->gun, 2);
     SeStopByOwner(task);
     SeStopByOwner(reinterpret_cast<const char*>(task) + 1);
     VoiceStopAll();

@@ -38,11 +38,6 @@ float MorvaskSideZ() {
     return p1 && p1->position.z < 0.0f ? -105.0f : 105.0f;
 }
 
-void MorvaskFree(Task*& task) {
-    if (task) TaskFree(task);
-    task = nullptr;
-}
-
 // Pitch to the target and back to 0 by the step: true once back.
 bool MorvaskPitchDip(TaskWork* w, MorvaskWork* mw, std::int32_t step) {
     w->rotation[0] = StepAngleToward(mw->targetPitch, step, w->rotation[0]);
@@ -85,14 +80,7 @@ void MorvaskIntroStep(Task* task, TaskWork* w, MorvaskWork*, BossWork* b) {
     case 1:
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
-            CameraReleaseMode(0, CameraTopLevel(0));
-            CameraSetAdjust(0, CameraTopLevel(0), 0);
-            CameraSetAdjust(0, CameraTopLevel(0), 9);
-            BossPointRecord point = {&b->lookPoint, 30.0f, 15.0f, 10, 0, 0, 0.5f, 10.0f, 0, 15.0f, 30.0f, 0.5f, 0};
-            CameraPushBossPoint(0, point);
-            MorvaskFree(b->companion);
-            BossHintMessenger(3, 0, task);
-            PlayerControl[0] = 1;
+            WmechRobotIntroEnd(task, 0, 9);
             WmechRobotSetMode(task, MorvaskChoice, true);
         }
         break;
@@ -316,7 +304,7 @@ void MorvaskHurtStep(Task* task, TaskWork* w, MorvaskWork* mw, BossWork* b) {
         if (plus) w->flags |= MorvaskSideMark;
         else MorvaskClear(w, MorvaskSideMark);
         m->velocity.x = m->velocity.z = m->acceleration.x = m->acceleration.z = 0.0f;
-        MorvaskFree(mw->cursor);
+        WmechRobotFree(mw->cursor);
         MorvaskFreeEnergyGun(task);
         WmechRobotHurtSound();
         ColliShapeDisable(task, 3);
@@ -466,9 +454,9 @@ void MorvaskLookPoint(Task* task) { WmechRobotLookPoint(task, 5.0f); }
 void MorvaskFreeEnergyGun(Task* task) {
     MorvaskWork* mw = MorvaskWorkOf(task);
     if (!mw) return;
-    MorvaskFree(mw->egun);
+    WmechRobotFree(mw->egun);
     // The cursor's destructor clears its global.
-    MorvaskFree(mw->target);
+    WmechRobotFree(mw->target);
 }
 
 MorvaskAttack MorvaskAttackFor(float health, bool onePassLess) {

@@ -22,40 +22,20 @@ namespace {
 // Body shapes: anchor 0 body, 1 limb A, 2 limb B.
 constexpr int ScorchelAnchor[ScorchelShapeCount] = {0, 0, 1, 2, 1, 2, 0, 0, 0};
 
-constexpr KwVector ScorchelTubes[8] = {{11.0f, 13.8f, -10.5f}, {11.0f, 13.8f, -15.5f}, {11.0f, 18.8f, -10.5f},
-                                    {11.0f, 18.8f, -15.5f}, {11.0f, 13.8f, 10.5f},  {11.0f, 13.8f, 15.5f},
-                                    {11.0f, 18.8f, 10.5f},  {11.0f, 18.8f, 15.5f}};
-constexpr KwVector ScorchelNozzles[3] = {{10.4f, -8.4f, 0.0f}, {3.8f, -11.5f, 0.0f}, {14.0f, -3.0f, 0.0f}};
-constexpr KwVector ScorchelLimbPoint = {0.0f, -10.0f, 0.0f};
-constexpr KwVector ScorchelMuzzlePoint = {-7.0f, 0.0f, 0.0f};
-constexpr KwVector ScorchelEgunPoint = {-9.0f, 0.0f, 0.0f};
+// The rotary gun's base and muzzle, and the energy gun's muzzle.
+constexpr WmechGunNodePoint ScorchelGunPoints[3] = {{ScorchelNodeRotaryGun, 0, false, {0.0f, 0.0f, 0.0f}},
+                                                    {ScorchelNodeMuzzle, 0, true, {-7.0f, 0.0f, 0.0f}},
+                                                    {ScorchelNodeEnergyGun, 1, true, {-9.0f, 0.0f, 0.0f}}};
+const WmechNodeMap ScorchelNodeMap = {ScorchelNode,     ScorchelNodeBody,
+                                      WmechWalkerTubes, WmechWalkerNozzles,
+                                      3,                {ScorchelNodeLimbA, ScorchelNodeLimbB},
+                                      {0.0f, -10.0f, 0.0f}, ScorchelGunPoints,
+                                      3};
 
 constexpr WmechEngineSound ScorchelEngine = {20.0f, -40, -4096, 1536.0f, 4096, 127.0f, 2048.0f};
 
 constexpr WmechLevelPair ScorchelLevels[ScorchelShapeCount] = {{1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3},
                                                              {1, 3}, {1, 3}, {0, 3}, {3, 3}};
-
-void ScorchelNodeCallback(KwObject* node) {
-    auto* sw = static_cast<ScorchelWork*>(WmechRobotDrawing.work);
-    if (!sw) return;
-    const BodyPointFrame& world = WmechRobotDrawing.world;
-    if (node == ScorchelNode(ScorchelNodeBody)) {
-        for (int i = 0; i < 8; ++i) sw->tubes[i] = world.Point(ScorchelTubes[i]);
-        for (int i = 0; i < 3; ++i) sw->nozzles[i] = world.Point(ScorchelNozzles[i]);
-        sw->refPoint = world.Point();
-        sw->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
-    } else if (node == ScorchelNode(ScorchelNodeLimbA) || node == ScorchelNode(ScorchelNodeLimbB)) {
-        const int i = node == ScorchelNode(ScorchelNodeLimbA) ? 0 : 1;
-        sw->limbWorld[i] = world.Point(ScorchelLimbPoint);
-        sw->limbLocal[i] = WmechRobotOwnPoint(ScorchelLimbPoint);
-    } else if (node == ScorchelNode(ScorchelNodeRotaryGun)) {
-        sw->rotaryGun = world.Point();
-    } else if (node == ScorchelNode(ScorchelNodeMuzzle)) {
-        sw->muzzle = world.Point(ScorchelMuzzlePoint);
-    } else if (node == ScorchelNode(ScorchelNodeEnergyGun)) {
-        sw->egunPoint = world.Point(ScorchelEgunPoint);
-    }
-}
 
 bool ScorchelFlying(const TaskWork* w) { return !(w->flags & ScorchelOnFoot); }
 
@@ -99,11 +79,6 @@ void ScorchelColliUpdate(Task* task, TaskWork* w, ScorchelWork* sw) {
     WmechRobotColliUpdate(task, ScorchelBodyShapes, anchors, ScorchelShapeCount, extra, ScorchelFlying(w));
 }
 
-void ScorchelFail(Task* task, const char* what) {
-    RuntimeDiagnostic("Scorchel: %s cannot be had; no boss in this arena.\n", what);
-    if (task) TaskFree(task);
-}
-
 } // namespace
 
 const CollisionShape ScorchelBodyShapes[ScorchelShapeCount] = {
@@ -133,49 +108,25 @@ void ScorchelRestoreShapes(Task* task) {
 
 void CreateBossScorchel(const KwVector* position) {
     if (!position) return;
-    Task* task = TaskCreateWithWork(2, "BossScorchelExec", BossScorchelExec, TaskWithWork);
-    if (!task) {
-        RuntimeDiagnostic("Scorchel: no task can be had; no boss in this arena.\n");
-        return;
-    }
-    if (!task->work) return ScorchelFail(task, "the main work");
-    BossWork* b = BossWorkAlloc(task, 1);
-    if (!b) return ScorchelFail(task, "the boss record");
-    task->destructor = BossScorchelDestruct;
-    auto* sw = static_cast<ScorchelWork*>(BossWorkAllocExtra(b, sizeof(ScorchelWork)));
-    if (!sw) {
-        task->exec = TaskFree;
-        return;
-    }
-    InitMotionCtrl(b->motion, ScorchelMotionTable(), ScorchelMotionRows);
+    static const WmechRobotSpec Spec = {"Scorchel", "BossScorchelExec", BossScorchelExec, BossScorchelDestruct,
+                                        BossScorchelDisp, BossScorchelShadeDisp, sizeof(ScorchelWork),
+                                        ScorchelMotionTable(), ScorchelMotionRows, 6, 4.0f, -0.05f,
+                                        ScorchelBodyShapes, ScorchelShapeCount};
+    Task* task = WmechRobotCreate(Spec, *position);
+    ScorchelWork* sw = task ? ScorchelWorkOf(task) : nullptr;
+    if (!sw) return;
     TaskWork* w = task->work;
-    w->position = {position->x, position->y, position->z};
-    w->rotation[1] = -0x4000;
-    w->mode = ScorchelIntro;
-    w->subMode = 0;
-    w->objectClass = 6;
-    w->id = 0;
-    w->timer = 0;
-    b->health = 4.0f;
-    SetMotionCtrlRow(b->motion, 6);
-    b->bytes[3] = 6;
     sw->refPoint = *position;
     sw->gunPoint = w->position;
     sw->gunAngles[1] = w->rotation[1];
-    sw->gun[0] = WmechGunCreate(ScorchelNode(ScorchelNodeRotaryGun), &sw->rotaryGun);
-    sw->gun[1] = WmechGunCreate(ScorchelNode(ScorchelNodeEnergyGun), &sw->egunPoint);
+    sw->gun[0] = WmechGunCreate(ScorchelNode(ScorchelNodeRotaryGun), &sw->gunBase[0]);
+    sw->gun[1] = WmechGunCreate(ScorchelNode(ScorchelNodeEnergyGun), &sw->muzzle[1]);
     static constexpr std::int32_t Limits[2][9] = {{0, 32, 32, 0, 0x1400, 0x1800, 0, -0x1400, -0xC00},
                                                    {0, 0x100, 0x100, 0, 0x1400, 0x3000, 0, -0x1400, -0xC00}};
     WmechGunSetLimits(sw->gun[0], Limits[0]);
     WmechGunSetLimits(sw->gun[1], Limits[1]);
     const WmechPitDesc pit = {1, &sw->gunPoint, sw->gunAngles, 200.0f};
     sw->pit = WmechPitCreate(task, &pit);
-    b->move->gravity = -0.05f;
-    if (ColliInit(task, ScorchelBodyShapes, ScorchelShapeCount, 3) && w->collision)
-        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
-    PlayerControl[0] = 0;
-    task->display = BossScorchelDisp;
-    task->displayShade = BossScorchelShadeDisp;
     TopViewTexCreate(&sw->shade, 256);
 }
 
@@ -215,15 +166,11 @@ void BossScorchelExec(Task* task) {
 void BossScorchelDisp(Task* task) {
     TaskWork* w = task->work;
     ScorchelWork* sw = ScorchelWorkOf(task);
-    if (!w || !sw || !WmechRobotDrawBegin(task, sw, ScorchelFlying(w), WmechFlightWobble)) return;
-    const bool hurt = (w->flags & ScorchelHurt) != 0;
+    if (!w || !sw || !WmechRobotDrawBegin(task, sw, &ScorchelNodeMap, ScorchelFlying(w), WmechFlightWobble)) return;
     const int character = PlayerCharacter[0];
     const float r = character == 0 || character == 1 ? 0.1f : 1.0f;
     const float flash[3] = {r, 0.0f, 0.0f};
-    const std::uint32_t control = WmechRobotFlashBegin(hurt, w->id, flash, 8);
-    WmechRobotDrawModel(task, ScorchelTree(), ScorchelNodeCallback);
-    WmechRobotDrawModel(task, ScorchelTree(), nullptr);
-    WmechRobotFlashEnd(hurt, control);
+    WmechRobotDrawBody(task, ScorchelTree(), (w->flags & ScorchelHurt) != 0, w->id, flash, 8);
     WmechRobotDrawEnd();
 }
 
@@ -233,14 +180,7 @@ void BossScorchelShadeDisp(Task* task) {
 }
 
 void BossScorchelDestruct(Task* task) {
-    if (ScorchelWork* sw = ScorchelWorkOf(task)) {
-        TopViewTexRelease(&sw->shade);
-        for (WmechGunRecord*& gun : sw->gun) {
-            WmechGunReset(gun);
-            WmechGunFree(gun);
-            gun = nullptr;
-        }
-    }
+    if (ScorchelWork* sw = ScorchelWorkOf(task)) WmechRobotReleaseParts(&sw->shade, sw->gun, 2);
     BossWorkFree(task);
     VoiceStopAll();
 }

@@ -36,11 +36,6 @@ void ScorchelSteer(Task* task, float thrust, float damping, float gain) {
     WmechSteer(task, gain);
 }
 
-void ScorchelFree(Task*& task) {
-    if (task) TaskFree(task);
-    task = nullptr;
-}
-
 void ScorchelIntroStep(Task* task, TaskWork* w, ScorchelWork*, BossWork* b) {
     switch (w->subMode) {
     case 0: {
@@ -62,13 +57,7 @@ void ScorchelIntroStep(Task* task, TaskWork* w, ScorchelWork*, BossWork* b) {
     case 1:
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
-            CameraReleaseMode(0, CameraTopLevel(0));
-            CameraSetAdjust(0, CameraTopLevel(0), 0);
-            BossPointRecord point = {&b->lookPoint, 30.0f, 15.0f, 10, 1, 0, 0.5f, 10.0f, 0, 15.0f, 30.0f, 0.5f, 0};
-            CameraPushBossPoint(0, point);
-            PlayerControl[0] = 1;
-            ScorchelFree(b->companion);
-            BossHintMessenger(3, 0, task);
+            WmechRobotIntroEnd(task, 1, 0);
             WmechRobotSetMode(task, ScorchelTakeOff, true);
         }
         break;
@@ -162,7 +151,7 @@ void ScorchelPassStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* b) {
     const bool aimed = (w->flags & ScorchelAimedPass) != 0;
     switch (w->subMode) {
     case 0: {
-        if (aimed) sw->cursor = WmechRobotAimedCursor(task, &sw->muzzle);
+        if (aimed) sw->cursor = WmechRobotAimedCursor(task, &sw->muzzle[0]);
         ColliShapeDisable(task, 7);
         sw->counter = 0.0f;
         const float at[3] = {w->position.x, w->position.y, w->position.z};
@@ -293,29 +282,14 @@ void ScorchelRackLandingStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork
         if (w->timer < 30) w->subMode = 5;
         break;
     case 5:
-        m->acceleration.y -= 0.0015f;
-        for (std::int32_t& a : s->wobble) a = StepAngleToward(0, 0x80, a);
-        w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-        w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        w->rotation[1] = StepAngleToward(sw->targetHeading, 0x100, w->rotation[1]);
+        if (WmechRobotDescendStep(task, sw->targetHeading)) w->subMode = 6;
         ScorchelJets(task, -1.0f);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) w->subMode = 6;
         break;
     case 6: {
-        w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-        w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        w->rotation[1] = StepAngleToward(sw->targetHeading, 0x100, w->rotation[1]);
+        const bool settled = WmechRobotSettleStep(task, sw->targetHeading);
         sw->jetScale = 0.8f;
         ScorchelJets(task, 0.8f);
-        if (m->velocity.y < -0.1f) {
-            m->acceleration.y += 0.005f;
-            break;
-        }
-        m->acceleration.y = 0.0f;
-        if (WmechRobotSigned16(w->rotation[0]) != 0 || WmechRobotSigned16(w->rotation[2]) != 0 ||
-            WmechRobotSigned16(w->rotation[1] - sw->targetHeading) != 0)
-            break;
+        if (!settled) break;
         ScorchelSoundAt(w, 11, 10);
         WmechRobotRow(task, 5);
         w->flags |= ScorchelRackOpen;
@@ -403,7 +377,7 @@ void ScorchelEnergyGunStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* 
         b->bytes[1] = static_cast<std::uint8_t>(ScorchelShotsFor(b->health));
         w->timer = 300;
         if (p1 && !sw->target) sw->target = WmechTargetCreate(task, &p1->position, 2.0f);
-        if (!sw->egun) sw->egun = WmechEgunCreate(task, &sw->egunPoint, w->rotation);
+        if (!sw->egun) sw->egun = WmechEgunCreate(task, &sw->muzzle[1], w->rotation);
         if (sw->target && sw->egun) {
             WmechCamFrameWide();
             ColliShapeEnable(task, 7);
@@ -479,7 +453,7 @@ void ScorchelHurtInAirStep(Task* task, TaskWork* w, ScorchelWork* sw, BossWork* 
         m->velocity = std::min(len, 1.0f) <= 0.01f ? KwVector{0.0f, -0.03f, 0.0f} : KwVector{-v.x, -0.03f, -v.z};
         if (WmechRobotCurrentRow(task) != 3) WmechRobotRow(task, 16);
         ScorchelFreeEnergyGun(task);
-        ScorchelFree(sw->cursor);
+        WmechRobotFree(sw->cursor);
         WmechRobotHurtSound();
         w->flags |= ScorchelHurt;
         w->timer = 120;
@@ -687,9 +661,9 @@ void ScorchelLookPoint(Task* task) {
 void ScorchelFreeEnergyGun(Task* task) {
     ScorchelWork* sw = ScorchelWorkOf(task);
     if (!sw) return;
-    ScorchelFree(sw->egun);
+    WmechRobotFree(sw->egun);
     // The cursor's destructor clears its global.
-    ScorchelFree(sw->target);
+    WmechRobotFree(sw->target);
 }
 
 int ScorchelShotsFor(float health) { return health > 1.0f ? 1 : 3; }

@@ -35,33 +35,14 @@ namespace {
 // Body shapes: anchor 0 body, 1 limb A, 2 limb B.
 constexpr int ShapeAnchor[StomporShapeCount] = {0, 0, 1, 2, 1, 2, 0, 0, 0, 0, 0};
 
-// The tubes' local points on the body node: rack A then rack B, tube 0..3.
-constexpr KwVector TubePoints[8] = {{11.0f, 13.8f, -10.5f}, {11.0f, 13.8f, -15.5f}, {11.0f, 18.8f, -10.5f},
-                                    {11.0f, 18.8f, -15.5f}, {11.0f, 13.8f, 10.5f},  {11.0f, 13.8f, 15.5f},
-                                    {11.0f, 18.8f, 10.5f},  {11.0f, 18.8f, 15.5f}};
-constexpr KwVector NozzlePoints[3] = {{10.4f, -8.4f, 0.0f}, {3.8f, -11.5f, 0.0f}, {14.0f, -3.0f, 0.0f}};
-constexpr KwVector LimbPoint = {0.0f, -10.0f, 0.0f};
-constexpr KwVector MuzzlePoint = {-7.0f, 0.0f, 0.0f};
-
-void StomporNodeCallback(KwObject* node) {
-    auto* sw = static_cast<StomporWork*>(WmechRobotDrawing.work);
-    if (!sw) return;
-    const BodyPointFrame& world = WmechRobotDrawing.world;
-    if (node == StomporNode(StomporNodeBody)) {
-        for (int i = 0; i < 8; ++i) sw->tubes[i] = world.Point(TubePoints[i]);
-        for (int i = 0; i < 3; ++i) sw->nozzles[i] = world.Point(NozzlePoints[i]);
-        sw->refPoint = world.Point();
-        sw->bodyLocal = WmechRobotOwnPoint({0.0f, 0.0f, 0.0f});
-    } else if (node == StomporNode(StomporNodeLimbA) || node == StomporNode(StomporNodeLimbB)) {
-        const int i = node == StomporNode(StomporNodeLimbA) ? 0 : 1;
-        sw->limbWorld[i] = world.Point(LimbPoint);
-        sw->limbLocal[i] = WmechRobotOwnPoint(LimbPoint);
-    } else if (node == StomporNode(StomporNodeGunBase)) {
-        sw->gunBase = world.Point();
-    } else if (node == StomporNode(StomporNodeMuzzle)) {
-        sw->muzzle = world.Point(MuzzlePoint);
-    }
-}
+// The gun base and its muzzle.
+constexpr WmechGunNodePoint GunPoints[2] = {{StomporNodeGunBase, 0, false, {0.0f, 0.0f, 0.0f}},
+                                            {StomporNodeMuzzle, 0, true, {-7.0f, 0.0f, 0.0f}}};
+const WmechNodeMap StomporNodeMap = {StomporNode,      StomporNodeBody,
+                                     WmechWalkerTubes, WmechWalkerNozzles,
+                                     3,                {StomporNodeLimbA, StomporNodeLimbB},
+                                     {0.0f, -10.0f, 0.0f}, GunPoints,
+                                     2};
 
 constexpr WmechEngineSound EngineSound = {10.0f, -40, -4096, 1536.0f, 4096, 20.0f, 2560.0f};
 
@@ -104,11 +85,6 @@ void StomporCollisionUpdate(Task* task, TaskWork* w, StomporWork* sw) {
     WmechRobotColliUpdate(task, StomporBodyShapes, anchors, StomporShapeCount, extra, !(w->flags & StomporOnFoot));
 }
 
-void StomporFail(Task* task, const char* what) {
-    RuntimeDiagnostic("Stompor: %s cannot be had; no boss in this arena.\n", what);
-    if (task) TaskFree(task);
-}
-
 } // namespace
 
 // ---- The body's table ----------------------------------------------------------------------------
@@ -140,48 +116,23 @@ StomporWork* StomporWorkOf(Task* task) {
 
 void CreateBossStompor(const KwVector* position) {
     if (!position) return;
-    Task* task = TaskCreateWithWork(2, "BossStomporExec", BossStomporExec, TaskWithWork);
-    if (!task) {
-        RuntimeDiagnostic("Stompor: no task can be had; no boss in this arena.\n");
-        return;
-    }
-    if (!task->work) return StomporFail(task, "the main work");
-    BossWork* b = BossWorkAlloc(task, 1);
-    if (!b) return StomporFail(task, "the boss record");
-    // From here the destructor frees whatever the record holds.
-    task->destructor = BossStomporDestruct;
-    auto* sw = static_cast<StomporWork*>(BossWorkAllocExtra(b, sizeof(StomporWork)));
-    if (!sw) {
-        task->exec = TaskFree;
-        return;
-    }
-    InitMotionCtrl(b->motion, StomporMotionTable(), StomporMotionRows);
-    sw->gun = WmechGunCreate(StomporNode(StomporNodeGunBase), &sw->gunBase);
+    static const WmechRobotSpec Spec = {"Stompor", "BossStomporExec", BossStomporExec, BossStomporDestruct,
+                                        BossStomporDisp, BossStomporShadeDisp, sizeof(StomporWork),
+                                        StomporMotionTable(), StomporMotionRows, 6, 4.0f, -0.05f,
+                                        StomporBodyShapes, StomporShapeCount};
+    Task* task = WmechRobotCreate(Spec, *position);
+    StomporWork* sw = task ? StomporWorkOf(task) : nullptr;
+    if (!sw) return;
+    TaskWork* w = task->work;
+    w->flags = StomporOnFoot;
+    sw->gun = WmechGunCreate(StomporNode(StomporNodeGunBase), &sw->gunBase[0]);
     static constexpr std::int32_t GunLimits[9] = {0, 32, 32, 0, 0x1400, 0x1800, 0, -0x1400, -0xC00};
     WmechGunSetLimits(sw->gun, GunLimits);
-    TaskWork* w = task->work;
-    w->position = {position->x, position->y, position->z};
-    w->rotation[1] = -0x4000;
     sw->refPoint = *position;
     sw->gunPoint = w->position;
     sw->gunAngles[1] = w->rotation[1];
     const WmechPitDesc pit = {0, &sw->gunPoint, sw->gunAngles, 120.0f};
     sw->pit = WmechPitCreate(task, &pit);
-    b->move->gravity = -0.05f;
-    if (ColliInit(task, StomporBodyShapes, StomporShapeCount, 3) && w->collision)
-        w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
-    w->mode = StomporIntro;
-    w->subMode = 0;
-    w->objectClass = 6;
-    w->id = 0;
-    w->timer = 0;
-    b->health = 4.0f;
-    SetMotionCtrlRow(b->motion, 6);
-    b->bytes[3] = 6;
-    w->flags = StomporOnFoot;
-    PlayerControl[0] = 0;
-    task->display = BossStomporDisp;
-    task->displayShade = BossStomporShadeDisp;
     TopViewTexCreate(&sw->shade, 256);
 }
 
@@ -220,13 +171,10 @@ void BossStomporExec(Task* task) {
 void BossStomporDisp(Task* task) {
     TaskWork* w = task->work;
     StomporWork* sw = StomporWorkOf(task);
-    if (!w || !sw || !WmechRobotDrawBegin(task, sw, !(w->flags & StomporOnFoot), WmechFlightWobble)) return;
-    const bool hurt = (w->flags & StomporHurt) != 0;
+    if (!w || !sw || !WmechRobotDrawBegin(task, sw, &StomporNodeMap, !(w->flags & StomporOnFoot), WmechFlightWobble))
+        return;
     static constexpr float Flash[3] = {0.5f, 0.35f, 0.35f};
-    const std::uint32_t control = WmechRobotFlashBegin(hurt, w->id, Flash, 8);
-    WmechRobotDrawModel(task, StomporTree(), StomporNodeCallback);
-    WmechRobotDrawModel(task, StomporTree(), nullptr);
-    WmechRobotFlashEnd(hurt, control);
+    WmechRobotDrawBody(task, StomporTree(), (w->flags & StomporHurt) != 0, w->id, Flash, 8);
     WmechRobotDrawEnd();
 }
 
@@ -236,12 +184,7 @@ void BossStomporShadeDisp(Task* task) {
 }
 
 void BossStomporDestruct(Task* task) {
-    if (StomporWork* sw = StomporWorkOf(task)) {
-        TopViewTexRelease(&sw->shade);
-        WmechGunReset(sw->gun);
-        WmechGunFree(sw->gun);
-        sw->gun = nullptr;
-    }
+    if (StomporWork* sw = StomporWorkOf(task)) WmechRobotReleaseParts(&sw->shade, &sw->gun, 1);
     VoiceStopAll();
     BossWorkFree(task);
 }

@@ -62,15 +62,8 @@ void ModeIntro(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     case 1:
         if (w->timer > 0) --w->timer;
         if (w->timer == 0) {
-            CameraReleaseMode(0, CameraTopLevel(0));
-            CameraSetAdjust(0, CameraTopLevel(0), 0);
-            BossPointRecord point = {&b->lookPoint, 30.0f, 15.0f, 10, 1, 0, 0.5f, 10.0f, 0, 15.0f, 30.0f, 0.5f, 0};
-            CameraPushBossPoint(0, point);
-            PlayerControl[0] = 1;
             w->flags |= StomporNoDamageYet;
-            if (b->companion) TaskFree(b->companion);
-            b->companion = nullptr;
-            BossHintMessenger(3, 0, task);
+            WmechRobotIntroEnd(task, 1, 0);
             WmechRobotSetMode(task, StomporTakeOff, true);
         }
         break;
@@ -165,7 +158,7 @@ void ModePass(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
     const bool aimed = (w->flags & StomporAimedPass) != 0;
     switch (w->subMode) {
     case 0: {
-        if (aimed) sw->cursor = WmechRobotAimedCursor(task, &sw->muzzle);
+        if (aimed) sw->cursor = WmechRobotAimedCursor(task, &sw->muzzle[0]);
         StomporShapeEnable(task, 7, false);
         float at[3];
         PositionArray(w, at);
@@ -297,29 +290,14 @@ void ModeRackLanding(Task* task, TaskWork* w, StomporWork* sw, BossWork* b) {
         if (w->timer < 45) w->subMode = 5;
         break;
     case 5:
-        m->acceleration.y -= 0.0015f;
-        for (std::int32_t& a : s->wobble) a = StepAngleToward(0, 0x80, a);
-        w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-        w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        w->rotation[1] = StepAngleToward(sw->targetHeading, 0x100, w->rotation[1]);
-        if (w->timer > 0) --w->timer;
-        if (w->timer == 0) w->subMode = 6;
+        if (WmechRobotDescendStep(task, sw->targetHeading)) w->subMode = 6;
         break;
     case 6: {
         jets = false;
-        w->rotation[0] = StepAngleToward(0, 0x100, w->rotation[0]);
-        w->rotation[2] = StepAngleToward(0, 0x100, w->rotation[2]);
-        w->rotation[1] = StepAngleToward(sw->targetHeading, 0x100, w->rotation[1]);
+        const bool settled = WmechRobotSettleStep(task, sw->targetHeading);
         sw->jetScale = 0.8f;
         StomporJets(task, 0.8f);
-        if (m->velocity.y < -0.1f) {
-            m->acceleration.y += 0.005f;
-            break;
-        }
-        m->acceleration.y = 0.0f;
-        if (WmechRobotSigned16(w->rotation[0]) != 0 || WmechRobotSigned16(w->rotation[2]) != 0 ||
-            WmechRobotSigned16(w->rotation[1] - sw->targetHeading) != 0)
-            break;
+        if (!settled) break;
         float at[3];
         PositionArray(w, at);
         SeRequestAt(11, at, nullptr, 0, 10);

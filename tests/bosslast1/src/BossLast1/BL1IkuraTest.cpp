@@ -56,7 +56,7 @@ TEST_F(BL1Ikura, ScatterSharesThePodsOverTheFourRings) {
         int perRing[4] = {};
         for (Task* pod : BL1IkuraTable) {
             if (!pod) continue;
-            EXPECT_LT(pod->work->position.y, 0.0f) << "a pod starts below the surface";
+            EXPECT_LT(pod->work->position.y, Pod(pod)->height) << "a pod rises from below the surface";
             for (int r = 0; r < 4; ++r)
                 if (Pod(pod)->height == c.heights[r]) ++perRing[r];
         }

@@ -208,4 +208,37 @@ TEST_F(WardmechEnergyBossTest, WithoutItsCursorTheEnergyGunGoesStraightToThePass
     EXPECT_EQ(WmechTargetTask, nullptr);
 }
 
+// One node callback serves both robots by their point maps: a draw leaves the
+// body point, every nozzle (nine on Morvask) and each gun's base and muzzle
+// on the robot's own work, all about the robot (the floor's points are 0).
+TEST_F(WardmechEnergyBossTest, ADrawLeavesEachRobotsPointsOnItsWork) {
+    auto near = [](const KwVector& p, const TaskWork* w) {
+        const float dx = p.x - w->position.x, dy = p.y - w->position.y, dz = p.z - w->position.z;
+        return dx * dx + dy * dy + dz * dz < 60.0f * 60.0f && (p.x != 0.0f || p.y != 0.0f || p.z != 0.0f);
+    };
+    Task* scorchel = Scorchel();
+    ASSERT_NE(scorchel, nullptr);
+    ScorchelWork* sw = ScorchelWorkOf(scorchel);
+    *static_cast<WmechBodyPoints*>(sw) = {};
+    BossScorchelDisp(scorchel);
+    const TaskWork* w = scorchel->work;
+    for (const KwVector* p : {&sw->refPoint, &sw->gunBase[0], &sw->muzzle[0], &sw->muzzle[1], &sw->nozzles[2],
+                              &sw->tubes[7], &sw->limbWorld[0], &sw->limbWorld[1]})
+        EXPECT_TRUE(near(*p, w)) << p - &sw->refPoint;
+    EXPECT_NE(sw->muzzle[0].x, sw->muzzle[1].x) << "the rotary gun's muzzle and the energy gun's";
+    TaskFree(scorchel);
+
+    Task* morvask = Morvask();
+    ASSERT_NE(morvask, nullptr);
+    MorvaskWork* mw = MorvaskWorkOf(morvask);
+    *static_cast<WmechBodyPoints*>(mw) = {};
+    BossMorvaskDisp(morvask);
+    w = morvask->work;
+    for (const KwVector* p : {&mw->refPoint, &mw->nozzles[0], &mw->nozzles[MorvaskJetCount - 1], &mw->gunBase[0],
+                              &mw->gunBase[1], &mw->muzzle[0], &mw->muzzle[1]})
+        EXPECT_TRUE(near(*p, w)) << p - &mw->refPoint;
+    EXPECT_EQ(mw->limbWorld[0].x, 0.0f) << "no limbs";
+    TaskFree(morvask);
+}
+
 } // namespace

@@ -109,6 +109,20 @@ TEST_F(CameraModeTest, CarmelFollowsAndInitRemovesItself) {
     EXPECT_GE(HDist(B().view.pos, {29, 0, 0}), 30.0f - 1e-3f);
 }
 
+// The trail's sample counter starts again with each stage's camera, as the
+// blocks' recovery records do: otherwise the first blocked view of a stage
+// would rewind along a trail that holds nothing of it.
+TEST_F(CameraModeTest, AStageCameraStartsItsTrailCountAgain) {
+    for (int i = 0; i < 80; ++i) {
+        Move(player_, {static_cast<float>(i) * 5.0f, 0, 0});
+        Update();
+    }
+    ASSERT_GT(CameraTrailSamples, 50);
+    CameraInit(1);
+    EXPECT_EQ(CameraTrailSamples, 0);
+    EXPECT_EQ(CameraTrailIndex[0], 0);
+}
+
 TEST_F(CameraModeTest, FixLeaveAndEditorsPlaceTheCameraAsTold) {
     CameraSetRow row = RowWith({{13, 1}, {14, 2}, {15, 3}, {19, 4}, {20, 5}, {21, 6}});
     CameraEntry* e = Top(CamFix);

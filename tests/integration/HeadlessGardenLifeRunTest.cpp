@@ -1,0 +1,213 @@
+// A pet's life in the running game: stage 90 with the sample garden that holds
+// an old adult at the end of its life, and a minute in the neutral garden.
+// Player 1 picks up the garden's egg, shakes it and sets it down; it comes to
+// rest, shakes and hatches, and the pet comes out on the egg's record. Player
+// 1 picks the new pet up (the status balloon opens) and throws it. Meanwhile
+// the old adult wraps itself in its cocoon (the picture shows the cocoon over
+// it) and comes back as an egg on its own record.
+#include "src/Camera/Camera.h"
+#include "src/Lumo/Lumo.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace headlessgardenlife {
+namespace {
+
+class HeadlessPetLife : public odytest::HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
+    }
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        AL_SaveClockSet(nullptr);
+        SaveSlotSelected = -1;
+        GardenEntrySelector = 0;
+        GardenLoaded = 0;
+        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
+        CarryPetRecord = nullptr;
+        CarryObjectCategory = -1;
+        CarryObjectValue = 0;
+        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
+    }
+    // One frame; a held object stays in player 1's arms, above the player.
+    void Frame() {
+        FramesUntil([] { return false; }, 1);
+        if (held_ && held_->work && (held_->work->flags & 0x8000u)) {
+            const TaskWork* p = PlayerTaskWorks[0];
+            held_->work->position = {p->position.x, p->position.y + 6.0f, p->position.z};
+        }
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    template <class F>
+    bool Until(F done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    // Player 1 takes an object into its arms (what its pick-up leaves).
+    void PickUp(Task* task) {
+        held_ = task;
+        PlayerTaskWorks[0]->flags |= PlayerStatusHolding;
+        PlayerCharacterWorks[0]->heldObject = task;
+        task->work->flags |= 0x8000u;
+    }
+    void Release() {
+        PlayerReleaseHeldObject(0, PlayerTaskWorks[0]);
+        held_ = nullptr;
+    }
+    Task* held_ = nullptr;
+    odytest::GameTree tree_{{"TAVIK2B__ALF_LIFE"}};
+    odytest::ScopedCwd cwd_{tree_.root()};
+};
+
+TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInItsCocoon) {
+    std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_LIFE", tree_.saveFolder() / "TAVIK2B__ALF");
+    HeadlessControls controls;
+    controls.stage = 90;
+    controls.nullDevice = false;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ASSERT_NE(ModuleHookTable[8], nullptr);
+    ModuleHookTable[8](AreaNeut);
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
+
+    // The garden's egg and its old adult.
+    ASSERT_EQ(ALW_Counts[ALW_Egg], 1);
+    Task* egg = ALW_GetTask(ALW_Egg, 0);
+    std::uint8_t* eggRecord = AL_PetRecordOf(egg);
+    ASSERT_NE(eggRecord, nullptr);
+    Task* old = nullptr;
+    for (int n = 0; n < ALW_Counts[ALW_Pet]; ++n)
+        if (Task* t = ALW_GetTask(ALW_Pet, n); t && AL_PetRecordOf(t)[PetOff::Type] == 5) old = t;
+    ASSERT_NE(old, nullptr) << "the old adult lives in the neutral garden";
+    std::uint8_t* oldRecord = AL_PetRecordOf(old);
+    const int succeed = PetGet16(oldRecord, PetOff::Succeed);
+    // Player 1 far from the adult, so nothing of the player draws its attention.
+    const TaskVector at = egg->work->position;
+    PlayerSetPosition(0, at.x + 4.0f, at.y, at.z);
+    Frames(60);
+
+    // Player 1 picks up the egg and shakes it four times back and forth.
+    PickUp(egg);
+    Frames(2);
+    EXPECT_EQ(AL_EggWorkOf(egg)->head.mode, 2) << "carried";
+    for (int shake = 0; shake < 4; ++shake) {
+        MoveWorkOf(egg)->acceleration = {0.3f, 0.0f, 0.0f};
+        Frame();
+        MoveWorkOf(egg)->acceleration = {0.0f, 0.0f, 0.0f};
+        Frame();
+    }
+    EXPECT_EQ(AL_EggWorkOf(egg)->shakesNeeded, 0);
+    Release();
+    egg->work->position = {at.x, at.y + 1.0f, at.z};
+    ASSERT_TRUE(Until([&] { return AL_EggWorkOf(egg)->head.mode == 0; }, 600)) << "it comes to rest";
+    ASSERT_TRUE(Until([&] { return AL_EggWorkOf(egg)->head.mode == 3; }, 200)) << "and shakes";
+    ASSERT_TRUE(Until([&] { return ALW_Counts[ALW_Egg] == 0; }, 400)) << "and hatches";
+    Task* child = nullptr;
+    for (int n = 0; n < ALW_Counts[ALW_Pet]; ++n)
+        if (Task* t = ALW_GetTask(ALW_Pet, n); t && AL_PetRecordOf(t) == eggRecord) child = t;
+    ASSERT_NE(child, nullptr) << "the pet came out on the egg's record";
+    EXPECT_EQ(eggRecord[PetOff::Type], PetTypeChild);
+    const PetBehavior first = AL_CurrentBehavior(child);
+    EXPECT_TRUE(first == AL_BehaviorHatchFirst || first == AL_BehaviorHatchSecond);
+    ASSERT_TRUE(Until([&] { return AL_CurrentBehavior(child) != first; }, 400)) << "its first motion played";
+
+    // Player 1 picks the new pet up: held, the balloon shows its skills; then throws it.
+    PlayerSetPosition(0, child->work->position.x + 3.0f, child->work->position.y, child->work->position.z);
+    Frame();
+    PickUp(child);
+    Frames(2);
+    const PetBehavior heldAs = AL_CurrentBehavior(child);
+    EXPECT_TRUE(heldAs == AL_BehaviorHeldCalm || heldAs == AL_BehaviorHeldHappy || heldAs == AL_BehaviorHeldUnhappy)
+        << "held";
+    ASSERT_NE(AL_ParamFukidasiCurrent, nullptr) << "the balloon opened";
+    Frames(40);
+    EXPECT_EQ(AL_FukidasiWorkOf(AL_ParamFukidasiCurrent)->state, 4) << "and shows";
+    const std::string balloonShot = (tree_.root() / "garden-pet-held.png").string();
+    ScreenshotRequestPath = balloonShot;
+    Frame();
+    Release();
+    MoveWorkOf(child)->velocity = {0.6f, 0.5f, 0.0f};
+    Frame();
+    EXPECT_EQ(AL_CurrentBehavior(child), AL_BehaviorThrown) << "thrown";
+    EXPECT_EQ(AL_ParamFukidasiCurrent, nullptr) << "the balloon closes";
+
+    // The old adult: its cocoon over it, then an egg on its record.
+    ASSERT_TRUE(Until([&] { return AL_CurrentBehavior(old) == AL_BehaviorDeath; }, 1200)) << "its end";
+    PetWork* oldWork = AL_PetWorkOf(old);
+    ASSERT_TRUE(Until([&] { return oldWork->cocoon && oldWork->cocoon->work->scale.y > 0.9f; }, 2100));
+    EXPECT_EQ(oldWork->cocoon->work->id, 1) << "the cocoon of a rebirth";
+    // The cocoon in front of the camera.
+    const CameraView* view = CameraViews[0];
+    ASSERT_NE(view, nullptr);
+    const float dx = view->dir.x, dz = view->dir.z, length = std::hypot(dx, dz);
+    ASSERT_GT(length, 0.0f);
+    old->work->position.x = view->pos.x + dx / length * 22.0f;
+    old->work->position.z = view->pos.z + dz / length * 22.0f;
+    Frames(2);
+    const std::string shot = (tree_.root() / "garden-cocoon.png").string();
+    ScreenshotRequestPath = shot;
+    Frame();
+    // The same view with the cocoon left out: what differs is the cocoon over the pet.
+    const std::string bare = (tree_.root() / "garden-cocoon-bare.png").string();
+    Task* cocoonTask = oldWork->cocoon;
+    const TaskFunc draw = cocoonTask->display;
+    cocoonTask->display = nullptr;
+    ScreenshotRequestPath = bare;
+    Frame();
+    cocoonTask->display = draw;
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES")) {
+        for (const char* name : {"garden-cocoon.png", "garden-cocoon-bare.png", "garden-pet-held.png"})
+            std::filesystem::copy_file(tree_.root() / name, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+    stbi_uc* with = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    stbi_uc* without = stbi_load(bare.c_str(), &w2, &h2, &n, 4);
+    ASSERT_NE(with, nullptr);
+    ASSERT_NE(without, nullptr);
+    ASSERT_EQ(w, w2);
+    int covered = 0, outside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* a = with + (y * w + x) * 4;
+            const stbi_uc* b = without + (y * w + x) * 4;
+            const bool differs = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 40;
+            const bool centre = x > w / 4 && x < 3 * w / 4 && y > h / 4 && y < 3 * h / 4;
+            (centre ? covered : outside) += differs;
+        }
+    stbi_image_free(with);
+    stbi_image_free(without);
+    EXPECT_GT(covered, w * h / 20) << "the cocoon covers the pet in the middle of the picture";
+    EXPECT_LT(outside, covered / 4) << "and nothing else changed";
+
+    ASSERT_TRUE(Until([&] { return ALW_Counts[ALW_Egg] == 1; }, 1000)) << "reborn as an egg";
+    Task* reborn = ALW_GetTask(ALW_Egg, 0);
+    EXPECT_EQ(AL_PetRecordOf(reborn), oldRecord);
+    EXPECT_EQ(AL_EggWorkOf(reborn)->kind, 2);
+    EXPECT_EQ(oldRecord[PetOff::Type], PetTypeEgg);
+    EXPECT_EQ(PetGet16(oldRecord, PetOff::Succeed), succeed + 1);
+}
+
+} // namespace
+} // namespace headlessgardenlife

@@ -1,0 +1,230 @@
+// The real start-up enters stage 65, the first last boss's liquid arena, and
+// the lead fights the creature: it waits through the entrance, runs at the
+// body and is pushed off it with a shield flash, rides the glide path the
+// boss lays out, and strikes the weak point six times (each strike reported
+// on the weak point's hit flag, where a homing attack would land): five
+// knock-backs, then the death and the clear. On the GL device the picture
+// shows the lead, the boss and the liquid with a shield flash.
+#include "graphics/kw/KwMotionCtrl.h"
+#include "src/BossLast1/BossLast1.h"
+#include "src/boss/BossWork.h"
+#include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/score/Score.h"
+#include "src/task/Task.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace headlessstage65 {
+namespace {
+
+class HeadlessStage65Run : public odytest::HeadlessGame {
+protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        StageHooks = {};
+    }
+    void Frames(int n) { FramesUntil([] { return false; }, n); }
+    void Enter(bool nullDevice) {
+        HeadlessControls controls;
+        controls.stage = 65;
+        controls.nullDevice = nullDevice;
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && BL1BossTask; }, 900));
+        ASSERT_EQ(CurrentModuleRecord, &BossLast1ModuleRecord);
+        ASSERT_NE(LandCurrentTable, nullptr) << "the sample arena";
+    }
+    static void Strike() {
+        const BL1BossWork* e = BL1BossWorkOf(BL1BossTask);
+        if (e && e->weakPointTask && e->weakPointTask->work) e->weakPointTask->work->flags |= 0x4;
+    }
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+};
+
+TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
+    ASSERT_NO_FATAL_FAILURE(Enter(true));
+    Task* boss = BL1BossTask;
+    BossWork* b = BossWorkOf(boss);
+    BL1BossWork* e = BL1BossWorkOf(boss);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->health, 6.0f);
+    EXPECT_EQ(boss->work->mode, LB1Intro);
+    EXPECT_EQ(PlayerControl[0], 0) << "the entrance holds the lead";
+    const TaskWork* p = PlayerTaskWorks[0];
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(std::hypot(p->position.x, p->position.z), 265.0f, 2.0f) << "on the circle of 265";
+
+    std::set<int> modes;
+    int flashes = 0, knockBacks = 0, frame = 0, clearAt = -1, deathAt = -1;
+    bool flashSeen = false, rode = false, lost = false;
+    float highest = 0.0f;
+    Task* lastFlash = nullptr;
+    int lastMode = -1;
+    watch_ = [&] {
+        ++frame;
+        if (BL1BossTask != boss) {
+            lost = true;
+            return;
+        }
+        const int mode = boss->work->mode;
+        modes.insert(mode);
+        if (mode == LB1Damage && lastMode != LB1Damage) ++knockBacks;
+        if (mode == LB1Death && deathAt < 0) deathAt = frame;
+        lastMode = mode;
+        if (BL1DefendGuard && BL1DefendGuard != lastFlash) {
+            ++flashes;
+            lastFlash = BL1DefendGuard;
+            flashSeen = true;
+        }
+        if (PlayerTaskWorks[0] && (PlayerTaskWorks[0]->flags & 0x2000) && BL1GlideFirst) rode = true;
+        if (PlayerTaskWorks[0]) highest = std::fmax(highest, PlayerTaskWorks[0]->position.y);
+        if (StageCleared && clearAt < 0) clearAt = frame;
+    };
+    // The entrance: 490 frames, then the first attack row (walk, then glide).
+    ASSERT_TRUE(FramesUntil([boss] { return boss->work->mode == LB1Walk; }, 700));
+    EXPECT_EQ(PlayerControl[0], 1) << "free after the entrance";
+    EXPECT_EQ(e->attackCode, 0);
+    // The lead runs at the body and is pushed back off it. The stick leads
+    // by the camera's view: the lead tries a direction for a while and turns
+    // the stick a quarter whenever it does not close on the centre.
+    int quarter = 0;
+    float lastDistance = 1e9f;
+    const auto steer = [&] {
+        const float d = std::hypot(PlayerTaskWorks[0]->position.x, PlayerTaskWorks[0]->position.z);
+        if (frame % 20 == 0) {
+            if (d > lastDistance - 10.0f) quarter = (quarter + 1) % 4;
+            lastDistance = d;
+        }
+        static constexpr float X[4] = {0.0f, 1.0f, 0.0f, -1.0f}, Y[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
+        // A jump every second: the lead meets the body in the air.
+        if (frame % 60 == 0) Button(SDL_CONTROLLER_BUTTON_A, true);
+        if (frame % 60 == 10) Button(SDL_CONTROLLER_BUTTON_A, false);
+        Axis(SDL_CONTROLLER_AXIS_LEFTX, X[quarter]);
+        Axis(SDL_CONTROLLER_AXIS_LEFTY, Y[quarter]);
+    };
+    const auto watch = watch_;
+    watch_ = [&] {
+        watch();
+        steer();
+    };
+    ASSERT_TRUE(FramesUntil([&] { return flashSeen; }, 600)) << "a shield flash where the lead touched the body";
+    watch_ = watch;
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
+    Frames(30);
+    EXPECT_GT(std::hypot(PlayerTaskWorks[0]->position.x, PlayerTaskWorks[0]->position.z), 100.0f)
+        << "pushed off the body";
+    // The walk runs out and the boss lays out the glide path.
+    ASSERT_TRUE(FramesUntil([] { return BL1GlideFirst != nullptr; }, 1200));
+    EXPECT_EQ(boss->work->mode, LB1Glide);
+    ASSERT_NE(BL1GlideRider, nullptr);
+    EXPECT_EQ(BL1GlideRider->pointCount, 19);
+    // The lead steps onto the path's start and rides it (stick held).
+    const auto* start = static_cast<const PathPoint1*>(BL1GlideRider->points);
+    PlayerSetPosition(0, start[1].x, start[1].y + 2.0f, start[1].z);
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, -0.6f);
+    FramesUntil([&] { return rode; }, 120);
+    Frames(90);
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
+    EXPECT_TRUE(rode) << "carried along the glide";
+    EXPECT_GT(highest, 15.0f) << "up on the glide, above the liquid";
+    // Six strikes on the weak point, each once the boss is past its damage.
+    for (int hit = 0; hit < 6 && !lost; ++hit) {
+        ASSERT_TRUE(FramesUntil([boss] { return boss->work->mode != LB1Damage && boss->work->mode != LB1Intro; }, 900));
+        Strike();
+        Frames(2);
+        EXPECT_FLOAT_EQ(b->health, 5.0f - static_cast<float>(hit)) << "hit " << hit;
+    }
+    ASSERT_TRUE(FramesUntil([&] { return clearAt >= 0 || lost; }, 2000));
+    ASSERT_FALSE(lost);
+    EXPECT_EQ(knockBacks, 5) << "five knock-backs";
+    EXPECT_GE(deathAt, 0) << "the sixth starts the death";
+    EXPECT_TRUE(modes.count(LB1Walk) && modes.count(LB1Glide) && modes.count(LB1Damage) && modes.count(LB1Death));
+    EXPECT_GE(flashes, 1);
+    EXPECT_FLOAT_EQ(b->health, 0.0f);
+    // The clear freezes the boss's motion.
+    Frames(5);
+    EXPECT_FLOAT_EQ(b->motion->speed, 0.0f);
+}
+
+TEST_F(HeadlessStage65Run, LaterRowsBreatheEnergyAndSpitEggs) {
+    ASSERT_NO_FATAL_FAILURE(Enter(true));
+    Task* boss = BL1BossTask;
+    BossWork* b = BossWorkOf(boss);
+    BL1BossWork* e = BL1BossWorkOf(boss);
+    ASSERT_TRUE(FramesUntil([boss] { return boss->work->mode == LB1Walk; }, 700));
+    // At health 3 the row is walk, energy variant 2, egg spit.
+    b->health = 3.0f;
+    LastBoss1SetMode(boss, LB1Energy);
+    e->attackCode = 5;
+    e->patternIndex = 1;
+    int balls = 0;
+    watch_ = [&] {
+        if (e->spawnTask && e->spawnTask->child && BL1EnergyCount(e->spawnTask) < 8) balls = std::max(balls, 8 - BL1EnergyCount(e->spawnTask));
+    };
+    ASSERT_TRUE(FramesUntil([boss] { return boss->work->mode == LB1Spit; }, 6000)) << "mode " << int(boss->work->mode);
+    EXPECT_GT(balls, 0) << "the volley breathed its balls";
+    ASSERT_TRUE(FramesUntil([e] { return e->spawnTask != nullptr; }, 600));
+    Frames(200);
+    int eggs = 0;
+    for (Task* t : BL1IkuraTable) eggs += t ? 1 : 0;
+    EXPECT_GT(eggs, 0) << "the eggs scattered";
+}
+
+// On the GL device, once the boss walks: the lead stands on the liquid with
+// a shield flash over it, the boss's body rises beyond.
+TEST_F(HeadlessStage65Run, ThePictureShowsTheLeadTheBossTheLiquidAndAFlash) {
+    ASSERT_NO_FATAL_FAILURE(Enter(false));
+    ASSERT_TRUE(FramesUntil([] { return BL1BossTask->work->mode == LB1Walk; }, 700));
+    Frames(20);
+    const TaskWork* lead = PlayerTaskWorks[0];
+    // The flash on the body's side, 80 in from the lead toward the centre.
+    const float d = std::fmax(1.0f, std::hypot(lead->position.x, lead->position.z));
+    const KwVector p = {lead->position.x * (1.0f - 80.0f / d), 30.0f, lead->position.z * (1.0f - 80.0f / d)};
+    const KwVector v = {-lead->position.x / d, 0.0f, -lead->position.z / d};
+    ASSERT_NE(BL1DefendCtlCreate(&p, &v), nullptr);
+    Frames(6);
+    ASSERT_NE(BL1DefendGuard, nullptr) << "the flash's shell shows";
+    odytest::TempDir dir;
+    const std::string path = (dir.path() / "stage65.png").string();
+    ScreenshotRequestPath = path;
+    Frames(1);
+    ScreenshotRequestPath.clear();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr) << path;
+    int liquid = 0, body = 0, leadPixels = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* q = pixels + 3 * (y * w + x);
+            const int r = q[0], g = q[1], bl = q[2];
+            // The liquid's surface fills the lower half.
+            if (y > h / 2) liquid += r + g + bl > 60 && bl >= r ? 1 : 0;
+            // The body: light grey, above the horizon.
+            if (y < h / 3) body += std::abs(r - g) < 16 && std::abs(g - bl) < 16 && r > 120 ? 1 : 0;
+            // The lead in the middle of the picture.
+            if (y > h / 3 && y < h * 2 / 3 && x > w / 3 && x < w * 2 / 3) leadPixels += r + g + bl < 90 ? 1 : 0;
+        }
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage65.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    stbi_image_free(pixels);
+    EXPECT_GT(liquid, w * h / 4) << "the liquid";
+    EXPECT_GT(body, 2000) << "the boss's body";
+    EXPECT_GT(leadPixels, 1000) << "the lead";
+}
+
+} // namespace
+} // namespace headlessstage65
