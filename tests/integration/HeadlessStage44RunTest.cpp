@@ -215,7 +215,9 @@ TEST_F(HeadlessStage44Run, TheHunterTurnsWithGravityRidesThePlatformsAndBreaksTh
                 return ore->work->id != 0;
             },
             20);
-        if (attack == 0) EXPECT_EQ(ore->work->subMode, 1) << "the first hit wobbles it";
+        if (attack == 0) {
+            EXPECT_EQ(ore->work->subMode, 1) << "the first hit wobbles it";
+        }
     }
     ASSERT_EQ(ore->work->subMode, 2) << "the ore breaks";
     EXPECT_EQ(static_cast<int>(Score), scoreBefore + 20);
