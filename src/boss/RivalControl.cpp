@@ -2,6 +2,7 @@
 // stage 42) share of steering player 2 and staging the opening.
 #include "src/boss/RivalControl.h"
 
+#include "src/Camera/Camera.h"
 #include "src/Text/MsgerText.h"
 #include "src/boss/RivalBattle.h"
 #include "src/main_gc/Game.h"
@@ -93,4 +94,10 @@ void RivalGaugeKeep(Task* control, const float* watched, float health) {
 void RivalGaugeFree(Task* control) {
     // The control's only children are its gauges; the card is a top-level task.
     while (control->child) TaskFree(control->child);
+}
+
+void RivalIntroCameraPop() {
+    const CameraBlock& block = CameraBlocks[0];
+    if (!CameraTask || block.top < 0 || block.top >= 16) return;
+    if (block.modes[block.top].mode == CamBossInit) CameraPopMode(0);
 }

@@ -56,6 +56,10 @@ bool RivalClockRestarted();
 // the pause menu; the release gives player 1 its pad back (player 2 never).
 void RivalOpeningLock();
 void RivalOpeningRelease();
+// The end of the opening's intro camera: player 1's top camera mode popped
+// when it is the boss-intro mode (the opening pushed it over whatever the stage
+// had), else nothing.
+void RivalIntroCameraPop();
 // The guide robot's hint for a number of retries: -1 (none) before any retry,
 // 0 for one, 1 for two, 2 for more, plus 3 when player 1 is the second
 // character of the pair.

@@ -80,7 +80,7 @@ void OpeningRun(Stg19ControlWork* w, const CharacterWork* cw1) {
         RivalOpeningRelease();
         SetPhase(w, Stg19Circle);
         w->limit = RivalRandomLength(240, 120);
-        if (CameraTopLevel(0) == 13) CameraPopMode(0);
+        RivalIntroCameraPop();
     } else if (w->timer == 120) {
         const int voice = Stg19IntroVoice(OpponentKind());
         if (voice >= 0) VoiceRequest(2, voice);

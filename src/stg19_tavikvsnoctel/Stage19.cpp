@@ -38,6 +38,14 @@ Stg19FollowState Stg19Follow = {};
 
 namespace {
 
+bool CameraStackHolds(int player, std::uint32_t mode) {
+    const CameraBlock& block = CameraBlocks[player];
+    if (!CameraTask) return true;  // no cameras to follow with yet
+    for (int level = 0; level <= block.top && level < 16; ++level)
+        if (block.modes[level].mode == mode) return true;
+    return false;
+}
+
 constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
@@ -112,7 +120,8 @@ constexpr LightEntry LightA = {{0.0f, -0.707f, 0.707f}, 1.0f, 0.2f, 1.0f, 1.0f, 
 constexpr LightEntry LightB = {{0.0f, -0.707f, 0.707f}, 0.5f, 0.2f, 0.5f, 0.5f, 0.5f};
 
 // One fall zone under the whole arena (stage 03's sheet, widened), and the
-// terminator.
+// terminator. A fall off the clearing is a plain fall death: the sample arena
+// has no river below it to slow the fall.
 KillZoneRow FallZones[2] = {};
 
 // Stage 03's effect cues serve the arena (bank 5, cues 0 to 9).
@@ -159,7 +168,7 @@ void Stg19Start() {
     KwObject* zone = TolveryFallZone(0);
     zone->position = {0.0f, -300.0f, 0.0f};
     zone->scale = {3.0f, 1.0f, 3.0f};
-    FallZones[0] = {0x203FFFFu, zone};
+    FallZones[0] = {0x103FFFFu, zone};
     FallZones[1] = {0, nullptr};
     StageFallDeathStart(FallZones);
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
@@ -194,6 +203,8 @@ void Stg19End() {
 }
 
 std::int32_t Stg19FollowHook() {
+    // A restart starts player 1's cameras afresh: the follow camera goes on again.
+    if (Stg19Follow.mode == 1 && !CameraStackHolds(0, CamBossPoint)) Stg19Follow.mode = 0;
     if (Stg19Follow.mode == 0) {
         BossPointRecord follow = {&Stg19Follow.point, 50.0f, 50.0f, 10, 1, 0, 0.5f, 20.0f, 0, 50.0f, 50.0f, 0.5f, 0};
         CameraPushBossPoint(0, follow);

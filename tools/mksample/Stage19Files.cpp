@@ -77,8 +77,8 @@ bool BuildStage19Files(const std::filesystem::path& gd) {
     bool ok = stagefile::Write(gd / "stg19_fog.bin", fog);
     for (const char* folder : {"Message", "MessageK"})
         ok = ok && stagefile::Write(gd / folder / "mh0019e.prs", packedText);
-    const auto camera = camfile::EncodeCombined(
-        {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
+    // No camera areas: the battle's own cameras frame the arena.
+    const auto camera = camfile::EncodeCombined({camfile::EncodeSetRows({}), camfile::EncodeLines({})});
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(19), prstool::Compress(camera));
     // The stage's objects draw from stage 03's list of 24; the water's fourteen
     // frames in clearly different greens.
