@@ -102,3 +102,18 @@ void BossTitleSubDisp(Task* task);
 // signed byte) is above 68; otherwise whether b faces a: its heading within
 // 0x5000 (of 65,536 a turn) of the direction from b to a.
 bool Stg19FacesAttacker(const TaskWork* a, const TaskWork* b);
+
+// The speed family's title cards, stage 19's and the stage-42 duel's: the
+// lead's name (model kind 0, "TITLETEX_TAVIK", five letters) or the rival's
+// (model kind 1, "TITLETEX_NOCTEL", six), 12 apart, one each 20 frames, at twice
+// their size in the middle of the screen, white, for 360 frames. The letters'
+// textures load into Stg19TitleTexList.
+extern TexList Stg19TitleTexList;
+// The title archive of a model kind, null for any other kind.
+const char* Stg19TitleTexFile(int modelKind);
+// The card's descriptor of a model kind; false (and nothing written) for any other.
+bool Stg19TitleDesc(int modelKind, BossTitleDesc* out);
+
+// Stage 19's threat: a threatens b when a attacks (action 13) and b faces a, or
+// when a is at action 3, 4 or 6 with b facing it and the two less than 20 apart.
+bool Stg19Threatens(const TaskWork* a, const TaskWork* b);

@@ -1,5 +1,5 @@
-// The stage-19 rival battle's facing test, which the stage-42 duel shares: the
-// opponent answers an attacker that comes at it head on.
+// The stage-19 rival battle's facing and threat tests (the stage-42 duel shares
+// the facing test): the opponent answers an attacker that comes at it head on.
 #include "src/boss/RivalBattle.h"
 
 #include <cmath>
@@ -31,4 +31,15 @@ bool Stg19FacesAttacker(const TaskWork* a, const TaskWork* b) {
     // The action number is a signed byte.
     if (static_cast<std::int8_t>(a->mode) > AttackerActionsUpTo) return false;
     return FacesOther(a, b);
+}
+
+bool Stg19Threatens(const TaskWork* a, const TaskWork* b) {
+    if (!a || !b) return false;
+    const int action = a->mode;
+    if (action == 13) return FacesOther(a, b);
+    if (action != 3 && action != 4 && action != 6) return false;
+    const float dx = a->position.x - b->position.x;
+    const float dy = a->position.y - b->position.y;
+    const float dz = a->position.z - b->position.z;
+    return FacesOther(a, b) && dx * dx + dy * dy + dz * dz < 20.0f * 20.0f;
 }

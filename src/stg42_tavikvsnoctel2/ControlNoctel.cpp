@@ -8,11 +8,11 @@
 #include "src/Text/MsgerText.h"
 #include "src/adx/Bgm.h"
 #include "src/boss/RivalBattle.h"
+#include "src/boss/RivalControl.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
-#include "src/misc/GameRand.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -27,32 +27,6 @@ std::uint8_t RuntimeHoldFlag = 0;
 
 namespace {
 
-// The opponent's title card: its name letters (the lead's five, the rival's
-// six) from the banner archive, spelled out over 360 frames at twice their size.
-TexListEntry DuelBannerEntries[6] = {};
-TexList DuelBannerList = {{DuelBannerEntries, 6}};
-constexpr BossTitleGlyph DuelLetter = {1, 24, 32, 20, 32, 32, 0};
-constexpr BossTitleGlyph DuelTavikLetters[5] = {{0x7F40, 24, 32, 20, 32, 32, 0}, DuelLetter, DuelLetter, DuelLetter,
-                                                DuelLetter};
-constexpr BossTitleGlyph DuelNoctelLetters[6] = {{0x7F48, 24, 32, 20, 32, 32, 0}, DuelLetter, DuelLetter, DuelLetter,
-                                                 DuelLetter, DuelLetter};
-BossTitleDesc DuelTitle(int kind) {
-    BossTitleDesc d = {kind == 0 ? DuelTavikLetters : DuelNoctelLetters,
-                       static_cast<std::int16_t>(kind == 0 ? 5 : 6),
-                       12,
-                       20,
-                       nullptr,
-                       0,
-                       BossTitleUseLifetime | BossTitleUseScale,
-                       360,
-                       &DuelBannerList,
-                       320.0f,
-                       240.0f,
-                       2.0f,
-                       0xFFFFFFu};
-    return d;
-}
-
 enum DuelState : std::uint8_t {
     DuelWait, DuelIntro, DuelChase, DuelAttackJump, DuelAttackTop, DuelPace, DuelHop, DuelHoming,
     DuelAction, DuelWarp, DuelLead, DuelForcedRun, DuelChaseAfterAttack, DuelBeaten,
@@ -63,7 +37,6 @@ struct DuelVoices {
 };
 constexpr DuelVoices DuelVoiceRows[2] = {{2254, 2247, 2250, 2255}, {2230, 2224, 2216, -1}};
 
-float DuelRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 int OpponentKind() {
     const CharacterWork* cw = PlayerCharacterWorks[1];
@@ -75,19 +48,6 @@ void DuelVoice(int which) {
     const int numbers[4] = {v.warp, v.intro, v.lead, v.warpLate};
     if (numbers[which] >= 0) VoiceRequest(3, numbers[which]);
 }
-
-Angle AngleTowardP1(const TaskWork* p1, const TaskWork* p2) {
-    const float dx = p1->position.x - p2->position.x;
-    const float dz = p1->position.z - p2->position.z;
-    return 0x4000 - static_cast<Angle>(std::atan2(dx, dz) * 10430.38f);
-}
-
-void Stick(Angle angle, float magnitude) {
-    StickAngle[1] = static_cast<std::uint32_t>(angle) & 0xFFFFu;
-    StickStrength[1] = magnitude;
-}
-void PressJump() { JumpPressed[1] = JumpHeld[1] = 1; }
-void HoldJump() { JumpHeld[1] = 1; }
 
 bool Runs(const CharacterWork* cw) { return cw && cw->localVelocity.x > cw->physics.runSpeed; }
 
@@ -131,7 +91,7 @@ void DuelCameraPointsRefresh(const DuelRecord* d, const TaskWork* p1) {
 // The attack check shared by chase and pace: true when it started the attack jump.
 bool DuelAttackStart(DuelRecord* d, const TaskWork* p1, const TaskWork* p2, const CharacterWork* cw2) {
     if ((p1->mode == 13 && DuelFacing(p1, p2, cw2)) || (p1->mode >= 61 && Stg19FacesAttacker(p1, p2))) {
-        PressJump();
+        RivalPressJump();
         SetState(d, DuelAttackJump);
         return true;
     }
@@ -139,7 +99,7 @@ bool DuelAttackStart(DuelRecord* d, const TaskWork* p1, const TaskWork* p2, cons
 }
 
 void DuelReleaseBanner(Task*) {
-    TexListRelease(&DuelBannerList);
+    TexListRelease(&Stg19TitleTexList);
     DuelTask = nullptr;
 }
 
@@ -158,8 +118,8 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
         RuntimeHoldFlag = 1;
         d->state = DuelIntro;
         d->duration = 360;
-        const BossTitleDesc title = DuelTitle(OpponentKind());
-        CreateBossTitle(nullptr, &title);
+        BossTitleDesc title;
+        if (Stg19TitleDesc(OpponentKind(), &title)) CreateBossTitle(nullptr, &title);
         IntroPointSet(d, p2);
         const bool lead = PlayerCharacter[1] == 0 || cw2->characterId == 0;
         BossInitRecord record = {1.0f, lead ? 0xf000 : 0x4000, &DuelIntroLook, 180.0f, 17.0f, lead ? 0x4000 : 0x8000};
@@ -181,7 +141,7 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
             PlayerControl[0] = 1;
             RuntimeHoldFlag = 0;
             SetState(d, DuelPace);
-            d->duration = static_cast<std::uint16_t>(DuelRandom() * 120.0f + 180.0f);
+            d->duration = static_cast<std::uint16_t>(RivalRandom() * 120.0f + 180.0f);
         } else if (d->timer + 20 >= d->duration) {
             if (CameraTopLevel(0) == 13) CameraPopMode(0);
             DuelCameraPointsRefresh(d, p1);
@@ -193,19 +153,19 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
     case DuelChase:
     case DuelChaseAfterAttack:
         if (ahead < -10.0f) {
-            Stick(AngleTowardP1(p1, p2), 1.0f);
+            RivalStick(RivalAngleToward(p2, p1), 1.0f);
             if (Runs(cw1) && Runs(cw2)) ScaleForward(1.005f);
         } else {
-            Stick(0, 1.0f);
+            RivalStick(0, 1.0f);
             if (ahead > 60.0f && Runs(cw1) && Runs(cw2)) ScaleForward(DuelSlowDown(health, p2->mode));
         }
         if (DuelAttackStart(d, p1, p2, cw2)) break;
         if (health <= 3.0f && DuelAttackChance(p1, p2, health)) {
-            PressJump();
+            RivalPressJump();
             SetState(d, DuelHop);
         } else if (d->timer > 60) {
             SetState(d, DuelPace);
-            d->duration = static_cast<std::uint16_t>(DuelRandom() * 120.0f + 60.0f);
+            d->duration = static_cast<std::uint16_t>(RivalRandom() * 120.0f + 60.0f);
         }
         break;
     case DuelAttackJump:
@@ -213,7 +173,7 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
             d->state = DuelChaseAfterAttack;
             break;
         }
-        HoldJump();
+        RivalHoldJump();
         if (cw2->localVelocity.y == 0.0f && p2->position.y > cw1->groundHeight + 30.0f) SetState(d, DuelAttackTop);
         break;
     case DuelAttackTop:
@@ -221,7 +181,7 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
             d->state = DuelChaseAfterAttack;
         } else if (cw2->localVelocity.y <= 0.3f && p2->position.y > cw1->groundHeight + 30.0f) {
             SetState(d, DuelHoming);
-            PressJump();
+            RivalPressJump();
         }
         break;
     case DuelPace:
@@ -233,8 +193,8 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
         if (p2->position.y < -4.0f) {
             const float section = (p2->position.x - 150.0f) / 300.0f;
             if (section - std::floor(section) >= 0.65f) {
-                Stick(0, 1.0f);
-                PressJump();
+                RivalStick(0, 1.0f);
+                RivalPressJump();
                 SetState(d, DuelHop);
                 break;
             }
@@ -245,22 +205,22 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
             DuelCountdown = 60;
             break;
         }
-        Stick(0, 1.0f);
+        RivalStick(0, 1.0f);
         if (health <= 2.0f && DuelAttackChance(p1, p2, health)) {
-            PressJump();
+            RivalPressJump();
             SetState(d, DuelHop);
         } else if (Runs(cw1) && Runs(cw2)) {
             ScaleForward(ahead < 45.0f ? 1.007f : DuelSlowDown(health, p2->mode));
         }
         break;
     case DuelHop:
-        Stick(0, 1.0f);
+        RivalStick(0, 1.0f);
         if (d->timer >= 2 && OnGround(p2)) {
             SetState(d, DuelPace);
-            d->duration = static_cast<std::uint16_t>(DuelRandom() * 180.0f + 120.0f);
+            d->duration = static_cast<std::uint16_t>(RivalRandom() * 180.0f + 120.0f);
             break;
         }
-        HoldJump();
+        RivalHoldJump();
         if ((cw2->localVelocity.y == 0.0f && p2->position.y > cw1->groundHeight + 30.0f) ||
             (p2->position.y > cw1->groundHeight + 25.0f && DuelAttackChance(p1, p2, health)) ||
             cw2->localVelocity.y < 0.0f)
@@ -286,7 +246,7 @@ void DuelStep(DuelRecord* d, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, Cha
         }
         break;
     case DuelLead:
-        if ((p1->flags & (PlayerStatusGround | PlayerStatusGroundFollow)) == 0) Stick(AngleTowardP1(p1, p2), 0.2f);
+        if ((p1->flags & (PlayerStatusGround | PlayerStatusGroundFollow)) == 0) RivalStick(RivalAngleToward(p2, p1), 0.2f);
         if (p2->timer != 0) {
             SetState(d, DuelChase);
         } else if ((DuelCountdown == 0 || d->timer > 120) && !Beaten(0) && FallTaskIdle()) {
@@ -370,7 +330,7 @@ Task* ControlNoctelCreate() {
         CreateBossPowerGuage(task, &cw2->health);
     }
     duel->state = DuelWait;
-    TexArchiveLoad(OpponentKind() == 0 ? "TITLETEX_TAVIK" : "TITLETEX_NOCTEL", &DuelBannerList);
+    TexArchiveLoad(Stg19TitleTexFile(OpponentKind()), &Stg19TitleTexList);
     task->destructor = DuelReleaseBanner;
     DuelTask = task;
     return task;

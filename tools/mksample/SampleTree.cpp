@@ -50,6 +50,7 @@ bool BuildEnemy3Files(const std::filesystem::path& gd);
 bool BuildSpeedEffectFiles(const std::filesystem::path& gd);
 bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
+bool BuildStage19Files(const std::filesystem::path& gd);
 bool BuildBossWmechFiles(const std::filesystem::path& gd);
 bool BuildBossLast1Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
@@ -148,6 +149,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSpeedEffectFiles(gd)) return false;
     if (!BuildMessengerFiles(gd)) return false;
     if (!BuildStage42Files(gd)) return false;
+    if (!BuildStage19Files(gd)) return false;
     if (!BuildBossWmechFiles(gd)) return false;
     if (!BuildBossLast1Files(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;
