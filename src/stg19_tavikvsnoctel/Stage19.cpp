@@ -73,7 +73,7 @@ constexpr ObjectListRow Stg19Rows[Stg19ObjectRows] = {
     {W3, 2, 0x0, 0.0f, RangeCheckOnlyObject, "RAISLOU"},
     {W6, 2, 0x2, 0.0f, KARAMI, "KARAMI"},
     {W6, 2, 0x0, 0.0f, TOBOKU, "TOBOKU"},
-    {W3, 2, 0x0, 0.0f, RangeCheckOnlyObject, "DMY SKULL"},
+    {W3, 2, 0x0, 0.0f, ObjectSkullStatic, "DMY SKULL"},
     {W2, 2, 0x0, 0.0f, JP, "JP"},
     {W2, 2, 0x1, Sq(1400), JP_FAR, "JP_FAR"},
     {W6, 2, 0x0, 0.0f, JO, "JO"},

@@ -5,6 +5,7 @@
 // of that group, walks off and scores; he touches the laser, rides the
 // sliding container, rises in the wind lift and steps into the fog box. On the GL device the picture shows him on the
 // lower floor with the far safes' cards in the hall.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/StageHuntObjects.h"

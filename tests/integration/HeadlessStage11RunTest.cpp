@@ -5,6 +5,7 @@
 // close under the camera cut, a hit on the silo's release part sends the
 // missile through the large shutter; an elevator carries him up. On the GL
 // device the picture shows the player, his lamp and the red alarm light.
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"

@@ -7,6 +7,7 @@
 // a burrow hole that takes him to the upper ledge. Then two players, one in
 // each half, keep both halves' objects alive. On the GL device the picture
 // shows the hunter on the canyon floor with the wind columns' glow over it.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/Enemy/Enemy.h"
 #include "src/figure/grumbols/Grumbols.h"

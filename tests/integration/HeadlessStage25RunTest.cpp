@@ -8,6 +8,7 @@
 // warp trigger carries him. On the GL device the picture of the sunken hall
 // shows the floor tiles at their bright phase brighter than at their dim one.
 #include "graphics/kw/KwLibrary.h"
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/figure/grumbols/Grumbols.h"

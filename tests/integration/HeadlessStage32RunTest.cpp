@@ -7,6 +7,7 @@
 // opens; he breaks the wooden container and takes a piece. On the GL device
 // the picture shows him on the land with the valley's animated glow beyond
 // it and the container's silhouette on the ground under it.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/grumbols/Hunt.h"

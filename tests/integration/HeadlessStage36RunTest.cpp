@@ -5,6 +5,7 @@
 // floor light, and reaches the last area, where the solid piece stands only
 // while the world runs. On the GL device the picture shows the walker in the
 // entrance hall with the hall's dressing.
+#include "src/OBJECT/Object.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"

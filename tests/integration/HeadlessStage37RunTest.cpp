@@ -4,6 +4,7 @@
 // opens the cover in its 480-frame scene with the camera fixed and him held,
 // then stands on the clear switch: the button sinks, the goal door takes the
 // camera and the end sequence clears the stage.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"

@@ -9,6 +9,7 @@
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/OBJECT/FogTask.h"
+#include "src/OBJECT/Object.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"

@@ -6,6 +6,7 @@
 // lights a fireball's fuse and runs. Stage 50 starts for two on two pads with
 // one truck and both players' gravity worked out. The pictures show the
 // players in the world under the sky.
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/StageHuntObjects.h"
 #include "src/c_colli/Collision.h"

@@ -6,6 +6,7 @@
 // knock-backs, then the death and the clear. On the GL device the picture
 // shows the lead, the boss and the liquid with a shield flash.
 #include "graphics/kw/KwMotionCtrl.h"
+#include "src/OBJECT/Object.h"
 #include "src/BossLast1/BossLast1.h"
 #include "src/boss/BossWork.h"
 #include "src/c_colli/Collision.h"

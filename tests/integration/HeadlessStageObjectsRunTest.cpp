@@ -5,6 +5,7 @@
 // through the save point to the goal ring, which clears the stage.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/StageObjects.h"

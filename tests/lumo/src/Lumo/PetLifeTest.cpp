@@ -26,6 +26,7 @@ protected:
         PetRunSwitch = 1;
         PlayerTaskWorks[0] = &player_;
         PlayerCharacter[0] = 0;
+        GameInputActive = 1; // the pads on, as in play (a fresh process starts with them off)
     }
     void TearDown() override {
         PlayerTaskWorks[0] = nullptr;
