@@ -379,6 +379,9 @@ struct WalkerTargets {
 // fire sphere), with the particle core they spawn into.
 struct EffectSlots {
     static void Start() {
+        // Stages set their own fragment flight at their start and leave it
+        // there; this one flies them as the game does by default.
+        EfCrash3DTuning = EfCrashDefaultTuning;
         ParticleCoreCreate();
         EffectTexLoad();
         SplashTexLoad();
