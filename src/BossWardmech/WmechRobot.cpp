@@ -83,24 +83,24 @@ void WmechRobotKnockBack(float x, float y, Angle heading) {
 
 // ---- Modes and rows --------------------------------------------------------------------------------
 
-Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at) {
-    Task* task = TaskCreateWithWork(2, spec.execName, spec.exec, TaskWithWork);
+Task* WmechRobotCreate(const WmechRobotTraits& traits, const KwVector& at) {
+    Task* task = TaskCreateWithWork(2, traits.execName, traits.exec, TaskWithWork);
     const char* missing = !task ? "no task" : !task->work ? "the main work" : nullptr;
     BossWork* b = missing ? nullptr : BossWorkAlloc(task, 1);
     if (!missing && !b) missing = "the boss record";
     if (missing) {
-        RuntimeDiagnostic("%s: %s cannot be had; no boss in this arena.\n", spec.who, missing);
+        RuntimeDiagnostic("%s: %s cannot be had; no boss in this arena.\n", traits.who, missing);
         if (task) TaskFree(task);
         return nullptr;
     }
     // From here the destructor frees whatever the record holds.
-    task->destructor = spec.destructor;
-    if (!BossWorkAllocExtra(b, spec.workSize)) {
-        RuntimeDiagnostic("%s: its own work cannot be had; no boss in this arena.\n", spec.who);
+    task->destructor = traits.destructor;
+    if (!BossWorkAllocExtra(b, traits.workSize)) {
+        RuntimeDiagnostic("%s: its own work cannot be had; no boss in this arena.\n", traits.who);
         task->exec = TaskFree;
         return nullptr;
     }
-    InitMotionCtrl(b->motion, spec.motions, spec.motionRows);
+    InitMotionCtrl(b->motion, traits.motions, traits.motionRows);
     TaskWork* w = task->work;
     w->position = {at.x, at.y, at.z};
     w->rotation[1] = -0x4000;
@@ -109,15 +109,15 @@ Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at) {
     w->objectClass = 6;
     w->id = 0;
     w->timer = 0;
-    b->health = spec.health;
-    SetMotionCtrlRow(b->motion, spec.firstRow);
-    b->bytes[3] = static_cast<std::uint8_t>(spec.firstRow);
-    b->move->gravity = spec.gravity;
-    if (ColliInit(task, spec.shapes, spec.shapeCount, 3) && w->collision)
+    b->health = traits.health;
+    SetMotionCtrlRow(b->motion, traits.firstRow);
+    b->bytes[3] = static_cast<std::uint8_t>(traits.firstRow);
+    b->move->gravity = traits.gravity;
+    if (ColliInit(task, traits.shapes, traits.shapeCount, 3) && w->collision)
         w->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
     PlayerControl[0] = 0;
-    task->display = spec.display;
-    task->displayShade = spec.displayShade;
+    task->display = traits.display;
+    task->displayShade = traits.displayShade;
     return task;
 }
 

@@ -41,7 +41,7 @@ float WmechRobotHorizontalDistanceToPlayer(Task* task);
 void WmechRobotKnockBack(float x, float y, Angle heading);
 
 // What a robot's creation needs of it.
-struct WmechRobotSpec {
+struct WmechRobotTraits {
     const char* who;              // named in the diagnostic
     const char* execName;
     TaskFunc exec, destructor, display, displayShade;
@@ -57,7 +57,7 @@ struct WmechRobotSpec {
 // its first row, the body shapes (no lock-on target), its displays, and
 // player 1 held. Null when the task or a record cannot be had (one
 // diagnostic; the task goes).
-Task* WmechRobotCreate(const WmechRobotSpec& spec, const KwVector& at);
+Task* WmechRobotCreate(const WmechRobotTraits& traits, const KwVector& at);
 
 // The destructors' common end: the shade's target released, each gun put
 // back to its base and freed (handles cleared).

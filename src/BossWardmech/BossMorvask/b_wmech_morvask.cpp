@@ -186,12 +186,12 @@ void BossMorvaskSteer(Task* task, float gain) {
 
 void CreateBossMorvask(const KwVector* position) {
     if (!position) return;
-    static const WmechRobotSpec Spec = {"Morvask", "BossMorvaskExec", BossMorvaskExec, BossMorvaskDestruct,
+    static const WmechRobotTraits Traits = {"Morvask", "BossMorvaskExec", BossMorvaskExec, BossMorvaskDestruct,
                                         BossMorvaskDisp, BossMorvaskShadeDisp, sizeof(MorvaskWork),
                                         MorvaskMotionTable(), MorvaskMotionRows, 0, 5.0f, -0.03f,
                                         MorvaskBodyShapes, MorvaskShapeCount};
     // It starts in the air.
-    Task* task = WmechRobotCreate(Spec, {position->x, position->y + 50.0f, position->z});
+    Task* task = WmechRobotCreate(Traits, {position->x, position->y + 50.0f, position->z});
     MorvaskWork* mw = task ? MorvaskWorkOf(task) : nullptr;
     if (!mw) return;
     TaskWork* w = task->work;

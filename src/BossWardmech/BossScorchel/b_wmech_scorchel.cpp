@@ -108,11 +108,11 @@ void ScorchelRestoreShapes(Task* task) {
 
 void CreateBossScorchel(const KwVector* position) {
     if (!position) return;
-    static const WmechRobotSpec Spec = {"Scorchel", "BossScorchelExec", BossScorchelExec, BossScorchelDestruct,
+    static const WmechRobotTraits Traits = {"Scorchel", "BossScorchelExec", BossScorchelExec, BossScorchelDestruct,
                                         BossScorchelDisp, BossScorchelShadeDisp, sizeof(ScorchelWork),
                                         ScorchelMotionTable(), ScorchelMotionRows, 6, 4.0f, -0.05f,
                                         ScorchelBodyShapes, ScorchelShapeCount};
-    Task* task = WmechRobotCreate(Spec, *position);
+    Task* task = WmechRobotCreate(Traits, *position);
     ScorchelWork* sw = task ? ScorchelWorkOf(task) : nullptr;
     if (!sw) return;
     TaskWork* w = task->work;

@@ -116,11 +116,11 @@ StomporWork* StomporWorkOf(Task* task) {
 
 void CreateBossStompor(const KwVector* position) {
     if (!position) return;
-    static const WmechRobotSpec Spec = {"Stompor", "BossStomporExec", BossStomporExec, BossStomporDestruct,
+    static const WmechRobotTraits Traits = {"Stompor", "BossStomporExec", BossStomporExec, BossStomporDestruct,
                                         BossStomporDisp, BossStomporShadeDisp, sizeof(StomporWork),
                                         StomporMotionTable(), StomporMotionRows, 6, 4.0f, -0.05f,
                                         StomporBodyShapes, StomporShapeCount};
-    Task* task = WmechRobotCreate(Spec, *position);
+    Task* task = WmechRobotCreate(Traits, *position);
     StomporWork* sw = task ? StomporWorkOf(task) : nullptr;
     if (!sw) return;
     TaskWork* w = task->work;
