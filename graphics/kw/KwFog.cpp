@@ -17,3 +17,8 @@ void kwRefreshFog() {
     const std::int32_t mode = kwFogStored.enable > 0 ? kwFogStored.mode : 0;
     kwSetFog(mode, kwFogStored.nearZ, kwFogStored.farZ, kwFogStored.colour);
 }
+
+void kwSetFogEnable(std::int32_t on) {
+    kwFogStored.enable = static_cast<std::int8_t>(on);
+    kwRefreshFog();
+}

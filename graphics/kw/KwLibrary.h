@@ -124,6 +124,8 @@ struct KwFogSettings {
 KwFogSettings& kwFogSettings();
 void kwSuspendFog();
 void kwRefreshFog();
+// The enable byte set and the fog re-applied from the stored settings (unless locked).
+void kwSetFogEnable(std::int32_t on);
 
 // ---- Lights -------------------------------------------------------------------------
 inline constexpr int kKwLightCount = 5;

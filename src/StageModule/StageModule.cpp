@@ -9,6 +9,7 @@
 #include "src/Text/MsgFile.h"
 #include "src/Text/MsgerText.h"
 #include "src/adx/Bgm.h"
+#include "src/main_gc/DataDll.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -100,6 +101,12 @@ Task* StageBackgroundCreate(TaskFunc display) {
     task->destructor = StageBackgroundGone;
     CurrentStageState.background = task;
     return task;
+}
+
+TexList* StageLandTexList(int stage, const char* name) {
+    auto* list = static_cast<TexList*>(DataDllLookupTexList(name));
+    if (!list) RuntimeDiagnostic("Stage %d: the data library holds no \"%s\".\n", stage, name);
+    return list;
 }
 
 void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* lightFile) {

@@ -71,6 +71,9 @@ void StageParticleCoreStart();
 // The background task "BgExec" at level 1 with the empty exec, a TaskWork and the
 // display given; null (and no task) when the work cannot be had.
 Task* StageBackgroundCreate(TaskFunc display);
+// A texture list of the stage's land from the data library, with one
+// diagnostic naming the stage when the library holds none (null then).
+TexList* StageLandTexList(int stage, const char* name);
 // Scene lights: A into entries 0, 2 and 3, B into entry 1; the light selectors cleared,
 // light mode 2; then the stage's light file.
 void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* lightFile);

@@ -222,12 +222,6 @@ StageMusicRule TolveryMusicRule = {TolveryMusic, 0, TolveryMusicStepKind, Tolver
 int CurrentScreen() { return TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0; }
 bool ScreenHidden(int screen) { return (DisplayHide & (screen == 0 ? 1 : 2)) != 0; }
 
-void FogSwitch(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 KwVector ScreenCamera(int screen) {
     const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
     return camera ? camera->pos : KwVector{0.0f, 0.0f, 0.0f};
@@ -305,7 +299,7 @@ void TolveryBgDisplay(Task* task) {
     if (ScreenHidden(screen)) return;
     const KwVector eye = ScreenCamera(screen);
     const bool high = (task->work->mode & (1u << (screen & 1))) != 0;
-    FogSwitch(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     kwSetTextureList(&SkyTexList);
     KwMatrix* m = kwGetCurrentMatrix();
@@ -313,7 +307,7 @@ void TolveryBgDisplay(Task* task) {
     kwTranslateMatrix(m, 0.0f, high ? TolverySkyLowered : TolverySkyNormal, 0.0f);
     kwDrawChunkModel(TolverySkyModel());
     kwPopMatrixStack();
-    FogSwitch(1);
+    kwSetFogEnable(1);
 }
 
 void TolveryBgDisplaySorted(Task* task) {
@@ -322,7 +316,7 @@ void TolveryBgDisplaySorted(Task* task) {
     const KwVector eye = ScreenCamera(screen);
     const std::uint8_t mode = task->work->mode;
     const float offset = (mode & (1u << (screen & 1))) ? TolverySkyLowered : TolverySkyNormal;
-    FogSwitch(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, eye.x, 0.0f, eye.z);
@@ -351,7 +345,7 @@ void TolveryBgDisplaySorted(Task* task) {
     }
     kwPopMatrixStack();
     kwPopMatrixStack();
-    FogSwitch(1);
+    kwSetFogEnable(1);
 }
 
 void TolveryInit() {
@@ -416,7 +410,7 @@ void TolveryInit() {
 
 void TolveryFree() {
     FogtaskManFree();
-    FogSwitch(0);
+    kwSetFogEnable(0);
     for (Task*& hosi : TolveryHosiTasks) {
         if (hosi) TaskFree(hosi);
         hosi = nullptr;

@@ -13,10 +13,4 @@ inline constexpr float UnitsPerDegree = 182.044f;
 inline constexpr float Pi2 = 2.0f * 3.14f;
 inline std::int32_t Deg(float degrees) { return static_cast<std::int32_t>(degrees * UnitsPerDegree); }
 
-inline void FogSwitch(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 } // namespace brumel

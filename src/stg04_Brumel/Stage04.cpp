@@ -263,13 +263,13 @@ void BrumelBgDisplay(Task* task) {
     const int screen = CurrentScreen();
     if (ScreenHidden(screen)) return;
     const KwVector at = BgOrigin(task, screen);
-    brumel::FogSwitch(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), at.x, at.y, at.z);
     kwSetTextureList(&SkyTexList);
     kwDrawChunkModel(BrumelSkyModel());
     kwPopMatrixStack();
-    brumel::FogSwitch(1);
+    kwSetFogEnable(1);
 }
 
 void BrumelBgDisplaySorted(Task* task) {
@@ -277,7 +277,7 @@ void BrumelBgDisplaySorted(Task* task) {
     if (ScreenHidden(screen)) return;
     const TaskWork* w = task->work;
     const KwVector at = BgOrigin(task, screen);
-    brumel::FogSwitch(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, at.x, at.y, at.z);
@@ -292,7 +292,7 @@ void BrumelBgDisplaySorted(Task* task) {
     kwResetChunkDrawState();
     kwWalkObjectTree(BrumelCurtainTree(), kwDrawChunkModelCallback);
     kwPopMatrixStack();
-    brumel::FogSwitch(1);
+    kwSetFogEnable(1);
 }
 
 void BrumelInit() {

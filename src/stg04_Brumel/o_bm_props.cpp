@@ -182,13 +182,13 @@ void TorchDisplay(Task* task) {
 // The flame: a camera-facing sprite cycling through sixteen frames, added light.
 void TorchFlame(Task* task) {
     const TaskWork* w = task->work;
-    brumel::FogSwitch(0);
+    kwSetFogEnable(0);
     kwSetTextureList(BrumelTorchTexList());
     kwSetAlphaBlend(1, 4, 1);
     const KwVector at = {w->position.x, w->position.y + RusmatuFlameHeight, w->position.z};
     SpriteDrawTex(static_cast<std::int32_t>(GameFrameCount & 15u), &at, 0, 7.0f, 7.0f, 0xFFFFFFFFu, 0, 0.0f);
     kwSetAlphaBlend(1, 4, 5);
-    brumel::FogSwitch(1);
+    kwSetFogEnable(1);
 }
 
 void TorchDestructor(Task* task) { SeStopByOwner(task->work); }

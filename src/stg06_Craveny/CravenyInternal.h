@@ -57,9 +57,6 @@ CravenyModelSet& CravenyModels();
 // The backdrop's three sky textures (the background list's first three).
 KwTexList* CravenyBackdropTexList();
 
-// Fog on or off for the draws that the fog must not touch (not while fog
-// changes are locked).
-void CravenyFog(std::uint8_t on);
 float CravenyRandom();  // [0, 1)
 inline constexpr float CravenyUnitsPerDegree = 182.04445f;
 // Translate to the task's position and turn Z, Y, X by its rotation.

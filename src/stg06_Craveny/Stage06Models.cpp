@@ -140,12 +140,6 @@ void CravenyModelsBind() {
     CyBackdropList = {CyBgEntries, 3};
 }
 
-void CravenyFog(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 float CravenyRandom() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 void CravenyPlace(const TaskWork* w) {

@@ -212,7 +212,7 @@ void PropellerPadSortedDisplay(Task* task) {
     const PropellerPadWork* p = PropellerPadWorkOf(task);
     if (!p) return;
     CravenyModelSet& m = CravenyModels();
-    CravenyFog(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, p->base + 0.01f, w->position.z);
     kwRotateMatrixYOrCurrent(w->rotation[1], nullptr);
@@ -223,7 +223,7 @@ void PropellerPadSortedDisplay(Task* task) {
     kwRotateMatrixYOrCurrent(w->rotation[1], nullptr);
     kwDrawGcModel(&m.padCeiling.model);
     kwPopMatrixStack();
-    CravenyFog(1);
+    kwSetFogEnable(1);
 }
 
 void PropellerPadDestruct(Task* task) {

@@ -252,7 +252,7 @@ void Stage06Start() {
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     GemHooksInstall();
     FogtaskManCreate("stg06_fog.bin", &StageFogRecord);
-    CravenyFog(0);
+    kwSetFogEnable(0);
     EfObjLightCreate();
     StageHintsStart(6, false);
     // The landing dust of each player, made only when none exists.
@@ -291,20 +291,20 @@ void Stage06BackdropDisplay(Task*) {
     const int screen = Stage06Screen();
     if (Stage06ScreenHidden(screen)) return;
     CravenyModelSet& m = CravenyModels();
-    CravenyFog(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     Stage06BgPlace(screen);
     kwSetTextureList(CravenyBackdropTexList());
     kwDrawChunkModel(&m.backdrop.model);
     kwPopMatrixStack();
-    CravenyFog(1);
+    kwSetFogEnable(1);
 }
 
 void Stage06LayerDisplay(Task*) {
     const int screen = Stage06Screen();
     if (Stage06ScreenHidden(screen)) return;
     CravenyModelSet& m = CravenyModels();
-    CravenyFog(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     Stage06BgPlace(screen);
     for (int i = 0; i < 3; ++i) {
@@ -314,5 +314,5 @@ void Stage06LayerDisplay(Task*) {
         kwDrawChunkModel(&layer.look.model);
     }
     kwPopMatrixStack();
-    CravenyFog(1);
+    kwSetFogEnable(1);
 }

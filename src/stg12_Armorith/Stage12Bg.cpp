@@ -31,13 +31,6 @@ KwVector ArCameraAt() {
     return camera ? camera->pos : KwVector{0.0f, 0.0f, 0.0f};
 }
 
-// The fog byte changes always; the fog itself only while fog changes are not locked.
-void ArFogSwitch(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
-}
-
 } // namespace
 
 void SeaRipplesAge() {
@@ -69,15 +62,15 @@ void ArmorithSeaAt(const KwVector& eye) {
 }
 
 void ArmorithSkyDisplay(Task*) {
-    ArFogSwitch(0);
+    kwSetFogEnable(0);
     ArmorithSkyAt(ArCameraAt());
-    ArFogSwitch(1);
+    kwSetFogEnable(1);
 }
 
 void SeaDepthPass(Task*) {
-    ArFogSwitch(0);
+    kwSetFogEnable(0);
     ArmorithSeaAt(ArCameraAt());
-    ArFogSwitch(1);
+    kwSetFogEnable(1);
 }
 
 SeaFrame SeaFrameAt(std::uint32_t frame, int g) {

@@ -167,12 +167,6 @@ struct ArMotionNode {
 ArMotionNode ArMotionNodes[33] = {};
 KwMotion ArMotion = {ArMotionNodes, 16, kKwMotionAngles, 1, 33};
 
-void Stage12FogByte(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
-}
-
 } // namespace
 
 const ObjectList Stage12ObjectList = {Stage12ObjectRows, Stage12Rows};
@@ -224,7 +218,7 @@ void ArmorithHooksFogTextsStart(int stage, const char* fogFile) {
     SplashTexLoad();
     StageHookInstall(StageHooks.fireSphere, &BombFireSphereDraw);
     FogtaskManCreate(fogFile, &StageFogRecord);
-    Stage12FogByte(0);
+    kwSetFogEnable(0);
     StageHintsStart(stage, true);
     StageModuleHooksFill();
     BrokenDownSmokeCreate(0);
@@ -234,7 +228,7 @@ void ArmorithHooksFogTextsStart(int stage, const char* fogFile) {
 void ArmorithHooksFogTextsEnd() {
     StageHintsEnd();
     FogtaskManFree();
-    Stage12FogByte(0);
+    kwSetFogEnable(0);
     StageHookRemove(StageHooks.fireSphere, &BombFireSphereDraw);
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);

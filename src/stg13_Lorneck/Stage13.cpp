@@ -182,12 +182,6 @@ const StageMotionRow* LorneckMotionRows() {
     return rows;
 }
 
-void Stage13FogSwitch(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 } // namespace
 
 const ObjectList Stage13ObjectList = {Stage13ObjectRows, Stage13Rows};
@@ -230,7 +224,7 @@ void Stage13Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     FogtaskManCreate("stg13_fog.bin", &StageFogRecord);
-    Stage13FogSwitch(1);
+    kwSetFogEnable(1);
     EfObjLightCreate();
     StageHintsStart(13, false);
     StageModuleHooksFill();
@@ -241,7 +235,7 @@ void Stage13End() {
     StageHintsEnd();
     EfObjLightFree();
     FogtaskManFree();
-    Stage13FogSwitch(0);
+    kwSetFogEnable(0);
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageParticleCoreEnd();
@@ -308,9 +302,9 @@ void Stage13BgDisplay(Task*) {
     kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, eye.y, eye.z);
     kwSetTextureList(LorneckSkyTexList());
     // The sky is drawn without fog, which comes back on for the rest.
-    Stage13FogSwitch(0);
+    kwSetFogEnable(0);
     kwDrawGcObject(&m.sky.node);
-    Stage13FogSwitch(1);
+    kwSetFogEnable(1);
     kwPopMatrixStack();
     kwPushMatrixStack();
     Stage13FarPiecesDraw(screen);

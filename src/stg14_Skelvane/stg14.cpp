@@ -156,12 +156,6 @@ constexpr LightEntry Stage14LightB = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.43f, 1.0f, 1.0
 const SeDescriptor Stage14SeRows[9] = {{5, 0, 0, 0, 0}, {5, 1, 0, 0, 0}, {5, 2, 0, 0, 0}, {5, 3, 0, 0, 0}, {5, 4, 0, 0, 0},
                                        {6, 0, 0, 0, 0}, {6, 1, 0, 0, 0}, {6, 2, 0, 0, 0}, {6, 3, 0, 0, 0}};
 
-void Stage14Fog(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 int Stage14Screen() { return TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0; }
 
 const StageMotionRow* Stage14Motions() {
@@ -231,7 +225,7 @@ void Stage14Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     FogtaskManCreate("stg14_fog.bin", &StageFogRecord);
-    Stage14Fog(1);
+    kwSetFogEnable(1);
     StageHintsStart(14, false);
     StageModuleHooksFill();
     StageSoundBankLoad("se_ac_kx.mlt", &Stage14SeTable);
@@ -240,7 +234,7 @@ void Stage14Start() {
 void Stage14End() {
     StageHintsEnd();
     FogtaskManFree();
-    Stage14Fog(0);
+    kwSetFogEnable(0);
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageParticleCoreEnd();
@@ -271,13 +265,13 @@ void Stage14SkyDisplay(Task*) {
     if ((DisplayHide & (screen == 0 ? 1 : 2)) != 0) return;
     const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
     const KwVector eye = camera ? camera->pos : KwVector{0.0f, 0.0f, 0.0f};
-    Stage14Fog(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, eye.y, eye.z);
     kwSetTextureList(SkelvaneSkyTexList());
     kwDrawGcObject(SkelvaneSky());
     kwPopMatrixStack();
-    Stage14Fog(1);
+    kwSetFogEnable(1);
 }
 
 void Stage14BgDestructor(Task* task) {

@@ -156,12 +156,6 @@ struct DvMotionNode {
 DvMotionNode DvMotionNodes[33] = {};
 KwMotion DvMotion = {DvMotionNodes, 16, kKwMotionAngles, 1, 33};
 
-void Stage17Fog(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 int Stage17Screen() { return TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0; }
 
 } // namespace
@@ -202,7 +196,7 @@ void Stage17Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     FogtaskManCreate("stg17_fog.bin", &StageFogRecord);
-    Stage17Fog(1);
+    kwSetFogEnable(1);
     StageHintsStart(17, true);
     if (!BrokenDownSmokeTasks[0]) BrokenDownSmokeCreate(0);
     StageModuleHooksFill();
@@ -212,7 +206,7 @@ void Stage17Start() {
 void Stage17End() {
     StageHintsEnd();
     FogtaskManFree();
-    Stage17Fog(0);
+    kwSetFogEnable(0);
     // Only the slots this stage filled are cleared: slot 10 (the fire sphere)
     // belongs to whoever filled it.
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
@@ -235,11 +229,11 @@ void Stage17SkyDisplay(Task*) {
     const int screen = Stage17Screen();
     const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
     const KwVector eye = camera ? camera->pos : KwVector{0.0f, 0.0f, 0.0f};
-    Stage17Fog(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, eye.y + 886.52478f, eye.z);
     kwSetTextureList(DorvickSkyTexList());
     kwDrawGcObject(DorvickSky());
     kwPopMatrixStack();
-    Stage17Fog(1);
+    kwSetFogEnable(1);
 }

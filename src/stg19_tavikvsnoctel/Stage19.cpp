@@ -129,12 +129,6 @@ const SeDescriptor SeRows[10] = {{5, 0, 1, 0, 0}, {5, 1, 1, 0, 0}, {5, 2, 1, 0, 
                                  {5, 5, 1, 0, 0}, {5, 6, 1, 0, 0}, {5, 7, 1, 0, 0}, {5, 8, 1, 0, 0}, {5, 9, 1, 0, 0}};
 const SeTable SeTableRows = {10, SeRows};
 
-void FogSwitch(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 } // namespace
 
 const ObjectList Stg19ObjectList = {Stg19ObjectRows, Stg19Rows};
@@ -194,7 +188,7 @@ void Stg19End() {
         SplashTexRelease();
     }
     StageFogEnd();
-    FogSwitch(0);
+    kwSetFogEnable(0);
     StageParticleCoreEnd();
     StageTexturesRelease(ObjectArchives, ObjectTexGroups(), BgArchives, nullptr);
     StagePlacementEnd();
@@ -228,7 +222,7 @@ void Stg19BgDisplay(Task*) {
     if ((DisplayHide & (screen == 0 ? 1 : 2)) != 0) return;
     const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
     const KwVector eye = camera ? camera->pos : KwVector{0.0f, 0.0f, 0.0f};
-    FogSwitch(1);
+    kwSetFogEnable(1);
     kwSetTextureList(&SkyList);
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), eye.x, Stg19SkyHeight, eye.z);

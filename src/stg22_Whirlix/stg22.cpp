@@ -186,12 +186,6 @@ const LandColourRow Stage22BlockColours[13] = {
     {0xFFFF7D00u, 0x210C},  {0xFF0000FFu, 0x16300}, {0xFF007D00u, 0x20010}, {0xFF7D007Du, 0x4200}, {0xFF7D0000u, 0xC620},
     {0xFF007D7Du, 0x460},   {0xFF00FF00u, 0x30040}, {0xFF00007Du, 0x60000}};
 
-TexList* LandList(const char* name) {
-    auto* list = static_cast<TexList*>(DataDllLookupTexList(name));
-    if (!list) RuntimeDiagnostic("Stage 22: the data library holds no \"%s\".\n", name);
-    return list;
-}
-
 void Stage22BackgroundCreate() {
     Task* bg = TaskCreate(1, WhirlixBgInit, "BgExec");
     if (!bg) return;
@@ -204,12 +198,6 @@ void Stage22BackgroundCreate() {
     bg->displaySorted = WhirlixBgSortedDisplay;
     bg->destructor = WhirlixBgDestruct;
     CurrentStageState.background = bg;
-}
-
-void Stage22FogByte(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
 }
 
 } // namespace
@@ -231,10 +219,10 @@ void Stage22Start() {
     StageLandStartAs(22, {0.0f, 1.0f, true, 256});
     const KwVector origin = {-11300.0f, 0.0f, 703.1494f}, cell = {26.59091f, 0.0f, 26.5748f};
     LandBlockMapLoad("WHIRLIX.BMP", Stage22BlockColours, 13, &origin, &cell);
-    Stage22BgGroup[7] = LandList("texlist_landtx22_uv");
-    Stage22BgGroup[8] = LandList("texlist_landtx22_x");
+    Stage22BgGroup[7] = StageLandTexList(22, "texlist_landtx22_uv");
+    Stage22BgGroup[8] = StageLandTexList(22, "texlist_landtx22_x");
     Stage22ObjArchives[0].list = static_cast<TexList*>(WhirlixObjTexList());
-    Stage22ObjArchives[Stage22LandArchive].list = LandList("texlist_landtx22");
+    Stage22ObjArchives[Stage22LandArchive].list = StageLandTexList(22, "texlist_landtx22");
     StageTexturesLoad(nullptr, nullptr, Stage22BgArchives, Stage22BgGroups);
     StageTexturesLoad(Stage22ObjArchives, ObjectTexGroups(), nullptr, nullptr);
     StagePlacementStart(&Stage22ObjectList, nullptr, nullptr, 2048);
@@ -248,7 +236,7 @@ void Stage22Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     FogtaskManCreate("stg22_fog.bin", &StageFogRecord);
-    Stage22FogByte(1);
+    kwSetFogEnable(1);
     EfObjLightCreate();
     StageHintsStart(22, true);
     StageModuleHooksFill();

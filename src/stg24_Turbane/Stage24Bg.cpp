@@ -141,7 +141,7 @@ void TurbaneBgDisplay(Task*) {
     const int screen = ScreenDrawn();
     const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
     if (camera && !TurbaneSkyHidden(camera->pos.x, camera->pos.z)) {
-        TbFogByte(0);
+        kwSetFogEnable(0);
         kwResetChunkDrawState();
         kwPushMatrixStack();
         KwMatrix* m = kwGetCurrentMatrix();
@@ -158,7 +158,7 @@ void TurbaneBgDisplay(Task*) {
         kwWalkObjectTree(TurbaneSky(1), kwDrawChunkModel);
         kwPopMatrixStack();
         kwPopMatrixStack();
-        TbFogByte(1);
+        kwSetFogEnable(1);
     }
     const KwTexList* uv = DataDllLookupTexList("texlist_landtx24_uv");
     const LandTable* table = DataDllLookupChunkLandTable("objLandTable0024_uv");

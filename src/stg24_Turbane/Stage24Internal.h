@@ -19,9 +19,3 @@ inline float TbRand01() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 inline KwVector TbAt(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
 
-// FogEnableByte set and the fog re-applied (unless fog changes are locked).
-inline void TbFogByte(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
-}

@@ -72,7 +72,7 @@ void AirDisplay(Task* task) {
         return;
     }
     w->id = 0;
-    TbFogByte(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, at.x, at.y, at.z);
@@ -87,7 +87,7 @@ void AirDisplay(Task* task) {
     SpriteChainDraw(a->points, a->count, 0.0f, 1.5f, 1.5f, 0xFFFFFFFFu);
     kwMaterialBlendWord = (blendWas & 0x03FFFFFFu) | 0x94000000u;
     kwPopMatrixStack();
-    TbFogByte(1);
+    kwSetFogEnable(1);
 }
 
 void AirDestruct(Task* task) {

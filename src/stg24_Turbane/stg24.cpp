@@ -215,12 +215,6 @@ const LandColourRow Stage24BlockColours[13] = {
     {0xFF7D007Du, 0x10860},     {0xFF7D0000u, 0x3040},  {0xFF007D7Du, 0x610C0}, {0xFF00FF00u, 0x4600},
     {0xFF00007Du, 0x2180}};
 
-TexList* LandList(const char* name) {
-    auto* list = static_cast<TexList*>(DataDllLookupTexList(name));
-    if (!list) RuntimeDiagnostic("Stage 24: the data library holds no \"%s\".\n", name);
-    return list;
-}
-
 void Stage24BackgroundCreate() {
     Task* bg = TaskCreate(1, TurbaneBgExec, "BgExec");
     if (!bg) return;
@@ -233,12 +227,6 @@ void Stage24BackgroundCreate() {
     bg->displaySorted = TurbaneBgSortedDisplay;
     bg->destructor = TurbaneBgDestruct;
     CurrentStageState.background = bg;
-}
-
-void Stage24FogByte(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
 }
 
 } // namespace
@@ -259,10 +247,10 @@ void Stage24Start() {
     StageLandStartAs(24, {0.0f, 1.0f, true, 128});
     const KwVector origin = {-3216.0f, 0.0f, 419.2031f}, cell = {19.80198f, 0.0f, 19.92032f};
     LandBlockMapLoad("TURBANE.BMP", Stage24BlockColours, 13, &origin, &cell);
-    Stage24BgGroup[2] = LandList("texlist_landtx24_Poison");
-    Stage24BgGroup[3] = LandList("texlist_landtx24_uv");
+    Stage24BgGroup[2] = StageLandTexList(24, "texlist_landtx24_Poison");
+    Stage24BgGroup[3] = StageLandTexList(24, "texlist_landtx24_uv");
     Stage24ObjArchives[0].list = static_cast<TexList*>(TurbaneObjTexList());
-    Stage24ObjArchives[Stage24LandArchive].list = LandList("texlist_landtx24");
+    Stage24ObjArchives[Stage24LandArchive].list = StageLandTexList(24, "texlist_landtx24");
     StageTexturesLoad(nullptr, nullptr, Stage24BgArchives, Stage24BgGroups);
     StageTexturesLoad(Stage24ObjArchives, ObjectTexGroups(), nullptr, nullptr);
     StagePlacementStart(&Stage24ObjectList, nullptr, nullptr, 2048);
@@ -276,7 +264,7 @@ void Stage24Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     StageHookInstall(StageHooks.fireSphere, &BombFireSphereDraw);
-    Stage24FogByte(1);
+    kwSetFogEnable(1);
     StageHintsStart(24, true);
     BrokenDownSmokeCreate(0);
     StageModuleHooksFill();
@@ -288,7 +276,7 @@ void Stage24Start() {
 
 void Stage24End() {
     FogtaskManFree();
-    Stage24FogByte(0);
+    kwSetFogEnable(0);
     StageHintsEnd();
     StageHookRemove(StageHooks.fireSphere, &BombFireSphereDraw);
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);

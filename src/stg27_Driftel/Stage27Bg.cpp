@@ -186,7 +186,7 @@ void DriftelBgDisplay(Task*) {
     if (screen >= 0 && screen < 2 && PlayerTaskWorks[screen]) PlayerLampSpot(view, PlayerTaskWorks[screen], -0.1f);
     const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
     if (!camera || DriftelSkyHidden(camera->pos.x, camera->pos.z)) return;
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     kwSetTextureList(DriftelObjTexList());
     kwResetChunkDrawState();
     kwPushMatrixStack();
@@ -197,19 +197,19 @@ void DriftelBgDisplay(Task*) {
         kwSetTextureList(list);
         LayerDraw(DataDllLookupChunkLandTable("objLandTable0027_light"), [](const LandEntry&, KwModel*) {});
     }
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
 }
 
 void DriftelBgSortedDisplay(Task* task) {
     const std::uint16_t timer = task->work ? task->work->timer : 0;
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     if (KwTexList* list = DataDllLookupTexList("texlist_landtx27_uv")) {
         kwSetTextureList(list);
         LayerDraw(DataDllLookupChunkLandTable("objLandTable0027_uv"), [timer](const LandEntry& e, KwModel* model) {
             ChunkColoursSet(model, ColorLerp(0xFF202020u, 0xFFFFFFFFu, DriftelUvWave(timer, e.centre)));
         });
     }
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
     if (KwTexList* poison = DataDllLookupTexList("texlist_landtx27_poison"); poison && poison->count > 0) {
         // Every entry shows the same frame, each of the thirteen for two updates.
         static KwTexName frame[1];

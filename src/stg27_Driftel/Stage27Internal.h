@@ -7,13 +7,6 @@
 
 #include <cstdint>
 
-// FogEnableByte set and the fog re-applied (unless fog changes are locked).
-inline void DriftelFogByte(std::int8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
-}
-
 inline KwVector DriftelTurnY(const KwVector& v, std::int32_t angle) {
     const float s = kwGetSine(static_cast<Angle>(angle)), c = kwGetCosine(static_cast<Angle>(angle));
     return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};

@@ -224,9 +224,9 @@ void StepDisplay(Task* task) {
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     kwDrawControlFlags |= 0x2400u;
     StepDraw(DriftelModel(row.body));
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     StepDraw(DriftelModel(row.glow));
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
     if (s->family == StepFamilyLastStep && s->panel > 0) {
         const StepPanelPlace p = StepPanelAt(s->panel, PanelCloseBy);
         for (const float side : {1.0f, -1.0f}) {

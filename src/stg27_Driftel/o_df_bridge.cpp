@@ -98,9 +98,9 @@ void BridgeDisplay(Task* task) {
     kwDrawControlFlags |= 0x2400u;
     EpDrawModel(DriftelModel(DfBridgeDeck));
     kwDrawControlFlags &= ~0x2400u;
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     EpDrawModel(DriftelModel(DfBridgeGlow));
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
     kwPopMatrixStack();
 }
 

@@ -112,9 +112,9 @@ void CamDisplay(Task* task) {
             colour = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(38, 6, 20));
         }
         kwTranslateMatrix(m, lamp.x, lamp.y, lamp.z);
-        DriftelFogByte(0);
+        kwSetFogEnable(0);
         EpDrawModelColor(DriftelModel(DfCamLamp), colour);
-        DriftelFogByte(1);
+        kwSetFogEnable(1);
     }
     kwPopMatrixStack();
 }
@@ -205,9 +205,9 @@ void ObjectDfCamH(Task* task) { SecurityCamInit(task, true); }
 void KazObjDisplay(Task* task) { KazDraw(task); }
 
 void KazObjGlowDisplay(Task* task) {
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     KazDraw(task);
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
 }
 
 void ObjectDfKazObj(Task* task) {

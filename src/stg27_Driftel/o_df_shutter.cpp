@@ -126,23 +126,23 @@ void SlideDoorDisplay(Task* task) {
     kwTransformVector(&ahead, &aheadView, kwGetCurrentMatrix());
     if (w->mode == ShutterShut && -doorView.z > 100.0f && aheadView.z < 0.0f) {
         EpDrawModel(DriftelModel(DfShutterClosed));
-        DriftelFogByte(0);
+        kwSetFogEnable(0);
         if (lampsA) DrawAt(DriftelModel(DfShutterLamp), -18.5f + r + 20.0f * s->bolt, 30.0f, 12.0f, &c1);
         DrawAt(DriftelModel(DfShutterLamp), 9.75f + r, 7.5f, 15.1f, &c3);
-        DriftelFogByte(1);
+        kwSetFogEnable(1);
         kwPopMatrixStack();
         return;
     }
     DrawAt(DriftelModel(DfShutterLeft), -50.0f + l, 0.0f, 0.0f);
     const float boltX = -18.5f + r + 20.0f * s->bolt;
     DrawAt(DriftelModel(DfShutterBolt), boltX, 30.0f, 12.0f);
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     if (lampsA) {
         DrawAt(DriftelModel(DfShutterLamp), boltX, 30.0f, 12.0f, &c1);
         DrawAt(DriftelModel(DfShutterLamp), boltX, 33.0f, 12.0f, &c2);
     }
     DrawAt(DriftelModel(DfShutterLamp), 9.75f + r, 7.5f, 15.1f, &c3);
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
     DrawAt(DriftelModel(DfShutterRight), 20.0f + r, 0.0f, 0.0f);
     DrawAt(DriftelModel(DfShutterBottom), 0.0f, b, -12.0f);
     kwPopMatrixStack();

@@ -64,7 +64,7 @@ void RedLampDisplay(Task* task, bool turnAll) {
     kwTransformPoint(kwGetCurrentMatrix(), &view, &at, 0);
     if (-view.z < -80.0f) return;  // well behind the camera
     kwSetTextureList(DriftelObjTexList());
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, at.x, at.y, at.z);
@@ -74,7 +74,7 @@ void RedLampDisplay(Task* task, bool turnAll) {
     EpDrawModel(DriftelModel(DfLampHousing));
     EpDrawModelColor(DriftelModel(DfLamp), ColorLerp(0xFF000000u, 0xFFFFFFFFu, BlinkFadeRatio(80, 8, 40)));
     kwPopMatrixStack();
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
 }
 void RedLampADisplay(Task* task) { RedLampDisplay(task, false); }
 void RedLampBDisplay(Task* task) { RedLampDisplay(task, true); }
@@ -89,11 +89,11 @@ void SparkDisplay(Task* task) {
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
     const std::int32_t n = std::min(PlacementTrunc(LastWordFloat(task)), 11);
     kwSetTextureList(DriftelObjTexList());
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     const KwVector at = {w->position.x, w->position.y, w->position.z};
     const float size = w->scale.y + 1.0f;
     SpriteDrawTex(std::max(n, 0), &at, static_cast<Angle>(w->rotation[2]), size, size, 0xFFFFFFFFu, 0, 0.0f);
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
 }
 

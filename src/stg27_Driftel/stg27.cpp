@@ -187,12 +187,6 @@ const LandColourRow Stage27BlockColours[9] = {{0xFF000000u, 0xFFFFFFFFu}, {0xFFF
                                               {0xFF00FFFFu, 0x44},        {0xFF0000FFu, 0xCC},  {0xFFFF00FFu, 0x88},
                                               {0xFF00FF00u, 0x198},       {0xFFFF6400u, 0x110}, {0xFF006400u, 0x330}};
 
-TexList* LandList(const char* name) {
-    auto* list = static_cast<TexList*>(DataDllLookupTexList(name));
-    if (!list) RuntimeDiagnostic("Stage 27: the data library holds no \"%s\".\n", name);
-    return list;
-}
-
 void Stage27BackgroundCreate() {
     Task* bg = TaskCreate(1, DriftelBgInit, "BgInit");
     if (!bg) return;
@@ -226,11 +220,11 @@ void Stage27Start() {
     StageLandStartAs(27, {0.0f, 1.0f, true, 128});
     const KwVector origin = {-1850.0f, 0.0f, 343.6736f}, cell = {13.22896f, 0.0f, 13.06122f};
     LandBlockMapLoad("DRIFTEL.BMP", Stage27BlockColours, 9, &origin, &cell);
-    Stage27BgGroup[2] = LandList("texlist_landtx27_poison");
-    Stage27BgGroup[3] = LandList("texlist_landtx27_uv");
-    Stage27BgGroup[4] = LandList("texlist_landtx27_light");
+    Stage27BgGroup[2] = StageLandTexList(27, "texlist_landtx27_poison");
+    Stage27BgGroup[3] = StageLandTexList(27, "texlist_landtx27_uv");
+    Stage27BgGroup[4] = StageLandTexList(27, "texlist_landtx27_light");
     Stage27ObjArchives[0].list = static_cast<TexList*>(DriftelObjTexList());
-    Stage27ObjArchives[Stage27LandArchive].list = LandList("texlist_landtx27");
+    Stage27ObjArchives[Stage27LandArchive].list = StageLandTexList(27, "texlist_landtx27");
     StageTexturesLoad(nullptr, nullptr, Stage27BgArchives, Stage27BgGroups);
     StageTexturesLoad(Stage27ObjArchives, ObjectTexGroups(), nullptr, nullptr);
     StagePlacementStart(&Stage27ObjectList, nullptr, nullptr, 2048);
@@ -244,7 +238,7 @@ void Stage27Start() {
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
     StageHookInstall(StageHooks.itemPanel, &ItemPanelAdd);
     StageHookInstall(StageHooks.fireSphere, &BombFireSphereDraw);
-    DriftelFogByte(1);
+    kwSetFogEnable(1);
     StageHintsStart(27, true);
     StageModuleHooksFill();
     FogtaskManCreate("stg27_fog.bin", &StageFogRecord);
@@ -257,7 +251,7 @@ void Stage27Start() {
 void Stage27End() {
     if (LightBombHook == DriftelLightBombHook) LightBombHook = nullptr;
     FogtaskManFree();
-    DriftelFogByte(0);
+    kwSetFogEnable(0);
     StageHintsEnd();
     StageHookRemove(StageHooks.fireSphere, &BombFireSphereDraw);
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);

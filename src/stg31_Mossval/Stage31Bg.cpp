@@ -40,12 +40,6 @@ SkyModels& Sky() {
 KwTexName AniName[1] = {};
 KwTexList AniList = {AniName, 1};
 
-void FogEnable(std::uint8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwSetFog(on ? fog.mode : 0, fog.nearZ, fog.farZ, fog.colour);
-}
-
 } // namespace
 
 int Stage31AniFrame(std::uint32_t frame, std::uint32_t count) {
@@ -59,7 +53,7 @@ void Stage31BgDisplay(Task*) {
     const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
     if (DisplayHide & (screen == 0 ? 1 : 2)) return;
     const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
-    FogEnable(0);
+    kwSetFogEnable(0);
     kwPushMatrixStack();
     if (camera) kwTranslateMatrix(kwGetCurrentMatrix(), camera->pos.x, 0.0f, camera->pos.z);
     kwPushMatrixStack();
@@ -76,7 +70,7 @@ void Stage31BgDisplay(Task*) {
             ani->texList = nullptr;
         }
     }
-    FogEnable(1);
+    kwSetFogEnable(1);
     // The library's tables hold chunk models, which the scrolled land draw
     // does not take: the scrolling table is drawn as it stands.
     if (LandTable* uv = DataDllLookupChunkLandTable("objLandTable0031_uv")) {

@@ -57,29 +57,22 @@ void Stage51Select() { ModuleRecordSet(&Stage51Record); }
 
 namespace {
 
-// The fog byte switched and the fog re-applied (unless fog changes are locked).
-void PlankorFog(std::int8_t on) {
-    KwFogSettings& fog = kwFogSettings();
-    fog.enable = on;
-    if (!fog.lock) kwRefreshFog();
-}
-
 } // namespace
 
 void PlankorSkyDisplay(Task*) {
     const int screen = PlankorScreen();
     if (PlankorSkipped(screen)) return;
-    PlankorFog(0);
+    kwSetFogEnable(0);
     ArmorithSkyAt(PlankorCamera(screen));
-    PlankorFog(1);
+    kwSetFogEnable(1);
 }
 
 void PlankorSeaPass(Task*) {
     const int screen = PlankorScreen();
     if (PlankorSkipped(screen)) return;
-    PlankorFog(0);
+    kwSetFogEnable(0);
     ArmorithSeaAt(PlankorCamera(screen));
-    PlankorFog(1);
+    kwSetFogEnable(1);
 }
 
 void Stage51Start() {
