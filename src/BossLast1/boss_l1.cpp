@@ -18,6 +18,7 @@
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -96,7 +97,9 @@ std::int8_t FollowPoint(int shape) {
     if (shape < 5 || shape > 55) return -1;
     if (shape == 5) return 3;
     if (shape == 6) return 4;
-    if (shape <= 34) return static_cast<std::int8_t>(shape - 1);  // points 6 to 31
+    // Points 6 to 31: the last shapes of the run share the last point (the
+    // body has 32 points; shapes 33 and 34 would otherwise read past them).
+    if (shape <= 34) return static_cast<std::int8_t>(std::min(shape - 1, BL1BodyPointCount - 1));
     if (shape <= 52) return static_cast<std::int8_t>(shape - 26); // points 9 to 26
     static constexpr std::int8_t Last[3] = {1, 6, 7};
     return Last[shape - 53];
