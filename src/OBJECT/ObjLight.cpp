@@ -151,7 +151,10 @@ void LightCompanionName(const char* baseName, char* out, std::size_t size) {
 
 void LightFileDecode(const std::uint8_t* base, std::size_t baseSize, const std::uint8_t* companion,
                      std::size_t companionSize, int* baseRows, int* companionRows) {
-    LightTable[0] = {};
+    // Row 0 is cleared only for a file that is there: without one, the
+    // characters (who draw with row 0) would be lit by nothing and show black,
+    // so the stage start's own colours stay.
+    if (base) LightTable[0] = {};
     // Whole rows only: a short or long file never writes past the table, and the
     // rows it does not hold keep the stage start's values.
     const int rows = base ? static_cast<int>(std::min<std::size_t>(baseSize / LightRowBytes, LightEntryCount)) : 0;
@@ -194,6 +197,8 @@ int LightFileLoad(const char* baseName) {
     std::vector<std::uint8_t> base;
     if (baseName && FileRead(baseName, FileStagingArea, FileStagingSize, &size) == 0)
         base.assign(FileStagingArea, FileStagingArea + size);
+    else if (baseName)
+        RuntimeDiagnostic("light file %s could not be read; the stage's own lights stay", baseName);
     std::size_t companionSize = 0;
     const bool companion = FileRead(companionName, FileStagingArea, FileStagingSize, &companionSize) == 0;
     // A cut file still lights with its whole rows; say which file lost the rest.

@@ -196,15 +196,16 @@ TEST_F(HeadlessStage62Run, TheChargeBallGlowsUnderTheTint) {
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(pixels, nullptr) << path;
-    // The arena draws characters unlit, so under the red tint the lead is a
-    // dark red figure; the robot's green turns olive; the ball keeps its blue
-    // glow where the tint reddens everything else.
+    // Under the red tint the lead is a brown figure in the middle of the
+    // screen, where the pink floor around him keeps its blue; the robot's
+    // green turns olive; the ball keeps its blue glow where the tint reddens
+    // everything else.
     int lead = 0, body = 0, glow = 0, floor = 0, floorRow = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = pixels + 3 * (y * w + x);
             const int r = p[0], g = p[1], bl = p[2];
-            lead += y > h / 3 && r < 70 && g < 15 && bl < 15 ? 1 : 0;
+            lead += y > h / 3 && y < h * 2 / 3 && std::abs(x - w / 2) < 40 && r > 90 && g < r - 30 && bl < 60 ? 1 : 0;
             body += r > 85 && g > 80 && bl < 90 && std::abs(r - g) < 25 ? 1 : 0;
             glow += bl >= r + 10 && g > 140 && bl > 170 ? 1 : 0;
             if (y > h * 9 / 10) {
@@ -216,7 +217,7 @@ TEST_F(HeadlessStage62Run, TheChargeBallGlowsUnderTheTint) {
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage62.png",
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
-    EXPECT_GT(lead, 150) << "the lead";
+    EXPECT_GT(lead, 200) << "the lead";
     // The charge's sparks fly over part of the body; their glow lets the rest show.
     EXPECT_GT(body, 2000) << "the robot's body";
     EXPECT_GT(glow, 150) << "the charge ball";

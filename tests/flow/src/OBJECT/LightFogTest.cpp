@@ -151,6 +151,19 @@ TEST(LightFile, WholeRowsOnlyAndTheRestKeepsTheStageStart) {
     EXPECT_STREQ(name, "stg30_light_gc.bin");
 }
 
+TEST(LightFile, AMissingFileKeepsTheStageStartLights) {
+    // The characters draw with row 0: a stage whose light file is missing
+    // keeps the colours its start wrote instead of a black row.
+    const LightEntry start{{0.0f, -0.707f, 0.707f}, 1.0f, 0.2f, 1.0f, 1.0f, 1.0f};
+    LightSetEntry(0, &start);
+    LightFileLoad("no_such_stage_light.bin");
+    EXPECT_EQ(LightTable[0].intensity, 1.0f);
+    EXPECT_EQ(LightTable[0].red, 1.0f);
+    EXPECT_FLOAT_EQ(LightTableEx[0].ambient.x, 0.2f);
+    LightFileDecode(reinterpret_cast<const std::uint8_t*>(""), 0, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(LightTable[0].red, 0.0f) << "a file that is there but empty clears row 0, as the loader always did";
+}
+
 TEST(ObjectLights, FalloffAndTheSelectorComingBack) {
     GameMemoryInstall();
     TaskWork player{};
