@@ -30,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -230,6 +231,16 @@ TEST_F(HeadlessStage25Run, OnTheBaseTheWarpTriggerCarriesTheHunter) {
     Put(780.0f, 2.0f, -300.0f);
     ASSERT_TRUE(FramesUntil([] { return NearestNamed("COFFIN", 800.0f, -600.0f) != nullptr; }, 60));
     EXPECT_NE(NearestNamed("SNAKEPOT", 800.0f, -20.0f), nullptr);
+    // The coffin breaks under his attack against it, and its placement remembers it.
+    Task* coffin = NearestNamed("COFFIN", 800.0f, -600.0f);
+    SetStatus* coffinStatus = coffin->setStatus;
+    ASSERT_NE(coffinStatus, nullptr);
+    const float cx = coffin->work->position.x, cz = coffin->work->position.z;
+    ASSERT_TRUE(AttackUntil(cx, cz, [coffinStatus] { return coffinStatus->state == 1; }, 0.0f)) << "the coffin broke";
+    Frames(2);
+    const Task* left = NearestNamed("COFFIN", cx, cz);
+    EXPECT_TRUE(!left || std::fabs(left->work->position.x - cx) + std::fabs(left->work->position.z - cz) > 1.0f)
+        << "its task ended";
 
     Put(800.0f, 2.0f, 300.0f);
     ASSERT_TRUE(FramesUntil([] { return NearestNamed("WARPCOLI", 800.0f, 300.0f) != nullptr; }, 60));
