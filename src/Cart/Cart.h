@@ -16,6 +16,7 @@
 #include "src/task/Task.h"
 
 #include <cstdint>
+#include <vector>
 
 struct KwObject;
 struct KwTexList;
@@ -229,5 +230,35 @@ void AirshipInit(Task* task);
 void HiddenMarkerInit(Task* task);
 Task* CartRingCreate(const KwVector& position);
 void GateVoice(int gate);
+// ---- Obstacle cars (story courses) ----------------------------------------------------------
+struct ObstacleCarDesc {
+    std::int32_t startPoint;
+    std::int32_t model;        // 0..5
+    const KwVector* track;     // the track's points
+    std::int32_t trackLength;  // its point count
+};
+// One car's own record (freed with its task).
+struct ObstacleCarWork {
+    std::int32_t point;
+    float fade;
+    KwVector flyVelocity;
+    Angle spin[3];
+    std::int32_t startPoint;
+    std::int32_t model;
+    const KwVector* track;
+    std::int32_t trackLength;
+};
+extern TexList CartObstacleList; // "cartObjModels"
+// The point count of a story course's track 0 or 1 for a mission (0: none).
+int ObstacleTrackLength(int variant, int mission, int track);
+// Lays both tracks of the built course (story variants only; empty otherwise).
+void ObstacleTracksBuild();
+const std::vector<KwVector>& ObstacleTrack(int track);
+void ObstacleCarsCreate();
+Task* ObstacleCarCreate(const ObstacleCarDesc& desc);
+void ObstacleCarOrient(Task* task, KwVector* direction);
+void jamaExecuter(Task* task);
+void ObstacleCarDraw(Task* task);
+
 // Ring and balloon contents.
 int BalloonRings(int type, int draw);

@@ -61,8 +61,6 @@ LandTable CartLandTable = {0, 0, 0, 0, 0, 0, 1000000.0f, nullptr, nullptr, nullp
 
 TexListEntry CartEffectEntries[64] = {};
 TexList CartEffectList = {CartEffectEntries, 64};
-TexListEntry CartObstacleEntries[16] = {};
-TexList CartObstacleList = {CartObstacleEntries, 16};
 TexListEntry CartBgEntries[2][16] = {};
 TexList CartBgLists[2] = {{CartBgEntries[0], 16}, {CartBgEntries[1], 16}};
 TexListEntry CartResultEntries[8] = {};
@@ -108,6 +106,9 @@ void CartPlacementStart(const char* name) {
 }
 
 } // namespace
+
+TexListEntry CartObstacleEntries[16] = {};
+TexList CartObstacleList = {CartObstacleEntries, 16};
 
 const ObjectList CartObjectList = {CartObjectRows, CartRows};
 
@@ -193,6 +194,7 @@ void CartCourseLoad() {
         RuntimeDiagnostic("Kart race: the data library holds no part table \"CartCourseModels\"; the course has "
                           "no models and its parts stand in one place.\n");
     CourseBuild(&CartCourse, order, count, kinds, CartVariant);
+    ObstacleTracksBuild();
     KartInputDelay = 0;
     TexArchiveLoad("bgCart", &CartBgLists[0]);
     TexArchiveLoad("bgEnkei", &CartBgLists[1]);
@@ -212,6 +214,7 @@ void CartTasksCreate() {
     KartInputDelay = 0;
     KartInputWrite = 0;
     KartsCreate(CartStory);
+    ObstacleCarsCreate();
     StartGoalCreate();
     const int humans = TwoPlayerMode ? 2 : 1;
     for (int i = 0; i < humans; ++i) KartCameraSet(i);

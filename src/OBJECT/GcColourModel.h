@@ -107,6 +107,16 @@ struct CnkColourModel {
         model.radius = radius;
     }
 
+    // A box from (x0, y0, z0) to (x1, y1, z1) in one colour: its sides as one
+    // strip round it, the top and the bottom.
+    void Box(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t argb) {
+        const float r = std::sqrt(std::max(x0 * x0, x1 * x1) + std::max(y0 * y0, y1 * y1) + std::max(z0 * z0, z1 * z1));
+        Build({{x0, y0, z0}, {x0, y1, z0}, {x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}, {x0, y0, z1},
+               {x0, y1, z1}, {x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x0, y0, z0}, {x1, y0, z0},
+               {x0, y0, z1}, {x1, y0, z1}},
+              argb, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 3, 10, 11}, {12, 13, 14, 15}}, r);
+    }
+
     static std::uint32_t Word(float f) {
         std::uint32_t w;
         std::memcpy(&w, &f, sizeof w);

@@ -8,14 +8,6 @@ Stage43ModelSet& Stage43Models() {
     return set;
 }
 
-void CnkColourBox(CnkColourModel& model, float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t argb) {
-    const float r = std::sqrt(std::max(x0 * x0, x1 * x1) + std::max(y0 * y0, y1 * y1) + std::max(z0 * z0, z1 * z1));
-    model.Build({{x0, y0, z0}, {x0, y1, z0}, {x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}, {x0, y0, z1},
-                 {x0, y1, z1}, {x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x0, y0, z0}, {x1, y0, z0},
-                 {x0, y0, z1}, {x1, y0, z1}},
-                argb, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 3, 10, 11}, {12, 13, 14, 15}}, r);
-}
-
 void Stage43ModelSet::Build() {
     if (built) return;
     built = true;
@@ -32,8 +24,8 @@ void Stage43ModelSet::Build() {
     domeNode.form = KwModelForm::ChunkOrGc;
     domeNode.scale = {1.0f, 1.0f, 1.0f};
     // The cart: a deck whose top is flush with its rail point, so a walker steps on.
-    CnkColourBox(cartBody, -24.0f, -12.0f, -26.0f, 24.0f, 0.0f, 26.0f, 0xFFB0B8C8u);
-    CnkColourBox(cartLamp, -4.0f, -4.0f, -4.0f, 4.0f, 4.0f, 4.0f, 0xFFFFE060u);
+    cartBody.Box(-24.0f, -12.0f, -26.0f, 24.0f, 0.0f, 26.0f, 0xFFB0B8C8u);
+    cartLamp.Box(-4.0f, -4.0f, -4.0f, 4.0f, 4.0f, 4.0f, 0xFFFFE060u);
     cartBar.Box(-2.0f, -2.0f, -20.0f, 2.0f, 2.0f, 20.0f, 0xFFD040FFu);
     cartLand.BuildCentred(24.0f, -10.0f, 0.0f, 24.0f, 30.1f);
     // The drill ring: an orange hub and a grey rim, pods on the hexagon's corners.
@@ -58,9 +50,9 @@ void Stage43ModelSet::Build() {
     lazerBarrel.Box(-6.0f, 0.0f, -6.0f, 6.0f, 12.0f, 40.0f, 0x40FF60FFu);
     lazerWreck.Box(-25.0f, 0.0f, -25.0f, 25.0f, 12.0f, 25.0f, 0x302820FFu);
     lazerPiece.Box(-5.0f, -5.0f, -5.0f, 5.0f, 5.0f, 5.0f, 0x506050FFu);
-    CnkColourBox(meteor, -26.0f, -26.0f, -26.0f, 26.0f, 26.0f, 26.0f, 0xFF806050u);
-    CnkColourBox(meteor2[0], -36.0f, -36.0f, -36.0f, 36.0f, 36.0f, 36.0f, 0xFF705848u);
-    CnkColourBox(meteor2[1], -20.0f, -20.0f, -20.0f, 20.0f, 20.0f, 20.0f, 0xFF907060u);
+    meteor.Box(-26.0f, -26.0f, -26.0f, 26.0f, 26.0f, 26.0f, 0xFF806050u);
+    meteor2[0].Box(-36.0f, -36.0f, -36.0f, 36.0f, 36.0f, 36.0f, 0xFF705848u);
+    meteor2[1].Box(-20.0f, -20.0f, -20.0f, 20.0f, 20.0f, 20.0f, 0xFF907060u);
     meteor2[0].model.radius = 52.2f;
     meteor2[1].model.radius = 29.0f;
     meteorPiece[0].Box(-8.0f, -6.0f, -8.0f, 8.0f, 6.0f, 8.0f, 0x806050FFu);

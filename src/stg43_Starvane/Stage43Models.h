@@ -45,5 +45,3 @@ struct Stage43ModelSet {
     void Build();
 };
 Stage43ModelSet& Stage43Models();
-// A box of coloured points drawn as chunk strips (so a tint can recolour it).
-void CnkColourBox(CnkColourModel& model, float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t argb);

@@ -67,8 +67,8 @@ void Stage44ModelSet::Build() {
     stageLand.BuildCentred(150.0f, -20.0f, 0.0f, 150.0f);
     stageChildLand.BuildCentred(40.0f, 0.0f, 40.0f, 40.0f);
     // Burning rock.
-    CnkColourBox(fireball, -16.0f, -16.0f, -16.0f, 16.0f, 16.0f, 16.0f, 0xFFE06020u);
-    CnkColourBox(meteor, -14.0f, -14.0f, -14.0f, 14.0f, 14.0f, 14.0f, 0xFF905838u);
+    fireball.Box(-16.0f, -16.0f, -16.0f, 16.0f, 16.0f, 16.0f, 0xFFE06020u);
+    meteor.Box(-14.0f, -14.0f, -14.0f, 14.0f, 14.0f, 14.0f, 0xFF905838u);
     fireChip[0].Box(-5.0f, -5.0f, -5.0f, 5.0f, 5.0f, 5.0f, 0xE06020FFu);
     fireChip[1].Box(-3.0f, -3.0f, -3.0f, 3.0f, 3.0f, 3.0f, 0x804020FFu);
 }
