@@ -9,6 +9,7 @@
 
 struct Task;
 struct ALW_Entry;
+struct KwObject;
 
 // A behaviour: called once per frame; 0 go on, 1 finished, 2 decide, 3 idle.
 using PetBehavior = int (*)(Task*);
@@ -251,22 +252,57 @@ int AL_StartSkillPlay(Task* task);
 int AL_StartPerformance(Task* task);
 int AL_StartSong(Task* task);
 
-// First versions of the behaviours of later garden work (fruit, swimming,
-// hats, seeds, small animals, television, radio, toys, learned acts): each
-// finishes at once (STAND-IN, see PetLaterBehaviorStandIn.cpp).
-int AL_BehaviorSwim(Task* task);
-int AL_BehaviorTakeHat(Task* task);
-int AL_BehaviorPlantSeed(Task* task);
-int AL_BehaviorEatTouched(Task* task);
-int AL_BehaviorAbsorb(Task* task);
+// Fruit.
+int AL_BehaviorTakeFruit(Task* task);
+int AL_BehaviorPickUpTarget(Task* task);
+int AL_BehaviorEatFruit(Task* task);
 int AL_ChainFetchFruit(Task* task);
+// Whether the pet dislikes a fruit kind (5 dark side, 6 hero side, 7 to 9 by taste 0).
+int AL_FruitDisliked(Task* task, int kind);
+
+// Swimming.
+int AL_BehaviorSwimStart(Task* task);
+int AL_BehaviorSwimPoor(Task* task);
+int AL_BehaviorSwimNormal(Task* task);
+int AL_BehaviorSwimFast(Task* task);
+int AL_BehaviorSwimThird(Task* task);
+int AL_BehaviorSwimRest(Task* task);
+int AL_SwimStep(Task* task);
+int AL_FloatStep(Task* task);
+void AL_SwimPickDestination(Task* task);
+// The style for a swimming ability, experience flag 2 and the two draws of the start.
+PetBehavior AL_SwimStyleFor(float ability, bool third, float r1, float r2);
+
+// Absorbing small animals and drive items, and hats.
+int AL_BehaviorGoToAnimal(Task* task);
+int AL_BehaviorAbsorb(Task* task);
+int AL_BehaviorGoToHat(Task* task);
+int AL_BehaviorLookAtHat(Task* task);
+int AL_BehaviorWearHat(Task* task);
+int AL_BehaviorDropHat(Task* task);
+Task* AL_AbsorbSparkle(Task* pet);
+// What absorbing kind 0..24 does to the record: flags, parts, axes, liking and skills.
+void AL_AbsorbKind(Task* task, int kind);
+
+// Seeds and watering.
+int AL_BehaviorGoToSeed(Task* task);
+int AL_BehaviorHoldSeed(Task* task);
+int AL_BehaviorCarrySeed(Task* task);
+int AL_BehaviorPlantSeed(Task* task);
+int AL_BehaviorGoToPlant(Task* task);
+int AL_BehaviorWaterPlant(Task* task);
+int AL_BehaviorWaterDone(Task* task);
+// The shovel and the watering can hung on the hand while digging and watering.
+void AL_PlantToolModels(KwObject* shovel, KwObject* can);
+
+// The television, the radio, toys and learned acts: each finishes at once
+// (STAND-IN, see PetLaterBehaviorStandIn.cpp).
 int AL_BehaviorGoWatchTv(Task* task);
 int AL_BehaviorGoListenRadio(Task* task);
 int AL_BehaviorGoRideToy(Task* task);
 int AL_BehaviorGoToToy(Task* task);
 int AL_BehaviorWatchTv(Task* task);
 int AL_BehaviorListenRadio(Task* task);
-int AL_BehaviorGoToPlant(Task* task);
 int AL_StartLearnedAct(Task* task);
 
 // ---- The status balloon --------------------------------------------------------------------------
