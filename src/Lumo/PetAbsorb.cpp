@@ -12,24 +12,12 @@ using namespace petmind;
 
 namespace {
 
-Task* HitWithCode(Task* task, int code) {
-    ColliHitCursorReset();
-    const CollisionHit* hit = ColliFindHitByCode(task, code);
-    return hit ? hit->other : nullptr;
-}
 
-bool Held(Task* object) {
-    const ALW_Entry* e = object ? ALW_EntryOf(object) : nullptr;
-    return e && (e->flags & ALW_AttachedFlag);
-}
 
-void PlayerLetsGo() {
-    if (TaskWork* p = PlayerTaskWorks[0]) PlayerReleaseHeldObject(0, p);
-}
 
-int StartGoTo(Task* task, int code, PetBehavior goTo) {
-    Task* object = HitWithCode(task, code);
-    if (!object || !object->work || Held(object)) return 0;
+int AbsorbStartGoTo(Task* task, int code, PetBehavior goTo) {
+    Task* object = HitByCode(task, code);
+    if (!object || !object->work || EntryHeld(object)) return 0;
     if (MoveWork* move = MoveWorkOf(task))
         move->target = {object->work->position.x, object->work->position.y, object->work->position.z};
     AL_SetBehavior(task, goTo, -1);
@@ -62,13 +50,13 @@ Task* AL_AbsorbSparkle(Task* pet) { return TaskCreateChild(TaskWithWork, AbsorbS
 int AL_CheckAnimal(Task* task) {
     const PetBehavior now = AL_CurrentBehavior(task);
     if (now == AL_BehaviorGoToAnimal || now == AL_BehaviorAbsorb) return 0;
-    return StartGoTo(task, 0x87, AL_BehaviorGoToAnimal);
+    return AbsorbStartGoTo(task, 0x87, AL_BehaviorGoToAnimal);
 }
 
 int AL_CheckHat(Task* task) {
     const PetBehavior now = AL_CurrentBehavior(task);
     if (now == AL_BehaviorEatFruit || now == AL_BehaviorSleep || now == AL_BehaviorGoToHat) return 0;
-    return StartGoTo(task, 0x93, AL_BehaviorGoToHat);
+    return AbsorbStartGoTo(task, 0x93, AL_BehaviorGoToHat);
 }
 
 int AL_BehaviorGoToAnimal(Task* task) {
@@ -78,9 +66,9 @@ int AL_BehaviorGoToAnimal(Task* task) {
         m->step = 1;
     }
     if (MoveTurnToTarget(task, 0x600) >= 0x71C) return BehaviorGoOn;
-    Task* object = HitWithCode(task, 0x87);
-    if (!object || Held(object)) return BehaviorDone;
-    PlayerLetsGo();
+    Task* object = HitByCode(task, 0x87);
+    if (!object || EntryHeld(object)) return BehaviorDone;
+    PlayerOneLetsGo();
     AL_HoldObject(object, task);
     AL_SetBehavior(task, AL_BehaviorAbsorb, -1);
     return BehaviorGoOn;
@@ -187,10 +175,10 @@ int AL_BehaviorGoToHat(Task* task) {
         m->step = 1;
     }
     if (MoveTurnToTarget(task, 0x600) >= 0xB6) return BehaviorGoOn;
-    Task* hat = HitWithCode(task, 0x93);
+    Task* hat = HitByCode(task, 0x93);
     if (!hat) return m->timer-- < 1 ? BehaviorDone : BehaviorGoOn;
-    if (Held(hat)) return BehaviorGoOn;
-    PlayerLetsGo();
+    if (EntryHeld(hat)) return BehaviorGoOn;
+    PlayerOneLetsGo();
     AL_HoldObject(hat, task);
     AL_SetBehavior(task, AL_BehaviorLookAtHat, -1);
     const std::uint8_t* r = Record(task);

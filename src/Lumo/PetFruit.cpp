@@ -10,29 +10,22 @@ using namespace petmind;
 
 namespace {
 
-constexpr std::int32_t BiteCost = 2400;
+constexpr std::int32_t FruitBiteCost = 2400;
 
-Task* FruitHit(Task* task) {
+Task* FruitTouched(Task* task) {
     ColliHitCursorReset();
     const CollisionHit* hit = ColliFindHitByCode(task, 0x83);
     return hit ? hit->other : nullptr;
 }
 
-bool HeldBySomething(Task* object) {
-    const ALW_Entry* e = object ? ALW_EntryOf(object) : nullptr;
-    return e && (e->flags & ALW_AttachedFlag);
-}
 
-void PlayerLetsGo() {
-    if (TaskWork* p = PlayerTaskWorks[0]) PlayerReleaseHeldObject(0, p);
-}
 
-int PersonalityTrait(Task* task, int trait) { return AL_GetEmotion(task, 19 + trait); }
+int FruitTrait(Task* task, int trait) { return AL_GetEmotion(task, 19 + trait); }
 
-void Bite(Task* task, PetMindBlock* m) {
+void FruitBite(Task* task, PetMindBlock* m) {
     if (!AL_EmotionPeriodClaim(task)) return;
-    AL_AddEmotionValue(task, 8 + EmoHunger, -BiteCost);
-    AL_AddEmotionValue(task, 8 + EmoTire, -BiteCost);
+    AL_AddEmotionValue(task, 8 + EmoHunger, -FruitBiteCost);
+    AL_AddEmotionValue(task, 8 + EmoTire, -FruitBiteCost);
     if (AL_GetEmotion(task, 8 + EmoHunger) <= 0) m->step = 9;
 }
 
@@ -54,8 +47,8 @@ int AL_FruitDisliked(Task* task, int kind) {
 int AL_CheckFruit(Task* task) {
     const PetBehavior now = AL_CurrentBehavior(task);
     if (now == AL_BehaviorTakeFruit || now == AL_BehaviorEatFruit || now == AL_BehaviorSleep) return 0;
-    Task* fruit = FruitHit(task);
-    if (!fruit || !fruit->work || HeldBySomething(fruit)) return 0;
+    Task* fruit = FruitTouched(task);
+    if (!fruit || !fruit->work || EntryHeld(fruit)) return 0;
     if (MoveWork* move = MoveWorkOf(task))
         move->target = {fruit->work->position.x, fruit->work->position.y, fruit->work->position.z};
     AL_SetBehavior(task, AL_BehaviorTakeFruit, -1);
@@ -70,7 +63,7 @@ int AL_BehaviorTakeFruit(Task* task) {
         m->step = 1;
     }
     if (MoveTurnToTarget(task, 0x600) >= 0xB6) return BehaviorGoOn;
-    Task* fruit = FruitHit(task);
+    Task* fruit = FruitTouched(task);
     if (!fruit) {
         if (m->timer-- < 1) {
             PetSound(task, 0x6037);
@@ -78,8 +71,8 @@ int AL_BehaviorTakeFruit(Task* task) {
         }
         return BehaviorGoOn;
     }
-    if (HeldBySomething(fruit)) return BehaviorGoOn;
-    PlayerLetsGo();
+    if (EntryHeld(fruit)) return BehaviorGoOn;
+    PlayerOneLetsGo();
     AL_HoldObject(fruit, task);
     AL_SetBehavior(task, AL_BehaviorEatFruit, -1);
     AL_ParamFukidasiCreate(task);
@@ -144,7 +137,7 @@ int AL_BehaviorEatFruit(Task* task) {
             break;
         case 1: {
             if (!AL_MotionEnded(task)) break;
-            if (PersonalityTrait(task, 6) < 0 && PersonalityTrait(task, 0) < 0 &&
+            if (FruitTrait(task, 6) < 0 && FruitTrait(task, 0) < 0 &&
                 AL_GetEmotion(task, 8 + EmoHunger) <= 5000) {
                 m->step = 4;
             } else if (r() > 0.5f) {
@@ -182,7 +175,7 @@ int AL_BehaviorEatFruit(Task* task) {
             break;
         case 4:
             if (m->setWord == 0)
-                m->setWord = PersonalityTrait(task, 6) <= 50 && AL_GetEmotion(task, 8 + EmoHunger) <= 8000 ? 2 : 1;
+                m->setWord = FruitTrait(task, 6) <= 50 && AL_GetEmotion(task, 8 + EmoHunger) <= 8000 ? 2 : 1;
             if (m->setWord == 2) {
                 AL_MotionRequest(task, 175);
                 PetSound(task, 0x603B);
@@ -208,7 +201,7 @@ int AL_BehaviorEatFruit(Task* task) {
                 break;
             }
             if (--m->timer2 <= 0) {
-                if (PersonalityTrait(task, 6) > 50 && r() < 0.4f) {
+                if (FruitTrait(task, 6) > 50 && r() < 0.4f) {
                     AL_MotionRequest(task, 183);
                     m->timer2 = 2 + static_cast<int>(r() * 5.0f);
                     AL_SetEye(task, -1, 1);
@@ -221,7 +214,7 @@ int AL_BehaviorEatFruit(Task* task) {
                     m->step = 7;
                 }
             }
-            Bite(task, m);
+            FruitBite(task, m);
             break;
         case 5:
             if (AL_MotionEnded(task) && --m->timer2 <= 0) {

@@ -10,37 +10,33 @@ using namespace petmind;
 
 namespace {
 
-Task* SeedHit(Task* task) {
+Task* PlantSeedHit(Task* task) {
     ColliHitCursorReset();
     const CollisionHit* hit = ColliFindHitByCode(task, 0x85);
     return hit ? hit->other : nullptr;
 }
 
-bool Held(Task* object) {
-    const ALW_Entry* e = object ? ALW_EntryOf(object) : nullptr;
-    return e && (e->flags & ALW_AttachedFlag);
-}
 
-void Hands(Task* task, std::uint32_t on, std::uint32_t off) {
+void PlantHands(Task* task, std::uint32_t on, std::uint32_t off) {
     if (PetWork* pet = AL_PetWorkOf(task)) pet->flags = (pet->flags | on) & ~off;
 }
 
 // Walking acceleration on the ground and the motion speed that matches it.
-void WalkOn(Task* task) {
+void PlantWalkOn(Task* task) {
     PetMindBlock* m = Mind(task);
     if (OnGround(task)) MoveAlongHeading(task, 0.8f * 0.055f);
     m->motionSpeed = HorizontalSpeed(task) * 18.0f;
 }
 
 // The registry partner or target the pet walks to (null none).
-Task* Goal(Task* task, bool partner) {
+Task* PlantGoal(Task* task, bool partner) {
     const ALW_Entry* e = ALW_EntryOf(task);
     const ALW_Entry* goal = e ? (partner ? e->partner : e->target) : nullptr;
     return goal && goal->task && goal->task->work ? goal->task : nullptr;
 }
 
 // Turns toward a task by at most `step`; its horizontal distance (-1 none).
-float TurnToward(Task* task, Task* goal, Angle step) {
+float PlantTurnToward(Task* task, Task* goal, Angle step) {
     if (!goal) return -1.0f;
     MoveWork* move = MoveWorkOf(task);
     const TaskVector& to = goal->work->position;
@@ -54,16 +50,16 @@ float TurnToward(Task* task, Task* goal, Angle step) {
 
 // The tools hung on the pet's hand while it digs and waters; their models are
 // the garden's (none until the garden data gives them).
-AL_AttachDesc ShovelDesc{}, CanDesc{};
-void HangTool(Task* task, AL_AttachDesc& desc) {
+AL_AttachDesc PlantShovelDesc{}, PlantCanDesc{};
+void PlantHangTool(Task* task, AL_AttachDesc& desc) {
     if (desc.model) AL_AttachModelEx(task, &desc, 11);
 }
 
 } // namespace
 
 void AL_PlantToolModels(KwObject* shovel, KwObject* can) {
-    ShovelDesc.model = shovel;
-    CanDesc.model = can;
+    PlantShovelDesc.model = shovel;
+    PlantCanDesc.model = can;
 }
 
 int AL_CheckSeed(Task* task) {
@@ -72,8 +68,8 @@ int AL_CheckSeed(Task* task) {
     const ALW_Entry* self = ALW_EntryOf(task);
     if (self && self->partner) return 0;
     if (AL_SkillPointsForRace(task, 2) < 150) return 0;
-    Task* seed = SeedHit(task);
-    if (!seed || !seed->work || Held(seed)) return 0;
+    Task* seed = PlantSeedHit(task);
+    if (!seed || !seed->work || EntryHeld(seed)) return 0;
     if (MoveWork* move = MoveWorkOf(task))
         move->target = {seed->work->position.x, seed->work->position.y, seed->work->position.z};
     AL_SetBehavior(task, AL_BehaviorGoToSeed, -1);
@@ -88,10 +84,10 @@ int AL_BehaviorGoToSeed(Task* task) {
         m->step = 1;
     }
     if (MoveTurnToTarget(task, 0x600) >= 0xB6) return BehaviorGoOn;
-    Task* seed = SeedHit(task);
+    Task* seed = PlantSeedHit(task);
     if (!seed) return m->timer-- < 1 ? BehaviorDone : BehaviorGoOn;
-    if (Held(seed)) return BehaviorGoOn;
-    if (TaskWork* p = PlayerTaskWorks[0]) PlayerReleaseHeldObject(0, p);
+    if (EntryHeld(seed)) return BehaviorGoOn;
+    PlayerOneLetsGo();
     AL_HoldObject(seed, task);
     AL_SetBehavior(task, AL_BehaviorHoldSeed, -1);
     return BehaviorGoOn;
@@ -104,7 +100,7 @@ int AL_BehaviorHoldSeed(Task* task) {
         AL_SetEye(task, -1, 0);
         AL_SetEmotionMark(task, 3, 300);
         PetSound(task, 0x601C);
-        Hands(task, PetFlagHandA, PetFlagHandB);
+        PlantHands(task, PetFlagHandA, PetFlagHandB);
         m->timer = PetRandRange(300, 420);
         m->step = 1;
     }
@@ -120,7 +116,7 @@ int AL_BehaviorCarrySeed(Task* task) {
     if (m->step == 0) {
         AL_MotionRequestOver(task, 191, 15);
         AL_SetEye(task, -1, 0);
-        Hands(task, PetFlagHandA | PetFlagHandB, 0);
+        PlantHands(task, PetFlagHandA | PetFlagHandB, 0);
         m->timeout = PetRandRange(1800, 2200);
         float at[3];
         if (move && AL_GroundListCount(1) > 0 && AL_GroundRandomPoint(1, at)) move->target = {at[0], at[1], at[2]};
@@ -147,12 +143,12 @@ int AL_BehaviorCarrySeed(Task* task) {
                 return BehaviorGoOn;
             }
         }
-    } else if (TurnToward(task, Goal(task, false), 0x280) < 2.5f) {
+    } else if (PlantTurnToward(task, PlantGoal(task, false), 0x280) < 2.5f) {
         AL_SetBehavior(task, AL_BehaviorPlantSeed, -1);
         return BehaviorGoOn;
     }
     if (--m->timeout < 1) return BehaviorDone;
-    WalkOn(task);
+    PlantWalkOn(task);
     return BehaviorGoOn;
 }
 
@@ -164,20 +160,20 @@ int AL_BehaviorPlantSeed(Task* task) {
         AL_MotionRequest(task, 0);
         AL_SetEye(task, -1, 4);
         AL_SetEmotionMark(task, 1, 180);
-        Hands(task, PetFlagHandA, PetFlagHandB);
+        PlantHands(task, PetFlagHandA, PetFlagHandB);
         ALO_ActivateSecondShape(task);
         m->timer = PetRandRange(120, 240);
         m->step = 1;
         break;
     case 1:
-        TurnToward(task, Goal(task, false), 0x100);
+        PlantTurnToward(task, PlantGoal(task, false), 0x100);
         if (m->timer-- > 0) break;
         if (!AL_RecordFlagTest(task, 10)) {
             AL_SetEmotionMark(task, 5, 180);
             return BehaviorDone;
         }
         AL_MotionRequest(task, 229);
-        HangTool(task, ShovelDesc);
+        PlantHangTool(task, PlantShovelDesc);
         m->timer = PetRandRange(180, 300);
         m->step = 2;
         break;
@@ -192,7 +188,7 @@ int AL_BehaviorPlantSeed(Task* task) {
         if (++m->timer % 35 == 0) PetSound(task, 0x1023, -10);
         if (!AL_MotionEnded(task)) break;
         ALW_Entry* seed = ALW_GetPartnerOfCategory(task, ALW_Seed);
-        Task* spot = Goal(task, false);
+        Task* spot = PlantGoal(task, false);
         if (seed && seed->task) {
             if (ALW_Entry* at = spot ? ALW_EntryOf(spot) : nullptr) {
                 at->message = 5;
@@ -241,13 +237,13 @@ int AL_BehaviorGoToPlant(Task* task) {
         m->step = 1;
     }
     if (m->timeout-- <= 0) return BehaviorDone;
-    const float d = TurnToward(task, Goal(task, true), 0x280);
+    const float d = PlantTurnToward(task, PlantGoal(task, true), 0x280);
     if (d < 0.0f) return BehaviorDone;
     if (d < 4.0f) {
         AL_SetBehavior(task, AL_BehaviorWaterPlant, -1);
         return BehaviorGoOn;
     }
-    WalkOn(task);
+    PlantWalkOn(task);
     return BehaviorGoOn;
 }
 
@@ -284,10 +280,10 @@ int AL_BehaviorWaterPlant(Task* task) {
         const Angle h = task->work->rotation[1];
         task->work->position.x -= 0.015f * kwGetSine(h);
         task->work->position.z -= 0.015f * kwGetCosine(h);
-        TurnToward(task, Goal(task, true), 0x200);
+        PlantTurnToward(task, PlantGoal(task, true), 0x200);
         if (m->timer-- <= 0) {
             AL_MotionRequest(task, 235);
-            HangTool(task, CanDesc);
+            PlantHangTool(task, PlantCanDesc);
             m->timer = PetRandRange(240, 340);
             m->step = 4;
         }

@@ -9,7 +9,7 @@ using namespace petmind;
 
 namespace {
 
-constexpr std::uint16_t WaterStarted = 0x1, DeepWater = 0x4;
+constexpr std::uint16_t SwimWaterStarted = 0x1, SwimDeepWater = 0x4;
 
 float SwimAbility(Task* task) { return static_cast<float>(AL_SkillPointsForRace(task, 0)); }
 
@@ -19,17 +19,17 @@ void SwimSound(Task* task, int id, int priority, int volume) {
     SeRequestAtTimed(id, at, task, 1, priority, volume);
 }
 
-int Restart(Task* task) {
+int SwimRestart(Task* task) {
     AL_SetBehavior(task, AL_BehaviorSwimStart, -1);
     return BehaviorGoOn;
 }
 
 // What the swim step and the float step share; `floating` picks the float's values.
-int WaterStep(Task* task, bool floating) {
+int SwimWaterStep(Task* task, bool floating) {
     PetMindBlock* m = Mind(task);
     MoveWork* move = MoveWorkOf(task);
     if (!m || !move) return BehaviorDone;
-    const std::uint16_t outBit = floating ? WaterStarted : DeepWater;
+    const std::uint16_t outBit = floating ? SwimWaterStarted : SwimDeepWater;
     if (!(m->reactionFlags & outBit) && OnGround(task)) {
         AL_SetBehavior(task, AL_BehaviorRoam, -1);
         return BehaviorGoOn;
@@ -43,11 +43,11 @@ int WaterStep(Task* task, bool floating) {
                 return BehaviorGoOn;
             }
         } else if (PetRand() < 0.002f) {
-            return Restart(task);
+            return SwimRestart(task);
         }
     }
-    if (TargetDistance(task) < 6.0f) return Restart(task);
-    if (++m->timer2 > 600) return Restart(task);
+    if (TargetDistance(task) < 6.0f) return SwimRestart(task);
+    if (++m->timer2 > 600) return SwimRestart(task);
     MoveTurnToTarget(task, 0x120);
     const float floor = move->waterHeight - 2.1f;
     TaskVector& p = task->work->position;
@@ -72,7 +72,7 @@ int WaterStep(Task* task, bool floating) {
     return BehaviorGoOn;
 }
 
-int SwimStyle(Task* task, int row, bool poor) {
+int SwimStyleStep(Task* task, int row, bool poor) {
     PetMindBlock* m = Mind(task);
     if (m->step == 0) {
         const float r = PetRand();
@@ -97,7 +97,7 @@ int SwimStyle(Task* task, int row, bool poor) {
         const PetWork* pet = AL_PetWorkOf(task);
         if (pet && pet->frame % 120 == 0 && PetRand() < 0.2f) PetSound(task, 0x6024);
     }
-    return WaterStep(task, false);
+    return SwimWaterStep(task, false);
 }
 
 } // namespace
@@ -106,23 +106,23 @@ int AL_CheckWater(Task* task) {
     PetMindBlock* m = Mind(task);
     if (!m) return 0;
     if (task->work->flags & 0x8000u) {
-        m->reactionFlags &= static_cast<std::uint16_t>(~WaterStarted);
+        m->reactionFlags &= static_cast<std::uint16_t>(~SwimWaterStarted);
         return 0;
     }
     MoveWork* move = MoveWorkOf(task);
     const float height = AL_WaterSurfaceOf(GardenCurrentArea);
     if (move) move->waterHeight = height;
     if (!(height > task->work->position.y + 2.0f)) {
-        m->reactionFlags &= static_cast<std::uint16_t>(~(WaterStarted | DeepWater));
+        m->reactionFlags &= static_cast<std::uint16_t>(~(SwimWaterStarted | SwimDeepWater));
         return 0;
     }
-    if (!(m->reactionFlags & WaterStarted)) {
-        m->reactionFlags |= WaterStarted;
+    if (!(m->reactionFlags & SwimWaterStarted)) {
+        m->reactionFlags |= SwimWaterStarted;
         PetSound(task, 0x1020, 0);
         AL_SetBehavior(task, AL_BehaviorSwimStart, -1);
     }
     if (move && move->velocity.y < 0.0f) move->velocity.y *= 0.1f;
-    m->reactionFlags |= DeepWater;
+    m->reactionFlags |= SwimDeepWater;
     return 1;
 }
 
@@ -169,13 +169,13 @@ int AL_BehaviorSwimStart(Task* task) {
     return AL_SwimStep(task);
 }
 
-int AL_SwimStep(Task* task) { return WaterStep(task, false); }
-int AL_FloatStep(Task* task) { return WaterStep(task, true); }
+int AL_SwimStep(Task* task) { return SwimWaterStep(task, false); }
+int AL_FloatStep(Task* task) { return SwimWaterStep(task, true); }
 
-int AL_BehaviorSwimPoor(Task* task) { return SwimStyle(task, 142, true); }
-int AL_BehaviorSwimNormal(Task* task) { return SwimStyle(task, 148, false); }
-int AL_BehaviorSwimFast(Task* task) { return SwimStyle(task, 145, false); }
-int AL_BehaviorSwimThird(Task* task) { return SwimStyle(task, 146, false); }
+int AL_BehaviorSwimPoor(Task* task) { return SwimStyleStep(task, 142, true); }
+int AL_BehaviorSwimNormal(Task* task) { return SwimStyleStep(task, 148, false); }
+int AL_BehaviorSwimFast(Task* task) { return SwimStyleStep(task, 145, false); }
+int AL_BehaviorSwimThird(Task* task) { return SwimStyleStep(task, 146, false); }
 
 int AL_BehaviorSwimRest(Task* task) {
     PetMindBlock* m = Mind(task);
@@ -203,7 +203,7 @@ int AL_BehaviorSwimRest(Task* task) {
         }
         break;
     default:
-        if (m->timer-- < 1) return Restart(task);
+        if (m->timer-- < 1) return SwimRestart(task);
         break;
     }
     return AL_FloatStep(task);

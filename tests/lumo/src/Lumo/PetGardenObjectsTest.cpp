@@ -384,5 +384,120 @@ TEST_F(PetObjects, PlantingWithoutDiggingShowsTheMarkAndEnds) {
     EXPECT_EQ(AL_PetWorkOf(pet)->mark.pendingKind, 5);
 }
 
+// ---- Drive items -----------------------------------------------------------------------------------
+
+TEST_F(PetObjects, ADriveItemSettlesAfterItsSlowFramesAndWakesWhenMoved) {
+    const float at[3] = {0.0f, 5.0f, 0.0f};
+    Task* item = ALO_VorraDriveCreate(0, at, nullptr, nullptr);
+    ASSERT_NE(item, nullptr);
+    VorraDriveWork* d = ALO_VorraDriveWorkOf(item);
+    d->head.mode = 1;
+    d->head.subMode = 0;
+    MoveWork* move = MoveWorkOf(item);
+    for (int frame = 1; frame <= 121; ++frame) {
+        move->velocity.x = move->velocity.z = 0.0f;
+        ALO_VorraDriveFloat(item);
+    }
+    EXPECT_EQ(d->settled, 0) << "121 slow frames";
+    move->velocity.x = move->velocity.z = 0.0f;
+    ALO_VorraDriveFloat(item);
+    EXPECT_EQ(d->settled, 1) << "the 122nd settles it";
+    EXPECT_GE(move->acceleration.y, 0.21f / 0.85f) << "with no ground it is lifted";
+    move->velocity.x = 0.5f;
+    ALO_VorraDriveFloat(item);
+    EXPECT_EQ(d->settled, 0);
+    EXPECT_EQ(d->slowFrames, 0);
+}
+
+TEST_F(PetObjects, AVanishingDriveItemIsFreedAfterItsEleventhFrame) {
+    Task* item = ALO_VorraDriveCreate(1, Here, nullptr, nullptr);
+    ASSERT_NE(item, nullptr);
+    VorraDriveWork* d = ALO_VorraDriveWorkOf(item);
+    d->head.mode = 4;
+    d->head.subMode = 0;
+    for (int frame = 1; frame <= 10; ++frame) {
+        ALO_VorraDriveVanish(item);
+        EXPECT_NE(item->exec, TaskFree) << frame;
+    }
+    ALO_VorraDriveVanish(item);
+    EXPECT_EQ(item->exec, TaskFree);
+    EXPECT_EQ(d->head.scale.x, 0.0f);
+}
+
+TEST_F(PetObjects, ACarriedDriveItemTurnsAgainstThePlayerAndGoesWhereItIsLetGo) {
+    TaskWork player{};
+    PlayerTaskWorks[0] = &player;
+    struct Case {
+        bool petHolds;
+        int mode;
+    } cases[] = {{true, 3}, {false, 1}};
+    for (const Case& c : cases) {
+        Task* item = ALO_VorraDriveCreate(2, Here, nullptr, nullptr);
+        ASSERT_NE(item, nullptr);
+        VorraDriveWork* d = ALO_VorraDriveWorkOf(item);
+        d->head.mode = 2;
+        d->head.subMode = 0;
+        d->head.flags |= 0x8000u;
+        d->head.rotation[1] = 0x1000;
+        player.rotation[1] = 0;
+        ALO_VorraDriveCarried(item);
+        player.rotation[1] = 0x800;
+        ALO_VorraDriveCarried(item);
+        EXPECT_EQ(d->head.rotation[1], 0x800) << "player +0x800, item -0x800";
+        d->head.flags &= static_cast<std::uint16_t>(~0x8000u);
+        if (c.petHolds) ALW_EntryOf(item)->flags |= ALW_AttachedFlag;
+        ALO_VorraDriveCarried(item);
+        EXPECT_EQ(d->head.mode, c.mode);
+        TaskFree(item);
+    }
+}
+
+// ---- Small animals -----------------------------------------------------------------------------------
+
+TEST_F(PetObjects, AnAnimalTurnsAwayFromThePondAhead) {
+    struct Case {
+        std::int32_t heading;
+        bool turns;
+    } cases[] = {{0xC000, true}, {0x4000, false}}; // toward the pond's edge, and away from it
+    for (const Case& c : cases) {
+        const float at[3] = {-26.0f, 0.0f, -100.0f};
+        Task* animal = AL_MinimalCreate(3, at, c.heading, nullptr, nullptr);
+        ASSERT_NE(animal, nullptr);
+        MinimalAnimalWork* a = AL_MinimalWorkOf(animal);
+        a->state = 2;
+        a->head.timer = 100;
+        const float ahead[3] = {-31.0f, 0.0f, -100.0f};
+        ASSERT_EQ(AL_GroundKindAt(ahead), 9);
+        AL_MinimalFreeMove(animal);
+        EXPECT_EQ(a->state == 8 || a->state == 9, c.turns) << std::hex << c.heading;
+        TaskFree(animal);
+    }
+}
+
+TEST_F(PetObjects, AnAnimalInDeepWaterSwimsAndAPushedOneStartsOver) {
+    const float deep[3] = {0.0f, -10.0f, 0.0f};
+    Task* swimmer = AL_MinimalCreate(4, deep, 0, nullptr, nullptr);
+    ASSERT_NE(swimmer, nullptr);
+    AL_MinimalWorkOf(swimmer)->state = 4;
+    AL_MinimalWorkOf(swimmer)->head.timer = 100;
+    AL_MinimalFreeMove(swimmer);
+    EXPECT_EQ(AL_MinimalWorkOf(swimmer)->state, 5);
+
+    Task* stander = AL_MinimalCreate(5, Here, 0, nullptr, nullptr);
+    ASSERT_NE(stander, nullptr);
+    MinimalAnimalWork* a = AL_MinimalWorkOf(stander);
+    a->state = 4;
+    a->head.timer = 100;
+    AL_MinimalFreeMove(stander);
+    EXPECT_EQ(a->state, 4);
+    a->head.position.x += 0.5f;
+    AL_MinimalFreeMove(stander);
+    EXPECT_EQ(a->state, 1) << "pushed while standing";
+    a->head.flags |= 0x8000u;
+    AL_MinimalFreeMove(stander);
+    EXPECT_EQ(a->head.mode, 1);
+    EXPECT_EQ(a->state, 0);
+}
+
 } // namespace petobjects
 } // namespace lumotest
