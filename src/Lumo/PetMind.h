@@ -295,14 +295,33 @@ int AL_BehaviorWaterDone(Task* task);
 // The shovel and the watering can hung on the hand while digging and watering.
 void AL_PlantToolModels(KwObject* shovel, KwObject* can);
 
-// The television, the radio, toys and learned acts: each finishes at once
-// (STAND-IN, see PetLaterBehaviorStandIn.cpp).
+// The television, the radio, toys and learned acts.
 int AL_BehaviorGoWatchTv(Task* task);
 int AL_BehaviorGoListenRadio(Task* task);
 int AL_BehaviorGoRideToy(Task* task);
 int AL_BehaviorGoToToy(Task* task);
 int AL_BehaviorWatchTv(Task* task);
 int AL_BehaviorListenRadio(Task* task);
+int AL_BehaviorRideToy(Task* task);
+int AL_BehaviorToyJumpOff(Task* task);
+int AL_BehaviorAct0(Task* task);
+int AL_BehaviorAct1(Task* task);
+int AL_BehaviorAct3(Task* task);
+int AL_BehaviorAct4(Task* task);
+int AL_BehaviorAct5(Task* task);
+int AL_BehaviorAct6(Task* task);
+int AL_BehaviorAct7(Task* task);
+int AL_BehaviorAct8(Task* task);
+int AL_BehaviorAct9(Task* task);
+int AL_BehaviorAct11(Task* task);
+int AL_BehaviorAct12(Task* task);
+int AL_BehaviorAct13(Task* task);
+int AL_BehaviorAct14(Task* task);
+int AL_BehaviorAct18(Task* task);
+int AL_BehaviorAct19(Task* task);
+int AL_BehaviorAct20(Task* task);
+// The act of each experience flag 0..20 (null: that flag has none).
+extern const PetBehavior AL_LearnedActTable[21];
 int AL_StartLearnedAct(Task* task);
 
 // ---- The status balloon --------------------------------------------------------------------------

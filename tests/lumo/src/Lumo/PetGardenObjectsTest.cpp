@@ -499,5 +499,47 @@ TEST_F(PetObjects, AnAnimalInDeepWaterSwimsAndAPushedOneStartsOver) {
     EXPECT_EQ(a->state, 0);
 }
 
+// ---- Television and learned acts ---------------------------------------------------------------------
+
+TEST_F(PetObjects, ThePetThatLosesTheTelevisionStopsAndPausesToys) {
+    Task* pet = Pet();
+    ASSERT_NE(pet, nullptr);
+    AL_SetBehavior(pet, AL_BehaviorWatchTv, -1);
+    PetMindBlock& m = Mind(pet);
+    AL_BehaviorWatchTv(pet); // no field of the set touched: it stops at once
+    ASSERT_EQ(m.step, 2);
+    EXPECT_GE(m.timer, 120);
+    EXPECT_LE(m.timer, 210);
+    int frames = 1;
+    while (AL_BehaviorWatchTv(pet) == BehaviorGoOn && frames < 1000) ++frames;
+    EXPECT_GE(frames, 120);
+    EXPECT_LE(frames, 212);
+    EXPECT_GE(m.timers[8], 1800u);
+    EXPECT_LE(m.timers[8], 3600u);
+}
+
+TEST_F(PetObjects, OnlyFlagsWithAnActStartOne) {
+    struct Case {
+        std::uint32_t experience;
+        PetBehavior act;
+    } cases[] = {
+        {(1u << 2) | (1u << 10) | (1u << 15) | (1u << 16) | (1u << 17), nullptr},
+        {0, nullptr},
+        {1u << 3, AL_BehaviorAct3},
+        {(1u << 2) | (1u << 20), AL_BehaviorAct20},
+    };
+    for (const Case& c : cases) {
+        Task* pet = Pet();
+        ASSERT_NE(pet, nullptr);
+        GardenPut32(Rec(pet) + PetOff::Experience, c.experience);
+        AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+        EXPECT_EQ(AL_StartLearnedAct(pet), c.act ? 1 : 0) << std::hex << c.experience;
+        if (c.act) {
+            EXPECT_EQ(AL_CurrentBehavior(pet), c.act);
+        }
+        TaskFree(pet);
+    }
+}
+
 } // namespace petobjects
 } // namespace lumotest
