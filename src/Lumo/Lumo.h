@@ -852,6 +852,19 @@ struct MinimalAnimalWork {
 MinimalAnimalWork* AL_MinimalWorkOf(Task* task);
 void AL_MinimalFreeMove(Task* task);
 
+// A race fruit's work: mode 0 dropping, 1 lying, 2 rolling, 3 held by a pet;
+// the 16-bit timer is its counter; four bites at creation.
+struct ALO_RaceFruitWork {
+    TaskWork head;
+    std::int32_t bites;
+};
+ALO_RaceFruitWork* ALO_RaceFruitWorkOf(Task* task);
+void ALO_RaceFruitExec(Task* task);
+void ALO_RaceFruitDrop(Task* task);
+void ALO_RaceFruitRest(Task* task);
+void ALO_RaceFruitRoll(Task* task);
+void ALO_RaceFruitEaten(Task* task);
+
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 
 // STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'

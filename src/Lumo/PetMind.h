@@ -324,6 +324,59 @@ int AL_BehaviorAct20(Task* task);
 extern const PetBehavior AL_LearnedActTable[21];
 int AL_StartLearnedAct(Task* task);
 
+// ---- The pet race ------------------------------------------------------------------------------
+
+// The race's shared values: the chosen toy number (0..3), the eight numbered
+// toys (null empty), four lane runners and four waiting pets, the lane points
+// and the lanes reached.
+struct AL_RaceValues {
+    std::int32_t chosenNumber;
+    Task* toys[8];
+    Task* laneRunners[4];
+    Task* laneWaiting[4];
+    float lanePoints[4][3];
+    std::int32_t laneReached[4];
+};
+extern AL_RaceValues AL_Race;
+// Each race tree with the fruit it dropped (null until then) and whether a pet was given it.
+struct AL_RaceObjectEntry {
+    Task* tree;
+    Task* fruit;
+    std::int32_t inUse;
+};
+struct AL_RaceObjectTable {
+    AL_RaceObjectEntry entries[8];
+    std::int32_t count;
+};
+extern AL_RaceObjectTable AL_RaceObjects;
+// The race controller's run and the behaviour of the course feature at a lane
+// (null: the pet idles instead).
+extern PetBehavior AL_RaceRun;
+extern PetBehavior AL_RaceFeature;
+void AL_RaceTreeTableClear();
+// A tree no pet was given yet (null when every entry is in use or holds no tree).
+Task* AL_RaceTreePick();
+Task* AL_RaceTreeFruit(Task* pet);
+// The frames a tree shakes for a race POWER (never below 0).
+std::uint16_t AL_RaceTreeShakeFrames(std::int32_t power);
+// The race rest's limit: (15000 - race ability) / 50 frames.
+std::int32_t AL_RaceRestLimit(Task* task);
+int AL_RaceStand(Task* task);
+int AL_RaceStartled(Task* task);
+int AL_RaceHesitate(Task* task);
+int AL_RaceRest(Task* task);
+int AL_RaceCall(Task* task);
+int AL_RaceCry(Task* task);
+int AL_RaceCryHop(Task* task);
+int AL_RaceClimb(Task* task);
+int AL_RaceWaitObject(Task* task);
+int AL_RaceHoldObject(Task* task);
+int AL_RaceChooseNumber(Task* task);
+int AL_RaceFindToy(Task* task);
+int AL_RaceGoToLane(Task* task);
+int AL_RaceWaitLane(Task* task);
+int AL_RaceAtLane(Task* task);
+
 // ---- The status balloon --------------------------------------------------------------------------
 
 struct FukidasiRow {

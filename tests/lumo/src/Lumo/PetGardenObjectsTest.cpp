@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace lumotest {
 namespace petobjects {
@@ -539,6 +540,122 @@ TEST_F(PetObjects, OnlyFlagsWithAnActStartOne) {
         }
         TaskFree(pet);
     }
+}
+
+// ---- The race -------------------------------------------------------------------------------------------
+
+class PetRace : public PetObjects {
+protected:
+    void SetUp() override {
+        PetObjects::SetUp();
+        AL_Race = {};
+        AL_RaceTreeTableClear();
+    }
+    void TearDown() override {
+        AL_Race = {};
+        AL_RaceTreeTableClear();
+        PetObjects::TearDown();
+    }
+};
+
+TEST_F(PetRace, ChoosingTheNumberByIntel) {
+    GardenCurrentArea = GardenNextArea = AreaRace;
+    Task* pet = Pet();
+    ASSERT_NE(pet, nullptr);
+    AL_Race.chosenNumber = 2;
+    PetPut16(Rec(pet), PetOff::SkillPoints + 12, 800); // 2400: a chance of 1.02
+    for (int i = 0; i < 50; ++i) {
+        AL_RaceChooseNumber(pet);
+        EXPECT_EQ(AL_PetWorkOf(pet)->raceWords[1], 2u);
+    }
+    PetPut16(Rec(pet), PetOff::SkillPoints + 12, 0);
+    std::set<std::uint32_t> picked;
+    for (int i = 0; i < 200; ++i) {
+        AL_RaceChooseNumber(pet);
+        picked.insert(AL_PetWorkOf(pet)->raceWords[1]);
+    }
+    EXPECT_EQ(picked, (std::set<std::uint32_t>{0, 1, 2, 3})) << "a guess from 0 to 3";
+}
+
+TEST_F(PetRace, TheFifthRunnerWaitsForALane) {
+    GardenCurrentArea = GardenNextArea = AreaRace;
+    Task* pets[5];
+    for (int i = 0; i < 5; ++i) {
+        pets[i] = Pet(9 + i);
+        ASSERT_NE(pets[i], nullptr);
+        pets[i]->work->position = {static_cast<float>(i) * 2.0f, 0.0f, 0.0f};
+    }
+    for (int i = 0; i < 4; ++i) AL_Race.lanePoints[i][2] = 10.0f; // 10 away: within 15
+    for (Task* pet : pets) {
+        AL_SetBehavior(pet, AL_RaceGoToLane, -1);
+        AL_RaceGoToLane(pet);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(AL_Race.laneRunners[i], pets[i]);
+        EXPECT_EQ(AL_CurrentBehavior(pets[i]), AL_RaceGoToLane) << i;
+    }
+    EXPECT_EQ(AL_Race.laneWaiting[0], pets[4]);
+    EXPECT_EQ(AL_CurrentBehavior(pets[4]), AL_RaceWaitLane);
+    AL_Race.laneRunners[0] = pets[4];
+    AL_RaceWaitLane(pets[4]);
+    EXPECT_EQ(AL_CurrentBehavior(pets[4]), AL_RaceGoToLane) << "the lane is free";
+}
+
+TEST_F(PetRace, TreeShakeTimeByPower) {
+    struct Case {
+        std::int32_t power;
+        std::uint16_t frames;
+    } cases[] = {{12010, 55}, {0, 722}, {13000, 0}, {20000, 0}, {65535, 0}, {65536 + 4464, 474}};
+    for (const Case& c : cases) EXPECT_EQ(AL_RaceTreeShakeFrames(c.power), c.frames) << c.power;
+}
+
+TEST_F(PetRace, PickingTreesEndsWhenAllAreGiven) {
+    Task* trees[8];
+    for (int i = 0; i < 8; ++i) {
+        trees[i] = Thing();
+        AL_RaceObjects.entries[i].tree = trees[i];
+    }
+    AL_RaceObjects.count = 8;
+    std::set<Task*> given;
+    for (int i = 0; i < 8; ++i) given.insert(AL_RaceTreePick());
+    EXPECT_EQ(given.size(), 8u) << "each tree once";
+    EXPECT_EQ(AL_RaceTreePick(), nullptr) << "then none, without drawing forever";
+
+    Task* pet = Pet();
+    ASSERT_NE(pet, nullptr);
+    EXPECT_EQ(AL_RaceTreeFruit(pet), nullptr) << "no race object";
+    Task* fruit = Thing();
+    AL_RaceObjects.entries[3].fruit = fruit;
+    AL_PetWorkOf(pet)->scratch[4] = reinterpret_cast<std::intptr_t>(trees[3]);
+    EXPECT_EQ(AL_RaceTreeFruit(pet), fruit);
+}
+
+TEST_F(PetRace, ARaceFruitIsBittenEverySixtySecondFrameAndEndsAfterFour) {
+    Task* pet = Pet();
+    Task* fruit = Thing();
+    ASSERT_TRUE(pet && fruit);
+    auto* w = static_cast<ALO_RaceFruitWork*>(MemCalloc(1, sizeof(ALO_RaceFruitWork), "test", 1));
+    MemFree(fruit->work, "test", 1);
+    fruit->work = &w->head;
+    w->bites = 4;
+    w->head.mode = 3;
+    ALW_Register(fruit, ALW_Fruit, 0, 0);
+    AL_HoldObject(fruit, pet);
+    int frame = 0;
+    const auto bite = [&] {
+        ALW_EntryOf(fruit)->message = 2;
+        ALO_RaceFruitEaten(fruit);
+        ++frame;
+    };
+    for (int i = 0; i < 61; ++i) bite();
+    EXPECT_EQ(w->bites, 4);
+    bite();
+    EXPECT_EQ(w->bites, 3) << "on frame 62";
+    EXPECT_EQ(ALW_EntryOf(fruit)->size[0], 1.5f);
+    while (w->bites > 0 && frame < 1000) bite();
+    EXPECT_EQ(frame, 4 * 62);
+    EXPECT_EQ(ALW_EntryOf(pet)->message, 4) << "the pet runs on";
+    EXPECT_EQ(fruit->exec, TaskFree);
 }
 
 } // namespace petobjects
