@@ -12,6 +12,8 @@
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
+#include <stb_image.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +106,17 @@ TEST_F(HeadlessGardenObjects, ThePetEatsSwimsAndAbsorbsAndTheAnimalsWander) {
     ScreenshotRequestPath = shot;
     Frames(1, pet);
     EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorEatFruit) << "still eating";
+    int pw = 0, ph = 0, pn = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &pw, &ph, &pn, 4);
+    ASSERT_NE(pixels, nullptr);
+    int body = 0;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            const stbi_uc* p = pixels + (y * pw + x) * 4;
+            body += p[2] > p[0] + 40 && p[1] > p[0] + 20 && p[2] < 2 * p[1];
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(body, 150) << "the eating pet in the picture";
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-pet-eating.png",
                                    std::filesystem::copy_options::overwrite_existing);
