@@ -817,6 +817,54 @@ void ALO_EntranceLampDisplayer(Task* task);
 // more counts down, below 1 it lasts until removed.
 Task* AL_FieldCreate(int kind, const float position[3], float radius, int life);
 
+// ---- Drive items and small animals ----------------------------------------------------------------
+
+// A drive item's work (kinds 21 to 24): mode 0 resting, 1 floating, 2 carried
+// by the player, 3 held by a pet, 4 vanishing; sub-mode 0 on a state's first
+// frame; flags 0x8000 while the player carries it, 1 ground contact; scale x
+// its displayed size. Its creator allocates it as the task's work.
+struct VorraDriveWork {
+    TaskWork head;
+    std::uint16_t counter;
+    std::int32_t bob;        // bobbing angle, 0x180 more each frame
+    std::int32_t settled;    // 1 while lying still: no ground or wall response
+    std::int32_t slowFrames;
+    float stepped[3];        // the position after this frame's integration step
+};
+VorraDriveWork* ALO_VorraDriveWorkOf(Task* task);
+void ALO_VorraDriveRest(Task* task);
+void ALO_VorraDriveFloat(Task* task);
+void ALO_VorraDriveCarried(Task* task);
+void ALO_VorraDriveAbsorb(Task* task);
+void ALO_VorraDriveVanish(Task* task);
+
+// A small animal's work (kinds 0 to 20, the id byte): mode 1 when held; the
+// 16-bit timer is its countdown; flags 0x8000 while held.
+struct MinimalAnimalWork {
+    TaskWork head;
+    std::uint8_t state;      // free-mode state 0..9
+    std::uint32_t frame;
+    float speed;             // walk speed
+    std::int32_t keepShape0Off;
+    std::int32_t motionRow;  // 0 standing, 1 walking
+    float previous[3];
+};
+MinimalAnimalWork* AL_MinimalWorkOf(Task* task);
+void AL_MinimalFreeMove(Task* task);
+
+// A race fruit's work: mode 0 dropping, 1 lying, 2 rolling, 3 held by a pet;
+// the 16-bit timer is its counter; four bites at creation.
+struct ALO_RaceFruitWork {
+    TaskWork head;
+    std::int32_t bites;
+};
+ALO_RaceFruitWork* ALO_RaceFruitWorkOf(Task* task);
+void ALO_RaceFruitExec(Task* task);
+void ALO_RaceFruitDrop(Task* task);
+void ALO_RaceFruitRest(Task* task);
+void ALO_RaceFruitRoll(Task* task);
+void ALO_RaceFruitEaten(Task* task);
+
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 
 // STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'

@@ -4,7 +4,12 @@
 // its place, registered in its category with its record; the rest do nothing.
 #include "src/Lumo/Lumo.h"
 
+#include <algorithm>
+
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
 
 namespace {
 
@@ -43,12 +48,104 @@ Task* ALO_GrowTreeCreate(const float position[3], std::uint8_t* treeRecord) {
     return StandInObject("ALO_GrowTree", 4, position, ALW_Tree, 0, treeRecord);
 }
 void ALO_GrowTreeSave(Task*) {}
-Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t, const float*, std::uint8_t* record) {
-    return StandInObject("AL_Minimal", 4, position, ALW_Minimal, static_cast<std::uint16_t>(kind), record);
+namespace {
+
+// The small animals and drive items move by their own state functions; their
+// creation, drawing and exec chores here are the stand-in's.
+const CollisionShape CritterShapes[3] = {
+    {0x87, ColliFormSphere, 0x70, 0x00, 0x0000u, {0.0f, 1.0f, 0.0f}, 1.5f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0x87, ColliFormSphere, 0x06, 0x0C, 0x0000u, {0.0f, 1.0f, 0.0f}, 2.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+    {0x00, ColliFormSphere, 0x77, 0x0C, 0x0010u, {0.0f, 1.0f, 0.0f}, 1.5f, 0.0f, 0.0f, 0, 0, 0, 0},
+};
+
+// Swaps the task's plain work for a typed one (TaskWork first); the task frees it.
+template <class Work>
+Work* CritterSetUp(Task* task, const float position[3], const float* velocity) {
+    auto* w = static_cast<Work*>(MemCalloc(1, sizeof(Work), "LumoStandIn", 1));
+    if (!w) return nullptr;
+    if (task->work) MemFree(task->work, "LumoStandIn", 1);
+    task->work = &w->head;
+    if (position) w->head.position = {position[0], position[1], position[2]};
+    ColliInit(task, CritterShapes, 3, 5);
+    if (MoveWork* move = MoveWorkAlloc(task)) {
+        move->gravity = -0.05f;
+        move->probeHeight = 2.0f;
+        move->ownerValue0 = 1.0f;
+        move->bottomOffset = -2.0f;
+        move->groundFriction = 0.85f;
+        if (velocity) move->velocity = {velocity[0], velocity[1], velocity[2]};
+    }
+    return w;
 }
-Task* ALO_VorraDriveCreate(int kind, const float position[3], const float*, std::uint8_t* record) {
-    return StandInObject("ALO_VorraDrive", 4, position, ALW_Minimal, static_cast<std::uint16_t>(kind + 21), record);
+
+// An absorbed critter (its Z-rotation word 1) leaves once no pet holds it.
+bool CritterGone(Task* task) {
+    if (task->work->rotation[2] != 1 || ALW_IsAttached(task)) return false;
+    if (ALW_Entry* e = ALW_EntryOf(task); e && e->value) {
+        AL_SaveClearRecord(reinterpret_cast<std::uint8_t*>(e->value));
+        e->value = 0;
+    }
+    task->exec = TaskFree;
+    return true;
 }
+
+void MinimalStandInExec(Task* task) {
+    MinimalAnimalWork* a = AL_MinimalWorkOf(task);
+    if (!a || CritterGone(task)) return;
+    if (ALO_FollowHolder(task)) {
+        a->head.mode = 1;
+    } else if (a->head.mode == 1 && !(a->head.flags & 0x8000u)) {
+        a->head.mode = 0;
+        a->state = 0;
+    }
+    if (a->head.mode == 0) AL_MinimalFreeMove(task);
+    ColliRegister(task);
+}
+
+void DriveStandInExec(Task* task) {
+    VorraDriveWork* d = ALO_VorraDriveWorkOf(task);
+    if (!d) return;
+    static void (*const States[5])(Task*) = {ALO_VorraDriveRest, ALO_VorraDriveFloat, ALO_VorraDriveCarried,
+                                             ALO_VorraDriveAbsorb, ALO_VorraDriveVanish};
+    if (d->head.mode < 5) States[d->head.mode](task);
+    if (task->exec == TaskFree) return;
+    d->bob += 0x180;
+    ColliRegister(task);
+}
+
+} // namespace
+
+Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float* velocity,
+                       std::uint8_t* record) {
+    Task* task = StandInObject("AL_Minimal", 4, position, -1, 0, nullptr);
+    if (!task) return nullptr;
+    MinimalAnimalWork* a = CritterSetUp<MinimalAnimalWork>(task, position, velocity);
+    if (!a) {
+        TaskFree(task);
+        return nullptr;
+    }
+    a->head.id = static_cast<std::uint8_t>(kind);
+    a->head.rotation[1] = heading;
+    if (position) std::copy(position, position + 3, a->previous);
+    task->exec = MinimalStandInExec;
+    ALW_Register(task, ALW_Minimal, static_cast<std::uint16_t>(kind), reinterpret_cast<std::intptr_t>(record));
+    return task;
+}
+Task* ALO_VorraDriveCreate(int kind, const float position[3], const float* velocity, std::uint8_t* record) {
+    Task* task = StandInObject("ALO_VorraDrive", 4, position, -1, 0, nullptr);
+    if (!task) return nullptr;
+    VorraDriveWork* d = CritterSetUp<VorraDriveWork>(task, position, velocity);
+    if (!d) {
+        TaskFree(task);
+        return nullptr;
+    }
+    d->head.id = static_cast<std::uint8_t>(kind + 21);
+    d->head.scale.x = 1.1f;
+    task->exec = DriveStandInExec;
+    ALW_Register(task, ALW_Minimal, static_cast<std::uint16_t>(kind + 21), reinterpret_cast<std::intptr_t>(record));
+    return task;
+}
+
 Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t, const float*, std::uint8_t* record) {
     Task* task = StandInObject("ALO_Fruit", 4, position, ALW_Fruit, static_cast<std::uint16_t>(kind), record);
     if (task && record) task->work->rotation[2] = GardenGet16(record + 4);

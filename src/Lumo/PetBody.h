@@ -200,6 +200,8 @@ const PetMotion* AL_IdleMotion();
 
 // Parts, attachments and holding.
 void AL_PartSet(Task* task, int slot, int id);
+// Whether an animal kind has a part for a slot's nodes (the child table for type 2).
+int AL_PartHasPiece(int type, int kind, int slot);
 void AL_PartsApply(Task* task);
 void AL_PartsClear(Task* task);
 struct AL_AttachDesc {

@@ -9,6 +9,7 @@
 
 struct Task;
 struct ALW_Entry;
+struct KwObject;
 
 // A behaviour: called once per frame; 0 go on, 1 finished, 2 decide, 3 idle.
 using PetBehavior = int (*)(Task*);
@@ -251,23 +252,130 @@ int AL_StartSkillPlay(Task* task);
 int AL_StartPerformance(Task* task);
 int AL_StartSong(Task* task);
 
-// First versions of the behaviours of later garden work (fruit, swimming,
-// hats, seeds, small animals, television, radio, toys, learned acts): each
-// finishes at once (STAND-IN, see PetLaterBehaviorStandIn.cpp).
-int AL_BehaviorSwim(Task* task);
-int AL_BehaviorTakeHat(Task* task);
-int AL_BehaviorPlantSeed(Task* task);
-int AL_BehaviorEatTouched(Task* task);
-int AL_BehaviorAbsorb(Task* task);
+// Fruit.
+int AL_BehaviorTakeFruit(Task* task);
+int AL_BehaviorPickUpTarget(Task* task);
+int AL_BehaviorEatFruit(Task* task);
 int AL_ChainFetchFruit(Task* task);
+// Whether the pet dislikes a fruit kind (5 dark side, 6 hero side, 7 to 9 by taste 0).
+int AL_FruitDisliked(Task* task, int kind);
+
+// Swimming.
+int AL_BehaviorSwimStart(Task* task);
+int AL_BehaviorSwimPoor(Task* task);
+int AL_BehaviorSwimNormal(Task* task);
+int AL_BehaviorSwimFast(Task* task);
+int AL_BehaviorSwimThird(Task* task);
+int AL_BehaviorSwimRest(Task* task);
+int AL_SwimStep(Task* task);
+int AL_FloatStep(Task* task);
+void AL_SwimPickDestination(Task* task);
+// The style for a swimming ability, experience flag 2 and the two draws of the start.
+PetBehavior AL_SwimStyleFor(float ability, bool third, float r1, float r2);
+
+// Absorbing small animals and drive items, and hats.
+int AL_BehaviorGoToAnimal(Task* task);
+int AL_BehaviorAbsorb(Task* task);
+int AL_BehaviorGoToHat(Task* task);
+int AL_BehaviorLookAtHat(Task* task);
+int AL_BehaviorWearHat(Task* task);
+int AL_BehaviorDropHat(Task* task);
+Task* AL_AbsorbSparkle(Task* pet);
+// What absorbing kind 0..24 does to the record: flags, parts, axes, liking and skills.
+void AL_AbsorbKind(Task* task, int kind);
+
+// Seeds and watering.
+int AL_BehaviorGoToSeed(Task* task);
+int AL_BehaviorHoldSeed(Task* task);
+int AL_BehaviorCarrySeed(Task* task);
+int AL_BehaviorPlantSeed(Task* task);
+int AL_BehaviorGoToPlant(Task* task);
+int AL_BehaviorWaterPlant(Task* task);
+int AL_BehaviorWaterDone(Task* task);
+// The shovel and the watering can hung on the hand while digging and watering.
+void AL_PlantToolModels(KwObject* shovel, KwObject* can);
+
+// The television, the radio, toys and learned acts.
 int AL_BehaviorGoWatchTv(Task* task);
 int AL_BehaviorGoListenRadio(Task* task);
 int AL_BehaviorGoRideToy(Task* task);
 int AL_BehaviorGoToToy(Task* task);
 int AL_BehaviorWatchTv(Task* task);
 int AL_BehaviorListenRadio(Task* task);
-int AL_BehaviorGoToPlant(Task* task);
+int AL_BehaviorRideToy(Task* task);
+int AL_BehaviorToyJumpOff(Task* task);
+int AL_BehaviorAct0(Task* task);
+int AL_BehaviorAct1(Task* task);
+int AL_BehaviorAct3(Task* task);
+int AL_BehaviorAct4(Task* task);
+int AL_BehaviorAct5(Task* task);
+int AL_BehaviorAct6(Task* task);
+int AL_BehaviorAct7(Task* task);
+int AL_BehaviorAct8(Task* task);
+int AL_BehaviorAct9(Task* task);
+int AL_BehaviorAct11(Task* task);
+int AL_BehaviorAct12(Task* task);
+int AL_BehaviorAct13(Task* task);
+int AL_BehaviorAct14(Task* task);
+int AL_BehaviorAct18(Task* task);
+int AL_BehaviorAct19(Task* task);
+int AL_BehaviorAct20(Task* task);
+// The act of each experience flag 0..20 (null: that flag has none).
+extern const PetBehavior AL_LearnedActTable[21];
 int AL_StartLearnedAct(Task* task);
+
+// ---- The pet race ------------------------------------------------------------------------------
+
+// The race's shared values: the chosen toy number (0..3), the eight numbered
+// toys (null empty), four lane runners and four waiting pets, the lane points
+// and the lanes reached.
+struct AL_RaceValues {
+    std::int32_t chosenNumber;
+    Task* toys[8];
+    Task* laneRunners[4];
+    Task* laneWaiting[4];
+    float lanePoints[4][3];
+    std::int32_t laneReached[4];
+};
+extern AL_RaceValues AL_Race;
+// Each race tree with the fruit it dropped (null until then) and whether a pet was given it.
+struct AL_RaceObjectEntry {
+    Task* tree;
+    Task* fruit;
+    std::int32_t inUse;
+};
+struct AL_RaceObjectTable {
+    AL_RaceObjectEntry entries[8];
+    std::int32_t count;
+};
+extern AL_RaceObjectTable AL_RaceObjects;
+// The race controller's run and the behaviour of the course feature at a lane
+// (null: the pet idles instead).
+extern PetBehavior AL_RaceRun;
+extern PetBehavior AL_RaceFeature;
+void AL_RaceTreeTableClear();
+// A tree no pet was given yet (null when every entry is in use or holds no tree).
+Task* AL_RaceTreePick();
+Task* AL_RaceTreeFruit(Task* pet);
+// The frames a tree shakes for a race POWER (never below 0).
+std::uint16_t AL_RaceTreeShakeFrames(std::int32_t power);
+// The race rest's limit: (15000 - race ability) / 50 frames.
+std::int32_t AL_RaceRestLimit(Task* task);
+int AL_RaceStand(Task* task);
+int AL_RaceStartled(Task* task);
+int AL_RaceHesitate(Task* task);
+int AL_RaceRest(Task* task);
+int AL_RaceCall(Task* task);
+int AL_RaceCry(Task* task);
+int AL_RaceCryHop(Task* task);
+int AL_RaceClimb(Task* task);
+int AL_RaceWaitObject(Task* task);
+int AL_RaceHoldObject(Task* task);
+int AL_RaceChooseNumber(Task* task);
+int AL_RaceFindToy(Task* task);
+int AL_RaceGoToLane(Task* task);
+int AL_RaceWaitLane(Task* task);
+int AL_RaceAtLane(Task* task);
 
 // ---- The status balloon --------------------------------------------------------------------------
 

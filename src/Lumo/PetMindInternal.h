@@ -6,7 +6,9 @@
 
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
+#include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
 
 #include <algorithm>
@@ -82,5 +84,21 @@ inline int AngerMouth(Task* task) {
     return r && r[PetOff::DefaultMouth] == 1 ? 9 : 4;
 }
 inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
+
+// The object touching the pet with attribute code `code` this frame (null none).
+inline Task* HitByCode(Task* task, int code) {
+    ColliHitCursorReset();
+    const CollisionHit* hit = ColliFindHitByCode(task, code);
+    return hit ? hit->other : nullptr;
+}
+// Whether something (a pet or the player) holds the object.
+inline bool EntryHeld(Task* object) {
+    const ALW_Entry* e = object ? ALW_EntryOf(object) : nullptr;
+    return e && (e->flags & ALW_AttachedFlag);
+}
+// Player 1 drops whatever it holds (when it is there).
+inline void PlayerOneLetsGo() {
+    if (TaskWork* p = PlayerTaskWorks[0]) PlayerReleaseHeldObject(0, p);
+}
 
 } // namespace petmind

@@ -130,6 +130,13 @@ KwObject* AL_PartModel(int type, int id, int piece) {
     return &Parts().boxes[type == PetTypeChild ? 0 : 1][id].node;
 }
 
+int AL_PartHasPiece(int type, int kind, int slot) {
+    if (slot < 0 || slot >= PetPartSlots) return 0;
+    for (const auto& pair : SlotPairs[slot])
+        if (pair[0] >= 0 && AL_PartModel(type, kind, pair[1])) return 1;
+    return 0;
+}
+
 void AL_PartSet(Task* task, int slot, int id) {
     PetWork* pet = AL_PetWorkOf(task);
     if (!pet || !pet->record || slot < 0 || slot >= PetPartSlots) return;

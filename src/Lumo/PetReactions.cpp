@@ -60,14 +60,6 @@ float AL_WaterSurfaceOf(std::int32_t area) {
 
 // ---- The checks ------------------------------------------------------------------------------------
 
-int AL_CheckWater(Task* task) {
-    if (task->work->flags & 0x8000u) return 0;
-    if (!(task->work->position.y < AL_WaterSurfaceOf(GardenCurrentArea) - 2.0f)) return 0;
-    if (AL_CurrentBehavior(task) == AL_BehaviorSwim) return 0;
-    AL_SetBehavior(task, AL_BehaviorSwim, -1);
-    return 1;
-}
-
 int AL_CheckWhistle(Task* task) {
     const TaskWork* p = PlayerTaskWorkAt(0);
     if (!p || p->mode != 42) return 0;
@@ -88,30 +80,6 @@ int AL_CheckBall(Task* task) {
     AL_SetBehavior(task, AL_BehaviorChaseBall, -1);
     return 1;
 }
-
-namespace {
-
-// A touch by an object of a registry category starts its (later) reaction.
-int TouchedCategory(Task* task, int category, PetBehavior reaction) {
-    ColliHitCursorReset();
-    for (int n = 0; n < ColliHitSlots; ++n) {
-        const CollisionHit* hit = ColliGetHit(task, n);
-        if (!hit) break;
-        const ALW_Entry* e = hit->other ? ALW_EntryOf(hit->other) : nullptr;
-        if (e && e->category == category && AL_CurrentBehavior(task) != reaction) {
-            AL_SetBehavior(task, reaction, -1);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
-int AL_CheckHat(Task* task) { return TouchedCategory(task, ALW_Hat, AL_BehaviorTakeHat); }
-int AL_CheckSeed(Task* task) { return TouchedCategory(task, ALW_Seed, AL_BehaviorPlantSeed); }
-int AL_CheckFruit(Task* task) { return TouchedCategory(task, ALW_Fruit, AL_BehaviorEatTouched); }
-int AL_CheckAnimal(Task* task) { return TouchedCategory(task, ALW_Minimal, AL_BehaviorAbsorb); }
 
 int AL_CheckObjectHit(Task* task) {
     if (AL_CurrentBehavior(task) == AL_BehaviorObjectHit || !HitBy(task, 0xA2)) return 0;

@@ -1,0 +1,165 @@
+// Pets and the garden's objects in the running game: stage 90 with the sample
+// garden file and a minute in the neutral garden. The hungry pet fetches a
+// fruit and eats it, swims in the pond, bumps into a drive item and absorbs
+// it; two small animals wander, and the one dropped into the pond swims back
+// to land.
+#include "src/Lumo/Lumo.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace headlessgardenobjects {
+namespace {
+
+class HeadlessGardenObjects : public odytest::HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
+    }
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        AL_SaveClockSet(nullptr);
+        SaveSlotSelected = -1;
+        GardenEntrySelector = 0;
+        GardenLoaded = 0;
+        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
+        CarryPetRecord = nullptr;
+        CarryObjectCategory = -1;
+        CarryObjectValue = 0;
+        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
+    }
+    void Frames(int n, Task* pet) {
+        for (int i = 0; i < n; ++i) {
+            FramesUntil([] { return false; }, 1);
+            if (pet && AL_PetWorkOf(pet)) seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        }
+    }
+    bool Seen(PetBehavior b) const { return seen_.count(reinterpret_cast<void*>(b)) != 0; }
+    std::set<void*> seen_;
+    std::unique_ptr<odytest::GameTree> tree_ =
+        std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF"});
+    odytest::ScopedCwd cwd_{tree_->root()};
+};
+
+TEST_F(HeadlessGardenObjects, ThePetEatsSwimsAndAbsorbsAndTheAnimalsWander) {
+    HeadlessControls controls;
+    controls.stage = 90;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ASSERT_NE(ModuleHookTable[8], nullptr);
+    ModuleHookTable[8](AreaNeut);
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
+    Task* pet = ALW_GetTask(ALW_Pet, 0);
+    ASSERT_NE(pet, nullptr);
+    PetWork* work = AL_PetWorkOf(pet);
+    ASSERT_NE(work, nullptr);
+    std::uint8_t* record = work->record;
+    for (int word = 0; word < 11; ++word)
+        if (word != EmoNourish && word != EmoCondition) PetPut16(record, PetOff::Emotions + 2 * word, 0);
+    std::memset(record + PetOff::Emotions - 8, 0, 8);
+    PlayerSetPosition(0, 150.0f, 0.0f, -150.0f);
+    Frames(30, pet);
+
+    // Hungry, with a fruit in sight: it walks over, picks it up and eats.
+    const TaskVector at = pet->work->position;
+    const float ahead[3] = {at.x + std::sin(pet->work->rotation[1] * 6.2831853f / 65536.0f) * 12.0f, at.y + 1.0f,
+                            at.z + std::cos(pet->work->rotation[1] * 6.2831853f / 65536.0f) * 12.0f};
+    Task* fruit = ALO_FruitCreate(1, ahead, 0, nullptr, nullptr);
+    ASSERT_NE(fruit, nullptr);
+    PetPut16(record, PetOff::Emotions + 2 * EmoHunger, 9000);
+    work->mind.timers[14] = 5000; // no complaining first
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return AL_CurrentBehavior(pet) == AL_BehaviorEatFruit;
+    }, 1800)) << "it fetched the fruit";
+    EXPECT_TRUE(Seen(AL_ChainFetchFruit) || Seen(AL_BehaviorPostureA) || Seen(AL_BehaviorWalkToPartner));
+    // A bite counts once an emotion period has passed: wait for the biting
+    // step, then for the period (the needs' counter back at 0).
+    ASSERT_TRUE(FramesUntil([&] { return work->mind.step == 6; }, 1800)) << "it bites";
+    PetPut16(record, 298, 0);
+    const int hungry = PetGet16(record, PetOff::Emotions + 2 * EmoHunger);
+    Frames(1, pet);
+    EXPECT_EQ(PetGet16(record, PetOff::Emotions + 2 * EmoHunger), hungry - 2400) << "a bite";
+    EXPECT_NE(ALW_GetPartner(pet), nullptr) << "the fruit in its hand";
+    // Player 1 a little away, facing the eating pet, so the camera behind it sees the pet.
+    const TaskVector eating = pet->work->position;
+    PlayerSetPosition(0, eating.x, eating.y + 1.0f, eating.z - 12.0f);
+    PlayerTaskWorks[0]->rotation[1] = 0;
+    Frames(60, pet);
+    const std::string shot = (tree_->root() / "garden-pet-eating.png").string();
+    ScreenshotRequestPath = shot;
+    Frames(1, pet);
+    EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorEatFruit) << "still eating";
+    int pw = 0, ph = 0, pn = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &pw, &ph, &pn, 4);
+    ASSERT_NE(pixels, nullptr);
+    int body = 0;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            const stbi_uc* p = pixels + (y * pw + x) * 4;
+            body += p[2] > p[0] + 40 && p[1] > p[0] + 20 && p[2] < 2 * p[1];
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(body, 150) << "the eating pet in the picture";
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-pet-eating.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    // In the pond: it swims.
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+    pet->work->position = {-70.0f, -6.0f, -100.0f};
+    Frames(5, pet);
+    EXPECT_EQ(work->mind.reactionFlags & 0x5, 0x5) << "in deep water";
+    const TaskVector inWater = pet->work->position;
+    Frames(300, pet);
+    EXPECT_TRUE(Seen(AL_BehaviorSwimPoor) || Seen(AL_BehaviorSwimNormal) || Seen(AL_BehaviorSwimFast) ||
+                Seen(AL_BehaviorSwimThird) || Seen(AL_BehaviorSwimRest));
+    EXPECT_GT(std::hypot(pet->work->position.x - inWater.x, pet->work->position.z - inWater.z), 0.5f)
+        << "it swam";
+
+    // Back on land beside a drive item: it goes to it and absorbs it.
+    pet->work->position = {40.0f, 2.0f, 20.0f};
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+    Frames(30, pet);
+    const float h = pet->work->rotation[1] * 6.2831853f / 65536.0f;
+    const float item[3] = {pet->work->position.x + std::sin(h) * 2.0f, pet->work->position.y + 0.5f,
+                           pet->work->position.z + std::cos(h) * 2.0f};
+    Task* drive = ALO_VorraDriveCreate(0, item, nullptr, nullptr);
+    ASSERT_NE(drive, nullptr);
+    const float walk[3] = {20.0f, 2.0f, 40.0f};
+    const float pond[3] = {-60.0f, -6.0f, -95.0f};
+    Task* walker = AL_MinimalCreate(2, walk, 0, nullptr, nullptr);
+    Task* swimmer = AL_MinimalCreate(9, pond, 0, nullptr, nullptr);
+    ASSERT_TRUE(walker && swimmer);
+    bool swam = false;
+    float walked = 0.0f;
+    for (int i = 0; i < 1200; ++i) {
+        Frames(1, pet);
+        if (MinimalAnimalWork* a = AL_MinimalWorkOf(swimmer)) swam |= a->state == 5;
+        if (MinimalAnimalWork* a = AL_MinimalWorkOf(walker))
+            walked = std::fmax(walked, std::hypot(a->head.position.x - walk[0], a->head.position.z - walk[2]));
+    }
+    EXPECT_TRUE(Seen(AL_BehaviorGoToAnimal) || Seen(AL_BehaviorAbsorb)) << "it went for the drive item";
+    EXPECT_TRUE(Seen(AL_BehaviorAbsorb)) << "and absorbed it";
+    EXPECT_TRUE(swam) << "the animal in the pond swims";
+    EXPECT_GT(walked, 1.0f) << "the other wanders";
+}
+
+} // namespace
+} // namespace headlessgardenobjects
