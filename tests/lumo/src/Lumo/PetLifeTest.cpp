@@ -540,12 +540,19 @@ TEST_F(PetLife, ConditionShowsEndWithinTheirCycleLimits) {
     for (const auto& row : rows) {
         for (int run = 0; run < 8; ++run) {
             AL_SetBehavior(task, AL_ConditionTable[row.show], -1);
-            int frames = 0, cycles = 1, step = 0;
+            int frames = 0, cycles = 1, step = 0, counted = 0;
             while (AL_CurrentBehavior(task) == AL_ConditionTable[row.show] && frames < 20000) {
                 LUMO(task);
                 ++frames;
-                const int now = Mind(task).step;
-                if (step == 1 && now == 0) ++cycles;
+                // When a show ends the pet may choose the same show again at
+                // once: a cycle that goes on adds one to the show's own count,
+                // a new show starts it afresh, and that ends this one.
+                const int now = Mind(task).step, count = Mind(task).local[0];
+                if (step == 1 && now == 0) {
+                    if (count != counted + 1) break;
+                    ++cycles;
+                }
+                counted = count;
                 step = now;
             }
             EXPECT_LT(frames, 20000) << "show " << row.show << " ends";
