@@ -193,6 +193,9 @@ std::uint16_t Dunavel2PSandTextureWord(std::uint16_t word, std::uint32_t frame) 
 }
 
 void Dunavel2PBgDisplay(Task*) {
+    // The screen-suppression setting: 1 hides screen 0, 2 screen 1, 3 both.
+    const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
+    if (DisplayHide == 3 || DisplayHide == screen + 1) return;
     ArenaModels& m = Models();
     std::uint16_t& word = m.sand.polygons[m.sand.textureWord];
     word = Dunavel2PSandTextureWord(word, ClockFrameCount);

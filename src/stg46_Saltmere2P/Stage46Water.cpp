@@ -264,6 +264,8 @@ int Saltmere2PSurfaceTexture(bool above, std::uint32_t frame) {
 void Saltmere2PBgDisplay(Task*) {
     const int screen = ScreenBeingDrawn();
     if (screen != 0 && screen != 1) return;
+    // The screen-suppression setting: 1 hides screen 0, 2 screen 1, 3 both.
+    if (DisplayHide == 3 || DisplayHide == screen + 1) return;
     WaterModels& m = Models();
     const bool above = ScreenAbove(screen);
     const std::uint32_t layers = Saltmere2PLayers(MaskOf(screen), above);
