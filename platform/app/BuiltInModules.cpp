@@ -48,6 +48,8 @@
 #include "src/stg53_Starvane2P/Stage53.h"
 #include "src/stg44_Warpmire/Stage44.h"
 #include "src/stg50_Warpmire2P/Stage50.h"
+#include "src/stg46_Saltmere2P/Stage46.h"
+#include "src/stg45_Dunavel2P/Stage45.h"
 #include "src/stg31_Mossval/Stage31.h"
 #include "src/stg34_BastrelTavik/Stage34.h"
 #include "src/stg35_BastrelVorbex/Stage35.h"
@@ -93,6 +95,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage53Register,     // stage 53, Starvane for two
     Stage44Register,     // stage 44, Warpmire
     Stage50Register,     // stage 50, Warpmire for two
+    Stage46Register,     // stage 46, Saltmere for two
+    Stage45Register,     // stage 45, the desert arena for two
     Stage31Register,     // stage 31, Mossval
     Stage34Register,     // stage 34 (Bastrel)
     Stage35Register,     // stage 35 (Bastrel, the villain's walker run)

@@ -14,7 +14,11 @@
 
 struct FogFile;
 struct KwModel;
+struct KwTexList;
 struct KwVector;
+struct StagePath;
+struct TexList;
+struct UvAnim;
 
 // ---- The module --------------------------------------------------------------------------------
 
@@ -47,6 +51,27 @@ bool SaltmereInSpringYard(float x, float z);
 // The stage's ten player motion rows into the motion table, and out.
 void SaltmereMotionsRegister();
 void SaltmereMotionsUnregister();
+
+// ---- The lagoon's water models and lists (the two-player lagoon draws them too) --------------------
+
+// The animated sheet (29-texture list): one quad whose first material's
+// texture is rewritten before each draw.
+KwModel* SaltmereSheetModel();
+// The texture word of the sheet's first material (low 14 bits the texture).
+std::uint16_t* SaltmereSheetTextureWord();
+// The scrolling surface frames (sixteen, sharing one model) and its UV scroll.
+KwModel* SaltmereSurfaceModel(int frame);
+const UvAnim* SaltmereSurfaceUv();
+// The far background ("kd_sm_gc201" / "kd_sm_gc202").
+KwModel* SaltmereBackgroundModel();
+TexList* SaltmereLevelUpTexListEntry();   // "levupdai_tmtex"
+TexList* SaltmereObjectTexListEntry();    // "objtex_stg18" (35; the flecks' texture first)
+TexList* SaltmereSheetTexListEntry();     // "stg18_suimenanim" (29)
+TexList* SaltmereBgTexListEntry();        // "bgtex18" (6)
+KwTexList* SaltmereSurfaceTexList();      // "dz_sm_water256a"
+KwTexList* SaltmereBackgroundTexList();   // "kd_sm_gc201", "kd_sm_gc202"
+// The hunt pieces' eight closed paths, null-ended (built on first use).
+const StagePath* const* SaltmereHuntPaths();
 
 // ---- Water drawing (SaltmereWater.cpp) ---------------------------------------------------------------
 

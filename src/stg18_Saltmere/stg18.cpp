@@ -288,6 +288,11 @@ std::int32_t SaltmereHook() {
     return 0;
 }
 
+const StagePath* const* SaltmereHuntPaths() {
+    SaltmerePathSet.Build();
+    return SaltmerePathSet.list;
+}
+
 void SaltmereMotionsRegister() { StageMotionsRegister(Stage18MotionRows); }
 
 void SaltmereMotionsUnregister() { StageMotionsRelease(Stage18MotionRows); }
@@ -362,8 +367,7 @@ void Stage18Start() {
     // A start without an end between (a restart) must not lose the last file.
     if (SaltmereHuntHints) HintMessageFree(SaltmereHuntHints);
     SaltmereHuntHints = HintMessageLoad("eh0018");
-    SaltmerePathSet.Build();
-    StagePathTable = {SaltmereHuntPathCount, SaltmerePathSet.list};
+    StagePathTable = {SaltmereHuntPathCount, SaltmereHuntPaths()};
     StageHintsStart(18, true);
     StageModuleHooksFill();
     StageSoundBankLoad("se_ac_sm.mlt", &Stage18SeTable);

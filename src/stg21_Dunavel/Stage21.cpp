@@ -174,6 +174,13 @@ void NamesFill() {
     SandEntries[32] = {"kd_dn_yuka1", 0, nullptr};
 }
 
+bool NamesFilled = false;
+void NamesFillOnce() {
+    if (NamesFilled) return;
+    NamesFilled = true;
+    NamesFillOnce();
+}
+
 // The first pair: the pedestal's, the stage's objects, the common lists, the
 // flames and the sand falls, then the land's own list (linked, not loaded);
 // the second pair the background's archive.
@@ -243,6 +250,11 @@ constexpr BgPiece DustLayers[6] = {{0x6, true, {0, 0.1f, 0}}, {0xE0, false, {}},
                                    {0x6, false, {}},          {0x18, false, {}}, {0xE0, false, {}}};
 
 } // namespace
+
+TexList* DunavelFireTexListEntry() {
+    NamesFillOnce();
+    return &FireList;
+}
 
 const ObjectList Stage21ObjectList = {Stage21ObjectRows, Stage21Rows};
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct TexList;
+
 struct MovableLandSlot;
 
 // ---- The module ----------------------------------------------------------------------------------
@@ -33,6 +35,9 @@ inline constexpr const char* Stage21DemoMusic = "t9_vorbe.ADX";
 std::uint32_t DunavelAreaMask(float x, float z);
 // The BgClip rule: screen 0's mask from the camera.
 std::uint32_t DunavelBgClipRule(int screen, const KwVector& camera);
+// The 16 flames' texture list ("stg21_fire"), which the turning platform's
+// stage 45 loads too (names filled on first use).
+TexList* DunavelFireTexListEntry();
 // The background: sky, pyramids by area, the moon, sand falls and dust layers.
 void DunavelBgDisplay(Task* task);
 // BgExec's exec: the ambient sound kept running.

@@ -74,3 +74,10 @@ KwTexList texlist_landtx18 = {Stg18LandNames, 1};
 
 const datalib::Exported objLandTable0018Export{"objLandTable0018", &objLandTable0018, DataKind::LandTable};
 const datalib::Exported texlist_landtx18Export{"texlist_landtx18", &texlist_landtx18, DataKind::TexList};
+
+// Stage 46 plays on the same lagoon: its table is the same land under the
+// two-player stage's name, with its own land texture list.
+KwTexName Stg46LandNames[1] = {{"sm_ground", 0, nullptr}};
+KwTexList texlist_landtx46 = {Stg46LandNames, 1};
+const datalib::Exported objLandTable0046Export{"objLandTable0046", &objLandTable0018, DataKind::LandTable};
+const datalib::Exported texlist_landtx46Export{"texlist_landtx46", &texlist_landtx46, DataKind::TexList};

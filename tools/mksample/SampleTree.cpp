@@ -82,6 +82,8 @@ bool BuildStage17Files(const std::filesystem::path& gd);
 bool BuildStage14Files(const std::filesystem::path& gd);
 bool BuildStage16Files(const std::filesystem::path& gd);
 bool BuildStage18Files(const std::filesystem::path& gd);
+bool BuildStage46Files(const std::filesystem::path& gd);
+bool BuildStage45Files(const std::filesystem::path& gd);
 bool BuildStage32Files(const std::filesystem::path& gd);
 bool BuildStage26Files(const std::filesystem::path& gd);
 bool BuildStage25Files(const std::filesystem::path& gd);
@@ -180,6 +182,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage14Files(gd)) return false;
     if (!BuildStage16Files(gd)) return false;
     if (!BuildStage18Files(gd)) return false;
+    if (!BuildStage46Files(gd)) return false;
+    if (!BuildStage45Files(gd)) return false;
     if (!BuildStage32Files(gd)) return false;
     if (!BuildStage26Files(gd)) return false;
     if (!BuildStage25Files(gd)) return false;

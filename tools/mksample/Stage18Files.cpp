@@ -134,7 +134,9 @@ bool BuildStage18Files(const std::filesystem::path& gd) {
     const std::string guide = stagefile::Packed(stagefile::MessageRun({"THE LAGOON HIDES THREE PIECES", "RIDE THE WIND UP"}));
     const std::string boxes = stagefile::Packed(stagefile::MessageRun({"DIG INTO THE HOLE", "THE WIND LIFTS YOU"}));
     std::vector<std::string> hints;
-    for (int i = 0; i < 3 * 148; ++i) hints.push_back("HINT " + std::to_string(i));
+    // Each hint page opens with a header marked D: the lagoon's hiding places
+    // take part in two-player play too (stage 46 reads these hints).
+    for (int i = 0; i < 3 * 148; ++i) hints.push_back("\x0c" "D HINT " + std::to_string(i));
     const std::string hunt = stagefile::Packed(stagefile::MessageRun(hints));
     for (const char* folder : {"Message", "MessageK"})
         for (const char letter : {'j', 'e', 'f', 's', 'g', 'i'}) {

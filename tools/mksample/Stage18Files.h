@@ -45,3 +45,16 @@ inline constexpr float ButterflyX = -40.0f, ButterflyZ = 60.0f;
 inline constexpr float PoolX = -150.0f, PoolZ = -50.0f;
 
 } // namespace mksample::stage18
+
+// Stage 46 on the same lagoon: its own rows of the object list and where its
+// sample hunt piece lies.
+namespace mksample::stage46 {
+inline constexpr std::uint16_t RowGem = 15, RowButterfly = 82, RowLighting = 98, RowButterflyF = 99;
+// One piece of each of the hunt's three lists (kind in rotation x bits 8-15),
+// spread over the shore.
+struct PieceRow {
+    int kind;
+    float x, z;
+};
+inline constexpr PieceRow Pieces[3] = {{1, -60.0f, -120.0f}, {0, -150.0f, 300.0f}, {4, 450.0f, 300.0f}};
+} // namespace mksample::stage46
