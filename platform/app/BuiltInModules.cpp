@@ -56,6 +56,7 @@
 #include "src/stg38_BastrelGrumbols/Stage38.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg19_tavikvsnoctel/Stage19.h"
+#include "src/stg29_vwvsrw2/Stage29.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
 #include "src/stg23_Cloakrin/Stage23.h"
@@ -87,6 +88,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     Stage42Register,     // stage 42, the second duel
     Stg19Register,       // stage 19, the first rival battle
+    Stg29Register,       // stage 29, the second walker battle
     Stage30Register,     // stage 30, Orbitane
     Stage40Register,     // stage 40, Pursane
     Stage43Register,     // stage 43, Starvane
