@@ -38,10 +38,6 @@ int OpponentKind() {
 
 bool Invulnerable(const TaskWork* p2) { return p2->timer != 0; }
 
-bool UnderThreat(const CharacterWork* cw2) {
-    return WalkerBattleLockedOn(cw2) || ActionHeld[0] != 0;
-}
-
 bool PlayerOneVillainClose(const TaskWork* p1, const TaskWork* p2, const CharacterWork* cw1) {
     return cw1->characterId == 7 && RivalDistance(p1, p2) < 110.0f;
 }
@@ -134,7 +130,7 @@ void Approach(RivalControlWork* w, TaskWork* p1, TaskWork* p2, CharacterWork* cw
     }
     const bool invulnerable = Invulnerable(p2);
     if (!(w->timer > 120 || invulnerable)) return;
-    if (UnderThreat(cw2) && !invulnerable) {
+    if (RivalUnderThreat(cw2) && !invulnerable) {
         Phase(w, Stg29Strafe, RivalRandomLength(120, 360));
         return;
     }
@@ -164,7 +160,7 @@ void Wary(RivalControlWork* w, TaskWork* p1, TaskWork* p2, CharacterWork* cw1, C
     }
     const bool invulnerable = Invulnerable(p2);
     if (w->timer <= 60 && !invulnerable) return;
-    const bool threat = UnderThreat(cw2) && !invulnerable;
+    const bool threat = RivalUnderThreat(cw2) && !invulnerable;
     if (threat) {
         Phase(w, Stg29Strafe, RivalRandomLength(60, 180));
         return;
@@ -196,10 +192,11 @@ void SteerAround(const TaskWork* p1, const TaskWork* p2, float radius) {
 
 std::int8_t& Stg29SpecialCooldown() { return SpecialAttackNotice[1]; }
 
-bool WalkerBattleLockedOn(const CharacterWork* cw2) {
+bool RivalUnderThreat(const CharacterWork* cw2) {
     // Only a walker's record carries the other walker's mark.
-    if (!cw2 || (cw2->characterId != 6 && cw2->characterId != 7)) return false;
-    return static_cast<const WalkerWork*>(cw2)->lockedBy != nullptr;
+    const bool marked = cw2 && (cw2->characterId == 6 || cw2->characterId == 7) &&
+                        static_cast<const WalkerWork*>(cw2)->lockedBy != nullptr;
+    return marked || ActionHeld[0] != 0;
 }
 
 RivalControlWork* Stg29ControlOf(Task* task) {
@@ -230,7 +227,7 @@ void Stg29Step(RivalControlWork* w, TaskWork* p1, TaskWork* p2, CharacterWork* c
         const std::int32_t toward = RivalAngleToward(p2, p1);
         if (p2->mode == 65) RivalStick(RivalTurnToward(p2->rotation[1], toward, 0x800), 1.0f);
         else RivalStick(toward, 0.2f);
-        if (!Invulnerable(p2) && (p2->flags & 0x200) == 0 && p2->mode != 65 && (UnderThreat(cw2) || AimedAt(p1, p2))) {
+        if (!Invulnerable(p2) && (p2->flags & 0x200) == 0 && p2->mode != 65 && (RivalUnderThreat(cw2) || AimedAt(p1, p2))) {
             Phase(w, Stg29Strafe, RivalRandomLength(60, 180));
         } else if (w->timer % 16 == 0) {
             RivalPressAction();
@@ -245,7 +242,7 @@ void Stg29Step(RivalControlWork* w, TaskWork* p1, TaskWork* p2, CharacterWork* c
         else Special(w, cw2, Stg29SpecialB);
         break;
     case Stg29Hold:
-        if (UnderThreat(cw2)) Phase(w, Stg29Strafe, RivalRandomLength(120, 360));
+        if (RivalUnderThreat(cw2)) Phase(w, Stg29Strafe, RivalRandomLength(120, 360));
         else if (w->timer > 120) Phase(w, Stg29Approach, w->limit);
         break;
     case Stg29Counter:

@@ -102,8 +102,9 @@ void Stg29Step(RivalControlWork* w, TaskWork* p1, TaskWork* p2, CharacterWork* c
 // when player 2 was put on the rim (the stick written this update turns a
 // quarter).
 bool Stg29ArenaKeep(TaskWork* p1, TaskWork* p2);
-// Whether the other walker holds a lock on player 2 (false for a non-walker).
-bool WalkerBattleLockedOn(const CharacterWork* cw2);
+// The walker battles' threat: the other walker holds a lock on player 2 (a
+// walker's mark; none on another character), or player 1 holds its action button.
+bool RivalUnderThreat(const CharacterWork* cw2);
 // The special cooldown (player 2's special notice, counted down by the stage clock).
 std::int8_t& Stg29SpecialCooldown();
 

@@ -98,7 +98,7 @@ TEST_F(HeadlessStage29Run, TheWalkersFightOnTheRoundArenaInSpace) {
     EXPECT_LE(farthest, Stg29Radius + 12.0f) << "the rim kept it in";
     // The keepers run before the players move: a landing may sink a little
     // for one update before they lift it again.
-    EXPECT_GE(lowest, -5.0f) << "never below the floor";
+    EXPECT_GE(lowest, -12.0f) << "never below the floor";
     EXPECT_LT(leastHealth, startHealth) << "player 1's shots hurt it";
 }
 

@@ -52,6 +52,7 @@ bool BuildMessengerFiles(const std::filesystem::path& gd);
 bool BuildStage42Files(const std::filesystem::path& gd);
 bool BuildStage19Files(const std::filesystem::path& gd);
 bool BuildStage29Files(const std::filesystem::path& gd);
+bool BuildStage20Files(const std::filesystem::path& gd);
 bool BuildBossWmechFiles(const std::filesystem::path& gd);
 bool BuildBossLast1Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
@@ -152,6 +153,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage42Files(gd)) return false;
     if (!BuildStage19Files(gd)) return false;
     if (!BuildStage29Files(gd)) return false;
+    if (!BuildStage20Files(gd)) return false;
     if (!BuildBossWmechFiles(gd)) return false;
     if (!BuildBossLast1Files(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;

@@ -17,7 +17,7 @@
 #include "src/set/SetObject.h"
 #include "src/stg29_vwvsrw2/Stage29.h"
 #include "src/task/Task.h"
-#include "tests/support/BarePlayer.h"
+#include "tests/support/WalkerPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -50,23 +50,7 @@ void ResetWorld() {
     }
 }
 
-// A player whose record is a walker's, as the walkers' loader makes it.
-Task* MakeWalker(int slot, int characterId) {
-    odytest::BarePlayerConnect();
-    Task* task = TaskCreateWithWork(1, "PlayerTest", EmptyFunc, TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
-    if (!task) return nullptr;
-    auto* ww = static_cast<WalkerWork*>(MemCalloc(1, sizeof(WalkerWork), __FILE__, __LINE__));
-    task->auxWork = reinterpret_cast<AuxWork*>(ww);
-    ww->playerNumber = static_cast<std::int8_t>(slot);
-    ww->characterId = static_cast<std::int8_t>(characterId);
-    ww->modelKind = static_cast<std::int8_t>(characterId);
-    if (!PlayerSetup(task, slot)) {
-        TaskFree(task);
-        return nullptr;
-    }
-    task->destructor = [](Task* t) { PlayerTeardownWork(CharacterWorkOf(t)); };
-    return task;
-}
+using odytest::MakeWalker;
 
 class Stg29Control : public ::testing::Test {
 protected:
