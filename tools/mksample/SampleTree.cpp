@@ -53,6 +53,7 @@ bool BuildStage42Files(const std::filesystem::path& gd);
 bool BuildStage19Files(const std::filesystem::path& gd);
 bool BuildStage29Files(const std::filesystem::path& gd);
 bool BuildStage20Files(const std::filesystem::path& gd);
+bool BuildStage33Files(const std::filesystem::path& gd);
 bool BuildBossWmechFiles(const std::filesystem::path& gd);
 bool BuildBossLast1Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
@@ -154,6 +155,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage19Files(gd)) return false;
     if (!BuildStage29Files(gd)) return false;
     if (!BuildStage20Files(gd)) return false;
+    if (!BuildStage33Files(gd)) return false;
     if (!BuildBossWmechFiles(gd)) return false;
     if (!BuildBossLast1Files(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;
