@@ -208,6 +208,11 @@ void SpriteDisplay(Task* task) {
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), s->position.x, s->position.y, s->position.z);
     kwScaleCurrentMatrix(s->scale, s->scale, s->scale);
+    // Turned to face the view (its angles z, then y, then x), then rolled.
+    const int view = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
+    if (const CameraView* camera = CameraViews[view >= 0 && view < CameraBlockCount ? view : 0])
+        kwRotateMatrixZYX(static_cast<Angle>(camera->ang[2]), static_cast<Angle>(camera->ang[1]),
+                          static_cast<Angle>(camera->ang[0]), kwGetCurrentMatrix());
     kwRotateMatrixZ(kwGetCurrentMatrix(), s->roll);
     kwDrawGcModel(&look.quad.model);
     kwPopMatrixStack();
