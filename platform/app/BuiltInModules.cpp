@@ -58,6 +58,9 @@
 #include "src/stg38_BastrelGrumbols/Stage38.h"
 #include "src/stg42_tavikvsnoctel2/Stage42.h"
 #include "src/stg19_tavikvsnoctel/Stage19.h"
+#include "src/stg29_vwvsrw2/Stage29.h"
+#include "src/stg20_vwvsrw/Stage20.h"
+#include "src/stg33_grumbolsvszirra/Stage33.h"
 #include "src/stg49_Deepsulve2P/Stage49.h"
 #include "src/stg21_Dunavel/Stage21.h"
 #include "src/stg23_Cloakrin/Stage23.h"
@@ -89,6 +92,9 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     SpeedEffectsConnect, // the speed family's effects, breath bubbles and glove sparkles
     Stage42Register,     // stage 42, the second duel
     Stg19Register,       // stage 19, the first rival battle
+    Stg29Register,       // stage 29, the second walker battle
+    Stg20Register,       // stage 20, the first walker battle
+    Stg33Register,       // stage 33, the treasure hunters' battle
     Stage30Register,     // stage 30, Orbitane
     Stage40Register,     // stage 40, Pursane
     Stage43Register,     // stage 43, Starvane

@@ -4,6 +4,7 @@
 
 #include "src/Camera/Camera.h"
 #include "src/Text/MsgerText.h"
+#include "src/adx/Bgm.h"
 #include "src/boss/RivalBattle.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
@@ -100,4 +101,26 @@ void RivalIntroCameraPop() {
     const CameraBlock& block = CameraBlocks[0];
     if (!CameraTask || block.top < 0 || block.top >= 16) return;
     if (block.modes[block.top].mode == CamBossInit) CameraPopMode(0);
+}
+
+void RivalVoicesStop() {
+    for (int channel = 0; channel < 2; ++channel) {
+        const VoiceChannel* c = MusicWork ? &MusicWork->voices[channel] : nullptr;
+        if (!(c && c->requested >= 0 && c->priority <= 2)) VoiceStop(channel);
+    }
+}
+
+std::int32_t RivalAngleTowardPoint(const TaskWork* from, float x, float z) {
+    return 0x4000 - static_cast<std::int32_t>(std::atan2(x - from->position.x, z - from->position.z) * AngleUnitsPerRadian);
+}
+
+std::int32_t RivalAngleDifference(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((a - b) & 0xFFFF));
+}
+
+std::int32_t RivalTurnToward(std::int32_t heading, std::int32_t goal, std::int32_t step) {
+    const std::int32_t d = RivalAngleDifference(goal, heading);
+    if (d > step) return heading + step;
+    if (d < -step) return heading - step;
+    return goal;
 }

@@ -71,3 +71,13 @@ void RivalHintRobot(std::uint8_t* hinted, const float from[3], bool secondCharac
 // the watched health is above 0; freed on a restart.
 void RivalGaugeKeep(Task* control, const float* watched, float health);
 void RivalGaugeFree(Task* control);
+
+// Stops the two voice channels for a line of priority 3, except a channel still
+// busy with a line of priority 0 to 2.
+void RivalVoicesStop();
+// A steering heading toward a point of the ground plane from `from`.
+std::int32_t RivalAngleTowardPoint(const TaskWork* from, float x, float z);
+// Turns `heading` toward `goal` by at most `step` (the shorter way).
+std::int32_t RivalTurnToward(std::int32_t heading, std::int32_t goal, std::int32_t step);
+// The signed difference of two headings, -0x8000..0x7FFF.
+std::int32_t RivalAngleDifference(std::int32_t a, std::int32_t b);
