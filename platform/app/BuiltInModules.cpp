@@ -24,6 +24,7 @@
 #include "src/stg16_Gorrack/Stage16.h"
 #include "src/stg18_Saltmere/Stage18.h"
 #include "src/stg25_Cryptel/Stage25.h"
+#include "src/stg59_Cryptel2P/Stage59.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
@@ -126,6 +127,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage32Register,     // stage 32, Stellith
     Stage26Register,     // stage 26, Nestrun
     Stage25Register,     // stage 25, Cryptel
+    Stage59Register,     // stage 59, the tomb's two-player hunt
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     BossLast1Register,   // stage 65, the first last boss, under "boss_last1"
