@@ -26,6 +26,7 @@
 #include "src/stg25_Cryptel/Stage25.h"
 #include "src/stg59_Cryptel2P/Stage59.h"
 #include "src/stg57/Stage57.h"
+#include "src/stg15/Stage15.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
@@ -130,6 +131,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage25Register,     // stage 25, Cryptel
     Stage59Register,     // stage 59, the tomb's two-player hunt
     Stage57Register,     // stage 57, the harbour's two-player race
+    Stage15Register,     // stage 15, the walkers' arena on stage 12's yard
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     BossLast1Register,   // stage 65, the first last boss, under "boss_last1"

@@ -87,6 +87,7 @@ bool BuildStage26Files(const std::filesystem::path& gd);
 bool BuildStage25Files(const std::filesystem::path& gd);
 bool BuildStage59Files(const std::filesystem::path& gd);
 bool BuildStage57Files(const std::filesystem::path& gd);
+bool BuildStage15Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
@@ -187,6 +188,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage25Files(gd)) return false;
     if (!BuildStage59Files(gd)) return false;
     if (!BuildStage57Files(gd)) return false;
+    if (!BuildStage15Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
