@@ -88,6 +88,7 @@ bool BuildStage25Files(const std::filesystem::path& gd);
 bool BuildStage59Files(const std::filesystem::path& gd);
 bool BuildStage57Files(const std::filesystem::path& gd);
 bool BuildStage15Files(const std::filesystem::path& gd);
+bool BuildStage48Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
@@ -189,6 +190,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage59Files(gd)) return false;
     if (!BuildStage57Files(gd)) return false;
     if (!BuildStage15Files(gd)) return false;
+    if (!BuildStage48Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
