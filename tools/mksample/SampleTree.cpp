@@ -43,6 +43,7 @@ bool BuildEffectTextures(const std::filesystem::path& gd);
 bool BuildObjectCommonTextures(const std::filesystem::path& gd);
 bool BuildMinimalFiles(const std::filesystem::path& gd);
 bool BuildZoneSetFiles(const std::filesystem::path& gd);
+bool BuildRoadObjectSetFiles(const std::filesystem::path& gd);
 bool BuildEnemySetFiles(const std::filesystem::path& gd);
 bool BuildGimmickSetFiles(const std::filesystem::path& gd);
 bool BuildEnemyWeaponFiles(const std::filesystem::path& gd);
@@ -148,6 +149,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMinimalFiles(gd)) return false;
     if (!BuildGimmickSetFiles(gd)) return false;
     if (!BuildZoneSetFiles(gd)) return false;
+    if (!BuildRoadObjectSetFiles(gd)) return false;
     if (!BuildEnemyWeaponFiles(gd)) return false;
     if (!BuildEnemy3Files(gd)) return false;
     if (!BuildSpeedEffectFiles(gd)) return false;
