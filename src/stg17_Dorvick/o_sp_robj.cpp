@@ -84,7 +84,7 @@ struct RoadModels {
     CnkTexQuadModel sign, smallSign;
     CnkColourModel paper;
     RoadModels() {
-        // Parts: sized to their bounding values.
+        // The road-side parts, each sized to its bounding sphere.
         parts[0].Make(4.0f, 0.0f, 16.0f, 4.0f, 0xFF707880u, 10.97f, 8.0f);
         part0Child.Make(1.0f, 16.0f, 22.0f, 1.0f, 0xFFE0E0E0u, 6.0f, 19.0f);
         parts[0].node.child = &part0Child.node;

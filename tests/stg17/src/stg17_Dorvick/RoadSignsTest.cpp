@@ -66,7 +66,7 @@ TEST(RoadSigns, PictureAndLookComeFromRotationXsLowByte) {
     EXPECT_EQ(RobjSignTexList()->textures[SignboardsPicture(7)].name, std::string("miu128_lk009"));
 }
 
-// Part 0's sphere: radius 10.97 + 10 about the part's point in view space.
+// Road part 0's sphere: radius 10.97 + 10 about the part's point in view space.
 TEST(RoadSigns, NearFadeInsideTheSphereHiddenWhollyBehind) {
     const float r = 10.97f + 10.0f;
     struct Case {
@@ -96,7 +96,7 @@ TEST(RoadSigns, FragmentsFlyTowardTheAttackerAndUp) {
     }
 }
 
-// Part 4 struck by player 2: 20 points, eight papers, the remnant from then
+// Road part 4 struck by player 2: 20 points, eight papers, the remnant from then
 // on; placed again it is still the remnant and makes no new hit spot.
 TEST_F(RoadSignsWorld, PartFourStruckByPlayerTwoBreaksAndStaysBroken) {
     ASSERT_NE(Player(0, {200.0f, 0.0f, 0.0f}), nullptr);
