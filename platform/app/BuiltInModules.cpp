@@ -24,6 +24,10 @@
 #include "src/stg16_Gorrack/Stage16.h"
 #include "src/stg18_Saltmere/Stage18.h"
 #include "src/stg25_Cryptel/Stage25.h"
+#include "src/stg59_Cryptel2P/Stage59.h"
+#include "src/stg57/Stage57.h"
+#include "src/stg15/Stage15.h"
+#include "src/stg48/Stage48.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
@@ -136,6 +140,10 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage32Register,     // stage 32, Stellith
     Stage26Register,     // stage 26, Nestrun
     Stage25Register,     // stage 25, Cryptel
+    Stage59Register,     // stage 59, the tomb's two-player hunt
+    Stage57Register,     // stage 57, the harbour's two-player race
+    Stage15Register,     // stage 15, the walkers' arena on stage 12's yard
+    Stage48Register,     // stage 48, the walkers' arena on stage 23's data
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     BossLast1Register,   // stage 65, the first last boss, under "boss_last1"

@@ -32,6 +32,7 @@
 #include "src/boss/Wmech.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
+#include "src/stg17_Dorvick/RoadSigns.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -57,10 +58,6 @@ constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W10 = TaskWithWork | TaskWithAuxWork;
-
-// Objects of other stages that no stage of ours has built yet keep their
-// placement by the range check (STAND-IN rows until their own work lands).
-constexpr TaskFunc NotYetBuilt = RangeCheckOnlyObject;
 
 } // namespace
 
@@ -127,14 +124,14 @@ struct WmechList {
 
 const WmechList<46> ScorchelRows({{W3, 2, 2, 0.0f, ObjectMessenger, "MSGER"}, {W2, 2, 0, 0.0f, DummyObjectExec, "DMYOBJ"}});
 const WmechList<52> StomporRows({
-    {W2, 2, 1, 640000.0f, SB_S, "SB_S"},
+    {W2, 2, 1, 640000.0f, SbSInit, "SB_S"},
     {W2, 2, 1, 1000000.0f, CARKAZ, "CARKAZ"},
     {W2, 2, 1, 640000.0f, GLIGHT2, "GLIGHT2"},
-    {W2, 2, 1, 640000.0f, ROBJ, "ROBJ"},
+    {W2, 2, 1, 640000.0f, RobjInit, "ROBJ"},
     {W3, 2, 2, 0.0f, ObjectMessenger, "MSGER"},
     {W2, 2, 1, 640000.0f, GLIGHT, "GLIGHT"},
     {W2, 2, 1, 640000.0f, TREEST, "TREEST"},
-    {W2, 2, 1, 1440000.0f, NotYetBuilt, "SIGNBOARDS"},
+    {W2, 2, 1, 1440000.0f, SignboardsInit, "SIGNBOARDS"},
 });
 const WmechList<45> MorvaskRows({{W3, 2, 2, 0.0f, ObjectMessenger, "MSGER"}});
 

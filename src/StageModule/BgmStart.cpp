@@ -65,6 +65,17 @@ void CountdownStep(const StageMusicRule* rule) {
     else if (TwoPlayerStartCountdown > rule->countdown) BgmStop();
 }
 
+// The counter rule: the start poses' running count of updates (kept in the
+// work's timer word, from 0 at the first update of both poses) against the
+// rule's value.
+void CounterStep(TaskWork* w, const StageMusicRule* rule) {
+    if (!BothPlayersPosing()) return;
+    const int count = w->timer;
+    if (w->timer < 0xFFFF) ++w->timer;
+    if (count == rule->poseCounter) StageMusicBegin(rule);
+    else if (count < rule->poseCounter) BgmStop();
+}
+
 } // namespace
 
 Task* StageMusicTaskCreate(const StageMusicRule* rule) {
@@ -91,7 +102,8 @@ void BgmStartExec(Task* task) {
         return;
     }
     if (GameState != StatePlay) return;
-    if (rule->countdown > 0) CountdownStep(rule);
+    if (rule->poseCounter > 0) CounterStep(w, rule);
+    else if (rule->countdown > 0) CountdownStep(rule);
     else if (rule->updatesAfterPose > 0) AfterPoseStep(w, rule);
     else CueStep(rule);
 }

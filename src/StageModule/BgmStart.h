@@ -20,6 +20,11 @@ struct StageMusicRule {
     // starts once when the two-player start countdown shows this value and
     // is held stopped while it shows more.
     std::int32_t countdown = 0;
+    // Counter rule (used when above 0): the music starts once when both
+    // players have posed for this many updates (counted from 0 at the first
+    // update of both poses, over all the pose steps) and is held stopped
+    // before it.
+    std::int32_t poseCounter = 0;
 };
 
 // The task (null and no task when its work cannot be had). The rule must live

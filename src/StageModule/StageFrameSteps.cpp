@@ -38,6 +38,8 @@ constexpr StageFrameOptions StageFrameRows[] = {
      true, G, false, false, false, false, true, X::Empty},
     {49, false, false, L::Queue, 128, true, false, true, false, true, -1, false, true, 1, false, F::Untouched,
      true, G | B | E, true, false, true, false, false, X::FogKeepAlive},
+    {59, true, true, L::Manager, 0, false, true, true, true, true, 0, true, true, 1, false, F::Off,
+     true, E | G | B, true, false, false, true, true, X::FogKeepAlive},
     {55, false, false, L::Queue, 128, false, true, true, true, false, -1, true, false, 0, false, F::On,
      false, G | B, false, false, false, false, false, X::Own},
 };

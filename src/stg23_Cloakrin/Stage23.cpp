@@ -4,6 +4,8 @@
 #include "src/stg23_Cloakrin/Stage23.h"
 #include "src/stg23_Cloakrin/CloakrinInternal.h"
 
+#include <cstring>
+
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
@@ -343,6 +345,17 @@ void CloakrinBgDisplay(Task*) {
 }
 
 void CloakrinTintModels() { CloakrinFragmentsRetint(); }
+
+const KwObject* CloakrinFallZone() { return CloakrinLand(CnLandFallZone); }
+
+KwTexList* CloakrinArchiveList(const char* archive) {
+    if (!archive) return nullptr;
+    for (const TexArchivePair& row : Stage23Archives)
+        if (row.name && std::strcmp(row.name, archive) == 0) return row.list;
+    for (const TexArchivePair& row : Stage23BgArchives)
+        if (row.name && std::strcmp(row.name, archive) == 0) return row.list;
+    return nullptr;
+}
 
 void CloakrinMotionsRegister() {
     Stage23MotionRows[0].motion = CloakrinPlayerMotion(0);

@@ -42,6 +42,14 @@ inline std::uint32_t CloakrinSandTexture(std::uint32_t frame) { return (frame / 
 
 // Set-up that stages 47 and 48 call too.
 void CloakrinTintModels();
+// The texture list stage 23 links to one of its archives ("objtex_stg23",
+// "levupdai_tmtex", "stg21_ryuusa", "vorbconttex", "bgtex23"), or null: the
+// two-player stage 48 links the same lists to its own archive rows.
+struct KwTexList;
+KwTexList* CloakrinArchiveList(const char* archive);
+// The fall zone's land model (a wide plate far below the base).
+struct KwObject;
+const KwObject* CloakrinFallZone();
 void CloakrinMotionsRegister();
 void CloakrinMotionsUnregister();
 

@@ -40,6 +40,19 @@ extern HintFile* CryptelHuntHints;
 void CryptelMotionsRegister();
 void CryptelMotionsUnregister();
 
+// The texture lists the two-player stage 59 links to its own archive rows:
+// the objects', the three flame colours', the water's, the map's and the
+// background's; the music; the hunt pieces' look of one-player play.
+struct KwTexList;
+struct GemStyleRecord;
+KwTexList* CryptelObjectTexList();
+KwTexList* CryptelWaterTexList();
+KwTexList* CryptelFireTexList(int colour);
+KwTexList* CryptelMapTexList();
+KwTexList* CryptelBgTexList();
+const GemStyleRecord& CryptelHuntLook();
+inline constexpr const char* CryptelMusic = "c_ryptel.adx";
+
 // ---- Background, water, floor ----------------------------------------------------------------
 
 // The clip rule: the one land block bit of a camera at (x, y, z).

@@ -246,6 +246,7 @@ KwTexList* CryptelObjectTexList() { return &Stage25ObjList; }
 KwTexList* CryptelWaterTexList() { return &Stage25WaterList; }
 KwTexList* CryptelFireTexList(int colour) { return &Stage25FireLists[colour < 0 || colour > 2 ? 0 : colour]; }
 KwTexList* CryptelBgTexList() { return &Stage25BgList; }
+KwTexList* CryptelMapTexList() { return &Stage25MapList; }
 
 const GemStyleRecord& CryptelHuntLook() {
     CryptelLook.flags = 0;

@@ -89,6 +89,10 @@ void PugCylDisplay(Task* task);
 void PugCylSortedDisplay(Task* task);
 void GravityCylinderZoneInit(Task* task);
 void GravityCylinderZoneExec(Task* task);
+// The player's gravity-cylinder manager, made when it has none: once per
+// update it gives normal gravity back when no field claimed the player in the
+// last update and carries the lowest claim over as the winning priority.
+void GCylManagerCreateFor(int player);
 void ManGCylExecutor(Task* task);
 void ManGCylFree(Task* task);
 void PugCylPartsInit(Task* task);

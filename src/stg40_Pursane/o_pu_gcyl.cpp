@@ -74,7 +74,11 @@ void ZonesCreate(Task* cylinder) {
     }
 }
 
-void ManagerEnsure(int player) {
+std::uint32_t& ClaimWord(Task* manager) { return *reinterpret_cast<std::uint32_t*>(&manager->userData.word); }
+
+} // namespace
+
+void GCylManagerCreateFor(int player) {
     if (ManGCylTasks[player]) return;
     Task* manager = TaskCreateWithWork(0, "ManGCylExecutor", ManGCylExecutor, TaskWithWork);
     if (!manager) return;
@@ -87,10 +91,6 @@ void ManagerEnsure(int player) {
     manager->work->subMode = static_cast<std::uint8_t>(player);
     ManGCylTasks[player] = manager;
 }
-
-std::uint32_t& ClaimWord(Task* manager) { return *reinterpret_cast<std::uint32_t*>(&manager->userData.word); }
-
-} // namespace
 
 void GravityReset2(int player) {
     GravityRecord& g = GravityOf(player);
@@ -167,7 +167,7 @@ void PugCylSortedDisplay(Task* task) {
 void GravityCylinderZoneInit(Task* task) {
     TaskWork* w = task->work;
     const int player = w->mode & 1;
-    ManagerEnsure(player);
+    GCylManagerCreateFor(player);
     w->subMode = static_cast<std::uint8_t>(w->rotation[1] & 0xFF);
     w->timer = static_cast<std::uint16_t>(w->rotation[0] & 0xFFFF);
     w->rotation[0] = 0;

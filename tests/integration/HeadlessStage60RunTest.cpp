@@ -9,6 +9,7 @@
 // rendered under the hovering robot reaches the land.
 #include "src/OBJECT/Object.h"
 #include "src/BossWardmech/BossWardmech.h"
+#include "src/stg17_Dorvick/RoadSigns.h"
 #include "src/stg17_Dorvick/Stage17.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/Wmech.h"
@@ -184,9 +185,10 @@ TEST_F(HeadlessStage60Run, AStrikeOnTheGroundAtLastHealthWrecksIt) {
 // racks and the arena's floor; the robot's shade picture, rendered from high
 // above it in the frame's first pass, is handed to the land as a point light
 // at the robot.
-// The arena's signs, lamps and road objects are stage 17's own objects, not
-// placeholders: each placed row runs with its stage 17 look.
-TEST_F(HeadlessStage60Run, TheArenaPlacesStage17sSignsLampsAndRoadObjects) {
+// The arena's signs, lamps and road objects are real objects, not
+// placeholders: the lamps are stage 17's, the signs and road parts the
+// arena's own road objects.
+TEST_F(HeadlessStage60Run, TheArenaPlacesItsSignsLampsAndRoadObjects) {
     ASSERT_NO_FATAL_FAILURE(Enter(true));
     const auto placed = [](void (*display)(Task*)) {
         for (int i = 0; i < SetStatusCount; ++i) {
@@ -195,10 +197,12 @@ TEST_F(HeadlessStage60Run, TheArenaPlacesStage17sSignsLampsAndRoadObjects) {
         }
         return false;
     };
-    EXPECT_TRUE(placed(ObjectSignBoardDisplay)) << "SB_S";
+    EXPECT_TRUE(placed(SbSDisplay)) << "SB_S";
+    EXPECT_TRUE(placed(SignboardsDisplay)) << "SIGNBOARDS";
     EXPECT_TRUE(placed(ObjectGlowLightDisplay)) << "GLIGHT";
     EXPECT_TRUE(placed(ObjectGlowLight2Display)) << "GLIGHT2";
-    EXPECT_TRUE(placed(RoadObjDisplayTilt) || placed(RoadObjDisplayModel)) << "ROBJ";
+    EXPECT_TRUE(placed(RobjNearFadeDisplay)) << "ROBJ part 0";
+    EXPECT_TRUE(placed(RobjPlainDisplay)) << "ROBJ part 7";
 }
 
 TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {

@@ -51,6 +51,7 @@ std::vector<setfile::Row> BwmPlacement() {
     rows.push_back(BwmRow(BwmSignS, 140.0f, 0.0f, -40.0f));
     rows.push_back(BwmRow(BwmLight2, -140.0f, 0.0f, -40.0f));
     rows.push_back(BwmRow(BwmRoadObj, 60.0f, 0.0f, 140.0f));
+    rows.push_back(BwmRow(BwmRoadObj, 100.0f, 0.0f, 140.0f, 0x4000, 7.0f));
     rows.push_back(BwmRow(BwmLight, -60.0f, 0.0f, 140.0f));
     rows.push_back(BwmRow(BwmBoards, 0.0f, 0.0f, -145.0f));
     return rows;

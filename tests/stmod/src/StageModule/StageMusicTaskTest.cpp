@@ -139,6 +139,42 @@ TEST_F(StageMusicStartTest, TheCueRuleStopsBeforeStartsAtAndLeavesAfterItsStep) 
     TaskFree(task);
 }
 
+// The counter rule counts the updates both players pose (a break in the poses
+// does not count): stopped before the count, started at it, left after it.
+TEST_F(StageMusicStartTest, TheCounterRuleStartsAtItsCountOfPosingUpdates) {
+    Task* p0 = stage42test::Player(0, {0, 0, 0});
+    Task* p1 = stage42test::Player(1, {10, 0, 0});
+    ASSERT_TRUE(p0 && p1);
+    static const StageMusicRule rule = {"count.adx", 0, 0, 0, 0, 5};
+    Task* task = StageMusicTaskCreate(&rule);
+    ASSERT_NE(task, nullptr);
+    CountingVoice voice;
+    BgmWork music = {};
+    music.player = &voice;
+    BgmWork* saved = MusicWork;
+    MusicWork = &music;
+    GameState = StatePlay;
+    const struct {
+        bool posing;
+        const char* started;
+        int stops;
+    } steps[] = {{true, "", 1},  {true, "", 1},          {false, "", 0}, {true, "", 1}, {true, "", 1},
+                 {true, "", 1},  {true, "count.adx", 0}, {true, "", 0},  {true, "", 0}};
+    int i = 0;
+    for (const auto& s : steps) {
+        p0->work->mode = 54;
+        p1->work->mode = s.posing ? 54 : 1;
+        BgmDeferredName[0] = '\0';
+        voice.stops = 0;
+        BgmStartExec(task);
+        EXPECT_EQ(Started(), s.started) << "update " << i;
+        EXPECT_EQ(voice.stops, s.stops) << "update " << i;
+        ++i;
+    }
+    MusicWork = saved;
+    TaskFree(task);
+}
+
 TEST_F(StageMusicStartTest, TheDemoPlaysItsCharactersTrack) {
     DemoMode = 1;
     EXPECT_STREQ(StageMusicChoose("one.adx", "two.adx", "tavik"), "t9_tavik.adx");
