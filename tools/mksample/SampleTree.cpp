@@ -53,6 +53,7 @@ bool BuildStage42Files(const std::filesystem::path& gd);
 bool BuildStage19Files(const std::filesystem::path& gd);
 bool BuildBossWmechFiles(const std::filesystem::path& gd);
 bool BuildBossLast1Files(const std::filesystem::path& gd);
+bool BuildBossLast2Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage40Files(const std::filesystem::path& gd);
@@ -152,6 +153,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage19Files(gd)) return false;
     if (!BuildBossWmechFiles(gd)) return false;
     if (!BuildBossLast1Files(gd)) return false;
+    if (!BuildBossLast2Files(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage40Files(gd)) return false;
