@@ -23,13 +23,12 @@ namespace {
 
 struct LB2ModelStore {
     KwMotion motions[4] = {EnemyStillMotion(140), EnemyStillMotion(64), EnemyStillMotion(64), EnemyStillMotion(160)};
-    EnemyChunkModel hull, ring, sky;
-    CnkColourModel planet;
+    EnemyChunkModel hull, ring;
+    CnkColourModel planet, sky;
     KwObject colony[3]{};
     LB2ModelStore() {
         EnemyBoxModelBuild(hull, {600.0f, 300.0f, 300.0f});
         EnemyBoxModelBuild(ring, {80.0f, 900.0f, 900.0f});
-        EnemyBallModelBuild(sky, 7000.0f, 8, 16, true);
         colony[2] = KwObject{0u, &ring.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
         colony[1] = KwObject{0u, &hull.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, &colony[2], 0.0f};
         colony[0] = KwObject{0u, nullptr, {-6000.0f, 1500.0f, -4000.0f}, {0, 0, 0}, {1, 1, 1}, &colony[1], nullptr, 0.0f};
@@ -54,6 +53,10 @@ struct LB2ModelStore {
             strips.push_back(s);
         }
         planet.Build(points, 0xFF3070E0u, strips, Radius);
+        // The sky: the same ball, larger, in the deep blue of space.
+        std::vector<KwVector> far;
+        for (const KwVector& p : points) far.push_back({p.x * 1.36f, p.y * 1.36f, p.z * 1.36f});
+        sky.Build(far, 0xFF060A1Cu, strips, Radius * 1.36f);
         // Every other ring carries land.
         for (std::size_t k = 0; k < points.size(); ++k)
             if ((k / (Segments + 1)) % 3 == 1 && k % 4 < 2) planet.vertices[2 + 4 * k + 3] = 0xFF40A040u;

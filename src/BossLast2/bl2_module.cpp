@@ -22,11 +22,13 @@
 #include "src/main_gc/Game.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>
+#include <cstring>
 
 KwObject* LB2ColonyTree();
 KwModel* LB2SkyModel();
@@ -212,7 +214,10 @@ void DrawScreenQuadAdditive(std::uint32_t argb) {
                                       {2640.0f, -2000.0f, 0.5f, argb},
                                       {-2000.0f, 2480.0f, 0.5f, argb},
                                       {2640.0f, 2480.0f, 0.5f, argb}};
-    kwSetAlphaBlend(1, 4, 1);
+    // Source alpha onto one: the quad adds its colour. The material's blend
+    // word is what the 2D polygon applies; it is put back after.
+    const std::uint32_t saved = kwMaterialBlendWord;
+    kwMaterialBlendWord = (saved & ~((7u << 29) | (7u << 26))) | (4u << 29) | (1u << 26);
     kwDrawPolygon2D(1, 4, corners);
-    kwSetAlphaBlend(1, 4, 5);
+    kwMaterialBlendWord = saved;
 }

@@ -96,5 +96,47 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     EXPECT_EQ(actives.size(), 2u) << "both players took turns";
 }
 
+// On the GL device during the entrance: space in its own deep blue with the
+// boss and the lead, and with the clock past 18,000 frames the whole picture
+// takes the overlay's dark red on top.
+TEST_F(HeadlessStage66Run, ThePictureReddensWhenTheClockRunsLong) {
+    ASSERT_NO_FATAL_FAILURE(Enter(false));
+    Frames(20);
+    odytest::TempDir dir;
+    const auto shoot = [&](std::uint32_t clock, const char* name, int rgb[3], int* boss) {
+        GameFrameCount = clock;
+        Frames(2);
+        const std::string path = (dir.path() / name).string();
+        ScreenshotRequestPath = path;
+        Frames(1);
+        ScreenshotRequestPath.clear();
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+        ASSERT_NE(pixels, nullptr) << path;
+        // The sky at the left edge, half way down; the boss's grey body in the middle.
+        const unsigned char* q = pixels + 3 * ((h / 2) * w + 4);
+        for (int c = 0; c < 3; ++c) rgb[c] = q[c];
+        *boss = 0;
+        for (int y = h / 4; y < h * 3 / 4; ++y)
+            for (int x = w / 3; x < w * 2 / 3; ++x) {
+                const unsigned char* p = pixels + 3 * (y * w + x);
+                *boss += std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 20 && p[1] > 90 ? 1 : 0;
+            }
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        stbi_image_free(pixels);
+    };
+    int early[3] = {}, late[3] = {}, bossEarly = 0, bossLate = 0;
+    ASSERT_NO_FATAL_FAILURE(shoot(100, "stage66-early.png", early, &bossEarly));
+    ASSERT_NO_FATAL_FAILURE(shoot(18000, "stage66-late.png", late, &bossLate));
+    EXPECT_LT(early[0] + early[1] + early[2], 90) << "dark space";
+    EXPECT_GE(early[2], early[0]) << "blue, not red, before the clock runs long";
+    EXPECT_GT(bossEarly, 2000) << "the boss's body";
+    EXPECT_GT(late[0] - early[0], 40) << "the overlay's red";
+    EXPECT_NEAR(late[1], early[1], 8);
+    EXPECT_NEAR(late[2], early[2], 8);
+}
+
 } // namespace
 } // namespace headlessstage66
