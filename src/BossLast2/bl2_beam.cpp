@@ -175,6 +175,7 @@ void BeamDisplay(Task* beam) {
                      b->start.z + (b->end.z - b->start.z) * t};
     }
     kwSetTextureList(LB2EffectTexList());
+    kwSetTextureIndex(0);
     SpriteRenderStateSet(1);
     SpriteChainDraw(points, n, 0.0f, 9.0f, 9.0f, 0xFFFF60A0u);
 }
@@ -233,6 +234,7 @@ void BarrelDisplay(Task* t) {
     if (!w || w->scale.x <= 1.0f) return;
     const KwVector p = {w->position.x, w->position.y, w->position.z};
     kwSetTextureList(LB2EffectTexList());
+    kwSetTextureIndex(0);
     SpriteRenderStateSet(1);
     SpriteBillboardDraw(&p, 0.0f, 12.0f * w->scale.x, 12.0f, 0, 0xC0FF8040u, 0);
 }

@@ -7,6 +7,7 @@
 #include "src/texture/TexArchive.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -101,9 +102,14 @@ void BL2HosiDisplay(Task* task) {
     HosiWork* w = HosiWorkOf(task);
     if (!w || !w->stars || !task->work || !kwPushMatrixStack()) return;
     kwSetTextureList(LB2EffectTexList());
+    kwSetTextureIndex(0);
     SpriteRenderStateSet(1);
     kwTranslateMatrix(kwGetCurrentMatrix(), task->work->position.x, task->work->position.y, task->work->position.z);
-    SpriteChainDraw(w->stars, w->count, 0.0f, 1.5f, 1.5f, 0xFFFFFFFFu);
+    // Added onto the dark: source alpha onto one.
+    const std::uint32_t blend = kwMaterialBlendWord;
+    kwMaterialBlendWord = (blend & 0x03FFFFFFu) | 0x84000000u;
+    SpriteChainDraw(w->stars, w->count, 0.0f, 2.5f, 2.5f, 0xFFFFFFFFu);
+    kwMaterialBlendWord = blend;
     kwPopMatrixStack();
     kwRefreshFog();
 }

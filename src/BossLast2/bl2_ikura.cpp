@@ -61,6 +61,7 @@ void BallDisplay(Task* t) {
     if (!w || w->mode == 9) return;
     const KwVector p = {w->position.x, w->position.y, w->position.z};
     kwSetTextureList(LB2EffectTexList());
+    kwSetTextureIndex(0);
     SpriteRenderStateSet(1);
     SpriteBillboardDraw(&p, 0.0f, 10.0f, 10.0f, 0, 0xFFFFB060u, 0);
 }

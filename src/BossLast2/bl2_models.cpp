@@ -6,6 +6,7 @@
 #include "src/BossLast1/BossLast1.h"
 #include "src/Enemy/EnemyModels.h"
 #include "src/OBJECT/GcColourModel.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
@@ -110,7 +111,7 @@ void LB2TexturesRelease() {
 }
 
 KwTexList* LB2ModelTexList() { return Lists[0]; }
-KwTexList* LB2EffectTexList() { return Lists[1] ? Lists[1] : BL1BossTexList(); }
+KwTexList* LB2EffectTexList() { return Lists[1] ? Lists[1] : &EffectCommonTexList; }
 KwTexList* LB2TitleTexList() { return Lists[3]; }
 
 bool LB2Frozen() { return GameFreeze != 0; }

@@ -113,6 +113,7 @@ void WeakDisplay(Task* weak) {
     const KwVector p = {t->position.x, t->position.y, t->position.z};
     const auto a = static_cast<std::uint32_t>(std::clamp(w->intensity, 0.0f, 1.0f) * 255.0f);
     kwSetTextureList(LB2EffectTexList());
+    kwSetTextureIndex(0);
     SpriteRenderStateSet(1);
     SpriteBillboardDraw(&p, 0.0f, 24.0f * t->scale.x, 24.0f * t->scale.y, 0, (a << 24) | 0xFF4040u, 0);
 }
