@@ -156,6 +156,55 @@ TEST_F(LastBoss2Fixture, HomingReachesOnlyAnUnstruckWeakPointWithin200) {
     }
 }
 
+TEST_F(LastBoss2Fixture, WeakPointAppearsIn50FramesAndMovesOnWhenShownAgain) {
+    Task* weak = e_->weakPoint;
+    LastBoss2WeakWork* w = LastBoss2WeakWorkOf(weak);
+    LastBoss2WeakShow(weak, 0);
+    EXPECT_EQ(weak->work->mode, 1);
+    for (int f = 0; f < 49; ++f) LastBoss2WeakExec(weak);
+    EXPECT_EQ(weak->work->mode, 1) << "still appearing";
+    for (int f = 0; f < 3; ++f) LastBoss2WeakExec(weak);
+    EXPECT_EQ(weak->work->mode, 2);
+    EXPECT_FLOAT_EQ(w->intensity, 1.0f);
+    // Shown again while shown: it fades out first, then comes back elsewhere.
+    const int before = w->location;
+    LastBoss2WeakShow(weak, 0);
+    EXPECT_EQ(weak->work->mode, 3);
+    for (int f = 0; f < 60 && weak->work->mode == 3; ++f) LastBoss2WeakExec(weak);
+    EXPECT_EQ(weak->work->mode, 1);
+    EXPECT_NE(w->location, before);
+    // Hidden: it fades out and stays hidden with its shape off.
+    LastBoss2WeakHide(weak);
+    for (int f = 0; f < 120; ++f) LastBoss2WeakExec(weak);
+    EXPECT_EQ(weak->work->mode, 4);
+    EXPECT_TRUE(weak->work->collision->shapes[0].flags & ColliShapeDisabled);
+}
+
+TEST_F(LastBoss2Fixture, AVolleyWithoutBallsEndsOrPausesBeforeTheNext) {
+    struct Case {
+        bool keepFiring;
+        int mode;
+    };
+    for (const Case c : {Case{false, 4}, Case{true, 8}}) {
+        Task* group = LastBoss2IkuraCreate(boss_, 0);
+        ASSERT_NE(group, nullptr);
+        if (c.keepFiring) group->work->flags |= 0x100;
+        LastBoss2IkuraGroupExec(group);
+        int balls = 0;
+        for (Task* t : LastBoss2BallTable) balls += t ? 1 : 0;
+        EXPECT_EQ(balls, 9);
+        // Every ball removed by other means: the next firing step notices.
+        TaskFreeChildren(group);
+        for (Task*& t : LastBoss2BallTable) t = nullptr;
+        group->work->mode = 2;
+        group->work->timer = 0;
+        LastBoss2IkuraGroupExec(group);
+        EXPECT_EQ(group->work->mode, c.mode) << c.keepFiring;
+        EXPECT_EQ(LastBoss2IkuraDone(group), c.mode == 4 ? 1 : 0);
+        TaskFree(group);
+    }
+}
+
 TEST(LastBoss2Weak, APlayerNeverGetsTheSamePlaceTwiceInARow) {
     for (int player = 0; player < 2; ++player) {
         int previous = LastBoss2PlayerLocations[player][0];
