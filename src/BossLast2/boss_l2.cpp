@@ -609,7 +609,6 @@ void LastBoss2Exec(Task* task) {
     TrackNodes(task);
     if (e->weakPoint) {
         BossLast2MirrorZ(LastBoss2WeakPosition(e->weakPoint), &b->lookPoint, active == 1);
-        b->lookPoint.z = -b->lookPoint.z;
         if (w->flags & LB2CameraAdjustRequest) {
             BossLast2CameraAdjust();
             w->flags &= static_cast<std::uint16_t>(~LB2CameraAdjustRequest);

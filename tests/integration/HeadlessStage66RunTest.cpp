@@ -6,6 +6,7 @@
 // and clears the stage. On the GL device the picture shows the reddened
 // planet under the overlay once the clock is past 7,200 frames.
 #include "src/BossLast2/BossLast2.h"
+#include "src/OBJECT/Object.h"
 #include "src/boss/BossWork.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -27,8 +28,16 @@ namespace {
 
 class HeadlessStage66Run : public odytest::HeadlessGame {
 protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        StageHooks = {};
+        // The game's frame counter runs from the program's start; the fight
+        // reads it (the fade, the late drain), so each test puts it back.
+        GameFrameCount = savedClock_;
+    }
     void Frames(int n) { FramesUntil([] { return false; }, n); }
     void Enter(bool nullDevice) {
+        savedClock_ = GameFrameCount;
         HeadlessControls controls;
         controls.stage = 66;
         controls.nullDevice = nullDevice;
@@ -37,6 +46,7 @@ protected:
         ASSERT_EQ(CurrentModuleRecord, &BossLast2ModuleRecord);
     }
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+    std::uint32_t savedClock_ = 0;
 };
 
 TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
@@ -55,6 +65,12 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
         EXPECT_EQ(id, 9 + p);
         EXPECT_EQ(kind, 9 + p);
     }
+    // The pad does not dodge every volley and beam, and a hurt hero drops its
+    // rings through the stage's ring slot: the slot is emptied so that the run
+    // shows the turn-taking whatever the pad's luck.
+    StageHooks.scatterRings = nullptr;
+    // The fight as at the program's start: the clock far from the late drain.
+    GameFrameCount = 1;
     std::set<int> modes, actives;
     int frame = 0, clearAt = -1, eighth = 0;
     float lastDistance = 1e9f;
@@ -94,6 +110,8 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     EXPECT_LE(b->health, 0.0f);
     EXPECT_TRUE(modes.count(LB2Intro) && modes.count(LB2Pause) && modes.count(LB2Hurt) && modes.count(LB2Defeat));
     EXPECT_EQ(actives.size(), 2u) << "both players took turns";
+    EXPECT_TRUE(modes.count(LB2Ikura0) || modes.count(LB2Ikura1) || modes.count(LB2Ikura2)) << "a volley";
+    EXPECT_TRUE(modes.count(LB2Cannon0) || modes.count(LB2Cannon1) || modes.count(LB2Cannon2)) << "the cannon";
 }
 
 // On the GL device during the entrance: space in its own deep blue with the
