@@ -32,6 +32,7 @@
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/BossLast1/BossLast1.h"
+#include "src/BossLast2/BossLast2.h"
 #include "src/stg05_Gravick/Stage05.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg07_Sulvane/Stage07.h"
@@ -147,6 +148,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     BossLast1Register,   // stage 65, the first last boss, under "boss_last1"
+    BossLast2Register,   // stage 66, the second last boss, under "boss_last2"
     EventRegister,       // the cut-scene player "EVENT" and the emblem award "EMBLEMGET"
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     BossWardmechRegister, // stages 60 to 62, the guard robots' arenas

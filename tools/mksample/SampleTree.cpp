@@ -57,6 +57,7 @@ bool BuildStage20Files(const std::filesystem::path& gd);
 bool BuildStage33Files(const std::filesystem::path& gd);
 bool BuildBossWmechFiles(const std::filesystem::path& gd);
 bool BuildBossLast1Files(const std::filesystem::path& gd);
+bool BuildBossLast2Files(const std::filesystem::path& gd);
 bool BuildEnemy5Files(const std::filesystem::path& gd);
 bool BuildStage30Files(const std::filesystem::path& gd);
 bool BuildStage40Files(const std::filesystem::path& gd);
@@ -166,6 +167,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage33Files(gd)) return false;
     if (!BuildBossWmechFiles(gd)) return false;
     if (!BuildBossLast1Files(gd)) return false;
+    if (!BuildBossLast2Files(gd)) return false;
     if (!BuildEnemy5Files(gd)) return false;
     if (!BuildStage30Files(gd)) return false;
     if (!BuildStage40Files(gd)) return false;

@@ -1,0 +1,106 @@
+// The second last boss's files below gd_PC/: the two transformed characters'
+// model files (the boxed sample body under slot 400 for the lead and 401 for
+// the rival), their motion files (every number of their 121 link rows, the
+// flight rows among them), their texture archives and the shared effect
+// archive "STAVEFFTEX"; and the fight's light file "stg66_light.bin", the
+// guide robot's hints "mh0066", the sound bank "se_ac_lb2" and a silent
+// "boss_07.adx".
+#include "tools/common/ToolFiles.h"
+#include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/SoundEncode.h"
+#include "tools/mksample/StageFileBytes.h"
+#include "tools/player/PlayerFileBuild.h"
+#include "tools/texture/TexArchiveBuild.h"
+#include "tools/texture/TexBuild.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+playerbuild::ModelFileDesc SuperModels(int slot) {
+    playerbuild::ModelFileDesc file;
+    file.tree = playerbuild::SampleBody();
+    file.entries.push_back({slot, 0, 0});
+    return file;
+}
+
+playerbuild::MotionFileDesc SuperMotions() {
+    playerbuild::MotionFileDesc file;
+    file.motions = playerbuild::SampleLeadMotions().motions;
+    const auto motionOf = [](int number) -> int {
+        switch (number) {
+        case 88: case 89: case 94: case 95: case 96: case 97: return playerbuild::SampleRun;
+        case 90: case 91: case 92: case 93: return playerbuild::SampleJump;
+        case 21: case 27: case 104: return playerbuild::SampleFall;
+        case 107: case 109: case 116: return playerbuild::SampleBrake;
+        default: return playerbuild::SampleStand;
+        }
+    };
+    for (int number = 0; number < 121; ++number)
+        file.entries.push_back(
+            {static_cast<std::uint16_t>(number), playerbuild::SampleBodyNodes, motionOf(number), 0});
+    return file;
+}
+
+std::string Solid(std::uint32_t argb) {
+    const std::vector<std::uint16_t> texels(16 * 16, texbuild::Rgb5a3FromArgb(argb));
+    return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+}
+
+bool WriteCharacters(const std::filesystem::path& gd, std::string* error) {
+    using playerbuild::Packed;
+    // The lead glows gold, the rival silver-blue.
+    const std::string lead = texbuild::GvmArchiveImage({{0, "stavik_body", 0x7800, std::nullopt, Solid(0xFFFFD040u)}});
+    const std::string rival = texbuild::GvmArchiveImage({{0, "snoctel_body", 0x7801, std::nullopt, Solid(0xFFB0C8FFu)}});
+    std::vector<texbuild::GvmArchiveTexture> effects;
+    const char* names[15] = {"masatsu01", "s_wind",    "c_spear",   "super01",   "super02",
+                             "super03",   "super04",   "super05",   "super06",   "super_s01",
+                             "super_s02", "super_s03", "super_s04", "super_s05", "super_s06"};
+    for (int i = 0; i < 15; ++i)
+        effects.push_back({static_cast<std::uint16_t>(i), names[i], static_cast<std::uint32_t>(0x7810 + i), std::nullopt,
+                           Solid(0xFFFFF0A0u)});
+    return toolfiles::WriteWhole(gd / "STAVIKMDL.PRS", Packed(playerbuild::ModelFileImage(SuperModels(400))), error) &&
+           toolfiles::WriteWhole(gd / "SNOCTELMDL.PRS", Packed(playerbuild::ModelFileImage(SuperModels(401))), error) &&
+           toolfiles::WriteWhole(gd / "STAVIKMTN.PRS", Packed(playerbuild::MotionFileImage(SuperMotions())), error) &&
+           toolfiles::WriteWhole(gd / "SNOCTELMTN.PRS", Packed(playerbuild::MotionFileImage(SuperMotions())), error) &&
+           toolfiles::WriteWhole(gd / "STAVIKTEX.PRS", Packed(lead), error) &&
+           toolfiles::WriteWhole(gd / "SNOCTELTEX.PRS", Packed(rival), error) &&
+           toolfiles::WriteWhole(gd / "STAVEFFTEX.PRS", Packed(texbuild::GvmArchiveImage(effects)), error);
+}
+
+bool WriteFight(const std::filesystem::path& gd, std::string* error) {
+    using namespace stagefile;
+    std::string light;
+    for (int n = 0; n < 12; ++n)
+        for (float f : {0.0f, 0.707f, 0.707f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f}) PutBeFloat(light, f);
+    bool ok = Write(gd / "stg66_light.bin", light);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 24; ++i)
+        lines.push_back(i % 2 ? "DASH AT THE GLOWING SPOT" : "STRIKE THE WEAK POINT, THEN HAND OVER");
+    const std::string hints = Packed(MessageRun(lines));
+    for (const char* folder : {"Message", "MessageK"}) ok = ok && Write(gd / folder / "mh0066e.prs", hints);
+    std::vector<cuesheet::CueSource> five;
+    for (std::uint16_t n = 0; n < 20; ++n)
+        five.push_back({n, false, cuesheet::ToneAdx(110.0 + 17.0 * n, 0.2, 8000, 22050, false)});
+    ok = ok && toolfiles::WriteWhole(gd / "MLT" / "se_ac_lb2" / "05.csb", cuesheet::BuildCueSheet(five), error);
+    const std::vector<std::int16_t> silence(22050 * 2, 0);
+    ok = ok && Write(gd / "ADX" / "boss_07.adx",
+                     soundenc::EncodeAdx(silence, 2, 22050, soundenc::AdxLoop{true, 0, 22050}));
+    return ok;
+}
+
+} // namespace
+
+bool BuildBossLast2Files(const std::filesystem::path& gd) {
+    std::string error;
+    if (WriteCharacters(gd, &error) && WriteFight(gd, &error)) return true;
+    std::fprintf(stderr, "mksample: cannot write the second last boss's files %s\n", error.c_str());
+    return false;
+}
+
+} // namespace mksample
