@@ -64,7 +64,7 @@ constexpr RowChange Stage57Changes[] = {
 struct Stage57Rows {
     ObjectListRow rows[Stage57ObjectRows];
     Stage57Rows() : rows{} {
-        for (int i = 0; i < Stage57ObjectRows && i < Stage10ObjectList.count; ++i) {
+        for (int i = 0; i < Stage57ObjectRows && i < static_cast<int>(Stage10ObjectList.count); ++i) {
             ObjectListRow r = Stage10ObjectList.rows[i];
             for (const RowChange& c : Stage57Changes)
                 if (r.name && std::strcmp(r.name, c.name) == 0) {

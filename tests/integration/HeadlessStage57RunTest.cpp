@@ -79,8 +79,12 @@ TEST_F(HeadlessStage57Run, NoSmallAnimalsNoPathEnemyAndTheSeaFollowsTheMissile) 
     for (std::uint32_t i = 0; i < Stage57ObjectList.count; ++i) {
         const ObjectListRow& row = Stage57ObjectList.rows[i];
         const std::string name = row.name;
-        if (name == "MINIMAL" || name == "E PATH") EXPECT_EQ(row.init, RangeCheckOnlyObject) << name;
-        if (name == "FQMISSILE") EXPECT_EQ(row.init, ObjectFqMissile);
+        if (name == "MINIMAL" || name == "E PATH") {
+            EXPECT_EQ(row.init, RangeCheckOnlyObject) << name;
+        }
+        if (name == "FQMISSILE") {
+            EXPECT_EQ(row.init, ObjectFqMissile);
+        }
     }
     ASSERT_NO_FATAL_FAILURE(Enter());
     Task* bg = TaskCreateWithWork(1, "test bg", EmptyFunc, TaskWithWork);
