@@ -62,6 +62,7 @@
 #include "src/stg22_Whirlix/Stage22.h"
 #include "src/stg24_Turbane/Stage24.h"
 #include "src/stg27_Driftel/Stage27.h"
+#include "src/stg28_Tombrel/Stage28.h"
 #include "src/stg55/Stage55.h"
 
 namespace {
@@ -126,6 +127,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage32Register,     // stage 32, Stellith
     Stage26Register,     // stage 26, Nestrun
     Stage25Register,     // stage 25, Cryptel
+    Stage28Register,     // stage 28, Tombrel
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     BossLast1Register,   // stage 65, the first last boss, under "boss_last1"
