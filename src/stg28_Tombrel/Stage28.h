@@ -115,6 +115,8 @@ struct KeyDoorWork {
     std::int32_t frames;
     MovableLandSlot* land;
     Task* panel;
+    Task* back;
+    float panelOffset;   // 0 shut, 50 open
 };
 extern Task* KeySlots[2];
 extern Task* KeyholeSlots[2];
@@ -134,6 +136,12 @@ int KeyAtKeyhole(Task* key);
 float KeyDoorRise(std::int32_t frames);
 // The panel offset of a closing door after `frames` frames.
 float KeyDoorFall(std::int32_t frames);
+// One frame of a lowering keyhole's platform: the new offset and the step it
+// moved down (the last step what is left to -7.5); true when it is down.
+bool KeyholeLower(float& offset, float& step);
+// Whether a lost key is sent home: state 0, 150 or more from home, and not
+// both it and its home on screen within 300 of the camera.
+int KeyCanReturn(Task* key);
 
 // ---- Program data ----------------------------------------------------------------------------
 

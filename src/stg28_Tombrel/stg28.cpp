@@ -122,9 +122,9 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x0, 0.0f, SwRingCircleInit, "SWDRNGC"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "IRONBAR"},      // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "WALL"},         // STAND-IN
-    {W3, 2, 0x4, 0.0f, RangeCheckOnlyObject, "KEY"},              // STAND-IN
-    {W6, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "KEYHOLE"},  // STAND-IN
-    {W7, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "KEYDOOR"},  // STAND-IN
+    {W3, 2, 0x4, 0.0f, KEY, "KEY"},
+    {W6, 2, 0x1, 1000000.0f, KEYHOLE, "KEYHOLE"},
+    {W7, 2, 0x1, 1000000.0f, KEYDOOR, "KEYDOOR"},
     {W7, 2, 0x1, 99980000.0f, SANDGLASS, "SANDGLASS"},
     {W7, 2, 0x1, 99980000.0f, DOOR, "DOOR"},
     {W2, 2, 0x1, 25000000.0f, RangeCheckOnlyObject, "CHIMNEY"},     // STAND-IN

@@ -284,3 +284,55 @@ TEST_F(TombrelWorld, ARunOfZeroEndsAfterOneFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeySet, TheKeySnapsWithinTheKeyholesReachAndHeight) {
+    const KwVector hole = {100.0f, 20.0f, -50.0f};
+    const struct {
+        KwVector key;
+        bool snaps;
+    } cases[] = {{{123.3f, 30.0f, -50.0f}, true},  {{123.4f, 30.0f, -50.0f}, false}, {{100.0f, 32.0f, -50.0f}, false},
+                 {{100.0f, 31.9f, -50.0f}, true},  {{100.0f, 28.1f, -50.0f}, true},  {{100.0f, 28.0f, -50.0f}, false},
+                 {{100.0f, 30.0f, -73.3f}, true}};
+    for (const auto& c : cases) EXPECT_EQ(KeySnaps(c.key, hole), c.snaps) << c.key.x << " " << c.key.y << " " << c.key.z;
+}
+
+TEST(KeySet, TheKeyholeSinksToMinusSevenAndAHalfIn375Frames) {
+    float offset = 0.0f, step = 0.0f, moved = 0.0f;
+    int frames = 0;
+    bool down = false;
+    while (!down && frames < 1000) {
+        down = KeyholeLower(offset, step);
+        moved += step;
+        ++frames;
+    }
+    // Steps of 0.02 in single precision leave a last short step of what remains.
+    EXPECT_GE(frames, 375);
+    EXPECT_LE(frames, 376);
+    EXPECT_EQ(offset, -7.5f);
+    EXPECT_NEAR(moved, 7.5f, 1e-3f) << "the key rides down by the same steps";
+}
+
+TEST(KeySet, TheDoorRisesFiftyOver375AndFallsOverThirty) {
+    EXPECT_EQ(KeyDoorRise(0), 0.0f);
+    EXPECT_EQ(KeyDoorRise(375), 50.0f);
+    EXPECT_FLOAT_EQ(KeyDoorRise(75), 10.0f);
+    EXPECT_FLOAT_EQ(KeyDoorFall(0), 50.0f);
+    EXPECT_NEAR(KeyDoorFall(30), 0.0f, 1e-3f);
+    EXPECT_GT(KeyDoorFall(10), KeyDoorFall(20));
+}
+
+TEST(KeySet, AnIdOfScaleZModuloTwo) {
+    TaskWork w{};
+    const struct {
+        float z;
+        int id;
+    } cases[] = {{0.0f, 0}, {1.0f, 1}, {-1.7f, 1}, {2.0f, 0}, {3.2f, 1}};
+    for (const auto& c : cases) {
+        w.scale.z = c.z;
+        EXPECT_EQ(KeySetId(&w), c.id) << c.z;
+    }
+}
+
+} // namespace
