@@ -209,17 +209,18 @@ struct TrZone {
         meshSet = {kKwBasicQuads, 1, indices, nullptr, nullptr, nullptr, nullptr, 4};
         material = {0, 0, 0, 0, kKwBasicDoubleSided};
         model = {points, nullptr, 4, &meshSet, &material, 1, 1, {0, 0, 0}, std::sqrt(halfX * halfX + halfZ * halfZ)};
-        node.flags = 0x17u;
+        node.flags = 0x16u;
         node.model = &model;
         node.form = KwModelForm::Basic;
         node.position = at;
         node.scale = {1.0f, 1.0f, 1.0f};
     }
 };
-TrZone TrZones[8] = {{{-200, -400, -2000}, 2000, 2000},   {{-200, -400, -6000}, 2000, 2000},
-                   {{-200, -400, -10000}, 2000, 2000},  {{-200, -400, -14000}, 2000, 2000},
-                   {{-200, -400, -18000}, 2000, 2000},  {{-200, -400, -22000}, 2000, 2000},
-                   {{-2400, -400, -6300}, 400, 2400},   {{-1100, -400, -19300}, 400, 800}};
+// The sample playfield's pits lie east of the corridor, one per stretch.
+TrZone TrZones[8] = {{{1000, -400, -2000}, 500, 2000},  {{1000, -400, -6000}, 500, 2000},
+                     {{1000, -400, -10000}, 500, 2000}, {{1000, -400, -14000}, 500, 2000},
+                     {{1000, -400, -18000}, 500, 2000}, {{1000, -400, -22000}, 500, 2000},
+                     {{-3200, -400, -6300}, 400, 2400}, {{-1900, -400, -19300}, 400, 800}};
 const KillZoneRow Stage28Zones[9] = {{0x3FFFFu, &TrZones[0].node}, {0x3FFFFu, &TrZones[1].node}, {0x3FFFFu, &TrZones[2].node},
                                      {0x3FFFFu, &TrZones[3].node}, {0x3FFFFu, &TrZones[4].node}, {0x3FFFFu, &TrZones[5].node},
                                      {0x3FFFFu, &TrZones[6].node}, {0x3FFFFu, &TrZones[7].node}, {0, nullptr}};
