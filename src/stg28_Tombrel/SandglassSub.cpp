@@ -182,8 +182,13 @@ void DrawModelScaledTinted(KwModel* model, float s) {
     kwScaleCurrentMatrix(s, s, s);
     const float radius = model->radius;
     model->radius = radius * s;
-    CnkModelDrawTint(SeeThroughTint, model);
+    SeeThroughDraw(model);
     model->radius = radius;
+}
+
+void SeeThroughDraw(KwModel* model) {
+    // Its vertex colours tinted by the see-through white (alpha 0x65).
+    if (model) CnkModelDrawTint(SeeThroughTint, model);
 }
 
 void DrawModelConstColor(KwModel* model, float a, float r, float g, float b) {

@@ -83,6 +83,8 @@ inline constexpr std::uint32_t SeeThroughTint = 0x65FFFFFFu;
 // The current matrix scaled by s; the model drawn with its radius times s,
 // its kind-35 vertex colours tinted see-through (plainly without colours).
 void DrawModelScaledTinted(KwModel* model, float s);
+// The model drawn see-through at the current matrix (no scale).
+void SeeThroughDraw(KwModel* model);
 // The model in one constant colour (override alpha, red, green, blue).
 void DrawModelConstColor(KwModel* model, float a, float r, float g, float b);
 // 1 when the point, moved by the current matrix, lies in front of the camera

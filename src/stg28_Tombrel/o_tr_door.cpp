@@ -308,14 +308,6 @@ void TombrelDoorLateDisplay(Task* task) {
     const TaskWork* w = task->work;
     kwPushMatrixStack();
     TrPanelTransform(w);
-    const std::uint32_t control = kwDrawControlFlags, blend = kwMaterialBlendWord;
-    SaveConstantAttrMasks();
-    kwDrawControlFlags |= 0x800u;
-    kwConstantAttrAndMask &= 0xFFu;
-    kwConstantAttrOrMask |= 0xFFu;
     DrawModelScaledTinted(TrPanelOf(TombrelDoorKind(w)), TrDoorSize(w));
-    RestoreConstantAttrMasks();
-    kwDrawControlFlags = control;
-    kwMaterialBlendWord = blend;
     kwPopMatrixStack();
 }

@@ -495,14 +495,7 @@ void KeyDoorLateDisplay(Task* door) {
     if (!KeyDoorWorkOf(door) || !KeyDoorSeeThrough(door)) return;
     kwPushMatrixStack();
     KeyDoorPanelAt(door->work);
-    const std::uint32_t control = kwDrawControlFlags;
-    SaveConstantAttrMasks();
-    kwDrawControlFlags |= 0x800u;
-    kwConstantAttrAndMask &= 0xFFu;
-    kwConstantAttrOrMask |= 0xFFu;
-    CnkModelDrawTint(SeeThroughTint, TombrelModel(TrKeyDoorPanel));
-    RestoreConstantAttrMasks();
-    kwDrawControlFlags = control;
+    SeeThroughDraw(TombrelModel(TrKeyDoorPanel));
     kwPopMatrixStack();
 }
 

@@ -8,10 +8,12 @@
 // opens.
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
+#include "src/misc/Misc.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
+#include "src/stg25_Cryptel/SandglassDoor.h"
 #include "src/stg25_Cryptel/Stage25.h"
 #include "src/stg28_Tombrel/SandglassSub.h"
 #include "src/stg28_Tombrel/Stage28.h"
@@ -20,7 +22,12 @@
 #include "tests/support/TaskSearch.h"
 #include "tools/mksample/Stage25Files.h"
 
+#include <stb/stb_image.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace headlessstage28 {
@@ -53,13 +60,29 @@ protected:
         if (VelocityWork* v = PlayerVelocityWorks[0]) PlayerVelocityOf(v)->velocity = {0, 0, 0};
         if (CharacterWork* cw = PlayerCharacterWorks[0]) cw->localVelocity = {0, 0, 0};
     }
-    void Enter(int stage, int character) {
+    void Enter(int stage, int character, bool nullDevice = true) {
         HeadlessControls controls;
         controls.stage = stage;
         controls.character = character;
-        controls.nullDevice = true;
+        controls.nullDevice = nullDevice;
         ASSERT_NO_FATAL_FAILURE(Start(controls));
         ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    }
+    std::vector<unsigned char> Picture(const char* name, int* w, int* h) {
+        odytest::TempDir dir;
+        const std::string path = (dir.path() / name).string();
+        ScreenshotRequestPath = path;
+        Frames(1);
+        int n = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), w, h, &n, 3);
+        std::vector<unsigned char> out;
+        if (!pixels) return out;
+        out.assign(pixels, pixels + 3 * (*w) * (*h));
+        stbi_image_free(pixels);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return out;
     }
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
@@ -170,6 +193,30 @@ TEST_F(HeadlessStage28Run, InTheTombAHuntersAttackTurnsTheSandglassAndItsDoorOpe
     ASSERT_TRUE(FramesUntil([door] { return door->work->mode == 2; }, 60)) << "opens within 20 counts";
     EXPECT_GT(door->work->position.y, 40.0f);
     EXPECT_EQ(SandglassGrab(glass, nullptr, 0), 0) << "a running sandglass is not grabbed";
+}
+
+// On the GL device: with the camera behind the player on the far side of the
+// doorway the sight test picks the late, see-through draw of the panel; with
+// both on one side the plain one. Both pictures are drawn.
+TEST_F(HeadlessStage28Run, FromTheFarSideOfTheDoorwayThePanelTakesItsSeeThroughDraw) {
+    ASSERT_NO_FATAL_FAILURE(Enter(28, 0, false));
+    Task* door = NearestNamed("DOOR", 0.0f, -400.0f);
+    ASSERT_NE(door, nullptr);
+    auto stand = [this](float z) {
+        Put(0.0f, 2.0f, z);
+        PlayerTaskWorks[0]->rotation[1] = 0x8000;
+        if (VelocityWork* v = PlayerVelocityWorks[0]) PlayerVelocityOf(v)->angles[1] = 0x8000;
+        Frames(90);
+    };
+    int w = 0, h = 0;
+    stand(-300.0f);
+    EXPECT_EQ(DoorSightCrossesUpright(door), 0);
+    const std::vector<unsigned char> plain = Picture("stage28-door-front.png", &w, &h);
+    stand(-430.0f);
+    EXPECT_EQ(DoorSightCrossesUpright(door), 1) << "the camera is on the far side of the door";
+    const std::vector<unsigned char> through = Picture("stage28-door-through.png", &w, &h);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(through.empty());
 }
 
 } // namespace
