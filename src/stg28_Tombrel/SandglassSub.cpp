@@ -187,8 +187,21 @@ void DrawModelScaledTinted(KwModel* model, float s) {
 }
 
 void SeeThroughDraw(KwModel* model) {
-    // Its vertex colours tinted by the see-through white (alpha 0x65).
-    if (model) CnkModelDrawTint(SeeThroughTint, model);
+    if (!model) return;
+    // The strips take the constant attribute masks (bit 0x800), whose blend
+    // byte 0x08 turns blending on; their codes come from the material's blend
+    // word (bit 0x8000): source alpha over what lies behind. The vertex
+    // colours are tinted to the see-through white (alpha 0x65).
+    const std::uint32_t control = kwDrawControlFlags, blend = kwMaterialBlendWord;
+    SaveConstantAttrMasks();
+    kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x8800u;
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
+    kwConstantAttrAndMask = 0xFFu;
+    kwConstantAttrOrMask = (0x800u >> 8) & 0xFFu;
+    CnkModelDrawTint(SeeThroughTint, model);
+    RestoreConstantAttrMasks();
+    kwDrawControlFlags = control;
+    kwMaterialBlendWord = blend;
 }
 
 void DrawModelConstColor(KwModel* model, float a, float r, float g, float b) {

@@ -197,7 +197,8 @@ TEST_F(HeadlessStage28Run, InTheTombAHuntersAttackTurnsTheSandglassAndItsDoorOpe
 
 // On the GL device: with the camera behind the player on the far side of the
 // doorway the sight test picks the late, see-through draw of the panel; with
-// both on one side the plain one. Both pictures are drawn.
+// both on one side the plain one; through the see-through panel the player
+// still shows.
 TEST_F(HeadlessStage28Run, FromTheFarSideOfTheDoorwayThePanelTakesItsSeeThroughDraw) {
     ASSERT_NO_FATAL_FAILURE(Enter(28, 0, false));
     Task* door = NearestNamed("DOOR", 0.0f, -400.0f);
@@ -217,6 +218,17 @@ TEST_F(HeadlessStage28Run, FromTheFarSideOfTheDoorwayThePanelTakesItsSeeThroughD
     const std::vector<unsigned char> through = Picture("stage28-door-through.png", &w, &h);
     ASSERT_FALSE(plain.empty());
     ASSERT_FALSE(through.empty());
+    // The panel fills the view from this near; seen through it, the player
+    // in the middle of the picture stays darker than the panel beside him.
+    auto mean = [&](int x0, int x1, int y0, int y1) {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = y0 * h / 480; y < y1 * h / 480; y += 2)
+            for (int x = x0 * w / 640; x < x1 * w / 640; x += 2, ++n)
+                for (int c = 0; c < 3; ++c) sum += through[static_cast<std::size_t>(3 * (y * w + x) + c)];
+        return n ? sum / (3.0 * n) : 0.0;
+    };
+    EXPECT_LT(mean(305, 335, 215, 280), mean(450, 520, 215, 280) - 5.0) << "the player shows through the panel";
 }
 
 } // namespace
