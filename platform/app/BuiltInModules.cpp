@@ -72,6 +72,7 @@
 #include "src/stg22_Whirlix/Stage22.h"
 #include "src/stg24_Turbane/Stage24.h"
 #include "src/stg27_Driftel/Stage27.h"
+#include "src/stg28_Tombrel/Stage28.h"
 #include "src/stg55/Stage55.h"
 
 namespace {
@@ -145,6 +146,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage57Register,     // stage 57, the harbour's two-player race
     Stage15Register,     // stage 15, the walkers' arena on stage 12's yard
     Stage48Register,     // stage 48, the walkers' arena on stage 23's data
+    Stage28Register,     // stage 28, Tombrel
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     BossLast1Register,   // stage 65, the first last boss, under "boss_last1"

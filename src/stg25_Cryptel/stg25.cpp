@@ -36,7 +36,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/stg25_Cryptel/TombModels.h"
 #include "src/stg59_Cryptel2P/FogKeepAlive.h"
 #include "src/texture/TexArchive.h"
@@ -64,8 +64,6 @@ constexpr std::uint8_t W7 = TaskWithWork | TaskWithExtraWork | TaskWithVelocityW
 constexpr std::uint8_t W10 = TaskWithWork | TaskWithAuxWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// The sandglass, its doors and door lights and the wall map are STAND-INs
-// (range check only) until the sandglass family lands.
 constexpr ObjectListRow Stage25Rows[Stage25ObjectRows] = {
     {W2, 2, 0x0010, 0.0f, Ring, "RING   "},
     {W2, 2, 0x0020, 0.0f, RingLineInit, "RING_LINEAR"},
@@ -124,8 +122,8 @@ constexpr ObjectListRow Stage25Rows[Stage25ObjectRows] = {
     {W2, 2, 0x0000, 0.0f, ObjectIronBall, "IRONBALL2"},
     {W2, 2, 0x0004, 0.0f, ZuvekExec, "E ZUVEK"},
     {W2, 2, 0x0004, 0.0f, YolmExec, "E YOLM"},
-    {W7, 2, 0x0001, 1000000.0f, RangeCheckOnlyObject, "SANDGLASS"},   // STAND-IN
-    {W7, 2, 0x0001, 1000000.0f, RangeCheckOnlyObject, "DOOR"},        // STAND-IN
+    {W7, 2, 0x0001, 1000000.0f, cryptel::SANDGLASS, "SANDGLASS"},
+    {W7, 2, 0x0001, 1000000.0f, cryptel::DOOR, "DOOR"},
     {W2, 2, 0x0004, 0.0f, QevExec, "E QEV"},
     {W2, 2, 0x0000, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W2, 2, 0x0004, 0.0f, GoldExec, "E GOLD"},
@@ -148,10 +146,10 @@ constexpr ObjectListRow Stage25Rows[Stage25ObjectRows] = {
     {W2, 2, 0x0000, 0.0f, CryptelSpinnerInit, "SPINNER"},
     {W3, 2, 0x0000, 0.0f, LionheadInit, "LIONHEAD"},
     {W2, 2, 0x0000, 0.0f, BiribiriInit, "BIRIBIRI"},
-    {W2, 2, 0x0001, 250000.0f, RangeCheckOnlyObject, "DOOR LIGHT"},  // STAND-IN
+    {W2, 2, 0x0001, 250000.0f, cryptel::DOOR_LIGHT, "DOOR LIGHT"},
     {W2, 2, 0x0004, 0.0f, E1000Exec, "E 1000"},
     {W2, 2, 0x0004, 0.0f, GhostExec, "E GHOST"},
-    {W10, 2, 0x0000, 0.0f, RangeCheckOnlyObject, "MAP"},             // STAND-IN
+    {W10, 2, 0x0000, 0.0f, cryptel::MAP, "MAP"},
     {W2, 2, 0x0031, 90000.0f, SgItemBoxExec, "SG_ITEMBOX"},
     {W2, 2, 0x0011, 90000.0f, SgRingExec, "SG_RING"},
     {W2, 2, 0x0001, 90000.0f, SgSpringExec, "SG_SPRA"},

@@ -101,6 +101,7 @@ bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
+bool BuildStage28Files(const std::filesystem::path& gd);
 bool BuildStage22Files(const std::filesystem::path& gd);
 bool BuildStage24Files(const std::filesystem::path& gd);
 bool BuildStage21Files(const std::filesystem::path& gd);
@@ -208,6 +209,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
+    if (!BuildStage28Files(gd)) return false;
     if (!BuildStage22Files(gd)) return false;
     if (!BuildStage24Files(gd)) return false;
     if (!BuildStage21Files(gd)) return false;

@@ -74,6 +74,14 @@ std::vector<setfile::Row> Stage25SampleRows() {
     // Six bats on a line over the chamber: half length 40, radius 200, tilt 0x2000.
     rows.push_back(Ct25Row(s25::RowBat, s25::BatX, s25::BatY, s25::BatZ, s25::BatX, s25::BatY + 60.0f, s25::BatZ + 80.0f,
                            40, static_cast<std::int16_t>(0x2000 | 6), 200));
+    // The sandglass of id 2 running 300 frames, its doors of variants 0 to 3
+    // (the last small), a door light beside them and the wall map.
+    rows.push_back(Ct25Row(s25::RowSandglass, s25::SandglassX, 0.0f, s25::SandglassZ, 300.0f, 0, 0, 0, 0, 2));
+    for (int v = 0; v < 4; ++v)
+        rows.push_back(Ct25Row(s25::RowDoor, s25::SandglassX - 150.0f + 100.0f * static_cast<float>(v), 0.0f, s25::DoorZ, 0,
+                               0, 0, static_cast<std::int16_t>(v), 0, static_cast<std::int16_t>(v == 3 ? 0x102 : 2)));
+    rows.push_back(Ct25Row(s25::RowDoorLight, s25::SandglassX - 210.0f, 0.0f, s25::DoorZ, 0, 0, 1.0f));
+    rows.push_back(Ct25Row(s25::RowMap, s25::SandglassX + 200.0f, 40.0f, s25::SandglassZ, 5.0f, 3.0f, 1.0f, 0, -0x4000));
     return rows;
 }
 

@@ -1,0 +1,156 @@
+#pragma once
+// Stage 28, Tombrel: a one-player stage running down the negative z axis,
+// from z = 0 to below -21790. The clip task lights one land block per zone of
+// player 0's position; the background draws the far hall in two zones and
+// eight flashing lamps in another. Its own objects: sandglasses whose sand
+// holds their doors open, and the key, keyhole and key door lock puzzle.
+// Stage 54 reuses the motion pair.
+#include "graphics/kw/KwMatrix.h"
+#include "src/StageModule/StageModule.h"
+#include "src/main_gc/Game.h"
+#include "src/set/SetObject.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
+
+struct KwModel;
+struct KwObject;
+struct MovableLandSlot;
+
+// ---- The module ------------------------------------------------------------------------------
+
+extern ModuleRecord Stage28Record;
+// Enters the module into the module table under "stg28" (the built-in list calls it).
+void Stage28Register();
+void TombrelSelect();
+void TombrelStart();
+void TombrelEnd();
+inline constexpr int Stage28ObjectRows = 95;
+extern const ObjectList Stage28ObjectList;
+inline constexpr const char* Stage28Music = "t_ombr.adx";
+
+// The zone bit of a point of the playfield (x, z): 0x2 .. 0x800.
+std::uint32_t TombrelZoneOf(float x, float z);
+// The clip task's exec: screen 0's block mask from player 0's zone.
+namespace tombrel {
+void BgClip(Task* task);
+}
+void TombrelBgDisplay(Task* task);
+// The lamps' colour at stage frame f: alpha up over 4 frames, down over 55, over white.
+std::uint32_t TombrelLampColour(std::uint32_t frame);
+// The stage's motions (slots 192-198 and 86) into the player motion table and out again.
+void TombrelMotionsRegister();
+void TombrelMotionsUnregister();
+
+// ---- Sandglass (row 70) ----------------------------------------------------------------------
+
+struct SandglassWork {
+    std::int32_t request;  // the two words every sandglass record begins with
+    std::int32_t counter;
+    std::int32_t turnDirection;
+    float restHeight;
+    float lift;
+    float upperCap, lowerCap;
+    float upperSpeed, lowerSpeed;
+    float extension, extensionRate;
+    KwMatrix* matrix;
+    Task* top;
+    Task* body;
+    std::int32_t tickCountdown;
+};
+SandglassWork* SandglassWorkOf(const Task* task);
+void SANDGLASS(Task* task);
+void SandglassExec(Task* task);
+void SandglassDisplay(Task* task);
+void SandglassLateDisplay(Task* task);
+void SandglassDestruct(Task* task);
+int SandglassWorkAlloc(Task* task);
+void SandglassWorkFree(Task* task);
+void SandglassRunning(Task* task);
+void SandglassTickReset(Task* task);
+void SandglassTopExec(Task* child);
+void SandglassBodyExec(Task* child);
+// The cap springs and the cap extension of one frame.
+void SandglassSprings(float& upper, float& upperSpeed, float& lower, float& lowerSpeed, float& extension,
+                      float& rate);
+
+// ---- Sandglass doors (row 71) ----------------------------------------------------------------
+
+// The door's record (its second work slot): frame and closed positions.
+struct TombrelDoorWork {
+    KwVector frame;
+    KwVector closed;
+};
+TombrelDoorWork* TombrelDoorWorkOf(Task* task);
+void DOOR(Task* task);
+void TombrelDoorExec(Task* task);
+void TombrelDoorDisplay(Task* task);
+void TombrelDoorLateDisplay(Task* task);
+Task* TombrelDoorSandglass(int id);
+void TombrelDoorDust(Task* door, float drop);
+// The open offset o (the task's spare word).
+float TombrelDoorOffset(const Task* task);
+// Kind k from the X angle, size s from bit 8 of the Z angle.
+int TombrelDoorKind(const TaskWork* w);
+
+// ---- Key, keyhole, key door (rows 67-69) -----------------------------------------------------
+
+struct KeyWork {
+    std::int32_t state;  // 0 loose, 1 flying in, 2 sinking, 3 set, 4 returning home
+    std::int32_t nextState;
+    std::int32_t frames;
+    KwVector velocity;
+    KwVector home;
+};
+struct KeyholeWork {
+    std::int32_t state;  // 0 waiting, 1 lowering, 2 down
+    std::int32_t nextState;
+    std::int32_t frames;
+    float offset;        // 0 down to -7.5
+    MovableLandSlot* land;
+};
+struct KeyDoorWork {
+    std::int32_t state;  // 0 shut, 1 rising, 2 open, 3 closing, 4 shut for good
+    std::int32_t nextState;
+    std::int32_t frames;
+    MovableLandSlot* land;
+    Task* panel;
+    Task* back;
+    float panelOffset;   // 0 shut, 50 open
+};
+extern Task* KeySlots[2];
+extern Task* KeyholeSlots[2];
+extern Task* KeyDoorSlots[2];
+KeyWork* KeyWorkOf(const Task* task);
+KeyholeWork* KeyholeWorkOf(const Task* task);
+KeyDoorWork* KeyDoorWorkOf(const Task* task);
+void KEY(Task* task);
+void KEYHOLE(Task* task);
+void KEYDOOR(Task* task);
+// The id of a key-set object: trunc(|scale z|) mod 2.
+int KeySetId(const TaskWork* w);
+// Whether a key at `key` (state 0) is taken in by a keyhole at `hole`.
+bool KeySnaps(const KwVector& key, const KwVector& hole);
+int KeyAtKeyhole(Task* key);
+// The panel offset of a rising door after `frames` frames.
+float KeyDoorRise(std::int32_t frames);
+// The panel offset of a closing door after `frames` frames.
+float KeyDoorFall(std::int32_t frames);
+// One frame of a lowering keyhole's platform: the new offset and the step it
+// moved down (the last step what is left to -7.5); true when it is down.
+bool KeyholeLower(float& offset, float& step);
+// Whether a lost key is sent home: state 0, 150 or more from home, and not
+// both it and its home on screen within 300 of the camera.
+int KeyCanReturn(Task* key);
+
+// ---- Program data ----------------------------------------------------------------------------
+
+enum TombrelModelId : int {
+    TrSandBody, TrSandGlass, TrSandCap, TrSandHeap, TrSandStream, TrSandTurning,
+    TrDoorFrame, TrDoorPanel, TrHatchPanel,
+    TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
+    TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp, TrModelCount
+};
+KwModel* TombrelModel(TombrelModelId id);
+enum TombrelLandId : int { TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandCount };
+const KwObject* TombrelLandNode(TombrelLandId id);

@@ -1,0 +1,116 @@
+// Stage 28's object models, data of the program: coloured boxes with a colour
+// per vertex (so the see-through and pulsing draws can tint them) and box land
+// nodes for the doors, the keyhole platform and the key door.
+#include "src/stg28_Tombrel/Stage28.h"
+
+#include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwObject.h"
+#include "src/OBJECT/GcColourModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct TrBox {
+    float x0, y0, z0, x1, y1, z1;
+    std::uint32_t colour;
+};
+
+// The sandglass parts stand about its centre (the matrix is raised by 10);
+// the doors' panels are 50 wide and 50 high on their sill (hatches lie flat).
+constexpr TrBox TrBoxes[TrModelCount] = {
+    {-7.5f, -10, -7.5f, 7.5f, -8, 7.5f, 0xFF8A6A40u},     // body (its base plate)
+    {-6, -8, -6, 6, 8, 6, 0xFFB0D0E0u},                   // glass
+    {-6.5f, 8, -6.5f, 6.5f, 10, 6.5f, 0xFFB08850u},       // cap
+    {-4, -7, -4, 4, -1, 4, 0xFFE0C080u},                  // sand heap
+    {-0.6f, -1, -0.6f, 0.6f, 1, 0.6f, 0xFFE0C080u},       // stream
+    {-4, -3, -4, 4, 3, 4, 0xFFE0C080u},                   // turning sand
+    {-31, 0, -4, 31, 6, 4, 0xFF6A5A48u},                  // door frame (the lintel over the opening)
+    {-25, 0, -2, 25, 50, 2, 0xFF9A8A70u},                 // upright panel
+    {-25, -2, -25, 25, 0, 25, 0xFF9A8A70u},               // hatch panel
+    {-1.5f, 0, -6, 1.5f, 4, 6, 0xFFFFFFFFu},              // key (pulsing)
+    {-2.5f, 1, -7, 2.5f, 3, -5, 0xFFC0A040u},             // key fittings
+    {-8, 0, -8, 8, 3, 8, 0xFF706050u},                    // key's pedestal
+    {-20, 0, -20, 20, 8, 20, 0xFF605060u},                // keyhole base
+    {-12, 0, -12, 12, 10, 12, 0xFF8090A0u},               // keyhole platform
+    {-1, 10, -1, 1, 14, 1, 0xFFFFFFFFu},                  // keyhole lamp
+    {-35, 0, -5, 35, 60, 5, 0xFF504840u},                 // key door frame
+    {-30, 0, -2.5f, 30, 50, 2.5f, 0xFF8A7A90u},           // key door panel
+    {-400, -200, -400, 400, 600, 400, 0xFF283040u},       // far background
+    {-4, -4, -4, 4, 4, 4, 0xFFFFFFFFu},                   // lamp
+};
+
+constexpr TrBox TrLandBoxes[TrLandCount] = {
+    {-25, 0, -2, 25, 50, 2, 0},
+    {-25, -2, -25, 25, 0, 25, 0},
+    {-25, -2, -25, 25, 0, 25, 0},
+    {-12, 0, -12, 12, 10, 12, 0},
+    {-30, 0, -2.5f, 30, 50, 2.5f, 0},
+};
+
+std::vector<KwVector> TrBoxPoints(const TrBox& b) {
+    std::vector<KwVector> p;
+    for (int i = 0; i < 8; ++i) p.push_back({(i & 1) ? b.x1 : b.x0, (i & 2) ? b.y1 : b.y0, (i & 4) ? b.z1 : b.z0});
+    return p;
+}
+
+float TrBoxRadius(const TrBox& b) {
+    float r = 0.0f;
+    for (const KwVector& p : TrBoxPoints(b)) r = std::max(r, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+    return r;
+}
+
+struct TrLandBox {
+    KwVector points[8];
+    std::uint16_t indices[24];
+    KwBasicMeshSet meshSet{};
+    KwBasicMaterial material{};
+    KwBasicModel land{};
+    KwObject node{};
+    void Build(const TrBox& b) {
+        const std::vector<KwVector> p = TrBoxPoints(b);
+        std::copy(p.begin(), p.end(), points);
+        const std::uint16_t faces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+        std::copy(faces, faces + 24, indices);
+        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
+        material = {0, 0, 0, 0, kKwBasicDoubleSided};
+        land = {points, nullptr, 8, &meshSet, &material, 1, 1,
+                {(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f}, TrBoxRadius(b)};
+        node.flags = 0x17u;
+        node.model = &land;
+        node.form = KwModelForm::Basic;
+        node.scale = {1.0f, 1.0f, 1.0f};
+    }
+};
+
+struct TrModelSet {
+    CnkColourModel cnk[TrModelCount];
+    TrLandBox land[TrLandCount];
+};
+
+TrModelSet& TrModels() {
+    static TrModelSet* built = nullptr;
+    if (built) return *built;
+    static TrModelSet storage;
+    built = &storage;
+    const std::vector<std::vector<std::uint16_t>> faces = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
+                                                            {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+    std::vector<std::vector<std::uint16_t>> strips;
+    for (const auto& f : faces) {
+        strips.push_back(f);
+        strips.push_back({f[1], f[0], f[3], f[2]});
+    }
+    for (int i = 0; i < TrModelCount; ++i) storage.cnk[i].Build(TrBoxPoints(TrBoxes[i]), TrBoxes[i].colour, strips, TrBoxRadius(TrBoxes[i]));
+    for (int i = 0; i < TrLandCount; ++i) storage.land[i].Build(TrLandBoxes[i]);
+    return storage;
+}
+
+} // namespace
+
+KwModel* TombrelModel(TombrelModelId id) { return id >= 0 && id < TrModelCount ? &TrModels().cnk[id].model : nullptr; }
+
+const KwObject* TombrelLandNode(TombrelLandId id) {
+    return id >= 0 && id < TrLandCount ? &TrModels().land[id].node : nullptr;
+}

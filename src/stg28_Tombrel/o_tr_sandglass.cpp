@@ -1,0 +1,325 @@
+// Stage 28's sandglass: turned over by a hit on its top cap or the lead
+// character's attack on its body, it lands, runs its sand for the placed
+// number of frames while ticking faster, and is ready again when it runs out.
+#include "src/stg28_Tombrel/Stage28.h"
+
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
+#include "src/c_colli/Collision.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/Misc.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/sound/SeSlot.h"
+#include "src/stg28_Tombrel/SandglassSub.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const CollisionShape TrSandTopShape = {0, ColliFormCylinder, 0x70, 0xE0, 0x8000, {0.0f, 27.5f, 0.0f}, 6.25f, 2.5f, 0.0f, 0, 0, 0, 0};
+const CollisionShape TrSandBodyShape = {0, ColliFormCylinder, 0x77, 0x0C, 0xA000, {0.0f, 10.0f, 0.0f}, 7.5f, 10.0f, 0.0f, 0, 0, 0, 0};
+
+void TrSandTurnMatrix(Task* task) {
+    SandglassWork* s = SandglassWorkOf(task);
+    const TaskWork* w = task->work;
+    if (!s || !s->matrix || !w) return;
+    s->lift = s->extension * 4.0f + s->lowerCap;
+    KwMatrix* m = s->matrix;
+    kwMakeTranslationMatrix(m, w->position.x, w->position.y + 10.0f + s->lift, w->position.z);
+    if (s->turnDirection + w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(s->turnDirection + w->rotation[1]));
+    if (w->rotation[0]) kwRotateMatrixX(m, static_cast<Angle>(w->rotation[0]));
+    if (s->turnDirection) kwRotateMatrixY(m, static_cast<Angle>(-s->turnDirection));
+}
+
+void TrSandSound(Task* task, int id) {
+    SeRequest(id, task, 0, 0);
+    SeSetVolume(task, -1, 100);
+}
+
+void SandglassTopInit(Task* child) {
+    if (ColliInit(child, &TrSandTopShape, 1, 4)) child->exec = SandglassTopExec;
+}
+
+void SandglassBodyInit(Task* child) {
+    if (ColliInit(child, &TrSandBodyShape, 1, 4)) child->exec = SandglassBodyExec;
+}
+
+void TrSandCopyParent(Task* child, float raise) {
+    const TaskWork* p = child->parent->work;
+    TaskWork* c = child->work;
+    c->position = p->position;
+    c->position.y += raise;
+    for (int i = 0; i < 3; ++i) c->rotation[i] = p->rotation[i];
+}
+
+} // namespace
+
+SandglassWork* SandglassWorkOf(const Task* task) {
+    return task ? reinterpret_cast<SandglassWork*>(task->auxWork) : nullptr;
+}
+
+void SandglassSprings(float& upper, float& upperSpeed, float& lower, float& lowerSpeed, float& extension,
+                      float& rate) {
+    upper += upperSpeed;
+    upperSpeed = 0.82f * upperSpeed - 0.63f * upper;
+    lower += lowerSpeed;
+    lowerSpeed = 0.82f * lowerSpeed - 0.63f * lower;
+    extension += rate;
+    if (extension < 0.0f) {
+        extension = 0.0f;
+        rate = 0.0f;
+    } else if (extension > 1.0f) {
+        extension = 1.0f;
+        rate = 0.0f;
+    }
+}
+
+int SandglassWorkAlloc(Task* task) {
+    auto* matrix = static_cast<KwMatrix*>(MemAlloc(sizeof(KwMatrix), "o_tr_sandglass", 535));
+    if (!matrix) return 0;
+    auto* s = static_cast<SandglassWork*>(MemAlloc(sizeof(SandglassWork), "o_tr_sandglass", 538));
+    if (!s) {
+        MemFree(matrix, "o_tr_sandglass", 544);
+        return 0;
+    }
+    std::memset(s, 0, sizeof *s);
+    Task* top = TaskCreateChild(TaskWithWork, SandglassTopInit, task);
+    Task* body = top ? TaskCreateChild(TaskWithWork, SandglassBodyInit, task) : nullptr;
+    if (!top || !body) {
+        if (top) TaskFree(top);
+        MemFree(s, "o_tr_sandglass", 553);
+        MemFree(matrix, "o_tr_sandglass", 554);
+        task->auxWork = nullptr;
+        return 0;
+    }
+    s->request = SandglassNoRequest;
+    s->matrix = matrix;
+    s->top = top;
+    s->body = body;
+    task->auxWork = reinterpret_cast<AuxWork*>(s);
+    TrSandTurnMatrix(task);
+    return 1;
+}
+
+void SandglassWorkFree(Task* task) {
+    SandglassWork* s = SandglassWorkOf(task);
+    if (!s) return;
+    if (s->matrix) MemFree(s->matrix, "o_tr_sandglass", 603);
+    if (s->top) s->top->exec = TaskFree;
+    if (s->body) s->body->exec = TaskFree;
+    MemFree(s, "o_tr_sandglass", 615);
+    task->auxWork = nullptr;
+}
+
+void SANDGLASS(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    if (!SandglassWorkAlloc(task)) return;
+    task->exec = SandglassExec;
+    task->display = SandglassDisplay;
+    task->displayLate = SandglassLateDisplay;
+    task->destructor = SandglassDestruct;
+    SandglassRegister(task);
+    SandglassWork* s = SandglassWorkOf(task);
+    task->work->mode = 0;
+    s->request = SandglassNoRequest;
+    s->restHeight = task->work->position.y;
+    s->extension = 1.0f;
+    s->extensionRate = 0.0f;
+}
+
+void SandglassDestruct(Task* task) {
+    SandglassUnregister(task);
+    SandglassWorkFree(task);
+}
+
+void SandglassTickReset(Task* task) {
+    if (SandglassWork* s = SandglassWorkOf(task)) s->tickCountdown = SandglassTickFrames(task->work->scale.x, s->counter);
+}
+
+void SandglassRunning(Task* task) {
+    SandglassWork* s = SandglassWorkOf(task);
+    if (!s) return;
+    if (--s->tickCountdown <= 0) {
+        TrSandSound(task, 4);
+        SandglassTickReset(task);
+    }
+    s->upperCap = -2.0f;
+    if (++s->counter >= task->work->scale.x) {
+        s->request = 0;
+        s->extensionRate = 0.2f;
+        s->upperCap = s->lowerCap = 0.57f;
+    }
+}
+
+void SandglassExec(Task* task) {
+    if (task->setStatus && ObjectRangeCheckDefault(task)) return;
+    SandglassWork* s = SandglassWorkOf(task);
+    if (!s) return;
+    if (s->request != SandglassNoRequest) {
+        task->work->mode = static_cast<std::uint8_t>(s->request);
+        s->request = SandglassNoRequest;
+    }
+    switch (task->work->mode) {
+    case 0: StateWordClear(task); break;
+    case 1: SandglassFlip(task, s->restHeight, &s->turnDirection, &s->lowerCap); break;
+    case 3: SandglassRunning(task); break;
+    default: break;
+    }
+    TrSandTurnMatrix(task);
+}
+
+void SandglassTopExec(Task* child) {
+    Task* parent = child->parent;
+    SandglassWork* s = SandglassWorkOf(parent);
+    if (!s || !child->work) return;
+    TrSandCopyParent(child, 0.0f);
+    SandglassSprings(s->upperCap, s->upperSpeed, s->lowerCap, s->lowerSpeed, s->extension, s->extensionRate);
+    CollisionRecord* record = child->work->collision;
+    if (parent->work->mode == 0 && record) {
+        record->flags |= ColliRecTarget;
+        if (record->flags & ColliRecTouched) {
+            record->flags &= static_cast<std::uint16_t>(~ColliRecTouched);
+            TrSandSound(parent, 3);
+            s->request = 1;
+            if (SandglassMotion* v = SandglassMotionOf(parent)) {
+                v->vy = 2.0f;
+                v->turnSpeed = -2048;
+            }
+            const CollisionHit* hit = ColliFindPlayerHit(child);
+            if (hit && hit->other && hit->other == PlayerTasks[0]) {
+                SeRequest(0x1000, nullptr, 0, 0);
+                PlayerLaunch(0, 0.0f, 2.0f, 0.0f);
+                VibRequest(0, 15, 0, 4);
+            }
+            s->upperCap = -0.57f;
+            s->lowerCap = 0.57f;
+            s->extensionRate = -0.1f;
+        }
+    } else {
+        child->work->position.y -= 10.0f;
+        if (record) record->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
+    }
+    ColliRegister(child);
+}
+
+void SandglassBodyExec(Task* child) {
+    Task* parent = child->parent;
+    SandglassWork* s = SandglassWorkOf(parent);
+    if (!s || !child->work) return;
+    TrSandCopyParent(child, s->lift);
+    if (parent->work->mode == 0 && ColliWasHit(child)) {
+        const CollisionHit* hit = ColliFindPlayerHit(child);
+        Task* t = hit ? hit->other : nullptr;
+        if (t && IsLeadAttackA(t)) {
+            if (IsLeadAttackB(t)) {
+                PlayerForceAction(0, 15, 0);
+                PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
+                if (PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[0])) pv->push = {0.0f, 0.0f, 0.0f};
+            }
+            TrSandSound(parent, 3);
+            s->request = 1;
+            const int p = PlayerIndexOfTask(t);
+            const std::int32_t away = (MoveAngleToPlayer(parent, p < 0 ? 0 : p) ^ 0x8000) & 0xFFFF;
+            s->turnDirection = static_cast<std::int16_t>(away - parent->work->rotation[1]);
+            if (SandglassMotion* v = SandglassMotionOf(parent)) {
+                v->vy = 1.5f;
+                v->turnSpeed = -2048;
+            }
+            s->extensionRate = -0.1f;
+        }
+    }
+    ColliRegister(child);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+namespace {
+
+void TrSandDrawCaps(const Task* task, const SandglassWork* s) {
+    const bool tinted = task->work->mode != 0;
+    const std::uint32_t control = kwDrawControlFlags;
+    if (tinted) {
+        SetConstantMaterialColor(1.0f, 0.67f, 0.67f, 0.67f);
+        kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x10u;
+    }
+    // The caps stand out by their extension (four units at most).
+    KwModel* cap = TombrelModel(TrSandCap);
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->upperCap + 4.0f * s->extension, 0.0f);
+    kwDrawChunkModel(cap);
+    kwPopMatrixStack();
+    kwPushMatrixStack();
+    kwRotateMatrixX(kwGetCurrentMatrix(), 0x8000);
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->lowerCap + 4.0f * s->extension, 0.0f);
+    kwDrawChunkModel(cap);
+    kwPopMatrixStack();
+    if (tinted) {
+        SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+        kwDrawControlFlags = control;
+    }
+}
+
+void TrSandDrawSand(const Task* task, const SandglassWork* s) {
+    const TaskWork* w = task->work;
+    if (w->mode == 1) {
+        kwPushMatrixStack();
+        if (w->rotation[0]) {
+            kwRotateMatrixX(kwGetCurrentMatrix(), 0x8000);
+            if (-0x4000 - s->turnDirection) kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(-0x4000 - s->turnDirection));
+        }
+        kwDrawChunkModel(TombrelModel(TrSandTurning));
+        kwPopMatrixStack();
+        return;
+    }
+    const float f = SandglassSandFrame(w->mode, s->counter, w->scale.x);
+    const float run = f / 59.0f;  // 0 at the start of a run, 1 when the sand is down
+    if (w->mode != 0) {
+        kwPushMatrixStack();
+        kwRotateMatrixX(kwGetCurrentMatrix(), 0x8000);
+        kwScaleCurrentMatrix(1.0f, std::max(1.0f - run, 0.02f), 1.0f);
+        kwDrawChunkModel(TombrelModel(TrSandHeap));
+        kwPopMatrixStack();
+    }
+    kwPushMatrixStack();
+    kwScaleCurrentMatrix(1.0f, std::max(run, 0.02f), 1.0f);
+    kwDrawChunkModel(TombrelModel(TrSandHeap));
+    kwPopMatrixStack();
+    if (w->mode == SandglassStateRunning) {
+        const float width = SandglassStreamWidth(f);
+        kwPushMatrixStack();
+        kwScaleCurrentMatrix(width, 7.0f, width);
+        kwDrawChunkModel(TombrelModel(TrSandStream));
+        kwPopMatrixStack();
+    }
+}
+
+} // namespace
+
+void SandglassDisplay(Task* task) {
+    const SandglassWork* s = SandglassWorkOf(task);
+    if (!s || !s->matrix) return;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwMultiplyMatrix(m, m, s->matrix);
+    kwDrawChunkModel(TombrelModel(TrSandBody));
+    const std::uint32_t control = kwDrawControlFlags;
+    kwDrawControlFlags |= 0x2400u;
+    TrSandDrawCaps(task, s);
+    kwDrawControlFlags = control;
+    TrSandDrawSand(task, s);
+    kwPopMatrixStack();
+}
+
+void SandglassLateDisplay(Task* task) {
+    const SandglassWork* s = SandglassWorkOf(task);
+    if (!s || !s->matrix) return;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwMultiplyMatrix(m, m, s->matrix);
+    DrawModelScaledTinted(TombrelModel(TrSandGlass), 1.0f);
+    kwPopMatrixStack();
+}
