@@ -44,6 +44,18 @@ int StageLandStartAs(int stage, const StageLandForm& form) {
     return 1;
 }
 
+int StageLandStartUnlit(int stage, std::int32_t queueCapacity) {
+    LandTable* table = LandTableLookup(stage);
+    if (!table) {
+        RuntimeDiagnostic("Stage %d: the data library holds no land table; the stage runs without land.\n", stage);
+        return 0;
+    }
+    LandPointLighting = 0;
+    LandManagerInit(table);
+    if (queueCapacity > 0) EpTaskCreate(queueCapacity, nullptr);
+    return 1;
+}
+
 void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,
                        const TexArchivePair* background, TexList* const* const* backgroundGroups) {
     if (objects) TexArchiveListLoad(objects, objectGroups);
@@ -114,6 +126,13 @@ void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* ligh
     LightSetEntry(1, &b);
     LightSetEntry(2, &a);
     LightSetEntry(3, &a);
+    LightScreen = 0;
+    LightPlayer[0] = LightPlayer[1] = 0;
+    LightObject = 2;
+    if (lightFile) LightFileLoad(lightFile);
+}
+
+void StageLightsSelectorStart(const char* lightFile) {
     LightScreen = 0;
     LightPlayer[0] = LightPlayer[1] = 0;
     LightObject = 2;
