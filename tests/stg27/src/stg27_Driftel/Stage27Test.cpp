@@ -10,6 +10,7 @@
 #include "src/stg27_Driftel/StepPlatform.h"
 
 #include "src/Enemy/Enemy.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/set/SetStatus.h"
@@ -40,6 +41,14 @@ protected:
 };
 
 float Power(int slot) { return LightBombPower(LightBombState.tasks[slot]); }
+
+// The common objects' fog-off flag that the start sets must not outlive the
+// stage: every later stage would draw its rings and boxes without fog.
+TEST_F(Stage27World, TheEndClearsTheObjectsFogOffFlag) {
+    ObjectsFogOffFlag = 1;
+    Stage27End();
+    EXPECT_EQ(ObjectsFogOffFlag, 0);
+}
 
 // ---- Light bombs and glow ------------------------------------------------------------------------
 
