@@ -237,6 +237,11 @@ bool FigurePartThrown(int inFlight, float chance);
 // instead of flying; -1 when the kind has none.
 int FigureHeldPart(int kind);
 
+// "FIG_AI", a row name other stages' lists carry among stage 12's kinds, names
+// no figure kind: one diagnostic for the run, and the placed entry ends
+// without coming back.
+void ObjectArFigAi(Task* task);
+
 // ---- Shared with stage 51 ---------------------------------------------------------------------------
 
 // The object and background archives stages 12 and 51 load.

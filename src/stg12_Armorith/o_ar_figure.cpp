@@ -20,6 +20,7 @@
 #include "src/land/Land.h"
 #include "src/land/LandBox.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameRand.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -274,3 +275,13 @@ int FigureHeldPart(int kind) { return kind == FigureEne ? 10 : kind == FigureOv2
 void ObjectArFigOv(Task* task) { FigureInit(task, FigureOv); }
 void ObjectArFigEne(Task* task) { FigureInit(task, FigureEne); }
 void ObjectArFigOv2(Task* task) { FigureInit(task, FigureOv2); }
+
+void ObjectArFigAi(Task* task) {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        RuntimeDiagnostic("FIG_AI names no figure kind: its placed entries are left out.\n");
+    }
+    if (task->setStatus) task->setStatus->flags &= static_cast<std::uint16_t>(~(SetStatusActive | SetStatusAlive));
+    task->exec = TaskFree;
+}

@@ -1,8 +1,11 @@
 // Stage 12's figure targets without a stage: the kind table (levels, land,
 // collision spheres), the far level by camera distance, the parts' throw
-// rule while the fragment manager is busy.
+// rule while the fragment manager is busy, and the row name FIG_AI, which
+// names no kind.
 #include "graphics/kw/KwBasicModel.h"
 #include "src/c_colli/Collision.h"
+#include "src/set/SetStatus.h"
+#include "src/task/Task.h"
 #include "src/stg12_Armorith/Stage12.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,21 @@ TEST(Stage12Figure, PartsFlyAlwaysBelowTenFragmentsElseFourInTen) {
                           {10, 0.4f, false}, {50, 0.0f, true}, {50, 0.9f, false}};
     for (const Case& c : cases)
         EXPECT_EQ(FigurePartThrown(c.inFlight, c.chance), c.thrown) << c.inFlight << " " << c.chance;
+}
+
+TEST(Stage12Figure, AnEntryNamedFigAiEndsAndStaysOut) {
+    TaskWork work{};
+    SetStatus status{};
+    status.flags = SetStatusActive | SetStatusAlive;
+    Task task{};
+    task.work = &work;
+    task.setStatus = &status;
+    task.exec = ObjectArFigAi;
+    for (int i = 0; i < 2; ++i) {
+        ObjectArFigAi(&task);
+        EXPECT_EQ(task.exec, TaskFree);
+        EXPECT_EQ(status.flags & (SetStatusActive | SetStatusAlive), 0);
+    }
 }
 
 } // namespace
