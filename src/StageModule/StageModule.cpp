@@ -45,15 +45,13 @@ int StageLandStartAs(int stage, const StageLandForm& form) {
 }
 
 int StageLandStartUnlit(int stage, std::int32_t queueCapacity) {
-    LandTable* table = LandTableLookup(stage);
-    if (!table) {
-        RuntimeDiagnostic("Stage %d: the data library holds no land table; the stage runs without land.\n", stage);
-        return 0;
-    }
     LandPointLighting = 0;
-    LandManagerInit(table);
+    LandTable* table = LandTableLookup(stage);
+    if (table) LandManagerInit(table);
+    else RuntimeDiagnostic("Stage %d: the data library holds no land table; the stage runs without land.\n", stage);
+    // The objects' depth-sorted queue is wanted with or without land.
     if (queueCapacity > 0) EpTaskCreate(queueCapacity, nullptr);
-    return 1;
+    return table ? 1 : 0;
 }
 
 void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,

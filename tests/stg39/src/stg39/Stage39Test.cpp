@@ -1,7 +1,18 @@
 // Stage 39 without a stage: the first screen's land blocks by camera place,
 // the rows of its object list that differ from the plain ones, and its
-// sound rows on the two sheets.
+// sound rows on the two sheets; in a clean world, its start and end with one
+// player and a hook slot held by someone else.
 #include "src/stg39/Stage39.h"
+
+#include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/StageObjects.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
+#include "src/set/SetObject.h"
+#include "src/stg17_Dorvick/ShakeLane.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +66,46 @@ TEST(Stage39, SoundRowsAreSheetFiveThenSheetSix) {
         EXPECT_EQ(d.cueSheet, i < 13 ? 5 : 6) << i;
         EXPECT_EQ(static_cast<std::uint32_t>(d.cue), i < 13 ? i : i - 13) << i;
     }
+}
+
+void ForeignFireSphere(float, float) {}
+
+class Stage39World : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        SetObjectKill();
+        TaskFreeAll();
+        MemDeferredRelease(1);
+        StageHooks = {};
+        ModuleHookTable.Clear();
+        LandPointLighting = 1;
+        LandBlockMask[0] = LandBlockMask[1] = 0xFFFFFFFFu;
+        ShakeLaneLookSet = nullptr;
+    }
+};
+
+TEST_F(Stage39World, AHeldSlotSurvivesTheStageAndOnePlayerGetsOneSmoke) {
+    StageHooks.fireSphere = ForeignFireSphere;
+    ASSERT_EQ(PlayerTasks[1], nullptr);
+    Stage39Start();
+    EXPECT_EQ(StageHooks.scatterRings, TobitiriCreate);
+    EXPECT_EQ(StageHooks.itemPanel, ItemPanelAdd);
+    EXPECT_EQ(StageHooks.fireSphere, ForeignFireSphere) << "slot 10 was held before the start";
+    EXPECT_EQ(StageHooks.dust, nullptr) << "slot 1 is not the stage's";
+    EXPECT_NE(StageMusicTask, nullptr) << "the music task, made first";
+    ASSERT_NE(CurrentStageState.background, nullptr);
+    EXPECT_EQ(CurrentStageState.background->display, Stage39SkyDisplay);
+    EXPECT_EQ(LandPointLighting, 0u) << "the land is unlit";
+    EXPECT_NE(BrokenDownSmokeTasks[0], nullptr);
+    EXPECT_EQ(BrokenDownSmokeTasks[1], nullptr) << "one player, one smoke";
+    EXPECT_NE(ShakeLaneLookSet, nullptr) << "stage 17's lanes have their looks";
+    Stage39End();
+    EXPECT_EQ(StageHooks.scatterRings, nullptr);
+    EXPECT_EQ(StageHooks.itemPanel, nullptr);
+    EXPECT_EQ(StageHooks.fireSphere, ForeignFireSphere) << "and through the end";
+    EXPECT_EQ(ShakeLaneLookSet, nullptr);
 }
 
 } // namespace
