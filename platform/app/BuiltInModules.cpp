@@ -47,6 +47,8 @@
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg10_Fenquay/Stage10.h"
 #include "src/stg51/Stage51.h"
+#include "src/stg39/Stage39.h"
+#include "src/stg00/Stage00.h"
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg40_Pursane/Stage40.h"
 #include "src/stg43_Starvane/Stage43.h"
@@ -135,6 +137,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage24Register,     // stage 24, Turbane
     Stage51Register,     // stage 51, Plankor, on stage 12's kit
     Stage17Register,     // stage 17, Dorvick
+    Stage39Register,     // stage 39, for two on stage 17's kit
+    Stage00Register,     // stage 00, the test stage
     Stage06Register,     // stage 06, Craveny
     Stage14Register,     // stage 14, Skelvane
     Stage16Register,     // stage 16, Gorrack

@@ -324,6 +324,9 @@ extern TexList ObjectCommonTexList;
 TexList* const* RingTexGroup();
 // Set while the stage's lamps want objects drawn without fog.
 extern std::uint8_t LampNoFog;
+// The same flag under the stage frame's name: a stage that wants the common
+// objects drawn without fog sets it at its start and clears it at its end.
+inline std::uint8_t& ObjectsFogOffFlag = LampNoFog;
 void RingModelsBuild();
 RingModelEntry* RingModelList();
 

@@ -44,6 +44,16 @@ int StageLandStartAs(int stage, const StageLandForm& form) {
     return 1;
 }
 
+int StageLandStartUnlit(int stage, std::int32_t queueCapacity) {
+    LandPointLighting = 0;
+    LandTable* table = LandTableLookup(stage);
+    if (table) LandManagerInit(table);
+    else RuntimeDiagnostic("Stage %d: the data library holds no land table; the stage runs without land.\n", stage);
+    // The objects' depth-sorted queue is wanted with or without land.
+    if (queueCapacity > 0) EpTaskCreate(queueCapacity, nullptr);
+    return table ? 1 : 0;
+}
+
 void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,
                        const TexArchivePair* background, TexList* const* const* backgroundGroups) {
     if (objects) TexArchiveListLoad(objects, objectGroups);
@@ -114,6 +124,13 @@ void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* ligh
     LightSetEntry(1, &b);
     LightSetEntry(2, &a);
     LightSetEntry(3, &a);
+    LightScreen = 0;
+    LightPlayer[0] = LightPlayer[1] = 0;
+    LightObject = 2;
+    if (lightFile) LightFileLoad(lightFile);
+}
+
+void StageLightsSelectorStart(const char* lightFile) {
     LightScreen = 0;
     LightPlayer[0] = LightPlayer[1] = 0;
     LightObject = 2;

@@ -56,6 +56,10 @@ struct StageLandForm {
     std::int32_t capacity;  // of the draw queue (128 unless the stage says otherwise)
 };
 int StageLandStartAs(int stage, const StageLandForm& form);
+// The unlit land form: the land manager over the stage's table with the point
+// lights off, and, with a capacity above 0, the depth-sorted draw queue of that
+// capacity beside it, holding no land. 0 without a table (one diagnostic).
+int StageLandStartUnlit(int stage, std::int32_t queueCapacity);
 // Loads the object archives, then the background archives, each linked to its groups.
 void StageTexturesLoad(const TexArchivePair* objects, TexList* const* const* objectGroups,
                        const TexArchivePair* background, TexList* const* const* backgroundGroups);
@@ -77,6 +81,9 @@ TexList* StageLandTexList(int stage, const char* name);
 // Scene lights: A into entries 0, 2 and 3, B into entry 1; the light selectors cleared,
 // light mode 2; then the stage's light file.
 void StageLightsStart(const LightEntry& a, const LightEntry& b, const char* lightFile);
+// Scene lights, the selector form: the light selectors cleared and light mode
+// 2, the entries left as they are; then the stage's light file.
+void StageLightsSelectorStart(const char* lightFile);
 // The music volume step: a playing player drops to -999 (clamped to -960) and fades to
 // -55 (mono output) or 0.
 void StageMusicVolumeStart();

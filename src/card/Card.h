@@ -232,6 +232,9 @@ void CardSystemEnd();
 // The save indicator task (level 0), when missing.
 void CardIndicatorCreate();
 void CardIndicatorShow(int status);
+// An exec that ends its task on the following update (the card operation's
+// closing task; objects that must stay drawn one more update reuse it).
+void CardCloseOperationExec(Task* task);
 // 1 when the garden save file exists.
 int CardGardenSaveListed(int number);
 

@@ -316,6 +316,8 @@ void CardSystemEnd() {
     CardSlots[0].state = CardSlots[1].state = 0;
 }
 
+void CardCloseOperationExec(Task* task) { task->exec = TaskFree; }
+
 void CardIndicatorCreate() {
     if (CardIndicatorTask) return;
     Task* task = TaskCreate(0, SfIndicatorExec, "CardIndicatorExec");

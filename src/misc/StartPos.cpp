@@ -44,6 +44,7 @@ constexpr PosRow2 TwoPlayerStartAll[] = {
     {2, {0x4000, 0x4000}, {{15.0f, 40.0f, -416.0f}, {-15.0f, 40.0f, -416.0f}}},
     {3, {0x4000, 0x4000}, {{15.0f, 40.0f, -416.0f}, {-15.0f, 40.0f, -416.0f}}},
     {4, {0x4000, 0x4000}, {{15.0f, 20.0f, 0.0f}, {-15.0f, 20.0f, 0.0f}}},
+    {39, {0, 0}, {{0.0f, 20.0f, -40.0f}, {0.0f, 20.0f, 40.0f}}},
     {PosTableEnd, {0, 0}, {}},
 };
 // Stages 35 to 38 (one per character 4..7) have no mission-2 end position.

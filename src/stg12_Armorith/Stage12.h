@@ -206,6 +206,42 @@ void CameraShutterDestructor(Task* task);
 // The stopper lamp's colour at a frame: white for 27 of every 48.
 std::uint32_t StopperLampColour(std::uint32_t frame);
 
+// ---- Figure targets FIG_OV, FIG_ENE, FIG_OV2 -------------------------------------------------------
+
+struct CollisionShape;
+void ObjectArFigOv(Task* task);
+void ObjectArFigEne(Task* task);
+void ObjectArFigOv2(Task* task);
+// The kind number each row's init keeps in its TaskWork's id byte.
+enum FigureKindId : int { FigureOv, FigureEne, FigureOv2, FigureKindCount };
+struct FigureKindRow {
+    std::uint32_t flags;        // bit 0: drawn with the draw-control bits 0x2400
+    float lod;                  // above 0: the far level from this camera distance on
+    KwTexList* nearTex;
+    KwObject* nearTree;         // also the tree that flies apart
+    KwTexList* farTex;
+    KwObject* farTree;
+    const CollisionShape* shapes;
+    std::uint32_t shapeCount;
+    const KwObject* land;       // set: the figure is also land to stand on
+    std::uint32_t nearSkip;     // non-zero: that level is not drawn
+    std::uint32_t farSkip;
+};
+const FigureKindRow& FigureKind(int kind);
+// Whether a screen whose camera is `distance` away draws the far level.
+bool FigureFarLevel(const FigureKindRow& row, float distance);
+// Whether a breaking figure's part flies: always while fewer than ten
+// fragments are in flight, else when `chance` (in [0, 1)) is below 0.4.
+bool FigurePartThrown(int inFlight, float chance);
+// The part (in the order the break walks the tree) that drops where it stood
+// instead of flying; -1 when the kind has none.
+int FigureHeldPart(int kind);
+
+// "FIG_AI", a row name other stages' lists carry among stage 12's kinds, names
+// no figure kind: one diagnostic for the run, and the placed entry ends
+// without coming back.
+void ObjectArFigAi(Task* task);
+
 // ---- Shared with stage 51 ---------------------------------------------------------------------------
 
 // The object and background archives stages 12 and 51 load.

@@ -28,7 +28,6 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/texture/TexArchive.h"
 
@@ -48,10 +47,6 @@ constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
-
-// STAND-IN: the figure targets keep their
-// placement by the range check until their own work lands.
-constexpr TaskFunc NotYetBuilt = RangeCheckOnlyObject;
 
 constexpr ObjectListRow Stage12Rows[Stage12ObjectRows] = {
     {W2, 2, 0x0010, 0.0f, Ring, "RING   "},
@@ -117,8 +112,8 @@ constexpr ObjectListRow Stage12Rows[Stage12ObjectRows] = {
     {W2, 2, 0x0005, 4000000.0f, OlvranExec, "E OLVRAN"},
     {W2, 2, 0x0000, 0.0f, OlvranSwitchExec, "E SW OLVRAN"},
     {W2, 2, 0x0000, 0.0f, LightSwitchExec, "LIGHT SW"},
-    {W6, 2, 0x0001, 250000.0f, NotYetBuilt, "FIG_OV"},
-    {W6, 2, 0x0001, 2250000.0f, NotYetBuilt, "FIG_ENE"},
+    {W6, 2, 0x0001, 250000.0f, ObjectArFigOv, "FIG_OV"},
+    {W6, 2, 0x0001, 2250000.0f, ObjectArFigEne, "FIG_ENE"},
     {W2, 2, 0x0001, 1000000.0f, ObjectArShut, "SHUT"},
     {W6, 2, 0x0001, 640000.0f, ObjectArStopper, "STOPPER"},
     {W2, 2, 0x0001, 640000.0f, ObjectArSignal, "SIGNAL"},
@@ -138,7 +133,7 @@ constexpr ObjectListRow Stage12Rows[Stage12ObjectRows] = {
     {W2, 2, 0x0004, 640000.0f, PlimbExec, "PLIMB THE CAT"},
     {W2, 2, 0x0000, 0.0f, LinkZoneExec, "LINKLINK"},
     {W2, 2, 0x0001, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
-    {W6, 2, 0x0001, 250000.0f, NotYetBuilt, "FIG_OV2"},
+    {W6, 2, 0x0001, 250000.0f, ObjectArFigOv2, "FIG_OV2"},
     {W2, 2, 0x0001, 1000000.0f, GLightSwInit, "G LIGHT SW"},
 };
 

@@ -213,7 +213,7 @@ void Stage27Register() { ModuleRegister("stg27", &Stage27Record, Stage27Select);
 void Stage27Select() { ModuleRecordSet(&Stage27Record); }
 
 void Stage27Start() {
-    ObjectLightFlag = 1;
+    ObjectsFogOffFlag = 1;
     DriftelGlowAdd = 0.0f;
     DriftelRelightRequest[0] = DriftelRelightRequest[1] = 0;
     DriftelRelight = {};
@@ -249,6 +249,9 @@ void Stage27Start() {
 }
 
 void Stage27End() {
+    // The common objects of every later stage would draw without fog if the
+    // flag outlived the stage.
+    ObjectsFogOffFlag = 0;
     if (LightBombHook == DriftelLightBombHook) LightBombHook = nullptr;
     FogtaskManFree();
     kwSetFogEnable(0);

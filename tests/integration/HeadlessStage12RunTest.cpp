@@ -13,6 +13,8 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
+#include "src/set/SetStatus.h"
+#include "src/card/Card.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg51/Stage51.h"
 #include "src/adx/Bgm.h"
@@ -141,6 +143,26 @@ TEST_F(HeadlessStage12Run, TheWalkerRidesShootsComesBackAndFalls) {
     const auto step = static_cast<std::int16_t>(static_cast<std::uint16_t>(signl->work->timer - yaw));
     EXPECT_LE(std::abs(step), 20 * 160);
 
+    // The large figure: shot at its feet, it flies apart for 20 points, its
+    // land stays until its task ends and it never comes back.
+    PlayerSetPosition(0, 1400.0f, 2.0f, 100.0f);
+    ASSERT_TRUE(FramesUntil([] { return One("FIG_ENE") != nullptr; }, 60));
+    Task* figure = One("FIG_ENE");
+    ASSERT_NE(figure->setStatus, nullptr);
+    SetStatus* figureStatus = figure->setStatus;
+    EXPECT_EQ(figure->work->id, FigureEne);
+    const std::uint32_t beforeFigure = Score;
+    for (int i = 0; i < 60 && One("FIG_ENE") && One("FIG_ENE")->exec != CardCloseOperationExec; ++i) {
+        PlayerSetPosition(0, figure->work->position.x - 80.0f, 2.0f, figure->work->position.z);
+        PlayerTaskWorks[0]->rotation[1] = 0;
+        if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->angles[1] = 0;
+        Tap(SDL_CONTROLLER_BUTTON_B);
+        Frames(1);
+    }
+    EXPECT_GE(Score, beforeFigure + 20u) << "the figure broke";
+    EXPECT_EQ(figureStatus->flags & (SetStatusActive | SetStatusAlive), 0) << "never to return";
+    EXPECT_TRUE(FramesUntil([] { return !One("FIG_ENE"); }, 5));
+
     // Out of range and back: both come back broken.
     PlayerSetPosition(0, -380.0f, 2.0f, 380.0f);
     const bool gone = FramesUntil([] { return !One("TRUCK") && !One("CONTA"); }, 120);
@@ -149,6 +171,9 @@ TEST_F(HeadlessStage12Run, TheWalkerRidesShootsComesBackAndFalls) {
         ASSERT_TRUE(FramesUntil([] { return One("TRUCK") && One("CONTA"); }, 120));
         EXPECT_NE(One("TRUCK")->work->id, 0) << "the wreck stays";
         EXPECT_NE(One("CONTA")->work->id, 0);
+        PlayerSetPosition(0, 1400.0f, 2.0f, 100.0f);
+        Frames(10);
+        EXPECT_EQ(One("FIG_ENE"), nullptr) << "the broken figure stays gone";
     }
 
     // Off the open edge: down into the fall zone, a miss.

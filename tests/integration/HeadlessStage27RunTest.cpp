@@ -10,6 +10,7 @@
 // On the GL device the picture shows the player in the dark hall.
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -39,6 +40,7 @@ protected:
     void TearDown() override {
         HeadlessGame::TearDown();
         StageHooks = {};
+        ObjectsFogOffFlag = 0;
     }
     void Frames(int n) { FramesUntil([] { return false; }, n); }
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
@@ -60,6 +62,7 @@ TEST_F(HeadlessStage27Run, ThePlayerRidesBreaksACapsuleOpensDoorsAndFallsIntoThe
     ASSERT_NO_FATAL_FAILURE(Start(controls));
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
     ASSERT_EQ(CurrentModuleRecord, &Stage27Record);
+    EXPECT_EQ(ObjectsFogOffFlag, 1) << "the common objects draw without fog here";
     ASSERT_NE(LandCurrentTable, nullptr) << "the sample hall";
     Task* bg = CurrentStageState.background;
     ASSERT_NE(bg, nullptr);

@@ -84,6 +84,8 @@ bool BuildStage49Files(const std::filesystem::path& gd);
 bool BuildStage55Files(const std::filesystem::path& gd);
 bool BuildStage12Files(const std::filesystem::path& gd);
 bool BuildStage17Files(const std::filesystem::path& gd);
+bool BuildStage39Files(const std::filesystem::path& gd);
+bool BuildStage00Files(const std::filesystem::path& gd);
 bool BuildStage14Files(const std::filesystem::path& gd);
 bool BuildStage16Files(const std::filesystem::path& gd);
 bool BuildStage18Files(const std::filesystem::path& gd);
@@ -193,6 +195,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage55Files(gd)) return false;
     if (!BuildStage12Files(gd)) return false;
     if (!BuildStage17Files(gd)) return false;
+    if (!BuildStage39Files(gd)) return false;
+    if (!BuildStage00Files(gd)) return false;
     if (!BuildStage06Files(gd)) return false;
     if (!BuildStage14Files(gd)) return false;
     if (!BuildStage16Files(gd)) return false;

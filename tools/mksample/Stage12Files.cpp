@@ -2,7 +2,7 @@
 // "set0012_u.bin" on the sample yard (rings, a truck and four container
 // carriers on 200-unit rails and one bare carrier on a rail of length 0, a shutter
 // behind a dynamite of its group, a wall, a stopper, lamps and signs, the
-// stand-in radar dish, signal post and figure target), light and fog, the
+// radar dishes, signal post and large figure target), light and fog, the
 // guide-robot and hint-box texts, a camera file, the object and background
 // archives (the sky's three pictures and the sea's twenty), the bank
 // "se_ac_ar" and the music.

@@ -6,7 +6,12 @@
 #include "src/stg24_Turbane/o_tb_tbcont.h"
 #include "src/stg27_Driftel/Shutter.h"
 
+#include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/StageObjects.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/misc/GameGlobals.h"
 #include "src/player/PlayerCore.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
 
@@ -27,6 +32,30 @@ protected:
         GravityReset();
     }
 };
+
+// ---- Start and end ---------------------------------------------------------------------------------
+
+// Without its block-map picture (none in a clean world) the start still
+// marks the block map present; a slot held before the start (slot 10) stays
+// through the stage; the end clears the stage's own slots only.
+TEST_F(Stage22World, TheStartMarksTheBlockMapAndKeepsAHeldSlot) {
+    StageHooks = {};
+    LandBlocks.present = 0;
+    static void (*const foreign)(float, float) = [](float, float) {};
+    StageHooks.fireSphere = foreign;
+    Stage22Start();
+    EXPECT_EQ(LandBlocks.present, 1) << "the block-map flag, picture or not";
+    EXPECT_EQ(StageHooks.scatterRings, TobitiriCreate);
+    EXPECT_EQ(StageHooks.itemPanel, ItemPanelAdd);
+    EXPECT_EQ(StageHooks.fireSphere, foreign);
+    Stage22End();
+    EXPECT_EQ(StageHooks.scatterRings, nullptr);
+    EXPECT_EQ(StageHooks.itemPanel, nullptr);
+    EXPECT_EQ(StageHooks.fireSphere, foreign);
+    StageHooks = {};
+    ModuleHookTable.Clear();
+    LandBlocks.present = 0;
+}
 
 // ---- Gravity ---------------------------------------------------------------------------------------
 

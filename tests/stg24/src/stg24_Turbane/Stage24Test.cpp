@@ -5,7 +5,10 @@
 // force zones, the plungers, the lamps' scroll and the wind zone's faces.
 #include "src/stg24_Turbane/Stage24.h"
 
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/StageObjects.h"
+#include "src/misc/GameGlobals.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg14_Skelvane/Stage14.h"
@@ -38,6 +41,26 @@ protected:
         }
     }
 };
+
+// A slot held before the start (slot 0) stays through the stage; the start
+// fills its other slots (2 and 10) and player 0's broken-down smoke, and the
+// end clears only what it filled.
+TEST_F(Stage24World, TheStartKeepsAHeldSlotAndTheEndClearsOnlyItsOwn) {
+    StageHooks = {};
+    static void (*const foreign)(int) = [](int) {};
+    StageHooks.scatterRings = foreign;
+    Stage24Start();
+    EXPECT_EQ(StageHooks.scatterRings, foreign);
+    EXPECT_EQ(StageHooks.itemPanel, ItemPanelAdd);
+    EXPECT_EQ(StageHooks.fireSphere, BombFireSphereDraw);
+    EXPECT_NE(BrokenDownSmokeTasks[0], nullptr);
+    Stage24End();
+    EXPECT_EQ(StageHooks.scatterRings, foreign);
+    EXPECT_EQ(StageHooks.itemPanel, nullptr);
+    EXPECT_EQ(StageHooks.fireSphere, nullptr);
+    StageHooks = {};
+    ModuleHookTable.Clear();
+}
 
 // ---- Force fields ----------------------------------------------------------------------------------
 

@@ -10,6 +10,11 @@
 #include "src/stg27_Driftel/StepPlatform.h"
 
 #include "src/Enemy/Enemy.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/misc/GameGlobals.h"
+#include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/StageObjects.h"
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/set/SetStatus.h"
@@ -40,6 +45,26 @@ protected:
 };
 
 float Power(int slot) { return LightBombPower(LightBombState.tasks[slot]); }
+
+// The common objects' fog-off flag that the start sets must not outlive the
+// stage: every later stage would draw its rings and boxes without fog.
+TEST_F(Stage27World, TheStartSetsTheObjectsFogOffFlagAndKeepsAHeldSlotTheEndClearsBoth) {
+    StageHooks = {};
+    static void (*const foreign)(int, int) = [](int, int) {};
+    StageHooks.itemPanel = foreign;
+    Stage27Start();
+    EXPECT_EQ(ObjectsFogOffFlag, 1);
+    EXPECT_EQ(StageHooks.scatterRings, TobitiriCreate);
+    EXPECT_EQ(StageHooks.itemPanel, foreign) << "slot 2 was held before the start";
+    EXPECT_EQ(StageHooks.fireSphere, BombFireSphereDraw);
+    Stage27End();
+    EXPECT_EQ(ObjectsFogOffFlag, 0);
+    EXPECT_EQ(StageHooks.scatterRings, nullptr);
+    EXPECT_EQ(StageHooks.itemPanel, foreign);
+    EXPECT_EQ(StageHooks.fireSphere, nullptr);
+    StageHooks = {};
+    ModuleHookTable.Clear();
+}
 
 // ---- Light bombs and glow ------------------------------------------------------------------------
 
