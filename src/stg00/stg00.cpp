@@ -1,6 +1,7 @@
 // Stage 00's module: the record, its object list, its rail paths, and the
 // start and end in the stage's own order of the shared steps.
 #include "src/stg00/Stage00.h"
+#include "src/stg40_Pursane/GravityCylinder.h"
 
 #include "src/Enemy/akahige/Akahige.h"
 #include "src/Enemy/batabata/Batabata.h"
@@ -44,10 +45,6 @@ constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W10 = TaskWithWork | TaskWithAuxWork;
-
-// STAND-IN: the gravity cylinder keeps its placement by the range check
-// until its own work lands.
-constexpr TaskFunc GravityCylinderNotYetBuilt = RangeCheckOnlyObject;
 
 constexpr ObjectListRow Stage00Rows[Stage00ObjectRows] = {
     {W3, 2, 0x0000, 0.0f, WeightSmallExec, "SAMPLE S"},
@@ -107,7 +104,7 @@ constexpr ObjectListRow Stage00Rows[Stage00ObjectRows] = {
     {W2, 2, 0x0000, 0.0f, StopDashZoneExec, "STOPLSD"},
     {W2, 2, 0x0000, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W2, 2, 0x0000, 0.0f, LinkZoneExec, "LINKLINK"},
-    {W2, 2, 0x0001, 9000000.0f, GravityCylinderNotYetBuilt, "G CYL"},
+    {W2, 2, 0x0001, 9000000.0f, GCylInit, "G CYL"},
     {W2, 2, 0x0000, 0.0f, DummyObjectExec, "DMYOBJ"},
 };
 

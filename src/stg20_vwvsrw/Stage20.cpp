@@ -31,14 +31,10 @@ namespace {
 constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 
-// STAND-IN: the yard's figure targets keep their placement by the range check
-// until their own work lands.
-constexpr TaskFunc FigureNotYetBuilt = RangeCheckOnlyObject;
-
 // Stage 12's yard objects, the cat and the lock-on stop.
 constexpr ObjectListRow Stg20OwnRows[Stg20ObjectRows - WalkerBattleCommonRows] = {
-    {W6, 2, 0x0001, 250000.0f, FigureNotYetBuilt, "FIG_AI"},
-    {W6, 2, 0x0001, 2250000.0f, FigureNotYetBuilt, "FIG_ENE"},
+    {W6, 2, 0x0001, 250000.0f, ObjectArFigAi, "FIG_AI"},
+    {W6, 2, 0x0001, 2250000.0f, ObjectArFigEne, "FIG_ENE"},
     {W2, 2, 0x0001, 1000000.0f, ObjectArShut, "SHUT"},
     {W6, 2, 0x0001, 640000.0f, ObjectArStopper, "STOPPER"},
     {W2, 2, 0x0001, 640000.0f, ObjectArSignal, "SIGNAL"},

@@ -7,6 +7,7 @@
 // the stage's textures.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/GimmickInternal.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageObjects.h"

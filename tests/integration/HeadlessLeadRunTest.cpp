@@ -13,6 +13,7 @@
 // restart would, and notes what it saw.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/land/Land.h"

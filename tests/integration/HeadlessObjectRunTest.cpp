@@ -6,6 +6,7 @@
 // once or when he goes back to it (the animal counter shows 1).
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/Misc.h"

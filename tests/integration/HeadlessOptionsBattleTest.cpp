@@ -5,6 +5,7 @@
 // speed race is set up on stage 30 from the stage grid, the stage plays, and
 // leaving it brings the grid back. In a stage, the pause menu's settings run
 // the same options screen.
+#include "src/OBJECT/Object.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
 #include "src/misc/GameGlobals.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwVectorMath.h"
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/figure/pello/Pello.h"

@@ -5,6 +5,7 @@
 // screen still; and when the shakes are over both cameras are back at rest.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/misc/GameGlobals.h"

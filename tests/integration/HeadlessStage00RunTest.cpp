@@ -1,6 +1,7 @@
 // Stage 00 asked for from start-up: the game's stage load turns every stage
 // number below 2 into the garden, so the test stage's module is never entered
 // this way (its start and end run from its module row in its own tests).
+#include "src/OBJECT/Object.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/stg00/Stage00.h"

@@ -3,6 +3,7 @@
 // cars, throws the lead forward when it catches up, and crashes at the end of
 // its path into a wreck. The press slides on its cycle, the arrow lamps show
 // only near player 1, and the music switch moves the stage to its second piece.
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/Game.h"

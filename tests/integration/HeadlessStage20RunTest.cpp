@@ -6,6 +6,7 @@
 // guide robot. Then player 1 circles the opponent, locking on and firing,
 // while the opponent approaches, closes in with its taunt and strafes, and
 // the arena box keeps it on the deck.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/boss/RivalBattle.h"
 #include "src/main_gc/Game.h"

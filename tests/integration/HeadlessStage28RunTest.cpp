@@ -6,6 +6,7 @@
 // platform sinks with it and the key door rises and stands open. Then stage
 // 25: a treasure hunter's attack turns its sandglass and the door of its id
 // opens.
+#include "src/OBJECT/Object.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/Misc.h"

@@ -5,6 +5,7 @@
 // follow camera; then player 1 circles the opponent, locking on and firing,
 // while the opponent closes in, strafes and answers with its specials, and
 // the arena holds both walkers on its floor and inside its rim.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/boss/RivalBattle.h"
 #include "src/main_gc/Game.h"

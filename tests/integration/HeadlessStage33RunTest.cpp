@@ -5,6 +5,7 @@
 // rival circles, punches and jumps;
 // then the arena's updraft comes, lifting both hunters with its rising
 // sprites, and the box keeps both on the arena.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/boss/RivalBattle.h"
 #include "src/main_gc/Game.h"

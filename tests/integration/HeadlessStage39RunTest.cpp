@@ -5,6 +5,7 @@
 // blocks follow its camera across the lines z = 100 and x = 100, stage 17's
 // kinds stand on the plaza, and a player who walks off its edge falls into
 // the zone. On GL both screens show the plaza.
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/adx/Bgm.h"

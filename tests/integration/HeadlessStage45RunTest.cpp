@@ -2,6 +2,7 @@
 // virtual pads: the arena's music starts at the start pose's phase 0, frame 2;
 // then player 1 stands on the turning platform and is carried round it
 // while player 2 runs about. The picture shows both screens under the sky.
+#include "src/OBJECT/Object.h"
 #include "src/StageModule/BgmStart.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/Game.h"

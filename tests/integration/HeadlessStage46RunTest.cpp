@@ -7,6 +7,7 @@
 // picture shows screen 1 under the lagoon's green-blue water fog and screen
 // 0 on the sunny shore.
 #include "graphics/kw/KwLibrary.h"
+#include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/StageHuntObjects.h"

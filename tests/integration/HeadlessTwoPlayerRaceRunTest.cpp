@@ -9,6 +9,7 @@
 //   the rival until the goal ring gives him the bout.
 #include <gtest/gtest.h>
 
+#include "src/OBJECT/Object.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwVectorMath.h"
+#include "src/OBJECT/Object.h"
 #include "src/figure/vorbex/Vorbex.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
