@@ -61,9 +61,9 @@ MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, nullptr, nullptr},                     // 10 soundTest
     {0, AdvShareDataLoad, AdvShareDataUnload}, // 11 advShareData
     {0, fileSelectLoad, fileSelectUnload},     // 12 fileSelect
-    {0, nullptr, nullptr},                     // 13 kartRace
+    {0, kartRaceLoad, kartRaceUnload},         // 13 kartRace
     {0, nullptr, nullptr},                     // 14 download
-    {0, nullptr, nullptr},                     // 15 bossAttack
+    {0, BossAttackLoad, BossAttackUnload},     // 15 bossAttack
     {0, nullptr, nullptr},                     // 16 tutorial
     {0, ScreenEffectLoad, ScreenEffectUnload}, // 17 screenEffect
     {0, nullptr, nullptr},                     // 18 emblemResult
@@ -111,6 +111,8 @@ void* FrontEndBlockAddress(int row) {
     case MenuRowOptions: return &OptionsState;
     case MenuRowBattleA: return &BattleAStateBlock;
     case MenuRowBattleB: return &BattleBStateBlock;
+    case MenuRowKartRace: return &KartRaceState;
+    case MenuRowBossAttack: return &BossAttackState;
     default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
     }
 }
@@ -145,6 +147,8 @@ std::int32_t FrontEndScreenUpdate() {
     case 3: return StageSelectUpdate();
     case 5: return StoryStartScreen();
     case 6: return OptionsScreenUpdate();
+    case 10: return KartScreenUpdate();
+    case 12: return BossAttackScreenUpdate();
     case 16: return BattleScreenUpdate();
     case 9:
     case 24: return SaveDataUpdate();
@@ -277,9 +281,9 @@ void FrontEndInit() {
     MenuIdleTaskCreate(10, "soundTestExec");
     AdvShareDataCreate();
     fileSelectCreate();
-    MenuIdleTaskCreate(13, "kartRaceExec");
+    kartRaceCreate();
     MenuIdleTaskCreate(14, "downloadExec");
-    MenuIdleTaskCreate(15, "bossAttackExec");
+    BossAttackCreate();
     MenuIdleTaskCreate(16, "tutorialExec");
     MenuIdleTaskCreate(18, "emblemResultExec");
     battleACreate();
@@ -314,6 +318,7 @@ void FrontEndResume() {
         KartModulesActivate();
         MenuScreenId = 10;
         MenuSubState = 12;
+        KartScreen.delay = 60;
         break;
     case 5:
         MenuStateRestore();

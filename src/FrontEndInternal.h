@@ -804,3 +804,79 @@ void BattleChoiceMemoCheck();
 // could be found (the draws are bounded).
 bool BattleRandomSetup();
 void BattleCharacterVoice(int player);
+
+// ---- kart-race select (screen 10) with kartRace (module 13) ------------------------------------
+inline constexpr int KartDriverCount = 6;
+inline constexpr int KartRaceFrameCount = 67;
+struct KartRacePlayer {
+    std::int8_t driver;        // 0..5; the second player's negative (or 7 and up) is none
+    std::uint8_t parameters[4];
+    std::uint8_t alternate;    // the driver's other kart
+    std::uint8_t ready;
+};
+struct KartRaceBlock {
+    MenuBlockHead head;
+    std::int32_t titleShown, titleMoving;
+    std::int32_t panelsShown, panelsMoving;
+    KartRacePlayer players[2];
+    std::int8_t spare[2];
+    std::int32_t courseShown, courseMoving;
+    std::int32_t course;       // 0..2
+    std::int8_t modelsShown;
+    std::int8_t twoPlayer;     // the form: one driver panel or one per player
+    std::int8_t messageShown;
+    std::int8_t returnByte;    // 0 the hub, 1 the emblem results, 2 the two-player screen
+    std::int32_t rest[35 - 16];
+};
+static_assert(sizeof(KartRaceBlock) == 35 * 4, "the kart block is 35 words");
+extern KartRaceBlock KartRaceState;
+struct KartRaceValues {
+    float titleAlpha, panelsAlpha;
+    float bars[2][4];
+    float courseAlpha, modelsAlpha;
+};
+extern KartRaceValues KartRaceAnim;
+struct KartScreenValues {
+    std::int32_t delay;        // frames before the course list after a race
+    std::int32_t padLostLatch; // the second pad's loss was answered
+};
+extern KartScreenValues KartScreen;
+extern KwTexAnim KartRaceFrames[KartRaceFrameCount];
+// The characters of drivers 0..5 and the kart parameters of the driver rows
+// (driver + 6 for the driver's other kart).
+extern const std::int8_t KartDriverCharacters[KartDriverCount];
+extern const std::uint8_t KartDriverParameters[KartDriverCount * 2][4];
+// The parameter row of a driver, null for none (a negative or too large driver).
+const std::uint8_t* KartDriverRow(int driver, int alternate);
+// The unlock of each driver's other kart, kept after the menus' unlock flags.
+std::uint8_t& KartAlternateFlagByte(int driver);
+bool KartAlternateUnlocked(int driver);
+void kartRaceCreate();
+void kartRaceLoad();
+void kartRaceUnload();
+void kartRaceExec(Task* task);
+void kartRaceDisplay(Task* task);
+void kartRaceModelPass(Task* task);
+void KartHide();
+void KartReturn();
+std::int32_t KartScreenUpdate();
+
+// ---- boss attack (screen 12) with bossAttack (module 15) ----------------------------------------
+struct BossAttackBlock {
+    MenuBlockHead head;
+    std::int32_t cursor;     // 0 hero, 1 dark, 2 last
+    std::int32_t returnByte; // nonzero: back to the emblem results
+};
+static_assert(sizeof(BossAttackBlock) == 6 * 4, "the boss-attack block is six words");
+extern BossAttackBlock BossAttackState;
+extern float BossAttackBrightness;
+inline constexpr int BossAttackFrameCount = 13;
+extern KwTexAnim BossAttackFrames[BossAttackFrameCount];
+// The list's rows: three once the last story is cleared.
+int BossAttackRowCount();
+void BossAttackCreate();
+void BossAttackLoad();
+void BossAttackUnload();
+void bossAttackExec(Task* task);
+void BossAttackDisplay(Task* task);
+std::int32_t BossAttackScreenUpdate();

@@ -1,7 +1,7 @@
 // The main-menu hub (screen 1): the top list, the single-player, extras and
 // options lists on newMenu's pages, the quit dialog, and the ways into the
-// other screens and the platform's pages. Entries whose screen this program
-// does not have answer with the refused sound.
+// other screens and the platform's pages. Entries that are still locked, or
+// whose platform page the shell did not give, answer with the refused sound.
 #include "src/FrontEndInternal.h"
 
 #include "platform/loading/Loading.h"
@@ -146,14 +146,15 @@ void MainMenuSingleList() {
     } else if (pressed & PadB) {
         MainMenuBackToTop(NewMenuPageSingle);
     } else if (pressed & MenuPressAccept) {
-        // Stage select needs its unlock; kart and boss attack have no screen here.
-        if (!MainMenuSingleEnabled(single.cursor) || single.cursor >= 2) {
+        // Stage select and kart need their unlocks.
+        if (!MainMenuSingleEnabled(single.cursor)) {
             MenuSound(MenuSeRefused);
             return;
         }
         MenuSound(MenuSeAccept);
         NewMenuHide();
         if (single.cursor != 0) MainMenuTitleHide();
+        if (single.cursor == 2) KartRaceState.twoPlayer = 0;
         MenuSubState = 5;
     }
 }
@@ -170,6 +171,17 @@ void MainMenuSingleLeave() {
         if (!MainMenuSettled()) break;
         StageSelectModulesActivate();
         MenuScreenId = 3;
+        break;
+    case 2:
+        if (!MainMenuSettled()) break;
+        KartRaceState.returnByte = 0;
+        KartModulesActivate();
+        MenuScreenId = 10;
+        break;
+    case 3:
+        if (!MainMenuSettled()) break;
+        BossAttackModulesActivate();
+        MenuScreenId = 12;
         break;
     default: break;
     }

@@ -407,3 +407,30 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
 }
 
 } // namespace mksample
+
+namespace mksample {
+
+// The kart-race select's archive "kartRace" and the boss attack's "bossAttack".
+bool BuildKartBossPictures(const std::filesystem::path& gd) {
+    if (!FrontPackWrite(gd, "kartRace", 0x9900,
+                        MenuSolids({{"kart_title", 0xFFF0A020u},
+                                    {"kart_driver", 0xFF40C0F0u},
+                                    {"kart_cursor", 0xC0FFFF60u},
+                                    {"kart_bar", 0xFF60E060u},
+                                    {"kart_panel", 0xC0304070u},
+                                    {"kart_course", 0xFF406080u},
+                                    {"kart_course_on", 0xFFF0E080u},
+                                    {"kart_rank", 0xFFE0E0E0u},
+                                    {"kart_window", 0xA0203040u}})))
+        return false;
+    std::vector<std::pair<std::string, std::uint32_t>> boss;
+    for (int i = 0; i < 8; ++i) boss.push_back({"bossat_bg" + std::to_string(i), 0xFF301820u + 0x080408u * i});
+    boss.push_back({"bossat_button_all", 0xFFE04040u});
+    boss.push_back({"bossat_button_base", 0xFF805050u});
+    boss.push_back({"bossat_csol", 0xC0FFFF80u});
+    boss.push_back({"bossat_title", 0xFFF08030u});
+    boss.push_back({"bossat_window", 0xA0302030u});
+    return FrontPackWrite(gd, "bossAttack", 0x9920, MenuSolids(boss));
+}
+
+} // namespace mksample
