@@ -66,7 +66,7 @@ MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, BossAttackLoad, BossAttackUnload},     // 15 bossAttack
     {0, nullptr, nullptr},                     // 16 tutorial
     {0, ScreenEffectLoad, ScreenEffectUnload}, // 17 screenEffect
-    {0, nullptr, nullptr},                     // 18 emblemResult
+    {0, EmblemResultLoad, EmblemResultUnload}, // 18 emblemResult
     {0, battleALoad, battleAUnload},           // 19 battleA
     {0, nullptr, nullptr},                     // 20 rvxTitle
     {0, battleBLoad, battleBUnload},           // 21 battleB
@@ -113,6 +113,7 @@ void* FrontEndBlockAddress(int row) {
     case MenuRowBattleB: return &BattleBStateBlock;
     case MenuRowKartRace: return &KartRaceState;
     case MenuRowBossAttack: return &BossAttackState;
+    case MenuRowEmblemResult: return &EmblemResultState;
     default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
     }
 }
@@ -149,6 +150,7 @@ std::int32_t FrontEndScreenUpdate() {
     case 6: return OptionsScreenUpdate();
     case 10: return KartScreenUpdate();
     case 12: return BossAttackScreenUpdate();
+    case 15: return EmblemResultScreen();
     case 16: return BattleScreenUpdate();
     case 9:
     case 24: return SaveDataUpdate();
@@ -285,7 +287,7 @@ void FrontEndInit() {
     MenuIdleTaskCreate(14, "downloadExec");
     BossAttackCreate();
     MenuIdleTaskCreate(16, "tutorialExec");
-    MenuIdleTaskCreate(18, "emblemResultExec");
+    EmblemResultCreate();
     battleACreate();
     MenuIdleTaskCreate(20, "rvxTitleExec");
     battleBCreate();
@@ -381,6 +383,7 @@ void MenuStateResetAll() {
         head->loaded = loaded;
     }
     NewMenuBlockDefaults();
+    EmblemResultBuild();
     battleAReset();
     battleBReset();
     ArasujiReset();

@@ -880,3 +880,69 @@ void BossAttackUnload();
 void bossAttackExec(Task* task);
 void BossAttackDisplay(Task* task);
 std::int32_t BossAttackScreenUpdate();
+
+// ---- emblem results (screen 15) with emblemResult (module 18) -----------------------------------
+inline constexpr int EmblemResultLayerCount = 8;
+inline constexpr int EmblemResultPageCount = 4;
+inline constexpr int EmblemResultPageRows = 32;
+inline constexpr int EmblemResultFrameCount = 259;
+inline constexpr int EmblemLockedLabel = 171;
+struct EmblemResultLayerWords {
+    std::int32_t on, word, changed, word2;
+};
+struct EmblemResultBlock {
+    MenuBlockHead head;
+    EmblemResultLayerWords layer0;
+    std::uint8_t summaryVariant, titleEmblem, spare0[2];
+    EmblemResultLayerWords layer1;
+    std::int8_t page, spare1[3];
+    EmblemResultLayerWords layer2;
+    std::uint32_t timeFrames;
+    EmblemResultLayerWords layer3;
+    EmblemResultLayerWords layer4;
+    std::int8_t cursor;
+    std::uint8_t rowCount;
+    std::int8_t spare4[2];
+    EmblemResultLayerWords layer5;
+    EmblemResultLayerWords layer6;
+    std::int32_t dialog[6 + 11]; // never opened on this screen
+    struct {
+        std::int32_t on, word, changed;
+    } layer7;
+    std::int32_t selectedRow;    // -1 none
+    std::int32_t listTop, listRow; // the rows' window
+    std::int32_t spare7[3];
+    std::int32_t helpText;       // -1 none
+};
+static_assert(sizeof(EmblemResultBlock) == 63 * 4, "the emblem-results block is 63 words");
+extern EmblemResultBlock EmblemResultState;
+extern float EmblemResultFade[EmblemResultLayerCount];
+struct EmblemResultRow {
+    std::int32_t stage;     // 70 kart, 71 kart mini game, 90 garden, 60 boss attack
+    std::int32_t character; // -1 none
+    std::int32_t labelJapanese, labelOther;
+    std::int32_t kind;      // 0 stage row, 1..14 summary rows, -1 the end
+    std::int32_t count;     // emblem marks shown
+    std::uint8_t flags[12];
+};
+struct EmblemResultPage {
+    EmblemResultRow rows[EmblemResultPageRows];
+    std::int32_t count;
+};
+extern EmblemResultPage EmblemResultPages[EmblemResultPageCount];
+extern KwTexAnim EmblemResultFrames[EmblemResultFrameCount];
+// The "on" word of layer 0..7 (its "changed" word two words on), null for another.
+std::int32_t* EmblemResultLayerWord(int layer);
+void EmblemResultCreate();
+void EmblemResultLoad();
+void EmblemResultUnload();
+void EmblemResultBuild();
+void EmblemResultHelpText();
+// 0 start a stage, 1 continue the story, 2 garden race, 3 garden karate, 4 kart, 5 boss attack, 6 nothing.
+std::int32_t EmblemResultRowAction();
+// Hours (up to 999), minutes and seconds of a play time in frames.
+void EmblemPlayTime(std::uint32_t frames, std::int32_t* out);
+void EmblemSpriteDraw(int frame, float scale, const float* position, std::uint32_t flags);
+void emblemResultExec(Task* task);
+void EmblemResultDraw(Task* task);
+std::int32_t EmblemResultScreen();

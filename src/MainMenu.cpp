@@ -201,8 +201,23 @@ void MainMenuExtrasList() {
         MenuSubState = 15;
         MenuSound(MenuSeBack);
     } else if (pressed & MenuPressAccept) {
-        // The emblem results and the sound test have no screen here.
-        MenuSound(MenuSeRefused);
+        if (extras.cursor != 2) {
+            // The sound test has no screen here.
+            MenuSound(MenuSeRefused);
+            return;
+        }
+        NewMenuHide();
+        MainMenuTitleHide();
+        MenuSound(MenuSeAccept);
+        MenuSubState = 11;
+    }
+}
+
+void MainMenuExtrasLeave() {
+    if (NewMenuState.head.busy) return;
+    if (MainMenuPage(NewMenuPageExtras).cursor == 2) {
+        EmblemResultModulesActivate();
+        MenuScreenId = 15;
     }
 }
 
@@ -426,6 +441,7 @@ std::int32_t MainMenuUpdate() {
         MenuSubState = 10;
         break;
     case 10: MainMenuExtrasList(); break;
+    case 11: MainMenuExtrasLeave(); break;
     case 12:
         if (s.head.busy) break;
         OptionsModulesActivate();

@@ -2,7 +2,9 @@
 // the hub's side screens on a save with the hero story cleared and the kart
 // races open: the kart-race select (a driver's other kart, a course, the race
 // on stage 71 and back on the course list), and the boss attack (the dark
-// side's course refused, the hero's started as its boss sequence).
+// side's course refused, the hero's started as its boss sequence), and the
+// emblem results (a row starts the stage's first missing mission, and the
+// screen comes back after it).
 #include "src/Cart/Cart.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
@@ -88,8 +90,9 @@ protected:
     }
     // Pause, up to the last item (quit), yes.
     void QuitThroughThePause() {
+        Frames(60);
         Tap(SDL_CONTROLLER_BUTTON_START);
-        ASSERT_TRUE(FramesUntil([] { return GameState == StatePause; }, 120));
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePause; }, 120)) << GameState << " " << GameMode;
         Frames(10);
         Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
         Tap(SDL_CONTROLLER_BUTTON_A);
@@ -173,6 +176,48 @@ TEST_F(HeadlessHubScreensRun, TheBossAttackRefusesALockedCourseAndStartsTheHeroe
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 300));
     Tap(SDL_CONTROLLER_BUTTON_B);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 4; }, 300));
+}
+
+TEST_F(HeadlessHubScreensRun, TheEmblemResultsStartAStagesMissingMissionAndComeBackAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(ToTheSinglePlayerList());
+    // Back to the top list, down to the options, their extras, the emblem results.
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
+    for (int i = 0; i < 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 10; }, 200));
+    ASSERT_EQ(NewMenuState.pages[NewMenuPageExtras].cursor, 2);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 15; }, 200));
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !EmblemResultState.head.busy; }, 300));
+    EXPECT_EQ(EmblemResultPages[0].rows[0].stage, 13);
+    Frames(1);
+    EXPECT_EQ(EmblemResultState.helpText, 640) << "the lead's action stage";
+    const std::string page = Shot("emblem_results.png");
+    const std::array<int, 3> plate = Pixel(page, 180.0f, 176.0f);
+    EXPECT_GT(plate[2], 60) << "the first row's plate: " << plate[0] << "," << plate[1] << "," << plate[2];
+    const std::array<int, 3> icon = Pixel(page, 85.0f, 176.0f);
+    EXPECT_GT(icon[1] + icon[2] - icon[0], 250) << "the cursor row's character icon: " << icon[0] << "," << icon[1];
+    // The page keys: the last story's page is skipped (the dark story is open).
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(EmblemResultState.page, 3);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    ASSERT_EQ(EmblemResultState.page, 0);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeStagePlay; }, 900));
+    EXPECT_EQ(StageNumber, 13);
+    EXPECT_EQ(MissionNumber, 1) << "mission 1 has its emblem: the second";
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay; }, 900));
+    Frames(60);
+    Shot("emblem_stage.png");
+    ASSERT_NO_FATAL_FAILURE(QuitThroughThePause());
+    ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 15; }, 900)) << GameMode;
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 300));
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 10; }, 300)) << "on the extras list";
 }
 
 } // namespace

@@ -410,7 +410,8 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
 
 namespace mksample {
 
-// The kart-race select's archive "kartRace" and the boss attack's "bossAttack".
+// The kart-race select's archive "kartRace", the boss attack's "bossAttack"
+// and the emblem results' "emblemResult".
 bool BuildKartBossPictures(const std::filesystem::path& gd) {
     if (!FrontPackWrite(gd, "kartRace", 0x9900,
                         MenuSolids({{"kart_title", 0xFFF0A020u},
@@ -430,7 +431,14 @@ bool BuildKartBossPictures(const std::filesystem::path& gd) {
     boss.push_back({"bossat_csol", 0xC0FFFF80u});
     boss.push_back({"bossat_title", 0xFFF08030u});
     boss.push_back({"bossat_window", 0xA0302030u});
-    return FrontPackWrite(gd, "bossAttack", 0x9920, MenuSolids(boss));
+    if (!FrontPackWrite(gd, "bossAttack", 0x9920, MenuSolids(boss))) return false;
+    return FrontPackWrite(gd, "emblemResult", 0x9940,
+                          MenuSolids({{"emblem_title", 0xFFE0B030u},
+                                      {"emblem_sheet", 0xFF807040u},
+                                      {"emb_charawindow_all", 0xFF50D0F0u},
+                                      {"stg_stagename", 0xFFF0F0E0u},
+                                      {"wr_windows", 0xC0284058u},
+                                      {"wr_moji0", 0xFFD0D0D0u}}));
 }
 
 } // namespace mksample
