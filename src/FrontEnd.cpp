@@ -58,7 +58,7 @@ MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, FadeManagerLoad, FadeManagerUnload},   // 7 fadeManager
     {0, OptionsLoad, OptionsUnload},           // 8 options
     {0, nullptr, nullptr},                     // 9 tvSetting
-    {0, nullptr, nullptr},                     // 10 soundTest
+    {0, soundTestLoad, soundTestUnload},       // 10 soundTest
     {0, AdvShareDataLoad, AdvShareDataUnload}, // 11 advShareData
     {0, fileSelectLoad, fileSelectUnload},     // 12 fileSelect
     {0, kartRaceLoad, kartRaceUnload},         // 13 kartRace
@@ -114,6 +114,7 @@ void* FrontEndBlockAddress(int row) {
     case MenuRowKartRace: return &KartRaceState;
     case MenuRowBossAttack: return &BossAttackState;
     case MenuRowEmblemResult: return &EmblemResultState;
+    case MenuRowSoundTest: return &SoundTestState;
     default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
     }
 }
@@ -150,6 +151,7 @@ std::int32_t FrontEndScreenUpdate() {
     case 6: return OptionsScreenUpdate();
     case 10: return KartScreenUpdate();
     case 12: return BossAttackScreenUpdate();
+    case 8: return SoundTestScreenUpdate();
     case 15: return EmblemResultScreen();
     case 16: return BattleScreenUpdate();
     case 9:
@@ -211,6 +213,7 @@ void FrontEndRegister() {
     ModuleRegister("ADVERTISE", &AdvertiseRecord, AdvertiseSelect);
     OtherPrintRegister();
     EndingRegister();
+    SoundTestMusicListInstall();
     PausePages.settings = {OptionsPauseOpen, OptionsPauseStep, OptionsPauseClose};
     PressStartPictureFunctions = {PressStartPictureLoad, [] { AlphaTitlePressStartDraw(1); }, PressStartPictureFree};
 }
@@ -280,7 +283,7 @@ void FrontEndInit() {
     FadeManagerCreate();
     OptionsCreate();
     MenuIdleTaskCreate(9, "tvSettingExec");
-    MenuIdleTaskCreate(10, "soundTestExec");
+    soundTestCreate();
     AdvShareDataCreate();
     fileSelectCreate();
     kartRaceCreate();

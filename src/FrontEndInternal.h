@@ -946,3 +946,59 @@ void EmblemSpriteDraw(int frame, float scale, const float* position, std::uint32
 void emblemResultExec(Task* task);
 void EmblemResultDraw(Task* task);
 std::int32_t EmblemResultScreen();
+
+// ---- sound test (screen 8) with soundTest (module 10) -------------------------------------------
+inline constexpr int SoundTestCategoryCount = 6;
+inline constexpr int SoundTestListRows = 64;
+inline constexpr int SoundTestFrameCount = 18;
+inline constexpr int MusicFileCount = 156;
+struct SoundTestCategoryState {
+    std::int32_t listShown, listMoving;
+    std::int8_t cursor;
+    std::int8_t count;       // heard tracks of the category
+    std::int8_t spare[2];
+};
+struct SoundTestBlock {
+    MenuBlockHead head;
+    std::int32_t panelShown, panelBright, panelMoving;
+    std::int32_t modelShown, playing, modelMoving;
+    std::int32_t tabsShown, tabsMoving;
+    std::int8_t category, categoryCount;
+    std::int8_t currentCategory; // the open category + 1, 0 none
+    std::int8_t spare;
+    SoundTestCategoryState categories[SoundTestCategoryCount];
+    std::int8_t messageFlag, spare2[3];
+    std::int32_t rest[48 - 32];
+};
+static_assert(sizeof(SoundTestBlock) == 48 * 4, "the sound-test block is 48 words");
+extern SoundTestBlock SoundTestState;
+struct SoundTestValues {
+    float panelAlpha;
+    float modelY;
+    float tabsAlpha;
+    std::int32_t tabTop, tabRow;
+    float listAlpha[SoundTestCategoryCount];
+    std::int32_t listTop[SoundTestCategoryCount], listRow[SoundTestCategoryCount];
+};
+extern SoundTestValues SoundTestAnim;
+// A category's heard tracks: their row frames {cursor, normal} and music numbers (-1 none).
+struct SoundTestList {
+    std::int32_t rows[SoundTestListRows][2];
+    std::int16_t music[SoundTestListRows];
+    std::int32_t count;
+};
+extern SoundTestList SoundTestLists[SoundTestCategoryCount];
+// A track the sound test started is playing.
+extern std::int32_t SoundTestPlaying;
+// The 156 music file names; their order numbers the heard-music bits.
+const char* const* MusicFileList();
+// Points the music's heard bits at the list (the front end's registration does).
+void SoundTestMusicListInstall();
+void SoundTestBuildLists();
+bool SoundTestMusicEnded();
+void soundTestCreate();
+void soundTestLoad();
+void soundTestUnload();
+void soundTestExec(Task* task);
+void soundTestDisplay(Task* task);
+std::int32_t SoundTestScreenUpdate();

@@ -201,11 +201,6 @@ void MainMenuExtrasList() {
         MenuSubState = 15;
         MenuSound(MenuSeBack);
     } else if (pressed & MenuPressAccept) {
-        if (extras.cursor != 2) {
-            // The sound test has no screen here.
-            MenuSound(MenuSeRefused);
-            return;
-        }
         NewMenuHide();
         MainMenuTitleHide();
         MenuSound(MenuSeAccept);
@@ -218,6 +213,10 @@ void MainMenuExtrasLeave() {
     if (MainMenuPage(NewMenuPageExtras).cursor == 2) {
         EmblemResultModulesActivate();
         MenuScreenId = 15;
+    } else {
+        SoundTestModulesActivate();
+        MenuScreenId = 8;
+        ScreenEffectLoadBackdrop(4);
     }
 }
 

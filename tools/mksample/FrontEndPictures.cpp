@@ -410,8 +410,9 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
 
 namespace mksample {
 
-// The kart-race select's archive "kartRace", the boss attack's "bossAttack"
-// and the emblem results' "emblemResult".
+// The kart-race select's archive "kartRace", the boss attack's "bossAttack",
+// the sound test's "soundTest_DLC" / "soundTest_e_DLC" and the emblem
+// results' "emblemResult".
 bool BuildKartBossPictures(const std::filesystem::path& gd) {
     if (!FrontPackWrite(gd, "kartRace", 0x9900,
                         MenuSolids({{"kart_title", 0xFFF0A020u},
@@ -432,6 +433,15 @@ bool BuildKartBossPictures(const std::filesystem::path& gd) {
     boss.push_back({"bossat_title", 0xFFF08030u});
     boss.push_back({"bossat_window", 0xA0302030u});
     if (!FrontPackWrite(gd, "bossAttack", 0x9920, MenuSolids(boss))) return false;
+    for (const char* pack : {"soundTest_DLC", "soundTest_e_DLC"})
+        if (!FrontPackWrite(gd, pack, std::string(pack).find("_e_") != std::string::npos ? 0x9960 : 0x9950,
+                            MenuSolids({{"st_title", 0xFF60D0A0u},
+                                        {"st_tab", 0xFF3090E0u},
+                                        {"st_tab_off", 0xFF506070u},
+                                        {"st_row", 0xFF405060u},
+                                        {"st_row_on", 0xFFF0F0A0u},
+                                        {"st_arrow", 0xFFFFFFFFu}})))
+            return false;
     return FrontPackWrite(gd, "emblemResult", 0x9940,
                           MenuSolids({{"emblem_title", 0xFFE0B030u},
                                       {"emblem_sheet", 0xFF807040u},
