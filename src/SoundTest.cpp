@@ -259,6 +259,8 @@ std::int32_t SoundTestScreenUpdate() {
     SoundTestCategoryState& current = s.categories[category];
     switch (MenuSubState) {
     case 0:
+        // A loaded file resets the block: the count comes back with the entry.
+        s.categoryCount = SoundTestCategoryCount;
         SoundTestBuildLists();
         s.head.shown = 1;
         s.panelShown = 1;
@@ -293,7 +295,7 @@ std::int32_t SoundTestScreenUpdate() {
                 MenuSound(MenuSeMove);
             }
         } else if (pressed & PadDown) {
-            if (s.category < s.categoryCount - 1) {
+            if (s.category < std::min<int>(s.categoryCount, SoundTestCategoryCount) - 1) {
                 ++s.category;
                 MenuSound(MenuSeMove);
             }

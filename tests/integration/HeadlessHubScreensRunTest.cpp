@@ -4,7 +4,8 @@
 // on stage 71 and back on the course list), and the boss attack (the dark
 // side's course refused, the hero's started as its boss sequence), and the
 // emblem results (a row starts the stage's first missing mission, and the
-// screen comes back after it).
+// screen comes back after it), and the sound test (the hub's music, heard on
+// the way, plays from its category and stops).
 #include "src/Cart/Cart.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
@@ -60,6 +61,17 @@ protected:
         Tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
         ASSERT_EQ(MainMenuSingleEnabledCount(), 4) << "stories, stage select, kart and boss attack";
+    }
+    // Back to the top list, down to the options, on to their extras.
+    void ToTheExtras() {
+        ASSERT_NO_FATAL_FAILURE(ToTheSinglePlayerList());
+        Tap(SDL_CONTROLLER_BUTTON_B);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
+        for (int i = 0; i < 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 200));
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 10; }, 200));
     }
     // The single-player entry `entry` from the list's first one.
     void OpenSingle(int entry, int screen) {
@@ -179,15 +191,7 @@ TEST_F(HeadlessHubScreensRun, TheBossAttackRefusesALockedCourseAndStartsTheHeroe
 }
 
 TEST_F(HeadlessHubScreensRun, TheEmblemResultsStartAStagesMissingMissionAndComeBackAfterIt) {
-    ASSERT_NO_FATAL_FAILURE(ToTheSinglePlayerList());
-    // Back to the top list, down to the options, their extras, the emblem results.
-    Tap(SDL_CONTROLLER_BUTTON_B);
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
-    for (int i = 0; i < 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    Tap(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 200));
-    Tap(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 10; }, 200));
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
     ASSERT_EQ(NewMenuState.pages[NewMenuPageExtras].cursor, 2);
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 15; }, 200));
@@ -216,6 +220,38 @@ TEST_F(HeadlessHubScreensRun, TheEmblemResultsStartAStagesMissingMissionAndComeB
     ASSERT_NO_FATAL_FAILURE(QuitThroughThePause());
     ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 15; }, 900)) << GameMode;
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 300));
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 10; }, 300)) << "on the extras list";
+}
+
+TEST_F(HeadlessHubScreensRun, TheSoundTestPlaysTheHubsMusicHeardOnTheWayAndStopsIt) {
+    ASSERT_NO_FATAL_FAILURE(ToTheExtras());
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    ASSERT_EQ(NewMenuState.pages[NewMenuPageExtras].cursor, 3);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 8; }, 200));
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3 && !SoundTestState.head.busy; }, 300));
+    EXPECT_EQ(SoundTestState.categories[0].count, 0);
+    EXPECT_GE(SoundTestState.categories[5].count, 1) << "the hub's music was heard";
+    for (int i = 0; i < 5; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(SoundTestState.category, 5);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 6 && !SoundTestState.head.busy; }, 300));
+    const std::string page = Shot("sound_test.png");
+    const std::array<int, 3> heard = Pixel(page, 140.0f, 330.0f);
+    EXPECT_GT(heard[2] - heard[0], 100) << "the heard category's blue tab: " << heard[0] << "," << heard[2];
+    const std::array<int, 3> unheard = Pixel(page, 140.0f, 130.0f);
+    EXPECT_LT(unheard[2] - unheard[0], 60) << "an unheard category's grey tab: " << unheard[0] << "," << unheard[2];
+    const std::array<int, 3> row = Pixel(page, 420.0f, 150.0f);
+    EXPECT_GT(row[0] + row[1], 400) << "the first track under the cursor: " << row[0] << "," << row[1];
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(MenuSubState, 7);
+    EXPECT_EQ(SoundTestPlaying, 1);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(MenuSubState, 6);
+    EXPECT_EQ(SoundTestPlaying, 0);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 300));
     Tap(SDL_CONTROLLER_BUTTON_B);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 10; }, 300)) << "on the extras list";
 }
