@@ -57,7 +57,7 @@ MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, ArasujiLoad, ArasujiUnload},           // 6 arasuji
     {0, FadeManagerLoad, FadeManagerUnload},   // 7 fadeManager
     {0, OptionsLoad, OptionsUnload},           // 8 options
-    {0, nullptr, nullptr},                     // 9 tvSetting
+    {0, TvSettingLoad, TvSettingUnload},       // 9 tvSetting
     {0, soundTestLoad, soundTestUnload},       // 10 soundTest
     {0, AdvShareDataLoad, AdvShareDataUnload}, // 11 advShareData
     {0, fileSelectLoad, fileSelectUnload},     // 12 fileSelect
@@ -115,6 +115,7 @@ void* FrontEndBlockAddress(int row) {
     case MenuRowBossAttack: return &BossAttackState;
     case MenuRowEmblemResult: return &EmblemResultState;
     case MenuRowSoundTest: return &SoundTestState;
+    case MenuRowTvSetting: return &TvSettingState;
     default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
     }
 }
@@ -151,6 +152,7 @@ std::int32_t FrontEndScreenUpdate() {
     case 6: return OptionsScreenUpdate();
     case 10: return KartScreenUpdate();
     case 12: return BossAttackScreenUpdate();
+    case 7: return TvSettingScreenUpdate();
     case 8: return SoundTestScreenUpdate();
     case 15: return EmblemResultScreen();
     case 16: return BattleScreenUpdate();
@@ -282,7 +284,7 @@ void FrontEndInit() {
     ArasujiCreate();
     FadeManagerCreate();
     OptionsCreate();
-    MenuIdleTaskCreate(9, "tvSettingExec");
+    TvSettingCreate();
     soundTestCreate();
     AdvShareDataCreate();
     fileSelectCreate();

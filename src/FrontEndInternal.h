@@ -1002,3 +1002,40 @@ void soundTestUnload();
 void soundTestExec(Task* task);
 void soundTestDisplay(Task* task);
 std::int32_t SoundTestScreenUpdate();
+
+// ---- display-rate setting (screen 7) with tvSetting (module 9) ----------------------------------
+inline constexpr int TvSettingFrameCount = 16;
+inline constexpr std::int32_t TvSettingTestFrames = 300;
+struct TvSettingBlock {
+    MenuBlockHead head;
+    std::int32_t backgroundShown, backgroundMoved;
+    std::int32_t buttonsShown, buttonsMoved;
+    std::int8_t cursor; // 0 the test, 1 the 50 Hz rate, 2 the 60 Hz rate
+    std::int8_t help;
+    std::int8_t spare[2];
+    std::int32_t panelShown, panelMoved;
+    std::int32_t countdown; // frames of the test left
+    std::int32_t rest[18 - 12];
+};
+static_assert(sizeof(TvSettingBlock) == 18 * 4, "the display-rate block is 18 words");
+extern TvSettingBlock TvSettingState;
+struct TvSettingValues {
+    float backgroundBrightness;
+    float progress; // 0..180
+    float buttons[3][2];
+    float panelBrightness;
+};
+extern TvSettingValues TvSettingAnim;
+struct TvSettingButtonPlace {
+    float x, y;
+    std::int32_t angle;
+};
+const TvSettingButtonPlace* TvSettingButtonPlaces();
+// The countdown's digit frame: 12 in the first second (clamped) down to 8.
+int TvSettingCountdownFrame(std::int32_t countdown);
+void TvSettingCreate();
+void TvSettingLoad();
+void TvSettingUnload();
+void tvSettingExec(Task* task);
+void TvSettingDisplay(Task* task);
+std::int32_t TvSettingScreenUpdate();

@@ -411,8 +411,8 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
 namespace mksample {
 
 // The kart-race select's archive "kartRace", the boss attack's "bossAttack",
-// the sound test's "soundTest_DLC" / "soundTest_e_DLC" and the emblem
-// results' "emblemResult".
+// the display-rate setting's "tvSetting", the sound test's "soundTest_DLC" /
+// "soundTest_e_DLC" and the emblem results' "emblemResult".
 bool BuildKartBossPictures(const std::filesystem::path& gd) {
     if (!FrontPackWrite(gd, "kartRace", 0x9900,
                         MenuSolids({{"kart_title", 0xFFF0A020u},
@@ -433,6 +433,16 @@ bool BuildKartBossPictures(const std::filesystem::path& gd) {
     boss.push_back({"bossat_title", 0xFFF08030u});
     boss.push_back({"bossat_window", 0xA0302030u});
     if (!FrontPackWrite(gd, "bossAttack", 0x9920, MenuSolids(boss))) return false;
+    std::vector<std::pair<std::string, std::uint32_t>> tv;
+    for (int i = 0; i < 8; ++i) tv.push_back({"disptest_bg" + std::to_string(i), 0xFFFFFFFFu - 0x202020u * i});
+    tv.push_back({"disptest_spr", 0xFFF0F040u});
+    tv.push_back({"disptest_spr_add", 0x80FFFFFFu});
+    for (int i = 0; i < 8; ++i) tv.push_back({"tvset_bg0" + std::to_string(i), 0xFF203040u + 0x040404u * i});
+    tv.push_back({"tvset_button_all", 0xFFE0E0E0u});
+    tv.push_back({"tvset_button_maru", 0xFF4080C0u});
+    tv.push_back({"tvset_button_maru_i", 0xFFF0C040u});
+    tv.push_back({"tvset_title", 0xFFF0F0F0u});
+    if (!FrontPackWrite(gd, "tvSetting", 0x9970, MenuSolids(tv))) return false;
     for (const char* pack : {"soundTest_DLC", "soundTest_e_DLC"})
         if (!FrontPackWrite(gd, pack, std::string(pack).find("_e_") != std::string::npos ? 0x9960 : 0x9950,
                             MenuSolids({{"st_title", 0xFF60D0A0u},
