@@ -116,7 +116,7 @@ void TvSettingDisplay(Task*) {
         MenuMaterialScope::Set(a.progress / 180.0f);
         for (int i = 0; i < 3; ++i) {
             TvSettingDraw(i == s.cursor ? i : i + 3, a.buttons[i][0], a.buttons[i][1], -20.0f);
-            TvSettingDraw(13 + i, a.buttons[i][0], a.buttons[i][1], -21.0f);
+            TvSettingDraw(13 + i, a.buttons[i][0], a.buttons[i][1], -19.0f);
         }
     }
     if (a.panelBrightness != 0.0f) {

@@ -5,7 +5,8 @@
 // side's course refused, the hero's started as its boss sequence), and the
 // emblem results (a row starts the stage's first missing mission, and the
 // screen comes back after it), and the sound test (the hub's music, heard on
-// the way, plays from its category and stops).
+// the way, plays from its category and stops). The display-rate setting has
+// no way in from the menus: a test frame opens it over the options.
 #include "src/Cart/Cart.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
@@ -37,6 +38,7 @@ protected:
         EmblemCountShown = 0;
         KartMenuResults = {};
         MissionNumber = 0;
+        HalfRateMode = 0;
         StoryReset();
         cwd_.reset();
         tree_.reset();
@@ -254,6 +256,25 @@ TEST_F(HeadlessHubScreensRun, TheSoundTestPlaysTheHubsMusicHeardOnTheWayAndStops
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 300));
     Tap(SDL_CONTROLLER_BUTTON_B);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 10; }, 300)) << "on the extras list";
+}
+
+TEST_F(HeadlessHubScreensRun, TheDisplayRateSettingSetsTheRateAndReturnsToTheOptions) {
+    ASSERT_NO_FATAL_FAILURE(ToTheSinglePlayerList());
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
+    NewMenuHide();
+    OptionsTvModulesActivate();
+    MenuScreenId = 7;
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3 && !TvSettingState.head.busy; }, 300));
+    EXPECT_EQ(TvSettingState.cursor, 2) << "the 60 Hz rate runs";
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    const std::string page = Shot("display_rate.png");
+    const std::array<int, 3> chosen = Pixel(page, 320.0f, 222.0f);
+    EXPECT_GT(chosen[0] + chosen[1] - chosen[2], 250) << "the 50 Hz button under the cursor: " << chosen[0] << ","
+                                                      << chosen[1] << "," << chosen[2];
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(HalfRateMode, 2);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 6 && MenuSubState == 3; }, 300)) << "the options";
 }
 
 } // namespace
