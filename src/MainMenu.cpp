@@ -165,6 +165,9 @@ void MainMenuSingleLeave() {
         NewMenuHide();
         MainMenuTitleHide();
         MainMenuModulesLoad();
+        // Entered from the hub, the story select's back leads to the hub
+        // again, whatever an earlier visit from the emblem results left.
+        StoryMainState.returnToEmblems = 0;
         MenuScreenId = 2;
         break;
     case 1:
@@ -180,6 +183,7 @@ void MainMenuSingleLeave() {
         break;
     case 3:
         if (!MainMenuSettled()) break;
+        BossAttackState.returnByte = 0;
         BossAttackModulesActivate();
         MenuScreenId = 12;
         break;

@@ -131,6 +131,9 @@ TEST_F(Hub, EntriesWithoutTheirScreenRefuseAndTheUnlockedSinglePlayerScreensOpen
         std::int32_t screen;
         std::int32_t listening; // the screen's state that answers the pad
     };
+    // An earlier visit from the emblem results does not send them back there.
+    KartRaceState.returnByte = 1;
+    BossAttackState.returnByte = 1;
     for (const Case c : {Case{1, 3, 0}, Case{2, 10, 3}, Case{3, 12, 2}}) {
         SCOPED_TRACE(int(c.entry));
         Page(NewMenuPageSingle).cursor = c.entry;
