@@ -57,16 +57,16 @@ MenuModuleRow MenuModule[MenuModuleCount] = {
     {0, ArasujiLoad, ArasujiUnload},           // 6 arasuji
     {0, FadeManagerLoad, FadeManagerUnload},   // 7 fadeManager
     {0, OptionsLoad, OptionsUnload},           // 8 options
-    {0, nullptr, nullptr},                     // 9 tvSetting
-    {0, nullptr, nullptr},                     // 10 soundTest
+    {0, TvSettingLoad, TvSettingUnload},       // 9 tvSetting
+    {0, soundTestLoad, soundTestUnload},       // 10 soundTest
     {0, AdvShareDataLoad, AdvShareDataUnload}, // 11 advShareData
     {0, fileSelectLoad, fileSelectUnload},     // 12 fileSelect
-    {0, nullptr, nullptr},                     // 13 kartRace
+    {0, kartRaceLoad, kartRaceUnload},         // 13 kartRace
     {0, nullptr, nullptr},                     // 14 download
-    {0, nullptr, nullptr},                     // 15 bossAttack
+    {0, BossAttackLoad, BossAttackUnload},     // 15 bossAttack
     {0, nullptr, nullptr},                     // 16 tutorial
     {0, ScreenEffectLoad, ScreenEffectUnload}, // 17 screenEffect
-    {0, nullptr, nullptr},                     // 18 emblemResult
+    {0, EmblemResultLoad, EmblemResultUnload}, // 18 emblemResult
     {0, battleALoad, battleAUnload},           // 19 battleA
     {0, nullptr, nullptr},                     // 20 rvxTitle
     {0, battleBLoad, battleBUnload},           // 21 battleB
@@ -111,6 +111,11 @@ void* FrontEndBlockAddress(int row) {
     case MenuRowOptions: return &OptionsState;
     case MenuRowBattleA: return &BattleAStateBlock;
     case MenuRowBattleB: return &BattleBStateBlock;
+    case MenuRowKartRace: return &KartRaceState;
+    case MenuRowBossAttack: return &BossAttackState;
+    case MenuRowEmblemResult: return &EmblemResultState;
+    case MenuRowSoundTest: return &SoundTestState;
+    case MenuRowTvSetting: return &TvSettingState;
     default: return row >= 0 && row < MenuStateBlockCount ? &FrontEndLaterBlocks[row] : nullptr;
     }
 }
@@ -145,6 +150,11 @@ std::int32_t FrontEndScreenUpdate() {
     case 3: return StageSelectUpdate();
     case 5: return StoryStartScreen();
     case 6: return OptionsScreenUpdate();
+    case 10: return KartScreenUpdate();
+    case 12: return BossAttackScreenUpdate();
+    case 7: return TvSettingScreenUpdate();
+    case 8: return SoundTestScreenUpdate();
+    case 15: return EmblemResultScreen();
     case 16: return BattleScreenUpdate();
     case 9:
     case 24: return SaveDataUpdate();
@@ -205,6 +215,7 @@ void FrontEndRegister() {
     ModuleRegister("ADVERTISE", &AdvertiseRecord, AdvertiseSelect);
     OtherPrintRegister();
     EndingRegister();
+    SoundTestMusicListInstall();
     PausePages.settings = {OptionsPauseOpen, OptionsPauseStep, OptionsPauseClose};
     PressStartPictureFunctions = {PressStartPictureLoad, [] { AlphaTitlePressStartDraw(1); }, PressStartPictureFree};
 }
@@ -273,15 +284,15 @@ void FrontEndInit() {
     ArasujiCreate();
     FadeManagerCreate();
     OptionsCreate();
-    MenuIdleTaskCreate(9, "tvSettingExec");
-    MenuIdleTaskCreate(10, "soundTestExec");
+    TvSettingCreate();
+    soundTestCreate();
     AdvShareDataCreate();
     fileSelectCreate();
-    MenuIdleTaskCreate(13, "kartRaceExec");
+    kartRaceCreate();
     MenuIdleTaskCreate(14, "downloadExec");
-    MenuIdleTaskCreate(15, "bossAttackExec");
+    BossAttackCreate();
     MenuIdleTaskCreate(16, "tutorialExec");
-    MenuIdleTaskCreate(18, "emblemResultExec");
+    EmblemResultCreate();
     battleACreate();
     MenuIdleTaskCreate(20, "rvxTitleExec");
     battleBCreate();
@@ -314,6 +325,7 @@ void FrontEndResume() {
         KartModulesActivate();
         MenuScreenId = 10;
         MenuSubState = 12;
+        KartScreen.delay = 60;
         break;
     case 5:
         MenuStateRestore();
@@ -376,6 +388,7 @@ void MenuStateResetAll() {
         head->loaded = loaded;
     }
     NewMenuBlockDefaults();
+    EmblemResultBuild();
     battleAReset();
     battleBReset();
     ArasujiReset();

@@ -92,6 +92,9 @@ enum : int {
     MenuRowSoundTest = 10,
     MenuRowAdvShareData = 11,
     MenuRowFileSelect = 12,
+    MenuRowKartRace = 13,
+    MenuRowBossAttack = 15,
+    MenuRowEmblemResult = 18,
     MenuRowScreenEffect = 17,
     MenuRowBattleA = 19,
     MenuRowBattleB = 21,
@@ -317,6 +320,13 @@ struct KartMenuResultsRecord {
     std::uint8_t extraKart[2];
 };
 extern KartMenuResultsRecord KartMenuResults;
+
+// ---- boss attack's run ---------------------------------------------------------------------
+// The record the boss-attack run keeps (cleared when a course starts; its fifth
+// word is 8 for the dark side's course) and the index of its boss table.
+inline constexpr int BossAttackRecordWords = 93;
+extern std::int32_t BossAttackRecord[BossAttackRecordWords];
+extern std::int32_t BossAttackIndex;
 
 // ---- staff roll ------------------------------------------------------------------------------
 // The ending's staff roll (task "starffRollExec"), which the cut-scene player

@@ -804,3 +804,238 @@ void BattleChoiceMemoCheck();
 // could be found (the draws are bounded).
 bool BattleRandomSetup();
 void BattleCharacterVoice(int player);
+
+// ---- kart-race select (screen 10) with kartRace (module 13) ------------------------------------
+inline constexpr int KartDriverCount = 6;
+inline constexpr int KartRaceFrameCount = 67;
+struct KartRacePlayer {
+    std::int8_t driver;        // 0..5; the second player's negative (or 7 and up) is none
+    std::uint8_t parameters[4];
+    std::uint8_t alternate;    // the driver's other kart
+    std::uint8_t ready;
+};
+struct KartRaceBlock {
+    MenuBlockHead head;
+    std::int32_t titleShown, titleMoving;
+    std::int32_t panelsShown, panelsMoving;
+    KartRacePlayer players[2];
+    std::int8_t spare[2];
+    std::int32_t courseShown, courseMoving;
+    std::int32_t course;       // 0..2
+    std::int8_t modelsShown;
+    std::int8_t twoPlayer;     // the form: one driver panel or one per player
+    std::int8_t messageShown;
+    std::int8_t returnByte;    // 0 the hub, 1 the emblem results, 2 the two-player screen
+    std::int32_t rest[35 - 16];
+};
+static_assert(sizeof(KartRaceBlock) == 35 * 4, "the kart block is 35 words");
+extern KartRaceBlock KartRaceState;
+struct KartRaceValues {
+    float titleAlpha, panelsAlpha;
+    float bars[2][4];
+    float courseAlpha, modelsAlpha;
+};
+extern KartRaceValues KartRaceAnim;
+struct KartScreenValues {
+    std::int32_t delay;        // frames before the course list after a race
+    std::int32_t padLostLatch; // the second pad's loss was answered
+};
+extern KartScreenValues KartScreen;
+extern KwTexAnim KartRaceFrames[KartRaceFrameCount];
+// The characters of drivers 0..5 and the kart parameters of the driver rows
+// (driver + 6 for the driver's other kart).
+extern const std::int8_t KartDriverCharacters[KartDriverCount];
+extern const std::uint8_t KartDriverParameters[KartDriverCount * 2][4];
+// The parameter row of a driver, null for none (a negative or too large driver).
+const std::uint8_t* KartDriverRow(int driver, int alternate);
+// The unlock of each driver's other kart, kept after the menus' unlock flags.
+std::uint8_t& KartAlternateFlagByte(int driver);
+bool KartAlternateUnlocked(int driver);
+void kartRaceCreate();
+void kartRaceLoad();
+void kartRaceUnload();
+void kartRaceExec(Task* task);
+void kartRaceDisplay(Task* task);
+void kartRaceModelPass(Task* task);
+void KartHide();
+void KartReturn();
+std::int32_t KartScreenUpdate();
+
+// ---- boss attack (screen 12) with bossAttack (module 15) ----------------------------------------
+struct BossAttackBlock {
+    MenuBlockHead head;
+    std::int32_t cursor;     // 0 hero, 1 dark, 2 last
+    std::int32_t returnByte; // nonzero: back to the emblem results
+};
+static_assert(sizeof(BossAttackBlock) == 6 * 4, "the boss-attack block is six words");
+extern BossAttackBlock BossAttackState;
+extern float BossAttackBrightness;
+inline constexpr int BossAttackFrameCount = 13;
+extern KwTexAnim BossAttackFrames[BossAttackFrameCount];
+// The list's rows: three once the last story is cleared.
+int BossAttackRowCount();
+void BossAttackCreate();
+void BossAttackLoad();
+void BossAttackUnload();
+void bossAttackExec(Task* task);
+void BossAttackDisplay(Task* task);
+std::int32_t BossAttackScreenUpdate();
+
+// ---- emblem results (screen 15) with emblemResult (module 18) -----------------------------------
+inline constexpr int EmblemResultLayerCount = 8;
+inline constexpr int EmblemResultPageCount = 4;
+inline constexpr int EmblemResultPageRows = 32;
+inline constexpr int EmblemResultFrameCount = 259;
+inline constexpr int EmblemLockedLabel = 171;
+struct EmblemResultLayerWords {
+    std::int32_t on, word, changed, word2;
+};
+struct EmblemResultBlock {
+    MenuBlockHead head;
+    EmblemResultLayerWords layer0;
+    std::uint8_t summaryVariant, titleEmblem, spare0[2];
+    EmblemResultLayerWords layer1;
+    std::int8_t page, spare1[3];
+    EmblemResultLayerWords layer2;
+    std::uint32_t timeFrames;
+    EmblemResultLayerWords layer3;
+    EmblemResultLayerWords layer4;
+    std::int8_t cursor;
+    std::uint8_t rowCount;
+    std::int8_t spare4[2];
+    EmblemResultLayerWords layer5;
+    EmblemResultLayerWords layer6;
+    std::int32_t dialog[6 + 11]; // never opened on this screen
+    struct {
+        std::int32_t on, word, changed;
+    } layer7;
+    std::int32_t selectedRow;    // -1 none
+    std::int32_t listTop, listRow; // the rows' window
+    std::int32_t spare7[3];
+    std::int32_t helpText;       // -1 none
+};
+static_assert(sizeof(EmblemResultBlock) == 63 * 4, "the emblem-results block is 63 words");
+extern EmblemResultBlock EmblemResultState;
+extern float EmblemResultFade[EmblemResultLayerCount];
+struct EmblemResultRow {
+    std::int32_t stage;     // 70 kart, 71 kart mini game, 90 garden, 60 boss attack
+    std::int32_t character; // -1 none
+    std::int32_t labelJapanese, labelOther;
+    std::int32_t kind;      // 0 stage row, 1..14 summary rows, -1 the end
+    std::int32_t count;     // emblem marks shown
+    std::uint8_t flags[12];
+};
+struct EmblemResultPage {
+    EmblemResultRow rows[EmblemResultPageRows];
+    std::int32_t count;
+};
+extern EmblemResultPage EmblemResultPages[EmblemResultPageCount];
+extern KwTexAnim EmblemResultFrames[EmblemResultFrameCount];
+// The "on" word of layer 0..7 (its "changed" word two words on), null for another.
+std::int32_t* EmblemResultLayerWord(int layer);
+void EmblemResultCreate();
+void EmblemResultLoad();
+void EmblemResultUnload();
+void EmblemResultBuild();
+void EmblemResultHelpText();
+// 0 start a stage, 1 continue the story, 2 garden race, 3 garden karate, 4 kart, 5 boss attack, 6 nothing.
+std::int32_t EmblemResultRowAction();
+// Hours (up to 999), minutes and seconds of a play time in frames.
+void EmblemPlayTime(std::uint32_t frames, std::int32_t* out);
+void EmblemSpriteDraw(int frame, float scale, const float* position, std::uint32_t flags);
+void emblemResultExec(Task* task);
+void EmblemResultDraw(Task* task);
+std::int32_t EmblemResultScreen();
+
+// ---- sound test (screen 8) with soundTest (module 10) -------------------------------------------
+inline constexpr int SoundTestCategoryCount = 6;
+inline constexpr int SoundTestListRows = 64;
+inline constexpr int SoundTestFrameCount = 18;
+inline constexpr int MusicFileCount = 156;
+struct SoundTestCategoryState {
+    std::int32_t listShown, listMoving;
+    std::int8_t cursor;
+    std::int8_t count;       // heard tracks of the category
+    std::int8_t spare[2];
+};
+struct SoundTestBlock {
+    MenuBlockHead head;
+    std::int32_t panelShown, panelBright, panelMoving;
+    std::int32_t modelShown, playing, modelMoving;
+    std::int32_t tabsShown, tabsMoving;
+    std::int8_t category, categoryCount;
+    std::int8_t currentCategory; // the open category + 1, 0 none
+    std::int8_t spare;
+    SoundTestCategoryState categories[SoundTestCategoryCount];
+    std::int8_t messageFlag, spare2[3];
+    std::int32_t rest[48 - 32];
+};
+static_assert(sizeof(SoundTestBlock) == 48 * 4, "the sound-test block is 48 words");
+extern SoundTestBlock SoundTestState;
+struct SoundTestValues {
+    float panelAlpha;
+    float modelY;
+    float tabsAlpha;
+    std::int32_t tabTop, tabRow;
+    float listAlpha[SoundTestCategoryCount];
+    std::int32_t listTop[SoundTestCategoryCount], listRow[SoundTestCategoryCount];
+};
+extern SoundTestValues SoundTestAnim;
+// A category's heard tracks: their row frames {cursor, normal} and music numbers (-1 none).
+struct SoundTestList {
+    std::int32_t rows[SoundTestListRows][2];
+    std::int16_t music[SoundTestListRows];
+    std::int32_t count;
+};
+extern SoundTestList SoundTestLists[SoundTestCategoryCount];
+// A track the sound test started is playing.
+extern std::int32_t SoundTestPlaying;
+// The 156 music file names; their order numbers the heard-music bits.
+const char* const* MusicFileList();
+// Points the music's heard bits at the list (the front end's registration does).
+void SoundTestMusicListInstall();
+void SoundTestBuildLists();
+bool SoundTestMusicEnded();
+void soundTestCreate();
+void soundTestLoad();
+void soundTestUnload();
+void soundTestExec(Task* task);
+void soundTestDisplay(Task* task);
+std::int32_t SoundTestScreenUpdate();
+
+// ---- display-rate setting (screen 7) with tvSetting (module 9) ----------------------------------
+inline constexpr int TvSettingFrameCount = 16;
+inline constexpr std::int32_t TvSettingTestFrames = 300;
+struct TvSettingBlock {
+    MenuBlockHead head;
+    std::int32_t backgroundShown, backgroundMoved;
+    std::int32_t buttonsShown, buttonsMoved;
+    std::int8_t cursor; // 0 the test, 1 the 50 Hz rate, 2 the 60 Hz rate
+    std::int8_t help;
+    std::int8_t spare[2];
+    std::int32_t panelShown, panelMoved;
+    std::int32_t countdown; // frames of the test left
+    std::int32_t rest[18 - 12];
+};
+static_assert(sizeof(TvSettingBlock) == 18 * 4, "the display-rate block is 18 words");
+extern TvSettingBlock TvSettingState;
+struct TvSettingValues {
+    float backgroundBrightness;
+    float progress; // 0..180
+    float buttons[3][2];
+    float panelBrightness;
+};
+extern TvSettingValues TvSettingAnim;
+struct TvSettingButtonPlace {
+    float x, y;
+    std::int32_t angle;
+};
+const TvSettingButtonPlace* TvSettingButtonPlaces();
+// The countdown's digit frame: 12 in the first second (clamped) down to 8.
+int TvSettingCountdownFrame(std::int32_t countdown);
+void TvSettingCreate();
+void TvSettingLoad();
+void TvSettingUnload();
+void tvSettingExec(Task* task);
+void TvSettingDisplay(Task* task);
+std::int32_t TvSettingScreenUpdate();

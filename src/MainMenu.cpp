@@ -1,7 +1,7 @@
 // The main-menu hub (screen 1): the top list, the single-player, extras and
 // options lists on newMenu's pages, the quit dialog, and the ways into the
-// other screens and the platform's pages. Entries whose screen this program
-// does not have answer with the refused sound.
+// other screens and the platform's pages. Entries that are still locked, or
+// whose platform page the shell did not give, answer with the refused sound.
 #include "src/FrontEndInternal.h"
 
 #include "platform/loading/Loading.h"
@@ -146,14 +146,15 @@ void MainMenuSingleList() {
     } else if (pressed & PadB) {
         MainMenuBackToTop(NewMenuPageSingle);
     } else if (pressed & MenuPressAccept) {
-        // Stage select needs its unlock; kart and boss attack have no screen here.
-        if (!MainMenuSingleEnabled(single.cursor) || single.cursor >= 2) {
+        // Stage select and kart need their unlocks.
+        if (!MainMenuSingleEnabled(single.cursor)) {
             MenuSound(MenuSeRefused);
             return;
         }
         MenuSound(MenuSeAccept);
         NewMenuHide();
         if (single.cursor != 0) MainMenuTitleHide();
+        if (single.cursor == 2) KartRaceState.twoPlayer = 0;
         MenuSubState = 5;
     }
 }
@@ -164,12 +165,27 @@ void MainMenuSingleLeave() {
         NewMenuHide();
         MainMenuTitleHide();
         MainMenuModulesLoad();
+        // Entered from the hub, the story select's back leads to the hub
+        // again, whatever an earlier visit from the emblem results left.
+        StoryMainState.returnToEmblems = 0;
         MenuScreenId = 2;
         break;
     case 1:
         if (!MainMenuSettled()) break;
         StageSelectModulesActivate();
         MenuScreenId = 3;
+        break;
+    case 2:
+        if (!MainMenuSettled()) break;
+        KartRaceState.returnByte = 0;
+        KartModulesActivate();
+        MenuScreenId = 10;
+        break;
+    case 3:
+        if (!MainMenuSettled()) break;
+        BossAttackState.returnByte = 0;
+        BossAttackModulesActivate();
+        MenuScreenId = 12;
         break;
     default: break;
     }
@@ -189,8 +205,22 @@ void MainMenuExtrasList() {
         MenuSubState = 15;
         MenuSound(MenuSeBack);
     } else if (pressed & MenuPressAccept) {
-        // The emblem results and the sound test have no screen here.
-        MenuSound(MenuSeRefused);
+        NewMenuHide();
+        MainMenuTitleHide();
+        MenuSound(MenuSeAccept);
+        MenuSubState = 11;
+    }
+}
+
+void MainMenuExtrasLeave() {
+    if (NewMenuState.head.busy) return;
+    if (MainMenuPage(NewMenuPageExtras).cursor == 2) {
+        EmblemResultModulesActivate();
+        MenuScreenId = 15;
+    } else {
+        SoundTestModulesActivate();
+        MenuScreenId = 8;
+        ScreenEffectLoadBackdrop(4);
     }
 }
 
@@ -414,6 +444,7 @@ std::int32_t MainMenuUpdate() {
         MenuSubState = 10;
         break;
     case 10: MainMenuExtrasList(); break;
+    case 11: MainMenuExtrasLeave(); break;
     case 12:
         if (s.head.busy) break;
         OptionsModulesActivate();

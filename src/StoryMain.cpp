@@ -231,6 +231,7 @@ void StorySelectBack() {
     if (s.returnToEmblems) {
         EmblemResultModulesActivate();
         MenuScreenId = 15;
+        BossAttackState.returnByte = 0;
         return;
     }
     NowLoadingMode = 0;

@@ -191,6 +191,7 @@ void BossAttackModulesActivate() {
 
 void EmblemResultModulesActivate() {
     static const int rows[] = {11, 17, 18};
+    EmblemResultBuild();
     TitleSetEnter(rows, 3, "advsng_3.adx");
     TitleSideScreenShown(4);
 }

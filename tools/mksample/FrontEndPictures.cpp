@@ -407,3 +407,58 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
 }
 
 } // namespace mksample
+
+namespace mksample {
+
+// The kart-race select's archive "kartRace", the boss attack's "bossAttack",
+// the display-rate setting's "tvSetting", the sound test's "soundTest_DLC" /
+// "soundTest_e_DLC" and the emblem results' "emblemResult".
+bool BuildKartBossPictures(const std::filesystem::path& gd) {
+    if (!FrontPackWrite(gd, "kartRace", 0x9900,
+                        MenuSolids({{"kart_title", 0xFFF0A020u},
+                                    {"kart_driver", 0xFF40C0F0u},
+                                    {"kart_cursor", 0xC0FFFF60u},
+                                    {"kart_bar", 0xFF60E060u},
+                                    {"kart_panel", 0xC0304070u},
+                                    {"kart_course", 0xFF406080u},
+                                    {"kart_course_on", 0xFFF0E080u},
+                                    {"kart_rank", 0xFFE0E0E0u},
+                                    {"kart_window", 0xA0203040u}})))
+        return false;
+    std::vector<std::pair<std::string, std::uint32_t>> boss;
+    for (int i = 0; i < 8; ++i) boss.push_back({"bossat_bg" + std::to_string(i), 0xFF301820u + 0x080408u * i});
+    boss.push_back({"bossat_button_all", 0xFFE04040u});
+    boss.push_back({"bossat_button_base", 0xFF805050u});
+    boss.push_back({"bossat_csol", 0xC0FFFF80u});
+    boss.push_back({"bossat_title", 0xFFF08030u});
+    boss.push_back({"bossat_window", 0xA0302030u});
+    if (!FrontPackWrite(gd, "bossAttack", 0x9920, MenuSolids(boss))) return false;
+    std::vector<std::pair<std::string, std::uint32_t>> tv;
+    for (int i = 0; i < 8; ++i) tv.push_back({"disptest_bg" + std::to_string(i), 0xFFFFFFFFu - 0x202020u * i});
+    tv.push_back({"disptest_spr", 0xFFF0F040u});
+    tv.push_back({"disptest_spr_add", 0x80FFFFFFu});
+    for (int i = 0; i < 8; ++i) tv.push_back({"tvset_bg0" + std::to_string(i), 0xFF203040u + 0x040404u * i});
+    tv.push_back({"tvset_button_all", 0xFFE0E0E0u});
+    tv.push_back({"tvset_button_maru", 0xFF4080C0u});
+    tv.push_back({"tvset_button_maru_i", 0xFFF0C040u});
+    tv.push_back({"tvset_title", 0xFFF0F0F0u});
+    if (!FrontPackWrite(gd, "tvSetting", 0x9970, MenuSolids(tv))) return false;
+    for (const char* pack : {"soundTest_DLC", "soundTest_e_DLC"})
+        if (!FrontPackWrite(gd, pack, std::string(pack).find("_e_") != std::string::npos ? 0x9960 : 0x9950,
+                            MenuSolids({{"st_title", 0xFF60D0A0u},
+                                        {"st_tab", 0xFF3090E0u},
+                                        {"st_tab_off", 0xFF506070u},
+                                        {"st_row", 0xFF405060u},
+                                        {"st_row_on", 0xFFF0F0A0u},
+                                        {"st_arrow", 0xFFFFFFFFu}})))
+            return false;
+    return FrontPackWrite(gd, "emblemResult", 0x9940,
+                          MenuSolids({{"emblem_title", 0xFFE0B030u},
+                                      {"emblem_sheet", 0xFF807040u},
+                                      {"emb_charawindow_all", 0xFF50D0F0u},
+                                      {"stg_stagename", 0xFFF0F0E0u},
+                                      {"wr_windows", 0xC0284058u},
+                                      {"wr_moji0", 0xFFD0D0D0u}}));
+}
+
+} // namespace mksample

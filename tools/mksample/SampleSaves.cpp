@@ -11,6 +11,9 @@
 //     cleared as well, so the stage map offers each of them;
 //   - S05: S04 with the hero story kept at step 13 (movie 409, then event 50);
 //   - S06: S04 with the hero story kept at its last step, the ending.
+//   - S07: S04 with the hero story cleared, the kart races open (driver 1's
+//     other kart too) with a best time and emblem on course 2, and a best
+//     boss-attack run on the hero's course.
 #include "tools/common/ToolFiles.h"
 
 #include <cstdint>
@@ -71,7 +74,7 @@ void SampleClearMissionOne(std::vector<std::uint8_t>& b, int record, std::int16_
     b[at + 16 + 10] = 50;
 }
 
-enum class SampleGame { Fresh, UnderWay, FurtherOn, AtTheMovie, AtTheEnding };
+enum class SampleGame { Fresh, UnderWay, FurtherOn, AtTheMovie, AtTheEnding, HeroCleared };
 
 std::vector<std::uint8_t> SampleSaveBlock(SampleGame game) {
     const bool underWay = game != SampleGame::Fresh;
@@ -102,12 +105,27 @@ std::vector<std::uint8_t> SampleSaveBlock(SampleGame game) {
         b[12853] = 1;            // the garden's first contest is open
         if (game == SampleGame::AtTheMovie) b[11] = 13;
         if (game == SampleGame::AtTheEnding) b[11] = 43;
-        if (game == SampleGame::FurtherOn || game == SampleGame::AtTheMovie || game == SampleGame::AtTheEnding) {
+        if (game != SampleGame::UnderWay) {
             b[14] = 6;
             SampleClearMissionOne(b, 5, 64, 15200, 4, 2);
             SampleClearMissionOne(b, 7, 71, 16900, 5, 30);
             SampleClearMissionOne(b, 30, 150, 31000, 3, 55);
             SampleClearMissionOne(b, 34, 40, 9800, 6, 12);
+        }
+        if (game == SampleGame::HeroCleared) {
+            b[SamplePersistentState + SampleProgressFlags + 2] = 1; // the kart races are open
+            b[SamplePersistentState + SampleProgressFlags + 8 + 1] = 1; // driver 1's other kart
+            b[13453 + 6] = 1;                                         // the hero story is cleared
+            const std::size_t course = SampleKartCourses + 13 * 2;
+            b[course] = 1;        // 1:23.45 with character 4's other kart
+            b[course + 1] = 23;
+            b[course + 2] = 45;
+            b[course + 3] = 0x84;
+            b[course + 12] = 1;   // the course's emblem
+            b[SampleBossSeries] = 3; // the hero's boss course cleared in 12:34.56
+            b[SampleBossSeries + 16 + 8] = 12;
+            b[SampleBossSeries + 16 + 9] = 34;
+            b[SampleBossSeries + 16 + 10] = 56;
         }
     } else {
         SamplePut32(b, 40, 3600u * 3u);
@@ -140,7 +158,8 @@ bool BuildSampleSaves(const std::filesystem::path& gd) {
                                      std::pair{"TAVIK2B__S02", SampleGame::Fresh},
                                      std::pair{"TAVIK2B__S04", SampleGame::FurtherOn},
                                      std::pair{"TAVIK2B__S05", SampleGame::AtTheMovie},
-                                     std::pair{"TAVIK2B__S06", SampleGame::AtTheEnding}}) {
+                                     std::pair{"TAVIK2B__S06", SampleGame::AtTheEnding},
+                                     std::pair{"TAVIK2B__S07", SampleGame::HeroCleared}}) {
         const std::vector<std::uint8_t> file = SampleSaveFile(SampleSaveBlock(game));
         std::string error;
         if (!toolfiles::WriteWhole(gd / "SAVEDATA" / name, file.data(), file.size(), &error)) {

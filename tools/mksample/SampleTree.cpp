@@ -34,6 +34,7 @@ bool BuildWalkerFiles(const std::filesystem::path& gd);
 bool BuildMenuPictures(const std::filesystem::path& gd);
 bool BuildOptionsPictures(const std::filesystem::path& gd);
 bool BuildBattlePictures(const std::filesystem::path& gd);
+bool BuildKartBossPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildGardenFiles(const std::filesystem::path& gd);
 bool BuildGardenPetTextures(const std::filesystem::path& gd);
@@ -148,6 +149,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildMenuPictures(gd)) return false;
     if (!BuildOptionsPictures(gd)) return false;
     if (!BuildBattlePictures(gd)) return false;
+    if (!BuildKartBossPictures(gd)) return false;
     if (!BuildSampleSaves(gd)) return false;
     if (!BuildGardenFiles(gd)) return false;
     if (!BuildGardenPetTextures(gd)) return false;

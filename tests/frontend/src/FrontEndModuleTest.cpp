@@ -63,6 +63,7 @@ void Row2Unload() { RowCalls.push_back("unload 2"); }
 
 TEST_F(FrontEndTest, SetActivationUnloadsTheOthersThenLoadsTheSetInRowOrder) {
     const MenuModuleRow saved[2] = {MenuModule[1], MenuModule[2]};
+    RowCalls.clear();
     MenuModule[1] = {0, Row1Load, Row1Unload};
     MenuModule[2] = {0, Row2Load, Row2Unload};
     const int both[] = {2, 1};

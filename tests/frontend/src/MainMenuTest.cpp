@@ -109,7 +109,7 @@ TEST_F(Hub, OptionsListStepsOverTheBonusVideoUntilItsPlayTime) {
     EXPECT_EQ(Page(NewMenuPageTop).shown, 1);
 }
 
-TEST_F(Hub, EntriesWithoutTheirScreenRefuseAndStay) {
+TEST_F(Hub, EntriesWithoutTheirScreenRefuseAndTheUnlockedSinglePlayerScreensOpen) {
     ProgressFlagByte(ProgressKartA) = 1;
     ProgressFlagByte(ProgressStageSelectA) = 1;
     SaveBlockLive.awardFlags[6] = 1;
@@ -125,15 +125,27 @@ TEST_F(Hub, EntriesWithoutTheirScreenRefuseAndStay) {
     Press(PadA);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 60));
     EXPECT_EQ(MainMenuSingleEnabledCount(), 4);
-    for (std::int8_t entry : {2, 3}) {  // kart and boss attack are enabled, their screens not here
-        Page(NewMenuPageSingle).cursor = entry;
+    // Stage select, kart and boss attack: each screen once the hub has gone, and back.
+    struct Case {
+        std::int8_t entry;
+        std::int32_t screen;
+        std::int32_t listening; // the screen's state that answers the pad
+    };
+    // An earlier visit from the emblem results does not send them back there.
+    KartRaceState.returnByte = 1;
+    BossAttackState.returnByte = 1;
+    for (const Case c : {Case{1, 3, 0}, Case{2, 10, 3}, Case{3, 12, 2}}) {
+        SCOPED_TRACE(int(c.entry));
+        Page(NewMenuPageSingle).cursor = c.entry;
         Press(PadA);
-        EXPECT_EQ(MenuSubState, 4) << int(entry);
+        ASSERT_EQ(MenuSubState, 5);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId != 1; }, 60));
+        EXPECT_EQ(MenuScreenId, c.screen);
+        if (c.screen == 3) break;
+        ASSERT_TRUE(FramesUntil([&] { return MenuSubState == c.listening; }, 120));
+        Press(PadB);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 4; }, 120));
     }
-    Page(NewMenuPageSingle).cursor = 1;
-    Press(PadA);
-    ASSERT_EQ(MenuSubState, 5);
-    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 3; }, 60)) << "the stage select, once the hub has gone";
 }
 
 TEST_F(Hub, QuitDialogStartsOnNoAndBackOrNoReturnToTheList) {

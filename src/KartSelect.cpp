@@ -1,0 +1,476 @@
+// The kart-race select (screen 10) and its view, menu module kartRace: each
+// player picks a driver and, where it is unlocked, the driver's other kart,
+// then a course; the race (stage 71) gets the course and the driver bytes, and
+// coming back from it the course list shows again after a short wait.
+#include "src/FrontEndInternal.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "platform/resource/PakTexture.h"
+#include "src/card/Card.h"
+#include "src/main_gc/Game.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "src/task/Task.h"
+#include "src/texture/TexArchive.h"
+
+#include <algorithm>
+
+KartRaceBlock KartRaceState = {};
+KartRaceValues KartRaceAnim = {};
+KartScreenValues KartScreen = {};
+KwTexAnim KartRaceFrames[KartRaceFrameCount] = {};
+
+const std::int8_t KartDriverCharacters[KartDriverCount] = {0, 6, 4, 1, 7, 5};
+// The four kart parameters (speed, acceleration, handling, power) of each
+// driver's own kart (rows 0..5) and other kart (rows 6..11).
+const std::uint8_t KartDriverParameters[KartDriverCount * 2][4] = {
+    {4, 3, 3, 2}, {3, 3, 4, 2}, {2, 2, 3, 5}, {4, 2, 2, 4}, {3, 4, 3, 2}, {3, 3, 3, 3},
+    {5, 2, 3, 2}, {4, 3, 4, 1}, {3, 2, 2, 5}, {5, 2, 2, 3}, {3, 5, 3, 1}, {4, 3, 3, 2},
+};
+
+namespace {
+
+KwTexName KartRaceNames[9] = {
+    {"kart_title", 0, nullptr},   {"kart_driver", 0, nullptr},    {"kart_cursor", 0, nullptr},
+    {"kart_bar", 0, nullptr},     {"kart_panel", 0, nullptr},     {"kart_course", 0, nullptr},
+    {"kart_course_on", 0, nullptr}, {"kart_rank", 0, nullptr},    {"kart_window", 0, nullptr},
+};
+KwTexList KartRaceTexList = {KartRaceNames, 9};
+
+void KartRaceFramesBuild() {
+    auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture) {
+        KartRaceFrames[index] = {w, h, static_cast<std::int16_t>(w / 2), static_cast<std::int16_t>(h / 2), 0, 0, 16, 16,
+                                 texture, 0};
+    };
+    for (int i = 0; i < KartRaceFrameCount; ++i) frame(i, 16, 16, 4);
+    for (int i = 8; i <= 10; ++i) frame(i, 96, 32, 0);
+    frame(11, 128, 24, 4);
+    for (int i = 12; i <= 17; ++i) frame(i, 32, 32, 1);
+    for (int i = 20; i <= 25; ++i) frame(i, 32, 32, 2);
+    // The bar grows from its left end: not centred.
+    KartRaceFrames[18] = {10, 10, 0, 5, 0, 0, 16, 16, 3, 0};
+    frame(26, 200, 28, 5);
+    frame(27, 200, 28, 6);
+    for (int i = 28; i <= 30; ++i) frame(i, 80, 24, 0);
+    frame(33, 32, 16, 2);
+    frame(36, 160, 24, 8);
+    frame(37, 24, 24, 7);
+    for (int i = 38; i <= 40; ++i) frame(i, 16, 16, 7);
+    frame(45, 128, 160, 8);
+    frame(46, 40, 40, 2);
+}
+
+MenuFrameSet KartRaceFrameSet() { return {&KartRaceTexList, KartRaceFrames, KartRaceFrameCount}; }
+
+void KartRaceDraw(int frame, float x, float y, float depth, float scaleX = 1.0f, float scaleY = 1.0f) {
+    const float at[3] = {x, y, depth};
+    MenuFrameDraw(KartRaceFrameSet(), frame, at, scaleX, scaleY, 0, 0x22u);
+}
+
+void KartRaceListDraw(int frame, float scale, const float* position, std::uint32_t flags) {
+    MenuFrameDraw(KartRaceFrameSet(), frame, position, scale, scale, 0, flags);
+}
+
+bool KartNarrow() { return MenuScreenRatio() < 1.6f; }
+
+// The driver's picture in the records and panels (the other kart's with bit 7).
+int KartDriverPicture(int driverByte) {
+    static const std::int8_t own[8] = {12, 14, 13, 15, 16, 17, 13, 15};
+    static const std::int8_t other[8] = {20, 22, 21, 23, 24, 25, 21, 23};
+    const int driver = driverByte & 7;
+    return (driverByte & 0x80) ? other[driver] : own[driver];
+}
+
+void KartPanelDraw(int player, float alpha) {
+    const KartRaceBlock& k = KartRaceState;
+    const KartRacePlayer& p = k.players[player];
+    const bool two = k.twoPlayer != 0;
+    float panelX = two ? (player == 0 ? 50.0f : 370.0f) : 220.0f;
+    float paramX = two ? (player == 0 ? 50.0f : 370.0f) : 200.0f;
+    if (two && player == 1 && KartNarrow()) {
+        panelX += 20.0f;
+        paramX += 25.0f;
+    }
+    MenuMaterialScope::Set(alpha);
+    for (int d = 0; d < KartDriverCount; ++d) {
+        const bool chosen = d == p.driver;
+        const float x = panelX + 40.0f * static_cast<float>(d);
+        KartRaceDraw(12 + d + (chosen && p.alternate ? 8 : 0), x, 120.0f, -20.0f, chosen ? 1.1f : 1.0f,
+                     chosen ? 1.1f : 1.0f);
+        if (chosen) KartRaceDraw(46, x, 120.0f, -21.0f);
+        if (chosen && p.ready) KartRaceDraw(33, x, 88.0f, -21.0f);
+    }
+    KartRaceDraw(11, paramX, 350.0f, -20.0f);
+    for (int bar = 0; bar < 4; ++bar) {
+        const float length = KartRaceAnim.bars[player][bar];
+        if (length > 0.0f)
+            KartRaceDraw(18, paramX + 40.0f, 370.0f + 21.0f * static_cast<float>(bar), -21.0f, length / 10.0f, 1.0f);
+    }
+}
+
+void KartCourseRecordsDraw() {
+    const int course = std::clamp<int>(KartRaceState.course, 0, 2);
+    const KartCourseRecord& record = SaveBlockLive.kartCourses[course];
+    for (int i = 0; i < 3; ++i) {
+        const float y = 280.0f + 38.0f * static_cast<float>(i);
+        KartRaceDraw(37, 360.0f, y, -15.0f);
+        KartRaceDraw(38 + i, 360.0f, y, -16.0f);
+        KartRaceDraw(KartDriverPicture(record.best[i].character), 396.0f, y, -15.0f);
+        const float at[3] = {430.0f, y, -15.0f};
+        ShareTimeDraw(at, &record.best[i].minutes, 0.7f);
+    }
+    KartRaceDraw(36, 520.0f, 230.0f, -14.0f);
+    if (record.emblem) {
+        const float at[3] = {580.0f, 230.0f, -16.0f};
+        ShareGlyphDraw(at, 13, 1.0f);
+    }
+}
+
+void KartMessageDraw(int message) {
+    const float at[3] = {0.0f, 400.0f, -12.0f};
+    MenuMessageDraw(message, at, 1.0f);
+}
+
+} // namespace
+
+void kartRaceCreate() {
+    MenuBlockClear(KartRaceState);
+    KartRaceAnim = {};
+    KartRaceFramesBuild();
+    if (Task* task = MenuTaskCreate("kartRaceExec", kartRaceExec, kartRaceDisplay, [](Task*) { kartRaceUnload(); }))
+        task->displayLate = kartRaceModelPass;
+}
+
+void kartRaceLoad() {
+    if (KartRaceState.head.loaded) return;
+    TexArchiveLoad("kartRace", &KartRaceTexList);
+    KartRaceState.head.loaded = 1;
+}
+
+void kartRaceUnload() {
+    if (!KartRaceState.head.loaded) return;
+    kwReleaseTextureList(&KartRaceTexList);
+    KartRaceState.head.loaded = 0;
+}
+
+const std::uint8_t* KartDriverRow(int driver, int alternate) {
+    if (driver < 0 || driver >= KartDriverCount) return nullptr;
+    return KartDriverParameters[driver + (alternate ? KartDriverCount : 0)];
+}
+
+void kartRaceExec(Task*) {
+    KartRaceBlock& k = KartRaceState;
+    KartRaceValues& a = KartRaceAnim;
+    if (!k.head.shown) {
+        k.titleShown = k.panelsShown = k.courseShown = 0;
+        k.modelsShown = k.messageShown = 0;
+    }
+    k.titleMoving = ApproachValue(&a.titleAlpha, k.titleShown ? 1.0f : 0.0f, 1.0f / 30.0f);
+    k.panelsMoving = 0;
+    if (k.panelsShown) {
+        for (int player = 0; player < 2; ++player) {
+            KartRacePlayer& p = k.players[player];
+            // A missing second driver (negative or past the table) has no kart.
+            const std::uint8_t* row = KartDriverRow(p.driver, p.alternate);
+            for (int i = 0; i < 4; ++i) {
+                p.parameters[i] = row ? row[i] : 0;
+                k.panelsMoving |= ApproachValue(&a.bars[player][i], p.parameters[i] * 10.0f, 10.0f / 3.0f);
+            }
+        }
+        k.panelsMoving |= ApproachValue(&a.panelsAlpha, 1.0f, 1.0f / 30.0f);
+    } else {
+        k.panelsMoving |= ApproachValue(&a.panelsAlpha, 0.0f, 1.0f / 30.0f);
+    }
+    const std::int32_t modelsMoving = ApproachValue(&a.modelsAlpha, k.modelsShown ? 1.0f : 0.0f, 1.0f / 30.0f);
+    k.courseMoving = ApproachValue(&a.courseAlpha, k.courseShown ? 1.0f : 0.0f, 1.0f / 30.0f);
+    k.head.busy = k.titleMoving | k.panelsMoving | k.courseMoving | modelsMoving;
+}
+
+void kartRaceDisplay(Task*) {
+    const KartRaceBlock& k = KartRaceState;
+    const KartRaceValues& a = KartRaceAnim;
+    if (!k.head.loaded) return;
+    const MenuMaterialScope saved;
+    if (a.titleAlpha > 0.0f) {
+        MenuMaterialScope::Set(a.titleAlpha);
+        const float at[3] = {KartNarrow() ? 120.0f : 200.0f, 50.0f, -10.0f};
+        const MenuStrip strip = {KartRaceFrames, 8, 3, at, KartRaceListDraw};
+        DrawSpriteStrip(&strip);
+    }
+    if (a.panelsAlpha > 0.0f) {
+        KartPanelDraw(0, a.panelsAlpha);
+        if (k.twoPlayer) KartPanelDraw(1, a.panelsAlpha);
+        if (k.messageShown || k.head.inputOn) KartMessageDraw(85);
+    }
+    if (a.courseAlpha > 0.0f) {
+        MenuMaterialScope::Set(a.courseAlpha);
+        KartRaceDraw(45, 260.0f, 135.0f, -10.0f);
+        const float at[3] = {257.0f, 120.0f, -11.0f};
+        const MenuStrip strip = {KartRaceFrames, 28, 3, at, KartRaceListDraw};
+        DrawSpriteStrip(&strip);
+        static const std::int32_t rows[3][2] = {{27, 26}, {27, 26}, {27, 26}};
+        std::int32_t top = 0;
+        std::int32_t row = k.course;
+        const MenuListDef list = {rows, 3, -1, -1, 0, {k.twoPlayer ? 330.0f : 150.0f, k.twoPlayer ? 220.0f : 180.0f, -12.0f},
+                                  {0.0f, 34.0f, 0.0f}, KartRaceListDraw, 0, nullptr, {}, 0.0f, 0.0f, 0};
+        const MenuListWindow window = {&top, &row, k.course, 3};
+        DrawMenuList(&list, &window, 1.1f);
+        if (!k.twoPlayer) KartCourseRecordsDraw();
+        KartMessageDraw(86);
+    }
+}
+
+// The kart models are drawn by the kart race's own models; the menu shows the
+// chosen driver's picture large instead while the model is up.
+void kartRaceModelPass(Task*) {
+    const KartRaceBlock& k = KartRaceState;
+    if (!k.head.loaded || KartRaceAnim.modelsAlpha < 1.0f) return;
+    const MenuMaterialScope saved;
+    MenuMaterialScope::Set(1.0f);
+    const float width = MenuScreenRatio() * 480.0f / 640.0f;
+    for (int player = 0; player < (k.twoPlayer ? 2 : 1); ++player) {
+        const KartRacePlayer& p = k.players[player];
+        if (p.driver < 0 || p.driver >= KartDriverCount) continue;
+        const float offset = k.twoPlayer ? (player == 0 ? -19.0f - 3.0f * width : 19.0f + 3.0f * width) : 0.0f;
+        KartRaceDraw(KartDriverPicture(p.driver | (p.alternate ? 0x80 : 0)), 320.0f + offset * 8.0f, 240.0f, -30.0f,
+                     3.0f, 3.0f);
+    }
+}
+
+// ---- the screen ------------------------------------------------------------------------------
+
+std::uint8_t& KartAlternateFlagByte(int driver) {
+    return PersistentState[ProgressFlagsOffset + ProgressFlagCount + std::clamp(driver, 0, KartDriverCount - 1)];
+}
+
+bool KartAlternateUnlocked(int driver) {
+    return driver >= 0 && driver < KartDriverCount && KartAlternateFlagByte(driver) != 0;
+}
+
+void KartHide() {
+    KartRaceBlock& k = KartRaceState;
+    k.head.shown = 0;
+    k.head.inputOn = 0;
+    ButtonPromptsOn = 0;
+    if (k.returnByte == 0 || k.returnByte == 2) ScreenEffectState.head.shown = 0;
+}
+
+void KartReturn() {
+    KartRaceBlock& k = KartRaceState;
+    switch (k.returnByte) {
+    case 1:
+        k.returnByte = 0;
+        EmblemResultModulesActivate();
+        MenuScreenId = 15;
+        break;
+    case 2:
+        k.returnByte = 0;
+        BattleMusicStart();
+        MenuScreenId = 16;
+        break;
+    default:
+        MainMenuModulesActivate();
+        NewMenuSetReturnState(0);
+        MenuScreenId = 1;
+        break;
+    }
+}
+
+namespace {
+
+// Each player's other kart only where the driver's is unlocked.
+void KartAlternatesRefresh() {
+    for (KartRacePlayer& p : KartRaceState.players)
+        if (!KartAlternateUnlocked(p.driver)) p.alternate = 0;
+}
+
+void KartDriverRight(KartRacePlayer& p, int other) {
+    if (p.driver >= KartDriverCount - 1) return;
+    int next = p.driver + 1;
+    if (next == other) next = p.driver < KartDriverCount - 2 ? p.driver + 2 : p.driver;
+    if (next != p.driver) {
+        p.driver = static_cast<std::int8_t>(next);
+        p.alternate = 0;
+    }
+    MenuSound(MenuSeMove);
+}
+
+void KartDriverLeft(KartRacePlayer& p, int other) {
+    if (p.driver <= 0) return;
+    int next = p.driver - 1;
+    if (next == other) {
+        if (p.driver < 2) return;
+        next = p.driver - 2;
+    }
+    p.driver = static_cast<std::int8_t>(next);
+    p.alternate = 0;
+    MenuSound(MenuSeMove);
+}
+
+// One player's presses on the driver panel; true when the player left the screen.
+bool KartDriverInput(int player, bool mayLeave) {
+    KartRacePlayer& p = KartRaceState.players[player];
+    const int other = KartRaceState.players[player ^ 1].driver;
+    const std::uint32_t pressed = MenuPressed[player];
+    if (p.ready) {
+        if (pressed & PadB) p.ready = 0;
+        return false;
+    }
+    if (pressed & PadB) {
+        if (!mayLeave) return false;
+        KartHide();
+        MenuSubState = 10;
+        MenuSound(MenuSeBack);
+        return true;
+    }
+    if (pressed & PadRight) {
+        KartDriverRight(p, other);
+    } else if (pressed & PadLeft) {
+        KartDriverLeft(p, other);
+    } else if (pressed & PadUp) {
+        if (KartAlternateUnlocked(p.driver)) {
+            p.alternate = p.alternate ? 0 : 1;
+            MenuSound(MenuSeMove);
+        }
+    } else if (pressed & MenuPressAccept) {
+        MenuSound(MenuSeAccept);
+        p.ready = 1;
+    }
+    return false;
+}
+
+void KartDrivers() {
+    KartRaceBlock& k = KartRaceState;
+    KartAlternatesRefresh();
+    const bool left = KartDriverInput(0, true);
+    if (left) return;
+    if (k.twoPlayer) KartDriverInput(1, true);
+    else k.players[1].ready = 1;
+    if (MenuSubState != 3) return;
+    if (k.players[0].ready && k.players[1].ready) {
+        k.modelsShown = 0;
+        k.panelsShown = 0;
+        k.courseShown = 1;
+        MenuSubState = 4;
+    }
+}
+
+void KartCourses() {
+    KartRaceBlock& k = KartRaceState;
+    std::uint32_t pressed = MenuPressed[0];
+    if (k.twoPlayer) pressed |= MenuPressed[1];
+    if (pressed & PadB) {
+        MenuSubState = 2;
+        k.panelsShown = 1;
+        k.courseShown = 0;
+        MenuSound(MenuSeBack);
+        k.modelsShown = 0;
+    } else if (pressed & PadUp) {
+        if (k.course > 0) {
+            --k.course;
+            MenuSound(MenuSeMove);
+        }
+    } else if (pressed & PadDown) {
+        if (k.course < 2) {
+            ++k.course;
+            MenuSound(MenuSeMove);
+        }
+    } else if (pressed & MenuPressAccept) {
+        k.modelsShown = 0;
+        MenuSound(MenuSeAccept);
+        MenuStateSave();
+        MenuReturnReason = 4;
+        KartHide();
+        ScreenEffectState.head.shown = 0;
+        ScreenEffectState.word5 = 0;
+        MenuSubState = 11;
+    }
+}
+
+// The race's hand-over: stage 71 with the drivers' characters, the course and
+// the kart bytes (bit 7: the driver's other kart).
+std::int32_t KartLeaveForRace() {
+    const KartRaceBlock& k = KartRaceState;
+    const bool two = k.twoPlayer != 0;
+    const auto character = [](const KartRacePlayer& p) {
+        return p.driver >= 0 && p.driver < KartDriverCount ? KartDriverCharacters[p.driver] : -1;
+    };
+    SetStageNumber(71);
+    SetPlayer1Character(std::max(character(k.players[0]), 0));
+    TwoPlayerMode = two ? 1 : 0;
+    if (two) PlayerCharacter[1] = std::max(character(k.players[1]), 0);
+    DemoMode = 0;
+    MissionNumber = 0;
+    NextMode = ModeEnterStage;
+    KartMenuResults.courseChoice = std::clamp<std::int32_t>(k.course, 0, 2);
+    KartMenuResults.mode = two ? 1 : 0;
+    for (int player = 0; player < 2; ++player) {
+        const KartRacePlayer& p = k.players[player];
+        const int c = character(p);
+        // No second driver: the byte names no kart (the race's own kart).
+        KartMenuResults.extraKart[player] =
+            c < 0 ? 0 : static_cast<std::uint8_t>(c | (p.alternate && KartAlternateUnlocked(p.driver) ? 0x80 : 0));
+    }
+    SplitScreen = TwoPlayerMode;
+    StoryReset();
+    return 1;
+}
+
+} // namespace
+
+std::int32_t KartScreenUpdate() {
+    KartRaceBlock& k = KartRaceState;
+    if (k.twoPlayer && !PadPortConnected[1] && !KartScreen.padLostLatch) {
+        KartHide();
+        MenuSubState = 10;
+        MenuSound(MenuSeBack);
+        KartScreen.padLostLatch = 1;
+    }
+    switch (MenuSubState) {
+    case 0:
+        KartScreen.padLostLatch = 0;
+        k.head.shown = 1;
+        k.titleShown = 1;
+        MenuSubState = 1;
+        break;
+    case 1:
+        if (k.head.busy) break;
+        k.panelsShown = 1;
+        k.players[0] = {};
+        k.players[1] = {};
+        k.players[0].driver = 0;
+        k.players[1].driver = static_cast<std::int8_t>(k.twoPlayer ? 3 : -1);
+        KartAlternatesRefresh();
+        MenuVoicePlay(20);
+        MenuSubState = 2;
+        break;
+    case 2:
+        if (k.head.busy) break;
+        k.head.inputOn = 1;
+        k.players[0].ready = k.players[1].ready = 0;
+        k.modelsShown = 1;
+        MenuSubState = 3;
+        break;
+    case 3: KartDrivers(); break;
+    case 4:
+        if (k.head.busy) break;
+        k.modelsShown = 1;
+        MenuSubState = 5;
+        break;
+    case 5: KartCourses(); break;
+    case 10:
+        if (k.head.busy) break;
+        KartReturn();
+        break;
+    case 11:
+        if (k.head.busy) break;
+        return KartLeaveForRace();
+    case 12:
+        if (--KartScreen.delay < 0) MenuSubState = 4;
+        break;
+    default: break;
+    }
+    return 0;
+}

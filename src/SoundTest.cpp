@@ -1,0 +1,370 @@
+// The sound test (screen 8) and its view, menu module soundTest: six
+// categories of the music the player has heard, a list of each category's
+// tracks, and the chosen track played until back is pressed or it ends.
+#include "src/FrontEndInternal.h"
+
+#include "graphics/kw/KwLibrary.h"
+#include "platform/resource/PakTexture.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/GameGlobals.h"
+#include "src/sound/SoundHooks.h"
+#include "src/task/Task.h"
+#include "src/texture/TexArchive.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+SoundTestBlock SoundTestState = {};
+SoundTestValues SoundTestAnim = {};
+SoundTestList SoundTestLists[SoundTestCategoryCount] = {};
+std::int32_t SoundTestPlaying = 0;
+
+namespace {
+
+// The menu's music and the names the game plays come first; the rest of the
+// 156 places hold sample names, whose files the sample tree does not have.
+const char* const MusicFileKnown[] = {
+    "title.adx",       "advsng_1.adx",    "advsng_2.adx",     "advsng_3.adx",      "advsng_4.adx",
+    "b_astr_1.adx",    "b_astr_2.adx",    "b_astr_5.adx",     "b_astr_6.adx",      "b_olth.adx",
+    "b_rumel.adx",     "boss_01.adx",     "boss_02b.adx",     "boss_06.adx",       "btl_ar.adx",
+    "btl_bu.adx",      "btl_kx.adx",      "btl_lk.adx",       "btl_sel.adx",       "c_btl_cv.adx",
+    "c_loak.adx",      "c_rave.adx",      "c_ryptel.adx",     "d_orvick.adx",      "d_riftel.adx",
+    "f_enqu1.adx",     "f_enqu2.adx",     "g_orrack.adx",     "g_ravi.adx",        "invncibl.adx",
+    "k_elmo.adx",      "kart.adx",        "l_ornec1.adx",     "l_ornec2.adx",      "l_ornec3.adx",
+    "lumo_g_bgm_d.adx", "lumo_g_bgm_h.adx", "lumo_g_bgm_n.adx", "lumo_g_born_c.adx", "lumo_g_born_d.adx",
+    "lumo_g_born_d2.adx", "lumo_g_born_h.adx", "lumo_g_born_h2.adx", "lumo_g_dance.adx", "lumo_g_dead.adx",
+    "lumo_hall.adx",   "lumo_k_m.adx",    "lumo_k_net_fine.adx", "lumo_l_m.adx",   "m_ossv.adx",
+    "n_estru.adx",     "o_rbit.adx",      "one_up.adx",       "p_ursan.adx",       "rndclear.adx",
+    "s_altmer.adx",    "s_kel.adx",       "s_tarv.adx",       "s_tell.adx",        "speedup.adx",
+    "t1_nocte.adx",    "t1_tavik.adx",    "t9_grumb.adx",     "t9_pello.adx",      "t9_zirra.adx",
+    "t_olver.adx",     "t_urbane.adx",    "timer.adx",        "v_ault.adx",        "w_arpmi.adx",
+    "w_hirlix.adx",
+};
+
+const std::array<const char*, MusicFileCount>& MusicFileNames() {
+    static std::array<std::string, MusicFileCount> storage;
+    static std::array<const char*, MusicFileCount> names = [] {
+        std::array<const char*, MusicFileCount> out{};
+        constexpr int known = static_cast<int>(std::size(MusicFileKnown));
+        for (int i = 0; i < MusicFileCount; ++i) {
+            if (i < known) {
+                out[static_cast<std::size_t>(i)] = MusicFileKnown[i];
+                continue;
+            }
+            char name[24];
+            std::snprintf(name, sizeof name, "sample_%03d.adx", i);
+            storage[static_cast<std::size_t>(i)] = name;
+            out[static_cast<std::size_t>(i)] = storage[static_cast<std::size_t>(i)].c_str();
+        }
+        return out;
+    }();
+    return names;
+}
+
+const std::int16_t Category0[] = {13, 134, 147, 146, 133, 145, 148, 144, 6, 8, 7, 9, 10, 11, 12};
+const std::int16_t Category1[] = {80,  82,  81,  154, 126, 118, 119, 110, 125, 122, 5,   116, 112, 124,
+                                  85,  106, 120, 83,  109, 115, 86,  131, 128, 107, 117, 153, 130, 155,
+                                  132, 121, 84,  108, 76,  77,  78,  79,  14,  19,  23,  15,  111};
+const std::int16_t Category2[] = {45, 46, 27, 26, 25, 34, 63, 57, 70, 60, 67, 61, 62, 65, 59, 66, 74, 72, 75, 71, 73, 69};
+const std::int16_t Category3[] = {87, 88, 90, 91, 92, 93, 95, 96, 97, 100, 101, 102, 104};
+const std::int16_t Category4[] = {127, 129, 113, 151, 114, 68};
+const std::int16_t Category5[] = {18, 152, 0, 1, 2, 3, 21, 4};
+struct CategoryTable {
+    const std::int16_t* music;
+    int count;
+};
+const CategoryTable SoundTestCategories[SoundTestCategoryCount] = {
+    {Category0, 15}, {Category1, 41}, {Category2, 22}, {Category3, 13}, {Category4, 6}, {Category5, 8}};
+
+KwTexName SoundTestNames[6] = {
+    {"st_title", 0, nullptr}, {"st_tab", 0, nullptr},    {"st_tab_off", 0, nullptr},
+    {"st_row", 0, nullptr},   {"st_row_on", 0, nullptr}, {"st_arrow", 0, nullptr},
+};
+KwTexList SoundTestTexList = {SoundTestNames, 6};
+KwTexAnim SoundTestFrames[SoundTestFrameCount] = {};
+
+// Frames: 0..5 the tabs of categories with heard tracks, 6..11 without, 12..14
+// the title, 15 the arrow, 16 a track row, 17 the track row under the cursor.
+void SoundTestFramesBuild() {
+    auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture) {
+        SoundTestFrames[index] = {w, h, 0, 0, 0, 0, 16, 16, texture, 0};
+    };
+    for (int i = 0; i < 6; ++i) frame(i, 150, 30, 1);
+    for (int i = 6; i < 12; ++i) frame(i, 150, 30, 2);
+    for (int i = 12; i < 15; ++i) frame(i, 96, 32, 0);
+    frame(15, 24, 16, 5);
+    frame(16, 230, 28, 3);
+    frame(17, 230, 28, 4);
+    MenuFramesCentre(SoundTestFrames, 0, SoundTestFrameCount - 1);
+}
+
+MenuFrameSet SoundTestFrameSet() { return {&SoundTestTexList, SoundTestFrames, SoundTestFrameCount}; }
+
+void SoundTestSpriteDraw(int frame, float scale, const float* position, std::uint32_t flags) {
+    MenuFrameDraw(SoundTestFrameSet(), frame, position, scale, scale, 0, flags);
+}
+
+void SoundTestMessage(int message) {
+    const float at[3] = {0.0f, 400.0f, -12.0f};
+    MenuMessageDraw(message, at, 1.0f);
+}
+
+} // namespace
+
+const char* const* MusicFileList() { return MusicFileNames().data(); }
+
+void SoundTestMusicListInstall() {
+    BgmMusicFileList = MusicFileList();
+    BgmMusicFileCount = MusicFileCount;
+}
+
+void SoundTestBuildLists() {
+    const auto& names = MusicFileNames();
+    for (int c = 0; c < SoundTestCategoryCount; ++c) {
+        SoundTestList& list = SoundTestLists[c];
+        list.count = 0;
+        for (int i = 0; i < SoundTestCategories[c].count; ++i) {
+            const int music = SoundTestCategories[c].music[i];
+            if (music < 0 || music >= MusicFileCount || !BgmWasHeard(names[static_cast<std::size_t>(music)])) continue;
+            list.rows[list.count][0] = 17;
+            list.rows[list.count][1] = 16;
+            list.music[list.count] = static_cast<std::int16_t>(music);
+            ++list.count;
+        }
+        for (int i = list.count; i < SoundTestListRows; ++i) {
+            list.rows[i][0] = list.rows[i][1] = -1;
+            list.music[i] = -1;
+        }
+        SoundTestState.categories[c].count = static_cast<std::int8_t>(list.count);
+    }
+}
+
+void soundTestCreate() {
+    MenuBlockClear(SoundTestState);
+    SoundTestAnim = {};
+    SoundTestAnim.modelY = 30.0f;
+    SoundTestState.categoryCount = SoundTestCategoryCount;
+    SoundTestFramesBuild();
+    SoundTestMusicListInstall();
+    MenuTaskCreate("soundTestExec", soundTestExec, soundTestDisplay, [](Task*) { soundTestUnload(); });
+}
+
+void soundTestLoad() {
+    if (SoundTestState.head.loaded) return;
+    TexArchiveLoad(TextLanguage == 0 ? "soundTest_DLC" : "soundTest_e_DLC", &SoundTestTexList);
+    SoundTestState.head.loaded = 1;
+}
+
+void soundTestUnload() {
+    if (!SoundTestState.head.loaded) return;
+    kwReleaseTextureList(&SoundTestTexList);
+    SoundTestState.head.loaded = 0;
+}
+
+void soundTestExec(Task*) {
+    SoundTestBlock& s = SoundTestState;
+    SoundTestValues& a = SoundTestAnim;
+    if (!s.head.shown) {
+        s.panelShown = s.modelShown = s.tabsShown = 0;
+        for (SoundTestCategoryState& c : s.categories) c.listShown = 0;
+        s.messageFlag = 0;
+    }
+    const float panel = s.panelShown ? (s.panelBright ? 1.0f : 0.5f) : 0.0f;
+    s.panelMoving = ApproachValue(&a.panelAlpha, panel, 1.0f / 30.0f);
+    s.modelMoving = ApproachValue(&a.modelY, s.modelShown ? 0.0f : 30.0f, 1.0f);
+    s.tabsMoving = ApproachValue(&a.tabsAlpha, s.tabsShown ? 1.0f : 0.0f, 1.0f / 30.0f);
+    MenuListWindow tabs = {&a.tabTop, &a.tabRow, s.category, 6};
+    MenuListFollow(&tabs);
+    std::int32_t busy = s.panelMoving | s.modelMoving | s.tabsMoving;
+    for (int c = 0; c < SoundTestCategoryCount; ++c) {
+        SoundTestCategoryState& cs = s.categories[c];
+        cs.listMoving = ApproachValue(&a.listAlpha[c], cs.listShown ? 1.0f : 0.0f, 1.0f / 30.0f);
+        MenuListWindow list = {&a.listTop[c], &a.listRow[c], cs.cursor, 5};
+        if (cs.cursor == 0) a.listTop[c] = a.listRow[c] = 0;
+        else MenuListFollow(&list);
+        busy |= cs.listMoving;
+    }
+    s.head.busy = busy;
+}
+
+void soundTestDisplay(Task*) {
+    const SoundTestBlock& s = SoundTestState;
+    SoundTestValues& a = SoundTestAnim;
+    if (!s.head.loaded) return;
+    const MenuMaterialScope saved;
+    if (a.panelAlpha != 0.0f) {
+        MenuMaterialScope::Set(a.panelAlpha);
+        const float at[3] = {MenuScreenRatio() < 1.6f ? 120.0f : 200.0f, 50.0f, -10.0f};
+        const MenuStrip strip = {SoundTestFrames, 12, 3, at, SoundTestSpriteDraw};
+        DrawSpriteStrip(&strip);
+    }
+    if (a.tabsAlpha != 0.0f) {
+        MenuMaterialScope::Set(a.tabsAlpha);
+        std::int32_t rows[SoundTestCategoryCount][2];
+        for (int c = 0; c < SoundTestCategoryCount; ++c)
+            rows[c][0] = rows[c][1] = s.categories[c].count > 0 ? c : c + 6;
+        const MenuListDef list = {rows, SoundTestCategoryCount, -1, -1, 0, {140.0f, 130.0f, -12.0f}, {0.0f, 40.0f, 0.0f},
+                                  SoundTestSpriteDraw, 0, nullptr, {}, 0.0f, 0.0f, 0};
+        const MenuListWindow window = {&a.tabTop, &a.tabRow, s.category, 6};
+        DrawMenuList(&list, &window, 1.1f);
+        if (s.messageFlag && !s.categories[std::clamp<int>(s.category, 0, 5)].listShown) SoundTestMessage(48);
+    }
+    for (int c = 0; c < SoundTestCategoryCount; ++c) {
+        if (a.listAlpha[c] == 0.0f) continue;
+        MenuMaterialScope::Set(a.listAlpha[c]);
+        const SoundTestList& tracks = SoundTestLists[c];
+        const MenuListDef list = {tracks.rows, tracks.count, -1, -1, 0, {420.0f, 150.0f, -12.0f}, {0.0f, 36.0f, 0.0f},
+                                  SoundTestSpriteDraw, 0, nullptr, {}, 0.0f, 0.0f, 0};
+        const MenuListWindow window = {&a.listTop[c], &a.listRow[c], s.categories[c].cursor, 5};
+        DrawMenuList(&list, &window, 1.0f);
+        if (a.listTop[c] != 0) {
+            const float at[3] = {420.0f, 125.0f, -13.0f};
+            SoundTestSpriteDraw(15, 1.0f, at, 0x22u);
+        }
+        if (a.listTop[c] < tracks.count - 5) {
+            const float at[3] = {420.0f, 150.0f + 36.0f * 5.0f, -13.0f};
+            SoundTestSpriteDraw(15, 1.0f, at, 0x2au);
+        }
+    }
+}
+
+// ---- the screen ------------------------------------------------------------------------------
+
+bool SoundTestMusicEnded() { return MusicWork && StreamStatus(MusicWork->player) == 5; }
+
+namespace {
+
+void SoundTestStop() {
+    SoundTestPlaying = 0;
+    BgmStop();
+    SoundTestState.playing = 0;
+}
+
+void SoundTestListClose(int category) {
+    SoundTestState.categories[category].listShown = 0;
+    SoundTestState.head.inputOn = 1;
+    SoundTestState.messageFlag = 1;
+}
+
+} // namespace
+
+std::int32_t SoundTestScreenUpdate() {
+    SoundTestBlock& s = SoundTestState;
+    const std::uint32_t pressed = MenuPressed[0];
+    const int category = std::clamp<int>(s.category, 0, SoundTestCategoryCount - 1);
+    SoundTestCategoryState& current = s.categories[category];
+    switch (MenuSubState) {
+    case 0:
+        // A loaded file resets the block: the count comes back with the entry.
+        s.categoryCount = SoundTestCategoryCount;
+        SoundTestBuildLists();
+        s.head.shown = 1;
+        s.panelShown = 1;
+        s.panelBright = 1;
+        BgmStop();
+        SoundTestPlaying = 0;
+        MenuVoicePlay(10);
+        MenuSubState = 1;
+        break;
+    case 1:
+        if (s.head.busy) break;
+        s.tabsShown = 1;
+        s.head.inputOn = 1;
+        MenuSubState = 2;
+        break;
+    case 2:
+        if (s.head.busy) break;
+        s.messageFlag = 1;
+        MenuSubState = 3;
+        break;
+    case 3:
+        if (pressed & PadB) {
+            s.head.shown = 0;
+            s.head.inputOn = 0;
+            ScreenEffectState.head.shown = 0;
+            ButtonPromptsOn = 0;
+            MenuSubState = 8;
+            MenuSound(MenuSeBack);
+        } else if (pressed & PadUp) {
+            if (s.category > 0) {
+                --s.category;
+                MenuSound(MenuSeMove);
+            }
+        } else if (pressed & PadDown) {
+            if (s.category < std::min<int>(s.categoryCount, SoundTestCategoryCount) - 1) {
+                ++s.category;
+                MenuSound(MenuSeMove);
+            }
+        } else if (pressed & MenuPressAccept) {
+            if (current.count <= 0) {
+                MenuSound(MenuSeRefused);
+                break;
+            }
+            MenuSound(MenuSeAccept);
+            s.head.inputOn = 0;
+            s.messageFlag = 0;
+            s.currentCategory = static_cast<std::int8_t>(category + 1);
+            MenuSubState = 4;
+        }
+        break;
+    case 4:
+        if (s.head.busy) break;
+        current.listShown = 1;
+        MenuSubState = 5;
+        break;
+    case 5:
+        if (s.head.busy) break;
+        SoundTestPlaying = 0;
+        current.cursor = std::min<std::int8_t>(current.cursor, static_cast<std::int8_t>(std::max(current.count - 1, 0)));
+        s.messageFlag = 1;
+        MenuSubState = 6;
+        break;
+    case 6:
+        if (pressed & PadB) {
+            if (SoundTestPlaying) {
+                SoundTestStop();
+            } else {
+                SoundTestListClose(category);
+                MenuSubState = 1;
+                MenuSound(MenuSeBack);
+            }
+        } else if (pressed & MenuPressAccept) {
+            const int music = SoundTestLists[category].music[std::clamp<int>(current.cursor, 0, SoundTestListRows - 1)];
+            if (music < 0 || music >= MusicFileCount) break;
+            BgmSetName(MusicFileList()[music]);
+            BgmPlay();
+            SoundTestPlaying = 1;
+            s.playing = 1;
+            MenuSubState = 7;
+        } else if (pressed & PadUp) {
+            if (current.cursor > 0) {
+                --current.cursor;
+                MenuSound(MenuSeMove);
+            }
+        } else if (pressed & PadDown) {
+            if (current.cursor < current.count - 1) {
+                ++current.cursor;
+                MenuSound(MenuSeMove);
+            }
+        }
+        break;
+    case 7:
+        if (((pressed & PadB) || SoundTestMusicEnded()) && SoundTestPlaying) {
+            SoundTestStop();
+            MenuSubState = 6;
+        }
+        break;
+    case 8:
+        if (s.head.busy) break;
+        MainMenuModulesActivate();
+        NewMenuSetReturnState(2);
+        MenuScreenId = 1;
+        break;
+    default: break;
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+// The display-rate setting: the cursor starts on the rate in use, a rate sets
+// the logic rate and returns to the options, and the test picture counts its
+// five seconds down before the buttons come back.
+#include "tests/frontend/src/FrontEndTestSupport.h"
+
+namespace tvsettingtest {
+namespace {
+
+using fetest::FrontEndTest;
+
+class TvSetting : public FrontEndTest {
+protected:
+    void TearDown() override {
+        FrontEndTest::TearDown();
+        HalfRateMode = 0;
+    }
+    void Open(std::int8_t rate) {
+        HalfRateMode = rate;
+        Enter();
+        OptionsTvModulesActivate();
+        MenuScreenId = 7;
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 120));
+    }
+};
+
+TEST_F(TvSetting, RatesSetTheLogicRateAndReturnToTheOptions) {
+    struct Case {
+        std::int8_t rateBefore;
+        std::int8_t startCursor;
+        std::uint32_t move;
+        std::int8_t chosen;
+        std::int8_t rateAfter;
+    };
+    const Case cases[] = {{2, 1, PadRight, 2, 1}, {1, 2, PadRight, 2, 1}, {0, 2, PadLeft, 1, 2}, {2, 1, 0, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rateBefore));
+        Open(c.rateBefore);
+        EXPECT_EQ(TvSettingState.cursor, c.startCursor);
+        if (c.move) Press(c.move);
+        EXPECT_EQ(TvSettingState.cursor, c.chosen);
+        Press(PadA);
+        EXPECT_EQ(MenuSubState, 8);
+        EXPECT_EQ(HalfRateMode, c.rateAfter);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 6; }, 120)) << "the options again";
+        ModuleUnload();
+    }
+}
+
+TEST_F(TvSetting, TheTestCountsFiveSecondsWithADigitPerSecond) {
+    Open(1);
+    Press(PadLeft);
+    Press(PadLeft);
+    Press(PadLeft);
+    EXPECT_EQ(TvSettingState.cursor, 0) << "stops at the test";
+    Press(PadA);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 5 && !TvSettingState.head.busy; }, 120));
+    // The countdown steps once a frame while the picture is up (not while it fades in).
+    std::vector<int> digits;
+    int steps = 0;
+    for (int frames = 0; MenuSubState == 5 && frames < 600; ++frames) {
+        const std::int32_t before = TvSettingState.countdown;
+        const int digit = TvSettingCountdownFrame(before);
+        if (digits.empty() || digits.back() != digit) digits.push_back(digit);
+        Frame();
+        steps += before - TvSettingState.countdown;
+    }
+    EXPECT_EQ(steps, 300);
+    EXPECT_EQ(digits, (std::vector<int>{12, 11, 10, 9, 8}));
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200)) << "the buttons again";
+    EXPECT_EQ(HalfRateMode, 1) << "the test sets no rate";
+}
+
+} // namespace
+} // namespace tvsettingtest
