@@ -20,6 +20,8 @@
 #include "src/Kwutil/KwScreen.h"
 #include "src/Kwutil/KwTint.h"
 #include "src/Text/Message.h"
+#include "src/Text/MsgFile.h"
+#include "src/Text/MsgerText.h"
 #include "src/main_gc/DataDll.h"
 #include "platform/steam/Achievements.h"
 #include "platform/steam/Leaderboards.h"
@@ -220,6 +222,10 @@ void GameShutdown() {
     // A module ended by quitting the program never ran its end: the hooks it
     // installed go with it, so the next start-up's modules find their slots empty.
     StageHooks = {};
+    // So do the stage's hint and messenger texts: the next start-up's stage
+    // loads its own only into empty tables.
+    MsgerTextFree();
+    HintTextsFree();
     MemDeferredRelease(1);
     DataDllRelease();
     MenuButtonTextureDestroy();
