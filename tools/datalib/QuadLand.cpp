@@ -49,4 +49,20 @@ std::vector<LandEntry> Entries(std::vector<Piece>& pieces) {
     return entries;
 }
 
+ArenaLand::ArenaLand() {
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) {
+            const float x0 = -400.0f + 200.0f * static_cast<float>(i);
+            const float z0 = -400.0f + 200.0f * static_cast<float>(k);
+            quads.push_back({{x0, 0.0f, z0}, {0, 0, 200.0f}, {200.0f, 0, 0}, (i + k) % 2 ? 0xFF9A9A90u : 0xFF85857Cu});
+        }
+    for (int k = 0; k < 6; ++k)
+        quads.push_back({{-60.0f, 0.0f, -400.0f - 200.0f * static_cast<float>(k + 1)}, {0, 0, 200.0f}, {120.0f, 0, 0},
+                         0xFF7A6048u});
+    pieces = Build(quads, 200.0f);
+    entries = Entries(pieces);
+    for (LandEntry& e : entries)
+        if (e.flags & LandFlagDrawn) e.blockBits = 0xFFFFFFFFu;
+}
+
 } // namespace quadland

@@ -30,4 +30,14 @@ std::vector<Piece> Build(const std::vector<Quad>& quads, float cell = 0.0f);
 // Queued land: the pieces drawn (depth-sorted queue), then the same collided.
 std::vector<LandEntry> Entries(std::vector<Piece>& pieces);
 
+// The two-player arenas' sample land: a chequered yard of 4 x 4 plates of 200
+// round the start and a causeway of six plates out along -z, every drawn
+// piece in every block.
+struct ArenaLand {
+    std::vector<Quad> quads;
+    std::vector<Piece> pieces;
+    std::vector<LandEntry> entries;
+    ArenaLand();
+};
+
 } // namespace quadland
