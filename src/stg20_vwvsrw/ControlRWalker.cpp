@@ -228,29 +228,7 @@ void Stg20Step(RivalControlWork* w, TaskWork* p1, TaskWork* p2, CharacterWork* c
 }
 
 Task* CreateControlRWalker() {
-    Task* task = TaskCreate(0, ControlRWalker, "ControlRWalker");
-    if (!task) return nullptr;
-    auto* w = static_cast<RivalControlWork*>(MemCalloc(1, sizeof(RivalControlWork), "control_rwalker", 827));
-    if (!w) {
-        // Without its record the task removes itself and nothing more is made.
-        task->exec = TaskFree;
-        return nullptr;
-    }
-    task->auxWork = reinterpret_cast<AuxWork*>(w);
-    if (const CharacterWork* cw2 = PlayerCharacterWorks[1]) w->gaugeValue = cw2->health * 0.5f;
-    CreateBossPowerGuage(task, &w->gaugeValue);
-    w->phase = Stg20Wait;
-    if (const char* file = WalkerTitleTexFile(OpponentKind())) {
-        TexArchiveLoad(file, &WalkerTitleTexList);
-        task->destructor = [](Task*) {
-            TexListRelease(&WalkerTitleTexList);
-            Stg20ControlTask = nullptr;
-        };
-    } else {
-        task->destructor = [](Task*) { Stg20ControlTask = nullptr; };
-    }
-    Stg20ControlTask = task;
-    return task;
+    return RWalkerControlCreate(ControlRWalker, Stg20Wait, &Stg20ControlTask, "control_rwalker", 827);
 }
 
 void ControlRWalker(Task* task) {

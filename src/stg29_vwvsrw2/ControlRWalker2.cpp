@@ -307,30 +307,41 @@ bool Stg29ArenaKeep(TaskWork* p1, TaskWork* p2) {
     return true;
 }
 
-Task* CreateControlRWalker2() {
-    Task* task = TaskCreate(0, ControlRWalker2, "ControlRWalker");
+Task* RWalkerControlCreate(TaskFunc exec, std::int32_t firstPhase, Task** handle, const char* memoryTag,
+                           int memoryLine) {
+    Task* task = TaskCreate(0, exec, "ControlRWalker");
     if (!task) return nullptr;
-    auto* w = static_cast<RivalControlWork*>(MemCalloc(1, sizeof(RivalControlWork), "control_rwalker2", 1168));
+    auto* w = static_cast<RivalControlWork*>(MemCalloc(1, sizeof(RivalControlWork), memoryTag, memoryLine));
     if (!w) {
         // Without its record the task removes itself and nothing more is made.
         task->exec = TaskFree;
         return nullptr;
     }
     task->auxWork = reinterpret_cast<AuxWork*>(w);
-    task->display = [](Task*) {};
+    // The stage's handle on its control, let go when the task goes.
+    task->userData.pointer = handle;
     if (const CharacterWork* cw2 = PlayerCharacterWorks[1]) w->gaugeValue = cw2->health * 0.5f;
     CreateBossPowerGuage(task, &w->gaugeValue);
-    w->phase = Stg29Wait;
+    w->phase = firstPhase;
+    static const TaskFunc forget = [](Task* t) {
+        if (auto** h = static_cast<Task**>(t->userData.pointer); h && *h == t) *h = nullptr;
+    };
     if (const char* file = WalkerTitleTexFile(OpponentKind())) {
         TexArchiveLoad(file, &WalkerTitleTexList);
-        task->destructor = [](Task*) {
+        task->destructor = [](Task* t) {
             TexListRelease(&WalkerTitleTexList);
-            Stg29ControlTask = nullptr;
+            forget(t);
         };
     } else {
-        task->destructor = [](Task*) { Stg29ControlTask = nullptr; };
+        task->destructor = forget;
     }
-    Stg29ControlTask = task;
+    *handle = task;
+    return task;
+}
+
+Task* CreateControlRWalker2() {
+    Task* task = RWalkerControlCreate(ControlRWalker2, Stg29Wait, &Stg29ControlTask, "control_rwalker2", 1168);
+    if (task) task->display = [](Task*) {};
     return task;
 }
 

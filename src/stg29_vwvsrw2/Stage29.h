@@ -114,5 +114,11 @@ std::int8_t& Stg29SpecialCooldown();
 // villain's ("TITLETEX_VORBEX", nine): 12 apart, 20 frames between letters, twice
 // their size in the middle of the screen, white, for `lifetime` frames.
 const char* WalkerTitleTexFile(int modelKind);
+// The walker battles' control task: its record, the opponent's gauge at half
+// his health, and the walkers' title textures held until the task goes,
+// starting in `firstPhase`; `handle` names the task while it lives. Null
+// (and nothing made) when the task or its record cannot be had.
+Task* RWalkerControlCreate(TaskFunc exec, std::int32_t firstPhase, Task** handle, const char* memoryTag,
+                           int memoryLine);
 bool WalkerTitleDesc(int modelKind, std::uint16_t lifetime, BossTitleDesc* out);
 extern TexList WalkerTitleTexList;
