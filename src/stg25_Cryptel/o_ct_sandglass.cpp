@@ -206,25 +206,7 @@ void CtSandDrawSand(const Task* task, const CryptelSandglassWork* s) {
         return;
     }
     const float f = SandglassSandFrame(w->mode == SandglassHeld ? 0 : w->mode, s->counter, w->scale.x);
-    const float run = f / 59.0f;
-    if (w->mode != 0) {
-        kwPushMatrixStack();
-        kwRotateMatrixX(kwGetCurrentMatrix(), 0x8000);
-        kwScaleCurrentMatrix(1.0f, std::max(1.0f - run, 0.02f), 1.0f);
-        kwDrawChunkModel(TombrelModel(TrSandHeap));
-        kwPopMatrixStack();
-    }
-    kwPushMatrixStack();
-    kwScaleCurrentMatrix(1.0f, std::max(run, 0.02f), 1.0f);
-    kwDrawChunkModel(TombrelModel(TrSandHeap));
-    kwPopMatrixStack();
-    if (w->mode == SandglassStateRunning) {
-        const float width = SandglassStreamWidth(f);
-        kwPushMatrixStack();
-        kwScaleCurrentMatrix(width, 7.0f, width);
-        kwDrawChunkModel(TombrelModel(TrSandStream));
-        kwPopMatrixStack();
-    }
+    SandglassSandDraw(w->mode, f);
 }
 
 } // namespace

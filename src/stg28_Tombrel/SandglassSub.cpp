@@ -10,8 +10,10 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg16_Gorrack/Stage16.h"
+#include "src/stg28_Tombrel/Stage28.h"
 #include "src/task/Task.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -229,4 +231,26 @@ int PointOnScreen(const KwVector* point) {
 float DistanceXZ(const KwVector* a, const KwVector* b) {
     const float dx = a->x - b->x, dz = a->z - b->z;
     return std::sqrt(dx * dx + dz * dz);
+}
+
+void SandglassSandDraw(int state, float frame) {
+    const float run = frame / 59.0f;  // 0 at the start of a run, 1 when the sand is down
+    if (state != 0) {
+        kwPushMatrixStack();
+        kwRotateMatrixX(kwGetCurrentMatrix(), 0x8000);
+        kwScaleCurrentMatrix(1.0f, std::max(1.0f - run, 0.02f), 1.0f);
+        kwDrawChunkModel(TombrelModel(TrSandHeap));
+        kwPopMatrixStack();
+    }
+    kwPushMatrixStack();
+    kwScaleCurrentMatrix(1.0f, std::max(run, 0.02f), 1.0f);
+    kwDrawChunkModel(TombrelModel(TrSandHeap));
+    kwPopMatrixStack();
+    if (state == SandglassStateRunning) {
+        const float width = SandglassStreamWidth(frame);
+        kwPushMatrixStack();
+        kwScaleCurrentMatrix(width, 7.0f, width);
+        kwDrawChunkModel(TombrelModel(TrSandStream));
+        kwPopMatrixStack();
+    }
 }

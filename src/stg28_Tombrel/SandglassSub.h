@@ -70,6 +70,10 @@ std::int32_t SandglassTickFrames(float runTime, std::int32_t counter);
 float SandglassSandFrame(int state, std::int32_t counter, float runTime);
 // The stream's width factor for a sand frame.
 float SandglassStreamWidth(float frame);
+// The sand of a standing sandglass at sand frame `frame`: the upper heap
+// (hung upside down) while it is not idle, the lower heap, and the stream
+// while it runs; drawn in the glass's current matrix.
+void SandglassSandDraw(int state, float frame);
 
 // ---- Lead character's attacks -------------------------------------------------------------
 // 1 when the task stands for a player whose character is the lead (id 0) in

@@ -276,25 +276,7 @@ void TrSandDrawSand(const Task* task, const SandglassWork* s) {
         return;
     }
     const float f = SandglassSandFrame(w->mode, s->counter, w->scale.x);
-    const float run = f / 59.0f;  // 0 at the start of a run, 1 when the sand is down
-    if (w->mode != 0) {
-        kwPushMatrixStack();
-        kwRotateMatrixX(kwGetCurrentMatrix(), 0x8000);
-        kwScaleCurrentMatrix(1.0f, std::max(1.0f - run, 0.02f), 1.0f);
-        kwDrawChunkModel(TombrelModel(TrSandHeap));
-        kwPopMatrixStack();
-    }
-    kwPushMatrixStack();
-    kwScaleCurrentMatrix(1.0f, std::max(run, 0.02f), 1.0f);
-    kwDrawChunkModel(TombrelModel(TrSandHeap));
-    kwPopMatrixStack();
-    if (w->mode == SandglassStateRunning) {
-        const float width = SandglassStreamWidth(f);
-        kwPushMatrixStack();
-        kwScaleCurrentMatrix(width, 7.0f, width);
-        kwDrawChunkModel(TombrelModel(TrSandStream));
-        kwPopMatrixStack();
-    }
+    SandglassSandDraw(w->mode, f);
 }
 
 } // namespace
