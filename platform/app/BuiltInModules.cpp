@@ -26,6 +26,8 @@
 #include "src/stg25_Cryptel/Stage25.h"
 #include "src/stg59_Cryptel2P/Stage59.h"
 #include "src/stg57/Stage57.h"
+#include "src/stg56/Stage56.h"
+#include "src/stg41_Gorrack2P/Stage41.h"
 #include "src/stg15/Stage15.h"
 #include "src/stg48/Stage48.h"
 #include "src/stg26_Nestrun/Stage26.h"
@@ -148,6 +150,8 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage25Register,     // stage 25, Cryptel
     Stage59Register,     // stage 59, the tomb's two-player hunt
     Stage57Register,     // stage 57, the harbour's two-player race
+    Stage56Register,     // stage 56, the two-player battle in orbit
+    Stage41Register,     // stage 41, the canyon's two-player hunt
     Stage15Register,     // stage 15, the walkers' arena on stage 12's yard
     Stage48Register,     // stage 48, the walkers' arena on stage 23's data
     Stage28Register,     // stage 28, Tombrel

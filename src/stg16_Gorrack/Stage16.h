@@ -32,6 +32,9 @@ inline constexpr const char* GorrackMusic = "g_orrack.adx";
 inline constexpr const char* GorrackDemoMusic = "t9_grumb.adx";
 // The objects' archive ("objtex_stg16"), which stage 41 loads as well.
 inline constexpr const char* GorrackObjectArchive = "objtex_stg16";
+// The list that archive loads into (the canyon objects draw with it).
+struct TexList;
+TexList* GorrackObjectTexListEntry();
 void GorrackMotionsRegister();
 void GorrackMotionsUnregister();
 

@@ -97,6 +97,8 @@ bool BuildStage26Files(const std::filesystem::path& gd);
 bool BuildStage25Files(const std::filesystem::path& gd);
 bool BuildStage59Files(const std::filesystem::path& gd);
 bool BuildStage57Files(const std::filesystem::path& gd);
+bool BuildStage56Files(const std::filesystem::path& gd);
+bool BuildStage41Files(const std::filesystem::path& gd);
 bool BuildStage15Files(const std::filesystem::path& gd);
 bool BuildStage48Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
@@ -210,6 +212,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage25Files(gd)) return false;
     if (!BuildStage59Files(gd)) return false;
     if (!BuildStage57Files(gd)) return false;
+    if (!BuildStage56Files(gd)) return false;
+    if (!BuildStage41Files(gd)) return false;
     if (!BuildStage15Files(gd)) return false;
     if (!BuildStage48Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
