@@ -105,7 +105,9 @@ TEST_F(HeadlessStage41Run, OnePlayerFallsDownTheShaftWhileTheOtherSearchesAbove)
     EXPECT_NE(LightPlayer[1], 11);
     const TaskWork* p1 = PlayerTaskWorks[0];
     const float d = std::hypot(p1->position.x - 200.0f, p1->position.z);
-    if (d < 30.0f) EXPECT_GT(LightTable[10].red, 0.75f) << "bright near the axis";
+    if (d < 30.0f) {
+        EXPECT_GT(LightTable[10].red, 0.75f) << "bright near the axis";
+    }
     // Fifteen seconds in all.
     Frames(800);
     EXPECT_EQ(CurrentModuleRecord, &Stage41Record);
