@@ -260,9 +260,8 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
             w->velocity.y = 0.0f;
             tw->position.y = floor;
         }
-        if (w->moveMode == 0 && tw->mode != 8 && GloombSandglassFollow(task)) {
-            GloomsbySetState(task, 8);
-        }
+        // The hourglass follows the small ghost; the frame it is dropped the boss shrinks.
+        if (w->moveMode == 0 && GloombSandglassFollow(task) && tw->mode != 8) GloomsbySetState(task, 8);
     } else if (w->moveMode == 1 || w->moveMode == 4) {
         w->velocity.y += w->gravity;
         tw->position.y += w->velocity.y;
