@@ -222,4 +222,23 @@ TEST_F(GloomsbyFight, StrikesCountOnlyInTheFlightsAndTheFourthDefeats) {
     }
 }
 
+TEST_F(GloomsbyFight, TheSilhouetteIsPulledOutOnlyByTheComboStep) {
+    struct Case {
+        std::uint8_t action;
+        int state;
+    };
+    for (const Case c : {Case{0, 10}, Case{61, 10}, Case{62, 11}, Case{66, 11}}) {
+        SandglassFind(0)->work->mode = 3; // running, so the hiding is not timed out
+        Enter(10, 2);
+        w_->form = 6;
+        w_->moveMode = 2;
+        boss_->work->scale.x = 1.5f;
+        player_.mode = c.action;
+        GloomsbyTouch(boss_);
+        Frames(1);
+        EXPECT_EQ(GloomsbyStateOf(), c.state) << static_cast<int>(c.action);
+        if (c.state == 10) EXPECT_EQ(boss_->work->subMode, 5) << "touched";
+    }
+}
+
 } // namespace
