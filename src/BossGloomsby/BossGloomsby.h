@@ -124,3 +124,16 @@ void GloombCompanionBeat(Task* boss);
 int GloombSandglassFollow(Task* boss);
 // The threat distance limit (squared units) by health.
 std::int32_t GloombThreatLimit(int health);
+
+// ---- Arena doors -------------------------------------------------------------------------------
+// One frame of a door: its mode (0 shut, 1 opening, 2 open, 3 closing), its
+// opening h (0..48) and rattle; t the hourglass's running count, S its run time.
+struct GloombDoorFrame {
+    int mode;
+    float h;
+    float shake;
+    int pending; // the mode of the next frame, or -1
+};
+GloombDoorFrame GloombDoorStep(int mode, float h, float shake, int running, float t, float runTime);
+void GloombDoorInit(Task* task);
+void GloombDoorExec(Task* task);

@@ -41,8 +41,6 @@ constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W10 = TaskWithWork | TaskWithAuxWork;
 
 constexpr TaskFunc NoSampleObject = RangeCheckOnlyObject;
-// STAND-IN: the arena doors are placed by the range check until they are built.
-constexpr TaskFunc GloombDoorInit = RangeCheckOnlyObject;
 
 constexpr int GloomsbyObjectRows = 48;
 constexpr ObjectListRow GloomsbyRows[GloomsbyObjectRows] = {

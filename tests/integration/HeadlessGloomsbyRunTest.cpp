@@ -18,6 +18,7 @@
 #include "tests/support/HeadlessGame.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 
 namespace headlessgloomsby {
@@ -35,6 +36,14 @@ protected:
         ASSERT_EQ(CurrentModuleRecord, &GloomsbyModuleRecord);
     }
     static int State() { return GloomsbyStateOf(); }
+    // The arena's placed doors and hatch.
+    static std::vector<Task*> Doors() {
+        std::vector<Task*> doors;
+        for (Task* head : TaskLevelHeads)
+            for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+                if (!TaskIsDying(t) && t->exec == GloombDoorExec) doors.push_back(t);
+        return doors;
+    }
     static int Sub() { return GloomsbyCurrent ? GloomsbyCurrent->work->subMode : -1; }
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
@@ -69,6 +78,14 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
     ASSERT_TRUE(FramesUntil([] { return State() == 10; }, 400)) << "state " << State() << " sub " << Sub();
     EXPECT_EQ(SandglassIsRunning(0), 1);
     EXPECT_EQ(GloomsbyWorkOf(GloomsbyCurrent)->lightMode, 1) << "the lights are up";
+    // The doors follow the running hourglass: open, and by now sinking again.
+    const std::vector<Task*> doors = Doors();
+    ASSERT_FALSE(doors.empty()) << "the doors are placed";
+    EXPECT_TRUE(FramesUntil([&doors] {
+        for (Task* d : doors)
+            if (d->work->mode == 0 || d->work->scale.x <= 0.0f) return false;
+        return true;
+    }, 30)) << "the doors are open: mode " << static_cast<int>(doors[0]->work->mode) << " h " << doors[0]->work->scale.x;
 
     // The lead reaches the silhouette and takes the offered action: the boss is pulled out.
     ASSERT_TRUE(FramesUntil([] { return Sub() == 2; }, 120));

@@ -105,6 +105,40 @@ TEST(GloomsbyRules, TheDefeatShakeStaysInItsBand) {
     }
 }
 
+TEST(GloomsbyDoor, OpensRattlesAndSinksInSixteenSteps) {
+    const float S = 1380.0f, E = S * 0.0667f + 12.0f; // 104.046
+    struct Case {
+        const char* what;
+        int mode;
+        int running;
+        float t, runTime;
+        float h;
+        int pending;
+    };
+    const Case cases[] = {
+        {"shut waits", 0, 0, 0, S, 0.0f, -1},
+        {"shut opens when the glass runs", 0, 1, 0, S, 0.0f, 1},
+        {"half way up", 1, 1, 6, S, 48.0f * (1.0f - std::cos(6 * 1365 * 6.2831853f / 65536.0f)), -1},
+        {"open at 12", 1, 1, 12, S, 48.0f, 2},
+        {"closing from E", 2, 1, 105, S, 48.0f, 3},
+        {"one step down", 3, 1, E + 79.5f, S, 45.0f, -1},
+        {"eight steps down", 3, 1, E + 8 * 79.0f + 0.5f, S, 24.0f, -1},
+        {"all the way down", 3, 1, S, S, 0.0f, -1},
+        {"a short glass snaps shut", 3, 1, 15, 20, 0.0f, -1},
+    };
+    for (const Case& c : cases) {
+        const GloombDoorFrame f = GloombDoorStep(c.mode, c.mode == 0 ? 0.0f : 48.0f, 0.0f, c.running, c.t, c.runTime);
+        EXPECT_NEAR(f.h, c.h, 0.05f) << c.what;
+        EXPECT_EQ(f.pending, c.pending) << c.what;
+    }
+    // An hourglass that stops shuts the door at once, in every mode but shut.
+    for (int mode = 1; mode <= 3; ++mode) {
+        const GloombDoorFrame f = GloombDoorStep(mode, 30.0f, 0.2f, 0, 0.0f, S);
+        EXPECT_EQ(f.h, 0.0f) << mode;
+        EXPECT_EQ(f.pending, 0) << mode;
+    }
+}
+
 // The boss on a bare lead, every table of the fight put back after.
 class GloomsbyFight : public ::testing::Test {
 protected:
