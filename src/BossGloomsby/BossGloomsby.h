@@ -137,3 +137,6 @@ struct GloombDoorFrame {
 GloombDoorFrame GloombDoorStep(int mode, float h, float shake, int running, float t, float runTime);
 void GloombDoorInit(Task* task);
 void GloombDoorExec(Task* task);
+// The column's two cylinders (radius 125 and 130 about the centre).
+Task* GloombColliCreate();
+void GloombColliExec(Task* task);

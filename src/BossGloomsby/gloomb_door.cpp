@@ -124,3 +124,30 @@ void GloombDoorInit(Task* task) {
     w->scale.y = 0.0f;
     w->mode = 0;
 }
+
+// ---- The central column's solid body ------------------------------------------------------------
+
+namespace {
+
+const CollisionShape ColumnShapes[2] = {
+    {0, ColliFormCylinder, 0x71, 0x0c, 0x100028, {200, -20, 0}, 125, 40, 0, 0, 0, 0, 0},
+    {0, ColliFormCylinder, 0x71, 0x0c, 0x100028, {200, -85, 0}, 130, 40, 0, 0, 0, 0, 0},
+};
+
+} // namespace
+
+void GloombColliExec(Task* task) {
+    if (task->work && task->work->collision) ColliRegister(task);
+}
+
+Task* GloombColliCreate() {
+    Task* task = TaskCreateWithWork(2, "GloombColliExec", GloombColliExec, TaskWithWork);
+    if (!task) return nullptr;
+    if (!ColliInit(task, ColumnShapes, 2, 4) || !task->work->collision) {
+        TaskMarkFree(task);
+        return nullptr;
+    }
+    task->work->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
+    ColliSetRadius(task, 1000.0f);
+    return task;
+}

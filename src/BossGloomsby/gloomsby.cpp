@@ -214,6 +214,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
         tw->collision->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
         ColliSetRadius(boss, 400.0f);
     }
+    GloombColliCreate();
     if (const BossTitleDesc* title = GloomsbyTitle()) CreateBossTitle(boss, title);
     GloomsbyLightMode(boss, 0);
     tw->mode = 0;
