@@ -261,6 +261,11 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
             w->velocity.y = 0.0f;
             tw->position.y = floor;
         }
+        // A lead reeling from a hit makes the boss draw back (not in the intro, retreat or floor fire).
+        const TaskWork* p1 = PlayerTaskWorks[0];
+        if (w->moveMode == 0 && !w->touched && p1 && p1->mode == 15 && tw->mode != 0 && tw->mode != 5 &&
+            tw->mode != 6)
+            GloomsbySetState(task, 5);
         // The hourglass follows the small ghost; the frame it is dropped the boss shrinks.
         if (w->moveMode == 0 && GloombSandglassFollow(task) && tw->mode != 8) GloomsbySetState(task, 8);
     } else if (w->moveMode == 1 || w->moveMode == 4) {

@@ -275,4 +275,21 @@ TEST_F(GloomsbyFight, TheSilhouetteIsPulledOutOnlyByTheComboStep) {
     }
 }
 
+TEST_F(GloomsbyFight, AReelingLeadMakesTheHuntingBossDrawBack) {
+    struct Case {
+        int state;
+        std::uint8_t action;
+        int after;
+    };
+    for (const Case c : {Case{1, 15, 5}, Case{2, 15, 5}, Case{1, 0, 1}, Case{6, 15, 6}}) {
+        Enter(c.state, 1);
+        w_->moveMode = 0;
+        boss_->work->timer = 100;
+        player_.position = {200, -40, 250};
+        player_.mode = c.action;
+        Frames(1);
+        EXPECT_EQ(GloomsbyStateOf(), c.after) << c.state << "/" << static_cast<int>(c.action);
+    }
+}
+
 } // namespace
