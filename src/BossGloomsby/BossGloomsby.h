@@ -110,6 +110,8 @@ float GloombFlatDistance(const KwVector* p, const KwVector* q, KwVector* out);
 void GloomsbyStateRun(Task* task);
 int GloomsbyPlanEscape(Task* task);
 float GloomsbyJitterScale(float s, float* step);
+// A touch knocks the lead back only 130 or more from the centre.
+bool GloomsbyKnocksBack(float leadFromCentre);
 // The request of state 4 with no bowls left (movement mode 0) becomes state 6.
 int GloomsbyRequestedState(int state, int moveMode, int bowlsLeft);
 

@@ -133,6 +133,8 @@ void GloomsbyLightMode(Task* task, int mode) {
     w->lightMode = static_cast<std::uint8_t>(mode);
 }
 
+bool GloomsbyKnocksBack(float leadFromCentre) { return leadFromCentre >= 130.0f; }
+
 int GloomsbyRequestedState(int state, int moveMode, int bowlsLeft) {
     return state == 4 && moveMode == 0 && bowlsLeft <= 0 ? 6 : state;
 }
@@ -260,6 +262,18 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
         if (tw->position.y < floor && w->velocity.y < 0.0f) {
             w->velocity.y = 0.0f;
             tw->position.y = floor;
+        }
+        // A touch knocks the lead back, except near the column where it could be pinned.
+        if (w->moveMode == 0 && w->touched && PlayerTaskWorks[0]) {
+            const TaskWork* lead = PlayerTaskWorks[0];
+            const KwVector lp = {lead->position.x, lead->position.y, lead->position.z};
+            if (GloomsbyKnocksBack(GloombArenaOffset(&lp, nullptr))) {
+                const KwVector v = {3.0f, lead->position.y < -25.0f ? 2.0f : 0.0f, 0.0f};
+                const std::int32_t toLead = GloombAngleOf(lp.x - pos.x, lp.z - pos.z);
+                const bool ahead = GetAngleDistance(static_cast<Angle>(tw->rotation[1]), static_cast<Angle>(toLead)) < 16384;
+                const Angle angles[3] = {0, static_cast<Angle>(ahead ? w->heading : w->heading + 0x8000), 0};
+                PlayerKnockBack(0, &v, angles, 60);
+            }
         }
         // A lead reeling from a hit makes the boss draw back (not in the intro, retreat or floor fire).
         const TaskWork* p1 = PlayerTaskWorks[0];

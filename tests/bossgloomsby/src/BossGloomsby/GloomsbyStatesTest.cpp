@@ -92,6 +92,8 @@ TEST(GloomsbyRules, LevelsRequestsAndThreatLimits) {
     const Request requests[] = {{4, 0, 0, 6}, {4, 0, -1, 6}, {4, 0, 1, 4}, {4, 3, 0, 4}, {7, 0, 0, 7}};
     for (const Request& r : requests)
         EXPECT_EQ(GloomsbyRequestedState(r.state, r.moveMode, r.bowls), r.expected) << r.state << "/" << r.moveMode << "/" << r.bowls;
+    for (const float d : {0.0f, 129.9f}) EXPECT_FALSE(GloomsbyKnocksBack(d)) << d;
+    for (const float d : {130.0f, 250.0f}) EXPECT_TRUE(GloomsbyKnocksBack(d)) << d;
     const std::int32_t limits[] = {0, 26089, 20578, 15653, 13044};
     for (int health = 0; health <= 4; ++health) EXPECT_EQ(GloombThreatLimit(health), limits[health]) << health;
 }
