@@ -32,6 +32,7 @@
 #include "src/stg48/Stage48.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
+#include "src/BossGloomsby/BossGloomsby.h"
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/BossLast1/BossLast1.h"
 #include "src/BossLast2/BossLast2.h"
@@ -155,6 +156,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage15Register,     // stage 15, the walkers' arena on stage 12's yard
     Stage48Register,     // stage 48, the walkers' arena on stage 23's data
     Stage28Register,     // stage 28, Tombrel
+    GloomsbyRegister,    // stage 63, the ghost boss, under "boss_gloomsby"
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"
     TitanoxERegister,    // stage 67, the second Titanox fight, under "boss_titanoxE"
     BossLast1Register,   // stage 65, the first last boss, under "boss_last1"

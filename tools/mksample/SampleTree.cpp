@@ -103,6 +103,7 @@ bool BuildStage15Files(const std::filesystem::path& gd);
 bool BuildStage48Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
+bool BuildBossGloomsbyFiles(const std::filesystem::path& gd);
 bool BuildBossScorchelFiles(const std::filesystem::path& gd);
 bool BuildBossTitanoxFiles(const std::filesystem::path& gd);
 bool BuildStage27Files(const std::filesystem::path& gd);
@@ -227,6 +228,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildEventFiles(gd)) return false;
     if (!BuildCartFiles(gd)) return false;
     if (!BuildBossStomporFiles(gd)) return false;
+    if (!BuildBossGloomsbyFiles(gd)) return false;
     if (!BuildBossScorchelFiles(gd)) return false;
     return true;
 }

@@ -1,0 +1,144 @@
+#pragma once
+// The ghost boss fight (stage 63): the module, the boss's task and work, its
+// thirteen states, the geometry about the arena centre and the link to the
+// small ghost that carries the hourglass.
+#include "graphics/kw/KwMatrix.h"
+#include "src/task/Task.h"
+
+#include <cstdint>
+
+struct ModuleRecord;
+
+// ---- Module ------------------------------------------------------------------------------
+extern ModuleRecord GloomsbyModuleRecord;
+extern const float GloomsbyArenaCentre[4]; // centre x, floor height, centre z, start distance
+void GloomsbySelect();
+void GloomsbyRegister();
+void GloomsbyInit();
+void GloomsbyFree();
+// Keeps (x, z) within 260 of the centre; a point exactly on the circle stays.
+void GloomsbyKeepInArena(float* x, float* z);
+void GloomsbyKeepPlayerInArena();
+
+// ---- Core --------------------------------------------------------------------------------
+inline constexpr float GloombCentreX = 200.0f, GloombFloor = -40.0f, GloombCentreZ = 0.0f;
+inline constexpr float GloombOrbit = 200.0f, GloombKeepRadius = 260.0f, GloombColumn = 130.0f;
+inline constexpr int GloomsbyIntroFrames = 360;
+inline constexpr int GloomsbyHourglassFrames = 1380;
+
+struct GloomsbyLevelRow {
+    std::uint8_t chaseSeconds, fireBowls, floorFireSeconds, strategy;
+    float hiddenSpeed, ringSpeed;
+};
+static_assert(sizeof(GloomsbyLevelRow) == 12, "a level row is 12 bytes");
+extern const GloomsbyLevelRow GloomsbyLevels[4];
+// The row of a health value (health 1 -> row 0); out-of-range health clamps.
+const GloomsbyLevelRow& GloomsbyLevelFor(float health);
+
+// Flags of the boss's TaskWork.
+enum : std::uint16_t {
+    GloombFlagHit = 0x4,
+    GloombFlagReverse = 0x100,
+    GloombFlagSway = 0x200,
+    GloombFlagFade = 0x400,
+    GloombFlagDirect = 0x800,
+    GloombFlagCounterArmed = 0x2000,
+};
+
+// The small ghost's link (one per fight): it carries the hourglass until it is beaten.
+struct GloombCompanion {
+    KwVector position;
+    std::uint8_t mode;   // 0 follow, 1 flying to the boss, 2 beaten, 3 gone
+    std::uint8_t beaten; // set once the player beat it; read by the boss's movement step
+    Task* hourglass;
+};
+
+struct GloomsbyWork {
+    std::uint8_t lightMode, moveMode, form, hitSubState;
+    std::uint8_t counter;     // the short counter of state 6
+    KwVector velocity;
+    KwVector target;          // T
+    float hover;              // H
+    float thrust;
+    float maxSpeed;           // V
+    float gravity;
+    float fade;               // F
+    float silhouetteFrame;
+    float scaleStep[3];
+    float lightLevel;
+    std::int32_t heading;     // h
+    std::int32_t wobble[3];
+    std::int32_t spin;
+    std::int32_t countdown;   // state 5
+    std::int32_t holdFrames;  // frames until the current motion holds (no model motions yet)
+    GloombCompanion companion;
+    std::uint8_t touched;     // the player touched the boss this frame
+    std::uint8_t struck;      // the boss took a hit this frame
+};
+
+extern Task* GloomsbyCurrent;
+GloomsbyWork* GloomsbyWorkOf(Task* task);
+Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* arena);
+void GloomsbyDestroy(Task* task);
+void GloomsbyMainExec(Task* task);
+void GloomsbySetState(Task* task, int state);
+int GloomsbyIsReversed();
+int GloomsbyStateOf();
+int GloomsbyHealthOf();
+void GloomsbyToggleCircling();
+void GloomsbyLightMode(Task* task, int mode);
+// A strike on the boss's small body this frame (what the collision pass reports as damage).
+void GloomsbyStrike(Task* task);
+// The player reached the silhouette this frame.
+void GloomsbyTouch(Task* task);
+
+// ---- Geometry about the centre C = (200, -40, 0) ------------------------------------------
+std::int32_t GloombAngleOf(float x, float z); // the angle of the direction (x, z), 16 bits
+float GloombArenaOffset(const KwVector* p, KwVector* out);
+KwVector GloombArenaPoint(const KwVector* offset);
+KwVector GloombArenaRayPoint(const KwVector* direction, float r);
+KwVector GloombArenaAnglePoint(std::int32_t a, float r);
+KwVector GloombArenaRadialPoint(const KwVector* p, float r);
+std::int32_t GloombArenaTangent(const KwVector* p, bool reversed);
+KwVector GloombArenaClamp(const KwVector* p);
+std::int32_t GloombArenaRotate(const KwVector* p, std::int32_t a, bool reversed, KwVector* out);
+int GloombBearingGap(const KwVector* p, const KwVector* q);
+KwVector GloombStepVector(const KwVector* a, const KwVector* b, float n);
+float GloombFlatDistance(const KwVector* p, const KwVector* q, KwVector* out);
+
+// ---- States ------------------------------------------------------------------------------
+void GloomsbyStateRun(Task* task);
+int GloomsbyPlanEscape(Task* task);
+float GloomsbyJitterScale(float s, float* step);
+// A touch knocks the lead back only 130 or more from the centre.
+bool GloomsbyKnocksBack(float leadFromCentre);
+// The request of state 4 with no bowls left (movement mode 0) becomes state 6.
+int GloomsbyRequestedState(int state, int moveMode, int bowlsLeft);
+
+// ---- Companion and hourglass ----------------------------------------------------------------
+void GloombCompanionStart(Task* boss);
+void GloombCompanionReset(Task* boss);
+// 1 when the player threatens the small ghost, 255 when there is none, else 0.
+int GloombCompanionThreatTest(Task* boss);
+// The small ghost is beaten: it drops the hourglass, which starts running.
+void GloombCompanionBeat(Task* boss);
+// Follows the hourglass; 1 when the small ghost is gone or beaten.
+int GloombSandglassFollow(Task* boss);
+// The threat distance limit (squared units) by health.
+std::int32_t GloombThreatLimit(int health);
+
+// ---- Arena doors -------------------------------------------------------------------------------
+// One frame of a door: its mode (0 shut, 1 opening, 2 open, 3 closing), its
+// opening h (0..48) and rattle; t the hourglass's running count, S its run time.
+struct GloombDoorFrame {
+    int mode;
+    float h;
+    float shake;
+    int pending; // the mode of the next frame, or -1
+};
+GloombDoorFrame GloombDoorStep(int mode, float h, float shake, int running, float t, float runTime);
+void GloombDoorInit(Task* task);
+void GloombDoorExec(Task* task);
+// The column's two cylinders (radius 125 and 130 about the centre).
+Task* GloombColliCreate();
+void GloombColliExec(Task* task);

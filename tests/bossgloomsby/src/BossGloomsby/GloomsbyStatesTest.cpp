@@ -1,0 +1,297 @@
+// The ghost boss without the whole game: the geometry about the arena
+// centre, the arena's edge, the level table's effect on the hunt, the lunge
+// that repeats, the threat limits, the escape planner, the hourglass that
+// ends the hiding, and the strikes that count only while the boss flees.
+#include "src/BossGloomsby/BossGloomsby.h"
+
+#include "src/boss/BossWork.h"
+#include "src/c_colli/Collision.h"
+#include "src/player/Player.h"
+#include "src/stg25_Cryptel/CryptelSandglass.h"
+#include "src/task/Task.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(GloomsbyGeometry, PointsAboutTheCentre) {
+    struct Case {
+        const char* what;
+        KwVector p;
+        float distance;
+        KwVector clamped;
+    };
+    const Case cases[] = {
+        {"on the centre", {200, 10, 0}, 0.0f, {200, 10, 0}},
+        {"inside", {200, 5, 150}, 150.0f, {200, 5, 150}},
+        {"on the orbit", {400, 0, 0}, 200.0f, {400, 0, 0}},
+        {"outside keeps its height", {200, 33, -300}, 300.0f, {200, 33, -200}},
+        {"outside on a diagonal", {500, 0, 400}, 500.0f, {320, 0, 160}},
+    };
+    for (const Case& c : cases) {
+        KwVector off;
+        EXPECT_NEAR(GloombArenaOffset(&c.p, &off), c.distance, 1e-3f) << c.what;
+        EXPECT_FLOAT_EQ(off.x, c.p.x - 200.0f) << c.what;
+        const KwVector q = GloombArenaClamp(&c.p);
+        EXPECT_NEAR(q.x, c.clamped.x, 1e-3f) << c.what;
+        EXPECT_NEAR(q.y, c.clamped.y, 1e-3f) << c.what;
+        EXPECT_NEAR(q.z, c.clamped.z, 1e-3f) << c.what;
+    }
+    // Angle points and rays lie on the floor at the asked distance.
+    const KwVector a = GloombArenaAnglePoint(0x4000, 100.0f);
+    EXPECT_NEAR(a.x, 300.0f, 1e-3f);
+    EXPECT_NEAR(a.z, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(a.y, -40.0f);
+    const KwVector dir = {0, 0, -5};
+    const KwVector r = GloombArenaRayPoint(&dir, 130.0f);
+    EXPECT_NEAR(r.z, -130.0f, 1e-3f);
+    const KwVector none = {0, 0, 0};
+    const KwVector centre = GloombArenaRayPoint(&none, 130.0f);
+    EXPECT_FLOAT_EQ(centre.x, 200.0f) << "a direction of no length gives the centre, not a division by 0";
+    // The tangent is a quarter turn past the bearing, another half when reversed.
+    const KwVector east = {400, 0, 0};
+    EXPECT_EQ(GloombArenaTangent(&east, false), 0x8000);
+    EXPECT_EQ(GloombArenaTangent(&east, true), 0);
+    // A rotation keeps the distance and turns the bearing the circling's way.
+    KwVector turned;
+    GloombArenaRotate(&east, 0x4000, false, &turned);
+    EXPECT_NEAR(GloombArenaOffset(&turned, nullptr), 200.0f, 1e-2f);
+    KwVector back;
+    GloombArenaRotate(&east, 0x4000, true, &back);
+    EXPECT_NEAR(turned.z, -back.z, 1e-2f);
+    EXPECT_EQ(GloombBearingGap(&turned, &back), 0x8000);
+}
+
+TEST(GloomsbyArena, TheLeadIsKeptWithin260) {
+    struct Case {
+        float x, z, ex, ez;
+    };
+    const Case cases[] = {
+        {200, 0, 200, 0}, {460, 0, 460, 0}, {461, 0, 460, 0}, {200, -400, 200, -260}, {-100, 0, -60, 0},
+    };
+    for (const Case& c : cases) {
+        float x = c.x, z = c.z;
+        GloomsbyKeepInArena(&x, &z);
+        EXPECT_NEAR(x, c.ex, 1e-3f) << c.x << "," << c.z;
+        EXPECT_NEAR(z, c.ez, 1e-3f) << c.x << "," << c.z;
+    }
+}
+
+TEST(GloomsbyRules, LevelsRequestsAndThreatLimits) {
+    EXPECT_EQ(GloomsbyLevelFor(4.0f).chaseSeconds, 0);
+    EXPECT_EQ(GloomsbyLevelFor(3.0f).chaseSeconds, 0);
+    EXPECT_EQ(GloomsbyLevelFor(2.0f).chaseSeconds, 10);
+    EXPECT_EQ(GloomsbyLevelFor(1.0f).fireBowls, 8);
+    EXPECT_EQ(GloomsbyLevelFor(4.0f).floorFireSeconds, 15);
+    EXPECT_EQ(&GloomsbyLevelFor(0.0f), &GloomsbyLevels[0]) << "a spent boss reads the first row";
+    struct Request {
+        int state, moveMode, bowls, expected;
+    };
+    const Request requests[] = {{4, 0, 0, 6}, {4, 0, -1, 6}, {4, 0, 1, 4}, {4, 3, 0, 4}, {7, 0, 0, 7}};
+    for (const Request& r : requests)
+        EXPECT_EQ(GloomsbyRequestedState(r.state, r.moveMode, r.bowls), r.expected) << r.state << "/" << r.moveMode << "/" << r.bowls;
+    for (const float d : {0.0f, 129.9f}) EXPECT_FALSE(GloomsbyKnocksBack(d)) << d;
+    for (const float d : {130.0f, 250.0f}) EXPECT_TRUE(GloomsbyKnocksBack(d)) << d;
+    const std::int32_t limits[] = {0, 26089, 20578, 15653, 13044};
+    for (int health = 0; health <= 4; ++health) EXPECT_EQ(GloombThreatLimit(health), limits[health]) << health;
+}
+
+TEST(GloomsbyRules, TheDefeatShakeStaysInItsBand) {
+    float s = 1.0f, step = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        s = GloomsbyJitterScale(s, &step);
+        EXPECT_GT(s, 0.15f);
+        EXPECT_LT(s, 1.01f);
+    }
+}
+
+TEST(GloomsbyDoor, OpensRattlesAndSinksInSixteenSteps) {
+    const float S = 1380.0f, E = S * 0.0667f + 12.0f; // 104.046
+    struct Case {
+        const char* what;
+        int mode;
+        int running;
+        float t, runTime;
+        float h;
+        int pending;
+    };
+    const Case cases[] = {
+        {"shut waits", 0, 0, 0, S, 0.0f, -1},
+        {"shut opens when the glass runs", 0, 1, 0, S, 0.0f, 1},
+        {"half way up", 1, 1, 6, S, 48.0f * (1.0f - std::cos(6 * 1365 * 6.2831853f / 65536.0f)), -1},
+        {"open at 12", 1, 1, 12, S, 48.0f, 2},
+        {"closing from E", 2, 1, 105, S, 48.0f, 3},
+        {"one step down", 3, 1, E + 79.5f, S, 45.0f, -1},
+        {"eight steps down", 3, 1, E + 8 * 79.0f + 0.5f, S, 24.0f, -1},
+        {"all the way down", 3, 1, S, S, 0.0f, -1},
+        {"a short glass snaps shut", 3, 1, 15, 20, 0.0f, -1},
+    };
+    for (const Case& c : cases) {
+        const GloombDoorFrame f = GloombDoorStep(c.mode, c.mode == 0 ? 0.0f : 48.0f, 0.0f, c.running, c.t, c.runTime);
+        EXPECT_NEAR(f.h, c.h, 0.05f) << c.what;
+        EXPECT_EQ(f.pending, c.pending) << c.what;
+    }
+    // An hourglass that stops shuts the door at once, in every mode but shut.
+    for (int mode = 1; mode <= 3; ++mode) {
+        const GloombDoorFrame f = GloombDoorStep(mode, 30.0f, 0.2f, 0, 0.0f, S);
+        EXPECT_EQ(f.h, 0.0f) << mode;
+        EXPECT_EQ(f.pending, 0) << mode;
+    }
+}
+
+// The boss on a bare lead, every table of the fight put back after.
+class GloomsbyFight : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TaskFreeAll();
+        ColliStageInit();
+        saved_ = PlayerTaskWorks[0];
+        PlayerTaskWorks[0] = &player_;
+        player_.position = {200, -40, 250};
+        const KwVector start = {0, -40, 0};
+        boss_ = GloomsbyCreate(&start, 0, GloomsbyArenaCentre);
+        ASSERT_NE(boss_, nullptr);
+        w_ = GloomsbyWorkOf(boss_);
+        bw_ = BossWorkOf(boss_);
+    }
+    void TearDown() override {
+        TaskFreeAll();
+        ColliStageInit();
+        PlayerTaskWorks[0] = saved_;
+        GloomsbyCurrent = nullptr;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) TaskRunLevel(2);
+    }
+    void Enter(int state, int sub = 0) {
+        boss_->work->mode = static_cast<std::uint8_t>(state);
+        boss_->work->subMode = static_cast<std::uint8_t>(sub);
+    }
+    TaskWork player_{};
+    TaskWork* saved_ = nullptr;
+    Task* boss_ = nullptr;
+    GloomsbyWork* w_ = nullptr;
+    BossWork* bw_ = nullptr;
+};
+
+TEST_F(GloomsbyFight, TheIntroWaitsThenTheChaseLeadsOnByHealth) {
+    EXPECT_EQ(GloomsbyStateOf(), 0);
+    EXPECT_EQ(GloomsbyHealthOf(), 4);
+    EXPECT_NE(SandglassFind(0), nullptr) << "the hourglass hangs over the small ghost";
+    Frames(GloomsbyIntroFrames);
+    EXPECT_EQ(GloomsbyStateOf(), 0);
+    Frames(2);
+    EXPECT_EQ(GloomsbyStateOf(), 1);
+    // At health 3 and 4 the chase goes straight to the bowls; below, to the timed chase.
+    struct Case {
+        float health;
+        int after;
+    };
+    for (const Case c : {Case{4.0f, 4}, Case{3.0f, 4}, Case{2.0f, 2}, Case{1.0f, 2}}) {
+        bw_->health = c.health;
+        Enter(1, 2);
+        w_->holdFrames = 1;
+        player_.position = {200, -40, 250};
+        Frames(1);
+        EXPECT_EQ(GloomsbyStateOf(), c.after) << c.health;
+    }
+}
+
+TEST_F(GloomsbyFight, ALungeRepeatsWhileTheLeadStaysNear) {
+    for (const bool near : {true, false}) {
+        Enter(7, 3);
+        w_->form = 5;
+        w_->velocity = {0, 0, 0};
+        const TaskVector& p = boss_->work->position;
+        player_.position = near ? TaskVector{p.x + 50.0f, p.y, p.z} : TaskVector{p.x + 300.0f, p.y, p.z};
+        Frames(1);
+        EXPECT_EQ(GloomsbyStateOf(), near ? 7 : 1) << near;
+    }
+}
+
+TEST_F(GloomsbyFight, TheEscapePlannerAnswersOnlyOnTheFloorAndTheWall) {
+    for (int form = 0; form <= 11; ++form) {
+        w_->form = static_cast<std::uint8_t>(form);
+        boss_->work->position = {380, -40, 0};
+        const int planned = GloomsbyPlanEscape(boss_);
+        EXPECT_EQ(planned, form == 6 || form == 7 ? 1 : 0) << form;
+    }
+}
+
+TEST_F(GloomsbyFight, WithoutARunningHourglassTheHiddenAndExposedBossRecovers) {
+    for (const int state : {10, 11}) {
+        Enter(state, state == 10 ? 2 : 3);
+        w_->moveMode = state == 10 ? 2 : 3;
+        Frames(60);
+        EXPECT_EQ(GloomsbyStateOf(), 9) << state;
+    }
+}
+
+TEST_F(GloomsbyFight, StrikesCountOnlyInTheFlightsAndTheFourthDefeats) {
+    // The small ghost is beaten: the hourglass drops and runs, the boss shrinks.
+    Enter(1);
+    GloombCompanionBeat(boss_);
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 600; ++i) {
+            Frames(1);
+            if (GloomsbyStateOf() == 10) return true;
+        }
+        return false;
+    }()) << "state " << GloomsbyStateOf();
+    EXPECT_EQ(SandglassIsRunning(0), 1);
+    for (int hit = 1; hit <= 4; ++hit) {
+        for (const int sub : {1, 2, 5}) {
+            Enter(11, sub);
+            w_->moveMode = 3;
+            boss_->work->timer = 50;
+            GloomsbyStrike(boss_);
+            Frames(1);
+            EXPECT_EQ(GloomsbyHealthOf(), 5 - hit) << "no effect in sub-state " << sub;
+        }
+        Enter(11, hit % 2 ? 3 : 4);
+        GloomsbyStrike(boss_);
+        Frames(1);
+        EXPECT_EQ(GloomsbyHealthOf(), 4 - hit);
+        EXPECT_EQ(GloomsbyStateOf(), hit < 4 ? 11 : 12) << hit;
+    }
+}
+
+TEST_F(GloomsbyFight, TheSilhouetteIsPulledOutOnlyByTheComboStep) {
+    struct Case {
+        std::uint8_t action;
+        int state;
+    };
+    for (const Case c : {Case{0, 10}, Case{61, 10}, Case{62, 11}, Case{66, 11}}) {
+        SandglassFind(0)->work->mode = 3; // running, so the hiding is not timed out
+        Enter(10, 2);
+        w_->form = 6;
+        w_->moveMode = 2;
+        boss_->work->scale.x = 1.5f;
+        player_.mode = c.action;
+        GloomsbyTouch(boss_);
+        Frames(1);
+        EXPECT_EQ(GloomsbyStateOf(), c.state) << static_cast<int>(c.action);
+        if (c.state == 10) EXPECT_EQ(boss_->work->subMode, 5) << "touched";
+    }
+}
+
+TEST_F(GloomsbyFight, AReelingLeadMakesTheHuntingBossDrawBack) {
+    struct Case {
+        int state;
+        std::uint8_t action;
+        int after;
+    };
+    for (const Case c : {Case{1, 15, 5}, Case{2, 15, 5}, Case{1, 0, 1}, Case{6, 15, 6}}) {
+        Enter(c.state, 1);
+        w_->moveMode = 0;
+        boss_->work->timer = 100;
+        player_.position = {200, -40, 250};
+        player_.mode = c.action;
+        Frames(1);
+        EXPECT_EQ(GloomsbyStateOf(), c.after) << c.state << "/" << static_cast<int>(c.action);
+    }
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The real start-up enters stage 63, the ghost boss fight, on the sample
+// tree. A scripted lead waits out the intro by the column, keeps its
+// distance while the boss hunts round the circle, beats the small ghost (the
+// strike on it is injected: the small ghost is not yet the placed GHOST), so
+// the hourglass drops and runs, the lights come up and the boss shrinks into
+// its silhouette; the lead steps on the silhouette, is offered its action
+// and pulls the boss out (injected: the combo needs shallow water here),
+// and four strikes on the fleeing boss (injected where the lead's attack
+// does not land) bring its defeat and the stage clear.
+#include "src/BossGloomsby/BossGloomsby.h"
+#include "src/boss/BossWork.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
+#include "src/stg25_Cryptel/CryptelSandglass.h"
+#include "src/task/Task.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <algorithm>
+#include <vector>
+#include <cstdlib>
+
+namespace headlessgloomsby {
+namespace {
+
+class HeadlessGloomsbyRun : public odytest::HeadlessGame {
+protected:
+    void Frames(int n) { FramesUntil([] { return false; }, n); }
+    void Enter() {
+        HeadlessControls controls;
+        controls.stage = 63;
+        controls.nullDevice = true;
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0] && GloomsbyCurrent; }, 900));
+        ASSERT_EQ(CurrentModuleRecord, &GloomsbyModuleRecord);
+    }
+    static int State() { return GloomsbyStateOf(); }
+    // The arena's placed doors and hatch.
+    static std::vector<Task*> Doors() {
+        std::vector<Task*> doors;
+        for (Task* head : TaskLevelHeads)
+            for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+                if (!TaskIsDying(t) && t->exec == GloombDoorExec) doors.push_back(t);
+        return doors;
+    }
+    static int Sub() { return GloomsbyCurrent ? GloomsbyCurrent->work->subMode : -1; }
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+};
+
+TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItFourTimes) {
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_EQ(State(), 0) << "the intro";
+    EXPECT_EQ(GloomsbyHealthOf(), 4);
+    EXPECT_NE(SandglassFind(0), nullptr) << "the hourglass over the small ghost";
+    EXPECT_EQ(PlayerControl[0], 0) << "the lead waits out the intro";
+
+    // The intro ends; the boss hunts round its circle.
+    ASSERT_TRUE(FramesUntil([] { return State() == 1; }, GloomsbyIntroFrames + 30));
+    EXPECT_EQ(PlayerControl[0], 1);
+    // The lead stands off by the column, away from the boss's circle, until
+    // the boss has turned to its fire bowls.
+    ASSERT_TRUE(FramesUntil(
+        [] {
+            PlayerSetPosition(0, 200.0f, -40.0f, 60.0f);
+            return State() == 4 || State() == 6;
+        },
+        900))
+        << "state " << State();
+    // Outside the arena the lead is put back on its edge.
+    PlayerSetPosition(0, 200.0f, -40.0f, 400.0f);
+    Frames(2);
+    EXPECT_LE(std::abs(PlayerTaskWorks[0]->position.z), 260.5f);
+
+    // The small ghost is beaten: the hourglass drops and runs, the boss shrinks and hides.
+    GloombCompanionBeat(GloomsbyCurrent);
+    ASSERT_TRUE(FramesUntil([] { return State() == 8; }, 5));
+    ASSERT_TRUE(FramesUntil([] { return State() == 10; }, 400)) << "state " << State() << " sub " << Sub();
+    EXPECT_EQ(SandglassIsRunning(0), 1);
+    EXPECT_EQ(GloomsbyWorkOf(GloomsbyCurrent)->lightMode, 1) << "the lights are up";
+    // The doors follow the running hourglass: open, and by now sinking again.
+    const std::vector<Task*> doors = Doors();
+    ASSERT_FALSE(doors.empty()) << "the doors are placed";
+    EXPECT_TRUE(FramesUntil([&doors] {
+        for (Task* d : doors)
+            if (d->work->mode == 0 || d->work->scale.x <= 0.0f) return false;
+        return true;
+    }, 30)) << "the doors are open: mode " << static_cast<int>(doors[0]->work->mode) << " h " << doors[0]->work->scale.x;
+
+    // The lead reaches the silhouette and takes the offered action: the boss is pulled out.
+    ASSERT_TRUE(FramesUntil([] { return Sub() == 2; }, 120));
+    const TaskVector at = GloomsbyCurrent->work->position;
+    PlayerSetPosition(0, at.x, -38.0f, at.z);
+    GloomsbyTouch(GloomsbyCurrent);
+    Frames(1);
+    EXPECT_EQ(Sub(), 5) << "touched";
+    // The pull-out is the lead's combo step on the silhouette; the script
+    // cannot start the combo on dry ground, so the pull-out is injected.
+    const std::int8_t* queue = PlayerCharacterWorks[0]->actionQueue;
+    EXPECT_NE(std::find(queue, queue + 8, 61), queue + 8) << "the floor silhouette offers its action";
+    GloomsbySetState(GloomsbyCurrent, 11);
+    ASSERT_TRUE(FramesUntil([] { return State() == 11 && Sub() >= 1; }, 5));
+
+    // Four strikes while it flees.
+    for (int hit = 1; hit <= 4; ++hit) {
+        ASSERT_TRUE(FramesUntil([] { return Sub() == 3 || Sub() == 4; }, 400)) << "hit " << hit << " sub " << Sub();
+        GloomsbyStrike(GloomsbyCurrent);
+        Frames(1);
+        EXPECT_EQ(GloomsbyHealthOf(), 4 - hit);
+    }
+    EXPECT_EQ(State(), 12) << "the defeat";
+    EXPECT_TRUE(FramesUntil([] { return StageCleared != 0; }, 900)) << "the clear, state " << State() << " sub " << Sub();
+}
+
+} // namespace
+} // namespace headlessgloomsby
