@@ -273,7 +273,9 @@ TEST_F(GloomsbyFight, TheSilhouetteIsPulledOutOnlyByTheComboStep) {
         GloomsbyTouch(boss_);
         Frames(1);
         EXPECT_EQ(GloomsbyStateOf(), c.state) << static_cast<int>(c.action);
-        if (c.state == 10) EXPECT_EQ(boss_->work->subMode, 5) << "touched";
+        if (c.state == 10) {
+            EXPECT_EQ(boss_->work->subMode, 5) << "touched";
+        }
     }
 }
 
