@@ -819,6 +819,9 @@ Task* AL_FieldCreate(int kind, const float position[3], float radius, int life);
 
 Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                       std::uint8_t* record);
+Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
+Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
+                          std::uint8_t* record);
 
 // ---- Drive items and small animals ----------------------------------------------------------------
 
@@ -873,6 +876,12 @@ void ALO_FruitExecutor(Task* task);
 // ability remainders and the kind's extra).
 void ALO_FruitBite(Task* pet, int kind, bool last);
 float ALO_FruitScale(int kind, int bites);
+void ALO_SeedExecutor(Task* task);
+void ALO_ObakeHeadExecutor(Task* task);
+// How a hat of a kind is drawn, and the egg colour of a shell hat.
+enum : int { HatDrawGarden, HatDrawLibrary, HatDrawShell };
+int ALO_HatDrawKind(int kind);
+int ALO_HatShellColour(int kind);
 
 // A race fruit's work: mode 0 dropping, 1 lying, 2 rolling, 3 held by a pet;
 // the 16-bit timer is its counter; four bites at creation.
@@ -902,9 +911,6 @@ void ALO_GrowTreeSave(Task* tree);
 Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                        std::uint8_t* record);
 Task* ALO_VorraDriveCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
-Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
-Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
-                          std::uint8_t* record);
 void AL_ItemIconInit();
 void AL_ItemIconDisp(Task* task);
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).

@@ -126,50 +126,106 @@ TEST_F(Carried, TakingAHalfEatenFruitFromAPetTellsItAndKeepsTheBites) {
     EXPECT_EQ(ALW_GetPartner(fruit), nullptr);
 }
 
-// Settling ends after its frames; a moving object on the ground rests on its
-// 32nd still frame, and one still rolling slowly never does.
+// Settling ends after its frames; a moving object on the ground rests after
+// its still frames, and (fruit, seed) one still rolling slowly never does.
 TEST_F(Carried, SettleAndRestCounts) {
     struct Case {
         const char* name;
         Task* (*make)();
         int settleFrames, stillFrames;
+        bool rollingResets;
     };
     const Case cases[] = {
-        {"fruit", [] { return ALO_FruitCreate(0, Here, 0, nullptr, nullptr); }, 22, 32},
+        {"fruit", [] { return ALO_FruitCreate(0, Here, 0, nullptr, nullptr); }, 22, 32, true},
+        {"seed", [] { return ALO_SeedCreate(3, Here, nullptr, nullptr); }, 32, 32, true},
+        {"hat", [] { return ALO_ObakeHeadCreate(1, Here, 0, nullptr, nullptr); }, 12, 12, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Task* task = c.make();
         ASSERT_NE(task, nullptr);
-        for (int frame = 1; frame < c.settleFrames; ++frame) task->exec(task);
+        // On the ground (the seed steps first: keep its step from clearing the contact).
+        const auto frame = [task](float speed) {
+            MoveWork* move = MoveWorkOf(task);
+            move->velocity = {speed, 0.0f, 0.0f};
+            move->flags |= MoveStopped;
+            task->work->flags |= 1u;
+            task->exec(task);
+        };
+        for (int n = 1; n < c.settleFrames; ++n) task->exec(task);
         EXPECT_EQ(task->work->mode, 0);
         task->exec(task);
         EXPECT_EQ(task->work->mode, 2);
-        for (int frame = 0; frame < 200; ++frame) {
-            MoveWorkOf(task)->velocity = {0.01f, 0.0f, 0.0f};
-            task->work->flags |= 1u;
-            task->exec(task);
+        if (c.rollingResets) {
+            for (int n = 0; n < 200; ++n) frame(0.01f);
+            EXPECT_EQ(task->work->mode, 2) << "still rolling";
         }
-        EXPECT_EQ(task->work->mode, 2) << "still rolling";
-        for (int frame = 1; frame < c.stillFrames; ++frame) {
-            MoveWorkOf(task)->velocity = {0.0f, 0.0f, 0.0f};
-            task->work->flags |= 1u;
-            task->exec(task);
-        }
+        task->work->timer = 0;
+        for (int n = 1; n < c.stillFrames; ++n) frame(0.0f);
         EXPECT_EQ(task->work->mode, 2);
-        task->work->flags |= 1u;
-        task->exec(task);
+        frame(0.0f);
         EXPECT_EQ(task->work->mode, 1);
         TaskFree(task);
     }
 }
 
-TEST_F(Carried, AFruitKindOutsideTheTableEmptiesItsRecord) {
-    std::uint8_t* save = AL_SaveFindFreeSlot(ALW_Fruit);
-    ASSERT_NE(save, nullptr);
-    ObjectRecordWrite(save, {24, static_cast<std::int16_t>(AreaNeut), 3, 0, {0.0f, 0.0f, 0.0f}});
-    EXPECT_EQ(ALO_FruitCreate(24, Here, 0, nullptr, save), nullptr);
-    EXPECT_EQ(ObjectRecordRead(save).kind, -1);
+TEST_F(Carried, SeedsAndHatsGoToThePetTheyAreHandedTo) {
+    Task* (*const makers[])() = {[] { return ALO_SeedCreate(0, Here, nullptr, nullptr); },
+                                 [] { return ALO_ObakeHeadCreate(3, Here, 0, nullptr, nullptr); }};
+    for (auto make : makers) {
+        ResetGarden();
+        AL_SaveNewGarden();
+        Task* pet = Pet();
+        Task* thing = make();
+        ASSERT_TRUE(pet && thing);
+        Mode(thing, 3);
+        thing->work->flags |= 0x8000u;
+        thing->exec(thing);
+        thing->work->flags &= ~0x8000u;
+        AL_HoldObject(thing, pet);
+        thing->exec(thing);
+        EXPECT_EQ(thing->work->mode, 4);
+        AL_HoldPoint(pet);
+        thing->exec(thing);
+        EXPECT_EQ(thing->work->mode, 4) << "it follows the pet's hands";
+        EXPECT_EQ(PetGet16(Rec(pet), PetOff::Liking), 0) << "no liking for a seed or hat";
+        thing->exec(thing);
+        EXPECT_EQ(thing->work->mode, 2) << "let go once the pet no longer holds it";
+    }
+}
+
+TEST_F(Carried, HatKindsDrawTheirModelsAndShellsTheirColour) {
+    struct Case {
+        int kind, draw, colour;
+    };
+    const Case cases[] = {{0, HatDrawShell, 0},    {1, HatDrawGarden, 0},  {4, HatDrawLibrary, 0},
+                          {5, HatDrawLibrary, 0},  {7, HatDrawLibrary, 0}, {9, HatDrawLibrary, 0},
+                          {15, HatDrawGarden, 0},  {16, HatDrawShell, 0},  {20, HatDrawShell, 4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ALO_HatDrawKind(c.kind), c.draw) << "kind " << c.kind;
+        if (c.draw == HatDrawShell) EXPECT_EQ(ALO_HatShellColour(c.kind), c.colour) << "kind " << c.kind;
+    }
+}
+
+TEST_F(Carried, ASavedKindOutsideItsTableEmptiesTheRecord) {
+    struct Case {
+        int category, kind;
+        Task* (*make)(int kind, std::uint8_t* record);
+    };
+    const Case cases[] = {
+        {ALW_Fruit, 24, [](int k, std::uint8_t* r) { return ALO_FruitCreate(k, Here, 0, nullptr, r); }},
+        {ALW_Seed, 7, [](int k, std::uint8_t* r) { return ALO_SeedCreate(k, Here, nullptr, r); }},
+        {ALW_Hat, 69, [](int k, std::uint8_t* r) { return ALO_ObakeHeadCreate(k, Here, 0, nullptr, r); }},
+        {ALW_Hat, -3, [](int k, std::uint8_t* r) { return ALO_ObakeHeadCreate(k, Here, 0, nullptr, r); }},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t* save = AL_SaveFindFreeSlot(c.category);
+        ASSERT_NE(save, nullptr);
+        ObjectRecordWrite(save, {static_cast<std::int16_t>(c.kind), static_cast<std::int16_t>(AreaNeut), 3, 0,
+                                 {0.0f, 0.0f, 0.0f}});
+        EXPECT_EQ(c.make(c.kind, save), nullptr) << "kind " << c.kind;
+        EXPECT_EQ(ObjectRecordRead(save).kind, -1) << "kind " << c.kind;
+    }
 }
 
 } // namespace carried
