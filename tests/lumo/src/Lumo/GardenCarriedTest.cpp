@@ -230,3 +230,25 @@ TEST_F(Carried, ASavedKindOutsideItsTableEmptiesTheRecord) {
 
 } // namespace carried
 } // namespace lumotest
+
+namespace lumotest {
+namespace carried {
+
+// With its category full a fruit stays unregistered: it still rolls and rests,
+// and without an entry nothing can hold it from a pet's side.
+TEST_F(Carried, AFruitWithoutAnEntryIsNeverPetHeld) {
+    Task* last = nullptr;
+    do {
+        last = ALO_FruitCreate(0, Here, 0, nullptr, nullptr);
+        ASSERT_NE(last, nullptr);
+    } while (ALW_EntryOf(last));
+    for (int mode : {1, 2, 4}) {
+        Mode(last, mode);
+        last->work->flags |= 1u;
+        last->exec(last);
+        EXPECT_NE(last->work->mode, 4) << "from mode " << mode;
+    }
+}
+
+} // namespace carried
+} // namespace lumotest
