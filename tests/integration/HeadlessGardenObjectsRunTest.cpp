@@ -152,7 +152,7 @@ TEST_F(HeadlessGardenObjects, ThePetEatsSwimsAndAbsorbsAndTheAnimalsWander) {
     EXPECT_GT(std::hypot(rolling->work->position.x - drop[0], rolling->work->position.z - drop[2]), 1.0f) << "it rolled";
     const std::string lying = (tree_->root() / "garden-fruit-lying.png").string();
     const TaskVector rest = rolling->work->position;
-    PlayerSetPosition(0, rest.x, rest.y + 1.0f, rest.z - 16.0f);
+    PlayerSetPosition(0, rest.x - 7.0f, rest.y + 1.0f, rest.z - 18.0f);
     PlayerTaskWorks[0]->rotation[1] = 0;
     Frames(30, pet);
     ScreenshotRequestPath = lying;
