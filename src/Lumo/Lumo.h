@@ -817,6 +817,12 @@ void ALO_EntranceLampDisplayer(Task* task);
 // more counts down, below 1 it lasts until removed.
 Task* AL_FieldCreate(int kind, const float position[3], float radius, int life);
 
+Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
+                      std::uint8_t* record);
+Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
+Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
+                          std::uint8_t* record);
+
 // ---- Drive items and small animals ----------------------------------------------------------------
 
 // A drive item's work (kinds 21 to 24): mode 0 resting, 1 floating, 2 carried
@@ -852,6 +858,31 @@ struct MinimalAnimalWork {
 MinimalAnimalWork* AL_MinimalWorkOf(Task* task);
 void AL_MinimalFreeMove(Task* task);
 
+// A fruit's, seed's or hat's work (the carried objects): mode 0 settling,
+// 1 resting, 2 moving, 3 held by the player, 4 held by a pet; sub-mode 0 on a
+// mode's first frame; flags 0x8000 while the player holds it, 1 ground
+// contact; the 16-bit timer counts the mode's frames. A fruit keeps its kind in
+// rotation X and its bites left in rotation Z.
+struct GardenCarriedWork {
+    TaskWork head;
+    float previous[3];        // the position at the end of the last frame
+    std::int32_t holdHeading; // the player's heading plus the object's while held
+    std::uint8_t* record;     // its save record, or null
+    std::uint8_t finished;    // eaten: the task frees itself at its next exec
+};
+GardenCarriedWork* ALO_FruitWorkOf(Task* task);
+void ALO_FruitExecutor(Task* task);
+// What a pet's bite of a fruit of this kind does to it (the last bite adds the
+// ability remainders and the kind's extra).
+void ALO_FruitBite(Task* pet, int kind, bool last);
+float ALO_FruitScale(int kind, int bites);
+void ALO_SeedExecutor(Task* task);
+void ALO_ObakeHeadExecutor(Task* task);
+// How a hat of a kind is drawn, and the egg colour of a shell hat.
+enum : int { HatDrawGarden, HatDrawLibrary, HatDrawShell };
+int ALO_HatDrawKind(int kind);
+int ALO_HatShellColour(int kind);
+
 // A race fruit's work: mode 0 dropping, 1 lying, 2 rolling, 3 held by a pet;
 // the 16-bit timer is its counter; four bites at creation.
 struct ALO_RaceFruitWork {
@@ -880,11 +911,6 @@ void ALO_GrowTreeSave(Task* tree);
 Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                        std::uint8_t* record);
 Task* ALO_VorraDriveCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
-Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
-                      std::uint8_t* record);
-Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
-Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
-                          std::uint8_t* record);
 void AL_ItemIconInit();
 void AL_ItemIconDisp(Task* task);
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).

@@ -146,24 +146,5 @@ Task* ALO_VorraDriveCreate(int kind, const float position[3], const float* veloc
     return task;
 }
 
-Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t, const float*, std::uint8_t* record) {
-    Task* task = StandInObject("ALO_Fruit", 4, position, ALW_Fruit, static_cast<std::uint16_t>(kind), record);
-    if (task && record) task->work->rotation[2] = GardenGet16(record + 4);
-    return task;
-}
-Task* ALO_SeedCreate(int kind, const float position[3], const float*, std::uint8_t* record) {
-    return StandInObject("ALO_Seed", 4, position, ALW_Seed, static_cast<std::uint16_t>(kind), record);
-}
-Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t, const float*, std::uint8_t* record) {
-    if (record) {
-        ObjectRecord r = ObjectRecordRead(record);
-        if (r.kind < 0) {
-            r = {static_cast<std::int16_t>(kind), static_cast<std::int16_t>(GardenCurrentArea), 0, 0,
-                 {position[0], position[1], position[2]}};
-            ObjectRecordWrite(record, r);
-        }
-    }
-    return StandInObject("ALO_ObakeHead", 4, position, ALW_Hat, static_cast<std::uint16_t>(kind), record);
-}
 void AL_ItemIconInit() {}
 void AL_ItemIconDisp(Task*) {}

@@ -121,6 +121,46 @@ TEST_F(HeadlessGardenObjects, ThePetEatsSwimsAndAbsorbsAndTheAnimalsWander) {
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-pet-eating.png",
                                    std::filesystem::copy_options::overwrite_existing);
 
+    // It eats the fruit to the end: four bites give the whole of kind 1's
+    // ability column, and the fruit leaves the garden.
+    const auto column = [&] { return record[PetOff::SkillProgress + 4] + 100 * record[PetOff::SkillLevel + 4]; };
+    const int fed = column();
+    const auto inGarden = [](Task* t) {
+        for (int n = 0; ALW_GetEntry(ALW_Fruit, n); ++n)
+            if (ALW_GetEntry(ALW_Fruit, n)->task == t) return true;
+        return false;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return !inGarden(fruit); }, 1200)) << "the fruit is eaten";
+    EXPECT_EQ(column() - fed, 99) << "the four bites' abilities";
+
+    // A fruit thrown down rolls and comes to rest on the ground.
+    const TaskVector by = PlayerTaskWorks[0]->position;
+    const float drop[3] = {by.x + 6.0f, by.y + 4.0f, by.z + 6.0f};
+    const float toss[3] = {0.3f, 0.2f, 0.1f};
+    const float seedAt[3] = {drop[0] - 4.0f, drop[1], drop[2]};
+    const float hatAt[3] = {drop[0] + 4.0f, drop[1], drop[2] - 2.0f};
+    Task* rolling = ALO_FruitCreate(4, drop, 0, toss, nullptr);
+    Task* seed = ALO_SeedCreate(2, seedAt, toss, nullptr);
+    Task* hat = ALO_ObakeHeadCreate(1, hatAt, 0, toss, nullptr);
+    ASSERT_TRUE(rolling && seed && hat);
+    bool moved = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        moved |= rolling->work->mode == 2;
+        return rolling->work->mode == 1 && seed->work->mode == 1 && hat->work->mode == 1;
+    }, 900)) << "fruit, seed and hat come to rest";
+    EXPECT_TRUE(moved);
+    EXPECT_GT(std::hypot(rolling->work->position.x - drop[0], rolling->work->position.z - drop[2]), 1.0f) << "it rolled";
+    const std::string lying = (tree_->root() / "garden-fruit-lying.png").string();
+    const TaskVector rest = rolling->work->position;
+    PlayerSetPosition(0, rest.x - 7.0f, rest.y + 1.0f, rest.z - 18.0f);
+    PlayerTaskWorks[0]->rotation[1] = 0;
+    Frames(30, pet);
+    ScreenshotRequestPath = lying;
+    Frames(1, pet);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(lying, std::filesystem::path(keep) / "garden-fruit-lying.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+
     // In the pond: it swims.
     AL_SetBehavior(pet, AL_BehaviorIdle, -1);
     pet->work->position = {-70.0f, -6.0f, -100.0f};
