@@ -203,7 +203,9 @@ TEST_F(Carried, HatKindsDrawTheirModelsAndShellsTheirColour) {
                           {15, HatDrawGarden, 0},  {16, HatDrawShell, 0},  {20, HatDrawShell, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(ALO_HatDrawKind(c.kind), c.draw) << "kind " << c.kind;
-        if (c.draw == HatDrawShell) EXPECT_EQ(ALO_HatShellColour(c.kind), c.colour) << "kind " << c.kind;
+        if (c.draw == HatDrawShell) {
+            EXPECT_EQ(ALO_HatShellColour(c.kind), c.colour) << "kind " << c.kind;
+        }
     }
 }
 
