@@ -149,8 +149,52 @@ enum TombrelModelId : int {
     TrSandBody, TrSandGlass, TrSandCap, TrSandHeap, TrSandStream, TrSandTurning,
     TrDoorFrame, TrDoorPanel, TrHatchPanel,
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
-    TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp, TrModelCount
+    TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
+    TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
-enum TombrelLandId : int { TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandCount };
+enum TombrelLandId : int {
+    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandCount
+};
 const KwObject* TombrelLandNode(TombrelLandId id);
+
+// ---- Scenery: warp, neon lamp, plant, windmill, block, spider web, ship, light ----------------
+
+void TombrelWarpInit(Task* task);
+void NEON(Task* task);
+void WEED(Task* task);
+void WINDMILL(Task* task);
+void BLOCK(Task* task);
+void SPIDERWEB(Task* task);
+void SHIP(Task* task);
+void LIGHT(Task* task);
+// The warp's trip frame (0 waiting, 1..116 on the way).
+int TombrelWarpTimer(const Task* task);
+
+// The flicker of a neon lamp's glow: sub-step and the 16-bit glow angle t.
+// r is this frame's draw (0..1), fresh a second one for the choice at the
+// bottom of the second dip. Returns the mode to request (0 when the glow is
+// back at full), or -1.
+struct NeonFlickerState {
+    std::uint8_t step;
+    std::uint16_t glow;
+};
+int NeonFlickerStep(NeonFlickerState& s, float r, float fresh);
+// The glow's brightness for the glow angle: truncate(sin(t) x 255).
+int NeonBrightness(std::uint16_t glow);
+
+// A plant's next sway frame from frame f (0 at rest) for sway speed scale y;
+// `runThrough` when player 0 runs through it on the ground. Frames outside
+// the 20-frame sway go back to rest.
+int WeedNextFrame(int f, float scaleY, bool runThrough);
+
+// The windmill's vane speed from the placement's rotation z (its low 16 bits, signed).
+int WindmillSpeed(std::int32_t rotationZ);
+// A block's nearness radius: 200 per unit of its largest scaled size, plus 10.
+float BlockNearRadius(const TaskVector& scale);
+
+// The ship's sound volume at distance d from player 0; false beyond 3500 (no sound).
+bool ShipVolume(float d, int* volume);
+// The ship's next motion frame: speed (scale y + 1) x 0.667, wrapped into the
+// motion's frames (a motion without frames stays at 0).
+float ShipNextFrame(float frame, float scaleY, int frameCount);

@@ -40,6 +40,15 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-30, 0, -2.5f, 30, 50, 2.5f, 0xFF8A7A90u},           // key door panel
     {-400, -200, -400, 400, 600, 400, 0xFF283040u},       // far background
     {-4, -4, -4, 4, 4, 4, 0xFFFFFFFFu},                   // lamp
+    {-6, 0, -6, 6, 20, 6, 0xFF505060u},                   // neon lamp's base
+    {-10, 20, -2, 10, 24, 2, 0xFF8080A0u},                // neon lamp's spinning top
+    {-4, 24, -4, 4, 32, 4, 0xFFFFFFFFu},                  // neon glow (tinted by its brightness)
+    {-1, 0, -1, 1, 2, 1, 0xFF3A8A30u},                    // plant (2 high, 4 across at size 1)
+    {-30, 0, -80, 30, 40, 80, 0xFF6A4A30u},               // ship
+    {-20, -20, -0.2f, 20, 20, 0.2f, 0x80E0E0E0u},         // spider web
+    {-8, -100, -8, 8, 0, 8, 0xFF705A40u},                 // windmill's tower (under its hub)
+    {-2, -100, -10, 2, 100, 10, 0xFFB09070u},             // windmill's vanes (a cross turned about x)
+    {-100, -100, -100, 100, 100, 100, 0xFF706860u},       // block (200 on a side at scale 0)
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {
@@ -48,6 +57,8 @@ constexpr TrBox TrLandBoxes[TrLandCount] = {
     {-25, -2, -25, 25, 0, 25, 0},
     {-12, 0, -12, 12, 10, 12, 0},
     {-30, 0, -2.5f, 30, 50, 2.5f, 0},
+    {-2, -100, -10, 2, 100, 10, 0},
+    {-100, -100, -100, 100, 100, 100, 0},
 };
 
 std::vector<KwVector> TrBoxPoints(const TrBox& b) {

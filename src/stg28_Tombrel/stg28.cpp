@@ -128,24 +128,24 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W7, 2, 0x1, 99980000.0f, SANDGLASS, "SANDGLASS"},
     {W7, 2, 0x1, 99980000.0f, DOOR, "DOOR"},
     {W2, 2, 0x1, 25000000.0f, RangeCheckOnlyObject, "CHIMNEY"},     // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "NEON"},         // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, NEON, "NEON"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "FIREPOT"},      // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "TORCHCUP"},     // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKHEAD"},    // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKRAIL"},    // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "BLOCK"},        // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, BLOCK, "BLOCK"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "AWNING"},       // STAND-IN
     {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "EYE"},          // STAND-IN
-    {W2, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LIGHT"},              // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "WINDMILL"},     // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "WEED"},         // STAND-IN
+    {W2, 2, 0x0, 0.0f, LIGHT, "LIGHT"},
+    {W2, 2, 0x1, 1000000.0f, WINDMILL, "WINDMILL"},
+    {W2, 2, 0x1, 1000000.0f, WEED, "WEED"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH"},    // STAND-IN
-    {W2, 2, 0x0, 0.0f, RangeCheckOnlyObject, "WARP"},               // STAND-IN
+    {W2, 2, 0x0, 0.0f, TombrelWarpInit, "WARP"},
     {W3, 2, 0x0, 0.0f, RangeCheckOnlyObject, "PYRAMID"},            // STAND-IN
     {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "SNAKESTATUE"},  // STAND-IN
-    {W2, 2, 0x1, 25000000.0f, RangeCheckOnlyObject, "SHIP"},        // STAND-IN
+    {W2, 2, 0x1, 25000000.0f, SHIP, "SHIP"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "HANGRING"},     // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SPIDERWEB"},    // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, SPIDERWEB, "SPIDERWEB"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "BOARD"},        // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH2"},   // STAND-IN
     {W2, 2, 0x1, 1000000.0f, GLightSwInit, "G LIGHT SW"},

@@ -1,0 +1,119 @@
+// Stage 28's scenery rules: the neon glow's flicker, the plant's sway frames,
+// the windmill's speed, the block's nearness and the ship's sound and motion.
+#include "src/stg28_Tombrel/Stage28.h"
+
+#include "graphics/kw/KwMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(TombrelNeon, GlowDipsToAFifthThenComesBackToFull) {
+    // No early turn (r high), and the choice at the second dip goes back up to full.
+    NeonFlickerState s = {0, 0x4000};
+    std::vector<int> glows;
+    int request = -1;
+    for (int i = 0; i < 40 && request < 0; ++i) {
+        request = NeonFlickerStep(s, 0.9f, 0.1f);
+        glows.push_back(s.glow);
+    }
+    const std::vector<int> expected = {0x3800, 0x3000, 0x2800, 0x2000, 0x1800, 0x1000, 0x800,  // down in seven
+                                       0x1000, 0x1800, 0x2000,                                  // up to the cap
+                                       0x1800, 0x1000, 0x800,                                   // down again
+                                       0x1000, 0x1800, 0x2000, 0x2800, 0x3000, 0x3800, 0x4000}; // back to full
+    EXPECT_EQ(glows, expected);
+    EXPECT_EQ(request, 0);
+    EXPECT_EQ(NeonBrightness(0x4000), 255);
+    EXPECT_EQ(NeonBrightness(0x800), static_cast<int>(kwGetSine(0x800) * 255.0f));
+}
+
+TEST(TombrelNeon, FlickerStepsTurnEarlyAndRepeat) {
+    const struct {
+        NeonFlickerState in;
+        float r, fresh;
+        NeonFlickerState out;
+        int request;
+    } cases[] = {
+        {{1, 0x800}, 0.2f, 0.0f, {2, 0x1000}, -1},   // an early turn below the cap
+        {{1, 0x1800}, 0.9f, 0.0f, {2, 0x2000}, -1},  // the cap
+        {{2, 0x1000}, 0.9f, 0.7f, {1, 0x800}, -1},   // flickers once more
+        {{2, 0x1000}, 0.9f, 0.2f, {3, 0x800}, -1},   // rises to full
+        {{3, 0x3800}, 0.9f, 0.0f, {3, 0x4000}, 0},   // full: back to steady
+        {{0, 0x1000}, 0.9f, 0.0f, {1, 0x800}, -1},
+    };
+    for (const auto& c : cases) {
+        NeonFlickerState s = c.in;
+        EXPECT_EQ(NeonFlickerStep(s, c.r, c.fresh), c.request) << int(c.in.step) << " " << c.in.glow;
+        EXPECT_EQ(s.step, c.out.step) << int(c.in.step) << " " << c.in.glow;
+        EXPECT_EQ(s.glow, c.out.glow) << int(c.in.step) << " " << c.in.glow;
+    }
+}
+
+std::vector<int> Sway(float scaleY) {
+    std::vector<int> frames;
+    int f = WeedNextFrame(0, scaleY, true);
+    for (int i = 0; i < 40 && f != 0; ++i) {
+        frames.push_back(f);
+        f = WeedNextFrame(f, scaleY, true);
+    }
+    return frames;
+}
+
+TEST(TombrelWeed, SwayFramesFollowTheSpeedAndEndAtRest) {
+    std::vector<int> oneByOne;
+    for (int i = 1; i <= 19; ++i) oneByOne.push_back(i);
+    EXPECT_EQ(Sway(0.0f), oneByOne);
+    EXPECT_EQ(Sway(4.0f), (std::vector<int>{5, 10, 15}));
+    EXPECT_EQ(Sway(-1.0f), std::vector<int>{});        // no speed: never starts
+    EXPECT_EQ(Sway(-3.0f), std::vector<int>{});        // backward speed would never come back: stays at rest
+    EXPECT_EQ(WeedNextFrame(0, 0.0f, false), 0);       // walking slowly or jumping through leaves it still
+    EXPECT_EQ(WeedNextFrame(-4, -3.0f, false), 0);     // a stray frame goes back to rest
+}
+
+TEST(TombrelWindmill, SpeedIsTheLowSixteenBitsSigned) {
+    const struct {
+        std::int32_t rotationZ;
+        int speed;
+    } cases[] = {{0, 0}, {0x100, 256}, {0xFF00, -256}, {0x1FF00, -256}, {0x7FFF, 0x7FFF}};
+    for (const auto& c : cases) EXPECT_EQ(WindmillSpeed(c.rotationZ), c.speed) << c.rotationZ;
+}
+
+TEST(TombrelBlock, NearnessGrowsWithTheLargestSize) {
+    const struct {
+        TaskVector scale;
+        float radius;
+    } cases[] = {{{0, 0, 0}, 210.0f}, {{-1, 0, 0}, 210.0f}, {{0, 3, 1}, 810.0f}, {{2, 0, -1}, 610.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(BlockNearRadius(c.scale), c.radius);
+}
+
+TEST(TombrelShip, VolumeFadesWithDistanceAndStopsBeyond3500) {
+    const struct {
+        float d;
+        bool sounds;
+        int volume;
+    } cases[] = {{0.0f, true, 85}, {1500.0f, true, 85}, {2864.0f, true, 9}, {3045.0f, true, 0}, {3499.0f, true, -24}, {3500.0f, false, 0}};
+    for (const auto& c : cases) {
+        int v = 0;
+        EXPECT_EQ(ShipVolume(c.d, &v), c.sounds) << c.d;
+        if (c.sounds) {
+            EXPECT_EQ(v, c.volume) << c.d;
+        }
+    }
+}
+
+TEST(TombrelShip, MotionWrapsBothWays) {
+    const struct {
+        float frame, scaleY;
+        int count;
+        float next;
+    } cases[] = {
+        {0.0f, 0.0f, 200, 0.667f},   {10.0f, -1.0f, 200, 10.0f},  // speed 0: stands
+        {198.9f, 0.0f, 200, 0.0f},   {0.0f, -3.0f, 200, 199.0f},  // past the end / below 0
+        {5.0f, 0.0f, 0, 0.0f},       {5.0f, 0.0f, 1, 0.0f},       // no frames / one frame
+    };
+    for (const auto& c : cases) EXPECT_NEAR(ShipNextFrame(c.frame, c.scaleY, c.count), c.next, 1e-4f) << c.frame;
+}
+
+} // namespace
