@@ -150,7 +150,7 @@ enum TombrelModelId : int {
     TrDoorFrame, TrDoorPanel, TrHatchPanel,
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
     TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
-    TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrModelCount
+    TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
 enum TombrelLandId : int {
@@ -168,6 +168,8 @@ void BLOCK(Task* task);
 void SPIDERWEB(Task* task);
 void SHIP(Task* task);
 void LIGHT(Task* task);
+// The pyramid players carry and throw (its exec is the shared PyramidExec).
+void PYRAMID(Task* task);
 // The warp's trip frame (0 waiting, 1..116 on the way).
 int TombrelWarpTimer(const Task* task);
 

@@ -49,6 +49,7 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-8, -100, -8, 8, 0, 8, 0xFF705A40u},                 // windmill's tower (under its hub)
     {-2, -100, -10, 2, 100, 10, 0xFFB09070u},             // windmill's vanes (a cross turned about x)
     {-100, -100, -100, 100, 100, 100, 0xFF706860u},       // block (200 on a side at scale 0)
+    {-3.5f, 0, -3.5f, 3.5f, 5, 3.5f, 0xFFC0A060u},        // pyramid
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {

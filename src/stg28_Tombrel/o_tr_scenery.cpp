@@ -14,6 +14,7 @@
 #include "src/Kwutil/KwGeometry.h"
 #include "src/OBJECT/ObjLight.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
@@ -24,6 +25,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
 #include "src/stg16_Gorrack/WarpTrip.h"
+#include "src/stg28_Tombrel/Pyramid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -363,6 +365,26 @@ void TombrelLightExec(Task* task) {
         if (LightEntry* l = EfObjLightAdd(p, &at, &TombrelLights[c], w->scale.x)) EfObjLightFlicker(l);
 }
 
+// ---- Pyramid --------------------------------------------------------------------------------
+
+const CollisionShape PyramidShapes[3] = {
+    {0, ColliFormCylinder, 0x70, 0x00, 0x2400, {0.0f, 2.0f, 0.0f}, 15.0f, 4.0f, 0, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x27, 0x00, 0x2000, {0.0f, 1.6573f, 0.0f}, 3.358f, 0, 0, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x77, 0x00, 0, {0.0f, 0.0f, 0.0f}, 3.8f, 0, 0, 0, 0, 0, 0},
+};
+
+void PyramidDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
+    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    kwDrawChunkModel(TombrelModel(TrPyramid));
+    kwPopMatrixStack();
+}
+
 } // namespace
 
 // ---- Rules ----------------------------------------------------------------------------------
@@ -543,4 +565,22 @@ void LIGHT(Task* task) {
     task->exec = TombrelLightExec;
     task->display = EmptyFunc;
     task->destructor = EmptyFunc;
+}
+
+void PYRAMID(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    task->exec = PyramidExec;
+    task->display = PyramidDisplay;
+    task->destructor = ComObjWorkFree;
+    w->id = static_cast<std::uint8_t>(w->rotation[2] & 0xFF);
+    w->rotation[2] = 0;
+    ColliInit(task, PyramidShapes, 3, 4);
+    if (task->velocityWork) ObjectSetHoldClass(w, 10);
+    const KwVector at = PosOf(w);
+    if (ComObjWork* physics = ComObjWorkAlloc(&at)) {
+        physics->groundBounce = 0.39f;
+        physics->flags |= ComObjMayRest;
+        task->extraWork = reinterpret_cast<ExtraWork*>(physics);
+    }
 }

@@ -141,7 +141,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x1, 1000000.0f, WEED, "WEED"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH"},    // STAND-IN
     {W2, 2, 0x0, 0.0f, TombrelWarpInit, "WARP"},
-    {W3, 2, 0x0, 0.0f, RangeCheckOnlyObject, "PYRAMID"},            // STAND-IN
+    {W3, 2, 0x0, 0.0f, PYRAMID, "PYRAMID"},
     {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "SNAKESTATUE"},  // STAND-IN
     {W2, 2, 0x1, 25000000.0f, SHIP, "SHIP"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "HANGRING"},     // STAND-IN

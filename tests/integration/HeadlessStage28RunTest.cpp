@@ -168,10 +168,10 @@ TEST_F(HeadlessStage28Run, ASandglassHoldsItsDoorOpenAndTheKeyOpensTheKeyDoor) {
 
 TEST_F(HeadlessStage28Run, TheWarpFadesHimDownTheHallAndTheBlockBearsHim) {
     ASSERT_NO_FATAL_FAILURE(Enter(28, 0));
-    // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship.
+    // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid.
     Put(0.0f, 5.0f, -1700.0f);
     Frames(5);
-    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT"})
+    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID"})
         EXPECT_FALSE(odytest::TasksNamed(name).empty()) << name;
 
     // Dropped onto the block (top 100 high), he comes to stand on it.
