@@ -12,7 +12,9 @@
 #include "src/task/Task.h"
 
 #include <cstdint>
+#include <vector>
 
+struct CollisionShape;
 struct KwModel;
 struct KwObject;
 struct MovableLandSlot;
@@ -150,7 +152,8 @@ enum TombrelModelId : int {
     TrDoorFrame, TrDoorPanel, TrHatchPanel,
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
     TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
-    TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid, TrModelCount
+    TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid,
+    TrRingBracket, TrRingDrum, TrRingHub, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
 enum TombrelLandId : int {
@@ -170,6 +173,7 @@ void SHIP(Task* task);
 void LIGHT(Task* task);
 // The pyramid players carry and throw (its exec is the shared PyramidExec).
 void PYRAMID(Task* task);
+void HANGRING(Task* task);
 // The warp's trip frame (0 waiting, 1..116 on the way).
 int TombrelWarpTimer(const Task* task);
 
@@ -200,3 +204,10 @@ bool ShipVolume(float d, int* volume);
 // The ship's next motion frame: speed (scale y + 1) x 0.667, wrapped into the
 // motion's frames (a motion without frames stays at 0).
 float ShipNextFrame(float frame, float scaleY, int frameCount);
+
+// The turning ring bar's spoke children: their fixed angles, 6553 apart from
+// 0 and below 32765 (five children of two spokes each).
+std::vector<std::int32_t> HangRingSpokeAngles();
+// The bar's four shapes for the added length sx: the two bars beside the drum
+// and the two end balls.
+void HangRingBarShapes(float sx, CollisionShape out[4]);

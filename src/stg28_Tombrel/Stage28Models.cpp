@@ -50,6 +50,9 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-2, -100, -10, 2, 100, 10, 0xFFB09070u},             // windmill's vanes (a cross turned about x)
     {-100, -100, -100, 100, 100, 100, 0xFF706860u},       // block (200 on a side at scale 0)
     {-3.5f, 0, -3.5f, 3.5f, 5, 3.5f, 0xFFC0A060u},        // pyramid
+    {-10, -2, -2, 38, 2, 2, 0xFF7A7068u},                 // ring bar's end bracket and bar
+    {0, -8, -8, 22, 8, 8, 0xFF8A6A48u},                   // ring bar's drum half
+    {-3, -3, -3, 3, 3, 3, 0xFFC0B090u},                   // ring bar's hub
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {

@@ -385,6 +385,62 @@ void PyramidDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+// ---- Turning ring bar -----------------------------------------------------------------------
+
+void HangRingExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    ColliRegister(task);
+    w->rotation[0] = static_cast<std::int32_t>(w->scale.z * 256.0f + static_cast<float>(w->rotation[0]));
+}
+
+void HangRingSpokeExec(Task* child) {
+    const Task* parent = child->parent;
+    if (!parent || !parent->work) return;
+    const TaskWork* p = parent->work;
+    TaskWork* w = child->work;
+    w->position = p->position;
+    KwMatrix m = kwIdentityMatrix();
+    Turn(&m, static_cast<Angle>(p->rotation[1]), kwRotateMatrixY);
+    Turn(&m, static_cast<Angle>(p->rotation[2]), kwRotateMatrixZ);
+    Turn(&m, static_cast<Angle>(p->rotation[0]), kwRotateMatrixX);
+    Turn(&m, static_cast<Angle>(child->userData.word), kwRotateMatrixZ);
+    Angle x = 0, y = 0, z = 0;
+    MatrixToAnglesYZX(&m, &x, &y, &z);
+    w->rotation[0] = x;
+    w->rotation[1] = y;
+    w->rotation[2] = z;
+    ColliRegister(child);
+}
+
+void HangRingDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    const float sx = w->scale.x;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
+    for (int side = 0; side < 2; ++side) {
+        kwPushMatrixStack();
+        if (side) kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(0x8000));
+        kwTranslateMatrix(kwGetCurrentMatrix(), -(sx + 60.0f), 0.0f, 0.0f);
+        kwDrawChunkModel(TombrelModel(TrRingBracket));
+        kwPopMatrixStack();
+    }
+    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
+    for (int side = 0; side < 2; ++side) {
+        kwPushMatrixStack();
+        if (side) kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(0x8000));
+        kwTranslateMatrix(kwGetCurrentMatrix(), -22.0f, 0.0f, 0.0f);
+        kwScaleCurrentMatrix((sx + 38.0f) / 38.0f, 1.0f, 1.0f);
+        kwDrawChunkModel(TombrelModel(TrRingDrum));
+        kwPopMatrixStack();
+    }
+    kwDrawChunkModel(TombrelModel(TrRingHub));
+    kwPopMatrixStack();
+}
+
 } // namespace
 
 // ---- Rules ----------------------------------------------------------------------------------
@@ -442,6 +498,20 @@ float ShipNextFrame(float frame, float scaleY, int frameCount) {
     if (frame > last) frame = 0.0f;
     if (frame < 0.0f) frame = last;
     return frame;
+}
+
+std::vector<std::int32_t> HangRingSpokeAngles() {
+    std::vector<std::int32_t> out;
+    for (std::int32_t a = 0; a < 32765; a += 6553) out.push_back(a);
+    return out;
+}
+
+void HangRingBarShapes(float sx, CollisionShape out[4]) {
+    const float h = sx / 2.0f;
+    out[0] = {0, ColliFormOrientedCylinder, 0x77, 0x0C, 0x200, {41.0f + h, 0, 0}, 2.0f, 19.0f + h, 0, 0, 0, 0, 0x4000};
+    out[1] = {0, ColliFormOrientedCylinder, 0x77, 0x0C, 0x200, {-41.0f - h, 0, 0}, 2.0f, 19.0f + h, 0, 0, 0, 0, 0x4000};
+    out[2] = {0, ColliFormSphere, 0x77, 0x0C, 0x200, {70.0f + sx, 0, 0}, 10.0f, 0, 0, 0, 0, 0, 0};
+    out[3] = {0, ColliFormSphere, 0x77, 0x0C, 0x200, {-70.0f - sx, 0, 0}, 10.0f, 0, 0, 0, 0, 0, 0};
 }
 
 // ---- Object-list inits ----------------------------------------------------------------------
@@ -583,4 +653,24 @@ void PYRAMID(Task* task) {
         physics->flags |= ComObjMayRest;
         task->extraWork = reinterpret_cast<ExtraWork*>(physics);
     }
+}
+
+void HANGRING(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    CollisionShape bar[4];
+    HangRingBarShapes(task->work->scale.x, bar);
+    ColliInit(task, bar, 4, 4);
+    static const CollisionShape spokes[2] = {
+        {0, ColliFormOrientedCylinder, 0x77, 0x0C, 0x200, {20.1849f, 0, 0}, 2.1115f, 7.1774f, 0, 0, 0, 0, 0},
+        {0, ColliFormOrientedCylinder, 0x77, 0x0C, 0x200, {-20.1849f, 0, 0}, 2.1115f, 7.1774f, 0, 0, 0, 0, 0},
+    };
+    for (std::int32_t a : HangRingSpokeAngles()) {
+        Task* child = TaskCreateChild(TaskWithWork, HangRingSpokeExec, task);
+        if (!child) break;
+        child->userData.word = a;
+        ColliInit(child, spokes, 2, 4);
+    }
+    task->display = HangRingDisplay;
+    task->exec = HangRingExec;
+    task->destructor = EmptyFunc;
 }

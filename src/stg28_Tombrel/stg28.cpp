@@ -144,7 +144,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W3, 2, 0x0, 0.0f, PYRAMID, "PYRAMID"},
     {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "SNAKESTATUE"},  // STAND-IN
     {W2, 2, 0x1, 25000000.0f, SHIP, "SHIP"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "HANGRING"},     // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, HANGRING, "HANGRING"},
     {W2, 2, 0x1, 1000000.0f, SPIDERWEB, "SPIDERWEB"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "BOARD"},        // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH2"},   // STAND-IN

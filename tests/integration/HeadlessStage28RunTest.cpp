@@ -168,11 +168,17 @@ TEST_F(HeadlessStage28Run, ASandglassHoldsItsDoorOpenAndTheKeyOpensTheKeyDoor) {
 
 TEST_F(HeadlessStage28Run, TheWarpFadesHimDownTheHallAndTheBlockBearsHim) {
     ASSERT_NO_FATAL_FAILURE(Enter(28, 0));
-    // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid.
+    // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid, ring bar.
     Put(0.0f, 5.0f, -1700.0f);
     Frames(5);
-    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID"})
+    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID", "HANGRING"})
         EXPECT_FALSE(odytest::TasksNamed(name).empty()) << name;
+    // The ring bar's drum turns 4 x 256 a frame.
+    if (Task* ring = NearestNamed("HANGRING", 0.0f, -1750.0f)) {
+        const std::int32_t before = ring->work->rotation[0];
+        Frames(1);
+        EXPECT_EQ(ring->work->rotation[0] - before, 1024);
+    }
 
     // Dropped onto the block (top 100 high), he comes to stand on it.
     Put(-300.0f, 150.0f, -1800.0f);

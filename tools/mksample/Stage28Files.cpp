@@ -25,7 +25,7 @@ namespace {
 
 enum : std::uint16_t { Tr28Ring = 0, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71,
                        Tr28Neon = 73, Tr28Block = 78, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
-                       Tr28Ship = 88, Tr28Web = 90 };
+                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90 };
 
 setfile::Row Tr28Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
                      std::int16_t rz = 0, float p0 = 0, float p1 = 0, float p2 = 0) {
@@ -68,7 +68,8 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28KeyDoor, 200.0f, 0.0f, -1200.0f, 0, 0, 0, 0, 0, 1.0f));
     // Past the key doors: the warp box sends player 0 on to z -2500, facing
     // down the hall; about it a neon lamp, a plant, a windmill, a block to
-    // stand on, a web, a ship, a point light and a pyramid to carry.
+    // stand on, a web, a ship, a point light, a pyramid to carry and
+    // a turning ring bar.
     rows.push_back(Tr28Row(Tr28Warp, 0.0f, 15.0f, -1500.0f, 0, 0, 0, 0.0f, 10.0f, -2500.0f));
     rows.push_back(Tr28Row(Tr28Neon, -200.0f, 0.0f, -1500.0f, 0, 0, 0x200));
     rows.push_back(Tr28Row(Tr28Light, 0.0f, 30.0f, -1550.0f, 0, 0, 0, 200.0f, 0.0f, 1.0f));
@@ -78,6 +79,7 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28Web, 0.0f, 60.0f, -1900.0f, 0, 0, 0, 1.0f));
     rows.push_back(Tr28Row(Tr28Ship, -400.0f, 0.0f, -2000.0f, 0, 0x4000, 0, 0.0f, 0.0f, 0.0f));
     rows.push_back(Tr28Row(Tr28Pyramid, 60.0f, 0.0f, -1650.0f));
+    rows.push_back(Tr28Row(Tr28HangRing, 0.0f, 60.0f, -1750.0f, 0, 0, 0, 0.0f, 0.0f, 4.0f));
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "src/stg28_Tombrel/Stage28.h"
 
 #include "graphics/kw/KwMatrix.h"
+#include "src/c_colli/Collision.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,26 @@ TEST(TombrelShip, MotionWrapsBothWays) {
         {5.0f, 0.0f, 0, 0.0f},       {5.0f, 0.0f, 1, 0.0f},       // no frames / one frame
     };
     for (const auto& c : cases) EXPECT_NEAR(ShipNextFrame(c.frame, c.scaleY, c.count), c.next, 1e-4f) << c.frame;
+}
+
+TEST(TombrelHangRing, SpokesStand6553ApartAndTheBarsReachTheEnds) {
+    EXPECT_EQ(HangRingSpokeAngles(), (std::vector<std::int32_t>{0, 6553, 13106, 19659, 26212}));
+    const struct {
+        float sx;
+        float barCentre, barHalf, end;
+    } cases[] = {{0.0f, 41.0f, 19.0f, 70.0f}, {20.0f, 51.0f, 29.0f, 90.0f}};
+    for (const auto& c : cases) {
+        CollisionShape s[4];
+        HangRingBarShapes(c.sx, s);
+        // Each bar runs from the drum (22 out) to its end ball.
+        EXPECT_FLOAT_EQ(s[0].centre.x, c.barCentre) << c.sx;
+        EXPECT_FLOAT_EQ(s[1].centre.x, -c.barCentre) << c.sx;
+        EXPECT_FLOAT_EQ(s[0].centre.x - s[0].b, 22.0f) << c.sx;
+        EXPECT_FLOAT_EQ(s[0].b, c.barHalf) << c.sx;
+        EXPECT_EQ(s[0].angZ, 0x4000) << "laid along the axis";
+        EXPECT_FLOAT_EQ(s[2].centre.x, c.end) << c.sx;
+        EXPECT_FLOAT_EQ(s[3].centre.x, -c.end) << c.sx;
+    }
 }
 
 } // namespace
