@@ -153,11 +153,11 @@ enum TombrelModelId : int {
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
     TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
     TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid,
-    TrRingBracket, TrRingDrum, TrRingHub, TrModelCount
+    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
 enum TombrelLandId : int {
-    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandCount
+    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandCount
 };
 const KwObject* TombrelLandNode(TombrelLandId id);
 
@@ -174,6 +174,10 @@ void LIGHT(Task* task);
 // The pyramid players carry and throw (its exec is the shared PyramidExec).
 void PYRAMID(Task* task);
 void HANGRING(Task* task);
+void WALL(Task* task);
+void TombrelBoard(Task* task);
+// 1 when the crouch wall stands between the camera and the player of the screen being drawn.
+int WallSeeThrough(Task* task);
 // The warp's trip frame (0 waiting, 1..116 on the way).
 int TombrelWarpTimer(const Task* task);
 
@@ -211,3 +215,13 @@ std::vector<std::int32_t> HangRingSpokeAngles();
 // The bar's four shapes for the added length sx: the two bars beside the drum
 // and the two end balls.
 void HangRingBarShapes(float sx, CollisionShape out[4]);
+
+// The glow's blink at stage frame f: up from 0 to 1 over five frames, down
+// over the next 55.
+float TombrelBlink(std::uint32_t frame);
+// The crouch wall's width factor: 0.8, or 1.0625 for odd |scale z|.
+float WallWidth(float scaleZ);
+// Whether the sight line from camera c to player p (both in the wall's frame,
+// the wall at the origin facing +z) crosses the plane 10 in front of the wall
+// within the window |X| < 50 w + 5, -10 < Y < 60.
+int WallSightLocal(const KwVector& p, const KwVector& c, float w);

@@ -53,6 +53,10 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-10, -2, -2, 38, 2, 2, 0xFF7A7068u},                 // ring bar's end bracket and bar
     {0, -8, -8, 22, 8, 8, 0xFF8A6A48u},                   // ring bar's drum half
     {-3, -3, -3, 3, 3, 3, 0xFFC0B090u},                   // ring bar's hub
+    {-50, 15, -20, 50, 60, -10, 0xFF8A7A68u},             // crouch wall (the gap under it to crawl through)
+    {-50, 58, -21, 50, 61, -9, 0xFFFFE080u},              // its glowing trim (tinted by the blink)
+    {-25, 0, -1, 25, 50, 1, 0xFF6A5A48u},                 // board
+    {-22, 3, 1, 22, 47, 1.5f, 0xFFFFFFFFu},               // its glow (tinted by the blink)
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {
@@ -63,6 +67,7 @@ constexpr TrBox TrLandBoxes[TrLandCount] = {
     {-30, 0, -2.5f, 30, 50, 2.5f, 0},
     {-2, -100, -10, 2, 100, 10, 0},
     {-100, -100, -100, 100, 100, 100, 0},
+    {-50, 15, -20, 50, 60, -10, 0},
 };
 
 std::vector<KwVector> TrBoxPoints(const TrBox& b) {

@@ -11,6 +11,7 @@
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
 #include "src/BossTitanox/TitanoxDraw.h"
+#include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/OBJECT/ObjLight.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -19,13 +20,16 @@
 #include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
+#include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
 #include "src/stg16_Gorrack/WarpTrip.h"
+#include "src/stg25_Cryptel/SandglassDoor.h"
 #include "src/stg28_Tombrel/Pyramid.h"
+#include "src/stg28_Tombrel/SandglassSub.h"
 
 #include <algorithm>
 #include <cmath>
@@ -441,7 +445,84 @@ void HangRingDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+// ---- Crouch wall and board ------------------------------------------------------------------
+
+struct WallWork {
+    MovableLandSlot* land;
+};
+
+WallWork* WallOf(const Task* task) { return static_cast<WallWork*>(task->userData.pointer); }
+
+void WallFree(Task* task) {
+    if (WallWork* wall = WallOf(task)) {
+        LandObjectTaskRelease(task, wall->land);
+        MemFree(wall, __FILE__, __LINE__);
+    }
+    task->userData.pointer = nullptr;
+}
+
+void WallExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    if (WallWork* wall = WallOf(task); wall && wall->land) {
+        if (PlayerInSphere(&wall->land->node.position, 113.4f)) w->flags |= 0x100u;
+        else w->flags &= ~0x100u;
+    }
+    ColliRegister(task);
+}
+
+std::uint32_t BlinkTint(float q, float top) {
+    return static_cast<std::uint32_t>(static_cast<int>(q * top)) * 0x1000000u + 0xFFFFFFu;
+}
+
+void WallDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    const float width = WallWidth(w->scale.z);
+    kwDrawControlFlags |= 0x2400u;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    kwScaleCurrentMatrix(width, 1.0f, 1.0f);
+    if (WallSeeThrough(task)) CnkModelDrawTint(SeeThroughTint, TombrelModel(TrWall));
+    else kwDrawChunkModel(TombrelModel(TrWall));
+    const std::uint32_t trim = BlinkTint(TombrelBlink(GameFrameCount), 255.0f);
+    if (trim == 0xFFFFFFFFu) kwDrawChunkModel(TombrelModel(TrWallTrim));
+    else CnkModelDrawTint(trim, TombrelModel(TrWallTrim));
+    kwPopMatrixStack();
+    kwDrawControlFlags &= ~0x2400u;
+}
+
+void BoardExec(Task* task) { ObjectRangeCheckDefault(task); }
+
+void BoardDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    const float s = w->scale.x + 1.0f;
+    const std::uint32_t g = static_cast<std::uint8_t>(static_cast<int>(TombrelBlink(GameFrameCount) * 208.0f));
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    kwScaleCurrentMatrix(s, s, 1.0f);
+    kwDrawChunkModel(TombrelModel(TrBoard));
+    CnkModelDrawTint(g * 0x01010101u, TombrelModel(TrBoardGlow));
+    kwPopMatrixStack();
+}
+
 } // namespace
+
+int WallSeeThrough(Task* task) {
+    if (!task || !task->work) return 0;
+    const int screen = CameraCurrentScreen >= 0 && CameraCurrentScreen < 2 ? CameraCurrentScreen : 0;
+    const TaskWork* pw = PlayerTaskWorks[screen];
+    const CameraView* view = CameraViews[screen];
+    if (!pw || !view) return 0;
+    const TaskWork* w = task->work;
+    const KwVector at = PosOf(w);
+    const KwVector p = DoorLocalPoint(PosOf(pw), at, w->rotation[1]);
+    const KwVector c = DoorLocalPoint(view->pos, at, w->rotation[1]);
+    return WallSightLocal(p, c, WallWidth(w->scale.z));
+}
 
 // ---- Rules ----------------------------------------------------------------------------------
 
@@ -512,6 +593,23 @@ void HangRingBarShapes(float sx, CollisionShape out[4]) {
     out[1] = {0, ColliFormOrientedCylinder, 0x77, 0x0C, 0x200, {-41.0f - h, 0, 0}, 2.0f, 19.0f + h, 0, 0, 0, 0, 0x4000};
     out[2] = {0, ColliFormSphere, 0x77, 0x0C, 0x200, {70.0f + sx, 0, 0}, 10.0f, 0, 0, 0, 0, 0, 0};
     out[3] = {0, ColliFormSphere, 0x77, 0x0C, 0x200, {-70.0f - sx, 0, 0}, 10.0f, 0, 0, 0, 0, 0, 0};
+}
+
+float TombrelBlink(std::uint32_t frame) {
+    const std::uint32_t c = frame % 60;
+    return c < 5 ? static_cast<float>(c) * 0.25f : static_cast<float>(59 - c) / 54.0f;
+}
+
+float WallWidth(float scaleZ) { return static_cast<int>(std::fabs(scaleZ)) % 2 == 0 ? 0.8f : 1.0625f; }
+
+int WallSightLocal(const KwVector& p, const KwVector& c, float w) {
+    // The plane lies 10 in front of the wall's origin.
+    const float pz = p.z + 10.0f, cz = c.z + 10.0f;
+    if (cz == pz || cz * pz > 0.0f) return 0;
+    const float t = -cz / (pz - cz);
+    const float x = c.x + (p.x - c.x) * t, y = c.y + (p.y - c.y) * t;
+    const float half = w * 100.0f / 2.0f + 5.0f;
+    return x > -half && x < half && y > -10.0f && y < 60.0f ? 1 : 0;
 }
 
 // ---- Object-list inits ----------------------------------------------------------------------
@@ -672,5 +770,36 @@ void HANGRING(Task* task) {
     }
     task->display = HangRingDisplay;
     task->exec = HangRingExec;
+    task->destructor = EmptyFunc;
+}
+
+void WALL(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    auto* wall = static_cast<WallWork*>(MemCalloc(1, sizeof(WallWork), __FILE__, __LINE__));
+    if (!wall) return;
+    task->userData.pointer = wall;
+    task->exec = WallExec;
+    task->display = WallDisplay;
+    task->destructor = WallFree;
+    const float width = WallWidth(w->scale.z);
+    wall->land = SceneryLandClaim(task, TrLandWall, 7u);
+    if (wall->land) {
+        KwObject& n = wall->land->node;
+        n.scale = {width, 1.0f, 1.0f};
+        n.angles[0] = n.angles[2] = 0;
+        n.angles[1] = static_cast<Angle>(w->rotation[1]);
+        n.position = PosOf(w);
+        DynamicLandAdd(0x20000001u, &n, task);
+    }
+    const CollisionShape shape = {0, ColliFormBox, 0xFF, 0x0C, 0x2000, {0.0f, 32.5f, -15.0f}, 37.5f * width, 17.5f, 5.0f,
+                                  0, 0, 0, 0x4000};
+    ColliInit(task, &shape, 1, 4);
+}
+
+void TombrelBoard(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    task->exec = BoardExec;
+    task->display = BoardDisplay;
     task->destructor = EmptyFunc;
 }

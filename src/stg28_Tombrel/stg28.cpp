@@ -121,7 +121,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x0, 0.0f, SwRingLineInit, "SWDRNGL"},
     {W2, 2, 0x0, 0.0f, SwRingCircleInit, "SWDRNGC"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "IRONBAR"},      // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "WALL"},         // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, WALL, "WALL"},
     {W3, 2, 0x4, 0.0f, KEY, "KEY"},
     {W6, 2, 0x1, 1000000.0f, KEYHOLE, "KEYHOLE"},
     {W7, 2, 0x1, 1000000.0f, KEYDOOR, "KEYDOOR"},
@@ -146,7 +146,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x1, 25000000.0f, SHIP, "SHIP"},
     {W2, 2, 0x1, 1000000.0f, HANGRING, "HANGRING"},
     {W2, 2, 0x1, 1000000.0f, SPIDERWEB, "SPIDERWEB"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "BOARD"},        // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, TombrelBoard, "BOARD"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH2"},   // STAND-IN
     {W2, 2, 0x1, 1000000.0f, GLightSwInit, "G LIGHT SW"},
     {W2, 2, 0x0, 0.0f, LinkZoneExec, "LINKLINK"},

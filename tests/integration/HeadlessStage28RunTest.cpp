@@ -168,6 +168,20 @@ TEST_F(HeadlessStage28Run, ASandglassHoldsItsDoorOpenAndTheKeyOpensTheKeyDoor) {
 
 TEST_F(HeadlessStage28Run, TheWarpFadesHimDownTheHallAndTheBlockBearsHim) {
     ASSERT_NO_FATAL_FAILURE(Enter(28, 0));
+    // Beyond the crouch wall with the camera following on the near side, he
+    // is seen through it.
+    Task* wall = nullptr;
+    bool seen = false;
+    for (int i = 0; i < 60 && !seen; ++i) {
+        Put(0.0f, 5.0f, -1350.0f);
+        Frames(1);
+        wall = NearestNamed("WALL", 0.0f, -1300.0f);
+        seen = wall && WallSeeThrough(wall);
+    }
+    ASSERT_NE(wall, nullptr);
+    EXPECT_TRUE(seen) << "the wall between camera and player turns see-through";
+    EXPECT_FALSE(odytest::TasksNamed("BOARD").empty());
+
     // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid, ring bar.
     Put(0.0f, 5.0f, -1700.0f);
     Frames(5);

@@ -23,9 +23,9 @@ std::string Stage12Tune(double base);
 
 namespace {
 
-enum : std::uint16_t { Tr28Ring = 0, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71,
+enum : std::uint16_t { Tr28Ring = 0, Tr28Wall = 66, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71,
                        Tr28Neon = 73, Tr28Block = 78, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
-                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90 };
+                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91 };
 
 setfile::Row Tr28Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
                      std::int16_t rz = 0, float p0 = 0, float p1 = 0, float p2 = 0) {
@@ -70,6 +70,9 @@ std::vector<setfile::Row> Tr28Placement() {
     // down the hall; about it a neon lamp, a plant, a windmill, a block to
     // stand on, a web, a ship, a point light, a pyramid to carry and
     // a turning ring bar.
+    // A crouch wall across the hall before the warp, with a glowing board beside it.
+    rows.push_back(Tr28Row(Tr28Wall, 0.0f, 0.0f, -1300.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f));
+    rows.push_back(Tr28Row(Tr28Board, -150.0f, 10.0f, -1300.0f));
     rows.push_back(Tr28Row(Tr28Warp, 0.0f, 15.0f, -1500.0f, 0, 0, 0, 0.0f, 10.0f, -2500.0f));
     rows.push_back(Tr28Row(Tr28Neon, -200.0f, 0.0f, -1500.0f, 0, 0, 0x200));
     rows.push_back(Tr28Row(Tr28Light, 0.0f, 30.0f, -1550.0f, 0, 0, 0, 200.0f, 0.0f, 1.0f));

@@ -117,6 +117,36 @@ TEST(TombrelShip, MotionWrapsBothWays) {
     for (const auto& c : cases) EXPECT_NEAR(ShipNextFrame(c.frame, c.scaleY, c.count), c.next, 1e-4f) << c.frame;
 }
 
+TEST(TombrelWall, SightCrossesTheWindowTenInFront) {
+    EXPECT_FLOAT_EQ(WallWidth(1.0f), 1.0625f);
+    EXPECT_FLOAT_EQ(WallWidth(-2.0f), 0.8f);
+    const float w = 1.0625f;  // window |X| < 58.125
+    const struct {
+        KwVector p, c;
+        int seeThrough;
+    } cases[] = {
+        {{0, 20, -40}, {0, 40, 100}, 1},          // player behind, camera in front
+        {{58.0f, 20, -40}, {58.0f, 20, 100}, 1},  // inside the edge
+        {{58.2f, 20, -40}, {58.2f, 20, 100}, 0},  // past it
+        {{0, 20, 20}, {0, 40, 100}, 0},           // both in front: drawn solid
+        {{0, 70, -40}, {0, 70, 100}, 0},          // over the top
+        {{0, -9, -40}, {0, -9, 100}, 1},
+        {{10, 20, -10}, {0, 40, 100}, 1},         // player on the plane: his own spot
+        {{0, 20, -10}, {0, 20, -10}, 0},          // no line
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WallSightLocal(c.p, c.c, w), c.seeThrough) << c.p.x << " " << c.p.y << " " << c.p.z;
+    EXPECT_EQ(WallSightLocal({55, 20, -40}, {55, 20, 100}, 0.8f), 0) << "the narrow wall's window ends at 45";
+}
+
+TEST(TombrelBlink, UpInFiveFramesDownOverFiftyFive) {
+    const struct {
+        std::uint32_t frame;
+        float q;
+    } cases[] = {{0, 0.0f}, {2, 0.5f}, {4, 1.0f}, {5, 54.0f / 54.0f}, {32, 27.0f / 54.0f}, {59, 0.0f}, {60, 0.0f}, {64, 1.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(TombrelBlink(c.frame), c.q) << c.frame;
+}
+
 TEST(TombrelHangRing, SpokesStand6553ApartAndTheBarsReachTheEnds) {
     EXPECT_EQ(HangRingSpokeAngles(), (std::vector<std::int32_t>{0, 6553, 13106, 19659, 26212}));
     const struct {
