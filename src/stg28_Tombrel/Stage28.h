@@ -153,11 +153,11 @@ enum TombrelModelId : int {
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
     TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
     TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid,
-    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrModelCount
+    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
 enum TombrelLandId : int {
-    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandCount
+    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandEye, TrLandCount
 };
 const KwObject* TombrelLandNode(TombrelLandId id);
 
@@ -175,6 +175,7 @@ void LIGHT(Task* task);
 void PYRAMID(Task* task);
 void HANGRING(Task* task);
 void WALL(Task* task);
+void EYE(Task* task);
 void TombrelBoard(Task* task);
 // 1 when the crouch wall stands between the camera and the player of the screen being drawn.
 int WallSeeThrough(Task* task);

@@ -57,6 +57,8 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-50, 58, -21, 50, 61, -9, 0xFFFFE080u},              // its glowing trim (tinted by the blink)
     {-25, 0, -1, 25, 50, 1, 0xFF6A5A48u},                 // board
     {-22, 3, 1, 22, 47, 1.5f, 0xFFFFFFFFu},               // its glow (tinted by the blink)
+    {-15, -15, -6, 15, 15, 6, 0xFFE8E0D0u},               // wall eye
+    {-10, -10, -0.5f, 10, 10, 0.5f, 0x60FFD080u},         // its glow, faced to the camera
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {
@@ -68,6 +70,7 @@ constexpr TrBox TrLandBoxes[TrLandCount] = {
     {-2, -100, -10, 2, 100, 10, 0},
     {-100, -100, -100, 100, 100, 100, 0},
     {-50, 15, -20, 50, 60, -10, 0},
+    {-15, -15, -6, 15, 15, 6, 0},
 };
 
 std::vector<KwVector> TrBoxPoints(const TrBox& b) {

@@ -509,6 +509,55 @@ void BoardDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+// ---- Wall eye -------------------------------------------------------------------------------
+
+struct EyeWork {
+    MovableLandSlot* land;
+};
+
+EyeWork* EyeOf(const Task* task) { return static_cast<EyeWork*>(task->userData.pointer); }
+
+void EyeFree(Task* task) {
+    if (EyeWork* eye = EyeOf(task)) {
+        LandObjectTaskRelease(task, eye->land);
+        MemFree(eye, __FILE__, __LINE__);
+    }
+    task->userData.pointer = nullptr;
+}
+
+void EyeExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    if (EyeWork* eye = EyeOf(task); eye && eye->land) {
+        if (PlayerInSphere(&eye->land->node.position, 210.0f)) w->flags |= 0x100u;
+        else w->flags &= ~0x100u;
+    }
+}
+
+void EyeDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
+    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
+    kwDrawChunkModel(TombrelModel(TrEye));
+    // The glow keeps only the translation, so it always faces the camera,
+    // and sits 20 toward it.
+    kwPushMatrixStack();
+    KwMatrix* g = kwGetCurrentMatrix();
+    const float tx = g->m[3], ty = g->m[7], tz = g->m[11];
+    *g = kwIdentityMatrix();
+    g->m[3] = tx;
+    g->m[7] = ty;
+    g->m[11] = tz;
+    kwTranslateMatrix(g, 0.0f, 0.0f, -20.0f);
+    kwDrawChunkModel(TombrelModel(TrEyeGlow));
+    kwPopMatrixStack();
+    kwPopMatrixStack();
+}
+
 } // namespace
 
 int WallSeeThrough(Task* task) {
@@ -802,4 +851,27 @@ void TombrelBoard(Task* task) {
     task->exec = BoardExec;
     task->display = BoardDisplay;
     task->destructor = EmptyFunc;
+}
+
+void EYE(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    const TaskWork* w = task->work;
+    auto* eye = static_cast<EyeWork*>(MemCalloc(1, sizeof(EyeWork), __FILE__, __LINE__));
+    if (!eye) return;
+    task->userData.pointer = eye;
+    task->exec = EyeExec;
+    task->display = EyeDisplay;
+    task->destructor = EyeFree;
+    eye->land = SceneryLandClaim(task, TrLandEye, 3u);
+    if (eye->land) {
+        KwObject& n = eye->land->node;
+        KwMatrix m = kwIdentityMatrix();
+        Turn(&m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+        Turn(&m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
+        Turn(&m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
+        MatrixToAnglesZYX(&m, &n.angles[0], &n.angles[1], &n.angles[2]);
+        n.scale = {1.0f, 1.0f, 1.0f};
+        n.position = PosOf(w);
+        DynamicLandAdd(0x40000001u, &n, task);
+    }
 }

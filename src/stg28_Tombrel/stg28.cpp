@@ -135,7 +135,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKRAIL"},    // STAND-IN
     {W2, 2, 0x1, 1000000.0f, BLOCK, "BLOCK"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "AWNING"},       // STAND-IN
-    {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "EYE"},          // STAND-IN
+    {W2, 2, 0x1, 2250000.0f, EYE, "EYE"},
     {W2, 2, 0x0, 0.0f, LIGHT, "LIGHT"},
     {W2, 2, 0x1, 1000000.0f, WINDMILL, "WINDMILL"},
     {W2, 2, 0x1, 1000000.0f, WEED, "WEED"},

@@ -24,7 +24,7 @@ std::string Stage12Tune(double base);
 namespace {
 
 enum : std::uint16_t { Tr28Ring = 0, Tr28Wall = 66, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71,
-                       Tr28Neon = 73, Tr28Block = 78, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
+                       Tr28Neon = 73, Tr28Block = 78, Tr28Eye = 80, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
                        Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91 };
 
 setfile::Row Tr28Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
@@ -68,8 +68,8 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28KeyDoor, 200.0f, 0.0f, -1200.0f, 0, 0, 0, 0, 0, 1.0f));
     // Past the key doors: the warp box sends player 0 on to z -2500, facing
     // down the hall; about it a neon lamp, a plant, a windmill, a block to
-    // stand on, a web, a ship, a point light, a pyramid to carry and
-    // a turning ring bar.
+    // stand on, a web, a ship, a point light, a pyramid to carry, a
+    // wall eye and a turning ring bar.
     // A crouch wall across the hall before the warp, with a glowing board beside it.
     rows.push_back(Tr28Row(Tr28Wall, 0.0f, 0.0f, -1300.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f));
     rows.push_back(Tr28Row(Tr28Board, -150.0f, 10.0f, -1300.0f));
@@ -82,6 +82,7 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28Web, 0.0f, 60.0f, -1900.0f, 0, 0, 0, 1.0f));
     rows.push_back(Tr28Row(Tr28Ship, -400.0f, 0.0f, -2000.0f, 0, 0x4000, 0, 0.0f, 0.0f, 0.0f));
     rows.push_back(Tr28Row(Tr28Pyramid, 60.0f, 0.0f, -1650.0f));
+    rows.push_back(Tr28Row(Tr28Eye, 380.0f, 40.0f, -1650.0f, 0, 0x4000, 0));
     rows.push_back(Tr28Row(Tr28HangRing, 0.0f, 60.0f, -1750.0f, 0, 0, 0, 0.0f, 0.0f, 4.0f));
     return rows;
 }
