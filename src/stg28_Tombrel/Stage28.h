@@ -153,7 +153,7 @@ enum TombrelModelId : int {
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
     TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
     TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid,
-    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrModelCount
+    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrChimneyBody, TrChimneyFlame, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
 enum TombrelLandId : int {
@@ -176,6 +176,7 @@ void PYRAMID(Task* task);
 void HANGRING(Task* task);
 void WALL(Task* task);
 void EYE(Task* task);
+void CHIMNEY(Task* task);
 void TombrelBoard(Task* task);
 // 1 when the crouch wall stands between the camera and the player of the screen being drawn.
 int WallSeeThrough(Task* task);
@@ -226,3 +227,12 @@ float WallWidth(float scaleZ);
 // the wall at the origin facing +z) crosses the plane 10 in front of the wall
 // within the window |X| < 50 w + 5, -10 < Y < 60.
 int WallSightLocal(const KwVector& p, const KwVector& c, float w);
+
+// The chimney's body shape (0 at rest .. 5 swollen) at eruption step c (0..9).
+inline constexpr int ChimneyFrameTable[10] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
+// One frame of a placed chimney's eruption: on even stage frames the step
+// counts up, and after ten steps the chimney is at rest again (mode 0).
+void ChimneyEruptionStep(std::uint8_t& mode, std::int32_t& counter, std::uint32_t frame);
+// The eruption step of background chimney i at stage frame f (erupting for
+// ten frames every 300, each chimney 11 frames after the one before), or -1.
+int ChimneyBackgroundPhase(std::uint32_t frame, int i);

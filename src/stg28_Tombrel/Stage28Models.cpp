@@ -59,6 +59,8 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-22, 3, 1, 22, 47, 1.5f, 0xFFFFFFFFu},               // its glow (tinted by the blink)
     {-15, -15, -6, 15, 15, 6, 0xFFE8E0D0u},               // wall eye
     {-10, -10, -0.5f, 10, 10, 0.5f, 0x60FFD080u},         // its glow, faced to the camera
+    {-25, -490, -25, 25, 110, 25, 0xFF5A4A40u},           // chimney (swells by its eruption step)
+    {-12, -12, -0.5f, 12, 12, 0.5f, 0xC0FF8020u},         // chimney flame (grows by its step)
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {

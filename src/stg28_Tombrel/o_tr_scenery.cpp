@@ -558,6 +558,71 @@ void EyeDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+// ---- Chimney --------------------------------------------------------------------------------
+
+float ChimneySize(const TaskWork* w) { return w->scale.x + 1.0f; }
+
+KwVector ChimneyTop(const TaskWork* w) { return {w->position.x, w->position.y + 120.0f, w->position.z}; }
+
+bool PlayerNear(const KwVector& at, float range) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (!p) return false;
+    const KwVector pp = PosOf(p);
+    return kwGetPointDistance(&at, &pp) < range * range;
+}
+
+void ChimneyExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    ColliRegister(task);
+    std::int32_t counter = static_cast<std::int32_t>(task->userData.word);
+    const KwVector top = ChimneyTop(w);
+    const float at[3] = {top.x, top.y, top.z};
+    if (w->mode == 1) {
+        ChimneyEruptionStep(w->mode, counter, GameFrameCount);
+        if (w->mode == 1 && PlayerNear(top, 250.0f)) SeRequestAtTimed(13, at, task, 1, 50, 15);
+    }
+    if (w->mode == 0 && Rand() < 1.0f / 300.0f) {
+        w->mode = 1;
+        counter = 0;
+        if (PlayerNear(top, 250.0f)) SeRequestAt(12, at, nullptr, 0, 50);
+    }
+    task->userData.word = counter;
+}
+
+void ChimneyDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    const float s = ChimneySize(w);
+    const int counter = static_cast<int>(task->userData.word);
+    const int k = w->mode == 1 && counter >= 0 && counter < 10 ? ChimneyFrameTable[counter] : 0;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    kwScaleCurrentMatrix(s, s, s);
+    // The six body shapes: the chimney swells by a tenth per step.
+    kwPushMatrixStack();
+    kwScaleCurrentMatrix(1.0f + 0.1f * k, 1.0f, 1.0f + 0.1f * k);
+    kwDrawChunkModel(TombrelModel(TrChimneyBody));
+    kwPopMatrixStack();
+    if (w->mode == 1 && counter >= 0 && counter < 10) {
+        kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 110.0f, 0.0f);
+        kwPushMatrixStack();
+        KwMatrix* g = kwGetCurrentMatrix();
+        const float tx = g->m[3], ty = g->m[7], tz = g->m[11];
+        *g = kwIdentityMatrix();
+        g->m[3] = tx;
+        g->m[7] = ty;
+        g->m[11] = tz;
+        // The ten flames billow up and die down with the step.
+        const float f = s * (1.0f + 0.5f * static_cast<float>(counter < 5 ? counter : 9 - counter));
+        kwScaleCurrentMatrix(f, f, f);
+        kwDrawChunkModel(TombrelModel(TrChimneyFlame));
+        kwPopMatrixStack();
+    }
+    kwPopMatrixStack();
+}
+
 } // namespace
 
 int WallSeeThrough(Task* task) {
@@ -659,6 +724,19 @@ int WallSightLocal(const KwVector& p, const KwVector& c, float w) {
     const float x = c.x + (p.x - c.x) * t, y = c.y + (p.y - c.y) * t;
     const float half = w * 100.0f / 2.0f + 5.0f;
     return x > -half && x < half && y > -10.0f && y < 60.0f ? 1 : 0;
+}
+
+void ChimneyEruptionStep(std::uint8_t& mode, std::int32_t& counter, std::uint32_t frame) {
+    if (mode != 1 || (frame & 1u)) return;
+    if (++counter >= 10) {
+        mode = 0;
+        counter = 0;
+    }
+}
+
+int ChimneyBackgroundPhase(std::uint32_t frame, int i) {
+    const std::uint32_t phase = (frame + 11u * static_cast<std::uint32_t>(i)) % 300u;
+    return phase < 10u ? static_cast<int>(phase) : -1;
 }
 
 // ---- Object-list inits ----------------------------------------------------------------------
@@ -874,4 +952,18 @@ void EYE(Task* task) {
         n.position = PosOf(w);
         DynamicLandAdd(0x40000001u, &n, task);
     }
+}
+
+void CHIMNEY(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    task->userData.word = 0;
+    task->display = ChimneyDisplay;
+    task->exec = ChimneyExec;
+    task->destructor = EmptyFunc;
+    w->mode = 0;
+    const float s = ChimneySize(w);
+    const CollisionShape shape = {0, ColliFormCapsule, 0x77, 0x0C, 0xA000, {0.0f, -190.0f * s, 0.0f}, 25.0f * s,
+                                  300.0f * s, 0, 0, 0, 0, 0};
+    ColliInit(task, &shape, 1, 4);
 }

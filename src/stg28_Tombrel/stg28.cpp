@@ -127,7 +127,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W7, 2, 0x1, 1000000.0f, KEYDOOR, "KEYDOOR"},
     {W7, 2, 0x1, 99980000.0f, SANDGLASS, "SANDGLASS"},
     {W7, 2, 0x1, 99980000.0f, DOOR, "DOOR"},
-    {W2, 2, 0x1, 25000000.0f, RangeCheckOnlyObject, "CHIMNEY"},     // STAND-IN
+    {W2, 2, 0x1, 25000000.0f, CHIMNEY, "CHIMNEY"},
     {W2, 2, 0x1, 1000000.0f, NEON, "NEON"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "FIREPOT"},      // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "TORCHCUP"},     // STAND-IN

@@ -182,10 +182,11 @@ TEST_F(HeadlessStage28Run, TheWarpFadesHimDownTheHallAndTheBlockBearsHim) {
     EXPECT_TRUE(seen) << "the wall between camera and player turns see-through";
     EXPECT_FALSE(odytest::TasksNamed("BOARD").empty());
 
-    // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid, ring bar, eye.
+    // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid, ring bar, eye,
+    // chimneys.
     Put(0.0f, 5.0f, -1700.0f);
     Frames(5);
-    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID", "HANGRING", "EYE"})
+    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID", "HANGRING", "EYE", "CHIMNEY"})
         EXPECT_FALSE(odytest::TasksNamed(name).empty()) << name;
     // The ring bar's drum turns 4 x 256 a frame.
     if (Task* ring = NearestNamed("HANGRING", 0.0f, -1750.0f)) {

@@ -147,6 +147,31 @@ TEST(TombrelBlink, UpInFiveFramesDownOverFiftyFive) {
     for (const auto& c : cases) EXPECT_FLOAT_EQ(TombrelBlink(c.frame), c.q) << c.frame;
 }
 
+TEST(TombrelChimney, AnEruptionStepsOnEvenFramesForTwentyFrames) {
+    std::uint8_t mode = 1;
+    std::int32_t counter = 0;
+    std::vector<int> shapes;
+    std::uint32_t f = 100;
+    for (; mode == 1 && f < 200; ++f) {
+        ChimneyEruptionStep(mode, counter, f);
+        if (mode == 1) shapes.push_back(ChimneyFrameTable[counter]);
+    }
+    EXPECT_EQ(f - 100, 19u) << "the tenth step, on the 19th frame after the start, ends it";
+    EXPECT_EQ(counter, 0);
+    std::vector<int> expected;
+    for (int c = 1; c < 10; ++c) expected.insert(expected.end(), {ChimneyFrameTable[c], ChimneyFrameTable[c]});
+    EXPECT_EQ(shapes, expected);
+}
+
+TEST(TombrelChimney, BackgroundChimneysEruptInTurn) {
+    const struct {
+        std::uint32_t frame;
+        int i, phase;
+    } cases[] = {{0, 0, 0}, {9, 0, 9}, {10, 0, -1}, {299, 0, -1}, {300, 0, 0},
+                 {289, 1, 0}, {298, 1, 9}, {299, 1, -1}, {288, 1, -1}};
+    for (const auto& c : cases) EXPECT_EQ(ChimneyBackgroundPhase(c.frame, c.i), c.phase) << c.frame << " " << c.i;
+}
+
 TEST(TombrelHangRing, SpokesStand6553ApartAndTheBarsReachTheEnds) {
     EXPECT_EQ(HangRingSpokeAngles(), (std::vector<std::int32_t>{0, 6553, 13106, 19659, 26212}));
     const struct {
