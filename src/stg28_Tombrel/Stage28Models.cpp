@@ -61,6 +61,7 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-10, -10, -0.5f, 10, 10, 0.5f, 0x60FFD080u},         // its glow, faced to the camera
     {-25, -490, -25, 25, 110, 25, 0xFF5A4A40u},           // chimney (swells by its eruption step)
     {-12, -12, -0.5f, 12, 12, 0.5f, 0xC0FF8020u},         // chimney flame (grows by its step)
+    {-30, 0, -3, 30, 10, 3, 0xFF4A7040u},                 // snake rail
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {
@@ -73,6 +74,7 @@ constexpr TrBox TrLandBoxes[TrLandCount] = {
     {-100, -100, -100, 100, 100, 100, 0},
     {-50, 15, -20, 50, 60, -10, 0},
     {-15, -15, -6, 15, 15, 6, 0},
+    {-30, 0, -3, 30, 10, 3, 0},
 };
 
 std::vector<KwVector> TrBoxPoints(const TrBox& b) {

@@ -623,6 +623,27 @@ void ChimneyDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+// ---- Snake rail -----------------------------------------------------------------------------
+
+void RailExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    TaskWork* w = task->work;
+    if (WallWork* rail = WallOf(task); rail && rail->land) {
+        if (PlayerInSphere(&rail->land->node.position, 34.223f)) w->flags |= 0x100u;
+        else w->flags &= ~0x100u;
+    }
+}
+
+void RailDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    kwDrawChunkModel(TombrelModel(TrRail));
+    kwPopMatrixStack();
+}
+
 } // namespace
 
 int WallSeeThrough(Task* task) {
@@ -966,4 +987,24 @@ void CHIMNEY(Task* task) {
     const CollisionShape shape = {0, ColliFormCapsule, 0x77, 0x0C, 0xA000, {0.0f, -190.0f * s, 0.0f}, 25.0f * s,
                                   300.0f * s, 0, 0, 0, 0, 0};
     ColliInit(task, &shape, 1, 4);
+}
+
+void SNEAKRAIL(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    const TaskWork* w = task->work;
+    auto* rail = static_cast<WallWork*>(MemCalloc(1, sizeof(WallWork), __FILE__, __LINE__));
+    if (!rail) return;
+    task->userData.pointer = rail;
+    task->exec = RailExec;
+    task->display = RailDisplay;
+    task->destructor = WallFree;
+    rail->land = SceneryLandClaim(task, TrLandRail, 7u);
+    if (rail->land) {
+        KwObject& n = rail->land->node;
+        n.scale = {1.0f, 1.0f, 1.0f};
+        n.angles[0] = n.angles[2] = 0;
+        n.angles[1] = static_cast<Angle>(w->rotation[1]);
+        n.position = PosOf(w);
+        DynamicLandAdd(0x40000001u, &n, task);
+    }
 }

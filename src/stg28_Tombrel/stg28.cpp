@@ -132,7 +132,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "FIREPOT"},      // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "TORCHCUP"},     // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKHEAD"},    // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKRAIL"},    // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, SNEAKRAIL, "SNEAKRAIL"},
     {W2, 2, 0x1, 1000000.0f, BLOCK, "BLOCK"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "AWNING"},       // STAND-IN
     {W2, 2, 0x1, 2250000.0f, EYE, "EYE"},

@@ -183,10 +183,10 @@ TEST_F(HeadlessStage28Run, TheWarpFadesHimDownTheHallAndTheBlockBearsHim) {
     EXPECT_FALSE(odytest::TasksNamed("BOARD").empty());
 
     // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid, ring bar, eye,
-    // chimneys.
+    // chimneys, rail.
     Put(0.0f, 5.0f, -1700.0f);
     Frames(5);
-    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID", "HANGRING", "EYE", "CHIMNEY"})
+    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID", "HANGRING", "EYE", "CHIMNEY", "SNEAKRAIL"})
         EXPECT_FALSE(odytest::TasksNamed(name).empty()) << name;
     // The ring bar's drum turns 4 x 256 a frame.
     if (Task* ring = NearestNamed("HANGRING", 0.0f, -1750.0f)) {

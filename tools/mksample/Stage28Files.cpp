@@ -24,7 +24,7 @@ std::string Stage12Tune(double base);
 namespace {
 
 enum : std::uint16_t { Tr28Ring = 0, Tr28Wall = 66, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71, Tr28Chimney = 72,
-                       Tr28Neon = 73, Tr28Block = 78, Tr28Eye = 80, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
+                       Tr28Neon = 73, Tr28Rail = 77, Tr28Block = 78, Tr28Eye = 80, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
                        Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91 };
 
 setfile::Row Tr28Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
@@ -69,7 +69,8 @@ std::vector<setfile::Row> Tr28Placement() {
     // Past the key doors: the warp box sends player 0 on to z -2500, facing
     // down the hall; about it a neon lamp, a plant, a windmill, a block to
     // stand on, a web, a ship, a point light, a pyramid to carry, a
-    // wall eye, a turning ring bar and two chimneys beside the path.
+    // wall eye, a turning ring bar and two chimneys beside the path and
+    // a snake rail.
     // A crouch wall across the hall before the warp, with a glowing board beside it.
     rows.push_back(Tr28Row(Tr28Wall, 0.0f, 0.0f, -1300.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f));
     rows.push_back(Tr28Row(Tr28Board, -150.0f, 10.0f, -1300.0f));
@@ -85,6 +86,7 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28Eye, 380.0f, 40.0f, -1650.0f, 0, 0x4000, 0));
     rows.push_back(Tr28Row(Tr28Chimney, 350.0f, 0.0f, -1400.0f));
     rows.push_back(Tr28Row(Tr28Chimney, -350.0f, 0.0f, -1600.0f, 0, 0, 0, 0.5f));
+    rows.push_back(Tr28Row(Tr28Rail, 200.0f, 0.0f, -1900.0f, 0, 0x4000, 0));
     rows.push_back(Tr28Row(Tr28HangRing, 0.0f, 60.0f, -1750.0f, 0, 0, 0, 0.0f, 0.0f, 4.0f));
     return rows;
 }
