@@ -51,9 +51,8 @@ constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W7 = TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// The stage's objects of the chimneys, flames, crouch walls, boards, warp,
-// decorations, iron bars, blocks and scenery are STAND-INs (range check only)
-// until they land.
+// The stage's flame stands, snake heads and dishes, awnings and iron bars are
+// STAND-INs (range check only) until they land.
 constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x10, 0.0f, Ring, "RING   "},
     {W2, 2, 0x20, 0.0f, RingLineInit, "RING_LINEAR"},
