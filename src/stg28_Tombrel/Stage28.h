@@ -12,7 +12,9 @@
 #include "src/task/Task.h"
 
 #include <cstdint>
+#include <vector>
 
+struct CollisionShape;
 struct KwModel;
 struct KwObject;
 struct MovableLandSlot;
@@ -149,8 +151,89 @@ enum TombrelModelId : int {
     TrSandBody, TrSandGlass, TrSandCap, TrSandHeap, TrSandStream, TrSandTurning,
     TrDoorFrame, TrDoorPanel, TrHatchPanel,
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
-    TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp, TrModelCount
+    TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
+    TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid,
+    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrChimneyBody, TrChimneyFlame, TrRail, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
-enum TombrelLandId : int { TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandCount };
+enum TombrelLandId : int {
+    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandEye, TrLandRail, TrLandCount
+};
 const KwObject* TombrelLandNode(TombrelLandId id);
+
+// ---- Scenery: warp, neon lamp, plant, windmill, block, spider web, ship, light ----------------
+
+void TombrelWarpInit(Task* task);
+void NEON(Task* task);
+void WEED(Task* task);
+void WINDMILL(Task* task);
+void BLOCK(Task* task);
+void SPIDERWEB(Task* task);
+void SHIP(Task* task);
+void LIGHT(Task* task);
+// The pyramid players carry and throw (its exec is the shared PyramidExec).
+void PYRAMID(Task* task);
+void HANGRING(Task* task);
+void WALL(Task* task);
+void EYE(Task* task);
+void CHIMNEY(Task* task);
+void SNEAKRAIL(Task* task);
+void TombrelBoard(Task* task);
+// 1 when the crouch wall stands between the camera and the player of the screen being drawn.
+int WallSeeThrough(Task* task);
+// The warp's trip frame (0 waiting, 1..116 on the way).
+int TombrelWarpTimer(const Task* task);
+
+// The flicker of a neon lamp's glow: sub-step and the 16-bit glow angle t.
+// r is this frame's draw (0..1), fresh a second one for the choice at the
+// bottom of the second dip. Returns the mode to request (0 when the glow is
+// back at full), or -1.
+struct NeonFlickerState {
+    std::uint8_t step;
+    std::uint16_t glow;
+};
+int NeonFlickerStep(NeonFlickerState& s, float r, float fresh);
+// The glow's brightness for the glow angle: truncate(sin(t) x 255).
+int NeonBrightness(std::uint16_t glow);
+
+// A plant's next sway frame from frame f (0 at rest) for sway speed scale y;
+// `runThrough` when player 0 runs through it on the ground. Frames outside
+// the 20-frame sway go back to rest.
+int WeedNextFrame(int f, float scaleY, bool runThrough);
+
+// The windmill's vane speed from the placement's rotation z (its low 16 bits, signed).
+int WindmillSpeed(std::int32_t rotationZ);
+// A block's nearness radius: 200 per unit of its largest scaled size, plus 10.
+float BlockNearRadius(const TaskVector& scale);
+
+// The ship's sound volume at distance d from player 0; false beyond 3500 (no sound).
+bool ShipVolume(float d, int* volume);
+// The ship's next motion frame: speed (scale y + 1) x 0.667, wrapped into the
+// motion's frames (a motion without frames stays at 0).
+float ShipNextFrame(float frame, float scaleY, int frameCount);
+
+// The turning ring bar's spoke children: their fixed angles, 6553 apart from
+// 0 and below 32765 (five children of two spokes each).
+std::vector<std::int32_t> HangRingSpokeAngles();
+// The bar's four shapes for the added length sx: the two bars beside the drum
+// and the two end balls.
+void HangRingBarShapes(float sx, CollisionShape out[4]);
+
+// The glow's blink at stage frame f: up from 0 to 1 over five frames, down
+// over the next 55.
+float TombrelBlink(std::uint32_t frame);
+// The crouch wall's width factor: 0.8, or 1.0625 for odd |scale z|.
+float WallWidth(float scaleZ);
+// Whether the sight line from camera c to player p (both in the wall's frame,
+// the wall at the origin facing +z) crosses the plane 10 in front of the wall
+// within the window |X| < 50 w + 5, -10 < Y < 60.
+int WallSightLocal(const KwVector& p, const KwVector& c, float w);
+
+// The chimney's body shape (0 at rest .. 5 swollen) at eruption step c (0..9).
+inline constexpr int ChimneyFrameTable[10] = {1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
+// One frame of a placed chimney's eruption: on even stage frames the step
+// counts up, and after ten steps the chimney is at rest again (mode 0).
+void ChimneyEruptionStep(std::uint8_t& mode, std::int32_t& counter, std::uint32_t frame);
+// The eruption step of background chimney i at stage frame f (erupting for
+// ten frames every 300, each chimney 11 frames after the one before), or -1.
+int ChimneyBackgroundPhase(std::uint32_t frame, int i);

@@ -40,6 +40,28 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-30, 0, -2.5f, 30, 50, 2.5f, 0xFF8A7A90u},           // key door panel
     {-400, -200, -400, 400, 600, 400, 0xFF283040u},       // far background
     {-4, -4, -4, 4, 4, 4, 0xFFFFFFFFu},                   // lamp
+    {-6, 0, -6, 6, 20, 6, 0xFF505060u},                   // neon lamp's base
+    {-10, 20, -2, 10, 24, 2, 0xFF8080A0u},                // neon lamp's spinning top
+    {-4, 24, -4, 4, 32, 4, 0xFFFFFFFFu},                  // neon glow (tinted by its brightness)
+    {-1, 0, -1, 1, 2, 1, 0xFF3A8A30u},                    // plant (2 high, 4 across at size 1)
+    {-30, 0, -80, 30, 40, 80, 0xFF6A4A30u},               // ship
+    {-20, -20, -0.2f, 20, 20, 0.2f, 0x80E0E0E0u},         // spider web
+    {-8, -100, -8, 8, 0, 8, 0xFF705A40u},                 // windmill's tower (under its hub)
+    {-2, -100, -10, 2, 100, 10, 0xFFB09070u},             // windmill's vanes (a cross turned about x)
+    {-100, -100, -100, 100, 100, 100, 0xFF706860u},       // block (200 on a side at scale 0)
+    {-3.5f, 0, -3.5f, 3.5f, 5, 3.5f, 0xFFC0A060u},        // pyramid
+    {-10, -2, -2, 38, 2, 2, 0xFF7A7068u},                 // ring bar's end bracket and bar
+    {0, -8, -8, 22, 8, 8, 0xFF8A6A48u},                   // ring bar's drum half
+    {-3, -3, -3, 3, 3, 3, 0xFFC0B090u},                   // ring bar's hub
+    {-50, 15, -20, 50, 60, -10, 0xFF8A7A68u},             // crouch wall (the gap under it to crawl through)
+    {-50, 58, -21, 50, 61, -9, 0xFFFFE080u},              // its glowing trim (tinted by the blink)
+    {-25, 0, -1, 25, 50, 1, 0xFF6A5A48u},                 // board
+    {-22, 3, 1, 22, 47, 1.5f, 0xFFFFFFFFu},               // its glow (tinted by the blink)
+    {-15, -15, -6, 15, 15, 6, 0xFFE8E0D0u},               // wall eye
+    {-10, -10, -0.5f, 10, 10, 0.5f, 0x60FFD080u},         // its glow, faced to the camera
+    {-25, -490, -25, 25, 110, 25, 0xFF5A4A40u},           // chimney (swells by its eruption step)
+    {-12, -12, -0.5f, 12, 12, 0.5f, 0xC0FF8020u},         // chimney flame (grows by its step)
+    {-30, 0, -3, 30, 10, 3, 0xFF4A7040u},                 // snake rail
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {
@@ -48,6 +70,11 @@ constexpr TrBox TrLandBoxes[TrLandCount] = {
     {-25, -2, -25, 25, 0, 25, 0},
     {-12, 0, -12, 12, 10, 12, 0},
     {-30, 0, -2.5f, 30, 50, 2.5f, 0},
+    {-2, -100, -10, 2, 100, 10, 0},
+    {-100, -100, -100, 100, 100, 100, 0},
+    {-50, 15, -20, 50, 60, -10, 0},
+    {-15, -15, -6, 15, 15, 6, 0},
+    {-30, 0, -3, 30, 10, 3, 0},
 };
 
 std::vector<KwVector> TrBoxPoints(const TrBox& b) {

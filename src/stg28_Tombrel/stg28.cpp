@@ -51,9 +51,8 @@ constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W7 = TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// The stage's objects of the chimneys, flames, crouch walls, boards, warp,
-// decorations, iron bars, blocks and scenery are STAND-INs (range check only)
-// until they land.
+// The stage's flame stands, snake heads and dishes, awnings and iron bars are
+// STAND-INs (range check only) until they land.
 constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x10, 0.0f, Ring, "RING   "},
     {W2, 2, 0x20, 0.0f, RingLineInit, "RING_LINEAR"},
@@ -121,32 +120,32 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x0, 0.0f, SwRingLineInit, "SWDRNGL"},
     {W2, 2, 0x0, 0.0f, SwRingCircleInit, "SWDRNGC"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "IRONBAR"},      // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "WALL"},         // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, WALL, "WALL"},
     {W3, 2, 0x4, 0.0f, KEY, "KEY"},
     {W6, 2, 0x1, 1000000.0f, KEYHOLE, "KEYHOLE"},
     {W7, 2, 0x1, 1000000.0f, KEYDOOR, "KEYDOOR"},
     {W7, 2, 0x1, 99980000.0f, SANDGLASS, "SANDGLASS"},
     {W7, 2, 0x1, 99980000.0f, DOOR, "DOOR"},
-    {W2, 2, 0x1, 25000000.0f, RangeCheckOnlyObject, "CHIMNEY"},     // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "NEON"},         // STAND-IN
+    {W2, 2, 0x1, 25000000.0f, CHIMNEY, "CHIMNEY"},
+    {W2, 2, 0x1, 1000000.0f, NEON, "NEON"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "FIREPOT"},      // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "TORCHCUP"},     // STAND-IN
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKHEAD"},    // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKRAIL"},    // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "BLOCK"},        // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, SNEAKRAIL, "SNEAKRAIL"},
+    {W2, 2, 0x1, 1000000.0f, BLOCK, "BLOCK"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "AWNING"},       // STAND-IN
-    {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "EYE"},          // STAND-IN
-    {W2, 2, 0x0, 0.0f, RangeCheckOnlyObject, "LIGHT"},              // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "WINDMILL"},     // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "WEED"},         // STAND-IN
+    {W2, 2, 0x1, 2250000.0f, EYE, "EYE"},
+    {W2, 2, 0x0, 0.0f, LIGHT, "LIGHT"},
+    {W2, 2, 0x1, 1000000.0f, WINDMILL, "WINDMILL"},
+    {W2, 2, 0x1, 1000000.0f, WEED, "WEED"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH"},    // STAND-IN
-    {W2, 2, 0x0, 0.0f, RangeCheckOnlyObject, "WARP"},               // STAND-IN
-    {W3, 2, 0x0, 0.0f, RangeCheckOnlyObject, "PYRAMID"},            // STAND-IN
+    {W2, 2, 0x0, 0.0f, TombrelWarpInit, "WARP"},
+    {W3, 2, 0x0, 0.0f, PYRAMID, "PYRAMID"},
     {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "SNAKESTATUE"},  // STAND-IN
-    {W2, 2, 0x1, 25000000.0f, RangeCheckOnlyObject, "SHIP"},        // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "HANGRING"},     // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SPIDERWEB"},    // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "BOARD"},        // STAND-IN
+    {W2, 2, 0x1, 25000000.0f, SHIP, "SHIP"},
+    {W2, 2, 0x1, 1000000.0f, HANGRING, "HANGRING"},
+    {W2, 2, 0x1, 1000000.0f, SPIDERWEB, "SPIDERWEB"},
+    {W2, 2, 0x1, 1000000.0f, TombrelBoard, "BOARD"},
     {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH2"},   // STAND-IN
     {W2, 2, 0x1, 1000000.0f, GLightSwInit, "G LIGHT SW"},
     {W2, 2, 0x0, 0.0f, LinkZoneExec, "LINKLINK"},

@@ -18,6 +18,7 @@
 #include "src/stg25_Cryptel/Stage25.h"
 #include "src/stg28_Tombrel/SandglassSub.h"
 #include "src/stg28_Tombrel/Stage28.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/TaskSearch.h"
@@ -163,6 +164,64 @@ TEST_F(HeadlessStage28Run, ASandglassHoldsItsDoorOpenAndTheKeyOpensTheKeyDoor) {
     EXPECT_EQ(KeyholeWorkOf(hole)->offset, -7.5f);
     EXPECT_NEAR(keyDoor->work->position.y, hole->work->position.y + 50.0f, 0.01f) << "stands open";
     EXPECT_EQ(KeyDoorWorkOf(KeyDoorSlots[1])->state, 0) << "the other set is untouched";
+}
+
+TEST_F(HeadlessStage28Run, TheWarpFadesHimDownTheHallAndTheBlockBearsHim) {
+    ASSERT_NO_FATAL_FAILURE(Enter(28, 0));
+    // Beyond the crouch wall with the camera following on the near side, he
+    // is seen through it.
+    Task* wall = nullptr;
+    bool seen = false;
+    for (int i = 0; i < 60 && !seen; ++i) {
+        Put(0.0f, 5.0f, -1350.0f);
+        Frames(1);
+        wall = NearestNamed("WALL", 0.0f, -1300.0f);
+        seen = wall && WallSeeThrough(wall);
+    }
+    ASSERT_NE(wall, nullptr);
+    EXPECT_TRUE(seen) << "the wall between camera and player turns see-through";
+    EXPECT_FALSE(odytest::TasksNamed("BOARD").empty());
+
+    // Past the key doors the scenery stands: lamp, plant, windmill, block, web, ship, pyramid, ring bar, eye,
+    // chimneys, rail.
+    Put(0.0f, 5.0f, -1700.0f);
+    Frames(5);
+    for (const char* name : {"NEON", "WEED", "WINDMILL", "BLOCK", "SPIDERWEB", "SHIP", "LIGHT", "PYRAMID", "HANGRING", "EYE", "CHIMNEY", "SNEAKRAIL"})
+        EXPECT_FALSE(odytest::TasksNamed(name).empty()) << name;
+    // The ring bar's drum turns 4 x 256 a frame.
+    if (Task* ring = NearestNamed("HANGRING", 0.0f, -1750.0f)) {
+        const std::int32_t before = ring->work->rotation[0];
+        Frames(1);
+        EXPECT_EQ(ring->work->rotation[0] - before, 1024);
+    }
+
+    // Dropped onto the block (top 100 high), he comes to stand on it.
+    Put(-300.0f, 150.0f, -1800.0f);
+    Frames(90);
+    ASSERT_NE(PlayerTaskWorks[0], nullptr);
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.y, 100.0f, 3.0f) << "the block is land";
+    Task* block = NearestNamed("BLOCK", -300.0f, -1800.0f);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->work->flags & 0x100u) << "its land is live while he is near";
+
+    // Into the warp box: the clock stops, the screen fades, he is moved to
+    // the destination facing the arrival heading, and the clock runs again.
+    Put(0.0f, 5.0f, -1400.0f);
+    Task* warp = nullptr;
+    ASSERT_TRUE(FramesUntil([&warp] { return (warp = NearestNamed("WARP", 0.0f, -1500.0f)) != nullptr; }, 60));
+    bool started = false;
+    for (int tries = 0; tries < 4 && !started; ++tries) {
+        Put(0.0f, 2.0f, -1500.0f);
+        started = FramesUntil([warp] { return TombrelWarpTimer(warp) > 0; }, 20);
+    }
+    ASSERT_TRUE(started) << "a touch starts the warp";
+    EXPECT_EQ(ClockStopped, 1u);
+    EXPECT_EQ(PauseForbidden, 1u);
+    ASSERT_TRUE(FramesUntil([warp] { return TombrelWarpTimer(warp) == 0; }, 200)) << "the trip ends";
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.z, -2500.0f, 20.0f);
+    EXPECT_EQ(PlayerTaskWorks[0]->rotation[1] & 0xFFFF, 0x4000) << "heading 0 faces him down the hall";
+    EXPECT_EQ(ClockStopped, 0u);
+    EXPECT_EQ(PauseForbidden, 0u);
 }
 
 TEST_F(HeadlessStage28Run, InTheTombAHuntersAttackTurnsTheSandglassAndItsDoorOpens) {

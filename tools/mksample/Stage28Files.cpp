@@ -1,7 +1,7 @@
 // Stage 28's files below gd_PC/: the placement pair "set0028_s.bin" /
 // "set0028_u.bin" (sandglasses of run times 300, 600 and 0 with ids 0 and 1,
 // doors of the five kinds, both key sets with their keyholes and key doors,
-// rings), the light and fog files, the guide texts, a camera file, the
+// rings, the scenery past the key doors), the light and fog files, the guide texts, a camera file, the
 // object, flame and background archives, the bank "se_ac_tr" (15 rows on
 // sheet 5) and the stage's tune.
 #include "tools/camera/CameraFileBuilder.h"
@@ -23,7 +23,9 @@ std::string Stage12Tune(double base);
 
 namespace {
 
-enum : std::uint16_t { Tr28Ring = 0, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71 };
+enum : std::uint16_t { Tr28Ring = 0, Tr28Wall = 66, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71, Tr28Chimney = 72,
+                       Tr28Neon = 73, Tr28Rail = 77, Tr28Block = 78, Tr28Eye = 80, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
+                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91 };
 
 setfile::Row Tr28Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
                      std::int16_t rz = 0, float p0 = 0, float p1 = 0, float p2 = 0) {
@@ -64,6 +66,28 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28Key, 200.0f, 5.0f, -900.0f, 0, 0, 0, 0, 0, 1.0f));
     rows.push_back(Tr28Row(Tr28Keyhole, 200.0f, 0.0f, -1000.0f, 0, 0, 0, 0, 0, 1.0f));
     rows.push_back(Tr28Row(Tr28KeyDoor, 200.0f, 0.0f, -1200.0f, 0, 0, 0, 0, 0, 1.0f));
+    // Past the key doors: the warp box sends player 0 on to z -2500, facing
+    // down the hall; about it a neon lamp, a plant, a windmill, a block to
+    // stand on, a web, a ship, a point light, a pyramid to carry, a
+    // wall eye, a turning ring bar and two chimneys beside the path and
+    // a snake rail.
+    // A crouch wall across the hall before the warp, with a glowing board beside it.
+    rows.push_back(Tr28Row(Tr28Wall, 0.0f, 0.0f, -1300.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f));
+    rows.push_back(Tr28Row(Tr28Board, -150.0f, 10.0f, -1300.0f));
+    rows.push_back(Tr28Row(Tr28Warp, 0.0f, 15.0f, -1500.0f, 0, 0, 0, 0.0f, 10.0f, -2500.0f));
+    rows.push_back(Tr28Row(Tr28Neon, -200.0f, 0.0f, -1500.0f, 0, 0, 0x200));
+    rows.push_back(Tr28Row(Tr28Light, 0.0f, 30.0f, -1550.0f, 0, 0, 0, 200.0f, 0.0f, 1.0f));
+    rows.push_back(Tr28Row(Tr28Weed, 100.0f, 0.0f, -1600.0f, 0, 0, 0, 2.0f, 0.0f, 0.0f));
+    rows.push_back(Tr28Row(Tr28Windmill, 250.0f, 100.0f, -1700.0f, 0, 0x4000, 0x100, 20.0f));
+    rows.push_back(Tr28Row(Tr28Block, -300.0f, 50.0f, -1800.0f, 0, 0x2000, 0, 0.0f, -0.5f, 0.0f));
+    rows.push_back(Tr28Row(Tr28Web, 0.0f, 60.0f, -1900.0f, 0, 0, 0, 1.0f));
+    rows.push_back(Tr28Row(Tr28Ship, -400.0f, 0.0f, -2000.0f, 0, 0x4000, 0, 0.0f, 0.0f, 0.0f));
+    rows.push_back(Tr28Row(Tr28Pyramid, 60.0f, 0.0f, -1650.0f));
+    rows.push_back(Tr28Row(Tr28Eye, 380.0f, 40.0f, -1650.0f, 0, 0x4000, 0));
+    rows.push_back(Tr28Row(Tr28Chimney, 350.0f, 0.0f, -1400.0f));
+    rows.push_back(Tr28Row(Tr28Chimney, -350.0f, 0.0f, -1600.0f, 0, 0, 0, 0.5f));
+    rows.push_back(Tr28Row(Tr28Rail, 200.0f, 0.0f, -1900.0f, 0, 0x4000, 0));
+    rows.push_back(Tr28Row(Tr28HangRing, 0.0f, 60.0f, -1750.0f, 0, 0, 0, 0.0f, 0.0f, 4.0f));
     return rows;
 }
 
