@@ -60,3 +60,47 @@ void Stage31BgFree(Task* task);
 // The animated land's picture at a frame: (frame / 10) mod 5, cut to the
 // list's count (0 for an empty list).
 int Stage31AniFrame(std::uint32_t frame, std::uint32_t count);
+
+// The stage's object texture list (the first archive row's).
+KwTexList* Stage31ObjectTexList();
+
+// ---- Scenery -------------------------------------------------------------------------------------
+
+void ObjectYasi(Task* task);
+void ObjectHana(Task* task);
+void ObjectHana2(Task* task);
+void ObjectToge(Task* task);
+void ObjectKusa(Task* task);
+void ObjectRock(Task* task);
+void ObjectKage(Task* task);
+void ObjectTp1(Task* task);
+void ObjectTp2(Task* task);
+// The spikes' exec: bite only while armed by player 0 above them.
+void Stage31SpikeExec(Task* task);
+// HANA's tree: 0 (the first) from scale x 1.0, else 1.
+int Stage31FlowerTree(float scaleX);
+// HANA's head turns 0x500 a frame in the first 10 of every 20 frames.
+std::uint16_t Stage31FlowerSpin(std::uint16_t spin, std::uint32_t frame);
+// HANA2's head: up 1.5 over 20 frames, down over 15, rests 5.
+float Stage31BobHeight(std::uint32_t frame);
+
+// ---- Platforms -----------------------------------------------------------------------------------
+
+// A platform's land record: its own node registered as dynamic land.
+struct PlatformRecord {
+    KwObject node;
+};
+void ObjectAshiba(Task* task);
+void ObjectFallAshiba(Task* task);
+void Stage31FallAshibaExec(Task* task);
+// ASHIBA's kind from its scale x: 0, 1 swing, 2 still, 3 sinks once stepped on.
+int Stage31AshibaKind(float scaleX);
+// The swing's span n in frames (at least 1) and the offset along the
+// platform's x at a frame (speed taken as s + 0.1, or s - 0.1 when not above 0).
+int Stage31SwingSpan(float speed, float travel);
+float Stage31SwingOffset(float speed, float travel, std::uint32_t frame);
+// A broken piece at its place in the platform: the updates past the moment
+// it starts to fall (z counted double), and its height then.
+float Stage31PieceDrop(const KwVector& at, std::uint32_t timer);
+float Stage31PieceHeight(const KwVector& at, std::uint32_t timer);
+inline constexpr std::uint16_t FallAshibaBack = 1200;

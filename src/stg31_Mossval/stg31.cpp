@@ -108,17 +108,17 @@ constexpr ObjectListRow Stage31Rows[Stage31ObjectRows] = {
     {W2, 2, 0x0001, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
     {W2, 2, 0x0004, 640000.0f, PlimbExec, "PLIMB THE CAT"},
     // The stage's scenery and platforms keep their placement until they are built.
-    {W2, 2, 0x0001, 1440000.0f, NotYetBuilt, "YASI"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "HANA"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "HANA2"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "TOGE"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "KUSA"},
-    {W6, 2, 0x0001, 640000.0f, NotYetBuilt, "ROCK"},
-    {W2, 2, 0x0001, 1440000.0f, NotYetBuilt, "KAGE"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "TP1"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "TP2"},
-    {W2, 2, 0x0001, 640000.0f, NotYetBuilt, "ASHIBA"},
-    {W6, 2, 0x0001, 640000.0f, NotYetBuilt, "FALLASHIBA"},
+    {W2, 2, 0x0001, 1440000.0f, ObjectYasi, "YASI"},
+    {W2, 2, 0x0001, 640000.0f, ObjectHana, "HANA"},
+    {W2, 2, 0x0001, 640000.0f, ObjectHana2, "HANA2"},
+    {W2, 2, 0x0001, 640000.0f, ObjectToge, "TOGE"},
+    {W2, 2, 0x0001, 640000.0f, ObjectKusa, "KUSA"},
+    {W6, 2, 0x0001, 640000.0f, ObjectRock, "ROCK"},
+    {W2, 2, 0x0001, 1440000.0f, ObjectKage, "KAGE"},
+    {W2, 2, 0x0001, 640000.0f, ObjectTp1, "TP1"},
+    {W2, 2, 0x0001, 640000.0f, ObjectTp2, "TP2"},
+    {W2, 2, 0x0001, 640000.0f, ObjectAshiba, "ASHIBA"},
+    {W6, 2, 0x0001, 640000.0f, ObjectFallAshiba, "FALLASHIBA"},
 };
 
 TexListEntry Stage31ObjEntries[64] = {};
@@ -153,6 +153,8 @@ FallFloors& Stage31Floors() {
 }
 
 } // namespace
+
+KwTexList* Stage31ObjectTexList() { return &Stage31ObjList; }
 
 const ObjectList Stage31ObjectList = {Stage31ObjectRows, Stage31Rows};
 const SeTable Stage31SeTable = {4, Stage31SeRows};

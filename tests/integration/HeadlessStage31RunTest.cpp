@@ -92,5 +92,50 @@ TEST_F(HeadlessStage31Run, ThePictureShowsTheLeadOnTheCourseUnderTheSky) {
     stbi_image_free(pixels);
 }
 
+// The lead runs onto the falling platform before the first tube and stops on
+// it: it breaks under him, its rim first, and he drops through to the course.
+// The picture taken on it shows the platform and the flowers beside the course.
+TEST_F(HeadlessStage31Run, TheLeadStopsOnTheFallingPlatformWhichBreaksUnderHim) {
+    HeadlessControls controls;
+    controls.stage = 31;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    auto platform = [] {
+        const CharacterWork* cw = PlayerCharacterWorks[0];
+        const TaskWork* p1 = PlayerTaskWorks[0];
+        Task* on = cw && p1 && (p1->flags & PlayerStatusGround) ? cw->groundObject : nullptr;
+        return on && on->exec == Stage31FallAshibaExec ? on : nullptr;
+    };
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.6f);
+    ASSERT_TRUE(FramesUntil([&] { return platform() != nullptr; }, 600)) << "stepped onto the platform";
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+    Task* on = platform();
+    ASSERT_NE(on, nullptr);
+    odytest::TempDir dir;
+    const std::string path = (dir.path() / "stage31-platform.png").string();
+    ScreenshotRequestPath = path;
+    ASSERT_TRUE(FramesUntil([&] { return on->work->mode == 1; }, 120)) << "broken after he stood on it";
+    ASSERT_TRUE(FramesUntil([&] { return platform() == nullptr; }, 300)) << "the pieces fall from under him";
+    EXPECT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->position.y < 1.0f; }, 120)) << "down on the course";
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr) << path;
+    int flower = 0, bobFlower = 0, slab = 0;
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; x += 2) {
+            const unsigned char* p = pixels + 3 * (y * w + x);
+            if (p[0] > 180 && p[1] < 110 && p[2] > 60 && p[2] < 140) ++flower;        // the red flower head
+            if (p[0] > 170 && p[1] < 120 && p[2] > 200) ++bobFlower;                      // the purple bobbing head
+            if (p[0] > 150 && p[0] < 210 && p[1] > 100 && p[1] < 150 && p[2] > 60 && p[2] < 120) ++slab; // the platform
+        }
+    EXPECT_GT(flower, 0) << "the flower beside the course";
+    EXPECT_GT(bobFlower, 0) << "the bobbing flower";
+    EXPECT_GT(slab, 200) << "the platform under him";
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage31-platform.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    stbi_image_free(pixels);
+}
+
 } // namespace
 } // namespace headlessstage31

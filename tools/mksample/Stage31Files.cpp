@@ -24,6 +24,17 @@ namespace {
 enum : std::uint16_t {
     Stg31Ring = 0,
     Stg31Goal = 14,
+    Stg31Palm = 65,
+    Stg31Flower = 66,
+    Stg31BobFlower = 67,
+    Stg31Spikes = 68,
+    Stg31Grass = 69,
+    Stg31Rock = 70,
+    Stg31Shadow = 71,
+    Stg31TotemTall = 72,
+    Stg31TotemShort = 73,
+    Stg31Platform = 74,
+    Stg31FallingPlatform = 75,
 };
 
 setfile::Row Stg31Row(std::uint16_t id, float x, float y, float z, float p0 = 0, float p1 = 0, float p2 = 0,
@@ -81,6 +92,24 @@ bool BuildStage31Files(const std::filesystem::path& gd) {
     std::vector<setfile::Row> rows;
     for (int i = 0; i < 5; ++i) rows.push_back(Stg31Row(Stg31Ring, 200.0f + 40.0f * static_cast<float>(i), 12.0f, 0.0f));
     rows.push_back(Stg31Row(Stg31Goal, 3400.0f, 10.0f, 0.0f));
+    // Scenery beside the course: a palm, the two flower trees, the bobbing
+    // flower, grass, a rock with its shadow, the totems and spikes.
+    rows.push_back(Stg31Row(Stg31Palm, 150.0f, 0.0f, -80.0f));
+    rows.push_back(Stg31Row(Stg31Flower, 420.0f, 0.0f, 70.0f, 1.0f));
+    rows.push_back(Stg31Row(Stg31Flower, 460.0f, 0.0f, 75.0f, 0.5f));
+    rows.push_back(Stg31Row(Stg31BobFlower, 500.0f, 0.0f, -70.0f));
+    rows.push_back(Stg31Row(Stg31Grass, 540.0f, 0.0f, 60.0f));
+    rows.push_back(Stg31Row(Stg31Rock, 700.0f, 0.0f, -70.0f));
+    rows.push_back(Stg31Row(Stg31Shadow, 700.0f, 0.0f, -70.0f));
+    rows.push_back(Stg31Row(Stg31TotemTall, 800.0f, 0.0f, 80.0f));
+    rows.push_back(Stg31Row(Stg31TotemShort, 820.0f, 0.0f, -80.0f));
+    rows.push_back(Stg31Row(Stg31Spikes, 1000.0f, 0.0f, -70.0f));
+    // The platforms: a falling one on the course before the first tube, a
+    // still one, a swinging one across the course and a sinking one.
+    rows.push_back(Stg31Row(Stg31FallingPlatform, 300.0f, 2.0f, 0.0f));
+    rows.push_back(Stg31Row(Stg31Platform, 1200.0f, 2.0f, 0.0f, 2.0f));
+    rows.push_back(Stg31Row(Stg31Platform, 1700.0f, 2.0f, 0.0f, 0.0f, 1.0f, 40.0f, 0, 0x4000));
+    rows.push_back(Stg31Row(Stg31Platform, 2000.0f, 2.0f, 0.0f, 3.0f));
     if (!setfile::WritePair(gd, "set0031", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write stage 31's set files\n");
         return false;
