@@ -258,6 +258,9 @@ KwTexList** DataDllLookupTexLists(const char* name) {
 DataUvScroll* DataDllLookupUvScrolls(const char* name, std::uint32_t count) {
     return count ? static_cast<DataUvScroll*>(DataDllLookupAs(name, DataKind::UvScroll, count)) : nullptr;
 }
+DataUvAnimRow* DataDllLookupUvAnimRows(const char* name, std::uint32_t count) {
+    return count ? static_cast<DataUvAnimRow*>(DataDllLookupAs(name, DataKind::UvAnimRow, count)) : nullptr;
+}
 DataMotionRow* DataDllLookupMotionRows(const char* name) {
     return static_cast<DataMotionRow*>(DataDllLookupAs(name, DataKind::MotionRow, 0));
 }

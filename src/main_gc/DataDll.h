@@ -71,6 +71,8 @@ PathData** DataDllLookupPathList(const char* name);        // ends with a null e
 KwModel** DataDllLookupModelList(const char* name);        // ends with a null entry
 KwTexList** DataDllLookupTexLists(const char* name);     // ends with a null entry
 DataUvScroll* DataDllLookupUvScrolls(const char* name, std::uint32_t count);
+// `count` rows of a stage's UV record table ("uvcd_stgNN").
+DataUvAnimRow* DataDllLookupUvAnimRows(const char* name, std::uint32_t count);
 // A stage's motion table ("header_stgNN"), up to and including its end row.
 DataMotionRow* DataDllLookupMotionRows(const char* name);
 const std::int32_t* DataDllLookupInt32(const char* name);

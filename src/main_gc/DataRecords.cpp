@@ -249,6 +249,9 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::CoursePoster: return 16;
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return 4;
     case DataKind::ChunkObjectList: return 4;
+    case DataKind::UvAnim: return 28;
+    case DataKind::UvKeys: case DataKind::UvIndex: return 2;
+    case DataKind::UvAnimRow: return 12;
     case DataKind::Count: break;
     }
     return 0;
@@ -294,6 +297,9 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::CoursePoster: return sizeof(DataCoursePoster);
     case DataKind::ChunkModelList: case DataKind::PathList: case DataKind::TexListList: return sizeof(void*);
     case DataKind::ChunkObjectList: return sizeof(void*);
+    case DataKind::UvAnim: return sizeof(UvAnim);
+    case DataKind::UvKeys: case DataKind::UvIndex: return 2;
+    case DataKind::UvAnimRow: return sizeof(DataUvAnimRow);
     case DataKind::Count: break;
     }
     return 0;
@@ -301,7 +307,37 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
 
 bool DataKindMeasured(DataKind kind) {
     return kind == DataKind::Text || kind == DataKind::ChunkVertices || kind == DataKind::ChunkPolygons ||
-           kind == DataKind::BasicIndices || kind == DataKind::GcAttribute;
+           kind == DataKind::BasicIndices || kind == DataKind::GcAttribute || kind == DataKind::UvKeys ||
+           kind == DataKind::UvIndex;
+}
+
+namespace {
+std::int16_t UvWord(const void* words, std::uint64_t i) {
+    std::int16_t w;
+    std::memcpy(&w, static_cast<const std::uint8_t*>(words) + 2 * i, 2);
+    return w;
+}
+} // namespace
+
+std::uint32_t DataUvKeysLength(const void* words, std::uint32_t avail) {
+    if (avail < 2) return 0;
+    const std::int16_t groups = UvWord(words, 0), keys = UvWord(words, 1);
+    if (groups < 0 || keys < 0) return 0;
+    std::uint64_t at = 2;
+    for (int group = 0; group < groups; ++group) {
+        if (at + 2 > avail) return 0;
+        const std::int16_t pairs = UvWord(words, at + 1);
+        if (pairs < 0) return 0;
+        at += 2 + 2 * static_cast<std::uint64_t>(keys) * static_cast<std::uint64_t>(pairs);
+        if (at > avail) return 0;
+    }
+    return static_cast<std::uint32_t>(at);
+}
+
+std::uint32_t DataUvIndexLength(const void* words, std::uint32_t avail) {
+    if (avail < 1 || UvWord(words, 0) < 0) return 0;
+    const std::uint64_t at = 1 + 3 * static_cast<std::uint64_t>(UvWord(words, 0));
+    return at <= avail ? static_cast<std::uint32_t>(at) : 0;
 }
 
 std::uint32_t DataKindMeasure(DataKind kind, std::uint32_t context, const void* data, std::uint32_t avail,
@@ -343,6 +379,9 @@ std::uint32_t DataKindMeasure(DataKind kind, std::uint32_t context, const void* 
         }
         return at <= avail ? static_cast<std::uint32_t>(at) : 0;
     }
+    // Stored words are little-endian like the native ones: one reading serves both.
+    case DataKind::UvKeys: return DataUvKeysLength(bytes, avail);
+    case DataKind::UvIndex: return DataUvIndexLength(bytes, avail);
     case DataKind::GcAttribute: {
         for (std::uint32_t i = 0; i < avail && i < kKwGcAttrWalkLimit; ++i) {
             const std::uint8_t type = native ? static_cast<const KwGcVertexAttr*>(data)[i].type : bytes[i * 16];
@@ -358,7 +397,8 @@ std::uint32_t DataKindMeasure(DataKind kind, std::uint32_t context, const void* 
 void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void* native) {
     switch (kind) {
     case DataKind::Bytes: case DataKind::Text: Put(io, 0, static_cast<std::uint8_t*>(native)); break;
-    case DataKind::Words16: case DataKind::ChunkPolygons: case DataKind::BasicIndices:
+    case DataKind::Words16: case DataKind::ChunkPolygons: case DataKind::BasicIndices: case DataKind::UvKeys:
+    case DataKind::UvIndex:
         Put(io, 0, static_cast<std::uint16_t*>(native));
         break;
     case DataKind::Words32: case DataKind::ChunkVertices: Put(io, 0, static_cast<std::uint32_t*>(native)); break;
@@ -467,9 +507,29 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
         Put(io, 0, &e->kind);
         Put(io, 12, &e->vStep);
         Put(io, 16, &e->uStep);
-        Skip(io, 8);
-        if (!io.Encoding()) e->uvKeys = nullptr;
         Follow(io, 4, &e->object, DataKind::ChunkObject, 1);
+        Follow(io, 8, &e->uvKeys, DataKind::UvAnim, 1);
+        break;
+    }
+    case DataKind::UvAnim: {
+        auto* a = static_cast<UvAnim*>(native);
+        Put(io, 0, &a->flags);
+        Put(io, 4, &a->period);
+        Put(io, 8, &a->step);
+        Follow(io, 16, &a->keys, DataKind::UvKeys, 0);
+        Follow(io, 20, &a->keyCountSource, DataKind::UvKeys, 0);
+        Follow(io, 24, &a->indexAnim, DataKind::UvIndex, 0);
+        // One length between each two keys, the key count read from the table that has it.
+        const std::int16_t* counted = a->keys ? a->keys : a->keyCountSource;
+        const std::uint32_t lengths = counted && counted[1] > 1 ? static_cast<std::uint32_t>(counted[1] - 1) : 0;
+        if (Follow(io, 12, &a->keyTimes, DataKind::Words32, lengths) != lengths && !io.Encoding()) a->keyTimes = nullptr;
+        break;
+    }
+    case DataKind::UvAnimRow: {
+        auto* r = static_cast<DataUvAnimRow*>(native);
+        Put(io, 8, &r->mode);
+        Follow(io, 0, &r->object, DataKind::ChunkObject, 1);
+        Follow(io, 4, &r->anim, DataKind::UvAnim, 1);
         break;
     }
     case DataKind::ChunkModelList: Follow(io, 0, static_cast<KwModel**>(native), DataKind::ChunkModel, 1); break;
@@ -571,7 +631,8 @@ const char* DataKindName(DataKind kind) {
         "land table", "land entry", "land entry", "animated land entry", "path", "path points",
         "UV scroll entry", "model list", "path list", "texture-list list", "motion table row",
         "sound cue table", "sound cue row", "kart model row", "kart cue row", "course part kind",
-        "course poster placement", "object tree list"};
+        "course poster placement", "object tree list", "UV record", "UV key table", "UV index table",
+        "UV record row"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

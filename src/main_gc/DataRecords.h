@@ -28,7 +28,13 @@
 //   KwTexList       8: -> names, u32 count;   KwTexName 12: -> text, u32 attributes, u32 (0)
 //   KwTexAnim      20: ten i16
 //   PathData       16: i16 kind, i16 points, f32 length, -> points, u32 control (never run)
-//   UV scroll      20: u32 kind, -> object, u32 (UV record, not read), u32 v step, u32 u step
+//   UV scroll      20: u32 kind, -> object, -> UV record, u32 v step, u32 u step
+//   UV record      28: u32 flags, u32 period, u32 step, -> key times (f32, key count - 1),
+//                      -> key table, -> key-count table, -> index table
+//   UV key table      16-bit words, measured: group count, key count, then per group
+//                      offset, pair count and key count x pair count (u, v) pairs
+//   UV index table    16-bit words, measured: entry count, then per entry offset, base, cycle
+//   UV record row  12: -> object, -> UV record, u32 mode ("uvcd_stgNN")
 //   pointer lists   4 per entry
 //   MotionRow       8: i16 slot, u16 node count, -> motion
 //   SeTable         8: u32 count, -> rows;   SeDescriptor 6: u8 sheet, i8 cue, i8 priority, u8 flags, u16 distance
@@ -92,16 +98,43 @@ enum class DataKind : std::uint8_t {
     CoursePartKind, // the kart course's part kinds ("CartCourseModels")
     CoursePoster,   // where a poster stands on a course part
     ChunkObjectList, // KwObject* entries of chunk-model trees ("AL_RootObject")
+    UvAnim,         // a model's texture-coordinate animation record (UvAnim)
+    UvKeys,         // its key table (measured)
+    UvIndex,        // its index table (measured)
+    UvAnimRow,      // a row of a stage's UV record table ("uvcd_stgNN")
     Count
+};
+
+// Texture-coordinate animation of a chunk model. A key table is a stream of
+// 16-bit words: group count, key count, then per group: offset (16-bit words
+// into the model's polygon list), pair count, key count x pair count (u, v)
+// pairs, key-major. An index table: entry count, then per entry: offset, base
+// value, cycle length.
+struct UvAnim {
+    std::uint32_t flags;  // bit 0 ping-pong, bit 1 scroll, bit 2 stepped
+    std::uint32_t period; // frames per cycle; scroll: u speed low half, v speed high half
+    std::uint32_t step;   // time units per frame
+    const float* keyTimes;
+    const std::int16_t* keys;
+    const std::int16_t* keyCountSource;
+    const std::int16_t* indexAnim;
 };
 
 // One entry of a UV scroll table ("uvcinfo_stgNN"), as stage code reads it.
 struct DataUvScroll {
     std::uint32_t kind;  // 0 texture scroll, else colour pulse
     KwObject* object;
-    void* uvKeys;        // the UV record the scroll reads (not in the stored data: null)
+    UvAnim* uvKeys;      // the UV record the scroll writes from, or null
     std::uint32_t vStep; // low 16 bits
     std::uint32_t uStep; // low 16 bits
+};
+
+// One row of a stage's UV record table ("uvcd_stgNN"): the object whose model
+// moves, its UV record and how the stage moves it.
+struct DataUvAnimRow {
+    KwObject* object;
+    UvAnim* anim;
+    std::uint32_t mode;
 };
 
 // One row of a stage's motion table ("header_stgNN"): the motion slot it
@@ -176,6 +209,11 @@ bool DataKindMeasured(DataKind kind);
 // not end within them.
 std::uint32_t DataKindMeasure(DataKind kind, std::uint32_t context, const void* data, std::uint32_t avail,
                               bool native);
+// The length in words of a UV key table and of a UV index table held in
+// `avail` 16-bit little-endian words (no alignment needed), or 0 when it does
+// not end within them or holds a negative count.
+std::uint32_t DataUvKeysLength(const void* words, std::uint32_t avail);
+std::uint32_t DataUvIndexLength(const void* words, std::uint32_t avail);
 // Moves the fields of one record between its stored and native forms.
 void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void* native);
 // Nodes of a native object tree (bounded: 0 for a tree past the bound).

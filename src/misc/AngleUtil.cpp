@@ -179,22 +179,35 @@ int CameraOutOfView(const KwVector* position, float radius) {
 
 // ---- Texture-coordinate animation ---------------------------------------------
 
+namespace {
+
+// A (u, v) pair at a word offset of the model's polygon list: written only
+// within the list where its length is known (a library model's always is).
+bool UvPairFits(const KwModel* model, int offset) {
+    return offset >= 0 && (model->polygonWords == 0 || static_cast<std::uint32_t>(offset) + 1 < model->polygonWords);
+}
+
+} // namespace
+
 void ModelUvScroll(const UvAnim* anim, KwModel* model, std::int32_t uOffset, std::int32_t vOffset) {
     if (!anim || !anim->keys || !model || !model->polygonList) return;
     const std::int16_t* k = anim->keys;
     const int groups = k[0];
     const int keyCount = k[1];
+    // Without a key a group holds no pairs to start from.
+    if (keyCount <= 0) return;
     const std::int16_t* g = k + 2;
     for (int group = 0; group < groups; ++group) {
         const int offset = g[0];
         const int pairs = g[1];
         const std::int16_t* data = g + 2;
         for (int j = 0; j < pairs; ++j) {
+            if (!UvPairFits(model, offset + 3 * j)) continue;
             std::uint16_t* target = model->polygonList + offset + 3 * j;
             target[0] = static_cast<std::uint16_t>(data[2 * j] + uOffset);
             target[1] = static_cast<std::uint16_t>(data[2 * j + 1] + vOffset);
         }
-        g = data + 2 * pairs * (keyCount > 0 ? keyCount : 0);
+        g = data + 2 * pairs * keyCount;
     }
     kwEnterChangedModel(model);
 }
@@ -210,7 +223,8 @@ void ModelUvAnimate(const UvAnim* anim, KwModel* model, std::uint32_t time) {
             const int offset = e[1 + i * 3];
             const std::uint16_t base = static_cast<std::uint16_t>(e[2 + i * 3]);
             const std::uint32_t p = static_cast<std::uint16_t>(e[3 + i * 3]);
-            if (p == 0) continue;
+            if (p == 0 || offset < 0 || (model->polygonWords && static_cast<std::uint32_t>(offset) >= model->polygonWords))
+                continue;
             std::uint32_t m;
             if (pingPong) {
                 m = frame % (2 * p);
@@ -279,6 +293,7 @@ void ModelUvAnimate(const UvAnim* anim, KwModel* model, std::uint32_t time) {
             const std::int16_t* k0 = data + 2 * pairs * i;
             const std::int16_t* k1 = K >= 2 ? data + 2 * pairs * (i + 1) : k0;
             for (int j = 0; j < pairs; ++j) {
+                if (!UvPairFits(model, offset + 3 * j)) continue;
                 std::uint16_t* target = model->polygonList + offset + 3 * j;
                 target[0] = static_cast<std::uint16_t>(static_cast<std::int16_t>(k1[2 * j] * f + k0[2 * j] * (1.0f - f)));
                 target[1] = static_cast<std::uint16_t>(

@@ -6,6 +6,7 @@
 #include "graphics/kw/KwObject.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
@@ -479,18 +480,7 @@ void PointTowards(const KwVector* a, const KwVector* b, float distance, KwVector
 // 1 when the point is far enough off the current screen's view to skip work.
 int CameraOutOfView(const KwVector* position, float radius);
 
-// Texture-coordinate animation. A key table is a stream of 16-bit words:
-// group count, key count, then per group: offset (16-bit words into the model's
-// polygon list), pair count, key count x pair count (u, v) pairs, key-major.
-// An index table: entry count, then per entry: offset, base value, cycle length.
-struct UvAnim {
-    std::uint32_t flags;  // bit 0 ping-pong, bit 1 scroll, bit 2 stepped
-    std::uint32_t period; // frames per cycle; scroll: u speed low half, v speed high half
-    std::uint32_t step;   // time units per frame
-    const float* keyTimes;
-    const std::int16_t* keys;
-    const std::int16_t* keyCountSource;
-    const std::int16_t* indexAnim;
-};
+// Texture-coordinate animation (UvAnim, a record of the data library). Writes
+// stay within the model's polygon list where its length is known.
 void ModelUvAnimate(const UvAnim* anim, KwModel* model, std::uint32_t time);
 void ModelUvScroll(const UvAnim* anim, KwModel* model, std::int32_t uOffset, std::int32_t vOffset);

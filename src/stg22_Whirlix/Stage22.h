@@ -55,6 +55,11 @@ int WhirlixRoomBoxTest(const KwVector& p);
 
 void WhirlixBgInit(Task* task);
 void WhirlixBgExec(Task* task);
+// The rows of "uvcd_stg22": mode 0 steps through its keys at 4 x frame, other
+// modes scroll by the UV flip offset of (timer / 53) mod 4. Gives the rows moved.
+struct DataUvAnimRow;
+int WhirlixUvStep(DataUvAnimRow* rows, std::int32_t count, std::uint32_t timer, std::uint32_t frame);
+inline constexpr std::int32_t WhirlixUvRowsMost = 256;
 void WhirlixBgDisplay(Task* task);
 void WhirlixBgSortedDisplay(Task* task);
 void WhirlixBgDestruct(Task* task);

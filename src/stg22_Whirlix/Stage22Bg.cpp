@@ -316,6 +316,21 @@ void SpotStep(Task* task, WhirlixFloorSpot* spot, int a) {
 
 } // namespace
 
+int WhirlixUvStep(DataUvAnimRow* rows, std::int32_t count, std::uint32_t timer, std::uint32_t frame) {
+    static constexpr std::int16_t FlipU[4] = {0, 128, 0, 128}, FlipV[4] = {0, 0, 128, 128};
+    const std::uint32_t k = (timer / 53u) % 4u;
+    int moved = 0;
+    for (std::int32_t i = 0; rows && i < count; ++i) {
+        const DataUvAnimRow& row = rows[i];
+        auto* model = row.object ? static_cast<KwModel*>(kwNodeConsoleModel(row.object)) : nullptr;
+        if (!model || !row.anim) continue;
+        if (row.mode == 0) ModelUvAnimate(row.anim, model, frame * 4u);
+        else ModelUvScroll(row.anim, model, FlipU[k], FlipV[k]);
+        ++moved;
+    }
+    return moved;
+}
+
 void WhirlixBgInit(Task* task) {
     task->exec = WhirlixBgExec;
     WhirlixBgExec(task);
@@ -327,10 +342,13 @@ void WhirlixBgExec(Task* task) {
     if (!task->extraWork)
         task->extraWork = static_cast<ExtraWork*>(MemCalloc(1, sizeof(ExtraWork), BgSource, 1));
     static_assert(sizeof(WhirlixFloorSpot) <= sizeof(ExtraWork));
-    // Texture coordinates: the rows' count is read and kept within reason.
+    // Texture coordinates: the rows' count is read and kept within reason, and
+    // a table missing from the library skips the step.
     if (const std::int32_t* count = DataDllLookupInt32("uvcdCount_stg22")) {
-        if (*count < 0 || *count > 256)
+        if (*count < 0 || *count > WhirlixUvRowsMost)
             RuntimeDiagnostic("Stage 22: uvcdCount_stg22 holds %d rows; none animated.\n", static_cast<int>(*count));
+        else if (DataUvAnimRow* rows = DataDllLookupUvAnimRows("uvcd_stg22", static_cast<std::uint32_t>(*count)))
+            WhirlixUvStep(rows, *count, w->timer, ClockFrameCount);
     }
     // Pits.
     const TaskWork* pw = PlayerTaskWorks[0];

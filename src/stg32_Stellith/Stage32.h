@@ -126,6 +126,8 @@ std::uint32_t FootprintFade(int i);
 // ---- Background (Stage32Bg.cpp) ----------------------------------------------------------------
 
 void Stage32BgExec(Task* task);
+// The rows of "uvcinfo_stg32" at a frame: scrolled or pulsed. Gives the rows run.
+int Stage32UvStep(std::uint32_t frame);
 void Stage32BgDisplay(Task* task);
 void Stage32BgLateDisplay(Task* task);
 void Stage32BgDestruct(Task* task);

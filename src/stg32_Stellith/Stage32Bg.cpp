@@ -11,9 +11,11 @@
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/score/Score.h"
+#include "src/stg30_Orbitane/Stage30.h"
 #include "src/stg32_Stellith/LandTableDraw.h"
 #include "src/texture/TexArchive.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,17 +101,17 @@ std::uint32_t Stage32PulseColour(std::uint32_t frame) {
     return ColorLerp(0xFF101010u, 0xFFFFFFFFu, 0.5f + 0.5f * std::sin(a));
 }
 
-void Stage32BgExec(Task*) {
-    // The colour-pulsing body follows the pulse (its model's own vertex block).
-    Stage32Box& b = Stage32Models().body[2];
-    const std::uint32_t c = Stage32PulseColour(ClockFrameCount);
-    std::uint32_t* v = b.cnk.vertices.data();
-    const std::uint32_t n = static_cast<std::uint32_t>(b.cnk.vertices.size());
-    if (n > 2 && (v[0] & 0xFFFFu) == 35u) {
-        const std::uint32_t count = v[1] >> 16;
-        for (std::uint32_t i = 0; i < count && 2 + 4 * i + 3 < n; ++i) v[2 + 4 * i + 3] = c;
-    }
+int Stage32UvStep(std::uint32_t frame) {
+    // The library's rows, their count kept within the most a table holds; a
+    // count past the table's end finds no rows and skips the step.
+    const std::int32_t* stored = DataDllLookupInt32("uvcCount_stg32");
+    const std::int32_t count = stored ? std::clamp(*stored, 0, Stage30ScrollMax) : 0;
+    DataUvScroll* rows = count > 0 ? DataDllLookupUvScrolls("uvcinfo_stg32", static_cast<std::uint32_t>(count)) : nullptr;
+    // The rule is stage 30's: scroll (speed x (frame x 35)) & 0x1FF, or the pulse colour.
+    return rows ? Stage30ScrollTableStep(rows, count, frame) : 0;
 }
+
+void Stage32BgExec(Task*) { Stage32UvStep(ClockFrameCount); }
 
 void Stage32BgDisplay(Task*) {
     Stage32ModelSet& m = Stage32Models();

@@ -12,6 +12,7 @@
 #include "tools/chunk/ChunkBuild.h"
 #include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/cuesheet/MidiBuild.h"
+#include "tools/datalib/UvStripSample.h"
 #include "tools/event/EventBuild.h"
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/land/BlockMapBuild.h"
@@ -248,6 +249,23 @@ void SeedTextsAndSettings() {
 
 } // namespace
 
+// UV tables as the sample's UV records hold them: a polygon-list length, then
+// the table's words (the scrolled and the keyed strip's key tables, an index table).
+void SeedUvTables() {
+    const auto table = [](std::uint16_t listWords, const std::int16_t* words, std::size_t n) {
+        std::string bytes(reinterpret_cast<const char*>(&listWords), 2);
+        bytes.append(reinterpret_cast<const char*>(words), n * 2);
+        return bytes;
+    };
+    const datalib::UvStripSample scrolled(0.0f, 10.0f, 0.0f, 0.0f, 10.0f, 0xFFFFFFFFu, false);
+    const datalib::UvStripSample keyed(0.0f, 10.0f, 0.0f, 0.0f, 10.0f, 0xFFFFFFFFu, true);
+    Seed("uvtables", "scrolled_strip.uv", table(25, scrolled.keys, DataUvKeysLength(scrolled.keys, 20)));
+    Seed("uvtables", "keyed_strip.uv", table(25, keyed.keys, DataUvKeysLength(keyed.keys, 20)));
+    Seed("uvtables", "keyed_strip_short_list.uv", table(14, keyed.keys, DataUvKeysLength(keyed.keys, 20)));
+    const std::int16_t index[] = {2, 10, 100, 4, 11, 200, 3};
+    Seed("uvtables", "index.uv", table(16, index, 7));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds <sample folder> <output folder>\n");
@@ -262,5 +280,6 @@ int main(int argc, char** argv) {
     SeedStageFiles();
     SeedSound();
     SeedTextsAndSettings();
+    SeedUvTables();
     return SeedFailed ? 1 : 0;
 }

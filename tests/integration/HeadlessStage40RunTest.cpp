@@ -9,6 +9,7 @@
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/score/Score.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -130,6 +131,30 @@ TEST_F(HeadlessStage40Run, ThePictureShowsTheLeadOnTheCourseUnderTheSky) {
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
     (void)lit;
+}
+
+// In play the background's exec scrolls the strip of the library's scroll row:
+// its v words step on by 35 (the row's v speed 1 x 35) every update, its u
+// words by 70 (u speed 2).
+TEST_F(HeadlessStage40Run, TheScrollRowsStripStepsWithEachUpdate) {
+    HeadlessControls controls;
+    controls.stage = 40;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    DataUvScroll* rows = DataDllLookupUvScrolls("uvcinfo_stg40", 2);
+    ASSERT_NE(rows, nullptr);
+    auto* strip = static_cast<KwModel*>(kwNodeConsoleModel(rows[0].object));
+    ASSERT_NE(strip, nullptr);
+    Frame();
+    for (int i = 0; i < 30; ++i) {
+        const std::uint16_t u = strip->polygonList[13], v = strip->polygonList[14];
+        const std::uint32_t frame = ClockFrameCount;
+        Frame();
+        ASSERT_EQ(ClockFrameCount, frame + 1) << "one update a frame";
+        EXPECT_EQ((strip->polygonList[14] - v) & 0x1FF, 35) << frame;
+        EXPECT_EQ((strip->polygonList[13] - u) & 0x1FF, 70) << frame;
+    }
 }
 
 } // namespace

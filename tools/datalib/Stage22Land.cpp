@@ -7,6 +7,7 @@
 // the two extra layers "objLandTable0022_uv" and "objLandTable0022_x", each a
 // strip of lamps along a hall side; and "uvcdCount_stg22".
 #include "tools/datalib/writer/DataLibraryWriter.h"
+#include "tools/datalib/UvStripSample.h"
 #include "tools/datalib/QuadLand.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
@@ -70,19 +71,27 @@ KwModel Stg22RightModel = {Stg22RightStrip, Stg22StripPolygons, {398.0f, 23.0f, 
                            sizeof Stg22RightStrip / 4, sizeof Stg22StripPolygons / 2};
 KwObject Stg22LeftNode = {0u, &Stg22LeftModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
 KwObject Stg22RightNode = {0u, &Stg22RightModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
-LandEntry Stg22UvEntries[1] = {{{-398.0f, 23.0f, -300.0f}, 601.0f, &Stg22LeftNode, 0, 0, LandFlagDrawn}};
+// Along the left wall two textured bands: one stepped between its two keys,
+// one flipped between the four UV offsets (the rows of "uvcd_stg22").
+datalib::UvStripSample Stg22KeyedBand(-398.0f, -380.0f, 30.0f, -900.0f, 300.0f, 0xFFFFFFFFu, true);
+datalib::UvStripSample Stg22FlippedBand(-398.0f, -380.0f, 34.0f, -900.0f, 300.0f, 0xFFFFFFFFu, false);
+LandEntry Stg22UvEntries[3] = {{{-398.0f, 23.0f, -300.0f}, 601.0f, &Stg22LeftNode, 0, 0, LandFlagDrawn},
+                               {{-389.0f, 30.0f, -300.0f}, 610.0f, &Stg22KeyedBand.node, 0, 0, LandFlagDrawn},
+                               {{-389.0f, 34.0f, -300.0f}, 610.0f, &Stg22FlippedBand.node, 0, 0, LandFlagDrawn}};
 LandEntry Stg22XEntries[1] = {{{398.0f, 23.0f, -300.0f}, 601.0f, &Stg22RightNode, 0, 0, LandFlagDrawn}};
 
 LandTable objLandTable0022 = {
     static_cast<std::int16_t>(Stg22LandEntries.size()), static_cast<std::int16_t>(Stg22Pieces.size()), 0, 0, 0, 0,
     4000.0f, Stg22LandEntries.data(), nullptr, nullptr, nullptr};
-LandTable objLandTable0022_uv = {1, -1, 0, 0, 0, 0, 4000.0f, Stg22UvEntries, nullptr, nullptr, nullptr};
+LandTable objLandTable0022_uv = {3, -1, 0, 0, 0, 0, 4000.0f, Stg22UvEntries, nullptr, nullptr, nullptr};
 LandTable objLandTable0022_x = {1, -1, 0, 0, 0, 0, 4000.0f, Stg22XEntries, nullptr, nullptr, nullptr};
 
 KwTexList texlist_landtx22 = {Stg22LandNames, 1};
 KwTexList texlist_landtx22_uv = {Stg22UvNames, 5};
 KwTexList texlist_landtx22_x = {Stg22XNames, 1};
-std::int32_t uvcdCount_stg22[1] = {1};
+DataUvAnimRow uvcd_stg22[2] = {{&Stg22KeyedBand.node, &Stg22KeyedBand.anim, 0},
+                               {&Stg22FlippedBand.node, &Stg22FlippedBand.anim, 1}};
+std::int32_t uvcdCount_stg22[1] = {2};
 
 const datalib::Exported objLandTable0022Export{"objLandTable0022", &objLandTable0022, DataKind::LandTable};
 const datalib::Exported objLandTable0022_uvExport{"objLandTable0022_uv", &objLandTable0022_uv,
@@ -91,6 +100,7 @@ const datalib::Exported objLandTable0022_xExport{"objLandTable0022_x", &objLandT
 const datalib::Exported texlist_landtx22Export{"texlist_landtx22", &texlist_landtx22, DataKind::TexList};
 const datalib::Exported texlist_landtx22_uvExport{"texlist_landtx22_uv", &texlist_landtx22_uv, DataKind::TexList};
 const datalib::Exported texlist_landtx22_xExport{"texlist_landtx22_x", &texlist_landtx22_x, DataKind::TexList};
+const datalib::Exported uvcd_stg22Export{"uvcd_stg22", uvcd_stg22, DataKind::UvAnimRow, 2};
 const datalib::Exported uvcdCount_stg22Export{"uvcdCount_stg22", uvcdCount_stg22, DataKind::Words32, 1};
 
 } // namespace

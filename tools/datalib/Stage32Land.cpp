@@ -7,6 +7,7 @@
 // thirteen frames.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/datalib/QuadLand.h"
+#include "tools/datalib/UvStripSample.h"
 #include "tools/mksample/Stage32Files.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/land/Land.h"
@@ -87,7 +88,16 @@ LandEntry Stg32MaEntries[5] = {
 
 // The scrolled layer: a glowing band far out at the land's north edge.
 Stg32Box Stg32UvBox = {-600, 0, -4, 600, 6, 4, 0xFF80C0FFu, {0.0f, 0.0f, -640.0f}};
-LandEntry Stg32UvEntries[1] = {{{0, 3, -640}, 600.0f, &Stg32UvBox.node, 0, 0, LandFlagDrawn | LandFlagFar}};
+// Beside it a textured band whose texture coordinates scroll and a band whose
+// colour pulses (the two rows of "uvcinfo_stg32").
+datalib::UvStripSample Stg32ScrollBand(-600.0f, 600.0f, 8.0f, -660.0f, -650.0f, 0xFFFFFFFFu, false);
+datalib::UvStripSample Stg32PulseBand(-600.0f, 600.0f, 8.0f, -630.0f, -620.0f, 0xFF808080u, false);
+LandEntry Stg32UvEntries[3] = {{{0, 3, -640}, 600.0f, &Stg32UvBox.node, 0, 0, LandFlagDrawn | LandFlagFar},
+                               {{0, 8, -655}, 601.0f, &Stg32ScrollBand.node, 0, 0, LandFlagDrawn | LandFlagFar},
+                               {{0, 8, -625}, 601.0f, &Stg32PulseBand.node, 0, 0, LandFlagDrawn | LandFlagFar}};
+DataUvScroll uvcinfo_stg32[2] = {{0, &Stg32ScrollBand.node, &Stg32ScrollBand.anim, 1, 3},
+                                 {1, &Stg32PulseBand.node, nullptr, 0, 0}};
+std::int32_t uvcCount_stg32 = 2;
 
 // The valley: a textured slope rising south of the land's edge, seen over it.
 struct Stg32Valley {
@@ -107,7 +117,7 @@ LandTable objLandTable0032 = {static_cast<std::int16_t>(Stg32LandData.entries.si
                               static_cast<std::int16_t>(Stg32LandData.pieces.size()), 0, 0, 0, 0, 4000.0f,
                               Stg32LandData.entries.data(), nullptr, nullptr, nullptr};
 LandTable objLandTable0032_ma = {5, -1, 0, 0, 0, 0, 4000.0f, Stg32MaEntries, nullptr, nullptr, nullptr};
-LandTable objLandTable0032_uv = {1, -1, 0, 0, 0, 0, 4000.0f, Stg32UvEntries, nullptr, nullptr, nullptr};
+LandTable objLandTable0032_uv = {3, -1, 0, 0, 0, 0, 4000.0f, Stg32UvEntries, nullptr, nullptr, nullptr};
 LandTable objLandTable0032_tani = {1, -1, 0, 0, 0, 0, 4000.0f, Stg32TaniEntries, nullptr, nullptr, nullptr};
 KwTexList texlist_landtx32 = {Stg32LandNames, 1};
 KwTexList texlist_landtx32_ma = {Stg32MaNames, 1};
@@ -123,5 +133,7 @@ const datalib::Exported objLandTable0032_taniExport{"objLandTable0032_tani", &ob
 const datalib::Exported texlist_landtx32Export{"texlist_landtx32", &texlist_landtx32, DataKind::TexList};
 const datalib::Exported texlist_landtx32_maExport{"texlist_landtx32_ma", &texlist_landtx32_ma, DataKind::TexList};
 const datalib::Exported texlist_landtx32_uvExport{"texlist_landtx32_uv", &texlist_landtx32_uv, DataKind::TexList};
+const datalib::Exported uvcinfo_stg32Export{"uvcinfo_stg32", uvcinfo_stg32, DataKind::UvScroll, 2};
+const datalib::Exported uvcCount_stg32Export{"uvcCount_stg32", &uvcCount_stg32, DataKind::Words32};
 const datalib::Exported texlist_landtx32_taniExport{"texlist_landtx32_tani", &texlist_landtx32_tani, DataKind::TexList};
 } // namespace

@@ -6,6 +6,7 @@
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataRecords.h"
+#include "tools/datalib/UvStripSample.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
 #include <bit>
@@ -92,7 +93,10 @@ std::uint16_t Stg40StripPolygons[] = {64, 6, 1, 4, 0, 1, 2, 3, 255};
 KwModel Stg40StripModel = {Stg40StripVertices, Stg40StripPolygons, {2000.0f, -5.0f, -130.0f}, 2401.0f,
                            sizeof Stg40StripVertices / 4, sizeof Stg40StripPolygons / 2};
 KwObject Stg40StripNode = {0u, &Stg40StripModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
-LandEntry Stg40UvEntries[1] = {{{2000.0f, -5.0f, -130.0f}, 2401.0f, &Stg40StripNode, 0, 0, LandFlagDrawn}};
+// Across the course a textured strip whose texture coordinates the stage scrolls.
+datalib::UvStripSample Stg40ScrollStrip(-400.0f, 4400.0f, -5.0f, 120.0f, 140.0f, 0xFFFFFFFFu, false);
+LandEntry Stg40UvEntries[2] = {{{2000.0f, -5.0f, -130.0f}, 2401.0f, &Stg40StripNode, 0, 0, LandFlagDrawn},
+                               {{2000.0f, -5.0f, 130.0f}, 2401.0f, &Stg40ScrollStrip.node, 0, 0, LandFlagDrawn}};
 
 KwTexName Stg40LandNames[2] = {{"pu_floor", 0, nullptr}, {"pu_floor2", 0, nullptr}};
 KwTexName Stg40UvNames[1] = {{"pu_glow", 0, nullptr}};
@@ -108,10 +112,10 @@ LandTable objLandTable0040 = {
     static_cast<std::int16_t>(2 * Stg40Pieces), static_cast<std::int16_t>(Stg40Pieces), 0, 0, 0, 0, 3500.0f,
     Stg40Entries.data(), nullptr, nullptr, nullptr};
 
-LandTable objLandTable0040_uv = {1, -1, 0, 0, 0, 0, 3500.0f, Stg40UvEntries,
+LandTable objLandTable0040_uv = {2, -1, 0, 0, 0, 0, 3500.0f, Stg40UvEntries,
                                                                         nullptr, nullptr, nullptr};
 
-DataUvScroll uvcinfo_stg40[2] = {{0, &Stg40StripNode, nullptr, 1, 2},
+DataUvScroll uvcinfo_stg40[2] = {{0, &Stg40ScrollStrip.node, &Stg40ScrollStrip.anim, 1, 2},
                                                                               {1, &Stg40StripNode, nullptr, 0, 0}};
 std::int32_t uvcCount_stg40 = 2;
 

@@ -313,4 +313,42 @@ TEST_F(UvAnimTest, ScrollAndIndexWords) {
     EXPECT_FALSE(kwIsChangedModel(&model_));
 }
 
+// Offsets and counts come from the data library: a pair past the model's
+// polygon list, before it, or a key table without keys writes nothing.
+TEST_F(UvAnimTest, WritesStayWithinAModelsKnownPolygonList) {
+    struct Case {
+        const char* what;
+        std::int16_t keys[8];
+        int written;  // the word expected to change, or -1
+    };
+    const Case cases[] = {
+        {"a pair within the list", {1, 1, 8, 1, 5, 6, 0, 0}, 8},
+        {"a pair whose v is the list's last word", {1, 1, 9, 1, 5, 6, 0, 0}, 9},
+        {"a pair past the list", {1, 1, 10, 1, 5, 6, 0, 0}, -1},
+        {"a pair before it", {1, 1, -2, 1, 5, 6, 0, 0}, -1},
+        {"no keys", {1, 0, 2, 1, 5, 6, 0, 0}, -1},
+    };
+    model_.polygonWords = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint16_t& w : words_) w = 0xEEEE;
+        const UvAnim anim = {2u, 0u, 1u, nullptr, c.keys, nullptr, nullptr};
+        ModelUvScroll(&anim, &model_, 1, 2);
+        for (int i = 0; i < 16; ++i) {
+            const bool changed = c.written >= 0 && (i == c.written || i == c.written + 1);
+            EXPECT_EQ(words_[i] != 0xEEEE, changed) << "word " << i;
+        }
+        ModelUvAnimate(&anim, &model_, 3);
+        for (int i = 11; i < 16; ++i) EXPECT_EQ(words_[i], 0xEEEE) << "word " << i;
+    }
+    // An index entry past the list is skipped too.
+    const std::int16_t index[] = {2, 12, 100, 4, 3, 200, 3};
+    const UvAnim counter = {0u, 1u, 1u, nullptr, nullptr, nullptr, index};
+    for (std::uint16_t& w : words_) w = 0xEEEE;
+    ModelUvAnimate(&counter, &model_, 1);
+    EXPECT_EQ(words_[12], 0xEEEE);
+    EXPECT_EQ(words_[3], 201);
+    model_.polygonWords = 0;
+}
+
 } // namespace

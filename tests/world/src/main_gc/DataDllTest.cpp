@@ -80,7 +80,7 @@ TEST_F(DataLibrary, EverySampleRecordReadsBackAsItWasWritten) {
                           DataKind::Motion, DataKind::PathList, DataKind::ChunkModelList, DataKind::TexListList,
                           DataKind::UvScroll, DataKind::Words32, DataKind::Text, DataKind::MotionRow,
                           DataKind::SeTable, DataKind::KartSpecialInfo, DataKind::KartExParam,
-                          DataKind::CoursePartKind})
+                          DataKind::CoursePartKind, DataKind::UvAnimRow})
         EXPECT_TRUE(kindsSeen[static_cast<std::size_t>(kind)]) << DataKindName(kind);
 }
 
@@ -129,6 +129,64 @@ TEST_F(DataLibrary, DecodedRecordsCarryTheirFormsAndMeasuredLengths) {
     EXPECT_STREQ(names->textures[0].name, "gk_grass");
     EXPECT_EQ(names->textures[0].memEntry, nullptr);
     EXPECT_STREQ(DataDllLookupText("SampleDataLibraryName"), "odyssa2 sample data");
+}
+
+// The UV records the scroll rows and the stage's record rows point at come
+// back with their key tables measured and their key lengths counted by them.
+TEST_F(DataLibrary, UvRecordsComeBackWithTheirTables) {
+    InstallRecords(datalib::SampleExports());
+    odytest::ScopedCwd cwd(dir_.path());
+    ASSERT_EQ(DataDllLoad(), 1);
+    DataUvScroll* scroll = DataDllLookupUvScrolls("uvcinfo_stg40", 2);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll[0].uvKeys, nullptr) << "the scroll row's record";
+    const UvAnim& a = *scroll[0].uvKeys;
+    ASSERT_NE(a.keys, nullptr);
+    EXPECT_EQ(a.keys[0], 1);
+    EXPECT_EQ(a.keys[1], 1);
+    EXPECT_EQ(a.keyTimes, nullptr) << "one key: no lengths";
+    EXPECT_EQ(scroll[1].uvKeys, nullptr) << "the pulse row has none";
+    DataUvAnimRow* rows = DataDllLookupUvAnimRows("uvcd_stg22", 2);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(rows[0].anim, nullptr);
+    EXPECT_EQ(rows[0].mode, 0u);
+    EXPECT_EQ(rows[1].mode, 1u);
+    ASSERT_NE(rows[0].anim->keys, nullptr);
+    EXPECT_EQ(rows[0].anim->keys[1], 2);
+    ASSERT_NE(rows[0].anim->keyTimes, nullptr) << "two keys: one length";
+    EXPECT_FLOAT_EQ(rows[0].anim->keyTimes[0], 1.0f);
+    ASSERT_NE(rows[0].object, nullptr);
+    EXPECT_NE(rows[0].object->model, nullptr);
+}
+
+// A key table's and an index table's length from their own counts, refused
+// when a count is negative or the table runs past the words there are.
+TEST(DataUvTables, LengthsComeFromTheirCountsWithinTheWordsThereAre) {
+    struct Case {
+        const char* what;
+        std::vector<std::int16_t> words;
+        std::uint32_t keys, index;
+    };
+    const Case cases[] = {
+        {"no groups", {0, 3}, 2, 0},
+        {"one group of two pairs, two keys", {1, 2, 5, 2, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 12, 0},
+        {"a group running past the words", {1, 2, 5, 2, 1, 2, 3, 4, 5}, 0, 0},
+        {"a negative group count", {-1, 1}, 0, 0},
+        {"a negative key count", {1, -1, 0, 0}, 0, 0},
+        {"a negative pair count", {1, 1, 0, -3}, 0, 0},
+        {"a group header cut short", {2, 0, 0, 0, 0}, 0, 0},
+        {"one index entry", {1, 4, 0, 3}, 0, 4},
+        {"an index entry cut short", {2, 4, 0, 3, 5}, 0, 0},
+        {"no words", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto n = static_cast<std::uint32_t>(c.words.size());
+        EXPECT_EQ(DataUvKeysLength(c.words.data(), n), c.keys);
+        if (c.index || std::string(c.what).find("index") != std::string::npos) {
+            EXPECT_EQ(DataUvIndexLength(c.words.data(), n), c.index);
+        }
+    }
 }
 
 // Records several exports share are one record after decoding too, and a
