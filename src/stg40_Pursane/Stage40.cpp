@@ -190,6 +190,18 @@ FogFile Stage40Fog = {};
 
 KwTexList* Stage40ObjectTexList() { return &Stage40ObjLists[0]; }
 
+int Stage40PathsRailed(PathData** paths) {
+    // The library holds no code: every rail path of the stage's list (kind 1)
+    // gets the grind-rail control here.
+    int railed = 0;
+    for (PathData** p = paths; p && *p; ++p) {
+        if (PathKind(*p) != 1) continue;
+        (*p)->control = PathCtrlOrientedUp;
+        ++railed;
+    }
+    return railed;
+}
+
 void Stage40Register() { ModuleRegister("stg40", &Stage40Record, Stage40Select); }
 
 void Stage40Select() { ModuleRecordSet(&Stage40Record); }
@@ -214,7 +226,10 @@ void Stage40Start() {
     StageLightsStart(Stage40LightA, Stage40LightB, "stg40_light.bin");
     StageMusicVolumeStart();
     StageMusicStart("p_ursan.adx");
-    if (PathData** paths = DataDllLookupPathList("pathList0040")) PathManagerInit(paths);
+    if (PathData** paths = DataDllLookupPathList("pathList0040")) {
+        Stage40PathsRailed(paths);
+        PathManagerInit(paths);
+    }
     if (Task* bg = StageBackgroundCreate(Stage40BgDisplay)) {
         bg->exec = Stage40BgExec;
         bg->displaySorted = Stage40BgSortedDisplay;

@@ -115,6 +115,10 @@ inline constexpr std::uint32_t GCylClaimNone = 0x01000100u;
 
 // ---- Rails and fixtures ------------------------------------------------------------------------
 
+// Gives the rail paths (kind 1) of a path list the grind-rail control; the
+// number given.
+int Stage40PathsRailed(PathData** paths);
+
 // The world copy of a rail template placed at an object's place and turn (the
 // points' angles read back from the combined turn); null without memory.
 PathData* RailPieceBuild(const KwVector* position, const std::int32_t* rotation, const PathData* rail);

@@ -63,7 +63,7 @@ TEST_F(HeadlessStage40Run, TheLeadGrindsRunsRoundTheCylinderPassesTheFireballAnd
     EXPECT_EQ(EfCrash3DTuning.life, 90);
     EXPECT_FLOAT_EQ(EfCrash3DTuning.gravity, 0.03f);
 
-    bool railed = false, pulled = false, carried = false, lit = false, burst = false;
+    bool railed = false, pathRailed = false, pulled = false, carried = false, lit = false, burst = false;
     int meteors = 0, mostFragments = 0, clearedAt = -1, stuck = 0;
     float lastX = -1e9f;
     Axis(SDL_CONTROLLER_AXIS_LEFTX, 1.0f);
@@ -72,6 +72,8 @@ TEST_F(HeadlessStage40Run, TheLeadGrindsRunsRoundTheCylinderPassesTheFireballAnd
         const TaskWork* p1 = PlayerTaskWorks[0];
         if (!p1) break;
         if ((p1->flags & PlayerStatusPath) && p1->position.x > 450.0f && p1->position.x < 750.0f) railed = true;
+        // The first rail of the stage's path list lies on the running line from 2900 to 3200.
+        if ((p1->flags & PlayerStatusPath) && p1->position.x > 2950.0f && p1->position.x < 3200.0f) pathRailed = true;
         if (!(Gravity.direction.y < -0.99f)) pulled = true;
         carried = carried || GCylCarryApplied[0];
         meteors = std::max(meteors, Named("ObjectMeteoFall_stg40"));
@@ -91,6 +93,7 @@ TEST_F(HeadlessStage40Run, TheLeadGrindsRunsRoundTheCylinderPassesTheFireballAnd
     }
     Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
     EXPECT_TRUE(railed) << "caught by the rail";
+    EXPECT_TRUE(pathRailed) << "grinds the stage's first rail path";
     EXPECT_TRUE(pulled) << "the cylinder's gravity";
     EXPECT_TRUE(carried) << "carried by the cylinder's turn";
     EXPECT_TRUE(lit) << "the fireball's fuse";

@@ -98,6 +98,42 @@ datalib::UvStripSample Stg40ScrollStrip(-400.0f, 4400.0f, -5.0f, 120.0f, 140.0f,
 LandEntry Stg40UvEntries[2] = {{{2000.0f, -5.0f, -130.0f}, 2401.0f, &Stg40StripNode, 0, 0, LandFlagDrawn},
                                {{2000.0f, -5.0f, 130.0f}, 2401.0f, &Stg40ScrollStrip.node, 0, 0, LandFlagDrawn}};
 
+// The eleven grind rails of the path list, level runs along x: the first on
+// the running line before the goal, the others beside and above the course.
+struct Stg40Rail {
+    PathPoint1 points[2];
+    PathData data;
+};
+std::vector<Stg40Rail> Stg40BuildRails() {
+    struct Run {
+        float x0, x1, y, z;
+    };
+    const Run runs[11] = {{2900.0f, 3200.0f, 3.0f, 0.0f},      {300.0f, 700.0f, 40.0f, -260.0f},
+                          {800.0f, 1300.0f, 80.0f, 260.0f},    {1400.0f, 1700.0f, 120.0f, -260.0f},
+                          {1800.0f, 2200.0f, 60.0f, 260.0f},   {2300.0f, 2600.0f, 100.0f, -260.0f},
+                          {2700.0f, 2900.0f, 40.0f, 260.0f},   {-300.0f, 100.0f, 150.0f, 0.0f},
+                          {3500.0f, 3900.0f, 30.0f, 0.0f},     {3950.0f, 4300.0f, 60.0f, -200.0f},
+                          {3950.0f, 4300.0f, 60.0f, 200.0f}};
+    std::vector<Stg40Rail> rails(11);
+    for (int i = 0; i < 11; ++i) {
+        const Run& r = runs[i];
+        const float length = r.x1 - r.x0;
+        rails[static_cast<std::size_t>(i)].points[0] = {0, 0, length, r.x0, r.y, r.z};
+        rails[static_cast<std::size_t>(i)].points[1] = {0, 0, 0.0f, r.x1, r.y, r.z};
+        rails[static_cast<std::size_t>(i)].data = {1, 2, length, nullptr, nullptr};
+    }
+    for (Stg40Rail& rail : rails) rail.data.points = rail.points;
+    return rails;
+}
+std::vector<Stg40Rail> Stg40Rails = Stg40BuildRails();
+std::vector<PathData*> Stg40PathList() {
+    std::vector<PathData*> list;
+    for (Stg40Rail& rail : Stg40Rails) list.push_back(&rail.data);
+    list.push_back(nullptr);
+    return list;
+}
+std::vector<PathData*> pathList0040 = Stg40PathList();
+
 KwTexName Stg40LandNames[2] = {{"pu_floor", 0, nullptr}, {"pu_floor2", 0, nullptr}};
 KwTexName Stg40UvNames[1] = {{"pu_glow", 0, nullptr}};
 
@@ -127,6 +163,8 @@ const datalib::Exported texlist_landtx40Export{"texlist_landtx40", &texlist_land
 const datalib::Exported texlist_landtx40_uvExport{"texlist_landtx40_uv", &texlist_landtx40_uv, DataKind::TexList};
 const datalib::Exported objLandTable0040Export{"objLandTable0040", &objLandTable0040, DataKind::LandTable};
 const datalib::Exported objLandTable0040_uvExport{"objLandTable0040_uv", &objLandTable0040_uv, DataKind::ChunkLandTable};
+const datalib::Exported pathList0040Export{"pathList0040", pathList0040.data(), DataKind::PathList,
+                                           static_cast<std::uint32_t>(pathList0040.size())};
 const datalib::Exported uvcinfo_stg40Export{"uvcinfo_stg40", uvcinfo_stg40, DataKind::UvScroll, 2};
 const datalib::Exported uvcCount_stg40Export{"uvcCount_stg40", &uvcCount_stg40, DataKind::Words32};
 } // namespace

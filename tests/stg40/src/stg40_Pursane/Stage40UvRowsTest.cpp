@@ -37,3 +37,26 @@ TEST(Stage40UvRows, TheScrollRowMovesItsStripsTextureWords) {
 }
 
 } // namespace
+
+namespace {
+
+// The library drops the paths' control code: the stage gives every rail path
+// of its list the grind-rail control, and the sample list holds its eleven.
+TEST(Stage40Paths, EveryRailPathOfTheListGetsTheGrindControl) {
+    PathData rail = {1, 2, 10.0f, nullptr, nullptr}, plain = {0, 2, 10.0f, nullptr, nullptr};
+    PathData loop = {static_cast<std::int16_t>(0x8001), 2, 10.0f, nullptr, nullptr};
+    PathData* list[] = {&rail, &plain, &loop, nullptr};
+    EXPECT_EQ(Stage40PathsRailed(list), 2);
+    EXPECT_EQ(rail.control, PathCtrlOrientedUp);
+    EXPECT_EQ(loop.control, PathCtrlOrientedUp);
+    EXPECT_EQ(plain.control, nullptr);
+    EXPECT_EQ(Stage40PathsRailed(nullptr), 0);
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
+    PathData** paths = DataDllLookupPathList("pathList0040");
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(Stage40PathsRailed(paths), 11);
+    DataDllRelease();
+}
+
+} // namespace
