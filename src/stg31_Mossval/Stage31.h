@@ -60,6 +60,11 @@ void Stage31BgFree(Task* task);
 // The animated land's picture at a frame: (frame / 10) mod 5, cut to the
 // list's count (0 for an empty list).
 int Stage31AniFrame(std::uint32_t frame, std::uint32_t count);
+// Shifts the v of every textured strip vertex of a chunk model by dv (type 66
+// strips by 16 dv); gives the strips shifted.
+int Stage31ShiftV(KwModel* model, std::int16_t dv);
+// The scrolling land: a table of chunk models drawn with every v shifted by dv.
+void Stage31LandDrawUV(LandTable* table, std::int16_t dv);
 
 // The stage's object texture list (the first archive row's).
 KwTexList* Stage31ObjectTexList();

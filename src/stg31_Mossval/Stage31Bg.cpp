@@ -5,7 +5,9 @@
 
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwChangedModels.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwModelChunks.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/score/Score.h"
@@ -71,12 +73,70 @@ void Stage31BgDisplay(Task*) {
         }
     }
     kwSetFogEnable(1);
-    // The library's tables hold chunk models, which the scrolled land draw
-    // does not take: the scrolling table is drawn as it stands.
     if (LandTable* uv = DataDllLookupChunkLandTable("objLandTable0031_uv")) {
         if (!uv->texList) uv->texList = static_cast<TexList*>(DataDllLookupTexList("texlist_landtx31_uv"));
-        LandTableDraw(uv);
+        Stage31LandDrawUV(uv, static_cast<std::int16_t>((-10 * static_cast<std::int32_t>(ClockFrameCount)) & 0x1FF));
     }
+}
+
+namespace {
+
+struct ShiftV {
+    std::int32_t dv;
+    int strips;
+};
+
+void ShiftStripV(const KwChunkPolyChunk& chunk, void* user) {
+    // Textured strips: index, u, v (and any further words) per vertex; v in
+    // 1/255 of the texture (type 65) or 1/4080 (type 66).
+    if (chunk.type != 65 && chunk.type != 66) return;
+    auto* shift = static_cast<ShiftV*>(user);
+    std::uint16_t* w = chunk.words;
+    if (chunk.size < 3) return;
+    const std::size_t perVertex = 3 + (w[2] >> 14);
+    const std::int32_t dv = chunk.type == 66 ? 16 * shift->dv : shift->dv;
+    std::size_t at = 3;
+    for (std::uint32_t strip = w[2] & 0x3FFFu; strip > 0 && at < chunk.size; --strip) {
+        const auto count = static_cast<std::int16_t>(w[at]);
+        const std::size_t n = count < 0 ? static_cast<std::size_t>(-static_cast<int>(count)) : static_cast<std::size_t>(count);
+        if (n * perVertex > chunk.size - at - 1) return;
+        ++at;
+        for (std::size_t v = 0; v < n; ++v) w[at + v * perVertex + 2] = static_cast<std::uint16_t>(w[at + v * perVertex + 2] + dv);
+        at += n * perVertex;
+        ++shift->strips;
+    }
+}
+
+} // namespace
+
+int Stage31ShiftV(KwModel* model, std::int16_t dv) {
+    if (!model || !model->polygonList) return 0;
+    ShiftV shift = {dv, 0};
+    KwChunkCacheSlots slots;
+    kwWalkChunkPolygonList(model->polygonList, model->polygonWords, &slots, ShiftStripV, &shift);
+    if (shift.strips) kwEnterChangedModel(model);
+    return shift.strips;
+}
+
+void Stage31LandDrawUV(LandTable* table, std::int16_t dv) {
+    if (!table || !table->entries) return;
+    // Each model is drawn at once: shifted for the draw and put back after it.
+    // (A model two entries share is shifted once.)
+    auto modelOf = [&](std::int32_t i) -> KwModel* {
+        const KwObject* node = table->entries[i].object;
+        return node && node->form != KwModelForm::Basic ? static_cast<KwModel*>(node->model) : nullptr;
+    };
+    auto each = [&](std::int16_t d) {
+        for (std::int32_t i = 0; i < table->entryCount; ++i) {
+            KwModel* model = modelOf(i);
+            bool seen = false;
+            for (std::int32_t j = 0; j < i && !seen; ++j) seen = modelOf(j) == model;
+            if (model && !seen) Stage31ShiftV(model, d);
+        }
+    };
+    each(dv);
+    LandTableDraw(table);
+    each(static_cast<std::int16_t>(-dv));
 }
 
 void Stage31BgFree(Task* task) {

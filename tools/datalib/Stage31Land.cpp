@@ -5,6 +5,7 @@
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataRecords.h"
+#include "tools/datalib/UvStripSample.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
 #include <bit>
@@ -91,7 +92,11 @@ std::uint16_t Stg31StripPolygons[] = {64, 6, 1, 4, 0, 1, 2, 3, 255};
 KwModel Stg31StripModel = {Stg31StripVertices, Stg31StripPolygons, {2000.0f, -5.0f, -130.0f}, 2401.0f,
                            sizeof Stg31StripVertices / 4, sizeof Stg31StripPolygons / 2};
 KwObject Stg31StripNode = {0u, &Stg31StripModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
-LandEntry Stg31UvEntries[1] = {{{2000.0f, -5.0f, -130.0f}, 2401.0f, &Stg31StripNode, 0, 0, LandFlagDrawn}};
+LandEntry Stg31AniEntries[1] = {{{2000.0f, -5.0f, -130.0f}, 2401.0f, &Stg31StripNode, 0, 0, LandFlagDrawn}};
+// The scrolling table: a textured water strip on the other side of the course,
+// its texture coordinates moved by the stage as it draws it.
+datalib::UvStripSample Stg31WaterStrip(-400.0f, 4400.0f, -5.0f, 120.0f, 160.0f, 0xFFFFFFFFu, false);
+LandEntry Stg31UvEntries[1] = {{{2000.0f, -5.0f, 140.0f}, 2422.0f, &Stg31WaterStrip.node, 0, 0, LandFlagDrawn}};
 
 KwTexName Stg31LandNames[2] = {{"mv_floor", 0, nullptr}, {"mv_floor2", 0, nullptr}};
 KwTexName Stg31UvNames[1] = {{"mv_water", 0, nullptr}};
@@ -110,6 +115,7 @@ LandTable objLandTable0031 = {
     static_cast<std::int16_t>(2 * Stg31Pieces), static_cast<std::int16_t>(Stg31Pieces), 0, 0, 0, 0, 3500.0f,
     Stg31Entries.data(), nullptr, nullptr, nullptr};
 
+LandTable objLandTable0031_ani = {1, -1, 0, 0, 0, 0, 3500.0f, Stg31AniEntries, nullptr, nullptr, nullptr};
 LandTable objLandTable0031_uv = {1, -1, 0, 0, 0, 0, 3500.0f, Stg31UvEntries,
                                                                         nullptr, nullptr, nullptr};
 
@@ -120,7 +126,7 @@ LandTable objLandTable0031_uv = {1, -1, 0, 0, 0, 0, 3500.0f, Stg31UvEntries,
 namespace {
 const datalib::Exported texlist_landtx31Export{"texlist_landtx31", &texlist_landtx31, DataKind::TexList};
 const datalib::Exported texlist_landtx31_aniExport{"texlist_landtx31_ani", &texlist_landtx31_ani, DataKind::TexList};
-const datalib::Exported objLandTable0031_aniExport{"objLandTable0031_ani", &objLandTable0031_uv, DataKind::ChunkLandTable};
+const datalib::Exported objLandTable0031_aniExport{"objLandTable0031_ani", &objLandTable0031_ani, DataKind::ChunkLandTable};
 const datalib::Exported texlist_landtx31_uvExport{"texlist_landtx31_uv", &texlist_landtx31_uv, DataKind::TexList};
 const datalib::Exported objLandTable0031Export{"objLandTable0031", &objLandTable0031, DataKind::LandTable};
 const datalib::Exported objLandTable0031_uvExport{"objLandTable0031_uv", &objLandTable0031_uv, DataKind::ChunkLandTable};

@@ -4,6 +4,7 @@
 #include "tests/stmod/src/stg42_tavikvsnoctel2/Stage42TestSupport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -185,6 +186,49 @@ TEST_F(Stage31ObjectWorld, SpikesAreArmedOnlyWhilePlayerZeroIsMoreThanFifteenAbo
         TaskRunLevel(2);
         EXPECT_EQ(spikes->work->subMode, c.armed) << c.y;
         EXPECT_EQ(spikes->work->collision->shapes[0].attack & 3u, c.armed ? 3u : 0u) << c.y;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The scrolling land's shift: the v of every textured strip vertex moves,
+// nothing else; a strip that runs past its chunk is left alone.
+TEST(Stage31Land, TheScrolledDrawShiftsOnlyTexturedStripsV) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> list;
+        std::vector<int> moved;  // words expected to change (v words), by how much
+        int by;
+        int strips;
+    };
+    const std::vector<std::uint16_t> textured = {17, 2, 0xFFFF, 0xFFFF, 0, 0, 8, 0, 65, 14, 1, 4, 0, 0, 0,
+                                                 1, 0, 255, 2, 255, 0, 3, 255, 255, 255};
+    std::vector<std::uint16_t> fine = textured;
+    fine[8] = 66;
+    std::vector<std::uint16_t> twoStrips = {65, 15, 2, 2, 0, 5, 6, 1, 7, 8, 0xFFFE, 2, 9, 10, 3, 11, 12, 255};
+    std::vector<std::uint16_t> runsPast = {65, 5, 1, 4, 0, 0, 0, 255};
+    const std::vector<std::uint16_t> plain = {64, 6, 1, 4, 0, 1, 2, 3, 255};
+    const Case cases[] = {
+        {"one textured strip", textured, {14, 17, 20, 23}, 10, 1},
+        {"a fine-grained strip moves 16 times as far", fine, {14, 17, 20, 23}, 160, 1},
+        {"two strips, one reversed", twoStrips, {6, 9, 13, 16}, 10, 2},
+        {"a strip past its chunk", runsPast, {}, 0, 0},
+        {"an untextured strip", plain, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint16_t> words = c.list;
+        KwModel model = {nullptr, words.data(), {0, 0, 0}, 1.0f, 0, static_cast<std::uint32_t>(words.size())};
+        EXPECT_EQ(Stage31ShiftV(&model, 10), c.strips);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            bool shifted = false;
+            for (int m : c.moved) shifted = shifted || static_cast<std::size_t>(m) == i;
+            EXPECT_EQ(words[i], static_cast<std::uint16_t>(c.list[i] + (shifted ? c.by : 0))) << "word " << i;
+        }
+        Stage31ShiftV(&model, -10);
+        EXPECT_EQ(words, c.list) << "shifted back";
     }
 }
 
