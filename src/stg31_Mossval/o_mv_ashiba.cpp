@@ -244,9 +244,10 @@ void Stage31FallAshibaExec(Task* task) {
     if (!rec || !rec->node.model) return;
     const KwVector at = At(w->position);
     RecordStep(task, at);
-    // Solid while the piece under player 0 has not begun to fall.
-    bool solid = false;
-    if (const TaskWork* p0 = PlayerTaskWorks[0]) {
+    // Solid while whole (its far corners too, and without a player 0), then
+    // while the piece under player 0 has not begun to fall.
+    bool solid = w->timer == 0;
+    if (const TaskWork* p0 = PlayerTaskWorks[0]; p0 && !solid) {
         KwMatrix m = kwIdentityMatrix();
         kwRotateMatrixY(&m, static_cast<Angle>(-w->rotation[1]));
         const KwVector rel = {p0->position.x - at.x, p0->position.y - at.y, p0->position.z - at.z};

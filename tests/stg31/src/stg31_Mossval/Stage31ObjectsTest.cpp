@@ -121,6 +121,17 @@ TEST_F(Stage31ObjectWorld, APlatformWithoutPlayerZeroIsNeverBroken) {
     StandOn(1, platform);
     for (int i = 0; i < 30; ++i) TaskRunLevel(2);
     EXPECT_EQ(platform->work->mode, 0);
+    EXPECT_NE(platform->work->flags & 0x100u, 0u) << "and it holds player 2";
+}
+
+TEST_F(Stage31ObjectWorld, AWholeFallingPlatformHoldsPlayerZeroAtItsCorners) {
+    Task* p0 = Player(0, {55.0f, 0.0f, 55.0f});  // z counted double: 123 out
+    ASSERT_NE(p0, nullptr);
+    Task* platform = Placed(ObjectFallAshiba, TaskWithWork | TaskWithExtraWork, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(platform, nullptr);
+    TaskRunLevel(2);
+    TaskRunLevel(2);
+    EXPECT_NE(platform->work->flags & 0x100u, 0u);
 }
 
 TEST_F(Stage31ObjectWorld, ASwingingPlatformCarriesItsRidersByItsMove) {
