@@ -182,9 +182,9 @@ TEST_F(HeadlessStage60Run, AStrikeOnTheGroundAtLastHealthWrecksIt) {
 
 // On the GL device, with the robot hovering after its take-off and the lead
 // in front of it: the picture shows the lead (blue), the robot's body and
-// racks and the arena's floor; the robot's shade picture, rendered from high
-// above it in the frame's first pass, is handed to the land as a point light
-// at the robot.
+// racks and the arena's floor darkened under the robot by its blob; the
+// robot's shade picture, rendered from high above it in the frame's first
+// pass, is handed to the land as a point light at the robot.
 // The arena's signs, lamps and road objects are real objects, not
 // placeholders: the lamps are stage 17's, the signs and road parts the
 // arena's own road objects.
@@ -235,7 +235,7 @@ TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(pixels, nullptr) << path;
-    int blue = 0, body = 0, rack = 0, floor = 0, floorRow = 0;
+    int blue = 0, body = 0, rack = 0, floor = 0, floorRow = 0, shaded = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = pixels + 3 * (y * w + x);
@@ -243,6 +243,9 @@ TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {
             blue += b > r + 80 && b > g + 60 ? 1 : 0;
             body += std::abs(r - 0x5A) < 40 && std::abs(g - 0x6A) < 40 && std::abs(b - 0x80) < 40 && b > r ? 1 : 0;
             rack += r > 120 && r > g + 60 && r > b + 60 ? 1 : 0;
+            // The floor darkened under the robot: its own sandy hue, well
+            // below the darker tile's brightness (about 300) and not black.
+            if (y > h / 2 && r >= g && g >= b && r - b <= 24 && r + g + b >= 40 && r + g + b <= 240) ++shaded;
             if (y > h * 9 / 10) {
                 ++floorRow;
                 floor += r + g + b > 150 && std::abs(r - b) < 40 ? 1 : 0;
@@ -252,6 +255,7 @@ TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {
     EXPECT_GT(body, 4000) << "the robot's body";
     EXPECT_GT(rack, 500) << "its racks";
     EXPECT_GT(floor, floorRow / 3) << "the arena's floor";
+    EXPECT_GT(shaded, 300) << "the robot's dark blob on the floor";
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage60.png",
                                    std::filesystem::copy_options::overwrite_existing);
