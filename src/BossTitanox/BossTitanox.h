@@ -217,6 +217,28 @@ void TitanoxBurstExec(Task* task);
 void TitanoxBurstDisplay(Task* task);
 void TitanoxBurstDestroy(Task* task);
 
+// ---- Head rings ----------------------------------------------------------------------------
+
+// A glowing ring that drops from the head and widens as the boss turns:
+// kind 0 (61 frames) pushes the player, kind 1 (51 frames) is a faint echo
+// without collision or sound.
+struct TitanoxHeadBurstWork {
+    std::int32_t kind;
+    float growAcross, growHeight;
+    float scaleAcross, scaleHeight;
+    float jitter[6];
+    std::int32_t frames;
+};
+Task* TitanoxHeadBurstCreate(Task* parent, std::int32_t kind);
+void TitanoxHeadBurstExec(Task* task);
+void TitanoxHeadBurstDisplay(Task* task);
+void TitanoxHeadBurstDestroy(Task* task);
+inline TitanoxHeadBurstWork* TitanoxHeadBurstOf(Task* t) {
+    return t ? static_cast<TitanoxHeadBurstWork*>(t->userData.pointer) : nullptr;
+}
+// The ring's alpha for its frame count (before kind 1's fifth).
+float TitanoxHeadBurstAlpha(std::int32_t frames);
+
 // ---- Stairs --------------------------------------------------------------------------------
 
 struct TitanoxStairWork {

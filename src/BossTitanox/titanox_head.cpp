@@ -1,9 +1,15 @@
 // The stone debris that breaks off the Titanox's moving body: a body part
 // that moved more than 2 units this frame may shed a burst of pieces that
-// tumble, trail dust and fade; the boss keeps at most 32 live pieces.
+// tumble, trail dust and fade; the boss keeps at most 32 live pieces. And the
+// glowing rings that drop from its head as it turns.
 #include "src/BossTitanox/TitanoxInternal.h"
 
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/c_colli/Collision.h"
+#include "src/sound/SeSlot.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
@@ -182,4 +188,114 @@ Task* TitanoxBodyDebrisWith(int k, Task* boss, const char* modelName, const char
     t->work->id = static_cast<std::uint8_t>(n);
     w->debrisCount += n;
     return t;
+}
+
+// ---- Head rings ----------------------------------------------------------------------------
+
+namespace {
+
+const CollisionShape HeadRingShape = {0x00, ColliFormCylinder, 0x70, 0x22, 0x400, {0, 0, 0}, 12.5f, 6.0f, 0, 0, 0, 0, 0};
+
+struct HeadRingKind {
+    float growAcross, growHeight, fall;
+    std::int32_t growFrames, lastFrame, volume;
+};
+constexpr HeadRingKind HeadRingKinds[2] = {{0.55f, 0.2f, 3.5f, 45, 60, 125}, {0.5f, 0.15f, 5.0f, 40, 50, 0}};
+
+void HeadRingJitter(TitanoxHeadBurstWork* r) {
+    for (int i = 0; i < 6; ++i) {
+        r->jitter[i] = 0.95f + HeadFraction() * 0.1f;
+        if (i >= 3) r->jitter[i] *= 0.9f;
+    }
+}
+
+} // namespace
+
+float TitanoxHeadBurstAlpha(std::int32_t frames) {
+    return frames < 40 ? 1.0f : static_cast<float>(60 - frames) / 20.0f;
+}
+
+Task* TitanoxHeadBurstCreate(Task* parent, std::int32_t kind) {
+    if (!parent || kind < 0 || kind > 1) return nullptr;
+    Task* t = TaskCreateChild(TaskWithWork, TitanoxHeadBurstExec, parent);
+    if (!t) return nullptr;
+    auto* r = static_cast<TitanoxHeadBurstWork*>(MemCalloc(1, sizeof(TitanoxHeadBurstWork), HeadSource, 3));
+    if (!r) {
+        TaskMarkFree(t);
+        return nullptr;
+    }
+    t->userData.pointer = r;
+    t->displayLate = TitanoxHeadBurstDisplay;
+    t->destructor = TitanoxHeadBurstDestroy;
+    const HeadRingKind& k = HeadRingKinds[kind];
+    *r = {kind, k.growAcross, k.growHeight, 1.0f, 1.0f, {}, 0};
+    HeadRingJitter(r);
+    KwMatrix m = TitanoxPartMatrix[1];
+    kwTranslateMatrix(&m, 0.0f, 100.0f, 0.0f);
+    const KwVector at = PartPosition(m);
+    t->work->position = {at.x, at.y, at.z};
+    if (kind == 0) ColliInit(t, &HeadRingShape, 1, 4);
+    TitanoxSound(t, 8, k.volume);
+    return t;
+}
+
+void TitanoxHeadBurstExec(Task* t) {
+    TitanoxHeadBurstWork* r = TitanoxHeadBurstOf(t);
+    if (!r || !t->work) {
+        TaskMarkFree(t);
+        return;
+    }
+    const HeadRingKind& k = HeadRingKinds[r->kind & 1];
+    t->work->position.y -= k.fall;
+    if (r->frames < k.growFrames) {
+        r->scaleAcross += r->growAcross;
+        r->scaleHeight += r->growHeight;
+        r->growAcross *= 0.95f;
+        r->growHeight *= 0.95f;
+        if (r->kind == 0 && t->work->collision) {
+            t->work->collision->shapes[0].a = r->scaleAcross * 12.5f;
+            t->work->collision->shapes[0].b = r->scaleHeight * 6.0f;
+            ColliCalcRadius(t);
+        }
+    }
+    HeadRingJitter(r);
+    if (++r->frames > k.lastFrame) {
+        TaskMarkFree(t);
+        return;
+    }
+    if (r->kind == 0) ColliRegister(t);
+}
+
+void TitanoxHeadBurstDisplay(Task* t) {
+    TitanoxHeadBurstWork* r = TitanoxHeadBurstOf(t);
+    if (!r || !t->work) return;
+    const KwObject* ring = DataDllLookupObject("object_stand0_effectring1_effectring1");
+    KwModel* model = ring ? static_cast<KwModel*>(ring->model) : nullptr;
+    if (!model) return;
+    const float alpha = TitanoxHeadBurstAlpha(r->frames) * (r->kind == 1 ? 0.2f : 1.0f);
+    kwPushMatrixStack();
+    const KwVector at = {t->work->position.x, t->work->position.y, t->work->position.z};
+    kwTranslateCurrentMatrixByVector(&at);
+    kwRotateMatrixYOrCurrent(static_cast<Angle>(GameFrameCount * 1024u), nullptr);
+    // Drawn bright and added over what lies behind it.
+    const KwGlowSaved saved = kwGlowStateEnter(0xb00u);
+    SetConstantMaterialColor(alpha, 1.0f, 1.0f, 1.0f);
+    if (KwTexList* list = DataDllLookupTexList("texlist_stand0_effectring1")) kwSetTextureList(list);
+    const KwVector first = {r->scaleAcross * r->jitter[0], r->scaleHeight * r->jitter[1], r->scaleAcross * r->jitter[2]};
+    kwPushMatrixStack();
+    TitanoxDrawModelScaled(model, &first);
+    kwPopMatrixStack();
+    kwRotateMatrixYOrCurrent(0x4000, nullptr);
+    const KwVector second = {r->scaleAcross * r->jitter[3], r->scaleHeight * r->jitter[4], r->scaleAcross * r->jitter[5]};
+    TitanoxDrawModelScaled(model, &second);
+    SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+    kwGlowStateLeave(saved);
+    kwPopMatrixStack();
+}
+
+void TitanoxHeadBurstDestroy(Task* t) {
+    if (!t) return;
+    SeStopByOwner(t);
+    if (t->userData.pointer) MemFree(t->userData.pointer, HeadSource, 4);
+    t->userData.pointer = nullptr;
 }

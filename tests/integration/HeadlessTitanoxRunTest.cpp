@@ -75,6 +75,12 @@ TEST_F(HeadlessTitanoxRun, TheLeadRidesDodgesClimbsAndStrikesTheWeakPointFiveTim
     EXPECT_EQ(w->state, 0) << "the opening waits";
     EXPECT_EQ(PlayerControl[0], 0) << "the lead waits with it";
 
+    bool ringDropped = false, turned = false;
+    watch_ = [&ringDropped, &turned] {
+        const TitanoxWork* now = TitanoxCurrentWork;
+        turned = turned || (now && (now->state == 7 || now->state == 8));
+        if (Exists("", TitanoxHeadBurstExec)) ringDropped = true;
+    };
     // A press skips the opening: idle, the follow camera, the lead's input back.
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([w] { return w->state == 1 && w->cameraMode == 1; }, 10));
@@ -169,6 +175,9 @@ TEST_F(HeadlessTitanoxRun, TheLeadRidesDodgesClimbsAndStrikesTheWeakPointFiveTim
 
     EXPECT_GT(onLowestStep, 0) << "the lead stood on the body stairs";
     EXPECT_TRUE(homed) << "the second press in the air homed";
+    if (turned) {
+        EXPECT_TRUE(ringDropped) << "a turn drops rings from the head";
+    }
 
     // The defeat: the boss sinks, its explosion bursts, the stage is cleared.
     ASSERT_TRUE(FramesUntil([w] { return w->state == 10; }, 30));

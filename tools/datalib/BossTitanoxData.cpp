@@ -295,6 +295,44 @@ struct TxWeakModels {
 };
 TxWeakModels TxWeak;
 
+// The head's effect ring: a band of 16 sides, radius 12.5 and 6 high, seen
+// from both sides, pale cyan.
+struct TxRingBand {
+    static constexpr int Sides = 16, Verts = 2 * Sides, StripLength = Verts + 2;
+    std::uint32_t words[2 + Verts * 4 + 1];
+    std::uint16_t strips[3 + 2 * (1 + StripLength) + 1];
+    KwModel model;
+    KwObject node;
+    TxRingBand() {
+        words[0] = 35u | ((1u + Verts * 4u) << 16);
+        words[1] = static_cast<std::uint32_t>(Verts) << 16;
+        for (int i = 0; i < Verts; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i / 2) / Sides;
+            words[2 + i * 4] = std::bit_cast<std::uint32_t>(12.5f * std::cos(a));
+            words[3 + i * 4] = std::bit_cast<std::uint32_t>((i & 1) ? 6.0f : 0.0f);
+            words[4 + i * 4] = std::bit_cast<std::uint32_t>(12.5f * std::sin(a));
+            words[5 + i * 4] = (i & 1) ? 0xFFA0F0FFu : 0xFF40C0E0u;
+        }
+        words[2 + Verts * 4] = 255u;
+        int k = 0;
+        strips[k++] = 64;
+        strips[k++] = 1 + 2 * (1 + StripLength);
+        strips[k++] = 2;
+        for (int side = 0; side < 2; ++side) {
+            strips[k++] = StripLength;
+            for (int i = 0; i < StripLength; ++i) {
+                const int v = i % Verts;
+                // The other side: each pair swapped, which turns every triangle over.
+                strips[k++] = static_cast<std::uint16_t>(side ? (v ^ 1) : v);
+            }
+        }
+        strips[k] = 255;
+        model = {words, strips, {0.0f, 3.0f, 0.0f}, 13.0f};
+        node = KwObject{0u, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+    }
+};
+TxRingBand TxHeadRing;
+
 KwTexName TxWeakNames[1] = {{"kd_bs1_kabe1", 0, nullptr}};
 KwTexName TxObjENames[2] = {{"kd_bs1_kabe1", 0, nullptr}, {"kd_bs1_kabe2", 0, nullptr}};
 KwTexName TxBossENames[1] = {{"kd_bs1_hasira4", 0, nullptr}};
@@ -309,6 +347,7 @@ LandTable sTitanoxColiTbl_titanox_E = {static_cast<std::int16_t>(TxPartLandEntri
 KwTexList texlist_objtex_titanox_e = {TxObjENames, 2};
 KwTexList texlist_bosstx_titanox_e = {TxBossENames, 1};
 KwTexList texlist_weakpoint_titanox = {TxWeakNames, 1};
+KwTexList texlist_stand0_effectring1 = {TxWeakNames, 1};
 
 const datalib::Exported objLandTableBossTitanoxEExport{"objLandTableBossTitanoxE", &objLandTableBossTitanoxE,
                                                        DataKind::LandTable};
@@ -349,3 +388,7 @@ const datalib::Exported particleEExport{"model_stand0_particle_particle_boss_tit
                                         DataKind::ChunkModel};
 const datalib::Exported particleEListExport{"texlist_stand0_particle_boss_titanoxE", &texlist_weakpoint_titanox,
                                             DataKind::TexList};
+const datalib::Exported effectRingExport{"object_stand0_effectring1_effectring1", &TxHeadRing.node,
+                                         DataKind::ChunkObject};
+const datalib::Exported effectRingListExport{"texlist_stand0_effectring1", &texlist_stand0_effectring1,
+                                             DataKind::TexList};

@@ -1,7 +1,8 @@
 // The Titanox fight's rules without the whole game: the arena boundary, the
 // attack wait, the sectors, the limited turn, the quake, the throw plan, the
 // platforms' stamps and breaks with their pieces, the shock wave's growth,
-// the stairs' speeds, the explosion's dust and the camera machine's entry.
+// the stairs' speeds, the explosion's dust, the head rings and the camera
+// machine's entry.
 #include "src/BossTitanox/BossTitanox.h"
 
 #include "src/Camera/Camera.h"
@@ -228,6 +229,48 @@ namespace {
 // The camera machine on a test boss: a request is taken over with its start
 // and its step in the same frame (the timer then reads 1); leaving the boss
 // point view lets go of its camera level.
+// The head rings: kind 0 drops 3.5 a frame for 61 frames with a widening
+// cylinder that pushes; kind 1 drops 5.0 for 51 frames and touches nothing.
+TEST_F(TitanoxRules, HeadRingsDropWidenAndEndOnTheirFrame) {
+    const KwMatrix before = TitanoxPartMatrix[1];
+    TitanoxPartMatrix[1] = kwIdentityMatrix();
+    TitanoxPartMatrix[1].m[3] = 10.0f;
+    TitanoxPartMatrix[1].m[7] = 150.0f;
+    const struct {
+        int kind;
+        float fall;
+        int life;
+        bool collides;
+    } cases[] = {{0, 3.5f, 61, true}, {1, 5.0f, 51, false}};
+    for (const auto& c : cases) {
+        Task* parent = TaskCreateWithWork(2, "TitanoxTestHead", EmptyFunc, TaskWithWork);
+        ASSERT_NE(parent, nullptr);
+        Task* ring = TitanoxHeadBurstCreate(parent, c.kind);
+        ASSERT_NE(ring, nullptr) << c.kind;
+        EXPECT_FLOAT_EQ(ring->work->position.x, 10.0f);
+        EXPECT_FLOAT_EQ(ring->work->position.y, 250.0f) << "100 above the head part";
+        EXPECT_EQ(ring->work->collision != nullptr, c.collides) << c.kind;
+        const TitanoxHeadBurstWork* r = TitanoxHeadBurstOf(ring);
+        for (int n = 1; n < c.life; ++n) {
+            TaskRunChildren(parent);
+            ASSERT_FALSE(TaskIsDying(ring)) << "kind " << c.kind << " frame " << n;
+        }
+        EXPECT_NEAR(ring->work->position.y, 250.0f - c.fall * static_cast<float>(c.life - 1), 1e-2f);
+        EXPECT_GT(r->scaleAcross, 1.0f + 5.0f * r->growAcross) << "it widened";
+        if (c.collides) {
+            EXPECT_FLOAT_EQ(ring->work->collision->shapes[0].a, r->scaleAcross * 12.5f);
+            EXPECT_FLOAT_EQ(ring->work->collision->shapes[0].b, r->scaleHeight * 6.0f);
+        }
+        TaskRunChildren(parent);
+        EXPECT_TRUE(TaskIsDying(ring)) << "kind " << c.kind << " ends after " << c.life << " frames";
+        TaskFree(parent);
+    }
+    EXPECT_EQ(TitanoxHeadBurstCreate(nullptr, 0), nullptr);
+    EXPECT_FLOAT_EQ(TitanoxHeadBurstAlpha(39), 1.0f);
+    EXPECT_FLOAT_EQ(TitanoxHeadBurstAlpha(50), 0.5f);
+    TitanoxPartMatrix[1] = before;
+}
+
 class TitanoxCameras : public TitanoxRules {
 protected:
     void SetUp() override {
