@@ -251,12 +251,34 @@ struct TitanoxStairWork {
     float carryRadius;
 };
 extern Task* TitanoxStairTasks[3];
+// Step rows: 0-2 the body's, 3-5 the head's.
+constexpr int TitanoxStairRows = 6;
+// One step of a row as a child of the boss (null when the task cannot be had).
+Task* TitanoxStairCreate(Task* boss, int row);
+const char* TitanoxStairDisplayName(int row);
 void TitanoxStairsCreate(Task* boss);
 void TitanoxStairExec(Task* task);
 void TitanoxStairDestroy(Task* task);
 void TitanoxStairsUpdate();
 // The sliding-in speed per frame at a health.
 float TitanoxStairRetractSpeed(const TitanoxStairWork& w, float health);
+
+// ---- Head pieces ----------------------------------------------------------------------------
+
+// The head's three steps (0-2) and its mechanism (3), and each step's target.
+extern Task* TitanoxHeadPieces[4];
+extern Task* TitanoxHeadTargets[3];
+void TitanoxHeadPiecesCreate(Task* boss);
+// Body part 1's node matrix current: the pieces follow it.
+void TitanoxHeadPiecesUpdate();
+void TitanoxHeadMechanismExec(Task* task);
+void TitanoxHeadMechanismDisplay(Task* task);
+void TitanoxHeadTargetExec(Task* task);
+void TitanoxHeadTargetDestroy(Task* task);
+// A struck target stays dark this many frames.
+constexpr std::int32_t TitanoxTargetDarkFrames = 180;
+// The mechanism point in body part 1's frame.
+inline constexpr KwVector TitanoxMechanismPoint = {-0.019805f, 102.327f, 10.1837f};
 
 // ---- The moving stone block (row "UGOKIDAI" of both arenas) -----------------------------------
 

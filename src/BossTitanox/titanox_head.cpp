@@ -7,8 +7,16 @@
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
+#include "src/BossTitanox/TitanoxDraw.h"
+#include "src/Enemy/Enemy.h"
+#include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "src/player/Player.h"
 #include "src/sound/SeSlot.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -298,4 +306,199 @@ void TitanoxHeadBurstDestroy(Task* t) {
     SeStopByOwner(t);
     if (t->userData.pointer) MemFree(t->userData.pointer, HeadSource, 4);
     t->userData.pointer = nullptr;
+}
+
+// ---- Head steps, targets and mechanism -------------------------------------------------------
+
+Task* TitanoxHeadPieces[4] = {};
+Task* TitanoxHeadTargets[3] = {};
+
+namespace {
+
+KwMatrix HeadNow[4], HeadLast[4];
+constexpr float HeadCarry = 210.0f;
+constexpr const char* HeadLandName = "object_kihon2_cl_titanox_cl_head1_boss_titanox";
+constexpr std::int32_t HeadHomingAction = 13;
+
+const CollisionShape HeadTargetShape = {0x00, ColliFormSphere, 0x00, 0x20, 0x24, {0, 0, 0}, 7.5f, 0, 0, 0, 0, 0, 0};
+
+TitanoxStairWork* HeadStepOf(Task* t) { return t ? static_cast<TitanoxStairWork*>(t->userData.pointer) : nullptr; }
+
+int StepIndexOf(const Task* step) {
+    for (int i = 0; i < 3; ++i)
+        if (TitanoxHeadPieces[i] && TitanoxHeadPieces[i] == step) return i;
+    return -1;
+}
+
+// Player 1 homing, and this step's target the nearest thing it may lock on to.
+bool HomingOnTarget(int i) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    const Task* target = TitanoxHeadTargets[i];
+    if (!p || p->mode != HeadHomingAction || !target || !target->work) return false;
+    const ColliTarget* nearest = nullptr;
+    for (const ColliTarget* t = ColliTargetGeneral[0]; t->work; ++t)
+        if (!nearest || t->distSq < nearest->distSq) nearest = t;
+    return nearest && nearest->work == target->work;
+}
+
+void MechanismDestroy(Task* t) {
+    auto* slot = static_cast<MovableLandSlot*>(t->userData.pointer);
+    LandObjectTaskRelease(t, slot);
+    t->userData.pointer = nullptr;
+    if (TitanoxHeadPieces[3] == t) TitanoxHeadPieces[3] = nullptr;
+}
+
+MovableLandSlot* ClaimHeadLand(Task* owner) {
+    const KwObject* land = DataDllLookupBasicObject(HeadLandName);
+    if (!land) {
+        RuntimeDiagnostic("Titanox: the data library holds no \"%s\"; the head has no land.\n", HeadLandName);
+        return nullptr;
+    }
+    MovableLandSlot* slot = LandObjectAlloc();
+    if (!slot) return nullptr;
+    slot->node = *land;
+    slot->node.flags &= ~3u;
+    slot->node.scale = {1.0f, 1.0f, 1.0f};
+    slot->node.position = {0.0f, 0.0f, 0.0f};
+    for (auto& a : slot->node.angles) a = 0;
+    DynamicLandAdd(0x18000001u | TitanoxSizeFlags(HeadCarry), &slot->node, owner);
+    return slot;
+}
+
+} // namespace
+
+void TitanoxHeadPiecesCreate(Task* boss) {
+    if (!boss) return;
+    for (int i = 0; i < 3; ++i) TitanoxHeadPieces[i] = TitanoxStairCreate(boss, 3 + i);
+    if (Task* m = TaskCreateChild(TaskWithWork | TaskWithExtraWork, TitanoxHeadMechanismExec, boss)) {
+        m->display = TitanoxHeadMechanismDisplay;
+        m->destructor = MechanismDestroy;
+        m->userData.pointer = ClaimHeadLand(m);
+        TitanoxHeadPieces[3] = m;
+    }
+    for (int i = 0; i < 3; ++i) {
+        Task* step = TitanoxHeadPieces[i];
+        TitanoxStairWork* s = HeadStepOf(step);
+        TitanoxHeadTargets[i] = nullptr;
+        if (!s) continue;
+        // The target sits 5 in front of the step's display object.
+        const KwObject* shown = DataDllLookupObject(TitanoxStairDisplayName(3 + i));
+        s->targetPoint = {shown ? shown->position.x : 0.0f, shown ? shown->position.y : 0.0f,
+                          (shown ? shown->position.z : 0.0f) - 5.0f};
+        Task* t = TaskCreateChild(TaskWithWork, TitanoxHeadTargetExec, step);
+        if (!t) continue;
+        t->destructor = TitanoxHeadTargetDestroy;
+        if (!EnemyWorkInitGroup(t)) continue;
+        ColliInit(t, &HeadTargetShape, 1, 2);
+        if (t->work->collision) t->work->collision->flags |= ColliRecTarget;
+        TitanoxHeadTargets[i] = t;
+    }
+}
+
+void TitanoxHeadPiecesUpdate() {
+    for (int i = 0; i < 4; ++i) {
+        Task* t = TitanoxHeadPieces[i];
+        if (!t) continue;
+        kwPushMatrixStack();
+        float radius = HeadCarry;
+        MovableLandSlot* slot = nullptr;
+        if (TitanoxStairWork* s = i < 3 ? HeadStepOf(t) : nullptr) {
+            const KwVector offset = {s->side, 0.0f, s->depth};
+            kwTranslateCurrentMatrixByVector(&offset);
+            slot = s->slot;
+            // A step whose target the homing player is flying at carries nobody.
+            if (HomingOnTarget(i)) radius = -1000.0f;
+        } else {
+            slot = static_cast<MovableLandSlot*>(t->userData.pointer);
+        }
+        TitanoxLandPartUpdate(t, slot, &HeadNow[i], &HeadLast[i], radius);
+        kwPopMatrixStack();
+    }
+}
+
+void TitanoxHeadTargetExec(Task* t) {
+    TaskWork* w = t->work;
+    const int i = StepIndexOf(t->parent);
+    TitanoxStairWork* s = i >= 0 ? HeadStepOf(TitanoxHeadPieces[i]) : nullptr;
+    EnemyWork* e = EnemyWorkOf(t);
+    if (!w || !s || !e) return;
+    if (!s->glowOff) {
+        if (EnemyCheckDamage(w, e)) {
+            w->flags &= static_cast<std::uint16_t>(~4u);
+            if (w->collision) w->collision->flags &= static_cast<std::uint16_t>(~(0x01u | ColliRecTarget));
+            s->glowOff = 1;
+            s->glowOffTimer = 0;
+            TitanoxSound(t->parent, 0x8015, 75);
+            const KwVector at = {w->position.x, w->position.y, w->position.z};
+            ExplosionCreate(&at, 4);
+        }
+        KwMatrix m = HeadNow[i];
+        kwTranslateMatrix(&m, s->targetPoint.x, s->targetPoint.y, s->targetPoint.z);
+        w->position = {m.m[3], m.m[7], m.m[11]};
+        Angle ax = 0, ay = 0, az = 0;
+        MatrixToAnglesZXY(&m, &ax, &ay, &az);
+        w->rotation[0] = ax;
+        w->rotation[1] = ay;
+        w->rotation[2] = az;
+        if (!s->glowOff) ColliRegister(t);
+        return;
+    }
+    w->flags &= static_cast<std::uint16_t>(~4u);
+    if (++s->glowOffTimer >= TitanoxTargetDarkFrames) {
+        s->glowOff = 0;
+        if (w->collision) w->collision->flags |= ColliRecTarget;
+    }
+}
+
+void TitanoxHeadTargetDestroy(Task* t) {
+    for (Task*& target : TitanoxHeadTargets)
+        if (target == t) target = nullptr;
+    EnemyDestructor(t);
+}
+
+void TitanoxHeadMechanismExec(Task* t) {
+    const TitanoxWork* w = TitanoxCurrentWork;
+    if (!w || w->state != 10 || GameFrameCount % 10 != 0) return;
+    KwMatrix m = TitanoxPartMatrix[1];
+    kwTranslateMatrix(&m, TitanoxMechanismPoint.x, TitanoxMechanismPoint.y, TitanoxMechanismPoint.z);
+    const KwVector at = PartPosition(m), rise = {0.0f, 0.1f, 0.0f};
+    DustPtclPuffRing(&at, &rise, 10.0f, 10.0f, 5);
+    (void)t;
+}
+
+void TitanoxHeadMechanismDisplay(Task*) {
+    const TitanoxWork* w = TitanoxCurrentWork;
+    const KwObject* mech = DataDllLookupObject("object_stand0_emecha1_emecha1");
+    const KwObject* ring = DataDllLookupObject("object_stand0_effectring1_effectring1");
+    const std::uint32_t control = kwDrawControlFlags;
+    kwDrawControlFlags |= 0x2400u;
+    kwPushMatrixStack();
+    if (KwMatrix* top = kwGetCurrentMatrix()) kwMultiplyMatrix(top, top, &TitanoxPartMatrix[1]);
+    if (mech && mech->model) {
+        if (KwTexList* list = DataDllLookupTexList("texlist_stand0_emecha1")) kwSetTextureList(list);
+        const bool defeated = w && w->state == 10;
+        if (defeated) {
+            // Darkened while the boss sinks.
+            kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x8010u;
+            SetConstantMaterialColor(1.0f, 0.5f, 0.5f, 0.5f);
+        }
+        kwDrawChunkModel(static_cast<KwModel*>(mech->model));
+        if (defeated) {
+            SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+            kwDrawControlFlags = control | 0x2400u;
+        }
+    }
+    if (ring && ring->model) {
+        kwPushMatrixStack();
+        kwTranslateCurrentMatrixByVector(&TitanoxMechanismPoint);
+        const KwGlowSaved saved = kwGlowStateEnter(0xb00u);
+        SetConstantMaterialColor(0.2f, 1.0f, 1.0f, 1.0f);
+        if (KwTexList* list = DataDllLookupTexList("texlist_stand0_effectring1")) kwSetTextureList(list);
+        kwDrawChunkModel(static_cast<KwModel*>(ring->model));
+        SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+        kwGlowStateLeave(saved);
+        kwPopMatrixStack();
+    }
+    kwPopMatrixStack();
+    kwDrawControlFlags = control & ~0x2400u;
 }

@@ -168,6 +168,14 @@ TxLand TxStair3 = TxLandBox(-25, 20, -20, 25, 30, 0);
 TxLand TxStair4 = TxLandBox(-25, 10, -20, 25, 20, 10);
 TxLand TxStair5 = TxLandBox(-25, 0, -20, 25, 10, 10);
 
+// The head's steps (in the head's frame, each about its slide offset): a
+// climb up its right side from the column's top; and the head mechanism's
+// ledge under the weak point.
+TxLand TxStair0 = TxLandBox(35, 80, 20, 50, 85, 40);
+TxLand TxStair1 = TxLandBox(35, 95, 20, 50, 100, 40);
+TxLand TxStair2 = TxLandBox(30, 110, 20, 45, 115, 40);
+TxLand TxHead1 = TxLandBox(-20, 85, -10, 20, 90, 30);
+
 std::int32_t TxCorrespondence[TxPartCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 KwTexName TxFloorNames[1] = {{"dz_bs1_ryuusa_0001", 0, nullptr}};
@@ -207,6 +215,11 @@ const datalib::Exported motion_kihon2_titanoxExport{"motion_kihon2_titanox", &mo
 const datalib::Exported stairs3Export{"object_kihon2_cl_stairs3_cl_stairs3", &TxStair3.node, DataKind::BasicObject};
 const datalib::Exported stairs4Export{"object_kihon2_cl_stairs4_cl_stairs4", &TxStair4.node, DataKind::BasicObject};
 const datalib::Exported stairs5Export{"object_kihon2_cl_stairs5_cl_stairs5", &TxStair5.node, DataKind::BasicObject};
+const datalib::Exported stairs0Export{"object_kihon2_cl_stairs0_cl_stairs0", &TxStair0.node, DataKind::BasicObject};
+const datalib::Exported stairs1Export{"object_kihon2_cl_stairs1_cl_stairs1", &TxStair1.node, DataKind::BasicObject};
+const datalib::Exported stairs2Export{"object_kihon2_cl_stairs2_cl_stairs2", &TxStair2.node, DataKind::BasicObject};
+const datalib::Exported head1Export{"object_kihon2_cl_titanox_cl_head1_boss_titanox", &TxHead1.node,
+                                    DataKind::BasicObject};
 
 // ---- The second fight (stage 67) ----------------------------------------------------------------
 // The villain's Titanox stands on the same sample body, motion and part land
@@ -333,6 +346,17 @@ struct TxRingBand {
 };
 TxRingBand TxHeadRing;
 
+// The head mechanism: a dark housing under the weak point's ring.
+struct TxMechanism {
+    TxBox box;
+    KwObject node;
+    TxMechanism() {
+        TxBoxBuild(box, -10, 92, 0, 10, 96, 20, 0x505868);
+        node = KwObject{0u, &box.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+    }
+};
+TxMechanism TxHeadMechanism;
+
 KwTexName TxWeakNames[1] = {{"kd_bs1_kabe1", 0, nullptr}};
 KwTexName TxObjENames[2] = {{"kd_bs1_kabe1", 0, nullptr}, {"kd_bs1_kabe2", 0, nullptr}};
 KwTexName TxBossENames[1] = {{"kd_bs1_hasira4", 0, nullptr}};
@@ -348,6 +372,7 @@ KwTexList texlist_objtex_titanox_e = {TxObjENames, 2};
 KwTexList texlist_bosstx_titanox_e = {TxBossENames, 1};
 KwTexList texlist_weakpoint_titanox = {TxWeakNames, 1};
 KwTexList texlist_stand0_effectring1 = {TxWeakNames, 1};
+KwTexList texlist_stand0_emecha1 = {TxWeakNames, 1};
 
 const datalib::Exported objLandTableBossTitanoxEExport{"objLandTableBossTitanoxE", &objLandTableBossTitanoxE,
                                                        DataKind::LandTable};
@@ -392,3 +417,5 @@ const datalib::Exported effectRingExport{"object_stand0_effectring1_effectring1"
                                          DataKind::ChunkObject};
 const datalib::Exported effectRingListExport{"texlist_stand0_effectring1", &texlist_stand0_effectring1,
                                              DataKind::TexList};
+const datalib::Exported emechaExport{"object_stand0_emecha1_emecha1", &TxHeadMechanism.node, DataKind::ChunkObject};
+const datalib::Exported emechaListExport{"texlist_stand0_emecha1", &texlist_stand0_emecha1, DataKind::TexList};

@@ -1,8 +1,8 @@
 // The Titanox fight's rules without the whole game: the arena boundary, the
 // attack wait, the sectors, the limited turn, the quake, the throw plan, the
 // platforms' stamps and breaks with their pieces, the shock wave's growth,
-// the stairs' speeds, the explosion's dust, the head rings and the camera
-// machine's entry.
+// the stairs' speeds, the explosion's dust, the head rings and targets and
+// the camera machine's entry.
 #include "src/BossTitanox/BossTitanox.h"
 
 #include "src/Camera/Camera.h"
@@ -328,6 +328,41 @@ TEST_F(TitanoxCameras, ARequestRunsItsStartAndStepAndTheBossPointGoesWhenLeft) {
 } // namespace
 
 namespace {
+
+// A struck head target goes dark: no lock-on, no collision and its step's
+// glow off for 180 frames, then it is lit and lockable again.
+TEST_F(TitanoxCameras, AStruckHeadTargetGoesDarkFor180Frames) {
+    TitanoxHeadPiecesCreate(boss_);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(TitanoxHeadPieces[i], nullptr) << i;
+        ASSERT_NE(TitanoxHeadTargets[i], nullptr) << i;
+        EXPECT_EQ(TitanoxHeadTargets[i]->parent, TitanoxHeadPieces[i]) << "each target rides its step";
+        EXPECT_EQ(TitanoxHeadPieces[i]->work->objectClass, 30 + i);
+    }
+    ASSERT_NE(TitanoxHeadPieces[3], nullptr) << "the mechanism";
+    Task* target = TitanoxHeadTargets[1];
+    const auto* step = static_cast<const TitanoxStairWork*>(TitanoxHeadPieces[1]->userData.pointer);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->glow, 1);
+    Frames(1);
+    EXPECT_TRUE(target->work->collision->flags & ColliRecTarget) << "lockable while lit";
+    target->work->flags |= 4u; // struck
+    Frames(1);
+    EXPECT_EQ(step->glowOff, 1);
+    EXPECT_FALSE(target->work->collision->flags & ColliRecTarget);
+    EXPECT_FALSE(target->work->flags & 4u) << "the hurt flag is taken";
+    for (int n = 1; n < TitanoxTargetDarkFrames; ++n) {
+        Frames(1);
+        ASSERT_EQ(step->glowOff, 1) << "dark at frame " << n;
+    }
+    Frames(1);
+    EXPECT_EQ(step->glowOff, 0) << "lit again after 180 frames";
+    EXPECT_TRUE(target->work->collision->flags & ColliRecTarget);
+    TaskFree(boss_);
+    boss_ = nullptr;
+    for (Task* t : TitanoxHeadTargets) EXPECT_EQ(t, nullptr) << "the tables empty with the boss";
+    for (Task* t : TitanoxHeadPieces) EXPECT_EQ(t, nullptr);
+}
 
 TEST_F(TitanoxCameras, DebrisNeedsAMovingPartAndStopsAt32Pieces) {
     // A part that moved 2 units sheds nothing, however often it is asked.
