@@ -5,6 +5,7 @@
 #include "src/BossTitanox/TitanoxInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "src/BossTitanox/TitanoxDraw.h"
@@ -381,10 +382,12 @@ void TitanoxHeadPiecesCreate(Task* boss) {
         TitanoxStairWork* s = HeadStepOf(step);
         TitanoxHeadTargets[i] = nullptr;
         if (!s) continue;
-        // The target sits 5 in front of the step's display object.
-        const KwObject* shown = DataDllLookupObject(TitanoxStairDisplayName(3 + i));
-        s->targetPoint = {shown ? shown->position.x : 0.0f, shown ? shown->position.y : 0.0f,
-                          (shown ? shown->position.z : 0.0f) - 5.0f};
+        // The target sits 5 in front of the step's display object; a step
+        // shown by a bare model takes that model's middle.
+        KwVector at = {0.0f, 0.0f, 0.0f};
+        if (const KwObject* shown = DataDllLookupObject(TitanoxStairDisplayName(3 + i))) at = shown->position;
+        else if (const KwGcModel* model = DataDllLookupGcModel(TitanoxStairDisplayName(3 + i))) at = model->centre;
+        s->targetPoint = {at.x, at.y, at.z - 5.0f};
         Task* t = TaskCreateChild(TaskWithWork, TitanoxHeadTargetExec, step);
         if (!t) continue;
         t->destructor = TitanoxHeadTargetDestroy;

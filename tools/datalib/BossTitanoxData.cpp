@@ -10,6 +10,7 @@
 #include "tools/datalib/QuadLand.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
+#include "tools/gcmodel/GcModelBuild.h"
 
 #include <bit>
 #include <cmath>
@@ -176,6 +177,45 @@ TxLand TxStair1 = TxLandBox(35, 95, 20, 50, 100, 40);
 TxLand TxStair2 = TxLandBox(30, 110, 20, 45, 115, 40);
 TxLand TxHead1 = TxLandBox(-20, 85, -10, 20, 90, 30);
 
+// The steps' display: unlit console boxes over their land, seen from both
+// sides; the head steps' target glows small bright boxes through their
+// steps, 5 in front of the middle.
+std::unique_ptr<gcbuild::GcModelData> TxGcBox(float x0, float y0, float z0, float x1, float y1, float z1,
+                                              std::uint32_t rgba) {
+    auto out = std::make_unique<gcbuild::GcModelData>();
+    gcbuild::GcModelData& m = *out;
+    for (int i = 0; i < 8; ++i)
+        m.positions.insert(m.positions.end(), {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0});
+    m.colours = {rgba};
+    m.MakeAttributes();
+    const std::uint16_t faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+    std::vector<std::uint8_t> list;
+    for (const auto& f : faces)
+        for (const std::uint16_t* order : {f, static_cast<const std::uint16_t*>(nullptr)}) {
+            std::vector<std::vector<std::uint16_t>> v;
+            for (int c = 0; c < 4; ++c) v.push_back({order ? order[c] : f[c ^ 1], 0});
+            gcbuild::AppendPrimitive(list, 0x98, v, {1, 1});
+        }
+    m.AddMesh(false,
+              {gcbuild::VertexFormat(9, 1, 4), gcbuild::VertexFormat(11, 1, 5), gcbuild::IndexFormats(2, 0, 2, 0),
+               gcbuild::Lighting(1, true, true, false, 0, 0), gcbuild::Blend(0, 4, 5), gcbuild::TexGen(8, 8, 0)},
+              std::move(list));
+    const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+    m.Link({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f}, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz));
+    return out;
+}
+constexpr std::uint32_t TxStepColour = 0x9A8A70FFu;  // RGBA
+const auto TxStairShow3 = TxGcBox(-25, 20, -20, 25, 30, 0, TxStepColour);
+const auto TxStairShow4 = TxGcBox(-25, 10, -20, 25, 20, 10, TxStepColour);
+const auto TxStairShow5 = TxGcBox(-25, 0, -20, 25, 10, 10, TxStepColour);
+const auto TxStairShow0 = TxGcBox(35, 80, 20, 50, 85, 40, TxStepColour);
+const auto TxStairShow1 = TxGcBox(35, 95, 20, 50, 100, 40, TxStepColour);
+const auto TxStairShow2 = TxGcBox(30, 110, 20, 45, 115, 40, TxStepColour);
+constexpr std::uint32_t TxGlowColour = 0x60FFFFFFu;
+const auto TxStairGlow0 = TxGcBox(39.5f, 78, 22, 45.5f, 87, 28, TxGlowColour);
+const auto TxStairGlow1 = TxGcBox(39.5f, 93, 22, 45.5f, 102, 28, TxGlowColour);
+const auto TxStairGlow2 = TxGcBox(34.5f, 108, 22, 40.5f, 117, 28, TxGlowColour);
+
 std::int32_t TxCorrespondence[TxPartCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 KwTexName TxFloorNames[1] = {{"dz_bs1_ryuusa_0001", 0, nullptr}};
@@ -215,6 +255,15 @@ const datalib::Exported motion_kihon2_titanoxExport{"motion_kihon2_titanox", &mo
 const datalib::Exported stairs3Export{"object_kihon2_cl_stairs3_cl_stairs3", &TxStair3.node, DataKind::BasicObject};
 const datalib::Exported stairs4Export{"object_kihon2_cl_stairs4_cl_stairs4", &TxStair4.node, DataKind::BasicObject};
 const datalib::Exported stairs5Export{"object_kihon2_cl_stairs5_cl_stairs5", &TxStair5.node, DataKind::BasicObject};
+const datalib::Exported stairsShow3Export{"object_kihon2_stairs3_stairs3", &TxStairShow3->model, DataKind::GcModel};
+const datalib::Exported stairsShow4Export{"object_kihon2_stairs4_stairs4", &TxStairShow4->model, DataKind::GcModel};
+const datalib::Exported stairsShow5Export{"object_kihon2_stairs5_stairs5", &TxStairShow5->model, DataKind::GcModel};
+const datalib::Exported stairsShow0Export{"object_kihon2_stairs0_stairs0", &TxStairShow0->model, DataKind::GcModel};
+const datalib::Exported stairsShow1Export{"object_kihon2_stairs1_stairs1", &TxStairShow1->model, DataKind::GcModel};
+const datalib::Exported stairsShow2Export{"object_kihon2_stairs2_stairs2", &TxStairShow2->model, DataKind::GcModel};
+const datalib::Exported stairsGlow0Export{"object_kihon2_stairs0__stairs0_", &TxStairGlow0->model, DataKind::GcModel};
+const datalib::Exported stairsGlow1Export{"object_kihon2_stairs1__stairs1_", &TxStairGlow1->model, DataKind::GcModel};
+const datalib::Exported stairsGlow2Export{"object_kihon2_stairs2__stairs2_", &TxStairGlow2->model, DataKind::GcModel};
 const datalib::Exported stairs0Export{"object_kihon2_cl_stairs0_cl_stairs0", &TxStair0.node, DataKind::BasicObject};
 const datalib::Exported stairs1Export{"object_kihon2_cl_stairs1_cl_stairs1", &TxStair1.node, DataKind::BasicObject};
 const datalib::Exported stairs2Export{"object_kihon2_cl_stairs2_cl_stairs2", &TxStair2.node, DataKind::BasicObject};
