@@ -357,23 +357,24 @@ struct TxWeakModels {
 };
 TxWeakModels TxWeak;
 
-// The head's effect ring: a band of 16 sides, radius 12.5 and 6 high, seen
-// from both sides, pale cyan.
+// Glowing bands of 16 sides seen from both sides: the head's effect ring
+// (radius 12.5, 6 high, pale cyan), the shock wave (radius 15, 10 high,
+// sandy) and the wave's ring (radius 15, 2 high, gold).
 struct TxRingBand {
     static constexpr int Sides = 16, Verts = 2 * Sides, StripLength = Verts + 2;
     std::uint32_t words[2 + Verts * 4 + 1];
     std::uint16_t strips[3 + 2 * (1 + StripLength) + 1];
     KwModel model;
     KwObject node;
-    TxRingBand() {
+    TxRingBand(float radius, float height, std::uint32_t low, std::uint32_t high) {
         words[0] = 35u | ((1u + Verts * 4u) << 16);
         words[1] = static_cast<std::uint32_t>(Verts) << 16;
         for (int i = 0; i < Verts; ++i) {
             const float a = 6.2831853f * static_cast<float>(i / 2) / Sides;
-            words[2 + i * 4] = std::bit_cast<std::uint32_t>(12.5f * std::cos(a));
-            words[3 + i * 4] = std::bit_cast<std::uint32_t>((i & 1) ? 6.0f : 0.0f);
-            words[4 + i * 4] = std::bit_cast<std::uint32_t>(12.5f * std::sin(a));
-            words[5 + i * 4] = (i & 1) ? 0xFFA0F0FFu : 0xFF40C0E0u;
+            words[2 + i * 4] = std::bit_cast<std::uint32_t>(radius * std::cos(a));
+            words[3 + i * 4] = std::bit_cast<std::uint32_t>((i & 1) ? height : 0.0f);
+            words[4 + i * 4] = std::bit_cast<std::uint32_t>(radius * std::sin(a));
+            words[5 + i * 4] = (i & 1) ? high : low;
         }
         words[2 + Verts * 4] = 255u;
         int k = 0;
@@ -389,11 +390,19 @@ struct TxRingBand {
             }
         }
         strips[k] = 255;
-        model = {words, strips, {0.0f, 3.0f, 0.0f}, 13.0f};
+        model = {words, strips, {0.0f, height * 0.5f, 0.0f}, std::sqrt(radius * radius + height * height * 0.25f)};
         node = KwObject{0u, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
     }
 };
-TxRingBand TxHeadRing;
+TxRingBand TxHeadRing(12.5f, 6.0f, 0xFF40C0E0u, 0xFFA0F0FFu);
+TxRingBand TxWave(15.0f, 10.0f, 0xFFE0C890u, 0xFFFFF0D0u);
+TxRingBand TxWaveRing(15.0f, 2.0f, 0xFFFFD040u, 0xFFFFF0A0u);
+// The body's stone debris: a small cube.
+struct TxDebris {
+    TxBox box;
+    TxDebris() { TxBoxBuild(box, -2, -2, -2, 2, 2, 2, 0xA09070); }
+};
+TxDebris TxDebrisPiece;
 
 // The head mechanism: a dark housing under the weak point's ring.
 struct TxMechanism {
@@ -422,6 +431,9 @@ KwTexList texlist_bosstx_titanox_e = {TxBossENames, 1};
 KwTexList texlist_weakpoint_titanox = {TxWeakNames, 1};
 KwTexList texlist_stand0_effectring1 = {TxWeakNames, 1};
 KwTexList texlist_stand0_emecha1 = {TxWeakNames, 1};
+KwTexList texlist_wave01_boss_titanox = {TxWeakNames, 1};
+KwTexList texlist_magic_ring03_boss_titanox = {TxWeakNames, 1};
+KwTexList texlist_stand0_particle_boss_titanox = {TxWeakNames, 1};
 
 const datalib::Exported objLandTableBossTitanoxEExport{"objLandTableBossTitanoxE", &objLandTableBossTitanoxE,
                                                        DataKind::LandTable};
@@ -468,3 +480,13 @@ const datalib::Exported effectRingListExport{"texlist_stand0_effectring1", &texl
                                              DataKind::TexList};
 const datalib::Exported emechaExport{"object_stand0_emecha1_emecha1", &TxHeadMechanism.node, DataKind::ChunkObject};
 const datalib::Exported emechaListExport{"texlist_stand0_emecha1", &texlist_stand0_emecha1, DataKind::TexList};
+const datalib::Exported waveExport{"model_wave01_wave01_titanox", &TxWave.model, DataKind::ChunkModel};
+const datalib::Exported waveListExport{"texlist_wave01_boss_titanox", &texlist_wave01_boss_titanox, DataKind::TexList};
+const datalib::Exported waveRingExport{"object_magic_ring03_magic_ring03_boss_titanox", &TxWaveRing.node,
+                                       DataKind::ChunkObject};
+const datalib::Exported waveRingListExport{"texlist_magic_ring03_boss_titanox", &texlist_magic_ring03_boss_titanox,
+                                           DataKind::TexList};
+const datalib::Exported debrisExport{"model_stand0_particle_particle_boss_titanox", &TxDebrisPiece.box.model,
+                                     DataKind::ChunkModel};
+const datalib::Exported debrisListExport{"texlist_stand0_particle_boss_titanox", &texlist_stand0_particle_boss_titanox,
+                                         DataKind::TexList};
