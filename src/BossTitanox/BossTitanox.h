@@ -190,6 +190,8 @@ struct TitanoxExplosionWork {
 Task* TitanoxExplosionCreate(const KwVector* position, float a, float b, float c);
 void EffectTitanoxExplosionExec(Task* task);
 void TitanoxExplosionDisplay(Task* task);
+// The spheres' fade at a count: 1 at the start, 0 at the end of the life.
+float TitanoxExplosionFade(std::int32_t count, float life);
 void TitanoxExplosionDestroy(Task* task);
 
 void TurnAngleLimited(std::int32_t* angle, std::int32_t target);

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -198,6 +199,10 @@ TEST_F(TitanoxRules, TheExplosionPuffsAt15And60AndLasts120Frames) {
     }
     EXPECT_EQ(frames, 120);
     EXPECT_NEAR(r->large, 5.0f + 35.0f / 120.0f * 20.0f, 0.05f) << "the growth series";
+    // The spheres fade from full to nothing over the life, never below.
+    for (const auto& [count, fade] : {std::pair{0, 1.0f}, {60, 0.5f}, {120, 0.0f}, {130, 0.0f}})
+        EXPECT_FLOAT_EQ(TitanoxExplosionFade(count, 120.0f), fade) << count;
+    EXPECT_FLOAT_EQ(TitanoxExplosionFade(0, 0.0f), 0.0f);
     // A life of 0 would divide by zero: it lasts one frame.
     Task* none = TitanoxExplosionCreate(&at, 5.0f, 40.0f, 0.0f);
     ASSERT_NE(none, nullptr);
