@@ -443,7 +443,7 @@ void TitanoxHeadTargetExec(Task* t) {
         w->rotation[0] = ax;
         w->rotation[1] = ay;
         w->rotation[2] = az;
-        if (!s->glowOff) ColliRegister(t);
+        ColliRegister(t);
         return;
     }
     w->flags &= static_cast<std::uint16_t>(~4u);
@@ -459,14 +459,13 @@ void TitanoxHeadTargetDestroy(Task* t) {
     EnemyDestructor(t);
 }
 
-void TitanoxHeadMechanismExec(Task* t) {
+void TitanoxHeadMechanismExec(Task*) {
     const TitanoxWork* w = TitanoxCurrentWork;
     if (!w || w->state != 10 || GameFrameCount % 10 != 0) return;
     KwMatrix m = TitanoxPartMatrix[1];
     kwTranslateMatrix(&m, TitanoxMechanismPoint.x, TitanoxMechanismPoint.y, TitanoxMechanismPoint.z);
     const KwVector at = PartPosition(m), rise = {0.0f, 0.1f, 0.0f};
     DustPtclPuffRing(&at, &rise, 10.0f, 10.0f, 5);
-    (void)t;
 }
 
 void TitanoxHeadMechanismDisplay(Task*) {
