@@ -190,6 +190,8 @@ struct TitanoxExplosionWork {
 Task* TitanoxExplosionCreate(const KwVector* position, float a, float b, float c);
 void EffectTitanoxExplosionExec(Task* task);
 void TitanoxExplosionDisplay(Task* task);
+// The spheres' fade at a count: 1 at the start, 0 at the end of the life.
+float TitanoxExplosionFade(std::int32_t count, float life);
 void TitanoxExplosionDestroy(Task* task);
 
 void TurnAngleLimited(std::int32_t* angle, std::int32_t target);
@@ -217,6 +219,28 @@ void TitanoxBurstExec(Task* task);
 void TitanoxBurstDisplay(Task* task);
 void TitanoxBurstDestroy(Task* task);
 
+// ---- Head rings ----------------------------------------------------------------------------
+
+// A glowing ring that drops from the head and widens as the boss turns:
+// kind 0 (61 frames) pushes the player, kind 1 (51 frames) is a faint echo
+// without collision or sound.
+struct TitanoxHeadBurstWork {
+    std::int32_t kind;
+    float growAcross, growHeight;
+    float scaleAcross, scaleHeight;
+    float jitter[6];
+    std::int32_t frames;
+};
+Task* TitanoxHeadBurstCreate(Task* parent, std::int32_t kind);
+void TitanoxHeadBurstExec(Task* task);
+void TitanoxHeadBurstDisplay(Task* task);
+void TitanoxHeadBurstDestroy(Task* task);
+inline TitanoxHeadBurstWork* TitanoxHeadBurstOf(Task* t) {
+    return t ? static_cast<TitanoxHeadBurstWork*>(t->userData.pointer) : nullptr;
+}
+// The ring's alpha for its frame count (before kind 1's fifth).
+float TitanoxHeadBurstAlpha(std::int32_t frames);
+
 // ---- Stairs --------------------------------------------------------------------------------
 
 struct TitanoxStairWork {
@@ -229,12 +253,34 @@ struct TitanoxStairWork {
     float carryRadius;
 };
 extern Task* TitanoxStairTasks[3];
+// Step rows: 0-2 the body's, 3-5 the head's.
+constexpr int TitanoxStairRows = 6;
+// One step of a row as a child of the boss (null when the task cannot be had).
+Task* TitanoxStairCreate(Task* boss, int row);
+const char* TitanoxStairDisplayName(int row);
 void TitanoxStairsCreate(Task* boss);
 void TitanoxStairExec(Task* task);
 void TitanoxStairDestroy(Task* task);
 void TitanoxStairsUpdate();
 // The sliding-in speed per frame at a health.
 float TitanoxStairRetractSpeed(const TitanoxStairWork& w, float health);
+
+// ---- Head pieces ----------------------------------------------------------------------------
+
+// The head's three steps (0-2) and its mechanism (3), and each step's target.
+extern Task* TitanoxHeadPieces[4];
+extern Task* TitanoxHeadTargets[3];
+void TitanoxHeadPiecesCreate(Task* boss);
+// Body part 1's node matrix current: the pieces follow it.
+void TitanoxHeadPiecesUpdate();
+void TitanoxHeadMechanismExec(Task* task);
+void TitanoxHeadMechanismDisplay(Task* task);
+void TitanoxHeadTargetExec(Task* task);
+void TitanoxHeadTargetDestroy(Task* task);
+// A struck target stays dark this many frames.
+constexpr std::int32_t TitanoxTargetDarkFrames = 180;
+// The mechanism point in body part 1's frame.
+inline constexpr KwVector TitanoxMechanismPoint = {-0.019805f, 102.327f, 10.1837f};
 
 // ---- The moving stone block (row "UGOKIDAI" of both arenas) -----------------------------------
 

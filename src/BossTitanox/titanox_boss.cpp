@@ -301,6 +301,7 @@ Task* TitanoxBossCreate(const KwVector* position) {
     TitanoxCurrentWork = w;
     boss->destructor = TitanoxBossDestroy;
     TitanoxStairsCreate(boss);
+    TitanoxHeadPiecesCreate(boss);
     TitanoxHands[0] = Child(boss, TitanoxRightHandExec, &TitanoxHandShape, 1, 4);
     TitanoxHands[1] = Child(boss, TitanoxLeftHandExec, &TitanoxHandShape, 1, 4);
     TitanoxHeadRingTask = Child(boss, TitanoxHeadRingExec, &TitanoxHeadRingShape, 1, 4);
@@ -483,6 +484,7 @@ void TitanoxNodeCallback(KwObject* node) {
         TitanoxLandPartUpdate(TitanoxPartTasks[i], w->landSlots[i], &TitanoxPartMatrix[i], &TitanoxPartMatrixLast[i],
                               TitanoxPartRadii[i]);
         if (i == 0) TitanoxStairsUpdate();
+        if (i == 1) TitanoxHeadPiecesUpdate();
     }
     TitanoxPointsRecord(node, FirstBody, -35.0f);
 }

@@ -4,6 +4,7 @@
 #include "src/BossTitanox/TitanoxInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/Camera/Camera.h"
@@ -317,16 +318,30 @@ void EffectTitanoxExplosionExec(Task* t) {
 void TitanoxExplosionDisplay(Task* t) {
     TitanoxExplosionWork* r = BlastOf(t);
     if (!r || !t->work) return;
+    const float f = r->life > 0.0f ? TitanoxExplosionFade(r->count, r->life) : 0.0f;
     kwPushMatrixStack();
     const KwVector at = {t->work->position.x, t->work->position.y, t->work->position.z};
     kwTranslateCurrentMatrixByVector(&at);
-    for (const float size : {r->small, r->large}) {
+    // Bright and blended over what lies behind: the small sphere first, dim
+    // and solid, then the large one, bright and see-through, both fading out.
+    const KwGlowSaved saved = kwGlowStateEnter(0xD00u);
+    const struct {
+        float size, alpha, colour;
+    } passes[2] = {{r->small, f, 0.5f * f}, {r->large, 0.5f * f, f}};
+    for (const auto& pass : passes) {
+        SetConstantMaterialColor(pass.alpha, pass.colour, pass.colour, pass.colour);
         kwPushMatrixStack();
-        kwScaleCurrentMatrix(size, size, size);
+        kwScaleCurrentMatrix(pass.size, pass.size, pass.size);
         kwDrawChunkModel(TitanoxExplosionSphere());
         kwPopMatrixStack();
     }
+    SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+    kwGlowStateLeave(saved);
     kwPopMatrixStack();
+}
+
+float TitanoxExplosionFade(std::int32_t count, float life) {
+    return life > 0.0f ? std::clamp((life - static_cast<float>(count)) / life, 0.0f, 1.0f) : 0.0f;
 }
 
 void TitanoxExplosionDestroy(Task* t) {

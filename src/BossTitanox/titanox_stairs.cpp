@@ -29,14 +29,24 @@ struct StairRow {
     const char* land;
     const char* display;
     const char* texList;
+    const char* glow;  // the head steps' target glow (null: none)
+    std::int32_t part;
 };
-constexpr StairRow StairRows[3] = {
+// Rows 0-2 the body's steps on part 0; rows 3-5 the head's on part 1, each
+// with a small glowing target.
+constexpr StairRow StairRows[TitanoxStairRows] = {
     {27, 190.0f, -40.0f, -10.0f, 0.0f, "object_kihon2_cl_stairs3_cl_stairs3", "object_kihon2_stairs3_stairs3",
-     "texlist_kihon2_stairs3"},
+     "texlist_kihon2_stairs3", nullptr, 0},
     {28, 158.8005f, -70.0f, 0.0f, 0.0f, "object_kihon2_cl_stairs4_cl_stairs4", "object_kihon2_stairs4_stairs4",
-     "texlist_kihon2_stairs4"},
+     "texlist_kihon2_stairs4", nullptr, 0},
     {29, 149.9043f, -100.0f, 0.0f, 0.0f, "object_kihon2_cl_stairs5_cl_stairs5", "object_kihon2_stairs5_stairs5",
-     "texlist_kihon2_stairs5"},
+     "texlist_kihon2_stairs5", nullptr, 0},
+    {30, 210.0f, -23.0f, 0.0f, -10.0f, "object_kihon2_cl_stairs0_cl_stairs0", "object_kihon2_stairs0_stairs0",
+     "texlist_kihon2_stairs0", "object_kihon2_stairs0__stairs0_", 1},
+    {31, 210.0f, -24.0f, -5.0f, 0.0f, "object_kihon2_cl_stairs1_cl_stairs1", "object_kihon2_stairs1_stairs1",
+     "texlist_kihon2_stairs1", "object_kihon2_stairs1__stairs1_", 1},
+    {32, 210.0f, -12.5f, 0.0f, 5.0f, "object_kihon2_cl_stairs2_cl_stairs2", "object_kihon2_stairs2_stairs2",
+     "texlist_kihon2_stairs2", "object_kihon2_stairs2__stairs2_", 1},
 };
 
 TitanoxStairWork* StairOf(Task* t) { return t ? static_cast<TitanoxStairWork*>(t->userData.pointer) : nullptr; }
@@ -88,69 +98,80 @@ void StairWaitIn(TitanoxStairWork* s) {
 
 void TitanoxStairDisplay(Task* t) {
     TitanoxStairWork* s = StairOf(t);
-    if (!s || s->index < 0 || s->index > 2) return;
-    KwGcModel* model = DataDllLookupGcModel(StairRows[s->index].display);
-    if (!model) return;
+    if (!s || s->index < 0 || s->index >= TitanoxStairRows) return;
+    const StairRow& row = StairRows[s->index];
+    KwGcModel* model = DataDllLookupGcModel(row.display);
+    KwGcModel* glow = s->glow && !s->glowOff && row.glow ? DataDllLookupGcModel(row.glow) : nullptr;
+    if (!model && !glow) return;
     kwPushMatrixStack();
     KwMatrix* top = kwGetCurrentMatrix();
     if (top) kwMultiplyMatrix(top, top, &TitanoxPartMatrix[s->part]);
     const KwVector offset = {s->side, 0.0f, s->depth};
     kwTranslateCurrentMatrixByVector(&offset);
-    if (KwTexList* list = DataDllLookupTexList(StairRows[s->index].texList)) kwSetTextureList(list);
-    kwDrawGcModel(model);
+    if (KwTexList* list = DataDllLookupTexList(row.texList)) kwSetTextureList(list);
+    if (model) kwDrawGcModel(model);
+    // The target's glow only while it is lit.
+    if (glow) kwDrawGcModel(glow);
     kwPopMatrixStack();
 }
 
 } // namespace
+
+const char* TitanoxStairDisplayName(int row) {
+    return row >= 0 && row < TitanoxStairRows ? StairRows[row].display : nullptr;
+}
+
+Task* TitanoxStairCreate(Task* boss, int rowIndex) {
+    if (!boss || rowIndex < 0 || rowIndex >= TitanoxStairRows) return nullptr;
+    const StairRow& row = StairRows[rowIndex];
+    Task* t = TaskCreateChild(TaskWithWork | TaskWithExtraWork, TitanoxStairExec, boss);
+    if (!t) return nullptr;
+    auto* s = static_cast<TitanoxStairWork*>(MemCalloc(1, sizeof(TitanoxStairWork), StairSource, 1));
+    if (!s) {
+        TaskMarkFree(t);
+        return nullptr;
+    }
+    t->userData.pointer = s;
+    t->display = TitanoxStairDisplay;
+    t->destructor = TitanoxStairDestroy;
+    s->index = rowIndex;
+    s->part = row.part;
+    s->glow = row.glow ? 1 : 0;
+    s->retractFactor = -0.0005f;
+    s->retractBase = 0.004f;
+    s->extendRate = 0.005f;
+    s->mode = 1;
+    s->requestedMode = -1;
+    s->stairClass = row.stairClass;
+    t->work->objectClass = static_cast<std::uint8_t>(row.stairClass);
+    s->depth = s->extendedDepth = row.extended;
+    s->retractedDepth = row.retracted;
+    s->side = s->extendedSide = row.side;
+    s->carryRadius = row.carry;
+    // A step whose land model the data library lacks carries nobody.
+    const KwObject* land = DataDllLookupBasicObject(row.land);
+    if (!land) {
+        RuntimeDiagnostic("Titanox: the data library holds no \"%s\"; the step has no land.\n", row.land);
+        return t;
+    }
+    MovableLandSlot* slot = LandObjectAlloc();
+    if (!slot) return t;
+    slot->node = *land;
+    slot->node.flags &= ~3u;
+    slot->node.scale = {1.0f, 1.0f, 1.0f};
+    slot->node.position = {0.0f, 0.0f, 0.0f};
+    for (auto& a : slot->node.angles) a = 0;
+    s->slot = slot;
+    DynamicLandAdd(0x18000001u | TitanoxSizeFlags(row.carry), &slot->node, t);
+    return t;
+}
 
 float TitanoxStairRetractSpeed(const TitanoxStairWork& w, float health) {
     return -w.extendedDepth * (w.retractFactor * health + w.retractBase);
 }
 
 void TitanoxStairsCreate(Task* boss) {
-    for (int i = 0; i < 3; ++i) {
-        const StairRow& row = StairRows[i];
-        Task* t = TaskCreateChild(TaskWithWork | TaskWithExtraWork, TitanoxStairExec, boss);
-        TitanoxStairTasks[i] = t;
-        if (!t) continue;
-        auto* s = static_cast<TitanoxStairWork*>(MemCalloc(1, sizeof(TitanoxStairWork), StairSource, 1));
-        if (!s) {
-            TaskMarkFree(t);
-            TitanoxStairTasks[i] = nullptr;
-            continue;
-        }
-        t->userData.pointer = s;
-        t->display = TitanoxStairDisplay;
-        t->destructor = TitanoxStairDestroy;
-        s->index = i;
-        s->part = 0;
-        s->retractFactor = -0.0005f;
-        s->retractBase = 0.004f;
-        s->extendRate = 0.005f;
-        s->mode = 1;
-        s->requestedMode = -1;
-        s->stairClass = row.stairClass;
-        t->work->objectClass = static_cast<std::uint8_t>(row.stairClass);
-        s->depth = s->extendedDepth = row.extended;
-        s->retractedDepth = row.retracted;
-        s->side = s->extendedSide = row.side;
-        s->carryRadius = row.carry;
-        // A step whose land model the data library lacks carries nobody.
-        const KwObject* land = DataDllLookupBasicObject(row.land);
-        if (!land) {
-            RuntimeDiagnostic("Titanox: the data library holds no \"%s\"; the step has no land.\n", row.land);
-            continue;
-        }
-        MovableLandSlot* slot = LandObjectAlloc();
-        if (!slot) continue;
-        slot->node = *land;
-        slot->node.flags &= ~3u;
-        slot->node.scale = {1.0f, 1.0f, 1.0f};
-        slot->node.position = {0.0f, 0.0f, 0.0f};
-        for (auto& a : slot->node.angles) a = 0;
-        s->slot = slot;
-        DynamicLandAdd(0x18000001u | TitanoxSizeFlags(row.carry), &slot->node, t);
-    }
+    for (int i = 0; i < 3; ++i) TitanoxStairTasks[i] = TitanoxStairCreate(boss, i);
 }
 
 void TitanoxStairExec(Task* t) {
@@ -179,6 +200,8 @@ void TitanoxStairDestroy(Task* t) {
     t->userData.pointer = nullptr;
     for (Task*& step : TitanoxStairTasks)
         if (step == t) step = nullptr;
+    for (Task*& piece : TitanoxHeadPieces)
+        if (piece == t) piece = nullptr;
 }
 
 void TitanoxStairsUpdate() {

@@ -299,19 +299,26 @@ void StateTurn(Task* t, bool positive) {
     w->platformPhase = TitanoxPlatformsMinState();
     const std::int32_t ph = Phase(w->platformPhase);
     const MotionCtrl* m = Motion(t);
+    // Rings drop from the head as the turn begins, a third through its first
+    // row (faint echoes) and at that row's end (the one that pushes).
     switch (w->subState) {
     case 0:
+        TitanoxHeadBurstCreate(t, 1);
         w->turnMode = 0;
         w->subState = 1;
         break;
     case 1:
         if (!TitanoxPlayerNear()) TitanoxTurnStep();
-        if (m && m->frame >= m->start + (m->end - m->start) * 0.333f) w->subState = 2;
+        if (m && m->frame >= m->start + (m->end - m->start) * 0.333f) {
+            TitanoxHeadBurstCreate(t, 1);
+            w->subState = 2;
+        }
         break;
     case 2:
     case 3:
         TitanoxTurnStep();
         if (AtEnd(t)) {
+            if (w->subState == 2) TitanoxHeadBurstCreate(t, 0);
             if (w->subState == 3) {
                 Row(t, rows[0][ph]);
                 TitanoxSound(t, 6, 25);

@@ -108,6 +108,7 @@ enum : std::uint8_t {
 inline constexpr int StomporShapeCount = 11;
 inline constexpr int StomporMissileSlots = 16;
 inline constexpr int StomporIntroFrames = 450;
+inline constexpr float StomporBlobRadius = 22.0f;  // its ground blob, on the floor
 
 // The boss's own work (the boss record's extra work); its drawn points are
 // the gun base and muzzle 0.

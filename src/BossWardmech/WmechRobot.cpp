@@ -12,6 +12,7 @@
 #include "graphics/kw/KwViewport.h"
 #include "src/Camera/Camera.h"
 #include "src/Kwutil/KwGcMotion.h"
+#include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/land/Land.h"
@@ -30,6 +31,41 @@
 
 namespace {
 constexpr float DegreeUnits = 182.0444f;
+
+// The ground blob: three nested discs of faint black, so the middle, under
+// all three, is darkest and the rim fades out.
+constexpr int BlobSides = 24;
+constexpr float BlobRings[3] = {1.0f, 0.72f, 0.45f};
+constexpr std::uint32_t BlobColour = 0x00000048u; // RGBA
+
+GcColourModel* BlobDisc(int ring) {
+    static GcColourModel discs[3];
+    static bool built = false;
+    if (!built) {
+        built = true;
+        for (int k = 0; k < 3; ++k) {
+            GcColourModel& d = discs[k];
+            for (int i = 0; i < BlobSides; ++i) {
+                const float a = 6.2831853f * static_cast<float>(i) / BlobSides;
+                d.positions.insert(d.positions.end(), {BlobRings[k] * std::cos(a), 0.0f, BlobRings[k] * std::sin(a)});
+            }
+            d.colours = {BlobColour};
+            // A convex ring as one strip: 0, 1, n-1, 2, n-2, ...; and the
+            // same turned over, so either side faces up.
+            std::vector<std::uint8_t> strip = {0};
+            for (int lo = 1, hi = BlobSides - 1; lo <= hi; ++lo, --hi) {
+                strip.push_back(static_cast<std::uint8_t>(lo));
+                if (hi != lo) strip.push_back(static_cast<std::uint8_t>(hi));
+            }
+            // A repeated first vertex shifts every triangle's parity, which
+            // turns it over.
+            std::vector<std::uint8_t> back = {strip[0]};
+            back.insert(back.end(), strip.begin(), strip.end());
+            d.Finish(true, BlobRings[k], {strip, back});
+        }
+    }
+    return &discs[ring];
+}
 } // namespace
 
 WmechRobotDrawState WmechRobotDrawing;
@@ -719,6 +755,25 @@ std::uint32_t WmechRobotFlashBegin(bool hurt, std::uint8_t counter, const float 
 void WmechRobotFlashEnd(bool hurt, std::uint32_t control) {
     kwDrawControlFlags = control;
     if (hurt) SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+float WmechRobotBlobRadius(float radius, float height) {
+    if (!(height > 0.0f)) return radius;
+    // Higher up, the blob narrows to half its size at 200.
+    return radius * (1.0f - 0.5f * std::min(height / 200.0f, 1.0f));
+}
+
+void WmechRobotGroundBlob(const TaskWork* w, float radius) {
+    if (!w || !(radius > 0.0f)) return;
+    const float ground = LandGroundHeight(w->position.x, w->position.y + 5.0f, w->position.z, nullptr);
+    if (ground <= LandNoGround) return;
+    const float r = WmechRobotBlobRadius(radius, w->position.y - ground);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, ground + 0.3f, w->position.z);
+    kwScaleCurrentMatrix(r, 1.0f, r);
+    for (int k = 0; k < 3; ++k) kwDrawGcModel(&BlobDisc(k)->model);
+    kwPopMatrixStack();
 }
 
 void WmechRobotShade(Task* task, TopViewTexture* shade, KwObject* root, bool flying, float range) {

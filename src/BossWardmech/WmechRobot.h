@@ -262,3 +262,8 @@ void WmechRobotFlashEnd(bool hurt, std::uint32_t control);
 // The ground shade: the robot drawn from 1700 above into the shade texture,
 // then a point light of kind 4 with the range at the robot.
 void WmechRobotShade(Task* task, TopViewTexture* shade, KwObject* root, bool flying, float range);
+// The shade picture only brightens what it lights, so the robot's shadow on
+// the ground is a dark round blob under it on the highest ground below,
+// narrowing as the robot climbs; drawn with the robot.
+void WmechRobotGroundBlob(const TaskWork* w, float radius);
+float WmechRobotBlobRadius(float radius, float height);

@@ -1,12 +1,13 @@
 // The real start-up enters stage 60, the second guard robot's arena, and the
 // lead fights Stompor: it waits through the intro, keeps moving round the
-// arena through the passes and salvos, and strikes the weak point whenever the
-// robot stands (the strike reaches the weak point's record, high on the
-// robot's back where a walk cannot reach). The last strike comes while the
-// robot flies, so it crashes; the stage clears and the robot holds its result
-// pose. A second fight ends with the robot wrecked where it stands; on the GL
-// device the picture shows the lead, the robot and the arena, and the shade
-// rendered under the hovering robot reaches the land.
+// arena through the passes and salvos, and whenever the robot stands runs at
+// it and jumps for the weak point high on its back, pressing again in the air
+// to dash in. The fourth strike on the ground wrecks it; the stage clears and
+// the robot holds its result pose. A second fight ends with the robot shot
+// down in the air (above any jump: that strike is reported on the weak
+// point's record). On the GL device the picture shows the lead, the robot and
+// the arena with the robot's dark blob on the floor, and the shade rendered
+// under the hovering robot reaches the land.
 #include "src/OBJECT/Object.h"
 #include "src/BossWardmech/BossWardmech.h"
 #include "src/stg17_Dorvick/RoadSigns.h"
@@ -62,6 +63,61 @@ protected:
         Axis(SDL_CONTROLLER_AXIS_LEFTX, (frame / 90) % 2 ? 0.8f : -0.8f);
         Axis(SDL_CONTROLLER_AXIS_LEFTY, near);
     }
+    // The lead's own strike on the weak point, high on the standing robot's
+    // back: it runs at the robot, and close by a held jump carries it up to
+    // the weak point's height, where a second press in the air dashes it in.
+    struct Striker {
+        int phase = 0, frames = 0;
+        float peak = 0.0f;
+        bool homed = false;
+    };
+    static float Across(const TaskWork* a, const TaskWork* b) {
+        const float dx = a->position.x - b->position.x, dz = a->position.z - b->position.z;
+        return std::sqrt(dx * dx + dz * dz);
+    }
+    void StrikeStep(Striker& k, Task* boss) {
+        const TaskWork* p = PlayerTaskWorks[0];
+        const StomporWork* sw = StomporWorkOf(boss);
+        if (!p || !sw || !sw->pit) return;
+        const bool ground = (p->flags & PlayerStatusGround) != 0;
+        ++k.frames;
+        switch (k.phase) {
+        case 0: { // toward the robot
+            const TaskWork* t = sw->pit->work;
+            const float a = std::atan2(t->position.z - p->position.z, t->position.x - p->position.x);
+            Axis(SDL_CONTROLLER_AXIS_LEFTX, std::cos(a));
+            Axis(SDL_CONTROLLER_AXIS_LEFTY, std::sin(a));
+            if (ground && Across(p, sw->pit->work) < StrikeReach) {
+                Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
+                Button(SDL_CONTROLLER_BUTTON_A, true);
+                Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+                k = {1, 0, p->position.y, k.homed};
+            }
+            break;
+        }
+        case 1: // the held jump to its top
+            if (k.frames > 90 || (k.frames > 3 && p->position.y < k.peak - 0.05f)) {
+                Button(SDL_CONTROLLER_BUTTON_A, false);
+                k.phase = 2;
+            }
+            k.peak = std::fmax(k.peak, p->position.y);
+            break;
+        case 2: // the press in the air
+            Button(SDL_CONTROLLER_BUTTON_A, true);
+            k.phase = 3;
+            k.frames = 0;
+            break;
+        default: // down again
+            if (k.frames == 2) {
+                Button(SDL_CONTROLLER_BUTTON_A, false);
+                k.homed = k.homed || p->mode == HomingAction;
+            }
+            if (k.frames > 2 && ground) k.phase = 0;
+            break;
+        }
+    }
+    static constexpr float StrikeReach = 30.0f;
+    static constexpr int HomingAction = 13;
     static Task* Boss() {
         Task* head = TaskLevelHeads[2];
         for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
@@ -88,7 +144,7 @@ protected:
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
 
-TEST_F(HeadlessStage60Run, StomporIsFoughtToItsCrashAndTheStageClears) {
+TEST_F(HeadlessStage60Run, TheLeadStrikesStomporToItsWreckAndTheStageClears) {
     ASSERT_NO_FATAL_FAILURE(Enter(true));
     Task* boss = Boss();
     BossWork* b = BossWorkOf(boss);
@@ -106,10 +162,11 @@ TEST_F(HeadlessStage60Run, StomporIsFoughtToItsCrashAndTheStageClears) {
     std::set<int> modes;
     std::set<int> racks;
     bool sawShapeSevenOn = false;
-    int frame = 0, crashAt = -1, clearAt = -1;
+    int frame = 0, wreckAt = -1, clearAt = -1;
     float highest = 0.0f;
     bool lost = false;
     int lastMode = 0;
+    Striker striker;
     watch_ = [&] {
         ++frame;
         if (Boss() != boss) {
@@ -123,24 +180,25 @@ TEST_F(HeadlessStage60Run, StomporIsFoughtToItsCrashAndTheStageClears) {
         highest = std::fmax(highest, w->position.y);
         if (w->mode == StomporSalvo && !modesBefore) racks.insert(b->bytes[1]);
         if (w->collision && !(w->collision->shapes[7].flags & ColliShapeDisabled)) sawShapeSevenOn = true;
-        if (w->mode == StomporCrash && crashAt < 0) crashAt = frame;
+        if (w->mode == StomporWreck && wreckAt < 0) wreckAt = frame;
         if (StageCleared && clearAt < 0) clearAt = frame;
-        if (PlayerControl[0]) Move(frame, boss->work);
-        // Three strikes while it stands (walking at full health, then firing);
-        // the last while it flies its passes after the third.
-        const bool standing = b->health >= 4.0f ? w->mode == StomporWalk && w->subMode >= 2
-                                                : w->mode == StomporSalvo && w->subMode >= 2;
-        const bool flying = w->mode == StomporPass && w->position.y > 5.0f && b->health <= 1.0f;
-        if ((standing && b->health > 1.0f) || flying) Strike(boss);
+        // The lead strikes whenever the robot stands open to it (at full
+        // health once it walks, then as it fires), and keeps moving otherwise,
+        // finishing a strike it has begun.
+        const bool open = (w->flags & StomporOnFoot) && !(w->flags & StomporHurt) &&
+                          (w->mode == StomporWalk || (w->mode == StomporSalvo && b->health < 4.0f));
+        if (PlayerControl[0] && (open || striker.phase != 0)) StrikeStep(striker, boss);
+        else if (PlayerControl[0]) Move(frame, boss->work);
     };
     ASSERT_TRUE(FramesUntil([&] { return clearAt >= 0 || lost; }, 12000));
     ASSERT_FALSE(lost) << "the fight went on to the end; restarts " << RestartCount << " at frame " << frame;
-    ASSERT_GE(crashAt, 0) << "shot down in the air";
-    EXPECT_EQ(clearAt - crashAt, 240) << "the crash lasts 240 frames";
+    ASSERT_GE(wreckAt, 0) << "struck down where it stood";
+    EXPECT_TRUE(striker.homed) << "the press in the air dashed the lead in";
+    EXPECT_EQ(clearAt - wreckAt, 330) << "90 frames of explosions, 240 of collapse";
     for (int m : {StomporTakeOff, StomporPass, StomporTurn, StomporRackLanding, StomporSalvo, StomporWalk,
-                  StomporHurtOnFoot, StomporCrash})
+                  StomporHurtOnFoot, StomporWreck})
         EXPECT_TRUE(modes.count(m)) << "mode " << m;
-    EXPECT_FALSE(modes.count(StomporWreck));
+    EXPECT_FALSE(modes.count(StomporCrash));
     EXPECT_TRUE(racks.count(8) && racks.count(12)) << "eight missiles at full health, twelve after";
     EXPECT_TRUE(sawShapeSevenOn) << "the legs' shape reaches down while landing";
     EXPECT_EQ(RestartCount, 0) << "the lead kept clear";
@@ -155,36 +213,37 @@ TEST_F(HeadlessStage60Run, StomporIsFoughtToItsCrashAndTheStageClears) {
     EXPECT_EQ(boss->work->rotation[1] & 0xFFFF, 0x4000);
 }
 
-TEST_F(HeadlessStage60Run, AStrikeOnTheGroundAtLastHealthWrecksIt) {
+// The flying robot's weak point is above any jump from the floor: a strike
+// there is reported on the weak point's record, where the dash would land.
+TEST_F(HeadlessStage60Run, AStrikeInTheAirAtLastHealthCrashesIt) {
     ASSERT_NO_FATAL_FAILURE(Enter(true));
     Task* boss = Boss();
     BossWork* b = BossWorkOf(boss);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(FramesUntil([boss] { return boss->work->mode == StomporTakeOff; }, 600));
     b->health = 1.0f;
-    int frame = 0, wreckAt = -1, clearAt = -1;
+    int frame = 0, crashAt = -1, clearAt = -1;
     watch_ = [&] {
         ++frame;
         if (Boss() != boss) return;
-        if (boss->work->mode == StomporWreck && wreckAt < 0) wreckAt = frame;
+        if (boss->work->mode == StomporCrash && crashAt < 0) crashAt = frame;
         if (StageCleared && clearAt < 0) clearAt = frame;
         if (PlayerControl[0]) Move(frame, boss->work);
     };
-    // It lands with sixteen missiles and stands to fire: one strike wrecks it.
-    ASSERT_TRUE(FramesUntil([boss] { return Boss() != boss || boss->work->mode == StomporSalvo; }, 6000));
+    ASSERT_TRUE(FramesUntil([boss] { return Boss() != boss || (boss->work->mode == StomporPass && boss->work->position.y > 5.0f); }, 3000));
     ASSERT_EQ(Boss(), boss) << "restarts " << RestartCount;
-    EXPECT_EQ(b->bytes[1], 16) << "the last health racks sixteen";
     Strike(boss);
     ASSERT_TRUE(FramesUntil([&] { return clearAt >= 0; }, 600));
-    ASSERT_GE(wreckAt, 0);
-    EXPECT_EQ(clearAt - wreckAt, 330) << "90 frames of explosions, 240 of collapse";
+    ASSERT_GE(crashAt, 0) << "shot down in the air";
+    EXPECT_FALSE(boss->work->mode == StomporWreck);
+    EXPECT_EQ(clearAt - crashAt, 240) << "the crash lasts 240 frames";
 }
 
 // On the GL device, with the robot hovering after its take-off and the lead
 // in front of it: the picture shows the lead (blue), the robot's body and
-// racks and the arena's floor; the robot's shade picture, rendered from high
-// above it in the frame's first pass, is handed to the land as a point light
-// at the robot.
+// racks and the arena's floor darkened under the robot by its blob; the
+// robot's shade picture, rendered from high above it in the frame's first
+// pass, is handed to the land as a point light at the robot.
 // The arena's signs, lamps and road objects are real objects, not
 // placeholders: the lamps are stage 17's, the signs and road parts the
 // arena's own road objects.
@@ -235,7 +294,7 @@ TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(pixels, nullptr) << path;
-    int blue = 0, body = 0, rack = 0, floor = 0, floorRow = 0;
+    int blue = 0, body = 0, rack = 0, floor = 0, floorRow = 0, shaded = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = pixels + 3 * (y * w + x);
@@ -243,6 +302,9 @@ TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {
             blue += b > r + 80 && b > g + 60 ? 1 : 0;
             body += std::abs(r - 0x5A) < 40 && std::abs(g - 0x6A) < 40 && std::abs(b - 0x80) < 40 && b > r ? 1 : 0;
             rack += r > 120 && r > g + 60 && r > b + 60 ? 1 : 0;
+            // The floor darkened under the robot: its own sandy hue, well
+            // below the darker tile's brightness (about 300) and not black.
+            if (y > h / 2 && r >= g && g >= b && r - b <= 24 && r + g + b >= 40 && r + g + b <= 240) ++shaded;
             if (y > h * 9 / 10) {
                 ++floorRow;
                 floor += r + g + b > 150 && std::abs(r - b) < 40 ? 1 : 0;
@@ -252,6 +314,7 @@ TEST_F(HeadlessStage60Run, ThePictureShowsTheLeadTheRobotAndTheArena) {
     EXPECT_GT(body, 4000) << "the robot's body";
     EXPECT_GT(rack, 500) << "its racks";
     EXPECT_GT(floor, floorRow / 3) << "the arena's floor";
+    EXPECT_GT(shaded, 300) << "the robot's dark blob on the floor";
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage60.png",
                                    std::filesystem::copy_options::overwrite_existing);

@@ -2,9 +2,9 @@
 // tree. A scripted lead skips the opening, grabs an arena lift's hook and
 // lets go high up, waits by the platform ring until the boss stamps
 // (platforms crack, a shock wave runs), climbs the body stairs (the lowest
-// slides in under it) and strikes the weak point five times from a lift's
-// rope, each throw landing it on a platform, until the boss sinks, explodes
-// and the stage is cleared. On the GL device the picture shows the lead, the
+// slides in under it) and from the column's top jumps and homes onto the
+// weak point five times, each throw landing it on a platform, until the boss
+// sinks, explodes and the stage is cleared. On the GL device the picture shows the lead, the
 // boss and its ring.
 #include "src/BossTitanox/BossTitanox.h"
 #include "src/OBJECT/StageZones.h"
@@ -57,6 +57,8 @@ bool Exists(const char* name, TaskFunc exec = nullptr) {
     return false;
 }
 
+constexpr int HomingAction = 13; // the lead's homing flight
+
 float Horizontal(const TaskVector& p) { return std::sqrt(p.x * p.x + p.z * p.z); }
 
 TEST_F(HeadlessTitanoxRun, TheLeadRidesDodgesClimbsAndStrikesTheWeakPointFiveTimes) {
@@ -73,6 +75,12 @@ TEST_F(HeadlessTitanoxRun, TheLeadRidesDodgesClimbsAndStrikesTheWeakPointFiveTim
     EXPECT_EQ(w->state, 0) << "the opening waits";
     EXPECT_EQ(PlayerControl[0], 0) << "the lead waits with it";
 
+    bool ringDropped = false, turned = false;
+    watch_ = [&ringDropped, &turned] {
+        const TitanoxWork* now = TitanoxCurrentWork;
+        turned = turned || (now && (now->state == 7 || now->state == 8));
+        if (Exists("", TitanoxHeadBurstExec)) ringDropped = true;
+    };
     // A press skips the opening: idle, the follow camera, the lead's input back.
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([w] { return w->state == 1 && w->cameraMode == 1; }, 10));
@@ -114,6 +122,7 @@ TEST_F(HeadlessTitanoxRun, TheLeadRidesDodgesClimbsAndStrikesTheWeakPointFiveTim
 
     // Five strikes at the weak point; each throw lands on a platform.
     int onLowestStep = 0;
+    bool homed = false;
     for (int hit = 1; hit <= 5; ++hit) {
         const float before = w->health;
         for (int tries = 0; tries < 40 && w->health == before; ++tries) {
@@ -132,22 +141,25 @@ TEST_F(HeadlessTitanoxRun, TheLeadRidesDodgesClimbsAndStrikesTheWeakPointFiveTim
                     if (FramesUntil([stair] { return stair->mode >= 2; }, 10)) ++onLowestStep;
                 }
             }
-            // A jump off a lift's rope, high above the ring; the homing
-            // attack's flight is the script's: the jumping lead is put just
-            // above the weak point, falling onto it.
-            Task* hook = TitanoxLifts[(hit + tries) % TitanoxLiftCount];
-            FramesUntil([hook] { return hook->work->subMode == 0 && hook->work->id > 60; }, 300);
-            const TaskVector& reelTop = hook->work->position;
-            PlayerSetPosition(0, reelTop.x, reelTop.y + RopeReelRecordOf(hook)->handleOffset - 8.0f, reelTop.z);
-            FramesUntil([] { return PlayerTaskWorks[0] && PlayerTaskWorks[0]->mode == RopeReelHangAction; }, 30);
-            Frames(100);
+            // From the column's top a held jump, and at its height a second
+            // press homes onto the weak point above the lead.
+            const TaskWork* lead = PlayerTaskWorks[0];
+            Frames(10);
+            if (!lead || !(lead->flags & PlayerStatusGround)) continue;
             Button(SDL_CONTROLLER_BUTTON_A, true);
-            FramesUntil([hook] { return (hook->work->mode & RopeReelHolding) == 0; }, 10);
-            const float lift[4] = {20.0f, 12.0f, 28.0f, 6.0f};
-            PlayerSetPosition(0, w->weakPoint.x, w->weakPoint.y + lift[tries % 4], w->weakPoint.z);
-            PlayerSetVelocity(0, 0.0f, -1.0f, 0.0f);
-            FramesUntil([w] { return w->hitActive != 0; }, 20);
+            const float from = lead->position.y;
+            float peak = from;
+            FramesUntil([&peak, from] {
+                const float y = PlayerTaskWorks[0]->position.y;
+                if (peak > from + 1.0f && y < peak - 0.05f) return true;
+                peak = std::fmax(peak, y);
+                return false;
+            }, 90);
             Button(SDL_CONTROLLER_BUTTON_A, false);
+            Frames(1);
+            Tap(SDL_CONTROLLER_BUTTON_A);
+            homed = homed || PlayerTaskWorks[0]->mode == HomingAction;
+            FramesUntil([w] { return w->hitActive != 0; }, 40);
             Frames(6);
         }
         ASSERT_FLOAT_EQ(w->health, 5.0f - static_cast<float>(hit)) << "hit " << hit;
@@ -162,6 +174,10 @@ TEST_F(HeadlessTitanoxRun, TheLeadRidesDodgesClimbsAndStrikesTheWeakPointFiveTim
     }
 
     EXPECT_GT(onLowestStep, 0) << "the lead stood on the body stairs";
+    EXPECT_TRUE(homed) << "the second press in the air homed";
+    if (turned) {
+        EXPECT_TRUE(ringDropped) << "a turn drops rings from the head";
+    }
 
     // The defeat: the boss sinks, its explosion bursts, the stage is cleared.
     ASSERT_TRUE(FramesUntil([w] { return w->state == 10; }, 30));

@@ -10,6 +10,7 @@
 #include "tools/datalib/QuadLand.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
+#include "tools/gcmodel/GcModelBuild.h"
 
 #include <bit>
 #include <cmath>
@@ -168,6 +169,53 @@ TxLand TxStair3 = TxLandBox(-25, 20, -20, 25, 30, 0);
 TxLand TxStair4 = TxLandBox(-25, 10, -20, 25, 20, 10);
 TxLand TxStair5 = TxLandBox(-25, 0, -20, 25, 10, 10);
 
+// The head's steps (in the head's frame, each about its slide offset): a
+// climb up its right side from the column's top; and the head mechanism's
+// ledge under the weak point.
+TxLand TxStair0 = TxLandBox(35, 80, 20, 50, 85, 40);
+TxLand TxStair1 = TxLandBox(35, 95, 20, 50, 100, 40);
+TxLand TxStair2 = TxLandBox(30, 110, 20, 45, 115, 40);
+TxLand TxHead1 = TxLandBox(-20, 85, -10, 20, 90, 30);
+
+// The steps' display: unlit console boxes over their land, seen from both
+// sides; the head steps' target glows small bright boxes through their
+// steps, 5 in front of the middle.
+std::unique_ptr<gcbuild::GcModelData> TxGcBox(float x0, float y0, float z0, float x1, float y1, float z1,
+                                              std::uint32_t rgba) {
+    auto out = std::make_unique<gcbuild::GcModelData>();
+    gcbuild::GcModelData& m = *out;
+    for (int i = 0; i < 8; ++i)
+        m.positions.insert(m.positions.end(), {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0});
+    m.colours = {rgba};
+    m.MakeAttributes();
+    const std::uint16_t faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+    std::vector<std::uint8_t> list;
+    for (const auto& f : faces)
+        for (const std::uint16_t* order : {f, static_cast<const std::uint16_t*>(nullptr)}) {
+            std::vector<std::vector<std::uint16_t>> v;
+            for (int c = 0; c < 4; ++c) v.push_back({order ? order[c] : f[c ^ 1], 0});
+            gcbuild::AppendPrimitive(list, 0x98, v, {1, 1});
+        }
+    m.AddMesh(false,
+              {gcbuild::VertexFormat(9, 1, 4), gcbuild::VertexFormat(11, 1, 5), gcbuild::IndexFormats(2, 0, 2, 0),
+               gcbuild::Lighting(1, true, true, false, 0, 0), gcbuild::Blend(0, 4, 5), gcbuild::TexGen(8, 8, 0)},
+              std::move(list));
+    const float dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+    m.Link({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f}, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz));
+    return out;
+}
+constexpr std::uint32_t TxStepColour = 0x9A8A70FFu;  // RGBA
+const auto TxStairShow3 = TxGcBox(-25, 20, -20, 25, 30, 0, TxStepColour);
+const auto TxStairShow4 = TxGcBox(-25, 10, -20, 25, 20, 10, TxStepColour);
+const auto TxStairShow5 = TxGcBox(-25, 0, -20, 25, 10, 10, TxStepColour);
+const auto TxStairShow0 = TxGcBox(35, 80, 20, 50, 85, 40, TxStepColour);
+const auto TxStairShow1 = TxGcBox(35, 95, 20, 50, 100, 40, TxStepColour);
+const auto TxStairShow2 = TxGcBox(30, 110, 20, 45, 115, 40, TxStepColour);
+constexpr std::uint32_t TxGlowColour = 0x60FFFFFFu;
+const auto TxStairGlow0 = TxGcBox(39.5f, 78, 22, 45.5f, 87, 28, TxGlowColour);
+const auto TxStairGlow1 = TxGcBox(39.5f, 93, 22, 45.5f, 102, 28, TxGlowColour);
+const auto TxStairGlow2 = TxGcBox(34.5f, 108, 22, 40.5f, 117, 28, TxGlowColour);
+
 std::int32_t TxCorrespondence[TxPartCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 KwTexName TxFloorNames[1] = {{"dz_bs1_ryuusa_0001", 0, nullptr}};
@@ -207,6 +255,20 @@ const datalib::Exported motion_kihon2_titanoxExport{"motion_kihon2_titanox", &mo
 const datalib::Exported stairs3Export{"object_kihon2_cl_stairs3_cl_stairs3", &TxStair3.node, DataKind::BasicObject};
 const datalib::Exported stairs4Export{"object_kihon2_cl_stairs4_cl_stairs4", &TxStair4.node, DataKind::BasicObject};
 const datalib::Exported stairs5Export{"object_kihon2_cl_stairs5_cl_stairs5", &TxStair5.node, DataKind::BasicObject};
+const datalib::Exported stairsShow3Export{"object_kihon2_stairs3_stairs3", &TxStairShow3->model, DataKind::GcModel};
+const datalib::Exported stairsShow4Export{"object_kihon2_stairs4_stairs4", &TxStairShow4->model, DataKind::GcModel};
+const datalib::Exported stairsShow5Export{"object_kihon2_stairs5_stairs5", &TxStairShow5->model, DataKind::GcModel};
+const datalib::Exported stairsShow0Export{"object_kihon2_stairs0_stairs0", &TxStairShow0->model, DataKind::GcModel};
+const datalib::Exported stairsShow1Export{"object_kihon2_stairs1_stairs1", &TxStairShow1->model, DataKind::GcModel};
+const datalib::Exported stairsShow2Export{"object_kihon2_stairs2_stairs2", &TxStairShow2->model, DataKind::GcModel};
+const datalib::Exported stairsGlow0Export{"object_kihon2_stairs0__stairs0_", &TxStairGlow0->model, DataKind::GcModel};
+const datalib::Exported stairsGlow1Export{"object_kihon2_stairs1__stairs1_", &TxStairGlow1->model, DataKind::GcModel};
+const datalib::Exported stairsGlow2Export{"object_kihon2_stairs2__stairs2_", &TxStairGlow2->model, DataKind::GcModel};
+const datalib::Exported stairs0Export{"object_kihon2_cl_stairs0_cl_stairs0", &TxStair0.node, DataKind::BasicObject};
+const datalib::Exported stairs1Export{"object_kihon2_cl_stairs1_cl_stairs1", &TxStair1.node, DataKind::BasicObject};
+const datalib::Exported stairs2Export{"object_kihon2_cl_stairs2_cl_stairs2", &TxStair2.node, DataKind::BasicObject};
+const datalib::Exported head1Export{"object_kihon2_cl_titanox_cl_head1_boss_titanox", &TxHead1.node,
+                                    DataKind::BasicObject};
 
 // ---- The second fight (stage 67) ----------------------------------------------------------------
 // The villain's Titanox stands on the same sample body, motion and part land
@@ -295,6 +357,64 @@ struct TxWeakModels {
 };
 TxWeakModels TxWeak;
 
+// Glowing bands of 16 sides seen from both sides: the head's effect ring
+// (radius 12.5, 6 high, pale cyan), the shock wave (radius 15, 10 high,
+// sandy) and the wave's ring (radius 15, 2 high, gold).
+struct TxRingBand {
+    static constexpr int Sides = 16, Verts = 2 * Sides, StripLength = Verts + 2;
+    std::uint32_t words[2 + Verts * 4 + 1];
+    std::uint16_t strips[3 + 2 * (1 + StripLength) + 1];
+    KwModel model;
+    KwObject node;
+    TxRingBand(float radius, float height, std::uint32_t low, std::uint32_t high) {
+        words[0] = 35u | ((1u + Verts * 4u) << 16);
+        words[1] = static_cast<std::uint32_t>(Verts) << 16;
+        for (int i = 0; i < Verts; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i / 2) / Sides;
+            words[2 + i * 4] = std::bit_cast<std::uint32_t>(radius * std::cos(a));
+            words[3 + i * 4] = std::bit_cast<std::uint32_t>((i & 1) ? height : 0.0f);
+            words[4 + i * 4] = std::bit_cast<std::uint32_t>(radius * std::sin(a));
+            words[5 + i * 4] = (i & 1) ? high : low;
+        }
+        words[2 + Verts * 4] = 255u;
+        int k = 0;
+        strips[k++] = 64;
+        strips[k++] = 1 + 2 * (1 + StripLength);
+        strips[k++] = 2;
+        for (int side = 0; side < 2; ++side) {
+            strips[k++] = StripLength;
+            for (int i = 0; i < StripLength; ++i) {
+                const int v = i % Verts;
+                // The other side: each pair swapped, which turns every triangle over.
+                strips[k++] = static_cast<std::uint16_t>(side ? (v ^ 1) : v);
+            }
+        }
+        strips[k] = 255;
+        model = {words, strips, {0.0f, height * 0.5f, 0.0f}, std::sqrt(radius * radius + height * height * 0.25f)};
+        node = KwObject{0u, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+    }
+};
+TxRingBand TxHeadRing(12.5f, 6.0f, 0xFF40C0E0u, 0xFFA0F0FFu);
+TxRingBand TxWave(15.0f, 10.0f, 0xFFE0C890u, 0xFFFFF0D0u);
+TxRingBand TxWaveRing(15.0f, 2.0f, 0xFFFFD040u, 0xFFFFF0A0u);
+// The body's stone debris: a small cube.
+struct TxDebris {
+    TxBox box;
+    TxDebris() { TxBoxBuild(box, -2, -2, -2, 2, 2, 2, 0xA09070); }
+};
+TxDebris TxDebrisPiece;
+
+// The head mechanism: a dark housing under the weak point's ring.
+struct TxMechanism {
+    TxBox box;
+    KwObject node;
+    TxMechanism() {
+        TxBoxBuild(box, -10, 92, 0, 10, 96, 20, 0x505868);
+        node = KwObject{0u, &box.model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+    }
+};
+TxMechanism TxHeadMechanism;
+
 KwTexName TxWeakNames[1] = {{"kd_bs1_kabe1", 0, nullptr}};
 KwTexName TxObjENames[2] = {{"kd_bs1_kabe1", 0, nullptr}, {"kd_bs1_kabe2", 0, nullptr}};
 KwTexName TxBossENames[1] = {{"kd_bs1_hasira4", 0, nullptr}};
@@ -309,6 +429,11 @@ LandTable sTitanoxColiTbl_titanox_E = {static_cast<std::int16_t>(TxPartLandEntri
 KwTexList texlist_objtex_titanox_e = {TxObjENames, 2};
 KwTexList texlist_bosstx_titanox_e = {TxBossENames, 1};
 KwTexList texlist_weakpoint_titanox = {TxWeakNames, 1};
+KwTexList texlist_stand0_effectring1 = {TxWeakNames, 1};
+KwTexList texlist_stand0_emecha1 = {TxWeakNames, 1};
+KwTexList texlist_wave01_boss_titanox = {TxWeakNames, 1};
+KwTexList texlist_magic_ring03_boss_titanox = {TxWeakNames, 1};
+KwTexList texlist_stand0_particle_boss_titanox = {TxWeakNames, 1};
 
 const datalib::Exported objLandTableBossTitanoxEExport{"objLandTableBossTitanoxE", &objLandTableBossTitanoxE,
                                                        DataKind::LandTable};
@@ -349,3 +474,19 @@ const datalib::Exported particleEExport{"model_stand0_particle_particle_boss_tit
                                         DataKind::ChunkModel};
 const datalib::Exported particleEListExport{"texlist_stand0_particle_boss_titanoxE", &texlist_weakpoint_titanox,
                                             DataKind::TexList};
+const datalib::Exported effectRingExport{"object_stand0_effectring1_effectring1", &TxHeadRing.node,
+                                         DataKind::ChunkObject};
+const datalib::Exported effectRingListExport{"texlist_stand0_effectring1", &texlist_stand0_effectring1,
+                                             DataKind::TexList};
+const datalib::Exported emechaExport{"object_stand0_emecha1_emecha1", &TxHeadMechanism.node, DataKind::ChunkObject};
+const datalib::Exported emechaListExport{"texlist_stand0_emecha1", &texlist_stand0_emecha1, DataKind::TexList};
+const datalib::Exported waveExport{"model_wave01_wave01_titanox", &TxWave.model, DataKind::ChunkModel};
+const datalib::Exported waveListExport{"texlist_wave01_boss_titanox", &texlist_wave01_boss_titanox, DataKind::TexList};
+const datalib::Exported waveRingExport{"object_magic_ring03_magic_ring03_boss_titanox", &TxWaveRing.node,
+                                       DataKind::ChunkObject};
+const datalib::Exported waveRingListExport{"texlist_magic_ring03_boss_titanox", &texlist_magic_ring03_boss_titanox,
+                                           DataKind::TexList};
+const datalib::Exported debrisExport{"model_stand0_particle_particle_boss_titanox", &TxDebrisPiece.box.model,
+                                     DataKind::ChunkModel};
+const datalib::Exported debrisListExport{"texlist_stand0_particle_boss_titanox", &texlist_stand0_particle_boss_titanox,
+                                         DataKind::TexList};

@@ -253,6 +253,7 @@ void BossMorvaskExec(Task* task) {
 void BossMorvaskDisp(Task* task) {
     TaskWork* w = task->work;
     MorvaskWork* mw = MorvaskWorkOf(task);
+    if (w && mw) WmechRobotGroundBlob(w, 24.0f);
     if (!w || !mw || !WmechRobotDrawBegin(task, mw, &MorvaskNodeMap, true, MorvaskDrawWobble)) return;
     const bool hurt = (w->flags & MorvaskHurt) != 0;
     static constexpr float Flash[3] = {1.0f, 0.0f, 0.0f};

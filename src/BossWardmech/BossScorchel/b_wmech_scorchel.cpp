@@ -166,6 +166,7 @@ void BossScorchelExec(Task* task) {
 void BossScorchelDisp(Task* task) {
     TaskWork* w = task->work;
     ScorchelWork* sw = ScorchelWorkOf(task);
+    if (w && sw) WmechRobotGroundBlob(w, 24.0f);
     if (!w || !sw || !WmechRobotDrawBegin(task, sw, &ScorchelNodeMap, ScorchelFlying(w), WmechFlightWobble)) return;
     const int character = PlayerCharacter[0];
     const float r = character == 0 || character == 1 ? 0.1f : 1.0f;

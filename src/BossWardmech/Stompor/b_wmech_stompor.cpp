@@ -171,6 +171,7 @@ void BossStomporExec(Task* task) {
 void BossStomporDisp(Task* task) {
     TaskWork* w = task->work;
     StomporWork* sw = StomporWorkOf(task);
+    if (w && sw) WmechRobotGroundBlob(w, StomporBlobRadius);
     if (!w || !sw || !WmechRobotDrawBegin(task, sw, &StomporNodeMap, !(w->flags & StomporOnFoot), WmechFlightWobble))
         return;
     static constexpr float Flash[3] = {0.5f, 0.35f, 0.35f};

@@ -1,7 +1,8 @@
 // The Titanox fight's rules without the whole game: the arena boundary, the
 // attack wait, the sectors, the limited turn, the quake, the throw plan, the
 // platforms' stamps and breaks with their pieces, the shock wave's growth,
-// the stairs' speeds, the explosion's dust and the camera machine's entry.
+// the stairs' speeds, the explosion's dust, the head rings and targets and
+// the camera machine's entry.
 #include "src/BossTitanox/BossTitanox.h"
 
 #include "src/Camera/Camera.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -197,6 +199,10 @@ TEST_F(TitanoxRules, TheExplosionPuffsAt15And60AndLasts120Frames) {
     }
     EXPECT_EQ(frames, 120);
     EXPECT_NEAR(r->large, 5.0f + 35.0f / 120.0f * 20.0f, 0.05f) << "the growth series";
+    // The spheres fade from full to nothing over the life, never below.
+    for (const auto& [count, fade] : {std::pair{0, 1.0f}, {60, 0.5f}, {120, 0.0f}, {130, 0.0f}})
+        EXPECT_FLOAT_EQ(TitanoxExplosionFade(count, 120.0f), fade) << count;
+    EXPECT_FLOAT_EQ(TitanoxExplosionFade(0, 0.0f), 0.0f);
     // A life of 0 would divide by zero: it lasts one frame.
     Task* none = TitanoxExplosionCreate(&at, 5.0f, 40.0f, 0.0f);
     ASSERT_NE(none, nullptr);
@@ -228,6 +234,48 @@ namespace {
 // The camera machine on a test boss: a request is taken over with its start
 // and its step in the same frame (the timer then reads 1); leaving the boss
 // point view lets go of its camera level.
+// The head rings: kind 0 drops 3.5 a frame for 61 frames with a widening
+// cylinder that pushes; kind 1 drops 5.0 for 51 frames and touches nothing.
+TEST_F(TitanoxRules, HeadRingsDropWidenAndEndOnTheirFrame) {
+    const KwMatrix before = TitanoxPartMatrix[1];
+    TitanoxPartMatrix[1] = kwIdentityMatrix();
+    TitanoxPartMatrix[1].m[3] = 10.0f;
+    TitanoxPartMatrix[1].m[7] = 150.0f;
+    const struct {
+        int kind;
+        float fall;
+        int life;
+        bool collides;
+    } cases[] = {{0, 3.5f, 61, true}, {1, 5.0f, 51, false}};
+    for (const auto& c : cases) {
+        Task* parent = TaskCreateWithWork(2, "TitanoxTestHead", EmptyFunc, TaskWithWork);
+        ASSERT_NE(parent, nullptr);
+        Task* ring = TitanoxHeadBurstCreate(parent, c.kind);
+        ASSERT_NE(ring, nullptr) << c.kind;
+        EXPECT_FLOAT_EQ(ring->work->position.x, 10.0f);
+        EXPECT_FLOAT_EQ(ring->work->position.y, 250.0f) << "100 above the head part";
+        EXPECT_EQ(ring->work->collision != nullptr, c.collides) << c.kind;
+        const TitanoxHeadBurstWork* r = TitanoxHeadBurstOf(ring);
+        for (int n = 1; n < c.life; ++n) {
+            TaskRunChildren(parent);
+            ASSERT_FALSE(TaskIsDying(ring)) << "kind " << c.kind << " frame " << n;
+        }
+        EXPECT_NEAR(ring->work->position.y, 250.0f - c.fall * static_cast<float>(c.life - 1), 1e-2f);
+        EXPECT_GT(r->scaleAcross, 1.0f + 5.0f * r->growAcross) << "it widened";
+        if (c.collides) {
+            EXPECT_FLOAT_EQ(ring->work->collision->shapes[0].a, r->scaleAcross * 12.5f);
+            EXPECT_FLOAT_EQ(ring->work->collision->shapes[0].b, r->scaleHeight * 6.0f);
+        }
+        TaskRunChildren(parent);
+        EXPECT_TRUE(TaskIsDying(ring)) << "kind " << c.kind << " ends after " << c.life << " frames";
+        TaskFree(parent);
+    }
+    EXPECT_EQ(TitanoxHeadBurstCreate(nullptr, 0), nullptr);
+    EXPECT_FLOAT_EQ(TitanoxHeadBurstAlpha(39), 1.0f);
+    EXPECT_FLOAT_EQ(TitanoxHeadBurstAlpha(50), 0.5f);
+    TitanoxPartMatrix[1] = before;
+}
+
 class TitanoxCameras : public TitanoxRules {
 protected:
     void SetUp() override {
@@ -285,6 +333,41 @@ TEST_F(TitanoxCameras, ARequestRunsItsStartAndStepAndTheBossPointGoesWhenLeft) {
 } // namespace
 
 namespace {
+
+// A struck head target goes dark: no lock-on, no collision and its step's
+// glow off for 180 frames, then it is lit and lockable again.
+TEST_F(TitanoxCameras, AStruckHeadTargetGoesDarkFor180Frames) {
+    TitanoxHeadPiecesCreate(boss_);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(TitanoxHeadPieces[i], nullptr) << i;
+        ASSERT_NE(TitanoxHeadTargets[i], nullptr) << i;
+        EXPECT_EQ(TitanoxHeadTargets[i]->parent, TitanoxHeadPieces[i]) << "each target rides its step";
+        EXPECT_EQ(TitanoxHeadPieces[i]->work->objectClass, 30 + i);
+    }
+    ASSERT_NE(TitanoxHeadPieces[3], nullptr) << "the mechanism";
+    Task* target = TitanoxHeadTargets[1];
+    const auto* step = static_cast<const TitanoxStairWork*>(TitanoxHeadPieces[1]->userData.pointer);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->glow, 1);
+    Frames(1);
+    EXPECT_TRUE(target->work->collision->flags & ColliRecTarget) << "lockable while lit";
+    target->work->flags |= 4u; // struck
+    Frames(1);
+    EXPECT_EQ(step->glowOff, 1);
+    EXPECT_FALSE(target->work->collision->flags & ColliRecTarget);
+    EXPECT_FALSE(target->work->flags & 4u) << "the hurt flag is taken";
+    for (int n = 1; n < TitanoxTargetDarkFrames; ++n) {
+        Frames(1);
+        ASSERT_EQ(step->glowOff, 1) << "dark at frame " << n;
+    }
+    Frames(1);
+    EXPECT_EQ(step->glowOff, 0) << "lit again after 180 frames";
+    EXPECT_TRUE(target->work->collision->flags & ColliRecTarget);
+    TaskFree(boss_);
+    boss_ = nullptr;
+    for (Task* t : TitanoxHeadTargets) EXPECT_EQ(t, nullptr) << "the tables empty with the boss";
+    for (Task* t : TitanoxHeadPieces) EXPECT_EQ(t, nullptr);
+}
 
 TEST_F(TitanoxCameras, DebrisNeedsAMovingPartAndStopsAt32Pieces) {
     // A part that moved 2 units sheds nothing, however often it is asked.
