@@ -99,6 +99,10 @@ struct SlabWork {
     float slideOffset;
     std::int32_t tip, yaw;
     std::int32_t tipSpeed, yawSpeed;
+    // The yaw started the last frame flat and was pinned flat again at once:
+    // the one-frame pull across the side edges keeps its speed near +-73
+    // for good, so a flat, pinned yaw counts as still in the rest test.
+    bool yawPinned;
 };
 // The slab's own records (typed, freed by its destructor).
 struct SlabRecord {

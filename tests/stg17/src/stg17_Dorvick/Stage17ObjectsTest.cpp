@@ -127,6 +127,13 @@ TEST_F(Stage17World, TheSlabTipsWhenItsDynamiteGoesOrInABlast) {
     EXPECT_LE(fastest, 350) << "never faster than its fallen height gives";
     EXPECT_GE(fastest, 340);
     EXPECT_EQ(status.state, 1) << "fallen";
+    // It rocks on its edges and comes to rest lying flat, its yaw still.
+    frames = 0;
+    while (bound->work->mode == SlabRocking && frames++ < 2000) TaskRunLevel(2);
+    TaskRunLevel(2);
+    EXPECT_EQ(bound->work->mode, SlabResting) << "rests after " << frames << " frames of rocking";
+    EXPECT_EQ(SlabRecordOf(bound)->motion.tip, 0x4000);
+    EXPECT_EQ(SlabRecordOf(bound)->motion.yaw, 0);
     bound->setStatus = nullptr;
     // Spawned again it lies where it fell.
     Task* again = Placed(HAMMER3, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 4);
