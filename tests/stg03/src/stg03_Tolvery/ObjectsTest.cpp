@@ -34,6 +34,8 @@ TEST_F(TolveryWorld, TheJumpFliesTruncTPlusOneUpdatesAndHandsItsSpeedOver) {
     const float g = PlayerCharacterWorks[0]->physics.weight;
     ASSERT_GT(g, 0.0f);
     const KwVector start = {8000, -880, 8000};
+    // An item's invincibility and barrier outlast the jump.
+    PlayerCharacterWorks[0]->powerFlags = PlayerPowerInvincible | PlayerPowerBarrier;
     Task* jump = TavikJumpCreate(0, &start);
     ASSERT_NE(jump, nullptr);
     Step(jump);  // the arc set-up
@@ -50,6 +52,12 @@ TEST_F(TolveryWorld, TheJumpFliesTruncTPlusOneUpdatesAndHandsItsSpeedOver) {
     EXPECT_NEAR(pv->velocity.y, arc.vy - g * static_cast<float>(arc.flightFrames + 1), 1e-3f);
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x, TavikJumpTarget.x, 20.0f);
     EXPECT_NEAR(PlayerTaskWorks[0]->position.z, TavikJumpTarget.z, 20.0f);
+    // Handed over upright (no half turns in x and z) into the fall action.
+    const TaskWork* pw = PlayerTaskWorks[0];
+    EXPECT_EQ(pw->subMode, 15);
+    EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[0])), 0x4000) << pw->rotation[0];
+    EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[2])), 0x4000) << pw->rotation[2];
+    EXPECT_EQ(PlayerCharacterWorks[0]->powerFlags, PlayerPowerInvincible | PlayerPowerBarrier);
     TaskFree(jump);
 }
 
