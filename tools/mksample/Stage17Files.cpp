@@ -123,7 +123,7 @@ bool BuildStage17Files(const std::filesystem::path& gd) {
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(17), prstool::Compress(camera));
     // The objects' textures: the glows, the lane, then the small signs' eight
     // (faces 5 to 7 blue, green and red).
-    std::vector<SolidPackPicture> objects = {{"dv_glow", 0xFFFFF0C0u}, {"dv_glow2", 0xFFA0C0FFu}, {"dv_lane", 0xFF707078u}};
+    std::vector<SolidPackPicture> objects = {{"dv_glow", 0xFFFFF0C0u, true}, {"dv_glow2", 0xFFA0C0FFu, true}, {"dv_lane", 0xFF707078u}};
     const std::uint32_t signColours[8] = {0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u,
                                           0xFF808080u, 0xFF2060C0u, 0xFF20A040u, 0xFFC04020u};
     for (int i = 0; i < 8; ++i) objects.push_back({"dv_sign" + std::to_string(i), signColours[i]});

@@ -4,6 +4,9 @@
 // box's edges, the props' variant rules and the background's area bits.
 #include "tests/stg03/src/stg03_Tolvery/TolveryTestSupport.h"
 
+#include "graphics/kw/KwDrawState.h"
+#include "src/Kwutil/KwPrimitives.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -96,6 +99,17 @@ TEST_F(TolveryWorld, LightPointsGroupReEnterAndIgnoreBigJumps) {
     PlayerTaskWorks[0]->position.x += 202.0f;  // the midpoint moves by half, without a camera by all of it
     HosiExec(hosi);
     EXPECT_EQ(std::memcmp(before.data(), r->points, sizeof(KwVector) * 1000), 0);
+    // Drawn as added light, the display gives back the blend field every
+    // display leaves and the strips' blending switch as it found it.
+    ASSERT_NE(hosi->displaySorted, nullptr);
+    for (const int strips : {0, 1}) {
+        kwBeginColoredPolygons(strips);
+        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
+        hosi->displaySorted(hosi);
+        EXPECT_EQ(kwMaterialBlendWord & 0xFC000000u, 0x94000000u);
+        EXPECT_EQ(kwColoredPolygonsTranslucent(), strips);
+    }
+    kwBeginColoredPolygons(0);
     TaskFree(hosi);
     EXPECT_EQ(owner, nullptr) << "the destructor cleared the owner's slot";
     EXPECT_EQ(HosiCreate(1, 1800, nullptr), nullptr) << "no player 2";
