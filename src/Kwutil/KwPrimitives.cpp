@@ -100,6 +100,7 @@ void kwDrawPolygon2D(int translucent, int count, const KwColorVertex* vertices) 
 }
 
 void kwBeginColoredPolygons(int translucent) { kwPrimPolygonsTranslucent = translucent; }
+int kwColoredPolygonsTranslucent() { return kwPrimPolygonsTranslucent; }
 
 void kwDrawColoredStrip(const KwColorVertex* vertices, int count) {
     if (count <= 0 || !vertices) return;

@@ -39,6 +39,9 @@ void kwDrawTexturedStrip2D(int count, std::int32_t globalTextureId, const KwText
 void kwDrawTexturedQuad2D(const KwTexturedVertex* fourVertices, int translucent);
 void kwDrawPolygon2D(int translucent, int count, const KwColorVertex* vertices);
 void kwBeginColoredPolygons(int translucent);
+// The switch kwBeginColoredPolygons last set (the 3D strips' blending), so a
+// display that needs it can put it back.
+int kwColoredPolygonsTranslucent();
 void kwDrawColoredStrip(const KwColorVertex* vertices, int count);
 void kwDrawTexturedStrip(const KwTexturedVertex* vertices, int count);
 void kwBeginLines3D(std::uint32_t color, int translucent);

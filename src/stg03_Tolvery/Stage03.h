@@ -106,6 +106,15 @@ const KwObject* TolveryLand(int id);
 KwObject* TolveryFallZone(int i);
 // The model-space vertices (x, y, z) of a cliff piece's drawn model.
 const float* TolveryGakeVertices(int piece, int* count);
+// The stage's object textures in the order of "objtex_stg03". Stage 04 places
+// some of these objects and links the list to its own archive by these names.
+inline constexpr int TolveryObjectTextureCount = 24;
+inline constexpr const char* TolveryObjectTextureNames[TolveryObjectTextureCount] = {
+    "miu128_green001", "miu128_green002", "miu128_green003", "miu128_green004", "miu128_green005",
+    "miu128_green006", "miu128_green007", "miu128_green008", "miu128_green009", "miu32_tq001",
+    "miu32_tq002",     "miu32_tq003",     "miu32_tq004",     "miu64_tq001",     "miu64_green001",
+    "miu64_green002",  "miu64_green003",  "miu64_green004",  "miu64_green005",  "miu64_green006",
+    "miu64_green007",  "miu64_green008",  "miu64_kage001",   "ya_tolvery"};
 TexList* TolveryTexListEntry();
 KwTexList* TolveryTexList();
 

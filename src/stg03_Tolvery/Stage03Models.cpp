@@ -138,8 +138,16 @@ struct TqModels {
 };
 TqModels Models;
 
-TexListEntry TqObjectEntries[24] = {};
-TexList TqObjectList = {{TqObjectEntries, 24}};
+// Named so that a stage which links the list by name (stage 04) finds its
+// textures; stage 03 itself loads the archive into it in order.
+struct TqObjectEntriesNamed {
+    TexListEntry rows[TolveryObjectTextureCount] = {};
+    TqObjectEntriesNamed() {
+        for (int i = 0; i < TolveryObjectTextureCount; ++i) rows[i] = {TolveryObjectTextureNames[i], 0, nullptr};
+    }
+};
+TqObjectEntriesNamed TqObjectEntries;
+TexList TqObjectList = {{TqObjectEntries.rows, TolveryObjectTextureCount}};
 
 } // namespace
 

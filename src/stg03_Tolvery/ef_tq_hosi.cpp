@@ -4,9 +4,12 @@
 // leave the ball and twinkle in size. Each task draws on its player's screen.
 #include "src/stg03_Tolvery/Stage03.h"
 
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/Camera/Camera.h"
+#include "src/Kwutil/KwPrimitives.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
@@ -50,18 +53,25 @@ void HosiDisplay(Task* task) {
     if (!fog.lock) kwRefreshFog();
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
-    kwSetAlphaBlend(1, 4, 1);
+    // Added light: source alpha onto the scene as it stands (destination one),
+    // through the material's blend field that the sprites read.
+    kwSetBlendFactor(8, 0);
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~0x18000000u) | 0x04000000u;
     kwSetTextureList(&HosiTexList);
     kwSetTextureIndex(0);
     SpriteRenderStateSet(1);
+    // The sprite strips blend only while the 3D strips are switched translucent.
+    const int stripsWere = kwColoredPolygonsTranslucent();
+    kwBeginColoredPolygons(1);
     for (int g = 0; g < 10; ++g) {
         const std::uint32_t t = 60u * static_cast<std::uint32_t>(g) + GameFrameCount;
         const float c = 0.1f * kwGetSine(static_cast<Angle>((3500u * t) & 0xFFFFu));
         const float b = 0.1f + 0.125f * static_cast<float>(g);
         SpriteChainDraw(r->points + g * r->perGroup, r->perGroup, 0.0f, (1.0f - c) * b, (1.0f + c) * b, 0xD0FF5000u);
     }
-    kwSetAlphaBlend(1, 4, 5);
+    kwBeginColoredPolygons(stripsWere);
     kwPopMatrixStack();
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | kKwGlowRestBlendField;
     fog.enable = fogWas;
     if (!fog.lock) kwRefreshFog();
 }

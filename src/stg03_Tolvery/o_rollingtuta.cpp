@@ -96,9 +96,10 @@ void RolVineUpdate(Task* task) {
                 VibRequest(p, 0, 15, 4);
                 v->latch.done = 1;
             } else {
-                // A slow let-go forces nothing on the player (it stays in the
-                // hang action until its own machine leaves it), but stands it upright.
-                VineUpright(p);
+                // A slow let-go throws nothing, but the rider is let go: the
+                // hang pose has no way out of its own, so without the fall
+                // action the player would hang in the air where the vine stopped.
+                VineLetGo(p);
             }
             v->catchTimer = 0;
         } else if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared) {

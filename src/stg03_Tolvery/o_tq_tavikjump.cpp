@@ -127,8 +127,10 @@ void TavikJumpExec(Task* task) {
     }
     PlayerForceAction(p, 15, 0);
     PlayerSetVelocity(p, j->vx, j->vy - j->gravity * static_cast<float>(j->frame), j->vz);
-    // The character record's status word 2 of the hand-over is left to the
-    // player core, which owns that word.
+    // The character's status word is its power flags (barriers, invincibility,
+    // the miss): setting it to 2 at the hand-over would hand out the second
+    // barrier without its task and take away an item's invincibility and
+    // barrier, so the landing leaves the word as it is.
     w->mode = 0;
 }
 

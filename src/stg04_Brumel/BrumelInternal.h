@@ -14,3 +14,13 @@ inline constexpr float Pi2 = 2.0f * 3.14f;
 inline std::int32_t Deg(float degrees) { return static_cast<std::int32_t>(degrees * UnitsPerDegree); }
 
 } // namespace brumel
+
+// The named texture lists of the props (stage 03's object list with the
+// torch's post and the waterfall) and of the swinging vines, null-ended.
+struct TexList;
+TexList* const* BrumelPropTexGroup();
+TexList* const* BrumelSwingTexGroup();
+
+namespace brumel {
+
+} // namespace brumel

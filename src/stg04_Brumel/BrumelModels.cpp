@@ -133,10 +133,9 @@ BmModels Models;
 
 // The stage's 48 object textures in the archive's order: the rain drop, the
 // torch's sixteen flame frames, then foliage and vines.
-char BmFoliageNames[31][12] = {};
 char BmFlameNames[16][12] = {};
-TexListEntry BmObjectEntries[48] = {};
-TexList BmObjectList = {{BmObjectEntries, 48}};
+TexListEntry BmObjectEntries[BrumelObjectTextureCount] = {};
+TexList BmObjectList = {{BmObjectEntries, BrumelObjectTextureCount}};
 
 TexList* BmObjectListNamed() {
     if (!BmObjectEntries[0].name) {
@@ -145,10 +144,9 @@ TexList* BmObjectListNamed() {
             std::snprintf(BmFlameNames[i], sizeof BmFlameNames[i], "j_torch%02d", i + 1);
             BmObjectEntries[1 + i].name = BmFlameNames[i];
         }
-        for (int i = 0; i < 31; ++i) {
-            std::snprintf(BmFoliageNames[i], sizeof BmFoliageNames[i], "bu_obj%02d", i);
-            BmObjectEntries[17 + i].name = BmFoliageNames[i];
-        }
+        TexListEntry* foliage = BmObjectEntries + BrumelFoliageFirst;
+        for (const char* name : TolveryObjectTextureNames) (foliage++)->name = name;
+        for (const char* name : BrumelFoliageOwnNames) (foliage++)->name = name;
     }
     return &BmObjectList;
 }

@@ -20,6 +20,7 @@
 #include "src/OBJECT/ObjLight.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageHuntObjects.h"
@@ -220,6 +221,15 @@ KwVector BgOrigin(const Task* task, int screen) {
 } // namespace
 
 const ObjectList BrumelObjectList = {BrumelObjectRows, BrumelRows};
+
+TexList* const* const* BrumelObjectTexGroups() {
+    static TexList* const* groups[5] = {};
+    groups[0] = EffectTexGroup();
+    groups[1] = RingTexGroup();
+    groups[2] = BrumelPropTexGroup();
+    groups[3] = BrumelSwingTexGroup();
+    return groups;
+}
 const SeTable BrumelSeTable = {6, BrumelSeRows};
 
 void BrumelRegister() { ModuleRegister("stg04", &BrumelRecord, BrumelSelect); }
@@ -304,7 +314,13 @@ void BrumelInit() {
     if (!land) RuntimeDiagnostic("Stage 4: the data library holds no \"texlist_landtx04\".\n");
     BrumelArchives[0].list = BrumelTexListEntry();
     BrumelArchives[PairLand].list = land;
-    StageTexturesLoad(BrumelArchives, ObjectTexGroups(), BrumelBgArchives, nullptr);
+    // Stage 03's objects share their list with stage 03, which loads its own
+    // archive into it in order: empty it before linking, so that nothing of a
+    // stage played before stays in the entries this archive lacks.
+    for (TexList* const* const* group = BrumelObjectTexGroups() + 2; *group; ++group)
+        for (TexList* const* list = *group; *list; ++list)
+            for (std::uint32_t i = 0; i < (*list)->count; ++i) (*list)->textures[i] = {(*list)->textures[i].name, 0, nullptr};
+    StageTexturesLoad(BrumelArchives, BrumelObjectTexGroups(), BrumelBgArchives, nullptr);
     TexListLink(BrumelRainTexList(), BrumelTexListEntry());
     TexListLink(BrumelTorchTexList(), BrumelTexListEntry());
     TexListLink(&SkyTexList, &BgTexList);
@@ -367,7 +383,7 @@ void BrumelFree() {
     }
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageParticleCoreEnd();
-    StageTexturesRelease(BrumelArchives, ObjectTexGroups(), BrumelBgArchives, nullptr);
+    StageTexturesRelease(BrumelArchives, BrumelObjectTexGroups(), BrumelBgArchives, nullptr);
     StagePlacementEnd();
     StageLandEnd();
     LandBlockMapFree();

@@ -184,7 +184,20 @@ KwGcModel* BrumelModel(int id);
 enum BrumelLandId : int { BmLandJo0 = 0, BmLandSlgate = 3, BmLandCount = 4 };
 const KwObject* BrumelLand(int id);
 KwObject* BrumelFallZone(int i);
+// The stage's 48 object textures in the order of "objtex_stg04": the rain
+// drop, the torch's sixteen flame frames, then the foliage and vines, which
+// hold stage 03's object textures by their names (stage 03's objects placed
+// here link their list to this archive) and the waterfall's and the swinging
+// vines' own.
+inline constexpr int BrumelObjectTextureCount = 48;
+inline constexpr int BrumelFoliageFirst = 17;
+inline constexpr const char* BrumelFoliageOwnNames[BrumelObjectTextureCount - BrumelFoliageFirst - TolveryObjectTextureCount] = {
+    "miu128_bu001", "tolvery128_11", "tolvery128_13", "tolvery128_5", "tolvery256_6", "bu_obj29", "bu_obj30"};
 TexList* BrumelTexListEntry();
 KwTexList* BrumelTexList();
 KwTexList* BrumelRainTexList();
 KwTexList* BrumelTorchTexList();
+// The object texture-list groups: the effects', the rings' and the named lists
+// of the objects placed here (stage 03's object list among them), linked by
+// name to every archive the stage loads.
+TexList* const* const* BrumelObjectTexGroups();

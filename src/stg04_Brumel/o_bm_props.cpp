@@ -209,6 +209,11 @@ void TakiDisplay(Task* task) {
 
 } // namespace
 
+TexList* const* BrumelPropTexGroup() {
+    static TexList* const group[] = {TolveryTexListEntry(), &TorchPostList, &TakiList, nullptr};
+    return group;
+}
+
 int BrumelJpType(float scaleX) { return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int32_t>(scaleX)) & 15u); }
 
 int BrumelJo2Type(float scaleX) { return std::clamp(static_cast<int>(scaleX), 0, 2); }

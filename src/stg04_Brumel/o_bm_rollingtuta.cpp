@@ -103,8 +103,9 @@ void RollVineUpdate(Task* task) {
                 RolVineLaunch(task, v, p, std::fabs(v->speed) + BrumelRollLaunchBonus(w->rotation[2]));
                 VibRequest(p, 0, 30, 5);
             } else {
-                // Let go without a throw: the rider keeps its action, upright.
-                VineUpright(p);
+                // Let go without a throw: upright and into the fall action, as
+                // the hang pose has no way out of its own.
+                VineLetGo(p);
             }
             v->catchTimer = 0;
         } else if ((cw && (cw->powerFlags & PlayerPowerDead)) || StageCleared == 1) {

@@ -293,6 +293,11 @@ void SwingVine(Task* task, bool hanging) {
 
 } // namespace
 
+TexList* const* BrumelSwingTexGroup() {
+    static TexList* const group[] = {&YokoTexList, &TateTexList, nullptr};
+    return group;
+}
+
 SwingVineWork* SwingVineWorkOf(const Task* task) {
     return task ? static_cast<SwingVineWork*>(task->userData.pointer) : nullptr;
 }

@@ -51,6 +51,8 @@ void Stage17SkyDisplay(Task* task);
 KwTexList* DorvickObjectTexList();
 KwTexList* DorvickSkyTexList();
 KwTexList* DorvickGlowTexList();
+// The small signs' eight textures; faces 5 to 7 are the signs.
+KwTexList* DorvickSignTexList();
 // Builds the program's models and binds the kind tables (the stage start).
 void DorvickModelsBind();
 KwObject* DorvickSky();
@@ -77,6 +79,14 @@ void DvCarDestructor(Task* task);
 void CarShapesUpdate(Task* task, bool make, const CarKindRow* row);
 // The vector's z in the current matrix's rotation as |z| or max(z, 0), with
 // white at that alpha.
+// The car's shade box, built before each body draw into the shared scratch
+// vertices: the four corners (+-half width, height, +-half length) turned by
+// the car's rotation (Y, X, Z) on top, and below them at y -200 the corners
+// drawn in toward the point (0, -200, 0) to 0.12 and moved 70 along x and z.
+// Vertex i: bit 0 the x side, bit 1 top, bit 2 the z side.
+inline constexpr int CarShadeVertexCount = 8;
+extern KwVector CarShadeVertices[CarShadeVertexCount];
+void CarShadeBuild(float halfWidth, float halfLength, float height, const std::int32_t* rotation);
 void FacingAlphaAbs(const KwVector* direction, float* value, std::uint32_t* colour);
 void FacingAlpha(const KwVector* direction, float* value, std::uint32_t* colour);
 extern std::int32_t DvCarCrashCount;
@@ -99,6 +109,10 @@ struct SlabWork {
     float slideOffset;
     std::int32_t tip, yaw;
     std::int32_t tipSpeed, yawSpeed;
+    // The yaw started the last frame flat and was pinned flat again at once:
+    // the one-frame pull across the side edges keeps its speed near +-73
+    // for good, so a flat, pinned yaw counts as still in the rest test.
+    bool yawPinned;
 };
 // The slab's own records (typed, freed by its destructor).
 struct SlabRecord {
@@ -203,6 +217,13 @@ void SB_S(Task* task);
 void ObjectSignBoardDisplay(Task* task);
 // The face of a small sign: texture 5, 6 or 7.
 inline int SignBoardFace(std::int32_t rotationX) { return (rotationX & 0xFF) % 3 + 5; }
+// The sign chunk's texture word showing that face: its top two bits are kept.
+inline std::uint16_t SignBoardTextureNumber(std::uint16_t word, std::int32_t rotationX) {
+    return static_cast<std::uint16_t>((word & 0xC000u) | static_cast<std::uint16_t>(SignBoardFace(rotationX)));
+}
+// The sand mound's shape-motion frame for the cloud's size: 0 (flat) at size
+// 0, rising fast at first, 7 (the full mound) at size 7.
+float SandMorphFrame(float size);
 void SB_L(Task* task);
 void PANEL(Task* task);
 void DvModelExec(Task* task);

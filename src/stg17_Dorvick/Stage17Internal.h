@@ -28,6 +28,13 @@ KwGcModel* LampModel();
 KwGcModel* BarrierModel();
 KwGcModel* BarrierNearModel();
 KwModel* SandModel();
+// The mound's tree, its node motion and its shape motion (frames 0 to 7).
+KwObject* SandTree();
+const KwMotion* SandMotion();
+const KwMotion* SandShape();
+// The small sign's chunk model, shared by every SB_S, and its texture number word.
+KwModel* SignBoardModel();
+std::uint16_t* SignBoardTextureWord();
 const EfCrash3DPart* BarrierFragments();
 KwGcModel* FanHousing();
 KwGcModel* FanBlade();

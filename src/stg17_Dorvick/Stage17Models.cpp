@@ -75,7 +75,15 @@ struct DvModels {
     EfCrash3DPart gcFragments[12];
     EfCrash3DPart cnkFragments[5];
     LorneckPiece sign, signLarge, panel, lamp, barrier, barrierNear, glow, fanHousing, fanBlade;
-    CnkColourModel signFace;
+    // The small sign's textured board (front and back in one texture run).
+    CnkTexQuadModel signFace;
+    // The sand mound: a low cone whose shape motion rises from a flat patch
+    // (frame 0) to the full mound (frame 7); its node motion holds no tracks.
+    std::vector<KwVector> sandFlat, sandFull;
+    KwPointsKey sandKeys[2]{};
+    std::vector<std::uint8_t> sandTables;
+    KwMotion sandShape{}, sandMotion{};
+    KwObject sandNode{};
 };
 
 DvModels& Models() {
@@ -92,6 +100,32 @@ void CnkBox(CnkColourModel& m, float h, std::uint32_t argb) {
                                        {-h, -h, h},  {h, -h, h},  {-h, h, h},  {h, h, h}};
     m.Build(pts, argb, {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}},
             h * 1.74f);
+}
+
+void SandMound(DvModels& m) {
+    constexpr int ring = 8;
+    constexpr float radius = 8.0f, height = 6.0f;
+    for (int i = 0; i < ring; ++i) {
+        const float a = static_cast<float>(i) * 6.2831855f / ring;
+        m.sandFull.push_back({radius * std::cos(a), 0.0f, radius * std::sin(a)});
+        m.sandFlat.push_back({0.15f * radius * std::cos(a), 0.0f, 0.15f * radius * std::sin(a)});
+    }
+    m.sandFull.push_back({0.0f, height, 0.0f});
+    m.sandFlat.push_back({0.0f, 0.05f * height, 0.0f});
+    std::vector<std::vector<std::uint16_t>> strips;
+    for (int i = 0; i < ring; ++i)
+        strips.push_back({static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(ring),
+                          static_cast<std::uint16_t>((i + 1) % ring)});
+    m.sand.Build(m.sandFull, 0xFFC0A070u, strips, radius);
+    m.sandKeys[0] = {0, m.sandFlat.data()};
+    m.sandKeys[1] = {7, m.sandFull.data()};
+    m.sandTables.assign(kwMotionNodeTableBytes(1), 0);
+    m.sandShape = {m.sandTables.data(), 8, kKwMotionVertices, 1, 1};
+    kwMotionNodeKeys(&m.sandShape, 0)[0] = m.sandKeys;
+    kwMotionNodeCounts(&m.sandShape, 0)[0] = 2;
+    m.sandMotion = {nullptr, 8, 0, 0, 0};
+    m.sandNode.model = &m.sand.model;
+    m.sandNode.scale = {1.0f, 1.0f, 1.0f};
 }
 
 void CnkDeck(CnkColourModel& m, std::uint32_t argb) {
@@ -196,7 +230,7 @@ void BuildModels(DvModels& m) {
     for (int i = 0; i < 4; ++i) Box(m.wreck[i], -3.0f, 0.0f, -3.0f, 3.0f, 6.0f, 3.0f, 0x404040FFu);
     CnkBox(m.fragment, 2.5f, 0xFF909090u);
     CnkBox(m.paper, 1.2f, 0xFFF8F8F0u);
-    CnkBox(m.sand, 6.0f, 0xFFC0A070u);
+    SandMound(m);
     for (int i = 0; i < 12; ++i) {
         const float a = static_cast<float>(i) * 0.5236f;
         m.gcFragments[i] = {DorvickObjectTexList(), &m.wreck[i % 4].look.model,
@@ -207,6 +241,9 @@ void BuildModels(DvModels& m) {
         m.cnkFragments[i] = {DorvickObjectTexList(), &m.fragment.model,
                              {-8.0f + 4.0f * static_cast<float>(i), 8.0f, 0.0f}, {0, 0, 0}};
     Box(m.sign, -12.0f, 30.0f, -1.0f, 12.0f, 42.0f, 1.0f, 0x2060C0FFu);
+    m.signFace.Build({{{-12.0f, 30.0f, 1.0f}, {24.0f, 0.0f, 0.0f}, {0.0f, 12.0f, 0.0f}, 1, 5},
+                      {{12.0f, 30.0f, -1.0f}, {-24.0f, 0.0f, 0.0f}, {0.0f, 12.0f, 0.0f}, 1, 5}},
+                     {0.0f, 36.0f, 0.0f}, 14.0f);
     Box(m.signLarge, -30.0f, 50.0f, -1.0f, 30.0f, 70.0f, 1.0f, 0x208040FFu);
     Box(m.panel, -20.0f, 0.0f, -1.0f, 20.0f, 30.0f, 1.0f, 0xE0E0E0FFu);
     Box(m.lamp, -2.0f, 0.0f, -2.0f, 2.0f, 11.0f, 2.0f, 0xFF6010FFu);
@@ -224,6 +261,11 @@ void BuildModels(DvModels& m) {
 KwTexList* DorvickObjectTexList() { return &DvObjList; }
 KwTexList* DorvickSkyTexList() { return &DvSkyList; }
 KwTexList* DorvickGlowTexList() { return &DvObjList; }
+KwTexList* DorvickSignTexList() {
+    // The archive's eight sign faces follow its first three textures.
+    static TexList signs = {{DvObjEntries + 3, 8}};
+    return &signs;
+}
 
 KwObject* DorvickSky() {
     DvModels& m = Models();
@@ -383,6 +425,14 @@ KwGcModel* LampModel() { return &Models().lamp.look.model; }
 KwGcModel* BarrierModel() { return &Models().barrier.look.model; }
 KwGcModel* BarrierNearModel() { return &Models().barrierNear.look.model; }
 KwModel* SandModel() { return &Models().sand.model; }
+KwObject* SandTree() { return &Models().sandNode; }
+const KwMotion* SandMotion() { return &Models().sandMotion; }
+const KwMotion* SandShape() { return &Models().sandShape; }
+KwModel* SignBoardModel() { return &Models().signFace.model; }
+std::uint16_t* SignBoardTextureWord() {
+    CnkTexQuadModel& face = Models().signFace;
+    return face.polygons.empty() ? nullptr : &face.polygons[face.textureWord];
+}
 const EfCrash3DPart* BarrierFragments() { return Models().cnkFragments; }
 KwGcModel* FanHousing() { return &Models().fanHousing.look.model; }
 KwGcModel* FanBlade() { return &Models().fanBlade.look.model; }

@@ -126,6 +126,22 @@ void CarDestroy(Task* task, int player, int kind, Task* hitter) {
 
 } // namespace
 
+KwVector CarShadeVertices[CarShadeVertexCount] = {};
+
+void CarShadeBuild(float halfWidth, float halfLength, float height, const std::int32_t* rotation) {
+    KwMatrix turn = kwIdentityMatrix();
+    kwRotateMatrixY(&turn, static_cast<Angle>(rotation[1]));
+    kwRotateMatrixX(&turn, static_cast<Angle>(rotation[0]));
+    kwRotateMatrixZ(&turn, static_cast<Angle>(rotation[2]));
+    for (int i = 0; i < CarShadeVertexCount; ++i) {
+        const KwVector corner = {(i & 1) ? halfWidth : -halfWidth, height, (i & 4) ? halfLength : -halfLength};
+        KwVector c;
+        kwTransformPoint(&turn, &c, &corner, 1);
+        if (i & 2) CarShadeVertices[i] = c;
+        else CarShadeVertices[i] = {c.x * 0.12f + 70.0f, -200.0f, c.z * 0.12f + 70.0f};
+    }
+}
+
 int DvCarKindOf(float scaleZ) {
     // A set file's value: a non-negative remainder, and no integer overflow
     // for values out of an integer's range.
@@ -276,6 +292,7 @@ void DvCarDisplay(Task* task) {
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, at.x, at.y - 0.5f, at.z);
+    CarShadeBuild(row.shadeHalfWidth, row.shadeHalfLength, row.value100, w->rotation);
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     kwRotateMatrixX(m, static_cast<Angle>(w->rotation[0]));
     kwRotateMatrixZ(m, static_cast<Angle>(w->rotation[2]));

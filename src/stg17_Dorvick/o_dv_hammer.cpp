@@ -343,7 +343,7 @@ void Hammer3Step(Task* task) {
         s.tipSpeed += static_cast<std::int32_t>(SinA(A) * -0.44f / SlabReach * RadToAngle);
         s.tip += s.tipSpeed;
         const auto restTest = [&] {
-            if ((s.yaw <= 0 || s.yaw >= 0x2B00) && std::abs(s.tipSpeed) < 64 && std::abs(s.yawSpeed) < 64)
+            if ((s.yaw <= 0 || s.yaw >= 0x2B00) && std::abs(s.tipSpeed) < 64 && (std::abs(s.yawSpeed) < 64 || s.yawPinned))
                 w->id = SlabResting;
         };
         if (lean == 0) {
@@ -370,16 +370,20 @@ void Hammer3Step(Task* task) {
             s.slideSpeed = 0.75f;
         }
         const std::int32_t B = (w->subMode & SlabYawSide) ? 21845 + s.yaw : -10923 + s.yaw;
+        const bool flat = s.yaw == 0;
         s.yawSpeed += static_cast<std::int32_t>(SinA(B) * -0.44f / 25.0f * RadToAngle);
         s.yaw += s.yawSpeed;
+        s.yawPinned = false;
         if ((w->subMode & SlabYawSide) && s.yaw < 0) {
             s.yaw = 0;
             s.yawSpeed = static_cast<std::int32_t>(s.yawSpeed * 0.85f);
             w->subMode &= static_cast<std::uint8_t>(~SlabYawSide);
+            s.yawPinned = flat;
         } else if (!(w->subMode & SlabYawSide) && s.yaw > 0) {
             s.yaw = 0;
             s.yawSpeed = static_cast<std::int32_t>(s.yawSpeed * 0.85f);
             w->subMode |= SlabYawSide;
+            s.yawPinned = flat;
         }
         if (s.tip <= 0 && (s.yaw <= 0 || s.yaw >= 0x2B00) && std::abs(s.tipSpeed) < 64) w->id = SlabResting;
         break;

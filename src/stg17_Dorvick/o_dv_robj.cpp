@@ -4,12 +4,16 @@
 // warning lamps, barriers with their sand cloud, and two sound points.
 #include "src/stg17_Dorvick/Stage17Internal.h"
 
+#include "src/Kwutil/KwMotion.h"
+#include "src/Kwutil/KwPrimitives.h"
+
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/Camera/Camera.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -185,11 +189,17 @@ std::uint32_t BlinkAlpha() {
     return static_cast<std::uint32_t>(std::clamp(static_cast<int>(BlinkFadeRatio(50, 5, 25) * 255.0f), 0, 255));
 }
 
+// The glow sprites' strips blend only while the 3D strips are switched
+// translucent: on for the glow, back as it was after.
+int GlowStripsWere = 0;
 void GlowOn() {
     EffFogSwitch(false);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
+    GlowStripsWere = kwColoredPolygonsTranslucent();
+    kwBeginColoredPolygons(1);
 }
 void GlowOff() {
+    kwBeginColoredPolygons(GlowStripsWere);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     EffFogSwitch(true);
 }
@@ -483,13 +493,15 @@ void SB_S(Task* task) {
 
 void ObjectSignBoardDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwSetTextureList(DorvickObjectTexList());
+    std::uint16_t* word = dorvick::SignBoardTextureWord();
+    if (!word) return;
+    kwSetTextureList(DorvickSignTexList());
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(w->rotation[1]));
-    // The sign's face (5, 6 or 7) shows in its colour: faces of one model.
-    static const std::uint32_t faces[3] = {0xFF2060C0u, 0xFF20A040u, 0xFFC04020u};
-    EpDrawModelColor(dorvick::SignModel(), faces[SignBoardFace(w->rotation[0]) - 5]);
+    // Every sign shares the model: its face is written just before each draw.
+    *word = SignBoardTextureNumber(*word, w->rotation[0]);
+    kwDrawChunkModel(dorvick::SignBoardModel());
     kwPopMatrixStack();
 }
 
@@ -660,22 +672,28 @@ void ObjectSandExec(Task* task) {
     }
 }
 
+float SandMorphFrame(float size) {
+    return (1.0f - kwGetSine(static_cast<Angle>(static_cast<std::int32_t>((size / 7.0f + 1.0f) * 16384.0f)))) * 7.0f;
+}
+
 void ObjectSandDisplay(Task* task) {
     const TaskWork* w = task->work;
     kwSetTextureList(DorvickObjectTexList());
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(w->rotation[1]));
-    std::uint32_t alpha = 255;
-    if (w->mode == 1 && w->timer != 0)
-        alpha = static_cast<std::uint32_t>(
+    if (w->mode == 1 && w->timer != 0) {
+        const auto alpha = static_cast<std::uint32_t>(
             std::clamp(static_cast<int>((1.0f - static_cast<float>(w->timer) / 30.0f) * 255.0f), 0, 255));
-    // The mound grows with the cloud: its morph frame stands in as its scale.
-    const float grow = std::fmax(SandSize(task) / 7.0f, 0.1f);
-    kwScaleCurrentMatrix(grow, grow * 0.5f, grow);
-    const std::uint32_t saved = kwDrawControlFlags;
-    if (alpha < 255) kwDrawControlFlags |= 0x800u;
-    CnkModelDrawTint(alpha << 24 | 0x00FFFFFFu, dorvick::SandModel());
-    kwDrawControlFlags = saved;
+        const std::uint32_t saved = kwDrawControlFlags;
+        kwDrawControlFlags |= 0x800u;
+        CnkModelDrawTint(alpha << 24 | 0x00FFFFFFu, dorvick::SandModel());
+        kwDrawControlFlags = saved;
+    } else {
+        // The mound rises by its shape motion as the cloud grows.
+        kwResetChunkDrawState();
+        kwDrawShapeMotion(dorvick::SandMotion(), dorvick::SandTree(), dorvick::SandShape(), SandMorphFrame(SandSize(task)),
+                          kwDrawChunkModelCallback, 0);
+    }
     kwPopMatrixStack();
 }

@@ -227,8 +227,16 @@ TEST_F(HeadlessStage04Run, ThePictureShowsTheRainAndTheTorch) {
     EXPECT_GT(flame, 10) << "the torch's flame";
     EXPECT_GT(streaks, 50) << "the rain's streaks";
     EXPECT_GT(floor, w * h / 10) << "the forest floor";
-    const auto sky = at(w * 5 / 8, h / 4);
-    EXPECT_GT(sky[0] + sky[1] + sky[2], 3 * 120) << "the light rain sky";
+    // The sky right of the torch, clear of the lift beside it, which rides up
+    // and down with the global frame counter (a run after other tests finds it
+    // elsewhere); most of the patch is light, rain streaks cross the rest.
+    int skyLight = 0, skyPatch = 0;
+    for (int y = h / 5; y < h / 4; ++y)
+        for (int x = w * 3 / 4; x < w * 15 / 16; ++x, ++skyPatch) {
+            const auto c = at(x, y);
+            if (c[0] + c[1] + c[2] > 3 * 120) ++skyLight;
+        }
+    EXPECT_GT(skyLight, skyPatch * 3 / 4) << "the light rain sky";
     EXPECT_NE(at(w / 2, h * 6 / 10), at(w * 7 / 8, h * 3 / 4)) << "the player stands out of the floor";
 }
 

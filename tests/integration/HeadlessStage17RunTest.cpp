@@ -190,5 +190,40 @@ TEST_F(HeadlessStage17Run, ThePictureShowsTheWalkerOnALitLane) {
     stbi_image_free(pixels);
 }
 
+// On the GL device: the small road sign by the start shows its face by
+// texture (rotation x 0x103: face 5, the blue one) above the roadside.
+TEST_F(HeadlessStage17Run, TheSmallSignShowsItsFaceTexture) {
+    HeadlessControls controls;
+    controls.stage = 17;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    for (int i = 0; i < 4; ++i) {
+        PlayerSetPosition(0, 60.0f, 2.0f, -110.0f);
+        PlayerTaskWorks[0]->rotation[1] = 0;
+        if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->angles[1] = 0;
+        Frames(20);
+    }
+    ASSERT_FALSE(Named("SB_S").empty());
+    odytest::TempDir dir;
+    const std::string path = (dir.path() / "stage17sign.png").string();
+    ScreenshotRequestPath = path;
+    Frames(1);
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr) << path;
+    int face = 0;
+    // Above the road, clear of the HUD's blue mark in the top left corner.
+    for (int y = h / 6; y < h / 2; ++y)
+        for (int x = w / 4; x < w; ++x) {
+            const unsigned char* p = pixels + 3 * (y * w + x);
+            if (p[2] > p[0] + 100 && p[2] > p[1] + 60) ++face;  // the sign's blue, not the violet sky
+        }
+    EXPECT_GT(face, w * h / 200) << "the sign's blue face";
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage17sign.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    stbi_image_free(pixels);
+}
+
 } // namespace
 } // namespace headlessstage17

@@ -122,8 +122,8 @@ bool BuildBossStomporFiles(const std::filesystem::path& gd) {
     ok = ok && toolfiles::WriteWhole(gd / "MLT" / "se_ac_wm" / "05.csb", cuesheet::BuildCueSheet(five), &error);
     ok = ok && Write(gd / "ADX" / "boss_01.adx", BwmTune());
     ok = ok && SolidPackWrite(gd, "wmech_tex", 0x7200, BwmModelPictures(), 1) &&
-         SolidPackWrite(gd, "objtex_stgbwm", 0x7220, BwmPictures("bwm_obj", 73, 0xFF707068u), 1) &&
-         SolidPackWrite(gd, "objtex_stg17", 0x7270, BwmPictures("dv_obj", 8, 0xFF606878u), 1);
+         SolidPackWrite(gd, "objtex_stgbwm", 0x7220, BwmPictures("bwm_obj", 73, 0xFF707068u), 1);
+    // The arena's road objects load stage 17's own "objtex_stg17", written with stage 17's files.
     if (!ok) std::fprintf(stderr, "mksample: cannot write the second guard robot's files %s\n", error.c_str());
     return ok;
 }

@@ -113,7 +113,10 @@ bool BuildStage04Files(const std::filesystem::path& gd) {
     // in warm oranges, foliage and vines.
     std::vector<SolidPackPicture> objects = {{"miu32_bu002_x", 0xFFD8E4F0u}};
     for (const SolidPackPicture& p : Numbered("j_torch%02d", 1, 16, 0xFFFF8020u, 0x00000600u)) objects.push_back(p);
-    for (const SolidPackPicture& p : Numbered("bu_obj%02d", 0, 31, 0xFF406030u, 0x00010101u)) objects.push_back(p);
+    // The foliage carries stage 03's object textures under their names.
+    std::uint32_t leaf = 0xFF406030u;
+    for (const char* name : TolveryObjectTextureNames) objects.push_back({name, leaf}), leaf += 0x00010101u;
+    for (const char* name : BrumelFoliageOwnNames) objects.push_back({name, leaf}), leaf += 0x00010101u;
     std::vector<SolidPackPicture> background = {{"T_tolverynbg", 0xFF7A8A90u},
                                                 {"T_tolverynbg2", 0xFF8A9AA0u},
                                                 {"tolvery64_6", 0xFF405040u},

@@ -85,7 +85,7 @@ std::vector<setfile::Row> Stage17SampleRows() {
     rows.push_back(Dv17Row(Dv17GLight2, 1150.0f, 60.0f, 0.0f, 0, 0, 0, 1.0f, 0.5f, 0.0f));
     rows.push_back(Dv17Row(Dv17GLight2, 950.0f, 45.0f, 60.0f, 0, 0, 0, 0.3f, 0.6f, 1.0f));
     rows.push_back(Dv17Row(Dv17GLight, 1350.0f, 50.0f, -60.0f));
-    rows.push_back(Dv17Row(Dv17SbS, 150.0f, 0.0f, -140.0f, 0x103));
+    rows.push_back(Dv17Row(Dv17SbS, 150.0f, 0.0f, -140.0f, 0x103, 0x4000));  // faces the road's traffic
     rows.push_back(Dv17Row(Dv17SbL, 700.0f, 0.0f, 145.0f));
     rows.push_back(Dv17Row(Dv17Panel, 1500.0f, 0.0f, -145.0f));
     rows.push_back(Dv17Row(Dv17RLight, 1000.0f, 0.0f, 140.0f));
@@ -121,8 +121,13 @@ bool BuildStage17Files(const std::filesystem::path& gd) {
     const auto camera = camfile::EncodeCombined(
         {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(17), prstool::Compress(camera));
-    ok = ok && SolidPackWrite(gd, "objtex_stg17", 0x7E90,
-                              {{"dv_glow", 0xFFFFF0C0u}, {"dv_glow2", 0xFFA0C0FFu}, {"dv_lane", 0xFF707078u}}, 1) &&
+    // The objects' textures: the glows, the lane, then the small signs' eight
+    // (faces 5 to 7 blue, green and red).
+    std::vector<SolidPackPicture> objects = {{"dv_glow", 0xFFFFF0C0u, true}, {"dv_glow2", 0xFFA0C0FFu, true}, {"dv_lane", 0xFF707078u}};
+    const std::uint32_t signColours[8] = {0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u,
+                                          0xFF808080u, 0xFF2060C0u, 0xFF20A040u, 0xFFC04020u};
+    for (int i = 0; i < 8; ++i) objects.push_back({"dv_sign" + std::to_string(i), signColours[i]});
+    ok = ok && SolidPackWrite(gd, "objtex_stg17", 0x7E90, objects, 1) &&
          SolidPackWrite(gd, "bgtex17", 0x7E94, {{"dv_sky0", 0xFF6A5088u}, {"dv_sky1", 0xFF8A6A98u}, {"dv_sky2", 0xFFB090A8u}},
                         1);
     // The bank: the stage's 17 sounds on sheet 5.

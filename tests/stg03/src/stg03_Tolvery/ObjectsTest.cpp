@@ -4,6 +4,9 @@
 // box's edges, the props' variant rules and the background's area bits.
 #include "tests/stg03/src/stg03_Tolvery/TolveryTestSupport.h"
 
+#include "graphics/kw/KwDrawState.h"
+#include "src/Kwutil/KwPrimitives.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +37,8 @@ TEST_F(TolveryWorld, TheJumpFliesTruncTPlusOneUpdatesAndHandsItsSpeedOver) {
     const float g = PlayerCharacterWorks[0]->physics.weight;
     ASSERT_GT(g, 0.0f);
     const KwVector start = {8000, -880, 8000};
+    // An item's invincibility and barrier outlast the jump.
+    PlayerCharacterWorks[0]->powerFlags = PlayerPowerInvincible | PlayerPowerBarrier;
     Task* jump = TavikJumpCreate(0, &start);
     ASSERT_NE(jump, nullptr);
     Step(jump);  // the arc set-up
@@ -50,6 +55,12 @@ TEST_F(TolveryWorld, TheJumpFliesTruncTPlusOneUpdatesAndHandsItsSpeedOver) {
     EXPECT_NEAR(pv->velocity.y, arc.vy - g * static_cast<float>(arc.flightFrames + 1), 1e-3f);
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x, TavikJumpTarget.x, 20.0f);
     EXPECT_NEAR(PlayerTaskWorks[0]->position.z, TavikJumpTarget.z, 20.0f);
+    // Handed over upright (no half turns in x and z) into the fall action.
+    const TaskWork* pw = PlayerTaskWorks[0];
+    EXPECT_EQ(pw->subMode, 15);
+    EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[0])), 0x4000) << pw->rotation[0];
+    EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[2])), 0x4000) << pw->rotation[2];
+    EXPECT_EQ(PlayerCharacterWorks[0]->powerFlags, PlayerPowerInvincible | PlayerPowerBarrier);
     TaskFree(jump);
 }
 
@@ -88,6 +99,17 @@ TEST_F(TolveryWorld, LightPointsGroupReEnterAndIgnoreBigJumps) {
     PlayerTaskWorks[0]->position.x += 202.0f;  // the midpoint moves by half, without a camera by all of it
     HosiExec(hosi);
     EXPECT_EQ(std::memcmp(before.data(), r->points, sizeof(KwVector) * 1000), 0);
+    // Drawn as added light, the display gives back the blend field every
+    // display leaves and the strips' blending switch as it found it.
+    ASSERT_NE(hosi->displaySorted, nullptr);
+    for (const int strips : {0, 1}) {
+        kwBeginColoredPolygons(strips);
+        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
+        hosi->displaySorted(hosi);
+        EXPECT_EQ(kwMaterialBlendWord & 0xFC000000u, 0x94000000u);
+        EXPECT_EQ(kwColoredPolygonsTranslucent(), strips);
+    }
+    kwBeginColoredPolygons(0);
     TaskFree(hosi);
     EXPECT_EQ(owner, nullptr) << "the destructor cleared the owner's slot";
     EXPECT_EQ(HosiCreate(1, 1800, nullptr), nullptr) << "no player 2";

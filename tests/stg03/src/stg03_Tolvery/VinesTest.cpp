@@ -150,6 +150,13 @@ TEST_F(TolveryWorld, ARollingVineWithoutTurnsLetsGoOnlyOnceSlowAndThrowsNothing)
     EXPECT_LT(std::fabs(v->speed), 0.1f);
     EXPECT_GT(updates, 150) << "a turn at 3, then slowing by 0.95 an update";
     EXPECT_EQ(v->latch.done, 0) << "a slow let-go is no throw";
+    // Still the rider is let go, upright, into the fall action: the hang pose
+    // has no way out of its own.
+    const TaskWork* pw = PlayerTaskWorks[0];
+    EXPECT_EQ(pw->subMode, 15);
+    EXPECT_NE(pw->flags & PlayerStatusForced, 0);
+    EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[0])), 0x4000) << pw->rotation[0];
+    EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[2])), 0x4000) << pw->rotation[2];
 }
 
 TEST_F(TolveryWorld, AnEntanglingVineWithoutACarryingLimitStaysUntilted) {

@@ -2,6 +2,7 @@
 // the waterfall's scroll, the low area of the background and the object list.
 #include "src/stg03_Tolvery/Olvranu.h"
 #include "src/stg04_Brumel/Stage04.h"
+#include "src/stg04_Brumel/BrumelInternal.h"
 #include "tests/stg03/src/stg03_Tolvery/TolveryTestSupport.h"
 
 #include <string>
@@ -107,3 +108,28 @@ TEST(BrumelModule, TheObjectListRows) {
 }
 
 } // namespace
+
+// Stage 03's objects placed here draw with stage 03's list: stage 04 links it
+// by name to its own archive, so each of its names is one of the archive's;
+// so are the names of the props' and swinging vines' own lists, and both
+// groups are among the stage's groups.
+TEST(BrumelModule, StageThreesObjectsFindTheirTexturesInThisStagesArchive) {
+    const KwTexList* archive = BrumelTexListEntry();
+    ASSERT_EQ(archive->count, static_cast<std::uint32_t>(BrumelObjectTextureCount));
+    auto named = [&](const char* name) {
+        for (std::uint32_t i = 0; i < archive->count; ++i)
+            if (archive->textures[i].name && name && std::string(archive->textures[i].name) == name) return true;
+        return false;
+    };
+    for (TexList* const* group : {BrumelPropTexGroup(), BrumelSwingTexGroup()}) {
+        bool listed = false;
+        for (TexList* const* const* g = BrumelObjectTexGroups(); *g; ++g) listed = listed || *g == group;
+        EXPECT_TRUE(listed);
+        for (TexList* const* list = group; *list; ++list)
+            for (std::uint32_t i = 0; i < (*list)->count; ++i) {
+                const char* name = (*list)->textures[i].name;
+                EXPECT_TRUE(named(name)) << (name ? name : "(unnamed)");
+            }
+    }
+    EXPECT_EQ(BrumelPropTexGroup()[0], TolveryTexListEntry());
+}

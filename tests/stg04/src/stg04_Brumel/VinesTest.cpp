@@ -84,6 +84,8 @@ TEST_F(TolveryWorld, TheRollingVineThrowsAfterItsTurnsOrLetsGoOnceSlow) {
             const TaskWork* pw = PlayerTaskWorks[0];
             EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[0])), 0x4000) << pw->rotation[0];
             EXPECT_LT(std::abs(static_cast<std::int16_t>(pw->rotation[2])), 0x4000) << pw->rotation[2];
+            EXPECT_EQ(pw->subMode, 15) << "into the fall action, out of the hang pose";
+            EXPECT_NE(pw->flags & PlayerStatusForced, 0);
         }
         // Released: not caught again for 30 updates.
         BodyAt(0, v->tip);

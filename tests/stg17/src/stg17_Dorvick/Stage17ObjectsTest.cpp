@@ -6,10 +6,14 @@
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/stg17_Dorvick/ShakeLane.h"
+#include "src/stg17_Dorvick/Stage17Internal.h"
+#include "src/Kwutil/KwMotion.h"
+#include "graphics/kw/KwMatrix.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -127,6 +131,13 @@ TEST_F(Stage17World, TheSlabTipsWhenItsDynamiteGoesOrInABlast) {
     EXPECT_LE(fastest, 350) << "never faster than its fallen height gives";
     EXPECT_GE(fastest, 340);
     EXPECT_EQ(status.state, 1) << "fallen";
+    // It rocks on its edges and comes to rest lying flat, its yaw still.
+    frames = 0;
+    while (bound->work->mode == SlabRocking && frames++ < 2000) TaskRunLevel(2);
+    TaskRunLevel(2);
+    EXPECT_EQ(bound->work->mode, SlabResting) << "rests after " << frames << " frames of rocking";
+    EXPECT_EQ(SlabRecordOf(bound)->motion.tip, 0x4000);
+    EXPECT_EQ(SlabRecordOf(bound)->motion.yaw, 0);
     bound->setStatus = nullptr;
     // Spawned again it lies where it fell.
     Task* again = Placed(HAMMER3, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 4);
@@ -277,6 +288,75 @@ TEST(Stage17Lights, CulledBehindOneHundredAndColouredByScale) {
     EXPECT_EQ(GlowLight2Colour(3.0f, -1.0f, 0.0f, 0xFF), 0xFFFF0000u) << "saturates";
     EXPECT_EQ(SignBoardFace(0x103), 5);
     EXPECT_EQ(SignBoardFace(0x2), 7);
+}
+
+// The shared sign model's texture word takes the face (5, 6 or 7) and keeps
+// its top two bits.
+TEST(Stage17Signs, TheBoardsTextureWordTakesTheFace) {
+    const struct {
+        std::uint16_t word;
+        std::int32_t rotationX;
+        std::uint16_t shown;
+    } cases[] = {{0x0005, 0x103, 0x0005}, {0xC006, 0x2, 0xC007}, {0x4007, 0x0, 0x4005}, {0x8005, 0xFF04, 0x8006}};
+    for (const auto& c : cases) EXPECT_EQ(SignBoardTextureNumber(c.word, c.rotationX), c.shown) << c.rotationX;
+    DorvickModelsBind();
+    std::uint16_t* word = dorvick::SignBoardTextureWord();
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(*word & 0x3FFF, 5) << "the board's one texture run starts on face 5";
+    ShakeLaneLookSet = nullptr;
+}
+
+// The mound's morph frame follows the cloud's size (fast at first), and the
+// shape motion raises it from a flat patch to the full mound.
+TEST(Stage17Sand, TheMoundRisesByItsShapeMotion) {
+    const struct {
+        float size, frame;
+    } cases[] = {{0.0f, 0.0f}, {3.5f, 2.05f}, {7.0f, 7.0f}};
+    for (const auto& c : cases) EXPECT_NEAR(SandMorphFrame(c.size), c.frame, 0.01f) << c.size;
+    DorvickModelsBind();
+    KwModel* mound = dorvick::SandModel();
+    auto topAt = [&](float frame) {
+        kwCurrentShapeContext = kwFirstShapeContext();
+        kwSetShapeMotionContext(dorvick::SandShape(), frame);
+        const std::uint32_t* list = kwMorphModelVertices(mound, 0);
+        float y = 0.0f;
+        if (list) std::memcpy(&y, &list[2 + 8 * 4 + 1], sizeof y);  // the ninth point, the top
+        return y;
+    };
+    const float flat = topAt(0.0f), half = topAt(SandMorphFrame(3.5f)), full = topAt(7.0f);
+    EXPECT_LT(flat, 0.5f);
+    EXPECT_GT(half, flat);
+    EXPECT_GT(full, half);
+    EXPECT_FLOAT_EQ(full, 6.0f);
+    ShakeLaneLookSet = nullptr;
+}
+
+// The shade box: the top corners turned with the car, the bottom ones drawn
+// in toward (0, -200, 0) and moved 70 along x and z.
+TEST(Stage17Cars, TheShadeBoxFollowsTheCarsTurn) {
+    const std::int32_t still[3] = {0, 0, 0};
+    CarShadeBuild(15.0f, 30.0f, 100.0f, still);
+    const struct {
+        int vertex;
+        KwVector at;
+    } upright[] = {{7, {15.0f, 100.0f, 30.0f}}, {2, {-15.0f, 100.0f, -30.0f}},
+                   {5, {71.8f, -200.0f, 73.6f}}, {0, {68.2f, -200.0f, 66.4f}}};
+    for (const auto& c : upright) {
+        EXPECT_NEAR(CarShadeVertices[c.vertex].x, c.at.x, 1e-3f) << c.vertex;
+        EXPECT_NEAR(CarShadeVertices[c.vertex].y, c.at.y, 1e-3f) << c.vertex;
+        EXPECT_NEAR(CarShadeVertices[c.vertex].z, c.at.z, 1e-3f) << c.vertex;
+    }
+    const std::int32_t turned[3] = {0, 0x4000, 0};
+    CarShadeBuild(15.0f, 30.0f, 100.0f, turned);
+    KwMatrix m = kwIdentityMatrix();
+    kwRotateMatrixY(&m, 0x4000);
+    const KwVector corner = {15.0f, 100.0f, 30.0f};
+    KwVector expect;
+    kwTransformPoint(&m, &expect, &corner, 1);
+    EXPECT_NEAR(CarShadeVertices[7].x, expect.x, 1e-3f);
+    EXPECT_NEAR(CarShadeVertices[7].z, expect.z, 1e-3f);
+    EXPECT_NEAR(std::fabs(CarShadeVertices[7].x), 30.0f, 1e-3f) << "a quarter turn swaps the sides";
+    EXPECT_NEAR(CarShadeVertices[5].x, expect.x * 0.12f + 70.0f, 1e-3f);
 }
 
 } // namespace
