@@ -30,6 +30,7 @@
 #include "src/stg41_Gorrack2P/Stage41.h"
 #include "src/stg15/Stage15.h"
 #include "src/stg48/Stage48.h"
+#include "src/stg47_Sandrith/Stage47.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossGloomsby/BossGloomsby.h"
@@ -155,6 +156,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage41Register,     // stage 41, the canyon's two-player hunt
     Stage15Register,     // stage 15, the walkers' arena on stage 12's yard
     Stage48Register,     // stage 48, the walkers' arena on stage 23's data
+    Stage47Register,     // stage 47, Sandrith, the two-player desert arena
     Stage28Register,     // stage 28, Tombrel
     GloomsbyRegister,    // stage 63, the ghost boss, under "boss_gloomsby"
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"

@@ -101,6 +101,7 @@ bool BuildStage56Files(const std::filesystem::path& gd);
 bool BuildStage41Files(const std::filesystem::path& gd);
 bool BuildStage15Files(const std::filesystem::path& gd);
 bool BuildStage48Files(const std::filesystem::path& gd);
+bool BuildStage47Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossGloomsbyFiles(const std::filesystem::path& gd);
@@ -217,6 +218,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage41Files(gd)) return false;
     if (!BuildStage15Files(gd)) return false;
     if (!BuildStage48Files(gd)) return false;
+    if (!BuildStage47Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
