@@ -18,9 +18,10 @@ namespace mksample {
 bool BuildStage47Files(const std::filesystem::path& gd) {
     using namespace stage47;
     std::vector<setfile::Row> rows;
-    const auto row = [](std::uint16_t id, float x, float y, float z, float sz = 0.0f) {
+    const auto row = [](std::uint16_t id, float x, float y, float z, float sz = 0.0f, std::int16_t ry = 0) {
         setfile::Row r;
         r.id = id;
+        r.rotY = ry;
         r.pos[0] = x;
         r.pos[1] = y;
         r.pos[2] = z;
@@ -28,8 +29,8 @@ bool BuildStage47Files(const std::filesystem::path& gd) {
         return r;
     };
     for (int i = 0; i < 6; ++i) rows.push_back(row(0, -50.0f + 20.0f * static_cast<float>(i), 10.0f, 100.0f));
-    rows.push_back(row(RowWall, WallX, 0.0f, WallZ, 0.0f));
-    rows.push_back(row(RowWall, OddWallX, 0.0f, OddWallZ, 3.7f));
+    rows.push_back(row(RowWall, WallX, 0.0f, WallZ, 0.0f, WallYaw));
+    rows.push_back(row(RowWall, OddWallX, 0.0f, OddWallZ, 3.7f, WallYaw));
     const auto camera = camfile::EncodeCombined(
         {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
     const bool ok = setfile::WritePair(gd, "set0047", "", rows, {}) &&

@@ -5,9 +5,10 @@
 namespace mksample::stage47 {
 
 inline constexpr std::uint16_t RowWall = 74;
-// The walls: one facing the start on the causeway's side, one of the odd
-// stone beside it.
-inline constexpr float WallX = 0.0f, WallZ = -200.0f;
-inline constexpr float OddWallX = 150.0f, OddWallZ = -200.0f;
+// The walls, turned a quarter so their faces look along x: one in the
+// yard's far half, one of the odd stone beside it.
+inline constexpr float WallX = 100.0f, WallZ = -200.0f;
+inline constexpr float OddWallX = 100.0f, OddWallZ = -60.0f;
+inline constexpr std::int16_t WallYaw = 0x4000;
 
 } // namespace mksample::stage47
