@@ -102,6 +102,7 @@ bool BuildStage41Files(const std::filesystem::path& gd);
 bool BuildStage15Files(const std::filesystem::path& gd);
 bool BuildStage48Files(const std::filesystem::path& gd);
 bool BuildStage47Files(const std::filesystem::path& gd);
+bool BuildStage58Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossGloomsbyFiles(const std::filesystem::path& gd);
@@ -219,6 +220,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage15Files(gd)) return false;
     if (!BuildStage48Files(gd)) return false;
     if (!BuildStage47Files(gd)) return false;
+    if (!BuildStage58Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
