@@ -103,6 +103,7 @@ bool BuildStage15Files(const std::filesystem::path& gd);
 bool BuildStage48Files(const std::filesystem::path& gd);
 bool BuildStage47Files(const std::filesystem::path& gd);
 bool BuildStage58Files(const std::filesystem::path& gd);
+bool BuildStage54Files(const std::filesystem::path& gd);
 bool BuildStage10Files(const std::filesystem::path& gd);
 bool BuildBossStomporFiles(const std::filesystem::path& gd);
 bool BuildBossGloomsbyFiles(const std::filesystem::path& gd);
@@ -221,6 +222,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildStage48Files(gd)) return false;
     if (!BuildStage47Files(gd)) return false;
     if (!BuildStage58Files(gd)) return false;
+    if (!BuildStage54Files(gd)) return false;
     if (!BuildStage10Files(gd)) return false;
     if (!BuildBossTitanoxFiles(gd)) return false;
     if (!BuildStage27Files(gd)) return false;
