@@ -44,6 +44,9 @@ struct CameraSetRow;
 // The camera collision area a wall task holds (null when none).
 CameraSetRow* Stage54WallArea(const Task* wall);
 
+// The background: stage 28's chimneys round the yard, each erupting in its
+// turn (stage 28's background phase).
+void Stage54BgDisplay(Task* task);
 // The late pass: the ring of red lights near each screen's camera.
 void Stage54BgLateDisplay(Task* task);
 // The red light i's glow texture at frame f: (f - 5 i) mod 16.

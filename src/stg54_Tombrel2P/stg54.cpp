@@ -220,6 +220,11 @@ RedLightLooks& Looks() {
 
 std::uint32_t Clip(int, const KwVector& camera) { return Stage54ZoneOf(camera.x, camera.z); }
 
+// Program data: the chimneys that stand round the yard in the background,
+// each erupting in its turn.
+constexpr KwVector Chimneys[5] = {{-700.0f, -60.0f, -900.0f}, {-250.0f, -60.0f, -1100.0f}, {250.0f, -60.0f, -1150.0f},
+                                  {700.0f, -60.0f, -950.0f},   {1000.0f, -60.0f, -500.0f}};
+
 } // namespace stage54
 
 const ObjectList Stage54ObjectList = {Stage54ObjectRows, stage54::Rows};
@@ -241,6 +246,13 @@ std::uint32_t Stage54ZoneOf(float x, float z) {
 
 CameraSetRow* Stage54WallArea(const Task* wall) {
     return wall ? static_cast<CameraSetRow*>(wall->userData.pointer) : nullptr;
+}
+
+void Stage54BgDisplay(Task*) {
+    const int screen = TaskHooks.currentScreen ? TaskHooks.currentScreen() : 0;
+    if (DisplayHide == 3 || DisplayHide == screen + 1) return;
+    for (int i = 0; i < 5; ++i)
+        TombrelChimneyDraw(stage54::Chimneys[i], 0, 1.5f, ChimneyBackgroundPhase(ClockFrameCount, i));
 }
 
 void Stage54BgLateDisplay(Task*) {
@@ -287,7 +299,7 @@ void Stage54Start() {
     StageParticleCoreStart();
     StageLightsStart(stage54::LightA, stage54::LightB, "stg54_light.bin");
     PathManagerInit(stage54::NoPaths);
-    if (Task* bg = StageBackgroundCreate(EmptyFunc)) bg->displayLate = Stage54BgLateDisplay;
+    if (Task* bg = StageBackgroundCreate(Stage54BgDisplay)) bg->displayLate = Stage54BgLateDisplay;
     stage54::WallsCreate();
     StageFallDeathStart(stage54::Zones);
     TombrelMotionsRegister();

@@ -3,7 +3,7 @@
 // frame 57; player 1 stands on the solid ship and is carried as it rocks
 // while player 2 runs about; in the gate hall player 1's camera stops at a
 // wall box it would otherwise pass into. The split picture shows both
-// screens with the yard and the ship.
+// screens with the yard, the ship and the chimneys behind.
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 #include "src/OBJECT/Object.h"
@@ -106,7 +106,7 @@ TEST_F(HeadlessStage54Run, TheSplitPictureShowsBothScreensOfTheYardAndTheShip) {
     ASSERT_TRUE(PosesOver());
     for (int i = 0; i < 30; ++i) {
         Stand(0, s54::ShipX - 150.0f, 2.0f, s54::ShipZ, 0);
-        Stand(1, s54::ShipX, 2.0f, s54::ShipZ + 200.0f, 0x4000);
+        Stand(1, s54::ShipX + 150.0f, 2.0f, s54::ShipZ + 350.0f, 0x4000);
         Frames(1);
     }
     odytest::TempDir dir;
