@@ -30,6 +30,9 @@
 #include "src/stg41_Gorrack2P/Stage41.h"
 #include "src/stg15/Stage15.h"
 #include "src/stg48/Stage48.h"
+#include "src/stg47_Sandrith/Stage47.h"
+#include "src/stg58_Stockane2P/Stage58.h"
+#include "src/stg54_Tombrel2P/Stage54.h"
 #include "src/stg26_Nestrun/Stage26.h"
 #include "src/stg32_Stellith/Stage32.h"
 #include "src/BossGloomsby/BossGloomsby.h"
@@ -155,6 +158,9 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     Stage41Register,     // stage 41, the canyon's two-player hunt
     Stage15Register,     // stage 15, the walkers' arena on stage 12's yard
     Stage48Register,     // stage 48, the walkers' arena on stage 23's data
+    Stage47Register,     // stage 47, Sandrith, the two-player desert arena
+    Stage58Register,     // stage 58, the two-player battle in stage 11's facility
+    Stage54Register,     // stage 54, the two-player battle on stage 28's land
     Stage28Register,     // stage 28, Tombrel
     GloomsbyRegister,    // stage 63, the ghost boss, under "boss_gloomsby"
     TitanoxRegister,     // stage 64, the first Titanox fight, under "boss_titanox"

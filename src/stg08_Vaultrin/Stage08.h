@@ -159,6 +159,10 @@ struct LazerWork {
 };
 LazerWork* LazerWorkOf(const Task* task);
 void LazerGeometry(Task* task);
+// The same for any laser record: the sweep at the frame, the ends (local, and
+// in the world without the sweep and the x turn), the transform and the
+// beam's centre. Stage 58's barrier lasers are laid out by it too.
+void LazerGeometryOf(const TaskWork* w, LazerWork* l, std::uint32_t frame);
 // One update of the spark counter with contact this frame or not: LazerFlash
 // when a flash (and its sound) starts, LazerSpark when a spark flies, else 0.
 enum : int { LazerQuiet, LazerFlash, LazerSpark };

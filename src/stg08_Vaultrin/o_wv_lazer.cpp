@@ -169,11 +169,14 @@ int LazerSparkStep(std::uint8_t& counter, bool contact) {
 }
 
 void LazerGeometry(Task* task) {
-    TaskWork* w = task->work;
     LazerWork* l = LazerWorkOf(task);
-    if (!l) return;
+    if (l) LazerGeometryOf(task->work, l, GameFrameCount);
+}
+
+void LazerGeometryOf(const TaskWork* w, LazerWork* l, std::uint32_t frame) {
+    if (!w || !l) return;
     const auto k = static_cast<std::int32_t>(w->scale.z * 65536.0f / 360.0f);
-    l->sweep = kwGetSine(static_cast<Angle>(static_cast<std::uint32_t>(k) * GameFrameCount)) * w->scale.y;
+    l->sweep = kwGetSine(static_cast<Angle>(static_cast<std::uint32_t>(k) * frame)) * w->scale.y;
     const float half = HalfLength(w);
     l->endALocal = {half, 0.0f, 0.0f};
     l->endBLocal = {-half, 0.0f, 0.0f};

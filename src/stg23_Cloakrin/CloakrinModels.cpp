@@ -240,6 +240,10 @@ KwGcModel* CloakrinGc(CnGcId id) { return id >= 0 && id < CnGcCount ? &Models().
 
 const KwObject* CloakrinLand(CnLandId id) { return id >= 0 && id < CnLandCount ? &Models().land[id].node : nullptr; }
 
+const KwObject* CloakrinWallLand() { return CloakrinLand(CnLandWall); }
+
+const EfCrash3DPart* CloakrinWallFragments(int* count) { return CloakrinFragments(CnFragmentsWall, count); }
+
 const EfCrash3DPart* CloakrinFragments(CnFragmentsId id, int* count) {
     if (id < 0 || id >= CnFragmentsCount) {
         if (count) *count = 0;

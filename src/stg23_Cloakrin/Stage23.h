@@ -122,6 +122,11 @@ void ObjectCnWall(Task* task);
 void ObjectCnTsubo(Task* task);
 // The wall's land slot while it stands as land (null after its break).
 struct MovableLandSlot* CnWallSlot(Task* wall);
+// What stage 47's own breakable wall is built on: the wall's solid land
+// model (flags 0x17, scale 1) and its debris, with the debris' part count.
+const KwObject* CloakrinWallLand();
+struct EfCrash3DPart;
+const EfCrash3DPart* CloakrinWallFragments(int* count);
 
 // ---- Decorations ---------------------------------------------------------------------------------
 

@@ -237,3 +237,7 @@ void ChimneyEruptionStep(std::uint8_t& mode, std::int32_t& counter, std::uint32_
 // The eruption step of background chimney i at stage frame f (erupting for
 // ten frames every 300, each chimney 11 frames after the one before), or -1.
 int ChimneyBackgroundPhase(std::uint32_t frame, int i);
+// A chimney drawn at a point, turned about Y, at a size: at rest (step -1)
+// or at its eruption step 0..9, swelling and belching its flame. The
+// background chimneys of the stages on this land are drawn by it.
+void TombrelChimneyDraw(const KwVector& at, Angle yaw, float size, int step);
