@@ -106,6 +106,12 @@ std::uint8_t* FreePetSlot() {
     return nullptr;
 }
 
+Task* LivingPet(const std::uint8_t* record) {
+    for (int n = 0; ALW_GetEntry(ALW_Pet, n); ++n)
+        if (Task* pet = ALW_GetTask(ALW_Pet, n); pet && AL_PetRecordOf(pet) == record) return pet;
+    return nullptr;
+}
+
 void TakeIn(Task* task, OdekakeMachineWork* m) {
     TaskWork* w = task->work;
     MachineSound(task, 0x800E);
@@ -197,7 +203,15 @@ void MachineStep(Task* task, OdekakeMachineWork* m, bool onPanel) {
         SpawnPoint(w, at, &heading);
         Task* pet = nullptr;
         if (OdekakePet.inTransporter) {
-            if (OdekakePet.record) pet = CreateLumo(OdekakePet.record, 0, nullptr, at, heading);
+            // The garden's start may already have made the pet from its record:
+            // then that one steps out, rather than a second of it.
+            if (OdekakePet.record) pet = LivingPet(OdekakePet.record);
+            if (pet) {
+                pet->work->position = {at[0], at[1], at[2]};
+                pet->work->rotation[1] = heading;
+            } else if (OdekakePet.record) {
+                pet = CreateLumo(OdekakePet.record, 0, nullptr, at, heading);
+            }
             OdekakePet = {};
         } else if (OdekakeLink.hasPet && OdekakeLink.hasPet() && OdekakeLink.takePet) {
             // A pet from the mailboxes needs a free record; without one it waits.

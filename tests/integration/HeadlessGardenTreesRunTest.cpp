@@ -10,6 +10,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
@@ -40,6 +41,9 @@ protected:
         CarryObjectCategory = -1;
         CarryObjectValue = 0;
         AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
+        OdekakePet = {};
+        OdekakeReturnFlag = 0;
+        OdekakeControlEnabled = 1;
     }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) GameRunFrame();
@@ -152,6 +156,61 @@ TEST_F(HeadlessGardenTrees, TheSavedTreesGrowAndBearAndTheDriveItemHovers) {
     int ripe = 0;
     for (const GrowTreeFruit& f : g->fruit) ripe += f.size > 0.9f;
     EXPECT_EQ(ripe, 2) << "one place starts again";
+}
+
+// Player 1 walks onto the transporter's panel with a pet in its arms: the hatch
+// opens, the pet goes in, the screen fades to white and the transporter area
+// follows; back in the garden the machine lets the pet out again.
+TEST_F(HeadlessGardenTrees, TheMachineTakesThePlayerAndThePetAndLetsThePetOutOnReturn) {
+    std::filesystem::rename(tree_->saveFolder() / "TAVIK2B__ALF_TREES", tree_->saveFolder() / "TAVIK2B__ALF");
+    HeadlessControls controls;
+    controls.stage = 90;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ModuleHookTable[8](AreaNeut);
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
+    Task* machine = ALCAM_FocusTask;
+    ASSERT_NE(ALO_OdekakeMachineWorkOf(machine), nullptr);
+    OdekakeMachineWork* m = ALO_OdekakeMachineWorkOf(machine);
+    Task* pet = ALW_GetTask(ALW_Pet, 0);
+    ASSERT_NE(pet, nullptr);
+    std::uint8_t* record = AL_PetRecordOf(pet);
+    Frames(30);
+    EXPECT_EQ(machine->work->mode, 1) << "idle";
+
+    // The pet in player 1's arms, and onto the panel.
+    PlayerTaskWorks[0]->flags |= PlayerStatusHolding;
+    PlayerCharacterWorks[0]->heldObject = pet;
+    pet->work->flags |= 0x8000u;
+    const TaskVector at = machine->work->position;
+    PlayerSetPosition(0, at.x, at.y + 1.0f, at.z);
+    ASSERT_TRUE(FramesUntil([&] { return machine->work->mode == 2; }, 120)) << "taken in with the pet";
+    EXPECT_EQ(OdekakePet.inTransporter, 1);
+    EXPECT_EQ(OdekakePet.record, record);
+    ASSERT_TRUE(FramesUntil([&] { return m->hatchState == 3; }, 120)) << "the hatch opens";
+    const std::string shot = (tree_->root() / "garden-transporter.png").string();
+    ScreenshotRequestPath = shot;
+    Frames(1);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-transporter.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaOdekake && GameState == StatePlay; }, 900))
+        << "after the white fade, the transporter area";
+
+    // Back to the garden: the pet steps out of the machine.
+    AL_ChangeStage(AreaNeut);
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
+    machine = ALCAM_FocusTask;
+    ASSERT_NE(ALO_OdekakeMachineWorkOf(machine), nullptr);
+    EXPECT_LT(std::hypot(PlayerTaskWorks[0]->position.x - machine->work->position.x,
+                         PlayerTaskWorks[0]->position.z - machine->work->position.z), 5.0f)
+        << "the player comes back at the machine";
+    ASSERT_TRUE(FramesUntil([] { return OdekakePet.inTransporter == 0; }, 600)) << "the pet comes out";
+    int pets = 0;
+    for (int n = 0; ALW_GetEntry(ALW_Pet, n); ++n) pets += AL_PetRecordOf(ALW_GetTask(ALW_Pet, n)) == record;
+    EXPECT_EQ(pets, 1) << "once";
+    ASSERT_TRUE(FramesUntil([&] { return machine->work->mode == 1; }, 900)) << "and the machine is idle again";
 }
 
 } // namespace
