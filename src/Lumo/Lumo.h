@@ -975,6 +975,33 @@ void ALO_OdekakeMachine(Task* task);
 void ALO_OdekakeMachineExecutor(Task* task);
 OdekakeMachineWork* ALO_OdekakeMachineWorkOf(Task* task);
 
+// The transporter area's menu master: menu 0 the main menu, 1 the goodbye menu.
+struct OdekakeMenuWork {
+    std::int32_t previousMenu, currentMenu, nextMenu;
+    std::int32_t mode, timer, secondTimer;
+    std::int32_t busy;         // set by every window still moving this frame
+    std::int32_t closeRequest; // asks every window to close
+    std::int32_t cursor;       // 0 or 1
+    Task* master;
+};
+extern OdekakeMenuWork* OdekakeMenuWorkPtr;
+extern std::int32_t OdekakeItemEnabled[2];
+extern Task* SayounaraWindowTask;
+extern Task* LumoParamWindowTask;
+Task* AL_OdekakeMenuMasterCreate();
+void AL_OdekakeMenuMaster(Task* task);
+void AL_OdekakeMainMenu(OdekakeMenuWork* menu);
+void AL_OdekakeSayounaraMenu(OdekakeMenuWork* menu);
+std::int32_t AL_OdekakeMenuGetMode();
+void AL_OdekakeMenuSetMode(std::int32_t mode);
+void AL_OdekakeMenuRequestClose();
+std::int32_t AL_OdekakeMenuGetBusy();
+void AL_OdekakeMenuNext();
+Task* LargeTitleBarCreate(std::uint8_t kind, float x, float y);
+Task* MainMenuBarCreate(std::uint8_t index, float x, float y, std::uint16_t delay, const std::int32_t* enabled);
+Task* SayounaraWindowCreate(float x, float y);
+Task* LumoParamWindowCreate(float x, float y);
+
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 
 // STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'

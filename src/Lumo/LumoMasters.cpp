@@ -401,6 +401,7 @@ void AL_OdekakeStage(Task* task) {
     OtherGardenLoaded = AL_SaveCardReadSlot(AL_SaveGetOther());
     // Whichever garden comes next puts the player back at its machine.
     OdekakeReturnFlag = 1;
+    AL_OdekakeMenuMasterCreate();
 }
 
 void AL_EntranceMaster(Task* task) {

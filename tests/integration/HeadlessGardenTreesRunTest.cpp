@@ -58,6 +58,18 @@ protected:
         while (ALW_GetEntry(ALW_Fruit, n)) ++n;
         return n;
     }
+    void IntoTheTransporter();
+    static int PetsOf(const std::uint8_t* record);
+    // A picture of this frame, kept when asked.
+    void Keep(const char* name) {
+        const std::string shot = (tree_->root() / name).string();
+        ScreenshotRequestPath = shot;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    std::uint8_t* record_ = nullptr;
     std::unique_ptr<odytest::GameTree> tree_ =
         std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF_TREES"});
     odytest::ScopedCwd cwd_{tree_->root()};
@@ -160,11 +172,12 @@ TEST_F(HeadlessGardenTrees, TheSavedTreesGrowAndBearAndTheDriveItemHovers) {
 
 // Player 1 walks onto the transporter's panel with a pet in its arms: the hatch
 // opens, the pet goes in, the screen fades to white and the transporter area
-// follows; back in the garden the machine lets the pet out again.
-TEST_F(HeadlessGardenTrees, TheMachineTakesThePlayerAndThePetAndLetsThePetOutOnReturn) {
+// follows, with its main menu.
+void HeadlessGardenTrees::IntoTheTransporter() {
     std::filesystem::rename(tree_->saveFolder() / "TAVIK2B__ALF_TREES", tree_->saveFolder() / "TAVIK2B__ALF");
     HeadlessControls controls;
     controls.stage = 90;
+    controls.nullDevice = false;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
     SaveSlotSelected = 0;
     ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
@@ -175,11 +188,9 @@ TEST_F(HeadlessGardenTrees, TheMachineTakesThePlayerAndThePetAndLetsThePetOutOnR
     OdekakeMachineWork* m = ALO_OdekakeMachineWorkOf(machine);
     Task* pet = ALW_GetTask(ALW_Pet, 0);
     ASSERT_NE(pet, nullptr);
-    std::uint8_t* record = AL_PetRecordOf(pet);
+    record_ = AL_PetRecordOf(pet);
     Frames(30);
     EXPECT_EQ(machine->work->mode, 1) << "idle";
-
-    // The pet in player 1's arms, and onto the panel.
     PlayerTaskWorks[0]->flags |= PlayerStatusHolding;
     PlayerCharacterWorks[0]->heldObject = pet;
     pet->work->flags |= 0x8000u;
@@ -187,30 +198,70 @@ TEST_F(HeadlessGardenTrees, TheMachineTakesThePlayerAndThePetAndLetsThePetOutOnR
     PlayerSetPosition(0, at.x, at.y + 1.0f, at.z);
     ASSERT_TRUE(FramesUntil([&] { return machine->work->mode == 2; }, 120)) << "taken in with the pet";
     EXPECT_EQ(OdekakePet.inTransporter, 1);
-    EXPECT_EQ(OdekakePet.record, record);
+    EXPECT_EQ(OdekakePet.record, record_);
     ASSERT_TRUE(FramesUntil([&] { return m->hatchState == 3; }, 120)) << "the hatch opens";
-    const std::string shot = (tree_->root() / "garden-transporter.png").string();
-    ScreenshotRequestPath = shot;
-    Frames(1);
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-transporter.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    Keep("garden-transporter.png");
     ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaOdekake && GameState == StatePlay; }, 900))
         << "after the white fade, the transporter area";
+    ASSERT_TRUE(FramesUntil([] { return AL_OdekakeMenuGetMode() == 3; }, 900)) << "the main menu's bars are in";
+    EXPECT_EQ(OdekakeItemEnabled[0], 1) << "goodbye offered: a pet came along";
+}
 
-    // Back to the garden: the pet steps out of the machine.
-    AL_ChangeStage(AreaNeut);
+int HeadlessGardenTrees::PetsOf(const std::uint8_t* record) {
+    int pets = 0;
+    for (int n = 0; ALW_GetEntry(ALW_Pet, n); ++n) pets += AL_PetRecordOf(ALW_GetTask(ALW_Pet, n)) == record;
+    return pets;
+}
+
+// Back from the transporter: the machine lets the pet out again.
+TEST_F(HeadlessGardenTrees, TheMachineTakesThePlayerAndThePetAndLetsThePetOutOnReturn) {
+    ASSERT_NO_FATAL_FAILURE(IntoTheTransporter());
+    Keep("transporter-menu.png");
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(OdekakeMenuWorkPtr->cursor, 1);
+    Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
-    machine = ALCAM_FocusTask;
+    Task* machine = ALCAM_FocusTask;
     ASSERT_NE(ALO_OdekakeMachineWorkOf(machine), nullptr);
     EXPECT_LT(std::hypot(PlayerTaskWorks[0]->position.x - machine->work->position.x,
                          PlayerTaskWorks[0]->position.z - machine->work->position.z), 5.0f)
         << "the player comes back at the machine";
     ASSERT_TRUE(FramesUntil([] { return OdekakePet.inTransporter == 0; }, 600)) << "the pet comes out";
-    int pets = 0;
-    for (int n = 0; ALW_GetEntry(ALW_Pet, n); ++n) pets += AL_PetRecordOf(ALW_GetTask(ALW_Pet, n)) == record;
-    EXPECT_EQ(pets, 1) << "once";
+    EXPECT_EQ(PetsOf(record_), 1) << "once";
     ASSERT_TRUE(FramesUntil([&] { return machine->work->mode == 1; }, 900)) << "and the machine is idle again";
+}
+
+// The goodbye: two yes answers, and the pet is gone for good.
+TEST_F(HeadlessGardenTrees, TheGoodbyeWithTwoYesAnswersLetsThePetGo) {
+    ASSERT_NO_FATAL_FAILURE(IntoTheTransporter());
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return OdekakeMenuWorkPtr && OdekakeMenuWorkPtr->currentMenu == 1 &&
+                                        AL_OdekakeMenuGetMode() == 2; }, 900))
+        << "the goodbye menu";
+    Frames(90); // the windows unfold
+    EXPECT_NE(SayounaraWindowTask, nullptr);
+    EXPECT_NE(LumoParamWindowTask, nullptr);
+    Keep("transporter-goodbye.png");
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    for (int question : {5, 8}) {
+        // Each line waits for a press; the question's box comes after the last.
+        for (int i = 0; i < 600 && AL_OdekakeMenuGetMode() != question; ++i) {
+            if (AL_MsgWarnPending() > 0) Tap(SDL_CONTROLLER_BUTTON_A);
+            else Frames(1);
+        }
+        ASSERT_EQ(AL_OdekakeMenuGetMode(), question) << "asked";
+        EXPECT_EQ(YesNoBoxes[0].cursor, 1) << "on no";
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        Frames(2);
+        EXPECT_EQ(OdekakePet.inTransporter, 1) << "not yet";
+    }
+    for (int i = 0; i < 60 && GardenCurrentArea != AreaNeut; ++i) Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
+    EXPECT_EQ(OdekakePet.inTransporter, 0);
+    EXPECT_EQ(record_[PetOff::Type], 0) << "its slot is free";
+    Frames(200);
+    EXPECT_EQ(PetsOf(record_), 0) << "it does not come out of the machine";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // skipped values of the mailboxes.
 #include "src/Lumo/Lumo.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/PadRecords.h"
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
 
 #include <deque>
@@ -170,6 +171,95 @@ TEST_F(Transporter, ItemsBecomeFruitOfKindPlus13AndValuesOf7AndAboveAreSkipped) 
     EXPECT_EQ(Mode(), 13) << "none left: the rings";
     Frame(false);
     EXPECT_EQ(Mode(), 19) << "no rings";
+}
+
+// ---- Menus ---------------------------------------------------------------------------------------------
+
+class TransporterMenu : public Transporter {
+protected:
+    void SetUp() override {
+        Transporter::SetUp();
+        ASSERT_NE(AL_OdekakeMenuMasterCreate(), nullptr);
+        menu_ = OdekakeMenuWorkPtr;
+        GardenPreviousArea = AreaNeut;
+    }
+    void TearDown() override {
+        MenuPressed[0] = 0;
+        PadStates[0].pressed = 0;
+        YesNoBoxes[0] = {};
+        Transporter::TearDown();
+        EXPECT_EQ(OdekakeMenuWorkPtr, nullptr) << "the record goes with the master";
+    }
+    void At(int menu, int mode, int cursor) {
+        menu_->currentMenu = menu;
+        menu_->mode = mode;
+        menu_->timer = 0;
+        menu_->cursor = cursor;
+    }
+    void Answer(bool yes) {
+        YesNoBoxes[0] = {};
+        YesNoBoxes[0].cursor = yes ? 0 : 1;
+    }
+    OdekakeMenuWork* menu_ = nullptr;
+};
+
+TEST_F(TransporterMenu, TheMainMenuWrapsTheGoodbyeMenuStopsAndCancelGoesToBack) {
+    struct Case {
+        int menu, mode, cursor;
+        std::uint32_t menuKeys, padKeys;
+        int cursorAfter;
+    } cases[] = {
+        {0, 3, 0, PadUp, 0, 1},   // wraps to the lower item
+        {0, 3, 1, PadDown, 0, 0}, // and back to the upper
+        {1, 2, 0, PadUp, 0, 0},   // the goodbye menu stops at its ends
+        {1, 2, 1, PadDown, 0, 1},
+        {0, 3, 0, 0, PadB, 1},    // cancel on the upper item: to the lower, staying
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "menu " << c.menu << " cursor " << c.cursor);
+        At(c.menu, c.mode, c.cursor);
+        MenuPressed[0] = c.menuKeys;
+        PadStates[0].pressed = c.padKeys;
+        if (c.menu == 0)
+            AL_OdekakeMainMenu(menu_);
+        else
+            AL_OdekakeSayounaraMenu(menu_);
+        EXPECT_EQ(menu_->cursor, c.cursorAfter);
+        EXPECT_EQ(menu_->mode, c.mode) << "still choosing";
+    }
+}
+
+TEST_F(TransporterMenu, TheGoodbyeNeedsTwoYesAnswers) {
+    struct Case {
+        bool first, second;
+        bool gone;
+    } cases[] = {{true, true, true}, {false, false, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << c.second);
+        std::uint8_t* record = AL_PetRecord(AL_SaveActiveIndex(), 5);
+        record[PetOff::Type] = 5;
+        OdekakePet = {1, record};
+        At(1, 5, 0);
+        Answer(c.first);
+        AL_OdekakeSayounaraMenu(menu_);
+        if (!c.first) {
+            EXPECT_EQ(menu_->mode, 2) << "back to the choice";
+        } else {
+            EXPECT_EQ(menu_->mode, 6);
+            At(1, 8, 0);
+            Answer(c.second);
+            AL_OdekakeSayounaraMenu(menu_);
+            EXPECT_EQ(menu_->mode, c.second ? 9 : 2);
+            if (c.second) {
+                AL_MsgWarnClose();
+                At(1, 10, 0);
+                AL_OdekakeSayounaraMenu(menu_);
+                EXPECT_EQ(menu_->mode, 18);
+            }
+        }
+        EXPECT_EQ(record[PetOff::Type] == 0, c.gone) << "the pet's slot";
+        EXPECT_EQ(OdekakePet.inTransporter == 0, c.gone) << "the pet no longer comes out of the machine";
+    }
 }
 
 } // namespace transporter
