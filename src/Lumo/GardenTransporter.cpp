@@ -7,6 +7,8 @@
 
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwPcModel.h"
+#include "platform/resource/PakTexture.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -22,6 +24,7 @@
 using namespace petmind;
 
 std::uint32_t OdekakeReturnFlag = 0;
+PcModel* OdekakeMachineModel = nullptr;
 std::int32_t OdekakeControlEnabled = 1;
 OdekakeTransportPet OdekakePet = {};
 // Mailbox pets are not connected: the mailboxes' pet values are no records.
@@ -122,8 +125,7 @@ void TakeIn(Task* task, OdekakeMachineWork* m) {
     CarryPetRecord = nullptr;
     MachineMode(w, 5);
     CharacterWork* cw = PlayerCharacterWorks[0];
-    Task* held = cw && (PlayerTaskWorks[0]->flags & 0x8000u) ? cw->heldObject : nullptr;
-    if (!held) held = cw ? cw->heldObject : nullptr;
+    Task* held = cw ? cw->heldObject : nullptr;
     const ALW_Entry* e = held ? ALW_EntryOf(held) : nullptr;
     if (!e) return;
     if (e->category == ALW_Pet) {
@@ -318,6 +320,13 @@ void MachineDisplayer(Task* task) {
     OdekakeMachineWork* m = ALO_OdekakeMachineWorkOf(task);
     if (!m) return;
     const TaskWork* w = task->work;
+    // The hologram above the booth, facing the garden's middle.
+    if (OdekakeMachineModel) {
+        const bool dark = GardenCurrentArea == AreaDark;
+        kwDrawPcModel(w->position.x + (dark ? -12.0f : 12.0f), w->position.y + 20.5f,
+                      w->position.z + (dark ? -12.0f : 12.0f), 0, static_cast<Angle>(dark ? 41238 : 8470), 0, 9.5f,
+                      9.5f, 9.5f, OdekakeMachineModel, kPcModelTriangles);
+    }
     static const char* const parts[3] = {"object_al_odekake_body", "object_al_odekake_panel", "object_al_odekake_hatch"};
     kwPushMatrixStack();
     KwMatrix* mx = kwGetCurrentMatrix();
@@ -342,6 +351,8 @@ void MachineDisplayer(Task* task) {
 
 void MachineDestructor(Task* task) {
     if (ALCAM_FocusTask == task) ALCAM_FocusTask = nullptr;
+    kwReleasePcModel(OdekakeMachineModel);
+    OdekakeMachineModel = nullptr;
 }
 
 } // namespace
@@ -406,6 +417,7 @@ void ALO_OdekakeMachineExecutor(Task* task) {
 }
 
 void ALO_OdekakeMachine(Task* task) {
+    task->destructor = MachineDestructor;
     ColliInit(task, MachineShapes, 9, MachineCollisionKind);
     auto* m = static_cast<OdekakeMachineWork*>(MemCalloc(1, sizeof(OdekakeMachineWork), MachineSource, 1));
     if (!m) {
@@ -426,10 +438,15 @@ void ALO_OdekakeMachine(Task* task) {
 }
 
 Task* ALO_OdekakeMachineCreate(const float position[3], std::int32_t heading) {
+    if (!OdekakeMachineModel) OdekakeMachineModel = PcModelLoad();
     Task* task = TaskCreateWithWork(2, "ALO_OdekakeMachine", ALO_OdekakeMachine, TaskWithWork);
-    if (!task) return nullptr;
-    if (!task->work) {
+    if (task && !task->work) {
         TaskFree(task);
+        task = nullptr;
+    }
+    if (!task) {
+        kwReleasePcModel(OdekakeMachineModel);
+        OdekakeMachineModel = nullptr;
         return nullptr;
     }
     if (position) task->work->position = {position[0], position[1], position[2]};
