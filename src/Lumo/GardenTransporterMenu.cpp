@@ -5,6 +5,7 @@
 // reports while it is still moving, and all of them close on the master's request.
 #include "src/Lumo/PetMindInternal.h"
 
+#include "graphics/kw/KwBackBuffer.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
@@ -263,7 +264,7 @@ Task* WindowCreate(int kind, int index, float x, float y, int delay, const std::
     }
     if (task->work) MemFree(task->work, MenuSource, 1);
     task->work = &w->head;
-    task->displayTop = WindowDisplay;
+    task->display = WindowDisplay;
     task->destructor = WindowDestructor;
     w->kind = kind;
     w->index = index;
@@ -272,6 +273,60 @@ Task* WindowCreate(int kind, int index, float x, float y, int delay, const std::
     w->delay = delay;
     w->enabled = enabled;
     return task;
+}
+
+// ---- Background ---------------------------------------------------------------------------------------
+
+// Twenty-five tiles in five rows of five drift up and to the left, wrapping
+// round, and fade in over the main menu and out over the goodbye menu. The
+// tiles of a row are linked in a ring, each drawn up to its neighbour.
+constexpr float TileSide = 230.0f, TileWrap = 1150.0f;
+
+struct OdekakeTileWork {
+    TaskWork head;
+    float x, y, alpha;
+    std::int32_t row, column;
+    Task* left;
+    Task* right;
+};
+
+OdekakeTileWork* TileOf(Task* task) { return task ? reinterpret_cast<OdekakeTileWork*>(task->work) : nullptr; }
+
+void TileExec(Task* task) {
+    OdekakeTileWork* t = TileOf(task);
+    if (!t || !OdekakeMenuWorkPtr) {
+        task->exec = TaskFree;
+        return;
+    }
+    t->x -= 0.4f;
+    t->y += 0.5f;
+    const float aspect = ScreenHeight > 0.0f ? ScreenWidth / ScreenHeight : 4.0f / 3.0f;
+    if (t->x < -320.0f * (aspect / (4.0f / 3.0f) - 1.0f) - TileSide) t->x += TileWrap;
+    if (t->y > 480.0f) t->y -= TileWrap;
+    if (OdekakeMenuWorkPtr->currentMenu == 0)
+        Rise(t->alpha, 0.05f, 1.0f);
+    else
+        Fall(t->alpha, 0.05f);
+}
+
+void TileDisplay(Task* task) {
+    OdekakeTileWork* t = TileOf(task);
+    if (!t || t->alpha <= 0.0f) return;
+    // Two shades in a checker, joined to the right neighbour so no gap shows.
+    const bool light = ((t->row + t->column) & 1) != 0;
+    const OdekakeTileWork* n = TileOf(t->right);
+    const float right = n && n->x > t->x ? n->x : t->x + TileSide;
+    // Drawn translucent (at most 0xFE), so that the windows and boxes drawn
+    // later at the screen's one depth still come in front.
+    AL_DrawRectColor(Rgba(light ? 0x2A4A8Au : 0x1E3A72u, t->alpha * (254.0f / 255.0f)), t->x, t->y, right,
+                     t->y + TileSide, -299.0f);
+}
+
+void TileDestructor(Task* task) {
+    OdekakeTileWork* t = TileOf(task);
+    if (!t) return;
+    if (OdekakeTileWork* l = TileOf(t->left); l && l->right == task) l->right = nullptr;
+    if (OdekakeTileWork* r = TileOf(t->right); r && r->left == task) r->left = nullptr;
 }
 
 // ---- Menus ---------------------------------------------------------------------------------------------
@@ -305,6 +360,37 @@ void LetThePetGo() {
 }
 
 } // namespace
+
+void AL_OdekakeBGCreate() {
+    for (int r = 0; r < 5; ++r) {
+        Task* row[5] = {};
+        for (int c = 0; c < 5; ++c) {
+            Task* task = TaskCreateWithWork(3, "BGExecutor", TileExec, TaskWithExtraWork);
+            if (!task) continue;
+            auto* t = task->extraWork ? static_cast<OdekakeTileWork*>(MemCalloc(1, sizeof(OdekakeTileWork), MenuSource, 3))
+                                      : nullptr;
+            if (!t) {
+                TaskFree(task);
+                continue;
+            }
+            if (task->work) MemFree(task->work, MenuSource, 3);
+            task->work = &t->head;
+            task->display = TileDisplay;
+            task->destructor = TileDestructor;
+            t->x = TileSide * static_cast<float>(c);
+            t->y = 480.0f - TileSide * static_cast<float>(r);
+            t->alpha = 1.0f;
+            t->row = r;
+            t->column = c;
+            row[c] = task;
+        }
+        for (int c = 0; c < 5; ++c)
+            if (OdekakeTileWork* t = TileOf(row[c])) {
+                t->left = row[(c + 4) % 5];
+                t->right = row[(c + 1) % 5];
+            }
+    }
+}
 
 Task* LargeTitleBarCreate(std::uint8_t kind, float x, float y) { return WindowCreate(TitleBar, kind, x, y, 0, nullptr); }
 
@@ -534,6 +620,7 @@ Task* AL_OdekakeMenuMasterCreate() {
     task->display = EmptyFunc;
     task->destructor = MasterDestructor;
     FExecCreate();
+    AL_OdekakeBGCreate();
     return task;
 }
 

@@ -989,6 +989,8 @@ extern std::int32_t OdekakeItemEnabled[2];
 extern Task* SayounaraWindowTask;
 extern Task* LumoParamWindowTask;
 Task* AL_OdekakeMenuMasterCreate();
+// The menu screen's drifting tiles (made with the master; each goes when the master has gone).
+void AL_OdekakeBGCreate();
 void AL_OdekakeMenuMaster(Task* task);
 void AL_OdekakeMainMenu(OdekakeMenuWork* menu);
 void AL_OdekakeSayounaraMenu(OdekakeMenuWork* menu);
