@@ -836,6 +836,8 @@ struct VorraDriveWork {
     std::int32_t settled;    // 1 while lying still: no ground or wall response
     std::int32_t slowFrames;
     float stepped[3];        // the position after this frame's integration step
+    std::uint8_t kind;       // 0..3
+    ComObjTrail* trail;      // its eight-point glow, freed by the destructor
 };
 VorraDriveWork* ALO_VorraDriveWorkOf(Task* task);
 void ALO_VorraDriveRest(Task* task);
@@ -843,6 +845,12 @@ void ALO_VorraDriveFloat(Task* task);
 void ALO_VorraDriveCarried(Task* task);
 void ALO_VorraDriveAbsorb(Task* task);
 void ALO_VorraDriveVanish(Task* task);
+void ALO_VorraDriveExecutor(Task* task);
+// A drive item of a kind (0..3; the record's kind becomes kind + 21), hovering
+// at the position; the record may be null.
+Task* ALO_VorraDriveCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
+// The trail colour (RGB) of a drive item's kind (0..3).
+std::uint32_t ALO_VorraDriveColour(int kind);
 
 // A small animal's work (kinds 0 to 20, the id byte): mode 1 when held; the
 // 16-bit timer is its countdown; flags 0x8000 while held.
@@ -896,21 +904,117 @@ void ALO_RaceFruitRest(Task* task);
 void ALO_RaceFruitRoll(Task* task);
 void ALO_RaceFruitEaten(Task* task);
 
+// ---- Growing trees --------------------------------------------------------------------------------
+
+// One fruit place of a grown tree: size below 0 while nothing hangs there.
+struct GrowTreeFruit {
+    float size, target;
+    std::int32_t shakesLeft;
+    float world[3];           // where it hangs, while ripe
+};
+// A tree spot's work: mode 0 empty, 1 seed planted, 2 sprouting, 3 popping up,
+// 4 young, 5 watered, 6 growth spurt, 7 grown, 8 dying, 9 dead, 10 fading; the
+// heading in rotation Y.
+struct GrowTreeWork {
+    TaskWork head;
+    std::uint16_t counter;     // frames in this mode (the sprout keeps the seed's count)
+    std::uint8_t kind;         // 0 none, 1..7 planted, 8 the garden's own tree
+    std::uint8_t stage;        // the record's: 0 empty, 1 seed, 2 young, 3 grown, 5 the garden's own
+    float growth;              // young to grown (and grown to dead while dying), 0..1
+    std::int32_t life, water;
+    GrowTreeFruit fruit[3];
+    float springScale, springSpeed;
+    std::int32_t thirsty, watered;
+    std::int32_t phaseA, phaseB;
+    float swayA, swayB;
+    float shake;
+    std::int32_t shakeTilt, shakeDirection;
+    std::int32_t strongShake, shakeEvent;
+    std::int32_t garden;
+    std::uint8_t* record;
+    KwObject* model;           // a private copy the morph writes into
+};
+GrowTreeWork* ALO_GrowTreeWorkOf(Task* tree);
+void ALO_GrowTreeExecutor(Task* tree);
+// A tree at a spot from its 8-byte record (kept; rewritten every frame).
+Task* ALO_GrowTreeCreate(const float position[3], std::uint8_t* treeRecord);
+void ALO_GrowTreeSave(Task* tree);
+
+// ---- The transporter machine ----------------------------------------------------------------------
+
+// The machine's own record (the task's fourth work): the floor panel and the hatch.
+struct OdekakeMachineWork {
+    std::uint32_t pressed;     // 1 once the panel has sunk fully, 0 once it has risen fully
+    std::uint32_t hatchState;  // 0 closing, 1 closed, 2 opening, 3 open
+    float hatchOpening;        // 0 closed .. 1 open
+    float panelDepth;          // -0.49 down .. 0 up
+    std::int32_t ringAmount;
+};
+// The pet that went into the transporter with the player (null record: none).
+struct OdekakeTransportPet {
+    std::int32_t inTransporter;
+    std::uint8_t* record;
+};
+extern OdekakeTransportPet OdekakePet;
+// What the machine asks the link manager's mailboxes on an arrival; an empty
+// call means nothing waits there.
+struct OdekakeLinkCalls {
+    int (*hasPet)();
+    int (*takePet)(std::uint8_t* freeRecord); // fills the record, 1 when a pet came
+    std::int32_t (*takeEgg)();                // -1 none
+    std::int32_t (*takeItem)();               // 0xF0 none
+    std::int32_t (*takeRings)();
+};
+extern OdekakeLinkCalls OdekakeLink;
+// Set by the transporter area's start: the next garden's machine puts the player back at it.
+extern std::uint32_t OdekakeReturnFlag;
+// 0 while the machine holds the player (no control).
+extern std::int32_t OdekakeControlEnabled;
+Task* ALO_OdekakeMachineCreate(const float position[3], std::int32_t heading);
+void ALO_OdekakeMachine(Task* task);
+void ALO_OdekakeMachineExecutor(Task* task);
+OdekakeMachineWork* ALO_OdekakeMachineWorkOf(Task* task);
+
+// The transporter area's menu master: menu 0 the main menu, 1 the goodbye menu.
+struct OdekakeMenuWork {
+    std::int32_t previousMenu, currentMenu, nextMenu;
+    std::int32_t mode, timer, secondTimer;
+    std::int32_t busy;         // set by every window still moving this frame
+    std::int32_t closeRequest; // asks every window to close
+    std::int32_t cursor;       // 0 or 1
+    Task* master;
+};
+extern OdekakeMenuWork* OdekakeMenuWorkPtr;
+extern std::int32_t OdekakeItemEnabled[2];
+extern Task* SayounaraWindowTask;
+extern Task* LumoParamWindowTask;
+Task* AL_OdekakeMenuMasterCreate();
+// The menu screen's drifting tiles (made with the master; each goes when the master has gone).
+void AL_OdekakeBGCreate();
+void AL_OdekakeMenuMaster(Task* task);
+void AL_OdekakeMainMenu(OdekakeMenuWork* menu);
+void AL_OdekakeSayounaraMenu(OdekakeMenuWork* menu);
+std::int32_t AL_OdekakeMenuGetMode();
+void AL_OdekakeMenuSetMode(std::int32_t mode);
+void AL_OdekakeMenuRequestClose();
+std::int32_t AL_OdekakeMenuGetBusy();
+void AL_OdekakeMenuNext();
+Task* LargeTitleBarCreate(std::uint8_t kind, float x, float y);
+Task* MainMenuBarCreate(std::uint8_t index, float x, float y, std::uint16_t delay, const std::int32_t* enabled);
+Task* SayounaraWindowCreate(float x, float y);
+Task* LumoParamWindowCreate(float x, float y);
+
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 
 // STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'
 // creators of the garden places. Each makes a plain task where one is needed (so
 // the registry and the save code see the object), and nothing else.
 Task* AL_MinimalCreateManagerCreate(std::int32_t deliveries);
-Task* ALO_OdekakeMachineCreate(const float position[3], std::int32_t heading);
 Task* ALO_TVCreate(const float position[3]);
 Task* ALO_RadicaseCreate(const float position[3]);
 Task* ALO_BallCreate(const float position[3], const float velocity[3]);
-Task* ALO_GrowTreeCreate(const float position[3], std::uint8_t* treeRecord);
-void ALO_GrowTreeSave(Task* tree);
 Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                        std::uint8_t* record);
-Task* ALO_VorraDriveCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
 void AL_ItemIconInit();
 void AL_ItemIconDisp(Task* task);
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).

@@ -399,6 +399,9 @@ void AL_OdekakeStage(Task* task) {
     ALCAM_FixedCameraWork.lookAt = {0.0f, 0.0f, -1.0f};
     OtherGardenPresent = 0;
     OtherGardenLoaded = AL_SaveCardReadSlot(AL_SaveGetOther());
+    // Whichever garden comes next puts the player back at its machine.
+    OdekakeReturnFlag = 1;
+    AL_OdekakeMenuMasterCreate();
 }
 
 void AL_EntranceMaster(Task* task) {

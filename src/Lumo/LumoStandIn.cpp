@@ -32,11 +32,6 @@ Task* StandInObject(const char* name, int level, const float position[3], int ca
 } // namespace
 
 Task* AL_MinimalCreateManagerCreate(std::int32_t) { return nullptr; }
-Task* ALO_OdekakeMachineCreate(const float position[3], std::int32_t heading) {
-    Task* task = StandInObject("ALO_OdekakeMachine", 3, position, -1, 0, nullptr);
-    if (task) task->work->rotation[1] = heading;
-    return task;
-}
 Task* ALO_TVCreate(const float position[3]) { return StandInObject("ALO_TV", 4, position, ALW_Toy, 2, nullptr); }
 Task* ALO_RadicaseCreate(const float position[3]) {
     return StandInObject("ALO_Radicase", 4, position, ALW_Toy, 3, nullptr);
@@ -44,10 +39,6 @@ Task* ALO_RadicaseCreate(const float position[3]) {
 Task* ALO_BallCreate(const float position[3], const float*) {
     return StandInObject("ALO_Ball", 4, position, ALW_Toy, 4, nullptr);
 }
-Task* ALO_GrowTreeCreate(const float position[3], std::uint8_t* treeRecord) {
-    return StandInObject("ALO_GrowTree", 4, position, ALW_Tree, 0, treeRecord);
-}
-void ALO_GrowTreeSave(Task*) {}
 namespace {
 
 // The small animals and drive items move by their own state functions; their
@@ -102,17 +93,6 @@ void MinimalStandInExec(Task* task) {
     ColliRegister(task);
 }
 
-void DriveStandInExec(Task* task) {
-    VorraDriveWork* d = ALO_VorraDriveWorkOf(task);
-    if (!d) return;
-    static void (*const States[5])(Task*) = {ALO_VorraDriveRest, ALO_VorraDriveFloat, ALO_VorraDriveCarried,
-                                             ALO_VorraDriveAbsorb, ALO_VorraDriveVanish};
-    if (d->head.mode < 5) States[d->head.mode](task);
-    if (task->exec == TaskFree) return;
-    d->bob += 0x180;
-    ColliRegister(task);
-}
-
 } // namespace
 
 Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float* velocity,
@@ -131,20 +111,5 @@ Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, 
     ALW_Register(task, ALW_Minimal, static_cast<std::uint16_t>(kind), reinterpret_cast<std::intptr_t>(record));
     return task;
 }
-Task* ALO_VorraDriveCreate(int kind, const float position[3], const float* velocity, std::uint8_t* record) {
-    Task* task = StandInObject("ALO_VorraDrive", 4, position, -1, 0, nullptr);
-    if (!task) return nullptr;
-    VorraDriveWork* d = CritterSetUp<VorraDriveWork>(task, position, velocity);
-    if (!d) {
-        TaskFree(task);
-        return nullptr;
-    }
-    d->head.id = static_cast<std::uint8_t>(kind + 21);
-    d->head.scale.x = 1.1f;
-    task->exec = DriveStandInExec;
-    ALW_Register(task, ALW_Minimal, static_cast<std::uint16_t>(kind + 21), reinterpret_cast<std::intptr_t>(record));
-    return task;
-}
-
 void AL_ItemIconInit() {}
 void AL_ItemIconDisp(Task*) {}

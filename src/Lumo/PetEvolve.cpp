@@ -6,6 +6,7 @@
 // pet that grows, fades in, waits for the outcome, fades out and shrinks.
 #include "src/Lumo/PetMindInternal.h"
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
 #include "platform/steam/Achievements.h"

@@ -114,5 +114,9 @@ void VorraDriveDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
+void VorraDriveModelDraw(int kind) {
+    StageModelDraw(static_cast<StageModel>(static_cast<int>(StageModel::Drive0) + (kind & 3)));
+}
+
 // The trails come with the object trails; nothing else is held.
 void VorraDriveDestructor(Task*) {}

@@ -154,6 +154,8 @@ void VorraDriveExec(Task* task);
 void VorraDriveDisplay(Task* task);
 void VorraDriveDestructor(Task* task);
 float VorraDriveGroundHeight(const KwVector* point);
+// Draws the drive model of a kind (0..3, others wrap) at the current matrix.
+void VorraDriveModelDraw(int kind);
 
 // ---- Ring lines and circles ----------------------------------------------------------------------
 struct RingGroupWork {

@@ -1,7 +1,7 @@
 // Pets and the garden's objects in the running game: stage 90 with the sample
 // garden file and a minute in the neutral garden. The hungry pet fetches a
-// fruit and eats it, swims in the pond, bumps into a drive item and absorbs
-// it; two small animals wander, and the one dropped into the pond swims back
+// fruit and eats it, swims in the pond, takes a drive item the player holds
+// out to it and absorbs it; two small animals wander, and the one dropped into the pond swims back
 // to land.
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
@@ -177,11 +177,18 @@ TEST_F(HeadlessGardenObjects, ThePetEatsSwimsAndAbsorbsAndTheAnimalsWander) {
     pet->work->position = {40.0f, 2.0f, 20.0f};
     AL_SetBehavior(pet, AL_BehaviorIdle, -1);
     Frames(30, pet);
+    // Player 1 holds it out right in front of the pet, which takes it.
     const float h = pet->work->rotation[1] * 6.2831853f / 65536.0f;
     const float item[3] = {pet->work->position.x + std::sin(h) * 2.0f, pet->work->position.y + 0.5f,
                            pet->work->position.z + std::cos(h) * 2.0f};
     Task* drive = ALO_VorraDriveCreate(0, item, nullptr, nullptr);
     ASSERT_NE(drive, nullptr);
+    PlayerSetPosition(0, pet->work->position.x + std::sin(h) * 4.0f, pet->work->position.y,
+                      pet->work->position.z + std::cos(h) * 4.0f);
+    PlayerTaskWorks[0]->rotation[1] = static_cast<std::int32_t>(pet->work->rotation[1] + 0x8000) & 0xFFFF;
+    PlayerTaskWorks[0]->flags |= PlayerStatusHolding;
+    PlayerCharacterWorks[0]->heldObject = drive;
+    drive->work->flags |= 0x8000u;
     const float walk[3] = {20.0f, 2.0f, 40.0f};
     const float pond[3] = {-60.0f, -6.0f, -95.0f};
     Task* walker = AL_MinimalCreate(2, walk, 0, nullptr, nullptr);

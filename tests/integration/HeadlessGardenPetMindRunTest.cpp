@@ -133,7 +133,10 @@ TEST_F(HeadlessPetMind, ThePetRoamsAnswersTheWhistleSleepsAndPlayerOneLeaves) {
     EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorSleep);
     EXPECT_EQ(work->face.eye, 7) << "sleeping eyes";
 
-    // The sleeping pet in front of the camera, its head ball above it.
+    // The sleeping pet in front of the camera, its head ball above it, out in
+    // the open where no garden tree stands between.
+    PlayerSetPosition(0, 20.0f, 0.0f, 60.0f);
+    Frames(30);
     const CameraView* view = CameraViews[0];
     ASSERT_NE(view, nullptr);
     const float dx = view->dir.x, dz = view->dir.z, length = std::hypot(dx, dz);

@@ -344,4 +344,50 @@ GARDEN_PLACE(KibbitoExport, "object_al_cave_kibbito", KibbitoModel)
 GARDEN_PLACE(LampExport, "object_al_entrance_lamp", LampModel)
 #undef GARDEN_PLACE
 
+// The transporter machine: the booth (a floor, a back wall and a roof, open
+// toward -x where the hatch hangs), its floor panel and the hatch.
+const auto OdekakeBodyModel = FittedBoxes({{0xFFB0B8C8u, {{-20, 0, -10}, {2, 1, 10}}},
+                                           {0xFF8090B0u, {{-21, 1, -10}, {-19, 16, 10}}},
+                                           {0xFF8090B0u, {{-20, 1, -10}, {2, 16, -9}}},
+                                           {0xFF8090B0u, {{-20, 1, 9}, {2, 16, 10}}},
+                                           {0xFF6070A0u, {{-22, 16, -11}, {3, 18, 11}}}});
+const auto OdekakePanelModel = FittedBoxes({{0xFF40E0F0u, {{-1.7f, 1.0f, -1.7f}, {0.9f, 1.3f, 1.7f}}}});
+const auto OdekakeHatchModel = FittedBoxes({{0xFFE0E060u, {{-0.3f, -5.0f, -6.0f}, {0.3f, 0.0f, 6.0f}}}});
+const datalib::Exported OdekakeBodyExport{"object_al_odekake_body", &OdekakeBodyModel->node, DataKind::BasicObject};
+const datalib::Exported OdekakePanelExport{"object_al_odekake_panel", &OdekakePanelModel->node, DataKind::BasicObject};
+const datalib::Exported OdekakeHatchExport{"object_al_odekake_hatch", &OdekakeHatchModel->node, DataKind::BasicObject};
+
+// The planted trees: young, grown and dead of one shape (a trunk and a crown
+// above it, and under the crown three places without a model where the fruit
+// hang), so that a tree can blend from one to the next. Every kind uses them.
+struct TreeShape {
+    std::unique_ptr<BoxModel> trunk, crown;
+    KwObject places[3];
+};
+
+std::unique_ptr<TreeShape> MakeTree(float size, std::uint32_t bark, std::uint32_t leaves) {
+    auto tree = std::make_unique<TreeShape>();
+    const float h = 14.0f * size, r = 1.2f * size, c = 9.0f * size;
+    tree->trunk = FittedBoxes({{bark, {{-r, 0, -r}, {r, h, r}}}});
+    tree->crown = FittedBoxes({{leaves, {{-c, 0, -c}, {c, 10.0f * size, c}}}});
+    tree->crown->node.position = {0.0f, h, 0.0f};
+    const KwVector places[3] = {{c * 0.55f, 0.0f, 0.0f}, {-c * 0.45f, 0.0f, c * 0.5f}, {-c * 0.2f, 0.0f, -c * 0.6f}};
+    for (int i = 0; i < 3; ++i) {
+        tree->places[i].position = places[i];
+        tree->places[i].scale = {1.0f, 1.0f, 1.0f};
+        tree->places[i].form = KwModelForm::Basic;
+        tree->places[i].sibling = i < 2 ? &tree->places[i + 1] : nullptr;
+    }
+    tree->crown->node.child = &tree->places[0];
+    tree->trunk->node.child = &tree->crown->node;
+    return tree;
+}
+
+const auto YoungTree = MakeTree(0.35f, 0xFF8A6038u, 0xFF70D050u);
+const auto GrownTree = MakeTree(1.0f, 0xFF7A5030u, 0xFF30A040u);
+const auto DeadTree = MakeTree(1.0f, 0xFF5A5048u, 0xFF807868u);
+const datalib::Exported YoungTreeExport{"object_al_tree_young", &YoungTree->trunk->node, DataKind::BasicObject};
+const datalib::Exported GrownTreeExport{"object_al_tree_grown", &GrownTree->trunk->node, DataKind::BasicObject};
+const datalib::Exported DeadTreeExport{"object_al_tree_dead", &DeadTree->trunk->node, DataKind::BasicObject};
+
 } // namespace

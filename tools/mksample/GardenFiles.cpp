@@ -12,7 +12,8 @@
 // A copy of it with the hero and dark gardens open (flags 0x56) is kept beside it
 // as "TAVIK2B__ALF_GATES", for runs that walk through every lobby gate, and one
 // with an old adult ("Oldie", NORMAL, liked, its lowest life at 0) in the
-// neutral garden as "TAVIK2B__ALF_LIFE", for runs of a pet's end and rebirth.
+// neutral garden as "TAVIK2B__ALF_LIFE", for runs of a pet's end and rebirth, and
+// one with planted, young and grown trees and a drive item as "TAVIK2B__ALF_TREES".
 // Beside it the garden's warning messages "MsgAlWarn" (54 saved, 58 not saved, 59
 // damaged, 61 a new garden not saved; the others numbered) and the transporter's
 // "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
@@ -297,6 +298,27 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
     GardenChecksumStore(life.data(), AL_GardenChecksum(life.data()));
     std::memcpy(file.data() + GardenBlockAt, life.data(), life.size());
     if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_LIFE", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    // The same garden with the neutral garden's other spots in use: a seed
+    // planted (kind 2), a young tree half grown (kind 3), an empty spot and a
+    // grown tree (kind 1) with three ripe fruits at (-50, 1.8, 7), all watered;
+    // and a green drive item (kind 22) hovering by it at (-40, 4, 22).
+    std::vector<std::uint8_t> trees = block;
+    const std::uint8_t planted[4][8] = {
+        {2, 1, 0, 0, 0, 0, 0, 0}, {3, 2, 50, 100, 0, 0, 0, 0x40}, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 3, 150, 100, 90, 90, 90, 0}};
+    for (int t = 0; t < 4; ++t) std::memcpy(trees.data() + 32 + static_cast<std::size_t>((3 + t) * 8), planted[t], 8);
+    std::uint8_t* drive = trees.data() + 1720;
+    Put16(drive, 22);
+    Put16(drive + 2, 1);
+    Put32(drive + 8, std::bit_cast<std::uint32_t>(-40.0f));
+    Put32(drive + 12, std::bit_cast<std::uint32_t>(4.0f));
+    Put32(drive + 16, std::bit_cast<std::uint32_t>(22.0f));
+    GardenChecksumStore(trees.data(), 0);
+    GardenChecksumStore(trees.data(), AL_GardenChecksum(trees.data()));
+    std::memcpy(file.data() + GardenBlockAt, trees.data(), trees.size());
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_TREES", file.data(), file.size(), &error)) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }

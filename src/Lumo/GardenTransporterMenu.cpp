@@ -1,0 +1,641 @@
+// The transporter area's menus. The main menu offers two items: saying goodbye
+// to the pet that came along, and going back. The goodbye menu shows the pet
+// beside a goodbye window and, after two confirmations, lets the pet go for
+// good. The menu master runs the current menu one step a frame; every window
+// reports while it is still moving, and all of them close on the master's request.
+#include "src/Lumo/PetMindInternal.h"
+
+#include "graphics/kw/KwBackBuffer.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/Misc.h"
+#include "src/sound/SeSlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace petmind;
+
+OdekakeMenuWork* OdekakeMenuWorkPtr = nullptr;
+std::int32_t OdekakeItemEnabled[2] = {0, 1};
+Task* SayounaraWindowTask = nullptr;
+Task* LumoParamWindowTask = nullptr;
+
+namespace {
+
+const char MenuSource[] = "Lumo\\al_odekake_menu";
+
+void MenuSound(int id) { SeRequest(id, nullptr, 0, 0); }
+
+void MenuMode(OdekakeMenuWork* w, int mode) {
+    w->mode = mode;
+    w->timer = w->secondTimer = 0;
+}
+
+bool PetInTransporter() { return OdekakePet.inTransporter && OdekakePet.record; }
+
+// ---- Windows ------------------------------------------------------------------------------------------
+
+enum WindowKind { TitleBar, MenuBar, GoodbyeWindow, ParamWindow };
+
+struct OdekakeWindowWork {
+    TaskWork head;          // mode, timer
+    std::int32_t kind;      // WindowKind
+    std::int32_t index;     // the title's kind, or the bar's item
+    float x, y, alpha, width, highlight;
+    std::int32_t unfold, delay, chosen;
+    std::int32_t pulse;
+    const std::int32_t* enabled;
+};
+
+OdekakeWindowWork* WindowOf(Task* task) { return task ? reinterpret_cast<OdekakeWindowWork*>(task->work) : nullptr; }
+
+void WindowMode(OdekakeWindowWork* w, int mode) {
+    w->head.mode = static_cast<std::uint8_t>(mode);
+    w->head.timer = 0;
+}
+
+// An angle stepped back to 0 the short way round.
+std::int32_t TowardZero(std::int32_t angle, std::int32_t step) {
+    const std::int16_t a = static_cast<std::int16_t>(angle);
+    if (a > step) return (a - step) & 0xFFFF;
+    if (a < -step) return (a + step) & 0xFFFF;
+    return 0;
+}
+
+bool Rise(float& v, float step, float top) {
+    v = std::min(v + step, top);
+    return v >= top;
+}
+bool Fall(float& v, float step) {
+    v = std::max(v - step, 0.0f);
+    return v <= 0.0f;
+}
+
+void TitleBarStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
+    const int mode = w->head.mode;
+    if (menu->closeRequest && mode < 7) WindowMode(w, 7);
+    switch (w->head.mode) {
+    case 0:
+        if (w->head.timer++ > w->delay) WindowMode(w, 1);
+        break;
+    case 1:
+        w->x += (88.0f - w->x) * 0.1f - 2.0f;
+        if (w->x < 88.0f) {
+            w->x = 88.0f;
+            WindowMode(w, 2);
+        }
+        break;
+    case 2:
+        if (Rise(w->width, 0.1f, 1.0f)) WindowMode(w, 3);
+        break;
+    case 3:
+        if (Rise(w->alpha, 0.05f, 1.0f)) WindowMode(w, 4);
+        break;
+    case 4: break;
+    case 7:
+        if (w->head.timer++ > 5) WindowMode(w, 8);
+        break;
+    case 8:
+        if (Fall(w->alpha, 0.08f)) WindowMode(w, 9);
+        break;
+    case 9:
+        if (Fall(w->width, 0.1f)) WindowMode(w, 10);
+        break;
+    case 10:
+        w->x += 3.0f + (w->x - 88.0f) * 0.08f;
+        if (w->x >= 650.0f) WindowMode(w, 11);
+        break;
+    default: task->exec = TaskFree; return;
+    }
+    if (w->head.mode != 4 && w->head.mode != 11) menu->busy = 1;
+}
+
+void MenuBarStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
+    if (menu->closeRequest && w->head.mode < 6) WindowMode(w, 6);
+    switch (w->head.mode) {
+    case 0:
+        if (w->head.timer++ > w->delay) WindowMode(w, 1);
+        break;
+    case 1:
+        if (Rise(w->width, 20.0f, 184.0f)) WindowMode(w, 2);
+        break;
+    case 2:
+        if (Rise(w->alpha, 0.05f, 1.0f)) WindowMode(w, 3);
+        break;
+    case 3:
+        if (menu->cursor == w->index) WindowMode(w, 4);
+        break;
+    case 4:
+        if (menu->cursor != w->index) {
+            WindowMode(w, 3);
+        } else if (menu->mode == 4) {
+            w->chosen = 1;
+            WindowMode(w, 5);
+        }
+        break;
+    case 5: break;
+    case 6:
+        if (w->head.timer++ > 80 - w->delay) WindowMode(w, 7);
+        break;
+    case 7:
+        if (Fall(w->alpha, 0.08f)) WindowMode(w, 8);
+        break;
+    case 8:
+        if (Fall(w->width, 20.0f)) WindowMode(w, 9);
+        break;
+    default: task->exec = TaskFree; return;
+    }
+    w->pulse = (w->pulse + 0x700) & 0xFFFF;
+    if (w->head.mode == 4 || w->chosen)
+        Rise(w->highlight, 0.05f, 1.0f);
+    else
+        Fall(w->highlight, 0.05f);
+    const int m = w->head.mode;
+    if (m <= 2 || (m >= 5 && m <= 8)) menu->busy = 1;
+}
+
+// The goodbye window and the parameter window open and close alike.
+void PanelStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
+    if (menu->closeRequest && w->head.mode < 6) WindowMode(w, 6);
+    switch (w->head.mode) {
+    case 0:
+        if (w->head.timer++ > w->delay) WindowMode(w, 1);
+        break;
+    case 1:
+        if (++w->unfold >= 9) WindowMode(w, 2);
+        break;
+    case 2:
+        if (Rise(w->width, 20.0f, 204.0f)) WindowMode(w, 3);
+        break;
+    case 3:
+        if (Rise(w->alpha, 0.05f, 1.0f)) WindowMode(w, 4);
+        break;
+    case 4:
+    case 5: break;
+    case 6:
+        if (w->head.timer++ > 80 - w->delay) WindowMode(w, 7);
+        break;
+    case 7:
+        if (Fall(w->alpha, 0.08f)) WindowMode(w, 8);
+        break;
+    case 8:
+        if (Fall(w->width, 20.0f)) WindowMode(w, 9);
+        break;
+    case 9:
+        if (--w->unfold <= 0) WindowMode(w, 10);
+        break;
+    default: task->exec = TaskFree; return;
+    }
+    if (w->kind == GoodbyeWindow) {
+        if (menu->cursor == 0)
+            w->pulse = (w->pulse + 0x500) & 0xFFFF;
+        else
+            w->pulse = TowardZero(w->pulse, 0x500);
+    }
+    const int m = w->head.mode;
+    if (m <= 3 || (m >= 6 && m <= 9)) menu->busy = 1;
+}
+
+void WindowExec(Task* task) {
+    OdekakeWindowWork* w = WindowOf(task);
+    OdekakeMenuWork* menu = OdekakeMenuWorkPtr;
+    if (!w || !menu) {
+        task->exec = TaskFree;
+        return;
+    }
+    switch (w->kind) {
+    case TitleBar: TitleBarStep(task, w, menu); break;
+    case MenuBar: MenuBarStep(task, w, menu); break;
+    default: PanelStep(task, w, menu); break;
+    }
+}
+
+// The windows are drawn as plain panels of their colours, in their alpha.
+std::uint32_t Rgba(std::uint32_t rgb, float alpha) {
+    return rgb << 8 | static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+}
+
+void WindowDisplay(Task* task) {
+    OdekakeWindowWork* w = WindowOf(task);
+    if (!w || w->alpha <= 0.0f) return;
+    switch (w->kind) {
+    case TitleBar: {
+        const float h = 24.0f * (0.8f + 0.2f * w->width);
+        AL_DrawRectColor(Rgba(w->index == 0 ? 0x0080B3u : 0x00BABEu, w->alpha), w->x - 40.0f, w->y - h,
+                         w->x + 420.0f * w->width, w->y + h, -100.0f);
+        break;
+    }
+    case MenuBar: {
+        const bool enabled = !w->enabled || *w->enabled;
+        const std::uint32_t rgb = w->chosen ? 0xF0C040u : w->head.mode == 4 ? 0x60D0F0u : enabled ? 0x3070C0u : 0x707070u;
+        const float grow = 1.0f + (enabled ? 0.12f : 0.08f) * w->highlight * kwGetSine(static_cast<Angle>(w->pulse));
+        AL_DrawRectColor(Rgba(rgb, w->alpha), w->x - w->width * grow, w->y - 22.0f, w->x + w->width * grow,
+                         w->y + 22.0f, -100.0f);
+        break;
+    }
+    default: {
+        const float half = w->width * 0.5f * (static_cast<float>(w->unfold) / 9.0f);
+        AL_DrawRectColor(Rgba(w->kind == GoodbyeWindow ? 0xF0E8D0u : 0xD0E8F0u, w->alpha), w->x - half,
+                         w->y - 120.0f, w->x + half, w->y + 120.0f, -100.0f);
+        if (w->kind == ParamWindow && PetInTransporter() && w->head.mode >= 4)
+            AL_DrawNameStr(0, OdekakePet.record + PetOff::Name, w->x - 100.0f, w->y - 114.0f, 22.0f, 0xFFFFFF00u, 1);
+        break;
+    }
+    }
+}
+
+void WindowDestructor(Task* task) {
+    if (SayounaraWindowTask == task) SayounaraWindowTask = nullptr;
+    if (LumoParamWindowTask == task) LumoParamWindowTask = nullptr;
+}
+
+Task* WindowCreate(int kind, int index, float x, float y, int delay, const std::int32_t* enabled) {
+    Task* task = TaskCreateWithWork(3, "OdekakeWindow", WindowExec, TaskWithExtraWork);
+    if (!task) return nullptr;
+    auto* w = task->extraWork ? static_cast<OdekakeWindowWork*>(MemCalloc(1, sizeof(OdekakeWindowWork), MenuSource, 1))
+                              : nullptr;
+    if (!w) {
+        TaskFree(task);
+        return nullptr;
+    }
+    if (task->work) MemFree(task->work, MenuSource, 1);
+    task->work = &w->head;
+    task->display = WindowDisplay;
+    task->destructor = WindowDestructor;
+    w->kind = kind;
+    w->index = index;
+    w->x = x;
+    w->y = y;
+    w->delay = delay;
+    w->enabled = enabled;
+    return task;
+}
+
+// ---- Background ---------------------------------------------------------------------------------------
+
+// Twenty-five tiles in five rows of five drift up and to the left, wrapping
+// round, and fade in over the main menu and out over the goodbye menu. The
+// tiles of a row are linked in a ring, each drawn up to its neighbour.
+constexpr float TileSide = 230.0f, TileWrap = 1150.0f;
+
+struct OdekakeTileWork {
+    TaskWork head;
+    float x, y, alpha;
+    std::int32_t row, column;
+    Task* left;
+    Task* right;
+};
+
+OdekakeTileWork* TileOf(Task* task) { return task ? reinterpret_cast<OdekakeTileWork*>(task->work) : nullptr; }
+
+void TileExec(Task* task) {
+    OdekakeTileWork* t = TileOf(task);
+    if (!t || !OdekakeMenuWorkPtr) {
+        task->exec = TaskFree;
+        return;
+    }
+    t->x -= 0.4f;
+    t->y += 0.5f;
+    const float aspect = ScreenHeight > 0.0f ? ScreenWidth / ScreenHeight : 4.0f / 3.0f;
+    if (t->x < -320.0f * (aspect / (4.0f / 3.0f) - 1.0f) - TileSide) t->x += TileWrap;
+    if (t->y > 480.0f) t->y -= TileWrap;
+    if (OdekakeMenuWorkPtr->currentMenu == 0)
+        Rise(t->alpha, 0.05f, 1.0f);
+    else
+        Fall(t->alpha, 0.05f);
+}
+
+void TileDisplay(Task* task) {
+    OdekakeTileWork* t = TileOf(task);
+    if (!t || t->alpha <= 0.0f) return;
+    // Two shades in a checker, joined to the right neighbour so no gap shows.
+    const bool light = ((t->row + t->column) & 1) != 0;
+    const OdekakeTileWork* n = TileOf(t->right);
+    const float right = n && n->x > t->x ? n->x : t->x + TileSide;
+    // Drawn translucent (at most 0xFE), so that the windows and boxes drawn
+    // later at the screen's one depth still come in front.
+    AL_DrawRectColor(Rgba(light ? 0x2A4A8Au : 0x1E3A72u, t->alpha * (254.0f / 255.0f)), t->x, t->y, right,
+                     t->y + TileSide, -299.0f);
+}
+
+void TileDestructor(Task* task) {
+    OdekakeTileWork* t = TileOf(task);
+    if (!t) return;
+    if (OdekakeTileWork* l = TileOf(t->left); l && l->right == task) l->right = nullptr;
+    if (OdekakeTileWork* r = TileOf(t->right); r && r->left == task) r->left = nullptr;
+}
+
+// ---- Menus ---------------------------------------------------------------------------------------------
+
+// Lines of the area's own message file in the warning window, a button wait
+// after each (the closing wait after the last one when asked).
+void WarnLines(std::initializer_list<int> lines, bool endWait) {
+    int left = static_cast<int>(lines.size());
+    for (int line : lines) {
+        AL_MsgWarnPutStr(AL_MsgGetStr(line));
+        if (--left > 0 || !endWait)
+            AL_MsgWarnWait();
+        else
+            AL_MsgWarnWaitEnd();
+    }
+}
+
+// The goodbye: the pet's record slot in the garden is cleared whole, so the
+// slot is free, and the transporter forgets the pet.
+void LetThePetGo() {
+    std::uint8_t* record = OdekakePet.record;
+    OdekakePet = {};
+    if (!record) return;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < PetRecordCount; ++i)
+            if (AL_PetRecord(copy, i) == record) {
+                std::memset(record, 0, PetRecordSize);
+                return;
+            }
+    std::fprintf(stderr, "garden: the pet leaving by the transporter has no garden slot; nothing cleared\n");
+}
+
+} // namespace
+
+void AL_OdekakeBGCreate() {
+    for (int r = 0; r < 5; ++r) {
+        Task* row[5] = {};
+        for (int c = 0; c < 5; ++c) {
+            Task* task = TaskCreateWithWork(3, "BGExecutor", TileExec, TaskWithExtraWork);
+            if (!task) continue;
+            auto* t = task->extraWork ? static_cast<OdekakeTileWork*>(MemCalloc(1, sizeof(OdekakeTileWork), MenuSource, 3))
+                                      : nullptr;
+            if (!t) {
+                TaskFree(task);
+                continue;
+            }
+            if (task->work) MemFree(task->work, MenuSource, 3);
+            task->work = &t->head;
+            task->display = TileDisplay;
+            task->destructor = TileDestructor;
+            t->x = TileSide * static_cast<float>(c);
+            t->y = 480.0f - TileSide * static_cast<float>(r);
+            t->alpha = 1.0f;
+            t->row = r;
+            t->column = c;
+            row[c] = task;
+        }
+        for (int c = 0; c < 5; ++c)
+            if (OdekakeTileWork* t = TileOf(row[c])) {
+                t->left = row[(c + 4) % 5];
+                t->right = row[(c + 1) % 5];
+            }
+    }
+}
+
+Task* LargeTitleBarCreate(std::uint8_t kind, float x, float y) { return WindowCreate(TitleBar, kind, x, y, 0, nullptr); }
+
+Task* MainMenuBarCreate(std::uint8_t index, float x, float y, std::uint16_t delay, const std::int32_t* enabled) {
+    return WindowCreate(MenuBar, index, x, y, delay, enabled);
+}
+
+Task* SayounaraWindowCreate(float x, float y) {
+    if (SayounaraWindowTask) return SayounaraWindowTask;
+    SayounaraWindowTask = WindowCreate(GoodbyeWindow, 0, std::trunc(x), std::trunc(y), 20, nullptr);
+    return SayounaraWindowTask;
+}
+
+Task* LumoParamWindowCreate(float x, float y) {
+    if (LumoParamWindowTask) return LumoParamWindowTask;
+    LumoParamWindowTask = WindowCreate(ParamWindow, 0, std::trunc(x), std::trunc(y), 20, nullptr);
+    return LumoParamWindowTask;
+}
+
+void AL_OdekakeMainMenu(OdekakeMenuWork* w) {
+    switch (w->mode) {
+    case 0:
+        if (FadeToColorStep(0, 255, 255, 255)) MenuMode(w, 1);
+        break;
+    case 1:
+        OdekakeItemEnabled[0] = PetInTransporter() ? 1 : 0;
+        OdekakeItemEnabled[1] = 1;
+        LargeTitleBarCreate(0, 650.0f, 66.0f);
+        MainMenuBarCreate(0, 320.0f, 209.0f, 38, &OdekakeItemEnabled[0]);
+        MainMenuBarCreate(1, 320.0f, 265.0f, 46, &OdekakeItemEnabled[1]);
+        MenuMode(w, 2);
+        break;
+    case 2:
+        if (w->busy == 0) MenuMode(w, 3);
+        break;
+    case 3: {
+        const std::uint32_t menu = MenuPressed[0];
+        if (menu & PadUp) {
+            w->cursor = w->cursor - 1 < 0 ? 1 : w->cursor - 1;
+            MenuSound(0x8000);
+        }
+        if (menu & PadDown) {
+            w->cursor = w->cursor + 1 > 1 ? 0 : w->cursor + 1;
+            MenuSound(0x8000);
+        }
+        const std::uint32_t pressed = PadStates[0].pressed;
+        if (pressed & PadA) {
+            if (w->cursor == 1) {
+                AL_ChangeStage(GardenPreviousArea);
+                MenuSound(0x8013);
+            } else if (OdekakeItemEnabled[0]) {
+                AL_OdekakeMenuRequestClose();
+                MenuMode(w, 4);
+                w->nextMenu = 1;
+                MenuSound(0x100E);
+            } else {
+                AL_MsgWarnOpen(80.0f, 120.0f, 480.0f, 94.0f);
+                AL_MsgWarnShow();
+                WarnLines({7, PetInTransporter() ? 9 : 8}, false);
+                MenuMode(w, 5);
+            }
+        }
+        if (pressed & PadB) {
+            if (w->cursor == 1) {
+                AL_ChangeStage(GardenPreviousArea);
+                MenuSound(0x8013);
+            } else {
+                w->cursor = 1;
+                MenuSound(0x8000);
+            }
+        }
+        break;
+    }
+    case 4:
+        if (w->timer++ > 60) MenuMode(w, 6);
+        break;
+    case 5:
+        if (AL_MsgWarnPending() == 0) {
+            AL_MsgWarnClose();
+            MenuMode(w, 3);
+        }
+        break;
+    case 6:
+        if (w->busy == 0) MenuMode(w, 7);
+        break;
+    case 7: AL_OdekakeMenuNext(); break;
+    default: break;
+    }
+}
+
+void AL_OdekakeSayounaraMenu(OdekakeMenuWork* w) {
+    switch (w->mode) {
+    case 0:
+        LargeTitleBarCreate(1, 650.0f, 66.0f);
+        LumoParamWindowCreate(160.0f, 248.0f);
+        SayounaraWindowCreate(480.0f, 248.0f);
+        BgmSetName("lumo_g_iede.adx");
+        BgmPlay();
+        MenuMode(w, 1);
+        [[fallthrough]];
+    case 1:
+        if (w->busy == 0) MenuMode(w, 2);
+        break;
+    case 2: {
+        const std::uint32_t menu = MenuPressed[0];
+        if ((menu & PadUp) && w->cursor > 0) {
+            --w->cursor;
+            MenuSound(0x8000);
+        }
+        if ((menu & PadDown) && w->cursor < 1) {
+            ++w->cursor;
+            MenuSound(0x8000);
+        }
+        const std::uint32_t pressed = PadStates[0].pressed;
+        if ((pressed & PadA) && w->cursor == 0) {
+            MenuMode(w, 3);
+            MenuSound(0x100E);
+        } else if (pressed & (PadA | PadB)) {
+            if (!(pressed & PadA)) BgmFadeIn(0);
+            AL_OdekakeMenuRequestClose();
+            MenuMode(w, 14);
+            BgmSetName("lumo_r_e.ADX");
+            BgmPlay();
+            MenuSound(0x8013);
+        }
+        break;
+    }
+    case 3:
+        AL_MsgWarnOpen(80.0f, 120.0f, 480.0f, 96.0f);
+        AL_MsgWarnShow();
+        WarnLines({40, 41}, false);
+        MenuMode(w, 4);
+        break;
+    case 4:
+    case 7:
+        if (AL_MsgWarnPending() == 0) {
+            FExecOpen(80.0f, 240.0f, 120.0f);
+            YesNoBoxes[0].cursor = 1; // on "no" to begin with
+            // The press that ended the last line must not answer the box too:
+            // it listens from the next frame.
+            YesNoBoxes[0].listening = 0;
+            MenuMode(w, w->mode + 1);
+        }
+        break;
+    case 5:
+    case 8:
+        if (YesNoBoxes[0].active && !YesNoBoxes[0].listening) {
+            YesNoBoxes[0].listening = 1;
+            break;
+        }
+        if (!YesNoBoxes[0].active) {
+            const bool yes = YesNoBoxes[0].cursor == 0;
+            YesNoBoxes[0] = {};
+            if (!yes) {
+                AL_MsgWarnClose();
+                MenuMode(w, 2);
+            } else if (w->mode == 5) {
+                AL_MsgWarnClear();
+                MenuMode(w, 6);
+            } else {
+                AL_MsgWarnClear();
+                MenuMode(w, 9);
+            }
+        }
+        break;
+    case 6:
+        WarnLines({42, 43}, false);
+        MenuMode(w, 7);
+        break;
+    case 9:
+        WarnLines({44, 45, 46, 47, 48}, true);
+        MenuMode(w, 10);
+        break;
+    case 10:
+        if (AL_MsgWarnPending() == 0) {
+            AL_MsgWarnClose();
+            LetThePetGo();
+            AL_ChangeStage(GardenPreviousArea);
+            MenuMode(w, 18);
+        }
+        break;
+    case 14:
+        if (w->timer++ > 30) MenuMode(w, 15);
+        break;
+    case 15:
+        if (w->busy == 0) MenuMode(w, 16);
+        break;
+    case 16:
+        w->nextMenu = 0;
+        AL_OdekakeMenuNext();
+        break;
+    default: break;
+    }
+}
+
+void AL_OdekakeMenuMaster(Task*) {
+    OdekakeMenuWork* w = OdekakeMenuWorkPtr;
+    if (!w) return;
+    if (w->currentMenu == 0)
+        AL_OdekakeMainMenu(w);
+    else
+        AL_OdekakeSayounaraMenu(w);
+    w->busy = 0;
+}
+
+namespace {
+
+void MasterDestructor(Task*) {
+    MemFree(OdekakeMenuWorkPtr, MenuSource, 2);
+    OdekakeMenuWorkPtr = nullptr;
+    FExecRelease();
+}
+
+} // namespace
+
+Task* AL_OdekakeMenuMasterCreate() {
+    if (OdekakeMenuWorkPtr) return OdekakeMenuWorkPtr->master;
+    auto* w = static_cast<OdekakeMenuWork*>(MemCalloc(1, sizeof(OdekakeMenuWork), MenuSource, 2));
+    if (!w) return nullptr;
+    Task* task = TaskCreate(2, AL_OdekakeMenuMaster, "AL_OdekakeMenuMaster");
+    if (!task) {
+        MemFree(w, MenuSource, 2);
+        return nullptr;
+    }
+    OdekakeMenuWorkPtr = w;
+    w->master = task;
+    task->display = EmptyFunc;
+    task->destructor = MasterDestructor;
+    FExecCreate();
+    AL_OdekakeBGCreate();
+    return task;
+}
+
+std::int32_t AL_OdekakeMenuGetMode() { return OdekakeMenuWorkPtr ? OdekakeMenuWorkPtr->mode : -1; }
+void AL_OdekakeMenuSetMode(std::int32_t mode) {
+    if (OdekakeMenuWorkPtr) MenuMode(OdekakeMenuWorkPtr, mode);
+}
+void AL_OdekakeMenuRequestClose() {
+    if (OdekakeMenuWorkPtr) OdekakeMenuWorkPtr->closeRequest = 1;
+}
+std::int32_t AL_OdekakeMenuGetBusy() { return OdekakeMenuWorkPtr ? OdekakeMenuWorkPtr->busy : -1; }
+void AL_OdekakeMenuNext() {
+    OdekakeMenuWork* w = OdekakeMenuWorkPtr;
+    if (!w) return;
+    w->previousMenu = w->currentMenu;
+    w->currentMenu = w->nextMenu;
+    w->mode = w->timer = w->secondTimer = w->busy = w->closeRequest = w->cursor = 0;
+}
