@@ -153,13 +153,22 @@ enum TombrelModelId : int {
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
     TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
     TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid,
-    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrChimneyBody, TrChimneyFlame, TrRail, TrModelCount
+    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrChimneyBody, TrChimneyFlame, TrRail,
+    TrTorchCup, TrFirePot, TrSnakeDish, TrSnakeHead, TrStatue0, TrStatue1, TrAwning, TrIronPost, TrIronBar, TrIronArc, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
 enum TombrelLandId : int {
-    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandEye, TrLandRail, TrLandCount
+    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandEye, TrLandRail,
+    TrLandFirePot, TrLandHead, TrLandStatue0, TrLandStatue1, TrLandAwning, TrLandCount
 };
 const KwObject* TombrelLandNode(TombrelLandId id);
+// The flame quad with the word of its texture number, and the list of the
+// sixteen red flame frames.
+KwModel* TombrelFlameModel(std::uint16_t** textureWord);
+struct KwTexList;
+KwTexList* TombrelFireTexList();
+// The iron bar's release arc: 22 points, each with its colour word.
+inline constexpr int IronArcPoints = 22;
 
 // ---- Scenery: warp, neon lamp, plant, windmill, block, spider web, ship, light ----------------
 
@@ -178,6 +187,21 @@ void WALL(Task* task);
 void EYE(Task* task);
 void CHIMNEY(Task* task);
 void SNEAKRAIL(Task* task);
+// The burning scenery on the tombs' shared flame.
+void TORCHCUP(Task* task);
+void FIREPOT(Task* task);
+void SNAKEDISH(Task* task);
+void SNAKEDISH2(Task* task);
+void SNEAKHEAD(Task* task);
+void SNAKESTATUE(Task* task);
+void AWNING(Task* task);
+// Their shapes at size s (the fire pot: width s, height t): the torch cup's
+// fire keeps its length 35; the dish's eight (with its two poles, ten).
+void TorchCupShapes(float s, CollisionShape out[2]);
+void FirePotShapes(float s, float t, CollisionShape out[2]);
+void SnakeDishShapes(float s, bool poles, CollisionShape out[10], int* count);
+// The iron swing bar.
+void TombrelIronBar(Task* task);
 void TombrelBoard(Task* task);
 // 1 when the crouch wall stands between the camera and the player of the screen being drawn.
 int WallSeeThrough(Task* task);

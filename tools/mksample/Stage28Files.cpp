@@ -25,7 +25,9 @@ namespace {
 
 enum : std::uint16_t { Tr28Ring = 0, Tr28Wall = 66, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71, Tr28Chimney = 72,
                        Tr28Neon = 73, Tr28Rail = 77, Tr28Block = 78, Tr28Eye = 80, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
-                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91 };
+                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91, Tr28IronBar = 65, Tr28FirePot = 74,
+                       Tr28TorchCup = 75, Tr28SnakeHead = 76, Tr28Awning = 79, Tr28SnakeDish = 84, Tr28SnakeStatue = 87,
+                       Tr28SnakeDish2 = 92 };
 
 setfile::Row Tr28Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
                      std::int16_t rz = 0, float p0 = 0, float p1 = 0, float p2 = 0) {
@@ -88,6 +90,19 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28Chimney, -350.0f, 0.0f, -1600.0f, 0, 0, 0, 0.5f));
     rows.push_back(Tr28Row(Tr28Rail, 200.0f, 0.0f, -1900.0f, 0, 0x4000, 0));
     rows.push_back(Tr28Row(Tr28HangRing, 0.0f, 60.0f, -1750.0f, 0, 0, 0, 0.0f, 0.0f, 4.0f));
+    // Two torch cups light the way in; further down the hall the burning
+    // scenery: a fire pot, snake dishes, a snake head over the hall, a snake
+    // statue and an awning; and an iron bar whose landing point lies 300
+    // ahead and 55 below it, placed facing away (it turns itself round).
+    rows.push_back(Tr28Row(Tr28TorchCup, -120.0f, 0.0f, -40.0f));
+    rows.push_back(Tr28Row(Tr28TorchCup, 120.0f, 0.0f, -40.0f, 0, 0, 0, -0.3f));
+    rows.push_back(Tr28Row(Tr28IronBar, 0.0f, 60.0f, -2050.0f, 0, 0, 2, 0.0f, 5.0f, -2350.0f));
+    rows.push_back(Tr28Row(Tr28FirePot, -250.0f, 0.0f, -2100.0f, 0, 0, 0, 0.0f, 0.5f));
+    rows.push_back(Tr28Row(Tr28Awning, 250.0f, 60.0f, -2100.0f, 0, static_cast<std::int16_t>(0xC000)));
+    rows.push_back(Tr28Row(Tr28SnakeDish, -300.0f, 0.0f, -2250.0f, 0, 0x4000));
+    rows.push_back(Tr28Row(Tr28SnakeStatue, 250.0f, 0.0f, -2250.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f));
+    rows.push_back(Tr28Row(Tr28SnakeDish2, 200.0f, 0.0f, -2400.0f, 0, 0, 0, -0.5f));
+    rows.push_back(Tr28Row(Tr28SnakeHead, 0.0f, 150.0f, -2450.0f));
     return rows;
 }
 
