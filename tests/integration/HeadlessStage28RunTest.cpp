@@ -302,6 +302,49 @@ TEST_F(HeadlessStage28Run, TheFlamesBurnAndTheIronBarThrowsHimToItsLandingPoint)
     EXPECT_EQ(w->cameraLevel, -1) << "the camera let go";
 }
 
+// On the GL device: swinging on the iron bar, the release arc shows red on
+// the bar only in the third of a turn before the launch angle.
+TEST_F(HeadlessStage28Run, TheReleaseArcGlowsRedJustBeforeTheLaunchAngle) {
+    ASSERT_NO_FATAL_FAILURE(Enter(28, 0, false));
+    Put(-200.0f, 5.0f, -1960.0f);
+    Frames(30);
+    int w = 0, h = 0;
+    Picture("stage28-burning-hall.png", &w, &h);
+    Task* bar = NearestNamed("IRONBAR", 0.0f, -2050.0f);
+    ASSERT_NE(bar, nullptr);
+    auto* b = static_cast<IronBarWork*>(bar->userData.pointer);
+    bool grabbed = false;
+    for (int tries = 0; tries < 6 && !grabbed; ++tries) {
+        Put(0.0f, 52.0f, -2050.0f);
+        grabbed = FramesUntil([bar] { return bar->work->mode == IronBarSwinging; }, 10);
+    }
+    ASSERT_TRUE(grabbed);
+    // Red pixels about the bar in the middle of the picture (the gauges
+    // in its corners left out).
+    auto redness = [&](const std::vector<unsigned char>& px) {
+        long n = 0;
+        for (int y = 110 * h / 480; y < 400 * h / 480; ++y)
+            for (int x = 200 * w / 640; x < 440 * w / 640; ++x) {
+                const unsigned char* c = &px[static_cast<std::size_t>(3 * (y * w + x))];
+                if (c[0] > 140 && c[0] > c[1] + 80 && c[0] > c[2] + 80) ++n;
+            }
+        return n;
+    };
+    auto in = [&] { return IronBarInWindow(b->launchAngle, b->swingAngle, b->swingSpeed); };
+    ASSERT_TRUE(FramesUntil([&] { return !in(); }, 200));
+    const std::vector<unsigned char> outside = Picture("stage28-bar-swing.png", &w, &h);
+    // Late in the window the arc is near its brightest.
+    ASSERT_TRUE(FramesUntil([&] {
+        if (!in()) return false;
+        const std::int32_t d = static_cast<std::int16_t>(static_cast<std::uint16_t>(b->launchAngle - b->swingAngle));
+        return b->swingSpeed >= 0.0f ? d > -0x2000 : d < 0x2000;
+    }, 300));
+    const std::vector<unsigned char> window = Picture("stage28-bar-arc.png", &w, &h);
+    ASSERT_FALSE(outside.empty());
+    ASSERT_FALSE(window.empty());
+    EXPECT_GT(redness(window), redness(outside) + 20) << "the arc glows red in the window";
+}
+
 // On the GL device: with the camera behind the player on the far side of the
 // doorway the sight test picks the late, see-through draw of the panel; with
 // both on one side the plain one; through the see-through panel the player
