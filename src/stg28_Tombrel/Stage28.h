@@ -46,9 +46,13 @@ void TombrelMotionsUnregister();
 
 // ---- Sandglass (row 70) ----------------------------------------------------------------------
 
+struct SandglassKind;
+// The work record of every sandglass, stage 28's and stage 25's (the task's
+// fourth work slot).
 struct SandglassWork {
     std::int32_t request;  // the two words every sandglass record begins with
     std::int32_t counter;
+    std::int32_t holdOffset;  // facing offset while held (stage 25's boss fight)
     std::int32_t turnDirection;
     float restHeight;
     float lift;
@@ -58,7 +62,21 @@ struct SandglassWork {
     KwMatrix* matrix;
     Task* top;
     Task* body;
+    std::uint32_t external;  // 1 when made by the boss fight, not placed
     std::int32_t tickCountdown;
+    const SandglassKind* kind;
+};
+// What sets one stage's sandglasses apart: the allocator's source name, the
+// top cap's and the body's shapes, the players a hit on the top cap launches
+// (1: player 0 only, 2: either), whether an attack by the hitter (player
+// `player`) on the body turns it and stops the attacker, and the tick.
+struct SandglassKind {
+    const char* source;
+    const CollisionShape* top;
+    const CollisionShape* body;
+    int launchPlayers;
+    bool (*bodyAttack)(Task* hitter, int player, bool* stop);
+    void (*tickSound)(Task* task);
 };
 SandglassWork* SandglassWorkOf(const Task* task);
 void SANDGLASS(Task* task);
@@ -66,10 +84,20 @@ void SandglassExec(Task* task);
 void SandglassDisplay(Task* task);
 void SandglassLateDisplay(Task* task);
 void SandglassDestruct(Task* task);
+// The record with its matrix and its top-cap and body children, for stage
+// 28's kind or the one given; 0 when it cannot be had (nothing kept).
 int SandglassWorkAlloc(Task* task);
+int SandglassWorkAllocKind(Task* task, const SandglassKind* kind);
 void SandglassWorkFree(Task* task);
+// State 3: the tick, the counter, and the request for state 0 at the run's end.
 void SandglassRunning(Task* task);
 void SandglassTickReset(Task* task);
+// The glass's matrix from its position, lift and turn.
+void SandglassTurnMatrix(Task* task);
+// Sound 3 for the owner, then every sound of the owner at volume 100.
+void SandglassSoundStart(Task* owner);
+// The two caps, tinted while the sandglass is not idle (see-through as a ghost).
+void SandglassDrawCaps(const Task* task, const SandglassWork* s, bool ghost);
 void SandglassTopExec(Task* child);
 void SandglassBodyExec(Task* child);
 // The cap springs and the cap extension of one frame.
