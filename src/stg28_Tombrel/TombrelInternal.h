@@ -21,6 +21,7 @@ MovableLandSlot* TombrelLandClaim(Task* task, TombrelLandId id, std::uint32_t cl
 struct LandProp {
     MovableLandSlot* land;
     std::int32_t word;
+    float nearRadius;  // for LandPropExec
 };
 LandProp* LandPropOf(const Task* task);
 // The record allocated, the land claimed as above and the destructor set to
@@ -31,11 +32,16 @@ LandProp* LandPropStart(Task* task, TombrelLandId id, std::uint32_t clearBits, c
 // `radius` of the node.
 void LandPropNear(Task* task, float radius);
 void LandPropFree(Task* task);
+// The exec of a prop that only stands: the range test, then its land woken
+// within its near radius.
+void LandPropExec(Task* task);
 
 // The angles (0, rotation y, 0) of an object turned by its heading only.
 void HeadingAngles(const TaskWork* w, Angle out[3]);
 KwVector PosOf(const TaskWork* w);
 // Push, move to the object and turn by its heading (not popped).
 void PushAtHeading(const TaskWork* w);
+// The model drawn at the object, turned by its heading.
+void DrawAtHeading(const TaskWork* w, KwModel* model);
 // The current matrix keeps only its translation: what is drawn next faces the camera.
 void FaceCameraMatrix();

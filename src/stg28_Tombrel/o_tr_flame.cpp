@@ -59,30 +59,38 @@ float SizeX(const TaskWork* w) { return w->scale.x + 1.0f; }
 float SizeY(const TaskWork* w) { return w->scale.y + 1.0f; }
 
 void DrawModel(const TaskWork* w, TombrelModelId id, float s) {
+    if (s == 1.0f) return DrawAtHeading(w, TombrelModel(id));
     PushAtHeading(w);
-    if (s == 1.0f) kwDrawChunkModel(TombrelModel(id));
-    else DrawChunkModelScaled(TombrelModel(id), s);
+    DrawChunkModelScaled(TombrelModel(id), s);
     kwPopMatrixStack();
+}
+
+// A burning stand's frame: the crackle at the height over it, its shapes,
+// the next flame frame.
+void Burn(Task* task, float crackleHeight, float range) {
+    TaskWork* w = task->work;
+    Crackle(task, w, {0.0f, crackleHeight, 0.0f}, range);
+    ColliRegister(task);
+    FlameCounterStep(w);
+}
+
+// The flame of a stand of size s (scale x + 1) at height h x s.
+void SizedFlame(const TaskWork* w, float h) {
+    const float s = SizeX(w);
+    const KwVector scale = {s, s, s};
+    Flame(w, {0.0f, h * s, 0.0f}, w->timer, &scale);
 }
 
 // ---- Torch cup ------------------------------------------------------------------------------
 
 void TorchCupExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    Crackle(task, w, {0.0f, 75.0f * SizeX(w), 0.0f}, 100.0f);
-    ColliRegister(task);
-    FlameCounterStep(w);
+    Burn(task, 75.0f * SizeX(task->work), 100.0f);
 }
 
 void TorchCupDisplay(Task* task) { DrawModel(task->work, TrTorchCup, SizeX(task->work)); }
 
-void TorchCupFlameDisplay(Task* task) {
-    const TaskWork* w = task->work;
-    const float s = SizeX(w);
-    const KwVector scale = {s, s, s};
-    Flame(w, {0.0f, 69.2788f * s, 0.0f}, w->timer, &scale);
-}
+void TorchCupFlameDisplay(Task* task) { SizedFlame(task->work, 69.2788f); }
 
 // ---- Fire pot -------------------------------------------------------------------------------
 
@@ -115,10 +123,7 @@ constexpr float DishFlameHeight = 108.2681f;
 
 void SnakeDishExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    ColliRegister(task);
-    Crackle(task, w, {0.0f, 110.0f, 0.0f}, 120.0f);
-    FlameCounterStep(w);
+    Burn(task, 110.0f, 120.0f);
 }
 
 void SnakeDishDisplay(Task* task) { DrawModel(task->work, TrSnakeDish, 1.0f); }
@@ -130,20 +135,12 @@ void SnakeDishFlameDisplay(Task* task) {
 
 void SnakeDish2Exec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    ColliRegister(task);
-    Crackle(task, w, {0.0f, 110.0f * SizeX(w), 0.0f}, 120.0f);
-    FlameCounterStep(w);
+    Burn(task, 110.0f * SizeX(task->work), 120.0f);
 }
 
 void SnakeDish2Display(Task* task) { DrawModel(task->work, TrSnakeDish, SizeX(task->work)); }
 
-void SnakeDish2FlameDisplay(Task* task) {
-    const TaskWork* w = task->work;
-    const float s = SizeX(w);
-    const KwVector scale = {s, s, s};
-    Flame(w, {0.0f, DishFlameHeight * s, 0.0f}, w->timer, &scale);
-}
+void SnakeDish2FlameDisplay(Task* task) { SizedFlame(task->work, DishFlameHeight); }
 
 // ---- Snake head -----------------------------------------------------------------------------
 

@@ -44,6 +44,16 @@ void Turn(KwMatrix* m, Angle a, void (*rotate)(KwMatrix*, Angle)) {
     if (a) rotate(m, a);
 }
 
+// Push, move to the object and turn it Z, then X, then Y.
+void PushTurnedZXY(const TaskWork* w) {
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
+    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+}
+
 // ---- Warp -----------------------------------------------------------------------------------
 
 WarpTrip* TripOf(const Task* task) { return static_cast<WarpTrip*>(task->userData.pointer); }
@@ -164,12 +174,7 @@ void WeedExec(Task* task) {
 
 void WeedDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushTurnedZXY(w);
     const float s = WeedSize(w);
     kwScaleCurrentMatrix(s, s, s);
     // The sway leans the plant over and back over its 20 frames.
@@ -222,12 +227,7 @@ void TombrelBlockExec(Task* task) {
 void TombrelBlockDisplay(Task* task) {
     const TaskWork* w = task->work;
     kwDrawControlFlags |= 0x2400u;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushTurnedZXY(w);
     const KwVector s = BlockScale(w);
     kwScaleCurrentMatrix(s.x, s.y, s.z);
     kwDrawChunkModel(TombrelModel(TrBlock));
@@ -316,12 +316,7 @@ const CollisionShape PyramidShapes[3] = {
 
 void PyramidDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushTurnedZXY(w);
     kwDrawChunkModel(TombrelModel(TrPyramid));
     kwPopMatrixStack();
 }
@@ -422,11 +417,6 @@ void BoardDisplay(Task* task) {
 
 // ---- Wall eye -------------------------------------------------------------------------------
 
-void EyeExec(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    LandPropNear(task, 210.0f);
-}
-
 void EyeDisplay(Task* task) {
     const TaskWork* w = task->work;
     PushAtHeading(w);
@@ -503,17 +493,7 @@ void ChimneyDisplay(Task* task) {
 
 // ---- Snake rail -----------------------------------------------------------------------------
 
-void RailExec(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    LandPropNear(task, 34.223f);
-}
-
-void RailDisplay(Task* task) {
-    const TaskWork* w = task->work;
-    PushAtHeading(w);
-    kwDrawChunkModel(TombrelModel(TrRail));
-    kwPopMatrixStack();
-}
+void RailDisplay(Task* task) { DrawAtHeading(task->work, TombrelModel(TrRail)); }
 
 } // namespace
 
@@ -531,6 +511,12 @@ void PushAtHeading(const TaskWork* w) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+}
+
+void DrawAtHeading(const TaskWork* w, KwModel* model) {
+    PushAtHeading(w);
+    kwDrawChunkModel(model);
+    kwPopMatrixStack();
 }
 
 void FaceCameraMatrix() {
@@ -581,6 +567,11 @@ void LandPropNear(Task* task, float radius) {
     if (!prop || !prop->land) return;
     if (PlayerInSphere(&prop->land->node.position, radius)) task->work->flags |= 0x100u;
     else task->work->flags &= ~0x100u;
+}
+
+void LandPropExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    if (const LandProp* prop = LandPropOf(task)) LandPropNear(task, prop->nearRadius);
 }
 
 void LandPropFree(Task* task) {
@@ -743,13 +734,18 @@ void NEON(Task* task) {
     w->timer = 0x4000;
 }
 
-void WEED(Task* task) {
+namespace {
+// A prop without a record: the range test, its exec and display, its word.
+void StartProp(Task* task, TaskFunc exec, TaskFunc display, std::int32_t word) {
     if (ObjectRangeCheckDefault(task)) return;
-    task->exec = WeedExec;
-    task->display = WeedDisplay;
+    task->exec = exec;
+    task->display = display;
     task->destructor = EmptyFunc;
-    task->userData.word = 0;
+    task->userData.word = word;
 }
+} // namespace
+
+void WEED(Task* task) { StartProp(task, WeedExec, WeedDisplay, 0); }
 
 void WINDMILL(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
@@ -792,20 +788,9 @@ void BLOCK(Task* task) {
     b->word = static_cast<std::int32_t>(Rand() * 16.0f) & 15;
 }
 
-void SPIDERWEB(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    task->exec = SpiderWebExec;
-    task->display = SpiderWebDisplay;
-    task->destructor = EmptyFunc;
-}
+void SPIDERWEB(Task* task) { StartProp(task, SpiderWebExec, SpiderWebDisplay, 0); }
 
-void SHIP(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    task->exec = ShipExec;
-    task->display = ShipDisplay;
-    task->destructor = EmptyFunc;
-    task->userData.word = 0;
-}
+void SHIP(Task* task) { StartProp(task, ShipExec, ShipDisplay, 0); }
 
 void LIGHT(Task* task) {
     const TaskWork* w = task->work;
@@ -867,12 +852,7 @@ void WALL(Task* task) {
     ColliInit(task, &shape, 1, 4);
 }
 
-void TombrelBoard(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    task->exec = BoardExec;
-    task->display = BoardDisplay;
-    task->destructor = EmptyFunc;
-}
+void TombrelBoard(Task* task) { StartProp(task, BoardExec, BoardDisplay, 0); }
 
 void EYE(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
@@ -880,8 +860,10 @@ void EYE(Task* task) {
     static constexpr int yxz[3] = {1, 0, 2};
     Angle angles[3];
     OrderedAngles(w, yxz, angles);
-    if (!LandPropStart(task, TrLandEye, 3u, angles, {1.0f, 1.0f, 1.0f}, PosOf(w), 0x40000001u)) return;
-    task->exec = EyeExec;
+    LandProp* eye = LandPropStart(task, TrLandEye, 3u, angles, {1.0f, 1.0f, 1.0f}, PosOf(w), 0x40000001u);
+    if (!eye) return;
+    eye->nearRadius = 210.0f;
+    task->exec = LandPropExec;
     task->display = EyeDisplay;
 }
 
@@ -904,7 +886,9 @@ void SNEAKRAIL(Task* task) {
     const TaskWork* w = task->work;
     Angle angles[3];
     HeadingAngles(w, angles);
-    if (!LandPropStart(task, TrLandRail, 7u, angles, {1.0f, 1.0f, 1.0f}, PosOf(w), 0x40000001u)) return;
-    task->exec = RailExec;
+    LandProp* rail = LandPropStart(task, TrLandRail, 7u, angles, {1.0f, 1.0f, 1.0f}, PosOf(w), 0x40000001u);
+    if (!rail) return;
+    rail->nearRadius = 34.223f;
+    task->exec = LandPropExec;
     task->display = RailDisplay;
 }
