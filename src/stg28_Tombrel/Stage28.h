@@ -3,7 +3,8 @@
 // from z = 0 to below -21790. The clip task lights one land block per zone of
 // player 0's position; the background draws the far hall in two zones and
 // eight flashing lamps in another. Its own objects: sandglasses whose sand
-// holds their doors open, and the key, keyhole and key door lock puzzle.
+// holds their doors open, the key, keyhole and key door lock puzzle, the
+// iron swing bar, the burning stands and snake pieces, and its scenery.
 // Stage 54 reuses the motion pair.
 #include "graphics/kw/KwMatrix.h"
 #include "src/StageModule/StageModule.h"

@@ -1,7 +1,9 @@
 // Stage 28's files below gd_PC/: the placement pair "set0028_s.bin" /
 // "set0028_u.bin" (sandglasses of run times 300, 600 and 0 with ids 0 and 1,
 // doors of the five kinds, both key sets with their keyholes and key doors,
-// rings, the scenery past the key doors), the light and fog files, the guide texts, a camera file, the
+// rings, two torch cups at the entrance, the scenery past the key doors, the
+// burning stands, snake pieces and the iron bar down the hall), the light and
+// fog files, the guide texts, a camera file, the
 // object, flame and background archives, the bank "se_ac_tr" (15 rows on
 // sheet 5) and the stage's tune.
 #include "tools/camera/CameraFileBuilder.h"
