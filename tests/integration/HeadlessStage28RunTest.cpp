@@ -264,7 +264,7 @@ TEST_F(HeadlessStage28Run, InTheTombAHuntersAttackTurnsTheSandglassAndItsDoorOpe
 // under the flight camera, one level above his own.
 TEST_F(HeadlessStage28Run, TheFlamesBurnAndTheIronBarThrowsHimToItsLandingPoint) {
     ASSERT_NO_FATAL_FAILURE(Enter(28, 0));
-    Task* cup = NearestNamed("TORCHCUP", -120.0f, -40.0f);
+    Task* cup = NearestNamed("TORCHCUP", 160.0f, -70.0f);
     ASSERT_NE(cup, nullptr);
     const std::uint16_t before = cup->work->timer;
     Frames(1);

@@ -92,12 +92,12 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28Chimney, -350.0f, 0.0f, -1600.0f, 0, 0, 0, 0.5f));
     rows.push_back(Tr28Row(Tr28Rail, 200.0f, 0.0f, -1900.0f, 0, 0x4000, 0));
     rows.push_back(Tr28Row(Tr28HangRing, 0.0f, 60.0f, -1750.0f, 0, 0, 0, 0.0f, 0.0f, 4.0f));
-    // Two torch cups light the way in; further down the hall the burning
+    // Two torch cups ahead of the start (he faces +x); further down the hall the burning
     // scenery: a fire pot, snake dishes, a snake head over the hall, a snake
     // statue and an awning; and an iron bar whose landing point lies 300
     // ahead and 55 below it, placed facing away (it turns itself round).
-    rows.push_back(Tr28Row(Tr28TorchCup, -120.0f, 0.0f, -40.0f));
-    rows.push_back(Tr28Row(Tr28TorchCup, 120.0f, 0.0f, -40.0f, 0, 0, 0, -0.3f));
+    rows.push_back(Tr28Row(Tr28TorchCup, 160.0f, 0.0f, -70.0f));
+    rows.push_back(Tr28Row(Tr28TorchCup, 160.0f, 0.0f, 70.0f, 0, 0, 0, -0.3f));
     rows.push_back(Tr28Row(Tr28IronBar, 0.0f, 60.0f, -2050.0f, 0, 0, 2, 0.0f, 5.0f, -2350.0f));
     rows.push_back(Tr28Row(Tr28FirePot, -250.0f, 0.0f, -2100.0f, 0, 0, 0, 0.0f, 0.5f));
     rows.push_back(Tr28Row(Tr28Awning, 250.0f, 60.0f, -2100.0f, 0, static_cast<std::int16_t>(0xC000)));
