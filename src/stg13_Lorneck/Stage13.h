@@ -548,6 +548,12 @@ struct IronBarStyle {
     bool perPlayer;            // one instance per player: the timer word names it
     bool freeOnClear;          // the stage clear frees the bar (else it lets go)
     KwGcModel* (*arc)();       // the arc marker drawn in the launch window
+    // A stage whose arc is a chunk model draws it itself, in the colour
+    // given, with the matrix set (null: the arc above is drawn).
+    void (*arcDraw)(std::uint32_t colour) = nullptr;
+    // The flight camera on the level just above the player's own (at most
+    // 15) instead of the top level 15.
+    bool cameraJustAbove = false;
 };
 struct IronBarWork {
     float swingSpeed;                    // degrees a frame; negative swings the other way

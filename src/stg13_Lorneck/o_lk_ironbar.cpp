@@ -116,7 +116,8 @@ void BarGrab(Task* task, IronBarWork* bar, const CollisionHit* hit) {
 void BarFly(Task* task, IronBarWork* bar, TaskWork* pw, CharacterWork* cw) {
     TaskWork* w = task->work;
     if (bar->cameraLevel < 0) {
-        bar->cameraLevel = std::max(CameraTopLevel(bar->player) + 1, 15);
+        const int above = CameraTopLevel(bar->player) + 1;
+        bar->cameraLevel = bar->style->cameraJustAbove ? std::min(above, 15) : std::max(above, 15);
         // The camera stack has sixteen levels: with no room above the
         // player's own, the flight keeps the player's camera.
         if (bar->cameraLevel >= 16 || !CameraSetUserFunc(bar->player, bar->cameraLevel, IronBarFlightCamera))
@@ -333,7 +334,8 @@ void ObjectIronBarDisplay(Task* task) {
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1] - 0x4000));
     kwTranslateMatrix(m, 0.0f, 0.0f, -bar->grabOffset);
     kwRotateMatrixZ(m, static_cast<Angle>(bar->launchAngle - (bar->swingSpeed >= 0.0f ? 0x5555 : 0)));
-    EpDrawModelColor(bar->style->arc(), colour);
+    if (bar->style->arcDraw) bar->style->arcDraw(colour);
+    else EpDrawModelColor(bar->style->arc(), colour);
     kwPopMatrixStack();
     EffFogSwitch(true);
 }

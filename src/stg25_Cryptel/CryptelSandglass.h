@@ -4,30 +4,15 @@
 // and the wall map. The boss calls the creation, query, grab, carry and throw
 // functions below.
 #include "graphics/kw/KwMatrix.h"
+#include "src/stg28_Tombrel/Stage28.h"
 
 #include <cstdint>
 
 struct Task;
 
-// The sandglass's work record (the task's fourth work slot). Its first two
-// words are the ones every sandglass shares (SandglassHead).
-struct CryptelSandglassWork {
-    std::int32_t request;
-    std::int32_t counter;
-    std::int32_t holdOffset;     // facing offset while held (state 4)
-    std::int32_t turnDirection;
-    float restHeight;
-    float lift;
-    float upperCap, lowerCap;
-    float upperSpeed, lowerSpeed;
-    float extension, extensionRate;
-    KwMatrix* matrix;
-    Task* top;
-    Task* body;
-    std::uint32_t external;      // 1 when made by SandglassCreate
-    std::int32_t tickCountdown;
-};
-CryptelSandglassWork* CryptelSandglassWorkOf(const Task* task);
+// The sandglass's work record: the one every sandglass keeps.
+using CryptelSandglassWork = SandglassWork;
+inline CryptelSandglassWork* CryptelSandglassWorkOf(const Task* task) { return SandglassWorkOf(task); }
 
 // States: 0 idle, 1 jump and turn, 2 thrown, 3 running, 4 held.
 inline constexpr std::uint8_t SandglassThrown = 2, SandglassHeld = 4;
@@ -55,8 +40,6 @@ inline int SandglassAttach(Task* task, const KwVector* position, std::int32_t an
 }
 inline void SandglassDrop(Task* task, std::int32_t angle) { SandglassThrow(task, angle); }
 
-// Sound 3 for the owner, then every sound of the owner at volume 100.
-void SandglassSoundStart(Task* owner);
 // The circular floor mark under the sandglass at its rest height, twice.
 void SandglassBaseDisplay(Task* task);
 

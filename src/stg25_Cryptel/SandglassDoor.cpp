@@ -6,6 +6,19 @@
 #include "src/player/Player.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwObject.h"
+#include "src/BossTitanox/TitanoxDraw.h"
+#include "src/OBJECT/ObjectEffects.h"
+#include "src/land/Land.h"
+#include "src/misc/Diagnostic.h"
+#include "src/misc/GameRand.h"
+#include "src/player/PlayerCore.h"
+#include "src/stg23_Cloakrin/ModelDrawScaled.h"
+#include "src/stg28_Tombrel/SandglassSub.h"
+#include "src/stg28_Tombrel/Stage28.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,4 +202,252 @@ void LoudnessSeTimed(Task* owner, const void* token, int frames, float range) {
     if (!NearestPlayerLoudness(owner, range, &v)) return;
     SeRequestTimed(0x1016, token, 1, 0, frames);
     SeSetVolume(token, -1, v);
+}
+
+// ---- The door itself ------------------------------------------------------------------------
+
+namespace {
+
+float DoorSin(std::int32_t a) { return kwGetSine(static_cast<Angle>(a)); }
+float DoorRandom01() { return static_cast<float>(GameRand()) / 32768.0f; }
+float DoorSize(const TaskWork* w) { return w->scale.x; }
+
+std::int32_t GlassCounter(const Task* g) {
+    const SandglassHead* h = SandglassHeadOf(g);
+    return h ? h->counter : 0;
+}
+bool GlassRunning(const Task* g) { return g->work->mode == SandglassStateRunning; }
+void Request(Task* door, int mode) { door->work->subMode = static_cast<std::uint8_t>(mode); }
+
+void Slam(Task* door, SandglassDoorRecord* d, const SandglassDoorStyle& style) {
+    d->offset = 0.0f;
+    style.thud(door);
+    Request(door, 0);
+}
+
+void DoorMode(Task* door, SandglassDoorRecord* d, Task* g, const SandglassDoorStyle& style) {
+    TaskWork* w = door->work;
+    const float s = DoorSize(w);
+    const SandglassDoorTiming& t = style.timing;
+    switch (w->mode) {
+    case 0:
+        if (GlassRunning(g)) Request(door, 1);
+        break;
+    case 1:
+        d->offset = SandglassDoorOpening(t, GlassCounter(g), s);
+        if (GlassCounter(g) >= t.openCounts) {
+            style.shake(door);
+            d->offset = 48.0f * s;
+            w->scale.y = 0.2f;
+            style.thud(door);
+            Request(door, 2);
+        }
+        if (!GlassRunning(g)) Slam(door, d, style);
+        break;
+    case 2:
+        d->offset = SandglassDoorRattle(t, GlassCounter(g), s, w->scale.y);
+        w->scale.y *= 0.9f;
+        if (static_cast<float>(GlassCounter(g)) >= SandglassDoorCloseStart(t, g->work->scale.x)) {
+            d->offset = 48.0f * s;
+            Request(door, 3);
+        }
+        if (!GlassRunning(g)) Slam(door, d, style);
+        break;
+    case 3: {
+        const SandglassDoorClosing c = SandglassDoorClose(t, GlassCounter(g), g->work->scale.x, s);
+        style.sinking(door, c.steps);
+        d->offset = c.offset;
+        if (c.dust) SandglassDoorDustRing(door, c.drop, style);
+        if (!GlassRunning(g)) {
+            if (SandglassDoorKind(w, style) == 3) {
+                const std::int32_t h = w->rotation[1];
+                const float H = 10.0f * s, W = 50.0f * s;
+                const KwVector centre = {w->position.x + DoorSin(h) * H / 2, w->position.y + 2.0f,
+                                         w->position.z + DoorCos(h) * H / 2};
+                const Angle angles[3] = {0, static_cast<Angle>(h), 0};
+                DustPtclBoxRingBrown(&centre, (W + 4) / 2, (H + 4) / 2, angles, 1.0f + DoorRandom01(), 0.1f, 4.0f);
+                style.shake(door);
+            }
+            Slam(door, d, style);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+bool DoorSeesThrough(Task* door, const SandglassDoorStyle& style) {
+    return SandglassDoorUpright(SandglassDoorKind(door->work, style)) ? DoorSightCrossesUpright(door) != 0
+                                                                        : DoorSightCrossesFlat(door) != 0;
+}
+
+KwModel* PanelOf(int k) { return TombrelModel(SandglassDoorUpright(k) ? TrDoorPanel : TrHatchPanel); }
+
+void PanelTransform(const TaskWork* w) {
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
+}
+
+} // namespace
+
+SandglassDoorRecord* SandglassDoorRecordOf(const Task* task) {
+    return task && task->velocityWork ? TaskWorkView<SandglassDoorRecord>(task->velocityWork) : nullptr;
+}
+
+int SandglassDoorKind(const TaskWork* w, const SandglassDoorStyle& style) { return std::abs(w->rotation[0]) % style.kinds; }
+
+bool SandglassDoorUpright(int kind) { return kind == 0 || kind == 3; }
+
+void SandglassDoorFree(Task* door) {
+    if (SandglassDoorRecord* d = SandglassDoorRecordOf(door)) LandObjectTaskRelease(door, d->land);
+}
+
+void SandglassDoorSetUp(Task* task, const SandglassDoorStyle& style, TaskFunc exec, TaskFunc display,
+                        TaskFunc late) {
+    SandglassDoorRecord* d = SandglassDoorRecordOf(task);
+    if (!d) return;
+    TaskWork* w = task->work;
+    const int k = SandglassDoorKind(w, style);
+    CollisionShape shapes[2];
+    const int count = style.shapes(k, shapes);
+    Task* child = nullptr;
+    if (count > 0) {
+        child = TaskCreateChild(TaskWithWork, DoorChildExec, task);
+        if (!child) return;
+    }
+    task->exec = exec;
+    task->display = display;
+    task->displayLate = late;
+    task->destructor = SandglassDoorFree;
+    const float s = (w->rotation[2] & 0x100) ? 0.8f : 1.0f;
+    w->scale.x = s;
+    const std::int32_t h = w->rotation[1];
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    d->frame = SandglassDoorUpright(k) ? KwVector{at.x, at.y + 50.0f * s, at.z}
+                                       : KwVector{at.x + 25.0f * s * DoorSin(h), at.y, at.z + 25.0f * s * DoorCos(h)};
+    d->land = LandObjectAlloc();
+    if (d->land) {
+        KwObject& n = d->land->node;
+        n = *TombrelLandNode(SandglassDoorUpright(k) ? TrLandUpright : (k == 1 ? TrLandHatchB : TrLandHatchC));
+        n.flags &= ~7u;
+        n.angles[0] = n.angles[2] = 0;
+        n.angles[1] = static_cast<Angle>(h);
+        n.scale = {s, s, s};
+        n.position = at;
+        DynamicLandAdd(0x48000001u, &n, task);
+    } else {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            RuntimeDiagnostic("%s: no movable land slot is free; the door is drawn only.\n", style.name);
+        }
+    }
+    if (child) {
+        for (int i = 0; i < count; ++i) {
+            CollisionShape& c = shapes[i];
+            c.centre = {c.centre.x * s, c.centre.y * s, c.centre.z * s};
+            c.a *= s;
+            c.b *= s;
+            c.c *= s;
+        }
+        ColliInit(child, shapes, count, 4);
+        child->work->position = w->position;
+        child->work->rotation[0] = child->work->rotation[2] = 0;
+        child->work->rotation[1] = h;
+    }
+    d->offset = 0.0f;
+    w->mode = 0;
+    w->subMode = 255;
+    d->closed = at;
+}
+
+void SandglassDoorStep(Task* task, const SandglassDoorStyle& style) {
+    SandglassDoorRecord* d = SandglassDoorRecordOf(task);
+    if (!d) return;
+    TaskWork* w = task->work;
+    if (w->subMode != 255) {
+        w->mode = w->subMode;
+        w->subMode = 255;
+    }
+    if (Task* g = SandglassGoverning(w->rotation[2] & 0xFF); g && w->mode < 4) DoorMode(task, d, g, style);
+    const KwVector old = {w->position.x, w->position.y, w->position.z};
+    const std::int32_t h = w->rotation[1];
+    if (SandglassDoorUpright(SandglassDoorKind(w, style))) w->position.y = d->closed.y + d->offset;
+    else {
+        w->position.x = d->closed.x + DoorSin(h) * d->offset;
+        w->position.z = d->closed.z + DoorCos(h) * d->offset;
+    }
+    if (task->extraWork) {
+        auto* words = reinterpret_cast<float*>(task->extraWork->storage);
+        const float move[3] = {w->position.x - old.x, w->position.y - old.y, w->position.z - old.z};
+        for (int i = 0; i < 3; ++i) words[4 + i] = words[11 + i] = move[i];
+    }
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    if (d->land) d->land->node.position = at;
+    if (PlayerInSphere(&at, 71.0f * DoorSize(w) + 10.0f)) w->flags |= 0x100u;
+    else w->flags &= static_cast<std::uint16_t>(~0x100u);
+}
+
+void SandglassDoorDustRing(Task* door, float drop, const SandglassDoorStyle& style) {
+    const SandglassDoorRecord* d = SandglassDoorRecordOf(door);
+    if (!d) return;
+    const TaskWork* w = door->work;
+    const float s = DoorSize(w), W = 50.0f * s, H = 10.0f * s;
+    const std::int32_t h = w->rotation[1];
+    const KwVector F = d->frame, P = {w->position.x, w->position.y, w->position.z};
+    auto ring = [](KwVector c, Angle ax, Angle ay, float a, float b, float speed) {
+        const Angle angles[3] = {ax, ay, 0};
+        DustPtclBoxRingBrown(&c, a, b, angles, 0.5f + 0.5f * DoorRandom01(), 0.1f, speed);
+    };
+    const Angle ay = static_cast<Angle>(h);
+    switch (SandglassDoorKind(w, style)) {
+    case 0: ring({F.x + DoorSin(h) * H / 2, F.y - 4.0f, F.z + DoorCos(h) * H / 2}, 0, ay, (W + 4) / 2, (H + 4) / 2, 4.0f); break;
+    case 1: ring({P.x, P.y + 2.0f, P.z}, 0, ay, (W + 4) / 2, (W + 4) / 2, 3.0f); break;
+    case 3: {
+        ring({P.x + DoorSin(h) * H / 2, P.y + drop, P.z + DoorCos(h) * H / 2}, 0, ay, (W + 4) / 2, (H + 4) / 2, 4.0f);
+        KwVector side = {};
+        RotateXZByAngle(static_cast<Angle>(h + 0x4000), -H / 2, -(W - 4) / 2, &side);
+        ring({P.x + side.x, P.y + drop / 2, P.z + side.z}, 0x4000, static_cast<Angle>(h + 0x4000), (H + 4) / 2, drop / 2, 4.0f);
+        RotateXZByAngle(static_cast<Angle>(h - 0x4000), H / 2, -(W - 4) / 2, &side);
+        ring({P.x + side.x, P.y + drop / 2, P.z + side.z}, 0x4000, static_cast<Angle>(h - 0x4000), (H + 4) / 2, drop / 2, 4.0f);
+        break;
+    }
+    default: ring({F.x - 4.0f * DoorSin(h), F.y + H / 2, F.z - 4.0f * DoorCos(h)}, 0x4000, ay, (W + 4) / 2, (H + 4) / 2, 4.0f); break;
+    }
+}
+
+void SandglassDoorDraw(Task* task, const SandglassDoorStyle& style) {
+    const SandglassDoorRecord* d = SandglassDoorRecordOf(task);
+    if (!d) return;
+    const TaskWork* w = task->work;
+    const int k = SandglassDoorKind(w, style);
+    const float s = DoorSize(w);
+    const std::uint32_t control = kwDrawControlFlags;
+    kwDrawControlFlags |= 0x2400u;
+    if (k % 2 == 0) {
+        kwPushMatrixStack();
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, d->frame.x, d->frame.y, d->frame.z);
+        const std::int32_t turn = w->rotation[1] + (k == 2 ? 0x8000 : 0);
+        if (turn) kwRotateMatrixY(m, static_cast<Angle>(turn));
+        DrawChunkModelScaled(TombrelModel(TrDoorFrame), s);
+        kwPopMatrixStack();
+    }
+    if (!DoorSeesThrough(task, style)) {
+        kwPushMatrixStack();
+        PanelTransform(w);
+        DrawChunkModelScaled(PanelOf(k), s);
+        kwPopMatrixStack();
+    }
+    kwDrawControlFlags = control;
+}
+
+void SandglassDoorLateDraw(Task* task, const SandglassDoorStyle& style) {
+    if (!SandglassDoorRecordOf(task) || !DoorSeesThrough(task, style)) return;
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    PanelTransform(w);
+    DrawModelScaledTinted(PanelOf(SandglassDoorKind(w, style)), DoorSize(w));
+    kwPopMatrixStack();
 }

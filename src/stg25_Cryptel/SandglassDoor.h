@@ -6,6 +6,7 @@
 // through it, the collision child's exec, the camera shake of a slamming door
 // and the distance loudness of stage 25's door sounds.
 #include "graphics/kw/KwMatrix.h"
+#include "src/task/Task.h"
 
 #include <cstdint>
 
@@ -68,3 +69,41 @@ void KeyDoorShake(Task* door);
 int NearestPlayerLoudness(const Task* task, float range, int* volume);
 void LoudnessSe(Task* owner, float range);
 void LoudnessSeTimed(Task* owner, const void* token, int frames, float range);
+
+// ---- The door itself ------------------------------------------------------------------------
+// Both stages' doors are one object told apart by a style: kind k from the X
+// angle (k mod `kinds`); kinds 0 and 3 are upright panels that rise, 1, 2
+// and 4 hatches that slide; the even kinds stand in a frame. The door's
+// record lives in its VelocityWork.
+struct CollisionShape;
+struct MovableLandSlot;
+struct SandglassDoorRecord {
+    KwVector frame;   // where the frame stands
+    KwVector closed;  // the panel's closed position
+    float offset;     // how far open
+    MovableLandSlot* land;
+};
+struct SandglassDoorStyle {
+    const char* name;             // for the diagnostic: "Stage 28 DOOR"
+    SandglassDoorTiming timing;
+    int kinds;
+    void (*thud)(Task* door);                  // the panel stops (opened or slammed)
+    void (*sinking)(Task* door, int steps);    // each frame of the closing
+    void (*shake)(Task* door);                 // the camera shake of a hard stop
+    // The collision child's shapes (unscaled) for a kind; 0: no child.
+    int (*shapes)(int kind, CollisionShape out[2]);
+};
+SandglassDoorRecord* SandglassDoorRecordOf(const Task* task);
+int SandglassDoorKind(const TaskWork* w, const SandglassDoorStyle& style);
+bool SandglassDoorUpright(int kind);
+// The init after the range test (the child, the land, the closed position).
+void SandglassDoorSetUp(Task* task, const SandglassDoorStyle& style, TaskFunc exec, TaskFunc display,
+                        TaskFunc late);
+// The exec after the range test: the mode of the governing sandglass's sand,
+// the panel moved, its land carried and woken near a player.
+void SandglassDoorStep(Task* task, const SandglassDoorStyle& style);
+// The dust ring of a sinking step (how far the panel has dropped).
+void SandglassDoorDustRing(Task* door, float drop, const SandglassDoorStyle& style);
+void SandglassDoorDraw(Task* task, const SandglassDoorStyle& style);
+void SandglassDoorLateDraw(Task* task, const SandglassDoorStyle& style);
+void SandglassDoorFree(Task* door);

@@ -17,6 +17,7 @@
 #include "src/sound/SeSlot.h"
 #include "src/stg23_Cloakrin/ModelDrawScaled.h"
 #include "src/stg25_Cryptel/AdditiveModelDraw.h"
+#include "src/stg25_Cryptel/FlameStand.h"
 #include "src/stg25_Cryptel/TombModels.h"
 
 #include <cmath>
@@ -28,31 +29,13 @@ constexpr std::uint32_t FlameFlags = 0x00400400u;
 
 int FireColourOf(const TaskWork* w) { return static_cast<int>(std::fabs(w->scale.z)) % 3; }
 
-bool Player0Within(const KwVector& at, float radius) {
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (!p) return false;
-    const float dx = p->position.x - at.x, dy = p->position.y - at.y, dz = p->position.z - at.z;
-    return dx * dx + dy * dy + dz * dz < radius * radius;
-}
-
-void Crackle(Task* task, const KwVector& at) {
-    if (!Player0Within(at, 100.0f)) return;
-    const float p[3] = {at.x, at.y, at.z};
-    SeRequestAtTimed(CryptelSeCrackle, p, task, 1, 20, 15);
-}
+void Crackle(Task* task, const KwVector& at) { FlameCrackle(task, CryptelSeCrackle, at, 100.0f, 20); }
 
 void FireFlame(Task* task, float x, float y, float z, bool face, const KwVector* scale, Angle turn) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    if (static_cast<Angle>(w->rotation[1])) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    kwTranslateMatrix(m, x, y, z);
-    if (turn) kwRotateMatrixY(m, turn);
     std::uint16_t* word = nullptr;
     KwModel* flame = TombFlameModel(&word);
-    FlameDraw(flame, word, CryptelFireTexList(FireColourOf(w)), w->timer, face, scale);
-    kwPopMatrixStack();
+    FlameDrawAt(w, {flame, word, CryptelFireTexList(FireColourOf(w))}, w->timer, {x, y, z}, face, scale, turn);
 }
 
 void FireBodyBegin(const TaskWork* w) {
@@ -72,12 +55,12 @@ void FireStart(Task* task, TaskFunc exec, TaskFunc display, TaskFunc flame, cons
     task->displayLate = flame;
     task->destructor = EmptyFunc;
     ColliInit(task, shapes, count, 4);
-    task->work->timer = static_cast<std::uint16_t>(FlameFrameStart());
+    FlameCounterStart(task->work);
 }
 
 void FireTail(Task* task) {
     ColliRegister(task);
-    task->work->timer = static_cast<std::uint16_t>(FlameFrameNext(task->work->timer));
+    FlameCounterStep(task->work);
 }
 
 // ---- MOUTH ------------------------------------------------------------------------------------
@@ -174,9 +157,7 @@ void Torch2Display(Task* task) {
 
 void Torch2FlameDisplay(Task* task) {
     const TaskWork* w = task->work;
-    const CameraView* view = CameraViews[CryptelScreen()];
-    const Angle yaw = view ? static_cast<Angle>((view->ang[1] - static_cast<std::uint32_t>(w->rotation[1])) & 0xFFFFu) : 0;
-    FireFlame(task, 0.0f, 6.8318f * FireK(w), 5.1163f * FireK(w), false, nullptr, yaw);
+    FireFlame(task, 0.0f, 6.8318f * FireK(w), 5.1163f * FireK(w), false, nullptr, FlameCameraTurn(static_cast<Angle>(w->rotation[1])));
 }
 
 } // namespace

@@ -29,170 +29,23 @@ namespace {
 const CollisionShape CtSandTopShape = {0, ColliFormCylinder, 0x70, 0xE0, 0x8000, {0.0f, 26.0f, 0.0f}, 5.0f, 2.0f, 0.0f, 0, 0, 0, 0};
 const CollisionShape CtSandBodyShape = {0, ColliFormCylinder, 0x77, 0x0C, 0xA000, {0.0f, 10.0f, 0.0f}, 7.5f, 10.0f, 0.0f, 0, 0, 0, 0};
 
-void CtSandMatrix(Task* task) {
-    CryptelSandglassWork* s = CryptelSandglassWorkOf(task);
-    const TaskWork* w = task->work;
-    if (!s || !s->matrix || !w) return;
-    s->lift = s->extension * 4.0f + s->lowerCap;
-    KwMatrix* m = s->matrix;
-    kwMakeTranslationMatrix(m, w->position.x, w->position.y + 10.0f + s->lift, w->position.z);
-    if (s->turnDirection + w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(s->turnDirection + w->rotation[1]));
-    if (w->rotation[0]) kwRotateMatrixX(m, static_cast<Angle>(w->rotation[0]));
-    if (s->turnDirection) kwRotateMatrixY(m, static_cast<Angle>(-s->turnDirection));
+// A treasure hunter's attack turns it; the lunges (actions 71 to 76) stop him.
+bool CtHunterAttack(Task* hitter, int player, bool* stop) {
+    if (!HunterAttackTouch(hitter)) return false;
+    const int action = PlayerTaskWorks[player] ? PlayerTaskWorks[player]->mode : 0;
+    *stop = action >= 71 && action <= 76;
+    return true;
 }
 
-bool CtSandPlacedIdle(const Task* parent, const CryptelSandglassWork* s) {
-    return !s->external && parent->work->mode == 0;
+// Only the sandglass that governs its id ticks.
+void CtTick(Task* task) {
+    if (SandglassGoverning(SandglassId(task)) == task) SeRequest(4, nullptr, 0, 100);
 }
 
-void CtSandCopyParent(Task* child, float raise) {
-    const TaskWork* p = child->parent->work;
-    TaskWork* c = child->work;
-    c->position = p->position;
-    c->position.y += raise;
-    for (int i = 0; i < 3; ++i) c->rotation[i] = p->rotation[i];
-}
-
-void CtSandTopExec(Task* child) {
-    Task* parent = child->parent;
-    CryptelSandglassWork* s = CryptelSandglassWorkOf(parent);
-    if (!s || !child->work) return;
-    CtSandCopyParent(child, 0.0f);
-    SandglassSprings(s->upperCap, s->upperSpeed, s->lowerCap, s->lowerSpeed, s->extension, s->extensionRate);
-    CollisionRecord* record = child->work->collision;
-    if (CtSandPlacedIdle(parent, s) && record) {
-        record->flags |= ColliRecTarget;
-        if (record->flags & ColliRecTouched) {
-            record->flags &= static_cast<std::uint16_t>(~ColliRecTouched);
-            SandglassSoundStart(parent);
-            s->request = 1;
-            if (SandglassMotion* v = SandglassMotionOf(parent)) {
-                v->vy = 2.0f;
-                v->turnSpeed = -2048;
-            }
-            const CollisionHit* hit = ColliFindPlayerHit(child);
-            for (int p = 0; p < 2; ++p)
-                if (hit && hit->other && hit->other == PlayerTasks[p]) {
-                    SeRequest(0x1000, nullptr, 0, 0);
-                    PlayerLaunch(p, 0.0f, 2.0f, 0.0f);
-                    VibRequest(p, 15, 0, 4);
-                }
-            s->upperCap = -0.57f;
-            s->lowerCap = 0.57f;
-            s->extensionRate = -0.1f;
-        }
-    } else {
-        child->work->position.y -= 10.0f;
-        if (record) record->flags &= static_cast<std::uint16_t>(~ColliRecTarget);
-    }
-    ColliRegister(child);
-}
-
-void CtSandBodyExec(Task* child) {
-    Task* parent = child->parent;
-    CryptelSandglassWork* s = CryptelSandglassWorkOf(parent);
-    if (!s || !child->work) return;
-    CtSandCopyParent(child, s->lift);
-    if (CtSandPlacedIdle(parent, s) && ColliWasHit(child)) {
-        const CollisionHit* hit = ColliFindPlayerHit(child);
-        Task* t = hit ? hit->other : nullptr;
-        if (t && HunterAttackTouch(t)) {
-            const int p = std::max(PlayerIndexOfTask(t), 0);
-            const int action = PlayerTaskWorks[p] ? PlayerTaskWorks[p]->mode : 0;
-            if (action >= 71 && action <= 76) {
-                PlayerForceAction(p, 15, 0);
-                PlayerSetVelocity(p, 0.0f, 0.0f, 0.0f);
-                if (PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[p])) pv->push = {0.0f, 0.0f, 0.0f};
-            }
-            SandglassSoundStart(parent);
-            s->request = 1;
-            const std::int32_t away = (MoveAngleToPlayer(parent, p) ^ 0x8000) & 0xFFFF;
-            s->turnDirection = static_cast<std::int16_t>(away - parent->work->rotation[1]);
-            if (SandglassMotion* v = SandglassMotionOf(parent)) {
-                v->vy = 1.5f;
-                v->turnSpeed = -2048;
-            }
-            s->extensionRate = -0.1f;
-        }
-    }
-    if (!s->external) ColliRegister(child);
-}
-
-void CtSandTopInit(Task* child) {
-    if (ColliInit(child, &CtSandTopShape, 1, 4)) child->exec = CtSandTopExec;
-}
-
-void CtSandBodyInit(Task* child) {
-    if (ColliInit(child, &CtSandBodyShape, 1, 4)) child->exec = CtSandBodyExec;
-}
-
-int CtSandWorkAlloc(Task* task) {
-    auto* matrix = static_cast<KwMatrix*>(MemAlloc(sizeof(KwMatrix), "o_ct_sandglass", 558));
-    if (!matrix) return 0;
-    auto* s = static_cast<CryptelSandglassWork*>(MemAlloc(sizeof(CryptelSandglassWork), "o_ct_sandglass", 561));
-    if (!s) {
-        MemFree(matrix, "o_ct_sandglass", 567);
-        return 0;
-    }
-    std::memset(s, 0, sizeof *s);
-    Task* top = TaskCreateChild(TaskWithWork, CtSandTopInit, task);
-    Task* body = top ? TaskCreateChild(TaskWithWork, CtSandBodyInit, task) : nullptr;
-    if (!top || !body) {
-        if (top) TaskFree(top);
-        MemFree(s, "o_ct_sandglass", 586);
-        MemFree(matrix, "o_ct_sandglass", 587);
-        return 0;
-    }
-    s->request = SandglassNoRequest;
-    s->matrix = matrix;
-    s->top = top;
-    s->body = body;
-    task->auxWork = reinterpret_cast<AuxWork*>(s);
-    CtSandMatrix(task);
-    return 1;
-}
-
-void CtSandTick(Task* task, CryptelSandglassWork* s) {
-    if (--s->tickCountdown <= 0) {
-        if (SandglassGoverning(SandglassId(task)) == task) {
-            SeRequest(4, nullptr, 0, 100);
-        }
-        s->tickCountdown = SandglassTickFrames(task->work->scale.x, s->counter);
-    }
-    s->upperCap = -2.0f;
-    if (++s->counter >= task->work->scale.x) {
-        s->request = 0;
-        s->extensionRate = 0.2f;
-        s->upperCap = s->lowerCap = 0.57f;
-    }
-}
+const SandglassKind CryptelSandglassKind = {"o_ct_sandglass", &CtSandTopShape, &CtSandBodyShape, 2, CtHunterAttack, CtTick};
 
 bool CtSandSeeThrough(const Task* task, const CryptelSandglassWork* s) {
     return s->external && (task->work->mode == 0 || task->work->mode == SandglassStateRunning);
-}
-
-void CtSandDrawCaps(const Task* task, const CryptelSandglassWork* s) {
-    const std::uint32_t control = kwDrawControlFlags;
-    const bool ghost = CtSandSeeThrough(task, s), tinted = ghost || task->work->mode != 0;
-    if (tinted) {
-        if (ghost) SetConstantMaterialColor(0.5f, 1.0f, 1.0f, 1.0f);
-        else SetConstantMaterialColor(1.0f, 0.67f, 0.67f, 0.67f);
-        kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x10u;
-    }
-    KwModel* cap = TombrelModel(TrSandCap);
-    kwPushMatrixStack();
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->upperCap + 4.0f * s->extension, 0.0f);
-    kwDrawChunkModel(cap);
-    kwPopMatrixStack();
-    kwPushMatrixStack();
-    kwRotateMatrixX(kwGetCurrentMatrix(), 0x8000);
-    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, s->lowerCap + 4.0f * s->extension, 0.0f);
-    kwDrawChunkModel(cap);
-    kwPopMatrixStack();
-    if (tinted) {
-        SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
-        kwDrawControlFlags = control;
-    }
 }
 
 void CtSandDrawSand(const Task* task, const CryptelSandglassWork* s) {
@@ -210,15 +63,6 @@ void CtSandDrawSand(const Task* task, const CryptelSandglassWork* s) {
 }
 
 } // namespace
-
-CryptelSandglassWork* CryptelSandglassWorkOf(const Task* task) {
-    return task ? reinterpret_cast<CryptelSandglassWork*>(task->auxWork) : nullptr;
-}
-
-void SandglassSoundStart(Task* owner) {
-    SeRequest(3, owner, 0, 0);
-    SeSetVolume(owner, -1, 100);
-}
 
 void SandglassBaseDisplay(Task* task) {
     const CryptelSandglassWork* s = CryptelSandglassWorkOf(task);
@@ -283,7 +127,7 @@ Task* SandglassCreate(std::int32_t id, const KwVector* position, std::int32_t fa
     Task* task = TaskCreateWithWork(2, "ObjectSandglassExec", cryptel::ObjectSandglassExec,
                                     TaskWithWork | TaskWithVelocityWork);
     if (!task) return nullptr;
-    if (!task->work || !task->velocityWork || !CtSandWorkAlloc(task)) {
+    if (!task->work || !task->velocityWork || !SandglassWorkAllocKind(task, &CryptelSandglassKind)) {
         TaskFree(task);
         return nullptr;
     }
@@ -310,7 +154,7 @@ namespace cryptel {
 
 void SANDGLASS(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    if (!CtSandWorkAlloc(task)) return;
+    if (!SandglassWorkAllocKind(task, &CryptelSandglassKind)) return;
     task->exec = ObjectSandglassExec;
     task->display = SandglassDisplay;
     task->displayLate = SandglassLateDisplay;
@@ -339,10 +183,10 @@ void ObjectSandglassExec(Task* task) {
     case SandglassThrown:
         SandglassThrownStep(task, s->restHeight, &s->turnDirection, &s->lowerCap, &s->tickCountdown);
         break;
-    case SandglassStateRunning: CtSandTick(task, s); break;
+    case SandglassStateRunning: SandglassRunning(task); break;
     default: break;
     }
-    CtSandMatrix(task);
+    SandglassTurnMatrix(task);
 }
 
 void SandglassDisplay(Task* task) {
@@ -354,7 +198,7 @@ void SandglassDisplay(Task* task) {
     if (!CtSandSeeThrough(task, s)) kwDrawChunkModel(TombrelModel(TrSandBody));
     const std::uint32_t control = kwDrawControlFlags;
     kwDrawControlFlags |= 0x2400u;
-    CtSandDrawCaps(task, s);
+    SandglassDrawCaps(task, s, CtSandSeeThrough(task, s));
     kwDrawControlFlags = control;
     CtSandDrawSand(task, s);
     kwPopMatrixStack();
@@ -379,13 +223,7 @@ void SandglassLateDisplay(Task* task) {
 
 void SandglassDestruct(Task* task) {
     SandglassUnregister(task);
-    CryptelSandglassWork* s = CryptelSandglassWorkOf(task);
-    if (!s) return;
-    if (s->matrix) MemFree(s->matrix, "o_ct_sandglass", 627);
-    if (s->top) s->top->exec = TaskFree;
-    if (s->body) s->body->exec = TaskFree;
-    MemFree(s, "o_ct_sandglass", 639);
-    task->auxWork = nullptr;
+    SandglassWorkFree(task);
 }
 
 } // namespace cryptel

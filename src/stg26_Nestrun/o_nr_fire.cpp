@@ -20,6 +20,7 @@
 #include "src/stg14_Skelvane/LandEntrySize.h"
 #include "src/stg23_Cloakrin/ModelDrawScaled.h"
 #include "src/stg25_Cryptel/AdditiveModelDraw.h"
+#include "src/stg25_Cryptel/FlameStand.h"
 #include "src/stg25_Cryptel/TombModels.h"
 
 #include <cmath>
@@ -37,12 +38,7 @@ float Sy(const TaskWork* w) { return w->scale.y + 1.0f; }
 int NrColour(const TaskWork* w) { return static_cast<int>(std::fabs(w->scale.z)) % 3; }
 
 void NrCrackle(Task* task, float x, float y, float z, float limit, int volume) {
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (!p) return;
-    const float dx = p->position.x - x, dy = p->position.y - y, dz = p->position.z - z;
-    if (dx * dx + dy * dy + dz * dz >= limit * limit) return;
-    const float at[3] = {x, y, z};
-    SeRequestAtTimed(0, at, task, 1, volume, 15);
+    FlameCrackle(task, 0, {x, y, z}, limit, volume);
 }
 
 void NrBegin(const TaskWork* w) {
@@ -53,20 +49,13 @@ void NrBegin(const TaskWork* w) {
     kwSetTextureList(NestrunObjectTexList());
 }
 
-Angle CameraHeadingLess(const TaskWork* w) {
-    const CameraView* view = CameraViews[NestrunScreen()];
-    return view ? static_cast<Angle>((view->ang[1] - static_cast<std::uint32_t>(w->rotation[1])) & 0xFFFFu) : 0;
-}
+Angle CameraHeadingLess(const TaskWork* w) { return FlameCameraTurn(static_cast<Angle>(w->rotation[1])); }
 
 void NrFlame(const TaskWork* w, const KwVector& offset, bool face, const KwVector* scale, Angle turn, int frame,
              int colour) {
-    NrBegin(w);
-    kwTranslateMatrix(kwGetCurrentMatrix(), offset.x, offset.y, offset.z);
-    if (turn) kwRotateMatrixY(kwGetCurrentMatrix(), turn);
     std::uint16_t* word = nullptr;
     KwModel* flame = TombFlameModel(&word);
-    FlameDraw(flame, word, NestrunFireTexList(colour), frame, face, scale);
-    kwPopMatrixStack();
+    FlameDrawAt(w, {flame, word, NestrunFireTexList(colour)}, frame, offset, face, scale, turn);
 }
 
 void NrFireStart(Task* task, TaskFunc exec, TaskFunc display, TaskFunc flame, const CollisionShape* shapes, int count) {
@@ -75,12 +64,12 @@ void NrFireStart(Task* task, TaskFunc exec, TaskFunc display, TaskFunc flame, co
     task->displayLate = flame;
     task->destructor = EmptyFunc;
     if (count) ColliInit(task, shapes, count, 4);
-    task->work->timer = static_cast<std::uint16_t>(FlameFrameStart());
+    FlameCounterStart(task->work);
 }
 
 void NrFireTail(Task* task) {
     ColliRegister(task);
-    task->work->timer = static_cast<std::uint16_t>(FlameFrameNext(task->work->timer));
+    FlameCounterStep(task->work);
 }
 
 // ---- FIREPOT, TORCH, TORCH2 -------------------------------------------------------------------
@@ -148,7 +137,7 @@ void MouthExec(Task* task) {
     TombNearFlag(w, TombLandPosition(task), std::fmax(Sx(w), Sy(w)) * 31.1f + 10.0f);
     ColliRegister(task);
     NrCrackle(task, w->position.x, w->position.y + Sy(w) * 5.0f, w->position.z, 100.0f, 20);
-    w->timer = static_cast<std::uint16_t>(FlameFrameNext(w->timer));
+    FlameCounterStep(w);
 }
 void MouthDisplay(Task* task) {
     const TaskWork* w = task->work;
@@ -195,7 +184,7 @@ void SnakePotExec(Task* task) {
     TombNearFlag(w, TombLandPosition(task), std::fmax(Sx(w), Sy(w)) * 117.1f + 10.0f);
     ColliRegister(task);
     NrCrackle(task, w->position.x, w->position.y + Sy(w) * 100.0f, w->position.z, Sx(w) * 150.0f, 50);
-    w->timer = static_cast<std::uint16_t>(FlameFrameNext(w->timer));
+    FlameCounterStep(w);
 }
 void SnakePotDisplay(Task* task) {
     const TaskWork* w = task->work;

@@ -3,7 +3,8 @@
 // from z = 0 to below -21790. The clip task lights one land block per zone of
 // player 0's position; the background draws the far hall in two zones and
 // eight flashing lamps in another. Its own objects: sandglasses whose sand
-// holds their doors open, and the key, keyhole and key door lock puzzle.
+// holds their doors open, the key, keyhole and key door lock puzzle, the
+// iron swing bar, the burning stands and snake pieces, and its scenery.
 // Stage 54 reuses the motion pair.
 #include "graphics/kw/KwMatrix.h"
 #include "src/StageModule/StageModule.h"
@@ -46,9 +47,13 @@ void TombrelMotionsUnregister();
 
 // ---- Sandglass (row 70) ----------------------------------------------------------------------
 
+struct SandglassKind;
+// The work record of every sandglass, stage 28's and stage 25's (the task's
+// fourth work slot).
 struct SandglassWork {
     std::int32_t request;  // the two words every sandglass record begins with
     std::int32_t counter;
+    std::int32_t holdOffset;  // facing offset while held (stage 25's boss fight)
     std::int32_t turnDirection;
     float restHeight;
     float lift;
@@ -58,7 +63,21 @@ struct SandglassWork {
     KwMatrix* matrix;
     Task* top;
     Task* body;
+    std::uint32_t external;  // 1 when made by the boss fight, not placed
     std::int32_t tickCountdown;
+    const SandglassKind* kind;
+};
+// What sets one stage's sandglasses apart: the allocator's source name, the
+// top cap's and the body's shapes, the players a hit on the top cap launches
+// (1: player 0 only, 2: either), whether an attack by the hitter (player
+// `player`) on the body turns it and stops the attacker, and the tick.
+struct SandglassKind {
+    const char* source;
+    const CollisionShape* top;
+    const CollisionShape* body;
+    int launchPlayers;
+    bool (*bodyAttack)(Task* hitter, int player, bool* stop);
+    void (*tickSound)(Task* task);
 };
 SandglassWork* SandglassWorkOf(const Task* task);
 void SANDGLASS(Task* task);
@@ -66,10 +85,20 @@ void SandglassExec(Task* task);
 void SandglassDisplay(Task* task);
 void SandglassLateDisplay(Task* task);
 void SandglassDestruct(Task* task);
+// The record with its matrix and its top-cap and body children, for stage
+// 28's kind or the one given; 0 when it cannot be had (nothing kept).
 int SandglassWorkAlloc(Task* task);
+int SandglassWorkAllocKind(Task* task, const SandglassKind* kind);
 void SandglassWorkFree(Task* task);
+// State 3: the tick, the counter, and the request for state 0 at the run's end.
 void SandglassRunning(Task* task);
 void SandglassTickReset(Task* task);
+// The glass's matrix from its position, lift and turn.
+void SandglassTurnMatrix(Task* task);
+// Sound 3 for the owner, then every sound of the owner at volume 100.
+void SandglassSoundStart(Task* owner);
+// The two caps, tinted while the sandglass is not idle (see-through as a ghost).
+void SandglassDrawCaps(const Task* task, const SandglassWork* s, bool ghost);
 void SandglassTopExec(Task* child);
 void SandglassBodyExec(Task* child);
 // The cap springs and the cap extension of one frame.
@@ -153,13 +182,22 @@ enum TombrelModelId : int {
     TrKey, TrKeyFittings, TrKeyPedestal, TrKeyholeBase, TrKeyholePlatform, TrKeyholeLamp,
     TrKeyDoorFrame, TrKeyDoorPanel, TrFar, TrLamp,
     TrNeonBase, TrNeonTop, TrNeonGlow, TrWeed, TrShip, TrWeb, TrMillBase, TrMillVane, TrBlock, TrPyramid,
-    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrChimneyBody, TrChimneyFlame, TrRail, TrModelCount
+    TrRingBracket, TrRingDrum, TrRingHub, TrWall, TrWallTrim, TrBoard, TrBoardGlow, TrEye, TrEyeGlow, TrChimneyBody, TrChimneyFlame, TrRail,
+    TrTorchCup, TrFirePot, TrSnakeDish, TrSnakeHead, TrStatue0, TrStatue1, TrAwning, TrIronPost, TrIronBar, TrIronArc, TrModelCount
 };
 KwModel* TombrelModel(TombrelModelId id);
 enum TombrelLandId : int {
-    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandEye, TrLandRail, TrLandCount
+    TrLandUpright, TrLandHatchB, TrLandHatchC, TrLandKeyhole, TrLandKeyDoor, TrLandVane, TrLandBlock, TrLandWall, TrLandEye, TrLandRail,
+    TrLandFirePot, TrLandHead, TrLandStatue0, TrLandStatue1, TrLandAwning, TrLandCount
 };
 const KwObject* TombrelLandNode(TombrelLandId id);
+// The flame quad with the word of its texture number, and the list of the
+// sixteen red flame frames.
+KwModel* TombrelFlameModel(std::uint16_t** textureWord);
+struct KwTexList;
+KwTexList* TombrelFireTexList();
+// The iron bar's release arc: 22 points, each with its colour word.
+inline constexpr int IronArcPoints = 22;
 
 // ---- Scenery: warp, neon lamp, plant, windmill, block, spider web, ship, light ----------------
 
@@ -178,6 +216,21 @@ void WALL(Task* task);
 void EYE(Task* task);
 void CHIMNEY(Task* task);
 void SNEAKRAIL(Task* task);
+// The burning scenery on the tombs' shared flame.
+void TORCHCUP(Task* task);
+void FIREPOT(Task* task);
+void SNAKEDISH(Task* task);
+void SNAKEDISH2(Task* task);
+void SNEAKHEAD(Task* task);
+void SNAKESTATUE(Task* task);
+void AWNING(Task* task);
+// Their shapes at size s (the fire pot: width s, height t): the torch cup's
+// fire keeps its length 35; the dish's eight (with its two poles, ten).
+void TorchCupShapes(float s, CollisionShape out[2]);
+void FirePotShapes(float s, float t, CollisionShape out[2]);
+void SnakeDishShapes(float s, bool poles, CollisionShape out[10], int* count);
+// The iron swing bar.
+void TombrelIronBar(Task* task);
 void TombrelBoard(Task* task);
 // 1 when the crouch wall stands between the camera and the player of the screen being drawn.
 int WallSeeThrough(Task* task);

@@ -62,6 +62,16 @@ constexpr TrBox TrBoxes[TrModelCount] = {
     {-25, -490, -25, 25, 110, 25, 0xFF5A4A40u},           // chimney (swells by its eruption step)
     {-12, -12, -0.5f, 12, 12, 0.5f, 0xC0FF8020u},         // chimney flame (grows by its step)
     {-30, 0, -3, 30, 10, 3, 0xFF4A7040u},                 // snake rail
+    {-20, 0, -20, 20, 62, 20, 0xFF8A7050u},               // torch cup on its stand
+    {-28, 0, -28, 28, 52, 28, 0xFF7A5A40u},               // fire pot on its plinth
+    {-135, -30, -35, 135, 62, 35, 0xFF5A7050u},           // snake dish (the bowl and its snakes)
+    {-90, -40, -60, 90, 40, 40, 0xFF4A6A40u},             // snake head
+    {-40, 0, -40, 40, 110, 40, 0xFF6A8050u},              // snake statue, upright
+    {-30, 0, -60, 30, 80, 60, 0xFF6A8050u},               // snake statue, coiled
+    {-35, 22, -5, 35, 28, 25, 0xFF8A6A50u},               // awning over its doorway
+    {35, -60, -3, 41, 3, 3, 0xFF4A4A50u},                 // iron bar's post (drawn on both ends)
+    {-37, -1.2f, -1.2f, 37, 1.2f, 1.2f, 0xFFA0A0B0u},     // iron bar
+    {-1, -1, -1, 1, 1, 1, 0xFFFFFFFFu},                   // release arc (built apart)
 };
 
 constexpr TrBox TrLandBoxes[TrLandCount] = {
@@ -75,6 +85,11 @@ constexpr TrBox TrLandBoxes[TrLandCount] = {
     {-50, 15, -20, 50, 60, -10, 0},
     {-15, -15, -6, 15, 15, 6, 0},
     {-30, 0, -3, 30, 10, 3, 0},
+    {-28, 0, -28, 28, 52, 28, 0},
+    {-90, -40, -60, 90, 40, 40, 0},
+    {-40, 0, -40, 40, 110, 40, 0},
+    {-30, 0, -60, 30, 80, 60, 0},
+    {-35, 22, -5, 35, 28, 25, 0},
 };
 
 std::vector<KwVector> TrBoxPoints(const TrBox& b) {
@@ -115,6 +130,7 @@ struct TrLandBox {
 struct TrModelSet {
     CnkColourModel cnk[TrModelCount];
     TrLandBox land[TrLandCount];
+    CnkTexQuadModel flame;
 };
 
 TrModelSet& TrModels() {
@@ -131,6 +147,22 @@ TrModelSet& TrModels() {
     }
     for (int i = 0; i < TrModelCount; ++i) storage.cnk[i].Build(TrBoxPoints(TrBoxes[i]), TrBoxes[i].colour, strips, TrBoxRadius(TrBoxes[i]));
     for (int i = 0; i < TrLandCount; ++i) storage.land[i].Build(TrLandBoxes[i]);
+    // The release arc: a band a third of a turn round the bar, 8 to 12 out,
+    // eleven pairs of points in one strip.
+    std::vector<KwVector> arc;
+    std::vector<std::uint16_t> strip;
+    for (int i = 0; i < IronArcPoints / 2; ++i) {
+        const float a = static_cast<float>(i) / static_cast<float>(IronArcPoints / 2 - 1) * 2.0943951f;
+        arc.push_back({8.0f * std::cos(a), 8.0f * std::sin(a), 0.0f});
+        arc.push_back({12.0f * std::cos(a), 12.0f * std::sin(a), 0.0f});
+        strip.push_back(static_cast<std::uint16_t>(2 * i));
+        strip.push_back(static_cast<std::uint16_t>(2 * i + 1));
+    }
+    std::vector<std::uint16_t> back(strip.size());
+    for (std::size_t i = 0; i < strip.size(); i += 2) back[i] = strip[i + 1], back[i + 1] = strip[i];
+    storage.cnk[TrIronArc].Build(arc, 0x30804000u, {strip, back}, 12.0f);
+    // The flame stands on its foot, 16 wide and 28 high, facing +z.
+    storage.flame.Build({{{-8.0f, 0.0f, 0.0f}, {16.0f, 0.0f, 0.0f}, {0.0f, 28.0f, 0.0f}, 1, 0}}, {0.0f, 14.0f, 0.0f}, 17.0f);
     return storage;
 }
 
@@ -140,4 +172,10 @@ KwModel* TombrelModel(TombrelModelId id) { return id >= 0 && id < TrModelCount ?
 
 const KwObject* TombrelLandNode(TombrelLandId id) {
     return id >= 0 && id < TrLandCount ? &TrModels().land[id].node : nullptr;
+}
+
+KwModel* TombrelFlameModel(std::uint16_t** textureWord) {
+    CnkTexQuadModel& f = TrModels().flame;
+    if (textureWord) *textureWord = &f.polygons[f.textureWord];
+    return &f.model;
 }

@@ -3,6 +3,7 @@
 // the keyhole's platform sinks with it and the key door rises and stands
 // open. The three find each other only through the slots of their id.
 #include "src/stg28_Tombrel/Stage28.h"
+#include "src/stg28_Tombrel/TombrelInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
@@ -76,24 +77,9 @@ void KeyMovementWrite(Task* t, const KwVector& move) {
 }
 
 MovableLandSlot* KeyLandClaim(Task* task, TombrelLandId id, std::uint32_t clearBits) {
-    MovableLandSlot* slot = LandObjectAlloc();
-    if (!slot) {
-        static bool told[TrLandCount] = {};
-        if (!told[id]) {
-            told[id] = true;
-            RuntimeDiagnostic("Stage 28 %s: no movable land slot is free; it is drawn only.\n", task->name ? task->name : "?");
-        }
-        return nullptr;
-    }
-    KwObject& n = slot->node;
-    n = *TombrelLandNode(id);
-    n.flags &= ~clearBits;
-    n.scale = {1.0f, 1.0f, 1.0f};
-    n.angles[0] = n.angles[2] = 0;
-    n.angles[1] = static_cast<Angle>(task->work->rotation[1]);
-    n.position = KeyPos(task->work);
-    DynamicLandAdd(0x48000001u, &n, task);
-    return slot;
+    Angle angles[3];
+    HeadingAngles(task->work, angles);
+    return TombrelLandClaim(task, id, clearBits, angles, {1.0f, 1.0f, 1.0f}, KeyPos(task->work), 0x48000001u);
 }
 
 // ---- Key ------------------------------------------------------------------------------------

@@ -23,7 +23,48 @@ namespace {
 const CollisionShape TrSandTopShape = {0, ColliFormCylinder, 0x70, 0xE0, 0x8000, {0.0f, 27.5f, 0.0f}, 6.25f, 2.5f, 0.0f, 0, 0, 0, 0};
 const CollisionShape TrSandBodyShape = {0, ColliFormCylinder, 0x77, 0x0C, 0xA000, {0.0f, 10.0f, 0.0f}, 7.5f, 10.0f, 0.0f, 0, 0, 0, 0};
 
-void TrSandTurnMatrix(Task* task) {
+// The lead character's attacks turn it; the first kinds of them stop him.
+bool TrLeadAttack(Task* hitter, int, bool* stop) {
+    if (!IsLeadAttackA(hitter)) return false;
+    *stop = IsLeadAttackB(hitter) != 0;
+    return true;
+}
+
+void TrTick(Task* task) {
+    SeRequest(4, task, 0, 0);
+    SeSetVolume(task, -1, 100);
+}
+
+const SandglassKind TombrelSandglass = {"o_tr_sandglass", &TrSandTopShape, &TrSandBodyShape, 1, TrLeadAttack, TrTick};
+
+void SandglassTopInit(Task* child) {
+    const SandglassWork* s = SandglassWorkOf(child->parent);
+    if (s && ColliInit(child, s->kind->top, 1, 4)) child->exec = SandglassTopExec;
+}
+
+void SandglassBodyInit(Task* child) {
+    const SandglassWork* s = SandglassWorkOf(child->parent);
+    if (s && ColliInit(child, s->kind->body, 1, 4)) child->exec = SandglassBodyExec;
+}
+
+void SandCopyParent(Task* child, float raise) {
+    const TaskWork* p = child->parent->work;
+    TaskWork* c = child->work;
+    c->position = p->position;
+    c->position.y += raise;
+    for (int i = 0; i < 3; ++i) c->rotation[i] = p->rotation[i];
+}
+
+// A placed sandglass standing idle takes hits; one the boss fight made does not.
+bool PlacedIdle(const Task* parent, const SandglassWork* s) { return !s->external && parent->work->mode == 0; }
+
+} // namespace
+
+SandglassWork* SandglassWorkOf(const Task* task) {
+    return task ? reinterpret_cast<SandglassWork*>(task->auxWork) : nullptr;
+}
+
+void SandglassTurnMatrix(Task* task) {
     SandglassWork* s = SandglassWorkOf(task);
     const TaskWork* w = task->work;
     if (!s || !s->matrix || !w) return;
@@ -33,33 +74,6 @@ void TrSandTurnMatrix(Task* task) {
     if (s->turnDirection + w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(s->turnDirection + w->rotation[1]));
     if (w->rotation[0]) kwRotateMatrixX(m, static_cast<Angle>(w->rotation[0]));
     if (s->turnDirection) kwRotateMatrixY(m, static_cast<Angle>(-s->turnDirection));
-}
-
-void TrSandSound(Task* task, int id) {
-    SeRequest(id, task, 0, 0);
-    SeSetVolume(task, -1, 100);
-}
-
-void SandglassTopInit(Task* child) {
-    if (ColliInit(child, &TrSandTopShape, 1, 4)) child->exec = SandglassTopExec;
-}
-
-void SandglassBodyInit(Task* child) {
-    if (ColliInit(child, &TrSandBodyShape, 1, 4)) child->exec = SandglassBodyExec;
-}
-
-void TrSandCopyParent(Task* child, float raise) {
-    const TaskWork* p = child->parent->work;
-    TaskWork* c = child->work;
-    c->position = p->position;
-    c->position.y += raise;
-    for (int i = 0; i < 3; ++i) c->rotation[i] = p->rotation[i];
-}
-
-} // namespace
-
-SandglassWork* SandglassWorkOf(const Task* task) {
-    return task ? reinterpret_cast<SandglassWork*>(task->auxWork) : nullptr;
 }
 
 void SandglassSprings(float& upper, float& upperSpeed, float& lower, float& lowerSpeed, float& extension,
@@ -78,21 +92,26 @@ void SandglassSprings(float& upper, float& upperSpeed, float& lower, float& lowe
     }
 }
 
-int SandglassWorkAlloc(Task* task) {
-    auto* matrix = static_cast<KwMatrix*>(MemAlloc(sizeof(KwMatrix), "o_tr_sandglass", 535));
+int SandglassWorkAlloc(Task* task) { return SandglassWorkAllocKind(task, &TombrelSandglass); }
+
+int SandglassWorkAllocKind(Task* task, const SandglassKind* kind) {
+    auto* matrix = static_cast<KwMatrix*>(MemAlloc(sizeof(KwMatrix), kind->source, 535));
     if (!matrix) return 0;
-    auto* s = static_cast<SandglassWork*>(MemAlloc(sizeof(SandglassWork), "o_tr_sandglass", 538));
+    auto* s = static_cast<SandglassWork*>(MemAlloc(sizeof(SandglassWork), kind->source, 538));
     if (!s) {
-        MemFree(matrix, "o_tr_sandglass", 544);
+        MemFree(matrix, kind->source, 544);
         return 0;
     }
     std::memset(s, 0, sizeof *s);
+    s->kind = kind;
+    // The children read the kind's shapes through the record.
+    task->auxWork = reinterpret_cast<AuxWork*>(s);
     Task* top = TaskCreateChild(TaskWithWork, SandglassTopInit, task);
     Task* body = top ? TaskCreateChild(TaskWithWork, SandglassBodyInit, task) : nullptr;
     if (!top || !body) {
         if (top) TaskFree(top);
-        MemFree(s, "o_tr_sandglass", 553);
-        MemFree(matrix, "o_tr_sandglass", 554);
+        MemFree(s, kind->source, 553);
+        MemFree(matrix, kind->source, 554);
         task->auxWork = nullptr;
         return 0;
     }
@@ -100,18 +119,18 @@ int SandglassWorkAlloc(Task* task) {
     s->matrix = matrix;
     s->top = top;
     s->body = body;
-    task->auxWork = reinterpret_cast<AuxWork*>(s);
-    TrSandTurnMatrix(task);
+    SandglassTurnMatrix(task);
     return 1;
 }
 
 void SandglassWorkFree(Task* task) {
     SandglassWork* s = SandglassWorkOf(task);
     if (!s) return;
-    if (s->matrix) MemFree(s->matrix, "o_tr_sandglass", 603);
+    const char* source = s->kind ? s->kind->source : "o_tr_sandglass";
+    if (s->matrix) MemFree(s->matrix, source, 603);
     if (s->top) s->top->exec = TaskFree;
     if (s->body) s->body->exec = TaskFree;
-    MemFree(s, "o_tr_sandglass", 615);
+    MemFree(s, source, 615);
     task->auxWork = nullptr;
 }
 
@@ -144,7 +163,7 @@ void SandglassRunning(Task* task) {
     SandglassWork* s = SandglassWorkOf(task);
     if (!s) return;
     if (--s->tickCountdown <= 0) {
-        TrSandSound(task, 4);
+        if (s->kind) s->kind->tickSound(task);
         SandglassTickReset(task);
     }
     s->upperCap = -2.0f;
@@ -169,32 +188,33 @@ void SandglassExec(Task* task) {
     case 3: SandglassRunning(task); break;
     default: break;
     }
-    TrSandTurnMatrix(task);
+    SandglassTurnMatrix(task);
 }
 
 void SandglassTopExec(Task* child) {
     Task* parent = child->parent;
     SandglassWork* s = SandglassWorkOf(parent);
     if (!s || !child->work) return;
-    TrSandCopyParent(child, 0.0f);
+    SandCopyParent(child, 0.0f);
     SandglassSprings(s->upperCap, s->upperSpeed, s->lowerCap, s->lowerSpeed, s->extension, s->extensionRate);
     CollisionRecord* record = child->work->collision;
-    if (parent->work->mode == 0 && record) {
+    if (PlacedIdle(parent, s) && record) {
         record->flags |= ColliRecTarget;
         if (record->flags & ColliRecTouched) {
             record->flags &= static_cast<std::uint16_t>(~ColliRecTouched);
-            TrSandSound(parent, 3);
+            SandglassSoundStart(parent);
             s->request = 1;
             if (SandglassMotion* v = SandglassMotionOf(parent)) {
                 v->vy = 2.0f;
                 v->turnSpeed = -2048;
             }
             const CollisionHit* hit = ColliFindPlayerHit(child);
-            if (hit && hit->other && hit->other == PlayerTasks[0]) {
-                SeRequest(0x1000, nullptr, 0, 0);
-                PlayerLaunch(0, 0.0f, 2.0f, 0.0f);
-                VibRequest(0, 15, 0, 4);
-            }
+            for (int p = 0; p < s->kind->launchPlayers && p < 2; ++p)
+                if (hit && hit->other && hit->other == PlayerTasks[p]) {
+                    SeRequest(0x1000, nullptr, 0, 0);
+                    PlayerLaunch(p, 0.0f, 2.0f, 0.0f);
+                    VibRequest(p, 15, 0, 4);
+                }
             s->upperCap = -0.57f;
             s->lowerCap = 0.57f;
             s->extensionRate = -0.1f;
@@ -210,20 +230,21 @@ void SandglassBodyExec(Task* child) {
     Task* parent = child->parent;
     SandglassWork* s = SandglassWorkOf(parent);
     if (!s || !child->work) return;
-    TrSandCopyParent(child, s->lift);
-    if (parent->work->mode == 0 && ColliWasHit(child)) {
+    SandCopyParent(child, s->lift);
+    if (PlacedIdle(parent, s) && ColliWasHit(child)) {
         const CollisionHit* hit = ColliFindPlayerHit(child);
         Task* t = hit ? hit->other : nullptr;
-        if (t && IsLeadAttackA(t)) {
-            if (IsLeadAttackB(t)) {
-                PlayerForceAction(0, 15, 0);
-                PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
-                if (PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[0])) pv->push = {0.0f, 0.0f, 0.0f};
+        const int p = t ? std::max(PlayerIndexOfTask(t), 0) : 0;
+        bool stop = false;
+        if (t && s->kind->bodyAttack(t, p, &stop)) {
+            if (stop) {
+                PlayerForceAction(p, 15, 0);
+                PlayerSetVelocity(p, 0.0f, 0.0f, 0.0f);
+                if (PlayerVelocityView* pv = PlayerVelocityOf(PlayerVelocityWorks[p])) pv->push = {0.0f, 0.0f, 0.0f};
             }
-            TrSandSound(parent, 3);
+            SandglassSoundStart(parent);
             s->request = 1;
-            const int p = PlayerIndexOfTask(t);
-            const std::int32_t away = (MoveAngleToPlayer(parent, p < 0 ? 0 : p) ^ 0x8000) & 0xFFFF;
+            const std::int32_t away = (MoveAngleToPlayer(parent, p) ^ 0x8000) & 0xFFFF;
             s->turnDirection = static_cast<std::int16_t>(away - parent->work->rotation[1]);
             if (SandglassMotion* v = SandglassMotionOf(parent)) {
                 v->vy = 1.5f;
@@ -232,18 +253,20 @@ void SandglassBodyExec(Task* child) {
             s->extensionRate = -0.1f;
         }
     }
-    ColliRegister(child);
+    if (!s->external) ColliRegister(child);
 }
 
-// ---- Drawing ------------------------------------------------------------------------------------
+void SandglassSoundStart(Task* owner) {
+    SeRequest(3, owner, 0, 0);
+    SeSetVolume(owner, -1, 100);
+}
 
-namespace {
-
-void TrSandDrawCaps(const Task* task, const SandglassWork* s) {
-    const bool tinted = task->work->mode != 0;
+void SandglassDrawCaps(const Task* task, const SandglassWork* s, bool ghost) {
     const std::uint32_t control = kwDrawControlFlags;
+    const bool tinted = ghost || task->work->mode != 0;
     if (tinted) {
-        SetConstantMaterialColor(1.0f, 0.67f, 0.67f, 0.67f);
+        if (ghost) SetConstantMaterialColor(0.5f, 1.0f, 1.0f, 1.0f);
+        else SetConstantMaterialColor(1.0f, 0.67f, 0.67f, 0.67f);
         kwDrawControlFlags = (kwDrawControlFlags & ~0x220u) | 0x10u;
     }
     // The caps stand out by their extension (four units at most).
@@ -262,6 +285,10 @@ void TrSandDrawCaps(const Task* task, const SandglassWork* s) {
         kwDrawControlFlags = control;
     }
 }
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+namespace {
 
 void TrSandDrawSand(const Task* task, const SandglassWork* s) {
     const TaskWork* w = task->work;
@@ -290,7 +317,7 @@ void SandglassDisplay(Task* task) {
     kwDrawChunkModel(TombrelModel(TrSandBody));
     const std::uint32_t control = kwDrawControlFlags;
     kwDrawControlFlags |= 0x2400u;
-    TrSandDrawCaps(task, s);
+    SandglassDrawCaps(task, s, false);
     kwDrawControlFlags = control;
     TrSandDrawSand(task, s);
     kwPopMatrixStack();

@@ -4,6 +4,7 @@
 // stone blocks of any size, spider webs, the creaking ship and the flickering
 // point lights.
 #include "src/stg28_Tombrel/Stage28.h"
+#include "src/stg28_Tombrel/TombrelInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
@@ -39,27 +40,18 @@ namespace {
 
 float Rand() { return static_cast<float>(GameRand()) / 32768.0f; }
 
-KwVector PosOf(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
-
 void Turn(KwMatrix* m, Angle a, void (*rotate)(KwMatrix*, Angle)) {
     if (a) rotate(m, a);
 }
 
-// A land node from the stage's template; none free leaves the object drawn only.
-MovableLandSlot* SceneryLandClaim(Task* task, TombrelLandId id, std::uint32_t clearBits) {
-    MovableLandSlot* slot = LandObjectAlloc();
-    if (!slot) {
-        static bool told[TrLandCount] = {};
-        if (!told[id]) {
-            told[id] = true;
-            RuntimeDiagnostic("Stage 28 %s: no movable land slot is free; it is drawn only.\n",
-                              task->name ? task->name : "?");
-        }
-        return nullptr;
-    }
-    slot->node = *TombrelLandNode(id);
-    slot->node.flags &= ~clearBits;
-    return slot;
+// Push, move to the object and turn it Z, then X, then Y.
+void PushTurnedZXY(const TaskWork* w) {
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
+    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
+    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
 }
 
 // ---- Warp -----------------------------------------------------------------------------------
@@ -182,12 +174,7 @@ void WeedExec(Task* task) {
 
 void WeedDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushTurnedZXY(w);
     const float s = WeedSize(w);
     kwScaleCurrentMatrix(s, s, s);
     // The sway leans the plant over and back over its 20 frames.
@@ -199,49 +186,28 @@ void WeedDisplay(Task* task) {
 
 // ---- Windmill -------------------------------------------------------------------------------
 
-struct MillWork {
-    std::int32_t vane;  // the vanes' angle
-    MovableLandSlot* land;
-};
-
-MillWork* MillOf(const Task* task) { return static_cast<MillWork*>(task->userData.pointer); }
-
 KwVector MillHub(const TaskWork* w) {
     const Angle h = static_cast<Angle>(w->rotation[1]);
     return {w->position.x + w->scale.x * kwGetCosine(h), w->position.y, w->position.z - w->scale.x * kwGetSine(h)};
 }
 
-void MillFree(Task* task) {
-    if (MillWork* m = MillOf(task)) {
-        LandObjectTaskRelease(task, m->land);
-        MemFree(m, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
-
 void WindmillExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    MillWork* m = MillOf(task);
-    TaskWork* w = task->work;
-    if (m->land) {
-        m->land->node.angles[0] = static_cast<Angle>(m->vane);
-        if (PlayerInSphere(&m->land->node.position, 88.74f)) w->flags |= 0x100u;
-        else w->flags &= ~0x100u;
-    }
+    LandProp* m = LandPropOf(task);
+    if (m->land) m->land->node.angles[0] = static_cast<Angle>(m->word);
+    LandPropNear(task, 88.74f);
     ColliRegister(task);
-    m->vane += static_cast<std::int16_t>(w->timer);
+    m->word += static_cast<std::int16_t>(task->work->timer);
 }
 
 void WindmillDisplay(Task* task) {
     const TaskWork* w = task->work;
     kwDrawControlFlags |= 0x2400u;
-    kwPushMatrixStack();
+    PushAtHeading(w);
     KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
     kwDrawChunkModel(TombrelModel(TrMillBase));
     kwTranslateMatrix(m, w->scale.x, 0.0f, 0.0f);
-    Turn(m, static_cast<Angle>(MillOf(task)->vane), kwRotateMatrixX);
+    Turn(m, static_cast<Angle>(LandPropOf(task)->word), kwRotateMatrixX);
     kwDrawChunkModel(TombrelModel(TrMillVane));
     kwPopMatrixStack();
     kwDrawControlFlags &= ~0x2400u;
@@ -249,43 +215,19 @@ void WindmillDisplay(Task* task) {
 
 // ---- Block ----------------------------------------------------------------------------------
 
-struct BlockWork {
-    std::int32_t counter;  // counts round 16; nothing reads it
-    MovableLandSlot* land;
-};
-
-BlockWork* BlockOf(const Task* task) { return static_cast<BlockWork*>(task->userData.pointer); }
-
 KwVector BlockScale(const TaskWork* w) { return {w->scale.x + 1.0f, w->scale.y + 1.0f, w->scale.z + 1.0f}; }
-
-void BlockFree(Task* task) {
-    if (BlockWork* b = BlockOf(task)) {
-        LandObjectTaskRelease(task, b->land);
-        MemFree(b, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
 
 void TombrelBlockExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    BlockWork* b = BlockOf(task);
-    TaskWork* w = task->work;
-    if (b->land) {
-        if (PlayerInSphere(&b->land->node.position, BlockNearRadius(w->scale))) w->flags |= 0x100u;
-        else w->flags &= ~0x100u;
-    }
-    b->counter = (b->counter + 1) % 16;
+    LandPropNear(task, BlockNearRadius(task->work->scale));
+    LandProp* b = LandPropOf(task);
+    b->word = (b->word + 1) % 16;
 }
 
 void TombrelBlockDisplay(Task* task) {
     const TaskWork* w = task->work;
     kwDrawControlFlags |= 0x2400u;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushTurnedZXY(w);
     const KwVector s = BlockScale(w);
     kwScaleCurrentMatrix(s.x, s.y, s.z);
     kwDrawChunkModel(TombrelModel(TrBlock));
@@ -299,10 +241,8 @@ void SpiderWebExec(Task* task) { ObjectRangeCheckDefault(task); }
 
 void SpiderWebDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
+    PushAtHeading(w);
     KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
     Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
     Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
     const float s = w->scale.x + 1.0f;
@@ -341,10 +281,7 @@ void ShipExec(Task* task) {
 
 void ShipDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushAtHeading(w);
     const float s = w->scale.x + 1.0f;
     kwScaleCurrentMatrix(s, s, s);
     // The hull rolls gently with its motion.
@@ -379,12 +316,7 @@ const CollisionShape PyramidShapes[3] = {
 
 void PyramidDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-    Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushTurnedZXY(w);
     kwDrawChunkModel(TombrelModel(TrPyramid));
     kwPopMatrixStack();
 }
@@ -420,10 +352,8 @@ void HangRingSpokeExec(Task* child) {
 void HangRingDisplay(Task* task) {
     const TaskWork* w = task->work;
     const float sx = w->scale.x;
-    kwPushMatrixStack();
+    PushAtHeading(w);
     KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
     Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
     for (int side = 0; side < 2; ++side) {
         kwPushMatrixStack();
@@ -447,27 +377,9 @@ void HangRingDisplay(Task* task) {
 
 // ---- Crouch wall and board ------------------------------------------------------------------
 
-struct WallWork {
-    MovableLandSlot* land;
-};
-
-WallWork* WallOf(const Task* task) { return static_cast<WallWork*>(task->userData.pointer); }
-
-void WallFree(Task* task) {
-    if (WallWork* wall = WallOf(task)) {
-        LandObjectTaskRelease(task, wall->land);
-        MemFree(wall, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
-
 void WallExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    if (WallWork* wall = WallOf(task); wall && wall->land) {
-        if (PlayerInSphere(&wall->land->node.position, 113.4f)) w->flags |= 0x100u;
-        else w->flags &= ~0x100u;
-    }
+    LandPropNear(task, 113.4f);
     ColliRegister(task);
 }
 
@@ -479,10 +391,7 @@ void WallDisplay(Task* task) {
     const TaskWork* w = task->work;
     const float width = WallWidth(w->scale.z);
     kwDrawControlFlags |= 0x2400u;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushAtHeading(w);
     kwScaleCurrentMatrix(width, 1.0f, 1.0f);
     if (WallSeeThrough(task)) CnkModelDrawTint(SeeThroughTint, TombrelModel(TrWall));
     else kwDrawChunkModel(TombrelModel(TrWall));
@@ -499,10 +408,7 @@ void BoardDisplay(Task* task) {
     const TaskWork* w = task->work;
     const float s = w->scale.x + 1.0f;
     const std::uint32_t g = static_cast<std::uint8_t>(static_cast<int>(TombrelBlink(GameFrameCount) * 208.0f));
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushAtHeading(w);
     kwScaleCurrentMatrix(s, s, 1.0f);
     kwDrawChunkModel(TombrelModel(TrBoard));
     CnkModelDrawTint(g * 0x01010101u, TombrelModel(TrBoardGlow));
@@ -511,48 +417,18 @@ void BoardDisplay(Task* task) {
 
 // ---- Wall eye -------------------------------------------------------------------------------
 
-struct EyeWork {
-    MovableLandSlot* land;
-};
-
-EyeWork* EyeOf(const Task* task) { return static_cast<EyeWork*>(task->userData.pointer); }
-
-void EyeFree(Task* task) {
-    if (EyeWork* eye = EyeOf(task)) {
-        LandObjectTaskRelease(task, eye->land);
-        MemFree(eye, __FILE__, __LINE__);
-    }
-    task->userData.pointer = nullptr;
-}
-
-void EyeExec(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    if (EyeWork* eye = EyeOf(task); eye && eye->land) {
-        if (PlayerInSphere(&eye->land->node.position, 210.0f)) w->flags |= 0x100u;
-        else w->flags &= ~0x100u;
-    }
-}
-
 void EyeDisplay(Task* task) {
     const TaskWork* w = task->work;
-    kwPushMatrixStack();
+    PushAtHeading(w);
     KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
     Turn(m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
     Turn(m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
     kwDrawChunkModel(TombrelModel(TrEye));
     // The glow keeps only the translation, so it always faces the camera,
     // and sits 20 toward it.
     kwPushMatrixStack();
-    KwMatrix* g = kwGetCurrentMatrix();
-    const float tx = g->m[3], ty = g->m[7], tz = g->m[11];
-    *g = kwIdentityMatrix();
-    g->m[3] = tx;
-    g->m[7] = ty;
-    g->m[11] = tz;
-    kwTranslateMatrix(g, 0.0f, 0.0f, -20.0f);
+    FaceCameraMatrix();
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.0f, -20.0f);
     kwDrawChunkModel(TombrelModel(TrEyeGlow));
     kwPopMatrixStack();
     kwPopMatrixStack();
@@ -595,10 +471,7 @@ void ChimneyDisplay(Task* task) {
     const float s = ChimneySize(w);
     const int counter = static_cast<int>(task->userData.word);
     const int k = w->mode == 1 && counter >= 0 && counter < 10 ? ChimneyFrameTable[counter] : 0;
-    kwPushMatrixStack();
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
+    PushAtHeading(w);
     kwScaleCurrentMatrix(s, s, s);
     // The six body shapes: the chimney swells by a tenth per step.
     kwPushMatrixStack();
@@ -608,12 +481,7 @@ void ChimneyDisplay(Task* task) {
     if (w->mode == 1 && counter >= 0 && counter < 10) {
         kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 110.0f, 0.0f);
         kwPushMatrixStack();
-        KwMatrix* g = kwGetCurrentMatrix();
-        const float tx = g->m[3], ty = g->m[7], tz = g->m[11];
-        *g = kwIdentityMatrix();
-        g->m[3] = tx;
-        g->m[7] = ty;
-        g->m[11] = tz;
+        FaceCameraMatrix();
         // The ten flames billow up and die down with the step.
         const float f = s * (1.0f + 0.5f * static_cast<float>(counter < 5 ? counter : 9 - counter));
         kwScaleCurrentMatrix(f, f, f);
@@ -625,26 +493,94 @@ void ChimneyDisplay(Task* task) {
 
 // ---- Snake rail -----------------------------------------------------------------------------
 
-void RailExec(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    if (WallWork* rail = WallOf(task); rail && rail->land) {
-        if (PlayerInSphere(&rail->land->node.position, 34.223f)) w->flags |= 0x100u;
-        else w->flags &= ~0x100u;
-    }
+void RailDisplay(Task* task) { DrawAtHeading(task->work, TombrelModel(TrRail)); }
+
+} // namespace
+
+// ---- Shared steps ---------------------------------------------------------------------------
+
+KwVector PosOf(const TaskWork* w) { return {w->position.x, w->position.y, w->position.z}; }
+
+void HeadingAngles(const TaskWork* w, Angle out[3]) {
+    out[0] = out[2] = 0;
+    out[1] = static_cast<Angle>(w->rotation[1]);
 }
 
-void RailDisplay(Task* task) {
-    const TaskWork* w = task->work;
+void PushAtHeading(const TaskWork* w) {
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     Turn(m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
-    kwDrawChunkModel(TombrelModel(TrRail));
+}
+
+void DrawAtHeading(const TaskWork* w, KwModel* model) {
+    PushAtHeading(w);
+    kwDrawChunkModel(model);
     kwPopMatrixStack();
 }
 
-} // namespace
+void FaceCameraMatrix() {
+    KwMatrix* g = kwGetCurrentMatrix();
+    const float tx = g->m[3], ty = g->m[7], tz = g->m[11];
+    *g = kwIdentityMatrix();
+    g->m[3] = tx;
+    g->m[7] = ty;
+    g->m[11] = tz;
+}
+
+MovableLandSlot* TombrelLandClaim(Task* task, TombrelLandId id, std::uint32_t clearBits, const Angle angles[3],
+                                  const KwVector& scale, const KwVector& at, std::uint32_t entryFlags) {
+    MovableLandSlot* slot = LandObjectAlloc();
+    if (!slot) {
+        static bool told[TrLandCount] = {};
+        if (!told[id]) {
+            told[id] = true;
+            RuntimeDiagnostic("Stage 28 %s: no movable land slot is free; it is drawn only.\n",
+                              task->name ? task->name : "?");
+        }
+        return nullptr;
+    }
+    KwObject& n = slot->node;
+    n = *TombrelLandNode(id);
+    n.flags &= ~clearBits;
+    for (int i = 0; i < 3; ++i) n.angles[i] = angles[i];
+    n.scale = scale;
+    n.position = at;
+    DynamicLandAdd(entryFlags, &n, task);
+    return slot;
+}
+
+LandProp* LandPropOf(const Task* task) { return static_cast<LandProp*>(task->userData.pointer); }
+
+LandProp* LandPropStart(Task* task, TombrelLandId id, std::uint32_t clearBits, const Angle angles[3],
+                        const KwVector& scale, const KwVector& at, std::uint32_t entryFlags) {
+    auto* prop = static_cast<LandProp*>(MemCalloc(1, sizeof(LandProp), __FILE__, __LINE__));
+    if (!prop) return nullptr;
+    task->userData.pointer = prop;
+    task->destructor = LandPropFree;
+    prop->land = TombrelLandClaim(task, id, clearBits, angles, scale, at, entryFlags);
+    return prop;
+}
+
+void LandPropNear(Task* task, float radius) {
+    const LandProp* prop = LandPropOf(task);
+    if (!prop || !prop->land) return;
+    if (PlayerInSphere(&prop->land->node.position, radius)) task->work->flags |= 0x100u;
+    else task->work->flags &= ~0x100u;
+}
+
+void LandPropExec(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    if (const LandProp* prop = LandPropOf(task)) LandPropNear(task, prop->nearRadius);
+}
+
+void LandPropFree(Task* task) {
+    if (LandProp* prop = LandPropOf(task)) {
+        LandObjectTaskRelease(task, prop->land);
+        MemFree(prop, __FILE__, __LINE__);
+    }
+    task->userData.pointer = nullptr;
+}
 
 int WallSeeThrough(Task* task) {
     if (!task || !task->work) return 0;
@@ -798,36 +734,31 @@ void NEON(Task* task) {
     w->timer = 0x4000;
 }
 
-void WEED(Task* task) {
+namespace {
+// A prop without a record: the range test, its exec and display, its word.
+void StartProp(Task* task, TaskFunc exec, TaskFunc display, std::int32_t word) {
     if (ObjectRangeCheckDefault(task)) return;
-    task->exec = WeedExec;
-    task->display = WeedDisplay;
+    task->exec = exec;
+    task->display = display;
     task->destructor = EmptyFunc;
-    task->userData.word = 0;
+    task->userData.word = word;
 }
+} // namespace
+
+void WEED(Task* task) { StartProp(task, WeedExec, WeedDisplay, 0); }
 
 void WINDMILL(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     TaskWork* w = task->work;
-    auto* m = static_cast<MillWork*>(MemCalloc(1, sizeof(MillWork), __FILE__, __LINE__));
+    const std::int32_t vane = static_cast<std::int32_t>(Rand() * 65535.0f);
+    const Angle angles[3] = {static_cast<Angle>(vane), static_cast<Angle>(w->rotation[1]), 0};
+    LandProp* m = LandPropStart(task, TrLandVane, 3u, angles, {1.0f, 1.0f, 1.0f}, MillHub(w), 0x38400001u);
     if (!m) return;
-    task->userData.pointer = m;
+    m->word = vane;
     task->exec = WindmillExec;
     task->display = WindmillDisplay;
-    task->destructor = MillFree;
-    m->vane = static_cast<std::int32_t>(Rand() * 65535.0f);
-    m->land = SceneryLandClaim(task, TrLandVane, 3u);
     w->timer = static_cast<std::uint16_t>(WindmillSpeed(w->rotation[2]));
     w->rotation[2] = 0;
-    if (m->land) {
-        KwObject& n = m->land->node;
-        n.scale = {1.0f, 1.0f, 1.0f};
-        n.angles[0] = static_cast<Angle>(m->vane);
-        n.angles[1] = static_cast<Angle>(w->rotation[1]);
-        n.angles[2] = 0;
-        n.position = MillHub(w);
-        DynamicLandAdd(0x38400001u, &n, task);
-    }
     CollisionShape shapes[3] = {
         {0, ColliFormBox, 0x77, 0x0C, 0x2000, {0.0f, 0.0f, 0.0f}, 100.0f, 0.175f, 0.175f, 0, 0, 0, 0},
         {0, ColliFormSphere, 0x77, 0x0C, 0x2000, {100.0f, 0.0f, 0.0f}, 10.0f, 0.0f, 0.0f, 0, 0, 0, 0},
@@ -836,44 +767,30 @@ void WINDMILL(Task* task) {
     ColliInit(task, shapes, 3, 4);
 }
 
+// The angles of an object turned in the order `first`, `second`, `third`.
+void OrderedAngles(const TaskWork* w, const int order[3], Angle out[3]) {
+    static void (*const rotate[3])(KwMatrix*, Angle) = {kwRotateMatrixX, kwRotateMatrixY, kwRotateMatrixZ};
+    KwMatrix m = kwIdentityMatrix();
+    for (int i = 0; i < 3; ++i) Turn(&m, static_cast<Angle>(w->rotation[order[i]]), rotate[order[i]]);
+    MatrixToAnglesZYX(&m, &out[0], &out[1], &out[2]);
+}
+
 void BLOCK(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     const TaskWork* w = task->work;
-    auto* b = static_cast<BlockWork*>(MemCalloc(1, sizeof(BlockWork), __FILE__, __LINE__));
+    static constexpr int zxy[3] = {2, 0, 1};
+    Angle angles[3];
+    OrderedAngles(w, zxy, angles);
+    LandProp* b = LandPropStart(task, TrLandBlock, 7u, angles, BlockScale(w), PosOf(w), 1u);
     if (!b) return;
-    task->userData.pointer = b;
     task->exec = TombrelBlockExec;
     task->display = TombrelBlockDisplay;
-    task->destructor = BlockFree;
-    b->land = SceneryLandClaim(task, TrLandBlock, 7u);
-    if (b->land) {
-        KwObject& n = b->land->node;
-        KwMatrix m = kwIdentityMatrix();
-        Turn(&m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-        Turn(&m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-        Turn(&m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
-        MatrixToAnglesZYX(&m, &n.angles[0], &n.angles[1], &n.angles[2]);
-        n.scale = BlockScale(w);
-        n.position = PosOf(w);
-        DynamicLandAdd(1u, &n, task);
-    }
-    b->counter = static_cast<std::int32_t>(Rand() * 16.0f) & 15;
+    b->word = static_cast<std::int32_t>(Rand() * 16.0f) & 15;
 }
 
-void SPIDERWEB(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    task->exec = SpiderWebExec;
-    task->display = SpiderWebDisplay;
-    task->destructor = EmptyFunc;
-}
+void SPIDERWEB(Task* task) { StartProp(task, SpiderWebExec, SpiderWebDisplay, 0); }
 
-void SHIP(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    task->exec = ShipExec;
-    task->display = ShipDisplay;
-    task->destructor = EmptyFunc;
-    task->userData.word = 0;
-}
+void SHIP(Task* task) { StartProp(task, ShipExec, ShipDisplay, 0); }
 
 void LIGHT(Task* task) {
     const TaskWork* w = task->work;
@@ -923,56 +840,31 @@ void HANGRING(Task* task) {
 
 void WALL(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    auto* wall = static_cast<WallWork*>(MemCalloc(1, sizeof(WallWork), __FILE__, __LINE__));
-    if (!wall) return;
-    task->userData.pointer = wall;
+    const TaskWork* w = task->work;
+    const float width = WallWidth(w->scale.z);
+    Angle angles[3];
+    HeadingAngles(w, angles);
+    if (!LandPropStart(task, TrLandWall, 7u, angles, {width, 1.0f, 1.0f}, PosOf(w), 0x20000001u)) return;
     task->exec = WallExec;
     task->display = WallDisplay;
-    task->destructor = WallFree;
-    const float width = WallWidth(w->scale.z);
-    wall->land = SceneryLandClaim(task, TrLandWall, 7u);
-    if (wall->land) {
-        KwObject& n = wall->land->node;
-        n.scale = {width, 1.0f, 1.0f};
-        n.angles[0] = n.angles[2] = 0;
-        n.angles[1] = static_cast<Angle>(w->rotation[1]);
-        n.position = PosOf(w);
-        DynamicLandAdd(0x20000001u, &n, task);
-    }
     const CollisionShape shape = {0, ColliFormBox, 0xFF, 0x0C, 0x2000, {0.0f, 32.5f, -15.0f}, 37.5f * width, 17.5f, 5.0f,
                                   0, 0, 0, 0x4000};
     ColliInit(task, &shape, 1, 4);
 }
 
-void TombrelBoard(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    task->exec = BoardExec;
-    task->display = BoardDisplay;
-    task->destructor = EmptyFunc;
-}
+void TombrelBoard(Task* task) { StartProp(task, BoardExec, BoardDisplay, 0); }
 
 void EYE(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     const TaskWork* w = task->work;
-    auto* eye = static_cast<EyeWork*>(MemCalloc(1, sizeof(EyeWork), __FILE__, __LINE__));
+    static constexpr int yxz[3] = {1, 0, 2};
+    Angle angles[3];
+    OrderedAngles(w, yxz, angles);
+    LandProp* eye = LandPropStart(task, TrLandEye, 3u, angles, {1.0f, 1.0f, 1.0f}, PosOf(w), 0x40000001u);
     if (!eye) return;
-    task->userData.pointer = eye;
-    task->exec = EyeExec;
+    eye->nearRadius = 210.0f;
+    task->exec = LandPropExec;
     task->display = EyeDisplay;
-    task->destructor = EyeFree;
-    eye->land = SceneryLandClaim(task, TrLandEye, 3u);
-    if (eye->land) {
-        KwObject& n = eye->land->node;
-        KwMatrix m = kwIdentityMatrix();
-        Turn(&m, static_cast<Angle>(w->rotation[1]), kwRotateMatrixY);
-        Turn(&m, static_cast<Angle>(w->rotation[0]), kwRotateMatrixX);
-        Turn(&m, static_cast<Angle>(w->rotation[2]), kwRotateMatrixZ);
-        MatrixToAnglesZYX(&m, &n.angles[0], &n.angles[1], &n.angles[2]);
-        n.scale = {1.0f, 1.0f, 1.0f};
-        n.position = PosOf(w);
-        DynamicLandAdd(0x40000001u, &n, task);
-    }
 }
 
 void CHIMNEY(Task* task) {
@@ -992,19 +884,11 @@ void CHIMNEY(Task* task) {
 void SNEAKRAIL(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
     const TaskWork* w = task->work;
-    auto* rail = static_cast<WallWork*>(MemCalloc(1, sizeof(WallWork), __FILE__, __LINE__));
+    Angle angles[3];
+    HeadingAngles(w, angles);
+    LandProp* rail = LandPropStart(task, TrLandRail, 7u, angles, {1.0f, 1.0f, 1.0f}, PosOf(w), 0x40000001u);
     if (!rail) return;
-    task->userData.pointer = rail;
-    task->exec = RailExec;
+    rail->nearRadius = 34.223f;
+    task->exec = LandPropExec;
     task->display = RailDisplay;
-    task->destructor = WallFree;
-    rail->land = SceneryLandClaim(task, TrLandRail, 7u);
-    if (rail->land) {
-        KwObject& n = rail->land->node;
-        n.scale = {1.0f, 1.0f, 1.0f};
-        n.angles[0] = n.angles[2] = 0;
-        n.angles[1] = static_cast<Angle>(w->rotation[1]);
-        n.position = PosOf(w);
-        DynamicLandAdd(0x40000001u, &n, task);
-    }
 }

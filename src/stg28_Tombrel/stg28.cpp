@@ -29,7 +29,6 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/stg03_Tolvery/ModelMarker.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/texture/TexArchive.h"
 
@@ -51,8 +50,6 @@ constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W7 = TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// The stage's flame stands, snake heads and dishes, awnings and iron bars are
-// STAND-INs (range check only) until they land.
 constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x10, 0.0f, Ring, "RING   "},
     {W2, 2, 0x20, 0.0f, RingLineInit, "RING_LINEAR"},
@@ -119,7 +116,7 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W2, 2, 0x0, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W2, 2, 0x0, 0.0f, SwRingLineInit, "SWDRNGL"},
     {W2, 2, 0x0, 0.0f, SwRingCircleInit, "SWDRNGC"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "IRONBAR"},      // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, TombrelIronBar, "IRONBAR"},
     {W2, 2, 0x1, 1000000.0f, WALL, "WALL"},
     {W3, 2, 0x4, 0.0f, KEY, "KEY"},
     {W6, 2, 0x1, 1000000.0f, KEYHOLE, "KEYHOLE"},
@@ -128,25 +125,25 @@ constexpr ObjectListRow Stage28Rows[Stage28ObjectRows] = {
     {W7, 2, 0x1, 99980000.0f, DOOR, "DOOR"},
     {W2, 2, 0x1, 25000000.0f, CHIMNEY, "CHIMNEY"},
     {W2, 2, 0x1, 1000000.0f, NEON, "NEON"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "FIREPOT"},      // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "TORCHCUP"},     // STAND-IN
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNEAKHEAD"},    // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, FIREPOT, "FIREPOT"},
+    {W2, 2, 0x1, 1000000.0f, TORCHCUP, "TORCHCUP"},
+    {W2, 2, 0x1, 1000000.0f, SNEAKHEAD, "SNEAKHEAD"},
     {W2, 2, 0x1, 1000000.0f, SNEAKRAIL, "SNEAKRAIL"},
     {W2, 2, 0x1, 1000000.0f, BLOCK, "BLOCK"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "AWNING"},       // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, AWNING, "AWNING"},
     {W2, 2, 0x1, 2250000.0f, EYE, "EYE"},
     {W2, 2, 0x0, 0.0f, LIGHT, "LIGHT"},
     {W2, 2, 0x1, 1000000.0f, WINDMILL, "WINDMILL"},
     {W2, 2, 0x1, 1000000.0f, WEED, "WEED"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH"},    // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, SNAKEDISH, "SNAKEDISH"},
     {W2, 2, 0x0, 0.0f, TombrelWarpInit, "WARP"},
     {W3, 2, 0x0, 0.0f, PYRAMID, "PYRAMID"},
-    {W2, 2, 0x1, 2250000.0f, RangeCheckOnlyObject, "SNAKESTATUE"},  // STAND-IN
+    {W2, 2, 0x1, 2250000.0f, SNAKESTATUE, "SNAKESTATUE"},
     {W2, 2, 0x1, 25000000.0f, SHIP, "SHIP"},
     {W2, 2, 0x1, 1000000.0f, HANGRING, "HANGRING"},
     {W2, 2, 0x1, 1000000.0f, SPIDERWEB, "SPIDERWEB"},
     {W2, 2, 0x1, 1000000.0f, TombrelBoard, "BOARD"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "SNAKEDISH2"},   // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, SNAKEDISH2, "SNAKEDISH2"},
     {W2, 2, 0x1, 1000000.0f, GLightSwInit, "G LIGHT SW"},
     {W2, 2, 0x0, 0.0f, LinkZoneExec, "LINKLINK"},
 };
@@ -229,6 +226,8 @@ constexpr KwVector TrLampPoints[8] = {{-685, -4200, -19700}, {-685, -4230, -1984
                                     {-685, -4140, -21410}, {-685, -4040, -21600}};
 
 } // namespace
+
+KwTexList* TombrelFireTexList() { return &Stage28FireList; }
 
 const ObjectList Stage28ObjectList = {Stage28ObjectRows, Stage28Rows};
 

@@ -18,6 +18,8 @@
 #include "src/stg25_Cryptel/Stage25.h"
 #include "src/stg28_Tombrel/SandglassSub.h"
 #include "src/stg28_Tombrel/Stage28.h"
+#include "src/stg13_Lorneck/Stage13.h"
+#include "src/Camera/Camera.h"
 #include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
@@ -26,6 +28,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -253,6 +256,93 @@ TEST_F(HeadlessStage28Run, InTheTombAHuntersAttackTurnsTheSandglassAndItsDoorOpe
     ASSERT_TRUE(FramesUntil([door] { return door->work->mode == 2; }, 60)) << "opens within 20 counts";
     EXPECT_GT(door->work->position.y, 40.0f);
     EXPECT_EQ(SandglassGrab(glass, nullptr, 0), 0) << "a running sandglass is not grabbed";
+}
+
+// The burning scenery flickers through its sixteen frames, the fire pot's
+// land wakes while he is near, and the iron bar catches him, swings him and,
+// with jump in its window, throws him down the hall to its landing point
+// under the flight camera, one level above his own.
+TEST_F(HeadlessStage28Run, TheFlamesBurnAndTheIronBarThrowsHimToItsLandingPoint) {
+    ASSERT_NO_FATAL_FAILURE(Enter(28, 0));
+    Task* cup = NearestNamed("TORCHCUP", 160.0f, -70.0f);
+    ASSERT_NE(cup, nullptr);
+    const std::uint16_t before = cup->work->timer;
+    Frames(1);
+    EXPECT_EQ(cup->work->timer, (before + 1) % 16) << "the flame steps through its frames";
+    EXPECT_NE(cup->displayLate, nullptr) << "drawn in the late pass";
+
+    Put(-250.0f, 5.0f, -2010.0f);
+    Frames(5);
+    for (const char* name : {"FIREPOT", "AWNING", "SNAKEDISH", "SNAKESTATUE", "SNAKEDISH2", "SNEAKHEAD", "IRONBAR"})
+        EXPECT_FALSE(odytest::TasksNamed(name).empty()) << name;
+    Task* pot = NearestNamed("FIREPOT", -250.0f, -2100.0f);
+    ASSERT_NE(pot, nullptr);
+    EXPECT_TRUE(pot->work->flags & 0x100u) << "its land is live while he is near";
+
+    Task* bar = NearestNamed("IRONBAR", 0.0f, -2050.0f);
+    ASSERT_NE(bar, nullptr);
+    auto* w = static_cast<IronBarWork*>(bar->userData.pointer);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->canLaunch);
+    EXPECT_EQ(bar->work->rotation[1] & 0xFFFF, 0x8000) << "placed facing away, it was turned to face its landing point";
+    bool grabbed = false;
+    for (int tries = 0; tries < 6 && !grabbed; ++tries) {
+        Put(0.0f, 52.0f, -2050.0f);
+        grabbed = FramesUntil([bar] { return bar->work->mode == IronBarSwinging; }, 10);
+    }
+    ASSERT_TRUE(grabbed) << "a touch grabs the bar";
+    ASSERT_TRUE(FramesUntil([&] { return IronBarInWindow(w->launchAngle, w->swingAngle, w->swingSpeed); }, 200));
+    const int top = CameraTopLevel(0);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(bar->work->mode, IronBarFlying);
+    EXPECT_EQ(w->cameraLevel, std::min(top + 1, 15)) << "the flight camera just above his own";
+    ASSERT_TRUE(FramesUntil([bar] { return bar->work->mode == IronBarIdle; }, w->flightFrames + 20));
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.z, -2350.0f, 30.0f) << "thrown to the landing point";
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.y, 5.0f, 30.0f);
+    EXPECT_EQ(w->cameraLevel, -1) << "the camera let go";
+}
+
+// On the GL device: swinging on the iron bar, the release arc shows red on
+// the bar only in the third of a turn before the launch angle.
+TEST_F(HeadlessStage28Run, TheReleaseArcGlowsRedJustBeforeTheLaunchAngle) {
+    ASSERT_NO_FATAL_FAILURE(Enter(28, 0, false));
+    Put(-200.0f, 5.0f, -1960.0f);
+    Frames(30);
+    int w = 0, h = 0;
+    Picture("stage28-burning-hall.png", &w, &h);
+    Task* bar = NearestNamed("IRONBAR", 0.0f, -2050.0f);
+    ASSERT_NE(bar, nullptr);
+    auto* b = static_cast<IronBarWork*>(bar->userData.pointer);
+    bool grabbed = false;
+    for (int tries = 0; tries < 6 && !grabbed; ++tries) {
+        Put(0.0f, 52.0f, -2050.0f);
+        grabbed = FramesUntil([bar] { return bar->work->mode == IronBarSwinging; }, 10);
+    }
+    ASSERT_TRUE(grabbed);
+    // Red pixels about the bar in the middle of the picture (the gauges
+    // in its corners left out).
+    auto redness = [&](const std::vector<unsigned char>& px) {
+        long n = 0;
+        for (int y = 110 * h / 480; y < 400 * h / 480; ++y)
+            for (int x = 200 * w / 640; x < 440 * w / 640; ++x) {
+                const unsigned char* c = &px[static_cast<std::size_t>(3 * (y * w + x))];
+                if (c[0] > 140 && c[0] > c[1] + 80 && c[0] > c[2] + 80) ++n;
+            }
+        return n;
+    };
+    auto in = [&] { return IronBarInWindow(b->launchAngle, b->swingAngle, b->swingSpeed); };
+    ASSERT_TRUE(FramesUntil([&] { return !in(); }, 200));
+    const std::vector<unsigned char> outside = Picture("stage28-bar-swing.png", &w, &h);
+    // Late in the window the arc is near its brightest.
+    ASSERT_TRUE(FramesUntil([&] {
+        if (!in()) return false;
+        const std::int32_t d = static_cast<std::int16_t>(static_cast<std::uint16_t>(b->launchAngle - b->swingAngle));
+        return b->swingSpeed >= 0.0f ? d > -0x2000 : d < 0x2000;
+    }, 300));
+    const std::vector<unsigned char> window = Picture("stage28-bar-arc.png", &w, &h);
+    ASSERT_FALSE(outside.empty());
+    ASSERT_FALSE(window.empty());
+    EXPECT_GT(redness(window), redness(outside) + 20) << "the arc glows red in the window";
 }
 
 // On the GL device: with the camera behind the player on the far side of the

@@ -1,7 +1,9 @@
 // Stage 28's files below gd_PC/: the placement pair "set0028_s.bin" /
 // "set0028_u.bin" (sandglasses of run times 300, 600 and 0 with ids 0 and 1,
 // doors of the five kinds, both key sets with their keyholes and key doors,
-// rings, the scenery past the key doors), the light and fog files, the guide texts, a camera file, the
+// rings, two torch cups at the entrance, the scenery past the key doors, the
+// burning stands, snake pieces and the iron bar down the hall), the light and
+// fog files, the guide texts, a camera file, the
 // object, flame and background archives, the bank "se_ac_tr" (15 rows on
 // sheet 5) and the stage's tune.
 #include "tools/camera/CameraFileBuilder.h"
@@ -25,7 +27,9 @@ namespace {
 
 enum : std::uint16_t { Tr28Ring = 0, Tr28Wall = 66, Tr28Key = 67, Tr28Keyhole = 68, Tr28KeyDoor = 69, Tr28Sandglass = 70, Tr28Door = 71, Tr28Chimney = 72,
                        Tr28Neon = 73, Tr28Rail = 77, Tr28Block = 78, Tr28Eye = 80, Tr28Light = 81, Tr28Windmill = 82, Tr28Weed = 83, Tr28Warp = 85, Tr28Pyramid = 86,
-                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91 };
+                       Tr28Ship = 88, Tr28HangRing = 89, Tr28Web = 90, Tr28Board = 91, Tr28IronBar = 65, Tr28FirePot = 74,
+                       Tr28TorchCup = 75, Tr28SnakeHead = 76, Tr28Awning = 79, Tr28SnakeDish = 84, Tr28SnakeStatue = 87,
+                       Tr28SnakeDish2 = 92 };
 
 setfile::Row Tr28Row(std::uint16_t id, float x, float y, float z, std::int16_t rx = 0, std::int16_t ry = 0,
                      std::int16_t rz = 0, float p0 = 0, float p1 = 0, float p2 = 0) {
@@ -88,6 +92,19 @@ std::vector<setfile::Row> Tr28Placement() {
     rows.push_back(Tr28Row(Tr28Chimney, -350.0f, 0.0f, -1600.0f, 0, 0, 0, 0.5f));
     rows.push_back(Tr28Row(Tr28Rail, 200.0f, 0.0f, -1900.0f, 0, 0x4000, 0));
     rows.push_back(Tr28Row(Tr28HangRing, 0.0f, 60.0f, -1750.0f, 0, 0, 0, 0.0f, 0.0f, 4.0f));
+    // Two torch cups ahead of the start (he faces +x); further down the hall the burning
+    // scenery: a fire pot, snake dishes, a snake head over the hall, a snake
+    // statue and an awning; and an iron bar whose landing point lies 300
+    // ahead and 55 below it, placed facing away (it turns itself round).
+    rows.push_back(Tr28Row(Tr28TorchCup, 160.0f, 0.0f, -70.0f));
+    rows.push_back(Tr28Row(Tr28TorchCup, 160.0f, 0.0f, 70.0f, 0, 0, 0, -0.3f));
+    rows.push_back(Tr28Row(Tr28IronBar, 0.0f, 60.0f, -2050.0f, 0, 0, 2, 0.0f, 5.0f, -2350.0f));
+    rows.push_back(Tr28Row(Tr28FirePot, -250.0f, 0.0f, -2100.0f, 0, 0, 0, 0.0f, 0.5f));
+    rows.push_back(Tr28Row(Tr28Awning, 250.0f, 60.0f, -2100.0f, 0, static_cast<std::int16_t>(0xC000)));
+    rows.push_back(Tr28Row(Tr28SnakeDish, -300.0f, 0.0f, -2250.0f, 0, 0x4000));
+    rows.push_back(Tr28Row(Tr28SnakeStatue, 250.0f, 0.0f, -2250.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f));
+    rows.push_back(Tr28Row(Tr28SnakeDish2, 200.0f, 0.0f, -2400.0f, 0, 0, 0, -0.5f));
+    rows.push_back(Tr28Row(Tr28SnakeHead, 0.0f, 150.0f, -2450.0f));
     return rows;
 }
 

@@ -7,6 +7,11 @@
 #include "src/c_colli/Collision.h"
 #include "src/stg25_Cryptel/SandglassDoor.h"
 #include "src/stg28_Tombrel/SandglassSub.h"
+#include "src/stg13_Lorneck/Stage13.h"
+#include "src/stg25_Cryptel/FlameStand.h"
+#include "src/player/PlayerCore.h"
+#include "src/task/Task.h"
+#include "src/land/Land.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
 
 #include <array>
@@ -333,6 +338,119 @@ TEST(KeySet, AnIdOfScaleZModuloTwo) {
         w.scale.z = c.z;
         EXPECT_EQ(KeySetId(&w), c.id) << c.z;
     }
+}
+
+} // namespace
+
+// ---- Flame stands and the iron bar ------------------------------------------------------------
+
+namespace {
+
+TEST(TombrelFlameStands, ShapesGrowWithTheirSizesButTheTorchFireKeepsItsLength) {
+    CollisionShape cup[2];
+    TorchCupShapes(2.0f, cup);
+    EXPECT_EQ(cup[0].form, ColliFormCapsule);
+    EXPECT_EQ(cup[0].attack, 0x22) << "the fire hurts";
+    EXPECT_FLOAT_EQ(cup[0].a, 50.0f);
+    EXPECT_FLOAT_EQ(cup[0].b, 35.0f) << "the same length at every size";
+    EXPECT_FLOAT_EQ(cup[0].centre.y, 130.0f);
+    EXPECT_FLOAT_EQ(cup[1].a, 60.0f);
+
+    const struct {
+        float s, t;
+        float fireY, fireA, fireB, plinthB;
+    } pots[] = {{1, 1, 55, 20, 25, 10}, {1, 2, 110, 20, 50, 20}, {2, 1, 55, 40, 25, 10}};
+    for (const auto& c : pots) {
+        CollisionShape pot[2];
+        FirePotShapes(c.s, c.t, pot);
+        EXPECT_FLOAT_EQ(pot[0].centre.y, c.fireY) << c.s << " " << c.t;
+        EXPECT_FLOAT_EQ(pot[0].a, c.fireA) << c.s << " " << c.t;
+        EXPECT_FLOAT_EQ(pot[0].b, c.fireB) << c.s << " " << c.t;
+        EXPECT_FLOAT_EQ(pot[1].b, c.plinthB) << c.s << " " << c.t;
+    }
+
+    CollisionShape dish[10];
+    int count = 0;
+    SnakeDishShapes(0.5f, false, dish, &count);
+    ASSERT_EQ(count, 8) << "the scalable dish: flame, bowl and six snakes";
+    EXPECT_FLOAT_EQ(dish[0].centre.y, 108.6638f * 0.5f);
+    EXPECT_FLOAT_EQ(dish[7].centre.x, -124.1292f * 0.5f);
+    EXPECT_EQ(dish[7].angZ, 0x1ACF);
+    SnakeDishShapes(1.0f, true, dish, &count);
+    ASSERT_EQ(count, 10) << "the fixed dish stands on two poles";
+    EXPECT_FLOAT_EQ(dish[9].b, 250.0f);
+}
+
+TEST(TombrelFlameStands, TheFlameCountsThroughSixteenFramesAndWraps) {
+    TaskWork w{};
+    const struct {
+        std::uint16_t from, to;
+    } cases[] = {{0, 1}, {14, 15}, {15, 0}};
+    for (const auto& c : cases) {
+        w.timer = c.from;
+        FlameCounterStep(&w);
+        EXPECT_EQ(w.timer, c.to) << c.from;
+    }
+    FlameCounterStart(&w);
+    EXPECT_LT(w.timer, 16);
+}
+
+TEST_F(TombrelWorld, TheIronBarFacesItsLandingPointAndSolvesItsFlightFromTheGravity) {
+    Task* player = stagesharedtest::Player(0, {100, 0, 0});
+    ASSERT_NE(player, nullptr);
+    CharacterWork* cw = PlayerCharacterWorks[0];
+    ASSERT_NE(cw, nullptr);
+    const struct {
+        float gravity;
+        bool launches;
+    } cases[] = {{0.2f, true}, {0.0f, false}};
+    for (const auto& c : cases) {
+        cw->physics.weight = c.gravity;
+        // Placed facing +z with its landing point 300 along -z and 55 below.
+        Task* bar = stagesharedtest::Placed(TombrelIronBar, {0, 60, 0}, {0, 5, -300}, 0x12);
+        ASSERT_NE(bar, nullptr);
+        TaskRunLevel(2);
+        auto* b = static_cast<IronBarWork*>(bar->userData.pointer);
+        ASSERT_NE(b, nullptr) << c.gravity;
+        EXPECT_EQ(bar->work->rotation[1] & 0xFFFF, 0x8000) << "turned half round to face the landing side";
+        EXPECT_EQ(b->launchHeading & 0xFFFF, 0x8000);
+        ASSERT_NE(bar->work->collision, nullptr);
+        EXPECT_FLOAT_EQ(bar->work->collision->shapes[0].a, 5.0f) << "3 and the placement's 2 (its low four bits)";
+        EXPECT_FLOAT_EQ(bar->work->collision->shapes[0].b, 22.0f);
+        ASSERT_NE(bar->child, nullptr);
+        ASSERT_NE(bar->child->work->collision, nullptr);
+        EXPECT_EQ(bar->child->work->collision->shapeCount, 2) << "the two posts";
+        EXPECT_EQ(b->canLaunch != 0, c.launches) << "without gravity there is no throw";
+        if (c.launches) {
+            // Top 110 above the bar: rise sqrt(2 x 110 / g), fall sqrt(2 x 165 / g).
+            const float rise = std::sqrt(2.0f * 110.0f / c.gravity), fall = std::sqrt(2.0f * 165.0f / c.gravity);
+            EXPECT_EQ(b->riseFrames, static_cast<int>(rise));
+            EXPECT_EQ(b->flightFrames, static_cast<int>(rise + fall));
+            EXPECT_NEAR(b->launch.y, rise * c.gravity, 1e-3f);
+            EXPECT_NEAR(b->launch.z, -300.0f / (rise + fall), 1e-3f);
+        }
+        TaskFree(bar);
+    }
+}
+
+// With every movable land node taken, the standing flame objects still come
+// and burn; they are only drawn, without land.
+TEST_F(TombrelWorld, WithoutAFreeLandNodeTheStandsBurnWithoutLand) {
+    ASSERT_NE(stagesharedtest::Player(0, {50, 0, 0}), nullptr);
+    std::vector<MovableLandSlot*> taken;
+    while (MovableLandSlot* slot = LandObjectAlloc()) taken.push_back(slot);
+    ASSERT_EQ(LandObjectAlloc(), nullptr);
+    for (TaskFunc init : {FIREPOT, SNEAKHEAD, SNAKESTATUE, AWNING}) {
+        Task* t = stagesharedtest::Placed(init, {0, 0, 0});
+        ASSERT_NE(t, nullptr);
+        TaskRunLevel(2);
+        EXPECT_NE(t->display, nullptr) << "drawn";
+        EXPECT_NE(t->exec, init) << "set up";
+        TaskRunLevel(2);
+        EXPECT_FALSE(t->work->flags & 0x100u) << "no land to wake";
+        TaskFree(t);
+    }
+    for (MovableLandSlot* slot : taken) LandObjectFree(slot);
 }
 
 } // namespace
