@@ -45,11 +45,9 @@ enum : std::uint16_t {
     GloombFlagCounterArmed = 0x2000,
 };
 
-// The small ghost's link (one per fight): it carries the hourglass until it is beaten.
+// The fight's link to the small ghost's controller and the arena hourglass.
 struct GloombCompanion {
-    KwVector position;
-    std::uint8_t mode;   // 0 follow, 1 flying to the boss, 2 beaten, 3 gone
-    std::uint8_t beaten; // set once the player beat it; read by the boss's movement step
+    Task* controller; // the controller task (a child of the boss); the small ghost is its child
     Task* hourglass;
 };
 
@@ -116,13 +114,28 @@ bool GloomsbyKnocksBack(float leadFromCentre);
 int GloomsbyRequestedState(int state, int moveMode, int bowlsLeft);
 
 // ---- Companion and hourglass ----------------------------------------------------------------
+// They take the boss; the boss finds its controller through its work.
+// Creates the controller (intro wait, hover -35); null when it cannot be had.
+Task* GloombCompanionCreate(Task* boss);
+// A new small ghost (the placed GHOST at scale 6.0) under the controller,
+// which is reset; the small ghost or null.
+Task* GloombCompanionReset(Task* boss);
+// The controller, then the small ghost and the hourglass over it.
 void GloombCompanionStart(Task* boss);
-void GloombCompanionReset(Task* boss);
+// The hourglass made 10 above the small ghost.
+Task* GloombSandglassStart(Task* boss);
+void GloombCompanionExec(Task* controller);
+// One bob of the small ghost: kicked up when at or below the hover height, pulled down.
+void GloombCompanionBob(Task* controller, float kick, float pull);
+// The small ghost while it lives, else null.
+Task* GloombSmallGhost(Task* boss);
 // 1 when the player threatens the small ghost, 255 when there is none, else 0.
 int GloombCompanionThreatTest(Task* boss);
-// The small ghost is beaten: it drops the hourglass, which starts running.
-void GloombCompanionBeat(Task* boss);
-// Follows the hourglass; 1 when the small ghost is gone or beaten.
+// 1 (and the small ghost stopped) once the controller is back to following.
+int GloombCompanionSettle(Task* boss);
+int GloombCompanionIsFleeing(Task* boss);
+// 1 while the small ghost carries the hourglass; 0 once it is gone or beaten,
+// when the hourglass is dropped and starts running.
 int GloombSandglassFollow(Task* boss);
 // The threat distance limit (squared units) by health.
 std::int32_t GloombThreatLimit(int health);

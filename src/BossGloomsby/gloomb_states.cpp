@@ -11,6 +11,7 @@
 #include "src/boss/RivalBattle.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int HourglassId = 0;
 constexpr float TimeOutLeft = 120.0f;
 
-float Rand01() { return static_cast<float>(std::rand() % 32768) / 32768.0f; }
+float Rand01() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 float Phys() {
     const CharacterWork* cw = PlayerCharacterWorks[0];
@@ -189,7 +190,8 @@ void State3Guard(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->maxSpeed = Phys() * 1.2f;
         GloomsbyToggleCircling();
         const TaskWork* p = PlayerTaskWorks[0];
-        const KwVector s = w->companion.position;
+        Task* ghost = GloombSmallGhost(task);
+        const KwVector s = ghost ? Pos(ghost->work) : Pos(tw);
         KwVector t = s;
         if (p) {
             const KwVector pp = Pos(p);
@@ -210,7 +212,8 @@ void State3Guard(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->thrust = 0.0f;
     }
     if (tw->timer) --tw->timer;
-    if (tw->subMode == 2 && tw->timer == 0) {
+    // The guard ends once the small ghost is back at its place.
+    if (tw->subMode == 2 && tw->timer == 0 && GloombCompanionSettle(task)) {
         NextState(task, tw->subMode);
         return;
     }

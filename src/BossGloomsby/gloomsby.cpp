@@ -280,8 +280,9 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
         if (w->moveMode == 0 && !w->touched && p1 && p1->mode == 15 && tw->mode != 0 && tw->mode != 5 &&
             tw->mode != 6)
             GloomsbySetState(task, 5);
-        // The hourglass follows the small ghost; the frame it is dropped the boss shrinks.
-        if (w->moveMode == 0 && GloombSandglassFollow(task) && tw->mode != 8) GloomsbySetState(task, 8);
+        // The hourglass follows the small ghost; once it is beaten or gone the boss shrinks.
+        if (w->moveMode == 0 && w->companion.hourglass && !GloombSandglassFollow(task) && tw->mode != 8)
+            GloomsbySetState(task, 8);
     } else if (w->moveMode == 1 || w->moveMode == 4) {
         w->velocity.y += w->gravity;
         tw->position.y += w->velocity.y;

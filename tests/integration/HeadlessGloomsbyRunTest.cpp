@@ -1,13 +1,15 @@
 // The real start-up enters stage 63, the ghost boss fight, on the sample
 // tree. A scripted lead waits out the intro by the column, keeps its
-// distance while the boss hunts round the circle, beats the small ghost (the
-// strike on it is injected: the small ghost is not yet the placed GHOST), so
+// distance while the boss hunts round the circle, then, while the boss
+// breathes its floor fire (at full health it does not guard the small ghost
+// then), jumps up into the small ghost at the top of its bob and beats it, so
 // the hourglass drops and runs, the lights come up and the boss shrinks into
 // its silhouette; the lead steps on the silhouette, is offered its action
 // and pulls the boss out (injected: the combo needs shallow water here),
 // and four strikes on the fleeing boss (injected where the lead's attack
 // does not land) bring its defeat and the stage clear.
 #include "src/BossGloomsby/BossGloomsby.h"
+#include "src/Enemy/ghost/Ghost.h"
 #include "src/boss/BossWork.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -18,6 +20,7 @@
 #include "tests/support/HeadlessGame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <cstdlib>
 
@@ -59,22 +62,34 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
     ASSERT_TRUE(FramesUntil([] { return State() == 1; }, GloomsbyIntroFrames + 30));
     EXPECT_EQ(PlayerControl[0], 1);
     // The lead stands off by the column, away from the boss's circle, until
-    // the boss has turned to its fire bowls.
+    // the boss has thrown its fire bowls and breathes its floor fire.
     ASSERT_TRUE(FramesUntil(
         [] {
             PlayerSetPosition(0, 200.0f, -40.0f, 60.0f);
-            return State() == 4 || State() == 6;
+            return State() == 6;
         },
-        900))
+        1800))
         << "state " << State();
     // Outside the arena the lead is put back on its edge.
     PlayerSetPosition(0, 200.0f, -40.0f, 400.0f);
     Frames(2);
     EXPECT_LE(std::abs(PlayerTaskWorks[0]->position.z), 260.5f);
 
-    // The small ghost is beaten: the hourglass drops and runs, the boss shrinks and hides.
-    GloombCompanionBeat(GloomsbyCurrent);
-    ASSERT_TRUE(FramesUntil([] { return State() == 8; }, 5));
+    // The lead jumps up into the small ghost: the strike beats it, the
+    // hourglass drops and runs, the boss shrinks and hides.
+    Task* ghost = GloombSmallGhost(GloomsbyCurrent);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->exec, GhostExec) << "the placed ghost enemy";
+    bool beaten = false;
+    for (int attempt = 0; attempt < 4 && !beaten; ++attempt) {
+        // At the top of its bob the lead stands beneath it and jumps up into it.
+        FramesUntil([ghost] { return ghost->work->position.y > GloombFloor + 16.0f; }, 60);
+        const TaskVector g = ghost->work->position;
+        PlayerSetPosition(0, g.x, GloombFloor + 0.5f, g.z);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        beaten = FramesUntil([] { return State() == 8; }, 40);
+    }
+    ASSERT_TRUE(beaten) << "the strike beats the small ghost, state " << State();
     ASSERT_TRUE(FramesUntil([] { return State() == 10; }, 400)) << "state " << State() << " sub " << Sub();
     EXPECT_EQ(SandglassIsRunning(0), 1);
     EXPECT_EQ(GloomsbyWorkOf(GloomsbyCurrent)->lightMode, 1) << "the lights are up";

@@ -6,6 +6,7 @@
 
 #include "src/boss/BossWork.h"
 #include "src/c_colli/Collision.h"
+#include "src/Enemy/ghost/Ghost.h"
 #include "src/player/Player.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/task/Task.h"
@@ -199,6 +200,44 @@ TEST_F(GloomsbyFight, TheIntroWaitsThenTheChaseLeadsOnByHealth) {
     }
 }
 
+TEST_F(GloomsbyFight, TheSmallGhostWaitsOutTheIntroThenFliesToTheBossWhenThreatened) {
+    Frames(1);
+    Task* ghost = GloombSmallGhost(boss_);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->exec, GhostExec) << "the placed ghost enemy";
+    EXPECT_EQ(ghost->work->subMode, GhostTrapper);
+    const auto gap = [&] {
+        const KwVector b = {boss_->work->position.x, 0, boss_->work->position.z};
+        const KwVector g = {ghost->work->position.x, 0, ghost->work->position.z};
+        return GloombBearingGap(&b, &g);
+    };
+    Frames(GloomsbyIntroFrames);
+    EXPECT_NEAR(gap(), 9216, 200) << "it keeps its angle round the circle from the boss";
+    // It bobs about its hover height, never falling through the floor.
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        ASSERT_GT(ghost->work->position.y, -45.0f) << i;
+        ASSERT_LT(ghost->work->position.y, 40.0f) << i;
+    }
+    // The lead on the small ghost's bearing threatens it: it flies to the boss and back.
+    KwVector lead;
+    const KwVector g = {ghost->work->position.x, 0, ghost->work->position.z};
+    const KwVector dir = {g.x - 200.0f, 0, g.z};
+    lead = GloombArenaRayPoint(&dir, 250.0f);
+    player_.position = {lead.x, -40, lead.z};
+    ASSERT_EQ(GloombCompanionThreatTest(boss_), 1);
+    EXPECT_EQ(GloombCompanionIsFleeing(boss_), 1);
+    EXPECT_EQ(GloombCompanionSettle(boss_), 0) << "not while it flies";
+    player_.position = {200, -40, -250};
+    bool back = false;
+    for (int i = 0; i < 900 && !back; ++i) {
+        Frames(1);
+        back = !GloombCompanionIsFleeing(boss_);
+    }
+    EXPECT_TRUE(back) << "it returns to its place";
+    EXPECT_EQ(GloombSmallGhost(boss_), ghost);
+}
+
 TEST_F(GloomsbyFight, ALungeRepeatsWhileTheLeadStaysNear) {
     for (const bool near : {true, false}) {
         Enter(7, 3);
@@ -230,9 +269,10 @@ TEST_F(GloomsbyFight, WithoutARunningHourglassTheHiddenAndExposedBossRecovers) {
 }
 
 TEST_F(GloomsbyFight, StrikesCountOnlyInTheFlightsAndTheFourthDefeats) {
-    // The small ghost is beaten: the hourglass drops and runs, the boss shrinks.
+    // The small ghost is gone: the hourglass drops and runs, the boss shrinks.
     Enter(1);
-    GloombCompanionBeat(boss_);
+    ASSERT_NE(GloombSmallGhost(boss_), nullptr);
+    TaskFree(GloombSmallGhost(boss_));
     ASSERT_TRUE([&] {
         for (int i = 0; i < 600; ++i) {
             Frames(1);
