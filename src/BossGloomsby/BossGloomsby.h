@@ -70,6 +70,8 @@ struct GloomsbyWork {
     std::int32_t countdown;   // state 5
     std::int32_t holdFrames;  // frames until the current motion holds (no model motions yet)
     GloombCompanion companion;
+    Task* camera;             // the intro camera or a camera move, while one runs
+    KwVector anchors[8];      // the camera anchors round the arena
     std::uint8_t touched;     // the player touched the boss this frame
     std::uint8_t struck;      // the boss took a hit this frame
 };
@@ -139,6 +141,30 @@ int GloombCompanionIsFleeing(Task* boss);
 int GloombSandglassFollow(Task* boss);
 // The threat distance limit (squared units) by health.
 std::int32_t GloombThreatLimit(int health);
+
+// ---- Look ------------------------------------------------------------------------------------
+// The model's nodes: body, head, then N1, N2 (attack points), N3 (the floor
+// fire's point), E1, E2 (the eyes) and the two tails; six node points are
+// taken as world points while the model is drawn, from N1 on.
+inline constexpr int GloombModelNodes = 9;
+inline constexpr int GloombFirstPointNode = 2;
+inline constexpr int GloombNodeCount = 6;
+enum : int { GloombPointN1 = 0, GloombPointN2, GloombPointN3, GloombPointE1, GloombPointE2 };
+extern KwVector GloomsbyNodePoints[GloombNodeCount];
+struct KwObject;
+KwObject* GloomsbyModelRoot();
+void GloomsbyDisplay(Task* task);
+
+// ---- Cameras ---------------------------------------------------------------------------------
+inline constexpr int GloombAnchorCount = 8;
+// Eight points 200 from the centre, 8192 apart in bearing from (0, 0, 0), at height 140.
+void GloombCameraAnchorsBuild(KwVector anchors[GloombAnchorCount]);
+// The anchor nearest to the point across the floor (heights never count); the earlier on a tie.
+void GloombNearestAnchor(int count, const KwVector* anchors, const KwVector* point, KwVector* out);
+// The orbit of the intro, a child of the boss; freeing it takes the orbit away.
+Task* GloombIntroCameraCreate(Task* boss);
+// The camera that follows the fight, looking at the boss's look point.
+void GloombFightCameraStart(Task* boss);
 
 // ---- Arena doors -------------------------------------------------------------------------------
 // One frame of a door: its mode (0 shut, 1 opening, 2 open, 3 closing), its

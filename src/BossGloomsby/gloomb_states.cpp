@@ -127,11 +127,16 @@ void State0Intro(Task* task, TaskWork* tw, GloomsbyWork* w) {
         tw->timer = GloomsbyIntroFrames;
         BossWork* bw = BossWorkOf(task);
         if (!bw->gauge) bw->gauge = CreateBossPowerGuage(task, &bw->health);
+        bw->lookPoint = {tw->position.x, tw->position.y + 60.0f, tw->position.z};
+        if (!w->camera) w->camera = GloombIntroCameraCreate(task);
         PlayerControl[0] = 0;
         tw->subMode = 1;
     }
     for (int n = 8; n <= 10; ++n) ColliShapeDisable(task, n);
     if (tw->timer == 0) {
+        if (w->camera) TaskFree(w->camera);
+        w->camera = nullptr;
+        GloombFightCameraStart(task);
         PlayerControl[0] = 1;
         GloomsbySetState(task, 1);
         return;

@@ -195,6 +195,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     }
     *w = GloomsbyWork{};
     boss->destructor = GloomsbyDestroy;
+    boss->display = GloomsbyDisplay;
     GloomsbyCurrent = boss;
     TaskWork* tw = boss->work;
     tw->position = {position->x, position->y, position->z};
@@ -207,6 +208,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     w->form = 2;
     bw->health = 4.0f;
     GloombCompanionStart(boss);
+    GloombCameraAnchorsBuild(w->anchors);
     // The lead starts a little way round the circle from the boss.
     KwVector start;
     const KwVector p = *position;
@@ -292,6 +294,8 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
         }
     }
     BossWork* bw = BossWorkOf(task);
+    // The intro keeps the look point it set.
+    if (tw->mode == 0) return;
     const float raise = w->moveMode == 2 ? 0.0f : (w->moveMode == 3 ? 7.0f : (w->moveMode == 5 ? 12.0f : 40.0f));
     bw->lookPoint = {tw->position.x, tw->position.y + raise, tw->position.z};
 }

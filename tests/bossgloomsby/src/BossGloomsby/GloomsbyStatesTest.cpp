@@ -65,6 +65,35 @@ TEST(GloomsbyGeometry, PointsAboutTheCentre) {
     EXPECT_EQ(GloombBearingGap(&turned, &back), 0x8000);
 }
 
+TEST(GloomsbyCameras, AnchorsRingTheArenaAndTheNearestIgnoresHeight) {
+    KwVector anchors[GloombAnchorCount];
+    GloombCameraAnchorsBuild(anchors);
+    EXPECT_NEAR(anchors[0].x, 0.0f, 1e-3f);
+    EXPECT_NEAR(anchors[0].z, 0.0f, 1e-3f);
+    for (const KwVector& a : anchors) {
+        EXPECT_NEAR(GloombArenaOffset(&a, nullptr), 200.0f, 0.05f);
+        EXPECT_FLOAT_EQ(a.y, 140.0f);
+    }
+    for (int i = 1; i < GloombAnchorCount; ++i) EXPECT_NEAR(GloombBearingGap(&anchors[i - 1], &anchors[i]), 8192, 8) << i;
+    struct Case {
+        const char* what;
+        KwVector point;
+        int anchor;
+    };
+    const Case cases[] = {
+        {"beside the first", {10, -40, 5}, 0},
+        {"high above the first", {10, 900, 5}, 0},
+        {"deep below the fourth", {anchors[4].x + 3, -5000, anchors[4].z}, 4},
+        {"on the centre: the earlier wins", {200, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        KwVector out{};
+        GloombNearestAnchor(GloombAnchorCount, anchors, &c.point, &out);
+        EXPECT_FLOAT_EQ(out.x, anchors[c.anchor].x) << c.what;
+        EXPECT_FLOAT_EQ(out.z, anchors[c.anchor].z) << c.what;
+    }
+}
+
 TEST(GloomsbyArena, TheLeadIsKeptWithin260) {
     struct Case {
         float x, z, ex, ez;

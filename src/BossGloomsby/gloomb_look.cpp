@@ -1,0 +1,134 @@
+// How the ghost boss is drawn: its model (a tree of coloured boxes made by
+// the program: the body with its head, two hands, the mouth, two eyes and
+// two tails) with its wobble, tumble, fade and hit flash, and the capture of
+// its node points as world points for the attacks and the eyes.
+#include "src/BossGloomsby/BossGloomsby.h"
+
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwObjectTree.h"
+#include "src/OBJECT/GcColourModel.h"
+#include "src/land/Land.h"
+#include "src/misc/GameGlobals.h"
+
+#include <cmath>
+
+KwVector GloomsbyNodePoints[GloombNodeCount] = {};
+
+namespace {
+
+// The face looks along the model's -x (the tails trail along +x).
+constexpr std::uint32_t BodyColour = 0xFFE4ECFFu;
+constexpr std::uint32_t MouthColour = 0xFF5A0818u;
+constexpr std::uint32_t EyeColour = 0xFF101020u;
+constexpr std::uint32_t TailColour = 0xFFC8D4F0u;
+
+struct GloomsbyModelSet {
+    CnkColourModel body, head, hand, mouth, eye, tail;
+    KwObject nodes[GloombModelNodes]{};
+
+    GloomsbyModelSet() {
+        body.Box(-40.0f, 15.0f, -38.0f, 40.0f, 95.0f, 38.0f, BodyColour);
+        head.Box(-30.0f, 0.0f, -30.0f, 30.0f, 25.0f, 30.0f, BodyColour);
+        hand.Box(-10.0f, -8.0f, -8.0f, 10.0f, 8.0f, 8.0f, BodyColour);
+        mouth.Box(-6.0f, -10.0f, -22.0f, 0.0f, 10.0f, 22.0f, MouthColour);
+        eye.Box(-4.0f, -7.0f, -7.0f, 0.0f, 7.0f, 7.0f, EyeColour);
+        tail.Box(0.0f, -8.0f, -8.0f, 60.0f, 8.0f, 8.0f, TailColour);
+        struct Place {
+            KwModel* model;
+            KwVector at;
+        };
+        // In node order: body, head, N1, N2, N3, E1, E2, tail 1, tail 2.
+        const Place places[GloombModelNodes] = {
+            {&body.model, {0.0f, 0.0f, 0.0f}},       {&head.model, {0.0f, 95.0f, 0.0f}},
+            {&hand.model, {-10.0f, 45.0f, -48.0f}},  {&hand.model, {-10.0f, 45.0f, 48.0f}},
+            {&mouth.model, {-40.0f, 40.0f, 0.0f}},   {&eye.model, {-40.0f, 75.0f, -16.0f}},
+            {&eye.model, {-40.0f, 75.0f, 16.0f}},    {&tail.model, {40.0f, 35.0f, -14.0f}},
+            {&tail.model, {40.0f, 35.0f, 14.0f}},
+        };
+        for (int i = 0; i < GloombModelNodes; ++i) {
+            nodes[i] = KwObject{0u, places[i].model, places[i].at, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+        }
+        // The body holds the head, and the rest as the head's siblings.
+        nodes[0].child = &nodes[1];
+        for (int i = 1; i + 1 < GloombModelNodes; ++i) nodes[i].sibling = &nodes[i + 1];
+    }
+};
+
+GloomsbyModelSet& GloomsbyModel() {
+    static GloomsbyModelSet set;
+    return set;
+}
+
+struct CaptureWalk {
+    KwMatrix inverseView;
+    int number = 0;
+};
+
+// Draws the tree; the node points become world points on the way.
+void GloomsbyDrawNode(KwObject* node, CaptureWalk& walk, KwMatrix* base, int depth) {
+    for (; node && depth < 64; node = node->sibling, ++depth) {
+        const int number = walk.number++;
+        const bool pushed = kwPushObjectNodeTransform(node, base);
+        const int point = number - GloombFirstPointNode;
+        if (point >= 0 && point < GloombNodeCount) {
+            const KwVector origin = {0.0f, 0.0f, 0.0f};
+            KwVector inView;
+            kwTransformPointCurrent(nullptr, &inView, &origin);
+            kwTransformPoint(&walk.inverseView, &GloomsbyNodePoints[point], &inView, 0);
+        }
+        if (node->model && !(node->flags & kKwObjectHidden) && node->form == KwModelForm::ChunkOrGc) {
+            kwResetChunkDrawState();
+            kwDrawChunkModelLists(static_cast<KwModel*>(node->model));
+        }
+        if (!(node->flags & kKwObjectSkipChildren)) GloomsbyDrawNode(node->child, walk, base, depth + 1);
+        if (pushed) kwPopMatrixStack();
+    }
+}
+
+Angle Degrees(float sine, float degrees) { return static_cast<Angle>(static_cast<std::int32_t>(sine * degrees * 182.044f)); }
+
+} // namespace
+
+KwObject* GloomsbyModelRoot() { return &GloomsbyModel().nodes[0]; }
+
+void GloomsbyDisplay(Task* task) {
+    GloomsbyWork* w = GloomsbyWorkOf(task);
+    TaskWork* tw = task ? task->work : nullptr;
+    // The hidden boss shows only as its silhouette.
+    if (!w || !tw || w->moveMode == 2) return;
+    if (!kwPushMatrixStack()) return;
+    CaptureWalk walk;
+    KwMatrix view = *kwGetCurrentMatrix();
+    kwInvertMatrix(&view, &walk.inverseView);
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, tw->position.x, tw->position.y, tw->position.z);
+    kwScaleCurrentMatrix(tw->scale.x, tw->scale.y, tw->scale.z);
+    kwTranslateMatrix(m, 0.0f, 55.0f + 0.9f * kwGetSine(static_cast<Angle>(w->wobble[1])), 0.0f);
+    if (tw->rotation[2]) kwRotateMatrixZ(m, tw->rotation[2]);
+    if (tw->rotation[0]) kwRotateMatrixX(m, tw->rotation[0]);
+    kwRotateMatrixY(m, tw->rotation[1]);
+    if (w->spin) kwRotateMatrixX(m, w->spin);
+    kwRotateMatrixX(m, Degrees(kwGetSine(static_cast<Angle>(w->wobble[0])), 3.0f));
+    kwTranslateMatrix(m, 0.0f, -55.0f, 0.0f);
+    kwRotateMatrixZ(m, Degrees(kwGetSine(static_cast<Angle>(w->wobble[2])), 5.5f));
+    kwRotateMatrixY(m, 0x4000);
+    const bool fading = (tw->flags & GloombFlagFade) != 0;
+    const std::uint8_t forcedBlend = kwChunkForceBlend;
+    SaveDrawControlFlags();
+    if (fading) {
+        SetDrawControlFlags(0x820);
+        SetConstantMaterialColor(w->fade, 0.0f, 0.0f, 0.0f);
+        kwChunkForceBlend = 1;
+    }
+    // After a hit the model flashes under the reddish light every 10 frames.
+    const bool flash = tw->mode == 11 && tw->subMode == 5 && GameFrameCount % 20 < 10;
+    LightSelect(flash ? 4 : 3);
+    KwMatrix base = kwIdentityMatrix();
+    GloomsbyDrawNode(GloomsbyModelRoot(), walk, &base, 0);
+    LightSelect(LightObject);
+    if (fading) SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+    RestoreDrawControlFlags();
+    kwChunkForceBlend = forcedBlend;
+    kwPopMatrixStack();
+}
