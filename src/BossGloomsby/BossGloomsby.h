@@ -11,6 +11,8 @@ struct ModuleRecord;
 
 // ---- Module ------------------------------------------------------------------------------
 extern ModuleRecord GloomsbyModuleRecord;
+struct ObjectList;
+extern const ObjectList GloomsbyObjectList; // 48 rows: the 44 shared, then the arena's
 extern const float GloomsbyArenaCentre[4]; // centre x, floor height, centre z, start distance
 void GloomsbySelect();
 void GloomsbyRegister();

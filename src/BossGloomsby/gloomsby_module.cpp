@@ -2,6 +2,8 @@
 // end, the first frame that creates the boss and the arena's edge.
 #include "src/BossGloomsby/BossGloomsby.h"
 
+#include "src/BossWardmech/BossWardmech.h"
+
 #include "graphics/kw/KwDrawState.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
@@ -23,11 +25,12 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/texture/TexArchive.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 const float GloomsbyArenaCentre[4] = {200.0f, -40.0f, 0.0f, 200.0f};
 
@@ -37,62 +40,22 @@ std::int32_t GloomsbyExec();
 
 constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
-constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
-constexpr std::uint8_t W10 = TaskWithWork | TaskWithAuxWork;
-
-constexpr TaskFunc NoSampleObject = RangeCheckOnlyObject;
 
 constexpr int GloomsbyObjectRows = 48;
-constexpr ObjectListRow GloomsbyRows[GloomsbyObjectRows] = {
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLE S"},
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLE M"},
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLE L"},
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLESW"},
-    {W2, 2, 0, 0.0f, LightSwitchExec, "LIGHT SW"},
-    {W2, 2, 0, 0.0f, MODMOD, "MODMOD"},
-    {W2, 2, 0, 0.0f, Ring, "RING"},
-    {W2, 2, 0, 0.0f, RingLineInit, "RINGLINE"},
-    {W2, 2, 0, 0.0f, RingCircleInit, "RINGCIRC"},
-    {W2, 2, 0, 0.0f, SpringExec, "SPRINGA"},
-    {W2, 2, 0, 0.0f, SpringBExec, "SPRINGB"},
-    {W2, 2, 0, 0.0f, ThreeSpringExec, "3SPRING"},
-    {W2, 2, 0, 0.0f, DashPanelExec, "KASOKU"},
-    {W10, 2, 0, 0.0f, SavePointExec, "SAVEPOINT"},
-    {W2, 2, 0, 0.0f, ObjectSwitch, "SWITCH"},
-    {W2, 2, 0, 0.0f, ItemBoxExec, "ITEMBOX"},
-    {W2, 2, 0x1, 1000000.0f, ItemBoxAirExec, "ITEMBOXAIR"},
-    {W2, 2, 0, 0.0f, ObjectItemBalloon, "BALLOON"},
-    {W2, 2, 0, 0.0f, ObjectIronBall, "IRONBALL2"},
-    {W6, 2, 0, 0.0f, BigJumpExec, "BIGJUMP"},
-    {W6, 2, 0, 0.0f, ObjectRocketLauncher, "ROCKETK"},
-    {W6, 2, 0, 0.0f, RocketMissileInit, "MISSSILE"},
-    {W6, 2, 0, 0.0f, ObjectCrusher, "BUNCHIN"},
-    {W2, 2, 0, 0.0f, PetPipeExec, "LUMOPIPE"},
-    {W2, 2, 0, 0.0f, ObjectCage, "ORI"},
-    {W2, 2, 0, 0.0f, ContWoodInit, "CONTWOOD"},
-    {W2, 2, 0, 0.0f, ObjectIronContainer, "CONTIRON"},
-    {W2, 2, 0, 0.0f, ObjectSkullLying, "SKULL"},
-    {W2, 2, 0x1, 100000000.0f, RopeReelExec, "UDREEL"},
-    {W2, 2, 0, 0.0f, GoalRingInit, "GOALRING"},
-    {W2, 2, 0, 0.0f, ObjectGem, "GEM"},
-    {W2, 2, 0, 0.0f, ObjectDynamite, "DYNAMITE"},
-    {W2, 2, 0, 0.0f, LevelUpExec, "LEVUPDAI"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0, 0.0f, SoapZoneExec, "SOAP SW"},
-    {W2, 2, 0, 0.0f, StopDashZoneExec, "STOPLSD"},
-    {W2, 2, 0, 0.0f, EffectEmitterExec, "EFFOBJ0"},
+// The shared objects and enemies of every boss list (the small ghost's row
+// "E GHOST" among them), then the arena's own four rows.
+constexpr ObjectListRow GloomsbyOwnRows[GloomsbyObjectRows - WmechSharedRowCount] = {
     {W3, 2, 0x1, 4000000.0f, cryptel::SANDGLASS, "SANDGLASS"},
     {W3, 2, 0x1, 4000000.0f, GloombDoorInit, "DOOR"},
     {W2, 2, 0x2, 0.0f, LensFlareInit, "EFLENSF0"},
     {W3, 2, 0x2, 0.0f, ObjectMessenger, "MSGER"},
 };
+ObjectListRow GloomsbyRows[GloomsbyObjectRows] = {};
+const bool GloomsbyRowsBuilt = [] {
+    std::copy(WmechSharedRows, WmechSharedRows + WmechSharedRowCount, GloomsbyRows);
+    std::copy(std::begin(GloomsbyOwnRows), std::end(GloomsbyOwnRows), GloomsbyRows + WmechSharedRowCount);
+    return true;
+}();
 
 TexArchivePair GloomsbyArchives[] = {{"efftex_common", &EffectCommonTexList},
                                      {"objtex_common", &ObjectCommonTexList},

@@ -6,6 +6,7 @@
 
 #include "src/boss/BossWork.h"
 #include "src/c_colli/Collision.h"
+#include "src/set/SetObject.h"
 #include "src/Enemy/ghost/Ghost.h"
 #include "src/player/Player.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -92,6 +94,20 @@ TEST(GloomsbyCameras, AnchorsRingTheArenaAndTheNearestIgnoresHeight) {
         EXPECT_FLOAT_EQ(out.x, anchors[c.anchor].x) << c.what;
         EXPECT_FLOAT_EQ(out.z, anchors[c.anchor].z) << c.what;
     }
+}
+
+TEST(GloomsbyArena, TheObjectListPlacesTheSharedEnemiesAndTheArenasOwnRows) {
+    ASSERT_EQ(GloomsbyObjectList.count, 48u);
+    const ObjectListRow* rows = GloomsbyObjectList.rows;
+    EXPECT_STREQ(rows[0].name, "SAMPLE S");
+    EXPECT_STREQ(rows[43].name, "EFFOBJ0");
+    bool ghost = false;
+    for (int i = 0; i < 44; ++i) ghost = ghost || (std::string(rows[i].name) == "E GHOST" && rows[i].init == GhostExec);
+    EXPECT_TRUE(ghost) << "the shared rows carry the ghost enemy";
+    const char* const own[4] = {"SANDGLASS", "DOOR", "EFLENSF0", "MSGER"};
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(rows[44 + i].name, own[i]) << i;
+    EXPECT_EQ(rows[45].init, GloombDoorInit);
+    EXPECT_FLOAT_EQ(rows[45].spawnDistSq, 4000000.0f);
 }
 
 TEST(GloomsbyArena, TheLeadIsKeptWithin260) {
