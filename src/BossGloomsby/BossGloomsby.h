@@ -14,6 +14,11 @@ extern ModuleRecord GloomsbyModuleRecord;
 struct ObjectList;
 extern const ObjectList GloomsbyObjectList; // 48 rows: the 44 shared, then the arena's
 extern const float GloomsbyArenaCentre[4]; // centre x, floor height, centre z, start distance
+// The module's texture lists, loaded at the start: the boss model's, the
+// fire's and the title card's.
+struct TexList;
+inline constexpr int GloomsbyModelTextures = 9, GloomsbyEffectTextures = 42, GloomsbyTitleTextures = 17;
+extern TexList GloomsbyModelTexList, GloomsbyEffectTexList, GloomsbyTitleTexList;
 void GloomsbySelect();
 void GloomsbyRegister();
 void GloomsbyInit();

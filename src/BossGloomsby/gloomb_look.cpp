@@ -10,6 +10,7 @@
 #include "src/OBJECT/GcColourModel.h"
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
+#include "src/texture/TexArchive.h"
 
 #include <cmath>
 
@@ -124,8 +125,11 @@ void GloomsbyDisplay(Task* task) {
     // After a hit the model flashes under the reddish light every 10 frames.
     const bool flash = tw->mode == 11 && tw->subMode == 5 && GameFrameCount % 20 < 10;
     LightSelect(flash ? 4 : 3);
+    KwTexList* previous = kwCurrentTextureList();
+    kwSetTextureList(&GloomsbyModelTexList);
     KwMatrix base = kwIdentityMatrix();
     GloomsbyDrawNode(GloomsbyModelRoot(), walk, &base, 0);
+    kwSetTextureList(previous);
     LightSelect(LightObject);
     if (fading) SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
     RestoreDrawControlFlags();

@@ -5,6 +5,7 @@
 
 #include "src/boss/BossWork.h"
 #include "src/boss/RivalBattle.h"
+#include "src/texture/TexArchive.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
@@ -180,7 +181,17 @@ const CollisionShape GloomsbyShapes[11] = {
     {0, ColliFormSphere, 0, Atk(0, 3), 0x100400, {0, 0, 0}, 20, 0, 0, 0, 0, 0, 0},
 };
 
-const BossTitleDesc* GloomsbyTitle() { return nullptr; }
+// The name's eight letters (the two O's one picture), one every six frames.
+const BossTitleGlyph GloomsbyTitleGlyphs[8] = {
+    {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {2, 32, 40, 6, 64, 64, 0},
+    {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}};
+BossTitleDesc GloomsbyTitleDesc = {GloomsbyTitleGlyphs, 8, 2, 6, nullptr, 0, BossTitleUseLifetime, 240, nullptr,
+                                   320.0f, 240.0f, 1.0f, 0xFFFFFF};
+
+const BossTitleDesc* GloomsbyTitle() {
+    GloomsbyTitleDesc.texList = &GloomsbyTitleTexList;
+    return &GloomsbyTitleDesc;
+}
 
 } // namespace
 

@@ -26,10 +26,13 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
+#include "src/stg25_Cryptel/Stage25.h"
+#include "src/boss/RivalBattle.h"
 #include "src/texture/TexArchive.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 const float GloomsbyArenaCentre[4] = {200.0f, -40.0f, 0.0f, 200.0f};
@@ -57,9 +60,58 @@ const bool GloomsbyRowsBuilt = [] {
     return true;
 }();
 
-TexArchivePair GloomsbyArchives[] = {{"efftex_common", &EffectCommonTexList},
-                                     {"objtex_common", &ObjectCommonTexList},
-                                     {nullptr, nullptr}};
+// The module's own texture lists: the doors' objects, the boss model (mouth,
+// tooth, tongue, body and eye pictures and a beam), the fire (ten fire-bowl
+// frames, sixteen explosion frames, sixteen flame frames) and the title card
+// (the name's letters and its bars).
+TexListEntry GloomsbyObjEntries[1] = {{"dz_ghostceilingdoor", 0, nullptr}};
+TexList GloomsbyObjTexList = {{GloomsbyObjEntries, 1}};
+} // namespace
+
+TexListEntry GloomsbyModelEntries[GloomsbyModelTextures] = {
+    {"gb_mouth", 0, nullptr}, {"gb_tooth", 0, nullptr}, {"gb_tongue", 0, nullptr},
+    {"gb_body", 0, nullptr},  {"gb_body2", 0, nullptr}, {"gb_eye", 0, nullptr},
+    {"gb_eye2", 0, nullptr},  {"gb_eye3", 0, nullptr},  {"gb_beam", 0, nullptr}};
+TexList GloomsbyModelTexList = {{GloomsbyModelEntries, GloomsbyModelTextures}};
+TexListEntry GloomsbyEffectEntries[GloomsbyEffectTextures] = {};
+TexList GloomsbyEffectTexList = {{GloomsbyEffectEntries, GloomsbyEffectTextures}};
+TexListEntry GloomsbyTitleEntries[GloomsbyTitleTextures] = {};
+TexList GloomsbyTitleTexList = {{GloomsbyTitleEntries, GloomsbyTitleTextures}};
+
+namespace {
+
+// The effect and title lists' names, made once: numbered frames and bars.
+const bool GloomsbyNamesMade = [] {
+    static char effect[GloomsbyEffectTextures][20];
+    for (int i = 0; i < GloomsbyEffectTextures; ++i) {
+        const char* stem = i < 10 ? "gb_firebowl" : (i < 26 ? "gb_bomb" : "gb_flame");
+        const int n = i < 10 ? i : (i < 26 ? i - 10 : i - 26);
+        std::snprintf(effect[i], sizeof effect[i], "%s%02d", stem, n);
+        GloomsbyEffectEntries[i].name = effect[i];
+    }
+    static char title[GloomsbyTitleTextures][16];
+    static const char* const letters[7] = {"g", "l", "o", "m", "s", "b", "y"};
+    for (int i = 0; i < GloomsbyTitleTextures; ++i) {
+        if (i >= 1 && i <= 7)
+            std::snprintf(title[i], sizeof title[i], "tt_gb_%s", letters[i - 1]);
+        else
+            std::snprintf(title[i], sizeof title[i], "tt_gb_bar%02d", i == 0 ? 0 : i - 7);
+        GloomsbyTitleEntries[i].name = title[i];
+    }
+    return true;
+}();
+
+// The archive list, then the module's three lists loaded on their own.
+TexArchivePair GloomsbyArchives[6] = {{"efftex_common", &EffectCommonTexList},
+                                      {"objtex_common", &ObjectCommonTexList},
+                                      {"objtex_bossgloomb", &GloomsbyObjTexList},
+                                      {"boss_pwguage_tex", &BossPowerGuageTexList},
+                                      {"objtex_stg25", nullptr},
+                                      {nullptr, nullptr}};
+constexpr int GloomsbyStg25Archive = 4;
+const TexArchivePair GloomsbyOwnArchives[3] = {{"modeltex_bossgloomb", &GloomsbyModelTexList},
+                                               {"efftex_bossgloomb", &GloomsbyEffectTexList},
+                                               {"titletex_bossgloomb", &GloomsbyTitleTexList}};
 
 const LightEntry GloomsbyLightRoom = {{0.0f, 0.707f, 0.707f}, 1.0f, 0.2f, 1.0f, 1.0f, 1.0f};
 const LightEntry GloomsbyLightBoss = {{0.0f, 0.707f, 0.707f}, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f};
@@ -109,8 +161,11 @@ void GloomsbyInit() {
     // 6: the scattered rings, only into an empty slot.
     StageMotionsRegister(GloomsbyMotionRows);
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
-    // 7: the textures.
+    // 7: the textures: the archive list (stage 25's objects for the
+    // hourglass), then the module's own lists.
+    GloomsbyArchives[GloomsbyStg25Archive].list = static_cast<TexList*>(CryptelObjectTexList());
     StageTexturesLoad(GloomsbyArchives, ObjectTexGroups(), nullptr, nullptr);
+    for (const TexArchivePair& own : GloomsbyOwnArchives) TexArchiveLoad(own.name, own.list);
     // 8-10: the music, the guide texts, the sounds.
     StageMusicVolumeStart();
     StageMusicStart("boss_02a.adx");
@@ -126,6 +181,7 @@ void GloomsbyFree() {
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageParticleCoreEnd();
     StageTexturesRelease(GloomsbyArchives, ObjectTexGroups(), nullptr, nullptr);
+    for (const TexArchivePair& own : GloomsbyOwnArchives) TexListRelease(own.list);
     StagePlacementEnd();
     StageHintsEnd();
     StageMotionsRelease(GloomsbyMotionRows);
