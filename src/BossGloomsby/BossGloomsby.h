@@ -3,6 +3,7 @@
 // thirteen states, the geometry about the arena centre and the link to the
 // small ghost that carries the hourglass.
 #include "graphics/kw/KwMatrix.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -78,6 +79,7 @@ struct GloomsbyWork {
     std::int32_t holdFrames;  // frames until the current motion holds (no model motions yet)
     GloombCompanion companion;
     Task* camera;             // the intro camera or a camera move, while one runs
+    TopViewTexture silhouette; // the hidden boss's picture from above and its projection
     KwVector anchors[8];      // the camera anchors round the arena
     std::uint8_t touched;     // the player touched the boss this frame
     std::uint8_t struck;      // the boss took a hit this frame
@@ -161,6 +163,8 @@ extern KwVector GloomsbyNodePoints[GloombNodeCount];
 struct KwObject;
 KwObject* GloomsbyModelRoot();
 void GloomsbyDisplay(Task* task);
+// The silhouette of the hidden boss (movement mode 2) thrown on the floor or the column.
+void GloomsbySilhouettePass(Task* task);
 
 // ---- Cameras ---------------------------------------------------------------------------------
 inline constexpr int GloombAnchorCount = 8;

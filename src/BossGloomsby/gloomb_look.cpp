@@ -5,9 +5,13 @@
 #include "src/BossGloomsby/BossGloomsby.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "src/OBJECT/GcColourModel.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
 #include "src/texture/TexArchive.h"
@@ -19,13 +23,14 @@ KwVector GloomsbyNodePoints[GloombNodeCount] = {};
 namespace {
 
 // The face looks along the model's -x (the tails trail along +x).
-constexpr std::uint32_t BodyColour = 0xFFE4ECFFu;
-constexpr std::uint32_t MouthColour = 0xFF5A0818u;
-constexpr std::uint32_t EyeColour = 0xFF101020u;
-constexpr std::uint32_t TailColour = 0xFFC8D4F0u;
+// Colours as red, green, blue, alpha.
+constexpr std::uint32_t BodyColour = 0xE4ECFFFFu;
+constexpr std::uint32_t MouthColour = 0x5A0818FFu;
+constexpr std::uint32_t EyeColour = 0x101020FFu;
+constexpr std::uint32_t TailColour = 0xC8D4F0FFu;
 
 struct GloomsbyModelSet {
-    CnkColourModel body, head, hand, mouth, eye, tail;
+    GcColourModel body, head, hand, mouth, eye, tail;
     KwObject nodes[GloombModelNodes]{};
 
     GloomsbyModelSet() {
@@ -36,7 +41,7 @@ struct GloomsbyModelSet {
         eye.Box(-4.0f, -7.0f, -7.0f, 0.0f, 7.0f, 7.0f, EyeColour);
         tail.Box(0.0f, -8.0f, -8.0f, 60.0f, 8.0f, 8.0f, TailColour);
         struct Place {
-            KwModel* model;
+            KwGcModel* model;
             KwVector at;
         };
         // In node order: body, head, N1, N2, N3, E1, E2, tail 1, tail 2.
@@ -79,8 +84,7 @@ void GloomsbyDrawNode(KwObject* node, CaptureWalk& walk, KwMatrix* base, int dep
             kwTransformPoint(&walk.inverseView, &GloomsbyNodePoints[point], &inView, 0);
         }
         if (node->model && !(node->flags & kKwObjectHidden) && node->form == KwModelForm::ChunkOrGc) {
-            kwResetChunkDrawState();
-            kwDrawChunkModelLists(static_cast<KwModel*>(node->model));
+            kwDrawGcModel(static_cast<KwGcModel*>(node->model));
         }
         if (!(node->flags & kKwObjectSkipChildren)) GloomsbyDrawNode(node->child, walk, base, depth + 1);
         if (pushed) kwPopMatrixStack();
@@ -135,4 +139,59 @@ void GloomsbyDisplay(Task* task) {
     RestoreDrawControlFlags();
     kwChunkForceBlend = forcedBlend;
     kwPopMatrixStack();
+}
+
+// The hidden boss: its model flattened and seen from high above into a small
+// texture, which is thrown as a projected light onto the floor, or onto the
+// column's wall when the boss clings to it.
+void GloomsbySilhouettePass(Task* task) {
+    GloomsbyWork* w = GloomsbyWorkOf(task);
+    TaskWork* tw = task ? task->work : nullptr;
+    if (!w || !tw || w->moveMode != 2 || !w->silhouette.target) return;
+    const KwVector at = {tw->position.x, tw->position.y, tw->position.z};
+    const float side = static_cast<float>(w->silhouette.size);
+    kwSetViewport(0, 0, side, side, 0.0f, 1.0f);
+    kwSetScissorRect(0, 0, side, side);
+    kwPushMatrixStack();
+    *kwGetCurrentMatrix() = kwIdentityMatrix();
+    const KwVector eye = {at.x, at.y + 2500.0f, at.z};
+    const KwVector below = {at.x, eye.y - 3000.0f, at.z};
+    const KwVector north = {0.0f, 0.0f, 1.0f};
+    kwSetLookAtMatrix(&below, &eye, &north);
+    KwMatrix44 frustum;
+    kwMakeFrustumMatrix(&frustum, 1.0f, -1.0f, -1.0f, 1.0f, 50.0f, 10000.0f);
+    kwUploadProjectionMatrix(&frustum);
+    kwBeginRenderToTexture(w->silhouette.target);
+    if (kwPushMatrixStack()) {
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, at.x, at.y, at.z);
+        if (tw->rotation[0] == 0 && tw->rotation[2]) kwRotateMatrixY(m, tw->rotation[2]);
+        kwScaleCurrentMatrix(tw->scale.x, 0.1f, tw->scale.x);
+        kwRotateMatrixY(m, tw->rotation[1] + 0x4000);
+        CaptureWalk walk;
+        walk.inverseView = kwIdentityMatrix();
+        KwMatrix base = kwIdentityMatrix();
+        GloomsbyDrawNode(GloomsbyModelRoot(), walk, &base, 0);
+        kwPopMatrixStack();
+    }
+    kwEndRenderToTexture();
+    // The projection: straight down on the floor, or in from the arena's
+    // edge onto the column's wall.
+    *kwGetCurrentMatrix() = kwIdentityMatrix();
+    if (tw->rotation[0] == 0) {
+        kwSetLookAtMatrix(&below, &eye, &north);
+    } else {
+        KwVector off;
+        GloombArenaOffset(&at, &off);
+        const KwVector out = GloombArenaRayPoint(&off, 2500.0f);
+        const KwVector from = {out.x, at.y, out.z};
+        const KwVector toward = {GloombCentreX, at.y, GloombCentreZ};
+        const KwVector down = {0.0f, -1.0f, 0.0f};
+        kwSetLookAtMatrix(&toward, &from, &down);
+    }
+    KwMatrix toTexture;
+    kwMakeScreenFrustumMatrix(&toTexture, -1.0f, 1.0f, -1.0f, 1.0f, 50.0f, 0.5f, 0.5f, 0.5f, 0.5f);
+    kwMultiplyMatrix(&toTexture, &w->silhouette.projection, kwGetCurrentMatrix());
+    kwPopMatrixStack();
+    PointLightAdd(&at, 1, 30.0f, &w->silhouette.light, 0, &w->silhouette.projection);
 }

@@ -207,6 +207,9 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     *w = GloomsbyWork{};
     boss->destructor = GloomsbyDestroy;
     boss->display = GloomsbyDisplay;
+    // Drawn before the land, so the land takes the silhouette's light this frame.
+    boss->displayShade = GloomsbySilhouettePass;
+    TopViewTexCreate(&w->silhouette, 256);
     GloomsbyCurrent = boss;
     TaskWork* tw = boss->work;
     tw->position = {position->x, position->y, position->z};
@@ -238,6 +241,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
 }
 
 void GloomsbyDestroy(Task* task) {
+    if (GloomsbyWork* w = GloomsbyWorkOf(task)) TopViewTexRelease(&w->silhouette);
     BossWorkFree(task);
     if (GloomsbyCurrent == task) GloomsbyCurrent = nullptr;
 }
