@@ -79,6 +79,7 @@ struct GloomsbyWork {
     std::int32_t holdFrames;  // frames until the current motion holds (no model motions yet)
     GloombCompanion companion;
     Task* camera;             // the intro camera or a camera move, while one runs
+    Task* attack;             // the held bowl or the floor fire
     TopViewTexture silhouette; // the hidden boss's picture from above and its projection
     KwVector anchors[8];      // the camera anchors round the arena
     std::uint8_t touched;     // the player touched the boss this frame
@@ -176,6 +177,27 @@ void GloombNearestAnchor(int count, const KwVector* anchors, const KwVector* poi
 Task* GloombIntroCameraCreate(Task* boss);
 // The camera that follows the fight, looking at the boss's look point.
 void GloombFightCameraStart(Task* boss);
+
+// ---- Fire ------------------------------------------------------------------------------------
+// The bowl held at the anchor (a node point) until it is thrown.
+Task* GloombFireBowlCreate(Task* boss, const KwVector* anchor);
+void GloombFireBowlThrow(Task* bowl);
+// The attack fades out (a bowl shrinks away).
+void GloombFireFadeOut(Task* attack);
+// A column of count segments rising from the point, each 5% smaller; none below 1.
+Task* GloombFireWallCreate(Task* owner, const KwVector* point, int count, float scale);
+// A fire pillar; with a chain angle it stands 2048 further along the circle. None at 32768 or more.
+Task* GloombFireBreathCreate(const KwVector* point, std::int32_t chainAngle);
+// The floor fire breathed from the anchor (node point N3); it ends when the boss leaves state 6.
+Task* GloombFloorFireCreate(Task* boss, const KwVector* anchor);
+// One step of the floor fire's sweep: out to 8192, back, and at -8192 it ends (step 0) at 8192.
+std::int32_t GloombSweepStep(std::int32_t angle, std::int32_t* step);
+int GloomsbyInFloorFire();
+// Burns the lead when within r (3D), or within r across and h up or down; never in the defeat.
+int GloombFireHitSphere(Task* fire, float r);
+int GloombFireHitCylinder(Task* fire, float r, float h);
+void GloombFireHurtPlayer(Task* fire);
+void GloombFireShake();
 
 // ---- Arena doors -------------------------------------------------------------------------------
 // One frame of a door: its mode (0 shut, 1 opening, 2 open, 3 closing), its

@@ -235,12 +235,16 @@ void State4FireBowls(Task* task, TaskWork* tw, GloomsbyWork* w) {
     if (tw->subMode == 1) {
         w->gravity = -0.02f;
         w->holdFrames = 40;
+        // A bowl is made at the boss's hand.
+        if (!w->attack) w->attack = GloombFireBowlCreate(task, &GloomsbyNodePoints[GloombPointN2]);
         tw->subMode = 2;
     }
     w->thrust = 0.14f;
     Damp(w, 0.96f);
     if (tw->subMode == 2 && --w->holdFrames <= 0) {
-        // A bowl is made at the boss's hand and thrown as the motion passes its frame 11.
+        // It is thrown as the motion passes its frame 11.
+        if (w->attack) GloombFireBowlThrow(w->attack);
+        w->attack = nullptr;
         bw->bytes[1] = static_cast<std::uint8_t>(static_cast<std::int8_t>(bw->bytes[1]) - 1);
         w->holdFrames = 24;
         tw->subMode = 3;
@@ -300,6 +304,7 @@ void State6FloorFire(Task* task, TaskWork* tw, GloomsbyWork* w) {
         }
         if (--w->holdFrames <= 0) {
             tw->timer = static_cast<std::uint16_t>(Level(task).floorFireSeconds * 60);
+            if (!w->attack) w->attack = GloombFloorFireCreate(task, &GloomsbyNodePoints[GloombPointN3]);
             tw->subMode = 4;
         }
     } else if (tw->subMode == 4) {

@@ -145,6 +145,9 @@ void GloomsbySetState(Task* task, int state) {
     BossWork* bw = BossWorkOf(task);
     if (!w || !task->work) return;
     state = GloomsbyRequestedState(state, w->moveMode, static_cast<std::int8_t>(bw->bytes[1]));
+    // A held attack does not outlive the state that made it.
+    if (w->attack) TaskFree(w->attack);
+    w->attack = nullptr;
     task->work->rotation[0] = task->work->rotation[2] = 0;
     task->work->flags &= static_cast<std::uint16_t>(~GloombFlagDirect);
     w->spin = 0;
@@ -295,8 +298,12 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
         // A lead reeling from a hit makes the boss draw back (not in the intro, retreat or floor fire).
         const TaskWork* p1 = PlayerTaskWorks[0];
         if (w->moveMode == 0 && !w->touched && p1 && p1->mode == 15 && tw->mode != 0 && tw->mode != 5 &&
-            tw->mode != 6)
+            tw->mode != 6) {
+            // The attack in hand fades away rather than vanishing.
+            if (w->attack) GloombFireFadeOut(w->attack);
+            w->attack = nullptr;
             GloomsbySetState(task, 5);
+        }
         // The hourglass follows the small ghost; once it is beaten or gone the boss shrinks.
         if (w->moveMode == 0 && w->companion.hourglass && !GloombSandglassFollow(task) && tw->mode != 8)
             GloomsbySetState(task, 8);

@@ -84,9 +84,10 @@ namespace {
 const bool GloomsbyNamesMade = [] {
     static char effect[GloomsbyEffectTextures][20];
     for (int i = 0; i < GloomsbyEffectTextures; ++i) {
-        const char* stem = i < 10 ? "gb_firebowl" : (i < 26 ? "gb_bomb" : "gb_flame");
-        const int n = i < 10 ? i : (i < 26 ? i - 10 : i - 26);
-        std::snprintf(effect[i], sizeof effect[i], "%s%02d", stem, n);
+        if (i < 10)
+            std::snprintf(effect[i], sizeof effect[i], "gfireb%d", i);
+        else
+            std::snprintf(effect[i], sizeof effect[i], "%s%02d", i < 26 ? "gexpb" : "ghf", i < 26 ? i - 10 : i - 26);
         GloomsbyEffectEntries[i].name = effect[i];
     }
     static char title[GloomsbyTitleTextures][16];

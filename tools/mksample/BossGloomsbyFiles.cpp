@@ -55,9 +55,10 @@ std::vector<SolidPackPicture> GbNumbered(const char* stem, int count, std::uint3
 }
 
 bool GbTexturePacks(const std::filesystem::path& gd) {
-    std::vector<SolidPackPicture> fire = GbNumbered("gb_firebowl", 10, 0xFFFF9030u, true);
-    for (const auto& p : GbNumbered("gb_bomb", 16, 0xFFFFD060u, true)) fire.push_back(p);
-    for (const auto& p : GbNumbered("gb_flame", 16, 0xFFFF5020u, true)) fire.push_back(p);
+    std::vector<SolidPackPicture> fire;
+    for (int i = 0; i < 10; ++i) fire.push_back({"gfireb" + std::to_string(i), 0xFFFF9030u, true});
+    for (const auto& p : GbNumbered("gexpb", 16, 0xFFFFD060u, true)) fire.push_back(p);
+    for (const auto& p : GbNumbered("ghf", 16, 0xFFFF5020u, true)) fire.push_back(p);
     std::vector<SolidPackPicture> title = {{"tt_gb_bar00", 0xFF8090C0u}};
     for (const char* letter : {"g", "l", "o", "m", "s", "b", "y"})
         title.push_back({std::string("tt_gb_") + letter, 0xFFE8ECFFu});

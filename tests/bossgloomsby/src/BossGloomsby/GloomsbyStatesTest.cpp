@@ -196,8 +196,7 @@ protected:
         saved_ = PlayerTaskWorks[0];
         PlayerTaskWorks[0] = &player_;
         player_.position = {200, -40, 250};
-        const KwVector start = {0, -40, 0};
-        boss_ = GloomsbyCreate(&start, 0, GloomsbyArenaCentre);
+        boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
         ASSERT_NE(boss_, nullptr);
         w_ = GloomsbyWorkOf(boss_);
         bw_ = BossWorkOf(boss_);
@@ -217,6 +216,7 @@ protected:
     }
     TaskWork player_{};
     TaskWork* saved_ = nullptr;
+    const KwVector start_ = {0, -40, 0};
     Task* boss_ = nullptr;
     GloomsbyWork* w_ = nullptr;
     BossWork* bw_ = nullptr;
@@ -281,6 +281,75 @@ TEST_F(GloomsbyFight, TheSmallGhostWaitsOutTheIntroThenFliesToTheBossWhenThreate
     }
     EXPECT_TRUE(back) << "it returns to its place";
     EXPECT_EQ(GloombSmallGhost(boss_), ghost);
+}
+
+TEST(GloomsbyFire, TheFloorFiresSweepOutBackAndEndsAtTheFarSide) {
+    std::int32_t step = 256, angle = -8192;
+    int frames = 0;
+    bool turned = false;
+    while (step != 0 && frames < 1000) {
+        angle = GloombSweepStep(angle, &step);
+        turned = turned || step < 0;
+        ++frames;
+    }
+    EXPECT_TRUE(turned) << "it swings back at 8192";
+    EXPECT_EQ(step, 0) << "the sweep ends";
+    EXPECT_EQ(angle, 8192) << "below -8192 it is left at 8192";
+}
+
+TEST_F(GloomsbyFight, FireBowlsExplodeNearTheCentreAndBurnOnlyOutsideTheDefeat) {
+    struct Case {
+        const char* what;
+        KwVector from, lead;
+        int state;
+        bool hurt;
+        float within; // the explosion's greatest distance from the centre
+    };
+    const Case cases[] = {
+        {"thrown across the column: it explodes within 120 of the centre", {200, 20, 200}, {200, -40, -200}, 1, false, 120.0f},
+        {"thrown at the lead beside it", {0, -30, 0}, {8, -30, 0}, 1, true, 215.0f},
+        {"at its own target: straight on, no division by 0", {0, -30, 0}, {0, -30, 0}, 1, true, 215.0f},
+        {"in the defeat the fire does not burn: it flies out of the arena", {0, -30, 0}, {8, -30, 0}, 12, false, 411.0f},
+    };
+    for (const Case& c : cases) {
+        boss_->work->mode = static_cast<std::uint8_t>(c.state);
+        player_.position = {c.lead.x, c.lead.y, c.lead.z};
+        player_.flags = 0;
+        Task* bowl = GloombFireBowlCreate(boss_, nullptr);
+        ASSERT_NE(bowl, nullptr) << c.what;
+        bowl->work->position = {c.from.x, c.from.y, c.from.z};
+        GloombFireBowlThrow(bowl);
+        bool exploded = false;
+        for (int i = 0; i < 60 && !exploded; ++i) {
+            TaskRunLevel(3);
+            exploded = TaskIsDying(bowl) || bowl->work->mode == 2;
+        }
+        ASSERT_TRUE(exploded) << c.what;
+        EXPECT_LT(GloombArenaOffset(reinterpret_cast<const KwVector*>(&bowl->work->position), nullptr), c.within) << c.what;
+        EXPECT_EQ((player_.flags & 0x4) != 0, c.hurt) << c.what;
+        TaskFreeAll();
+        boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+        ASSERT_NE(boss_, nullptr);
+    }
+}
+
+TEST_F(GloomsbyFight, APillarChainEndsAtHalfATurn) {
+    const KwVector p = {200, -40, 230};
+    struct Case {
+        std::int32_t chain;
+        bool made;
+    };
+    for (const Case c : {Case{0, true}, Case{2048, true}, Case{30720, true}, Case{32768, false}, Case{40000, false}}) {
+        Task* pillar = GloombFireBreathCreate(&p, c.chain);
+        EXPECT_EQ(pillar != nullptr, c.made) << c.chain;
+        if (!pillar) continue;
+        EXPECT_FLOAT_EQ(pillar->work->position.y, -30.0f);
+        EXPECT_NEAR(GloombArenaOffset(reinterpret_cast<const KwVector*>(&pillar->work->position), nullptr), 230.0f, 0.1f);
+        // One further along the circle for a link of a chain.
+        EXPECT_NEAR(GloombBearingGap(&p, reinterpret_cast<const KwVector*>(&pillar->work->position)), c.chain ? 2048 : 0, 8)
+            << c.chain;
+        TaskFree(pillar);
+    }
 }
 
 TEST_F(GloomsbyFight, ALungeRepeatsWhileTheLeadStaysNear) {
