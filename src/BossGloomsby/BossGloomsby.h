@@ -80,6 +80,7 @@ struct GloomsbyWork {
     GloombCompanion companion;
     Task* camera;             // the intro camera or a camera move, while one runs
     Task* attack;             // the held bowl or the floor fire
+    Task* eyes[2];
     TopViewTexture silhouette; // the hidden boss's picture from above and its projection
     KwVector anchors[8];      // the camera anchors round the arena
     std::uint8_t touched;     // the player touched the boss this frame
@@ -164,6 +165,13 @@ extern KwVector GloomsbyNodePoints[GloombNodeCount];
 struct KwObject;
 KwObject* GloomsbyModelRoot();
 void GloomsbyDisplay(Task* task);
+// The two eyes (side 0 on E1, 1 on E2): they roll, follow the lead or spin by
+// the boss's state, writing the eye nodes' angles (given back when they end).
+Task* GloombEyeCreate(Task* boss, int side);
+// Asks the eye to centre unless it is centred or changing.
+void GloombEyeCentre(Task* eye);
+// 0 idle, 1 follow, 2 centred, 3 spin, 5 changing.
+int GloombEyeMode(const Task* eye);
 // The silhouette of the hidden boss (movement mode 2) thrown on the floor or the column.
 void GloomsbySilhouettePass(Task* task);
 

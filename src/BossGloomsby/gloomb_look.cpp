@@ -14,8 +14,12 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/land/Land.h"
 #include "src/misc/GameGlobals.h"
+#include "src/main_gc/GameMemory.h"
+#include "src/player/Player.h"
+#include "src/score/Score.h"
 #include "src/texture/TexArchive.h"
 
+#include <algorithm>
 #include <cmath>
 
 KwVector GloomsbyNodePoints[GloombNodeCount] = {};
@@ -195,3 +199,168 @@ void GloomsbySilhouettePass(Task* task) {
     kwPopMatrixStack();
     PointLightAdd(&at, 1, 30.0f, &w->silhouette.light, 0, &w->silhouette.projection);
 }
+
+// ---- Eyes ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* EyeSource = "gloomb_eye";
+enum : std::uint8_t { EyeIdle = 0, EyeFollow = 1, EyeCentred = 2, EyeSpin = 3, EyeTransition = 5 };
+
+struct GloombEyeWork {
+    std::uint8_t side, pending;
+    std::int32_t a, phase, b, r, targetR, targetA;
+    std::int32_t saved[3];
+    KwObject* node;
+};
+
+GloombEyeWork* EyeOf(Task* eye) { return eye ? static_cast<GloombEyeWork*>(eye->userData.pointer) : nullptr; }
+
+std::int32_t Trunc(float v) { return static_cast<std::int32_t>(v); }
+
+// The eye's yaw toward the lead against the boss's facing, and the pitch down to it.
+void EyeAim(Task* boss, const GloombEyeWork* e, std::int32_t* yaw, std::int32_t* pitch) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    const KwVector& from = GloomsbyNodePoints[e->side ? GloombPointE2 : GloombPointE1];
+    *yaw = 0;
+    *pitch = 0;
+    if (!p || !boss || !boss->work) return;
+    const float dx = p->position.x - from.x, dz = p->position.z - from.z, dy = p->position.y - from.y;
+    *yaw = GetAngleDifference(static_cast<Angle>(GloombAngleOf(dx, dz)), static_cast<Angle>(boss->work->rotation[1]));
+    const double flat = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dz) * dz);
+    *pitch = static_cast<std::int32_t>(std::atan2(std::fabs(static_cast<double>(dy)), flat) * 32768.0 / 3.14159265358979);
+}
+
+void EyeStart(Task* eye, int mode, Task* boss) {
+    GloombEyeWork* e = EyeOf(eye);
+    if (!e || mode < 0 || mode > 3 || mode == eye->work->mode) return;
+    switch (mode) {
+    case EyeIdle: e->targetR = 6144; e->targetA = e->b; e->phase = 0; break;
+    case EyeFollow: {
+        std::int32_t yaw, pitch;
+        EyeAim(boss, e, &yaw, &pitch);
+        e->targetR = 8192;
+        e->targetA = yaw;
+        break;
+    }
+    case EyeCentred: e->targetR = 0; e->targetA = 0; break;
+    default: e->targetR = 4096; e->targetA = 0; e->phase = 0; break;
+    }
+    e->pending = static_cast<std::uint8_t>(mode);
+    eye->work->mode = EyeTransition;
+}
+
+int EyeChoice(Task* boss, int current) {
+    const int state = boss && boss->work ? boss->work->mode : 2;
+    switch (state) {
+    case 0: return EyeIdle;
+    case 1:
+    case 2:
+    case 3: {
+        const TaskWork* p = PlayerTaskWorks[0];
+        if (!p) return EyeIdle;
+        const float dx = p->position.x - boss->work->position.x, dz = p->position.z - boss->work->position.z;
+        const float hd = std::sqrt(dx * dx + dz * dz);
+        const int gap = GetAngleDistance(static_cast<Angle>(GloombAngleOf(dx, dz)), static_cast<Angle>(boss->work->rotation[1]));
+        if (current == EyeFollow) return hd <= 300.0f ? EyeFollow : EyeIdle;
+        if (current == EyeIdle) return hd < 200.0f && gap < 12288 ? EyeFollow : EyeIdle;
+        return EyeIdle;
+    }
+    case 4: return EyeFollow;
+    case 5:
+    case 11: return EyeSpin;
+    default: return EyeCentred;
+    }
+}
+
+void EyeExec(Task* eye) {
+    GloombEyeWork* e = EyeOf(eye);
+    TaskWork* w = eye->work;
+    Task* boss = eye->parent;
+    if (!e || !w || GameFreeze) return;
+    switch (w->mode) {
+    case EyeIdle: {
+        e->a = e->b + Trunc(kwGetSine(static_cast<Angle>(e->phase)) * 6144.0f);
+        w->rotation[0] = Trunc(e->r * kwGetSine(static_cast<Angle>(e->a)));
+        w->rotation[2] = Trunc(e->r * kwGetCosine(static_cast<Angle>(e->a)));
+        e->phase += 768;
+        break;
+    }
+    case EyeFollow: {
+        std::int32_t yaw, pitch;
+        EyeAim(boss, e, &yaw, &pitch);
+        e->a = StepAngleToward(static_cast<Angle>(yaw), 128, static_cast<Angle>(e->a));
+        w->rotation[0] = Trunc(e->r * kwGetSine(static_cast<Angle>(e->a)));
+        w->rotation[2] = Trunc(static_cast<float>(std::min(pitch, e->r)) * kwGetCosine(static_cast<Angle>(e->a)));
+        break;
+    }
+    case EyeCentred:
+        w->rotation[0] = w->rotation[2] = 0;
+        e->a = 0;
+        break;
+    case EyeSpin:
+        e->a = e->phase;
+        w->rotation[0] = Trunc(e->r * kwGetSine(static_cast<Angle>(e->a)));
+        w->rotation[2] = Trunc(e->r * kwGetCosine(static_cast<Angle>(e->a)));
+        e->phase += e->side ? 1024 : -1024;
+        break;
+    default: {
+        e->r = StepAngleToward(static_cast<Angle>(e->targetR), 128, static_cast<Angle>(e->r));
+        e->a = StepAngleToward(static_cast<Angle>(e->targetA), 128, static_cast<Angle>(e->a));
+        w->rotation[0] = Trunc(e->r * kwGetSine(static_cast<Angle>(e->a)));
+        w->rotation[2] = Trunc(e->r * kwGetCosine(static_cast<Angle>(e->a)));
+        if (e->r == e->targetR) w->mode = e->pending;
+        break;
+    }
+    }
+    if (w->mode != EyeTransition) EyeStart(eye, EyeChoice(boss, w->mode), boss);
+    if (e->node) {
+        e->node->angles[0] = w->rotation[0];
+        e->node->angles[1] = w->rotation[1];
+        e->node->angles[2] = w->rotation[2];
+    }
+}
+
+void EyeDestroy(Task* eye) {
+    GloombEyeWork* e = EyeOf(eye);
+    if (!e) return;
+    // The shared model gets its own angles back.
+    if (e->node)
+        for (int i = 0; i < 3; ++i) e->node->angles[i] = e->saved[i];
+    MemFree(e, EyeSource, 127);
+    eye->userData.pointer = nullptr;
+}
+
+} // namespace
+
+Task* GloombEyeCreate(Task* boss, int side) {
+    if (!boss || side < 0 || side > 1) return nullptr;
+    Task* eye = TaskCreateChild(TaskWithWork, EyeExec, boss);
+    if (!eye) return nullptr;
+    auto* e = static_cast<GloombEyeWork*>(MemCalloc(1, sizeof(GloombEyeWork), EyeSource, 127));
+    if (!e || !eye->work) {
+        if (e) MemFree(e, EyeSource, 127);
+        TaskFree(eye);
+        return nullptr;
+    }
+    *e = GloombEyeWork{};
+    eye->name = "GloombEye";
+    eye->userData.pointer = e;
+    eye->destructor = EyeDestroy;
+    e->side = static_cast<std::uint8_t>(side);
+    e->node = &GloomsbyModel().nodes[GloombFirstPointNode + (side ? GloombPointE2 : GloombPointE1)];
+    for (int i = 0; i < 3; ++i) e->saved[i] = e->node->angles[i];
+    eye->work->rotation[0] = e->node->angles[0];
+    eye->work->rotation[2] = e->node->angles[2];
+    eye->work->mode = EyeIdle;
+    e->r = 6144;
+    e->b = side ? 2048 : -2048;
+    return eye;
+}
+
+void GloombEyeCentre(Task* eye) {
+    if (!eye || !eye->work || eye->work->mode == EyeCentred || eye->work->mode == EyeTransition) return;
+    EyeStart(eye, EyeCentred, eye->parent);
+}
+
+int GloombEyeMode(const Task* eye) { return eye && eye->work ? eye->work->mode : -1; }

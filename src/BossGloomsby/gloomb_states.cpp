@@ -278,6 +278,9 @@ void State5Retreat(Task* task, TaskWork* tw, GloomsbyWork* w) {
         Damp(w, 0.8f);
         w->thrust = 0.0f;
     }
+    // A second before it turns back, both eyes centre.
+    if (w->countdown == 60)
+        for (Task* eye : w->eyes) GloombEyeCentre(eye);
     if (w->countdown > 0) --w->countdown;
     else {
         NextState(task, tw->subMode);

@@ -226,6 +226,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     bw->health = 4.0f;
     GloombCompanionStart(boss);
     GloombCameraAnchorsBuild(w->anchors);
+    for (int side = 0; side < 2; ++side) w->eyes[side] = GloombEyeCreate(boss, side);
     // The lead starts a little way round the circle from the boss.
     KwVector start;
     const KwVector p = *position;

@@ -11,6 +11,7 @@
 #include "src/player/Player.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/task/Task.h"
+#include "graphics/kw/KwObject.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,33 @@ TEST_F(GloomsbyFight, APillarChainEndsAtHalfATurn) {
             << c.chain;
         TaskFree(pillar);
     }
+}
+
+TEST_F(GloomsbyFight, TheEyesRollFollowOrSpinByTheStateAndGiveTheModelBackItsAngles) {
+    Task* eye = w_->eyes[1];
+    ASSERT_NE(eye, nullptr);
+    struct Case {
+        int state;
+        int mode;
+    };
+    // The eyes choose by state: idle in the intro, following over the bowls,
+    // spinning in the retreat and while exposed, centred otherwise.
+    for (const Case c : {Case{4, 1}, Case{5, 3}, Case{11, 3}, Case{6, 2}, Case{8, 2}, Case{0, 0}}) {
+        bool reached = false;
+        for (int i = 0; i < 200 && !reached; ++i) {
+            boss_->work->mode = static_cast<std::uint8_t>(c.state);
+            eye->exec(eye);
+            reached = GloombEyeMode(eye) == c.mode;
+        }
+        EXPECT_TRUE(reached) << "state " << c.state << " mode " << GloombEyeMode(eye);
+    }
+    // The eye wrote its node's angles while it lived; freed, they are as before.
+    KwObject* node = GloomsbyModelRoot();
+    for (int i = 0; i < GloombFirstPointNode + GloombPointE2; ++i) node = i == 0 ? node->child : node->sibling;
+    TaskFreeAll();
+    EXPECT_EQ(node->angles[0], 0);
+    EXPECT_EQ(node->angles[2], 0);
+    boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
 }
 
 TEST_F(GloomsbyFight, ALungeRepeatsWhileTheLeadStaysNear) {
