@@ -186,6 +186,16 @@ Task* GloombIntroCameraCreate(Task* boss);
 // The camera that follows the fight, looking at the boss's look point.
 void GloombFightCameraStart(Task* boss);
 
+// A glide of the camera from a start view (target, eye) to an end view,
+// both given as four points: target and eye at the start, then at the end.
+// Made, it holds the start view; freed, the camera returns to the fight.
+Task* GloombCameraMoveCreate(Task* boss, const KwVector points[4]);
+// Starts the glide over n frames; 1, or 0 for no move.
+int GloombCameraMoveStart(Task* move, int frames);
+// A move that starts above the anchor nearest `near`, 20 out along a and 80 over the floor.
+Task* GloombCameraMoveFromAnchor(Task* boss, const KwVector& near, std::int32_t a, const KwVector& endEye,
+                                 const KwVector& endTarget);
+
 // ---- Fire ------------------------------------------------------------------------------------
 // The bowl held at the anchor (a node point) until it is thrown.
 Task* GloombFireBowlCreate(Task* boss, const KwVector* anchor);

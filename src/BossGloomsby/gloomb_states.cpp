@@ -360,6 +360,18 @@ void State8Shrink(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->thrust = 0.0f;
         PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
         PlayerControl[0] = 0;
+        // The camera glides from above the anchor nearest the lead down to a
+        // view past the lead at the boss.
+        if (const TaskWork* p = PlayerTaskWorks[0]; p && !w->camera) {
+            const KwVector pp = Pos(p);
+            const std::int32_t a = GloombAngleOf(pp.x - tw->position.x, pp.z - tw->position.z);
+            const Angle turn = static_cast<Angle>(a);
+            const KwVector past = {pp.x + 30.0f * kwGetSine(turn), pp.y, pp.z + 30.0f * kwGetCosine(turn)};
+            KwVector eye = GloombArenaClamp(&past);
+            eye.y = GloombFloor + 20.0f;
+            w->camera = GloombCameraMoveFromAnchor(task, pp, a, eye, Pos(tw));
+            GloombCameraMoveStart(w->camera, 60);
+        }
         tw->timer = 60;
         tw->subMode = 1;
     }
@@ -375,6 +387,8 @@ void State8Shrink(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->position.y += 0.002f;
         } else {
             tw->scale = {0.3f, 0.3f, 0.3f};
+            if (w->camera) TaskFree(w->camera);
+            w->camera = nullptr;
             PlayerControl[0] = 1;
             GloomsbySetState(task, 10);
         }
@@ -396,6 +410,11 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
         tw->rotation[1] = w->heading;
         tw->scale.x = tw->scale.y;
         w->moveMode = 4;
+        // The camera waits above the anchor nearest the view it will glide to.
+        const Angle h = static_cast<Angle>(w->heading);
+        const KwVector p1 = {tw->position.x + 120.0f * kwGetSine(h), GloombFloor + 80.0f, tw->position.z + 120.0f * kwGetCosine(h)};
+        const KwVector lookAt = {tw->position.x, tw->position.y + 60.0f, tw->position.z};
+        if (!w->camera) w->camera = GloombCameraMoveFromAnchor(task, p1, w->heading, p1, lookAt);
         GloomsbyLightMode(task, 0);
         tw->timer = 120;
         tw->subMode = 1;
@@ -407,6 +426,7 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->flags &= static_cast<std::uint16_t>(~GloombFlagFade);
             w->fade = 0.0f;
             w->lightLevel = 0.6f;
+            GloombCameraMoveStart(w->camera, 60);
             GloombCompanionReset(task);
             tw->subMode = 2;
         }
@@ -424,6 +444,8 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
         if (tw->timer) --tw->timer;
         else {
             w->moveMode = 0;
+            if (w->camera) TaskFree(w->camera);
+            w->camera = nullptr;
             PlayerControl[0] = 1;
             for (int n = 0; n <= 7; ++n) {
                 ColliShapeEnable(task, n);

@@ -5,6 +5,7 @@
 #include "src/BossGloomsby/BossGloomsby.h"
 
 #include "src/boss/BossWork.h"
+#include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
 #include "src/set/SetObject.h"
 #include "src/Enemy/ghost/Ghost.h"
@@ -378,6 +379,25 @@ TEST_F(GloomsbyFight, TheEyesRollFollowOrSpinByTheStateAndGiveTheModelBackItsAng
     EXPECT_EQ(node->angles[0], 0);
     EXPECT_EQ(node->angles[2], 0);
     boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+}
+
+TEST_F(GloomsbyFight, ACameraMoveHoldsItsFirstViewAndGlidesExactlyToItsLast) {
+    const KwVector points[4] = {{0, 0, 0}, {10, 80, 10}, {200, -40, 0}, {300, -20, 30}};
+    Task* move = GloombCameraMoveCreate(boss_, points);
+    ASSERT_NE(move, nullptr);
+    Frames(5);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].pos.x, 10.0f) << "not started: the first view holds";
+    EXPECT_FLOAT_EQ(CameraEasySet[0].target.x, 0.0f);
+    ASSERT_EQ(GloombCameraMoveStart(move, 7), 1);
+    EXPECT_EQ(GloombCameraMoveStart(move, 0), 0) << "a glide of no frames is refused";
+    Frames(4);
+    EXPECT_GT(CameraEasySet[0].pos.x, 10.0f);
+    EXPECT_LT(CameraEasySet[0].pos.x, 300.0f);
+    Frames(10);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].pos.x, 300.0f);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].pos.y, -20.0f);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].target.x, 200.0f);
+    TaskFree(move);
 }
 
 TEST_F(GloomsbyFight, ALungeRepeatsWhileTheLeadStaysNear) {
