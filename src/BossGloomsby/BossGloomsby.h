@@ -172,6 +172,15 @@ Task* GloombEyeCreate(Task* boss, int side);
 void GloombEyeCentre(Task* eye);
 // 0 idle, 1 follow, 2 centred, 3 spin, 5 changing.
 int GloombEyeMode(const Task* eye);
+// The glow pulse on the mouth's colour: between low and high over the period.
+struct GloombGlowDesc {
+    float low = 64.0f, high = 100.0f, rest = 64.0f;
+    std::int32_t period = 180;
+};
+// One at a time: null while one exists.
+Task* GloombGlowCreate(Task* boss, const GloombGlowDesc* desc);
+// One step of the pulse: the phase advanced (wrapping past a turn) and the value.
+float GloombGlowStep(const GloombGlowDesc& desc, std::int32_t step, std::int32_t* phase);
 // The silhouette of the hidden boss (movement mode 2) thrown on the floor or the column.
 void GloomsbySilhouettePass(Task* task);
 

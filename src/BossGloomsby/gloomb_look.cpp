@@ -29,7 +29,8 @@ namespace {
 // The face looks along the model's -x (the tails trail along +x).
 // Colours as red, green, blue, alpha.
 constexpr std::uint32_t BodyColour = 0xE4ECFFFFu;
-constexpr std::uint32_t MouthColour = 0x5A0818FFu;
+// The mouth's blue is the glowing channel, at rest 64.
+constexpr std::uint32_t MouthColour = 0x5A0840FFu;
 constexpr std::uint32_t EyeColour = 0x101020FFu;
 constexpr std::uint32_t TailColour = 0xC8D4F0FFu;
 
@@ -364,3 +365,71 @@ void GloombEyeCentre(Task* eye) {
 }
 
 int GloombEyeMode(const Task* eye) { return eye && eye->work ? eye->work->mode : -1; }
+
+// ---- Glow ----------------------------------------------------------------------------------------
+
+namespace {
+
+struct GloombGlowWork {
+    GloombGlowDesc desc;
+    std::int32_t step, phase;
+    float value;
+};
+
+Task* GloombGlowTask = nullptr;
+
+GloombGlowWork* GlowOf(Task* task) { return task ? static_cast<GloombGlowWork*>(task->userData.pointer) : nullptr; }
+
+// The glowing channel: the third byte of the mouth's colour.
+void GlowWrite(std::uint8_t value) {
+    std::uint32_t& colour = GloomsbyModel().mouth.colours[0];
+    colour = (colour & ~0x0000FF00u) | (static_cast<std::uint32_t>(value) << 8);
+}
+
+void GlowExec(Task* task) {
+    GloombGlowWork* g = GlowOf(task);
+    if (!g || GameFreeze) return;
+    g->value = GloombGlowStep(g->desc, g->step, &g->phase);
+    GlowWrite(static_cast<std::uint8_t>(g->value));
+}
+
+void GlowDestroy(Task* task) {
+    GloombGlowWork* g = GlowOf(task);
+    if (g) {
+        GlowWrite(static_cast<std::uint8_t>(g->desc.rest));
+        MemFree(g, "gloomb_glow", 1);
+    }
+    task->userData.pointer = nullptr;
+    if (GloombGlowTask == task) GloombGlowTask = nullptr;
+}
+
+} // namespace
+
+float GloombGlowStep(const GloombGlowDesc& d, std::int32_t step, std::int32_t* phase) {
+    *phase += step;
+    if (*phase > 0x10000) *phase -= 0x10000;
+    const float half = (d.high - d.low) * 0.5f;
+    const float value = d.low + half + kwGetSine(static_cast<Angle>(*phase)) * half;
+    return std::clamp(value, d.low, d.high);
+}
+
+Task* GloombGlowCreate(Task* boss, const GloombGlowDesc* desc) {
+    if (GloombGlowTask || !boss) return nullptr;
+    Task* task = TaskCreateChild(TaskWithWork, GlowExec, boss);
+    if (!task) return nullptr;
+    auto* g = static_cast<GloombGlowWork*>(MemCalloc(1, sizeof(GloombGlowWork), "gloomb_glow", 1));
+    if (!g) {
+        TaskFree(task);
+        return nullptr;
+    }
+    *g = GloombGlowWork{};
+    g->desc = desc ? *desc : GloombGlowDesc{};
+    g->step = g->desc.period > 0 ? 65536 / g->desc.period : 0;
+    g->phase = -16384;
+    g->value = g->desc.low;
+    task->name = "GloombGlow";
+    task->userData.pointer = g;
+    task->destructor = GlowDestroy;
+    GloombGlowTask = task;
+    return task;
+}

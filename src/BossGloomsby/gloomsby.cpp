@@ -227,6 +227,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     GloombCompanionStart(boss);
     GloombCameraAnchorsBuild(w->anchors);
     for (int side = 0; side < 2; ++side) w->eyes[side] = GloombEyeCreate(boss, side);
+    GloombGlowCreate(boss, nullptr);
     // The lead starts a little way round the circle from the boss.
     KwVector start;
     const KwVector p = *position;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -398,6 +399,25 @@ TEST_F(GloomsbyFight, ACameraMoveHoldsItsFirstViewAndGlidesExactlyToItsLast) {
     EXPECT_FLOAT_EQ(CameraEasySet[0].pos.y, -20.0f);
     EXPECT_FLOAT_EQ(CameraEasySet[0].target.x, 200.0f);
     TaskFree(move);
+}
+
+TEST_F(GloomsbyFight, OneGlowPulsesBetweenItsBoundsOverItsPeriod) {
+    EXPECT_EQ(GloombGlowCreate(boss_, nullptr), nullptr) << "the boss's glow already runs";
+    const GloombGlowDesc d;
+    std::int32_t phase = -16384;
+    float low = 1000.0f, high = -1000.0f;
+    for (int i = 0; i < 2 * d.period; ++i) {
+        const float v = GloombGlowStep(d, 65536 / d.period, &phase);
+        low = std::min(low, v);
+        high = std::max(high, v);
+        ASSERT_LE(phase, 0x10000);
+    }
+    EXPECT_NEAR(low, 64.0f, 0.5f);
+    EXPECT_NEAR(high, 100.0f, 0.5f);
+    TaskFreeAll();
+    boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+    ASSERT_NE(boss_, nullptr) << "with the first gone a new fight has its glow again";
+    EXPECT_EQ(GloombGlowCreate(boss_, nullptr), nullptr);
 }
 
 TEST_F(GloomsbyFight, ALungeRepeatsWhileTheLeadStaysNear) {
