@@ -3,6 +3,7 @@
 // thirteen states, the geometry about the arena centre and the link to the
 // small ghost that carries the hourglass.
 #include "graphics/kw/KwMatrix.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -11,7 +12,14 @@ struct ModuleRecord;
 
 // ---- Module ------------------------------------------------------------------------------
 extern ModuleRecord GloomsbyModuleRecord;
+struct ObjectList;
+extern const ObjectList GloomsbyObjectList; // 48 rows: the 44 shared, then the arena's
 extern const float GloomsbyArenaCentre[4]; // centre x, floor height, centre z, start distance
+// The module's texture lists, loaded at the start: the boss model's, the
+// fire's and the title card's.
+struct TexList;
+inline constexpr int GloomsbyModelTextures = 9, GloomsbyEffectTextures = 42, GloomsbyTitleTextures = 17;
+extern TexList GloomsbyModelTexList, GloomsbyEffectTexList, GloomsbyTitleTexList;
 void GloomsbySelect();
 void GloomsbyRegister();
 void GloomsbyInit();
@@ -45,11 +53,9 @@ enum : std::uint16_t {
     GloombFlagCounterArmed = 0x2000,
 };
 
-// The small ghost's link (one per fight): it carries the hourglass until it is beaten.
+// The fight's link to the small ghost's controller and the arena hourglass.
 struct GloombCompanion {
-    KwVector position;
-    std::uint8_t mode;   // 0 follow, 1 flying to the boss, 2 beaten, 3 gone
-    std::uint8_t beaten; // set once the player beat it; read by the boss's movement step
+    Task* controller; // the controller task (a child of the boss); the small ghost is its child
     Task* hourglass;
 };
 
@@ -72,6 +78,11 @@ struct GloomsbyWork {
     std::int32_t countdown;   // state 5
     std::int32_t holdFrames;  // frames until the current motion holds (no model motions yet)
     GloombCompanion companion;
+    Task* camera;             // the intro camera or a camera move, while one runs
+    Task* attack;             // the held bowl or the floor fire
+    Task* eyes[2];
+    TopViewTexture silhouette; // the hidden boss's picture from above and its projection
+    KwVector anchors[8];      // the camera anchors round the arena
     std::uint8_t touched;     // the player touched the boss this frame
     std::uint8_t struck;      // the boss took a hit this frame
 };
@@ -116,16 +127,104 @@ bool GloomsbyKnocksBack(float leadFromCentre);
 int GloomsbyRequestedState(int state, int moveMode, int bowlsLeft);
 
 // ---- Companion and hourglass ----------------------------------------------------------------
+// They take the boss; the boss finds its controller through its work.
+// Creates the controller (intro wait, hover -35); null when it cannot be had.
+Task* GloombCompanionCreate(Task* boss);
+// A new small ghost (the placed GHOST at scale 6.0) under the controller,
+// which is reset; the small ghost or null.
+Task* GloombCompanionReset(Task* boss);
+// The controller, then the small ghost and the hourglass over it.
 void GloombCompanionStart(Task* boss);
-void GloombCompanionReset(Task* boss);
+// The hourglass made 10 above the small ghost.
+Task* GloombSandglassStart(Task* boss);
+void GloombCompanionExec(Task* controller);
+// One bob of the small ghost: kicked up when at or below the hover height, pulled down.
+void GloombCompanionBob(Task* controller, float kick, float pull);
+// The small ghost while it lives, else null.
+Task* GloombSmallGhost(Task* boss);
 // 1 when the player threatens the small ghost, 255 when there is none, else 0.
 int GloombCompanionThreatTest(Task* boss);
-// The small ghost is beaten: it drops the hourglass, which starts running.
-void GloombCompanionBeat(Task* boss);
-// Follows the hourglass; 1 when the small ghost is gone or beaten.
+// 1 (and the small ghost stopped) once the controller is back to following.
+int GloombCompanionSettle(Task* boss);
+int GloombCompanionIsFleeing(Task* boss);
+// 1 while the small ghost carries the hourglass; 0 once it is gone or beaten,
+// when the hourglass is dropped and starts running.
 int GloombSandglassFollow(Task* boss);
 // The threat distance limit (squared units) by health.
 std::int32_t GloombThreatLimit(int health);
+
+// ---- Look ------------------------------------------------------------------------------------
+// The model's nodes: body, head, then N1, N2 (attack points), N3 (the floor
+// fire's point), E1, E2 (the eyes) and the two tails; six node points are
+// taken as world points while the model is drawn, from N1 on.
+inline constexpr int GloombModelNodes = 9;
+inline constexpr int GloombFirstPointNode = 2;
+inline constexpr int GloombNodeCount = 6;
+enum : int { GloombPointN1 = 0, GloombPointN2, GloombPointN3, GloombPointE1, GloombPointE2 };
+extern KwVector GloomsbyNodePoints[GloombNodeCount];
+struct KwObject;
+KwObject* GloomsbyModelRoot();
+void GloomsbyDisplay(Task* task);
+// The two eyes (side 0 on E1, 1 on E2): they roll, follow the lead or spin by
+// the boss's state, writing the eye nodes' angles (given back when they end).
+Task* GloombEyeCreate(Task* boss, int side);
+// Asks the eye to centre unless it is centred or changing.
+void GloombEyeCentre(Task* eye);
+// 0 idle, 1 follow, 2 centred, 3 spin, 5 changing.
+int GloombEyeMode(const Task* eye);
+// The glow pulse on the mouth's colour: between low and high over the period.
+struct GloombGlowDesc {
+    float low = 64.0f, high = 100.0f, rest = 64.0f;
+    std::int32_t period = 180;
+};
+// One at a time: null while one exists.
+Task* GloombGlowCreate(Task* boss, const GloombGlowDesc* desc);
+// One step of the pulse: the phase advanced (wrapping past a turn) and the value.
+float GloombGlowStep(const GloombGlowDesc& desc, std::int32_t step, std::int32_t* phase);
+// The silhouette of the hidden boss (movement mode 2) thrown on the floor or the column.
+void GloomsbySilhouettePass(Task* task);
+
+// ---- Cameras ---------------------------------------------------------------------------------
+inline constexpr int GloombAnchorCount = 8;
+// Eight points 200 from the centre, 8192 apart in bearing from (0, 0, 0), at height 140.
+void GloombCameraAnchorsBuild(KwVector anchors[GloombAnchorCount]);
+// The anchor nearest to the point across the floor (heights never count); the earlier on a tie.
+void GloombNearestAnchor(int count, const KwVector* anchors, const KwVector* point, KwVector* out);
+// The orbit of the intro, a child of the boss; freeing it takes the orbit away.
+Task* GloombIntroCameraCreate(Task* boss);
+// The camera that follows the fight, looking at the boss's look point.
+void GloombFightCameraStart(Task* boss);
+
+// A glide of the camera from a start view (target, eye) to an end view,
+// both given as four points: target and eye at the start, then at the end.
+// Made, it holds the start view; freed, the camera returns to the fight.
+Task* GloombCameraMoveCreate(Task* boss, const KwVector points[4]);
+// Starts the glide over n frames; 1, or 0 for no move.
+int GloombCameraMoveStart(Task* move, int frames);
+// A move that starts above the anchor nearest `near`, 20 out along a and 80 over the floor.
+Task* GloombCameraMoveFromAnchor(Task* boss, const KwVector& near, std::int32_t a, const KwVector& endEye,
+                                 const KwVector& endTarget);
+
+// ---- Fire ------------------------------------------------------------------------------------
+// The bowl held at the anchor (a node point) until it is thrown.
+Task* GloombFireBowlCreate(Task* boss, const KwVector* anchor);
+void GloombFireBowlThrow(Task* bowl);
+// The attack fades out (a bowl shrinks away).
+void GloombFireFadeOut(Task* attack);
+// A column of count segments rising from the point, each 5% smaller; none below 1.
+Task* GloombFireWallCreate(Task* owner, const KwVector* point, int count, float scale);
+// A fire pillar; with a chain angle it stands 2048 further along the circle. None at 32768 or more.
+Task* GloombFireBreathCreate(const KwVector* point, std::int32_t chainAngle);
+// The floor fire breathed from the anchor (node point N3); it ends when the boss leaves state 6.
+Task* GloombFloorFireCreate(Task* boss, const KwVector* anchor);
+// One step of the floor fire's sweep: out to 8192, back, and at -8192 it ends (step 0) at 8192.
+std::int32_t GloombSweepStep(std::int32_t angle, std::int32_t* step);
+int GloomsbyInFloorFire();
+// Burns the lead when within r (3D), or within r across and h up or down; never in the defeat.
+int GloombFireHitSphere(Task* fire, float r);
+int GloombFireHitCylinder(Task* fire, float r, float h);
+void GloombFireHurtPlayer(Task* fire);
+void GloombFireShake();
 
 // ---- Arena doors -------------------------------------------------------------------------------
 // One frame of a door: its mode (0 shut, 1 opening, 2 open, 3 closing), its

@@ -11,6 +11,7 @@
 #include "src/boss/RivalBattle.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int HourglassId = 0;
 constexpr float TimeOutLeft = 120.0f;
 
-float Rand01() { return static_cast<float>(std::rand() % 32768) / 32768.0f; }
+float Rand01() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 float Phys() {
     const CharacterWork* cw = PlayerCharacterWorks[0];
@@ -126,11 +127,16 @@ void State0Intro(Task* task, TaskWork* tw, GloomsbyWork* w) {
         tw->timer = GloomsbyIntroFrames;
         BossWork* bw = BossWorkOf(task);
         if (!bw->gauge) bw->gauge = CreateBossPowerGuage(task, &bw->health);
+        bw->lookPoint = {tw->position.x, tw->position.y + 60.0f, tw->position.z};
+        if (!w->camera) w->camera = GloombIntroCameraCreate(task);
         PlayerControl[0] = 0;
         tw->subMode = 1;
     }
     for (int n = 8; n <= 10; ++n) ColliShapeDisable(task, n);
     if (tw->timer == 0) {
+        if (w->camera) TaskFree(w->camera);
+        w->camera = nullptr;
+        GloombFightCameraStart(task);
         PlayerControl[0] = 1;
         GloomsbySetState(task, 1);
         return;
@@ -189,7 +195,8 @@ void State3Guard(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->maxSpeed = Phys() * 1.2f;
         GloomsbyToggleCircling();
         const TaskWork* p = PlayerTaskWorks[0];
-        const KwVector s = w->companion.position;
+        Task* ghost = GloombSmallGhost(task);
+        const KwVector s = ghost ? Pos(ghost->work) : Pos(tw);
         KwVector t = s;
         if (p) {
             const KwVector pp = Pos(p);
@@ -210,7 +217,8 @@ void State3Guard(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->thrust = 0.0f;
     }
     if (tw->timer) --tw->timer;
-    if (tw->subMode == 2 && tw->timer == 0) {
+    // The guard ends once the small ghost is back at its place.
+    if (tw->subMode == 2 && tw->timer == 0 && GloombCompanionSettle(task)) {
         NextState(task, tw->subMode);
         return;
     }
@@ -227,12 +235,16 @@ void State4FireBowls(Task* task, TaskWork* tw, GloomsbyWork* w) {
     if (tw->subMode == 1) {
         w->gravity = -0.02f;
         w->holdFrames = 40;
+        // A bowl is made at the boss's hand.
+        if (!w->attack) w->attack = GloombFireBowlCreate(task, &GloomsbyNodePoints[GloombPointN2]);
         tw->subMode = 2;
     }
     w->thrust = 0.14f;
     Damp(w, 0.96f);
     if (tw->subMode == 2 && --w->holdFrames <= 0) {
-        // A bowl is made at the boss's hand and thrown as the motion passes its frame 11.
+        // It is thrown as the motion passes its frame 11.
+        if (w->attack) GloombFireBowlThrow(w->attack);
+        w->attack = nullptr;
         bw->bytes[1] = static_cast<std::uint8_t>(static_cast<std::int8_t>(bw->bytes[1]) - 1);
         w->holdFrames = 24;
         tw->subMode = 3;
@@ -266,6 +278,9 @@ void State5Retreat(Task* task, TaskWork* tw, GloomsbyWork* w) {
         Damp(w, 0.8f);
         w->thrust = 0.0f;
     }
+    // A second before it turns back, both eyes centre.
+    if (w->countdown == 60)
+        for (Task* eye : w->eyes) GloombEyeCentre(eye);
     if (w->countdown > 0) --w->countdown;
     else {
         NextState(task, tw->subMode);
@@ -292,6 +307,7 @@ void State6FloorFire(Task* task, TaskWork* tw, GloomsbyWork* w) {
         }
         if (--w->holdFrames <= 0) {
             tw->timer = static_cast<std::uint16_t>(Level(task).floorFireSeconds * 60);
+            if (!w->attack) w->attack = GloombFloorFireCreate(task, &GloomsbyNodePoints[GloombPointN3]);
             tw->subMode = 4;
         }
     } else if (tw->subMode == 4) {
@@ -344,6 +360,18 @@ void State8Shrink(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->thrust = 0.0f;
         PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
         PlayerControl[0] = 0;
+        // The camera glides from above the anchor nearest the lead down to a
+        // view past the lead at the boss.
+        if (const TaskWork* p = PlayerTaskWorks[0]; p && !w->camera) {
+            const KwVector pp = Pos(p);
+            const std::int32_t a = GloombAngleOf(pp.x - tw->position.x, pp.z - tw->position.z);
+            const Angle turn = static_cast<Angle>(a);
+            const KwVector past = {pp.x + 30.0f * kwGetSine(turn), pp.y, pp.z + 30.0f * kwGetCosine(turn)};
+            KwVector eye = GloombArenaClamp(&past);
+            eye.y = GloombFloor + 20.0f;
+            w->camera = GloombCameraMoveFromAnchor(task, pp, a, eye, Pos(tw));
+            GloombCameraMoveStart(w->camera, 60);
+        }
         tw->timer = 60;
         tw->subMode = 1;
     }
@@ -359,6 +387,8 @@ void State8Shrink(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->position.y += 0.002f;
         } else {
             tw->scale = {0.3f, 0.3f, 0.3f};
+            if (w->camera) TaskFree(w->camera);
+            w->camera = nullptr;
             PlayerControl[0] = 1;
             GloomsbySetState(task, 10);
         }
@@ -380,6 +410,11 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
         tw->rotation[1] = w->heading;
         tw->scale.x = tw->scale.y;
         w->moveMode = 4;
+        // The camera waits above the anchor nearest the view it will glide to.
+        const Angle h = static_cast<Angle>(w->heading);
+        const KwVector p1 = {tw->position.x + 120.0f * kwGetSine(h), GloombFloor + 80.0f, tw->position.z + 120.0f * kwGetCosine(h)};
+        const KwVector lookAt = {tw->position.x, tw->position.y + 60.0f, tw->position.z};
+        if (!w->camera) w->camera = GloombCameraMoveFromAnchor(task, p1, w->heading, p1, lookAt);
         GloomsbyLightMode(task, 0);
         tw->timer = 120;
         tw->subMode = 1;
@@ -391,6 +426,7 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->flags &= static_cast<std::uint16_t>(~GloombFlagFade);
             w->fade = 0.0f;
             w->lightLevel = 0.6f;
+            GloombCameraMoveStart(w->camera, 60);
             GloombCompanionReset(task);
             tw->subMode = 2;
         }
@@ -408,6 +444,8 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
         if (tw->timer) --tw->timer;
         else {
             w->moveMode = 0;
+            if (w->camera) TaskFree(w->camera);
+            w->camera = nullptr;
             PlayerControl[0] = 1;
             for (int n = 0; n <= 7; ++n) {
                 ColliShapeEnable(task, n);

@@ -5,6 +5,7 @@
 
 #include "src/boss/BossWork.h"
 #include "src/boss/RivalBattle.h"
+#include "src/texture/TexArchive.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
@@ -144,6 +145,9 @@ void GloomsbySetState(Task* task, int state) {
     BossWork* bw = BossWorkOf(task);
     if (!w || !task->work) return;
     state = GloomsbyRequestedState(state, w->moveMode, static_cast<std::int8_t>(bw->bytes[1]));
+    // A held attack does not outlive the state that made it.
+    if (w->attack) TaskFree(w->attack);
+    w->attack = nullptr;
     task->work->rotation[0] = task->work->rotation[2] = 0;
     task->work->flags &= static_cast<std::uint16_t>(~GloombFlagDirect);
     w->spin = 0;
@@ -180,7 +184,17 @@ const CollisionShape GloomsbyShapes[11] = {
     {0, ColliFormSphere, 0, Atk(0, 3), 0x100400, {0, 0, 0}, 20, 0, 0, 0, 0, 0, 0},
 };
 
-const BossTitleDesc* GloomsbyTitle() { return nullptr; }
+// The name's eight letters (the two O's one picture), one every six frames.
+const BossTitleGlyph GloomsbyTitleGlyphs[8] = {
+    {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {2, 32, 40, 6, 64, 64, 0},
+    {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}, {1, 32, 40, 6, 64, 64, 0}};
+BossTitleDesc GloomsbyTitleDesc = {GloomsbyTitleGlyphs, 8, 2, 6, nullptr, 0, BossTitleUseLifetime, 240, nullptr,
+                                   320.0f, 240.0f, 1.0f, 0xFFFFFF};
+
+const BossTitleDesc* GloomsbyTitle() {
+    GloomsbyTitleDesc.texList = &GloomsbyTitleTexList;
+    return &GloomsbyTitleDesc;
+}
 
 } // namespace
 
@@ -195,6 +209,10 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     }
     *w = GloomsbyWork{};
     boss->destructor = GloomsbyDestroy;
+    boss->display = GloomsbyDisplay;
+    // Drawn before the land, so the land takes the silhouette's light this frame.
+    boss->displayShade = GloomsbySilhouettePass;
+    TopViewTexCreate(&w->silhouette, 256);
     GloomsbyCurrent = boss;
     TaskWork* tw = boss->work;
     tw->position = {position->x, position->y, position->z};
@@ -207,6 +225,9 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     w->form = 2;
     bw->health = 4.0f;
     GloombCompanionStart(boss);
+    GloombCameraAnchorsBuild(w->anchors);
+    for (int side = 0; side < 2; ++side) w->eyes[side] = GloombEyeCreate(boss, side);
+    GloombGlowCreate(boss, nullptr);
     // The lead starts a little way round the circle from the boss.
     KwVector start;
     const KwVector p = *position;
@@ -225,6 +246,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
 }
 
 void GloomsbyDestroy(Task* task) {
+    if (GloomsbyWork* w = GloomsbyWorkOf(task)) TopViewTexRelease(&w->silhouette);
     BossWorkFree(task);
     if (GloomsbyCurrent == task) GloomsbyCurrent = nullptr;
 }
@@ -278,10 +300,15 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
         // A lead reeling from a hit makes the boss draw back (not in the intro, retreat or floor fire).
         const TaskWork* p1 = PlayerTaskWorks[0];
         if (w->moveMode == 0 && !w->touched && p1 && p1->mode == 15 && tw->mode != 0 && tw->mode != 5 &&
-            tw->mode != 6)
+            tw->mode != 6) {
+            // The attack in hand fades away rather than vanishing.
+            if (w->attack) GloombFireFadeOut(w->attack);
+            w->attack = nullptr;
             GloomsbySetState(task, 5);
-        // The hourglass follows the small ghost; the frame it is dropped the boss shrinks.
-        if (w->moveMode == 0 && GloombSandglassFollow(task) && tw->mode != 8) GloomsbySetState(task, 8);
+        }
+        // The hourglass follows the small ghost; once it is beaten or gone the boss shrinks.
+        if (w->moveMode == 0 && w->companion.hourglass && !GloombSandglassFollow(task) && tw->mode != 8)
+            GloomsbySetState(task, 8);
     } else if (w->moveMode == 1 || w->moveMode == 4) {
         w->velocity.y += w->gravity;
         tw->position.y += w->velocity.y;
@@ -291,6 +318,8 @@ void GloomsbyMoveStep(Task* task, GloomsbyWork* w) {
         }
     }
     BossWork* bw = BossWorkOf(task);
+    // The intro keeps the look point it set.
+    if (tw->mode == 0) return;
     const float raise = w->moveMode == 2 ? 0.0f : (w->moveMode == 3 ? 7.0f : (w->moveMode == 5 ? 12.0f : 40.0f));
     bw->lookPoint = {tw->position.x, tw->position.y + raise, tw->position.z};
 }

@@ -2,6 +2,8 @@
 // end, the first frame that creates the boss and the arena's edge.
 #include "src/BossGloomsby/BossGloomsby.h"
 
+#include "src/BossWardmech/BossWardmech.h"
+
 #include "graphics/kw/KwDrawState.h"
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
@@ -23,11 +25,15 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
-#include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
+#include "src/stg25_Cryptel/Stage25.h"
+#include "src/boss/RivalBattle.h"
 #include "src/texture/TexArchive.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 
 const float GloomsbyArenaCentre[4] = {200.0f, -40.0f, 0.0f, 200.0f};
 
@@ -37,66 +43,76 @@ std::int32_t GloomsbyExec();
 
 constexpr std::uint8_t W2 = TaskWithWork;
 constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
-constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
-constexpr std::uint8_t W10 = TaskWithWork | TaskWithAuxWork;
-
-constexpr TaskFunc NoSampleObject = RangeCheckOnlyObject;
 
 constexpr int GloomsbyObjectRows = 48;
-constexpr ObjectListRow GloomsbyRows[GloomsbyObjectRows] = {
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLE S"},
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLE M"},
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLE L"},
-    {W3, 2, 0, 0.0f, NoSampleObject, "SAMPLESW"},
-    {W2, 2, 0, 0.0f, LightSwitchExec, "LIGHT SW"},
-    {W2, 2, 0, 0.0f, MODMOD, "MODMOD"},
-    {W2, 2, 0, 0.0f, Ring, "RING"},
-    {W2, 2, 0, 0.0f, RingLineInit, "RINGLINE"},
-    {W2, 2, 0, 0.0f, RingCircleInit, "RINGCIRC"},
-    {W2, 2, 0, 0.0f, SpringExec, "SPRINGA"},
-    {W2, 2, 0, 0.0f, SpringBExec, "SPRINGB"},
-    {W2, 2, 0, 0.0f, ThreeSpringExec, "3SPRING"},
-    {W2, 2, 0, 0.0f, DashPanelExec, "KASOKU"},
-    {W10, 2, 0, 0.0f, SavePointExec, "SAVEPOINT"},
-    {W2, 2, 0, 0.0f, ObjectSwitch, "SWITCH"},
-    {W2, 2, 0, 0.0f, ItemBoxExec, "ITEMBOX"},
-    {W2, 2, 0x1, 1000000.0f, ItemBoxAirExec, "ITEMBOXAIR"},
-    {W2, 2, 0, 0.0f, ObjectItemBalloon, "BALLOON"},
-    {W2, 2, 0, 0.0f, ObjectIronBall, "IRONBALL2"},
-    {W6, 2, 0, 0.0f, BigJumpExec, "BIGJUMP"},
-    {W6, 2, 0, 0.0f, ObjectRocketLauncher, "ROCKETK"},
-    {W6, 2, 0, 0.0f, RocketMissileInit, "MISSSILE"},
-    {W6, 2, 0, 0.0f, ObjectCrusher, "BUNCHIN"},
-    {W2, 2, 0, 0.0f, PetPipeExec, "LUMOPIPE"},
-    {W2, 2, 0, 0.0f, ObjectCage, "ORI"},
-    {W2, 2, 0, 0.0f, ContWoodInit, "CONTWOOD"},
-    {W2, 2, 0, 0.0f, ObjectIronContainer, "CONTIRON"},
-    {W2, 2, 0, 0.0f, ObjectSkullLying, "SKULL"},
-    {W2, 2, 0x1, 100000000.0f, RopeReelExec, "UDREEL"},
-    {W2, 2, 0, 0.0f, GoalRingInit, "GOALRING"},
-    {W2, 2, 0, 0.0f, ObjectGem, "GEM"},
-    {W2, 2, 0, 0.0f, ObjectDynamite, "DYNAMITE"},
-    {W2, 2, 0, 0.0f, LevelUpExec, "LEVUPDAI"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0x10, 0.0f, Ring, "RING"},
-    {W2, 2, 0, 0.0f, SoapZoneExec, "SOAP SW"},
-    {W2, 2, 0, 0.0f, StopDashZoneExec, "STOPLSD"},
-    {W2, 2, 0, 0.0f, EffectEmitterExec, "EFFOBJ0"},
+// The shared objects and enemies of every boss list (the small ghost's row
+// "E GHOST" among them), then the arena's own four rows.
+constexpr ObjectListRow GloomsbyOwnRows[GloomsbyObjectRows - WmechSharedRowCount] = {
     {W3, 2, 0x1, 4000000.0f, cryptel::SANDGLASS, "SANDGLASS"},
     {W3, 2, 0x1, 4000000.0f, GloombDoorInit, "DOOR"},
     {W2, 2, 0x2, 0.0f, LensFlareInit, "EFLENSF0"},
     {W3, 2, 0x2, 0.0f, ObjectMessenger, "MSGER"},
 };
+ObjectListRow GloomsbyRows[GloomsbyObjectRows] = {};
+const bool GloomsbyRowsBuilt = [] {
+    std::copy(WmechSharedRows, WmechSharedRows + WmechSharedRowCount, GloomsbyRows);
+    std::copy(std::begin(GloomsbyOwnRows), std::end(GloomsbyOwnRows), GloomsbyRows + WmechSharedRowCount);
+    return true;
+}();
 
-TexArchivePair GloomsbyArchives[] = {{"efftex_common", &EffectCommonTexList},
-                                     {"objtex_common", &ObjectCommonTexList},
-                                     {nullptr, nullptr}};
+// The module's own texture lists: the doors' objects, the boss model (mouth,
+// tooth, tongue, body and eye pictures and a beam), the fire (ten fire-bowl
+// frames, sixteen explosion frames, sixteen flame frames) and the title card
+// (the name's letters and its bars).
+TexListEntry GloomsbyObjEntries[1] = {{"dz_ghostceilingdoor", 0, nullptr}};
+TexList GloomsbyObjTexList = {{GloomsbyObjEntries, 1}};
+} // namespace
+
+TexListEntry GloomsbyModelEntries[GloomsbyModelTextures] = {
+    {"gb_mouth", 0, nullptr}, {"gb_tooth", 0, nullptr}, {"gb_tongue", 0, nullptr},
+    {"gb_body", 0, nullptr},  {"gb_body2", 0, nullptr}, {"gb_eye", 0, nullptr},
+    {"gb_eye2", 0, nullptr},  {"gb_eye3", 0, nullptr},  {"gb_beam", 0, nullptr}};
+TexList GloomsbyModelTexList = {{GloomsbyModelEntries, GloomsbyModelTextures}};
+TexListEntry GloomsbyEffectEntries[GloomsbyEffectTextures] = {};
+TexList GloomsbyEffectTexList = {{GloomsbyEffectEntries, GloomsbyEffectTextures}};
+TexListEntry GloomsbyTitleEntries[GloomsbyTitleTextures] = {};
+TexList GloomsbyTitleTexList = {{GloomsbyTitleEntries, GloomsbyTitleTextures}};
+
+namespace {
+
+// The effect and title lists' names, made once: numbered frames and bars.
+const bool GloomsbyNamesMade = [] {
+    static char effect[GloomsbyEffectTextures][20];
+    for (int i = 0; i < GloomsbyEffectTextures; ++i) {
+        if (i < 10)
+            std::snprintf(effect[i], sizeof effect[i], "gfireb%d", i);
+        else
+            std::snprintf(effect[i], sizeof effect[i], "%s%02d", i < 26 ? "gexpb" : "ghf", i < 26 ? i - 10 : i - 26);
+        GloomsbyEffectEntries[i].name = effect[i];
+    }
+    static char title[GloomsbyTitleTextures][16];
+    static const char* const letters[7] = {"g", "l", "o", "m", "s", "b", "y"};
+    for (int i = 0; i < GloomsbyTitleTextures; ++i) {
+        if (i >= 1 && i <= 7)
+            std::snprintf(title[i], sizeof title[i], "tt_gb_%s", letters[i - 1]);
+        else
+            std::snprintf(title[i], sizeof title[i], "tt_gb_bar%02d", i == 0 ? 0 : i - 7);
+        GloomsbyTitleEntries[i].name = title[i];
+    }
+    return true;
+}();
+
+// The archive list, then the module's three lists loaded on their own.
+TexArchivePair GloomsbyArchives[6] = {{"efftex_common", &EffectCommonTexList},
+                                      {"objtex_common", &ObjectCommonTexList},
+                                      {"objtex_bossgloomb", &GloomsbyObjTexList},
+                                      {"boss_pwguage_tex", &BossPowerGuageTexList},
+                                      {"objtex_stg25", nullptr},
+                                      {nullptr, nullptr}};
+constexpr int GloomsbyStg25Archive = 4;
+const TexArchivePair GloomsbyOwnArchives[3] = {{"modeltex_bossgloomb", &GloomsbyModelTexList},
+                                               {"efftex_bossgloomb", &GloomsbyEffectTexList},
+                                               {"titletex_bossgloomb", &GloomsbyTitleTexList}};
 
 const LightEntry GloomsbyLightRoom = {{0.0f, 0.707f, 0.707f}, 1.0f, 0.2f, 1.0f, 1.0f, 1.0f};
 const LightEntry GloomsbyLightBoss = {{0.0f, 0.707f, 0.707f}, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f};
@@ -146,8 +162,11 @@ void GloomsbyInit() {
     // 6: the scattered rings, only into an empty slot.
     StageMotionsRegister(GloomsbyMotionRows);
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
-    // 7: the textures.
+    // 7: the textures: the archive list (stage 25's objects for the
+    // hourglass), then the module's own lists.
+    GloomsbyArchives[GloomsbyStg25Archive].list = static_cast<TexList*>(CryptelObjectTexList());
     StageTexturesLoad(GloomsbyArchives, ObjectTexGroups(), nullptr, nullptr);
+    for (const TexArchivePair& own : GloomsbyOwnArchives) TexArchiveLoad(own.name, own.list);
     // 8-10: the music, the guide texts, the sounds.
     StageMusicVolumeStart();
     StageMusicStart("boss_02a.adx");
@@ -163,6 +182,7 @@ void GloomsbyFree() {
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageParticleCoreEnd();
     StageTexturesRelease(GloomsbyArchives, ObjectTexGroups(), nullptr, nullptr);
+    for (const TexArchivePair& own : GloomsbyOwnArchives) TexListRelease(own.list);
     StagePlacementEnd();
     StageHintsEnd();
     StageMotionsRelease(GloomsbyMotionRows);

@@ -1,12 +1,16 @@
 // The ghost boss's arena files below gd_PC/: the placement pair
 // "set_b_Gloomsby_s.bin" / "set_b_Gloomsby_u.bin" (a ring of rings round the
 // column, two ceiling doors and a floor hatch that follow the hourglass) and
-// the guide robot's hints "mh0063".
+// the guide robot's hints "mh0063", and the fight's texture packs: the doors'
+// objects, the boss model's pictures, the fire's frames and the title card's
+// letters and bars.
+#include "tools/mksample/SolidPack.h"
 #include "tools/mksample/StageFileBytes.h"
 #include "tools/setfile/SetFileBuild.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace mksample {
@@ -40,6 +44,36 @@ std::vector<setfile::Row> GbPlacement() {
     return rows;
 }
 
+std::vector<SolidPackPicture> GbNumbered(const char* stem, int count, std::uint32_t argb, bool glow) {
+    std::vector<SolidPackPicture> pictures;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%02d", stem, i);
+        pictures.push_back({name, argb, glow});
+    }
+    return pictures;
+}
+
+bool GbTexturePacks(const std::filesystem::path& gd) {
+    std::vector<SolidPackPicture> fire;
+    for (int i = 0; i < 10; ++i) fire.push_back({"gfireb" + std::to_string(i), 0xFFFF9030u, true});
+    for (const auto& p : GbNumbered("gexpb", 16, 0xFFFFD060u, true)) fire.push_back(p);
+    for (const auto& p : GbNumbered("ghf", 16, 0xFFFF5020u, true)) fire.push_back(p);
+    std::vector<SolidPackPicture> title = {{"tt_gb_bar00", 0xFF8090C0u}};
+    for (const char* letter : {"g", "l", "o", "m", "s", "b", "y"})
+        title.push_back({std::string("tt_gb_") + letter, 0xFFE8ECFFu});
+    for (const auto& p : GbNumbered("tt_gb_bar", 10, 0xFF8090C0u, false))
+        if (p.name != "tt_gb_bar00") title.push_back(p);
+    return SolidPackWrite(gd, "objtex_bossgloomb", 0x9A40, {{"dz_ghostceilingdoor", 0xFF706880u}}, 1) &&
+           SolidPackWrite(gd, "modeltex_bossgloomb", 0x9A48,
+                          {{"gb_mouth", 0xFF5A0818u}, {"gb_tooth", 0xFFF0F0E8u}, {"gb_tongue", 0xFFC04060u},
+                           {"gb_body", 0xFFE4ECFFu}, {"gb_body2", 0xFFC8D4F0u}, {"gb_eye", 0xFF101020u},
+                           {"gb_eye2", 0xFFFFE060u}, {"gb_eye3", 0xFFFF4040u}, {"gb_beam", 0xFFB0FFFFu, true}},
+                          1) &&
+           SolidPackWrite(gd, "efftex_bossgloomb", 0x9A58, fire, 1) &&
+           SolidPackWrite(gd, "titletex_bossgloomb", 0x9A88, title, 1);
+}
+
 } // namespace
 
 bool BuildBossGloomsbyFiles(const std::filesystem::path& gd) {
@@ -52,6 +86,10 @@ bool BuildBossGloomsbyFiles(const std::filesystem::path& gd) {
     bool ok = true;
     for (const char* folder : {"Message", "MessageK"}) ok = ok && Write(gd / folder / "mh0063e.prs", hints);
     if (!ok) std::fprintf(stderr, "mksample: cannot write the ghost boss's hints\n");
+    if (ok && !GbTexturePacks(gd)) {
+        std::fprintf(stderr, "mksample: cannot write the ghost boss's texture packs\n");
+        ok = false;
+    }
     return ok;
 }
 

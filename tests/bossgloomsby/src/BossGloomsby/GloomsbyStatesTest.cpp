@@ -5,14 +5,20 @@
 #include "src/BossGloomsby/BossGloomsby.h"
 
 #include "src/boss/BossWork.h"
+#include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
+#include "src/set/SetObject.h"
+#include "src/Enemy/ghost/Ghost.h"
 #include "src/player/Player.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/task/Task.h"
+#include "graphics/kw/KwObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -62,6 +68,49 @@ TEST(GloomsbyGeometry, PointsAboutTheCentre) {
     GloombArenaRotate(&east, 0x4000, true, &back);
     EXPECT_NEAR(turned.z, -back.z, 1e-2f);
     EXPECT_EQ(GloombBearingGap(&turned, &back), 0x8000);
+}
+
+TEST(GloomsbyCameras, AnchorsRingTheArenaAndTheNearestIgnoresHeight) {
+    KwVector anchors[GloombAnchorCount];
+    GloombCameraAnchorsBuild(anchors);
+    EXPECT_NEAR(anchors[0].x, 0.0f, 1e-3f);
+    EXPECT_NEAR(anchors[0].z, 0.0f, 1e-3f);
+    for (const KwVector& a : anchors) {
+        EXPECT_NEAR(GloombArenaOffset(&a, nullptr), 200.0f, 0.05f);
+        EXPECT_FLOAT_EQ(a.y, 140.0f);
+    }
+    for (int i = 1; i < GloombAnchorCount; ++i) EXPECT_NEAR(GloombBearingGap(&anchors[i - 1], &anchors[i]), 8192, 8) << i;
+    struct Case {
+        const char* what;
+        KwVector point;
+        int anchor;
+    };
+    const Case cases[] = {
+        {"beside the first", {10, -40, 5}, 0},
+        {"high above the first", {10, 900, 5}, 0},
+        {"deep below the fourth", {anchors[4].x + 3, -5000, anchors[4].z}, 4},
+        {"on the centre: the earlier wins", {200, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        KwVector out{};
+        GloombNearestAnchor(GloombAnchorCount, anchors, &c.point, &out);
+        EXPECT_FLOAT_EQ(out.x, anchors[c.anchor].x) << c.what;
+        EXPECT_FLOAT_EQ(out.z, anchors[c.anchor].z) << c.what;
+    }
+}
+
+TEST(GloomsbyArena, TheObjectListPlacesTheSharedEnemiesAndTheArenasOwnRows) {
+    ASSERT_EQ(GloomsbyObjectList.count, 48u);
+    const ObjectListRow* rows = GloomsbyObjectList.rows;
+    EXPECT_STREQ(rows[0].name, "SAMPLE S");
+    EXPECT_STREQ(rows[43].name, "EFFOBJ0");
+    bool ghost = false;
+    for (int i = 0; i < 44; ++i) ghost = ghost || (std::string(rows[i].name) == "E GHOST" && rows[i].init == GhostExec);
+    EXPECT_TRUE(ghost) << "the shared rows carry the ghost enemy";
+    const char* const own[4] = {"SANDGLASS", "DOOR", "EFLENSF0", "MSGER"};
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(rows[44 + i].name, own[i]) << i;
+    EXPECT_EQ(rows[45].init, GloombDoorInit);
+    EXPECT_FLOAT_EQ(rows[45].spawnDistSq, 4000000.0f);
 }
 
 TEST(GloomsbyArena, TheLeadIsKeptWithin260) {
@@ -150,8 +199,7 @@ protected:
         saved_ = PlayerTaskWorks[0];
         PlayerTaskWorks[0] = &player_;
         player_.position = {200, -40, 250};
-        const KwVector start = {0, -40, 0};
-        boss_ = GloomsbyCreate(&start, 0, GloomsbyArenaCentre);
+        boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
         ASSERT_NE(boss_, nullptr);
         w_ = GloomsbyWorkOf(boss_);
         bw_ = BossWorkOf(boss_);
@@ -171,6 +219,7 @@ protected:
     }
     TaskWork player_{};
     TaskWork* saved_ = nullptr;
+    const KwVector start_ = {0, -40, 0};
     Task* boss_ = nullptr;
     GloomsbyWork* w_ = nullptr;
     BossWork* bw_ = nullptr;
@@ -197,6 +246,178 @@ TEST_F(GloomsbyFight, TheIntroWaitsThenTheChaseLeadsOnByHealth) {
         Frames(1);
         EXPECT_EQ(GloomsbyStateOf(), c.after) << c.health;
     }
+}
+
+TEST_F(GloomsbyFight, TheSmallGhostWaitsOutTheIntroThenFliesToTheBossWhenThreatened) {
+    Frames(1);
+    Task* ghost = GloombSmallGhost(boss_);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->exec, GhostExec) << "the placed ghost enemy";
+    EXPECT_EQ(ghost->work->subMode, GhostTrapper);
+    const auto gap = [&] {
+        const KwVector b = {boss_->work->position.x, 0, boss_->work->position.z};
+        const KwVector g = {ghost->work->position.x, 0, ghost->work->position.z};
+        return GloombBearingGap(&b, &g);
+    };
+    Frames(GloomsbyIntroFrames);
+    EXPECT_NEAR(gap(), 9216, 200) << "it keeps its angle round the circle from the boss";
+    // It bobs about its hover height, never falling through the floor.
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        ASSERT_GT(ghost->work->position.y, -45.0f) << i;
+        ASSERT_LT(ghost->work->position.y, 40.0f) << i;
+    }
+    // The lead on the small ghost's bearing threatens it: it flies to the boss and back.
+    KwVector lead;
+    const KwVector g = {ghost->work->position.x, 0, ghost->work->position.z};
+    const KwVector dir = {g.x - 200.0f, 0, g.z};
+    lead = GloombArenaRayPoint(&dir, 250.0f);
+    player_.position = {lead.x, -40, lead.z};
+    ASSERT_EQ(GloombCompanionThreatTest(boss_), 1);
+    EXPECT_EQ(GloombCompanionIsFleeing(boss_), 1);
+    EXPECT_EQ(GloombCompanionSettle(boss_), 0) << "not while it flies";
+    player_.position = {200, -40, -250};
+    bool back = false;
+    for (int i = 0; i < 900 && !back; ++i) {
+        Frames(1);
+        back = !GloombCompanionIsFleeing(boss_);
+    }
+    EXPECT_TRUE(back) << "it returns to its place";
+    EXPECT_EQ(GloombSmallGhost(boss_), ghost);
+}
+
+TEST(GloomsbyFire, TheFloorFiresSweepOutBackAndEndsAtTheFarSide) {
+    std::int32_t step = 256, angle = -8192;
+    int frames = 0;
+    bool turned = false;
+    while (step != 0 && frames < 1000) {
+        angle = GloombSweepStep(angle, &step);
+        turned = turned || step < 0;
+        ++frames;
+    }
+    EXPECT_TRUE(turned) << "it swings back at 8192";
+    EXPECT_EQ(step, 0) << "the sweep ends";
+    EXPECT_EQ(angle, 8192) << "below -8192 it is left at 8192";
+}
+
+TEST_F(GloomsbyFight, FireBowlsExplodeNearTheCentreAndBurnOnlyOutsideTheDefeat) {
+    struct Case {
+        const char* what;
+        KwVector from, lead;
+        int state;
+        bool hurt;
+        float within; // the explosion's greatest distance from the centre
+    };
+    const Case cases[] = {
+        {"thrown across the column: it explodes within 120 of the centre", {200, 20, 200}, {200, -40, -200}, 1, false, 120.0f},
+        {"thrown at the lead beside it", {0, -30, 0}, {8, -30, 0}, 1, true, 215.0f},
+        {"at its own target: straight on, no division by 0", {0, -30, 0}, {0, -30, 0}, 1, true, 215.0f},
+        {"in the defeat the fire does not burn: it flies out of the arena", {0, -30, 0}, {8, -30, 0}, 12, false, 411.0f},
+    };
+    for (const Case& c : cases) {
+        boss_->work->mode = static_cast<std::uint8_t>(c.state);
+        player_.position = {c.lead.x, c.lead.y, c.lead.z};
+        player_.flags = 0;
+        Task* bowl = GloombFireBowlCreate(boss_, nullptr);
+        ASSERT_NE(bowl, nullptr) << c.what;
+        bowl->work->position = {c.from.x, c.from.y, c.from.z};
+        GloombFireBowlThrow(bowl);
+        bool exploded = false;
+        for (int i = 0; i < 60 && !exploded; ++i) {
+            TaskRunLevel(3);
+            exploded = TaskIsDying(bowl) || bowl->work->mode == 2;
+        }
+        ASSERT_TRUE(exploded) << c.what;
+        EXPECT_LT(GloombArenaOffset(reinterpret_cast<const KwVector*>(&bowl->work->position), nullptr), c.within) << c.what;
+        EXPECT_EQ((player_.flags & 0x4) != 0, c.hurt) << c.what;
+        TaskFreeAll();
+        boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+        ASSERT_NE(boss_, nullptr);
+    }
+}
+
+TEST_F(GloomsbyFight, APillarChainEndsAtHalfATurn) {
+    const KwVector p = {200, -40, 230};
+    struct Case {
+        std::int32_t chain;
+        bool made;
+    };
+    for (const Case c : {Case{0, true}, Case{2048, true}, Case{30720, true}, Case{32768, false}, Case{40000, false}}) {
+        Task* pillar = GloombFireBreathCreate(&p, c.chain);
+        EXPECT_EQ(pillar != nullptr, c.made) << c.chain;
+        if (!pillar) continue;
+        EXPECT_FLOAT_EQ(pillar->work->position.y, -30.0f);
+        EXPECT_NEAR(GloombArenaOffset(reinterpret_cast<const KwVector*>(&pillar->work->position), nullptr), 230.0f, 0.1f);
+        // One further along the circle for a link of a chain.
+        EXPECT_NEAR(GloombBearingGap(&p, reinterpret_cast<const KwVector*>(&pillar->work->position)), c.chain ? 2048 : 0, 8)
+            << c.chain;
+        TaskFree(pillar);
+    }
+}
+
+TEST_F(GloomsbyFight, TheEyesRollFollowOrSpinByTheStateAndGiveTheModelBackItsAngles) {
+    Task* eye = w_->eyes[1];
+    ASSERT_NE(eye, nullptr);
+    struct Case {
+        int state;
+        int mode;
+    };
+    // The eyes choose by state: idle in the intro, following over the bowls,
+    // spinning in the retreat and while exposed, centred otherwise.
+    for (const Case c : {Case{4, 1}, Case{5, 3}, Case{11, 3}, Case{6, 2}, Case{8, 2}, Case{0, 0}}) {
+        bool reached = false;
+        for (int i = 0; i < 200 && !reached; ++i) {
+            boss_->work->mode = static_cast<std::uint8_t>(c.state);
+            eye->exec(eye);
+            reached = GloombEyeMode(eye) == c.mode;
+        }
+        EXPECT_TRUE(reached) << "state " << c.state << " mode " << GloombEyeMode(eye);
+    }
+    // The eye wrote its node's angles while it lived; freed, they are as before.
+    KwObject* node = GloomsbyModelRoot();
+    for (int i = 0; i < GloombFirstPointNode + GloombPointE2; ++i) node = i == 0 ? node->child : node->sibling;
+    TaskFreeAll();
+    EXPECT_EQ(node->angles[0], 0);
+    EXPECT_EQ(node->angles[2], 0);
+    boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+}
+
+TEST_F(GloomsbyFight, ACameraMoveHoldsItsFirstViewAndGlidesExactlyToItsLast) {
+    const KwVector points[4] = {{0, 0, 0}, {10, 80, 10}, {200, -40, 0}, {300, -20, 30}};
+    Task* move = GloombCameraMoveCreate(boss_, points);
+    ASSERT_NE(move, nullptr);
+    Frames(5);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].pos.x, 10.0f) << "not started: the first view holds";
+    EXPECT_FLOAT_EQ(CameraEasySet[0].target.x, 0.0f);
+    ASSERT_EQ(GloombCameraMoveStart(move, 7), 1);
+    EXPECT_EQ(GloombCameraMoveStart(move, 0), 0) << "a glide of no frames is refused";
+    Frames(4);
+    EXPECT_GT(CameraEasySet[0].pos.x, 10.0f);
+    EXPECT_LT(CameraEasySet[0].pos.x, 300.0f);
+    Frames(10);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].pos.x, 300.0f);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].pos.y, -20.0f);
+    EXPECT_FLOAT_EQ(CameraEasySet[0].target.x, 200.0f);
+    TaskFree(move);
+}
+
+TEST_F(GloomsbyFight, OneGlowPulsesBetweenItsBoundsOverItsPeriod) {
+    EXPECT_EQ(GloombGlowCreate(boss_, nullptr), nullptr) << "the boss's glow already runs";
+    const GloombGlowDesc d;
+    std::int32_t phase = -16384;
+    float low = 1000.0f, high = -1000.0f;
+    for (int i = 0; i < 2 * d.period; ++i) {
+        const float v = GloombGlowStep(d, 65536 / d.period, &phase);
+        low = std::min(low, v);
+        high = std::max(high, v);
+        ASSERT_LE(phase, 0x10000);
+    }
+    EXPECT_NEAR(low, 64.0f, 0.5f);
+    EXPECT_NEAR(high, 100.0f, 0.5f);
+    TaskFreeAll();
+    boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+    ASSERT_NE(boss_, nullptr) << "with the first gone a new fight has its glow again";
+    EXPECT_EQ(GloombGlowCreate(boss_, nullptr), nullptr);
 }
 
 TEST_F(GloomsbyFight, ALungeRepeatsWhileTheLeadStaysNear) {
@@ -230,9 +451,10 @@ TEST_F(GloomsbyFight, WithoutARunningHourglassTheHiddenAndExposedBossRecovers) {
 }
 
 TEST_F(GloomsbyFight, StrikesCountOnlyInTheFlightsAndTheFourthDefeats) {
-    // The small ghost is beaten: the hourglass drops and runs, the boss shrinks.
+    // The small ghost is gone: the hourglass drops and runs, the boss shrinks.
     Enter(1);
-    GloombCompanionBeat(boss_);
+    ASSERT_NE(GloombSmallGhost(boss_), nullptr);
+    TaskFree(GloombSmallGhost(boss_));
     ASSERT_TRUE([&] {
         for (int i = 0; i < 600; ++i) {
             Frames(1);
