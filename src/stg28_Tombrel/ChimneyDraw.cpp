@@ -1,6 +1,7 @@
-// A chimney's look at one eruption step, for the chimneys that stand in a
-// stage's background rather than as placed objects.
+// A chimney's look at one eruption step (a step outside 0..9 is a quiet
+// chimney): for the placed chimneys and for those in a stage's background.
 #include "src/stg28_Tombrel/Stage28.h"
+#include "src/stg28_Tombrel/TombrelInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
@@ -22,9 +23,7 @@ void TombrelChimneyDraw(const KwVector& at, Angle yaw, float size, int step) {
         // The flame faces the screen over the mouth and billows with the step.
         kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 110.0f, 0.0f);
         kwPushMatrixStack();
-        KwMatrix* g = kwGetCurrentMatrix();
-        const KwMatrix facing = {{1, 0, 0, g->m[3], 0, 1, 0, g->m[7], 0, 0, 1, g->m[11]}};
-        *g = facing;
+        FaceCameraMatrix();
         const float f = size * (1.0f + 0.5f * static_cast<float>(step < 5 ? step : 9 - step));
         kwScaleCurrentMatrix(f, f, f);
         kwDrawChunkModel(TombrelModel(TrChimneyFlame));

@@ -468,27 +468,8 @@ void ChimneyExec(Task* task) {
 
 void ChimneyDisplay(Task* task) {
     const TaskWork* w = task->work;
-    const float s = ChimneySize(w);
     const int counter = static_cast<int>(task->userData.word);
-    const int k = w->mode == 1 && counter >= 0 && counter < 10 ? ChimneyFrameTable[counter] : 0;
-    PushAtHeading(w);
-    kwScaleCurrentMatrix(s, s, s);
-    // The six body shapes: the chimney swells by a tenth per step.
-    kwPushMatrixStack();
-    kwScaleCurrentMatrix(1.0f + 0.1f * k, 1.0f, 1.0f + 0.1f * k);
-    kwDrawChunkModel(TombrelModel(TrChimneyBody));
-    kwPopMatrixStack();
-    if (w->mode == 1 && counter >= 0 && counter < 10) {
-        kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 110.0f, 0.0f);
-        kwPushMatrixStack();
-        FaceCameraMatrix();
-        // The ten flames billow up and die down with the step.
-        const float f = s * (1.0f + 0.5f * static_cast<float>(counter < 5 ? counter : 9 - counter));
-        kwScaleCurrentMatrix(f, f, f);
-        kwDrawChunkModel(TombrelModel(TrChimneyFlame));
-        kwPopMatrixStack();
-    }
-    kwPopMatrixStack();
+    TombrelChimneyDraw(PosOf(w), static_cast<Angle>(w->rotation[1]), ChimneySize(w), w->mode == 1 ? counter : -1);
 }
 
 // ---- Snake rail -----------------------------------------------------------------------------

@@ -130,18 +130,20 @@ constexpr ObjectListRow Rows[Stage54ObjectRows] = {
     {W2, 2, 0x1, 1000000.0f, WALL, "WALL"},
     {W2, 2, 0x1, 25000000.0f, CHIMNEY, "CHIMNEY"},
     {W2, 2, 0x1, 6250000.0f, NEON, "NEON"},
-    {W2, 2, 0x1, 1000000.0f, RangeCheckOnlyObject, "FIREPOT"},  // STAND-IN
+    {W2, 2, 0x1, 1000000.0f, FIREPOT, "FIREPOT"},
     {W2, 2, 0x0, 0.0f, TombrelWarpInit, "WARP"},
     {W2, 2, 0x1, 25000000.0f, Stage54Ship, "SHIP"},
     {W2, 2, 0x1, 1000000.0f, GLightSwInit, "G LIGHT SW"},
     {W2, 2, 0x0, 0.0f, LinkZoneExec, "LINKLINK"},
 };
 
+// Stage 28's flame frames are shared: its fire pots burn here too.
 TexArchivePair Archives[] = {{"efftex_common", &EffectCommonTexList},
                              {"objtex_common", &ObjectCommonTexList},
+                             {"stg28_fire_red", static_cast<TexList*>(TombrelFireTexList())},
                              {nullptr, nullptr},
                              {nullptr, nullptr}};
-constexpr int LandArchive = 2;
+constexpr int LandArchive = 3;
 
 constexpr LightEntry LightA = {{0.3f, 0.1f, 1.0f}, 1.0f, 0.45f, 1.0f, 1.0f, 1.0f};
 constexpr LightEntry LightB = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.43f, 1.0f, 1.0f, 1.0f};

@@ -57,6 +57,11 @@ TEST_F(HeadlessStage54Run, TheTrackStartsAtItsCueTheShipCarriesAPlayerAndAWallSt
     ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->mode != 54 && PlayerTaskWorks[1]->mode != 54; }, 900));
     EXPECT_EQ(LandBlockMask[0], 0x2u) << "the yard's zone";
 
+    // Stage 28's fire pot stands in the yard as land and burns.
+    const auto pots = odytest::TasksNamed("FIREPOT");
+    ASSERT_EQ(pots.size(), 1u);
+    EXPECT_NE(pots[0]->display, nullptr);
+
     // Player 1 is set down on the solid ship's deck and stays on it as it rocks.
     Task* ship = ShipAt(s54::ShipX);
     Task* ghost = ShipAt(s54::GhostShipX);

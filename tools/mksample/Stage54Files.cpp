@@ -28,6 +28,10 @@ bool BuildStage54Files(const std::filesystem::path& gd) {
         return r;
     };
     for (int i = 0; i < 6; ++i) rows.push_back(row(0, -50.0f + 20.0f * static_cast<float>(i), 10.0f, 100.0f));
+    // A fire pot of stage 28 burning beside the rings.
+    setfile::Row pot = row(68, 110.0f, 0.0f, -270.0f);
+    pot.param[0] = pot.param[1] = 1.0f;
+    rows.push_back(pot);
     rows.push_back(row(RowShip, ShipX, 0.0f, ShipZ, 0.0f));
     rows.push_back(row(RowShip, GhostShipX, 0.0f, GhostShipZ, 1.0f));
     const auto camera = camfile::EncodeCombined(
