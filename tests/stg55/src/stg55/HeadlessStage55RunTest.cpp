@@ -1,8 +1,9 @@
 // The real game, headless on GL, enters stage 55 as a two-player bout the way the
 // front end hands one over: the lead against the rival in the dark arena.
 // The lamps follow each screen's player; the lead's homing attack sets off the
-// dynamite on the floor; an explosion flash at the blast leaves a light bomb in
-// light slot 3, a child of the lamps, that burns down and goes out. The flash
+// dynamite on the floor; its blast destroys the yolm behind it, whose explosion
+// leaves a light bomb in light slot 3, a child of the lamps, that burns down
+// and goes out. The flash
 // counter reads 0 again on the frame after the blast. Both screens of the
 // split show the arena floor under their player.
 #include "src/stg55/Stage55.h"
@@ -24,6 +25,7 @@
 
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -130,11 +132,13 @@ TEST_F(HeadlessStage55Run, TheLeadsAttackSetsOffTheDynamiteWhoseBlastLightsSlotT
     ASSERT_EQ(DynamiteGroupCount(0), before - 1) << "the dynamite went off";
     Frames(1);
     EXPECT_EQ(ExplosionShakeCount, 0u) << "the flash counter is cleared every frame";
-    // The blast's flash (the shared explosion flash, as bursts and blasts make
-    // it) reports itself to the stage, which lights slot 3.
-    FlashManagerCreate(0.0f, 0.0f, 150.0f, 20.0f, 3);
+    // The blast grows over the yolm behind the stick; its explosion reports
+    // itself to the stage, which lights slot 3.
+    ASSERT_TRUE(FramesUntil([] { return LightBombState.tasks[3] != nullptr; }, 30)) << "the blast lit light slot 3";
     Task* lit = LightBombState.tasks[3];
-    ASSERT_NE(lit, nullptr) << "the blast lit light slot 3";
+    // Over the yolm (0, 10, 230), not over the stick (0, 0, 150).
+    EXPECT_GT(lit->work->position.z, 200.0f) << lit->work->position.x << " " << lit->work->position.z;
+    EXPECT_LT(std::fabs(lit->work->position.x), 30.0f) << lit->work->position.x;
     Frames(1);
     EXPECT_EQ(LightBombState.tasks[4], nullptr) << "later blasts only feed the burning bomb";
     EXPECT_NE(kwLightTable().mask & (1u << 3), 0u);
