@@ -12,6 +12,7 @@
 #include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/StageHuntObjects.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -108,6 +109,18 @@ TEST_F(HeadlessStage49Run, TheDiversScreenSinksIntoTheFogWhileTheOtherStaysClear
     EXPECT_NE(SmokeTasks[1], nullptr) << "the second player's smoke in two-player play";
     EXPECT_NE(SplashTasks[1], nullptr);
     EXPECT_EQ(CameraScreenCount, 2);
+    // The hunt pieces move on the stage's eight paths while it runs.
+    ASSERT_EQ(StagePathTable.count, 8);
+    for (int p = 0; p < 8; ++p) {
+        ASSERT_NE(StagePathTable.paths[p], nullptr);
+        EXPECT_GT(StagePathTable.paths[p]->count, 0);
+    }
+    {
+        // A piece's choice wraps round the eight.
+        TaskWork piece{};
+        piece.scale.x = 9.0f;
+        EXPECT_EQ(GemPathOf(&piece), StagePathTable.paths[1]);
+    }
 
     // The hunter leaps from high over the basin, the rival stands on the rim.
     Put(0, 0.0f, 220.0f, 150.0f, 0x8000);
@@ -167,6 +180,8 @@ TEST_F(HeadlessStage49Run, TheDiversScreenSinksIntoTheFogWhileTheOtherStaysClear
     ASSERT_TRUE(FramesUntil([] { return Stage49DebrisTask == nullptr && Stage49HuntHints == nullptr; }, 300));
     EXPECT_EQ(StageHooks.dust, &OthersDust) << "the other party's slot survives the end";
     EXPECT_EQ(StageHooks.splash, nullptr);
+    EXPECT_EQ(StagePathTable.count, -1) << "no path table outlives the stage";
+    EXPECT_EQ(StagePathTable.paths, nullptr);
 }
 
 } // namespace
