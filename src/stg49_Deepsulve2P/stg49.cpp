@@ -39,6 +39,8 @@
 #include "src/stg59_Cryptel2P/FogKeepAlive.h"
 #include "src/texture/TexArchive.h"
 
+#include <cmath>
+
 ModuleRecord Stage49Record = {{'S', 'T', 'G', '4', '9', ' ', ' ', ' '}, 0, Stage49Start, Stage49End, Stage49Exec};
 
 FogFile Stage49FogRecord = {};
@@ -197,6 +199,36 @@ const SeTable Stage49SeTable = {7, Stage49SeRows};
 // the set file places the pieces directly.
 const HintRow Stage49HintRows[1] = {{HintTableEnd, 0, {0, 0, 0}}};
 
+// The hunt pieces' eight closed paths, the tunnels' stage data; the sample
+// lays each out as a small ring over the flooded basin.
+constexpr int Stage49HuntPaths = 8;
+struct Stage49Paths {
+    static constexpr int Points = 41;
+    float points[Stage49HuntPaths][Points][3] = {};
+    StagePath paths[Stage49HuntPaths] = {};
+    const StagePath* list[Stage49HuntPaths + 1] = {};
+    bool built = false;
+    void Build() {
+        if (built) return;
+        built = true;
+        const float radius = 25.0f;
+        for (int p = 0; p < Stage49HuntPaths; ++p) {
+            const float cx = -150.0f + 100.0f * static_cast<float>(p % 4);
+            const float cz = 100.0f + 150.0f * static_cast<float>(p / 4);
+            for (int i = 0; i < Points; ++i) {
+                const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(Points);
+                points[p][i][0] = cx + radius * std::cos(a);
+                points[p][i][1] = 60.0f;
+                points[p][i][2] = cz + radius * std::sin(a);
+            }
+            paths[p] = {0, static_cast<std::int16_t>(Points), 6.2831853f * radius, points[p]};
+            list[p] = &paths[p];
+        }
+        list[Stage49HuntPaths] = nullptr;
+    }
+};
+Stage49Paths Stage49PathSet;
+
 } // namespace
 
 const ObjectList Stage49ObjectList = {111, Stage49Rows};
@@ -248,6 +280,8 @@ void Stage49Start() {
     StageHintsStart(49, true);
     CurrentHintTable = Stage49HintRows;
     StageHuntHintsStart(49, &Stage49HuntHints);
+    Stage49PathSet.Build();
+    StagePathTable = {Stage49HuntPaths, Stage49PathSet.list};
     StageSmokeStart(options);
     SplashCreate(0);
     if (TwoPlayerMode) SplashCreate(1);
@@ -260,6 +294,7 @@ void Stage49End() {
     StageHuntHintsEnd(&Stage49HuntHints);
     StageHintsEnd();
     StageTaskFreeHeld(&Stage49DebrisTask);
+    StagePathTable = {-1, nullptr};
     CurrentHintTable = nullptr;
     if (SuimenManagerTask) TaskFree(SuimenManagerTask);
     LandBlockMapFree();

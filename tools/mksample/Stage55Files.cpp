@@ -1,5 +1,6 @@
 // Stage 55's files below gd_PC/: the placement pair "set0055_s.bin" /
-// "set0055_u.bin" (dynamite on the arena floor, a few rings and an item box),
+// "set0055_u.bin" (dynamite on the arena floor with a yolm behind the first
+// stick, a few rings and an item box),
 // the light and fog files, the guide and hint-box texts, a camera file, the
 // sky's fourteen frames "bgtex55" and the stage's object textures.
 #include "tools/mksample/Stage55Files.h"
@@ -34,6 +35,7 @@ std::vector<setfile::Row> Stg55Placement() {
     for (const auto& at : DynamiteAt) rows.push_back(Stg55Row(stage55::RowDynamite, at[0], at[1], at[2]));
     for (int i = 0; i < 4; ++i) rows.push_back(Stg55Row(stage55::RowRing, -40.0f + 20.0f * i, 10.0f, -200.0f));
     rows.push_back(Stg55Row(stage55::RowItemBox, 200.0f, 0.0f, 200.0f));
+    rows.push_back(Stg55Row(stage55::RowYolm, YolmAt[0], YolmAt[1], YolmAt[2]));
     return rows;
 }
 

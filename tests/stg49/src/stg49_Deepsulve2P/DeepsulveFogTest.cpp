@@ -21,6 +21,9 @@ protected:
         SuimenLevel = 0;
         saved_ = CameraViews[0];
         CameraViews[0] = &view_;
+        // The first screen is the one drawn, whatever a game run left behind.
+        savedScreen_ = TaskHooks.currentScreen;
+        TaskHooks.currentScreen = nullptr;
         fog_ = kwFogSettings();
         // The stage fog: linear, near 10, far 400.
         Stage49FogRecord = {};
@@ -40,6 +43,7 @@ protected:
         TaskFreeAll();
         EXPECT_EQ(Stage49FogTask, nullptr) << "the task's destructor clears its handle";
         CameraViews[0] = saved_;
+        TaskHooks.currentScreen = savedScreen_;
         kwFogSettings() = fog_;
     }
     void DrawAt(float x, float y, float z) {
@@ -49,6 +53,7 @@ protected:
     }
     CameraView view_ = {};
     CameraView* saved_ = nullptr;
+    std::int32_t (*savedScreen_)() = nullptr;
     KwFogSettings fog_ = {};
     Task* task_ = nullptr;
     Task* debris_ = nullptr;

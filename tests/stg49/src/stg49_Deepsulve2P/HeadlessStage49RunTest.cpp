@@ -3,7 +3,7 @@
 // screen, each on his own pad. The hunter walks off the rim and dives into the
 // flooded basin; the rival keeps still on the rim above the water. Each screen
 // takes its own fog: the diver's half lies in the green-blue underwater fog,
-// the other half is clear. A hook slot that another party held before the
+// the other half is clear, its land drawn under the rival. A hook slot that another party held before the
 // start is still that party's after the start and after the end.
 #include "src/stg49_Deepsulve2P/Stage49.h"
 
@@ -12,6 +12,7 @@
 #include "src/OBJECT/FogTask.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/OBJECT/StageHuntObjects.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -72,11 +73,12 @@ struct Shot {
     ~Shot() { stbi_image_free(pixels); }
     const stbi_uc* At(int x, int y) const { return pixels + (y * w + x) * 4; }
     // The mean of a band of columns (the screens of the split stand side by
-    // side), between the counters at the top and bottom.
-    void Mean(int x0, int x1, double rgb[3]) const {
+    // side), between the counters at the top and bottom or between two rows.
+    void Mean(int x0, int x1, double rgb[3]) const { Mean(x0, x1, rgb, h / 4, h * 3 / 4); }
+    void Mean(int x0, int x1, double rgb[3], int y0, int y1) const {
         rgb[0] = rgb[1] = rgb[2] = 0.0;
         long n = 0;
-        for (int y = h / 4; y < h * 3 / 4; y += 2)
+        for (int y = y0; y < y1; y += 2)
             for (int x = x0; x < x1; x += 4, ++n)
                 for (int k = 0; k < 3; ++k) rgb[k] += At(x, y)[k];
         for (int k = 0; k < 3; ++k) rgb[k] /= static_cast<double>(n);
@@ -107,6 +109,18 @@ TEST_F(HeadlessStage49Run, TheDiversScreenSinksIntoTheFogWhileTheOtherStaysClear
     EXPECT_NE(SmokeTasks[1], nullptr) << "the second player's smoke in two-player play";
     EXPECT_NE(SplashTasks[1], nullptr);
     EXPECT_EQ(CameraScreenCount, 2);
+    // The hunt pieces move on the stage's eight paths while it runs.
+    ASSERT_EQ(StagePathTable.count, 8);
+    for (int p = 0; p < 8; ++p) {
+        ASSERT_NE(StagePathTable.paths[p], nullptr);
+        EXPECT_GT(StagePathTable.paths[p]->count, 0);
+    }
+    {
+        // A piece's choice wraps round the eight.
+        TaskWork piece{};
+        piece.scale.x = 9.0f;
+        EXPECT_EQ(GemPathOf(&piece), StagePathTable.paths[1]);
+    }
 
     // The hunter leaps from high over the basin, the rival stands on the rim.
     Put(0, 0.0f, 220.0f, 150.0f, 0x8000);
@@ -150,6 +164,11 @@ TEST_F(HeadlessStage49Run, TheDiversScreenSinksIntoTheFogWhileTheOtherStaysClear
         EXPECT_GT(diver[2], diver[0] + 20.0) << text(diver);
         // Above it, no water fog.
         EXPECT_LT(rival[1], diver[1] - 30.0) << text(rival);
+        // The rival's screen draws its own land: the rim's floor under him,
+        // not the black clear colour of an undrawn second screen.
+        double floor[3];
+        shot.Mean(shot.w / 2, shot.w, floor, shot.h * 5 / 8, shot.h * 3 / 4);
+        EXPECT_GT(floor[0] + floor[1] + floor[2], 3 * 60.0) << text(floor);
     }
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage49.png",
@@ -161,6 +180,8 @@ TEST_F(HeadlessStage49Run, TheDiversScreenSinksIntoTheFogWhileTheOtherStaysClear
     ASSERT_TRUE(FramesUntil([] { return Stage49DebrisTask == nullptr && Stage49HuntHints == nullptr; }, 300));
     EXPECT_EQ(StageHooks.dust, &OthersDust) << "the other party's slot survives the end";
     EXPECT_EQ(StageHooks.splash, nullptr);
+    EXPECT_EQ(StagePathTable.count, -1) << "no path table outlives the stage";
+    EXPECT_EQ(StagePathTable.paths, nullptr);
 }
 
 } // namespace
