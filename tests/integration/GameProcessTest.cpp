@@ -167,8 +167,8 @@ TEST_F(GameProcessTest, HeadlessRunSavesTheLastFrameAsPicture) {
 }
 
 // The null device draws no pixels (no picture is saved) while the game runs on;
-// the stage control leaves start-up for the stage at once (the program has no
-// module for it yet, which it says).
+// the stage control leaves start-up for the chosen stage at once and finds its
+// module built in.
 TEST_F(GameProcessTest, NullDeviceRunEntersTheChosenStageFromStartUp) {
     const fs::path shot = scratch.path() / "none.png";
     GameProcess game(odytest::SampleRoot(),
@@ -178,7 +178,7 @@ TEST_F(GameProcessTest, NullDeviceRunEntersTheChosenStageFromStartUp) {
     ASSERT_TRUE(game.started());
     EXPECT_EQ(game.Wait(), 0) << game.Stderr();
     EXPECT_FALSE(fs::exists(shot));
-    EXPECT_NE(game.Stderr().find("Module stg58 is not built into this program."), std::string::npos) << game.Stderr();
+    EXPECT_EQ(game.Stderr().find("is not built into this program."), std::string::npos) << game.Stderr();
 }
 
 TEST_F(GameProcessTest, HeadlessRunStartsIntoTheTitle) {

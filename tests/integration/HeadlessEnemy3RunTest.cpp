@@ -1,5 +1,5 @@
 // The real game, headless, on the sample stage with the third set's enemies
-// placed from the tool-built set file set0058_e3. The lead starts west of
+// placed from the tool-built set file set0002_e3. The lead starts west of
 // them, is carried along +x at a walking pace and then stands: the path enemy wakes, flies its path
 // firing and hovers at its end; the ORPEL turns to the lead, launches its
 // pods, which float, home in and blow up; the QEV winds up and dashes; the
@@ -124,7 +124,7 @@ TEST_F(HeadlessEnemy3Run, TheLeadWalksPastEachKindAndEachActs) {
     std::vector<DemoRecord> records(2);
     records.resize(1002);  // no input: the run carries the lead
     WriteDemo(records);
-    enemy3stage::CopySetFiles(dir.path(), "set0058_e3");
+    enemy3stage::CopySetFiles(dir.path(), "set0002_e3");
     ASSERT_TRUE(Play([] { return Enemy3Run::frame >= 900; }, 1200));
     EXPECT_TRUE(Enemy3Run::started) << "the stage placed the enemies";
     EXPECT_TRUE(Enemy3Run::pathSeen) << "the path enemy was spawned";

@@ -1,5 +1,5 @@
 // The real game, headless, on the sample stage with the fifth band of enemy
-// kinds placed from the tool-built set file set0058_e5. The lead starts west
+// kinds placed from the tool-built set file set0002_e5. The lead starts west
 // of them all and walks along +x through the OLVRAN switch into their ranges,
 // then stands: the switch fires its trigger and the bomber it starts drops
 // bombs that land, the standing E 1000 fires from
@@ -181,7 +181,7 @@ TEST_F(HeadlessEnemy5Run, TheLeadWalksInAndEveryKindActs) {
     }
     WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_e5") + suffix;
+        const std::string name = std::string("set0002_e5") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

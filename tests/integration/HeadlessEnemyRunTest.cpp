@@ -1,5 +1,5 @@
 // The real game, headless, on the sample stage with three test enemies placed
-// from the tool-built set file set0058_enm on the drops lanes of the sample
+// from the tool-built set file set0002_enm on the drops lanes of the sample
 // land: they fall and land; the walker keeps off the drop at x 450; the lead
 // runs and jumps onto the waiting one of group 7, which breaks apart in a puff
 // and counts its group down to 1, with its score.
@@ -121,7 +121,7 @@ TEST_F(HeadlessEnemyRun, TheEnemiesFallLandKeepOffTheDropAndOneIsDefeated) {
     }
     WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_enm") + suffix;
+        const std::string name = std::string("set0002_enm") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

@@ -105,7 +105,7 @@ TEST_F(HeadlessGemHuntRun, TheHunterTakesTheThreePiecesAndTheHuntClearsTheStage)
     // The hunter's files and the hunt's own (set file, sparkle and gem textures).
     const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
     for (const char* name : {"GRUMBMDL.PRS", "GRUMBTEX.PRS", "GRUMBMTN.PRS", "G_EFFTEX.PRS", "GGAMETEX.PRS",
-                             "set0058_gem_s.bin", "set0058_gem_u.bin", "kiran01.GVR", "kiran02.GVR", "kiran03.GVR",
+                             "set0002_gem_s.bin", "set0002_gem_u.bin", "kiran01.GVR", "kiran02.GVR", "kiran03.GVR",
                              "kiran04.GVR", "sikake_09_32.GVR"})
         std::filesystem::copy_file(from / name, dir.path() / "resource" / "gd_PC" / name);
     ASSERT_TRUE(Play([] { return HuntRun::clearedAt >= 0; }, 1500, {}, 4));

@@ -1,5 +1,5 @@
 // The real game, headless, on the sample stage with the ghosts of the
-// tool-built set file set0058_e4: a big ghost where the lead stops and a path
+// tool-built set file set0002_e4: a big ghost where the lead stops and a path
 // ghost whose trigger sphere the lead starts in. The lead walks in and jumps
 // again and again into the big ghost, which shrinks twice, at least 60
 // frames apart; the path ghost flies its path.
@@ -90,7 +90,7 @@ TEST_F(HeadlessGhostRun, TheBigGhostShrinksUnderHitsAndThePathGhostFlies) {
     }
     WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_e4") + suffix;
+        const std::string name = std::string("set0002_e4") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

@@ -146,7 +146,7 @@ TEST_F(HeadlessGimmickRun, EveryGimmickWorksOnTheSampleLand) {
     for (int i = ChargeFrame; i < ChargeFrame + 40; ++i) records[i].held[0] |= PadB;
     records[ChargeFrame].pressed[0] |= PadB;
     WriteDemo(records);
-    std::vector<std::string> files = {"set0058_gim_s.bin", "set0058_gim_u.bin", "sikake_02_128.GVR", "sikake_03_64.GVR",
+    std::vector<std::string> files = {"set0002_gim_s.bin", "set0002_gim_u.bin", "sikake_02_128.GVR", "sikake_03_64.GVR",
                                       "sikake_04_64.GVR"};
     for (const GimmickTexture& t : GimmickTextures) files.push_back(std::string(t.name) + ".GVR");
     for (const std::string& name : files)

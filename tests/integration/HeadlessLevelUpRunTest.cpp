@@ -347,7 +347,7 @@ TEST_F(HeadlessLevelUpRun, TheRunnerCarriesABlockRidesTheReelAndTakesAnUpgradeTh
     const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
     const auto to = dir.path() / "resource" / "gd_PC";
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_zon") + suffix;
+        const std::string name = std::string("set0002_zon") + suffix;
         std::filesystem::copy_file(from / name, to / name);
     }
     // The lead's own model and motions: his pick-up plays until it reaches the frame that takes the block.

@@ -154,7 +154,7 @@ TEST_F(HeadlessObjectRun, CrateBrokenStackDroppedAnimalCaughtSwitchPressed) {
     }
     records.resize(records.size() + 400);
     WriteDemo(records);
-    for (const char* name : {"set0058_s.bin", "set0058_u.bin", "MINIMAL_PEN.PRS"}) {
+    for (const char* name : {"set0002_s.bin", "set0002_u.bin", "MINIMAL_PEN.PRS"}) {
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

@@ -1,5 +1,5 @@
 // The real game, headless, on the sample stage with the path-flying Vorra of
-// the tool-built set file set0058_pv. The lead is held east of it, out of its
+// the tool-built set file set0002_pv. The lead is held east of it, out of its
 // trigger radius, then carried west into it: the Vorra waits hidden, flies its
 // path once the lead is inside, fires beam pairs over its stretch and hovers
 // at the path's end.
@@ -29,7 +29,7 @@ inline constexpr ObjectListRow PathVorraRows[1] = {PathVorraObjectRow};
 struct PathVorraObjects {
     static constexpr ObjectList list = {1, PathVorraRows};
     static inline SetFile* file = nullptr;
-    static bool Start() { return odytest::PlaceSetFile(file, "set0058_pv", list); }
+    static bool Start() { return odytest::PlaceSetFile(file, "set0002_pv", list); }
     static void End() { odytest::RemoveSetFile(file); }
 };
 
@@ -92,7 +92,7 @@ TEST_F(HeadlessPathVorraRun, ItWaitsForTheLeadInItsRadiusThenFliesFiresAndHovers
     std::vector<DemoRecord> records(2);
     records.resize(902);  // no input: the run carries the lead
     WriteDemo(records);
-    enemy3stage::CopySetFiles(dir.path(), "set0058_pv");
+    enemy3stage::CopySetFiles(dir.path(), "set0002_pv");
     ASSERT_TRUE(Play([] { return PathVorraRun::frame >= 800; }, 1100));
     EXPECT_TRUE(PathVorraRun::started) << "the stage placed the Vorra";
     EXPECT_TRUE(PathVorraRun::hiddenWhileOut) << "hidden while the lead is outside its radius";

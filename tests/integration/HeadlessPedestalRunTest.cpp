@@ -108,7 +108,7 @@ TEST_F(HeadlessPedestalRun, PlayingTheFluteOpensTheDoorMakesTheRingsAndShowsTheP
     const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
     const auto to = dir.path() / "resource" / "gd_PC";
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_ped") + suffix;
+        const std::string name = std::string("set0002_ped") + suffix;
         std::filesystem::copy_file(from / name, to / name);
     }
     ASSERT_TRUE(Play([] { return PedestalRun::done; }, 1500));

@@ -92,7 +92,7 @@ TEST_F(HeadlessRingRun, CollectedScatteredAndCaughtAgain) {
     records.resize(records.size() + 400);
     WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058") + suffix;
+        const std::string name = std::string("set0002") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }
@@ -168,7 +168,7 @@ protected:
 TEST_F(HeadlessPlatformRing, RidesItsPlatformThenFallsOffAsAScatteredRing) {
     WriteDemo(std::vector<DemoRecord>(400, DemoRecord{}));
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058") + suffix;
+        const std::string name = std::string("set0002") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

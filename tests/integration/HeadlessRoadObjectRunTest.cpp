@@ -90,7 +90,7 @@ TEST_F(HeadlessRoadObjectRun, TheCornerShowsItsSignsAndPartsAndACylinderHoldsThe
     const auto from = odytest::SampleRoot() / "resource" / "gd_PC";
     const auto to = dir.path() / "resource" / "gd_PC";
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_rob") + suffix;
+        const std::string name = std::string("set0002_rob") + suffix;
         std::filesystem::copy_file(from / name, to / name);
     }
     ASSERT_TRUE(Play([] { return RoadRun::done; }, 900));

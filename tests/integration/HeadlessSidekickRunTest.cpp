@@ -180,8 +180,8 @@ protected:
 
 TEST_F(HeadlessSidekickRun, HeFliesHoversSinksLandsBreaksACrateAndBumpsAWall) {
     WriteDemo(DemoScript());
-    for (const char* file : {"PELLOMDL.PRS", "PELLOMTN.PRS", "PELLOTEX.PRS", "zanki_rusko.GVR", "set0058_s.bin",
-                             "set0058_u.bin", "MINIMAL_USA.PRS", "MINIMAL_CHIT.PRS"})
+    for (const char* file : {"PELLOMDL.PRS", "PELLOMTN.PRS", "PELLOTEX.PRS", "zanki_rusko.GVR", "set0002_s.bin",
+                             "set0002_u.bin", "MINIMAL_USA.PRS", "MINIMAL_CHIT.PRS"})
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / file,
                                    dir.path() / "resource" / "gd_PC" / file);
     ASSERT_TRUE(Play([] { return SidekickRun::leg >= LegCount; }, 3000, {}, 2));

@@ -139,7 +139,7 @@ TEST_F(HeadlessTwoPlayerHunt, SpecialsOnBothPadsThenTheHuntersSecondFindWinsTheB
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("GRUMB", 0) == 0 || name.rfind("ZIRRA", 0) == 0 || name == "G_EFFTEX.PRS" ||
-            name == "Z_EFFTEX.PRS" || name.rfind("GGAMETEX", 0) == 0 || name.rfind("set0058_gem", 0) == 0 ||
+            name == "Z_EFFTEX.PRS" || name.rfind("GGAMETEX", 0) == 0 || name.rfind("set0002_gem", 0) == 0 ||
             name.rfind("kiran0", 0) == 0 || name == "sikake_09_32.GVR")
             std::filesystem::create_symlink(entry.path(), gd / name);
     }

@@ -110,7 +110,7 @@ protected:
     }
     void CopyCourse() {
         for (const char* suffix : {"_s.bin", "_u.bin"}) {
-            const std::string name = std::string("set0058") + suffix;
+            const std::string name = std::string("set0002") + suffix;
             std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                        dir.path() / "resource" / "gd_PC" / name);
         }

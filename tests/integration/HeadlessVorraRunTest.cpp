@@ -1,5 +1,5 @@
 // The real game, headless, on the sample stage with the Vorras of the
-// tool-built set file set0058_e4: an arm Vorra, a riser in the test land's
+// tool-built set file set0002_e4: an arm Vorra, a riser in the test land's
 // water and a burster on the open floor. The lead walks in from the west and
 // stands: the arms roll out and their capsules reach it, the riser comes up,
 // the burster spits blobs that hop after the lead and blast. The eye points
@@ -109,7 +109,7 @@ TEST_F(HeadlessVorraRun, TheLeadMeetsArmsARiserAndBlobs) {
     }
     WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_e4") + suffix;
+        const std::string name = std::string("set0002_e4") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

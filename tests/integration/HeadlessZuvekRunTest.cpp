@@ -1,5 +1,5 @@
 // The real game, headless, on the sample stage with four ZUVEKs placed from the
-// tool-built set file set0058_zuv (variants 0, 1, 3 and 4). The lead starts
+// tool-built set file set0002_zuv (variants 0, 1, 3 and 4). The lead starts
 // west of them all, walks along +x into their range, jumps for a while and
 // then stands: the unarmed one dashes at it on its jets and breaks on its
 // ball (pieces, explosion, group count), the shooter's bullets fly at it, the
@@ -134,7 +134,7 @@ TEST_F(HeadlessZuvekRun, TheLeadWalksIntoRangeIsShotCaughtAndDefeatsOne) {
     }
     WriteDemo(records);
     for (const char* suffix : {"_s.bin", "_u.bin"}) {
-        const std::string name = std::string("set0058_zuv") + suffix;
+        const std::string name = std::string("set0002_zuv") + suffix;
         std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / name,
                                    dir.path() / "resource" / "gd_PC" / name);
     }

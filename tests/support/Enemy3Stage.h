@@ -1,6 +1,6 @@
 #pragma once
 // The third set's enemies on the sample stage, placed from the tool-built set
-// file set0058_e3 by their own placement list (rows "E PATH", "E ORPEL",
+// file set0002_e3 by their own placement list (rows "E PATH", "E ORPEL",
 // "E QEV", "E GOLD", "E OV", "E YOLM").
 #include "src/Enemy/gold/Gold.h"
 #include "src/Enemy/orpel/Orpel.h"
@@ -29,7 +29,7 @@ inline constexpr ObjectListRow Enemy3Rows[] = {
 struct Enemy3Objects {
     static constexpr ObjectList list = {sizeof(Enemy3Rows) / sizeof(Enemy3Rows[0]), Enemy3Rows};
     static inline SetFile* file = nullptr;
-    static bool Start() { return odytest::PlaceSetFile(file, "set0058_e3", list); }
+    static bool Start() { return odytest::PlaceSetFile(file, "set0002_e3", list); }
     static void End() { odytest::RemoveSetFile(file); }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The Vorras and ghosts of the sample stage, placed from the tool-built set
-// file set0058_e4 by their own placement lists: rows 0 to 2 are "E VORRA",
+// file set0002_e4 by their own placement lists: rows 0 to 2 are "E VORRA",
 // "E GHOST" and "E PATHGHOST"; a run of one family leaves the others' rows
 // inert (placed once, then gone for good).
 #include "src/Enemy/ghost/Ghost.h"
@@ -18,7 +18,7 @@ struct Enemy4Placement {
     static constexpr ObjectList list = {3, Rows};
     static inline SetFile* file = nullptr;
     static bool Start() {
-        return odytest::PlaceSetFile(file, "set0058_e4", list);
+        return odytest::PlaceSetFile(file, "set0002_e4", list);
     }
     static void End() {
         odytest::RemoveSetFile(file);

@@ -1,6 +1,6 @@
 #pragma once
 // The fifth band of enemy kinds on the sample stage, placed from the
-// tool-built set file set0058_e5 by their own placement list: row 0 "E 1000",
+// tool-built set file set0002_e5 by their own placement list: row 0 "E 1000",
 // 1 "E SARU", 2 "E UNI", 3 "E BATABATA", 4 "E BEETON", 5 "E SW OLVRAN",
 // 6 "E OLVRAN", 7 "E AKAHIGE".
 #include "src/Enemy/akahige/Akahige.h"
@@ -21,7 +21,7 @@ struct Enemy5Objects {
                                               OlvranObjectRows[0],   AkahigeObjectRows[0]};
     static constexpr ObjectList list = {8, rows};
     static inline SetFile* file = nullptr;
-    static bool Start() { return odytest::PlaceSetFile(file, "set0058_e5", list); }
+    static bool Start() { return odytest::PlaceSetFile(file, "set0002_e5", list); }
     static void End() { odytest::RemoveSetFile(file); }
 };
 

@@ -3,7 +3,7 @@
 // uses every common enemy routine in the order the enemy kinds do (range
 // check, its own move with the land probe and the three responses, the damage
 // test with score, pieces and defeat, the end-of-step position, its collision),
-// placed from the tool-built set file set0058_enm (two of hunt group 7, one
+// placed from the tool-built set file set0002_enm (two of hunt group 7, one
 // without a group; its first parameter is its walking speed).
 #include "src/Enemy/Enemy.h"
 #include "src/Enemy/EnemyModels.h"
@@ -109,7 +109,7 @@ struct TestEnemyKind {
     }
 };
 
-// The enemies of set0058_enm, placed by their own placement list.
+// The enemies of set0002_enm, placed by their own placement list.
 struct EnemyObjects {
     static constexpr ObjectListRow rows[1] = {
         {TaskWithWork, 2, 0, 0.0f, TestEnemyKind::Exec, "E TEST"},
@@ -118,7 +118,7 @@ struct EnemyObjects {
     static inline SetFile* file = nullptr;
     static bool Start() {
         TestEnemyKind::setUps = TestEnemyKind::defeats = 0;
-        return odytest::PlaceSetFile(file, "set0058_enm", list);
+        return odytest::PlaceSetFile(file, "set0002_enm", list);
     }
     static void End() {
         odytest::RemoveSetFile(file);

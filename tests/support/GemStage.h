@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's treasure hunt: its own set file ("set0058_gem", see
+// The sample stage's treasure hunt: its own set file ("set0002_gem", see
 // tools/mksample/GemSetFiles.h) with the gem pieces and a search box, placed through the
 // stage's hunt object list, the stage's closed paths for travelling pieces
 // (one square), and slots 3 and 4 of the stage hook table (run-time pieces
@@ -31,7 +31,7 @@ struct GemObjects {
         ParticleCoreCreate();
         GemHooksInstall();
         StagePathTable = {1, paths};
-        return odytest::PlaceSetFile(file, "set0058_gem", list);
+        return odytest::PlaceSetFile(file, "set0002_gem", list);
     }
     static void End() {
         odytest::RemoveSetFile(file);

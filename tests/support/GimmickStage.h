@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's gimmicks (their own set file "set0058_gim", see
+// The sample stage's gimmicks (their own set file "set0002_gim", see
 // tools/mksample/GimmickSetFiles.h) and the list that places them. The stage
 // fills the skull slot of the stage hook table at its start and clears it at
 // its end, when it also lets the gimmicks' texture lists go.
@@ -38,7 +38,7 @@ struct GimmickObjects {
         ParticleCoreCreate();
         StageObjectHooksInstall();
         SkullHookInstall();
-        return odytest::PlaceSetFile(file, "set0058_gim", list);
+        return odytest::PlaceSetFile(file, "set0002_gim", list);
     }
     static void End() {
         odytest::RemoveSetFile(file);

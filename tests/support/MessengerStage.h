@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's reading corner (its set file "set0058_msg", see
+// The sample stage's reading corner (its set file "set0002_msg", see
 // tools/mksample/MessengerFiles.h): a hint box ahead of the runner's start and
 // a guide messenger on a lane beside it. A
 // test hangs Start and End on the stage's onStart and onEnd, and copies the
@@ -27,7 +27,7 @@ struct MessengerObjects {
     static inline SetFile* file = nullptr;
     static inline bool started = false;
     static void Start() {
-        started = odytest::PlaceSetFile(file, "set0058_msg", list);
+        started = odytest::PlaceSetFile(file, "set0002_msg", list);
     }
     static void End() {
         odytest::RemoveSetFile(file);
@@ -41,7 +41,7 @@ struct MessengerObjects {
             fs::create_directories((gd / name).parent_path());
             fs::copy_file(from / name, gd / name, fs::copy_options::overwrite_existing);
         };
-        for (const char* name : {"set0058_msg_s.bin", "set0058_msg_u.bin", "bh0002e.prs", "efmsgfont_kanji24.bin",
+        for (const char* name : {"set0002_msg_s.bin", "set0002_msg_u.bin", "bh0002e.prs", "efmsgfont_kanji24.bin",
                                  "efmsgfont_ascii24S.bin", "efmsgfont_ascii24E.bin", "sikake_02_128.GVR", "sikake_03_64.GVR",
                                  "sikake_04_64.GVR", "sikake_11_64.GVR", "sikake_12_64.GVR"})
             copy(name);

@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's flute pedestal corner: its own set file ("set0058_ped",
+// The sample stage's flute pedestal corner: its own set file ("set0002_ped",
 // see tools/mksample/PedestalSetFiles.h) placed through the stage's pedestal
 // object list. A test hangs Start and End on the stage's onStart and onEnd.
 #include "src/OBJECT/ObjectFramework.h"
@@ -35,7 +35,7 @@ struct PedestalObjects {
     static inline bool started = false;
     static void Start() {
         ParticleCoreCreate();
-        started = odytest::PlaceSetFile(file, "set0058_ped", list);
+        started = odytest::PlaceSetFile(file, "set0002_ped", list);
     }
     static void End() {
         odytest::RemoveSetFile(file);

@@ -1,5 +1,5 @@
 #pragma once
-// One of the sample stage's own set files ("set0058_gim" style) placed through
+// One of the sample stage's own set files ("set0002_gim" style) placed through
 // an object list, as a stage module places its objects at the stage start, and
 // removed at the stage end.
 #include "src/set/SetObject.h"

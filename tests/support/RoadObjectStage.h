@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's road-object corner (its set file "set0058_rob", see
+// The sample stage's road-object corner (its set file "set0002_rob", see
 // tools/mksample/RoadObjectSetFiles.h): signboards, the ten road-side parts
 // and two overlapping gravity cylinders. A test hangs Start and End on the
 // stage's onStart and onEnd.
@@ -24,7 +24,7 @@ struct RoadObjects {
     static inline bool started = false;
     static void Start() {
         ParticleCoreCreate();
-        started = odytest::PlaceSetFile(file, "set0058_rob", list);
+        started = odytest::PlaceSetFile(file, "set0002_rob", list);
     }
     static void End() { odytest::RemoveSetFile(file); }
 };

@@ -49,7 +49,7 @@ namespace samplestage {
 // tests, so no real stage's tables or files stand in for the sample's.
 constexpr int kSampleStageNumber = testrows::kStage;
 // The sample's own placement pair, apart from the real stage 03's set0003.
-constexpr const char* SamplePlacementBase = "set0058";
+constexpr const char* SamplePlacementBase = "set0002";
 
 // Tests keep each draw's and each update's values; long runs keep none.
 inline bool KeepRecords = false;

@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's level-up corner (its set file "set0058_zon", see
+// The sample stage's level-up corner (its set file "set0002_zon", see
 // tools/mksample/ZoneSetFiles.h): a level-up pedestal, a light switch zone,
 // a switch and a picture block on the course lane, a link chain, a spark
 // emitter, a rope reel and an invisible cube. A test hangs Start and End on
@@ -30,7 +30,7 @@ struct ZoneObjects {
     static inline bool started = false;
     static void Start() {
         ParticleCoreCreate();
-        started = odytest::PlaceSetFile(file, "set0058_zon", list);
+        started = odytest::PlaceSetFile(file, "set0002_zon", list);
     }
     static void End() {
         odytest::RemoveSetFile(file);

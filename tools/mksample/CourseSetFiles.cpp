@@ -60,7 +60,7 @@ std::string CourseIconGvrt(std::uint32_t argb) {
 
 bool BuildCourseFiles(const std::filesystem::path& gd) {
     std::vector<setfile::Row> rows;
-    if (!CourseReadRows(gd / "set0058_s.bin", &rows)) {
+    if (!CourseReadRows(gd / "set0002_s.bin", &rows)) {
         std::fprintf(stderr, "mksample: the sample stage's set file is missing for its course\n");
         return false;
     }
@@ -72,7 +72,7 @@ bool BuildCourseFiles(const std::filesystem::path& gd) {
     rows.push_back(CourseObject(CourseSavePoint, 40, 0, 130));
     rows.push_back(CourseObject(CourseRingLine, 40, 6, 145, 0, 0, 3, 0, towardPlusZ));
     rows.push_back(CourseObject(CourseGoalRing, 40, 0, 185));
-    if (!setfile::WritePair(gd, "set0058", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's course\n");
         return false;
     }

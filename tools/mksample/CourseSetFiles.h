@@ -4,7 +4,7 @@
 namespace mksample {
 
 // The sample stage's short course (rows of object-list entries 1 and up,
-// appended to the stage's set file set0058 after its placed rings): along the
+// appended to the stage's set file set0002 after its placed rings): along the
 // lane x = 40 toward +z, a ring line, a spring up onto the ledge with an item
 // box of ten rings there, a dash panel, a save point, more rings and a goal
 // ring; and the nineteen item-icon textures "itemp_*" as loose console textures.

@@ -1,5 +1,5 @@
 // The sample data of the third set of enemy kinds: their texture packs (one
-// plain-coloured texel per picture) and the set file set0058_e3 that places
+// plain-coloured texel per picture) and the set file set0002_e3 that places
 // one of each on the test land's open floor around the lead's start.
 #include "tools/mksample/SolidPack.h"
 #include "tools/setfile/SetFileBuild.h"
@@ -84,13 +84,13 @@ bool BuildEnemy3Files(const std::filesystem::path& gd) {
         Enemy3Row(5, 0x0000, 0x00FF, 0x0400, -20.0f, 20.0f, 30.0f, 5.0f, 3.0f, 40.0f),
         Enemy3Row(5, 0x0000, 0x00FF, 0x0300, 80.0f, 25.0f, 40.0f, 2.0f, 0.0f, 40.0f),
     };
-    // The path-flying Vorra of set0058_pv: path 6 from the path enemy's
+    // The path-flying Vorra of set0002_pv: path 6 from the path enemy's
     // placement, beams at speed 3 over points 0 to 3, hovering at the end,
     // path speed 3, trigger radius 330.
     const std::vector<setfile::Row> vorraRows = {
         Enemy3Row(0, 0x6013, static_cast<std::int16_t>(0x80FF), 0x0003, -400.0f, 30.0f, -298.0f, 0.8f, 0.0f, 0.3f),
     };
-    if (!setfile::WritePair(gd, "set0058_e3", "", rows, {}) || !setfile::WritePair(gd, "set0058_pv", "", vorraRows, {})) {
+    if (!setfile::WritePair(gd, "set0002_e3", "", rows, {}) || !setfile::WritePair(gd, "set0002_pv", "", vorraRows, {})) {
         std::fprintf(stderr, "mksample: cannot write the set files of the third enemy set\n");
         return false;
     }

@@ -1,6 +1,6 @@
 // The Vorra's and the ghosts' sample data: their texture packs (the Vorra's
 // eleven water pictures, the ghosts' three eye lists) and the set file
-// set0058_e4 of the enemy runs: an arm Vorra, a riser in the test land's
+// set0002_e4 of the enemy runs: an arm Vorra, a riser in the test land's
 // water, a burster on the open floor, a big ghost and a path ghost. Rows 0
 // to 2 of its object list are "E VORRA", "E GHOST" and "E PATHGHOST". Each
 // picture is one plain-coloured texel.
@@ -70,7 +70,7 @@ bool BuildEnemy4Files(const std::filesystem::path& gd) {
         Enemy4Row(1, 4.0f, 0, 0, {-10.0f, 0.0f, -20.0f}, 100.0f, 100.0f),
         Enemy4Row(2, 0.1f, 0x0000, 0, {-40.0f, 20.0f, -20.0f}, 0.0f, 0.3f),
     };
-    if (!setfile::WritePair(gd, "set0058_e4", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_e4", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the Vorra and ghost set files\n");
         return false;
     }

@@ -1,6 +1,6 @@
 // The sample data of the fifth band of enemy kinds: their texture packs (one
 // plain-coloured texel a picture, named as the kinds' texture lists name
-// them) and the set file set0058_e5, which places one of each kind on the test
+// them) and the set file set0002_e5, which places one of each kind on the test
 // land's open floor around the lead's start at (-190, 0, -20): row 0 of its
 // list is "E 1000", 1 "E SARU", 2 "E UNI", 3 "E BATABATA", 4 "E BEETON",
 // 5 "E SW OLVRAN", 6 "E OLVRAN", 7 "E AKAHIGE".
@@ -86,7 +86,7 @@ bool BuildEnemy5Files(const std::filesystem::path& gd) {
         // The hovering bomber faces west, toward the lead, and drops its rack of three.
         Enemy5Row(7, 0, static_cast<std::int16_t>(0x80FF), 0, -120.0f, 40.0f, 20.0f, 0.0f, 40.0f, 60.0f),
     };
-    if (!setfile::WritePair(gd, "set0058_e5", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_e5", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the set files of the fifth enemy band\n");
         return false;
     }

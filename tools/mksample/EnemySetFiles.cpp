@@ -1,4 +1,4 @@
-// The sample stage's enemies (set0058_enm_s.bin / set0058_enm_u.bin below
+// The sample stage's enemies (set0002_enm_s.bin / set0002_enm_u.bin below
 // gd_PC/): three of the test kind on the drops lanes of the sample land, two of
 // hunt group 7 and one without a group. Row 0 of the enemy tests' object list
 // is the test kind; its first parameter is its walking speed along its facing.
@@ -30,7 +30,7 @@ bool BuildEnemySetFiles(const std::filesystem::path& gd) {
         EnemyRow(372.0f, 20.0f, 345.0f, 7, 0.0f),   // waits for the lead
         EnemyRow(360.0f, 20.0f, 410.0f, 0xFF, 0.0f),
     };
-    if (!setfile::WritePair(gd, "set0058_enm", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_enm", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's enemy set files\n");
         return false;
     }

@@ -2,7 +2,7 @@
 // laser and capturing-bullet packs with their one picture "ENEMY5", the bomb
 // pack with its three, ZUVEK's pack; the glow "st_c20" and the jet puff "jet1"
 // as packs of their own name, which the name loader looks for), and the set
-// file set0058_zuv: four ZUVEKs on the test land's open floor around the
+// file set0002_zuv: four ZUVEKs on the test land's open floor around the
 // lead's start. Each picture is one plain-coloured texel.
 #include "tools/mksample/SolidPack.h"
 #include "tools/setfile/SetFileBuild.h"
@@ -62,7 +62,7 @@ bool BuildEnemyWeaponFiles(const std::filesystem::path& gd) {
         ZuvekRow(0x4003, 90, -60.0f, 10.0f, -100.0f, 3.0f, 20.0f, 60.0f),
         ZuvekRow(0x0004, 0, -20.0f, 10.0f, 60.0f, 2.0f, 20.0f, 40.0f),
     };
-    if (!setfile::WritePair(gd, "set0058_zuv", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_zuv", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the ZUVEK set files\n");
         return false;
     }

@@ -73,7 +73,7 @@ bool BuildPedestalSetFile(const std::filesystem::path& gd) {
     setfile::Row sgSpring = PedRow(PedRowSgSpring, PedSampleSgSpring);
     sgSpring.rotX = 0;
     rows.push_back(sgSpring);
-    if (!setfile::WritePair(gd, "set0058_ped", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_ped", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's pedestal corner\n");
         return false;
     }
@@ -99,7 +99,7 @@ bool BuildGemSetFiles(const std::filesystem::path& gd) {
     box.id = GemRowSearchBox;
     box.pos[0] = GemSampleSearchBox[0], box.pos[1] = GemSampleSearchBox[1], box.pos[2] = GemSampleSearchBox[2];
     rows.push_back(box);
-    if (!setfile::WritePair(gd, "set0058_gem", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_gem", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's hunt\n");
         return false;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's treasure hunt (set file "set0058_gem"): three gem
+// The sample stage's treasure hunt (set file "set0002_gem"): three gem
 // pieces along the lane z = -60 of the test land's first floor, one for each
 // of the hunt's candidate lists, so that the hunt chooses all three, and a
 // search box beside the lane's start; and the

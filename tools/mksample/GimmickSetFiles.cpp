@@ -72,7 +72,7 @@ bool BuildGimmickSetFiles(const std::filesystem::path& gd) {
         GimmickObject(GimmickStaticSkull, staticSkull, 0.5f),
         GimmickObject(GimmickLauncher, launcher, 160.0f, 40.0f, 200.0f),
     };
-    if (!setfile::WritePair(gd, "set0058_gim", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_gim", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's gimmicks\n");
         return false;
     }

@@ -4,7 +4,7 @@
 
 namespace mksample {
 
-// The sample stage's gimmicks, in a set file of their own ("set0058_gim"):
+// The sample stage's gimmicks, in a set file of their own ("set0002_gim"):
 // an air vent and a bubble field in the pool of the course, two dynamites of
 // group 9, a balloon of ten rings and a balloon generator, a stamping
 // crusher, an iron-ball spinner, a missile silo of link group 4 with a cage of

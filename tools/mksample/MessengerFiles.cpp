@@ -28,7 +28,7 @@ bool BuildMessengerFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 3; ++i) flyer.pos[i] = MessengerFlyerAt[i];
     flyer.param[0] = 1.0f;
     rows.push_back(flyer);
-    if (!setfile::WritePair(gd, "set0058_msg", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_msg", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's reading corner\n");
         return false;
     }

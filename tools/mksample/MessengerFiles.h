@@ -3,7 +3,7 @@
 
 namespace mksample {
 
-// The sample stage's reading corner ("set0058_msg"): a hint box just ahead of
+// The sample stage's reading corner ("set0002_msg"): a hint box just ahead of
 // the runner's start on the floor, showing hint text 2 of "bh0003", and a
 // guide messenger on a lane beside it, speaking stage text 2 of "mh0003".
 bool BuildMessengerFiles(const std::filesystem::path& gd);

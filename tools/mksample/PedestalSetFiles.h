@@ -1,5 +1,5 @@
 #pragma once
-// The sample stage's flute pedestal corner (set file "set0058_ped"), on the
+// The sample stage's flute pedestal corner (set file "set0002_ped"), on the
 // test land's floor west of the course: a pedestal of link 1 (placed with
 // rotation x 9, whose low three bits are the link) with a door, a ring line
 // and a platform on its link, a warp hole, a linked item box and spring, a sunglasses item box and spring, and a ring circle

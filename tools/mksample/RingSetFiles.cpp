@@ -30,7 +30,7 @@ bool BuildRingSetFiles(const std::filesystem::path& gd) {
     rows.push_back(RingRow(-90.0f, 6.0f, -120.0f, 0.0f, 1));
     rows.push_back(RingRow(0.0f, 36.0f, -300.0f, -1.0f));  // on the moving platform
     AppendObjectRows(rows);
-    if (!setfile::WritePair(gd, "set0058", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's ring set files\n");
         return false;
     }

@@ -32,7 +32,7 @@ bool BuildRoadObjectSetFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 2; ++i)
         row(RoadRowCylinder, RoadCylX[i], RoadCylY, RoadCylZ, 0x0200, static_cast<std::int16_t>(RoadCylPriority[i]), 10.0f,
             60.0f, 120.0f);
-    if (!setfile::WritePair(gd, "set0058_rob", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_rob", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's road-object set file\n");
         return false;
     }

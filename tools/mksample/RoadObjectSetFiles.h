@@ -4,7 +4,7 @@
 
 namespace mksample {
 
-// The sample stage's road-object corner ("set0058_rob"): a small signboard
+// The sample stage's road-object corner ("set0002_rob"): a small signboard
 // in each look, a signboard with each picture, the ten road-side parts in a
 // row and two overlapping gravity cylinders of priorities 3 and 7.
 bool BuildRoadObjectSetFiles(const std::filesystem::path& gd);

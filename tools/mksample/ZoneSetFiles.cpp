@@ -92,7 +92,7 @@ bool BuildZoneSetFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 3; ++i) cube.pos[i] = ZoneCubeAt[i];
     cube.param[2] = 10.0f;  // extents: scale + 10 on each axis
     rows.push_back(cube);
-    if (!setfile::WritePair(gd, "set0058_zon", "", rows, {})) {
+    if (!setfile::WritePair(gd, "set0002_zon", "", rows, {})) {
         std::fprintf(stderr, "mksample: cannot write the sample stage's zone set file\n");
         return false;
     }

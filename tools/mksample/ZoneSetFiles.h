@@ -3,7 +3,7 @@
 
 namespace mksample {
 
-// The sample stage's level-up corner ("set0058_zon"): a level-up pedestal of
+// The sample stage's level-up corner ("set0002_zon"): a level-up pedestal of
 // the lead's flame ring on the course lane x = 40, a light switch zone the
 // runner passes before it, a switch behind the runner's start and a picture
 // block beside it to carry onto it, a link chain across the lane, a spark
