@@ -39,6 +39,9 @@ inline constexpr int RaceCourseCount = 10;
 extern const RaceCourse RaceCourseTable[RaceCourseCount];
 // The introduction's beat (frames) of a race kind.
 std::int32_t ALR_Beat(std::int32_t kind);
+// The introduction's frames: a slot's pop-in and the start signal of a race kind.
+std::int32_t ALR_IntroEffectFrame(std::int32_t beat, int slot);
+std::int32_t ALR_StartSignalFrame(std::int32_t kind);
 
 void ALR_StagePrologue();
 void ALR_StageEpilogue();

@@ -254,9 +254,8 @@ void Introduction(RaceMasterState* m) {
         ++m->introTimer;
         const int beat = m->beat, t = m->introTimer;
         for (int k = 0; k < 8; ++k)
-            if (t == beat * (6 + k) - 6 && ALR_Slots[k].pet) AL_RacerIntroEffect(ALR_Slots[k].pet);
-        const bool shortIntro = RaceChoice.kind != RaceBeginner && RaceChoice.kind != RaceJewel;
-        if (t == beat * (shortIntro ? 15 : 16) - beat / 4) {
+            if (t == ALR_IntroEffectFrame(beat, k) && ALR_Slots[k].pet) AL_RacerIntroEffect(ALR_Slots[k].pet);
+        if (t == ALR_StartSignalFrame(RaceChoice.kind)) {
             ALR_ADV_StartManagerCreate();
             m->introMode = 2;
         }
@@ -390,6 +389,13 @@ void AL_RaceMasterDestructor(Task*) {
 } // namespace
 
 KwTexList* ALR_AdvTexList() { return AdvList >= 0 ? &RaceLists[AdvList] : nullptr; }
+
+std::int32_t ALR_IntroEffectFrame(std::int32_t beat, int slot) { return beat * (6 + slot) - 6; }
+std::int32_t ALR_StartSignalFrame(std::int32_t kind) {
+    const std::int32_t beat = ALR_Beat(kind);
+    const bool shortIntro = kind != RaceBeginner && kind != RaceJewel;
+    return beat * (shortIntro ? 15 : 16) - beat / 4;
+}
 
 std::int32_t ALR_Beat(std::int32_t kind) { return Musics[kind >= 0 && kind < 6 ? kind : 0].beat; }
 
