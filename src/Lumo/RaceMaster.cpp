@@ -189,6 +189,9 @@ void AL_RaceMasterInit(Task* task) {
     } else {
         RuntimeDiagnostic("Race: the data library holds no \"%s\"; the course has no land.\n", land.table);
     }
+    // The whole course is gathered for the pets' land tests, not just the
+    // land near the camera.
+    LandGatherRange = 10000.0f;
     char setName[48];
     std::snprintf(setName, sizeof setName, "LumoSetRace%s.bin", course.name);
     RacePlacement = RaceSetFilesLoad(land.setFile, setName);
@@ -285,6 +288,7 @@ void AL_RaceMasterExec(Task* task) {
     RaceMasterState* m = MasterState;
     if (!m) return;
     (void)task;
+    LandGatherRange = 1000000.0f;
     switch (m->state) {
     case RaceOpening: ALR_EmblemEarned = 0; break;
     case RaceRunning: {
@@ -379,6 +383,7 @@ void AL_RaceMasterDestructor(Task*) {
     if (RacePlacement) SetFileFree(RacePlacement);
     RacePlacement = nullptr;
     StageLandEnd();
+    LandGatherRange = 400.0f;
     MemFree(MasterState, RaceSource, 0);
     MasterState = nullptr;
     ALR_MasterTask = nullptr;

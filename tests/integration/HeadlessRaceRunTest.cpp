@@ -6,8 +6,9 @@
 // cross the goal, the ceremony rewards the winner and the race hands over to
 // the entrance, with the level, the best time and the course record kept. A
 // picture of the running race shows the racers on the course with the map,
-// the place, the stamina gauge and the clock. Then the island course: a
-// pitfall traps a pet and an answer panel judges a delivered toy.
+// the place, the stamina gauge and the clock. Then the island course: its
+// steering volume, its trees, its armed pitfalls, and an answer panel that
+// judges a delivered toy.
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace headlessrace {
 namespace {
@@ -158,6 +160,51 @@ TEST_F(HeadlessRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
     EXPECT_NE(at640(84.0f, 94.0f), at640(84.0f, 300.0f)) << "the map over the course";
     EXPECT_NE(at640(420.0f, 48.0f), at640(420.0f, 300.0f)) << "the clock";
     stbi_image_free(pixels);
+}
+
+
+TEST_F(HeadlessRace, TheIslandCourseSteersPlacesTreesArmsPitfallsAndItsPanelJudges) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceJewel, 8, 0, true));
+    EXPECT_EQ(ALR_CurrentCourse, 8u);
+    EXPECT_NE(AL_PetWorkOf(ALR_Slots[0].pet)->flags & 0x4000u, 0u) << "no steering until the course's volume";
+    ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
+    EXPECT_EQ(AL_RaceObjects.count, 2) << "the two placed trees";
+    EXPECT_TRUE(Until([] { return (AL_PetWorkOf(ALR_Slots[0].pet)->flags & 0x4000u) == 0; }, 600))
+        << "the steering volume past the start";
+
+    // The eight pitfalls lie across the course, armed.
+    int pitfalls = 0;
+    for (Task* head : TaskLevelHeads) {
+        if (!head) continue;
+        Task* t = head;
+        do {
+            if (t->name && std::strcmp(t->name, "ALO_RacePitfallExecutor") == 0 && t->exec == ALO_RacePitfallExecutor) {
+                ++pitfalls;
+                EXPECT_EQ(t->work->mode, 0);
+            }
+            t = t->next;
+        } while (t && t != head);
+    }
+    EXPECT_EQ(pitfalls, 8);
+
+    // The answer panels open after 1,800 frames; a delivered toy is judged.
+    Task* panel = ALO_RacePanels[2].task;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Until([panel] { return panel->work->mode == 1; }, 1900));
+    Task* carrier = ALR_Slots[6].pet;
+    ALO_RacePanels[0].pet = ALO_RacePanels[1].pet = ALR_Slots[5].pet;
+    ASSERT_EQ(ALO_RaceKarimonoAssignPanel(carrier), 1);
+    EXPECT_EQ(ALO_RacePanels[2].pet, carrier);
+    Task* toy = ALO_RaceKariToys[0];
+    ASSERT_NE(toy, nullptr);
+    const bool right = (toy->work->id & 3) == ALO_RaceKarimonoAnswer;
+    AL_HoldObject(toy, carrier);
+    ALO_RacePanels[2].delivered = 1;
+    ASSERT_TRUE(Until([] { return ALO_RacePanels[2].verdicts == 1; }, 70));
+    EXPECT_EQ(ALO_RacePanels[2].picture, right ? 1 : 2);
+    if (!right) {
+        EXPECT_NE(FindTask("FallObjectExecutor"), nullptr) << "a wrong toy brings the falling object";
+    }
 }
 
 } // namespace
