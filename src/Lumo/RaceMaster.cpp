@@ -216,6 +216,8 @@ void AL_RaceMasterInit(Task* task) {
     AL_RaceRun = ALR_BhvRun;
     ALR_CreateRacers();
     AL_RaceTreeTableClear();
+    // Every race starts with all lanes free, whatever land it runs on.
+    ALR_FreeLanesReset();
     if (ALR_CurrentCourse == 8 || ALR_CurrentCourse == 9) ALO_RaceKarimonoCreateAll();
     if (kind == 0) ALO_RacePitfallCreateAll();
     std::memset(AL_RaceClock, 0, sizeof AL_RaceClock);
