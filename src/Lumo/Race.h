@@ -204,6 +204,11 @@ struct KwTexList;
 KwTexList* ALR_AdvTexList();
 
 void ALO_RaceTreeInit(Task* task);
+// The guide robot's role from its first placed angle (0..5; 5 the starter) and
+// the role's first motion row.
+int ALO_RaceKibRole(std::int32_t angle);
+int ALO_RaceKibFirstRow(int role);
+void ALO_RaceKibInit(Task* task);
 // A race fruit at a position with a start velocity (null: at rest).
 Task* ALO_RaceFruitCreate(const float* velocity, const float* position);
 void ALO_RacePitfallExecutor(Task* task);

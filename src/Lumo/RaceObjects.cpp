@@ -11,6 +11,7 @@
 #include "src/main_gc/DataDll.h"
 #include "src/set/SetObject.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -101,6 +102,144 @@ void TreeDestructor(Task* task) {
         if (e.tree == task) e.tree = nullptr;
 }
 
+// ---- Logs, the crab and the guide robot ---------------------------------------------------------------
+
+void LogDisp(Task* task) {
+    const RaceCourseEntry* e = ALR_GetCourseEntry();
+    const int kind = e && e->gardenKind >= 0 && e->gardenKind < 3 ? e->gardenKind : 0;
+    char name[40];
+    std::snprintf(name, sizeof name, "object_al_race_log_%d", 3 * kind + ModelIndex(task->work->rotation[0], 3));
+    DrawModelAt(name, task->work);
+}
+void ALO_RaceLogInit(Task* task) {
+    task->exec = RangeOnlyExec;
+    task->display = LogDisp;
+    task->destructor = EmptyFunc;
+}
+
+// The crab's own fields beside its work: the walking offset and its limits.
+struct CrabView {
+    float offset, left, right;
+    std::int32_t tilt;
+};
+static_assert(sizeof(CrabView) <= sizeof(ExtraWork));
+CrabView* CrabOf(Task* task) { return TaskWorkView<CrabView>(task->extraWork); }
+const CollisionShape CrabShape = {0xC5, ColliFormSphere, 0x77, 0x0F, 0x8020, {0, 0, 0}, 10.0f, 0, 0, 0, 0, 0, 0};
+
+void KaniExec(Task* task) {
+    if (ObjectRangeCheck(task, task->setStatus ? task->setStatus->rangeSq : 168100.0f)) return;
+    TaskWork* w = task->work;
+    if (!task->extraWork) return;
+    CrabView* c = CrabOf(task);
+    ++w->timer;
+    switch (w->mode) {
+    case 0:
+        if (w->timer % 60 == 0 && PetRand() < 0.3f) {
+            w->mode = PetRand() < 0.5f ? 1 : 2;
+            w->timer = 0;
+        }
+        break;
+    default: {
+        const float step = w->mode == 1 ? 0.25f : -0.25f;
+        c->offset += step;
+        if (w->mode == 1 && c->offset > c->right) {
+            c->offset = c->right;
+            w->mode = 0;
+        } else if (w->mode == 2 && c->offset < -c->left) {
+            c->offset = -c->left;
+            w->mode = 0;
+        } else if (w->timer % 45 == 0 && PetRand() < 0.3f) {
+            w->mode = 0;
+        }
+        break;
+    }
+    }
+    if (w->collision && w->collision->shapeCount > 0) {
+        const Angle h = static_cast<Angle>(w->rotation[1] & 0xFFFF);
+        w->collision->shapes[0].centre = {kwGetCosine(h) * c->offset, 0.0f, -kwGetSine(h) * c->offset};
+    }
+    ColliRegister(task);
+}
+void KaniDisp(Task* task) {
+    TaskWork at = *task->work;
+    const Angle h = static_cast<Angle>(at.rotation[1] & 0xFFFF);
+    const float offset = task->extraWork ? CrabOf(task)->offset : 0.0f;
+    at.position.x += kwGetCosine(h) * offset;
+    at.position.z -= kwGetSine(h) * offset;
+    DrawModelAt("object_al_race_kani", &at);
+}
+void ALO_RaceKaniInit(Task* task) {
+    task->exec = KaniExec;
+    task->display = KaniDisp;
+    task->destructor = EmptyFunc;
+    if (task->extraWork) *CrabOf(task) = {task->work->scale.z, task->work->scale.x, task->work->scale.y, task->work->rotation[2]};
+    ColliInit(task, &CrabShape, 1, 4);
+}
+
+// The guide robot's motion row rides in the work's id byte.
+void KibExec(Task* task) {
+    TaskWork* w = task->work;
+    ++w->timer;
+    switch (w->mode) {
+    case 0:
+        // Every 60th frame, as the mode-8 wait does (not every other frame).
+        if (w->timer % 60 == 0 && PetRand() < 0.3f) {
+            w->id = 6;
+            w->mode = 8;
+        }
+        break;
+    case 8:
+        if (w->timer % 60 == 0 && PetRand() < 0.3f) w->id = 0;
+        break;
+    case 5:
+        if (ALR_RaceState() == RaceLineUp) {
+            w->id = 4;
+            w->mode = 6;
+        }
+        break;
+    case 6:
+        if (ALR_RaceState() != RaceLineUp) {
+            w->id = 5;
+            w->mode = 7;
+            w->timer = 0;
+        }
+        break;
+    case 7:
+        if (w->timer > 120) {
+            w->id = 3;
+            w->mode = 5;
+        }
+        break;
+    default: break;
+    }
+}
+void KibDisp(Task* task) { DrawModelAt("object_race_kib_original_original", task->work, 1.25f); }
+
+} // namespace
+
+int ALO_RaceKibRole(std::int32_t angle) {
+    if (angle >= 0) return angle % 6;
+    const std::int32_t a = angle == INT32_MIN ? INT32_MAX : -angle;
+    return (10 - a % 6) % 6;
+}
+
+int ALO_RaceKibFirstRow(int role) {
+    static constexpr int rows[6] = {0, 1, 2, 1, 2, 3};
+    return rows[role >= 0 && role < 6 ? role : 0];
+}
+
+void ALO_RaceKibInit(Task* task) {
+    TaskWork* w = task->work;
+    const int role = ALO_RaceKibRole(w->rotation[0]);
+    w->mode = static_cast<std::uint8_t>(role);
+    w->id = static_cast<std::uint8_t>(ALO_RaceKibFirstRow(role));
+    task->exec = KibExec;
+    task->display = KibDisp;
+    task->destructor = EmptyFunc;
+}
+
+namespace {
+
 // ---- Volumes ------------------------------------------------------------------------------------------------
 
 // A volume carrying an attribute code is a trigger the racers run through: it
@@ -121,9 +260,9 @@ const ObjectListRow RaceRows[12] = {
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "KIBBITO"},
     {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "OBJ BOX"},   // STAND-IN
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceTreeInit, "OBJ TREE"},
-    {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "OBJ LOG"},   // STAND-IN
-    {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "OBJ KANI"},  // STAND-IN
-    {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "OBJ KIB"},   // STAND-IN
+    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceLogInit, "OBJ LOG"},
+    {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceKaniInit, "OBJ KANI"},
+    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceKibInit, "OBJ KIB"},
     {W, 2, ObjectClipAlways, 0.0f, TriggerVolume<ColliSphereExec>, "C_SPHERE"},
     {W, 2, ObjectClipAlways, 0.0f, TriggerVolume<ColliCylinderExec>, "C_CYL"},
     {W, 2, ObjectClipAlways, 0.0f, TriggerVolume<ColliCubeExec>, "C_CUBE"},

@@ -33,11 +33,6 @@ constexpr std::uint32_t Water = LandFlagDrawn | LandFlagWater;
 RaceQuad Level(float x0, float x1, float z0, float z1, float y, std::uint32_t colour, std::uint32_t flags = Solid) {
     return {{x0, y, z0}, {0, 0, z1 - z0}, {x1 - x0, 0, 0}, colour, flags};
 }
-// A ramp over [x0, x1] from (z0, y0) up or down to (z1, y1), z1 > z0.
-RaceQuad Ramp(float x0, float x1, float z0, float y0, float z1, float y1, std::uint32_t colour) {
-    return {{x0, y0, z0}, {0, y1 - y0, z1 - z0}, {x1 - x0, 0, 0}, colour, Solid};
-}
-
 struct RacePiece {
     std::unique_ptr<basicbuild::BasicModelData> data;
     KwObject node;
@@ -207,6 +202,10 @@ bool RaceModels() {
     for (int i = 0; i < 13; ++i)
         Add("object_al_race_gtoy_" + std::to_string(100 + i).substr(1),
             {{0xFFA0C0F0u, {{-1.5f, 0, -1.5f}, {1.5f, 3, 1.5f}}}});
+    for (int i = 0; i < 9; ++i)
+        Add("object_al_race_log_" + std::to_string(i), {{0xFF8A5A30u, {{-4, 0, -0.8f}, {4, 1.6f, 0.8f}}}});
+    Add("object_al_race_kani", {{0xFFE04030u, {{-1.5f, 0, -1}, {1.5f, 1, 1}}}, {0xFFF06040u, {{-2.5f, 0.5f, 0.5f}, {-1.5f, 1.2f, 1.2f}}},
+                                {0xFFF06040u, {{1.5f, 0.5f, 0.5f}, {2.5f, 1.2f, 1.2f}}}});
     Add("object_race_kib_original_original", {{0xFFE0E0E8u, {{-1.5f, -2, -1.5f}, {1.5f, 2, 1.5f}}},
                                               {0xFF3060F0u, {{-1.2f, 2, -1.2f}, {1.2f, 4.4f, 1.2f}}}});
     return true;

@@ -360,6 +360,29 @@ TEST_F(Race, AnswerPanelsOpenAfterThirtySecondsAndJudgeSixtyFramesAfterADelivery
     EXPECT_EQ(ALO_RaceKarimonoAssignPanel(Racer(4)), 0) << "waiting";
 }
 
+TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
+    struct Case {
+        std::int32_t angle;
+        int role, row;
+    };
+    const Case cases[] = {{0, 0, 0}, {4, 4, 2}, {11, 5, 3}, {-1, 3, 1}, {-6, 4, 2}, {-11, 5, 3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ALO_RaceKibRole(c.angle), c.role) << c.angle;
+        EXPECT_EQ(ALO_RaceKibFirstRow(c.role), c.row) << c.angle;
+    }
+    Task* robot = lumotest::Thing(2);
+    robot->work->rotation[0] = 11;
+    ALO_RaceKibInit(robot);
+    EXPECT_EQ(robot->work->mode, 5) << "the starter";
+    // An idle robot changes its motion only on 60th frames.
+    robot->work->rotation[0] = 0;
+    ALO_RaceKibInit(robot);
+    for (int f = 1; f < 60; ++f) {
+        robot->exec(robot);
+        ASSERT_EQ(robot->work->mode, 0) << f;
+    }
+}
+
 TEST_F(Race, ExtraTreesStandUnregistered) {
     AL_RaceTreeTableClear();
     std::vector<Task*> trees;
