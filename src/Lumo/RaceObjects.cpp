@@ -37,6 +37,28 @@ void DrawModelAt(const char* name, const TaskWork* w, float scale = 1.0f, float 
     kwPopMatrixStack();
 }
 
+// A racer touching the object: its body's hit (code 0x81) seen from the
+// object's side, or, as a pet's body keeps its contacts to itself, a racer's
+// body sphere overlapping the object's first shape.
+Task* RacerTouching(Task* task) {
+    if (Task* pet = HitByCode(task, 0x81)) return pet;
+    const CollisionRecord* mine = task->work ? task->work->collision : nullptr;
+    if (!mine || mine->shapeCount < 1) return nullptr;
+    const CollisionShape& s0 = mine->shapes[0];
+    const TaskVector& p = task->work->position;
+    for (const RaceSlot& slot : ALR_Slots) {
+        const CollisionRecord* r = slot.pet && slot.pet->work ? slot.pet->work->collision : nullptr;
+        if (!r || r->shapeCount < 2) continue;
+        const CollisionShape& body = r->shapes[1];
+        const TaskVector& q = slot.pet->work->position;
+        const float dx = (q.x + body.centre.x) - (p.x + s0.centre.x), dy = (q.y + body.centre.y) - (p.y + s0.centre.y),
+                    dz = (q.z + body.centre.z) - (p.z + s0.centre.z);
+        const float reach = body.a + s0.a;
+        if (dx * dx + dy * dy + dz * dz < reach * reach) return slot.pet;
+    }
+    return nullptr;
+}
+
 // STAND-IN exec of the rows whose objects are still to come: the range check alone.
 void RangeOnlyExec(Task* task) { ObjectRangeCheck(task, task->setStatus ? task->setStatus->rangeSq : 168100.0f); }
 void RangeOnlyInit(Task* task) { task->exec = RangeOnlyExec; }
@@ -392,7 +414,7 @@ Task* ALO_RaceFruitCreate(const float* velocity, const float* position) {
 void ALO_RacePitfallExecutor(Task* task) {
     TaskWork* w = task->work;
     if (w->mode == 0) {
-        if (Task* pet = HitByCode(task, 0x81)) {
+        if (Task* pet = RacerTouching(task)) {
             if (PetRand() < 0.75f) {
                 if (PetWork* p = AL_PetWorkOf(pet)) p->flags = (p->flags & ~0x40u) | 0x80u;
                 AL_SetBehavior(pet, AL_BehaviorIdle, 180);
@@ -572,7 +594,7 @@ void FallObjectExecutor(Task* task) {
     TaskWork* w = task->work;
     MoveWork* move = MoveWorkOf(task);
     if (w->mode == 0) {
-        if (HitByCode(task, 0x81)) {
+        if (RacerTouching(task)) {
             if (move && move->velocity.y < 0.0f) {
                 const Angle a = static_cast<Angle>(static_cast<std::int32_t>(PetRand() * 360.0f * 182.044f) & 0xFFFF);
                 move->velocity.y *= -0.6f;

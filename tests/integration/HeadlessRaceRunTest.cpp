@@ -7,8 +7,8 @@
 // the entrance, with the level, the best time and the course record kept. A
 // picture of the running race shows the racers on the course with the map,
 // the place, the stamina gauge and the clock. Then the island course: its
-// steering volume, its trees, its armed pitfalls, and an answer panel that
-// judges a delivered toy.
+// steering volume, its trees, a pitfall that traps a pet, and an answer panel
+// that judges a delivered toy.
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -163,7 +163,7 @@ TEST_F(HeadlessRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
 }
 
 
-TEST_F(HeadlessRace, TheIslandCourseSteersPlacesTreesArmsPitfallsAndItsPanelJudges) {
+TEST_F(HeadlessRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPanelJudges) {
     ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceJewel, 8, 0, true));
     EXPECT_EQ(ALR_CurrentCourse, 8u);
     EXPECT_NE(AL_PetWorkOf(ALR_Slots[0].pet)->flags & 0x4000u, 0u) << "no steering until the course's volume";
@@ -172,20 +172,32 @@ TEST_F(HeadlessRace, TheIslandCourseSteersPlacesTreesArmsPitfallsAndItsPanelJudg
     EXPECT_TRUE(Until([] { return (AL_PetWorkOf(ALR_Slots[0].pet)->flags & 0x4000u) == 0; }, 600))
         << "the steering volume past the start";
 
-    // The eight pitfalls lie across the course, armed.
-    int pitfalls = 0;
+    // A pet led over the row of pitfalls: one of them traps it (3 in 4 do).
+    Task* pet = ALR_Slots[7].pet;
+    PetWork* w = AL_PetWorkOf(pet);
+    std::vector<Task*> pitfalls;
     for (Task* head : TaskLevelHeads) {
         if (!head) continue;
         Task* t = head;
         do {
-            if (t->name && std::strcmp(t->name, "ALO_RacePitfallExecutor") == 0 && t->exec == ALO_RacePitfallExecutor) {
-                ++pitfalls;
-                EXPECT_EQ(t->work->mode, 0);
-            }
+            if (t->name && std::strcmp(t->name, "ALO_RacePitfallExecutor") == 0) pitfalls.push_back(t);
             t = t->next;
         } while (t && t != head);
     }
-    EXPECT_EQ(pitfalls, 8);
+    ASSERT_EQ(pitfalls.size(), 8u);
+    bool trapped = false;
+    for (Task* pit : pitfalls) {
+        w->flags = (w->flags & ~0x40u) | 0x80u;
+        w->head.position = {pit->work->position.x, pit->work->position.y + 0.5f, pit->work->position.z};
+        FramesUntil([pit] { return pit->work->mode != 0; }, 10);
+        if (pit->work->mode == 2) {
+            trapped = true;
+            EXPECT_NE(AL_CurrentBehavior(pet), &ALR_BhvRun) << "stunned";
+            break;
+        }
+        EXPECT_EQ(pit->work->mode, 1) << "missed for good";
+    }
+    EXPECT_TRUE(trapped);
 
     // The answer panels open after 1,800 frames; a delivered toy is judged.
     Task* panel = ALO_RacePanels[2].task;
