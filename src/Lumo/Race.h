@@ -228,5 +228,7 @@ void ALO_RaceKarimonoAnswerPanelExecutor(Task* task);
 // A place at a panel for a pet carrying a toy: 1 at the panel, 0 waiting, 4 none.
 int ALO_RaceKarimonoAssignPanel(Task* pet);
 Task* ALO_RaceKariToyCreate(std::uint8_t slot, const float* position, std::int32_t heading, const float* velocity);
+// A new borrow toy at a slot's place (after the slot's toy was carried and let go).
+Task* ALO_RaceKariToyRespawn(int slot);
 Task* FallObjectCreate(const float* position);
 void FallObjectExecutor(Task* task);

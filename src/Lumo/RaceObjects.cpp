@@ -340,11 +340,36 @@ void FallDisplay(Task* task) { DrawModelAt("object_race_kib_original_original", 
 
 void KariToyExec(Task* task) {
     TaskWork* w = task->work;
-    if (!ALW_IsAttached(task)) {
+    MoveWork* move = MoveWorkOf(task);
+    const bool held = ALW_IsAttached(task) != 0;
+    switch (w->mode) {
+    case 0:
         MoveWorkStep(task);
         AL_MoveLandCollide(task);
+        if (++w->timer > 11) w->mode = 2;
+        break;
+    case 1:
+        if (w->collision && (w->collision->flags & ColliRecMoved)) w->mode = 2;
+        break;
+    case 2:
+        MoveWorkStep(task);
+        AL_MoveLandCollide(task);
+        if (move && (move->flags & MoveOnGround) && std::fabs(move->velocity.x) + std::fabs(move->velocity.z) < 0.01f)
+            w->mode = 1;
+        break;
+    default:
+        if (!held) {
+            // Let go after being carried: a new toy takes the slot's place.
+            const int slot = w->rotation[0] & 3;
+            task->exec = TaskMarkFree;
+            ALO_RaceKariToyRespawn(slot);
+            return;
+        }
+        if (ALW_Entry* e = ALW_EntryOf(task)) e->message = 0;
+        ALO_FollowHolder(task);
+        break;
     }
-    (void)w;
+    if (w->mode < 3 && held) w->mode = 3;
     ColliRegister(task);
 }
 void KariToyDisplay(Task* task) {
@@ -541,6 +566,15 @@ void ALO_RaceKarimonoCreateAll() {
         ALO_RaceKariToys[k] = ALO_RaceKariToyCreate(static_cast<std::uint8_t>(k), at,
                                                     static_cast<std::int32_t>(PetRand() * 65536.0f), nullptr);
     }
+}
+
+Task* ALO_RaceKariToyRespawn(int slot) {
+    if (slot < 0 || slot > 3) return nullptr;
+    const float at[3] = {318.0f, 70.05f, PanelZ[slot]};
+    Task* toy = ALO_RaceKariToyCreate(static_cast<std::uint8_t>(slot), at, static_cast<std::int32_t>(PetRand() * 65536.0f),
+                                      nullptr);
+    ALO_RaceKariToys[slot] = toy;
+    return toy;
 }
 
 int ALO_RaceKarimonoAssignPanel(Task* pet) {

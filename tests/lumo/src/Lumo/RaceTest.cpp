@@ -383,6 +383,46 @@ TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
     }
 }
 
+TEST_F(Race, ACarriedBorrowToyLetGoIsReplacedInItsSlot) {
+    ALR_CurrentCourse = 8;
+    ALO_RaceKarimonoCreateAll();
+    Task* toy = ALO_RaceKariToys[1];
+    ASSERT_NE(toy, nullptr);
+    Task* pet = Racer(0);
+    AL_HoldObject(toy, pet);
+    toy->exec(toy);
+    EXPECT_EQ(toy->work->mode, 3) << "carried";
+    ALW_Unlink(toy);
+    toy->exec(toy);
+    EXPECT_EQ(toy->exec, &TaskMarkFree);
+    Task* fresh = ALO_RaceKariToys[1];
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, toy);
+    EXPECT_EQ(fresh->work->rotation[0], 1) << "the same slot";
+    EXPECT_FLOAT_EQ(fresh->work->position.z, -164.0f);
+    // The kind is the answer six times in ten.
+    int right = 0;
+    for (int i = 0; i < 1000; ++i) {
+        Task* t = ALO_RaceKariToyCreate(2, nullptr, 0, nullptr);
+        right += (t->work->id & 3) == ALO_RaceKarimonoAnswer;
+        TaskFree(t);
+    }
+    EXPECT_NEAR(right, 600, 60);
+}
+
+TEST_F(Race, TheToyPresenterWaitsThenGrowsShowsAndShrinks) {
+    Task* toy = ToyPresenterCreate(3, 0);
+    ASSERT_NE(toy, nullptr);
+    int frame = 0;
+    while (toy->work->mode == 0 && frame < 2000) toy->exec(toy), ++frame;
+    EXPECT_EQ(frame, 571);
+    while (toy->work->mode == 1 && frame < 2000) toy->exec(toy), ++frame;
+    EXPECT_EQ(frame, 571 + 13) << "0.08 a frame up to full size";
+    while (toy->work->mode == 2 && frame < 2000) toy->exec(toy), ++frame;
+    while (toy->work->mode == 3 && frame < 2000) toy->exec(toy), ++frame;
+    EXPECT_EQ(toy->work->mode, 4);
+}
+
 TEST_F(Race, ExtraTreesStandUnregistered) {
     AL_RaceTreeTableClear();
     std::vector<Task*> trees;
