@@ -209,6 +209,7 @@ void ALO_RaceTreeInit(Task* task);
 int ALO_RaceKibRole(std::int32_t angle);
 int ALO_RaceKibFirstRow(int role);
 void ALO_RaceKibInit(Task* task);
+void ALO_RaceBoxInit(Task* task);
 // A race fruit at a position with a start velocity (null: at rest).
 Task* ALO_RaceFruitCreate(const float* velocity, const float* position);
 void ALO_RacePitfallExecutor(Task* task);

@@ -262,6 +262,115 @@ void ALO_RaceKibInit(Task* task) {
 
 namespace {
 
+// ---- The surprise box ---------------------------------------------------------------------------------------
+
+struct BoxView {
+    float frame, height, speed;
+    std::int32_t wobble[2];
+    std::int32_t pops;
+};
+static_assert(sizeof(BoxView) <= sizeof(ExtraWork));
+BoxView* BoxOf(Task* task) { return TaskWorkView<BoxView>(task->extraWork); }
+const CollisionShape BoxShapes[2] = {
+    {0, ColliFormSphere, 0x77, 0x0C, 0, {0, 1.5f, 0}, 1.2f, 0, 0, 0, 0, 0, 0},
+    {0xA3, ColliFormSphere, 0x70, 0x0C, 0, {0, 1.5f, 1.0f}, 1.5f, 0, 0, 0, 0, 0, 0},
+};
+
+void BoxSpring(BoxView* b) {
+    b->wobble[0] += 4096;
+    b->wobble[1] += 4864;
+    b->speed = (b->speed + (5.0f - b->height) * 0.15f) * 0.96f;
+    b->height += b->speed;
+}
+
+void BoxExec(Task* task) {
+    TaskWork* w = task->work;
+    if (!task->extraWork) return;
+    BoxView* b = BoxOf(task);
+    switch (w->mode) {
+    case 0: {
+        ColliHitCursorReset();
+        const CollisionHit* hit = ColliFindHitByCode(task, 0xAF);
+        if (hit && hit->other && hit->other->parent) {
+            b->pops = PetRand() < 0.35f ? 1 : 0;
+            b->height = 0.01f;
+            b->speed = 0.0f;
+            b->frame = 0.0f;
+            ColliShapeDisable(task, 1);
+            w->mode = 2;
+        }
+        break;
+    }
+    case 2: {
+        const bool before = b->frame <= 1.0f;
+        b->frame += 0.3f;
+        if (before && b->frame > 1.0f && b->pops) {
+            const Angle h = static_cast<Angle>(w->rotation[1] & 0xFFFF);
+            const float at[3] = {w->position.x + kwGetSine(h) * 2.0f, w->position.y + 1.0f,
+                                 w->position.z + kwGetCosine(h) * 2.0f};
+            AL_FieldCreate(162, at, 2.0f, 2);
+        }
+        if (b->frame > 24.0f) {
+            b->frame = 24.0f;
+            w->mode = 3;
+            w->timer = 0;
+        }
+        if (b->pops) BoxSpring(b);
+        break;
+    }
+    case 3:
+        if (b->pops) BoxSpring(b);
+        if (++w->timer > 60) w->mode = 4;
+        break;
+    case 4:
+        b->frame -= 0.1f;
+        if (b->pops && b->height > 0.01f && b->frame < 10.0f) {
+            b->wobble[0] += 4096;
+            b->wobble[1] += 4864;
+            b->speed = 0.0f;
+            b->height *= 0.8f;
+        } else {
+            b->wobble[0] += 4096;
+            b->wobble[1] += 4864;
+        }
+        if (b->frame < 0.0f) {
+            *b = {};
+            w->mode = 0;
+        }
+        break;
+    default: break;
+    }
+    ColliRegister(task);
+}
+
+void BoxDisp(Task* task) {
+    if (!task->extraWork) return;
+    const BoxView* b = BoxOf(task);
+    DrawModelAt("object_al_toy_box", task->work);
+    if (b->frame > 0.01f) {
+        TaskWork lid = *task->work;
+        lid.position.y += 3.2f + b->frame * 0.05f;
+        DrawModelAt("object_al_toy_box_lid", &lid);
+    }
+    if (b->height > 0.01f) {
+        TaskWork pop = *task->work;
+        pop.position.y += b->height;
+        DrawModelAt("object_al_toy_box_popup", &pop, b->height > 2.0f ? 1.5f : 0.5f + b->height / 2.0f);
+    }
+}
+
+} // namespace
+
+void ALO_RaceBoxInit(Task* task) {
+    task->exec = BoxExec;
+    task->display = BoxDisp;
+    task->destructor = EmptyFunc;
+    if (task->extraWork) *BoxOf(task) = {};
+    ColliInit(task, BoxShapes, 2, 4);
+}
+
+namespace {
+
 // ---- Volumes ------------------------------------------------------------------------------------------------
 
 // A volume carrying an attribute code is a trigger the racers run through: it
@@ -280,7 +389,7 @@ const ObjectListRow RaceRows[12] = {
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "OBJ ETC"},
     {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "K_CUBE"},    // STAND-IN
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "KIBBITO"},
-    {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "OBJ BOX"},   // STAND-IN
+    {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceBoxInit, "OBJ BOX"},
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceTreeInit, "OBJ TREE"},
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceLogInit, "OBJ LOG"},
     {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceKaniInit, "OBJ KANI"},
