@@ -423,6 +423,40 @@ TEST_F(Race, TheToyPresenterWaitsThenGrowsShowsAndShrinks) {
     EXPECT_EQ(toy->work->mode, 4);
 }
 
+int Tasks(const char* name) {
+    int n = 0;
+    for (Task* head : TaskLevelHeads) {
+        if (!head) continue;
+        Task* t = head;
+        do {
+            if (t->name && std::string(t->name) == name && t->exec != &TaskMarkFree) ++n;
+            t = t->next;
+        } while (t && t != head);
+    }
+    return n;
+}
+
+TEST_F(Race, TheSurpriseBoxOpensHoldsAndShuts) {
+    for (const bool pops : {false, true}) {
+        lumotest::ResetGarden();
+        Task* box = TaskCreateWithWork(2, "box", EmptyFunc, TaskWithWork | TaskWithExtraWork);
+        ALO_RaceBoxInit(box);
+        // Opened as a pet's bump opens it, the toy decided.
+        box->work->mode = 2;
+        reinterpret_cast<float*>(box->extraWork)[0] = 0.0f;
+        reinterpret_cast<std::int32_t*>(box->extraWork)[5] = pops ? 1 : 0;
+        int frames = 0;
+        while (box->work->mode == 2 && frames < 200) box->exec(box), ++frames;
+        EXPECT_NEAR(frames, 80, 1) << "0.3 a frame past the motion's frame 24";
+        const int opened = frames;
+        EXPECT_EQ(Tasks("AL_FieldExecutor"), pops ? 1 : 0) << "a field only with a popping toy";
+        while (box->work->mode == 3 && frames < 400) box->exec(box), ++frames;
+        EXPECT_EQ(frames - opened, 61) << "held open 61 frames";
+        while (box->work->mode == 4 && frames < 1000) box->exec(box), ++frames;
+        EXPECT_EQ(box->work->mode, 0) << "shut again";
+    }
+}
+
 TEST_F(Race, ExtraTreesStandUnregistered) {
     AL_RaceTreeTableClear();
     std::vector<Task*> trees;
