@@ -73,7 +73,8 @@ void ALR_CameraManagerExecutor(Task*) {
 
 void ALR_CameraManagerDestructor(Task*) {
     ALR_CameraManagerTask = nullptr;
-    for (int c = 0; c < CameraScreenCount && c < 4; ++c) CameraReleaseMode(c, CameraTopLevel(c));
+    // Every game camera got the race's level: every one gives it back.
+    for (int c = 0; c < 4; ++c) CameraReleaseMode(c, CameraTopLevel(c));
 }
 
 } // namespace

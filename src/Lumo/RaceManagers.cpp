@@ -79,6 +79,9 @@ void Draw(int frame, float x, float y, float sx, float sy, float depth, float a 
           float b = 1.0f) {
     KwTexList* list = ALR_AdvTexList();
     if (!list || frame < 0 || frame >= 69) return;
+    // The material colour is the draw's own: what was set before is put back.
+    float kept[4];
+    std::memcpy(kept, kwConstantMaterialColour, sizeof kept);
     kwConstantMaterialColour[0] = a;
     kwConstantMaterialColour[1] = r;
     kwConstantMaterialColour[2] = g;
@@ -90,8 +93,7 @@ void Draw(int frame, float x, float y, float sx, float sy, float depth, float a 
     sprite.texList = list;
     sprite.anim = Sheet();
     kwDrawSprite2D(frame, &sprite, depth, ALR_ADV_Frames[frame].attributes);
-    kwConstantMaterialColour[0] = kwConstantMaterialColour[1] = kwConstantMaterialColour[2] =
-        kwConstantMaterialColour[3] = 1.0f;
+    std::memcpy(kwConstantMaterialColour, kept, sizeof kept);
 }
 
 // A banner's own fields.

@@ -12,6 +12,7 @@
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Score.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
@@ -22,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace headlessrace {
+namespace headlessgardenrace {
 namespace {
 
 Task* FindTask(const char* name) {
@@ -37,10 +38,25 @@ Task* FindTask(const char* name) {
     return nullptr;
 }
 
-class HeadlessRace : public odytest::HeadlessGame {
+class HeadlessGardenRace : public odytest::HeadlessGame {
 protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        character_[0] = PlayerCharacter[0];
+        character_[1] = PlayerCharacter[1];
+        mission_ = MissionNumber;
+        inputWay_[0] = InputWay[0];
+        inputWay_[1] = InputWay[1];
+    }
     void TearDown() override {
         HeadlessGame::TearDown();
+        // The garden plays as its own character and mission: the next run starts as before.
+        PlayerCharacter[0] = character_[0];
+        PlayerCharacter[1] = character_[1];
+        MissionNumber = mission_;
+        // The run's pad made the prompts the pad's: the next run reads its own.
+        InputWay[0] = inputWay_[0];
+        InputWay[1] = inputWay_[1];
         SaveSlotSelected = -1;
         GardenEntrySelector = 0;
         GardenLoaded = 0;
@@ -51,6 +67,13 @@ protected:
         AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
         RaceChoice = {};
         RacePlayerCount = 0;
+        // The garden module was stopped with the game, not left: what its end
+        // would give back is given back here.
+        ModuleHookTable.Clear();
+        AL_AlwaysRunList = {};
+        LumoMainTask = nullptr;
+        ItemIconTask = nullptr;
+        HudVisible = HudLivesShown = HudRingsShown = 1;
     }
     bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
     // Eight new pets; the run skill of slot k grows with k, the swim skill is 100 (s 300).
@@ -91,9 +114,12 @@ protected:
     odytest::GameTree tree_{{"TAVIK2B__ALF_GATES"}};
     odytest::ScopedCwd cwd_{tree_.root()};
     std::uint8_t records_[8][PetRecordSize]{};
+    std::int32_t character_[2]{};
+    std::int8_t mission_ = 0;
+    std::int32_t inputWay_[2]{};
 };
 
-TEST_F(HeadlessRace, BeginnerSwimRaceRunsFromTheLineUpToTheEntrance) {
+TEST_F(HeadlessGardenRace, BeginnerSwimRaceRunsFromTheLineUpToTheEntrance) {
     ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceBeginner, 0, 2, true));
     EXPECT_EQ(ALR_CurrentCourse, 0u);
     EXPECT_EQ(ALR_Result.racers, 8u);
@@ -136,7 +162,7 @@ TEST_F(HeadlessRace, BeginnerSwimRaceRunsFromTheLineUpToTheEntrance) {
     ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaEntranceInside; }, 900));
 }
 
-TEST_F(HeadlessRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
+TEST_F(HeadlessGardenRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
     ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceBeginner, 0, 0, false));
     ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
     ASSERT_TRUE(PlayUntil([] { return AL_RaceClock[1] >= 6; }, 600));
@@ -163,7 +189,7 @@ TEST_F(HeadlessRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
 }
 
 
-TEST_F(HeadlessRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPanelJudges) {
+TEST_F(HeadlessGardenRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPanelJudges) {
     ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceJewel, 8, 0, true));
     EXPECT_EQ(ALR_CurrentCourse, 8u);
     EXPECT_NE(AL_PetWorkOf(ALR_Slots[0].pet)->flags & 0x4000u, 0u) << "no steering until the course's volume";
@@ -220,4 +246,4 @@ TEST_F(HeadlessRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPanelJud
 }
 
 } // namespace
-} // namespace headlessrace
+} // namespace headlessgardenrace
