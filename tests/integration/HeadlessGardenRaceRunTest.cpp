@@ -236,9 +236,16 @@ TEST_F(HeadlessGardenRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPa
     Task* toy = ALO_RaceKariToys[0];
     ASSERT_NE(toy, nullptr);
     const bool right = (toy->work->id & 3) == ALO_RaceKarimonoAnswer;
+    // The carrier stands at its panel holding the toy: the test holds it each
+    // frame as the garden's carrying behaviour would.
+    AL_PetWorkOf(carrier)->flags &= ~0x10u;
+    watch_ = [toy, carrier] {
+        if (ALO_RaceKariToys[0] == toy) AL_HoldObject(toy, carrier);
+    };
     AL_HoldObject(toy, carrier);
     ALO_RacePanels[2].delivered = 1;
     ASSERT_TRUE(Until([] { return ALO_RacePanels[2].verdicts == 1; }, 70));
+    watch_ = nullptr;
     EXPECT_EQ(ALO_RacePanels[2].picture, right ? 1 : 2);
     if (!right) {
         EXPECT_NE(FindTask("FallObjectExecutor"), nullptr) << "a wrong toy brings the falling object";
