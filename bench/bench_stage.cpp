@@ -8,11 +8,15 @@
 //
 // ODYSSA2_BENCH_REPEAT=N with ODYSSA2_BENCH_SET=<file> first rewrites that
 // set file (in a scratch copy of the tree) with its rows repeated N times:
-// the "full" stage of many live objects.
+// the "full" stage of many live objects. ODYSSA2_BENCH_RACE=1 with stage 90
+// enters the pet race from the lobby (the beginner swim course, eight new
+// pets), as the entrance's choice would.
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/WinMain.h"
 #include "platform/runix/base/FrameSplit.h"
+#include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/VirtualPad.h"
@@ -108,6 +112,21 @@ void BenchDrivePad(long playFrame) {
     SDL_JoystickSetVirtualButton(gBenchPad, SDL_CONTROLLER_BUTTON_A, playFrame % 120 < 10 ? 1 : 0);
 }
 
+// The race row: once the lobby plays, the race choice is filled and area 4 asked for.
+bool gBenchRace = false;
+std::uint8_t gBenchRacers[8][PetRecordSize];
+void BenchEnterRace() {
+    static bool asked = false;
+    if (!gBenchRace || asked || GardenCurrentArea != AreaLobby || GameState != StatePlay || !ModuleHookTable[8]) return;
+    asked = true;
+    RaceChoice = {RaceBeginner, 0, 0, {}};
+    for (int k = 0; k < 8; ++k) {
+        std::memset(gBenchRacers[k], 0, PetRecordSize);
+        RaceChoice.entrants[k] = gBenchRacers[k];
+    }
+    ModuleHookTable[8](AreaRace);
+}
+
 void BenchObserve(long framesRun) {
     const BenchClock::time_point now = BenchClock::now();
     const double drawMs = static_cast<double>(Runix::Base::FrameDrawTakeNanoseconds()) / 1.0e6;
@@ -130,6 +149,7 @@ void BenchObserve(long framesRun) {
     }
     ++gBench.playFrames;
     BenchDrivePad(gBench.playFrames);
+    BenchEnterRace();
     gBench.cpuTotalMs += cpuMs;
     gBench.tasksLast = BenchLiveTasks();
     gBench.tasksMost = std::max(gBench.tasksMost, gBench.tasksLast);
@@ -205,6 +225,8 @@ int main() {
     const char* stageText = std::getenv("ODYSSA2_STAGE");
     const int stage = stageText ? std::atoi(stageText) : 0;
     if (stage <= 0) std::fprintf(stderr, "bench_stage: ODYSSA2_STAGE names no stage; the run shows no stage\n");
+    const char* race = std::getenv("ODYSSA2_BENCH_RACE");
+    gBenchRace = race && std::strcmp(race, "1") == 0;
     const char* repeat = std::getenv("ODYSSA2_BENCH_REPEAT");
     const char* setFile = std::getenv("ODYSSA2_BENCH_SET");
     if (repeat && setFile && !BenchRepeatSetFile(setFile, std::atoi(repeat))) {

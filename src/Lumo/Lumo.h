@@ -9,6 +9,7 @@
 #include "src/Lumo/PetBody.h"
 #include "src/Lumo/LumoServices.h"
 #include "src/Lumo/PetMind.h"
+#include "src/Lumo/Race.h"
 #include "src/card/Card.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"

@@ -58,7 +58,7 @@ AreaModuleRow AL_AreaModuleTable[AreaModuleRows] = {
     {"LumoStgNeut", AreaProlog<AL_NeutGardenMaster, 3, true>, PrintOnly},
     {"LumoStgHero", AreaProlog<AL_HeroGardenMaster, 3, true>, PrintOnly},
     {"LumoStgDark", AreaProlog<AL_DarkGardenMaster, 3, true>, PrintOnly},
-    {"LumoStgRace", PrintOnly, PrintOnly},
+    {"LumoStgRace", ALR_StagePrologue, ALR_StageEpilogue},
     {"LumoStgStadium", AreaProlog<AL_StadiumMaster, 3, false>, PrintOnly},
     {"LumoStgKarate", PrintOnly, PrintOnly},
     {"LumoStgOdekake", AreaProlog<AL_OdekakeStage, 3, false>, PrintOnly},

@@ -74,7 +74,9 @@ const CollisionShape AL_PetShapes[5] = {
 int AL_PetTaskLevel() { return AreaRunsLate(GardenCurrentArea) ? 4 : 2; }
 
 PetWork* AL_PetWorkOf(Task* task) {
-    if (!task || !task->work || task->exec == AL_EggExec || task->destructor != AL_LumoDestructor) return nullptr;
+    if (!task || !task->work || task->exec == AL_EggExec) return nullptr;
+    // A racer is a pet whose destructor the race replaced.
+    if (task->destructor != AL_LumoDestructor && task->destructor != ALR_RacerDestructor) return nullptr;
     return reinterpret_cast<PetWork*>(task->work);
 }
 

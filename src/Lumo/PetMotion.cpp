@@ -162,9 +162,8 @@ void AL_LandStep(Task* task) {
         break;
     }
     case 2:
-        // The race track's polylines belong to the race areas; until they
-        // exist the pet keeps to the ordinary land.
-        MoveLandCollide(task);
+        if (pet->flags & 0x80u) MoveLandCollide(task);
+        AL_RaceTrackStep(task);
         break;
     default: MoveLandCollide(task); break;
     }

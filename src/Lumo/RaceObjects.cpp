@@ -1,0 +1,796 @@
+// The race course's objects and hazards: the race object list of the set
+// files, the race trees' registry, the eight pitfalls across the course, the
+// borrowing puzzle (question panel, answer panels, borrow toys, the falling
+// object of a wrong answer) and the racers' introduction pop-in.
+#include "src/Lumo/PetMindInternal.h"
+
+#include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwMatrix.h"
+#include "src/OBJECT/StageZones.h"
+#include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
+#include "src/set/SetObject.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+using namespace petmind;
+
+std::int32_t ALO_RaceKarimonoAnswer = 0;
+ALO_RacePanel ALO_RacePanels[4]{};
+Task* ALO_RaceKariToys[4]{};
+
+namespace {
+
+// ---- Shared ---------------------------------------------------------------------------------------
+
+void DrawModelAt(const char* name, const TaskWork* w, float scale = 1.0f, float lift = 0.0f) {
+    KwObject* model = DataDllLookupBasicObject(name);
+    if (!model) return;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y + lift, w->position.z);
+    if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1] & 0xFFFF));
+    if (scale != 1.0f) kwScaleCurrentMatrix(scale, scale, scale);
+    kwDrawBasicTree(model);
+    kwPopMatrixStack();
+}
+
+// A racer touching the object: its body's hit (code 0x81) seen from the
+// object's side, or, as a pet's body keeps its contacts to itself, a racer's
+// body sphere overlapping the object's first shape.
+Task* RacerTouching(Task* task) {
+    if (Task* pet = HitByCode(task, 0x81)) return pet;
+    const CollisionRecord* mine = task->work ? task->work->collision : nullptr;
+    if (!mine || mine->shapeCount < 1) return nullptr;
+    const CollisionShape& s0 = mine->shapes[0];
+    const TaskVector& p = task->work->position;
+    for (const RaceSlot& slot : ALR_Slots) {
+        const CollisionRecord* r = slot.pet && slot.pet->work ? slot.pet->work->collision : nullptr;
+        if (!r || r->shapeCount < 2) continue;
+        const CollisionShape& body = r->shapes[1];
+        const TaskVector& q = slot.pet->work->position;
+        const float dx = (q.x + body.centre.x) - (p.x + s0.centre.x), dy = (q.y + body.centre.y) - (p.y + s0.centre.y),
+                    dz = (q.z + body.centre.z) - (p.z + s0.centre.z);
+        const float reach = body.a + s0.a;
+        if (dx * dx + dy * dy + dz * dz < reach * reach) return slot.pet;
+    }
+    return nullptr;
+}
+
+// STAND-IN exec of the rows whose objects are still to come: the range check alone.
+void RangeOnlyExec(Task* task) { ObjectRangeCheck(task, task->setStatus ? task->setStatus->rangeSq : 168100.0f); }
+void RangeOnlyInit(Task* task) { task->exec = RangeOnlyExec; }
+
+// A model index from a placed angle: never negative.
+int ModelIndex(std::int32_t angle, int count) { return ((angle % count) + count) % count; }
+
+// ---- Decorations ------------------------------------------------------------------------------------
+
+void EtcExec(Task* task) {
+    if (ObjectRangeCheck(task, task->setStatus ? task->setStatus->rangeSq : 168100.0f)) return;
+    task->work->rotation[2] += 8192;
+}
+void EtcDisp(Task* task) {
+    const RaceCourseEntry* e = ALR_GetCourseEntry();
+    const int kind = e ? e->gardenKind : 0;
+    static constexpr int counts[3] = {14, 11, 7};
+    const int index = ModelIndex(task->work->rotation[0], counts[kind >= 0 && kind < 3 ? kind : 0]);
+    char name[48];
+    std::snprintf(name, sizeof name, "object_al_race_etc_%c%02d", "nhd"[kind >= 0 && kind < 3 ? kind : 0], index);
+    DrawModelAt(name, task->work, 1.0f + task->work->scale.x);
+}
+void ALO_RaceEtcInit(Task* task) {
+    task->exec = EtcExec;
+    task->display = EtcDisp;
+    task->destructor = EmptyFunc;
+}
+
+// ---- Race trees -----------------------------------------------------------------------------------------
+
+const CollisionShape TreeShapes[2] = {
+    {0, ColliFormSphere, 0x77, 0x0C, 0x8000, {0, 1.5f, 0}, 1.6f, 0, 0, 0, 0, 0, 0},
+    {0x89, ColliFormCylinder, 0x70, 0x0C, 0x8000, {0, 1.5f, 0}, 2.3f, 3.0f, 0, 0, 0, 0, 0},
+};
+void TreeExec(Task* task) {
+    TaskWork* w = task->work;
+    if (w->mode == 0) {
+        // A pet's touch shakes the tree for the pet's time, then the fruit drops.
+        if (Task* pet = HitByCode(task, 0xAF)) {
+            w->timer = AL_RaceTreeShakeFrames(AL_SkillPointsForRace(pet, 3));
+            w->mode = 1;
+        }
+    } else if (w->mode == 1) {
+        w->rotation[2] = static_cast<std::int32_t>(std::sin(w->timer * 0.6f) * 600.0f);
+        if (w->timer-- == 0) {
+            const float at[3] = {w->position.x + kwGetSine(static_cast<Angle>(w->rotation[1] & 0xFFFF)) * 0.2f,
+                                 w->position.y + 4.0f,
+                                 w->position.z + kwGetCosine(static_cast<Angle>(w->rotation[1] & 0xFFFF)) * 0.2f};
+            AL_FieldCreate(170, at, 4.5f, 10);
+            Task* fruit = ALO_RaceFruitCreate(nullptr, at);
+            for (AL_RaceObjectEntry& e : AL_RaceObjects.entries)
+                if (e.tree == task) e.fruit = fruit;
+            w->mode = 2;
+        }
+    } else {
+        w->rotation[2] = static_cast<std::int32_t>(std::sin(w->timer++ * 0.05f) * 200.0f);
+    }
+    ColliRegister(task);
+}
+void TreeDisp(Task* task) { DrawModelAt("object_al_race_tree", task->work); }
+void TreeDestructor(Task* task) {
+    for (AL_RaceObjectEntry& e : AL_RaceObjects.entries)
+        if (e.tree == task) e.tree = nullptr;
+}
+
+// ---- Logs, the crab and the guide robot ---------------------------------------------------------------
+
+void LogDisp(Task* task) {
+    const RaceCourseEntry* e = ALR_GetCourseEntry();
+    const int kind = e && e->gardenKind >= 0 && e->gardenKind < 3 ? e->gardenKind : 0;
+    char name[40];
+    std::snprintf(name, sizeof name, "object_al_race_log_%d", 3 * kind + ModelIndex(task->work->rotation[0], 3));
+    DrawModelAt(name, task->work);
+}
+void ALO_RaceLogInit(Task* task) {
+    task->exec = RangeOnlyExec;
+    task->display = LogDisp;
+    task->destructor = EmptyFunc;
+}
+
+// The crab's own fields beside its work: the walking offset and its limits.
+struct CrabView {
+    float offset, left, right;
+    std::int32_t tilt;
+};
+static_assert(sizeof(CrabView) <= sizeof(ExtraWork));
+CrabView* CrabOf(Task* task) { return TaskWorkView<CrabView>(task->extraWork); }
+const CollisionShape CrabShape = {0xC5, ColliFormSphere, 0x77, 0x0F, 0x8020, {0, 0, 0}, 10.0f, 0, 0, 0, 0, 0, 0};
+
+void KaniExec(Task* task) {
+    if (ObjectRangeCheck(task, task->setStatus ? task->setStatus->rangeSq : 168100.0f)) return;
+    TaskWork* w = task->work;
+    if (!task->extraWork) return;
+    CrabView* c = CrabOf(task);
+    ++w->timer;
+    switch (w->mode) {
+    case 0:
+        if (w->timer % 60 == 0 && PetRand() < 0.3f) {
+            w->mode = PetRand() < 0.5f ? 1 : 2;
+            w->timer = 0;
+        }
+        break;
+    default: {
+        const float step = w->mode == 1 ? 0.25f : -0.25f;
+        c->offset += step;
+        if (w->mode == 1 && c->offset > c->right) {
+            c->offset = c->right;
+            w->mode = 0;
+        } else if (w->mode == 2 && c->offset < -c->left) {
+            c->offset = -c->left;
+            w->mode = 0;
+        } else if (w->timer % 45 == 0 && PetRand() < 0.3f) {
+            w->mode = 0;
+        }
+        break;
+    }
+    }
+    if (w->collision && w->collision->shapeCount > 0) {
+        const Angle h = static_cast<Angle>(w->rotation[1] & 0xFFFF);
+        w->collision->shapes[0].centre = {kwGetCosine(h) * c->offset, 0.0f, -kwGetSine(h) * c->offset};
+    }
+    ColliRegister(task);
+}
+void KaniDisp(Task* task) {
+    TaskWork at = *task->work;
+    const Angle h = static_cast<Angle>(at.rotation[1] & 0xFFFF);
+    const float offset = task->extraWork ? CrabOf(task)->offset : 0.0f;
+    at.position.x += kwGetCosine(h) * offset;
+    at.position.z -= kwGetSine(h) * offset;
+    DrawModelAt("object_al_race_kani", &at);
+}
+void ALO_RaceKaniInit(Task* task) {
+    task->exec = KaniExec;
+    task->display = KaniDisp;
+    task->destructor = EmptyFunc;
+    if (task->extraWork) *CrabOf(task) = {task->work->scale.z, task->work->scale.x, task->work->scale.y, task->work->rotation[2]};
+    ColliInit(task, &CrabShape, 1, 4);
+}
+
+// The guide robot's motion row rides in the work's id byte.
+void KibExec(Task* task) {
+    TaskWork* w = task->work;
+    ++w->timer;
+    switch (w->mode) {
+    case 0:
+        // Every 60th frame, as the mode-8 wait does (not every other frame).
+        if (w->timer % 60 == 0 && PetRand() < 0.3f) {
+            w->id = 6;
+            w->mode = 8;
+        }
+        break;
+    case 8:
+        if (w->timer % 60 == 0 && PetRand() < 0.3f) w->id = 0;
+        break;
+    case 5:
+        if (ALR_RaceState() == RaceLineUp) {
+            w->id = 4;
+            w->mode = 6;
+        }
+        break;
+    case 6:
+        if (ALR_RaceState() != RaceLineUp) {
+            w->id = 5;
+            w->mode = 7;
+            w->timer = 0;
+        }
+        break;
+    case 7:
+        if (w->timer > 120) {
+            w->id = 3;
+            w->mode = 5;
+        }
+        break;
+    default: break;
+    }
+}
+void KibDisp(Task* task) { DrawModelAt("object_race_kib_original_original", task->work, 1.25f); }
+
+} // namespace
+
+int ALO_RaceKibRole(std::int32_t angle) {
+    if (angle >= 0) return angle % 6;
+    const std::int32_t a = angle == INT32_MIN ? INT32_MAX : -angle;
+    return (10 - a % 6) % 6;
+}
+
+int ALO_RaceKibFirstRow(int role) {
+    static constexpr int rows[6] = {0, 1, 2, 1, 2, 3};
+    return rows[role >= 0 && role < 6 ? role : 0];
+}
+
+void ALO_RaceKibInit(Task* task) {
+    TaskWork* w = task->work;
+    const int role = ALO_RaceKibRole(w->rotation[0]);
+    w->mode = static_cast<std::uint8_t>(role);
+    w->id = static_cast<std::uint8_t>(ALO_RaceKibFirstRow(role));
+    task->exec = KibExec;
+    task->display = KibDisp;
+    task->destructor = EmptyFunc;
+}
+
+namespace {
+
+// ---- The surprise box ---------------------------------------------------------------------------------------
+
+struct BoxView {
+    float frame, height, speed;
+    std::int32_t wobble[2];
+    std::int32_t pops;
+};
+static_assert(sizeof(BoxView) <= sizeof(ExtraWork));
+BoxView* BoxOf(Task* task) { return TaskWorkView<BoxView>(task->extraWork); }
+const CollisionShape BoxShapes[2] = {
+    {0, ColliFormSphere, 0x77, 0x0C, 0, {0, 1.5f, 0}, 1.2f, 0, 0, 0, 0, 0, 0},
+    {0xA3, ColliFormSphere, 0x70, 0x0C, 0, {0, 1.5f, 1.0f}, 1.5f, 0, 0, 0, 0, 0, 0},
+};
+
+void BoxSpring(BoxView* b) {
+    b->wobble[0] += 4096;
+    b->wobble[1] += 4864;
+    b->speed = (b->speed + (5.0f - b->height) * 0.15f) * 0.96f;
+    b->height += b->speed;
+}
+
+void BoxExec(Task* task) {
+    TaskWork* w = task->work;
+    if (!task->extraWork) return;
+    BoxView* b = BoxOf(task);
+    switch (w->mode) {
+    case 0: {
+        ColliHitCursorReset();
+        const CollisionHit* hit = ColliFindHitByCode(task, 0xAF);
+        if (hit && hit->other && hit->other->parent) {
+            b->pops = PetRand() < 0.35f ? 1 : 0;
+            b->height = 0.01f;
+            b->speed = 0.0f;
+            b->frame = 0.0f;
+            ColliShapeDisable(task, 1);
+            w->mode = 2;
+        }
+        break;
+    }
+    case 2: {
+        const bool before = b->frame <= 1.0f;
+        b->frame += 0.3f;
+        if (before && b->frame > 1.0f && b->pops) {
+            const Angle h = static_cast<Angle>(w->rotation[1] & 0xFFFF);
+            const float at[3] = {w->position.x + kwGetSine(h) * 2.0f, w->position.y + 1.0f,
+                                 w->position.z + kwGetCosine(h) * 2.0f};
+            AL_FieldCreate(162, at, 2.0f, 2);
+        }
+        if (b->frame > 24.0f) {
+            b->frame = 24.0f;
+            w->mode = 3;
+            w->timer = 0;
+        }
+        if (b->pops) BoxSpring(b);
+        break;
+    }
+    case 3:
+        if (b->pops) BoxSpring(b);
+        if (++w->timer > 60) w->mode = 4;
+        break;
+    case 4:
+        b->frame -= 0.1f;
+        if (b->pops && b->height > 0.01f && b->frame < 10.0f) {
+            b->wobble[0] += 4096;
+            b->wobble[1] += 4864;
+            b->speed = 0.0f;
+            b->height *= 0.8f;
+        } else {
+            b->wobble[0] += 4096;
+            b->wobble[1] += 4864;
+        }
+        if (b->frame < 0.0f) {
+            *b = {};
+            w->mode = 0;
+        }
+        break;
+    default: break;
+    }
+    ColliRegister(task);
+}
+
+void BoxDisp(Task* task) {
+    if (!task->extraWork) return;
+    const BoxView* b = BoxOf(task);
+    DrawModelAt("object_al_toy_box", task->work);
+    if (b->frame > 0.01f) {
+        TaskWork lid = *task->work;
+        lid.position.y += 3.2f + b->frame * 0.05f;
+        DrawModelAt("object_al_toy_box_lid", &lid);
+    }
+    if (b->height > 0.01f) {
+        TaskWork pop = *task->work;
+        pop.position.y += b->height;
+        DrawModelAt("object_al_toy_box_popup", &pop, b->height > 2.0f ? 1.5f : 0.5f + b->height / 2.0f);
+    }
+}
+
+} // namespace
+
+void ALO_RaceBoxInit(Task* task) {
+    task->exec = BoxExec;
+    task->display = BoxDisp;
+    task->destructor = EmptyFunc;
+    if (task->extraWork) *BoxOf(task) = {};
+    ColliInit(task, BoxShapes, 2, 4);
+}
+
+namespace {
+
+// ---- Volumes ------------------------------------------------------------------------------------------------
+
+// A volume carrying an attribute code is a trigger the racers run through: it
+// keeps the common volume's shape and code but pushes nobody.
+template <void (*Exec)(Task*)>
+void TriggerVolume(Task* task) {
+    Exec(task);
+    CollisionRecord* r = task->work ? task->work->collision : nullptr;
+    if (r && r->shapeCount > 0 && r->shapes[0].code != 0) r->shapes[0].solidMask = 0;
+}
+
+// ---- The object list --------------------------------------------------------------------------------------
+
+constexpr std::uint8_t W = TaskWithWork;
+const ObjectListRow RaceRows[12] = {
+    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "OBJ ETC"},
+    {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "K_CUBE"},    // STAND-IN
+    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "KIBBITO"},
+    {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceBoxInit, "OBJ BOX"},
+    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceTreeInit, "OBJ TREE"},
+    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceLogInit, "OBJ LOG"},
+    {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceKaniInit, "OBJ KANI"},
+    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceKibInit, "OBJ KIB"},
+    {W, 2, ObjectClipAlways, 0.0f, TriggerVolume<ColliSphereExec>, "C_SPHERE"},
+    {W, 2, ObjectClipAlways, 0.0f, TriggerVolume<ColliCylinderExec>, "C_CYL"},
+    {W, 2, ObjectClipAlways, 0.0f, TriggerVolume<ColliCubeExec>, "C_CUBE"},
+    {W, 2, ObjectClipAlways, 0.0f, TriggerVolume<ColliWallExec>, "WALL_PLANE"},
+};
+
+// ---- Pitfalls ---------------------------------------------------------------------------------------------
+
+constexpr float PitfallZ[8] = {-543.0f, -550.6f, -558.1f, -565.9f, -573.4f, -581.0f, -588.5f, -596.0f};
+const CollisionShape PitfallShape = {0, ColliFormSphere, 0x70, 0x0C, 0x8000, {0, 2.0f, 0}, 3.0f, 0, 0, 0, 0, 0, 0};
+
+void PitfallDisplay(Task* task) {
+    if (task->work->mode == 2) return;
+    char name[40];
+    std::snprintf(name, sizeof name, "object_al_race_pitfall_%d", task->work->id);
+    DrawModelAt(name, task->work);
+}
+
+// ---- The borrowing puzzle ----------------------------------------------------------------------------------
+
+constexpr float PanelZ[4] = {-152.5f, -164.0f, -175.5f, -187.0f};
+const CollisionShape PanelShape = {0xC6, ColliFormSphere, 0x70, 0x0C, 0x8000, {0, 3.0f, 0}, 5.0f, 0, 0, 0, 0, 0, 0};
+const CollisionShape FallShape = {0xC3, ColliFormSphere, 0x70, 0x0C, 0x8000, {0, 0, 0}, 5.0f, 0, 0, 0, 0, 0, 0};
+const CollisionShape ToyShape = {0, ColliFormSphere, 0x06, 0x0C, 0, {0, 1.2f, 0}, 2.0f, 0, 0, 0, 0, 0, 0};
+
+void QuestionExec(Task* task) {
+    TaskWork* w = task->work;
+    if (w->mode == 0) {
+        w->id = 0;
+        w->mode = 1;
+    } else if (w->mode == 1 && w->timer > 300) {
+        w->id = static_cast<std::uint8_t>(3 + ALO_RaceKarimonoAnswer);
+        w->mode = 2;
+    }
+    ++w->timer;
+}
+void QuestionDisplay(Task* task) {
+    if (task->work->timer % 60 >= 30) return;
+    char name[40];
+    std::snprintf(name, sizeof name, "object_al_race_question_%d", task->work->id);
+    DrawModelAt(name, task->work);
+}
+
+void AnswerDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    if (w->mode == 0 || (w->mode == 3 && w->timer % 60 >= 30)) return;
+    char name[40];
+    std::snprintf(name, sizeof name, "object_al_race_panel_%d", ALO_RacePanels[w->id & 3].picture);
+    DrawModelAt(name, w);
+}
+
+void FallDisplay(Task* task) { DrawModelAt("object_race_kib_original_original", task->work); }
+
+void KariToyExec(Task* task) {
+    TaskWork* w = task->work;
+    MoveWork* move = MoveWorkOf(task);
+    const bool held = ALW_IsAttached(task) != 0;
+    switch (w->mode) {
+    case 0:
+        MoveWorkStep(task);
+        AL_MoveLandCollide(task);
+        if (++w->timer > 11) w->mode = 2;
+        break;
+    case 1:
+        if (w->collision && (w->collision->flags & ColliRecMoved)) w->mode = 2;
+        break;
+    case 2:
+        MoveWorkStep(task);
+        AL_MoveLandCollide(task);
+        if (move && (move->flags & MoveOnGround) && std::fabs(move->velocity.x) + std::fabs(move->velocity.z) < 0.01f)
+            w->mode = 1;
+        break;
+    default:
+        if (!held) {
+            // Let go after being carried: a new toy takes the slot's place.
+            const int slot = w->rotation[0] & 3;
+            task->exec = TaskMarkFree;
+            ALO_RaceKariToyRespawn(slot);
+            return;
+        }
+        if (ALW_Entry* e = ALW_EntryOf(task)) e->message = 0;
+        ALO_FollowHolder(task);
+        break;
+    }
+    if (w->mode < 3 && held) w->mode = 3;
+    ColliRegister(task);
+}
+void KariToyDisplay(Task* task) {
+    char name[40];
+    std::snprintf(name, sizeof name, "object_al_race_karitoy_%d", task->work->id & 3);
+    DrawModelAt(name, task->work);
+}
+void KariToyDestructor(Task* task) {
+    ALW_Unregister(task);
+    for (Task*& t : ALO_RaceKariToys)
+        if (t == task) t = nullptr;
+}
+
+void MoveSettings(Task* task) {
+    if (MoveWork* move = MoveWorkAlloc(task)) {
+        move->gravity = -0.05f;
+        move->flags = 0xD00;
+        move->probeHeight = 3.0f;
+        move->groundBounce = 0.8f;
+        move->groundFriction = 0.7f;
+    }
+}
+
+// ---- Introduction ----------------------------------------------------------------------------------------
+
+void IntroExec(Task* task) {
+    TaskWork* w = task->work;
+    if (++w->timer >= 150) task->exec = TaskMarkFree;
+}
+} // namespace
+
+const ObjectList ALR_ObjectList = {12, RaceRows};
+
+// More than eight trees would run past the registry: extras stand unregistered.
+void ALO_RaceTreeInit(Task* task) {
+    task->exec = TreeExec;
+    task->display = TreeDisp;
+    task->destructor = TreeDestructor;
+    if (AL_RaceObjects.count < 8) {
+        AL_RaceObjects.entries[AL_RaceObjects.count] = {task, nullptr, 0};
+        ++AL_RaceObjects.count;
+    }
+    ColliInit(task, TreeShapes, 2, 4);
+}
+
+Task* ALO_RaceFruitCreate(const float* velocity, const float* position) {
+    Task* task = TaskCreateWithWork(4, "ALO_RaceFruit", ALO_RaceFruitExec, TaskWithWork | TaskWithExtraWork);
+    if (!task) return nullptr;
+    if (!task->work) {
+        TaskFree(task);
+        return nullptr;
+    }
+    if (position) task->work->position = {position[0], position[1], position[2]};
+    MoveSettings(task);
+    if (velocity)
+        if (MoveWork* move = MoveWorkOf(task)) move->velocity = {velocity[0], velocity[1], velocity[2]};
+    ALO_RaceFruitWorkOf(task)->bites = 4;
+    ALW_Register(task, ALW_Fruit, 0, 0);
+    if (ALW_Entry* e = ALW_EntryOf(task)) {
+        e->size[0] = 2.0f;
+        e->size[1] = 1.0f;
+    }
+    ObjectSetHoldClass(task->work, 10);
+    return task;
+}
+
+void ALO_RacePitfallExecutor(Task* task) {
+    TaskWork* w = task->work;
+    if (w->mode == 0) {
+        if (Task* pet = RacerTouching(task)) {
+            if (PetRand() < 0.75f) {
+                if (PetWork* p = AL_PetWorkOf(pet)) p->flags = (p->flags & ~0x40u) | 0x80u;
+                AL_SetBehavior(pet, AL_BehaviorIdle, 180);
+                AL_PushBehavior(pet, ALR_BhvRun);
+                w->mode = 2;
+            } else {
+                w->mode = 1;
+            }
+        }
+    }
+    ColliRegister(task);
+}
+
+void ALO_RacePitfallCreateAll() {
+    ALR_FreeLanesReset();
+    const bool live = ALR_CurrentCourse == 8 || ALR_CurrentCourse == 9;
+    for (int i = 0; i < 8; ++i) {
+        Task* task = TaskCreateWithWork(2, "ALO_RacePitfallExecutor", live ? ALO_RacePitfallExecutor : EmptyFunc,
+                                        TaskWithWork);
+        if (!task) continue;
+        if (!task->work) {
+            TaskFree(task);
+            continue;
+        }
+        task->work->id = static_cast<std::uint8_t>(i);
+        task->work->position = {-48.0f, -40.0f, PitfallZ[i]};
+        task->display = PitfallDisplay;
+        task->destructor = EmptyFunc;
+        if (live) ColliInit(task, &PitfallShape, 1, 5);
+    }
+}
+
+void ALO_RaceKarimonoAnswerPanelExecutor(Task* task) {
+    TaskWork* w = task->work;
+    ALO_RacePanel& p = ALO_RacePanels[w->id & 3];
+    ++w->timer;
+    switch (w->mode) {
+    case 0:
+        if (w->timer > 1800) {
+            w->mode = 1;
+            w->timer = 0;
+        }
+        return;
+    case 1:
+        if (p.delivered) {
+            p.delivered = 0;
+            p.picture = 0;
+            w->timer = 0;
+            w->mode = 2;
+        }
+        break;
+    case 2:
+        if (w->timer > 60) {
+            ALW_Entry* partner = p.pet ? ALW_GetPartner(p.pet) : nullptr;
+            Task* held = partner ? partner->task : nullptr;
+            if (held && held->exec == KariToyExec) {
+                const float at[3] = {w->position.x, w->position.y, w->position.z};
+                if ((held->work->id & 3) == ALO_RaceKarimonoAnswer) {
+                    p.picture = 1;
+                    AL_FieldCreate(200, at, 3.0f, 10);
+                    if (GardenCurrentArea == GardenNextArea) SeRequest(3, nullptr, 0, 0);
+                } else {
+                    const float above[3] = {at[0], at[1] + 30.0f, at[2]};
+                    FallObjectCreate(above);
+                    p.picture = 2;
+                    if (GardenCurrentArea == GardenNextArea) SeRequest(4, nullptr, 0, 0);
+                }
+                ++p.verdicts;
+            }
+            w->timer = 0;
+            w->mode = 3;
+        }
+        break;
+    default:
+        if (p.delivered) {
+            p.delivered = 0;
+            p.picture = 0;
+            w->timer = 0;
+            w->mode = 2;
+            break;
+        }
+        if (w->timer == 150) {
+            p.pet = p.waiting;
+            p.waiting = nullptr;
+        }
+        if (w->timer >= 300) {
+            w->timer = 0;
+            w->mode = 1;
+        }
+        break;
+    }
+    ColliRegister(task);
+}
+
+void ALO_RaceKarimonoCreateAll() {
+    if (Task* q = TaskCreateWithWork(2, "ALO_RaceKarimonoQuestionPanelExecutor", QuestionExec, TaskWithWork)) {
+        if (!q->work) {
+            TaskFree(q);
+        } else {
+            q->work->position = {298.0f, 40.0f, -170.0f};
+            q->display = QuestionDisplay;
+            q->destructor = EmptyFunc;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        ALO_RacePanels[i] = {};
+        Task* t = TaskCreateWithWork(2, "ALO_RaceKarimonoAnswerPanelExecutor", ALO_RaceKarimonoAnswerPanelExecutor,
+                                     TaskWithWork);
+        if (!t) continue;
+        if (!t->work) {
+            TaskFree(t);
+            continue;
+        }
+        t->work->id = static_cast<std::uint8_t>(i);
+        t->work->position = {278.0f, 30.05f, PanelZ[i]};
+        t->display = AnswerDisplay;
+        t->destructor = EmptyFunc;
+        ColliInit(t, &PanelShape, 1, 5);
+        ALO_RacePanels[i].task = t;
+    }
+    ALO_RaceKarimonoAnswer = static_cast<std::int32_t>(PetRand() * 3.9999f);
+    for (int k = 0; k < 4; ++k) {
+        const float at[3] = {318.0f, 70.05f, PanelZ[k]};
+        ALO_RaceKariToys[k] = ALO_RaceKariToyCreate(static_cast<std::uint8_t>(k), at,
+                                                    static_cast<std::int32_t>(PetRand() * 65536.0f), nullptr);
+    }
+}
+
+Task* ALO_RaceKariToyRespawn(int slot) {
+    if (slot < 0 || slot > 3) return nullptr;
+    const float at[3] = {318.0f, 70.05f, PanelZ[slot]};
+    Task* toy = ALO_RaceKariToyCreate(static_cast<std::uint8_t>(slot), at, static_cast<std::int32_t>(PetRand() * 65536.0f),
+                                      nullptr);
+    ALO_RaceKariToys[slot] = toy;
+    return toy;
+}
+
+int ALO_RaceKarimonoAssignPanel(Task* pet) {
+    PetWork* w = AL_PetWorkOf(pet);
+    MoveWork* move = MoveWorkOf(pet);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 4; ++i) {
+            ALO_RacePanel& p = ALO_RacePanels[i];
+            Task*& place = pass == 0 ? p.pet : p.waiting;
+            if (place) continue;
+            place = pet;
+            if (w) w->scratch[5] = i;
+            if (move) move->target = {278.0f, 30.05f, PanelZ[i]};
+            return pass == 0 ? 1 : 0;
+        }
+    }
+    return 4;
+}
+
+Task* ALO_RaceKariToyCreate(std::uint8_t slot, const float* position, std::int32_t heading, const float* velocity) {
+    Task* task = TaskCreateWithWork(4, "ALO_RaceKariToy", KariToyExec, TaskWithWork | TaskWithExtraWork);
+    if (!task) return nullptr;
+    if (!task->work) {
+        TaskFree(task);
+        return nullptr;
+    }
+    TaskWork* w = task->work;
+    // The toy is the right answer with chance 0.6, else one of the other three.
+    int kind = ALO_RaceKarimonoAnswer;
+    if (PetRand() >= 0.6f) kind = (ALO_RaceKarimonoAnswer + 1 + static_cast<int>(PetRand() * 2.9999f)) & 3;
+    w->id = static_cast<std::uint8_t>(kind);
+    w->rotation[0] = slot;
+    w->rotation[1] = heading & 0xFFFF;
+    if (position) w->position = {position[0], position[1], position[2]};
+    MoveSettings(task);
+    if (velocity)
+        if (MoveWork* move = MoveWorkOf(task)) move->velocity = {velocity[0], velocity[1], velocity[2]};
+    ALW_Register(task, ALW_Toy, static_cast<std::uint16_t>(kind), 0);
+    if (ALW_Entry* e = ALW_EntryOf(task)) {
+        e->size[0] = 1.1f;
+        e->size[1] = 1.0f;
+    }
+    ObjectSetHoldClass(w, 10);
+    ColliInit(task, &ToyShape, 1, 5);
+    task->display = KariToyDisplay;
+    task->destructor = KariToyDestructor;
+    return task;
+}
+
+void FallObjectExecutor(Task* task) {
+    TaskWork* w = task->work;
+    MoveWork* move = MoveWorkOf(task);
+    if (w->mode == 0) {
+        if (RacerTouching(task)) {
+            if (move && move->velocity.y < 0.0f) {
+                const Angle a = static_cast<Angle>(static_cast<std::int32_t>(PetRand() * 360.0f * 182.044f) & 0xFFFF);
+                move->velocity.y *= -0.6f;
+                move->velocity.x = kwGetSine(a) * 0.5f;
+                move->velocity.z = kwGetCosine(a) * 0.5f;
+            }
+            w->mode = 1;
+            w->timer = 0;
+        } else if (move && (move->flags & MoveOnGround) && std::fabs(move->velocity.y) < 0.01f) {
+            // One that lands untouched would lie there for the rest of the race.
+            if (++w->timer > 600) task->exec = TaskMarkFree;
+        }
+    } else if (++w->timer > 60) {
+        task->exec = TaskMarkFree;
+        return;
+    }
+    MoveWorkStep(task);
+    AL_MoveLandCollide(task);
+    ColliRegister(task);
+}
+
+Task* FallObjectCreate(const float* position) {
+    Task* task = TaskCreateWithWork(4, "FallObjectExecutor", FallObjectExecutor, TaskWithWork);
+    if (!task) return nullptr;
+    if (!task->work) {
+        TaskFree(task);
+        return nullptr;
+    }
+    task->work->position = {position[0], position[1], position[2]};
+    task->work->rotation[1] = static_cast<std::int32_t>(PetRand() * 65535.0f);
+    task->display = FallDisplay;
+    task->destructor = EmptyFunc;
+    ColliInit(task, &FallShape, 1, 4);
+    if (MoveWork* move = MoveWorkAlloc(task)) {
+        move->gravity = -0.05f;
+        move->flags = 0xD00;
+        move->probeHeight = 3.0f;
+        move->wallBounce = 0.0f;
+        move->groundBounce = 0.7f;
+    }
+    return task;
+}
+
+Task* AL_RacerIntroEffect(Task* pet) {
+    Task* task = TaskCreateChild(TaskWithWork, IntroExec, pet);
+    if (!task) return nullptr;
+    if (!task->work) {
+        TaskFree(task);
+        return nullptr;
+    }
+    // The pop-in: the pet's head mark springs up for the effect's 150 frames.
+    task->display = EmptyFunc;
+    AL_SetEmotionMark(pet, 2, 150);
+    task->destructor = EmptyFunc;
+    return task;
+}

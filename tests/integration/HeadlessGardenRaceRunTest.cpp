@@ -1,0 +1,256 @@
+// The pet race played headless the way the game enters it: stage 90 at the
+// lobby, the entrance's race choice filled (the beginner swim course at its
+// last level, eight pets), area 4 requested through the garden's area-change
+// hook. Player 1 presses A every 25 frames: the opening flies over the line-up,
+// "ready" and "go" start the racers, the pets run, swim the water step and
+// cross the goal, the ceremony rewards the winner and the race hands over to
+// the entrance, with the level, the best time and the course record kept. A
+// picture of the running race shows the racers on the course with the map,
+// the place, the stamina gauge and the clock. Then the island course: its
+// steering volume, its trees, a pitfall that traps a pet, and an answer panel
+// that judges a delivered toy.
+#include "src/Lumo/Lumo.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/score/Score.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <stb_image.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace headlessgardenrace {
+namespace {
+
+Task* FindTask(const char* name) {
+    for (Task* head : TaskLevelHeads) {
+        if (!head) continue;
+        Task* t = head;
+        do {
+            if (t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t)) return t;
+            t = t->next;
+        } while (t && t != head);
+    }
+    return nullptr;
+}
+
+class HeadlessGardenRace : public odytest::HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        character_[0] = PlayerCharacter[0];
+        character_[1] = PlayerCharacter[1];
+        mission_ = MissionNumber;
+        inputWay_[0] = InputWay[0];
+        inputWay_[1] = InputWay[1];
+    }
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        // The garden plays as its own character and mission: the next run starts as before.
+        PlayerCharacter[0] = character_[0];
+        PlayerCharacter[1] = character_[1];
+        MissionNumber = mission_;
+        // The run's pad made the prompts the pad's: the next run reads its own.
+        InputWay[0] = inputWay_[0];
+        InputWay[1] = inputWay_[1];
+        SaveSlotSelected = -1;
+        GardenEntrySelector = 0;
+        GardenLoaded = 0;
+        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
+        CarryPetRecord = nullptr;
+        CarryObjectCategory = -1;
+        CarryObjectValue = 0;
+        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
+        RaceChoice = {};
+        RacePlayerCount = 0;
+        // The garden module was stopped with the game, not left: what its end
+        // would give back is given back here.
+        ModuleHookTable.Clear();
+        AL_AlwaysRunList = {};
+        LumoMainTask = nullptr;
+        ItemIconTask = nullptr;
+        HudVisible = HudLivesShown = HudRingsShown = 1;
+    }
+    bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
+    // Eight new pets; the run skill of slot k grows with k, the swim skill is 100 (s 300).
+    void Entrants() {
+        for (int k = 0; k < 8; ++k) {
+            std::uint8_t* r = records_[k];
+            std::memset(r, 0, PetRecordSize);
+            r[PetOff::Type] = PetTypeChild;
+            AL_ParamInitNew(r + PetOff::Genes);
+            PetPut16(r, PetOff::SkillPoints + 0, 100);
+            PetPut16(r, PetOff::SkillPoints + 4, static_cast<std::uint16_t>(300 + 40 * k));
+            PetPut16(r, PetOff::SkillPoints + 8, 200);
+            RaceChoice.entrants[k] = r;
+        }
+    }
+    void EnterTheRace(std::int32_t kind, std::int32_t course, std::int32_t level, bool nullDevice) {
+        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_GATES", tree_.saveFolder() / "TAVIK2B__ALF");
+        HeadlessControls controls;
+        controls.stage = 90;
+        controls.nullDevice = nullDevice;
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        SaveSlotSelected = 0;
+        ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaLobby && GameState == StatePlay; }, 900));
+        RaceChoice = {kind, course, level, {}};
+        Entrants();
+        ASSERT_NE(ModuleHookTable[8], nullptr);
+        ModuleHookTable[8](AreaRace);
+        ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaRace && ALR_MasterTask != nullptr; }, 900));
+    }
+    // Frames with A pressed every 25th.
+    bool PlayUntil(const std::function<bool()>& done, int limit) {
+        for (int n = 0; n < limit; n += 25) {
+            Tap(SDL_CONTROLLER_BUTTON_A);
+            if (FramesUntil(done, 22)) return true;
+        }
+        return false;
+    }
+    odytest::GameTree tree_{{"TAVIK2B__ALF_GATES"}};
+    odytest::ScopedCwd cwd_{tree_.root()};
+    std::uint8_t records_[8][PetRecordSize]{};
+    std::int32_t character_[2]{};
+    std::int8_t mission_ = 0;
+    std::int32_t inputWay_[2]{};
+};
+
+TEST_F(HeadlessGardenRace, BeginnerSwimRaceRunsFromTheLineUpToTheEntrance) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceBeginner, 0, 2, true));
+    EXPECT_EQ(ALR_CurrentCourse, 0u);
+    EXPECT_EQ(ALR_Result.racers, 8u);
+    ASSERT_NE(ALR_Slots[0].pet, nullptr);
+    EXPECT_EQ(AL_PetWorkOf(ALR_Slots[0].pet)->landMode, 2);
+    EXPECT_GT(ALR_CameraCellCount, 0);
+    EXPECT_EQ(ALR_RaceState(), static_cast<std::uint32_t>(RaceOpening));
+
+    // The introduction by beats: the start signal at 62 x 16 - 15.
+    ASSERT_TRUE(Until([] { return FindTask("ALR_ADV_StartManagerExecutor") != nullptr; }, 1200));
+    EXPECT_EQ(ALR_IntroTimer(), 977u);
+    ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 200)) << "ready, then go";
+    EXPECT_NE(FindTask("ALR_ADV_StaminaManagerExecutor"), nullptr) << "created at the opening's end";
+    EXPECT_EQ(AL_CurrentBehavior(ALR_Slots[0].pet), &ALR_BhvRun);
+
+    // Sprints, the water step and the goal.
+    bool swam = false;
+    watch_ = [&swam] {
+        for (const RaceSlot& s : ALR_Slots)
+            if (s.pet && AL_CurrentBehavior(s.pet) == &ALR_BhvSwim) swam = true;
+    };
+    ASSERT_TRUE(PlayUntil([] { return ALR_RaceState() >= RaceGoalState; }, 6000)) << "the player's pet finishes";
+    watch_ = nullptr;
+    EXPECT_TRUE(swam) << "a racer swam the water step";
+    EXPECT_EQ(ALR_Slots[0].finished, 1u);
+    EXPECT_NE(ALR_PlayerTime[0] + ALR_PlayerTime[1] + ALR_PlayerTime[2], 0);
+    EXPECT_NE(ALR_Result.order[0], nullptr);
+
+    // Ceremony, then the hand-over to the entrance.
+    ASSERT_TRUE(PlayUntil([] { return ALR_RaceState() >= RaceCeremony; }, 600));
+    ASSERT_TRUE(PlayUntil([] { return ALR_RaceState() >= RaceDone; }, 1200));
+    EXPECT_EQ(GardenNextArea, AreaEntranceInside);
+    const std::uint8_t* record = AL_RaceWorking + RaceRecordsAt;
+    EXPECT_EQ(record[0], 1) << "the course record holds a time";
+    const std::uint8_t* best = records_[0] + 0xE0;
+    EXPECT_NE(best[0] + best[1] + best[2], 0) << "the pet's best time";
+    if (ALR_Result.order[0] == ALR_Slots[0].pet) {
+        EXPECT_EQ(static_cast<std::int8_t>(AL_RaceWorking[RaceLevelB]), 2) << "level 2 won";
+    }
+    ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaEntranceInside; }, 900));
+}
+
+TEST_F(HeadlessGardenRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceBeginner, 0, 0, false));
+    ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
+    ASSERT_TRUE(PlayUntil([] { return AL_RaceClock[1] >= 6; }, 600));
+    const std::string shot = (tree_.root() / "race_running.png").string();
+    ScreenshotRequestPath = shot;
+    FramesUntil([] { return false; }, 1);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    const auto at640 = [&](float x, float y) {
+        const int px = static_cast<int>(x * w / 640.0f), py = static_cast<int>(y * h / 480.0f);
+        const stbi_uc* p = pixels + (static_cast<std::size_t>(py) * w + px) * 4;
+        return (static_cast<std::uint32_t>(p[0]) << 16) | (p[1] << 8) | p[2];
+    };
+    const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    const std::uint32_t place = at640(270.0f, 62.0f), bar = at640(399.0f, 123.0f);
+    EXPECT_GT(channel(place, 16), 0xC0) << "the place, in the place picture's yellow";
+    EXPECT_LT(channel(place, 0), 0x80);
+    EXPECT_GT(channel(bar, 16), 0xC0) << "the stamina bar (orange, or red where a sprint spends it)";
+    EXPECT_LT(channel(bar, 0), 0x80);
+    EXPECT_NE(at640(84.0f, 94.0f), at640(84.0f, 300.0f)) << "the map over the course";
+    EXPECT_NE(at640(420.0f, 48.0f), at640(420.0f, 300.0f)) << "the clock";
+    stbi_image_free(pixels);
+}
+
+
+TEST_F(HeadlessGardenRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPanelJudges) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceJewel, 8, 0, true));
+    EXPECT_EQ(ALR_CurrentCourse, 8u);
+    EXPECT_NE(AL_PetWorkOf(ALR_Slots[0].pet)->flags & 0x4000u, 0u) << "no steering until the course's volume";
+    ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
+    EXPECT_EQ(AL_RaceObjects.count, 2) << "the two placed trees";
+    EXPECT_TRUE(Until([] { return (AL_PetWorkOf(ALR_Slots[0].pet)->flags & 0x4000u) == 0; }, 600))
+        << "the steering volume past the start";
+
+    // A pet led over the row of pitfalls: one of them traps it (3 in 4 do).
+    Task* pet = ALR_Slots[7].pet;
+    PetWork* w = AL_PetWorkOf(pet);
+    std::vector<Task*> pitfalls;
+    for (Task* head : TaskLevelHeads) {
+        if (!head) continue;
+        Task* t = head;
+        do {
+            if (t->name && std::strcmp(t->name, "ALO_RacePitfallExecutor") == 0) pitfalls.push_back(t);
+            t = t->next;
+        } while (t && t != head);
+    }
+    ASSERT_EQ(pitfalls.size(), 8u);
+    bool trapped = false;
+    for (Task* pit : pitfalls) {
+        w->flags = (w->flags & ~0x40u) | 0x80u;
+        w->head.position = {pit->work->position.x, pit->work->position.y + 0.5f, pit->work->position.z};
+        FramesUntil([pit] { return pit->work->mode != 0; }, 10);
+        if (pit->work->mode == 2) {
+            trapped = true;
+            EXPECT_NE(AL_CurrentBehavior(pet), &ALR_BhvRun) << "stunned";
+            break;
+        }
+        EXPECT_EQ(pit->work->mode, 1) << "missed for good";
+    }
+    EXPECT_TRUE(trapped);
+
+    // The answer panels open after 1,800 frames; a delivered toy is judged.
+    Task* panel = ALO_RacePanels[2].task;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Until([panel] { return panel->work->mode == 1; }, 1900));
+    Task* carrier = ALR_Slots[6].pet;
+    ALO_RacePanels[0].pet = ALO_RacePanels[1].pet = ALR_Slots[5].pet;
+    ASSERT_EQ(ALO_RaceKarimonoAssignPanel(carrier), 1);
+    EXPECT_EQ(ALO_RacePanels[2].pet, carrier);
+    Task* toy = ALO_RaceKariToys[0];
+    ASSERT_NE(toy, nullptr);
+    const bool right = (toy->work->id & 3) == ALO_RaceKarimonoAnswer;
+    // The carrier stands at its panel holding the toy: the test holds it each
+    // frame as the garden's carrying behaviour would.
+    AL_PetWorkOf(carrier)->flags &= ~0x10u;
+    watch_ = [toy, carrier] {
+        if (ALO_RaceKariToys[0] == toy) AL_HoldObject(toy, carrier);
+    };
+    AL_HoldObject(toy, carrier);
+    ALO_RacePanels[2].delivered = 1;
+    ASSERT_TRUE(Until([] { return ALO_RacePanels[2].verdicts == 1; }, 70));
+    watch_ = nullptr;
+    EXPECT_EQ(ALO_RacePanels[2].picture, right ? 1 : 2);
+    if (!right) {
+        EXPECT_NE(FindTask("FallObjectExecutor"), nullptr) << "a wrong toy brings the falling object";
+    }
+}
+
+} // namespace
+} // namespace headlessgardenrace

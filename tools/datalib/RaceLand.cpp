@@ -1,0 +1,216 @@
+// The pet race's sample land in the data library, "objLandTableRace" (the
+// neutral race land): the BegSwm strip running toward -z from its start line
+// (the strip at y -48.8, below the start line at -20) with a water step (a
+// pool over it at -47) and the goal
+// beyond it; the JwlIL strip (y 35, toward -z) with a shallow pool; the
+// podium's ground; the answer panels' ground and the pitfalls' ground. And the
+// race's models: decorations of the three kinds, the race tree, the pitfall
+// covers, the question and answer panels, the borrow toys, the toys a race
+// gives and the guide robot the falling object uses.
+#include "tools/datalib/writer/DataLibraryWriter.h"
+#include "src/land/Land.h"
+#include "tools/basicmodel/BasicModelBuild.h"
+
+#include <cmath>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RaceQuad {
+    KwVector p0, a, b;
+    std::uint32_t colour;
+    std::uint32_t flags;
+};
+
+constexpr std::uint32_t Solid = LandFlagDrawn | LandFlagSolid;
+constexpr std::uint32_t Water = LandFlagDrawn | LandFlagWater;
+
+// A level quad over [x0, x1] x [z0, z1] at height y.
+RaceQuad Level(float x0, float x1, float z0, float z1, float y, std::uint32_t colour, std::uint32_t flags = Solid) {
+    return {{x0, y, z0}, {0, 0, z1 - z0}, {x1 - x0, 0, 0}, colour, flags};
+}
+struct RacePiece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+    KwVector centre;
+    float radius;
+    std::uint32_t flags;
+};
+struct RaceLandData {
+    std::vector<RacePiece> pieces;
+    std::vector<LandEntry> entries;
+    LandTable table{};
+};
+
+std::unique_ptr<RaceLandData> Build(const std::vector<RaceQuad>& quads) {
+    auto land = std::make_unique<RaceLandData>();
+    land->pieces.resize(quads.size());
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const RaceQuad& q = quads[i];
+        basicbuild::ModelDesc m;
+        basicbuild::MaterialDesc material;
+        material.diffuse = q.colour;
+        m.materials.push_back(material);
+        m.points = {q.p0,
+                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
+                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
+                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
+        basicbuild::MeshSetDesc set;
+        set.kind = kKwBasicQuads;
+        set.polygons.push_back({0, 1, 2, 3});
+        set.colours.assign(4, q.colour);
+        m.meshSets.push_back(set);
+        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
+        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
+        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
+        RacePiece& p = land->pieces[i];
+        p.centre = m.centre;
+        p.radius = m.radius;
+        p.flags = q.flags;
+        p.data = basicbuild::Build(m);
+        p.node = basicbuild::Node(&p.data->model);
+    }
+    for (RacePiece& p : land->pieces) land->entries.push_back({p.centre, p.radius, &p.node, 0, 0, p.flags});
+    land->table = {static_cast<std::int16_t>(land->entries.size()), -1, 0, 0, 0, 0, 3000.0f, land->entries.data(),
+                   nullptr, nullptr, nullptr};
+    return land;
+}
+
+constexpr std::uint32_t Grass = 0xFF48A048u, Bank = 0xFF8A7048u, Bed = 0xFF506080u, Pool = 0xA03070D0u,
+                        Sand = 0xFFD8C080u, Stone = 0xFFA0A0A8u;
+
+std::vector<RaceQuad> RaceQuads() {
+    std::vector<RaceQuad> q;
+    // BegSwm: the racers drop from the start line onto the strip (y -48.8);
+    // the water step lies over it at progress 20..22 (its surface at -47).
+    q.push_back(Level(255, 315, -470, -170, -48.8f, Grass));
+    q.push_back(Level(255, 315, -315, -305, -47, Pool, Water));
+    q.push_back(Level(200, 255, -470, -170, -49.0f, 0xFF3C8C3Cu));
+    q.push_back(Level(315, 370, -470, -170, -49.0f, 0xFF3C8C3Cu));
+    // JwlIL: a flat strip with a pool at progress 4..8.
+    q.push_back(Level(425, 505, 200, 420, 35, Sand));
+    q.push_back(Level(425, 505, 355, 380, 37.5f, Pool, Water));
+    // The podium's ground and its three steps.
+    q.push_back(Level(-200, -120, -610, -530, -21.5f, Stone));
+    q.push_back(Level(-186, -176, -575, -565, -15.0f, 0xFFF0D040u));
+    q.push_back(Level(-177, -167, -587, -577, -19.0f, 0xFFC0C0C8u));
+    // The answer panels' ground and the pitfalls' ground.
+    q.push_back(Level(250, 340, -210, -130, 30, Sand));
+    q.push_back(Level(-90, -10, -620, -520, -40, Grass));
+    return q;
+}
+
+const auto RaceLandBuilt = Build(RaceQuads());
+const datalib::Exported RaceLandExport{"objLandTableRace", &RaceLandBuilt->table, DataKind::LandTable};
+
+// ---- Models: boxes of colour -------------------------------------------------------------------
+
+struct BoxModel {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+};
+using BoxList = std::vector<std::pair<std::uint32_t, std::pair<KwVector, KwVector>>>;
+
+void AddBox(basicbuild::ModelDesc& m, std::uint32_t colour, KwVector lo, KwVector hi) {
+    basicbuild::MaterialDesc material;
+    material.diffuse = colour;
+    material.attributes = kKwBasicDoubleSided;
+    m.materials.push_back(material);
+    basicbuild::MeshSetDesc set;
+    set.kind = kKwBasicQuads;
+    set.material = static_cast<std::uint16_t>(m.materials.size() - 1);
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    basicbuild::AddQuad(m, set, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
+    basicbuild::AddQuad(m, set, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
+    set.colours.assign(set.polygons.size() * 4, colour);
+    m.meshSets.push_back(set);
+}
+
+std::unique_ptr<BoxModel> Fitted(const BoxList& boxes) {
+    auto model = std::make_unique<BoxModel>();
+    basicbuild::ModelDesc m;
+    KwVector lo = boxes.front().second.first, hi = boxes.front().second.second;
+    for (const auto& [colour, corners] : boxes) {
+        AddBox(m, colour, corners.first, corners.second);
+        lo = {std::fmin(lo.x, corners.first.x), std::fmin(lo.y, corners.first.y), std::fmin(lo.z, corners.first.z)};
+        hi = {std::fmax(hi.x, corners.second.x), std::fmax(hi.y, corners.second.y), std::fmax(hi.z, corners.second.z)};
+    }
+    m.centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+    const KwVector d = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+    m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 0.5f;
+    model->data = basicbuild::Build(m);
+    model->node = basicbuild::Node(&model->data->model);
+    return model;
+}
+
+// One exported model that keeps its name and its boxes alive.
+struct NamedModel {
+    std::string name;
+    std::unique_ptr<BoxModel> model;
+    std::unique_ptr<datalib::Exported> exported;
+};
+std::list<NamedModel>& Models() {
+    static std::list<NamedModel> models;
+    return models;
+}
+void Add(const std::string& name, const BoxList& boxes) {
+    NamedModel n{name, Fitted(boxes), nullptr};
+    Models().push_back(std::move(n));
+    NamedModel& kept = Models().back();
+    kept.exported = std::make_unique<datalib::Exported>(kept.name.c_str(), &kept.model->node, DataKind::BasicObject);
+}
+
+BoxList Lamp(std::uint32_t post, std::uint32_t top, float tall) {
+    return {{post, {{-0.4f, 0, -0.4f}, {0.4f, tall, 0.4f}}}, {top, {{-1.2f, tall, -1.2f}, {1.2f, tall + 2.0f, 1.2f}}}};
+}
+
+bool RaceModels() {
+    // Decorations: neutral 14, hero 11, dark 7; each a post with a coloured top.
+    static constexpr std::uint32_t tops[3] = {0xFFF0E060u, 0xFFF0F0FFu, 0xFF9050C0u};
+    static constexpr int counts[3] = {14, 11, 7};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int i = 0; i < counts[kind]; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "object_al_race_etc_%c%02d", "nhd"[kind], i);
+            Add(name, Lamp(0xFF806040u, tops[kind], 3.0f + static_cast<float>(i % 4)));
+        }
+    Add("object_al_race_tree", {{0xFF705030u, {{-0.8f, 0, -0.8f}, {0.8f, 5, 0.8f}}},
+                                {0xFF30A040u, {{-3.5f, 5, -3.5f}, {3.5f, 10, 3.5f}}}});
+    for (int i = 0; i < 8; ++i)
+        Add("object_al_race_pitfall_" + std::to_string(i), {{0xFF9A8050u, {{-3, 0, -3}, {3, 0.3f, 3}}}});
+    static constexpr std::uint32_t pictures[7] = {0xFFE0E0E0u, 0xFF40C040u, 0xFFE04040u, 0xFFF08020u,
+                                                  0xFF2080F0u, 0xFFE0E020u, 0xFFC040E0u};
+    for (int i = 0; i < 7; ++i)
+        Add("object_al_race_question_" + std::to_string(i),
+            {{0xFF604030u, {{-0.5f, 0, -0.5f}, {0.5f, 8, 0.5f}}}, {pictures[i], {{-4, 8, -0.4f}, {4, 14, 0.4f}}}});
+    for (int i = 0; i < 3; ++i)
+        Add("object_al_race_panel_" + std::to_string(i),
+            {{0xFF604030u, {{-0.4f, 0, -0.4f}, {0.4f, 4, 0.4f}}}, {pictures[i], {{-3, 4, -0.3f}, {3, 8, 0.3f}}}});
+    for (int i = 0; i < 4; ++i)
+        Add("object_al_race_karitoy_" + std::to_string(i), {{pictures[3 + i], {{-1, 0, -1}, {1, 2, 1}}}});
+    for (int i = 0; i < 12; ++i)
+        Add("object_al_race_ptoy_" + std::to_string(100 + i).substr(1),
+            {{0xFFF0A0C0u, {{-1.5f, 0, -1.5f}, {1.5f, 3, 1.5f}}}});
+    for (int i = 0; i < 13; ++i)
+        Add("object_al_race_gtoy_" + std::to_string(100 + i).substr(1),
+            {{0xFFA0C0F0u, {{-1.5f, 0, -1.5f}, {1.5f, 3, 1.5f}}}});
+    for (int i = 0; i < 9; ++i)
+        Add("object_al_race_log_" + std::to_string(i), {{0xFF8A5A30u, {{-4, 0, -0.8f}, {4, 1.6f, 0.8f}}}});
+    Add("object_al_race_kani", {{0xFFE04030u, {{-1.5f, 0, -1}, {1.5f, 1, 1}}}, {0xFFF06040u, {{-2.5f, 0.5f, 0.5f}, {-1.5f, 1.2f, 1.2f}}},
+                                {0xFFF06040u, {{1.5f, 0.5f, 0.5f}, {2.5f, 1.2f, 1.2f}}}});
+    Add("object_race_kib_original_original", {{0xFFE0E0E8u, {{-1.5f, -2, -1.5f}, {1.5f, 2, 1.5f}}},
+                                              {0xFF3060F0u, {{-1.2f, 2, -1.2f}, {1.2f, 4.4f, 1.2f}}}});
+    return true;
+}
+
+const bool RaceModelsBuilt = RaceModels();
+
+} // namespace

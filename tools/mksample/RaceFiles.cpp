@@ -1,0 +1,180 @@
+// The pet race's sample files: the neutral race land's set file
+// ("LumoSetRaceLandNeut.bin": decorations beside the BegSwm strip), the course
+// set files ("LumoSetRaceBegSwm.bin": a lane volume, the goal and the podium
+// volume; "LumoSetRaceJwlIL.bin": the steering volume, decorations and trees
+// at negative angles, the goal), the race camera files ("LumoRaceCamBegSwm.bin",
+// "LumoRaceCamJwlIL.bin": 96-byte big-endian cells), the race picture sheet
+// "AL_RACE_ADV_TEX" (13 pictures) and the race's tunes.
+#include "tools/common/ToolFiles.h"
+#include "tools/mksample/SoundEncode.h"
+#include "tools/mksample/StageFileBytes.h"
+#include "tools/prs/PrsCompress.h"
+#include "tools/setfile/SetFileBuild.h"
+#include "tools/texture/TexArchiveBuild.h"
+#include "tools/texture/TexBuild.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+
+namespace {
+
+// Two seconds of a bright figure on `base`, looping whole.
+std::string RaceTune(double base) {
+    const std::uint32_t rate = 22050;
+    std::vector<std::int16_t> pcm(rate * 2 * 2);
+    for (std::size_t i = 0; i < pcm.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double note = base * (1.0 + 0.25 * (static_cast<int>(t * 4.0) % 3));
+        const auto v = static_cast<std::int16_t>(std::lround(4000.0 * std::sin(2.0 * M_PI * note * t)));
+        pcm[2 * i] = pcm[2 * i + 1] = v;
+    }
+    const auto frames = static_cast<std::uint32_t>(pcm.size() / 2);
+    return soundenc::EncodeAdx(pcm, 2, rate, soundenc::AdxLoop{true, 0, frames});
+}
+
+using Row = setfile::Row;
+
+// A volume of the race object list (rows 8..11) whose attribute code rides in
+// rotation x; the shape's extents are the parameters + 10.
+Row Volume(std::uint16_t row, int code, float x, float y, float z, float px, float py, float pz) {
+    Row r;
+    r.id = row;
+    r.rotX = static_cast<std::int16_t>(code);
+    r.pos[0] = x, r.pos[1] = y, r.pos[2] = z;
+    r.param[0] = px, r.param[1] = py, r.param[2] = pz;
+    return r;
+}
+Row Object(std::uint16_t row, int first, int heading, float x, float y, float z, float scale = 0) {
+    Row r;
+    r.id = row;
+    r.rotX = static_cast<std::int16_t>(first);
+    r.rotY = static_cast<std::int16_t>(heading);
+    r.pos[0] = x, r.pos[1] = y, r.pos[2] = z;
+    r.param[0] = scale;
+    return r;
+}
+
+constexpr std::uint16_t Etc = 0, Tree = 4, Kani = 6, Kib = 7, Cube = 10;
+
+bool WriteSet(const std::filesystem::path& gd, const char* name, const std::vector<Row>& rows) {
+    return stagefile::Write(gd / name, setfile::Encode(rows));
+}
+
+void Be32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+}
+void BeF(std::string& s, std::size_t at, float f) {
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Be32(s, at, v);
+}
+
+struct Cell {
+    int targetMode, eyeMode;
+    float target[3], eye[3], step[3];
+    std::uint32_t frames;
+    float progress;
+};
+std::string CameraFile(const std::vector<Cell>& cells) {
+    std::string file((cells.size() + 1) * 96, '\0');
+    for (std::size_t n = 0; n < cells.size(); ++n) {
+        const Cell& c = cells[n];
+        const std::size_t at = n * 96;
+        file[at] = 1;
+        file[at + 1] = static_cast<char>(c.targetMode);
+        file[at + 2] = static_cast<char>(c.eyeMode);
+        for (int i = 0; i < 3; ++i) {
+            BeF(file, at + 8 + 4 * i, c.target[i]);
+            BeF(file, at + 40 + 4 * i, c.eye[i]);
+            BeF(file, at + 52 + 4 * i, c.step[i]);
+        }
+        Be32(file, at + 64, c.frames);
+        BeF(file, at + 92, c.progress);
+    }
+    return file;  // the last cell, all zero, ends the list
+}
+
+// A 64 x 64 picture of one colour with a light band across its middle (the
+// signals and banners are told apart by colour).
+std::string Picture(std::uint32_t argb) {
+    std::vector<std::uint16_t> texels(64 * 64, texbuild::Rgb5a3FromArgb(argb));
+    for (int y = 26; y < 38; ++y)
+        for (int x = 4; x < 60; ++x) texels[y * 64 + x] = texbuild::Rgb5a3FromArgb(0xFFFFFFFFu);
+    return texbuild::GvrtChunk(0, 5, 64, 64, texbuild::Rgb5a3Tiles(texels, 64, 64));
+}
+
+bool AdvSheet(const std::filesystem::path& gd) {
+    static constexpr std::uint32_t colours[13] = {0xFFF0C020u, 0xFFF08020u, 0xFF30C0F0u, 0xFF30C0F0u, 0xFFF04040u,
+                                                  0xFFF0E020u, 0xFFF060C0u, 0xFF8080F0u, 0xFF404060u, 0xFF202020u,
+                                                  0xFFE0E0E0u, 0xFFF03030u, 0xFF40A0F0u};
+    std::vector<texbuild::GvmArchiveTexture> textures;
+    for (int i = 0; i < 13; ++i)
+        textures.push_back({static_cast<std::uint16_t>(i), "al_race_adv_" + std::to_string(i),
+                            static_cast<std::uint32_t>(7200 + i), std::nullopt, Picture(colours[i])});
+    const std::string image = texbuild::GvmArchiveImage(textures);
+    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
+    std::string error;
+    if (toolfiles::WriteWhole(gd / "AL_RACE_ADV_TEX.PRS", packed.data(), packed.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+} // namespace
+
+bool BuildRaceFiles(const std::filesystem::path& gd) {
+    std::vector<Row> land;
+    for (int i = 0; i < 8; ++i) {
+        land.push_back(Object(Etc, i, 0, 250.0f, -47.0f, -200.0f - 25.0f * static_cast<float>(i)));
+        land.push_back(Object(Etc, 13 - i, 0x8000, 320.0f, -47.0f, -200.0f - 25.0f * static_cast<float>(i)));
+    }
+    // BegSwm: lanes fixed past the line-up, the goal across the strip, the
+    // podium volume a little beyond it.
+    const std::vector<Row> begSwm = {
+        Volume(Cube, 189, 285.0f, -48.8f, -240.0f, 20.0f, 0.0f, -8.0f),
+        Volume(Cube, 184, 285.0f, -48.8f, -330.0f, 20.0f, 0.0f, -7.0f),
+        Volume(Cube, 190, 285.0f, -48.8f, -342.0f, 20.0f, 0.0f, -7.0f),
+    };
+    // JwlIL: steering on past the start, decorations and two trees at negative
+    // angles, a crab and a guide robot, the goal.
+    const std::vector<Row> jwlIL = {
+        Volume(Cube, 185, 465.0f, 35.0f, 385.0f, 30.0f, 0.0f, -7.0f),
+        Object(Etc, -3, 0, 430.0f, 35.0f, 360.0f),
+        Object(Etc, -17, 0x4000, 500.0f, 35.0f, 330.0f),
+        Object(Tree, -1, 0, 440.0f, 35.0f, 300.0f),
+        Object(Tree, -2, 0x8000, 490.0f, 35.0f, 290.0f),
+        Object(Kani, 0, 0, 465.0f, 35.0f, 270.0f),
+        Object(Kib, -1, 0, 500.0f, 35.0f, 395.0f),
+        Volume(Cube, 184, 465.0f, 35.0f, 240.0f, 30.0f, 0.0f, -7.0f),
+    };
+    // The cameras: behind the racer along the strip, beside the water step,
+    // then ahead of the goal looking back.
+    const std::vector<Cell> swimCells = {
+        {2, 2, {0, 0, 0}, {0, 0, 0}, {0.0f, 9.0f, 24.0f}, 0, 0.0f},
+        {2, 2, {0, 0, 0}, {0, 0, 0}, {-22.0f, 10.0f, 6.0f}, 0, 18.5f},
+        {2, 2, {0, 0, 0}, {0, 0, 0}, {8.0f, 9.0f, -22.0f}, 0, 23.0f},
+    };
+    const std::vector<Cell> islandCells = {
+        {2, 2, {0, 0, 0}, {0, 0, 0}, {0.0f, 10.0f, 26.0f}, 0, 0.0f},
+        {2, 1, {0, 0, 0}, {505.0f, 55.0f, 300.0f}, {-0.05f, 0.0f, -0.1f}, 200, 16.0f},
+    };
+    bool ok = WriteSet(gd, "LumoSetRaceLandNeut.bin", land) && WriteSet(gd, "LumoSetRaceBegSwm.bin", begSwm) &&
+              WriteSet(gd, "LumoSetRaceJwlIL.bin", jwlIL) &&
+              stagefile::Write(gd / "LumoRaceCamBegSwm.bin", CameraFile(swimCells)) &&
+              stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd);
+    const struct {
+        const char* name;
+        double base;
+    } tunes[] = {{"lumo_r_b.adx", 392.0}, {"lumo_r_j.adx", 440.0}, {"lumo_r_a.adx", 523.0},
+                 {"lumo_r_item_get.adx", 659.0}};
+    for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, RaceTune(t.base));
+    if (!ok) std::fprintf(stderr, "mksample: cannot write the race's files\n");
+    return ok;
+}
+
+} // namespace mksample
