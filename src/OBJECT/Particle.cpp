@@ -194,12 +194,14 @@ void ParticleDrawAll(Task*) {
     for (ParticleKind* kind = ParticleKinds; kind; kind = kind->next) {
         if (!kind->particles) continue;
         switch (kind->mode & 3) {
+        // The blend factors go into the material's blend field, which the
+        // sprite render state reads.
         case 1:
-            kwSetAlphaBlend(1, 4, 1);
+            kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
             kwFogSettings().enable = 0;
             break;
         case 2:
-            kwSetAlphaBlend(1, 4, 5);
+            kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
             kwFogSettings().enable = 1;
             break;
         default: kwFogSettings().enable = 0; break;
@@ -218,6 +220,7 @@ void ParticleDrawAll(Task*) {
             SpriteBillboardDraw(&p->position, d, p->size * 0.5f, p->size * 0.5f, p->angle, p->colour, kind->mode & 0xFF);
         }
     }
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     kwSetAlphaBlend(1, 4, 5);
     ParticleFogSwitch(true);
 }

@@ -3,6 +3,7 @@
 // the flame particle.
 #include "src/OBJECT/EffectCommon.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "src/Kwutil/KwLine3D.h"
 #include "src/main_gc/GameMemory.h"
@@ -154,11 +155,14 @@ void SpSparkDisplay(Task*) {
     if (!SpSparkTexList || !SpSparkTexList->textures || !SpSparkTexList->count) return;
     kwSetTextureIndex(0);
     kwSetAlphaBlend(1, 4, 1);
+    // Added light through the material's blend field, which the sprites read.
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
     SpriteRenderStateSet(1);
     for (int i = 0; i < ring->count; ++i) {
         const SpSparkRecord& s = ring->sparks[(ring->oldest + i) % SparkPoolSize];
         SpriteChainDraw(s.trail, 6, 0.0f, 0.3f, 0.3f, 0xFFFFFFFFu);
     }
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     kwSetAlphaBlend(1, 4, 5);
 }
 

@@ -14,6 +14,12 @@ std::uint8_t SpriteAltShader = 0;
 
 namespace {
 
+// The blending the last sprite render state asked for. Sprites go through the
+// 3D strip primitive, whose blend switch is shared with the translucent
+// polygon strips: each sprite quad sets it to its own choice and puts the
+// caller's back, so a sprite looks the same whatever was drawn before it.
+int SpriteTranslucent = 1;
+
 // The four corners of a quad around view point c in strip order (lower left,
 // upper left, lower right, upper right), turned by the roll when it has low bits.
 void SpriteCorners(const KwVector& c, float d, float w, float h, Angle roll, bool bottom, KwVector out[4]) {
@@ -34,13 +40,17 @@ void SpriteCorners(const KwVector& c, float d, float w, float h, Angle roll, boo
 }
 
 // The corners are in view space: drawn under an identity matrix.
-void SpriteStrip(const KwVector corners[4], const float u[4], const float v[4], std::uint32_t colour) {
+void SpriteStrip(const KwVector corners[4], const float u[4], const float v[4], std::uint32_t colour,
+                 int translucent) {
     KwTexturedVertex strip[4];
     for (int i = 0; i < 4; ++i) strip[i] = {corners[i].x, corners[i].y, corners[i].z, u[i], v[i], colour};
+    const int stripsWere = kwColoredPolygonsTranslucent();
+    kwBeginColoredPolygons(translucent);
     kwPushMatrixStack();
     *kwGetCurrentMatrix() = kwIdentityMatrix();
     kwDrawTexturedStrip(strip, 4);
     kwPopMatrixStack();
+    kwBeginColoredPolygons(stripsWere);
 }
 
 void SpriteChain(const KwVector* points, int count, float d, float w, float h, Angle roll, std::uint32_t colour) {
@@ -52,7 +62,8 @@ void SpriteChain(const KwVector* points, int count, float d, float w, float h, A
         if (c.z > 0.0f) continue;
         KwVector corners[4];
         SpriteCorners(c, d, w, h, roll, false, corners);
-        SpriteStrip(corners, u, v, colour);
+        // Chains are glowing points and streaks: always blended.
+        SpriteStrip(corners, u, v, colour, 1);
     }
 }
 
@@ -61,6 +72,7 @@ std::uint32_t ColourChannel(std::uint32_t c, int shift) { return (c >> shift) & 
 } // namespace
 
 void SpriteRenderStateSet(int translucent) {
+    SpriteTranslucent = translucent ? 1 : 0;
     kwSetWorldMatrix(&kwIdentityMatrix(), 0);
     if (translucent) {
         kwApplyTextureBlendTranslucent();
@@ -82,7 +94,7 @@ void SpriteBillboardDraw(const KwVector* centre, float depthOffset, float halfWi
     const float v[4] = {flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f, flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f};
     KwVector corners[4];
     SpriteCorners(c, depthOffset, halfWidth, halfHeight, roll, flags & SpriteBottomAnchor, corners);
-    SpriteStrip(corners, u, v, colour);
+    SpriteStrip(corners, u, v, colour, SpriteTranslucent);
 }
 
 void SpriteDrawTex(std::int32_t texture, const KwVector* centre, Angle roll, float halfWidth, float halfHeight,

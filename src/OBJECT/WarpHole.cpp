@@ -116,6 +116,8 @@ void WpHoleDisplay(Task* task) {
         kwTranslateMatrix(m, c.x, c.y, c.z);
         kwRotateMatrixY(m, EffCameraAngles().y);
         kwSetAlphaBlend(1, 4, 1);
+        // Added light through the material's blend field, which the sprites read.
+        kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
         kwSetTextureList(WpHolePointTexList);
         kwSetTextureIndex(0);
         for (int pass = 0; pass < 2; ++pass) {
@@ -143,6 +145,7 @@ void WpHoleDisplay(Task* task) {
         SpriteDrawTex(0, &centre, AngleFromUnits(static_cast<double>(frame) * -592.0 * sense), 10.0f * s, 10.0f * s,
                       (b << 24) | 0xFFFFFFu, 0x11, 0.0f);
     }
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     kwSetAlphaBlend(1, 4, 5);
     EffFogSwitch(true);
 }

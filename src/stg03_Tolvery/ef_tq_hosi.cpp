@@ -9,7 +9,6 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/Camera/Camera.h"
-#include "src/Kwutil/KwPrimitives.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
@@ -60,16 +59,12 @@ void HosiDisplay(Task* task) {
     kwSetTextureList(&HosiTexList);
     kwSetTextureIndex(0);
     SpriteRenderStateSet(1);
-    // The sprite strips blend only while the 3D strips are switched translucent.
-    const int stripsWere = kwColoredPolygonsTranslucent();
-    kwBeginColoredPolygons(1);
     for (int g = 0; g < 10; ++g) {
         const std::uint32_t t = 60u * static_cast<std::uint32_t>(g) + GameFrameCount;
         const float c = 0.1f * kwGetSine(static_cast<Angle>((3500u * t) & 0xFFFFu));
         const float b = 0.1f + 0.125f * static_cast<float>(g);
         SpriteChainDraw(r->points + g * r->perGroup, r->perGroup, 0.0f, (1.0f - c) * b, (1.0f + c) * b, 0xD0FF5000u);
     }
-    kwBeginColoredPolygons(stripsWere);
     kwPopMatrixStack();
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | kKwGlowRestBlendField;
     fog.enable = fogWas;

@@ -6,6 +6,7 @@
 #include "src/stg04_Brumel/Stage04.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwRenderer.h"
@@ -184,10 +185,11 @@ void TorchFlame(Task* task) {
     const TaskWork* w = task->work;
     kwSetFogEnable(0);
     kwSetTextureList(BrumelTorchTexList());
-    kwSetAlphaBlend(1, 4, 1);
+    // Added light: the material's blend field, which the sprite reads.
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
     const KwVector at = {w->position.x, w->position.y + RusmatuFlameHeight, w->position.z};
     SpriteDrawTex(static_cast<std::int32_t>(GameFrameCount & 15u), &at, 0, 7.0f, 7.0f, 0xFFFFFFFFu, 0, 0.0f);
-    kwSetAlphaBlend(1, 4, 5);
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     kwSetFogEnable(1);
 }
 

@@ -2,7 +2,6 @@
 // per screen, white-and-blue or in the placement's colour, and a humming fan.
 #include "src/stg17_Dorvick/Stage17Internal.h"
 
-#include "src/Kwutil/KwPrimitives.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
@@ -61,11 +60,7 @@ void LightDraw(Task* task, std::uint32_t colour, const ComObjTrailStyle& style) 
     EffFogSwitch(false);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
     kwSetTextureList(DorvickGlowTexList());
-    // The glow's sprite strip blends only while the 3D strips are switched translucent.
-    const int stripsWere = kwColoredPolygonsTranslucent();
-    kwBeginColoredPolygons(1);
     SpriteDrawTex(0, &at, roll, 15.0f, 15.0f, colour, 1, 10.0f);
-    kwBeginColoredPolygons(stripsWere);
     // Paused: the trail neither grows nor resets.
     if (GameState != StatePause) {
         ComObjTrail* trail = r->trails[Screen()];

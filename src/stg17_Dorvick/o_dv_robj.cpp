@@ -5,7 +5,6 @@
 #include "src/stg17_Dorvick/Stage17Internal.h"
 
 #include "src/Kwutil/KwMotion.h"
-#include "src/Kwutil/KwPrimitives.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGcModel.h"
@@ -189,17 +188,11 @@ std::uint32_t BlinkAlpha() {
     return static_cast<std::uint32_t>(std::clamp(static_cast<int>(BlinkFadeRatio(50, 5, 25) * 255.0f), 0, 255));
 }
 
-// The glow sprites' strips blend only while the 3D strips are switched
-// translucent: on for the glow, back as it was after.
-int GlowStripsWere = 0;
 void GlowOn() {
     EffFogSwitch(false);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
-    GlowStripsWere = kwColoredPolygonsTranslucent();
-    kwBeginColoredPolygons(1);
 }
 void GlowOff() {
-    kwBeginColoredPolygons(GlowStripsWere);
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     EffFogSwitch(true);
 }

@@ -3,6 +3,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTargetTex.h"
+#include "src/Kwutil/KwPrimitives.h"
 #include "tests/support/DrawStateFixture.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,52 @@ TEST_F(SpriteTest, BillboardsBehindTheCameraAreNotDrawn) {
     Null()->ClearCalls();
     SpriteChainDraw(chain, 1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
     EXPECT_EQ(two, 2 * Draws()) << "the point behind the camera is skipped";
+}
+
+// A sprite blends as its own render state asks, whether the translucent
+// polygon strips were left switched on or off before it, and gives that
+// switch back as it found it.
+TEST_F(SpriteTest, SpritesBlendTheSameWhateverTheStripsWereLeftAt) {
+    kwResetMatrixStack();
+    const KwVector at = {0, 0, -20};
+    struct Case {
+        const char* name;
+        void (*draw)(const KwVector*);
+        std::uint32_t blended;
+    };
+    const Case cases[] = {
+        {"texture sprite", [](const KwVector* p) { SpriteDrawTex(0, p, 0, 2.0f, 2.0f, 0x80FFFFFFu, 0, 0.0f); }, 1},
+        {"translucent billboard",
+         [](const KwVector* p) {
+             SpriteRenderStateSet(1);
+             SpriteBillboardDraw(p, 0.0f, 2.0f, 2.0f, 0, 0x80FFFFFFu, 0);
+         },
+         1},
+        {"opaque billboard",
+         [](const KwVector* p) {
+             SpriteRenderStateSet(0);
+             SpriteBillboardDraw(p, 0.0f, 2.0f, 2.0f, 0, 0xFFFFFFFFu, 0);
+         },
+         0},
+        {"chain",
+         [](const KwVector* p) {
+             SpriteRenderStateSet(1);
+             SpriteChainDraw(p, 1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+         },
+         1},
+        {"turned chain", [](const KwVector* p) { SpriteChainDrawRotated(p, 1, 0.0f, 1.0f, 1.0f, 0x2000); }, 1},
+    };
+    for (const Case& c : cases)
+        for (const int stripsBefore : {0, 1}) {
+            kwBeginColoredPolygons(stripsBefore);
+            Null()->ClearCalls();
+            c.draw(&at);
+            EXPECT_GT(Draws(), 0u) << c.name;
+            EXPECT_EQ(State(rc::kRsAlphaBlendEnable), c.blended) << c.name << ", strips were " << stripsBefore;
+            EXPECT_EQ(kwColoredPolygonsTranslucent(), stripsBefore) << c.name << " gives the switch back";
+        }
+    kwBeginColoredPolygons(0);
+    SpriteRenderStateSet(1);
 }
 
 TEST_F(SpriteTest, ScreenFillDrawsNothingForAlphaZero) {
