@@ -75,6 +75,22 @@ bool Fall(float& v, float step) {
     return v <= 0.0f;
 }
 
+// Modes 6 to 8 close a menu bar or panel alike: wait out its delay, fade it,
+// then narrow it to nothing.
+void CloseStep(OdekakeWindowWork* w) {
+    switch (w->head.mode) {
+    case 6:
+        if (w->head.timer++ > 80 - w->delay) WindowMode(w, 7);
+        break;
+    case 7:
+        if (Fall(w->alpha, 0.08f)) WindowMode(w, 8);
+        break;
+    default:
+        if (Fall(w->width, 20.0f)) WindowMode(w, 9);
+        break;
+    }
+}
+
 void TitleBarStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
     const int mode = w->head.mode;
     if (menu->closeRequest && mode < 7) WindowMode(w, 7);
@@ -139,14 +155,8 @@ void MenuBarStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
         break;
     case 5: break;
     case 6:
-        if (w->head.timer++ > 80 - w->delay) WindowMode(w, 7);
-        break;
     case 7:
-        if (Fall(w->alpha, 0.08f)) WindowMode(w, 8);
-        break;
-    case 8:
-        if (Fall(w->width, 20.0f)) WindowMode(w, 9);
-        break;
+    case 8: CloseStep(w); break;
     default: task->exec = TaskFree; return;
     }
     w->pulse = (w->pulse + 0x700) & 0xFFFF;
@@ -177,14 +187,8 @@ void PanelStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
     case 4:
     case 5: break;
     case 6:
-        if (w->head.timer++ > 80 - w->delay) WindowMode(w, 7);
-        break;
     case 7:
-        if (Fall(w->alpha, 0.08f)) WindowMode(w, 8);
-        break;
-    case 8:
-        if (Fall(w->width, 20.0f)) WindowMode(w, 9);
-        break;
+    case 8: CloseStep(w); break;
     case 9:
         if (--w->unfold <= 0) WindowMode(w, 10);
         break;
