@@ -36,6 +36,7 @@
 #include "src/stg03_Tolvery/ModelMarker.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 #include "src/stg28_Tombrel/Stage28.h"
+#include "src/stg28_Tombrel/TombrelTorch.h"
 #include "src/stg34_BastrelTavik/Bastrel.h"
 #include "src/texture/TexArchive.h"
 
@@ -227,6 +228,35 @@ std::uint32_t Clip(int, const KwVector& camera) { return Stage54ZoneOf(camera.x,
 constexpr KwVector Chimneys[5] = {{-700.0f, -60.0f, -900.0f}, {-250.0f, -60.0f, -1100.0f}, {250.0f, -60.0f, -1150.0f},
                                   {700.0f, -60.0f, -950.0f},   {1000.0f, -60.0f, -500.0f}};
 
+// Program data: the torches only this stage has, on the hall's end wall.
+const KwObject* OwnTorchTree() {
+    static const auto tree = [] {
+        struct Tree {
+            KwObject root{};
+            KwObject torches[3]{};
+        } t;
+        for (int i = 0; i < 3; ++i) {
+            t.torches[i].position = {9900.0f + 170.0f * static_cast<float>(i), -28900.0f, 12180.0f};
+            t.torches[i].angles[1] = static_cast<Angle>(0x8000);
+            t.torches[i].scale = {1.0f, 1.0f, 1.0f};
+            t.torches[i].sibling = i < 2 ? &t.torches[i + 1] : nullptr;
+        }
+        t.root.scale = {1.0f, 1.0f, 1.0f};
+        t.root.child = &t.torches[0];
+        return t;
+    }();
+    return &tree.root;
+}
+
+// The background's first update makes stage 28's torch fires hurt; its own
+// torches only burn.
+void BgFirstExec(Task* task) {
+    TombrelTorchFireColli(TombrelTorchTree());
+    task->exec = EmptyFunc;
+}
+
+bool TorchHallShown(int screen) { return (LandBlockMask[screen == 1 ? 1 : 0] & 0x100u) != 0; }
+
 } // namespace stage54
 
 const ObjectList Stage54ObjectList = {Stage54ObjectRows, stage54::Rows};
@@ -255,6 +285,9 @@ void Stage54BgDisplay(Task*) {
     if (DisplayHide == 3 || DisplayHide == screen + 1) return;
     for (int i = 0; i < 5; ++i)
         TombrelChimneyDraw(stage54::Chimneys[i], 0, 1.5f, ChimneyBackgroundPhase(ClockFrameCount, i));
+    if (!stage54::TorchHallShown(screen)) return;
+    TombrelTorchFlashDraw(TombrelTorchTree(), ClockFrameCount);
+    TombrelTorchFlashDraw(stage54::OwnTorchTree(), ClockFrameCount);
 }
 
 void Stage54BgLateDisplay(Task*) {
@@ -278,6 +311,9 @@ void Stage54BgLateDisplay(Task*) {
         kwPopMatrixStack();
     }
     if (!fog.lock) kwSetFog(mode, fog.nearZ, fog.farZ, fog.colour);
+    if (!stage54::TorchHallShown(screen)) return;
+    TombrelTorchFlameDraw(TombrelTorchTree(), ClockFrameCount);
+    TombrelTorchFlameDraw(stage54::OwnTorchTree(), ClockFrameCount);
 }
 
 void Stage54Start() {
@@ -301,7 +337,10 @@ void Stage54Start() {
     StageParticleCoreStart();
     StageLightsStart(stage54::LightA, stage54::LightB, "stg54_light.bin");
     PathManagerInit(stage54::NoPaths);
-    if (Task* bg = StageBackgroundCreate(Stage54BgDisplay)) bg->displayLate = Stage54BgLateDisplay;
+    if (Task* bg = StageBackgroundCreate(Stage54BgDisplay)) {
+        bg->displayLate = Stage54BgLateDisplay;
+        bg->exec = stage54::BgFirstExec;
+    }
     stage54::WallsCreate();
     StageFallDeathStart(stage54::Zones);
     TombrelMotionsRegister();

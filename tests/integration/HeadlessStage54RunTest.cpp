@@ -57,6 +57,10 @@ TEST_F(HeadlessStage54Run, TheTrackStartsAtItsCueTheShipCarriesAPlayerAndAWallSt
     ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->mode != 54 && PlayerTaskWorks[1]->mode != 54; }, 900));
     EXPECT_EQ(LandBlockMask[0], 0x2u) << "the yard's zone";
 
+    // The background's first update gave stage 28's hall torches their fires
+    // (the stage's own torches only burn).
+    EXPECT_EQ(odytest::TasksNamed("TorchFire").size(), 6u);
+
     // Stage 28's fire pot stands in the yard as land and burns.
     const auto pots = odytest::TasksNamed("FIREPOT");
     ASSERT_EQ(pots.size(), 1u);

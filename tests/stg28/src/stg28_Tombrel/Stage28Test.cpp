@@ -7,6 +7,9 @@
 #include "src/c_colli/Collision.h"
 #include "src/stg25_Cryptel/SandglassDoor.h"
 #include "src/stg28_Tombrel/SandglassSub.h"
+#include "src/stg28_Tombrel/TombrelTorch.h"
+#include "graphics/kw/KwObject.h"
+#include "tests/support/TaskSearch.h"
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg25_Cryptel/FlameStand.h"
 #include "src/player/PlayerCore.h"
@@ -448,9 +451,50 @@ TEST_F(TombrelWorld, WithoutAFreeLandNodeTheStandsBurnWithoutLand) {
         EXPECT_NE(t->exec, init) << "set up";
         TaskRunLevel(2);
         EXPECT_FALSE(t->work->flags & 0x100u) << "no land to wake";
-        TaskFree(t);
     }
     for (MovableLandSlot* slot : taken) LandObjectFree(slot);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TombrelTorches, EachFlashesTenFramesInThreeHundredElevenAfterItsNeighbour) {
+    const struct {
+        std::uint32_t frame;
+        int torch, phase, glow;
+    } cases[] = {
+        {0, 0, 0, 1},   {4, 0, 4, 5},     {8, 0, 8, 1},     {9, 0, 9, 0},    {10, 0, 10, 0},
+        {299, 0, 299, 0}, {300, 0, 0, 1}, {0, 1, 11, 0},    {289, 1, 0, 1},  {293, 1, 4, 5},
+        {0, 30, 30, 0}, {270, 30, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TombrelTorchPhase(c.frame, c.torch), c.phase) << c.frame << " " << c.torch;
+        EXPECT_EQ(TombrelTorchGlowStep(c.phase), c.glow) << c.phase;
+    }
+    EXPECT_EQ(TombrelTorchGlowStep(-1), 0);
+}
+
+TEST_F(TombrelWorld, EveryTorchOfTheTreeGetsAWidenedRaisedFire) {
+    const KwObject* tree = TombrelTorchTree();
+    ASSERT_NE(tree, nullptr);
+    int torches = 0;
+    for (const KwObject* c = tree->child; c; c = c->sibling) ++torches;
+    ASSERT_GT(torches, 0);
+    EXPECT_EQ(TombrelTorchFireColli(tree), torches);
+    EXPECT_EQ(TombrelTorchFireColli(nullptr), 0);
+    CollisionShape cup[2];
+    TorchCupShapes(1.0f, cup);
+    const auto fires = odytest::TasksNamed("TorchFire");
+    ASSERT_EQ(static_cast<int>(fires.size()), torches);
+    for (Task* t : fires) {
+        ASSERT_NE(t->work->collision, nullptr);
+        ASSERT_EQ(t->work->collision->shapeCount, 1);
+        const CollisionShape& s = t->work->collision->shapes[0];
+        EXPECT_FLOAT_EQ(s.a, cup[0].a * 3.0f);
+        EXPECT_FLOAT_EQ(s.b, cup[0].b * 3.3f);
+        EXPECT_EQ(s.attack, cup[0].attack) << "the fire still hurts";
+    }
 }
 
 } // namespace
