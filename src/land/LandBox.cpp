@@ -23,6 +23,11 @@ void LandBoxModel::Build(float x0, float y0, float z0, float x1, float y1, float
     node.scale = {1.0f, 1.0f, 1.0f};
 }
 
+void LandBoxModel::Build(float x0, float y0, float z0, float x1, float y1, float z1) {
+    const float dx = (x1 - x0) * 0.5f, dy = (y1 - y0) * 0.5f, dz = (z1 - z0) * 0.5f;
+    Build(x0, y0, z0, x1, y1, z1, std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
 void LandBoxModel::BuildFlagged(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t nodeFlags) {
     const float dx = (x1 - x0) * 0.5f, dy = (y1 - y0) * 0.5f, dz = (z1 - z0) * 0.5f;
     Build(x0, y0, z0, x1, y1, z1, std::sqrt(dx * dx + dy * dy + dz * dz),

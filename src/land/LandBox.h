@@ -22,6 +22,8 @@ struct LandBoxModel {
     void Build(float x0, float y0, float z0, float x1, float y1, float z1, float radius) {
         Build(x0, y0, z0, x1, y1, z1, radius, {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f});
     }
+    // The same with its sphere reaching to its corners.
+    void Build(float x0, float y0, float z0, float x1, float y1, float z1);
     // A grey box round its own middle, reaching to its corners, under a node
     // with the given land flags.
     void BuildFlagged(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t nodeFlags);

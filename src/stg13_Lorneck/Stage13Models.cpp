@@ -3,6 +3,7 @@
 // models of the decoration tables and the fall zones. Every drawn piece is a
 // coloured box (console format), built once on first use.
 #include "src/stg13_Lorneck/Stage13.h"
+#include "src/land/LandBox.h"
 
 #include "graphics/kw/KwBasicModel.h"
 #include "src/texture/TexArchive.h"
@@ -88,36 +89,8 @@ LorneckModelSet& LorneckModels() {
 
 // ---- The fall zones -------------------------------------------------------------------------
 
-namespace {
-
-// A basic box node: what the fall-death watcher tests players against.
-struct LorneckZoneBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(float x0, float y0, float z0, float x1, float y1, float z1) {
-        for (int i = 0; i < 8; ++i) points[i] = {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0};
-        const std::uint16_t faces[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 24; ++i) indices[i] = faces[i];
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        const KwVector centre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
-        const float dx = (x1 - x0) * 0.5f, dy = (y1 - y0) * 0.5f, dz = (z1 - z0) * 0.5f;
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1, centre, std::sqrt(dx * dx + dy * dy + dz * dz)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
-
-} // namespace
-
 KwObject* LorneckRampLand() {
-    static LorneckZoneBox ramp;
+    static LandBoxModel ramp;
     static bool built = false;
     if (!built) {
         built = true;
@@ -130,7 +103,7 @@ KwObject* LorneckRampLand() {
 }
 
 KwObject* LorneckHedgeLand() {
-    static LorneckZoneBox hedge;
+    static LandBoxModel hedge;
     static bool built = false;
     if (!built) {
         built = true;
@@ -140,7 +113,7 @@ KwObject* LorneckHedgeLand() {
 }
 
 KwObject* LorneckPressLand() {
-    static LorneckZoneBox press;
+    static LandBoxModel press;
     static bool built = false;
     if (!built) {
         built = true;
@@ -150,7 +123,7 @@ KwObject* LorneckPressLand() {
 }
 
 KwObject* LorneckFallZone(int i) {
-    static LorneckZoneBox zones[3];
+    static LandBoxModel zones[3];
     static bool built = false;
     if (!built) {
         built = true;

@@ -5,6 +5,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
+#include "src/land/LandBox.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
 
@@ -77,33 +78,11 @@ float BoxRadius(const SmBox& b) {
     return r;
 }
 
-struct SmLandNode {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(const SmBox& b) {
-        const std::vector<KwVector> p = BoxPoints(b);
-        std::copy(p.begin(), p.end(), points);
-        const std::uint16_t faces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
-        std::copy(faces, faces + 24, indices);
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1,
-                {(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f}, BoxRadius(b)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
 
 struct SmObjectModels {
     GcColourModel gc[SmGcCount];
     CnkColourModel cnk[SmCnkCount];
-    SmLandNode land[SmLandCount];
+    LandBoxModel land[SmLandCount];
     EfCrash3DPart tsubo[6] = {};
 };
 
@@ -124,7 +103,10 @@ SmObjectModels& Models() {
         storage.gc[i].Box(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, b.colour);
     }
     for (int i = 0; i < SmCnkCount; ++i) storage.cnk[i].Build(BoxPoints(CnkBoxes[i]), CnkBoxes[i].colour, strips, BoxRadius(CnkBoxes[i]));
-    for (int i = 0; i < SmLandCount; ++i) storage.land[i].Build(LandBoxes[i]);
+    for (int i = 0; i < SmLandCount; ++i) {
+        const auto& b = LandBoxes[i];
+        storage.land[i].Build(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, BoxRadius(b));
+    }
     for (int i = 0; i < 6; ++i)
         storage.tsubo[i] = {nullptr, &storage.cnk[SmCnkPiece0 + i % 3].model,
                             {static_cast<float>(i % 2) * 8.0f - 4.0f, static_cast<float>(i) * 6.0f + 3.0f, 0.0f},

@@ -7,6 +7,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
+#include "src/land/LandBox.h"
 #include "src/OBJECT/GcColourModel.h"
 
 #include <algorithm>
@@ -115,33 +116,11 @@ float BoxRadius(const DnBox& b) {
     return r;
 }
 
-struct DnLandNode {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(const DnBox& b) {
-        const std::vector<KwVector> p = BoxPoints(b);
-        std::copy(p.begin(), p.end(), points);
-        const std::uint16_t faces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
-        std::copy(faces, faces + 24, indices);
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1,
-                {(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f}, BoxRadius(b)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
 
 struct DnModels {
     CnkColourModel cnk[DnCnkCount];
     GcColourModel gc[DnGcCount];
-    DnLandNode land[DnLandCount];
+    LandBoxModel land[DnLandCount];
     // The stand fragments drawn tinted: copies of the fragment models.
     CnkColourModel tintedFragments[3];
     EfCrash3DPart dai[7] = {};
@@ -194,7 +173,10 @@ DnModels& Models() {
         const DnBox& b = GcBoxes[i];
         storage.gc[i].Box(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, b.argb);
     }
-    for (int i = 0; i < DnLandCount; ++i) storage.land[i].Build(LandBoxes[i]);
+    for (int i = 0; i < DnLandCount; ++i) {
+        const auto& b = LandBoxes[i];
+        storage.land[i].Build(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, BoxRadius(b));
+    }
     for (int i = 0; i < 3; ++i) {
         const DnBox& b = CnkBoxes[DnCnkFragment0 + i];
         storage.tintedFragments[i].Build(BoxPoints(b), b.argb, strips, BoxRadius(b));

@@ -7,6 +7,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
+#include "src/land/LandBox.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/misc/Misc.h"
 #include "src/stg23_Cloakrin/ModelDrawScaled.h"
@@ -119,28 +120,6 @@ std::vector<std::vector<std::uint16_t>> BoxStrips() {
     return strips;
 }
 
-struct CnLandNode {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(const CnBox& b) {
-        const std::vector<KwVector> p = BoxPoints(b);
-        std::copy(p.begin(), p.end(), points);
-        const std::uint16_t faces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
-        std::copy(faces, faces + 24, indices);
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1,
-                {(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f}, BoxRadius(b)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
 
 // A sand fall or veil: a tall sheet whose texture chunk's number word sits at
 // byte 14 of the polygon list (six one-word null chunks before it), and a
@@ -183,7 +162,7 @@ struct CnModels {
     // The scaffold fragments as first built: each start tints from these.
     std::vector<std::uint32_t> fragmentColours[7];
     GcColourModel gc[CnGcCount];
-    CnLandNode land[CnLandCount];
+    LandBoxModel land[CnLandCount];
     EfCrash3DPart fragments[CnFragmentsCount][11] = {};
     int fragmentCounts[CnFragmentsCount] = {7, 6, 3, 8, 11, 9, 5};
     CnSheet sand[5], veil[7];
@@ -208,7 +187,10 @@ CnModels& Models() {
         const CnBox& b = GcBoxes[i];
         storage.gc[i].Box(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, b.colour);
     }
-    for (int i = 0; i < CnLandCount; ++i) storage.land[i].Build(LandBoxes[i]);
+    for (int i = 0; i < CnLandCount; ++i) {
+        const auto& b = LandBoxes[i];
+        storage.land[i].Build(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, BoxRadius(b));
+    }
     for (int t = 0; t < CnFragmentsCount; ++t)
         for (int i = 0; i < 11; ++i) {
             KwModel* m = t == CnFragmentsDai ? &storage.cnk[CnCnkFragment0 + i % 7].model : &storage.cnk[CnCnkPiece].model;

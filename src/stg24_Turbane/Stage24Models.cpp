@@ -6,6 +6,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
+#include "src/land/LandBox.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/texture/TexArchive.h"
 
@@ -55,35 +56,12 @@ constexpr TbBoxRow TbBoxRows[TbModelCount] = {
     {-1, -1, -1, 1, 1, 1, 0xC0E0FF80u},             // air streak
 };
 
-// A land node of one box.
-struct TbLandNode {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(const TbBoxRow& r) {
-        const std::uint16_t faces[24] = {0, 1, 2, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 3, 6, 7, 0, 2, 4, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 8; ++i) points[i] = {(i & 1) ? r.x1 : r.x0, (i & 2) ? r.y1 : r.y0, (i & 4) ? r.z1 : r.z0};
-        for (int i = 0; i < 24; ++i) indices[i] = faces[i];
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        const KwVector c = {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f, (r.z0 + r.z1) * 0.5f};
-        const float dx = r.x1 - c.x, dy = r.y1 - c.y, dz = r.z1 - c.z;
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1, c, std::sqrt(dx * dx + dy * dy + dz * dz)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
 
 struct TbModels {
     GcColourModel boxes[TbModelCount];
     CnkColourModel skies[2];
     KwObject skyNodes[2]{};
-    TbLandNode engine, core, hatch;
+    LandBoxModel engine, core, hatch;
 };
 
 void SkyBuild(CnkColourModel& sky, float r, std::uint32_t argb) {
@@ -120,9 +98,9 @@ TbModels& Models() {
         storage.skyNodes[i].scale = {1.0f, 1.0f, 1.0f};
     }
     // The engine's deck: its body from the engine origin to the core's end.
-    storage.engine.Build({150, -120, -140, 320, -40, 140, 0});
-    storage.core.Build({-50, -60, -60, 50, 60, 60, 0});
-    storage.hatch.Build({-6, -40, -40, 6, 40, 40, 0});
+    storage.engine.Build(150, -120, -140, 320, -40, 140);
+    storage.core.Build(-50, -60, -60, 50, 60, 60);
+    storage.hatch.Build(-6, -40, -40, 6, 40, 40);
     return storage;
 }
 

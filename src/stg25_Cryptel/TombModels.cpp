@@ -4,6 +4,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
+#include "src/land/LandBox.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
 
@@ -100,33 +101,11 @@ float BoxRadius(const TombBox& b) {
     return r;
 }
 
-struct TombLandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(const TombBox& b) {
-        const std::vector<KwVector> p = BoxPoints(b);
-        std::copy(p.begin(), p.end(), points);
-        const std::uint16_t faces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
-        std::copy(faces, faces + 24, indices);
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1,
-                {(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f}, BoxRadius(b)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
 
 struct TombModelSet {
     CnkColourModel cnk[TombCnkCount];
     GcColourModel gc[TombGcCount];
-    TombLandBox land[TombLandCount];
+    LandBoxModel land[TombLandCount];
     CnkTexQuadModel water[3];
     CnkTexQuadModel flame;
     EfCrash3DPart coffin[9] = {}, treasure[8] = {}, mikoshi[12] = {};
@@ -158,7 +137,10 @@ TombModelSet& Models() {
         const TombBox& b = GcBoxes[i];
         storage.gc[i].Box(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, b.colour);
     }
-    for (int i = 0; i < TombLandCount; ++i) storage.land[i].Build(LandBoxes[i]);
+    for (int i = 0; i < TombLandCount; ++i) {
+        const auto& b = LandBoxes[i];
+        storage.land[i].Build(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, BoxRadius(b));
+    }
     // The water sheets lie at their levels round the points the background
     // draws them at: the wide pool at -10, the two small ones at -40 and -95
     // (box 2) and 10 (box 4).

@@ -5,6 +5,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwObject.h"
+#include "src/land/LandBox.h"
 #include "src/OBJECT/GcColourModel.h"
 
 #include <algorithm>
@@ -104,32 +105,10 @@ float TrBoxRadius(const TrBox& b) {
     return r;
 }
 
-struct TrLandBox {
-    KwVector points[8];
-    std::uint16_t indices[24];
-    KwBasicMeshSet meshSet{};
-    KwBasicMaterial material{};
-    KwBasicModel land{};
-    KwObject node{};
-    void Build(const TrBox& b) {
-        const std::vector<KwVector> p = TrBoxPoints(b);
-        std::copy(p.begin(), p.end(), points);
-        const std::uint16_t faces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
-        std::copy(faces, faces + 24, indices);
-        meshSet = {kKwBasicQuads, 6, indices, nullptr, nullptr, nullptr, nullptr, 24};
-        material = {0, 0, 0, 0, kKwBasicDoubleSided};
-        land = {points, nullptr, 8, &meshSet, &material, 1, 1,
-                {(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f}, TrBoxRadius(b)};
-        node.flags = 0x17u;
-        node.model = &land;
-        node.form = KwModelForm::Basic;
-        node.scale = {1.0f, 1.0f, 1.0f};
-    }
-};
 
 struct TrModelSet {
     CnkColourModel cnk[TrModelCount];
-    TrLandBox land[TrLandCount];
+    LandBoxModel land[TrLandCount];
     CnkTexQuadModel flame;
 };
 
@@ -146,7 +125,10 @@ TrModelSet& TrModels() {
         strips.push_back({f[1], f[0], f[3], f[2]});
     }
     for (int i = 0; i < TrModelCount; ++i) storage.cnk[i].Build(TrBoxPoints(TrBoxes[i]), TrBoxes[i].colour, strips, TrBoxRadius(TrBoxes[i]));
-    for (int i = 0; i < TrLandCount; ++i) storage.land[i].Build(TrLandBoxes[i]);
+    for (int i = 0; i < TrLandCount; ++i) {
+        const auto& b = TrLandBoxes[i];
+        storage.land[i].Build(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1, TrBoxRadius(b));
+    }
     // The release arc: a band a third of a turn round the bar, 8 to 12 out,
     // eleven pairs of points in one strip.
     std::vector<KwVector> arc;

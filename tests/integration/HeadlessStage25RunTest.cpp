@@ -169,7 +169,9 @@ TEST_F(HeadlessStage25Run, TheHunterWarpsBreaksLiftsBurnsDivesAndStirsTheBats) {
     ASSERT_NE(chest, nullptr);
     SetStatus* chestStatus = chest->setStatus;
     ASSERT_NE(chestStatus, nullptr);
-    ASSERT_TRUE(AttackUntil(s25::ChestX, s25::ChestZ, [chestStatus] { return chestStatus->state == 1; }, 0.0f, 27.0f))
+    // The chest's shape pushes nobody and its land keeps him out: he attacks
+    // pressed against its side, where his reach overlaps it.
+    ASSERT_TRUE(AttackUntil(s25::ChestX, s25::ChestZ, [chestStatus] { return chestStatus->state == 1; }, 11.0f))
         << "the chest breaks";
     Frames(2);
     EXPECT_TRUE(Named("TREASURE").empty()) << "its task ended";

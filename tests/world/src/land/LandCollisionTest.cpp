@@ -1,4 +1,5 @@
 #include "src/land/Land.h"
+#include "src/land/LandBox.h"
 #include "tests/support/LandTestModels.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,24 @@ TEST_F(LandCollision, DownwardRayFindsTheFloorBelowOrAbove) {
     Model& loose = NewModel();
     KwObject* other = loose.Finish({0, 0, 0}, 1.0f);
     EXPECT_EQ(LandModelRayDown(other, &q), 0);
+}
+
+// A box's faces are quads read as strips: every point of its top must stand,
+// including the quarter a face listed round its edge would leave open.
+TEST_F(LandCollision, EveryPointOfABoxTopStands) {
+    LandBoxModel box;
+    box.Build(-20.0f, 0.0f, -10.0f, 20.0f, 8.0f, 10.0f);
+    AddEntry(&box.node);
+    UseEntries();
+    Build(0, 10, 0);
+    for (float x : {-19.0f, -10.0f, 0.0f, 10.0f, 19.0f})
+        for (float z : {-9.0f, 0.0f, 9.0f}) {
+            LandRayDownQuery q = {};
+            q.point = {x, 20.0f, z};
+            ASSERT_EQ(LandModelRayDown(&box.node, &q), 1) << x << ", " << z;
+            EXPECT_EQ(q.below.hit, 1u) << x << ", " << z;
+            EXPECT_FLOAT_EQ(q.below.coordinate, 8.0f) << x << ", " << z;
+        }
 }
 
 TEST_F(LandCollision, WallIsSeenByHorizontalRaysOnly) {
