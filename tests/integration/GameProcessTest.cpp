@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,6 +284,58 @@ TEST_F(GameProcessTest, KartRaceCountdownShowsKartsCourseAndHud) {
     EXPECT_GT(rival, 200) << "a rival kart on the grid";
     EXPECT_GT(hud, 100) << "the lap times and the lap counter";
     stbi_image_free(pixels);
+}
+
+// The built stages entered from start-up with the character the game gives
+// each, 300 frames in (stage 42 past its intro's glide, 450): each picture matches the stage's kept picture within a
+// tolerance (a few pixels may change with the GL driver's rounding). With
+// ODYSSA2_UPDATE_GOLDEN=1 the new pictures become the kept ones; look at
+// them before committing them.
+TEST_F(GameProcessTest, StagePicturesMatchTheirKeptPictures) {
+    const fs::path folder = OwnWorkingFolder(R"(<?xml version="1.0"?><UserConfig Width="640" Height="480" Language="1"/>)");
+    const fs::path golden = ODYSSA_GOLDEN_DIR;
+    const bool update = std::getenv("ODYSSA2_UPDATE_GOLDEN") != nullptr;
+    const int stages[] = {5, 7, 30, 34, 42};
+    const int frames[] = {300, 300, 300, 300, 450};
+    // All five at once, each with its own lock folder.
+    std::vector<std::unique_ptr<odytest::TempDir>> runtimes;
+    std::vector<std::unique_ptr<GameProcess>> games;
+    for (std::size_t i = 0; i < std::size(stages); ++i) {
+        const int stage = stages[i];
+        runtimes.push_back(std::make_unique<odytest::TempDir>());
+        auto env = Env({{"ODYSSA2_STAGE", std::to_string(stage)}, {"ODYSSA2_FRAMES", std::to_string(frames[i])},
+                        {"ODYSSA2_SCREENSHOT", (scratch.path() / ("stage" + std::to_string(stage) + ".png")).string()}});
+        env["XDG_RUNTIME_DIR"] = runtimes.back()->path().string();
+        games.push_back(std::make_unique<GameProcess>(folder, env, scratch.path(), "stage" + std::to_string(stage)));
+        ASSERT_TRUE(games.back()->started());
+    }
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const std::string name = "stage" + std::to_string(stages[i]) + ".png";
+        SCOPED_TRACE(name);
+        ASSERT_EQ(games[i]->Wait(std::chrono::seconds(600)), 0) << games[i]->Stderr();
+        const fs::path shot = scratch.path() / name;
+        if (update) {
+            fs::copy_file(shot, golden / name, fs::copy_options::overwrite_existing);
+            continue;
+        }
+        int w = 0, h = 0, n = 0, gw = 0, gh = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 3);
+        stbi_uc* kept = stbi_load((golden / name).c_str(), &gw, &gh, &n, 3);
+        if (pixels && kept && w == gw && h == gh) {
+            long differing = 0;
+            for (long p = 0; p < static_cast<long>(w) * h; ++p)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(pixels[3 * p + c] - kept[3 * p + c]) > 40) {
+                        ++differing;
+                        break;
+                    }
+            EXPECT_LT(differing, static_cast<long>(w) * h / 100) << "pixels that differ from " << (golden / name);
+        } else {
+            ADD_FAILURE() << "no picture to compare: " << shot << " " << (golden / name) << games[i]->Stderr();
+        }
+        stbi_image_free(pixels);
+        stbi_image_free(kept);
+    }
 }
 
 } // namespace
