@@ -10,6 +10,7 @@
 //     and the translated press-start pictures (pressstartFIGS.pak).
 // Every picture is small and plain; colours tell the pieces apart.
 #include "tools/common/ToolFiles.h"
+#include "tools/mksample/SampleGlyphs.h"
 #include "tools/pak/PakBuild.h"
 #include "tools/picture/PictureBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -54,20 +55,13 @@ bool FrontPackWrite(const std::filesystem::path& gd, const std::string& pack, st
                       texbuild::TexturePackImage(pack, texbuild::PakTextureInfoTable(records), files));
 }
 
-// Glyphs as 3 x 5 block figures, each block 4 x 4 texels, on a 16 x 24 picture.
-const char* const FrontGlyphRows[14][5] = {
-    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
-    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"}, {"###", "#.#", "###", "#.#", "###"},
-    {"###", "#.#", "###", "..#", "###"}, {"...", ".#.", "...", ".#.", "..."}, {"#.#", "#.#", "...", "...", "..."},
-    {"..#", "..#", ".#.", "#..", "#.."}, {"...", "...", "###", "...", "..."},
-};
+// Glyphs as 3 x 5 block figures (SampleGlyphs.h), each block 4 x 4 texels, on a 16 x 24 picture.
 
 FrontPackPicture FrontGlyph(int glyph) {
     FrontPackPicture picture{"share_glyph_" + std::to_string(glyph), 16, 24, std::vector<std::uint32_t>(16 * 24, 0)};
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 3; ++column) {
-            if (FrontGlyphRows[glyph][row][column] != '#') continue;
+            if (SampleGlyphRows[glyph][row][column] != '#') continue;
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 4; ++x) picture.argb[(2 + row * 4 + y) * 16 + 2 + column * 4 + x] = 0xFFFFFFFFu;
         }
@@ -135,7 +129,7 @@ bool BuildEndingPictures(const std::filesystem::path& gd) {
     auto digits = FrontPainted("fileselect_suuji", 256, 32, [](std::uint32_t x, std::uint32_t y) {
         const std::uint32_t digit = x / 24, cx = x % 24;
         if (digit > 9 || cx < 1 || cx >= 19 || y < 1 || y >= 16) return 0u;
-        return FrontGlyphRows[digit][(y - 1) / 3][(cx - 1) / 6] == '#' ? 0xFFFFFFFFu : 0u;
+        return SampleGlyphRows[digit][(y - 1) / 3][(cx - 1) / 6] == '#' ? 0xFFFFFFFFu : 0u;
     });
     auto emblem = [](const std::string& name, std::uint32_t rim, std::uint32_t centre) {
         return FrontPainted(name, 32, 32, [rim, centre](std::uint32_t x, std::uint32_t y) {

@@ -381,13 +381,13 @@ namespace {
 
 TEST_F(TexListTest, SampleTreeTexturesLoadFromTheirPackAndLooseFile) {
     odytest::ScopedCwd sample(sampleRoot_);
-    KwTexName names[4] = {};
+    KwTexName names[24] = {};
     KwTexList list{names, 0};
-    ASSERT_EQ(TexArchiveLoadFromPak("CONSOLE", &list, 4), 1);
-    ASSERT_EQ(list.count, 2u);
+    ASSERT_EQ(TexArchiveLoadFromPak("CONSOLE", &list, 24), 1);
+    ASSERT_EQ(list.count, 18u);
     EXPECT_EQ(names[1].memEntry->surface->globalIndex, 0x5001);
     ASSERT_NE(names[1].memEntry->surface->texture, nullptr);
-    EXPECT_EQ(names[1].memEntry->surface->texture->GetWidth(), 8u);
+    EXPECT_EQ(names[1].memEntry->surface->texture->GetWidth(), 32u);
 
     KwTexName icon[1] = {{"zanki_tavik", 0, nullptr}};
     KwTexList icons{icon, 1};
