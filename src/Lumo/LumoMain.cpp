@@ -342,7 +342,8 @@ void LumoMainDestructor() {
     StageHookRemove(StageHooks.waterRipple, &ObjectWaterrippleCreate);
     StageParticleCoreEnd();
     SeBankStage();
-    HudVisible = HudLivesShown = HudRingsShown = 1;
+    // All four HUD switches the start turned off, the overlays among them.
+    HudVisible = HudLivesShown = HudRingsShown = OverlayVisible = 1;
     AL_AlwaysRunRemove(LumoMainTask);
     LumoMainTask = nullptr;
     CarryPetRecord = nullptr;

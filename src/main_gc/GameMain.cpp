@@ -154,6 +154,9 @@ void GameStartup() {
     GameMainStarted = true;
     ReadErrorInstall();
     GameMode = 0;
+    // The HUD switches start on: a run that ended inside the garden, which
+    // turns them off until it ends, leaves no hidden HUD to the next start.
+    HudVisible = HudLivesShown = HudRingsShown = OverlayVisible = 1;
     EfMsgFontLoad();
     // The first entry of the front end starts from a cleared progress block.
     SaveBlockResetRequest = 1;
