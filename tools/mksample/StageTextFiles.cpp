@@ -1,7 +1,9 @@
 // The sample stage's text files: the hint texts ("bh0002" for the test stage's
 // row, the same as "bh0003" for stage 03), the messenger's stage and system
 // texts in both folders ("mh0002", "mh0003", "mhsys"), two broken text files,
-// and the three 24 x 24 message fonts (synthetic glyphs).
+// and the three 24 x 24 message fonts (the one-byte fonts with legible figures,
+// the two-byte font in blocks).
+#include "tools/mksample/SampleGlyphs.h"
 #include "tools/mksample/StageFileBytes.h"
 #include "tools/prs/PrsCompress.h"
 
@@ -51,9 +53,30 @@ void StageFontGlyph(Bytes& font, std::size_t glyph, int advance) {
             for (int b = 0; b < 4; ++b) g[(row * 24 + col) * 4 + b] = 0xFF;
 }
 
-std::string StageFont(std::size_t glyphs, int advance) {
+// A one-byte font's glyph (code 32 + index): the code's 5 x 7 figure in
+// 2 x 2 pixels from row 5, its first set column at pixel 1 (the next glyph
+// is drawn over what lies past a narrow glyph's width), or the block for a
+// code without one.
+void StageFontLetter(Bytes& font, std::size_t glyph, int advance) {
+    const SampleLetter* letter = SampleLetterOf(static_cast<char>(32 + glyph));
+    if (glyph == 0 || !letter) return StageFontGlyph(font, glyph, advance);
+    int first = 5;
+    for (const char* row : letter->rows)
+        for (int col = 0; col < 5; ++col)
+            if (row[col] == '#' && col < first) first = col;
+    std::uint8_t* g = font.data() + glyph * 2304;
+    for (int row = 0; row < 14; ++row)
+        for (int col = 2 * first; col < 10; ++col)
+            if (letter->rows[row / 2][col / 2] == '#')
+                for (int b = 0; b < 4; ++b) g[((5 + row) * 24 + 1 + col - 2 * first) * 4 + b] = 0xFF;
+}
+
+std::string StageFont(std::size_t glyphs, int advance, bool letters = false) {
     Bytes font(glyphs * 2304, 0);
-    for (std::size_t i = 0; i < glyphs; ++i) StageFontGlyph(font, i, advance);
+    for (std::size_t i = 0; i < glyphs; ++i) {
+        if (letters) StageFontLetter(font, i, advance);
+        else StageFontGlyph(font, i, advance);
+    }
     return std::string(font.begin(), font.end());
 }
 
@@ -113,8 +136,8 @@ bool BuildStageTextFiles(const std::filesystem::path& gd) {
     // Fonts: the two-byte font covers the full-width letters and digits (280
     // glyphs; later codes draw blank), the one-byte fonts every one-byte code.
     ok = ok && StageTextWrite(gd / "efmsgfont_kanji24.bin", StageFont(280, 21)) &&
-         StageTextWrite(gd / "efmsgfont_ascii24S.bin", StageFont(224, 14)) &&
-         StageTextWrite(gd / "efmsgfont_ascii24E.bin", StageFont(96, 14));
+         StageTextWrite(gd / "efmsgfont_ascii24S.bin", StageFont(224, 14, true)) &&
+         StageTextWrite(gd / "efmsgfont_ascii24E.bin", StageFont(96, 14, true));
     return ok;
 }
 

@@ -17,8 +17,6 @@
 namespace mksample {
 namespace {
 
-std::string SampleTexDds(std::uint32_t argb) { return texbuild::DdsArgb(8, 8, std::vector<std::uint32_t>(64, argb)); }
-
 std::string SampleTexGvrt(std::uint32_t argb) {
     const std::vector<std::uint16_t> texels(16 * 16, texbuild::Rgb5a3FromArgb(argb));
     return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
