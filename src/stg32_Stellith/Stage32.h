@@ -93,6 +93,9 @@ int Stage32ShutterSwitch(std::int32_t rotationX);
 
 void ObjectSlPole(Task* task);      // "POLE"
 void ObjectSlPic(Task* task);       // "PIC"
+// The pick's display: one of three looks by scale x (as the picture block
+// picks its picture), held a little lower and leaning with its holder.
+void StellithPicDisplay(Task* task);
 void ObjectSlDmark(Task* task);     // "DMARK"
 void ObjectSlBline(Task* task);     // "BLINE"
 void ObjectSlBoring(Task* task);    // "BORING"

@@ -440,3 +440,10 @@ void Stage32End() {
 // The prints are the first two textures of the stage's object list.
 KwTexList* Stage32FootprintTexList() { return &Stage32ObjList; }
 KwTexList* Stage32ObjectTexList() { return &Stage32ObjList; }
+
+KwTexList* Stage32PicTexList(float scaleX) {
+    // Three one-texture views into the stage's object list, after the prints
+    // and the big meteor's lights.
+    static TexList looks[3] = {{{Stage32ObjEntries + 5, 1}}, {{Stage32ObjEntries + 6, 1}}, {{Stage32ObjEntries + 7, 1}}};
+    return &looks[PicPictureIndex(scaleX)];
+}

@@ -7,6 +7,7 @@
 #include "graphics/kw/KwObject.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/land/Land.h"
 #include "src/player/PlayerCore.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
@@ -135,6 +136,32 @@ TEST_F(Stage32World, ContainerAttackTestByClassActionAndMotion) {
         cw->turnTarget = c.aimed ? object : nullptr;
         object->work->collision->flags = static_cast<std::uint16_t>(ownFlags | c.recordFlags);
         EXPECT_EQ(ContainerAttackTest(object, p), c.broken) << c.character << " " << c.action << " " << c.motion;
+    }
+}
+
+// The pick's attack child breaks containers: it counts as an attack object
+// while the pick lies or flies, and stands down while the pick is held.
+TEST_F(Stage32World, APickBreaksContainersUnlessHeld) {
+    Player(0, {0, 0, 0});
+    Task* pick = Placed(ObjectSlPic, {0, 0, 0}, {4.7f, 0, 0});
+    ASSERT_NE(pick, nullptr);
+    TaskRunLevel(2);
+    ASSERT_EQ(pick->display, StellithPicDisplay);
+    Task* child = pick->child;
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->work, nullptr);
+    Task* box = Placed(EmptyFunc, {0, 0, 0});
+    stagesharedtest::GiveCollision(box);
+    EXPECT_EQ(ContainerAttackTest(box, child), 1) << "class 6";
+    const struct {
+        bool held;
+        std::uint8_t childMode;
+    } cases[] = {{false, 0}, {true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        if (c.held) pick->work->flags |= ComObjCarried;
+        else pick->work->flags &= static_cast<std::uint16_t>(~ComObjCarried);
+        TaskRunLevel(2);
+        EXPECT_EQ(child->work->mode, c.childMode) << (c.held ? "held" : "lying");
     }
 }
 
