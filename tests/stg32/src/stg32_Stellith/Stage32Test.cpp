@@ -165,6 +165,35 @@ TEST_F(Stage32World, APickBreaksContainersUnlessHeld) {
     }
 }
 
+// A fire puff follows player 0 while its fall-out miss runs, on a drawn
+// value strictly above one half.
+TEST_F(Stage32World, TheBurningFallPuffsOnlyWhileAMissRuns) {
+    Task* p = Player(0, {10, 20, 30});
+    ASSERT_NE(p, nullptr);
+    Task* watcher = TaskCreateWithWork(1, "watcher", EmptyFunc, TaskWithWork);
+    ASSERT_NE(watcher, nullptr);
+    Task* const saved = KillZoneWatcherTask;
+    KillZoneWatcherTask = watcher;
+    ParticleCoreCreate();
+    EXPECT_EQ(Stage32BurningFallPuff(0.9f, 0.0f), nullptr) << "no miss running";
+    ASSERT_NE(TaskCreateChild(TaskWithWork, EmptyFunc, watcher), nullptr);
+    const struct {
+        float r, sizeR;
+        bool puff;
+        float size;
+    } cases[] = {{0.5f, 0.0f, false, 0.0f}, {0.5001f, 0.0f, true, 3.0f}, {0.99f, 1.0f, true, 6.5f}, {0.1f, 1.0f, false, 0.0f}};
+    for (const auto& c : cases) {
+        const Particle* puff = Stage32BurningFallPuff(c.r, c.sizeR);
+        EXPECT_EQ(puff != nullptr, c.puff) << c.r;
+        if (puff && c.puff) {
+            EXPECT_FLOAT_EQ(puff->size, c.size) << c.r;
+            EXPECT_FLOAT_EQ(puff->position.y, 20.0f) << "at the player";
+        }
+    }
+    ParticleCoreDelete();
+    KillZoneWatcherTask = saved;
+}
+
 TEST_F(Stage32World, BreakUpgradeOnlyForPlayersZeroAndOne) {
     Task* p = Player(0, {0, 0, 0});
     ASSERT_TRUE(p);
