@@ -10,8 +10,11 @@
 #include "src/OBJECT/StageZones.h"
 #include "src/land/Land.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObject.h"
 #include "src/boss/BossWork.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
@@ -215,6 +218,21 @@ TEST_F(HeadlessTitanoxRun, ThePictureShowsTheBossOnItsRing) {
     stbi_image_free(pixels);
     EXPECT_GT(stone, 200) << "the boss and the platforms";
     EXPECT_GT(lit, 1000) << "the arena is drawn";
+}
+
+// On the GL device: the head's ring runs its light round, its texture
+// coordinates moving on as the frames pass.
+TEST_F(HeadlessTitanoxRun, TheHeadRingsLightRunsRound) {
+    ASSERT_NO_FATAL_FAILURE(Enter(false));
+    const KwObject* ring = DataDllLookupObject("object_stand0_effectring1_effectring1");
+    const auto* uv = static_cast<const UvAnim*>(DataDllLookupAs("stand0_effectring_uvcinfo", DataKind::UvAnim));
+    ASSERT_TRUE(ring && ring->model && uv && uv->keys);
+    const auto* model = static_cast<const KwModel*>(ring->model);
+    const int at = uv->keys[2];
+    Frames(2);
+    const std::uint16_t before = model->polygonList[at];
+    Frames(4);
+    EXPECT_NE(model->polygonList[at], before) << "the ring's light moved";
 }
 
 // On the GL device: the defeat's explosion, made over the lead, glows round
