@@ -193,6 +193,11 @@ void TitanoxExplosionDisplay(Task* task);
 // The spheres' fade at a count: 1 at the start, 0 at the end of the life.
 float TitanoxExplosionFade(std::int32_t count, float life);
 void TitanoxExplosionDestroy(Task* task);
+// Scales the current matrix by the factor and draws the explosion sphere, its
+// radius scaled alike for the draw.
+void TitanoxDrawExplosionSphere(float factor);
+// The yaw of the view of the screen being drawn (0 without one).
+std::int32_t TitanoxViewYaw();
 
 void TurnAngleLimited(std::int32_t* angle, std::int32_t target);
 // The quake's strength and frames for a distance.
@@ -273,6 +278,10 @@ extern Task* TitanoxHeadTargets[3];
 void TitanoxHeadPiecesCreate(Task* boss);
 // Body part 1's node matrix current: the pieces follow it.
 void TitanoxHeadPiecesUpdate();
+// True while player 1 flies its homing attack (action 13) with its controls
+// free and step i's target is the nearest thing it may lock on to: that step
+// carries nobody this frame.
+bool TitanoxHeadHomingOnTarget(int i);
 void TitanoxHeadMechanismExec(Task* task);
 void TitanoxHeadMechanismDisplay(Task* task);
 void TitanoxHeadTargetExec(Task* task);

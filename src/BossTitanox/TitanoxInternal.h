@@ -56,8 +56,6 @@ KwModel* TitanoxSandModel();
 // The pillar glow drawn with its vertex colours' alpha times alpha / 255.
 void TitanoxPillarDraw(std::uint32_t alpha);
 const KillZoneRow* TitanoxFallZones();
-// The explosion's sphere of radius 1 (an octahedron of glowing orange).
-KwModel* TitanoxExplosionSphere();
 KwGcModel* TitanoxPlatformModel(bool even);
 KwGcModel* TitanoxCrackModel(bool even);
 KwTexList* TitanoxPlatformTexList(bool even);

@@ -39,7 +39,7 @@ namespace {
 struct TxModels {
     GcColourModel platform[2], crack[2], piece;
     TitanoxLandBox platformLand, childLand, zone;
-    CnkColourModel pillar, pillarTinted, sand, sphere;
+    CnkColourModel pillar, pillarTinted, sand;
     std::vector<std::uint32_t> pillarScratch;
 };
 
@@ -89,8 +89,6 @@ TxModels& Models() {
     for (std::uint16_t k = 0; k < sand.size(); ++k) ring.push_back(k);
     strips.push_back(ring);
     storage.sand.Build(sand, 0xFFC8A870u, strips, 330.0f);
-    storage.sphere.Build({{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, 0xFFFFA040u,
-                         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {5, 2, 1}, {5, 3, 2}, {5, 4, 3}, {5, 1, 4}}, 1.0f);
     return storage;
 }
 
@@ -148,7 +146,6 @@ KwTexList* TitanoxBgTexList() { return &TxBgList; }
 KwTexList* TitanoxPillarTexList() { return &TxPillarList; }
 KwTexList* TitanoxSandTexList() { return &TxSandList; }
 KwModel* TitanoxSandModel() { return &Models().sand.model; }
-KwModel* TitanoxExplosionSphere() { return &Models().sphere.model; }
 
 void TitanoxPillarDraw(std::uint32_t alpha) {
     TxModels& m = Models();

@@ -307,6 +307,7 @@ void EffectTitanoxExplosionExec(Task* t) {
     r->small += r->smallGrowth;
     r->largeGrowth *= 0.95f;
     r->smallGrowth *= 0.95f;
+    ModelUvAnimate(ExplosionSphereUv(), ExplosionSphereModel(), static_cast<std::uint32_t>(n / 2));
     if (n == static_cast<std::int32_t>(r->life * 0.125f) || n == static_cast<std::int32_t>(r->life * 0.5f)) {
         const KwVector at = {t->work->position.x, t->work->position.y, t->work->position.z};
         const KwVector up = {0.0f, 0.15f, 0.0f};
@@ -322,22 +323,44 @@ void TitanoxExplosionDisplay(Task* t) {
     kwPushMatrixStack();
     const KwVector at = {t->work->position.x, t->work->position.y, t->work->position.z};
     kwTranslateCurrentMatrixByVector(&at);
+    // Both spheres face the camera alike.
+    kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(TitanoxViewYaw()));
+    if (KwTexList* fire = ExplosionTextures()) kwSetTextureList(fire);
     // Bright and blended over what lies behind: the small sphere first, dim
-    // and solid, then the large one, bright and see-through, both fading out.
+    // and solid, then the large one, bright and see-through, both fading out,
+    // the fire scrolling over each at its own pace.
     const KwGlowSaved saved = kwGlowStateEnter(0xD00u);
     const struct {
         float size, alpha, colour;
-    } passes[2] = {{r->small, f, 0.5f * f}, {r->large, 0.5f * f, f}};
+        std::uint32_t uvTime;
+    } passes[2] = {{r->small, f, 0.5f * f, static_cast<std::uint32_t>(r->count / 4)},
+                   {r->large, 0.5f * f, f, static_cast<std::uint32_t>(r->count / 2)}};
     for (const auto& pass : passes) {
         SetConstantMaterialColor(pass.alpha, pass.colour, pass.colour, pass.colour);
         kwPushMatrixStack();
-        kwScaleCurrentMatrix(pass.size, pass.size, pass.size);
-        kwDrawChunkModel(TitanoxExplosionSphere());
+        ModelUvAnimate(ExplosionSphereUv(), ExplosionSphereModel(), pass.uvTime);
+        TitanoxDrawExplosionSphere(pass.size);
         kwPopMatrixStack();
     }
     SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
     kwGlowStateLeave(saved);
     kwPopMatrixStack();
+}
+
+std::int32_t TitanoxViewYaw() {
+    const int screen = CameraCurrentScreen;
+    const CameraView* view = screen >= 0 && screen < CameraBlockCount ? CameraViews[screen] : nullptr;
+    return view ? static_cast<std::int32_t>(view->ang[1] & 0xFFFFu) : 0;
+}
+
+void TitanoxDrawExplosionSphere(float factor) {
+    KwModel* sphere = ExplosionSphereModel();
+    kwScaleCurrentMatrix(factor, factor, factor);
+    // The draw culls by the radius the sphere has at this size.
+    const float radius = sphere->radius;
+    sphere->radius = radius * factor;
+    kwDrawChunkModel(sphere);
+    sphere->radius = radius;
 }
 
 float TitanoxExplosionFade(std::int32_t count, float life) {

@@ -18,8 +18,10 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
 #include "src/main_gc/DataDll.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 
@@ -163,7 +165,7 @@ Task* TitanoxBodyDebrisWith(int k, Task* boss, const char* modelName, const char
     TitanoxDebrisPiece* pieces = DebrisOf(t);
     KwModel* model = DataDllLookupModel(modelName);
     KwTexList* list = DataDllLookupTexList(texListName);
-    const std::int32_t viewYaw = 0;
+    const std::int32_t viewYaw = TitanoxViewYaw();
     for (int i = 0; i < n; ++i) {
         TitanoxDebrisPiece& p = pieces[i];
         const float r = HeadFraction();
@@ -331,16 +333,23 @@ int StepIndexOf(const Task* step) {
     return -1;
 }
 
-// Player 1 homing, and this step's target the nearest thing it may lock on to.
-bool HomingOnTarget(int i) {
+} // namespace
+
+// Player 1 homing with its controls free, and this step's target the nearest
+// thing it may lock on to.
+bool TitanoxHeadHomingOnTarget(int i) {
+    if (i < 0 || i >= 3) return false;
     const TaskWork* p = PlayerTaskWorks[0];
+    const CharacterWork* cw = PlayerCharacterWorks[0];
     const Task* target = TitanoxHeadTargets[i];
-    if (!p || p->mode != HeadHomingAction || !target || !target->work) return false;
+    if (!p || !cw || p->mode != HeadHomingAction || cw->controlLockTimer != 0 || !target || !target->work) return false;
     const ColliTarget* nearest = nullptr;
     for (const ColliTarget* t = ColliTargetGeneral[0]; t->work; ++t)
         if (!nearest || t->distSq < nearest->distSq) nearest = t;
     return nearest && nearest->work == target->work;
 }
+
+namespace {
 
 void MechanismDestroy(Task* t) {
     auto* slot = static_cast<MovableLandSlot*>(t->userData.pointer);
@@ -385,8 +394,8 @@ void TitanoxHeadPiecesCreate(Task* boss) {
         // The target sits 5 in front of the step's display object; a step
         // shown by a bare model takes that model's middle.
         KwVector at = {0.0f, 0.0f, 0.0f};
-        if (const KwObject* shown = DataDllLookupObject(TitanoxStairDisplayName(3 + i))) at = shown->position;
-        else if (const KwGcModel* model = DataDllLookupGcModel(TitanoxStairDisplayName(3 + i))) at = model->centre;
+        if (const KwGcModel* model = DataDllLookupGcModel(TitanoxStairDisplayName(3 + i))) at = model->centre;
+        else if (const KwObject* shown = DataDllLookupObject(TitanoxStairDisplayName(3 + i))) at = shown->position;
         s->targetPoint = {at.x, at.y, at.z - 5.0f};
         Task* t = TaskCreateChild(TaskWithWork, TitanoxHeadTargetExec, step);
         if (!t) continue;
@@ -410,7 +419,7 @@ void TitanoxHeadPiecesUpdate() {
             kwTranslateCurrentMatrixByVector(&offset);
             slot = s->slot;
             // A step whose target the homing player is flying at carries nobody.
-            if (HomingOnTarget(i)) radius = -1000.0f;
+            if (TitanoxHeadHomingOnTarget(i)) radius = -1000.0f;
         } else {
             slot = static_cast<MovableLandSlot*>(t->userData.pointer);
         }
@@ -472,6 +481,11 @@ void TitanoxHeadMechanismDisplay(Task*) {
     const TitanoxWork* w = TitanoxCurrentWork;
     const KwObject* mech = DataDllLookupObject("object_stand0_emecha1_emecha1");
     const KwObject* ring = DataDllLookupObject("object_stand0_effectring1_effectring1");
+    // The ring's light runs round it, a step every second frame.
+    if (ring && ring->model) {
+        const auto* uv = static_cast<const UvAnim*>(DataDllLookupAs("stand0_effectring_uvcinfo", DataKind::UvAnim));
+        ModelUvAnimate(uv, static_cast<KwModel*>(ring->model), GameFrameCount / 2);
+    }
     const std::uint32_t control = kwDrawControlFlags;
     kwDrawControlFlags |= 0x2400u;
     kwPushMatrixStack();

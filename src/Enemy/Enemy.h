@@ -265,6 +265,7 @@ extern EnemyHookTable EnemyHooks;
 // ---- Break-apart pieces and debris -------------------------------------------------------------
 struct KwModel;
 struct KwTexList;
+struct UvAnim;
 // One flying piece (the fourth work record of its task).
 struct EnemyPiece {
     std::int8_t state;        // 0 flying, 1 fading; 2 and 3 the same, run also while play is frozen
@@ -340,6 +341,13 @@ void ExplosionExec(Task* task);
 void ExplosionDisplay(Task* task);
 // The keeper task while the explosion textures are loaded, else null.
 extern Task* ExplosionTexKeeper;
+// The explosion texture list (filled while the keeper lives).
+KwTexList* ExplosionTextures();
+// The sphere of the large blasts (a boss's weak point, a stage's opaque
+// blast): radius 5, wrapped once in the explosion fire, and its UV record,
+// which scrolls the fire over it (u 1, v 2 units a step).
+KwModel* ExplosionSphereModel();
+const UvAnim* ExplosionSphereUv();
 
 // ---- Texture keepers ---------------------------------------------------------------------------
 // The enemy weapons and effects load their texture list once per stage and

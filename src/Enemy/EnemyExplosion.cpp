@@ -8,10 +8,13 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/Enemy/EnemyModels.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Misc.h"
 #include "src/score/Score.h"
 #include "src/texture/TexArchive.h"
+
+#include <vector>
 
 namespace {
 
@@ -166,6 +169,46 @@ void ExplosionTexLoad() {
     keeper->destructor = ExplosionTexRelease;
     ExplosionTexKeeper = keeper;
 }
+
+KwTexList* ExplosionTextures() { return &ExplosionTexList; }
+
+namespace {
+
+struct ExplosionSphere {
+    EnemyChunkModel ball;
+    // One group per strip: its first u word, its pairs, and their (u, v) as built.
+    std::vector<std::int16_t> keys;
+    UvAnim scroll{};
+};
+
+ExplosionSphere& ExplosionSphereData() {
+    // Built in place: the record points into its own key table.
+    static ExplosionSphere sphere;
+    if (sphere.ball.model.vertexList) return sphere;
+    EnemyBallModelBuild(sphere.ball, 5.0f, 6, 10, true);
+    const std::vector<std::uint16_t>& p = sphere.ball.polygons;
+    // Texture chunk (2 words), then the strip chunk's head (3 words).
+    const std::size_t strips = p.size() > 4 ? p[4] : 0;
+    sphere.keys = {static_cast<std::int16_t>(strips), 1};
+    std::size_t at = 5;
+    for (std::size_t s = 0; s < strips && at < p.size(); ++s) {
+        const std::size_t n = p[at];
+        sphere.keys.push_back(static_cast<std::int16_t>(at + 2));
+        sphere.keys.push_back(static_cast<std::int16_t>(n));
+        for (std::size_t j = 0; j < n && at + 3 + 3 * j < p.size(); ++j) {
+            sphere.keys.push_back(static_cast<std::int16_t>(p[at + 2 + 3 * j]));
+            sphere.keys.push_back(static_cast<std::int16_t>(p[at + 3 + 3 * j]));
+        }
+        at += 1 + 3 * n;
+    }
+    sphere.scroll = {2u, 1u | (2u << 16), 1u, nullptr, sphere.keys.data(), nullptr, nullptr};
+    return sphere;
+}
+
+} // namespace
+
+KwModel* ExplosionSphereModel() { return &ExplosionSphereData().ball.model; }
+const UvAnim* ExplosionSphereUv() { return &ExplosionSphereData().scroll; }
 
 void ExplosionTexRelease(Task* task) {
     TexListRelease(&ExplosionTexList);

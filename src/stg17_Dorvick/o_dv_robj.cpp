@@ -678,10 +678,18 @@ void ObjectSandDisplay(Task* task) {
     if (w->mode == 1 && w->timer != 0) {
         const auto alpha = static_cast<std::uint32_t>(
             std::clamp(static_cast<int>((1.0f - static_cast<float>(w->timer) / 30.0f) * 255.0f), 0, 255));
-        const std::uint32_t saved = kwDrawControlFlags;
+        // Blended over what lies behind as it thins: the draw flag, the
+        // blend word and the constant alpha, each given back after.
+        KwGlowState& glow = kwGlowState();
+        const std::uint32_t savedFlags = kwDrawControlFlags, savedBlend = glow.blendMode;
+        const std::uint8_t savedAlpha = glow.constantAlpha;
         kwDrawControlFlags |= 0x800u;
+        kwSetBlendModeWord(0xA00u);
+        glow.constantAlpha = 255;
         CnkModelDrawTint(alpha << 24 | 0x00FFFFFFu, dorvick::SandModel());
-        kwDrawControlFlags = saved;
+        kwDrawControlFlags = savedFlags;
+        kwSetBlendModeWord(savedBlend);
+        glow.constantAlpha = savedAlpha;
     } else {
         // The mound rises by its shape motion as the cloud grows.
         kwResetChunkDrawState();

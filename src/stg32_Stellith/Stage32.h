@@ -13,6 +13,7 @@
 
 struct LandTable;
 struct KwVector;
+struct Particle;
 
 // ---- The module --------------------------------------------------------------------------------
 
@@ -23,6 +24,11 @@ void Stage32Start();
 void Stage32End();
 // The per-frame function: land bands, the burning fall, meteors and fireballs.
 std::int32_t Stage32Exec();
+// True while player 0 exists and a fall-out miss runs (the watcher has a child).
+bool Stage32MissRunning();
+// The burning fall: while a miss runs and the drawn value r is above 0.5, a
+// fire puff at player 0 moving with it, 3 + 3.5 sizeR across; else null.
+Particle* Stage32BurningFallPuff(float r, float sizeR);
 inline constexpr int Stage32ObjectRows = 93;
 extern const ObjectList Stage32ObjectList;
 inline constexpr const char* Stage32Music = "s_tell.adx";
@@ -93,6 +99,9 @@ int Stage32ShutterSwitch(std::int32_t rotationX);
 
 void ObjectSlPole(Task* task);      // "POLE"
 void ObjectSlPic(Task* task);       // "PIC"
+// The pick's display: one of three looks by scale x (as the picture block
+// picks its picture), held a little lower and leaning with its holder.
+void StellithPicDisplay(Task* task);
 void ObjectSlDmark(Task* task);     // "DMARK"
 void ObjectSlBline(Task* task);     // "BLINE"
 void ObjectSlBoring(Task* task);    // "BORING"

@@ -67,3 +67,6 @@ void Stage32LandNodeRemove(Task* task, KwObject** node);
 KwTexList* Stage32FootprintTexList();
 // The stage's object texture list.
 KwTexList* Stage32ObjectTexList();
+// The pick's look by its scale x: one of three, picked as the picture block
+// picks its picture.
+KwTexList* Stage32PicTexList(float scaleX);

@@ -197,12 +197,42 @@ void ObjectSlBoring(Task* task) {
 
 void ObjectSlPic(Task* task) {
     // The common carried object: its own physics, held and thrown by the
-    // players, with the class-6 attack child that breaks containers.
+    // players, with the class-6 attack child that breaks containers while
+    // the pick is not held.
     ComObjPhysSetup(task, Stage32ObjectTexList(), &Stage32Models().pic.model, 0x300, ComObjModeDespawn);
     if (ComObjWork* com = ComObjWorkOf(task)) {
         com->groundBounce = 0.3f;
         com->flags |= ComObjMayRest;
+        task->display = StellithPicDisplay;
     }
+}
+
+void StellithPicDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    const ComObjWork* W = ComObjWorkOf(task);
+    if (!w || !W) return;
+    kwSetTextureList(Stage32PicTexList(w->scale.x));
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    // Held: a little lower, leaning with the holder.
+    if ((w->flags & ComObjCarried) && w->subMode < 2) {
+        if (const TaskWork* holder = PlayerTaskWorks[w->subMode]) {
+            kwTranslateMatrix(m, 0.0f, -2.0f, 0.0f);
+            kwRotateMatrixZ(m, static_cast<Angle>(holder->rotation[2]));
+            kwRotateMatrixX(m, static_cast<Angle>(holder->rotation[0]));
+        }
+    }
+    kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
+    // It rolls about its pivot, 3.5 up its handle.
+    constexpr KwVector pivot = {0.0f, 3.5f, 0.0f};
+    kwTranslateMatrix(m, pivot.x, pivot.y, pivot.z);
+    KwMatrix turned;
+    kwMultiplyMatrix(m, &turned, &W->orientation);
+    *m = turned;
+    kwTranslateMatrix(m, -pivot.x, -pivot.y, -pivot.z);
+    EpDrawModel(&Stage32Models().pic.model);
+    kwPopMatrixStack();
 }
 
 void ObjectSlStage(Task* task) {

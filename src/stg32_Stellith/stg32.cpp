@@ -301,16 +301,24 @@ int Stage32LandFireEntry(int entryCount, int drawCount, std::uint32_t frame) {
     return drawCount + static_cast<int>(frame % static_cast<std::uint32_t>(entryCount - drawCount));
 }
 
+bool Stage32MissRunning() { return PlayerTaskWorks[0] && KillZoneWatcherTask && KillZoneWatcherTask->child; }
+
+Particle* Stage32BurningFallPuff(float r, float sizeR) {
+    const TaskWork* p0 = PlayerTaskWorks[0];
+    if (!Stage32MissRunning() || !(r > 0.5f)) return nullptr;
+    const KwVector at = {p0->position.x, p0->position.y, p0->position.z};
+    KwVector v = {0, 0, 0};
+    if (PlayerVelocityWorks[0]) v = PlayerVelocityOf(PlayerVelocityWorks[0])->velocity;
+    return BombPtclCreate(&at, &v, 3.0f + 3.5f * sizeR);
+}
+
 std::int32_t Stage32Exec() {
     const TaskWork* p0 = PlayerTaskWorks[0];
     const bool onePlayer = !PlayerTaskWorks[1] && p0;
     if (onePlayer) Stage32LandBands(Stage32Land, p0->position.x, p0->position.y, p0->position.z);
-    // The burning fall while a miss runs.
-    if (p0 && KillZoneWatcherTask && KillZoneWatcherTask->child && Stage32Random() > 0.5f) {
-        const KwVector at = {p0->position.x, p0->position.y, p0->position.z};
-        KwVector v = {0, 0, 0};
-        if (PlayerVelocityWorks[0]) v = PlayerVelocityOf(PlayerVelocityWorks[0])->velocity;
-        BombPtclCreate(&at, &v, 3.0f + 3.5f * Stage32Random());
+    // The burning fall while a miss runs: the size is drawn only for a puff.
+    if (Stage32MissRunning()) {
+        if (const float r = Stage32Random(); r > 0.5f) Stage32BurningFallPuff(r, Stage32Random());
     }
     // Meteors round the camera.
     if (const CameraView* view = CameraViews[0]; view && Stage32Random() < 0.1f &&
@@ -440,3 +448,10 @@ void Stage32End() {
 // The prints are the first two textures of the stage's object list.
 KwTexList* Stage32FootprintTexList() { return &Stage32ObjList; }
 KwTexList* Stage32ObjectTexList() { return &Stage32ObjList; }
+
+KwTexList* Stage32PicTexList(float scaleX) {
+    // Three one-texture views into the stage's object list, after the prints
+    // and the big meteor's lights.
+    static TexList looks[3] = {{{Stage32ObjEntries + 5, 1}}, {{Stage32ObjEntries + 6, 1}}, {{Stage32ObjEntries + 7, 1}}};
+    return &looks[PicPictureIndex(scaleX)];
+}

@@ -184,6 +184,28 @@ TEST_F(HeadlessStage17Run, ThePictureShowsTheWalkerOnALitLane) {
         }
     EXPECT_GT(lit, 20) << "the lane in its lit look";
     EXPECT_GT(sky, 20) << "the sky";
+    // The white glow light above the road shines as a soft round glow: round
+    // its brightest point only a small heart is at full strength and the
+    // rest fades, where a flat square would be bright all over.
+    int bx = -1, by = -1, best = 0;
+    // Away from the corner gauges: the middle third across, above the road.
+    for (int y = h / 8; y < h / 2; ++y)
+        for (int x = w / 3; x < 2 * w / 3; ++x) {
+            const unsigned char* p = pixels + 3 * (y * w + x);
+            const int sum = p[0] + p[1] + p[2];
+            if (p[2] > 200 && sum > best) best = sum, bx = x, by = y;
+        }
+    ASSERT_GE(bx, 0) << "a glow light";
+    EXPECT_GT(best, 600) << "the glow's heart";
+    int heart = 0, glow = 0;
+    for (int y = std::max(0, by - 20); y < std::min(h, by + 20); ++y)
+        for (int x = std::max(0, bx - 20); x < std::min(w, bx + 20); ++x) {
+            const unsigned char* p = pixels + 3 * (y * w + x);
+            const int sum = p[0] + p[1] + p[2];
+            if (sum >= best - 15) ++heart;
+            if (sum >= best - 250) ++glow;
+        }
+    EXPECT_LT(2 * heart, glow) << "the glow fades from its heart";
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage17.png",
                                    std::filesystem::copy_options::overwrite_existing);

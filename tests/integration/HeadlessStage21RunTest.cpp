@@ -157,9 +157,11 @@ TEST_F(HeadlessStage21Run, TheWalkerBlowsTheDynamiteTopplesThePillarAndRidesTheP
     Frames(10);
     float offset = PlayerTaskWorks[0]->position.x - ashiba->work->position.x;
     // The sway follows the game's frame counter, whatever phase this run
-    // meets it at: its reach over two seconds.
+    // meets it at: its reach over five seconds, a little over a quarter of
+    // its 1024-frame swing, so that even a window round a turning point sees
+    // it move well over 10.
     float lowest = ashiba->work->position.x, highest = lowest;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 300; ++i) {
         Frames(1);
         lowest = std::min(lowest, ashiba->work->position.x);
         highest = std::max(highest, ashiba->work->position.x);

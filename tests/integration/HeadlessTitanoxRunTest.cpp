@@ -10,8 +10,11 @@
 #include "src/OBJECT/StageZones.h"
 #include "src/land/Land.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObject.h"
 #include "src/boss/BossWork.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
@@ -215,6 +218,54 @@ TEST_F(HeadlessTitanoxRun, ThePictureShowsTheBossOnItsRing) {
     stbi_image_free(pixels);
     EXPECT_GT(stone, 200) << "the boss and the platforms";
     EXPECT_GT(lit, 1000) << "the arena is drawn";
+}
+
+// On the GL device: the head's ring runs its light round, its texture
+// coordinates moving on as the frames pass.
+TEST_F(HeadlessTitanoxRun, TheHeadRingsLightRunsRound) {
+    ASSERT_NO_FATAL_FAILURE(Enter(false));
+    const KwObject* ring = DataDllLookupObject("object_stand0_effectring1_effectring1");
+    const auto* uv = static_cast<const UvAnim*>(DataDllLookupAs("stand0_effectring_uvcinfo", DataKind::UvAnim));
+    ASSERT_TRUE(ring && ring->model && uv && uv->keys);
+    const auto* model = static_cast<const KwModel*>(ring->model);
+    const int at = uv->keys[2];
+    Frames(2);
+    const std::uint16_t before = model->polygonList[at];
+    Frames(4);
+    EXPECT_NE(model->polygonList[at], before) << "the ring's light moved";
+}
+
+// On the GL device: the defeat's explosion, made over the lead, glows round
+// it, its two spheres wrapped in the scrolling fire.
+TEST_F(HeadlessTitanoxRun, TheExplosionGlowsRoundItsPoint) {
+    ASSERT_NO_FATAL_FAILURE(Enter(false));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    FramesUntil([] { return false; }, 60);
+    odytest::TempDir dir;
+    auto shot = [&dir, this](const char* name) {
+        const std::string path = (dir.path() / name).string();
+        ScreenshotRequestPath = path;
+        Frames(1);
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+        int fire = 0;
+        // Round the lead, below the title card.
+        for (int y = h / 2; pixels && y < 3 * h / 4; y += 2)
+            for (int x = w / 3; x < 2 * w / 3; x += 2) {
+                const unsigned char* p = pixels + 3 * (y * w + x);
+                if (p[0] > 200 && p[1] > 180) ++fire;
+            }
+        if (pixels) stbi_image_free(pixels);
+        return fire;
+    };
+    const int before = shot("calm.png");
+    ASSERT_NE(PlayerTaskWorks[0], nullptr);
+    const TaskVector& lead = PlayerTaskWorks[0]->position;
+    const KwVector at = {lead.x, lead.y + 15.0f, lead.z};
+    ASSERT_NE(TitanoxExplosionCreate(&at, 1.0f, 8.0f, 120.0f), nullptr);
+    Frames(30);
+    const int during = shot("blast.png");
+    EXPECT_GT(during, before + 200) << "the blast glows round the lead";
 }
 
 } // namespace

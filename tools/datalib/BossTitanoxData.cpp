@@ -9,6 +9,7 @@
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/datalib/QuadLand.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 #include "tools/gcmodel/GcModelBuild.h"
 
@@ -394,7 +395,63 @@ struct TxRingBand {
         node = KwObject{0u, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
     }
 };
-TxRingBand TxHeadRing(12.5f, 6.0f, 0xFF40C0E0u, 0xFFA0F0FFu);
+// The head's effect ring: the same band wrapped once round in its texture
+// (u along the ring, v up it), with the UV record that runs the light round:
+// one key per side, scrolled 2 units of u a step.
+struct TxTexturedRing {
+    static constexpr int Sides = 16, Verts = 2 * Sides, StripLength = Verts + 2;
+    static constexpr int StripWords = 1 + 3 * StripLength;
+    std::uint32_t words[2 + Verts * 4 + 1];
+    std::uint16_t polygons[2 + 3 + 2 * StripWords + 1];
+    std::int16_t keys[2 + 2 * (2 + 2 * StripLength)];
+    KwModel model;
+    KwObject node;
+    UvAnim anim;
+    TxTexturedRing(float radius, float height, std::uint32_t low, std::uint32_t high) {
+        words[0] = 35u | ((1u + Verts * 4u) << 16);
+        words[1] = static_cast<std::uint32_t>(Verts) << 16;
+        for (int i = 0; i < Verts; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i / 2) / Sides;
+            words[2 + i * 4] = std::bit_cast<std::uint32_t>(radius * std::cos(a));
+            words[3 + i * 4] = std::bit_cast<std::uint32_t>((i & 1) ? height : 0.0f);
+            words[4 + i * 4] = std::bit_cast<std::uint32_t>(radius * std::sin(a));
+            words[5 + i * 4] = (i & 1) ? high : low;
+        }
+        words[2 + Verts * 4] = 255u;
+        int k = 0, g = 0;
+        polygons[k++] = 8; // texture 0
+        polygons[k++] = 0;
+        polygons[k++] = 65;
+        polygons[k++] = static_cast<std::uint16_t>(1 + 2 * StripWords);
+        polygons[k++] = 2;
+        keys[g++] = 2; // one group per side
+        keys[g++] = 1; // of one key
+        for (int side = 0; side < 2; ++side) {
+            polygons[k++] = StripLength;
+            keys[g++] = static_cast<std::int16_t>(k + 1);
+            keys[g++] = StripLength;
+            for (int i = 0; i < StripLength; ++i) {
+                // The other side: each pair swapped, which turns every triangle over.
+                const int v = side ? ((i % Verts) ^ 1) : i % Verts;
+                const auto u = static_cast<std::int16_t>((i / 2) * 256 / Sides);
+                const auto t = static_cast<std::int16_t>((v & 1) ? 0 : 255);
+                polygons[k++] = static_cast<std::uint16_t>(v);
+                polygons[k++] = static_cast<std::uint16_t>(u);
+                polygons[k++] = static_cast<std::uint16_t>(t);
+                keys[g++] = u;
+                keys[g++] = t;
+            }
+        }
+        polygons[k] = 255;
+        model = {words, polygons, {0.0f, height * 0.5f, 0.0f}, std::sqrt(radius * radius + height * height * 0.25f),
+                 sizeof words / 4, sizeof polygons / 2};
+        node = KwObject{0u, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+        anim = UvAnim{2u, 2u, 1u, nullptr, keys, nullptr, nullptr};
+    }
+    TxTexturedRing(const TxTexturedRing&) = delete;
+    TxTexturedRing& operator=(const TxTexturedRing&) = delete;
+};
+TxTexturedRing TxHeadRing(12.5f, 6.0f, 0xFF40C0E0u, 0xFFA0F0FFu);
 TxRingBand TxWave(15.0f, 10.0f, 0xFFE0C890u, 0xFFFFF0D0u);
 TxRingBand TxWaveRing(15.0f, 2.0f, 0xFFFFD040u, 0xFFFFF0A0u);
 // The body's stone debris: a small cube.
@@ -476,6 +533,7 @@ const datalib::Exported particleEListExport{"texlist_stand0_particle_boss_titano
                                             DataKind::TexList};
 const datalib::Exported effectRingExport{"object_stand0_effectring1_effectring1", &TxHeadRing.node,
                                          DataKind::ChunkObject};
+const datalib::Exported effectRingUvExport{"stand0_effectring_uvcinfo", &TxHeadRing.anim, DataKind::UvAnim};
 const datalib::Exported effectRingListExport{"texlist_stand0_effectring1", &texlist_stand0_effectring1,
                                              DataKind::TexList};
 const datalib::Exported emechaExport{"object_stand0_emecha1_emecha1", &TxHeadMechanism.node, DataKind::ChunkObject};

@@ -127,7 +127,8 @@ bool BuildStage17Files(const std::filesystem::path& gd) {
     const std::uint32_t signColours[8] = {0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u,
                                           0xFF808080u, 0xFF2060C0u, 0xFF20A040u, 0xFFC04020u};
     for (int i = 0; i < 8; ++i) objects.push_back({"dv_sign" + std::to_string(i), signColours[i]});
-    ok = ok && SolidPackWrite(gd, "objtex_stg17", 0x7E90, objects, 1) &&
+    // 16 texels a side, so that the glows fall off round their centres.
+    ok = ok && SolidPackWrite(gd, "objtex_stg17", 0x7E90, objects, 16) &&
          SolidPackWrite(gd, "bgtex17", 0x7E94, {{"dv_sky0", 0xFF6A5088u}, {"dv_sky1", 0xFF8A6A98u}, {"dv_sky2", 0xFFB090A8u}},
                         1);
     // The bank: the stage's 17 sounds on sheet 5.

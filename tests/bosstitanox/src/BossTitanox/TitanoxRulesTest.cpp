@@ -7,9 +7,13 @@
 
 #include "src/Camera/Camera.h"
 #include "src/boss/BossWork.h"
+#include "src/Enemy/Enemy.h"
+#include "graphics/kw/KwObject.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/misc/GameGlobals.h"
 #include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/task/Task.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +203,19 @@ TEST_F(TitanoxRules, TheExplosionPuffsAt15And60AndLasts120Frames) {
     }
     EXPECT_EQ(frames, 120);
     EXPECT_NEAR(r->large, 5.0f + 35.0f / 120.0f * 20.0f, 0.05f) << "the growth series";
+    // The fire scrolls over the sphere: at the last step (count 119, time 59)
+    // each u and v stands 59 and 118 units past its key.
+    const KwModel* sphere = ExplosionSphereModel();
+    const UvAnim* uv = ExplosionSphereUv();
+    ASSERT_NE(uv, nullptr);
+    EXPECT_FLOAT_EQ(sphere->radius, 5.0f);
+    const std::int16_t* group = uv->keys + 2;
+    for (int g = 0; g < uv->keys[0]; ++g, group += 2 + 2 * group[1])
+        for (int j = 0; j < group[1]; j += 7) {
+            const std::uint16_t* pair = sphere->polygonList + group[0] + 3 * j;
+            EXPECT_EQ(pair[0], static_cast<std::uint16_t>(group[2 + 2 * j] + 59)) << g << "/" << j;
+            EXPECT_EQ(pair[1], static_cast<std::uint16_t>(group[3 + 2 * j] + 118)) << g << "/" << j;
+        }
     // The spheres fade from full to nothing over the life, never below.
     for (const auto& [count, fade] : {std::pair{0, 1.0f}, {60, 0.5f}, {120, 0.0f}, {130, 0.0f}})
         EXPECT_FLOAT_EQ(TitanoxExplosionFade(count, 120.0f), fade) << count;
@@ -367,6 +384,47 @@ TEST_F(TitanoxCameras, AStruckHeadTargetGoesDarkFor180Frames) {
     boss_ = nullptr;
     for (Task* t : TitanoxHeadTargets) EXPECT_EQ(t, nullptr) << "the tables empty with the boss";
     for (Task* t : TitanoxHeadPieces) EXPECT_EQ(t, nullptr);
+}
+
+// A head step lets the homing lead through only while the lead flies its
+// homing attack with its controls free and this step's target is the nearest
+// thing on its lock-on list.
+TEST_F(TitanoxCameras, AHeadStepLetsTheHomingLeadThroughOnlyToItsOwnTarget) {
+    TitanoxHeadPiecesCreate(boss_);
+    for (Task* t : TitanoxHeadTargets) ASSERT_NE(t, nullptr);
+    CharacterWork cw{};
+    CharacterWork* savedCw = PlayerCharacterWorks[0];
+    PlayerCharacterWorks[0] = &cw;
+    const ColliTarget savedList[3] = {ColliTargetGeneral[0][0], ColliTargetGeneral[0][1], ColliTargetGeneral[0][2]};
+    TaskWork other{};
+    struct Case {
+        const char* what;
+        std::uint8_t action;
+        std::uint16_t lock;
+        int nearest;  // step whose target is nearest; -1 another object, -2 an empty list
+        bool through; // for step 1
+    };
+    const Case cases[] = {
+        {"homing at step 1's target", 13, 0, 1, true},
+        {"homing at another step's target", 13, 0, 0, false},
+        {"homing at another object", 13, 0, -1, false},
+        {"nothing to lock on to", 13, 0, -2, false},
+        {"controls locked", 13, 5, 1, false},
+        {"not homing", 12, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        player_.mode = c.action;
+        cw.controlLockTimer = c.lock;
+        TaskWork* near = c.nearest >= 0 ? TitanoxHeadTargets[c.nearest]->work : &other;
+        TaskWork* far = TitanoxHeadTargets[2]->work;
+        ColliTargetGeneral[0][0] = {c.nearest == -2 ? nullptr : far, 900.0f};
+        ColliTargetGeneral[0][1] = {near, 100.0f};
+        ColliTargetGeneral[0][2] = {nullptr, 0.0f};
+        EXPECT_EQ(TitanoxHeadHomingOnTarget(1), c.through) << c.what;
+    }
+    EXPECT_FALSE(TitanoxHeadHomingOnTarget(3)) << "the mechanism has no target";
+    for (int i = 0; i < 3; ++i) ColliTargetGeneral[0][i] = savedList[i];
+    PlayerCharacterWorks[0] = savedCw;
 }
 
 TEST_F(TitanoxCameras, DebrisNeedsAMovingPartAndStopsAt32Pieces) {

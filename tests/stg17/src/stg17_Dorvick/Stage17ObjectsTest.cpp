@@ -8,7 +8,9 @@
 #include "src/stg17_Dorvick/ShakeLane.h"
 #include "src/stg17_Dorvick/Stage17Internal.h"
 #include "src/Kwutil/KwMotion.h"
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMisc.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
 
 #include <algorithm>
@@ -328,6 +330,27 @@ TEST(Stage17Sand, TheMoundRisesByItsShapeMotion) {
     EXPECT_GT(half, flat);
     EXPECT_GT(full, half);
     EXPECT_FLOAT_EQ(full, 6.0f);
+    ShakeLaneLookSet = nullptr;
+}
+
+// The thinning cloud draws blended and gives the draw flags, the blend word
+// and the constant alpha back as it found them.
+TEST(Stage17Sand, TheThinningCloudPutsTheDrawStateBack) {
+    DorvickModelsBind();
+    Task* sand = TaskCreateWithWork(2, "ObjectSand", EmptyFunc, TaskWithWork);
+    ASSERT_NE(sand, nullptr);
+    sand->work->mode = 1;
+    sand->work->timer = 10;
+    KwGlowState& glow = kwGlowState();
+    const std::uint32_t flags = kwDrawControlFlags, blend = glow.blendMode;
+    const std::uint8_t alpha = glow.constantAlpha;
+    glow.constantAlpha = 40;
+    ObjectSandDisplay(sand);
+    EXPECT_EQ(kwDrawControlFlags, flags);
+    EXPECT_EQ(glow.blendMode, blend);
+    EXPECT_EQ(glow.constantAlpha, 40);
+    glow.constantAlpha = alpha;
+    TaskFree(sand);
     ShakeLaneLookSet = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/kw/KwObject.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/land/Land.h"
 #include "src/player/PlayerCore.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
@@ -136,6 +137,61 @@ TEST_F(Stage32World, ContainerAttackTestByClassActionAndMotion) {
         object->work->collision->flags = static_cast<std::uint16_t>(ownFlags | c.recordFlags);
         EXPECT_EQ(ContainerAttackTest(object, p), c.broken) << c.character << " " << c.action << " " << c.motion;
     }
+}
+
+// The pick's attack child breaks containers: it counts as an attack object
+// while the pick lies or flies, and stands down while the pick is held.
+TEST_F(Stage32World, APickBreaksContainersUnlessHeld) {
+    Player(0, {0, 0, 0});
+    Task* pick = Placed(ObjectSlPic, {0, 0, 0}, {4.7f, 0, 0});
+    ASSERT_NE(pick, nullptr);
+    TaskRunLevel(2);
+    ASSERT_EQ(pick->display, StellithPicDisplay);
+    Task* child = pick->child;
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->work, nullptr);
+    Task* box = Placed(EmptyFunc, {0, 0, 0});
+    stagesharedtest::GiveCollision(box);
+    EXPECT_EQ(ContainerAttackTest(box, child), 1) << "class 6";
+    const struct {
+        bool held;
+        std::uint8_t childMode;
+    } cases[] = {{false, 0}, {true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        if (c.held) pick->work->flags |= ComObjCarried;
+        else pick->work->flags &= static_cast<std::uint16_t>(~ComObjCarried);
+        TaskRunLevel(2);
+        EXPECT_EQ(child->work->mode, c.childMode) << (c.held ? "held" : "lying");
+    }
+}
+
+// A fire puff follows player 0 while its fall-out miss runs, on a drawn
+// value strictly above one half.
+TEST_F(Stage32World, TheBurningFallPuffsOnlyWhileAMissRuns) {
+    Task* p = Player(0, {10, 20, 30});
+    ASSERT_NE(p, nullptr);
+    Task* watcher = TaskCreateWithWork(1, "watcher", EmptyFunc, TaskWithWork);
+    ASSERT_NE(watcher, nullptr);
+    Task* const saved = KillZoneWatcherTask;
+    KillZoneWatcherTask = watcher;
+    ParticleCoreCreate();
+    EXPECT_EQ(Stage32BurningFallPuff(0.9f, 0.0f), nullptr) << "no miss running";
+    ASSERT_NE(TaskCreateChild(TaskWithWork, EmptyFunc, watcher), nullptr);
+    const struct {
+        float r, sizeR;
+        bool puff;
+        float size;
+    } cases[] = {{0.5f, 0.0f, false, 0.0f}, {0.5001f, 0.0f, true, 3.0f}, {0.99f, 1.0f, true, 6.5f}, {0.1f, 1.0f, false, 0.0f}};
+    for (const auto& c : cases) {
+        const Particle* puff = Stage32BurningFallPuff(c.r, c.sizeR);
+        EXPECT_EQ(puff != nullptr, c.puff) << c.r;
+        if (puff && c.puff) {
+            EXPECT_FLOAT_EQ(puff->size, c.size) << c.r;
+            EXPECT_FLOAT_EQ(puff->position.y, 20.0f) << "at the player";
+        }
+    }
+    ParticleCoreDelete();
+    KillZoneWatcherTask = saved;
 }
 
 TEST_F(Stage32World, BreakUpgradeOnlyForPlayersZeroAndOne) {
