@@ -25,6 +25,8 @@ struct KwTexList;
 extern ModuleRecord LumoMainRecord;
 // Registers "LUMOMAIN" with the module table (from the built-in module list).
 void LumoRegister();
+// The race module's row "lumo_race" of the game's module table.
+void RaceRegister();
 std::int32_t LumoMainProlog();
 void LumoMainEpilog();
 void LumoMainConstructor();

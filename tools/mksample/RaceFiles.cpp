@@ -4,7 +4,7 @@
 // volume; "LumoSetRaceJwlIL.bin": the steering volume, decorations and trees
 // at negative angles, the goal), the race camera files ("LumoRaceCamBegSwm.bin",
 // "LumoRaceCamJwlIL.bin": 96-byte big-endian cells), the race picture sheet
-// "AL_RACE_ADV_TEX" (13 pictures) and the race's tunes.
+// "AL_RACE_ADV_TEX" (13 pictures), the course maps and the race's tunes.
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
@@ -125,6 +125,42 @@ bool AdvSheet(const std::filesystem::path& gd) {
     return false;
 }
 
+// The course maps (64 x 64, drawn at 128 x 128): "map_all", a field with a
+// dark border, and a course's picture, a clear sheet with its track as a bright
+// band between two map points (map x = (x + 260) x 0.112 + 5, y = (z + 660) x
+// 0.112 + 8, halved for the picture).
+bool MapPicture(const std::filesystem::path& gd, const char* name, std::uint32_t index, int x0, int y0, int x1, int y1) {
+    std::vector<std::uint16_t> texels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint32_t argb = 0x00000000u;
+            if (x0 < 0) {
+                const bool border = x < 2 || y < 2 || x > 61 || y > 61;
+                argb = border ? 0xFF203020u : 0xC0408040u;
+            } else {
+                // Distance from the segment, in picture texels.
+                const float dx = static_cast<float>(x1 - x0), dy = static_cast<float>(y1 - y0);
+                const float len2 = dx * dx + dy * dy;
+                float t = len2 > 0 ? ((x - x0) * dx + (y - y0) * dy) / len2 : 0.0f;
+                t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                const float ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
+                if (ex * ex + ey * ey <= 4.0f) argb = 0xFFF0E060u;
+            }
+            texels[y * 64 + x] = texbuild::Rgb5a3FromArgb(argb);
+        }
+    const std::string chunk = texbuild::GvrtChunk(0, 5, 64, 64, texbuild::Rgb5a3Tiles(texels, 64, 64));
+    const std::string bytes = texbuild::TextureImage(index, chunk);
+    std::string error;
+    if (toolfiles::WriteWhole(gd / (std::string(name) + ".GVR"), bytes.data(), bytes.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+bool MapPictures(const std::filesystem::path& gd) {
+    return MapPicture(gd, "map_all", 7240, -1, 0, 0, 0) && MapPicture(gd, "map_swim_s", 7241, 33, 30, 33, 20) &&
+           MapPicture(gd, "map_il", 7242, 43, 62, 43, 40);
+}
+
 } // namespace
 
 bool BuildRaceFiles(const std::filesystem::path& gd) {
@@ -166,7 +202,8 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
     bool ok = WriteSet(gd, "LumoSetRaceLandNeut.bin", land) && WriteSet(gd, "LumoSetRaceBegSwm.bin", begSwm) &&
               WriteSet(gd, "LumoSetRaceJwlIL.bin", jwlIL) &&
               stagefile::Write(gd / "LumoRaceCamBegSwm.bin", CameraFile(swimCells)) &&
-              stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd);
+              stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd) &&
+              MapPictures(gd);
     const struct {
         const char* name;
         double base;

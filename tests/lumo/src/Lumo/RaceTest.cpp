@@ -3,9 +3,12 @@
 // movement by skill and stamina, tripping, swimming rows, lanes, camera cells
 // and the answer panels' timing.
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
+#include "src/main_gc/DataDll.h"
+#include "tests/support/TestSupport.h"
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,10 +373,14 @@ TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
         EXPECT_EQ(ALO_RaceKibRole(c.angle), c.role) << c.angle;
         EXPECT_EQ(ALO_RaceKibFirstRow(c.role), c.row) << c.angle;
     }
+    // The robot is made from the game data's model, with its props.
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
     Task* robot = lumotest::Thing(2);
     robot->work->rotation[0] = 11;
     ALO_RaceKibInit(robot);
     EXPECT_EQ(robot->work->mode, 5) << "the starter";
+    robot->destructor(robot);
     // An idle robot changes its motion only on 60th frames.
     robot->work->rotation[0] = 0;
     ALO_RaceKibInit(robot);
@@ -381,6 +388,44 @@ TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
         robot->exec(robot);
         ASSERT_EQ(robot->work->mode, 0) << f;
     }
+    robot->destructor(robot);
+    DataDllRelease();
+}
+
+TEST_F(Race, TheGuideRobotsPropsHangOnItsOwnCopysHands) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
+    const KwObject* original = DataDllLookupBasicObject("object_race_kib_original_original");
+    ASSERT_NE(original, nullptr);
+    // The prop on a hand: the hand's first child that is not a node of the robot.
+    const auto held = [](const KwObject* hand) -> const KwObject* { return hand ? hand->child : nullptr; };
+    for (int role = 0; role < 6; ++role) {
+        SCOPED_TRACE(role);
+        const ALO_RaceKibProps& props = ALO_RaceKibPropTable[role];
+        Task* robot = lumotest::Thing(2);
+        robot->work->rotation[0] = role;
+        ALO_RaceKibInit(robot);
+        ASSERT_NE(ALO_RaceKibNode(robot, 8), nullptr) << "nine nodes";
+        EXPECT_NE(ALO_RaceKibNode(robot, 0), original) << "a copy, not the shared tree";
+        EXPECT_EQ(held(ALO_RaceKibNode(robot, 6)), props.hand6 ? DataDllLookupBasicObject(props.hand6) : nullptr);
+        EXPECT_EQ(held(ALO_RaceKibNode(robot, 8)), props.hand8 ? DataDllLookupBasicObject(props.hand8) : nullptr);
+        robot->destructor(robot);
+    }
+    EXPECT_NE(ALO_RaceKibPropTable[5].hand6, nullptr) << "the starter holds the pistol";
+    // The shared tree never carries a prop, while a robot stands or after it.
+    Task* standing = lumotest::Thing(2);
+    ALO_RaceKibInit(standing);
+    const KwObject* flag = DataDllLookupBasicObject("object_race_obj_hata_hata");
+    const std::function<void(const KwObject*)> walk = [&](const KwObject* n) {
+        for (; n; n = n->sibling) {
+            EXPECT_NE(n->child, flag);
+            EXPECT_NE(n->sibling, flag);
+            if (n->child) walk(n->child);
+        }
+    };
+    walk(original);
+    standing->destructor(standing);
+    DataDllRelease();
 }
 
 TEST_F(Race, ACarriedBorrowToyLetGoIsReplacedInItsSlot) {
