@@ -188,6 +188,8 @@ void ALR_CameraManagerCreate(std::int32_t cameraSet);
 void ALR_CameraDataLoad(std::int32_t cameraSet);
 void ALR_OpeningCamera(int record);
 void ALR_FollowCamera(int record);
+// The garden core's name for a race camera's per-frame key follower (camera 0..7).
+void AL_RaceCameraKeyStep(int camera);
 void ALR_CeremonyCamera(int record);
 void ALR_CameraSwitchToFollow();
 void ALR_PartyCameraTarget();

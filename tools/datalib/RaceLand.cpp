@@ -182,6 +182,21 @@ bool RaceModels() {
             std::snprintf(name, sizeof name, "object_al_race_etc_%c%02d", "nhd"[kind], i);
             Add(name, Lamp(0xFF806040u, tops[kind], 3.0f + static_cast<float>(i % 4)));
         }
+    // The first neutral and hero decorations carry two lamps: child nodes
+    // without a model at the corners of the top, where the glows shine.
+    static KwObject lamps[2][2];
+    for (int kind = 0; kind < 2; ++kind) {
+        for (NamedModel& n : Models())
+            if (n.name == (kind == 0 ? "object_al_race_etc_n00" : "object_al_race_etc_h00")) {
+                for (int l = 0; l < 2; ++l) {
+                    lamps[kind][l].position = {l == 0 ? -1.2f : 1.2f, 5.2f, 0.0f};
+                    lamps[kind][l].scale = {1.0f, 1.0f, 1.0f};
+                    lamps[kind][l].form = KwModelForm::Basic;
+                }
+                lamps[kind][0].sibling = &lamps[kind][1];
+                n.model->node.child = &lamps[kind][0];
+            }
+    }
     Add("object_al_race_tree", {{0xFF705030u, {{-0.8f, 0, -0.8f}, {0.8f, 5, 0.8f}}},
                                 {0xFF30A040u, {{-3.5f, 5, -3.5f}, {3.5f, 10, 3.5f}}}});
     for (int i = 0; i < 8; ++i)

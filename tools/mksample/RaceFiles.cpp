@@ -156,6 +156,34 @@ bool MapPicture(const std::filesystem::path& gd, const char* name, std::uint32_t
     return false;
 }
 
+// The garden kinds' race object textures: the first two are the lamps' glow
+// (a soft round light, warm for the neutral set, cold for the hero set); the
+// rest plain.
+std::string Glow(std::uint32_t argb) {
+    std::vector<std::uint16_t> texels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15;
+            const int d = dx * dx + dy * dy;
+            const std::uint32_t alpha = d >= 225 ? 0u : static_cast<std::uint32_t>(255 - d * 255 / 225);
+            texels[y * 16 + x] = texbuild::Rgb5a3FromArgb((alpha << 24) | (argb & 0xFFFFFFu));
+        }
+    return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+}
+bool ObjectTextures(const std::filesystem::path& gd, const char* name, int count, std::uint32_t base) {
+    std::vector<texbuild::GvmArchiveTexture> textures;
+    for (int i = 0; i < count; ++i)
+        textures.push_back({static_cast<std::uint16_t>(i), std::string(name) + "_" + std::to_string(i),
+                            base + static_cast<std::uint32_t>(i), std::nullopt,
+                            i == 0 ? Glow(0xFFFFE080u) : (i == 1 ? Glow(0xFFA0E0FFu) : Picture(0xFF808080u))});
+    const std::string image = texbuild::GvmArchiveImage(textures);
+    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
+    std::string error;
+    if (toolfiles::WriteWhole(gd / (std::string(name) + ".PRS"), packed.data(), packed.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
 bool MapPictures(const std::filesystem::path& gd) {
     return MapPicture(gd, "map_all", 7240, -1, 0, 0, 0) && MapPicture(gd, "map_swim_s", 7241, 33, 30, 33, 20) &&
            MapPicture(gd, "map_il", 7242, 43, 62, 43, 40);
@@ -203,7 +231,8 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
               WriteSet(gd, "LumoSetRaceJwlIL.bin", jwlIL) &&
               stagefile::Write(gd / "LumoRaceCamBegSwm.bin", CameraFile(swimCells)) &&
               stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd) &&
-              MapPictures(gd);
+              MapPictures(gd) && ObjectTextures(gd, "AL_RACE_OBJ_N_TEX", 16, 7260) &&
+              ObjectTextures(gd, "AL_RACE_OBJ_H_TEX", 15, 7280);
     const struct {
         const char* name;
         double base;

@@ -315,15 +315,20 @@ TEST_F(Race, TheFollowCameraTakesOneCellPerUpdate) {
     ALR_CameraCellCount = ALR_CameraCellsDecode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(),
                                                 ALR_CameraCells, RaceCameraCellMax);
     Task* pet = Racer(0, 5.0f);
-    ALR_CameraRecords[0] = {};
-    ALR_CameraRecords[0].nextCell = -1;
-    for (int update = 1; update <= 3; ++update) {
-        ALR_FollowCamera(0);
-        EXPECT_EQ(ALR_CameraRecords[0].nextCell, update);
+    // The race's follow step and the garden core's key step are one follower.
+    for (void (*step)(int) : {ALR_FollowCamera, AL_RaceCameraKeyStep}) {
+        ALR_CameraRecords[0] = {};
+        ALR_CameraRecords[0].nextCell = -1;
+        for (int update = 1; update <= 3; ++update) {
+            step(0);
+            EXPECT_EQ(ALR_CameraRecords[0].nextCell, update);
+        }
+        step(0);
+        EXPECT_EQ(ALR_CameraRecords[0].nextCell, 3);
+        EXPECT_EQ(ALR_CameraRecords[0].eye[0], AL_PetWorkOf(pet)->head.position.x + 8.0f) << "parallel to the chased pet";
     }
-    ALR_FollowCamera(0);
-    EXPECT_EQ(ALR_CameraRecords[0].nextCell, 3);
-    EXPECT_EQ(ALR_CameraRecords[0].eye[0], AL_PetWorkOf(pet)->head.position.x + 8.0f) << "parallel to the chased pet";
+    AL_RaceCameraKeyStep(-1);
+    AL_RaceCameraKeyStep(8);
     ALR_CameraCellCount = 0;
 }
 
