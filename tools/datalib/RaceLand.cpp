@@ -87,7 +87,11 @@ std::vector<RaceQuad> RaceQuads() {
     std::vector<RaceQuad> q;
     // BegSwm: the racers drop from the start line onto the strip (y -48.8);
     // the water step lies over it at progress 20..22 (its surface at -47).
-    q.push_back(Level(255, 315, -470, -170, -48.8f, Grass));
+    // The strip in pieces of 30 along the course, so that every piece stays
+    // small beside the racers.
+    for (int i = 0; i < 10; ++i)
+        q.push_back(Level(255, 315, -470.0f + 30.0f * static_cast<float>(i), -440.0f + 30.0f * static_cast<float>(i),
+                          -48.8f, Grass));
     q.push_back(Level(255, 315, -315, -305, -47, Pool, Water));
     q.push_back(Level(200, 255, -470, -170, -49.0f, 0xFF3C8C3Cu));
     q.push_back(Level(315, 370, -470, -170, -49.0f, 0xFF3C8C3Cu));

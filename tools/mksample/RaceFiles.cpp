@@ -60,7 +60,7 @@ Row Object(std::uint16_t row, int first, int heading, float x, float y, float z,
     return r;
 }
 
-constexpr std::uint16_t Etc = 0, Tree = 4, Kani = 6, Kib = 7, Cube = 10;
+constexpr std::uint16_t Etc = 0, KCube = 1, Tree = 4, Kani = 6, Kib = 7, Cube = 10;
 
 bool WriteSet(const std::filesystem::path& gd, const char* name, const std::vector<Row>& rows) {
     return stagefile::Write(gd / name, setfile::Encode(rows));
@@ -201,8 +201,12 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
     // podium volume a little beyond it.
     const std::vector<Row> begSwm = {
         Volume(Cube, 189, 285.0f, -48.8f, -240.0f, 20.0f, 0.0f, -8.0f),
-        Volume(Cube, 184, 285.0f, -48.8f, -330.0f, 20.0f, 0.0f, -7.0f),
-        Volume(Cube, 190, 285.0f, -48.8f, -342.0f, 20.0f, 0.0f, -7.0f),
+        Volume(Cube, 184, 285.0f, -48.8f, -328.0f, 75.0f, 0.0f, 0.0f),
+        Volume(Cube, 190, 285.0f, -48.8f, -342.0f, 75.0f, 0.0f, -7.0f),
+        // The garden's cubes wall the strip in on both sides, so that a racer
+        // pushed off its line still meets the goal.
+        Volume(KCube, 0, 198.0f, -48.8f, -320.0f, 0.0f, 10.0f, 150.0f),
+        Volume(KCube, 0, 372.0f, -48.8f, -320.0f, 0.0f, 10.0f, 150.0f),
     };
     // JwlIL: steering on past the start, decorations and two trees at negative
     // angles, a crab and a guide robot, the goal.
