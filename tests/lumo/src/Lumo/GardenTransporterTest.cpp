@@ -1,6 +1,6 @@
 // The transporter machine: the floor panel that a player already standing on
-// does not set off, the pet let out on the way back, and the eggs, fruit and
-// skipped values of the mailboxes.
+// does not set off, the pet let out on the way back, the mailboxes' pets, and
+// the eggs, fruit and skipped values of the mailboxes.
 #include "src/Lumo/Lumo.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/PadRecords.h"
@@ -125,6 +125,44 @@ TEST_F(Transporter, ThePetInTheTransporterComesOutFirstAndANullRecordIsNoPet) {
         EXPECT_EQ(OdekakePet.record, nullptr);
         Fresh();
     }
+}
+
+TEST_F(Transporter, AMailboxPetWaitsForAFreeRecordThenStepsOutArriving) {
+    AL_LinkManagerCreate();
+    ASSERT_NE(AL_LinkManager, nullptr);
+    OdekakeLink.hasPet = saved_.hasPet;
+    OdekakeLink.takePet = saved_.takePet;
+    AL_LinkManagerClearSlot(2);
+    AL_LinkSlot& slot = AL_LinkManager->slots[2];
+    slot.record[PetOff::Type] = PetTypeChild;
+    AL_ParamInitNew(slot.record + PetOff::Genes);
+    PetPut16(slot.record, PetOff::SkillPoints + 4, 777);
+    slot.request[0] = 1;
+    machine_->work->mode = 0;
+    Frame(false);
+    EXPECT_EQ(Mode(), 8) << "a pet in the mailboxes is an arrival";
+
+    // Every pet record in use: the pet stays in its mailbox.
+    for (int i = 0; i < PetRecordCount; ++i) AL_PetRecord(0, i)[PetOff::Type] = 1;
+    At(9);
+    Frame(false);
+    EXPECT_EQ(Mode(), 11);
+    EXPECT_EQ(slot.request[0], 1);
+
+    std::uint8_t* free = AL_PetRecord(0, 5);
+    free[PetOff::Type] = 0;
+    At(9);
+    Frame(false);
+    EXPECT_EQ(Mode(), 10);
+    EXPECT_EQ(slot.request[0], 0) << "taken";
+    Task* pet = nullptr;
+    for (Task* head : TaskLevelHeads) {
+        for (Task* t = head; t && !pet; t = t->next == head ? nullptr : t->next)
+            if (AL_PetWorkOf(t) && AL_PetRecordOf(t) == free) pet = t;
+    }
+    ASSERT_NE(pet, nullptr) << "made from the free record";
+    EXPECT_EQ(PetGet16(free, PetOff::SkillPoints + 4), 777) << "the mailbox's record";
+    EXPECT_EQ(AL_CurrentBehavior(pet), &AL_BehaviorArrival);
 }
 
 TEST_F(Transporter, EggValuesAreRaisedBy53AndWaitWithoutAFreePetSlot) {
