@@ -89,7 +89,34 @@ struct OdekakeWindowWork {
     std::int32_t pulse;
     const std::int32_t* enabled;
     AL_MsgWin message;  // the goodbye window's text
+    Task* pet;          // the parameter window's pet on show
+    std::int32_t petShown;
 };
+
+// The parameter window's own copy of the pet in the transporter, standing in
+// front of the camera beside the window.
+void ShowPet(OdekakeWindowWork* w) {
+    w->petShown = 1;
+    if (!PetInTransporter()) return;
+    const float screen[3] = {w->x + 76.0f, w->y - 56.0f, -30.0f};
+    float at[3];
+    AL_ScreenPosTo3D(screen, at);
+    w->pet = CreateLumo(OdekakePet.record, 1, nullptr, at, static_cast<Angle>(-1820));
+    if (PetWork* p = AL_PetWorkOf(w->pet)) p->flags &= ~(0x2u | 0x8u | 0x10u);
+}
+// Whether the task is still in a task ring: when the area ends, the pet may be
+// freed before the window.
+bool Alive(const Task* task) {
+    for (Task* head : TaskLevelHeads) {
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+            if (t == task) return !TaskIsDying(t);
+    }
+    return false;
+}
+void HidePet(OdekakeWindowWork* w) {
+    if (w->pet && Alive(w->pet)) TaskFree(w->pet);
+    w->pet = nullptr;
+}
 
 OdekakeWindowWork* WindowOf(Task* task) { return task ? reinterpret_cast<OdekakeWindowWork*>(task->work) : nullptr; }
 
@@ -249,6 +276,11 @@ void PanelStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
         break;
     default: task->exec = TaskFree; return;
     }
+    if (w->kind == ParamWindow) {
+        const int m = w->head.mode;
+        if (m >= 3 && m <= 5 && !w->petShown) ShowPet(w);
+        if (m >= 7 && w->alpha <= 0.0f) HidePet(w);
+    }
     if (w->kind == GoodbyeWindow) {
         if (menu->cursor == 0)
             w->pulse = (w->pulse + 0x500) & 0xFFFF;
@@ -332,7 +364,9 @@ void WindowDisplay(Task* task) {
     }
     default: {
         const float half = w->width * 0.5f * (static_cast<float>(w->unfold) / 9.0f);
-        AL_DrawRectColor(Rgba(w->kind == GoodbyeWindow ? 0x604830u : 0x304870u, w->alpha), w->x - half,
+        // The parameter window shows its pet through its body.
+        AL_DrawRectColor(Rgba(w->kind == GoodbyeWindow ? 0x604830u : 0x304870u,
+                              w->kind == GoodbyeWindow ? w->alpha : 0.4f * w->alpha), w->x - half,
                          w->y - 120.0f, w->x + half, w->y + 120.0f, -100.0f);
         if (w->kind == GoodbyeWindow) {
             White(w->alpha);
@@ -352,6 +386,7 @@ void WindowDisplay(Task* task) {
 
 void WindowDestructor(Task* task) {
     if (OdekakeWindowWork* w = WindowOf(task); w && w->kind == GoodbyeWindow) AL_MsgWinFree(&w->message);
+    if (OdekakeWindowWork* w = WindowOf(task); w && w->kind == ParamWindow) HidePet(w);
     if (SayounaraWindowTask == task) SayounaraWindowTask = nullptr;
     if (LumoParamWindowTask == task) LumoParamWindowTask = nullptr;
 }

@@ -267,6 +267,35 @@ TEST_F(TransporterMenu, TheMainMenuWrapsTheGoodbyeMenuStopsAndCancelGoesToBack) 
     }
 }
 
+TEST_F(TransporterMenu, TheParameterWindowShowsACopyOfThePetUntilItCloses) {
+    const auto pets = [] {
+        int n = 0;
+        for (Task* head : TaskLevelHeads)
+            for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+                n += !TaskIsDying(t) && AL_PetWorkOf(t) != nullptr;
+        return n;
+    };
+    std::uint8_t* record = AL_PetRecord(AL_SaveActiveIndex(), 5);
+    record[PetOff::Type] = PetTypeChild;
+    AL_ParamInitNew(record + PetOff::Genes);
+    OdekakePet = {1, record};
+    const int before = pets();
+    Task* window = LumoParamWindowCreate(160.0f, 248.0f);
+    ASSERT_NE(window, nullptr);
+    for (int frame = 0; frame < 200 && window->work->mode < 4; ++frame) window->exec(window);
+    ASSERT_EQ(window->work->mode, 4) << "open";
+    EXPECT_EQ(pets(), before + 1) << "one copy, made once";
+    for (int frame = 0; frame < 30; ++frame) window->exec(window);
+    EXPECT_EQ(pets(), before + 1);
+    menu_->closeRequest = 1;
+    for (int frame = 0; frame < 300 && LumoParamWindowTask; ++frame) {
+        menu_->busy = 0;
+        window->exec(window);
+    }
+    EXPECT_EQ(pets(), before) << "gone with the window";
+    EXPECT_EQ(AL_PetRecord(AL_SaveActiveIndex(), 5)[PetOff::Type], PetTypeChild) << "the pet itself stays";
+}
+
 TEST_F(TransporterMenu, TheGoodbyeNeedsTwoYesAnswers) {
     struct Case {
         bool first, second;
