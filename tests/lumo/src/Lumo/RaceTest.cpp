@@ -4,6 +4,7 @@
 // and the answer panels' timing.
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
 #include "src/main_gc/DataDll.h"
+#include "src/main_gc/PadRecords.h"
 #include "tests/support/TestSupport.h"
 
 #include <array>
@@ -366,6 +367,31 @@ TEST_F(Race, AnswerPanelsOpenAfterThirtySecondsAndJudgeSixtyFramesAfterADelivery
     EXPECT_EQ(ALO_RaceKarimonoAssignPanel(Racer(2)), 1);
     EXPECT_EQ(ALO_RaceKarimonoAssignPanel(Racer(3)), 1);
     EXPECT_EQ(ALO_RaceKarimonoAssignPanel(Racer(4)), 0) << "waiting";
+}
+
+TEST_F(Race, TheGardenPadTaskCopiesTheTwoPadsAndLeavesPlayersThreeAndFourEmpty) {
+    const PadState kept[2] = {PadStates[0], PadStates[1]};
+    const std::uint32_t keptMenu = MenuPressed[1];
+    for (GardenPadRow& row : AL_GardenPad) row = {7, 7, 7};
+    Task* task = AL_JoyInputCreate();
+    ASSERT_NE(task, nullptr);
+    for (const GardenPadRow& row : AL_GardenPad) EXPECT_EQ(row.held | row.pressed | row.menu, 0u) << "cleared";
+    PadStates[0].held = 0x4;
+    PadStates[0].pressed = 0x4;
+    PadStates[1].pressed = 0x2;
+    MenuPressed[1] = 0x20;
+    task->exec(task);
+    EXPECT_EQ(AL_GardenPad[0].held, 0x4u);
+    EXPECT_EQ(AL_GardenPad[0].pressed, 0x4u);
+    EXPECT_EQ(AL_GardenPad[1].pressed, 0x2u);
+    EXPECT_EQ(AL_GardenPad[1].menu, 0x20u);
+    for (int player = 2; player < 4; ++player)
+        EXPECT_EQ(AL_GardenPad[player].held | AL_GardenPad[player].pressed | AL_GardenPad[player].menu, 0u);
+    PadStates[0] = kept[0];
+    PadStates[1] = kept[1];
+    MenuPressed[1] = keptMenu;
+    task->exec(task);
+    TaskFree(task);
 }
 
 TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
