@@ -171,6 +171,7 @@ constexpr BuiltInRegistration BuiltInModuleList[] = {
     CartRegister,        // stages 70 and 71, the kart race, under "cart"
     BossWardmechRegister, // stages 60 to 62, the guard robots' arenas
     LumoRegister,        // the garden "LUMOMAIN" (stage 90)
+    RaceRegister,        // the garden's pet race, under "lumo_race"
     // Every stage module registers here, in this one list: the stage libraries
     // sit above the module table, so only the program sees them all.
 };

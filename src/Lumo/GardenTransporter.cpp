@@ -27,8 +27,43 @@ std::uint32_t OdekakeReturnFlag = 0;
 PcModel* OdekakeMachineModel = nullptr;
 std::int32_t OdekakeControlEnabled = 1;
 OdekakeTransportPet OdekakePet = {};
-// Mailbox pets are not connected: the mailboxes' pet values are no records.
-OdekakeLinkCalls OdekakeLink = {nullptr, nullptr, AL_LinkManagerTake1, AL_LinkManagerTakeItem, AL_LinkManagerTake2};
+
+namespace {
+
+// The mailboxes' pet: the record a port slot received, waiting under request 0.
+// The slot's value word cannot carry a record's address, so the record itself
+// is copied into the free record the machine hands over; the take then clears
+// the request as it does for every other value.
+int TakeMailboxPet(std::uint8_t* freeRecord) {
+    if (!AL_LinkManager || !freeRecord) return 0;
+    for (AL_LinkSlot& s : AL_LinkManager->slots) {
+        if (!s.request[0] || s.blocking) continue;
+        std::memcpy(freeRecord, s.record, PetRecordSize);
+        AL_LinkManagerTake0();
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Anything waiting in the mailboxes brings the machine to its arrival, which
+// hands out the pets, then the eggs, fruit and rings.
+OdekakeLinkCalls OdekakeLink = {AL_LinkManagerAnyRequest, TakeMailboxPet, AL_LinkManagerTake1, AL_LinkManagerTakeItem,
+                                AL_LinkManagerTake2};
+
+// Out of the machine: the pet's first motion, then after 60 frames whatever it
+// does of itself.
+int AL_BehaviorArrival(Task* task) {
+    PetMindBlock* m = Mind(task);
+    if (!m) return BehaviorDone;
+    if (m->step == 0) {
+        AL_MotionRequest(task, 0);
+        m->timer = 0;
+        m->step = 1;
+    }
+    return ++m->timer > 60 ? BehaviorDone : BehaviorGoOn;
+}
 
 namespace {
 
@@ -222,6 +257,7 @@ void MachineStep(Task* task, OdekakeMachineWork* m, bool onPanel) {
             }
         }
         if (pet) {
+            AL_SetBehavior(pet, AL_BehaviorArrival, -1);
             Launch(task, pet, heading);
             MachineMode(w, 10);
         } else {

@@ -13,6 +13,7 @@
 #include "src/sound/SeSlot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,44 @@
 using namespace petmind;
 
 OdekakeMenuWork* OdekakeMenuWorkPtr = nullptr;
+
+namespace {
+
+// The menu pictures: 0 the title bar (bands: bar, end), 1 the title emblems and
+// texts (bands: emblem 0, emblem 1, text 0, goodbye text), 2 the menu bar
+// pieces (bands: plain, disabled, selected, chosen), 3 the item labels (bands:
+// goodbye, goodbye disabled, back, back disabled), 4 the icons (halves), 5 the
+// goodbye window's caption bar and caption (bands).
+constexpr OdekakeSpriteRow Band(std::uint32_t texture, int band, float width, float height, float left = 0.0f,
+                                float right = 256.0f) {
+    return {texture, width, height, left, 64.0f * static_cast<float>(band), right, 64.0f * static_cast<float>(band) + 63.0f, {0, 0}};
+}
+constexpr std::array<OdekakeSpriteRow, OdekakeSpriteRows> SpriteTable() {
+    std::array<OdekakeSpriteRow, OdekakeSpriteRows> t{};
+    for (int i = 0; i < 4; ++i) t[10 + i] = Band(3, i, 120.0f, 24.0f);
+    t[15] = Band(5, 1, 120.0f, 22.0f);
+    t[16] = Band(1, 0, 40.0f, 40.0f, 0.0f, 64.0f);
+    t[17] = Band(1, 2, 200.0f, 28.0f);
+    t[18] = Band(1, 1, 40.0f, 40.0f, 0.0f, 64.0f);
+    t[19] = Band(1, 3, 200.0f, 28.0f);
+    t[25] = Band(1, 3, 200.0f, 28.0f);
+    t[26] = Band(0, 1, 24.0f, 56.0f, 0.0f, 96.0f);
+    t[28] = Band(0, 0, 64.0f, 56.0f);
+    t[33] = {4, 36.0f, 36.0f, 0.0f, 0.25f, 0.5f, 0.75f, {0, 0}};
+    t[34] = {4, 36.0f, 36.0f, 0.5f, 0.25f, 1.0f, 0.75f, {0, 0}};
+    for (int look = 0; look < 4; ++look) {
+        t[64 + 3 * look] = Band(2, look, 12.0f, 44.0f, 0.0f, 48.0f);
+        t[65 + 3 * look] = Band(2, look, 64.0f, 44.0f, 48.0f, 208.0f);
+        t[66 + 3 * look] = Band(2, look, 12.0f, 44.0f, 208.0f, 256.0f);
+    }
+    t[82] = {4, 40.0f, 40.0f, 0.0f, 64.0f, 128.0f, 192.0f, {0, 0}};
+    t[84] = Band(5, 0, 64.0f, 30.0f);
+    return t;
+}
+
+} // namespace
+
+const std::array<OdekakeSpriteRow, OdekakeSpriteRows> OdekakeSpriteTable = SpriteTable();
 std::int32_t OdekakeItemEnabled[2] = {0, 1};
 Task* SayounaraWindowTask = nullptr;
 Task* LumoParamWindowTask = nullptr;
@@ -49,7 +88,35 @@ struct OdekakeWindowWork {
     std::int32_t unfold, delay, chosen;
     std::int32_t pulse;
     const std::int32_t* enabled;
+    AL_MsgWin message;  // the goodbye window's text
+    Task* pet;          // the parameter window's pet on show
+    std::int32_t petShown;
 };
+
+// The parameter window's own copy of the pet in the transporter, standing in
+// front of the camera beside the window.
+void ShowPet(OdekakeWindowWork* w) {
+    w->petShown = 1;
+    if (!PetInTransporter()) return;
+    const float screen[3] = {w->x + 76.0f, w->y - 56.0f, -30.0f};
+    float at[3];
+    AL_ScreenPosTo3D(screen, at);
+    w->pet = CreateLumo(OdekakePet.record, 1, nullptr, at, static_cast<Angle>(-1820));
+    if (PetWork* p = AL_PetWorkOf(w->pet)) p->flags &= ~(0x2u | 0x8u | 0x10u);
+}
+// Whether the task is still in a task ring: when the area ends, the pet may be
+// freed before the window.
+bool Alive(const Task* task) {
+    for (Task* head : TaskLevelHeads) {
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+            if (t == task) return !TaskIsDying(t);
+    }
+    return false;
+}
+void HidePet(OdekakeWindowWork* w) {
+    if (w->pet && Alive(w->pet)) TaskFree(w->pet);
+    w->pet = nullptr;
+}
 
 OdekakeWindowWork* WindowOf(Task* task) { return task ? reinterpret_cast<OdekakeWindowWork*>(task->work) : nullptr; }
 
@@ -182,9 +249,24 @@ void PanelStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
         if (Rise(w->width, 20.0f, 204.0f)) WindowMode(w, 3);
         break;
     case 3:
-        if (Rise(w->alpha, 0.05f, 1.0f)) WindowMode(w, 4);
+        if (Rise(w->alpha, 0.05f, 1.0f)) {
+            WindowMode(w, 4);
+            if (w->kind == GoodbyeWindow && w->message.lines) {
+                // The text area inside the window, then its one line.
+                const bool japanese = TextLanguage == 0;
+                w->message.x = japanese ? w->x - 96.0f : w->x - 106.0f;
+                w->message.y = japanese ? w->y + 35.0f : w->y + 38.0f;
+                w->message.width = japanese ? 198.0f : 228.0f;
+                w->message.height = japanese ? 88.0f : 90.0f;
+                w->message.depth = -1.0f;
+                AL_MsgWinShow(&w->message);
+                if (const char* text = AL_MsgGetStr(39)) AL_MsgWinAddStr(&w->message, text, japanese ? 1 : 0);
+            }
+        }
         break;
     case 4:
+        if (w->kind == GoodbyeWindow) AL_MsgWinExec(&w->message);
+        break;
     case 5: break;
     case 6:
     case 7:
@@ -193,6 +275,11 @@ void PanelStep(Task* task, OdekakeWindowWork* w, OdekakeMenuWork* menu) {
         if (--w->unfold <= 0) WindowMode(w, 10);
         break;
     default: task->exec = TaskFree; return;
+    }
+    if (w->kind == ParamWindow) {
+        const int m = w->head.mode;
+        if (m >= 3 && m <= 5 && !w->petShown) ShowPet(w);
+        if (m >= 7 && w->alpha <= 0.0f) HidePet(w);
     }
     if (w->kind == GoodbyeWindow) {
         if (menu->cursor == 0)
@@ -218,41 +305,88 @@ void WindowExec(Task* task) {
     }
 }
 
-// The windows are drawn as plain panels of their colours, in their alpha.
 std::uint32_t Rgba(std::uint32_t rgb, float alpha) {
     return rgb << 8 | static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
 }
+
+// A row of the sprite table from the area's menu pictures, in the colour set
+// before; alignX/alignY as the garden sprites take them (0 centre, -1 left or top).
+void DrawRow(int row, float x, float y, float z, float sx, float sy, std::int16_t alignX = 0, std::int16_t alignY = 0) {
+    if (row < 0 || row >= OdekakeSpriteRows) return;
+    const OdekakeSpriteRow& r = OdekakeSpriteTable[row];
+    if (r.width <= 0.0f) return;
+    AL_Sprite sprite = {row >= 30 && row <= 34 ? 1 : 0, r.width, r.height, r.left, r.top, r.right, r.bottom,
+                        AL_AreaTexList(0), static_cast<std::int32_t>(r.texture)};
+    AL_DrawSprite(&sprite, x, y, z, sx, sy, alignX, alignY);
+}
+// A row stretched between two x positions.
+void DrawRowSpan(int row, float x0, float x1, float y, float z, float sy) {
+    if (row < 0 || row >= OdekakeSpriteRows || x1 <= x0) return;
+    const OdekakeSpriteRow& r = OdekakeSpriteTable[row];
+    if (r.width <= 0.0f) return;
+    DrawRow(row, x0, y, z, (x1 - x0) / r.width, sy, -1, 0);
+}
+void Tint(float a, float r, float g, float b) { AL_SetSpriteColor(a, b, g, r); }
+void White(float a) { Tint(a, 1.0f, 1.0f, 1.0f); }
 
 void WindowDisplay(Task* task) {
     OdekakeWindowWork* w = WindowOf(task);
     if (!w || w->alpha <= 0.0f) return;
     switch (w->kind) {
     case TitleBar: {
-        const float h = 24.0f * (0.8f + 0.2f * w->width);
-        AL_DrawRectColor(Rgba(w->index == 0 ? 0x0080B3u : 0x00BABEu, w->alpha), w->x - 40.0f, w->y - h,
-                         w->x + 420.0f * w->width, w->y + h, -100.0f);
+        // The bar and its end piece twice: a tinted copy behind, then the bar.
+        const float h = 0.8f + 0.2f * w->width, length = 420.0f * w->width;
+        const float tint[2][3] = {{0.0f, 0.5f, 0.7f}, {0.0f, 0.7266f, 0.7461f}};
+        const float* t = tint[w->index == 1 ? 1 : 0];
+        Tint(w->alpha, t[0], t[1], t[2]);
+        DrawRow(26, w->x + 4.0f, w->y + 4.0f, -99.0f, 1.0f, h, 1, 0);
+        DrawRowSpan(28, w->x + 4.0f, w->x + 4.0f + length, w->y + 4.0f, -99.0f, h);
+        White(w->alpha);
+        DrawRow(26, w->x, w->y, -99.5f, 1.0f, h, 1, 0);
+        DrawRowSpan(28, w->x, w->x + length, w->y, -99.5f, h);
+        if (w->index == 0) DrawRow(16, w->x + 32.0f, w->y, -100.0f, 1.0f, 1.0f);
+        DrawRow(w->index == 0 ? 17 : 25, w->x + 32.0f + 40.0f, w->y, -100.0f, 1.0f, 1.0f, -1, 0);
         break;
     }
     case MenuBar: {
         const bool enabled = !w->enabled || *w->enabled;
-        const std::uint32_t rgb = w->chosen ? 0xF0C040u : w->head.mode == 4 ? 0x60D0F0u : enabled ? 0x3070C0u : 0x707070u;
-        const float grow = 1.0f + (enabled ? 0.12f : 0.08f) * w->highlight * kwGetSine(static_cast<Angle>(w->pulse));
-        AL_DrawRectColor(Rgba(rgb, w->alpha), w->x - w->width * grow, w->y - 22.0f, w->x + w->width * grow,
-                         w->y + 22.0f, -100.0f);
+        const int look = w->chosen ? 3 : !enabled ? 1 : w->head.mode == 4 ? 2 : 0;
+        White(w->alpha);
+        DrawRow(64 + 3 * look, w->x - w->width, w->y, -100.0f, 1.0f, 1.0f, 1, 0);
+        DrawRowSpan(65 + 3 * look, w->x - w->width, w->x + w->width, w->y, -100.0f, 1.0f);
+        DrawRow(66 + 3 * look, w->x + w->width, w->y, -100.0f, 1.0f, 1.0f, -1, 0);
+        if (w->head.mode >= 2) {
+            DrawRow(10 + 2 * w->index + (enabled ? 0 : 1), w->x - 44.0f, w->y, -100.5f, 1.0f, 1.0f, -1, 0);
+            const float k = (enabled ? 0.12f : 0.08f) * w->highlight * kwGetSine(static_cast<Angle>(w->pulse));
+            DrawRow(33 + w->index, w->x - 72.0f, w->y, -100.5f, 1.0f + k, 1.0f - k);
+        }
         break;
     }
     default: {
         const float half = w->width * 0.5f * (static_cast<float>(w->unfold) / 9.0f);
-        AL_DrawRectColor(Rgba(w->kind == GoodbyeWindow ? 0xF0E8D0u : 0xD0E8F0u, w->alpha), w->x - half,
+        // The parameter window shows its pet through its body.
+        AL_DrawRectColor(Rgba(w->kind == GoodbyeWindow ? 0x604830u : 0x304870u,
+                              w->kind == GoodbyeWindow ? w->alpha : 0.4f * w->alpha), w->x - half,
                          w->y - 120.0f, w->x + half, w->y + 120.0f, -100.0f);
+        if (w->kind == GoodbyeWindow) {
+            White(w->alpha);
+            DrawRowSpan(84, w->x - half, w->x + half, w->y - 100.0f, -100.5f, 1.0f);
+            DrawRow(15, w->x - half + 56.0f, w->y - 100.0f, -101.0f, 1.0f, 1.0f, -1, 0);
+            const float s = 0.85f + 0.1f * kwGetSine(static_cast<Angle>(w->pulse));
+            if (w->head.mode >= 3) DrawRow(82, w->x - 156.0f, w->y - 100.0f, -101.0f, s, s);
+            if (w->head.mode >= 4 && w->message.lines) AL_MsgWinDraw(&w->message);
+        }
         if (w->kind == ParamWindow && PetInTransporter() && w->head.mode >= 4)
             AL_DrawNameStr(0, OdekakePet.record + PetOff::Name, w->x - 100.0f, w->y - 114.0f, 22.0f, 0xFFFFFF00u, 1);
         break;
     }
     }
+    White(1.0f);
 }
 
 void WindowDestructor(Task* task) {
+    if (OdekakeWindowWork* w = WindowOf(task); w && w->kind == GoodbyeWindow) AL_MsgWinFree(&w->message);
+    if (OdekakeWindowWork* w = WindowOf(task); w && w->kind == ParamWindow) HidePet(w);
     if (SayounaraWindowTask == task) SayounaraWindowTask = nullptr;
     if (LumoParamWindowTask == task) LumoParamWindowTask = nullptr;
 }
@@ -276,6 +410,7 @@ Task* WindowCreate(int kind, int index, float x, float y, int delay, const std::
     w->y = y;
     w->delay = delay;
     w->enabled = enabled;
+    if (kind == GoodbyeWindow) AL_MsgWinInit(&w->message);
     return task;
 }
 

@@ -15,6 +15,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,8 @@ struct KwTexList;
 extern ModuleRecord LumoMainRecord;
 // Registers "LUMOMAIN" with the module table (from the built-in module list).
 void LumoRegister();
+// The race module's row "lumo_race" of the game's module table.
+void RaceRegister();
 std::int32_t LumoMainProlog();
 void LumoMainEpilog();
 void LumoMainConstructor();
@@ -986,6 +989,16 @@ struct OdekakeMenuWork {
     Task* master;
 };
 extern OdekakeMenuWork* OdekakeMenuWorkPtr;
+// The current area's n-th texture list (the order its master loads them), null when absent.
+KwTexList* AL_AreaTexList(int n);
+// The transporter menu's sprite table: {texture, width, height, left, top,
+// right, bottom (texels of a 256-unit texture, or fractions for rows 30-34), two spare}.
+struct OdekakeSpriteRow {
+    std::uint32_t texture;
+    float width, height, left, top, right, bottom, spare[2];
+};
+inline constexpr int OdekakeSpriteRows = 85;
+extern const std::array<OdekakeSpriteRow, OdekakeSpriteRows> OdekakeSpriteTable;
 extern std::int32_t OdekakeItemEnabled[2];
 extern Task* SayounaraWindowTask;
 extern Task* LumoParamWindowTask;

@@ -39,6 +39,12 @@ void AreaTexLoad(const char* name) {
     AL_TexLoad(1, &list, name);
 }
 
+} // namespace
+
+KwTexList* AL_AreaTexList(int n) { return n >= 0 && n < AreaListsUsed ? &AreaLists[n] : nullptr; }
+
+namespace {
+
 void AreaTexRelease() {
     AL_TexRelease(1);
     AreaListsUsed = 0;

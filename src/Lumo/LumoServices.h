@@ -132,6 +132,10 @@ struct GardenPadRow {
 };
 extern GardenPadRow AL_GardenPad[4];
 void AL_GardenPadRefresh();
+// The garden pad-input task "FExec": clears the four rows, then refreshes rows
+// 0 and 1 every frame (rows 2 and 3 stay zero).
+struct Task;
+Task* AL_JoyInputCreate();
 // The players' handheld slot buffers (2,048 bytes each).
 extern std::uint8_t LumoSelectLinkBuffers[4][2048];
 

@@ -114,6 +114,8 @@ int AL_EmotionPeriodClaim(Task* task);
 // ---- Behaviours --------------------------------------------------------------------------------
 
 int AL_BehaviorIdle(Task* task);
+// A pet let out of the transporter: its first motion, then after 60 frames its own ways.
+int AL_BehaviorArrival(Task* task);
 int AL_BehaviorShowMark(Task* task);
 int AL_BehaviorFaceTarget(Task* task);
 int AL_BehaviorWalkToTarget(Task* task);

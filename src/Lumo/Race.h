@@ -129,6 +129,12 @@ void ALR_ADV_GoalManagerCreate();
 void ALR_ADV_CongraManagerCreate();
 void ALR_ADV_TryAgainManagerCreate();
 void ALR_ADV_MapManagerCreate();
+// The course map's texture list (the course's picture and "map_all"): built at
+// the set-up, released by the master's destructor; the map is not shown without it.
+void ALR_ADV_MapTextureLoad();
+void ALR_ADV_MapTextureFree();
+struct KwTexList;
+KwTexList* ALR_ADV_MapTexList();
 void ALR_ADV_RankManagerCreate(int slot);
 void ALR_ADV_StaminaManagerCreate(int slot);
 void ALR_ADV_TimeManagerCreate();
@@ -182,6 +188,8 @@ void ALR_CameraManagerCreate(std::int32_t cameraSet);
 void ALR_CameraDataLoad(std::int32_t cameraSet);
 void ALR_OpeningCamera(int record);
 void ALR_FollowCamera(int record);
+// The garden core's name for a race camera's per-frame key follower (camera 0..7).
+void AL_RaceCameraKeyStep(int camera);
 void ALR_CeremonyCamera(int record);
 void ALR_CameraSwitchToFollow();
 void ALR_PartyCameraTarget();
@@ -202,12 +210,23 @@ void AL_RaceRecordHolderCopy(std::uint8_t* record, const std::uint8_t* pet);
 // The race picture sheet's texture list ("AL_RACE_ADV_TEX"; null before the set-up).
 struct KwTexList;
 KwTexList* ALR_AdvTexList();
+// The garden kind's race object textures (its lamp glows are frames 0 and 1).
+KwTexList* ALR_ObjTexList();
 
 void ALO_RaceTreeInit(Task* task);
 // The guide robot's role from its first placed angle (0..5; 5 the starter) and
 // the role's first motion row.
 int ALO_RaceKibRole(std::int32_t angle);
 int ALO_RaceKibFirstRow(int role);
+// The props a role's robot holds in the hand of node 6 and of node 8 (null: none).
+struct ALO_RaceKibProps {
+    const char* hand6;
+    const char* hand8;
+};
+extern const ALO_RaceKibProps ALO_RaceKibPropTable[6];
+// Node n of a robot's own model copy (depth-first), null when it has none.
+struct KwObject;
+const KwObject* ALO_RaceKibNode(Task* task, int node);
 void ALO_RaceKibInit(Task* task);
 void ALO_RaceBoxInit(Task* task);
 // A race fruit at a position with a start velocity (null: at rest).

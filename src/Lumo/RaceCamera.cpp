@@ -206,7 +206,7 @@ void ALR_OpeningCamera(int record) {
 void ALR_CameraSwitchToFollow() {
     CameraScreenCount = CameraScreens;
     for (RaceCameraRecord& r : ALR_CameraRecords) {
-        r.function = ALR_FollowCamera;
+        r.function = AL_RaceCameraKeyStep;
         r.time = 0.0f;
         r.phase = 0;
     }
@@ -251,6 +251,13 @@ void ALR_FollowCamera(int record) {
         for (int i = 0; i < 3; ++i) r.eye[i] = r.target[i] + r.eyeOffset[i];
     }
     r.mode = 0;
+}
+
+// The garden core's key follower of a race camera is the race's own follow
+// step; a camera number outside the eight records moves nothing.
+void AL_RaceCameraKeyStep(int camera) {
+    if (camera < 0 || camera >= 8) return;
+    ALR_FollowCamera(camera);
 }
 
 void ALR_CeremonyCamera(int record) {

@@ -8,6 +8,8 @@
 
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwSprite.h"
+#include "platform/texlist/TexList.h"
+#include "src/Kwutil/KwChunkFile.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameRand.h"
@@ -276,11 +278,32 @@ void MapExec(Task* task) {
         v->racers[slot][1] = (w->head.position.z + 660.0f) * 0.112f + 8.0f;
     }
 }
+// The course map: its own two-entry list (the course's picture, then the
+// whole-course picture "map_all") and its own two frames of 128 x 128.
+constexpr const char* MapSource = "Lumo\\stg_race\\alr_adv_map";
+KwTexName MapNames[2];
+KwTexList* MapList = nullptr;
+KwTexAnim MapFrames[2] = {{128, 128, 0, 0, 0, 0, 256, 256, 0, 32}, {128, 128, 0, 0, 0, 0, 256, 256, 1, 32}};
+
+void DrawMap(int frame, float x, float y, float depth, std::uint32_t attributes, float shade) {
+    float kept[4];
+    std::memcpy(kept, kwConstantMaterialColour, sizeof kept);
+    for (float& c : kwConstantMaterialColour) c = shade;
+    KwSprite sprite = {};
+    sprite.position = {x, y, 0.0f};
+    sprite.scaleX = sprite.scaleY = 1.0f;
+    sprite.texList = MapList;
+    sprite.anim = MapFrames;
+    kwDrawSprite2D(frame, &sprite, depth, attributes);
+    std::memcpy(kwConstantMaterialColour, kept, sizeof kept);
+}
+
 void MapDisplay(Task* task) {
     const std::uint32_t state = ALR_RaceState();
     if (state != RaceLineUp && state != RaceRunning) return;
     const BannerView* v = ViewOf(task);
-    AL_DrawRect2D(0x80203040u, v->mapX, v->mapY, v->mapX + 128.0f, v->mapY + 128.0f, 0.9f);
+    DrawMap(1, v->mapX, v->mapY, -1.5f, 34, 0.5f);
+    DrawMap(0, v->mapX, v->mapY, -1.4f, 32, 1.0f);
     for (int slot = 0; slot < 8; ++slot) {
         if (!ALR_Slots[slot].pet) continue;
         const float x = v->mapX + v->racers[slot][0], y = v->mapY + v->racers[slot][1];
@@ -325,7 +348,7 @@ void StaminaExec(Task* task) {
     if (ALR_RaceState() == RaceRunning) {
         std::uint32_t pressed = 0;
         if (RaceChoice.kind != RaceParty) pressed = PadStates[0].pressed;
-        else if (v->slot == 2 || v->slot == 3) pressed = PadStates[v->slot - 2].pressed;
+        else if (v->slot == 2 || v->slot == 3) pressed = AL_GardenPad[v->slot - 2].pressed;
         const PetBehavior now = AL_CurrentBehavior(pet);
         press = (pressed & PadA) && now != ALR_BhvGoalRun && now != ALR_BhvToPodium && now != ALR_BhvPodiumCheer;
         if (press && v->gauge.cooldown == 0 && GardenCurrentArea == GardenNextArea)
@@ -451,7 +474,26 @@ void ALR_ADV_CongraManagerCreate() {
 void ALR_ADV_TryAgainManagerCreate() {
     Manager("ALR_ADV_TryAgainManagerExecutor", CeremonyBannerExec<300>, TryAgainDisplay);
 }
+void ALR_ADV_MapTextureLoad() {
+    if (MapList) return;
+    MapList = static_cast<KwTexList*>(MemCalloc(1, sizeof(KwTexList), MapSource, 0));
+    if (!MapList) return;
+    const RaceCourse& course = RaceCourseTable[ALR_CurrentCourse % RaceCourseCount];
+    MapNames[0] = {course.map, 0, nullptr};
+    MapNames[1] = {"map_all", 0, nullptr};
+    *MapList = {MapNames, 2};
+    TexListLoadByNames(MapList);
+}
+void ALR_ADV_MapTextureFree() {
+    if (!MapList) return;
+    kwReleaseTextureList(MapList);
+    MemFree(MapList, MapSource, 0);
+    MapList = nullptr;
+}
+KwTexList* ALR_ADV_MapTexList() { return MapList; }
+
 void ALR_ADV_MapManagerCreate() {
+    if (!MapList) return;
     if (Task* t = Manager("ALR_ADV_MapManagerExecutor", MapExec, MapDisplay)) {
         ViewOf(t)->mapX = RaceChoice.kind == RaceParty ? 240.0f : 20.0f;
         ViewOf(t)->mapY = 30.0f;

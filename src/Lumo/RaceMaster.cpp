@@ -201,6 +201,7 @@ void AL_RaceMasterInit(Task* task) {
     RaceTexLoad(land.waterTex);
     RaceTexLoad("AL_RACE_ADV_TEX");
     RaceTexLoad("AL_RACE_OBJ_C_TEX");
+    ALR_ADV_MapTextureLoad();
     BgmFadeIn(0);
     kwSetBackgroundColor(0xFF000000u, 0xFF000000u, 0xFF000000u);
     ALW_ControlCreate();
@@ -225,6 +226,7 @@ void AL_RaceMasterInit(Task* task) {
         for (int port = 0; port < 4; ++port) AL_LinkManagerClearSlot(port);
         AL_LinkManagerReset = 1;
     }
+    AL_JoyInputCreate();
     ALR_Result.finished = 0;
     for (Task*& t : ALR_Result.order) t = nullptr;
     PlayerSuspendTaskFuncs();
@@ -377,6 +379,7 @@ void AL_RaceMasterDestructor(Task*) {
     if (MusicWork && MusicWork->player) StreamStop(0);
     PlayerResumeTaskFuncs();
     AL_TexRelease(1);
+    ALR_ADV_MapTextureFree();
     RaceListsUsed = 0;
     AdvList = -1;
     if (LandSlotKind >= 0) AL_DebugPrint("%s Epilog\n", Lands[LandSlotKind].module);
@@ -396,6 +399,7 @@ void AL_RaceMasterDestructor(Task*) {
 } // namespace
 
 KwTexList* ALR_AdvTexList() { return AdvList >= 0 ? &RaceLists[AdvList] : nullptr; }
+KwTexList* ALR_ObjTexList() { return RaceListsUsed > 0 ? &RaceLists[0] : nullptr; }
 
 std::int32_t ALR_IntroEffectFrame(std::int32_t beat, int slot) { return beat * (6 + slot) - 6; }
 std::int32_t ALR_StartSignalFrame(std::int32_t kind) {
@@ -434,6 +438,10 @@ void ALR_StagePrologue() {
 }
 
 void ALR_StageEpilogue() { AL_DebugPrint("LumoStgRace Epilog\n"); }
+
+// The game's module table reaches the race under "lumo_race" through the same
+// prologue and epilogue as the garden's own table.
+void RaceRegister() { ModuleRegister("lumo_race", nullptr, ALR_StagePrologue, ALR_StageEpilogue); }
 
 void ALR_CreateRacers() {
     const RaceCourse& course = RaceCourseTable[ALR_CurrentCourse % RaceCourseCount];

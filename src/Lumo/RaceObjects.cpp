@@ -5,11 +5,14 @@
 #include "src/Lumo/PetMindInternal.h"
 
 #include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwSprite.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/set/SetObject.h"
+#include "src/stg17_Dorvick/RangeCheckOnly.h"
 
 #include <climits>
 #include <cmath>
@@ -59,10 +62,6 @@ Task* RacerTouching(Task* task) {
     return nullptr;
 }
 
-// STAND-IN exec of the rows whose objects are still to come: the range check alone.
-void RangeOnlyExec(Task* task) { ObjectRangeCheck(task, task->setStatus ? task->setStatus->rangeSq : 168100.0f); }
-void RangeOnlyInit(Task* task) { task->exec = RangeOnlyExec; }
-
 // A model index from a placed angle: never negative.
 int ModelIndex(std::int32_t angle, int count) { return ((angle % count) + count) % count; }
 
@@ -81,9 +80,46 @@ void EtcDisp(Task* task) {
     std::snprintf(name, sizeof name, "object_al_race_etc_%c%02d", "nhd"[kind >= 0 && kind < 3 ? kind : 0], index);
     DrawModelAt(name, task->work, 1.0f + task->work->scale.x);
 }
+// The lamp glow: an 8 x 8 sprite of the garden kind's object textures.
+KwTexAnim GlowFrames[2] = {{8, 8, 4, 4, 0, 0, 255, 255, 0, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 1, 0}};
+
+void ALO_RaceDrawGlow(const KwObject* lamp, int frame, float scale) {
+    KwSprite sprite = {};
+    sprite.position = lamp->position;
+    sprite.scaleX = sprite.scaleY = scale;
+    sprite.texList = ALR_ObjTexList();
+    sprite.anim = GlowFrames;
+    kwDrawSprite3D(frame, &sprite, 0);
+}
+
+// Only the first decoration of the neutral and hero sets has lamps: one glow
+// on every child node of its model, pulsing with the third rotation word.
+void ALO_RaceEtcGlowDisp(Task* task) {
+    const RaceCourseEntry* e = ALR_GetCourseEntry();
+    const int kind = e && e->gardenKind >= 0 && e->gardenKind < 3 ? e->gardenKind : 0;
+    static constexpr int counts[3] = {14, 11, 7};
+    if (kind > 1 || ModelIndex(task->work->rotation[0], counts[kind]) != 0) return;
+    if (!ALO_IsOnScreen(task, 10.0f, 10.0f, 0.0f)) return;
+    const KwObject* model = DataDllLookupBasicObject(kind == 0 ? "object_al_race_etc_n00" : "object_al_race_etc_h00");
+    if (!model || !model->child) return;
+    const TaskWork* w = task->work;
+    const float scale = 0.22f + 0.02f * kwGetSine(static_cast<Angle>(w->rotation[2] & 0xFFFF));
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1] & 0xFFFF));
+    const float size = 1.0f + w->scale.x;
+    kwScaleCurrentMatrix(size, size, size);
+    kwSetAlphaBlend(1, 4, 1);
+    for (const KwObject* lamp = model->child; lamp; lamp = lamp->sibling) ALO_RaceDrawGlow(lamp, kind, scale);
+    kwSetAlphaBlend(1, 4, 5);
+    kwPopMatrixStack();
+}
+
 void ALO_RaceEtcInit(Task* task) {
     task->exec = EtcExec;
     task->display = EtcDisp;
+    task->displaySorted = ALO_RaceEtcGlowDisp;
     task->destructor = EmptyFunc;
 }
 
@@ -134,7 +170,7 @@ void LogDisp(Task* task) {
     DrawModelAt(name, task->work);
 }
 void ALO_RaceLogInit(Task* task) {
-    task->exec = RangeOnlyExec;
+    task->exec = RangeCheckOnlyObject;
     task->display = LogDisp;
     task->destructor = EmptyFunc;
 }
@@ -235,9 +271,97 @@ void KibExec(Task* task) {
     default: break;
     }
 }
-void KibDisp(Task* task) { DrawModelAt("object_race_kib_original_original", task->work, 1.25f); }
+// The robot's own copy of its model tree, on whose hands the props hang: the
+// game data's tree is shared by every robot and is never written.
+constexpr const char* KibSource = "Lumo\\stg_race\\alo_race_kibbito";
+constexpr int KibNodeMax = 32;
+struct KibModel {
+    KwObject* nodes;  // the copy, in the source's depth-first order
+    int count;
+    KwObject* hands[2];  // nodes 6 and 8 of the copy (null when the tree is smaller)
+    KwObject* hung[2];   // the prop hung on each hand, null when none
+};
+KibModel* KibModelOf(Task* task) { return reinterpret_cast<KibModel*>(task->auxWork); }
+
+int CountNodes(const KwObject* node, int limit) {
+    int n = 0;
+    for (; node && n < limit; node = node->sibling) n += 1 + CountNodes(node->child, limit - n - 1);
+    return n;
+}
+// Copies the subtree at `node` into `out` from index `next` on; returns the copy of `node`.
+KwObject* CopyNodes(const KwObject* node, KwObject* out, int& next, int count) {
+    KwObject* first = nullptr;
+    KwObject* previous = nullptr;
+    for (; node && next < count; node = node->sibling) {
+        KwObject* copy = &out[next++];
+        *copy = *node;
+        copy->child = CopyNodes(node->child, out, next, count);
+        copy->sibling = nullptr;
+        if (previous) previous->sibling = copy;
+        else first = copy;
+        previous = copy;
+    }
+    return first;
+}
+
+// Hangs the prop on a hand as its last child; the prop's own tree stays shared.
+void Hang(KibModel* m, int hand, KwObject* prop) {
+    KwObject* node = m->hands[hand];
+    if (!node || !prop) return;
+    if (!node->child) {
+        node->child = prop;
+    } else {
+        KwObject* last = node->child;
+        while (last->sibling) last = last->sibling;
+        last->sibling = prop;
+    }
+    m->hung[hand] = prop;
+}
+void TakeOff(KibModel* m, int hand) {
+    KwObject* node = m->hands[hand];
+    KwObject* prop = m->hung[hand];
+    if (!node || !prop) return;
+    if (node->child == prop) {
+        node->child = nullptr;
+    } else {
+        for (KwObject* c = node->child; c; c = c->sibling)
+            if (c->sibling == prop) c->sibling = nullptr;
+    }
+    m->hung[hand] = nullptr;
+}
+
+void KibDisp(Task* task) {
+    const KibModel* m = KibModelOf(task);
+    if (!m || !m->count) return;
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    KwMatrix* mat = kwGetCurrentMatrix();
+    kwTranslateMatrix(mat, w->position.x, w->position.y, w->position.z);
+    if (w->rotation[1]) kwRotateMatrixY(mat, static_cast<Angle>(w->rotation[1] & 0xFFFF));
+    kwScaleCurrentMatrix(1.25f, 1.25f, 1.25f);
+    kwDrawBasicTree(m->nodes);
+    kwPopMatrixStack();
+}
+void KibDestructor(Task* task) {
+    KibModel* m = KibModelOf(task);
+    if (!m) return;
+    TakeOff(m, 0);
+    TakeOff(m, 1);
+    MemFree(m->nodes, KibSource, 0);
+    MemFree(m, KibSource, 0);
+    task->auxWork = nullptr;
+}
 
 } // namespace
+
+const ALO_RaceKibProps ALO_RaceKibPropTable[6] = {
+    {"object_race_obj_hata_hata", "object_race_obj_hata_hata"},
+    {nullptr, "object_race_obj_yajirushi_yajirushi"},
+    {"object_race_obj_yajirushi_yajirushi", nullptr},
+    {nullptr, "object_race_obj_batsu_batsu"},
+    {"object_race_obj_batsu_batsu", nullptr},
+    {"object_race_obj_pistol_pistol", nullptr},
+};
 
 int ALO_RaceKibRole(std::int32_t angle) {
     if (angle >= 0) return angle % 6;
@@ -253,11 +377,41 @@ int ALO_RaceKibFirstRow(int role) {
 void ALO_RaceKibInit(Task* task) {
     TaskWork* w = task->work;
     const int role = ALO_RaceKibRole(w->rotation[0]);
+    const ALO_RaceKibProps& props = ALO_RaceKibPropTable[role];
+    // The robot and its props are required data: without them there is no robot.
+    const KwObject* original = DataDllLookupBasicObject("object_race_kib_original_original");
+    KwObject* onHand[2] = {props.hand6 ? DataDllLookupBasicObject(props.hand6) : nullptr,
+                           props.hand8 ? DataDllLookupBasicObject(props.hand8) : nullptr};
+    if (!original || (props.hand6 && !onHand[0]) || (props.hand8 && !onHand[1])) {
+        task->exec = TaskFree;
+        return;
+    }
+    auto* m = static_cast<KibModel*>(MemCalloc(1, sizeof(KibModel), KibSource, 0));
+    const int count = CountNodes(original, KibNodeMax);
+    if (m) m->nodes = static_cast<KwObject*>(MemCalloc(static_cast<std::size_t>(count), sizeof(KwObject), KibSource, 0));
+    if (!m || !m->nodes) {
+        if (m) MemFree(m, KibSource, 0);
+        task->exec = TaskFree;
+        return;
+    }
+    int next = 0;
+    CopyNodes(original, m->nodes, next, count);
+    m->count = next;
+    m->hands[0] = next > 6 ? &m->nodes[6] : nullptr;
+    m->hands[1] = next > 8 ? &m->nodes[8] : nullptr;
+    Hang(m, 0, onHand[0]);
+    Hang(m, 1, onHand[1]);
+    task->auxWork = reinterpret_cast<AuxWork*>(m);
     w->mode = static_cast<std::uint8_t>(role);
     w->id = static_cast<std::uint8_t>(ALO_RaceKibFirstRow(role));
     task->exec = KibExec;
     task->display = KibDisp;
-    task->destructor = EmptyFunc;
+    task->destructor = KibDestructor;
+}
+
+const KwObject* ALO_RaceKibNode(Task* task, int node) {
+    const KibModel* m = task ? KibModelOf(task) : nullptr;
+    return m && node >= 0 && node < m->count ? &m->nodes[node] : nullptr;
 }
 
 namespace {
@@ -387,7 +541,7 @@ void TriggerVolume(Task* task) {
 constexpr std::uint8_t W = TaskWithWork;
 const ObjectListRow RaceRows[12] = {
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "OBJ ETC"},
-    {W, 2, ObjectClipAlways, 0.0f, RangeOnlyInit, "K_CUBE"},    // STAND-IN
+    {W, 2, ObjectClipAlways, 0.0f, ColliCubeExec, "K_CUBE"},
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "KIBBITO"},
     {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceBoxInit, "OBJ BOX"},
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceTreeInit, "OBJ TREE"},

@@ -162,6 +162,41 @@ TEST_F(HeadlessGardenRace, BeginnerSwimRaceRunsFromTheLineUpToTheEntrance) {
     ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaEntranceInside; }, 900));
 }
 
+// The two-player race: slots 2 to 5 are the players' pets, each with its place
+// and gauge; player 1's A (pad 0, through the garden pad table) sprints slot 2
+// alone and calls the first screen to it; the race runs until every racer is
+// home, then the ceremony hands over to the entrance.
+TEST_F(HeadlessGardenRace, ThePartyRaceRunsUntilEveryRacerIsHome) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceParty, 0, 0, true));
+    EXPECT_EQ(RacePlayerCount, 4) << "the entrants of slots 2 to 5";
+    EXPECT_EQ(ALR_Result.racers, 8u);
+    ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
+    for (const char* manager : {"ALR_ADV_RankManagerExecutor", "ALR_ADV_StaminaManagerExecutor"}) {
+        Task* t = FindTask(manager);
+        EXPECT_NE(t, nullptr) << manager;
+    }
+    bool slot2Sprinted = false, otherSprinted = false, calledToSlot2 = false;
+    watch_ = [&] {
+        for (int slot = 0; slot < 8; ++slot) {
+            const PetWork* w = AL_PetWorkOf(ALR_Slots[slot].pet);
+            if (!w || !(w->flags & 0x100u)) continue;
+            (slot == 2 ? slot2Sprinted : otherSprinted) = true;
+        }
+        if (ALR_CameraRequest == 2 || ALR_CameraShown[0] == 2) calledToSlot2 = true;
+    };
+    ASSERT_TRUE(PlayUntil([] { return ALR_RaceState() >= RaceGoalState; }, 9000)) << "every racer finishes";
+    watch_ = nullptr;
+    EXPECT_TRUE(slot2Sprinted) << "player 1's pet sprints";
+    EXPECT_FALSE(otherSprinted) << "no pad sprints the other pets";
+    EXPECT_TRUE(calledToSlot2) << "the whistle calls the first screen";
+    EXPECT_EQ(ALR_Result.finished, ALR_Result.racers);
+    for (std::uint32_t place = 0; place < ALR_Result.racers; ++place)
+        EXPECT_NE(ALR_Result.order[place], nullptr) << place;
+    ASSERT_TRUE(PlayUntil([] { return ALR_RaceState() >= RaceDone; }, 2400));
+    EXPECT_EQ(GardenNextArea, AreaEntranceInside);
+    ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaEntranceInside; }, 900));
+}
+
 TEST_F(HeadlessGardenRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
     ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceBeginner, 0, 0, false));
     ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));

@@ -217,6 +217,24 @@ int HeadlessGardenTrees::PetsOf(const std::uint8_t* record) {
 TEST_F(HeadlessGardenTrees, TheMachineTakesThePlayerAndThePetAndLetsThePetOutOnReturn) {
     ASSERT_NO_FATAL_FAILURE(IntoTheTransporter());
     Keep("transporter-menu.png");
+    {
+        // The menu's pictures: the title bar's light body and the lower item's
+        // plain bar stand out of the tiled background.
+        const std::string shot = (tree_->root() / "transporter-menu.png").string();
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr);
+        const auto at = [&](float x, float y) {
+            return pixels + (static_cast<std::size_t>(y * h / 480.0f) * w + static_cast<std::size_t>(x * w / 640.0f)) * 4;
+        };
+        const stbi_uc* title = at(450.0f, 60.0f);
+        const stbi_uc* bar = at(480.0f, 265.0f);
+        const stbi_uc* ground = at(600.0f, 420.0f);
+        EXPECT_GT(title[0] + title[1] + title[2], 600) << "the title bar";
+        EXPECT_NE(bar[0] + bar[1] + bar[2], ground[0] + ground[1] + ground[2]) << "the lower item's bar";
+        EXPECT_GT(bar[2], bar[0] + 80) << "in its plain blue";
+        stbi_image_free(pixels);
+    }
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     EXPECT_EQ(OdekakeMenuWorkPtr->cursor, 1);
     Tap(SDL_CONTROLLER_BUTTON_A);

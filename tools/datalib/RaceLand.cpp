@@ -87,7 +87,11 @@ std::vector<RaceQuad> RaceQuads() {
     std::vector<RaceQuad> q;
     // BegSwm: the racers drop from the start line onto the strip (y -48.8);
     // the water step lies over it at progress 20..22 (its surface at -47).
-    q.push_back(Level(255, 315, -470, -170, -48.8f, Grass));
+    // The strip in pieces of 30 along the course, so that every piece stays
+    // small beside the racers.
+    for (int i = 0; i < 10; ++i)
+        q.push_back(Level(255, 315, -470.0f + 30.0f * static_cast<float>(i), -440.0f + 30.0f * static_cast<float>(i),
+                          -48.8f, Grass));
     q.push_back(Level(255, 315, -315, -305, -47, Pool, Water));
     q.push_back(Level(200, 255, -470, -170, -49.0f, 0xFF3C8C3Cu));
     q.push_back(Level(315, 370, -470, -170, -49.0f, 0xFF3C8C3Cu));
@@ -182,6 +186,21 @@ bool RaceModels() {
             std::snprintf(name, sizeof name, "object_al_race_etc_%c%02d", "nhd"[kind], i);
             Add(name, Lamp(0xFF806040u, tops[kind], 3.0f + static_cast<float>(i % 4)));
         }
+    // The first neutral and hero decorations carry two lamps: child nodes
+    // without a model at the corners of the top, where the glows shine.
+    static KwObject lamps[2][2];
+    for (int kind = 0; kind < 2; ++kind) {
+        for (NamedModel& n : Models())
+            if (n.name == (kind == 0 ? "object_al_race_etc_n00" : "object_al_race_etc_h00")) {
+                for (int l = 0; l < 2; ++l) {
+                    lamps[kind][l].position = {l == 0 ? -1.2f : 1.2f, 5.2f, 0.0f};
+                    lamps[kind][l].scale = {1.0f, 1.0f, 1.0f};
+                    lamps[kind][l].form = KwModelForm::Basic;
+                }
+                lamps[kind][0].sibling = &lamps[kind][1];
+                n.model->node.child = &lamps[kind][0];
+            }
+    }
     Add("object_al_race_tree", {{0xFF705030u, {{-0.8f, 0, -0.8f}, {0.8f, 5, 0.8f}}},
                                 {0xFF30A040u, {{-3.5f, 5, -3.5f}, {3.5f, 10, 3.5f}}}});
     for (int i = 0; i < 8; ++i)
@@ -206,10 +225,51 @@ bool RaceModels() {
         Add("object_al_race_log_" + std::to_string(i), {{0xFF8A5A30u, {{-4, 0, -0.8f}, {4, 1.6f, 0.8f}}}});
     Add("object_al_race_kani", {{0xFFE04030u, {{-1.5f, 0, -1}, {1.5f, 1, 1}}}, {0xFFF06040u, {{-2.5f, 0.5f, 0.5f}, {-1.5f, 1.2f, 1.2f}}},
                                 {0xFFF06040u, {{1.5f, 0.5f, 0.5f}, {2.5f, 1.2f, 1.2f}}}});
-    Add("object_race_kib_original_original", {{0xFFE0E0E8u, {{-1.5f, -2, -1.5f}, {1.5f, 2, 1.5f}}},
-                                              {0xFF3060F0u, {{-1.2f, 2, -1.2f}, {1.2f, 4.4f, 1.2f}}}});
+    // The guide robot's hand props.
+    Add("object_race_obj_hata_hata", {{0xFF808080u, {{-0.1f, -0.5f, -0.1f}, {0.1f, 3.0f, 0.1f}}},
+                                      {0xFFF03030u, {{0.1f, 1.8f, -0.05f}, {1.6f, 3.0f, 0.05f}}}});
+    Add("object_race_obj_yajirushi_yajirushi", {{0xFFF0E020u, {{-0.15f, -0.5f, -0.1f}, {0.15f, 2.0f, 0.1f}}},
+                                                {0xFFF0E020u, {{-0.7f, 2.0f, -0.1f}, {0.7f, 2.6f, 0.1f}}}});
+    Add("object_race_obj_batsu_batsu", {{0xFF3040E0u, {{-0.1f, -0.5f, -0.1f}, {0.1f, 1.5f, 0.1f}}},
+                                        {0xFFF04040u, {{-0.9f, 1.5f, -0.1f}, {0.9f, 2.1f, 0.1f}}},
+                                        {0xFFF04040u, {{-0.3f, 0.9f, -0.1f}, {0.3f, 2.7f, 0.1f}}}});
+    Add("object_race_obj_pistol_pistol", {{0xFF303030u, {{-0.2f, -0.6f, -0.2f}, {0.2f, 0.2f, 0.2f}}},
+                                          {0xFF303030u, {{-0.2f, 0.0f, -0.2f}, {0.2f, 0.3f, 1.2f}}}});
     return true;
 }
+
+// The guide robot: nine nodes in depth-first order: 0 body, 1 head, 2 antenna,
+// 3 and 4 legs, 5 left arm with 6 its hand, 7 right arm with 8 its hand (the
+// props hang on the hands).
+struct Robot {
+    std::unique_ptr<BoxModel> parts[9];
+};
+std::unique_ptr<Robot> MakeRobot() {
+    auto r = std::make_unique<Robot>();
+    r->parts[0] = Fitted({{0xFFE0E0E8u, {{-1.5f, -2, -1.5f}, {1.5f, 2, 1.5f}}}});
+    r->parts[1] = Fitted({{0xFF3060F0u, {{-1.2f, 0, -1.2f}, {1.2f, 2.4f, 1.2f}}}});
+    r->parts[2] = Fitted({{0xFFF0C020u, {{-0.15f, 0, -0.15f}, {0.15f, 1.2f, 0.15f}}}});
+    for (int leg = 3; leg <= 4; ++leg) r->parts[leg] = Fitted({{0xFF606070u, {{-0.4f, -2.5f, -0.4f}, {0.4f, 0, 0.4f}}}});
+    for (int arm = 5; arm <= 7; arm += 2) r->parts[arm] = Fitted({{0xFFC0C0D0u, {{-0.3f, -2.0f, -0.3f}, {0.3f, 0, 0.3f}}}});
+    for (int hand = 6; hand <= 8; hand += 2) r->parts[hand] = Fitted({{0xFF3060F0u, {{-0.4f, -0.4f, -0.4f}, {0.4f, 0.4f, 0.4f}}}});
+    static constexpr KwVector at[9] = {{0, 0, 0},     {0, 2, 0},     {0, 2.4f, 0},     {-0.8f, -2, 0}, {0.8f, -2, 0},
+                                       {-1.9f, 1.6f, 0}, {0, -2.2f, 0}, {1.9f, 1.6f, 0}, {0, -2.2f, 0}};
+    for (int i = 0; i < 9; ++i) r->parts[i]->node.position = at[i];
+    KwObject* n[9];
+    for (int i = 0; i < 9; ++i) n[i] = &r->parts[i]->node;
+    n[0]->child = n[1];
+    n[1]->child = n[2];
+    n[1]->sibling = n[3];
+    n[3]->sibling = n[4];
+    n[4]->sibling = n[5];
+    n[5]->child = n[6];
+    n[5]->sibling = n[7];
+    n[7]->child = n[8];
+    return r;
+}
+const auto RobotModel = MakeRobot();
+const datalib::Exported RobotExport{"object_race_kib_original_original", &RobotModel->parts[0]->node,
+                                    DataKind::BasicObject};
 
 const bool RaceModelsBuilt = RaceModels();
 

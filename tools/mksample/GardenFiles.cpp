@@ -197,6 +197,23 @@ bool GardenMessages(const std::filesystem::path& gd) {
     warn[49] = "Leave the garden?";
     std::vector<std::string> odekake = {"Where would you like to go?", "Visit another garden",
                                               "Bring a pet along", "Come back soon!"};
+    // The transporter menus' lines: the goodbye item's warnings (7 to 9), the
+    // goodbye window (39) and the goodbye's questions and farewell (40 to 48).
+    odekake.resize(49);
+    for (std::size_t i = 4; i < odekake.size(); ++i) odekake[i] = "Transporter line " + std::to_string(i) + ".";
+    odekake[7] = "Only a pet that came along can say goodbye.";
+    odekake[8] = "No pet came along this time.";
+    odekake[9] = "Choose the pet's goodbye to let it go.";
+    odekake[39] = "Say goodbye to this pet? It will leave for good.";
+    odekake[40] = "Is it really time to say goodbye?";
+    odekake[41] = "The pet will not come back.";
+    odekake[42] = "Are you quite sure?";
+    odekake[43] = "This cannot be undone.";
+    odekake[44] = "Then it is time.";
+    odekake[45] = "The pet looks back once.";
+    odekake[46] = "It waves goodbye.";
+    odekake[47] = "It sets off on its own way.";
+    odekake[48] = "Goodbye!";
     std::vector<std::string> stadium = {"Welcome to the stadium!", "Pet race", "Pet karate", "Back"};
     bool ok = true;
     for (char letter : std::string("jefsgi")) {

@@ -4,7 +4,7 @@
 // volume; "LumoSetRaceJwlIL.bin": the steering volume, decorations and trees
 // at negative angles, the goal), the race camera files ("LumoRaceCamBegSwm.bin",
 // "LumoRaceCamJwlIL.bin": 96-byte big-endian cells), the race picture sheet
-// "AL_RACE_ADV_TEX" (13 pictures) and the race's tunes.
+// "AL_RACE_ADV_TEX" (13 pictures), the course maps and the race's tunes.
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
@@ -60,7 +60,7 @@ Row Object(std::uint16_t row, int first, int heading, float x, float y, float z,
     return r;
 }
 
-constexpr std::uint16_t Etc = 0, Tree = 4, Kani = 6, Kib = 7, Cube = 10;
+constexpr std::uint16_t Etc = 0, KCube = 1, Tree = 4, Kani = 6, Kib = 7, Cube = 10;
 
 bool WriteSet(const std::filesystem::path& gd, const char* name, const std::vector<Row>& rows) {
     return stagefile::Write(gd / name, setfile::Encode(rows));
@@ -125,6 +125,70 @@ bool AdvSheet(const std::filesystem::path& gd) {
     return false;
 }
 
+// The course maps (64 x 64, drawn at 128 x 128): "map_all", a field with a
+// dark border, and a course's picture, a clear sheet with its track as a bright
+// band between two map points (map x = (x + 260) x 0.112 + 5, y = (z + 660) x
+// 0.112 + 8, halved for the picture).
+bool MapPicture(const std::filesystem::path& gd, const char* name, std::uint32_t index, int x0, int y0, int x1, int y1) {
+    std::vector<std::uint16_t> texels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint32_t argb = 0x00000000u;
+            if (x0 < 0) {
+                const bool border = x < 2 || y < 2 || x > 61 || y > 61;
+                argb = border ? 0xFF203020u : 0xC0408040u;
+            } else {
+                // Distance from the segment, in picture texels.
+                const float dx = static_cast<float>(x1 - x0), dy = static_cast<float>(y1 - y0);
+                const float len2 = dx * dx + dy * dy;
+                float t = len2 > 0 ? ((x - x0) * dx + (y - y0) * dy) / len2 : 0.0f;
+                t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                const float ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
+                if (ex * ex + ey * ey <= 4.0f) argb = 0xFFF0E060u;
+            }
+            texels[y * 64 + x] = texbuild::Rgb5a3FromArgb(argb);
+        }
+    const std::string chunk = texbuild::GvrtChunk(0, 5, 64, 64, texbuild::Rgb5a3Tiles(texels, 64, 64));
+    const std::string bytes = texbuild::TextureImage(index, chunk);
+    std::string error;
+    if (toolfiles::WriteWhole(gd / (std::string(name) + ".GVR"), bytes.data(), bytes.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+// The garden kinds' race object textures: the first two are the lamps' glow
+// (a soft round light, warm for the neutral set, cold for the hero set); the
+// rest plain.
+std::string Glow(std::uint32_t argb) {
+    std::vector<std::uint16_t> texels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15;
+            const int d = dx * dx + dy * dy;
+            const std::uint32_t alpha = d >= 225 ? 0u : static_cast<std::uint32_t>(255 - d * 255 / 225);
+            texels[y * 16 + x] = texbuild::Rgb5a3FromArgb((alpha << 24) | (argb & 0xFFFFFFu));
+        }
+    return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+}
+bool ObjectTextures(const std::filesystem::path& gd, const char* name, int count, std::uint32_t base) {
+    std::vector<texbuild::GvmArchiveTexture> textures;
+    for (int i = 0; i < count; ++i)
+        textures.push_back({static_cast<std::uint16_t>(i), std::string(name) + "_" + std::to_string(i),
+                            base + static_cast<std::uint32_t>(i), std::nullopt,
+                            i == 0 ? Glow(0xFFFFE080u) : (i == 1 ? Glow(0xFFA0E0FFu) : Picture(0xFF808080u))});
+    const std::string image = texbuild::GvmArchiveImage(textures);
+    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
+    std::string error;
+    if (toolfiles::WriteWhole(gd / (std::string(name) + ".PRS"), packed.data(), packed.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+bool MapPictures(const std::filesystem::path& gd) {
+    return MapPicture(gd, "map_all", 7240, -1, 0, 0, 0) && MapPicture(gd, "map_swim_s", 7241, 33, 30, 33, 20) &&
+           MapPicture(gd, "map_il", 7242, 43, 62, 43, 40);
+}
+
 } // namespace
 
 bool BuildRaceFiles(const std::filesystem::path& gd) {
@@ -137,8 +201,12 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
     // podium volume a little beyond it.
     const std::vector<Row> begSwm = {
         Volume(Cube, 189, 285.0f, -48.8f, -240.0f, 20.0f, 0.0f, -8.0f),
-        Volume(Cube, 184, 285.0f, -48.8f, -330.0f, 20.0f, 0.0f, -7.0f),
-        Volume(Cube, 190, 285.0f, -48.8f, -342.0f, 20.0f, 0.0f, -7.0f),
+        Volume(Cube, 184, 285.0f, -48.8f, -328.0f, 75.0f, 0.0f, 0.0f),
+        Volume(Cube, 190, 285.0f, -48.8f, -342.0f, 75.0f, 0.0f, -7.0f),
+        // The garden's cubes wall the strip in on both sides, so that a racer
+        // pushed off its line still meets the goal.
+        Volume(KCube, 0, 198.0f, -48.8f, -320.0f, 0.0f, 10.0f, 150.0f),
+        Volume(KCube, 0, 372.0f, -48.8f, -320.0f, 0.0f, 10.0f, 150.0f),
     };
     // JwlIL: steering on past the start, decorations and two trees at negative
     // angles, a crab and a guide robot, the goal.
@@ -166,7 +234,9 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
     bool ok = WriteSet(gd, "LumoSetRaceLandNeut.bin", land) && WriteSet(gd, "LumoSetRaceBegSwm.bin", begSwm) &&
               WriteSet(gd, "LumoSetRaceJwlIL.bin", jwlIL) &&
               stagefile::Write(gd / "LumoRaceCamBegSwm.bin", CameraFile(swimCells)) &&
-              stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd);
+              stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd) &&
+              MapPictures(gd) && ObjectTextures(gd, "AL_RACE_OBJ_N_TEX", 16, 7260) &&
+              ObjectTextures(gd, "AL_RACE_OBJ_H_TEX", 15, 7280);
     const struct {
         const char* name;
         double base;

@@ -39,6 +39,7 @@ bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildGardenFiles(const std::filesystem::path& gd);
 bool BuildGardenPetTextures(const std::filesystem::path& gd);
 bool BuildRaceFiles(const std::filesystem::path& gd);
+bool BuildTransporterMenuFiles(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
@@ -161,6 +162,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildGardenFiles(gd)) return false;
     if (!BuildGardenPetTextures(gd)) return false;
     if (!BuildRaceFiles(gd)) return false;
+    if (!BuildTransporterMenuFiles(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
     if (!BuildEffectTextures(gd)) return false;

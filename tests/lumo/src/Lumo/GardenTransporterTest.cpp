@@ -1,6 +1,6 @@
 // The transporter machine: the floor panel that a player already standing on
-// does not set off, the pet let out on the way back, and the eggs, fruit and
-// skipped values of the mailboxes.
+// does not set off, the pet let out on the way back, the mailboxes' pets, and
+// the eggs, fruit and skipped values of the mailboxes.
 #include "src/Lumo/Lumo.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/PadRecords.h"
@@ -127,6 +127,44 @@ TEST_F(Transporter, ThePetInTheTransporterComesOutFirstAndANullRecordIsNoPet) {
     }
 }
 
+TEST_F(Transporter, AMailboxPetWaitsForAFreeRecordThenStepsOutArriving) {
+    AL_LinkManagerCreate();
+    ASSERT_NE(AL_LinkManager, nullptr);
+    OdekakeLink.hasPet = saved_.hasPet;
+    OdekakeLink.takePet = saved_.takePet;
+    AL_LinkManagerClearSlot(2);
+    AL_LinkSlot& slot = AL_LinkManager->slots[2];
+    slot.record[PetOff::Type] = PetTypeChild;
+    AL_ParamInitNew(slot.record + PetOff::Genes);
+    PetPut16(slot.record, PetOff::SkillPoints + 4, 777);
+    slot.request[0] = 1;
+    machine_->work->mode = 0;
+    Frame(false);
+    EXPECT_EQ(Mode(), 8) << "a pet in the mailboxes is an arrival";
+
+    // Every pet record in use: the pet stays in its mailbox.
+    for (int i = 0; i < PetRecordCount; ++i) AL_PetRecord(0, i)[PetOff::Type] = 1;
+    At(9);
+    Frame(false);
+    EXPECT_EQ(Mode(), 11);
+    EXPECT_EQ(slot.request[0], 1);
+
+    std::uint8_t* free = AL_PetRecord(0, 5);
+    free[PetOff::Type] = 0;
+    At(9);
+    Frame(false);
+    EXPECT_EQ(Mode(), 10);
+    EXPECT_EQ(slot.request[0], 0) << "taken";
+    Task* pet = nullptr;
+    for (Task* head : TaskLevelHeads) {
+        for (Task* t = head; t && !pet; t = t->next == head ? nullptr : t->next)
+            if (AL_PetWorkOf(t) && AL_PetRecordOf(t) == free) pet = t;
+    }
+    ASSERT_NE(pet, nullptr) << "made from the free record";
+    EXPECT_EQ(PetGet16(free, PetOff::SkillPoints + 4), 777) << "the mailbox's record";
+    EXPECT_EQ(AL_CurrentBehavior(pet), &AL_BehaviorArrival);
+}
+
 TEST_F(Transporter, EggValuesAreRaisedBy53AndWaitWithoutAFreePetSlot) {
     struct Case {
         std::int32_t value, stored;
@@ -227,6 +265,35 @@ TEST_F(TransporterMenu, TheMainMenuWrapsTheGoodbyeMenuStopsAndCancelGoesToBack) 
         EXPECT_EQ(menu_->cursor, c.cursorAfter);
         EXPECT_EQ(menu_->mode, c.mode) << "still choosing";
     }
+}
+
+TEST_F(TransporterMenu, TheParameterWindowShowsACopyOfThePetUntilItCloses) {
+    const auto pets = [] {
+        int n = 0;
+        for (Task* head : TaskLevelHeads)
+            for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+                n += !TaskIsDying(t) && AL_PetWorkOf(t) != nullptr;
+        return n;
+    };
+    std::uint8_t* record = AL_PetRecord(AL_SaveActiveIndex(), 5);
+    record[PetOff::Type] = PetTypeChild;
+    AL_ParamInitNew(record + PetOff::Genes);
+    OdekakePet = {1, record};
+    const int before = pets();
+    Task* window = LumoParamWindowCreate(160.0f, 248.0f);
+    ASSERT_NE(window, nullptr);
+    for (int frame = 0; frame < 200 && window->work->mode < 4; ++frame) window->exec(window);
+    ASSERT_EQ(window->work->mode, 4) << "open";
+    EXPECT_EQ(pets(), before + 1) << "one copy, made once";
+    for (int frame = 0; frame < 30; ++frame) window->exec(window);
+    EXPECT_EQ(pets(), before + 1);
+    menu_->closeRequest = 1;
+    for (int frame = 0; frame < 300 && LumoParamWindowTask; ++frame) {
+        menu_->busy = 0;
+        window->exec(window);
+    }
+    EXPECT_EQ(pets(), before) << "gone with the window";
+    EXPECT_EQ(AL_PetRecord(AL_SaveActiveIndex(), 5)[PetOff::Type], PetTypeChild) << "the pet itself stays";
 }
 
 TEST_F(TransporterMenu, TheGoodbyeNeedsTwoYesAnswers) {

@@ -3,9 +3,13 @@
 // movement by skill and stamina, tripping, swimming rows, lanes, camera cells
 // and the answer panels' timing.
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/PadRecords.h"
+#include "tests/support/TestSupport.h"
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -312,15 +316,20 @@ TEST_F(Race, TheFollowCameraTakesOneCellPerUpdate) {
     ALR_CameraCellCount = ALR_CameraCellsDecode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(),
                                                 ALR_CameraCells, RaceCameraCellMax);
     Task* pet = Racer(0, 5.0f);
-    ALR_CameraRecords[0] = {};
-    ALR_CameraRecords[0].nextCell = -1;
-    for (int update = 1; update <= 3; ++update) {
-        ALR_FollowCamera(0);
-        EXPECT_EQ(ALR_CameraRecords[0].nextCell, update);
+    // The race's follow step and the garden core's key step are one follower.
+    for (void (*step)(int) : {ALR_FollowCamera, AL_RaceCameraKeyStep}) {
+        ALR_CameraRecords[0] = {};
+        ALR_CameraRecords[0].nextCell = -1;
+        for (int update = 1; update <= 3; ++update) {
+            step(0);
+            EXPECT_EQ(ALR_CameraRecords[0].nextCell, update);
+        }
+        step(0);
+        EXPECT_EQ(ALR_CameraRecords[0].nextCell, 3);
+        EXPECT_EQ(ALR_CameraRecords[0].eye[0], AL_PetWorkOf(pet)->head.position.x + 8.0f) << "parallel to the chased pet";
     }
-    ALR_FollowCamera(0);
-    EXPECT_EQ(ALR_CameraRecords[0].nextCell, 3);
-    EXPECT_EQ(ALR_CameraRecords[0].eye[0], AL_PetWorkOf(pet)->head.position.x + 8.0f) << "parallel to the chased pet";
+    AL_RaceCameraKeyStep(-1);
+    AL_RaceCameraKeyStep(8);
     ALR_CameraCellCount = 0;
 }
 
@@ -360,6 +369,31 @@ TEST_F(Race, AnswerPanelsOpenAfterThirtySecondsAndJudgeSixtyFramesAfterADelivery
     EXPECT_EQ(ALO_RaceKarimonoAssignPanel(Racer(4)), 0) << "waiting";
 }
 
+TEST_F(Race, TheGardenPadTaskCopiesTheTwoPadsAndLeavesPlayersThreeAndFourEmpty) {
+    const PadState kept[2] = {PadStates[0], PadStates[1]};
+    const std::uint32_t keptMenu = MenuPressed[1];
+    for (GardenPadRow& row : AL_GardenPad) row = {7, 7, 7};
+    Task* task = AL_JoyInputCreate();
+    ASSERT_NE(task, nullptr);
+    for (const GardenPadRow& row : AL_GardenPad) EXPECT_EQ(row.held | row.pressed | row.menu, 0u) << "cleared";
+    PadStates[0].held = 0x4;
+    PadStates[0].pressed = 0x4;
+    PadStates[1].pressed = 0x2;
+    MenuPressed[1] = 0x20;
+    task->exec(task);
+    EXPECT_EQ(AL_GardenPad[0].held, 0x4u);
+    EXPECT_EQ(AL_GardenPad[0].pressed, 0x4u);
+    EXPECT_EQ(AL_GardenPad[1].pressed, 0x2u);
+    EXPECT_EQ(AL_GardenPad[1].menu, 0x20u);
+    for (int player = 2; player < 4; ++player)
+        EXPECT_EQ(AL_GardenPad[player].held | AL_GardenPad[player].pressed | AL_GardenPad[player].menu, 0u);
+    PadStates[0] = kept[0];
+    PadStates[1] = kept[1];
+    MenuPressed[1] = keptMenu;
+    task->exec(task);
+    TaskFree(task);
+}
+
 TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
     struct Case {
         std::int32_t angle;
@@ -370,10 +404,14 @@ TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
         EXPECT_EQ(ALO_RaceKibRole(c.angle), c.role) << c.angle;
         EXPECT_EQ(ALO_RaceKibFirstRow(c.role), c.row) << c.angle;
     }
+    // The robot is made from the game data's model, with its props.
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
     Task* robot = lumotest::Thing(2);
     robot->work->rotation[0] = 11;
     ALO_RaceKibInit(robot);
     EXPECT_EQ(robot->work->mode, 5) << "the starter";
+    robot->destructor(robot);
     // An idle robot changes its motion only on 60th frames.
     robot->work->rotation[0] = 0;
     ALO_RaceKibInit(robot);
@@ -381,6 +419,44 @@ TEST_F(Race, TheGuideRobotsRoleComesFromItsFirstAngle) {
         robot->exec(robot);
         ASSERT_EQ(robot->work->mode, 0) << f;
     }
+    robot->destructor(robot);
+    DataDllRelease();
+}
+
+TEST_F(Race, TheGuideRobotsPropsHangOnItsOwnCopysHands) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
+    const KwObject* original = DataDllLookupBasicObject("object_race_kib_original_original");
+    ASSERT_NE(original, nullptr);
+    // The prop on a hand: the hand's first child that is not a node of the robot.
+    const auto held = [](const KwObject* hand) -> const KwObject* { return hand ? hand->child : nullptr; };
+    for (int role = 0; role < 6; ++role) {
+        SCOPED_TRACE(role);
+        const ALO_RaceKibProps& props = ALO_RaceKibPropTable[role];
+        Task* robot = lumotest::Thing(2);
+        robot->work->rotation[0] = role;
+        ALO_RaceKibInit(robot);
+        ASSERT_NE(ALO_RaceKibNode(robot, 8), nullptr) << "nine nodes";
+        EXPECT_NE(ALO_RaceKibNode(robot, 0), original) << "a copy, not the shared tree";
+        EXPECT_EQ(held(ALO_RaceKibNode(robot, 6)), props.hand6 ? DataDllLookupBasicObject(props.hand6) : nullptr);
+        EXPECT_EQ(held(ALO_RaceKibNode(robot, 8)), props.hand8 ? DataDllLookupBasicObject(props.hand8) : nullptr);
+        robot->destructor(robot);
+    }
+    EXPECT_NE(ALO_RaceKibPropTable[5].hand6, nullptr) << "the starter holds the pistol";
+    // The shared tree never carries a prop, while a robot stands or after it.
+    Task* standing = lumotest::Thing(2);
+    ALO_RaceKibInit(standing);
+    const KwObject* flag = DataDllLookupBasicObject("object_race_obj_hata_hata");
+    const std::function<void(const KwObject*)> walk = [&](const KwObject* n) {
+        for (; n; n = n->sibling) {
+            EXPECT_NE(n->child, flag);
+            EXPECT_NE(n->sibling, flag);
+            if (n->child) walk(n->child);
+        }
+    };
+    walk(original);
+    standing->destructor(standing);
+    DataDllRelease();
 }
 
 TEST_F(Race, ACarriedBorrowToyLetGoIsReplacedInItsSlot) {
