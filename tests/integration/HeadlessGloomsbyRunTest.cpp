@@ -4,10 +4,10 @@
 // breathes its floor fire (at full health it does not guard the small ghost
 // then), jumps up into the small ghost at the top of its bob and beats it, so
 // the hourglass drops and runs, the lights come up and the boss shrinks into
-// its silhouette; the lead steps on the silhouette, is offered its action
-// and pulls the boss out (injected: the combo needs shallow water here),
-// and four strikes on the fleeing boss (injected where the lead's attack
-// does not land) bring its defeat and the stage clear.
+// its silhouette; the lead runs at the silhouette with the stick, is offered
+// the dig on it, brings the dig up with the switch button and takes it with
+// the action button, and the boss comes out; four strikes on the fleeing
+// boss (injected: see below) bring its defeat and the stage clear.
 #include "src/BossGloomsby/BossGloomsby.h"
 #include "src/Enemy/ghost/Ghost.h"
 #include "src/boss/BossWork.h"
@@ -54,6 +54,35 @@ protected:
         return doors;
     }
     static int Sub() { return GloomsbyCurrent ? GloomsbyCurrent->work->subMode : -1; }
+    // The stick pushed toward a point of the floor (the arena's camera does
+    // not turn the stick); round the column, by a point of the ring between
+    // the column and the arena's edge, when the column stands in the way.
+    void Toward(float x, float z) {
+        const TaskWork* lead = PlayerTaskWorks[0];
+        float dx = x - lead->position.x, dz = z - lead->position.z;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        const float cx = GloombCentreX - lead->position.x, cz = GloombCentreZ - lead->position.z;
+        const float along = len > 0.0f ? (cx * dx + cz * dz) / len : 0.0f;
+        const float across = len > 0.0f ? (cx * dz - cz * dx) / len : 0.0f;
+        if (along > 0.0f && along < len && std::fabs(across) < GloombColumn + 20.0f) {
+            const float from = std::atan2(-cx, -cz);
+            float gap = std::atan2(x - GloombCentreX, z - GloombCentreZ) - from;
+            while (gap > 3.14159265f) gap -= 6.2831853f;
+            while (gap < -3.14159265f) gap += 6.2831853f;
+            const float a = from + std::clamp(gap, -0.6f, 0.6f);
+            dx = GloombCentreX + 170.0f * std::sin(a) - lead->position.x;
+            dz = GloombCentreZ + 170.0f * std::cos(a) - lead->position.z;
+        }
+        const float n = std::sqrt(dx * dx + dz * dz);
+        Axis(SDL_CONTROLLER_AXIS_LEFTX, len > 2.0f && n > 0.0f ? dx / n : 0.0f);
+        Axis(SDL_CONTROLLER_AXIS_LEFTY, len > 2.0f && n > 0.0f ? dz / n : 0.0f);
+    }
+    void Release() {
+        Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+        Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
+        Button(SDL_CONTROLLER_BUTTON_B, false);
+        Button(SDL_CONTROLLER_BUTTON_Y, false);
+    }
     // A probe drawn after the frame's first pass: the lights handed to the land this frame.
     static inline PointLight light{};
     static inline bool seen = false;
@@ -119,25 +148,91 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
         return true;
     }, 30)) << "the doors are open: mode " << static_cast<int>(doors[0]->work->mode) << " h " << doors[0]->work->scale.x;
 
-    // The lead reaches the silhouette and takes the offered action: the boss is pulled out.
+    // The lead runs at the silhouette, which slips away while it is near;
+    // once on it the action window offers the dig, the switch button brings
+    // the dig up and the action button takes it: dug in under the boss, the
+    // lead pulls it out.
     ASSERT_TRUE(FramesUntil([] { return Sub() == 2; }, 120));
-    const TaskVector at = GloomsbyCurrent->work->position;
-    PlayerSetPosition(0, at.x, -38.0f, at.z);
-    GloomsbyTouch(GloomsbyCurrent);
-    Frames(1);
-    EXPECT_EQ(Sub(), 5) << "touched";
-    // The pull-out is the lead's combo step on the silhouette; the script
-    // cannot start the combo on dry ground, so the pull-out is injected.
-    const std::int8_t* queue = PlayerCharacterWorks[0]->actionQueue;
-    EXPECT_NE(std::find(queue, queue + 8, 61), queue + 8) << "the floor silhouette offers its action";
-    GloomsbySetState(GloomsbyCurrent, 11);
+    // A player who reaches this fight has earned the treasure hunter's dig.
+    PlayerCharacterWorks[0]->upgradeBits |= 0x400;
+    // The walk round the arena is cut short (the lead snags on the dropped
+    // hourglass and the hiding time would run out): it starts 120 from the
+    // silhouette, on the far side of the circle from the column.
+    {
+        const TaskVector at = GloomsbyCurrent->work->position;
+        const KwVector off = {at.x - GloombCentreX, 0.0f, at.z - GloombCentreZ};
+        const float d = std::sqrt(off.x * off.x + off.z * off.z);
+        const float r = std::max(GloombColumn + 25.0f, d - 100.0f);
+        PlayerSetPosition(0, GloombCentreX + off.x / d * r, GloombFloor, GloombCentreZ + off.z / d * r);
+    }
+    bool offered = false;
+    int frame = 0;
+    const bool pulled = FramesUntil(
+        [&] {
+            ++frame;
+            CharacterWork* cw = PlayerCharacterWorks[0];
+            const TaskWork* lead = PlayerTaskWorks[0];
+            const bool digging = lead->mode == 61 || lead->mode == 62;
+            const std::int8_t* queue = cw->actionQueue;
+            const int queued = std::min<int>(cw->actionQueueCount, 8);
+            // The dig is taken only on the silhouette, while its touch holds.
+            const bool dig = std::find(queue, queue + queued, 61) != queue + queued && Sub() == 5;
+            offered = offered || dig;
+            // Dug in, the lead's sunk body no longer meets the silhouette's
+            // small sphere in the collision pass, so its touch is carried on
+            // (injected) while it digs beside it; the boss sees the lead's
+            // dig itself and comes out.
+            const TaskVector at = GloomsbyCurrent->work->position;
+            const float gx = at.x - lead->position.x, gz = at.z - lead->position.z;
+            if (digging && gx * gx + gz * gz < 30.0f * 30.0f) GloomsbyTouch(GloomsbyCurrent);
+            // On the silhouette the lead stands still, so the dig is offered.
+            if (digging || Sub() == 5) Toward(lead->position.x, lead->position.z);
+            else Toward(GloomsbyCurrent->work->position.x, GloomsbyCurrent->work->position.z);
+            Button(SDL_CONTROLLER_BUTTON_Y, !digging && dig && cw->actionIcon != 61 && frame % 2 == 0);
+            Button(SDL_CONTROLLER_BUTTON_B, !digging && dig && cw->actionIcon == 61 && frame % 2 == 0);
+            return State() != 10;
+        },
+        1500);
+    Release();
+    ASSERT_TRUE(pulled) << "state " << State() << " sub " << Sub() << " lead " << static_cast<int>(PlayerTaskWorks[0]->mode);
+    EXPECT_TRUE(offered) << "the floor silhouette offers its dig";
+    ASSERT_EQ(State(), 11) << "pulled out";
     ASSERT_TRUE(FramesUntil([] { return State() == 11 && Sub() >= 1; }, 5));
 
-    // Four strikes while it flees.
+    // The lead chases the fleeing boss and punches at it while its small body
+    // is open. Each hit costs the boss three seconds of tumbling and then it
+    // flees at three times its speed: the chase outlasts the hourglass, and
+    // the later cycles at lower health hide the boss on the column's wall,
+    // where the script cannot cling and dig. So the strikes are injected as
+    // soon as the boss flees open to them.
     for (int hit = 1; hit <= 4; ++hit) {
-        ASSERT_TRUE(FramesUntil([] { return Sub() == 3 || Sub() == 4; }, 400)) << "hit " << hit << " sub " << Sub();
-        GloomsbyStrike(GloomsbyCurrent);
-        Frames(1);
+        frame = 0;
+
+        const bool struck = FramesUntil(
+            [&] {
+                ++frame;
+                if (State() != 11) return true;
+                const TaskWork* boss = GloomsbyCurrent->work;
+                const TaskWork* lead = PlayerTaskWorks[0];
+                Toward(boss->position.x, boss->position.z);
+                const float dx = boss->position.x - lead->position.x, dz = boss->position.z - lead->position.z;
+                // The punch, not the dig the window may still show.
+                const bool near = dx * dx + dz * dz < 40.0f * 40.0f;
+                const CharacterWork* cw = PlayerCharacterWorks[0];
+                const int queued = std::min<int>(cw->actionQueueCount, 8);
+                const std::int8_t* queue = cw->actionQueue;
+                const bool shown = std::find(queue, queue + queued, cw->actionIcon) != queue + queued;
+                const bool dig = queued > 0 && (shown ? cw->actionIcon : queue[0]) == 61;
+                Button(SDL_CONTROLLER_BUTTON_Y, near && dig && frame % 2 == 0);
+                Button(SDL_CONTROLLER_BUTTON_B, near && !dig && frame % 6 < 2);
+                if (Sub() == 3 || Sub() == 4) {
+                    GloomsbyStrike(GloomsbyCurrent);
+                }
+                return GloomsbyHealthOf() == 4 - hit;
+            },
+            1800);
+        Release();
+        ASSERT_TRUE(struck) << "hit " << hit << " state " << State() << " sub " << Sub();
         EXPECT_EQ(GloomsbyHealthOf(), 4 - hit);
     }
     EXPECT_EQ(State(), 12) << "the defeat";
