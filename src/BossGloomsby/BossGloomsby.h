@@ -190,8 +190,20 @@ inline constexpr int GloombAnchorCount = 8;
 void GloombCameraAnchorsBuild(KwVector anchors[GloombAnchorCount]);
 // The anchor nearest to the point across the floor (heights never count); the earlier on a tie.
 void GloombNearestAnchor(int count, const KwVector* anchors, const KwVector* point, KwVector* out);
-// The orbit of the intro, a child of the boss; freeing it takes the orbit away.
-Task* GloombIntroCameraCreate(Task* boss);
+// The orbit of the intro, a child of the boss, with its one cut to the small
+// ghost (seen 150 away along the angle); freeing it takes the orbit away.
+Task* GloombIntroCameraCreate(Task* boss, const KwVector* lookTarget, std::int32_t angle);
+// A fixed eye watching a followed point, one level above the top (whose
+// adjust becomes the given one); the boss refreshes the followed point.
+void GloombUserCameraSet(const KwVector& followed, const KwVector& eye, int adjust);
+void GloombUserCameraFollow(const KwVector& followed);
+// The top's adjust set and the top mode released.
+void GloombUserCameraRelease(int adjust);
+// The hidden boss's camera: between the boss and the arena's centre.
+void GloombHiddenCameraStart(Task* boss);
+void GloombTopCameraRelease();
+// New goals for the camera that follows the fight: height, distance, approach.
+void GloombFightCameraTune(float height, float distance, float approach);
 // The camera that follows the fight, looking at the boss's look point.
 void GloombFightCameraStart(Task* boss);
 

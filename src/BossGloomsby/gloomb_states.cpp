@@ -128,7 +128,10 @@ void State0Intro(Task* task, TaskWork* tw, GloomsbyWork* w) {
         BossWork* bw = BossWorkOf(task);
         if (!bw->gauge) bw->gauge = CreateBossPowerGuage(task, &bw->health);
         bw->lookPoint = {tw->position.x, tw->position.y + 60.0f, tw->position.z};
-        if (!w->camera) w->camera = GloombIntroCameraCreate(task);
+        // The orbit cuts once to the small ghost, seen from the boss's far side.
+        Task* ghost = GloombSmallGhost(task);
+        const KwVector at = ghost ? Pos(ghost->work) : Pos(tw);
+        if (!w->camera) w->camera = GloombIntroCameraCreate(task, &at, tw->rotation[1] + 0x8000);
         PlayerControl[0] = 0;
         tw->subMode = 1;
     }
@@ -353,45 +356,79 @@ void State7Lunge(Task* task, TaskWork* tw, GloomsbyWork* w) {
 }
 
 void State8Shrink(Task* task, TaskWork* tw, GloomsbyWork* w) {
+    Task* ghost = GloombSmallGhost(task);
     if (tw->subMode == 0) {
         w->gravity = -0.05f;
         w->moveMode = 1;
         w->velocity = {0.0f, 0.0f, 0.0f};
         w->thrust = 0.0f;
+        // The camera watches the beaten small ghost from 100 beyond it, seen from the boss.
+        const KwVector s = ghost ? Pos(ghost->work) : Pos(tw);
+        const std::int32_t toGhost = GloombAngleOf(s.x - tw->position.x, s.z - tw->position.z);
+        const KwVector d = {s.x + 100.0f * kwGetSine(static_cast<Angle>(toGhost)), -30.0f,
+                            s.z + 100.0f * kwGetCosine(static_cast<Angle>(toGhost))};
+        if (w->camera) TaskFree(w->camera);
+        w->camera = nullptr;
+        GloombUserCameraSet(s, d, 4);
+        // A treasure hunter caught in a punch is stood up first.
+        const CharacterWork* cw = PlayerCharacterWorks[0];
+        const TaskWork* p = PlayerTaskWorks[0];
+        if (cw && p && (cw->characterId == 4 || cw->characterId == 5) && p->mode >= 71 && p->mode <= 76)
+            PlayerForceAction(0, 15, 0);
         PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
         PlayerControl[0] = 0;
-        // The camera glides from above the anchor nearest the lead down to a
-        // view past the lead at the boss.
-        if (const TaskWork* p = PlayerTaskWorks[0]; p && !w->camera) {
-            const KwVector pp = Pos(p);
-            const std::int32_t a = GloombAngleOf(pp.x - tw->position.x, pp.z - tw->position.z);
-            const Angle turn = static_cast<Angle>(a);
-            const KwVector past = {pp.x + 30.0f * kwGetSine(turn), pp.y, pp.z + 30.0f * kwGetCosine(turn)};
-            KwVector eye = GloombArenaClamp(&past);
-            eye.y = GloombFloor + 20.0f;
-            w->camera = GloombCameraMoveFromAnchor(task, pp, a, eye, Pos(tw));
-            GloombCameraMoveStart(w->camera, 60);
-        }
-        tw->timer = 60;
+        w->wobble[0] = w->wobble[1] = w->wobble[2] = 0;
+        tw->timer = 0;
         tw->subMode = 1;
     }
     if (tw->subMode == 1) {
+        if (ghost) GloombUserCameraFollow(Pos(ghost->work));
+        // Once the small ghost has faded away (or is gone; two seconds at
+        // most), the camera glides from above the anchor nearest the lead
+        // down to a view past the lead at the boss.
+        ++tw->timer;
+        const bool faded = !ghost || ghost->work->mode >= 15 || tw->timer >= 120;
+        if (faded) {
+            GloombUserCameraRelease(0);
+            if (const TaskWork* p = PlayerTaskWorks[0]; p && !w->camera) {
+                const KwVector pp = Pos(p);
+                const std::int32_t a = GloombAngleOf(pp.x - tw->position.x, pp.z - tw->position.z);
+                const Angle turn = static_cast<Angle>(a);
+                const KwVector past = {pp.x + 30.0f * kwGetSine(turn), pp.y, pp.z + 30.0f * kwGetCosine(turn)};
+                KwVector eye = GloombArenaClamp(&past);
+                eye.y = GloombFloor + 20.0f;
+                w->camera = GloombCameraMoveFromAnchor(task, pp, a, eye, Pos(tw));
+            }
+            tw->timer = 60;
+            tw->subMode = 2;
+        }
+    } else if (tw->subMode == 2) {
         GloomsbyLightMode(task, 1);
         w->lightLevel = std::min(1.0f, w->lightLevel + 0.02f);
-        if (tw->timer) --tw->timer;
-        else tw->subMode = 3;
+        if (tw->timer) {
+            --tw->timer;
+        } else {
+            w->lightLevel = 1.0f;
+            tw->timer = 120;
+            GloombCameraMoveStart(w->camera, 120);
+            tw->subMode = 3;
+        }
     } else if (tw->subMode == 3) {
         if (tw->scale.x > 0.3f) {
             tw->scale.x -= 0.005f;
             tw->scale.y = tw->scale.z = tw->scale.x;
             tw->position.y += 0.002f;
         } else {
-            tw->scale = {0.3f, 0.3f, 0.3f};
-            if (w->camera) TaskFree(w->camera);
-            w->camera = nullptr;
-            PlayerControl[0] = 1;
-            GloomsbySetState(task, 10);
+            // The last shiver of the shrink before it sinks away.
+            w->holdFrames = 40;
+            tw->subMode = 4;
         }
+    } else if (tw->subMode == 4 && --w->holdFrames <= 0) {
+        tw->scale = {0.3f, 0.3f, 0.3f};
+        if (w->camera) TaskFree(w->camera);
+        w->camera = nullptr;
+        PlayerControl[0] = 1;
+        GloomsbySetState(task, 10);
     }
 }
 
@@ -446,6 +483,7 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
             w->moveMode = 0;
             if (w->camera) TaskFree(w->camera);
             w->camera = nullptr;
+            GloombFightCameraTune(0.0f, 60.0f, 1.0f);
             PlayerControl[0] = 1;
             for (int n = 0; n <= 7; ++n) {
                 ColliShapeEnable(task, n);
@@ -472,6 +510,8 @@ void State10Hidden(Task* task, TaskWork* tw, GloomsbyWork* w) {
         for (int n = 0; n <= 9; ++n) ColliShapeDisable(task, n);
         ColliShapeEnable(task, 10);
         tw->scale.x = 0.0f;
+        // The camera keeps the silhouette and the arena's centre in view.
+        GloombHiddenCameraStart(task);
         const int health = GloomsbyHealthOf();
         w->form = static_cast<std::uint8_t>(health == 2 || health == 3 ? 8 : 6);
         tw->subMode = 1;
@@ -500,6 +540,7 @@ void State10Hidden(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->scale.x = 0.2f;
             for (int n = 8; n <= 10; ++n) ColliShapeDisable(task, n);
             tw->rotation[0] = tw->rotation[2] = 0;
+            GloombTopCameraRelease();
             GloomsbySetState(task, 9);
             return;
         }
@@ -558,6 +599,9 @@ void State11Exposed(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->velocity.y = 2.0f;
         ColliShapeDisable(task, 10);
         w->maxSpeed = Phys();
+        // Out of hiding the fight's camera comes back, a little higher and farther.
+        GloombTopCameraRelease();
+        GloombFightCameraTune(40.0f, 80.0f, 0.8f);
         tw->scale.x = tw->scale.y;
         tw->flags |= GloombFlagDirect;
         tw->timer = 18;

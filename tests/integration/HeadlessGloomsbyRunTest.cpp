@@ -53,6 +53,7 @@ protected:
                 if (!TaskIsDying(t) && t->exec == GloombDoorExec) doors.push_back(t);
         return doors;
     }
+    static std::uint32_t TopCamera() { return CameraGetMode(0, CameraTopLevel(0)); }
     static int Sub() { return GloomsbyCurrent ? GloomsbyCurrent->work->subMode : -1; }
     // The stick pushed toward a point of the floor (the arena's camera does
     // not turn the stick); round the column, by a point of the ring between
@@ -104,8 +105,18 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
     EXPECT_NE(SandglassFind(0), nullptr) << "the hourglass over the small ghost";
     EXPECT_EQ(PlayerControl[0], 0) << "the lead waits out the intro";
 
-    // The intro ends; the boss hunts round its circle.
-    ASSERT_TRUE(FramesUntil([] { return State() == 1; }, GloomsbyIntroFrames + 30));
+    // The intro's orbit cuts once to the small ghost and comes back; then the
+    // intro ends, the fight's camera follows and the boss hunts round its circle.
+    EXPECT_EQ(TopCamera(), CamBossInit) << "the orbit";
+    std::vector<std::uint32_t> views;
+    ASSERT_TRUE(FramesUntil(
+        [&views] {
+            if (views.empty() || views.back() != TopCamera()) views.push_back(TopCamera());
+            return State() == 1;
+        },
+        GloomsbyIntroFrames + 30));
+    const std::vector<std::uint32_t> intro = {CamBossInit, CamEasySet, CamBossInit, CamBossPoint};
+    EXPECT_EQ(views, intro) << "orbit, the cut to the small ghost, orbit, the fight";
     EXPECT_EQ(PlayerControl[0], 1);
     // The lead stands off by the column, away from the boss's circle, until
     // the boss has thrown its fire bowls and breathes its floor fire.
@@ -135,8 +146,15 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
         Tap(SDL_CONTROLLER_BUTTON_A);
         beaten = FramesUntil([] { return State() == 8; }, 40);
     }
+    // The camera watches the beaten small ghost, then glides down to the
+    // lead and the shrinking boss; the hidden boss gets its own camera.
+    Frames(1);
+    EXPECT_EQ(TopCamera(), CamUser) << "the small ghost watched";
+    EXPECT_TRUE(FramesUntil([] { return TopCamera() == CamEasySet; }, 200)) << "the glide";
     ASSERT_TRUE(beaten) << "the strike beats the small ghost, state " << State();
-    ASSERT_TRUE(FramesUntil([] { return State() == 10; }, 400)) << "state " << State() << " sub " << Sub();
+    ASSERT_TRUE(FramesUntil([] { return State() == 10; }, 600)) << "state " << State() << " sub " << Sub();
+    Frames(1);
+    EXPECT_EQ(TopCamera(), CamBossKlamath) << "the hidden boss's camera";
     EXPECT_EQ(SandglassIsRunning(0), 1);
     EXPECT_EQ(GloomsbyWorkOf(GloomsbyCurrent)->lightMode, 1) << "the lights are up";
     // The doors follow the running hourglass: open, and by now sinking again.
@@ -198,6 +216,7 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
     EXPECT_TRUE(offered) << "the floor silhouette offers its dig";
     ASSERT_EQ(State(), 11) << "pulled out";
     ASSERT_TRUE(FramesUntil([] { return State() == 11 && Sub() >= 1; }, 5));
+    EXPECT_EQ(TopCamera(), CamBossPoint) << "the fight's camera again";
 
     // The lead chases the fleeing boss and punches at it while its small body
     // is open. Each hit costs the boss three seconds of tumbling and then it
