@@ -25,6 +25,10 @@
 KwVector GloomsbyNodePoints[GloombNodeCount] = {};
 
 namespace {
+constexpr float GloombSilhouetteFit = 0.3f;
+} // namespace
+
+namespace {
 
 // The face looks along the model's -x (the tails trail along +x).
 // Colours as red, green, blue, alpha.
@@ -167,11 +171,20 @@ void GloomsbySilhouettePass(Task* task) {
     kwMakeFrustumMatrix(&frustum, 1.0f, -1.0f, -1.0f, 1.0f, 50.0f, 10000.0f);
     kwUploadProjectionMatrix(&frustum);
     kwBeginRenderToTexture(w->silhouette.target);
+    // The picture's outermost texels stay clear: the land reads the picture
+    // clamped to its edge, so a shape touching the edge would be smeared
+    // across the floor round it.
+    kwSetScissorRect(1, 1, side - 2.0f, side - 2.0f);
     if (kwPushMatrixStack()) {
         KwMatrix* m = kwGetCurrentMatrix();
         kwTranslateMatrix(m, at.x, at.y, at.z);
         if (tw->rotation[0] == 0 && tw->rotation[2]) kwRotateMatrixY(m, tw->rotation[2]);
-        kwScaleCurrentMatrix(tw->scale.x, 0.1f, tw->scale.x);
+        // The picture covers 100 units about the boss; the program's model
+        // (its tails reach 100 out) is drawn at 0.3 of the silhouette size so
+        // its outline stays inside the picture: at the full size of 1.5 the
+        // body spans the 20-unit touch sphere the lead has to find.
+        const float size = tw->scale.x * GloombSilhouetteFit;
+        kwScaleCurrentMatrix(size, 0.1f, size);
         kwRotateMatrixY(m, tw->rotation[1] + 0x4000);
         CaptureWalk walk;
         walk.inverseView = kwIdentityMatrix();
@@ -198,6 +211,18 @@ void GloomsbySilhouettePass(Task* task) {
     kwMakeScreenFrustumMatrix(&toTexture, -1.0f, 1.0f, -1.0f, 1.0f, 50.0f, 0.5f, 0.5f, 0.5f, 0.5f);
     kwMultiplyMatrix(&toTexture, &w->silhouette.projection, kwGetCurrentMatrix());
     kwPopMatrixStack();
+    // The light's texture coordinates reach the land without a divide by
+    // depth, so the projection is taken at the boss's depth: the floor (and
+    // the wall) lie at that depth across the 100 units the picture covers,
+    // and the silhouette lands where it stands, at its size.
+    KwMatrix& m = w->silhouette.projection;
+    KwVector q;
+    kwTransformPoint(&m, &q, &at, 0);
+    if (q.z > 1.0f) {
+        for (int i = 0; i < 8; ++i) m.m[i] /= q.z;
+        m.m[8] = m.m[9] = m.m[10] = 0.0f;
+        m.m[11] = 1.0f;
+    }
     PointLightAdd(&at, 1, 30.0f, &w->silhouette.light, 0, &w->silhouette.projection);
 }
 

@@ -295,9 +295,10 @@ TEST_F(HeadlessGloomsbyRun, TheHiddenBossCastsItsSilhouetteOnTheFloor) {
         const KwVector p = {GloomsbyCurrent->work->position.x + dx, GloombFloor, GloomsbyCurrent->work->position.z};
         KwVector q;
         kwTransformPoint(light.matrix, &q, &p, 0);
-        ASSERT_GT(q.z, 0.0f);
-        EXPECT_NEAR(q.x / q.z, 0.5f - dx / 100.0f, 0.02f) << dx;
-        EXPECT_NEAR(q.y / q.z, 0.5f, 0.02f) << dx;
+        // Taken at the boss's depth, so no divide is needed (the depth reads 1).
+        EXPECT_FLOAT_EQ(q.z, 1.0f);
+        EXPECT_NEAR(q.x, 0.5f - dx / 100.0f, 0.02f) << dx;
+        EXPECT_NEAR(q.y, 0.5f, 0.02f) << dx;
     }
     // Hidden, the boss leaves only its silhouette: no body is drawn.
     EXPECT_EQ(w->moveMode, 2);
@@ -313,8 +314,15 @@ TEST_F(HeadlessGloomsbyRun, TheHiddenBossCastsItsSilhouetteOnTheFloor) {
             const stbi_uc* p = pixels + 3 * (y * pw + x);
             floor += p[0] + p[1] + p[2] > 150 && p[2] >= p[0] ? 1 : 0;
         }
+    // The silhouette brightens the floor round the boss, in the middle of
+    // the picture: a patch of its shape, not whole floor pieces.
+    int lit = 0, band = 0;
+    for (int y = ph / 2; y < ph * 7 / 10; ++y)
+        for (int x = 0; x < pw; ++x, ++band) lit += pixels[3 * (y * pw + x) + 2] > 200 ? 1 : 0;
     stbi_image_free(pixels);
     EXPECT_GT(floor, row / 2) << "the arena's floor";
+    EXPECT_GT(lit, 200) << "the silhouette on the floor";
+    EXPECT_LT(lit, band / 20) << "its shape, not the floor pieces under it";
 }
 
 } // namespace
