@@ -76,7 +76,7 @@ struct GloomsbyWork {
     std::int32_t wobble[3];
     std::int32_t spin;
     std::int32_t countdown;   // state 5
-    std::int32_t holdFrames;  // frames until the current motion holds (no model motions yet)
+    std::int32_t holdFrames;  // frames the floor fire waits for the boss to settle
     GloombCompanion companion;
     Task* camera;             // the intro camera or a camera move, while one runs
     Task* attack;             // the held bowl or the floor fire
@@ -181,6 +181,15 @@ struct GloombGlowDesc {
 Task* GloombGlowCreate(Task* boss, const GloombGlowDesc* desc);
 // One step of the pulse: the phase advanced (wrapping past a turn) and the value.
 float GloombGlowStep(const GloombGlowDesc& desc, std::int32_t step, std::int32_t* phase);
+// The boss's motions (1..13, by first use in the table) and its table of 23 rows.
+inline constexpr int GloombMotionCount = 13, GloombMotionRows = 23;
+struct KwMotion;
+struct MotionTableRow;
+struct MotionCtrl;
+const KwMotion* GloomsbyMotion(int number);
+const MotionTableRow* GloomsbyMotionTable();
+// The nodes' angles the controller's motion (or its fade between two) gives now.
+void GloomsbyMotionPose(const MotionCtrl* ctrl, std::int32_t pose[GloombModelNodes][3]);
 // The silhouette of the hidden boss (movement mode 2) thrown on the floor or the column.
 void GloomsbySilhouettePass(Task* task);
 

@@ -5,6 +5,8 @@
 #include "src/BossGloomsby/BossGloomsby.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMotionCtrl.h"
+#include "src/boss/BossWork.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTargetTex.h"
@@ -78,13 +80,19 @@ GloomsbyModelSet& GloomsbyModel() {
 struct CaptureWalk {
     KwMatrix inverseView;
     int number = 0;
+    std::int32_t pose[GloombModelNodes][3] = {}; // the motion's angles on each node
 };
 
 // Draws the tree; the node points become world points on the way.
 void GloomsbyDrawNode(KwObject* node, CaptureWalk& walk, KwMatrix* base, int depth) {
     for (; node && depth < 64; node = node->sibling, ++depth) {
         const int number = walk.number++;
+        // The node's own angles (the eyes write theirs) turned by the motion's.
+        std::int32_t rest[3] = {node->angles[0], node->angles[1], node->angles[2]};
+        if (number < GloombModelNodes)
+            for (int i = 0; i < 3; ++i) node->angles[i] = rest[i] + walk.pose[number][i];
         const bool pushed = kwPushObjectNodeTransform(node, base);
+        for (int i = 0; i < 3; ++i) node->angles[i] = rest[i];
         const int point = number - GloombFirstPointNode;
         if (point >= 0 && point < GloombNodeCount) {
             const KwVector origin = {0.0f, 0.0f, 0.0f};
@@ -113,6 +121,7 @@ void GloomsbyDisplay(Task* task) {
     if (!w || !tw || w->moveMode == 2) return;
     if (!kwPushMatrixStack()) return;
     CaptureWalk walk;
+    if (BossWork* bw = BossWorkOf(task)) GloomsbyMotionPose(bw->motion, walk.pose);
     KwMatrix view = *kwGetCurrentMatrix();
     kwInvertMatrix(&view, &walk.inverseView);
     KwMatrix* m = kwGetCurrentMatrix();
@@ -188,6 +197,11 @@ void GloomsbySilhouettePass(Task* task) {
         kwRotateMatrixY(m, tw->rotation[1] + 0x4000);
         CaptureWalk walk;
         walk.inverseView = kwIdentityMatrix();
+        // The silhouette's own motion: the small body's swim at the silhouette's frame.
+        MotionCtrl still{};
+        still.motion = const_cast<KwMotion*>(GloomsbyMotion(8));
+        still.frame = w->silhouetteFrame;
+        GloomsbyMotionPose(&still, walk.pose);
         KwMatrix base = kwIdentityMatrix();
         GloomsbyDrawNode(GloomsbyModelRoot(), walk, &base, 0);
         kwPopMatrixStack();

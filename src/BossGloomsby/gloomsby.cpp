@@ -3,6 +3,7 @@
 // arena centre that every other part of the fight uses.
 #include "src/BossGloomsby/BossGloomsby.h"
 
+#include "graphics/kw/KwMotionCtrl.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/RivalBattle.h"
 #include "src/texture/TexArchive.h"
@@ -224,6 +225,10 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     w->moveMode = 0;
     w->form = 2;
     bw->health = 4.0f;
+    if (bw->motion) {
+        InitMotionCtrl(bw->motion, GloomsbyMotionTable(), GloombMotionRows);
+        SetMotionCtrlRow(bw->motion, 0);
+    }
     GloombCompanionStart(boss);
     GloombCameraAnchorsBuild(w->anchors);
     for (int side = 0; side < 2; ++side) w->eyes[side] = GloombEyeCreate(boss, side);
@@ -334,6 +339,7 @@ void GloomsbyMainExec(Task* task) {
     if (tw->collision && ColliWasDamaged(task)) w->struck = 1;
     if (tw->collision && ColliGetPlayerHitTask(task)) w->touched = 1;
     if (!inEvent) GloomsbyStateRun(task);
+    if (BossWork* bw = BossWorkOf(task); bw && bw->motion) UpdateMotionCtrl(bw->motion);
     GloomsbyMoveStep(task, w);
     w->touched = 0;
     w->struck = 0;

@@ -12,6 +12,7 @@
 #include "src/player/Player.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/task/Task.h"
+#include "graphics/kw/KwMotionCtrl.h"
 #include "graphics/kw/KwObject.h"
 
 #include <gtest/gtest.h>
@@ -241,9 +242,11 @@ TEST_F(GloomsbyFight, TheIntroWaitsThenTheChaseLeadsOnByHealth) {
     for (const Case c : {Case{4.0f, 4}, Case{3.0f, 4}, Case{2.0f, 2}, Case{1.0f, 2}}) {
         bw_->health = c.health;
         Enter(1, 2);
-        w_->holdFrames = 1;
+        // The chase's turn (row 12) at its last frame: it ends on the next update.
+        SetMotionCtrlRow(bw_->motion, 12);
+        bw_->motion->frame = 12.0f;
         player_.position = {200, -40, 250};
-        Frames(1);
+        Frames(2);
         EXPECT_EQ(GloomsbyStateOf(), c.after) << c.health;
     }
 }
@@ -519,3 +522,32 @@ TEST_F(GloomsbyFight, AReelingLeadMakesTheHuntingBossDrawBack) {
 }
 
 } // namespace
+
+// Every row of the motion table plays inside its motion, and the rows the
+// states wait on hold, hand on or loop as they must.
+TEST(GloomsbyMotions, EveryRowPlaysInsideItsMotion) {
+    const MotionTableRow* table = GloomsbyMotionTable();
+    for (int r = 0; r < GloombMotionRows; ++r) {
+        const MotionTableRow& row = table[r];
+        ASSERT_NE(row.motion, nullptr) << r;
+        EXPECT_LE(row.start, row.end) << r;
+        EXPECT_LT(row.end, static_cast<float>(row.motion->frameCount)) << r;
+        EXPECT_LT(row.nextRow, GloombMotionRows) << r;
+    }
+    struct Case {
+        int row, motion, mode, next;
+        float end;
+    };
+    const Case cases[] = {{3, 3, 4, 4, 23}, {7, 4, 3, -1, 126}, {12, 7, 3, -1, 12},
+                          {16, 2, 3, -1, 23}, {22, 13, 5, 0, 8}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(table[c.row].motion, GloomsbyMotion(c.motion)) << c.row;
+        EXPECT_EQ(table[c.row].mode, c.mode) << c.row;
+        EXPECT_EQ(table[c.row].nextRow, c.next) << c.row;
+        EXPECT_FLOAT_EQ(table[c.row].end, c.end) << c.row;
+    }
+    // The longest motion, the floor fire's breath, runs to frame 126.
+    EXPECT_EQ(GloomsbyMotion(4)->frameCount, 127u);
+    EXPECT_EQ(GloomsbyMotion(0), nullptr);
+    EXPECT_EQ(GloomsbyMotion(14), nullptr);
+}
