@@ -168,6 +168,13 @@ void GloomsbyDisplay(Task* task);
 // The two eyes (side 0 on E1, 1 on E2): they roll, follow the lead or spin by
 // the boss's state, writing the eye nodes' angles (given back when they end).
 Task* GloombEyeCreate(Task* boss, int side);
+// The model's node by number (0 body, 1 head, 2.. N1, N2, N3, E1, E2, 7 and 8 the tails).
+KwObject* GloomsbyModelNode(int number);
+inline constexpr int GloombTailNodes[2] = {7, 8};
+// A tail's sway (a child of the boss): the node is pointed at the tail's own
+// copy of its model, whose vertices out along the tail swing from side to
+// side; freed, the node gets its own model back. Null for a node with no tail.
+Task* GloombTailCreate(Task* boss, int number);
 // Asks the eye to centre unless it is centred or changing.
 void GloombEyeCentre(Task* eye);
 // 0 idle, 1 follow, 2 centred, 3 spin, 5 changing.

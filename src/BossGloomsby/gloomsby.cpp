@@ -233,6 +233,7 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     GloombCameraAnchorsBuild(w->anchors);
     for (int side = 0; side < 2; ++side) w->eyes[side] = GloombEyeCreate(boss, side);
     GloombGlowCreate(boss, nullptr);
+    for (const int tail : GloombTailNodes) GloombTailCreate(boss, tail);
     // The lead starts a little way round the circle from the boss.
     KwVector start;
     const KwVector p = *position;

@@ -521,8 +521,6 @@ TEST_F(GloomsbyFight, AReelingLeadMakesTheHuntingBossDrawBack) {
     }
 }
 
-} // namespace
-
 // Every row of the motion table plays inside its motion, and the rows the
 // states wait on hold, hand on or loop as they must.
 TEST(GloomsbyMotions, EveryRowPlaysInsideItsMotion) {
@@ -551,3 +549,32 @@ TEST(GloomsbyMotions, EveryRowPlaysInsideItsMotion) {
     EXPECT_EQ(GloomsbyMotion(0), nullptr);
     EXPECT_EQ(GloomsbyMotion(14), nullptr);
 }
+
+// The tails sway on their own copies of the tail model: the shared model's
+// vertices never move, and a freed tail hands its node its own model back.
+TEST_F(GloomsbyFight, TheTailsSwayOnTheirOwnCopies) {
+    KwObject* tails[2] = {GloomsbyModelNode(GloombTailNodes[0]), GloomsbyModelNode(GloombTailNodes[1])};
+    ASSERT_NE(tails[0], nullptr);
+    ASSERT_NE(tails[1], nullptr);
+    EXPECT_NE(tails[0]->model, tails[1]->model) << "each tail draws its own copy";
+    for (KwObject* node : tails) {
+        const auto* model = static_cast<const KwGcModel*>(node->model);
+        const float* moving = static_cast<const float*>(model->attributes[0].data);
+        const std::vector<float> before(moving, moving + 3 * model->attributes[0].count);
+        Frames(8);
+        bool swayed = false;
+        for (std::size_t i = 0; i < before.size(); ++i) swayed = swayed || moving[i] != before[i];
+        EXPECT_TRUE(swayed);
+    }
+    // The fight's end gives both tail nodes the one shared model back, unmoved.
+    TaskFreeAll();
+    boss_ = nullptr;
+    ASSERT_EQ(tails[0]->model, tails[1]->model) << "the shared tail model";
+    const auto* model = static_cast<const KwGcModel*>(tails[0]->model);
+    const float* rest = static_cast<const float*>(model->attributes[0].data);
+    float far = 0.0f;
+    for (std::uint16_t i = 0; i < model->attributes[0].count; ++i) far = std::max(far, rest[3 * i]);
+    EXPECT_FLOAT_EQ(far, 60.0f) << "the shared tail keeps its own vertices";
+}
+
+} // namespace
