@@ -719,6 +719,7 @@ void State11Exposed(Task* task, TaskWork* tw, GloomsbyWork* w) {
     // A strike counts only in the two flights, where the small body's defence is down.
     if (w->struck && (tw->subMode == 3 || tw->subMode == 4)) {
         ColliShapeSetDefence(task, 8, 3);
+        RowNow(task, 8);
         tw->timer = 180;
         w->maxSpeed = Phys() * 3.0f;
         w->hitSubState = tw->subMode;
@@ -743,7 +744,6 @@ void State11Exposed(Task* task, TaskWork* tw, GloomsbyWork* w) {
 }
 
 void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
-    (void)task;
     if (tw->subMode == 0) {
         const KwVector pos = Pos(tw);
         w->heading = GloombArenaTangent(&pos, (tw->flags & GloombFlagReverse) != 0);
@@ -751,6 +751,8 @@ void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->velocity.z = 7.5f * kwGetCosine(static_cast<Angle>(w->heading));
         w->moveMode = 5;
         w->gravity = 0.0f;
+        if (MotionCtrl* m = Mo(task)) RequestMotionCtrlChangeOver(m, 8, 42);
+        GloombFightCameraTune(25.0f, 40.0f, 0.8f);
         tw->flags &= static_cast<std::uint16_t>(~GloombFlagHit);
         tw->subMode = 1;
     }
@@ -789,6 +791,7 @@ void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->flags |= GloombFlagFade;
             tw->timer = 120;
             w->fade = 0.0f;
+            GloombFightCameraTune(40.0f, 90.0f, 0.5f);
             tw->subMode = 5;
         }
         break;
@@ -803,6 +806,7 @@ void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
             w->fade = -1.0f;
             if (tw->timer == 0) {
                 tw->timer = 60;
+                GloombFightCameraTune(40.0f, 90.0f, 0.4f);
                 tw->subMode = 6;
             }
         }
