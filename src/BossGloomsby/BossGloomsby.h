@@ -71,7 +71,8 @@ struct GloomsbyWork {
     float fade;               // F
     float silhouetteFrame;
     float scaleStep[3];
-    float lightLevel;
+    float lightLevel;         // the room's light: the ambient of scene light 2
+    float savedAmbient[2];    // scene light 2's ambient before the fight (table, override row)
     std::int32_t heading;     // h
     std::int32_t wobble[3];
     std::int32_t spin;
@@ -98,6 +99,8 @@ int GloomsbyStateOf();
 int GloomsbyHealthOf();
 void GloomsbyToggleCircling();
 void GloomsbyLightMode(Task* task, int mode);
+// The room's light level written as the ambient of scene light 2.
+void GloomsbyRoomLight(const GloomsbyWork* w);
 // A strike on the boss's small body this frame (what the collision pass reports as damage).
 void GloomsbyStrike(Task* task);
 // The player reached the silhouette this frame.

@@ -10,6 +10,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
+#include "src/land/Land.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 
@@ -222,6 +223,9 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     w->hover = arena ? arena[1] : GloombFloor;
     w->gravity = -0.02f;
     w->lightLevel = 0.6f;
+    w->savedAmbient[0] = LightTable[2].ambient;
+    w->savedAmbient[1] = LightTableEx[2].ambient.x;
+    GloomsbyRoomLight(w);
     w->moveMode = 0;
     w->form = 2;
     bw->health = 4.0f;
@@ -251,8 +255,20 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     return boss;
 }
 
+void GloomsbyRoomLight(const GloomsbyWork* w) {
+    if (!w) return;
+    LightTable[2].ambient = w->lightLevel;
+    if (LightTableEx[2].flags & 1) LightTableEx[2].ambient = {w->lightLevel, w->lightLevel, w->lightLevel};
+}
+
 void GloomsbyDestroy(Task* task) {
-    if (GloomsbyWork* w = GloomsbyWorkOf(task)) TopViewTexRelease(&w->silhouette);
+    if (GloomsbyWork* w = GloomsbyWorkOf(task)) {
+        TopViewTexRelease(&w->silhouette);
+        // The room's light is the stage's again.
+        LightTable[2].ambient = w->savedAmbient[0];
+        if (LightTableEx[2].flags & 1)
+            LightTableEx[2].ambient = {w->savedAmbient[1], w->savedAmbient[1], w->savedAmbient[1]};
+    }
     BossWorkFree(task);
     if (GloomsbyCurrent == task) GloomsbyCurrent = nullptr;
 }
@@ -341,6 +357,7 @@ void GloomsbyMainExec(Task* task) {
     if (tw->collision && ColliGetPlayerHitTask(task)) w->touched = 1;
     if (!inEvent) GloomsbyStateRun(task);
     if (BossWork* bw = BossWorkOf(task); bw && bw->motion) UpdateMotionCtrl(bw->motion);
+    GloomsbyRoomLight(w);
     GloomsbyMoveStep(task, w);
     w->touched = 0;
     w->struck = 0;

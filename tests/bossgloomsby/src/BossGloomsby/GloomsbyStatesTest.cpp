@@ -9,6 +9,7 @@
 #include "src/c_colli/Collision.h"
 #include "src/set/SetObject.h"
 #include "src/Enemy/ghost/Ghost.h"
+#include "src/land/Land.h"
 #include "src/player/Player.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/task/Task.h"
@@ -575,6 +576,24 @@ TEST_F(GloomsbyFight, TheTailsSwayOnTheirOwnCopies) {
     float far = 0.0f;
     for (std::uint16_t i = 0; i < model->attributes[0].count; ++i) far = std::max(far, rest[3 * i]);
     EXPECT_FLOAT_EQ(far, 60.0f) << "the shared tail keeps its own vertices";
+}
+
+
+// The room's light is scene light 2's ambient: dim through the hunt, up to
+// full while the boss hides, and the stage's own again once the fight ends.
+TEST_F(GloomsbyFight, TheRoomLightIsTheLandLightsAmbient) {
+    TaskFreeAll();
+    LightTable[2].ambient = 0.25f;
+    boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+    ASSERT_NE(boss_, nullptr);
+    w_ = GloomsbyWorkOf(boss_);
+    EXPECT_FLOAT_EQ(LightTable[2].ambient, 0.6f);
+    w_->lightLevel = 1.0f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(LightTable[2].ambient, 1.0f);
+    TaskFreeAll();
+    boss_ = nullptr;
+    EXPECT_FLOAT_EQ(LightTable[2].ambient, 0.25f);
 }
 
 } // namespace
