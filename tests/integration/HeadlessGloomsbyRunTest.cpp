@@ -173,9 +173,10 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
     ASSERT_TRUE(FramesUntil([] { return Sub() == 2; }, 120));
     // A player who reaches this fight has earned the treasure hunter's dig.
     PlayerCharacterWorks[0]->upgradeBits |= 0x400;
-    // The walk round the arena is cut short (the lead snags on the dropped
-    // hourglass and the hiding time would run out): it starts 120 from the
-    // silhouette, on the far side of the circle from the column.
+    // The walk round the arena is cut short: from where it beat the small
+    // ghost the lead keeps losing its footing for some seconds (its speed
+    // never builds up there), and the hiding time would run out. It starts
+    // 100 in from the silhouette, between it and the column.
     {
         const TaskVector at = GloomsbyCurrent->work->position;
         const KwVector off = {at.x - GloombCentreX, 0.0f, at.z - GloombCentreZ};
