@@ -71,12 +71,13 @@ struct GloomsbyWork {
     float fade;               // F
     float silhouetteFrame;
     float scaleStep[3];
-    float lightLevel;
+    float lightLevel;         // the room's light: the ambient of scene light 2
+    float savedAmbient[2];    // scene light 2's ambient before the fight (table, override row)
     std::int32_t heading;     // h
     std::int32_t wobble[3];
     std::int32_t spin;
     std::int32_t countdown;   // state 5
-    std::int32_t holdFrames;  // frames until the current motion holds (no model motions yet)
+    std::int32_t holdFrames;  // frames the floor fire waits for the boss to settle
     GloombCompanion companion;
     Task* camera;             // the intro camera or a camera move, while one runs
     Task* attack;             // the held bowl or the floor fire
@@ -98,6 +99,8 @@ int GloomsbyStateOf();
 int GloomsbyHealthOf();
 void GloomsbyToggleCircling();
 void GloomsbyLightMode(Task* task, int mode);
+// The room's light level written as the ambient of scene light 2.
+void GloomsbyRoomLight(const GloomsbyWork* w);
 // A strike on the boss's small body this frame (what the collision pass reports as damage).
 void GloomsbyStrike(Task* task);
 // The player reached the silhouette this frame.
@@ -168,6 +171,13 @@ void GloomsbyDisplay(Task* task);
 // The two eyes (side 0 on E1, 1 on E2): they roll, follow the lead or spin by
 // the boss's state, writing the eye nodes' angles (given back when they end).
 Task* GloombEyeCreate(Task* boss, int side);
+// The model's node by number (0 body, 1 head, 2.. N1, N2, N3, E1, E2, 7 and 8 the tails).
+KwObject* GloomsbyModelNode(int number);
+inline constexpr int GloombTailNodes[2] = {7, 8};
+// A tail's sway (a child of the boss): the node is pointed at the tail's own
+// copy of its model, whose vertices out along the tail swing from side to
+// side; freed, the node gets its own model back. Null for a node with no tail.
+Task* GloombTailCreate(Task* boss, int number);
 // Asks the eye to centre unless it is centred or changing.
 void GloombEyeCentre(Task* eye);
 // 0 idle, 1 follow, 2 centred, 3 spin, 5 changing.
@@ -181,6 +191,15 @@ struct GloombGlowDesc {
 Task* GloombGlowCreate(Task* boss, const GloombGlowDesc* desc);
 // One step of the pulse: the phase advanced (wrapping past a turn) and the value.
 float GloombGlowStep(const GloombGlowDesc& desc, std::int32_t step, std::int32_t* phase);
+// The boss's motions (1..13, by first use in the table) and its table of 23 rows.
+inline constexpr int GloombMotionCount = 13, GloombMotionRows = 23;
+struct KwMotion;
+struct MotionTableRow;
+struct MotionCtrl;
+const KwMotion* GloomsbyMotion(int number);
+const MotionTableRow* GloomsbyMotionTable();
+// The nodes' angles the controller's motion (or its fade between two) gives now.
+void GloomsbyMotionPose(const MotionCtrl* ctrl, std::int32_t pose[GloombModelNodes][3]);
 // The silhouette of the hidden boss (movement mode 2) thrown on the floor or the column.
 void GloomsbySilhouettePass(Task* task);
 
@@ -190,8 +209,20 @@ inline constexpr int GloombAnchorCount = 8;
 void GloombCameraAnchorsBuild(KwVector anchors[GloombAnchorCount]);
 // The anchor nearest to the point across the floor (heights never count); the earlier on a tie.
 void GloombNearestAnchor(int count, const KwVector* anchors, const KwVector* point, KwVector* out);
-// The orbit of the intro, a child of the boss; freeing it takes the orbit away.
-Task* GloombIntroCameraCreate(Task* boss);
+// The orbit of the intro, a child of the boss, with its one cut to the small
+// ghost (seen 150 away along the angle); freeing it takes the orbit away.
+Task* GloombIntroCameraCreate(Task* boss, const KwVector* lookTarget, std::int32_t angle);
+// A fixed eye watching a followed point, one level above the top (whose
+// adjust becomes the given one); the boss refreshes the followed point.
+void GloombUserCameraSet(const KwVector& followed, const KwVector& eye, int adjust);
+void GloombUserCameraFollow(const KwVector& followed);
+// The top's adjust set and the top mode released.
+void GloombUserCameraRelease(int adjust);
+// The hidden boss's camera: between the boss and the arena's centre.
+void GloombHiddenCameraStart(Task* boss);
+void GloombTopCameraRelease();
+// New goals for the camera that follows the fight: height, distance, approach.
+void GloombFightCameraTune(float height, float distance, float approach);
 // The camera that follows the fight, looking at the boss's look point.
 void GloombFightCameraStart(Task* boss);
 

@@ -5,6 +5,9 @@
 #include "src/BossGloomsby/BossGloomsby.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDisplayList.h"
+#include "graphics/kw/KwMotionCtrl.h"
+#include "src/boss/BossWork.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwTargetTex.h"
@@ -21,8 +24,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 KwVector GloomsbyNodePoints[GloombNodeCount] = {};
+
+namespace {
+constexpr float GloombSilhouetteFit = 0.3f;
+} // namespace
 
 namespace {
 
@@ -74,13 +82,19 @@ GloomsbyModelSet& GloomsbyModel() {
 struct CaptureWalk {
     KwMatrix inverseView;
     int number = 0;
+    std::int32_t pose[GloombModelNodes][3] = {}; // the motion's angles on each node
 };
 
 // Draws the tree; the node points become world points on the way.
 void GloomsbyDrawNode(KwObject* node, CaptureWalk& walk, KwMatrix* base, int depth) {
     for (; node && depth < 64; node = node->sibling, ++depth) {
         const int number = walk.number++;
+        // The node's own angles (the eyes write theirs) turned by the motion's.
+        std::int32_t rest[3] = {node->angles[0], node->angles[1], node->angles[2]};
+        if (number < GloombModelNodes)
+            for (int i = 0; i < 3; ++i) node->angles[i] = rest[i] + walk.pose[number][i];
         const bool pushed = kwPushObjectNodeTransform(node, base);
+        for (int i = 0; i < 3; ++i) node->angles[i] = rest[i];
         const int point = number - GloombFirstPointNode;
         if (point >= 0 && point < GloombNodeCount) {
             const KwVector origin = {0.0f, 0.0f, 0.0f};
@@ -109,6 +123,7 @@ void GloomsbyDisplay(Task* task) {
     if (!w || !tw || w->moveMode == 2) return;
     if (!kwPushMatrixStack()) return;
     CaptureWalk walk;
+    if (BossWork* bw = BossWorkOf(task)) GloomsbyMotionPose(bw->motion, walk.pose);
     KwMatrix view = *kwGetCurrentMatrix();
     kwInvertMatrix(&view, &walk.inverseView);
     KwMatrix* m = kwGetCurrentMatrix();
@@ -167,14 +182,28 @@ void GloomsbySilhouettePass(Task* task) {
     kwMakeFrustumMatrix(&frustum, 1.0f, -1.0f, -1.0f, 1.0f, 50.0f, 10000.0f);
     kwUploadProjectionMatrix(&frustum);
     kwBeginRenderToTexture(w->silhouette.target);
+    // The picture's outermost texels stay clear: the land reads the picture
+    // clamped to its edge, so a shape touching the edge would be smeared
+    // across the floor round it.
+    kwSetScissorRect(1, 1, side - 2.0f, side - 2.0f);
     if (kwPushMatrixStack()) {
         KwMatrix* m = kwGetCurrentMatrix();
         kwTranslateMatrix(m, at.x, at.y, at.z);
         if (tw->rotation[0] == 0 && tw->rotation[2]) kwRotateMatrixY(m, tw->rotation[2]);
-        kwScaleCurrentMatrix(tw->scale.x, 0.1f, tw->scale.x);
+        // The picture covers 100 units about the boss; the program's model
+        // (its tails reach 100 out) is drawn at 0.3 of the silhouette size so
+        // its outline stays inside the picture: at the full size of 1.5 the
+        // body spans the 20-unit touch sphere the lead has to find.
+        const float size = tw->scale.x * GloombSilhouetteFit;
+        kwScaleCurrentMatrix(size, 0.1f, size);
         kwRotateMatrixY(m, tw->rotation[1] + 0x4000);
         CaptureWalk walk;
         walk.inverseView = kwIdentityMatrix();
+        // The silhouette's own motion: the small body's swim at the silhouette's frame.
+        MotionCtrl still{};
+        still.motion = const_cast<KwMotion*>(GloomsbyMotion(8));
+        still.frame = w->silhouetteFrame;
+        GloomsbyMotionPose(&still, walk.pose);
         KwMatrix base = kwIdentityMatrix();
         GloomsbyDrawNode(GloomsbyModelRoot(), walk, &base, 0);
         kwPopMatrixStack();
@@ -198,7 +227,148 @@ void GloomsbySilhouettePass(Task* task) {
     kwMakeScreenFrustumMatrix(&toTexture, -1.0f, 1.0f, -1.0f, 1.0f, 50.0f, 0.5f, 0.5f, 0.5f, 0.5f);
     kwMultiplyMatrix(&toTexture, &w->silhouette.projection, kwGetCurrentMatrix());
     kwPopMatrixStack();
+    // The light's texture coordinates reach the land without a divide by
+    // depth, so the projection is taken at the boss's depth: the floor (and
+    // the wall) lie at that depth across the 100 units the picture covers,
+    // and the silhouette lands where it stands, at its size.
+    KwMatrix& m = w->silhouette.projection;
+    KwVector q;
+    kwTransformPoint(&m, &q, &at, 0);
+    if (q.z > 1.0f) {
+        for (int i = 0; i < 8; ++i) m.m[i] /= q.z;
+        m.m[8] = m.m[9] = m.m[10] = 0.0f;
+        m.m[11] = 1.0f;
+    }
     PointLightAdd(&at, 1, 30.0f, &w->silhouette.light, 0, &w->silhouette.projection);
+}
+
+// ---- Tails -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* TailSource = "gloomb_tail";
+
+// One vertex of the tail: whether it sways, its phase offset, its amplitude
+// base and its rest position in the node's own frame.
+struct GloombTailSway {
+    std::uint8_t sways;
+    std::int32_t offset;
+    float a;
+    KwVector rest;
+};
+
+// A tail works on its own copy of the node's model, so the shared model is
+// never written; the node is pointed back at its own model when it ends.
+struct GloombTailWork {
+    std::uint16_t count;
+    std::int32_t phase;
+    GloombTailSway* sway;
+    KwObject* node;
+    void* own;
+    GcColourModel* copy;
+    KwMatrix m, inverse;
+};
+
+GloombTailWork* TailOf(Task* tail) { return tail ? static_cast<GloombTailWork*>(tail->userData.pointer) : nullptr; }
+
+// The copy's lists and attributes point at its own arrays.
+void TailRebind(GcColourModel& c, const GcColourModel& original) {
+    c.attributes[0].data = c.positions.data();
+    c.attributes[1].data = c.colours.data();
+    c.mesh.params = c.params;
+    c.mesh.displayList = c.list.data();
+    c.mesh.displayListId = 0;
+    c.model.attributes = c.attributes;
+    if (original.model.opaqueMeshes) c.model.opaqueMeshes = &c.mesh;
+    if (original.model.translucentMeshes) c.model.translucentMeshes = &c.mesh;
+}
+
+void TailExec(Task* tail) {
+    GloombTailWork* t = TailOf(tail);
+    if (!t || !t->copy || GameFreeze) return;
+    float* positions = t->copy->positions.data();
+    for (int i = 0; i < t->count; ++i) {
+        const GloombTailSway& v = t->sway[i];
+        if (!v.sways) continue;
+        KwVector p;
+        kwTransformPoint(&t->m, &p, &v.rest, 0);
+        p.z += kwGetSine(static_cast<Angle>(v.offset + t->phase)) * std::max(80.0f - v.a, 0.0f) * 0.08f;
+        KwVector back;
+        kwTransformPoint(&t->inverse, &back, &p, 0);
+        positions[3 * i] = back.x;
+        positions[3 * i + 1] = back.y;
+        positions[3 * i + 2] = back.z;
+    }
+    t->phase += 896;
+    // The moved vertices are drawn anew: what was kept of the last draw goes.
+    if (t->copy->mesh.displayListId) kwReleaseDisplayList(t->copy->mesh.displayListId);
+    t->copy->mesh.displayListId = 0;
+}
+
+void TailDestroy(Task* tail) {
+    GloombTailWork* t = TailOf(tail);
+    if (!t) return;
+    if (t->node && t->node->model == &t->copy->model) t->node->model = t->own;
+    if (t->copy->mesh.displayListId) kwReleaseDisplayList(t->copy->mesh.displayListId);
+    delete t->copy;
+    if (t->sway) MemFree(t->sway, TailSource, 353);
+    MemFree(t, TailSource, 357);
+    tail->userData.pointer = nullptr;
+}
+
+} // namespace
+
+KwObject* GloomsbyModelNode(int number) {
+    return number >= 0 && number < GloombModelNodes ? &GloomsbyModel().nodes[number] : nullptr;
+}
+
+Task* GloombTailCreate(Task* boss, int number) {
+    GloomsbyModelSet& set = GloomsbyModel();
+    KwObject* node = GloomsbyModelNode(number);
+    if (!boss || !node || node->model != &set.tail.model) return nullptr;
+    Task* tail = TaskCreateChild(TaskWithWork, TailExec, boss);
+    if (!tail) return nullptr;
+    auto* t = static_cast<GloombTailWork*>(MemCalloc(1, sizeof(GloombTailWork), TailSource, 179));
+    const std::size_t count = set.tail.positions.size() / 3;
+    auto* sway = t ? static_cast<GloombTailSway*>(MemCalloc(count, sizeof(GloombTailSway), TailSource, 183)) : nullptr;
+    auto* copy = sway ? new (std::nothrow) GcColourModel(set.tail) : nullptr;
+    if (!copy) {
+        if (sway) MemFree(sway, TailSource, 183);
+        if (t) MemFree(t, TailSource, 179);
+        TaskFree(tail);
+        return nullptr;
+    }
+    TailRebind(*copy, set.tail);
+    *t = GloombTailWork{};
+    t->count = static_cast<std::uint16_t>(count);
+    t->sway = sway;
+    t->node = node;
+    t->own = node->model;
+    t->copy = copy;
+    // The node's place in the model (under the body at the root, unturned).
+    t->m = kwIdentityMatrix();
+    kwTranslateMatrix(&t->m, node->position.x, node->position.y, node->position.z);
+    if (node->angles[2]) kwRotateMatrixZ(&t->m, node->angles[2]);
+    if (node->angles[1]) kwRotateMatrixY(&t->m, node->angles[1]);
+    if (node->angles[0]) kwRotateMatrixX(&t->m, node->angles[0]);
+    kwInvertMatrix(&t->m, &t->inverse);
+    // The vertices out along the tail, low enough, sway; the farther out,
+    // the stiffer, each a little later than the one before.
+    for (std::size_t i = 0; i < count; ++i) {
+        const KwVector rest = {set.tail.positions[3 * i], set.tail.positions[3 * i + 1], set.tail.positions[3 * i + 2]};
+        KwVector p;
+        kwTransformPoint(&t->m, &p, &rest, 0);
+        GloombTailSway& v = sway[i];
+        v.rest = rest;
+        v.sways = p.y <= 50.0f && p.x >= 40.0f && p.x > p.y / 3.0f + 40.0f ? 1 : 0;
+        v.a = std::min(std::max(p.x - 40.0f, 0.0f), 80.0f);
+        v.offset = (static_cast<std::int32_t>(p.x - 40.0f) % 8) * 8192;
+    }
+    node->model = &copy->model;
+    tail->name = "GloombTail";
+    tail->userData.pointer = t;
+    tail->destructor = TailDestroy;
+    return tail;
 }
 
 // ---- Eyes ------------------------------------------------------------------------------------

@@ -3,10 +3,11 @@
 // ghost is beaten and the recovery when the hourglass runs low, the hidden
 // silhouette, the exposed small body that can be hit, and the defeat.
 //
-// The boss model's motions are not drawn yet: where a state waits for a
-// motion to hold, it waits the motion's length in frames instead.
+// The states play the boss's motion table through its motion controller and
+// wait on the controller's end and hold flags where a move has to finish.
 #include "src/BossGloomsby/BossGloomsby.h"
 
+#include "graphics/kw/KwMotionCtrl.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/RivalBattle.h"
 #include "src/c_colli/Collision.h"
@@ -25,6 +26,21 @@ namespace {
 
 constexpr int HourglassId = 0;
 constexpr float TimeOutLeft = 120.0f;
+
+MotionCtrl* Mo(Task* task) { return BossWorkOf(task)->motion; }
+// Row n blended in over its own frames, or at once.
+void Row(Task* task, int row) {
+    if (MotionCtrl* m = Mo(task)) RequestMotionCtrlChange(m, row);
+}
+void RowNow(Task* task, int row) {
+    if (MotionCtrl* m = Mo(task)) SetMotionCtrlRow(m, row);
+}
+bool Held(Task* task) { return Mo(task) && MotionCtrlTestFlag8(Mo(task)); }
+bool Ended(Task* task) { return Mo(task) && MotionCtrlTestEnd(Mo(task)); }
+bool Showing(Task* task, int row) {
+    const MotionCtrl* m = Mo(task);
+    return m && m->currentRow == row && !(m->flags & kMotionCtrlBlending);
+}
 
 float Rand01() { return static_cast<float>(GameRand()) / 32768.0f; }
 
@@ -90,6 +106,7 @@ void AfterChase(Task* task) {
     GloomsbyWork* w = GloomsbyWorkOf(task);
     const int frames = Level(task).chaseSeconds * 60;
     if (frames != 0) {
+        Row(task, 19);
         task->work->timer = static_cast<std::uint16_t>(frames);
         w->moveMode = 0;
         w->form = 2;
@@ -104,12 +121,16 @@ void NextState(Task* task, int callerSub) {
     const int bowls = static_cast<std::int8_t>(BossWorkOf(task)->bytes[1]);
     switch (w->form) {
     case 1:
+        Row(task, 18);
         w->moveMode = 0;
         w->form = 2;
         task->work->timer = static_cast<std::uint16_t>(Level(task).chaseSeconds * 60);
         GloomsbySetState(task, 2);
         return;
-    case 2: GloomsbySetState(task, 2); return;
+    case 2:
+        Row(task, 18);
+        GloomsbySetState(task, 2);
+        return;
     case 3:
         if (bowls > 0) {
             GloomsbySetState(task, 4);
@@ -128,7 +149,10 @@ void State0Intro(Task* task, TaskWork* tw, GloomsbyWork* w) {
         BossWork* bw = BossWorkOf(task);
         if (!bw->gauge) bw->gauge = CreateBossPowerGuage(task, &bw->health);
         bw->lookPoint = {tw->position.x, tw->position.y + 60.0f, tw->position.z};
-        if (!w->camera) w->camera = GloombIntroCameraCreate(task);
+        // The orbit cuts once to the small ghost, seen from the boss's far side.
+        Task* ghost = GloombSmallGhost(task);
+        const KwVector at = ghost ? Pos(ghost->work) : Pos(tw);
+        if (!w->camera) w->camera = GloombIntroCameraCreate(task, &at, tw->rotation[1] + 0x8000);
         PlayerControl[0] = 0;
         tw->subMode = 1;
     }
@@ -149,6 +173,7 @@ void State1Chase(Task* task, TaskWork* tw, GloomsbyWork* w) {
     if (tw->subMode == 0) {
         w->maxSpeed = Phys() * 0.8f;
         w->gravity = -0.05f;
+        Row(task, 11);
         tw->timer = 180;
         w->form = 1;
         tw->subMode = 1;
@@ -156,10 +181,10 @@ void State1Chase(Task* task, TaskWork* tw, GloomsbyWork* w) {
     if (tw->subMode == 1) {
         if (tw->timer) --tw->timer;
         else if (SpeedOf(w) > 0.9f * w->maxSpeed) {
-            w->holdFrames = 30;
+            RowNow(task, 12);
             tw->subMode = 2;
         }
-    } else if (tw->subMode == 2 && --w->holdFrames <= 0) {
+    } else if (tw->subMode == 2 && Ended(task)) {
         AfterChase(task);
         return;
     }
@@ -204,6 +229,7 @@ void State3Guard(Task* task, TaskWork* tw, GloomsbyWork* w) {
             t = {s.x + k * (pp.x - s.x), w->hover, s.z + k * (pp.z - s.z)};
         }
         w->target = GloombArenaClamp(&t);
+        Row(task, 0);
         tw->flags |= GloombFlagDirect;
         tw->timer = 240;
         tw->subMode = 1;
@@ -233,28 +259,34 @@ void State4FireBowls(Task* task, TaskWork* tw, GloomsbyWork* w) {
         tw->subMode = 1;
     }
     if (tw->subMode == 1) {
+        // The bowl arm rises; once it holds up, a bowl forms in the hand.
+        if (MotionCtrl* m = Mo(task)) RequestMotionCtrlChangeOver(m, 3, 30);
         w->gravity = -0.02f;
-        w->holdFrames = 40;
-        // A bowl is made at the boss's hand.
-        if (!w->attack) w->attack = GloombFireBowlCreate(task, &GloomsbyNodePoints[GloombPointN2]);
         tw->subMode = 2;
     }
     w->thrust = 0.14f;
     Damp(w, 0.96f);
-    if (tw->subMode == 2 && --w->holdFrames <= 0) {
-        // It is thrown as the motion passes its frame 11.
-        if (w->attack) GloombFireBowlThrow(w->attack);
-        w->attack = nullptr;
+    if (tw->subMode == 2 && Held(task)) {
         bw->bytes[1] = static_cast<std::uint8_t>(static_cast<std::int8_t>(bw->bytes[1]) - 1);
-        w->holdFrames = 24;
+        if (!w->attack) w->attack = GloombFireBowlCreate(task, &GloomsbyNodePoints[GloombPointN2]);
+        Row(task, 5);
+        w->gravity = -0.06f;
         tw->subMode = 3;
-    } else if (tw->subMode == 3 && --w->holdFrames <= 0) {
-        if (static_cast<std::int8_t>(bw->bytes[1]) > 0) {
-            tw->subMode = 1;
-        } else {
-            tw->flags &= static_cast<std::uint16_t>(~GloombFlagCounterArmed);
-            GloomsbySetState(task, 6);
-            return;
+    } else if (tw->subMode == 3) {
+        // It is thrown as the throw passes its frame 11.
+        const MotionCtrl* m = Mo(task);
+        if (w->attack && Showing(task, 5) && m->frame > 11.0f) {
+            GloombFireBowlThrow(w->attack);
+            w->attack = nullptr;
+        }
+        if (Held(task) && Showing(task, 5)) {
+            if (static_cast<std::int8_t>(bw->bytes[1]) > 0) {
+                tw->subMode = 1;
+            } else {
+                tw->flags &= static_cast<std::uint16_t>(~GloombFlagCounterArmed);
+                GloomsbySetState(task, 6);
+                return;
+            }
         }
     }
     if (CloseCheck(task)) return;
@@ -268,6 +300,7 @@ void State5Retreat(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->gravity = -0.05f;
         const KwVector pos = Pos(tw);
         GloombArenaRotate(&pos, 0x1800, (tw->flags & GloombFlagReverse) != 0, &w->target);
+        RowNow(task, 20);
         tw->subMode = 1;
     }
     const KwVector pos = Pos(tw);
@@ -278,11 +311,13 @@ void State5Retreat(Task* task, TaskWork* tw, GloomsbyWork* w) {
         Damp(w, 0.8f);
         w->thrust = 0.0f;
     }
-    // A second before it turns back, both eyes centre.
-    if (w->countdown == 60)
+    // A second before it turns back it settles and both eyes centre.
+    if (w->countdown == 60) {
+        Row(task, 22);
         for (Task* eye : w->eyes) GloombEyeCentre(eye);
+    }
     if (w->countdown > 0) --w->countdown;
-    else {
+    else if (Showing(task, 0)) {
         NextState(task, tw->subMode);
         return;
     }
@@ -300,17 +335,34 @@ void State6FloorFire(Task* task, TaskWork* tw, GloomsbyWork* w) {
     const bool checks = bw->health != 4.0f && !(tw->flags & GloombFlagCounterArmed);
     w->thrust = 0.0f;
     Damp(w, 0.5f);
-    if (tw->subMode == 1) {
+    if (tw->subMode == 1 || tw->subMode == 2) {
         if (checks && CompanionCheck(task)) {
             task->work->flags |= GloombFlagCounterArmed;
             return;
         }
+    }
+    if (tw->subMode == 1) {
+        // Settled on the floor, it draws breath.
         if (--w->holdFrames <= 0) {
-            tw->timer = static_cast<std::uint16_t>(Level(task).floorFireSeconds * 60);
+            w->wobble[0] = w->wobble[1] = w->wobble[2] = 0;
+            Row(task, 6);
+            tw->subMode = 2;
+        }
+    } else if (tw->subMode == 2) {
+        // The breath: the fire starts as the motion goes on into its long row.
+        if (Showing(task, 7)) {
             if (!w->attack) w->attack = GloombFloorFireCreate(task, &GloomsbyNodePoints[GloombPointN3]);
+            tw->subMode = 3;
+        }
+    } else if (tw->subMode == 3) {
+        if (Held(task)) {
+            tw->timer = static_cast<std::uint16_t>(Level(task).floorFireSeconds * 60);
+            Row(task, 21);
+            w->counter = 30;
             tw->subMode = 4;
         }
     } else if (tw->subMode == 4) {
+        if (w->counter) --w->counter;
         if (tw->timer) --tw->timer;
         else {
             GloomsbySetState(task, 1);
@@ -325,14 +377,16 @@ void State7Lunge(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->maxSpeed = Phys() * 1.7f;
         w->gravity = -0.05f;
         tw->flags |= GloombFlagDirect;
-        w->holdFrames = 24;
+        w->wobble[0] = w->wobble[1] = w->wobble[2] = 0;
+        Row(task, 16);
         tw->subMode = 1;
     }
     const KwVector pos = Pos(tw);
     if (tw->subMode == 1) {
         w->thrust = 0.18f;
         if (p) w->target = Pos(p);
-        if (--w->holdFrames <= 0) {
+        // Once the bite has closed, it sweeps on round the circle.
+        if (Held(task) && Showing(task, 16)) {
             GloombArenaRotate(&pos, 0x2000, (tw->flags & GloombFlagReverse) != 0, &w->target);
             tw->subMode = 2;
         }
@@ -346,52 +400,91 @@ void State7Lunge(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->thrust = 0.0f;
         Damp(w, 0.5f);
         if (w->velocity.x == 0.0f && w->velocity.z == 0.0f) {
-            if (PlayerFlatDistance(tw) < 100.0f) tw->subMode = 0;
-            else NextState(task, 3);
+            if (PlayerFlatDistance(tw) < 100.0f) {
+                tw->subMode = 0;
+            } else {
+                Row(task, 0);
+                NextState(task, 3);
+            }
         }
     }
 }
 
 void State8Shrink(Task* task, TaskWork* tw, GloomsbyWork* w) {
+    Task* ghost = GloombSmallGhost(task);
     if (tw->subMode == 0) {
         w->gravity = -0.05f;
         w->moveMode = 1;
         w->velocity = {0.0f, 0.0f, 0.0f};
         w->thrust = 0.0f;
+        // The camera watches the beaten small ghost from 100 beyond it, seen from the boss.
+        const KwVector s = ghost ? Pos(ghost->work) : Pos(tw);
+        const std::int32_t toGhost = GloombAngleOf(s.x - tw->position.x, s.z - tw->position.z);
+        const KwVector d = {s.x + 100.0f * kwGetSine(static_cast<Angle>(toGhost)), -30.0f,
+                            s.z + 100.0f * kwGetCosine(static_cast<Angle>(toGhost))};
+        if (w->camera) TaskFree(w->camera);
+        w->camera = nullptr;
+        GloombUserCameraSet(s, d, 4);
+        // A treasure hunter caught in a punch is stood up first.
+        const CharacterWork* cw = PlayerCharacterWorks[0];
+        const TaskWork* p = PlayerTaskWorks[0];
+        if (cw && p && (cw->characterId == 4 || cw->characterId == 5) && p->mode >= 71 && p->mode <= 76)
+            PlayerForceAction(0, 15, 0);
         PlayerSetVelocity(0, 0.0f, 0.0f, 0.0f);
         PlayerControl[0] = 0;
-        // The camera glides from above the anchor nearest the lead down to a
-        // view past the lead at the boss.
-        if (const TaskWork* p = PlayerTaskWorks[0]; p && !w->camera) {
-            const KwVector pp = Pos(p);
-            const std::int32_t a = GloombAngleOf(pp.x - tw->position.x, pp.z - tw->position.z);
-            const Angle turn = static_cast<Angle>(a);
-            const KwVector past = {pp.x + 30.0f * kwGetSine(turn), pp.y, pp.z + 30.0f * kwGetCosine(turn)};
-            KwVector eye = GloombArenaClamp(&past);
-            eye.y = GloombFloor + 20.0f;
-            w->camera = GloombCameraMoveFromAnchor(task, pp, a, eye, Pos(tw));
-            GloombCameraMoveStart(w->camera, 60);
-        }
-        tw->timer = 60;
+        w->wobble[0] = w->wobble[1] = w->wobble[2] = 0;
+        Row(task, 8);
+        tw->timer = 0;
         tw->subMode = 1;
     }
     if (tw->subMode == 1) {
+        if (ghost) GloombUserCameraFollow(Pos(ghost->work));
+        // Once the small ghost has faded away (or is gone; two seconds at
+        // most), the camera glides from above the anchor nearest the lead
+        // down to a view past the lead at the boss.
+        ++tw->timer;
+        const bool faded = !ghost || ghost->work->mode >= 15 || tw->timer >= 120;
+        if (faded) {
+            GloombUserCameraRelease(0);
+            if (const TaskWork* p = PlayerTaskWorks[0]; p && !w->camera) {
+                const KwVector pp = Pos(p);
+                const std::int32_t a = GloombAngleOf(pp.x - tw->position.x, pp.z - tw->position.z);
+                const Angle turn = static_cast<Angle>(a);
+                const KwVector past = {pp.x + 30.0f * kwGetSine(turn), pp.y, pp.z + 30.0f * kwGetCosine(turn)};
+                KwVector eye = GloombArenaClamp(&past);
+                eye.y = GloombFloor + 20.0f;
+                w->camera = GloombCameraMoveFromAnchor(task, pp, a, eye, Pos(tw));
+            }
+            tw->timer = 60;
+            tw->subMode = 2;
+        }
+    } else if (tw->subMode == 2) {
         GloomsbyLightMode(task, 1);
         w->lightLevel = std::min(1.0f, w->lightLevel + 0.02f);
-        if (tw->timer) --tw->timer;
-        else tw->subMode = 3;
+        if (tw->timer) {
+            --tw->timer;
+        } else {
+            w->lightLevel = 1.0f;
+            tw->timer = 120;
+            GloombCameraMoveStart(w->camera, 120);
+            tw->subMode = 3;
+        }
     } else if (tw->subMode == 3) {
         if (tw->scale.x > 0.3f) {
             tw->scale.x -= 0.005f;
             tw->scale.y = tw->scale.z = tw->scale.x;
             tw->position.y += 0.002f;
         } else {
-            tw->scale = {0.3f, 0.3f, 0.3f};
-            if (w->camera) TaskFree(w->camera);
-            w->camera = nullptr;
-            PlayerControl[0] = 1;
-            GloomsbySetState(task, 10);
+            // The last shiver of the shrink before it sinks away.
+            Row(task, 9);
+            tw->subMode = 4;
         }
+    } else if (tw->subMode == 4 && Held(task) && Showing(task, 9)) {
+        tw->scale = {0.3f, 0.3f, 0.3f};
+        if (w->camera) TaskFree(w->camera);
+        w->camera = nullptr;
+        PlayerControl[0] = 1;
+        GloomsbySetState(task, 10);
     }
 }
 
@@ -409,6 +502,7 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->heading = GloombArenaTangent(&pos, (tw->flags & GloombFlagReverse) != 0);
         tw->rotation[1] = w->heading;
         tw->scale.x = tw->scale.y;
+        Row(task, 15);
         w->moveMode = 4;
         // The camera waits above the anchor nearest the view it will glide to.
         const Angle h = static_cast<Angle>(w->heading);
@@ -446,6 +540,7 @@ void State9Recover(Task* task, TaskWork* tw, GloomsbyWork* w) {
             w->moveMode = 0;
             if (w->camera) TaskFree(w->camera);
             w->camera = nullptr;
+            GloombFightCameraTune(0.0f, 60.0f, 1.0f);
             PlayerControl[0] = 1;
             for (int n = 0; n <= 7; ++n) {
                 ColliShapeEnable(task, n);
@@ -472,6 +567,8 @@ void State10Hidden(Task* task, TaskWork* tw, GloomsbyWork* w) {
         for (int n = 0; n <= 9; ++n) ColliShapeDisable(task, n);
         ColliShapeEnable(task, 10);
         tw->scale.x = 0.0f;
+        // The camera keeps the silhouette and the arena's centre in view.
+        GloombHiddenCameraStart(task);
         const int health = GloomsbyHealthOf();
         w->form = static_cast<std::uint8_t>(health == 2 || health == 3 ? 8 : 6);
         tw->subMode = 1;
@@ -500,6 +597,7 @@ void State10Hidden(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->scale.x = 0.2f;
             for (int n = 8; n <= 10; ++n) ColliShapeDisable(task, n);
             tw->rotation[0] = tw->rotation[2] = 0;
+            GloombTopCameraRelease();
             GloomsbySetState(task, 9);
             return;
         }
@@ -557,7 +655,11 @@ void State11Exposed(Task* task, TaskWork* tw, GloomsbyWork* w) {
         tw->position.y = GloombFloor - 20.0f;
         w->velocity.y = 2.0f;
         ColliShapeDisable(task, 10);
+        RowNow(task, 17);
         w->maxSpeed = Phys();
+        // Out of hiding the fight's camera comes back, a little higher and farther.
+        GloombTopCameraRelease();
+        GloombFightCameraTune(40.0f, 80.0f, 0.8f);
         tw->scale.x = tw->scale.y;
         tw->flags |= GloombFlagDirect;
         tw->timer = 18;
@@ -594,6 +696,8 @@ void State11Exposed(Task* task, TaskWork* tw, GloomsbyWork* w) {
         }
     } else if (tw->subMode == 5) {
         w->thrust = 0.157f;
+        if (tw->timer == 120)
+            if (MotionCtrl* m = Mo(task)) RequestMotionCtrlChangeOver(m, 14, 15);
         if (tw->timer) --tw->timer;
         else {
             w->spin = 0;
@@ -615,6 +719,7 @@ void State11Exposed(Task* task, TaskWork* tw, GloomsbyWork* w) {
     // A strike counts only in the two flights, where the small body's defence is down.
     if (w->struck && (tw->subMode == 3 || tw->subMode == 4)) {
         ColliShapeSetDefence(task, 8, 3);
+        RowNow(task, 8);
         tw->timer = 180;
         w->maxSpeed = Phys() * 3.0f;
         w->hitSubState = tw->subMode;
@@ -639,7 +744,6 @@ void State11Exposed(Task* task, TaskWork* tw, GloomsbyWork* w) {
 }
 
 void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
-    (void)task;
     if (tw->subMode == 0) {
         const KwVector pos = Pos(tw);
         w->heading = GloombArenaTangent(&pos, (tw->flags & GloombFlagReverse) != 0);
@@ -647,6 +751,8 @@ void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
         w->velocity.z = 7.5f * kwGetCosine(static_cast<Angle>(w->heading));
         w->moveMode = 5;
         w->gravity = 0.0f;
+        if (MotionCtrl* m = Mo(task)) RequestMotionCtrlChangeOver(m, 8, 42);
+        GloombFightCameraTune(25.0f, 40.0f, 0.8f);
         tw->flags &= static_cast<std::uint16_t>(~GloombFlagHit);
         tw->subMode = 1;
     }
@@ -685,6 +791,7 @@ void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
             tw->flags |= GloombFlagFade;
             tw->timer = 120;
             w->fade = 0.0f;
+            GloombFightCameraTune(40.0f, 90.0f, 0.5f);
             tw->subMode = 5;
         }
         break;
@@ -699,6 +806,7 @@ void State12Defeat(Task* task, TaskWork* tw, GloomsbyWork* w) {
             w->fade = -1.0f;
             if (tw->timer == 0) {
                 tw->timer = 60;
+                GloombFightCameraTune(40.0f, 90.0f, 0.4f);
                 tw->subMode = 6;
             }
         }

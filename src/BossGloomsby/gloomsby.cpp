@@ -3,12 +3,14 @@
 // arena centre that every other part of the fight uses.
 #include "src/BossGloomsby/BossGloomsby.h"
 
+#include "graphics/kw/KwMotionCtrl.h"
 #include "src/boss/BossWork.h"
 #include "src/boss/RivalBattle.h"
 #include "src/texture/TexArchive.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/MiniEvent.h"
+#include "src/land/Land.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 
@@ -221,13 +223,21 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     w->hover = arena ? arena[1] : GloombFloor;
     w->gravity = -0.02f;
     w->lightLevel = 0.6f;
+    w->savedAmbient[0] = LightTable[2].ambient;
+    w->savedAmbient[1] = LightTableEx[2].ambient.x;
+    GloomsbyRoomLight(w);
     w->moveMode = 0;
     w->form = 2;
     bw->health = 4.0f;
+    if (bw->motion) {
+        InitMotionCtrl(bw->motion, GloomsbyMotionTable(), GloombMotionRows);
+        SetMotionCtrlRow(bw->motion, 0);
+    }
     GloombCompanionStart(boss);
     GloombCameraAnchorsBuild(w->anchors);
     for (int side = 0; side < 2; ++side) w->eyes[side] = GloombEyeCreate(boss, side);
     GloombGlowCreate(boss, nullptr);
+    for (const int tail : GloombTailNodes) GloombTailCreate(boss, tail);
     // The lead starts a little way round the circle from the boss.
     KwVector start;
     const KwVector p = *position;
@@ -245,8 +255,20 @@ Task* GloomsbyCreate(const KwVector* position, std::int32_t angle, const float* 
     return boss;
 }
 
+void GloomsbyRoomLight(const GloomsbyWork* w) {
+    if (!w) return;
+    LightTable[2].ambient = w->lightLevel;
+    if (LightTableEx[2].flags & 1) LightTableEx[2].ambient = {w->lightLevel, w->lightLevel, w->lightLevel};
+}
+
 void GloomsbyDestroy(Task* task) {
-    if (GloomsbyWork* w = GloomsbyWorkOf(task)) TopViewTexRelease(&w->silhouette);
+    if (GloomsbyWork* w = GloomsbyWorkOf(task)) {
+        TopViewTexRelease(&w->silhouette);
+        // The room's light is the stage's again.
+        LightTable[2].ambient = w->savedAmbient[0];
+        if (LightTableEx[2].flags & 1)
+            LightTableEx[2].ambient = {w->savedAmbient[1], w->savedAmbient[1], w->savedAmbient[1]};
+    }
     BossWorkFree(task);
     if (GloomsbyCurrent == task) GloomsbyCurrent = nullptr;
 }
@@ -334,6 +356,8 @@ void GloomsbyMainExec(Task* task) {
     if (tw->collision && ColliWasDamaged(task)) w->struck = 1;
     if (tw->collision && ColliGetPlayerHitTask(task)) w->touched = 1;
     if (!inEvent) GloomsbyStateRun(task);
+    if (BossWork* bw = BossWorkOf(task); bw && bw->motion) UpdateMotionCtrl(bw->motion);
+    GloomsbyRoomLight(w);
     GloomsbyMoveStep(task, w);
     w->touched = 0;
     w->struck = 0;

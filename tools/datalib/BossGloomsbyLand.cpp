@@ -27,7 +27,18 @@ std::vector<quadland::Quad> GbQuads() {
     return q;
 }
 std::vector<quadland::Piece> GbPieces = quadland::Build(GbQuads());
-std::vector<LandEntry> GbEntries = quadland::Entries(GbPieces);
+// The floor is soft ground a treasure hunter can dig into (where the hidden
+// boss is dug out); the column's wall is not.
+constexpr std::uint32_t GbDiggable = 0x20u;
+std::vector<LandEntry> GbMakeEntries() {
+    std::vector<LandEntry> entries = quadland::Entries(GbPieces);
+    const std::size_t wall = GbPieces.size() - 16;
+    for (LandEntry& e : entries)
+        for (std::size_t i = 0; i < wall; ++i)
+            if (e.object == &GbPieces[i].node && (e.flags & LandFlagSolid)) e.flags |= GbDiggable;
+    return entries;
+}
+std::vector<LandEntry> GbEntries = GbMakeEntries();
 
 } // namespace
 

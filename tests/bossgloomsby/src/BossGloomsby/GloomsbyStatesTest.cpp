@@ -9,9 +9,11 @@
 #include "src/c_colli/Collision.h"
 #include "src/set/SetObject.h"
 #include "src/Enemy/ghost/Ghost.h"
+#include "src/land/Land.h"
 #include "src/player/Player.h"
 #include "src/stg25_Cryptel/CryptelSandglass.h"
 #include "src/task/Task.h"
+#include "graphics/kw/KwMotionCtrl.h"
 #include "graphics/kw/KwObject.h"
 
 #include <gtest/gtest.h>
@@ -241,9 +243,11 @@ TEST_F(GloomsbyFight, TheIntroWaitsThenTheChaseLeadsOnByHealth) {
     for (const Case c : {Case{4.0f, 4}, Case{3.0f, 4}, Case{2.0f, 2}, Case{1.0f, 2}}) {
         bw_->health = c.health;
         Enter(1, 2);
-        w_->holdFrames = 1;
+        // The chase's turn (row 12) at its last frame: it ends on the next update.
+        SetMotionCtrlRow(bw_->motion, 12);
+        bw_->motion->frame = 12.0f;
         player_.position = {200, -40, 250};
-        Frames(1);
+        Frames(2);
         EXPECT_EQ(GloomsbyStateOf(), c.after) << c.health;
     }
 }
@@ -516,6 +520,80 @@ TEST_F(GloomsbyFight, AReelingLeadMakesTheHuntingBossDrawBack) {
         Frames(1);
         EXPECT_EQ(GloomsbyStateOf(), c.after) << c.state << "/" << static_cast<int>(c.action);
     }
+}
+
+// Every row of the motion table plays inside its motion, and the rows the
+// states wait on hold, hand on or loop as they must.
+TEST(GloomsbyMotions, EveryRowPlaysInsideItsMotion) {
+    const MotionTableRow* table = GloomsbyMotionTable();
+    for (int r = 0; r < GloombMotionRows; ++r) {
+        const MotionTableRow& row = table[r];
+        ASSERT_NE(row.motion, nullptr) << r;
+        EXPECT_LE(row.start, row.end) << r;
+        EXPECT_LT(row.end, static_cast<float>(row.motion->frameCount)) << r;
+        EXPECT_LT(row.nextRow, GloombMotionRows) << r;
+    }
+    struct Case {
+        int row, motion, mode, next;
+        float end;
+    };
+    const Case cases[] = {{3, 3, 4, 4, 23}, {7, 4, 3, -1, 126}, {12, 7, 3, -1, 12},
+                          {16, 2, 3, -1, 23}, {22, 13, 5, 0, 8}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(table[c.row].motion, GloomsbyMotion(c.motion)) << c.row;
+        EXPECT_EQ(table[c.row].mode, c.mode) << c.row;
+        EXPECT_EQ(table[c.row].nextRow, c.next) << c.row;
+        EXPECT_FLOAT_EQ(table[c.row].end, c.end) << c.row;
+    }
+    // The longest motion, the floor fire's breath, runs to frame 126.
+    EXPECT_EQ(GloomsbyMotion(4)->frameCount, 127u);
+    EXPECT_EQ(GloomsbyMotion(0), nullptr);
+    EXPECT_EQ(GloomsbyMotion(14), nullptr);
+}
+
+// The tails sway on their own copies of the tail model: the shared model's
+// vertices never move, and a freed tail hands its node its own model back.
+TEST_F(GloomsbyFight, TheTailsSwayOnTheirOwnCopies) {
+    KwObject* tails[2] = {GloomsbyModelNode(GloombTailNodes[0]), GloomsbyModelNode(GloombTailNodes[1])};
+    ASSERT_NE(tails[0], nullptr);
+    ASSERT_NE(tails[1], nullptr);
+    EXPECT_NE(tails[0]->model, tails[1]->model) << "each tail draws its own copy";
+    for (KwObject* node : tails) {
+        const auto* model = static_cast<const KwGcModel*>(node->model);
+        const float* moving = static_cast<const float*>(model->attributes[0].data);
+        const std::vector<float> before(moving, moving + 3 * model->attributes[0].count);
+        Frames(8);
+        bool swayed = false;
+        for (std::size_t i = 0; i < before.size(); ++i) swayed = swayed || moving[i] != before[i];
+        EXPECT_TRUE(swayed);
+    }
+    // The fight's end gives both tail nodes the one shared model back, unmoved.
+    TaskFreeAll();
+    boss_ = nullptr;
+    ASSERT_EQ(tails[0]->model, tails[1]->model) << "the shared tail model";
+    const auto* model = static_cast<const KwGcModel*>(tails[0]->model);
+    const float* rest = static_cast<const float*>(model->attributes[0].data);
+    float far = 0.0f;
+    for (std::uint16_t i = 0; i < model->attributes[0].count; ++i) far = std::max(far, rest[3 * i]);
+    EXPECT_FLOAT_EQ(far, 60.0f) << "the shared tail keeps its own vertices";
+}
+
+
+// The room's light is scene light 2's ambient: dim through the hunt, up to
+// full while the boss hides, and the stage's own again once the fight ends.
+TEST_F(GloomsbyFight, TheRoomLightIsTheLandLightsAmbient) {
+    TaskFreeAll();
+    LightTable[2].ambient = 0.25f;
+    boss_ = GloomsbyCreate(&start_, 0, GloomsbyArenaCentre);
+    ASSERT_NE(boss_, nullptr);
+    w_ = GloomsbyWorkOf(boss_);
+    EXPECT_FLOAT_EQ(LightTable[2].ambient, 0.6f);
+    w_->lightLevel = 1.0f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(LightTable[2].ambient, 1.0f);
+    TaskFreeAll();
+    boss_ = nullptr;
+    EXPECT_FLOAT_EQ(LightTable[2].ambient, 0.25f);
 }
 
 } // namespace
