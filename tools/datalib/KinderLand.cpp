@@ -1,0 +1,127 @@
+// The kindergarten's sample land in the data library, so its rooms can be
+// entered, walked and told apart (world units, floors at y = 0):
+//   hall       "objLandTableKinderHo"  a sand path x -40..40, z -30..260 up to the
+//               building's brick front at z -30 with a dark doorway
+//   corridor   "objLandTableKinderCo"  a wooden floor x -100..100, z -40..100 with
+//               cream walls, and a coloured panel at each of the six doors (the
+//               door caption colours) and the notice board's spot
+//   classroom  "objLandTableKinderCl"  a green floor x -40..40, z -30..60 with a
+//               blackboard wall
+#include "tools/datalib/writer/DataLibraryWriter.h"
+#include "src/land/Land.h"
+#include "tools/basicmodel/BasicModelBuild.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct KinderQuad {
+    KwVector p0, a, b;
+    std::uint32_t colour;
+    std::uint32_t flags;
+};
+
+constexpr std::uint32_t Floor = LandFlagDrawn | LandFlagSolid;
+constexpr std::uint32_t Shown = LandFlagDrawn;
+
+KinderQuad Level(float x0, float x1, float z0, float z1, std::uint32_t colour) {
+    return {{x0, 0, z0}, {0, 0, z1 - z0}, {x1 - x0, 0, 0}, colour, Floor};
+}
+
+// An upright panel `width` wide and `height` high centred on (x, z), turned by a
+// 16-bit angle about Y, raised by `lift`.
+KinderQuad Panel(float x, float z, float width, float height, std::int32_t angle, std::uint32_t colour,
+                 float lift = 0.0f) {
+    const float t = static_cast<float>(angle) * 3.14159265f / 32768.0f;
+    const KwVector a = {std::cos(t) * width, 0.0f, -std::sin(t) * width};
+    return {{x - a.x * 0.5f, lift, z - a.z * 0.5f}, a, {0, height, 0}, colour, Shown};
+}
+
+struct KinderPiece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+    KwVector centre;
+    float radius;
+    std::uint32_t flags;
+};
+
+struct KinderLand {
+    std::vector<KinderPiece> pieces;
+    std::vector<LandEntry> entries;
+    LandTable table{};
+};
+
+std::unique_ptr<KinderLand> Build(const std::vector<KinderQuad>& quads) {
+    auto land = std::make_unique<KinderLand>();
+    land->pieces.resize(quads.size());
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const KinderQuad& q = quads[i];
+        basicbuild::ModelDesc m;
+        basicbuild::MaterialDesc material;
+        material.diffuse = q.colour;
+        material.attributes = kKwBasicDoubleSided;
+        m.materials.push_back(material);
+        m.points = {q.p0,
+                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
+                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
+                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
+        basicbuild::MeshSetDesc set;
+        set.kind = kKwBasicQuads;
+        set.polygons.push_back({0, 1, 2, 3});
+        set.colours.assign(4, q.colour);
+        m.meshSets.push_back(set);
+        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
+        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
+        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
+        KinderPiece& p = land->pieces[i];
+        p.centre = m.centre;
+        p.radius = m.radius;
+        p.flags = q.flags;
+        p.data = basicbuild::Build(m);
+        p.node = basicbuild::Node(&p.data->model);
+    }
+    for (KinderPiece& p : land->pieces) land->entries.push_back({p.centre, p.radius, &p.node, 0, 0, p.flags});
+    land->table = {static_cast<std::int16_t>(land->entries.size()), -1, 0, 0, 0, 0, 3000.0f, land->entries.data(),
+                   nullptr, nullptr, nullptr};
+    return land;
+}
+
+std::vector<KinderQuad> HallQuads() {
+    return {Level(-40, 40, -30, 260, 0xFFC8B080u), Level(-200, -40, -30, 260, 0xFF4C9A48u),
+            Level(40, 200, -30, 260, 0xFF4C9A48u),   Panel(0, -30, 160, 40, 0, 0xFFB05838u),
+            Panel(0, -29.5f, 16, 20, 0, 0xFF302018u), Panel(0, -29.0f, 30, 6, 0, 0xFFF0E0A0u, 24.0f)};
+}
+
+std::vector<KinderQuad> CorridorQuads() {
+    std::vector<KinderQuad> q = {Level(-100, 100, -40, 100, 0xFFB08850u), Panel(0, 100, 200, 30, 0, 0xFFF0E6C8u),
+                                 Panel(0, -40, 200, 30, 0, 0xFFF0E6C8u), Panel(-100, 30, 140, 30, 0x4000, 0xFFE8DCC0u),
+                                 Panel(100, 30, 140, 30, 0x4000, 0xFFE8DCC0u)};
+    struct Door {
+        float x, z;
+        std::int32_t angle;
+        std::uint32_t colour;
+    };
+    const Door doors[7] = {{0, 88.3f, 0, 0xFF00922Du},        {-57, 67.6f, 0x638E, 0xFF3252C4u},
+                           {57, 67.6f, 0x9C72, 0xFFF21E03u},  {78.2f, -24.5f, 0, 0xFF99282Fu},
+                           {-87, 15.3f, 0x471C, 0xFFE017B1u}, {0, -24, 0, 0xFF1E447Fu},
+                           {85.6f, 14.62f, 0x4000, 0xFFE97900u}};
+    for (const Door& d : doors) q.push_back(Panel(d.x, d.z, 12, 16, d.angle, d.colour));
+    return q;
+}
+
+std::vector<KinderQuad> ClassroomQuads() {
+    return {Level(-40, 40, -30, 60, 0xFF6A9A58u), Panel(0, -30, 80, 30, 0, 0xFFE8E0C8u),
+            Panel(0, -29.5f, 40, 14, 0, 0xFF204030u, 6.0f)};
+}
+
+const auto HallLand = Build(HallQuads());
+const auto CorridorLand = Build(CorridorQuads());
+const auto ClassroomLand = Build(ClassroomQuads());
+
+const datalib::Exported HallExport{"objLandTableKinderHo", &HallLand->table, DataKind::LandTable};
+const datalib::Exported CorridorExport{"objLandTableKinderCo", &CorridorLand->table, DataKind::LandTable};
+const datalib::Exported ClassroomExport{"objLandTableKinderCl", &ClassroomLand->table, DataKind::LandTable};
+
+} // namespace
