@@ -1,0 +1,298 @@
+// The kindergarten's shared pieces: message chains and the name insertion, the
+// message bar's fades, label fitting, window frames and panel tiles, buttons,
+// the pet-record marks and the corridor's door test.
+#include "src/Lumo/Kinder.h"
+
+#include "graphics/kw/KwBackBuffer.h"
+#include "src/Text/MsgFont.h"
+#include "src/misc/DressingDraw.h"
+#include "tests/lumo/src/Lumo/LumoTestSupport.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace lumotest {
+namespace {
+
+// An expanded message file of `count` strings "s0", "s1", ... in the game's layout.
+AL_MsgTable* Strings(int count) {
+    std::vector<std::uint8_t> bytes(4 * static_cast<std::size_t>(count + 1), 0xFF);
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint32_t>(bytes.size());
+        for (int b = 0; b < 4; ++b) bytes[4 * static_cast<std::size_t>(i) + b] = static_cast<std::uint8_t>(at >> (24 - 8 * b));
+        const std::string text = "s" + std::to_string(i);
+        bytes.insert(bytes.end(), text.c_str(), text.c_str() + text.size() + 1);
+    }
+    auto* data = static_cast<std::uint8_t*>(MemAlloc(bytes.size(), "KinderTest", 1));
+    std::memcpy(data, bytes.data(), bytes.size());
+    return AL_KinderMsgDecode(data, bytes.size(), "test");
+}
+
+class KinderPieces : public Garden {
+protected:
+    void SetUp() override {
+        Garden::SetUp();
+        EfMsgFontLoad();
+        KinderMsgSlots[0].file = Strings(283);
+        AL_KinderSetMessageIndex(0, KinderMessageIndex, KinderMessageCount);
+    }
+    void TearDown() override {
+        TaskFreeAll();
+        AL_KinderMsgFileFree(0);
+        AL_KinderMsgFileFree(1);
+        AL_KinderMessageBarTask = nullptr;
+        Garden::TearDown();
+    }
+};
+
+TEST_F(KinderPieces, MessagesFollowTheirChainsAndJoinTheirLines) {
+    struct Case {
+        int number, slot;
+        bool found;
+        const char* text;
+    } cases[] = {
+        {0, 0, true, "s0"},
+        {9, 0, true, "s9\ns10"},
+        {68, 0, true, "s189\ns190\ns191\ns192"},
+        {22, 0, true, "s50"},
+        {146, 0, true, "s282"},
+        {141, 0, true, "s277\ns278"},
+        {-1, 0, false, ""},
+        {147, 0, false, ""},
+        {0, 1, false, ""},
+        {0, 2, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        EXPECT_EQ(AL_KinderJoinMessage(c.number, c.slot, &text), c.found) << c.number;
+        EXPECT_EQ(text, c.text) << c.number;
+    }
+    AL_KinderMsgFileFree(0);
+    EXPECT_EQ(AL_KinderGetMessage(0, 0), nullptr) << "no file, no string";
+}
+
+TEST_F(KinderPieces, AFileWithoutItsStringsGivesNoString) {
+    // Offsets beyond the file and a string without its end.
+    const std::uint8_t bytes[] = {0, 0, 0, 12, 0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'};
+    auto* data = static_cast<std::uint8_t*>(MemAlloc(sizeof bytes, "KinderTest", 2));
+    std::memcpy(data, bytes, sizeof bytes);
+    AL_KinderMsgFileFree(0);
+    KinderMsgSlots[0].file = AL_KinderMsgDecode(data, sizeof bytes, "test");
+    AL_KinderSetMessageIndex(0, KinderMessageIndex, KinderMessageCount);
+    ASSERT_NE(KinderMsgSlots[0].file, nullptr);
+    EXPECT_EQ(AL_KinderGetMessage(0, 0), nullptr);
+    EXPECT_EQ(AL_KinderGetMessage(1, 0), nullptr);
+    std::string text;
+    EXPECT_FALSE(AL_KinderJoinMessage(0, 0, &text));
+}
+
+TEST_F(KinderPieces, InsertTextReplacesTheTokenAndSizesFromTheResult) {
+    struct Case {
+        const char* templ;
+        const char* insert;
+        const char* result;
+    } cases[] = {
+        {"Your pet learnt <1!", "Singing", "Your pet learnt Singing!"},
+        {"Your pet learnt <1!", "", "Your pet learnt !"},
+        {"No token here", "Singing", "No token here"},
+        {"ab", "a much longer insert than the template", "ab"},
+        {"Ends with <", "Drums", "Ends with Drums"},
+        {"<1", "x", "x"},
+        {"<1 and <2", "A", "A and <2"},
+        {"", "x", ""},
+    };
+    for (const Case& c : cases) {
+        char* out = nullptr;
+        ASSERT_EQ(AL_KinderInsertText(c.templ, c.insert, &out), 1) << c.templ;
+        ASSERT_NE(out, nullptr);
+        EXPECT_STREQ(out, c.result) << c.templ;
+        AL_KinderTextFree(out);
+    }
+}
+
+TEST_F(KinderPieces, LabelsFitTheirWidthAndKeepTheirScaleWhenNarrower) {
+    struct Case {
+        std::uint8_t flags;
+        float scale, maxWidth, width, expected;
+    } cases[] = {
+        {8, 1.0f, 100.0f, 200.0f, 0.5f},  {8, 0.0f, 100.0f, 200.0f, 0.5f}, {8, 0.9f, 100.0f, 200.0f, 0.45f},
+        {8, 1.0f, 300.0f, 200.0f, 1.0f},  {8, 0.9f, 300.0f, 200.0f, 0.9f}, {8, 1.0f, 200.0f, 200.0f, 1.0f},
+        {10, 2.0f, 300.0f, 200.0f, 2.0f}, {2, 0.7f, 100.0f, 200.0f, 0.7f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(AL_KinderLabelScale(c.flags, c.scale, c.maxWidth, c.width), c.expected)
+            << int(c.flags) << " " << c.scale << " " << c.maxWidth;
+}
+
+TEST_F(KinderPieces, TheBarFadesAChangedTextOutIn13FramesAndShowsNothingWithoutMessages) {
+    Task* room = TaskCreate(2, EmptyFunc, "room");
+    Task* bar = AL_KinderMessageBarCreate(room);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(AL_KinderMessageBarCreate(room), nullptr) << "one bar at a time";
+    KinderMessageBar* w = AL_KinderMessageBarOf(bar);
+    // No messages: the bar keeps trying and makes no text.
+    for (int i = 0; i < 10; ++i) AL_KinderMessageBarExec(bar);
+    EXPECT_EQ(AL_KinderMessageBarText, nullptr);
+    EXPECT_EQ(w->alpha, 255);
+    AL_KinderBarShow(65);
+    for (int i = 0; i < 3 && w->state != 4; ++i) AL_KinderMessageBarExec(bar);
+    ASSERT_EQ(w->state, 4);
+    ASSERT_NE(AL_KinderMessageBarText, nullptr);
+    EXPECT_EQ(AL_KinderMessageBarText->text, "s161");
+    AL_KinderBarShow(66);
+    int frames = 0;
+    AL_KinderMessageBarExec(bar);
+    while (w->state == 5 && frames < 100) {
+        AL_KinderMessageBarExec(bar);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 13) << "255 / 20 frames of fading";
+    AL_KinderMessageBarExec(bar);
+    ASSERT_NE(AL_KinderMessageBarText, nullptr);
+    EXPECT_EQ(AL_KinderMessageBarText->text, "s162\ns163");
+    w->state = 6;
+    for (int i = 0; i < 40 && !TaskIsDying(bar); ++i) AL_KinderMessageBarExec(bar);
+    EXPECT_TRUE(TaskIsDying(bar));
+}
+
+TEST_F(KinderPieces, TheBarsTextStartsFurtherRightBelowSixteenByTen) {
+    Task* room = TaskCreate(2, EmptyFunc, "room");
+    Task* bar = AL_KinderMessageBarCreate(room);
+    KinderMessageBar* w = AL_KinderMessageBarOf(bar);
+    AL_KinderBarShow(0);
+    for (int i = 0; i < 20; ++i) AL_KinderMessageBarExec(bar);
+    ASSERT_NE(AL_KinderMessageBarText, nullptr);
+    ASSERT_EQ(w->textDelay, 0);
+    const float keepW = ScreenWidth, keepH = ScreenHeight;
+    struct Case {
+        float w, h, x;
+    } cases[] = {{640, 480, 50}, {1280, 720, 20}, {1680, 1050, 20}, {1400, 1050, 50}};
+    dressdraw::DrawLogRecord(true);
+    for (const Case& c : cases) {
+        ScreenWidth = c.w;
+        ScreenHeight = c.h;
+        dressdraw::DrawLogClear();
+        AL_KinderMessageBarDisp(bar);
+        const auto texts = dressdraw::DrawsOf("kinder.text");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_FLOAT_EQ(texts[0].x0, c.x) << c.w << "x" << c.h;
+    }
+    dressdraw::DrawLogRecord(false);
+    ScreenWidth = keepW;
+    ScreenHeight = keepH;
+}
+
+TEST_F(KinderPieces, AWindowUnder30UnitsHasNoMiddleBand) {
+    struct Case {
+        float w, h, border;
+        int pieces;
+    } cases[] = {{100, 40, 0, 7}, {100, 29, 0, 6}, {100, 30, 0, 6}, {100, 26, 2, 6}, {100, 28, 2, 7}};
+    for (const Case& c : cases) {
+        KinderWindowDesc d{};
+        d.x = 10;
+        d.y = 20;
+        d.width = c.w;
+        d.height = c.h;
+        KinderFramePiece pieces[7];
+        const int n = KinderWindowFramePieces(nullptr, d, c.border, pieces);
+        EXPECT_EQ(n, c.pieces) << c.h << " + 2 x " << c.border;
+        EXPECT_EQ(pieces[4].row, 4) << "the top band always draws";
+        EXPECT_EQ(pieces[5].row, 4) << "the bottom band always draws";
+        EXPECT_FLOAT_EQ(pieces[0].x, d.x - c.border);
+    }
+}
+
+TEST_F(KinderPieces, APanelsLastColumnIsNarrowedNeverPastItsEdge) {
+    struct Case {
+        int style;
+        float width;
+    } cases[] = {{0, 100}, {1, 96}, {0, 103}, {2, 150}, {2, 200}};
+    for (const Case& c : cases) {
+        KinderWindowDesc d{};
+        d.x = 144;
+        d.y = 100;
+        d.width = c.width;
+        d.height = 64;
+        KinderPanelTile tiles[512];
+        const int n = KinderPanelTiles(c.style, d, tiles, 512);
+        ASSERT_GT(n, 0);
+        const float step = c.style == 2 ? 64.0f : 8.0f;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_LE(tiles[i].x + tiles[i].width, d.x + d.width) << c.width << " tile " << i;
+            if (tiles[i].width < step) {
+                EXPECT_FLOAT_EQ(tiles[i].width, d.x + d.width - tiles[i].x - 4.0f);
+                EXPECT_EQ(tiles[i].texelRight, KinderWindowSpriteTable[13 + c.style].left + static_cast<int>(tiles[i].width));
+            }
+        }
+        // The table the tiles come from is never changed by drawing.
+        EXPECT_EQ(KinderWindowSpriteTable[13 + c.style].width, c.style == 2 ? 64 : 8);
+    }
+}
+
+TEST_F(KinderPieces, AButtonLitAtCreationDoesNotPulseUntilLitAnew) {
+    Task* room = TaskCreate(2, EmptyFunc, "room");
+    std::uint8_t choice = 1;
+    KinderWindowDesc d{};
+    d.width = 96;
+    d.height = 32;
+    d.flags = 1;
+    d.watched = &choice;
+    Task* lit = ALO_KinderButtonCreate(room, 1, &d);
+    Task* other = ALO_KinderButtonCreate(room, 0, &d);
+    ASSERT_NE(lit, nullptr);
+    KinderButton* b = ALO_KinderButtonOf(lit);
+    EXPECT_EQ(b->flags & 1, 1);
+    for (int i = 0; i < 5; ++i) ALO_KinderButtonExec(lit);
+    EXPECT_FLOAT_EQ(b->scale, 1.0f);
+    EXPECT_EQ(b->angle, 0);
+    choice = 0;
+    ALO_KinderButtonExec(lit);
+    ALO_KinderButtonExec(other);
+    EXPECT_EQ(b->flags & 1, 0);
+    KinderButton* o = ALO_KinderButtonOf(other);
+    EXPECT_EQ(o->flags & 1, 1);
+    EXPECT_FLOAT_EQ(o->amplitude, 0.1f) << "lit anew: it pulses";
+    ALO_KinderButtonExec(other);
+    EXPECT_NE(o->scale, 1.0f);
+    for (int i = 0; i < 60; ++i) ALO_KinderButtonExec(other);
+    EXPECT_FLOAT_EQ(o->scale, 1.0f) << "the pulse dies down";
+    d.watched = nullptr;
+    KinderButton* blind = ALO_KinderButtonOf(ALO_KinderButtonCreate(room, 0, &d));
+    EXPECT_EQ(blind->desc.flags & 1, 0u) << "no watched byte, never lit";
+}
+
+TEST_F(KinderPieces, NegativeMarksAreTakenInByteOrder) {
+    std::uint8_t record[2048] = {};
+    record[349] = static_cast<std::uint8_t>(-3);
+    record[347] = static_cast<std::uint8_t>(-1);
+    EXPECT_EQ(AL_KinderTakeNegativeMarkOf(record), 0) << "byte 347 first";
+    EXPECT_EQ(record[347], 100);
+    EXPECT_EQ(AL_KinderTakeNegativeMarkOf(record), 2) << "then byte 349";
+    EXPECT_EQ(AL_KinderTakeNegativeMarkOf(record), -1);
+    EXPECT_EQ(AL_KinderTakeNegativeMarkOf(nullptr), -1);
+}
+
+TEST_F(KinderPieces, TheDoorTestTakesTheFirstDoorInReachAndItsFacing) {
+    const float doors[3][2] = {{0.0f, 88.3f}, {10.0f, 88.3f}, {85.6f, 14.62f}};
+    struct Case {
+        float x, z;
+        std::int32_t heading;
+        int door;
+        bool faced;
+    } cases[] = {
+        {5.0f, 88.3f, 0, 0, false},              // within reach of both, facing door 1: only door 0 counts
+        {0.0f, 78.3f, 0xC000 - 0x8000, 0, true}, // straight in front of door 0, facing it
+        {0.0f, 78.3f, 0xC000, 0, false},         // the back turned
+        {0.0f, 68.3f, 0x4000, -1, false},        // 20 away is out of reach
+        {80.0f, 14.0f, 0x8400, 2, false},        // the board's spot, looking away
+    };
+    for (const Case& c : cases) {
+        bool faced = true;
+        EXPECT_EQ(AL_KinderFacingTest(c.x, c.z, c.heading, doors, 3, 400.0f, &faced), c.door) << c.x << "," << c.z;
+        EXPECT_EQ(faced, c.faced) << c.x << "," << c.z;
+    }
+}
+
+} // namespace
+} // namespace lumotest
