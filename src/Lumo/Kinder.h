@@ -237,9 +237,83 @@ int AL_KinderTakeNegativeMarkOf(std::uint8_t* record);
 int AL_KinderFacingTest(float x, float z, std::int32_t heading, const float (*spots)[2], int count, float reachSq,
                         bool* faced);
 
+// Player 1's newly pressed buttons, also while the game takes no input from the pad
+// (the rooms' menus run with the player's control off).
+std::uint32_t KinderPressed();
+
 // ---- Rooms -------------------------------------------------------------------------------------------
 
 void AlgKinderHoDest(Task* task);
 void ALO_KinderBuyerExecutor(Task* task);
 extern Task* AL_KinderHallSign;
 extern Task* AL_KinderDoorTasks[6];
+
+// ---- Classroom -------------------------------------------------------------------------------------
+
+// A lesson as the class holds it: codes 20 + n and 30 + n are part n of lessons 20 and 30.
+struct KinderLesson {
+    int lesson, part;
+};
+struct KinderPupil {
+    std::int32_t lesson, part; // -1: an empty seat
+    std::uint8_t finished;
+    Task* pet;
+    std::uint8_t* record;
+};
+struct KinderClassroom {
+    std::uint8_t exitSignal;
+    std::int8_t phase, returnPhase, fallbackPhase; // -1: no return phase
+    std::uint8_t menuCursor, menuChoice;
+    std::uint8_t today;
+    std::uint8_t answer;
+    std::int8_t pupilCursor; // -1: none chosen
+    std::int16_t inputDelay;
+    std::uint32_t playTime;
+    std::uint32_t notice;
+    KinderPupil slots[4];
+    std::uint8_t count;
+    Task* main;
+    Task* carried;
+    Task* dialog;
+    Task* pupilList;
+    std::uint8_t* classRecord;
+    std::int8_t musicCounter;
+    std::int32_t cameraLevel;
+};
+extern KinderClassroom* AL_KinderClassroom;
+extern std::int32_t AL_KinderTitleIndex;
+extern std::uint32_t AL_KinderTitleColour;
+
+bool KinderLessonValid(int lesson);
+KinderLesson KinderLessonOfCode(int code);
+int KinderLessonCode(const KinderLesson& lesson); // -1 for no lesson
+int KinderTodayLesson(std::uint32_t playTime);
+int KinderLessonNameMessage(int lesson);
+int AL_KinderLessonLearntOf(const std::uint8_t* record, int lesson, int* part);
+void AL_KinderLessonSetLearntOf(std::uint8_t* record, int lesson, int part);
+int AL_KinderLessonLearnt(Task* pet, int lesson, int* part);
+void AL_KinderLessonSetLearnt(Task* pet, int lesson, int part);
+// The active garden copy's class record: four lesson codes, four enrolment times,
+// the pupil count, four seat flags.
+std::uint8_t* KinderClassRecord();
+int KinderClassCount(const std::uint8_t* classRecord); // bounded to 0..4
+// 1 when the seat's lesson has run its time (marking it), 0 when not (an
+// enrolment time past the play time starts the lesson over).
+int KinderSeatState(std::uint8_t* classRecord, int seat, std::uint32_t now);
+// The seats after `seat` move down one; the last becomes empty.
+void KinderClassCloseUp(std::uint8_t* classRecord, KinderPupil* slots, int count, int seat);
+Task* AL_KinderCreatePetByMark(int value);
+int KinderDialogHeight(int style, int textHeight);
+float KinderDialogTextTop(int style, float top, int height, int textHeight);
+Task* AL_KinderDialogCreate(Task* parent, int message, const char* text, int style, std::uint8_t* watched,
+                            int openingTime);
+void AL_KinderDialogClose(Task* dialog);
+extern const KinderSprite KinderClassSpriteTable[15];
+Task* AL_KinderPupilListCreate(Task* parent, const KinderPupil* slots, int count, std::int8_t* cursor);
+Task* AL_KinderPupilItemCreate(Task* list, float x, float y, float depth, const KinderPupil* slot,
+                               const std::int8_t* cursor, int id);
+Task* AL_KinderClassmateCreate(Task* parent, int seat);
+Task* AlgKinderClMainCreate(Task* parent);
+void AlgKinderClDisp(Task* task);
+void AL_KinderDrawTitleBar();
+void AL_KinderDrawScreenShade(std::uint16_t fade);

@@ -87,7 +87,7 @@ void AlgKinderHoExec(Task* task) {
     }
     const TaskWork* player = PlayerTaskWorks[0];
     const float z = player ? player->position.z : 0.0f;
-    const bool skip = (PadStates[0].pressed & 0x406) != 0;
+    const bool skip = (KinderPressed() & 0x406) != 0;
     if (GoingOut()) {
         WalkAction(w);
         PlayerSetVelocity(0, 0.0f, 0.0f, 1.0f);

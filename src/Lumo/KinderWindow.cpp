@@ -6,6 +6,7 @@
 #include "src/Lumo/Kinder.h"
 
 #include "src/Camera/Camera.h"
+#include "src/main_gc/PadRecords.h"
 #include "src/misc/DressingDraw.h"
 #include "src/player/PlayerCore.h"
 
@@ -424,3 +425,5 @@ int AL_KinderFacingTest(float x, float z, std::int32_t heading, const float (*sp
     }
     return -1;
 }
+
+std::uint32_t KinderPressed() { return PadStates[0].pressed | (PadPortRecord[0] ? PadPortRecord[0]->pressed : 0); }

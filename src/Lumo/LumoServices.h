@@ -43,7 +43,7 @@ void AlgKinderResumePlayer();
 TaskFunc AlgKinderRoomExec(std::int32_t room);
 
 // The kindergarten's rooms, each a child task of the master: the hall and the
-// corridor (src/Lumo/Kinder*.cpp).
+// corridor and the classroom (src/Lumo/Kinder*.cpp).
 void AlgKinderHoExec(Task* task);
 void AlgKinderCoExec(Task* task);
 void AlgKinderClExec(Task* task);

@@ -1,12 +1,14 @@
 // The kindergarten entered headless the way the game enters it: stage 90 with
 // the kept sample garden, player 1 carrying the garden's pet out of the neutral
-// garden and asking for the kindergarten through module hook slot 8. Player 1
-// walks into the hall by itself (the sign opens over the door), the corridor
-// takes over at its first entry; the scripted player faces the classroom door
-// and opens it, comes back in front of it, reads the notice board, then opens
-// the hall door and walks out to the lobby with the pet. Pictures: the hall,
-// the corridor with the classroom door's caption, the notice board, and the
-// kindergarten at half fade during a room switch.
+// garden and asking for the kindergarten through module hook slot 8; the
+// garden has two pupils in class, one whose lesson is over. Player 1 walks into
+// the hall by itself (the sign opens over the door), the corridor takes over at
+// its first entry; the scripted player faces the classroom door and opens it,
+// enrols the pet, takes back the finished pupil (its lesson learnt), comes back
+// in front of the classroom door, reads the notice board, then opens the hall
+// door and walks out to the lobby with the graduate. Pictures: the hall, the
+// corridor with the classroom door's caption, the classroom's menu with its
+// pupil list, the notice board, and the kindergarten at half fade.
 #include "src/Lumo/Kinder.h"
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
@@ -66,8 +68,12 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         return path;
     }
-    odytest::GameTree tree_{{"TAVIK2B__ALF"}};
+    odytest::GameTree tree_{{"TAVIK2B__ALF_CLASS"}};
     odytest::ScopedCwd cwd_{tree_.root()};
+    bool renamed_ = [this] {
+        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_CLASS", tree_.saveFolder() / "TAVIK2B__ALF");
+        return true;
+    }();
 };
 
 // The colour of the screen at a point of the 640 x 480 layout (centred on wider pictures).
@@ -144,9 +150,70 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     Tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(GameInputActive, 0) << "the door opening takes the pad";
     ASSERT_TRUE(InRoom(3));
+
+    // The classroom: two pupils, the first one's lesson over.
+    Frames(60);
+    KinderClassroom* k = AL_KinderClassroom;
+    ASSERT_NE(k, nullptr);
+    ASSERT_EQ(k->count, 2);
+    EXPECT_EQ(k->slots[0].finished, 1);
+    EXPECT_EQ(k->slots[0].lesson, 3);
+    EXPECT_EQ(k->slots[1].lesson, 20);
+    EXPECT_EQ(k->slots[1].part, 1);
+    ASSERT_NE(k->pupilList, nullptr) << "the pupil list shown";
+    const std::string classroom = Shot("kindergarten-classroom.png");
+    const Pixel titleBar = At(classroom, 300.0f, 90.0f);
+    EXPECT_GT(titleBar.r, 150) << "the red title band " << titleBar.r << "," << titleBar.g << "," << titleBar.b;
+    const Pixel strip = At(classroom, 320.0f, 430.0f);
+    EXPECT_LT(strip.r + strip.g + strip.b, 200) << "the message bar's dark strip";
+    std::uint8_t* classRecord = AL_SaveGetActive() + 2544;
+    Task* puffin = k->carried;
+    ASSERT_NE(puffin, nullptr);
+    std::uint8_t* puffinRecord = AL_PetRecordOf(puffin);
+
+    // Enrolment: the yes/no dialog answered yes, the record written at once.
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(k->phase, 3) << "the yes/no dialog";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(classRecord[20], 3);
+    EXPECT_EQ(puffinRecord[132], 2) << "seat 2";
+    EXPECT_EQ(static_cast<std::int8_t>(classRecord[2]), KinderLessonCode({k->slots[2].lesson, k->slots[2].part}));
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 2 && k->inputDelay == 0; }, 200)) << "the notice of the enrolment";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 1 && k->inputDelay == 0; }, 200));
+
+    // The finished pupil taken back: its lesson learnt, the seats closing up.
+    std::uint8_t* pip = k->slots[0].record;
+    std::uint8_t* dot = k->slots[1].record;
+    ASSERT_NE(pip, nullptr);
+    ASSERT_NE(dot, nullptr);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(k->menuChoice, 1);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(k->phase, 3);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 4 && k->inputDelay == 0; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(k->pupilCursor, 0);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pip[353] & 0x08, 0x08) << "lesson 3 learnt";
+    EXPECT_EQ(pip[132], 0xFF) << "out of class";
+    EXPECT_EQ(dot[132], 0) << "Dot moved to seat 0";
+    EXPECT_EQ(puffinRecord[132], 1) << "the pet moved to seat 1";
+    EXPECT_EQ(classRecord[20], 2);
+    EXPECT_EQ(static_cast<std::int8_t>(classRecord[0]), 21);
+    ASSERT_NE(k->carried, nullptr) << "the graduate goes along";
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 2 && k->inputDelay == 0; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 1 && k->inputDelay == 0; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    Frames(8);
+    Tap(SDL_CONTROLLER_BUTTON_B);
     ASSERT_TRUE(InRoom(1));
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x, 55.0f, 1.0f) << "back in front of the classroom door (entry 3)";
     EXPECT_NEAR(PlayerTaskWorks[0]->position.z, 60.0f, 1.0f);
+    ASSERT_NE(AlgKinder.carriedPet, nullptr);
+    EXPECT_EQ(AL_PetRecordOf(AlgKinder.carriedPet), pip);
 
     // The notice board read: two pages, each confirmed.
     ASSERT_NO_FATAL_FAILURE(Face(80.0f, 14.0f, 85.6f, 14.62f));
@@ -173,7 +240,7 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     EXPECT_EQ(rooms, (std::vector<std::int32_t>{0, 1, 3, 1, 0})) << "hall, corridor, classroom, corridor, hall";
     EXPECT_TRUE(fadesFull);
     ASSERT_NE(kinderPet, nullptr) << "the pet came along";
-    EXPECT_EQ(kinderRecord, record);
+    EXPECT_NE(kinderRecord, record) << "the graduate, not the enrolled pet, came out";
     EXPECT_EQ(GardenPreviousArea, AreaKinder);
     EXPECT_EQ(ALW_Counts[ALW_Pet], 1) << "carried into the lobby";
 
