@@ -294,5 +294,162 @@ TEST_F(KinderPieces, TheDoorTestTakesTheFirstDoorInReachAndItsFacing) {
     }
 }
 
+TEST_F(KinderPieces, EnrolmentTakesTheFirstPartNotYetLearnt) {
+    std::uint8_t record[2048] = {};
+    struct Case {
+        int lesson;
+        std::uint8_t byte352, byte353, byte354, byte355;
+        int learnt, part, code;
+    } cases[] = {
+        {20, 0, 0, 0x03, 0, 0, 2, 22},    // parts 0 and 1 known: code 22
+        {20, 0, 0, 0x1F, 0, 1, 0, 20},    // all five known: learnt wholly
+        {30, 0x01, 0, 0, 0, 0, 1, 31},
+        {3, 0, 0x08, 0, 0, 1, 0, 3},
+        {8, 0, 0, 0, 0x08, 1, 0, 8},
+        {12, 0, 0, 0, 0x00, 0, 0, 12},
+        {15, 0, 0, 0, 0, 0, 0, -1},       // no such lesson
+    };
+    for (const Case& c : cases) {
+        record[352] = c.byte352;
+        record[353] = c.byte353;
+        record[354] = c.byte354;
+        record[355] = c.byte355;
+        int part = -1;
+        EXPECT_EQ(AL_KinderLessonLearntOf(record, c.lesson, &part), c.learnt) << c.lesson;
+        EXPECT_EQ(part, c.part) << c.lesson;
+        if (!c.learnt) {
+            EXPECT_EQ(KinderLessonCode({c.lesson, part}), c.code) << c.lesson;
+        }
+    }
+    std::memset(record, 0, sizeof record);
+    AL_KinderLessonSetLearntOf(record, 20, 3);
+    AL_KinderLessonSetLearntOf(record, 7, 0);
+    AL_KinderLessonSetLearntOf(record, 30, 9);  // no such part: nothing
+    AL_KinderLessonSetLearntOf(record, -1, 0);
+    EXPECT_EQ(record[354], 0x08);
+    EXPECT_EQ(record[355], 0x04);
+    EXPECT_EQ(record[352], 0);
+    EXPECT_EQ(record[353], 0);
+}
+
+TEST_F(KinderPieces, LessonCodesAndTodaysLessonStayInsideTheirTables) {
+    struct Case {
+        int code, lesson, part;
+    } cases[] = {{0, 0, 0}, {12, 12, 0}, {22, 20, 2}, {34, 30, 4}, {13, -1, -1}, {25, -1, -1}, {-1, -1, -1}, {127, -1, -1}};
+    for (const Case& c : cases) {
+        const KinderLesson l = KinderLessonOfCode(c.code);
+        EXPECT_EQ(l.lesson, c.lesson) << c.code;
+        EXPECT_EQ(l.part, c.part) << c.code;
+    }
+    EXPECT_EQ(KinderTodayLesson(0), 20);
+    EXPECT_EQ(KinderTodayLesson(107999), 20);
+    EXPECT_EQ(KinderTodayLesson(108000), 0);
+    EXPECT_EQ(KinderTodayLesson(108000u * 21u), 20) << "the cycle starts again";
+    EXPECT_EQ(KinderTodayLesson(0xFFFFFFFFu), KinderTodayLesson(0xFFFFFFFFu)) << "any play time picks a lesson";
+    EXPECT_EQ(KinderLessonNameMessage(0), 99);
+    EXPECT_EQ(KinderLessonNameMessage(12), 111);
+    EXPECT_EQ(KinderLessonNameMessage(20), 114);
+    EXPECT_EQ(KinderLessonNameMessage(30), 115);
+    std::uint8_t classRecord[25] = {};
+    classRecord[20] = 200;
+    EXPECT_EQ(KinderClassCount(classRecord), 4) << "a broken count reads four seats at most";
+}
+
+TEST_F(KinderPieces, ALessonIsOverAfterMoreThan36000FramesAndStartsOverWhenTheClockWrapped) {
+    struct Case {
+        std::uint32_t enrolled, now;
+        std::uint8_t flag;
+        int over;
+        std::uint32_t enrolledAfter;
+    } cases[] = {
+        {1000, 37001, 0, 1, 1000},  // 36,001 frames
+        {1000, 37000, 0, 0, 1000},  // 36,000 frames
+        {50000, 10, 0, 0, 10},      // play time below the enrolment: starts over
+        {50000, 10, 1, 1, 50000},   // already over
+    };
+    for (const Case& c : cases) {
+        std::uint8_t classRecord[25] = {};
+        GardenPut32(classRecord + 4 + 4, c.enrolled);
+        classRecord[21 + 1] = c.flag;
+        EXPECT_EQ(KinderSeatState(classRecord, 1, c.now), c.over) << c.enrolled << " " << c.now;
+        EXPECT_EQ(GardenGet32(classRecord + 8), c.enrolledAfter);
+        EXPECT_EQ(classRecord[22] & 1, c.over);
+    }
+}
+
+TEST_F(KinderPieces, TakingBackSeat1Of3MovesSeat2DownAndRewritesItsMark) {
+    std::uint8_t records[3][2048] = {};
+    std::uint8_t classRecord[25] = {};
+    KinderPupil slots[4] = {{3, 0, 1, nullptr, records[0]}, {20, 1, 1, nullptr, records[1]},
+                            {30, 2, 0, nullptr, records[2]}, {-1, -1, 0, nullptr, nullptr}};
+    const std::int8_t codes[4] = {3, 21, 32, -1};
+    for (int s = 0; s < 3; ++s) {
+        classRecord[s] = static_cast<std::uint8_t>(codes[s]);
+        GardenPut32(classRecord + 4 + 4 * s, 100u * (s + 1));
+        classRecord[21 + s] = s == 1 ? 1 : 0;
+        records[s][132] = static_cast<std::uint8_t>(s);
+    }
+    classRecord[3] = 0xFF;
+    classRecord[20] = 3;
+    KinderClassCloseUp(classRecord, slots, 3, 1);
+    EXPECT_EQ(classRecord[20], 2);
+    EXPECT_EQ(static_cast<std::int8_t>(classRecord[1]), 32);
+    EXPECT_EQ(GardenGet32(classRecord + 8), 300u);
+    EXPECT_EQ(classRecord[22], 0);
+    EXPECT_EQ(records[2][132], 1) << "seat 2 moved to seat 1";
+    EXPECT_EQ(slots[1].lesson, 30);
+    EXPECT_EQ(slots[1].part, 2);
+    EXPECT_EQ(slots[2].lesson, -1) << "the last seat empty";
+    EXPECT_EQ(static_cast<std::int8_t>(classRecord[2]), -1);
+    EXPECT_EQ(GardenGet32(classRecord + 12), 0u);
+    EXPECT_EQ(records[0][132], 0) << "seat 0 untouched";
+    KinderClassCloseUp(classRecord, slots, 2, 5);
+    EXPECT_EQ(classRecord[20], 2) << "a seat past the class changes nothing";
+}
+
+TEST_F(KinderPieces, DialogsAreSizedToTheirText) {
+    struct Case {
+        int style, text, height;
+        float top, textTop;
+    } cases[] = {
+        {0, 24, 112, 184.0f, 228.0f},   // one line: 112, centred
+        {0, 100, 120, 180.0f, 190.0f},
+        {1, 70, 136, 172.0f, 188.0f},   // 72 + 64, the text 16 below the top
+        {1, 40, 128, 176.0f, 216.0f},
+        {2, 40, 192, 144.0f, 224.0f},   // 152 rounded up to 192
+        {2, 16, 128, 176.0f, 256.0f},
+    };
+    for (const Case& c : cases) {
+        const int h = KinderDialogHeight(c.style, c.text);
+        EXPECT_EQ(h, c.height) << c.style << " " << c.text;
+        const float top = 240.0f - h / 2.0f;
+        EXPECT_FLOAT_EQ(top, c.top);
+        EXPECT_FLOAT_EQ(KinderDialogTextTop(c.style, top, h, c.text), c.textTop) << c.style << " " << c.text;
+    }
+}
+
+TEST_F(KinderPieces, ThePupilListStartsHigherWithFourPupilsAndSkipsEmptySlots) {
+    Task* room = TaskCreate(2, EmptyFunc, "room");
+    KinderPupil slots[4] = {{3, 0, 1, nullptr, nullptr}, {5, 0, 0, nullptr, nullptr}, {7, 0, 0, nullptr, nullptr},
+                            {8, 0, 0, nullptr, nullptr}};
+    std::int8_t cursor = -1;
+    dressdraw::DrawLogRecord(true);
+    for (int count : {1, 4}) {
+        Task* list = AL_KinderPupilListCreate(room, slots, count, &cursor);
+        ASSERT_NE(list, nullptr);
+        dressdraw::DrawLogClear();
+        list->display(list);
+        const auto frame = dressdraw::DrawsOf("kinder.pupils");
+        ASSERT_FALSE(frame.empty());
+        EXPECT_FLOAT_EQ(frame[0].y0, count == 4 ? 96.0f : 112.0f) << count;
+        TaskFree(list);
+    }
+    dressdraw::DrawLogRecord(false);
+    KinderPupil empty{-1, -1, 0, nullptr, nullptr};
+    EXPECT_EQ(AL_KinderPupilItemCreate(room, 32, 144, -2, &empty, &cursor, 0), nullptr);
+    EXPECT_EQ(AL_KinderPupilItemCreate(room, 32, 144, -2, nullptr, &cursor, 0), nullptr);
+    EXPECT_EQ(AL_KinderPupilItemCreate(nullptr, 32, 144, -2, &slots[0], &cursor, 0), nullptr);
+}
+
 } // namespace
 } // namespace lumotest
