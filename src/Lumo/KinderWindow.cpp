@@ -6,6 +6,9 @@
 #include "src/Lumo/Kinder.h"
 
 #include "src/Camera/Camera.h"
+#include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwMatrix.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/DressingDraw.h"
 #include "src/player/PlayerCore.h"
@@ -121,8 +124,31 @@ void PanelDisplay(Task* task) {
     KinderSpriteColour = 0;
 }
 
-void ModelPopDisplay(Task*) {
-    // The pop models are art of the area's data; nothing of them is drawn yet.
+// The pop models of the area's data, kinds 5 and 7 empty: the sign tips up from
+// lying flat as it opens; a door swings open on its hinge.
+void ModelPopDisplay(Task* task) {
+    const KinderModelPop* m = static_cast<const KinderModelPop*>(task->userData.pointer);
+    static constexpr const char* Names[9] = {"object_al_kinder_pop_0", "object_al_kinder_pop_1",
+                                             "object_al_kinder_pop_2", "object_al_kinder_pop_3",
+                                             "object_al_kinder_pop_4", nullptr,
+                                             "object_al_kinder_pop_6", nullptr,
+                                             "object_al_kinder_pop_8"};
+    if (!m || m->kind > 8 || !Names[m->kind]) return;
+    KwObject* object = DataDllLookupBasicObject(Names[m->kind]);
+    if (!object) return;
+    const float open = m->frame / 7.0f;
+    kwPushMatrixStack();
+    KwMatrix* matrix = kwGetCurrentMatrix();
+    kwTranslateMatrix(matrix, m->x, m->y, m->z);
+    if (m->angle) kwRotateMatrixY(matrix, m->angle);
+    if (m->kind == 0) {
+        kwRotateMatrixX(matrix, static_cast<Angle>((1.0f - open) * 0x4000));
+    } else {
+        kwTranslateMatrix(matrix, -6.0f, 0.0f, 0.0f);
+        kwRotateMatrixY(matrix, static_cast<Angle>(open * 0x4000));
+    }
+    kwDrawBasicTree(object);
+    kwPopMatrixStack();
 }
 
 // The camera the rooms look through: set when a room asks, kept from then on.

@@ -225,7 +225,7 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     EXPECT_GT(boardGreen.g, boardGreen.r) << boardGreen.r << "," << boardGreen.g << "," << boardGreen.b;
     for (int page = 0; page < 4 && GameInputActive == 0; ++page) {
         Tap(SDL_CONTROLLER_BUTTON_A);
-        Frames(120);
+        FramesUntil([] { return GameInputActive == 1; }, 120);
     }
     EXPECT_EQ(GameInputActive, 1) << "the board closed and the pad given back";
 

@@ -7,6 +7,10 @@
 //               door caption colours) and the notice board's spot
 //   classroom  "objLandTableKinderCl"  a green floor x -40..40, z -30..60 with a
 //               blackboard wall
+// and the pop models "object_al_kinder_pop_0" to "..._8" (none for 5 and 7): the
+// hall's sign (a cream board 16 wide, 5 high, standing on its origin) and the
+// corridor's doors (12 wide, 16 high, hinged at their origin, reaching +x), each
+// door in its caption colour with a brass knob.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
@@ -107,7 +111,9 @@ std::vector<KinderQuad> CorridorQuads() {
                            {57, 67.6f, 0x9C72, 0xFFF21E03u},  {78.2f, -24.5f, 0, 0xFF99282Fu},
                            {-87, 15.3f, 0x471C, 0xFFE017B1u}, {0, -24, 0, 0xFF1E447Fu},
                            {85.6f, 14.62f, 0x4000, 0xFFE97900u}};
-    for (const Door& d : doors) q.push_back(Panel(d.x, d.z, 12, 16, d.angle, d.colour));
+    // The doors themselves are pop models; the board stands in the land.
+    q.push_back(Panel(doors[6].x, doors[6].z, 12, 16, doors[6].angle, doors[6].colour));
+    for (int i = 0; i < 6; ++i) q.push_back(Panel(doors[i].x, doors[i].z, 14, 18, doors[i].angle, 0xFF403028u));
     return q;
 }
 
@@ -123,5 +129,62 @@ const auto ClassroomLand = Build(ClassroomQuads());
 const datalib::Exported HallExport{"objLandTableKinderHo", &HallLand->table, DataKind::LandTable};
 const datalib::Exported CorridorExport{"objLandTableKinderCo", &CorridorLand->table, DataKind::LandTable};
 const datalib::Exported ClassroomExport{"objLandTableKinderCl", &ClassroomLand->table, DataKind::LandTable};
+
+// A model of boxes standing on its origin.
+struct BoxModel {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+};
+
+void AddBox(basicbuild::ModelDesc& m, std::uint32_t colour, KwVector lo, KwVector hi) {
+    basicbuild::MaterialDesc material;
+    material.diffuse = colour;
+    material.attributes = kKwBasicDoubleSided;
+    m.materials.push_back(material);
+    basicbuild::MeshSetDesc set;
+    set.kind = kKwBasicQuads;
+    set.material = static_cast<std::uint16_t>(m.materials.size() - 1);
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    basicbuild::AddQuad(m, set, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
+    basicbuild::AddQuad(m, set, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
+    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
+    set.colours.assign(set.polygons.size() * 4, colour);
+    m.meshSets.push_back(set);
+}
+
+std::unique_ptr<BoxModel> Boxes(const std::vector<std::pair<std::uint32_t, std::pair<KwVector, KwVector>>>& boxes) {
+    auto model = std::make_unique<BoxModel>();
+    basicbuild::ModelDesc m;
+    for (const auto& [colour, corners] : boxes) AddBox(m, colour, corners.first, corners.second);
+    m.centre = {6.0f, 8.0f, 0.0f};
+    m.radius = 12.0f;
+    model->data = basicbuild::Build(m);
+    model->node = basicbuild::Node(&model->data->model);
+    return model;
+}
+
+std::unique_ptr<BoxModel> DoorModel(std::uint32_t colour) {
+    return Boxes({{colour, {{0.0f, 0.0f, -0.4f}, {12.0f, 16.0f, 0.4f}}},
+                  {0xFFE0B040u, {{9.5f, 7.0f, -1.0f}, {10.5f, 8.0f, 1.0f}}}});
+}
+
+const auto SignModel = Boxes({{0xFFF8E8B0u, {{-8.0f, 0.0f, -0.3f}, {8.0f, 5.0f, 0.3f}}},
+                              {0xFF2050A0u, {{-6.0f, 1.5f, 0.3f}, {6.0f, 3.5f, 0.5f}}}});
+const auto Door1 = DoorModel(0xFF1E447Fu);
+const auto Door2 = DoorModel(0xFF99282Fu);
+const auto Door3 = DoorModel(0xFFF21E03u);
+const auto Door4 = DoorModel(0xFF3252C4u);
+const auto Door6 = DoorModel(0xFF00922Du);
+const auto Door8 = DoorModel(0xFFE017B1u);
+const datalib::Exported Pop0Export{"object_al_kinder_pop_0", &SignModel->node, DataKind::BasicObject};
+const datalib::Exported Pop1Export{"object_al_kinder_pop_1", &Door1->node, DataKind::BasicObject};
+const datalib::Exported Pop2Export{"object_al_kinder_pop_2", &Door2->node, DataKind::BasicObject};
+const datalib::Exported Pop3Export{"object_al_kinder_pop_3", &Door3->node, DataKind::BasicObject};
+const datalib::Exported Pop4Export{"object_al_kinder_pop_4", &Door4->node, DataKind::BasicObject};
+const datalib::Exported Pop6Export{"object_al_kinder_pop_6", &Door6->node, DataKind::BasicObject};
+const datalib::Exported Pop8Export{"object_al_kinder_pop_8", &Door8->node, DataKind::BasicObject};
 
 } // namespace
