@@ -230,6 +230,10 @@ void AL_KinderHallCameraFunc(CameraBlock* block, CameraEntry* entry);
 
 int AL_KinderTakeNegativeMark(Task* pet);
 int AL_KinderGetParamClass(Task* pet);
+// The code of one of the record's strong leanings that hold, each weighed by a
+// number from `draw` in [0, 1) (a later one wins only with a greater number); -1 none.
+int AL_KinderPickParamCodeOf(const std::uint8_t* record, float (*draw)());
+int AL_KinderPickParamCode(Task* pet);
 int AL_KinderSetRecordByte132(Task* pet, std::int8_t value);
 int AL_KinderTakeNegativeMarkOf(std::uint8_t* record);
 // Doors and notice board: the first spot within reach, and whether it is faced.
@@ -317,3 +321,6 @@ Task* AlgKinderClMainCreate(Task* parent);
 void AlgKinderClDisp(Task* task);
 void AL_KinderDrawTitleBar();
 void AL_KinderDrawScreenShade(std::uint16_t fade);
+// The rooms' dark-red boxes chosen by four flags: the bottom-left box, the
+// bottom-right box, and the top bar with caption A or B.
+void AL_KinderDrawPanels(const std::uint8_t flags[4]);

@@ -456,6 +456,27 @@ void AL_KinderDrawScreenShade(std::uint16_t fade) {
     DrawColorRect2D(fade > 255 ? 255u : fade, left, 640.0f - left, 0.0f, 480.0f, -1000.0f);
 }
 
+void AL_KinderDrawPanels(const std::uint8_t flags[4]) {
+    constexpr std::uint32_t Red = 0x99282FFFu;
+    const auto box = [](std::int16_t l, std::int16_t r) {
+        DrawSpriteRect2D({l, r, 364, 404, 0, 2560, 0, 1760}, Red, 0, -3.0f);
+        DrawSpriteRect2D({l, static_cast<std::int16_t>(l + 16), 404, 436, 0, 512, 0, 1760}, Red, 0, -3.0f);
+        DrawSpriteRect2D({static_cast<std::int16_t>(l + 16), static_cast<std::int16_t>(r - 16), 404, 436, 512, 2048, 0, 1760},
+                         Red, 0, -3.0f);
+        DrawSpriteRect2D({static_cast<std::int16_t>(r - 16), r, 404, 436, 2048, 2560, 0, 1760}, Red, 0, -3.0f);
+    };
+    if (flags[0]) box(32, 428);
+    if (flags[1]) box(444, 608);
+    for (int caption = 0; caption < 2; ++caption) {
+        if (!flags[2 + caption]) continue;
+        DrawSpriteRect2D({32, 48, 44, 80, 0, 512, 0, 1760}, Red, 0, -3.0f);
+        DrawSpriteRect2D({48, 592, 44, 80, 512, 2048, 0, 1760}, Red, 0, -3.0f);
+        DrawSpriteRect2D({592, 608, 44, 80, 2048, 2560, 0, 1760}, Red, 0, -3.0f);
+        const std::int16_t v0 = caption == 0 ? 1544 : 3592, v1 = caption == 0 ? 2040 : 4088;
+        DrawSpriteRect2D({54, 310, 49, 81, 0, 4096, v0, v1}, 0xFFFFFFFFu, TextLanguage == 0 ? 2 : 3, -2.9f);
+    }
+}
+
 // ---- Classmates ------------------------------------------------------------------------------------
 
 namespace kinder_class {
@@ -905,7 +926,6 @@ void AlgKinderClExec(Task* task) {
     if (!task->userData.pointer) {
         task->userData.word = 1;
         task->display = AlgKinderClDisp;
-        AL_ItemIconInit();
         AlgKinderClMainCreate(task);
     }
     if (!AL_KinderClassroom || AL_KinderClassroom->exitSignal >= 5) AlgKinderRequestRoom(1, 3);

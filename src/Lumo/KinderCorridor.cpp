@@ -140,7 +140,6 @@ void CaptionStep(CorridorWork* w) {
 }
 
 void Entry0(Task* task, CorridorWork* w) {
-    AL_ItemIconInit();
     LandTable* land = DataDllLookupLandTable("objLandTableKinderCo");
     if (land) LandManagerInitLit(land);
     else RuntimeDiagnostic("Kindergarten: the data library holds no \"objLandTableKinderCo\"; the corridor has no land.\n");

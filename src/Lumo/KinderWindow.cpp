@@ -14,6 +14,7 @@
 #include "src/player/PlayerCore.h"
 
 #include <cmath>
+#include <cstdlib>
 
 std::uint32_t KinderSpriteColour = 0;
 KinderPendingCamera AL_KinderPendingCamera = {};
@@ -421,6 +422,32 @@ int AL_KinderTakeNegativeMarkOf(std::uint8_t* record) {
 }
 
 int AL_KinderTakeNegativeMark(Task* pet) { return AL_KinderTakeNegativeMarkOf(AL_PetRecordOf(pet)); }
+
+int AL_KinderPickParamCodeOf(const std::uint8_t* r, float (*draw)()) {
+    if (!r) return -1;
+    const auto b = [r](int at) { return static_cast<std::int8_t>(r[at]); };
+    const bool holds[7] = {b(332) > 45,  b(336) > 45, b(330) > 45,
+                           b(341) > 45,  b(332) < -45, b(332) > 45 && b(331) < -45,
+                           b(333) < -40};
+    static constexpr int Codes[7] = {2, 4, 7, 8, 11, 12, 16};
+    int code = -1;
+    float best = -1.0f;
+    for (int i = 0; i < 7; ++i) {
+        if (!holds[i]) continue;
+        // Each condition that holds draws a number; a later one wins only with a greater one.
+        const float r0 = draw();
+        if (r0 > best) {
+            best = r0;
+            code = Codes[i];
+        }
+    }
+    return code;
+}
+
+int AL_KinderPickParamCode(Task* pet) {
+    return AL_KinderPickParamCodeOf(AL_PetRecordOf(pet),
+                                    [] { return static_cast<float>(std::rand() & 0x7FFF) / 32768.0f; });
+}
 
 int AL_KinderGetParamClass(Task* pet) {
     using namespace kinder_window;

@@ -273,6 +273,32 @@ TEST_F(KinderPieces, NegativeMarksAreTakenInByteOrder) {
     EXPECT_EQ(AL_KinderTakeNegativeMarkOf(nullptr), -1);
 }
 
+TEST_F(KinderPieces, ParamCodesComeFromTheLeaningsThatHold) {
+    static float draws[8];
+    static int next;
+    const auto draw = [] { return draws[next++ % 8]; };
+    std::uint8_t record[2048] = {};
+    next = 0;
+    EXPECT_EQ(AL_KinderPickParamCodeOf(record, draw), -1) << "nothing holds";
+    EXPECT_EQ(AL_KinderPickParamCodeOf(nullptr, draw), -1);
+    record[333] = static_cast<std::uint8_t>(-41);
+    EXPECT_EQ(AL_KinderPickParamCodeOf(record, draw), 16) << "one holds: its code";
+    record[332] = 46;
+    record[331] = static_cast<std::uint8_t>(-46);
+    // Holding: 332 > 45 (2), 332 > 45 and 331 < -45 (12), 333 < -40 (16).
+    struct Case {
+        float a, b, c;
+        int code;
+    } cases[] = {{0.9f, 0.5f, 0.1f, 2}, {0.2f, 0.5f, 0.1f, 12}, {0.2f, 0.5f, 0.7f, 16}, {0.5f, 0.5f, 0.5f, 2}};
+    for (const Case& c : cases) {
+        draws[0] = c.a;
+        draws[1] = c.b;
+        draws[2] = c.c;
+        next = 0;
+        EXPECT_EQ(AL_KinderPickParamCodeOf(record, draw), c.code) << c.a << " " << c.b << " " << c.c;
+    }
+}
+
 TEST_F(KinderPieces, TheDoorTestTakesTheFirstDoorInReachAndItsFacing) {
     const float doors[3][2] = {{0.0f, 88.3f}, {10.0f, 88.3f}, {85.6f, 14.62f}};
     struct Case {
