@@ -206,6 +206,30 @@ Task* ALO_KinderPanelCreate(Task* parent, int style, const KinderWindowDesc* des
 KinderButton* ALO_KinderButtonOf(Task* task);
 void ALO_KinderButtonExec(Task* task);
 
+// ---- The ring of decorations -----------------------------------------------------------------------
+
+struct KinderRingSpawner {
+    std::uint8_t state; // 0 spawning, 1 done
+    std::uint8_t count;
+    std::uint16_t counter;
+    std::uint32_t active;
+    std::int32_t angle;
+    float x, y, z;
+    std::uint32_t* request; // the word the pet's behaviour sets every frame
+};
+struct KinderRingItem {
+    std::uint8_t model;
+    std::int32_t angle;
+    float x, y, z, growth;
+};
+// Ten decorations grown around the pet while its behaviour keeps asking.
+Task* AL_KinderRingCreate(Task* pet);
+Task* AL_KinderRingSpawn(Task* parent, const float centre[3], std::uint32_t* request);
+KinderRingSpawner* AL_KinderRingSpawnerOf(Task* task);
+KinderRingItem* AL_KinderRingItemOf(Task* task);
+void AL_KinderRingSpawnerExec(Task* task);
+Task* AL_KinderRingItemCreate(Task* spawner, float x, float y, float z);
+
 // ---- Pop models, cameras, pet records --------------------------------------------------------------
 
 struct KinderModelPop {

@@ -10,7 +10,8 @@
 // and the pop models "object_al_kinder_pop_0" to "..._8" (none for 5 and 7): the
 // hall's sign (a cream board 16 wide, 5 high, standing on its origin) and the
 // corridor's doors (12 wide, 16 high, hinged at their origin, reaching +x), each
-// door in its caption colour with a brass knob.
+// door in its caption colour with a brass knob; and the ring's decorations
+// "object_al_kinder_ring_0" (a flower) and "..._1" (a star block).
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
@@ -179,6 +180,12 @@ const auto Door3 = DoorModel(0xFFF21E03u);
 const auto Door4 = DoorModel(0xFF3252C4u);
 const auto Door6 = DoorModel(0xFF00922Du);
 const auto Door8 = DoorModel(0xFFE017B1u);
+// The ring's two decorations: a pink flower on a stalk and a yellow star block.
+const auto Ring0 = Boxes({{0xFF40A040u, {{-0.2f, 0.0f, -0.2f}, {0.2f, 2.0f, 0.2f}}},
+                          {0xFFF070B0u, {{-1.0f, 2.0f, -1.0f}, {1.0f, 3.0f, 1.0f}}}});
+const auto Ring1 = Boxes({{0xFFF8D840u, {{-1.0f, 0.0f, -0.4f}, {1.0f, 2.0f, 0.4f}}}});
+const datalib::Exported Ring0Export{"object_al_kinder_ring_0", &Ring0->node, DataKind::BasicObject};
+const datalib::Exported Ring1Export{"object_al_kinder_ring_1", &Ring1->node, DataKind::BasicObject};
 const datalib::Exported Pop0Export{"object_al_kinder_pop_0", &SignModel->node, DataKind::BasicObject};
 const datalib::Exported Pop1Export{"object_al_kinder_pop_1", &Door1->node, DataKind::BasicObject};
 const datalib::Exported Pop2Export{"object_al_kinder_pop_2", &Door2->node, DataKind::BasicObject};

@@ -8,6 +8,7 @@
 #include "src/misc/DressingDraw.h"
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -297,6 +298,42 @@ TEST_F(KinderPieces, ParamCodesComeFromTheLeaningsThatHold) {
         next = 0;
         EXPECT_EQ(AL_KinderPickParamCodeOf(record, draw), c.code) << c.a << " " << c.b << " " << c.c;
     }
+}
+
+TEST_F(KinderPieces, TheRingGrowsTenItemsATenthOfATurnApartAndShrinksAwayWhenNoLongerAsked) {
+    Task* pet = TaskCreate(2, EmptyFunc, "pet");
+    std::uint32_t request = 0;
+    const float centre[3] = {10.0f, 0.0f, -5.0f};
+    Task* ring = AL_KinderRingSpawn(pet, centre, &request);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(request, 1u) << "asked for at once";
+    std::vector<int> placedAt;
+    int frame = 0;
+    for (; frame < 120; ++frame) {
+        request = 1;
+        TaskRunChildren(pet);
+        const int count = AL_KinderRingSpawnerOf(ring)->count;
+        if (count > static_cast<int>(placedAt.size())) placedAt.push_back(frame + 1);
+    }
+    ASSERT_EQ(placedAt.size(), 10u);
+    for (std::size_t i = 1; i < placedAt.size(); ++i) EXPECT_EQ(placedAt[i] - placedAt[i - 1], 9) << i;
+    EXPECT_EQ(AL_KinderRingSpawnerOf(ring)->angle, -65540) << "ten tenths of a turn";
+    int items = 0;
+    for (Task* c = ring->child; c; c = c->next == ring->child ? nullptr : c->next) {
+        const KinderRingItem* it = AL_KinderRingItemOf(c);
+        ASSERT_NE(it, nullptr);
+        EXPECT_FLOAT_EQ(it->growth, 1.0f);
+        const float d = std::hypot(it->x - centre[0], it->z - centre[2]);
+        EXPECT_GE(d, 4.5f - 1e-4f);
+        EXPECT_LE(d, 5.0f + 1e-4f);
+        ++items;
+    }
+    EXPECT_EQ(items, 10);
+    int gone = 0;
+    for (; gone < 100 && pet->child; ++gone) TaskRunChildren(pet);
+    EXPECT_GE(gone, 33);
+    EXPECT_LE(gone, 37) << "about 33 frames of shrinking, then the spawner ends";
+    EXPECT_EQ(pet->child, nullptr);
 }
 
 TEST_F(KinderPieces, TheDoorTestTakesTheFirstDoorInReachAndItsFacing) {
