@@ -230,6 +230,31 @@ KinderRingItem* AL_KinderRingItemOf(Task* task);
 void AL_KinderRingSpawnerExec(Task* task);
 Task* AL_KinderRingItemCreate(Task* spawner, float x, float y, float z);
 
+// ---- Figures -------------------------------------------------------------------------------------
+
+struct KinderFigure {
+    std::uint8_t state;  // 1..3 a motion, 4 the long sequence
+    std::uint32_t motion; // 0..2
+    std::uint32_t step, hold;
+    float frame;
+};
+struct KinderSwing {
+    std::uint8_t state;
+    std::uint16_t wait;
+    std::int32_t angle;
+};
+// The black market's keeper: r < 0.4 motion 0, < 0.8 motion 1, else 2, looped for good.
+void KinderKeeperPick(KinderFigure* figure, float r);
+void KinderKeeperStep(KinderFigure* figure);
+// The principal's (0) and the health centre's (1) figures.
+void KinderFigurePick(KinderFigure* figure, float r);
+void KinderFigureStep(KinderFigure* figure, int which, float (*draw)());
+void KinderSwingStep(KinderSwing* swing, float r);
+void ALO_KinderHangyoExecutor(Task* task);
+void ALO_KinderHangyoPrExecutor(Task* task);
+void ALO_KinderHangyoHeExecutor(Task* task);
+void ALO_KinderSwingExecutor(Task* task);
+
 // ---- Pop models, cameras, pet records --------------------------------------------------------------
 
 struct KinderModelPop {

@@ -336,6 +336,57 @@ TEST_F(KinderPieces, TheRingGrowsTenItemsATenthOfATurnApartAndShrinksAwayWhenNoL
     EXPECT_EQ(pet->child, nullptr);
 }
 
+TEST_F(KinderPieces, FiguresPickTheirMotionsAndTheSwingGoesUpAndBack) {
+    struct Pick {
+        float r;
+        std::uint8_t state;
+        std::uint32_t motion, keeperMotion;
+    } picks[] = {{0.0f, 1, 0, 0}, {0.35f, 2, 1, 0}, {0.5f, 2, 1, 1}, {0.7f, 3, 2, 1}, {0.85f, 3, 2, 2}, {0.95f, 4, 1, 2}};
+    for (const Pick& p : picks) {
+        KinderFigure f{}, keeper{};
+        KinderFigurePick(&f, p.r);
+        KinderKeeperPick(&keeper, p.r);
+        EXPECT_EQ(f.state, p.state) << p.r;
+        EXPECT_EQ(f.motion, p.motion) << p.r;
+        EXPECT_EQ(keeper.motion, p.keeperMotion) << p.r;
+    }
+    // The keeper loops its first pick; the principal's figure picks anew at the end.
+    KinderFigure keeper{};
+    KinderKeeperPick(&keeper, 0.9f);
+    for (int i = 0; i < 400; ++i) KinderKeeperStep(&keeper);
+    EXPECT_EQ(keeper.motion, 2u);
+    KinderFigure f{};
+    KinderFigurePick(&f, 0.1f);
+    int frames = 0;
+    while (f.state == 1 && f.motion == 0 && f.frame > 0.0f - 1e-6f && frames < 100) {
+        KinderFigureStep(&f, 0, [] { return 0.5f; });
+        ++frames;
+        if (f.state != 1) break;
+    }
+    EXPECT_EQ(frames, 41) << "0.2 a frame past 8";
+    EXPECT_EQ(f.state, 2);
+    // The long sequence of the health centre's figure ends after three swings and a climb to 16.
+    KinderFigurePick(&f, 0.95f);
+    frames = 0;
+    while (f.state == 4 && frames < 1000) {
+        KinderFigureStep(&f, 1, [] { return 0.0f; });
+        ++frames;
+    }
+    EXPECT_GT(frames, 7 * 70);
+    EXPECT_LT(frames, 7 * 70 + 100);
+    KinderSwing s{1, 0, 0};
+    int up = 0;
+    while (s.state == 1) {
+        KinderSwingStep(&s, 0.5f);
+        ++up;
+    }
+    EXPECT_EQ(up, 8);
+    EXPECT_EQ(s.angle, 0x8000);
+    while (s.state == 2) KinderSwingStep(&s, 0.5f);
+    EXPECT_EQ(s.angle, 0);
+    EXPECT_EQ(s.wait, 480) << "240 + 0.5 x 480";
+}
+
 TEST_F(KinderPieces, TheDoorTestTakesTheFirstDoorInReachAndItsFacing) {
     const float doors[3][2] = {{0.0f, 88.3f}, {10.0f, 88.3f}, {85.6f, 14.62f}};
     struct Case {
