@@ -7,6 +7,8 @@
 // rooms share (title bar, screen shade, panels).
 #include "src/Lumo/Kinder.h"
 
+#include "src/Lumo/PetMind.h"
+
 #include "src/Camera/Camera.h"
 #include "src/adx/Bgm.h"
 #include "src/card/Card.h"
@@ -488,10 +490,20 @@ struct Classmate {
     std::int16_t frames;
 };
 
+constexpr int ClassmateMotions[13] = {311, 325, 340, 355, 349, 389, 387, 391, 92, 573, 289, 472, 88};
+
+int ClassmateMotion() {
+    const int pick = static_cast<int>((std::rand() & 0x7FFF) / 32768.0f * 13.0f);
+    return ClassmateMotions[pick < 13 ? pick : 12];
+}
+
 void ClassmateExec(Task* task) {
     auto* c = static_cast<Classmate*>(task->userData.pointer);
     if (!c) return;
-    if (--c->frames <= 0) c->frames = static_cast<std::int16_t>(((std::rand() & 0x7FFF) / 32768.0f * 40.0f + 60.0f) * 60.0f);
+    if (--c->frames <= 0) {
+        if (c->pet && !TaskIsDying(c->pet)) AL_MotionRequestOver(c->pet, ClassmateMotion(), 30);
+        c->frames = static_cast<std::int16_t>(((std::rand() & 0x7FFF) / 32768.0f * 40.0f + 60.0f) * 60.0f);
+    }
 }
 
 void ClassmateDest(Task* task) {
@@ -511,6 +523,7 @@ Task* AL_KinderClassmateCreate(Task* parent, int seat) {
     Task* pet = CreateLumo(nullptr, 0, nullptr, Seats[seat], heading);
     if (!pet) return nullptr;
     if (PetWork* w = AL_PetWorkOf(pet)) w->flags &= ~(0x8u | 0x2u | 0x10u | 0x20u | 0x20000u);
+    AL_MotionRequest(pet, ClassmateMotion());
     Task* task = TaskCreateChild(0, ClassmateExec, parent);
     if (!task) {
         TaskMarkFree(pet);
