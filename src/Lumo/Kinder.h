@@ -370,6 +370,12 @@ Task* AlgKinderClMainCreate(Task* parent);
 void AlgKinderClDisp(Task* task);
 void AL_KinderDrawTitleBar();
 void AL_KinderDrawScreenShade(std::uint16_t fade);
+// Moves the current matrix's origin onto the ray through a screen point at a view
+// depth, so a 3D model stands at a place of the 2D layout.
+void TranslateToScreenPoint(float x, float y, float depth);
+// The area's fixed motion model at (-2.4, 3.4, -9.0) from the current matrix,
+// posed at the frame the caller keeps.
+void AL_KinderDrawMotionModel(const float* frame);
 // The rooms' dark-red boxes chosen by four flags: the bottom-left box, the
 // bottom-right box, and the top bar with caption A or B.
 void AL_KinderDrawPanels(const std::uint8_t flags[4]);

@@ -8,6 +8,8 @@
 #include "src/Lumo/Kinder.h"
 
 #include "src/Lumo/PetMind.h"
+#include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwMatrix.h"
 
 #include "src/Camera/Camera.h"
 #include "src/adx/Bgm.h"
@@ -477,6 +479,22 @@ void AL_KinderDrawPanels(const std::uint8_t flags[4]) {
         const std::int16_t v0 = caption == 0 ? 1544 : 3592, v1 = caption == 0 ? 2040 : 4088;
         DrawSpriteRect2D({54, 310, 49, 81, 0, 4096, v0, v1}, 0xFFFFFFFFu, TextLanguage == 0 ? 2 : 3, -2.9f);
     }
+}
+
+void TranslateToScreenPoint(float x, float y, float depth) {
+    const float screen[3] = {x, y, depth};
+    float at[3];
+    AL_ScreenPosTo3D(screen, at);
+    kwTranslateMatrix(kwGetCurrentMatrix(), at[0], at[1], at[2]);
+}
+
+void AL_KinderDrawMotionModel(const float* frame) {
+    KwObject* object = DataDllLookupBasicObject("object_al_kinder_motion");
+    if (!object || !frame) return;
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), -2.4f, 3.4f, -9.0f);
+    kwDrawBasicTree(object);
+    kwPopMatrixStack();
 }
 
 // ---- Classmates ------------------------------------------------------------------------------------
