@@ -471,6 +471,9 @@ struct PetWork {
     PetMindBlock mind;
     // The cocoon task of an evolution or a death (null none).
     Task* cocoon;
+    // Set every frame by a behaviour that keeps the kindergarten's ring of
+    // decorations around the pet; the ring takes it back each frame.
+    std::uint32_t kinderRing;
 };
 // The egg's work: the TaskWork header (mode the state 0..9, sub-mode 0 on a
 // state's first frame, id the shakes left, flags 0x8000 held and 0x240

@@ -4,6 +4,8 @@
 // and sends the player to the lobby when the hall says so.
 #include "src/Lumo/Lumo.h"
 
+#include "src/Lumo/Kinder.h"
+
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
 #include "src/Camera/Camera.h"
@@ -29,9 +31,6 @@ KwTexName KinderObjectNames[KinderTexEntries], KinderAdNames[KinderTexEntries];
 KwTexList KinderObjectTex = {KinderObjectNames, KinderTexEntries};
 KwTexList KinderAdTex = {KinderAdNames, KinderTexEntries};
 
-// The message bar's colour list: the principal's and the fortune teller's titles.
-constexpr std::uint32_t KinderBarColours[2] = {0x00922DFFu, 0xBB17C4FFu};
-
 void KinderStartRoom(Task* master) {
     TaskFreeChildren(master);
     AlgKinder.currentRoom = AlgKinder.requestedRoom;
@@ -50,7 +49,9 @@ void KinderSetUp(Task* task) {
     BgmFadeIn(0);
     BgmSetName("lumo_k_m.adx");
     BgmPlay();
-    AlgKinderMessageBarStart(KinderBarColours, 2);
+    AL_KinderMsgFileLoad();
+    AL_KinderSetMessageIndex(0, KinderMessageIndex, KinderMessageCount);
+    AL_KinderDummyTextCreate();
     kwSetBackgroundColor(KinderBackground, KinderBackground, KinderBackground);
     ALW_ControlCreate();
     AL_MsgFontInit();
@@ -114,11 +115,15 @@ void AlgKinderEnd(Task* task) {
     TexListRelease(&KinderAdTex);
     AL_MsgFontRelease();
     AL_TexRelease(1);
-    AlgKinderMessageBarEnd();
+    AL_KinderMsgFileFree(0);
+    AL_KinderMsgFileFree(1);
+    AL_KinderDummyTextFree();
     StageLandEnd();
 }
 
 } // namespace
+
+KwTexList* AL_KinderAdTex() { return &KinderAdTex; }
 
 void AlgKinderMaster(Task* task) {
     task->exec = AlgKinderExec;

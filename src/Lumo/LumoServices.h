@@ -42,18 +42,17 @@ void AlgKinderResumePlayer();
 // The task function of a room (null for 5, 7 and above 8).
 TaskFunc AlgKinderRoomExec(std::int32_t room);
 
-// STAND-IN: the kindergarten's rooms and message bar (the garden places build
-// them). A room is a child task of the master; the message bar starts with its
-// colour list and is given back at the master's end.
+// The kindergarten's rooms, each a child task of the master: the hall and the
+// corridor and the classroom (src/Lumo/Kinder*.cpp).
 void AlgKinderHoExec(Task* task);
 void AlgKinderCoExec(Task* task);
-void AlgKinderBlExec(Task* task);
 void AlgKinderClExec(Task* task);
+// STAND-IN: the black market, health centre, principal's and fortune teller's
+// rooms (the garden places build them).
+void AlgKinderBlExec(Task* task);
 void AlgKinderHeExec(Task* task);
 void AlgKinderPrExec(Task* task);
 void AlgKinderFoExec(Task* task);
-void AlgKinderMessageBarStart(const std::uint32_t* colours, int count);
-void AlgKinderMessageBarEnd();
 
 // ---- The entrance menu plates --------------------------------------------------------------------
 

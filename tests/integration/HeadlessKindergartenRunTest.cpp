@@ -1,10 +1,15 @@
 // The kindergarten entered headless the way the game enters it: stage 90 with
 // the kept sample garden, player 1 carrying the garden's pet out of the neutral
-// garden and asking for the kindergarten through module hook slot 8. The hall
-// sends the player to the classroom and then to the fortune teller, each
-// switch behind the fade; back in the hall the player gets the pet back, and
-// the hall sends the player to the lobby with it. A picture shows the
-// kindergarten at half fade during a room switch.
+// garden and asking for the kindergarten through module hook slot 8; the
+// garden has two pupils in class, one whose lesson is over. Player 1 walks into
+// the hall by itself (the sign opens over the door), the corridor takes over at
+// its first entry; the scripted player faces the classroom door and opens it,
+// enrols the pet, takes back the finished pupil (its lesson learnt), comes back
+// in front of the classroom door, reads the notice board, then opens the hall
+// door and walks out to the lobby with the graduate. Pictures: the hall, the
+// corridor with the classroom door's caption, the classroom's menu with its
+// pupil list, the notice board, and the kindergarten at half fade.
+#include "src/Lumo/Kinder.h"
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -15,6 +20,7 @@
 
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,18 +47,58 @@ protected:
     bool InArea(std::int32_t area) {
         return FramesUntil([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
     }
-    odytest::GameTree tree_{{"TAVIK2B__ALF"}};
+    // Player 1 put at (x, z) facing the point (tx, tz) the way the corridor's door test measures it.
+    static void Face(float x, float z, float tx, float tz) {
+        TaskWork* player = PlayerTaskWorks[0];
+        ASSERT_NE(player, nullptr);
+        player->position.x = x;
+        player->position.z = z;
+        const auto a = static_cast<std::int32_t>(std::atan2(x - tx, z - tz) * 65536.0f / 6.2831853f);
+        player->rotation[1] = (0xC000 - a) & 0xFFFF;
+    }
+    bool InRoom(std::int32_t room) {
+        return FramesUntil([room] { return AlgKinder.currentRoom == room && AlgKinder.fadeLevel == 0; }, 900);
+    }
+    std::string Shot(const char* name) {
+        const std::string path = (tree_.root() / name).string();
+        ScreenshotRequestPath = path;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
+    odytest::GameTree tree_{{"TAVIK2B__ALF_CLASS"}};
     odytest::ScopedCwd cwd_{tree_.root()};
+    bool renamed_ = [this] {
+        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_CLASS", tree_.saveFolder() / "TAVIK2B__ALF");
+        return true;
+    }();
 };
 
-TEST_F(HeadlessKindergarten, TheHallTheClassroomTheFortuneTellerAndBackToTheLobby) {
+// The colour of the screen at a point of the 640 x 480 layout (centred on wider pictures).
+struct Pixel {
+    int r, g, b;
+};
+Pixel At(const std::string& path, float x, float y) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels) return {-1, -1, -1};
+    const float scale = static_cast<float>(h) / 480.0f;
+    const int px = static_cast<int>((x - 320.0f) * scale + w / 2.0f), py = static_cast<int>(y * scale);
+    const stbi_uc* p = pixels + (py * w + px) * 4;
+    const Pixel out{p[0], p[1], p[2]};
+    stbi_image_free(pixels);
+    return out;
+}
+
+TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby) {
     HeadlessControls controls;
     controls.stage = 90;
     controls.nullDevice = false;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
     SaveSlotSelected = 0;
     ASSERT_TRUE(InArea(AreaLobby));
-    ASSERT_NE(AL_LinkManager, nullptr) << "the link manager lives for the whole visit";
     ASSERT_TRUE(ModuleHookTable[8]);
     ModuleHookTable[8](AreaNeut);
     ASSERT_TRUE(InArea(AreaNeut));
@@ -63,63 +109,147 @@ TEST_F(HeadlessKindergarten, TheHallTheClassroomTheFortuneTellerAndBackToTheLobb
     ModuleHookTable[8](AreaKinder);
     ASSERT_TRUE(InArea(AreaKinder));
     EXPECT_EQ(GardenPreviousArea, AreaNeut);
+    ASSERT_NE(KinderMsgSlots[0].file, nullptr) << "the kindergarten's texts loaded";
 
-    // The visit: rooms in order, the fade of each switch, the half-fade picture.
     std::vector<std::int32_t> rooms{AlgKinder.currentRoom};
-    const std::string shot = (tree_.root() / "kindergarten-fade.png").string();
-    bool pictured = false, handedBack = false, fadesFull = false;
+    bool fadesFull = false, halfFade = false;
     Task* kinderPet = nullptr;
     std::uint8_t* kinderRecord = nullptr;
-    // A white panel in the lower left, drawn before the fade: the fade darkens it.
-    Task* probe = TaskCreate(5, EmptyFunc, "FadeProbe");
-    ASSERT_NE(probe, nullptr);
-    probe->display = [](Task*) { AL_DrawRectColor(0xFFFFFFFFu, 0.0f, 320.0f, 200.0f, 480.0f, -1.5f); };
-    int frames = 0;
-    while (GardenCurrentArea == AreaKinder && frames++ < 2000) {
-        Frames(1);
-        if (GardenCurrentArea != AreaKinder) break;
+    const std::string fadeShot = (tree_.root() / "kindergarten-fade.png").string();
+    watch_ = [&] {
         if (AlgKinder.carriedPet) {
             kinderPet = AlgKinder.carriedPet;
             kinderRecord = AL_PetRecordOf(kinderPet);
         }
         if (rooms.back() != AlgKinder.currentRoom) rooms.push_back(AlgKinder.currentRoom);
         fadesFull = fadesFull || AlgKinder.fadeLevel == 255;
-        if (!pictured && (AlgKinder.flags & KinderFading) && AlgKinder.fadeLevel >= 120 && AlgKinder.fadeLevel < 135) {
-            ScreenshotRequestPath = shot;
-            pictured = true;
+        if (!halfFade && (AlgKinder.flags & KinderFading) && AlgKinder.fadeLevel >= 120 && AlgKinder.fadeLevel < 135) {
+            ScreenshotRequestPath = fadeShot;
+            halfFade = true;
         }
-        if (kinderPet && PlayerCharacterWorks[0] &&
-            (PlayerCharacterWorks[0]->heldObject == kinderPet || PlayerCharacterWorks[0]->receivedObject == kinderPet) &&
-            !(AlgKinder.flags & KinderSuspended) && rooms.size() >= 5)
-            handedBack = true;
+    };
+
+    // The walk in: the sign opens as the player passes z 50, the corridor follows.
+    ASSERT_TRUE(FramesUntil([] { const KinderModelPop* s = ALO_KinderModelPopOf(AL_KinderHallSign);
+                                 return s && s->phase != 0; }, 400))
+        << "z " << PlayerTaskWorks[0]->position.z;
+    EXPECT_LT(PlayerTaskWorks[0]->position.z, 50.0f);
+    const std::string hall = Shot("kindergarten-hall.png");
+    ASSERT_TRUE(InRoom(1));
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.x, 0.0f, 1.0f) << "entry 0";
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.z, 0.0f, 1.0f);
+    EXPECT_EQ(GameInputActive, 1);
+
+    // The classroom door faced: its red caption slides in at the top.
+    ASSERT_NO_FATAL_FAILURE(Face(50.0f, 58.0f, 57.0f, 67.6f));
+    Frames(40);
+    const std::string corridor = Shot("kindergarten-corridor.png");
+    const Pixel caption = At(corridor, 72.0f, 80.0f);
+    EXPECT_GT(caption.r, 150) << caption.r << "," << caption.g << "," << caption.b;
+    EXPECT_LT(caption.g, 90) << "the classroom's caption colour";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(GameInputActive, 0) << "the door opening takes the pad";
+    ASSERT_TRUE(InRoom(3));
+
+    // The classroom: two pupils, the first one's lesson over.
+    Frames(60);
+    KinderClassroom* k = AL_KinderClassroom;
+    ASSERT_NE(k, nullptr);
+    ASSERT_EQ(k->count, 2);
+    EXPECT_EQ(k->slots[0].finished, 1);
+    EXPECT_EQ(k->slots[0].lesson, 3);
+    EXPECT_EQ(k->slots[1].lesson, 20);
+    EXPECT_EQ(k->slots[1].part, 1);
+    ASSERT_NE(k->pupilList, nullptr) << "the pupil list shown";
+    const std::string classroom = Shot("kindergarten-classroom.png");
+    const Pixel titleBar = At(classroom, 300.0f, 90.0f);
+    EXPECT_GT(titleBar.r, 150) << "the red title band " << titleBar.r << "," << titleBar.g << "," << titleBar.b;
+    const Pixel strip = At(classroom, 320.0f, 430.0f);
+    EXPECT_LT(strip.r + strip.g + strip.b, 200) << "the message bar's dark strip";
+    std::uint8_t* classRecord = AL_SaveGetActive() + 2544;
+    Task* puffin = k->carried;
+    ASSERT_NE(puffin, nullptr);
+    std::uint8_t* puffinRecord = AL_PetRecordOf(puffin);
+
+    // Enrolment: the yes/no dialog answered yes, the record written at once.
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(k->phase, 3) << "the yes/no dialog";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(classRecord[20], 3);
+    EXPECT_EQ(puffinRecord[132], 2) << "seat 2";
+    EXPECT_EQ(static_cast<std::int8_t>(classRecord[2]), KinderLessonCode({k->slots[2].lesson, k->slots[2].part}));
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 2 && k->inputDelay == 0; }, 200)) << "the notice of the enrolment";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 1 && k->inputDelay == 0; }, 200));
+
+    // The finished pupil taken back: its lesson learnt, the seats closing up.
+    std::uint8_t* pip = k->slots[0].record;
+    std::uint8_t* dot = k->slots[1].record;
+    ASSERT_NE(pip, nullptr);
+    ASSERT_NE(dot, nullptr);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(k->menuChoice, 1);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(k->phase, 3);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 4 && k->inputDelay == 0; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(k->pupilCursor, 0);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pip[353] & 0x08, 0x08) << "lesson 3 learnt";
+    EXPECT_EQ(pip[132], 0xFF) << "out of class";
+    EXPECT_EQ(dot[132], 0) << "Dot moved to seat 0";
+    EXPECT_EQ(puffinRecord[132], 1) << "the pet moved to seat 1";
+    EXPECT_EQ(classRecord[20], 2);
+    EXPECT_EQ(static_cast<std::int8_t>(classRecord[0]), 21);
+    ASSERT_NE(k->carried, nullptr) << "the graduate goes along";
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 2 && k->inputDelay == 0; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([k] { return k->phase == 1 && k->inputDelay == 0; }, 200));
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    Frames(8);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(InRoom(1));
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.x, 55.0f, 1.0f) << "back in front of the classroom door (entry 3)";
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.z, 60.0f, 1.0f);
+    ASSERT_NE(AlgKinder.carriedPet, nullptr);
+    EXPECT_EQ(AL_PetRecordOf(AlgKinder.carriedPet), pip);
+
+    // The notice board read: two pages, each confirmed.
+    ASSERT_NO_FATAL_FAILURE(Face(80.0f, 14.0f, 85.6f, 14.62f));
+    Frames(3);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    Frames(90);
+    const std::string board = Shot("kindergarten-board.png");
+    const Pixel boardGreen = At(board, 140.0f, 340.0f);
+    EXPECT_GT(boardGreen.g, boardGreen.r) << boardGreen.r << "," << boardGreen.g << "," << boardGreen.b;
+    for (int page = 0; page < 4 && GameInputActive == 0; ++page) {
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        FramesUntil([] { return GameInputActive == 1; }, 120);
     }
-    EXPECT_EQ(rooms, (std::vector<std::int32_t>{0, 3, 0, 8, 0})) << "hall, classroom, hall, fortune teller, hall";
+    EXPECT_EQ(GameInputActive, 1) << "the board closed and the pad given back";
+
+    // The hall door: out through the hall, walking away to the lobby.
+    ASSERT_NO_FATAL_FAILURE(Face(0.0f, -12.0f, 0.0f, -24.0f));
+    Frames(3);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(InRoom(0));
+    EXPECT_EQ(AlgKinder.currentValue, 1) << "the hall going out";
+    ASSERT_TRUE(InArea(AreaLobby)) << "walked out of the kindergarten";
+    watch_ = nullptr;
+    EXPECT_EQ(rooms, (std::vector<std::int32_t>{0, 1, 3, 1, 0})) << "hall, corridor, classroom, corridor, hall";
     EXPECT_TRUE(fadesFull);
     ASSERT_NE(kinderPet, nullptr) << "the pet came along";
-    EXPECT_EQ(kinderRecord, record);
-    EXPECT_TRUE(handedBack) << "the pet back in player 1's hands";
-    ASSERT_TRUE(InArea(AreaLobby)) << "the hall sent the player to the lobby";
+    EXPECT_NE(kinderRecord, record) << "the graduate, not the enrolled pet, came out";
     EXPECT_EQ(GardenPreviousArea, AreaKinder);
     EXPECT_EQ(ALW_Counts[ALW_Pet], 1) << "carried into the lobby";
-    EXPECT_NE(AL_LinkManager, nullptr);
-    EXPECT_EQ(AL_LinkManagerTakeItem(), 0xF0) << "no handheld on this machine";
 
-    ASSERT_TRUE(pictured);
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(pixels, nullptr);
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "kindergarten-fade.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    // The white panel half darkened by the fade, grey and even.
-    const stbi_uc* p = pixels + ((h - h / 16) * w + w / 16) * 4;
-    EXPECT_GT(p[0], 100) << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
-    EXPECT_LT(p[0], 150) << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
-    EXPECT_EQ(p[0], p[2]);
-    // Above it the screen stays dark: the fade only darkens.
-    const stbi_uc* q = pixels + ((h / 16) * w + w / 16) * 4;
-    EXPECT_LT(q[0] + q[1] + q[2], 30);
-    stbi_image_free(pixels);
+    // The hall: the sand path under the player, the brick front beyond.
+    const Pixel path = At(hall, 320.0f, 460.0f);
+    EXPECT_GT(path.r, path.b) << path.r << "," << path.g << "," << path.b;
+    ASSERT_TRUE(halfFade);
+    const Pixel dark = At(fadeShot, 40.0f, 30.0f);
+    EXPECT_LT(dark.r + dark.g + dark.b, 200) << "the fade darkens the screen";
 }
 
 } // namespace

@@ -13,7 +13,8 @@
 // as "TAVIK2B__ALF_GATES", for runs that walk through every lobby gate, and one
 // with an old adult ("Oldie", NORMAL, liked, its lowest life at 0) in the
 // neutral garden as "TAVIK2B__ALF_LIFE", for runs of a pet's end and rebirth, and
-// one with planted, young and grown trees and a drive item as "TAVIK2B__ALF_TREES".
+// one with planted, young and grown trees and a drive item as "TAVIK2B__ALF_TREES",
+// and one with two pupils in the kindergarten's class as "TAVIK2B__ALF_CLASS".
 // Beside it the garden's warning messages "MsgAlWarn" (54 saved, 58 not saved, 59
 // damaged, 61 a new garden not saved; the others numbered) and the transporter's
 // "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
@@ -336,6 +337,32 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
     GardenChecksumStore(trees.data(), AL_GardenChecksum(trees.data()));
     std::memcpy(file.data() + GardenBlockAt, trees.data(), trees.size());
     if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_TREES", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    // The same garden with two pupils in the kindergarten's class: "Pip" in seat 0,
+    // its lesson 3 over, and "Dot" in seat 1, part 1 of lesson 20 begun at play
+    // time 0; both copies of the child, away from the gardens (seat marks 0, 1).
+    std::vector<std::uint8_t> pupils = block;
+    const std::uint8_t pupilNames[2][8] = {{0x2F, 0x49, 0x50, 0, 0, 0, 0, 0}, {0x23, 0x4F, 0x54, 0, 0, 0, 0, 0}};
+    for (int s = 0; s < 2; ++s) {
+        std::uint8_t* pupil = pupils.data() + 2660 + static_cast<std::size_t>(4 + s) * 2048;
+        std::memcpy(pupil, pupils.data() + 2660 + 2048, 2048);
+        std::memcpy(pupil + 0x12, pupilNames[s], 8);
+        pupil[132] = static_cast<std::uint8_t>(s);
+        pupil[354] = s == 1 ? 0x01 : 0x00;
+    }
+    std::uint8_t* classRecord = pupils.data() + 2544;
+    classRecord[0] = 3;
+    classRecord[1] = 21;
+    classRecord[2] = classRecord[3] = 0xFF;
+    classRecord[20] = 2;
+    classRecord[21] = 1;
+    Put32(pupils.data() + 28, 5);
+    GardenChecksumStore(pupils.data(), 0);
+    GardenChecksumStore(pupils.data(), AL_GardenChecksum(pupils.data()));
+    std::memcpy(file.data() + GardenBlockAt, pupils.data(), pupils.size());
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_CLASS", file.data(), file.size(), &error)) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }
