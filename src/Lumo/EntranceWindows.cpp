@@ -351,7 +351,7 @@ void CourseItemDisplay(Task* task) {
         const std::uint32_t tint = on ? EntRgba(248, 201, 58, 1.0f) : c->kind == 3 ? EntRgba(255, 95, 155, 1.0f)
                                    : RaceChoice.kind == RaceJewel ? EntRgba(190, 96, 255, 1.0f) : EntRgba(239, 124, 112, 1.0f);
         AL_DrawRectColor(tint, x - 70, y - 16, x + 70, y + 16, 0.95f);
-        EntDrawText(AL_MsgGetStr(35 + c->course), x - 62, y - 12, false);
+        EntDrawText(AL_MsgGetStr(9 + c->course), x - 62, y - 12, false);
     } else if (c->kind == 1) {
         const int levels = RaceChoice.kind == RaceJewel ? 5 : 3;
         const int won = AL_RaceLevelWon(c->course), entered = AL_RaceLevelEntered(c->course);
