@@ -90,6 +90,21 @@ TEST_F(Entrance, RaceKindsUnlockByCoursesWonAndGardenFlags) {
     EXPECT_EQ(AL_RaceKindState(2), 2);
 }
 
+TEST_F(Entrance, WhatTheEntranceMarksGoesBackWithTheSave) {
+    for (std::int32_t area : {AreaEntranceInside, AreaEntrance, AreaNeut}) {
+        Clear();
+        std::memset(AL_SaveGetActive() + GardenOff::Race, 0, RaceBlockSize);
+        GardenCurrentArea = GardenNextArea = area;
+        AL_RaceWorking[1] = 3;
+        AL_RaceSetLevelA(4, 2);
+        AL_SaveDataFinish();
+        const std::uint8_t* saved = AL_SaveGetActive() + GardenOff::Race;
+        const bool kept = area != AreaNeut;
+        EXPECT_EQ(saved[1], kept ? 3 : 0) << area;
+        EXPECT_EQ(saved[RaceLevelA + 4], kept ? 2 : 0) << area;
+    }
+}
+
 TEST_F(Entrance, OneColumnListKeepsTheLevelWithinOneAboveTheWonLevel) {
     EntranceMenuWork w{};
     w.levelCount = 3;
