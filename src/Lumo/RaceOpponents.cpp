@@ -34,11 +34,14 @@ float OppUnit() { return static_cast<float>(GameRand()) / 32768.0f; }
 constexpr OpponentTemplate OppMakeTemplate(int n) {
     OpponentTemplate t{};
     if (n == 0) return t;
-    constexpr std::uint8_t kinds[12] = {3, 4, 27, 28, 3, 20, 21, 22, 23, 24, 25, 26};
+    // The challenge's and the last races' rivals (17..24) are the special
+    // bodies; the others are pets of the random kinds, and two small animals.
+    constexpr std::uint8_t specials[8] = {24, 25, 26, 20, 21, 22, 20, 21};
+    constexpr std::uint8_t kinds[5] = {3, 4, 27, 28, 3};
     constexpr std::uint8_t looksA[4] = {11, 12, 13, 0};
     constexpr std::uint8_t looksB[4] = {13, 14, 15, 1};
     t.name = static_cast<std::uint8_t>(n % 8);
-    t.kindCode = kinds[n % 12];
+    t.kindCode = n >= 17 && n <= 24 ? specials[n - 17] : n == 112 || n == 113 ? 23 : kinds[n % 5];
     t.lookA = looksA[n % 4];
     t.lookB = looksB[(n / 4) % 4];
     t.headBall = static_cast<std::uint8_t>(n % 3);

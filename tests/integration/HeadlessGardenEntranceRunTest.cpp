@@ -134,6 +134,7 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
     for (Task* pet : EntranceElevatorPets)
         if (pet && pet->work && pet->work->position.z < -85.0f) ++out;
     EXPECT_GE(out, 6) << "the racers walk out toward their places on the arc";
+    ASSERT_TRUE(Until([] { return EntranceGateTask->work->mode == 2; }, 120)) << "the gate stands open";
     KeepPicture("entrance_lift.png");
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(Until([] { return GardenNextArea == AreaRace; }, 60)) << "A requests the race";
