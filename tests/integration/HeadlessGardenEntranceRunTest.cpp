@@ -34,6 +34,7 @@ protected:
         CarryObjectValue = 0;
         AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
         RaceChoice = {};
+        RacePlayerCount = 0;
         LumoSelectPhase = 0;
         for (std::uint8_t*& p : LumoSelectChosen) p = nullptr;
         EntranceCameraState = {};
@@ -139,6 +140,10 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(Until([] { return GardenNextArea == AreaRace; }, 60)) << "A requests the race";
     EXPECT_EQ(GardenPreviousArea, AreaEntranceInside);
+    ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaRace && ALR_MasterTask != nullptr; }, 900))
+        << "the race starts with the entrance's choice";
+    EXPECT_EQ(ALR_Result.racers, 8u);
+    EXPECT_EQ(ALR_CurrentCourse, 0u);
 }
 
 TEST_F(HeadlessGardenEntrance, BackingOutLeadsToTheNeutralGarden) {
