@@ -4,6 +4,7 @@
 // manager busy while it appears, moves or leaves, and leaves on command 1 or 2.
 #include "src/Lumo/Entrance.h"
 
+#include "src/FrontEnd.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 
@@ -162,6 +163,8 @@ void EntranceMessageBarDisplay(Task* task) {
     if (!b || b->alpha == 0) return;
     AL_DrawRectColor(EntRgba(0, 0, 0, b->alpha / 255.0f * 0.7f), -(EntScreenRatio() - 1.0f) * 320.0f, 413, 640, 445, 0.1f);
     if (b->text[0] && b->current >= 0 && b->hold == 0 && b->textAlpha > 0) EntDrawText(b->text, b->x, 417, false);
+    // Once the race is confirmed only its start (A) is prompted.
+    DrawButtonPrompts(1, 1, AL_ButtonPromptFlag ? 0 : 1, 0xFFFFFFFFu);
 }
 
 void EntranceMessageBarDestructor(Task* task) {
@@ -326,6 +329,15 @@ void CourseItemExec(Task* task) {
         if (c->offset > 0.0f) {
             c->offset = 0.0f;
             c->state = 2;
+            c->counter = 2;
+        }
+        break;
+    case 2:
+        if (c->kind == 4 && EntranceMenu) {
+            const EntranceMenuWork* m = EntranceMenu;
+            const bool moved = m->column != m->previousColumn || m->row != m->previousRow;
+            if (moved && m->row != m->backRow && m->previousRow != m->backRow) c->counter = 0;
+            else if (c->counter < 2) ++c->counter;
         }
         break;
     case 3:
@@ -361,6 +373,14 @@ void CourseItemDisplay(Task* task) {
             const std::uint32_t tint = mark == 0 ? EntRgba(230, 40, 40, 1.0f) : mark <= 2 ? EntRgba(23, 171, 234, 1.0f) : EntRgba(180, 180, 180, 1.0f);
             AL_DrawRectColor(tint, mx - 11, y - 11, mx + 11, y + 11, 0.94f);
             if (rowOn && m->column == level) AL_DrawRectColor(EntRgba(255, 255, 255, 1.0f), mx - 13, y + 12, mx + 13, y + 15, 0.93f);
+        }
+    } else if (c->kind == 4) {
+        // The level description: hidden for two frames while it changes and on the back row.
+        AL_DrawRectColor(RaceChoice.kind == RaceChallenge ? EntRgba(99, 202, 111, 0.9f) : EntRgba(23, 171, 234, 0.9f), x - 150,
+                         y - 24, x + 150, y + 24, 0.95f);
+        if (c->counter >= 2 && m->row != m->backRow) {
+            const int message = EntranceLevelMessage(RaceChoice.kind, RaceChoice.level);
+            EntDrawText(message >= 0 ? AL_MsgGetStr(message) : nullptr, x, y - 12, true);
         }
     } else {
         int first = RaceChoice.kind == RaceChallenge ? 10 : RaceChoice.kind == RaceDark ? 11 : 12;
@@ -510,7 +530,7 @@ void EntInfoDisplay(Task* task) {
         return;
     }
     if (w->alpha <= 0.0f) return;
-    AL_DrawRectColor(EntRgba(40, 70, 150, w->alpha), w->x - 108, w->y - 40, w->x + 108, w->y + 40, 0.96f);
+    AL_DrawRectColor(EntRgba(40, 70, 150, w->alpha), w->x - 108, w->y - 36, w->x + 108, w->y + 36, 0.96f);
     const std::int32_t course = RaceChoice.course;
     std::uint8_t codes[9];
     if ((w->kind == InfoPet || w->kind == InfoPet3D) && RaceChoice.entrants[0]) {
@@ -671,6 +691,7 @@ void CourseListCreate(Task* parent, std::int32_t kind) {
                         ++m->rightCount;
     } else {
         EntranceMessageBarSet(32);
+        EntCourseItem(parent, 4, 0, 0, 0, 200, 146, -510, 39);
         const int levels = AL_EntranceGridLevels(kind);
         for (int i = 0; i < levels; ++i)
             EntCourseItem(parent, 2, i, i % 4, i / 4, 68 + 88.0f * (i % 4), 197 + 72.0f * (i / 4), -500, 60 + 4 * (i / 4 - i % 4));
