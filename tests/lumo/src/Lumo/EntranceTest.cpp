@@ -188,6 +188,33 @@ TEST_F(Entrance, TwoPlayerListOpensTheRightColumnAfterTheJewelRaceWasVisited) {
     EXPECT_EQ(RaceChoice.level, 0);
 }
 
+TEST_F(Entrance, TheKindUnderTheCursorIsTheRaceChosen) {
+    GardenCurrentArea = GardenNextArea = AreaEntranceInside;
+    for (int course = 0; course <= 3; ++course) Won(course, 2);
+    AL_EntranceMenuManagerCreate();
+    ASSERT_NE(EntranceMenu, nullptr);
+    EXPECT_EQ(EntranceMenu->kindCount, 3);
+    const auto state = [] { return EntranceMenu->manager->work->mode; };
+    for (int f = 0; f < 400 && state() != 3; ++f) TaskRunLevels();
+    ASSERT_EQ(state(), 3) << "the race-kind panels have come in";
+    RaceChoice.kind = RaceHero;
+    for (int press = 0; press < 2; ++press) {
+        MenuPressed[0] = 0x20;
+        TaskRunLevels();
+    }
+    MenuPressed[0] = 0;
+    EXPECT_EQ(EntranceMenu->row, 2);
+    PadStates[0].pressed = PadA;
+    TaskRunLevels();
+    PadStates[0].pressed = 0;
+    for (int f = 0; f < 400 && state() != 12; ++f) TaskRunLevels();
+    ASSERT_EQ(state(), 12) << "the panels left and the pet selection opened";
+    EXPECT_EQ(RaceChoice.kind, RaceChallenge);
+    ASSERT_NE(LumoSelectMenu, nullptr);
+    EXPECT_EQ(LumoSelectMenu->mode, 2);
+    EXPECT_EQ(AL_RaceKindState(2), 2) << "shown, not yet left";
+}
+
 TEST_F(Entrance, RaceStartIgnoresThePressesOfItsFirstFrames) {
     GardenCurrentArea = GardenNextArea = AreaEntranceInside;
     AL_EntranceMenuManagerCreate();
