@@ -215,6 +215,41 @@ TEST_F(Entrance, TheKindUnderTheCursorIsTheRaceChosen) {
     EXPECT_EQ(AL_RaceKindState(2), 2) << "shown, not yet left";
 }
 
+TEST_F(Entrance, CancellingTheCourseListReopensThePetSelection) {
+    GardenCurrentArea = GardenNextArea = AreaEntranceInside;
+    std::uint8_t* pet = AL_PetRecord(AL_SaveActiveIndex(), 0);
+    pet[PetOff::Type] = PetTypeChild;
+    pet[PetOff::Garden] = 1;
+    pet[PetOff::Presence] = 255;
+    AL_ParamInitNew(pet + PetOff::Genes);
+    pet[PetOff::Genes + GeneOff::Applied] = 1; // a pet of the garden, not a new one
+    AL_EntranceMenuManagerCreate();
+    const auto state = [] { return EntranceMenu->manager->work->mode; };
+    const auto until = [&](int wanted) {
+        for (int f = 0; f < 600 && state() != wanted; ++f) TaskRunLevels();
+        return state() == wanted;
+    };
+    const auto press = [](std::uint32_t buttons) {
+        PadStates[0].pressed = buttons;
+        MenuPressed[0] = buttons;
+        TaskRunLevels();
+        PadStates[0].pressed = MenuPressed[0] = 0;
+    };
+    ASSERT_TRUE(until(3));
+    press(PadA);
+    ASSERT_TRUE(until(12));
+    for (int f = 0; f < 200 && !(LumoSelectWindowReady && LumoSelectPhase == 1); ++f) TaskRunLevels();
+    press(PadA);
+    ASSERT_TRUE(until(18)) << "the pet was chosen";
+    EXPECT_EQ(RaceChoice.entrants[0], pet);
+    EXPECT_EQ(EntranceMenu->rowCount, 4);
+    EXPECT_EQ(EntranceMenu->backRow, 4);
+    press(PadB);
+    ASSERT_TRUE(until(12)) << "back to the pet selection";
+    EXPECT_EQ(AL_RaceKindState(RaceBeginner), 3);
+    EXPECT_EQ(EntranceMenu->request, 0);
+}
+
 TEST_F(Entrance, RaceStartIgnoresThePressesOfItsFirstFrames) {
     GardenCurrentArea = GardenNextArea = AreaEntranceInside;
     AL_EntranceMenuManagerCreate();
