@@ -420,7 +420,10 @@ void AL_SaveDataFinish() {
     AL_SaveStoreTrees();
     for (int category : {ALW_Minimal, ALW_Fruit, ALW_Seed, ALW_Hat}) AL_SaveStoreObjects(category);
     AL_SaveStoreGlobals();
-    if (GardenCurrentArea == AreaRace) std::memcpy(AL_SaveGetActive() + GardenOff::Race, AL_RaceWorking, RaceBlockSize);
+    // The entrance keeps the race kinds it showed and the levels entered in the
+    // same working copy: it goes back with the save from there too.
+    if (GardenCurrentArea == AreaRace || GardenCurrentArea == AreaEntranceInside || GardenCurrentArea == AreaEntrance)
+        std::memcpy(AL_SaveGetActive() + GardenOff::Race, AL_RaceWorking, RaceBlockSize);
     AL_SaveStampChecksum(AL_SaveGetActive());
 }
 

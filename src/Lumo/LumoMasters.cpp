@@ -4,6 +4,7 @@
 // task, the pets and carried objects, the machines and toys); then it runs the
 // area's ambience; its end gives everything back.
 #include "src/Lumo/Lumo.h"
+#include "src/Lumo/Entrance.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
@@ -317,6 +318,13 @@ void OdekakeEnd(Task* task) {
     MenuAreaEnd(task);
 }
 
+// The entrance's end gives back its message file and its use of the font.
+void EntranceEnd(Task* task) {
+    AL_MsgFontRelease();
+    AL_MsgRelease();
+    MenuAreaEnd(task);
+}
+
 void EntranceExec(Task* task) {
     TaskWork* work = task->work;
     PauseForbidden = 1;
@@ -430,7 +438,10 @@ void AL_EntranceMaster(Task* task) {
     kwSetBackgroundColor(0xBBBBFFu, 0xFF3333FFu, 0x3333FFu);
     ALW_ControlCreate();
     task->exec = EntranceExec;
-    task->destructor = MenuAreaEnd;
+    task->destructor = EntranceEnd;
+    AL_MsgLoad("msgLumoEntrance");
+    AL_MsgFontInit();
+    AL_EntrancePiecesCreate();
     AL_CarryLumoRestore();
     task->work->id = 0x10;
     if (TaskWork* player = PlayerTaskWorks[0]) {

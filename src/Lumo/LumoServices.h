@@ -63,6 +63,17 @@ struct EntranceMenuWork {
     std::int32_t level;   // 0 main, 1 destination, 2 third
     Task* leftPlate;
     Task* rightPlate;
+    // The menus' own fields: the shown race kinds (the exit item's row), the
+    // course list's rows, the two-player columns' counts, levels per course,
+    // the cursor and its copy from the start of the frame, the back row, the
+    // information window's pets and the manager's children.
+    std::int32_t kindCount, rowCount, leftCount, rightCount, levelCount;
+    std::int32_t column, row, previousColumn, previousRow, backRow;
+    Task* holderPet;
+    Task* previewPet;
+    Task* manager;
+    Task* messageBar;
+    Task* backdrop;
 };
 extern EntranceMenuWork* EntranceMenu;
 extern std::int8_t EntranceDestination; // 0..5
@@ -116,6 +127,9 @@ struct LumoSelectMenuWork {
     std::int32_t page[2], pageChanged[2];
     std::int32_t mark[2], markChanged[2];
     LumoSelectChoice choice[4];
+    // The menu's own fields: the windows close on the close request and mark
+    // busy while they animate; the cursor shows from creation.
+    std::int32_t closeRequest, busy, cursorShown;
 };
 extern LumoSelectMenuWork* LumoSelectMenu;
 // The menu manager task's step byte is the first byte of its main work.

@@ -13,7 +13,7 @@
 //   dark garden     "objLandTableDark"   dark purple, x -180..180, z -180..180, a pond
 //   lobby           "objLandTableLobby000", "...00k", "...h0k", "...0dk", "...hdk"
 //                    grey, x -150..150, z -150..150
-//   entrance        "objLandTableEntrance" sand, x -150..150, z -60..140
+//   entrance        "objLandTableEntrance" sand, x -150..150, z -160..140 (the racers' arc and the gate)
 //   stadium         "objLandTableStadium"  grey, x -60..60, z -60..60
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
@@ -125,7 +125,7 @@ const auto Lobby00k = Build(Field(-150, 150, -150, 150, 0xFF808088u, false));
 const auto Lobbyh0k = Build(Field(-150, 150, -150, 150, 0xFF888880u, false));
 const auto Lobby0dk = Build(Field(-150, 150, -150, 150, 0xFF887888u, false));
 const auto Lobbyhdk = Build(Field(-150, 150, -150, 150, 0xFF888888u, false));
-const auto EntranceLand = Build(Field(-150, 150, -60, 140, 0xFFC0A060u, false));
+const auto EntranceLand = Build(Field(-150, 150, -160, 140, 0xFFC0A060u, false));
 const auto StadiumLand = Build(Field(-60, 60, -60, 60, 0xFF909090u, false));
 
 // A model of boxes, each a colour, standing on y = 0.
@@ -298,6 +298,23 @@ const auto HorseModel = FittedBoxes({{0xFFA05020u, {{-3.5f, 0, -0.5f}, {3.5f, 0.
 const auto KibbitoModel = FittedBoxes({{0xFFE0E0E8u, {{-1.5f, 0, -1.5f}, {1.5f, 4, 1.5f}}},
                                        {0xFF3060F0u, {{-1.2f, 4, -1.2f}, {1.2f, 6.4f, 1.2f}}}});
 const auto LampModel = FittedBoxes({{0xFFFFF0B0u, {{-1.5f, -1.5f, -1.5f}, {1.5f, 1.5f, 1.5f}}}});
+// The entrance's elevator: a rim around the pit, two hatch doors that slide
+// apart along x, the platform that rises to the floor; the race gate with and
+// without its door.
+const auto ElevatorFrameModel = FittedBoxes({{0xFF9098A8u, {{-14, 0, -14}, {-12, 0.6f, 14}}},
+                                             {0xFF9098A8u, {{12, 0, -14}, {14, 0.6f, 14}}},
+                                             {0xFF9098A8u, {{-12, 0, -14}, {12, 0.6f, -12}}},
+                                             {0xFF9098A8u, {{-12, 0, 12}, {12, 0.6f, 14}}}});
+const auto ElevatorDoorModel = FittedBoxes({{0xFF606878u, {{-12, 0.1f, -12}, {12, 0.4f, 12}}}});
+const auto ElevatorFloorModel = FittedBoxes({{0xFFD0D8E8u, {{-12, -0.6f, -12}, {12, 0, 12}}},
+                                             {0xFFF0C040u, {{-1, 0, -1}, {1, 0.1f, 1}}}});
+const auto EntGateModel = FittedBoxes({{0xFFE04040u, {{-12, 0, -1}, {-9, 18, 1}}},
+                                       {0xFFE04040u, {{9, 0, -1}, {12, 18, 1}}},
+                                       {0xFFE04040u, {{-12, 18, -1}, {12, 21, 1}}},
+                                       {0xFF404858u, {{-9, 0, -0.5f}, {9, 18, 0.5f}}}});
+const auto EntGateOpenModel = FittedBoxes({{0xFFE04040u, {{-12, 0, -1}, {-9, 18, 1}}},
+                                           {0xFFE04040u, {{9, 0, -1}, {12, 18, 1}}},
+                                           {0xFFE04040u, {{-12, 18, -1}, {12, 21, 1}}}});
 
 #define GARDEN_PLACE(var, name, model) \
     const datalib::Exported var{name, &model->node, DataKind::BasicObject};
@@ -342,6 +359,12 @@ GARDEN_PLACE(BoxPopupExport, "object_al_toy_box_popup", BoxPopupModel)
 GARDEN_PLACE(HorseExport, "object_al_toy_horse", HorseModel)
 GARDEN_PLACE(KibbitoExport, "object_al_cave_kibbito", KibbitoModel)
 GARDEN_PLACE(LampExport, "object_al_entrance_lamp", LampModel)
+GARDEN_PLACE(ElevatorFrameExport, "object_al_ent_elevator_frame", ElevatorFrameModel)
+GARDEN_PLACE(ElevatorDoorLExport, "object_al_ent_elevator_door_l", ElevatorDoorModel)
+GARDEN_PLACE(ElevatorDoorRExport, "object_al_ent_elevator_door_r", ElevatorDoorModel)
+GARDEN_PLACE(ElevatorFloorExport, "object_al_ent_elevator_floor", ElevatorFloorModel)
+GARDEN_PLACE(EntGateExport, "object_al_ent_gate", EntGateModel)
+GARDEN_PLACE(EntGateOpenExport, "object_al_ent_gate_open", EntGateOpenModel)
 #undef GARDEN_PLACE
 
 // The transporter machine: the booth (a floor, a back wall and a roof, open

@@ -216,11 +216,34 @@ bool GardenMessages(const std::filesystem::path& gd) {
     odekake[47] = "It sets off on its own way.";
     odekake[48] = "Goodbye!";
     std::vector<std::string> stadium = {"Welcome to the stadium!", "Pet race", "Pet karate", "Back"};
+    // The entrance's 84 texts: the race kinds' and courses' names, the list
+    // instructions, the kinds', courses' and grid levels' descriptions.
+    std::vector<std::string> entrance(84);
+    for (int i = 0; i < 84; ++i) entrance[i] = "Entrance text " + std::to_string(i) + ".";
+    const char* kinds[6] = {"Beginner", "Jewel", "Challenge", "Dark", "Hero", "Party"};
+    const char* courses[10] = {"Sea", "Hill", "Cave", "Forest", "Ruby", "Sapphire", "Emerald", "Topaz", "Pearl", "Amethyst"};
+    for (int k = 0; k < 6; ++k) {
+        entrance[2 + k] = std::string(kinds[k]) + " race";
+        entrance[20 + k] = std::string("The ") + kinds[k] + " race.";
+    }
+    entrance[8] = "Exit";
+    for (int c = 0; c < 10; ++c) {
+        entrance[9 + c] = courses[c];
+        entrance[35 + c] = std::string("The ") + courses[c] + " course.";
+    }
+    entrance[19] = "Choose a race with the stick and press A.";
+    entrance[26] = "Leave the race counter.";
+    entrance[27] = "Choose the pet that will run.";
+    entrance[32] = "Choose a level.";
+    entrance[33] = "Choose a course and its level.";
+    entrance[53] = "Your racers are here!";
+    entrance[54] = "Press A to go to the race.";
     bool ok = true;
     for (char letter : std::string("jefsgi")) {
         for (const char* folder : {"Message", "MessageK"}) {
             for (const auto& [name, texts] : {std::pair{"MsgAlWarn", &warn}, std::pair{"msgLumoOdekake", &odekake},
-                                           std::pair{"msgLumoStadium", &stadium}}) {
+                                           std::pair{"msgLumoStadium", &stadium},
+                                           std::pair{"msgLumoEntrance", &entrance}}) {
                 std::vector<std::string> lang = *texts;
                 if (letter == 'j')
                     for (std::string& t : lang) t = FullWidth(t);
