@@ -245,6 +245,7 @@ void SeedTextsAndSettings() {
     SeedSample("garden", "SAVEDATA/TAVIK2B__ALF");
     for (const char* file : {"Message/MsgAlWarn_e.prs", "Message/MsgAlWarn_j.prs", "MessageK/msgLumoOdekake_f.prs"})
         SeedExpanded("gardentext", file);
+    SeedSample("karatenames", "MsgLumoKarateName_e.bin");
 }
 
 } // namespace
