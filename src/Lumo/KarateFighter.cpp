@@ -325,7 +325,7 @@ void FighterStamina(Task* task, KarateLumoWork* w) {
     if (s == FsRest && w->action && (w->action->flags & ActImpact) && KarateMain) {
         if (!KarateMain->versus) {
             if (w->side == 0) {
-                const bool pressed = (PadStates[0].pressed & 0x4u) != 0;
+                const bool pressed = (MenuPressed[0] & 0x4u) != 0;
                 if (pressed) {
                     const float r = FighterRand();
                     KarateSeRepeatCreate(task, r < 0.25f ? 0x4011 : r < 0.5f ? 0x4009 : r < 0.75f ? 0x4012 : 0x4008, 20);

@@ -31,7 +31,8 @@ constexpr std::uint32_t PadConfirm = 0x4, PadBack = 0x2, PadUp = 0x10, PadDown =
 
 float FlowRand() { return static_cast<float>(GameRand()) * (1.0f / 32768.0f); }
 
-std::uint32_t FlowPressed() { return PadStates[0].pressed; }
+// The garden reads its menus from the menu press word, buttons included.
+std::uint32_t FlowPressed() { return MenuPressed[0]; }
 std::uint32_t FlowMenuPress() { return MenuPressed[0]; }
 
 void FlowSe(int id) { SeRequest(id, nullptr, 0, 0); }
