@@ -160,7 +160,9 @@ bool GardenSounds(const std::filesystem::path& gd) {
                  {"lumo_hall.adx", 330.0},    {"lumo_r_e.ADX", 349.0},     {"c_btl_cv.adx", 392.0},
                  {"lumo_l_m.adx", 247.0},     {"lumo_g_born_c.adx", 523.0}, {"lumo_g_born_h.adx", 587.0},
                  {"lumo_g_born_d.adx", 440.0}, {"lumo_g_born_h2.adx", 659.0}, {"lumo_g_born_d2.adx", 415.0},
-                 {"lumo_g_dead.adx", 196.0},   {"lumo_g_dance.adx", 494.0},   {"lumo_k_net_fine.adx", 698.0}};
+                 {"lumo_g_dead.adx", 196.0},   {"lumo_g_dance.adx", 494.0},   {"lumo_k_net_fine.adx", 698.0},
+                 {"c_btl_sl.adx", 311.0},      {"c_btl_gm.adx", 370.0},       {"c_btl_wn.adx", 440.0},
+                 {"c_btl_ls.adx", 208.0},      {"c_btl_dr.adx", 277.0},       {"c_btl_ch.adx", 554.0}};
     for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, GardenTune(t.base));
     if (!ok) std::fprintf(stderr, "mksample: cannot write the garden's sounds\n");
     return ok;
