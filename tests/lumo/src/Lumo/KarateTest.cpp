@@ -225,4 +225,54 @@ TEST_F(Garden, KarateOtherGardenWithTheSameIdIsZeroFilled) {
     EXPECT_TRUE(zero);
 }
 
+TEST_F(Garden, KarateOpponentFighterNamesAndActions) {
+    GardenCurrentArea = AreaKarateInside;
+    const float at[3] = {5.0f, 8.0f, 19.0f};
+    // Without a name table the opponent is nameless, never copied from nothing.
+    Task* f = KarateLumoCreate(&KarateOpponentTable[2], at, -0x4000, 1, 0);
+    ASSERT_NE(f, nullptr);
+    KarateLumoWork* w = KarateLumoWorkOf(f);
+    ASSERT_NE(w, nullptr);
+    const std::uint8_t* record = AL_PetRecordOf(w->pet);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(record[PetOff::Name + i], 0) << i;
+    EXPECT_EQ(w->flags & (FighterTemplate | FighterNovice), FighterTemplate | FighterNovice) << "a child of ability 1";
+    EXPECT_FLOAT_EQ(w->maxHitPoints, 1001.0f);
+    EXPECT_EQ(w->specialKind, -1);
+    // A name of seven bytes or more: its first seven bytes, no terminator added.
+    const std::vector<std::uint8_t> file = NameFile({12, 12, 12}, std::string("LONGNAME9\0", 10));
+    KarateNames = KarateNameDecode(file.data(), file.size());
+    Task* g = KarateLumoCreate(&KarateOpponentTable[2], at, -0x4000, 1, 0);
+    ASSERT_NE(g, nullptr);
+    const std::uint8_t* named = AL_PetRecordOf(KarateLumoWorkOf(g)->pet);
+    EXPECT_EQ(std::memcmp(named + PetOff::Name, "LONGNAM", 7), 0);
+    EXPECT_EQ(named[PetOff::Name + 7], 0);
+    KarateNameTableFree(KarateNames);
+    KarateNames = nullptr;
+    // A new action clears the finished flag, the hit window and the impact.
+    f->work->flags |= FtActionDone;
+    w->action->flags |= ActHitWindow | ActImpact;
+    w->action->step = 3;
+    KarateLumoSetAction(f, 4);
+    EXPECT_EQ(f->work->flags & FtActionDone, 0);
+    EXPECT_EQ(w->action->flags & (ActHitWindow | ActImpact), 0);
+    EXPECT_EQ(w->action->step, 0);
+    EXPECT_EQ(w->action->requested, 4);
+    // The abilities count as they are in the hall, three times elsewhere.
+    std::vector<std::uint8_t> pet(PetRecordSize, 0);
+    pet[PetOff::Type] = 5;
+    AL_ParamInitNew(pet.data() + PetOff::Genes);
+    pet[PetOff::Genes + GeneOff::Applied] = 1;
+    for (int i = 0; i < 7; ++i) PetPut16(pet.data(), PetOff::SkillPoints + 2 * i, 100);
+    pet[213] = 1;
+    Task* h = KarateLumoCreate(pet.data(), at, 0, 0, 1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_FLOAT_EQ(KarateLumoWorkOf(h)->maxHitPoints, 1100.0f);
+    EXPECT_EQ(KarateLumoWorkOf(h)->action->flags & ActKeepFace, ActKeepFace) << "byte 213 keeps the pet's face";
+    GardenCurrentArea = AreaNeut;
+    Task* j = KarateLumoCreate(pet.data(), at, 0, 0, 1);
+    ASSERT_NE(j, nullptr);
+    EXPECT_FLOAT_EQ(KarateLumoWorkOf(j)->maxHitPoints, 1300.0f);
+    EXPECT_EQ(KarateLumoCreate(nullptr, at, 0, 0, 1), nullptr);
+}
+
 } // namespace
