@@ -156,7 +156,7 @@ Task* KarateLumoCreate(const void* source, const float position[3], std::int32_t
     KarateLumoSetAction(task, w->spirit < 1000.0f ? 0 : w->spirit < 2000.0f ? 1 : 2);
     w->hitA = pw->points.body;
     w->hitB = pw->points.headTop;
-    ColliInit(task, KarateFighterShapes, 2, 0);
+    if (ColliInit(task, KarateFighterShapes, 2, 0)) ColliSetRadius(task, 800.0f);
     return task;
 }
 

@@ -463,7 +463,7 @@ Task* KarateMainCreate() {
     task->work->mode = 0;
     KarateDrummerMgrCreate();
     KarateJudgeCreate(task);
-    ColliInit(task, &KarateRingShape, 1, 4);
+    if (ColliInit(task, &KarateRingShape, 1, 4)) ColliSetRadius(task, 800.0f);
     k->camera = KarateCameraCreate();
     if (GardenCurrentArea == AreaKarate)
         task->work->flags |= KarateFromFrontEnd;
