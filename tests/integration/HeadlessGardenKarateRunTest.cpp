@@ -8,6 +8,7 @@
 // front end's karate entry and fights a versus bout to its result.
 #include "src/Lumo/Karate.h"
 #include "src/Lumo/Lumo.h"
+#include "src/FrontEnd.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
@@ -32,6 +33,8 @@ protected:
         mission_ = MissionNumber;
         inputWay_[0] = InputWay[0];
         inputWay_[1] = InputWay[1];
+        saveBlock_ = SaveBlockLive;
+        emblemsShown_ = EmblemCountShown;
     }
     void TearDown() override {
         HeadlessGame::TearDown();
@@ -55,6 +58,10 @@ protected:
         LumoMainTask = nullptr;
         ItemIconTask = nullptr;
         HudVisible = HudLivesShown = HudRingsShown = 1;
+        // The visit's marks and emblems stay with this run.
+        SaveBlockLive = saveBlock_;
+        EmblemCountShown = emblemsShown_;
+        PauseForbidden = 0;
     }
     bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
     static int State() { return KarateMainState(); }
@@ -98,6 +105,8 @@ protected:
     std::int32_t character_[2]{};
     std::int8_t mission_ = 0;
     std::int32_t inputWay_[2]{};
+    SaveBlock saveBlock_{};
+    std::uint16_t emblemsShown_ = 0;
 };
 
 TEST_F(HeadlessGardenKarate, TournamentBoutRunsToItsResultAndTheNextIsSetUp) {
@@ -136,6 +145,24 @@ TEST_F(HeadlessGardenKarate, TournamentBoutRunsToItsResultAndTheNextIsSetUp) {
         ASSERT_TRUE(Until([] { return State() == KarateStateTopMenu; }, 200)) << "back to the menus";
     }
     EXPECT_EQ(GameState, StatePlay);
+}
+
+TEST_F(HeadlessGardenKarate, TheFifthWinMakesTheChampionAndAwardsTheCoursesEmblem) {
+    ASSERT_NO_FATAL_FAILURE(EnterFromTheStadium(true));
+    KarateEmblemByte(0) = 0;
+    ASSERT_NO_FATAL_FAILURE(ChooseTheTournament());
+    KarateMainWork* k = KarateMain;
+    k->round = 4; // four bouts already won: this one decides the course
+    ASSERT_TRUE(Until([k] { return k->boutPhase >= 3; }, 470 + 90 * 60 + 60));
+    ASSERT_EQ(k->winner, 0) << "the grown pet beats the first opponent";
+    EXPECT_EQ(k->round, 5);
+    ASSERT_TRUE(Until([] { return State() == KarateStateChampion; }, 700));
+    EXPECT_EQ(k->pet[0][KarateRecordOff::BestProgress], 5);
+    ASSERT_TRUE(Until([] { return KarateEmblemByte(0) != 0; }, 900)) << "the course's emblem";
+    EXPECT_EQ(KarateMainTask->work->subMode, 3) << "the award runs before the hall is left";
+    ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 3000))
+        << "out of the hall to the neutral garden";
+    EXPECT_EQ(PauseForbidden, 0);
 }
 
 TEST_F(HeadlessGardenKarate, TheRingAtTheBoutsStart) {
