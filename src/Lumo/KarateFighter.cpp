@@ -22,8 +22,8 @@ namespace {
 float FighterRand() { return static_cast<float>(GameRand()) * (1.0f / 32768.0f); }
 
 const CollisionShape KarateFighterShapes[2] = {
-    {0, ColliFormSphere, 0x20, 0x0C, 0x70, {0.0f, 0.0f, 0.0f}, 1.4f, 0.0f, 15.0f, 0, 0, 0, 0},
-    {0, ColliFormSphere, 0x20, 0x0C, 0x14, {0.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 15.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x70, 0x0C, ColliShapeAbsolute, {0.0f, 0.0f, 0.0f}, 1.4f, 0.0f, 15.0f, 0, 0, 0, 0},
+    {0, ColliFormSphere, 0x14, 0x0C, ColliShapeAbsolute, {0.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 15.0f, 0, 0, 0, 0},
 };
 
 Task* FighterOpponent(Task* task) {
@@ -624,7 +624,12 @@ void KarateLumoExec(Task* task) {
     MoveLandCollide(task);
     FighterRingOut(task, w);
     t->id = static_cast<std::uint8_t>(t->id >= 59 ? 0 : t->id + 1);
-    if (t->collision && w->hitA && w->hitB) ColliRegister(task);
+    // The two shapes sit on the pet's body points (world places).
+    if (CollisionRecord* c = t->collision; c && c->shapeCount >= 2 && w->hitA && w->hitB) {
+        c->shapes[0].centre = {w->hitA[0], w->hitA[1], w->hitA[2]};
+        c->shapes[1].centre = {w->hitB[0], w->hitB[1], w->hitB[2]};
+        ColliRegister(task);
+    }
 }
 
 void KarateLumoResultPose(Task* task, const float position[3]) {
