@@ -123,7 +123,6 @@ void AL_KarateMasterDestructor(Task*) {
     AL_TexRelease(1);
     KarateNameTableFree(KarateNames);
     KarateNames = nullptr;
-    AL_CarryObjectDrop();
     if (AL_LinkManager) AL_LinkManagerReset = 0;
 }
 
