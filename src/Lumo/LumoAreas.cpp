@@ -3,6 +3,7 @@
 // the pets of the save buffer: starter seeding, population of a garden, the pet
 // carried across an area change, the pet lists and counts.
 #include "src/Lumo/Lumo.h"
+#include "src/Lumo/Karate.h"
 
 #include "graphics/kw/KwMatrix.h"
 #include "src/main_gc/DataDll.h"
@@ -60,7 +61,7 @@ AreaModuleRow AL_AreaModuleTable[AreaModuleRows] = {
     {"LumoStgDark", AreaProlog<AL_DarkGardenMaster, 3, true>, PrintOnly},
     {"LumoStgRace", ALR_StagePrologue, ALR_StageEpilogue},
     {"LumoStgStadium", AreaProlog<AL_StadiumMaster, 3, false>, PrintOnly},
-    {"LumoStgKarate", PrintOnly, PrintOnly},
+    {"LumoStgKarate", LumoStgKarate_Prolog, LumoStgKarate_Epilog},
     {"LumoStgOdekake", AreaProlog<AL_OdekakeStage, 3, false>, PrintOnly},
     {"LumoStgEntrance", AreaProlog<AL_EntranceMaster, 3, false>, PrintOnly},
     {"LumoStgKinder", AreaProlog<AlgKinderMaster, 2, true>, PrintOnly},

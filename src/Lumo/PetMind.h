@@ -418,7 +418,7 @@ void AL_ParamFukidasiForget(Task* pet);
 
 // ---- Motions and physics -----------------------------------------------------------------------
 
-inline constexpr int PetMotionRows = 576;
+inline constexpr int PetMotionRows = 622;
 // The pet motion table (the data library's, or the program's own when it has none).
 const MotionTableRow* AL_MotionTable();
 void AL_MotionRequest(Task* task, int row);

@@ -246,6 +246,7 @@ void SeedTextsAndSettings() {
     for (const char* file : {"Message/MsgAlWarn_e.prs", "Message/MsgAlWarn_j.prs", "MessageK/msgLumoOdekake_f.prs"})
         SeedExpanded("gardentext", file);
     SeedExpanded("kindertext", "msgLumoKinWhole_e.prs");
+    SeedSample("karatenames", "MsgLumoKarateName_e.bin");
 }
 
 } // namespace

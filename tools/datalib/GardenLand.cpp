@@ -128,6 +128,21 @@ const auto Lobbyhdk = Build(Field(-150, 150, -150, 150, 0xFF888888u, false));
 const auto EntranceLand = Build(Field(-150, 150, -160, 140, 0xFFC0A060u, false));
 const auto StadiumLand = Build(Field(-60, 60, -60, 60, 0xFF909090u, false));
 
+// The karate hall: a wooden floor at 0 and the raised ring (its floor at 8,
+// x -16..16, z 3..35) with drawn sides that nothing stands on.
+std::vector<GardenQuad> KarateQuads() {
+    std::vector<GardenQuad> q = Field(-120, 120, -40, 140, 0xFF8A6A48u, false);
+    constexpr float x0 = -16, x1 = 16, z0 = 3, z1 = 35, h = 8;
+    constexpr std::uint32_t side = 0xFF703030u, drawn = LandFlagDrawn;
+    q.push_back(Level(x0, x1, z0, z1, h, 0xFFE8E0C8u));
+    q.push_back({{x0, 0, z1}, {x1 - x0, 0, 0}, {0, h, 0}, side, drawn});
+    q.push_back({{x0, 0, z0}, {0, h, 0}, {x1 - x0, 0, 0}, side, drawn});
+    q.push_back({{x0, 0, z0}, {0, 0, z1 - z0}, {0, h, 0}, side, drawn});
+    q.push_back({{x1, 0, z0}, {0, h, 0}, {0, 0, z1 - z0}, side, drawn});
+    return q;
+}
+const auto KarateLand = Build(KarateQuads());
+
 // A model of boxes, each a colour, standing on y = 0.
 struct BoxModel {
     std::unique_ptr<basicbuild::BasicModelData> data;
@@ -206,6 +221,20 @@ const datalib::Exported Lobby0dkExport{"objLandTableLobby0dk", &Lobby0dk->table,
 const datalib::Exported LobbyhdkExport{"objLandTableLobbyhdk", &Lobbyhdk->table, DataKind::LandTable};
 const datalib::Exported EntranceExport{"objLandTableEntrance", &EntranceLand->table, DataKind::LandTable};
 const datalib::Exported StadiumExport{"objLandTableStadium", &StadiumLand->table, DataKind::LandTable};
+const datalib::Exported KarateExport{"objLandTableLumoKarate", &KarateLand->table, DataKind::LandTable};
+// The karate judge (white shirt, black trousers, a red and a white flag) and a
+// drummer (a red coat behind a big drum).
+const auto KarateJudgeModel = Boxes({{0xFF202020u, {{-0.7f, 0.0f, -0.5f}, {0.7f, 2.6f, 0.5f}}},
+                                     {0xFFF0F0F0u, {{-0.9f, 2.6f, -0.6f}, {0.9f, 5.0f, 0.6f}}},
+                                     {0xFFE0B090u, {{-0.5f, 5.0f, -0.5f}, {0.5f, 6.0f, 0.5f}}},
+                                     {0xFFD02020u, {{-2.0f, 3.6f, -0.1f}, {-0.9f, 4.4f, 0.1f}}},
+                                     {0xFFFFFFFFu, {{0.9f, 3.6f, -0.1f}, {2.0f, 4.4f, 0.1f}}}});
+const datalib::Exported KarateJudgeExport{"object_al_karate_judge", &KarateJudgeModel->node, DataKind::BasicObject};
+const auto KarateDrummerModel = Boxes({{0xFFB02020u, {{-0.8f, 0.0f, -0.6f}, {0.8f, 4.0f, 0.6f}}},
+                                       {0xFFE0B090u, {{-0.5f, 4.0f, -0.5f}, {0.5f, 5.0f, 0.5f}}},
+                                       {0xFF805020u, {{-1.5f, 0.5f, -3.0f}, {1.5f, 3.5f, -1.0f}}}});
+const datalib::Exported KarateDrummerExport{"object_al_karate_drummer", &KarateDrummerModel->node,
+                                            DataKind::BasicObject};
 const datalib::Exported PrologExport{"prolog_motion", PrologMotion, DataKind::Words32, 1};
 const datalib::Exported EpilogExport{"epilog_motion", EpilogMotion, DataKind::Words32, 1};
 const datalib::Exported NeutTexExport{"texlist_al_stg_neut_tex", &texlist_al_stg_neut_tex, DataKind::TexList};

@@ -161,7 +161,9 @@ bool GardenSounds(const std::filesystem::path& gd) {
                  {"lumo_hall.adx", 330.0},    {"lumo_r_e.ADX", 349.0},     {"c_btl_cv.adx", 392.0},
                  {"lumo_l_m.adx", 247.0},     {"lumo_g_born_c.adx", 523.0}, {"lumo_g_born_h.adx", 587.0},
                  {"lumo_g_born_d.adx", 440.0}, {"lumo_g_born_h2.adx", 659.0}, {"lumo_g_born_d2.adx", 415.0},
-                 {"lumo_g_dead.adx", 196.0},   {"lumo_g_dance.adx", 494.0},   {"lumo_k_net_fine.adx", 698.0}};
+                 {"lumo_g_dead.adx", 196.0},   {"lumo_g_dance.adx", 494.0},   {"lumo_k_net_fine.adx", 698.0},
+                 {"c_btl_sl.adx", 311.0},      {"c_btl_gm.adx", 370.0},       {"c_btl_wn.adx", 440.0},
+                 {"c_btl_ls.adx", 208.0},      {"c_btl_dr.adx", 277.0},       {"c_btl_ch.adx", 554.0}};
     for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, GardenTune(t.base));
     if (!ok) std::fprintf(stderr, "mksample: cannot write the garden's sounds\n");
     return ok;
@@ -238,12 +240,19 @@ bool GardenMessages(const std::filesystem::path& gd) {
     entrance[33] = "Choose a course and its level.";
     entrance[53] = "Your racers are here!";
     entrance[54] = "Press A to go to the race.";
+    std::vector<std::string> karate;
+    for (int i = 0; i < 33; ++i) karate.push_back("Karate message " + std::to_string(i) + ".");
+    karate[7] = "Choose the tournament, or go back.";
+    karate[21] = "Choose the pet that fights.";
+    karate[23] = "Choose the course.";
+    karate[30] = "Press the button when you are ready!";
     bool ok = true;
     for (char letter : std::string("jefsgi")) {
         for (const char* folder : {"Message", "MessageK"}) {
             for (const auto& [name, texts] : {std::pair{"MsgAlWarn", &warn}, std::pair{"msgLumoOdekake", &odekake},
                                            std::pair{"msgLumoStadium", &stadium},
-                                           std::pair{"msgLumoEntrance", &entrance}}) {
+                                           std::pair{"msgLumoEntrance", &entrance},
+                                           std::pair{"msgLumoKarate", &karate}}) {
                 std::vector<std::string> lang = *texts;
                 if (letter == 'j')
                     for (std::string& t : lang) t = FullWidth(t);
@@ -295,6 +304,30 @@ bool GardenSetFiles(const std::filesystem::path& gd) {
             std::fprintf(stderr, "mksample: cannot write %s\n", base);
             return false;
         }
+    return true;
+}
+
+// The karate opponents' name files: 27 big-endian offsets, then the names in
+// pet-name codes (a letter's code is its ASCII value less 0x20), each ended by 0.
+bool KarateNameFiles(const std::filesystem::path& gd) {
+    static const char* const names[27] = {"RIKI", "SORA", "POKO", "MIMI", "TOBI", "GANTA", "KUMA", "HANA", "ZEN",
+                                          "RYU", "TORA", "KAGE", "MARU", "SUZU", "GORO", "TETSU", "BOSS", "JIN",
+                                          "KAI", "RAIDEN", "YUKI", "MOMO", "NIKO", "TAMA", "KOTA", "SHIN",
+                                          "SENSEI"};
+    std::vector<std::uint8_t> bytes(27 * 4);
+    for (int i = 0; i < 27; ++i) {
+        const std::uint32_t at = static_cast<std::uint32_t>(bytes.size());
+        for (int k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<std::uint8_t>(at >> (24 - 8 * k));
+        for (const char* c = names[i]; *c; ++c) bytes.push_back(static_cast<std::uint8_t>(*c - 0x20));
+        bytes.push_back(0);
+    }
+    std::string error;
+    for (const char* file : {"MsgLumoKarateName_e.bin", "MsgLumoKarateName_j.bin"}) {
+        if (!toolfiles::WriteWhole(gd / file, bytes.data(), bytes.size(), &error)) {
+            std::fprintf(stderr, "mksample: %s\n", error.c_str());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -389,7 +422,27 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }
-    return GardenMessages(gd) && GardenSounds(gd) && GardenSetFiles(gd);
+    // The same garden with two grown pets ready for the karate hall: "KARA"
+    // and "TEKO", adults (type 5) of even abilities 300 and 260.
+    std::vector<std::uint8_t> karate = block;
+    const std::uint8_t karateNames[2][8] = {{0x2B, 0x21, 0x32, 0x21, 0, 0, 0, 0}, {0x34, 0x25, 0x2B, 0x2F, 0, 0, 0, 0}};
+    for (int p = 0; p < 2; ++p) {
+        std::uint8_t* pet = karate.data() + 2660 + static_cast<std::size_t>(4 + p) * 2048;
+        std::memcpy(pet, karate.data() + 2660 + 2048, 2048);
+        std::memcpy(pet + 0x12, karateNames[p], 8);
+        pet[128] = 5;
+        for (int a = 0; a < 7; ++a) Put16(pet + 0x38 + 2 * a, static_cast<std::uint16_t>(300 - 40 * p));
+        Put32(pet + 0xA0, static_cast<std::uint32_t>(3 + p));
+    }
+    Put32(karate.data() + 28, 5);
+    GardenChecksumStore(karate.data(), 0);
+    GardenChecksumStore(karate.data(), AL_GardenChecksum(karate.data()));
+    std::memcpy(file.data() + GardenBlockAt, karate.data(), karate.size());
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_KARATE", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    return GardenMessages(gd) && GardenSounds(gd) && GardenSetFiles(gd) && KarateNameFiles(gd);
 }
 
 } // namespace mksample

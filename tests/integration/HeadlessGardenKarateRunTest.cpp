@@ -1,0 +1,245 @@
+// The karate hall played headless the way the game enters it: stage 90 at the
+// lobby with a garden of two grown pets, the stadium, its karate item into area
+// 10. Player 1 chooses the tournament, the pet and course 0: the first bout
+// (opponent row 2) runs to its knock-out, ring-out or time-up, the pet's
+// record counts it and the next bout is set up (or the menus come back after
+// a loss). A picture at the bout's start shows the ring from the bout camera
+// with both fighters and the judge. A second run enters area 11 from the
+// front end's karate entry and fights a versus bout to its result.
+#include "src/Lumo/Karate.h"
+#include "src/Lumo/Lumo.h"
+#include "src/Lumo/LumoSelect.h"
+#include "src/FrontEnd.h"
+#include "src/main_gc/Game.h"
+#include "src/misc/GameGlobals.h"
+#include "src/score/Score.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <stb_image.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace headlessgardenkarate {
+namespace {
+
+class HeadlessGardenKarate : public odytest::HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        character_[0] = PlayerCharacter[0];
+        character_[1] = PlayerCharacter[1];
+        mission_ = MissionNumber;
+        inputWay_[0] = InputWay[0];
+        inputWay_[1] = InputWay[1];
+        saveBlock_ = SaveBlockLive;
+        emblemsShown_ = EmblemCountShown;
+    }
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        PlayerCharacter[0] = character_[0];
+        PlayerCharacter[1] = character_[1];
+        MissionNumber = mission_;
+        InputWay[0] = inputWay_[0];
+        InputWay[1] = inputWay_[1];
+        SaveSlotSelected = -1;
+        GardenEntrySelector = 0;
+        GardenLoaded = 0;
+        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
+        CarryPetRecord = nullptr;
+        CarryObjectCategory = -1;
+        CarryObjectValue = 0;
+        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
+        RaceChoice = {};
+        OtherGardenLoaded = OtherGardenPresent = 0;
+        ModuleHookTable.Clear();
+        AL_AlwaysRunList = {};
+        LumoMainTask = nullptr;
+        ItemIconTask = nullptr;
+        HudVisible = HudLivesShown = HudRingsShown = 1;
+        // The visit's marks and emblems stay with this run.
+        SaveBlockLive = saveBlock_;
+        EmblemCountShown = emblemsShown_;
+        PauseForbidden = 0;
+    }
+    bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
+    static int State() { return KarateMainState(); }
+    void StartGarden(int selector, bool nullDevice) {
+        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_KARATE", tree_.saveFolder() / "TAVIK2B__ALF");
+        GardenEntrySelector = static_cast<std::uint8_t>(selector);
+        HeadlessControls controls;
+        controls.stage = 90;
+        controls.nullDevice = nullDevice;
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        SaveSlotSelected = 0;
+    }
+    void EnterFromTheStadium(bool nullDevice) {
+        ASSERT_NO_FATAL_FAILURE(StartGarden(0, nullDevice));
+        ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaLobby && GameState == StatePlay; }, 900));
+        ASSERT_NE(ModuleHookTable[8], nullptr);
+        ModuleHookTable[8](AreaStadium);
+        ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaStadium && CaveMenuWorkPtr && GameState == StatePlay; },
+                          900));
+        FramesUntil([] { return false; }, 60);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        ASSERT_EQ(CaveMenuWorkPtr->cursor, 1) << "the karate item";
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaKarateInside && KarateMain != nullptr; }, 900));
+    }
+    // The top menu, the pet and course 0, then the button before the bout.
+    void ChooseTheTournament() {
+        ASSERT_TRUE(Until([] { return State() == KarateStateTopMenu; }, 120));
+        FramesUntil([] { return false; }, 5);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        // The pet selection: the cursor taken to the grown pet "KARA" on the
+        // first page, and A.
+        ASSERT_TRUE(Until([] { return LumoSelectPhase == 1 && LumoSelectWindowReady; }, 600)) << "the pet selection";
+        FramesUntil([] { return false; }, 20);
+        int at = -1;
+        for (int i = 0; i < 8 && at < 0; ++i) {
+            const std::uint8_t* pet = AL_PetList[24 * AL_SaveActiveIndex() + i];
+            if (pet && std::memcmp(pet + PetOff::Name, "\x2B\x21\x32\x21", 5) == 0) at = i;
+        }
+        ASSERT_GE(at, 0) << "KARA on the first page";
+        for (int i = 0; i < at / 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        for (int i = 0; i < at % 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(Until([] { return State() == KarateStateCourseMenu; }, 600)) << "the pet chosen";
+        FramesUntil([] { return false; }, 5);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(Until([] { return State() == KarateStateConfirm; }, 60));
+        FramesUntil([] { return false; }, 5);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(Until([] { return State() == KarateStateBoutSetup; }, 60));
+    }
+    odytest::GameTree tree_{{"TAVIK2B__ALF_KARATE"}};
+    odytest::ScopedCwd cwd_{tree_.root()};
+    std::int32_t character_[2]{};
+    std::int8_t mission_ = 0;
+    std::int32_t inputWay_[2]{};
+    SaveBlock saveBlock_{};
+    std::uint16_t emblemsShown_ = 0;
+};
+
+TEST_F(HeadlessGardenKarate, TournamentBoutRunsToItsResultAndTheNextIsSetUp) {
+    ASSERT_NO_FATAL_FAILURE(EnterFromTheStadium(true));
+    EXPECT_EQ(KarateVisitedByte(), 1);
+    ASSERT_NE(KarateNames, nullptr) << "the name file of the text language";
+    ASSERT_NO_FATAL_FAILURE(ChooseTheTournament());
+    KarateMainWork* k = KarateMain;
+    std::uint8_t* pet = k->pet[0];
+    ASSERT_NE(pet, nullptr);
+    EXPECT_EQ(k->course, 0);
+    Until([k] { return k->fighter[0] && k->fighter[1]; }, 5);
+    ASSERT_NE(k->fighter[0], nullptr);
+    ASSERT_NE(k->fighter[1], nullptr);
+    KarateLumoWork* opponent = KarateLumoWorkOf(k->fighter[1]);
+    ASSERT_NE(opponent, nullptr);
+    EXPECT_EQ(opponent->flags & FighterTemplate, FighterTemplate);
+    // Every ability 1, scaled by the opponent factor 1.05 - 0.1 r.
+    EXPECT_NEAR(opponent->maxHitPoints, 1001.0f, 1.0f) << "row 2 fights with every ability 1";
+    EXPECT_STREQ(reinterpret_cast<const char*>(AL_PetRecordOf(opponent->pet) + PetOff::Name), "\x30\x2F\x2B\x2F")
+        << "POKO, name 2 of the file";
+
+    ASSERT_TRUE(Until([] { return State() == KarateStateBout; }, 700));
+    ASSERT_TRUE(Until([k] { return k->boutPhase >= 3; }, 90 * 60 + 60)) << "a knock-out, ring-out or time-up";
+    ASSERT_TRUE(Until([] { return State() == KarateStateResult; }, 200));
+    ASSERT_TRUE(Until([] { return State() == KarateStateNextBout; }, 700));
+    EXPECT_EQ(PetGet16(pet, KarateRecordOff::Fought), 1);
+    const int won = PetGet16(pet, KarateRecordOff::Won), lost = PetGet16(pet, KarateRecordOff::Lost),
+              drawn = PetGet16(pet, KarateRecordOff::Drawn);
+    EXPECT_EQ(won + lost + drawn, 1);
+    if (won) {
+        EXPECT_EQ(k->round, 1);
+        EXPECT_EQ(pet[KarateRecordOff::BestProgress], 1);
+        ASSERT_TRUE(Until([] { return State() == KarateStateBoutSetup; }, 200)) << "the next bout";
+        EXPECT_TRUE(Until([k] { return k->fighter[1] != nullptr; }, 5));
+    } else {
+        ASSERT_TRUE(Until([] { return State() == KarateStateTopMenu; }, 200)) << "back to the menus";
+    }
+    EXPECT_EQ(GameState, StatePlay);
+}
+
+TEST_F(HeadlessGardenKarate, TheFifthWinMakesTheChampionAndAwardsTheCoursesEmblem) {
+    ASSERT_NO_FATAL_FAILURE(EnterFromTheStadium(true));
+    KarateEmblemByte(0) = 0;
+    ASSERT_NO_FATAL_FAILURE(ChooseTheTournament());
+    KarateMainWork* k = KarateMain;
+    k->round = 4; // four bouts already won: this one decides the course
+    ASSERT_TRUE(Until([k] { return k->boutPhase >= 3; }, 470 + 90 * 60 + 60));
+    ASSERT_EQ(k->winner, 0) << "the grown pet beats the first opponent";
+    EXPECT_EQ(k->round, 5);
+    ASSERT_TRUE(Until([] { return State() == KarateStateChampion; }, 700));
+    EXPECT_EQ(k->pet[0][KarateRecordOff::BestProgress], 5);
+    ASSERT_TRUE(Until([] { return KarateEmblemByte(0) != 0; }, 900)) << "the course's emblem";
+    EXPECT_EQ(KarateMainTask->work->subMode, 3) << "the award runs before the hall is left";
+    ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 3000))
+        << "out of the hall to the neutral garden";
+    EXPECT_EQ(PauseForbidden, 0);
+}
+
+TEST_F(HeadlessGardenKarate, TheRingAtTheBoutsStart) {
+    ASSERT_NO_FATAL_FAILURE(EnterFromTheStadium(false));
+    ASSERT_NO_FATAL_FAILURE(ChooseTheTournament());
+    ASSERT_TRUE(Until([] { return State() == KarateStateBout; }, 700));
+    FramesUntil([] { return false; }, 125);
+    const std::string shot = (tree_.root() / "karate_ring.png").string();
+    ScreenshotRequestPath = shot;
+    FramesUntil([] { return false; }, 1);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    // The ring's pale floor fills the middle of the picture, its red side below it.
+    const auto at = [&](float fx, float fy) {
+        const stbi_uc* p = pixels + 4 * (static_cast<int>(fy * h) * w + static_cast<int>(fx * w));
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto floor = at(0.5f, 0.62f);
+    EXPECT_GT(floor[0], 150);
+    EXPECT_GT(floor[1], 140);
+    stbi_image_free(pixels);
+}
+
+TEST_F(HeadlessGardenKarate, VersusBoutFromTheFrontEnd) {
+    ASSERT_NO_FATAL_FAILURE(StartGarden(2, true));
+    ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaKarate && KarateMain != nullptr; }, 900));
+    KarateMainWork* k = KarateMain;
+    EXPECT_EQ(KarateMainTask->work->flags & KarateFromFrontEnd, KarateFromFrontEnd);
+    // The two-player selection. The run has one virtual controller, so the
+    // second player's choice (the window's second pet) is written into the
+    // menu; player 1 then takes the first pet with A and the bout starts.
+    ASSERT_TRUE(Until([] { return LumoSelectPhase == 1 && LumoSelectWindowReady; }, 600))
+        << "the pet selection: state " << State() << " phase " << LumoSelectPhase;
+    FramesUntil([] { return false; }, 20);
+    ASSERT_NE(LumoSelectMenu, nullptr);
+    std::uint8_t* const first = AL_PetList[0];
+    std::uint8_t* const next = AL_PetList[1];
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(next, nullptr);
+    LumoSelectMenu->choice[1].record = next;
+    LumoSelectMenu->choice[1].changed = 1;
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(Until([] { return State() == KarateStateBoutSetup; }, 600)) << "both pets chosen";
+    EXPECT_EQ(k->versus, 1);
+    Until([k] { return k->fighter[0] && k->fighter[1]; }, 5);
+    ASSERT_NE(k->fighter[1], nullptr);
+    std::uint8_t* left = k->pet[0];
+    std::uint8_t* right = k->pet[1];
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_NE(left, right);
+    ASSERT_TRUE(Until([k] { return k->boutPhase >= 3; }, 470 + 90 * 60 + 60));
+    ASSERT_TRUE(Until([] { return State() == KarateStateNextBout; }, 900));
+    EXPECT_EQ(PetGet16(left, KarateRecordOff::Fought), 1);
+    EXPECT_EQ(PetGet16(right, KarateRecordOff::Fought), 1);
+    EXPECT_EQ(PetGet16(left, KarateRecordOff::Won) + PetGet16(left, KarateRecordOff::Lost) +
+                  PetGet16(left, KarateRecordOff::Drawn),
+              1);
+    ASSERT_TRUE(Until([] { return State() == KarateStateVersusSelect; }, 200)) << "the selection again";
+    EXPECT_EQ(GameState, StatePlay);
+}
+
+} // namespace
+} // namespace headlessgardenkarate
