@@ -27,7 +27,7 @@ struct CaveWindow {
 };
 static_assert(sizeof(CaveWindow) <= sizeof(ExtraWork));
 
-CaveWindow* WindowOf(Task* task) { return TaskWorkView<CaveWindow>(task->extraWork); }
+CaveWindow* CaveWindowOf(Task* task) { return TaskWorkView<CaveWindow>(task->extraWork); }
 
 void AL_CaveMenuMasterDestructor(Task*) {
     MemFree(CaveMenuWorkPtr, CaveSource, 80);
@@ -40,7 +40,7 @@ void CaveWindowExec(Task* task) {
         return;
     }
     TaskWork* w = task->work;
-    CaveWindow* c = WindowOf(task);
+    CaveWindow* c = CaveWindowOf(task);
     switch (w->mode) {
     case 0:
         if (++w->timer > WindowDelay) w->mode = 1;
@@ -84,7 +84,7 @@ void CaveLabel(int message, float x, float y, float alpha) {
 
 void CaveWindowDisplay(Task* task) {
     const TaskWork* w = task->work;
-    const CaveWindow* c = WindowOf(task);
+    const CaveWindow* c = CaveWindowOf(task);
     const float x = w->position.x, y = w->position.y;
     if (w->mode == 0) return;
     if (c->kind == 0) {
@@ -121,7 +121,7 @@ Task* CaveWindowCreate(int kind, int item, float x, float y, const char* name) {
         return nullptr;
     }
     task->work->position = {x, y, 0.0f};
-    *WindowOf(task) = {kind, item, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    *CaveWindowOf(task) = {kind, item, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     task->displayOverFade = CaveWindowDisplay;
     return task;
 }
