@@ -271,12 +271,15 @@ void GiThrowPoint(float out[3]) {
 
 // One creature off the end of the list: false when none is left or no record
 // is free for it (it then stays on the list for a later visit).
-bool GiDeliverCreature(const float at[3], const float v[3]) {
+bool GiDeliverCreature() {
     ExtraRecord* list = ExtraRecordOfPlayer(0);
     if (!list || list->count == 0) return false;
     if (list->count > 10) list->count = 10;
     std::uint8_t* record = AL_SaveFindFreeSlot(ALW_Minimal);
     if (!record || ALW_Counts[ALW_Minimal] >= ALW_Limit[ALW_Minimal]) return false;
+    float at[3], v[3];
+    GiThrowPoint(at);
+    AL_DeliveryThrowVelocity(GiPlayerHeading(), v);
     const std::int32_t kind = list->entries[10 + list->count - 1].value;
     --list->count;
     if (kind >= 0 && kind < MinimalKindCountGarden) AL_MinimalCreate(kind, at, GiPlayerHeading(), v, record);
@@ -297,8 +300,11 @@ bool GiDeliverEgg(int index, const float at[3], const float v[3]) {
     return true;
 }
 
-void GiDeliverPurchase(Task* task, const float at[3], const float v[3]) {
+void GiDeliverPurchase(Task* task) {
     TaskWork* w = task->work;
+    float at[3], v[3];
+    GiThrowPoint(at);
+    AL_DeliveryThrowVelocity(GiPlayerHeading(), v);
     const int n = w->rotation[0] - 1;
     --w->rotation[0];
     if (n < 0 || n >= AL_PurchaseQueue.count) return;
@@ -338,18 +344,15 @@ void AL_MinimalCreateManagerExecutor(Task* task) {
         return;
     }
     w->timer = 0;
-    float at[3], v[3];
-    GiThrowPoint(at);
-    AL_DeliveryThrowVelocity(GiPlayerHeading(), v);
     if (w->mode == GiPhaseCreatures) {
-        if (GiDeliverCreature(at, v)) return;
+        if (GiDeliverCreature()) return;
         w->mode = GiPhasePurchases;
     }
     if (w->rotation[0] <= 0) {
         task->exec = TaskFree;
         return;
     }
-    GiDeliverPurchase(task, at, v);
+    GiDeliverPurchase(task);
 }
 
 Task* AL_MinimalCreateManagerCreate() {

@@ -112,3 +112,41 @@ Task* AL_MinimalCreateManagerCreate();
 void AL_MinimalCreateManagerExecutor(Task* task);
 // The throw velocity for player 1's heading (three fresh draws).
 void AL_DeliveryThrowVelocity(std::int32_t heading, float out[3]);
+
+// ---- Pet toy play -----------------------------------------------------------------------------
+
+// Starts a play of a toy the pet owns (pet-toys word bits 0..11): 1 when started.
+int AL_ChoosePetToyPlay(Task* task);
+// The play behaviour of a pet-toy bit (null: the toy has none).
+int (*AL_PetToyPlayOf(int bit))(Task*);
+int AL_BhvPlayToy0(Task* task);
+int AL_BhvPlayToy1(Task* task);
+int AL_BhvReadBook(Task* task);
+int AL_BhvPlayToy4(Task* task);
+int AL_BhvPlayToy5(Task* task);
+int AL_BhvPlayToy6(Task* task);
+int AL_BhvPlayToy7(Task* task);
+int AL_BhvBlowBubbles(Task* task);
+// A soap bubble at a point (velocity may be null); null when no task is free.
+Task* ALO_ShabonCreate(const float position[3], const float velocity[3]);
+void ALO_ShabonExecutor(Task* task);
+// The pet's book (the previous one goes); its mode 0 opening, 1 open, 2 turning a
+// page, 4 closing; its page frame in scale x and its size in scale y.
+Task* BookCreate(Task* pet);
+void BookExecutor(Task* task);
+
+// ---- Graffiti ---------------------------------------------------------------------------------
+
+extern std::int32_t AL_RakugakiCount;
+// Starts the graffiti behaviour (under 100 doodles; lesson 30's parts or pet toy 8): 1 when started.
+int AL_ChooseRakugaki(Task* pet);
+int AL_RakugakiPictureFromRecord(Task* pet);
+// The picture of a learnt part of lesson 30 (0..4) for a pet type.
+int AL_RakugakiPictureOfPart(int part, int type);
+int AL_BhvRakugaki(Task* pet);
+// A doodle on the ground below a point; its touch count (id byte) rises at its
+// frames 580, 1160 and 1740 while a drawing pet's field lies on it.
+Task* ALO_RakugakiCreate(const float position[3], std::uint8_t picture, std::int32_t heading);
+void ALO_RakugakiExecutor(Task* task);
+// The doodle's colour (ARGB) for a touch count.
+std::uint32_t AL_RakugakiColour(int touches);
