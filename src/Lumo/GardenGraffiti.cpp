@@ -10,6 +10,8 @@
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 
+#include <cstdio>
+
 using namespace petmind;
 
 std::int32_t AL_RakugakiCount = 0;
@@ -34,7 +36,9 @@ void DoodleDestructor(Task*) { --AL_RakugakiCount; }
 void DoodleDisp(Task* task) {
     TaskWork* w = task->work;
     if (!w || w->id == 0) return;
-    KwObject* quad = DataDllLookupBasicObject("object_al_rakugaki");
+    char name[32];
+    std::snprintf(name, sizeof name, "object_al_rakugaki_%02d", w->subMode < 17 ? w->subMode : 0);
+    KwObject* quad = DataDllLookupBasicObject(name);
     KwTexList* list = AL_GardenTexList("AL_OBJECT");
     if (!quad || !list) return;
     kwSetTextureList(list);

@@ -3,6 +3,7 @@
 // sells, its stock and the queue of bought items the gardens deliver, the strip
 // of icons of that queue, the small animals and the delivery manager, and the
 // garden-wide toys (television, ball, radio, doodles) with the pets' toy play.
+#include "graphics/kw/KwMatrix.h"
 #include "src/task/Task.h"
 
 #include <cstddef>
@@ -150,3 +151,37 @@ Task* ALO_RakugakiCreate(const float position[3], std::uint8_t picture, std::int
 void ALO_RakugakiExecutor(Task* task);
 // The doodle's colour (ARGB) for a touch count.
 std::uint32_t AL_RakugakiColour(int touches);
+
+// ---- Television, ball and radio ---------------------------------------------------------------
+
+// The garden-wide toys the pets look for (null none), and the ball's flags of this frame.
+extern Task* AL_CurrentTV;
+extern Task* AL_CurrentBall;
+extern Task* AL_CurrentRadio;
+extern std::int32_t AL_BallInWater, AL_BallFast;
+// The television: mode 0 off, 1..4 switching on and off, 5..12 the programmes
+// (static, sports, cartoon, drama: entry and running modes); the screen's
+// texture id in rotation Z, the picture index in rotation X.
+Task* ALO_TVCreate(const float position[3]);
+void ALO_TVExecutor(Task* task);
+int AL_TvPicture(Task* tv);
+// The ball's roll record (the task's user data).
+struct BallRoll {
+    float inverseRadius;
+    std::int32_t step;         // a 16-bit angle a frame
+    float axis[3];
+    KwMatrix orientation;
+    float previous[3];
+    std::int32_t holdHeading;
+};
+// Both pointers are needed; the ball's wear count (id byte) starts at 12.
+Task* ALO_BallCreate(const float position[3], const float velocity[3]);
+void ALO_Ball(Task* task);
+void ALO_BallExec(Task* task);
+void ALO_BallRest(Task* task);
+void ALO_BallRoll(Task* task);
+void ALO_BallCarried(Task* task);
+void ALO_BallHeld(Task* task);
+// The radio: mode 0 off, 1 choosing, 2 switching off, 3..6 tracks 1..4.
+Task* ALO_RadicaseCreate(const float position[3]);
+void ALO_RadicaseExecutor(Task* task);

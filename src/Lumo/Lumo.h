@@ -1009,12 +1009,6 @@ Task* LumoParamWindowCreate(float x, float y);
 
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 
-// STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'
-// creators of the garden places. Each makes a plain task where one is needed (so
-// the registry and the save code see the object), and nothing else.
-Task* ALO_TVCreate(const float position[3]);
-Task* ALO_RadicaseCreate(const float position[3]);
-Task* ALO_BallCreate(const float position[3], const float velocity[3]);
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).
 extern std::uint8_t UpgradeFlagArrays[4][8];
 
