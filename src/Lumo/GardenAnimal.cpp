@@ -5,6 +5,8 @@
 #include "src/Lumo/GardenItem.h"
 
 #include "src/Lumo/Lumo.h"
+#include "src/Lumo/LumoPetParts.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/ObjectPhysics.h"
@@ -366,4 +368,40 @@ Task* AL_MinimalCreateManagerCreate() {
     task->work->mode = GiPhaseCreatures;
     task->work->rotation[0] = AL_PurchaseQueue.count;
     return task;
+}
+
+// ---- A pet whose body is a small animal -------------------------------------------------------
+
+// Such a pet walks on its animal's walking row (row 1 of the kind's table);
+// its frame, in 1/256 frames, is kept in the pet's ninth scratch word.
+void AL_MinimalMotionInit(Task* task, int minimalIndex) {
+    PetWork* pet = AL_PetWorkOf(task);
+    if (!pet) return;
+    GiMinimalModel(minimalIndex);
+    pet->scratch[8] = 0;
+}
+
+void AL_MinimalMotionAdvance(Task* task) {
+    PetWork* pet = AL_PetWorkOf(task);
+    if (!pet || !pet->record) return;
+    MotionTableRow rows[4];
+    AL_MinimalMakeMotionTable(rows, pet->record[PetOff::MinimalIndex]);
+    const std::intptr_t end = static_cast<std::intptr_t>(rows[1].end * 256.0f);
+    pet->scratch[8] += static_cast<std::intptr_t>(rows[1].speed * 256.0f);
+    if (end > 0 && pet->scratch[8] > end) pet->scratch[8] -= end;
+}
+
+void AL_MinimalModelDraw(Task* task, int minimalIndex) {
+    PetWork* pet = AL_PetWorkOf(task);
+    const MinimalSlot* model = GiMinimalModel(minimalIndex);
+    if (!pet || !model) return;
+    const TaskWork& w = pet->head;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w.position.x, w.position.y, w.position.z);
+    kwRotateMatrixY(m, static_cast<Angle>(w.rotation[1]));
+    kwSetTextureList(model->texList);
+    if (model->motion) kwDrawMotion(model->motion, model->model, static_cast<float>(pet->scratch[8]) / 256.0f);
+    else kwDrawChunkObject(model->model);
+    kwPopMatrixStack();
 }

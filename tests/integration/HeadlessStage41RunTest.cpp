@@ -7,6 +7,7 @@
 // the lit shaft ahead of player 1 and the canyon on both halves.
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/StageHuntObjects.h"
+#include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/grumbols/Hunt.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"

@@ -38,6 +38,7 @@ bool BuildKartBossPictures(const std::filesystem::path& gd);
 bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildGardenFiles(const std::filesystem::path& gd);
 bool BuildGardenPetTextures(const std::filesystem::path& gd);
+bool BuildGardenToyTextures(const std::filesystem::path& gd);
 bool BuildRaceFiles(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
@@ -160,6 +161,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildSampleSaves(gd)) return false;
     if (!BuildGardenFiles(gd)) return false;
     if (!BuildGardenPetTextures(gd)) return false;
+    if (!BuildGardenToyTextures(gd)) return false;
     if (!BuildRaceFiles(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
