@@ -45,6 +45,7 @@ protected:
         AL_MarketStock = {};
         AL_PurchaseQueue = {};
         std::memset(ExtraRecords, 0, sizeof ExtraRecords);
+        AL_BallInWater = AL_BallFast = 0;
     }
     void Frames(int n) { FramesUntil([] { return false; }, n); }
     // The picture of the next frame, as RGBA rows.

@@ -20,12 +20,12 @@ protected:
         AL_SaveNewGarden();
         GardenCurrentArea = GardenNextArea = AreaNeut;
         std::memset(ExtraRecords, 0, sizeof ExtraRecords);
-        for (int n = 0; n < 3; ++n) saved[n] = ProgressFlagByte(ProgressTheme4 + n);
+        for (int n = 0; n < 4; ++n) saved[n] = ProgressFlagByte(ProgressTheme4 + n);
         savedEmblems = SaveBlockLive.emblemCount;
     }
     void TearDown() override {
         std::memset(ExtraRecords, 0, sizeof ExtraRecords);
-        for (int n = 0; n < 3; ++n) ProgressFlagByte(ProgressTheme4 + n) = saved[n];
+        for (int n = 0; n < 4; ++n) ProgressFlagByte(ProgressTheme4 + n) = saved[n];
         SaveBlockLive.emblemCount = savedEmblems;
         dressdraw::DrawLogRecord(false);
         Garden::TearDown();
@@ -36,7 +36,7 @@ protected:
             out.emplace_back(AL_MarketStock.entries[i].kind, AL_MarketStock.entries[i].index);
         return out;
     }
-    std::uint8_t saved[3] = {};
+    std::uint8_t saved[4] = {};
     std::uint8_t savedEmblems = 0;
 };
 
