@@ -20,7 +20,6 @@
 GardenBlock GardenBuffers[2];
 std::uint8_t AL_RaceWorking[RaceWorkingSize];
 std::uint8_t AL_RaceClock[3];
-KinderShopGlobals AL_KinderShop;
 
 const GardenLayoutRow GardenLayout[GardenLayoutRows] = {
     {GardenOff::Reserved0, 4, "reserved"},
@@ -199,9 +198,7 @@ int AL_SaveCountObjects(int category) {
         const std::uint8_t* trees = AL_SaveGetActive() + GardenOff::Trees;
         for (int t = 0; t < 3 * TreesPerGarden; ++t)
             for (int f = 0; f < 3; ++f) count += static_cast<std::int8_t>(trees[t * TreeRecordSize + 4 + f]) > 44;
-        const std::uint32_t deliveries = AL_KinderShop.deliveryCount < DeliveryCapacity ? AL_KinderShop.deliveryCount
-                                                                                         : DeliveryCapacity;
-        for (std::uint32_t i = 0; i < deliveries; ++i) count += AL_KinderShop.delivery[i][0] == ALW_Fruit;
+        count += AL_PurchaseQueueCount(ALW_Fruit);
     }
     return count;
 }
@@ -279,26 +276,11 @@ void AL_SaveNewGarden() {
 
 // ---- Globals --------------------------------------------------------------------------------------
 
-void AL_SaveStoreGlobals() {
-    std::uint8_t* block = AL_SaveGetActive();
-    GardenPut32(block + GardenOff::ShopWord, AL_KinderShop.shopWord);
-    GardenPut32(block + GardenOff::StockCount, AL_KinderShop.stockCount);
-    GardenPut32(block + GardenOff::DeliveryCount, AL_KinderShop.deliveryCount);
-    std::memcpy(block + GardenOff::StockList, AL_KinderShop.stock, sizeof AL_KinderShop.stock);
-    std::memcpy(block + GardenOff::DeliveryList, AL_KinderShop.delivery, sizeof AL_KinderShop.delivery);
-}
+void AL_SaveStoreGlobals() { AL_MarketEncode(AL_SaveGetActive()); }
 
-void AL_SaveLoadGlobals() {
-    const std::uint8_t* block = AL_SaveGetActive();
-    AL_KinderShop.shopWord = GardenGet32(block + GardenOff::ShopWord);
-    AL_KinderShop.stockCount = GardenGet32(block + GardenOff::StockCount);
-    AL_KinderShop.deliveryCount = GardenGet32(block + GardenOff::DeliveryCount);
-    std::memcpy(AL_KinderShop.stock, block + GardenOff::StockList, sizeof AL_KinderShop.stock);
-    std::memcpy(AL_KinderShop.delivery, block + GardenOff::DeliveryList, sizeof AL_KinderShop.delivery);
-    // The counts bound loops over the lists: never past them.
-    if (AL_KinderShop.stockCount > StockCapacity) AL_KinderShop.stockCount = StockCapacity;
-    if (AL_KinderShop.deliveryCount > DeliveryCapacity) AL_KinderShop.deliveryCount = DeliveryCapacity;
-}
+// The counts bound loops over the lists (never past them) and each entry must
+// name an item: what is not is dropped.
+void AL_SaveLoadGlobals() { AL_MarketDecode(AL_SaveGetActive()); }
 
 // ---- Values used as indices ---------------------------------------------------------------------
 

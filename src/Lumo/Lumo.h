@@ -5,6 +5,7 @@
 // visits (with its file). Later garden services that the areas already call live
 // here as first versions or as marked STAND-INs.
 #include "src/Lumo/GardenChecksum.h"
+#include "src/Lumo/GardenItem.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/Lumo/PetBody.h"
 #include "src/Lumo/LumoServices.h"
@@ -293,17 +294,10 @@ void AL_TreeSpot(std::int32_t garden, int tree, float out[3]);
 // the file; 0 when everything was in range.
 int AL_SaveSanitize(std::uint8_t* copy, const char* source);
 
-// The race working copy (its first 592 bytes are the race block), the race clock,
-// and the kindergarten's working shop globals.
+// The race working copy (its first 592 bytes are the race block) and the race clock.
 inline constexpr std::size_t RaceWorkingSize = 16984;
 extern std::uint8_t AL_RaceWorking[RaceWorkingSize];
 extern std::uint8_t AL_RaceClock[3];
-struct KinderShopGlobals {
-    std::uint32_t shopWord, stockCount, deliveryCount;
-    std::uint8_t stock[StockCapacity][2];
-    std::uint8_t delivery[DeliveryCapacity][2];
-};
-extern KinderShopGlobals AL_KinderShop;
 
 // ---- The garden file ------------------------------------------------------------------------------
 
@@ -869,6 +863,14 @@ struct MinimalAnimalWork {
     std::int32_t keepShape0Off;
     std::int32_t motionRow;  // 0 standing, 1 walking
     float previous[3];
+    // The animal's motion controller on its four rows, the heading it is held
+    // at, the frames it stays counted as seen, and whether a pet let it go.
+    MotionCtrl motion;
+    MotionTableRow motionTable[4];
+    std::int32_t holdHeading;
+    std::uint16_t visibleTimer;
+    std::uint8_t releasedByPet;
+    std::int32_t shownRow;
 };
 MinimalAnimalWork* AL_MinimalWorkOf(Task* task);
 void AL_MinimalFreeMove(Task* task);
@@ -1023,17 +1025,6 @@ Task* LumoParamWindowCreate(float x, float y);
 
 // ---- STAND-IN: garden places (later garden issues build them) --------------------------------
 
-// STAND-IN: cameras, managers, machines, toys, gates, menus and the saved objects'
-// creators of the garden places. Each makes a plain task where one is needed (so
-// the registry and the save code see the object), and nothing else.
-Task* AL_MinimalCreateManagerCreate(std::int32_t deliveries);
-Task* ALO_TVCreate(const float position[3]);
-Task* ALO_RadicaseCreate(const float position[3]);
-Task* ALO_BallCreate(const float position[3], const float velocity[3]);
-Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
-                       std::uint8_t* record);
-void AL_ItemIconInit();
-void AL_ItemIconDisp(Task* task);
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).
 extern std::uint8_t UpgradeFlagArrays[4][8];
 

@@ -184,9 +184,7 @@ int AL_CountPetsInGarden(int garden) {
 int AL_CountPetSlotsUsed() {
     int used = 0;
     for (int i = 0; i < PetRecordCount; ++i) used += AL_PetRecord(AL_SaveActiveIndex(), i)[PetOff::Type] != 0;
-    const std::uint32_t deliveries =
-        AL_KinderShop.deliveryCount < DeliveryCapacity ? AL_KinderShop.deliveryCount : DeliveryCapacity;
-    for (std::uint32_t i = 0; i < deliveries; ++i) used += AL_KinderShop.delivery[i][0] == 1;
+    used += AL_PurchaseQueueCount(ItemKindEgg);
     if (!AL_SaveFlagTest(0x10)) used += 7;
     if (!AL_SaveFlagTest(0x40)) used += 7;
     return used;

@@ -319,12 +319,12 @@ void LumoMainConstructor() {
     if (!ItemIconTask) {
         ItemIconTask = TaskCreate(0, EmptyFunc, "AlItemIconTaskExec");
         if (ItemIconTask) {
-            ItemIconTask->display = AL_ItemIconDisp;
+            ItemIconTask->display = AL_PurchaseIconsDisplay;
             ItemIconTask->destructor = ItemIconDestructor;
         }
     }
     ItemIconSwitch = 0;
-    AL_ItemIconInit();
+    AL_PurchaseIconsResetLayout();
 }
 
 void LumoMainDestructor() {
@@ -338,6 +338,7 @@ void LumoMainDestructor() {
     AL_CardExit();
     if (AL_LinkManager && AL_LinkManager->task) TaskFree(AL_LinkManager->task);
     for (int group = 0; group < TexGroupCount; ++group) AL_TexRelease(group);
+    AL_MinimalModelRelease();
     StageHookRemove(StageHooks.dust, &TsuchiPtclCreate);
     StageHookRemove(StageHooks.waterRipple, &ObjectWaterrippleCreate);
     StageParticleCoreEnd();

@@ -248,9 +248,9 @@ void GardenMaster(Task* task, int garden) {
     if (garden == AreaHero) {
         HeroSkyFind();
         ALW_ControlCreate();
-        AL_MinimalCreateManagerCreate(static_cast<std::int32_t>(AL_KinderShop.deliveryCount));
+        AL_MinimalCreateManagerCreate();
     } else {
-        AL_MinimalCreateManagerCreate(static_cast<std::int32_t>(AL_KinderShop.deliveryCount));
+        AL_MinimalCreateManagerCreate();
         ALW_ControlCreate();
     }
     AL_GardenPopulate();

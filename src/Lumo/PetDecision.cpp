@@ -399,9 +399,13 @@ void ScoreSelfPlay(Task* task, float* best) {
             started = AL_StartPerformance(task);
         } else if (r2 < 0.75f) {
             started = AL_StartSong(task);
+        } else {
+            started = AL_ChooseRakugaki(task);
         }
     } else if (PetRand() >= 0.5f) {
         started = AL_StartLearnedAct(task);
+    } else {
+        started = AL_ChoosePetToyPlay(task);
     }
     if (started) {
         AL_AddEmotionValue(task, 12, -5000);

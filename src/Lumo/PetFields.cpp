@@ -16,8 +16,10 @@ namespace {
 
 const CollisionShape FieldShape = {0x00, ColliFormSphere, 0x70, 0x0C, 0x000C8000u, {0, 0, 0}, 10, 0, 0, 0, 0, 0, 0};
 
+// Fields are in list 5, which the pets (9), the toys (4) and the ground objects
+// (5) are all tested against: a touch field reaches the television and the radio.
 bool FieldInit(Task* task, int kind, const float position[3], float radius, int life) {
-    if (!task->work || !ColliInit(task, &FieldShape, 1, 4)) return false;
+    if (!task->work || !ColliInit(task, &FieldShape, 1, 5)) return false;
     CollisionShape& shape = task->work->collision->shapes[0];
     shape.code = static_cast<std::uint8_t>(kind);
     shape.a = radius;

@@ -247,9 +247,13 @@ TEST_F(Garden, ValuesUsedAsIndicesAreClampedOrClearedOnce) {
     EXPECT_EQ(AL_PetRecord(0, 5)[PetOff::Type], 0);
     EXPECT_EQ(AL_SaveSanitize(block, "test"), 0);
     // The shop's working counts never exceed their lists either.
+    for (int i = 0; i < StockCapacity; ++i) {
+        block[GardenOff::StockList + 2 * i] = ItemKindFruit;
+        block[GardenOff::StockList + 2 * i + 1] = 5;
+    }
     GardenPut32(block + GardenOff::StockCount, 77);
     AL_SaveLoadGlobals();
-    EXPECT_EQ(AL_KinderShop.stockCount, 32u);
+    EXPECT_EQ(AL_MarketStock.count, 32);
 }
 
 TEST_F(Garden, TheActiveCopyFollowsTheSaveSlot) {

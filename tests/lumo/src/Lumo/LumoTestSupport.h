@@ -22,7 +22,8 @@ inline void ResetGarden() {
     MemDeferredRelease(1);
     ALW_Clear();
     std::memset(GardenBuffers, 0, sizeof GardenBuffers);
-    std::memset(&AL_KinderShop, 0, sizeof AL_KinderShop);
+    AL_MarketStock = {};
+    AL_PurchaseQueue = {};
     GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
     CarryPetRecord = nullptr;
     CarryObjectCategory = -1;

@@ -1,0 +1,57 @@
+// The garden toys' texture archives: "AL_TOY" (18 pictures: 0 the soap bubble,
+// 1 to 5 the sports programme in greens, 6 to 8 the cartoon in yellows and
+// oranges, 9 to 11 the drama in purples, 12 to 15 the screen darkening from
+// grey to black, 16 and 17 the static in two greys) and "AL_OBJECT" (17: 1 to
+// 16 the doodles, each its own colour with a white mark).
+#include "tools/common/ToolFiles.h"
+#include "tools/prs/PrsCompress.h"
+#include "tools/texture/TexArchiveBuild.h"
+#include "tools/texture/TexBuild.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mksample {
+namespace {
+
+// A 16 x 16 picture of one colour, with a square of a second colour at (x, y).
+std::string ToyPicture(std::uint32_t argb, std::uint32_t spot = 0, int x = 0, int y = 0) {
+    std::vector<std::uint16_t> texels(16 * 16, texbuild::Rgb5a3FromArgb(argb));
+    if (spot)
+        for (int j = y; j < y + 6 && j < 16; ++j)
+            for (int i = x; i < x + 6 && i < 16; ++i) texels[j * 16 + i] = texbuild::Rgb5a3FromArgb(spot);
+    return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+}
+
+bool ToyArchive(const std::filesystem::path& gd, const char* name, std::uint32_t firstIndex,
+                const std::vector<std::string>& pictures) {
+    std::vector<texbuild::GvmArchiveTexture> textures;
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        textures.push_back({static_cast<std::uint16_t>(i), std::string(name) + "_" + std::to_string(i),
+                            firstIndex + static_cast<std::uint32_t>(i), std::nullopt, pictures[i]});
+    const std::string image = texbuild::GvmArchiveImage(textures);
+    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
+    std::string error;
+    if (toolfiles::WriteWhole(gd / (std::string(name) + ".PRS"), packed.data(), packed.size(), &error)) return true;
+    std::fprintf(stderr, "mksample: %s\n", error.c_str());
+    return false;
+}
+
+} // namespace
+
+bool BuildGardenToyTextures(const std::filesystem::path& gd) {
+    static constexpr std::uint32_t Toy[18] = {
+        0xC0C0E8FFu, 0xFF20A040u, 0xFF30B050u, 0xFF40C060u, 0xFF50D070u, 0xFF60E080u, 0xFFF0D020u,
+        0xFFF0A020u, 0xFFF08020u, 0xFF8030A0u, 0xFF9040B0u, 0xFFA050C0u, 0xFF101010u, 0xFF303030u,
+        0xFF505050u, 0xFF080808u, 0xFFB0B0B0u, 0xFF707070u};
+    std::vector<std::string> toy, object;
+    for (int i = 0; i < 18; ++i) toy.push_back(ToyPicture(Toy[i], i >= 1 && i <= 11 ? 0xFFFFFFFFu : 0, 2 + i % 8, 5));
+    for (int i = 0; i < 17; ++i)
+        object.push_back(ToyPicture(0xFF000000u | (0x402000u * static_cast<std::uint32_t>(i + 1) + 0x204080u),
+                                    0xFFFFFFFFu, 5, 5));
+    return ToyArchive(gd, "AL_TOY", 0xB600, toy) && ToyArchive(gd, "AL_OBJECT", 0xB620, object);
+}
+
+} // namespace mksample
