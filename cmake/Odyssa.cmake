@@ -106,15 +106,20 @@ function(odyssa_layer_libraries)
 endfunction()
 
 set(ODYSSA_TEST_SHARDS 0 CACHE STRING
-  "0: every test case is its own CTest test; N: each test executable runs as N CTest shards")
+  "0: every test case is its own CTest test; N: each test executable runs as N CTest shards (times its SHARD_FACTOR)")
 set(ODYSSA_TEST_SEED 0 CACHE STRING
   "0: shards run their cases in the order of the sources; N: each shard shuffles its cases with seed N")
 
-# odyssa_test(<name> FOLDERS <dir>...)
+# odyssa_test(<name> [SHARD_FACTOR <n>] FOLDERS <dir>...)
 # One GoogleTest executable per subsystem; each test case is its own CTest
-# test, or each executable runs as ODYSSA_TEST_SHARDS shards.
+# test, or each executable runs as ODYSSA_TEST_SHARDS shards, times
+# SHARD_FACTOR for an executable whose cases are long (the whole game's runs),
+# so that its shards take about as long as the others'.
 function(odyssa_test name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARD_FACTOR" "FOLDERS" ${ARGN})
+  if(NOT ARG_SHARD_FACTOR)
+    set(ARG_SHARD_FACTOR 1)
+  endif()
   odyssa_collect_sources(sources ${ARG_FOLDERS})
   if(NOT sources)
     return()
@@ -141,10 +146,11 @@ function(odyssa_test name)
     if(ODYSSA_TEST_SEED GREATER 0)
       set(shuffle GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=${ODYSSA_TEST_SEED})
     endif()
-    math(EXPR last "${ODYSSA_TEST_SHARDS} - 1")
+    math(EXPR shards "${ODYSSA_TEST_SHARDS} * ${ARG_SHARD_FACTOR}")
+    math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard}
-        COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${ODYSSA_TEST_SHARDS} GTEST_SHARD_INDEX=${shard}
+        COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard}
                 ${shuffle} $<TARGET_FILE:${name}>
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endforeach()
