@@ -14,6 +14,20 @@ pkg_check_modules(ODY_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(ODY_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ODY_STB REQUIRED IMPORTED_TARGET stb)
 
+# The linker: some 140 executables each link the whole game (every test
+# executable, the fuzz runners, the tools), and the default one spends three
+# times as long on them as gold, which comes with the same binutils.
+set(ODYSSA_LINKER gold CACHE STRING "Linker of every executable (-fuse-ld=<name>); empty: the compiler's default")
+if(ODYSSA_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${ODYSSA_LINKER}" ODYSSA_LINKER_${ODYSSA_LINKER}_WORKS)
+  if(ODYSSA_LINKER_${ODYSSA_LINKER}_WORKS)
+    add_link_options(-fuse-ld=${ODYSSA_LINKER})
+  else()
+    message(STATUS "Linker ${ODYSSA_LINKER} not usable: the compiler's default links")
+  endif()
+endif()
+
 add_library(odyssa_deps INTERFACE)
 target_link_libraries(odyssa_deps INTERFACE
   PkgConfig::ODY_SDL2 PkgConfig::ODY_EPOXY PkgConfig::ODY_FFMPEG
@@ -126,16 +140,19 @@ function(odyssa_test name)
   endif()
   # The headless drivers and the sample tree are set inside every test
   # executable (tests/support/TestEnvironment.cpp), so a test started by hand
-  # runs exactly as under CTest.
-  set(env_source ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
-  add_executable(${name} ${sources} ${env_source})
-  set_source_files_properties(${env_source} TARGET_DIRECTORY ${name} PROPERTIES
-    SKIP_UNITY_BUILD_INCLUSION ON
-    COMPILE_DEFINITIONS "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
+  # runs exactly as under CTest. Its object is built once for all of them
+  # (an object library: a static library would drop the unreferenced object).
+  if(NOT TARGET odyssa_testenvironment)
+    add_library(odyssa_testenvironment OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+    target_compile_definitions(odyssa_testenvironment PRIVATE
+      "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
+    set_target_properties(odyssa_testenvironment PROPERTIES UNITY_BUILD OFF)
+  endif()
+  add_executable(${name} ${sources})
   # The data builders of tools/ that the tests write their fixtures with.
   get_property(builders GLOBAL PROPERTY ODYSSA_TEST_BUILDERS)
-  target_link_libraries(${name} PRIVATE ${ODYSSA_TOP_LIBRARY} odyssa_bareplayer odyssa_testsupport ${builders}
-    GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE odyssa_testenvironment ${ODYSSA_TOP_LIBRARY} odyssa_bareplayer
+    odyssa_testsupport ${builders} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   if(ODYSSA_TEST_SHARDS GREATER 0)
     # Each shard runs its share of the cases in one process: the suite must
