@@ -28,6 +28,42 @@ if(ODYSSA_LINKER)
   endif()
 endif()
 
+# Precompiled headers: every translation unit of the test executables parses
+# the test framework's headers and the same standard ones, often for longer
+# than its own code. One precompiled header is made for them all. (The game's
+# libraries go without: with it GCC 12 warns falsely on string concatenations
+# it inlines differently.) A compiler cache (a developer's
+# CMAKE_CXX_COMPILER_LAUNCHER) caches whole units instead and would not take
+# them, so with a launcher they are left out.
+option(ODYSSA_PCH "Precompile the test executables' common headers" ON)
+set(ODYSSA_PCH_HEADERS <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <memory> <string> <utility> <vector>)
+if(ODYSSA_PCH AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(ODYSSA_USE_PCH ON)
+else()
+  set(ODYSSA_USE_PCH OFF)
+endif()
+
+# odyssa_test_pch(<target>): the test executable reuses the tests'
+# precompiled header, made by a small executable of its own built with the
+# same flags, so no test waits on another's whole build.
+function(odyssa_test_pch target)
+  if(NOT ODYSSA_USE_PCH)
+    return()
+  endif()
+  if(NOT TARGET odyssa_testpch)
+    set(anchor ${CMAKE_BINARY_DIR}/pch/TestPch.cpp)
+    if(NOT EXISTS ${anchor})
+      file(WRITE ${anchor} "int main() { return 0; }\n")
+    endif()
+    add_executable(odyssa_testpch ${anchor})
+    target_link_libraries(odyssa_testpch PRIVATE odyssa_deps GTest::gtest)
+    set_target_properties(odyssa_testpch PROPERTIES UNITY_BUILD OFF)
+    target_precompile_headers(odyssa_testpch PRIVATE <gtest/gtest.h> ${ODYSSA_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM odyssa_testpch)
+endfunction()
+
 add_library(odyssa_deps INTERFACE)
 target_link_libraries(odyssa_deps INTERFACE
   PkgConfig::ODY_SDL2 PkgConfig::ODY_EPOXY PkgConfig::ODY_FFMPEG
@@ -154,6 +190,7 @@ function(odyssa_test name)
   target_link_libraries(${name} PRIVATE odyssa_testenvironment ${ODYSSA_TOP_LIBRARY} odyssa_bareplayer
     odyssa_testsupport ${builders} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  odyssa_test_pch(${name})
   if(ODYSSA_TEST_SHARDS GREATER 0)
     # Each shard runs its share of the cases in one process: the suite must
     # not depend on a test running alone, and start-up is paid once a shard.
