@@ -38,7 +38,7 @@ endif()
 option(ODYSSA_PCH "Precompile the test executables' common headers" ON)
 set(ODYSSA_PCH_HEADERS <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
   <functional> <memory> <string> <utility> <vector>)
-if(ODYSSA_PCH AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+if(ODYSSA_PCH AND NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT ODYSSA_FUZZ)
   set(ODYSSA_USE_PCH ON)
 else()
   set(ODYSSA_USE_PCH OFF)
