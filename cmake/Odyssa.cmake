@@ -14,6 +14,56 @@ pkg_check_modules(ODY_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(ODY_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ODY_STB REQUIRED IMPORTED_TARGET stb)
 
+# The linker: some 140 executables each link the whole game (every test
+# executable, the fuzz runners, the tools), and the default one spends three
+# times as long on them as gold, which comes with the same binutils.
+set(ODYSSA_LINKER gold CACHE STRING "Linker of every executable (-fuse-ld=<name>); empty: the compiler's default")
+if(ODYSSA_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${ODYSSA_LINKER}" ODYSSA_LINKER_${ODYSSA_LINKER}_WORKS)
+  if(ODYSSA_LINKER_${ODYSSA_LINKER}_WORKS)
+    add_link_options(-fuse-ld=${ODYSSA_LINKER})
+  else()
+    message(STATUS "Linker ${ODYSSA_LINKER} not usable: the compiler's default links")
+  endif()
+endif()
+
+# Precompiled headers: every translation unit of the test executables parses
+# the test framework's headers and the same standard ones, often for longer
+# than its own code. One precompiled header is made for them all. (The game's
+# libraries go without: with it GCC 12 warns falsely on string concatenations
+# it inlines differently.) A compiler cache (a developer's
+# CMAKE_CXX_COMPILER_LAUNCHER) caches whole units instead and would not take
+# them, so with a launcher they are left out.
+option(ODYSSA_PCH "Precompile the test executables' common headers" ON)
+set(ODYSSA_PCH_HEADERS <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <memory> <string> <utility> <vector>)
+if(ODYSSA_PCH AND NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT ODYSSA_FUZZ)
+  set(ODYSSA_USE_PCH ON)
+else()
+  set(ODYSSA_USE_PCH OFF)
+endif()
+
+# odyssa_test_pch(<target>): the test executable reuses the tests'
+# precompiled header, made by a small executable of its own built with the
+# same flags, so no test waits on another's whole build.
+function(odyssa_test_pch target)
+  if(NOT ODYSSA_USE_PCH)
+    return()
+  endif()
+  if(NOT TARGET odyssa_testpch)
+    set(anchor ${CMAKE_BINARY_DIR}/pch/TestPch.cpp)
+    if(NOT EXISTS ${anchor})
+      file(WRITE ${anchor} "int main() { return 0; }\n")
+    endif()
+    add_executable(odyssa_testpch ${anchor})
+    target_link_libraries(odyssa_testpch PRIVATE odyssa_deps GTest::gtest)
+    set_target_properties(odyssa_testpch PROPERTIES UNITY_BUILD OFF)
+    target_precompile_headers(odyssa_testpch PRIVATE <gtest/gtest.h> ${ODYSSA_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM odyssa_testpch)
+endfunction()
+
 add_library(odyssa_deps INTERFACE)
 target_link_libraries(odyssa_deps INTERFACE
   PkgConfig::ODY_SDL2 PkgConfig::ODY_EPOXY PkgConfig::ODY_FFMPEG
@@ -106,32 +156,41 @@ function(odyssa_layer_libraries)
 endfunction()
 
 set(ODYSSA_TEST_SHARDS 0 CACHE STRING
-  "0: every test case is its own CTest test; N: each test executable runs as N CTest shards")
+  "0: every test case is its own CTest test; N: each test executable runs as N CTest shards (times its SHARD_FACTOR)")
 set(ODYSSA_TEST_SEED 0 CACHE STRING
   "0: shards run their cases in the order of the sources; N: each shard shuffles its cases with seed N")
 
-# odyssa_test(<name> FOLDERS <dir>...)
+# odyssa_test(<name> [SHARD_FACTOR <n>] FOLDERS <dir>...)
 # One GoogleTest executable per subsystem; each test case is its own CTest
-# test, or each executable runs as ODYSSA_TEST_SHARDS shards.
+# test, or each executable runs as ODYSSA_TEST_SHARDS shards, times
+# SHARD_FACTOR for an executable whose cases are long (the whole game's runs),
+# so that its shards take about as long as the others'.
 function(odyssa_test name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARD_FACTOR" "FOLDERS" ${ARGN})
+  if(NOT ARG_SHARD_FACTOR)
+    set(ARG_SHARD_FACTOR 1)
+  endif()
   odyssa_collect_sources(sources ${ARG_FOLDERS})
   if(NOT sources)
     return()
   endif()
   # The headless drivers and the sample tree are set inside every test
   # executable (tests/support/TestEnvironment.cpp), so a test started by hand
-  # runs exactly as under CTest.
-  set(env_source ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
-  add_executable(${name} ${sources} ${env_source})
-  set_source_files_properties(${env_source} TARGET_DIRECTORY ${name} PROPERTIES
-    SKIP_UNITY_BUILD_INCLUSION ON
-    COMPILE_DEFINITIONS "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
+  # runs exactly as under CTest. Its object is built once for all of them
+  # (an object library: a static library would drop the unreferenced object).
+  if(NOT TARGET odyssa_testenvironment)
+    add_library(odyssa_testenvironment OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+    target_compile_definitions(odyssa_testenvironment PRIVATE
+      "ODYSSA2_TEST_SAMPLE=\"${CMAKE_BINARY_DIR}/sample\"")
+    set_target_properties(odyssa_testenvironment PROPERTIES UNITY_BUILD OFF)
+  endif()
+  add_executable(${name} ${sources})
   # The data builders of tools/ that the tests write their fixtures with.
   get_property(builders GLOBAL PROPERTY ODYSSA_TEST_BUILDERS)
-  target_link_libraries(${name} PRIVATE ${ODYSSA_TOP_LIBRARY} odyssa_bareplayer odyssa_testsupport ${builders}
-    GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE odyssa_testenvironment ${ODYSSA_TOP_LIBRARY} odyssa_bareplayer
+    odyssa_testsupport ${builders} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  odyssa_test_pch(${name})
   if(ODYSSA_TEST_SHARDS GREATER 0)
     # Each shard runs its share of the cases in one process: the suite must
     # not depend on a test running alone, and start-up is paid once a shard.
@@ -141,10 +200,11 @@ function(odyssa_test name)
     if(ODYSSA_TEST_SEED GREATER 0)
       set(shuffle GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=${ODYSSA_TEST_SEED})
     endif()
-    math(EXPR last "${ODYSSA_TEST_SHARDS} - 1")
+    math(EXPR shards "${ODYSSA_TEST_SHARDS} * ${ARG_SHARD_FACTOR}")
+    math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard}
-        COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${ODYSSA_TEST_SHARDS} GTEST_SHARD_INDEX=${shard}
+        COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard}
                 ${shuffle} $<TARGET_FILE:${name}>
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endforeach()

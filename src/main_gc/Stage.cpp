@@ -135,6 +135,10 @@ int StageInit() {
     }
     std::memset(StageCameraBuffer, 0, sizeof StageCameraBuffer);
 
+    // No object of this stage has been placed yet: the hunt the players' load
+    // makes waits for the first placement pass, and a flag left raised by the
+    // last run would have it choose its targets from empty lists at once.
+    SetFirstPassDone = 0;
     if (stage != 70 && stage != 71) {
         PlayerSystemInit();
         PlayerCharactersLoad();

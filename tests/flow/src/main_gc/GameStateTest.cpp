@@ -13,6 +13,7 @@
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
+#include "src/set/SetObject.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,11 @@ TEST_F(InGameStates, EnteringStagePlayLoadsStartsAndFadesIn) {
     LightTableEx[2].flags = 1;
     kwFogSettings().lock = 1;
     LandDrawSwitch = 0;
+    SetFirstPassDone = 1;
     StageNumber = 5;
     StageInit();
     EXPECT_EQ(GameState, StateLoad);
+    EXPECT_EQ(SetFirstPassDone, 0) << "nothing of the new stage placed yet";
     Run([] { return GameState == StatePlay; });
     EXPECT_EQ(path, (std::vector<int>{1, 2, 7, 16})); // stage 5 opens with its title card
     EXPECT_EQ(LightTable[3].intensity, 0.0f);
