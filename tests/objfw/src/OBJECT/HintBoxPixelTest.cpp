@@ -128,14 +128,14 @@ TEST_F(HintBoxPixels, TheReaderSeesTheSampleHintInTheSyntheticFont) {
     EfMsgWndCurrent->displayTop(EfMsgWndCurrent);
     EXPECT_GT(ps.floatGeneration[kwreg::kPsText], textConstantBefore) << "the letters switch the text constant";
     EXPECT_FLOAT_EQ(ps.floats[kwreg::kPsText][0], 1.0f) << "and back after them";
-    // The sample's glyphs are white blocks over rows 4-19 and columns 2 to the
-    // advance less 3 ("R" advances 16, so "E" starts 16 to the right).
+    // The sample's letters are 5 x 7 figures, drawn here at half size: "R"
+    // from x 72 and "E" 16 to the right, the row at y 364 their middle bars.
     const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
     const Rgba band{0, 0x30 * 0x60 / 255, 0x90 * 0x60 / 255, 195};
-    Expect(76, 364, white, "the block of R");
-    Expect(92, 364, white, "the block of E");
+    Expect(76, 364, white, "the bar of R");
+    Expect(92, 364, white, "the bar of E");
     Expect(83, 364, black, "the shade of R beside its block");
-    Expect(87, 364, band, "between the letters");
+    Expect(85, 364, band, "between the letters");
     Expect(76, 354, band, "above the blocks");
     Expect(600, 400, band, "the band right of the text");
     Expect(320, 300, black, "above the band");
