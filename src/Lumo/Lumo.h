@@ -1023,7 +1023,7 @@ Task* MainMenuBarCreate(std::uint8_t index, float x, float y, std::uint16_t dela
 Task* SayounaraWindowCreate(float x, float y);
 Task* LumoParamWindowCreate(float x, float y);
 
-// ---- STAND-IN: garden places (later garden issues build them) --------------------------------
+// ---- STAND-IN: the player's upgrade flag arrays --------------------------------------------
 
 // STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).
 extern std::uint8_t UpgradeFlagArrays[4][8];
