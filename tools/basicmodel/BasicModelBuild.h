@@ -126,4 +126,41 @@ inline void AddQuad(ModelDesc& desc, MeshSetDesc& set, KwVector p0, KwVector a, 
                             static_cast<std::uint16_t>(first + 3)});
 }
 
+// A box from lo to hi in one colour: its own double-sided material and one
+// quad set of its six faces, each vertex coloured.
+inline void AddBox(ModelDesc& m, std::uint32_t colour, KwVector lo, KwVector hi) {
+    MaterialDesc material;
+    material.diffuse = colour;
+    material.attributes = kKwBasicDoubleSided;
+    m.materials.push_back(material);
+    MeshSetDesc set;
+    set.kind = kKwBasicQuads;
+    set.material = static_cast<std::uint16_t>(m.materials.size() - 1);
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    AddQuad(m, set, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
+    AddQuad(m, set, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
+    AddQuad(m, set, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
+    AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
+    AddQuad(m, set, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
+    AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
+    set.colours.assign(set.polygons.size() * 4, colour);
+    m.meshSets.push_back(set);
+}
+
+// A built model with the node over it, kept together (and in place).
+struct BuiltNode {
+    std::unique_ptr<BasicModelData> data;
+    KwObject node;
+};
+
+// The description built round the centre and radius given, under a node.
+inline std::unique_ptr<BuiltNode> BuildNode(ModelDesc& m, KwVector centre, float radius) {
+    auto built = std::make_unique<BuiltNode>();
+    m.centre = centre;
+    m.radius = radius;
+    built->data = Build(m);
+    built->node = Node(&built->data->model);
+    return built;
+}
+
 } // namespace basicbuild

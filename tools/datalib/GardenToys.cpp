@@ -19,44 +19,14 @@
 
 namespace {
 
-struct ToyModel {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-};
+using ToyModel = basicbuild::BuiltNode;
 
-void ToyBox(basicbuild::ModelDesc& m, std::uint32_t colour, KwVector lo, KwVector hi) {
-    basicbuild::MaterialDesc material;
-    material.diffuse = colour;
-    material.attributes = kKwBasicDoubleSided;
-    m.materials.push_back(material);
-    basicbuild::MeshSetDesc set;
-    set.kind = kKwBasicQuads;
-    set.material = static_cast<std::uint16_t>(m.materials.size() - 1);
-    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
-    basicbuild::AddQuad(m, set, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
-    basicbuild::AddQuad(m, set, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
-    set.colours.assign(set.polygons.size() * 4, colour);
-    m.meshSets.push_back(set);
-}
-
-std::unique_ptr<ToyModel> Finish(basicbuild::ModelDesc& m, KwVector centre, float radius) {
-    auto model = std::make_unique<ToyModel>();
-    m.centre = centre;
-    m.radius = radius;
-    model->data = basicbuild::Build(m);
-    model->node = basicbuild::Node(&model->data->model);
-    return model;
-}
 
 std::unique_ptr<ToyModel> Boxes(const std::vector<std::pair<std::uint32_t, std::pair<KwVector, KwVector>>>& boxes,
                                 KwVector centre, float radius) {
     basicbuild::ModelDesc m;
-    for (const auto& [colour, corners] : boxes) ToyBox(m, colour, corners.first, corners.second);
-    return Finish(m, centre, radius);
+    for (const auto& [colour, corners] : boxes) basicbuild::AddBox(m, colour, corners.first, corners.second);
+    return basicbuild::BuildNode(m, centre, radius);
 }
 
 // A quad from p0 along a and b showing texture `texture` of the current list whole.
@@ -73,7 +43,7 @@ std::unique_ptr<ToyModel> Picture(std::uint32_t texture, KwVector p0, KwVector a
     set.colours.assign(4, 0xFFFFFFFFu);
     set.uvs = {{0, 255}, {255, 255}, {0, 0}, {255, 0}};
     m.meshSets.push_back(set);
-    return Finish(m, centre, radius);
+    return basicbuild::BuildNode(m, centre, radius);
 }
 
 const auto TvModel = Boxes({{0xFF303038u, {{-2.0f, 0.0f, -1.25f}, {2.0f, 3.5f, 1.25f}}},

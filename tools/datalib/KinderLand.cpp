@@ -132,39 +132,13 @@ const datalib::Exported CorridorExport{"objLandTableKinderCo", &CorridorLand->ta
 const datalib::Exported ClassroomExport{"objLandTableKinderCl", &ClassroomLand->table, DataKind::LandTable};
 
 // A model of boxes standing on its origin.
-struct BoxModel {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-};
+using BoxModel = basicbuild::BuiltNode;
 
-void AddBox(basicbuild::ModelDesc& m, std::uint32_t colour, KwVector lo, KwVector hi) {
-    basicbuild::MaterialDesc material;
-    material.diffuse = colour;
-    material.attributes = kKwBasicDoubleSided;
-    m.materials.push_back(material);
-    basicbuild::MeshSetDesc set;
-    set.kind = kKwBasicQuads;
-    set.material = static_cast<std::uint16_t>(m.materials.size() - 1);
-    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
-    basicbuild::AddQuad(m, set, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
-    basicbuild::AddQuad(m, set, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
-    set.colours.assign(set.polygons.size() * 4, colour);
-    m.meshSets.push_back(set);
-}
 
 std::unique_ptr<BoxModel> Boxes(const std::vector<std::pair<std::uint32_t, std::pair<KwVector, KwVector>>>& boxes) {
-    auto model = std::make_unique<BoxModel>();
     basicbuild::ModelDesc m;
-    for (const auto& [colour, corners] : boxes) AddBox(m, colour, corners.first, corners.second);
-    m.centre = {6.0f, 8.0f, 0.0f};
-    m.radius = 12.0f;
-    model->data = basicbuild::Build(m);
-    model->node = basicbuild::Node(&model->data->model);
-    return model;
+    for (const auto& [colour, corners] : boxes) basicbuild::AddBox(m, colour, corners.first, corners.second);
+    return basicbuild::BuildNode(m, {6.0f, 8.0f, 0.0f}, 12.0f);
 }
 
 std::unique_ptr<BoxModel> DoorModel(std::uint32_t colour) {

@@ -113,37 +113,16 @@ const datalib::Exported RaceLandExport{"objLandTableRace", &RaceLandBuilt->table
 
 // ---- Models: boxes of colour -------------------------------------------------------------------
 
-struct BoxModel {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-};
+using BoxModel = basicbuild::BuiltNode;
 using BoxList = std::vector<std::pair<std::uint32_t, std::pair<KwVector, KwVector>>>;
 
-void AddBox(basicbuild::ModelDesc& m, std::uint32_t colour, KwVector lo, KwVector hi) {
-    basicbuild::MaterialDesc material;
-    material.diffuse = colour;
-    material.attributes = kKwBasicDoubleSided;
-    m.materials.push_back(material);
-    basicbuild::MeshSetDesc set;
-    set.kind = kKwBasicQuads;
-    set.material = static_cast<std::uint16_t>(m.materials.size() - 1);
-    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
-    basicbuild::AddQuad(m, set, {lo.x, hi.y, lo.z}, {0, 0, dz}, {dx, 0, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {dx, 0, 0}, {0, 0, dz});
-    basicbuild::AddQuad(m, set, {hi.x, lo.y, lo.z}, {0, dy, 0}, {0, 0, dz});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, 0, dz}, {0, dy, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, dy, 0});
-    basicbuild::AddQuad(m, set, {lo.x, lo.y, lo.z}, {0, dy, 0}, {dx, 0, 0});
-    set.colours.assign(set.polygons.size() * 4, colour);
-    m.meshSets.push_back(set);
-}
 
 std::unique_ptr<BoxModel> Fitted(const BoxList& boxes) {
     auto model = std::make_unique<BoxModel>();
     basicbuild::ModelDesc m;
     KwVector lo = boxes.front().second.first, hi = boxes.front().second.second;
     for (const auto& [colour, corners] : boxes) {
-        AddBox(m, colour, corners.first, corners.second);
+        basicbuild::AddBox(m, colour, corners.first, corners.second);
         lo = {std::fmin(lo.x, corners.first.x), std::fmin(lo.y, corners.first.y), std::fmin(lo.z, corners.first.z)};
         hi = {std::fmax(hi.x, corners.second.x), std::fmax(hi.y, corners.second.y), std::fmax(hi.z, corners.second.z)};
     }
