@@ -46,8 +46,6 @@ std::uint32_t EntPressedWord(bool portOneOnly) {
     return word;
 }
 
-int EntCourseLevelLimit(int course) { return course <= 3 ? 3 : course <= 9 ? 5 : course == 10 ? 12 : 4; }
-
 void EntCourseNoteEntered(int course, int level) { AL_RaceSetLevelA(course, level); }
 
 // The race starts: the area change of the race without its carried-item

@@ -683,7 +683,10 @@ void CourseListCreate(Task* parent, std::int32_t kind) {
     } else if (kind == RaceParty) {
         EntranceMessageBarSet(32);
         m->leftCount = m->rightCount = 0;
-        for (int c = 0; c <= 3; ++c) EntCourseItem(parent, 3, c, 0, m->leftCount, 112, 150 + 40.0f * m->leftCount++, -510, 55 + 4 * c);
+        for (int c = 0; c <= 3; ++c) {
+            const int row = m->leftCount++;
+            EntCourseItem(parent, 3, c, 0, row, 112, 150 + 40.0f * row, -510, 55 + 4 * c);
+        }
         if (AL_RaceKindState(RaceJewel) == 3)
             for (int c = 4; c <= 9; ++c)
                 if (AL_RaceLevelEntered(c) >= 0)
