@@ -106,13 +106,12 @@ void SelWindowRefresh(LumoSelectWindowWork* w) {
     m->pageChanged[followed] = 0;
 }
 
-void LumoSelectWindowExecutor(Task* task) {
-    LumoSelectWindowWork* w = SelWindowOf(task);
-    LumoSelectMenuWork* m = SelMenu();
-    if (!w || !m) {
-        task->exec = TaskFree;
-        return;
-    }
+// The open and close steps both windows share: a wait of `delay`, `steps`
+// unfolding steps, the height grown to `full`, the fade in to state 4; on the
+// menu's close request a wait, the fade out (then `faded`), the height back and
+// the steps back. False once the window is done: the caller frees its task.
+template <class W, class Faded>
+bool SelWindowAnimate(W* w, const LumoSelectMenuWork* m, int steps, float full, Faded faded) {
     if (m->closeRequest && w->state < 6) {
         w->state = 6;
         w->timer = 0;
@@ -122,12 +121,12 @@ void LumoSelectWindowExecutor(Task* task) {
         if (++w->timer > w->delay) w->state = 1;
         break;
     case 1:
-        if (++w->step >= 6) w->state = 2;
+        if (++w->step >= steps) w->state = 2;
         break;
     case 2:
         w->height += 20.0f;
-        if (w->height > 208.0f) {
-            w->height = 208.0f;
+        if (w->height > full) {
+            w->height = full;
             w->state = 3;
         }
         break;
@@ -139,9 +138,7 @@ void LumoSelectWindowExecutor(Task* task) {
         }
         break;
     case 4:
-        LumoSelectWindowReady = 1;
-        SelWindowRefresh(w);
-        break;
+    case 5: break;
     case 6:
         if (++w->timer > 80 - w->delay) w->state = 7;
         break;
@@ -149,8 +146,7 @@ void LumoSelectWindowExecutor(Task* task) {
         w->alpha -= 0.08f;
         if (w->alpha < 0.0f) {
             w->alpha = 0.0f;
-            for (Task*& pet : w->pets) SelFreePet(pet);
-            w->marks = 0;
+            faded();
             w->state = 8;
         }
         break;
@@ -165,11 +161,33 @@ void LumoSelectWindowExecutor(Task* task) {
         if (w->step > 0) --w->step;
         if (w->step == 0) w->state = 10;
         break;
-    default:
+    default: return false;
+    }
+    if (w->state <= 3 || (w->state >= 6 && w->state <= 9)) SelSetBusy();
+    return true;
+}
+
+void LumoSelectWindowExecutor(Task* task) {
+    LumoSelectWindowWork* w = SelWindowOf(task);
+    LumoSelectMenuWork* m = SelMenu();
+    if (!w || !m) {
         task->exec = TaskFree;
         return;
     }
-    if (w->state <= 3 || (w->state >= 6 && w->state <= 9)) SelSetBusy();
+    // Open: the window is ready and follows its page from the next step on.
+    const bool wasOpen = w->state == 4 && !m->closeRequest;
+    const bool open = SelWindowAnimate(w, m, 6, 208.0f, [w] {
+        for (Task*& pet : w->pets) SelFreePet(pet);
+        w->marks = 0;
+    });
+    if (!open) {
+        task->exec = TaskFree;
+        return;
+    }
+    if (wasOpen) {
+        LumoSelectWindowReady = 1;
+        SelWindowRefresh(w);
+    }
     for (float& a : w->arrow) a = w->state >= 2 && w->state <= 7 ? std::min(a + 1.0f, 16.0f) : std::max(a - 1.0f, 0.0f);
     const std::int32_t page = m->page[SelFollowedSide(w)];
     const bool left = page == 1 ? AL_SaveFlagTest(0x10) != 0 : page == 3;
@@ -347,62 +365,15 @@ void AL_LumoParamWindowExecutor(Task* task) {
         task->exec = TaskFree;
         return;
     }
-    if (m->closeRequest && w->state < 6) {
-        w->state = 6;
-        w->timer = 0;
-    }
-    switch (w->state) {
-    case 0:
-        if (++w->timer > w->delay) w->state = 1;
-        break;
-    case 1:
-        if (++w->step >= 9) w->state = 2;
-        break;
-    case 2:
-        w->height += 20.0f;
-        if (w->height > 204.0f) {
-            w->height = 204.0f;
-            w->state = 3;
-        }
-        break;
-    case 3:
-        w->alpha += 0.05f;
-        if (w->alpha > 1.0f) {
-            w->alpha = 1.0f;
-            w->state = 4;
-        }
-        break;
-    case 4:
-    case 5: break;
-    case 6:
-        if (++w->timer > 80 - w->delay) w->state = 7;
-        break;
-    case 7:
-        w->alpha -= 0.08f;
-        if (w->alpha < 0.0f) {
-            w->alpha = 0.0f;
-            SelFreePet(w->pet);
-            w->record = nullptr;
-            w->state = 8;
-        }
-        break;
-    case 8:
-        w->height -= 20.0f;
-        if (w->height <= 0.0f) {
-            w->height = 0.0f;
-            w->state = 9;
-        }
-        break;
-    case 9:
-        if (w->step > 0) --w->step;
-        if (w->step == 0) w->state = 10;
-        break;
-    default:
+    const bool open = SelWindowAnimate(w, m, 9, 204.0f, [w] {
+        SelFreePet(w->pet);
+        w->record = nullptr;
+    });
+    if (!open) {
         task->exec = TaskFree;
         return;
     }
     if (w->state >= 3 && w->state <= 5) SelParamFollowCursor(w, m);
-    if (w->state <= 3 || (w->state >= 6 && w->state <= 9)) SelSetBusy();
 }
 
 void AL_LumoParamWindowDisplay(Task* task) {
