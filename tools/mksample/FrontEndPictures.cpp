@@ -68,13 +68,37 @@ FrontPackPicture FrontGlyph(int glyph) {
     return picture;
 }
 
+// A picture in `paper` with `text` in `ink`: the sample's 5 x 7 letters at
+// `scale` texels a cell, a column between letters, the line centred across and
+// its top at row `top`.
+FrontPackPicture FrontLettered(const std::string& name, std::uint32_t width, std::uint32_t height,
+                               const std::string& text, int scale, int top, std::uint32_t ink, std::uint32_t paper) {
+    FrontPackPicture picture{name, width, height, std::vector<std::uint32_t>(width * height, paper)};
+    const int advance = 6 * scale;
+    int x0 = (static_cast<int>(width) - advance * static_cast<int>(text.size()) + scale) / 2;
+    for (char c : text) {
+        if (const SampleLetter* letter = SampleLetterOf(c))
+            for (int row = 0; row < 7 * scale; ++row)
+                for (int col = 0; col < 5 * scale; ++col) {
+                    const int x = x0 + col, y = top + row;
+                    if (letter->rows[row / scale][col / scale] == '#' && x >= 0 && y >= 0 &&
+                        x < static_cast<int>(width) && y < static_cast<int>(height))
+                        picture.argb[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] = ink;
+                }
+        x0 += advance;
+    }
+    return picture;
+}
+
 std::vector<FrontPackPicture> FrontTitlePictures(std::uint32_t tint) {
     return {
         FrontSolid("title_bg_a", 0xFF3050A0u ^ tint), FrontSolid("title_bg_b", 0xFF40A060u ^ tint),
         FrontSolid("title_bg_c", 0xFFA06030u ^ tint), FrontSolid("title_bg_d", 0xFF606060u),
         FrontSolid("title_bg_e", 0xFF606060u),        FrontSolid("title_bg_f", 0xFF606060u),
-        FrontSolid("title_press_start", 0xFFFFE040u), FrontSolid("title_licensed", 0xFFC0C0C0u),
-        FrontSolid("title_logo", 0xFFE03030u),        FrontSolid("title_star_a", 0xFFFFFFFFu, 8),
+        FrontLettered("title_press_start", 144, 16, "PRESS START", 2, 1, 0xFFFFE040u, 0u),
+        FrontSolid("title_licensed", 0xFFC0C0C0u),
+        // The name over the upper half of the red logo, its lower half plain.
+        FrontLettered("title_logo", 192, 48, "TAVIK ODYSSA 2", 2, 5, 0xFFFFFFFFu, 0xFFE03030u),        FrontSolid("title_star_a", 0xFFFFFFFFu, 8),
         FrontSolid("title_star_b", 0xFFFFFFFFu, 8),   FrontSolid("title_star_c", 0xFFFFFFFFu, 8),
     };
 }

@@ -50,7 +50,8 @@ TEST_P(TitlePixels, TitleFrameShowsItsPicturePromptAndLogo) {
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && AlphaTitle.titleAlpha == 1.0f; }));
     ASSERT_TRUE(FramesUntil([] { return FrontEndFrameCounter % 60 == 45; }, 60));
 
-    const Rgba prompt = At(320, 354);
+    // The prompt's letters: the stem of its first, "P" (its middle is the gap between the words).
+    const Rgba prompt = At(206, 354);
     EXPECT_TRUE(PixelNear(prompt, kPrompt, 12)) << PixelText(prompt);
     const Rgba logo = At(320, 170);
     EXPECT_TRUE(PixelNear(logo, kLogo, 12)) << PixelText(logo);
