@@ -126,6 +126,14 @@ void KarateRecordResult(std::uint8_t* left, std::uint8_t* right, bool versus, in
 // hold the pets), 3 cancelled; the cursor row and column go out.
 std::int32_t KaratePetSelect(std::int32_t kind, bool open, std::int32_t* row, std::int32_t* column);
 
+// ---- Screen texts ----------------------------------------------------------------------------------
+
+struct EfMsgTex;
+// A message picture of a text in the text language (letter spacing 1, line
+// spacing 4); its width goes to `width` when one is given. Null with width 0
+// when the text is null or no message texture is free.
+EfMsgTex* KarateMenuTextCreate(const char* text, std::uint16_t* width);
+
 // ---- Fighters --------------------------------------------------------------------------------------
 
 struct KarateLumoActionBlock {
