@@ -17,6 +17,7 @@
 //   stadium         "objLandTableStadium"  grey, x -60..60, z -60..60
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
+#include "tools/datalib/QuadLand.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
 #include <cmath>
@@ -25,18 +26,11 @@
 
 namespace {
 
-struct GardenQuad {
-    KwVector p0, a, b;
-    std::uint32_t colour;
-    std::uint32_t flags;
-};
+using GardenQuad = quadland::FlaggedQuad;
+using quadland::Level;
 
 constexpr std::uint32_t Solid = LandFlagDrawn | LandFlagSolid;
 constexpr std::uint32_t Water = LandFlagDrawn | LandFlagWater;
-
-GardenQuad Level(float x0, float x1, float z0, float z1, float y, std::uint32_t colour, std::uint32_t flags = Solid) {
-    return {{x0, y, z0}, {0, 0, z1 - z0}, {x1 - x0, 0, 0}, colour, flags};
-}
 
 // A field over [x0, x1] x [z0, z1] with a pond over [px0, px1] x [pz0, pz1]
 // (its bed 3 below, its surface at 0), both optional.
@@ -61,52 +55,8 @@ GardenQuad BankZ(float x0, float x1, float z0, float run, float rise, std::uint3
     return {{x0, 0, z0 - run}, {x1 - x0, 0, 0}, {0, rise, run}, colour, Solid};
 }
 
-struct GardenPiece {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-    KwVector centre;
-    float radius;
-    std::uint32_t flags;
-};
-
-struct GardenLand {
-    std::vector<GardenPiece> pieces;
-    std::vector<LandEntry> entries;
-    LandTable table{};
-};
-
-std::unique_ptr<GardenLand> Build(const std::vector<GardenQuad>& quads) {
-    auto land = std::make_unique<GardenLand>();
-    land->pieces.resize(quads.size());
-    for (std::size_t i = 0; i < quads.size(); ++i) {
-        const GardenQuad& q = quads[i];
-        basicbuild::ModelDesc m;
-        basicbuild::MaterialDesc material;
-        material.diffuse = q.colour;
-        m.materials.push_back(material);
-        m.points = {q.p0,
-                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
-                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
-                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
-        basicbuild::MeshSetDesc set;
-        set.kind = kKwBasicQuads;
-        set.polygons.push_back({0, 1, 2, 3});
-        set.colours.assign(4, q.colour);
-        m.meshSets.push_back(set);
-        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
-        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
-        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
-        GardenPiece& p = land->pieces[i];
-        p.centre = m.centre;
-        p.radius = m.radius;
-        p.flags = q.flags;
-        p.data = basicbuild::Build(m);
-        p.node = basicbuild::Node(&p.data->model);
-    }
-    for (GardenPiece& p : land->pieces) land->entries.push_back({p.centre, p.radius, &p.node, 0, 0, p.flags});
-    land->table = {static_cast<std::int16_t>(land->entries.size()), -1, 0, 0, 0, 0, 3000.0f, land->entries.data(),
-                   nullptr, nullptr, nullptr};
-    return land;
+std::unique_ptr<quadland::FlaggedLand> Build(const std::vector<GardenQuad>& quads) {
+    return quadland::BuildFlagged(quads);
 }
 
 std::vector<GardenQuad> NeutQuads() {

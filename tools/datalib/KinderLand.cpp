@@ -13,6 +13,7 @@
 // door in its caption colour with a brass knob; and the ring's decorations
 // "object_al_kinder_ring_0" (a flower) and "..._1" (a star block).
 #include "tools/datalib/writer/DataLibraryWriter.h"
+#include "tools/datalib/QuadLand.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
@@ -22,11 +23,7 @@
 
 namespace {
 
-struct KinderQuad {
-    KwVector p0, a, b;
-    std::uint32_t colour;
-    std::uint32_t flags;
-};
+using KinderQuad = quadland::FlaggedQuad;
 
 constexpr std::uint32_t Floor = LandFlagDrawn | LandFlagSolid;
 constexpr std::uint32_t Shown = LandFlagDrawn;
@@ -44,53 +41,9 @@ KinderQuad Panel(float x, float z, float width, float height, std::int32_t angle
     return {{x - a.x * 0.5f, lift, z - a.z * 0.5f}, a, {0, height, 0}, colour, Shown};
 }
 
-struct KinderPiece {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-    KwVector centre;
-    float radius;
-    std::uint32_t flags;
-};
-
-struct KinderLand {
-    std::vector<KinderPiece> pieces;
-    std::vector<LandEntry> entries;
-    LandTable table{};
-};
-
-std::unique_ptr<KinderLand> Build(const std::vector<KinderQuad>& quads) {
-    auto land = std::make_unique<KinderLand>();
-    land->pieces.resize(quads.size());
-    for (std::size_t i = 0; i < quads.size(); ++i) {
-        const KinderQuad& q = quads[i];
-        basicbuild::ModelDesc m;
-        basicbuild::MaterialDesc material;
-        material.diffuse = q.colour;
-        material.attributes = kKwBasicDoubleSided;
-        m.materials.push_back(material);
-        m.points = {q.p0,
-                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
-                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
-                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
-        basicbuild::MeshSetDesc set;
-        set.kind = kKwBasicQuads;
-        set.polygons.push_back({0, 1, 2, 3});
-        set.colours.assign(4, q.colour);
-        m.meshSets.push_back(set);
-        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
-        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
-        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
-        KinderPiece& p = land->pieces[i];
-        p.centre = m.centre;
-        p.radius = m.radius;
-        p.flags = q.flags;
-        p.data = basicbuild::Build(m);
-        p.node = basicbuild::Node(&p.data->model);
-    }
-    for (KinderPiece& p : land->pieces) land->entries.push_back({p.centre, p.radius, &p.node, 0, 0, p.flags});
-    land->table = {static_cast<std::int16_t>(land->entries.size()), -1, 0, 0, 0, 0, 3000.0f, land->entries.data(),
-                   nullptr, nullptr, nullptr};
-    return land;
+// Walls are seen from both sides.
+std::unique_ptr<quadland::FlaggedLand> Build(const std::vector<KinderQuad>& quads) {
+    return quadland::BuildFlagged(quads, kKwBasicDoubleSided);
 }
 
 std::vector<KinderQuad> HallQuads() {

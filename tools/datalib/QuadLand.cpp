@@ -49,6 +49,41 @@ std::vector<LandEntry> Entries(std::vector<Piece>& pieces) {
     return entries;
 }
 
+std::unique_ptr<FlaggedLand> BuildFlagged(const std::vector<FlaggedQuad>& quads, std::uint32_t attributes) {
+    auto land = std::make_unique<FlaggedLand>();
+    land->pieces.resize(quads.size());
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const FlaggedQuad& q = quads[i];
+        basicbuild::ModelDesc m;
+        basicbuild::MaterialDesc material;
+        material.diffuse = q.colour;
+        material.attributes = attributes;
+        m.materials.push_back(material);
+        m.points = {q.p0,
+                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
+                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
+                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
+        basicbuild::MeshSetDesc set;
+        set.kind = kKwBasicQuads;
+        set.polygons.push_back({0, 1, 2, 3});
+        set.colours.assign(4, q.colour);
+        m.meshSets.push_back(set);
+        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
+        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
+        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
+        FlaggedPiece& p = land->pieces[i];
+        p.centre = m.centre;
+        p.radius = m.radius;
+        p.flags = q.flags;
+        p.data = basicbuild::Build(m);
+        p.node = basicbuild::Node(&p.data->model);
+    }
+    for (FlaggedPiece& p : land->pieces) land->entries.push_back({p.centre, p.radius, &p.node, 0, 0, p.flags});
+    land->table = {static_cast<std::int16_t>(land->entries.size()), -1, 0, 0, 0, 0, 3000.0f, land->entries.data(),
+                   nullptr, nullptr, nullptr};
+    return land;
+}
+
 ArenaLand::ArenaLand() {
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 4; ++k) {

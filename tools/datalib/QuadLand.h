@@ -40,4 +40,33 @@ struct ArenaLand {
     ArenaLand();
 };
 
+// Land whose quads each say how they take part (drawn, solid, water): one
+// model a quad coloured by its own material, every piece one table entry with
+// the quad's flags, and the table over them.
+struct FlaggedQuad {
+    KwVector p0, a, b;
+    std::uint32_t colour;
+    std::uint32_t flags;
+};
+constexpr std::uint32_t SolidFlags = LandFlagDrawn | LandFlagSolid;
+// A level quad over [x0, x1] x [z0, z1] at height y.
+inline FlaggedQuad Level(float x0, float x1, float z0, float z1, float y, std::uint32_t colour,
+                         std::uint32_t flags = SolidFlags) {
+    return {{x0, y, z0}, {0, 0, z1 - z0}, {x1 - x0, 0, 0}, colour, flags};
+}
+struct FlaggedPiece {
+    std::unique_ptr<basicbuild::BasicModelData> data;
+    KwObject node;
+    KwVector centre;
+    float radius;
+    std::uint32_t flags;
+};
+struct FlaggedLand {
+    std::vector<FlaggedPiece> pieces;
+    std::vector<LandEntry> entries;
+    LandTable table{};
+};
+// `attributes` go to every quad's material (double-sided walls, say).
+std::unique_ptr<FlaggedLand> BuildFlagged(const std::vector<FlaggedQuad>& quads, std::uint32_t attributes = 0);
+
 } // namespace quadland

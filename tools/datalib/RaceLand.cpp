@@ -8,6 +8,7 @@
 // covers, the question and answer panels, the borrow toys, the toys a race
 // gives and the guide robot the falling object uses.
 #include "tools/datalib/writer/DataLibraryWriter.h"
+#include "tools/datalib/QuadLand.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
@@ -20,64 +21,14 @@
 
 namespace {
 
-struct RaceQuad {
-    KwVector p0, a, b;
-    std::uint32_t colour;
-    std::uint32_t flags;
-};
+using RaceQuad = quadland::FlaggedQuad;
+using quadland::Level;
 
 constexpr std::uint32_t Solid = LandFlagDrawn | LandFlagSolid;
 constexpr std::uint32_t Water = LandFlagDrawn | LandFlagWater;
 
-// A level quad over [x0, x1] x [z0, z1] at height y.
-RaceQuad Level(float x0, float x1, float z0, float z1, float y, std::uint32_t colour, std::uint32_t flags = Solid) {
-    return {{x0, y, z0}, {0, 0, z1 - z0}, {x1 - x0, 0, 0}, colour, flags};
-}
-struct RacePiece {
-    std::unique_ptr<basicbuild::BasicModelData> data;
-    KwObject node;
-    KwVector centre;
-    float radius;
-    std::uint32_t flags;
-};
-struct RaceLandData {
-    std::vector<RacePiece> pieces;
-    std::vector<LandEntry> entries;
-    LandTable table{};
-};
-
-std::unique_ptr<RaceLandData> Build(const std::vector<RaceQuad>& quads) {
-    auto land = std::make_unique<RaceLandData>();
-    land->pieces.resize(quads.size());
-    for (std::size_t i = 0; i < quads.size(); ++i) {
-        const RaceQuad& q = quads[i];
-        basicbuild::ModelDesc m;
-        basicbuild::MaterialDesc material;
-        material.diffuse = q.colour;
-        m.materials.push_back(material);
-        m.points = {q.p0,
-                    {q.p0.x + q.a.x, q.p0.y + q.a.y, q.p0.z + q.a.z},
-                    {q.p0.x + q.b.x, q.p0.y + q.b.y, q.p0.z + q.b.z},
-                    {q.p0.x + q.a.x + q.b.x, q.p0.y + q.a.y + q.b.y, q.p0.z + q.a.z + q.b.z}};
-        basicbuild::MeshSetDesc set;
-        set.kind = kKwBasicQuads;
-        set.polygons.push_back({0, 1, 2, 3});
-        set.colours.assign(4, q.colour);
-        m.meshSets.push_back(set);
-        const KwVector d = {q.a.x + q.b.x, q.a.y + q.b.y, q.a.z + q.b.z};
-        m.centre = {q.p0.x + d.x * 0.5f, q.p0.y + d.y * 0.5f, q.p0.z + d.z * 0.5f};
-        m.radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f + 1.0f;
-        RacePiece& p = land->pieces[i];
-        p.centre = m.centre;
-        p.radius = m.radius;
-        p.flags = q.flags;
-        p.data = basicbuild::Build(m);
-        p.node = basicbuild::Node(&p.data->model);
-    }
-    for (RacePiece& p : land->pieces) land->entries.push_back({p.centre, p.radius, &p.node, 0, 0, p.flags});
-    land->table = {static_cast<std::int16_t>(land->entries.size()), -1, 0, 0, 0, 0, 3000.0f, land->entries.data(),
-                   nullptr, nullptr, nullptr};
-    return land;
+std::unique_ptr<quadland::FlaggedLand> Build(const std::vector<RaceQuad>& quads) {
+    return quadland::BuildFlagged(quads);
 }
 
 constexpr std::uint32_t Grass = 0xFF48A048u, Bank = 0xFF8A7048u, Bed = 0xFF506080u, Pool = 0xA03070D0u,

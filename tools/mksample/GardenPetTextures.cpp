@@ -8,9 +8,7 @@
 // and the garden's 39 palette files "AL_*.GVP" (format 1, a known colour per entry).
 #include "tools/chunk/ChunkBuild.h"
 #include "tools/common/ToolFiles.h"
-#include "tools/prs/PrsCompress.h"
-#include "tools/texture/TexArchiveBuild.h"
-#include "tools/texture/TexBuild.h"
+#include "tools/mksample/PictureArchive.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,27 +18,14 @@
 namespace mksample {
 namespace {
 
-// A 16 x 16 picture of one colour, with a square of a second colour at (x, y).
+// A 16 x 16 picture of one colour, with a 4-texel square of a second colour at (x, y).
 std::string Picture(std::uint32_t argb, std::uint32_t spot = 0, int x = 0, int y = 0) {
-    std::vector<std::uint16_t> texels(16 * 16, texbuild::Rgb5a3FromArgb(argb));
-    if (spot)
-        for (int j = y; j < y + 4 && j < 16; ++j)
-            for (int i = x; i < x + 4 && i < 16; ++i) texels[j * 16 + i] = texbuild::Rgb5a3FromArgb(spot);
-    return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+    return SpotPicture(argb, spot, x, y, 4);
 }
 
 bool Archive(const std::filesystem::path& gd, const char* name, std::uint32_t firstIndex,
              const std::vector<std::string>& pictures) {
-    std::vector<texbuild::GvmArchiveTexture> textures;
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        textures.push_back({static_cast<std::uint16_t>(i), std::string(name) + "_" + std::to_string(i),
-                            firstIndex + static_cast<std::uint32_t>(i), std::nullopt, pictures[i]});
-    const std::string image = texbuild::GvmArchiveImage(textures);
-    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
-    std::string error;
-    if (toolfiles::WriteWhole(gd / (std::string(name) + ".PRS"), packed.data(), packed.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
+    return WritePictureArchive(gd, name, name, firstIndex, pictures);
 }
 
 // The garden's 39 palette files in format 1 (5-6-5): palette i's colour c is

@@ -3,42 +3,19 @@
 // oranges, 9 to 11 the drama in purples, 12 to 15 the screen darkening from
 // grey to black, 16 and 17 the static in two greys) and "AL_OBJECT" (17: 1 to
 // 16 the doodles, each its own colour with a white mark).
-#include "tools/common/ToolFiles.h"
-#include "tools/prs/PrsCompress.h"
-#include "tools/texture/TexArchiveBuild.h"
-#include "tools/texture/TexBuild.h"
+#include "tools/mksample/PictureArchive.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace mksample {
 namespace {
-
-// A 16 x 16 picture of one colour, with a square of a second colour at (x, y).
+// A 16 x 16 picture of one colour, with a 6-texel square of a second colour at (x, y).
 std::string ToyPicture(std::uint32_t argb, std::uint32_t spot = 0, int x = 0, int y = 0) {
-    std::vector<std::uint16_t> texels(16 * 16, texbuild::Rgb5a3FromArgb(argb));
-    if (spot)
-        for (int j = y; j < y + 6 && j < 16; ++j)
-            for (int i = x; i < x + 6 && i < 16; ++i) texels[j * 16 + i] = texbuild::Rgb5a3FromArgb(spot);
-    return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+    return SpotPicture(argb, spot, x, y, 6);
 }
-
-bool ToyArchive(const std::filesystem::path& gd, const char* name, std::uint32_t firstIndex,
-                const std::vector<std::string>& pictures) {
-    std::vector<texbuild::GvmArchiveTexture> textures;
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        textures.push_back({static_cast<std::uint16_t>(i), std::string(name) + "_" + std::to_string(i),
-                            firstIndex + static_cast<std::uint32_t>(i), std::nullopt, pictures[i]});
-    const std::string image = texbuild::GvmArchiveImage(textures);
-    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
-    std::string error;
-    if (toolfiles::WriteWhole(gd / (std::string(name) + ".PRS"), packed.data(), packed.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
-}
-
 } // namespace
 
 bool BuildGardenToyTextures(const std::filesystem::path& gd) {
@@ -51,7 +28,8 @@ bool BuildGardenToyTextures(const std::filesystem::path& gd) {
     for (int i = 0; i < 17; ++i)
         object.push_back(ToyPicture(0xFF000000u | (0x402000u * static_cast<std::uint32_t>(i + 1) + 0x204080u),
                                     0xFFFFFFFFu, 5, 5));
-    return ToyArchive(gd, "AL_TOY", 0xB600, toy) && ToyArchive(gd, "AL_OBJECT", 0xB620, object);
+    return WritePictureArchive(gd, "AL_TOY", "AL_TOY", 0xB600, toy) &&
+           WritePictureArchive(gd, "AL_OBJECT", "AL_OBJECT", 0xB620, object);
 }
 
 } // namespace mksample

@@ -6,6 +6,7 @@
 // 256 x 256 sheets; sheets 0 and 1 carry the window and classroom sprites at
 // their texel windows (tinted pieces white, the rest in colours of their own),
 // 2 and 3 the room titles, 6 the caption bar, 8 and 9 the notice board.
+#include "tools/mksample/PictureArchive.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/MessageTexts.h"
 #include "tools/prs/PrsCompress.h"
@@ -108,13 +109,7 @@ bool KinderSheets(const std::filesystem::path& gd) {
     const std::string board = Sheet(0xFF6A4828u, {{16, 16, 240, 240, 0xFF2E6A3Cu}});
     const std::string page = Sheet(0xFFF8F4E8u, {});
     const std::vector<std::string> pictures = {sheet0, sheet1, title2, title3, plain, plain, bar, plain, board, page};
-    std::vector<texbuild::GvmArchiveTexture> textures;
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        textures.push_back({static_cast<std::uint16_t>(i), "al_stg_kinder_ad_" + std::to_string(i),
-                            0x7300u + static_cast<std::uint32_t>(i), std::nullopt, pictures[i]});
-    const std::string image = texbuild::GvmArchiveImage(textures);
-    return Write(gd / "al_stg_kinder_ad_tex.PRS",
-                 prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end())));
+    return WritePictureArchive(gd, "al_stg_kinder_ad_tex", "al_stg_kinder_ad", 0x7300u, pictures);
 }
 
 } // namespace

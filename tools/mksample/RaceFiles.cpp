@@ -8,6 +8,7 @@
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
+#include "tools/mksample/PictureArchive.h"
 #include "tools/prs/PrsCompress.h"
 #include "tools/setfile/SetFileBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -113,16 +114,9 @@ bool AdvSheet(const std::filesystem::path& gd) {
     static constexpr std::uint32_t colours[13] = {0xFFF0C020u, 0xFFF08020u, 0xFF30C0F0u, 0xFF30C0F0u, 0xFFF04040u,
                                                   0xFFF0E020u, 0xFFF060C0u, 0xFF8080F0u, 0xFF404060u, 0xFF202020u,
                                                   0xFFE0E0E0u, 0xFFF03030u, 0xFF40A0F0u};
-    std::vector<texbuild::GvmArchiveTexture> textures;
-    for (int i = 0; i < 13; ++i)
-        textures.push_back({static_cast<std::uint16_t>(i), "al_race_adv_" + std::to_string(i),
-                            static_cast<std::uint32_t>(7200 + i), std::nullopt, Picture(colours[i])});
-    const std::string image = texbuild::GvmArchiveImage(textures);
-    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
-    std::string error;
-    if (toolfiles::WriteWhole(gd / "AL_RACE_ADV_TEX.PRS", packed.data(), packed.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
+    std::vector<std::string> pictures;
+    for (const std::uint32_t colour : colours) pictures.push_back(Picture(colour));
+    return WritePictureArchive(gd, "AL_RACE_ADV_TEX", "al_race_adv", 7200, pictures);
 }
 
 // The course maps (64 x 64, drawn at 128 x 128): "map_all", a field with a
@@ -171,17 +165,10 @@ std::string Glow(std::uint32_t argb) {
     return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
 }
 bool ObjectTextures(const std::filesystem::path& gd, const char* name, int count, std::uint32_t base) {
-    std::vector<texbuild::GvmArchiveTexture> textures;
+    std::vector<std::string> pictures;
     for (int i = 0; i < count; ++i)
-        textures.push_back({static_cast<std::uint16_t>(i), std::string(name) + "_" + std::to_string(i),
-                            base + static_cast<std::uint32_t>(i), std::nullopt,
-                            i == 0 ? Glow(0xFFFFE080u) : (i == 1 ? Glow(0xFFA0E0FFu) : Picture(0xFF808080u))});
-    const std::string image = texbuild::GvmArchiveImage(textures);
-    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
-    std::string error;
-    if (toolfiles::WriteWhole(gd / (std::string(name) + ".PRS"), packed.data(), packed.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
+        pictures.push_back(i == 0 ? Glow(0xFFFFE080u) : (i == 1 ? Glow(0xFFA0E0FFu) : Picture(0xFF808080u)));
+    return WritePictureArchive(gd, name, name, base, pictures);
 }
 
 bool MapPictures(const std::filesystem::path& gd) {

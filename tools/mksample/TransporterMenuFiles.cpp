@@ -3,6 +3,7 @@
 // emblem and texts, the menu bar pieces, the item labels and icons and the
 // goodbye window's caption, caption bar and icon, each a block of its own
 // colour with light marks where the words would stand.
+#include "tools/mksample/PictureArchive.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/prs/PrsCompress.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -52,16 +53,7 @@ bool Archive(const std::filesystem::path& gd, const char* name) {
     const std::string pictures[6] = {Bands(bar, false),    Bands(titles, true), Bands(menuBars, false),
                                      Bands(labels, true),  Icons(0xFFF08080u, 0xFF80C0F0u),
                                      Bands(caption, true)};
-    std::vector<texbuild::GvmArchiveTexture> textures;
-    for (int i = 0; i < 6; ++i)
-        textures.push_back({static_cast<std::uint16_t>(i), "al_odekake_menu_" + std::to_string(i),
-                            static_cast<std::uint32_t>(7300 + i), std::nullopt, pictures[i]});
-    const std::string image = texbuild::GvmArchiveImage(textures);
-    const auto packed = prstool::Compress(std::vector<std::uint8_t>(image.begin(), image.end()));
-    std::string error;
-    if (toolfiles::WriteWhole(gd / (std::string(name) + ".PRS"), packed.data(), packed.size(), &error)) return true;
-    std::fprintf(stderr, "mksample: %s\n", error.c_str());
-    return false;
+    return WritePictureArchive(gd, name, "al_odekake_menu", 7300, {std::begin(pictures), std::end(pictures)});
 }
 
 } // namespace
