@@ -9,6 +9,7 @@
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -21,33 +22,8 @@
 namespace headlessgardenentrance {
 namespace {
 
-class HeadlessGardenEntrance : public odytest::HeadlessGame {
+class HeadlessGardenEntrance : public odytest::GardenRun {
 protected:
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        RaceChoice = {};
-        RacePlayerCount = 0;
-        LumoSelectPhase = 0;
-        for (std::uint8_t*& p : LumoSelectChosen) p = nullptr;
-        EntranceCameraState = {};
-        ModuleHookTable.Clear();
-        AL_AlwaysRunList = {};
-        LumoMainTask = nullptr;
-        ItemIconTask = nullptr;
-        HudVisible = HudLivesShown = HudRingsShown = 1;
-    }
-    bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
-    bool InArea(std::int32_t area) {
-        return Until([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
-    }
     // A picture kept for a look when ODYSSA2_KEEP_PICTURES names a folder.
     void KeepPicture(const char* name) {
         const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES");
@@ -58,12 +34,7 @@ protected:
     static int ManagerState() { return EntranceMenu && EntranceMenu->manager ? EntranceMenu->manager->work->mode : -1; }
     // From the lobby to the stadium, whose first item is the race.
     void EnterTheEntrance(bool nullDevice) {
-        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_GATES", tree_.saveFolder() / "TAVIK2B__ALF");
-        HeadlessControls controls;
-        controls.stage = 90;
-        controls.nullDevice = nullDevice;
-        ASSERT_NO_FATAL_FAILURE(Start(controls));
-        SaveSlotSelected = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_GATES", nullDevice));
         ASSERT_TRUE(InArea(AreaLobby));
         ASSERT_NE(ModuleHookTable[8], nullptr);
         ModuleHookTable[8](AreaStadium);

@@ -13,6 +13,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -25,29 +26,12 @@
 namespace headlessgardenitems {
 namespace {
 
-class HeadlessGardenItems : public odytest::HeadlessGame {
+class HeadlessGardenItems : public odytest::GardenRun {
 protected:
     void SetUp() override {
-        HeadlessGame::SetUp();
-        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
+        GardenRun::SetUp();
+        FrameSaveClock();
     }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        AL_SaveClockSet(nullptr);
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        AL_MarketStock = {};
-        AL_PurchaseQueue = {};
-        std::memset(ExtraRecords, 0, sizeof ExtraRecords);
-        AL_BallInWater = AL_BallFast = 0;
-    }
-    void Frames(int n) { FramesUntil([] { return false; }, n); }
     // The picture of the next frame, as RGBA rows.
     std::vector<unsigned char> Shot(const char* name, int* w, int* h) {
         const std::string path = (tree_->root() / name).string();

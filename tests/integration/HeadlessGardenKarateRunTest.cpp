@@ -14,6 +14,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -25,55 +26,11 @@
 namespace headlessgardenkarate {
 namespace {
 
-class HeadlessGardenKarate : public odytest::HeadlessGame {
+class HeadlessGardenKarate : public odytest::GardenRun {
 protected:
-    void SetUp() override {
-        HeadlessGame::SetUp();
-        character_[0] = PlayerCharacter[0];
-        character_[1] = PlayerCharacter[1];
-        mission_ = MissionNumber;
-        inputWay_[0] = InputWay[0];
-        inputWay_[1] = InputWay[1];
-        saveBlock_ = SaveBlockLive;
-        emblemsShown_ = EmblemCountShown;
-    }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        PlayerCharacter[0] = character_[0];
-        PlayerCharacter[1] = character_[1];
-        MissionNumber = mission_;
-        InputWay[0] = inputWay_[0];
-        InputWay[1] = inputWay_[1];
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        RaceChoice = {};
-        OtherGardenLoaded = OtherGardenPresent = 0;
-        ModuleHookTable.Clear();
-        AL_AlwaysRunList = {};
-        LumoMainTask = nullptr;
-        ItemIconTask = nullptr;
-        HudVisible = HudLivesShown = HudRingsShown = 1;
-        // The visit's marks and emblems stay with this run.
-        SaveBlockLive = saveBlock_;
-        EmblemCountShown = emblemsShown_;
-        PauseForbidden = 0;
-    }
-    bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
     static int State() { return KarateMainState(); }
     void StartGarden(int selector, bool nullDevice) {
-        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_KARATE", tree_.saveFolder() / "TAVIK2B__ALF");
-        GardenEntrySelector = static_cast<std::uint8_t>(selector);
-        HeadlessControls controls;
-        controls.stage = 90;
-        controls.nullDevice = nullDevice;
-        ASSERT_NO_FATAL_FAILURE(Start(controls));
-        SaveSlotSelected = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_KARATE", nullDevice, selector));
     }
     void EnterFromTheStadium(bool nullDevice) {
         ASSERT_NO_FATAL_FAILURE(StartGarden(0, nullDevice));
@@ -116,11 +73,6 @@ protected:
     }
     odytest::GameTree tree_{{"TAVIK2B__ALF_KARATE"}};
     odytest::ScopedCwd cwd_{tree_.root()};
-    std::int32_t character_[2]{};
-    std::int8_t mission_ = 0;
-    std::int32_t inputWay_[2]{};
-    SaveBlock saveBlock_{};
-    std::uint16_t emblemsShown_ = 0;
 };
 
 TEST_F(HeadlessGardenKarate, TournamentBoutRunsToItsResultAndTheNextIsSetUp) {

@@ -10,6 +10,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -24,23 +25,11 @@
 namespace headlessgardenobjects {
 namespace {
 
-class HeadlessGardenObjects : public odytest::HeadlessGame {
+class HeadlessGardenObjects : public odytest::GardenRun {
 protected:
     void SetUp() override {
-        HeadlessGame::SetUp();
-        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
-    }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        AL_SaveClockSet(nullptr);
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
+        GardenRun::SetUp();
+        FrameSaveClock();
     }
     void Frames(int n, Task* pet) {
         for (int i = 0; i < n; ++i) {

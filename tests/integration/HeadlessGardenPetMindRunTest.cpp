@@ -12,6 +12,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -38,23 +39,11 @@ Task* FindTask(const char* name) {
     return nullptr;
 }
 
-class HeadlessPetMind : public odytest::HeadlessGame {
+class HeadlessPetMind : public odytest::GardenRun {
 protected:
     void SetUp() override {
-        HeadlessGame::SetUp();
-        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
-    }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        AL_SaveClockSet(nullptr);
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
+        GardenRun::SetUp();
+        FrameSaveClock();
     }
     // Frames while noting every behaviour the pet runs.
     void Frames(int n, Task* pet = nullptr) {

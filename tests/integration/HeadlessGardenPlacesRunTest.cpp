@@ -14,6 +14,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -39,19 +40,8 @@ Task* FindTask(const char* name) {
     return nullptr;
 }
 
-class HeadlessGardenPlaces : public odytest::HeadlessGame {
+class HeadlessGardenPlaces : public odytest::GardenRun {
 protected:
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-    }
     void Frames(int n) {
         FramesUntil([] { return false; }, n);
         played_ += n;
@@ -62,9 +52,6 @@ protected:
         played_ += n;
         return ok;
     }
-    bool InArea(std::int32_t area) {
-        return Until([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
-    }
     // Player 1 put at a shape's place (of the gate's passage, a link's sphere).
     void StepInto(Task* task, int shape) {
         KwVector at{};
@@ -72,12 +59,7 @@ protected:
         PlayerSetPosition(0, at.x, task->work->position.y, at.z);
     }
     void EnterTheLobby(bool nullDevice) {
-        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_GATES", tree_.saveFolder() / "TAVIK2B__ALF");
-        HeadlessControls controls;
-        controls.stage = 90;
-        controls.nullDevice = nullDevice;
-        ASSERT_NO_FATAL_FAILURE(Start(controls));
-        SaveSlotSelected = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_GATES", nullDevice));
         ASSERT_TRUE(InArea(AreaLobby));
     }
     // The exit asks once player 1 has left it and stepped into its centre again.

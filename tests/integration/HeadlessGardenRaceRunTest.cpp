@@ -14,6 +14,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -38,44 +39,8 @@ Task* FindTask(const char* name) {
     return nullptr;
 }
 
-class HeadlessGardenRace : public odytest::HeadlessGame {
+class HeadlessGardenRace : public odytest::GardenRun {
 protected:
-    void SetUp() override {
-        HeadlessGame::SetUp();
-        character_[0] = PlayerCharacter[0];
-        character_[1] = PlayerCharacter[1];
-        mission_ = MissionNumber;
-        inputWay_[0] = InputWay[0];
-        inputWay_[1] = InputWay[1];
-    }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        // The garden plays as its own character and mission: the next run starts as before.
-        PlayerCharacter[0] = character_[0];
-        PlayerCharacter[1] = character_[1];
-        MissionNumber = mission_;
-        // The run's pad made the prompts the pad's: the next run reads its own.
-        InputWay[0] = inputWay_[0];
-        InputWay[1] = inputWay_[1];
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        RaceChoice = {};
-        RacePlayerCount = 0;
-        // The garden module was stopped with the game, not left: what its end
-        // would give back is given back here.
-        ModuleHookTable.Clear();
-        AL_AlwaysRunList = {};
-        LumoMainTask = nullptr;
-        ItemIconTask = nullptr;
-        HudVisible = HudLivesShown = HudRingsShown = 1;
-    }
-    bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
     // Eight new pets; the run skill of slot k grows with k, the swim skill is 100 (s 300).
     void Entrants() {
         for (int k = 0; k < 8; ++k) {
@@ -90,12 +55,7 @@ protected:
         }
     }
     void EnterTheRace(std::int32_t kind, std::int32_t course, std::int32_t level, bool nullDevice) {
-        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_GATES", tree_.saveFolder() / "TAVIK2B__ALF");
-        HeadlessControls controls;
-        controls.stage = 90;
-        controls.nullDevice = nullDevice;
-        ASSERT_NO_FATAL_FAILURE(Start(controls));
-        SaveSlotSelected = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_GATES", nullDevice));
         ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaLobby && GameState == StatePlay; }, 900));
         RaceChoice = {kind, course, level, {}};
         Entrants();
@@ -114,9 +74,6 @@ protected:
     odytest::GameTree tree_{{"TAVIK2B__ALF_GATES"}};
     odytest::ScopedCwd cwd_{tree_.root()};
     std::uint8_t records_[8][PetRecordSize]{};
-    std::int32_t character_[2]{};
-    std::int8_t mission_ = 0;
-    std::int32_t inputWay_[2]{};
 };
 
 TEST_F(HeadlessGardenRace, BeginnerSwimRaceRunsFromTheLineUpToTheEntrance) {

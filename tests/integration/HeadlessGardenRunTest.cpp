@@ -15,6 +15,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -32,37 +33,18 @@
 namespace headlessgarden {
 namespace {
 
-class HeadlessGardenRun : public odytest::HeadlessGame {
+class HeadlessGardenRun : public odytest::GardenRun {
 protected:
+    void SetUp() override {
+        GardenRun::SetUp();
+        FrameSaveClock();
+    }
     // The file windows stay up for a second of the clock: the runs count it
     // in frames, so that a busy machine's slow frames do not shorten it.
-    void SetUp() override {
-        HeadlessGame::SetUp();
-        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
-    }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        AL_SaveClockSet(nullptr);
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        // A run that ends inside the garden never ran its end: the next run is a
-        // fresh program's first visit.
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-    }
-    void Frames(int n) { FramesUntil([] { return false; }, n); }
     // Stage 90 entered as the game enters it, playing on the first save slot (so
     // the garden file is kept); waits for play in the lobby.
     void EnterTheLobby(bool nullDevice) {
-        HeadlessControls controls;
-        controls.stage = 90;
-        controls.nullDevice = nullDevice;
-        ASSERT_NO_FATAL_FAILURE(Start(controls));
-        SaveSlotSelected = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTheGarden(*tree_, nullptr, nullDevice));
         // A warning about the garden file waits for a button.
         const auto inLobby = [] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; };
         const auto waits = [] {

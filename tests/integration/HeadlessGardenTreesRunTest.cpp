@@ -12,6 +12,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -24,26 +25,11 @@
 namespace headlessgardentrees {
 namespace {
 
-class HeadlessGardenTrees : public odytest::HeadlessGame {
+class HeadlessGardenTrees : public odytest::GardenRun {
 protected:
     void SetUp() override {
-        HeadlessGame::SetUp();
-        AL_SaveClockSet([] { return static_cast<std::uint32_t>(GameFrameCount * 50u / 3u); });
-    }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        AL_SaveClockSet(nullptr);
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        OdekakePet = {};
-        OdekakeReturnFlag = 0;
-        OdekakeControlEnabled = 1;
+        GardenRun::SetUp();
+        FrameSaveClock();
     }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) GameRunFrame();
@@ -61,14 +47,7 @@ protected:
     void IntoTheTransporter();
     static int PetsOf(const std::uint8_t* record);
     // A picture of this frame, kept when asked.
-    void Keep(const char* name) {
-        const std::string shot = (tree_->root() / name).string();
-        ScreenshotRequestPath = shot;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    void Keep(const char* name) { Shot(tree_->root(), name); }
     std::uint8_t* record_ = nullptr;
     std::unique_ptr<odytest::GameTree> tree_ =
         std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF_TREES"});

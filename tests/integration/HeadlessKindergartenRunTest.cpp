@@ -16,6 +16,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -29,24 +30,8 @@
 namespace headlesskinder {
 namespace {
 
-class HeadlessKindergarten : public odytest::HeadlessGame {
+class HeadlessKindergarten : public odytest::GardenRun {
 protected:
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        AlgKinder = {};
-    }
-    void Frames(int n) { FramesUntil([] { return false; }, n); }
-    bool InArea(std::int32_t area) {
-        return FramesUntil([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
-    }
     // Player 1 put at (x, z) facing the point (tx, tz) the way the corridor's door test measures it.
     static void Face(float x, float z, float tx, float tz) {
         TaskWork* player = PlayerTaskWorks[0];
@@ -59,15 +44,7 @@ protected:
     bool InRoom(std::int32_t room) {
         return FramesUntil([room] { return AlgKinder.currentRoom == room && AlgKinder.fadeLevel == 0; }, 900);
     }
-    std::string Shot(const char* name) {
-        const std::string path = (tree_.root() / name).string();
-        ScreenshotRequestPath = path;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return path;
-    }
+    std::string Shot(const char* name) { return GardenRun::Shot(tree_.root(), name); }
     odytest::GameTree tree_{{"TAVIK2B__ALF_CLASS"}};
     odytest::ScopedCwd cwd_{tree_.root()};
     bool renamed_ = [this] {
