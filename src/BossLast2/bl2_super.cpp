@@ -319,7 +319,7 @@ void Load(int slot) {
         return;
     }
     task->work->mode = 59;
-    OnFootLoadFiles(sw, slot, &sw->textures, &sw->modelFile, &sw->motionFile, slot == 0 ? "STAVIKTEX" : "SNOCTELTEX",
+    OnFootLoadFiles(sw, id, &sw->textures, &sw->modelFile, &sw->motionFile, slot == 0 ? "STAVIKTEX" : "SNOCTELTEX",
                     slot == 0 ? "STAVIKMDL.PRS" : "SNOCTELMDL.PRS", slot == 0 ? "STAVIKMTN.PRS" : "SNOCTELMTN.PRS");
     sw->motion.requestedRow = 87;
     CreateActionWindow(slot);

@@ -141,12 +141,16 @@ struct CnkTexQuadModel {
     KwModel model{};
     std::size_t textureWord = 0;
 
-    void Build(const std::vector<Quad>& quads, KwVector centre, float radius) {
+    // `lit`: the list opens with a white diffuse and ambient material (blended
+    // by source alpha), as the stages' own textured models do, which puts the
+    // first texture number at word 7 where a face or frame change writes it.
+    void Build(const std::vector<Quad>& quads, KwVector centre, float radius, bool lit = false) {
         const auto n = static_cast<std::uint32_t>(quads.size() * 4);
         vertices = {41u | ((6 * n + 1) << 16), n << 16};
         polygons.clear();
+        if (lit) polygons = {19u | (0x25u << 8), 4, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
         uvWords.clear();
-        textureWord = 1;
+        textureWord = polygons.size() + 1;
         std::size_t stripChunk = 0;
         for (std::size_t q = 0; q < quads.size(); ++q) {
             const Quad& d = quads[q];

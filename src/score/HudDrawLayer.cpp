@@ -35,7 +35,6 @@ void HudLayerRecord(const DrawRecord& record) {
 KwTexList* HudLayerBossNames = nullptr;
 
 // The life-icon lists by model kind: kinds that share a picture share a list.
-// STAND-IN (loading only, see HudLifeIconList in the header).
 KwTexName HudIconTavik[1] = {{"zanki_tavik", 0, nullptr}};
 KwTexName HudIconNoctel[1] = {{"zanki_noctel", 0, nullptr}};
 KwTexName HudIconRusko[1] = {{"zanki_rusko", 0, nullptr}};
@@ -255,13 +254,11 @@ float ScreenHeight() {
 
 KwTexList* HudConsoleTexList() { return ModePlayTexList(0); }
 
-// The walkers' and the treasure hunters' loaders load their kinds' icons themselves.
-// Every kind but 9, 10 and 11, whose characters are not built yet.
-bool HudLifeIconLoadedByLoader(int kind) { return kind < 9 || kind > 11; }
-
 KwTexList* HudLifeIconList(int kind) {
     if (kind < 0 || kind > 16) return nullptr;
-    if (!HudLifeIconLoadedByLoader(kind)) HudLifeIconLoad(kind);
+    // The character loaders load their kinds' icons; kind 11 has no loader of
+    // its own, so its list is loaded by its names on first use.
+    HudLifeIconLoad(kind);
     return &HudIconLists[HudIconOfKind[kind]].list;
 }
 

@@ -283,11 +283,9 @@ float ScreenHeight();
 // list; the result pictures are the tallies' ResultTexList; the boss-series
 // names are set by the series screen while it runs.
 KwTexList* HudConsoleTexList();
-// Life icons by model kind 0..16 (null outside).
-// STAND-IN (loading only): the character loaders load a character's icon list by
-// its names when the character is loaded; the kinds whose characters are not
-// built yet (9, 10, 11) are loaded by their names (TexListLoadByNames) on first
-// use here.
+// Life icons by model kind 0..16 (null outside). The character loaders load a
+// character's icon list by its names when the character is loaded; a kind
+// without a loader (11) has its list loaded on first use here.
 KwTexList* HudLifeIconList(int kind);
 // Loads the life icons of a model kind by their names now (the character
 // loaders); a later first use finds them loaded.

@@ -46,10 +46,6 @@ constexpr std::uint8_t W3 = TaskWithWork | TaskWithVelocityWork;
 constexpr std::uint8_t W6 = TaskWithWork | TaskWithExtraWork;
 constexpr std::uint8_t W14 = TaskWithWork | TaskWithExtraWork | TaskWithAuxWork;
 
-// Objects no stage of ours has built yet keep their placement by the range
-// check (STAND-IN rows until their own work lands).
-constexpr TaskFunc NotYetBuilt = RangeCheckOnlyObject;
-
 constexpr ObjectListRow Stage13Rows[Stage13ObjectRows] = {
     {W2, 2, 0x0010, 0.0f, Ring, "RING"},
     {W2, 2, 0x0020, 0.0f, RingLineInit, "RING_LINEAR"},
@@ -137,7 +133,7 @@ constexpr ObjectListRow Stage13Rows[Stage13ObjectRows] = {
     {W2, 2, 0x0001, 1000000.0f, FENCES, "FENCES"},
     {W2, 2, 0x0001, 1000000.0f, FENCEL, "FENCEL"},
     {W2, 2, 0x0005, 1000000.0f, PlimbExec, "PLIMB THE CAT"},
-    {W2, 2, 0x0001, 1000000.0f, NotYetBuilt, "SIGNBOARD"},
+    {W2, 2, 0x0001, 1000000.0f, SIGNBOARD, "SIGNBOARD"},
     {W2, 2, 0x0001, 1000000.0f, POSTER, "POSTER"},
     {W2, 2, 0x0001, 1000000.0f, TREESTNB, "TREESTNB"},
     {W2, 2, 0x0001, 1000000.0f, POSTER3, "POSTER3"},

@@ -502,6 +502,13 @@ void GREEN_B(Task* task);
 KwObject* LorneckHedgeLand();
 void LAMP(Task* task);
 void LampDisplay(Task* task);
+// SIGNBOARD: a board of five faces (entries 5 to 9 of its texture list) on one
+// shared model; each board sets its face on the model right before its draw.
+void SIGNBOARD(Task* task);
+void SignboardDisplay(Task* task);
+// The face a placement shows: (rotation x AND 0xFF) mod 5.
+int SignboardFace(std::int32_t rotationX);
+KwModel* LorneckSignboardModel();
 
 // GUIDANCE: a box that turns board riders toward its target point and gives
 // them a little speed.

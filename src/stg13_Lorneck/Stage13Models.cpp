@@ -4,6 +4,7 @@
 // coloured box (console format), built once on first use.
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/land/LandBox.h"
+#include "src/OBJECT/GcColourModel.h"
 
 #include "graphics/kw/KwBasicModel.h"
 #include "src/texture/TexArchive.h"
@@ -370,6 +371,17 @@ RoadsideModelSet& LorneckRoadsideModels() {
     set.lamp.Build(-2.0f, 0.0f, -2.0f, 2.0f, 90.0f, 2.0f, 0x404040FFu);
     set.hedge.Build(-40.0f, 0.0f, -10.0f, 40.0f, 25.0f, 10.0f, 0x2C7030FFu);
     return set;
+}
+
+// The sign board: a face 60 wide and 30 high, 40 above the ground, seen from
+// both sides, in one textured chunk model.
+KwModel* LorneckSignboardModel() {
+    static CnkTexQuadModel sign;
+    if (!sign.model.polygonList)
+        sign.Build({{{-30.0f, 40.0f, 0.0f}, {60.0f, 0.0f, 0.0f}, {0.0f, 30.0f, 0.0f}, 1, 5},
+                    {{30.0f, 40.0f, 0.0f}, {-60.0f, 0.0f, 0.0f}, {0.0f, 30.0f, 0.0f}, 1, 5}},
+                   {0.0f, 55.0f, 0.0f}, 34.0f, true);
+    return &sign.model;
 }
 
 LorneckPiece& LorneckBarArc() {

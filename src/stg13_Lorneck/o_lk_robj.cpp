@@ -20,6 +20,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
+#include "src/stg38_BastrelGrumbols/DrawChildren.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,28 @@ void LampDisplay(Task* task) {
     kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
     if (w->rotation[1]) kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(w->rotation[1]));
     EpDrawModel(&LorneckRoadsideModels().lamp.look.model);
+    kwPopMatrixStack();
+}
+
+void SIGNBOARD(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    task->display = SignboardDisplay;
+    task->exec = RangeCheckOnlyObject;
+    task->destructor = EmptyFunc;
+    task->work->mode = 0;
+}
+
+int SignboardFace(std::int32_t rotationX) { return static_cast<int>((static_cast<std::uint32_t>(rotationX) & 0xFFu) % 5u); }
+
+void SignboardDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    KwModel* sign = LorneckSignboardModel();
+    kwSetTextureList(LorneckObjectTexList());
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
+    if (w->rotation[1]) kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(w->rotation[1]));
+    ChunkModelSetTexture(sign, SignboardFace(w->rotation[0]) + 5);
+    kwDrawChunkModel(sign);
     kwPopMatrixStack();
 }
 

@@ -3,7 +3,7 @@
 // for once, the column of taxis drives its lane, a driving car pushes the
 // player out sideways, the parked car that does not push breaks at the
 // player's touch into a wreck that flies and goes, and a fall below the stage's
-// fall-out height is a miss. With two players the music waits for the poses.
+// fall-out height is a miss; a sign board stands by the road. With two players the music waits for the poses.
 #include "src/OBJECT/Object.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/Game.h"
@@ -75,6 +75,11 @@ TEST_F(HeadlessStage13Run, TrafficPushesAWreckFliesAndAFallMisses) {
     EXPECT_EQ(EpBandLight, 1);
     EXPECT_EQ(StageMusicTask, nullptr) << "one player: the music plays from the start";
     EXPECT_EQ(PlayerMotionTable[298].nodeCount, 62) << "the stage's motion from \"header_stg13\"";
+
+    // The sign board near the start is placed and drawn with its face.
+    const std::vector<Task*> signs = Named("SIGNBOARD");
+    ASSERT_FALSE(signs.empty()) << "a sign board by the road";
+    EXPECT_EQ(signs[0]->display, SignboardDisplay);
 
     // The column drives: its cars move along their lane at z 150.
     ASSERT_TRUE(FramesUntil([] { return DrivingCars().size() == 3; }, 120)) << DrivingCars().size();

@@ -46,6 +46,7 @@ enum : std::uint16_t {
     Stg13Board = 77,
     Stg13AdxChg = 81,
     Stg13FenceS = 83,
+    Stg13Signboard = 86,
     Stg13Poster = 87,
     Stg13TreeNb = 88,
     Stg13Poster3 = 89,
@@ -171,6 +172,9 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
         rows.push_back(Stg13Row(Stg13Palm, x + 300.0f, 0.0f, 280.0f));
     }
     rows.push_back(Stg13Row(Stg13FenceS, 900.0f, 0.0f, -270.0f));
+    // Sign boards by the road showing faces 0 and 3 (rotation x 5 and 8).
+    rows.push_back(Stg13Row(Stg13Signboard, 450.0f, 0.0f, -240.0f, 5));
+    rows.push_back(Stg13Row(Stg13Signboard, 1250.0f, 0.0f, -240.0f, 8));
     // The music switch halfway down the street (radius 200), a siren and a
     // windy stretch.
     rows.push_back(Stg13Row(Stg13AdxChg, 1600.0f, 0.0f, 0.0f, 0, 0, 0, 200.0f, 0.0f, 0.0f));
@@ -202,7 +206,19 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
         {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(13), prstool::Compress(camera));
     ok = ok &&
-         SolidPackWrite(gd, "objtex_stg13", 0x7E80, {{"lk_car", 0xFFC03030u}, {"lk_sign", 0xFF808080u}}, 1) &&
+         SolidPackWrite(gd, "objtex_stg13", 0x7A80,
+                        {{"lk_car", 0xFFC03030u},
+                         {"lk_sign", 0xFF808080u},
+                         {"lk_poster2", 0xFFD0A040u},
+                         {"lk_poster3", 0xFF60A0D0u},
+                         {"lk_poster4", 0xFFA060C0u},
+                         // The sign boards' five faces.
+                         {"lk_board0", 0xFF2080F0u},
+                         {"lk_board1", 0xFF30C050u},
+                         {"lk_board2", 0xFFF0D020u},
+                         {"lk_board3", 0xFFF06020u},
+                         {"lk_board4", 0xFFE8E8E8u}},
+                        1) &&
          SolidPackWrite(gd, "bgtex13", 0x7E84,
                         {{"lk_sky0", 0xFF6090D0u}, {"lk_sky1", 0xFF80A8E0u}, {"lk_sky2", 0xFFA0C0F0u}}, 1);
     // The bank: the stage's 18 sounds on sheet 5.

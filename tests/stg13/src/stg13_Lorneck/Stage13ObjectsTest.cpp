@@ -4,6 +4,8 @@
 #include "src/stg13_Lorneck/Stage13.h"
 
 #include "src/main_gc/GameMemory.h"
+#include "src/stg38_BastrelGrumbols/DrawChildren.h"
+#include "graphics/kw/KwLibrary.h"
 #include "tests/stgshared/src/StageSharedTestSupport.h"
 
 #include <cmath>
@@ -371,3 +373,23 @@ TEST_F(SharedWorld, ARampWithoutAPlacementStatusLeavesItAlone) {
 }
 
 } // namespace
+
+// Every board shares one model: its face goes into the model's texture word
+// (word 7 of the polygon list, top two bits kept) before its own draw.
+TEST(Signboard, TheFaceOfARotationAndTheSharedModelsTextureWord) {
+    const struct {
+        std::int32_t rotationX;
+        int face;
+    } cases[] = {{0, 0}, {4, 4}, {5, 0}, {8, 3}, {0x1FF, 0}, {0x107, 2}};
+    for (const auto& c : cases) EXPECT_EQ(SignboardFace(c.rotationX), c.face) << c.rotationX;
+    KwModel* sign = LorneckSignboardModel();
+    ASSERT_NE(sign, nullptr);
+    ASSERT_GT(sign->polygonWords, 7u);
+    EXPECT_EQ(sign->polygonList[6] & 0xFF, 8) << "a texture chunk";
+    sign->polygonList[7] = static_cast<std::uint16_t>(0xC000u | 5u);
+    ChunkModelSetTexture(sign, SignboardFace(8) + 5);
+    EXPECT_EQ(sign->polygonList[7], 0xC000u | 8u);
+    ChunkModelSetTexture(sign, 5);
+    EXPECT_EQ(sign->polygonList[7], 0xC000u | 5u);
+    sign->polygonList[7] = 5;
+}
