@@ -8,6 +8,7 @@
 #include "src/Lumo/Lumo.h"
 
 #include "graphics/kw/KwBackBuffer.h"
+#include "graphics/kw/KwTargetTex.h"
 #include "src/FrontEnd.h"
 #include "src/Text/MsgFont.h"
 #include "src/misc/GameGlobals.h"
@@ -321,7 +322,10 @@ void KarateTickerDisplay(Task* task) {
     if (!w) return;
     const float left = -320.0f * (KarateTickerAspect() - 1.0f);
     const float right = ScreenWidth > 0.0f ? ScreenWidth : 640.0f;
-    if (w->bandAlpha) AL_DrawRectColor(w->bandAlpha, left, 415.0f, right, 447.0f, 0.1f);
+    // Translucent at every alpha, so the texts drawn over it are never hidden.
+    if (w->bandAlpha)
+        kwDrawScreenTexture(nullptr, left, 415.0f, right - left, 32.0f, 0.0f, 0.0f, 1.0f, 1.0f,
+                            static_cast<std::uint32_t>(w->bandAlpha) << 24, true);
     if (w->pieceDelay == 0 && w->textAlpha > 0) {
         const std::uint32_t colour = static_cast<std::uint32_t>(std::min<int>(w->textAlpha, 255)) << 24 | 0x00FFFFFFu;
         for (const KarateTickerPiece& p : w->pieces)

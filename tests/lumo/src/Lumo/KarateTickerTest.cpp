@@ -18,10 +18,10 @@
 namespace {
 
 // A message file of 33 texts (big-endian offsets, then the texts).
-struct MessageFile {
+struct KarateTickerMessages {
     std::vector<std::uint8_t> bytes;
     AL_MsgTable table{};
-    explicit MessageFile(const std::map<int, std::string>& texts) {
+    explicit KarateTickerMessages(const std::map<int, std::string>& texts) {
         constexpr int count = 33;
         std::vector<std::string> all(count, "Karate.");
         for (const auto& [n, t] : texts) all[n] = t;
@@ -35,7 +35,7 @@ struct MessageFile {
     }
 };
 
-std::string Words(int characters, char letter) { return std::string(static_cast<std::size_t>(characters), letter); }
+std::string KarateTickerWords(int characters, char letter) { return std::string(static_cast<std::size_t>(characters), letter); }
 
 class KarateTicker : public lumotest::Garden {
 protected:
@@ -114,14 +114,14 @@ TEST_F(KarateTicker, ALongChainScrollsAsSeveralPiecesOfOneLine) {
         const char* what;
         std::map<int, std::string> texts;
     } cases[] = {
-        {"texts that fit", {{24, Words(20, 'a')}, {25, Words(25, 'b')}, {26, Words(30, 'c')}, {27, Words(15, 'd')},
-                            {28, Words(30, 'e')}, {29, Words(22, 'f')}}},
-        {"a text wider than a piece", {{24, Words(20, 'a')}, {25, Words(25, 'b')}, {26, Words(90, 'c')},
-                                       {27, Words(15, 'd')}, {28, Words(30, 'e')}, {29, Words(22, 'f')}}},
+        {"texts that fit", {{24, KarateTickerWords(20, 'a')}, {25, KarateTickerWords(25, 'b')}, {26, KarateTickerWords(30, 'c')}, {27, KarateTickerWords(15, 'd')},
+                            {28, KarateTickerWords(30, 'e')}, {29, KarateTickerWords(22, 'f')}}},
+        {"a text wider than a piece", {{24, KarateTickerWords(20, 'a')}, {25, KarateTickerWords(25, 'b')}, {26, KarateTickerWords(90, 'c')},
+                                       {27, KarateTickerWords(15, 'd')}, {28, KarateTickerWords(30, 'e')}, {29, KarateTickerWords(22, 'f')}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MessageFile file(c.texts);
+        KarateTickerMessages file(c.texts);
         AL_MsgCurrentTable = &file.table;
         KarateTickerWork* w = Ticker();
         ASSERT_NE(w, nullptr);
@@ -170,7 +170,7 @@ TEST_F(KarateTicker, ALongChainScrollsAsSeveralPiecesOfOneLine) {
 
 TEST_F(KarateTicker, AChainEndingWithoutAPictureStopsMakingPieces) {
     // The last text is empty: the chain ends there and nothing more is made.
-    MessageFile file({{24, Words(30, 'a')}, {25, Words(30, 'b')}, {26, ""}});
+    KarateTickerMessages file({{24, KarateTickerWords(30, 'a')}, {25, KarateTickerWords(30, 'b')}, {26, ""}});
     AL_MsgCurrentTable = &file.table;
     KarateTickerWork* w = Ticker();
     KarateTickerSetMessage(21);
@@ -182,7 +182,7 @@ TEST_F(KarateTicker, AChainEndingWithoutAPictureStopsMakingPieces) {
 }
 
 TEST_F(KarateTicker, ANewMessageFadesTheOldLineOut) {
-    MessageFile file({{7, "Choose the tournament."}, {23, "Choose the course."}});
+    KarateTickerMessages file({{7, "Choose the tournament."}, {23, "Choose the course."}});
     AL_MsgCurrentTable = &file.table;
     KarateTickerWork* w = Ticker();
     KarateTickerSetMessage(0);
