@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- The area module and master ---------------------------------------------------------------
 
@@ -224,3 +225,79 @@ void KarateCameraRelease();
 void KarateFollowGoals(const float left[3], const float right[3], float eyeGoal[3], float lookGoal[3]);
 Task* KarateJudgeCreate(Task* flow);
 Task* KarateDrummerMgrCreate();
+
+// ---- Message ticker and exit plate --------------------------------------------------------------
+
+// A ticker message id names an entry of the chain table: the message of the
+// karate message file and the entry after it (-1 ends the chain, 127 the
+// following entry, any other value that entry).
+struct KarateTickerChainEntry {
+    std::int8_t message, next;
+};
+inline constexpr int KarateTickerChainCount = 30, KarateTickerQueueSize = 4, KarateTickerPieceCount = 3;
+inline constexpr int KarateTickerPieceWidth = 1024;
+extern const KarateTickerChainEntry KarateTickerChainTable[KarateTickerChainCount];
+// The entry after e in its chain, -1 at the chain's end.
+int KarateTickerChainNext(int e);
+
+struct KarateTickerPiece {
+    EfMsgTex* picture;
+    std::uint16_t x;
+    std::int16_t start; // the line width when the piece was made
+    std::uint16_t width;
+};
+struct KarateTickerWork {
+    std::int8_t state;
+    std::uint8_t bandAlpha;
+    std::uint16_t startDelay;
+    std::int8_t current; // queue entry shown, -1 none
+    std::uint8_t restart;
+    std::uint8_t queued;
+    std::uint8_t pieceDelay;
+    std::int16_t queue[KarateTickerQueueSize];
+    float scrollX;
+    std::int16_t textAlpha;
+    std::int16_t lineWidth;
+    std::int8_t lastPiece;
+    std::int8_t lastMessage;
+    std::uint8_t passedLast; // the line of the last queued message has gone by
+    KarateTickerPiece pieces[KarateTickerPieceCount];
+};
+Task* KarateTickerCreate(Task* flow);
+void KarateTickerExec(Task* task);
+void KarateTickerDisplay(Task* task);
+void KarateTickerDestructor(Task* task);
+KarateTickerWork* KarateTickerWorkOf(Task* task);
+// The flow's ticker (nothing without one): one message in place of the queue
+// (none for a negative id), or one more queued when fewer than four are.
+void KarateTickerSetMessage(int id);
+void KarateTickerQueueMessage(int id);
+// True once the line of the last queued message has scrolled by.
+bool KarateTickerPassedLast();
+// The picture of the chain from entry e for a slot: as many whole texts as fit
+// in 1,024 units (the first text always, cut to 1,024 units). Null at a chain's
+// end or when no picture can be made.
+EfMsgTex* KarateTickerMakeText(KarateTickerWork* w, int e, int x, int slot);
+void KarateTickerFreePieces(KarateTickerWork* w);
+// The units two pieces of a line overlap in a text language.
+int KarateTickerOverlap(int language);
+// The longest head of a text (whole characters) no wider than `limit` units in
+// the ticker's layout.
+std::string KarateTickerCut(const std::string& text, int limit);
+
+// The small plate with the back row's label beside the versus selection of a
+// visit from the front end; it pulses while the selection's cursor is on its
+// back item (the task's mode = state, id = row, flag 0x100 pulsing, second
+// rotation word = pulse angle, scale x = pulse scale, scale z = alpha).
+inline constexpr std::uint16_t KarateExitPulsing = 0x100;
+Task* KarateExitPlateCreate(Task* flow);
+void KarateExitPlateExec(Task* task);
+void KarateExitPlateDisplay(Task* task);
+// The plate's sprite colour in a state.
+float KarateExitPlateColour(const TaskWork* w);
+
+// The karate screen texture list (Japanese or other-language sheet).
+struct KwTexList;
+KwTexList* KarateScreenTexList();
+// The save block's mark of a won top course.
+std::uint8_t& KarateTopCourseMark();

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMotionCtrl.h"
 #include "graphics/kw/KwStateWords.h"
 #include "src/Camera/Camera.h"
+#include "src/Camera/CameraArea.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/sound/SeSlot.h"
@@ -64,6 +65,31 @@ void KarateApproach(float p[3], const float goal[3], float rate) {
         return;
     }
     for (int i = 0; i < 3; ++i) p[i] += d[i] / n * rate;
+}
+
+// The fighters' close-ups: a fixed view from an eye onto a point beside the
+// fighter, one level above the karate camera.
+int KarateCloseUpLevel = -1;
+CameraSetRow KarateCloseUpRow{};
+
+void KarateCloseUpRelease() {
+    if (KarateCloseUpLevel >= 0) CameraReleaseMode(0, KarateCloseUpLevel);
+    KarateCloseUpLevel = -1;
+}
+
+void KarateCloseUp(int side) {
+    static constexpr float Views[2][6] = {{4.0f, 11.0f, 22.5f, -24.0f, 7.0f, 12.0f},
+                                          {-3.8f, 11.0f, 22.2f, 24.0f, 7.0f, 12.0f}};
+    KarateCloseUpRelease();
+    const float* v = Views[side & 1];
+    KarateCloseUpRow = {};
+    KarateCloseUpRow.SetV(13, {v[0], v[1], v[2]});
+    KarateCloseUpRow.SetV(19, {v[3], v[4], v[5]});
+    CameraEntry* entry = CameraPushMode(0, CamFix);
+    if (!entry) return;
+    entry->param = &KarateCloseUpRow;
+    KarateCloseUpLevel = CameraBlocks[0].top;
+    CameraSetAdjust(0, KarateCloseUpLevel, AdjNone);
 }
 
 void KarateCameraUse(Task* task) {
@@ -139,6 +165,7 @@ Task* KarateCameraCreate() {
 }
 
 void KarateCameraRelease() {
+    KarateCloseUpRelease();
     if (KarateCameraLevel >= 0) CameraReleaseMode(0, KarateCameraLevel);
     KarateCameraLevel = -1;
     KarateLiveCamera = nullptr;
@@ -184,9 +211,15 @@ void KarateCameraExec(Task* task) {
         KarateGlide(c->eye, c->eyeGoal, c->eyeStep, 1.0f);
         KarateGlide(c->look, c->lookGoal, c->lookStep, 1.0f);
         if (t->timer) --t->timer;
-        if (t->timer == 194) KarateLumoIntroVoice(0);
-        if (t->timer == 97) KarateLumoIntroVoice(1);
-        if (t->timer == 0) t->mode = 4;
+        if (t->timer == 194 || t->timer == 97) {
+            const int side = t->timer == 194 ? 0 : 1;
+            KarateCloseUp(side);
+            KarateLumoIntroVoice(side);
+        }
+        if (t->timer == 0) {
+            KarateCloseUpRelease();
+            t->mode = 4;
+        }
         break;
     case 4:
         if (flow != KarateStateBout) break;

@@ -91,17 +91,21 @@ void FlowTopMenu(Task* task, KarateMainWork* k) {
     TaskWork* w = task->work;
     if (w->subMode == 0) {
         if (k->busy) return;
+        KarateTickerCreate(task);
         k->cursor = 0;
         w->subMode = 1;
         return;
     }
     if (k->busy) return;
+    KarateTickerQueueMessage(0);
     const std::uint32_t menu = FlowMenuPress(), pressed = FlowPressed();
     if (menu & PadUp) {
         if (k->cursor != 0) k->cursor = 0;
+        KarateTickerSetMessage(1);
         FlowSe(0x8000);
     } else if (menu & PadDown) {
         k->cursor = -1;
+        KarateTickerSetMessage(4);
         FlowSe(0x8000);
     }
     if (pressed & PadConfirm) {
@@ -111,13 +115,16 @@ void FlowTopMenu(Task* task, KarateMainWork* k) {
         }
         k->versus = k->cursor != 0;
         k->signal = 1;
+        KarateTickerSetMessage(-1);
         FlowSe(0x100E);
         FlowSetState(w, k->versus ? KarateStateVersusSelect : KarateStatePetSelect);
     } else if (pressed & PadBack) {
-        if (k->cursor < 0)
+        if (k->cursor < 0) {
             FlowSetState(w, KarateStateLeave);
-        else
+        } else {
             k->cursor = -1;
+            KarateTickerSetMessage(4);
+        }
     }
 }
 
@@ -135,6 +142,7 @@ void FlowPetSelect(Task* task, KarateMainWork* k, bool versus) {
     case 1:
         if (k->busy) return;
         KaratePetSelect(versus ? 1 : 0, true, &row, &column);
+        if (versus && (w->flags & KarateFromFrontEnd)) KarateExitPlateCreate(task);
         w->timer = 20;
         w->subMode = 2;
         return;
@@ -144,7 +152,9 @@ void FlowPetSelect(Task* task, KarateMainWork* k, bool versus) {
         [[fallthrough]];
     default: break;
     }
+    KarateTickerQueueMessage(versus ? 12 : 21);
     const std::int32_t status = KaratePetSelect(versus ? 1 : 0, false, &row, &column);
+    if (status == 3 || status == 4) KarateTickerSetMessage(-1);
     if (row >= 2 && column <= 3)
         w->flags |= KarateCursorOnBack;
     else
@@ -180,6 +190,7 @@ void FlowCourseMenu(Task* task, KarateMainWork* k) {
         return;
     }
     if (k->busy) return;
+    KarateTickerQueueMessage(16);
     const bool open3 = (w->flags & KarateCourse3Open) != 0;
     const std::uint32_t menu = FlowMenuPress(), pressed = FlowPressed();
     if (menu & PadUp) {
@@ -205,6 +216,7 @@ void FlowCourseMenu(Task* task, KarateMainWork* k) {
         FlowSetState(w, KarateStateConfirm);
     } else if (pressed & PadBack) {
         k->signal = 2;
+        KarateTickerSetMessage(-1);
         FlowSe(0x8013);
         FlowSetState(w, KarateStatePetSelect);
     }
@@ -213,15 +225,18 @@ void FlowCourseMenu(Task* task, KarateMainWork* k) {
 void FlowConfirm(Task* task, KarateMainWork* k) {
     TaskWork* w = task->work;
     if (w->subMode == 0) {
+        KarateTickerSetMessage(27);
         w->subMode = 1;
         return;
     }
     if (k->busy) return;
-    // Without the ticker's line there is no last message to wait for: the
-    // bout starts on the button (a versus bout at once).
-    if (k->versus || (FlowPressed() & PadConfirm)) {
-        FlowSe(0x100E);
+    // The bout starts on the button (a versus bout at once), or by itself once
+    // the ticker's last message has gone by.
+    const bool go = k->versus || (FlowPressed() & PadConfirm);
+    if (go) FlowSe(0x100E);
+    if (go || KarateTickerPassedLast()) {
         k->signal = 3;
+        KarateTickerSetMessage(-1);
         FlowSetState(w, KarateStateCloseMenus);
     }
 }
@@ -372,7 +387,10 @@ void FlowResult(Task* task, KarateMainWork* k) {
         if (status != 5 && status != 0 && w->timer) return;
         if (!k->versus && k->winner == 0 && k->round >= 5) {
             k->signal = 8;
-            if (k->course == 3) AchievementRequest(14, 1);
+            if (k->course == 3) {
+                AchievementRequest(14, 1);
+                KarateTopCourseMark() = 1;
+            }
             FlowSetState(w, KarateStateChampion);
             return;
         }

@@ -39,6 +39,10 @@ void AL_KarateMasterDestructor(Task* task);
 
 std::uint8_t& KarateVisitedByte() { return SaveBlockLive.gardenFlags[1]; }
 std::uint8_t& KarateEmblemByte(int course) { return SaveBlockLive.moreEmblems[course & 3]; }
+// The save block's byte 252 (the first grade of stage record 1): the save code
+// grants the top-course achievement again from it.
+std::uint8_t& KarateTopCourseMark() { return SaveBlockLive.stages[1].grade[0]; }
+KwTexList* KarateScreenTexList() { return &KarateScreenList; }
 
 void LumoStgKarate_Prolog() {
     AL_DebugPrint("LumoStgKarate Prolog\n");

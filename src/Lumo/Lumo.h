@@ -70,6 +70,9 @@ extern std::int32_t ItemIconSwitch;
 extern Task* ItemIconTask;
 // The button-prompt flag of the entrance menus, cleared by every area switch.
 extern std::int32_t AL_ButtonPromptFlag;
+// 1 while no message bar runs at the bottom of the screen (the karate ticker clears it
+// while it lives).
+extern std::int32_t AL_MessageBarFree;
 
 // The area module name of an area (the lobby for 0, 13 and any other number).
 const char* AL_AreaModuleName(std::int32_t area);

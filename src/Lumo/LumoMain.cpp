@@ -36,6 +36,7 @@ std::int32_t CarryPetFacing = 0;
 std::int32_t ItemIconSwitch = 0;
 Task* ItemIconTask = nullptr;
 std::int32_t AL_ButtonPromptFlag = 0;
+std::int32_t AL_MessageBarFree = 1;
 AlwaysRunList AL_AlwaysRunList = {};
 Task* PlayerControlManager = nullptr;
 TexGroupEntry AL_TexGroup[TexGroupCount][TexGroupSize];

@@ -19,6 +19,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -191,6 +192,91 @@ TEST_F(HeadlessGardenKarate, VersusBoutFromTheFrontEnd) {
               1);
     ASSERT_TRUE(Until([] { return State() == KarateStateVersusSelect; }, 200)) << "the selection again";
     EXPECT_EQ(GameState, StatePlay);
+}
+
+// The selection screens' ticker: a dark band along the bottom with the
+// message scrolling in it, on the top menu and on the pet selection, whose
+// message is a chain wider than one picture.
+TEST_F(HeadlessGardenKarate, TheTickerScrollsUnderTheSelectionScreens) {
+    ASSERT_NO_FATAL_FAILURE(EnterFromTheStadium(false));
+    ASSERT_TRUE(Until([] { return State() == KarateStateTopMenu && KarateMain->ticker; }, 120));
+    const auto ticker = [] { return KarateMain ? KarateTickerWorkOf(KarateMain->ticker) : nullptr; };
+    ASSERT_NE(ticker(), nullptr);
+    EXPECT_EQ(AL_MessageBarFree, 0);
+    ASSERT_TRUE(Until([&] { return ticker()->state == 4 && ticker()->scrollX < 200.0f; }, 600));
+    const auto bandShot = [&](const char* name) {
+        const std::string shot = (tree_.root() / name).string();
+        ScreenshotRequestPath = shot;
+        FramesUntil([] { return false; }, 1);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        EXPECT_NE(pixels, nullptr);
+        if (!pixels) return std::pair<int, int>{0, 0};
+        // Dark pixels along the band's top edge and bright letters in it.
+        int dark = 0, bright = 0;
+        const int edge = static_cast<int>(416.0f / 480.0f * h), text = static_cast<int>(431.0f / 480.0f * h);
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* e = pixels + 4 * (edge * w + x);
+            const stbi_uc* t = pixels + 4 * (text * w + x);
+            if (e[0] < 40 && e[1] < 40 && e[2] < 40) ++dark;
+            if (t[0] > 200 && t[1] > 200 && t[2] > 200) ++bright;
+        }
+        stbi_image_free(pixels);
+        std::filesystem::copy_file(shot, std::string("/tmp/") + name, std::filesystem::copy_options::overwrite_existing);
+        return std::pair<int, int>{dark, bright};
+    };
+    const auto [dark, bright] = bandShot("karate_ticker_top.png");
+    EXPECT_GT(dark, 0) << "the band";
+    EXPECT_GT(bright, 0) << "the message";
+    // The pet selection's message runs over several pictures of one line.
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(Until([] { return State() == KarateStatePetSelect && KarateMain->ticker; }, 600));
+    int most = 0;
+    ASSERT_TRUE(Until(
+        [&] {
+            const KarateTickerWork* t = ticker();
+            if (!t || t->state != 4) return false;
+            int pieces = 0;
+            for (const KarateTickerPiece& p : t->pieces) pieces += p.picture != nullptr;
+            most = std::max(most, pieces);
+            return t->lastMessage == 26 && t->scrollX + t->lineWidth < 500.0f;
+        },
+        3000))
+        << "the whole chain made";
+    EXPECT_GE(most, 2) << "pieces side by side";
+    bandShot("karate_ticker_pets.png");
+}
+
+// Area 11: the exit plate beside the versus selection, pulsing while the
+// cursor stands on the selection's back item.
+TEST_F(HeadlessGardenKarate, TheExitPlateStandsBesideTheVersusSelection) {
+    ASSERT_NO_FATAL_FAILURE(StartGarden(2, false));
+    ASSERT_TRUE(Until([] { return State() == KarateStateVersusSelect; }, 900));
+    Task* plate = nullptr;
+    ASSERT_TRUE(Until(
+        [&] {
+            for (Task* c = KarateMainTask->child; c && !plate; c = c->next == KarateMainTask->child ? nullptr : c->next)
+                if (c->exec == KarateExitPlateExec) plate = c;
+            return plate && plate->work->mode == 2;
+        },
+        600))
+        << "the plate shown";
+    ASSERT_TRUE(Until([] { return LumoSelectPhase == 1 && LumoSelectWindowReady; }, 600));
+    FramesUntil([] { return false; }, 20);
+    LumoSelectMenu->row = 2;
+    LumoSelectMenu->column = 0;
+    FramesUntil([] { return false; }, 10);
+    EXPECT_NE(plate->work->flags & KarateExitPulsing, 0) << "on the back item";
+    const std::string shot = (tree_.root() / "karate_exit.png").string();
+    ScreenshotRequestPath = shot;
+    FramesUntil([] { return false; }, 1);
+    std::filesystem::copy_file(shot, "/tmp/karate_exit.png", std::filesystem::copy_options::overwrite_existing);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    const stbi_uc* p = pixels + 4 * (static_cast<int>(392.0f / 480.0f * h) * w + static_cast<int>((168.0f + 80.0f) / 640.0f * w));
+    EXPECT_GT(p[0] + p[1] + p[2], 0);
+    stbi_image_free(pixels);
 }
 
 } // namespace

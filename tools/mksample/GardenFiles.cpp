@@ -242,10 +242,29 @@ bool GardenMessages(const std::filesystem::path& gd) {
     entrance[54] = "Press A to go to the race.";
     std::vector<std::string> karate;
     for (int i = 0; i < 33; ++i) karate.push_back("Karate message " + std::to_string(i) + ".");
+    // The ticker's texts: short and long lines, chains of several texts, and
+    // the pet selection's chain (24 to 29) far wider than one 1,024-unit piece.
     karate[7] = "Choose the tournament, or go back.";
-    karate[21] = "Choose the pet that fights.";
+    karate[8] = "Fight five opponents in a row on one of the courses. ";
+    karate[9] = "Win all five bouts to become the course's champion!";
+    karate[10] = "Two pets fight one bout.";
+    karate[11] = "Leave the karate hall ";
+    karate[12] = "and go back to the stadium.";
+    karate[13] = "Back.";
+    karate[19] = "Choose two pets for a versus bout. ";
+    karate[20] = "Player 1 chooses in the left window, ";
+    karate[21] = "player 2 in the right one. ";
+    karate[22] = "Press B to go back.";
     karate[23] = "Choose the course.";
-    karate[30] = "Press the button when you are ready!";
+    karate[24] = "Choose the pet that will fight in the tournament. ";
+    karate[25] = "A pet with strong power and defence hits hard and takes blows well. ";
+    karate[26] = "Speed and evasion let it dodge and strike first, ";
+    karate[27] = "while its stamina keeps it fighting until the bell. ";
+    karate[28] = "Cheer it on with the button while it rests between its attacks, ";
+    karate[29] = "and it will get back on its feet sooner.";
+    karate[30] = "Press the button when you are ready! ";
+    karate[31] = "The bout lasts ninety seconds. ";
+    karate[32] = "Knock your opponent down or push it out of the ring to win.";
     bool ok = true;
     for (char letter : std::string("jefsgi")) {
         for (const char* folder : {"Message", "MessageK"}) {
