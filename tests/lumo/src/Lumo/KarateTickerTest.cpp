@@ -138,7 +138,9 @@ TEST_F(KarateTicker, ALongChainScrollsAsSeveralPiecesOfOneLine) {
             }
             const float before = w->scrollX;
             Step();
-            if (w->state == 4) EXPECT_LE(w->scrollX, before);
+            if (w->state == 4) {
+                EXPECT_LE(w->scrollX, before);
+            }
         }
         EXPECT_FALSE(onScreenReplaced);
         EXPECT_EQ(w->state, 3) << "the line has gone by";
@@ -259,7 +261,9 @@ TEST_F(KarateTicker, TheExitPlatePulsesOnlyWhileTheCursorIsOnTheBackItem) {
         EXPECT_EQ((plate->work->flags & KarateExitPulsing) != 0, c.pulses);
         EXPECT_EQ(widest > 1.0f, c.pulses);
         EXPECT_FLOAT_EQ(KarateExitPlateColour(plate->work), c.colour);
-        if (!c.pulses) EXPECT_EQ(plate->work->rotation[1], 0);
+        if (!c.pulses) {
+            EXPECT_EQ(plate->work->rotation[1], 0);
+        }
     }
     main_.signal = 1;
     KarateExitPlateExec(plate);
