@@ -49,14 +49,15 @@ std::vector<LandEntry> Entries(std::vector<Piece>& pieces) {
     return entries;
 }
 
-std::unique_ptr<FlaggedLand> BuildFlagged(const std::vector<FlaggedQuad>& quads, std::uint32_t attributes) {
+std::unique_ptr<FlaggedLand> BuildFlagged(const std::vector<FlaggedQuad>& quads, std::uint32_t attributes,
+                                          bool colourMaterial) {
     auto land = std::make_unique<FlaggedLand>();
     land->pieces.resize(quads.size());
     for (std::size_t i = 0; i < quads.size(); ++i) {
         const FlaggedQuad& q = quads[i];
         basicbuild::ModelDesc m;
         basicbuild::MaterialDesc material;
-        material.diffuse = q.colour;
+        if (colourMaterial) material.diffuse = q.colour;
         material.attributes = attributes;
         m.materials.push_back(material);
         m.points = {q.p0,

@@ -66,7 +66,10 @@ struct FlaggedLand {
     std::vector<LandEntry> entries;
     LandTable table{};
 };
-// `attributes` go to every quad's material (double-sided walls, say).
-std::unique_ptr<FlaggedLand> BuildFlagged(const std::vector<FlaggedQuad>& quads, std::uint32_t attributes = 0);
+// `attributes` go to every quad's material (double-sided walls, say); with
+// `colourMaterial` off the materials stay white and only the vertices carry
+// the quad's colour.
+std::unique_ptr<FlaggedLand> BuildFlagged(const std::vector<FlaggedQuad>& quads, std::uint32_t attributes = 0,
+                                          bool colourMaterial = true);
 
 } // namespace quadland
