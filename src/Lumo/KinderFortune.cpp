@@ -498,35 +498,40 @@ void DrawNamed(const char* name, float x, float y, float z) {
     kwPopMatrixStack();
 }
 
+// A plain box: the kindergarten sheet's white window, tinted (0xRRGGBBAA).
+void Box(std::uint32_t rgba, float left, float right, float top, float bottom) {
+    const auto v = [](float f) { return static_cast<std::int16_t>(f); };
+    DrawSpriteRect2D({v(left), v(right), v(top), v(bottom), 0, 2560, 0, 1760}, rgba, 0, -6.0f);
+}
+
 // The name-entry screen over the room: a 576 x 384 panel, the grid of
 // characters with the cursor, the side buttons, the name and its caret.
 void DrawNameEntry(const KinderNameEntry& e) {
     const float left = KinderVisibleLeft();
     if (left < 0.0f) {
-        DrawColorRect2D(0x2A1040FFu, left, 0.0f, 0.0f, 480.0f, -6.0f);
-        DrawColorRect2D(0x2A1040FFu, 640.0f, 640.0f - left, 0.0f, 480.0f, -6.0f);
+        Box(0x2A1040FFu, left, 0.0f, 0.0f, 480.0f);
+        Box(0x2A1040FFu, 640.0f, 640.0f - left, 0.0f, 480.0f);
     }
-    DrawColorRect2D(0x2A1040FFu, 0.0f, 640.0f, 0.0f, 48.0f, -6.0f);
-    DrawColorRect2D(0x2A1040FFu, 0.0f, 640.0f, 432.0f, 480.0f, -6.0f);
-    DrawColorRect2D(0xE8D8F8FFu, 32.0f, 608.0f, 48.0f, 432.0f, -6.0f);
-    DrawColorRect2D(0x5A2A8AFFu, 40.0f, 600.0f, 56.0f, 424.0f, -6.1f);
+    Box(0x2A1040FFu, 0.0f, 640.0f, 0.0f, 48.0f);
+    Box(0x2A1040FFu, 0.0f, 640.0f, 432.0f, 480.0f);
+    Box(0xE8D8F8FFu, 32.0f, 608.0f, 48.0f, 432.0f);
+    Box(0x5A2A8AFFu, 40.0f, 600.0f, 56.0f, 424.0f);
     const bool blinkOn = e.cursorBlink < 20;
     for (int row = 0; row < KinderNameRows; ++row)
         for (int column = 0; column < KinderNameColumns; ++column) {
             const float x = 56.0f + 22.0f * column, y = 75.0f + 22.0f * row;
             const bool cursor = e.gridColumn == column && e.gridRow == row;
-            DrawColorRect2D(cursor && blinkOn ? 0xFFE060FFu : 0x3A1868FFu, x + 1.0f, x + 21.0f, y + 1.0f, y + 21.0f,
-                            -6.2f);
+            Box(cursor && blinkOn ? 0xFFE060FFu : 0x3A1868FFu, x + 1.0f, x + 21.0f, y + 1.0f, y + 21.0f);
             const std::uint8_t c = KinderNameGrid[row][column];
             if (c == 239 || c == 240) {
-                DrawColorRect2D(0xFFFFFFFFu, x + 14.0f, x + 17.0f, y + 4.0f, y + 7.0f, -6.3f);
-                if (c == 239) DrawColorRect2D(0xFFFFFFFFu, x + 17.0f, x + 20.0f, y + 4.0f, y + 7.0f, -6.3f);
+                Box(0xFFFFFFFFu, x + 14.0f, x + 17.0f, y + 4.0f, y + 7.0f);
+                if (c == 239) Box(0xFFFFFFFFu, x + 17.0f, x + 20.0f, y + 4.0f, y + 7.0f);
                 continue;
             }
             AL_DrawNameStr(2, &c, x, y, 22.0f, cursor ? 0xFFFFFF00u : 0xFFFFFFFFu, 1);
         }
     // The name box and the side buttons.
-    DrawColorRect2D(0xF8F0FFFFu, 424.0f, 592.0f, 124.0f, 160.0f, -6.2f);
+    Box(0xF8F0FFFFu, 424.0f, 592.0f, 124.0f, 160.0f);
     struct Side {
         float x0, x1, y0, y1;
         bool on;
@@ -537,19 +542,19 @@ void DrawNameEntry(const KinderNameEntry& e) {
                              {456, 568, 224, 256, side && e.sideRow == 1},
                              {456, 568, 272, 304, side && e.sideRow == 2}};
     for (const Side& b : buttons)
-        DrawColorRect2D(b.on && blinkOn ? 0xFFB020FFu : 0xC080F0FFu, b.x0, b.x1, b.y0, b.y1, -6.2f);
+        Box(b.on && blinkOn ? 0xFFB020FFu : 0xC080F0FFu, b.x0, b.x1, b.y0, b.y1);
     // Arrows on the caret buttons, bars on END and CANCEL.
-    DrawColorRect2D(0x3A1868FFu, 450.0f, 478.0f, 190.0f, 194.0f, -6.3f);
-    DrawColorRect2D(0x3A1868FFu, 546.0f, 574.0f, 190.0f, 194.0f, -6.3f);
-    DrawColorRect2D(0x3A1868FFu, 470.0f, 554.0f, 238.0f, 242.0f, -6.3f);
-    DrawColorRect2D(0x3A1868FFu, 470.0f, 554.0f, 286.0f, 290.0f, -6.3f);
+    Box(0x3A1868FFu, 450.0f, 478.0f, 190.0f, 194.0f);
+    Box(0x3A1868FFu, 546.0f, 574.0f, 190.0f, 194.0f);
+    Box(0x3A1868FFu, 470.0f, 554.0f, 238.0f, 242.0f);
+    Box(0x3A1868FFu, 470.0f, 554.0f, 286.0f, 290.0f);
     for (int i = 0; i < e.length && i < KinderNameMax; ++i) {
         const auto c = static_cast<std::uint8_t>(e.name[i]);
         AL_DrawNameStr(2, &c, 433.0f + 22.0f * i, 131.0f, 22.0f, 0xFF000000u, 1);
     }
     if (e.caretBlink < 20) {
         const float x = 431.0f + 22.0f * e.caret;
-        DrawColorRect2D(0x202020FFu, x, x + 4.0f, 130.0f, 156.0f, -6.4f);
+        Box(0x202020FFu, x, x + 4.0f, 130.0f, 156.0f);
     }
 }
 

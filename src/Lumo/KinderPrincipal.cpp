@@ -379,7 +379,7 @@ void Entry(PrincipalRoomWork* w) {
         swing->work->rotation[1] = 0x1111;
     }
     if (Task* figure = TaskCreateChild(TaskWithWork, ALO_KinderHangyoPrExecutor, w->task); figure && figure->work)
-        figure->work->position = {-3.0f, 0.0f, 0.0f};
+        figure->work->position = {-6.0f, 0.0f, 0.0f};
     RoomWindow(w);
     w->menuDone = 1;
     w->savedCursor = 0;
@@ -489,17 +489,25 @@ void AlgKinderPrOverlay(Task* task) {
     using namespace kinder_principal;
     const auto* w = static_cast<const PrincipalRoomWork*>(task->userData.pointer);
     if (!w) return;
-    AL_KinderDrawTitleBar();
     if (w->windowShown && w->window && w->window->visible) {
         const float left = KinderVisibleLeft();
         DrawColorRect2D(0x00000080u, left, 640.0f - left, 368.0f, 438.0f, -1.0f);
         AL_MsgWinDraw(w->window);
     }
     if (!w->noTopic) {
-        PageFrame();
         AL_MsgWinDraw(w->title);
         AL_MsgWinDraw(w->page);
     }
+}
+
+// The title bar and the page frame go under the navigation buttons, which the
+// room's children draw.
+void AlgKinderPrPageDisp(Task* task) {
+    using namespace kinder_principal;
+    const auto* w = static_cast<const PrincipalRoomWork*>(task->userData.pointer);
+    if (!w) return;
+    AL_KinderDrawTitleBar();
+    if (!w->noTopic) PageFrame();
 }
 
 void AlgKinderPrDest(Task* task) {
@@ -526,7 +534,7 @@ void AlgKinderPrExec(Task* task) {
         w->cameraLevel = -1;
         task->userData.pointer = w;
         AL_KinderPrincipal = w;
-        task->display = EmptyFunc;
+        task->display = AlgKinderPrPageDisp;
         task->destructor = AlgKinderPrDest;
         task->displayLate = AlgKinderPrOverlay;
     }

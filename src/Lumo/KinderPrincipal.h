@@ -66,3 +66,4 @@ extern PrincipalRoomWork* AL_KinderPrincipal;
 void AlgKinderPrStep(PrincipalRoomWork* w);
 void AlgKinderPrDest(Task* task);
 void AlgKinderPrOverlay(Task* task);
+void AlgKinderPrPageDisp(Task* task);

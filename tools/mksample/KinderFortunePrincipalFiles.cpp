@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace mksample {
-namespace {
+namespace kinder_fp {
 
 std::vector<std::string> FortuneTexts() {
     return {"Welcome, welcome! I am the fortune teller.",
@@ -98,9 +98,10 @@ bool Write(const std::filesystem::path& file, const std::vector<std::uint8_t>& b
     return false;
 }
 
-} // namespace
+} // namespace kinder_fp
 
 bool BuildKinderFortunePrincipalFiles(const std::filesystem::path& gd) {
+    using namespace kinder_fp;
     const auto fortune = prstool::Compress(MessageFileBytes(FortuneTexts(), true));
     const auto names = prstool::Compress(MessageFileBytes(FortuneNames(), true));
     const auto principal = prstool::Compress(MessageFileBytes(PrincipalTexts(), true));
@@ -108,9 +109,9 @@ bool BuildKinderFortunePrincipalFiles(const std::filesystem::path& gd) {
         for (const char* folder : {"Message", "MessageK"}) {
             const std::filesystem::path dir = gd / folder;
             const std::string suffix = std::string("_") + letter + ".prs";
-            if (!Write(dir / ("MsgAlKinderFo" + suffix), fortune)) return false;
-            if (!Write(dir / ("MsgAlKinderFoName" + suffix), names)) return false;
-            if (!Write(dir / ("MsgAlKinderPr" + suffix), principal)) return false;
+            if (!kinder_fp::Write(dir / ("MsgAlKinderFo" + suffix), fortune)) return false;
+            if (!kinder_fp::Write(dir / ("MsgAlKinderFoName" + suffix), names)) return false;
+            if (!kinder_fp::Write(dir / ("MsgAlKinderPr" + suffix), principal)) return false;
         }
     return true;
 }
