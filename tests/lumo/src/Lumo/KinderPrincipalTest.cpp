@@ -49,6 +49,10 @@ TEST(KinderPrincipal, TopicsReadTheirPagesUpToTheNextTitle) {
         EXPECT_EQ(std::vector<int>(pages, pages + n), c.pages) << "topic " << c.topic;
         AL_MsgFileFree(file);
     }
+    // Without the room's file a topic still opens on its first page (shown empty).
+    int pages[64];
+    const int n = AL_KinderPrTopicPages(20, nullptr, pages, 64);
+    EXPECT_EQ(std::vector<int>(pages, pages + n), std::vector<int>{88});
 }
 
 TEST(KinderPrincipal, NavigationButtonsFollowTheRow) {
