@@ -8,13 +8,14 @@
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/main_gc/DataDll.h"
+#include "src/misc/GameRand.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace kinder_figures {
 
-float Draw() { return static_cast<float>(std::rand() & 0x7FFF) / 32768.0f; }
+float Draw() { return static_cast<float>(GameRand()) / 32768.0f; }
 
 void DrawNamed(const char* name, float x, float y, float z, std::int32_t angle) {
     KwObject* object = DataDllLookupBasicObject(name);

@@ -627,6 +627,9 @@ void AL_MsgWinFree(AL_MsgWin* window);
 void AL_MsgWinShow(AL_MsgWin* window);
 void AL_MsgWinWait(AL_MsgWin* window);
 void AL_MsgWinWaitEnd(AL_MsgWin* window);
+void AL_MsgWinHide(AL_MsgWin* window);
+// A page wait that goes on on a newly pressed button of `pressed` or while one of `held` is held.
+void AL_MsgWinWaitFor(AL_MsgWin* window, std::uint32_t pressed, std::uint32_t held);
 void AL_MsgWinClear(AL_MsgWin* window);
 void AL_MsgWinAddStr(AL_MsgWin* window, const char* text, int doubleByte);
 void AL_MsgWinAddStrEx(AL_MsgWin* window, std::uint32_t flags, const char* text, int doubleByte, float x, float y,
