@@ -3,6 +3,7 @@
 // opponents' names), parks the player beside the ring, starts the flow on its
 // second frame and checks the other garden's copy while the hall is open.
 #include "src/Lumo/Karate.h"
+#include "src/Lumo/KarateScreens.h"
 #include "src/Lumo/Lumo.h"
 
 #include "graphics/kw/KwDrawState.h"
@@ -36,6 +37,8 @@ void AL_KarateMasterStart(Task* task);
 void AL_KarateMasterDestructor(Task* task);
 
 } // namespace
+
+KwTexList* KarateScreenTexList() { return &KarateScreenList; }
 
 std::uint8_t& KarateVisitedByte() { return SaveBlockLive.gardenFlags[1]; }
 std::uint8_t& KarateEmblemByte(int course) { return SaveBlockLive.moreEmblems[course & 3]; }
