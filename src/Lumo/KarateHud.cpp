@@ -31,9 +31,10 @@ void HudMatch(int frame, float x, float y, float z, float sx = 1.0f, float sy = 
 std::int32_t GaugeTexture() { return TextLanguage == 0 ? KarateGaugeTextureJ : KarateGaugeTextureE; }
 
 // A white, opaque textured bar from x0 to x1; the upper half of the gauge
-// texture is the fill, the lower half the empty bar.
+// texture is the fill, the lower half the empty bar. The strip depth is the
+// vertices' w (a larger one draws nearer): a view depth of -1 / w.
 void Bar(float x0, float x1, float y0, float y1, float depth, bool filled, float fraction) {
-    const float z = -depth, v0 = filled ? 0.0f : 0.5f, v1 = filled ? 0.5f : 1.0f;
+    const float z = -1.0f / depth, v0 = filled ? 0.0f : 0.5f, v1 = filled ? 0.5f : 1.0f;
     const float u1 = filled ? fraction : 1.0f;
     const KwTexturedVertex strip[4] = {{x0, y0, z, 0.0f, v0, 0xFFFFFFFFu},
                                        {x0, y1, z, 0.0f, v1, 0xFFFFFFFFu},
@@ -198,5 +199,5 @@ void KarateNamePlateDisp(Task* task) {
     const auto* v = KarateViewOf<KarateNamePlateView>(task);
     const std::uint8_t* record = AL_PetRecordOf(v->pet);
     if (!record) return;
-    AL_DrawNameStr(v->head.id ? 1 : 2, record + PetOff::Name, v->x, v->y, 19.2f, 0xFFFFFFFFu, 0);
+    AL_DrawNameStr(v->head.id ? 1 : -1, record + PetOff::Name, v->x, v->y, 19.2f, 0xFFFFFFFFu, 0);
 }

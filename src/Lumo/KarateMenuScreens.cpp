@@ -250,11 +250,12 @@ void KarateMenuShadeDisp(Task* task) {
     const std::uint32_t colour = static_cast<std::uint32_t>(std::clamp(v->level, 0, 255)) << 24;
     const float aspect = huddraw::ScreenWidth() / huddraw::ScreenHeight();
     const float left = -320.0f * (aspect / (4.0f / 3.0f) - 1.0f), right = huddraw::ScreenWidth();
-    const float near = -0.0571f, far = -0.1111f;
+    // Polygon depths are the vertices' w, as the gauges' strips: far behind the menus.
+    const float upperZ = -1.0f / 0.0571f, lowerZ = -1.0f / 0.1111f;
     const KwColorVertex upper[4] = {
-        {left, 0.0f, near, colour}, {left, 317.0f, near, colour}, {right, 0.0f, near, colour}, {right, 317.0f, near, colour}};
+        {left, 0.0f, upperZ, colour}, {left, 317.0f, upperZ, colour}, {right, 0.0f, upperZ, colour}, {right, 317.0f, upperZ, colour}};
     const KwColorVertex lower[4] = {
-        {left, 317.0f, near, colour}, {left, 700.0f, far, colour}, {right, 317.0f, near, colour}, {right, 700.0f, far, colour}};
+        {left, 317.0f, upperZ, colour}, {left, 700.0f, lowerZ, colour}, {right, 317.0f, upperZ, colour}, {right, 700.0f, lowerZ, colour}};
     kwDrawPolygon2D(1, 4, upper);
     kwDrawPolygon2D(1, 4, lower);
 }

@@ -223,9 +223,9 @@ Sheet Menu() {
 Sheet Plates() {
     Sheet s;
     const auto plate = [&s](int l, int t, int r, int b) {
-        s.Fill(l, t, r, b, 0xF0F0F0F0u);
-        s.Fill(l, t, r, t + 3, 0xFFC8C8D0u);
-        s.Fill(l, b - 3, r, b, 0xFF9090A0u);
+        s.Fill(l, t, r, b, 0xF03058B0u);
+        s.Fill(l, t, r, t + 3, 0xFF80A0F0u);
+        s.Fill(l, b - 3, r, b, 0xFF102040u);
     };
     plate(0, 0, 100, 52);
     s.Fill(0, 0, 3, 52, Gold);
@@ -236,7 +236,7 @@ Sheet Plates() {
     const char* courses[4] = {"COURSE 1", "COURSE 2", "COURSE 3", "COURSE 4"};
     for (int i = 0; i < 4; ++i) {
         const int l = 128 * (i % 2), t = 164 + 28 * (i / 2);
-        s.Text(l, t, l + 128, t + 28, courses[i], Ink, 2);
+        s.Text(l, t, l + 128, t + 28, courses[i], White, 2);
     }
     return s;
 }
