@@ -192,6 +192,33 @@ TEST_F(KarateScreens, TheSelectedRowPulsesAndTheCursorMovesTheSelection) {
     EXPECT_TRUE(back->head.flags & KarateRowSelected);
 }
 
+TEST_F(KarateScreens, AFighterWithoutANameHasNoPlate) {
+    GardenCurrentArea = AreaKarateInside;
+    const float at[3] = {5.0f, 8.0f, 19.0f};
+    // Without the name file the opponent is nameless; with it, it is "RIKI".
+    const std::string file = std::string("\0\0\0\x0c\0\0\0\x0c\0\0\0\x0c", 12) + std::string("RIKI\0", 5);
+    struct Case {
+        bool named;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        if (c.named)
+            KarateNames = KarateNameDecode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        Task* fighter = KarateLumoCreate(&KarateOpponentTable[2], at, -0x4000, 1, 0);
+        ASSERT_NE(fighter, nullptr);
+        Task* plate = KarateNamePlateCreate(flow_, 1, KarateLumoWorkOf(fighter)->pet);
+        EXPECT_EQ(plate != nullptr, c.named);
+        EXPECT_EQ(Children(flow_, KarateNamePlateExec).size(), c.named ? 1u : 0u);
+        if (plate) {
+            EXPECT_EQ(KarateViewOf<KarateNamePlateView>(plate)->x, 608.0f) << "the right side's plate";
+            Frame(7);
+            EXPECT_TRUE(Children(flow_, KarateNamePlateExec).empty());
+        }
+        KarateNameTableFree(KarateNames);
+        KarateNames = nullptr;
+    }
+    EXPECT_EQ(KarateNamePlateCreate(flow_, 0, nullptr), nullptr);
+}
+
 TEST(KarateScreenTables, TheTopFramesLeftPiecesMirrorItsRightOnes) {
     for (int f = 1; f <= 3; ++f) {
         const KwTexAnim &left = KarateMatchFrames[f], &right = KarateMatchFrames[7 - f];
