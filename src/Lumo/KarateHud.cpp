@@ -40,6 +40,7 @@ void Bar(float x0, float x1, float y0, float y1, float depth, bool filled, float
                                        {x0, y1, z, 0.0f, v1, 0xFFFFFFFFu},
                                        {x1, y0, z, u1, v0, 0xFFFFFFFFu},
                                        {x1, y1, z, u1, v1, 0xFFFFFFFFu}};
+    KarateScreenBlend();
     kwDrawTexturedStrip2D(4, GaugeTexture(), strip, 0);
 }
 

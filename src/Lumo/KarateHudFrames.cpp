@@ -4,6 +4,7 @@
 // creation of an element under the flow.
 #include "src/Lumo/KarateScreens.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 
 #include <cstring>
@@ -93,10 +94,16 @@ const KwTexAnim KarateDigitFrames[KarateDigitFrameCount] = {
     W(28, 40, 221, 216, Timer, Clear),
 };
 
+void KarateScreenBlend() {
+    constexpr std::uint32_t fields = (7u << 29) | (7u << 26);
+    kwMaterialBlendWord = (kwMaterialBlendWord & ~fields) | (4u << 29) | (5u << 26);
+}
+
 void KarateDrawFrame(const KwTexAnim* table, int count, int frame, float x, float y, float sx, float sy, float z,
                      float fade) {
     KwTexList* list = KarateScreenTexList();
     if (!list || !table || frame < 0 || frame >= count || table[frame].width <= 0) return;
+    KarateScreenBlend();
     // The fade is this draw's sprite colour only: what was set before comes back.
     float kept[4];
     std::memcpy(kept, kwConstantMaterialColour, sizeof kept);

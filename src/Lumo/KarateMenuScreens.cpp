@@ -256,6 +256,7 @@ void KarateMenuShadeDisp(Task* task) {
         {left, 0.0f, upperZ, colour}, {left, 317.0f, upperZ, colour}, {right, 0.0f, upperZ, colour}, {right, 317.0f, upperZ, colour}};
     const KwColorVertex lower[4] = {
         {left, 317.0f, upperZ, colour}, {left, 700.0f, lowerZ, colour}, {right, 317.0f, upperZ, colour}, {right, 700.0f, lowerZ, colour}};
+    KarateScreenBlend();
     kwDrawPolygon2D(1, 4, upper);
     kwDrawPolygon2D(1, 4, lower);
 }

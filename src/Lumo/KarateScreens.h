@@ -31,6 +31,8 @@ inline constexpr std::int32_t KarateGaugeTextureJ = 220042, KarateGaugeTextureE 
 // The karate screen list the hall loads (null outside the hall).
 KwTexList* KarateScreenTexList();
 
+// Ordinary alpha blending (source alpha, inverse source alpha) for the screen's drawing.
+void KarateScreenBlend();
 // Draws a frame of a table at (x, y), scale (sx, sy), depth z with fade f as
 // the sprite colour (frames without the colour flag ignore it).
 void KarateDrawFrame(const KwTexAnim* table, int count, int frame, float x, float y, float sx, float sy, float z,
@@ -100,9 +102,10 @@ struct KarateMenuItemView {
 };
 inline constexpr std::uint16_t KarateRowSelected = 0x100;
 
-// The busy byte raised by a moving element, and the flow's signal (0 without a flow).
+// The busy byte raised by a moving element (a knock-out's 2 or a time-up's 3
+// already there stays for the flow to read), and the flow's signal (0 without a flow).
 inline void KarateRaiseBusy() {
-    if (KarateMain) KarateMain->busy = 1;
+    if (KarateMain && KarateMain->busy == 0) KarateMain->busy = 1;
 }
 inline int KarateSignal() { return KarateMain ? KarateMain->signal : 0; }
 // A new state of an element's machine (its sub-state starts again).

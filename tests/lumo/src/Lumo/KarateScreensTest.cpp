@@ -104,6 +104,11 @@ TEST_F(KarateScreens, TheRoundSignLivesAtLeast150FramesAndKeepsTheFlowWaiting) {
         }
     }
     TextLanguage = kept;
+    // A sign that moves while the clock has run out leaves the time-up for the flow.
+    ASSERT_NE(KarateRoundSignCreate(flow_, 0), nullptr);
+    main_.busy = 3;
+    TaskRunLevels();
+    EXPECT_EQ(main_.busy, 3);
 }
 
 TEST_F(KarateScreens, TheTimerBlinksOnlyInTheLastFiveSecondsOfARunningBout) {
