@@ -224,7 +224,7 @@ bool Gold(std::array<int, 3> c) { return c[0] > 200 && c[1] > 150 && c[2] < 100;
 bool White(std::array<int, 3> c) { return c[0] > 220 && c[1] > 220 && c[2] > 220; }
 bool Fill(std::array<int, 3> c) { return c[0] > 200 && c[1] > 100 && c[2] < 80; }
 
-TEST_F(HeadlessKarateScreens, TheTopMenuAndTheMatchScreenDuringABout) {
+TEST_F(HeadlessKarateScreens, TheTopMenuAndTheMatchScreenWithNamesDuringABout) {
     ASSERT_NO_FATAL_FAILURE(Enter(false));
     ASSERT_TRUE(Until([] { return Ready(KarateStateTopMenu); }, 600)) << "the top menu";
     const std::string menuShot = (tree_.root() / "karate_menu.png").string();
@@ -256,6 +256,9 @@ TEST_F(HeadlessKarateScreens, TheTopMenuAndTheMatchScreenDuringABout) {
     EXPECT_GT(hud.Count(380, 416, 600, 428, Fill), 1500) << "lower right gauge";
     // The timer's white digits on its plate.
     EXPECT_GT(hud.Count(296, 65, 345, 105, White), 60) << "the timer's digits";
+    // The names in white below the frame, from the left edge and to the right edge.
+    EXPECT_GT(hud.Count(33, 60, 150, 80, White), 40) << "the left name";
+    EXPECT_GT(hud.Count(490, 60, 608, 80, White), 40) << "the right name";
     // Five markers of the coming rounds under the left name.
     for (int i = 0; i < 5; ++i) EXPECT_GT(hud.Count(31 + 28 * i, 83, 55 + 28 * i, 107, White), 20) << "marker " << i;
 }
