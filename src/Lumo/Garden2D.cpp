@@ -40,13 +40,14 @@ void Rect(std::uint32_t argb, float x0, float y0, float x1, float y1) {
     kwDrawScreenTexture(nullptr, x0, y0, x1 - x0, y1 - y0, 0, 0, 1, 1, argb, (argb >> 24) != 0xFF);
 }
 
-// The name sheet: 22 x 22-texel cells, 23 to a row, on a 256 x 512 sheet.
+// The name sheet: 22 x 22-texel cells, 23 to a row, on a sheet 512 texels
+// wide and 256 high (the 23 cells of a row, 506 texels, need the width).
 void NameCell(int code, float x, float y, float size, std::uint32_t colour) {
     KwTexList* list = nullptr;
     for (const TexGroupEntry& e : AL_TexGroup[0])
         if (e.name && std::string_view(e.name) == "AL_TEX_COMMON") list = e.list;
-    const float u0 = static_cast<float>(code % 23) * 22.0f / 256.0f, v0 = static_cast<float>(code / 23) * 22.0f / 512.0f;
-    dressdraw::Picture("garden.name", list, 0, {u0, v0, u0 + 22.0f / 256.0f, v0 + 22.0f / 512.0f}, x, y, x + size,
+    const float u0 = static_cast<float>(code % 23) * 22.0f / 512.0f, v0 = static_cast<float>(code / 23) * 22.0f / 256.0f;
+    dressdraw::Picture("garden.name", list, 0, {u0, v0, u0 + 22.0f / 512.0f, v0 + 22.0f / 256.0f}, x, y, x + size,
                        y + size, colour, NameDepth, true);
 }
 

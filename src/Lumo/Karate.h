@@ -296,7 +296,7 @@ void KarateExitPlateDisplay(Task* task);
 // The plate's sprite colour in a state.
 float KarateExitPlateColour(const TaskWork* w);
 
-// The karate screen texture list (Japanese or other-language sheet).
+// The karate screen texture list the hall loads (Japanese or other-language sheet).
 struct KwTexList;
 KwTexList* KarateScreenTexList();
 // The save block's mark of a won top course.

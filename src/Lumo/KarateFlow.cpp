@@ -6,6 +6,7 @@
 // champion's emblem or out of the hall. The other karate tasks read its record
 // and raise its busy byte while they move.
 #include "src/Lumo/Karate.h"
+#include "src/Lumo/KarateScreens.h"
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/LumoSelect.h"
 
@@ -75,8 +76,20 @@ void FlowSetState(TaskWork* w, int state) {
 // The ring's box: one shape centred above the ring.
 const CollisionShape KarateRingShape = {0, ColliFormBox, 0, 0, 0, {0.0f, 0.0f, 17.72f}, 15.0f, 7.0f, 15.0f, 0, 0, 0, 0};
 
+// The caption panel of a selection screen: its second caption and where its first one starts.
+void FlowPanel(Task* task, int caption, float offset) {
+    Task* panel = KarateElementCreate(task, KarateMenuPanelExec, KarateMenuPanelDisp);
+    if (!panel) return;
+    auto* v = KarateViewOf<KarateSlideView>(panel);
+    v->head.id = static_cast<std::uint8_t>(caption);
+    v->offset = offset;
+}
+
 void FlowStart(Task* task, KarateMainWork* k) {
     TaskWork* w = task->work;
+    k->shade = KarateElementCreate(task, KarateMenuShadeExec, KarateMenuShadeDisp);
+    KarateElementCreate(task, KarateMenuBandExec, KarateMenuBandDisp);
+    KarateElementCreate(task, KarateMenuFadeExec, nullptr);
     if (w->flags & KarateFromFrontEnd) {
         k->versus = 1;
         FlowSetState(w, KarateStateVersusSelect);
@@ -92,6 +105,8 @@ void FlowTopMenu(Task* task, KarateMainWork* k) {
     if (w->subMode == 0) {
         if (k->busy) return;
         KarateTickerCreate(task);
+        FlowPanel(task, 0, 81.0f);
+        KarateMenuListCreate(task, 0);
         k->cursor = 0;
         w->subMode = 1;
         return;
@@ -134,6 +149,7 @@ void FlowPetSelect(Task* task, KarateMainWork* k, bool versus) {
     switch (w->subMode) {
     case 0:
         if (k->busy) return;
+        FlowPanel(task, 1, 81.0f);
         k->pet[0] = k->pet[1] = nullptr;
         k->cursor = 0;
         w->flags &= ~KarateCursorOnBack;
@@ -185,6 +201,8 @@ void FlowCourseMenu(Task* task, KarateMainWork* k) {
     TaskWork* w = task->work;
     if (w->subMode == 0) {
         if (k->busy) return;
+        FlowPanel(task, 2, 90.0f);
+        KarateMenuListCreate(task, 1);
         k->cursor = 0;
         w->subMode = 1;
         return;
@@ -247,6 +265,12 @@ void FlowCloseMenus(Task* task, KarateMainWork* k) {
     case 0:
     case 1:
         if (k->busy) return;
+        // The shade fades out; it may have gone already, so only a child still
+        // running the shade's exec is told.
+        for (Task* c = task->child; k->shade && c; c = c->next) {
+            if (c == k->shade && c->exec == KarateMenuShadeExec) c->work->mode = 4;
+            if (c->next == task->child) break;
+        }
         k->shade = nullptr;
         w->timer = 2;
         w->subMode = 2;
@@ -293,7 +317,16 @@ void FlowBoutSetup(Task* task, KarateMainWork* k) {
     case 1:
         if (w->timer) --w->timer;
         if (w->timer > 300) return;
+        KarateElementCreate(task, KarateHudFrameExec, KarateHudFrameDisp);
+        for (int s = 0; s < 2; ++s) {
+            const KarateLumoWork* f = KarateLumoWorkOf(k->fighter[s]);
+            KarateNamePlateCreate(task, s, f ? f->pet : nullptr);
+        }
+        if (!k->versus) KarateProgressCreate(task);
+        for (int s = 0; s < 2; ++s) KarateUpperGaugeCreate(task, s, k->hitPoints[s]);
+        for (int s = 0; s < 2; ++s) KarateLowerGaugeCreate(task, s, k->stamina[s]);
         k->clock = KarateClockCreate(task);
+        KarateElementCreate(task, KarateTimerExec, KarateTimerDisp);
         FlowMusic("c_btl_gm.adx");
         w->subMode = 2;
         return;
@@ -310,6 +343,7 @@ void FlowBoutSetup(Task* task, KarateMainWork* k) {
 void FlowRoundCall(Task* task, KarateMainWork* k) {
     TaskWork* w = task->work;
     if (w->subMode == 0) {
+        KarateRoundSignCreate(task, k->round);
         w->subMode = 1;
         return;
     }
@@ -318,10 +352,17 @@ void FlowRoundCall(Task* task, KarateMainWork* k) {
     FlowSetState(w, KarateStateBout);
 }
 
-void FlowDecide(KarateMainWork* k, std::uint8_t phase) {
+void FlowDecide(Task* task, KarateMainWork* k, std::uint8_t phase) {
     k->boutPhase = phase;
     k->winner = static_cast<std::int8_t>(KarateJudgeWinner());
     if (!k->versus && k->winner == 0 && k->round < 5) ++k->round;
+    // The knock-out or ring-out sign, or the time-up sign, grows in.
+    if (Task* sign = KarateElementCreate(task, KarateResultSignExec, KarateResultSignDisp)) {
+        auto* v = KarateViewOf<KarateScaleFadeView>(sign);
+        v->head.id = phase == 3 ? 29 : 31;
+        v->scaleX = 1.2f;
+        v->fade = 0.0f;
+    }
     StreamStop(1);
 }
 
@@ -329,16 +370,17 @@ void FlowBout(Task* task, KarateMainWork* k) {
     TaskWork* w = task->work;
     switch (w->subMode) {
     case 0:
+        KarateStartSignCreate(task);
         k->boutPhase = 2;
         w->subMode = 1;
         return;
     case 1:
         if (k->busy == 2) {
-            FlowDecide(k, 3);
+            FlowDecide(task, k, 3);
             w->timer = 8;
             w->subMode = 2;
         } else if (k->busy == 3) {
-            FlowDecide(k, 4);
+            FlowDecide(task, k, 4);
             w->timer = 8;
             SeRequest(4, nullptr, 0, 127);
             w->subMode = 2;
@@ -368,6 +410,16 @@ void FlowResult(Task* task, KarateMainWork* k) {
         KarateLumoResultPose(k->fighter[0], left);
         KarateLumoResultPose(k->fighter[1], right);
         KarateCameraResultView(k->camera);
+        if (k->winner == 2) {
+            const float middle[3] = {320.0f, 200.0f, 0.0f};
+            KarateOutcomeLabelCreate(task, 2, middle, 1.0f);
+        } else {
+            // The left pet's label, then the opposite one for the right.
+            const float y = k->versus ? 180.0f : 150.0f;
+            const float at[2][3] = {{160.0f, y, 0.0f}, {480.0f, y, 0.0f}};
+            KarateOutcomeLabelCreate(task, k->winner == 0 ? 0 : 1, at[0], 1.0f);
+            KarateOutcomeLabelCreate(task, k->winner == 0 ? 1 : 0, at[1], k->versus ? 1.0f : 0.9f);
+        }
         if (k->winner == 2 || k->versus)
             FlowMusic("c_btl_dr.adx");
         else
@@ -447,6 +499,7 @@ void FlowChampion(Task* task, KarateMainWork* k) {
         return;
     case 1:
         if (w->timer && --w->timer) return;
+        KarateChampionSignCreate(task);
         w->timer = 600;
         w->subMode = 2;
         return;

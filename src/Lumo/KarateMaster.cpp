@@ -3,6 +3,7 @@
 // opponents' names), parks the player beside the ring, starts the flow on its
 // second frame and checks the other garden's copy while the hall is open.
 #include "src/Lumo/Karate.h"
+#include "src/Lumo/KarateScreens.h"
 #include "src/Lumo/Lumo.h"
 
 #include "graphics/kw/KwDrawState.h"
@@ -37,12 +38,13 @@ void AL_KarateMasterDestructor(Task* task);
 
 } // namespace
 
+KwTexList* KarateScreenTexList() { return &KarateScreenList; }
+
 std::uint8_t& KarateVisitedByte() { return SaveBlockLive.gardenFlags[1]; }
 std::uint8_t& KarateEmblemByte(int course) { return SaveBlockLive.moreEmblems[course & 3]; }
 // The save block's byte 252 (the first grade of stage record 1): the save code
 // grants the top-course achievement again from it.
 std::uint8_t& KarateTopCourseMark() { return SaveBlockLive.stages[1].grade[0]; }
-KwTexList* KarateScreenTexList() { return &KarateScreenList; }
 
 void LumoStgKarate_Prolog() {
     AL_DebugPrint("LumoStgKarate Prolog\n");

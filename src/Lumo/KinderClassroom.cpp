@@ -932,7 +932,7 @@ Task* AlgKinderClMainCreate(Task* parent) {
     k->pupilCursor = -1;
     k->carried = AlgKinder.carriedPet;
     k->classRecord = KinderClassRecord();
-    k->playTime = PlayTime();
+    k->playTime = kinder_class::PlayTime();
     const int count = KinderClassCount(k->classRecord);
     k->count = static_cast<std::uint8_t>(count);
     for (int seat = 0; seat < 4; ++seat) {

@@ -11,6 +11,7 @@
 #include "src/OBJECT/StageZones.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/set/SetObject.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 

@@ -30,6 +30,10 @@ namespace {
 class HeadlessGardenKarate : public odytest::GardenRun {
 protected:
     static int State() { return KarateMainState(); }
+    // The flow takes input in a state once its screens have stopped moving.
+    static bool Ready(int state) {
+        return State() == state && KarateMainTask->work->subMode >= 1 && KarateMain->busy == 0;
+    }
     void StartGarden(int selector, bool nullDevice) {
         ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_KARATE", nullDevice, selector));
     }
@@ -48,8 +52,7 @@ protected:
     }
     // The top menu, the pet and course 0, then the button before the bout.
     void ChooseTheTournament() {
-        ASSERT_TRUE(Until([] { return State() == KarateStateTopMenu; }, 120));
-        FramesUntil([] { return false; }, 5);
+        ASSERT_TRUE(Until([] { return Ready(KarateStateTopMenu); }, 600));
         Tap(SDL_CONTROLLER_BUTTON_A);
         // The pet selection: the cursor taken to the grown pet "KARA" on the
         // first page, and A.
@@ -64,13 +67,11 @@ protected:
         for (int i = 0; i < at / 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
         for (int i = 0; i < at % 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
         Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(Until([] { return State() == KarateStateCourseMenu; }, 600)) << "the pet chosen";
-        FramesUntil([] { return false; }, 5);
+        ASSERT_TRUE(Until([] { return Ready(KarateStateCourseMenu); }, 600)) << "the pet chosen";
         Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(Until([] { return State() == KarateStateConfirm; }, 60));
-        FramesUntil([] { return false; }, 5);
+        ASSERT_TRUE(Until([] { return Ready(KarateStateConfirm); }, 600));
         Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(Until([] { return State() == KarateStateBoutSetup; }, 60));
+        ASSERT_TRUE(Until([] { return State() == KarateStateBoutSetup; }, 600));
     }
     odytest::GameTree tree_{{"TAVIK2B__ALF_KARATE"}};
     odytest::ScopedCwd cwd_{tree_.root()};

@@ -42,6 +42,8 @@ bool BuildKinderFiles(const std::filesystem::path& gd);
 bool BuildKinderFortunePrincipalFiles(const std::filesystem::path& gd);
 bool BuildGardenToyTextures(const std::filesystem::path& gd);
 bool BuildRaceFiles(const std::filesystem::path& gd);
+bool BuildKarateScreenFiles(const std::filesystem::path& gd);
+bool BuildGardenNameSheet(const std::filesystem::path& gd);
 bool BuildTransporterMenuFiles(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
@@ -168,6 +170,8 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildKinderFortunePrincipalFiles(gd)) return false;
     if (!BuildGardenToyTextures(gd)) return false;
     if (!BuildRaceFiles(gd)) return false;
+    if (!BuildKarateScreenFiles(gd)) return false;
+    if (!BuildGardenNameSheet(gd)) return false;
     if (!BuildTransporterMenuFiles(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
