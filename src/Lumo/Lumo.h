@@ -622,6 +622,7 @@ struct AL_MsgWin {
 void AL_MsgWinInit(AL_MsgWin* window);
 void AL_MsgWinFree(AL_MsgWin* window);
 void AL_MsgWinShow(AL_MsgWin* window);
+void AL_MsgWinHide(AL_MsgWin* window);
 void AL_MsgWinWait(AL_MsgWin* window);
 void AL_MsgWinWaitEnd(AL_MsgWin* window);
 void AL_MsgWinClear(AL_MsgWin* window);

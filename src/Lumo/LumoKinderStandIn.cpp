@@ -1,5 +1,5 @@
-// STAND-IN: the kindergarten's black market, health centre, principal's and
-// fortune teller's rooms, until the garden places build them.
+// STAND-IN: the kindergarten's principal's and fortune teller's rooms, until
+// the garden places build them.
 // Each suspends player 1 once, gives the pads back and, after a second, returns
 // to the corridor in front of its own door.
 #include "src/Lumo/Lumo.h"
@@ -26,7 +26,5 @@ void KinderOtherRoom(Task* task, std::int32_t entry) {
 
 } // namespace
 
-void AlgKinderBlExec(Task* task) { KinderOtherRoom(task, 1); }
-void AlgKinderHeExec(Task* task) { KinderOtherRoom(task, 5); }
 void AlgKinderPrExec(Task* task) { KinderOtherRoom(task, 4); }
 void AlgKinderFoExec(Task* task) { KinderOtherRoom(task, 6); }

@@ -39,6 +39,7 @@ bool BuildSampleSaves(const std::filesystem::path& gd);
 bool BuildGardenFiles(const std::filesystem::path& gd);
 bool BuildGardenPetTextures(const std::filesystem::path& gd);
 bool BuildKinderFiles(const std::filesystem::path& gd);
+bool BuildKinderShopFiles(const std::filesystem::path& gd);
 bool BuildGardenToyTextures(const std::filesystem::path& gd);
 bool BuildRaceFiles(const std::filesystem::path& gd);
 bool BuildTransporterMenuFiles(const std::filesystem::path& gd);
@@ -164,6 +165,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildGardenFiles(gd)) return false;
     if (!BuildGardenPetTextures(gd)) return false;
     if (!BuildKinderFiles(gd)) return false;
+    if (!BuildKinderShopFiles(gd)) return false;
     if (!BuildGardenToyTextures(gd)) return false;
     if (!BuildRaceFiles(gd)) return false;
     if (!BuildTransporterMenuFiles(gd)) return false;
