@@ -44,9 +44,19 @@ void SayNumber(const W* w, int n, std::int32_t value, float x, float y, float si
     if (const char* t = Text(w, n)) KinderReportString(KinderFillNumber(t, value).c_str(), x, y, size, 0, Wide);
 }
 
+// The page's board: a pale sheet in a blue border, its pieces side by side.
 void Board() {
-    DrawColorRect2D(0x3252C4FFu, 264.0f, 624.0f, 52.0f, 428.0f, -2.0f);
-    DrawColorRect2D(0xF8F4E8FFu, 270.0f, 618.0f, 58.0f, 422.0f, -2.1f);
+    DrawColorRect2D(0xF8F4E8FFu, 270.0f, 618.0f, 58.0f, 422.0f, -2.0f);
+    DrawColorRect2D(0x3252C4FFu, 264.0f, 624.0f, 52.0f, 58.0f, -2.0f);
+    DrawColorRect2D(0x3252C4FFu, 264.0f, 624.0f, 422.0f, 428.0f, -2.0f);
+    DrawColorRect2D(0x3252C4FFu, 264.0f, 270.0f, 58.0f, 422.0f, -2.0f);
+    DrawColorRect2D(0x3252C4FFu, 618.0f, 624.0f, 58.0f, 422.0f, -2.0f);
+}
+
+// The ability gauges go down before the board: the screen's flat quads keep what was drawn first.
+void ProfileGauges(const std::uint8_t* r) {
+    for (int k = 0; k < 5; ++k)
+        AL_DrawGauge(PetGet16(r, 56 + 2 * static_cast<std::size_t>(k)), 380.0f, 264.0f + 32.0f * k, 92.0f, 14.0f, 255);
 }
 
 void ProfilePage(W* w, const std::uint8_t* r) {
@@ -61,9 +71,7 @@ void ProfilePage(W* w, const std::uint8_t* r) {
     if (group >= 1 && group <= 7) Say(w, 18 + group, 288, 193, 20);
     for (int k = 0; k < 5; ++k) {
         const float y = 264.0f + 32.0f * k;
-        const int value = PetGet16(r, 56 + 2 * static_cast<std::size_t>(k));
-        AL_DrawGauge(value, 380.0f, y, 92.0f, 14.0f, 255);
-        AL_DrawNumber4(value, 476.0f, y - 3.0f, 255);
+        AL_DrawNumber4(PetGet16(r, 56 + 2 * static_cast<std::size_t>(k)), 476.0f, y - 3.0f, 255);
         int grade = r[40 + k];
         if (grade > 7) grade = 0;
         const auto u = static_cast<std::int16_t>(grade * 512);
@@ -81,8 +89,11 @@ void ProfilePage(W* w, const std::uint8_t* r) {
     p->head.position = {at[0], at[1], at[2]};
     p->head.rotation[1] = 0xE000;
     LightSelect(10);
+    std::uint8_t lock = 0;
+    KinderFrontBegin(&lock);
     w->reportDisplay(pet);
     if (w->reportDisplayLate) w->reportDisplayLate(pet);
+    KinderFrontEnd(lock);
     LightSelectForPlayer(0);
 }
 
@@ -134,6 +145,7 @@ void KinderHealthDrawReport(HealthCentreWork* w) {
     if (!w || !w->reportOpen) return;
     const std::uint8_t* r = w->pet && !TaskIsDying(w->pet) ? AL_PetRecordOf(w->pet) : nullptr;
     if (!r) return;
+    if (w->reportPage == 0) ProfileGauges(r);
     Board();
     switch (w->reportPage) {
     case 0: ProfilePage(w, r); break;

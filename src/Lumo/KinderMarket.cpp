@@ -4,6 +4,8 @@
 #include "src/Lumo/KinderMarket.h"
 
 #include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwDepthState.h"
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/Lumo/PetBody.h"
 #include "src/main_gc/DataDll.h"
@@ -166,4 +168,15 @@ void KinderDrawItemModel(ItemRef item) {
     if (item.kind == ItemKindHat && item.index >= 16) AL_DrawModelColor(model, item.index - 16);
     else if (item.kind == ItemKindHat) AL_DrawObject(model);
     else kwDrawBasicTree(model);
+}
+
+void KinderFrontBegin(std::uint8_t* savedLock) {
+    *savedLock = kwDepthStateLock;
+    kwSetDepthState(0, 0);
+    kwDepthStateLock = 1;
+}
+
+void KinderFrontEnd(std::uint8_t savedLock) {
+    kwDepthStateLock = savedLock;
+    kwReapplyDepthState();
 }

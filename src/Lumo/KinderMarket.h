@@ -66,6 +66,10 @@ KwObject* KinderItemModel(ItemRef item);
 bool KinderHatTurned(int hat);
 // Draws an item's model with the current matrix (an egg shell in its egg's colour).
 void KinderDrawItemModel(ItemRef item);
+// Models drawn between these two stand in front of the room whatever their
+// depth (no depth test while they draw); the lock of the depth state is kept.
+void KinderFrontBegin(std::uint8_t* savedLock);
+void KinderFrontEnd(std::uint8_t savedLock);
 
 // ---- The room ----------------------------------------------------------------------------------
 

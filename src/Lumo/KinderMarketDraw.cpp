@@ -88,11 +88,14 @@ void KinderMarketDrawList(const BlackMarketWork* w) {
         DrawLine(name, 96.0f, 136.0f + 46.0f * i, entry == w->listCursor ? 0xFFFFFF6Au : 0xFFCECECEu, 208.0f, 0);
     }
     LightSelect(10);
+    std::uint8_t lock = 0;
+    KinderFrontBegin(&lock);
     for (int i = 0; i < 4; ++i) {
         const int entry = w->firstRow + i;
         if (entry < 0 || entry >= s.count) break;
         RowModel(s.entries[entry], i, entry == w->listCursor, w->cursorSpin);
     }
+    KinderFrontEnd(lock);
     LightSelectForPlayer(0);
     if (w->firstRow > 0) DrawSpriteRect2D({153, 193, 82, 122, 8, 632, 8, 632}, 0xFFFFFFFFu);
     if (w->firstRow + 4 < s.count) DrawSpriteRect2D({153, 193, 320, 360, 648, 1272, 648, 1272}, 0xFFFFFFFFu);
@@ -134,6 +137,8 @@ void KinderMarketDrawPreview(const BlackMarketWork* w) {
     default: return;
     }
     LightSelect(10);
+    std::uint8_t lock = 0;
+    KinderFrontBegin(&lock);
     kwPushMatrixStack();
     TranslateToScreenPoint(390.0f, 212.0f, -k / w->previewZoom);
     KwMatrix* m = kwGetCurrentMatrix();
@@ -147,5 +152,6 @@ void KinderMarketDrawPreview(const BlackMarketWork* w) {
         Flatten(m);
     KinderDrawItemModel(item);
     kwPopMatrixStack();
+    KinderFrontEnd(lock);
     LightSelectForPlayer(0);
 }

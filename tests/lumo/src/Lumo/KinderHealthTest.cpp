@@ -5,6 +5,8 @@
 #include "src/Lumo/KinderHealth.h"
 
 #include "src/Lumo/KinderMarket.h"
+#include "src/main_gc/PadRecords.h"
+#include "src/misc/Diagnostic.h"
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
 
 #include <vector>
@@ -104,6 +106,67 @@ TEST_F(KinderTreatment, TheWindowOpensShowsTheRemedyAndClosesByItself) {
     EXPECT_GT(remedyAt, 0);
     EXPECT_EQ(frames - remedyAt, 180) << "the remedy shows for its 180 frames";
     EXPECT_EQ(t->spinY, 2 * t->spinX);
+}
+
+// Without their message files and land tables both rooms say so once each, run
+// to their menus with no texts and, asked to leave, go back to the corridor in
+// front of their own doors.
+class KinderRoomsWithoutFiles : public Garden {
+protected:
+    void TearDown() override {
+        TaskFreeAll();
+        AlgKinder = {};
+        MenuPressed[0] = 0;
+        PadStates[0].pressed = 0;
+        Garden::TearDown();
+    }
+};
+
+TEST_F(KinderRoomsWithoutFiles, EachRoomRunsToItsMenuAndLeaves) {
+    struct Case {
+        const char* what;
+        TaskFunc exec;
+        int entry;
+        unsigned diagnostics; // the land table and each message file
+    } cases[] = {{"the black market", AlgKinderBlExec, 1, 3}, {"the health centre", AlgKinderHeExec, 5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlgKinder = {};
+        Task* room = TaskCreateWithWork(2, "room", c.exec, TaskWithWork);
+        ASSERT_NE(room, nullptr);
+        const unsigned before = RuntimeDiagnosticCount();
+        c.exec(room);
+        const unsigned said = RuntimeDiagnosticCount() - before;
+        EXPECT_EQ(said, c.diagnostics);
+        const auto menuUp = [&] {
+            if (c.exec == AlgKinderBlExec) return AL_KinderMarket && AL_KinderMarket->state == 5;
+            return AL_KinderHealth && AL_KinderHealth->state == 2 && AL_KinderHealth->menuWindow != nullptr;
+        };
+        // The page waits still wait for a button.
+        for (int frame = 0; frame < 200 && !menuUp(); ++frame) {
+            PadStates[0].pressed = frame % 2 ? 0x04 : 0;
+            c.exec(room);
+        }
+        PadStates[0].pressed = 0;
+        ASSERT_TRUE(menuUp());
+        EXPECT_EQ(RuntimeDiagnosticCount() - before, said) << "one diagnostic each, not one a frame";
+        if (c.exec == AlgKinderBlExec) AL_KinderMarket->menuCursor = 2;
+        else AL_KinderHealth->menuChoice = 2;
+        MenuPressed[0] = 0x04;
+        c.exec(room);
+        MenuPressed[0] = 0;
+        for (int frame = 0; frame < 200 && !(AlgKinder.flags & KinderRequest); ++frame) {
+            PadStates[0].pressed = frame % 2 ? 0x04 : 0;
+            c.exec(room);
+        }
+        PadStates[0].pressed = 0;
+        EXPECT_TRUE(AlgKinder.flags & KinderRequest);
+        EXPECT_EQ(AlgKinder.requestedRoom, 1);
+        EXPECT_EQ(AlgKinder.requestedValue, c.entry);
+        TaskFree(room);
+        EXPECT_EQ(AL_KinderMarket, nullptr);
+        EXPECT_EQ(AL_KinderHealth, nullptr);
+    }
 }
 
 } // namespace
