@@ -7,6 +7,7 @@
 #include "src/Lumo/KinderHealth.h"
 
 #include "src/Lumo/KinderMarket.h"
+#include "src/Lumo/PetBody.h"
 #include "src/Lumo/PetMind.h"
 
 #include "graphics/kw/KwBasicTree.h"
@@ -227,7 +228,7 @@ Task* PetCopy(const W* w, const float at[3], std::int32_t heading) {
     std::uint8_t* r = PetRecord(w);
     if (!r) return nullptr;
     Task* copy = CreateLumo(r, 1, nullptr, at, heading);
-    if (PetWork* p = AL_PetWorkOf(copy)) p->flags = (p->flags & ~(0x2u | 0x8u | 0x10u | 0x20000u)) | 0x2000u;
+    if (PetWork* p = AL_PetWorkOf(copy)) p->flags = (p->flags & ~(0x2u | 0x8u | 0x10u | 0x20000u)) | 0x2000u | PetFlagDraw;
     return copy;
 }
 
@@ -303,23 +304,34 @@ void MenuInput(W* w) {
     if (w->menuDone) CloseMenu(w);
 }
 
+// The report's copy of the pet draws only in the report: its displays (installed
+// by the pet's own first step) are kept here and taken off the task.
+void TakeReportDisplay(W* w) {
+    Task* pet = w->reportPet;
+    if (!pet || TaskIsDying(pet)) return;
+    if (pet->display && pet->display != EmptyFunc) {
+        w->reportDisplay = pet->display;
+        pet->display = EmptyFunc;
+    }
+    if (pet->displayLate) {
+        w->reportDisplayLate = pet->displayLate;
+        pet->displayLate = nullptr;
+    }
+}
+
 void OpenReport(W* w) {
     w->reportOpen = 1;
     w->reportPage = 0;
     w->reportCounter = 0;
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     w->reportPet = PetCopy(w, origin, 0);
-    if (w->reportPet) {
-        w->reportDisplay = w->reportPet->display;
-        w->reportDisplayLate = w->reportPet->displayLate;
-        w->reportPet->display = EmptyFunc;
-        w->reportPet->displayLate = nullptr;
-    }
+    TakeReportDisplay(w);
 }
 
 void ReportKeys(W* w) {
     if (!w->reportOpen) return;
     ++w->reportCounter;
+    TakeReportDisplay(w);
     const std::uint32_t menu = MenuPressed[0], pressed = KinderPressed();
     if ((menu & 0x40) || (pressed & 0x20000)) {
         w->reportPage = static_cast<std::int8_t>(KinderReportTurn(w->reportPage, -1));

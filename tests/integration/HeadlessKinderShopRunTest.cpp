@@ -138,7 +138,7 @@ TEST_F(HeadlessKinderShop, TheBlackMarketBuysAndSellsAndTheHealthCentreCuresAndR
     BlackMarketWork* w = AL_KinderMarket;
     const auto window = [] { return AL_KinderMarket ? AL_KinderMarket->window : nullptr; };
     ASSERT_TRUE(Through(window, [w] { return w->state == 5; })) << "the greeting read, the menu up";
-    ASSERT_EQ(AL_MarketStock.count, 4) << "the saved stock, not renewed";
+    ASSERT_EQ(AL_MarketStock.count, 5) << "the saved stock, not renewed";
     EXPECT_EQ(w->renewed, 0);
 
     // Buy: the list opens on the first entry, fruit 21 for 300 rings.
@@ -155,8 +155,14 @@ TEST_F(HeadlessKinderShop, TheBlackMarketBuysAndSellsAndTheHealthCentreCuresAndR
     ASSERT_EQ(AL_PurchaseQueue.count, 1) << "the fruit waits for delivery";
     EXPECT_EQ(AL_PurchaseQueue.entries[0].index, 21);
     ASSERT_TRUE(Through(window, [w] { return w->buyStep == 0; }));
-    EXPECT_EQ(AL_MarketStock.count, 3) << "fruit 21 leaves the stock";
+    EXPECT_EQ(AL_MarketStock.count, 4) << "fruit 21 leaves the stock";
     EXPECT_EQ(AL_MarketStock.entries[0].index, 5);
+    // Down the list to the hat: the preview follows the cursor.
+    for (int i = 0; i < 3; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(w->listCursor, 3);
+    EXPECT_EQ(w->previewItem.kind, ItemKindHat);
+    Frames(20);
+    Shot("kindershop-hat.png");
     Tap(SDL_CONTROLLER_BUTTON_B);
     ASSERT_TRUE(Through(window, [w] { return w->state == 5; })) << "back at the menu";
 

@@ -4,7 +4,7 @@
 // the doctor and the report, "%d" in its numbered lines), in both prompt folders
 // and every language; and a garden "TAVIK2B__ALF_SHOP": the sample garden whose
 // child has two ailments (marks 1 and 3 negative), a karate record, and a shop
-// stock of a fruit to buy, a fruit that stays, a seed and an egg, not renewed
+// stock of a fruit to buy, a fruit that stays, a seed, an egg and a hat, not renewed
 // before frame 200,000.
 #include "src/Lumo/GardenChecksum.h"
 #include "tools/common/ToolFiles.h"
@@ -72,6 +72,7 @@ std::vector<std::string> ItemTexts() {
     t[36] = "Round Fruit";
     t[37] = "Long Fruit";
     t[38] = "Nut";
+    t[49] = "Bucket";
     t[55] = "Heart Fruit";
     t[56] = "Chao Cake";
     t[58] = "Golden Trophy";
@@ -159,12 +160,12 @@ bool ShopGarden(const std::filesystem::path& gd) {
     ShopPut16(child + 276, 1);
     // The stock (restock time, count, entries) and an empty delivery queue.
     ShopPut32(b + 2572, 200000);
-    const std::uint8_t stock[4][2] = {{3, 21}, {3, 5}, {7, 1}, {1, 2}};
-    ShopPut32(b + 2576, 4);
+    const std::uint8_t stock[5][2] = {{3, 21}, {3, 5}, {7, 1}, {1, 2}, {9, 4}};
+    ShopPut32(b + 2576, 5);
     ShopPut32(b + 2580, 0);
     for (int i = 0; i < 32; ++i) {
-        b[2584 + 2 * i] = i < 4 ? stock[i][0] : 0xFF;
-        b[2584 + 2 * i + 1] = i < 4 ? stock[i][1] : 0xFF;
+        b[2584 + 2 * i] = i < 5 ? stock[i][0] : 0xFF;
+        b[2584 + 2 * i + 1] = i < 5 ? stock[i][1] : 0xFF;
     }
     for (int i = 0; i < 5; ++i) b[2648 + 2 * i] = b[2648 + 2 * i + 1] = 0xFF;
     GardenChecksumStore(b, 0);
