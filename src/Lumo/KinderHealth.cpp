@@ -332,6 +332,14 @@ void ReportKeys(W* w) {
     if (!w->reportOpen) return;
     ++w->reportCounter;
     TakeReportDisplay(w);
+    // The copy stands at its place on the profile page, so its own step poses it there.
+    if (PetWork* p = w->reportPet && !TaskIsDying(w->reportPet) ? AL_PetWorkOf(w->reportPet) : nullptr) {
+        const float screen[3] = {548.0f, 232.0f, -26.0f};
+        float at[3];
+        AL_ScreenPosTo3D(screen, at);
+        p->head.position = {at[0], at[1], at[2]};
+        p->head.rotation[1] = 0xE000;
+    }
     const std::uint32_t menu = MenuPressed[0], pressed = KinderPressed();
     if ((menu & 0x40) || (pressed & 0x20000)) {
         w->reportPage = static_cast<std::int8_t>(KinderReportTurn(w->reportPage, -1));
