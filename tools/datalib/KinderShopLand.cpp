@@ -1,9 +1,9 @@
 // The kindergarten's black market and health centre in the sample data library
 // (world units, floors at y = 0, both rooms seen from +z):
 //   "objLandTableKinderBl"  a dark plank floor x -24..24, z -30..12, a purple back
-//               wall at z -16 and the shop's counter across it at z -6
+//               wall at z -21 and the shop's counter across it at z -6
 //   "objLandTableKinderHe"  a pale tiled floor x -24..24, z -20..20, a light-blue
-//               back wall at z -8 and the examination table (top at y 3.2)
+//               back wall at z -14 and the examination table (top at y 3.2)
 // the figures "object_al_kinder_hangyo" (the shop's keeper), "..._hangyo_he" (the
 // doctor) and the shop's motion model "object_al_kinder_motion"; the special
 // items "object_al_kinder_special_0" to "_2" and the six remedies
@@ -51,18 +51,18 @@ std::unique_ptr<ShopLand> Room(const std::vector<Box>& boxes) {
 }
 
 const auto MarketLand = Room({{0xFF5A3A28u, {{-24, -0.5f, -30}, {24, 0, 12}}},
-                              {0xFF4A2A5Au, {{-24, 0, -17}, {24, 22, -16}}},
+                              {0xFF4A2A5Au, {{-24, 0, -22}, {24, 22, -21}}},
                               {0xFF8A5A30u, {{-14, 0, -7}, {14, 3.2f, -5}}},
                               {0xFFC09050u, {{-15, 3.2f, -7.5f}, {15, 3.6f, -4.5f}}},
-                              {0xFF6A2A2Au, {{-24, 0, -16}, {-23, 22, 12}}},
-                              {0xFF6A2A2Au, {{23, 0, -16}, {24, 22, 12}}}});
+                              {0xFF6A2A2Au, {{-24, 0, -21}, {-23, 22, 12}}},
+                              {0xFF6A2A2Au, {{23, 0, -21}, {24, 22, 12}}}});
 const auto HealthLand = Room({{0xFFD8E4E8u, {{-24, -0.5f, -20}, {24, 0, 20}}},
-                              {0xFFA8D0F0u, {{-24, 0, -9}, {24, 22, -8}}},
+                              {0xFFA8D0F0u, {{-24, 0, -15}, {24, 22, -14}}},
                               {0xFFF0F0F0u, {{-3, 2.8f, -4}, {3.6f, 3.2f, -0.5f}}},
                               {0xFF7890A0u, {{-2.6f, 0, -3.6f}, {-2.2f, 2.8f, -0.9f}}},
                               {0xFF7890A0u, {{2.8f, 0, -3.6f}, {3.2f, 2.8f, -0.9f}}},
-                              {0xFFE04040u, {{-1, 9, -7.9f}, {1, 13, -7.8f}}},
-                              {0xFFE04040u, {{-2, 10, -7.9f}, {2, 12, -7.8f}}}});
+                              {0xFFE04040u, {{-1, 9, -13.9f}, {1, 13, -13.8f}}},
+                              {0xFFE04040u, {{-2, 10, -13.9f}, {2, 12, -13.8f}}}});
 
 const datalib::Exported MarketLandExport{"objLandTableKinderBl", &MarketLand->table, DataKind::LandTable};
 const datalib::Exported HealthLandExport{"objLandTableKinderHe", &HealthLand->table, DataKind::LandTable};
