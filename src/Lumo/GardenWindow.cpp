@@ -97,9 +97,9 @@ void AL_MsgWinFree(AL_MsgWin* window) {
 
 void AL_MsgWinShow(AL_MsgWin* window) { Queue(window, {MsgCmdShow, nullptr, 0, 0, 0, 0, 0, 0, 0}); }
 void AL_MsgWinClear(AL_MsgWin* window) { Queue(window, {MsgCmdClear, nullptr, 0, 0, 0, 0, 0, 0, 0}); }
+void AL_MsgWinHide(AL_MsgWin* window) { Queue(window, {MsgCmdHide, nullptr, 0, 0, 0, 0, 0, 0, 0}); }
 void AL_MsgWinWait(AL_MsgWin* window) { Queue(window, {MsgCmdWait, nullptr, 0x406, 0, 0, 0, 0, 0, 0}); }
 void AL_MsgWinWaitEnd(AL_MsgWin* window) { Queue(window, {MsgCmdWaitEnd, nullptr, 0x406, 0, 0, 0, 0, 0, 0}); }
-void AL_MsgWinHide(AL_MsgWin* window) { Queue(window, {MsgCmdHide, nullptr, 0, 0, 0, 0, 0, 0, 0}); }
 void AL_MsgWinWaitFor(AL_MsgWin* window, std::uint32_t pressed, std::uint32_t held) {
     Queue(window, {MsgCmdWait, nullptr, pressed, held, 0, 0, 0, 0, 0});
 }

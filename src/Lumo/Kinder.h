@@ -285,6 +285,9 @@ int AL_KinderPickParamCodeOf(const std::uint8_t* record, float (*draw)());
 int AL_KinderPickParamCode(Task* pet);
 int AL_KinderSetRecordByte132(Task* pet, std::int8_t value);
 int AL_KinderTakeNegativeMarkOf(std::uint8_t* record);
+// The ailment code of the record's first negative mark (-1 none) and that mark's
+// place (0..5), the record left as it is.
+int AL_KinderFirstNegativeMarkOf(const std::uint8_t* record, int* mark);
 // Doors and notice board: the first spot within reach, and whether it is faced.
 // Returns the spot's index, or -1; `faced` tells whether the player faces it.
 int AL_KinderFacingTest(float x, float z, std::int32_t heading, const float (*spots)[2], int count, float reachSq,

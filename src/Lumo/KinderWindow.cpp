@@ -407,18 +407,24 @@ void AL_KinderHallCameraFunc(CameraBlock*, CameraEntry*) {
 
 // ---- Pet records -----------------------------------------------------------------------------------
 
-int AL_KinderTakeNegativeMarkOf(std::uint8_t* record) {
-    using namespace kinder_window;
-    if (!record) return -1;
+int AL_KinderFirstNegativeMarkOf(const std::uint8_t* record, int* mark) {
     static constexpr int Codes[6] = {3, 0, 4, 2, 5, 1};
+    if (mark) *mark = -1;
+    if (!record) return -1;
     for (int i = 0; i < 6; ++i) {
-        auto& b = reinterpret_cast<std::int8_t&>(record[346 + i]);
-        if (b < 0) {
-            b = 100;
+        if (static_cast<std::int8_t>(record[346 + i]) < 0) {
+            if (mark) *mark = i;
             return Codes[i];
         }
     }
     return -1;
+}
+
+int AL_KinderTakeNegativeMarkOf(std::uint8_t* record) {
+    int mark = -1;
+    const int code = AL_KinderFirstNegativeMarkOf(record, &mark);
+    if (mark >= 0) record[346 + mark] = 100;
+    return code;
 }
 
 int AL_KinderTakeNegativeMark(Task* pet) { return AL_KinderTakeNegativeMarkOf(AL_PetRecordOf(pet)); }

@@ -625,9 +625,9 @@ struct AL_MsgWin {
 void AL_MsgWinInit(AL_MsgWin* window);
 void AL_MsgWinFree(AL_MsgWin* window);
 void AL_MsgWinShow(AL_MsgWin* window);
+void AL_MsgWinHide(AL_MsgWin* window);
 void AL_MsgWinWait(AL_MsgWin* window);
 void AL_MsgWinWaitEnd(AL_MsgWin* window);
-void AL_MsgWinHide(AL_MsgWin* window);
 // A page wait that goes on on a newly pressed button of `pressed` or while one of `held` is held.
 void AL_MsgWinWaitFor(AL_MsgWin* window, std::uint32_t pressed, std::uint32_t held);
 void AL_MsgWinClear(AL_MsgWin* window);

@@ -42,13 +42,12 @@ void AlgKinderResumePlayer();
 // The task function of a room (null for 5, 7 and above 8).
 TaskFunc AlgKinderRoomExec(std::int32_t room);
 
-// The kindergarten's rooms, each a child task of the master: the hall and the
-// corridor and the classroom (src/Lumo/Kinder*.cpp).
+// The kindergarten's rooms, each a child task of the master: the hall, the
+// corridor, the classroom, the black market, the health centre, the
+// principal's and the fortune teller's rooms (src/Lumo/Kinder*.cpp).
 void AlgKinderHoExec(Task* task);
 void AlgKinderCoExec(Task* task);
 void AlgKinderClExec(Task* task);
-// STAND-IN: the black market, health centre, principal's and fortune teller's
-// rooms (the garden places build them).
 void AlgKinderBlExec(Task* task);
 void AlgKinderHeExec(Task* task);
 void AlgKinderPrExec(Task* task);

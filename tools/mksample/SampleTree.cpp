@@ -40,6 +40,7 @@ bool BuildGardenFiles(const std::filesystem::path& gd);
 bool BuildGardenPetTextures(const std::filesystem::path& gd);
 bool BuildKinderFiles(const std::filesystem::path& gd);
 bool BuildKinderFortunePrincipalFiles(const std::filesystem::path& gd);
+bool BuildKinderShopFiles(const std::filesystem::path& gd);
 bool BuildGardenToyTextures(const std::filesystem::path& gd);
 bool BuildRaceFiles(const std::filesystem::path& gd);
 bool BuildKarateScreenFiles(const std::filesystem::path& gd);
@@ -168,6 +169,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildGardenPetTextures(gd)) return false;
     if (!BuildKinderFiles(gd)) return false;
     if (!BuildKinderFortunePrincipalFiles(gd)) return false;
+    if (!BuildKinderShopFiles(gd)) return false;
     if (!BuildGardenToyTextures(gd)) return false;
     if (!BuildRaceFiles(gd)) return false;
     if (!BuildKarateScreenFiles(gd)) return false;
