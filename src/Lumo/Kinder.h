@@ -342,6 +342,10 @@ KinderLesson KinderLessonOfCode(int code);
 int KinderLessonCode(const KinderLesson& lesson); // -1 for no lesson
 int KinderTodayLesson(std::uint32_t playTime);
 int KinderLessonNameMessage(int lesson);
+// The text a pupil graduates with: message 95's lines with the lesson's name in
+// place of their token. 0 when it could not be made; the caller frees the text
+// with AL_KinderTextFree.
+int AL_KinderGraduationText(int lesson, char** out);
 int AL_KinderLessonLearntOf(const std::uint8_t* record, int lesson, int* part);
 void AL_KinderLessonSetLearntOf(std::uint8_t* record, int lesson, int part);
 int AL_KinderLessonLearnt(Task* pet, int lesson, int* part);
