@@ -963,6 +963,8 @@ void AlgKinderClExec(Task* task) {
     if (!task->userData.pointer) {
         task->userData.word = 1;
         task->display = AlgKinderClDisp;
+        // The bought items' strip stays off over the classroom's menu screen.
+        ItemIconSwitch = 0;
         AlgKinderClMainCreate(task);
     }
     if (!AL_KinderClassroom || AL_KinderClassroom->exitSignal >= 5) AlgKinderRequestRoom(1, 3);

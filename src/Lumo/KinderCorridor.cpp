@@ -140,6 +140,8 @@ void CaptionStep(CorridorWork* w) {
 }
 
 void Entry0(Task* task, CorridorWork* w) {
+    // The bought items still waiting show in the corridor, the one room walked freely.
+    ItemIconSwitch = 1;
     LandTable* land = DataDllLookupLandTable("objLandTableKinderCo");
     if (land) LandManagerInitLit(land);
     else RuntimeDiagnostic("Kindergarten: the data library holds no \"objLandTableKinderCo\"; the corridor has no land.\n");

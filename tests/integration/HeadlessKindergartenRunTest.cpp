@@ -138,6 +138,7 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     EXPECT_EQ(k->slots[1].lesson, 20);
     EXPECT_EQ(k->slots[1].part, 1);
     ASSERT_NE(k->pupilList, nullptr) << "the pupil list shown";
+    EXPECT_EQ(ItemIconSwitch, 0) << "no bought items' strip over the classroom";
     const std::string classroom = Shot("kindergarten-classroom.png");
     const Pixel titleBar = At(classroom, 300.0f, 90.0f);
     EXPECT_GT(titleBar.r, 150) << "the red title band " << titleBar.r << "," << titleBar.g << "," << titleBar.b;
@@ -189,6 +190,7 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     ASSERT_TRUE(InRoom(1));
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x, 55.0f, 1.0f) << "back in front of the classroom door (entry 3)";
     EXPECT_NEAR(PlayerTaskWorks[0]->position.z, 60.0f, 1.0f);
+    EXPECT_EQ(ItemIconSwitch, 1) << "the bought items' strip shown again in the corridor";
     ASSERT_NE(AlgKinder.carriedPet, nullptr);
     EXPECT_EQ(AL_PetRecordOf(AlgKinder.carriedPet), pip);
 
