@@ -300,6 +300,8 @@ void AlgKinderHoDest(Task* task);
 void ALO_KinderBuyerExecutor(Task* task);
 extern Task* AL_KinderHallSign;
 extern Task* AL_KinderDoorTasks[6];
+// The notice board's inks (0xAARRGGBB): its text, and the words its texts mark.
+inline constexpr std::uint32_t KinderBoardInk = 0xFF000000u, KinderBoardMarkInk = 0xFF0000FFu;
 
 // ---- Classroom -------------------------------------------------------------------------------------
 
