@@ -32,7 +32,7 @@ std::vector<std::string> KinderTexts() {
     std::vector<std::string> t;
     for (int i = 0; i < 283; ++i) t.push_back("Kindergarten text " + std::to_string(i) + ".");
     t[0] = "Come back any time!";
-    t[161] = "Welcome to the classroom! What would you like to do?";
+    t[161] = "Welcome to the classroom!\nWhat would you like to do?";
     t[162] = "Enrol the pet you carry in today's lesson.";
     t[163] = "It learns while you play.";
     t[183] = "See the pupils of the class.";
