@@ -303,6 +303,8 @@ void AlgKinderHoDest(Task* task);
 void ALO_KinderBuyerExecutor(Task* task);
 extern Task* AL_KinderHallSign;
 extern Task* AL_KinderDoorTasks[6];
+// The notice board's inks (0xAARRGGBB): its text, and the words its texts mark.
+inline constexpr std::uint32_t KinderBoardInk = 0xFF000000u, KinderBoardMarkInk = 0xFF0000FFu;
 
 // ---- Classroom -------------------------------------------------------------------------------------
 
@@ -345,6 +347,10 @@ KinderLesson KinderLessonOfCode(int code);
 int KinderLessonCode(const KinderLesson& lesson); // -1 for no lesson
 int KinderTodayLesson(std::uint32_t playTime);
 int KinderLessonNameMessage(int lesson);
+// The text a pupil graduates with: message 95's lines with the lesson's name in
+// place of their token. 0 when it could not be made; the caller frees the text
+// with AL_KinderTextFree.
+int AL_KinderGraduationText(int lesson, char** out);
 int AL_KinderLessonLearntOf(const std::uint8_t* record, int lesson, int* part);
 void AL_KinderLessonSetLearntOf(std::uint8_t* record, int lesson, int part);
 int AL_KinderLessonLearnt(Task* pet, int lesson, int* part);

@@ -68,6 +68,14 @@ int KinderLessonNameMessage(int lesson) {
     return 114;
 }
 
+int AL_KinderGraduationText(int lesson, char** out) {
+    if (!out) return 0;
+    *out = nullptr;
+    std::string joined;
+    const char* name = AL_KinderGetMessage(KinderLessonNameMessage(lesson), 0);
+    return AL_KinderJoinMessage(95, 0, &joined) && AL_KinderInsertText(joined.c_str(), name ? name : "", out);
+}
+
 int AL_KinderLessonLearntOf(const std::uint8_t* r, int lesson, int* part) {
     if (part) *part = 0;
     if (!r) return 0;
@@ -652,10 +660,8 @@ void Enrol(KinderClassroom* k) {
 
 void Graduate(KinderClassroom* k, int seat) {
     KinderPupil pupil = k->slots[seat];
-    std::string joined;
     char* text = nullptr;
-    const char* name = AL_KinderGetMessage(KinderLessonNameMessage(pupil.lesson), 0);
-    if (AL_KinderJoinMessage(95, 0, &joined) && AL_KinderInsertText(joined.c_str(), name ? name : "", &text)) {
+    if (AL_KinderGraduationText(pupil.lesson, &text)) {
         OpenDialog(k, -1, text, 0, 30);
         AL_KinderTextFree(text);
     } else {
@@ -957,6 +963,8 @@ void AlgKinderClExec(Task* task) {
     if (!task->userData.pointer) {
         task->userData.word = 1;
         task->display = AlgKinderClDisp;
+        // The bought items' strip stays off over the classroom's menu screen.
+        ItemIconSwitch = 0;
         AlgKinderClMainCreate(task);
     }
     if (!AL_KinderClassroom || AL_KinderClassroom->exitSignal >= 5) AlgKinderRequestRoom(1, 3);

@@ -90,6 +90,23 @@ AL_MsgWin* NewWindow(float x, float y, float width, float height) {
     return win;
 }
 
+// The board is written in black on its light page, its marked words in blue
+// (opaque: a clear ink would leave the marked words out). The glyph colours are
+// taken when a text is laid out, so the garden's own inks come back at once.
+struct BoardInk {
+    std::uint32_t kept[2] = {AL_MsgColorTable[0], AL_MsgColorTable[1]};
+    BoardInk() {
+        AL_MsgColorTable[0] = KinderBoardInk;
+        AL_MsgColorTable[1] = KinderBoardMarkInk;
+    }
+    ~BoardInk() {
+        AL_MsgColorTable[0] = kept[0];
+        AL_MsgColorTable[1] = kept[1];
+    }
+    BoardInk(const BoardInk&) = delete;
+    BoardInk& operator=(const BoardInk&) = delete;
+};
+
 void BoardStep(CorridorWork* w) {
     if (w->boardStep == 0) return;
     if (w->title) AL_MsgWinExec(w->title);
@@ -97,13 +114,17 @@ void BoardStep(CorridorWork* w) {
     switch (w->boardStep) {
     case 1:
         w->title = NewWindow(160.0f, 152.0f, 320.0f, 30.0f);
-        if (const char* t = CoMessage(w, 7)) AL_MsgWinAddStrEx(w->title, 1 | 4, t, TextLanguage == 0, 0, 0, 1, 1);
+        if (const char* t = CoMessage(w, 7)) {
+            const BoardInk ink;
+            AL_MsgWinAddStrEx(w->title, 1 | 4, t, TextLanguage == 0, 0, 0, 1, 1);
+        }
         w->page = NewWindow(160.0f, 208.0f, 332.0f, 108.0f);
         w->page->cursorColour = 0xFF800000u;
         w->boardStep = 2;
         break;
     case 2:
         if (w->title->queueCount == 0) {
+            const BoardInk ink;
             if (const char* t = CoMessage(w, 8)) AL_MsgWinAddStr(w->page, t, TextLanguage == 0);
             AL_MsgWinWait(w->page);
             AL_MsgWinClear(w->page);
@@ -140,6 +161,8 @@ void CaptionStep(CorridorWork* w) {
 }
 
 void Entry0(Task* task, CorridorWork* w) {
+    // The bought items still waiting show in the corridor, the one room walked freely.
+    ItemIconSwitch = 1;
     LandTable* land = DataDllLookupLandTable("objLandTableKinderCo");
     if (land) LandManagerInitLit(land);
     else RuntimeDiagnostic("Kindergarten: the data library holds no \"objLandTableKinderCo\"; the corridor has no land.\n");

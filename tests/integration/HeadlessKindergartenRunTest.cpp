@@ -69,6 +69,24 @@ Pixel At(const std::string& path, float x, float y) {
     return out;
 }
 
+// Whether some pixel of a rectangle of the 640 x 480 layout passes a test.
+template <typename Test>
+bool AnyIn(const std::string& path, float left, float top, float right, float bottom, Test test) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels) return false;
+    const float scale = static_cast<float>(h) / 480.0f;
+    bool found = false;
+    for (int py = static_cast<int>(top * scale); py < static_cast<int>(bottom * scale) && !found; ++py)
+        for (int px = static_cast<int>((left - 320.0f) * scale + w / 2.0f);
+             px < static_cast<int>((right - 320.0f) * scale + w / 2.0f) && !found; ++px) {
+            const stbi_uc* p = pixels + (py * w + px) * 4;
+            found = test(Pixel{p[0], p[1], p[2]});
+        }
+    stbi_image_free(pixels);
+    return found;
+}
+
 TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby) {
     HeadlessControls controls;
     controls.stage = 90;
@@ -138,6 +156,7 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     EXPECT_EQ(k->slots[1].lesson, 20);
     EXPECT_EQ(k->slots[1].part, 1);
     ASSERT_NE(k->pupilList, nullptr) << "the pupil list shown";
+    EXPECT_EQ(ItemIconSwitch, 0) << "no bought items' strip over the classroom";
     const std::string classroom = Shot("kindergarten-classroom.png");
     const Pixel titleBar = At(classroom, 300.0f, 90.0f);
     EXPECT_GT(titleBar.r, 150) << "the red title band " << titleBar.r << "," << titleBar.g << "," << titleBar.b;
@@ -181,6 +200,8 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     EXPECT_EQ(static_cast<std::int8_t>(classRecord[0]), 21);
     ASSERT_NE(k->carried, nullptr) << "the graduate goes along";
     ASSERT_TRUE(FramesUntil([k] { return k->phase == 2 && k->inputDelay == 0; }, 200));
+    Frames(12);
+    Shot("kindergarten-graduation.png");
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([k] { return k->phase == 1 && k->inputDelay == 0; }, 200));
     Tap(SDL_CONTROLLER_BUTTON_B);
@@ -189,6 +210,7 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     ASSERT_TRUE(InRoom(1));
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x, 55.0f, 1.0f) << "back in front of the classroom door (entry 3)";
     EXPECT_NEAR(PlayerTaskWorks[0]->position.z, 60.0f, 1.0f);
+    EXPECT_EQ(ItemIconSwitch, 1) << "the bought items' strip shown again in the corridor";
     ASSERT_NE(AlgKinder.carriedPet, nullptr);
     EXPECT_EQ(AL_PetRecordOf(AlgKinder.carriedPet), pip);
 
@@ -200,6 +222,11 @@ TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby)
     const std::string board = Shot("kindergarten-board.png");
     const Pixel boardGreen = At(board, 140.0f, 340.0f);
     EXPECT_GT(boardGreen.g, boardGreen.r) << boardGreen.r << "," << boardGreen.g << "," << boardGreen.b;
+    // The first page in black on the light page, its marked word in blue.
+    EXPECT_TRUE(AnyIn(board, 160.0f, 208.0f, 492.0f, 316.0f, [](Pixel p) { return p.r + p.g + p.b < 120; }))
+        << "black text on the page";
+    EXPECT_TRUE(AnyIn(board, 160.0f, 208.0f, 492.0f, 316.0f, [](Pixel p) { return p.b > 150 && p.r < 90 && p.g < 90; }))
+        << "the marked word in blue";
     for (int page = 0; page < 4 && GameInputActive == 0; ++page) {
         Tap(SDL_CONTROLLER_BUTTON_A);
         FramesUntil([] { return GameInputActive == 1; }, 120);

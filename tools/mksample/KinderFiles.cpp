@@ -32,7 +32,7 @@ std::vector<std::string> KinderTexts() {
     std::vector<std::string> t;
     for (int i = 0; i < 283; ++i) t.push_back("Kindergarten text " + std::to_string(i) + ".");
     t[0] = "Come back any time!";
-    t[161] = "Welcome to the classroom! What would you like to do?";
+    t[161] = "Welcome to the classroom!\nWhat would you like to do?";
     t[162] = "Enrol the pet you carry in today's lesson.";
     t[163] = "It learns while you play.";
     t[183] = "See the pupils of the class.";
@@ -55,6 +55,7 @@ std::vector<std::string> KinderTexts() {
     t[235] = "The class is full.";
     t[236] = "Four pupils at most.";
     t[227] = "CLASSROOM";
+    t[229] = "CLASSROOM";
     t[230] = "CLASSROOM";
     t[231] = "PUPILS";
     t[156] = "Classroom";
@@ -73,7 +74,7 @@ std::vector<std::string> KinderTexts() {
 std::vector<std::string> CorridorTexts() {
     return {"PRINCIPAL",    "HEALTH CENTRE", "CLASSROOM",
             "BLACK MARKET", "FORTUNE TELLER", "EXIT",
-            "NOTICE BOARD", "NOTICE BOARD",   "Lessons every day!\nBring your pet to the classroom.",
+            "NOTICE BOARD", "NOTICE BOARD",   "Lessons every day!\nBring your pet to the \x0E\xFF\x11\x0F" "classroom" "\x0E\xFF\x10\x0F.",
             "The health centre looks after sick pets.\nThe fortune teller knows their future."};
 }
 

@@ -16,13 +16,14 @@
 namespace lumotest {
 namespace {
 
-// An expanded message file of `count` strings "s0", "s1", ... in the game's layout.
-AL_MsgTable* Strings(int count) {
+// An expanded message file of `count` strings "s0", "s1", ... in the game's layout,
+// string `own` reading `ownText` when given.
+AL_MsgTable* Strings(int count, int own = -1, const char* ownText = nullptr) {
     std::vector<std::uint8_t> bytes(4 * static_cast<std::size_t>(count + 1), 0xFF);
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::uint32_t>(bytes.size());
         for (int b = 0; b < 4; ++b) bytes[4 * static_cast<std::size_t>(i) + b] = static_cast<std::uint8_t>(at >> (24 - 8 * b));
-        const std::string text = "s" + std::to_string(i);
+        const std::string text = i == own && ownText ? std::string(ownText) : "s" + std::to_string(i);
         bytes.insert(bytes.end(), text.c_str(), text.c_str() + text.size() + 1);
     }
     auto* data = static_cast<std::uint8_t*>(MemAlloc(bytes.size(), "KinderTest", 1));
@@ -110,6 +111,29 @@ TEST_F(KinderPieces, InsertTextReplacesTheTokenAndSizesFromTheResult) {
         EXPECT_STREQ(out, c.result) << c.templ;
         AL_KinderTextFree(out);
     }
+}
+
+TEST_F(KinderPieces, AGraduatesTextNamesItsLesson) {
+    AL_KinderMsgFileFree(0);
+    KinderMsgSlots[0].file = Strings(283, 204, "learnt <1!");
+    AL_KinderSetMessageIndex(0, KinderMessageIndex, KinderMessageCount);
+    const struct {
+        int lesson;
+        const char* text;
+    } cases[] = {
+        {0, "learnt s210!\ns205"},  {3, "learnt s211!\ns205"},  {12, "learnt s217!\ns205"},
+        {20, "learnt s225!\ns205"}, {30, "learnt s214!\ns205"},
+    };
+    for (const auto& c : cases) {
+        char* text = nullptr;
+        ASSERT_EQ(AL_KinderGraduationText(c.lesson, &text), 1) << c.lesson;
+        EXPECT_STREQ(text, c.text) << c.lesson;
+        AL_KinderTextFree(text);
+    }
+    AL_KinderMsgFileFree(0);
+    char* text = nullptr;
+    EXPECT_EQ(AL_KinderGraduationText(3, &text), 0) << "no texts, no graduation text";
+    EXPECT_EQ(text, nullptr);
 }
 
 TEST_F(KinderPieces, LabelsFitTheirWidthAndKeepTheirScaleWhenNarrower) {
