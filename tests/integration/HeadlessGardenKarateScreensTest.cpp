@@ -11,6 +11,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -36,53 +37,18 @@ std::vector<Task*> Elements(TaskFunc exec) {
 }
 std::size_t Count(TaskFunc exec) { return Elements(exec).size(); }
 
-class HeadlessKarateScreens : public odytest::HeadlessGame {
+class HeadlessKarateScreens : public odytest::GardenRun {
 protected:
-    void SetUp() override {
-        HeadlessGame::SetUp();
-        character_[0] = PlayerCharacter[0];
-        character_[1] = PlayerCharacter[1];
-        mission_ = MissionNumber;
-        saveBlock_ = SaveBlockLive;
-        emblemsShown_ = EmblemCountShown;
-    }
     void TearDown() override {
         watch_ = nullptr;
-        HeadlessGame::TearDown();
-        PlayerCharacter[0] = character_[0];
-        PlayerCharacter[1] = character_[1];
-        MissionNumber = mission_;
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        RaceChoice = {};
-        OtherGardenLoaded = OtherGardenPresent = 0;
-        ModuleHookTable.Clear();
-        AL_AlwaysRunList = {};
-        LumoMainTask = nullptr;
-        ItemIconTask = nullptr;
-        HudVisible = HudLivesShown = HudRingsShown = 1;
-        SaveBlockLive = saveBlock_;
-        EmblemCountShown = emblemsShown_;
-        PauseForbidden = 0;
+        GardenRun::TearDown();
     }
-    bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
     static int State() { return KarateMainState(); }
     static bool Ready(int state) {
         return State() == state && KarateMainTask->work->subMode >= 1 && KarateMain->busy == 0;
     }
     void Enter(bool nullDevice) {
-        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_KARATE", tree_.saveFolder() / "TAVIK2B__ALF");
-        HeadlessControls controls;
-        controls.stage = 90;
-        controls.nullDevice = nullDevice;
-        ASSERT_NO_FATAL_FAILURE(Start(controls));
-        SaveSlotSelected = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_KARATE", nullDevice));
         ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaLobby && GameState == StatePlay; }, 900));
         ModuleHookTable[8](AreaStadium);
         ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaStadium && CaveMenuWorkPtr && GameState == StatePlay; },
@@ -133,10 +99,6 @@ protected:
     }
     odytest::GameTree tree_{{"TAVIK2B__ALF_KARATE"}};
     odytest::ScopedCwd cwd_{tree_.root()};
-    std::int32_t character_[2]{};
-    std::int8_t mission_ = 0;
-    SaveBlock saveBlock_{};
-    std::uint16_t emblemsShown_ = 0;
     int endsSeen_ = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/steam/OnlineSaveBlock.h"
 #include "src/card/Card.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -48,44 +49,9 @@ Task* FindTask(const char* name) {
     return nullptr;
 }
 
-class HeadlessKinderRooms : public odytest::HeadlessGame {
+class HeadlessKinderRooms : public odytest::GardenRun {
 protected:
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        AlgKinder = {};
-    }
-    void Frames(int n) { FramesUntil([] { return false; }, n); }
-    bool InArea(std::int32_t area) {
-        return FramesUntil([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
-    }
-    bool InRoom(std::int32_t room) {
-        return FramesUntil([room] { return AlgKinder.currentRoom == room && AlgKinder.fadeLevel == 0; }, 900);
-    }
-    static void Face(float x, float z, float tx, float tz) {
-        TaskWork* player = PlayerTaskWorks[0];
-        ASSERT_NE(player, nullptr);
-        player->position.x = x;
-        player->position.z = z;
-        const auto a = static_cast<std::int32_t>(std::atan2(x - tx, z - tz) * 65536.0f / 6.2831853f);
-        player->rotation[1] = (0xC000 - a) & 0xFFFF;
-    }
-    std::string Shot(const char* name) {
-        const std::string path = (tree_.root() / name).string();
-        ScreenshotRequestPath = path;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return path;
-    }
+    std::string Shot(const char* name) { return GardenRun::Shot(tree_.root(), name); }
     static bool WindowWaits(const AL_MsgWin* w) {
         return w && w->queueCount > 0 && (w->queue[0].kind == MsgCmdWait || w->queue[0].kind == MsgCmdWaitEnd);
     }

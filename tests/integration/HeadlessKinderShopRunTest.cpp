@@ -16,6 +16,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "tests/support/GameTree.h"
+#include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -28,38 +29,8 @@
 namespace headlesskindershop {
 namespace {
 
-class HeadlessKinderShop : public odytest::HeadlessGame {
+class HeadlessKinderShop : public odytest::GardenRun {
 protected:
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        GardenEntrySelector = 0;
-        GardenLoaded = 0;
-        GardenCurrentArea = GardenPreviousArea = GardenNextArea = AreaNone;
-        CarryPetRecord = nullptr;
-        CarryObjectCategory = -1;
-        CarryObjectValue = 0;
-        AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        AlgKinder = {};
-        AL_MarketStock = {};
-        AL_PurchaseQueue = {};
-        GameRingTotal = rings_;
-    }
-    void Frames(int n) { FramesUntil([] { return false; }, n); }
-    bool InArea(std::int32_t area) {
-        return FramesUntil([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
-    }
-    bool InRoom(std::int32_t room) {
-        return FramesUntil([room] { return AlgKinder.currentRoom == room && AlgKinder.fadeLevel == 0; }, 900);
-    }
-    static void Face(float x, float z, float tx, float tz) {
-        TaskWork* player = PlayerTaskWorks[0];
-        ASSERT_NE(player, nullptr);
-        player->position.x = x;
-        player->position.z = z;
-        const auto a = static_cast<std::int32_t>(std::atan2(x - tx, z - tz) * 65536.0f / 6.2831853f);
-        player->rotation[1] = (0xC000 - a) & 0xFFFF;
-    }
     // Frames until done(), answering every page wait of the window with a confirm.
     bool Through(const std::function<AL_MsgWin*()>& window, const std::function<bool()>& done, int limit = 900) {
         for (int i = 0; i < limit; ++i) {
@@ -84,14 +55,10 @@ protected:
         ASSERT_TRUE(InArea(AreaKinder));
         ASSERT_TRUE(InRoom(1)) << "the hall walked through";
     }
-    std::string Shot(const char* name) {
-        const std::string path = (tree_.root() / name).string();
-        ScreenshotRequestPath = path;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return path;
+    std::string Shot(const char* name) { return GardenRun::Shot(tree_.root(), name); }
+    void TearDown() override {
+        GardenRun::TearDown();
+        GameRingTotal = rings_;
     }
     std::uint32_t rings_ = GameRingTotal;
     odytest::GameTree tree_{{"TAVIK2B__ALF_SHOP"}};

@@ -32,18 +32,6 @@ namespace {
 
 class HeadlessKindergarten : public odytest::GardenRun {
 protected:
-    // Player 1 put at (x, z) facing the point (tx, tz) the way the corridor's door test measures it.
-    static void Face(float x, float z, float tx, float tz) {
-        TaskWork* player = PlayerTaskWorks[0];
-        ASSERT_NE(player, nullptr);
-        player->position.x = x;
-        player->position.z = z;
-        const auto a = static_cast<std::int32_t>(std::atan2(x - tx, z - tz) * 65536.0f / 6.2831853f);
-        player->rotation[1] = (0xC000 - a) & 0xFFFF;
-    }
-    bool InRoom(std::int32_t room) {
-        return FramesUntil([room] { return AlgKinder.currentRoom == room && AlgKinder.fadeLevel == 0; }, 900);
-    }
     std::string Shot(const char* name) { return GardenRun::Shot(tree_.root(), name); }
     odytest::GameTree tree_{{"TAVIK2B__ALF_CLASS"}};
     odytest::ScopedCwd cwd_{tree_.root()};

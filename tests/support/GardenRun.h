@@ -11,10 +11,12 @@
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "src/player/Player.h"
 #include "src/score/Score.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +89,20 @@ protected:
     bool Until(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit); }
     bool InArea(std::int32_t area) {
         return FramesUntil([area] { return GardenCurrentArea == area && GameState == StatePlay; }, 900);
+    }
+    // The kindergarten's room shown, its fade over.
+    bool InRoom(std::int32_t room) {
+        return FramesUntil([room] { return AlgKinder.currentRoom == room && AlgKinder.fadeLevel == 0; }, 900);
+    }
+    // Player 1 put at (x, z) facing the point (tx, tz) the way the kindergarten
+    // corridor's door test measures it.
+    static void Face(float x, float z, float tx, float tz) {
+        TaskWork* player = PlayerTaskWorks[0];
+        ASSERT_NE(player, nullptr);
+        player->position.x = x;
+        player->position.z = z;
+        const auto a = static_cast<std::int32_t>(std::atan2(x - tx, z - tz) * 65536.0f / 6.2831853f);
+        player->rotation[1] = (0xC000 - a) & 0xFFFF;
     }
     // Stage 90 entered as the game enters it, on the first save slot (so the
     // garden file is kept); `save` (a garden file the tree holds under its own
