@@ -11,6 +11,7 @@
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -166,6 +167,20 @@ void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity) {
         dressdraw::Picture("garden.digit", nullptr, 0, uv, x + 14.0f * i, y, x + 14.0f * i + 14.0f, y + 20.0f,
                            WithOpacity(0xFFFFFFFFu, opacity), NameDepth, true);
     }
+}
+
+namespace {
+std::uint8_t OpacityOf(float alpha) { return static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f); }
+int SkillPointsShown(int value) { return std::clamp(value, 0, 9999); }
+} // namespace
+
+void AL_DrawParamGauge(int value, float x, float y, float width, float height, float alpha) {
+    AL_DrawGauge(SkillPointsShown(value), x, y, width, height, OpacityOf(alpha));
+}
+
+void AL_DrawParamValue(int value, float x, float y, float alpha) {
+    // Four digits would wrap 12,000 points round to 2000.
+    AL_DrawNumber4(SkillPointsShown(value), x, y, OpacityOf(alpha));
 }
 
 std::uint32_t AL_LevelBarColor(int segment, int before, int now, std::uint8_t opacity) {

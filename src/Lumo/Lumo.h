@@ -688,6 +688,10 @@ void AL_DrawName(int alignment, const std::uint8_t* name, float x, float y, floa
 int AL_NameLength(const std::uint8_t* name, int whole);
 void AL_DrawGauge(int value, float x, float y, float width, float height, std::uint8_t opacity);
 void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity);
+// A pet skill's gauge and its points as four digits in the parameter windows, at
+// a window's alpha (0..1). Points are 16-bit: above 9,999 they show full, 9999.
+void AL_DrawParamGauge(int value, float x, float y, float width, float height, float alpha);
+void AL_DrawParamValue(int value, float x, float y, float alpha);
 void AL_DrawLevelBar(int before, int now, std::uint8_t opacity);
 std::uint32_t AL_LevelBarColor(int segment, int before, int now, std::uint8_t opacity);
 void AL_NamePlateExec(Task* task);
