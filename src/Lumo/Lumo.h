@@ -725,6 +725,9 @@ int ALO_IsOnScreen(Task* task, float radius, float height, float offset);
 int ALO_ScreenBoundsVisible(float distance, float sx, float sy, float radius, float height, float ratio);
 int ALO_IsStillOnGround(Task* task);
 Task* ALO_GetHitTask(Task* task, int shape, int code);
+// The draw bits an object lying in a tree's crown draws with (its shape 1
+// touched by a crown, code 150): 0x2400 then, else 0.
+std::uint32_t ALO_CrownShadeBits(Task* task);
 // Buoyancy, push-following (from the position of the previous frame) and drag
 // below the move work's water level.
 void ALO_WaterFloat(Task* task, float h, const float previous[3]);
