@@ -129,8 +129,8 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
     EXPECT_EQ(racers, 8);
     ASSERT_TRUE(Until([] { return EntranceElevatorTask && EntranceElevatorTask->work->scale.y > -8.0f; }, 900));
     for (Task* pet : EntranceElevatorPets) {
-        if (pet && pet->work)
-            EXPECT_NEAR(pet->work->position.y, EntranceElevatorTask->work->scale.y, 1.0f) << "the racers ride the platform";
+        if (!pet || !pet->work) continue;
+        EXPECT_NEAR(pet->work->position.y, EntranceElevatorTask->work->scale.y, 1.0f) << "the racers ride the platform";
     }
     ASSERT_TRUE(Until([] { return EntranceElevatorTask && EntranceElevatorTask->work->mode == 3; }, 900))
         << "the elevator rises and lands";
