@@ -8,6 +8,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/Camera/Camera.h"
+#include "src/Kwutil/KwPrimitives.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 
@@ -95,8 +96,12 @@ void AL_DrawSpriteRect(const AL_Sprite* sprite, float x0, float y0, float x1, fl
 }
 
 void AL_DrawRectColor(std::uint32_t rgba, float x0, float y0, float x1, float y1, float z) {
-    (void)z;
-    Rect(RgbaToArgb(rgba), x0, y0, x1, y1);
+    // At its view depth, so the garden's models nearer than the rectangle stand
+    // in front of it (a pet shown inside a menu window).
+    const std::uint32_t argb = RgbaToArgb(rgba);
+    const float d = AL_SpriteDepth(z);
+    const KwColorVertex strip[4] = {{x0, y0, d, argb}, {x0, y1, d, argb}, {x1, y0, d, argb}, {x1, y1, d, argb}};
+    kwDrawPolygon2D((rgba & 0xFFu) != 0xFFu ? 1 : 0, 4, strip);
 }
 
 void AL_DrawScreenMask(float d) {
