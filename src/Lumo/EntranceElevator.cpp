@@ -4,15 +4,18 @@
 // counter and then opens the menus.
 #include "src/Lumo/Entrance.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/Camera/Camera.h"
 #include "src/Lumo/PetMind.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/adx/Bgm.h"
+#include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
@@ -35,6 +38,21 @@ bool ElevNoAreaChange() { return GardenCurrentArea == GardenNextArea; }
 
 constexpr float ElevArrival[8][3] = {{-30, 0, -105}, {-26, 0, -117}, {-18, 0, -126}, {-6, 0, -132},
                                  {6, 0, -132},   {18, 0, -126},  {26, 0, -117},  {30, 0, -105}};
+
+// The platform's land: a 24 x 24 square at its top, which the collision sees
+// as moving land, so the pets and the player stand on it as it rises.
+KwVector ElevPlatformPoints[4] = {{-12, 0, -12}, {-12, 0, 12}, {12, 0, -12}, {12, 0, 12}};
+std::uint16_t ElevPlatformIndices[4] = {0, 1, 2, 3};
+KwBasicMeshSet ElevPlatformMeshSet = {kKwBasicQuads, 1, ElevPlatformIndices, nullptr, nullptr, nullptr, nullptr, 4};
+KwBasicMaterial ElevPlatformMaterial = {0xFF808080u, 0, 0, 0, kKwBasicDoubleSided};
+KwBasicModel ElevPlatformModel = {ElevPlatformPoints, nullptr, 4, &ElevPlatformMeshSet, &ElevPlatformMaterial, 1, 1, {0, 0, 0}, 17.0f};
+
+MovableLandSlot* ElevLandOf(Task* task) { return static_cast<MovableLandSlot*>(task->userData.pointer); }
+
+void ElevLandFollow(Task* task) {
+    if (MovableLandSlot* slot = ElevLandOf(task))
+        slot->node.position = {task->work->position.x, task->work->position.y + task->work->scale.y, task->work->position.z};
+}
 
 // The elevator: door opening in scale.x, platform offset in scale.y.
 void ElevElevatorPetsHold(float floor, bool mark) {
@@ -86,9 +104,9 @@ void ALO_EntranceElevatorExecutor(Task* task) {
         break;
     default: break;
     }
-    // The platform carries the pets until they walk off it.
-    if (w->mode <= 2) ElevElevatorPetsHold(platform - 0.1f, false);
-    else ElevElevatorPetsHold(-0.1f, true);
+    ElevLandFollow(task);
+    // Once landed, no pet sinks below the entrance floor.
+    if (w->mode >= 3) ElevElevatorPetsHold(-0.1f, true);
 }
 
 void ElevDrawModel(const char* name, float x, float y, float z) {
@@ -110,6 +128,11 @@ void ALO_EntranceElevatorDisplay(Task* task) {
 }
 
 void ALO_EntranceElevatorDestructor(Task* task) {
+    if (MovableLandSlot* slot = ElevLandOf(task)) {
+        DynamicLandRemove(task, &slot->node);
+        LandObjectFree(slot);
+        task->userData.pointer = nullptr;
+    }
     if (EntranceElevatorTask == task) EntranceElevatorTask = nullptr;
     for (Task*& pet : EntranceElevatorPets) pet = nullptr;
 }
@@ -198,6 +221,21 @@ Task* ALO_EntranceElevatorCreate() {
     task->destructor = ALO_EntranceElevatorDestructor;
     task->work->position = {0.0f, 0.0f, -75.5f};
     task->work->scale = {12.0f, -20.0f, 0.0f};
+    // Without its land the platform could not carry anyone: no elevator then.
+    MovableLandSlot* slot = LandObjectAlloc();
+    if (!slot) {
+        RuntimeDiagnostic("entrance: no moving land left for the elevator\n");
+        TaskFree(task);
+        return nullptr;
+    }
+    slot->node = KwObject{};
+    slot->node.flags = 0x17u & ~3u;
+    slot->node.model = &ElevPlatformModel;
+    slot->node.form = KwModelForm::Basic;
+    slot->node.scale = {1, 1, 1};
+    task->userData.pointer = slot;
+    ElevLandFollow(task);
+    DynamicLandAdd(LandFlagSolid | LandFlagMoving | 0x40000000u, &slot->node, task);
     EntranceElevatorTask = task;
     for (Task*& pet : EntranceElevatorPets) pet = nullptr;
     return task;

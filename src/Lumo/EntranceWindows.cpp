@@ -526,11 +526,11 @@ void EntInfoDisplay(Task* task) {
     if (!w) return;
     if (w->kind == InfoFrame) {
         if (w->height >= 16.0f)
-            AL_DrawRectColor(EntRgba(20, 40, 110, 0.85f), w->x - 118, w->y - w->height / 2, w->x + 118, w->y + w->height / 2, 0.97f);
+            AL_DrawRectColor(EntRgba(20, 40, 110, 0.85f), w->x - 118, w->y - w->height / 2, w->x + 118, w->y + w->height / 2, -32.4f);
         return;
     }
     if (w->alpha <= 0.0f) return;
-    AL_DrawRectColor(EntRgba(40, 70, 150, w->alpha), w->x - 108, w->y - 36, w->x + 108, w->y + 36, 0.96f);
+    AL_DrawRectColor(EntRgba(40, 70, 150, w->alpha), w->x - 108, w->y - 36, w->x + 108, w->y + 36, -32.2f);
     const std::int32_t course = RaceChoice.course;
     std::uint8_t codes[9];
     if ((w->kind == InfoPet || w->kind == InfoPet3D) && RaceChoice.entrants[0]) {

@@ -8,9 +8,11 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/Camera/Camera.h"
+#include "src/Kwutil/KwPrimitives.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -38,6 +40,15 @@ std::uint32_t RgbaToArgb(std::uint32_t rgba) { return rgba >> 8 | (rgba & 0xFFu)
 
 void Rect(std::uint32_t argb, float x0, float y0, float x1, float y1) {
     kwDrawScreenTexture(nullptr, x0, y0, x1 - x0, y1 - y0, 0, 0, 1, 1, argb, (argb >> 24) != 0xFF);
+}
+
+// An untextured rectangle at its view depth, so the garden's models nearer than
+// it stand in front of it (a pet shown inside a menu window) and pieces laid
+// over one another keep their order.
+void DepthRect(std::uint32_t argb, float x0, float y0, float x1, float y1, float z) {
+    const float d = AL_SpriteDepth(z);
+    const KwColorVertex strip[4] = {{x0, y0, d, argb}, {x0, y1, d, argb}, {x1, y0, d, argb}, {x1, y1, d, argb}};
+    kwDrawPolygon2D((argb >> 24) != 0xFFu ? 1 : 0, 4, strip);
 }
 
 // The name sheet: 22 x 22-texel cells, 23 to a row, on a sheet 512 texels
@@ -95,8 +106,7 @@ void AL_DrawSpriteRect(const AL_Sprite* sprite, float x0, float y0, float x1, fl
 }
 
 void AL_DrawRectColor(std::uint32_t rgba, float x0, float y0, float x1, float y1, float z) {
-    (void)z;
-    Rect(RgbaToArgb(rgba), x0, y0, x1, y1);
+    DepthRect(RgbaToArgb(rgba), x0, y0, x1, y1, z);
 }
 
 void AL_DrawScreenMask(float d) {
@@ -152,10 +162,12 @@ void AL_DrawGauge(int value, float x, float y, float width, float height, std::u
     const int v = value < 0 ? 0 : value > 9999 ? 9999 : value;
     std::uint32_t back = 0, front = 0;
     AL_GaugeColorsOf(v, &back, &front);
-    Rect(WithOpacity(0xFF000000u, opacity), x, y, x + width, y + height);
-    Rect(WithOpacity(back, opacity), x + 2.0f, y + 2.0f, x + width - 2.0f, y + height - 2.0f);
-    Rect(WithOpacity(front, opacity), x + 2.0f, y + 2.0f, x + 2.0f + (width - 4.0f) * static_cast<float>(v % 1000) / 1000.0f,
-         y + height - 2.0f);
+    // The black box behind, the thousands' colour inset before it, the progress
+    // through the thousand before that.
+    DepthRect(WithOpacity(0xFF000000u, opacity), x, y, x + width, y + height, -1.2f);
+    DepthRect(WithOpacity(back, opacity), x + 2.0f, y + 2.0f, x + width - 2.0f, y + height - 2.0f, -1.15f);
+    DepthRect(WithOpacity(front, opacity), x + 2.0f, y + 2.0f,
+              x + 2.0f + (width - 4.0f) * static_cast<float>(v % 1000) / 1000.0f, y + height - 2.0f, -1.1f);
 }
 
 void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity) {
@@ -167,6 +179,20 @@ void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity) {
         dressdraw::Picture("garden.digit", nullptr, 0, uv, x + 14.0f * i, y, x + 14.0f * i + 14.0f, y + 20.0f,
                            WithOpacity(0xFFFFFFFFu, opacity), NameDepth, true);
     }
+}
+
+namespace {
+std::uint8_t OpacityOf(float alpha) { return static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f); }
+int SkillPointsShown(int value) { return std::clamp(value, 0, 9999); }
+} // namespace
+
+void AL_DrawParamGauge(int value, float x, float y, float width, float height, float alpha) {
+    AL_DrawGauge(SkillPointsShown(value), x, y, width, height, OpacityOf(alpha));
+}
+
+void AL_DrawParamValue(int value, float x, float y, float alpha) {
+    // Four digits would wrap 12,000 points round to 2000.
+    AL_DrawNumber4(SkillPointsShown(value), x, y, OpacityOf(alpha));
 }
 
 std::uint32_t AL_LevelBarColor(int segment, int before, int now, std::uint8_t opacity) {

@@ -6,6 +6,7 @@
 
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/LumoPetParts.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "src/Kwutil/KwMotion.h"
@@ -141,8 +142,11 @@ void GiMinimalDisplay(Task* task) {
     kwTranslateMatrix(m, w.position.x, w.position.y - ((w.flags & 0x8000u) ? 1.2f : 1.0f), w.position.z);
     kwRotateMatrixY(m, static_cast<Angle>(w.rotation[1]));
     kwSetTextureList(model->texList);
+    const std::uint32_t saved = kwDrawControlFlags;
+    kwDrawControlFlags |= ALO_CrownShadeBits(task);
     if (model->motion) kwDrawMotion(model->motion, model->model, a->motion.frame);
     else kwDrawChunkObject(model->model);
+    kwDrawControlFlags = saved;
     kwPopMatrixStack();
 }
 

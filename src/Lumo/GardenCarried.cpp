@@ -4,6 +4,7 @@
 // and abilities; a seed is planted and a hat worn by the garden core.
 #include "src/Lumo/PetMindInternal.h"
 
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/c_colli/Collision.h"
@@ -263,7 +264,10 @@ void FruitDisplay(Task* task) {
         if (KwObject* model = FruitModel(f->head.rotation[0])) {
             kwRotateMatrixY(m, static_cast<Angle>(f->head.rotation[1]));
             kwScaleCurrentMatrix(s, s, s);
+            const std::uint32_t saved = kwDrawControlFlags;
+            kwDrawControlFlags |= ALO_CrownShadeBits(task);
             kwDrawBasicTree(model);
+            kwDrawControlFlags = saved;
         }
     }
     kwPopMatrixStack();
@@ -432,7 +436,10 @@ void SeedDisplay(Task* task) {
     kwTranslateMatrix(m, f->head.position.x, f->head.position.y, f->head.position.z);
     kwRotateMatrixY(m, static_cast<Angle>(f->head.rotation[1]));
     kwScaleCurrentMatrix(1.5f, 1.5f, 1.5f);
+    const std::uint32_t saved = kwDrawControlFlags;
+    kwDrawControlFlags |= 0x2400u;
     AL_DrawObject(model);
+    kwDrawControlFlags = saved;
     kwPopMatrixStack();
 }
 
@@ -466,6 +473,8 @@ void HatDisplay(Task* task) {
     kwTranslateMatrix(m, f->head.position.x, f->head.position.y - (Held(f) ? 0.35f : 0.0f), f->head.position.z);
     kwRotateMatrixY(m, static_cast<Angle>(f->head.rotation[1]));
     kwPushMatrixStack();
+    const std::uint32_t saved = kwDrawControlFlags;
+    kwDrawControlFlags |= ALO_CrownShadeBits(task);
     const int drawn = ALO_HatDrawKind(kind);
     if (drawn == HatDrawShell) {
         // An egg's shell, in the egg's colour from kind 16.
@@ -479,6 +488,7 @@ void HatDisplay(Task* task) {
         else
             AL_DrawObject(model);
     }
+    kwDrawControlFlags = saved;
     kwPopMatrixStack();
     kwPopMatrixStack();
 }

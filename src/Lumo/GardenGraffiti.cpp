@@ -5,8 +5,11 @@
 
 #include "src/Lumo/PetMindInternal.h"
 
-#include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwSprite.h"
+#include "src/Kwutil/KwPrimitives.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 
@@ -32,23 +35,34 @@ int TypeSide(int type) {
 
 void DoodleDestructor(Task*) { --AL_RakugakiCount; }
 
-// The doodle: a flat square on the ground, its picture fading in by touch count.
+// The doodle: a flat 4 x 4 square just above the ground, its picture (entry
+// picture + 1 of the object pictures) in the colour of its touch count, so it
+// fades in as the drawing pet's field touches it.
 void DoodleDisp(Task* task) {
     TaskWork* w = task->work;
-    if (!w || w->id == 0) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "object_al_rakugaki_%02d", w->subMode < 17 ? w->subMode : 0);
-    KwObject* quad = DataDllLookupBasicObject(name);
     KwTexList* list = AL_GardenTexList("AL_OBJECT");
-    if (!quad || !list) return;
+    if (!w || !list) return;
+    const std::uint32_t colour = AL_RakugakiColour(w->id);
+    if ((colour >> 24) == 0) return;
+    const int entry = w->subMode + 1;
+    if (entry < 1 || static_cast<std::uint32_t>(entry) >= list->count) return;
     kwSetTextureList(list);
+    kwSelectContextTexture(list, entry);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     if (w->rotation[2]) kwRotateMatrixZ(m, static_cast<Angle>(w->rotation[2]));
     if (w->rotation[0]) kwRotateMatrixX(m, static_cast<Angle>(w->rotation[0]));
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
-    kwDrawBasicTree(quad);
+    kwSetWorldMatrix(m, 0);
+    kwSetShaderMode(1);
+    kwApplyTextureBlendTranslucent();
+    kwSetUnlitDrawState();
+    const KwTexturedVertex strip[4] = {{-2.0f, 0.1f, 2.0f, 0.0f, 0.0f, colour},
+                                       {-2.0f, 0.1f, -2.0f, 0.0f, 1.0f, colour},
+                                       {2.0f, 0.1f, 2.0f, 1.0f, 0.0f, colour},
+                                       {2.0f, 0.1f, -2.0f, 1.0f, 1.0f, colour}};
+    kwDrawTexturedStrip(strip, 4);
     kwPopMatrixStack();
 }
 

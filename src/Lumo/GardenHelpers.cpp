@@ -232,6 +232,8 @@ Task* ALO_GetHitTask(Task* task, int shape, int code) {
     return hit ? hit->other : nullptr;
 }
 
+std::uint32_t ALO_CrownShadeBits(Task* task) { return ALO_GetHitTask(task, 1, 150) ? 0x2400u : 0u; }
+
 void ALO_WaterFloat(Task* task, float h, const float previous[3]) {
     MoveWork* move = MoveWorkOf(task);
     if (!move || !task->work || h <= 0.0f) return;

@@ -29,6 +29,8 @@ namespace {
 // pieces (bands: plain, disabled, selected, chosen), 3 the item labels (bands:
 // goodbye, goodbye disabled, back, back disabled), 4 the icons (halves), 5 the
 // goodbye window's caption bar and caption (bands).
+constexpr int FrameRow = 40, TileRow = 49, TypeBadgeRow = 51, TypeBadges = 10, SkillIconRow = 76;
+
 constexpr OdekakeSpriteRow Band(std::uint32_t texture, int band, float width, float height, float left = 0.0f,
                                 float right = 256.0f) {
     return {texture, width, height, left, 64.0f * static_cast<float>(band), right, 64.0f * static_cast<float>(band) + 63.0f, {0, 0}};
@@ -53,6 +55,22 @@ constexpr std::array<OdekakeSpriteRow, OdekakeSpriteRows> SpriteTable() {
     }
     t[82] = {4, 40.0f, 40.0f, 0.0f, 64.0f, 128.0f, 192.0f, {0, 0}};
     t[84] = Band(5, 0, 64.0f, 30.0f);
+    // The windows' frame in nine pieces (corners, edges, body), 16 units thick.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const float cut[4] = {0.0f, 64.0f, 192.0f, 256.0f};
+            t[FrameRow + 3 * r + c] = {6, 16.0f, 16.0f, cut[c], cut[r], cut[c + 1], cut[r + 1], {0, 0}};
+        }
+    // The background tile's two shades.
+    t[TileRow] = {7, 230.0f, 230.0f, 0.0f, 0.0f, 256.0f, 127.0f, {0, 0}};
+    t[TileRow + 1] = {7, 230.0f, 230.0f, 0.0f, 128.0f, 256.0f, 255.0f, {0, 0}};
+    // Pet type badges and the five skill icons, one 16-texel cell each.
+    const auto cell = [](int n, float size) {
+        const float x = 64.0f * static_cast<float>(n % 4), y = 64.0f * static_cast<float>(n / 4);
+        return OdekakeSpriteRow{8, size, size, x, y, x + 64.0f, y + 64.0f, {0, 0}};
+    };
+    for (int i = 0; i < TypeBadges; ++i) t[TypeBadgeRow + i] = cell(i, 28.0f);
+    for (int i = 0; i < 5; ++i) t[SkillIconRow + i] = cell(10 + i, 22.0f);
     return t;
 }
 
@@ -305,10 +323,6 @@ void WindowExec(Task* task) {
     }
 }
 
-std::uint32_t Rgba(std::uint32_t rgb, float alpha) {
-    return rgb << 8 | static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
-}
-
 // A row of the sprite table from the area's menu pictures, in the colour set
 // before; alignX/alignY as the garden sprites take them (0 centre, -1 left or top).
 void DrawRow(int row, float x, float y, float z, float sx, float sy, std::int16_t alignX = 0, std::int16_t alignY = 0) {
@@ -326,8 +340,49 @@ void DrawRowSpan(int row, float x0, float x1, float y, float z, float sy) {
     if (r.width <= 0.0f) return;
     DrawRow(row, x0, y, z, (x1 - x0) / r.width, sy, -1, 0);
 }
+// A row stretched over a rectangle.
+void DrawRowRect(int row, float x0, float y0, float x1, float y1, float z) {
+    if (row < 0 || row >= OdekakeSpriteRows || x1 <= x0 || y1 <= y0) return;
+    const OdekakeSpriteRow& r = OdekakeSpriteTable[row];
+    if (r.width <= 0.0f) return;
+    const AL_Sprite sprite = {0, r.width, r.height, r.left, r.top, r.right, r.bottom, AL_AreaTexList(0),
+                              static_cast<std::int32_t>(r.texture)};
+    AL_DrawSpriteRect(&sprite, x0, y0, x1, y1, z);
+}
+// The windows' frame of nine pieces round a rectangle: corners kept square,
+// edges stretched, the body filling the middle (the corners shrink while the
+// window is narrower than two of them).
+void DrawFrame(float x0, float y0, float x1, float y1, float z, bool body = true) {
+    const float b = std::min({16.0f, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f});
+    if (b <= 0.0f) return;
+    const float xs[4] = {x0, x0 + b, x1 - b, x1}, ys[4] = {y0, y0 + b, y1 - b, y1};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (body || r != 1 || c != 1) DrawRowRect(FrameRow + 3 * r + c, xs[c], ys[r], xs[c + 1], ys[r + 1], z);
+}
 void Tint(float a, float r, float g, float b) { AL_SetSpriteColor(a, b, g, r); }
 void White(float a) { Tint(a, 1.0f, 1.0f, 1.0f); }
+
+// The parameter window's body: the type badge, five skill rows 33 apart (icon,
+// points, gauge) and the name. Without a pet the rows show empty gauges.
+void DrawParamRows(const OdekakeWindowWork* w) {
+    const std::uint8_t* record = PetInTransporter() ? OdekakePet.record : nullptr;
+    White(w->alpha);
+    if (record) {
+        const int type = record[PetOff::Type];
+        if (type != PetTypeChild && (type < 23 || type > 25))
+            DrawRow(TypeBadgeRow + type % TypeBadges, w->x - 82.0f, w->y - 103.0f, -100.5f, 1.0f, 1.0f);
+    }
+    for (int r = 0; r < 5; ++r) {
+        const float ry = w->y - 44.0f + 33.0f * static_cast<float>(r);
+        const int points = record ? PetGet16(record, PetOff::SkillPoints + 2 * static_cast<std::size_t>(r)) : 0;
+        White(w->alpha);
+        DrawRow(SkillIconRow + r, w->x - 84.0f, ry + 7.0f, -100.5f, 1.0f, 1.0f);
+        AL_DrawParamValue(points, w->x - 64.0f, ry - 3.0f, w->alpha);
+        AL_DrawParamGauge(points, w->x - 4.0f, ry, 92.0f, 14.0f, w->alpha);
+    }
+    if (record) AL_DrawNameStr(-1, record + PetOff::Name, w->x - 64.0f, w->y - 114.0f, 22.0f, 0xFFFFFF00u, 1);
+}
 
 void WindowDisplay(Task* task) {
     OdekakeWindowWork* w = WindowOf(task);
@@ -364,10 +419,9 @@ void WindowDisplay(Task* task) {
     }
     default: {
         const float half = w->width * 0.5f * (static_cast<float>(w->unfold) / 9.0f);
-        // The parameter window shows its pet through its body.
-        AL_DrawRectColor(Rgba(w->kind == GoodbyeWindow ? 0x604830u : 0x304870u,
-                              w->kind == GoodbyeWindow ? w->alpha : 0.4f * w->alpha), w->x - half,
-                         w->y - 120.0f, w->x + half, w->y + 120.0f, -100.0f);
+        // The parameter window leaves its middle open: its pet stands there.
+        White(w->alpha);
+        DrawFrame(w->x - half, w->y - 120.0f, w->x + half, w->y + 120.0f, -99.0f, w->kind == GoodbyeWindow);
         if (w->kind == GoodbyeWindow) {
             White(w->alpha);
             DrawRowSpan(84, w->x - half, w->x + half, w->y - 100.0f, -100.5f, 1.0f);
@@ -376,8 +430,7 @@ void WindowDisplay(Task* task) {
             if (w->head.mode >= 3) DrawRow(82, w->x - 156.0f, w->y - 100.0f, -101.0f, s, s);
             if (w->head.mode >= 4 && w->message.lines) AL_MsgWinDraw(&w->message);
         }
-        if (w->kind == ParamWindow && PetInTransporter() && w->head.mode >= 4)
-            AL_DrawNameStr(0, OdekakePet.record + PetOff::Name, w->x - 100.0f, w->y - 114.0f, 22.0f, 0xFFFFFF00u, 1);
+        if (w->kind == ParamWindow && w->head.mode >= 3) DrawParamRows(w);
         break;
     }
     }
@@ -451,14 +504,19 @@ void TileExec(Task* task) {
 void TileDisplay(Task* task) {
     OdekakeTileWork* t = TileOf(task);
     if (!t || t->alpha <= 0.0f) return;
-    // Two shades in a checker, joined to the right neighbour so no gap shows.
+    // Two shades in a checker, joined to the right neighbour so no gap shows:
+    // the tile's own picture and, when the neighbour has wrapped away, a second
+    // quad up to where the next tile stands.
     const bool light = ((t->row + t->column) & 1) != 0;
     const OdekakeTileWork* n = TileOf(t->right);
     const float right = n && n->x > t->x ? n->x : t->x + TileSide;
     // Drawn translucent (at most 0xFE), so that the windows and boxes drawn
     // later at the screen's one depth still come in front.
-    AL_DrawRectColor(Rgba(light ? 0x2A4A8Au : 0x1E3A72u, t->alpha * (254.0f / 255.0f)), t->x, t->y, right,
-                     t->y + TileSide, -299.0f);
+    White(t->alpha * (254.0f / 255.0f));
+    const int row = TileRow + (light ? 0 : 1);
+    DrawRowRect(row, t->x, t->y, t->x + TileSide, t->y + TileSide, -299.0f);
+    if (right > t->x + TileSide) DrawRowRect(row, t->x + TileSide, t->y, right, t->y + TileSide, -299.0f);
+    White(1.0f);
 }
 
 void TileDestructor(Task* task) {

@@ -5,6 +5,7 @@
 #include "src/Lumo/GardenItem.h"
 
 #include "src/Lumo/Lumo.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
@@ -234,7 +235,10 @@ void BallDisp(Task* task) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y + (Carried(w) ? 0.4f : 0.0f), w->position.z);
     kwMultiplyMatrix(m, m, &roll->orientation);
+    const std::uint32_t saved = kwDrawControlFlags;
+    kwDrawControlFlags |= ALO_CrownShadeBits(task);
     kwDrawBasicTree(model);
+    kwDrawControlFlags = saved;
     kwPopMatrixStack();
 }
 

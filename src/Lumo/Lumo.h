@@ -694,6 +694,10 @@ void AL_DrawName(int alignment, const std::uint8_t* name, float x, float y, floa
 int AL_NameLength(const std::uint8_t* name, int whole);
 void AL_DrawGauge(int value, float x, float y, float width, float height, std::uint8_t opacity);
 void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity);
+// A pet skill's gauge and its points as four digits in the parameter windows, at
+// a window's alpha (0..1). Points are 16-bit: above 9,999 they show full, 9999.
+void AL_DrawParamGauge(int value, float x, float y, float width, float height, float alpha);
+void AL_DrawParamValue(int value, float x, float y, float alpha);
 void AL_DrawLevelBar(int before, int now, std::uint8_t opacity);
 std::uint32_t AL_LevelBarColor(int segment, int before, int now, std::uint8_t opacity);
 void AL_NamePlateExec(Task* task);
@@ -727,6 +731,9 @@ int ALO_IsOnScreen(Task* task, float radius, float height, float offset);
 int ALO_ScreenBoundsVisible(float distance, float sx, float sy, float radius, float height, float ratio);
 int ALO_IsStillOnGround(Task* task);
 Task* ALO_GetHitTask(Task* task, int shape, int code);
+// The draw bits an object lying in a tree's crown draws with (its shape 1
+// touched by a crown, code 150): 0x2400 then, else 0.
+std::uint32_t ALO_CrownShadeBits(Task* task);
 // Buoyancy, push-following (from the position of the previous frame) and drag
 // below the move work's water level.
 void ALO_WaterFloat(Task* task, float h, const float previous[3]);

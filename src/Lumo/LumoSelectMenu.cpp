@@ -382,13 +382,12 @@ void AL_LumoParamWindowDisplay(Task* task) {
     const float x = static_cast<float>(w->x), y = static_cast<float>(w->y);
     SelDrawFrame(x, y, w->height, w->step, 150.0f, w->alpha);
     if (w->alpha <= 0.0f) return;
-    const auto opacity = static_cast<std::uint8_t>(std::clamp(w->alpha, 0.0f, 1.0f) * 255.0f);
     for (int r = 0; r < 5; ++r) {
         const float ry = y - 34 + 33 * static_cast<float>(r);
         const int points = w->record ? PetGet16(w->record, PetOff::SkillPoints + 2 * static_cast<std::size_t>(r)) : 0;
         AL_DrawRectColor(SelRgba(0, 255, 255, w->alpha), x - 130, ry - 6, x - 118, ry + 6, 0.94f);
-        AL_DrawGauge(points, x - 46, ry, 92.0f, 14.0f, opacity);
-        AL_DrawNumber4(points, x + 50, ry, opacity);
+        AL_DrawParamGauge(points, x - 46, ry, 92.0f, 14.0f, w->alpha);
+        AL_DrawParamValue(points, x + 50, ry, w->alpha);
     }
     if (!w->record) return;
     const int kind = w->record[PetOff::Type];

@@ -98,6 +98,11 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
     int racers = 0;
     for (std::uint8_t* e : RaceChoice.entrants) racers += e != nullptr;
     EXPECT_EQ(racers, 8);
+    ASSERT_TRUE(Until([] { return EntranceElevatorTask && EntranceElevatorTask->work->scale.y > -8.0f; }, 900));
+    for (Task* pet : EntranceElevatorPets) {
+        if (!pet || !pet->work) continue;
+        EXPECT_NEAR(pet->work->position.y, EntranceElevatorTask->work->scale.y, 1.0f) << "the racers ride the platform";
+    }
     ASSERT_TRUE(Until([] { return EntranceElevatorTask && EntranceElevatorTask->work->mode == 3; }, 900))
         << "the elevator rises and lands";
     ASSERT_TRUE(Until([] { return EntranceGateTask && EntranceGateTask->work->mode != 0; }, 700))

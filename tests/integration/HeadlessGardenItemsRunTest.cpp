@@ -1,7 +1,8 @@
 // The garden's deliveries and toys in the running game: stage 90 with the
 // sample garden file, from the lobby into the neutral garden with three
-// creatures and a drive item brought from the stages and a fruit, a seed, a
-// hat and an egg bought (eight eggs already in the garden). The player walks
+// creatures and a drive item brought from the stages and, in the saved garden,
+// a stocked market and a fruit, a seed, a hat and an egg bought (eight eggs
+// already in the garden). The player walks
 // about while the things land one every 17 frames in front of it; the egg's
 // icon stays. A pet's touch switches the television on, and the ball kicked
 // into the pond floats.
@@ -48,13 +49,15 @@ protected:
         return out;
     }
     std::unique_ptr<odytest::GameTree> tree_ =
-        std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF"});
+        std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF", "TAVIK2B__ALF_MARKET"});
     odytest::ScopedCwd cwd_{tree_->root()};
 };
 
 int Count(int category) { return ALW_Counts[category]; }
 
 TEST_F(HeadlessGardenItems, DeliveriesLandBeforeThePlayerAndTheToysPlay) {
+    // The garden whose market is stocked and whose four purchases wait.
+    std::filesystem::rename(tree_->saveFolder() / "TAVIK2B__ALF_MARKET", tree_->saveFolder() / "TAVIK2B__ALF");
     HeadlessControls controls;
     controls.stage = 90;
     ASSERT_NO_FATAL_FAILURE(Start(controls));
@@ -66,10 +69,10 @@ TEST_F(HeadlessGardenItems, DeliveriesLandBeforeThePlayerAndTheToysPlay) {
     ExtraRecord* brought = ExtraRecordOfPlayer(0);
     brought->count = 0;
     for (int kind : {2, 5, 22, 11}) brought->entries[10 + brought->count++] = {kind, 30};
-    AL_PurchaseQueue = {};
-    for (ItemRef item : {ItemRef{ItemKindFruit, 5}, ItemRef{ItemKindSeed, 1}, ItemRef{ItemKindHat, 3},
-                         ItemRef{ItemKindEgg, 2}})
-        ASSERT_EQ(AL_PurchaseQueueAdd(item), 1);
+    ASSERT_EQ(AL_PurchaseQueue.count, 4) << "the saved purchases";
+    EXPECT_EQ(AL_PurchaseQueue.entries[3].kind, ItemKindEgg);
+    ASSERT_EQ(AL_MarketStock.count, 5) << "the saved stock";
+    EXPECT_EQ(AL_MarketStock.restockTime, 20000u);
     std::uint8_t* block = AL_SaveGetActive();
     GardenPut32(block + GardenOff::EventBits, GardenGet32(block + GardenOff::EventBits) | 0x01u | 0x08u);
     ModuleHookTable[8](AreaNeut);

@@ -239,6 +239,17 @@ TEST_F(HeadlessGardenTrees, TheGoodbyeWithTwoYesAnswersLetsThePetGo) {
     EXPECT_NE(SayounaraWindowTask, nullptr);
     EXPECT_NE(LumoParamWindowTask, nullptr);
     Keep("transporter-goodbye.png");
+    {
+        // Both windows stand in their light frames.
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load((tree_->root() / "transporter-goodbye.png").string().c_str(), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr);
+        for (const float x : {160.0f, 480.0f}) {
+            const stbi_uc* edge = pixels + (static_cast<std::size_t>(362.0f * h / 480.0f) * w + static_cast<std::size_t>(x * w / 640.0f)) * 4;
+            EXPECT_GT(edge[0] + edge[1] + edge[2], 550) << "the frame under the window at x " << x;
+        }
+        stbi_image_free(pixels);
+    }
     Tap(SDL_CONTROLLER_BUTTON_A);
     for (int question : {5, 8}) {
         // Each line waits for a press; the question's box comes after the last.

@@ -4,9 +4,8 @@
 // of texture n of "AL_TOY"), the ball of each garden ("object_al_toy_ball_neut",
 // "_hero", "_dark", about 3 across about its centre), the radio
 // ("object_al_toy_radicase"), the book, the drawing crayons ("..._draw_a",
-// "..._draw_b"), the bubble wand, the toys the pets hold ("object_al_toy_play0"
-// and 1, 4 to 7) and the doodles ("object_al_rakugaki_00" to "_16", a flat
-// 4 x 4 square on the ground with texture n + 1 of "AL_OBJECT").
+// "..._draw_b"), the bubble wand and the toys the pets hold ("object_al_toy_play0"
+// and 1, 4 to 7).
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
@@ -66,14 +65,6 @@ std::vector<Named> MakeScreens() {
                                   {0.0f, 1.8f, 1.27f}, 2.2f),
                     nullptr};
         out.push_back(std::move(entry));
-    }
-    for (int n = 0; n <= 16; ++n) {
-        char name[40];
-        std::snprintf(name, sizeof name, "object_al_rakugaki_%02d", n);
-        out.push_back({name,
-                       Picture(static_cast<std::uint32_t>(n + 1), {-2.0f, 0.1f, 2.0f}, {4.0f, 0, 0}, {0, 0, -4.0f},
-                               {0.0f, 0.1f, 0.0f}, 3.0f),
-                       nullptr});
     }
     for (Named& entry : out)
         entry.exported = std::make_unique<datalib::Exported>(entry.name.c_str(), &entry.model->node,

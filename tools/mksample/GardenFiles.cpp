@@ -14,7 +14,8 @@
 // with an old adult ("Oldie", NORMAL, liked, its lowest life at 0) in the
 // neutral garden as "TAVIK2B__ALF_LIFE", for runs of a pet's end and rebirth, and
 // one with planted, young and grown trees and a drive item as "TAVIK2B__ALF_TREES",
-// and one with two pupils in the kindergarten's class as "TAVIK2B__ALF_CLASS".
+// one with two pupils in the kindergarten's class as "TAVIK2B__ALF_CLASS", and one
+// with the black market stocked and four purchases waiting as "TAVIK2B__ALF_MARKET".
 // Beside it the garden's warning messages "MsgAlWarn" (54 saved, 58 not saved, 59
 // damaged, 61 a new garden not saved; the others numbered) and the transporter's
 // "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
@@ -458,6 +459,24 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
     GardenChecksumStore(karate.data(), AL_GardenChecksum(karate.data()));
     std::memcpy(file.data() + GardenBlockAt, karate.data(), karate.size());
     if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_KARATE", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    // The same garden with the black market stocked (restock due at frame
+    // 20,000: fruit 5, seed 1, hat 3, egg 2 and fruit 7) and four things bought
+    // and waiting for delivery: fruit 5, seed 1, hat 3 and egg 2.
+    std::vector<std::uint8_t> market = block;
+    const std::uint8_t stock[5][2] = {{3, 5}, {7, 1}, {9, 3}, {1, 2}, {3, 7}};
+    Put32(market.data() + 2572, 20000);
+    Put32(market.data() + 2576, 5);
+    Put32(market.data() + 2580, 4);
+    std::memset(market.data() + 2584, 0xFF, 2 * 32 + 2 * 5);
+    for (int i = 0; i < 5; ++i) std::memcpy(market.data() + 2584 + 2 * i, stock[i], 2);
+    for (int i = 0; i < 4; ++i) std::memcpy(market.data() + 2648 + 2 * i, stock[i], 2);
+    GardenChecksumStore(market.data(), 0);
+    GardenChecksumStore(market.data(), AL_GardenChecksum(market.data()));
+    std::memcpy(file.data() + GardenBlockAt, market.data(), market.size());
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_MARKET", file.data(), file.size(), &error)) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "src/Lumo/Entrance.h"
 #include "src/Lumo/LumoSelect.h"
+#include "src/land/Land.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
 
@@ -376,14 +377,23 @@ TEST_F(Entrance, OpponentLineUpsKeepOrShuffleTheirSlots) {
 
 TEST_F(Entrance, ElevatorRisesShakesAndOpensTheGateLater) {
     GardenCurrentArea = GardenNextArea = AreaEntranceInside;
+    EXPECT_EQ(ALO_EntranceElevatorCreate(), nullptr) << "no moving land to carry anyone: no elevator";
+    struct LandBuffers {
+        LandBuffers() { LandBuffersAlloc(); }
+        ~LandBuffers() { LandBuffersFree(); }
+    } land;
     Task* gate = ALO_EntranceGateCreate();
     Task* lift = ALO_EntranceElevatorCreate();
     ASSERT_NE(lift, nullptr);
     EXPECT_EQ(ALO_EntranceElevatorCreate(), lift);
+    ASSERT_EQ(DynamicLandCount, 1) << "the platform is land";
+    const KwObject* platform = DynamicLandList[0].root;
+    EXPECT_EQ(DynamicLandList[0].flags & LandFlagSolid, LandFlagSolid);
     EntranceElevatorStart();
     int rise = 0;
     while (lift->work->mode == 1 && rise < 2000) {
         lift->exec(lift);
+        EXPECT_FLOAT_EQ(platform->position.y, EntranceElevatorViewOf(lift).platform) << "the land rises with it";
         ++rise;
     }
     EXPECT_EQ(rise, 334) << "20 units at 0.06 a frame";
@@ -410,6 +420,8 @@ TEST_F(Entrance, ElevatorRisesShakesAndOpensTheGateLater) {
     EXPECT_EQ(GardenNextArea, AreaEntranceInside);
     gate->exec(gate);
     EXPECT_EQ(GardenNextArea, AreaRace) << "241 frames after the gate stands open";
+    TaskFree(lift);
+    EXPECT_EQ(DynamicLandCount, 0) << "its land goes with it";
 }
 
 TEST_F(Entrance, IntroCameraSkipsOnlyAfterItsFirstFramesAndEndsOnOneView) {
