@@ -13,8 +13,6 @@
 #include "graphics/rendercore/RenderDevice.h"
 #include "graphics/rendercore/Resources.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include "graphics/kw/KwBackBuffer.h"
 
@@ -68,21 +66,6 @@ void GlyphCacheUpload(rc::Texture* texture, const std::uint8_t* image, std::uint
 
 rc::Texture* kwCreateTextureKind(std::int32_t kind, std::uint32_t width, std::uint32_t height) {
     return kwCreateTexture(width, height, kind, 0);
-}
-
-void kwFitProjectionToTarget(KwMatrix* projection, const rc::Texture* target, float width, float height) {
-    if (!projection || !target) return;
-    const float tw = static_cast<float>(target->GetWidth()), th = static_cast<float>(target->GetHeight());
-    if (!(tw > 0.0f) || !(th > 0.0f)) return;
-    // The viewport's pixels, rounded as kwSetViewport rounds them.
-    const float sx = ScreenWidth > 0.0f ? ScreenWidth / 640.0f : 1.0f;
-    const float sy = ScreenHeight > 0.0f ? ScreenHeight / 480.0f : 1.0f;
-    const float fu = std::max(std::trunc(width * sx + 0.1f), 0.0f) / tw;
-    const float fv = std::max(std::trunc(height * sy + 0.1f), 0.0f) / th;
-    for (int i = 0; i < 4; ++i) {
-        projection->m[i] *= fu;
-        projection->m[4 + i] *= fv;
-    }
 }
 
 void kwBeginRenderToTexture(rc::Texture* texture) {

@@ -8,7 +8,6 @@ namespace Runix::RenderCore {
 class Texture;
 }
 struct KwLightRecord;
-struct KwMatrix;
 
 // Kind 2: a 512 x 512 A8R8G8B8 render target (and on first use the shared
 // 512 x 512 depth surface); any other kind: a width x height A8R8G8B8 texture
@@ -22,12 +21,7 @@ Runix::RenderCore::Texture* kwCreateTextureKind(std::int32_t kind, std::uint32_t
 void kwReleaseRenderTarget(Runix::RenderCore::Texture* texture);
 void kwBeginRenderToTexture(Runix::RenderCore::Texture* texture);
 void kwEndRenderToTexture();
-// A picture rendered into `target` through a viewport of width x height
-// screen units fills only the part of the 512 x 512 target those units come
-// to on this screen: scales the u and v rows of a world-to-texture projection
-// (the first two rows) so that it maps onto that part. Nothing for null.
-void kwFitProjectionToTarget(KwMatrix* projection, const Runix::RenderCore::Texture* target, float width,
-                             float height);
+
 // Set while a texture is the render target.
 extern std::int32_t kwRenderToTexture;
 

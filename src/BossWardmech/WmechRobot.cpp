@@ -794,7 +794,6 @@ void WmechRobotShade(Task* task, TopViewTexture* shade, KwObject* root, bool fly
     KwMatrix toTexture;
     kwMakeScreenFrustumMatrix(&toTexture, -1.0f, 1.0f, -1.0f, 1.0f, 50.0f, 0.5f, 0.5f, 0.5f, 0.5f);
     kwMultiplyMatrix(&toTexture, &shade->projection, kwGetCurrentMatrix());
-    kwFitProjectionToTarget(&shade->projection, shade->target, 256.0f, 256.0f);
     kwBeginRenderToTexture(shade->target);
     if (kwPushMatrixStack()) {
         WmechRobotPlace(w, WmechSteerStateOf(WmechRobotMove(task)), flying, WmechFlightWobble);

@@ -45,7 +45,6 @@ void TopViewTexRenderBegin(TopViewTexture* record, float h, float s, float o, co
     KwMatrix toTexture;
     kwMakeScreenFrustumMatrix(&toTexture, -h, h, -h, h, 500.0f, 0.5f * s, 0.5f * s, 0.5f + 0.05f * o, 0.5f + 0.05f * o);
     kwMultiplyMatrix(&toTexture, &record->projection, kwGetCurrentMatrix());
-    kwFitProjectionToTarget(&record->projection, record->target, side, side);
     kwBeginRenderToTexture(record->target);
 }
 
