@@ -216,6 +216,12 @@ KwPointLightDraw kwPointLightDraw;
 void kwSetPointLightCounts(std::uint8_t coordinateSets, std::uint8_t stages) {
     kwPointLightDraw.coordinateSets = coordinateSets;
     kwPointLightDraw.stages = stages;
+    // The programs read only the stages of the lights picked now: a stage a
+    // light of an earlier pick left bound must not light (or darken) this model.
+    if (KwRendererDevice) {
+        const float count[4] = {static_cast<float>(stages), 0.0f, 0.0f, 0.0f};
+        KwRendererDevice->SetConstantVector(1, kwreg::kPsPointLights, count);
+    }
 }
 
 void kwSetPointLightCallbacks(void (*matrices)(std::int32_t), void (*stagesAfter)(std::int32_t)) {
@@ -232,6 +238,11 @@ void kwRunPointLightCallbacks() {
 void kwBeginForcedShadePass() {
     kwSetShaderMode(4);
     KwRendererSetFloat(0, kwreg::kVsForcedPass, 1.0f);
+    // The pass draws everything in the colour set before it; the models it
+    // draws write their own materials into material colour 0, so the pass
+    // keeps its colour apart.
+    if (KwRendererDevice && KwRendererInstance)
+        KwRendererDevice->SetConstantVector(0, kwreg::kVsShadeColour, KwRendererInstance->materialColours[0]);
     KwShaderModeForce = 1;
 }
 

@@ -88,12 +88,14 @@ inline constexpr std::uint32_t kVsLightMask = 70;     // 70 + 4 x channel + ligh
 inline constexpr std::uint32_t kVsScreen = 104;
 inline constexpr std::uint32_t kVsTexGenKind = 140;
 inline constexpr std::uint32_t kVsForcedPass = 153;
+inline constexpr std::uint32_t kVsShadeColour = 154;  // the forced pass's colour, kept from material colour 0
 inline constexpr std::uint32_t kVsStageCount = 155;
 inline constexpr std::uint32_t kTexMatrix0 = 160;     // VS and PS: 160 + 4 x slot
 inline constexpr std::uint32_t kPsCombine0 = 0;       // PS 0..7: combine mode of stage n
 inline constexpr std::uint32_t kPsFog = 50;
 inline constexpr std::uint32_t kPsFogColour = 51;
 inline constexpr std::uint32_t kPsBrightness = 70;
+inline constexpr std::uint32_t kPsPointLights = 75;  // x: lights picked now (stages 5, 6, 7, 3, 4 in pick order)
 inline constexpr std::uint32_t kPsWorld = 100;
 } // namespace kwreg
 

@@ -35,6 +35,7 @@ const char kKwShaderVertexText[] = R"(
 // @register ScreenConstant c104
 // @register TexGenKind c140
 // @register ForcedPass c153
+// @register ShadeColour c154
 // @register StageCount c155
 // @register TextureMatrix0 c160,4
 uniform vec4 vs_c[192];
@@ -126,7 +127,7 @@ void main() {
     v_Color1 = vec4(kwUnlitChannel(1, a_Color1, m1).rgb, kwUnlitChannel(3, a_Color1, m1).a);
 #elif defined(KW_VS_NOCTEL)
     if (vs_c[153].x > 0.5) {
-        v_Color0 = m0;
+        v_Color0 = kwConstColour(154);
     } else {
         v_Color0 = vec4(kwUnlitChannel(0, a_Color0, m0).rgb, kwUnlitChannel(2, a_Color0, m0).a);
     }
@@ -151,6 +152,7 @@ const char kKwShaderPixelText[] = R"(
 // @register Fog c50
 // @register FogColour c51
 // @register Brightness c70
+// @register PointLights c75
 // @register TextureMatrix0 c160,4
 uniform vec4 ps_c[192];
 uniform sampler2D ps_s0;
@@ -277,13 +279,28 @@ void main() {
         c = kwCombine(mode, c, kwStageTexel(t, kwStageUv(t, kwStageSource(t, mode))));
     }
 #ifdef KW_PS_POINT
-    // Projected light textures of the picked point lights (stages 3..7).
+    // Projected light textures of the picked point lights, at stages 5, 6, 7,
+    // 3, 4 in pick order. A light's matrix is a 3 x 4 projection: its third
+    // row gives the divisor, and only points in front of the light and inside
+    // its picture are lit. A texel is a light signed about mid grey and
+    // weighted by its alpha: white doubles the colour, black takes it away (a
+    // shade rendered into the light's texture), and the cleared texture around
+    // the picture (alpha 0) changes nothing.
+    int lights = int(ps_c[75].x + 0.5);
     vec3 glow = vec3(0.0);
-    for (int s = 3; s < 8; ++s) {
-        vec4 texel = kwSample(s, kwStageUv(s, vec4(v_ObjPos, 1.0)));
-        glow += texel.rgb * texel.a;
+    vec4 lightSource = vec4(v_ObjPos, 1.0);
+    for (int i = 0; i < 5; ++i) {
+        if (i >= lights) break;
+        int s = i < 3 ? 5 + i : i;
+        int r = 160 + 4 * s;
+        float q = dot(ps_c[r + 2], lightSource);
+        if (q <= 1e-6) continue;
+        vec2 uv = vec2(dot(ps_c[r], lightSource), dot(ps_c[r + 1], lightSource)) / q;
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) continue;
+        vec4 texel = kwSample(s, uv);
+        glow += (2.0 * texel.rgb - 1.0) * texel.a;
     }
-    c.rgb += c.rgb * glow;
+    c.rgb = max(c.rgb + c.rgb * glow, 0.0);
 #endif
 #ifdef KW_PS_FOG
     c = kwApplyFog(c);

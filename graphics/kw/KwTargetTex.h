@@ -21,6 +21,7 @@ Runix::RenderCore::Texture* kwCreateTextureKind(std::int32_t kind, std::uint32_t
 void kwReleaseRenderTarget(Runix::RenderCore::Texture* texture);
 void kwBeginRenderToTexture(Runix::RenderCore::Texture* texture);
 void kwEndRenderToTexture();
+
 // Set while a texture is the render target.
 extern std::int32_t kwRenderToTexture;
 

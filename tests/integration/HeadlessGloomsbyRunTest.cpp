@@ -315,11 +315,14 @@ TEST_F(HeadlessGloomsbyRun, TheHiddenBossCastsItsSilhouetteOnTheFloor) {
             const stbi_uc* p = pixels + 3 * (y * pw + x);
             floor += p[0] + p[1] + p[2] > 150 && p[2] >= p[0] ? 1 : 0;
         }
-    // The silhouette brightens the floor round the boss, in the middle of
-    // the picture: a patch of its shape, not whole floor pieces.
+    // The silhouette darkens the floor round the boss, in the middle of the
+    // picture: a patch of its shape, not whole floor pieces.
     int lit = 0, band = 0;
     for (int y = ph / 2; y < ph * 7 / 10; ++y)
-        for (int x = 0; x < pw; ++x, ++band) lit += pixels[3 * (y * pw + x) + 2] > 200 ? 1 : 0;
+        for (int x = 0; x < pw; ++x, ++band) {
+            const stbi_uc* p = pixels + 3 * (y * pw + x);
+            lit += p[0] + p[1] + p[2] < 90 ? 1 : 0;
+        }
     stbi_image_free(pixels);
     EXPECT_GT(floor, row / 2) << "the arena's floor";
     EXPECT_GT(lit, 200) << "the silhouette on the floor";

@@ -132,14 +132,13 @@ TEST_F(LandModelPixels, PointLightBrightensTheEntryItReaches) {
     auto draw = [&](bool withLight) {
         PointLightListClear();
         // The light's projection: world x and y to texture coordinates
-        // 0.5 + 0.3 (p - light), so both entries lie inside its picture
-        // (samplers past 1 show black outside it).
+        // 0.5 + 0.3 (p - light), so both entries lie inside its picture.
         KwMatrix lightMatrix{};
         lightMatrix.m[0] = 0.3f;
         lightMatrix.m[3] = 0.5f - 0.3f * xs[0];
         lightMatrix.m[5] = 0.3f;
         lightMatrix.m[7] = 0.5f;
-        lightMatrix.m[10] = 1.0f;
+        lightMatrix.m[11] = 1.0f;  // the divisor row: 1 everywhere
         const KwVector at = {xs[0], 0.0f, 0.6f};
         // Reaches both entries' spheres; the second is flagged to ignore it.
         if (withLight) PointLightAdd(&at, 1, 1.0f, &lightDesc, 0, &lightMatrix);
