@@ -104,7 +104,8 @@ TEST_F(HeadlessMenuCaptionsRun, TheHubTheOptionsAndTheStorySelectCarryLetteredCa
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16 && !NewMenuState.head.busy; }, 200));
     const std::string list = Shot("hub_options.png");
-    for (const Caption& caption : {Caption{"extras", 111, 180, 460}, Caption{"bonus video", 156, 180, 460},
+    // (The bonus entry between them is dimmed while it is closed.)
+    for (const Caption& caption : {Caption{"extras", 111, 180, 460}, Caption{"how to play", 201, 180, 460},
                                    Caption{"credits", 336, 180, 460}})
         expectLettered(list, caption);
     // Down to the settings, over the bonus entry while it is closed.
