@@ -14,6 +14,7 @@
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 #include "src/sound/SoundBank.h"
+#include "src/Text/MsgerText.h"
 #include "src/task/Task.h"
 
 #include <cstddef>
@@ -245,6 +246,7 @@ void AdvertiseInit() {
 }
 
 void AdvertiseFree() {
+    MsgerTextFree();
     CardSystemEnd();
     if (MenuOverlayTask) TaskFree(MenuOverlayTask);
     MenuOverlayTask = nullptr;
@@ -260,8 +262,9 @@ std::int32_t AdvertiseExec() {
     if (!MenuFadeInHold) FadeInStep();
     FrontEndFlagByte = 0;
     FrontEndDrawFlag = 0;
+    // Fog off for the menus, unless something keeps the fog as it is.
     const KwFogSettings& fog = kwFogSettings();
-    kwSetFog(0, fog.nearZ, fog.farZ, fog.colour);
+    if (!fog.lock) kwSetFog(0, fog.nearZ, fog.farZ, fog.colour);
     for (int level = 0; level <= 5; ++level) TaskRunLevel(level);
     TaskDisplayAll();
     const std::int32_t result = FrontEndDispatch();

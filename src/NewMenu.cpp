@@ -60,9 +60,10 @@ const NewMenuPageDef NewMenuPageDefs[NewMenuPageCount] = {
 // (the bonus entry is the bonus picture, label 20; locked it shows label 8).
 const std::int8_t NewMenuTopLabels[7] = {1, 2, 3, 4, 5, 0, 6};
 const std::int8_t NewMenuOptionLabels[7] = {7, 20, 9, 10, 11, 12, 8};
-// The button picture under each button of a page.
+// The button picture under each button of a page (the extras list's first two
+// entries are never offered and share one).
 const std::int8_t NewMenuButtonFrames[NewMenuPageCount][7] = {
-    {2, 2, 2, 2, 2, 2, 2}, {7, 8, 9, 10}, {7, 8, 9}, {11, 12, 7, 13}, {}, {2, 2, 2, 2, 2, 2},
+    {2, 2, 2, 2, 2, 2, 2}, {7, 8, 9, 10}, {7, 8, 9}, {11, 11, 12, 13}, {}, {2, 2, 2, 2, 2, 2},
 };
 // Rows of the translated label picture (texels from its top) by label.
 const std::int16_t NewMenuLabelRows[NewMenuLabelCount] = {0,   200, 280, 320, 360, 600, 640, 0,   40,
@@ -85,7 +86,12 @@ void NewMenuFramesBuild() {
     frame(4, 640, 480, 8, 0);
     frame(5, 128, 32, 9, 0);
     frame(6, 256, 32, 10, 0);
-    for (int i = 7; i < 14; ++i) frame(i, 96, 96, 4, i - 7);
+    // The round buttons: cells of a quarter of the picture, four to a row.
+    for (int i = 7; i < 14; ++i) {
+        const auto cell = static_cast<std::int16_t>(i - 7);
+        const auto u = static_cast<std::int16_t>(cell % 4 * 64), v = static_cast<std::int16_t>(cell / 4 * 64);
+        NewMenuFrames[i] = {96, 96, 0, 0, u, v, static_cast<std::int16_t>(u + 64), static_cast<std::int16_t>(v + 64), 4, 0};
+    }
     for (int label = 0; label < 15; ++label) {
         frame(14 + label, 280, 30, 0, label);
         frame(29 + label, 280, 30, 1, label);

@@ -63,13 +63,20 @@ const std::int32_t OptionsWinRows[2][2] = {{34, 35}, {36, 37}};
 constexpr int OptionsDescriptionFirst = 40;
 
 void OptionsFramesBuild() {
-    auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture) {
-        OptionsFrames[index] = {w, h, 0, 0, 0, 0, 16, 16, texture, 0};
+    // Each frame a whole picture, but the panels' rows: 16 texels of their
+    // pictures' 256 each, one row a choice.
+    auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture, std::int16_t row = -1) {
+        if (row < 0)
+            OptionsFrames[index] = {w, h, 0, 0, 0, 0, 256, 256, texture, 0};
+        else
+            OptionsFrames[index] = {w, h, 0, 0, 0, static_cast<std::int16_t>(row * 16), 256,
+                                    static_cast<std::int16_t>(row * 16 + 16), texture, 0};
     };
     for (int i = 0; i < OptionsFrameCount; ++i) frame(i, 160, 28, 6);
     for (int i = 0; i < OptionsItemCount; ++i) frame(OptionsFrameIcon + i, 72, 72, static_cast<std::int16_t>(i));
     for (int i = OptionsFrameRows; i < OptionsFramePanel; ++i)
-        frame(i, 160, 28, static_cast<std::int16_t>((i - OptionsFrameRows) % 2 == 0 ? 11 : 6));
+        frame(i, 160, 28, static_cast<std::int16_t>((i - OptionsFrameRows) % 2 == 0 ? 11 : 6),
+              static_cast<std::int16_t>((i - OptionsFrameRows) / 2));
     for (int i = OptionsFramePanel; i < OptionsFrameHighlight; ++i) frame(i, 220, 110, 10);
     frame(OptionsFrameHighlight, 88, 88, 7);
     for (int i = 0; i < MenuThemeCount; ++i) frame(OptionsFrameTheme + i, 56, 56, 8);

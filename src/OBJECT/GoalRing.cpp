@@ -5,6 +5,7 @@
 // mission 1. Which end a touch makes depends on the mission.
 #include "src/OBJECT/StageObjectsInternal.h"
 
+#include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
@@ -172,6 +173,9 @@ void GoalRingDisplay(Task* task) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(m, w->rotation[1]);
+    // On stages that keep objects out of the fog, the goal is drawn unfogged.
+    const bool fogOff = LampNoFog != 0;
+    if (fogOff) EffFogSwitch(false);
     if (GoalKindOf(w) == 1) {
         StageModelDraw(StageModel::GoalRing);
     } else {
@@ -186,6 +190,7 @@ void GoalRingDisplay(Task* task) {
         if (w->id == 1) StageModelDraw(StageModel::GoalSign);
         if (w->id == 2) StageModelDraw(StageModel::GoalSignAlt);
     }
+    if (fogOff) EffFogSwitch(true);
     kwPopMatrixStack();
 }
 

@@ -13,6 +13,7 @@
 #include "src/score/Score.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -72,14 +73,14 @@ void WalkerHealthGaugeEffect(int player) {
     WalkerGaugeFlatQuad(g.fractionEnd, g.barStart + WalkerGaugeBarLength, 419.0f, 424.0f, 0xFF000000u);
     WalkerGaugeFrame(g.frameStart);
     WalkerGaugeBar(g.barStart, g.healthEnd, g.colour);
-    if (dressdraw::DrawLogRecording()) {
+    if (dressdraw::DrawWatch.drawn) {
         dressdraw::DrawRecord r;
         r.what = "walker.gauge";
         r.x0 = g.barStart, r.y0 = 426.0f, r.x1 = g.healthEnd, r.y1 = 436.0f;
         r.colour = g.colour;
         r.depth = WalkerGaugeDepth;
         r.value = player;
-        dressdraw::DrawLogAppend(r);
+        dressdraw::DrawWatch.drawn(std::move(r));
     }
 }
 

@@ -4,6 +4,8 @@
 // gets a bonus item by the rings it holds. A passed save point comes back lit.
 #include "src/OBJECT/StageObjectsInternal.h"
 
+#include "src/OBJECT/EffectCommon.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
@@ -200,6 +202,9 @@ void SavePointDisplay(Task* task) {
     SavePointGateMatrix(m, w);
     StageModelDraw(StageModel::PostBase);
     const StageModel head = r->lampFrame >= 1.0f ? StageModel::PostHeadLit : StageModel::PostHead;
+    // On stages that keep objects out of the fog, the lamp heads glow unfogged.
+    const bool fogOff = LampNoFog != 0;
+    if (fogOff) EffFogSwitch(false);
     KwMatrix gate;
     kwCopyCurrentMatrix(&gate);
     kwTranslateMatrix(m, 15.0f, 9.5f, 0.0f);
@@ -211,6 +216,7 @@ void SavePointDisplay(Task* task) {
     kwRotateMatrixY(m, -r->headSpin);
     kwRotateMatrixX(m, r->headTilt);
     StageModelDraw(head);
+    if (fogOff) EffFogSwitch(true);
     kwPopMatrixStack();
 }
 

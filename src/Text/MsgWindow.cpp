@@ -241,14 +241,14 @@ void EfMsgWnd0Disp(Task* task) {
 
 void MsgWindowLog(const char* what, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth,
                   const std::string& text) {
-    if (!dressdraw::DrawLogRecording()) return;
+    if (!dressdraw::DrawWatch.drawn) return;
     dressdraw::DrawRecord r;
     r.what = what;
     r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
     r.colour = colour;
     r.depth = depth;
     r.text = text;
-    dressdraw::DrawLogAppend(std::move(r));
+    dressdraw::DrawWatch.drawn(std::move(r));
 }
 
 // Where the three layers of a framed picture go: the band's left edge and

@@ -20,14 +20,12 @@ namespace dressdraw {
 
 namespace {
 
-std::vector<DrawRecord> DressDrawLog;
-std::vector<std::string> DressDrawArchives;
 std::set<const KwTexList*> DressDrawLoadedLists;
 int DressDrawMadeLists = 0;
-bool DressDrawRecording = false;
 
-void DressDrawRecord(const char* what, const float (&xy)[8], std::uint32_t colour, float depth, std::int32_t value) {
-    if (!DressDrawRecording) return;
+void DressDrawRecord(const char* what, const float (&xy)[8], std::uint32_t colour, float depth, std::int32_t value,
+                     const std::string* text = nullptr) {
+    if (!DrawWatch.drawn) return;
     DrawRecord r;
     r.what = what;
     r.x0 = std::min({xy[0], xy[2], xy[4], xy[6]});
@@ -37,7 +35,8 @@ void DressDrawRecord(const char* what, const float (&xy)[8], std::uint32_t colou
     r.colour = colour;
     r.depth = depth;
     r.value = value;
-    DrawLogAppend(std::move(r));
+    if (text) r.text = *text;
+    DrawWatch.drawn(std::move(r));
 }
 
 // The library's textured 2D calls blend with the texture context's codes: the
@@ -57,24 +56,7 @@ void DressDrawCorners(const float (&xy)[8], TexRect uv, std::uint32_t colour, fl
 
 } // namespace
 
-std::vector<DrawRecord>& DrawLog() { return DressDrawLog; }
-void DrawLogClear() { DressDrawLog.clear(); }
-void DrawLogRecord(bool on) {
-    DressDrawRecording = on;
-    if (on) return;
-    std::vector<DrawRecord>().swap(DressDrawLog);
-    std::vector<std::string>().swap(DressDrawArchives);
-}
-bool DrawLogRecording() { return DressDrawRecording; }
-std::vector<DrawRecord> DrawsOf(const std::string& prefix) {
-    std::vector<DrawRecord> out;
-    for (const auto& r : DressDrawLog)
-        if (r.what.compare(0, prefix.size(), prefix) == 0) out.push_back(r);
-    return out;
-}
-void DrawLogAppend(DrawRecord record) {
-    if (DressDrawRecording) DressDrawLog.push_back(std::move(record));
-}
+DrawWatchHooks DrawWatch = {};
 
 TexRect AtlasRect(float left, float top, float right, float bottom, float size) {
     return {left / size, top / size, right / size, bottom / size};
@@ -105,10 +87,7 @@ void PictureCorners(const char* what, KwTexList* list, int index, TexRect uv, co
 void PictureOfText(const char* what, KwTexList* list, const std::string& text, float x0, float y0, float x1, float y1,
                    std::uint32_t colour, float depth) {
     const float xy[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
-    if (DressDrawRecording) {
-        DressDrawRecord(what, xy, colour, depth, 0);
-        DressDrawLog.back().text = text;
-    }
+    DressDrawRecord(what, xy, colour, depth, 0, &text);
     if (!list || !list->textures || !list->count || !list->textures[0].memEntry) return;
     kwSelectContextTexture(list, 0);
     DressDrawSourceAlpha();
@@ -135,13 +114,13 @@ void FlatStrip(const char* what, const float (&xy)[8], std::uint32_t colour, flo
 }
 
 void Number(const char* what, const NumberDesc& desc) {
-    if (DressDrawRecording) {
+    if (DrawWatch.drawn) {
         DrawRecord r;
         r.what = what;
         r.x0 = desc.x, r.y0 = desc.y, r.x1 = desc.scale;
         r.colour = desc.colour;
         r.value = static_cast<std::int32_t>(desc.value);
-        DressDrawLog.push_back(std::move(r));
+        DrawWatch.drawn(std::move(r));
     }
     DispNumber(desc);
 }
@@ -168,7 +147,7 @@ float AspectK() {
 }
 
 KwTexList* ListFromArchive(const char* archive) {
-    if (DressDrawRecording) DressDrawArchives.emplace_back(archive ? archive : "");
+    if (DrawWatch.archiveAsked) DrawWatch.archiveAsked(archive ? archive : "");
     TexList* list = TexListFromArchive(archive);
     if (!list) {
         RuntimeDiagnostic("no room for the texture list of \"%s\"\n", archive ? archive : "");
@@ -189,7 +168,7 @@ void ListFree(KwTexList*& list) {
 }
 
 void FixedListLoad(const char* archive, KwTexList* list, std::uint32_t capacity) {
-    if (DressDrawRecording) DressDrawArchives.emplace_back(archive ? archive : "");
+    if (DrawWatch.archiveAsked) DrawWatch.archiveAsked(archive ? archive : "");
     if (!list || !list->textures) return;
     FixedListRelease(list);
     for (std::uint32_t i = 0; i < capacity; ++i) list->textures[i].attributes = 0, list->textures[i].memEntry = nullptr;
@@ -204,7 +183,6 @@ void FixedListRelease(KwTexList* list) {
     DressDrawLoadedLists.erase(list);
 }
 
-std::vector<std::string>& ArchivesAsked() { return DressDrawArchives; }
 int ListsLive() { return DressDrawMadeLists + static_cast<int>(DressDrawLoadedLists.size()); }
 
 } // namespace dressdraw

@@ -7,10 +7,9 @@
 // Positions are in the 640 x 480 virtual screen (y down). A depth d of the
 // layouts is drawn at z = -d, the nearest depths in front.
 //
-// While recording is on, every draw also appends one record to a log (what,
-// rectangle, colour, depth, value) that layout tests read. Recording is off
-// unless a test turns it on: the game reads no record, so nothing is built or
-// kept for one. Main thread only.
+// A test may watch the draws through DrawWatch: while its hook is set, every
+// draw also hands it one record (what, rectangle, colour, depth, value). The
+// game sets no hook, so no record is built. Main thread only.
 #include "graphics/kw/KwObject.h"
 
 #include <cstdint>
@@ -31,17 +30,13 @@ struct DrawRecord {
     std::int32_t value = 0;  // a number's value; an icon's global texture id; a list texture's index
 };
 
-std::vector<DrawRecord>& DrawLog();
-void DrawLogClear();
-// Turns recording on or off (off also empties the log and the archive names and
-// gives their memory back).
-void DrawLogRecord(bool on);
-// Writers outside this file build their record only while this is true.
-bool DrawLogRecording();
-// The records whose `what` begins with prefix.
-std::vector<DrawRecord> DrawsOf(const std::string& prefix);
-// Appends a record while recording (the text stand-ins log through this too).
-void DrawLogAppend(DrawRecord record);
+// The watch on the draws, for tests; both hooks null in the game. Writers
+// outside this file build their record only while `drawn` is set.
+struct DrawWatchHooks {
+    void (*drawn)(DrawRecord&& record);        // one thing drawn
+    void (*archiveAsked)(const char* archive); // a texture list made or loaded from a named archive
+};
+extern DrawWatchHooks DrawWatch;
 
 // Texture coordinates (0..1) of a picture.
 struct TexRect {
@@ -102,9 +97,7 @@ void ListFree(KwTexList*& list);
 void FixedListLoad(const char* archive, KwTexList* list, std::uint32_t capacity);
 // Releases the textures of a fixed list (nothing when none is loaded).
 void FixedListRelease(KwTexList* list);
-// Names of every archive asked for while recording since the last clear, and the
-// lists made or loaded and not released yet (tests read both).
-std::vector<std::string>& ArchivesAsked();
+// The lists made or loaded and not released yet.
 int ListsLive();
 
 } // namespace dressdraw

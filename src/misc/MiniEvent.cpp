@@ -188,13 +188,13 @@ static void MiniEventSubtitleOpen(const std::string& text, std::int32_t length) 
         w->picture.y = static_cast<std::uint16_t>(w->picture.y + 30);
         w->picture.bandColour = 0;
     }
-    if (!dressdraw::DrawLogRecording()) return;
+    if (!dressdraw::DrawWatch.drawn) return;
     dressdraw::DrawRecord r;
     r.what = "subtitle";
     r.text = text;
     r.value = length;
     r.y0 = w ? w->picture.y : 0.0f;
-    dressdraw::DrawLogAppend(std::move(r));
+    dressdraw::DrawWatch.drawn(std::move(r));
 }
 
 void MiniEventExec(Task*) {

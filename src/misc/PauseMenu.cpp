@@ -136,16 +136,16 @@ void PausePicturesLoad() {
 }
 
 // A pause picture drawn whole as the screen rectangle (x0, y0)-(x1, y1); while
-// recording, the draw log keeps it for layout tests even when the picture is missing.
+// watched, the watch sees it even when the picture is missing.
 void PauseDrawPicture(const char* what, TextureHolder* picture, float x0, float y0, float x1, float y1,
                       std::uint32_t colour, float depth) {
-    if (dressdraw::DrawLogRecording()) {
+    if (dressdraw::DrawWatch.drawn) {
         dressdraw::DrawRecord r;
         r.what = what;
         r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
         r.colour = colour;
         r.depth = depth;
-        dressdraw::DrawLogAppend(std::move(r));
+        dressdraw::DrawWatch.drawn(std::move(r));
     }
     DrawScreenTexture(picture, x0, y0, x1 - x0, y1 - y0, depth, 0.0f, 0.0f, 1.0f, 1.0f, colour);
 }

@@ -18,7 +18,8 @@ namespace {
 
 // Stage coordinates authored per character; stage 0 is the origin in every table.
 // Stage 2 is no stage of the game: its rows are the sample land's positions,
-// for the test stage that plays on that row.
+// for the test stage that plays on that row. On stage 42 the duel's
+// opponent starts beside player 1, across the course (which runs along x).
 constexpr PosRow3 StartPosRunner[] = {
     {0, {0, 0, 0}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
     {2, {0x4000, 0x4000, 0x4000}, {{1.61f, 40.0f, -416.0f}, {15.0f, 40.0f, -416.0f}, {-15.0f, 40.0f, -416.0f}}},
@@ -26,6 +27,7 @@ constexpr PosRow3 StartPosRunner[] = {
     {4, {0x4000, 0x4000, 0x4000}, {{0.0f, 20.0f, 0.0f}, {15.0f, 20.0f, 0.0f}, {-15.0f, 20.0f, 0.0f}}},
     {10, {-16384, -16384, -16384}, {{0.0f, 500.0f, 40.0f}, {10.0f, 500.0f, 45.0f}, {-10.0f, 500.0f, 45.0f}}},
     {34, {-16384, -16384, -16384}, {{0.0f, -490.0f, -1050.0f}, {15.0f, -490.0f, -1050.0f}, {-15.0f, -490.0f, -1050.0f}}},
+    {42, {0, 0, 0}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -20.0f}}},
     {PosTableEnd, {0, 0, 0}, {}},
 };
 constexpr PosRow3 StartPosOther[] = {
@@ -33,6 +35,7 @@ constexpr PosRow3 StartPosOther[] = {
     {2, {0x4000, 0x4000, 0x4000}, {{0.0f, 40.0f, -400.0f}, {15.0f, 40.0f, -400.0f}, {-15.0f, 40.0f, -400.0f}}},
     {3, {0x4000, 0x4000, 0x4000}, {{0.0f, 40.0f, -400.0f}, {15.0f, 40.0f, -400.0f}, {-15.0f, 40.0f, -400.0f}}},
     {4, {0x4000, 0x4000, 0x4000}, {{0.0f, 20.0f, 0.0f}, {15.0f, 20.0f, 0.0f}, {-15.0f, 20.0f, 0.0f}}},
+    {42, {0, 0, 0}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -20.0f}}},
     {PosTableEnd, {0, 0, 0}, {}},
 };
 constexpr PosRow3 EndPosAll[] = {

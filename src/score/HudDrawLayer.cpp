@@ -1,5 +1,5 @@
 // The HUD's draw layer: puts each draw on screen through the graphics library,
-// recording it while a test asks for that.
+// handing each to a test's watch while one is set.
 #include "src/score/Score.h"
 
 #include "graphics/kw/KwDrawState.h"
@@ -20,14 +20,12 @@ TexList* ResultTexList = nullptr;
 
 namespace huddraw {
 
-std::vector<DrawRecord> DrawLog;
+DrawWatchHooks DrawWatch = {};
 
 namespace {
 
-bool HudLayerRecording = false;
-
 void HudLayerRecord(const DrawRecord& record) {
-    if (HudLayerRecording) DrawLog.push_back(record);
+    if (DrawWatch.drawn) DrawWatch.drawn(record);
 }
 
 // ---- texture lists ---------------------------------------------------------------------
@@ -126,15 +124,6 @@ void HudLayerRect(KwTexList* list, int texture, float x0, float y0, float x1, fl
 }
 
 } // namespace
-
-void DrawLogClear() { DrawLog.clear(); }
-
-void DrawLogRecord(bool on) {
-    HudLayerRecording = on;
-    if (!on) std::vector<DrawRecord>().swap(DrawLog);
-}
-
-bool DrawLogRecording() { return HudLayerRecording; }
 
 void DrawQuad(DrawKind kind, DrawList list, int texture, float x0, float y0, float x1, float y1, float z,
               std::uint32_t colour, int lifeIconKind) {

@@ -183,11 +183,10 @@ std::uint16_t HudBlinkValue(std::uint32_t clockFrames);
 // stored fog settings and kwRefreshFog). The 2D layouts adapt to the back-buffer
 // size of the application globals.
 //
-// While recording is on, each draw also appends one record (kind, texture,
-// rectangle, depth, colour) to DrawLog, which tests read to check layouts without
-// a display; the record is written whether or not a texture or a device is there.
-// Recording is off unless a test turns it on: the game reads no record, so a long
-// stage keeps nothing.
+// While a test's watch is set (DrawWatch), each draw also hands it one record
+// (kind, texture, rectangle, depth, colour), with which tests check layouts
+// without a display; the record is made whether or not a texture or a device is
+// there. The game sets no watch.
 //
 // Depths: quads take the HUD's screen depth (0 nearest .. 1 farthest, as the
 // layouts give it); sprites take a view depth (negative, -1 nearest).
@@ -226,12 +225,11 @@ struct DrawRecord {
     std::uint32_t blend = NumberBlendSourceAlpha; // top six bits of the material blend word
 };
 
-// Every draw made while recording since the last DrawLogClear (a test aid).
-extern std::vector<DrawRecord> DrawLog;
-void DrawLogClear();
-// Turns recording on or off (off also empties the log and gives its memory back).
-void DrawLogRecord(bool on);
-bool DrawLogRecording();
+// The watch on the HUD's draws, for tests; null in the game.
+struct DrawWatchHooks {
+    void (*drawn)(const DrawRecord& record);
+};
+extern DrawWatchHooks DrawWatch;
 
 // Texture coordinates of a quad (0..1 across the texture).
 struct QuadUv {

@@ -9,6 +9,7 @@
 #include "src/score/Score.h"
 #include "tests/support/HeadlessGame.h"
 #include "tools/mksample/SampleGlyphs.h"
+#include "tests/support/DrawRecording.h"
 
 #include <stb/stb_image.h>
 

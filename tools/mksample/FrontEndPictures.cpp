@@ -15,6 +15,7 @@
 #include "tools/picture/PictureBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,24 +69,67 @@ FrontPackPicture FrontGlyph(int glyph) {
     return picture;
 }
 
+// `text` in `ink` on `picture`: the sample's 5 x 7 letters at `scaleX` x
+// `scaleY` texels a cell, a column between letters, each line (lines split at
+// '\n', one letter row apart) centred across `box` = {left, top, width,
+// height}, the block of lines centred down it. Texels outside the box stay.
+void FrontLetter(FrontPackPicture& picture, const int (&box)[4], const std::string& text, int scaleX, int scaleY,
+                 std::uint32_t ink) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n') lines.emplace_back();
+        else lines.back() += c;
+    }
+    const int lineHeight = 8 * scaleY;
+    int y0 = box[1] + (box[3] - lineHeight * static_cast<int>(lines.size()) + scaleY) / 2;
+    for (const std::string& line : lines) {
+        const int advance = 6 * scaleX;
+        int x0 = box[0] + (box[2] - advance * static_cast<int>(line.size()) + scaleX) / 2;
+        for (char c : line) {
+            if (const SampleLetter* letter = SampleLetterOf(c))
+                for (int row = 0; row < 7 * scaleY; ++row)
+                    for (int col = 0; col < 5 * scaleX; ++col) {
+                        const int x = x0 + col, y = y0 + row;
+                        if (letter->rows[row / scaleY][col / scaleX] == '#' && x >= box[0] && y >= box[1] &&
+                            x < box[0] + box[2] && y < box[1] + box[3] && x < static_cast<int>(picture.width) &&
+                            y < static_cast<int>(picture.height))
+                            picture.argb[static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)] = ink;
+                    }
+            x0 += advance;
+        }
+        y0 += lineHeight;
+    }
+}
+
 // A picture in `paper` with `text` in `ink`: the sample's 5 x 7 letters at
 // `scale` texels a cell, a column between letters, the line centred across and
 // its top at row `top`.
 FrontPackPicture FrontLettered(const std::string& name, std::uint32_t width, std::uint32_t height,
                                const std::string& text, int scale, int top, std::uint32_t ink, std::uint32_t paper) {
     FrontPackPicture picture{name, width, height, std::vector<std::uint32_t>(width * height, paper)};
-    const int advance = 6 * scale;
-    int x0 = (static_cast<int>(width) - advance * static_cast<int>(text.size()) + scale) / 2;
-    for (char c : text) {
-        if (const SampleLetter* letter = SampleLetterOf(c))
-            for (int row = 0; row < 7 * scale; ++row)
-                for (int col = 0; col < 5 * scale; ++col) {
-                    const int x = x0 + col, y = top + row;
-                    if (letter->rows[row / scale][col / scale] == '#' && x >= 0 && y >= 0 &&
-                        x < static_cast<int>(width) && y < static_cast<int>(height))
-                        picture.argb[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] = ink;
-                }
-        x0 += advance;
+    const int box[4] = {0, top, static_cast<int>(width), 7 * scale};
+    FrontLetter(picture, box, text, scale, scale, ink);
+    return picture;
+}
+
+// A caption of a menu picture: the box {left, top, width, height} in texels
+// filled with `paper` and lettered with `text` in `ink`.
+struct FrontCaption {
+    int box[4];
+    std::string text;
+    std::uint32_t ink, paper;
+};
+
+// A transparent picture of `width` x `height` texels holding `captions`, each
+// lettered at `scaleX` x `scaleY`.
+FrontPackPicture FrontCaptioned(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                const std::vector<FrontCaption>& captions, int scaleX, int scaleY) {
+    FrontPackPicture picture{name, width, height, std::vector<std::uint32_t>(width * height, 0u)};
+    for (const FrontCaption& caption : captions) {
+        for (int y = std::max(caption.box[1], 0); y < std::min(caption.box[1] + caption.box[3], static_cast<int>(height)); ++y)
+            for (int x = std::max(caption.box[0], 0); x < std::min(caption.box[0] + caption.box[2], static_cast<int>(width)); ++x)
+                picture.argb[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] = caption.paper;
+        FrontLetter(picture, caption.box, caption.text, scaleX, scaleY, caption.ink);
     }
     return picture;
 }
@@ -273,6 +317,113 @@ pakbuild::PakImageEntry MenuDds(const std::string& name, std::uint32_t rgba, std
     return FrontEntry(name, picbuild::BuildDds(picbuild::SolidPicture(w, h, rgba)));
 }
 
+// The hub's label pictures: label n on the 16-texel row n - 1 of a 256 x 256
+// picture (drawn 280 x 30, so the letters are three texels wide a cell and two
+// high), white normally and yellow under the cursor. The extra label picture
+// carries the two labels that live there: how to play on rows 13 (normal) and
+// 7 (chosen), the controls on rows 9 and 3. The round buttons of the
+// single-player and extras lists are 128-texel cells of a 512 x 512 picture,
+// four to a row, each lettered with its entry.
+std::vector<FrontPackPicture> MenuHubPictures() {
+    static const char* const labels[12] = {"SINGLE PLAYER", "2P VERSUS", "LEADERBOARDS", "ACHIEVEMENTS",
+                                           "OPTIONS",       "QUIT GAME", "EXTRAS",       "BONUS VIDEO",
+                                           "HOW TO PLAY",   "CONTROLS",  "SETTINGS",     "CREDITS"};
+    auto labelPicture = [](const std::string& name, std::uint32_t ink) {
+        std::vector<FrontCaption> rows;
+        for (int label = 1; label <= 12; ++label)
+            rows.push_back({{0, (label - 1) * 16, 256, 16}, labels[label - 1], ink, 0u});
+        return FrontCaptioned(name, 256, 256, rows, 3, 2);
+    };
+    const std::uint32_t white = 0xFFFFFFFFu, yellow = 0xFFFFE040u;
+    const FrontPackPicture extra =
+        FrontCaptioned("mainmenu_button_all_ex", 256, 256,
+                       {{{0, 13 * 16, 256, 16}, labels[8], white, 0u},
+                        {{0, 7 * 16, 256, 16}, labels[8], yellow, 0u},
+                        {{0, 9 * 16, 256, 16}, labels[9], white, 0u},
+                        {{0, 3 * 16, 256, 16}, labels[9], yellow, 0u}},
+                       3, 2);
+    static const char* const buttons[7] = {"STORY", "STAGE\nSELECT", "KART\nRACE", "BOSS\nATTACK",
+                                           "RANKS", "EMBLEMS",        "SOUND\nTEST"};
+    auto roundButtons = [](const std::string& name, std::uint32_t paper, std::uint32_t ink) {
+        std::vector<FrontCaption> cells;
+        for (int k = 0; k < 7; ++k) cells.push_back({{(k % 4) * 128 + 2, (k / 4) * 128 + 2, 124, 124}, buttons[k], ink, paper});
+        return FrontCaptioned(name, 512, 512, cells, 3, 3);
+    };
+    return {labelPicture("mainmenu_button_all", white),
+            labelPicture("mainmenu_button_all_i", yellow),
+            labelPicture("mainmenu_button_all_jp", white),
+            labelPicture("mainmenu_button_all_jp_i", yellow),
+            roundButtons("mainmenu_button_maru", 0xFF40C040u, white),
+            roundButtons("mainmenu_button_maru_i", 0xFF60E060u, yellow),
+            FrontSolid("mainmenu_button_sikaku", 0xFF303060u),
+            FrontSolid("mainmenu_csol", 0xFFFF4080u),
+            FrontSolid("mainmenu_screen", 0xFF101010u),
+            FrontSolid("menu_bottan", 0xFF808080u),
+            FrontSolid("title_licensed", 0xFFC0C0C0u),
+            extra};
+}
+
+// The story select's pictures. The title is one line across three strips of
+// its picture ((0, 0) to (127, 32), (128, 0) to (255, 32), (0, 32) to (105, 64),
+// drawn side by side), white on nothing as it is added to the screen. Each
+// story's picture holds its header (159 x 239 from the top left) and the first
+// four episodes' pictures down its right column (79 x 60, from texel 168).
+std::vector<FrontPackPicture> MenuStoryPictures() {
+    FrontPackPicture line = FrontCaptioned("story_select_title", 359, 32, {{{0, 0, 359, 32}, "STORY SELECT", 0xFFFFFFFFu, 0u}}, 4, 4);
+    FrontPackPicture title{"story_select_title", 256, 256, std::vector<std::uint32_t>(256 * 256, 0u)};
+    const int strips[3][3] = {{0, 0, 0}, {127, 128, 0}, {254, 0, 32}};  // line x, picture x, picture y
+    const int widths[3] = {127, 127, 105};
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < widths[k]; ++x)
+                title.argb[static_cast<std::size_t>(strips[k][2] + y) * 256 + static_cast<std::size_t>(strips[k][1] + x)] =
+                    line.argb[static_cast<std::size_t>(y) * 359 + static_cast<std::size_t>(strips[k][0] + x)];
+    auto story = [](const std::string& name, const char* header, std::uint32_t paper) {
+        std::vector<FrontCaption> parts = {{{0, 0, 159, 239}, header, 0xFFFFFFFFu, paper}};
+        for (int e = 0; e < 4; ++e)
+            parts.push_back({{168, 61 * e, 79, 60}, std::to_string(e + 1), 0xFFFFFFFFu, paper + 0x101010u * (e + 1)});
+        return FrontCaptioned(name, 256, 256, parts, 4, 4);
+    };
+    std::vector<FrontPackPicture> pictures = {
+        FrontPainted("story_csol", 256, 256, [](std::uint32_t x, std::uint32_t y) {
+            // The cursor's corner (87 x 127 from the top left), drawn four
+            // times turned about: a bar along its top and its left edge.
+            return x < 87 && y < 127 && (x < 6 || y < 6) ? 0xFFFF6040u : 0u;
+        }),
+        story("story_dark_all", "DARK\nSTORY", 0xFF402070u),
+        story("story_hero_all", "HERO\nSTORY", 0xFF204880u), story("story_last_all", "LAST\nSTORY", 0xFF707070u)};
+    for (int i = 0; i < 8; ++i) pictures.push_back(FrontSolid("story_select_bg" + std::to_string(i), 0xFF202040u));
+    pictures.insert(pictures.end(), {title, FrontSolid("story_select_yajirusi", 0xFFFFFF00u),
+                                     FrontSolid("story_sshot_dark", 0xFF402060u), FrontSolid("story_sshot_hero", 0xFF204060u)});
+    return pictures;
+}
+
+// The bonus entry's picture: a 40-texel row for each language (English at the
+// top, Japanese from texel 200), the entry's name on its left half and, for the
+// cursor, on its right; drawn about four times wider than high, so a letter
+// cell is one texel across and four down.
+FrontPackPicture MenuBonusPicture() {
+    std::vector<FrontCaption> rows;
+    for (const int top : {0, 40, 80, 120, 160, 200}) {
+        rows.push_back({{0, top, 128, 40}, "BONUS VIDEO", 0xFFFFFFFFu, 0u});
+        rows.push_back({{128, top, 128, 40}, "BONUS VIDEO", 0xFFFFE040u, 0u});
+    }
+    return FrontCaptioned("bonusmenu", 256, 256, rows, 1, 4);
+}
+
+// A picture of the front end's packs as a DDS entry of a VKC pack.
+pakbuild::PakImageEntry MenuDdsOf(const std::string& name, const FrontPackPicture& picture) {
+    picbuild::Picture rgba{picture.width, picture.height, std::vector<std::uint8_t>(picture.argb.size() * 4)};
+    for (std::size_t i = 0; i < picture.argb.size(); ++i) {
+        const std::uint32_t argb = picture.argb[i];
+        rgba.rgba[i * 4 + 0] = static_cast<std::uint8_t>(argb >> 16);
+        rgba.rgba[i * 4 + 1] = static_cast<std::uint8_t>(argb >> 8);
+        rgba.rgba[i * 4 + 2] = static_cast<std::uint8_t>(argb);
+        rgba.rgba[i * 4 + 3] = static_cast<std::uint8_t>(argb >> 24);
+    }
+    return FrontEntry(name, picbuild::BuildDds(rgba));
+}
+
 } // namespace
 
 // The pictures of the hub (newMenu and the bonus picture), the story select
@@ -281,30 +432,8 @@ pakbuild::PakImageEntry MenuDds(const std::string& name, std::uint32_t rgba, std
 // tiles stageMapBG and the wide map) and the file select (fileSelect /
 // fileSelect_e and the translated labels).
 bool BuildMenuPictures(const std::filesystem::path& gd) {
-    if (!FrontPackWrite(gd, "newMenu", 0x7100,
-                        MenuSolids({{"mainmenu_button_all", 0xFF2080E0u},
-                                    {"mainmenu_button_all_i", 0xFFF0C020u},
-                                    {"mainmenu_button_all_jp", 0xFF2070D0u},
-                                    {"mainmenu_button_all_jp_i", 0xFFE0B020u},
-                                    {"mainmenu_button_maru", 0xFF40C040u},
-                                    {"mainmenu_button_maru_i", 0xFF60E060u},
-                                    {"mainmenu_button_sikaku", 0xFF303060u},
-                                    {"mainmenu_csol", 0xFFFF4080u},
-                                    {"mainmenu_screen", 0xFF101010u},
-                                    {"menu_bottan", 0xFF808080u},
-                                    {"title_licensed", 0xFFC0C0C0u},
-                                    {"mainmenu_button_all_ex", 0xFFA040C0u}})))
-        return false;
-    std::vector<std::pair<std::string, std::uint32_t>> story = {
-        {"story_csol", 0xFFFF6040u},     {"story_dark_all", 0xFF6020A0u}, {"story_hero_all", 0xFF2060E0u},
-        {"story_last_all", 0xFFE0E0E0u},
-    };
-    for (int i = 0; i < 8; ++i) story.push_back({"story_select_bg" + std::to_string(i), 0xFF202040u});
-    story.insert(story.end(), {{"story_select_title", 0xFFF0F0A0u},
-                               {"story_select_yajirusi", 0xFFFFFF00u},
-                               {"story_sshot_dark", 0xFF402060u},
-                               {"story_sshot_hero", 0xFF204060u}});
-    if (!FrontPackWrite(gd, "storyMain", 0x7120, MenuSolids(story))) return false;
+    if (!FrontPackWrite(gd, "newMenu", 0x7100, MenuHubPictures())) return false;
+    if (!FrontPackWrite(gd, "storyMain", 0x7120, MenuStoryPictures())) return false;
     if (!FrontPackWrite(gd, "stageMap", 0x7140,
                         MenuSolids({{"stg_infox_asc", 0xFFE0E0E0u},
                                     {"stg_info_asc", 0xFFD0D0D0u},
@@ -341,7 +470,7 @@ bool BuildMenuPictures(const std::filesystem::path& gd) {
             return false;
     }
 
-    if (!FrontVkcPack(gd, "bonusmenu", {MenuDds("bonusmenu\\bonusmenu.dds", 0xC04040FFu, 64, 64)})) return false;
+    if (!FrontVkcPack(gd, "bonusmenu", {MenuDdsOf("bonusmenu\\bonusmenu.dds", MenuBonusPicture())})) return false;
     if (!FrontVkcPack(gd, "stageMapBG", {MenuDds("stageMapBG\\StageMap.dds", 0x306030FFu, 64, 16)})) return false;
     std::vector<pakbuild::PakImageEntry> synopsis;
     for (const char* who : {"Tavik", "Noctel", "Rusko", "Vorbex", "Grumbols", "Zirra", "Ysa"}) {
@@ -369,15 +498,27 @@ namespace mksample {
 // The options' pictures: the texture archive "options" (six ring icons, the
 // panels' rows, the highlight, the theme icons, the title and the panel back).
 bool BuildOptionsPictures(const std::filesystem::path& gd) {
+    // The ring's items lettered with their names; the panels' rows on 16-texel
+    // rows of their pictures (drawn 160 x 28: letters four texels wide a cell
+    // and two high), normal and chosen; the title across its picture.
     const std::uint32_t icons[6] = {0xFFE04040u, 0xFF40A0E0u, 0xFFE0C040u, 0xFF40C060u, 0xFFC060E0u, 0xFFE08040u};
+    static const char* const items[6] = {"RECORD", "SAVE", "VIBRATE", "SOUND", "VOICE", "THEME"};
     std::vector<FrontPackPicture> options;
-    for (int i = 0; i < 6; ++i) options.push_back(FrontSolid("option_icon_" + std::to_string(i), icons[i]));
-    options.push_back(FrontSolid("option_rows", 0xFF506070u));
+    for (int i = 0; i < 6; ++i)
+        options.push_back(FrontCaptioned("option_icon_" + std::to_string(i), 96, 96,
+                                         {{{0, 0, 96, 96}, items[i], 0xFF101010u, icons[i]}}, 2, 2));
+    static const char* const rows[10] = {"STEREO", "MONO", "ON", "OFF", "ON", "OFF", "JAPANESE", "ENGLISH", "YES", "NO"};
+    auto rowPicture = [](const std::string& name, std::uint32_t ink, std::uint32_t paper) {
+        std::vector<FrontCaption> lines;
+        for (int r = 0; r < 10; ++r) lines.push_back({{0, r * 16, 256, 16}, rows[r], ink, paper});
+        return FrontCaptioned(name, 256, 256, lines, 4, 2);
+    };
+    options.push_back(rowPicture("option_rows", 0xFFFFFFFFu, 0xFF506070u));
     options.push_back(FrontSolid("option_highlight", 0x80FFFFFFu));
     options.push_back(FrontSolid("option_theme", 0xFFA0A0F0u));
-    options.push_back(FrontSolid("option_title", 0xFFF0F0F0u));
+    options.push_back(FrontLettered("option_title", 256, 48, "OPTIONS", 4, 10, 0xFFF0F0F0u, 0u));
     options.push_back(FrontSolid("option_panel", 0xC0203040u));
-    options.push_back(FrontSolid("option_row_on", 0xFFF0D060u));
+    options.push_back(rowPicture("option_row_on", 0xFF203040u, 0xFFF0D060u));
     return FrontPackWrite(gd, "options", 0x7600, options);
 }
 

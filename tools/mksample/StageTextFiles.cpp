@@ -56,19 +56,23 @@ void StageFontGlyph(Bytes& font, std::size_t glyph, int advance) {
 // A one-byte font's glyph (code 32 + index): the code's 5 x 7 figure in
 // 2 x 2 pixels from row 5, its first set column at pixel 1 (the next glyph
 // is drawn over what lies past a narrow glyph's width), or the block for a
-// code without one.
+// code without one. Lower-case codes, whose advances are narrower (down to
+// five pixels), take the upper-case figure one pixel wide a cell, so that
+// no letter runs into the next.
 void StageFontLetter(Bytes& font, std::size_t glyph, int advance) {
-    const SampleLetter* letter = SampleLetterOf(static_cast<char>(32 + glyph));
+    const char code = static_cast<char>(32 + glyph);
+    const SampleLetter* letter = SampleLetterOf(code);
     if (glyph == 0 || !letter) return StageFontGlyph(font, glyph, advance);
+    const int across = code >= 'a' && code <= 'z' ? 1 : 2;
     int first = 5;
     for (const char* row : letter->rows)
         for (int col = 0; col < 5; ++col)
             if (row[col] == '#' && col < first) first = col;
     std::uint8_t* g = font.data() + glyph * 2304;
     for (int row = 0; row < 14; ++row)
-        for (int col = 2 * first; col < 10; ++col)
-            if (letter->rows[row / 2][col / 2] == '#')
-                for (int b = 0; b < 4; ++b) g[((5 + row) * 24 + 1 + col - 2 * first) * 4 + b] = 0xFF;
+        for (int col = across * first; col < 5 * across; ++col)
+            if (letter->rows[row / 2][col / across] == '#')
+                for (int b = 0; b < 4; ++b) g[((5 + row) * 24 + 1 + col - across * first) * 4 + b] = 0xFF;
 }
 
 std::string StageFont(std::size_t glyphs, int advance, bool letters = false) {

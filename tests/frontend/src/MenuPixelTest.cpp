@@ -15,8 +15,9 @@ using odytest::PixelText;
 using odytest::Rgba;
 
 // The sample pictures' colours (tools/mksample/FrontEndPictures.cpp).
-constexpr Rgba kLabel{0x20, 0x80, 0xE0, 255};
-constexpr Rgba kLabelHighlighted{0xF0, 0xC0, 0x20, 255};
+// The labels' letters: white, yellow under the cursor.
+constexpr Rgba kLabel{0xFF, 0xFF, 0xFF, 255};
+constexpr Rgba kLabelHighlighted{0xFF, 0xE0, 0x40, 255};
 constexpr Rgba kButtonBar{0x30, 0x30, 0x60, 255};
 constexpr Rgba kMapTile5{0x30, 0x74, 0x30, 255};
 constexpr Rgba kMapTile8{0x30, 0x80, 0x30, 255};
@@ -45,6 +46,12 @@ protected:
     }
     bool FramesUntil(const std::function<bool()>& done, int limit = 200) { return run_.FramesUntil(done, limit); }
     Rgba At(float x, float y) const { return run_.At(x, y); }
+    // Whether the line at `y` across a button's label shows letters of `colour`.
+    bool LabelLineHas(float y, const Rgba& colour) const {
+        for (float x = 180.0f; x < 460.0f; x += 1.0f)
+            if (PixelNear(At(x, y), colour, 12)) return true;
+        return false;
+    }
 
     odytest::FrontEndOnDevice run_;
 };
@@ -54,15 +61,15 @@ TEST_F(MenuPixels, HubShowsTheTopListWithTheFirstButtonHighlighted) {
     MenuScreenId = 1;
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }));
     FramesUntil([] { return false; }, 1); // the screen's last switches are drawn the frame after
-    // Buttons 45 units apart from y 86; the empty slot 5 shows no button.
-    const Rgba first = At(320, 86);
-    EXPECT_TRUE(PixelNear(first, kLabelHighlighted, 12)) << PixelText(first);
+    // Buttons 45 units apart from y 86, their labels lettered; the empty slot 5 shows no button.
+    EXPECT_TRUE(LabelLineHas(86, kLabelHighlighted));
+    EXPECT_FALSE(LabelLineHas(86, kLabel));
     for (float y : {131.0f, 176.0f, 221.0f, 266.0f, 356.0f}) {
-        const Rgba p = At(320, y);
-        EXPECT_TRUE(PixelNear(p, kLabel, 12)) << y << " " << PixelText(p);
+        EXPECT_TRUE(LabelLineHas(y, kLabel)) << y;
+        EXPECT_FALSE(LabelLineHas(y, kLabelHighlighted)) << y;
     }
-    const Rgba empty = At(320, 311);
-    EXPECT_FALSE(PixelNear(empty, kLabel, 40)) << PixelText(empty);
+    EXPECT_FALSE(LabelLineHas(311, kLabel));
+    EXPECT_FALSE(LabelLineHas(311, kLabelHighlighted));
     // The button's bar shows beside its shorter label.
     const Rgba bar = At(190, 131);
     EXPECT_TRUE(PixelNear(bar, kButtonBar, 12)) << PixelText(bar);

@@ -7,6 +7,7 @@
 
 #include "src/Text/SafeFormat.h"
 #include "tools/mission/MissionBuild.h"
+#include "tests/support/DrawRecording.h"
 
 #include <optional>
 #include <string>

@@ -9,6 +9,7 @@
 
 #include "src/misc/Misc.h"
 #include "src/misc/Diagnostic.h"
+#include "tests/support/DrawRecording.h"
 
 #include <filesystem>
 

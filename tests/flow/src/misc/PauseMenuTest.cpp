@@ -19,6 +19,7 @@
 #include "platform/extras/Credits.h"
 #include "tests/support/OnlineTestSupport.h"
 #include "tests/support/TestStageRows.h"
+#include "tests/support/DrawRecording.h"
 
 #include <filesystem>
 #include <functional>

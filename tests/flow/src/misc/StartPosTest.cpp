@@ -136,6 +136,21 @@ TEST_F(StartPosTest, StartPositionsPerCharacterAndVariant) {
     EXPECT_EQ(PlayerStartPosGet(1, p, r), 0);
 }
 
+// The second duel: the lead and its rival start apart (both on one spot, each
+// would begin inside the other).
+TEST_F(StartPosTest, TheDuelsTwoPlayersStartApart) {
+    StageNumber = 42;
+    TwoPlayerMode = 0;
+    SetModel(0, 0, 0);
+    SetModel(1, 1, 1);
+    float lead[3], rival[3];
+    std::int32_t r[3];
+    ASSERT_EQ(PlayerStartPosGet(0, lead, r), 1);
+    ASSERT_EQ(PlayerStartPosGet(1, rival, r), 1);
+    const float dx = lead[0] - rival[0], dz = lead[2] - rival[2];
+    EXPECT_GT(dx * dx + dz * dz, 15.0f * 15.0f);
+}
+
 TEST_F(StartPosTest, CheckpointsFillTheRestartRecordAndRestartThere) {
     const float at5[3] = {100.0f, 20.0f, 30.0f};
     const std::int32_t rot5[3] = {0, 0x2000, 0};

@@ -10,6 +10,7 @@
 #include "src/Kwutil/KwTint.h"
 #include "tools/minievent/MiniEventBuild.h"
 #include "tools/player/PlayerFileBuild.h"
+#include "tests/support/DrawRecording.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -6,6 +6,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
+#include "tests/support/DrawRecording.h"
 
 #include <set>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "src/Text/MsgFont.h"
 #include "src/misc/DressingDraw.h"
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
+#include "tests/support/DrawRecording.h"
 
 #include <cmath>
 #include <cstring>

@@ -21,6 +21,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/texture/TexArchiveBuild.h"
 #include "tools/texture/TexBuild.h"
+#include "tests/support/DrawRecording.h"
 
 #include <memory>
 #include <optional>

@@ -6,6 +6,7 @@
 #include "src/misc/DressingDraw.h"
 #include "src/misc/Misc.h"
 #include "src/player/PlayerCore.h"
+#include "tests/support/DrawRecording.h"
 
 #include <gtest/gtest.h>
 

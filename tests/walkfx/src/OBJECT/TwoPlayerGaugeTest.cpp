@@ -4,6 +4,7 @@
 #include "tests/vwalker/src/figure/vwalker/WalkerFixture.h"
 
 #include "src/misc/DressingDraw.h"
+#include "tests/support/DrawRecording.h"
 
 namespace walkertest {
 namespace {

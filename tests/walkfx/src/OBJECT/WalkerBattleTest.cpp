@@ -13,6 +13,7 @@
 #include "src/misc/DressingDraw.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/KwLibraryScope.h"
+#include "tests/support/DrawRecording.h"
 
 #include <functional>
 #include <optional>

@@ -10,6 +10,7 @@
 #include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
+#include "tests/support/DrawRecording.h"
 
 namespace {
 

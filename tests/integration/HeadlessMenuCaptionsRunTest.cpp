@@ -1,0 +1,140 @@
+// The menus can be read: the real application driven by a virtual controller
+// from the title through the hub's lists, the options and the story select,
+// each screen pictured, and across each caption the picture changes between
+// letter and ground again and again (a solid caption block would not).
+// ODYSSA2_KEEP_PICTURES names a folder that keeps the pictures.
+#include "src/FrontEndInternal.h"
+#include "src/card/Card.h"
+#include "src/misc/GameGlobals.h"
+#include "src/misc/Misc.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/HeadlessGame.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <stb_image.h>
+
+namespace headlesscaptions {
+namespace {
+
+class HeadlessMenuCaptionsRun : public odytest::HeadlessGame {
+protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        SaveSlotSelected = -1;
+        SaveFileName(1);
+        SavePath = SaveFilePathS();
+        SaveBlockReset();
+        EmblemCountShown = 0;
+        cwd_.reset();
+        tree_.reset();
+    }
+    void Frames(int n) { FramesUntil([] { return false; }, n); }
+    // From the title, the sample file loaded, on the hub's top list.
+    void ToTheHub() {
+        tree_ = std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__S07"});
+        cwd_ = std::make_unique<odytest::ScopedCwd>(tree_->root());
+        SaveSlotSelected = -1;
+        SaveFileName(1);
+        SavePath = SaveFilePathS();
+        ASSERT_NO_FATAL_FAILURE(HeadlessGame::Start());
+        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; }, 600));
+        Tap(SDL_CONTROLLER_BUTTON_START);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kLongWait)) << MenuSubState;
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }, 200));
+        // The loading picture gives way to the hub.
+        Frames(60);
+    }
+    // A picture of the running game.
+    std::string Shot(const char* name) {
+        const std::string shot = (tree_->root() / name).string();
+        ScreenshotRequestPath = shot;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return shot;
+    }
+    // How often the picture's brightness jumps along the line at `y` from `x0`
+    // to `x1` (640 x 480 units).
+    static int Changes(const std::string& file, float y, float x0, float x1) {
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &n, 3);
+        if (!pixels) return -1;
+        const int row = static_cast<int>(y * static_cast<float>(h) / 480.0f);
+        int changes = 0, last = -1;
+        for (int x = static_cast<int>(x0 * static_cast<float>(w) / 640.0f);
+             x < static_cast<int>(x1 * static_cast<float>(w) / 640.0f); ++x) {
+            const stbi_uc* p = pixels + (row * w + x) * 3;
+            const int light = p[0] + p[1] + p[2];
+            if (last >= 0 && std::abs(light - last) > 150) ++changes;
+            last = light;
+        }
+        stbi_image_free(pixels);
+        return changes;
+    }
+    static constexpr int kLongWait = 200000;
+
+    std::unique_ptr<odytest::GameTree> tree_;
+    std::unique_ptr<odytest::ScopedCwd> cwd_;
+};
+
+TEST_F(HeadlessMenuCaptionsRun, TheHubTheOptionsAndTheStorySelectCarryLetteredCaptions) {
+    ASSERT_NO_FATAL_FAILURE(ToTheHub());
+    struct Caption {
+        const char* what;
+        float y, x0, x1;
+    };
+    const auto expectLettered = [](const std::string& shot, const Caption& caption) {
+        EXPECT_GE(Changes(shot, caption.y, caption.x0, caption.x1), 8) << caption.what << " in " << shot;
+    };
+    const std::string top = Shot("hub_top.png");
+    for (const Caption& caption : {Caption{"single player", 86, 180, 460}, Caption{"quit", 356, 180, 460}})
+        expectLettered(top, caption);
+
+    // The options list, then the options themselves from its settings entry.
+    for (int i = 0; i < 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16 && !NewMenuState.head.busy; }, 200));
+    const std::string list = Shot("hub_options.png");
+    // (The bonus entry between them is dimmed while it is closed.)
+    for (const Caption& caption : {Caption{"extras", 111, 180, 460}, Caption{"how to play", 201, 180, 460},
+                                   Caption{"credits", 336, 180, 460}})
+        expectLettered(list, caption);
+    // Down to the settings, over the bonus entry while it is closed.
+    for (int i = 0; i < 4 && NewMenuState.pages[NewMenuPageOptions].cursor != 4; ++i)
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(NewMenuState.pages[NewMenuPageOptions].cursor, 4);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 6 && MenuSubState == 3 && !OptionsState.head.busy; }, 300));
+    Frames(30);
+    const std::string options = Shot("options.png");
+    expectLettered(options, {"the options' title", 60, 192, 448});
+
+    // Back on the top list, into the single-player list and the story select.
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 2 && !NewMenuState.head.busy; }, 300))
+        << MenuScreenId << " " << MenuSubState;
+    for (int i = 0; i < 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4 && !NewMenuState.head.busy; }, 200));
+    const std::string single = Shot("hub_single.png");
+    for (const Caption& caption : {Caption{"story", 200, 112, 208}, Caption{"kart race", 290, 352, 448}})
+        expectLettered(single, caption);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2; }, 300));
+    Frames(90);
+    const std::string story = Shot("story_select.png");
+    expectLettered(story, {"the story select's title", 50, 90, 390});
+    expectLettered(story, {"a story's header", 225, 380, 520});
+}
+
+} // namespace
+} // namespace headlesscaptions
