@@ -4,6 +4,7 @@
 // while player 2 runs about; in the gate hall player 1's camera stops at a
 // wall box it would otherwise pass into. The split picture shows both
 // screens with the yard, the ship and the chimneys behind.
+#include "graphics/kw/KwLibrary.h"
 #include "src/Camera/Camera.h"
 #include "src/Camera/CameraArea.h"
 #include "src/OBJECT/Object.h"
