@@ -141,6 +141,13 @@ void KartReset(Task* task);
 void KartFree(Task* task);
 void cartExecuter(Task* task);
 void KartDraw(Task* task);
+// Far model beyond 200 units of the camera (squared distance given).
+bool KartUseFarModel(const KartWork* k, float distanceSq);
+// The two-player sign: shown over the kart of `pad` on `screen` while that
+// pad's rank is better; its scale and lift at a distance between the karts.
+bool KartSignShown(int pad, int screen, const std::int32_t ranks[2]);
+float KartSignScale(float distance);
+float KartSignLift(float distance);
 bool KartIsKart(const Task* task);
 bool KartTooFarFromCamera(const KwVector& position);
 bool KartTooFarFromPlayers(const KwVector& position);
@@ -205,6 +212,22 @@ void ClosingVehicleCreate(Task* kart);
 void KartProgress(KartWork* k);
 void RaceRanks();
 
+// The two-player result window: the winner picture for 300 frames, then the
+// choice between racing again (0) and leaving (1).
+struct CartResultWork {
+    std::int32_t state; // 0 winner picture, 1 choosing, 2 racing again
+    std::int32_t frames;
+    std::int32_t choice;
+    std::int32_t idle;  // frames without a choice
+};
+enum CartResultStep { CartResultStays, CartResultCloses };
+extern TexList CartResultList; // "resultCart"
+void CartResultCreate();
+void cartResultExec(Task* task);
+void CartResultDraw(Task* task);
+// One frame of the window with the buttons both pads pressed.
+CartResultStep CartResultInput(CartResultWork* r, std::uint32_t pressed);
+
 // ---- Camera and HUD -----------------------------------------------------------------------
 
 extern std::int32_t KartCountdown;
@@ -212,6 +235,11 @@ void KartCameraSet(int player);
 void KartCamera(CameraBlock* block, CameraEntry* entry);
 void LayoutCreate();
 void LayoutDraw(Task* task);
+void LayoutDrawAll();
+// The HUD and the result window over a two-player race: drawn once a frame
+// over the whole screen. Begin says whether to draw (then End follows).
+bool CartOverlayBegin();
+void CartOverlayEnd();
 
 // ---- Course objects -----------------------------------------------------------------------
 

@@ -1,11 +1,16 @@
 // Drawing a kart: its model turned by heading, drift and leans, the far model
-// beyond 200 units, nothing beyond 5,000.
+// beyond 200 units, nothing beyond 5,000; in two-player races the sign of the
+// other player's kart while that player leads.
 #include "src/Cart/Cart.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
 #include "src/Camera/Camera.h"
+#include "src/main_gc/DataDll.h"
+#include "src/misc/GameGlobals.h"
+
+#include <cmath>
 
 void CartDrawBasicTree(KwObject* root);
 
@@ -16,7 +21,37 @@ float CameraDistanceSq(const KwVector& p) {
     const float dx = view->pos.x - p.x, dy = view->pos.y - p.y, dz = view->pos.z - p.z;
     return dx * dx + dy * dy + dz * dz;
 }
+// Where each human kart stood when last drawn, and its rank then.
+KwVector KartSignAt[2] = {};
+std::int32_t KartSignRank[2] = {};
+
+// The other player's sign over its kart: turned to the screen's camera,
+// growing and lifting with the distance between the two karts.
+void KartSignDraw(int pad) {
+    const KwVector& a = KartSignAt[0];
+    const KwVector& b = KartSignAt[1];
+    const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    KwObject* sign = DataDllLookupBasicObject(pad == 0 ? "object_kart_1Psign_1Psign" : "object_kart_2Psign_2Psign");
+    const CameraView* view = CameraViews[CameraCurrentScreen];
+    if (!sign || !view) return;
+    const float s = KartSignScale(d);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, 0.0f, KartSignLift(d), 0.0f);
+    kwRotateMatrixY(m, static_cast<Angle>(view->ang[1]));
+    kwScaleCurrentMatrix(s, s, s);
+    if (KwTexList* list = DataDllLookupTexList("texlist_cartData_cartSpecial")) kwSetTextureList(list);
+    CartDrawBasicTree(sign);
+    kwPopMatrixStack();
+}
 } // namespace
+
+float KartSignScale(float distance) { return distance * 20.0f / 3700.0f + 2.0f; }
+float KartSignLift(float distance) { return distance * 30.0f / 3700.0f + 20.0f; }
+bool KartSignShown(int pad, int screen, const std::int32_t ranks[2]) {
+    if (pad < 0 || pad > 1 || screen < 0 || screen > 1) return false;
+    return pad != screen && ranks[pad] < ranks[screen];
+}
 
 bool KartUseFarModel(const KartWork* k, float distanceSq) { return k->farModel && distanceSq > 40000.0f; }
 
@@ -37,6 +72,11 @@ void KartDraw(Task* task) {
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, at.x, at.y - 5.0f, at.z);
+    if (k->human && k->pad >= 0 && k->pad <= 1) {
+        KartSignAt[k->pad] = at;
+        KartSignRank[k->pad] = k->rank;
+        if (TwoPlayerMode && KartSignShown(k->pad, CameraCurrentScreen, KartSignRank)) KartSignDraw(k->pad);
+    }
     if (k->texList) kwSetTextureList(k->texList);
     kwRotateMatrixZ(m, w->rotation[2]);
     kwRotateMatrixX(m, w->rotation[0]);

@@ -63,8 +63,6 @@ TexListEntry CartEffectEntries[64] = {};
 TexList CartEffectList = {CartEffectEntries, 64};
 TexListEntry CartBgEntries[2][16] = {};
 TexList CartBgLists[2] = {{CartBgEntries[0], 16}, {CartBgEntries[1], 16}};
-TexListEntry CartResultEntries[8] = {};
-TexList CartResultList = {CartResultEntries, 8};
 
 std::uint8_t CartSavedOptions[2] = {};
 
@@ -107,6 +105,8 @@ void CartPlacementStart(const char* name) {
 
 } // namespace
 
+TexListEntry CartResultEntries[8] = {};
+TexList CartResultList = {CartResultEntries, 8};
 TexListEntry CartObstacleEntries[16] = {};
 TexList CartObstacleList = {CartObstacleEntries, 16};
 
@@ -237,6 +237,7 @@ void CartEnd() {
     StagePlacementEnd();
     StageLandEnd();
     CameraExit();
+    CameraLayoutFlag = 0;
     CartFirstFrame = 1;
     LandGatherRange = 400.0f;
     for (Task*& kart : CartKarts) kart = nullptr;

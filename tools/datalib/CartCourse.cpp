@@ -222,6 +222,17 @@ CartModel CartDashModel = [] {
     return Finish(b, {0.0f, 0.0f, 0.0f}, 30.0f);
 }();
 
+// The two-player signs: a plate on a short post, red for the first player and
+// blue for the second, seen from both sides.
+CartModel SignModel(std::uint32_t colour) {
+    CartModelBuilder b;
+    b.Box(colour, {-4.0f, 2.0f, -0.5f}, {4.0f, 7.0f, 0.5f});
+    b.Box(0xFFF0F0F0u, {-0.75f, 0.0f, -0.5f}, {0.75f, 2.0f, 0.5f});
+    return Finish(b, {0.0f, 4.0f, 0.0f}, 6.0f);
+}
+CartModel CartSign1P = SignModel(0xFFE02020u);
+CartModel CartSign2P = SignModel(0xFF2050E0u);
+
 KwTexName CartCourseNames[1] = {{"course_hud", 0, nullptr}};
 
 // The HUD sheet: 30 cells of 32 x 32 in a 256 x 256 picture, eight a row.
@@ -279,3 +290,7 @@ const datalib::Exported object_cart_ringExport{"object_cart_ring", &CartRingMode
 const datalib::Exported object_cart_balloonExport{"object_cart_balloon", &CartBalloonModel.node,
                                                   DataKind::BasicObject};
 const datalib::Exported object_cart_dashExport{"object_cart_dash", &CartDashModel.node, DataKind::BasicObject};
+const datalib::Exported object_kart_1Psign_1PsignExport{"object_kart_1Psign_1Psign", &CartSign1P.node,
+                                                        DataKind::BasicObject};
+const datalib::Exported object_kart_2Psign_2PsignExport{"object_kart_2Psign_2Psign", &CartSign2P.node,
+                                                        DataKind::BasicObject};
