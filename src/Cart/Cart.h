@@ -160,6 +160,19 @@ void KartTakeInvincible(Task* task);
 void KartFinishDrive(Task* task);
 void KartSpecialInfoLoad();
 
+// Extra karts: choice bytes 0x80..0x87 of the kart screen replace a kind
+// (2..7) with one of the six extra models; other bytes keep the normal kart.
+struct KartExtraChoice {
+    std::int32_t kind;  // -1: none
+    std::int32_t model; // entry of "exModels"
+};
+KartExtraChoice KartExtraOf(std::uint8_t choice);
+// The booster cue row of each kind (the kind itself, or kind + 6 for an extra kart).
+extern std::int32_t KartCueRows[KartKindCount];
+void KartExtraParams(int kind);
+void KartExtraModelsLoad();
+void KartExtraModelsRelease();
+
 // Driving (the states' routines).
 void KartDrive(KartWork* k);
 void KartDriftStart(KartWork* k);

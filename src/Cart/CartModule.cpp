@@ -188,6 +188,7 @@ void CartCourseLoad() {
     const int count = CourseOrderLoad(list, length, order);
     CpuTuningSet(CartVariant);
     KartSpecialInfoLoad();
+    KartExtraModelsLoad();
     const auto* kinds = static_cast<const CoursePartKind*>(
         DataDllLookupAs("CartCourseModels", DataKind::CoursePartKind, CoursePartKindCount));
     if (!kinds)
@@ -232,6 +233,7 @@ void CartEnd() {
         TexListRelease(&CartBgLists[0]);
         TexListRelease(&CartBgLists[1]);
         TexListRelease(&CartResultList);
+        KartExtraModelsRelease();
         CartTexturesLoaded = 0;
     }
     StagePlacementEnd();

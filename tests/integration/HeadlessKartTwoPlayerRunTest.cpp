@@ -1,9 +1,10 @@
-// A kart race for two on two pads: both players are set down near the line
+// A kart race for two on two pads with the extra karts they picked: both players are set down near the line
 // of their last lap, the first one crosses it, the race ends and the result
 // window shows the winner on the first player's half, then asks whether to
 // race again; the second pad chooses, the first confirms leaving, and the
 // game leaves the stage.
 #include "src/Cart/Cart.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
 #include "tests/integration/TwoPadGame.h"
 #include "tests/support/TaskSearch.h"
@@ -29,6 +30,9 @@ protected:
         ASSERT_NE(pad2Joystick_, nullptr);
         TwoPlayerMode = 1;
         SplitScreen = 1;
+        // The first player picked the extra kart of kind 2, the second that of kind 7.
+        KartMenuResults.extraKart[0] = 0x80;
+        KartMenuResults.extraKart[1] = 0x85;
         HeadlessControls controls;
         controls.stage = 71;
         controls.nullDevice = false;
@@ -75,6 +79,14 @@ TEST_F(HeadlessKartTwoPlayerRun, TheFirstPlayerWinsAndTheResultWindowLetsThemLea
     ASSERT_NO_FATAL_FAILURE(EnterRaceForTwo());
     ASSERT_TRUE(FramesUntil([] { return KartPreStart == 0; }, 700));
     ASSERT_EQ(KartWorkOf(CartKarts[1])->pad, 1);
+    // Both players drive kind 2, which the first player's pick made an extra kart.
+    const auto* extra = static_cast<KwObject*>(DataDllLookupAs("exModels", DataKind::BasicObject, 6));
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(KartWorkOf(CartKarts[0])->kind, 2);
+    EXPECT_EQ(KartWorkOf(CartKarts[0])->model, &extra[0]);
+    EXPECT_EQ(KartWorkOf(CartKarts[0])->farModel, &extra[0]);
+    EXPECT_FLOAT_EQ(KartParamRows[2].topSpeed, 16.0f) << "the extra kart's parameters";
+    EXPECT_EQ(KartCueRows[7], 13) << "kind 7 takes the extra booster cues";
     const int n = CartCourse.pointCount;
     Button(SDL_CONTROLLER_BUTTON_A, true);
     Button2(SDL_CONTROLLER_BUTTON_A, true);

@@ -195,6 +195,38 @@ std::vector<CartModel> CartKartModels() {
 }
 std::vector<CartModel> CartKartBodies = CartKartModels();
 
+// The far kart: one box in the kind's colour.
+std::vector<CartModel> CartKartFarModels() {
+    const std::uint32_t colours[8] = {0xFFE0A020u, 0xFF8040C0u, 0xFF2060E0u, 0xFFE02020u,
+                                      0xFF20C040u, 0xFFE0E020u, 0xFF20C0C0u, 0xFFE060A0u};
+    std::vector<CartModel> models;
+    for (std::uint32_t c : colours) {
+        CartModelBuilder b;
+        b.Box(c, {-7.0f, -1.0f, -10.0f}, {7.0f, 6.0f, 10.0f});
+        models.push_back(Finish(b, {0.0f, 3.0f, 0.0f}, 13.0f));
+    }
+    return models;
+}
+std::vector<CartModel> CartKartFar = CartKartFarModels();
+
+// The extra karts: a white body with a tall rear wing in the colour of the
+// kind they replace.
+std::vector<CartModel> CartExtraModels() {
+    const std::uint32_t colours[6] = {0xFF2060E0u, 0xFF20C040u, 0xFFE02020u, 0xFF20C0C0u, 0xFFE0E020u, 0xFFE060A0u};
+    std::vector<CartModel> models;
+    for (std::uint32_t c : colours) {
+        CartModelBuilder b;
+        b.Box(0xFFF0F0F0u, {-6.0f, 1.0f, -11.0f}, {6.0f, 4.0f, 11.0f});
+        b.Box(c, {-7.0f, 9.0f, 7.0f}, {7.0f, 11.0f, 11.0f});
+        b.Box(c, {-1.0f, 4.0f, 8.0f}, {1.0f, 9.0f, 10.0f});
+        for (const float x : {-8.0f, 5.0f})
+            for (const float z : {-9.0f, 5.0f}) b.Box(0xFF181818u, {x, -1.0f, z}, {x + 3.0f, 4.0f, z + 4.0f});
+        models.push_back(Finish(b, {0.0f, 4.0f, 0.0f}, 15.0f));
+    }
+    return models;
+}
+std::vector<CartModel> CartExtraBodies = CartExtraModels();
+
 CartModel GateModel(std::uint32_t colour) {
     CartModelBuilder b;
     b.Box(colour, {-110.0f, 0.0f, -4.0f}, {-98.0f, 70.0f, 4.0f});
@@ -254,22 +286,27 @@ bool CartSeRowsMade = [] {
 }();
 
 KartSpecialInfo specialInfo[8] = {
-    {nullptr, &CartKartBodies[0].node, &CartKartBodies[0].node, nullptr, nullptr, nullptr, 0},
-    {nullptr, &CartKartBodies[1].node, &CartKartBodies[1].node, nullptr, nullptr, nullptr, 0},
-    {nullptr, &CartKartBodies[2].node, &CartKartBodies[2].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[3].node, &CartKartBodies[3].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[4].node, &CartKartBodies[4].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[5].node, &CartKartBodies[5].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[6].node, &CartKartBodies[6].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[7].node, &CartKartBodies[7].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[0].node, &CartKartFar[0].node, nullptr, nullptr, nullptr, 0},
+    {nullptr, &CartKartBodies[1].node, &CartKartFar[1].node, nullptr, nullptr, nullptr, 0},
+    {nullptr, &CartKartBodies[2].node, &CartKartFar[2].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[3].node, &CartKartFar[3].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[4].node, &CartKartFar[4].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[5].node, &CartKartFar[5].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[6].node, &CartKartFar[6].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[7].node, &CartKartFar[7].node, nullptr, nullptr, nullptr, 1},
 };
 KartExParam exParam[KartKindCount] = {
     {0, 1, -1, -1, -1, nullptr}, {0, 1, -1, -1, -1, nullptr}, {0, 1, 2, 3, 4, nullptr},
     {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},
     {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, -1, -1, -1, nullptr},
 };
-KwObject exModels[6] = {CartKartBodies[2].node, CartKartBodies[4].node, CartKartBodies[3].node,
-                        CartKartBodies[6].node, CartKartBodies[5].node, CartKartBodies[7].node};
+KwObject exModels[6] = {CartExtraBodies[0].node, CartExtraBodies[1].node, CartExtraBodies[2].node,
+                        CartExtraBodies[3].node, CartExtraBodies[4].node, CartExtraBodies[5].node};
+// The extra karts' cue and voice rows (kinds 2..7): the same cues, other voices.
+KartExParam exParamSpecial[6] = {
+    {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr},
+    {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr},
+};
 KwTexList texlist_course = {CartCourseNames, 1};
 SeTable KartSeEntry = {32, CartSeRows};
 
@@ -279,6 +316,7 @@ const datalib::Exported CartCourseModelsExport{"CartCourseModels", CartPartKindR
                                                CoursePartKindCount};
 const datalib::Exported specialInfoExport{"specialInfo", specialInfo, DataKind::KartSpecialInfo, 8};
 const datalib::Exported exParamExport{"exParam", exParam, DataKind::KartExParam, KartKindCount};
+const datalib::Exported exParamSpecialExport{"exParamSpecial", exParamSpecial, DataKind::KartExParam, 6};
 const datalib::Exported exModelsExport{"exModels", exModels, DataKind::BasicObject, 6};
 const datalib::Exported texlist_courseExport{"texlist_course", &texlist_course, DataKind::TexList};
 const datalib::Exported texanim_courseExport{"texanim_course", CartHudTable.data(), DataKind::TexAnim, 30};
