@@ -147,6 +147,10 @@ bool KartUseFarModel(const KartWork* k, float distanceSq);
 // pad's rank is better; its scale and lift at a distance between the karts.
 bool KartSignShown(int pad, int screen, const std::int32_t ranks[2]);
 float KartSignScale(float distance);
+// The headlight points of a kind in the kart's own frame (count 0: none), and
+// whether its rear pair shows red (kinds 2 to 7 while braking).
+const KwVector* KartLampPoints(int kind, int* count);
+bool KartBrakeLampsLit(int kind, std::int32_t brake);
 float KartSignLift(float distance);
 bool KartIsKart(const Task* task);
 bool KartTooFarFromCamera(const KwVector& position);

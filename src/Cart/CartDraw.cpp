@@ -1,13 +1,16 @@
 // Drawing a kart: its model turned by heading, drift and leans, the far model
 // beyond 200 units, nothing beyond 5,000; in two-player races the sign of the
-// other player's kart while that player leads.
+// other player's kart while that player leads; the headlight flares in races.
 #include "src/Cart/Cart.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwSprite.h"
 #include "src/Camera/Camera.h"
 #include "src/main_gc/DataDll.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cmath>
@@ -44,7 +47,49 @@ void KartSignDraw(int pad) {
     CartDrawBasicTree(sign);
     kwPopMatrixStack();
 }
+// Headlight points in the kart's own frame: kind 1 has one lamp; kinds 2 to 7
+// two lamps in front and two brake lamps behind.
+constexpr KwVector KartLampsKind1[1] = {{-4.63f, 3.89f, 10.28f}};
+constexpr KwVector KartLamps[4] = {{-2.95f, 3.1f, 10.6f}, {2.95f, 3.1f, 10.6f}, {-4.15f, 5.0f, -9.1f}, {4.15f, 5.0f, -9.1f}};
+// The flare: picture 27 of the kart data pictures, 64 x 64 about its centre.
+KwTexAnim KartFlare[28] = {};
+bool KartFlareMade = [] {
+    KartFlare[27] = {64, 64, 32, 32, 0, 0, 255, 255, 27, 0};
+    return true;
+}();
+
+// The flares, added to the picture: the rear pair takes the material colour,
+// red while the brake is held, else nothing shows.
+void KartHeadlights(const KartWork* k, const TaskWork* w) {
+    int count = 0;
+    const KwVector* lamps = KartLampPoints(k->kind, &count);
+    KwTexList* list = DataDllLookupTexList("texlist_cartData_cartSpecial");
+    if (!count || !list || TwoPlayerMode) return;
+    dressdraw::FogOff fog;
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | (0x21u << 26);
+    const bool braking = KartBrakeLampsLit(k->kind, k->brake);
+    SetConstantMaterialColor(braking ? 1.0f : 0.0f, braking ? 1.0f : 0.0f, 0.0f, 0.0f);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y - 5.0f, w->position.z);
+    kwRotateMatrixZ(m, w->rotation[2]);
+    kwRotateMatrixX(m, w->rotation[0]);
+    kwRotateMatrixY(m, w->rotation[1] + k->driftAngle - 0x8000);
+    for (int i = 0; i < count; ++i) {
+        KwSprite sprite{lamps[i], 0.1f, 0.1f, 0, list, KartFlare};
+        kwDrawSprite3D(27, &sprite, i >= 2 ? 0x32u : 0x30u);
+    }
+    kwPopMatrixStack();
+    SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | (0x25u << 26);
+}
 } // namespace
+
+const KwVector* KartLampPoints(int kind, int* count) {
+    *count = kind == 1 ? 1 : kind >= 2 && kind <= 7 ? 4 : 0;
+    return kind == 1 ? KartLampsKind1 : KartLamps;
+}
+bool KartBrakeLampsLit(int kind, std::int32_t brake) { return kind >= 2 && kind <= 7 && brake != 0; }
 
 float KartSignScale(float distance) { return distance * 20.0f / 3700.0f + 2.0f; }
 float KartSignLift(float distance) { return distance * 30.0f / 3700.0f + 20.0f; }
@@ -86,4 +131,5 @@ void KartDraw(Task* task) {
     kwTranslateMatrix(m, 0.0f, -1.0f, 0.0f);
     CartDrawBasicTree(model);
     kwPopMatrixStack();
+    if (!CartStory && k->detail) KartHeadlights(k, w);
 }

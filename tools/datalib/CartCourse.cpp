@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -265,6 +266,18 @@ CartModel SignModel(std::uint32_t colour) {
 CartModel CartSign1P = SignModel(0xFFE02020u);
 CartModel CartSign2P = SignModel(0xFF2050E0u);
 
+// The kart data pictures of "cartData"; the last is the headlight flare.
+std::vector<KwTexName> CartDataNameRows() {
+    static std::vector<std::string> names;
+    for (int i = 0; i < 27; ++i) names.push_back("cart_data_" + std::to_string(i));
+    names.push_back("cart_flare");
+    std::vector<KwTexName> rows;
+    for (const std::string& n : names) rows.push_back({n.c_str(), 0, nullptr});
+    return rows;
+}
+std::vector<KwTexName> CartDataNames = CartDataNameRows();
+KwTexList texlist_cartData_cartSpecial = {CartDataNames.data(), 28};
+
 KwTexName CartCourseNames[1] = {{"course_hud", 0, nullptr}};
 
 // The HUD sheet: 30 cells of 32 x 32 in a 256 x 256 picture, eight a row.
@@ -318,6 +331,8 @@ const datalib::Exported specialInfoExport{"specialInfo", specialInfo, DataKind::
 const datalib::Exported exParamExport{"exParam", exParam, DataKind::KartExParam, KartKindCount};
 const datalib::Exported exParamSpecialExport{"exParamSpecial", exParamSpecial, DataKind::KartExParam, 6};
 const datalib::Exported exModelsExport{"exModels", exModels, DataKind::BasicObject, 6};
+const datalib::Exported texlist_cartData_cartSpecialExport{"texlist_cartData_cartSpecial",
+                                                           &texlist_cartData_cartSpecial, DataKind::TexList};
 const datalib::Exported texlist_courseExport{"texlist_course", &texlist_course, DataKind::TexList};
 const datalib::Exported texanim_courseExport{"texanim_course", CartHudTable.data(), DataKind::TexAnim, 30};
 const datalib::Exported KartSeEntryExport{"KartSeEntry", &KartSeEntry, DataKind::SeTable};

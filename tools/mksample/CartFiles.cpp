@@ -179,6 +179,14 @@ std::string CartResultSheet() {
     return texbuild::TexturePackImage("resultCart", texbuild::PakTextureInfoTable(records), files);
 }
 
+// The kart data pictures: 27 plain ones, then the headlight flare (a white glow).
+std::vector<SolidPackPicture> CartDataPictures() {
+    std::vector<SolidPackPicture> pictures;
+    for (int i = 0; i < 27; ++i) pictures.push_back({"cart_data_" + std::to_string(i), 0xFF808080u});
+    pictures.push_back({"cart_flare", 0xFFFFF4C0u, true});
+    return pictures;
+}
+
 } // namespace
 
 bool BuildCartFiles(const std::filesystem::path& gd) {
@@ -190,7 +198,8 @@ bool BuildCartFiles(const std::filesystem::path& gd) {
     ok = ok && CartWrite(gd / "cart_fog.bin", CartFog(0x90B0D0u, 1500.0f, 6000.0f)) &&
          CartWrite(gd / "prs" / "course.pak", CartHudSheet()) &&
          CartWrite(gd / "prs" / "resultCart.pak", CartResultSheet()) &&
-         SolidPackWrite(gd, "cartObjModels", 0x7F41, {{"jama_car", 0xFF4080C0u}}, 1);
+         SolidPackWrite(gd, "cartObjModels", 0x7F41, {{"jama_car", 0xFF4080C0u}}, 1) &&
+         SolidPackWrite(gd, "cartData", 0x7F60, CartDataPictures(), 32);
     // The bank: the 32 rows of the library's cue table "KartSeEntry" on sheet 5;
     // cue 0, the engine, loops.
     std::vector<cuesheet::CueSource> cues;

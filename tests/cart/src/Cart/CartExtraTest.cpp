@@ -85,3 +85,28 @@ TEST(KartFarModel, BeyondTwoHundredUnitsWhenTheKartHasOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KartHeadlights, KindOneHasOneLampTheRaceKindsFourWithRedBrakeLamps) {
+    struct Case {
+        int kind, count;
+        bool brakeLit;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 1, false}, {2, 4, true}, {5, 4, true}, {7, 4, true}, {8, 0, false}};
+    for (const Case& c : cases) {
+        int count = -1;
+        const KwVector* lamps = KartLampPoints(c.kind, &count);
+        EXPECT_EQ(count, c.count) << "kind " << c.kind;
+        EXPECT_EQ(KartBrakeLampsLit(c.kind, 1), c.brakeLit) << "kind " << c.kind;
+        EXPECT_FALSE(KartBrakeLampsLit(c.kind, 0)) << "kind " << c.kind;
+        if (count == 4) {
+            EXPECT_GT(lamps[0].z, 0.0f) << "the front pair ahead";
+            EXPECT_LT(lamps[2].z, 0.0f) << "the brake pair behind";
+            EXPECT_FLOAT_EQ(lamps[0].x, -lamps[1].x);
+            EXPECT_FLOAT_EQ(lamps[2].x, -lamps[3].x);
+        }
+    }
+}
+
+} // namespace
