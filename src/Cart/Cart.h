@@ -273,6 +273,12 @@ void JumpPanelInit(Task* task);
 void PosterInit(Task* task);
 void AirshipInit(Task* task);
 void HiddenMarkerInit(Task* task);
+// A poster's picture 0..3 (drawn at random), and a poster drawn at a course
+// part's placement (in the part's axes).
+int PosterPictureDraw();
+void PosterDraw(const CoursePosterPlacement& at, int picture);
+// The part-kind table the course was built from (null: none).
+extern const CoursePartKind* CartPartKinds;
 Task* CartRingCreate(const KwVector& position);
 void GateVoice(int gate);
 // ---- Obstacle cars (story courses) ----------------------------------------------------------

@@ -107,6 +107,11 @@ void CourseDisplay(Task*) {
         kwTranslateMatrix(kwGetCurrentMatrix(), part.position.x, part.position.y, part.position.z);
         kwRotateMatrixY(kwGetCurrentMatrix(), part.yaw);
         kwDrawBasicTree(part.model);
+        if (CartPartKinds && part.kind >= 0 && part.kind < CoursePartKindCount) {
+            const CoursePartKind& kind = CartPartKinds[part.kind];
+            for (int j = 0; j < 4 && j < kind.posterCount && kind.posters; ++j)
+                if (part.posters[j]) PosterDraw(kind.posters[j], part.posters[j] - 1);
+        }
         kwPopMatrixStack();
     }
 }

@@ -105,6 +105,7 @@ void CartPlacementStart(const char* name) {
 
 } // namespace
 
+const CoursePartKind* CartPartKinds = nullptr;
 TexListEntry CartResultEntries[8] = {};
 TexList CartResultList = {CartResultEntries, 8};
 TexListEntry CartObstacleEntries[16] = {};
@@ -194,6 +195,7 @@ void CartCourseLoad() {
     if (!kinds)
         RuntimeDiagnostic("Kart race: the data library holds no part table \"CartCourseModels\"; the course has "
                           "no models and its parts stand in one place.\n");
+    CartPartKinds = kinds;
     CourseBuild(&CartCourse, order, count, kinds, CartVariant);
     ObstacleTracksBuild();
     KartInputDelay = 0;
@@ -240,6 +242,7 @@ void CartEnd() {
     StageLandEnd();
     CameraExit();
     CameraLayoutFlag = 0;
+    CartPartKinds = nullptr;
     CartFirstFrame = 1;
     LandGatherRange = 400.0f;
     for (Task*& kart : CartKarts) kart = nullptr;

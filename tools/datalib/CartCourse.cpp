@@ -166,9 +166,13 @@ struct CartPartSet {
 };
 CartPartSet CartParts;
 
+// Posters may stand beside a straight, one on each side facing the road.
+const DataCoursePoster CartStraightPosters[2] = {{-135.0f, 0.0f, -100.0f, 0x4000}, {135.0f, 0.0f, -100.0f, -0x4000}};
+
 std::vector<CoursePartKind> CartPartKinds() {
     std::vector<CoursePartKind> kinds(CoursePartKindCount, CoursePartKind{});
-    kinds[0] = {&CartParts.straight.node, &CartParts.straightColli.node, {0.0f, 0.0f, -200.0f}, 0, 0, nullptr, 0};
+    kinds[0] = {&CartParts.straight.node, &CartParts.straightColli.node, {0.0f, 0.0f, -200.0f}, 0, 0,
+                CartStraightPosters, 2};
     const KwVector leftExit = TurnAt(true, 0.0f, 4), rightExit = TurnAt(false, 0.0f, 4);
     kinds[1] = {&CartParts.left.node, &CartParts.leftColli.node, leftExit, 0x1000, 0, nullptr, 0};
     kinds[2] = {&CartParts.shortStraight.node, &CartParts.shortColli.node, {0.0f, 0.0f, -100.0f}, 0, 0, nullptr, 0};
@@ -278,6 +282,33 @@ std::vector<KwTexName> CartDataNameRows() {
 std::vector<KwTexName> CartDataNames = CartDataNameRows();
 KwTexList texlist_cartData_cartSpecial = {CartDataNames.data(), 28};
 
+// A poster: a board on two legs; the airships: a soap bubble and a ring
+// balloon; the course line: a white stripe across the road.
+CartModel CartPosterModel = [] {
+    CartModelBuilder b;
+    b.Box(0xFFF0E0C0u, {-30.0f, 20.0f, -1.0f}, {30.0f, 50.0f, 1.0f});
+    b.Box(0xFF2080E0u, {-26.0f, 24.0f, -1.5f}, {26.0f, 46.0f, 1.5f});
+    b.Box(0xFF404040u, {-26.0f, 0.0f, -1.0f}, {-22.0f, 20.0f, 1.0f});
+    b.Box(0xFF404040u, {22.0f, 0.0f, -1.0f}, {26.0f, 20.0f, 1.0f});
+    return Finish(b, {0.0f, 25.0f, 0.0f}, 40.0f);
+}();
+CartModel CartSoapBalloon = [] {
+    CartModelBuilder b;
+    b.Box(0xFFA0E0FFu, {-60.0f, -20.0f, -20.0f}, {60.0f, 20.0f, 20.0f});
+    b.Box(0xFF606060u, {-15.0f, -30.0f, -8.0f}, {15.0f, -20.0f, 8.0f});
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 70.0f);
+}();
+CartModel CartRingBalloon = [] {
+    CartModelBuilder b;
+    b.Box(0xFFFFD020u, {-40.0f, -15.0f, -15.0f}, {40.0f, 15.0f, 15.0f});
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 50.0f);
+}();
+CartModel CartLineModel = [] {
+    CartModelBuilder b;
+    b.Floor(0xFFFFFFFFu, -100.0f, -3.0f, 100.0f, 3.0f, 0.0f);
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 100.0f);
+}();
+
 KwTexName CartCourseNames[1] = {{"course_hud", 0, nullptr}};
 
 // The HUD sheet: 30 cells of 32 x 32 in a 256 x 256 picture, eight a row.
@@ -346,4 +377,12 @@ const datalib::Exported object_cart_dashExport{"object_cart_dash", &CartDashMode
 const datalib::Exported object_kart_1Psign_1PsignExport{"object_kart_1Psign_1Psign", &CartSign1P.node,
                                                         DataKind::BasicObject};
 const datalib::Exported object_kart_2Psign_2PsignExport{"object_kart_2Psign_2Psign", &CartSign2P.node,
+                                                        DataKind::BasicObject};
+const datalib::Exported object_poster_body_bodyExport{"object_poster_body_body", &CartPosterModel.node,
+                                                      DataKind::BasicObject};
+const datalib::Exported object_cartobj_balloon_soap_balloon_soapExport{"object_cartobj_balloon_soap_balloon_soap",
+                                                                       &CartSoapBalloon.node, DataKind::BasicObject};
+const datalib::Exported object_cartobj_balloon_ring_balloon_ringExport{"object_cartobj_balloon_ring_balloon_ring",
+                                                                       &CartRingBalloon.node, DataKind::BasicObject};
+const datalib::Exported object_cart_obj_line_lineExport{"object_cart_obj_line_line", &CartLineModel.node,
                                                         DataKind::BasicObject};

@@ -23,7 +23,8 @@ namespace {
 
 // Rows of the kart module's object list.
 enum : std::uint16_t {
-    CartDash = 2, CartGate = 3, CartGate2 = 4, CartRestart = 6, CartRing = 8, CartBalloon = 9, CartRingRow = 12,
+    CartDash = 2, CartGate = 3, CartGate2 = 4, CartPoster = 5, CartRestart = 6, CartRing = 8, CartBalloon = 9,
+    CartAirship = 10, CartLine = 11, CartRingRow = 12,
 };
 
 setfile::Row CartRow(std::uint16_t id, float x, float y, float z, float p0 = 0, float p1 = 0, float p2 = 0,
@@ -56,7 +57,11 @@ std::vector<setfile::Row> CartRaceRows() {
             CartRow(CartRing, 40.0f, 10.0f, -900.0f),
             CartRow(CartBalloon, 115.0f, 20.0f, -500.0f, 0.0f, 0.0f, 0.0f, 3),
             CartRow(CartDash, 20.0f, 0.5f, -2000.0f),
-            CartRow(CartDash, -20.0f, 0.5f, -2000.0f)};
+            CartRow(CartDash, -20.0f, 0.5f, -2000.0f),
+            CartRow(CartPoster, -140.0f, 0.0f, -350.0f, 0.0f, 0.0f, 0.0f),
+            CartRow(CartAirship, 60.0f, 110.0f, -700.0f, 1.0f),
+            CartRow(CartAirship, -90.0f, 90.0f, -1100.0f, 0.0f),
+            CartRow(CartLine, 0.0f, 0.0f, -250.0f)};
 }
 
 std::vector<setfile::Row> CartStoryRows() {
