@@ -6,6 +6,7 @@
 // input ring, the karts, the referee, the kart cameras and the HUD.
 //
 // Everything here is module-wide: one race runs at a time.
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/CartCommon/CartCommon.h"
 #include "src/FrontEnd.h"
@@ -115,6 +116,9 @@ struct KartWork {
     std::int32_t runFrames; // the demo run's count
     KartParams params;      // this frame's working set
     Task* task;
+    // Human karts: the 128 x 128 shade texture the kart projects on the course.
+    KwTexDesc shade;
+    KwMatrix shadeMatrix;
 };
 enum : std::int32_t {
     KartDriving = 0, KartDriftEnding = 1, KartDriftStarting = 2, KartDrifting = 3, KartSpinning = 4,
@@ -141,6 +145,9 @@ void KartReset(Task* task);
 void KartFree(Task* task);
 void cartExecuter(Task* task);
 void KartDraw(Task* task);
+// The human kart's shade: its kind's shade model rendered into the kart's
+// shade texture, projected on the course by a point light.
+void KartShadeDisplay(Task* task);
 // Far model beyond 200 units of the camera (squared distance given).
 bool KartUseFarModel(const KartWork* k, float distanceSq);
 // The two-player sign: shown over the kart of `pad` on `screen` while that

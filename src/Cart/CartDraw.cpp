@@ -8,6 +8,8 @@
 #include "graphics/kw/KwObject.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwSprite.h"
+#include "graphics/kw/KwTargetTex.h"
+#include "src/land/Land.h"
 #include "src/Camera/Camera.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/DressingDraw.h"
@@ -132,4 +134,29 @@ void KartDraw(Task* task) {
     CartDrawBasicTree(model);
     kwPopMatrixStack();
     if (!CartStory && k->detail) KartHeadlights(k, w);
+}
+
+void KartShadeDisplay(Task* task) {
+    KartWork* k = KartWorkOf(task);
+    if (!k || !k->human || !k->shade.texture) return;
+    KwObject* model = k->kind >= 0 && k->kind < KartKindCount ? KartExParams[k->kind].shade : nullptr;
+    const TaskWork* w = task->work;
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    // The shade render pushes the view it draws with; the pass pops it again.
+    ShadeTextureRender(128, &at, &k->shadeMatrix, nullptr, nullptr, k->shade.texture);
+    if (model) {
+        kwPushMatrixStack();
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, at.x, at.y - 5.0f, at.z);
+        kwRotateMatrixZ(m, w->rotation[2]);
+        kwRotateMatrixX(m, w->rotation[0]);
+        kwRotateMatrixY(m, w->rotation[1] + k->driftAngle - 0x8000);
+        kwRotateMatrixZ(m, k->rollLean);
+        kwRotateMatrixX(m, k->pitchLean + k->airPitch);
+        CartDrawBasicTree(model);
+        kwPopMatrixStack();
+    }
+    kwEndRenderToTexture();
+    kwPopMatrixStack();
+    PointLightAdd(&at, 1, 50.0f, &k->shade, 0, &k->shadeMatrix);
 }

@@ -87,6 +87,12 @@ TEST_F(HeadlessKartTwoPlayerRun, TheFirstPlayerWinsAndTheResultWindowLetsThemLea
     EXPECT_EQ(KartWorkOf(CartKarts[0])->farModel, &extra[0]);
     EXPECT_FLOAT_EQ(KartParamRows[2].topSpeed, 16.0f) << "the extra kart's parameters";
     EXPECT_EQ(KartCueRows[7], 13) << "kind 7 takes the extra booster cues";
+    // Each player's kart casts its shade through a texture of its own; the course's karts cast none.
+    EXPECT_NE(KartWorkOf(CartKarts[0])->shade.texture, nullptr);
+    EXPECT_NE(KartWorkOf(CartKarts[1])->shade.texture, nullptr);
+    EXPECT_NE(KartWorkOf(CartKarts[0])->shade.texture, KartWorkOf(CartKarts[1])->shade.texture);
+    EXPECT_EQ(KartWorkOf(CartKarts[2])->shade.texture, nullptr);
+    EXPECT_EQ(CartKarts[0]->displayShade, KartShadeDisplay);
     const int n = CartCourse.pointCount;
     Button(SDL_CONTROLLER_BUTTON_A, true);
     Button2(SDL_CONTROLLER_BUTTON_A, true);

@@ -339,17 +339,24 @@ KartSpecialInfo specialInfo[8] = {
     {nullptr, &CartKartBodies[6].node, &CartKartFar[6].node, nullptr, nullptr, nullptr, 1},
     {nullptr, &CartKartBodies[7].node, &CartKartFar[7].node, nullptr, nullptr, nullptr, 1},
 };
+// The shade every kart casts: its outline as one dark slab.
+CartModel CartShadeModel = [] {
+    CartModelBuilder b;
+    b.Box(0xFF000000u, {-8.0f, 0.0f, -11.0f}, {8.0f, 4.0f, 11.0f});
+    return Finish(b, {0.0f, 2.0f, 0.0f}, 14.0f);
+}();
+KwObject* const Shade = &CartShadeModel.node;
 KartExParam exParam[KartKindCount] = {
-    {0, 1, -1, -1, -1, nullptr}, {0, 1, -1, -1, -1, nullptr}, {0, 1, 2, 3, 4, nullptr},
-    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},
-    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, -1, -1, -1, nullptr},
+    {0, 1, -1, -1, -1, Shade}, {0, 1, -1, -1, -1, Shade}, {0, 1, 2, 3, 4, Shade},
+    {0, 1, 2, 3, 4, Shade},    {0, 1, 2, 3, 4, Shade},    {0, 1, 2, 3, 4, Shade},
+    {0, 1, 2, 3, 4, Shade},    {0, 1, 2, 3, 4, Shade},    {0, 1, -1, -1, -1, Shade},
 };
 KwObject exModels[6] = {CartExtraBodies[0].node, CartExtraBodies[1].node, CartExtraBodies[2].node,
                         CartExtraBodies[3].node, CartExtraBodies[4].node, CartExtraBodies[5].node};
 // The extra karts' cue and voice rows (kinds 2..7): the same cues, other voices.
 KartExParam exParamSpecial[6] = {
-    {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr},
-    {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr}, {0, 1, 5, 6, 7, nullptr},
+    {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade},
+    {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade},
 };
 KwTexList texlist_course = {CartCourseNames, 1};
 SeTable KartSeEntry = {32, CartSeRows};
