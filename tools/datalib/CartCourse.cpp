@@ -166,13 +166,13 @@ struct CartPartSet {
 };
 CartPartSet CartParts;
 
-// Posters may stand beside a straight, one on each side facing the road.
-const DataCoursePoster CartStraightPosters[2] = {{-135.0f, 0.0f, -100.0f, 0x4000}, {135.0f, 0.0f, -100.0f, -0x4000}};
+// Posters may stand beside a straight, on its right, facing the road.
+const DataCoursePoster CartStraightPosters[1] = {{135.0f, 0.0f, -100.0f, -0x4000}};
 
 std::vector<CoursePartKind> CartPartKinds() {
     std::vector<CoursePartKind> kinds(CoursePartKindCount, CoursePartKind{});
     kinds[0] = {&CartParts.straight.node, &CartParts.straightColli.node, {0.0f, 0.0f, -200.0f}, 0, 0,
-                CartStraightPosters, 2};
+                CartStraightPosters, 1};
     const KwVector leftExit = TurnAt(true, 0.0f, 4), rightExit = TurnAt(false, 0.0f, 4);
     kinds[1] = {&CartParts.left.node, &CartParts.leftColli.node, leftExit, 0x1000, 0, nullptr, 0};
     kinds[2] = {&CartParts.shortStraight.node, &CartParts.shortColli.node, {0.0f, 0.0f, -100.0f}, 0, 0, nullptr, 0};

@@ -58,7 +58,7 @@ std::vector<setfile::Row> CartRaceRows() {
             CartRow(CartBalloon, 115.0f, 20.0f, -500.0f, 0.0f, 0.0f, 0.0f, 3),
             CartRow(CartDash, 20.0f, 0.5f, -2000.0f),
             CartRow(CartDash, -20.0f, 0.5f, -2000.0f),
-            CartRow(CartPoster, -140.0f, 0.0f, -350.0f, 0.0f, 0.0f, 0.0f),
+            CartRow(CartPoster, 150.0f, 0.0f, -450.0f, 0.0f, 0.0f, 0.0f),
             CartRow(CartAirship, 60.0f, 110.0f, -700.0f, 1.0f),
             CartRow(CartAirship, -90.0f, 90.0f, -1100.0f, 0.0f),
             CartRow(CartLine, 0.0f, 0.0f, -250.0f)};
