@@ -6,6 +6,7 @@
 // input ring, the karts, the referee, the kart cameras and the HUD.
 //
 // Everything here is module-wide: one race runs at a time.
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/CartCommon/CartCommon.h"
 #include "src/FrontEnd.h"
@@ -115,6 +116,9 @@ struct KartWork {
     std::int32_t runFrames; // the demo run's count
     KartParams params;      // this frame's working set
     Task* task;
+    // Human karts: the 128 x 128 shade texture the kart projects on the course.
+    KwTexDesc shade;
+    KwMatrix shadeMatrix;
 };
 enum : std::int32_t {
     KartDriving = 0, KartDriftEnding = 1, KartDriftStarting = 2, KartDrifting = 3, KartSpinning = 4,
@@ -141,6 +145,20 @@ void KartReset(Task* task);
 void KartFree(Task* task);
 void cartExecuter(Task* task);
 void KartDraw(Task* task);
+// The human kart's shade: its kind's shade model rendered into the kart's
+// shade texture, projected on the course by a point light.
+void KartShadeDisplay(Task* task);
+// Far model beyond 200 units of the camera (squared distance given).
+bool KartUseFarModel(const KartWork* k, float distanceSq);
+// The two-player sign: shown over the kart of `pad` on `screen` while that
+// pad's rank is better; its scale and lift at a distance between the karts.
+bool KartSignShown(int pad, int screen, const std::int32_t ranks[2]);
+float KartSignScale(float distance);
+// The headlight points of a kind in the kart's own frame (count 0: none), and
+// whether its rear pair shows red (kinds 2 to 7 while braking).
+const KwVector* KartLampPoints(int kind, int* count);
+bool KartBrakeLampsLit(int kind, std::int32_t brake);
+float KartSignLift(float distance);
 bool KartIsKart(const Task* task);
 bool KartTooFarFromCamera(const KwVector& position);
 bool KartTooFarFromPlayers(const KwVector& position);
@@ -152,6 +170,19 @@ void KartDash(Task* task, const KwVector& velocity);
 void KartTakeInvincible(Task* task);
 void KartFinishDrive(Task* task);
 void KartSpecialInfoLoad();
+
+// Extra karts: choice bytes 0x80..0x87 of the kart screen replace a kind
+// (2..7) with one of the six extra models; other bytes keep the normal kart.
+struct KartExtraChoice {
+    std::int32_t kind;  // -1: none
+    std::int32_t model; // entry of "exModels"
+};
+KartExtraChoice KartExtraOf(std::uint8_t choice);
+// The booster cue row of each kind (the kind itself, or kind + 6 for an extra kart).
+extern std::int32_t KartCueRows[KartKindCount];
+void KartExtraParams(int kind);
+void KartExtraModelsLoad();
+void KartExtraModelsRelease();
 
 // Driving (the states' routines).
 void KartDrive(KartWork* k);
@@ -205,6 +236,22 @@ void ClosingVehicleCreate(Task* kart);
 void KartProgress(KartWork* k);
 void RaceRanks();
 
+// The two-player result window: the winner picture for 300 frames, then the
+// choice between racing again (0) and leaving (1).
+struct CartResultWork {
+    std::int32_t state; // 0 winner picture, 1 choosing, 2 racing again
+    std::int32_t frames;
+    std::int32_t choice;
+    std::int32_t idle;  // frames without a choice
+};
+enum CartResultStep { CartResultStays, CartResultCloses };
+extern TexList CartResultList; // "resultCart"
+void CartResultCreate();
+void cartResultExec(Task* task);
+void CartResultDraw(Task* task);
+// One frame of the window with the buttons both pads pressed.
+CartResultStep CartResultInput(CartResultWork* r, std::uint32_t pressed);
+
 // ---- Camera and HUD -----------------------------------------------------------------------
 
 extern std::int32_t KartCountdown;
@@ -212,6 +259,11 @@ void KartCameraSet(int player);
 void KartCamera(CameraBlock* block, CameraEntry* entry);
 void LayoutCreate();
 void LayoutDraw(Task* task);
+void LayoutDrawAll();
+// The HUD and the result window over a two-player race: drawn once a frame
+// over the whole screen. Begin says whether to draw (then End follows).
+bool CartOverlayBegin();
+void CartOverlayEnd();
 
 // ---- Course objects -----------------------------------------------------------------------
 
@@ -228,6 +280,12 @@ void JumpPanelInit(Task* task);
 void PosterInit(Task* task);
 void AirshipInit(Task* task);
 void HiddenMarkerInit(Task* task);
+// A poster's picture 0..3 (drawn at random), and a poster drawn at a course
+// part's placement (in the part's axes).
+int PosterPictureDraw();
+void PosterDraw(const CoursePosterPlacement& at, int picture);
+// The part-kind table the course was built from (null: none).
+extern const CoursePartKind* CartPartKinds;
 Task* CartRingCreate(const KwVector& position);
 void GateVoice(int gate);
 // ---- Obstacle cars (story courses) ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "src/Cart/Cart.h"
 
 #include "graphics/kw/KwSprite.h"
+#include "graphics/kw/KwViewport.h"
 #include "src/Camera/Camera.h"
 #include "src/main_gc/DataDll.h"
 #include "src/misc/GameGlobals.h"
@@ -36,6 +37,21 @@ void KartCameraSet(int player) {
     while (CameraTopLevel(player) > 0) CameraPopMode(player);
     CameraSetUserFunc(player, 0, KartCamera);
     RaceOver = 0;
+    // Two players race on screens stacked one above the other.
+    if (TwoPlayerMode) CameraLayoutFlag = 1;
+}
+
+bool CartOverlayBegin() {
+    if (!TwoPlayerMode) return true;
+    // Drawn once a frame, with the last screen, over the whole screen.
+    if (CameraCurrentScreen != 1) return false;
+    SaveViewport();
+    ResetViewport();
+    return true;
+}
+
+void CartOverlayEnd() {
+    if (TwoPlayerMode) RestoreViewport();
 }
 
 void KartCamera(CameraBlock* block, CameraEntry* entry) {
@@ -202,7 +218,12 @@ void LayoutCreate() {
 }
 
 void LayoutDraw(Task*) {
-    if (RaceHudOff) return;
+    if (RaceHudOff || !CartOverlayBegin()) return;
+    LayoutDrawAll();
+    CartOverlayEnd();
+}
+
+void LayoutDrawAll() {
     const KartWork* k0 = KartWorkOf(CartKarts[0]);
     if (CartStory) {
         HudSprite(0, 16.0f, 40.0f);

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
 #include "src/Camera/Camera.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 
@@ -106,7 +107,22 @@ void CourseDisplay(Task*) {
         kwPushMatrixStack();
         kwTranslateMatrix(kwGetCurrentMatrix(), part.position.x, part.position.y, part.position.z);
         kwRotateMatrixY(kwGetCurrentMatrix(), part.yaw);
+        // The human karts' shades fall on the parts near them.
+        KwVector sphere = {0.0f, 0.0f, 0.0f};
+        float radius = 0.0f;
+        kwNodeModelSphere(part.model, &sphere, &radius);
+        const KwVector centre = {part.position.x + sphere.x, part.position.y + sphere.y, part.position.z + sphere.z};
+        const KwVector origin = {part.position.x, part.position.y, part.position.z};
+        const KwAngles angles = {0, part.yaw, 0};
+        PointLightPick(&centre, 3000.0f);
+        PointLightApply(&origin, &angles);
         kwDrawBasicTree(part.model);
+        PointLightEnd();
+        if (CartPartKinds && part.kind >= 0 && part.kind < CoursePartKindCount) {
+            const CoursePartKind& kind = CartPartKinds[part.kind];
+            for (int j = 0; j < 4 && j < kind.posterCount && kind.posters; ++j)
+                if (part.posters[j]) PosterDraw(kind.posters[j], part.posters[j] - 1);
+        }
         kwPopMatrixStack();
     }
 }

@@ -225,7 +225,7 @@ void KartBoost(KartWork* k) {
 
 int KartBoostSound(KartWork* k, int slot) {
     if (!k->human || k->kind >= 8) return 0;
-    const int cue = KartBoostCues[k->kind][slot & 1];
+    const int cue = KartBoostCues[KartCueRows[k->kind]][slot & 1];
     if (cue != -1) {
         KartInTunnel(k->task);
         SeRequest(cue, k->task, 0, 0);

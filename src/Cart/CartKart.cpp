@@ -4,6 +4,8 @@
 // invincibility item.
 #include "src/Cart/Cart.h"
 
+#include "graphics/kw/KwTargetTex.h"
+
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/adx/Bgm.h"
@@ -328,6 +330,12 @@ Task* KartCreate(const KartStartDesc& desc) {
     task->destructor = KartFree;
     k->task = task;
     k->human = desc.human;
+    if (k->human) {
+        // The library makes every render target 512 square whatever is asked.
+        Runix::RenderCore::Texture* shade = kwCreateTexture(128, 128, 2, 0);
+        k->shade = {shade, 0, 0, 1, 1, 0, -1};
+        task->displayShade = KartShadeDisplay;
+    }
     k->kind = desc.kind < 0 || desc.kind >= KartKindCount ? 2 : desc.kind;
     k->index = desc.index;
     k->startPosition = {desc.x, desc.y, desc.z};
@@ -381,6 +389,10 @@ void KartFree(Task* task) {
     for (Task*& kart : CartHumans)
         if (kart == task) kart = nullptr;
     if (PlayerTaskWorks[0] == task->work) PlayerTaskWorks[0] = nullptr;
+    if (auto* k = KartWorkOf(task)) {
+        kwReleaseRenderTarget(k->shade.texture);
+        k->shade.texture = nullptr;
+    }
     if (task->userData.pointer) MemFree(task->userData.pointer, "cartCar", 717);
     task->userData.pointer = nullptr;
 }

@@ -63,8 +63,6 @@ TexListEntry CartEffectEntries[64] = {};
 TexList CartEffectList = {CartEffectEntries, 64};
 TexListEntry CartBgEntries[2][16] = {};
 TexList CartBgLists[2] = {{CartBgEntries[0], 16}, {CartBgEntries[1], 16}};
-TexListEntry CartResultEntries[8] = {};
-TexList CartResultList = {CartResultEntries, 8};
 
 std::uint8_t CartSavedOptions[2] = {};
 
@@ -107,6 +105,9 @@ void CartPlacementStart(const char* name) {
 
 } // namespace
 
+const CoursePartKind* CartPartKinds = nullptr;
+TexListEntry CartResultEntries[8] = {};
+TexList CartResultList = {CartResultEntries, 8};
 TexListEntry CartObstacleEntries[16] = {};
 TexList CartObstacleList = {CartObstacleEntries, 16};
 
@@ -188,11 +189,13 @@ void CartCourseLoad() {
     const int count = CourseOrderLoad(list, length, order);
     CpuTuningSet(CartVariant);
     KartSpecialInfoLoad();
+    KartExtraModelsLoad();
     const auto* kinds = static_cast<const CoursePartKind*>(
         DataDllLookupAs("CartCourseModels", DataKind::CoursePartKind, CoursePartKindCount));
     if (!kinds)
         RuntimeDiagnostic("Kart race: the data library holds no part table \"CartCourseModels\"; the course has "
                           "no models and its parts stand in one place.\n");
+    CartPartKinds = kinds;
     CourseBuild(&CartCourse, order, count, kinds, CartVariant);
     ObstacleTracksBuild();
     KartInputDelay = 0;
@@ -232,11 +235,14 @@ void CartEnd() {
         TexListRelease(&CartBgLists[0]);
         TexListRelease(&CartBgLists[1]);
         TexListRelease(&CartResultList);
+        KartExtraModelsRelease();
         CartTexturesLoaded = 0;
     }
     StagePlacementEnd();
     StageLandEnd();
     CameraExit();
+    CameraLayoutFlag = 0;
+    CartPartKinds = nullptr;
     CartFirstFrame = 1;
     LandGatherRange = 400.0f;
     for (Task*& kart : CartKarts) kart = nullptr;

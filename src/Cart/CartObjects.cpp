@@ -373,9 +373,63 @@ void JumpPanelInit(Task* task) {
     task->exec = JumpPanelExec;
 }
 
-void PosterInit(Task* task) { task->exec = EmptyFunc; }
-void AirshipInit(Task* task) { task->exec = EmptyFunc; }
-void HiddenMarkerInit(Task* task) { task->exec = EmptyFunc; }
+// ---- Posters, airships and course lines ----
+
+namespace {
+
+void PosterDisplay(Task* task) {
+    if (KartTooFarFromCamera(PositionOf(task))) return;
+    DrawNamed("object_poster_body_body", task->work, 1.0f);
+}
+
+void AirshipDisplay(Task* task) {
+    if (KartTooFarFromCamera(PositionOf(task))) return;
+    DrawNamed(task->work->scale.x >= 1.0f ? "object_cartobj_balloon_soap_balloon_soap"
+                                          : "object_cartobj_balloon_ring_balloon_ring",
+              task->work, 1.0f);
+}
+
+void CourseLineDisplay(Task* task) {
+    if (KartTooFarFromCamera(PositionOf(task))) return;
+    TaskWork at = *task->work;
+    at.position.y += 0.2f;
+    DrawNamed("object_cart_obj_line_line", &at, 1.0f);
+}
+
+} // namespace
+
+int PosterPictureDraw() { return static_cast<int>(static_cast<float>(GameRand()) / 32768.0f * 4.0f); }
+
+void PosterDraw(const CoursePosterPlacement& at, int picture) {
+    KwObject* object = DataDllLookupBasicObject("object_poster_body_body");
+    if (!object || picture < 0 || picture > 3) return;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, at.x, at.y, at.z);
+    kwRotateMatrixY(m, at.yaw);
+    CartDrawBasicTree(object);
+    kwPopMatrixStack();
+}
+
+void PosterInit(Task* task) {
+    if (!Near(task)) return;
+    task->work->scale.x = static_cast<float>(PosterPictureDraw());
+    task->display = PosterDisplay;
+    task->exec = EmptyFunc;
+}
+
+void AirshipInit(Task* task) {
+    if (!Near(task)) return;
+    task->display = AirshipDisplay;
+    task->exec = EmptyFunc;
+}
+
+void HiddenMarkerInit(Task* task) {
+    if (!Near(task)) return;
+    task->work->scale = {1.0f, 1.0f, 1.0f};
+    task->display = CourseLineDisplay;
+    task->exec = EmptyFunc;
+}
 
 void GateVoice(int gate) {
     static constexpr std::int32_t pairs[6][2] = {{1794, -1}, {1795, 1796}, {1797, -1},

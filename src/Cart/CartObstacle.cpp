@@ -16,6 +16,7 @@
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
+#include "src/texture/TexArchive.h"
 
 #include <algorithm>
 #include <cmath>

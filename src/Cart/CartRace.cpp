@@ -109,8 +109,7 @@ void RaceFinish() {
             RaceOver = 1;
         } else if (k->pad >= 0) {
             RaceOver = 1;
-            PauseForbidden = 1;
-            RaceResultWindow = 1;
+            CartResultCreate();
         }
         if (RaceOver && KartExParams[k->kind].goalVoice != -1) VoiceRequest(2, KartExParams[k->kind].goalVoice);
     }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -165,9 +166,13 @@ struct CartPartSet {
 };
 CartPartSet CartParts;
 
+// Posters may stand beside a straight, on its right, facing the road.
+const DataCoursePoster CartStraightPosters[1] = {{135.0f, 0.0f, -100.0f, -0x4000}};
+
 std::vector<CoursePartKind> CartPartKinds() {
     std::vector<CoursePartKind> kinds(CoursePartKindCount, CoursePartKind{});
-    kinds[0] = {&CartParts.straight.node, &CartParts.straightColli.node, {0.0f, 0.0f, -200.0f}, 0, 0, nullptr, 0};
+    kinds[0] = {&CartParts.straight.node, &CartParts.straightColli.node, {0.0f, 0.0f, -200.0f}, 0, 0,
+                CartStraightPosters, 1};
     const KwVector leftExit = TurnAt(true, 0.0f, 4), rightExit = TurnAt(false, 0.0f, 4);
     kinds[1] = {&CartParts.left.node, &CartParts.leftColli.node, leftExit, 0x1000, 0, nullptr, 0};
     kinds[2] = {&CartParts.shortStraight.node, &CartParts.shortColli.node, {0.0f, 0.0f, -100.0f}, 0, 0, nullptr, 0};
@@ -194,6 +199,38 @@ std::vector<CartModel> CartKartModels() {
     return models;
 }
 std::vector<CartModel> CartKartBodies = CartKartModels();
+
+// The far kart: one box in the kind's colour.
+std::vector<CartModel> CartKartFarModels() {
+    const std::uint32_t colours[8] = {0xFFE0A020u, 0xFF8040C0u, 0xFF2060E0u, 0xFFE02020u,
+                                      0xFF20C040u, 0xFFE0E020u, 0xFF20C0C0u, 0xFFE060A0u};
+    std::vector<CartModel> models;
+    for (std::uint32_t c : colours) {
+        CartModelBuilder b;
+        b.Box(c, {-7.0f, -1.0f, -10.0f}, {7.0f, 6.0f, 10.0f});
+        models.push_back(Finish(b, {0.0f, 3.0f, 0.0f}, 13.0f));
+    }
+    return models;
+}
+std::vector<CartModel> CartKartFar = CartKartFarModels();
+
+// The extra karts: a white body with a tall rear wing in the colour of the
+// kind they replace.
+std::vector<CartModel> CartExtraModels() {
+    const std::uint32_t colours[6] = {0xFF2060E0u, 0xFF20C040u, 0xFFE02020u, 0xFF20C0C0u, 0xFFE0E020u, 0xFFE060A0u};
+    std::vector<CartModel> models;
+    for (std::uint32_t c : colours) {
+        CartModelBuilder b;
+        b.Box(0xFFF0F0F0u, {-6.0f, 1.0f, -11.0f}, {6.0f, 4.0f, 11.0f});
+        b.Box(c, {-7.0f, 9.0f, 7.0f}, {7.0f, 11.0f, 11.0f});
+        b.Box(c, {-1.0f, 4.0f, 8.0f}, {1.0f, 9.0f, 10.0f});
+        for (const float x : {-8.0f, 5.0f})
+            for (const float z : {-9.0f, 5.0f}) b.Box(0xFF181818u, {x, -1.0f, z}, {x + 3.0f, 4.0f, z + 4.0f});
+        models.push_back(Finish(b, {0.0f, 4.0f, 0.0f}, 15.0f));
+    }
+    return models;
+}
+std::vector<CartModel> CartExtraBodies = CartExtraModels();
 
 CartModel GateModel(std::uint32_t colour) {
     CartModelBuilder b;
@@ -222,6 +259,56 @@ CartModel CartDashModel = [] {
     return Finish(b, {0.0f, 0.0f, 0.0f}, 30.0f);
 }();
 
+// The two-player signs: a plate on a short post, red for the first player and
+// blue for the second, seen from both sides.
+CartModel SignModel(std::uint32_t colour) {
+    CartModelBuilder b;
+    b.Box(colour, {-4.0f, 2.0f, -0.5f}, {4.0f, 7.0f, 0.5f});
+    b.Box(0xFFF0F0F0u, {-0.75f, 0.0f, -0.5f}, {0.75f, 2.0f, 0.5f});
+    return Finish(b, {0.0f, 4.0f, 0.0f}, 6.0f);
+}
+CartModel CartSign1P = SignModel(0xFFE02020u);
+CartModel CartSign2P = SignModel(0xFF2050E0u);
+
+// The kart data pictures of "cartData"; the last is the headlight flare.
+std::vector<KwTexName> CartDataNameRows() {
+    static std::vector<std::string> names;
+    for (int i = 0; i < 27; ++i) names.push_back("cart_data_" + std::to_string(i));
+    names.push_back("cart_flare");
+    std::vector<KwTexName> rows;
+    for (const std::string& n : names) rows.push_back({n.c_str(), 0, nullptr});
+    return rows;
+}
+std::vector<KwTexName> CartDataNames = CartDataNameRows();
+KwTexList texlist_cartData_cartSpecial = {CartDataNames.data(), 28};
+
+// A poster: a board on two legs; the airships: a soap bubble and a ring
+// balloon; the course line: a white stripe across the road.
+CartModel CartPosterModel = [] {
+    CartModelBuilder b;
+    b.Box(0xFFF0E0C0u, {-30.0f, 20.0f, -1.0f}, {30.0f, 50.0f, 1.0f});
+    b.Box(0xFF2080E0u, {-26.0f, 24.0f, -1.5f}, {26.0f, 46.0f, 1.5f});
+    b.Box(0xFF404040u, {-26.0f, 0.0f, -1.0f}, {-22.0f, 20.0f, 1.0f});
+    b.Box(0xFF404040u, {22.0f, 0.0f, -1.0f}, {26.0f, 20.0f, 1.0f});
+    return Finish(b, {0.0f, 25.0f, 0.0f}, 40.0f);
+}();
+CartModel CartSoapBalloon = [] {
+    CartModelBuilder b;
+    b.Box(0xFFA0E0FFu, {-60.0f, -20.0f, -20.0f}, {60.0f, 20.0f, 20.0f});
+    b.Box(0xFF606060u, {-15.0f, -30.0f, -8.0f}, {15.0f, -20.0f, 8.0f});
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 70.0f);
+}();
+CartModel CartRingBalloon = [] {
+    CartModelBuilder b;
+    b.Box(0xFFFFD020u, {-40.0f, -15.0f, -15.0f}, {40.0f, 15.0f, 15.0f});
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 50.0f);
+}();
+CartModel CartLineModel = [] {
+    CartModelBuilder b;
+    b.Floor(0xFFFFFFFFu, -100.0f, -3.0f, 100.0f, 3.0f, 0.0f);
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 100.0f);
+}();
+
 KwTexName CartCourseNames[1] = {{"course_hud", 0, nullptr}};
 
 // The HUD sheet: 30 cells of 32 x 32 in a 256 x 256 picture, eight a row.
@@ -243,22 +330,34 @@ bool CartSeRowsMade = [] {
 }();
 
 KartSpecialInfo specialInfo[8] = {
-    {nullptr, &CartKartBodies[0].node, &CartKartBodies[0].node, nullptr, nullptr, nullptr, 0},
-    {nullptr, &CartKartBodies[1].node, &CartKartBodies[1].node, nullptr, nullptr, nullptr, 0},
-    {nullptr, &CartKartBodies[2].node, &CartKartBodies[2].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[3].node, &CartKartBodies[3].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[4].node, &CartKartBodies[4].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[5].node, &CartKartBodies[5].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[6].node, &CartKartBodies[6].node, nullptr, nullptr, nullptr, 1},
-    {nullptr, &CartKartBodies[7].node, &CartKartBodies[7].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[0].node, &CartKartFar[0].node, nullptr, nullptr, nullptr, 0},
+    {nullptr, &CartKartBodies[1].node, &CartKartFar[1].node, nullptr, nullptr, nullptr, 0},
+    {nullptr, &CartKartBodies[2].node, &CartKartFar[2].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[3].node, &CartKartFar[3].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[4].node, &CartKartFar[4].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[5].node, &CartKartFar[5].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[6].node, &CartKartFar[6].node, nullptr, nullptr, nullptr, 1},
+    {nullptr, &CartKartBodies[7].node, &CartKartFar[7].node, nullptr, nullptr, nullptr, 1},
 };
+// The shade every kart casts: its outline as one dark slab.
+CartModel CartShadeModel = [] {
+    CartModelBuilder b;
+    b.Box(0xFF000000u, {-8.0f, 0.0f, -11.0f}, {8.0f, 4.0f, 11.0f});
+    return Finish(b, {0.0f, 2.0f, 0.0f}, 14.0f);
+}();
+KwObject* const Shade = &CartShadeModel.node;
 KartExParam exParam[KartKindCount] = {
-    {0, 1, -1, -1, -1, nullptr}, {0, 1, -1, -1, -1, nullptr}, {0, 1, 2, 3, 4, nullptr},
-    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},
-    {0, 1, 2, 3, 4, nullptr},    {0, 1, 2, 3, 4, nullptr},    {0, 1, -1, -1, -1, nullptr},
+    {0, 1, -1, -1, -1, Shade}, {0, 1, -1, -1, -1, Shade}, {0, 1, 2, 3, 4, Shade},
+    {0, 1, 2, 3, 4, Shade},    {0, 1, 2, 3, 4, Shade},    {0, 1, 2, 3, 4, Shade},
+    {0, 1, 2, 3, 4, Shade},    {0, 1, 2, 3, 4, Shade},    {0, 1, -1, -1, -1, Shade},
 };
-KwObject exModels[6] = {CartKartBodies[2].node, CartKartBodies[4].node, CartKartBodies[3].node,
-                        CartKartBodies[6].node, CartKartBodies[5].node, CartKartBodies[7].node};
+KwObject exModels[6] = {CartExtraBodies[0].node, CartExtraBodies[1].node, CartExtraBodies[2].node,
+                        CartExtraBodies[3].node, CartExtraBodies[4].node, CartExtraBodies[5].node};
+// The extra karts' cue and voice rows (kinds 2..7): the same cues, other voices.
+KartExParam exParamSpecial[6] = {
+    {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade},
+    {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade},
+};
 KwTexList texlist_course = {CartCourseNames, 1};
 SeTable KartSeEntry = {32, CartSeRows};
 
@@ -268,7 +367,10 @@ const datalib::Exported CartCourseModelsExport{"CartCourseModels", CartPartKindR
                                                CoursePartKindCount};
 const datalib::Exported specialInfoExport{"specialInfo", specialInfo, DataKind::KartSpecialInfo, 8};
 const datalib::Exported exParamExport{"exParam", exParam, DataKind::KartExParam, KartKindCount};
+const datalib::Exported exParamSpecialExport{"exParamSpecial", exParamSpecial, DataKind::KartExParam, 6};
 const datalib::Exported exModelsExport{"exModels", exModels, DataKind::BasicObject, 6};
+const datalib::Exported texlist_cartData_cartSpecialExport{"texlist_cartData_cartSpecial",
+                                                           &texlist_cartData_cartSpecial, DataKind::TexList};
 const datalib::Exported texlist_courseExport{"texlist_course", &texlist_course, DataKind::TexList};
 const datalib::Exported texanim_courseExport{"texanim_course", CartHudTable.data(), DataKind::TexAnim, 30};
 const datalib::Exported KartSeEntryExport{"KartSeEntry", &KartSeEntry, DataKind::SeTable};
@@ -279,3 +381,15 @@ const datalib::Exported object_cart_ringExport{"object_cart_ring", &CartRingMode
 const datalib::Exported object_cart_balloonExport{"object_cart_balloon", &CartBalloonModel.node,
                                                   DataKind::BasicObject};
 const datalib::Exported object_cart_dashExport{"object_cart_dash", &CartDashModel.node, DataKind::BasicObject};
+const datalib::Exported object_kart_1Psign_1PsignExport{"object_kart_1Psign_1Psign", &CartSign1P.node,
+                                                        DataKind::BasicObject};
+const datalib::Exported object_kart_2Psign_2PsignExport{"object_kart_2Psign_2Psign", &CartSign2P.node,
+                                                        DataKind::BasicObject};
+const datalib::Exported object_poster_body_bodyExport{"object_poster_body_body", &CartPosterModel.node,
+                                                      DataKind::BasicObject};
+const datalib::Exported object_cartobj_balloon_soap_balloon_soapExport{"object_cartobj_balloon_soap_balloon_soap",
+                                                                       &CartSoapBalloon.node, DataKind::BasicObject};
+const datalib::Exported object_cartobj_balloon_ring_balloon_ringExport{"object_cartobj_balloon_ring_balloon_ring",
+                                                                       &CartRingBalloon.node, DataKind::BasicObject};
+const datalib::Exported object_cart_obj_line_lineExport{"object_cart_obj_line_line", &CartLineModel.node,
+                                                        DataKind::BasicObject};

@@ -11,6 +11,7 @@
 #include "tools/texture/TexArchiveBuild.h"
 
 #include <bit>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,7 +23,8 @@ namespace {
 
 // Rows of the kart module's object list.
 enum : std::uint16_t {
-    CartDash = 2, CartGate = 3, CartGate2 = 4, CartRestart = 6, CartRing = 8, CartBalloon = 9, CartRingRow = 12,
+    CartDash = 2, CartGate = 3, CartGate2 = 4, CartPoster = 5, CartRestart = 6, CartRing = 8, CartBalloon = 9,
+    CartAirship = 10, CartLine = 11, CartRingRow = 12,
 };
 
 setfile::Row CartRow(std::uint16_t id, float x, float y, float z, float p0 = 0, float p1 = 0, float p2 = 0,
@@ -55,7 +57,11 @@ std::vector<setfile::Row> CartRaceRows() {
             CartRow(CartRing, 40.0f, 10.0f, -900.0f),
             CartRow(CartBalloon, 115.0f, 20.0f, -500.0f, 0.0f, 0.0f, 0.0f, 3),
             CartRow(CartDash, 20.0f, 0.5f, -2000.0f),
-            CartRow(CartDash, -20.0f, 0.5f, -2000.0f)};
+            CartRow(CartDash, -20.0f, 0.5f, -2000.0f),
+            CartRow(CartPoster, 150.0f, 0.0f, -450.0f, 0.0f, 0.0f, 0.0f),
+            CartRow(CartAirship, 60.0f, 110.0f, -700.0f, 1.0f),
+            CartRow(CartAirship, -90.0f, 90.0f, -1100.0f, 0.0f),
+            CartRow(CartLine, 0.0f, 0.0f, -250.0f)};
 }
 
 std::vector<setfile::Row> CartStoryRows() {
@@ -105,6 +111,12 @@ const char* CartGlyph(char c) {
     case 'N': return "10001110011010110011100011000110001";
     case 'R': return "11110100011000111110101001001010001";
     case 'P': return "11110100011000111110100001000010000";
+    case 'W': return "10001100011000110101101011101110001";
+    case 'I': return "01110001000010000100001000010001110";
+    case 'Y': return "10001100010101000100001000010000100";
+    case 'E': return "11111100001000011110100001000011111";
+    case 'O': return "01110100011000110001100011000101110";
+    case '?': return "01110100010000100010001000000000100";
     default: return nullptr;
     }
 }
@@ -134,6 +146,52 @@ std::string CartHudSheet() {
     return texbuild::TexturePackImage("course", texbuild::PakTextureInfoTable(records), files);
 }
 
+// The two-player result pictures, each a lettered plate in its rectangle of a
+// 256 x 256 picture: the winner, the question, YES and NO lit and dim.
+std::string CartResultSheet() {
+    struct Plate {
+        int left, top, right, bottom;
+        const char* text;
+        std::uint32_t colour;
+    };
+    const Plate plates[8] = {{1, 2, 164, 30, "1P 2P", 0xFFFFFFFFu},    {1, 32, 210, 61, "1P WIN", 0xFFFFD020u},
+                             {0, 63, 255, 91, "RETRY?", 0xFFFFFFFFu},   {2, 99, 74, 122, "YES", 0xFFFFD020u},
+                             {75, 99, 146, 122, "YES", 0xFF606060u},    {148, 99, 200, 122, "NO", 0xFFFFD020u},
+                             {202, 99, 254, 122, "NO", 0xFF606060u},    {168, 7, 191, 30, "", 0xFFFFFFFFu}};
+    std::vector<std::uint32_t> pixels(256 * 256, 0x00000000u);
+    for (const Plate& p : plates) {
+        for (int y = p.top; y < p.bottom; ++y)
+            for (int x = p.left; x < p.right; ++x) pixels[static_cast<std::size_t>(y * 256 + x)] = 0xC0203040u;
+        const int scale = 3, advance = 6 * scale;
+        const int width = static_cast<int>(std::strlen(p.text)) * advance - scale;
+        int cx = (p.left + p.right - width) / 2;
+        const int cy = (p.top + p.bottom - 7 * scale) / 2;
+        for (const char* c = p.text; *c; ++c, cx += advance) {
+            const char* glyph = CartGlyph(*c);
+            if (!glyph) continue;
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 5; ++col) {
+                    if (glyph[row * 5 + col] != '1') continue;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            pixels[static_cast<std::size_t>((cy + row * scale + dy) * 256 + cx + col * scale + dx)] =
+                                p.colour;
+                }
+        }
+    }
+    std::vector<texbuild::PakTextureRecord> records = {{"result_cart", 0x7F42, {0, 0, 0, 256, 256, 0, 0}}};
+    std::vector<texbuild::TexturePackFile> files = {{"result_cart.dds", texbuild::DdsArgb(256, 256, pixels)}};
+    return texbuild::TexturePackImage("resultCart", texbuild::PakTextureInfoTable(records), files);
+}
+
+// The kart data pictures: 27 plain ones, then the headlight flare (a white glow).
+std::vector<SolidPackPicture> CartDataPictures() {
+    std::vector<SolidPackPicture> pictures;
+    for (int i = 0; i < 27; ++i) pictures.push_back({"cart_data_" + std::to_string(i), 0xFF808080u});
+    pictures.push_back({"cart_flare", 0xFFFFF4C0u, true});
+    return pictures;
+}
+
 } // namespace
 
 bool BuildCartFiles(const std::filesystem::path& gd) {
@@ -144,7 +202,9 @@ bool BuildCartFiles(const std::filesystem::path& gd) {
         ok = ok && CartWrite(gd / name, setfile::Encode(CartStoryRows()));
     ok = ok && CartWrite(gd / "cart_fog.bin", CartFog(0x90B0D0u, 1500.0f, 6000.0f)) &&
          CartWrite(gd / "prs" / "course.pak", CartHudSheet()) &&
-         SolidPackWrite(gd, "cartObjModels", 0x7F41, {{"jama_car", 0xFF4080C0u}}, 1);
+         CartWrite(gd / "prs" / "resultCart.pak", CartResultSheet()) &&
+         SolidPackWrite(gd, "cartObjModels", 0x7F41, {{"jama_car", 0xFF4080C0u}}, 1) &&
+         SolidPackWrite(gd, "cartData", 0x7F60, CartDataPictures(), 32);
     // The bank: the 32 rows of the library's cue table "KartSeEntry" on sheet 5;
     // cue 0, the engine, loops.
     std::vector<cuesheet::CueSource> cues;
