@@ -240,7 +240,7 @@ struct ProjectedLight {
         matrix.m[0] = 1.0f / 24.0f;
         matrix.m[5] = 1.0f / 100.0f;
         matrix.m[7] = 0.5f;
-        matrix.m[10] = 1.0f;
+        matrix.m[11] = 1.0f;  // the divisor row: 1 everywhere
         return true;
     }
 };
