@@ -225,6 +225,7 @@ void GameShutdown() {
     // A module ended by quitting the program never ran its end: the hooks it
     // installed go with it, so the next start-up's modules find their slots empty.
     StageHooks = {};
+    if (StageSubsystems.huntLookRestore) StageSubsystems.huntLookRestore();
     // So do the stage's hint and messenger texts: the next start-up's stage
     // loads its own only into empty tables.
     MsgerTextFree();
