@@ -1,7 +1,8 @@
 // Quitting the program inside a one-player treasure hunt: the stage's end
 // never runs, yet the hunt pieces' look the stage put on goes with the game's
 // shut-down, so a start-up that follows in the same run (a two-player hunt,
-// whose look is the usual one) finds the usual look.
+// whose look is the usual one) finds the usual look. Quitting inside a
+// two-player hunt skips its results, yet the next start-up is one player's.
 #include "src/OBJECT/StageHuntObjects.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -34,6 +35,33 @@ TEST_P(HeadlessQuitInHunt, TheStagesPieceLookGoesWithTheShutDown) {
     EXPECT_FALSE(UsualLook()) << "the stage's own look is on";
     Quit();
     EXPECT_TRUE(UsualLook()) << "the quit put the usual look back";
+}
+
+class HeadlessQuitInTwoPlayerHunt : public odytest::HeadlessGame {
+protected:
+    void TearDown() override {
+        HeadlessGame::TearDown();
+        PlayerCharacter[1] = 0;
+    }
+    odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+};
+
+TEST_F(HeadlessQuitInTwoPlayerHunt, TheNextStartUpIsOnePlayersAndUnsplit) {
+    // A two-player treasure hunt chosen from the battle menu (its fourth kind).
+    TwoPlayerMode = 1;
+    TwoPlayerKind = 4;
+    PlayerCharacter[1] = 5;
+    HeadlessControls controls;
+    controls.stage = 59;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0] && PlayerTaskWorks[1]; }, 600));
+    EXPECT_EQ(SplitScreen, 1);
+    AppShutdown();
+    started_ = false;
+    EXPECT_EQ(TwoPlayerMode, 0);
+    EXPECT_EQ(TwoPlayerKind, 0);
+    EXPECT_EQ(SplitScreen, 0);
 }
 
 // The hunts that wear a look of their own in one-player play.
