@@ -7,6 +7,7 @@
 #include "src/OBJECT/StageHuntObjects.h"
 #include "src/figure/grumbols/Grumbols.h"
 #include "src/land/Land.h"
+#include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 
 #include <cstdio>
@@ -112,6 +113,7 @@ void StageHuntLookSet(const GemStyleRecord& look) {
     if (TwoPlayerMode) return;
     if (!StageHuntLookSaved) StageSavedHuntLook = GemStyle;
     StageHuntLookSaved = true;
+    StageSubsystems.huntLookRestore = StageHuntLookRestore;
     GemStyle = look;
 }
 

@@ -297,6 +297,10 @@ struct StageSubsystemHooks {
     // with the shared lists of the loose objects cleared.
     void (*objectsStageStart)();
     void (*objectsStageEnd)();
+    // The treasure hunts' piece look a one-player stage put on, put back when
+    // the program quits inside that stage (whose end then never runs), so
+    // the next start-up in the same run begins from the usual look.
+    void (*huntLookRestore)();
 };
 extern StageSubsystemHooks StageSubsystems;
 

@@ -225,6 +225,10 @@ void GameShutdown() {
     // A module ended by quitting the program never ran its end: the hooks it
     // installed go with it, so the next start-up's modules find their slots empty.
     StageHooks = {};
+    if (StageSubsystems.huntLookRestore) StageSubsystems.huntLookRestore();
+    // Quitting inside two-player play skips the results, which end the
+    // two-player choice: the next start-up begins as one player, unsplit.
+    TwoPlayerMode = TwoPlayerKind = SplitScreen = 0;
     // So do the stage's hint and messenger texts: the next start-up's stage
     // loads its own only into empty tables.
     MsgerTextFree();

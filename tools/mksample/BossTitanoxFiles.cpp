@@ -37,7 +37,8 @@ bool BuildBossTitanoxEFiles(const std::filesystem::path& gd) {
         r.pos[1] = y;
         r.pos[2] = static_cast<float>(std::cos(a) * radius);
         r.rotX = speed;
-        r.rotY = static_cast<std::int16_t>(degrees * 182.044);
+        // A full turn is 65536: angles past half a turn wrap to negative.
+        r.rotY = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(degrees * 182.044)));
         r.rotZ = kind;
         r.param[0] = 0.0f;
         r.param[1] = amplitude;
