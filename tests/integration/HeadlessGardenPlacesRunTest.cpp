@@ -16,6 +16,7 @@
 #include "tests/support/GameTree.h"
 #include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
 
 #include <stb_image.h>
 
@@ -28,17 +29,7 @@
 namespace headlessgardenplaces {
 namespace {
 
-Task* FindTask(const char* name) {
-    for (Task* head : TaskLevelHeads) {
-        if (!head) continue;
-        Task* t = head;
-        do {
-            if (t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t)) return t;
-            t = t->next;
-        } while (t && t != head);
-    }
-    return nullptr;
-}
+using odytest::FindTask;
 
 class HeadlessGardenPlaces : public odytest::GardenRun {
 protected:

@@ -16,6 +16,7 @@
 #include "tests/support/GameTree.h"
 #include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
 
 #include <stb_image.h>
 
@@ -27,17 +28,7 @@
 namespace headlessgardenrace {
 namespace {
 
-Task* FindTask(const char* name) {
-    for (Task* head : TaskLevelHeads) {
-        if (!head) continue;
-        Task* t = head;
-        do {
-            if (t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t)) return t;
-            t = t->next;
-        } while (t && t != head);
-    }
-    return nullptr;
-}
+using odytest::FindTask;
 
 class HeadlessGardenRace : public odytest::GardenRun {
 protected:

@@ -15,6 +15,7 @@
 #include "src/task/Task.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/HubRun.h"
 
 #include <array>
 #include <cstdlib>
@@ -27,38 +28,18 @@
 namespace headlesshub {
 namespace {
 
-class HeadlessHubScreensRun : public odytest::HeadlessGame {
+class HeadlessHubScreensRun : public odytest::HubRun {
 protected:
     void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        SaveBlockReset();
-        EmblemCountShown = 0;
+        HubRun::TearDown();
         KartMenuResults = {};
         MissionNumber = 0;
         HalfRateMode = 0;
         StoryReset();
-        cwd_.reset();
-        tree_.reset();
     }
-    void Frames(int n) { FramesUntil([] { return false; }, n); }
     // From the title, the sample file loaded, on the hub's single-player list.
     void ToTheSinglePlayerList() {
-        tree_ = std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__S07"});
-        cwd_ = std::make_unique<odytest::ScopedCwd>(tree_->root());
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        ASSERT_NO_FATAL_FAILURE(HeadlessGame::Start());
-        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; }, 600));
-        Tap(SDL_CONTROLLER_BUTTON_START);
-        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kLongWait)) << MenuSubState;
+        ASSERT_NO_FATAL_FAILURE(StartOnTheHub());
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
         Tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
@@ -83,16 +64,6 @@ protected:
         Tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(FramesUntil([=] { return MenuScreenId == screen; }, 200));
     }
-    // A picture of the running game, kept when ODYSSA2_KEEP_PICTURES names a folder.
-    std::string Shot(const char* name) {
-        const std::string shot = (tree_->root() / name).string();
-        ScreenshotRequestPath = shot;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return shot;
-    }
     static std::array<int, 3> Pixel(const std::string& file, float x, float y) {
         int w = 0, h = 0, n = 0;
         stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
@@ -113,10 +84,6 @@ protected:
         Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
         Tap(SDL_CONTROLLER_BUTTON_A);
     }
-    static constexpr int kLongWait = 200000;
-
-    std::unique_ptr<odytest::GameTree> tree_;
-    std::unique_ptr<odytest::ScopedCwd> cwd_;
 };
 
 TEST_F(HeadlessHubScreensRun, TheKartSelectRacesTheChosenDriverAndCourseAndComesBackToItsCourses) {

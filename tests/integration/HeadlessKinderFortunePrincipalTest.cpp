@@ -22,7 +22,9 @@
 #include "src/card/Card.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/GardenRun.h"
+#include "tests/support/LayoutPixels.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
 
 #include <stb_image.h>
 
@@ -37,17 +39,7 @@
 namespace headlesskinderfp {
 namespace {
 
-Task* FindTask(const char* name) {
-    for (Task* head : TaskLevelHeads) {
-        if (!head) continue;
-        Task* t = head;
-        do {
-            if (t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t)) return t;
-            t = t->next;
-        } while (t && t != head);
-    }
-    return nullptr;
-}
+using odytest::FindTask;
 
 class HeadlessKinderRooms : public odytest::GardenRun {
 protected:
@@ -86,20 +78,8 @@ protected:
     odytest::ScopedCwd cwd_{tree_.root()};
 };
 
-struct Pixel {
-    int r, g, b;
-};
-Pixel At(const std::string& path, float x, float y) {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!pixels) return {-1, -1, -1};
-    const float scale = static_cast<float>(h) / 480.0f;
-    const int px = static_cast<int>((x - 320.0f) * scale + w / 2.0f), py = static_cast<int>(y * scale);
-    const stbi_uc* p = pixels + (py * w + px) * 4;
-    const Pixel out{p[0], p[1], p[2]};
-    stbi_image_free(pixels);
-    return out;
-}
+using odytest::At;
+using odytest::Pixel;
 
 TEST_F(HeadlessKinderRooms, TheFortuneTellerNamesThePetAndThePrincipalReadsATopic) {
     HeadlessControls controls;

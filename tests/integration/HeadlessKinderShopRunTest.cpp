@@ -17,6 +17,7 @@
 #include "src/score/Score.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/GardenRun.h"
+#include "tests/support/LayoutPixels.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
@@ -69,20 +70,8 @@ protected:
     }();
 };
 
-struct Pixel {
-    int r, g, b;
-};
-Pixel At(const std::string& path, float x, float y) {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!pixels) return {-1, -1, -1};
-    const float scale = static_cast<float>(h) / 480.0f;
-    const int px = static_cast<int>((x - 320.0f) * scale + w / 2.0f), py = static_cast<int>(y * scale);
-    const stbi_uc* p = pixels + (py * w + px) * 4;
-    const Pixel out{p[0], p[1], p[2]};
-    stbi_image_free(pixels);
-    return out;
-}
+using odytest::At;
+using odytest::Pixel;
 
 TEST_F(HeadlessKinderShop, TheBlackMarketBuysAndSellsAndTheHealthCentreCuresAndReports) {
     HeadlessControls controls;

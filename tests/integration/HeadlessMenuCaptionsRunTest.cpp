@@ -9,6 +9,7 @@
 #include "src/misc/Misc.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/HubRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,47 +21,14 @@
 namespace headlesscaptions {
 namespace {
 
-class HeadlessMenuCaptionsRun : public odytest::HeadlessGame {
+class HeadlessMenuCaptionsRun : public odytest::HubRun {
 protected:
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        SaveBlockReset();
-        EmblemCountShown = 0;
-        cwd_.reset();
-        tree_.reset();
-    }
-    void Frames(int n) { FramesUntil([] { return false; }, n); }
     // From the title, the sample file loaded, on the hub's top list.
     void ToTheHub() {
-        tree_ = std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__S07"});
-        cwd_ = std::make_unique<odytest::ScopedCwd>(tree_->root());
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        ASSERT_NO_FATAL_FAILURE(HeadlessGame::Start());
-        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; }, 600));
-        Tap(SDL_CONTROLLER_BUTTON_START);
-        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kLongWait)) << MenuSubState;
+        ASSERT_NO_FATAL_FAILURE(StartOnTheHub());
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }, 200));
         // The loading picture gives way to the hub.
         Frames(60);
-    }
-    // A picture of the running game.
-    std::string Shot(const char* name) {
-        const std::string shot = (tree_->root() / name).string();
-        ScreenshotRequestPath = shot;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return shot;
     }
     // How often the picture's brightness jumps along the line at `y` from `x0`
     // to `x1` (640 x 480 units).
@@ -80,10 +48,6 @@ protected:
         stbi_image_free(pixels);
         return changes;
     }
-    static constexpr int kLongWait = 200000;
-
-    std::unique_ptr<odytest::GameTree> tree_;
-    std::unique_ptr<odytest::ScopedCwd> cwd_;
 };
 
 TEST_F(HeadlessMenuCaptionsRun, TheHubTheOptionsAndTheStorySelectCarryLetteredCaptions) {

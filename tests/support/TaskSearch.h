@@ -3,6 +3,7 @@
 // (tasks on their way out are left aside).
 #include "src/task/Task.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@ inline std::vector<Task*> TasksNamed(const char* name) {
     std::vector<Task*> out;
     for (Task* head : TaskLevelHeads) CollectNamed(head, name, out);
     return out;
+}
+
+// The first live task of a name on the levels' own rings (children left aside).
+inline Task* FindTask(const char* name) {
+    for (Task* head : TaskLevelHeads) {
+        if (!head) continue;
+        Task* t = head;
+        do {
+            if (t->name && std::strcmp(t->name, name) == 0 && !TaskIsDying(t)) return t;
+            t = t->next;
+        } while (t && t != head);
+    }
+    return nullptr;
 }
 
 } // namespace odytest
