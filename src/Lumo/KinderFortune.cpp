@@ -522,13 +522,15 @@ void DrawNameEntry(const KinderNameEntry& e) {
             const float x = 56.0f + 22.0f * column, y = 75.0f + 22.0f * row;
             const bool cursor = e.gridColumn == column && e.gridRow == row;
             Box(cursor && blinkOn ? 0xFFE060FFu : 0x3A1868FFu, x + 1.0f, x + 21.0f, y + 1.0f, y + 21.0f);
-            const std::uint8_t c = KinderNameGrid[row][column];
+            // One character, ended, as the name drawing reads up to the end.
+            const std::uint8_t cell[2] = {KinderNameGrid[row][column], 0};
+            const std::uint8_t c = cell[0];
             if (c == 239 || c == 240) {
                 Box(0xFFFFFFFFu, x + 14.0f, x + 17.0f, y + 4.0f, y + 7.0f);
                 if (c == 239) Box(0xFFFFFFFFu, x + 17.0f, x + 20.0f, y + 4.0f, y + 7.0f);
                 continue;
             }
-            AL_DrawNameStr(2, &c, x, y, 22.0f, cursor ? 0xFFFFFF00u : 0xFFFFFFFFu, 1);
+            AL_DrawNameStr(2, cell, x, y, 22.0f, cursor ? 0xFFFFFF00u : 0xFFFFFFFFu, 1);
         }
     // The name box and the side buttons.
     Box(0xF8F0FFFFu, 424.0f, 592.0f, 124.0f, 160.0f);
@@ -549,8 +551,8 @@ void DrawNameEntry(const KinderNameEntry& e) {
     Box(0x3A1868FFu, 470.0f, 554.0f, 238.0f, 242.0f);
     Box(0x3A1868FFu, 470.0f, 554.0f, 286.0f, 290.0f);
     for (int i = 0; i < e.length && i < KinderNameMax; ++i) {
-        const auto c = static_cast<std::uint8_t>(e.name[i]);
-        AL_DrawNameStr(2, &c, 433.0f + 22.0f * i, 131.0f, 22.0f, 0xFF000000u, 1);
+        const std::uint8_t c[2] = {static_cast<std::uint8_t>(e.name[i]), 0};
+        AL_DrawNameStr(2, c, 433.0f + 22.0f * i, 131.0f, 22.0f, 0xFF000000u, 1);
     }
     if (e.caretBlink < 20) {
         const float x = 431.0f + 22.0f * e.caret;

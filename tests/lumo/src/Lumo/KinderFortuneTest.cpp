@@ -63,7 +63,7 @@ TEST(KinderFortuneName, EntryKeysWriteTheName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::uint8_t record[64] = {};
-        std::memcpy(record + 18, c.name.data(), c.name.size());
+        if (!c.name.empty()) std::memcpy(record + 18, c.name.data(), c.name.size());
         KinderNameEntry e;
         AL_KinderFoNameEntryOpen(&e, record);
         EXPECT_EQ(e.length, static_cast<int>(c.name.size()));
