@@ -207,6 +207,12 @@ function(odyssa_test name)
         COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard}
                 ${shuffle} $<TARGET_FILE:${name}>
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      # A clean build has no timings yet: the long shards are marked so they
+      # start first and the short executables fill the cores beside them,
+      # rather than one long shard starting last and running alone.
+      if(ARG_SHARD_FACTOR GREATER 1)
+        set_tests_properties(${name}.shard${shard} PROPERTIES COST 1000)
+      endif()
     endforeach()
   else()
     gtest_discover_tests(${name}

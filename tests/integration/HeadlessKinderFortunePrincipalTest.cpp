@@ -82,20 +82,8 @@ using odytest::At;
 using odytest::Pixel;
 
 TEST_F(HeadlessKinderRooms, TheFortuneTellerNamesThePetAndThePrincipalReadsATopic) {
-    HeadlessControls controls;
-    controls.stage = 90;
-    controls.nullDevice = false;
-    ASSERT_NO_FATAL_FAILURE(Start(controls));
-    SaveSlotSelected = 0;
-    ASSERT_TRUE(InArea(AreaLobby));
-    ASSERT_TRUE(ModuleHookTable[8]);
-    ModuleHookTable[8](AreaNeut);
-    ASSERT_TRUE(InArea(AreaNeut));
-    Task* pet = ALW_GetTask(ALW_Pet, 0);
-    ASSERT_NE(pet, nullptr);
-    PlayerCharacterWorks[0]->heldObject = pet;
-    ModuleHookTable[8](AreaLobby);
-    ASSERT_TRUE(InArea(AreaLobby));
+    ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, nullptr, false));
+    ASSERT_NO_FATAL_FAILURE(CarryFromTheGarden(ALW_Pet, AreaLobby));
     Frames(30);
     Task* gate = FindTask("ALO_LobbyGateKinderExecutor");
     ASSERT_NE(gate, nullptr) << "the kindergarten is open in the sample garden";

@@ -47,13 +47,7 @@ protected:
     }
     // From the neutral garden into the kindergarten holding the garden's first object of a category.
     void CarryIn(int category) {
-        ModuleHookTable[8](AreaNeut);
-        ASSERT_TRUE(InArea(AreaNeut));
-        Task* thing = ALW_GetTask(category, 0);
-        ASSERT_NE(thing, nullptr);
-        PlayerCharacterWorks[0]->heldObject = thing;
-        ModuleHookTable[8](AreaKinder);
-        ASSERT_TRUE(InArea(AreaKinder));
+        ASSERT_NO_FATAL_FAILURE(CarryFromTheGarden(category, AreaKinder));
         ASSERT_TRUE(InRoom(1)) << "the hall walked through";
     }
     std::string Shot(const char* name) { return GardenRun::Shot(tree_.root(), name); }
@@ -64,23 +58,13 @@ protected:
     std::uint32_t rings_ = GameRingTotal;
     odytest::GameTree tree_{{"TAVIK2B__ALF_SHOP"}};
     odytest::ScopedCwd cwd_{tree_.root()};
-    bool renamed_ = [this] {
-        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_SHOP", tree_.saveFolder() / "TAVIK2B__ALF");
-        return true;
-    }();
 };
 
 using odytest::At;
 using odytest::Pixel;
 
 TEST_F(HeadlessKinderShop, TheBlackMarketBuysAndSellsAndTheHealthCentreCuresAndReports) {
-    HeadlessControls controls;
-    controls.stage = 90;
-    controls.nullDevice = false;
-    ASSERT_NO_FATAL_FAILURE(Start(controls));
-    SaveSlotSelected = 0;
-    ASSERT_TRUE(InArea(AreaLobby));
-    ASSERT_TRUE(ModuleHookTable[8]);
+    ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_SHOP", false));
     ASSERT_NO_FATAL_FAILURE(CarryIn(ALW_Fruit));
     ASSERT_EQ(CarryObjectCategory, ALW_Fruit) << "the fruit came along";
     GameRingTotal = 5000;

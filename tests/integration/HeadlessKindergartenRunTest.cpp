@@ -36,10 +36,6 @@ protected:
     std::string Shot(const char* name) { return GardenRun::Shot(tree_.root(), name); }
     odytest::GameTree tree_{{"TAVIK2B__ALF_CLASS"}};
     odytest::ScopedCwd cwd_{tree_.root()};
-    bool renamed_ = [this] {
-        std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_CLASS", tree_.saveFolder() / "TAVIK2B__ALF");
-        return true;
-    }();
 };
 
 using odytest::At;
@@ -48,21 +44,10 @@ using odytest::Pixel;
 using odytest::AnyIn;
 
 TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby) {
-    HeadlessControls controls;
-    controls.stage = 90;
-    controls.nullDevice = false;
-    ASSERT_NO_FATAL_FAILURE(Start(controls));
-    SaveSlotSelected = 0;
-    ASSERT_TRUE(InArea(AreaLobby));
-    ASSERT_TRUE(ModuleHookTable[8]);
-    ModuleHookTable[8](AreaNeut);
-    ASSERT_TRUE(InArea(AreaNeut));
-    Task* pet = ALW_GetTask(ALW_Pet, 0);
-    ASSERT_NE(pet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_CLASS", false));
+    Task* pet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CarryFromTheGarden(ALW_Pet, AreaKinder, &pet));
     std::uint8_t* record = AL_PetRecordOf(pet);
-    PlayerCharacterWorks[0]->heldObject = pet;
-    ModuleHookTable[8](AreaKinder);
-    ASSERT_TRUE(InArea(AreaKinder));
     EXPECT_EQ(GardenPreviousArea, AreaNeut);
     ASSERT_NE(KinderMsgSlots[0].file, nullptr) << "the kindergarten's texts loaded";
 

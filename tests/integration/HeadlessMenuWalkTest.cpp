@@ -20,8 +20,7 @@
 #include "src/stg30_Orbitane/Stage30.h"
 #include "src/task/Task.h"
 #include "src/Text/MsgWindow.h"
-#include "tests/support/GameTree.h"
-#include "tests/support/HeadlessGame.h"
+#include "tests/support/HubRun.h"
 
 #include <array>
 #include <cstdlib>
@@ -34,51 +33,12 @@
 namespace headlesswalk {
 namespace {
 
-class HeadlessMenuWalk : public odytest::HeadlessGame {
+class HeadlessMenuWalk : public odytest::HubRun {
 protected:
-    // The game started on a tree of its own holding the sample saves named.
-    void Start(std::initializer_list<const char*> saves) {
-        tree_ = std::make_unique<odytest::GameTree>(saves);
-        cwd_ = std::make_unique<odytest::ScopedCwd>(tree_->root());
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        ASSERT_NO_FATAL_FAILURE(HeadlessGame::Start());
-        // The first entry plays the opening's attract row, then the title waits for START.
-        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; },
-                                600));
-    }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        // A loaded file's emblems would send the next stage run in this process
-        // through the emblem screen: the program's block goes back to a new game.
-        SaveBlockReset();
-        EmblemCountShown = 0;
-        cwd_.reset();
-        tree_.reset();
-    }
-    // From the list of the save-data screen: the file under the cursor loaded, on to the hub's top list.
-    void LoadTheChosenFile() {
-        // The file's question opens on "cancel"; left to "load".
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_EQ(MenuSubState, 5);
-        EXPECT_EQ(FileSelectState.answer, 1);
-        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kCardWaitFrames)) << MenuSubState;
-        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
-    }
     // From the title to the stage map with the file further on loaded (stages 13,
     // 3, 5, 7, 30 and 34 open); the map rests on stage 13's node.
     void ToTheStageMap() {
-        ASSERT_NO_FATAL_FAILURE(Start({"TAVIK2B__S04"}));
-        Tap(SDL_CONTROLLER_BUTTON_START);
-        ASSERT_EQ(MenuScreenId, 9);
-        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
-        ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
+        ASSERT_NO_FATAL_FAILURE(StartOnTheHub({"TAVIK2B__S04"}));
         Tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 4; }, 200));
         Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
@@ -129,15 +89,10 @@ protected:
     }
     void StartTheHeroStory();
     void Frame() { FramesUntil([] { return false; }, 1); }
-    // The card operations wait a second of the clock: the frames run unpaced meanwhile.
-    static constexpr int kCardWaitFrames = 200000;
-
-    std::unique_ptr<odytest::GameTree> tree_;
-    std::unique_ptr<odytest::ScopedCwd> cwd_;
 };
 
 TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBackToTheMap) {
-    Start({"TAVIK2B__S01", "TAVIK2B__S02"});
+    StartOnTheTitle({"TAVIK2B__S01", "TAVIK2B__S02"});
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_EQ(MenuScreenId, 9) << "no save read yet: the save-data screen";
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
@@ -217,7 +172,7 @@ TEST_F(HeadlessMenuWalk, TheMapStartsStage05WithTheHunterWhoRunsAndQuitsBackToTh
 
 // From the title into the hero story: the save-data screen, the hub, the story select.
 void HeadlessMenuWalk::StartTheHeroStory() {
-    Start({"TAVIK2B__S02"});
+    StartOnTheTitle({"TAVIK2B__S02"});
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
     ASSERT_EQ(FileSelectState.fileCount, 1);
@@ -289,7 +244,7 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_saving.png",
                                    std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kCardWaitFrames));
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kLongWait));
     EXPECT_EQ(EventWatchCounts[0], 1);
     EXPECT_EQ(EventFlags[0], 1);
     EXPECT_EQ(SaveBlockLive.storyProgress[0], 1) << "the save keeps the story's step";
@@ -356,7 +311,7 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
 // own loop and ends by itself, event 50 has no files and is skipped, the
 // story saves and goes on to stage 5.
 TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnToStage05) {
-    Start({"TAVIK2B__S05"});
+    StartOnTheTitle({"TAVIK2B__S05"});
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
     ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
@@ -389,7 +344,7 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnT
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_movie.png",
                                    std::filesystem::copy_options::overwrite_existing);
     // Event 50 has no files: skipped; the story saves and moves on.
-    ASSERT_TRUE(FramesUntil([] { return StoryStep == 14; }, kCardWaitFrames + 200));
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 14; }, kLongWait + 200));
     EXPECT_EQ(EventWatchCounts[50], 1);
     ASSERT_TRUE(FramesUntil([] { return CurrentModuleRecord == &Stage05Record && GameState == StatePlay; }, 900));
     EXPECT_EQ(StageNumber, 5);
@@ -407,17 +362,17 @@ TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return EventPlayerState == 7; }, 10));
     EXPECT_LT(EventFrameClock.clock, 60.0f);
-    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kCardWaitFrames));
+    ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kLongWait));
 }
 
 TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {
-    Start({});
+    StartOnTheTitle({});
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
     EXPECT_EQ(FileSelectState.fileCount, 0);
     EXPECT_EQ(FileSelectState.newRowSelected, 1) << "with no file the cursor is on the new file";
     Tap(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kCardWaitFrames)) << MenuSubState;
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, kLongWait)) << MenuSubState;
 
     const std::string file = odytest::ReadFileBytes(tree_->save(1));
     ASSERT_EQ(file.size(), SaveFileSize);

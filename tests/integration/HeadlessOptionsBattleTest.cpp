@@ -12,7 +12,7 @@
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "tests/support/GameTree.h"
-#include "tests/support/HeadlessGame.h"
+#include "tests/support/HubRun.h"
 
 #include <fstream>
 #include <iterator>
@@ -27,25 +27,18 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class HeadlessOptionsBattle : public odytest::HeadlessGame {
+class HeadlessOptionsBattle : public odytest::HubRun {
 protected:
     void TearDown() override {
         if (pad2Joystick_) SDL_JoystickClose(pad2Joystick_);
         if (pad2_ >= 0) SDL_JoystickDetachVirtual(pad2_);
-        HeadlessGame::TearDown();
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        SaveBlockReset();
-        EmblemCountShown = 0;
+        HubRun::TearDown();
         MonoSound = 0;
         VibrationOn = 1;
         MenuTheme = 0;
         TwoPlayerMode = 0;
         SplitScreen = 0;
         StageHooks = {};
-        cwd_.reset();
-        tree_.reset();
     }
     // A second controller, attached before the game starts.
     void SecondPad() {
@@ -64,30 +57,11 @@ protected:
         FramesUntil([] { return false; }, 2);
     }
     // Title, save-data screen, the first file loaded, the hub's top list.
-    void StartOnTheHub() {
-        tree_ = std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__S01"});
-        cwd_ = std::make_unique<odytest::ScopedCwd>(tree_->root());
-        SaveSlotSelected = -1;
-        SaveFileName(1);
-        SavePath = SaveFilePathS();
-        ASSERT_NO_FATAL_FAILURE(HeadlessGame::Start());
-        ASSERT_TRUE(FramesUntil([] { return GameMode == ModeFrontEnd && MenuScreenId == 0 && MenuSubState == 2; },
-                                600));
-        Tap(SDL_CONTROLLER_BUTTON_START);
-        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 9 && MenuSubState == 3; }, 300));
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-        Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 2; }, kLongWait));
-    }
+    void StartOnTheHub() { HubRun::StartOnTheHub({"TAVIK2B__S01"}); }
     // Frames until `state` with nothing moving.
     bool Settled(int state) {
         return FramesUntil([state] { return MenuSubState == state && !OptionsState.head.busy; }, 200);
     }
-    static constexpr int kLongWait = 200000;
-
-    std::unique_ptr<odytest::GameTree> tree_;
-    std::unique_ptr<odytest::ScopedCwd> cwd_;
     int pad2_ = -1;
     SDL_Joystick* pad2Joystick_ = nullptr;
 };

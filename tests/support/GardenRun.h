@@ -12,6 +12,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
@@ -115,6 +116,20 @@ protected:
         controls.nullDevice = nullDevice;
         ASSERT_NO_FATAL_FAILURE(Start(controls));
         SaveSlotSelected = 0;
+    }
+    // From the lobby through the neutral garden, where player 1 takes the
+    // garden's first object of `category`, into `area` with it in hand.
+    void CarryFromTheGarden(std::int32_t category, std::int32_t area, Task** carried = nullptr) {
+        ASSERT_TRUE(InArea(AreaLobby));
+        ASSERT_TRUE(ModuleHookTable[8]);
+        ModuleHookTable[8](AreaNeut);
+        ASSERT_TRUE(InArea(AreaNeut));
+        Task* thing = ALW_GetTask(category, 0);
+        ASSERT_NE(thing, nullptr);
+        if (carried) *carried = thing;
+        PlayerCharacterWorks[0]->heldObject = thing;
+        ModuleHookTable[8](area);
+        ASSERT_TRUE(InArea(area));
     }
     // The picture of the next frame written into `folder`, and kept for a look
     // when ODYSSA2_KEEP_PICTURES names a folder; its path.

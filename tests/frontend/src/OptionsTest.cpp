@@ -55,6 +55,9 @@ protected:
         TwoPlayerMatchWins[0] = TwoPlayerMatchWins[1] = 0;
         SaveBlockLive = SaveBlock{};
         StorageWarningCode = 0;
+        // A case that ends inside the save indicator's second leaves the status
+        // "saving": the next front end would show the indicator again.
+        SaveStatus = 0;
         treeCwd_.reset();
         tree_.reset();
     }
