@@ -256,6 +256,8 @@ void Stage35Hum() {
 
 } // namespace
 
+KwTexList* Stage35MachineTexList() { return &Stage35ObjLists[5]; }
+
 const ObjectList Stage35ObjectList = {82, Stage35Rows};
 
 void Stage35Select() { ModuleRecordSet(&Stage35Record); }

@@ -13,6 +13,7 @@
 
 struct GroundQuery;
 struct KwVector;
+struct KwTexList;
 
 extern ModuleRecord Stage35Record;
 void Stage35Register();
@@ -70,6 +71,10 @@ float Stage35GlowPulse();
 // ---- Drawing -------------------------------------------------------------------------------------
 
 void Stage35BgDisplay(Task* task);
+// The machine panels: the rows of the stage's UV record table "uvcd_stg35"
+// drawn with the machine's five-texture list.
+inline constexpr int Stage35PanelCount = 61;
+KwTexList* Stage35MachineTexList();
 // The glow disc of a record at its pulse (0..1 alpha), tilted as the record says.
 void Stage35FloorGlowDraw(const Stage35Glow& glow, float pulse);
 // A lamp half ring (a light fan) round the current matrix's origin: |length| / 10

@@ -16,6 +16,10 @@
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/stg34_BastrelTavik/GlowDraw.h"
+#include "src/stg38_BastrelGrumbols/DrawChildren.h"
+#include "src/main_gc/DataDll.h"
+#include "src/main_gc/DataRecords.h"
+#include "src/misc/Misc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +37,6 @@ struct S35Box {
 };
 
 struct S35Models {
-    S35Box panel{-12.0f, -12.0f, -1.0f, 12.0f, 12.0f, 1.0f, 0xFFFFFFFFu};
     S35Box pool{-40.0f, -0.5f, -40.0f, 40.0f, 0.5f, 40.0f, 0xFF60E060u};
     S35Box disc{-60.0f, -3.0f, -60.0f, 60.0f, 3.0f, -40.0f, 0xFF8090B0u};
     S35Box arc{-70.0f, -2.0f, -1.0f, 70.0f, 2.0f, 1.0f, 0xFFFFFFFFu};
@@ -53,36 +56,6 @@ S35Models& Models() {
 std::uint32_t Mask() { return Stage35Mask; }
 bool Shows(std::uint32_t bits) { return (Mask() & bits) != 0; }
 
-// The 61 panels' area bits, and where each stands: panels of one area share a
-// row along its course, spaced 40 apart.
-constexpr std::uint32_t PanelMasks[61] = {
-    0x8, 0x1c, 0x8, 0x1e, 0x18, 0x30, 0x60, 0xc0, 0x1c0, 0xc0, 0xc0, 0x1c0, 0x1e, 0x70, 0x70, 0x3c0,
-    0x6, 0x6, 0xe, 0xe, 0xe, 0xe, 0x380, 0x380, 0xf00, 0xf00, 0x10000, 0x10000, 0xe0000, 0xe0000, 0x10000,
-    0xe, 0xe, 0x70, 0x70, 0x1c000, 0x1c000, 0xc, 0x70, 0x8000, 0x6, 0xe, 0x70, 0x70, 0x380, 0xe00,
-    0x7000, 0x1c000, 0x1c000, 0x18000, 0x10000, 0xc0000, 0x60000, 0x80000, 0xc0000, 0x78000, 0x1e00, 0x1c00,
-    0x3c00, 0x3800, 0x1c00};
-// The centre of each area (bit index 1..19) where its decoration stands.
-constexpr KwVector AreaCentres[20] = {{0, 0, 0},        {0, 0, -300},      {0, 0, -700},      {-250, 0, -700},
-                                      {-250, 200, -700}, {-450, 0, -700},   {0, 200, -950},    {0, 0, -950},
-                                      {-400, 0, -1200},  {-400, 0, -1500},  {-100, 0, -1450},  {200, 0, -1450},
-                                      {520, 0, -1450},   {800, 0, -1450},   {800, 0, -2050},   {300, 0, -2050},
-                                      {570, 200, -2500}, {300, 0, -2450},   {300, 0, -2850},   {300, 0, -3250}};
-int LowestBit(std::uint32_t m) {
-    for (int i = 0; i < 20; ++i)
-        if (m & (1u << i)) return i;
-    return 1;
-}
-KwVector PanelPlace(int i) {
-    const int area = LowestBit(PanelMasks[i]);
-    int rank = 0;
-    for (int k = 0; k < i; ++k) rank += LowestBit(PanelMasks[k]) == area ? 1 : 0;
-    const KwVector c = AreaCentres[area];
-    const float side = rank % 2 == 0 ? -140.0f : 140.0f;
-    return {c.x + side, c.y + 40.0f, c.z + 40.0f * static_cast<float>(rank / 2) - 60.0f};
-}
-
-// The five machine textures as colours, stepped by c5.
-constexpr std::uint32_t MachineShades[5] = {0xFF303848u, 0xFF404C60u, 0xFF506078u, 0xFF607490u, 0xFF7088A8u};
 // The thirteen poison frames as colours.
 std::uint32_t PoisonShade(std::uint32_t c13) { return 0x80000000u | ((0x40u + 8u * c13) << 8) | 0x200020u; }
 
@@ -95,11 +68,31 @@ void AtDraw(const KwVector& at, std::int32_t yaw, KwModel* model, std::uint32_t 
     kwPopMatrixStack();
 }
 
+// The machine panels are the stage's rows {node, UV record, area bits}: each
+// shown panel takes the machine texture of the frame, its node's place and
+// turn, and its coordinates' step of time 2f.
 void Panels(std::uint32_t f) {
+    DataUvAnimRow* rows = DataDllLookupUvAnimRows("uvcd_stg35", Stage35PanelCount);
+    if (!rows) return;
     std::uint32_t c5 = (f / 2u) % 8u;
     if (c5 > 4) c5 = 8 - c5;
-    for (int i = 0; i < 61; ++i)
-        if (Shows(PanelMasks[i])) AtDraw(PanelPlace(i), 0, &Models().panel.m.model, MachineShades[c5], false);
+    kwSetTextureList(Stage35MachineTexList());
+    for (int i = 0; i < Stage35PanelCount; ++i) {
+        const DataUvAnimRow& row = rows[i];
+        if (!row.object || !Shows(row.mode)) continue;
+        auto* model = static_cast<KwModel*>(kwNodeConsoleModel(row.object));
+        if (!model) continue;
+        ChunkModelSetTexture(model, static_cast<int>(c5));
+        kwPushMatrixStack();
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, row.object->position.x, row.object->position.y, row.object->position.z);
+        if (row.object->angles[2]) kwRotateMatrixZ(m, row.object->angles[2]);
+        if (row.object->angles[1]) kwRotateMatrixY(m, row.object->angles[1]);
+        if (row.object->angles[0]) kwRotateMatrixX(m, row.object->angles[0]);
+        ModelUvAnimate(row.anim, model, 2u * f);
+        kwDrawChunkModel(model);
+        kwPopMatrixStack();
+    }
 }
 
 void Pools(std::uint32_t f) {

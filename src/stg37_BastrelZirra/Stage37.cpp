@@ -516,6 +516,8 @@ const ObjectList Stage37ObjectList = {80, Stage37Rows};
 
 KwTexList* Stage37WaterTexList() { return &Stage37ObjLists[3]; }
 KwTexList* Stage37PoisonTexList() { return &Stage37ObjLists[5]; }
+KwTexList* Stage37SurfaceTexList() { return &Stage37ObjLists[4]; }
+KwTexList* Stage37BgTexList() { return &Stage37BgList; }
 
 void Stage37Select() { ModuleRecordSet(&Stage37Record); }
 void Stage37Register() { ModuleRegister("stg37", &Stage37Record, Stage37Select); }

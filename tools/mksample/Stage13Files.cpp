@@ -1,9 +1,10 @@
 // Stage 13's files below gd_PC/: the placement pair "set0013_s.bin" /
 // "set0013_u.bin" along the sample street (rings, a column of three cars, a
 // column that waits for a player, two parked cars (one that does not push and
-// breaks at a touch), signs, road-side objects and the goal ring), the block
-// map "LORNECK.prs", light and fog, the guide-robot texts "mh0013", a camera
-// file, the texture archives, the sound bank "se_ac_lk" and the music.
+// breaks at a touch), signs, road-side objects, the board lane with its
+// guidance box and the goal ring), the block map "LORNECK.prs", light and fog,
+// the guide-robot texts "mh0013", a camera file, the texture archives, the
+// sound bank "se_ac_lk" and the music.
 #include "src/stg13_Lorneck/Stage13.h"
 #include "src/stg52_Streevo/Stage52.h"
 #include "tools/camera/CameraFileBuilder.h"
@@ -47,6 +48,7 @@ enum : std::uint16_t {
     Stg13AdxChg = 81,
     Stg13FenceS = 83,
     Stg13Signboard = 86,
+    Stg13Guidance = 92,
     Stg13Poster = 87,
     Stg13TreeNb = 88,
     Stg13Poster3 = 89,
@@ -149,6 +151,9 @@ bool BuildStage13Files(const std::filesystem::path& gd) {
     rows.push_back(Stg13Row(Stg13BoardCol, 1450.0f, 0.0f, -200.0f, 1, 0, 0, 20.0f));
     rows.push_back(Stg13Row(Stg13Board, 1500.0f, 0.0f, -200.0f, 0, 16384));
     rows.push_back(Stg13Row(Stg13BoardCol, 2000.0f, 0.0f, -200.0f, 0, 0, 0, 20.0f));
+    // Along the board lane a guidance box (480 long, 80 high, 120 wide) steers
+    // a rider toward the end trigger and past it.
+    rows.push_back(Stg13Row(Stg13Guidance, 1750.0f, 0.0f, -200.0f, 120, 40, 30, 400.0f, 0.0f, 0.0f));
     // A jump ramp in the far lane, trees along the kerbs and posters on the
     // far wall (pictures 2 and 8, a grey one and a glass one).
     rows.push_back(Stg13Row(Stg13Ramp, 2700.0f, 0.0f, -150.0f));
