@@ -258,6 +258,10 @@ extern std::int32_t KartCountdown;
 void KartCameraSet(int player);
 void KartCamera(CameraBlock* block, CameraEntry* entry);
 void LayoutCreate();
+// The lap counter's x on a display of the given size with the HUD's shift:
+// carried outward with the screen's width, then a twentieth in (screens up to
+// 16:10) or out (wider ones).
+int LapDrawX(float x, float width, float height, float shift);
 void LayoutDraw(Task* task);
 void LayoutDrawAll();
 // The HUD and the result window over a two-player race: drawn once a frame

@@ -10,6 +10,7 @@
 #include "src/score/Score.h"
 #include "src/sound/SeSlot.h"
 
+#include <cmath>
 #include <cstdlib>
 
 std::int32_t KartCountdown = 3;
@@ -155,6 +156,15 @@ void KartCamera(CameraBlock* block, CameraEntry* entry) {
 
 // ---- HUD -----------------------------------------------------------------------------------
 
+int LapDrawX(float x, float width, float height, float shift) {
+    // A display of no size reads as the 640 x 480 screen.
+    if (!(width > 0.0f) || !(height > 0.0f)) width = 640.0f, height = 480.0f;
+    const float wide = (width / 640.0f) / (height / 480.0f);
+    const auto x1 = static_cast<int>(std::trunc(x + (wide - 1.0f) * (x - 320.0f)));
+    const auto x2 = static_cast<int>(std::trunc(static_cast<float>(x1) - shift));
+    return width / height <= 1.6f ? x2 - x2 / 20 : x2 + x2 / 20;
+}
+
 namespace {
 
 const KwTexAnim* CartHudSprites() { return DataDllLookupTexAnims("texanim_course", 30); }
@@ -191,6 +201,7 @@ void RankDraw(float x, float y, int rank) {
 void LapDraw(float x, float y, int lap) {
     if (lap < 0) lap = 0;
     if (lap > 2) lap = 2;
+    x = static_cast<float>(LapDrawX(x, huddraw::ScreenWidth(), huddraw::ScreenHeight(), HudOffsetX));
     HudSprite(2, x, y);
     HudSprite(8 + lap, x + 60.0f, y - 8.0f);
     HudSprite(17, x + 90.0f, y - 8.0f);

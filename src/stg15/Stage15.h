@@ -5,6 +5,7 @@
 // wave grid that stage 12's ripples raise.
 #include "graphics/kw/KwMatrix.h"
 #include "src/main_gc/Game.h"
+#include "src/set/SetObject.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -17,6 +18,11 @@ void Stage15Register();
 void Stage15Select();
 void Stage15Start();
 void Stage15End();
+
+// The arena's own 83-row list: the common rows, the walkers' enemies and
+// stage 12's objects.
+inline constexpr int Stage15ObjectRows = 83;
+extern const ObjectList Stage15ObjectList;
 
 // One vertex of the wave grid at distance-free point (x, z): the height the
 // ripples give it (the last live ripple's, at most 800) and the sum of their

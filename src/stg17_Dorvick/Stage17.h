@@ -87,6 +87,8 @@ void CarShapesUpdate(Task* task, bool make, const CarKindRow* row);
 inline constexpr int CarShadeVertexCount = 8;
 extern KwVector CarShadeVertices[CarShadeVertexCount];
 void CarShadeBuild(float halfWidth, float halfLength, float height, const std::int32_t* rotation);
+// The shade the box casts: black at three eighths.
+inline constexpr std::uint32_t DvCarShadeColour = 0x60000000u;
 void FacingAlphaAbs(const KwVector* direction, float* value, std::uint32_t* colour);
 void FacingAlpha(const KwVector* direction, float* value, std::uint32_t* colour);
 extern std::int32_t DvCarCrashCount;

@@ -9,6 +9,7 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMisc.h"
 #include "src/Camera/Camera.h"
+#include "src/Kwutil/KwShadeVolume.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -127,6 +128,7 @@ void CarDestroy(Task* task, int player, int kind, Task* hitter) {
 } // namespace
 
 KwVector CarShadeVertices[CarShadeVertexCount] = {};
+static_assert(CarShadeVertexCount == kKwShadeVolumeCorners, "the shade box is a shade volume's eight corners");
 
 void CarShadeBuild(float halfWidth, float halfLength, float height, const std::int32_t* rotation) {
     KwMatrix turn = kwIdentityMatrix();
@@ -293,6 +295,9 @@ void DvCarDisplay(Task* task) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, at.x, at.y - 0.5f, at.z);
     CarShadeBuild(row.shadeHalfWidth, row.shadeHalfLength, row.value100, w->rotation);
+    // The shade box darkens the road under the car; with the camera this close
+    // it could stand inside the box, and only the see-through body is drawn.
+    if (!near) kwDrawShadeVolume(CarShadeVertices, DvCarShadeColour);
     kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     kwRotateMatrixX(m, static_cast<Angle>(w->rotation[0]));
     kwRotateMatrixZ(m, static_cast<Angle>(w->rotation[2]));

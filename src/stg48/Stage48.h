@@ -5,6 +5,7 @@
 // model tint; a fog that stays off for the stage.
 #include "src/StageModule/BgmStart.h"
 #include "src/main_gc/Game.h"
+#include "src/set/SetObject.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -14,6 +15,15 @@ void Stage48Register();
 void Stage48Select();
 void Stage48Start();
 void Stage48End();
+
+// The arena's 89 rows: stage 23's, with rings where it leaves enemies out.
+inline constexpr int Stage48ObjectRows = 89;
+extern const ObjectList Stage48ObjectList;
+
+struct KwModel;
+// The far billboard's animation: 60 models, entry (frame / 2) mod 60.
+inline constexpr int Stage48BillboardFrames = 60;
+KwModel* Stage48BillboardModel(std::uint32_t frame);
 
 inline constexpr const char* Stage48Music = "btl_cn.adx";
 extern const StageMusicRule Stage48MusicRule;

@@ -24,6 +24,7 @@
 #include "src/texture/TexArchive.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -58,6 +59,52 @@ const SeTable SeTableRows = {9, SeRows};
 
 PathData* NoPaths[1] = {nullptr};
 
+// Stage 23's rows in stage 23's order with the arena's clip flags and
+// distances; the rows of the enemies, small animals and cat the arena leaves
+// out place rings instead.
+constexpr int RingRows[] = {33, 34, 57, 58, 59, 60, 61, 77, 78, 85};
+struct RowChange {
+    const char* name;
+    std::uint8_t work;  // 0: stage 23's
+    std::uint16_t clip;
+    float distance;
+};
+constexpr RowChange Changes[] = {
+    {"RING", 0, 0x0010, 0.0f},          {"RING_CIRCLE", 0, 0x0020, 0.0f},       {"ITEMBOXBALLOON", 0, 0x0030, 0.0f},
+    {"GEM", 0, 0x0004, 0.0f},           {"DYNAMITE", 0, 0x0001, 4410000.0f},    {"GRBDAI", 0, 0x0001, 1440000.0f},
+    {"KDWARPHOLE", 0, 0x0004, 0.0f},    {"KDDOOR", 0, 0x0001, 1000000.0f},      {"KDITEMBOX", 0, 0x0030, 0.0f},
+    {"KDDRNGC", 0, 0x0020, 0.0f},       {"EFLENSF0", 0, 0x0002, 0.0f},          {"STOPLOCKON", 0, 0x0001, 640000.0f},
+    {"G LIGHT SW", 0, 0x0001, 1000000.0f}, {"E YOLM", 0, 0x0004, 0.0f},         {"E GOLD", 0, 0x0004, 0.0f},
+    {"HATA", 0, 0x0001, 640000.0f},     {"HATA2", 0, 0x0001, 640000.0f},        {"DAI", 0, 0x0001, 640000.0f},
+    {"STAFF", 0, 0x0001, 640000.0f},    {"KOTEIDAI", 0, 0x0001, 1000000.0f},    {"UGOKIDAI", 0xE, 0x0001, 1000000.0f},
+    {"KAITEN", 0xE, 0x0001, 1000000.0f}, {"WALL", 0, 0x0001, 640000.0f},        {"BLOCK", 0, 0x0001, 640000.0f},
+    {"OIL", 0, 0x0001, 9000000.0f},     {"CORNER", 0, 0x0001, 360000.0f},       {"MAT", 0, 0x0001, 360000.0f},
+};
+
+bool SameName(const char* row, const char* name) {
+    if (!row) return false;
+    std::size_t n = std::strlen(row);
+    while (n > 0 && row[n - 1] == ' ') --n;
+    return n == std::strlen(name) && std::strncmp(row, name, n) == 0;
+}
+
+struct Rows {
+    ObjectListRow rows[Stage48ObjectRows];
+    Rows() : rows{} {
+        const int count = static_cast<int>(Stage23ObjectList.count);
+        for (int i = 0; i < Stage48ObjectRows && i < count; ++i) rows[i] = Stage23ObjectList.rows[i];
+        for (int i : RingRows) rows[i] = rows[0];
+        for (ObjectListRow& r : rows)
+            for (const RowChange& c : Changes)
+                if (SameName(r.name, c.name)) {
+                    if (c.work) r.workFlags = c.work;
+                    r.clipFlags = c.clip;
+                    r.spawnDistSq = c.distance;
+                }
+    }
+};
+const Rows RowData;
+
 KillZoneRow Zones[2] = {{0x3FFFFu, nullptr}, {0, nullptr}};
 
 // What the start changed and the end puts back.
@@ -73,14 +120,19 @@ constexpr KwVector OrnamentAt[2] = {{-65.9f, 77.2f, -60.0f}, {68.7f, 68.2f, -59.
 constexpr KwVector BillboardAt = {-5900.0f, 1540.0f, -9800.0f};
 
 struct Looks {
-    CnkColourModel lamp, glow, ornament, backdrop, billboard[3];
+    CnkColourModel lamp, glow, ornament, backdrop, billboard[Stage48BillboardFrames];
     Looks() {
         Box(lamp, -3.0f, -12.0f, -3.0f, 3.0f, 0.0f, 3.0f, 0xFFE0C080u);
         Box(glow, -6.0f, -18.0f, -0.5f, 6.0f, -6.0f, 0.5f, 0xFFFFF0C0u);
         Box(ornament, -4.0f, -4.0f, -2.0f, 4.0f, 8.0f, 2.0f, 0xFF806040u);
         Box(backdrop, -4000.0f, 0.0f, -9000.0f, 4000.0f, 2500.0f, -8990.0f, 0xFF7080A0u);
-        const std::uint32_t signs[3] = {0xFFFF8040u, 0xFFFFC040u, 0xFFFF6060u};
-        for (int i = 0; i < 3; ++i) Box(billboard[i], -300.0f, -150.0f, -1.0f, 300.0f, 150.0f, 1.0f, signs[i]);
+        // The sign's animation: its green rises over the first thirty frames
+        // and falls back over the last thirty.
+        for (int i = 0; i < Stage48BillboardFrames; ++i) {
+            const int step = i < 30 ? i : 59 - i;
+            const std::uint32_t green = 0x40u + static_cast<std::uint32_t>(step) * 6u;
+            Box(billboard[i], -300.0f, -150.0f, -1.0f, 300.0f, 150.0f, 1.0f, 0xFFFF0040u | (green << 8));
+        }
     }
     static void Box(CnkColourModel& m, float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t argb) {
         const std::vector<KwVector> pts = {{x0, y0, z0}, {x1, y0, z0}, {x0, y1, z0}, {x1, y1, z0},
@@ -112,6 +164,8 @@ void PlaceLamp(int i, const Stage48Swing& s) {
 
 } // namespace stage48
 
+const ObjectList Stage48ObjectList = {Stage48ObjectRows, stage48::RowData.rows};
+
 void Stage48Select() { ModuleRecordSet(&Stage48Record); }
 
 void Stage48Register() { ModuleRegister("stg48", &Stage48Record, Stage48Select); }
@@ -121,6 +175,10 @@ Stage48Swing Stage48SwingAt(std::uint32_t frame) {
     const float yaw = 6371.0f * kwGetSine(static_cast<Angle>(frame * 128u));
     return {static_cast<std::int32_t>(pitch), static_cast<std::int32_t>(yaw + 3640.0f),
             static_cast<std::int32_t>(yaw - 3640.0f)};
+}
+
+KwModel* Stage48BillboardModel(std::uint32_t frame) {
+    return &stage48::Models().billboard[(frame / 2u) % static_cast<std::uint32_t>(Stage48BillboardFrames)].model;
 }
 
 void Stage48LampsDisplay(Task*) {
@@ -176,8 +234,7 @@ void Stage48BackdropDisplay(Task*) {
     kwPushMatrixStack();
     *kwGetCurrentMatrix() = kwIdentityMatrix();
     kwTranslateMatrix(kwGetCurrentMatrix(), v.x, v.y, v.z);
-    const std::uint32_t entry = (ClockFrameCount / 2u) % 60u;
-    kwDrawChunkModel(&looks.billboard[entry % 3].model);
+    kwDrawChunkModel(Stage48BillboardModel(ClockFrameCount));
     kwPopMatrixStack();
     kwDrawChunkModel(&looks.backdrop.model);
 }
@@ -207,7 +264,7 @@ void Stage48Start() {
     stage48::ObjArchives[stage48::LandArchive].list = land;
     stage48::BgArchives[1].list = land;
     StageTexturesLoad(stage48::ObjArchives, ObjectTexGroups(), stage48::BgArchives, nullptr);
-    StagePlacementStart(&Stage23ObjectList, nullptr, nullptr, 2048);
+    StagePlacementStart(&Stage48ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
     StageLightsStart(stage48::LightA, stage48::LightB, "stg48_light.bin");

@@ -24,3 +24,8 @@ extern const ObjectList Stage57ObjectList;
 void Fenquay2PBgExec(Task* task);
 void Fenquay2PBgDisplay(Task* task);
 void Fenquay2PBgDisplaySorted(Task* task);
+
+struct PathData;
+// Hands the rails of the stage's path list their controls (the first four the
+// near-point one, the others the fast one); the number of rails.
+int Stage57PathsControlled(PathData** paths);

@@ -125,6 +125,14 @@ void Stage57FogEnable(std::uint8_t on) {
 
 const ObjectList Stage57ObjectList = {Stage57ObjectRows, Stage57RowData.rows};
 
+int Stage57PathsControlled(PathData** paths) {
+    // The library holds no code: the first four rails take the near-point
+    // control, the four short ones the fast one.
+    int n = 0;
+    for (PathData** p = paths; p && *p; ++p, ++n) (*p)->control = n < 4 ? PathCtrlNearPoint : PathCtrlNearPointFast;
+    return n;
+}
+
 void Stage57Select() { ModuleRecordSet(&Stage57Record); }
 
 void Stage57Register() { ModuleRegister("stg57", &Stage57Record, Stage57Select); }
@@ -202,6 +210,8 @@ void Stage57Start() {
     StageParticleCoreStart();
     StageLightsStart(Stage57LightA, Stage57LightB, "stg10_light.bin");
     PathData** paths = DataDllLookupPathList("pathList0057");
+    if (!paths) RuntimeDiagnostic("Stage 57: the data library holds no \"pathList0057\"; the stage runs without rails.\n");
+    Stage57PathsControlled(paths);
     PathManagerInit(paths ? paths : Stage57NoPaths);
     // Stage 10's sea zone under the harbour (every character, the zone flag).
     StageFallDeathStart(Stage10Zones);

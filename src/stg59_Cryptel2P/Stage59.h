@@ -10,3 +10,7 @@ void Stage59Register();
 void Stage59Select();
 void Stage59Start();
 void Stage59End();
+
+// The hunt pieces' paths: a piece moving along a path takes the one its scale
+// x picks, modulo this count.
+inline constexpr int Stage59HuntPaths = 16;

@@ -24,6 +24,7 @@
 #include "src/texture/TexArchive.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 std::int32_t Stage59Frame();
@@ -55,6 +56,32 @@ const SeDescriptor Stage59SeRows[11] = {{5, 0, 0, 0, 0}, {5, 1, 0, 0, 0}, {5, 2,
 const SeTable Stage59SeTable = {11, Stage59SeRows};
 
 PathData* Stage59NoPaths[1] = {nullptr};
+
+// The hunt pieces' sixteen closed paths, the tomb's stage data; the sample
+// lays each out as a small ring over the hall floor, four rows of four.
+struct Stage59Paths {
+    static constexpr int Points = 24;
+    float points[Stage59HuntPaths][Points][3] = {};
+    StagePath paths[Stage59HuntPaths] = {};
+    const StagePath* list[Stage59HuntPaths + 1] = {};
+    Stage59Paths() {
+        const float radius = 30.0f;
+        for (int p = 0; p < Stage59HuntPaths; ++p) {
+            const float cx = -450.0f + 300.0f * static_cast<float>(p % 4);
+            const float cz = 150.0f + 250.0f * static_cast<float>(p / 4);
+            for (int i = 0; i < Points; ++i) {
+                const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(Points);
+                points[p][i][0] = cx + radius * std::cos(a);
+                points[p][i][1] = 40.0f;
+                points[p][i][2] = cz + radius * std::sin(a);
+            }
+            paths[p] = {0, static_cast<std::int16_t>(Points), 6.2831853f * radius, points[p]};
+            list[p] = &paths[p];
+        }
+        list[Stage59HuntPaths] = nullptr;
+    }
+};
+const Stage59Paths Stage59PathSet;
 
 // Stage 25's hint places.
 constexpr std::array<HintRow, HuntPlaceRows + 1> Stage59HintTable = HuntPlaceHintTable();
@@ -131,6 +158,7 @@ void Stage59Start() {
     StageFogStateAtStart(options.fogAtStart);
     EfObjLightCreate();
     CurrentHintTable = Stage59HintTable.data();
+    StagePathTable = {Stage59HuntPaths, Stage59PathSet.list};
     StageHuntHintsEnd(&CryptelHuntHints);
     StageHuntHintsStart(25, &CryptelHuntHints);
     StageHintsStart(25, true);
@@ -151,6 +179,7 @@ void Stage59End() {
     StageHintsEnd();
     StageHuntHintsEnd(&CryptelHuntHints);
     CurrentHintTable = nullptr;
+    StagePathTable = {-1, nullptr};
     EfObjLightFree();
     StageFogEnd();
     kwFogSettings().lock = 0;

@@ -13,6 +13,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/set/SetObject.h"
 #include "src/stg12_Armorith/Stage12.h"
 #include "src/stg15/Stage15.h"
 #include "src/stg51/Stage51.h"
@@ -65,6 +66,7 @@ TEST_F(HeadlessStage15Run, TwoWalkersOnTheYardAndTheTrackAtTheSecondPosesFrame29
     for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
         if (!TaskIsDying(t) && t->setStatus && t->work && t->work->position.z == -80.0f) ring = true;
     EXPECT_TRUE(ring) << "set0015_s.bin in two-player play too";
+    EXPECT_EQ(SetObjectListCurrent, &Stage15ObjectList) << "the arena's own list, not stage 12's";
     EXPECT_FALSE(Playing(Stage51Music));
     CreatePoseEffect2PStart();
     int phase = -1, frame = -1;

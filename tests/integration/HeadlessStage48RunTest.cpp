@@ -13,6 +13,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/set/SetObject.h"
 #include "src/stg48/Stage48.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
@@ -67,6 +68,7 @@ TEST_F(HeadlessStage48Run, TheArenaKeepsItsFogOffAndStartsTheTrackAtFrame12) {
     EXPECT_NE(DataDllLookupLandTable("objLandTable0048")->drawDistance, Stage48DrawDistance)
         << "the library's own table is left as it is";
     EXPECT_EQ(kwFogSettings().lock, 1) << "locked off";
+    EXPECT_EQ(SetObjectListCurrent, &Stage48ObjectList) << "the arena's own list, not stage 23's";
     EXPECT_EQ(kwFogSettings().mode, 0);
     EXPECT_FALSE(Playing(Stage48Music));
     CreatePoseEffect2PStart();

@@ -55,11 +55,24 @@ bool Playing(const char* name) {
     return MusicWork && MusicWork->musicName && std::string(MusicWork->musicName) == name;
 }
 
-TEST_F(HeadlessStage57Run, TheBattleTrackWaitsForCounter185) {
+TEST_F(HeadlessStage57Run, TheRailsAreControlledAndTheBattleTrackWaitsForCounter185) {
     ASSERT_NO_FATAL_FAILURE(Enter());
     ASSERT_NE(LandCurrentTable, nullptr);
     EXPECT_EQ(LandCurrentTable->entryCount, DataDllLookupLandTable("objLandTable0057")->entryCount);
     EXPECT_NE(FogManagerTask, nullptr) << "made by the per-frame function";
+    // Its eight rails: three long, one middle, four short, the short ones fast.
+    PathData** paths = DataDllLookupPathList("pathList0057");
+    ASSERT_NE(paths, nullptr);
+    constexpr int points[8] = {50, 50, 50, 20, 16, 16, 16, 16};
+    int rails = 0;
+    for (; paths[rails]; ++rails) {
+        ASSERT_LT(rails, 8);
+        SCOPED_TRACE(rails);
+        EXPECT_EQ(PathKind(paths[rails]), 1);
+        EXPECT_EQ(paths[rails]->pointCount, points[rails]);
+        EXPECT_EQ(paths[rails]->control, rails < 4 ? &PathCtrlNearPoint : &PathCtrlNearPointFast);
+    }
+    EXPECT_EQ(rails, 8);
     ASSERT_NE(StageMusicTask, nullptr) << "made in every mode";
     EXPECT_FALSE(Playing(Stage57Music)) << "no music from the start";
     CreatePoseEffect2PStart();

@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace headlessstage59 {
 namespace {
@@ -73,8 +74,20 @@ TEST_F(HeadlessStage59Run, TwoPlayersHuntOnStage59sLandInStage25sTomb) {
     ASSERT_NE(MusicWork->musicName, nullptr);
     EXPECT_EQ(std::string(MusicWork->musicName), CryptelMusic);
     EXPECT_EQ(std::memcmp(&GemStyle, &before, sizeof before), 0) << "the one-player look is left alone";
+    // The hunt's sixteen paths: a piece's scale x picks one modulo the count.
+    ASSERT_EQ(StagePathTable.count, Stage59HuntPaths);
+    for (int i = 0; i < Stage59HuntPaths; ++i) {
+        ASSERT_NE(StagePathTable.paths[i], nullptr) << i;
+        EXPECT_GT(StagePathTable.paths[i]->count, 2) << i;
+    }
+    TaskWork piece{};
+    for (const auto& [scaleX, path] : {std::pair{3.7f, 3}, {16.0f, 0}, {21.2f, 5}}) {
+        piece.scale.x = scaleX;
+        EXPECT_EQ(GemPathOf(&piece), StagePathTable.paths[path]) << scaleX;
+    }
     ModuleUnload();
     EXPECT_EQ(std::memcmp(&GemStyle, &before, sizeof before), 0);
+    EXPECT_EQ(StagePathTable.count, -1) << "no paths after the hunt";
 }
 
 TEST_F(HeadlessStage59Run, OnePlayerPlayWearsTheTombLookAndTheEndPutsItBack) {
