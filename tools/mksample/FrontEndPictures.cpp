@@ -676,13 +676,36 @@ bool BuildKartBossPictures(const std::filesystem::path& gd) {
                              tabs("st_tab_off", 0xFF90A0B0u, 0xFF405060u), FrontSolid("st_row", 0xFF405060u),
                              FrontSolid("st_row_on", 0xFFF0F0A0u), FrontSolid("st_arrow", 0xFFFFFFFFu)}))
             return false;
-    return FrontPackWrite(gd, "emblemResult", 0x9940,
-                          MenuSolids({{"emblem_title", 0xFFE0B030u},
-                                      {"emblem_sheet", 0xFF807040u},
-                                      {"emb_charawindow_all", 0xFF50D0F0u},
-                                      {"stg_stagename", 0xFFF0F0E0u},
-                                      {"wr_windows", 0xC0284058u},
-                                      {"wr_moji0", 0xFFD0D0D0u}}));
+    // The emblem results' labels: one 24-texel row each of a 256 x 2048
+    // picture (three 256ths of its height), in the order of their frames:
+    // the page titles (153 to 160), the summary labels (161 to 173) and the
+    // stage names (189 to 252).
+    std::vector<std::string> emblemLabels;
+    for (int page = 0; page < 8; ++page) emblemLabels.push_back("PAGE " + std::to_string(page % 4 + 1));
+    static const char* const summaries[13] = {"ALL RANK A", "STORY",     "GARDEN RACE", "KART RACE", "BOSS ATTACK",
+                                              "ALL RANK A", "STORY",     "GARDEN RACE", "KART RACE", "BOSS ATTACK",
+                                              "LOCKED",     "CONTEST",   "CONTEST"};
+    emblemLabels.insert(emblemLabels.end(), std::begin(summaries), std::end(summaries));
+    // The stages whose names frames 189 to 221 (and 222 to 252 in the other
+    // languages) carry.
+    static const int named[33] = {13, 16, 9,  10, 3,  5,  17, 7, 70, 23, 28, 25, 24, 32, 22, 30, 11,
+                                  18, 21, 14, 26, 27, 12, 8,  4, 70, 6,  44, 43, 40, 34, 0,  0};
+    for (int i = 0; i < 64; ++i) {
+        const int stage = named[i < 33 ? i : i - 33];
+        emblemLabels.push_back(stage ? "STAGE " + std::to_string(stage) : "");
+    }
+    FrontPackPicture names{"stg_stagename", 256, 2048, std::vector<std::uint32_t>(256 * 2048, 0xFFF0F0E0u)};
+    for (std::size_t r = 0; r < emblemLabels.size(); ++r) {
+        const int box[4] = {0, static_cast<int>(r) * 24, 200, 24};
+        FrontLetter(names, box, emblemLabels[r], 3, 2, 0xFF203040u);
+    }
+    std::vector<FrontPackPicture> emblem = MenuSolids({{"emblem_title", 0xFFE0B030u},
+                                                       {"emblem_sheet", 0xFF807040u},
+                                                       {"emb_charawindow_all", 0xFF50D0F0u}});
+    emblem.push_back(names);
+    for (const FrontPackPicture& picture : MenuSolids({{"wr_windows", 0xC0284058u}, {"wr_moji0", 0xFFD0D0D0u}}))
+        emblem.push_back(picture);
+    return FrontPackWrite(gd, "emblemResult", 0x9940, emblem);
 }
 
 } // namespace mksample
