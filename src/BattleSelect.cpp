@@ -583,9 +583,12 @@ std::int32_t BattleScreenUpdate() {
     case 7: return BattleLeaveForKind();
     case 12:
         if (a.head.busy) break;
-        // The two-player kart race: the kart screen is not in this program.
-        MenuSound(MenuSeRefused);
-        BattleMusicStart();
+        // The two-player kart race: the kart screen's form with a panel per
+        // player, which comes back here.
+        KartModulesActivate();
+        KartRaceState.returnByte = 2;
+        KartRaceState.twoPlayer = 1;
+        MenuScreenId = 10;
         break;
     case 6: BattleBackToHub(); break;
     default: break;

@@ -24,6 +24,9 @@ KwTexAnim BossAttackFrames[BossAttackFrameCount] = {};
 
 namespace {
 
+// The help line under the courses: the hub's words for the boss attack.
+constexpr int BossAttackHelpMessage = 79;
+
 KwTexName BossAttackNames[13] = {
     {"bossat_bg0", 0, nullptr},         {"bossat_bg1", 0, nullptr},          {"bossat_bg2", 0, nullptr},
     {"bossat_bg3", 0, nullptr},         {"bossat_bg4", 0, nullptr},          {"bossat_bg5", 0, nullptr},
@@ -35,16 +38,31 @@ KwTexList BossAttackTexList = {BossAttackNames, 13};
 TextureHolder* BossAttackTitlePicture = nullptr;
 TextureHolder* BossAttackCoursePicture = nullptr;
 
-// Frames: 0 the times' window, 1..3 the title strip, 4..6 the rows of courses
-// not cleared, 7..9 of cleared ones, 10 the backdrop, 11 and 12 the cursor.
+// Frames: 0 the times' window, 1..3 the title strip (96 x 32 strips down its
+// picture), 4..6 the rows of courses not cleared, 7..9 of cleared ones (40
+// texels a row), 10 the backdrop, 11 and 12 the cursor.
 void BossAttackFramesBuild() {
     auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture) {
         BossAttackFrames[index] = {w, h, 0, 0, 0, 0, 16, 16, texture, 0};
     };
+    auto texels = [](int index, std::int16_t u1, std::int16_t v1, std::int16_t u2, std::int16_t v2) {
+        KwTexAnim& f = BossAttackFrames[index];
+        f.tu1 = u1;
+        f.tv1 = v1;
+        f.tu2 = u2;
+        f.tv2 = v2;
+    };
     frame(0, 240, 150, 12);
-    for (int i = 1; i <= 3; ++i) frame(i, 96, 32, 11);
-    for (int i = 4; i <= 6; ++i) frame(i, 240, 36, 9);
-    for (int i = 7; i <= 9; ++i) frame(i, 240, 36, 8);
+    texels(0, 0, 0, 240, 150);
+    for (int i = 1; i <= 3; ++i) {
+        frame(i, 96, 32, 11);
+        texels(i, 0, static_cast<std::int16_t>(32 * (i - 1)), 96, static_cast<std::int16_t>(32 * i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        frame(4 + i, 240, 36, 9);
+        frame(7 + i, 240, 36, 8);
+        for (int row : {4 + i, 7 + i}) texels(row, 0, static_cast<std::int16_t>(40 * i), 240, static_cast<std::int16_t>(40 * i + 36));
+    }
     frame(10, 640, 480, 0);
     frame(11, 252, 44, 10);
     frame(12, 24, 24, 10);
@@ -130,6 +148,10 @@ void BossAttackDisplay(Task*) {
     if (record.grade[0]) {
         const float at[3] = {533.0f, 205.0f, -13.0f};
         ShareGlyphDraw(at, 13, 1.0f);
+    }
+    if (a > 0.98f) {
+        const float at[3] = {0.0f, 400.0f, -12.0f};
+        MenuMessageDraw(BossAttackHelpMessage, at, 1.0f);
     }
 }
 

@@ -101,11 +101,17 @@ void EmblemResultFramesBuild() {
     frame(142, 220, 36, 0);
     for (int i = 148; i <= 151; ++i) frame(i, 100, 36, 0);
     frame(152, 30, 30, 1);
-    for (int i = 153; i <= 160; ++i) frame(i, 160, 24, 3);
-    for (int i = 161; i <= 173; ++i) frame(i, 200, 24, 3);
+    // The labels are rows three 256ths high down their picture, in frame
+    // order: the page titles, the summary labels, then the stage names.
+    auto label = [](int index, int row, std::int16_t w) {
+        EmblemResultFrames[index] = {w, 24, 0, 0, 0, static_cast<std::int16_t>(3 * row), w,
+                                     static_cast<std::int16_t>(3 * row + 3), 3, 0};
+    };
+    for (int i = 153; i <= 160; ++i) label(i, i - 153, 160);
+    for (int i = 161; i <= 173; ++i) label(i, i - 153, 200);
     for (int i = 174; i <= 180; ++i) frame(i, 34, 34, 2);
     frame(188, 250, 60, 4);
-    for (int i = 189; i <= 252; ++i) frame(i, 200, 24, 3);
+    for (int i = 189; i <= 252; ++i) label(i, i - 168, 200);
     MenuFramesCentre(EmblemResultFrames, 0, EmblemResultFrameCount - 1);
 }
 

@@ -45,15 +45,33 @@ void KartRaceFramesBuild() {
                                  texture, 0};
     };
     for (int i = 0; i < KartRaceFrameCount; ++i) frame(i, 16, 16, 4);
-    for (int i = 8; i <= 10; ++i) frame(i, 96, 32, 0);
+    auto texels = [](int index, int u1, int v1, int u2, int v2) {
+        KwTexAnim& f = KartRaceFrames[index];
+        f.tu1 = static_cast<std::int16_t>(u1);
+        f.tv1 = static_cast<std::int16_t>(v1);
+        f.tu2 = static_cast<std::int16_t>(u2);
+        f.tv2 = static_cast<std::int16_t>(v2);
+    };
+    // The title's three strips and the course heading's three strips lie down
+    // the title picture; the drivers are 32-texel cells along their picture.
+    for (int i = 8; i <= 10; ++i) {
+        frame(i, 96, 32, 0);
+        texels(i, 0, 32 * (i - 8), 96, 32 * (i - 7));
+    }
     frame(11, 128, 24, 4);
-    for (int i = 12; i <= 17; ++i) frame(i, 32, 32, 1);
+    for (int i = 12; i <= 17; ++i) {
+        frame(i, 32, 32, 1);
+        texels(i, 32 * (i - 12), 0, 32 * (i - 11), 32);
+    }
     for (int i = 20; i <= 25; ++i) frame(i, 32, 32, 2);
     // The bar grows from its left end: not centred.
     KartRaceFrames[18] = {10, 10, 0, 5, 0, 0, 16, 16, 3, 0};
     frame(26, 200, 28, 5);
     frame(27, 200, 28, 6);
-    for (int i = 28; i <= 30; ++i) frame(i, 80, 24, 0);
+    for (int i = 28; i <= 30; ++i) {
+        frame(i, 80, 24, 0);
+        texels(i, 0, 96 + 24 * (i - 28), 80, 120 + 24 * (i - 28));
+    }
     frame(33, 32, 16, 2);
     frame(36, 160, 24, 8);
     frame(37, 24, 24, 7);

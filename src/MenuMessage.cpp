@@ -110,6 +110,13 @@ const char* MenuTextsEnglish(int n) {
     case 696: return "\tNew Zirra costume is now\navailable for the 2P versus mode.  ";
     case 697: return "\tCongratulations!\nYou've collected all of the emblems.\nA secret stage is unlocked.";
     case 699: return "\tNew 2P Battle Stages\nLevel 4 have been unlocked!";
+    case 760: return "\tShow a test picture for five seconds.";
+    case 761: return "\tIf the picture flickers or tears,";
+    case 762: return "\tchoose the other display rate.";
+    case 763: return "\tRun the game at 50 Hz.";
+    case 764: return "\tFor televisions of the 50 Hz standard.";
+    case 765: return "\tRun the game at 60 Hz.";
+    case 766: return "\tFor televisions of the 60 Hz standard.";
     case 705: return "\tMaximum number of files exceeded.";
     case 707: return "\tThis file is defective. Do you want to format?";
     default: return MenuStoryTexts(n);

@@ -43,6 +43,17 @@ const char* const MusicFileKnown[] = {
     "t1_nocte.adx",    "t1_tavik.adx",    "t9_grumb.adx",     "t9_pello.adx",      "t9_zirra.adx",
     "t_olver.adx",     "t_urbane.adx",    "timer.adx",        "v_ault.adx",        "w_arpmi.adx",
     "w_hirlix.adx",
+    // Further music the game plays by name.
+    "advsng_5.adx", "boss_02a.adx", "boss_07.adx", "btl_bo.adx",
+    "btl_cn.adx", "btl_dn.adx", "btl_fq.adx", "btl_tr.adx",
+    "c_btl_ch.adx", "c_btl_dr.adx", "c_btl_gm.adx", "c_btl_ls.adx",
+    "c_btl_sl.adx", "c_btl_wn.adx", "lumo_g_iede.adx", "lumo_g_radicase1.adx",
+    "lumo_g_radicase2.adx", "lumo_g_radicase3.adx", "lumo_g_radicase4.adx", "lumo_g_tv_cartoon.adx",
+    "lumo_g_tv_drama.adx", "lumo_g_tv_sports.adx", "lumo_k_sing_dark1.adx", "lumo_k_sing_dark2.adx",
+    "lumo_k_sing_dark3.adx", "lumo_k_sing_hero1.adx", "lumo_k_sing_hero2.adx", "lumo_k_sing_hero3.adx",
+    "lumo_r_a.adx", "lumo_r_b.adx", "lumo_r_c.adx", "lumo_r_d.adx",
+    "lumo_r_gate_open.adx", "lumo_r_h.adx", "lumo_r_item_get.adx", "lumo_r_j.adx",
+    "t9_nocte.adx", "t9_tavik.adx", "t_ombr.adx",
 };
 
 const std::array<const char*, MusicFileCount>& MusicFileNames() {
@@ -93,9 +104,25 @@ void SoundTestFramesBuild() {
     auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture) {
         SoundTestFrames[index] = {w, h, 0, 0, 0, 0, 16, 16, texture, 0};
     };
-    for (int i = 0; i < 6; ++i) frame(i, 150, 30, 1);
-    for (int i = 6; i < 12; ++i) frame(i, 150, 30, 2);
-    for (int i = 12; i < 15; ++i) frame(i, 96, 32, 0);
+    auto texels = [](int index, int u1, int v1, int u2, int v2) {
+        KwTexAnim& f = SoundTestFrames[index];
+        f.tu1 = static_cast<std::int16_t>(u1);
+        f.tv1 = static_cast<std::int16_t>(v1);
+        f.tu2 = static_cast<std::int16_t>(u2);
+        f.tv2 = static_cast<std::int16_t>(v2);
+    };
+    // The tabs are 40-texel rows of their pictures; the title three 96 x 32
+    // strips down its picture.
+    for (int i = 0; i < 6; ++i) {
+        frame(i, 150, 30, 1);
+        frame(6 + i, 150, 30, 2);
+        texels(i, 0, 40 * i, 150, 40 * i + 30);
+        texels(6 + i, 0, 40 * i, 150, 40 * i + 30);
+    }
+    for (int i = 12; i < 15; ++i) {
+        frame(i, 96, 32, 0);
+        texels(i, 0, 32 * (i - 12), 96, 32 * (i - 11));
+    }
     frame(15, 24, 16, 5);
     frame(16, 230, 28, 3);
     frame(17, 230, 28, 4);

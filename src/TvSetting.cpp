@@ -19,6 +19,10 @@ TvSettingValues TvSettingAnim = {};
 
 namespace {
 
+// The help lines of each button (first message, line count): three for the
+// test, two for each rate, the last line at y 400 and the upper ones above it.
+const int TvSettingHelpLines[3][2] = {{760, 3}, {763, 2}, {765, 2}};
+
 KwTexName TvSettingNames[22] = {};
 KwTexList TvSettingTexList = {TvSettingNames, 22};
 KwTexAnim TvSettingFrames[TvSettingFrameCount] = {};
@@ -48,8 +52,24 @@ void TvSettingFramesBuild() {
     for (int i = 3; i < 6; ++i) frame(i, 110, 110, 19);
     frame(6, 640, 480, 0);
     frame(7, 640, 480, 10);
-    for (int i = 8; i <= 12; ++i) frame(i, 64, 64, 8);
-    for (int i = 13; i <= 15; ++i) frame(i, 100, 24, 18);
+    auto texels = [](int index, int u1, int v1, int u2, int v2) {
+        KwTexAnim& f = TvSettingFrames[index];
+        f.tu1 = static_cast<std::int16_t>(u1);
+        f.tv1 = static_cast<std::int16_t>(v1);
+        f.tu2 = static_cast<std::int16_t>(u2);
+        f.tv2 = static_cast<std::int16_t>(v2);
+    };
+    // The digits 1 to 5 in 64-texel cells, four to a row; the labels on
+    // 32-texel rows.
+    for (int i = 8; i <= 12; ++i) {
+        frame(i, 64, 64, 8);
+        const int u = (i - 8) % 4 * 64, v = (i - 8) / 4 * 64;
+        texels(i, u, v, u + 64, v + 64);
+    }
+    for (int i = 13; i <= 15; ++i) {
+        frame(i, 100, 24, 18);
+        texels(i, 0, 32 * (i - 13), 100, 32 * (i - 13) + 24);
+    }
     MenuFramesCentre(TvSettingFrames, 0, TvSettingFrameCount - 1);
 }
 
@@ -58,6 +78,13 @@ const TvSettingButtonPlace TvSettingButtons[3] = {{160, 160, 10922}, {320, 260, 
 void TvSettingDraw(int frame, float x, float y, float depth, float scale = 1.0f) {
     const float at[3] = {x, y, depth};
     MenuFrameDraw({&TvSettingTexList, TvSettingFrames, TvSettingFrameCount}, frame, at, scale, scale, 0, 0x22u);
+}
+
+// The full-screen pictures (background and test picture) go down at once,
+// under the help lines that are drawn straight away too.
+void TvSettingBackdropDraw(int frame) {
+    const float at[3] = {320.0f, 240.0f, -9000.0f};
+    MenuFrameDraw({&TvSettingTexList, TvSettingFrames, TvSettingFrameCount}, frame, at, 1.0f, 1.0f, 0, 0x02u);
 }
 
 } // namespace
@@ -110,7 +137,7 @@ void TvSettingDisplay(Task*) {
     const MenuMaterialScope saved;
     if (a.backgroundBrightness != 0.0f) {
         MenuMaterialScope::Set(a.backgroundBrightness);
-        TvSettingDraw(7, 320.0f, 240.0f, -9000.0f);
+        TvSettingBackdropDraw(7);
     }
     if (a.progress != 0.0f) {
         MenuMaterialScope::Set(a.progress / 180.0f);
@@ -118,10 +145,19 @@ void TvSettingDisplay(Task*) {
             TvSettingDraw(i == s.cursor ? i : i + 3, a.buttons[i][0], a.buttons[i][1], -20.0f);
             TvSettingDraw(13 + i, a.buttons[i][0], a.buttons[i][1], -19.0f);
         }
+        if (s.help) {
+            MenuMaterialScope::Set(1.0f);
+            const int cursor = std::clamp<int>(s.cursor, 0, 2);
+            const int lines = TvSettingHelpLines[cursor][1];
+            for (int line = 0; line < lines; ++line) {
+                const float at[3] = {0.0f, 400.0f - 32.0f * static_cast<float>(lines - 1 - line), -12.0f};
+                MenuMessageDraw(TvSettingHelpLines[cursor][0] + line, at, 1.0f);
+            }
+        }
     }
     if (a.panelBrightness != 0.0f) {
         MenuMaterialScope::Set(a.panelBrightness);
-        TvSettingDraw(6, 320.0f, 240.0f, -9000.0f);
+        TvSettingBackdropDraw(6);
         MenuMaterialScope::Set(static_cast<float>(s.countdown % 60) / 30.0f);
         TvSettingDraw(TvSettingCountdownFrame(s.countdown), 320.0f, 240.0f, -30.0f);
     }

@@ -17,6 +17,7 @@
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/HubRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,28 @@ protected:
         const std::array<int, 3> rgb{p[0], p[1], p[2]};
         stbi_image_free(pixels);
         return rgb;
+    }
+    // How often the brightness jumps across the picture, on the most broken
+    // row of the 32-unit text line from `y` (640 x 480 units): a lettered line
+    // jumps again and again, a plain one hardly.
+    static int Jumps(const std::string& file, float y) {
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &n, 3);
+        if (!pixels) return -1;
+        int most = 0;
+        for (int row = static_cast<int>(y * static_cast<float>(h) / 480.0f);
+             row < std::min(h, static_cast<int>((y + 32.0f) * static_cast<float>(h) / 480.0f)); ++row) {
+            int jumps = 0, last = -1;
+            for (int x = 0; x < w; ++x) {
+                const stbi_uc* p = pixels + (row * w + x) * 3;
+                const int light = p[0] + p[1] + p[2];
+                if (last >= 0 && std::abs(light - last) > 150) ++jumps;
+                last = light;
+            }
+            most = std::max(most, jumps);
+        }
+        stbi_image_free(pixels);
+        return most;
     }
     // Pause, up to the last item (quit), yes.
     void QuitThroughThePause() {
@@ -141,6 +164,7 @@ TEST_F(HeadlessHubScreensRun, TheBossAttackRefusesALockedCourseAndStartsTheHeroe
     const std::string list = Shot("boss_attack.png");
     const std::array<int, 3> row = Pixel(list, 150.0f, 150.0f);
     EXPECT_GT(row[0], 150) << "the cleared hero course's red row: " << row[0] << "," << row[1] << "," << row[2];
+    EXPECT_GE(Jumps(list, 400.0f), 8) << "the help line under the courses";
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     EXPECT_EQ(BossAttackState.cursor, 1) << "the last story's course stays closed";
@@ -239,6 +263,7 @@ TEST_F(HeadlessHubScreensRun, TheDisplayRateSettingSetsTheRateAndReturnsToTheOpt
     const std::array<int, 3> chosen = Pixel(page, 320.0f, 222.0f);
     EXPECT_GT(chosen[0] + chosen[1] - chosen[2], 250) << "the 50 Hz button under the cursor: " << chosen[0] << ","
                                                       << chosen[1] << "," << chosen[2];
+    for (const float line : {368.0f, 400.0f}) EXPECT_GE(Jumps(page, line), 8) << "the 50 Hz rate's help line at " << line;
     Tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(HalfRateMode, 2);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 6 && MenuSubState == 3; }, 300)) << "the options";

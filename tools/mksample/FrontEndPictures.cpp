@@ -573,51 +573,139 @@ namespace mksample {
 // the display-rate setting's "tvSetting", the sound test's "soundTest_DLC" /
 // "soundTest_e_DLC" and the emblem results' "emblemResult".
 bool BuildKartBossPictures(const std::filesystem::path& gd) {
-    if (!FrontPackWrite(gd, "kartRace", 0x9900,
-                        MenuSolids({{"kart_title", 0xFFF0A020u},
-                                    {"kart_driver", 0xFF40C0F0u},
-                                    {"kart_cursor", 0xC0FFFF60u},
+    // The kart-race select's title is one line cut into three 96 x 32 strips
+    // down its picture, the course list's heading three 80 x 24 strips below
+    // them; the drivers' pictures are 32-texel cells along the top of theirs.
+    FrontPackPicture kartTitle{"kart_title", 256, 256, std::vector<std::uint32_t>(256 * 256, 0u)};
+    const FrontPackPicture kartLine =
+        FrontCaptioned("kart_title", 288, 32, {{{0, 0, 288, 32}, "KART RACE", 0xFFF0A020u, 0u}}, 4, 4);
+    const FrontPackPicture courseLine =
+        FrontCaptioned("kart_title", 240, 24, {{{0, 0, 240, 24}, "COURSES", 0xFFFFFFFFu, 0u}}, 3, 3);
+    for (int k = 0; k < 3; ++k) {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 96; ++x)
+                kartTitle.argb[static_cast<std::size_t>(32 * k + y) * 256 + static_cast<std::size_t>(x)] =
+                    kartLine.argb[static_cast<std::size_t>(y) * 288 + static_cast<std::size_t>(96 * k + x)];
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 80; ++x)
+                kartTitle.argb[static_cast<std::size_t>(96 + 24 * k + y) * 256 + static_cast<std::size_t>(x)] =
+                    courseLine.argb[static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(80 * k + x)];
+    }
+    // Each cell carries the number of the driver whose picture it is.
+    static const char* const driverCells[6] = {"1", "3", "2", "4", "5", "6"};
+    std::vector<FrontCaption> drivers;
+    for (int d = 0; d < 6; ++d) drivers.push_back({{32 * d, 0, 32, 32}, driverCells[d], 0xFF102030u, 0xFF40C0F0u});
+    std::vector<FrontPackPicture> kart = {kartTitle, FrontCaptioned("kart_driver", 256, 256, drivers, 3, 3)};
+    for (const FrontPackPicture& picture :
+         MenuSolids({{"kart_cursor", 0xC0FFFF60u},
                                     {"kart_bar", 0xFF60E060u},
                                     {"kart_panel", 0xC0304070u},
                                     {"kart_course", 0xFF406080u},
                                     {"kart_course_on", 0xFFF0E080u},
                                     {"kart_rank", 0xFFE0E0E0u},
-                                    {"kart_window", 0xA0203040u}})))
-        return false;
+                                    {"kart_window", 0xA0203040u}}))
+        kart.push_back(picture);
+    if (!FrontPackWrite(gd, "kartRace", 0x9900, kart)) return false;
+    // The boss attack's course rows are 40-texel rows of 256 x 256 pictures
+    // (the cleared ones lit, the others dim), its title one line cut into
+    // three 96 x 32 strips down its picture, and the times' window carries
+    // its heading.
     std::vector<std::pair<std::string, std::uint32_t>> boss;
     for (int i = 0; i < 8; ++i) boss.push_back({"bossat_bg" + std::to_string(i), 0xFF301820u + 0x080408u * i});
-    boss.push_back({"bossat_button_all", 0xFFE04040u});
-    boss.push_back({"bossat_button_base", 0xFF805050u});
-    boss.push_back({"bossat_csol", 0xC0FFFF80u});
-    boss.push_back({"bossat_title", 0xFFF08030u});
-    boss.push_back({"bossat_window", 0xA0302030u});
-    if (!FrontPackWrite(gd, "bossAttack", 0x9920, MenuSolids(boss))) return false;
-    std::vector<std::pair<std::string, std::uint32_t>> tv;
-    for (int i = 0; i < 8; ++i) tv.push_back({"disptest_bg" + std::to_string(i), 0xFFFFFFFFu - 0x202020u * i});
-    tv.push_back({"disptest_spr", 0xFFF0F040u});
-    tv.push_back({"disptest_spr_add", 0x80FFFFFFu});
-    for (int i = 0; i < 8; ++i) tv.push_back({"tvset_bg0" + std::to_string(i), 0xFF203040u + 0x040404u * i});
-    tv.push_back({"tvset_button_all", 0xFFE0E0E0u});
-    tv.push_back({"tvset_button_maru", 0xFF4080C0u});
-    tv.push_back({"tvset_button_maru_i", 0xFFF0C040u});
-    tv.push_back({"tvset_title", 0xFFF0F0F0u});
-    if (!FrontPackWrite(gd, "tvSetting", 0x9970, MenuSolids(tv))) return false;
+    std::vector<FrontPackPicture> bossPictures = MenuSolids(boss);
+    static const char* const courses[3] = {"HERO STORY", "DARK STORY", "LAST STORY"};
+    auto courseRows = [](const std::string& name, std::uint32_t ink, std::uint32_t paper) {
+        std::vector<FrontCaption> rows;
+        for (int c = 0; c < 3; ++c) rows.push_back({{0, c * 40, 240, 36}, courses[c], ink, paper});
+        return FrontCaptioned(name, 256, 256, rows, 3, 3);
+    };
+    bossPictures.push_back(courseRows("bossat_button_all", 0xFFFFFFFFu, 0xFFC03030u));
+    bossPictures.push_back(courseRows("bossat_button_base", 0xFFA09090u, 0xFF503838u));
+    bossPictures.push_back(FrontSolid("bossat_csol", 0xC0FFFF80u));
+    const FrontPackPicture line =
+        FrontCaptioned("bossat_title", 288, 32, {{{0, 0, 288, 32}, "BOSS ATTACK", 0xFFF0A040u, 0u}}, 4, 4);
+    FrontPackPicture title{"bossat_title", 256, 256, std::vector<std::uint32_t>(256 * 256, 0u)};
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 96; ++x)
+                title.argb[static_cast<std::size_t>(32 * k + y) * 256 + static_cast<std::size_t>(x)] =
+                    line.argb[static_cast<std::size_t>(y) * 288 + static_cast<std::size_t>(96 * k + x)];
+    bossPictures.push_back(title);
+    bossPictures.push_back(
+        FrontCaptioned("bossat_window", 256, 256, {{{0, 0, 240, 150}, "", 0u, 0xA0302030u},
+                                                    {{0, 4, 240, 24}, "BEST TIMES", 0xFFF0E0C0u, 0xA0302030u}}, 2, 2));
+    if (!FrontPackWrite(gd, "bossAttack", 0x9920, bossPictures)) return false;
+    // The display-rate setting: the countdown's digits 1 to 5 in 64-texel
+    // cells, four to a row; the buttons' labels on 32-texel rows.
+    std::vector<std::pair<std::string, std::uint32_t>> tvBack;
+    for (int i = 0; i < 8; ++i) tvBack.push_back({"disptest_bg" + std::to_string(i), 0xFFFFFFFFu - 0x202020u * i});
+    std::vector<FrontPackPicture> tv = MenuSolids(tvBack);
+    std::vector<FrontCaption> digits;
+    for (int k = 1; k <= 5; ++k)
+        digits.push_back({{(k - 1) % 4 * 64, (k - 1) / 4 * 64, 64, 64}, std::to_string(k), 0xFF202020u, 0xFFF0F040u});
+    tv.push_back(FrontCaptioned("disptest_spr", 256, 256, digits, 6, 6));
+    tv.push_back(FrontSolid("disptest_spr_add", 0x80FFFFFFu));
+    for (int i = 0; i < 8; ++i) tv.push_back(FrontSolid("tvset_bg0" + std::to_string(i), 0xFF203040u + 0x040404u * i));
+    std::vector<FrontCaption> labels;
+    static const char* const rates[3] = {"TEST", "50 HZ", "60 HZ"};
+    for (int i = 0; i < 3; ++i) labels.push_back({{0, 32 * i, 100, 24}, rates[i], 0xFF202020u, 0xFFE0E0E0u});
+    tv.push_back(FrontCaptioned("tvset_button_all", 256, 256, labels, 3, 3));
+    tv.push_back(FrontSolid("tvset_button_maru", 0xFF4080C0u));
+    tv.push_back(FrontSolid("tvset_button_maru_i", 0xFFF0C040u));
+    tv.push_back(FrontSolid("tvset_title", 0xFFF0F0F0u));
+    if (!FrontPackWrite(gd, "tvSetting", 0x9970, tv)) return false;
+    // The sound test's title is one line cut into three 96 x 32 strips down
+    // its picture; its six tabs are 40-texel rows (lit with heard tracks,
+    // dim without).
+    const FrontPackPicture soundLine =
+        FrontCaptioned("st_title", 288, 32, {{{0, 0, 288, 32}, "SOUND TEST", 0xFF60F0B0u, 0u}}, 4, 4);
+    FrontPackPicture soundTitle{"st_title", 256, 256, std::vector<std::uint32_t>(256 * 256, 0u)};
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 96; ++x)
+                soundTitle.argb[static_cast<std::size_t>(32 * k + y) * 256 + static_cast<std::size_t>(x)] =
+                    soundLine.argb[static_cast<std::size_t>(y) * 288 + static_cast<std::size_t>(96 * k + x)];
+    auto tabs = [](const std::string& name, std::uint32_t ink, std::uint32_t paper) {
+        std::vector<FrontCaption> rows;
+        for (int c = 0; c < 6; ++c) rows.push_back({{0, c * 40, 150, 30}, "LIST " + std::to_string(c + 1), ink, paper});
+        return FrontCaptioned(name, 256, 256, rows, 3, 3);
+    };
     for (const char* pack : {"soundTest_DLC", "soundTest_e_DLC"})
         if (!FrontPackWrite(gd, pack, std::string(pack).find("_e_") != std::string::npos ? 0x9960 : 0x9950,
-                            MenuSolids({{"st_title", 0xFF60D0A0u},
-                                        {"st_tab", 0xFF3090E0u},
-                                        {"st_tab_off", 0xFF506070u},
-                                        {"st_row", 0xFF405060u},
-                                        {"st_row_on", 0xFFF0F0A0u},
-                                        {"st_arrow", 0xFFFFFFFFu}})))
+                            {soundTitle, tabs("st_tab", 0xFFFFFFFFu, 0xFF3090E0u),
+                             tabs("st_tab_off", 0xFF90A0B0u, 0xFF405060u), FrontSolid("st_row", 0xFF405060u),
+                             FrontSolid("st_row_on", 0xFFF0F0A0u), FrontSolid("st_arrow", 0xFFFFFFFFu)}))
             return false;
-    return FrontPackWrite(gd, "emblemResult", 0x9940,
-                          MenuSolids({{"emblem_title", 0xFFE0B030u},
-                                      {"emblem_sheet", 0xFF807040u},
-                                      {"emb_charawindow_all", 0xFF50D0F0u},
-                                      {"stg_stagename", 0xFFF0F0E0u},
-                                      {"wr_windows", 0xC0284058u},
-                                      {"wr_moji0", 0xFFD0D0D0u}}));
+    // The emblem results' labels: one 24-texel row each of a 256 x 2048
+    // picture (three 256ths of its height), in the order of their frames:
+    // the page titles (153 to 160), the summary labels (161 to 173) and the
+    // stage names (189 to 252).
+    std::vector<std::string> emblemLabels;
+    for (int page = 0; page < 8; ++page) emblemLabels.push_back("PAGE " + std::to_string(page % 4 + 1));
+    static const char* const summaries[13] = {"ALL RANK A", "STORY",     "GARDEN RACE", "KART RACE", "BOSS ATTACK",
+                                              "ALL RANK A", "STORY",     "GARDEN RACE", "KART RACE", "BOSS ATTACK",
+                                              "LOCKED",     "CONTEST",   "CONTEST"};
+    emblemLabels.insert(emblemLabels.end(), std::begin(summaries), std::end(summaries));
+    // The stages whose names frames 189 to 221 (and 222 to 252 in the other
+    // languages) carry.
+    static const int named[33] = {13, 16, 9,  10, 3,  5,  17, 7, 70, 23, 28, 25, 24, 32, 22, 30, 11,
+                                  18, 21, 14, 26, 27, 12, 8,  4, 70, 6,  44, 43, 40, 34, 0,  0};
+    for (int i = 0; i < 64; ++i) {
+        const int stage = named[i < 33 ? i : i - 33];
+        emblemLabels.push_back(stage ? "STAGE " + std::to_string(stage) : "");
+    }
+    FrontPackPicture names{"stg_stagename", 256, 2048, std::vector<std::uint32_t>(256 * 2048, 0xFFF0F0E0u)};
+    for (std::size_t r = 0; r < emblemLabels.size(); ++r) {
+        const int box[4] = {0, static_cast<int>(r) * 24, 200, 24};
+        FrontLetter(names, box, emblemLabels[r], 3, 2, 0xFF203040u);
+    }
+    std::vector<FrontPackPicture> emblem = MenuSolids({{"emblem_title", 0xFFE0B030u},
+                                                       {"emblem_sheet", 0xFF807040u},
+                                                       {"emb_charawindow_all", 0xFF50D0F0u}});
+    emblem.push_back(names);
+    for (const FrontPackPicture& picture : MenuSolids({{"wr_windows", 0xC0284058u}, {"wr_moji0", 0xFFD0D0D0u}}))
+        emblem.push_back(picture);
+    return FrontPackWrite(gd, "emblemResult", 0x9940, emblem);
 }
 
 } // namespace mksample

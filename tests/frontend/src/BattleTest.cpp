@@ -151,6 +151,25 @@ TEST_F(BattleScreenTest, ChosenCharactersAndAStageCellHandOverToPlayAndTheReturn
     EXPECT_EQ(BattleScreen.cursor[1], 2);
 }
 
+TEST_F(BattleScreenTest, TheKartKindOpensTheKartScreensTwoPlayerFormWhichComesBackHere) {
+    SaveBlockLive.stages[60].grade[0] = SaveBlockLive.stages[61].grade[0] = 1;
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Join());
+    for (int i = 0; i < 6; ++i) Press(PadRight);
+    ASSERT_EQ(BattleAStateBlock.battleKind, 6);
+    ASSERT_EQ(BattleAStateBlock.kindOpen[6], 1);
+    Press(PadA);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 10; }, 120));
+    EXPECT_EQ(KartRaceState.twoPlayer, 1);
+    EXPECT_EQ(KartRaceState.returnByte, 2);
+    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 240));
+    EXPECT_EQ(KartRaceState.players[1].driver, 3) << "player 2 starts on a driver of its own";
+    Press(PadB);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 16; }, 240));
+    EXPECT_EQ(KartRaceState.returnByte, 0);
+    KartRaceState = {};
+}
+
 TEST_F(BattleScreenTest, ColumnZeroStartsARandomStageOfTheRow) {
     Open();
     ASSERT_NO_FATAL_FAILURE(Join());
