@@ -1185,7 +1185,19 @@ RenderResult GlRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t primit
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
         streamOffset_ = 0;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamOffset_), static_cast<GLsizeiptr>(bytes), data);
+    // Written unsynchronised: only the range past every earlier draw's is
+    // touched, so the driver need not finish those draws first (a plain
+    // sub-data write into a buffer queued draws still read makes a software
+    // driver render everything queued before each draw).
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamOffset_),
+                                    static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, data, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamOffset_), static_cast<GLsizeiptr>(bytes), data);
+    }
     streams_[0] = {streamVbo_, static_cast<uint32_t>(streamOffset_), stride};
     streamOffset_ += (bytes + 255) & ~static_cast<size_t>(255);
     NativeDrawCall call;
