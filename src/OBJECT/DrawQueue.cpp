@@ -348,7 +348,7 @@ void EpLandDraw(LandTable* t, EpLandForm form, std::int16_t dv) {
         if (basic || (model && model->opaqueMeshes)) {
             const bool lit = !(flags & LandFlagNoPointLight);
             if (lit) {
-                if (rec && EpBandLight) PointLightPickInHeight(&centre, r, rec->bottomY + 150.0f, rec->topY);
+                if (rec && EpBandLight) PointLightPickInHeight(&centre, r, rec->bottomY + EpBandLightRaise, rec->topY);
                 else PointLightPick(&centre, r);
                 if (rec) {
                     KwMatrix world;
@@ -414,6 +414,7 @@ void EpQueueDrawLate(Task*) { EpQueueDraw(); }
 
 Task* EpTask = nullptr;
 std::int32_t EpBandLight = 0;
+float EpBandLightRaise = EpBandLightRaiseDefault;
 
 std::int32_t EpQueueCount() { return Ep.count; }
 const std::uint8_t* EpScratchRingData() { return Ep.ring; }

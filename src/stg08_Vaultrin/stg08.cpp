@@ -159,10 +159,8 @@ constexpr int Stage08LandArchive = 3;
 constexpr LightEntry Stage08LightA = {{0.3f, 0.1f, 1.0f}, 1.0f, 0.45f, 1.0f, 1.0f, 1.0f};
 constexpr LightEntry Stage08LightB = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.43f, 1.0f, 1.0f, 1.0f};
 
-// The fall-death zone table: one row for every character. Its zone model is
-// stage data the sample does not carry (a wide box under the building pushed
-// the players about in the land collision), so the row stays empty: the hook's
-// fall-out below -1100 ends a fall.
+// The fall-death zone table: one row for every character, its model given at
+// the start; the hook's fall-out below -1100 ends a fall the zone misses.
 KillZoneRow Stage08Zones[2] = {{0x3FFFFu, nullptr}, {0, nullptr}};
 
 // Bank 5 cues 0, 1, 2, 3 and 51; bank 6 cues 0 and 1.
@@ -255,8 +253,11 @@ float VaultrinCameraY() {
 }
 
 void VaultrinLandMarkLowerFloor(LandTable* table) {
-    if (!table || !table->entries || table->entryCount <= 0) return;
     VaultrinLandRestore();
+    // Play keeps to the low hall: its land picks its point lights from a
+    // band that starts nearer its floor.
+    EpBandLightRaise = VaultrinTwoPlayerLightRaise;
+    if (!table || !table->entries || table->entryCount <= 0) return;
     VaultrinMarkedTable = table;
     VaultrinSavedLandFlags.resize(static_cast<std::size_t>(table->entryCount));
     for (int i = 0; i < table->entryCount; ++i) {
@@ -274,6 +275,7 @@ void VaultrinLandMarkLowerFloor(LandTable* table) {
 // The table belongs to the data library and outlives the stage: the next
 // start must find it as it was.
 void VaultrinLandRestore() {
+    EpBandLightRaise = EpBandLightRaiseDefault;
     if (VaultrinMarkedTable && VaultrinMarkedTable->entries) {
         const int n = std::min<int>(VaultrinMarkedTable->entryCount, static_cast<int>(VaultrinSavedLandFlags.size()));
         for (int i = 0; i < n; ++i) VaultrinMarkedTable->entries[i].flags = VaultrinSavedLandFlags[static_cast<std::size_t>(i)];
@@ -323,6 +325,7 @@ void Stage08Start() {
         bg->destructor = VaultrinBgDestruct;
         if (!VaultrinBgTask) VaultrinBgTask = bg;
     }
+    Stage08Zones[0].model = VaultrinFallZone();
     StageFallDeathStart(Stage08Zones);
     VaultrinMotionsRegister();
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);

@@ -178,6 +178,7 @@ TEST(VaultrinFloors, TwoPlayerMarkingKeepsTheLowerFloorAndIsUndoneAtTheEnd) {
     table.entryCount = static_cast<std::int16_t>(entries.size());
     table.entries = entries.data();
     VaultrinLandMarkLowerFloor(&table);
+    EXPECT_EQ(EpBandLightRaise, 50.0f) << "the light band starts nearer the floor";
     EXPECT_EQ(entries[0].flags, 0u);
     EXPECT_EQ(entries[1].flags, LandFlagDrawn);
     EXPECT_EQ(entries[2].flags, 0x60000000u);
@@ -185,6 +186,29 @@ TEST(VaultrinFloors, TwoPlayerMarkingKeepsTheLowerFloorAndIsUndoneAtTheEnd) {
     EXPECT_EQ(entries[4].flags, LandFlagDrawn | 0x200);
     VaultrinLandRestore();
     for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].flags, before[i]) << i;
+    EXPECT_EQ(EpBandLightRaise, 150.0f);
+}
+
+// A player falling through the zone's sheet just below it is caught there:
+// anywhere under the gap between the halls; under the halls themselves there
+// is no pit (a falling player there is the hook's, below -1100).
+TEST(VaultrinFloors, TheFallZoneCatchesUnderTheGapBetweenTheHalls) {
+    const struct {
+        float x, z;
+        bool caught;
+    } cases[] = {{0, 550, true},   {-490, 510, true}, {490, 590, true}, {0, 0, false},
+                 {0, 1200, false}, {0, 490, false},   {0, 610, false},  {510, 550, false}};
+    for (const auto& c : cases) {
+        LandRayDownQuery q = {};
+        q.point = {c.x, VaultrinFallZoneY - 5.0f, c.z};
+        LandEntryRayDown(&q, VaultrinFallZone());
+        EXPECT_EQ(q.above.hit != 0, c.caught) << c.x << " " << c.z;
+        LandRayDownQuery high = {};
+        high.point = {c.x, 30.0f, c.z};
+        LandEntryRayDown(&high, VaultrinFallZone());
+        EXPECT_EQ(high.below.hit != 0, c.caught) << "over it " << c.x << " " << c.z;
+        if (q.above.hit) EXPECT_NEAR(q.above.coordinate, VaultrinFallZoneY, 1.5f) << c.x << " " << c.z;
+    }
 }
 
 // ---- Safes ----------------------------------------------------------------------------------
