@@ -6,9 +6,13 @@
 #include "src/stg08_Vaultrin/Stage08.h"
 
 #include "src/Camera/Camera.h"
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/StageModule/StageModule.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -18,11 +22,14 @@
 #include "src/set/SetStatus.h"
 #include "src/stg17_Dorvick/PaperScrap.h"
 #include "src/task/Task.h"
+#include "src/sound/SoundHooks.h"
 #include "tests/support/PlayerSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -209,6 +216,29 @@ TEST(VaultrinFloors, TheFallZoneCatchesUnderTheGapBetweenTheHalls) {
         EXPECT_EQ(high.below.hit != 0, c.caught) << "over it " << c.x << " " << c.z;
         if (q.above.hit) EXPECT_NEAR(q.above.coordinate, VaultrinFallZoneY, 1.5f) << c.x << " " << c.z;
     }
+}
+
+// A two-player start opening with a story event: the music waits for the
+// event, the land picks its lights from the low band and the fall zone is
+// handed to the watcher; the end puts the band back.
+TEST_F(VaultrinWorld, AStoryStartDefersItsMusicAndTheTwoPlayerBandIsUndoneAtTheEnd) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
+    int (*const savedStory)() = BgmStoryIntroStageHook;
+    BgmStoryIntroStageHook = [] { return 1; };
+    BgmDeferredName[0] = '\0';
+    TwoPlayerMode = 1;
+    Stage08Start();
+    EXPECT_EQ(std::string(BgmDeferredName), "v_ault.adx") << "started by the story event";
+    EXPECT_EQ(EpBandLightRaise, VaultrinTwoPlayerLightRaise);
+    ASSERT_NE(KillZoneTable, nullptr);
+    EXPECT_EQ(KillZoneTable[0].model, VaultrinFallZone());
+    Stage08End();
+    EXPECT_EQ(EpBandLightRaise, EpBandLightRaiseDefault);
+    BgmStoryIntroStageHook = savedStory;
+    BgmDeferredName[0] = '\0';
+    StageHooks = {};
+    DataDllRelease();
 }
 
 // ---- Safes ----------------------------------------------------------------------------------
