@@ -369,7 +369,9 @@ void Stage08End() {
     StageLandEnd();
     VaultrinMotionsUnregister();
     CashboxCardTableClear();
-    kwSetBackgroundColor(0, 0, 0);
+    // The background task set the vault's colour directly; the screens after
+    // the stage clear to black again.
+    kwSetClearColor(0, 0, 0);
 }
 
 std::int32_t VaultrinHook() {

@@ -76,6 +76,9 @@ protected:
         if (CharacterWork* cw = PlayerCharacterWorks[0]) cw->localVelocity = {0, 0, 0};
     }
     void EnterAsHunter(bool nullDevice) {
+        // The safe group is kept from one entry to the next in a play: each
+        // run here is a first entry.
+        VaultrinActiveGroup = 0;
         HeadlessControls controls;
         controls.stage = 8;
         controls.nullDevice = nullDevice;

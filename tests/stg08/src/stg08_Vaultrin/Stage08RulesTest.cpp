@@ -5,6 +5,7 @@
 // lamp list and the banknotes.
 #include "src/stg08_Vaultrin/Stage08.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -233,8 +234,11 @@ TEST_F(VaultrinWorld, AStoryStartDefersItsMusicAndTheTwoPlayerBandIsUndoneAtTheE
     EXPECT_EQ(EpBandLightRaise, VaultrinTwoPlayerLightRaise);
     ASSERT_NE(KillZoneTable, nullptr);
     EXPECT_EQ(KillZoneTable[0].model, VaultrinFallZone());
+    VaultrinBgExec(VaultrinBgTask);
+    EXPECT_EQ(kwClearColor.word, 0x82825Au) << "the vault's colour";
     Stage08End();
     EXPECT_EQ(EpBandLightRaise, EpBandLightRaiseDefault);
+    EXPECT_EQ(kwClearColor.word, 0u) << "black again after the stage";
     BgmStoryIntroStageHook = savedStory;
     BgmDeferredName[0] = '\0';
     StageHooks = {};
