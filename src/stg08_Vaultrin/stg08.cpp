@@ -19,6 +19,7 @@
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/DrawQueueLand.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageHuntObjects.h"
@@ -270,6 +271,8 @@ void VaultrinLandMarkLowerFloor(LandTable* table) {
             e.flags = lower ? (e.flags | LandFlagDrawn) : (e.flags & ~LandFlagDrawn);
         }
     }
+    // The queued land keeps its own copy of the flags it draws by.
+    EpLandRecordFlagsRefresh(table);
 }
 
 // The table belongs to the data library and outlives the stage: the next
@@ -279,6 +282,7 @@ void VaultrinLandRestore() {
     if (VaultrinMarkedTable && VaultrinMarkedTable->entries) {
         const int n = std::min<int>(VaultrinMarkedTable->entryCount, static_cast<int>(VaultrinSavedLandFlags.size()));
         for (int i = 0; i < n; ++i) VaultrinMarkedTable->entries[i].flags = VaultrinSavedLandFlags[static_cast<std::size_t>(i)];
+        EpLandRecordFlagsRefresh(VaultrinMarkedTable);
     }
     VaultrinMarkedTable = nullptr;
     VaultrinSavedLandFlags.clear();

@@ -232,6 +232,17 @@ TEST_F(VaultrinWorld, AStoryStartDefersItsMusicAndTheTwoPlayerBandIsUndoneAtTheE
     Stage08Start();
     EXPECT_EQ(std::string(BgmDeferredName), "v_ault.adx") << "started by the story event";
     EXPECT_EQ(EpBandLightRaise, VaultrinTwoPlayerLightRaise);
+    // The queued land draws by the marked flags: of the plain pieces (the
+    // sized pads keep their drawn bit), the lower hall's only.
+    std::int32_t count = 0;
+    const EpLandRecord* records = EpLandRecords(&count);
+    ASSERT_NE(records, nullptr);
+    int upperDrawn = 0, lowerDrawn = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+        if ((records[i].flags & LandFlagDrawn) && !(records[i].flags & 0x60000000u))
+            ++(records[i].centre.y <= VaultrinFloorY ? lowerDrawn : upperDrawn);
+    EXPECT_EQ(upperDrawn, 0);
+    EXPECT_GT(lowerDrawn, 0);
     ASSERT_NE(KillZoneTable, nullptr);
     EXPECT_EQ(KillZoneTable[0].model, VaultrinFallZone());
     VaultrinBgExec(VaultrinBgTask);
