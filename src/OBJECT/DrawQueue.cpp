@@ -2,6 +2,7 @@
 // sorted displays of the game levels are collected during the frame and drawn
 // from far to near in one go. Without a queue everything draws at once.
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/DrawQueueLand.h"
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwChunkDraw.h"
@@ -348,7 +349,7 @@ void EpLandDraw(LandTable* t, EpLandForm form, std::int16_t dv) {
         if (basic || (model && model->opaqueMeshes)) {
             const bool lit = !(flags & LandFlagNoPointLight);
             if (lit) {
-                if (rec && EpBandLight) PointLightPickInHeight(&centre, r, rec->bottomY + 150.0f, rec->topY);
+                if (rec && EpBandLight) PointLightPickInHeight(&centre, r, rec->bottomY + EpBandLightRaise, rec->topY);
                 else PointLightPick(&centre, r);
                 if (rec) {
                     KwMatrix world;
@@ -414,6 +415,7 @@ void EpQueueDrawLate(Task*) { EpQueueDraw(); }
 
 Task* EpTask = nullptr;
 std::int32_t EpBandLight = 0;
+float EpBandLightRaise = EpBandLightRaiseDefault;
 
 std::int32_t EpQueueCount() { return Ep.count; }
 const std::uint8_t* EpScratchRingData() { return Ep.ring; }
@@ -422,6 +424,12 @@ const DrawQueueEntry* EpQueueEntryAt(std::int32_t i) { return i >= 0 && i < Ep.c
 const EpLandRecord* EpLandRecords(std::int32_t* count) {
     if (count) *count = Ep.landRecords ? Ep.landRecordCount : 0;
     return Ep.landRecords;
+}
+
+void EpLandRecordFlagsRefresh(const LandTable* table) {
+    if (!table || !Ep.landRecords || !table->entries || table->entries != Ep.queuedLand.entries) return;
+    const std::int32_t n = std::min<std::int32_t>(Ep.landRecordCount, table->entryCount);
+    for (std::int32_t i = 0; i < n; ++i) Ep.landRecords[i].flags = table->entries[i].flags;
 }
 
 void EpQueueAlloc(std::int32_t capacity) {

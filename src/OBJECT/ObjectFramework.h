@@ -57,6 +57,10 @@ extern Task* EpTask;
 // When set, queued land entries pick point lights by height band (stages set it
 // right after EpLandTableSet).
 extern std::int32_t EpBandLight;
+// How far above a queued land entry's lowest point its band of point lights
+// begins (150 unless a stage lowers it for its start).
+inline constexpr float EpBandLightRaiseDefault = 150.0f;
+extern float EpBandLightRaise;
 
 Task* EpTaskCreate(std::int32_t capacity, LandTable* queuedLand);
 void EpLandTableSet(std::int32_t capacity, LandTable* table);

@@ -64,7 +64,9 @@ bool VaultrinOtherFloor(float cameraY, float pieceY);
 // The current screen's camera height (0 without a camera).
 float VaultrinCameraY();
 // Two-player play: every entry of the table marked for the lower floor (its
-// old flags kept, so that the table can be restored); the restore puts them back.
+// old flags kept, so that the table can be restored) and the queued land's
+// light band raised by 50 only; the restore puts both back.
+inline constexpr float VaultrinTwoPlayerLightRaise = 50.0f;
 void VaultrinLandMarkLowerFloor(LandTable* table);
 void VaultrinLandRestore();
 
@@ -91,6 +93,10 @@ KwGcModel* VaultrinModel(VaultrinModelId id);
 KwModel* VaultrinNoteModel();
 enum VaultrinLandId : int { WvLandSafe, WvLandCont, WvLandBlock, WvLandDobj0, WvLandDobj, WvLandCount };
 const KwObject* VaultrinLand(VaultrinLandId id);
+// The fall-death zone's model: a sheet at y = -700 under the gap between the
+// halls (x -500..500, z 500..600).
+KwObject* VaultrinFallZone();
+inline constexpr float VaultrinFallZoneY = -700.0f;
 // The stage's texture list ("objtex_stg08", 41 textures): 0..2 the card colours.
 KwTexList* VaultrinTexList();
 TexList* VaultrinTexListEntry();

@@ -50,6 +50,7 @@ constexpr WvBoxRow WvModelRows[WvModelCount] = {
 struct WvModels {
     GcColourModel drawn[WvModelCount];
     LandBoxModel land[WvLandCount];
+    LandBoxModel fallZone;
     CnkColourModel note;
     bool built = false;
     void Build() {
@@ -64,6 +65,11 @@ struct WvModels {
         land[WvLandBlock].BuildFlagged(-100, -20, -100, 100, 0, 100, 0x17u);
         land[WvLandDobj0].BuildFlagged(-60, -10, -60, 60, 0, 60, 0x17u);
         land[WvLandDobj].BuildFlagged(-20, 0, -20, 20, 60, 20, 0x17u);
+        // A sheet under the gap between the halls only (the hunter's glide
+        // treats any zone below him as a pit), round the zone's node
+        // (-1000, 150, 0): a fall through the gap ends on it at y = -700.
+        fallZone.BuildFlagged(500, -851, 500, 1500, -850, 600, 0x16u);  // placed by its node
+        fallZone.node.position = {-1000.0f, 150.0f, 0.0f};
         note.Build({{-4, 0, -2}, {4, 0, -2}, {-4, 0, 2}, {4, 0, 2}}, 0xFF70B070u, {{0, 1, 2, 3}, {1, 0, 3, 2}}, 4.5f);
     }
 };
@@ -89,6 +95,11 @@ KwModel* VaultrinNoteModel() {
 const KwObject* VaultrinLand(VaultrinLandId id) {
     WvModelSet.Build();
     return id >= 0 && id < WvLandCount ? &WvModelSet.land[id].node : nullptr;
+}
+
+KwObject* VaultrinFallZone() {
+    WvModelSet.Build();
+    return &WvModelSet.fallZone.node;
 }
 
 KwTexList* VaultrinTexList() { return &WvObjectList; }

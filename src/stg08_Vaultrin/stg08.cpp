@@ -19,6 +19,7 @@
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/DrawQueueLand.h"
 #include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/OBJECT/StageHuntObjects.h"
@@ -159,10 +160,8 @@ constexpr int Stage08LandArchive = 3;
 constexpr LightEntry Stage08LightA = {{0.3f, 0.1f, 1.0f}, 1.0f, 0.45f, 1.0f, 1.0f, 1.0f};
 constexpr LightEntry Stage08LightB = {{0.3f, 0.1f, 1.0f}, 0.5f, 0.43f, 1.0f, 1.0f, 1.0f};
 
-// The fall-death zone table: one row for every character. Its zone model is
-// stage data the sample does not carry (a wide box under the building pushed
-// the players about in the land collision), so the row stays empty: the hook's
-// fall-out below -1100 ends a fall.
+// The fall-death zone table: one row for every character, its model given at
+// the start; the hook's fall-out below -1100 ends a fall the zone misses.
 KillZoneRow Stage08Zones[2] = {{0x3FFFFu, nullptr}, {0, nullptr}};
 
 // Bank 5 cues 0, 1, 2, 3 and 51; bank 6 cues 0 and 1.
@@ -255,8 +254,11 @@ float VaultrinCameraY() {
 }
 
 void VaultrinLandMarkLowerFloor(LandTable* table) {
-    if (!table || !table->entries || table->entryCount <= 0) return;
     VaultrinLandRestore();
+    // Play keeps to the low hall: its land picks its point lights from a
+    // band that starts nearer its floor.
+    EpBandLightRaise = VaultrinTwoPlayerLightRaise;
+    if (!table || !table->entries || table->entryCount <= 0) return;
     VaultrinMarkedTable = table;
     VaultrinSavedLandFlags.resize(static_cast<std::size_t>(table->entryCount));
     for (int i = 0; i < table->entryCount; ++i) {
@@ -269,14 +271,18 @@ void VaultrinLandMarkLowerFloor(LandTable* table) {
             e.flags = lower ? (e.flags | LandFlagDrawn) : (e.flags & ~LandFlagDrawn);
         }
     }
+    // The queued land keeps its own copy of the flags it draws by.
+    EpLandRecordFlagsRefresh(table);
 }
 
 // The table belongs to the data library and outlives the stage: the next
 // start must find it as it was.
 void VaultrinLandRestore() {
+    EpBandLightRaise = EpBandLightRaiseDefault;
     if (VaultrinMarkedTable && VaultrinMarkedTable->entries) {
         const int n = std::min<int>(VaultrinMarkedTable->entryCount, static_cast<int>(VaultrinSavedLandFlags.size()));
         for (int i = 0; i < n; ++i) VaultrinMarkedTable->entries[i].flags = VaultrinSavedLandFlags[static_cast<std::size_t>(i)];
+        EpLandRecordFlagsRefresh(VaultrinMarkedTable);
     }
     VaultrinMarkedTable = nullptr;
     VaultrinSavedLandFlags.clear();
@@ -323,6 +329,7 @@ void Stage08Start() {
         bg->destructor = VaultrinBgDestruct;
         if (!VaultrinBgTask) VaultrinBgTask = bg;
     }
+    Stage08Zones[0].model = VaultrinFallZone();
     StageFallDeathStart(Stage08Zones);
     VaultrinMotionsRegister();
     StageHookInstall(StageHooks.scatterRings, &TobitiriCreate);
@@ -366,7 +373,9 @@ void Stage08End() {
     StageLandEnd();
     VaultrinMotionsUnregister();
     CashboxCardTableClear();
-    kwSetBackgroundColor(0, 0, 0);
+    // The background task set the vault's colour directly; the screens after
+    // the stage clear to black again.
+    kwSetClearColor(0, 0, 0);
 }
 
 std::int32_t VaultrinHook() {

@@ -248,10 +248,19 @@ void Stage09End() {
     StagePlacementEnd();
     StageLandEnd();
     KelmoorMotionsUnregister();
-    kwSetBackgroundColor(0, 0, 0);
+    KelmoorClearColour(0);
+}
+
+void KelmoorClearColour(std::uint32_t colour) {
+    // The library takes a background colour only while background clearing
+    // is on, and nothing else in the game switches it on: the stage does so
+    // around its own call and leaves it off for the others.
+    kwEnableBackgroundColor();
+    kwSetBackgroundColor(colour, colour, colour);
+    kwDisableBackgroundColor();
 }
 
 std::int32_t Stage09Exec() {
-    kwSetBackgroundColor(Stage09ClearColour, Stage09ClearColour, Stage09ClearColour);
+    KelmoorClearColour(Stage09ClearColour);
     return 0;
 }

@@ -27,6 +27,9 @@ void Stage09End();
 // The per-frame hook: the compound's dark red clear colour, every update.
 std::int32_t Stage09Exec();
 inline constexpr std::uint32_t Stage09ClearColour = 0xFF250D00u;
+// The screen's clear colour from one ARGB colour, background clearing switched
+// on for the call only.
+void KelmoorClearColour(std::uint32_t colour);
 
 inline constexpr int Stage09ObjectRows = 99;
 extern const ObjectList Stage09ObjectList;

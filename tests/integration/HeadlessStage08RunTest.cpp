@@ -3,7 +3,8 @@
 // and the stage's two fog records are in, the fog manager comes with the
 // hook; a wall switch changes the blinking group, the hunter digs into a safe
 // of that group, walks off and scores; he touches the laser, rides the
-// sliding container, rises in the wind lift and steps into the fog box. On the GL device the picture shows him on the
+// sliding container, bursts a tank in two blows, rises in the wind lift and
+// steps into the fog box. On the GL device the picture shows him on the
 // lower floor with the far safes' cards in the hall.
 #include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
@@ -75,6 +76,9 @@ protected:
         if (CharacterWork* cw = PlayerCharacterWorks[0]) cw->localVelocity = {0, 0, 0};
     }
     void EnterAsHunter(bool nullDevice) {
+        // The safe group is kept from one entry to the next in a play: each
+        // run here is a first entry.
+        VaultrinActiveGroup = 0;
         HeadlessControls controls;
         controls.stage = 8;
         controls.nullDevice = nullDevice;
@@ -181,17 +185,43 @@ TEST_F(HeadlessStage08Run, TheHunterSwitchesOpensASafeAndPlaysTheVaultsObjects) 
     Task* cont = NearestNamed("CONT", s8::ContX, s8::ContY, s8::ContZ);
     const ContWork* c = ContWorkOf(cont);
     ASSERT_NE(c, nullptr);
-    Put(s8::ContX + c->offset.x, s8::ContY + 2.0f, s8::ContZ);
+    Put(s8::ContX + c->offset.x, s8::ContY - 1.5f, s8::ContZ);  // on its top (28)
     Frames(5);
     const float contFrom = c->offset.x;
+    const float riderFrom = PlayerTaskWorks[0]->position.x;
     Frames(40);
     EXPECT_GT(std::fabs(c->offset.x - contFrom), 10.0f) << "the container slides";
     EXPECT_GT(PlayerTaskWorks[0]->position.y, s8::ContY - 10.0f) << "on top of it";
+    EXPECT_EQ(PlayerCharacterWorks[0]->groundObject, cont) << "standing on it";
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.x - riderFrom, c->offset.x - contFrom, 3.0f) << "carried along";
 
-    // The tank stands smoking-ready; his blows are the unit tests' (the
-    // attack action is the character's own, its mode not held by a script).
+    // The tank: the first blow cracks it, a second one some frames later
+    // bursts it for 20 points.
     Put(s8::TankX - 60.0f, 2.0f, s8::TankZ);
     ASSERT_TRUE(FramesUntil([] { return !Named("TANK").empty(); }, 30));
+    Task* tank = NearestNamed("TANK", s8::TankX, 0.0f, s8::TankZ);
+    const std::uint32_t scoreBeforeTank = Score;
+    const auto blow = [&] {
+        Put(s8::TankX - 18.0f, 0.2f, s8::TankZ);
+        Frames(6);  // landed beside it
+        FramesUntil(
+            [] {
+                PlayerTaskWorks[0]->mode = 72;  // his punch
+                return false;
+            },
+            3);
+        PlayerTaskWorks[0]->mode = 0;
+        Put(s8::TankX - 200.0f, 2.0f, s8::TankZ);
+        Frames(8);
+    };
+    blow();
+    ASSERT_EQ(NearestNamed("TANK", s8::TankX, 0.0f, s8::TankZ), tank);
+    EXPECT_EQ(tank->work->subMode, 1) << "cracked by the first blow";
+    EXPECT_EQ(Score, scoreBeforeTank);
+    blow();
+    EXPECT_EQ(Score, scoreBeforeTank + 20) << "burst by the second";
+    const Task* left = NearestNamed("TANK", s8::TankX, 0.0f, s8::TankZ);
+    EXPECT_TRUE(!left || std::fabs(left->work->position.x - s8::TankX) > 1.0f) << "gone";
 
     // The wind lift raises him.
     Put(s8::WindX, 2.0f, s8::WindZ);

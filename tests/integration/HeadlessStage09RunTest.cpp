@@ -1,7 +1,9 @@
 // The real start-up enters stage 09 from the sample tree with the lead as player
 // 1 and plays a scripted round: the cages of unguarded groups open at once
 // while the guarded one stays shut; a ride on the elevator drops the wall gate
-// and calls the bridge back across the channel; the lift rises under its rider.
+// and calls the bridge back across the channel; the lead's kick breaks the
+// tank's low valve and sets it pulsing, his kicks beat the guard and the
+// guarded cage opens; the lift rises under its rider.
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/Object.h"
 #include "src/main_gc/Game.h"
@@ -16,6 +18,7 @@
 #include "tools/mksample/Stage09Files.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,29 @@ protected:
         StageHooks = {};
     }
     void Frame() { FramesUntil([] { return false; }, 1); }
+    void Frames(int n) { FramesUntil([] { return false; }, n); }
+    // The lead stands at the point facing along +x (0) or -x (0x8000).
+    static void Stand(float x, float y, float z, std::int32_t yaw) {
+        PlayerSetPosition(0, x, y, z);
+        PlayerTaskWorks[0]->rotation[1] = yaw;
+        if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) {
+            v->angles[1] = yaw;
+            v->velocity = {0, 0, 0};
+        }
+    }
+    // Kicks from beside the point (on the side the yaw faces from) until done
+    // (or the tries run out).
+    bool KickUntil(const std::function<bool()>& done, const std::function<KwVector()>& at, std::int32_t yaw, int tries) {
+        const float side = yaw == 0 ? -1.0f : 1.0f;
+        for (int i = 0; i < tries && !done(); ++i) {
+            const KwVector p = at();
+            Stand(p.x + side * 14.0f, 2.0f, p.z + (i % 2 ? 3.0f : -3.0f), yaw);
+            Frames(3);
+            Tap(SDL_CONTROLLER_BUTTON_B);
+            Frames(6);
+        }
+        return done();
+    }
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
 
@@ -78,13 +104,29 @@ TEST_F(HeadlessStage09Run, CagesOpenTheElevatorCallsTheBridgeAndTheLiftRises) {
     EXPECT_TRUE(crossedBack) << "the ride called the bridge";
     EXPECT_NEAR(PlayerTaskWorks[0]->position.y, s9::ElvRise, 3.0f) << "carried up";
 
-    // The tank stands whole with its two valves (the collision pass breaks
-    // them in the stage's own tests).
+    // The tank stands whole with its two valves; the lead's kick breaks the
+    // low one and the tank starts to pulse.
     Task* tank = FirstNamed("TANK");
     ASSERT_NE(tank, nullptr);
     EXPECT_NE(KelmoorTankValve(tank, 0), nullptr);
     EXPECT_NE(KelmoorTankValve(tank, 1), nullptr);
     EXPECT_EQ(KelmoorTankTint(tank), 0xFFFFFFFFu);
+    KwVector valve = {};
+    TankValvePoint(tank, 0, &valve, nullptr);
+    ASSERT_TRUE(KickUntil([tank] { return KelmoorTankValve(tank, 0) == nullptr; }, [valve] { return valve; }, 0x8000, 8))
+        << "the low valve breaks";
+    EXPECT_EQ(tank->work->subMode & 1, 1);
+    EXPECT_TRUE(FramesUntil([tank] { return KelmoorTankTint(tank) != 0xFFFFFFFFu; }, 30)) << "pulsing";
+
+    // The guard by the guarded cage falls to the lead's kicks and the cage opens.
+    const auto guardAt = [] {
+        Task* guard = FirstNamed("E ZUVEK");
+        return guard ? KwVector{guard->work->position.x, 0.0f, guard->work->position.z} : KwVector{s9::GuardX, 0.0f, s9::GuardZ};
+    };
+    ASSERT_TRUE(KickUntil([] { return EnemyGroupCounts[s9::CageBGroup] == 0; }, guardAt, 0, 10))
+        << "the guard is beaten";
+    EXPECT_TRUE(FramesUntil([] { return FirstNamed("CAGEB") && FirstNamed("CAGEB")->work->mode == 2; }, 120))
+        << "the cage opens";
 
     // The lift rises under its rider.
     PlayerSetPosition(0, s9::LiftX, 2.0f, s9::LiftZ - 60.0f);

@@ -5,10 +5,15 @@
 // lamp list and the banknotes.
 #include "src/stg08_Vaultrin/Stage08.h"
 
+#include "graphics/kw/KwDrawState.h"
 #include "src/Camera/Camera.h"
+#include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/StageModule/StageModule.h"
+#include "src/adx/Bgm.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -18,11 +23,14 @@
 #include "src/set/SetStatus.h"
 #include "src/stg17_Dorvick/PaperScrap.h"
 #include "src/task/Task.h"
+#include "src/sound/SoundHooks.h"
 #include "tests/support/PlayerSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -178,6 +186,7 @@ TEST(VaultrinFloors, TwoPlayerMarkingKeepsTheLowerFloorAndIsUndoneAtTheEnd) {
     table.entryCount = static_cast<std::int16_t>(entries.size());
     table.entries = entries.data();
     VaultrinLandMarkLowerFloor(&table);
+    EXPECT_EQ(EpBandLightRaise, 50.0f) << "the light band starts nearer the floor";
     EXPECT_EQ(entries[0].flags, 0u);
     EXPECT_EQ(entries[1].flags, LandFlagDrawn);
     EXPECT_EQ(entries[2].flags, 0x60000000u);
@@ -185,6 +194,66 @@ TEST(VaultrinFloors, TwoPlayerMarkingKeepsTheLowerFloorAndIsUndoneAtTheEnd) {
     EXPECT_EQ(entries[4].flags, LandFlagDrawn | 0x200);
     VaultrinLandRestore();
     for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].flags, before[i]) << i;
+    EXPECT_EQ(EpBandLightRaise, 150.0f);
+}
+
+// A player falling through the zone's sheet just below it is caught there:
+// anywhere under the gap between the halls; under the halls themselves there
+// is no pit (a falling player there is the hook's, below -1100).
+TEST(VaultrinFloors, TheFallZoneCatchesUnderTheGapBetweenTheHalls) {
+    const struct {
+        float x, z;
+        bool caught;
+    } cases[] = {{0, 550, true},   {-490, 510, true}, {490, 590, true}, {0, 0, false},
+                 {0, 1200, false}, {0, 490, false},   {0, 610, false},  {510, 550, false}};
+    for (const auto& c : cases) {
+        LandRayDownQuery q = {};
+        q.point = {c.x, VaultrinFallZoneY - 5.0f, c.z};
+        LandEntryRayDown(&q, VaultrinFallZone());
+        EXPECT_EQ(q.above.hit != 0, c.caught) << c.x << " " << c.z;
+        LandRayDownQuery high = {};
+        high.point = {c.x, 30.0f, c.z};
+        LandEntryRayDown(&high, VaultrinFallZone());
+        EXPECT_EQ(high.below.hit != 0, c.caught) << "over it " << c.x << " " << c.z;
+        if (q.above.hit) EXPECT_NEAR(q.above.coordinate, VaultrinFallZoneY, 1.5f) << c.x << " " << c.z;
+    }
+}
+
+// A two-player start opening with a story event: the music waits for the
+// event, the land picks its lights from the low band and the fall zone is
+// handed to the watcher; the end puts the band back.
+TEST_F(VaultrinWorld, AStoryStartDefersItsMusicAndTheTwoPlayerBandIsUndoneAtTheEnd) {
+    odytest::ScopedCwd cwd(odytest::SampleRoot());
+    ASSERT_EQ(DataDllLoad(), 1);
+    int (*const savedStory)() = BgmStoryIntroStageHook;
+    BgmStoryIntroStageHook = [] { return 1; };
+    BgmDeferredName[0] = '\0';
+    TwoPlayerMode = 1;
+    Stage08Start();
+    EXPECT_EQ(std::string(BgmDeferredName), "v_ault.adx") << "started by the story event";
+    EXPECT_EQ(EpBandLightRaise, VaultrinTwoPlayerLightRaise);
+    // The queued land draws by the marked flags: of the plain pieces (the
+    // sized pads keep their drawn bit), the lower hall's only.
+    std::int32_t count = 0;
+    const EpLandRecord* records = EpLandRecords(&count);
+    ASSERT_NE(records, nullptr);
+    int upperDrawn = 0, lowerDrawn = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+        if ((records[i].flags & LandFlagDrawn) && !(records[i].flags & 0x60000000u))
+            ++(records[i].centre.y <= VaultrinFloorY ? lowerDrawn : upperDrawn);
+    EXPECT_EQ(upperDrawn, 0);
+    EXPECT_GT(lowerDrawn, 0);
+    ASSERT_NE(KillZoneTable, nullptr);
+    EXPECT_EQ(KillZoneTable[0].model, VaultrinFallZone());
+    VaultrinBgExec(VaultrinBgTask);
+    EXPECT_EQ(kwClearColor.word, 0x82825Au) << "the vault's colour";
+    Stage08End();
+    EXPECT_EQ(EpBandLightRaise, EpBandLightRaiseDefault);
+    EXPECT_EQ(kwClearColor.word, 0u) << "black again after the stage";
+    BgmStoryIntroStageHook = savedStory;
+    BgmDeferredName[0] = '\0';
+    StageHooks = {};
+    DataDllRelease();
 }
 
 // ---- Safes ----------------------------------------------------------------------------------

@@ -56,13 +56,18 @@ TEST(Stage09Module, StageNineIsBuiltInAndItsHookForcesTheClearColour) {
     EXPECT_EQ(std::string(CurrentModuleRecord->name, 8), "STG09   ");
     CurrentModuleRecord = nullptr;
     CurrentModuleRow = nullptr;
-    kwEnableBackgroundColor();
+    // Nothing else switches background clearing on: the hook does it itself.
+    kwSetClearColor(0, 0, 0);
     EXPECT_EQ(Stage09Exec(), 0);
     EXPECT_EQ(kwClearColor.red, 37);
     EXPECT_EQ(kwClearColor.green, 13);
     EXPECT_EQ(kwClearColor.blue, 0);
+    EXPECT_EQ(kwClearColor.word, 0x250D00u);
+    // ... and leaves it off for the callers after it.
     kwSetBackgroundColor(0, 0, 0);
-    kwDisableBackgroundColor();
+    EXPECT_EQ(kwClearColor.word, 0x250D00u);
+    KelmoorClearColour(0);
+    EXPECT_EQ(kwClearColor.word, 0u) << "the end's black";
 }
 
 class Stage09Round : public KelmoorWorld {};

@@ -1,5 +1,6 @@
 // Stage 09's picture: the gas tank with a broken valve pulsing red on the
 // clear colour.
+#include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/set/SetStatus.h"
@@ -7,6 +8,8 @@
 #include "tests/objfw/src/OBJECT/ObjectPixelFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -30,10 +33,16 @@ TEST_F(Stage09Pixels, TheTankPulsesRedOnTheClearColour) {
     tank->work->subMode = 1;  // valve 0 broken
     for (int i = 0; i < 21; ++i) tank->exec(tank);
     ASSERT_EQ(KelmoorTankTint(tank), 0xFFFF5050u);
+    // The stage's hook sets the clear colour the frame's clear hands the device.
+    Stage09Exec();
+    ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, kwClearColor.word, 1.0f, 0);
+    kwSetClearColor(0, 0, 0);
     kwResetMatrixStack();
     tank->display(tank);
     EXPECT_TRUE(Near(ctx_, 32, 32, 0xFF, 0x50, 0x50)) << "light red: " << odytest::PixelText(ctx_.Pixel(32, 32));
-    EXPECT_TRUE(Near(ctx_, 2, 2, 0, 0, 0)) << "the clear colour around it";
+    const odytest::Rgba corner = ctx_.Pixel(2, 2);
+    EXPECT_TRUE(std::abs(corner[0] - 0x25) <= 3 && std::abs(corner[1] - 0x0D) <= 3 && corner[2] <= 3)
+        << "the clear colour around it: " << odytest::PixelText(corner);
     for (int i = 0; i < 30; ++i) tank->exec(tank);
     ASSERT_EQ(KelmoorTankTint(tank), 0xFF803838u);
     ctx_.device()->Clear(Runix::RenderCore::kClearTarget | Runix::RenderCore::kClearDepth, 0xFF000000u, 1.0f, 0);
