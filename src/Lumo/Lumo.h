@@ -1036,10 +1036,10 @@ Task* MainMenuBarCreate(std::uint8_t index, float x, float y, std::uint16_t dela
 Task* SayounaraWindowCreate(float x, float y);
 Task* LumoParamWindowCreate(float x, float y);
 
-// ---- STAND-IN: the player's upgrade flag arrays --------------------------------------------
-
-// STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).
-extern std::uint8_t UpgradeFlagArrays[4][8];
+// Player 1's upgrades are turned off while it stands in the kindergarten and the
+// lobby: the player keeps them as one live word per player (set up from the
+// saved progress at each start, which stays as it is).
+void AL_PlayerUpgradesOff(std::int32_t area);
 
 // The garden's own debug prints (the game's debug print, which prints nothing);
 // refusals of bad data go to the runtime's diagnostics instead.
