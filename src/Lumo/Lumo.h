@@ -305,6 +305,12 @@ extern std::uint8_t AL_RaceClock[3];
 // ---- The garden file ------------------------------------------------------------------------------
 
 inline constexpr const char* GardenFileName = "./resource/gd_PC/SAVEDATA/TAVIK2B__ALF";
+// Another player's garden (the second card of the game's two slots): read into
+// the inactive copy for a visit, written back only when a visit changed it.
+inline constexpr const char* GardenAnotherFileName = "./resource/gd_PC/SAVEDATA/TAVIK2B__ALF_ANOTHER";
+// The file of a copy: the player's own garden file for the active copy,
+// another player's for the inactive one.
+const char* AL_GardenFileOf(int copy);
 inline constexpr std::size_t GardenFileSize = 65536, GardenFileBlockAt = 12352, GardenFileReadSize = 64512;
 // The load and save tasks' running flags, the garden-loaded flag (the garden is
 // saved at leaving only when it is set) and whether the load found the file damaged.
@@ -371,6 +377,11 @@ int AL_LobbyVariant();
 // The other-garden check of the transporter and the entrance.
 extern std::int32_t OtherGardenLoaded, OtherGardenPresent;
 void AL_OtherGardenCheck();
+// A record changed in the other garden's copy marks that copy for its save;
+// the save writes a present, changed copy to its own file (1 when written).
+void AL_OtherGardenTouched(const std::uint8_t* record);
+extern std::int32_t OtherGardenChanged;
+int AL_OtherGardenSave();
 
 // ---- Pets: the task, the record and the genes ----------------------------------------------
 
