@@ -704,6 +704,8 @@ void AL_DrawName(int alignment, const std::uint8_t* name, float x, float y, floa
 // The characters a name draws: 7 at most unless whole.
 int AL_NameLength(const std::uint8_t* name, int whole);
 void AL_DrawGauge(int value, float x, float y, float width, float height, std::uint8_t opacity);
+// One digit sprite (0-9, others wrapped), `width` wide and 20 high.
+void AL_DrawDigit(int digit, float x, float y, float width, std::uint8_t opacity);
 void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity);
 // A pet skill's gauge and its points as four digits in the parameter windows, at
 // a window's alpha (0..1). Points are 16-bit: above 9,999 they show full, 9999.
