@@ -53,13 +53,17 @@ void DepthRect(std::uint32_t argb, float x0, float y0, float x1, float y1, float
 
 // The name sheet: 22 x 22-texel cells, 23 to a row, on a sheet 512 texels
 // wide and 256 high (the 23 cells of a row, 506 texels, need the width).
-void NameCell(int code, float x, float y, float size, std::uint32_t colour) {
-    KwTexList* list = nullptr;
-    for (const TexGroupEntry& e : AL_TexGroup[0])
-        if (e.name && std::string_view(e.name) == "AL_TEX_COMMON") list = e.list;
+dressdraw::TexRect NameCellUv(int code) {
     const float u0 = static_cast<float>(code % 23) * 22.0f / 512.0f, v0 = static_cast<float>(code / 23) * 22.0f / 256.0f;
-    dressdraw::Picture("garden.name", list, 0, {u0, v0, u0 + 22.0f / 512.0f, v0 + 22.0f / 256.0f}, x, y, x + size,
-                       y + size, colour, NameDepth, true);
+    return {u0, v0, u0 + 22.0f / 512.0f, v0 + 22.0f / 256.0f};
+}
+KwTexList* NameSheet() {
+    for (const TexGroupEntry& e : AL_TexGroup[0])
+        if (e.name && std::string_view(e.name) == "AL_TEX_COMMON") return e.list;
+    return nullptr;
+}
+void NameCell(int code, float x, float y, float size, std::uint32_t colour) {
+    dressdraw::Picture("garden.name", NameSheet(), 0, NameCellUv(code), x, y, x + size, y + size, colour, NameDepth, true);
 }
 
 } // namespace
@@ -170,15 +174,19 @@ void AL_DrawGauge(int value, float x, float y, float width, float height, std::u
               x + 2.0f + (width - 4.0f) * static_cast<float>(v % 1000) / 1000.0f, y + height - 2.0f, -1.1f);
 }
 
+// The digits are the name sheet's figure cells (codes 0x10 to 0x19, as a
+// name's figures are coded), stretched to the digit's width and 20 high.
+void AL_DrawDigit(int digit, float x, float y, float width, std::uint8_t opacity) {
+    const int code = 0x10 + ((digit % 10) + 10) % 10;
+    dressdraw::Picture("garden.digit", NameSheet(), 0, NameCellUv(code), x, y, x + width, y + 20.0f,
+                       WithOpacity(0xFFFFFFFFu, opacity), NameDepth, true);
+}
+
 void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity) {
     int v = value % 10000;
     if (v < 0) v += 10000;
     const int digits[4] = {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
-    for (int i = 0; i < 4; ++i) {
-        dressdraw::TexRect uv = {digits[i] / 10.0f, 0.0f, (digits[i] + 1) / 10.0f, 1.0f};
-        dressdraw::Picture("garden.digit", nullptr, 0, uv, x + 14.0f * i, y, x + 14.0f * i + 14.0f, y + 20.0f,
-                           WithOpacity(0xFFFFFFFFu, opacity), NameDepth, true);
-    }
+    for (int i = 0; i < 4; ++i) AL_DrawDigit(digits[i], x + 14.0f * i, y, 14.0f, opacity);
 }
 
 namespace {

@@ -399,6 +399,10 @@ void FlowBout(Task* task, KarateMainWork* k) {
 
 void FlowRecordResultNow(KarateMainWork* k) {
     KarateRecordResult(k->pet[0], k->pet[1], k->versus != 0, k->course, k->round, k->winner, k->petRank);
+    // A visiting garden's pet keeps its counts: its copy is written back to its
+    // own file when the hall is left.
+    AL_OtherGardenTouched(k->pet[0]);
+    AL_OtherGardenTouched(k->pet[1]);
 }
 
 void FlowResult(Task* task, KarateMainWork* k) {

@@ -1,7 +1,8 @@
 // The karate hall's area (areas 10 and 11 load the same one): its start and end,
 // and the master that loads the hall (land, textures, lights, messages, the
 // opponents' names), parks the player beside the ring, starts the flow on its
-// second frame and checks the other garden's copy while the hall is open.
+// second frame and checks the other garden's copy while the hall is open; a
+// versus bout's counts in that copy are written back when the hall is left.
 #include "src/Lumo/Karate.h"
 #include "src/Lumo/KarateScreens.h"
 #include "src/Lumo/Lumo.h"
@@ -121,6 +122,7 @@ void AL_KarateMasterIdle(Task* task) {
 }
 
 void AL_KarateMasterDestructor(Task*) {
+    AL_OtherGardenSave();
     KarateStopChannel1();
     VoiceStopAll();
     SeStopAll();

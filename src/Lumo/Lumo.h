@@ -305,6 +305,12 @@ extern std::uint8_t AL_RaceClock[3];
 // ---- The garden file ------------------------------------------------------------------------------
 
 inline constexpr const char* GardenFileName = "./resource/gd_PC/SAVEDATA/TAVIK2B__ALF";
+// Another player's garden (the second card of the game's two slots): read into
+// the inactive copy for a visit, written back only when a visit changed it.
+inline constexpr const char* GardenAnotherFileName = "./resource/gd_PC/SAVEDATA/TAVIK2B__ALF_ANOTHER";
+// The file of a copy: the player's own garden file for the active copy,
+// another player's for the inactive one.
+const char* AL_GardenFileOf(int copy);
 inline constexpr std::size_t GardenFileSize = 65536, GardenFileBlockAt = 12352, GardenFileReadSize = 64512;
 // The load and save tasks' running flags, the garden-loaded flag (the garden is
 // saved at leaving only when it is set) and whether the load found the file damaged.
@@ -371,6 +377,11 @@ int AL_LobbyVariant();
 // The other-garden check of the transporter and the entrance.
 extern std::int32_t OtherGardenLoaded, OtherGardenPresent;
 void AL_OtherGardenCheck();
+// A record changed in the other garden's copy marks that copy for its save;
+// the save writes a present, changed copy to its own file (1 when written).
+void AL_OtherGardenTouched(const std::uint8_t* record);
+extern std::int32_t OtherGardenChanged;
+int AL_OtherGardenSave();
 
 // ---- Pets: the task, the record and the genes ----------------------------------------------
 
@@ -693,6 +704,8 @@ void AL_DrawName(int alignment, const std::uint8_t* name, float x, float y, floa
 // The characters a name draws: 7 at most unless whole.
 int AL_NameLength(const std::uint8_t* name, int whole);
 void AL_DrawGauge(int value, float x, float y, float width, float height, std::uint8_t opacity);
+// One digit sprite (0-9, others wrapped), `width` wide and 20 high.
+void AL_DrawDigit(int digit, float x, float y, float width, std::uint8_t opacity);
 void AL_DrawNumber4(int value, float x, float y, std::uint8_t opacity);
 // A pet skill's gauge and its points as four digits in the parameter windows, at
 // a window's alpha (0..1). Points are 16-bit: above 9,999 they show full, 9999.
@@ -1036,10 +1049,10 @@ Task* MainMenuBarCreate(std::uint8_t index, float x, float y, std::uint16_t dela
 Task* SayounaraWindowCreate(float x, float y);
 Task* LumoParamWindowCreate(float x, float y);
 
-// ---- STAND-IN: the player's upgrade flag arrays --------------------------------------------
-
-// STAND-IN: the upgrade flag arrays the player-placing task clears (character slot 0).
-extern std::uint8_t UpgradeFlagArrays[4][8];
+// Player 1's upgrades are turned off while it stands in the kindergarten and the
+// lobby: the player keeps them as one live word per player (set up from the
+// saved progress at each start, which stays as it is).
+void AL_PlayerUpgradesOff(std::int32_t area);
 
 // The garden's own debug prints (the game's debug print, which prints nothing);
 // refusals of bad data go to the runtime's diagnostics instead.

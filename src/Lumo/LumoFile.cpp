@@ -5,10 +5,11 @@
 //
 // A garden file that is there but cannot be read, or is too short to hold its
 // block, is damaged like one whose checksum fails: it is never overwritten, and
-// the player is told once more when leaving that the garden was not saved. Both
-// copies and both main save slots use the one garden file, as the game always
-// has: a second garden is only ever read from it for comparison, and the garden
-// ids (distinct per garden) keep that comparison honest.
+// the player is told once more when leaving that the garden was not saved. The
+// player's garden is always the one garden file, whichever main save slot is
+// played; the inactive copy holds another player's garden from a file of its
+// own, read for a visit and written back to that file alone, so a visitor's
+// garden can never overwrite the player's.
 #include "src/Lumo/Lumo.h"
 
 #include "platform/app/FrameTimer.h"
@@ -97,8 +98,8 @@ bool GardenFilePresent() {
 
 // Reads the first 64,512 bytes (fewer for a shorter file; the rest stays zero):
 // the bytes read, or -1 when the file does not open.
-long GardenFileReadInto(std::uint8_t* buffer) {
-    std::FILE* file = Runix::Base::OpenFile(GardenFileName, "rb");
+long GardenFileReadInto(std::uint8_t* buffer, const char* path = GardenFileName) {
+    std::FILE* file = Runix::Base::OpenFile(path, "rb");
     if (!file) return -1;
     const std::size_t got = std::fread(buffer, 1, GardenFileReadSize, file);
     std::fclose(file);
@@ -404,9 +405,21 @@ void AL_ConfirmSaveStart() { StartSaveTask(false); }
 
 void AL_ConfirmNotSavedStart() { StartSaveTask(true); }
 
+const char* AL_GardenFileOf(int copy) {
+    return (copy & 1) == AL_SaveActiveIndex() ? GardenFileName : GardenAnotherFileName;
+}
+
 int AL_SaveCardWriteSlot(int slot) {
     slot &= 1;
-    AL_SaveDataFinish();
+    const char* path = AL_GardenFileOf(slot);
+    if (slot == AL_SaveActiveIndex()) {
+        AL_SaveDataFinish();
+    } else if (!OtherGardenPresent) {
+        // An inactive copy that holds no accepted garden (none read, a damaged
+        // one, or the player's own) is zeros: there is nothing to write.
+        RuntimeDiagnostic("%s: no other garden is loaded; nothing is written.\n", path);
+        return 0;
+    }
     GardenCardSlot& s = AL_CardSlots[slot];
     s.blockSize = 8192;
     PcFileLastStatus = 0;
@@ -419,15 +432,15 @@ int AL_SaveCardWriteSlot(int slot) {
         AL_SaveStampChecksum(GardenBuffers[slot].bytes);
         AL_CardMakeImage(image, GardenBuffers[slot].bytes);
         SaveStatus = 1;
-        result = PcFileWrite(GardenFileName, image, GardenFileSize);
+        result = PcFileWrite(path, image, GardenFileSize);
         SaveStatus = 0;
         MemFree(image, CardSource, 416);
     }
     s.result = result;
     s.busy = 0;
-    AL_DebugPrint(result == kPcFileOk ? "Write %s Start\n" : "Write %s Error\n", GardenFileName);
+    AL_DebugPrint(result == kPcFileOk ? "Write %s Start\n" : "Write %s Error\n", path);
     if (result != kPcFileOk) {
-        RuntimeDiagnostic("%s: the garden could not be written.\n", GardenFileName);
+        RuntimeDiagnostic("%s: the garden could not be written.\n", path);
         AL_CardUnmount(slot);
     }
     return result == kPcFileOk ? 1 : 0;
@@ -436,6 +449,8 @@ int AL_SaveCardWriteSlot(int slot) {
 int AL_SaveCardReadSlot(std::uint8_t* copy) {
     std::memset(copy, 0, GardenBlockSize);
     const int slot = copy == GardenBuffers[1].bytes ? 1 : 0;
+    if (slot != AL_SaveActiveIndex()) OtherGardenChanged = 0;
+    const char* path = AL_GardenFileOf(slot);
     GardenCardSlot& s = AL_CardSlots[slot];
     s.blockSize = 8192;
     PcFileLastStatus = 0;
@@ -445,16 +460,29 @@ int AL_SaveCardReadSlot(std::uint8_t* copy) {
     auto* buffer = static_cast<std::uint8_t*>(MemCalloc(1, ReadBufferSize, CardSource, 537));
     long got = -1;
     if (buffer) {
-        got = GardenFileReadInto(buffer);
+        got = GardenFileReadInto(buffer, path);
         if (got >= static_cast<long>(BlockEnd)) std::memcpy(copy, buffer + GardenFileBlockAt, GardenBlockSize);
         MemFree(buffer, CardSource, 537);
     }
     const bool ok = got >= static_cast<long>(BlockEnd);
     s.result = ok ? kPcFileOk : kPcFileError;
     s.busy = 0;
-    AL_DebugPrint(ok ? "Read %s Start\n" : "Read %s Error\n", GardenFileName);
+    AL_DebugPrint(ok ? "Read %s Start\n" : "Read %s Error\n", path);
     if (!ok) AL_CardUnmount(slot);
     return ok ? 1 : 0;
+}
+
+std::int32_t OtherGardenChanged = 0;
+
+void AL_OtherGardenTouched(const std::uint8_t* record) {
+    const std::uint8_t* other = AL_SaveGetOther();
+    if (record && OtherGardenPresent && record >= other && record < other + GardenBlockSize) OtherGardenChanged = 1;
+}
+
+int AL_OtherGardenSave() {
+    if (!OtherGardenPresent || !OtherGardenChanged) return 0;
+    OtherGardenChanged = 0;
+    return AL_SaveCardWriteSlot(1 - AL_SaveActiveIndex());
 }
 
 // The runtime's save inside the garden: the active copy, and only a garden that

@@ -40,7 +40,6 @@ std::int32_t AL_MessageBarFree = 1;
 AlwaysRunList AL_AlwaysRunList = {};
 Task* PlayerControlManager = nullptr;
 TexGroupEntry AL_TexGroup[TexGroupCount][TexGroupSize];
-std::uint8_t UpgradeFlagArrays[4][8];
 
 namespace {
 
@@ -237,15 +236,13 @@ bool AL_PlayerStartPoint(std::int32_t current, std::int32_t previous, GardenStar
     }
 }
 
+void AL_PlayerUpgradesOff(std::int32_t area) {
+    if (area != AreaKinder && area != AreaLobby) return;
+    if (CharacterWork* cw = PlayerCharacterWorks[0]) cw->upgradeBits = 0;
+}
+
 void AL_PlayerControlManager(Task* task) {
-    if (GardenCurrentArea == AreaKinder) {
-        UpgradeFlagArrays[0][0] = 0;
-        UpgradeFlagArrays[1][0] = 0;
-    }
-    if (GardenCurrentArea == AreaKinder || GardenCurrentArea == AreaLobby) {
-        UpgradeFlagArrays[2][0] = 0;
-        UpgradeFlagArrays[3][0] = 0;
-    }
+    AL_PlayerUpgradesOff(GardenCurrentArea);
     TaskWork* work = task->work;
     if (!work || work->mode > 2) return;
     GardenStartPoint p;

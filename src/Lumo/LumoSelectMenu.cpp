@@ -54,13 +54,22 @@ std::uint32_t SelRgba(int r, int g, int b, float alpha) {
     return static_cast<std::uint32_t>(r) << 24 | static_cast<std::uint32_t>(g) << 16 | static_cast<std::uint32_t>(b) << 8 | a;
 }
 
+// The windows stand behind the pets they show: the frame and the entry ports'
+// plates at depth -34, the page sign, arrows and cursor just in front of the
+// frame, the pets at -31 (the parameter window's at -33), the crosses over
+// taken pets in front of everything.
+constexpr float SelFrameDepth = -34.0f, SelEdgeDepth = -33.95f, SelSignDepth = -33.9f, SelMarkDepth = -33.85f,
+                SelCursorDepth = -33.8f, SelCrossDepth = 0.909f;
+
 // The opening frame: edges at y -/+ height / 2, corners 12 x step either side.
 void SelDrawFrame(float x, float y, float height, int step, float halfWidth, float alpha) {
     if (height <= 0.0f) return;
     const float half = std::min(halfWidth, 12.0f * static_cast<float>(step) * halfWidth / 72.0f);
-    AL_DrawRectColor(SelRgba(24, 40, 96, 0.8f), x - half, y - height / 2, x + half, y + height / 2, 0.96f);
-    AL_DrawRectColor(SelRgba(240, 240, 255, std::max(alpha, 0.3f)), x - half, y - height / 2, x + half, y - height / 2 + 3, 0.95f);
-    AL_DrawRectColor(SelRgba(240, 240, 255, std::max(alpha, 0.3f)), x - half, y + height / 2 - 3, x + half, y + height / 2, 0.95f);
+    AL_DrawRectColor(SelRgba(24, 40, 96, 0.8f), x - half, y - height / 2, x + half, y + height / 2, SelFrameDepth);
+    AL_DrawRectColor(SelRgba(240, 240, 255, std::max(alpha, 0.3f)), x - half, y - height / 2, x + half, y - height / 2 + 3,
+                     SelEdgeDepth);
+    AL_DrawRectColor(SelRgba(240, 240, 255, std::max(alpha, 0.3f)), x - half, y + height / 2 - 3, x + half, y + height / 2,
+                     SelEdgeDepth);
 }
 
 // ---- Windows ---------------------------------------------------------------------------------------
@@ -205,12 +214,14 @@ void LumoSelectWindowDisplay(Task* task) {
     if (w->alpha <= 0.0f) return;
     const std::int32_t page = m->page[SelFollowedSide(w)];
     const float top = y - w->height / 2;
-    AL_DrawRectColor(SelRgba(255, 255, 255, w->alpha), x - 20, top - 10, x + 20, top + 10, 0.94f);
-    for (int p = 0; p < page; ++p) AL_DrawRectColor(SelRgba(40, 80, 200, w->alpha), x - 14 + 10 * p, top - 4, x - 8 + 10 * p, top + 4, 0.93f);
+    AL_DrawRectColor(SelRgba(255, 255, 255, w->alpha), x - 20, top - 10, x + 20, top + 10, SelSignDepth);
+    for (int p = 0; p < page; ++p)
+        AL_DrawRectColor(SelRgba(40, 80, 200, w->alpha), x - 14 + 10 * p, top - 4, x - 8 + 10 * p, top + 4, SelMarkDepth);
     const float arrowX[2] = {x - 91 - w->arrow[0] * 0.25f, x + 91 + w->arrow[1] * 0.25f};
     for (int i = 0; i < 2; ++i)
         if (w->pageAlpha[i] > 0.0f)
-            AL_DrawRectColor(SelRgba(255, 220, 60, w->alpha * w->pageAlpha[i]), arrowX[i] - 6, top - 8, arrowX[i] + 6, top + 8, 0.93f);
+            AL_DrawRectColor(SelRgba(255, 220, 60, w->alpha * w->pageAlpha[i]), arrowX[i] - 6, top - 8, arrowX[i] + 6, top + 8,
+                             SelMarkDepth);
     const std::int32_t kind = m->mode;
     if (m->cursorShown && m->row < 2) {
         const int column = m->column - (kind == 1 || kind == 3 || kind == 4 ? 4 * w->side : 0);
@@ -218,19 +229,26 @@ void LumoSelectWindowDisplay(Task* task) {
             const std::uint32_t tint = kind <= 1 ? SelRgba(255, 80, 180, w->alpha) : kind <= 3 ? SelRgba(255, 128, 128, w->alpha)
                                                                                               : SelRgba(255, 255, 255, w->alpha);
             const float cx = x - 84 + 56 * column, cy = y - 30 + 56 * m->row;
-            AL_DrawRectColor(tint, cx - 28, cy - 28, cx + 28, cy - 24, 0.92f);
-            AL_DrawRectColor(tint, cx - 28, cy + 24, cx + 28, cy + 28, 0.92f);
+            AL_DrawRectColor(tint, cx - 28, cy - 28, cx + 28, cy - 24, SelCursorDepth);
+            AL_DrawRectColor(tint, cx - 28, cy + 24, cx + 28, cy + 28, SelCursorDepth);
         }
     }
     if (m->row == 2) {
         const std::uint32_t tint = SelRgba(255, 80, 180, w->alpha);
-        AL_DrawRectColor(tint, x + 40, y + 84, x + 120, y + 100, 0.92f);
+        AL_DrawRectColor(tint, x + 40, y + 84, x + 120, y + 100, SelCursorDepth);
+    }
+    // With no other player's garden loaded, the window of the side that is not
+    // the player's own is crossed out whole while it is active.
+    if ((kind == 1 || kind == 3 || kind == 4) && w->state == 4 && !OtherGardenPresent &&
+        w->side != AL_SaveActiveIndex()) {
+        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), x - 110, y - 12, x + 110, y + 12, SelCrossDepth);
+        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), x - 12, y - 88, x + 12, y + 88, SelCrossDepth);
     }
     for (int cell = 0; cell < 8; ++cell) {
         if (!(w->marks & (1u << cell))) continue;
         const float cx = x - 84 + 56 * (cell % 4), cy = y - 30 + 56 * (cell / 4);
-        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), cx - 28, cy - 3, cx + 28, cy + 3, 0.909f);
-        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), cx - 3, cy - 28, cx + 3, cy + 28, 0.909f);
+        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), cx - 28, cy - 3, cx + 28, cy + 3, SelCrossDepth);
+        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), cx - 3, cy - 28, cx + 3, cy + 28, SelCrossDepth);
     }
 }
 
@@ -314,9 +332,9 @@ void EntryPortDisplay(Task* task) {
     const EntryPortWork* p = SelPortOf(task);
     if (!p || p->state == 0 || p->alpha <= 0.0f) return;
     const float a = p->alpha;
-    AL_DrawRectColor(SelRgba(24, 40, 96, 0.8f * a), p->x - 54 * a, p->y - 40, p->x + 54 * a, p->y + 40, 0.96f);
+    AL_DrawRectColor(SelRgba(24, 40, 96, 0.8f * a), p->x - 54 * a, p->y - 40, p->x + 54 * a, p->y + 40, SelFrameDepth);
     AL_DrawRectColor(p->port == 0 ? SelRgba(240, 80, 80, a) : SelRgba(80, 120, 240, a), p->x - 42 * a, p->y - 40, p->x - 42 * a + 24,
-                     p->y - 28, 0.95f);
+                     p->y - 28, SelEdgeDepth);
 }
 
 void EntryPortDestructor(Task* task) {

@@ -191,20 +191,31 @@ void AL_ParamFukidasiDisplay(Task* task) {
         const FukidasiRow& row = w->rows[i];
         const float top = w->y - 96.0f + 40.0f * static_cast<float>(i), left = w->x - 72.0f;
         AL_DrawRectColor((icons[i] & 0xFFFFFF00u) | opacity, left, top, left + 16.0f, top + 16.0f, -1.5f);
-        AL_DrawNumber4(row.level, left, top + 20.0f, opacity);
+        // The level as two digits (tens and units) beside its label.
+        const int level = std::clamp(static_cast<int>(row.level), 0, 99);
+        AL_DrawDigit(level / 10, left + 24.0f, top + 20.0f, 12.0f, opacity);
+        AL_DrawDigit(level % 10, left + 36.0f, top + 20.0f, 12.0f, opacity);
         AL_DrawNumber4(row.points, w->x + 14.0f, top + 5.0f, opacity);
         AL_DrawGauge(row.points, w->x - 23.0f, top + 20.0f, 92.0f, 8.0f, opacity);
         const int now = row.level < RecordLevel(r, i) ? 10 : TargetTenths(r, i);
         for (int s = 0; s < 10; ++s) {
             const float bx = w->x - 23.0f + 9.0f * static_cast<float>(s);
             const std::uint32_t argb = AL_LevelBarColor(s, row.tenths, now, opacity);
-            AL_DrawRectColor((argb << 8) | (argb >> 24), bx, top + 30.0f, bx + 7.0f, top + 34.0f, -1.5f);
+            AL_DrawRectColor((argb << 8) | (argb >> 24), bx, top + 26.0f, bx + 7.0f, top + 34.0f, -1.5f);
         }
         if (row.effect > 0 && row.effect <= 60) {
             const float ex = left + (row.effectSide == 0 ? 231.0f : -66.0f), ey = top - 0.5f * row.effect;
             const float fade = row.effect > 30 ? static_cast<float>(60 - row.effect) / 30.0f : 1.0f;
             AL_DrawRectColor(0xFFF06000u | static_cast<std::uint32_t>(fade * w->alpha * 255.0f), ex, ey, ex + 10.0f,
                              ey + 10.0f, -1.5f);
+        } else if (row.effect > 60 && row.effect <= 120) {
+            // Three sparkles 12 apart where the marker ended, fading over the last 30 frames.
+            const float ex = left + (row.effectSide == 0 ? 231.0f : -66.0f), ey = top - 30.0f;
+            const float fade = row.effect > 90 ? static_cast<float>(120 - row.effect) / 30.0f : 1.0f;
+            for (int k = 0; k < 3; ++k)
+                AL_DrawRectColor(0xFFFFA000u | static_cast<std::uint32_t>(fade * w->alpha * 255.0f),
+                                 ex + 12.0f * static_cast<float>(k), ey, ex + 12.0f * static_cast<float>(k) + 6.0f,
+                                 ey + 6.0f, -1.5f);
         }
     }
     AL_DrawNameStr(-1, r + PetOff::Name, w->x - 72.0f, w->y - 124.0f, 21.0f,

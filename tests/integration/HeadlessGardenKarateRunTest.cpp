@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace headlessgardenkarate {
 namespace {
@@ -156,7 +158,25 @@ TEST_F(HeadlessGardenKarate, TheRingAtTheBoutsStart) {
     stbi_image_free(pixels);
 }
 
+// A garden file's block: its garden id word and a record's 16-bit count.
+struct SavedGarden {
+    std::vector<std::uint8_t> block;
+    explicit SavedGarden(const std::filesystem::path& file) : block(GardenBlockSize) {
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(GardenFileBlockAt));
+        in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        if (!in) block.clear();
+    }
+    std::uint32_t IdWord() const { return block[8] | block[9] << 8 | block[10] << 16 | std::uint32_t{block[11]} << 24; }
+};
+
 TEST_F(HeadlessGardenKarate, VersusBoutFromTheFrontEnd) {
+    // Another player's garden on the second card: its pet fights the player's,
+    // and its counts go back to its own file, never into the player's.
+    const std::filesystem::path anotherFile = tree_.saveFolder() / "TAVIK2B__ALF_ANOTHER";
+    std::filesystem::copy_file(odytest::SampleRoot() / "resource" / "gd_PC" / "SAVEDATA" / "TAVIK2B__ALF_ANOTHER",
+                               anotherFile);
+    FrameSaveClock();
     ASSERT_NO_FATAL_FAILURE(StartGarden(2, true));
     ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaKarate && KarateMain != nullptr; }, 900));
     KarateMainWork* k = KarateMain;
@@ -168,10 +188,19 @@ TEST_F(HeadlessGardenKarate, VersusBoutFromTheFrontEnd) {
         << "the pet selection: state " << State() << " phase " << LumoSelectPhase;
     FramesUntil([] { return false; }, 20);
     ASSERT_NE(LumoSelectMenu, nullptr);
-    std::uint8_t* const first = AL_PetList[0];
-    std::uint8_t* const next = AL_PetList[1];
+    ASSERT_EQ(OtherGardenPresent, 1) << "the second card's garden accepted";
+    const int other = 1 - AL_SaveActiveIndex();
+    std::uint8_t* const first = AL_PetList[24 * AL_SaveActiveIndex()];
+    // The visitor's grown pet "RUKU".
+    std::uint8_t* next = nullptr;
+    for (int i = 0; i < 8 && !next; ++i)
+        if (std::uint8_t* pet = AL_PetList[24 * other + i];
+            pet && std::memcmp(pet + PetOff::Name, "\x32\x35\x2B\x35", 5) == 0)
+            next = pet;
     ASSERT_NE(first, nullptr);
     ASSERT_NE(next, nullptr);
+    const std::size_t nextAt = static_cast<std::size_t>(next - AL_SaveGetOther());
+    ASSERT_LT(nextAt, GardenBlockSize) << "the second pet comes from the other garden";
     LumoSelectMenu->choice[1].record = next;
     LumoSelectMenu->choice[1].changed = 1;
     Tap(SDL_CONTROLLER_BUTTON_A);
@@ -184,7 +213,9 @@ TEST_F(HeadlessGardenKarate, VersusBoutFromTheFrontEnd) {
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     EXPECT_NE(left, right);
-    ASSERT_TRUE(Until([k] { return k->boutPhase >= 3; }, 470 + 90 * 60 + 60));
+    // The bout runs to a knock-out, a ring-out or the end of its 90 seconds.
+    ASSERT_TRUE(Until([k] { return k->boutPhase == 2; }, 1200)) << "the bout started";
+    ASSERT_TRUE(Until([k] { return k->boutPhase >= 3; }, 90 * 60 + 120));
     ASSERT_TRUE(Until([] { return State() == KarateStateNextBout; }, 900));
     EXPECT_EQ(PetGet16(left, KarateRecordOff::Fought), 1);
     EXPECT_EQ(PetGet16(right, KarateRecordOff::Fought), 1);
@@ -193,6 +224,26 @@ TEST_F(HeadlessGardenKarate, VersusBoutFromTheFrontEnd) {
               1);
     ASSERT_TRUE(Until([] { return State() == KarateStateVersusSelect; }, 200)) << "the selection again";
     EXPECT_EQ(GameState, StatePlay);
+    EXPECT_EQ(SavedGarden(anotherFile).block.size(), GardenBlockSize);
+    EXPECT_EQ(PetGet16(SavedGarden(anotherFile).block.data() + nextAt, KarateRecordOff::Fought), 0)
+        << "written only when the hall is left";
+
+    // Backing out of the selection leaves the hall and the garden play.
+    ASSERT_TRUE(Until([] { return LumoSelectPhase == 1 && LumoSelectWindowReady; }, 600));
+    FramesUntil([] { return false; }, 20);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(Until([] { return LumoSelectMenu && LumoSelectMenu->row == 2; }, 60)) << "on the back item";
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(Until([] { return GameMode != ModeStagePlay; }, 3000)) << "the hall and the garden left";
+    Frames(2);
+    SavedGarden another(anotherFile), own(tree_.saveFolder() / "TAVIK2B__ALF");
+    ASSERT_EQ(another.block.size(), GardenBlockSize);
+    ASSERT_EQ(own.block.size(), GardenBlockSize);
+    EXPECT_EQ(another.IdWord(), 0x0BADF00Du) << "another player's garden in its own file";
+    EXPECT_EQ(own.IdWord(), 0x00C0FFEEu) << "the player's garden in the player's file";
+    EXPECT_TRUE(AL_SaveCheckChecksum(another.block.data()));
+    EXPECT_TRUE(AL_SaveCheckChecksum(own.block.data()));
+    EXPECT_EQ(PetGet16(another.block.data() + nextAt, KarateRecordOff::Fought), 1) << "the visitor's count kept";
 }
 
 // The selection screens' ticker: a dark band along the bottom with the

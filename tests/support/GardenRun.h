@@ -60,7 +60,7 @@ protected:
         CarryObjectCategory = -1;
         CarryObjectValue = 0;
         AL_LoadRunning = AL_SaveRunning = AL_SaveRequest = AL_GardenFileDamaged = 0;
-        OtherGardenLoaded = OtherGardenPresent = 0;
+        OtherGardenLoaded = OtherGardenPresent = OtherGardenChanged = 0;
         RaceChoice = {};
         RacePlayerCount = 0;
         LumoSelectPhase = 0;

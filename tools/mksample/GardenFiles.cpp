@@ -15,7 +15,8 @@
 // neutral garden as "TAVIK2B__ALF_LIFE", for runs of a pet's end and rebirth, and
 // one with planted, young and grown trees and a drive item as "TAVIK2B__ALF_TREES",
 // one with two pupils in the kindergarten's class as "TAVIK2B__ALF_CLASS", and one
-// with the black market stocked and four purchases waiting as "TAVIK2B__ALF_MARKET".
+// with the black market stocked and four purchases waiting as "TAVIK2B__ALF_MARKET";
+// "TAVIK2B__ALF_ANOTHER" is another player's garden for versus bouts.
 // Beside it the garden's warning messages "MsgAlWarn" (54 saved, 58 not saved, 59
 // damaged, 61 a new garden not saved; the others numbered) and the transporter's
 // "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
@@ -459,6 +460,20 @@ bool BuildGardenFiles(const std::filesystem::path& gd) {
     GardenChecksumStore(karate.data(), AL_GardenChecksum(karate.data()));
     std::memcpy(file.data() + GardenBlockAt, karate.data(), karate.size());
     if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_KARATE", file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "mksample: %s\n", error.c_str());
+        return false;
+    }
+    // Another player's garden for versus bouts (the second card's file): the
+    // karate garden under another id, its grown pets named "RUKU" and "PIPO".
+    std::vector<std::uint8_t> another = karate;
+    Put32(another.data() + 8, 0x0BADF00Du);
+    const std::uint8_t anotherNames[2][8] = {{0x32, 0x35, 0x2B, 0x35, 0, 0, 0, 0}, {0x30, 0x29, 0x30, 0x2F, 0, 0, 0, 0}};
+    for (int p = 0; p < 2; ++p)
+        std::memcpy(another.data() + 2660 + static_cast<std::size_t>(4 + p) * 2048 + 0x12, anotherNames[p], 8);
+    GardenChecksumStore(another.data(), 0);
+    GardenChecksumStore(another.data(), AL_GardenChecksum(another.data()));
+    std::memcpy(file.data() + GardenBlockAt, another.data(), another.size());
+    if (!toolfiles::WriteWhole(gd / "SAVEDATA" / "TAVIK2B__ALF_ANOTHER", file.data(), file.size(), &error)) {
         std::fprintf(stderr, "mksample: %s\n", error.c_str());
         return false;
     }

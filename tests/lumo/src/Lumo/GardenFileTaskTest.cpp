@@ -220,5 +220,59 @@ TEST_F(GardenFileTasks, LeavingAfterADamagedFileWarnsOnceAndWritesNothing) {
     EXPECT_EQ(Bytes(), image);
 }
 
+// Another player's garden comes from its own file and goes back only there:
+// written when a visit changed one of its records, never over the player's
+// garden file, and never when no other garden was accepted.
+TEST_F(GardenFileTasks, AnotherGardenIsReadFromAndWrittenToItsOwnFileOnly) {
+    const std::filesystem::path another = tree_.saveFolder() / "TAVIK2B__ALF_ANOTHER";
+    const auto bytesOf = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+    };
+    const std::vector<std::uint8_t> own = GoodFile(7, GardenFileSize);
+    Write(own);
+    AL_ConfirmLoadStart();
+    Run(AL_LoadRunning);
+    ASSERT_EQ(AL_GardenFileDamaged, 0);
+    EXPECT_STREQ(AL_GardenFileOf(AL_SaveActiveIndex()), GardenFileName);
+    EXPECT_STREQ(AL_GardenFileOf(1 - AL_SaveActiveIndex()), GardenAnotherFileName);
+
+    // None there: nothing read, nothing to write, no file made.
+    OtherGardenPresent = 0;
+    EXPECT_EQ(AL_SaveCardReadSlot(AL_SaveGetOther()), 0);
+    EXPECT_EQ(AL_SaveCardWriteSlot(1 - AL_SaveActiveIndex()), 0);
+    EXPECT_FALSE(std::filesystem::exists(another));
+
+    const std::vector<std::uint8_t> visitor = GoodFile(9, GardenFileSize);
+    {
+        std::ofstream out(another, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(visitor.data()), static_cast<std::streamsize>(visitor.size()));
+    }
+    ASSERT_EQ(AL_SaveCardReadSlot(AL_SaveGetOther()), 1);
+    AL_OtherGardenCheck();
+    ASSERT_EQ(OtherGardenPresent, 1) << "another id";
+    EXPECT_EQ(GardenGet32(AL_SaveGetOther() + GardenOff::GardenId + 4), 9u);
+
+    // A record of the player's own garden marks nothing; unchanged, nothing is written.
+    AL_OtherGardenTouched(AL_PetRecord(AL_SaveActiveIndex(), 0));
+    EXPECT_EQ(AL_OtherGardenSave(), 0);
+    EXPECT_EQ(bytesOf(another), visitor);
+
+    std::uint8_t* record = AL_PetRecord(1 - AL_SaveActiveIndex(), 3);
+    record[PetOff::Name] = 0x21;
+    AL_OtherGardenTouched(record);
+    EXPECT_EQ(AL_OtherGardenSave(), 1);
+    const std::vector<std::uint8_t> written = bytesOf(another);
+    ASSERT_EQ(written.size(), GardenFileSize);
+    std::vector<std::uint8_t> block(written.begin() + GardenFileBlockAt,
+                                    written.begin() + GardenFileBlockAt + GardenBlockSize);
+    EXPECT_TRUE(AL_SaveCheckChecksum(block.data()));
+    EXPECT_EQ(GardenGet32(block.data() + GardenOff::GardenId + 4), 9u);
+    EXPECT_EQ(block[static_cast<std::size_t>(record - AL_SaveGetOther()) + PetOff::Name], 0x21);
+    EXPECT_EQ(Bytes(), own) << "the player's garden file untouched";
+    EXPECT_EQ(AL_OtherGardenSave(), 0) << "written once per change";
+    OtherGardenPresent = OtherGardenLoaded = OtherGardenChanged = 0;
+}
+
 } // namespace
 } // namespace lumotest

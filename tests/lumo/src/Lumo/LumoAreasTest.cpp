@@ -2,6 +2,7 @@
 // variant by the garden flags, the starter pets, a garden's population with a
 // carried pet, what AL_ChangeStage carries and forgets, and the always-run list.
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
+#include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
@@ -284,6 +285,29 @@ TEST_F(Garden, TheAlwaysRunListRefusesAFifthTask) {
     EXPECT_EQ(AL_AlwaysRunList.count, 3);
     EXPECT_EQ(AL_AlwaysRunList.tasks[1], tasks[2]);
     counter = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Player 1's live upgrades are off in the kindergarten and the lobby and kept
+// in every other area; the saved progress they come from is left alone.
+TEST_F(Garden, PlayerOnesUpgradesAreOffInTheKindergartenAndTheLobby) {
+    ASSERT_NE(odytest::MakePlayer(0), nullptr);
+    const std::uint8_t savedFirst = PersistentState[0];
+    PersistentState[0] = 1;
+    const struct {
+        std::int32_t area;
+        std::uint32_t left;
+    } cases[] = {{AreaKinder, 0u}, {AreaLobby, 0u}, {AreaNeut, 0x21u}, {AreaOdekake, 0x21u}, {AreaNone, 0x21u}};
+    for (const auto& c : cases) {
+        PlayerCharacterWorks[0]->upgradeBits = 0x21u;
+        AL_PlayerUpgradesOff(c.area);
+        EXPECT_EQ(PlayerCharacterWorks[0]->upgradeBits, c.left) << c.area;
+    }
+    EXPECT_EQ(PersistentState[0], 1) << "the saved progress";
+    PersistentState[0] = savedFirst;
 }
 
 } // namespace
