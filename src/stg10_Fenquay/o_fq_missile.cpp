@@ -259,7 +259,7 @@ void FqSkyBackdropDraw() {
     const std::uint32_t colours[4] = {SkyColour, SkyColour, SkyColour, SkyColour};
     const Quad2DRecord quad = {corners, colours, nullptr};
     // At depth -10000: behind everything the scene holds.
-    Quad2DDraw(&quad, -1.0f / -10000.0f, 0);
+    Quad2DDraw(&quad, -10000.0f, 0);
 }
 
 void EndingMusic() {
