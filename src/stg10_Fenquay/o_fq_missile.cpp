@@ -8,6 +8,7 @@
 #include "src/stg10_Fenquay/Stage10.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
@@ -262,6 +263,17 @@ void FqSkyBackdropDraw() {
     Quad2DDraw(&quad, -10000.0f, 0);
 }
 
+// The flame scrolls down its picture with the stage's frame counter and is
+// added onto what lies behind it, unlit.
+void FlameDraw() {
+    KwModel* flame = FenquayFlame();
+    ModelUvAnimate(FenquayFlameUv(), flame, ClockFrameCount);
+    const KwGlowSaved saved = kwGlowStateEnter(0x8B00u);
+    SetConstantMaterialColor(1.0f, 1.0f, 1.0f, 1.0f);
+    kwDrawChunkModel(flame);
+    kwGlowStateLeave(saved);
+}
+
 void EndingMusic() {
     BgmStop();
     BgmSetVolume(0);
@@ -444,7 +456,7 @@ void ObjectFqMissileDisp(Task* task) {
     if (flying && w->timer > SecondVoiceAt) FqSkyBackdropDraw();
     kwSetTextureList(FenquayObjTexList());
     EpDrawModel(FenquayModel(FqMissileBody));
-    if (flying) EpDrawModelColor(FenquayModel(FqMissileFlame), (ClockFrameCount & 2) ? 0xFFFFFFFFu : 0xFFFFC080u);
+    if (flying) FlameDraw();
     kwPopMatrixStack();
 }
 

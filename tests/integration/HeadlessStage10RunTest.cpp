@@ -10,6 +10,7 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/OBJECT/StageObjects.h"
 #include "src/adx/Bgm.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -133,6 +134,11 @@ TEST_F(HeadlessStage10Run, TheRiderCatchesTheMissileAndLandsOnTheDeck) {
     bool tinted = false;
     for (const Particle* p = ThrustBigKind.particles; p; p = p->next) tinted = tinted || p->colour == 0xA0FFFFFFu;
     EXPECT_TRUE(tinted) << "the launch smoke tinted";
+    // The flame scrolls down its picture: its first coordinate's v moves on.
+    const std::int16_t vAt = FenquayFlameUv()->keys[2] + 1;
+    const std::uint16_t v = FenquayFlame()->polygonList[vAt];
+    Frames(2);
+    EXPECT_NE(FenquayFlame()->polygonList[vAt], v) << "the flame's picture scrolls";
     ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->position.y > 2850.0f; }, 2400))
         << PlayerTaskWorks[0]->position.y;
     Tap(SDL_CONTROLLER_BUTTON_A);

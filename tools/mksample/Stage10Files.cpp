@@ -144,7 +144,9 @@ bool BuildStage10Files(const std::filesystem::path& gd) {
                                // The three cloud puffs: soft round glows.
                                {"fq_cloud01", 0xFFFFFFFFu, true},
                                {"fq_cloud02", 0xFFF0F4FFu, true},
-                               {"fq_cloud03", 0xFFFFF8F0u, true}},
+                               {"fq_cloud03", 0xFFFFF8F0u, true},
+                               // The flame: soft orange tongues.
+                               {"fq_flame", 0xFFFFA040u, false, true}},
                               16);
     std::vector<SolidPackPicture> bg = {{"prnbg8_1", 0xFF7090C0u}, {"prnbg_2", 0xFF90B0E0u}};
     for (int i = 1; i <= 20; ++i) {
