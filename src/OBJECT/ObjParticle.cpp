@@ -171,6 +171,11 @@ void ThrustPtclCreateFast(const KwVector* position, const KwVector* velocity, fl
 void ThrustPtclCreateBig(const KwVector* position, const KwVector* velocity, float size, float floor) {
     if (Particle* p = PtclSpawn(&ThrustBigKind, ThrustList, position, velocity, size, ThrustDesc)) p->offset = floor;
 }
+Particle* ThrustPtclCreateEx(const KwVector* position, const KwVector* velocity, float size, float floor) {
+    Particle* p = PtclSpawn(&ThrustBigKind, ThrustList, position, velocity, size, ThrustDesc);
+    if (p) p->offset = floor;
+    return p;
+}
 void SnowPtclCreate(const KwVector* position, const KwVector* velocity, float size) {
     PtclSpawn(&SnowKind, SnowList, position, velocity, size, SnowDesc);
 }

@@ -117,6 +117,9 @@ extern ParticleKind SplashSprayKind, SplashDropKind;
 Particle* ThrustPtclCreate(const KwVector* position, const KwVector* velocity, float size);
 void ThrustPtclCreateFast(const KwVector* position, const KwVector* velocity, float size, float floor);
 void ThrustPtclCreateBig(const KwVector* position, const KwVector* velocity, float size, float floor);
+// The big slow exhaust with its floor height, given back (null when none could
+// be had) so that a launch may tint its smoke.
+Particle* ThrustPtclCreateEx(const KwVector* position, const KwVector* velocity, float size, float floor);
 void SnowPtclCreate(const KwVector* position, const KwVector* velocity, float size);
 Particle* SnowPtclCreateSmall(const KwVector* position, const KwVector* velocity, float size);
 void SnowPtclCreateTinted(const KwVector* position, const KwVector* velocity, float size, float depthOffset);

@@ -149,6 +149,12 @@ KwTexList* FenquayBgTexList();
 // The sea round the camera and the 8 x 8 wave sheet (kind-35 chunk models).
 KwObject* FenquaySeaTree();
 KwModel* FenquaySeaSheet();
+// The flying missile's flame and its texture scroll; the flame picture's
+// place in the stage's object list.
+struct UvAnim;
+constexpr std::uint16_t FqFlamePicture = 6;
+KwModel* FenquayFlame();
+const UvAnim* FenquayFlameUv();
 // The launch site's fragments and the panel's, each bounded by its tree.
 struct EfCrash3DPart;
 const EfCrash3DPart* FenquayGantryParts(int* count);

@@ -10,6 +10,7 @@
 #include "graphics/kw/KwModelChunks.h"
 #include "src/OBJECT/GcColourModel.h"
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/stg12_Armorith/LandNodeNearExec.h"
 #include "src/texture/TexArchive.h"
 
@@ -149,8 +150,39 @@ TexList FqObjList = {{FqObjEntries, 31}};
 constexpr int GantryParts = 45;
 constexpr int PanelParts = 7;
 
+// The flying missile's flame: two crossed sheets, each with both faces,
+// hanging under the nozzle, whose texture coordinates scroll down the flame
+// picture with the stage's frame counter.
+struct FqFlame {
+    CnkTexQuadModel quad;
+    std::vector<std::int16_t> keys;
+    UvAnim uv{};
+    void Build() {
+        constexpr float W = 30.0f, H = 120.0f;
+        const KwVector x = {2 * W, 0, 0}, z = {0, 0, 2 * W}, down = {0, -H, 0};
+        quad.Build({{{-W, 0, 0}, x, down, 1, FqFlamePicture},
+                    {{W, 0, 0}, {-2 * W, 0, 0}, down, 1, FqFlamePicture},
+                    {{0, 0, -W}, z, down, 1, FqFlamePicture},
+                    {{0, 0, W}, {0, 0, -2 * W}, down, 1, FqFlamePicture}},
+                   {0, -H * 0.5f, 0}, std::hypot(W, H));
+        // One key per sheet: its four coordinate pairs as built.
+        keys = {static_cast<std::int16_t>(quad.uvWords.size()), 1};
+        for (const std::uint16_t first : quad.uvWords) {
+            keys.push_back(static_cast<std::int16_t>(first));
+            keys.push_back(4);
+            for (int j = 0; j < 4; ++j) {
+                keys.push_back(static_cast<std::int16_t>(quad.polygons[first + 3 * j]));
+                keys.push_back(static_cast<std::int16_t>(quad.polygons[first + 3 * j + 1]));
+            }
+        }
+        // Scrolled along v only, 8 units a frame.
+        uv = {2u, 8u << 16, 1u, nullptr, keys.data(), nullptr, nullptr};
+    }
+};
+
 struct FqModels {
     GcColourModel boxes[FqModelCount];
+    FqFlame flame;
     FqLandBox lands[FqLandCount];
     FqSheet sea, sheet;
     FqLandBox zone;
@@ -172,6 +204,7 @@ FqModels& Models() {
     if (models) return *models;
     static FqModels storage;
     models = &storage;
+    storage.flame.Build();
     for (int i = 0; i < FqModelCount; ++i) {
         const FqBoxRow& r = FqBoxRows[i];
         GcColourModel& m = storage.boxes[i];
@@ -252,6 +285,8 @@ KwVector FenquayLandCentre(FenquayLandId id) {
 KwTexList* FenquayObjTexList() { return &FqObjList; }
 KwTexList* FenquaySeaTexList() { return &FqSeaList; }
 KwTexList* FenquayBgTexList() { return &FqBgList; }
+KwModel* FenquayFlame() { return &Models().flame.quad.model; }
+const UvAnim* FenquayFlameUv() { return &Models().flame.uv; }
 KwObject* FenquaySeaTree() { return &Models().sea.node; }
 KwModel* FenquaySeaSheet() { return &Models().sheet.model; }
 

@@ -8,6 +8,7 @@
 #include "src/stg10_Fenquay/Stage10.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
@@ -38,6 +39,10 @@ namespace {
 constexpr const char* MissileSource = "o_fq_missile";
 constexpr int CountdownFrames = 900;
 constexpr int SecondVoiceAt = 240;
+// The launch smoke while the missile still sits on its pad: a little see-through.
+constexpr std::uint32_t FqExhaustTint = 0xA0FFFFFFu;
+// The first of the three cloud pictures in the stage's object list.
+constexpr int FqCloudPicture = 3;
 constexpr float LandingHeight = 2230.0f;
 constexpr std::uint32_t SkyColour = 0xFF00265Eu;
 constexpr float MsRadianUnits = 10430.38f;
@@ -191,8 +196,9 @@ void Exhaust(const TaskWork* w, const FqMissileWork* m) {
                       kwGetCosine(a) * 5.0f + (MsRand01() - 0.5f) * 10.0f};
         const float floor = std::max(m->startHeight + 40.0f, -138.0f);
         const float size = 65.0f + MsRand01() * 60.0f;
-        if (w->timer < SecondVoiceAt) ThrustPtclCreateBig(&at, &v, size, floor);
-        else ThrustPtclCreateFast(&at, &v, size, floor);
+        if (w->timer < SecondVoiceAt) {
+            if (Particle* p = ThrustPtclCreateEx(&at, &v, size, floor)) p->colour = FqExhaustTint;
+        } else ThrustPtclCreateFast(&at, &v, size, floor);
         a = static_cast<Angle>(MsRand01() * 65536.0f);
         at = {w->position.x + kwGetSine(a) * 60.0f, w->position.y + 30.0f, w->position.z + kwGetCosine(a) * 60.0f};
         v.y *= 0.7f;
@@ -253,7 +259,19 @@ void FqSkyBackdropDraw() {
     const float corners[8] = {0.0f, 0.0f, w, 0.0f, 0.0f, 480.0f, w, 480.0f};
     const std::uint32_t colours[4] = {SkyColour, SkyColour, SkyColour, SkyColour};
     const Quad2DRecord quad = {corners, colours, nullptr};
-    Quad2DDraw(&quad, -1.0f / 10000.0f, 0);
+    // At depth -10000: behind everything the scene holds.
+    Quad2DDraw(&quad, -10000.0f, 0);
+}
+
+// The flame scrolls down its picture with the stage's frame counter and is
+// added onto what lies behind it, unlit.
+void FlameDraw() {
+    KwModel* flame = FenquayFlame();
+    ModelUvAnimate(FenquayFlameUv(), flame, ClockFrameCount);
+    const KwGlowSaved saved = kwGlowStateEnter(0x8B00u);
+    SetConstantMaterialColor(1.0f, 1.0f, 1.0f, 1.0f);
+    kwDrawChunkModel(flame);
+    kwGlowStateLeave(saved);
 }
 
 void EndingMusic() {
@@ -438,7 +456,7 @@ void ObjectFqMissileDisp(Task* task) {
     if (flying && w->timer > SecondVoiceAt) FqSkyBackdropDraw();
     kwSetTextureList(FenquayObjTexList());
     EpDrawModel(FenquayModel(FqMissileBody));
-    if (flying) EpDrawModelColor(FenquayModel(FqMissileFlame), (ClockFrameCount & 2) ? 0xFFFFFFFFu : 0xFFFFC080u);
+    if (flying) FlameDraw();
     kwPopMatrixStack();
 }
 
@@ -604,6 +622,11 @@ float CloudHeight() {
     return y - CloudRadius < -320.0f ? 2180.0f : y;
 }
 
+// A puff's alpha from its visibility (0 to 1).
+std::uint32_t CloudPuffAlpha(float visibility) {
+    return static_cast<std::uint32_t>(std::clamp(visibility, 0.0f, 1.0f) * 255.0f);
+}
+
 float Fade(float y) { return std::clamp(1.0f - (std::fabs(y) - 2300.0f) / 200.0f, 0.0f, 1.0f); }
 
 void CloudExec(Task* task) {
@@ -639,6 +662,28 @@ void CloudExec(Task* task) {
     }
 }
 
+// The puffs as camera-facing sprites, added onto what lies behind them, each
+// with one of the three cloud pictures and turning slowly in the screen's plane.
+void CloudPuffsDraw(const CloudWork& c, const KwVector& layer) {
+    KwFogSettings& fog = kwFogSettings();
+    const std::uint8_t fogWas = fog.enable;
+    fog.enable = 0;
+    kwRefreshFog();
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
+    const float turn = (4.0f / static_cast<float>(c.puffCount) - 2.0f) * static_cast<float>(ClockFrameCount);
+    for (int i = 0; i < c.puffCount; ++i) {
+        const CloudPuff& p = c.puffs[i];
+        const std::uint32_t alpha = CloudPuffAlpha(p.visibility);
+        if (alpha < 6u) continue;
+        const KwVector at = {layer.x + p.at.x, layer.y + p.at.y, layer.z + p.at.z};
+        const auto roll = static_cast<Angle>(static_cast<std::int32_t>(turn * static_cast<float>(i)));
+        SpriteDrawTex(FqCloudPicture + i % 3, &at, roll, p.sizeA, p.sizeB, alpha << 24 | (p.colour & 0x00FFFFFFu), 0, 0.0f);
+    }
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
+    fog.enable = fogWas;
+    kwRefreshFog();
+}
+
 void CloudDisp(Task* task) {
     CloudWork* c = CloudOf(task);
     const TaskWork* w = task->work;
@@ -654,6 +699,7 @@ void CloudDisp(Task* task) {
         EpDrawModelColor(FenquayModel(FqCloudSheet), s.colour);
         kwPopMatrixStack();
     }
+    CloudPuffsDraw(*c, {w->position.x, w->position.y, w->position.z});
 }
 
 void CloudDestruct(Task* task) {

@@ -62,6 +62,10 @@ KwMotion* CloakrinCollapseMotion();
 KwMotion* CloakrinOilMotion();
 KwMotion* CloakrinOilShape();
 
+// The charges' glow sprite ("sikake_52_32"), a list of its own.
+struct KwTexList;
+KwTexList* CloakrinGlowTexList();
+
 // The stage's two player motions (slots 86 and 189).
 KwMotion* CloakrinPlayerMotion(int i);
 

@@ -168,9 +168,17 @@ struct CnModels {
     CnSheet sand[5], veil[7];
     CnTree slab, collapse[2], oil, oilArm;
     CnMotionNode motionNodes[33] = {};
-    KwMotion slabMotion{motionNodes, 60, kKwMotionAngles, 1, 1};
-    KwMotion collapseMotion{motionNodes, 80, kKwMotionAngles, 1, 1};
-    KwMotion oilMotion{motionNodes, 100, kKwMotionAngles, 1, 2};
+    // The slab rocks and settles where it landed; the stand topples onto its
+    // side; the derrick's arm nods up and down.
+    KwAngleKey slabKeys[5] = {{0, 0, 0, 0}, {15, 0x300, 0, 0}, {30, -0x200, 0, 0}, {45, 0x100, 0, 0}, {59, 0, 0, 0}};
+    KwAngleKey collapseKeys[3] = {{0, 0, 0, 0}, {40, 0, 0, 0x1000}, {79, 0, 0, 0x4000}};
+    KwAngleKey oilArmKeys[3] = {{0, 0, 0, -0x800}, {50, 0, 0, 0x800}, {99, 0, 0, -0x800}};
+    CnMotionNode slabNodes[1] = {{slabKeys, 5, 0}};
+    CnMotionNode collapseNodes[1] = {{collapseKeys, 3, 0}};
+    CnMotionNode oilNodes[2] = {{nullptr, 0, 0}, {oilArmKeys, 3, 0}};
+    KwMotion slabMotion{slabNodes, 60, kKwMotionAngles, 1, 1};
+    KwMotion collapseMotion{collapseNodes, 80, kKwMotionAngles, 1, 1};
+    KwMotion oilMotion{oilNodes, 100, kKwMotionAngles, 1, 2};
     KwMotion oilShape{motionNodes, 100, kKwMotionAngles, 1, 2};
     KwMotion playerMotions[2] = {{motionNodes, 16, kKwMotionAngles, 1, 33}, {motionNodes, 63, kKwMotionAngles, 1, 33}};
 };
@@ -204,13 +212,15 @@ CnModels& Models() {
     for (int i = 0; i < 7; ++i) storage.veil[i].Build(i < 5 ? 180.0f : 400.0f, 60.0f, 5.0f, 3);
     for (int i = 0; i < 5; ++i) storage.sand[i].uv.period = static_cast<std::uint32_t>(0xFFFF - 3) << 16;
     storage.slab.Set(&storage.gc[CnGcSlab].model);
+    storage.slab.node.flags = kKwObjectNoTranslate | kKwObjectNoScale;
     storage.collapse[0].Set(&storage.cnk[CnCnkStaff0].model);
     storage.collapse[1].Set(&storage.cnk[CnCnkStaff1].model);
     storage.collapse[0].node.scale = storage.collapse[1].node.scale = {1.0f, 0.3f, 1.0f};
-    storage.collapse[0].node.flags = storage.collapse[1].node.flags = kKwObjectNoTranslate | kKwObjectNoRotate;
+    storage.collapse[0].node.flags = storage.collapse[1].node.flags = kKwObjectNoTranslate;
     storage.oil.Set(&storage.cnk[CnCnkOilBody].model);
     storage.oilArm.Set(&storage.cnk[CnCnkOilArm].model);
     storage.oil.node.child = &storage.oilArm.node;
+    storage.oilArm.node.flags = kKwObjectNoTranslate | kKwObjectNoScale;
     return storage;
 }
 

@@ -156,10 +156,13 @@ constexpr ObjectListRow Stage23Rows[Stage23ObjectRows] = {
 TexListEntry LevelUpTmEntries[1] = {{"levupdai_tm", 0, nullptr}};
 TexList LevelUpTmList = {{LevelUpTmEntries, 1}};
 // The veils' texture first: they draw with this list as their one-texture list.
-TexListEntry ObjEntries[6] = {{"kd_cn_gckemuri01", 0, nullptr}, {"kd_cn_hasira5", 0, nullptr},
+// The charges' glow sprite last, lent to its own one-picture list.
+TexListEntry ObjEntries[7] = {{"kd_cn_gckemuri01", 0, nullptr}, {"kd_cn_hasira5", 0, nullptr},
                               {"kd_cn_kage1", 0, nullptr},   {"kd_cn_sekihi1", 0, nullptr},
-                              {"kd_cn_hasira3", 0, nullptr}, {"dz_cn_asiba128", 0, nullptr}};
-TexList ObjList = {{ObjEntries, 6}};
+                              {"kd_cn_hasira3", 0, nullptr}, {"dz_cn_asiba128", 0, nullptr},
+                              {"sikake_52_32", 0, nullptr}};
+TexList ObjList = {{ObjEntries, 7}};
+KwTexList GlowList = {ObjEntries + 6, 1};
 char SandNames[32][20];
 TexListEntry SandEntries[33] = {};
 TexList SandList = {{SandEntries, 33}};
@@ -347,6 +350,8 @@ void CloakrinBgDisplay(Task*) {
 void CloakrinTintModels() { CloakrinFragmentsRetint(); }
 
 const KwObject* CloakrinFallZone() { return CloakrinLand(CnLandFallZone); }
+
+KwTexList* CloakrinGlowTexList() { return &GlowList; }
 
 KwTexList* CloakrinArchiveList(const char* archive) {
     if (!archive) return nullptr;

@@ -60,6 +60,8 @@ float SegmentFloor(Task* s) {
     return b->work->position.y + (Destroyed(b) ? 0.0f : CnHashiraSegmentHeight);
 }
 
+constexpr float CnChargeGlowDepth = 400.0f;
+
 void ChargeInit(Task* task) {
     task->exec = CnHashiraChargeExec;
     task->destructor = EnemyWorkRelease;
@@ -68,17 +70,55 @@ void ChargeInit(Task* task) {
     CnHashiraChargeExec(task);
 }
 
-void ChargeDisplay(Task* task) {
-    const TaskWork* w = task->work;
-    kwPushMatrixStack();
+// The charge's glow at its lamp, (0, 10, 5) in the charge's frame: a 30 x 30
+// square on the screen, blinking from red to white and added to what lies
+// behind, when the point is ahead of the camera and at most 400 deep.
+void ChargeGlow() {
+    const KwVector lamp = {0.0f, 10.0f, 5.0f};
+    KwVector screen;
+    // The screen point keeps 1 / depth.
+    if (!CalcScreenPos(&lamp, &screen) || screen.z * CnChargeGlowDepth < 1.0f) return;
+    const std::uint32_t colour = ColorLerp(0xFFFF0000u, 0xFFFFFFFFu, BlinkFadeRatio(22, 5, 8));
+    const float x = screen.x, y = screen.y;
+    const float corners[8] = {x - 15, y - 15, x + 15, y - 15, x - 15, y + 15, x + 15, y + 15};
+    const std::uint32_t colours[4] = {colour, colour, colour, colour};
+    const std::int16_t uv[8] = {0, 0, 255, 0, 0, 255, 255, 255};
+    const Quad2DRecord quad = {corners, colours, uv};
+    kwSetTextureList(CloakrinGlowTexList());
+    kwSetTextureIndex(0);
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x84000000u;
+    Quad2DDraw(&quad, -1.0f / screen.z, Quad2DTextured | Quad2DTranslucent);
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
+}
+
+void ChargeAt(const TaskWork* w) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
+}
+
+// The late pass: the armed charge's glow alone.
+void ChargeGlowDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    if (w->id != 0) return;
+    kwPushMatrixStack();
+    ChargeAt(w);
+    CnFogSwitch(false);
+    ChargeGlow();
+    CnFogSwitch(true);
+    kwPopMatrixStack();
+}
+
+void ChargeDisplay(Task* task) {
+    const TaskWork* w = task->work;
+    kwPushMatrixStack();
+    ChargeAt(w);
     if (w->id == 0) {
         CnDraw(CnCnkCharge);
-        // The lamp blinks from dark to white.
+        // The lamp blinks from dark to white; its glow over it.
         CnFogSwitch(false);
         CnkModelDrawTintCopy(CloakrinCnk(CnCnkLamp), ColorLerp(0xFF202020u, 0xFFFFFFFFu, BlinkFadeRatio(18, 5, 6)));
+        ChargeGlow();
         CnFogSwitch(true);
     } else {
         // The flash after firing, fading over 20 frames.
@@ -187,6 +227,7 @@ void SegmentInit(Task* task) {
             Task* c = TaskCreateChild(TaskWithWork, ChargeInit, task);
             if (!c) continue;
             c->display = ChargeDisplay;
+            c->displayLate = ChargeGlowDisplay;
             c->work->rotation[0] = i;
             c->work->rotation[1] = a;
             const KwVector o = CnHashiraChargeOffset(i, a);

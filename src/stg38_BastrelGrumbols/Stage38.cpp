@@ -282,6 +282,11 @@ void Stage38Steady() {
 const ObjectList Stage38ObjectList = {84, Stage38Rows};
 
 KwTexList* Stage38BgTexList() { return &Stage38BgList; }
+// The light shafts' atlas: the picture after the four background ones.
+KwTexList* Stage38ShaftTexList() {
+    static KwTexList shafts = {Stage38BgEntries + 4, 1};
+    return &shafts;
+}
 KwTexList* Stage38WaterTexList() { return &Stage38ObjLists[1]; }
 KwTexList* Stage38PoisonTexList() { return &Stage38ObjLists[2]; }
 // The specks' one texture: the first of the base's common objects.

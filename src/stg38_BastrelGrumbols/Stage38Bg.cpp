@@ -7,6 +7,8 @@
 #include "src/stg38_BastrelGrumbols/Stage38.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
@@ -20,12 +22,14 @@
 #include "src/stg38_BastrelGrumbols/DrawChildren.h"
 
 #include <cmath>
+
 #include <vector>
 
 KwTexList* Stage38BgTexList();
 KwTexList* Stage38WaterTexList();
 KwTexList* Stage38PoisonTexList();
 KwTexList* Stage38DebrisTexList();
+KwTexList* Stage38ShaftTexList();
 
 namespace {
 
@@ -86,7 +90,7 @@ struct Models {
     Sheet panel = Upright(30.0f, 40.0f);
     Sheet poison = Floor(135.0f, 135.0f);
     Sheet surface = Floor(200.0f, 200.0f);
-    Box shaft{-12, 0, -12, 12, 300, 12, 0xFFFFFFFFu};
+    Sheet shaft = Upright(24.0f, 300.0f);
     Box machine{-6, 0, -40, 6, 12, 0, 0xFF8088A0u};
     Box fall{-20, 0, -1, 20, 120, 1, 0xA060A0E0u};
     Box fan{-80, -2, -8, 80, 2, 8, 0xFF606870u};
@@ -100,8 +104,8 @@ struct Models {
     Tree fallsDeep{nullptr, {{-140, 100, -1000}, {140, 355, -1000}}};
     Tree fallsFar{nullptr, {{-140, 450, -1200}}};
     Tree surfaces{&surface.m.model, {{0, 620, 100}, {0, 620, -300}}};
-    Tree shaftsUp{nullptr, {{80, -150, -40}, {120, -150, 50}, {-60, 0, -600}, {60, 0, -900}}};
-    Tree shaftsDown{nullptr, {{100, 150, 10}, {140, 150, -80}, {60, 300, -600}, {-60, 300, -900}}};
+    Tree shaftsUp{&shaft.m.model, {{80, -150, -40}, {120, -150, 50}, {-60, 0, -600}, {60, 0, -900}}};
+    Tree shaftsDown{&shaft.m.model, {{100, 150, 10}, {140, 150, -80}, {60, 300, -600}, {-60, 300, -900}}};
 };
 Models& M() {
     static Models models;
@@ -142,16 +146,13 @@ void Fan(std::uint32_t f) {
     }
 }
 
-// A set of light shafts lifted by `lift`, when the blocks in view show them:
-// glowing see-through columns at the set's children.
+// A set of light shafts lifted by `lift`: each child's sheet drawn from the
+// atlas cell of the frame (one cell a frame), when the blocks in view show them.
 void ShaftsDraw(Tree& tree, float lift) {
-    if (!Shows(0x600806)) return;
-    for (KwObject* child = tree.root.child; child; child = child->sibling) {
-        kwPushMatrixStack();
-        kwTranslateMatrix(kwGetCurrentMatrix(), child->position.x, child->position.y + lift, child->position.z);
-        DrawChunkModelWithTint(&M().shaft.m.model, 0x90A0E0FFu, 0xB00u);
-        kwPopMatrixStack();
-    }
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, lift, 0.0f);
+    DrawChildrenAnimTexture(0x600806, &tree.root, 1);
+    kwPopMatrixStack();
 }
 
 } // namespace
@@ -193,10 +194,14 @@ void Stage38WaterPass(Task*) {
     KwFogSettings& fog = kwFogSettings();
     fog.enable = 0;
     kwRefreshFog();
-    // The shafts glow through the murk, one rising and one sinking set.
+    // The shafts glow through the murk, added onto it: one rising and one sinking set.
+    const KwGlowSaved saved = kwGlowStateEnter(0x8B00u);
+    SetConstantMaterialColor(1.0f, 1.0f, 1.0f, 1.0f);
+    kwSetTextureList(Stage38ShaftTexList());
     const float c = static_cast<float>(Stage38UnderwaterCounter % 180) / 180.0f;
     ShaftsDraw(M().shaftsUp, c * 635.0f);
     ShaftsDraw(M().shaftsDown, -c * 635.0f);
+    kwGlowStateLeave(saved);
     fog.enable = 1;
     kwRefreshFog();
     if (GameState != 17) ++Stage38UnderwaterCounter;

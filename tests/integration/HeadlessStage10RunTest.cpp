@@ -7,7 +7,10 @@
 // lost when it leaves alone. On the GL device the countdown's red digits show
 // at the top of the picture over the player and the quay.
 #include "src/OBJECT/Object.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/StageObjects.h"
 #include "src/adx/Bgm.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -126,6 +129,16 @@ TEST_F(HeadlessStage10Run, TheRiderCatchesTheMissileAndLandsOnTheDeck) {
 
     // It rises with the rider; above 2800 the jump button lets go.
     ASSERT_TRUE(FramesUntil([missile] { return missile->work->mode == FqRising; }, 60));
+    // The lift-off smoke is the big slow exhaust, a little see-through.
+    Frames(5);
+    bool tinted = false;
+    for (const Particle* p = ThrustBigKind.particles; p; p = p->next) tinted = tinted || p->colour == 0xA0FFFFFFu;
+    EXPECT_TRUE(tinted) << "the launch smoke tinted";
+    // The flame scrolls down its picture: its first coordinate's v moves on.
+    const std::int16_t vAt = FenquayFlameUv()->keys[2] + 1;
+    const std::uint16_t v = FenquayFlame()->polygonList[vAt];
+    Frames(2);
+    EXPECT_NE(FenquayFlame()->polygonList[vAt], v) << "the flame's picture scrolls";
     ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->position.y > 2850.0f; }, 2400))
         << PlayerTaskWorks[0]->position.y;
     Tap(SDL_CONTROLLER_BUTTON_A);

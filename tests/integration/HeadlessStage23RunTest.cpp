@@ -239,6 +239,38 @@ TEST_F(HeadlessStage23Run, ThePictureShowsTheWalkerOnTheYard) {
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage23.png",
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
+
+    // On the upper terrace (area 0x400) the sand fall steps to its next
+    // picture two frames later: its grains turn lighter or darker.
+    Stand(-3600.0f, 905.0f, -5500.0f, 0);
+    ASSERT_TRUE(FramesUntil([] { return CloakrinArea == 0x400u; }, 120)) << CloakrinArea;
+    Frames(10);
+    const auto shot = [&](const char* name, std::vector<unsigned char>& out) {
+        const std::string at = (dir.path() / name).string();
+        ScreenshotRequestPath = at;
+        Frames(1);
+        ScreenshotRequestPath.clear();
+        int sw = 0, sh = 0, sn = 0;
+        unsigned char* read = stbi_load(at.c_str(), &sw, &sh, &sn, 3);
+        ASSERT_NE(read, nullptr) << at;
+        ASSERT_EQ(sw * sh, w * h);
+        out.assign(read, read + 3 * sw * sh);
+        stbi_image_free(read);
+    };
+    std::vector<unsigned char> first, second;
+    ASSERT_NO_FATAL_FAILURE(shot("sand_a.png", first));
+    Frames(1);
+    ASSERT_NO_FATAL_FAILURE(shot("sand_b.png", second));
+    // The fall stands at the right of the picture, clear of the walker.
+    int stepped = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 3 * w / 4; x < w; ++x) {
+            const unsigned char* a = &first[3 * (y * w + x)];
+            const unsigned char* b = &second[3 * (y * w + x)];
+            const bool sandy = a[0] > a[2] + 30 && b[0] > b[2] + 30;
+            if (sandy && std::abs(a[0] - b[0]) > 20 && std::abs(a[1] - b[1]) > 15) ++stepped;
+        }
+    EXPECT_GT(stepped, w * h / 200) << "the sand fall's next picture";
 }
 
 } // namespace

@@ -37,6 +37,19 @@ bool SolidPackWrite(const std::filesystem::path& gd, const std::string& pack, st
                     texels[y * side + x] = (alpha << 24) | (pictures[i].argb & 0x00FFFFFFu);
                 }
         }
+        if (pictures[i].beams && side >= 4) {
+            const std::uint32_t cell = side / 4;
+            for (std::uint32_t y = 0; y < side; ++y)
+                for (std::uint32_t x = 0; x < side; ++x) {
+                    const std::uint32_t k = (y / cell) * 4 + x / cell;
+                    const float across = (static_cast<float>(x % cell) + 0.5f) / static_cast<float>(cell);
+                    const float up = (static_cast<float>(y % cell) + 0.5f) / static_cast<float>(cell);
+                    const float core = 0.3f + 0.4f * static_cast<float>(k) / 15.0f;
+                    const float beam = std::fmax(0.0f, 1.0f - std::fabs(across - core) * 4.0f);
+                    const float alpha = static_cast<float>(pictures[i].argb >> 24) * beam * (1.0f - 0.7f * up);
+                    texels[y * side + x] = static_cast<std::uint32_t>(alpha) << 24 | (pictures[i].argb & 0x00FFFFFFu);
+                }
+        }
         files.push_back({pictures[i].name + ".dds", texbuild::DdsArgb(side, side, texels)});
     }
     const std::string image = texbuild::TexturePackImage(pack, texbuild::PakTextureInfoTable(records), files);

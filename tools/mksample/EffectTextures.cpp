@@ -3,7 +3,8 @@
 // explosion flash, flames, sparks, the fire sphere, splash droplets, the
 // warp-hole glows, the ripple, and the 39 item-effect pictures of shields and
 // invincibility), the splash packs "BSPLASH", "BSPLASHSM" and "BSPLASHLB1" and
-// the enemies' explosion pack "E_EXPTEX".
+// the enemies' explosion pack "E_EXPTEX", and the rocket exhaust's puffs
+// "roketthrust01" to "roketthrust08".
 // Each picture is one plain-coloured texel.
 #include "tools/mksample/SolidPack.h"
 
@@ -60,6 +61,15 @@ bool BuildEffectTextures(const std::filesystem::path& gd) {
     }
     // The enemies' explosion shells: the fire and its second frame.
     if (!SolidPackWrite(gd, "E_EXPTEX", 0x7A00, {{"exp_fire0", 0xFFFFB040u}, {"exp_fire1", 0xFFFF8020u}}, 1)) return false;
+    // The rocket exhaust's eight puffs, each a pack of its own name: soft
+    // round smoke, paler frame by frame.
+    for (std::uint32_t i = 1; i <= 8; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "roketthrust%02u", i);
+        const std::uint32_t grey = 0xF0u - 8u * i;
+        if (!SolidPackWrite(gd, name, 0x9E00 + i - 1, {{name, 0xFF000000u | grey << 16 | grey << 8 | grey, true}}, 16))
+            return false;
+    }
     return true;
 }
 

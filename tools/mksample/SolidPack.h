@@ -12,6 +12,9 @@ struct SolidPackPicture {
     std::uint32_t argb;
     // A glow sprite: the colour at the centre, its alpha falling to nothing at the rim.
     bool glow = false;
+    // A 4 x 4 atlas of soft upright light beams: in each cell the beam's core
+    // sits a little further across and fades toward the cell's top.
+    bool beams = false;
 };
 bool SolidPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
                     const std::vector<SolidPackPicture>& pictures, std::uint32_t side);

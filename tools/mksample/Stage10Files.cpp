@@ -138,8 +138,16 @@ bool BuildStage10Files(const std::filesystem::path& gd) {
         {camfile::EncodeSetRows(camfile::SampleStageRows()), camfile::EncodeLines(camfile::SampleStageLines())});
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(10), prstool::Compress(camera));
     ok = ok && SolidPackWrite(gd, "objtex_stg10", 0x7D00,
-                              {{"miu128_fq001", 0xFFC0C0C0u}, {"miu64_fq009", 0xFFF0F0F0u}, {"pr128_8", 0xFF8090A0u}},
-                              1);
+                              {{"miu128_fq001", 0xFFC0C0C0u},
+                               {"miu64_fq009", 0xFFF0F0F0u},
+                               {"pr128_8", 0xFF8090A0u},
+                               // The three cloud puffs: soft round glows.
+                               {"fq_cloud01", 0xFFFFFFFFu, true},
+                               {"fq_cloud02", 0xFFF0F4FFu, true},
+                               {"fq_cloud03", 0xFFFFF8F0u, true},
+                               // The flame: soft orange tongues.
+                               {"fq_flame", 0xFFFFA040u, false, true}},
+                              16);
     std::vector<SolidPackPicture> bg = {{"prnbg8_1", 0xFF7090C0u}, {"prnbg_2", 0xFF90B0E0u}};
     for (int i = 1; i <= 20; ++i) {
         char name[16];

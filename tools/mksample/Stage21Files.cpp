@@ -155,7 +155,8 @@ bool BuildStage21Files(const std::filesystem::path& gd) {
     for (int i = 1; i <= 32; ++i) {
         char name[24];
         std::snprintf(name, sizeof name, "dz_dn_ryuusa_%04d", i);
-        sand.push_back({name, 0xFFC0A068u});
+        // Lighter and darker grains by turns, so that the flow is seen to step.
+        sand.push_back({name, i % 2 ? 0xFFD8B478u : 0xFFA88454u});
     }
     sand.push_back({"kd_dn_yuka1", 0xFF9C8050u});
     ok = ok && SolidPackWrite(gd, "stg21_fire", 0x7910, fire, 1) && SolidPackWrite(gd, "stg21_ryuusa", 0x7920, sand, 1);

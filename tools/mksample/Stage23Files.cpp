@@ -133,8 +133,10 @@ bool BuildStage23Files(const std::filesystem::path& gd) {
     ok = ok && camfile::WriteBytes(gd / camfile::CombinedFileName(23), prstool::Compress(camera));
     ok = ok && SolidPackWrite(gd, "objtex_stg23", 0x7A60,
                               {{"kd_cn_hasira3", 0xFF9C8C70u}, {"kd_cn_hasira5", 0xFFB0A080u}, {"kd_cn_kage1", 0xFF202020u},
-                               {"kd_cn_sekihi1", 0xFFA09078u}, {"kd_cn_gckemuri01", 0xC0E8D8B0u}, {"dz_cn_asiba128", 0xFF8C6C48u}},
-                              1);
+                               {"kd_cn_sekihi1", 0xFFA09078u}, {"kd_cn_gckemuri01", 0xC0E8D8B0u}, {"dz_cn_asiba128", 0xFF8C6C48u},
+                               // The charges' glow: a soft round spot.
+                               {"sikake_52_32", 0xFFFFFFFFu, true}},
+                              16);
     ok = ok && SolidPackWrite(gd, "vorbconttex", 0x7A68, {{"vorbcont", 0xFF806040u}}, 1);
     ok = ok && SolidPackWrite(gd, "bgtex23", 0x7A6C,
                               {{"kd_cn_back1", 0xFFC0A478u},

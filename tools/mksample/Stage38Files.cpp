@@ -33,6 +33,13 @@ std::vector<setfile::Row> Stage38Rows() {
     };
 }
 
+// The background's four pictures, then the underwater light shafts' atlas.
+std::vector<SolidPackPicture> Stage38BgPictures() {
+    std::vector<SolidPackPicture> pictures = BastrelPictures("bz_bg38_", 4, 0xFF405060u);
+    pictures.push_back({"bz_hikari38", 0xFFB0E0FFu, false, true});
+    return pictures;
+}
+
 } // namespace
 
 bool BuildStage38Files(const std::filesystem::path& gd) {
@@ -45,7 +52,7 @@ bool BuildStage38Files(const std::filesystem::path& gd) {
     ok = ok && BastrelFogFile(gd / "stg38_fog.bin", 0x206048u, 20.0f, 600.0f) &&
          BastrelFogFile(gd / "stg38_fogB.bin", 0xE6AF32u, 400.0f, 3000.0f);
     ok = ok && SolidPackWrite(gd, "stg38_water", 0x7FC0, BastrelPictures("stg38_water", 14, 0xFF90D0F8u), 1) &&
-         SolidPackWrite(gd, "bgtex38", 0x7FD0, BastrelPictures("bz_bg38_", 4, 0xFF405060u), 1);
+         SolidPackWrite(gd, "bgtex38", 0x7FD0, Stage38BgPictures(), 32);
     if (!ok) std::fprintf(stderr, "mksample: cannot write stage 38's files\n");
     return ok;
 }

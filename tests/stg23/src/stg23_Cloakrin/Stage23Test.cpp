@@ -15,6 +15,7 @@
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/set/SetObject.h"
+#include "src/Kwutil/KwMotion.h"
 #include "src/stg23_Cloakrin/CloakrinInternal.h"
 #include "src/stg23_Cloakrin/Stage23.h"
 #include "src/task/Task.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -423,3 +425,38 @@ TEST(CloakrinFence, SpansByPanelCount) {
 
 } // namespace
 } // namespace cloakrintest
+
+namespace {
+// The angles a motion gives the node at `index` of a tree walked depth first.
+std::array<std::int32_t, 3> MotionAnglesAt(const KwMotion* motion, KwObject* root, int index, float frame) {
+    kwCurrentMotionContext = kwMainMotionContext();
+    kwPrepareMotion(motion, frame);
+    std::array<std::int32_t, 3> angles{};
+    float position[3], quaternion[4], scale[3];
+    KwObject* node = root;
+    for (int i = 0; node && i <= index; ++i, node = node->child)
+        kwEvaluateMotionNode(node, position, angles.data(), quaternion, scale);
+    return angles;
+}
+} // namespace
+
+// The slab settles, the stand topples and the derrick's arm nods: none of them
+// holds one pose through its motion.
+TEST(CloakrinModels, TheSlabStandAndDerrickMotionsMove) {
+    struct Row {
+        const char* what;
+        KwMotion* motion;
+        KwObject* tree;
+        int node;
+        float later;
+    } rows[] = {{"slab", CloakrinSlabMotion(), CloakrinSlabTree(), 0, 15.0f},
+                {"stand", CloakrinCollapseMotion(), CloakrinCollapseTree(0), 0, 79.0f},
+                {"derrick arm", CloakrinOilMotion(), CloakrinOilTree(), 1, 50.0f}};
+    for (const Row& r : rows) {
+        ASSERT_NE(r.motion, nullptr) << r.what;
+        EXPECT_NE(MotionAnglesAt(r.motion, r.tree, r.node, 0.0f), MotionAnglesAt(r.motion, r.tree, r.node, r.later))
+            << r.what;
+    }
+    // The stand ends on its side.
+    EXPECT_EQ(MotionAnglesAt(CloakrinCollapseMotion(), CloakrinCollapseTree(1), 0, 79.0f)[2], 0x4000);
+}
