@@ -72,6 +72,11 @@ void DriftelRelightStep();
 bool DriftelSkyHidden(float x, float z);
 // The glowing layer's wave at a timer for an entry centred at c (0 .. 1).
 float DriftelUvWave(std::uint16_t timer, const KwVector& centre);
+// A pulsing lamp's colour at a timer and phase (black to white), and one
+// update of the lamp rows: every vertex colour of each row's model; the rows lit.
+std::uint32_t DriftelLampColour(std::uint16_t timer, std::int32_t phase);
+struct DataLampRow;
+int DriftelLampStep(DataLampRow* rows, std::int32_t count, std::uint16_t timer);
 
 // ---- Relight-request child -----------------------------------------------------------------------
 
@@ -176,6 +181,7 @@ enum DriftelModelId : int {
     DfKaz5,
     DfBridgeDeck,
     DfBridgeGlow,
+    DfStepBBody,
     DfModelCount
 };
 KwGcModel* DriftelModel(DriftelModelId id);

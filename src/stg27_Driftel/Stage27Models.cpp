@@ -53,6 +53,7 @@ constexpr DfBoxRow DfBoxRows[DfModelCount] = {
     {-30, 0, -30, 30, 1, 30, 0x80E0FFFFu},           // decoration 5: a glowing plate
     {-40, -4, -160, 40, 0, 160, 0x605850FFu},        // bridge deck
     {-42, 0, -160, -38, 3, 160, 0x70D0FFFFu},        // bridge glow rail
+    {-45, -8, -45, 45, 0, 45, 0x68605AFFu},          // stage 24's wide step
 };
 
 // A land node of two boxes (deck and keel): 16 points, six faces each seen from both sides.
@@ -100,11 +101,14 @@ DfModels& Models() {
         storage.boxes[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
         storage.boxes[i].model.centre = {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f, (r.z0 + r.z1) * 0.5f};
     }
-    // Radius + 15 = 47.66 for both, the size class of 2.
-    storage.lands[StepFamilyStep].Build({-21, -6, -21, 21, 0, 21, 0}, {-12, -18, -12, 12, -6, 12, 0}, {0, -9, 0},
-                                        32.66f);
-    storage.lands[StepFamilyLastStep].Build({-17, -4, -17, 17, 0, 17, 0}, {-12, -10, -12, 12, -4, 12, 0}, {0, -5, 0},
-                                            32.66f);
+    // Radius + 15 = 47.66 for the narrow steps, 80.19 for stage 24's wide
+    // one: the size class of 2 for all.
+    for (const StepFamily f : {StepFamilyStep, StepFamilyTbStep})
+        storage.lands[f].Build({-21, -6, -21, 21, 0, 21, 0}, {-12, -18, -12, 12, -6, 12, 0}, {0, -9, 0}, 32.66f);
+    for (const StepFamily f : {StepFamilyLastStep, StepFamilyTbLastStep})
+        storage.lands[f].Build({-17, -4, -17, 17, 0, 17, 0}, {-12, -10, -12, 12, -4, 12, 0}, {0, -5, 0}, 32.66f);
+    storage.lands[StepFamilyTbStepB].Build({-45, -3, -45, 45, 0, 45, 0}, {-30, -8, -30, 30, -3, 30, 0}, {0, -3, 0},
+                                           65.19f);
     storage.bridge.Build({-40, -4, -160, 40, 0, 160, 0}, {-20, -10, -160, 20, -4, 160, 0}, {0, -3, 0}, 165.0f);
     // The sky: a dark dome of eight walls and a lid round the camera.
     std::vector<KwVector> points;
