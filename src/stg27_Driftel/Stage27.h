@@ -118,13 +118,19 @@ void KazObjGlowDisplay(Task* task);
 
 void ObjectDfBridge(Task* task);
 void ObjectDfBridgeDyna(Task* task);
+// Stage 24's: the side rails hang from the bridge itself and stay when it
+// blows loose (with a sound), and no glowing second draw.
+void ObjectTbBridge(Task* task);
+void ObjectTbBridgeDyna(Task* task);
 // The bridge's own record (the task's second work slot).
 struct BridgeWork {
     KwObject land;
     KwVector fallOffset, fallVelocity;
     std::int32_t tumble[3], tumbleSpeed[3];
     bool registered;
+    bool turbane;  // stage 24's bridge
     Task* companion;
+    Task* rails[2];  // the two solid side rails (land children)
 };
 BridgeWork* BridgeWorkOf(const Task* task);
 // One update of a loose bridge's fall.
@@ -182,6 +188,8 @@ enum DriftelModelId : int {
     DfBridgeDeck,
     DfBridgeGlow,
     DfStepBBody,
+    DfShutterLeftGlass,   // the door's panels seen through (blended)
+    DfShutterRightGlass,
     DfModelCount
 };
 KwGcModel* DriftelModel(DriftelModelId id);
@@ -190,4 +198,7 @@ KwTexList* DriftelObjTexList();
 KwObject* DriftelSky();
 // The bridge deck's land node (a basic model) and its model's radius.
 const KwObject* DriftelBridgeLand();
+// The bridge's two side rails as land nodes, their tops 8 above the deck,
+// for a parent standing `above` over the deck.
+const KwObject* DriftelBridgeRail(int side, float above);
 float DriftelBridgeLandRadius();

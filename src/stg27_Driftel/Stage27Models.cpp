@@ -54,6 +54,8 @@ constexpr DfBoxRow DfBoxRows[DfModelCount] = {
     {-40, -4, -160, 40, 0, 160, 0x605850FFu},        // bridge deck
     {-42, 0, -160, -38, 3, 160, 0x70D0FFFFu},        // bridge glow rail
     {-45, -8, -45, 45, 0, 45, 0x68605AFFu},          // stage 24's wide step
+    {-30, 0, -4, 30, 60, 4, 0x707C90FFu},            // door, left panel seen through
+    {-40, 0, -4, 40, 60, 4, 0x7C8898FFu},            // door, right panel seen through
 };
 
 // A land node of two boxes (deck and keel): 16 points, six faces each seen from both sides.
@@ -87,6 +89,7 @@ struct DfModels {
     GcColourModel boxes[DfModelCount];
     DfLandNode lands[StepFamilyCount];
     DfLandNode bridge;
+    DfLandNode rails[2][2];  // [parent 5 above the deck or on it][side]
     CnkColourModel sky;
     KwObject skyNode{};
 };
@@ -98,7 +101,10 @@ DfModels& Models() {
     models = &storage;
     for (int i = 0; i < DfModelCount; ++i) {
         const DfBoxRow& r = DfBoxRows[i];
-        storage.boxes[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
+        if (i == DfShutterLeftGlass || i == DfShutterRightGlass)
+            storage.boxes[i].GlassBox(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
+        else
+            storage.boxes[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
         storage.boxes[i].model.centre = {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f, (r.z0 + r.z1) * 0.5f};
     }
     // Radius + 15 = 47.66 for the narrow steps, 80.19 for stage 24's wide
@@ -110,6 +116,12 @@ DfModels& Models() {
     storage.lands[StepFamilyTbStepB].Build({-45, -3, -45, 45, 0, 45, 0}, {-30, -8, -30, 30, -3, 30, 0}, {0, -3, 0},
                                            65.19f);
     storage.bridge.Build({-40, -4, -160, 40, 0, 160, 0}, {-20, -10, -160, 20, -4, 160, 0}, {0, -3, 0}, 165.0f);
+    for (int a = 0; a < 2; ++a)
+        for (int side = 0; side < 2; ++side) {
+            const float y = a == 0 ? -5.0f : 0.0f, x = side == 0 ? -42.0f : 38.0f;
+            storage.rails[a][side].Build({x, y + 4, -160, x + 4, y + 8, 160, 0}, {x, y, -160, x + 4, y + 4, 160, 0},
+                                         {x + 2, y + 4, 0}, 161.0f);
+        }
     // The sky: a dark dome of eight walls and a lid round the camera.
     std::vector<KwVector> points;
     constexpr int sides = 8;
@@ -149,6 +161,9 @@ const KwObject* StepLandNode(StepFamily family) {
 }
 
 const KwObject* DriftelBridgeLand() { return &Models().bridge.node; }
+const KwObject* DriftelBridgeRail(int side, float above) {
+    return side >= 0 && side < 2 ? &Models().rails[above > 0.0f ? 0 : 1][side].node : nullptr;
+}
 float DriftelBridgeLandRadius() { return Models().bridge.land.radius; }
 
 float StepLandRadius(StepFamily family) {

@@ -111,8 +111,8 @@ void SlideDoorDisplay(Task* task) {
         if (-doorView.z < -playerView.z) {
             // Between the camera and the player: only the see-through panels.
             const std::uint32_t glass = 0x70FFFFFFu;
-            DrawAt(DriftelModel(DfShutterLeft), -50.0f + l, 0.0f, 0.0f, &glass);
-            DrawAt(DriftelModel(DfShutterRight), 20.0f + r, 0.0f, 0.0f, &glass);
+            DrawAt(DriftelModel(DfShutterLeftGlass), -50.0f + l, 0.0f, 0.0f, &glass);
+            DrawAt(DriftelModel(DfShutterRightGlass), 20.0f + r, 0.0f, 0.0f, &glass);
             kwPopMatrixStack();
             return;
         }
