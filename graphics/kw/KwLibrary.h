@@ -145,6 +145,9 @@ struct KwLightTable {
 // built-in records, so the light calls always have somewhere to write.
 KwLightTable& kwLightTable();
 void kwLightTableUseBuiltInRecords();
+// The lighting-mode word for the lit programs: 2 by default (every material
+// reset puts it back); a stage lit only by its own lamps sets 1.
+extern std::int32_t kwLightMode;
 
 // The ARGB word made of colour fractions (clamped to 0..1), alpha 255.
 std::uint32_t kwColorWordFromFractions(float r, float g, float b);

@@ -23,6 +23,8 @@ bool kwLightValid(int light) { return light >= 0 && light < kKwLightCount; }
 
 } // namespace
 
+std::int32_t kwLightMode = 2;
+
 KwLightTable& kwLightTable() { return kwLightTableCurrent; }
 
 void kwLightTableUseBuiltInRecords() {

@@ -125,6 +125,7 @@ void kwInitMaterialDefaults() {
     kwConstantAttrAndMask = 0xFFFFFFFFu;
     KwLightTable& t = kwLightTable();
     t.mask = 0;
+    kwLightMode = 2;
     t.distanceScale = 100000000.0f;
     float* vec = t.records[0]->f + KwLightRecord::kVector;
     vec[0] = 1.0f;

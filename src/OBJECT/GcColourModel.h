@@ -76,6 +76,15 @@ struct GcColourModel {
                                       positions[i + 2] * positions[i + 2]));
         Finish(false, r, strips);
     }
+    // The same box blended by its colour's alpha (drawn in the translucent pass).
+    void GlassBox(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba) {
+        Box(x0, y0, z0, x1, y1, z1, rgba);
+        params[4] = {4, 5u << 8 | 4u << 11 | 1u << 14};
+        model.opaqueMeshes = nullptr;
+        model.opaqueCount = 0;
+        model.translucentMeshes = &mesh;
+        model.translucentCount = 1;
+    }
 };
 
 // The same for chunk models: coloured points (vertex kind 35, position and

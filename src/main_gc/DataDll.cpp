@@ -261,6 +261,9 @@ DataUvScroll* DataDllLookupUvScrolls(const char* name, std::uint32_t count) {
 DataUvAnimRow* DataDllLookupUvAnimRows(const char* name, std::uint32_t count) {
     return count ? static_cast<DataUvAnimRow*>(DataDllLookupAs(name, DataKind::UvAnimRow, count)) : nullptr;
 }
+DataLampRow* DataDllLookupLampRows(const char* name, std::uint32_t count) {
+    return count ? static_cast<DataLampRow*>(DataDllLookupAs(name, DataKind::LampRow, count)) : nullptr;
+}
 DataMotionRow* DataDllLookupMotionRows(const char* name) {
     return static_cast<DataMotionRow*>(DataDllLookupAs(name, DataKind::MotionRow, 0));
 }

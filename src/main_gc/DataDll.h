@@ -73,6 +73,8 @@ KwTexList** DataDllLookupTexLists(const char* name);     // ends with a null ent
 DataUvScroll* DataDllLookupUvScrolls(const char* name, std::uint32_t count);
 // `count` rows of a stage's UV record table ("uvcd_stgNN").
 DataUvAnimRow* DataDllLookupUvAnimRows(const char* name, std::uint32_t count);
+// `count` rows of a stage's pulsing-lamp table ("ligc_stgNN").
+DataLampRow* DataDllLookupLampRows(const char* name, std::uint32_t count);
 // A stage's motion table ("header_stgNN"), up to and including its end row.
 DataMotionRow* DataDllLookupMotionRows(const char* name);
 const std::int32_t* DataDllLookupInt32(const char* name);

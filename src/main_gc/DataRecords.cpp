@@ -252,6 +252,7 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::UvAnim: return 28;
     case DataKind::UvKeys: case DataKind::UvIndex: return 2;
     case DataKind::UvAnimRow: return 12;
+    case DataKind::LampRow: return 8;
     case DataKind::Count: break;
     }
     return 0;
@@ -300,6 +301,7 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::UvAnim: return sizeof(UvAnim);
     case DataKind::UvKeys: case DataKind::UvIndex: return 2;
     case DataKind::UvAnimRow: return sizeof(DataUvAnimRow);
+    case DataKind::LampRow: return sizeof(DataLampRow);
     case DataKind::Count: break;
     }
     return 0;
@@ -532,6 +534,12 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
         Follow(io, 4, &r->anim, DataKind::UvAnim, 1);
         break;
     }
+    case DataKind::LampRow: {
+        auto* r = static_cast<DataLampRow*>(native);
+        Put(io, 4, &r->phase);
+        Follow(io, 0, &r->object, DataKind::ChunkObject, 1);
+        break;
+    }
     case DataKind::ChunkModelList: Follow(io, 0, static_cast<KwModel**>(native), DataKind::ChunkModel, 1); break;
     case DataKind::PathList: Follow(io, 0, static_cast<PathData**>(native), DataKind::PathData, 1); break;
     case DataKind::TexListList: Follow(io, 0, static_cast<KwTexList**>(native), DataKind::TexList, 1); break;
@@ -632,7 +640,7 @@ const char* DataKindName(DataKind kind) {
         "UV scroll entry", "model list", "path list", "texture-list list", "motion table row",
         "sound cue table", "sound cue row", "kart model row", "kart cue row", "course part kind",
         "course poster placement", "object tree list", "UV record", "UV key table", "UV index table",
-        "UV record row"};
+        "UV record row", "lamp row"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

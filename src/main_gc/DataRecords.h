@@ -102,6 +102,7 @@ enum class DataKind : std::uint8_t {
     UvKeys,         // its key table (measured)
     UvIndex,        // its index table (measured)
     UvAnimRow,      // a row of a stage's UV record table ("uvcd_stgNN")
+    LampRow,        // a row of a stage's pulsing-lamp table ("ligc_stgNN")
     Count
 };
 
@@ -135,6 +136,13 @@ struct DataUvAnimRow {
     KwObject* object;
     UvAnim* anim;
     std::uint32_t mode;
+};
+
+// One row of a stage's pulsing-lamp table ("ligc_stgNN"): the lamp whose
+// vertex colours pulse and its phase (a quarter turn a unit).
+struct DataLampRow {
+    KwObject* object;
+    std::int32_t phase;
 };
 
 // One row of a stage's motion table ("header_stgNN"): the motion slot it

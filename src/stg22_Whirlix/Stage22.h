@@ -212,6 +212,28 @@ enum WhirlixModelId : int {
     WxModelCount
 };
 KwGcModel* WhirlixModel(WhirlixModelId id);
+// The background's models: the light strip (200 long), the sky dome, the two
+// lamp chains (four sibling lamps each) and the poison pools with their block
+// masks.
+KwModel* WhirlixStripModel();
+KwObject* WhirlixSky();
+KwObject* WhirlixLampChain(int chain);
+KwModel* WhirlixLampModel(int chain, int lamp);
+inline constexpr int WhirlixPoolCount = 22;
+struct WhirlixPool {
+    KwObject* node;
+    std::uint32_t blocks;
+};
+const WhirlixPool* WhirlixPools();
+// The light strips' start offset along a strip of length L at a frame (the
+// pattern slides 100 to -100 over 300 frames, the way the y-angle says).
+float WhirlixStripStart(std::uint32_t frame, std::int32_t yAngle, float length);
+// A chain lamp's brightness at a frame: one lamp lit at a time, 38 updates
+// each, from the fourth down, the last one fading as the next comes up.
+float WhirlixLampBrightness(std::uint32_t frame, int lamp);
+// Writes a pool's poison frame into its model's first texture chunk (the
+// texture-id bits 0 to 13, bits 14 and 15 kept); false without one.
+bool WhirlixPoolFrameSet(KwModel* model, std::uint32_t frame);
 // The stage's object texture list; entry 1 is the floor spot's.
 KwTexList* WhirlixObjTexList();
 inline constexpr int WhirlixSpotTexture = 1;

@@ -8,6 +8,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwSprite.h"
 #include "src/Camera/Camera.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 Task* WhirlixControlTask = nullptr;
 
@@ -371,7 +373,130 @@ void WhirlixBgDestruct(Task* task) {
 
 // ---- Displays ----------------------------------------------------------------------------------
 
+float WhirlixStripStart(std::uint32_t frame, std::int32_t yAngle, float length) {
+    const float s = 100.0f - static_cast<float>(frame % 300u) / 300.0f * 200.0f;
+    return (yAngle != 0 ? s : -s) - length * 0.5f;
+}
+
+float WhirlixLampBrightness(std::uint32_t frame, int lamp) {
+    const std::uint32_t r = frame % 152u;
+    const int lit = 3 - static_cast<int>(r / 38u);
+    const float q = static_cast<float>(r % 38u);
+    if (lamp == lit) return std::min(q / 5.0f, 1.0f);
+    if (lamp == (lit + 1) % 4 && q < 10.0f) return (10.0f - q) / 10.0f;
+    return 0.0f;
+}
+
+bool WhirlixPoolFrameSet(KwModel* model, std::uint32_t frame) {
+    if (!model || !model->polygonList || model->polygonWords < 2 || (model->polygonList[0] & 0xFF) != 8) return false;
+    std::uint16_t& id = model->polygonList[1];
+    id = static_cast<std::uint16_t>((id & 0xC000u) | (frame & 0x3FFFu));
+    return true;
+}
+
 namespace {
+
+struct LightStripRow {
+    KwVector from, to;
+    std::int32_t yAngle;
+};
+constexpr LightStripRow LightStrips[4] = {
+    {{-5955.0f, -1187.9f, -3083.5f}, {-4955.0f, -1187.9f, -3083.5f}, 0x8000},
+    {{-5955.0f, -1187.9f, -3326.5f}, {-4955.0f, -1187.9f, -3326.5f}, 0},
+    {{-1550.0f, -80.0f, -277.5f}, {-550.0f, -80.0f, -277.5f}, 0x8000},
+    {{-1550.0f, -80.0f, -522.5f}, {-550.0f, -80.0f, -522.5f}, 0},
+};
+
+float Depth(const KwVector& p) {
+    KwVector view;
+    kwTransformPoint(kwGetCurrentMatrix(), &view, &p, 0);
+    return -view.z;
+}
+
+void LightStripsDraw() {
+    kwSetTextureList(WhirlixObjTexList());
+    for (const LightStripRow& row : LightStrips) {
+        const KwVector m = {(row.from.x + row.to.x) * 0.5f, (row.from.y + row.to.y) * 0.5f,
+                            (row.from.z + row.to.z) * 0.5f};
+        const float dx = row.to.x - row.from.x, dy = row.to.y - row.from.y, dz = row.to.z - row.from.z;
+        const float l2 = dx * dx + dy * dy + dz * dz;
+        const float length = (l2 < 0.025f ? 0.0f : std::sqrt(l2)) + 400.0f;
+        const float d = Depth(m);
+        if (!(-length < d && d < 2000.0f)) continue;
+        const float o = WhirlixStripStart(ClockFrameCount, row.yAngle, length);
+        kwPushMatrixStack();
+        kwTranslateMatrix(kwGetCurrentMatrix(), m.x, m.y, m.z);
+        if (row.yAngle) kwRotateMatrixY(kwGetCurrentMatrix(), static_cast<Angle>(row.yAngle));
+        int n = 0;
+        do {
+            kwPushMatrixStack();
+            kwTranslateMatrix(kwGetCurrentMatrix(), o + 200.0f * static_cast<float>(n), 0.0f, 0.0f);
+            kwDrawChunkModel(WhirlixStripModel());
+            kwPopMatrixStack();
+        } while (static_cast<float>(++n) * 200.0f < length);
+        kwPopMatrixStack();
+    }
+}
+
+// Every vertex colour of a chunk model's first vertex chunk (kind 35).
+void VertexColoursSet(KwModel* model, std::uint32_t argb) {
+    if (!model || !model->vertexList || model->vertexWords < 2 || (model->vertexList[0] & 0xFF) != 35) return;
+    std::uint32_t* v = model->vertexList;
+    const std::uint32_t n = v[1] >> 16;
+    for (std::uint32_t i = 0; i < n && 2 + 4 * i + 3 < model->vertexWords; ++i) v[2 + 4 * i + 3] = argb;
+}
+
+void NodeDraw(const KwObject* node, const std::function<void()>& draw) {
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, node->position.x, node->position.y, node->position.z);
+    if (node->angles[2]) kwRotateMatrixZ(m, static_cast<Angle>(node->angles[2]));
+    if (node->angles[1]) kwRotateMatrixY(m, static_cast<Angle>(node->angles[1]));
+    if (node->angles[0]) kwRotateMatrixX(m, static_cast<Angle>(node->angles[0]));
+    draw();
+    kwPopMatrixStack();
+}
+
+// The chain lamps' colours, the main land's chain entries and the pools.
+void LampsAndPoolsDraw() {
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t c = ColorLerp(0xFF000000u, 0xFFFFFFFFu, WhirlixLampBrightness(ClockFrameCount, i));
+        VertexColoursSet(WhirlixLampModel(0, i), c);
+        VertexColoursSet(WhirlixLampModel(1, i), c);
+    }
+    const std::uint32_t mask = LandVisibleBlocks[0];
+    kwSetTextureList(WhirlixObjTexList());
+    const KwModel* chains[2] = {DataDllLookupModel("model_whirlix_bk0607_nc_1ti"),
+                                DataDllLookupModel("model_whirlix_bk0607_nc_2ti")};
+    if (const LandTable* land = LandCurrentTable; land && land->entries && (chains[0] || chains[1])) {
+        for (int i = 0; i < land->entryCount; ++i) {
+            const LandEntry& e = land->entries[i];
+            if (!(e.flags & 0x80000000u) || !e.object || (e.blockBits && !(e.blockBits & mask))) continue;
+            const void* model = kwNodeConsoleModel(e.object);
+            const int chain = model == chains[0] ? 0 : model == chains[1] ? 1 : -1;
+            if (chain < 0 || !model) continue;
+            const float d = Depth(e.centre);
+            if (!(-50.0f < d && d < 800.0f)) continue;
+            NodeDraw(e.object, [chain] {
+                kwResetChunkDrawState();
+                kwWalkObjectTree(WhirlixLampChain(chain), kwDrawChunkModel);
+            });
+        }
+    }
+    const std::uint32_t frame = (ClockFrameCount / 2u) % 13u;
+    const WhirlixPool* pools = WhirlixPools();
+    for (int i = 0; i < WhirlixPoolCount; ++i) {
+        if (!(pools[i].blocks & mask) || !pools[i].node) continue;
+        auto* model = static_cast<KwModel*>(kwNodeConsoleModel(pools[i].node));
+        if (!model) continue;
+        WhirlixPoolFrameSet(model, frame);
+        const KwVector c = {pools[i].node->position.x + model->centre.x, pools[i].node->position.y + model->centre.y,
+                            pools[i].node->position.z + model->centre.z};
+        const float d = Depth(c);
+        if (!(-1000.0f < d && d < 1500.0f)) continue;
+        NodeDraw(pools[i].node, [model] { kwDrawChunkModel(model); });
+    }
+}
 
 void LayerDraw(const LandTable* table, std::uint32_t timer, bool pulse) {
     if (!table || !table->entries) return;
@@ -421,6 +546,19 @@ void WhirlixBgDisplay(Task* task) {
         }
     }
     Fog(true);
+    LightStripsDraw();
+    const int screen = ScreenDrawn();
+    const CameraView* camera = CameraViews[screen >= 0 && screen < CameraBlockCount ? screen : 0];
+    if (camera && (LandVisibleBlocks[screen == 0 ? 0 : 1] & 0x36C30u)) {
+        Fog(false);
+        kwSetTextureList(WhirlixObjTexList());
+        kwPushMatrixStack();
+        kwTranslateMatrix(kwGetCurrentMatrix(), camera->pos.x, camera->pos.y, camera->pos.z);
+        kwResetChunkDrawState();
+        kwWalkObjectTree(WhirlixSky(), kwDrawChunkModel);
+        kwPopMatrixStack();
+        Fog(true);
+    }
     if (KwTexList* x = DataDllLookupTexList("texlist_landtx22_x")) {
         Fog(false);
         kwSetTextureList(x);
@@ -431,10 +569,14 @@ void WhirlixBgDisplay(Task* task) {
 }
 
 void WhirlixBgSortedDisplay(Task* task) {
+    Fog(false);
+    LampsAndPoolsDraw();
     const WhirlixFloorSpot* spot = WhirlixFloorSpotOf(task);
     const TaskWork* w = task->work;
-    if (!spot || !PlayerTaskWorks[0] || !(w->scale.x > 0.004f)) return;
-    Fog(false);
+    if (!spot || !PlayerTaskWorks[0] || !(w->scale.x > 0.004f)) {
+        Fog(true);
+        return;
+    }
     KwVector q = spot->position;
     const int axis = spot->axis / 2;
     SetComponent(q, axis, spot->ground);

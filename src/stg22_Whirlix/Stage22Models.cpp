@@ -1,9 +1,12 @@
 // Stage 22's program data: coloured-box models of the switches, tubes, boxes,
-// panels, rails, cages and machines. Sizes follow the collision shapes.
+// panels, rails, cages and machines (sizes follow the collision shapes); the
+// background's light strip, sky dome, two lamp chains and poison pools.
 #include "src/stg22_Whirlix/Stage22.h"
 
 #include "src/OBJECT/GcColourModel.h"
 #include "src/texture/TexArchive.h"
+
+#include <cmath>
 
 namespace {
 
@@ -54,7 +57,72 @@ struct WxModels {
 TexListEntry WxObjEntries[2] = {};
 TexList WxObjList = {{WxObjEntries, 2}};
 
+// The background's models. The pools lie in two rows of eleven along the
+// hall's sides; every pool shows on every block.
+struct WxScene {
+    CnkColourModel strip;
+    CnkColourModel sky;
+    KwObject skyNode{};
+    CnkColourModel lamps[2][4];
+    KwObject lampNodes[2][4]{};
+    CnkTexQuadModel pool;
+    WhirlixPool pools[WhirlixPoolCount]{};
+    KwObject poolNodes[WhirlixPoolCount]{};
+    WxScene() {
+        strip.Box(-100.0f, -2.0f, -3.0f, 100.0f, 2.0f, 3.0f, 0xFFFFE8A0u);
+        std::vector<KwVector> points;
+        constexpr int sides = 8;
+        for (int i = 0; i <= sides; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / sides;
+            points.push_back({3500.0f * std::cos(a), -2000.0f, 3500.0f * std::sin(a)});
+            points.push_back({3500.0f * std::cos(a), 2500.0f, 3500.0f * std::sin(a)});
+        }
+        std::vector<std::uint16_t> wall, back;
+        for (int i = 0; i <= sides; ++i) {
+            wall.insert(wall.end(), {static_cast<std::uint16_t>(2 * i), static_cast<std::uint16_t>(2 * i + 1)});
+            back.insert(back.end(), {static_cast<std::uint16_t>(2 * i + 1), static_cast<std::uint16_t>(2 * i)});
+        }
+        sky.Build(points, 0xFF100C28u, {wall, back}, 4300.0f);
+        skyNode.flags = 0x16u;
+        skyNode.model = &sky.model;
+        skyNode.scale = {1.0f, 1.0f, 1.0f};
+        // Each chain: four lamps 12 apart along x, siblings of one another.
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4; ++i) {
+                lamps[c][i].Box(-3.0f, -3.0f, -1.0f, 3.0f, 3.0f, 1.0f, 0xFFFFFFFFu);
+                KwObject& n = lampNodes[c][i];
+                n.flags = 0x16u;
+                n.model = &lamps[c][i].model;
+                n.position = {12.0f * static_cast<float>(i), 0.0f, 0.0f};
+                n.scale = {1.0f, 1.0f, 1.0f};
+                n.sibling = i < 3 ? &lampNodes[c][i + 1] : nullptr;
+            }
+        pool.Build({{{-20.0f, 0.5f, -20.0f}, {40.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 40.0f}, 1, 0}}, {0.0f, 0.5f, 0.0f}, 29.0f);
+        for (int i = 0; i < WhirlixPoolCount; ++i) {
+            KwObject& n = poolNodes[i];
+            n.flags = 0x16u;
+            n.model = &pool.model;
+            n.position = {i < 11 ? -340.0f : 340.0f, 0.0f, 300.0f - 100.0f * static_cast<float>(i % 11)};
+            n.scale = {1.0f, 1.0f, 1.0f};
+            pools[i] = {&n, 0xFFFFFFFFu};
+        }
+    }
+};
+
+WxScene& Scene() {
+    static WxScene scene;
+    return scene;
+}
+
 } // namespace
+
+KwModel* WhirlixStripModel() { return &Scene().strip.model; }
+KwObject* WhirlixSky() { return &Scene().skyNode; }
+KwObject* WhirlixLampChain(int chain) { return chain >= 0 && chain < 2 ? &Scene().lampNodes[chain][0] : nullptr; }
+KwModel* WhirlixLampModel(int chain, int lamp) {
+    return chain >= 0 && chain < 2 && lamp >= 0 && lamp < 4 ? &Scene().lamps[chain][lamp].model : nullptr;
+}
+const WhirlixPool* WhirlixPools() { return Scene().pools; }
 
 KwTexList* WhirlixObjTexList() { return &WxObjList; }
 

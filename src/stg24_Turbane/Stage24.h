@@ -56,6 +56,10 @@ void TurbaneBgSortedDisplay(Task* task);
 void TurbaneBgDestruct(Task* task);
 // The light land's frame at a frame count: 0, 1, 2, 3, 4, 4, 3, 2, 1, each for two.
 int TurbaneUvFrame(std::uint32_t frame);
+// Animates the texture coordinates of the rows' models at 4 x frame; the
+// rows animated.
+struct DataUvAnimRow;
+int TurbaneUvStep(DataUvAnimRow* rows, std::int32_t count, std::uint32_t frame);
 // Whether the sky is hidden for a viewer at (x, z) (within 180 of x -11, z -9150).
 bool TurbaneSkyHidden(float x, float z);
 
@@ -65,6 +69,8 @@ void ObjectTbEngine(Task* task);
 // The first live engine and the intact core (null when none, or once it gave way).
 extern Task* TurbaneEngineTask;
 extern Task* TurbaneCoreTask;
+// The engine's flag: a player is within its reach (what stage 24's LASTSTEP follows).
+bool TurbaneEngineRunning();
 // The engine's parts mask (all ones: every part broken), 0 without an engine.
 std::uint32_t TurbaneEnginePartsMask(const Task* engine);
 // The engine's eye parts, turrets and core (null when absent).

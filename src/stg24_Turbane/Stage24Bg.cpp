@@ -129,12 +129,25 @@ bool TurbaneSkyHidden(float x, float z) {
 
 void TurbaneBgExec(Task* task) {
     if (task->work) ++task->work->timer;
-    // The rows' count from the data library, kept within reason; the sample
-    // library carries no rows' records, so none is animated yet.
+    // The rows' count from the data library goes through the clamp; a table
+    // missing from the library skips the step.
     if (const std::int32_t* count = DataDllLookupInt32("uvcdCount_stg24")) {
         const std::int32_t n = std::clamp(PlacementTrunc(static_cast<float>(*count)), 0, 256);
         if (n != *count) RuntimeDiagnostic("Stage 24: uvcdCount_stg24 holds %d rows; kept to %d.\n", static_cast<int>(*count), n);
+        if (DataUvAnimRow* rows = n > 0 ? DataDllLookupUvAnimRows("uvcd_stg24", static_cast<std::uint32_t>(n)) : nullptr)
+            TurbaneUvStep(rows, n, ClockFrameCount);
     }
+}
+
+int TurbaneUvStep(DataUvAnimRow* rows, std::int32_t count, std::uint32_t frame) {
+    int moved = 0;
+    for (std::int32_t i = 0; rows && i < count; ++i) {
+        auto* model = rows[i].object ? static_cast<KwModel*>(kwNodeConsoleModel(rows[i].object)) : nullptr;
+        if (!model || !rows[i].anim) continue;
+        ModelUvAnimate(rows[i].anim, model, frame * 4u);
+        ++moved;
+    }
+    return moved;
 }
 
 void TurbaneBgDisplay(Task*) {

@@ -23,6 +23,10 @@
 #include <cmath>
 
 Task* TurbaneEngineTask = nullptr;
+
+bool TurbaneEngineRunning() {
+    return TurbaneEngineTask && TurbaneEngineTask->work && (TurbaneEngineTask->work->flags & 0x100u);
+}
 Task* TurbaneCoreTask = nullptr;
 std::int32_t TurbaneCoreBlowCount = 0;
 

@@ -114,18 +114,18 @@ constexpr ObjectListRow Stage24Rows[Stage24ObjectRows] = {
     {W, 2, 0x0, 0.0f, LightSwitchExec, "LIGHT SW"},
     {W, 2, 0x1, 640000.0f, LockOnTargetExec, "STOPLOCKON"},
     {W, 2, 0x4, 640000.0f, PlimbExec, "PLIMB THE CAT"},
-    {WE, 2, 0x1, 640000.0f, ObjectDfBridge, "BRIDGE"},
+    {WE, 2, 0x1, 640000.0f, ObjectTbBridge, "BRIDGE"},
     {WE, 2, 0x1, 640000.0f, ObjectTbHatchA, "HATCH_A"},
     {WE, 2, 0x1, 640000.0f, ObjectTbHatchB, "HATCH_B"},
-    {WE, 2, 0x1, 360000.0f, ObjectDfStep, "STEP"},
+    {WE, 2, 0x1, 360000.0f, ObjectTbStep, "STEP"},
     {W, 2, 0x1, 1000000.0f, ObjectTbWind, "WIND"},
     {W, 2, 0x1, 1000000.0f, ObjectTbWind2, "WIND2"},
-    {WE, 2, 0x1, 640000.0f, ObjectDfBridgeDyna, "BRIDGE_DYNA"},
+    {WE, 2, 0x1, 640000.0f, ObjectTbBridgeDyna, "BRIDGE_DYNA"},
     {WE, 2, 0x1, 1000000.0f, ObjectTbEngine, "DORYOKURO"},
-    {W, 2, 0x0, 0.0f, ObjectDfShutter, "SHUTTER"},
+    {W, 2, 0x0, 0.0f, ObjectTbShutter, "SHUTTER"},
     {W, 2, 0x1, 360000.0f, ObjectTbMujinGun, "MUJINGUN"},
     {W, 2, 0x1, 1000000.0f, ObjectDfKazObj, "KAZOBJ"},
-    {WE, 2, 0x1, 1000000.0f, ObjectDfLastStep, "LASTSTEP"},
+    {WE, 2, 0x1, 1000000.0f, ObjectTbLastStep, "LASTSTEP"},
     {W, 2, 0x1, 360000.0f, ObjectDfCamV, "CAMV"},
     {W, 2, 0x1, 360000.0f, ObjectDfCamH, "CAMH"},
     {W, 2, 0x1, 1440000.0f, ObjectTbCapsuleBomb, "CAPSULEBOMB_FAR"},
@@ -136,12 +136,12 @@ constexpr ObjectListRow Stage24Rows[Stage24ObjectRows] = {
     {W, 2, 0x1, 640000.0f, ObjectTbMachine, "MACHINE"},
     {WE, 2, 0x0, 0.0f, ObjectWxLazer, "LAZER"},
     {W, 2, 0x4, 0.0f, PathVorraExec, "E PATHVORRA"},
-    {WE, 2, 0x1, 360000.0f, ObjectDfStep, "STEPB"},
+    {WE, 2, 0x1, 360000.0f, ObjectTbStepB, "STEPB"},
     {W, 2, 0x1, 360000.0f, ObjectTbTank, "TANK"},
     {W, 2, 0x1, 360000.0f, ObjectTbCapsuleBomb, "CAPSULEBOMB"},
-    {W, 2, 0x1, 1000000.0f, ObjectDfShutter, "SHUTTER_FAR"},
-    {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEP_FAR"},
-    {WE, 2, 0x1, 1000000.0f, ObjectDfStep, "STEPB_FAR"},
+    {W, 2, 0x1, 1000000.0f, ObjectTbShutter, "SHUTTER_FAR"},
+    {WE, 2, 0x1, 1000000.0f, ObjectTbStep, "STEP_FAR"},
+    {WE, 2, 0x1, 1000000.0f, ObjectTbStepB, "STEPB_FAR"},
 };
 
 // The archives: the background's (the two land layers' lists are linked to
@@ -244,6 +244,7 @@ void Stage24Select() { ModuleRecordSet(&Stage24Record); }
 void Stage24Start() {
     TurbaneControlTask = nullptr;
     TurbaneEngineTask = TurbaneCoreTask = nullptr;
+    StepHooks.engineRunning = TurbaneEngineRunning;
     StageLandStartAs(24, {0.0f, 1.0f, true, 128});
     const KwVector origin = {-3216.0f, 0.0f, 419.2031f}, cell = {19.80198f, 0.0f, 19.92032f};
     LandBlockMapLoad("TURBANE.BMP", Stage24BlockColours, 13, &origin, &cell);
@@ -288,4 +289,5 @@ void Stage24End() {
     StageMotionsRelease(Stage12MotionRows);
     TurbaneControlTask = nullptr;
     TurbaneEngineTask = TurbaneCoreTask = nullptr;
+    StepHooks = {};
 }

@@ -14,6 +14,8 @@ void ObjectDfShutter(Task* task);
 // an enemy door that also waits for a player within scale x + 100, its own
 // opening sound, and see-through panels for every kind.
 void ObjectWxShutter(Task* task);
+// Stage 24's door: stage 27's with stage 22's opening sound.
+void ObjectTbShutter(Task* task);
 
 enum : std::uint8_t {
     ShutterShut,
@@ -31,6 +33,7 @@ struct SlideDoorWork {
     float recoil[3];
     float recoilVelocity[3];
     bool whirlix;  // stage 22's door
+    bool turbane;  // stage 24's door
 };
 SlideDoorWork* SlideDoorWorkOf(const Task* task);
 

@@ -72,6 +72,11 @@ void DriftelRelightStep();
 bool DriftelSkyHidden(float x, float z);
 // The glowing layer's wave at a timer for an entry centred at c (0 .. 1).
 float DriftelUvWave(std::uint16_t timer, const KwVector& centre);
+// A pulsing lamp's colour at a timer and phase (black to white), and one
+// update of the lamp rows: every vertex colour of each row's model; the rows lit.
+std::uint32_t DriftelLampColour(std::uint16_t timer, std::int32_t phase);
+struct DataLampRow;
+int DriftelLampStep(DataLampRow* rows, std::int32_t count, std::uint16_t timer);
 
 // ---- Relight-request child -----------------------------------------------------------------------
 
@@ -113,13 +118,19 @@ void KazObjGlowDisplay(Task* task);
 
 void ObjectDfBridge(Task* task);
 void ObjectDfBridgeDyna(Task* task);
+// Stage 24's: the side rails hang from the bridge itself and stay when it
+// blows loose (with a sound), and no glowing second draw.
+void ObjectTbBridge(Task* task);
+void ObjectTbBridgeDyna(Task* task);
 // The bridge's own record (the task's second work slot).
 struct BridgeWork {
     KwObject land;
     KwVector fallOffset, fallVelocity;
     std::int32_t tumble[3], tumbleSpeed[3];
     bool registered;
+    bool turbane;  // stage 24's bridge
     Task* companion;
+    Task* rails[2];  // the two solid side rails (land children)
 };
 BridgeWork* BridgeWorkOf(const Task* task);
 // One update of a loose bridge's fall.
@@ -176,6 +187,9 @@ enum DriftelModelId : int {
     DfKaz5,
     DfBridgeDeck,
     DfBridgeGlow,
+    DfStepBBody,
+    DfShutterLeftGlass,   // the door's panels seen through (blended)
+    DfShutterRightGlass,
     DfModelCount
 };
 KwGcModel* DriftelModel(DriftelModelId id);
@@ -184,4 +198,7 @@ KwTexList* DriftelObjTexList();
 KwObject* DriftelSky();
 // The bridge deck's land node (a basic model) and its model's radius.
 const KwObject* DriftelBridgeLand();
+// The bridge's two side rails as land nodes, their tops 8 above the deck,
+// for a parent standing `above` over the deck.
+const KwObject* DriftelBridgeRail(int side, float above);
 float DriftelBridgeLandRadius();

@@ -173,10 +173,37 @@ float DriftelUvWave(std::uint16_t timer, const KwVector& c) {
     return 0.5f + 0.5f * kwGetSine(static_cast<Angle>(600 * static_cast<std::int32_t>(timer) + phase));
 }
 
-void DriftelBgInit(Task* task) { task->exec = DriftelBgExec; }
+void DriftelBgInit(Task* task) {
+    kwLightMode = 1;
+    task->exec = DriftelBgExec;
+}
+
+std::uint32_t DriftelLampColour(std::uint16_t timer, std::int32_t phase) {
+    const float t = 0.5f + 0.5f * kwGetSine(static_cast<Angle>(600 * static_cast<std::int32_t>(timer) +
+                                                              phase * 16384));
+    return ColorLerp(0xFF000000u, 0xFFFFFFFFu, t);
+}
+
+int DriftelLampStep(DataLampRow* rows, std::int32_t count, std::uint16_t timer) {
+    int lit = 0;
+    for (std::int32_t i = 0; rows && i < count; ++i) {
+        auto* model = rows[i].object ? static_cast<KwModel*>(kwNodeConsoleModel(rows[i].object)) : nullptr;
+        if (!model) continue;
+        ChunkColoursSet(model, DriftelLampColour(timer, rows[i].phase));
+        ++lit;
+    }
+    return lit;
+}
 
 void DriftelBgExec(Task* task) {
     DriftelRelightStep();
+    const std::uint16_t timer = task->work ? task->work->timer : 0;
+    // The lamp rows: a count the library does not hold, or one beyond reason,
+    // leaves the lamps as they are.
+    if (const std::int32_t* count = DataDllLookupInt32("ligcCount_stg27"); count && *count > 0 && *count <= 256) {
+        if (DataLampRow* rows = DataDllLookupLampRows("ligc_stg27", static_cast<std::uint32_t>(*count)))
+            DriftelLampStep(rows, *count, timer);
+    }
     if (task->work) ++task->work->timer;
 }
 
@@ -222,6 +249,7 @@ void DriftelBgSortedDisplay(Task* task) {
 
 void DriftelBgDestruct(Task* task) {
     kwLightTable().mask &= ~0x1Eu;  // lights 1 to 4
+    kwLightMode = 2;
     if (CurrentStageState.background == task) CurrentStageState.background = nullptr;
 }
 

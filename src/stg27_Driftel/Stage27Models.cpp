@@ -53,6 +53,9 @@ constexpr DfBoxRow DfBoxRows[DfModelCount] = {
     {-30, 0, -30, 30, 1, 30, 0x80E0FFFFu},           // decoration 5: a glowing plate
     {-40, -4, -160, 40, 0, 160, 0x605850FFu},        // bridge deck
     {-42, 0, -160, -38, 3, 160, 0x70D0FFFFu},        // bridge glow rail
+    {-45, -8, -45, 45, 0, 45, 0x68605AFFu},          // stage 24's wide step
+    {-30, 0, -4, 30, 60, 4, 0x707C90FFu},            // door, left panel seen through
+    {-40, 0, -4, 40, 60, 4, 0x7C8898FFu},            // door, right panel seen through
 };
 
 // A land node of two boxes (deck and keel): 16 points, six faces each seen from both sides.
@@ -86,6 +89,7 @@ struct DfModels {
     GcColourModel boxes[DfModelCount];
     DfLandNode lands[StepFamilyCount];
     DfLandNode bridge;
+    DfLandNode rails[2][2];  // [parent 5 above the deck or on it][side]
     CnkColourModel sky;
     KwObject skyNode{};
 };
@@ -97,15 +101,27 @@ DfModels& Models() {
     models = &storage;
     for (int i = 0; i < DfModelCount; ++i) {
         const DfBoxRow& r = DfBoxRows[i];
-        storage.boxes[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
+        if (i == DfShutterLeftGlass || i == DfShutterRightGlass)
+            storage.boxes[i].GlassBox(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
+        else
+            storage.boxes[i].Box(r.x0, r.y0, r.z0, r.x1, r.y1, r.z1, r.rgba);
         storage.boxes[i].model.centre = {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f, (r.z0 + r.z1) * 0.5f};
     }
-    // Radius + 15 = 47.66 for both, the size class of 2.
-    storage.lands[StepFamilyStep].Build({-21, -6, -21, 21, 0, 21, 0}, {-12, -18, -12, 12, -6, 12, 0}, {0, -9, 0},
-                                        32.66f);
-    storage.lands[StepFamilyLastStep].Build({-17, -4, -17, 17, 0, 17, 0}, {-12, -10, -12, 12, -4, 12, 0}, {0, -5, 0},
-                                            32.66f);
+    // Radius + 15 = 47.66 for the narrow steps, 80.19 for stage 24's wide
+    // one: the size class of 2 for all.
+    for (const StepFamily f : {StepFamilyStep, StepFamilyTbStep})
+        storage.lands[f].Build({-21, -6, -21, 21, 0, 21, 0}, {-12, -18, -12, 12, -6, 12, 0}, {0, -9, 0}, 32.66f);
+    for (const StepFamily f : {StepFamilyLastStep, StepFamilyTbLastStep})
+        storage.lands[f].Build({-17, -4, -17, 17, 0, 17, 0}, {-12, -10, -12, 12, -4, 12, 0}, {0, -5, 0}, 32.66f);
+    storage.lands[StepFamilyTbStepB].Build({-45, -3, -45, 45, 0, 45, 0}, {-30, -8, -30, 30, -3, 30, 0}, {0, -3, 0},
+                                           65.19f);
     storage.bridge.Build({-40, -4, -160, 40, 0, 160, 0}, {-20, -10, -160, 20, -4, 160, 0}, {0, -3, 0}, 165.0f);
+    for (int a = 0; a < 2; ++a)
+        for (int side = 0; side < 2; ++side) {
+            const float y = a == 0 ? -5.0f : 0.0f, x = side == 0 ? -42.0f : 38.0f;
+            storage.rails[a][side].Build({x, y + 4, -160, x + 4, y + 8, 160, 0}, {x, y, -160, x + 4, y + 4, 160, 0},
+                                         {x + 2, y + 4, 0}, 161.0f);
+        }
     // The sky: a dark dome of eight walls and a lid round the camera.
     std::vector<KwVector> points;
     constexpr int sides = 8;
@@ -145,6 +161,9 @@ const KwObject* StepLandNode(StepFamily family) {
 }
 
 const KwObject* DriftelBridgeLand() { return &Models().bridge.node; }
+const KwObject* DriftelBridgeRail(int side, float above) {
+    return side >= 0 && side < 2 ? &Models().rails[above > 0.0f ? 0 : 1][side].node : nullptr;
+}
 float DriftelBridgeLandRadius() { return Models().bridge.land.radius; }
 
 float StepLandRadius(StepFamily family) {

@@ -12,11 +12,28 @@
 
 #include <cstdint>
 
-enum StepFamily : int { StepFamilyStep, StepFamilyLastStep, StepFamilyCount };
+// Stage 27's STEP and LASTSTEP, stage 24's STEP, STEPB and LASTSTEP.
+enum StepFamily : int {
+    StepFamilyStep,
+    StepFamilyLastStep,
+    StepFamilyTbStep,
+    StepFamilyTbStepB,
+    StepFamilyTbLastStep,
+    StepFamilyCount
+};
 
 // Object-list inits.
 void ObjectDfStep(Task* task);
 void ObjectDfLastStep(Task* task);
+void ObjectTbStep(Task* task);
+void ObjectTbStepB(Task* task);
+void ObjectTbLastStep(Task* task);
+
+// What a stage lends its steps: stage 24's LASTSTEP follows the engine.
+struct StepStageHooks {
+    bool (*engineRunning)();  // null: no engine
+};
+extern StepStageHooks StepHooks;
 
 // Lift state bits in the TaskWork sub-mode.
 enum : std::uint8_t { StepRaised = 0x1, StepMoving = 0x2, StepCarrying = 0x4 };
@@ -32,6 +49,7 @@ struct StepWork {
     float fraction;
     std::int32_t carryTimer;  // LASTSTEP: updates of the carry; STEP: stop-sound countdown
     std::int32_t panel;       // LASTSTEP: 0..65, the side panels
+    std::int32_t engine;      // stage 24's LASTSTEP: 0..50, follows the engine
     StepFamily family;
     bool registered;
     Task* relight;

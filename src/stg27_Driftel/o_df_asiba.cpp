@@ -30,29 +30,44 @@ constexpr CollisionShape StepBox(float x, float y, float z, float a, float b, fl
     return {0, ColliFormBox, 0x77, 0, 0, {x, y, z}, a, b, c, 0, 0, 0, 0};
 }
 
+// How a family hangs its collision shapes: under a relight child (stage 27),
+// directly below itself (stage 24's STEP), or not at all.
+enum StepChildren : std::uint8_t { StepChildRelight, StepChildColli, StepChildNone };
+
 struct StepFamilyRow {
     CollisionShape shapes[3];
     int shapeCount;
-    DriftelModelId body, glow;
+    DriftelModelId body, glow;  // glow DfModelCount: none
+    bool last;                  // LASTSTEP: carries the character
+    bool turbane;               // stage 24's rules
+    StepChildren children;
+    float panelClose;           // how far the panels close in
+    std::int32_t moveHum;       // updates the moving sound is kept alive
 };
 
 const StepFamilyRow StepFamilies[StepFamilyCount] = {
     {{StepBox(19, 5.5f, 0, 2.5f, 5.5f, 21), StepBox(-19, 5.5f, 0, 2.5f, 5.5f, 21), StepBox(0, -8, 0, 15, 5, 15)},
-     3,
-     DfStepBody,
-     DfStepGlow},
-    {{StepBox(0, -6, 0, 15, 5, 15), {}, {}}, 1, DfLastStepBody, DfLastStepGlow},
+     3, DfStepBody, DfStepGlow, false, false, StepChildRelight, 0.0f, 30},
+    {{StepBox(0, -6, 0, 15, 5, 15), {}, {}}, 1, DfLastStepBody, DfLastStepGlow, true, false, StepChildRelight, 6.25f, 30},
+    {{StepBox(19, 5.5f, 0, 2.5f, 5.5f, 21), StepBox(-19, 5.5f, 0, 2.5f, 5.5f, 21), {}},
+     2, DfStepBody, DfModelCount, false, true, StepChildColli, 0.0f, 5},
+    {{}, 0, DfStepBBody, DfModelCount, false, true, StepChildNone, 0.0f, 5},
+    {{}, 0, DfLastStepBody, DfModelCount, true, true, StepChildNone, 10.75f, 5},
 };
 
 constexpr std::int32_t StoodMost = 125;
 constexpr std::int32_t PanelMost = 65;
-constexpr float PanelCloseBy = 6.25f;
+constexpr std::int32_t EngineMost = 50;
 
 int StepMode(const TaskWork* w) { return (w->rotation[0] & 0xF) % 6; }
 int StepCallK(const TaskWork* w) { return (w->rotation[0] >> 8) & 0xFF; }
+// Stage 24's LASTSTEP: bit 8 set rides with the lift, clear with the engine.
+bool StepRidesLift(const TaskWork* w) { return (w->rotation[0] & 0x100) != 0; }
+
+const StepFamilyRow& RowOf(const StepWork* s) { return StepFamilies[s->family]; }
 
 void StoodSet(Task* task, std::int32_t c) {
-    if (StepWorkOf(task)->family == StepFamilyLastStep) task->userData.word = c;
+    if (RowOf(StepWorkOf(task)).last) task->userData.word = c;
     else task->work->id = static_cast<std::uint8_t>(c);
 }
 
@@ -62,19 +77,27 @@ bool PlayerOnGroundOf(int player, const Task* task) {
     return pw && cw && (pw->flags & PlayerStatusGround) && cw->groundObject == task;
 }
 
+// Stage 24's LASTSTEP lets go once the ride is over: with the lift when it
+// rides with it, else once the engine has wound down.
+bool TbRideOver(const TaskWork* w, const StepWork* s) {
+    return StepRidesLift(w) ? !(w->subMode & StepMoving) : s->engine == 0;
+}
+
 // The carry of a LASTSTEP before the step moves: hold player 1 in the middle,
 // or set it down once the ride is over.
 void CarryBefore(Task* task, StepWork* s) {
     TaskWork* w = task->work;
+    const bool turbane = RowOf(s).turbane;
     if (w->subMode & StepCarrying) {
         TaskWork* pw = PlayerTaskWorks[0];
-        if (s->carryTimer > 120) {
+        if (s->carryTimer > 120 && (!turbane || TbRideOver(w, s))) {
             w->subMode &= static_cast<std::uint8_t>(~StepCarrying);
-            const KwVector at = {w->position.x, w->position.y + 3.0f + s->bob, w->position.z};
+            const float above = turbane ? 1.0f : 3.0f;
+            const KwVector at = {w->position.x, w->position.y + above + s->bob, w->position.z};
             if (pw) {
                 PlayerSetPosition(0, at.x, at.y, at.z);
                 PlayerForceAction(0, 15, 0);
-                PlayerSetPosition(0, at.x, at.y, at.z);
+                if (!turbane) PlayerSetPosition(0, at.x, at.y, at.z);
             }
         } else if (pw) {
             PlayerForceAction(0, 9, 0);
@@ -94,6 +117,22 @@ void CarryBefore(Task* task, StepWork* s) {
 
 void CarryAfter(Task* task, StepWork* s, bool stood, bool started) {
     TaskWork* w = task->work;
+    if (RowOf(s).turbane) {
+        if (stood || (w->subMode & StepCarrying)) {
+            task->userData.word = 0;
+            s->carryTimer = std::min(s->carryTimer + 1, 127);
+            const bool ride = StepRidesLift(w) ? (w->subMode & StepMoving) != 0 : s->engine != 0;
+            if (!(w->subMode & StepCarrying) && ride) {
+                w->subMode |= StepCarrying;
+                if (PlayerTaskWorks[0]) PlayerForceAction(0, 9, 0);
+                SeRequest(23, nullptr, 1, 127);
+            }
+        } else {
+            s->carryTimer = 0;
+            task->userData.word = std::min<std::intptr_t>(task->userData.word + 1, StoodMost);
+        }
+        return;
+    }
     if (w->subMode & StepCarrying) {
         task->userData.word = 0;
         s->carryTimer = std::min(s->carryTimer + 1, 64);
@@ -117,18 +156,26 @@ void StepExec(Task* task) {
     StepWork* s = StepWorkOf(task);
     if (!s) return;
     TaskWork* w = task->work;
-    const bool last = s->family == StepFamilyLastStep;
+    const StepFamilyRow& row = RowOf(s);
+    const bool last = row.last;
+    const bool driftelStep = s->family == StepFamilyStep;
+    const bool driftelLast = s->family == StepFamilyLastStep;
     const int mode = StepMode(w);
     const float here[3] = {w->position.x, w->position.y, w->position.z};
-    if (!last) SeRequestAtTimed(10, here, s->relight ? static_cast<SeOwner>(s->relight) : task, 1, 0, 120);
+    if (!driftelLast)
+        SeRequestAtTimed(10, here, driftelStep && s->relight ? static_cast<SeOwner>(s->relight) : task, 1, 0, 120);
     bool stood = PlayerOnGroundOf(0, task);
-    if (last && s->colli && s->colli->work && s->colli->work->collision) {
+    if (driftelLast && s->colli && s->colli->work && s->colli->work->collision) {
         ColliHitCursorReset();
         if (ColliFindPlayerHit(s->colli)) stood = true;
     }
-    if (!last && PlayerOnObject(1, task)) stood = true;
-    if (last && (w->subMode & (StepMoving | StepCarrying))) stood = false;
-    const bool nearAxis = !last && std::sqrt(s->base.x * s->base.x + s->base.z * s->base.z) < 50.0f;
+    if (driftelStep && PlayerOnObject(1, task)) stood = true;
+    if (driftelLast && (w->subMode & (StepMoving | StepCarrying))) stood = false;
+    const bool nearAxis = driftelStep && std::sqrt(s->base.x * s->base.x + s->base.z * s->base.z) < 50.0f;
+    if (s->family == StepFamilyTbLastStep) {
+        const bool running = StepHooks.engineRunning && StepHooks.engineRunning();
+        s->engine = running ? std::min(s->engine + 1, EngineMost) : std::max(s->engine - 1, 0);
+    }
     if (last) CarryBefore(task, s);
     const std::int32_t c = StepStoodCounter(task);
     KwVector old = {w->position.x, w->position.y, w->position.z};
@@ -159,7 +206,7 @@ void StepExec(Task* task) {
         const bool landing = stood && c > 30;
         // A step standing on the world's axis is called back, never sent back by a landing.
         const bool back = c > 30 && ((stood && !(nearAxis && mode == 4)) || called);
-        const bool frozen = last && !(s->panel == 0 || s->panel >= 30);
+        const bool frozen = driftelLast && !(s->panel == 0 || s->panel >= 30);
         const float u = w->scale.y + 0.1f;
         float y = w->position.y;
         const StepLiftResult r =
@@ -167,7 +214,7 @@ void StepExec(Task* task) {
         w->position.y = y;
         started = r.started;
         if (!last) {
-            if (w->subMode & StepMoving) SeRequestAtTimed(17, here, task, 1, 0, 30);
+            if (w->subMode & StepMoving) SeRequestAtTimed(17, here, task, 1, 0, row.moveHum);
             if (r.arrived) {
                 SeRequest(20, nullptr, 1, 0);
                 s->carryTimer = 10;
@@ -200,7 +247,8 @@ void StepExec(Task* task) {
             }
     }
     s->land.position = at;
-    if (PlayerInSphere(&at, 80.0f)) w->flags |= 0x100u;
+    const float near = row.turbane && !last ? StepLandRadius(s->family) + 20.0f : 80.0f;
+    if (PlayerInSphere(&at, near)) w->flags |= 0x100u;
     else w->flags &= static_cast<std::uint16_t>(~0x100u);
     if (s->relight && s->relight->work) s->relight->work->position = {at.x, w->position.y + 5.0f, at.z};
     if (s->colli && s->colli->work) {
@@ -216,7 +264,7 @@ void StepDisplay(Task* task) {
     StepWork* s = StepWorkOf(task);
     if (!s) return;
     const TaskWork* w = task->work;
-    const StepFamilyRow& row = StepFamilies[s->family];
+    const StepFamilyRow& row = RowOf(s);
     kwSetTextureList(DriftelObjTexList());
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
@@ -224,11 +272,13 @@ void StepDisplay(Task* task) {
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     kwDrawControlFlags |= 0x2400u;
     StepDraw(DriftelModel(row.body));
-    kwSetFogEnable(0);
-    StepDraw(DriftelModel(row.glow));
-    kwSetFogEnable(1);
-    if (s->family == StepFamilyLastStep && s->panel > 0) {
-        const StepPanelPlace p = StepPanelAt(s->panel, PanelCloseBy);
+    if (row.glow != DfModelCount) {
+        kwSetFogEnable(0);
+        StepDraw(DriftelModel(row.glow));
+        kwSetFogEnable(1);
+    }
+    if (row.last && s->panel > 0) {
+        const StepPanelPlace p = StepPanelAt(s->panel, row.panelClose);
         for (const float side : {1.0f, -1.0f}) {
             kwPushMatrixStack();
             kwTranslateMatrix(kwGetCurrentMatrix(), side * p.x, p.y, 0.0f);
@@ -265,9 +315,10 @@ void StepInit(Task* task, StepFamily family) {
         const KwVector d = DriftelTurnY({w->scale.x, 0.0f, 0.0f}, w->rotation[2]);
         s->pivot = {s->base.x + d.x, s->base.y + d.y, s->base.z + d.z};
     }
+    const StepFamilyRow& row = StepFamilies[family];
     s->land = *StepLandNode(family);
     s->land.flags &= ~0x3u;
-    if (family == StepFamilyStep) {
+    if (!row.last) {
         s->land.flags |= 0x10u;
         s->land.child = s->land.sibling = nullptr;
     }
@@ -277,9 +328,17 @@ void StepInit(Task* task, StepFamily family) {
     DynamicLandAdd(0x08000001u | LandSizeClass(StepLandRadius(family) + 15.0f, LandSizeWide), &s->land, task);
     s->registered = true;
     const int mode = StepMode(w);
-    if (family == StepFamilyStep && (mode == 4 || mode == 5)) w->id = 120;
-    const StepFamilyRow& row = StepFamilies[family];
+    if (!row.last && (mode == 4 || mode == 5)) w->id = 120;
     for (int i = 0; i < row.shapeCount; ++i) s->shapes[i] = row.shapes[i];
+    if (row.children == StepChildColli) {
+        s->colli = ComObjColliChildCreate(task, s->shapes, row.shapeCount, 0);
+        if (s->colli && s->colli->work) {
+            s->colli->work->rotation[0] = s->colli->work->rotation[2] = 0;
+            s->colli->work->rotation[1] = w->rotation[1];
+        }
+        return;
+    }
+    if (row.children != StepChildRelight) return;
     s->relight = LightRequestChildCreate(task);
     if (s->relight && s->relight->work) {
         s->relight->work->position = {w->position.x, w->position.y + 5.0f, w->position.z};
@@ -300,7 +359,7 @@ StepWork* StepWorkOf(const Task* task) {
 std::int32_t StepStoodCounter(const Task* task) {
     const StepWork* s = StepWorkOf(task);
     if (!s) return 0;
-    return s->family == StepFamilyLastStep ? static_cast<std::int32_t>(task->userData.word) : task->work->id;
+    return RowOf(s).last ? static_cast<std::int32_t>(task->userData.word) : task->work->id;
 }
 
 std::int32_t StepShuttlePeriod(int mode, float scaleX, float scaleY, float scaleZ) {
@@ -376,3 +435,8 @@ StepPanelPlace StepPanelAt(std::int32_t c, float closeBy) {
 
 void ObjectDfStep(Task* task) { StepInit(task, StepFamilyStep); }
 void ObjectDfLastStep(Task* task) { StepInit(task, StepFamilyLastStep); }
+void ObjectTbStep(Task* task) { StepInit(task, StepFamilyTbStep); }
+void ObjectTbStepB(Task* task) { StepInit(task, StepFamilyTbStepB); }
+void ObjectTbLastStep(Task* task) { StepInit(task, StepFamilyTbLastStep); }
+
+StepStageHooks StepHooks = {};

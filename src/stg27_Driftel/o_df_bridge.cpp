@@ -9,6 +9,7 @@
 #include "graphics/kw/KwMisc.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/OBJECT/ObjectPhysics.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/StageModule/StageModule.h"
 #include "src/land/Land.h"
@@ -16,6 +17,7 @@
 #include "src/misc/GameRand.h"
 #include "src/player/Player.h"
 #include "src/set/SetObject.h"
+#include "src/sound/SeSlot.h"
 
 #include <cmath>
 
@@ -58,7 +60,10 @@ void BridgeLoose(Task* task, BridgeWork* b) {
         DynamicLandRemove(task, &b->land);
         b->registered = false;
     }
-    if (b->companion) TaskFreeChildren(b->companion);
+    // Stage 27's rails go with the deck; stage 24's stay, and it is heard.
+    if (b->turbane) SeRequest(8, nullptr, 1, 0);
+    else if (b->companion) TaskFreeChildren(b->companion);
+    if (!b->turbane) b->rails[0] = b->rails[1] = nullptr;
     w->mode = 1;
 }
 
@@ -98,9 +103,11 @@ void BridgeDisplay(Task* task) {
     kwDrawControlFlags |= 0x2400u;
     EpDrawModel(DriftelModel(DfBridgeDeck));
     kwDrawControlFlags &= ~0x2400u;
-    kwSetFogEnable(0);
-    EpDrawModel(DriftelModel(DfBridgeGlow));
-    kwSetFogEnable(1);
+    if (!b->turbane) {
+        kwSetFogEnable(0);
+        EpDrawModel(DriftelModel(DfBridgeGlow));
+        kwSetFogEnable(1);
+    }
     kwPopMatrixStack();
 }
 
@@ -113,7 +120,7 @@ void BridgeDestructor(Task* task) {
     task->velocityWork = nullptr;
 }
 
-void BridgeInit(Task* task, bool dyna) {
+void BridgeInit(Task* task, bool dyna, bool turbane) {
     if (ObjectRangeCheckDefault(task)) return;
     auto* b = static_cast<BridgeWork*>(MemCalloc(1, sizeof(BridgeWork), "o_df_bridge", 1));
     if (!b) return;
@@ -131,8 +138,19 @@ void BridgeInit(Task* task, bool dyna) {
     b->land.child = b->land.sibling = nullptr;
     DynamicLandAdd(0x00000001u | LandSizeClass(DriftelBridgeLandRadius() + 15.0f, LandSizeWide), &b->land, task);
     b->registered = true;
+    b->turbane = turbane;
+    if (turbane) {
+        for (int side = 0; side < 2; ++side)
+            b->rails[side] = ComObjLandChildCreate(task, DriftelBridgeRail(side, 0.0f), 0x400000u);
+        return;
+    }
     b->companion = LightRequestChildCreate(task);
     CompanionFollow(task, b);
+    if (!b->companion || !b->companion->work) return;
+    // The rails stand along the deck: the companion takes the bridge's heading.
+    b->companion->work->rotation[1] = w->rotation[1];
+    for (int side = 0; side < 2; ++side)
+        b->rails[side] = ComObjLandChildCreate(b->companion, DriftelBridgeRail(side, 5.0f), 0x400000u);
 }
 
 } // namespace
@@ -151,5 +169,7 @@ void BridgeFallStep(BridgeWork* b) {
     b->fallVelocity = {b->fallVelocity.x * 0.995f, b->fallVelocity.y * 0.995f - 0.05f, b->fallVelocity.z * 0.995f};
 }
 
-void ObjectDfBridge(Task* task) { BridgeInit(task, false); }
-void ObjectDfBridgeDyna(Task* task) { BridgeInit(task, true); }
+void ObjectDfBridge(Task* task) { BridgeInit(task, false, false); }
+void ObjectDfBridgeDyna(Task* task) { BridgeInit(task, true, false); }
+void ObjectTbBridge(Task* task) { BridgeInit(task, false, true); }
+void ObjectTbBridgeDyna(Task* task) { BridgeInit(task, true, true); }

@@ -111,8 +111,8 @@ void SlideDoorDisplay(Task* task) {
         if (-doorView.z < -playerView.z) {
             // Between the camera and the player: only the see-through panels.
             const std::uint32_t glass = 0x70FFFFFFu;
-            DrawAt(DriftelModel(DfShutterLeft), -50.0f + l, 0.0f, 0.0f, &glass);
-            DrawAt(DriftelModel(DfShutterRight), 20.0f + r, 0.0f, 0.0f, &glass);
+            DrawAt(DriftelModel(DfShutterLeftGlass), -50.0f + l, 0.0f, 0.0f, &glass);
+            DrawAt(DriftelModel(DfShutterRightGlass), 20.0f + r, 0.0f, 0.0f, &glass);
             kwPopMatrixStack();
             return;
         }
@@ -244,7 +244,7 @@ void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition) {
         if (s->open > 1.0f) {
             s->open = 1.0f;
             w->mode = ShutterOpen;
-            SeRequest(s->whirlix ? 7 : 6, nullptr, 1, 0);
+            SeRequest(s->whirlix || s->turbane ? 7 : 6, nullptr, 1, 0);
             s->recoilVelocity[0] = 1.0f, s->recoilVelocity[1] = 1.5f, s->recoilVelocity[2] = 2.0f;
         }
         break;
@@ -289,10 +289,13 @@ void ObjectWxShutter(Task* task) {
     WxShapesTurn(task, 0.0f);
 }
 
-void ObjectDfShutter(Task* task) {
+namespace {
+
+void SlideDoorInit(Task* task, bool turbane) {
     if (ObjectRangeCheckDefault(task)) return;
     auto* s = static_cast<SlideDoorWork*>(MemCalloc(1, sizeof(SlideDoorWork), "o_df_shutter", 1));
     if (!s) return;
+    s->turbane = turbane;
     task->velocityWork = reinterpret_cast<VelocityWork*>(s);
     task->exec = SlideDoorExec;
     task->display = SlideDoorDisplay;
@@ -300,3 +303,8 @@ void ObjectDfShutter(Task* task) {
     ColliInit(task, SlideDoorShapes, 2, 4);
     task->work->mode = ShutterShut;
 }
+
+} // namespace
+
+void ObjectDfShutter(Task* task) { SlideDoorInit(task, false); }
+void ObjectTbShutter(Task* task) { SlideDoorInit(task, true); }

@@ -8,6 +8,8 @@
 // and rises in the updraft column.
 // On the GL device the picture shows the walker on the gallery and the engine.
 #include "src/OBJECT/ObjectEffects.h"
+#include "src/adx/Bgm.h"
+#include "src/misc/Misc.h"
 #include "src/figure/vwalker/VWalker.h"
 #include "src/land/Land.h"
 #include "src/main_gc/Game.h"
@@ -78,7 +80,20 @@ TEST_F(HeadlessStage24Run, TheWalkerStopsTheEngineBurstsATankOpensAHatchAndRides
     EXPECT_EQ(FogCurrent.a, &TurbaneFogA);
     EXPECT_EQ(TurbaneEngineTask, nullptr) << "far from the engine";
 
-    // Down to the gallery: the engine is made, its turrets fire homing shots.
+    // Down to the gallery: the engine is made, its turrets fire homing shots;
+    // in the first story the voice site there asks for its two voices, 239
+    // updates apart.
+    const std::uint8_t story = StorySequence;
+    StorySequence = 1;
+    int frame = 0, first = -1, second = -1;
+    const auto voices = [&] {
+        ++frame;
+        for (int ch = 0; MusicWork && ch < 2; ++ch) {
+            if (MusicWork->voices[ch].requested == 205 && first < 0) first = frame;
+            if (MusicWork->voices[ch].requested == 206 && second < 0) second = frame;
+        }
+    };
+    watch_ = voices;
     Stand(-100.0f, -1478.0f, -9150.0f, 0);
     ASSERT_TRUE(FramesUntil([] { return TurbaneEngineTask != nullptr; }, 10));
     Task* engine = TurbaneEngineTask;
@@ -86,11 +101,15 @@ TEST_F(HeadlessStage24Run, TheWalkerStopsTheEngineBurstsATankOpensAHatchAndRides
     ASSERT_NE(TurbaneCoreTask, nullptr);
     bool shot = false;
     watch_ = [&] {
+        voices();
         Stand(-100.0f, -1478.0f, -9150.0f, 0);
         shot = shot || !Named("DrrTamaExec").empty();
     };
-    EXPECT_TRUE(FramesUntil([&] { return shot; }, 900)) << "a turret fired";
+    EXPECT_TRUE(FramesUntil([&] { return shot && second >= 0; }, 900)) << "a turret fired";
     watch_ = nullptr;
+    StorySequence = story;
+    EXPECT_GE(first, 0) << "the first voice";
+    EXPECT_EQ(second - first, 239) << "the second voice";
 
     // On the engine's floor before its eyes: the lock-on takes them two hits each.
     const std::int32_t blows = TurbaneCoreBlowCount;
@@ -142,6 +161,15 @@ TEST_F(HeadlessStage24Run, TheWalkerStopsTheEngineBurstsATankOpensAHatchAndRides
     Frames(60);
     watch_ = nullptr;
     EXPECT_GT(top, 20.0f) << "risen in the column";
+
+    // The updraft box (WIND2) lifts a walker inside it too.
+    Stand(-300.0f, 20.0f, 100.0f, 0);
+    const float start = PlayerTaskWorks[0]->position.y;
+    top = start;
+    watch_ = [&] { top = std::max(top, PlayerTaskWorks[0]->position.y); };
+    Frames(30);
+    watch_ = nullptr;
+    EXPECT_GT(top, start + 10.0f) << "risen in the box";
 }
 
 // On the GL device on the engine's floor: the walker before the engine's body.

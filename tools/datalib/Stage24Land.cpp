@@ -5,9 +5,10 @@
 // deck's, the light layer's five frames and the poison layer's thirteen);
 // the two extra layers "objLandTable0024_uv" (a lamp strip along the
 // gallery) and "objLandTable0024_Poison" (a strip beside the start); and
-// "uvcdCount_stg24".
+// "uvcd_stg24" with its count.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/datalib/QuadLand.h"
+#include "tools/datalib/UvStripSample.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
@@ -68,18 +69,23 @@ KwModel Stg24PoisonModel = {Stg24PoisonStrip, Stg24StripPolygons, {-340.0f, 0.5f
                             sizeof Stg24PoisonStrip / 4, sizeof Stg24StripPolygons / 2};
 KwObject Stg24UvNode = {0u, &Stg24UvModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
 KwObject Stg24PoisonNode = {0u, &Stg24PoisonModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
-LandEntry Stg24UvEntries[1] = {{{-150.0f, -1475.0f, -9298.0f}, 151.0f, &Stg24UvNode, 0, 0, LandFlagDrawn}};
+// Beside the start a band whose texture steps between its two keys (the row
+// of "uvcd_stg24").
+datalib::UvStripSample Stg24KeyedBand(300.0f, 380.0f, 0.5f, -200.0f, 200.0f, 0xFFFFFFFFu, true);
+LandEntry Stg24UvEntries[2] = {{{-150.0f, -1475.0f, -9298.0f}, 151.0f, &Stg24UvNode, 0, 0, LandFlagDrawn},
+                               {{340.0f, 0.5f, 0.0f}, 205.0f, &Stg24KeyedBand.node, 0, 0, LandFlagDrawn}};
 LandEntry Stg24PoisonEntries[1] = {{{-340.0f, 0.5f, 0.0f}, 205.0f, &Stg24PoisonNode, 0, 0, LandFlagDrawn}};
 
 LandTable objLandTable0024 = {
     static_cast<std::int16_t>(Stg24LandEntries.size()), static_cast<std::int16_t>(Stg24Pieces.size()), 0, 0, 0, 0,
     4000.0f, Stg24LandEntries.data(), nullptr, nullptr, nullptr};
-LandTable objLandTable0024_uv = {1, -1, 0, 0, 0, 0, 2000.0f, Stg24UvEntries, nullptr, nullptr, nullptr};
+LandTable objLandTable0024_uv = {2, -1, 0, 0, 0, 0, 2000.0f, Stg24UvEntries, nullptr, nullptr, nullptr};
 LandTable objLandTable0024_Poison = {1, -1, 0, 0, 0, 0, 2000.0f, Stg24PoisonEntries, nullptr, nullptr, nullptr};
 
 KwTexList texlist_landtx24 = {Stg24LandNames, 1};
 KwTexList texlist_landtx24_uv = {Stg24UvNames, 5};
 KwTexList texlist_landtx24_Poison = {Stg24PoisonNames, 13};
+DataUvAnimRow uvcd_stg24[1] = {{&Stg24KeyedBand.node, &Stg24KeyedBand.anim, 0}};
 std::int32_t uvcdCount_stg24[1] = {1};
 
 const datalib::Exported objLandTable0024Export{"objLandTable0024", &objLandTable0024, DataKind::LandTable};
@@ -90,6 +96,7 @@ const datalib::Exported texlist_landtx24Export{"texlist_landtx24", &texlist_land
 const datalib::Exported texlist_landtx24_uvExport{"texlist_landtx24_uv", &texlist_landtx24_uv, DataKind::TexList};
 const datalib::Exported texlist_landtx24_PoisonExport{"texlist_landtx24_Poison", &texlist_landtx24_Poison,
                                                       DataKind::TexList};
+const datalib::Exported uvcd_stg24Export{"uvcd_stg24", uvcd_stg24, DataKind::UvAnimRow, 1};
 const datalib::Exported uvcdCount_stg24Export{"uvcdCount_stg24", uvcdCount_stg24, DataKind::Words32, 1};
 
 } // namespace

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DataDllLookupTexAnims(n, 4);
             DataDllLookupUvScrolls(n, 3);
             DataDllLookupUvAnimRows(n, 3);
+            DataDllLookupLampRows(n, 3);
         }
     }
     DataDllRelease();
