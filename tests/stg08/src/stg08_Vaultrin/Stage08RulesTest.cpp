@@ -215,7 +215,9 @@ TEST(VaultrinFloors, TheFallZoneCatchesUnderTheGapBetweenTheHalls) {
         high.point = {c.x, 30.0f, c.z};
         LandEntryRayDown(&high, VaultrinFallZone());
         EXPECT_EQ(high.below.hit != 0, c.caught) << "over it " << c.x << " " << c.z;
-        if (q.above.hit) EXPECT_NEAR(q.above.coordinate, VaultrinFallZoneY, 1.5f) << c.x << " " << c.z;
+        if (q.above.hit) {
+            EXPECT_NEAR(q.above.coordinate, VaultrinFallZoneY, 1.5f) << c.x << " " << c.z;
+        }
     }
 }
 
