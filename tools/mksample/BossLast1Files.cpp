@@ -1,7 +1,8 @@
 // The first last boss's files below gd_PC/: its texture list's ten
 // textures, each a pack of its own name ("prs\<name>.pak"), as the list loads
 // them by name; and the fight's arena: the placement pair "set_b_Last1_s.bin"
-// / "set_b_Last1_u.bin" (a ring of rings round the rim), the light file
+// / "set_b_Last1_u.bin" (a ring of rings round the rim and two pieces of the
+// feed tube), the light file
 // "stgbl1_light.bin", the guide robot's five hints "mh0065", the sound bank
 // "se_ac_lb1" with the fight's twenty sounds and a silent "boss_06.adx".
 #include "tools/common/ToolFiles.h"
@@ -41,6 +42,17 @@ bool BuildBossLast1Arena(const std::filesystem::path& gd) {
         r.pos[0] = 265.0f;
         r.pos[1] = 2.0f + 3.0f * static_cast<float>(i);
         r.pos[2] = 0.0f;
+        rows.push_back(r);
+    }
+    // Two pieces of the boss's feed tube (ENESPARK, row 45) standing out of the
+    // liquid behind the body, one of them laid over on its side.
+    for (int i = 0; i < 2; ++i) {
+        setfile::Row r;
+        r.id = 45;
+        r.pos[0] = i == 0 ? -120.0f : 120.0f;
+        r.pos[1] = 0.0f;
+        r.pos[2] = -320.0f;
+        r.rotX = static_cast<std::int16_t>(i == 0 ? 0 : 0x2000);
         rows.push_back(r);
     }
     if (!setfile::WritePair(gd, "set_b_Last1", "", rows, {})) return false;
