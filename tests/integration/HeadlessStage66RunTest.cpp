@@ -7,6 +7,7 @@
 // planet under the overlay once the clock is past 7,200 frames.
 #include "src/BossLast2/BossLast2.h"
 #include "src/OBJECT/Object.h"
+#include "src/Camera/Camera.h"
 #include "src/boss/BossWork.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -74,9 +75,11 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     std::set<int> modes, actives;
     int frame = 0, clearAt = -1, eighth = 0;
     float lastDistance = 1e9f;
-    bool lost = false;
+    bool lost = false, sweep = false;
     watch_ = [&] {
         ++frame;
+        const KwMotion* playing = CameraMotionPlaying(0);
+        sweep = sweep || (playing && (playing == BossLast2CameraMotionRecord(0) || playing == BossLast2CameraMotionRecord(1)));
         if (LastBoss2BossTask != boss) {
             lost = true;
             return;
@@ -110,6 +113,7 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     EXPECT_LE(b->health, 0.0f);
     EXPECT_TRUE(modes.count(LB2Intro) && modes.count(LB2Pause) && modes.count(LB2Hurt) && modes.count(LB2Defeat));
     EXPECT_EQ(actives.size(), 2u) << "both players took turns";
+    EXPECT_TRUE(sweep) << "the fight's event motion";
     EXPECT_TRUE(modes.count(LB2Ikura0) || modes.count(LB2Ikura1) || modes.count(LB2Ikura2)) << "a volley";
     EXPECT_TRUE(modes.count(LB2Cannon0) || modes.count(LB2Cannon1) || modes.count(LB2Cannon2)) << "the cannon";
 }
