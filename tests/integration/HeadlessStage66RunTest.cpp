@@ -66,10 +66,9 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
         EXPECT_EQ(id, 9 + p);
         EXPECT_EQ(kind, 9 + p);
     }
-    // The pad does not dodge every volley and beam, and a hurt hero drops its
-    // rings through the stage's ring slot: the slot is emptied so that the run
-    // shows the turn-taking whatever the pad's luck.
-    StageHooks.scatterRings = nullptr;
+    // The stage's ring slot stays as in play: a hurt hero would drop its
+    // rings; the pad's flight at the weak point keeps out of the volleys and
+    // beams that would cost it the rings for the turns.
     // The fight as at the program's start: the clock far from the late drain.
     GameFrameCount = 1;
     std::set<int> modes, actives;
