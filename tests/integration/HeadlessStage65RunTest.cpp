@@ -10,8 +10,10 @@
 #include "src/Camera/Camera.h"
 #include "src/BossLast1/BossLast1.h"
 #include "src/boss/BossWork.h"
+#include "src/boss/RivalBattle.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -67,6 +69,16 @@ TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
     const TaskWork* p = PlayerTaskWorks[0];
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(std::hypot(p->position.x, p->position.z), 265.0f, 2.0f) << "on the circle of 265";
+    // The fight's five archives are loaded into the lists the data library
+    // names, and the title card shows the boss's name plate.
+    for (const char* name : {"texlist_efftex_bosslast1", "texlist_efftex2_bosslast1", "texlist_modeltex_bosslast1",
+                             "texlist_watertex_bosslast1", "texlist_titletex_bosslast1"}) {
+        const KwTexList* list = DataDllLookupTexList(name);
+        ASSERT_NE(list, nullptr) << name;
+        ASSERT_GT(list->count, 0u) << name;
+        EXPECT_NE(list->textures[0].memEntry, nullptr) << name;
+    }
+    EXPECT_NE(BossTitleTask, nullptr) << "the title card";
     // The feed tube's two placed pieces stand behind the body and draw.
     int tubes = 0;
     for (Task* head : TaskLevelHeads)
