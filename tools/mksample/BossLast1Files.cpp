@@ -1,8 +1,8 @@
 // The first last boss's files below gd_PC/: its texture list's ten
 // textures, each a pack of its own name ("prs\<name>.pak"), as the list loads
-// them by name; the fight's five archives; and the fight's arena: the placement pair "set_b_Last1_s.bin"
-// / "set_b_Last1_u.bin" (a ring of rings round the rim and two pieces of the
-// feed tube), the light file
+// them by name; the fight's five archives; and the fight's arena: the
+// placement pair "set_b_Last1_s.bin" / "set_b_Last1_u.bin" (a ring of rings
+// round the rim and two pieces of the feed tube), the light file
 // "stgbl1_light.bin", the guide robot's five hints "mh0065", the sound bank
 // "se_ac_lb1" with the fight's twenty sounds and a silent "boss_06.adx".
 #include "tools/common/ToolFiles.h"
