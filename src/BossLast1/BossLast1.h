@@ -217,6 +217,8 @@ void BL1CameraHighView(Task* camera);
 void BL1CameraRiseView(Task* camera);
 void BL1CameraFallView(Task* camera);
 void BL1CameraEventMotion(Task* camera, int which);  // 1 to 3
+// The camera motion event motion 1, 2 or 3 plays (null for another number).
+const KwMotion* BL1CameraEventMotionRecord(int which);
 void BL1CameraReleaseView(Task* camera, int request);
 BL1CameraWork* BL1CameraWorkOf(Task* camera);
 

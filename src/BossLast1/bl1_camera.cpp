@@ -7,6 +7,7 @@
 #include "src/Camera/Camera.h"
 #include "src/OBJECT/EffectCommon.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/player/Player.h"
 
@@ -26,7 +27,53 @@ struct BL1PointCameraWork {
     KwVector eye, look, lookOffset;
     std::int32_t frames;  // 0 to 30
     std::int32_t level;   // the camera level its function sits at
+    std::int32_t blend;   // frames left of the blend from the view it took over (60 to 0)
 };
+
+// The eye keeps this far above the ground under the followed player.
+constexpr float BL1EyeAboveGround = 5.0f;
+
+// The three event-motion cameras: program data of the fight, played round the
+// arena centre. 1: the boss's death, a slow rise out and over the body; 2: a
+// low sweep past the body; 3: a close turn under the head.
+struct BL1EventNode {
+    void* keys[2];
+    std::uint32_t counts[2];
+};
+static_assert(sizeof(BL1EventNode) == kwMotionNodeTableBytes(2), "one camera node table");
+
+const KwVectorKey BL1Event1Eye[] = {{0, 0.0f, 60.0f, 300.0f}, {120, 160.0f, 140.0f, 260.0f}, {239, 260.0f, 220.0f, 120.0f}};
+const KwVectorKey BL1Event1Target[] = {{0, 0.0f, 80.0f, 0.0f}, {239, 0.0f, 120.0f, 0.0f}};
+const KwVectorKey BL1Event2Eye[] = {{0, -220.0f, 30.0f, 200.0f}, {89, 220.0f, 40.0f, 200.0f}};
+const KwVectorKey BL1Event2Target[] = {{0, 0.0f, 90.0f, 0.0f}, {89, 0.0f, 90.0f, 0.0f}};
+const KwVectorKey BL1Event3Eye[] = {{0, 120.0f, 40.0f, 120.0f}, {59, -40.0f, 50.0f, 160.0f}};
+const KwVectorKey BL1Event3Target[] = {{0, 0.0f, 130.0f, 0.0f}, {59, 0.0f, 140.0f, 0.0f}};
+
+template <std::size_t E, std::size_t T>
+constexpr BL1EventNode BL1EventNodeOf(const KwVectorKey (&eye)[E], const KwVectorKey (&target)[T]) {
+    return {{const_cast<KwVectorKey*>(eye), const_cast<KwVectorKey*>(target)},
+            {static_cast<std::uint32_t>(E), static_cast<std::uint32_t>(T)}};
+}
+
+BL1EventNode BL1EventNodes[3] = {BL1EventNodeOf(BL1Event1Eye, BL1Event1Target),
+                                 BL1EventNodeOf(BL1Event2Eye, BL1Event2Target),
+                                 BL1EventNodeOf(BL1Event3Eye, BL1Event3Target)};
+KwMotion BL1EventMotions[3] = {{&BL1EventNodes[0], 240, kKwMotionPosition | kKwMotionTarget, 2, 1},
+                               {&BL1EventNodes[1], 90, kKwMotionPosition | kKwMotionTarget, 2, 1},
+                               {&BL1EventNodes[2], 60, kKwMotionPosition | kKwMotionTarget, 2, 1}};
+// Where the event motions are played: the arena centre when one starts.
+KwVector BL1EventOrigin{};
+
+bool BL1EventPlaying() {
+    const KwMotion* playing = CameraMotionPlaying(0);
+    return playing && playing >= &BL1EventMotions[0] && playing <= &BL1EventMotions[2];
+}
+
+// Ends this fight's event motion, if one plays (an event camera of another
+// owner is left alone).
+void BL1EventEnd() {
+    if (BL1EventPlaying()) CameraEndMotion(0);
+}
 
 const CollisionShape BL1PointCameraShape = {0, ColliFormSphere, 0x00, 0x00, 0x0, {0.0f, 0.0f, 0.0f}, 5.0f,
                                             0,  0,               0,    0,    0,   0};
@@ -52,6 +99,7 @@ void BL1PointCameraDestruct(Task* task) {
 }
 
 void BL1CameraDestruct(Task* task) {
+    if (!TaskLevelsFreeing) BL1EventEnd();
     if (BL1BossWork* boss = BL1BossWorkOf(BL1BossTask))
         if (boss->cameraTask == task) boss->cameraTask = nullptr;
 }
@@ -88,6 +136,18 @@ void BL1CameraEventMotion(Task* c, int which) {
     static const std::uint8_t States[3] = {1, 5, 11};
     if (which < 1 || which > 3) return;
     BL1CameraTake(c, 3, 0, BL1CamFollow | BL1CamHeight, -1.0f, States[which - 1]);
+    // The motion holds its last frame until the request moves on.
+    BL1EventOrigin = BL1ArenaCentre;
+    CameraMotionRecord record = {};
+    record.speed = 1.0f;
+    record.motion = &BL1EventMotions[which - 1];
+    record.origin = &BL1EventOrigin;
+    record.flags = 1;
+    CameraStartMotion(0, record);
+}
+
+const KwMotion* BL1CameraEventMotionRecord(int which) {
+    return which >= 1 && which <= 3 ? &BL1EventMotions[which - 1] : nullptr;
 }
 
 void BL1CameraReleaseView(Task* c, int request) {
@@ -142,7 +202,10 @@ void BL1CameraExec(Task* task) {
     const KwVector playerAt = player ? KwVector{player->position.x, player->position.y, player->position.z}
                                      : KwVector{0.0f, 0.0f, 0.0f};
     if (request != w->previous && request != 11 && w->previous != 11) {
-        if (w->previous == 1) BL1CameraViewA(task);
+        if (w->previous == 1) {
+            BL1EventEnd();
+            BL1CameraViewA(task);
+        }
         if (w->previous == 9) {
             BL1FollowCamera.distance = BL1FollowTemplate.distance;
             BL1FollowCamera.height = BL1FollowTemplate.height;
@@ -223,6 +286,9 @@ Task* BL1PointCameraCreate(KwVector* output) {
     w->distance = BL1FollowCamera.distance;
     w->height = BL1FollowCamera.height;
     w->ease = BL1FollowCamera.ease;
+    w->blend = 60;
+    w->eye = CameraBlocks[0].view.pos;
+    w->look = CameraBlocks[0].view.target;
     w->level = CameraTopLevel(0) + 1;
     if (w->level >= 16 || !CameraSetUserFunc(0, w->level, BL1PointCameraFunc)) w->level = 0;
     ColliInit(task, &BL1PointCameraShape, 1, 5);
@@ -244,6 +310,16 @@ void BL2BossPointCameraExec(Task* task) {
     else away = {0.0f, 0.0f, 1.0f};
     w->eye = EffAdd(at, EffScale(away, w->distance));
     w->eye.y += w->height;
+    // Taking over from another view, the eye starts where that view stood and
+    // comes over in a straight line through 60 updates.
+    if (w->blend > 0) {
+        const float t = static_cast<float>(w->blend) / 60.0f;
+        w->eye = EffAdd(w->eye, EffScale(EffSub(CameraBlocks[0].view.pos, w->eye), t));
+        --w->blend;
+    }
+    // Never under the ground the player stands on.
+    const float ground = LandGroundHeight(at.x, at.y + 10.0f, at.z, nullptr);
+    if (ground > LandNoGround && w->eye.y < ground + BL1EyeAboveGround) w->eye.y = ground + BL1EyeAboveGround;
     const BL1BossWork* boss = BL1BossWorkOf(BL1BossTask);
     const bool requested = boss && boss->cameraRequest != 0;
     if (requested) w->frames = w->frames > 0 ? w->frames - 1 : 0;
@@ -255,6 +331,10 @@ void BL2BossPointCameraExec(Task* task) {
     } else {
         w->look = EffAdd(at, w->lookOffset);
     }
+    // After the event motion under the head the look eases over from the view.
+    const BL1CameraWork* controller = boss ? BL1CameraWorkOf(boss->cameraTask) : nullptr;
+    if (controller && controller->state > 10)
+        w->look = EffAdd(w->look, EffScale(EffSub(CameraBlocks[0].view.target, w->look), 0.2f));
     task->work->position = {w->eye.x, w->eye.y, w->eye.z};
     ColliRegister(task);
 }

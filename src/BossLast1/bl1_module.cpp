@@ -160,6 +160,8 @@ void BossLast1ModuleStart() {
     BL1ArenaRadius = 345.0f;
 }
 
+KwTexList* LB1TitleTexList() { return FightListRecords[4]; }
+
 void BossLast1ModuleEnd() {
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageParticleCoreEnd();

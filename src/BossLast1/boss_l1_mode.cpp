@@ -61,6 +61,13 @@ void Intro(Task* task, TaskWork* w, BL1BossWork*, BossWork* b) {
         SetMotionCtrlRow(b->motion, 0);
         w->timer = 490;
         b->gauge = CreateBossPowerGuage(task, &b->health);
+        // The name plate, shown through the entrance and faded when it ends.
+        if (KwTexList* list = LB1TitleTexList()) {
+            static const BossTitleGlyph plate = {0, 128, 64, 0, 128, 64, 0};
+            static BossTitleDesc title = {};
+            title = {&plate, 1, 0, 0, nullptr, 0, BossTitleUseScale, 0, list, 320.0f, 240.0f, 2.0f, 0xFFFFFF};
+            CreateBossTitle(task, &title);
+        }
         w->subMode = 1;
     }
     if (b->motion->frame > 150.0f && b->motion->frame <= 160.0f) {

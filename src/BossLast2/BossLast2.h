@@ -220,6 +220,9 @@ void BL2HosiStep(KwVector* stars, int count, KwVector* oldReference, const KwVec
 std::int32_t BossLast2HeadingTo(const KwVector& point);
 void BossLast2PushPlayer(const KwVector* direction, float speed);
 void BossLast2CameraMotion(int player, float speed);
+// The event motion the fight plays for player 0 or 1 (null for others).
+struct KwMotion;
+const KwMotion* BossLast2CameraMotionRecord(int player);
 void BossLast2CameraAdjust();
 constexpr float BossLast2MirrorNear = -160.0f;
 void BossLast2MirrorZ(const KwVector& v, KwVector* out, bool nearFlag);

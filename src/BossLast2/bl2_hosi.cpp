@@ -146,11 +146,48 @@ void BossLast2PushPlayer(const KwVector* direction, float speed) {
     PlayerSetVelocity(p, 0.0f, y, p == 0 ? speed : -speed);
 }
 
+namespace {
+
+// The fight's two event motions (program data), one for each player's side:
+// 72 frames that sweep in from high beside the boss down to behind the
+// player's start 400 out, looking at the boss the whole way. Player 2's side
+// is player 1's turned to the other end of the arena (z mirrored).
+struct LB2EventNode {
+    void* keys[2];
+    std::uint32_t counts[2];
+};
+static_assert(sizeof(LB2EventNode) == kwMotionNodeTableBytes(2), "one camera node table");
+
+const KwVectorKey LB2EventEye0[] = {{0, 260.0f, 160.0f, 120.0f}, {36, 160.0f, 80.0f, 420.0f}, {71, 0.0f, 40.0f, 520.0f}};
+const KwVectorKey LB2EventEye1[] = {{0, -260.0f, 160.0f, -120.0f}, {36, -160.0f, 80.0f, -420.0f}, {71, 0.0f, 40.0f, -520.0f}};
+const KwVectorKey LB2EventTarget[] = {{0, 0.0f, 20.0f, 0.0f}, {71, 0.0f, 0.0f, 0.0f}};
+
+LB2EventNode LB2EventNodes[2] = {
+    {{const_cast<KwVectorKey*>(LB2EventEye0), const_cast<KwVectorKey*>(LB2EventTarget)}, {3, 2}},
+    {{const_cast<KwVectorKey*>(LB2EventEye1), const_cast<KwVectorKey*>(LB2EventTarget)}, {3, 2}}};
+KwMotion LB2EventMotions[2] = {{&LB2EventNodes[0], 72, kKwMotionPosition | kKwMotionTarget, 2, 1},
+                               {&LB2EventNodes[1], 72, kKwMotionPosition | kKwMotionTarget, 2, 1}};
+// The motions play in the arena's own frame.
+KwVector LB2EventOrigin{};
+
+} // namespace
+
+const KwMotion* BossLast2CameraMotionRecord(int player) {
+    return player == 0 || player == 1 ? &LB2EventMotions[player] : nullptr;
+}
+
 void BossLast2CameraMotion(int player, float speed) {
-    // The event motions of the fight camera are not authored: the boss-point
-    // camera keeps framing the fight meanwhile.
-    (void)player;
-    (void)speed;
+    const KwMotion* motion = BossLast2CameraMotionRecord(player);
+    if (!motion) return;
+    // A mode pushed above the event level would hide the motion.
+    for (int level = 15; level > 13; --level)
+        if (CameraTopLevel(0) == level) CameraReleaseMode(0, level);
+    LB2EventOrigin = {0.0f, 0.0f, 0.0f};
+    CameraMotionRecord record = {};
+    record.speed = speed;
+    record.motion = motion;
+    record.origin = &LB2EventOrigin;
+    CameraStartMotion(0, record);
 }
 
 void BossLast2CameraAdjust() { CameraSetAdjust(0, CameraTopLevel(0), 9); }

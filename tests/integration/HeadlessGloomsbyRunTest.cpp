@@ -6,8 +6,9 @@
 // the hourglass drops and runs, the lights come up and the boss shrinks into
 // its silhouette; the lead runs at the silhouette with the stick, is offered
 // the dig on it, brings the dig up with the switch button and takes it with
-// the action button, and the boss comes out; four strikes on the fleeing
-// boss (injected: see below) bring its defeat and the stage clear.
+// the action button, and the boss comes out; the lead's punches on the
+// fleeing boss (the last ones injected as the hourglass runs low: see below)
+// bring its defeat and the stage clear.
 #include "src/BossGloomsby/BossGloomsby.h"
 #include "src/Enemy/ghost/Ghost.h"
 #include "src/boss/BossWork.h"
@@ -175,8 +176,9 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
     PlayerCharacterWorks[0]->upgradeBits |= 0x400;
     // The walk round the arena is cut short: from where it beat the small
     // ghost the lead keeps losing its footing for some seconds (its speed
-    // never builds up there), and the hiding time would run out. It starts
-    // 100 in from the silhouette, between it and the column.
+    // never builds up there), and the walk to the silhouette takes some 540
+    // of the hourglass's 1380 frames, too many to leave time for the hits.
+    // It starts 100 in from the silhouette, between it and the column.
     {
         const TaskVector at = GloomsbyCurrent->work->position;
         const KwVector off = {at.x - GloombCentreX, 0.0f, at.z - GloombCentreZ};
@@ -197,13 +199,8 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
             // The dig is taken only on the silhouette, while its touch holds.
             const bool dig = std::find(queue, queue + queued, 61) != queue + queued && Sub() == 5;
             offered = offered || dig;
-            // Dug in, the lead's sunk body no longer meets the silhouette's
-            // small sphere in the collision pass, so its touch is carried on
-            // (injected) while it digs beside it; the boss sees the lead's
-            // dig itself and comes out.
-            const TaskVector at = GloomsbyCurrent->work->position;
-            const float gx = at.x - lead->position.x, gz = at.z - lead->position.z;
-            if (digging && gx * gx + gz * gz < 30.0f * 30.0f) GloomsbyTouch(GloomsbyCurrent);
+            // Dug in beside it, the lead still touches the silhouette, and
+            // the boss sees the dig itself and comes out.
             // On the silhouette the lead stands still, so the dig is offered.
             if (digging || Sub() == 5) Toward(lead->position.x, lead->position.z);
             else Toward(GloomsbyCurrent->work->position.x, GloomsbyCurrent->work->position.z);
@@ -221,12 +218,16 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
 
     // The lead chases the fleeing boss and punches at it while its small body
     // is open. Each hit costs the boss three seconds of tumbling and then it
-    // flees at three times its speed: the chase outlasts the hourglass, and
-    // the later cycles at lower health hide the boss on the column's wall,
-    // where the script cannot cling and dig. So the strikes are injected as
-    // soon as the boss flees open to them.
+    // flees at three times the lead's speed: the chase outlasts the
+    // hourglass, and the later cycles at lower health hide the boss on the
+    // column's wall, where the script cannot cling and dig. So once fewer
+    // than 600 frames are left on the hourglass (enough for the tumbles of
+    // the hits still to come) a strike is injected whenever the boss is open
+    // to one; until then only the lead's own punches count.
+    int own = 0;
     for (int hit = 1; hit <= 4; ++hit) {
         frame = 0;
+        bool injected = false;
 
         const bool struck = FramesUntil(
             [&] {
@@ -245,8 +246,9 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
                 const bool dig = queued > 0 && (shown ? cw->actionIcon : queue[0]) == 61;
                 Button(SDL_CONTROLLER_BUTTON_Y, near && dig && frame % 2 == 0);
                 Button(SDL_CONTROLLER_BUTTON_B, near && !dig && frame % 6 < 2);
-                if (Sub() == 3 || Sub() == 4) {
+                if ((Sub() == 3 || Sub() == 4) && SandglassTimeLeft(0) < 600.0f) {
                     GloomsbyStrike(GloomsbyCurrent);
+                    injected = true;
                 }
                 return GloomsbyHealthOf() == 4 - hit;
             },
@@ -254,7 +256,9 @@ TEST_F(HeadlessGloomsbyRun, TheLeadBeatsTheSmallGhostDigsTheBossOutAndStrikesItF
         Release();
         ASSERT_TRUE(struck) << "hit " << hit << " state " << State() << " sub " << Sub();
         EXPECT_EQ(GloomsbyHealthOf(), 4 - hit);
+        own += injected ? 0 : 1;
     }
+    EXPECT_GE(own, 1) << "the lead's own punches strike the boss";
     EXPECT_EQ(State(), 12) << "the defeat";
     EXPECT_TRUE(FramesUntil([] { return StageCleared != 0; }, 900)) << "the clear, state " << State() << " sub " << Sub();
 }

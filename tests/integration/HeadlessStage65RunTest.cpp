@@ -7,10 +7,13 @@
 // shows the lead, the boss and the liquid with a shield flash.
 #include "graphics/kw/KwMotionCtrl.h"
 #include "src/OBJECT/Object.h"
+#include "src/Camera/Camera.h"
 #include "src/BossLast1/BossLast1.h"
 #include "src/boss/BossWork.h"
+#include "src/boss/RivalBattle.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -66,10 +69,26 @@ TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
     const TaskWork* p = PlayerTaskWorks[0];
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(std::hypot(p->position.x, p->position.z), 265.0f, 2.0f) << "on the circle of 265";
+    // The fight's five archives are loaded into the lists the data library
+    // names, and the title card shows the boss's name plate.
+    for (const char* name : {"texlist_efftex_bosslast1", "texlist_efftex2_bosslast1", "texlist_modeltex_bosslast1",
+                             "texlist_watertex_bosslast1", "texlist_titletex_bosslast1"}) {
+        const KwTexList* list = DataDllLookupTexList(name);
+        ASSERT_NE(list, nullptr) << name;
+        ASSERT_GT(list->count, 0u) << name;
+        EXPECT_NE(list->textures[0].memEntry, nullptr) << name;
+    }
+    EXPECT_NE(BossTitleTask, nullptr) << "the title card";
+    // The feed tube's two placed pieces stand behind the body and draw.
+    int tubes = 0;
+    for (Task* head : TaskLevelHeads)
+        for (Task* t = head; t; t = t->next == head ? nullptr : t->next)
+            if (!TaskIsDying(t) && t->name && std::string(t->name) == "ENESPARK" && t->display) ++tubes;
+    EXPECT_EQ(tubes, 2) << "the tube pieces";
 
     std::set<int> modes;
     int flashes = 0, knockBacks = 0, frame = 0, clearAt = -1, deathAt = -1;
-    bool flashSeen = false, rode = false, lost = false;
+    bool flashSeen = false, rode = false, lost = false, deathCamera = false;
     float highest = 0.0f;
     Task* lastFlash = nullptr;
     int lastMode = -1;
@@ -83,6 +102,7 @@ TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
         modes.insert(mode);
         if (mode == LB1Damage && lastMode != LB1Damage) ++knockBacks;
         if (mode == LB1Death && deathAt < 0) deathAt = frame;
+        if (CameraMotionPlaying(0) == BL1CameraEventMotionRecord(1)) deathCamera = true;
         lastMode = mode;
         if (BL1DefendGuard && BL1DefendGuard != lastFlash) {
             ++flashes;
@@ -152,6 +172,7 @@ TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
     ASSERT_FALSE(lost);
     EXPECT_EQ(knockBacks, 5) << "five knock-backs";
     EXPECT_GE(deathAt, 0) << "the sixth starts the death";
+    EXPECT_TRUE(deathCamera) << "the death's event motion";
     EXPECT_TRUE(modes.count(LB1Walk) && modes.count(LB1Glide) && modes.count(LB1Damage) && modes.count(LB1Death));
     EXPECT_GE(flashes, 1);
     EXPECT_FLOAT_EQ(b->health, 0.0f);

@@ -7,7 +7,11 @@
 // planet under the overlay once the clock is past 7,200 frames.
 #include "src/BossLast2/BossLast2.h"
 #include "src/OBJECT/Object.h"
+#include "graphics/kw/KwObject.h"
+#include "src/Camera/Camera.h"
 #include "src/boss/BossWork.h"
+#include "src/boss/RivalBattle.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -59,24 +63,35 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     ASSERT_NE(LastBoss2PlayersManager, nullptr);
     EXPECT_FLOAT_EQ(b->health, 6.0f);
     EXPECT_NE(LastBoss2StarTask, nullptr) << "the star field";
+    // The fight's four archives are loaded into the lists the data library
+    // names, and the title card shows the boss's name plate.
+    for (const char* name : {"texlist_modeltex_bosslast2", "texlist_efftex_bosslast2", "texlist_efftex2_bosslast1",
+                             "texlist_titletex_bosslast2"}) {
+        const KwTexList* list = DataDllLookupTexList(name);
+        ASSERT_NE(list, nullptr) << name;
+        ASSERT_GT(list->count, 0u) << name;
+        EXPECT_NE(list->textures[0].memEntry, nullptr) << name;
+    }
     for (int p = 0; p < 2; ++p) {
         int id = -1, kind = -1;
         ASSERT_TRUE(PlayerIdentity(p, id, kind)) << p;
         EXPECT_EQ(id, 9 + p);
         EXPECT_EQ(kind, 9 + p);
     }
-    // The pad does not dodge every volley and beam, and a hurt hero drops its
-    // rings through the stage's ring slot: the slot is emptied so that the run
-    // shows the turn-taking whatever the pad's luck.
-    StageHooks.scatterRings = nullptr;
+    // The stage's ring slot stays as in play: a hurt hero would drop its
+    // rings; the pad's flight at the weak point keeps out of the volleys and
+    // beams that would cost it the rings for the turns.
     // The fight as at the program's start: the clock far from the late drain.
     GameFrameCount = 1;
     std::set<int> modes, actives;
     int frame = 0, clearAt = -1, eighth = 0;
     float lastDistance = 1e9f;
-    bool lost = false;
+    bool lost = false, sweep = false, title = false;
     watch_ = [&] {
         ++frame;
+        title = title || BossTitleTask != nullptr;
+        const KwMotion* playing = CameraMotionPlaying(0);
+        sweep = sweep || (playing && (playing == BossLast2CameraMotionRecord(0) || playing == BossLast2CameraMotionRecord(1)));
         if (LastBoss2BossTask != boss) {
             lost = true;
             return;
@@ -110,6 +125,8 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     EXPECT_LE(b->health, 0.0f);
     EXPECT_TRUE(modes.count(LB2Intro) && modes.count(LB2Pause) && modes.count(LB2Hurt) && modes.count(LB2Defeat));
     EXPECT_EQ(actives.size(), 2u) << "both players took turns";
+    EXPECT_TRUE(sweep) << "the fight's event motion";
+    EXPECT_TRUE(title) << "the title card";
     EXPECT_TRUE(modes.count(LB2Ikura0) || modes.count(LB2Ikura1) || modes.count(LB2Ikura2)) << "a volley";
     EXPECT_TRUE(modes.count(LB2Cannon0) || modes.count(LB2Cannon1) || modes.count(LB2Cannon2)) << "the cannon";
 }

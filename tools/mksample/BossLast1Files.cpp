@@ -1,7 +1,8 @@
 // The first last boss's files below gd_PC/: its texture list's ten
 // textures, each a pack of its own name ("prs\<name>.pak"), as the list loads
-// them by name; and the fight's arena: the placement pair "set_b_Last1_s.bin"
-// / "set_b_Last1_u.bin" (a ring of rings round the rim), the light file
+// them by name; the fight's five archives; and the fight's arena: the
+// placement pair "set_b_Last1_s.bin" / "set_b_Last1_u.bin" (a ring of rings
+// round the rim and two pieces of the feed tube), the light file
 // "stgbl1_light.bin", the guide robot's five hints "mh0065", the sound bank
 // "se_ac_lb1" with the fight's twenty sounds and a silent "boss_06.adx".
 #include "tools/common/ToolFiles.h"
@@ -43,6 +44,17 @@ bool BuildBossLast1Arena(const std::filesystem::path& gd) {
         r.pos[2] = 0.0f;
         rows.push_back(r);
     }
+    // Two pieces of the boss's feed tube (ENESPARK, row 45) standing out of the
+    // liquid behind the body, one of them laid over on its side.
+    for (int i = 0; i < 2; ++i) {
+        setfile::Row r;
+        r.id = 45;
+        r.pos[0] = i == 0 ? -120.0f : 120.0f;
+        r.pos[1] = 0.0f;
+        r.pos[2] = -320.0f;
+        r.rotX = static_cast<std::int16_t>(i == 0 ? 0 : 0x2000);
+        rows.push_back(r);
+    }
     if (!setfile::WritePair(gd, "set_b_Last1", "", rows, {})) return false;
     // Ten light entries: the arena's main light, entries 1 and 2 dimmer.
     std::string light;
@@ -67,6 +79,33 @@ bool BuildBossLast1Arena(const std::filesystem::path& gd) {
     return ok;
 }
 
+// Pictures "<stem>00", "<stem>01", ... in one colour.
+std::vector<SolidPackPicture> Numbered(const char* stem, int count, std::uint32_t argb) {
+    std::vector<SolidPackPicture> pictures;
+    for (int i = 0; i < count; ++i)
+        pictures.push_back({std::string(stem) + (i < 10 ? "0" : "") + std::to_string(i), argb});
+    return pictures;
+}
+
+// The fight's five archives, as the data library's lists of the same names
+// list them: effects, the second effects (the second last boss loads them
+// too), the body, the liquid's sixteen frames in deepening greens and the
+// title card's name plate.
+bool BuildBossLast1Archives(const std::filesystem::path& gd) {
+    std::vector<SolidPackPicture> second;
+    for (int i = 1; i <= 8; ++i) second.push_back({"bosshajiki0" + std::to_string(i), 0xFFFFE0A0u, true});
+    for (int i = 1; i <= 6; ++i) second.push_back({"a_eff0" + std::to_string(i), 0xFFA0E0FFu, true});
+    std::vector<SolidPackPicture> water;
+    for (int i = 0; i < 16; ++i)
+        water.push_back({std::string("bl1_water") + (i < 10 ? "0" : "") + std::to_string(i),
+                         0xFF204840u + static_cast<std::uint32_t>(i) * 0x000202u});
+    return SolidPackWrite(gd, "efftex_bosslast1", 0x7720, Numbered("bl1_eff", 4, 0xFFC0A0FFu), 1) &&
+           SolidPackWrite(gd, "efftex2_bosslast1", 0x7730, second, 1) &&
+           SolidPackWrite(gd, "modeltex_bosslast1", 0x7740, Numbered("bl1_body", 4, 0xFF6A7A88u), 1) &&
+           SolidPackWrite(gd, "watertex_bosslast1", 0x7750, water, 1) &&
+           SolidPackWrite(gd, "titletex_bosslast1", 0x7760, Numbered("tt_bl1_", 1, 0xFFE8F0FFu), 1);
+}
+
 } // namespace
 
 bool BuildBossLast1Files(const std::filesystem::path& gd) {
@@ -82,6 +121,10 @@ bool BuildBossLast1Files(const std::filesystem::path& gd) {
     for (const SolidPackPicture& p : pictures) {
         if (SolidPackWrite(gd, p.name, index++, {p}, 8)) continue;
         std::fprintf(stderr, "mksample: cannot write the first last boss's texture %s\n", p.name.c_str());
+        return false;
+    }
+    if (!BuildBossLast1Archives(gd)) {
+        std::fprintf(stderr, "mksample: cannot write the first last boss's archives\n");
         return false;
     }
     return BuildBossLast1Arena(gd);

@@ -3,10 +3,11 @@
 // the rival), their motion files (every number of their 121 link rows, the
 // flight rows among them), their texture archives and the shared effect
 // archive "STAVEFFTEX"; and the fight's light file "stg66_light.bin", the
-// guide robot's hints "mh0066", the sound bank "se_ac_lb2" and a silent
-// "boss_07.adx".
+// guide robot's hints "mh0066", the sound bank "se_ac_lb2", a silent
+// "boss_07.adx" and the fight's body, effect and title archives.
 #include "tools/common/ToolFiles.h"
 #include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/mksample/SolidPack.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
 #include "tools/player/PlayerFileBuild.h"
@@ -94,11 +95,30 @@ bool WriteFight(const std::filesystem::path& gd, std::string* error) {
     return ok;
 }
 
+// The fight's own archives, as the data library's lists of the same names
+// list them: the body's sixteen pictures, the eight effects and the title
+// card's twenty-four plates.
+bool WriteArchives(const std::filesystem::path& gd) {
+    const auto numbered = [](const char* stem, int count, std::uint32_t argb) {
+        std::vector<SolidPackPicture> pictures;
+        for (int i = 0; i < count; ++i)
+            pictures.push_back({std::string(stem) + (i < 10 ? "0" : "") + std::to_string(i), argb});
+        return pictures;
+    };
+    const std::vector<SolidPackPicture> effects = {
+        {"ikura04", 0xFFFF9040u, true},    {"ef_beam01", 0xFFFF6080u, true},       {"ef_beam02", 0xFFFFA0C0u, true},
+        {"masatsu_b", 0xFFFFF0C0u, true},  {"ikura_ef01", 0xFFFFD080u, true},      {"ikura05", 0xFFFFB060u, true},
+        {"last2particle00", 0xFFFFFFFFu, true}, {"last2particle01", 0xFFC0E0FFu, true}};
+    return SolidPackWrite(gd, "modeltex_bosslast2", 0x7770, numbered("bl2_body", 16, 0xFF808890u), 1) &&
+           SolidPackWrite(gd, "efftex_bosslast2", 0x7780, effects, 1) &&
+           SolidPackWrite(gd, "titletex_bosslast2", 0x7790, numbered("tt_bl2_", 24, 0xFFF0E8FFu), 1);
+}
+
 } // namespace
 
 bool BuildBossLast2Files(const std::filesystem::path& gd) {
     std::string error;
-    if (WriteCharacters(gd, &error) && WriteFight(gd, &error)) return true;
+    if (WriteCharacters(gd, &error) && WriteFight(gd, &error) && WriteArchives(gd)) return true;
     std::fprintf(stderr, "mksample: cannot write the second last boss's files %s\n", error.c_str());
     return false;
 }

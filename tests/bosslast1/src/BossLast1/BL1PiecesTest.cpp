@@ -5,6 +5,7 @@
 #include "tests/bosslast1/src/BossLast1/BossLast1TestSupport.h"
 
 #include "graphics/kw/KwObject.h"
+#include "src/Camera/Camera.h"
 #include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
@@ -189,6 +190,55 @@ TEST_F(BL1Camera, OnlyOneFollowCameraExists) {
     EXPECT_EQ(BL1PointCamera, point);
     TaskFree(point);
     EXPECT_EQ(BL1PointCamera, nullptr);
+}
+
+// Request 1 plays the first event motion round the arena centre, held on its
+// last frame; the next request ends it and goes back to view A.
+TEST_F(BL1Camera, RequestOnePlaysTheFirstEventMotionUntilTheRequestMovesOn) {
+    PlacePlayer(0.0f, 0.0f, 200.0f);
+    Request(1);
+    EXPECT_EQ(w_->state, 1);
+    EXPECT_EQ(w_->flags & (BL1CamFollow | BL1CamHeight), 0);
+    EXPECT_EQ(CameraMotionPlaying(0), BL1CameraEventMotionRecord(1));
+    EXPECT_EQ(CameraTopLevel(0), 13);
+    Frames(5);
+    EXPECT_EQ(CameraMotionPlaying(0), BL1CameraEventMotionRecord(1)) << "the same request keeps it";
+    Request(4);
+    EXPECT_EQ(CameraMotionPlaying(0), nullptr);
+    EXPECT_EQ(w_->state, 2) << "boss view A";
+    // Event motions 2 and 3 (the boss's own calls) and nothing for other numbers.
+    for (const int which : {2, 3}) {
+        BL1CameraEventMotion(camera_, which);
+        EXPECT_EQ(CameraMotionPlaying(0), BL1CameraEventMotionRecord(which)) << which;
+        EXPECT_EQ(w_->state, which == 2 ? 5 : 11);
+    }
+    BL1CameraEventMotion(camera_, 4);
+    EXPECT_EQ(w_->state, 11) << "no fourth";
+    EXPECT_EQ(BL1CameraEventMotionRecord(4), nullptr);
+    // The controller's end ends its event motion.
+    TaskFree(camera_);
+    EXPECT_EQ(CameraMotionPlaying(0), nullptr);
+}
+
+// A new follow camera starts from the view it takes over and comes over to
+// its own place in a straight line through 60 updates.
+TEST_F(BL1Camera, TheFollowCameraBlendsFromTheViewItTakesOver) {
+    TaskFree(BL1PointCamera);
+    ASSERT_EQ(BL1PointCamera, nullptr);
+    PlacePlayer(0.0f, 0.0f, 200.0f);
+    const CameraView saved = CameraBlocks[0].view;
+    CameraBlocks[0].view.pos = {500.0f, 300.0f, -500.0f};
+    Task* point = BL1PointCameraCreate(&output_);
+    ASSERT_NE(point, nullptr);
+    TaskRunLevel(1);
+    EXPECT_FLOAT_EQ(point->work->position.x, 500.0f) << "the view it took over";
+    EXPECT_FLOAT_EQ(point->work->position.y, 300.0f);
+    for (int i = 0; i < 60; ++i) TaskRunLevel(1);
+    // Blended out: behind the player, away from the centre, raised by the height.
+    EXPECT_NEAR(point->work->position.x, 0.0f, 0.01f);
+    EXPECT_NEAR(point->work->position.z, 240.0f, 0.01f);
+    EXPECT_NEAR(point->work->position.y, 15.0f, 0.01f);
+    CameraBlocks[0].view = saved;
 }
 
 // ---- Orb, watchers ----

@@ -3,6 +3,8 @@
 // search, the hand-over rings and the late drain, the beam's aim and touch,
 // the weak point's places, the homing dash's reach and the star field.
 #include "src/BossLast2/BossLast2.h"
+#include "graphics/kw/KwObject.h"
+#include "src/Camera/Camera.h"
 
 #include "src/boss/BossWork.h"
 #include "src/c_colli/Collision.h"
@@ -394,4 +396,25 @@ TEST(LastBoss2Helpers, MirrorZKeepsAwayFromTheMiddle) {
     EXPECT_FLOAT_EQ(StepFloatToward(0.0f, -2.0f, 0.4f), -0.4f);
 }
 
+} // namespace
+
+namespace {
+// Each player's side has its own event motion of 72 frames; it is played on
+// the one screen above a pushed mode, and other numbers start nothing.
+TEST(LastBoss2Helpers, CameraMotionPlaysEachSidesSweep) {
+    ASSERT_NE(CameraSetMode(0, 14, 11), nullptr);
+    ASSERT_EQ(CameraTopLevel(0), 14) << "a mode above the event level";
+    for (const int player : {0, 1}) {
+        BossLast2CameraMotion(player, 0.25f);
+        ASSERT_NE(BossLast2CameraMotionRecord(player), nullptr);
+        EXPECT_EQ(CameraMotionPlaying(0), BossLast2CameraMotionRecord(player)) << player;
+        EXPECT_EQ(CameraTopLevel(0), 13) << "the pushed mode is released";
+        EXPECT_EQ(BossLast2CameraMotionRecord(player)->frameCount, 72u);
+    }
+    EXPECT_NE(BossLast2CameraMotionRecord(0), BossLast2CameraMotionRecord(1));
+    CameraEndMotion(0);
+    EXPECT_EQ(BossLast2CameraMotionRecord(2), nullptr);
+    BossLast2CameraMotion(2, 0.25f);
+    EXPECT_EQ(CameraMotionPlaying(0), nullptr);
+}
 } // namespace
