@@ -44,25 +44,15 @@ std::vector<setfile::Row> GbPlacement() {
     return rows;
 }
 
-std::vector<SolidPackPicture> GbNumbered(const char* stem, int count, std::uint32_t argb, bool glow) {
-    std::vector<SolidPackPicture> pictures;
-    for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%02d", stem, i);
-        pictures.push_back({name, argb, glow});
-    }
-    return pictures;
-}
-
 bool GbTexturePacks(const std::filesystem::path& gd) {
     std::vector<SolidPackPicture> fire;
     for (int i = 0; i < 10; ++i) fire.push_back({"gfireb" + std::to_string(i), 0xFFFF9030u, true});
-    for (const auto& p : GbNumbered("gexpb", 16, 0xFFFFD060u, true)) fire.push_back(p);
-    for (const auto& p : GbNumbered("ghf", 16, 0xFFFF5020u, true)) fire.push_back(p);
+    for (const auto& p : SolidPackNumbered("gexpb", 16, 0xFFFFD060u, 0, 2, true)) fire.push_back(p);
+    for (const auto& p : SolidPackNumbered("ghf", 16, 0xFFFF5020u, 0, 2, true)) fire.push_back(p);
     std::vector<SolidPackPicture> title = {{"tt_gb_bar00", 0xFF8090C0u}};
     for (const char* letter : {"g", "l", "o", "m", "s", "b", "y"})
         title.push_back({std::string("tt_gb_") + letter, 0xFFE8ECFFu});
-    for (const auto& p : GbNumbered("tt_gb_bar", 10, 0xFF8090C0u, false))
+    for (const auto& p : SolidPackNumbered("tt_gb_bar", 10, 0xFF8090C0u, 0, 2, false))
         if (p.name != "tt_gb_bar00") title.push_back(p);
     return SolidPackWrite(gd, "objtex_bossgloomb", 0x9A40, {{"dz_ghostceilingdoor", 0xFF706880u}}, 1) &&
            SolidPackWrite(gd, "modeltex_bossgloomb", 0x9A48,

@@ -79,14 +79,6 @@ bool BuildBossLast1Arena(const std::filesystem::path& gd) {
     return ok;
 }
 
-// Pictures "<stem>00", "<stem>01", ... in one colour.
-std::vector<SolidPackPicture> Numbered(const char* stem, int count, std::uint32_t argb) {
-    std::vector<SolidPackPicture> pictures;
-    for (int i = 0; i < count; ++i)
-        pictures.push_back({std::string(stem) + (i < 10 ? "0" : "") + std::to_string(i), argb});
-    return pictures;
-}
-
 // The fight's five archives, as the data library's lists of the same names
 // list them: effects, the second effects (the second last boss loads them
 // too), the body, the liquid's sixteen frames in deepening greens and the
@@ -99,11 +91,11 @@ bool BuildBossLast1Archives(const std::filesystem::path& gd) {
     for (int i = 0; i < 16; ++i)
         water.push_back({std::string("bl1_water") + (i < 10 ? "0" : "") + std::to_string(i),
                          0xFF204840u + static_cast<std::uint32_t>(i) * 0x000202u});
-    return SolidPackWrite(gd, "efftex_bosslast1", 0x7720, Numbered("bl1_eff", 4, 0xFFC0A0FFu), 1) &&
+    return SolidPackWrite(gd, "efftex_bosslast1", 0x7720, SolidPackNumbered("bl1_eff", 4, 0xFFC0A0FFu), 1) &&
            SolidPackWrite(gd, "efftex2_bosslast1", 0x7730, second, 1) &&
-           SolidPackWrite(gd, "modeltex_bosslast1", 0x7740, Numbered("bl1_body", 4, 0xFF6A7A88u), 1) &&
+           SolidPackWrite(gd, "modeltex_bosslast1", 0x7740, SolidPackNumbered("bl1_body", 4, 0xFF6A7A88u), 1) &&
            SolidPackWrite(gd, "watertex_bosslast1", 0x7750, water, 1) &&
-           SolidPackWrite(gd, "titletex_bosslast1", 0x7760, Numbered("tt_bl1_", 1, 0xFFE8F0FFu), 1);
+           SolidPackWrite(gd, "titletex_bosslast1", 0x7760, SolidPackNumbered("tt_bl1_", 1, 0xFFE8F0FFu), 1);
 }
 
 } // namespace

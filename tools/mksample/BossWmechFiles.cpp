@@ -11,16 +11,6 @@
 
 namespace mksample {
 
-namespace {
-
-std::vector<SolidPackPicture> Numbered(const std::string& stem, int count, std::uint32_t argb) {
-    std::vector<SolidPackPicture> pictures;
-    for (int i = 0; i < count; ++i) pictures.push_back({stem + std::to_string(i + 1), argb});
-    return pictures;
-}
-
-} // namespace
-
 bool BuildBossWmechFiles(const std::filesystem::path& gd) {
     // An orange flame, a grey smoke strip, a yellow flash.
     bool ok = SolidPackWrite(gd, "wmech_eff_tex", 0x7600,
@@ -30,14 +20,14 @@ bool BuildBossWmechFiles(const std::filesystem::path& gd) {
                                {"shot_eff01", 0xFF40C0FFu, true}, {"shot_eff02", 0xFF60D0FFu, true},
                                {"shot_eff03", 0xFF80E0FFu, true}},
                               16);
-    ok = ok && SolidPackWrite(gd, "wmech_title_mojitex", 0x7610, Numbered("moji_", 19, 0xFFFFFFFFu), 1);
+    ok = ok && SolidPackWrite(gd, "wmech_title_mojitex", 0x7610, SolidPackNumbered("moji_", 19, 0xFFFFFFFFu, 1, 1), 1);
     const char* const titles[3][2] = {{"stompor_title_tex", "stompor_title_"},
                                       {"scorchel_title_tex", "scorchel_title_"},
                                       {"mrvk_title_tex", "mrvk_title_"}};
     for (int k = 0; k < 3 && ok; ++k) {
         // The data sheet in green, the title pieces in white.
         std::vector<SolidPackPicture> pictures = {{std::string(titles[k][1]) + "sheet", 0xFF30C060u}};
-        for (const SolidPackPicture& p : Numbered(titles[k][1], 8, 0xFFFFFFFFu)) pictures.push_back(p);
+        for (const SolidPackPicture& p : SolidPackNumbered(titles[k][1], 8, 0xFFFFFFFFu, 1, 1)) pictures.push_back(p);
         ok = SolidPackWrite(gd, titles[k][0], 0x7630 + 0x10u * static_cast<std::uint32_t>(k), pictures, 1);
     }
     if (!ok) std::fprintf(stderr, "mksample: cannot write the guard robots' texture archives\n");

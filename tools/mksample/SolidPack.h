@@ -18,4 +18,16 @@ struct SolidPackPicture {
 };
 bool SolidPackWrite(const std::filesystem::path& gd, const std::string& pack, std::uint32_t firstIndex,
                     const std::vector<SolidPackPicture>& pictures, std::uint32_t side);
+// Pictures "<stem><n>" in one colour for n = first, first + 1, ..., the number
+// written with at least `digits` digits.
+inline std::vector<SolidPackPicture> SolidPackNumbered(const std::string& stem, int count, std::uint32_t argb,
+                                                       int first = 0, int digits = 2, bool glow = false) {
+    std::vector<SolidPackPicture> pictures;
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(first + i);
+        if (static_cast<int>(number.size()) < digits) number.insert(0, static_cast<std::size_t>(digits) - number.size(), '0');
+        pictures.push_back({stem + number, argb, glow});
+    }
+    return pictures;
+}
 } // namespace mksample
