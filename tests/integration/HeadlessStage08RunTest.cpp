@@ -189,8 +189,15 @@ TEST_F(HeadlessStage08Run, TheHunterSwitchesOpensASafeAndPlaysTheVaultsObjects) 
     Frames(5);
     const float contFrom = c->offset.x;
     const float riderFrom = PlayerTaskWorks[0]->position.x;
-    Frames(40);
-    EXPECT_GT(std::fabs(c->offset.x - contFrom), 10.0f) << "the container slides";
+    // It swings to and fro on its rail and rests 30 frames at each end: where
+    // it is depends on how long the program has run, so the farthest it gets
+    // from the start over a rest and a stretch of travel is what counts.
+    float farthest = 0.0f;
+    for (int f = 0; f < 80; ++f) {
+        Frames(1);
+        farthest = std::max(farthest, std::fabs(c->offset.x - contFrom));
+    }
+    EXPECT_GT(farthest, 10.0f) << "the container slides";
     EXPECT_GT(PlayerTaskWorks[0]->position.y, s8::ContY - 10.0f) << "on top of it";
     EXPECT_EQ(PlayerCharacterWorks[0]->groundObject, cont) << "standing on it";
     EXPECT_NEAR(PlayerTaskWorks[0]->position.x - riderFrom, c->offset.x - contFrom, 3.0f) << "carried along";
