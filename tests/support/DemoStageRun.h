@@ -81,6 +81,8 @@ protected:
         // Nor has it let go of that stage's table of hunt hints, through
         // which the sample stage's hunt would filter its hiding places.
         CurrentHintTable = nullptr;
+        // Each run's bout is a fresh match's first.
+        TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
     }
     void TearDown() override {
         samplestage::Stage::Reset();
