@@ -229,6 +229,8 @@ void GameShutdown() {
     // Quitting inside two-player play skips the results, which end the
     // two-player choice: the next start-up begins as one player, unsplit.
     TwoPlayerMode = TwoPlayerKind = SplitScreen = 0;
+    // They also clear the match's bout wins: the next match starts from none.
+    TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
     // So do the stage's hint and messenger texts: the next start-up's stage
     // loads its own only into empty tables.
     MsgerTextFree();

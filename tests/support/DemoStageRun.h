@@ -9,6 +9,7 @@
 #include "src/FrontEndInternal.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
+#include "src/figure/grumbols/Grumbols.h"
 #include "src/figure/tavik/Tavik.h"
 #include "src/player/PlayerCore.h"
 #include "src/Text/MsgFile.h"
@@ -77,6 +78,11 @@ protected:
         // An earlier run of this process may have left its stage without the
         // end, still holding that stage's hint texts in its own language.
         HintTextsFree();
+        // Nor has it let go of that stage's table of hunt hints, through
+        // which the sample stage's hunt would filter its hiding places.
+        CurrentHintTable = nullptr;
+        // Each run's bout is a fresh match's first.
+        TwoPlayerBoutWins[0] = TwoPlayerBoutWins[1] = 0;
     }
     void TearDown() override {
         samplestage::Stage::Reset();

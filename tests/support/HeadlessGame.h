@@ -11,6 +11,7 @@
 #include "graphics/rendercore/GlRenderDevice.h"
 #include "src/FrontEnd.h"
 #include "src/FrontEndInternal.h"
+#include "src/figure/grumbols/Grumbols.h"
 #include "src/main_gc/Game.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VirtualPad.h"
@@ -55,6 +56,10 @@ protected:
     }
     void TearDown() override {
         if (started_) AppShutdown();
+        // A stage quit in the middle never ran its end, which lets go of its
+        // table of hunt hints: the next run's hunt would filter its hiding
+        // places through that stage's rows.
+        CurrentHintTable = nullptr;
         if (window_) SDL_DestroyWindow(window_);
         if (joystick_) SDL_JoystickClose(joystick_);
         if (pad_ >= 0) SDL_JoystickDetachVirtual(pad_);
