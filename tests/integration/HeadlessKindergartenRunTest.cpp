@@ -45,9 +45,8 @@ using odytest::AnyIn;
 
 TEST_F(HeadlessKindergarten, TheHallTheCorridorItsDoorsAndBoardAndOutToTheLobby) {
     ASSERT_NO_FATAL_FAILURE(StartTheGarden(tree_, "TAVIK2B__ALF_CLASS", false));
-    Task* pet = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CarryFromTheGarden(ALW_Pet, AreaKinder, &pet));
-    std::uint8_t* record = AL_PetRecordOf(pet);
+    std::uint8_t* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CarryFromTheGarden(ALW_Pet, AreaKinder, nullptr, &record));
     EXPECT_EQ(GardenPreviousArea, AreaNeut);
     ASSERT_NE(KinderMsgSlots[0].file, nullptr) << "the kindergarten's texts loaded";
 

@@ -119,7 +119,10 @@ protected:
     }
     // From the lobby through the neutral garden, where player 1 takes the
     // garden's first object of `category`, into `area` with it in hand.
-    void CarryFromTheGarden(std::int32_t category, std::int32_t area, Task** carried = nullptr) {
+    // `record` takes a pet's record while its garden task still lives (the
+    // task goes with the area it was made in).
+    void CarryFromTheGarden(std::int32_t category, std::int32_t area, Task** carried = nullptr,
+                            std::uint8_t** record = nullptr) {
         ASSERT_TRUE(InArea(AreaLobby));
         ASSERT_TRUE(ModuleHookTable[8]);
         ModuleHookTable[8](AreaNeut);
@@ -127,6 +130,7 @@ protected:
         Task* thing = ALW_GetTask(category, 0);
         ASSERT_NE(thing, nullptr);
         if (carried) *carried = thing;
+        if (record) *record = AL_PetRecordOf(thing);
         PlayerCharacterWorks[0]->heldObject = thing;
         ModuleHookTable[8](area);
         ASSERT_TRUE(InArea(area));
