@@ -9,6 +9,7 @@
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -283,7 +284,9 @@ void BL1EnergyBallDisplay(Task* t) {
     kwScaleCurrentMatrix(s, s, s);
     kwSetTextureList(BL1BossTexList());
     kwResetChunkDrawState();
+    LightSelect(9);
     kwDrawChunkModelLists(BL1BallModel());
+    LightSelect(LightObject);
     kwPopMatrixStack();
 }
 
@@ -449,7 +452,9 @@ void BL1EnergyEggDisplay(Task* egg) {
     kwScaleCurrentMatrix(s, s, s);
     kwSetTextureList(BL1BossTexList());
     kwResetChunkDrawState();
+    LightSelect(9);
     kwDrawChunkModelLists(BL1PodModel());
+    LightSelect(LightObject);
     kwPopMatrixStack();
 }
 
