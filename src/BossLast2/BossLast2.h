@@ -160,6 +160,12 @@ void SuperNoctelLoad();
 void SuperTavik(Task* task);
 void SuperTavikDisplay(Task* task);
 void SuperTavikDestructor(Task* task);
+// The extra pass: the aura (grey by the clock, none while attacking or when
+// a player is missed) or the boost flame while dashing, for the active player.
+void SuperTavikDisplayEffects(Task* task);
+// The aura's grey for the frame counter: 0 (none) until the counter is far
+// enough past 14,400, then rising to 255.
+int SuperTavikAuraGrey(std::uint32_t frame);
 // The homing dash: nonzero when it started (within 200 of a weak point that
 // is not struck); the velocity is the unit direction times 10.
 int SuperTavikHomingDash(TaskWork* work, KwVector* velocity);

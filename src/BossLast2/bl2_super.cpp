@@ -13,7 +13,13 @@
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
+#include "src/OBJECT/GcColourModel.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "graphics/kw/KwObjectTree.h"
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
@@ -324,6 +330,7 @@ void Load(int slot) {
     sw->motion.requestedRow = 87;
     CreateActionWindow(slot);
     task->display = SuperTavikDisplay;
+    task->displayLate = SuperTavikDisplayEffects;
     sw->upgradeBits |= 0x8000;
     LastBoss2PlayersCreate();
     if (!SuperTavikEffectTexManager) {
@@ -367,6 +374,108 @@ int SuperTavikHomingDash(TaskWork* work, KwVector* velocity) {
     return 1;
 }
 
+namespace {
+
+// The aura: a shell of 49 coloured points (seven rings of seven) round the
+// body, and the boost flame: a short cone trailing behind it. Both are
+// program models; the aura's colours are rewritten as the clock runs.
+struct EffectModels {
+    CnkColourModel aura, flame;
+    EffectModels() {
+        std::vector<KwVector> points;
+        for (int ring = 0; ring < 7; ++ring) {
+            const float e = -1.3f + 2.6f * static_cast<float>(ring) / 6.0f;
+            for (int k = 0; k < 7; ++k) {
+                const float h = 6.2831853f * static_cast<float>(k) / 6.0f;
+                points.push_back({8.0f * std::cos(e) * std::cos(h), 10.0f * std::sin(e), 8.0f * std::cos(e) * std::sin(h)});
+            }
+        }
+        std::vector<std::vector<std::uint16_t>> strips;
+        for (int ring = 0; ring + 1 < 7; ++ring) {
+            std::vector<std::uint16_t> strip;
+            for (int k = 0; k < 7; ++k) {
+                strip.push_back(static_cast<std::uint16_t>(ring * 7 + k));
+                strip.push_back(static_cast<std::uint16_t>((ring + 1) * 7 + k));
+            }
+            strips.push_back(strip);
+        }
+        aura.Build(points, 0xFFFFFFFFu, strips, 10.0f);
+        flame.Build({{0.0f, 0.0f, -16.0f}, {-3.0f, 3.0f, 0.0f}, {3.0f, 3.0f, 0.0f}, {3.0f, -3.0f, 0.0f},
+                     {-3.0f, -3.0f, 0.0f}, {-3.0f, 3.0f, 0.0f}},
+                    0xFFFFA040u, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}, 16.0f);
+    }
+};
+
+EffectModels& Effects() {
+    static EffectModels models;
+    return models;
+}
+
+// The aura's vertex colours to grey v (the four bytes), every point of the
+// model: the program model's points are all opaque.
+void AuraColour(int v) {
+    std::vector<std::uint32_t>& words = Effects().aura.vertices;
+    const std::uint32_t b = static_cast<std::uint32_t>(v) & 0xFFu;
+    const std::uint32_t grey = b << 24 | b << 16 | b << 8 | b;
+    for (std::size_t i = 2 + 3; i < words.size(); i += 4) words[i] = grey;
+}
+
+// The flame's turn about Z by the current motion of the dash.
+Angle FlameTurn(int row) {
+    switch (row) {
+    case 90: case 91: return static_cast<Angle>(0xC000);
+    case 92: case 93: return static_cast<Angle>(0x4000);
+    case 94: case 95: return static_cast<Angle>(0xF4A0);
+    case 96: case 97: return static_cast<Angle>(0x105B);
+    default: return 0;
+    }
+}
+
+} // namespace
+
+int SuperTavikAuraGrey(std::uint32_t frame) {
+    const std::int64_t c = (static_cast<std::int64_t>(frame) - 14400) * 255 / 18000;
+    if (c <= 0) return 0;
+    return static_cast<int>(std::min<std::int64_t>(c + 128, 255));
+}
+
+void SuperTavikDisplayEffects(Task* task) {
+    const TaskWork* work = task ? task->work : nullptr;
+    const SuperWork* sw = Work(task);
+    if (!work || !sw) return;
+    if (!StageCleared && LastBoss2ActivePlayer() != (sw->playerNumber & 1)) return;
+    const bool attacking = (work->flags & 0x400) != 0;
+    if (!attacking) {
+        const int v = SuperTavikAuraGrey(GameFrameCount);
+        bool missed = false;
+        for (int p = 0; p < 2; ++p)
+            missed = missed || (PlayerCharacterWorks[p] && (PlayerCharacterWorks[p]->powerFlags & PlayerPowerDead));
+        if (v <= 0 || missed || !kwPushMatrixStack()) return;
+        AuraColour(v);
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, work->position.x, work->position.y + 5.0f, work->position.z);
+        kwRotateMatrixZ(m, static_cast<Angle>(0xD800));
+        kwTranslateMatrix(m, 0.0f, -14.0f, 0.0f);
+        kwScaleCurrentMatrix(1.2f, 1.3f, 1.2f);
+        kwTranslateMatrix(m, 0.0f, 5.0f, 0.0f);
+        kwResetChunkDrawState();
+        kwDrawChunkModelLists(&Effects().aura.model);
+        kwPopMatrixStack();
+        return;
+    }
+    if (!kwPushMatrixStack()) return;
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, work->position.x, work->position.y + 5.0f, work->position.z);
+    kwRotateMatrixZ(m, work->rotation[2]);
+    kwRotateMatrixX(m, work->rotation[0]);
+    kwRotateMatrixY(m, static_cast<Angle>(0x8000 - work->rotation[1]));
+    kwScaleCurrentMatrix(work->scale.x, work->scale.y, work->scale.z);
+    if (const Angle turn = FlameTurn(sw->motion.currentRow)) kwRotateMatrixZ(m, turn);
+    kwResetChunkDrawState();
+    kwDrawChunkModelLists(&Effects().flame.model);
+    kwPopMatrixStack();
+}
+
 void SuperTavikLoad() { Load(0); }
 void SuperNoctelLoad() { Load(1); }
 
@@ -402,7 +511,23 @@ void SuperTavik(Task* task) {
         break;
     }
     case 53:
+        FlightSteer(work, sw, true);
+        Move(work, velocity, sw);
+        break;
     case 57:
+        // Lost: after 41 frames, once, the lost motion and a burst of rings.
+        if (!GameFreeze && sw->lostFrames >= 0 && ++sw->lostFrames > 41) {
+            sw->lostFrames = -1;
+            sw->motion.requestedRow = 104;
+            const KwVector at = {work->position.x, work->position.y, work->position.z};
+            for (int i = 0; i < 15; ++i) {
+                const float speed = 5.5f + 4.0f * static_cast<float>(GameRand()) / 32768.0f;
+                const float h = 6.2831853f * static_cast<float>(GameRand()) / 32768.0f;
+                const float e = 3.1415927f * (static_cast<float>(GameRand()) / 32768.0f - 0.5f);
+                const KwVector v = {speed * std::cos(e) * std::cos(h), speed * std::sin(e), speed * std::cos(e) * std::sin(h)};
+                RingPtclCreate(&at, &v, 2.0f + static_cast<float>(GameRand()) / 32768.0f);
+            }
+        }
         FlightSteer(work, sw, true);
         Move(work, velocity, sw);
         break;
@@ -413,6 +538,7 @@ void SuperTavik(Task* task) {
         break;
     default: break;
     }
+    if (work->mode != 57) sw->lostFrames = 0;
     PlayerMotionUpdate(&sw->motion);
     sw->lastPosition = {work->position.x, work->position.y, work->position.z};
     OnFootRegister(task, work, sw, Shape);

@@ -36,6 +36,17 @@ TEST(LastBoss2Scenery, FadeKeepsTheColoursThenReddensOver10800Frames) {
     EXPECT_EQ(LastBoss2OverlayColour(1.0f), 0xFF400000u);
 }
 
+// The aura shows once the clock is far enough past 14,400 frames, grey from
+// 129 up, and reaches full white (255) once the step passes 127.
+TEST(LastBoss2Scenery, AuraGreyRisesWithTheClockFrom14400) {
+    struct Case {
+        std::uint32_t frame;
+        int grey;
+    };
+    const Case cases[] = {{0, 0}, {14400, 0}, {14470, 0}, {14471, 129}, {18000, 179}, {23364, 254}, {23365, 255}, {40000, 255}};
+    for (const Case& c : cases) EXPECT_EQ(SuperTavikAuraGrey(c.frame), c.grey) << c.frame;
+}
+
 TEST(LastBoss2Program, AttackRowsByHealthClampedToOneToSix) {
     struct Case {
         float health;
