@@ -21,6 +21,7 @@
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
@@ -500,7 +501,10 @@ void SuperTavikDisplayEffects(Task* task) {
         kwScaleCurrentMatrix(1.2f, 1.3f, 1.2f);
         kwTranslateMatrix(m, 0.0f, 5.0f, 0.0f);
         kwResetChunkDrawState();
+        // A glow: added to what is behind, unlit, so the body shows through.
+        const KwGlowSaved saved = kwGlowStateEnter(0xb00);
         kwDrawChunkModelLists(aura);
+        kwGlowStateLeave(saved);
         kwPopMatrixStack();
         return;
     }
@@ -513,7 +517,9 @@ void SuperTavikDisplayEffects(Task* task) {
     kwScaleCurrentMatrix(work->scale.x, work->scale.y, work->scale.z);
     if (const Angle turn = FlameTurn(sw->motion.currentRow)) kwRotateMatrixZ(m, turn);
     kwResetChunkDrawState();
+    const KwGlowSaved saved = kwGlowStateEnter(0xb00);
     kwDrawChunkModelLists(&Effects().flame.model);
+    kwGlowStateLeave(saved);
     kwPopMatrixStack();
 }
 
