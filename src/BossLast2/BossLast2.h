@@ -198,6 +198,10 @@ KwVector LastBoss2BeamTarget(const KwVector& player, int active);
 // The nearest point of the beam to the player; true when it lies within the
 // beam and within 12 of its line.
 bool LastBoss2BeamTouch(const KwVector& start, const KwVector& end, const KwVector& player, KwVector* nearest);
+// The point a sweeping beam's aim circles: the centre raised (or lowered) by
+// 50, plus 50 straight down (a beam above height 0) or up, turned by the
+// sweep angle about the line from the beam's start to that centre.
+KwVector LastBoss2SweepPoint(const KwVector& start, const KwVector& centre, bool raise, bool above, std::int32_t angle);
 struct LastBoss2CannonParams {
     std::uint8_t kind, pattern;
     const KwVector* muzzles[2];
