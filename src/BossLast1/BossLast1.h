@@ -409,6 +409,9 @@ bool BL1EnergyBallTouches(const KwVector* ball, const KwVector* player, int acti
 // The eggs (the ikura pods the spit manager makes).
 void BL1EnergyEggExec(Task* egg);
 void BL1EnergyEggDisplay(Task* egg);
+// The egg's model at a place, turned and scaled, under the eggs' light (9);
+// the second last boss's volley balls draw the same way.
+void BL1EnergyEggDraw(const KwVector& at, Angle heading, float scale);
 void BL1EnergyEggDestroy(Task* egg);
 void BL1EnergyEggBurst(Task* egg);
 // The egg's flight step for a distance: 4.5 / sqrt(d), 0 at d = 0.

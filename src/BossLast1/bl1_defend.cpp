@@ -6,6 +6,7 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwMatrix.h"
+#include "src/land/Land.h"
 #include "src/misc/Misc.h"
 #include "src/score/Score.h"
 
@@ -119,7 +120,9 @@ void BL1DefendExec(Task* t) {
 
 void BL1DefendDisplay(Task* t) {
     const TaskWork* w = t->work;
-    if (!w || !kwPushMatrixStack()) return;
+    if (!w) return;
+    LightSelect(9);
+    if (!kwPushMatrixStack()) return;
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixZ(m, w->rotation[2]);
@@ -130,6 +133,7 @@ void BL1DefendDisplay(Task* t) {
     kwResetChunkDrawState();
     kwDrawChunkModelLists(BL1ShellModel());
     kwPopMatrixStack();
+    LightSelect(LightObject);
 }
 
 Task* BL1DefendPikaCreate(const KwVector* position) {

@@ -9,6 +9,7 @@
 #include "src/OBJECT/EffectCommon.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -283,7 +284,9 @@ void BL1EnergyBallDisplay(Task* t) {
     kwScaleCurrentMatrix(s, s, s);
     kwSetTextureList(BL1BossTexList());
     kwResetChunkDrawState();
+    LightSelect(9);
     kwDrawChunkModelLists(BL1BallModel());
+    LightSelect(LightObject);
     kwPopMatrixStack();
 }
 
@@ -441,15 +444,22 @@ void BL1EnergyEggExec(Task* egg) {
 
 void BL1EnergyEggDisplay(Task* egg) {
     const TaskWork* w = egg->work;
-    if (!w || !kwPushMatrixStack()) return;
-    KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
-    kwRotateMatrixY(m, w->rotation[1]);
+    if (!w) return;
     const float s = w->mode == 5 ? std::fmax(0.0f, w->scale.x) * 2.0f : 2.0f;
+    BL1EnergyEggDraw({w->position.x, w->position.y, w->position.z}, w->rotation[1], s);
+}
+
+void BL1EnergyEggDraw(const KwVector& at, Angle heading, float s) {
+    if (!kwPushMatrixStack()) return;
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, at.x, at.y, at.z);
+    kwRotateMatrixY(m, heading);
     kwScaleCurrentMatrix(s, s, s);
     kwSetTextureList(BL1BossTexList());
     kwResetChunkDrawState();
+    LightSelect(9);
     kwDrawChunkModelLists(BL1PodModel());
+    LightSelect(LightObject);
     kwPopMatrixStack();
 }
 

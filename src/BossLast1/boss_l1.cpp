@@ -9,6 +9,7 @@
 #include "src/Camera/Camera.h"
 #include "src/boss/BossWork.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -575,6 +576,9 @@ void LastBoss1Display(Task* task) {
     // The program's body is a small box creature: drawn at the arena's scale.
     kwScaleCurrentMatrix(3.0f, 3.0f, 3.0f);
     kwSetTextureList(BL1BossTexList());
+    // The body has a scene light of its own; the objects' light comes back after.
+    LightSelect(8);
     BL1MotionDraw(b->motion, e->neckBlend);
+    LightSelect(LightObject);
     kwPopMatrixStack();
 }

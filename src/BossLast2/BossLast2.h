@@ -160,6 +160,12 @@ void SuperNoctelLoad();
 void SuperTavik(Task* task);
 void SuperTavikDisplay(Task* task);
 void SuperTavikDestructor(Task* task);
+// The extra pass: the aura (grey by the clock, none while attacking or when
+// a player is missed) or the boost flame while dashing, for the active player.
+void SuperTavikDisplayEffects(Task* task);
+// The aura's grey for the frame counter: 0 (none) until the counter is far
+// enough past 14,400, then rising to 255.
+int SuperTavikAuraGrey(std::uint32_t frame);
 // The homing dash: nonzero when it started (within 200 of a weak point that
 // is not struck); the velocity is the unit direction times 10.
 int SuperTavikHomingDash(TaskWork* work, KwVector* velocity);
@@ -192,6 +198,10 @@ KwVector LastBoss2BeamTarget(const KwVector& player, int active);
 // The nearest point of the beam to the player; true when it lies within the
 // beam and within 12 of its line.
 bool LastBoss2BeamTouch(const KwVector& start, const KwVector& end, const KwVector& player, KwVector* nearest);
+// The point a sweeping beam's aim circles: the centre raised (or lowered) by
+// 50, plus 50 straight down (a beam above height 0) or up, turned by the
+// sweep angle about the line from the beam's start to that centre.
+KwVector LastBoss2SweepPoint(const KwVector& start, const KwVector& centre, bool raise, bool above, std::int32_t angle);
 struct LastBoss2CannonParams {
     std::uint8_t kind, pattern;
     const KwVector* muzzles[2];

@@ -53,21 +53,76 @@ void BeamFreeRecord(Task* t) {
 
 float Length(const KwVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
+} // namespace
+
+KwVector LastBoss2SweepPoint(const KwVector& start, const KwVector& centre, bool raise, bool above, std::int32_t angle) {
+    const KwVector c = {centre.x, centre.y + (raise ? 50.0f : -50.0f), centre.z};
+    const KwVector offset = {0.0f, above ? -50.0f : 50.0f, 0.0f};
+    KwVector k = {c.x - start.x, c.y - start.y, c.z - start.z};
+    const float l = Length(k);
+    if (l <= 0.0f) return {c.x + offset.x, c.y + offset.y, c.z + offset.z};
+    k = {k.x / l, k.y / l, k.z / l};
+    // The offset turned by the angle about the axis (Rodrigues' rotation).
+    const float ca = kwGetCosine(angle), sa = kwGetSine(angle);
+    const KwVector cross = {k.y * offset.z - k.z * offset.y, k.z * offset.x - k.x * offset.z, k.x * offset.y - k.y * offset.x};
+    const float dot = k.x * offset.x + k.y * offset.y + k.z * offset.z;
+    return {c.x + offset.x * ca + cross.x * sa + k.x * dot * (1.0f - ca),
+            c.y + offset.y * ca + cross.y * sa + k.y * dot * (1.0f - ca),
+            c.z + offset.z * ca + cross.z * sa + k.z * dot * (1.0f - ca)};
+}
+
+namespace {
+
+// The height limit: near the boss (z within 600) the point keeps to its side
+// of a 30 degree slope, above it while the beam is above height 0.
+void HeightLimit(const TaskWork* w, KwVector* a) {
+    if (std::fabs(a->z) > 600.0f) return;
+    const float t = 0.57735f * std::max(a->x, -300.0f);
+    if (w->position.y > 0.0f) a->y = std::max(a->y, t);
+    else a->y = std::min(a->y, t);
+}
+
+KwVector AimPoint(const BeamWork* b, const TaskWork* w, const KwVector& target) {
+    KwVector a = LastBoss2BeamAimPoint(LastBoss2BeamTarget(target, LastBoss2ActivePlayer()), *b->muzzle);
+    HeightLimit(w, &a);
+    return a;
+}
+
+// The beam's angles toward its aim point; false for a zero direction (the
+// angles stay).
+bool FaceAim(const BeamWork* b, TaskWork* w) {
+    const KwVector d = {b->aim.x - w->position.x, b->aim.y - w->position.y, b->aim.z - w->position.z};
+    if (Length(d) <= 0.0f) return false;
+    w->rotation[1] = static_cast<std::int32_t>(std::atan2(d.x, d.z) * 10430.38f) & 0xFFFF;
+    w->rotation[0] = static_cast<std::int32_t>(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 10430.38f) & 0xFFFF;
+    return true;
+}
+
 void Aim(Task* beam, const KwVector& target) {
     BeamWork* b = Beam(beam);
     TaskWork* w = beam->work;
-    KwVector a = LastBoss2BeamAimPoint(LastBoss2BeamTarget(target, LastBoss2ActivePlayer()), *b->muzzle);
-    if (std::fabs(a.z) <= 600.0f) {
-        const float t = 0.57735f * std::max(a.x, -300.0f);
-        if (w->position.y > 0.0f) a.y = std::max(a.y, t);
-        else a.y = std::min(a.y, t);
-    }
-    b->aim = a;
-    const KwVector d = {a.x - w->position.x, a.y - w->position.y, a.z - w->position.z};
-    if (Length(d) <= 0.0f) return;
-    w->rotation[1] = static_cast<std::int32_t>(std::atan2(d.x, d.z) * 10430.38f) & 0xFFFF;
-    w->rotation[0] = static_cast<std::int32_t>(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 10430.38f) & 0xFFFF;
+    b->aim = AimPoint(b, w, target);
+    if (!FaceAim(b, w)) return;
+    const KwVector d = {b->aim.x - w->position.x, b->aim.y - w->position.y, b->aim.z - w->position.z};
     b->goal = std::min(Longest, Length(d) + 400.0f);
+}
+
+// One frame of the sweep: the centre follows the last seen player, the aim
+// point chases a point circling 50 round the centre (raised or lowered by
+// 50) at no more than the tracking speed, and the circle turns faster up to
+// 320 a frame.
+void Sweep(BeamWork* b, TaskWork* w, bool repel) {
+    if (!repel) b->centre = AimPoint(b, w, b->seen);
+    const bool raise = b->muzzle && b->muzzle->y < w->position.y;
+    const KwVector circling = LastBoss2SweepPoint(b->start, b->centre, raise, w->position.y > 0.0f, b->sweepAngle);
+    const KwVector d = {circling.x - b->aim.x, circling.y - b->aim.y, circling.z - b->aim.z};
+    const float l = Length(d);
+    if (l <= b->tracking) b->aim = circling;
+    else b->aim = {b->aim.x + d.x / l * b->tracking, b->aim.y + d.y / l * b->tracking, b->aim.z + d.z / l * b->tracking};
+    HeightLimit(w, &b->aim);
+    FaceAim(b, w);
+    b->sweepSpeed = std::min(b->sweepSpeed + 32, 320);
+    b->sweepAngle = (b->sweepAngle + b->sweepSpeed) & 0xFFFF;
 }
 
 KwVector Along(const TaskWork* w, float length) {
@@ -137,10 +192,7 @@ void BeamExec(Task* beam) {
         SetLength(b, w, b->length);
         break;
     case 2:
-        if (!repel) Aim(beam, b->seen);
-        b->sweepSpeed = std::min(b->sweepSpeed + 32, 320);
-        b->sweepAngle = (b->sweepAngle + b->sweepSpeed) & 0xFFFF;
-        w->rotation[1] = (w->rotation[1] + static_cast<std::int32_t>(kwGetSine(b->sweepAngle) * 96.0f)) & 0xFFFF;
+        Sweep(b, w, repel);
         SetLength(b, w, b->length);
         if (w->flags & StopRequest) w->mode = 3;
         break;

@@ -5,6 +5,7 @@
 #include "src/BossLast2/BossLast2Internal.h"
 
 #include "src/texture/TexArchive.h"
+#include "src/BossLast1/BossLast1.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
@@ -59,11 +60,8 @@ void GroupDestroy(Task* t) {
 void BallDisplay(Task* t) {
     const TaskWork* w = t->work;
     if (!w || w->mode == 9) return;
-    const KwVector p = {w->position.x, w->position.y, w->position.z};
-    kwSetTextureList(LB2EffectTexList());
-    kwSetTextureIndex(0);
-    SpriteRenderStateSet(1);
-    SpriteBillboardDraw(&p, 0.0f, 10.0f, 10.0f, 0, 0xFFFFB060u, 0);
+    // The balls are the first last boss's energy eggs, drawn alike.
+    BL1EnergyEggDraw({w->position.x, w->position.y, w->position.z}, w->rotation[1], 2.0f * w->scale.x);
 }
 
 // Ball modes: 0/1 held in the formation, 2 flying, 4-6 removed, 9 spent.

@@ -13,7 +13,15 @@
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
+#include "src/OBJECT/GcColourModel.h"
+#include "src/Kwutil/KwDeformer.h"
+#include "src/OBJECT/ObjectFramework.h"
+#include "graphics/kw/KwObjectTree.h"
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwGlowState.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
@@ -37,6 +45,8 @@ struct SuperWork : CharacterWork {
     TexList* textures;
     PlayerFile* modelFile;
     PlayerFile* motionFile;
+    VertexDeformerWork* aura; // the aura's wobbling copy
+    std::uint32_t auraRandom;
     std::uint16_t status;   // bit 15: invulnerable
     std::uint16_t hurtTimer;
     std::int16_t homingTimer;
@@ -302,6 +312,102 @@ void ManTexDestroy(Task* task) {
     if (SuperTavikEffectTexManager == task) SuperTavikEffectTexManager = nullptr;
 }
 
+// The aura: a shell of 49 coloured points (seven rings of seven) round the
+// body, and the boost flame: a short cone trailing behind it. Both are
+// program models; the aura's colours are rewritten as the clock runs.
+struct EffectModels {
+    CnkColourModel aura, flame;
+    KwObject auraObject{};
+    EffectModels() {
+        std::vector<KwVector> points;
+        for (int ring = 0; ring < 7; ++ring) {
+            const float e = -1.3f + 2.6f * static_cast<float>(ring) / 6.0f;
+            for (int k = 0; k < 7; ++k) {
+                const float h = 6.2831853f * static_cast<float>(k) / 6.0f;
+                points.push_back({8.0f * std::cos(e) * std::cos(h), 10.0f * std::sin(e), 8.0f * std::cos(e) * std::sin(h)});
+            }
+        }
+        std::vector<std::vector<std::uint16_t>> strips;
+        for (int ring = 0; ring + 1 < 7; ++ring) {
+            std::vector<std::uint16_t> strip;
+            for (int k = 0; k < 7; ++k) {
+                strip.push_back(static_cast<std::uint16_t>(ring * 7 + k));
+                strip.push_back(static_cast<std::uint16_t>((ring + 1) * 7 + k));
+            }
+            strips.push_back(strip);
+        }
+        aura.Build(points, 0xFFFFFFFFu, strips, 10.0f);
+        flame.Build({{0.0f, 0.0f, -16.0f}, {-3.0f, 3.0f, 0.0f}, {3.0f, 3.0f, 0.0f}, {3.0f, -3.0f, 0.0f},
+                     {-3.0f, -3.0f, 0.0f}, {-3.0f, 3.0f, 0.0f}},
+                    0xFFFFA040u, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}, 16.0f);
+        auraObject.model = &aura.model;
+        auraObject.scale = {1.0f, 1.0f, 1.0f};
+    }
+};
+
+EffectModels& Effects() {
+    static EffectModels models;
+    return models;
+}
+
+// The aura's vertex colours to grey v (the four bytes), every point of the
+// model (the program model's points are all opaque): in the character's
+// wobbling copy, or in the shared model when the copy could not be made.
+KwModel* AuraColour(const SuperWork* sw, int v) {
+    KwModel* model = sw->aura && sw->aura->copy ? static_cast<KwModel*>(sw->aura->copy->model) : &Effects().aura.model;
+    std::uint32_t points = 0;
+    const std::uint32_t words = MeasureChunkVertexList(model->vertexList, &points);
+    const std::uint32_t b = static_cast<std::uint32_t>(v) & 0xFFu;
+    const std::uint32_t grey = b << 24 | b << 16 | b << 8 | b;
+    for (std::uint32_t i = 2 + 3; i + 1 < words; i += 4) model->vertexList[i] = grey;
+    return model;
+}
+
+// The aura's wobble: a deformer on a private copy, its kind by the character.
+VertexDeformerWork* AuraDeformer(int slot) {
+    VertexDeformerWork* d = CreateVertexDeformer(&Effects().auraObject);
+    if (!d) return nullptr;
+    d->kind = slot == 0 ? 18 : 19;
+    d->amplitude = 0.4f;
+    d->frequency = 0;
+    d->phase = 0;
+    d->phaseStep = 0x400;
+    return d;
+}
+
+// The distance moved since the last frame shakes the aura: the amplitude
+// follows the larger of that and its own; a strong shake steps the phase on
+// at random, a calm aura rests at a quarter turn.
+void AuraWobble(const TaskWork* work, SuperWork* sw) {
+    VertexDeformerWork* d = sw->aura;
+    if (!d) return;
+    const bool lead = (sw->playerNumber & 1) == 0;
+    const float dx = work->position.x - sw->lastPosition.x, dy = work->position.y - sw->lastPosition.y,
+                dz = work->position.z - sw->lastPosition.z;
+    const float moved = std::sqrt(dx * dx + dy * dy + dz * dz) * (lead ? 0.25f : 0.2f);
+    d->amplitude = std::fmax(moved, d->amplitude);
+    // A shake of its own: the aura draws from a private sequence, so that how
+    // the aura shakes never moves the fight's random picks.
+    sw->auraRandom = sw->auraRandom * 1103515245u + 12345u;
+    const float r = static_cast<float>((sw->auraRandom >> 16) & 0x7FFFu) / 32768.0f;
+    if (d->amplitude >= (lead ? 0.8f : 0.64f))
+        d->phase += lead ? static_cast<std::int32_t>(8192.0f + 8192.0f * r) : static_cast<std::int32_t>(6144.0f + 4096.0f * r);
+    else if (d->amplitude < 0.4f)
+        d->phase = 16384;
+    UpdateVertexDeformer(d);
+}
+
+// The flame's turn about Z by the current motion of the dash.
+Angle FlameTurn(int row) {
+    switch (row) {
+    case 90: case 91: return static_cast<Angle>(0xC000);
+    case 92: case 93: return static_cast<Angle>(0x4000);
+    case 94: case 95: return static_cast<Angle>(0xF4A0);
+    case 96: case 97: return static_cast<Angle>(0x105B);
+    default: return 0;
+    }
+}
+
 void Load(int slot) {
     Task* task = TaskCreateWithWork(1, "SuperTavik", SuperTavik, TaskWithWork | TaskWithExtraWork | TaskWithVelocityWork);
     if (!task) return;
@@ -319,11 +425,13 @@ void Load(int slot) {
         return;
     }
     task->work->mode = 59;
+    sw->aura = AuraDeformer(slot);
     OnFootLoadFiles(sw, id, &sw->textures, &sw->modelFile, &sw->motionFile, slot == 0 ? "STAVIKTEX" : "SNOCTELTEX",
                     slot == 0 ? "STAVIKMDL.PRS" : "SNOCTELMDL.PRS", slot == 0 ? "STAVIKMTN.PRS" : "SNOCTELMTN.PRS");
     sw->motion.requestedRow = 87;
     CreateActionWindow(slot);
     task->display = SuperTavikDisplay;
+    task->displayLate = SuperTavikDisplayEffects;
     sw->upgradeBits |= 0x8000;
     LastBoss2PlayersCreate();
     if (!SuperTavikEffectTexManager) {
@@ -367,6 +475,54 @@ int SuperTavikHomingDash(TaskWork* work, KwVector* velocity) {
     return 1;
 }
 
+int SuperTavikAuraGrey(std::uint32_t frame) {
+    const std::int64_t c = (static_cast<std::int64_t>(frame) - 14400) * 255 / 18000;
+    if (c <= 0) return 0;
+    return static_cast<int>(std::min<std::int64_t>(c + 128, 255));
+}
+
+void SuperTavikDisplayEffects(Task* task) {
+    const TaskWork* work = task ? task->work : nullptr;
+    const SuperWork* sw = Work(task);
+    if (!work || !sw) return;
+    if (!StageCleared && LastBoss2ActivePlayer() != (sw->playerNumber & 1)) return;
+    const bool attacking = (work->flags & 0x400) != 0;
+    if (!attacking) {
+        const int v = SuperTavikAuraGrey(GameFrameCount);
+        bool missed = false;
+        for (int p = 0; p < 2; ++p)
+            missed = missed || (PlayerCharacterWorks[p] && (PlayerCharacterWorks[p]->powerFlags & PlayerPowerDead));
+        if (v <= 0 || missed || !kwPushMatrixStack()) return;
+        KwModel* aura = AuraColour(sw, v);
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, work->position.x, work->position.y + 5.0f, work->position.z);
+        kwRotateMatrixZ(m, static_cast<Angle>(0xD800));
+        kwTranslateMatrix(m, 0.0f, -14.0f, 0.0f);
+        kwScaleCurrentMatrix(1.2f, 1.3f, 1.2f);
+        kwTranslateMatrix(m, 0.0f, 5.0f, 0.0f);
+        kwResetChunkDrawState();
+        // A glow: added to what is behind, unlit, so the body shows through.
+        const KwGlowSaved saved = kwGlowStateEnter(0xb00);
+        kwDrawChunkModelLists(aura);
+        kwGlowStateLeave(saved);
+        kwPopMatrixStack();
+        return;
+    }
+    if (!kwPushMatrixStack()) return;
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, work->position.x, work->position.y + 5.0f, work->position.z);
+    kwRotateMatrixZ(m, work->rotation[2]);
+    kwRotateMatrixX(m, work->rotation[0]);
+    kwRotateMatrixY(m, static_cast<Angle>(0x8000 - work->rotation[1]));
+    kwScaleCurrentMatrix(work->scale.x, work->scale.y, work->scale.z);
+    if (const Angle turn = FlameTurn(sw->motion.currentRow)) kwRotateMatrixZ(m, turn);
+    kwResetChunkDrawState();
+    const KwGlowSaved saved = kwGlowStateEnter(0xb00);
+    kwDrawChunkModelLists(&Effects().flame.model);
+    kwGlowStateLeave(saved);
+    kwPopMatrixStack();
+}
+
 void SuperTavikLoad() { Load(0); }
 void SuperNoctelLoad() { Load(1); }
 
@@ -402,7 +558,23 @@ void SuperTavik(Task* task) {
         break;
     }
     case 53:
+        FlightSteer(work, sw, true);
+        Move(work, velocity, sw);
+        break;
     case 57:
+        // Lost: after 41 frames, once, the lost motion and a burst of rings.
+        if (!GameFreeze && sw->lostFrames >= 0 && ++sw->lostFrames > 41) {
+            sw->lostFrames = -1;
+            sw->motion.requestedRow = 104;
+            const KwVector at = {work->position.x, work->position.y, work->position.z};
+            for (int i = 0; i < 15; ++i) {
+                const float speed = 5.5f + 4.0f * static_cast<float>(GameRand()) / 32768.0f;
+                const float h = 6.2831853f * static_cast<float>(GameRand()) / 32768.0f;
+                const float e = 3.1415927f * (static_cast<float>(GameRand()) / 32768.0f - 0.5f);
+                const KwVector v = {speed * std::cos(e) * std::cos(h), speed * std::sin(e), speed * std::cos(e) * std::sin(h)};
+                RingPtclCreate(&at, &v, 2.0f + static_cast<float>(GameRand()) / 32768.0f);
+            }
+        }
         FlightSteer(work, sw, true);
         Move(work, velocity, sw);
         break;
@@ -413,6 +585,8 @@ void SuperTavik(Task* task) {
         break;
     default: break;
     }
+    if (work->mode != 57) sw->lostFrames = 0;
+    if (!GameFreeze) AuraWobble(work, sw);
     PlayerMotionUpdate(&sw->motion);
     sw->lastPosition = {work->position.x, work->position.y, work->position.z};
     OnFootRegister(task, work, sw, Shape);
@@ -430,5 +604,7 @@ void SuperTavikDisplay(Task* task) {
 void SuperTavikDestructor(Task* task) {
     SuperWork* sw = Work(task);
     if (!sw) return;
+    if (sw->aura) FreeVertexDeformer(sw->aura);
+    sw->aura = nullptr;
     OnFootRelease(task, sw, &sw->textures, &sw->modelFile, &sw->motionFile, SuperSource);
 }

@@ -205,8 +205,8 @@ TEST_F(HeadlessStage65Run, LaterRowsBreatheEnergyAndSpitEggs) {
     EXPECT_GT(eggs, 0) << "the eggs scattered";
 }
 
-// On the GL device, once the boss walks: the lead stands on the liquid with
-// a shield flash over it, the boss's body rises beyond.
+// On the GL device, once the boss walks: the lead stands lit on the liquid
+// with a shield flash over it, the boss's body rises beyond.
 TEST_F(HeadlessStage65Run, ThePictureShowsTheLeadTheBossTheLiquidAndAFlash) {
     ASSERT_NO_FATAL_FAILURE(Enter(false));
     ASSERT_TRUE(FramesUntil([] { return BL1BossTask->work->mode == LB1Walk; }, 700));
@@ -236,8 +236,10 @@ TEST_F(HeadlessStage65Run, ThePictureShowsTheLeadTheBossTheLiquidAndAFlash) {
             if (y > h / 2) liquid += r + g + bl > 60 && bl >= r ? 1 : 0;
             // The body: light grey, above the horizon.
             if (y < h / 3) body += std::abs(r - g) < 16 && std::abs(g - bl) < 16 && r > 120 ? 1 : 0;
-            // The lead in the middle of the picture.
-            if (y > h / 3 && y < h * 2 / 3 && x > w / 3 && x < w * 2 / 3) leadPixels += r + g + bl < 90 ? 1 : 0;
+            // The lead in the middle of the picture: the dark grey rival lit
+            // from above, lighter than the ambient alone leaves its body.
+            if (y > h / 3 && y < h * 2 / 3 && x > w / 3 && x < w * 2 / 3)
+                leadPixels += std::abs(r - g) < 6 && std::abs(g - bl) < 6 && r >= 0x20 && r < 0x70 ? 1 : 0;
         }
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage65.png",

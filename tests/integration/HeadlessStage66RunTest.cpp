@@ -113,6 +113,9 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
         if (frame % 20 == 0) {
             if (d > lastDistance - 15.0f) eighth = (eighth + 1) % 8;
             lastDistance = d;
+            // Flying over to the other player's side gives the turn away
+            // without its rings: near the line the pad turns back.
+            if ((a == 0 && p->position.z < -30.0f) || (a == 1 && p->position.z > 30.0f)) eighth = (eighth + 4) % 8;
         }
         const bool near = d < 190.0f && weak->work->mode == 2;
         const float angle = -1.5708f + 0.7854f * static_cast<float>(eighth);

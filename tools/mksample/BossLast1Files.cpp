@@ -12,6 +12,7 @@
 #include "tools/mksample/StageFileBytes.h"
 #include "tools/setfile/SetFileBuild.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -56,11 +57,20 @@ bool BuildBossLast1Arena(const std::filesystem::path& gd) {
         rows.push_back(r);
     }
     if (!setfile::WritePair(gd, "set_b_Last1", "", rows, {})) return false;
-    // Ten light entries: the arena's main light, entries 1 and 2 dimmer.
+    // Twelve light entries. A light's direction is the way its rays travel,
+    // so the arena's lights shine down from above the liquid: entry 0 on the
+    // players (nearly overhead with a strong ambient, as the lead runs all
+    // round the boss), entries 1 and 2 dimmer on the objects and the arena, entry 8 a
+    // cooler one on the boss's body. Entries 6 (the orb's red glow, ambient
+    // only) and 9 (the shell, the balls and the eggs) keep the fight's own.
     std::string light;
     for (int n = 0; n < 12; ++n) {
         const float dim = n == 1 || n == 2 ? 0.6f : 1.0f;
-        for (float f : {0.0f, 0.707f, 0.707f, dim, 0.5f, 1.0f, 1.0f, 1.0f}) PutBeFloat(light, f);
+        std::array<float, 8> row = {0.0f, -0.94f, -0.34f, dim, 0.75f, 1.0f, 1.0f, 1.0f};
+        if (n == 6) row = {0.0f, 0.707f, 0.707f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f};
+        if (n == 8) row = {-0.5f, -0.8f, 0.3f, 0.9f, 0.45f, 0.9f, 0.95f, 1.0f};
+        if (n == 9) row = {1.0f, 0.707f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
+        for (float f : row) PutBeFloat(light, f);
     }
     bool ok = Write(gd / "stgbl1_light.bin", light);
     const std::string hints = Packed(MessageRun({"STRIKE THE ORB ON ITS BACK", "RIDE THE GLIDE UP TO ITS BACK",

@@ -14,6 +14,7 @@
 #include "tools/texture/TexArchiveBuild.h"
 #include "tools/texture/TexBuild.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -76,9 +77,18 @@ bool WriteCharacters(const std::filesystem::path& gd, std::string* error) {
 
 bool WriteFight(const std::filesystem::path& gd, std::string* error) {
     using namespace stagefile;
+    // Twelve light entries. A light's direction is the way its rays travel,
+    // so they shine down on the players from above, keeping the fight's own
+    // strengths: entry 0 on the players, entries 1 and 2 dimmer, 8 and 9
+    // softer with more ambient. Entry 6 (ambient only, red) stays the fight's.
     std::string light;
-    for (int n = 0; n < 12; ++n)
-        for (float f : {0.0f, 0.707f, 0.707f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f}) PutBeFloat(light, f);
+    for (int n = 0; n < 12; ++n) {
+        std::array<float, 8> row = {0.0f, -0.94f, -0.34f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f};
+        if (n == 1 || n == 2) row[3] = 0.3f, row[4] = 0.6f;
+        if (n == 8 || n == 9) row[3] = 0.5f, row[4] = 0.8f;
+        if (n == 6) row = {0.0f, 0.707f, 0.707f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f};
+        for (float f : row) PutBeFloat(light, f);
+    }
     bool ok = Write(gd / "stg66_light.bin", light);
     std::vector<std::string> lines;
     for (int i = 0; i < 24; ++i)

@@ -36,6 +36,17 @@ TEST(LastBoss2Scenery, FadeKeepsTheColoursThenReddensOver10800Frames) {
     EXPECT_EQ(LastBoss2OverlayColour(1.0f), 0xFF400000u);
 }
 
+// The aura shows once the clock is far enough past 14,400 frames, grey from
+// 129 up, and reaches full white (255) once the step passes 127.
+TEST(LastBoss2Scenery, AuraGreyRisesWithTheClockFrom14400) {
+    struct Case {
+        std::uint32_t frame;
+        int grey;
+    };
+    const Case cases[] = {{0, 0}, {14400, 0}, {14470, 0}, {14471, 129}, {18000, 179}, {23364, 254}, {23365, 255}, {40000, 255}};
+    for (const Case& c : cases) EXPECT_EQ(SuperTavikAuraGrey(c.frame), c.grey) << c.frame;
+}
+
 TEST(LastBoss2Program, AttackRowsByHealthClampedToOneToSix) {
     struct Case {
         float health;
@@ -356,6 +367,35 @@ TEST(LastBoss2Beam, TouchesWithin12OfTheLineAndOnlyAlongTheBeam) {
     for (const Case& c : cases) {
         KwVector n{};
         EXPECT_EQ(LastBoss2BeamTouch(s, e, c.p, &n), c.touch) << c.p.x << " " << c.p.y << " " << c.p.z;
+    }
+}
+
+// The sweep's circling point: 50 below the raised or lowered centre at angle
+// 0 (a beam above height 0; above it otherwise), across the centre half a
+// turn on, and always 50 from it.
+TEST(LastBoss2Beam, SweepCirclesFiftyRoundTheShiftedCentre) {
+    const KwVector centre = {0.0f, 100.0f, 500.0f};
+    struct Case {
+        bool raise, above;
+        std::int32_t angle;
+        float y;
+    };
+    const Case cases[] = {{true, true, 0, 100.0f}, {false, true, 0, 0.0f},     {true, false, 0, 200.0f},
+                          {true, true, 0x8000, 200.0f}, {false, false, 0x8000, 0.0f}};
+    for (const Case& c : cases) {
+        // The start level with the shifted centre: the circle stands upright.
+        const KwVector start = {0.0f, c.raise ? 150.0f : 50.0f, 0.0f};
+        const KwVector p = LastBoss2SweepPoint(start, centre, c.raise, c.above, c.angle);
+        EXPECT_NEAR(p.y, c.y, 0.1f) << c.raise << c.above << c.angle;
+        EXPECT_NEAR(p.z, 500.0f, 0.1f) << "turned about the line from the start";
+    }
+    // From a start below, the circle leans; it keeps its radius.
+    const KwVector start = {0.0f, 0.0f, 0.0f}, middle = {0.0f, 150.0f, 500.0f};
+    for (std::int32_t angle = 0; angle < 0x10000; angle += 0x1000) {
+        const KwVector p = LastBoss2SweepPoint(start, centre, true, true, angle);
+        const float d = std::sqrt((p.x - middle.x) * (p.x - middle.x) + (p.y - middle.y) * (p.y - middle.y) +
+                                  (p.z - middle.z) * (p.z - middle.z));
+        EXPECT_NEAR(d, 50.0f, 0.1f) << angle;
     }
 }
 
