@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 struct KwTexList;
@@ -992,6 +993,9 @@ extern SoundTestList SoundTestLists[SoundTestCategoryCount];
 extern std::int32_t SoundTestPlaying;
 // The 156 music file names; their order numbers the heard-music bits.
 const char* const* MusicFileList();
+// The line the sound test shows for music `music`: its file's name without
+// the extension, in capitals; empty for a number outside the table.
+std::string SoundTestTitle(int music);
 // Points the music's heard bits at the list (the front end's registration does).
 void SoundTestMusicListInstall();
 void SoundTestBuildLists();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -25,8 +26,8 @@ std::int32_t SoundTestPlaying = 0;
 
 namespace {
 
-// The menu's music and the names the game plays come first; the rest of the
-// 156 places hold sample names, whose files the sample tree does not have.
+// The menu's music and the names the game plays come first, then the rest of
+// the game's music; the sample tree has files for some of them only.
 const char* const MusicFileKnown[] = {
     "title.adx",       "advsng_1.adx",    "advsng_2.adx",     "advsng_3.adx",      "advsng_4.adx",
     "b_astr_1.adx",    "b_astr_2.adx",    "b_astr_5.adx",     "b_astr_6.adx",      "b_olth.adx",
@@ -54,23 +55,25 @@ const char* const MusicFileKnown[] = {
     "lumo_r_a.adx", "lumo_r_b.adx", "lumo_r_c.adx", "lumo_r_d.adx",
     "lumo_r_gate_open.adx", "lumo_r_h.adx", "lumo_r_item_get.adx", "lumo_r_j.adx",
     "t9_nocte.adx", "t9_tavik.adx", "t_ombr.adx",
+    // The rest of the game's music: stage themes (some played by name in
+    // capitals), the bosses, the story scenes and the closing music.
+    "a_rmo.adx", "s_kelvane.adx", "g_ravick.adx", "c_raveny.adx", "s_ulvane.adx",
+    "s_tockane.adx", "d_unave.adx", "s_andrith.adx", "d_sulv.adx", "t_olver2.adx",
+    "b_rumel2.adx", "v_ault2.adx", "k_elmo2.adx", "f_enqu3.adx", "s_altmer2.adx",
+    "o_rbit2.adx", "m_ossv2.adx", "n_estru2.adx", "t_urbane2.adx", "w_hirlix2.adx",
+    "c_loak2.adx", "c_ryptel2.adx", "t_ombr2.adx", "d_riftel2.adx", "s_tell2.adx",
+    "p_ursan2.adx", "g_orrack2.adx", "d_orvick2.adx", "boss_03.adx", "boss_04.adx",
+    "boss_05.adx", "boss_08.adx", "last_1.adx", "last_2.adx", "ev_hero1.adx",
+    "ev_hero2.adx", "ev_dark1.adx", "ev_dark2.adx", "ev_last.adx", "staffrol.adx",
+    "item_get.adx", "kart_2.adx", "lumo_r_e.adx", "b_astr_3.adx", "b_astr_4.adx",
+    "t9_vorbe.adx",
 };
+static_assert(std::size(MusicFileKnown) == MusicFileCount, "a name for every place of the music table");
 
 const std::array<const char*, MusicFileCount>& MusicFileNames() {
-    static std::array<std::string, MusicFileCount> storage;
-    static std::array<const char*, MusicFileCount> names = [] {
+    static const std::array<const char*, MusicFileCount> names = [] {
         std::array<const char*, MusicFileCount> out{};
-        constexpr int known = static_cast<int>(std::size(MusicFileKnown));
-        for (int i = 0; i < MusicFileCount; ++i) {
-            if (i < known) {
-                out[static_cast<std::size_t>(i)] = MusicFileKnown[i];
-                continue;
-            }
-            char name[24];
-            std::snprintf(name, sizeof name, "sample_%03d.adx", i);
-            storage[static_cast<std::size_t>(i)] = name;
-            out[static_cast<std::size_t>(i)] = storage[static_cast<std::size_t>(i)].c_str();
-        }
+        for (int i = 0; i < MusicFileCount; ++i) out[static_cast<std::size_t>(i)] = MusicFileKnown[i];
         return out;
     }();
     return names;
@@ -256,7 +259,22 @@ void soundTestDisplay(Task*) {
             const float at[3] = {420.0f, 150.0f + 36.0f * 5.0f, -13.0f};
             SoundTestSpriteDraw(15, 1.0f, at, 0x2au);
         }
+        if (s.messageFlag && s.categories[c].listShown) {
+            const int music = tracks.music[std::clamp<int>(s.categories[c].cursor, 0, SoundTestListRows - 1)];
+            // A leading tab centres a menu line.
+            const std::string line = "\t" + SoundTestTitle(music);
+            const float at[3] = {0.0f, 400.0f, -12.0f};
+            if (line.size() > 1) MenuTextDraw(line.c_str(), at);
+        }
     }
+}
+
+std::string SoundTestTitle(int music) {
+    if (music < 0 || music >= MusicFileCount) return {};
+    std::string title = MusicFileList()[music];
+    if (const std::size_t dot = title.rfind('.'); dot != std::string::npos) title.erase(dot);
+    for (char& c : title) c = c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return title;
 }
 
 // ---- the screen ------------------------------------------------------------------------------
