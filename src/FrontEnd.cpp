@@ -21,6 +21,7 @@
 #include <cstring>
 
 KartMenuResultsRecord KartMenuResults = {};
+KartSelectModelFunc KartSelectModel = nullptr;
 std::int32_t MenuScreenId = 0;
 std::int32_t MenuSubState = 0;
 std::int32_t MenuScreenTimer = 0;

@@ -320,6 +320,12 @@ struct KartMenuResultsRecord {
     std::uint8_t extraKart[2];
 };
 extern KartMenuResultsRecord KartMenuResults;
+// The kart race fills this when it enters its module: the model of a
+// character's kart for the kart select (`other`: the driver's other kart) and
+// the texture list it is drawn with (null when it needs none); no model, null.
+struct KwObject;
+using KartSelectModelFunc = KwObject* (*)(int character, int other, KwTexList** texList);
+extern KartSelectModelFunc KartSelectModel;
 
 // ---- boss attack's run ---------------------------------------------------------------------
 // The record the boss-attack run keeps (cleared when a course starts; its fifth

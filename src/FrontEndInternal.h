@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 struct KwTexList;
@@ -857,6 +858,7 @@ void kartRaceUnload();
 void kartRaceExec(Task* task);
 void kartRaceDisplay(Task* task);
 void kartRaceModelPass(Task* task);
+void soundTestModelPass(Task* task);
 void KartHide();
 void KartReturn();
 std::int32_t KartScreenUpdate();
@@ -975,6 +977,7 @@ extern SoundTestBlock SoundTestState;
 struct SoundTestValues {
     float panelAlpha;
     float modelY;
+    std::int32_t modelAngle[3]; // about x, y and z
     float tabsAlpha;
     std::int32_t tabTop, tabRow;
     float listAlpha[SoundTestCategoryCount];
@@ -992,6 +995,11 @@ extern SoundTestList SoundTestLists[SoundTestCategoryCount];
 extern std::int32_t SoundTestPlaying;
 // The 156 music file names; their order numbers the heard-music bits.
 const char* const* MusicFileList();
+// The sound test's turning model: a note of three boxes (program data).
+KwObject* SoundTestModel();
+// The line the sound test shows for music `music`: its file's name without
+// the extension, in capitals; empty for a number outside the table.
+std::string SoundTestTitle(int music);
 // Points the music's heard bits at the list (the front end's registration does).
 void SoundTestMusicListInstall();
 void SoundTestBuildLists();

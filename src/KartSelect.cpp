@@ -5,6 +5,11 @@
 #include "src/FrontEndInternal.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwObject.h"
+#include "src/Kwutil/KwCamera.h"
+#include "src/land/Land.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "platform/resource/PakTexture.h"
 #include "src/card/Card.h"
@@ -240,21 +245,47 @@ void kartRaceDisplay(Task*) {
     }
 }
 
-// The kart models are drawn by the kart race's own models; the menu shows the
-// chosen driver's picture large instead while the model is up.
+// The chosen karts, turned three-quarters to the viewer between the driver
+// row and the parameters, lit by the module's own light; the race's rows give
+// the models (KartSelectModel), so the select shows the kart that will race.
 void kartRaceModelPass(Task*) {
     const KartRaceBlock& k = KartRaceState;
-    if (!k.head.loaded || KartRaceAnim.modelsAlpha < 1.0f) return;
-    const MenuMaterialScope saved;
-    MenuMaterialScope::Set(1.0f);
+    if (!k.head.loaded || KartRaceAnim.modelsAlpha < 1.0f || !KartSelectModel) return;
+    KwCamera camera;
+    kwInitCamera(&camera);
+    camera.position = {0.0f, 0.0f, 0.0f};
+    camera.direction = {0.0f, 0.0f, -1.0f};
+    camera.roll = 0;
+    camera.viewAngle = 0x2AAA;
+    camera.nearClip = -1.0f;
+    camera.farClip = -60000.0f;
+    kwSetViewFromCamera(&camera);
+    const LightEntry kept = LightTable[0];
+    LightEntry light{};
+    light.direction = {0.4f, -0.6f, -0.7f};
+    light.intensity = 1.0f;
+    light.ambient = 0.45f;
+    light.red = light.green = light.blue = 1.0f;
+    LightSetEntry(0, &light);
+    LightSelect(0);
     const float width = MenuScreenRatio() * 480.0f / 640.0f;
     for (int player = 0; player < (k.twoPlayer ? 2 : 1); ++player) {
         const KartRacePlayer& p = k.players[player];
         if (p.driver < 0 || p.driver >= KartDriverCount) continue;
-        const float offset = k.twoPlayer ? (player == 0 ? -19.0f - 3.0f * width : 19.0f + 3.0f * width) : 0.0f;
-        KartRaceDraw(KartDriverPicture(p.driver | (p.alternate ? 0x80 : 0)), 320.0f + offset * 8.0f, 240.0f, -30.0f,
-                     3.0f, 3.0f);
+        KwTexList* list = nullptr;
+        KwObject* model = KartSelectModel(KartDriverCharacters[p.driver], p.alternate, &list);
+        if (!model) continue;
+        const float x = k.twoPlayer ? (player == 0 ? -19.0f - 3.0f * width : 19.0f + 3.0f * width) : 0.0f;
+        kwPushMatrixStack();
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, x, -3.0f, -110.0f);
+        kwRotateMatrixX(m, 0x0A00);
+        kwRotateMatrixY(m, 0x6000);
+        if (list) kwSetTextureList(list);
+        kwDrawBasicTree(model);
+        kwPopMatrixStack();
     }
+    LightSetEntry(0, &kept);
 }
 
 // ---- the screen ------------------------------------------------------------------------------

@@ -3,7 +3,11 @@
 // tracks, and the chosen track played until back is pressed or it ends.
 #include "src/FrontEndInternal.h"
 
+#include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwLibrary.h"
+#include "src/Kwutil/KwCamera.h"
+#include "src/land/Land.h"
 #include "platform/resource/PakTexture.h"
 #include "src/Kwutil/KwChunkFile.h"
 #include "src/adx/Bgm.h"
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -25,8 +30,8 @@ std::int32_t SoundTestPlaying = 0;
 
 namespace {
 
-// The menu's music and the names the game plays come first; the rest of the
-// 156 places hold sample names, whose files the sample tree does not have.
+// The menu's music and the names the game plays come first, then the rest of
+// the game's music; the sample tree has files for some of them only.
 const char* const MusicFileKnown[] = {
     "title.adx",       "advsng_1.adx",    "advsng_2.adx",     "advsng_3.adx",      "advsng_4.adx",
     "b_astr_1.adx",    "b_astr_2.adx",    "b_astr_5.adx",     "b_astr_6.adx",      "b_olth.adx",
@@ -54,23 +59,25 @@ const char* const MusicFileKnown[] = {
     "lumo_r_a.adx", "lumo_r_b.adx", "lumo_r_c.adx", "lumo_r_d.adx",
     "lumo_r_gate_open.adx", "lumo_r_h.adx", "lumo_r_item_get.adx", "lumo_r_j.adx",
     "t9_nocte.adx", "t9_tavik.adx", "t_ombr.adx",
+    // The rest of the game's music: stage themes (some played by name in
+    // capitals), the bosses, the story scenes and the closing music.
+    "a_rmo.adx", "s_kelvane.adx", "g_ravick.adx", "c_raveny.adx", "s_ulvane.adx",
+    "s_tockane.adx", "d_unave.adx", "s_andrith.adx", "d_sulv.adx", "t_olver2.adx",
+    "b_rumel2.adx", "v_ault2.adx", "k_elmo2.adx", "f_enqu3.adx", "s_altmer2.adx",
+    "o_rbit2.adx", "m_ossv2.adx", "n_estru2.adx", "t_urbane2.adx", "w_hirlix2.adx",
+    "c_loak2.adx", "c_ryptel2.adx", "t_ombr2.adx", "d_riftel2.adx", "s_tell2.adx",
+    "p_ursan2.adx", "g_orrack2.adx", "d_orvick2.adx", "boss_03.adx", "boss_04.adx",
+    "boss_05.adx", "boss_08.adx", "last_1.adx", "last_2.adx", "ev_hero1.adx",
+    "ev_hero2.adx", "ev_dark1.adx", "ev_dark2.adx", "ev_last.adx", "staffrol.adx",
+    "item_get.adx", "kart_2.adx", "lumo_r_e.adx", "b_astr_3.adx", "b_astr_4.adx",
+    "t9_vorbe.adx",
 };
+static_assert(std::size(MusicFileKnown) == MusicFileCount, "a name for every place of the music table");
 
 const std::array<const char*, MusicFileCount>& MusicFileNames() {
-    static std::array<std::string, MusicFileCount> storage;
-    static std::array<const char*, MusicFileCount> names = [] {
+    static const std::array<const char*, MusicFileCount> names = [] {
         std::array<const char*, MusicFileCount> out{};
-        constexpr int known = static_cast<int>(std::size(MusicFileKnown));
-        for (int i = 0; i < MusicFileCount; ++i) {
-            if (i < known) {
-                out[static_cast<std::size_t>(i)] = MusicFileKnown[i];
-                continue;
-            }
-            char name[24];
-            std::snprintf(name, sizeof name, "sample_%03d.adx", i);
-            storage[static_cast<std::size_t>(i)] = name;
-            out[static_cast<std::size_t>(i)] = storage[static_cast<std::size_t>(i)].c_str();
-        }
+        for (int i = 0; i < MusicFileCount; ++i) out[static_cast<std::size_t>(i)] = MusicFileKnown[i];
         return out;
     }();
     return names;
@@ -170,6 +177,77 @@ void SoundTestBuildLists() {
     }
 }
 
+namespace {
+
+// A music note of three boxes: the head low on the left, the stem up its
+// right side and the flag off the stem's top; its centre at the origin.
+struct SoundTestModelStore {
+    static constexpr int Boxes = 3;
+    static constexpr float Scale = 0.6f;
+    KwVector points[Boxes * 24] = {};
+    KwVector normals[Boxes * 24] = {};
+    std::uint16_t indices[Boxes][24] = {};
+    KwBasicMeshSet sets[Boxes] = {};
+    KwBasicMaterial materials[Boxes] = {};
+    KwBasicModel model{};
+    KwObject node{};
+
+    SoundTestModelStore() {
+        struct Box {
+            KwVector lo, hi;
+            std::uint32_t colour;
+        };
+        const Box boxes[Boxes] = {{{-3.5f, -5.5f, -1.5f}, {1.0f, -2.5f, 1.5f}, 0xFFF0C030u},
+                                  {{0.0f, -3.5f, -0.6f}, {1.2f, 5.5f, 0.6f}, 0xFFF0C030u},
+                                  {{1.0f, 2.5f, -0.5f}, {3.8f, 5.5f, 0.5f}, 0xFFE06020u}};
+        for (int b = 0; b < Boxes; ++b) {
+            const KwVector& lo = boxes[b].lo;
+            const KwVector& hi = boxes[b].hi;
+            // Each face: its normal and four corners in strip order.
+            const KwVector faces[6][5] = {
+                {{0, 0, 1}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}},
+                {{0, 0, -1}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},
+                {{1, 0, 0}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}},
+                {{-1, 0, 0}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}},
+                {{0, 1, 0}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}},
+                {{0, -1, 0}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}},
+            };
+            for (int f = 0; f < 6; ++f)
+                for (int c = 0; c < 4; ++c) {
+                    const int at = b * 24 + f * 4 + c;
+                    const KwVector& p = faces[f][c + 1];
+                    points[at] = {p.x * Scale, p.y * Scale, p.z * Scale};
+                    normals[at] = faces[f][0];
+                    indices[b][f * 4 + c] = static_cast<std::uint16_t>(at);
+                }
+            materials[b] = {boxes[b].colour, 0, 0.0f, 0, kKwBasicDoubleSided};
+            sets[b].kindMaterial = static_cast<std::uint16_t>(kKwBasicQuads | b);
+            sets[b].polygonCount = 6;
+            sets[b].indices = indices[b];
+            sets[b].indexWords = 24;
+        }
+        model = {points, normals, Boxes * 24, sets, materials, Boxes, Boxes, {0.0f, 0.0f, 0.0f}, 8.0f * Scale};
+        node.model = &model;
+        node.form = KwModelForm::Basic;
+        node.scale = {1.0f, 1.0f, 1.0f};
+    }
+};
+
+// One step of `from` toward `to` by at most `step` along the shorter way round.
+std::int32_t SoundTestTurnToward(std::int32_t from, std::int32_t to, std::int32_t step) {
+    const auto diff = static_cast<std::int16_t>(static_cast<std::uint16_t>(to - from));
+    if (diff > step) return (from + step) & 0xFFFF;
+    if (diff < -step) return (from - step) & 0xFFFF;
+    return to & 0xFFFF;
+}
+
+} // namespace
+
+KwObject* SoundTestModel() {
+    static SoundTestModelStore store;
+    return &store.node;
+}
+
 void soundTestCreate() {
     MenuBlockClear(SoundTestState);
     SoundTestAnim = {};
@@ -177,7 +255,8 @@ void soundTestCreate() {
     SoundTestState.categoryCount = SoundTestCategoryCount;
     SoundTestFramesBuild();
     SoundTestMusicListInstall();
-    MenuTaskCreate("soundTestExec", soundTestExec, soundTestDisplay, [](Task*) { soundTestUnload(); });
+    if (Task* task = MenuTaskCreate("soundTestExec", soundTestExec, soundTestDisplay, [](Task*) { soundTestUnload(); }))
+        task->displayLate = soundTestModelPass;
 }
 
 void soundTestLoad() {
@@ -203,6 +282,18 @@ void soundTestExec(Task*) {
     const float panel = s.panelShown ? (s.panelBright ? 1.0f : 0.5f) : 0.0f;
     s.panelMoving = ApproachValue(&a.panelAlpha, panel, 1.0f / 30.0f);
     s.modelMoving = ApproachValue(&a.modelY, s.modelShown ? 0.0f : 30.0f, 1.0f);
+    if (s.modelShown) {
+        std::int32_t* angle = a.modelAngle;
+        const std::int32_t tiltTo = s.playing ? 0xD000 : 0;
+        angle[0] = angle[0] < tiltTo ? std::min(angle[0] + 0x6EE, tiltTo) : std::max(angle[0] - 0x6EE, tiltTo);
+        if (s.playing) {
+            angle[1] = SoundTestTurnToward(angle[1], MenuScreenRatio() > 1.6f ? 0x0455 : 0x0300, 0x6EE);
+            angle[2] = (angle[2] + 0x71C) & 0xFFFF;
+        } else {
+            angle[1] = (angle[1] + 0x16C) & 0xFFFF;
+            angle[2] = (angle[2] + 546) & 0xFFFF;
+        }
+    }
     s.tabsMoving = ApproachValue(&a.tabsAlpha, s.tabsShown ? 1.0f : 0.0f, 1.0f / 30.0f);
     MenuListWindow tabs = {&a.tabTop, &a.tabRow, s.category, 6};
     MenuListFollow(&tabs);
@@ -256,7 +347,56 @@ void soundTestDisplay(Task*) {
             const float at[3] = {420.0f, 150.0f + 36.0f * 5.0f, -13.0f};
             SoundTestSpriteDraw(15, 1.0f, at, 0x2au);
         }
+        if (s.messageFlag && s.categories[c].listShown) {
+            const int music = tracks.music[std::clamp<int>(s.categories[c].cursor, 0, SoundTestListRows - 1)];
+            // A leading tab centres a menu line.
+            const std::string line = "\t" + SoundTestTitle(music);
+            const float at[3] = {0.0f, 400.0f, -12.0f};
+            if (line.size() > 1) MenuTextDraw(line.c_str(), at);
+        }
     }
+}
+
+std::string SoundTestTitle(int music) {
+    if (music < 0 || music >= MusicFileCount) return {};
+    std::string title = MusicFileList()[music];
+    if (const std::size_t dot = title.rfind('.'); dot != std::string::npos) title.erase(dot);
+    for (char& c : title) c = c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return title;
+}
+
+// The turning note, lit by the module's own light, once it has come down
+// into sight; the view looks at it from its right, so it stands between the
+// tabs and the track list.
+void soundTestModelPass(Task*) {
+    const SoundTestValues& a = SoundTestAnim;
+    if (!SoundTestState.head.loaded || a.modelY >= 29.0f) return;
+    KwCamera camera;
+    kwInitCamera(&camera);
+    camera.position = {-5.0f, 0.0f, 0.0f};
+    camera.direction = {0.0f, 0.0f, -1.0f};
+    camera.roll = 0;
+    camera.viewAngle = 0x2AAA;
+    camera.nearClip = -1.0f;
+    camera.farClip = -60000.0f;
+    kwSetViewFromCamera(&camera);
+    const LightEntry kept = LightTable[0];
+    LightEntry light{};
+    light.direction = {-0.3f, -0.5f, -0.8f};
+    light.intensity = 1.0f;
+    light.ambient = 0.4f;
+    light.red = light.green = light.blue = 1.0f;
+    LightSetEntry(0, &light);
+    LightSelect(0);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, MenuScreenRatio() <= 1.6f ? -7.0f : -10.0f, a.modelY, -30.0f);
+    kwRotateMatrixX(m, static_cast<Angle>(a.modelAngle[0]));
+    kwRotateMatrixY(m, static_cast<Angle>(a.modelAngle[1]));
+    kwRotateMatrixZ(m, static_cast<Angle>(a.modelAngle[2]));
+    kwDrawBasicTree(SoundTestModel());
+    kwPopMatrixStack();
+    LightSetEntry(0, &kept);
 }
 
 // ---- the screen ------------------------------------------------------------------------------
@@ -292,6 +432,7 @@ std::int32_t SoundTestScreenUpdate() {
         s.head.shown = 1;
         s.panelShown = 1;
         s.panelBright = 1;
+        s.modelShown = 1;
         BgmStop();
         SoundTestPlaying = 0;
         MenuVoicePlay(10);

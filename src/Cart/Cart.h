@@ -183,6 +183,9 @@ extern std::int32_t KartCueRows[KartKindCount];
 void KartExtraParams(int kind);
 void KartExtraModelsLoad();
 void KartExtraModelsRelease();
+// The kart select's model of a character's kart (`other`: the extra kart),
+// from the same rows the race draws; it fills KartSelectModel.
+KwObject* KartSelectModelOf(int character, int other, KwTexList** texList);
 
 // Driving (the states' routines).
 void KartDrive(KartWork* k);
@@ -292,6 +295,21 @@ void PosterDraw(const CoursePosterPlacement& at, int picture);
 extern const CoursePartKind* CartPartKinds;
 Task* CartRingCreate(const KwVector& position);
 void GateVoice(int gate);
+// Material tags: the texture number written into every material of `model`'s
+// tree that the table tags with `tag`; how many were changed.
+int MaterialTagSet(const DataMaterialTagRow* table, const KwObject* model, std::uint32_t tag, int texture);
+// The node of `tree` whose child (mode 0) or sibling (mode 1) is `node`; null: none.
+KwObject* NodeFindParent(int mode, KwObject* tree, const KwObject* node);
+// The gate's panels: the checkpoint and goal panels take the start panel's
+// links once per library load; a sign hangs its panel and sets its lamps;
+// the course's end hangs the start panel back.
+void GateModelsPrepare();
+void GateSignPanelSet(KwObject* node);
+void GateSignShow(int sign, std::uint32_t timer);
+void GateModelsRestore();
+// A poster's picture 0..3 as its texture number, and set on the poster model.
+int PosterPictureTexture(int picture);
+void PosterPictureSet(int picture);
 // ---- Obstacle cars (story courses) ----------------------------------------------------------
 struct ObstacleCarDesc {
     std::int32_t startPoint;

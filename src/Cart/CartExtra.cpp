@@ -70,6 +70,22 @@ void KartExtraModelsLoad() {
     }
 }
 
+KwObject* KartSelectModelOf(int character, int other, KwTexList** texList) {
+    if (texList) *texList = nullptr;
+    if (other) {
+        const KartExtraChoice extra = KartExtraOf(static_cast<std::uint8_t>(0x80 | (character & 7)));
+        auto* models = static_cast<KwObject*>(DataDllLookupAs("exModels", DataKind::BasicObject, 6));
+        if (extra.model < 0 || !models) return nullptr;
+        if (texList) *texList = DataDllLookupTexList("texlist_kartExModel_cartSpecial");
+        return &models[extra.model];
+    }
+    auto* rows = static_cast<const KartSpecialInfo*>(DataDllLookupAs("specialInfo", DataKind::KartSpecialInfo, 8));
+    if (!rows || character < 0 || character > 7) return nullptr;
+    const KartSpecialInfo& row = rows[KartKindOfCharacter(character)];
+    if (texList) *texList = row.texList;
+    return row.model;
+}
+
 void KartExtraModelsRelease() {
     for (KwTexList*& list : ExtraLoaded) {
         if (list) TexListRelease(list);

@@ -113,7 +113,10 @@ TexList CartObstacleList = {CartObstacleEntries, 16};
 
 const ObjectList CartObjectList = {CartObjectRows, CartRows};
 
-void CartRegister() { ModuleRegister("cart", &CartRecord, CartSelect); }
+void CartRegister() {
+    ModuleRegister("cart", &CartRecord, CartSelect);
+    KartSelectModel = KartSelectModelOf;
+}
 
 void CartSelect() { ModuleRecordSet(&CartRecord); }
 
@@ -226,6 +229,7 @@ void CartTasksCreate() {
 }
 
 void CartEnd() {
+    GateModelsRestore();
     if (CartVariant <= 1) StageFogEnd();
     StageParticleCoreEnd();
     TexListRelease(&CartEffectList);

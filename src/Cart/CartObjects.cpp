@@ -4,6 +4,8 @@
 #include "src/Cart/Cart.h"
 
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwBasicModel.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwObject.h"
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
@@ -98,9 +100,14 @@ void GateExec(Task* task) {
     w->subMode = static_cast<std::uint8_t>(sign);
 }
 
+// The gate's lamps and plate by sign (0..3 the start's countdown, 4/5 the
+// checkpoint, 6/7 the goal; odd signs light the hung panel's plate).
 void GateDraw(Task* task) {
     if (KartTooFarFromCamera(PositionOf(task))) return;
-    DrawNamed("object_gate_gate_gate", task->work, 1.0f);
+    const TaskWork* w = task->work;
+    GateSignShow(w->subMode, w->timer);
+    if (CartCourseTexList) kwSetTextureList(CartCourseTexList);
+    DrawNamed("object_gate_gate_gate", w, 1.0f);
 }
 
 // ---- Time-extension gate ----
@@ -308,6 +315,7 @@ void GateInit(Task* task) {
     TaskWork* w = task->work;
     w->subMode = static_cast<std::uint8_t>(w->scale.x < 1.0f ? 0 : w->scale.x < 2.0f ? 4 : 6);
     w->id = 0;
+    GateModelsPrepare();
     task->display = GateDraw;
     task->exec = GateExec;
     GateExec(task);
@@ -379,6 +387,8 @@ namespace {
 
 void PosterDisplay(Task* task) {
     if (KartTooFarFromCamera(PositionOf(task))) return;
+    PosterPictureSet(static_cast<int>(task->work->scale.x));
+    if (CartCourseTexList) kwSetTextureList(CartCourseTexList);
     DrawNamed("object_poster_body_body", task->work, 1.0f);
 }
 
@@ -407,6 +417,8 @@ void PosterDraw(const CoursePosterPlacement& at, int picture) {
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, at.x, at.y, at.z);
     kwRotateMatrixY(m, at.yaw);
+    PosterPictureSet(picture);
+    if (CartCourseTexList) kwSetTextureList(CartCourseTexList);
     CartDrawBasicTree(object);
     kwPopMatrixStack();
 }
@@ -429,6 +441,110 @@ void HiddenMarkerInit(Task* task) {
     task->work->scale = {1.0f, 1.0f, 1.0f};
     task->display = CourseLineDisplay;
     task->exec = EmptyFunc;
+}
+
+// ---- Material tags and the gate's panels ----
+
+int MaterialTagSet(const DataMaterialTagRow* table, const KwObject* model, std::uint32_t tag, int texture) {
+    if (!table || !model) return 0;
+    int changed = 0;
+    for (const DataMaterialTagRow* row = table; row->object; ++row) {
+        if (row->object != model) continue;
+        for (std::uint32_t i = 0; i < row->count; ++i) {
+            const DataMaterialTag& entry = row->entries[i];
+            if (entry.tag != tag || !entry.node || entry.node->form != KwModelForm::Basic || !entry.node->model) continue;
+            auto* basic = static_cast<KwBasicModel*>(entry.node->model);
+            // An index past the node's materials names nothing.
+            if (!basic->materials || entry.material >= basic->materialCount) continue;
+            std::uint32_t& field = basic->materials[entry.material].texture;
+            field = (field & ~kKwBasicTextureIndexMask) | (static_cast<std::uint32_t>(texture) & kKwBasicTextureIndexMask);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+KwObject* NodeFindParent(int mode, KwObject* tree, const KwObject* node) {
+    constexpr int Limit = 4096;
+    KwObject* stack[64];
+    int depth = 0, visited = 0;
+    if (tree) stack[depth++] = tree;
+    while (depth > 0 && ++visited <= Limit) {
+        KwObject* at = stack[--depth];
+        if ((mode == 0 ? at->child : at->sibling) == node) return at;
+        if (at->sibling && depth < 64) stack[depth++] = at->sibling;
+        if (at->child && depth < 64) stack[depth++] = at->child;
+    }
+    return nullptr;
+}
+
+namespace {
+// Where the gate hangs its panel: the node whose child, or else whose sibling,
+// the start panel was when the gate was prepared.
+struct GatePanelPlaces {
+    KwObject* gate = nullptr;
+    KwObject* start = nullptr;
+    KwObject* parent = nullptr;
+    KwObject* before = nullptr;
+};
+GatePanelPlaces GatePlaces;
+
+const DataMaterialTagRow* CourseTags() { return DataDllLookupMaterialTags("PlistTblData"); }
+} // namespace
+
+void GateModelsPrepare() {
+    KwObject* gate = DataDllLookupBasicObject("object_gate_gate_gate");
+    KwObject* start = DataDllLookupBasicObject("object_gate_gate_start_p");
+    if (!gate || !start || GatePlaces.gate == gate) return;
+    GatePlaces = {gate, start, NodeFindParent(0, gate, start), NodeFindParent(1, gate, start)};
+    for (const char* name : {"object_gate_chack_p_chack_p", "object_gate_goal_p_goal_p"}) {
+        KwObject* panel = DataDllLookupBasicObject(name);
+        if (!panel || panel == start) continue;
+        panel->child = start->child;
+        panel->sibling = start->sibling;
+    }
+}
+
+void GateSignPanelSet(KwObject* node) {
+    if (!node || !GatePlaces.gate) return;
+    if (GatePlaces.parent) GatePlaces.parent->child = node;
+    else if (GatePlaces.before) GatePlaces.before->sibling = node;
+}
+
+void GateModelsRestore() {
+    if (GatePlaces.gate) GateSignPanelSet(GatePlaces.start);
+    GatePlaces = {};
+}
+
+void GateSignShow(int sign, std::uint32_t timer) {
+    const DataMaterialTagRow* tags = CourseTags();
+    KwObject* gate = DataDllLookupBasicObject("object_gate_gate_gate");
+    if (!gate) return;
+    if (sign >= 0 && sign <= 3) {
+        GateSignPanelSet(GatePlaces.start);
+        MaterialTagSet(tags, gate, 0x49, sign == 3 ? 0x49 : 0x45);
+        MaterialTagSet(tags, gate, 0x48, sign == 3 ? 0x0F : 0x48 - sign);
+        MaterialTagSet(tags, gate, 0x29, sign == 3 ? 0x0F : 0x29);
+        return;
+    }
+    const int lamp = (timer & 8u) ? 0x0D : 0x0E;
+    MaterialTagSet(tags, gate, 0x48, lamp);
+    MaterialTagSet(tags, gate, 0x29, lamp);
+    KwObject* panel =
+        DataDllLookupBasicObject(sign <= 5 ? "object_gate_chack_p_chack_p" : "object_gate_goal_p_goal_p");
+    if (!panel) return;
+    GateSignPanelSet(panel);
+    MaterialTagSet(tags, panel, 0x49, (sign & 1) ? 0x49 : 0x45);
+}
+
+int PosterPictureTexture(int picture) {
+    static constexpr int Textures[4] = {12, 39, 67, 68};
+    return picture >= 0 && picture < 4 ? Textures[picture] : Textures[0];
+}
+
+void PosterPictureSet(int picture) {
+    if (KwObject* poster = DataDllLookupBasicObject("object_poster_body_body"))
+        MaterialTagSet(CourseTags(), poster, 0x27, PosterPictureTexture(picture));
 }
 
 void GateVoice(int gate) {

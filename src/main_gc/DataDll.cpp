@@ -204,6 +204,19 @@ void* DataDllLookupAs(const char* name, DataKind kind, std::uint32_t count, std:
             }
         }
     }
+    if (count == 0 && kind == DataKind::MaterialTagRow) {
+        // Up to and including the end row (no object).
+        const std::uint32_t avail = image.Avail(rva) / 12;
+        const std::uint8_t* rows = image.At(rva, std::uint64_t{avail} * 12);
+        for (std::uint32_t i = 0; i < avail && i < DataListLimit; ++i) {
+            std::uint32_t word;
+            std::memcpy(&word, rows + 12 * i, 4);
+            if (word == 0) {
+                count = i + 1;
+                break;
+            }
+        }
+    }
     void* record = nullptr;
     if (count == 0 && !DataKindMeasured(kind)) {
         RuntimeDiagnostic("The data library \"%s\": \"%s\" has no end within its section; it is left out.\n",
@@ -263,6 +276,9 @@ DataUvAnimRow* DataDllLookupUvAnimRows(const char* name, std::uint32_t count) {
 }
 DataLampRow* DataDllLookupLampRows(const char* name, std::uint32_t count) {
     return count ? static_cast<DataLampRow*>(DataDllLookupAs(name, DataKind::LampRow, count)) : nullptr;
+}
+const DataMaterialTagRow* DataDllLookupMaterialTags(const char* name) {
+    return static_cast<const DataMaterialTagRow*>(DataDllLookupAs(name, DataKind::MaterialTagRow, 0));
 }
 DataMotionRow* DataDllLookupMotionRows(const char* name) {
     return static_cast<DataMotionRow*>(DataDllLookupAs(name, DataKind::MotionRow, 0));

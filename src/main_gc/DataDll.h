@@ -77,6 +77,8 @@ DataUvAnimRow* DataDllLookupUvAnimRows(const char* name, std::uint32_t count);
 DataLampRow* DataDllLookupLampRows(const char* name, std::uint32_t count);
 // A stage's motion table ("header_stgNN"), up to and including its end row.
 DataMotionRow* DataDllLookupMotionRows(const char* name);
+// A material tag table ("PlistTblData"), up to and including its end row.
+const DataMaterialTagRow* DataDllLookupMaterialTags(const char* name);
 const std::int32_t* DataDllLookupInt32(const char* name);
 const char* DataDllLookupText(const char* name);
 

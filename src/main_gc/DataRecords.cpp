@@ -253,6 +253,8 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::UvKeys: case DataKind::UvIndex: return 2;
     case DataKind::UvAnimRow: return 12;
     case DataKind::LampRow: return 8;
+    case DataKind::MaterialTagRow: return 12;
+    case DataKind::MaterialTag: return 12;
     case DataKind::Count: break;
     }
     return 0;
@@ -302,6 +304,8 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::UvKeys: case DataKind::UvIndex: return 2;
     case DataKind::UvAnimRow: return sizeof(DataUvAnimRow);
     case DataKind::LampRow: return sizeof(DataLampRow);
+    case DataKind::MaterialTagRow: return sizeof(DataMaterialTagRow);
+    case DataKind::MaterialTag: return sizeof(DataMaterialTag);
     case DataKind::Count: break;
     }
     return 0;
@@ -610,6 +614,24 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
         Put(io, 12, &p->yaw);
         break;
     }
+    case DataKind::MaterialTagRow: {
+        auto* r = static_cast<DataMaterialTagRow*>(native);
+        Put(io, 4, &r->count);
+        // A model has at most a few hundred materials: a count past that is
+        // not a table, and the row tags nothing.
+        const std::uint32_t entries = r->count <= DataMaterialTagLimit ? r->count : 0;
+        const std::uint32_t read = Follow(io, 8, &r->entries, DataKind::MaterialTag, entries);
+        if (!io.Encoding()) r->count = read;
+        Follow(io, 0, &r->object, DataKind::BasicObject, 1);
+        break;
+    }
+    case DataKind::MaterialTag: {
+        auto* t = static_cast<DataMaterialTag*>(native);
+        Put(io, 0, &t->tag);
+        Put(io, 8, &t->material);
+        Follow(io, 4, &t->node, DataKind::BasicObject, 1);
+        break;
+    }
     case DataKind::Count: break;
     }
 }
@@ -640,7 +662,7 @@ const char* DataKindName(DataKind kind) {
         "UV scroll entry", "model list", "path list", "texture-list list", "motion table row",
         "sound cue table", "sound cue row", "kart model row", "kart cue row", "course part kind",
         "course poster placement", "object tree list", "UV record", "UV key table", "UV index table",
-        "UV record row", "lamp row"};
+        "UV record row", "lamp row", "material tag row", "material tag"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

@@ -43,6 +43,9 @@
 //   CoursePartKind 108: -> model, -> collision node, exit 3 x f32, i32 turn, (24..95 not read),
 //                      u32 extra, -> poster placements, i32 poster count (0..4)
 //   CoursePoster   16: 3 x f32, i32 yaw
+//   MaterialTagRow 12: -> object, u32 entry count, -> entries; a row whose object
+//                      word is 0 ends a table ("PlistTblData")
+//   MaterialTag    12: u32 tag, -> node, u32 material (index into the node's model's materials)
 #include <cstdint>
 
 #include "graphics/kw/KwObject.h"
@@ -103,6 +106,8 @@ enum class DataKind : std::uint8_t {
     UvIndex,        // its index table (measured)
     UvAnimRow,      // a row of a stage's UV record table ("uvcd_stgNN")
     LampRow,        // a row of a stage's pulsing-lamp table ("ligc_stgNN")
+    MaterialTagRow, // a row of a material tag table; count: rows with the end row
+    MaterialTag,    // one tagged material of a row
     Count
 };
 
@@ -186,6 +191,23 @@ struct DataCoursePartKind {
     std::uint32_t extra;
     const DataCoursePoster* posters;
     std::int32_t posterCount; // 0..4
+};
+
+// A material tag table ("PlistTblData"): per model tree, the materials that
+// carry a tag, so a course object can change the picture a tag names at run
+// time (MaterialTagSet). An entry names a node of the tree and an index into
+// the materials of that node's model; the table ends with a row whose object
+// is null.
+inline constexpr std::uint32_t DataMaterialTagLimit = 1024;
+struct DataMaterialTag {
+    std::uint32_t tag;
+    KwObject* node; // basic-model node
+    std::uint32_t material;
+};
+struct DataMaterialTagRow {
+    KwObject* object; // the tree's root (basic-model nodes)
+    std::uint32_t count;
+    const DataMaterialTag* entries;
 };
 
 // The two directions of the walk.

@@ -1,7 +1,10 @@
 // The kart race's scenery: the placed poster, the two airships and the course
 // line stand near the start once the race is entered, and posters stand
-// beside some of the course's straights.
+// beside some of the course's straights; the poster shows its picture and the
+// start gate its countdown lamp through the course's material tags.
 #include "src/Cart/Cart.h"
+#include "graphics/kw/KwBasicModel.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/TaskSearch.h"
@@ -12,6 +15,18 @@ namespace {
 class HeadlessKartObjects : public odytest::HeadlessGame {
 protected:
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+    // The texture number the first material tagged `tag` in `model`'s tree shows; -1: none.
+    static int TaggedTexture(const char* model, std::uint32_t tag) {
+        const KwObject* root = DataDllLookupBasicObject(model);
+        for (const DataMaterialTagRow* row = DataDllLookupMaterialTags("PlistTblData"); row && row->object; ++row)
+            for (std::uint32_t i = 0; row->object == root && i < row->count; ++i)
+                if (row->entries[i].tag == tag) {
+                    const auto* basic = static_cast<const KwBasicModel*>(row->entries[i].node->model);
+                    return static_cast<int>(basic->materials[row->entries[i].material].texture &
+                                            kKwBasicTextureIndexMask);
+                }
+        return -1;
+    }
 };
 
 TEST_F(HeadlessKartObjects, PostersAirshipsAndTheLineStandAlongTheCourse) {
@@ -27,6 +42,15 @@ TEST_F(HeadlessKartObjects, PostersAirshipsAndTheLineStandAlongTheCourse) {
     EXPECT_NE(posters[0]->display, nullptr);
     const float picture = posters[0]->work->scale.x;
     EXPECT_TRUE(picture == 0.0f || picture == 1.0f || picture == 2.0f || picture == 3.0f) << picture;
+    EXPECT_EQ(TaggedTexture("object_poster_body_body", 0x27), PosterPictureTexture(static_cast<int>(picture)));
+    const std::vector<Task*> gates = odytest::TasksNamed("GATE");
+    ASSERT_EQ(gates.size(), 1u);
+    const int sign = gates[0]->work->subMode;
+    ASSERT_LE(sign, 3) << "still counting down";
+    EXPECT_EQ(TaggedTexture("object_gate_gate_gate", 0x48), sign == 3 ? 0x0F : 0x48 - sign);
+    EXPECT_EQ(DataDllLookupBasicObject("object_gate_gate_gate")->child,
+              DataDllLookupBasicObject("object_gate_gate_start_p"))
+        << "the start panel hangs under the bar";
 
     const std::vector<Task*> airships = odytest::TasksNamed("HIKOUSEN");
     ASSERT_EQ(airships.size(), 2u);

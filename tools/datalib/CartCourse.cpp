@@ -8,6 +8,7 @@
 #include "src/Cart/Cart.h"
 #include "src/sound/SeSlot.h"
 #include "tools/basicmodel/BasicModelBuild.h"
+#include "tools/datalib/CartCoursePictures.h"
 
 #include "graphics/kw/KwSprite.h"
 
@@ -28,7 +29,7 @@ struct CartModelBuilder {
     ModelDesc desc;
     MeshSetDesc& Set(std::uint32_t colour, bool twoSided = false) {
         for (std::size_t i = 0; i < desc.materials.size(); ++i)
-            if (desc.materials[i].diffuse == colour) return desc.meshSets[i];
+            if (desc.materials[i].diffuse == colour && desc.meshSets[i].uvs.empty()) return desc.meshSets[i];
         basicbuild::MaterialDesc m;
         m.diffuse = colour;
         if (twoSided) m.attributes = kKwBasicDoubleSided;
@@ -38,6 +39,22 @@ struct CartModelBuilder {
         set.material = static_cast<std::uint16_t>(desc.materials.size() - 1);
         desc.meshSets.push_back(set);
         return desc.meshSets.back();
+    }
+    // Picture `texture` of the course list across the quad p0, p0 + a (its
+    // bottom edge), p0 + b (its left edge), seen from both sides: a material
+    // of its own, so a tag can name it; returns the material's index.
+    std::uint32_t Picture(std::uint32_t texture, KwVector p0, KwVector a, KwVector b) {
+        basicbuild::MaterialDesc m;
+        m.texture = texture;
+        m.attributes = kKwBasicDoubleSided;
+        desc.materials.push_back(m);
+        MeshSetDesc set;
+        set.kind = kKwBasicQuads;
+        set.material = static_cast<std::uint16_t>(desc.materials.size() - 1);
+        basicbuild::AddQuad(desc, set, p0, a, b);
+        set.uvs = {{0, 255}, {255, 255}, {0, 0}, {255, 0}};
+        desc.meshSets.push_back(set);
+        return set.material;
     }
     // A quad of four points in strip order (p0 p1 / p2 p3), turned to face up.
     void QuadPoints(std::uint32_t colour, KwVector p0, KwVector p1, KwVector p2, KwVector p3) {
@@ -240,8 +257,46 @@ CartModel GateModel(std::uint32_t colour) {
     b.Floor(0xFFF0F0F0u, -88.0f, -4.0f, 88.0f, 4.0f, 0.4f);
     return Finish(b, {0.0f, 40.0f, 0.0f}, 120.0f);
 }
-CartModel CartGate = GateModel(0xFFE0E0E0u);
 CartModel CartTimeGate = GateModel(0xFF20A0E0u);
+
+// The start gate: its posts and bar carry two lamps (tags 0x48 and 0x29) and a
+// plate between them (tag 0x49); a panel hangs under the bar, the start panel
+// as loaded, the checkpoint or goal panel in its place by sign. A panel has a
+// lettered word (course pictures 16 to 18) over a plate (tag 0x49).
+struct CartTagged {
+    CartModel model;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tags; // tag, material
+};
+CartTagged StartGateModel() {
+    CartModelBuilder b;
+    b.Box(0xFFE0E0E0u, {-110.0f, 0.0f, -4.0f}, {-98.0f, 70.0f, 4.0f});
+    b.Box(0xFFE0E0E0u, {98.0f, 0.0f, -4.0f}, {110.0f, 70.0f, 4.0f});
+    b.Box(0xFF202020u, {-110.0f, 70.0f, -4.0f}, {110.0f, 86.0f, 4.0f});
+    b.Floor(0xFFF0F0F0u, -88.0f, -4.0f, 88.0f, 4.0f, 0.4f);
+    CartTagged gate;
+    gate.tags.push_back({0x48, b.Picture(0x48, {-96.0f, 71.0f, 4.5f}, {14.0f, 0.0f, 0.0f}, {0.0f, 14.0f, 0.0f})});
+    gate.tags.push_back({0x29, b.Picture(0x29, {82.0f, 71.0f, 4.5f}, {14.0f, 0.0f, 0.0f}, {0.0f, 14.0f, 0.0f})});
+    gate.tags.push_back({0x49, b.Picture(0x45, {-40.0f, 72.0f, 4.5f}, {80.0f, 0.0f, 0.0f}, {0.0f, 12.0f, 0.0f})});
+    gate.model = Finish(b, {0.0f, 40.0f, 0.0f}, 120.0f);
+    return gate;
+}
+CartTagged PanelModel(std::uint32_t colour, std::uint32_t word) {
+    CartModelBuilder b;
+    b.Box(colour, {-50.0f, 50.0f, -2.0f}, {50.0f, 70.0f, 2.0f});
+    CartTagged panel;
+    b.Picture(word, {-44.0f, 56.0f, 2.5f}, {88.0f, 0.0f, 0.0f}, {0.0f, 13.0f, 0.0f});
+    panel.tags.push_back({0x49, b.Picture(0x45, {-48.0f, 51.0f, 2.6f}, {96.0f, 0.0f, 0.0f}, {0.0f, 4.0f, 0.0f})});
+    panel.model = Finish(b, {0.0f, 60.0f, 0.0f}, 60.0f);
+    return panel;
+}
+CartTagged CartGateTagged = StartGateModel();
+CartTagged CartStartPanel = PanelModel(0xFF2050C0u, 16);
+CartTagged CartCheckPanel = PanelModel(0xFFE08020u, 17);
+CartTagged CartGoalPanel = PanelModel(0xFF202020u, 18);
+KwObject& CartGateRoot = [] () -> KwObject& {
+    CartGateTagged.model.node.child = &CartStartPanel.model.node;
+    return CartGateTagged.model.node;
+}();
 CartModel BlockModel(std::uint32_t colour, float half, float height) {
     CartModelBuilder b;
     b.Box(colour, {-half, -half, -half * 0.3f}, {half, -half + height, half * 0.3f});
@@ -284,14 +339,43 @@ KwTexList texlist_cartData_cartSpecial = {CartDataNames.data(), 28};
 
 // A poster: a board on two legs; the airships: a soap bubble and a ring
 // balloon; the course line: a white stripe across the road.
-CartModel CartPosterModel = [] {
+// The poster's picture is its face on both sides (tag 0x27).
+CartTagged CartPoster = [] {
     CartModelBuilder b;
     b.Box(0xFFF0E0C0u, {-30.0f, 20.0f, -1.0f}, {30.0f, 50.0f, 1.0f});
-    b.Box(0xFF2080E0u, {-26.0f, 24.0f, -1.5f}, {26.0f, 46.0f, 1.5f});
     b.Box(0xFF404040u, {-26.0f, 0.0f, -1.0f}, {-22.0f, 20.0f, 1.0f});
     b.Box(0xFF404040u, {22.0f, 0.0f, -1.0f}, {26.0f, 20.0f, 1.0f});
-    return Finish(b, {0.0f, 25.0f, 0.0f}, 40.0f);
+    CartTagged poster;
+    poster.tags.push_back({0x27, b.Picture(12, {-27.0f, 23.0f, 1.5f}, {54.0f, 0.0f, 0.0f}, {0.0f, 24.0f, 0.0f})});
+    poster.tags.push_back({0x27, b.Picture(12, {27.0f, 23.0f, -1.5f}, {-54.0f, 0.0f, 0.0f}, {0.0f, 24.0f, 0.0f})});
+    poster.model = Finish(b, {0.0f, 25.0f, 0.0f}, 40.0f);
+    return poster;
 }();
+KwObject& CartPosterModel = CartPoster.model.node;
+
+// The course's material tag table: the gate's tree (its lamps, its plate and
+// the start panel's plate), the checkpoint and goal panels, the poster.
+std::vector<DataMaterialTag> TagEntries(const CartTagged& owner) {
+    std::vector<DataMaterialTag> entries;
+    for (const auto& [tag, material] : owner.tags)
+        entries.push_back({tag, const_cast<KwObject*>(&owner.model.node), material});
+    return entries;
+}
+std::vector<DataMaterialTag> GateTags = [] {
+    std::vector<DataMaterialTag> entries = TagEntries(CartGateTagged);
+    for (const DataMaterialTag& e : TagEntries(CartStartPanel)) entries.push_back(e);
+    return entries;
+}();
+std::vector<DataMaterialTag> CheckPanelTags = TagEntries(CartCheckPanel);
+std::vector<DataMaterialTag> GoalPanelTags = TagEntries(CartGoalPanel);
+std::vector<DataMaterialTag> PosterTags = TagEntries(CartPoster);
+DataMaterialTagRow PlistTblData[5] = {
+    {&CartGateRoot, static_cast<std::uint32_t>(GateTags.size()), GateTags.data()},
+    {&CartCheckPanel.model.node, static_cast<std::uint32_t>(CheckPanelTags.size()), CheckPanelTags.data()},
+    {&CartGoalPanel.model.node, static_cast<std::uint32_t>(GoalPanelTags.size()), GoalPanelTags.data()},
+    {&CartPosterModel, static_cast<std::uint32_t>(PosterTags.size()), PosterTags.data()},
+    {nullptr, 0, nullptr},
+};
 CartModel CartSoapBalloon = [] {
     CartModelBuilder b;
     b.Box(0xFFA0E0FFu, {-60.0f, -20.0f, -20.0f}, {60.0f, 20.0f, 20.0f});
@@ -309,7 +393,18 @@ CartModel CartLineModel = [] {
     return Finish(b, {0.0f, 0.0f, 0.0f}, 100.0f);
 }();
 
-KwTexName CartCourseNames[1] = {{"course_hud", 0, nullptr}};
+// The course pictures: the HUD sheet first, then "course_NN" by number (the
+// gate's lamps and plates, the panels' words and the posters among them).
+std::vector<std::string> CartCourseNameText = [] {
+    std::vector<std::string> names = {"course_hud"};
+    for (int i = 1; i < cartsample::CartCoursePictureCount; ++i) names.push_back("course_" + std::to_string(i));
+    return names;
+}();
+std::vector<KwTexName> CartCourseNames = [] {
+    std::vector<KwTexName> names;
+    for (const std::string& n : CartCourseNameText) names.push_back({n.c_str(), 0, nullptr});
+    return names;
+}();
 
 // The HUD sheet: 30 cells of 32 x 32 in a 256 x 256 picture, eight a row.
 std::vector<KwTexAnim> CartHudCells() {
@@ -358,7 +453,7 @@ KartExParam exParamSpecial[6] = {
     {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade},
     {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade}, {0, 1, 5, 6, 7, Shade},
 };
-KwTexList texlist_course = {CartCourseNames, 1};
+KwTexList texlist_course = {CartCourseNames.data(), static_cast<std::uint32_t>(CartCourseNames.size())};
 SeTable KartSeEntry = {32, CartSeRows};
 
 } // namespace
@@ -374,7 +469,14 @@ const datalib::Exported texlist_cartData_cartSpecialExport{"texlist_cartData_car
 const datalib::Exported texlist_courseExport{"texlist_course", &texlist_course, DataKind::TexList};
 const datalib::Exported texanim_courseExport{"texanim_course", CartHudTable.data(), DataKind::TexAnim, 30};
 const datalib::Exported KartSeEntryExport{"KartSeEntry", &KartSeEntry, DataKind::SeTable};
-const datalib::Exported object_gate_gate_gateExport{"object_gate_gate_gate", &CartGate.node, DataKind::BasicObject};
+const datalib::Exported object_gate_gate_gateExport{"object_gate_gate_gate", &CartGateRoot, DataKind::BasicObject};
+const datalib::Exported object_gate_gate_start_pExport{"object_gate_gate_start_p", &CartStartPanel.model.node,
+                                                       DataKind::BasicObject};
+const datalib::Exported object_gate_chack_p_chack_pExport{"object_gate_chack_p_chack_p", &CartCheckPanel.model.node,
+                                                          DataKind::BasicObject};
+const datalib::Exported object_gate_goal_p_goal_pExport{"object_gate_goal_p_goal_p", &CartGoalPanel.model.node,
+                                                        DataKind::BasicObject};
+const datalib::Exported PlistTblDataExport{"PlistTblData", PlistTblData, DataKind::MaterialTagRow, 5};
 const datalib::Exported object_check_gate_gateExport{"object_check_gate_gate", &CartTimeGate.node,
                                                      DataKind::BasicObject};
 const datalib::Exported object_cart_ringExport{"object_cart_ring", &CartRingModel.node, DataKind::BasicObject};
@@ -385,7 +487,7 @@ const datalib::Exported object_kart_1Psign_1PsignExport{"object_kart_1Psign_1Psi
                                                         DataKind::BasicObject};
 const datalib::Exported object_kart_2Psign_2PsignExport{"object_kart_2Psign_2Psign", &CartSign2P.node,
                                                         DataKind::BasicObject};
-const datalib::Exported object_poster_body_bodyExport{"object_poster_body_body", &CartPosterModel.node,
+const datalib::Exported object_poster_body_bodyExport{"object_poster_body_body", &CartPosterModel,
                                                       DataKind::BasicObject};
 const datalib::Exported object_cartobj_balloon_soap_balloon_soapExport{"object_cartobj_balloon_soap_balloon_soap",
                                                                        &CartSoapBalloon.node, DataKind::BasicObject};

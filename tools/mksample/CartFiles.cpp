@@ -6,6 +6,8 @@
 // "se_kart" (with its English-voice twin "se_kart_e").
 #include "tools/common/ToolFiles.h"
 #include "tools/cuesheet/CueSheetBuild.h"
+#include "tools/datalib/CartCoursePictures.h"
+#include "tools/mksample/SampleGlyphs.h"
 #include "tools/mksample/SolidPack.h"
 #include "tools/setfile/SetFileBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -121,6 +123,63 @@ const char* CartGlyph(char c) {
     }
 }
 
+// A picture of the course list: `width` x `height` of paper with the text
+// centred in 5 x 7 block letters of `scale` texels, a frame of `rim` round it.
+struct CoursePicture {
+    std::uint32_t width, height;
+    std::vector<std::uint32_t> argb;
+};
+CoursePicture CoursePlate(std::uint32_t width, std::uint32_t height, std::uint32_t paper, std::uint32_t ink,
+                          const std::string& text, int scale, std::uint32_t rim = 0) {
+    CoursePicture p{width, height, std::vector<std::uint32_t>(std::size_t{width} * height, paper)};
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (rim)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) p.argb[static_cast<std::size_t>(y * w + x)] = rim;
+    const int advance = 6 * scale;
+    int cx = (w - (static_cast<int>(text.size()) * advance - scale)) / 2;
+    const int cy = (h - 7 * scale) / 2;
+    for (const char c : text) {
+        for (const SampleLetter& letter : SampleLetters) {
+            if (letter.code != c) continue;
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 5; ++col) {
+                    if (letter.rows[row][col] != '#') continue;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx) {
+                            const int x = cx + col * scale + dx, y = cy + row * scale + dy;
+                            if (x >= 0 && x < w && y >= 0 && y < h) p.argb[static_cast<std::size_t>(y * w + x)] = ink;
+                        }
+                }
+        }
+        cx += advance;
+    }
+    return p;
+}
+
+// Course picture `i` (1 and up; see CartCoursePictures.h for the numbers in use).
+CoursePicture CoursePictureOf(int i) {
+    switch (i) {
+    case 12: return CoursePlate(128, 64, 0xFF2060D0u, 0xFFFFFFFFu, "KART CUP", 2, 0xFFFFD020u);
+    case 39: return CoursePlate(128, 64, 0xFFE04040u, 0xFFFFF0C0u, "RING RUSH", 2, 0xFFFFFFFFu);
+    case 67: return CoursePlate(128, 64, 0xFF30A040u, 0xFFFFFFFFu, "TURBO!", 3, 0xFF103010u);
+    case 68: return CoursePlate(128, 64, 0xFFF0C020u, 0xFF302010u, "DRIFT", 3, 0xFF302010u);
+    case 13: return CoursePlate(32, 32, 0xFFFFE040u, 0xFFFFFFFFu, "", 1, 0xFF404040u);
+    case 14: return CoursePlate(32, 32, 0xFF303030u, 0xFFFFFFFFu, "", 1, 0xFF404040u);
+    case 15: return CoursePlate(32, 32, 0xFF20E040u, 0xFF003000u, "GO", 2, 0xFF404040u);
+    case 16: return CoursePlate(128, 32, 0xFF2050C0u, 0xFFFFFFFFu, "START", 3);
+    case 17: return CoursePlate(128, 32, 0xFFE08020u, 0xFFFFFFFFu, "CHECK", 3);
+    case 18: return CoursePlate(128, 32, 0xFF202020u, 0xFFFFFFFFu, "GOAL", 3);
+    case 41: return CoursePlate(32, 32, 0xFF601818u, 0xFFFFFFFFu, "", 1, 0xFF404040u);
+    case 69: return CoursePlate(64, 16, 0xFF303840u, 0xFFFFFFFFu, "", 1);
+    case 73: return CoursePlate(64, 16, 0xFFFFF8C0u, 0xFFFFFFFFu, "", 1);
+    case 70: case 71: case 72:
+        return CoursePlate(32, 32, 0xFFF02020u, 0xFFFFFFFFu, std::to_string(i - 69), 3, 0xFF404040u);
+    default: return CoursePlate(8, 8, 0xFF808080u, 0xFF808080u, "", 1);
+    }
+}
+
 std::string CartHudSheet() {
     // The cells in sprite order: labels, brackets, the extension picture,
     // digits, the slash, the rank suffixes, the rank digits, the rank label.
@@ -143,6 +202,12 @@ std::string CartHudSheet() {
     }
     std::vector<texbuild::PakTextureRecord> records = {{"course_hud", 0x7F40, {0, 0, 0, 256, 256, 0, 0}}};
     std::vector<texbuild::TexturePackFile> files = {{"course_hud.dds", texbuild::DdsArgb(256, 256, pixels)}};
+    for (int i = 1; i < cartsample::CartCoursePictureCount; ++i) {
+        const CoursePicture p = CoursePictureOf(i);
+        const std::string name = "course_" + std::to_string(i);
+        records.push_back({name, 0xA100u + static_cast<std::uint32_t>(i), {0, 0, 0, p.width, p.height, 0, 0}});
+        files.push_back({name + ".dds", texbuild::DdsArgb(p.width, p.height, p.argb)});
+    }
     return texbuild::TexturePackImage("course", texbuild::PakTextureInfoTable(records), files);
 }
 

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DataDllLookupUvScrolls(n, 3);
             DataDllLookupUvAnimRows(n, 3);
             DataDllLookupLampRows(n, 3);
+            DataDllLookupMaterialTags(n);
         }
     }
     DataDllRelease();

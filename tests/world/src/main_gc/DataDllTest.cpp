@@ -80,7 +80,7 @@ TEST_F(DataLibrary, EverySampleRecordReadsBackAsItWasWritten) {
                           DataKind::Motion, DataKind::PathList, DataKind::ChunkModelList, DataKind::TexListList,
                           DataKind::UvScroll, DataKind::Words32, DataKind::Text, DataKind::MotionRow,
                           DataKind::SeTable, DataKind::KartSpecialInfo, DataKind::KartExParam,
-                          DataKind::CoursePartKind, DataKind::UvAnimRow, DataKind::LampRow})
+                          DataKind::CoursePartKind, DataKind::UvAnimRow, DataKind::LampRow, DataKind::MaterialTagRow})
         EXPECT_TRUE(kindsSeen[static_cast<std::size_t>(kind)]) << DataKindName(kind);
 }
 
@@ -329,6 +329,26 @@ TEST_F(DataLibrary, CoursePostersBeyondFourSlotsAndLongCueTablesAreRefused) {
     const unsigned before = RuntimeDiagnosticCount();
     EXPECT_EQ(DataDllLookupAs("cues_long", DataKind::SeTable), nullptr);
     EXPECT_EQ(RuntimeDiagnosticCount(), before + 1);
+}
+
+// A material tag table is read up to its end row; a row claiming more entries
+// than a model has materials tags nothing.
+TEST_F(DataLibrary, MaterialTagTablesEndAtTheirEndRowAndRowsPastTheLimitTagNothing) {
+    KwObject node{};
+    node.form = KwModelForm::Basic;
+    DataMaterialTag entries[2] = {{0x27, &node, 0}, {0x49, &node, 1}};
+    DataMaterialTagRow rows[3] = {{&node, 2, entries}, {&node, DataMaterialTagLimit + 1, entries}, {nullptr, 0, nullptr}};
+    InstallRecords({{"tags", rows, DataKind::MaterialTagRow, 3, 0}});
+    odytest::ScopedCwd cwd(dir_.path());
+    ASSERT_EQ(DataDllLoad(), 1);
+    const DataMaterialTagRow* table = DataDllLookupMaterialTags("tags");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table[0].count, 2u);
+    EXPECT_EQ(table[0].entries[1].tag, 0x49u);
+    EXPECT_EQ(table[0].entries[1].material, 1u);
+    EXPECT_EQ(table[0].entries[0].node, table[0].object) << "one node, decoded once";
+    EXPECT_EQ(table[1].count, 0u);
+    EXPECT_EQ(table[2].object, nullptr) << "the end row";
 }
 
 // Whatever sits at the library's path and is no library: one diagnostic
