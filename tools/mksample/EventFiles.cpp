@@ -5,7 +5,7 @@
 // two-key camera motion), the motion file (the camera's motion and the cube's
 // two-key shape motion), the sound bank (SampleCueBanks),
 // and the player's own archives "eveff" and "forMovie". The hero story's
-// movie 409 is 16 red frames of MPEG-1 written with FFmpeg's encoder, with
+// movie 409 is 48 red frames of MPEG-1 written with FFmpeg's encoder, with
 // the plane that flies over it ("ruskoPlain.prs", its pale picture in
 // "ruskoPlainTex").
 #include "tests/support/MovieTestUtil.h"
@@ -56,7 +56,7 @@ bool BuildEventFiles(const std::filesystem::path& gd) {
     sampleScene.entryFlags = 0x80;
     sampleScene.shadeCaster = true;
     sampleScene.deformer = true;
-    if (!movietest::WriteMpeg1Movie((gd / "e0409_m.sfd").string(), 16, 30, 320, 240, false)) {
+    if (!movietest::WriteMpeg1Movie((gd / "e0409_m.sfd").string(), 48, 30, 320, 240, false)) {
         std::fprintf(stderr, "mksample: cannot write e0409_m.sfd\n");
         return false;
     }
