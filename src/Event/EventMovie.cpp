@@ -26,6 +26,7 @@
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/Kwutil/KwTint.h"
+#include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/MoviePlayer.h"
 #include "platform/sound/SoundManager.h"
@@ -410,8 +411,10 @@ void EventMoviePlay(const char* name, int event) {
     bool drewFrame = false;
     while (!over) {
         ++GameFrameCount;
-        // A picture asked for shows the first movie frame drawn.
-        if (drewFrame && !ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
+        // A picture asked for shows the first movie frame drawn that the
+        // loading screen of the movie's start no longer covers.
+        if (drewFrame && !LoadingActive && !ScreenshotRequestPath.empty() &&
+            Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
             ScreenshotRequestPath.clear();
         kwEndFrame();
         ++turns;
