@@ -185,6 +185,31 @@ bool EventMotionFileDecode(const std::uint8_t* data, std::size_t size, EventMoti
 // number beyond the directory.
 bool EventMotionsBind(EventSceneFile* scene, const EventMotionDirectory& directory, const char* file);
 
+// The plane drawn over one movie, "ruskoPlain.prs" (expanded into its own
+// buffer, console base 0x8162FE60): a head of four addresses, its texture
+// list {entries, count} of 12-byte entries {name, attributes, 0}, its object
+// tree, the tree's body motion and the camera motion that views it.
+constexpr std::uint32_t EventPlaneBufferBase = 0x8162FE60u;
+constexpr std::size_t EventPlaneBufferSize = 1572864;
+struct EventPlaneData {
+    KwObject* tree = nullptr;
+    KwMotion* body = nullptr;    // or null
+    KwMotion* camera = nullptr;  // or null
+    KwTexList list{};
+    std::vector<KwTexName> entries;
+    std::vector<std::string> names;
+    void* block = nullptr;
+    std::vector<std::unique_ptr<KwGcModelBlock>> gcModels;
+    EventPlaneData();
+    ~EventPlaneData();
+    EventPlaneData(const EventPlaneData&) = delete;
+    EventPlaneData& operator=(const EventPlaneData&) = delete;
+    void Free();
+};
+// False (one diagnostic naming `file`) for a head, list, name, tree or motion
+// that does not fit the image; a plane without a tree is refused too.
+bool EventPlaneFileDecode(const std::uint8_t* data, std::size_t size, EventPlaneData* out, const char* file);
+
 // The texture-list file: names and attributes; the slots are filled when the
 // textures load.
 struct EventTexListFile {

@@ -373,6 +373,89 @@ bool EventSceneFileDecode(const std::uint8_t* data, std::size_t size, EventScene
     return true;
 }
 
+EventPlaneData::EventPlaneData() = default;
+EventPlaneData::~EventPlaneData() { Free(); }
+
+void EventPlaneData::Free() {
+    gcModels.clear();
+    if (block) kwFreeChunk(block);
+    block = nullptr;
+    tree = nullptr;
+    body = camera = nullptr;
+    list = {};
+    entries.clear();
+    names.clear();
+}
+
+namespace {
+
+// The nodes of a tree (a node, its children and its siblings), bounded by the
+// image's own node count.
+std::uint32_t EventTreeNodeCount(const KwObject* node, int depth = 0) {
+    std::uint32_t n = 0;
+    for (; node && depth < 64 && n < 0x10000; node = node->sibling) n += 1 + EventTreeNodeCount(node->child, depth + 1);
+    return n;
+}
+
+bool EventPlaneTexList(KwConsoleImage& image, std::uint32_t at, EventPlaneData* out) {
+    if (!at) return true;
+    if (!image.Has(at, 8)) return image.Fail("texture list outside the file", at);
+    std::uint32_t entriesAt = 0;
+    if (!image.Address(at, &entriesAt)) return false;
+    const std::int32_t count = static_cast<std::int32_t>(ReadBe32(image.data() + at + 4));
+    if (count < 0 || (count > 0 && (!entriesAt || !image.Has(entriesAt, std::uint64_t(count) * 12))))
+        return image.Fail("texture count beyond the file", at + 4);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t e = entriesAt + 12u * static_cast<std::uint32_t>(i);
+        std::uint32_t nameAt = 0;
+        if (!image.Address(e, &nameAt, 1)) return false;
+        if (!nameAt) return image.Fail("texture name missing", e);
+        const void* end = std::memchr(image.data() + nameAt, 0, image.size() - nameAt);
+        if (!end) return image.Fail("texture name without its end", nameAt);
+        out->names.emplace_back(reinterpret_cast<const char*>(image.data() + nameAt),
+                                static_cast<const std::uint8_t*>(end) - (image.data() + nameAt));
+        out->entries.push_back({nullptr, ReadBe32(image.data() + e + 4), nullptr});
+    }
+    return true;
+}
+
+} // namespace
+
+bool EventPlaneFileDecode(const std::uint8_t* data, std::size_t size, EventPlaneData* out, const char* file) {
+    out->Free();
+    if (!data || size > EventPlaneBufferSize) {
+        RuntimeDiagnostic("plane %s: %zu bytes do not fit the plane buffer; the movie shows no plane\n", file, size);
+        return false;
+    }
+    KwConsoleImage image(data, size, EventPlaneBufferBase);
+    const bool ok = [&] {
+        if (!image.Has(0, 16)) return image.Fail("head cut short", 0);
+        if (!image.Reserve(16)) return false;
+        std::uint32_t word[4] = {};
+        for (std::uint32_t i = 0; i < 4; ++i)
+            if (!image.Address(4 * i, &word[i])) return false;
+        if (!word[1]) return image.Fail("object tree missing", 4);
+        if (!EventPlaneTexList(image, word[0], out)) return false;
+        out->tree = image.Tree(word[1]);
+        if (!out->tree) return false;
+        if (word[2] && !(out->body = image.Motion(word[2], EventTreeNodeCount(out->tree)))) return false;
+        if (word[3] && !(out->camera = image.Motion(word[3], 1))) return false;
+        return true;
+    }();
+    void* block = ok ? image.Keep(&out->gcModels) : nullptr;
+    if (!block) {
+        RuntimeDiagnostic("plane %s is damaged: %s (byte %u); the movie shows no plane\n", file,
+                          image.error() ? image.error() : "out of memory", image.errorAt());
+        out->Free();
+        return false;
+    }
+    out->block = block;
+    for (std::size_t i = 0; i < out->entries.size(); ++i) out->entries[i].name = out->names[i].c_str();
+    out->list.textures = out->entries.empty() ? nullptr : out->entries.data();
+    out->list.count = static_cast<std::uint32_t>(out->entries.size());
+    return true;
+}
+
 void EventMotionDirectory::Free() {
     motions.clear();
     if (block) kwFreeChunk(block);

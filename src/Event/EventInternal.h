@@ -21,6 +21,11 @@ struct EventResources {
     EventTexListFile texList;
     EventSceneData scene;
     EventMotionDirectory motions;
+    EventResources() = default;
+    // Gives the deforming object its own models back while the scene lives.
+    ~EventResources();
+    EventResources(const EventResources&) = delete;
+    EventResources& operator=(const EventResources&) = delete;
 };
 extern std::unique_ptr<EventResources> EventLoaded;
 
@@ -187,6 +192,26 @@ int EventMotionRootPosition(const KwMotion* motion, float frame, float* out);
 void EventDisplay(Task* task);
 void EventFadeOverlayPass(Task* task);
 void EventShadePass(Task* task);
+// The shade casters' render targets: made when an event starts playing, freed
+// with its resources.
+constexpr int EventShadeSlotCount = 15;
+void EventShadeTexturesCreate();
+void EventShadeTexturesFree();
+// The shades cast in the last shade pass.
+int EventShadesCast();
+// The two rolling deformers of the scene file's deforming object: made at
+// load, advanced every update, freed with the event's resources.
+void EventDeformersCreate();
+void EventDeformersUpdate();
+void EventDeformersFree();
+struct VertexDeformerWork;
+const VertexDeformerWork* EventDeformer(int k);
+// The chunk drawer's switches an entry is drawn with.
+struct EventChunkSwitchSet {
+    bool shaderMode3 = false;  // pixel-shader mode 3 for environment-mapped strips
+    bool blend = false;        // blending forced on
+};
+EventChunkSwitchSet EventChunkSwitchesFor(int event, int scene, int entry, int mode, std::uint32_t flags);
 
 // ---- Effects (EventEffects.cpp) -------------------------------------------------------------
 
@@ -268,3 +293,5 @@ std::intptr_t EventMovieStop(std::intptr_t);
 extern std::uint8_t EventPlaneOverlay;
 // Movie frames the last full-screen movie showed.
 extern std::int32_t EventMovieFramesShown;
+// Turns of the last full-screen movie that drew the plane over it.
+extern std::int32_t EventPlaneFramesShown;

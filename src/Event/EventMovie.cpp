@@ -12,16 +12,21 @@
 #include "src/Event/EventInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwPcModel.h"
 #include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwStateWords.h"
 #include "graphics/kw/KwTexTable.h"
+#include "graphics/kw/KwViewport.h"
 #include "graphics/kw/texconv/KwTexSurface.h"
 #include "graphics/rendercore/DeviceFactory.h"
 #include "graphics/rendercore/RenderDevice.h"
 #include "src/Kwutil/KwTint.h"
+#include "platform/loading/Loading.h"
 #include "platform/resource/Resource.h"
 #include "platform/sound/MoviePlayer.h"
 #include "platform/sound/SoundManager.h"
@@ -40,6 +45,7 @@
 #include "src/misc/Misc.h"
 #include "src/sound/SeSlot.h"
 #include "src/task/Task.h"
+#include "src/land/Land.h"
 #include "src/texture/TexArchive.h"
 
 #include <SDL.h>
@@ -48,10 +54,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 std::uint8_t EventPlaneOverlay = 0;
 std::int32_t EventMovieFramesShown = 0;
+std::int32_t EventPlaneFramesShown = 0;
 void (*EventWindowEventDispatch)(const void* event) = nullptr;
 
 namespace {
@@ -142,9 +151,11 @@ bool EventMovieOver(rm::MoviePlayer* player) {
 }
 
 // The quad of a bar: untextured, black, opaque.
-void EventBarsDraw() {
+// The movie's own event decides: while a movie plays from the loader no
+// real-time event is current.
+void EventBarsDraw(int event) {
     const float r = EventWideFactor();
-    if (r <= 1.0f || !EventIsPillarBox(EventCurrent)) return;
+    if (r <= 1.0f || !EventIsPillarBox(event)) return;
     const float w = (r - 1.0f) * 320.0f;
     ScreenQuadDraw(-w, 0.0f, w, 480.0f, 0.0f);
     ScreenQuadDraw(640.0f, 0.0f, w, 480.0f, 0.0f);
@@ -189,6 +200,55 @@ void EventEffectMovieDraw(Task* task) {
     EventMovieDepthState();
     kwSetAlphaBlend(1, 5, 4);
     MovieDraw(movie->x, movie->y, 640.0f, 480.0f, movie->depth, 0xFFFFFFFFu);
+}
+
+// ---- The plane over the hero story's last movie ------------------------------------------
+
+struct EventPlane {
+    EventPlaneData data;
+    float frame = 0.0f;
+};
+std::unique_ptr<EventPlane> EventPlaneLoaded;
+
+bool EventPlaneLoad() {
+    EventPlaneLoaded.reset();
+    auto plane = std::make_unique<EventPlane>();
+    const char* path = "EVENT/ruskoPlain.prs";
+    std::vector<std::uint8_t> buffer(EventPlaneBufferSize);
+    std::size_t size = 0;
+    if (PrsLoadTo(path, buffer.data(), buffer.size(), &size) != 0 || size == 0) {
+        RuntimeDiagnostic("plane %s cannot be read; the movie shows no plane\n", path);
+        return false;
+    }
+    if (!EventPlaneFileDecode(buffer.data(), size, &plane->data, path)) return false;
+    if (plane->data.list.count) TexArchiveLoad("EVENT/ruskoPlainTex", &plane->data.list);
+    // The plane is lit evenly from one side, whatever the scene lights were.
+    LightTable[0] = {{1.0f, 1.0f, 1.0f}, 1.0f, 0.4f, 1.0f, 1.0f, 1.0f};
+    EventPlaneLoaded = std::move(plane);
+    return true;
+}
+
+void EventPlaneDraw() {
+    EventPlane* plane = EventPlaneLoaded.get();
+    if (!plane) return;
+    // The whole screen's view: whatever the front end left set is not ours.
+    ResetViewport();
+    LightSelect(0);
+    if (plane->data.list.count) kwSetTextureList(&plane->data.list);
+    if (plane->data.camera) {
+        KwCamera defaults{};
+        kwInitCamera(&defaults);
+        kwSetViewFromCameraMotion(&defaults, plane->data.camera, plane->frame);
+    }
+    kwSetOpaqueDepthState();
+    if (plane->data.body) kwDrawMotion(plane->data.body, plane->data.tree, plane->frame);
+    else kwDrawChunkObject(plane->data.tree);
+    plane->frame += 0.5f;
+}
+
+void EventPlaneFree() {
+    if (EventPlaneLoaded && EventPlaneLoaded->data.list.count) kwReleaseTextureList(&EventPlaneLoaded->data.list);
+    EventPlaneLoaded.reset();
 }
 
 } // namespace
@@ -335,8 +395,10 @@ void EventEffectMovieCreate(const EventEffectMovie& movie) {
 void EventMoviePlay(const char* name, int event) {
     EventMovieRunning = 1;
     EventMovieFramesShown = 0;
+    EventPlaneFramesShown = 0;
     KwCamera camera{};
     kwInitCamera(&camera);
+    if (EventPlaneOverlay) EventPlaneLoad();
     EventMovieReset();
     EventMovieTextureSave(nullptr, -1);
     const bool opened = EventMovieStart(name);
@@ -349,8 +411,10 @@ void EventMoviePlay(const char* name, int event) {
     bool drewFrame = false;
     while (!over) {
         ++GameFrameCount;
-        // A picture asked for shows the first movie frame drawn.
-        if (drewFrame && !ScreenshotRequestPath.empty() && Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
+        // A picture asked for shows the first movie frame drawn that the
+        // loading screen of the movie's start no longer covers.
+        if (drewFrame && !LoadingActive && !ScreenshotRequestPath.empty() &&
+            Runix::RenderCore::RequestScreenshot(ScreenshotRequestPath))
             ScreenshotRequestPath.clear();
         kwEndFrame();
         ++turns;
@@ -371,12 +435,19 @@ void EventMoviePlay(const char* name, int event) {
         EventSoundServe();
         player = EventPlayer();
         if (EventMovieOver(player) || (EventPad(0).pressed & PadStart) || EventInterruptRequest) break;
+        kwResetChunkDrawState();
+        kwChunkStripPass = kKwStripPassOpaque | kKwStripPassTranslucent;
+        kwGcDrawParts = kKwGcPartsOpaque | kKwGcPartsTranslucent;
         kwSetScreenBrightness(1.0f);
         EventMovieFrames += 1.0f;
         drewFrame = player && player->GetFrameTexture();
         MovieDraw(0.0f, 0.0f, 640.0f, 480.0f, -10000.0f, 0xFFFFFFFFu);
         EventMovieFramesShown += drewFrame ? 1 : 0;
-        EventBarsDraw();
+        EventBarsDraw(event);
+        if (EventPlaneOverlay && EventPlaneLoaded) {
+            EventPlaneDraw();
+            ++EventPlaneFramesShown;
+        }
     }
     EventMovieFrames = 0.0f;
     if (player) player->Stop();
@@ -390,8 +461,8 @@ void EventMoviePlay(const char* name, int event) {
     MovieClose();
     EventMoviePlayerRelease();
     EventMovieTextureRestore();
+    EventPlaneFree();
     EventMovieRunning = 0;
-    (void)event;
 }
 
 void EventFollowUpMovie() {

@@ -87,6 +87,9 @@ void EventTaskRemember(Task* task) {
 void EventPlayUpdate() {
     for (int level = 0; level <= 5; ++level) TaskRunLevel(level);
     EventTimelineRun();
+    // The deforming object rolls twice per update.
+    EventDeformersUpdate();
+    EventDeformersUpdate();
 }
 
 std::int32_t EventAdvance() {
@@ -220,6 +223,7 @@ std::int32_t EventFrame() {
         if (EventCurrent == -1) return 0;
         if (EventCurrent >= 400 || EventCurrent == -2) return EventQueueCheck();
         EventSubtitleFind();
+        EventDeformersCreate();
         FadeColor = 0;
         EventPlayerState = 1;
         return 0;
@@ -229,6 +233,7 @@ std::int32_t EventFrame() {
         if (!ParticleTask) ParticleCoreCreate();
         EventClockReset();
         EventUpgradeVisibility();
+        EventShadeTexturesCreate();
         EventTimelineStart();
         EventPlayerState = 3;
         MenuInputActive = 1;
@@ -335,6 +340,8 @@ void EventRelease() {
     VoiceStopAll();
     if (!EventIsUnskippable(EventCurrent)) BgmStop();
     MenuInputActive = 0;
+    EventShadeTexturesFree();
+    EventDeformersFree();
     if (EventLoaded) {
         kwReleaseTextureList(&EventLoaded->texList.list);
         EventLoaded.reset();

@@ -16,8 +16,12 @@
 #include "src/Kwutil/KwCamera.h"
 #include "src/Kwutil/KwGeometry.h"
 #include "src/Kwutil/KwMotion.h"
+#include "src/Kwutil/KwDeformer.h"
 #include "src/Kwutil/KwPrimitives.h"
 #include "src/OBJECT/StageZones.h"
+#include "src/land/Land.h"
+#include "graphics/kw/KwTargetTex.h"
+#include "graphics/kw/KwViewport.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
@@ -185,7 +189,47 @@ void EventPlainTreeDraw(const EventSceneEntry& entry) {
     else if (entry.gcObject) kwDrawGcObject(entry.gcObject);
 }
 
-void EventEntryDraw(const EventSceneEntry& entry, int mode) {
+// Where an entry stands this frame: its motion's root at the scene frame, or
+// its stored position when it has no posed motion.
+KwVector EventEntryPosition(const EventSceneEntry& entry) {
+    float e[3] = {entry.position[0], entry.position[1], entry.position[2]};
+    if (!EventMotionRootPosition(entry.motion.motion, EventSceneFrame, e))
+        std::memcpy(e, entry.position, sizeof e);
+    return {e[0], e[1], e[2]};
+}
+
+// The point lights that reach the entry where it stands (modes 6 and 7).
+void EventEntryLightsBegin(const EventSceneEntry& entry) {
+    const KwVector at = EventEntryPosition(entry);
+    const auto* model = entry.object ? static_cast<const KwModel*>(kwNodeConsoleModel(entry.object)) : nullptr;
+    const float radius = model && model->radius > 0.0f ? model->radius : 100.0f;
+    PointLightPick(&at, radius);
+    const KwAngles angles = {0, 0, 0};
+    PointLightApply(&at, &angles);
+}
+
+} // namespace
+
+// The chunk drawer's switches some entries draw with (flag 0x1 or 0x200):
+// pixel-shader mode 3 for environment-mapped strips, and forced blending.
+EventChunkSwitchSet EventChunkSwitchesFor(int event, int scene, int entry, int mode, std::uint32_t flags) {
+    EventChunkSwitchSet set{};
+    if (!(flags & 0x201u)) return set;
+    if (mode == 1) set.shaderMode3 = event == 200 || event == 131 || event == 22;
+    if (mode == 2) {
+        set.blend = event == 207 && ((scene == 7 && entry == 3) || (scene == 9 && entry == 2));
+        set.shaderMode3 = event == 131 && entry == 4 && (scene == 4 || scene == 5);
+    }
+    return set;
+}
+
+namespace {
+
+void EventEntryDraw(const EventSceneEntry& entry, int mode, EventChunkSwitchSet switches = {}) {
+    const std::int32_t savedShader = EventEnvMapSwitch;
+    const std::uint8_t savedBlend = kwChunkForceBlend;
+    if (switches.shaderMode3) EventEnvMapSwitch = 1;
+    if (switches.blend) kwChunkForceBlend = 1;
     switch (mode) {
     case 1: EventPlainTreeDraw(entry); break;
     case 4: {
@@ -197,16 +241,66 @@ void EventEntryDraw(const EventSceneEntry& entry, int mode) {
         kwRefreshFog();
         break;
     }
-    case 2:
-    case 6: kwDrawMotion(entry.motion.motion, entry.object, EventSceneFrame); break;
+    case 6: EventEntryLightsBegin(entry); [[fallthrough]];
+    case 2: kwDrawMotion(entry.motion.motion, entry.object, EventSceneFrame); break;
+    case 7: EventEntryLightsBegin(entry); [[fallthrough]];
     case 3:
-    case 7:
         kwDrawShapeMotion(entry.motion.motion, entry.object, entry.shapeMotion.motion, EventSceneFrame,
                           kwDrawChunkModel, 1);
         break;
     default: break;
     }
+    if (mode == 6 || mode == 7) PointLightEnd();
+    EventEnvMapSwitch = savedShader;
+    kwChunkForceBlend = savedBlend;
 }
+
+// ---- Shades ------------------------------------------------------------------------------
+
+// A shade caster's texture, seen from above, and the projection that lays it
+// on the ground. The library's render targets are 512 x 512 whatever size is
+// asked for; the caster is drawn into its 256 x 256 corner.
+struct EventShadeSlot {
+    KwTexDesc texture{};
+    KwMatrix projection{};
+};
+EventShadeSlot EventShades[EventShadeSlotCount];
+int EventShadeCount = 0;
+
+void EventShadeCast(const EventSceneEntry& entry) {
+    if (!entry.shadeObject || EventShadeCount >= EventShadeSlotCount) return;
+    const int mode = EventEntryDrawMode(entry);
+    // Entries drawn as nothing cast nothing.
+    if (mode == 0 || mode == 9) return;
+    EventShadeSlot& slot = EventShades[EventShadeCount];
+    if (!slot.texture.texture) return;
+    ++EventShadeCount;
+    KwVector at = {entry.shadeObject->position.x, entry.shadeObject->position.y, entry.shadeObject->position.z};
+    if (mode != 1 && mode != 4) at = EventEntryPosition(entry);
+    ShadeTextureRender(256, &at, &slot.projection, nullptr, nullptr, slot.texture.texture);
+    switch (mode) {
+    case 2:
+    case 6: kwDrawMotion(entry.motion.motion, entry.shadeObject, EventSceneFrame); break;
+    case 3:
+    case 7:
+        kwDrawShapeMotion(entry.motion.motion, entry.shadeObject, entry.shapeMotion.motion, EventSceneFrame,
+                          kwDrawChunkModel, 1);
+        break;
+    default: kwDrawChunkObject(entry.shadeObject); break;
+    }
+    kwEndRenderToTexture();
+    kwPopMatrixStack();
+    PointLightAdd(&at, 1, 50.0f, &slot.texture, 0, &slot.projection);
+}
+
+// ---- Deformers ---------------------------------------------------------------------------
+
+// The deformers roll from each node as it was: the node itself draws the
+// rolled copy, so the source is a node of our own keeping the original model.
+VertexDeformerWork* EventDeformers[2] = {};
+KwObject EventDeformSources[2] = {};
+KwObject* EventDeformedNodes[2] = {};
+const EventSceneFile* EventDeformedFile = nullptr;  // whose nodes they are
 
 // The reflections of the entries flagged 0x80 in the scene file's mirror
 // planes (each plane's point the average of its corners, its normal across
@@ -265,7 +359,7 @@ void EventSequenceDraw() {
         kwDrawMotion(pair.body.motion, seq->object, EventSeq.frame);
 }
 
-void EventSceneDraw(int sceneIndex, int layer) {
+void EventSceneDraw(int sceneIndex, int layer, bool shade = false) {
     EventScene* scene = EventSceneAt(sceneIndex);
     if (!scene) return;
     SetDrawControlFlags(0x2400);
@@ -273,16 +367,20 @@ void EventSceneDraw(int sceneIndex, int layer) {
         const EventSceneEntry& entry = scene->entries[i];
         if (entry.layer != layer) continue;
         if (EventCurrent == 24 && sceneIndex == 1 && i == 8) continue;
+        if (shade) {
+            EventShadeCast(entry);
+            continue;
+        }
         if (EventIsAttachmentOwner(entry.object)) kwSetNodeHook(EventAttachmentCapture);
         const int mode = EventEntryDrawMode(entry);
         if (mode >= 1 && mode <= 9) {
             kwPushMatrixStack();
-            EventEntryDraw(entry, mode);
+            EventEntryDraw(entry, mode, EventChunkSwitchesFor(EventCurrent, sceneIndex, i, mode, entry.flags));
             kwPopMatrixStack();
         }
         kwSetNodeHook(nullptr);
     }
-    if (layer == 0) EventSequenceDraw();
+    if (layer == 0 && !shade) EventSequenceDraw();
     ClearDrawControlFlags(0x2400);
 }
 
@@ -500,8 +598,91 @@ void EventDisplay(Task*) {
 
 void EventShadePass(Task*) {
     if (!EventDrawsNow()) return;
+    EventSceneFile* file = EventSceneFileOf();
+    if (file && file->texList) kwSetTextureList(file->texList);
+    EventCameraUpdate();
+    EventShadeCount = 0;
+    if (!file || file->shadeSwitch == 0 || EventFrameClock.clock == 0.0f) return;
+    for (int layer = 0; layer < EventSceneLayerCount; ++layer) {
+        EventSceneDraw(0, layer, true);
+        if (EventSceneCurrent != 0) EventSceneDraw(EventSceneCurrent, layer, true);
+    }
+    // The frame's own view again: the whole screen, its light and projection.
+    ResetViewport();
     EventCameraUpdate();
 }
+
+void EventShadeTexturesCreate() {
+    for (EventShadeSlot& slot : EventShades) {
+        if (!slot.texture.texture) slot.texture = {kwCreateTexture(256, 256, 2, 0), 0, 0, 1, 1, 0, -1};
+        slot.projection = {};
+    }
+    EventShadeCount = 0;
+}
+
+void EventShadeTexturesFree() {
+    for (EventShadeSlot& slot : EventShades) {
+        kwReleaseRenderTarget(slot.texture.texture);
+        slot = {};
+    }
+    EventShadeCount = 0;
+}
+
+int EventShadesCast() { return EventShadeCount; }
+
+void EventDeformersCreate() {
+    EventDeformersFree();
+    EventSceneFile* file = EventSceneFileOf();
+    KwObject* first = file && file->deformer ? file->deformer->child : nullptr;
+    KwObject* nodes[2] = {first, first ? first->sibling : nullptr};
+    for (int k = 0; k < 2; ++k) {
+        if (!nodes[k] || !nodes[k]->model) continue;
+        VertexDeformerWork* d = CreateVertexDeformer(nodes[k]);
+        if (!d || !d->copy) {
+            if (d) FreeVertexDeformer(d);
+            continue;
+        }
+        // A slow roll; the second piece leans the other way.
+        d->kind = 5;
+        d->amplitude = 0.4f;
+        d->frequency = 0x3000;
+        d->phase = 0;
+        d->phaseStep = 0x700;
+        d->copy->flags &= ~0x2u;
+        if (k == 1) d->copy->flags &= ~0x4u;
+        EventDeformSources[k] = *nodes[k];
+        d->source = &EventDeformSources[k];
+        EventDeformers[k] = d;
+        EventDeformedNodes[k] = nodes[k];
+        EventDeformedFile = file;
+        nodes[k]->model = d->copy->model;
+    }
+}
+
+void EventDeformersUpdate() {
+    for (VertexDeformerWork* d : EventDeformers)
+        if (d) UpdateVertexDeformer(d);
+}
+
+void EventDeformersFree() {
+    for (int k = 0; k < 2; ++k) {
+        VertexDeformerWork* d = EventDeformers[k];
+        if (!d) continue;
+        // The node shows its own model again before the copy goes.
+        if (EventDeformedNodes[k]) EventDeformedNodes[k]->model = EventDeformSources[k].model;
+        FreeVertexDeformer(d);
+        EventDeformers[k] = nullptr;
+        EventDeformedNodes[k] = nullptr;
+        EventDeformSources[k] = {};
+    }
+    EventDeformedFile = nullptr;
+}
+
+EventResources::~EventResources() {
+    if (scene.file && scene.file == EventDeformedFile) EventDeformersFree();
+}
+
+const VertexDeformerWork* EventDeformer(int k) { return k == 0 || k == 1 ? EventDeformers[k] : nullptr; }
 
 void EventFadeOverlayPass(Task*) {
     if (!EventDrawsNow() || EventFrameClock.clock == 0.0f) return;

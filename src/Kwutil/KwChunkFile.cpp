@@ -1025,6 +1025,9 @@ void* KwConsoleImage::Allocate(std::size_t bytes) {
 }
 KwObject* KwConsoleImage::Tree(std::uint32_t at) { return KwConsoleDecoderOf(impl_).DecodeTree(false, at); }
 KwObject* KwConsoleImage::GcTree(std::uint32_t at) { return KwConsoleDecoderOf(impl_).DecodeGcTree(at); }
+KwMotion* KwConsoleImage::Motion(std::uint32_t at, std::uint32_t nodes) {
+    return KwConsoleDecoderOf(impl_).DecodeMotion(false, 0, at, nodes);
+}
 bool KwConsoleImage::PolygonWord(std::uint32_t at, std::uint16_t** list, std::uint32_t* index) {
     return KwConsoleDecoderOf(impl_).PolygonWord(at, list, index);
 }

@@ -149,6 +149,9 @@ public:
     // (56-byte nodes) at `at`.
     KwObject* Tree(std::uint32_t at);
     KwObject* GcTree(std::uint32_t at);
+    // The motion record at `at` driving `nodes` nodes (a motion two places
+    // name is decoded once).
+    KwMotion* Motion(std::uint32_t at, std::uint32_t nodes);
     // The decoded polygon list that holds the 16-bit word at `at`, and the
     // word's index in it (the list must have been decoded with its tree).
     bool PolygonWord(std::uint32_t at, std::uint16_t** list, std::uint32_t* index);

@@ -184,6 +184,8 @@ void SeedStageFiles() {
     Seed("eventmotion", "camera_only.bin", eventbuild::CameraMotionFile(31));
     Seed("eventmotion", "camera_shape.bin", eventbuild::CameraMotionFile(31, true));
     SeedExpanded("eventtexlist", "EVENT/e0000texlist.prs");
+    SeedExpanded("eventplane", "EVENT/ruskoPlain.prs");
+    Seed("eventplane", "long_name.bin", eventbuild::PlaneFile(std::string(40, 'p')));
     SeedExpanded("eventtexlist", "EVENT/e0000_0.prs");
     for (const char* kind : {"PEN", "USA", "KUMA", "TORA"}) SeedExpanded("minimal", std::string("MINIMAL_") + kind + ".PRS");
     SeedSample("blockmap", "blk_test01.bmp");

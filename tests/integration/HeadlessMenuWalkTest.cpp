@@ -255,7 +255,8 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
 
 // The first cut scene as its timeline plays it: out of black, its subtitle,
 // the lit cube under the camera's motion over the background colour with its
-// reflection in a mirror plane, then dimmed to half at its end.
+// reflection in a mirror plane and its shade cast, the deforming object's two
+// pieces rolling beside it, then dimmed to half at its end.
 TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
     Frame();
@@ -278,6 +279,9 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     EXPECT_TRUE(image) << "the cube left afterimages";
     EXPECT_EQ(fadeAt120 >> 24, 0u) << "faded in";
     EXPECT_EQ(EventTl.fadeColour, 0x80000000u) << "dimmed to half";
+    EXPECT_EQ(EventShadesCast(), 1) << "the cube cast its shade";
+    ASSERT_NE(EventDeformer(0), nullptr);
+    EXPECT_NE(EventDeformer(1), nullptr);
     const std::string shot = (tree_->root() / "event_scene.png").string();
     ScreenshotRequestPath = shot;
     Frame();
@@ -301,16 +305,22 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     const std::array<int, 3> mirrored = at(320.0f, 420.0f);
     EXPECT_GT(mirrored[2], back[2] + 4) << mirrored[0] << "," << mirrored[1] << "," << mirrored[2];
     EXPECT_LT(mirrored[2], cube[2] - 4);
+    // The deforming object's two rolled pieces, left of the cube.
+    const std::array<int, 3> rolled = at(160.0f, 230.0f);
+    EXPECT_GT(rolled[2], back[2] + 12) << rolled[0] << "," << rolled[1] << "," << rolled[2];
     stbi_image_free(pixels);
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_scene.png",
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-// The hero story resumed at its step 13 from a save: movie 409 plays in its
-// own loop and ends by itself, event 50 has no files and is skipped, the
-// story saves and goes on to stage 5.
+// The hero story resumed at its step 13 from a save on a 16:9 screen: movie
+// 409 plays in its own loop between black side bars with its plane loaded and
+// drawn each turn, and ends by itself, event 50 has no files and is skipped, the story saves
+// and goes on to stage 5.
 TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnToStage05) {
+    SDL_SetWindowSize(window_, 854, 480);
+    ScreenWidth = 854.0f;
     StartOnTheTitle({"TAVIK2B__S05"});
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200));
@@ -336,9 +346,18 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnT
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
     ASSERT_NE(pixels, nullptr);
-    const stbi_uc* mid = pixels + ((h / 2) * w + w / 2) * 4;
+    EXPECT_GT(EventPlaneFramesShown, 4) << "the plane was drawn over the movie";
+    EXPECT_GT(w * 3, h * 5) << "a wide picture";
+    auto at = [&](int x, int y) { return pixels + (y * h / 480 * w + x) * 4; };
+    const stbi_uc* mid = at(w / 2, 300);
     EXPECT_GT(mid[0], 150) << "the movie's red frame";
     EXPECT_LT(mid[1], 90);
+    // The bars: the sides outside the 4:3 picture stay black.
+    const int bar = (w - h * 4 / 3) / 2;
+    for (const int x : {2, bar - 3, w - bar + 2, w - 3}) {
+        const stbi_uc* p = at(x, 300);
+        EXPECT_LT(p[0] + p[1] + p[2], 40) << "side bar at x " << x;
+    }
     stbi_image_free(pixels);
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_movie.png",

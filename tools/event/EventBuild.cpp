@@ -34,7 +34,7 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     chunkbuild::BodyWriter b;
     const std::uint32_t head = b.Reserve(44);
     const std::uint32_t scenes = b.Reserve(64);
-    const int entryCount = scene.sharedModel ? 2 : 1;
+    const int entryCount = 1 + (scene.sharedModel ? 1 : 0) + (scene.deformer ? 1 : 0);
     const std::uint32_t entries = b.Reserve(44 * entryCount);
     const std::uint32_t cameras = b.Reserve(4);
     const std::uint32_t texList = b.Reserve(8);
@@ -54,6 +54,20 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
         second.model = 0;
         second.position = {scene.half * 3.0f, 0.0f, 0.0f};
         tree.nodes.push_back(second);
+    }
+    int deformRoot = -1;
+    if (scene.deformer) {
+        deformRoot = static_cast<int>(tree.nodes.size());
+        chunkbuild::NodeDesc root, a, b;
+        root.position = {-70.0f, -10.0f, -40.0f};
+        root.child = deformRoot + 1;
+        a.model = 0;
+        a.sibling = deformRoot + 2;
+        b.model = 0;
+        b.position = {0.0f, 0.0f, -50.0f};
+        tree.nodes.push_back(root);
+        tree.nodes.push_back(a);
+        tree.nodes.push_back(b);
     }
     chunkbuild::TreeLayout layout;
     chunkbuild::WriteObjectTree(b, tree, &layout);
@@ -80,7 +94,13 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
         b.Pointer(afterimages, layout.nodeOffsets[0]);
         b.Pointer(afterimages + 4, 0);
     }
-    b.U32(head + 40, 0);
+    if (scene.deformer) {
+        // The head names a word that holds the tree's address.
+        const std::uint32_t cell = b.Reserve(4);
+        b.Pointer(head + 28, cell);
+        b.Pointer(cell, layout.nodeOffsets[deformRoot]);
+    }
+    b.U32(head + 40, scene.shadeCaster ? 1 : 0);
 
     for (int s = 0; s < 2; ++s) {
         const std::uint32_t at = scenes + 32 * s;
@@ -95,11 +115,12 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     }
     for (int e = 0; e < entryCount; ++e) {
         const std::uint32_t at = entries + 44 * e;
-        b.Pointer(at, layout.nodeOffsets[e]);
+        const bool deforming = scene.deformer && e == entryCount - 1;
+        b.Pointer(at, layout.nodeOffsets[deforming ? deformRoot : e]);
         b.U32(at + 4, e == 0 ? scene.entryMotion : 0);
         b.U32(at + 8, e == 0 ? scene.entryShapeMotion : 0);
         b.Pointer(at + 12, 0);
-        b.Pointer(at + 16, 0);
+        b.Pointer(at + 16, e == 0 && scene.shadeCaster ? layout.nodeOffsets[0] : 0);
         b.F32(at + 24, 0.0f);
         b.U32(at + 36, e == 0 ? scene.entryFlags : 0);
     }
@@ -111,6 +132,46 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     b.U16(sizes, 64);
     b.U16(sizes + 2, 64);
     return ConsoleImage(b, SceneBase);
+}
+
+std::vector<std::uint8_t> PlaneFile(const std::string& texture) {
+    chunkbuild::BodyWriter b;
+    const std::uint32_t head = b.Reserve(16);
+    const std::uint32_t texList = b.Reserve(8);
+    const std::uint32_t texEntries = b.Reserve(12);
+    const std::uint32_t texName = b.Reserve(static_cast<std::uint32_t>((texture.size() + 4) & ~std::size_t{3}));
+    chunkbuild::TreeDesc tree = chunkbuild::CubeTree(10.0f);
+    const std::uint16_t material[] = {static_cast<std::uint16_t>(17u | (4u << 3 | 5u) << 8), 2, 0xFFFF, 0xFFFF};
+    tree.models[0].polygonWords.insert(tree.models[0].polygonWords.begin(), std::begin(material), std::end(material));
+    tree.nodes[0].scale = {3.0f, 0.4f, 1.0f};
+    chunkbuild::TreeLayout layout;
+    chunkbuild::WriteObjectTree(b, tree, &layout);
+    chunkbuild::MotionDesc body;
+    body.frameCount = 61;
+    body.typeBits = 0x1;  // position
+    body.trackWord = 1;
+    body.tracks = {{{{0, {-40.0f, 45.0f, 0.0f, 0.0f}}, {60, {40.0f, 45.0f, 0.0f, 0.0f}}}}};
+    const std::uint32_t bodyAt = chunkbuild::WriteMotion(b, body);
+    chunkbuild::MotionDesc camera;
+    camera.frameCount = 61;
+    camera.typeBits = 0x1C1;  // position, target, roll, view angle
+    camera.trackWord = 4;
+    camera.tracks = {{
+        {{0, {0.0f, 0.0f, 200.0f, 0.0f}}, {60, {0.0f, 0.0f, 200.0f, 0.0f}}},
+        {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {60, {0.0f, 0.0f, 0.0f, 0.0f}}},
+        {{0, {0.0f, 0.0f, 0.0f, 0.0f}}, {60, {0.0f, 0.0f, 0.0f, 0.0f}}},
+        {{0, {10922.0f, 0.0f, 0.0f, 0.0f}}, {60, {10922.0f, 0.0f, 0.0f, 0.0f}}},
+    }};
+    const std::uint32_t cameraAt = chunkbuild::WriteMotion(b, camera);
+    b.Pointer(head, texList);
+    b.Pointer(head + 4, layout.nodeOffsets[0]);
+    b.Pointer(head + 8, bodyAt);
+    b.Pointer(head + 12, cameraAt);
+    b.Pointer(texList, texEntries);
+    b.U32(texList + 4, 1);
+    b.Pointer(texEntries, texName);
+    b.Bytes(texName, texture + '\0');
+    return ConsoleImage(b, PlaneBase);
 }
 
 std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape) {

@@ -41,6 +41,12 @@ struct SceneDesc {
     bool mirror = false;
     float mirrorY = -30.0f;
     std::int32_t mirrorStrength = 50;
+    // The cube casts its shade (the file's shade switch on, the cube's tree
+    // its own caster).
+    bool shadeCaster = false;
+    // A last entry: the deforming object, a root whose child and the child's
+    // sibling each hold the cube's model, left of the cube.
+    bool deformer = false;
 };
 std::vector<std::uint8_t> SceneFile(const SceneDesc& scene);
 
@@ -49,6 +55,13 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene);
 // shape motion (vertices and normals, one node) of two keys, each of eight
 // vectors per set: a cube of half-size 20 that swells to 30.
 std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape = false);
+
+constexpr std::uint32_t PlaneBase = 0x8162FE60u;
+// The plane drawn over the hero story's last movie, in the plane buffer's
+// console addresses: its texture list naming `texture`, a flat box of 60 x 8
+// x 20 that flies from (-40, 45, 0) to (40, 45, 0) over 60 frames, and a camera
+// 200 in front of the origin looking at it.
+std::vector<std::uint8_t> PlaneFile(const std::string& texture);
 
 // The texture-list file: the list head at 4, entries at 12, then the names.
 std::vector<std::uint8_t> TexListFile(const std::vector<std::string>& names);

@@ -5,7 +5,9 @@
 // two-key camera motion), the motion file (the camera's motion and the cube's
 // two-key shape motion), the sound bank (SampleCueBanks),
 // and the player's own archives "eveff" and "forMovie". The hero story's
-// movie 409 is 16 red frames of MPEG-1 written with FFmpeg's encoder.
+// movie 409 is 48 red frames of MPEG-1 written with FFmpeg's encoder, with
+// the plane that flies over it ("ruskoPlain.prs", its pale picture in
+// "ruskoPlainTex").
 #include "tests/support/MovieTestUtil.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/event/EventBuild.h"
@@ -52,7 +54,9 @@ bool BuildEventFiles(const std::filesystem::path& gd) {
     sampleScene.afterimage = true;
     sampleScene.mirror = true;
     sampleScene.entryFlags = 0x80;
-    if (!movietest::WriteMpeg1Movie((gd / "e0409_m.sfd").string(), 16, 30, 320, 240, false)) {
+    sampleScene.shadeCaster = true;
+    sampleScene.deformer = true;
+    if (!movietest::WriteMpeg1Movie((gd / "e0409_m.sfd").string(), 48, 30, 320, 240, false)) {
         std::fprintf(stderr, "mksample: cannot write e0409_m.sfd\n");
         return false;
     }
@@ -63,7 +67,9 @@ bool BuildEventFiles(const std::filesystem::path& gd) {
            write("e0000motion.bin", eventbuild::CameraMotionFile(301, true)) &&
            SolidPackWrite(gd, "EVENT/e0000texture", 0x7FE0, {{"e0000tex", 0xFF4080C0u}}, 1) &&
            SolidPackWrite(gd, "EVENT/eveff", 0x7FE2, {{"eveff", 0xFFFFFFFFu}}, 1) &&
-           SolidPackWrite(gd, "forMovie", 0x7FE4, {{"forMovie", 0xFF000000u}}, 1);
+           SolidPackWrite(gd, "forMovie", 0x7FE4, {{"forMovie", 0xFF000000u}}, 1) &&
+           write("ruskoPlain.prs", eventbuild::Pack(eventbuild::PlaneFile("rusko_plain"))) &&
+           SolidPackWrite(gd, "EVENT/ruskoPlainTex", 0x7FE6, {{"rusko_plain", 0xFFE8ECF0u}}, 1);
 }
 
 } // namespace mksample
