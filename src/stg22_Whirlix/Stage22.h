@@ -236,4 +236,7 @@ float WhirlixLampBrightness(std::uint32_t frame, int lamp);
 bool WhirlixPoolFrameSet(KwModel* model, std::uint32_t frame);
 // The stage's object texture list; entry 1 is the floor spot's.
 KwTexList* WhirlixObjTexList();
+// The pools' poison frames, one texture per frame of their 13-frame cycle.
+inline constexpr int WhirlixPoisonFrames = 13;
+KwTexList* WhirlixPoisonTexList();
 inline constexpr int WhirlixSpotTexture = 1;

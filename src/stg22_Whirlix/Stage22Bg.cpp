@@ -483,7 +483,8 @@ void LampsAndPoolsDraw() {
             });
         }
     }
-    const std::uint32_t frame = (ClockFrameCount / 2u) % 13u;
+    const std::uint32_t frame = (ClockFrameCount / 2u) % static_cast<std::uint32_t>(WhirlixPoisonFrames);
+    kwSetTextureList(WhirlixPoisonTexList());
     const WhirlixPool* pools = WhirlixPools();
     for (int i = 0; i < WhirlixPoolCount; ++i) {
         if (!(pools[i].blocks & mask) || !pools[i].node) continue;

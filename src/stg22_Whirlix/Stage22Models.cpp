@@ -57,6 +57,15 @@ struct WxModels {
 TexListEntry WxObjEntries[2] = {};
 TexList WxObjList = {{WxObjEntries, 2}};
 
+// The pools' thirteen poison frames, linked by name to the background archive.
+TexListEntry WxPoisonEntries[WhirlixPoisonFrames] = {
+    {"tx_poison001", 0, nullptr}, {"tx_poison002", 0, nullptr}, {"tx_poison003", 0, nullptr},
+    {"tx_poison004", 0, nullptr}, {"tx_poison005", 0, nullptr}, {"tx_poison006", 0, nullptr},
+    {"tx_poison007", 0, nullptr}, {"tx_poison008", 0, nullptr}, {"tx_poison009", 0, nullptr},
+    {"tx_poison010", 0, nullptr}, {"tx_poison011", 0, nullptr}, {"tx_poison012", 0, nullptr},
+    {"tx_poison013", 0, nullptr}};
+TexList WxPoisonList = {{WxPoisonEntries, WhirlixPoisonFrames}};
+
 // The background's models. The pools lie in two rows of eleven along the
 // hall's sides; every pool shows on every block.
 struct WxScene {
@@ -125,6 +134,7 @@ KwModel* WhirlixLampModel(int chain, int lamp) {
 const WhirlixPool* WhirlixPools() { return Scene().pools; }
 
 KwTexList* WhirlixObjTexList() { return &WxObjList; }
+KwTexList* WhirlixPoisonTexList() { return &WxPoisonList; }
 
 KwGcModel* WhirlixModel(WhirlixModelId id) {
     static WxModels models;

@@ -5,7 +5,11 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/StageModule/StageModule.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/land/LandBox.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
@@ -25,6 +29,32 @@ constexpr KwVector IndexDirections[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -
 constexpr KwVector IndexOpposites[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
 constexpr Angle ArrowAngles[4] = {0x8000, 0, 0xC000, 0x4000};
 constexpr int SwitchFrames = 40;
+
+// The switch's base as solid land: the box the display draws as the base.
+struct SwitchLand {
+    LandBoxModel box;
+    SwitchLand() { box.Build(-10.0f, 0.0f, -9.0f, 0.0f, 25.0f, 9.0f); }
+};
+const SwitchLand& SwitchLandModel() {
+    static const SwitchLand land;
+    return land;
+}
+
+// A switch's record: its own land node (turned and placed as the switch) and
+// the updates since it was last pressed.
+struct GSwitchWork {
+    KwObject land;
+    std::int32_t idle;
+};
+GSwitchWork* GSwitchOf(Task* task) { return static_cast<GSwitchWork*>(task->userData.pointer); }
+
+void GSwitchDestruct(Task* task) {
+    GSwitchWork* g = GSwitchOf(task);
+    if (!g) return;
+    DynamicLandRemove(task, &g->land);
+    MemFree(g, "o_wx_gswitch", 1);
+    task->userData.pointer = nullptr;
+}
 
 KwMatrix SwitchRotation(const std::int32_t r[3]) {
     KwMatrix m = kwIdentityMatrix();
@@ -85,6 +115,10 @@ void GSwitchExec(Task* task) {
     } else {
         SeRequestAtTimed(0, &w->position.x, task, 0, 0, 5);
     }
+    // The land takes part in collision only while a player is near it.
+    const KwVector o = {w->position.x, w->position.y, w->position.z};
+    if (PlayerInSphere(&o, SwitchLandModel().box.model.radius + 32.0f)) w->flags |= 0x100;
+    else w->flags &= static_cast<std::uint16_t>(~0x100u);
     if (w->collision) ColliRegister(task);
 }
 
@@ -96,7 +130,8 @@ void GSwitchDisplay(Task* task) {
     if (w->rotation[2]) kwRotateMatrixZ(m, static_cast<Angle>(w->rotation[2]));
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     if (w->rotation[0]) kwRotateMatrixX(m, static_cast<Angle>(w->rotation[0]));
-    const std::int32_t idle = task->userData.word;
+    const GSwitchWork* g = GSwitchOf(task);
+    const std::int32_t idle = g ? g->idle : 0;
     float t = w->timer ? static_cast<float>(w->timer) / 40.0f * 1.8f : static_cast<float>(idle) / 40.0f * 2.0f;
     t = std::min(t, 1.0f);
     const auto lever = static_cast<std::int32_t>((1.0f - t) * -45.0f * 182.04444885253906f);
@@ -157,10 +192,7 @@ GSwitchAim GSwitchAimOf(const std::int32_t rotation[3], std::int32_t k, const Kw
     return aim;
 }
 
-std::int32_t& GSwitchIdle(Task* task) {
-    static_assert(sizeof(std::intptr_t) >= sizeof(std::int32_t));
-    return *reinterpret_cast<std::int32_t*>(&task->userData.word);
-}
+std::int32_t& GSwitchIdle(Task* task) { return GSwitchOf(task)->idle; }
 
 std::int32_t GRingIndexOf(const KwVector& g) {
     std::int32_t i = 0;
@@ -174,10 +206,23 @@ std::int32_t GRingIndexOf(const KwVector& g) {
 
 void ObjectWxGSwitch(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
+    auto* g = static_cast<GSwitchWork*>(MemCalloc(1, sizeof(GSwitchWork), "o_wx_gswitch", 1));
+    if (!g) return;
+    task->userData.pointer = g;
     task->exec = GSwitchExec;
     task->display = GSwitchDisplay;
-    task->userData.word = 0;
+    task->destructor = GSwitchDestruct;
     ColliInit(task, &SwitchShape, 1, 4);
+    const TaskWork* w = task->work;
+    const SwitchLand& model = SwitchLandModel();
+    g->land = model.box.node;
+    g->land.flags &= ~3u;
+    g->land.position = {w->position.x, w->position.y, w->position.z};
+    g->land.angles[0] = w->rotation[0];
+    g->land.angles[1] = w->rotation[1];
+    g->land.angles[2] = w->rotation[2];
+    g->land.scale = {1.0f, 1.0f, 1.0f};
+    DynamicLandAdd(1u | LandSizeClass(model.box.model.radius + 5.0f, LandSizeWide), &g->land, task);
 }
 
 void ObjectWxGRing(Task* task) {

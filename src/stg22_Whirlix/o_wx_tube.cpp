@@ -10,7 +10,11 @@
 #include "src/Enemy/Enemy.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/StageModule/StageModule.h"
 #include "src/c_colli/Collision.h"
+#include "src/land/Land.h"
+#include "src/land/LandBox.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
@@ -66,6 +70,58 @@ const CollisionShape CoverShapes[3] = {
     {0, 3, 0x77, 0, 0, {0, 100.0f, 0}, 20.0f, 100.0f, 80.0f, 0, 0, 0, 0},
     {0, 3, 0x77, 0, 0, {0, 5.0f, 0}, 23.0f, 5.0f, 80.0f, 0, 0, 0, 0}};
 CollisionShape CoverChildShape = {0, ColliFormSphere, 0x70, 0, 0, {-1.0f, 0, 0}, 10.0f, 0, 0, 0, 0, 0, 0};
+
+// The hatch's and the cover's land: the hatch's closed lid, and the plate
+// at the cover's foot the player stands on at the open mouth.
+struct TubeLandModels {
+    LandBoxModel hatch, cover;
+    TubeLandModels() {
+        hatch.Build(-25.0f, -5.0f, -25.0f, 25.0f, 5.0f, 25.0f);
+        cover.Build(-22.0f, -1.0f, -22.0f, 22.0f, 0.0f, 22.0f);
+    }
+};
+const TubeLandModels& TubeLand() {
+    static const TubeLandModels models;
+    return models;
+}
+
+// A part's own copy of its land node, placed and turned as the part, in its
+// task's word; the destructor takes it out of the land and frees it.
+KwObject* PartLandOf(Task* task) { return static_cast<KwObject*>(task->userData.pointer); }
+
+void PartLandFree(Task* task) {
+    KwObject* node = PartLandOf(task);
+    if (!node) return;
+    DynamicLandRemove(task, node);
+    MemFree(node, "o_wx_tube", 1);
+    task->userData.pointer = nullptr;
+}
+
+bool PartLandAdd(Task* task, const LandBoxModel& model) {
+    auto* node = static_cast<KwObject*>(MemCalloc(1, sizeof(KwObject), "o_wx_tube", 1));
+    if (!node) return false;
+    const TaskWork* w = task->work;
+    *node = model.node;
+    node->flags &= ~3u;
+    node->child = node->sibling = nullptr;
+    node->position = {w->position.x, w->position.y, w->position.z};
+    node->angles[0] = w->rotation[0];
+    node->angles[1] = w->rotation[1];
+    node->angles[2] = w->rotation[2];
+    node->scale = {1.0f, 1.0f, 1.0f};
+    task->userData.pointer = node;
+    task->destructor = PartLandFree;
+    DynamicLandAdd(1u | LandSizeClass(model.model.radius + 5.0f, LandSizeWide), node, task);
+    return true;
+}
+
+// Flag 0x100 (the land takes part in collision) while `on` and a player is
+// within the reach of the part's position.
+void PartLandActive(TaskWork* w, bool on, float reach) {
+    const KwVector at = {w->position.x, w->position.y, w->position.z};
+    if (on && PlayerInSphere(&at, reach)) w->flags |= 0x100;
+    else w->flags &= static_cast<std::uint16_t>(~0x100u);
+}
 
 constexpr float MouthReach = 15.0f;
 constexpr std::uint16_t MouthBlock = 50;
@@ -206,6 +262,7 @@ void HatchExec(Task* task) {
         w->rotation[2] = 0;
         break;
     }
+    PartLandActive(w, w->mode == 0 && w->id > 10, TubeLand().hatch.model.radius + 15.0f);
     if (w->collision) {
         if (w->mode == 0 && w->id > 10) HatchSolid(task, true);
         ColliRegister(task);
@@ -310,6 +367,7 @@ void CoverExec(Task* task) {
             }
         }
     }
+    PartLandActive(w, w->mode == 5, TubeLand().cover.model.radius + 30.0f);
     if (w->collision) ColliRegister(task);
 }
 
@@ -457,6 +515,7 @@ void TubeCtrlExec(Task* task) {
 }
 
 void TubeHatchInit(Task* task) {
+    if (!PartLandAdd(task, TubeLand().hatch)) return;
     task->exec = HatchExec;
     task->display = HatchDisplay;
     ColliInit(task, HatchShapes, 2, 4);
@@ -464,6 +523,7 @@ void TubeHatchInit(Task* task) {
 }
 
 void TubeCoverInit(Task* task) {
+    if (!PartLandAdd(task, TubeLand().cover)) return;
     task->exec = CoverExec;
     task->display = CoverDisplay;
     ColliInit(task, CoverShapes, 3, 4);

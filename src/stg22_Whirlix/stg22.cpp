@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 ModuleRecord Stage22Record = {{'S', 'T', 'G', '2', '2', ' ', ' ', ' '}, 0, Stage22Start, Stage22End, WhirlixModuleExec};
 
@@ -130,8 +131,15 @@ constexpr ObjectListRow Stage22Rows[Stage22ObjectRows] = {
     {W, 2, 0x1, 1000000.0f, ObjectTbCont, "TBCONT"},
 };
 
-TexListEntry Stage22BgEntries[19] = {};
-TexList Stage22BgList = {{Stage22BgEntries, 19}};
+// The background archive's list. Its first thirteen pictures are the poison
+// frames, named so that the pools' own list links to them by name.
+TexListEntry Stage22BgEntries[20] = {
+    {"tx_poison001", 0, nullptr}, {"tx_poison002", 0, nullptr}, {"tx_poison003", 0, nullptr},
+    {"tx_poison004", 0, nullptr}, {"tx_poison005", 0, nullptr}, {"tx_poison006", 0, nullptr},
+    {"tx_poison007", 0, nullptr}, {"tx_poison008", 0, nullptr}, {"tx_poison009", 0, nullptr},
+    {"tx_poison010", 0, nullptr}, {"tx_poison011", 0, nullptr}, {"tx_poison012", 0, nullptr},
+    {"tx_poison013", 0, nullptr}};
+TexList Stage22BgList = {{Stage22BgEntries, 20}};
 TexArchivePair Stage22BgArchives[] = {{"bgtex22", &Stage22BgList}, {nullptr, nullptr}};
 TexList* Stage22BgGroup[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 TexList* const* Stage22BgGroups[] = {Stage22BgGroup, nullptr};
@@ -219,8 +227,16 @@ void Stage22Start() {
     StageLandStartAs(22, {0.0f, 1.0f, true, 256});
     const KwVector origin = {-11300.0f, 0.0f, 703.1494f}, cell = {26.59091f, 0.0f, 26.5748f};
     LandBlockMapLoad("WHIRLIX.BMP", Stage22BlockColours, 13, &origin, &cell);
-    Stage22BgGroup[7] = StageLandTexList(22, "texlist_landtx22_uv");
-    Stage22BgGroup[8] = StageLandTexList(22, "texlist_landtx22_x");
+    // The group is read up to its first empty slot: the pools' poison frames
+    // and the two land layers' lists, packed from the front, so that a layer
+    // missing from the data library cuts off none of the others.
+    {
+        int slot = 0;
+        for (TexList* list : {static_cast<TexList*>(WhirlixPoisonTexList()), StageLandTexList(22, "texlist_landtx22_uv"),
+                              StageLandTexList(22, "texlist_landtx22_x")})
+            if (list) Stage22BgGroup[slot++] = list;
+        while (slot < static_cast<int>(std::size(Stage22BgGroup))) Stage22BgGroup[slot++] = nullptr;
+    }
     Stage22ObjArchives[0].list = static_cast<TexList*>(WhirlixObjTexList());
     Stage22ObjArchives[Stage22LandArchive].list = StageLandTexList(22, "texlist_landtx22");
     StageTexturesLoad(nullptr, nullptr, Stage22BgArchives, Stage22BgGroups);

@@ -75,6 +75,10 @@ TEST_F(HeadlessStage22Run, ThePlayerTurnsGravityRidesATubeBreaksThingsAndFallsIn
     ASSERT_NE(WhirlixControlTask, nullptr) << "the per-frame function keeps its control task";
     EXPECT_EQ(CollisionUpAxis, 3);
     EXPECT_GT(bg->work->scale.x, 0.5f) << "the spot shows under the player on the floor";
+    // The pools' poison frames take their pictures from the background archive.
+    const KwTexList* frames = WhirlixPoisonTexList();
+    for (std::uint32_t i = 0; i < frames->count; ++i)
+        EXPECT_NE(frames->textures[i].memEntry, nullptr) << frames->textures[i].name;
 
     // The lever beside the start.
     ASSERT_TRUE(FramesUntil([] { return !Named("GSWITCH2").empty() && !Named("SGOLID").empty() && !Named("GLIND").empty(); }, 60));

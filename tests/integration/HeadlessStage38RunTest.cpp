@@ -3,8 +3,8 @@
 // stage. The scripted hunter starts on the bottom of the water (the lower fog
 // and the drifting debris), climbs onto the deck (the upper fog, no debris)
 // and dives back, runs into switch 1 (the camera cuts to the fence, his input
-// held, and the fence opens), and rides a stream along the deep basin and an
-// upstream. On the GL device the picture under the water shows
+// held, and the fence opens), and rides a stream along the deep basin (it
+// carries him) and an upstream. On the GL device the picture under the water shows
 // him among the rising light shafts.
 #include "src/Camera/Camera.h"
 #include "src/c_colli/Collision.h"
@@ -127,18 +127,23 @@ TEST_F(HeadlessStage38Run, TheHunterOpensAFenceCrossesTheSurfaceAndRidesTheCurre
     EXPECT_NE(CameraGetMode(0, CameraTopLevel(0)), static_cast<std::uint32_t>(CamEasySet)) << "the camera released";
     EXPECT_EQ(Stage38Fences[1]->work->subMode, FenceClosed);
 
-    // The stream along the deep basin carries him toward -z.
-    Place(0.0f, 130.0f, -420.0f);
+    // The stream along the deep basin, past the poison pool, carries him
+    // toward -z: he travels along it, alive, in the wind action.
+    Place(0.0f, 130.0f, -720.0f);
     Frames(2);
     Task* stream = FirstWithExec(StreamExec);
     ASSERT_NE(stream, nullptr) << "the placed stream";
     ASSERT_NE(CurrentParticlesOf(stream), nullptr);
+    const float entered = PlayerTaskWorks[0]->position.z;
     int pushed = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 30; ++i) {
         Frames(1);
         if (SideWindInside(stream) && PlayerVelocityOf(PlayerVelocityWorks[0])->push.z < 0.0f) ++pushed;
     }
     EXPECT_GT(pushed, 0) << "pushed along the stream toward -z";
+    EXPECT_NE(PlayerTaskWorks[0]->mode, 57) << "not killed on the way";
+    EXPECT_LT(PlayerTaskWorks[0]->position.z, entered - 50.0f) << "carried along the stream";
+    EXPECT_NEAR(PlayerTaskWorks[0]->position.x, 0.0f, 1.0f) << "straight down the stream";
 
     // The upstream lifts him.
     Place(0.0f, 102.0f, -950.0f);

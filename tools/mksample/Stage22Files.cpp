@@ -150,15 +150,19 @@ bool BuildStage22Files(const std::filesystem::path& gd) {
     const auto packedMap = prstool::Compress(map);
     ok = ok && stagefile::Write(gd / "WHIRLIX.prs", std::string(packedMap.begin(), packedMap.end()));
     ok = ok && SolidPackWrite(gd, "objtex_stg22", 0x7E00, {{"miu128_wx016", 0xFF7088A0u}, {"miu32_wx008", 0xFFFFFFFFu}}, 1);
-    ok = ok && SolidPackWrite(gd, "bgtex22", 0x7E10,
-                              {{"wx_floor", 0xFF586078u},
-                               {"wx_uv0", 0xFF40A0FFu},
-                               {"wx_uv1", 0xFF50B0FFu},
-                               {"wx_uv2", 0xFF60C0FFu},
-                               {"wx_uv3", 0xFF70D0FFu},
-                               {"wx_uv4", 0xFF80E0FFu},
-                               {"wx_pulse", 0xFFFFD060u}},
-                              1);
+    // First the poison pools' thirteen frames (a green that brightens frame by
+    // frame), where the stage's list of this archive names them; then the
+    // land layers' pictures.
+    std::vector<SolidPackPicture> bg;
+    for (int i = 1; i <= 13; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "tx_poison%03d", i);
+        bg.push_back({name, 0xFF30B030u + static_cast<std::uint32_t>(i) * 0x00040800u});
+    }
+    bg.insert(bg.end(), {{"wx_floor", 0xFF586078u}, {"wx_uv0", 0xFF40A0FFu}, {"wx_uv1", 0xFF50B0FFu},
+                         {"wx_uv2", 0xFF60C0FFu}, {"wx_uv3", 0xFF70D0FFu}, {"wx_uv4", 0xFF80E0FFu},
+                         {"wx_pulse", 0xFFFFD060u}});
+    ok = ok && SolidPackWrite(gd, "bgtex22", 0x7E10, bg, 1);
     std::vector<cuesheet::CueSource> five, six;
     for (std::uint16_t n = 0; n <= 22; ++n)
         five.push_back({n, false, cuesheet::ToneAdx(220.0 + 25.0 * n, 0.25, 12000, 22050, false)});

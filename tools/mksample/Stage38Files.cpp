@@ -25,9 +25,10 @@ std::vector<setfile::Row> Stage38Rows() {
         // Switch 1 (its number in scale y) ahead of the start, switch 3 before fence 2.
         BastrelRow(Stg38Switch, 0.0f, 0.0f, -60.0f, 0, 0, 0, 0.0f, 1.0f, 0.0f),
         BastrelRow(Stg38Switch, 60.0f, 355.0f, -800.0f, 0, 0, 0, 0.0f, 3.0f, 0.0f),
-        // A stream along the deep basin flowing toward -z (yaw 0): radius 30,
-        // length 250; a cylinder upstream with its sound and a cone one.
-        BastrelRow(Stg38Stream, 0.0f, 130.0f, -400.0f, 0, 0, 0, 30.0f, 250.0f, 0.0f),
+        // A stream along the deep basin flowing toward -z (yaw 0), past the
+        // poison pool so it never carries him into it: radius 30, length 200;
+        // a cylinder upstream with its sound and a cone one.
+        BastrelRow(Stg38Stream, 0.0f, 130.0f, -700.0f, 0, 0, 0, 30.0f, 200.0f, 0.0f),
         BastrelRow(Stg38Upstream, 0.0f, 100.0f, -950.0f, 1, 0, 0, 40.0f, 240.0f, 40.0f),
         BastrelRow(Stg38Upstream, 90.0f, 100.0f, -1050.0f, 0, 0, 0, 40.0f, 200.0f, 20.0f),
     };

@@ -151,6 +151,67 @@ TEST_F(Stage22World, APressTurnsGravityAfterFortyUpdatesAndOneWithinThirtyIsRefu
     EXPECT_FLOAT_EQ(Gravity.direction.y, 1.0f);
 }
 
+// With the land's buffers, for the objects that stand in the land.
+class Stage22Land : public Stage22World {
+protected:
+    void SetUp() override {
+        Stage22World::SetUp();
+        LandBuffersAlloc();
+    }
+    void TearDown() override {
+        Stage22World::TearDown();
+        LandBuffersFree();
+    }
+};
+
+TEST_F(Stage22Land, TheSwitchStandsInTheLandWhileItLivesSolidOnlyNearAPlayer) {
+    Task* p = Player(0, {300, 0, 0});
+    ASSERT_NE(p, nullptr);
+    const int before = DynamicLandCount;
+    Task* sw = Placed(ObjectWxGSwitch, {0, 0, 0});
+    ASSERT_NE(sw, nullptr);
+    sw->exec(sw);
+    EXPECT_EQ(DynamicLandCount, before + 1);
+    sw->exec(sw);
+    EXPECT_EQ(sw->work->flags & 0x100, 0) << "far from every player: not solid";
+    p->work->position = {4, 0, 0};
+    sw->exec(sw);
+    EXPECT_NE(sw->work->flags & 0x100, 0);
+    TaskFree(sw);
+    EXPECT_EQ(DynamicLandCount, before);
+}
+
+// A tube's hatch stands in the land while closed for a while, its cover's
+// foot once the cover is smashed; each leaves the land with its task.
+TEST_F(Stage22Land, TheHatchAndTheCoverStandInTheLandWhileTheyAreClosedOrSmashed) {
+    ASSERT_NE(Player(0, {20, 0, 0}), nullptr);
+    struct Case {
+        const char* what;
+        TaskFunc init;
+        std::uint8_t mode;
+        int updates;
+        bool solid;
+    };
+    const Case cases[] = {
+        {"a hatch just passed through", TubeHatchInit, 0, 2, false},
+        {"a hatch closed for a while", TubeHatchInit, 0, 12, true},
+        {"an opening hatch", TubeHatchInit, 3, 12, false},
+        {"a whole cover", TubeCoverInit, 0, 3, false},
+        {"a smashed cover", TubeCoverInit, 5, 3, true},
+    };
+    for (const Case& c : cases) {
+        const int before = DynamicLandCount;
+        Task* part = Placed(c.init, {0, 0, 0});
+        ASSERT_NE(part, nullptr);
+        part->work->mode = c.mode;
+        for (int i = 0; i < c.updates; ++i) part->exec(part);
+        EXPECT_EQ(DynamicLandCount, before + 1) << c.what;
+        EXPECT_EQ((part->work->flags & 0x100) != 0, c.solid) << c.what;
+        TaskFree(part);
+        EXPECT_EQ(DynamicLandCount, before) << c.what;
+    }
+}
+
 // ---- The floor spot ----------------------------------------------------------------------------
 
 WhirlixProbe Floor(float c) { return {true, false, c, false, 0.0f}; }
