@@ -7,11 +7,13 @@
 #include "src/card/Card.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/HubRun.h"
 
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +31,16 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }, 200));
         // The loading picture gives way to the hub.
         Frames(60);
+    }
+    // The texts drawn over one frame on the help line at the bottom of the screen.
+    std::set<std::string> HelpLineTexts() {
+        dressdraw::DrawLogRecord(true);
+        Frames(1);
+        std::set<std::string> texts;
+        for (const dressdraw::DrawRecord& r : dressdraw::DrawsOf("menu."))
+            if (r.y0 == 400.0f) texts.insert(r.text);
+        dressdraw::DrawLogRecord(false);
+        return texts;
     }
     // How often the picture's brightness jumps along the line at `y` from `x0`
     // to `x1` (640 x 480 units).
@@ -60,6 +72,8 @@ TEST_F(HeadlessMenuCaptionsRun, TheHubTheOptionsAndTheStorySelectCarryLetteredCa
         EXPECT_GE(Changes(shot, caption.y, caption.x0, caption.x1), 8) << caption.what << " in " << shot;
     };
     const std::string top = Shot("hub_top.png");
+    // Each screen's help line alone: the file list's line is gone with the list.
+    EXPECT_EQ(HelpLineTexts(), std::set<std::string>{"\tSingle player mode."});
     for (const Caption& caption : {Caption{"single player", 86, 180, 460}, Caption{"quit", 356, 180, 460}})
         expectLettered(top, caption);
 
@@ -96,6 +110,7 @@ TEST_F(HeadlessMenuCaptionsRun, TheHubTheOptionsAndTheStorySelectCarryLetteredCa
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2; }, 300));
     Frames(90);
     const std::string story = Shot("story_select.png");
+    EXPECT_EQ(HelpLineTexts(), std::set<std::string>{"Select a story."});
     expectLettered(story, {"the story select's title", 50, 90, 390});
     expectLettered(story, {"a story's header", 225, 380, 520});
 }
