@@ -411,6 +411,71 @@ FrontPackPicture MenuBonusPicture() {
     return FrontCaptioned("bonusmenu", 256, 256, rows, 1, 4);
 }
 
+// The file select's six pictures, cut into the frames of "_fileSelectPvr"
+// (tools/datalib/FrontEndGlyphs.cpp): the labels (both languages carry the
+// same letters), the row pieces as outlines, a letter for each character, a
+// card for each stage picture and the question panel.
+std::vector<FrontPackPicture> FileSelectPictures() {
+    const std::uint32_t white = 0xFFFFFFFFu, sky = 0xFFC0E0FFu;
+    auto labels = [&](const std::string& name) {
+        return FrontCaptioned(name, 256, 256,
+                              {{{0, 0, 64, 16}, "FILE", white, 0u},
+                               {{64, 0, 40, 16}, "LOAD", white, 0u},
+                               {{104, 0, 40, 16}, "CANCEL", white, 0u},
+                               {{144, 0, 40, 16}, "DELETE", white, 0u},
+                               {{0, 16, 120, 16}, "LOAD THIS FILE?", white, 0u},
+                               {{120, 16, 48, 16}, "EMBLEM", sky, 0u},
+                               {{0, 32, 48, 16}, "TIME", sky, 0u},
+                               {{0, 48, 180, 30}, "NEW FILE", white, 0xC0204880u},
+                               {{0, 78, 180, 30}, "NO NEW FILE", white, 0xC0404040u},
+                               {{0, 108, 180, 30}, "FILES FULL", white, 0xC0802020u}},
+                              1, 2);
+    };
+    // Row pieces: outlines (a file row, the new-file row, an answer), the
+    // progress mark and the side bar's three pieces.
+    FrontPackPicture rows{"fs_rows", 256, 256, std::vector<std::uint32_t>(256 * 256, 0u)};
+    auto paint = [&rows](int left, int top, int width, int height, std::uint32_t argb, int border) {
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                if (border == 0 || x < left + border || y < top + border || x >= left + width - border ||
+                    y >= top + height - border)
+                    rows.argb[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] = argb;
+    };
+    paint(0, 0, 240, 80, 0xFFE0E0FFu, 3);
+    paint(0, 80, 200, 40, 0xFFE0E0FFu, 3);
+    paint(0, 120, 60, 24, 0xFFFFE040u, 2);
+    paint(66, 122, 6, 6, 0xFFFFE040u, 0);
+    paint(82, 124, 8, 56, 0xFF6080C0u, 0);
+    paint(96, 120, 12, 60, 0xFF6080C0u, 0);
+    paint(112, 120, 8, 56, 0xFF6080C0u, 0);
+    // Characters by frame 29 to 34: Noctel, Vorbex, Zirra, Tavik, Rusko, Grumbols.
+    std::vector<FrontCaption> characters;
+    const char* const initials[6] = {"N", "V", "Z", "T", "R", "G"};
+    const std::uint32_t colours[6] = {0xFF303030u, 0xFF8020E0u, 0xFFE020E0u, 0xFF2040FFu, 0xFFE08020u, 0xFFE02020u};
+    for (int i = 0; i < 6; ++i) characters.push_back({{i * 40, 0, 40, 40}, initials[i], white, colours[i]});
+    // The stage pictures: the stage each frame stands for on a card of its own.
+    static const int stageOfFrame[][2] = {{3, 45}, {4, 65},  {5, 46},  {6, 67},  {7, 48},  {8, 64},  {9, 43},
+                                          {10, 44}, {11, 57}, {12, 63}, {13, 41}, {14, 60}, {16, 42}, {17, 47},
+                                          {18, 58}, {21, 59}, {22, 55}, {23, 50}, {24, 53}, {25, 52}, {26, 61},
+                                          {27, 62}, {28, 51}, {30, 56}, {31, 72}, {32, 54}, {34, 71}, {40, 70},
+                                          {43, 69}, {44, 68}, {70, 49}, {70, 66}};
+    std::vector<FrontCaption> stages;
+    for (const auto& [stage, frame] : stageOfFrame)
+        for (const int f : {frame, frame + 33}) {
+            const int cell = f - 41;
+            char text[16];
+            std::snprintf(text, sizeof text, "STAGE\n%02d", stage);
+            stages.push_back({{cell % 12 * 80 + 2, cell / 12 * 60 + 2, 76, 56}, text, white,
+                              0xFF205030u + static_cast<std::uint32_t>(stage) * 0x00030204u});
+        }
+    return {labels("fs_labels"),
+            labels("fs_labels_e"),
+            rows,
+            FrontCaptioned("fs_characters", 256, 256, characters, 4, 4),
+            FrontCaptioned("fs_stages", 1024, 512, stages, 2, 2),
+            FrontCaptioned("fs_panel", 256, 256, {{{0, 0, 256, 256}, "", 0u, 0xE0203050u}}, 1, 1)};
+}
+
 // A picture of the front end's packs as a DDS entry of a VKC pack.
 pakbuild::PakImageEntry MenuDdsOf(const std::string& name, const FrontPackPicture& picture) {
     picbuild::Picture rgba{picture.width, picture.height, std::vector<std::uint8_t>(picture.argb.size() * 4)};
@@ -459,16 +524,9 @@ bool BuildMenuPictures(const std::filesystem::path& gd) {
         tiles.push_back({name, 0xFF306030u + static_cast<std::uint32_t>(i) * 0x00000400u});
     }
     if (!FrontPackWrite(gd, "stageMapBG", 0x7160, MenuSolids(tiles))) return false;
-    for (const char* suffix : {"", "_e"}) {
-        if (!FrontPackWrite(gd, std::string("fileSelect") + suffix, suffix[0] ? 0x71A0 : 0x7180,
-                            MenuSolids({{"fs_labels", 0xFFF0F0F0u},
-                                        {"fs_labels_e", 0xFFE0F0FFu},
-                                        {"fs_rows", 0xFF4060A0u},
-                                        {"fs_characters", 0xFFE0A040u},
-                                        {"fs_stages", 0xFF40A060u},
-                                        {"fs_panel", 0xFF203050u}})))
+    for (const char* suffix : {"", "_e"})
+        if (!FrontPackWrite(gd, std::string("fileSelect") + suffix, suffix[0] ? 0x71A0 : 0x7180, FileSelectPictures()))
             return false;
-    }
 
     if (!FrontVkcPack(gd, "bonusmenu", {MenuDdsOf("bonusmenu\\bonusmenu.dds", MenuBonusPicture())})) return false;
     if (!FrontVkcPack(gd, "stageMapBG", {MenuDds("stageMapBG\\StageMap.dds", 0x306030FFu, 64, 16)})) return false;
