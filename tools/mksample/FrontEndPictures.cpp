@@ -665,9 +665,18 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
     if (!FrontPackWrite(gd, "batadvPlayer", 0x7620, players)) return false;
     for (const char* folder : {"2PBattle", "2PBattleK"}) {
         std::vector<pakbuild::PakImageEntry> join;
+        // The title across the top half, the press-start line below it and
+        // the two ready forms side by side along the bottom.
+        const FrontPackPicture picture = FrontCaptioned(
+            "join", 256, 128,
+            {{{0, 0, 256, 64}, "2P VERSUS", 0xFFFFFFFFu, 0xC0203060u},
+             {{0, 64, 256, 32}, "PRESS START", 0xFFFFE040u, 0u},
+             {{0, 96, 128, 32}, "PRESS A", 0xFFFFFFFFu, 0u},
+             {{128, 96, 128, 32}, "READY!", 0xFF60FF60u, 0u}},
+            2, 2);
         for (int language = 0; language < 6; ++language)
-            join.push_back(MenuDds(std::string(folder) + "\\2P_pressstart_" + std::to_string(language) + ".dds",
-                                   0xF0F0F0FFu, 64, 32));
+            join.push_back(MenuDdsOf(std::string(folder) + "\\2P_pressstart_" + std::to_string(language) + ".dds",
+                                     picture));
         if (!FrontVkcPack(gd, folder, join)) return false;
     }
     std::vector<std::pair<std::string, std::uint32_t>> stages = {
