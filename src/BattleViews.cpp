@@ -98,6 +98,30 @@ float BattleAMotionWrap(float frame, float length) {
     return frame < 0.0f ? frame + length : frame;
 }
 
+// A piece of the join picture: where it goes (x, y, width, height in the 640 x
+// 480 screen) and its texel rectangle (s0, t0, s1, t1).
+struct BattleAJoinPiece {
+    float x, y, width, height, s0, t0, s1, t1;
+};
+struct BattleAJoinQuads {
+    BattleAJoinPiece title, press, readyA, readyB;
+};
+// Per text language; every language's picture holds its title across the top
+// half, the press-start line below it and the two ready forms side by side
+// along the bottom.
+constexpr BattleAJoinQuads BattleAJoinLayout = {{160, 170, 320, 60, 0.0f, 0.0f, 1.0f, 0.5f},
+                                                {200, 240, 240, 40, 0.0f, 0.5f, 1.0f, 0.75f},
+                                                {200, 240, 240, 40, 0.0f, 0.75f, 0.5f, 1.0f},
+                                                {200, 240, 240, 40, 0.5f, 0.75f, 1.0f, 1.0f}};
+const BattleAJoinQuads BattleAJoinTable[6] = {BattleAJoinLayout, BattleAJoinLayout, BattleAJoinLayout,
+                                              BattleAJoinLayout, BattleAJoinLayout, BattleAJoinLayout};
+
+// In front of the view's backdrop and kind frames, as the screen's prompts are.
+void BattleAJoinPieceDraw(const BattleAJoinPiece& piece, float alpha) {
+    MenuAlphaQuadDraw(BattleAJoinPicture, piece.x, piece.y, piece.width, piece.height, 0.5f, piece.s0, piece.t0,
+                      piece.s1, piece.t1, alpha);
+}
+
 // The label place of each player: the character's name, rating and text.
 const float BattleALabelPlaces[2][2] = {{40.0f, 250.0f}, {400.0f, 250.0f}};
 
@@ -301,15 +325,12 @@ void battleADisplay(Task*) {
                 BattleAFrameDraw(33 + kind, kind == s.battleKind ? 1.15f : 1.0f, at, 0x22u);
             }
         } else if (BattleAJoinPicture) {
+            // The join pages' pieces of the picture by text language.
+            const BattleAJoinQuads& quads = BattleAJoinTable[std::clamp<int>(TextLanguage, 0, 5)];
             const float alpha = a.kindPanelAlpha * 255.0f;
-            MenuAlphaQuadDraw(BattleAJoinPicture, 160.0f, 170.0f, 320.0f, 60.0f, -1.0f / 101.0f, 0.0f, 0.0f, 1.0f,
-                              0.5f, alpha);
-            if (s.joinPage == 1 && BattleScreen.joinCounter <= 14)
-                MenuAlphaQuadDraw(BattleAJoinPicture, 200.0f, 240.0f, 240.0f, 40.0f, -1.0f / 101.0f, 0.0f, 0.5f,
-                                  1.0f, 1.0f, alpha);
-            if (s.joinPage == 2)
-                MenuAlphaQuadDraw(BattleAJoinPicture, 200.0f, 240.0f, 240.0f, 40.0f, -1.0f / 101.0f,
-                                  s.joinForm ? 0.5f : 0.0f, 0.5f, s.joinForm ? 1.0f : 0.5f, 1.0f, alpha);
+            BattleAJoinPieceDraw(quads.title, alpha);
+            if (s.joinPage == 1 && BattleScreen.joinCounter <= 14) BattleAJoinPieceDraw(quads.press, alpha);
+            if (s.joinPage == 2) BattleAJoinPieceDraw(s.joinForm ? quads.readyB : quads.readyA, alpha);
         }
     }
     if (s.labelsShown) {

@@ -412,6 +412,9 @@ void SaveDataLeave() {
     FileSelectBlock& f = FileSelectState;
     f.head.shown = 0;
     f.head.inputOn = 0;
+    // The file list's help line goes with it: its display draws the line whenever
+    // one is set, so a line left behind would sit under every later screen's own.
+    f.message = -1;
     MessageTextsLoad();
     if (SaveData.openedFrom == 6) {
         MenuScreenId = 6;

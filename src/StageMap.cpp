@@ -67,24 +67,38 @@ float StageMapRatio() { return MenuScreenRatio(); }
 bool StageMapWide() { return StageMapRatio() > 1.6f; }
 
 // Frames: the node icons (textures 6 to 13), the stage names (14), labels,
-// plates, slots and the cursor ring.
+// plates, slots and the cursor ring. A frame shows its cell {left, top,
+// width, height} of a texture `side` x `down` texels; the icons, plates and
+// ring fill their textures, the labels and names share theirs.
 void StageMapFramesBuild() {
-    auto set = [](int i, std::int16_t w, std::int16_t h, std::int16_t texture) {
-        StageMapFrames[i] = {w, h, 0, 0, 0, 0, 256, 256, texture, 0};
+    auto set = [](int i, std::int16_t w, std::int16_t h, std::int16_t texture, const int (&cell)[4], int side,
+                  int down) {
+        StageMapFrames[i] = {w, h, 0, 0, static_cast<std::int16_t>(cell[0] * 256 / side),
+                             static_cast<std::int16_t>(cell[1] * 256 / down),
+                             static_cast<std::int16_t>((cell[0] + cell[2]) * 256 / side),
+                             static_cast<std::int16_t>((cell[1] + cell[3]) * 256 / down), texture, 0};
     };
-    for (int i = 0; i < 8; ++i) set(i, 48, 48, static_cast<std::int16_t>(6 + i));
-    for (int i = 8; i < 74; ++i) set(i, 128, 24, 14);
-    for (int i = 74; i < 88; ++i) set(i, 32, 32, 2);
-    set(StageMapFrameSlot, 28, 28, 2);
-    set(StageMapFrameLabel, 16, 16, 2);
-    set(StageMapFrameCursor, 64, 64, 15);
-    set(StageMapFrameInfoPlate, 300, 120, 3);
-    set(92, 300, 160, 4);
-    set(93, 300, 200, 5);
-    for (int i = 94; i < 98; ++i) set(i, 96, 20, 0);
-    for (int i = 98; i < 102; ++i) set(i, 96, 20, 1);
-    set(102, 96, 20, 0);
-    set(103, 96, 20, 1);
+    auto whole = [&set](int i, std::int16_t w, std::int16_t h, std::int16_t texture) {
+        set(i, w, h, texture, {0, 0, 256, 256}, 256, 256);
+    };
+    for (int i = 0; i < 8; ++i) whole(i, 48, 48, static_cast<std::int16_t>(6 + i));
+    // Stage names two to a 256-texel row, 24 texels high.
+    for (int i = 8; i < 74; ++i) set(i, 128, 24, 14, {(i - 8) % 2 * 128, (i - 8) / 2 * 24, 128, 24}, 256, 1024);
+    for (int i = 74; i < 88; ++i) set(i, 32, 32, 2, {0, 32, 32, 32}, 64, 64);
+    set(StageMapFrameSlot, 28, 28, 2, {0, 0, 28, 28}, 64, 64);
+    set(StageMapFrameLabel, 16, 16, 2, {32, 0, 16, 16}, 64, 64);
+    whole(StageMapFrameCursor, 64, 64, 15);
+    whole(StageMapFrameInfoPlate, 300, 120, 3);
+    whole(92, 300, 160, 4);
+    whole(93, 300, 200, 5);
+    // Record labels (time, rings, score, plays) and the total's label, 96 x 20
+    // cells down a 128-texel picture: texture 0 for Japanese text, 1 otherwise.
+    for (int row = 0; row < 4; ++row) {
+        set(94 + row, 96, 20, 0, {0, row * 20, 96, 20}, 128, 128);
+        set(98 + row, 96, 20, 1, {0, row * 20, 96, 20}, 128, 128);
+    }
+    set(102, 96, 20, 0, {0, 80, 96, 20}, 128, 128);
+    set(103, 96, 20, 1, {0, 80, 96, 20}, 128, 128);
     for (int i = 0; i < StageMapFrameCount; ++i) {
         if ((i >= 8 && i <= 73) || i == 92 || i == 93) continue;
         MenuFramesCentre(StageMapFrames, i, i);

@@ -7,11 +7,13 @@
 #include "src/card/Card.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/HubRun.h"
 
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,10 +27,26 @@ class HeadlessMenuCaptionsRun : public odytest::HubRun {
 protected:
     // From the title, the sample file loaded, on the hub's top list.
     void ToTheHub() {
-        ASSERT_NO_FATAL_FAILURE(StartOnTheHub());
+        ASSERT_NO_FATAL_FAILURE(StartOnTheTitle());
+        Tap(SDL_CONTROLLER_BUTTON_START);
+        ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 9 && MenuSubState == 3; }, 300));
+        ASSERT_TRUE(FramesUntil([] { return !FileSelectState.head.busy; }, 200));
+        fileList_ = Shot("file_select.png");
+        ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }, 200));
         // The loading picture gives way to the hub.
         Frames(60);
+    }
+    std::string fileList_;
+    // The texts drawn over one frame on the help line at the bottom of the screen.
+    std::set<std::string> HelpLineTexts() {
+        dressdraw::DrawLogRecord(true);
+        Frames(1);
+        std::set<std::string> texts;
+        for (const dressdraw::DrawRecord& r : dressdraw::DrawsOf("menu."))
+            if (r.y0 == 400.0f) texts.insert(r.text);
+        dressdraw::DrawLogRecord(false);
+        return texts;
     }
     // How often the picture's brightness jumps along the line at `y` from `x0`
     // to `x1` (640 x 480 units).
@@ -59,7 +77,13 @@ TEST_F(HeadlessMenuCaptionsRun, TheHubTheOptionsAndTheStorySelectCarryLetteredCa
     const auto expectLettered = [](const std::string& shot, const Caption& caption) {
         EXPECT_GE(Changes(shot, caption.y, caption.x0, caption.x1), 8) << caption.what << " in " << shot;
     };
+    // The file list read on the way in: its row's plate and labels are lettered
+    // (the row sits toward the right while the card is in its first slot).
+    for (const Caption& caption : {Caption{"the file plate", 92, 370, 410}, Caption{"the emblem label", 118, 520, 570}})
+        expectLettered(fileList_, caption);
     const std::string top = Shot("hub_top.png");
+    // Each screen's help line alone: the file list's line is gone with the list.
+    EXPECT_EQ(HelpLineTexts(), std::set<std::string>{"\tSingle player mode."});
     for (const Caption& caption : {Caption{"single player", 86, 180, 460}, Caption{"quit", 356, 180, 460}})
         expectLettered(top, caption);
 
@@ -96,6 +120,7 @@ TEST_F(HeadlessMenuCaptionsRun, TheHubTheOptionsAndTheStorySelectCarryLetteredCa
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2; }, 300));
     Frames(90);
     const std::string story = Shot("story_select.png");
+    EXPECT_EQ(HelpLineTexts(), std::set<std::string>{"Select a story."});
     expectLettered(story, {"the story select's title", 50, 90, 390});
     expectLettered(story, {"a story's header", 225, 380, 520});
 }

@@ -21,6 +21,7 @@
 #include "src/task/Task.h"
 #include "src/Text/MsgWindow.h"
 #include "tests/support/HubRun.h"
+#include "tests/support/LayoutPixels.h"
 
 #include <array>
 #include <cstdlib>
@@ -130,6 +131,11 @@ TEST_F(HeadlessMenuWalk, ALoadedSaveLeadsThroughTheHubAndTheMapIntoAStageAndBack
     EXPECT_EQ(MenuSubState, 3);
     Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     ASSERT_EQ(StageMapState.missionCursor, 1);
+    ASSERT_TRUE(FramesUntil([] { return !StageMapState.head.busy; }, 200));
+    // The map's tiles paint one land: both its seas and its hills show below the panel.
+    const std::string map = Shot("stage_map.png");
+    EXPECT_TRUE(odytest::AnyIn(map, 0, 300, 640, 480, [](odytest::Pixel p) { return p.b > p.g + 60 && p.b > p.r + 60; }));
+    EXPECT_TRUE(odytest::AnyIn(map, 0, 300, 640, 480, [](odytest::Pixel p) { return p.g > p.r + 60 && p.g > p.b + 60; }));
 
     struct HandOver {
         int stage = -1, character = -1, mission = -1;

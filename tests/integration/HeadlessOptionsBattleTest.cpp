@@ -13,6 +13,7 @@
 #include "src/player/Player.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/HubRun.h"
+#include "tests/support/LayoutPixels.h"
 
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,12 @@ TEST_F(HeadlessOptionsBattle, TwoPadsChooseASpeedRaceOnStage30AndLeavingItShowsT
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 16 && MenuSubState == 13; }, 300));
+    for (int i = 0; i < 10; ++i) FramesUntil([] { return false; }, 1);
+    // The join page shows its picture's lettered title over the view.
+    const std::string join = (tree_->root() / "join1.png").string();
+    ScreenshotRequestPath = join;
+    FramesUntil([] { return false; }, 1);
+    EXPECT_TRUE(odytest::AnyIn(join, 240, 185, 400, 215, [](odytest::Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }));
     Tap2(SDL_CONTROLLER_BUTTON_START);
     ASSERT_EQ(MenuSubState, 14);
     Tap(SDL_CONTROLLER_BUTTON_A);
@@ -182,7 +189,7 @@ TEST_F(HeadlessOptionsBattle, TwoPadsChooseASpeedRaceOnStage30AndLeavingItShowsT
     EXPECT_EQ(MenuSubState, 8);
     EXPECT_EQ(BattleBStateBlock.levelRow, 3);
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        for (const char* picture : {"battleA.png", "battleB.png", "stage30.png"})
+        for (const char* picture : {"join1.png", "battleA.png", "battleB.png", "stage30.png"})
             std::filesystem::copy_file(tree_->root() / picture, std::filesystem::path(keep) / picture,
                                        std::filesystem::copy_options::overwrite_existing);
 }

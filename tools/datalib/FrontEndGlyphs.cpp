@@ -38,7 +38,9 @@ KwTexAnim advShareDataPvr[14] = {
 // "_fileSelectPvr": Japanese labels from frame 14, the English ones 13 frames
 // lower, the row pieces, six character pictures (29 to 34), the side bar (38
 // to 40), the last-stage pictures (41 to 72 Japanese, 74 to 105 English), the
-// question panel (109) and the full-list variants (110 to 113).
+// question panel (109) and the full-list variants (110 to 113). Each frame
+// takes its own cell of its texture; the cells are laid out as
+// tools/mksample/FrontEndPictures.cpp letters them (FileSelectCells).
 namespace {
 
 KwTexName FileSelectNames[6] = {
@@ -48,8 +50,14 @@ KwTexName FileSelectNames[6] = {
 
 enum : short { FsLabels = 0, FsLabelsE = 1, FsRows = 2, FsCharacters = 3, FsStages = 4, FsPanel = 5 };
 
-void FileSelectFrameSet(KwTexAnim* frames, int i, short w, short h, short texture) {
-    frames[i] = {w, h, 0, 0, 0, 0, 256, 256, texture, 0};
+// A frame of `w` x `h` showing the texel cell {left, top, width, height} of a
+// texture `side` texels across and `down` texels high.
+void FileSelectFrameSet(KwTexAnim* frames, int i, short w, short h, short texture, const int (&cell)[4],
+                        int side = 256, int down = 256) {
+    frames[i] = {w, h, 0, 0, static_cast<std::int16_t>(cell[0] * 256 / side),
+                 static_cast<std::int16_t>(cell[1] * 256 / down),
+                 static_cast<std::int16_t>((cell[0] + cell[2]) * 256 / side),
+                 static_cast<std::int16_t>((cell[1] + cell[3]) * 256 / down), texture, 0};
 }
 
 } // namespace
@@ -67,28 +75,41 @@ namespace {
 struct FileSelectFrameTable {
     FileSelectFrameTable() {
         KwTexAnim* f = FileSelectPvr;
-        for (int i = 0; i < 114; ++i) FileSelectFrameSet(f, i, 16, 16, FsRows);
-        // Labels: plate, answers 1 to 3, new row A and C, question, row labels.
-        const short labelSizes[][3] = {{14, 64, 16}, {15, 40, 16}, {16, 40, 16}, {17, 180, 30}, {18, 180, 30},
-                                       {19, 120, 16}, {20, 40, 16}, {21, 96, 16}, {22, 96, 16}};
-        for (const auto& l : labelSizes) {
-            FileSelectFrameSet(f, l[0], l[1], l[2], FsLabels);
-            FileSelectFrameSet(f, l[0] - 13, l[1], l[2], FsLabelsE);
+        // Frames the screen never draws show an empty corner of the row pieces.
+        for (int i = 0; i < 114; ++i) FileSelectFrameSet(f, i, 16, 16, FsRows, {240, 240, 16, 16});
+        // Labels (the Japanese frame, its cell of both label pictures, its size):
+        // plate, answers 1 to 3, new row A and C, question, row labels, the
+        // new rows' second pieces and the full list.
+        struct Label {
+            short frame;
+            int cell[4];
+        };
+        static const Label labels[] = {{14, {0, 0, 64, 16}},    {15, {64, 0, 40, 16}},   {16, {104, 0, 40, 16}},
+                                       {20, {144, 0, 40, 16}},  {19, {0, 16, 120, 16}},  {21, {120, 16, 80, 16}},
+                                       {22, {0, 32, 80, 16}},   {17, {0, 48, 180, 30}},  {18, {0, 78, 180, 30}}};
+        for (const Label& l : labels) {
+            const auto w = static_cast<short>(l.cell[2]), h = static_cast<short>(l.cell[3]);
+            FileSelectFrameSet(f, l.frame, w, h, FsLabels, l.cell);
+            FileSelectFrameSet(f, l.frame - 13, w, h, FsLabelsE, l.cell);
         }
-        FileSelectFrameSet(f, 26, 180, 30, FsLabels);
-        FileSelectFrameSet(f, 27, 180, 30, FsLabels);
-        FileSelectFrameSet(f, 28, 60, 24, FsRows);  // the frame around an answer
-        FileSelectFrameSet(f, 35, 240, 80, FsRows); // around a file row
-        FileSelectFrameSet(f, 36, 200, 40, FsRows); // around the new-file row
-        for (int i = 29; i <= 34; ++i) FileSelectFrameSet(f, i, 48, 48, FsCharacters);
-        FileSelectFrameSet(f, 37, 10, 10, FsRows);
-        for (int i = 38; i <= 40; ++i) FileSelectFrameSet(f, i, 12, 60, FsRows);
-        for (int i = 41; i <= 105; ++i) FileSelectFrameSet(f, i, 80, 60, FsStages);
-        FileSelectFrameSet(f, 109, 300, 160, FsPanel);
-        FileSelectFrameSet(f, 110, 180, 30, FsLabels);
-        FileSelectFrameSet(f, 111, 180, 30, FsLabels);
-        FileSelectFrameSet(f, 112, 180, 30, FsLabelsE);
-        FileSelectFrameSet(f, 113, 180, 30, FsLabelsE);
+        FileSelectFrameSet(f, 26, 180, 30, FsLabels, {0, 138, 180, 30});
+        FileSelectFrameSet(f, 27, 180, 30, FsLabels, {0, 138, 180, 30});
+        FileSelectFrameSet(f, 110, 180, 30, FsLabels, {0, 108, 180, 30});
+        FileSelectFrameSet(f, 111, 180, 30, FsLabels, {0, 138, 180, 30});
+        FileSelectFrameSet(f, 112, 180, 30, FsLabelsE, {0, 108, 180, 30});
+        FileSelectFrameSet(f, 113, 180, 30, FsLabelsE, {0, 138, 180, 30});
+        FileSelectFrameSet(f, 35, 240, 80, FsRows, {0, 0, 240, 80});    // around a file row
+        FileSelectFrameSet(f, 36, 200, 40, FsRows, {0, 80, 200, 40});   // around the new-file row
+        FileSelectFrameSet(f, 28, 60, 24, FsRows, {0, 120, 60, 24});    // around an answer
+        FileSelectFrameSet(f, 37, 10, 10, FsRows, {64, 120, 10, 10});   // a progress mark
+        for (int i = 38; i <= 40; ++i)                                   // the side bar's top, middle, foot
+            FileSelectFrameSet(f, i, 12, 60, FsRows, {80 + 16 * (i - 38), 120, 12, 60});
+        for (int i = 29; i <= 34; ++i)
+            FileSelectFrameSet(f, i, 40, 40, FsCharacters, {(i - 29) % 6 * 40, 0, 40, 40});
+        // The stage pictures: 80 x 60 cells, twelve to a row of a 1024 x 512 picture.
+        for (int i = 41; i <= 105; ++i)
+            FileSelectFrameSet(f, i, 80, 60, FsStages, {(i - 41) % 12 * 80, (i - 41) / 12 * 60, 80, 60}, 1024, 512);
+        FileSelectFrameSet(f, 109, 300, 160, FsPanel, {0, 0, 256, 256});
     }
 };
 const FileSelectFrameTable FileSelectTable;

@@ -16,6 +16,8 @@
 #include "tools/texture/TexArchiveBuild.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -411,6 +413,160 @@ FrontPackPicture MenuBonusPicture() {
     return FrontCaptioned("bonusmenu", 256, 256, rows, 1, 4);
 }
 
+// The file select's six pictures, cut into the frames of "_fileSelectPvr"
+// (tools/datalib/FrontEndGlyphs.cpp): the labels (both languages carry the
+// same letters), the row pieces as outlines, a letter for each character, a
+// card for each stage picture and the question panel.
+std::vector<FrontPackPicture> FileSelectPictures() {
+    const std::uint32_t white = 0xFFFFFFFFu, sky = 0xFFC0E0FFu;
+    auto labels = [&](const std::string& name) {
+        return FrontCaptioned(name, 256, 256,
+                              {{{0, 0, 64, 16}, "FILE", white, 0u},
+                               {{64, 0, 40, 16}, "LOAD", white, 0u},
+                               {{104, 0, 40, 16}, "CANCEL", white, 0u},
+                               {{144, 0, 40, 16}, "DELETE", white, 0u},
+                               {{0, 16, 120, 16}, "LOAD THIS FILE?", white, 0u},
+                               {{120, 16, 48, 16}, "EMBLEM", sky, 0u},
+                               {{0, 32, 48, 16}, "TIME", sky, 0u},
+                               {{0, 48, 180, 30}, "NEW FILE", white, 0xC0204880u},
+                               {{0, 78, 180, 30}, "NO NEW FILE", white, 0xC0404040u},
+                               {{0, 108, 180, 30}, "FILES FULL", white, 0xC0802020u}},
+                              1, 2);
+    };
+    // Row pieces: outlines (a file row, the new-file row, an answer), the
+    // progress mark and the side bar's three pieces.
+    FrontPackPicture rows{"fs_rows", 256, 256, std::vector<std::uint32_t>(256 * 256, 0u)};
+    auto paint = [&rows](int left, int top, int width, int height, std::uint32_t argb, int border) {
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                if (border == 0 || x < left + border || y < top + border || x >= left + width - border ||
+                    y >= top + height - border)
+                    rows.argb[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] = argb;
+    };
+    paint(0, 0, 240, 80, 0xFFE0E0FFu, 3);
+    paint(0, 80, 200, 40, 0xFFE0E0FFu, 3);
+    paint(0, 120, 60, 24, 0xFFFFE040u, 2);
+    paint(66, 122, 6, 6, 0xFFFFE040u, 0);
+    paint(82, 124, 8, 56, 0xFF6080C0u, 0);
+    paint(96, 120, 12, 60, 0xFF6080C0u, 0);
+    paint(112, 120, 8, 56, 0xFF6080C0u, 0);
+    // Characters by frame 29 to 34: Noctel, Vorbex, Zirra, Tavik, Rusko, Grumbols.
+    std::vector<FrontCaption> characters;
+    const char* const initials[6] = {"N", "V", "Z", "T", "R", "G"};
+    const std::uint32_t colours[6] = {0xFF303030u, 0xFF8020E0u, 0xFFE020E0u, 0xFF2040FFu, 0xFFE08020u, 0xFFE02020u};
+    for (int i = 0; i < 6; ++i) characters.push_back({{i * 40, 0, 40, 40}, initials[i], white, colours[i]});
+    // The stage pictures: the stage each frame stands for on a card of its own.
+    static const int stageOfFrame[][2] = {{3, 45}, {4, 65},  {5, 46},  {6, 67},  {7, 48},  {8, 64},  {9, 43},
+                                          {10, 44}, {11, 57}, {12, 63}, {13, 41}, {14, 60}, {16, 42}, {17, 47},
+                                          {18, 58}, {21, 59}, {22, 55}, {23, 50}, {24, 53}, {25, 52}, {26, 61},
+                                          {27, 62}, {28, 51}, {30, 56}, {31, 72}, {32, 54}, {34, 71}, {40, 70},
+                                          {43, 69}, {44, 68}, {70, 49}, {70, 66}};
+    std::vector<FrontCaption> stages;
+    for (const auto& [stage, frame] : stageOfFrame)
+        for (const int f : {frame, frame + 33}) {
+            const int cell = f - 41;
+            char text[16];
+            std::snprintf(text, sizeof text, "STAGE\n%02d", stage);
+            stages.push_back({{cell % 12 * 80 + 2, cell / 12 * 60 + 2, 76, 56}, text, white,
+                              0xFF205030u + static_cast<std::uint32_t>(stage) * 0x00030204u});
+        }
+    return {labels("fs_labels"),
+            labels("fs_labels_e"),
+            rows,
+            FrontCaptioned("fs_characters", 256, 256, characters, 4, 4),
+            FrontCaptioned("fs_stages", 1024, 512, stages, 2, 2),
+            FrontCaptioned("fs_panel", 256, 256, {{{0, 0, 256, 256}, "", 0u, 0xE0203050u}}, 1, 1)};
+}
+
+// The stage map's sixteen pictures (src/StageMap.cpp cuts the frames): the
+// record and total labels in 96 x 20 cells (Japanese and other texts carry the
+// same letters), the slot and the bullet, the three plates, a lettered disc
+// for each node icon, the stage names in 128 x 24 cells and the cursor ring.
+std::vector<FrontPackPicture> StageMapPictures() {
+    const std::uint32_t white = 0xFFFFFFFFu;
+    auto labels = [&](const std::string& name) {
+        std::vector<FrontCaption> rows;
+        const char* const texts[5] = {"TIME", "RINGS", "SCORE", "PLAYS", "TOTAL RINGS"};
+        for (int i = 0; i < 5; ++i) rows.push_back({{0, i * 20, 96, 20}, texts[i], white, 0u});
+        return FrontCaptioned(name, 128, 128, rows, 1, 2);
+    };
+    auto painted = [](const std::string& name, std::uint32_t side, auto texel) {
+        FrontPackPicture picture{name, side, side, std::vector<std::uint32_t>(side * side, 0u)};
+        for (std::uint32_t y = 0; y < side; ++y)
+            for (std::uint32_t x = 0; x < side; ++x) picture.argb[y * side + x] = texel(static_cast<int>(x), static_cast<int>(y));
+        return picture;
+    };
+    // The slot (a ring in 0..27) and the bullet (a diamond in 32..47) of the small pieces.
+    const FrontPackPicture pieces = painted("stg_info_spr", 64, [](int x, int y) -> std::uint32_t {
+        if (x < 28 && y < 28) {
+            const int dx = 2 * x - 27, dy = 2 * y - 27, d = dx * dx + dy * dy;
+            return d <= 27 * 27 && d >= 21 * 21 ? 0xFFE0E0FFu : 0u;
+        }
+        if (x >= 32 && x < 48 && y < 16) return std::abs(2 * x - 79) + std::abs(2 * y - 15) <= 14 ? 0xFFFFE040u : 0u;
+        return 0u;
+    });
+    auto plate = [&](const std::string& name, std::uint32_t fill) {
+        return painted(name, 64, [fill](int x, int y) {
+            return x < 3 || y < 3 || x > 60 || y > 60 ? 0xFFC0D0FFu : fill;
+        });
+    };
+    // Node icons by frame 0 to 7: Vorbex, Grumbols, the hidden stage, Zirra,
+    // Noctel, Tavik, Rusko and the garden.
+    const char* const initials[8] = {"V", "G", "?", "Z", "N", "T", "R", "L"};
+    const std::uint32_t discs[8] = {0xFF8020E0u, 0xFFE02020u, 0xFF808080u, 0xFFE020E0u,
+                                    0xFF303030u, 0xFF2040FFu, 0xFFE08020u, 0xFF40C060u};
+    const char* const iconNames[8] = {"stg_stagechr_lm", "stg_stagechr_vx", "stg_stagechr_gb", "stg_stagechr_qs",
+                                      "stg_stagechr_zr", "stg_stagechr_oc", "stg_stagechr_tk", "stg_stagechr_rs"};
+    std::vector<FrontPackPicture> pictures = {labels("stg_infox_asc"), labels("stg_info_asc"), pieces,
+                                              plate("stg_plate_btn_l", 0xC0203060u), plate("stg_plate_btn_m", 0xC0203868u),
+                                              plate("stg_plate_btn_s", 0xC0204070u)};
+    for (int i = 0; i < 8; ++i) {
+        FrontPackPicture icon = painted(iconNames[i], 64, [colour = discs[i]](int x, int y) {
+            const int dx = 2 * x - 63, dy = 2 * y - 63, d = dx * dx + dy * dy;
+            return d <= 60 * 60 ? (d >= 52 * 52 ? 0xFFFFFFFFu : colour) : 0u;
+        });
+        const int box[4] = {0, 0, 64, 64};
+        FrontLetter(icon, box, initials[i], 5, 5, 0xFFFFFFFFu);
+        pictures.push_back(icon);
+    }
+    // Stage names: frames 8 to 73, two 128 x 24 cells to a row of a 256 x 1024 picture.
+    std::vector<FrontCaption> names;
+    for (int i = 0; i < 66; ++i)
+        names.push_back({{i % 2 * 128, i / 2 * 24, 128, 24}, "STAGE " + std::to_string(i), white, 0u});
+    pictures.push_back(FrontCaptioned("stg_stagename", 256, 1024, names, 1, 2));
+    pictures.push_back(painted("stg_stagesel_csol", 64, [](int x, int y) {
+        const int dx = 2 * x - 63, dy = 2 * y - 63, d = dx * dx + dy * dy;
+        return d <= 62 * 62 && d >= 54 * 54 ? 0xFFFF2060u : 0u;
+    }));
+    return pictures;
+}
+
+// The map's eighteen tiles: one land of hills and seas across all of them, each
+// tile painting its part of it from where the map places it (tiles 0 to 13 are
+// 256 texels a side, 14 to 17 half that), with a faint grid of 60 units.
+std::vector<FrontPackPicture> StageMapTilePictures() {
+    static const int places[18][2] = {{1024, 0},   {768, 0},    {512, 0},    {256, 0},    {0, 0},     {1024, 256},
+                                      {768, 256},  {512, 256},  {256, 256},  {0, 256},    {1664, 0},  {1408, 0},
+                                      {1664, 256}, {1408, 256}, {1280, 0},   {1280, 128}, {1280, 256}, {1280, 384}};
+    std::vector<FrontPackPicture> tiles;
+    for (int i = 0; i < 18; ++i) {
+        const std::uint32_t side = i < 14 ? 256 : 128;
+        char name[8];
+        std::snprintf(name, sizeof name, "map%02d", i + 1);
+        FrontPackPicture tile{name, side, side, std::vector<std::uint32_t>(side * side)};
+        for (std::uint32_t y = 0; y < side; ++y)
+            for (std::uint32_t x = 0; x < side; ++x) {
+                const double mx = places[i][0] + static_cast<double>(x), my = places[i][1] + static_cast<double>(y);
+                const double height = std::sin(mx / 97.0) + std::cos(my / 71.0) + std::sin((mx + my) / 53.0) * 0.6;
+                std::uint32_t argb = height > 0.9 ? 0xFF8C7A50u : height > 0.0 ? 0xFF3C8C3Cu : height > -0.2 ? 0xFFD8C890u : 0xFF2850A0u;
+                if (static_cast<int>(mx) % 60 == 0 || static_cast<int>(my) % 60 == 0) argb = (argb & 0xFEFEFEFEu) / 2 | 0xFF000000u;
+                tile.argb[y * side + x] = argb;
+            }
+        tiles.push_back(tile);
+    }
+    return tiles;
+}
+
 // A picture of the front end's packs as a DDS entry of a VKC pack.
 pakbuild::PakImageEntry MenuDdsOf(const std::string& name, const FrontPackPicture& picture) {
     picbuild::Picture rgba{picture.width, picture.height, std::vector<std::uint8_t>(picture.argb.size() * 4)};
@@ -434,41 +590,11 @@ pakbuild::PakImageEntry MenuDdsOf(const std::string& name, const FrontPackPictur
 bool BuildMenuPictures(const std::filesystem::path& gd) {
     if (!FrontPackWrite(gd, "newMenu", 0x7100, MenuHubPictures())) return false;
     if (!FrontPackWrite(gd, "storyMain", 0x7120, MenuStoryPictures())) return false;
-    if (!FrontPackWrite(gd, "stageMap", 0x7140,
-                        MenuSolids({{"stg_infox_asc", 0xFFE0E0E0u},
-                                    {"stg_info_asc", 0xFFD0D0D0u},
-                                    {"stg_info_spr", 0xFFC0C0F0u},
-                                    {"stg_plate_btn_l", 0xFF204080u},
-                                    {"stg_plate_btn_m", 0xFF205080u},
-                                    {"stg_plate_btn_s", 0xFF206080u},
-                                    {"stg_stagechr_lm", 0xFFE08020u},
-                                    {"stg_stagechr_vx", 0xFF8020E0u},
-                                    {"stg_stagechr_gb", 0xFFE02020u},
-                                    {"stg_stagechr_qs", 0xFF20E0E0u},
-                                    {"stg_stagechr_zr", 0xFFE020E0u},
-                                    {"stg_stagechr_oc", 0xFF202020u},
-                                    {"stg_stagechr_tk", 0xFF2040FFu},
-                                    {"stg_stagechr_rs", 0xFFFFE020u},
-                                    {"stg_stagename", 0xFFFFFFFFu},
-                                    {"stg_stagesel_csol", 0xFFFF2060u}})))
-        return false;
-    std::vector<std::pair<std::string, std::uint32_t>> tiles;
-    for (int i = 1; i <= 18; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "map%02d", i);
-        tiles.push_back({name, 0xFF306030u + static_cast<std::uint32_t>(i) * 0x00000400u});
-    }
-    if (!FrontPackWrite(gd, "stageMapBG", 0x7160, MenuSolids(tiles))) return false;
-    for (const char* suffix : {"", "_e"}) {
-        if (!FrontPackWrite(gd, std::string("fileSelect") + suffix, suffix[0] ? 0x71A0 : 0x7180,
-                            MenuSolids({{"fs_labels", 0xFFF0F0F0u},
-                                        {"fs_labels_e", 0xFFE0F0FFu},
-                                        {"fs_rows", 0xFF4060A0u},
-                                        {"fs_characters", 0xFFE0A040u},
-                                        {"fs_stages", 0xFF40A060u},
-                                        {"fs_panel", 0xFF203050u}})))
+    if (!FrontPackWrite(gd, "stageMap", 0x7140, StageMapPictures())) return false;
+    if (!FrontPackWrite(gd, "stageMapBG", 0x7160, StageMapTilePictures())) return false;
+    for (const char* suffix : {"", "_e"})
+        if (!FrontPackWrite(gd, std::string("fileSelect") + suffix, suffix[0] ? 0x71A0 : 0x7180, FileSelectPictures()))
             return false;
-    }
 
     if (!FrontVkcPack(gd, "bonusmenu", {MenuDdsOf("bonusmenu\\bonusmenu.dds", MenuBonusPicture())})) return false;
     if (!FrontVkcPack(gd, "stageMapBG", {MenuDds("stageMapBG\\StageMap.dds", 0x306030FFu, 64, 16)})) return false;
@@ -539,9 +665,18 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
     if (!FrontPackWrite(gd, "batadvPlayer", 0x7620, players)) return false;
     for (const char* folder : {"2PBattle", "2PBattleK"}) {
         std::vector<pakbuild::PakImageEntry> join;
+        // The title across the top half, the press-start line below it and
+        // the two ready forms side by side along the bottom.
+        const FrontPackPicture picture = FrontCaptioned(
+            "join", 256, 128,
+            {{{0, 0, 256, 64}, "2P VERSUS", 0xFFFFFFFFu, 0xC0203060u},
+             {{0, 64, 256, 32}, "PRESS START", 0xFFFFE040u, 0u},
+             {{0, 96, 128, 32}, "PRESS A", 0xFFFFFFFFu, 0u},
+             {{128, 96, 128, 32}, "READY!", 0xFF60FF60u, 0u}},
+            2, 2);
         for (int language = 0; language < 6; ++language)
-            join.push_back(MenuDds(std::string(folder) + "\\2P_pressstart_" + std::to_string(language) + ".dds",
-                                   0xF0F0F0FFu, 64, 32));
+            join.push_back(MenuDdsOf(std::string(folder) + "\\2P_pressstart_" + std::to_string(language) + ".dds",
+                                     picture));
         if (!FrontVkcPack(gd, folder, join)) return false;
     }
     std::vector<std::pair<std::string, std::uint32_t>> stages = {

@@ -75,11 +75,33 @@ void StageFontLetter(Bytes& font, std::size_t glyph, int advance) {
                 for (int b = 0; b < 4; ++b) g[((5 + row) * 24 + 1 + col - across * first) * 4 + b] = 0xFF;
 }
 
+// The character a two-byte glyph stands for among the full-width figures and
+// Latin letters (0 for the other glyphs).
+char StageFontWideCode(std::size_t glyph) {
+    if (glyph >= 203 && glyph <= 212) return static_cast<char>('0' + (glyph - 203));
+    if (glyph >= 220 && glyph <= 245) return static_cast<char>('A' + (glyph - 220));
+    if (glyph >= 252 && glyph <= 277) return static_cast<char>('A' + (glyph - 252));
+    return 0;
+}
+
+// A two-byte glyph: a full-width figure or letter takes the 5 x 7 figure in
+// 3 x 3 pixels from row 2, one pixel in (its advance is 17 to 20 pixels);
+// every other glyph stays a block, for the sample has no kana or kanji.
+void StageFontWide(Bytes& font, std::size_t glyph, int advance) {
+    const SampleLetter* letter = SampleLetterOf(StageFontWideCode(glyph));
+    if (!StageFontWideCode(glyph) || !letter) return StageFontGlyph(font, glyph, advance);
+    std::uint8_t* g = font.data() + glyph * 2304;
+    for (int row = 0; row < 21; ++row)
+        for (int col = 0; col < 15; ++col)
+            if (letter->rows[row / 3][col / 3] == '#')
+                for (int b = 0; b < 4; ++b) g[((2 + row) * 24 + 1 + col) * 4 + b] = 0xFF;
+}
+
 std::string StageFont(std::size_t glyphs, int advance, bool letters = false) {
     Bytes font(glyphs * 2304, 0);
     for (std::size_t i = 0; i < glyphs; ++i) {
         if (letters) StageFontLetter(font, i, advance);
-        else StageFontGlyph(font, i, advance);
+        else StageFontWide(font, i, advance);
     }
     return std::string(font.begin(), font.end());
 }
@@ -138,7 +160,8 @@ bool BuildStageTextFiles(const std::filesystem::path& gd) {
         ok = ok && StageTextWritePacked(gd / folder / "mh0004e.prs", StageTextRun(stage));
 
     // Fonts: the two-byte font covers the full-width letters and digits (280
-    // glyphs; later codes draw blank), the one-byte fonts every one-byte code.
+    // glyphs, lettered; the kana and kanji before them are blocks, later codes
+    // draw blank), the one-byte fonts every one-byte code.
     ok = ok && StageTextWrite(gd / "efmsgfont_kanji24.bin", StageFont(280, 21)) &&
          StageTextWrite(gd / "efmsgfont_ascii24S.bin", StageFont(224, 14, true)) &&
          StageTextWrite(gd / "efmsgfont_ascii24E.bin", StageFont(96, 14, true));

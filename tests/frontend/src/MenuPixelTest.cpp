@@ -19,11 +19,11 @@ using odytest::Rgba;
 constexpr Rgba kLabel{0xFF, 0xFF, 0xFF, 255};
 constexpr Rgba kLabelHighlighted{0xFF, 0xE0, 0x40, 255};
 constexpr Rgba kButtonBar{0x30, 0x30, 0x60, 255};
-constexpr Rgba kMapTile5{0x30, 0x74, 0x30, 255};
-constexpr Rgba kMapTile8{0x30, 0x80, 0x30, 255};
+// The map's sea, where the tiles' land lies low (at (100, 150) and (630, 270)).
+constexpr Rgba kMapSea{0x28, 0x50, 0xA0, 255};
 constexpr Rgba kCursorRing{0xFF, 0x20, 0x60, 255};
-// The icon of character 0 (0x202020) at colour 0.8 and alpha 0.8 over the tile below (0x308030).
-constexpr Rgba kNodeIconDimmed{30, 46, 30, 0};
+// The white letter of character 0's icon at colour 0.8 and alpha 0.8 over the sea below.
+constexpr Rgba kNodeIconDimmed{171, 179, 195, 0};
 
 bool RgbNear(const Rgba& a, const Rgba& e, int tolerance) {
     for (int i = 0; i < 3; ++i)
@@ -84,15 +84,17 @@ TEST_F(MenuPixels, MapShowsItsTilesTheChosenNodeAndAnAvailableOne) {
     FramesUntil([] { return false; }, 1);
     ASSERT_EQ(StageMapState.selected, 23);
     const Rgba tile = At(100, 150);
-    EXPECT_TRUE(PixelNear(tile, kMapTile5, 12)) << PixelText(tile);
-    // Node 23 (column 1, row 4) under the cursor ring; node 14 (column 10, row 5) dimmed.
-    const Rgba chosen = At(90, 270);
-    EXPECT_TRUE(PixelNear(chosen, kCursorRing, 12)) << PixelText(chosen);
+    EXPECT_TRUE(PixelNear(tile, kMapSea, 12)) << PixelText(tile);
+    // Node 23 (column 1, row 4) under the cursor ring, which pulses between 27
+    // and 37 units out; node 14 (column 10, row 5) dimmed.
+    bool ring = false;
+    for (float x = 110.0f; x < 130.0f && !ring; x += 1.0f) ring = PixelNear(At(x, 270), kCursorRing, 12);
+    EXPECT_TRUE(ring);
     const Rgba other = At(630, 330);
     EXPECT_TRUE(RgbNear(other, kNodeIconDimmed, 6)) << PixelText(other);
     // Stage 4 is not reached: its node (column 10, row 4) leaves the tile below it showing.
     const Rgba unreached = At(630, 270);
-    EXPECT_TRUE(PixelNear(unreached, kMapTile8, 12)) << PixelText(unreached);
+    EXPECT_TRUE(PixelNear(unreached, kMapSea, 12)) << PixelText(unreached);
 }
 
 } // namespace
