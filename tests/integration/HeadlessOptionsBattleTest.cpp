@@ -5,6 +5,7 @@
 // speed race is set up on stage 30 from the stage grid, the stage plays, and
 // leaving it brings the grid back. In a stage, the pause menu's settings run
 // the same options screen.
+#include "platform/input/Controllers.h"
 #include "src/OBJECT/Object.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
@@ -40,6 +41,10 @@ protected:
         TwoPlayerMode = 0;
         SplitScreen = 0;
         StageHooks = {};
+        // A run that quits with the second pad joined would send the next
+        // visit of the battle screen past its join page.
+        BattleScreen.secondPad = 0;
+        PlayerPortCount = 0;
     }
     // A second controller, attached before the game starts.
     void SecondPad() {
