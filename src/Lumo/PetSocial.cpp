@@ -597,6 +597,23 @@ int AL_BehaviorMateCall(Task* task) {
     return BehaviorGoOn;
 }
 
+// Whether two pets' bodies (shape 1 of each) touch. The collision pass keeps
+// a pet's contacts with other pets to itself (both lie in the pets' list), so
+// the courting pet measures the meeting itself.
+namespace {
+bool CourtingBodiesTouch(Task* a, Task* b) {
+    const CollisionRecord* ra = a && a->work ? a->work->collision : nullptr;
+    const CollisionRecord* rb = b && b->work ? b->work->collision : nullptr;
+    if (!ra || !rb || ra->shapeCount < 2 || rb->shapeCount < 2) return false;
+    const CollisionShape &sa = ra->shapes[1], &sb = rb->shapes[1];
+    const TaskVector &p = a->work->position, &q = b->work->position;
+    const float dx = (q.x + sb.centre.x) - (p.x + sa.centre.x), dy = (q.y + sb.centre.y) - (p.y + sa.centre.y),
+                dz = (q.z + sb.centre.z) - (p.z + sa.centre.z);
+    const float reach = sa.a + sb.a;
+    return dx * dx + dy * dy + dz * dz < reach * reach;
+}
+} // namespace
+
 // The egg of a courtship: once, at frame 20 of the laying step.
 void AL_CourtshipLay(Task* task, Task* caller) {
     std::uint8_t genes[PetGenesSize];
@@ -642,7 +659,8 @@ int AL_BehaviorCourtship(Task* task) {
         if (OnGround(task)) MoveAlongHeading(task, 0.038f);
         ColliHitCursorReset();
         const CollisionHit* hit = ColliFindHitOnShapeByCode(task, 1, 0x81);
-        if (hit && hit->other == caller && !ALW_IsLinkedElsewhere(caller, task)) {
+        const bool met = (hit && hit->other == caller) || CourtingBodiesTouch(task, caller);
+        if (met && !ALW_IsLinkedElsewhere(caller, task)) {
             ALW_Link(task, caller);
             ALW_SendMessage(caller, 1);
             if (GardenCurrentArea == GardenNextArea) JinglePlay("lumo_g_dance.adx");

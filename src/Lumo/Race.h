@@ -214,6 +214,28 @@ KwTexList* ALR_AdvTexList();
 KwTexList* ALR_ObjTexList();
 
 void ALO_RaceTreeInit(Task* task);
+// A race tree's own fields beside its work: the three hanging fruits' sizes
+// (the second drops as the race fruit), the branches' sway A and the hanging
+// fruits' sway B (angle and amplitude in degrees), the branch counter of a
+// draw, the rustle latch, the sway level (0..1) and the shake angle.
+struct ALO_RaceTreeWork {
+    float fruitSize[3];
+    std::int32_t angleA;
+    float amplitudeA;
+    std::int32_t nodeCounter;
+    std::int32_t angleB;
+    float amplitudeB;
+    std::int32_t rustleArmed;
+    float sway;
+    std::int32_t shakeAngle;
+};
+ALO_RaceTreeWork* ALO_RaceTreeWorkOf(Task* task);
+// Standing until a pet's call (field code 0xAF) knocks it, shaking for the
+// caller's POWER time, then dropping its fruit; the sway settles by itself.
+void ALO_RaceTreeExec(Task* task);
+void ALO_RaceTreeDisp(Task* task);
+void ALO_RaceTreeDrawModel(Task* task);
+void ALO_RaceFruitDisp(Task* task);
 // The guide robot's role from its first placed angle (0..5; 5 the starter) and
 // the role's first motion row.
 int ALO_RaceKibRole(std::int32_t angle);

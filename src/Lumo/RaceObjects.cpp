@@ -4,15 +4,19 @@
 // object of a wrong answer) and the racers' introduction pop-in.
 #include "src/Lumo/PetMindInternal.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwMisc.h"
+#include "graphics/kw/KwObject.h"
 #include "graphics/kw/KwSprite.h"
 #include "src/OBJECT/StageZones.h"
 #include "src/land/Land.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/set/SetObject.h"
+#include "src/sound/SeSlot.h"
 #include "src/stg17_Dorvick/RangeCheckOnly.h"
 
 #include <climits>
@@ -130,32 +134,164 @@ const CollisionShape TreeShapes[2] = {
     {0, ColliFormSphere, 0x77, 0x0C, 0x8000, {0, 1.5f, 0}, 1.6f, 0, 0, 0, 0, 0, 0},
     {0x89, ColliFormCylinder, 0x70, 0x0C, 0x8000, {0, 1.5f, 0}, 2.3f, 3.0f, 0, 0, 0, 0, 0},
 };
-void TreeExec(Task* task) {
-    TaskWork* w = task->work;
-    if (w->mode == 0) {
-        // A pet's touch shakes the tree for the pet's time, then the fruit drops.
-        if (Task* pet = HitByCode(task, 0xAF)) {
-            w->timer = AL_RaceTreeShakeFrames(AL_SkillPointsForRace(pet, 3));
-            w->mode = 1;
+void TreeDestructor(Task* task);
+
+// The four branch models' sway phases in the order the walk meets them.
+constexpr std::int32_t BranchPhases[4] = {0x1000, 0x3200, 0x5300, 0xB500};
+// The three hanging fruits' sway phases.
+constexpr std::int32_t HangingPhases[3] = {0x1000, 0x3200, 0x5300};
+
+Angle Degrees(float degrees) { return static_cast<Angle>(static_cast<std::int32_t>(degrees * 182.04444f)); }
+void RotateXDegrees(KwMatrix* m, float degrees) {
+    if (const Angle a = Degrees(degrees)) kwRotateMatrixX(m, a);
+}
+
+// A chain of branch nodes: each sways about X by its own phase of sway A.
+void DrawBranches(const KwObject* node, ALO_RaceTreeWork* t) {
+    for (; node; node = node->sibling) {
+        kwPushMatrixStack();
+        KwMatrix* m = kwGetCurrentMatrix();
+        kwTranslateMatrix(m, node->position.x, node->position.y, node->position.z);
+        kwRotateMatrixZYX(node->angles[2], node->angles[1], node->angles[0], m);
+        if (node->model && node->form == KwModelForm::Basic && !(node->flags & kKwObjectHidden)) {
+            // A tree of more branches than phases takes them round again.
+            const std::int32_t phase = BranchPhases[static_cast<std::uint32_t>(t->nodeCounter) % 4u];
+            RotateXDegrees(m, kwGetSine(static_cast<Angle>(t->angleA + phase)) * t->amplitudeA);
+            kwDrawBasicModel(static_cast<KwBasicModel*>(node->model));
+            ++t->nodeCounter;
         }
-    } else if (w->mode == 1) {
-        w->rotation[2] = static_cast<std::int32_t>(std::sin(w->timer * 0.6f) * 600.0f);
-        if (w->timer-- == 0) {
-            const float at[3] = {w->position.x + kwGetSine(static_cast<Angle>(w->rotation[1] & 0xFFFF)) * 0.2f,
-                                 w->position.y + 4.0f,
-                                 w->position.z + kwGetCosine(static_cast<Angle>(w->rotation[1] & 0xFFFF)) * 0.2f};
-            AL_FieldCreate(170, at, 4.5f, 10);
-            Task* fruit = ALO_RaceFruitCreate(nullptr, at);
-            for (AL_RaceObjectEntry& e : AL_RaceObjects.entries)
-                if (e.tree == task) e.fruit = fruit;
-            w->mode = 2;
-        }
-    } else {
-        w->rotation[2] = static_cast<std::int32_t>(std::sin(w->timer++ * 0.05f) * 200.0f);
+        DrawBranches(node->child, t);
+        kwPopMatrixStack();
     }
+}
+
+} // namespace
+
+ALO_RaceTreeWork* ALO_RaceTreeWorkOf(Task* task) {
+    return task && task->extraWork && task->destructor == TreeDestructor
+               ? TaskWorkView<ALO_RaceTreeWork>(task->extraWork)
+               : nullptr;
+}
+
+void ALO_RaceTreeExec(Task* task) {
+    TaskWork* w = task->work;
+    ALO_RaceTreeWork* t = ALO_RaceTreeWorkOf(task);
+    if (!w || !t) return;
+    switch (w->mode) {
+    case 0: {
+        // A pet's call knocks the tree: it shakes for a time that is shorter the stronger the pet.
+        Task* call = HitByCode(task, 0xAF);
+        if (call && call->parent) {
+            w->timer = AL_RaceTreeShakeFrames(AL_SkillPointsForRace(call->parent, 3));
+            ColliShapeDisable(task, 1);
+            w->mode = 1;
+            w->subMode = 0;
+        }
+        break;
+    }
+    case 1:
+        if (w->timer > 0) {
+            --w->timer;
+            t->shakeAngle += 0xA00;
+            break;
+        }
+        {
+            const float at[3] = {w->position.x, w->position.y, w->position.z};
+            AL_FieldCreate(170, at, 4.5f, 10);
+            t->fruitSize[1] = 0.0f;
+            const Angle heading = static_cast<Angle>(w->rotation[1] & 0xFFFF);
+            const float drop[3] = {w->position.x, w->position.y + 30.0f, w->position.z};
+            const float velocity[3] = {kwGetSine(heading) * 0.2f, 0.0f, kwGetCosine(heading) * 0.2f};
+            Task* fruit = ALO_RaceFruitCreate(velocity, drop);
+            for (AL_RaceObjectEntry& e : AL_RaceObjects.entries)
+                if (e.tree == task) {
+                    e.fruit = fruit;
+                    break;
+                }
+            w->mode = 2;
+            w->subMode = 0;
+        }
+        break;
+    default:
+        t->shakeAngle = StepAngleToward(0, 0x200, static_cast<Angle>(t->shakeAngle & 0xFFFF));
+        break;
+    }
+    // The sway level: 0 at rest, 1 at the top of a shake.
+    const float s = kwGetSine(static_cast<Angle>(t->shakeAngle - 0x4000)) * 0.5f + 0.5f;
+    t->sway = s;
+    // The leaves rustle once a swing, as the tree swings back.
+    if (s < 0.1f && t->rustleArmed) {
+        if (GardenCurrentArea == GardenNextArea) {
+            const float at[3] = {w->position.x, w->position.y, w->position.z};
+            SeRequestAtTimed(0x1008, at, task, 1, -15, 60);
+        }
+        t->rustleArmed = 0;
+    }
+    if (s > 0.95f && !t->rustleArmed) t->rustleArmed = 1;
+    t->amplitudeB = std::fmin(t->amplitudeB + 0.9f * s, 14.0f);
+    t->angleB += 0x720;
+    t->amplitudeB *= 0.98f;
+    t->amplitudeA = std::fmin(t->amplitudeA + 0.3f * s, 6.0f);
+    t->angleA += 0x600;
+    t->amplitudeA *= 0.986f;
     ColliRegister(task);
 }
-void TreeDisp(Task* task) { DrawModelAt("object_al_race_tree", task->work); }
+
+void ALO_RaceTreeDrawModel(Task* task) {
+    ALO_RaceTreeWork* t = ALO_RaceTreeWorkOf(task);
+    const KwObject* root = DataDllLookupBasicObject("object_al_race_tree");
+    if (!t || !root) return;
+    t->nodeCounter = 0;
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, root->position.x, root->position.y, root->position.z);
+    kwRotateMatrixZYX(root->angles[2], root->angles[1], root->angles[0], m);
+    if (root->model && root->form == KwModelForm::Basic) kwDrawBasicModel(static_cast<KwBasicModel*>(root->model));
+    DrawBranches(root->child, t);
+    kwPopMatrixStack();
+    DrawBranches(root->sibling, t);
+    // The three fruits hanging in the crown; the dropped one is gone.
+    KwObject* fruit = DataDllLookupBasicObject("object_al_race_fruit");
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 30.0f, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        const float size = t->fruitSize[i] * 1.5f;
+        kwPushMatrixStack();
+        KwMatrix* f = kwGetCurrentMatrix();
+        if (i) kwRotateMatrixY(f, static_cast<Angle>(i * 0x5555));
+        kwRotateMatrixX(f, 0x1555);
+        kwTranslateMatrix(f, 0.0f, 0.5f, 0.0f);
+        if (size > 0.0f && fruit) {
+            const float a = t->fruitSize[i] > 0.9f ? t->amplitudeB : 0.2f * t->amplitudeB;
+            RotateXDegrees(f, kwGetSine(static_cast<Angle>(t->angleB + HangingPhases[i])) * a);
+            kwScaleCurrentMatrix(size, size, size);
+            kwTranslateMatrix(f, 0.0f, -1.8f, 0.0f);
+            kwDrawBasicTree(fruit);
+        }
+        kwPopMatrixStack();
+    }
+    kwPopMatrixStack();
+}
+
+void ALO_RaceTreeDisp(Task* task) {
+    const ALO_RaceTreeWork* t = ALO_RaceTreeWorkOf(task);
+    if (!t) return;
+    const TaskWork* w = task->work;
+    LightSelect(1);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
+    if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1] & 0xFFFF));
+    kwPushMatrixStack();
+    RotateXDegrees(kwGetCurrentMatrix(), kwGetSine(static_cast<Angle>(t->shakeAngle)) * 3.0f);
+    ALO_RaceTreeDrawModel(task);
+    kwPopMatrixStack();
+    kwPopMatrixStack();
+    LightSelect(0);
+}
+
+namespace {
+
 void TreeDestructor(Task* task) {
     for (AL_RaceObjectEntry& e : AL_RaceObjects.entries)
         if (e.tree == task) e.tree = nullptr;
@@ -545,7 +681,7 @@ const ObjectListRow RaceRows[12] = {
     {W, 2, ObjectClipAlways, 0.0f, ColliCubeExec, "K_CUBE"},
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceEtcInit, "KIBBITO"},
     {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceBoxInit, "OBJ BOX"},
-    {W, 2, ObjectClipAlways, 0.0f, ALO_RaceTreeInit, "OBJ TREE"},
+    {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceTreeInit, "OBJ TREE"},
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceLogInit, "OBJ LOG"},
     {W | TaskWithExtraWork, 2, ObjectClipAlways, 0.0f, ALO_RaceKaniInit, "OBJ KANI"},
     {W, 2, ObjectClipAlways, 0.0f, ALO_RaceKibInit, "OBJ KIB"},
@@ -669,14 +805,52 @@ const ObjectList ALR_ObjectList = {12, RaceRows};
 
 // More than eight trees would run past the registry: extras stand unregistered.
 void ALO_RaceTreeInit(Task* task) {
-    task->exec = TreeExec;
-    task->display = TreeDisp;
+    task->exec = ALO_RaceTreeExec;
+    task->display = ALO_RaceTreeDisp;
     task->destructor = TreeDestructor;
+    if (ALO_RaceTreeWork* t = ALO_RaceTreeWorkOf(task)) {
+        *t = {};
+        t->fruitSize[0] = 0.85f;
+        t->fruitSize[1] = 0.1f;
+        t->fruitSize[2] = 0.85f;
+    }
     if (AL_RaceObjects.count < 8) {
         AL_RaceObjects.entries[AL_RaceObjects.count] = {task, nullptr, 0};
         ++AL_RaceObjects.count;
     }
     ColliInit(task, TreeShapes, 2, 4);
+}
+
+namespace {
+const CollisionShape RaceFruitShapes[2] = {
+    {0, ColliFormSphere, 0x06, 0x0C, 0, {0, 1.2f, 0}, 2.0f, 0, 0, 0, 0, 0, 0},
+    {0x83, ColliFormCylinder, 0x70, 0x0C, 0, {0, -2.0f, 0}, 4.2f, 5.0f, 0, 0, 0, 0, 0},
+};
+} // namespace
+
+void ALO_RaceFruitDisp(Task* task) {
+    const ALO_RaceFruitWork* f = ALO_RaceFruitWorkOf(task);
+    KwObject* model = DataDllLookupBasicObject("object_al_race_fruit");
+    if (!f || !model) return;
+    const TaskWork* w = &f->head;
+    const float s = 0.3f * static_cast<float>(f->bites + 1);
+    LightSelect(1);
+    kwPushMatrixStack();
+    KwMatrix* m = kwGetCurrentMatrix();
+    kwTranslateMatrix(m, w->position.x, w->position.y + 0.55f * s + 0.8f, w->position.z);
+    if (f->bites > 0) {
+        if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1] & 0xFFFF));
+        kwPushMatrixStack();
+        kwScaleCurrentMatrix(s, s, s);
+        // Lying in a tree's crown it takes the crown's shade.
+        const std::uint32_t shade = ALO_CrownShadeBits(task);
+        kwDrawControlFlags |= shade;
+        kwDrawBasicTree(model);
+        kwDrawControlFlags &= ~shade;
+        kwPopMatrixStack();
+    }
+    kwPopMatrixStack();
+    LightSelect(0);
 }
 
 Task* ALO_RaceFruitCreate(const float* velocity, const float* position) {
@@ -686,6 +860,8 @@ Task* ALO_RaceFruitCreate(const float* velocity, const float* position) {
         TaskFree(task);
         return nullptr;
     }
+    task->display = ALO_RaceFruitDisp;
+    ColliInit(task, RaceFruitShapes, 2, 5);
     if (position) task->work->position = {position[0], position[1], position[2]};
     MoveSettings(task);
     if (velocity)

@@ -2,9 +2,10 @@
 // an old adult at the end of its life, and a minute in the neutral garden.
 // Player 1 picks up the garden's egg, shakes it and sets it down; it comes to
 // rest, shakes and hatches, and the pet comes out on the egg's record. Player
-// 1 picks the new pet up (the status balloon opens) and throws it. Meanwhile
-// the old adult wraps itself in its cocoon (the picture shows the cocoon over
-// it) and comes back as an egg on its own record.
+// 1 picks the new pet up (the status balloon opens) and throws it; grown to
+// its full size, it goes into its cocoon and turns adult. Meanwhile the old
+// adult wraps itself in its cocoon (the picture shows the cocoon over it) and
+// comes back as an egg on its own record.
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
@@ -40,6 +41,7 @@ protected:
             const TaskWork* p = PlayerTaskWorks[0];
             held_->work->position = {p->position.x, p->position.y + 6.0f, p->position.z};
         }
+        if (grown_ && AL_PetWorkOf(grown_) && AL_CurrentBehavior(grown_) == AL_BehaviorEvolve) evolving_ = true;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
@@ -64,6 +66,9 @@ protected:
         held_ = nullptr;
     }
     Task* held_ = nullptr;
+    // A child grown to its full size, and whether it has gone into its cocoon.
+    Task* grown_ = nullptr;
+    bool evolving_ = false;
     odytest::GameTree tree_{{"TAVIK2B__ALF_LIFE"}};
     odytest::ScopedCwd cwd_{tree_.root()};
 };
@@ -121,7 +126,9 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     EXPECT_TRUE(first == AL_BehaviorHatchFirst || first == AL_BehaviorHatchSecond);
     ASSERT_TRUE(Until([&] { return AL_CurrentBehavior(child) != first; }, 400)) << "its first motion played";
 
-    // Player 1 picks the new pet up: held, the balloon shows its skills; then throws it.
+    // Player 1 picks the new pet up: held, the balloon shows its name and
+    // skills; then throws it. (The new pet is named after the old adult.)
+    std::memcpy(eggRecord + PetOff::Name, oldRecord + PetOff::Name, 8);
     PlayerSetPosition(0, child->work->position.x + 3.0f, child->work->position.y, child->work->position.z);
     Frame();
     PickUp(child);
@@ -135,6 +142,20 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     const std::string balloonShot = (tree_.root() / "garden-pet-held.png").string();
     ScreenshotRequestPath = balloonShot;
     Frame();
+    {
+        // The name at the balloon's head, white over its grey.
+        int bw = 0, bh = 0, bn = 0;
+        stbi_uc* pixels = stbi_load(balloonShot.c_str(), &bw, &bh, &bn, 4);
+        ASSERT_NE(pixels, nullptr);
+        int label = 0;
+        for (int y = 90 * bh / 480; y < 114 * bh / 480; ++y)
+            for (int x = 40 * bw / 640; x < 200 * bw / 640; ++x) {
+                const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * bw + x) * 4;
+                label += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        stbi_image_free(pixels);
+        EXPECT_GT(label, 20) << "the pet's name on the balloon";
+    }
     Release();
     MoveWorkOf(child)->velocity = {0.6f, 0.5f, 0.0f};
     Frame();
@@ -143,6 +164,14 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
 
     // The old adult: its cocoon over it, then an egg on its record.
     ASSERT_TRUE(Until([&] { return AL_CurrentBehavior(old) == AL_BehaviorDeath; }, 1200)) << "its end";
+    // The thrown child, back on dry land where its egg lay and grown to its
+    // full size, evolves of its own accord once it stands still, while the
+    // old adult comes to its end.
+    child->work->position = {at.x, at.y + 1.0f, at.z};
+    if (MoveWork* move = MoveWorkOf(child)) move->velocity = {};
+    PetPutF(eggRecord, PetOff::Growth, 1.0f);
+    AL_SetBehavior(child, AL_BehaviorIdle, -1);
+    grown_ = child;
     PetWork* oldWork = AL_PetWorkOf(old);
     ASSERT_TRUE(Until([&] { return oldWork->cocoon && oldWork->cocoon->work->scale.y > 0.9f; }, 2100));
     EXPECT_EQ(oldWork->cocoon->work->id, 1) << "the cocoon of a rebirth";
@@ -196,6 +225,11 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     EXPECT_EQ(AL_EggWorkOf(reborn)->kind, 2);
     EXPECT_EQ(oldRecord[PetOff::Type], PetTypeEgg);
     EXPECT_EQ(PetGet16(oldRecord, PetOff::Succeed), succeed + 1);
+
+    // Meanwhile the grown child went into its cocoon, and turns adult in it.
+    EXPECT_TRUE(evolving_) << "the child evolves";
+    EXPECT_NE(AL_PetWorkOf(child)->cocoon, nullptr) << "in its cocoon";
+    EXPECT_TRUE(Until([&] { return eggRecord[PetOff::Type] != PetTypeChild; }, 1200)) << "an adult";
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The pet's mind in the running game: stage 90 with the sample garden file,
 // the lobby's neutral gate request and thirty seconds in the neutral garden.
 // The sample's child pet idles and roams by its own decisions, answers player
-// 1's whistle (a like of the character above 50) and comes over, gets drowsy
-// and falls asleep once its SLEEPY is raised, and sleeps with its head ball in
-// the picture; player 1 then leaves through the garden's lobby exit.
+// 1's whistle (the switch button brings it up, the action button blows it; a
+// like of the character above 50) and comes over, gets drowsy and falls
+// asleep once its SLEEPY is raised, and sleeps with its head ball in the
+// picture; player 1 then leaves through the garden's lobby exit.
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
@@ -87,11 +88,20 @@ TEST_F(HeadlessPetMind, ThePetRoamsAnswersTheWhistleSleepsAndPlayerOneLeaves) {
     AL_CharacterMemory(record, AL_CurrentCharacter())[0] = 80;
     const TaskVector at = pet->work->position;
     PlayerSetPosition(0, at.x + 30.0f, at.y + 2.0f, at.z);
-    Frames(2);
-    PlayerTaskWorks[0]->mode = 42; // the player's whistle action
-    Frames(1, pet);
-    EXPECT_TRUE(Seen(AL_BehaviorAnswerWhistle));
-    PlayerTaskWorks[0]->mode = 0;
+    ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->mode == 0; }, 60)) << "standing";
+    // Standing, the action window holds the whistle behind its first icon: the
+    // switch button brings it up and the action button whistles.
+    watch_ = [this, pet] {
+        if (AL_PetWorkOf(pet)) seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+    };
+    Tap(SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_EQ(PlayerCharacterWorks[0]->actionIcon, 42) << "the whistle offered";
+    Button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->mode == 42; }, 3)) << "player 1 whistles";
+    Button(SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_TRUE(FramesUntil([this] { return Seen(AL_BehaviorAnswerWhistle); }, 3));
+    watch_ = nullptr;
+    EXPECT_TRUE(FramesUntil([] { return PlayerTaskWorks[0]->mode != 42; }, 300)) << "the whistle ends";
     ASSERT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) == AL_BehaviorComeToPlayer; }, 400));
     const float before = std::hypot(PlayerTaskWorks[0]->position.x - pet->work->position.x,
                                     PlayerTaskWorks[0]->position.z - pet->work->position.z);

@@ -6,9 +6,11 @@
 // cross the goal, the ceremony rewards the winner and the race hands over to
 // the entrance, with the level, the best time and the course record kept. A
 // picture of the running race shows the racers on the course with the map,
-// the place, the stamina gauge and the clock. Then the island course: its
+// the place, the stamina gauge and the clock, and a race tree knocked ahead
+// drops its fruit. Then the island course: its
 // steering volume, its trees, a pitfall that traps a pet, and an answer panel
 // that judges a delivered toy.
+#include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -20,6 +22,7 @@
 
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -169,6 +172,39 @@ TEST_F(HeadlessGardenRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
     EXPECT_NE(at640(84.0f, 94.0f), at640(84.0f, 300.0f)) << "the map over the course";
     EXPECT_NE(at640(420.0f, 48.0f), at640(420.0f, 300.0f)) << "the clock";
     stbi_image_free(pixels);
+
+    // A race tree beside the course ahead of the camera, knocked as a pet's
+    // call knocks it: it shakes and its middle fruit drops from the crown; the
+    // picture shows the tree with its two hanging fruits and the falling one.
+    const CameraView* view = CameraViews[0];
+    ASSERT_NE(view, nullptr);
+    const float dx = view->dir.x, dz = view->dir.z, length = std::hypot(dx, dz);
+    ASSERT_GT(length, 0.0f);
+    Task* tree = TaskCreateWithWork(2, "OBJ TREE", EmptyFunc, TaskWithWork | TaskWithExtraWork);
+    ASSERT_NE(tree, nullptr);
+    // Far enough for the whole tree, to the left of the place picture.
+    tree->work->position = {view->pos.x + (dx * 200.0f + dz * 35.0f) / length, ALR_Slots[0].pet->work->position.y,
+                            view->pos.z + (dz * 200.0f - dx * 35.0f) / length};
+    tree->work->rotation[1] = static_cast<std::int32_t>(std::atan2(-dx, -dz) * 65536.0 / 6.283185307179586);
+    ALO_RaceTreeInit(tree);
+    tree->work->mode = 1;
+    tree->work->timer = 10;
+    ASSERT_TRUE(Until([tree] { return AL_RaceObjects.entries[AL_RaceObjects.count - 1].fruit != nullptr; }, 20))
+        << "the fruit drops";
+    Frames(20);
+    const std::string treeShot = Shot(tree_.root(), "race_tree.png");
+    pixels = stbi_load(treeShot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    // The fruits' red is the picture's only red but the stamina bar's.
+    int red = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * w + x) * 4;
+            const bool bar = x >= 390 * w / 640 && y < 140 * h / 480;
+            red += !bar && p[0] > 150 && p[1] < 90 && p[2] < 80;
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(red, 40) << "the fruits";
 }
 
 

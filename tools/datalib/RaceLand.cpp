@@ -131,8 +131,27 @@ bool RaceModels() {
                 n.model->node.child = &lamps[kind][0];
             }
     }
-    Add("object_al_race_tree", {{0xFF705030u, {{-0.8f, 0, -0.8f}, {0.8f, 5, 0.8f}}},
-                                {0xFF30A040u, {{-3.5f, 5, -3.5f}, {3.5f, 10, 3.5f}}}});
+    // The race tree: a trunk whose child chain holds four branches, each its
+    // own node so that it sways on its own; the tree itself hangs its fruits
+    // from 30, under the crown.
+    Add("object_al_race_tree", {{0xFF705030u, {{-1.2f, 0, -1.2f}, {1.2f, 31, 1.2f}}}});
+    {
+        static std::unique_ptr<BoxModel> branches[4];
+        static constexpr KwVector at[4] = {{0, 30, 0}, {0, 31.5f, 0}, {0, 33, 0}, {0, 34.5f, 0}};
+        static constexpr Angle turn[4] = {0x0000, 0x4000, 0x8000, 0xC000};
+        KwObject* previous = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            const float reach = 7.0f - static_cast<float>(i);
+            branches[i] = Fitted({{i % 2 ? 0xFF2E9A3Eu : 0xFF38B048u, {{-reach, 0, -2.5f}, {reach, 3.0f, 2.5f}}}});
+            branches[i]->node.position = at[i];
+            branches[i]->node.angles[1] = turn[i];
+            if (previous) previous->sibling = &branches[i]->node;
+            previous = &branches[i]->node;
+        }
+        Models().back().model->node.child = &branches[0]->node;
+    }
+    Add("object_al_race_fruit", {{0xFFE03828u, {{-1.0f, 0, -1.0f}, {1.0f, 2.0f, 1.0f}}},
+                                 {0xFF60A030u, {{-0.15f, 2.0f, -0.15f}, {0.15f, 2.6f, 0.15f}}}});
     for (int i = 0; i < 8; ++i)
         Add("object_al_race_pitfall_" + std::to_string(i), {{0xFF9A8050u, {{-3, 0, -3}, {3, 0.3f, 3}}}});
     static constexpr std::uint32_t pictures[7] = {0xFFE0E0E0u, 0xFF40C040u, 0xFFE04040u, 0xFFF08020u,

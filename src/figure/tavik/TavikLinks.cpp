@@ -36,6 +36,8 @@ constexpr TavikRowPlay TavikPlayOf(int row) {
         return {4, 16, 0.5f};                                       // and end in the landing
     case 94: case 95:
         return {4, 0, 0.5f};                                        // the combo's finishes end standing
+    case 72:
+        return {4, 0, 0.5f};                                        // the whistle plays once and ends standing
     case 101: case 102: case 103:
         return {4, 15, 0.5f};                                       // rebounds end falling
     case 21: case 22: case 40: case 117:
